@@ -1,0 +1,6 @@
+// Visibility of the engine's symbols: liborvex.so exports its flat calls and the record
+// classes offered to outside clients; everything else stays hidden.
+#pragma once
+
+#define ORVEX_API __attribute__((visibility("default")))
+#define ORVEX_EXPORT extern "C" __attribute__((visibility("default")))

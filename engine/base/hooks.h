@@ -1,0 +1,33 @@
+// Services that low-level modules need from higher ones (messages, resource strings,
+// translation). The low modules call these; the message and dictionary modules install
+// themselves here when they start, so the container code does not depend on them.
+#pragma once
+
+#include "engine/base/api.h"
+
+#include <cstdint>
+
+namespace orvex {
+
+// Message box styles used by the engine (the Windows values).
+constexpr unsigned kMbOk = 0x0000;
+constexpr unsigned kMbIconError = 0x0010;
+constexpr unsigned kMbIconWarning = 0x0030;
+
+// Shows a message box: text, caption (may be null), style; returns the button pressed.
+using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned style);
+// Copies the translated resource string `id` of `module` (0: the engine) into out (size
+// bytes, NUL-terminated); returns its length, 0 when there is none.
+using ResourceStringHook = int (*)(uint32_t module, int id, char* out, int size);
+
+void SetMessageBoxHook(MessageBoxHook hook);       // null restores the default
+void SetResourceStringHook(ResourceStringHook hook); // null restores the default
+
+int ShowMessageBox(const char* text, const char* caption, unsigned style);
+int LoadResourceString(uint32_t module, int id, char* out, int size);
+
+// "Mémoire insuffisante !" (string 101), translated and cut to 79 characters, in a box with
+// the given style and no title.
+void ReportOutOfMemory(unsigned style);
+
+} // namespace orvex

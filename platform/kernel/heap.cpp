@@ -1,0 +1,198 @@
+#include "platform/kernel/heap.h"
+
+#include "platform/kernel/handle_table.h"
+#include "platform/kernel/last_error.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// Room in front of every block keeps the data 16-byte aligned, as malloc's would be.
+struct alignas(16) BlockHeader {
+    uint32_t handle;
+};
+
+struct Block {
+    BlockHeader* header = nullptr;
+    SIZE_T size = 0;
+    UINT flags = 0;
+    UINT locks = 0;
+    char* data() const { return reinterpret_cast<char*>(header + 1); }
+};
+
+platform::HandleTable<Block>& Table() {
+    static platform::HandleTable<Block> table;
+    return table;
+}
+
+// Address of each live block's data -> its handle, for GlobalHandle. Only addresses we
+// handed out are ever looked up, so no foreign memory is read.
+std::mutex g_addrMutex;
+std::unordered_map<const void*, uint32_t>& Addresses() {
+    static std::unordered_map<const void*, uint32_t> map;
+    return map;
+}
+void NoteAddress(const void* p, uint32_t id) {
+    std::lock_guard<std::mutex> lock(g_addrMutex);
+    Addresses()[p] = id;
+}
+void ForgetAddress(const void* p) {
+    std::lock_guard<std::mutex> lock(g_addrMutex);
+    Addresses().erase(p);
+}
+
+std::mutex g_failMutex;
+int g_failSkip = 0;
+int g_failCount = 0;
+SIZE_T g_maxBlock = SIZE_T(2) * 1024 * 1024 * 1024;
+
+// Decides whether this allocation is one that a test asked to fail.
+bool InjectedFailure() {
+    std::lock_guard<std::mutex> lock(g_failMutex);
+    if (g_failCount == 0) return false;
+    if (g_failSkip > 0) {
+        --g_failSkip;
+        return false;
+    }
+    if (g_failCount > 0) --g_failCount;
+    return true;
+}
+
+BlockHeader* RawAlloc(SIZE_T bytes, bool zero) {
+    if (bytes > g_maxBlock || InjectedFailure()) return nullptr;
+    SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
+    void* p = zero ? std::calloc(1, total) : std::malloc(total);
+    return static_cast<BlockHeader*>(p);
+}
+
+} // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    BlockHeader* h = RawAlloc(bytes, flags & GMEM_ZEROINIT);
+    if (!h) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    Block b;
+    b.header = h;
+    b.size = bytes;
+    b.flags = flags & ~GMEM_ZEROINIT;
+    uint32_t id = Table().Add(b);
+    if (!id) {
+        std::free(h);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    h->handle = id;
+    NoteAddress(b.data(), id);
+    return id;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
+    Block* b = Table().Get(handle);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (flags & GMEM_MODIFY) {
+        b->flags = (flags & GMEM_MOVEABLE) ? (b->flags | GMEM_MOVEABLE) : b->flags;
+        return handle;
+    }
+    if (bytes > g_maxBlock || (bytes > b->size && InjectedFailure())) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
+    const void* old = b->data();
+    auto* h = static_cast<BlockHeader*>(std::realloc(b->header, total));
+    if (!h) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    b->header = h;
+    if (b->data() != old) {
+        ForgetAddress(old);
+        NoteAddress(b->data(), handle);
+    }
+    if ((flags & GMEM_ZEROINIT) && bytes > b->size)
+        std::memset(b->data() + b->size, 0, bytes - b->size);
+    b->size = bytes;
+    return handle;
+}
+
+void* GlobalLock(HGLOBAL handle) {
+    Block* b = Table().Get(handle);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (b->locks < 0xFF) ++b->locks;
+    return b->data();
+}
+
+BOOL GlobalUnlock(HGLOBAL handle) {
+    Block* b = Table().Get(handle);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (b->locks > 0) --b->locks;
+    if (b->locks == 0) {
+        SetLastError(ERROR_SUCCESS);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL handle) {
+    auto b = Table().Take(handle);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return handle;
+    }
+    ForgetAddress(b->data());
+    std::free(b->header);
+    return 0;
+}
+
+SIZE_T GlobalSize(HGLOBAL handle) {
+    Block* b = Table().Get(handle);
+    if (!b) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return b->size;
+}
+
+UINT GlobalFlags(HGLOBAL handle) {
+    Block* b = Table().Get(handle);
+    if (!b) return GMEM_INVALID_HANDLE;
+    return b->locks & GMEM_LOCKCOUNT;
+}
+
+HGLOBAL GlobalHandle(const void* address) {
+    if (!address) return 0;
+    std::lock_guard<std::mutex> lock(g_addrMutex);
+    auto it = Addresses().find(address);
+    return it == Addresses().end() ? 0 : it->second;
+}
+
+namespace platform {
+
+void HeapInjectFailures(int skip, int count) {
+    std::lock_guard<std::mutex> lock(g_failMutex);
+    g_failSkip = skip < 0 ? 0 : skip;
+    g_failCount = count;
+}
+
+void HeapClearFailures() { HeapInjectFailures(0, 0); }
+
+size_t HeapLiveBlocks() { return Table().Size(); }
+
+void HeapSetMaxBlock(SIZE_T bytes) { g_maxBlock = bytes; }
+
+} // namespace platform
