@@ -1,5 +1,6 @@
 #include "platform/kernel/paths.h"
 
+#include "platform/kernel/cp1252.h"
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
@@ -14,98 +15,9 @@
 namespace platform {
 namespace {
 
-// ---- Windows-1252 <-> UTF-8 for names ---------------------------------------------------
-
-// Unicode of the bytes 0x80..0x9F; the five unassigned ones map to the C1 controls.
-constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t Unicode(unsigned char c) {
-    return (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
-}
-
-int Byte(char32_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return int(u);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == u) return 0x80 + i;
-    return -1;
-}
-
-void PutUtf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
-}
-
-std::string ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + 8);
-    for (unsigned char c : bytes)
-        PutUtf8(out, Unicode(c));
-    return out;
-}
-
-// Characters that code page 1252 cannot hold (and broken UTF-8 bytes) become '?'.
-std::string ToCp1252(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char c = utf8[i];
-        char32_t u;
-        size_t n;
-        if (c < 0x80) {
-            u = c;
-            n = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            u = c & 0x1F;
-            n = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            u = c & 0x0F;
-            n = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            u = c & 0x07;
-            n = 4;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        bool good = i + n <= utf8.size();
-        for (size_t k = 1; good && k < n; ++k) {
-            unsigned char t = utf8[i + k];
-            if ((t & 0xC0) != 0x80)
-                good = false;
-            else
-                u = (u << 6) | (t & 0x3F);
-        }
-        if (!good) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        int b = Byte(u);
-        out += b < 0 ? '?' : char(b);
-        i += n;
-    }
-    return out;
-}
-
-unsigned char Upper(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return c - 0x20;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 0x10;
-    return c;
-}
+std::string ToUtf8(std::string_view bytes) { return Cp1252ToUtf8(bytes); }
+std::string ToCp1252(std::string_view utf8) { return Utf8ToCp1252(utf8, '?'); }
+unsigned char Upper(unsigned char c) { return Cp1252Upper(c); }
 
 // ---- State ----------------------------------------------------------------------------
 
