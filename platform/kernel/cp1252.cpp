@@ -1,5 +1,7 @@
 #include "platform/kernel/cp1252.h"
 
+#include "platform/kernel/codepage.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -227,60 +229,6 @@ template <typename Get> int CompareLevel(const Keys& a, const Keys& b, Get get) 
     if (a.elements.size() != b.elements.size())
         return a.elements.size() < b.elements.size() ? -1 : 1;
     return 0;
-}
-
-// UTF-8 decoding of one character at `i`; on a broken sequence the longest valid-looking
-// prefix is consumed and -1 returned, so that it becomes one replacement.
-int32_t DecodeUtf8(std::string_view s, size_t& i) {
-    unsigned char c = (unsigned char)s[i++];
-    if (c < 0x80) return c;
-    int need;
-    char32_t cp;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        cp = c & 0x0F;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        cp = c & 0x07;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int k = 0; k < need; ++k) {
-        if (i >= s.size()) return -1;
-        unsigned char d = (unsigned char)s[i];
-        if (d < lo || d > hi) return -1;
-        lo = 0x80;
-        hi = 0xBF;
-        cp = (cp << 6) | (d & 0x3F);
-        ++i;
-    }
-    return int32_t(cp);
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace
