@@ -2,9 +2,9 @@
 
 #include "platform/kernel/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -198,37 +198,81 @@ constexpr CollationTable MakeCollationTable() {
 
 constexpr CollationTable kCollation = MakeCollationTable();
 
-struct Keys {
-    std::vector<Element> elements;
-    // Ignored characters with the element position they stand at: the last tie-breaker.
-    std::vector<std::pair<size_t, unsigned char>> ignored;
+// Walks the collation elements of a text without building them, so that a comparison
+// (sorting calls it often) allocates nothing and stops at the first difference.
+class ElementCursor {
+  public:
+    explicit ElementCursor(std::string_view s) : s_(s) {}
+    bool Next(Element& e) {
+        while (pos_ < s_.size()) {
+            const Weights& w = kCollation.w[(unsigned char)s_[pos_]];
+            if (w.count == 0) {
+                ++pos_;
+                continue;
+            }
+            e = w.e[sub_];
+            if (++sub_ >= w.count) {
+                sub_ = 0;
+                ++pos_;
+            }
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    std::string_view s_;
+    size_t pos_ = 0;
+    int sub_ = 0;
 };
 
-Keys MakeKeys(std::string_view s) {
-    Keys k;
-    k.elements.reserve(s.size() + 4);
-    for (char ch : s) {
-        unsigned char c = (unsigned char)ch;
-        const Weights& w = kCollation.w[c];
-        if (w.count == 0) {
-            k.ignored.emplace_back(k.elements.size(), c);
-            continue;
+// Walks the ignored characters with the element position they stand at.
+class IgnoredCursor {
+  public:
+    explicit IgnoredCursor(std::string_view s) : s_(s) {}
+    bool Next(size_t& at, unsigned char& c) {
+        for (; pos_ < s_.size(); ++pos_) {
+            c = (unsigned char)s_[pos_];
+            const Weights& w = kCollation.w[c];
+            if (w.count == 0) {
+                at = elements_;
+                ++pos_;
+                return true;
+            }
+            elements_ += w.count;
         }
-        for (int i = 0; i < w.count; ++i)
-            k.elements.push_back(w.e[i]);
+        return false;
     }
-    return k;
+
+  private:
+    std::string_view s_;
+    size_t pos_ = 0;
+    size_t elements_ = 0;
+};
+
+template <typename Get> int CompareLevel(std::string_view a, std::string_view b, Get get) {
+    ElementCursor ca(a), cb(b);
+    Element x, y;
+    for (;;) {
+        bool hasA = ca.Next(x), hasB = cb.Next(y);
+        if (!hasA || !hasB) return hasA == hasB ? 0 : (hasA ? 1 : -1); // a prefix first
+        int vx = get(x), vy = get(y);
+        if (vx != vy) return vx < vy ? -1 : 1;
+    }
 }
 
-template <typename Get> int CompareLevel(const Keys& a, const Keys& b, Get get) {
-    size_t n = std::min(a.elements.size(), b.elements.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = get(a.elements[i]), y = get(b.elements[i]);
+// Word sort's last word: the text without hyphens or apostrophes first, then by where they
+// stand (a later one first), then by which they are.
+int CompareIgnored(std::string_view a, std::string_view b) {
+    IgnoredCursor ca(a), cb(b);
+    size_t atA = 0, atB = 0;
+    unsigned char x = 0, y = 0;
+    for (;;) {
+        bool hasA = ca.Next(atA, x), hasB = cb.Next(atB, y);
+        if (!hasA || !hasB) return hasA == hasB ? 0 : (hasA ? 1 : -1);
+        if (atA != atB) return atA > atB ? -1 : 1;
         if (x != y) return x < y ? -1 : 1;
     }
-    if (a.elements.size() != b.elements.size())
-        return a.elements.size() < b.elements.size() ? -1 : 1;
-    return 0;
 }
 
 } // namespace
@@ -327,23 +371,11 @@ int Cp1252CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 int Collate(std::string_view a, std::string_view b, bool ignoreCase) {
-    Keys ka = MakeKeys(a), kb = MakeKeys(b);
-    if (int r = CompareLevel(ka, kb, [](const Element& e) { return int(e.primary); })) return r;
-    if (int r = CompareLevel(ka, kb, [](const Element& e) { return int(e.secondary); })) return r;
+    if (int r = CompareLevel(a, b, [](const Element& e) { return int(e.primary); })) return r;
+    if (int r = CompareLevel(a, b, [](const Element& e) { return int(e.secondary); })) return r;
     if (!ignoreCase)
-        if (int r = CompareLevel(ka, kb, [](const Element& e) { return int(e.tertiary); }))
-            return r;
-    // Word sort: the text without hyphens or apostrophes first, then by where they stand.
-    size_t n = std::min(ka.ignored.size(), kb.ignored.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (ka.ignored[i].first != kb.ignored[i].first)
-            return ka.ignored[i].first > kb.ignored[i].first ? -1 : 1;
-        if (ka.ignored[i].second != kb.ignored[i].second)
-            return ka.ignored[i].second < kb.ignored[i].second ? -1 : 1;
-    }
-    if (ka.ignored.size() != kb.ignored.size())
-        return ka.ignored.size() < kb.ignored.size() ? -1 : 1;
-    return 0;
+        if (int r = CompareLevel(a, b, [](const Element& e) { return int(e.tertiary); })) return r;
+    return CompareIgnored(a, b);
 }
 
 } // namespace platform
