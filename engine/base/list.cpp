@@ -326,7 +326,8 @@ int LIST::Clear() {
 }
 
 int LIST::ReserveItems(int n) {
-    return n >= 0 && Room(*this, n) ? 1 : 0;
+    if (n == 0) return 1;
+    return n > 0 && Room(*this, n) ? 1 : 0;
 }
 
 void* LIST::NewItems(int n) {
