@@ -1,6 +1,8 @@
 #include "platform/kernel/profile.h"
 
+#include "platform/kernel/cp1252.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
 
 #include <cerrno>
@@ -184,19 +186,8 @@ namespace {
 
 // ---- names and lines -------------------------------------------------------------------
 
-unsigned char Fold(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 16;
-    if (c == 0xFF) return 0x9F;
-    return c;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold((unsigned char)a[i]) != Fold((unsigned char)b[i])) return false;
-    return true;
+    return Cp1252EqualNoCase(a, b);
 }
 
 bool IsBlank(char c) {
@@ -355,28 +346,19 @@ bool HasFolder(std::string_view name) {
 // A name of the Windows folder, found without regard to case when the exact one is missing.
 std::string InWindowsFolder(std::string_view name) {
     std::string folder = WindowsFolder();
-    std::string exact = folder + "/" + std::string(name);
+    std::string exact = folder + "/" + HostName(name);
     struct stat st;
     if (lstat(exact.c_str(), &st) == 0) return exact;
     std::string found;
     if (DIR* d = opendir(folder.c_str())) {
         while (dirent* e = readdir(d)) {
-            if (SameName(e->d_name, name) &&
+            if (SameNameNoCase(EngineName(e->d_name), name) &&
                 (found.empty() || std::strcmp(e->d_name, found.c_str()) < 0))
                 found = e->d_name;
         }
         closedir(d);
     }
     return found.empty() ? exact : folder + "/" + found;
-}
-
-// Temporary stand-in for the engine path resolution of the file layer.
-std::string EnginePathToHost(std::string_view path) {
-    std::string out(path);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    if (out.size() >= 2 && out[1] == ':') out = out.substr(2);
-    return out;
 }
 
 // Host path of a profile file name; empty when it names no file.
@@ -388,7 +370,7 @@ std::string ProfileHostPath(LPCSTR file) {
         if (SameName(name, kWinIniName)) return WinIniPath();
         return InWindowsFolder(name);
     }
-    return EnginePathToHost(name);
+    return HostPath(name);
 }
 
 // Reads a profile file; false (last error set) when it can't be read.
@@ -413,7 +395,7 @@ bool Load(LPCSTR file, Ini& ini) {
 template <class Edit> BOOL Update(LPCSTR file, bool create, Edit edit) {
     std::string path = ProfileHostPath(file);
     if (path.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError(file && *file ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     auto lock = std::make_unique<FileUpdateLock>(path, false);

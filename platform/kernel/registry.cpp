@@ -1,5 +1,6 @@
 #include "platform/kernel/registry.h"
 
+#include "platform/kernel/cp1252.h"
 #include "platform/kernel/filetime.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/last_error.h"
@@ -48,21 +49,8 @@ struct Store {
     }
 };
 
-unsigned char Fold(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 16;
-    if (c == 0xFF) return 0x9F;
-    return c;
-}
-
 int CompareNames(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int d = int(Fold((unsigned char)a[i])) - int(Fold((unsigned char)b[i]));
-        if (d) return d;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return platform::Cp1252CompareNoCase(a, b);
 }
 
 bool SameName(std::string_view a, std::string_view b) {

@@ -1,4 +1,5 @@
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings.h"
 
@@ -35,6 +36,7 @@ class Profile : public ::testing::Test {
         platform::SetWindowsFolder(dir_.string());
     }
     void TearDown() override {
+        platform::ResetDriveRoots();
         platform::ResetSettings();
         fs::remove_all(dir_);
     }
@@ -290,6 +292,27 @@ TEST_F(Profile, WritingCreatesTheFileAndTheSection) {
     SetLastError(0);
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", bad.c_str()));
     EXPECT_NE(GetLastError(), 0u);
+}
+
+TEST_F(Profile, EnginePathsGoThroughTheDriveMap) {
+    fs::create_directories(dir_ / "Data" / "Sub");
+    WriteRaw("Data/Sub/Engine.ini", "[S]\nk=v\n");
+    platform::SetDriveRoot('D', dir_.string());
+    EXPECT_EQ(Get("S", "k", "", "D:\\DATA\\sub\\engine.INI"), "v");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "w", "d:/data/SUB/Engine.ini"));
+    EXPECT_EQ(ReadRaw("Data/Sub/Engine.ini"), "[S]\r\nk=w\r\n");
+    // A drive that maps nowhere names no file.
+    EXPECT_EQ(Get("S", "k", "dflt", "Q:\\x.ini"), "dflt");
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", "Q:\\x.ini"));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", ""));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(Profile, BareNamesWithAccentsAreHostNamesInUtf8) {
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "1", "Réglages.ini"));
+    EXPECT_TRUE(fs::exists(dir_ / u8"Réglages.ini"));
+    EXPECT_EQ(Get("S", "k", "", "RÉGLAGES.INI"), "1");
 }
 
 TEST_F(Profile, BareNamesAreFoundInTheWindowsFolderWithoutCase) {
