@@ -194,6 +194,8 @@ void SYSTEM_ResetDecSep() {
     g_decSep[0] = LoadDecSep();
 }
 
+void orvex::ForgetDecSep() { g_decSep[0] = 0; }
+
 // ---------------------------------------------------------------------------------------
 // Number text
 

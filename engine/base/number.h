@@ -47,6 +47,11 @@ const char* SYSTEM_UseDecSep();
 void SYSTEM_SetDecSep(char separator);
 void SYSTEM_ResetDecSep(); // reloads it from the profile
 
+namespace orvex {
+// Empties the cache without reading the profile: the next use loads it (tests).
+void ForgetDecSep();
+} // namespace orvex
+
 // value as text, rounded half away from zero at the |n|-th decimal: n >= 0 drops trailing
 // zeros of the fraction (and a bare separator), n < 0 keeps exactly -n decimals. The sized
 // form writes at most size - 1 characters; DB0 assumes kDb0TextMax bytes.
