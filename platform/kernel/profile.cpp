@@ -108,7 +108,9 @@ bool ReplaceHostFile(const std::string& hostPath, std::string_view data) {
     }
     mode_t mode = 0644;
     if (stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
+        // A folder, or a file with the read-only attribute (no owner write bit), is not
+        // replaced, although the folder would let us.
+        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
