@@ -151,6 +151,8 @@ FileUpdateLock::FileUpdateLock(const std::string& hostPath, bool create) {
             return;
         }
         while (flock(fd, LOCK_EX) != 0) {
+            // A file system without locks still gets its writes, unguarded.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
             if (errno != EINTR) {
                 error_ = errno;
                 close(fd);
@@ -436,7 +438,7 @@ DWORD CopyString(std::string_view s, LPSTR out, DWORD size, bool* cut = nullptr)
     if (cut) *cut = true;
     if (size == 0) return 0;
     if (s.size() < size) {
-        std::memcpy(out, s.data(), s.size());
+        if (!s.empty()) std::memcpy(out, s.data(), s.size());
         out[s.size()] = '\0';
         if (cut) *cut = false;
         return DWORD(s.size());
