@@ -108,7 +108,9 @@ bool ReplaceHostFile(const std::string& hostPath, std::string_view data) {
     }
     mode_t mode = 0644;
     if (stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
+        // A folder, or a file with the read-only attribute (no owner write bit), is not
+        // replaced, although the folder would let us.
+        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return false;
         }
@@ -149,6 +151,8 @@ FileUpdateLock::FileUpdateLock(const std::string& hostPath, bool create) {
             return;
         }
         while (flock(fd, LOCK_EX) != 0) {
+            // A file system without locks still gets its writes, unguarded.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
             if (errno != EINTR) {
                 error_ = errno;
                 close(fd);
@@ -434,7 +438,7 @@ DWORD CopyString(std::string_view s, LPSTR out, DWORD size, bool* cut = nullptr)
     if (cut) *cut = true;
     if (size == 0) return 0;
     if (s.size() < size) {
-        std::memcpy(out, s.data(), s.size());
+        if (!s.empty()) std::memcpy(out, s.data(), s.size());
         out[s.size()] = '\0';
         if (cut) *cut = false;
         return DWORD(s.size());

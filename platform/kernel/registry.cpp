@@ -340,8 +340,12 @@ template <class F> LONG Modify(F f) {
     bool changed = false;
     LONG r = f(s, changed);
     if (r != LONG(ERROR_SUCCESS) || !changed) return r;
+    // The registry calls report through their result only: the last error stays as it was.
+    DWORD lastError = GetLastError();
     if (s.damaged && !text.empty()) platform::ReplaceHostFile(path + ".bad", text);
-    if (!platform::ReplaceHostFile(path, Serialize(s))) return LONG(ERROR_WRITE_FAULT);
+    if (!platform::ReplaceHostFile(path, Serialize(s)))
+        r = LONG(GetLastError() == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+    SetLastError(lastError);
     return r;
 }
 

@@ -359,6 +359,14 @@ TEST_F(Profile, FailedWriteLeavesTheFileIntact) {
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size(), 1u);
 }
 
+TEST_F(Profile, ReadOnlyFilesAreNotWritten) {
+    WriteRaw("ro.ini", "[S]\nk=1\n");
+    fs::permissions(Path("ro.ini"), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "2", "ro.ini"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Get("S", "k", "", "ro.ini"), "1");
+}
+
 TEST_F(Profile, WritesKeepPermissionsAndFollowLinks) {
     WriteRaw("real.ini", "[S]\nk=1\n");
     fs::permissions(Path("real.ini"), fs::perms::owner_read | fs::perms::owner_write);

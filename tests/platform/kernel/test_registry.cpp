@@ -448,6 +448,21 @@ TEST_F(Registry, DamagedStoreKeepsWhatItCanAndIsSavedAside) {
     RegCloseKey(k);
 }
 
+TEST_F(Registry, ReadOnlyStoreRefusesChangesAndKeepsItsValues) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\RO");
+    ASSERT_EQ(SetString(k, "v", "1"), LONG(ERROR_SUCCESS));
+    fs::permissions(platform::RegistryPath(), fs::perms::owner_read);
+    SetLastError(1234);
+    EXPECT_EQ(SetString(k, "v", "2"), LONG(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(GetLastError(), 1234u);
+    char buf[4];
+    DWORD size = sizeof buf;
+    ASSERT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
+              LONG(ERROR_SUCCESS));
+    EXPECT_STREQ(buf, "1");
+    RegCloseKey(k);
+}
+
 TEST_F(Registry, ConcurrentWritersLoseNoValue) {
     HKEY k = Create(HKEY_CURRENT_USER, "Software\\C");
     constexpr int kThreads = 4, kValues = 20;
