@@ -2,6 +2,7 @@
 
 #include "engine/base/path.h"
 #include "platform/kernel/cp1252.h"
+#include "platform/kernel/files.h"
 
 #include <cstring>
 #include <utility>
@@ -878,6 +879,67 @@ int VLIST::ClusterAndItemToItem(int rank, int pos, HFILE fileHandle) const {
 
 // ---------------------------------------------------------------------------------------
 // Building from outside data
+
+namespace {
+constexpr int kOutOfMemory = 2003;
+constexpr int kBadData = 2002;
+} // namespace
+
+int VLIST::FillWithFilesNameOfDir(const char* folder, const char* pattern) {
+    return FillWithFilesNameOfDirEx(folder, pattern, 0, 0);
+}
+
+int VLIST::FillWithFilesNameOfDirEx(const char* folder, const char* pattern, int folders,
+                                    int depth) {
+    // One cluster per path, its characters and a NUL: only a list of bytes can hold them.
+    if (items.itemSize != 1) return kBadData;
+    if (!folder || !pattern) return 0;
+    return FillDir(folder, pattern, folders, depth);
+}
+
+int VLIST::FillDir(const char* folder, const char* pattern, int folders, int depth) {
+    char path[MAX_PATH];
+    if (std::strlen(folder) >= size_t(MAX_PATH)) return 0;
+    std::strcpy(path, folder);
+    WIN32_FIND_DATAA found;
+    if (PN1(path, pattern)) {
+        HANDLE search = FindFirstFileA(path, &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const char* name = found.cFileName;
+                if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+                bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                if (isFolder != (folders != 0)) continue;
+                std::strcpy(path, folder);
+                if (!PN1(path, name)) continue; // a path too long to name is left out
+                if (!AddCluster(path, int(std::strlen(path)) + 1)) {
+                    FindClose(search);
+                    return kOutOfMemory;
+                }
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+    }
+    if (depth == 0) return 0;
+    // Sub-folders whose names hold no dot, as the "*." pattern meant; the walk cannot run
+    // away, since paths stop growing at MAX_PATH.
+    std::strcpy(path, folder);
+    if (!PN1(path, "*")) return 0;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int result = 0;
+    do {
+        const char* name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::strchr(name, '.'))
+            continue;
+        char sub[MAX_PATH];
+        std::strcpy(sub, folder);
+        if (!PN1(sub, name)) continue;
+        result = FillDir(sub, pattern, folders, depth > 0 ? depth - 1 : depth);
+    } while (result == 0 && FindNextFileA(search, &found));
+    FindClose(search);
+    return result;
+}
 
 int VLIST::AddTokenClusters(const char* text, char separator) {
     if (!text || items.itemSize != 1) return 0;
