@@ -194,7 +194,9 @@ void SYSTEM_ResetDecSep() {
     g_decSep[0] = LoadDecSep();
 }
 
-void orvex::ForgetDecSep() { g_decSep[0] = 0; }
+void orvex::ForgetDecSep() {
+    g_decSep[0] = 0;
+}
 
 // ---------------------------------------------------------------------------------------
 // Number text

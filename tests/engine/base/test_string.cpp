@@ -609,3 +609,62 @@ TEST(StringModuleState, FaceNameAndBox) {
 }
 
 } // namespace
+
+namespace {
+
+// Random texts built from the characters the routines treat specially: every routine must
+// stay inside its buffers and end its outputs (run under the address sanitizer to see it).
+TEST(StringRobustness, RandomTextsStayInBounds) {
+    const char alphabet[] = "ab ,;()[]{}\"\x01\\.-+0123456789\t\r\n<>/xé";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        int len = int(next() % 24);
+        for (int i = 0; i < len; ++i)
+            text += alphabet[next() % (sizeof alphabet - 1)];
+        const char* t = text.c_str();
+        char out[6];
+        for (int n = 0; n < 4; ++n) {
+            ST4(t, out, sizeof out, ',', n);
+            EXPECT_LT(std::strlen(out), sizeof out);
+            STRING_GetTokenConsideringQuotes(t, out, sizeof out, ';', n);
+            EXPECT_LT(std::strlen(out), sizeof out);
+            ST4WQ(t, out, sizeof out, ',', n);
+            EXPECT_LT(std::strlen(out), sizeof out);
+        }
+        ST22(t, out, sizeof out, '(', ')');
+        ST22(t, out, sizeof out, '"', '"');
+        ST40(t, out, sizeof out, ';');
+        for (const char* p = t; *p; ++p) {
+            const char* q = STRING_SkipBracketGroup(p);
+            EXPECT_TRUE(q >= p && q <= t + text.size());
+            if (const char* c = ST39(p)) EXPECT_TRUE(c > p && c <= t + text.size());
+        }
+        int32_t i32;
+        double d;
+        ST2(t, &i32, 1);
+        ST3(t, &d);
+        ST26(t);
+        STGTR1(t, "a", ',', 1);
+        ST36(t, "a(b", ',');
+        STRING_FindNameValue(t, "a", '=', "b");
+        char work[64];
+        std::snprintf(work, sizeof work, "%s", t);
+        char* parts[3];
+        ST35(work, ',', parts, 3);
+        std::snprintf(work, sizeof work, "%s", t);
+        STRING_ReplaceCharByStringSized(work, 12, ',', "<>");
+        EXPECT_LT(std::strlen(work), 12u);
+        std::snprintf(work, sizeof work, "%s", t);
+        ST41Sized(work, 10, "abc", "0123456789");
+        EXPECT_LT(std::strlen(work), 10u);
+        ST28Sized(work, 8, t, "1,2,3", ',', 'a');
+        EXPECT_LT(std::strlen(work), 8u);
+    }
+}
+
+} // namespace
