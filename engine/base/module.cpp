@@ -46,6 +46,14 @@ HMODULE EngineModule() {
     return g_module;
 }
 
+void EngineStartup() {
+    DllMain(0, DLL_PROCESS_ATTACH, nullptr);
+}
+
+void EngineShutdown() {
+    DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
+}
+
 bool EngineModuleFolder(char* out, int size) {
     if (!out || size <= 0) return false;
     out[0] = 0;
@@ -65,3 +73,11 @@ bool EngineModuleFolder(char* out, int size) {
 }
 
 } // namespace orvex
+
+// The one place where the library's loading and unloading start the engine's modules.
+__attribute__((constructor)) static void LibraryLoaded() {
+    orvex::EngineStartup();
+}
+__attribute__((destructor)) static void LibraryUnloaded() {
+    orvex::EngineShutdown();
+}

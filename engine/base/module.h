@@ -30,8 +30,16 @@ uint32_t BML1(const char* name);
 
 namespace orvex {
 
-// The engine module handle recorded at process attach (0 before: the engine itself).
+// The engine module handle recorded at process attach. 0 names the engine itself wherever a
+// module is asked for (resource strings, dialogs), which is what the loader passes until the
+// platform keeps a table of loaded modules.
 HMODULE EngineModule();
+
+// The library's start and end, called by its constructor and destructor: the entry point,
+// then the engine's initialisers in their documented order (the exits in reverse order at
+// the end). Each module adds its initialiser to the list in module.cpp as it lands.
+void EngineStartup();
+void EngineShutdown();
 
 // The folder of the engine library's file in the engine's path form ("C:\...\"), ending
 // with a backslash; false (out empty) when it cannot be found or does not fit in size.

@@ -71,8 +71,10 @@ void MATH_FloatToFraction(double x, int16_t limit, int16_t* numerator, int16_t* 
     int16_t num = 0, den = 1;
     if (std::fabs(x) >= 1e-6 && limit > 0) {
         double d = std::min(double(limit), double(limit) / std::fabs(x));
+        // Both parts come from the unrounded denominator, so the numerator reaches the limit
+        // for |x| >= 1 and neither part exceeds it.
         den = ToInt16(d);
-        num = ToInt16(x * den);
+        num = ToInt16(x * d);
     }
     if (numerator) *numerator = num;
     if (denominator) *denominator = den;

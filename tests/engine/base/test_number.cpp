@@ -91,6 +91,12 @@ TEST(NumberFractions, ReduceAndBuild) {
     MATH_FloatToFraction(-1e-7, 1000, &fn, &fd);
     EXPECT_EQ(fn, 0);
     EXPECT_EQ(fd, 1);
+    MATH_FloatToFraction(3.0, 1000, &fn, &fd);
+    EXPECT_EQ(fn, 1000);
+    EXPECT_EQ(fd, 333);
+    MATH_FloatToFraction(0.3, 10, &fn, &fd);
+    EXPECT_EQ(fn, 3);
+    EXPECT_EQ(fd, 10);
     MATH_FloatToFraction(-3.0, 900, &fn, &fd);
     EXPECT_EQ(fn, -900);
     EXPECT_EQ(fd, 300);
