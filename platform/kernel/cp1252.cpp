@@ -1,8 +1,10 @@
 #include "platform/kernel/cp1252.h"
 
+#include "platform/kernel/codepage.h"
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -196,90 +198,80 @@ constexpr CollationTable MakeCollationTable() {
 
 constexpr CollationTable kCollation = MakeCollationTable();
 
-struct Keys {
-    std::vector<Element> elements;
-    // Ignored characters with the element position they stand at: the last tie-breaker.
-    std::vector<std::pair<size_t, unsigned char>> ignored;
+// Walks the collation elements of a text without building them, so that a comparison
+// (sorting calls it often) allocates nothing and stops at the first difference.
+class ElementCursor {
+  public:
+    explicit ElementCursor(std::string_view s) : s_(s) {}
+    bool Next(Element& e) {
+        while (pos_ < s_.size()) {
+            const Weights& w = kCollation.w[(unsigned char)s_[pos_]];
+            if (w.count == 0) {
+                ++pos_;
+                continue;
+            }
+            e = w.e[sub_];
+            if (++sub_ >= w.count) {
+                sub_ = 0;
+                ++pos_;
+            }
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    std::string_view s_;
+    size_t pos_ = 0;
+    int sub_ = 0;
 };
 
-Keys MakeKeys(std::string_view s) {
-    Keys k;
-    k.elements.reserve(s.size() + 4);
-    for (char ch : s) {
-        unsigned char c = (unsigned char)ch;
-        const Weights& w = kCollation.w[c];
-        if (w.count == 0) {
-            k.ignored.emplace_back(k.elements.size(), c);
-            continue;
+// Walks the ignored characters with the element position they stand at.
+class IgnoredCursor {
+  public:
+    explicit IgnoredCursor(std::string_view s) : s_(s) {}
+    bool Next(size_t& at, unsigned char& c) {
+        for (; pos_ < s_.size(); ++pos_) {
+            c = (unsigned char)s_[pos_];
+            const Weights& w = kCollation.w[c];
+            if (w.count == 0) {
+                at = elements_;
+                ++pos_;
+                return true;
+            }
+            elements_ += w.count;
         }
-        for (int i = 0; i < w.count; ++i)
-            k.elements.push_back(w.e[i]);
+        return false;
     }
-    return k;
+
+  private:
+    std::string_view s_;
+    size_t pos_ = 0;
+    size_t elements_ = 0;
+};
+
+template <typename Get> int CompareLevel(std::string_view a, std::string_view b, Get get) {
+    ElementCursor ca(a), cb(b);
+    Element x, y;
+    for (;;) {
+        bool hasA = ca.Next(x), hasB = cb.Next(y);
+        if (!hasA || !hasB) return hasA == hasB ? 0 : (hasA ? 1 : -1); // a prefix first
+        int vx = get(x), vy = get(y);
+        if (vx != vy) return vx < vy ? -1 : 1;
+    }
 }
 
-template <typename Get> int CompareLevel(const Keys& a, const Keys& b, Get get) {
-    size_t n = std::min(a.elements.size(), b.elements.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = get(a.elements[i]), y = get(b.elements[i]);
+// Word sort's last word: the text without hyphens or apostrophes first, then by where they
+// stand (a later one first), then by which they are.
+int CompareIgnored(std::string_view a, std::string_view b) {
+    IgnoredCursor ca(a), cb(b);
+    size_t atA = 0, atB = 0;
+    unsigned char x = 0, y = 0;
+    for (;;) {
+        bool hasA = ca.Next(atA, x), hasB = cb.Next(atB, y);
+        if (!hasA || !hasB) return hasA == hasB ? 0 : (hasA ? 1 : -1);
+        if (atA != atB) return atA > atB ? -1 : 1;
         if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.elements.size() != b.elements.size())
-        return a.elements.size() < b.elements.size() ? -1 : 1;
-    return 0;
-}
-
-// UTF-8 decoding of one character at `i`; on a broken sequence the longest valid-looking
-// prefix is consumed and -1 returned, so that it becomes one replacement.
-int32_t DecodeUtf8(std::string_view s, size_t& i) {
-    unsigned char c = (unsigned char)s[i++];
-    if (c < 0x80) return c;
-    int need;
-    char32_t cp;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        cp = c & 0x0F;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        cp = c & 0x07;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int k = 0; k < need; ++k) {
-        if (i >= s.size()) return -1;
-        unsigned char d = (unsigned char)s[i];
-        if (d < lo || d > hi) return -1;
-        lo = 0x80;
-        hi = 0xBF;
-        cp = (cp << 6) | (d & 0x3F);
-        ++i;
-    }
-    return int32_t(cp);
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
     }
 }
 
@@ -379,23 +371,11 @@ int Cp1252CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 int Collate(std::string_view a, std::string_view b, bool ignoreCase) {
-    Keys ka = MakeKeys(a), kb = MakeKeys(b);
-    if (int r = CompareLevel(ka, kb, [](const Element& e) { return int(e.primary); })) return r;
-    if (int r = CompareLevel(ka, kb, [](const Element& e) { return int(e.secondary); })) return r;
+    if (int r = CompareLevel(a, b, [](const Element& e) { return int(e.primary); })) return r;
+    if (int r = CompareLevel(a, b, [](const Element& e) { return int(e.secondary); })) return r;
     if (!ignoreCase)
-        if (int r = CompareLevel(ka, kb, [](const Element& e) { return int(e.tertiary); }))
-            return r;
-    // Word sort: the text without hyphens or apostrophes first, then by where they stand.
-    size_t n = std::min(ka.ignored.size(), kb.ignored.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (ka.ignored[i].first != kb.ignored[i].first)
-            return ka.ignored[i].first > kb.ignored[i].first ? -1 : 1;
-        if (ka.ignored[i].second != kb.ignored[i].second)
-            return ka.ignored[i].second < kb.ignored[i].second ? -1 : 1;
-    }
-    if (ka.ignored.size() != kb.ignored.size())
-        return ka.ignored.size() < kb.ignored.size() ? -1 : 1;
-    return 0;
+        if (int r = CompareLevel(a, b, [](const Element& e) { return int(e.tertiary); })) return r;
+    return CompareIgnored(a, b);
 }
 
 } // namespace platform

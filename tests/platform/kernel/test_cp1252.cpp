@@ -205,6 +205,8 @@ TEST(Cp1252, CollationPairs) {
         {"l'eau", "leau", 1, 1},
         {"l'eau", "lea", 1, 1},
         {"L'eau", "l'eau", 1, 0},
+        {"ab-c", "a-bc", -1, -1}, // then by where the hyphen stands
+        {"l'a", "l-a", -1, -1},   // then by which mark it is
         {"-b", "a", 1, 1},
         {"a-", "a", 1, 1},
         {"²", "2", 1, 1}, // superscripts as accented digits
