@@ -211,6 +211,32 @@ int VLIST::Concat(const VLIST* other, HFILE fileHandle) {
     return 1;
 }
 
+int VLIST::Write(HFILE fileHandle) const {
+    return clusters.Write(fileHandle) && items.Write(fileHandle) ? 1 : 0;
+}
+
+int VLIST::AllocAndRead(HFILE fileHandle) {
+    return clusters.AllocAndRead(fileHandle) && items.AllocAndRead(fileHandle) ? 1 : 0;
+}
+
+int VLIST::Read(HFILE fileHandle) {
+    return clusters.Read(fileHandle) && items.Read(fileHandle) ? 1 : 0;
+}
+
+int VLIST::WriteWithHeader(HFILE fileHandle) const {
+    return clusters.WriteWithHeader(fileHandle) && items.WriteWithHeader(fileHandle) ? 1 : 0;
+}
+
+int VLIST::WriteWithHeaderAndClear(HFILE fileHandle) {
+    if (!WriteWithHeader(fileHandle)) return 0;
+    Clear();
+    return 1;
+}
+
+int VLIST::ReadWithHeader(HFILE fileHandle) {
+    return clusters.ReadWithHeader(fileHandle) && items.ReadWithHeader(fileHandle) ? 1 : 0;
+}
+
 int VLIST::CheckClusters() {
     int n = clusters.count;
     if (n <= 0) return 1;
