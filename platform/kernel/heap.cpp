@@ -32,15 +32,16 @@ platform::HandleTable<Block>& Table() {
 // Address of each live block's data -> its handle, for GlobalHandle. Only addresses we
 // handed out are ever looked up, so no foreign memory is read.
 std::mutex g_addrMutex;
-std::unordered_map<const void*, uint32_t>& Addresses() {
-    static std::unordered_map<const void*, uint32_t> map;
+std::unordered_map<uintptr_t, uint32_t>& Addresses() {
+    static std::unordered_map<uintptr_t, uint32_t> map;
     return map;
 }
-void NoteAddress(const void* p, uint32_t id) {
+// Addresses are kept as integers: a block's old address is only a key once it moved.
+void NoteAddress(uintptr_t p, uint32_t id) {
     std::lock_guard<std::mutex> lock(g_addrMutex);
     Addresses()[p] = id;
 }
-void ForgetAddress(const void* p) {
+void ForgetAddress(uintptr_t p) {
     std::lock_guard<std::mutex> lock(g_addrMutex);
     Addresses().erase(p);
 }
@@ -88,7 +89,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
         return 0;
     }
     h->handle = id;
-    NoteAddress(b.data(), id);
+    NoteAddress(reinterpret_cast<uintptr_t>(b.data()), id);
     return id;
 }
 
@@ -107,16 +108,17 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
         return 0;
     }
     SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
-    const void* old = b->data();
+    const uintptr_t old = reinterpret_cast<uintptr_t>(b->data());
     auto* h = static_cast<BlockHeader*>(std::realloc(b->header, total));
     if (!h) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
     b->header = h;
-    if (b->data() != old) {
+    const uintptr_t now = reinterpret_cast<uintptr_t>(b->data());
+    if (now != old) {
         ForgetAddress(old);
-        NoteAddress(b->data(), handle);
+        NoteAddress(now, handle);
     }
     if ((flags & GMEM_ZEROINIT) && bytes > b->size)
         std::memset(b->data() + b->size, 0, bytes - b->size);
@@ -154,7 +156,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return handle;
     }
-    ForgetAddress(b->data());
+    ForgetAddress(reinterpret_cast<uintptr_t>(b->data()));
     std::free(b->header);
     return 0;
 }
@@ -177,7 +179,7 @@ UINT GlobalFlags(HGLOBAL handle) {
 HGLOBAL GlobalHandle(const void* address) {
     if (!address) return 0;
     std::lock_guard<std::mutex> lock(g_addrMutex);
-    auto it = Addresses().find(address);
+    auto it = Addresses().find(reinterpret_cast<uintptr_t>(address));
     return it == Addresses().end() ? 0 : it->second;
 }
 

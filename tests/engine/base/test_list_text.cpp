@@ -199,7 +199,7 @@ TEST(Tokens, ReadTokenLongReadsLeadingDigitsOfWholeFields) {
     EXPECT_EQ(STRING_GetTokenLong("1;2;3", ';', 3), 0);
     int32_t v = 0;
     EXPECT_EQ(STRING_ReadTokenLong("4294967297", &v, ',', 0), 1);
-    EXPECT_EQ(v, 1); // the 32-bit value wraps
+    EXPECT_EQ(v, INT32_MAX); // atol on a 32-bit long: beyond the range gives its bound
 }
 
 TEST(Tokens, FieldsKeepGroupsAndDropBlanks) {

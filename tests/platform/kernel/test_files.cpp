@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -90,6 +91,30 @@ TEST_F(Files, CreateWriteReadSeekAndSize) {
     EXPECT_EQ(GetFileSize(h, nullptr), INVALID_FILE_SIZE);
     EXPECT_FALSE(CloseHandle(0));
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+}
+
+TEST_F(Files, DriveMappedNamesOpenTheHostFileWhateverTheirCase) {
+    WriteHostFile(Host("data/dico.lng"), "dictionary");
+    HFILE h = _lopen("C:\\DATA\\Dico.LNG", OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    char buf[16] = {};
+    EXPECT_EQ(_lread(h, buf, sizeof buf), 10u);
+    EXPECT_STREQ(buf, "dictionary");
+    _lclose(h);
+    // Many handles at once: every one positive, none 0, none repeated.
+    std::vector<HANDLE> handles;
+    for (int i = 0; i < 300; ++i) {
+        HANDLE g = CreateFileA("c:/data/DICO.lng", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, 0);
+        ASSERT_NE(g, INVALID_HANDLE_VALUE);
+        ASSERT_NE(g, 0u);
+        ASSERT_GT(int32_t(g), 0);
+        handles.push_back(g);
+    }
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+    for (HANDLE g : handles)
+        EXPECT_TRUE(CloseHandle(g));
 }
 
 TEST_F(Files, PositionsBeyondFourGigabytesUseTheHighPart) {
