@@ -40,7 +40,7 @@ struct ORVEX_API LIST {
     void Destroy();
     int Clear();
     int ReserveItems(int n);
-    void* NewItems(int n);
+    void* NewItems(int n); // n = 0 gives the non-null marker (void*)1, list untouched
     int SetItemSize(int size);
     int SetNb(int n, const void* item);
     int Copy(const LIST* source, HFILE fileHandle);
@@ -62,7 +62,7 @@ struct ORVEX_API LIST {
     int MoveItem(int from, int to);
     int MoveItems(int from, int before, int n);
     int ReplaceItemsAt(int pos, int n, const void* items, int m);
-    int ReplaceItems(const void* pattern, int n, const void* replacement, int m);
+    int ReplaceItems(const void* pattern, int n, const void* replacement, int m); // 1: none
     int PutItem(const void* item, int i, HFILE fileHandle);
     int PutItems(const void* items, int n, int pos);
     int FillItems(const void* item, int pos, int n);
@@ -123,7 +123,8 @@ struct ORVEX_API LIST {
     // Tag pairs in the text (string_tags.cpp)
     int SetTagValue(const char* tag, const char* value);
 
-    // Files
+    // Files. A header read from a file is used only when 0 <= count <= capacity, item size
+    // > 0 and the items fit in the rest of the file; else the read gives 0, list unchanged.
     int Write(HFILE fileHandle) const;
     int Read(HFILE fileHandle);
     int AllocAndRead(HFILE fileHandle);
