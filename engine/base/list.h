@@ -120,6 +120,8 @@ struct ORVEX_API LIST {
     int AddTextLines(const char* text, int firstLine, int lastLine, const char* newLine);
     int AddTabbedFields(const LIST* source, int first, int n, int fieldA, int fieldB,
                         HMODULE module, int resourceId);
+    // Tag pairs in the text (string_tags.cpp)
+    int SetTagValue(const char* tag, const char* value);
 
     // Files
     int Write(HFILE fileHandle) const;

@@ -2,7 +2,9 @@
 
 #include "engine/base/path.h"
 #include "platform/kernel/cp1252.h"
+#include "platform/kernel/files.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -10,7 +12,7 @@ namespace {
 
 // Rank found by the last successful binary search of GetClusterRank: callers mostly walk
 // items in order, so the cluster of the previous look-up is the best first guess.
-int32_t g_rememberedRank = -1;
+std::atomic<int32_t> g_rememberedRank{-1};
 
 // A descriptor is used to reach items only when it lies inside the item list, whatever a
 // damaged file or a careless caller left in it.
@@ -66,10 +68,10 @@ bool BytesEqualNoCase(const unsigned char* a, const unsigned char* b, int64_t n)
 } // namespace
 
 int VLIST_RememberedClusterRank() {
-    return g_rememberedRank;
+    return g_rememberedRank.load(std::memory_order_relaxed);
 }
 void VLIST_ResetRememberedClusterRank() {
-    g_rememberedRank = -1;
+    g_rememberedRank.store(-1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -168,15 +170,16 @@ int VLIST::Concat(const VLIST* other, HFILE fileHandle) {
     int n = other->clusters.count;
     int m = other->items.count;
     if (n <= 0 && m <= 0) return 1;
-    if (n < 0 || m < 0 || other->items.itemSize != items.itemSize) return 0;
+    // Items that no cluster holds would break this list's partition.
+    if (n <= 0 || m < 0 || other->items.itemSize != items.itemSize) return 0;
     int clusterBase = clusters.count;
     int itemBase = items.count;
     if (int64_t(itemBase) + m > 0x7FFFFFFF) return 0;
     if (n > 0) {
         INDEX* added = static_cast<INDEX*>(clusters.NewItems(n));
         if (!added) return 0;
-        // Read the descriptors through a copy of the other's header, as the other may be
-        // this list (its block may have moved).
+        // Read through a copy of the other's header: the other may be this list, whose
+        // count has just grown.
         LIST source = other == this ? clusters : other->clusters;
         source.count = n;
         added = Descriptors() + clusterBase;
@@ -207,6 +210,32 @@ int VLIST::Concat(const VLIST* other, HFILE fileHandle) {
         }
     }
     return 1;
+}
+
+int VLIST::Write(HFILE fileHandle) const {
+    return clusters.Write(fileHandle) && items.Write(fileHandle) ? 1 : 0;
+}
+
+int VLIST::AllocAndRead(HFILE fileHandle) {
+    return clusters.AllocAndRead(fileHandle) && items.AllocAndRead(fileHandle) ? 1 : 0;
+}
+
+int VLIST::Read(HFILE fileHandle) {
+    return clusters.Read(fileHandle) && items.Read(fileHandle) ? 1 : 0;
+}
+
+int VLIST::WriteWithHeader(HFILE fileHandle) const {
+    return clusters.WriteWithHeader(fileHandle) && items.WriteWithHeader(fileHandle) ? 1 : 0;
+}
+
+int VLIST::WriteWithHeaderAndClear(HFILE fileHandle) {
+    if (!WriteWithHeader(fileHandle)) return 0;
+    Clear();
+    return 1;
+}
+
+int VLIST::ReadWithHeader(HFILE fileHandle) {
+    return clusters.ReadWithHeader(fileHandle) && items.ReadWithHeader(fileHandle) ? 1 : 0;
 }
 
 int VLIST::CheckClusters() {
@@ -647,10 +676,10 @@ int VLIST::UseAllClusters(LIST* target) const {
     int base = target->count;
     if (!target->NewItems(n)) return 0;
     void** out = static_cast<void**>(target->UseItem(base));
-    for (int k = 0; k < n; ++k) {
-        INDEX d;
-        out[k] = ReadValidIndex(&d, k, 0) && d.count > 0 ? items.UseItem(d.first) : nullptr;
-    }
+    const INDEX* d = Descriptors();
+    for (int k = 0; k < n; ++k)
+        out[k] = d && InsideItems(d[k], items.count) && d[k].count > 0 ? items.UseItem(d[k].first)
+                                                                       : nullptr;
     return 1;
 }
 
@@ -658,12 +687,14 @@ int VLIST::FindCluster(const void* source, int n, int ignoreCase) const {
     if (n < 0 || (n > 0 && !source)) return -1;
     const auto* key = static_cast<const unsigned char*>(source);
     int64_t bytes = int64_t(n) * items.itemSize;
+    const INDEX* d = Descriptors();
+    const auto* base = static_cast<const unsigned char*>(items.UseItems());
+    if (!d) return -1;
     for (int k = 0; k < clusters.count; ++k) {
-        INDEX d;
-        if (!ReadValidIndex(&d, k, 0) || d.count != n) continue;
+        if (d[k].count != n || !InsideItems(d[k], items.count)) continue;
         if (n == 0) return k;
-        const auto* p = static_cast<const unsigned char*>(items.UseItem(d.first));
-        if (!p) continue;
+        if (!base) continue;
+        const unsigned char* p = base + int64_t(d[k].first) * items.itemSize;
         if (ignoreCase ? BytesEqualNoCase(p, key, bytes) : std::memcmp(p, key, size_t(bytes)) == 0)
             return k;
     }
@@ -836,7 +867,7 @@ int VLIST::AddLastItemAndCluster(const void* item, VLIST* other, const void* sou
 int VLIST::GetClusterRank(int index, HFILE fileHandle) const {
     if (index < 0 || index >= items.count) return -1;
     INDEX d;
-    int guess = g_rememberedRank;
+    int guess = g_rememberedRank.load(std::memory_order_relaxed);
     if (guess >= 0 && guess < clusters.count && ReadIndex(&d, guess, fileHandle) &&
         d.first <= index && int64_t(index) < int64_t(d.first) + d.count)
         return guess;
@@ -847,7 +878,7 @@ int VLIST::GetClusterRank(int index, HFILE fileHandle) const {
         if (index < d.first) {
             high = middle - 1;
         } else if (int64_t(index) < int64_t(d.first) + d.count) {
-            g_rememberedRank = middle;
+            g_rememberedRank.store(middle, std::memory_order_relaxed);
             return middle;
         } else {
             low = middle + 1;
@@ -878,6 +909,67 @@ int VLIST::ClusterAndItemToItem(int rank, int pos, HFILE fileHandle) const {
 
 // ---------------------------------------------------------------------------------------
 // Building from outside data
+
+namespace {
+constexpr int kOutOfMemory = 2003;
+constexpr int kBadData = 2002;
+} // namespace
+
+int VLIST::FillWithFilesNameOfDir(const char* folder, const char* pattern) {
+    return FillWithFilesNameOfDirEx(folder, pattern, 0, 0);
+}
+
+int VLIST::FillWithFilesNameOfDirEx(const char* folder, const char* pattern, int folders,
+                                    int depth) {
+    // One cluster per path, its characters and a NUL: only a list of bytes can hold them.
+    if (items.itemSize != 1) return kBadData;
+    if (!folder || !pattern) return 0;
+    return FillDir(folder, pattern, folders, depth);
+}
+
+int VLIST::FillDir(const char* folder, const char* pattern, int folders, int depth) {
+    char path[MAX_PATH];
+    if (std::strlen(folder) >= size_t(MAX_PATH)) return 0;
+    std::strcpy(path, folder);
+    WIN32_FIND_DATAA found;
+    if (PN1(path, pattern)) {
+        HANDLE search = FindFirstFileA(path, &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const char* name = found.cFileName;
+                if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+                bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                if (isFolder != (folders != 0)) continue;
+                std::strcpy(path, folder);
+                if (!PN1(path, name)) continue; // a path too long to name is left out
+                if (!AddCluster(path, int(std::strlen(path)) + 1)) {
+                    FindClose(search);
+                    return kOutOfMemory;
+                }
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+    }
+    if (depth == 0) return 0;
+    // Sub-folders whose names hold no dot, as the "*." pattern meant; the walk cannot run
+    // away, since paths stop growing at MAX_PATH.
+    std::strcpy(path, folder);
+    if (!PN1(path, "*")) return 0;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int result = 0;
+    do {
+        const char* name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || std::strchr(name, '.'))
+            continue;
+        char sub[MAX_PATH];
+        std::strcpy(sub, folder);
+        if (!PN1(sub, name)) continue;
+        result = FillDir(sub, pattern, folders, depth > 0 ? depth - 1 : depth);
+    } while (result == 0 && FindNextFileA(search, &found));
+    FindClose(search);
+    return result;
+}
 
 int VLIST::AddTokenClusters(const char* text, char separator) {
     if (!text || items.itemSize != 1) return 0;

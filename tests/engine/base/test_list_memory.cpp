@@ -426,8 +426,8 @@ TEST_F(Editing, CopyConcatAndSetItems) {
     EXPECT_FALSE(a == b);
     LIST zero{};
     ASSERT_EQ(zero.Concat(&b, 0), 1);
-    Own(zero);
     EXPECT_TRUE(zero == b);
+    zero.Destroy();
 }
 
 using Reading = ListTest;

@@ -66,7 +66,6 @@ class ListTest : public ::testing::Test {
         EXPECT_EQ(l.AddItems(text.data(), int(text.size())), 1);
         return l;
     }
-    void Own(LIST& l) { owned_.push_back(&l); }
 
   private:
     size_t blocksAtStart_ = 0;

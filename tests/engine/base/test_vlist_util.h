@@ -5,13 +5,18 @@
 #include "engine/base/hooks.h"
 #include "engine/base/vlist.h"
 #include "platform/kernel/heap.h"
+#include "platform/kernel/paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 inline bool operator==(const INDEX& a, const INDEX& b) {
     return a.first == b.first && a.count == b.count;
@@ -99,6 +104,36 @@ class VlistTest : public ::testing::Test {
         orvex::SetMessageBoxHook(nullptr);
     }
     VLIST v;
+};
+
+// A fresh host folder per test case (test cases run in parallel processes).
+class VlistFileTest : public VlistTest {
+  protected:
+    void SetUp() override {
+        VlistTest::SetUp();
+        const char* base = std::getenv("ORVEX_TEST_TMP");
+        std::filesystem::path root =
+            base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = root / (std::string("vlist-") + info->test_suite_name() + "-" + info->name() +
+                         "-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        VlistTest::TearDown();
+    }
+    // Engine form of a host path inside the test folder.
+    std::string Engine(const std::string& relative = "") const {
+        std::string host = relative.empty() ? folder.string() : (folder / relative).string();
+        return platform::EnginePath(host);
+    }
+    void Touch(const std::string& relative) {
+        std::filesystem::create_directories((folder / relative).parent_path());
+        std::ofstream(folder / relative) << "x";
+    }
+    std::filesystem::path folder;
 };
 
 } // namespace vlist_test

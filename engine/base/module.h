@@ -1,0 +1,48 @@
+// The engine module: its entry point, which records the module handle that every resource
+// look-up of the engine uses, and the few module-wide odds and ends beside it.
+#pragma once
+
+#include "engine/base/api.h"
+#include "platform/kernel/types.h"
+
+#include <cstdint>
+
+// Reasons of the entry point (the Windows values).
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
+constexpr DWORD DLL_THREAD_ATTACH = 2;
+constexpr DWORD DLL_THREAD_DETACH = 3;
+
+// The library's entry point: on process attach stores the module handle and seeds the C
+// library's random generator with the current time. TRUE for every reason.
+BOOL DllMain(HMODULE module, DWORD reason, void* reserved);
+
+// An exported function that does nothing (a place to stop in a debugger).
+ORVEX_EXPORT void bp();
+
+// A font handle by kind (2, 3, 4; any other kind gives the first). Nothing ever sets them:
+// the handle is 0 for every kind.
+uint32_t FT0(int kind);
+
+// Loads a bitmap resource of the engine module by name: comes with the engine's bitmap
+// resources and the DIB layer.
+uint32_t BML1(const char* name);
+
+namespace orvex {
+
+// The engine module handle recorded at process attach. 0 names the engine itself wherever a
+// module is asked for (resource strings, dialogs), which is what the loader passes until the
+// platform keeps a table of loaded modules.
+HMODULE EngineModule();
+
+// The library's start and end, called by its constructor and destructor: the entry point,
+// then the engine's initialisers in their documented order (the exits in reverse order at
+// the end). Each module adds its initialiser to the list in module.cpp as it lands.
+void EngineStartup();
+void EngineShutdown();
+
+// The folder of the engine library's file in the engine's path form ("C:\...\"), ending
+// with a backslash; false (out empty) when it cannot be found or does not fit in size.
+bool EngineModuleFolder(char* out, int size);
+
+} // namespace orvex

@@ -1,0 +1,216 @@
+// Numbers: rounding, fractions, angles, the decimal separator and number text.
+#include "engine/base/module.h"
+#include "engine/base/number.h"
+#include "test_number_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using numtest::IntlTest;
+
+TEST(NumberRounding, HalfAwayFromZero) {
+    struct {
+        double x;
+        int32_t expected;
+    } cases[] = {{2.5, 3}, {-2.5, -3},        {2.49, 2},         {-0.5, -1},
+                 {0.0, 0}, {1e12, INT32_MAX}, {-1e12, INT32_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DB3(c.x), c.expected) << c.x;
+    EXPECT_EQ(DB3(std::nan("")), INT32_MIN); // no undefined conversion
+    EXPECT_DOUBLE_EQ(DB2(1.005001, 2), 1.01);
+    EXPECT_DOUBLE_EQ(DB2(-1.235, 2), -1.24);
+    EXPECT_DOUBLE_EQ(DB2(1234.5678, 0), 1235);
+    EXPECT_DOUBLE_EQ(DB2(1234.5678, -2), 1200);
+    EXPECT_DOUBLE_EQ(MATH_RoundFloatToDouble(0.1f), 0.1);
+    EXPECT_DOUBLE_EQ(MATH_RoundFloatToDouble(1.234567f), 1.23457);
+    EXPECT_EQ(MATH_DoublesEqual(1.0, 1.0 + 5e-7), 1);
+    EXPECT_EQ(MATH_DoublesEqual(1.0, 1.0 + 2e-6), 0);
+    EXPECT_EQ(MATH_Clamp(5, 0, 3), 3);
+    EXPECT_EQ(MATH_Clamp(-5, 0, 3), 0);
+    EXPECT_EQ(MATH_Clamp(2, 0, 3), 2);
+    EXPECT_EQ(MATH_SameBits(0x10005, 0x5, 0xFFFF), 1);
+    EXPECT_EQ(MATH_SameBits(0x5, 0x4, 0x1), 0);
+    EXPECT_EQ(MATH_SameBits(0x5, 0x4, 0x4), 1);
+}
+
+TEST(NumberRounding, ResizeCoordinates) {
+    struct {
+        int32_t c, oldSize, newSize;
+        int proportional;
+        int32_t expected;
+    } cases[] = {
+        {-30, 100, 120, 0, -50},   {-30, 100, 120, 1, -36},
+        {30, 100, 120, 0, 50},     {30, 100, 120, 1, 36},
+        {5, 0, 10, 1, 5},          {0, 100, 50, 0, -50},
+        {5, INT32_MIN, 70, 0, 70}, {-5, INT32_MIN, 70, 1, -70},
+        {10, 3, 4, 1, 13},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MATH_ResizeCoord(c.c, c.oldSize, c.newSize, c.proportional), c.expected)
+            << c.c << " " << c.oldSize << " " << c.newSize << " " << c.proportional;
+}
+
+TEST(NumberFractions, ReduceAndBuild) {
+    struct {
+        int16_t n, d, en, ed;
+    } cases[] = {{12, 18, 2, 3},  {5, 5, 1, 1},       {0, 7, 0, 1},  {29, 58, 29, 58},
+                 {-8, 12, -2, 3}, {1024, 2048, 1, 2}, {46, 92, 1, 2}};
+    for (const auto& c : cases) {
+        int16_t n = c.n, d = c.d;
+        MATH_ReduceFraction(&n, &d);
+        EXPECT_EQ(n, c.en) << c.n << "/" << c.d;
+        EXPECT_EQ(d, c.ed) << c.n << "/" << c.d;
+    }
+    int32_t n = 360000, d = 480000;
+    MATH_ReduceFraction32(&n, &d);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(d, 4);
+
+    int16_t fn, fd;
+    MATH_DoubleToFraction(0.75, &fn, &fd);
+    EXPECT_EQ(fn, 3);
+    EXPECT_EQ(fd, 4);
+    MATH_DoubleToFraction(-2.5, &fn, &fd);
+    EXPECT_EQ(fn, -5);
+    EXPECT_EQ(fd, 2);
+    MATH_DoubleToFraction(3000, &fn, &fd);
+    EXPECT_EQ(fn, 3000);
+    EXPECT_EQ(fd, 1);
+
+    MATH_FloatToFraction(0.5, 1000, &fn, &fd);
+    EXPECT_EQ(fn, 500);
+    EXPECT_EQ(fd, 1000);
+    MATH_FloatToFraction(4.0, 1000, &fn, &fd);
+    EXPECT_EQ(fn, 1000);
+    EXPECT_EQ(fd, 250);
+    MATH_FloatToFraction(-1e-7, 1000, &fn, &fd);
+    EXPECT_EQ(fn, 0);
+    EXPECT_EQ(fd, 1);
+    MATH_FloatToFraction(3.0, 1000, &fn, &fd);
+    EXPECT_EQ(fn, 1000);
+    EXPECT_EQ(fd, 333);
+    MATH_FloatToFraction(0.3, 10, &fn, &fd);
+    EXPECT_EQ(fn, 3);
+    EXPECT_EQ(fd, 10);
+    MATH_FloatToFraction(-3.0, 900, &fn, &fd);
+    EXPECT_EQ(fn, -900);
+    EXPECT_EQ(fd, 300);
+}
+
+TEST(NumberAngles, NormaliseAndCompare) {
+    double a = -M_PI / 2;
+    AG2(&a);
+    EXPECT_DOUBLE_EQ(a, 3 * M_PI / 2);
+    a = kTwoPi;
+    AG2(&a);
+    EXPECT_DOUBLE_EQ(a, 0);
+    a = 5 * kTwoPi + 1;
+    AG2(&a);
+    EXPECT_NEAR(a, 1, 1e-12);
+    a = 1e300; // far away: still ends, in range
+    AG2(&a);
+    EXPECT_GE(a, 0);
+    EXPECT_LT(a, kTwoPi);
+
+    EXPECT_EQ(AG4(0.0, kTwoPi - 1e-7, 1e-6), 1);
+    EXPECT_EQ(AG4(0.0, 0.1, 1e-6), 0);
+    EXPECT_EQ(AG3(-M_PI, M_PI), 1);
+    EXPECT_EQ(AG3(1.0, 1.0 + 2e-6), 0);
+
+    EXPECT_EQ(MTN1(1e-7, -1e-7), 0);
+    EXPECT_DOUBLE_EQ(MTN1(1, 0), M_PI / 2);
+    EXPECT_DOUBLE_EQ(MTN1(0, -1), M_PI);
+
+    // AG1 with d = 0: the angle of the vector is e itself, so the result is a + pi/2.
+    EXPECT_NEAR(AG1(0.3, 0, 0.0, 100), 0.3 + M_PI / 2, 1e-12);
+    // A vector whose x part rounds to 0 gives b itself, normalised.
+    EXPECT_NEAR(AG1(-1.0, 5, -1.0, 100), kTwoPi - 1.0, 1e-12);
+    // General case: b + atan2(r sin e - d, r cos e).
+    double e = 1.0 + M_PI / 2 - 0.5;
+    double expected = 0.5 + std::atan2(50 * std::sin(e) - 20, 50 * std::cos(e));
+    AG2(&expected);
+    EXPECT_NEAR(AG1(1.0, 20, 0.5, 50), expected, 1e-12);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST_F(IntlTest, SeparatorFromProfileWithDefault) {
+    // A fresh WIN.INI is the French one.
+    EXPECT_STREQ(SYSTEM_UseDecSep(), ",");
+    SetIntl("sDecimal", nullptr);
+    EXPECT_STREQ(SYSTEM_UseDecSep(), ".");
+    SetIntl("sDecimal", "");
+    EXPECT_STREQ(SYSTEM_UseDecSep(), ".");
+    SetIntl("sDecimal", ",");
+    // Loaded once: a change of the profile is seen only after a reset.
+    EXPECT_STREQ(SYSTEM_UseDecSep(), ",");
+    ASSERT_TRUE(WriteProfileStringA("intl", "sDecimal", "'"));
+    EXPECT_STREQ(SYSTEM_UseDecSep(), ",");
+    SYSTEM_ResetDecSep();
+    EXPECT_STREQ(SYSTEM_UseDecSep(), "'");
+    SYSTEM_SetDecSep('.');
+    EXPECT_STREQ(SYSTEM_UseDecSep(), ".");
+}
+
+TEST_F(IntlTest, NumberText) {
+    SYSTEM_SetDecSep('.');
+    struct {
+        double value;
+        int n;
+        const char* expected;
+    } cases[] = {
+        {1234.5, 2, "1234.5"},
+        {1234.5, -2, "1234.50"},
+        {1234.5, 0, "1235"},
+        {-0.004, 2, "0"},
+        {0.05, 3, "0.05"},
+        {0.0005, 3, "0.001"},
+        {-1.5, 0, "-2"},
+        {-1.25, 1, "-1.3"},
+        {100, 2, "100"},
+        {100, -1, "100.0"},
+        {0, 5, "0"},
+        {0, -3, "0.000"},
+        {-0.0001, -2, "0.00"},
+        {12.3456789, 5, "12.34568"},
+        {1e15, 0, "1000000000000000"},
+        {0.1, 8, "0.1"},
+        {2.675, 20, "2.675"},
+        {-7, 2, "-7"},
+    };
+    for (const auto& c : cases) {
+        char text[64];
+        EXPECT_STREQ(DB0(c.value, text, c.n), c.expected) << c.value << " n=" << c.n;
+    }
+    SYSTEM_SetDecSep(',');
+    char text[64];
+    EXPECT_STREQ(DB0(1234.5, text, 2), "1234,5");
+    EXPECT_STREQ(DB0(-0.5, text, -2), "-0,50");
+    char small[5];
+    EXPECT_STREQ(DB0Sized(1234.5678, small, sizeof small, 2), "1234");
+    EXPECT_STREQ(DB0(std::nan(""), text, 2), "0");
+}
+
+TEST(NumberModule, EntryPointAndFonts) {
+    EXPECT_EQ(DllMain(7, DLL_THREAD_ATTACH, nullptr), TRUE);
+    EXPECT_EQ(orvex::EngineModule(), 0u);
+    EXPECT_EQ(DllMain(42, DLL_PROCESS_ATTACH, nullptr), TRUE);
+    EXPECT_EQ(orvex::EngineModule(), 42u);
+    EXPECT_EQ(DllMain(42, DLL_PROCESS_DETACH, nullptr), TRUE);
+    for (int kind : {0, 1, 2, 3, 4, 99})
+        EXPECT_EQ(FT0(kind), 0u);
+    bp();
+    char folder[MAX_PATH];
+    ASSERT_TRUE(orvex::EngineModuleFolder(folder, sizeof folder));
+    EXPECT_EQ(folder[std::strlen(folder) - 1], '\\');
+    char tiny[4];
+    EXPECT_FALSE(orvex::EngineModuleFolder(tiny, sizeof tiny));
+    EXPECT_STREQ(tiny, "");
+}
+
+} // namespace
