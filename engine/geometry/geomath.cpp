@@ -1,5 +1,7 @@
 #include "engine/geometry/geomath.h"
 
+#include "engine/base/number.h"
+
 #include <cmath>
 
 namespace geom {
@@ -24,19 +26,12 @@ int32_t Trunc(double v) {
 }
 
 double Atan2(double y, double x) {
-    if (std::fabs(x) < 1e-6 && std::fabs(y) < 1e-6) return 0.0;
-    return std::atan2(y, x);
+    return MTN1(y, x);
 }
 
 double NormalizeAngle(double a) {
     if (!std::isfinite(a)) return 0.0;
-    // Far-off angles are first brought near the range so the loops stay short.
-    if (std::fabs(a) > 1024.0 * kTwoPi) a = std::fmod(a, kTwoPi);
-    while (a < 0.0)
-        a += kTwoPi;
-    while (a >= kTwoPi)
-        a -= kTwoPi;
-    return a;
+    return *AG2(&a);
 }
 
 void TrigSlot::Update(double a) {

@@ -23,9 +23,9 @@ inline int32_t Neg(int32_t a) {
     return int32_t(0u - uint32_t(a));
 }
 
-// atan2(y, x), but 0 when both |x| and |y| are below 1e-6.
+// atan2(y, x), but 0 when both |x| and |y| are below 1e-6 (the engine's MTN1).
 double Atan2(double y, double x);
-// Brings an angle into [0, 2pi) by whole turns; a non-finite angle gives 0.
+// Brings an angle into [0, 2pi) by whole turns (AG2); a non-finite angle gives 0.
 double NormalizeAngle(double a);
 // Atan2 brought into [0, 2pi).
 inline double Direction(double dy, double dx) {
