@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+struct POINT2D;
 struct POINT3D;
+struct VPOINT2D;
 
 #pragma pack(push, 1)
 
@@ -48,3 +50,6 @@ static_assert(sizeof(POINT3DF) == 12);
 
 double DOUBLE_SumOfSquares3(double a, double b, double c);
 double POINT2DF_GetAngleXY(const float* px, const float* py);
+// A parametric point of f times the pair over the sizes in p; built with the parametric
+// point records.
+void POINT2DF_ToVPoint2D(const float* v, float f, const POINT2D* p, VPOINT2D* out);

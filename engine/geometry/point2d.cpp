@@ -334,18 +334,21 @@ int POINT2D::IntersectLines(const POINT2D* a1, const POINT2D* a2, const POINT2D*
 }
 
 int POINT2D::IsWithinSegmentBox(const POINT2D* a, const POINT2D* b, int32_t tol) const {
-    auto within = [tol](int32_t v, int32_t e1, int32_t e2) {
-        int64_t lo = std::min(e1, e2), hi = std::max(e1, e2);
-        if (lo - tol <= hi + tol) {
-            lo -= tol;
-            hi += tol;
-        }
-        return v >= lo && v <= hi;
+    // A point segment has no box to test against.
+    if (a->x == b->x && a->y == b->y) return 0;
+    struct Range {
+        int64_t lo, hi;
+        bool narrowedAway; // the widened range is empty: the plain range stands in
     };
-    const bool testX = a->x != b->x, testY = a->y != b->y;
-    if (!testX && !testY) return 0;
-    if (testX && !within(x, a->x, b->x)) return 0;
-    if (testY && !within(y, a->y, b->y)) return 0;
+    auto range = [tol](int32_t e1, int32_t e2) {
+        const int64_t lo = std::min(e1, e2), hi = std::max(e1, e2);
+        if (lo - tol > hi + tol) return Range{lo, hi, true};
+        return Range{lo - tol, hi + tol, false};
+    };
+    const Range rx = range(a->x, b->x), ry = range(a->y, b->y);
+    if (rx.narrowedAway && ry.narrowedAway) return 0;
+    if (a->x != b->x && (x < rx.lo || x > rx.hi)) return 0;
+    if (a->y != b->y && (y < ry.lo || y > ry.hi)) return 0;
     return 1;
 }
 

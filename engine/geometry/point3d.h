@@ -12,6 +12,8 @@
 
 struct LIST;
 struct POINT3DD;
+struct VPOINT2D;
+struct VPOINT3D;
 
 // Property byte (high byte of the POINT3D flag word).
 constexpr uint8_t kPoint3DSelected = 0x01;
@@ -151,6 +153,11 @@ int PTM8(const POINT3D* src, int n, POINT3D* dst, const POINT3D* p, double a, in
 
 // Plane changes over a LIST of POINT3D
 void POINT3D_ListRestoreFromHorizontal(LIST* list, double az, double ax);
+
+// Parametric points from plain ones (fractions of the given dimensions, or plain offsets
+// without them); built with the parametric point records.
+int POINT3D_ToVPoint3D(const POINT3D* src, int n, VPOINT3D* dst, const POINT3D* dims);
+int POINT2D_ToVPoint2D(const POINT2D* src, int n, VPOINT2D* dst, const POINT2D* dims);
 
 // Double helpers
 int POINT3DD_CircleCenterFrom3Points(POINT3DD* out, const POINT3DD* a, const POINT3DD* b,

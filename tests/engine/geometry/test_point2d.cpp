@@ -349,7 +349,13 @@ TEST_F(Point2D, SegmentBoxTestsOnlyTheAxesThatDiffer) {
     EXPECT_EQ((POINT2D{0, 11}).IsWithinSegmentBox(&a, &b, 1), 1);
     EXPECT_EQ((POINT2D{0, 1}).IsWithinSegmentBox(&a, &b, -2), 0); // narrowed to [2, 8]
     EXPECT_EQ((POINT2D{0, 2}).IsWithinSegmentBox(&a, &b, -2), 1);
-    EXPECT_EQ((POINT2D{0, 0}).IsWithinSegmentBox(&a, &b, -6), 1); // empty: plain range
+    // Narrowed away on both axes (x has no extent at all): no box is left.
+    EXPECT_EQ((POINT2D{0, 5}).IsWithinSegmentBox(&a, &b, -6), 0);
+    // Narrowed away on y only: y falls back to its plain range.
+    const POINT2D e{0, 0}, f{10, 2};
+    EXPECT_EQ((POINT2D{5, 1}).IsWithinSegmentBox(&e, &f, -2), 1);
+    EXPECT_EQ((POINT2D{5, 3}).IsWithinSegmentBox(&e, &f, -2), 0);
+    EXPECT_EQ((POINT2D{1, 1}).IsWithinSegmentBox(&e, &f, -2), 0);
     EXPECT_EQ((POINT2D{0, 0}).IsWithinSegmentBox(&a, &a, 5), 0);
     const POINT2D c{0, 0}, d{10, 10};
     EXPECT_EQ((POINT2D{5, 11}).IsWithinSegmentBox(&c, &d, 0), 0);
