@@ -605,7 +605,7 @@ int POINT3D::Polygon_ToPlane2DD(const POINT3D* src, int n, POINT2DD* dst, int32_
                                 double* az, double* ax, LIST* props, const POINT3DD* normal) {
     if (!src || !dst || n <= 0) return 0;
     LIST tmp;
-    tmp.Create(n, int(sizeof(POINT3DD)));
+    tmp.Create(kLsPoint3DStep, int(sizeof(POINT3DD)));
     auto* d = static_cast<POINT3DD*>(tmp.NewItems(n));
     if (!d) {
         tmp.Destroy();
@@ -627,7 +627,7 @@ int POINT3D::Polygon_ToPlane2DD(const POINT3D* src, int n, POINT2DD* dst, int32_
 int POINT3D::Polygon_RotateInPlane(const POINT3D* src, int n, POINT3D* dst, double a) {
     if (!src || !dst || n <= 0) return 0;
     LIST tmp;
-    tmp.Create(n, int(sizeof(POINT3D)));
+    tmp.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
     auto* t = static_cast<POINT3D*>(tmp.NewItems(n));
     if (!t) {
         tmp.Destroy();

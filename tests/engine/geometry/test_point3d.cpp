@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -487,6 +488,30 @@ TEST_F(Point3D, TextOfOnePoint) {
     EXPECT_EQ(q, P(1, -2, 3, 0x0800)); // low byte cleared, property byte read
     q.FromText("4,5");
     EXPECT_EQ(q, P(4, 5, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Point3D, PlaneToolsTakeLongTables) {
+    // More points than a 16-bit grow step can count.
+    std::vector<POINT3D> ring(40000);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const double a = 2 * kPi * double(i) / double(ring.size());
+        ring[i] = P(int32_t(std::lround(100000 * std::cos(a))), 0,
+                    int32_t(std::lround(100000 * std::sin(a))));
+    }
+    std::vector<POINT2DD> plane(ring.size());
+    ASSERT_EQ(POINT3D::Polygon_ToPlane2DD(ring.data(), int(ring.size()), plane.data(), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr),
+              1);
+    const POINT2DD centre{0, 0};
+    EXPECT_NEAR(plane[12345].GetDistanceTo(&centre), 100000, 1.0);
+    std::vector<POINT3D> turned(ring.size());
+    ASSERT_EQ(POINT3D::Polygon_RotateInPlane(ring.data(), int(ring.size()), turned.data(), kPi), 1);
+    EXPECT_NEAR(turned[0].x, -100000, 2);
+    EXPECT_NEAR(turned[0].y, 0, 2);
 }
 
 } // namespace
