@@ -55,14 +55,17 @@ void POINT3DF::Clear() {
 }
 
 void POINT3DF::Swap(POINT3DF* a, POINT3DF* b) {
+    if (!a || !b) return;
     std::swap(*a, *b);
 }
 
 void POINT3DF::Add(const POINT3DF* a, const POINT3DF* b, POINT3DF* out) {
+    if (!a || !b || !out) return;
     out->Set(a->x + b->x, a->y + b->y, a->z + b->z);
 }
 
 void POINT3DF::Sub(const POINT3DF* a, const POINT3DF* b, POINT3DF* out) {
+    if (!a || !b || !out) return;
     out->Set(a->x - b->x, a->y - b->y, a->z - b->z);
 }
 
@@ -72,6 +75,7 @@ POINT3DF* POINT3DF::Negate() {
 }
 
 void POINT3DF::ToPoint3DScaled(float f, POINT3D* out) const {
+    if (!out) return;
     out->x = geom::Round(double(f) * x);
     out->y = geom::Round(double(f) * y);
     out->z = geom::Round(double(f) * z);
@@ -159,5 +163,6 @@ void POINT3DF::Tab_Rotate3(const POINT3DF* src, int n, POINT3DF* dst, const floa
 }
 
 double POINT2DF_GetAngleXY(const float* px, const float* py) {
+    if (!px || !py) return 0.0;
     return geom::Direction(*py, *px);
 }

@@ -153,6 +153,7 @@ void POINT2D::SetDistanceTo(const POINT2D* centre, double length) {
 }
 
 double POINT2D::Projection(const POINT2D* a, const POINT2D* b) const {
+    if (!a || !b) return 0.0;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y;
     const double len = Length(ex, ey);
     if (len == 0.0) return 0.0;
@@ -160,6 +161,7 @@ double POINT2D::Projection(const POINT2D* a, const POINT2D* b) const {
 }
 
 int POINT2D::ProjectOnVector(const POINT2D* a, const POINT2D* b) {
+    if (!a || !b) return 0;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y;
     const double len = Length(ex, ey);
     if (len == 0.0) return 0; // no direction to project on
@@ -170,6 +172,7 @@ int POINT2D::ProjectOnVector(const POINT2D* a, const POINT2D* b) {
 }
 
 void POINT2D::SetOnVectorAtDistance(const POINT2D* a, const POINT2D* b, double d) {
+    if (!a || !b) return;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y;
     const double len = Length(ex, ey);
     if (len == 0.0) {
@@ -181,6 +184,7 @@ void POINT2D::SetOnVectorAtDistance(const POINT2D* a, const POINT2D* b, double d
 }
 
 void PTSSL1(const POINT2D* a, POINT2D* b, double d) {
+    if (!a || !b) return;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y;
     const double len = Length(ex, ey);
     if (len == 0.0) return;
@@ -193,14 +197,17 @@ double POINT2D::GetAngle() const {
 }
 
 double POINT2D::GetAngleTo(const POINT2D* other) const {
+    if (!other) return geom::Direction(-double(y), -double(x)); // toward the origin
     return geom::Direction(double(other->y) - y, double(other->x) - x);
 }
 
 double PTN2(const POINT2D* a, const POINT2D* b, const POINT2D* c) {
+    if (!a || !b || !c) return 0.0;
     return geom::NormalizeAngle(b->GetAngleTo(c) - b->GetAngleTo(a));
 }
 
 int POINT2D::IsOnTheLeftOfVector(const POINT2D* a, const POINT2D* b) const {
+    if (!a || !b) return 0;
     return IsOnTheLeftOfLine(a->x, a->y, b->x, b->y);
 }
 
@@ -210,10 +217,12 @@ int POINT2D::IsOnTheLeftOfLine(int32_t ax, int32_t ay, int32_t bx, int32_t by) c
 }
 
 int PT26(const POINT2D* a, const POINT2D* p, int32_t tol) {
+    if (!a || !p) return 0;
     return std::llabs(int64_t(a->x) - p->x) <= tol && std::llabs(int64_t(a->y) - p->y) <= tol;
 }
 
 int PT27(const POINT2D* p, const POINT2D* a, const POINT2D* b) {
+    if (!p || !a || !b) return 0;
     return SquaredDistance(*p, *a) < SquaredDistance(*b, *a);
 }
 
@@ -309,6 +318,7 @@ int PTN7(const POINT2D* p, const POINT2D* pts, int n, int32_t tol) {
 }
 
 int POINT2D::IsNearSegment(const POINT2D* a, const POINT2D* b, int32_t tol, int segment) const {
+    if (!a || !b) return 0;
     const int64_t ex = int64_t(b->x) - a->x, ey = int64_t(b->y) - a->y;
     const int64_t qx = int64_t(x) - a->x, qy = int64_t(y) - a->y;
     const geom::Wide len2 = geom::Dot(ex, ey, ex, ey);
@@ -323,6 +333,7 @@ int POINT2D::IsNearSegment(const POINT2D* a, const POINT2D* b, int32_t tol, int 
 
 int POINT2D::IntersectLines(const POINT2D* a1, const POINT2D* a2, const POINT2D* b1,
                             const POINT2D* b2) {
+    if (!a1 || !a2 || !b1 || !b2) return 0;
     POINT2DD d[4] = {{double(a1->x), double(a1->y)},
                      {double(a2->x), double(a2->y)},
                      {double(b1->x), double(b1->y)},
@@ -334,6 +345,7 @@ int POINT2D::IntersectLines(const POINT2D* a1, const POINT2D* a2, const POINT2D*
 }
 
 int POINT2D::IsWithinSegmentBox(const POINT2D* a, const POINT2D* b, int32_t tol) const {
+    if (!a || !b) return 0;
     // A point segment has no box to test against.
     if (a->x == b->x && a->y == b->y) return 0;
     struct Range {
@@ -525,6 +537,7 @@ double POINT2DD::GetAngle() const {
 }
 
 double POINT2DD::GetAngleTo(const POINT2DD* other) const {
+    if (!other) return geom::Direction(-double(y), -double(x)); // toward the origin
     return geom::Direction(other->y - y, other->x - x);
 }
 
@@ -535,6 +548,7 @@ int POINT2DD::IsOnTheLeftOfVector(double ax, double ay, double bx, double by) co
 
 int POINT2DD::IntersectLines(const POINT2DD* a1, const POINT2DD* a2, const POINT2DD* b1,
                              const POINT2DD* b2) {
+    if (!a1 || !a2 || !b1 || !b2) return 0;
     const double ax = a2->x - a1->x, ay = a2->y - a1->y;
     const double bx = b2->x - b1->x, by = b2->y - b1->y;
     const double f = ay * bx - ax * by;
@@ -546,6 +560,7 @@ int POINT2DD::IntersectLines(const POINT2DD* a1, const POINT2DD* a2, const POINT
 }
 
 int POINT2DD::CircleCenterFrom3Point2D(const POINT2DD* a, const POINT2DD* b, const POINT2DD* c) {
+    if (!a || !b || !c) return 0;
     const POINT2DD m1{(a->x + b->x) / 2, (a->y + b->y) / 2};
     const POINT2DD e1{m1.x - (b->y - a->y), m1.y + (b->x - a->x)};
     const POINT2DD m2{(b->x + c->x) / 2, (b->y + c->y) / 2};

@@ -144,11 +144,13 @@ double POINT3D::GetDistanceXYTo(const POINT3D* other) const {
 }
 
 int POINT3D::IsNear(const POINT3D* other, int32_t tol) const {
+    if (!other) return 0;
     return std::llabs(int64_t(x) - other->x) <= tol && std::llabs(int64_t(y) - other->y) <= tol &&
            std::llabs(int64_t(z) - other->z) <= tol;
 }
 
 int PTM4(const POINT3D* p, const POINT3D* a, const POINT3D* b) {
+    if (!p || !a || !b) return 0;
     auto sq = [](const POINT3D& u, const POINT3D& v) {
         const int64_t dx = int64_t(u.x) - v.x, dy = int64_t(u.y) - v.y, dz = int64_t(u.z) - v.z;
         return geom::Wide(dx) * dx + geom::Wide(dy) * dy + geom::Wide(dz) * dz;
@@ -176,6 +178,7 @@ int PTM5(const POINT3D* pts, int n, const POINT3D* p, int withZ) {
 }
 
 double POINT3D::Projection(const POINT3D* a, const POINT3D* b) const {
+    if (!a || !b) return 0.0;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y, ez = double(b->z) - a->z;
     const double len = Length3(ex, ey, ez);
     if (len == 0.0) return 0.0;
@@ -183,6 +186,7 @@ double POINT3D::Projection(const POINT3D* a, const POINT3D* b) const {
 }
 
 void POINT3D::ProjectOnLine(const POINT3D* a, const POINT3D* b) {
+    if (!a || !b) return;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y, ez = double(b->z) - a->z;
     const double len = Length3(ex, ey, ez);
     if (len == 0.0) return; // no line to project on
@@ -193,6 +197,7 @@ void POINT3D::ProjectOnLine(const POINT3D* a, const POINT3D* b) {
 }
 
 void POINT3D::ProjectInVector(const POINT3D* a, const POINT3D* b) {
+    if (!a || !b) return;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y, ez = double(b->z) - a->z;
     const double len = Length3(ex, ey, ez);
     if (len == 0.0) {
@@ -208,6 +213,7 @@ void POINT3D::ProjectInVector(const POINT3D* a, const POINT3D* b) {
 }
 
 int POINT3D::IsOnLine(const POINT3D* a, const POINT3D* b, int32_t tol) const {
+    if (!a || !b) return 0;
     if (SameXYZ(*a, *b)) return 0;
     POINT3D copy = *this;
     copy.ProjectOnLine(a, b);
@@ -215,6 +221,7 @@ int POINT3D::IsOnLine(const POINT3D* a, const POINT3D* b, int32_t tol) const {
 }
 
 void PT3SL1(const POINT3D* a, POINT3D* b, double d) {
+    if (!a || !b) return;
     const double ex = double(b->x) - a->x, ey = double(b->y) - a->y, ez = double(b->z) - a->z;
     const double len = Length3(ex, ey, ez);
     if (len == 0.0) return;
@@ -244,10 +251,12 @@ void POINT3D::SetDistanceFrom(const POINT3D* c, double d) {
 }
 
 double POINT3D::GetAngleXYTo(const POINT3D* other) const {
+    if (!other) return geom::Direction(-double(y), -double(x));
     return geom::Direction(double(other->y) - y, double(other->x) - x);
 }
 
 double POINT3D_SegmentAngleXY(const POINT3D* p, const POINT3D* q) {
+    if (!p) return 0.0;
     double dx = p->x, dy = p->y;
     if (q) {
         dx -= q->x;
@@ -656,6 +665,7 @@ double POINT3DD::GetDistanceTo(const POINT3DD* other) const {
 }
 
 double POINT3DD::GetAngleXYTo(const POINT3DD* other) const {
+    if (!other) return geom::Direction(-y, -x);
     return geom::Direction(other->y - y, other->x - x);
 }
 
@@ -757,6 +767,7 @@ int POINT3DD_CircleCenterFrom3Points(POINT3DD* out, const POINT3DD* a, const POI
 }
 
 double POINT3DD_GetAngleBetween(const POINT3DD* u, const POINT3DD* v) {
+    if (!u || !v) return 0.0;
     const double lu = u->GetLength(), lv = v->GetLength();
     if (lu == 0.0 || lv == 0.0) return 0.0;
     // Rounding can carry the cosine of parallel vectors just past 1.

@@ -206,12 +206,14 @@ void BOX3D::SetFromPackPoints(const PACKPOINT3D* pts, int n) {
 }
 
 void BOX3D::GetCenter(POINT3D* out) const {
+    if (!out) return;
     out->x = int32_t((int64_t(min.x) + max.x) / 2);
     out->y = int32_t((int64_t(min.y) + max.y) / 2);
     out->z = int32_t((int64_t(min.z) + max.z) / 2);
 }
 
 void BOX3D::SetUnion(const BOX3D* a, const BOX3D* b) {
+    if (!a || !b) return;
     const BOX3D r{{std::min(a->min.x, b->min.x), std::min(a->min.y, b->min.y),
                    std::min(a->min.z, b->min.z), min.flags},
                   {std::max(a->max.x, b->max.x), std::max(a->max.y, b->max.y),
@@ -220,6 +222,7 @@ void BOX3D::SetUnion(const BOX3D* a, const BOX3D* b) {
 }
 
 void BOX3D::ExtendByPoint(const POINT3D* p, int32_t dx, int32_t dy, int32_t dz) {
+    if (!p) return;
     min.x = std::min(min.x, geom::Add(p->x, -int64_t(dx)));
     min.y = std::min(min.y, geom::Add(p->y, -int64_t(dy)));
     min.z = std::min(min.z, geom::Add(p->z, -int64_t(dz)));
@@ -229,12 +232,14 @@ void BOX3D::ExtendByPoint(const POINT3D* p, int32_t dx, int32_t dy, int32_t dz) 
 }
 
 void BOX3D::GetSize(POINT3D* out) const {
+    if (!out) return;
     out->x = geom::Add(max.x, 1 - int64_t(min.x));
     out->y = geom::Add(max.y, 1 - int64_t(min.y));
     out->z = geom::Add(max.z, 1 - int64_t(min.z));
 }
 
 void BOX3D::SetSize(const POINT3D* size) {
+    if (!size) return;
     max.x = geom::Add(min.x, int64_t(size->x) - 1);
     max.y = geom::Add(min.y, int64_t(size->y) - 1);
     max.z = geom::Add(min.z, int64_t(size->z) - 1);

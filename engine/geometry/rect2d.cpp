@@ -7,21 +7,25 @@
 #include <cmath>
 
 void RECT2D::Union(const RECT2D* a, const RECT2D* b) {
+    if (!a || !b) return;
     const RECT2D r{std::min(a->xmin, b->xmin), std::min(a->ymin, b->ymin),
                    std::max(a->xmax, b->xmax), std::max(a->ymax, b->ymax)};
     *this = r;
 }
 
 int RECT2D::Intersects(const RECT2D* a, const RECT2D* b) {
+    if (!a || !b) return 0;
     return std::max(a->xmin, b->xmin) < std::min(a->xmax, b->xmax) &&
            std::max(a->ymin, b->ymin) < std::min(a->ymax, b->ymax);
 }
 
 int RECT2D::IsInside(const RECT2D* other) const {
+    if (!other) return 0;
     return xmin >= other->xmin && ymin >= other->ymin && xmax <= other->xmax && ymax <= other->ymax;
 }
 
 int RECT2D::IsInsideWithTolerance(const RECT2D* other, int32_t tol) const {
+    if (!other) return 0;
     const int64_t lx = int64_t(other->xmin) - tol, hx = int64_t(other->xmax) + tol;
     const int64_t ly = int64_t(other->ymin) - tol, hy = int64_t(other->ymax) + tol;
     auto inX = [&](int32_t v) { return v >= lx && v <= hx; };
@@ -44,20 +48,24 @@ void RECT2D::Extend(const POINT2D* p, int32_t dx, int32_t dy) {
 }
 
 void RECT2D::GetSize(POINT2D* size) const {
+    if (!size) return;
     size->x = geom::Add(geom::Add(xmax, -int64_t(xmin)), 1);
     size->y = geom::Add(geom::Add(ymax, -int64_t(ymin)), 1);
 }
 
 void RECT2D::SetSize(const POINT2D* size) {
+    if (!size) return;
     xmax = geom::Add(xmin, int64_t(size->x) - 1);
     ymax = geom::Add(ymin, int64_t(size->y) - 1);
 }
 
 void RECT2D::ToRect(RECT* rect) const {
+    if (!rect) return;
     *rect = RECT{xmin, ymax, xmax, ymin};
 }
 
 void RECT2D::FromRect(const RECT* rect) {
+    if (!rect) return;
     xmin = rect->left;
     ymax = rect->top;
     xmax = rect->right;
@@ -65,18 +73,21 @@ void RECT2D::FromRect(const RECT* rect) {
 }
 
 int RECT2D::LocatePoint2D(const POINT2D* p) const {
+    if (!p) return -1;
     if (p->x < xmin || p->x > xmax || p->y < ymin || p->y > ymax) return -1;
     if (p->x == xmin || p->x == xmax || p->y == ymin || p->y == ymax) return 0;
     return 1;
 }
 
 int RECT2D::ArePoint2DIn(const POINT2D* pts, int n) const {
+    if (!pts) return n <= 0;
     for (int i = 0; i < n; ++i)
         if (LocatePoint2D(&pts[i]) < 0) return 0;
     return 1;
 }
 
 void RECT2D::ToPolygon(POINT2D* out) const {
+    if (!out) return;
     out[0] = {xmin, ymin};
     out[1] = {xmin, ymax};
     out[2] = {xmax, ymax};
@@ -84,6 +95,7 @@ void RECT2D::ToPolygon(POINT2D* out) const {
 }
 
 void RECT2D::GetNearestPoint2D(const POINT2D* p, POINT2D* out) const {
+    if (!p || !out) return;
     const int64_t midX = (int64_t(xmin) + xmax) / 2, midY = (int64_t(ymin) + ymax) / 2;
     out->x = midX < p->x ? xmax : xmin;
     out->y = midY < p->y ? ymax : ymin;
