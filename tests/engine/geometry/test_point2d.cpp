@@ -466,3 +466,20 @@ TEST_F(Point2D, SegmentListsKeepOneOrderedCopyOfEachEdge) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Point2D, MissingPointsGiveNeutralResults) {
+    const POINT2D a{1, 1};
+    POINT2D p{5, 5};
+    EXPECT_EQ(p.ProjectOnVector(nullptr, &a), 0);
+    EXPECT_EQ(p, (POINT2D{5, 5}));
+    EXPECT_EQ(p.IntersectLines(&a, nullptr, &a, &a), 0);
+    EXPECT_EQ(PT221(nullptr, &a, 3, 0), -1);
+    EXPECT_EQ(PT29(nullptr, 3, &a, 10), -1);
+    EXPECT_DOUBLE_EQ((POINT2D{0, 5}).GetAngleTo(nullptr), 3 * kPi / 2); // toward the origin
+    PT219(nullptr, 3, &p, 1, 1, 1.0);
+    EXPECT_EQ(p, (POINT2D{5, 5}));
+}
+
+} // namespace
