@@ -12,6 +12,7 @@
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -181,19 +182,26 @@ std::string ProfileFileName(const char* file) {
 }
 
 // Renames the header of section from to `to` in place: the file is copied line by line into
-// a new file of the same folder (unique name), which then replaces it. Nothing changes when
-// either file cannot be opened or written.
+// a new file of the same folder (unique name), which then replaces it, under the lock the
+// profile calls take for their own rewrites. Nothing changes when the file cannot be read or
+// replaced (a read-only file is not replaced).
 bool RenameSection(const char* iniFile, const std::string& from, const std::string& to) {
     std::string path = ProfileFileName(iniFile);
-    if (path.empty()) return false;
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    std::string host = path.empty() ? std::string() : platform::HostPath(path);
+    if (host.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    platform::FileUpdateLock lock(host, false);
+    if (!lock.Locked()) {
+        SetLastError(lock.Error() == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return false;
     }
     std::string text;
-    if (!ReadWholeFile(path.c_str(), text)) return false;
+    if (!lock.Read(text)) {
+        SetLastError(ERROR_READ_FAULT);
+        return false;
+    }
 
     std::string out;
     out.reserve(text.size() + to.size() + 4);
@@ -213,28 +221,7 @@ bool RenameSection(const char* iniFile, const std::string& from, const std::stri
         out.append(line);
         out += "\r\n";
     }
-    if (!renamed) return true;
-
-    size_t slash = path.find_last_of("\\/");
-    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder.c_str(), "ini", 0, temp)) return false;
-    HANDLE h =
-        CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
-    bool ok = h != INVALID_HANDLE_VALUE;
-    if (ok) {
-        ok = WriteAll(h, out) && FlushFileBuffers(h);
-        DWORD e = GetLastError();
-        CloseHandle(h);
-        SetLastError(e);
-    }
-    if (ok) ok = MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!ok) {
-        DWORD e = GetLastError();
-        DeleteFileA(temp);
-        SetLastError(e);
-    }
-    return ok;
+    return !renamed || platform::ReplaceHostFile(host, out);
 }
 
 } // namespace

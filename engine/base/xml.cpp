@@ -3,7 +3,6 @@
 #include "engine/base/hooks.h"
 #include "engine/base/inifile.h"
 #include "platform/kernel/files.h"
-#include "platform/kernel/folders.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
@@ -97,15 +96,6 @@ std::string Declaration() {
     d += kXmlQuote;
     d += '?';
     return d;
-}
-
-bool WriteAll(HANDLE h, std::string_view data) {
-    while (!data.empty()) {
-        DWORD chunk = DWORD(std::min(data.size(), size_t(1) << 20)), done = 0;
-        if (!WriteFile(h, data.data(), chunk, &done, nullptr) || done == 0) return false;
-        data.remove_prefix(done);
-    }
-    return true;
 }
 
 } // namespace
@@ -298,33 +288,13 @@ int LSXML::Save(const char* path) const {
 
     // Written beside the target and renamed over it, so that a failed save keeps the old file.
     char full[MAX_PATH];
-    char* name = nullptr;
-    DWORD n = GetFullPathNameA(path, sizeof full, full, &name);
-    if (n == 0 || n >= sizeof full || !name) {
+    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    std::string host = n > 0 && n < sizeof full ? platform::HostPath(full) : std::string();
+    if (host.empty()) {
         SetLastError(ERROR_INVALID_NAME);
         return 0;
     }
-    std::string folder(full, size_t(name - full));
-    if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder.c_str(), "xml", 0, temp)) return 0;
-    HANDLE h =
-        CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
-    bool ok = h != INVALID_HANDLE_VALUE;
-    if (ok) {
-        ok = WriteAll(h, text) && FlushFileBuffers(h);
-        DWORD e = GetLastError();
-        CloseHandle(h);
-        SetLastError(e);
-    }
-    if (ok) ok = MoveFileExA(temp, full, MOVEFILE_REPLACE_EXISTING);
-    if (!ok) {
-        DWORD e = GetLastError();
-        DeleteFileA(temp);
-        SetLastError(e);
-        return 0;
-    }
-    return 1;
+    return platform::ReplaceHostFile(host, text) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace initest {
 
@@ -66,11 +68,15 @@ class IniTest : public ::testing::Test {
         GetPrivateProfileStringA(section, key, def, out, sizeof out, Path(file).c_str());
         return out;
     }
-    // Names of the files now in the folder.
+    // Names of the files now in the folder, sorted.
     std::string Listing() const {
-        std::string names;
+        std::vector<std::string> files;
         for (const auto& e : std::filesystem::directory_iterator(folder_))
-            names += e.path().filename().string() + ";";
+            files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        std::string names;
+        for (const auto& f : files)
+            names += f + ";";
         return names;
     }
 

@@ -113,8 +113,7 @@ TEST_F(PatchTest, SectionRenameRewritesTheHeaderInPlace) {
     EXPECT_EQ(Ini("New", "D"), "4"); // the new name is the current section
     EXPECT_EQ(Ini("New", "Long"), std::string(5000, 'L'));
     EXPECT_EQ(Ini("Last", "C"), "3");
-    EXPECT_EQ(Listing().find(".TMP"), std::string::npos) << Listing();
-    EXPECT_EQ(Listing().find(".tmp"), std::string::npos) << Listing();
+    EXPECT_EQ(Listing(), "ini.ini;patch.log;patch.txt;"); // no temporary file left
 }
 
 TEST_F(PatchTest, RenameToTheSameNameChangesNothing) {
@@ -204,7 +203,7 @@ TEST_F(PatchTest, ReadOnlyIniIsNotReplaced) {
                              Path("patch.log").c_str()),
               1);
     EXPECT_EQ(Read("ro.ini"), original);
-    EXPECT_EQ(Listing().find(".TMP"), std::string::npos) << Listing();
+    EXPECT_EQ(Listing(), "patch.log;patch.txt;ro.ini;");
 }
 
 TEST_F(PatchTest, DamagedIniKeepsWhatItHeld) {

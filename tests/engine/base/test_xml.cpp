@@ -222,7 +222,7 @@ TEST_F(XmlTest, FailedSaveKeepsTheOldFile) {
     std::filesystem::create_directory(folder_ / "dir.xml");
     EXPECT_EQ(xml_.Save(Path("dir.xml").c_str()), 0);
     EXPECT_EQ(Read("old.xml"), "previous");
-    EXPECT_EQ(Listing().find(".TMP"), std::string::npos) << Listing();
+    EXPECT_EQ(Listing(), "dir.xml;old.xml;");
     EXPECT_EQ(xml_.Save(nullptr), 0);
 }
 
