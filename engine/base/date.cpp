@@ -108,20 +108,31 @@ bool FrenchNames() {
 }
 
 // A time picture without its seconds, as the locale's "no seconds" form drops them: each
-// run of s and the separator text before it go.
+// run of s and the separator text (quoted text included) between it and the picture letter
+// before it go.
 std::string WithoutSeconds(const char* picture) {
-    std::string p = picture ? picture : "";
-    size_t s;
-    while ((s = p.find('s')) != std::string::npos) {
-        size_t end = s;
-        while (end < p.size() && p[end] == 's')
-            ++end;
-        size_t start = s;
-        while (start > 0 && std::strchr("hHmMst'", p[start - 1]) == nullptr)
-            --start;
-        p.erase(start, end - start);
+    std::string in = picture ? picture : "", out;
+    bool quoted = false;
+    size_t separator = std::string::npos; // where the text after the last letter starts in out
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        bool letter = !quoted && std::strchr("hHmst", c) != nullptr;
+        if (c == '\'') quoted = !quoted;
+        if (!letter) {
+            if (separator == std::string::npos) separator = out.size();
+            out += c;
+            continue;
+        }
+        if (c == 's') {
+            if (separator != std::string::npos) out.erase(separator);
+            while (i + 1 < in.size() && in[i + 1] == 's')
+                ++i;
+        } else {
+            out += c;
+        }
+        separator = std::string::npos;
     }
-    return p;
+    return out;
 }
 
 // The user's long-date and time pictures, from [intl] of WIN.INI.

@@ -238,6 +238,9 @@ TEST_F(DateTimeTest, TimeTextsInTheUsersLocale) {
     SetIntl("sTimeFormat", "h:mm:ss tt");
     TIME_FormatLocal(text, sizeof text, 5, 3, 2024, 21, 7);
     EXPECT_STREQ(text, "Tuesday, March 05, 2024 9:07 PM");
+    SetIntl("sTimeFormat", "HH' heures 'mm' minutes 'ss");
+    TIME_FormatLocal(text, sizeof text, 5, 3, 2024, 21, 7);
+    EXPECT_STREQ(text, "Tuesday, March 05, 2024 21 heures 07");
     SetIntl("sLongDate", "'le' d MMM yy ''x''.");
     SetIntl("sTimeFormat", "HH'h'mm");
     TIME_FormatLocal(text, sizeof text, 5, 3, 2024, 21, 7);
