@@ -4,6 +4,7 @@
 #include "engine/base/date.h"
 #include "test_number_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -255,6 +256,11 @@ TEST_F(DateTimeTest, TimeStringOfNowAndOfAGivenTime) {
     EXPECT_STREQ(text, "mercredi 6 mars 2024 09:07");
     TIME_GetString(nullptr);
     EXPECT_STREQ(text, "mardi 5 mars 2024 09:07"); // one shared buffer
+    // Before the locale calendar starts: the C library's text.
+    int64_t early = -15000000000LL; // 1494
+    EXPECT_THAT(TIME_GetString(&early),
+                ::testing::MatchesRegex("[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] "
+                                        "[0-9][0-9]:[0-9][0-9]:[0-9][0-9] 1494"));
     // A time the calendar cannot hold gives an empty text, never garbage.
     int64_t huge = INT64_MAX / 2;
     EXPECT_STREQ(TIME_GetString(&huge), "");
