@@ -20,7 +20,7 @@ using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned s
 // bytes, NUL-terminated); returns its length, 0 when there is none.
 using ResourceStringHook = int (*)(uint32_t module, int id, char* out, int size);
 
-void SetMessageBoxHook(MessageBoxHook hook);       // null restores the default
+void SetMessageBoxHook(MessageBoxHook hook);         // null restores the default
 void SetResourceStringHook(ResourceStringHook hook); // null restores the default
 
 int ShowMessageBox(const char* text, const char* caption, unsigned style);
@@ -29,5 +29,19 @@ int LoadResourceString(uint32_t module, int id, char* out, int size);
 // "Mémoire insuffisante !" (string 101), translated and cut to 79 characters, in a box with
 // the given style and no title.
 void ReportOutOfMemory(unsigned style);
+
+// Reads an INI value with the translation of the dictionary module (which installs itself
+// here), returning the length read; until then values are read as they are written.
+using TranslatedProfileHook = int (*)(const char* section, const char* key, const char* def,
+                                      char* out, int size, const char* file);
+// The rank of the engine dictionary's current language, -1 when it has none.
+using CurrentLanguageHook = int (*)();
+
+void SetTranslatedProfileHook(TranslatedProfileHook hook); // null restores the default
+void SetCurrentLanguageHook(CurrentLanguageHook hook);     // null restores the default
+
+int ReadTranslatedProfileString(const char* section, const char* key, const char* def, char* out,
+                                int size, const char* file);
+int CurrentLanguage();
 
 } // namespace orvex
