@@ -14,16 +14,20 @@ namespace {
 
 #define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
 
-bool UsesPattern(uint8_t rop3) { return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F); }
-bool UsesSource(uint8_t rop3) { return ((rop3 >> 2) & 0x33) != (rop3 & 0x33); }
+bool UsesPattern(uint8_t rop3) {
+    return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F);
+}
+bool UsesSource(uint8_t rop3) {
+    return ((rop3 >> 2) & 0x33) != (rop3 & 0x33);
+}
 
 // How source pixels become destination colours.
 struct SourceView {
     const Surface* s = nullptr;
-    bool monoDdb = false;    // 0 bits -> fore, 1 bits -> back
+    bool monoDdb = false; // 0 bits -> fore, 1 bits -> back
     COLORREF fore = 0;
     COLORREF back = 0xFFFFFF;
-    bool toMono = false;     // colour into a monochrome destination
+    bool toMono = false; // colour into a monochrome destination
     COLORREF srcBk = 0xFFFFFF;
     COLORREF Pixel(int x, int y) const {
         COLORREF c;
@@ -56,8 +60,8 @@ bool DibView(const BITMAPINFO* info, UINT usage, const void* bits, int rows, Sur
     if (bpp <= 8) {
         size_t n = size_t(1) << bpp;
         size_t used = h.biClrUsed ? std::min<size_t>(h.biClrUsed, n) : n;
-        const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(
-            reinterpret_cast<const uint8_t*>(info) + h.biSize);
+        const RGBQUAD* table =
+            reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + h.biSize);
         view.colors.assign(table, table + used);
     }
     return true;
@@ -157,9 +161,12 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
                                 int px = sx + xx;
                                 if (!src->s->Inside(px, py)) continue;
                                 uint32_t v = src->Pixel(px, py);
-                                if (!any) acc = v;
-                                else if (mode == BLACKONWHITE) acc &= v;
-                                else if (mode == WHITEONBLACK) acc |= v;
+                                if (!any)
+                                    acc = v;
+                                else if (mode == BLACKONWHITE)
+                                    acc &= v;
+                                else if (mode == WHITEONBLACK)
+                                    acc |= v;
                                 sum[0] += v & 0xFF;
                                 sum[1] += (v >> 8) & 0xFF;
                                 sum[2] += (v >> 16) & 0xFF;
@@ -378,14 +385,15 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMA
     if (bpp == 1) out.colors.assign(table, table + 2);
     for (UINT r = 0; r < n; ++r) {
         int fromBottom = int(start + r);
-        int srcY = s.height - 1 - fromBottom;      // top-down row of the bitmap
+        int srcY = s.height - 1 - fromBottom;         // top-down row of the bitmap
         int outY = topDown ? int(r) : int(n - 1 - r); // top-down row of the output
         if (topDown) srcY = int(start + r);
         if (bpp == 24 && s.bpp == 24) {
             std::memcpy(out.Row(outY), s.Row(srcY), size_t(stride));
             continue;
         }
-        for (int x = 0; x < s.width; ++x) out.Put(x, outY, s.Get(x, srcY));
+        for (int x = 0; x < s.width; ++x)
+            out.Put(x, outY, s.Get(x, srcY));
     }
     return int(n);
 }
@@ -409,7 +417,8 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
         int dstY = view.topDown ? int(fromBottom) : s.height - 1 - int(fromBottom);
         int viewY = view.topDown ? int(r) : int(lines - 1 - r);
         int w = std::min(s.width, view.width);
-        for (int x = 0; x < w; ++x) s.Put(x, dstY, s.Nearest(view.Get(x, viewY)));
+        for (int x = 0; x < w; ++x)
+            s.Put(x, dstY, s.Nearest(view.Get(x, viewY)));
         ++written;
     }
     return int(written);

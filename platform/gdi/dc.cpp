@@ -10,8 +10,12 @@
 
 namespace platform::gdi {
 
-int DeviceInfo::HorzSizeMm() const { return int(std::floor(horzRes * 25.4 / dpiX + 0.5)); }
-int DeviceInfo::VertSizeMm() const { return int(std::floor(vertRes * 25.4 / dpiY + 0.5)); }
+int DeviceInfo::HorzSizeMm() const {
+    return int(std::floor(horzRes * 25.4 / dpiX + 0.5));
+}
+int DeviceInfo::VertSizeMm() const {
+    return int(std::floor(vertRes * 25.4 / dpiY + 0.5));
+}
 
 DeviceInfo ScreenDevice() {
     DeviceInfo d;
@@ -44,8 +48,12 @@ LONG MapXDpToLp(const Mapping& m, LONG x) {
 LONG MapYDpToLp(const Mapping& m, LONG y) {
     return LONG(m.wndOrg.y + RoundDiv((int64_t(y) - m.vpOrg.y) * m.wndExt.cy, m.vpExt.cy));
 }
-double ScaleX(const Mapping& m) { return double(m.vpExt.cx) / m.wndExt.cx; }
-double ScaleY(const Mapping& m) { return double(m.vpExt.cy) / m.wndExt.cy; }
+double ScaleX(const Mapping& m) {
+    return double(m.vpExt.cx) / m.wndExt.cx;
+}
+double ScaleY(const Mapping& m) {
+    return double(m.vpExt.cy) / m.wndExt.cy;
+}
 
 PathPoint ToDeviceD(const Mapping& m, double x, double y) {
     return {m.vpOrg.x + (x - m.wndOrg.x) * ScaleX(m), m.vpOrg.y + (y - m.wndOrg.y) * ScaleY(m)};
@@ -126,7 +134,9 @@ Region SurfaceRect(const Dc& dc) {
     return s ? Region::FromRect(0, 0, s->width, s->height) : Region();
 }
 
-int ClipResult(const Dc& dc) { return DrawableArea(dc).Complexity(); }
+int ClipResult(const Dc& dc) {
+    return DrawableArea(dc).Complexity();
+}
 
 template <class R, class F> R WithDc(HDC hdc, R fail, F f) {
     GDI_LOCK;
@@ -229,39 +239,63 @@ int GetDeviceCaps(HDC hdc, int index) {
         const DeviceInfo& d = dc.device;
         bool printer = d.technology == DT_RASPRINTER;
         switch (index) {
-        case DRIVERVERSION: return 0x4000;
-        case TECHNOLOGY: return d.technology;
-        case HORZSIZE: return d.HorzSizeMm();
-        case VERTSIZE: return d.VertSizeMm();
-        case HORZRES: return d.horzRes;
-        case VERTRES: return d.vertRes;
-        case BITSPIXEL: return d.bitsPixel;
-        case PLANES: return 1;
+        case DRIVERVERSION:
+            return 0x4000;
+        case TECHNOLOGY:
+            return d.technology;
+        case HORZSIZE:
+            return d.HorzSizeMm();
+        case VERTSIZE:
+            return d.VertSizeMm();
+        case HORZRES:
+            return d.horzRes;
+        case VERTRES:
+            return d.vertRes;
+        case BITSPIXEL:
+            return d.bitsPixel;
+        case PLANES:
+            return 1;
         case NUMBRUSHES:
         case NUMPENS:
-        case NUMCOLORS: return -1; // more than 256 colours
-        case NUMFONTS: return 0;
+        case NUMCOLORS:
+            return -1; // more than 256 colours
+        case NUMFONTS:
+            return 0;
         case ASPECTX:
-        case ASPECTY: return 36;
-        case ASPECTXY: return 51;
-        case LOGPIXELSX: return d.dpiX;
-        case LOGPIXELSY: return d.dpiY;
+        case ASPECTY:
+            return 36;
+        case ASPECTXY:
+            return 51;
+        case LOGPIXELSX:
+            return d.dpiX;
+        case LOGPIXELSY:
+            return d.dpiY;
         case SIZEPALETTE:
-        case NUMRESERVED: return 0;
-        case COLORRES: return 24;
+        case NUMRESERVED:
+            return 0;
+        case COLORRES:
+            return 24;
         case RASTERCAPS:
             return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
                    RC_FLOODFILL | RC_STRETCHDIB | (printer ? RC_BANDING : 0);
         case CURVECAPS:
         case LINECAPS:
-        case POLYGONALCAPS: return 0xFF;
-        case TEXTCAPS: return 0x7FFF;
-        case CLIPCAPS: return 1;
-        case PHYSICALWIDTH: return printer ? d.physWidth : 0;
-        case PHYSICALHEIGHT: return printer ? d.physHeight : 0;
-        case PHYSICALOFFSETX: return printer ? d.physOffsetX : 0;
-        case PHYSICALOFFSETY: return printer ? d.physOffsetY : 0;
-        default: return 0;
+        case POLYGONALCAPS:
+            return 0xFF;
+        case TEXTCAPS:
+            return 0x7FFF;
+        case CLIPCAPS:
+            return 1;
+        case PHYSICALWIDTH:
+            return printer ? d.physWidth : 0;
+        case PHYSICALHEIGHT:
+            return printer ? d.physHeight : 0;
+        case PHYSICALOFFSETX:
+            return printer ? d.physOffsetX : 0;
+        case PHYSICALOFFSETY:
+            return printer ? d.physOffsetY : 0;
+        default:
+            return 0;
         }
     });
 }
@@ -280,16 +314,27 @@ int SetMapMode(HDC hdc, int mode) {
             m.wndExt = {1, 1};
             m.vpExt = {1, 1};
             break;
-        case MM_LOMETRIC: FixedExtents(m, dc.device, 254); break;
-        case MM_HIMETRIC: FixedExtents(m, dc.device, 2540); break;
-        case MM_LOENGLISH: FixedExtents(m, dc.device, 100); break;
-        case MM_HIENGLISH: FixedExtents(m, dc.device, 1000); break;
-        case MM_TWIPS: FixedExtents(m, dc.device, 1440); break;
+        case MM_LOMETRIC:
+            FixedExtents(m, dc.device, 254);
+            break;
+        case MM_HIMETRIC:
+            FixedExtents(m, dc.device, 2540);
+            break;
+        case MM_LOENGLISH:
+            FixedExtents(m, dc.device, 100);
+            break;
+        case MM_HIENGLISH:
+            FixedExtents(m, dc.device, 1000);
+            break;
+        case MM_TWIPS:
+            FixedExtents(m, dc.device, 1440);
+            break;
         case MM_ISOTROPIC:
             FixedExtents(m, dc.device, 254);
             FixIsotropic(m, dc.device);
             break;
-        default: break; // MM_ANISOTROPIC keeps the extents it finds
+        default:
+            break; // MM_ANISOTROPIC keeps the extents it finds
         }
         return old;
     });
@@ -546,7 +591,9 @@ BOOL GetCurrentPositionEx(HDC hdc, POINT* pos) {
     });
 }
 
-int SelectClipRgn(HDC hdc, HRGN rgn) { return ExtSelectClipRgn(hdc, rgn, RGN_COPY); }
+int SelectClipRgn(HDC hdc, HRGN rgn) {
+    return ExtSelectClipRgn(hdc, rgn, RGN_COPY);
+}
 
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
     return WithDc(hdc, ERROR, [&](Dc& dc) {

@@ -18,8 +18,8 @@ int ReleaseDC(HWND window, HDC hdc);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 
-int SaveDC(HDC hdc);                  // the new save level (1 for the first), 0 on failure
-BOOL RestoreDC(HDC hdc, int saved);   // a level from SaveDC, or -n for n levels back
+int SaveDC(HDC hdc);                // the new save level (1 for the first), 0 on failure
+BOOL RestoreDC(HDC hdc, int saved); // a level from SaveDC, or -n for n levels back
 
 int GetDeviceCaps(HDC hdc, int index);
 
@@ -89,7 +89,7 @@ struct DeviceDesc {
     int technology; // DT_RASPRINTER, DT_RASDISPLAY
     int dpiX;
     int dpiY;
-    int width;  // printable area in pixels
+    int width; // printable area in pixels
     int height;
     int physWidth; // whole page in pixels, and where the printable area starts
     int physHeight;

@@ -49,11 +49,16 @@ const std::vector<int>& DashRuns(int style) {
     static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
         dashDotDot{9, 3, 3, 3, 3, 3}, solid{};
     switch (style) {
-    case PS_DASH: return dash;
-    case PS_DOT: return dot;
-    case PS_DASHDOT: return dashDot;
-    case PS_DASHDOTDOT: return dashDotDot;
-    default: return solid;
+    case PS_DASH:
+        return dash;
+    case PS_DOT:
+        return dot;
+    case PS_DASHDOT:
+        return dashDot;
+    case PS_DASHDOTDOT:
+        return dashDotDot;
+    default:
+        return solid;
     }
 }
 
@@ -61,7 +66,8 @@ bool StyleOn(int style, int64_t pos) {
     const std::vector<int>& runs = DashRuns(style);
     if (runs.empty()) return true;
     int period = 0;
-    for (int r : runs) period += r;
+    for (int r : runs)
+        period += r;
     int64_t p = ((pos % period) + period) % period;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (p < runs[i]) return (i % 2) == 0;
@@ -91,7 +97,9 @@ bool Open(HDC hdc, Canvas& c) {
     return true;
 }
 
-bool Recording(const Dc& dc) { return dc.st.pathState == 1; }
+bool Recording(const Dc& dc) {
+    return dc.st.pathState == 1;
+}
 
 POINT ToDev(const Dc& dc, int x, int y) {
     return {MapXLpToDp(dc.st.map, x), MapYLpToDp(dc.st.map, y)};
@@ -99,6 +107,11 @@ POINT ToDev(const Dc& dc, int x, int y) {
 
 POINT Rounded(const PathPoint& p) {
     return {LONG(std::floor(p.x + 0.5)), LONG(std::floor(p.y + 0.5))};
+}
+
+// Rounds halves towards the centre, so that curved outlines come out symmetric.
+LONG RoundToward(double v, double centre) {
+    return LONG(v > centre ? std::ceil(v - 0.5) : std::floor(v + 0.5));
 }
 
 // One-pixel line through the raster operation; `hit` collects the pixels painted.
@@ -118,16 +131,39 @@ void ThinSegment(Canvas& c, const Pen& pen, POINT a, POINT b, int& stylePos,
         if (PaintPixel(*c.s, c.clip, x, y, col, c.rop2) != CLR_INVALID && hit)
             hit->push_back({x, y});
     });
-    stylePos = int((int64_t(start) + std::max(std::llabs(int64_t(b.x) - a.x),
-                                               std::llabs(int64_t(b.y) - a.y))) %
+    stylePos = int((int64_t(start) +
+                    std::max(std::llabs(int64_t(b.x) - a.x), std::llabs(int64_t(b.y) - a.y))) %
                    (1 << 24));
 }
 
 void ThinPolyline(Canvas& c, const Pen& pen, const std::vector<POINT>& pts, bool closed,
                   int& stylePos, std::vector<POINT>* hit) {
     if (pts.empty()) return;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) ThinSegment(c, pen, pts[i], pts[i + 1], stylePos, hit);
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+        ThinSegment(c, pen, pts[i], pts[i + 1], stylePos, hit);
     if (closed && pts.size() > 1) ThinSegment(c, pen, pts.back(), pts.front(), stylePos, hit);
+}
+
+// Densely sampled curves step one pixel at a time; a pixel between two diagonal
+// neighbours is a corner of the staircase and is dropped, leaving a thin outline.
+void SmoothCorners(std::vector<POINT>& pts, bool closed) {
+    if (closed && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y)
+        pts.pop_back();
+    auto diagonal = [](const POINT& a, const POINT& b) {
+        return std::abs(a.x - b.x) == 1 && std::abs(a.y - b.y) == 1;
+    };
+    std::vector<POINT> out;
+    size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        bool ends = !closed && (i == 0 || i + 1 == n);
+        if (!ends && n > 4) {
+            const POINT& prev = out.empty() ? pts[(i + n - 1) % n] : out.back();
+            const POINT& next = pts[(i + 1) % n];
+            if (diagonal(prev, next)) continue;
+        }
+        out.push_back(pts[i]);
+    }
+    pts.swap(out);
 }
 
 Region PixelsToRegion(std::vector<POINT>& px) {
@@ -161,7 +197,7 @@ Polygons Shifted(const Polygons& polys, double d) {
 // where the pen did not paint: Windows fills a figure's inside and frames it, never both.
 void DrawFigures(Canvas& c, const Pen& pen, const Ink* brush, const Polygons& outline,
                  const std::vector<bool>& closed, const Region* fill, const Polygons* fillAA,
-                 int fillMode) {
+                 int fillMode, const PathPoint* centre = nullptr) {
     if (c.aa) {
         if (brush && brush->kind != Ink::None && fillAA)
             PaintPolygonsAA(*c.s, c.clip, *fillAA, fillMode, *brush, c.rop2);
@@ -177,10 +213,13 @@ void DrawFigures(Canvas& c, const Pen& pen, const Ink* brush, const Polygons& ou
             for (size_t k = 0; k < outline.size(); ++k) {
                 std::vector<POINT> pts;
                 for (const PathPoint& p : outline[k]) {
-                    POINT q = Rounded(p);
+                    POINT q = centre
+                                  ? POINT{RoundToward(p.x, centre->x), RoundToward(p.y, centre->y)}
+                                  : Rounded(p);
                     if (pts.empty() || pts.back().x != q.x || pts.back().y != q.y) pts.push_back(q);
                 }
                 bool isClosed = k < closed.size() && closed[k];
+                if (centre) SmoothCorners(pts, isClosed);
                 if (pts.size() == 1 && isClosed) {
                     // A figure shrunk to one pixel still shows it.
                     if (PaintPixel(*c.s, c.clip, pts[0].x, pts[0].y, pen.color, c.rop2) !=
@@ -203,7 +242,9 @@ void DrawFigures(Canvas& c, const Pen& pen, const Ink* brush, const Polygons& ou
     }
 }
 
-Ink CurrentBrush(const Dc& dc) { return BrushInk(dc, dc.st.brushObj.get()); }
+Ink CurrentBrush(const Dc& dc) {
+    return BrushInk(dc, dc.st.brushObj.get());
+}
 
 // Path recording, device units.
 void PathMove(Dc& dc, PathPoint p) {
@@ -229,7 +270,8 @@ void PathFigureAdd(Dc& dc, const std::vector<PathPoint>& pts, bool closed) {
 
 std::vector<PathPoint> EllipsePoints(double cx, double cy, double rx, double ry) {
     std::vector<PathPoint> pts;
-    int n = std::max(16, int(std::ceil(2 * kPi * std::max(rx, ry) / 1.5)));
+    // Points half a pixel apart at most, a multiple of 4 of them for symmetry.
+    int n = 4 * std::max(4, int(std::ceil(2 * kPi * std::max(rx, ry) / 2)));
     pts.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         double a = 2 * kPi * i / n;
@@ -267,12 +309,14 @@ std::vector<PathPoint> ArcPoints(const Dc& dc, const Box& b, POINT s, POINT e) {
     double sweep;
     if (ccw) {
         sweep = a1 - a0;
-        while (sweep <= 1e-12) sweep += 2 * kPi;
+        while (sweep <= 1e-12)
+            sweep += 2 * kPi;
     } else {
         sweep = a1 - a0;
-        while (sweep >= -1e-12) sweep -= 2 * kPi;
+        while (sweep >= -1e-12)
+            sweep -= 2 * kPi;
     }
-    int n = std::max(4, int(std::ceil(std::fabs(sweep) * std::max(b.rx, b.ry) / 1.5)));
+    int n = std::max(4, int(std::ceil(std::fabs(sweep) * std::max(b.rx, b.ry) * 2)));
     for (int i = 0; i <= n; ++i) {
         double a = a0 + sweep * i / n;
         pts.push_back({b.cx + b.rx * std::cos(a), b.cy - b.ry * std::sin(a)});
@@ -303,21 +347,23 @@ BOOL DoArc(HDC hdc, ArcKind kind, int l, int t, int r, int btm, int xs, int ys, 
     }
     if (Recording(dc)) {
         if (kind == ArcKind::ArcTo && !dc.st.path.empty() && !dc.st.path.back().closed) {
-            for (size_t i = 1; i < arc.size(); ++i) dc.st.path.back().points.push_back(arc[i]);
+            for (size_t i = 1; i < arc.size(); ++i)
+                dc.st.path.back().points.push_back(arc[i]);
         } else {
             PathFigureAdd(dc, arc, closed);
         }
         return TRUE;
     }
     Polygons outline{arc};
+    PathPoint centre{b.cx, b.cy};
     if (!closed) {
-        DrawFigures(c, pen, nullptr, outline, {false}, nullptr, nullptr, ALTERNATE);
+        DrawFigures(c, pen, nullptr, outline, {false}, nullptr, nullptr, ALTERNATE, &centre);
         return TRUE;
     }
     Ink brush = CurrentBrush(dc);
     Polygons fillPolys = Shifted(outline, 0.5);
     Region fill = RasterisePolygons(fillPolys, ALTERNATE, &c.bounds);
-    DrawFigures(c, pen, &brush, outline, {true}, &fill, &fillPolys, ALTERNATE);
+    DrawFigures(c, pen, &brush, outline, {true}, &fill, &fillPolys, ALTERNATE, &centre);
     return TRUE;
 }
 
@@ -330,7 +376,8 @@ BOOL DoPolylines(HDC hdc, const std::vector<std::vector<POINT>>& lines, bool fro
     std::vector<std::vector<POINT>> dev;
     for (const auto& l : lines) {
         std::vector<POINT> d;
-        for (const POINT& p : l) d.push_back(ToDev(dc, p.x, p.y));
+        for (const POINT& p : l)
+            d.push_back(ToDev(dc, p.x, p.y));
         dev.push_back(std::move(d));
     }
     if (Recording(dc)) {
@@ -341,7 +388,8 @@ BOOL DoPolylines(HDC hdc, const std::vector<std::vector<POINT>>& lines, bool fro
                 for (size_t i = 1; i < dev[k].size(); ++i)
                     PathLine(dc, {double(dev[k][i].x), double(dev[k][i].y)});
             } else {
-                for (const POINT& p : dev[k]) PathLine(dc, {double(p.x), double(p.y)});
+                for (const POINT& p : dev[k])
+                    PathLine(dc, {double(p.x), double(p.y)});
             }
         }
         return TRUE;
@@ -363,7 +411,8 @@ BOOL DoPolylines(HDC hdc, const std::vector<std::vector<POINT>>& lines, bool fro
             POINT cp = ToDev(dc, dc.st.curPos.x, dc.st.curPos.y);
             p.push_back({double(cp.x), double(cp.y)});
         }
-        for (const POINT& q : d) p.push_back({double(q.x), double(q.y)});
+        for (const POINT& q : d)
+            p.push_back({double(q.x), double(q.y)});
         outline.push_back(std::move(p));
     }
     DrawFigures(c, pen, nullptr, outline, std::vector<bool>(outline.size(), false), nullptr,
@@ -387,7 +436,8 @@ BOOL DoPolygons(HDC hdc, const POINT* points, const int* counts, int polygons) {
         outline.push_back(std::move(p));
     }
     if (Recording(dc)) {
-        for (auto& p : outline) PathFigureAdd(dc, p, true);
+        for (auto& p : outline)
+            PathFigureAdd(dc, p, true);
         return TRUE;
     }
     Pen pen = ResolvePen(dc);
@@ -400,8 +450,7 @@ BOOL DoPolygons(HDC hdc, const POINT* points, const int* counts, int polygons) {
 }
 
 Region RegionToDevice(const Mapping& m, const Region& r) {
-    if (m.mode == MM_TEXT && m.wndOrg.x == 0 && m.wndOrg.y == 0 && m.vpOrg.x == 0 &&
-        m.vpOrg.y == 0)
+    if (m.mode == MM_TEXT && m.wndOrg.x == 0 && m.wndOrg.y == 0 && m.vpOrg.x == 0 && m.vpOrg.y == 0)
         return r;
     Region out;
     for (const Band& b : r.Bands())
@@ -562,8 +611,9 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (pen.null)
         fillPolys = {EllipsePoints((d.left + d.right - 1) / 2.0, (d.top + d.bottom - 1) / 2.0,
                                    (d.right - d.left - 1) / 2.0, (d.bottom - d.top - 1) / 2.0)};
+    PathPoint centre{b.cx, b.cy};
     DrawFigures(c, pen, &brush, pen.null ? Polygons{} : outline, {true}, &fill, &fillPolys,
-                ALTERNATE);
+                ALTERNATE, &centre);
     return TRUE;
 }
 
@@ -594,8 +644,9 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     Polygons outline{pts};
     Polygons fillPolys = Shifted(outline, 0.5);
     Region fill = RasterisePolygons(fillPolys, ALTERNATE, &c.bounds);
+    PathPoint centre{b.cx, b.cy};
     DrawFigures(c, pen, &brush, pen.null ? Polygons{} : outline, {true}, &fill, &fillPolys,
-                ALTERNATE);
+                ALTERNATE, &centre);
     return TRUE;
 }
 
@@ -666,15 +717,16 @@ BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
         while (x1 + 1 < s.width && !seen[base + size_t(x1 + 1)] && fillable(x1 + 1, p.y) &&
                c.clip.Contains(x1 + 1, p.y))
             ++x1;
-        for (int i = x0; i <= x1; ++i) seen[base + size_t(i)] = 1;
+        for (int i = x0; i <= x1; ++i)
+            seen[base + size_t(i)] = 1;
         rows[size_t(p.y)].push_back(x0);
         rows[size_t(p.y)].push_back(x1 + 1);
         for (int ny : {p.y - 1, p.y + 1}) {
             if (ny < 0 || ny >= s.height) continue;
             size_t nb = size_t(ny) * size_t(s.width);
             for (int i = x0; i <= x1; ++i)
-                if (!seen[nb + size_t(i)] && (i == x0 || seen[nb + size_t(i - 1)] ||
-                                              !fillable(i - 1, ny)))
+                if (!seen[nb + size_t(i)] &&
+                    (i == x0 || seen[nb + size_t(i - 1)] || !fillable(i - 1, ny)))
                     stack.push_back({i, ny});
         }
     }
@@ -725,7 +777,8 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     RECT d = RectToDevice(c.dc->st.map, *rect);
     if (d.right <= d.left || d.bottom <= d.top) return GetObj(brush, OBJ_BRUSH) ? TRUE : FALSE;
     Region outer = Region::FromRect(d.left, d.top, d.right, d.bottom);
-    Region frame = outer.Subtract(Region::FromRect(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1));
+    Region frame =
+        outer.Subtract(Region::FromRect(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1));
     return FillDeviceRegion(c, frame, brush, R2_COPYPEN);
 }
 
@@ -755,8 +808,9 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     if (d.right <= d.left || d.bottom <= d.top) return TRUE;
     // A dotted frame drawn by XOR, so that drawing it twice removes it.
     Region outer = Region::FromRect(d.left, d.top, d.right, d.bottom);
-    Region frame = outer.Subtract(Region::FromRect(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1))
-                       .Intersect(c.clip);
+    Region frame =
+        outer.Subtract(Region::FromRect(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1))
+            .Intersect(c.clip);
     for (const Band& b : frame.Bands())
         for (int y = b.top; y < b.bottom; ++y)
             for (size_t i = 0; i + 1 < b.x.size(); i += 2)
@@ -895,9 +949,15 @@ BOOL UsePath(HDC hdc, int use) {
 
 } // namespace
 
-BOOL StrokePath(HDC hdc) { return UsePath(hdc, kStroke); }
-BOOL FillPath(HDC hdc) { return UsePath(hdc, kFill); }
-BOOL StrokeAndFillPath(HDC hdc) { return UsePath(hdc, kStroke | kFill); }
+BOOL StrokePath(HDC hdc) {
+    return UsePath(hdc, kStroke);
+}
+BOOL FillPath(HDC hdc) {
+    return UsePath(hdc, kFill);
+}
+BOOL StrokeAndFillPath(HDC hdc) {
+    return UsePath(hdc, kStroke | kFill);
+}
 
 HRGN PathToRegion(HDC hdc) {
     Region area;
@@ -910,7 +970,8 @@ HRGN PathToRegion(HDC hdc) {
             return 0;
         }
         Polygons polys;
-        for (const PathFigure& f : dc->st.path) polys.push_back(f.points);
+        for (const PathFigure& f : dc->st.path)
+            polys.push_back(f.points);
         area = RasterisePolygons(Shifted(polys, 0.5), dc->st.polyFillMode, nullptr);
         dc->st.path.clear();
         dc->st.pathState = 0;

@@ -24,11 +24,13 @@ struct Surface {
     std::unique_ptr<uint8_t[]> storage; // null when `bits` is borrowed (a caller's DIB)
     uint8_t* bits = nullptr;
     std::vector<RGBQUAD> colors;
-    bool dib = false;     // made by CreateDIBSection: GetObject shows the bits
-    HDC selectedIn = 0;   // the memory DC it is selected into
+    bool dib = false;   // made by CreateDIBSection: GetObject shows the bits
+    HDC selectedIn = 0; // the memory DC it is selected into
 
     static std::shared_ptr<Surface> Make(int width, int height, int bpp, bool topDown);
-    uint8_t* Row(int y) const { return bits + size_t(topDown ? y : height - 1 - y) * size_t(stride); }
+    uint8_t* Row(int y) const {
+        return bits + size_t(topDown ? y : height - 1 - y) * size_t(stride);
+    }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     COLORREF Get(int x, int y) const; // no bounds check
     void Put(int x, int y, COLORREF c);

@@ -97,7 +97,8 @@ COLORREF Surface::Get(int x, int y) const {
         unsigned r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
         return RGB(BYTE((r << 3) | (r >> 2)), BYTE((g << 3) | (g >> 2)), BYTE((b << 3) | (b >> 2)));
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -152,7 +153,9 @@ void Surface::Put(int x, int y, COLORREF c) {
         b = (x & 1) ? uint8_t((b & 0xF0) | i) : uint8_t((b & 0x0F) | (i << 4));
         return;
     }
-    case 8: row[x] = uint8_t(NearestIndex(c)); return;
+    case 8:
+        row[x] = uint8_t(NearestIndex(c));
+        return;
     case 16: {
         unsigned v = (unsigned(GetRValue(c) >> 3) << 10) | (unsigned(GetGValue(c) >> 3) << 5) |
                      unsigned(GetBValue(c) >> 3);
@@ -160,7 +163,8 @@ void Surface::Put(int x, int y, COLORREF c) {
         row[size_t(x) * 2 + 1] = uint8_t(v >> 8);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -299,9 +303,10 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     if (bpp <= 8) {
         size_t n = size_t(1) << bpp;
         size_t used = h.biClrUsed ? std::min<size_t>(h.biClrUsed, n) : n;
-        const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(
-            reinterpret_cast<const uint8_t*>(info) + h.biSize);
-        for (size_t i = 0; i < used; ++i) s->colors[i] = table[i];
+        const RGBQUAD* table =
+            reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + h.biSize);
+        for (size_t i = 0; i < used; ++i)
+            s->colors[i] = table[i];
     }
     ObjectPtr o = NewObject(OBJ_BITMAP);
     o->bitmap = s;
@@ -433,11 +438,17 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
         return 0;
     }
     switch (brush->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(brush->lbColor);
-    case BS_NULL: return HBRUSH(GetStockObject(NULL_BRUSH));
-    case BS_HATCHED: return CreateHatchBrush(brush->lbHatch, brush->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(HBITMAP(brush->lbHatch));
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case BS_SOLID:
+        return CreateSolidBrush(brush->lbColor);
+    case BS_NULL:
+        return HBRUSH(GetStockObject(NULL_BRUSH));
+    case BS_HATCHED:
+        return CreateHatchBrush(brush->lbHatch, brush->lbColor);
+    case BS_PATTERN:
+        return CreatePatternBrush(HBITMAP(brush->lbHatch));
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
 }
 
@@ -489,8 +500,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         if (!o->stock) o->bitmap->selectedIn = hdc;
         return old;
     }
-    case OBJ_REGION: return HGDIOBJ(SelectClipRgn(hdc, object));
-    default: SetLastError(ERROR_INVALID_HANDLE); return 0;
+    case OBJ_REGION:
+        return HGDIOBJ(SelectClipRgn(hdc, object));
+    default:
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
     }
 }
 
@@ -533,8 +547,13 @@ int GetObject(HGDIOBJ object, int bytes, void* buffer) {
     }
     case OBJ_BITMAP: {
         const Surface& s = *o->bitmap;
-        BITMAP bm{0, s.width, s.height, s.dib ? s.stride : LONG(((s.width * s.bpp + 15) / 16) * 2),
-                  1, WORD(s.bpp), s.dib ? s.bits : nullptr};
+        BITMAP bm{0,
+                  s.width,
+                  s.height,
+                  s.dib ? s.stride : LONG(((s.width * s.bpp + 15) / 16) * 2),
+                  1,
+                  WORD(s.bpp),
+                  s.dib ? s.bits : nullptr};
         if (s.dib && (!buffer || bytes >= int(sizeof(DIBSECTION)))) {
             if (!buffer) return sizeof(DIBSECTION);
             DIBSECTION ds{};
@@ -555,7 +574,8 @@ int GetObject(HGDIOBJ object, int bytes, void* buffer) {
         std::memcpy(buffer, &bm, sizeof bm);
         return sizeof bm;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -573,11 +593,17 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     Dc* dc = GetDcPtr(hdc);
     if (!dc) return 0;
     switch (type) {
-    case OBJ_PEN: return dc->st.pen;
-    case OBJ_BRUSH: return dc->st.brush;
-    case OBJ_FONT: return dc->st.font;
-    case OBJ_BITMAP: return dc->st.bitmap;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case OBJ_PEN:
+        return dc->st.pen;
+    case OBJ_BRUSH:
+        return dc->st.brush;
+    case OBJ_FONT:
+        return dc->st.font;
+    case OBJ_BITMAP:
+        return dc->st.bitmap;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
 }
 

@@ -54,7 +54,8 @@ void AddPolygons(agg::path_storage& path, const Polygons& polys, double shift) {
     for (const auto& p : polys) {
         if (p.empty()) continue;
         path.move_to(p[0].x + shift, p[0].y + shift);
-        for (size_t i = 1; i < p.size(); ++i) path.line_to(p[i].x + shift, p[i].y + shift);
+        for (size_t i = 1; i < p.size(); ++i)
+            path.line_to(p[i].x + shift, p[i].y + shift);
         path.close_polygon();
     }
 }
@@ -63,9 +64,13 @@ void AddLines(agg::path_storage& path, const Polygons& lines, const std::vector<
     for (size_t k = 0; k < lines.size(); ++k) {
         const auto& p = lines[k];
         if (p.empty()) continue;
-        path.move_to(p[0].x + 0.5, p[0].y + 0.5);
-        if (p.size() == 1) path.line_to(p[0].x + 0.5, p[0].y + 0.5);
-        for (size_t i = 1; i < p.size(); ++i) path.line_to(p[i].x + 0.5, p[i].y + 0.5);
+        // Pixel centres, nudged by 1/64 so that an even width covers exactly that many
+        // pixels instead of half-covering one more on each side.
+        const double c = 0.5 - 1.0 / 64;
+        path.move_to(p[0].x + c, p[0].y + c);
+        if (p.size() == 1) path.line_to(p[0].x + c, p[0].y + c);
+        for (size_t i = 1; i < p.size(); ++i)
+            path.line_to(p[i].x + c, p[i].y + c);
         if (k < closed.size() && closed[k]) path.close_polygon();
     }
 }
@@ -85,7 +90,7 @@ uint32_t Blend(uint32_t d, uint32_t r, unsigned cover) {
     uint32_t out = 0;
     for (int sh = 0; sh < 24; sh += 8) {
         int dc = int((d >> sh) & 0xFF), rc = int((r >> sh) & 0xFF);
-        int v = dc + ((rc - dc) * int(cover) + 127) / 255;
+        int v = dc + int(std::lround((rc - dc) * int(cover) / 255.0));
         out |= uint32_t(std::clamp(v, 0, 255)) << sh;
     }
     return out;
@@ -200,19 +205,28 @@ bool HatchBit(int hatch, int x, int y) {
     x &= 7;
     y &= 7;
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 0;
-    case HS_VERTICAL: return x == 0;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 0 || y == 0;
-    case HS_DIAGCROSS: return x == y || x + y == 7;
-    default: return false;
+    case HS_HORIZONTAL:
+        return y == 0;
+    case HS_VERTICAL:
+        return x == 0;
+    case HS_FDIAGONAL:
+        return x == y;
+    case HS_BDIAGONAL:
+        return x + y == 7;
+    case HS_CROSS:
+        return x == 0 || y == 0;
+    case HS_DIAGCROSS:
+        return x == y || x + y == 7;
+    default:
+        return false;
     }
 }
 
 bool Ink::At(int x, int y, COLORREF& out) const {
     switch (kind) {
-    case Solid: out = color; return true;
+    case Solid:
+        out = color;
+        return true;
     case Hatch:
         if (HatchBit(hatch, x - org.x, y - org.y)) {
             out = color;
@@ -231,7 +245,8 @@ bool Ink::At(int x, int y, COLORREF& out) const {
         }
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -252,7 +267,9 @@ Ink BrushInk(const Dc& dc, const GdiObject* brush) {
     ink.color = b.color & 0xFFFFFF;
     if (brush->stock && brush->sysColor == -2) ink.color = dc.st.dcBrushColor & 0xFFFFFF;
     switch (b.style) {
-    case BS_SOLID: ink.kind = Ink::Solid; break;
+    case BS_SOLID:
+        ink.kind = Ink::Solid;
+        break;
     case BS_HATCHED:
         ink.kind = Ink::Hatch;
         ink.hatch = b.hatch;
@@ -265,7 +282,8 @@ Ink BrushInk(const Dc& dc, const GdiObject* brush) {
             ink.monoBack = dc.st.bkColor & 0xFFFFFF;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return ink;
 }

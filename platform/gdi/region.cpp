@@ -72,7 +72,8 @@ void Region::Offset(int dx, int dy) {
     for (Band& b : bands_) {
         b.top += dy;
         b.bottom += dy;
-        for (int& v : b.x) v += dx;
+        for (int& v : b.x)
+            v += dx;
     }
 }
 
@@ -126,11 +127,21 @@ std::vector<int> CombineIntervals(const std::vector<int>* a, const std::vector<i
         }
         bool v = false;
         switch (op) {
-        case RGN_AND: v = inA && inB; break;
-        case RGN_OR: v = inA || inB; break;
-        case RGN_XOR: v = inA != inB; break;
-        case RGN_DIFF: v = inA && !inB; break;
-        default: v = inA; break;
+        case RGN_AND:
+            v = inA && inB;
+            break;
+        case RGN_OR:
+            v = inA || inB;
+            break;
+        case RGN_XOR:
+            v = inA != inB;
+            break;
+        case RGN_DIFF:
+            v = inA && !inB;
+            break;
+        default:
+            v = inA;
+            break;
         }
         if (v != inOut) {
             out.push_back(x);
@@ -160,8 +171,10 @@ Region Region::Combine(const Region& a, const Region& b, int op) {
     size_t ia = 0, ib = 0;
     for (size_t k = 0; k + 1 < ys.size(); ++k) {
         int y0 = ys[k], y1 = ys[k + 1];
-        while (ia < a.bands_.size() && a.bands_[ia].bottom <= y0) ++ia;
-        while (ib < b.bands_.size() && b.bands_[ib].bottom <= y0) ++ib;
+        while (ia < a.bands_.size() && a.bands_[ia].bottom <= y0)
+            ++ia;
+        while (ib < b.bands_.size() && b.bands_[ib].bottom <= y0)
+            ++ib;
         const std::vector<int>* ra =
             (ia < a.bands_.size() && a.bands_[ia].top <= y0) ? &a.bands_[ia].x : nullptr;
         const std::vector<int>* rb =
@@ -222,7 +235,8 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, 
             return 0;
         }
         std::vector<PathPoint> p;
-        for (int j = 0; j < counts[i]; ++j, ++k) p.push_back({double(points[k].x), double(points[k].y)});
+        for (int j = 0; j < counts[i]; ++j, ++k)
+            p.push_back({double(points[k].x), double(points[k].y)});
         polys.push_back(std::move(p));
     }
     return NewRegion(RasterisePolygons(polys, fillMode, nullptr));

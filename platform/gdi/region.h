@@ -11,8 +11,8 @@ namespace platform::gdi {
 
 struct Band {
     int top;
-    int bottom;          // exclusive
-    std::vector<int> x;  // pairs [x0, x1), sorted, disjoint and not touching
+    int bottom;         // exclusive
+    std::vector<int> x; // pairs [x0, x1), sorted, disjoint and not touching
 };
 
 class Region {
@@ -21,8 +21,8 @@ class Region {
     static Region FromRect(int left, int top, int right, int bottom); // empty when inverted
 
     bool Empty() const { return bands_.empty(); }
-    RECT Box() const;        // {0,0,0,0} when empty
-    int Complexity() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+    RECT Box() const;       // {0,0,0,0} when empty
+    int Complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
     bool Contains(int x, int y) const;
     bool IntersectsRect(int left, int top, int right, int bottom) const;
     void Offset(int dx, int dy);

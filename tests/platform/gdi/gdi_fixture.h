@@ -60,26 +60,30 @@ struct Canvas {
     }
     void Fill(COLORREF c) {
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) Set(x, y, c);
+            for (int x = 0; x < width; ++x)
+                Set(x, y, c);
     }
     int Count(COLORREF c) const {
         int n = 0;
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) n += At(x, y) == c;
+            for (int x = 0; x < width; ++x)
+                n += At(x, y) == c;
         return n;
     }
     // One text row per pixel row: '#' where the pixel has colour c, '.' elsewhere.
     std::string Picture(COLORREF c) const {
         std::string s;
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) s += At(x, y) == c ? '#' : '.';
+            for (int x = 0; x < width; ++x)
+                s += At(x, y) == c ? '#' : '.';
             s += '\n';
         }
         return s;
     }
     std::string Row(int y, COLORREF c) const {
         std::string s;
-        for (int x = 0; x < width; ++x) s += At(x, y) == c ? '#' : '.';
+        for (int x = 0; x < width; ++x)
+            s += At(x, y) == c ? '#' : '.';
         return s;
     }
 };

@@ -34,7 +34,8 @@ TEST(DibSection, TenBySevenHasStride32AndStoresTheBottomRowFirst) {
     EXPECT_EQ(ds.dsBmih.biSizeImage, 32u * 7u);
     // Pixels start zeroed; a red pixel on the picture's bottom row lands at offset 0.
     auto* p = static_cast<uint8_t*>(bits);
-    for (int i = 0; i < 32 * 7; ++i) ASSERT_EQ(p[i], 0);
+    for (int i = 0; i < 32 * 7; ++i)
+        ASSERT_EQ(p[i], 0);
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, bm);
     EXPECT_EQ(SetPixel(dc, 0, 6, RGB(255, 0, 0)), RGB(255, 0, 0));
