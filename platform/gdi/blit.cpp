@@ -392,6 +392,7 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMA
             std::memcpy(out.Row(outY), s.Row(srcY), size_t(stride));
             continue;
         }
+        std::memset(out.Row(outY), 0, size_t(stride)); // padding and unused bits are zero
         for (int x = 0; x < s.width; ++x)
             out.Put(x, outY, s.Get(x, srcY));
     }

@@ -859,13 +859,13 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height) {
     // The frame: pixels of the region within width x height of its outside.
     int w = std::max(1, width), h = std::max(1, height);
     Region inner = dev;
-    for (int dx = -w + 1; dx < w; ++dx) {
+    for (int dx = -w; dx <= w; ++dx) {
         Region moved = dev;
         moved.Offset(dx, 0);
         inner = inner.Intersect(moved);
     }
     Region innerV = inner;
-    for (int dy = -h + 1; dy < h; ++dy) {
+    for (int dy = -h; dy <= h; ++dy) {
         Region moved = inner;
         moved.Offset(0, dy);
         innerV = innerV.Intersect(moved);
