@@ -18,7 +18,7 @@ char16_t Cp1252ToUnicode(unsigned char c);
 // The byte of a Unicode character, or -1 when Windows-1252 has none.
 int UnicodeToCp1252(char32_t c);
 
-// Letter case, accented letters included ('é' <-> 'É', 'œ' <-> 'Œ'; 'ß' and 'ÿ' keep).
+// Letter case, accented letters included ('é' <-> 'É', 'œ' <-> 'Œ', 'ÿ' <-> 'Ÿ'; 'ß' keeps).
 unsigned char Cp1252Upper(unsigned char c);
 unsigned char Cp1252Lower(unsigned char c);
 bool Cp1252IsAlpha(unsigned char c);
