@@ -133,6 +133,27 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
     bool reduceX = src && sw > dw && mode != COLORONCOLOR;
     bool reduceY = src && sh > dh && mode != COLORONCOLOR;
     Surface& ds = *d.s;
+    // Plain copies between like surfaces at the same size move whole spans.
+    if (rop3 == 0xCC && src && !flipX && sw == dw && sh == dh && !src->monoDdb && !src->toMono &&
+        src->s->bpp == ds.bpp && (ds.bpp == 24 || ds.bpp == 32)) {
+        int bytes = ds.bpp / 8;
+        for (const Band& b : area.Bands())
+            for (int y = b.top; y < b.bottom; ++y) {
+                int j = y - dy;
+                int py = sy + (flipY ? dh - 1 - j : j);
+                if (py < 0 || py >= src->s->height) continue;
+                for (size_t k = 0; k + 1 < b.x.size(); k += 2) {
+                    int x0 = std::max(b.x[k], dx - sx),
+                        x1 = std::min(b.x[k + 1], dx - sx + src->s->width);
+                    if (x0 >= x1) continue;
+                    std::memmove(ds.Row(y) + size_t(x0) * bytes,
+                                 src->s->Row(py) + size_t(sx + x0 - dx) * bytes,
+                                 size_t(x1 - x0) * bytes);
+                }
+            }
+        return;
+    }
+    bool copyOnly = rop3 == 0xCC;
     for (const Band& b : area.Bands()) {
         for (int y = b.top; y < b.bottom; ++y) {
             Span ry{0, 1};
@@ -179,6 +200,10 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
                             acc = RGB(BYTE(sum[0] / n), BYTE(sum[1] / n), BYTE(sum[2] / n));
                         S = acc;
                     }
+                    if (copyOnly) {
+                        ds.Put(x, y, S);
+                        continue;
+                    }
                     uint32_t D = ds.Get(x, y);
                     ds.Put(x, y, ApplyRop3(rop3, ds.Nearest(P), S, D));
                 }
@@ -206,7 +231,7 @@ BOOL DoStretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
     uint8_t rop3 = uint8_t((rop >> 16) & 0xFF);
     const Mapping& m = d.dc->st.map;
     int dx0 = MapXLpToDp(m, x), dy0 = MapYLpToDp(m, y);
-    int dx1 = MapXLpToDp(m, x + w), dy1 = MapYLpToDp(m, y + h);
+    int dx1 = MapXLpToDp(m, int64_t(x) + w), dy1 = MapYLpToDp(m, int64_t(y) + h);
     if (!UsesSource(rop3)) {
         Transfer(d, dx0, dy0, dx1 - dx0, dy1 - dy0, nullptr, 0, 0, 0, 0, rop3, COLORONCOLOR);
         return TRUE;
@@ -217,7 +242,7 @@ BOOL DoStretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
     if (!ss) return FALSE;
     const Mapping& sm = sdc->st.map;
     int sx0 = MapXLpToDp(sm, xs), sy0 = MapYLpToDp(sm, ys);
-    int sx1 = MapXLpToDp(sm, xs + ws), sy1 = MapYLpToDp(sm, ys + hs);
+    int sx1 = MapXLpToDp(sm, int64_t(xs) + ws), sy1 = MapYLpToDp(sm, int64_t(ys) + hs);
     // A surface drawn onto itself reads from a copy, so overlapping moves come out right.
     std::shared_ptr<Surface> copy;
     const Surface* from = ss;
@@ -275,7 +300,8 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     uint8_t rop3 = uint8_t((rop >> 16) & 0xFF);
     const Mapping& m = d.dc->st.map;
     int dx0 = MapXLpToDp(m, xDest), dy0 = MapYLpToDp(m, yDest);
-    int dx1 = MapXLpToDp(m, xDest + destWidth), dy1 = MapYLpToDp(m, yDest + destHeight);
+    int dx1 = MapXLpToDp(m, int64_t(xDest) + destWidth);
+    int dy1 = MapYLpToDp(m, int64_t(yDest) + destHeight);
     // Source rows: from the lower-left corner in a bottom-up image.
     int sy = view.topDown ? ySrc : view.height - ySrc - srcHeight;
     SourceView v = ViewOf(*d.dc, &view, false, d.dc->st.bkColor);

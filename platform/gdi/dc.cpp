@@ -36,17 +36,24 @@ int64_t RoundDiv(int64_t n, int64_t d) {
     return q;
 }
 
-LONG MapXLpToDp(const Mapping& m, LONG x) {
-    return LONG(m.vpOrg.x + RoundDiv((int64_t(x) - m.wndOrg.x) * m.vpExt.cx, m.wndExt.cx));
+namespace {
+constexpr int64_t kCoordLimit = int64_t(1) << 30;
+LONG Clamp(int64_t v) {
+    return LONG(std::clamp(v, -kCoordLimit, kCoordLimit));
 }
-LONG MapYLpToDp(const Mapping& m, LONG y) {
-    return LONG(m.vpOrg.y + RoundDiv((int64_t(y) - m.wndOrg.y) * m.vpExt.cy, m.wndExt.cy));
+} // namespace
+
+LONG MapXLpToDp(const Mapping& m, int64_t x) {
+    return Clamp(m.vpOrg.x + RoundDiv((x - m.wndOrg.x) * m.vpExt.cx, m.wndExt.cx));
 }
-LONG MapXDpToLp(const Mapping& m, LONG x) {
-    return LONG(m.wndOrg.x + RoundDiv((int64_t(x) - m.vpOrg.x) * m.wndExt.cx, m.vpExt.cx));
+LONG MapYLpToDp(const Mapping& m, int64_t y) {
+    return Clamp(m.vpOrg.y + RoundDiv((y - m.wndOrg.y) * m.vpExt.cy, m.wndExt.cy));
 }
-LONG MapYDpToLp(const Mapping& m, LONG y) {
-    return LONG(m.wndOrg.y + RoundDiv((int64_t(y) - m.vpOrg.y) * m.wndExt.cy, m.vpExt.cy));
+LONG MapXDpToLp(const Mapping& m, int64_t x) {
+    return Clamp(m.wndOrg.x + RoundDiv((x - m.vpOrg.x) * m.wndExt.cx, m.vpExt.cx));
+}
+LONG MapYDpToLp(const Mapping& m, int64_t y) {
+    return Clamp(m.wndOrg.y + RoundDiv((y - m.vpOrg.y) * m.wndExt.cy, m.vpExt.cy));
 }
 double ScaleX(const Mapping& m) {
     return double(m.vpExt.cx) / m.wndExt.cx;

@@ -121,7 +121,7 @@ void ThinSegment(Canvas& c, const Pen& pen, POINT a, POINT b, int& stylePos,
     bool opaque = c.dc->st.bkMode == OPAQUE;
     int start = stylePos;
     int64_t minX = -1, maxX = c.s->width, minY = -1, maxY = c.s->height;
-    LinePixels(a.x, a.y, b.x, b.y, [&](int x, int y, int i) {
+    LinePixels(a.x, a.y, b.x, b.y, c.s->width, c.s->height, [&](int x, int y, int i) {
         if (x <= minX || x >= maxX || y <= minY || y >= maxY) return;
         COLORREF col = pen.color;
         if (!StyleOn(pen.style, int64_t(start) + i)) {
@@ -271,7 +271,7 @@ void PathFigureAdd(Dc& dc, const std::vector<PathPoint>& pts, bool closed) {
 std::vector<PathPoint> EllipsePoints(double cx, double cy, double rx, double ry) {
     std::vector<PathPoint> pts;
     // Points half a pixel apart at most, a multiple of 4 of them for symmetry.
-    int n = 4 * std::max(4, int(std::ceil(2 * kPi * std::max(rx, ry) / 2)));
+    int n = 4 * std::clamp(int(std::ceil(2 * kPi * std::max(rx, ry) / 2)), 4, 1 << 16);
     pts.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         double a = 2 * kPi * i / n;
@@ -316,7 +316,7 @@ std::vector<PathPoint> ArcPoints(const Dc& dc, const Box& b, POINT s, POINT e) {
         while (sweep >= -1e-12)
             sweep -= 2 * kPi;
     }
-    int n = std::max(4, int(std::ceil(std::fabs(sweep) * std::max(b.rx, b.ry) * 2)));
+    int n = std::clamp(int(std::ceil(std::fabs(sweep) * std::max(b.rx, b.ry) * 2)), 4, 1 << 18);
     for (int i = 0; i <= n; ++i) {
         double a = a0 + sweep * i / n;
         pts.push_back({b.cx + b.rx * std::cos(a), b.cy - b.ry * std::sin(a)});

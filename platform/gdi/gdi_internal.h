@@ -163,10 +163,11 @@ ObjectPtr GetObjShared(HGDIOBJ h);
 DeviceInfo ScreenDevice();
 
 // Mapping.
-LONG MapXLpToDp(const Mapping& m, LONG x);
-LONG MapYLpToDp(const Mapping& m, LONG y);
-LONG MapXDpToLp(const Mapping& m, LONG x);
-LONG MapYDpToLp(const Mapping& m, LONG y);
+// Results are held within +-2^30, so that sums of a few coordinates cannot overflow.
+LONG MapXLpToDp(const Mapping& m, int64_t x);
+LONG MapYLpToDp(const Mapping& m, int64_t y);
+LONG MapXDpToLp(const Mapping& m, int64_t x);
+LONG MapYDpToLp(const Mapping& m, int64_t y);
 double ScaleX(const Mapping& m); // device units per logical unit, signed
 double ScaleY(const Mapping& m);
 PathPoint ToDeviceD(const Mapping& m, double x, double y); // unrounded

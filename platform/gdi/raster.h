@@ -32,16 +32,50 @@ void PaintStrokeAA(Surface& s, const Region& clip, const Polygons& lines,
 
 // The pixels of a one-pixel line from (x0, y0) towards (x1, y1), the last point excluded as
 // LineTo draws it: emit(x, y, i) for step i = 0 ... The minor coordinate is rounded half up.
-template <class F> void LinePixels(int x0, int y0, int x1, int y1, F emit) {
+// Only the steps that can fall within [0, width) x [0, height) are visited, so a line of any
+// length costs no more than the pixels it can show.
+template <class F> void LinePixels(int x0, int y0, int x1, int y1, int width, int height, F emit) {
     int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
     int64_t adx = std::llabs(dx), ady = std::llabs(dy);
     int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    if (adx >= ady) {
-        for (int64_t i = 0; i < adx; ++i)
-            emit(int(x0 + sx * i), int(y0 + sy * ((2 * i * ady + adx) / (2 * adx))), int(i));
-    } else {
-        for (int64_t i = 0; i < ady; ++i)
-            emit(int(x0 + sx * ((2 * i * adx + ady) / (2 * ady))), int(y0 + sy * i), int(i));
+    bool xMajor = adx >= ady;
+    int64_t n = xMajor ? adx : ady, m = xMajor ? ady : adx;
+    int64_t a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
+    int sa = xMajor ? sx : sy, sb = xMajor ? sy : sx;
+    int64_t aSize = xMajor ? width : height, bSize = xMajor ? height : width;
+    // Steps where the major coordinate lies within [-1, aSize].
+    auto range = [](int64_t start, int sign, int64_t lo, int64_t hi, int64_t& from, int64_t& to) {
+        // start + sign * i within [lo, hi]
+        if (sign > 0) {
+            from = lo - start;
+            to = hi - start;
+        } else {
+            from = start - hi;
+            to = start - lo;
+        }
+    };
+    int64_t from, to;
+    range(a0, sa, -1, aSize, from, to);
+    if (m > 0) {
+        // The minor offset after i steps is about i * m / n; keep the steps whose offset can
+        // be within [-1, bSize], with a step of margin for rounding.
+        int64_t lo, hi;
+        range(b0, sb, -1, bSize, lo, hi);
+        int64_t iLo = lo <= 0 ? INT64_MIN / 4 : (lo - 1) * n / m - 1;
+        int64_t iHi = hi < 0 ? -1 : (hi + 1) * n / m + 1;
+        from = std::max(from, iLo);
+        to = std::min(to, iHi);
+    } else if (b0 < -1 || b0 > bSize) {
+        return;
+    }
+    from = std::max<int64_t>(from, 0);
+    to = std::min<int64_t>(to, n - 1);
+    for (int64_t i = from; i <= to; ++i) {
+        int64_t a = a0 + sa * i, b = b0 + sb * ((2 * i * m + n) / (2 * n));
+        if (xMajor)
+            emit(int(a), int(b), int(i));
+        else
+            emit(int(b), int(a), int(i));
     }
 }
 

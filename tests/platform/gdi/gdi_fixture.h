@@ -23,6 +23,7 @@ struct Canvas {
     HGDIOBJ old = 0;
     uint8_t* bits = nullptr;
     int stride = 0;
+    int bytes = 3; // per pixel
 
     Canvas(int w, int h, COLORREF fill = RGB(255, 255, 255), int bpp = 24) : width(w), height(h) {
         BITMAPINFO bi{};
@@ -35,6 +36,7 @@ struct Canvas {
         bitmap = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &p, 0, 0);
         bits = static_cast<uint8_t*>(p);
         stride = int(DibStride(w, WORD(bpp)));
+        bytes = bpp / 8;
         dc = CreateCompatibleDC(0);
         old = SelectObject(dc, bitmap);
         Fill(fill);
@@ -47,13 +49,13 @@ struct Canvas {
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    // Pixel (x, y) with y counted from the top, read straight from memory.
+    // Pixel (x, y) with y counted from the top, read straight from memory (24 or 32 bits).
     COLORREF At(int x, int y) const {
-        const uint8_t* p = bits + size_t(height - 1 - y) * stride + size_t(x) * 3;
+        const uint8_t* p = bits + size_t(height - 1 - y) * stride + size_t(x) * bytes;
         return RGB(p[2], p[1], p[0]);
     }
     void Set(int x, int y, COLORREF c) {
-        uint8_t* p = bits + size_t(height - 1 - y) * stride + size_t(x) * 3;
+        uint8_t* p = bits + size_t(height - 1 - y) * stride + size_t(x) * bytes;
         p[0] = GetBValue(c);
         p[1] = GetGValue(c);
         p[2] = GetRValue(c);

@@ -95,6 +95,19 @@ TEST(Blit, StretchMagnifiesMirrorsAndShrinks) {
     EXPECT_EQ(dst.At(0, 0), kGreen);
     EXPECT_EQ(dst.At(3, 0), kRed);
     EXPECT_EQ(dst.At(0, 3), kBlack);
+    // A negative height at the same size flips top to bottom.
+    dst.Fill(kWhite);
+    StretchBlt(dst.dc, 0, 2, 2, -2, src.dc, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), kBlue);
+    EXPECT_EQ(dst.At(1, 0), kBlack);
+    EXPECT_EQ(dst.At(0, 1), kRed);
+    // 32-bit pixels into a 24-bit surface.
+    Canvas deep(2, 2, kWhite, 32);
+    deep.Fill(kWhite);
+    SetPixel(deep.dc, 1, 1, RGB(7, 8, 9));
+    BitBlt(dst.dc, 0, 0, 2, 2, deep.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst.At(1, 1), RGB(7, 8, 9));
+    EXPECT_EQ(dst.At(0, 0), kWhite);
     // Shrinking: HALFTONE averages, BLACKONWHITE keeps the AND, WHITEONBLACK the OR.
     Canvas big(4, 2);
     big.Set(0, 0, RGB(200, 0, 0));

@@ -137,6 +137,36 @@ TEST(Lines, DashPatternRunsOnAcrossConnectedLines) {
     EXPECT_EQ(c.Row(10, kBlack).substr(3, 24), std::string(24, '#'));
 }
 
+TEST(Lines, FarAwayCoordinatesCostNothingAndStayExact) {
+    Canvas c(20, 20);
+    // A line from far outside through the surface: only its visible pixels are stepped.
+    MoveToEx(c.dc, -1000000000, 5, nullptr);
+    EXPECT_TRUE(LineTo(c.dc, 1000000000, 5));
+    EXPECT_EQ(c.Row(5, kBlack), std::string(20, '#'));
+    EXPECT_EQ(c.Count(kBlack), 20);
+    // A steep one stays on column 0 while it crosses the surface.
+    c.Fill(kWhite);
+    MoveToEx(c.dc, 0, 0, nullptr);
+    LineTo(c.dc, 20000, 2000000);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(c.At(0, y), kBlack) << y;
+    EXPECT_EQ(c.Count(kBlack), 20);
+    // A diagonal entering from far away hits exactly the pixels (x, x + 10).
+    c.Fill(kWhite);
+    MoveToEx(c.dc, -1000000, -999990, nullptr);
+    LineTo(c.dc, 1000000, 1000010);
+    EXPECT_EQ(c.Count(kBlack), 10);
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(c.At(x, x + 10), kBlack) << x;
+    // Huge figures are clipped, not walked.
+    c.Fill(kWhite);
+    Selected brush(c.dc, CreateSolidBrush(kRed));
+    EXPECT_TRUE(Ellipse(c.dc, -2000000000, -2000000000, 2000000000, 2000000000));
+    EXPECT_EQ(c.Count(kRed), 400);
+    EXPECT_TRUE(Rectangle(c.dc, -2000000000, 3, 2000000000, 2000000000));
+    EXPECT_EQ(c.At(0, 3), kBlack);
+}
+
 TEST(Lines, WidePenCoversItsWidthWithRoundEnds) {
     Canvas c(20, 12);
     Selected pen(c.dc, CreatePen(PS_SOLID, 5, kBlack));
