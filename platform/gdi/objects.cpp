@@ -1,5 +1,6 @@
 #include "platform/gdi/objects.h"
 
+#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_internal.h"
 #include "platform/kernel/last_error.h"
@@ -367,6 +368,26 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const vo
     ObjectPtr o = NewObject(OBJ_BITMAP);
     o->bitmap = s;
     return AddObject(o);
+}
+
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage) {
+    GDI_LOCK;
+    if (!header || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    HBITMAP bm = CreateCompatibleBitmap(hdc, header->biWidth, std::abs(header->biHeight));
+    if (!bm || !(init & CBM_INIT)) return bm;
+    if (SetDIBits(hdc, bm, 0, UINT(std::abs(header->biHeight)), bits, info, usage) == 0) {
+        DeleteObject(bm);
+        return 0;
+    }
+    return bm;
+}
+
+BOOL GdiFlush() {
+    return TRUE;
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {

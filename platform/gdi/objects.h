@@ -17,6 +17,10 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // A device-dependent bitmap; `bits` (or null) holds rows top-down, padded to 2 bytes.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 
+// A bitmap compatible with the DC, filled from DIB rows when init is CBM_INIT.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 HBRUSH CreateSolidBrush(COLORREF color);
@@ -27,6 +31,8 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 
 HGDIOBJ GetStockObject(int which);
+// Drawing is never batched here: nothing waits to be flushed.
+BOOL GdiFlush();
 // The previous object of that kind; for a region, the clip complexity. 0 on failure.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 // Stock objects are never deleted (TRUE); a bitmap selected into a DC is refused (FALSE).

@@ -192,6 +192,8 @@ RealFont* Realise(const Dc& dc) {
     TextState& t = T();
     auto it = t.fonts.find(key);
     if (it != t.fonts.end()) return it->second.get();
+    // Zooming realises many sizes: the cache starts afresh rather than growing for ever.
+    if (t.fonts.size() >= 64) t.fonts.clear();
     auto f = std::make_unique<RealFont>();
     f->face = face;
     f->em64 = em64;

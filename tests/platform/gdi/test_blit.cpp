@@ -290,6 +290,29 @@ TEST(DibTransfer, SetDIBitsWritesRowsFromTheBottom) {
     ReleaseDC(0, screen);
 }
 
+TEST(DibTransfer, CreateDIBitmapFromRows) {
+    PackedDib dib;
+    HDC screen = GetDC(0);
+    HBITMAP bm = CreateDIBitmap(screen, &dib.info.bmiHeader, CBM_INIT, dib.bits.data(), &dib.info,
+                                DIB_RGB_COLORS);
+    ASSERT_NE(bm, 0u);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_EQ(GetPixel(mem, 3, 0), RGB(3, 3, 99));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+    // Without CBM_INIT only the size counts; a bad DIB fails and leaves nothing behind.
+    size_t before = platform::GdiLiveObjects();
+    BITMAPINFO bad = dib.info;
+    bad.bmiHeader.biCompression = 1;
+    EXPECT_EQ(
+        CreateDIBitmap(screen, &bad.bmiHeader, CBM_INIT, dib.bits.data(), &bad, DIB_RGB_COLORS),
+        0u);
+    EXPECT_EQ(platform::GdiLiveObjects(), before);
+    ReleaseDC(0, screen);
+}
+
 TEST(DibTransfer, ScreenRoundTrip) {
     // The engine copies a window's area of the screen into a DIB section.
     HDC screen = GetDC(0);
