@@ -1,6 +1,7 @@
 #include "platform/gdi/blit.h"
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/raster.h"
 #include "platform/kernel/last_error.h"
 
@@ -223,9 +224,86 @@ SourceView ViewOf(const Dc& dest, const Surface* s, bool isDdb, COLORREF srcBk) 
     return v;
 }
 
+Dc* MetaDc(HDC hdc) {
+    DcPtr* p = G().dcs.Get(hdc);
+    return p && (*p)->meta ? p->get() : nullptr;
+}
+
+uint16_t W(int64_t v) {
+    return uint16_t(int16_t(v));
+}
+
+void PushRop(std::vector<uint16_t>& p, DWORD rop) {
+    p.push_back(uint16_t(rop & 0xFFFF));
+    p.push_back(uint16_t(rop >> 16));
+}
+
+void PushBytes(std::vector<uint16_t>& v, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; i += 2)
+        v.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
+}
+
+// A DIB as it travels in a record: header, colour table and every row.
+void PushDib(std::vector<uint16_t>& p, const BITMAPINFO* info, const void* bits) {
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, 256)
+                                                     : size_t(1) << h.biBitCount)
+                                      : 0;
+    BITMAPINFOHEADER head = h;
+    head.biSize = sizeof head;
+    head.biClrUsed = DWORD(colors);
+    PushBytes(p, reinterpret_cast<const uint8_t*>(&head), sizeof head);
+    PushBytes(p, reinterpret_cast<const uint8_t*>(info) + h.biSize, colors * 4);
+    size_t rows = size_t(DibStride(h.biWidth, h.biBitCount)) * size_t(std::abs(h.biHeight));
+    PushBytes(p, static_cast<const uint8_t*>(bits), rows);
+}
+
+// A blit onto a metafile DC: pattern operations as such, others with the source pixels
+// copied into the record as a 24-bit DIB.
+BOOL MetaBlt(Dc& m, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+             DWORD rop) {
+    uint8_t rop3 = uint8_t((rop >> 16) & 0xFF);
+    std::vector<uint16_t> p;
+    PushRop(p, rop);
+    if (!UsesSource(rop3)) {
+        p.insert(p.end(), {W(h), W(w), W(y), W(x)});
+        MetaRecord(m, META_PATBLT, p);
+        return TRUE;
+    }
+    Dc* sdc = GetDcPtr(src);
+    Surface* ss = sdc ? sdc->surface() : nullptr;
+    if (!ss) return FALSE;
+    RECT r = RectToDevice(sdc->st.map, {xs, ys, LONG(int64_t(xs) + ws), LONG(int64_t(ys) + hs)});
+    int64_t bw = int64_t(r.right) - r.left, bh = int64_t(r.bottom) - r.top;
+    if (bw <= 0 || bh <= 0 || bw > 32767 || bh > 32767) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader = {40, LONG(bw), LONG(bh), 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    size_t stride = DibStride(LONG(bw), 24);
+    info.bmiHeader.biSizeImage = DWORD(stride * size_t(bh));
+    std::vector<uint8_t> rows(stride * size_t(bh), 0);
+    for (int64_t j = 0; j < bh; ++j)
+        for (int64_t i = 0; i < bw; ++i) {
+            int px = int(r.left + i), py = int(r.top + j);
+            if (!ss->Inside(px, py)) continue;
+            COLORREF c = ss->Get(px, py);
+            uint8_t* q = rows.data() + size_t(bh - 1 - j) * stride + size_t(i) * 3;
+            q[0] = GetBValue(c);
+            q[1] = GetGValue(c);
+            q[2] = GetRValue(c);
+        }
+    p.insert(p.end(), {W(bh), W(bw), 0, 0, W(h), W(w), W(y), W(x)});
+    PushDib(p, &info, rows.data());
+    MetaRecord(m, META_DIBSTRETCHBLT, p);
+    return TRUE;
+}
+
 BOOL DoStretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
                   DWORD rop) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(dest)) return MetaBlt(*m, x, y, w, h, src, xs, ys, ws, hs, rop);
     Dest d;
     if (!OpenDest(dest, d)) return FALSE;
     uint8_t rop3 = uint8_t((rop >> 16) & 0xFF);
@@ -290,6 +368,20 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop) {
     GDI_LOCK;
+    if (Dc* meta = MetaDc(hdc)) {
+        Surface check;
+        if (!DibView(info, usage, bits, -1, check)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::vector<uint16_t> p;
+        PushRop(p, rop);
+        p.insert(p.end(), {W(usage), W(srcHeight), W(srcWidth), W(ySrc), W(xSrc), W(destHeight),
+                           W(destWidth), W(yDest), W(xDest)});
+        PushDib(p, info, bits);
+        MetaRecord(*meta, META_STRETCHDIB, p);
+        return std::abs(srcHeight);
+    }
     Dest d;
     if (!OpenDest(hdc, d)) return 0;
     Surface view;
@@ -314,6 +406,18 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
                       UINT usage) {
     GDI_LOCK;
+    if (MetaDc(hdc)) {
+        // Recorded as an unscaled StretchDIBits of the whole image.
+        if (!info || startScan != 0 || lines < UINT(std::abs(info->bmiHeader.biHeight)) ||
+            width > 32767 || height > 32767) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        return StretchDIBits(hdc, xDest, yDest, int(width), int(height), xSrc, ySrc, int(width),
+                             int(height), bits, info, usage, SRCCOPY) != 0
+                   ? int(lines)
+                   : 0;
+    }
     Dest d;
     if (!OpenDest(hdc, d)) return 0;
     Surface view;

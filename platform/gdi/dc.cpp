@@ -1,6 +1,7 @@
 #include "platform/gdi/dc.h"
 
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/last_error.h"
 
@@ -82,6 +83,10 @@ Region DrawableArea(const Dc& dc) {
 namespace {
 
 #define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
+
+uint16_t W(int64_t v) {
+    return uint16_t(int16_t(v));
+} // metafile parameters are 16-bit
 
 void InitState(DcState& st) {
     GdiGlobals& g = G();
@@ -216,6 +221,7 @@ BOOL DeleteDC(HDC hdc) {
 
 int SaveDC(HDC hdc) {
     return WithDc(hdc, 0, [](Dc& dc) {
+        MetaRecord(dc, META_SAVEDC, {});
         dc.saved.push_back(dc.st);
         return int(dc.saved.size());
     });
@@ -225,6 +231,7 @@ BOOL RestoreDC(HDC hdc, int level) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);
     if (!dc) return FALSE;
+    MetaRecord(*dc, META_RESTOREDC, {W(level)});
     int n = int(dc->saved.size());
     if (level < 0) level = n + 1 + level;
     if (level < 1 || level > n) {
@@ -309,6 +316,7 @@ int GetDeviceCaps(HDC hdc, int index) {
 
 int SetMapMode(HDC hdc, int mode) {
     return WithDc(hdc, 0, [mode](Dc& dc) {
+        MetaRecord(dc, META_SETMAPMODE, {W(mode)});
         if (mode < MM_TEXT || mode > MM_ANISOTROPIC) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
@@ -353,6 +361,7 @@ int GetMapMode(HDC hdc) {
 
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, META_SETWINDOWORG, {W(y), W(x)});
         if (old) *old = dc.st.map.wndOrg;
         dc.st.map.wndOrg = {x, y};
         return TRUE;
@@ -368,6 +377,7 @@ BOOL GetWindowOrgEx(HDC hdc, POINT* org) {
 
 BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, META_SETWINDOWEXT, {W(y), W(x)});
         Mapping& m = dc.st.map;
         if (old) *old = m.wndExt;
         if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE; // ignored
@@ -390,6 +400,7 @@ BOOL GetWindowExtEx(HDC hdc, SIZE* ext) {
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, META_SETVIEWPORTORG, {W(y), W(x)});
         if (old) *old = dc.st.map.vpOrg;
         dc.st.map.vpOrg = {x, y};
         return TRUE;
@@ -405,6 +416,7 @@ BOOL GetViewportOrgEx(HDC hdc, POINT* org) {
 
 BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, META_SETVIEWPORTEXT, {W(y), W(x)});
         Mapping& m = dc.st.map;
         if (old) *old = m.vpExt;
         if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE; // ignored
@@ -427,6 +439,7 @@ BOOL GetViewportExtEx(HDC hdc, SIZE* ext) {
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, META_OFFSETVIEWPORTORG, {W(dy), W(dx)});
         if (old) *old = dc.st.map.vpOrg;
         dc.st.map.vpOrg.x += dx;
         dc.st.map.vpOrg.y += dy;
@@ -436,6 +449,7 @@ BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) {
 
 BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, META_OFFSETWINDOWORG, {W(dy), W(dx)});
         if (old) *old = dc.st.map.wndOrg;
         dc.st.map.wndOrg.x += dx;
         dc.st.map.wndOrg.y += dy;
@@ -469,6 +483,7 @@ BOOL LPtoDP(HDC hdc, POINT* points, int count) {
 
 int SetROP2(HDC hdc, int rop2) {
     return WithDc(hdc, 0, [&](Dc& dc) {
+        MetaRecord(dc, META_SETROP2, {W(rop2)});
         if (rop2 < R2_BLACK || rop2 > R2_WHITE) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
@@ -485,6 +500,7 @@ int GetROP2(HDC hdc) {
 
 int SetBkMode(HDC hdc, int mode) {
     return WithDc(hdc, 0, [&](Dc& dc) {
+        MetaRecord(dc, META_SETBKMODE, {W(mode)});
         if (mode != TRANSPARENT && mode != OPAQUE) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
@@ -501,6 +517,7 @@ int GetBkMode(HDC hdc) {
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
     return WithDc(hdc, CLR_INVALID, [&](Dc& dc) {
+        MetaRecord(dc, META_SETBKCOLOR, {W(color & 0xFFFF), W((color >> 16) & 0xFF)});
         COLORREF old = dc.st.bkColor;
         dc.st.bkColor = color & 0xFFFFFF;
         return old;
@@ -513,6 +530,7 @@ COLORREF GetBkColor(HDC hdc) {
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
     return WithDc(hdc, CLR_INVALID, [&](Dc& dc) {
+        MetaRecord(dc, META_SETTEXTCOLOR, {W(color & 0xFFFF), W((color >> 16) & 0xFF)});
         COLORREF old = dc.st.textColor;
         dc.st.textColor = color & 0xFFFFFF;
         return old;
@@ -525,6 +543,7 @@ COLORREF GetTextColor(HDC hdc) {
 
 int SetPolyFillMode(HDC hdc, int mode) {
     return WithDc(hdc, 0, [&](Dc& dc) {
+        MetaRecord(dc, META_SETPOLYFILLMODE, {W(mode)});
         if (mode != ALTERNATE && mode != WINDING) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
@@ -541,6 +560,7 @@ int GetPolyFillMode(HDC hdc) {
 
 int SetStretchBltMode(HDC hdc, int mode) {
     return WithDc(hdc, 0, [&](Dc& dc) {
+        MetaRecord(dc, META_SETSTRETCHBLTMODE, {W(mode)});
         if (mode < BLACKONWHITE || mode > HALFTONE) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
@@ -557,6 +577,7 @@ int GetStretchBltMode(HDC hdc) {
 
 UINT SetTextAlign(HDC hdc, UINT align) {
     return WithDc(hdc, UINT(GDI_ERROR), [&](Dc& dc) {
+        MetaRecord(dc, META_SETTEXTALIGN, {W(align)});
         UINT old = dc.st.textAlign;
         dc.st.textAlign = align;
         return old;
@@ -628,6 +649,10 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     return WithDc(hdc, ERROR, [&](Dc& dc) {
+        if (dc.meta) {
+            MetaRecord(dc, META_INTERSECTCLIPRECT, {W(bottom), W(right), W(top), W(left)});
+            return SIMPLEREGION;
+        }
         RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
         Region base = dc.st.hasClip ? dc.st.clip : SurfaceRect(dc);
         dc.st.clip = base.Intersect(Region::FromRect(d.left, d.top, d.right, d.bottom));
@@ -638,6 +663,10 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     return WithDc(hdc, ERROR, [&](Dc& dc) {
+        if (dc.meta) {
+            MetaRecord(dc, META_EXCLUDECLIPRECT, {W(bottom), W(right), W(top), W(left)});
+            return SIMPLEREGION;
+        }
         RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
         Region base = dc.st.hasClip ? dc.st.clip : SurfaceRect(dc);
         dc.st.clip = base.Subtract(Region::FromRect(d.left, d.top, d.right, d.bottom));

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/raster.h"
 #include "platform/kernel/last_error.h"
@@ -99,6 +100,23 @@ bool Open(HDC hdc, Canvas& c) {
 
 bool Recording(const Dc& dc) {
     return dc.st.pathState == 1;
+}
+
+// The DC when it records into a metafile, else null.
+Dc* MetaDc(HDC hdc) {
+    DcPtr* p = G().dcs.Get(hdc);
+    return p && (*p)->meta ? p->get() : nullptr;
+}
+
+uint16_t W(int64_t v) {
+    return uint16_t(int16_t(v));
+}
+
+std::vector<uint16_t> Words(std::initializer_list<int64_t> values) {
+    std::vector<uint16_t> out;
+    for (int64_t v : values)
+        out.push_back(W(v));
+    return out;
 }
 
 POINT ToDev(const Dc& dc, int x, int y) {
@@ -328,6 +346,11 @@ enum class ArcKind { Arc, ArcTo, Pie, Chord };
 
 BOOL DoArc(HDC hdc, ArcKind kind, int l, int t, int r, int btm, int xs, int ys, int xe, int ye) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        WORD f = kind == ArcKind::Pie ? META_PIE : kind == ArcKind::Chord ? META_CHORD : META_ARC;
+        MetaRecord(*m, f, Words({ye, xe, ys, xs, btm, r, t, l}));
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -369,6 +392,19 @@ BOOL DoArc(HDC hdc, ArcKind kind, int l, int t, int r, int btm, int xs, int ys, 
 
 BOOL DoPolylines(HDC hdc, const std::vector<std::vector<POINT>>& lines, bool fromCurrent) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        for (const auto& l : lines) {
+            if (fromCurrent) {
+                for (const POINT& q : l)
+                    MetaRecord(*m, META_LINETO, Words({q.y, q.x}));
+            } else {
+                std::vector<uint16_t> p{W(int64_t(l.size()))};
+                MetaPoints(p, l.data(), int(l.size()));
+                MetaRecord(*m, META_POLYLINE, p);
+            }
+        }
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -422,6 +458,23 @@ BOOL DoPolylines(HDC hdc, const std::vector<std::vector<POINT>>& lines, bool fro
 
 BOOL DoPolygons(HDC hdc, const POINT* points, const int* counts, int polygons) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        std::vector<uint16_t> p;
+        int total = 0;
+        if (polygons == 1) {
+            p.push_back(W(counts[0]));
+            total = counts[0];
+        } else {
+            p.push_back(W(polygons));
+            for (int i = 0; i < polygons; ++i) {
+                p.push_back(W(counts[i]));
+                total += counts[i];
+            }
+        }
+        MetaPoints(p, points, total);
+        MetaRecord(*m, polygons == 1 ? META_POLYGON : META_POLYPOLYGON, p);
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -474,6 +527,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
     if (old) *old = dc->st.curPos;
     dc->st.curPos = {x, y};
     dc->penStylePos = 0;
+    MetaRecord(*dc, META_MOVETO, Words({y, x}));
     if (Recording(*dc)) {
         POINT d = ToDev(*dc, x, y);
         PathMove(*dc, {double(d.x), double(d.y)});
@@ -551,6 +605,10 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        MetaRecord(*m, META_RECTANGLE, Words({bottom, right, top, left}));
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -592,6 +650,10 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        MetaRecord(*m, META_ELLIPSE, Words({bottom, right, top, left}));
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -619,6 +681,10 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        MetaRecord(*m, META_ROUNDRECT, Words({height, width, bottom, right, top, left}));
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -665,6 +731,11 @@ BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) 
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        MetaRecord(*m, META_SETPIXEL,
+                   {uint16_t(color & 0xFFFF), uint16_t((color >> 16) & 0xFF), W(y), W(x)});
+        return color & 0xFFFFFF;
+    }
     Canvas c;
     if (!Open(hdc, c)) return CLR_INVALID;
     POINT d = ToDev(*c.dc, x, y);
@@ -686,6 +757,17 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        std::vector<uint16_t> p{uint16_t(color & 0xFFFF), uint16_t((color >> 16) & 0xFF), W(y),
+                                W(x)};
+        if (type == FLOODFILLBORDER) {
+            MetaRecord(*m, META_FLOODFILL, p);
+        } else {
+            p.insert(p.begin(), uint16_t(type));
+            MetaRecord(*m, 0x0548, p); // extended flood fill
+        }
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     if (type != FLOODFILLBORDER && type != FLOODFILLSURFACE) {
@@ -743,6 +825,29 @@ BOOL FloodFill(HDC hdc, int x, int y, COLORREF border) {
 
 namespace {
 
+// A rectangle fill or frame on a metafile DC: the brush selected for pattern blits, then the
+// DC's own brush again.
+BOOL MetaPatBlts(Dc& m, const RECT* rect, HBRUSH brush, bool frame) {
+    GdiObject* b = GetObj(brush, OBJ_BRUSH);
+    if (!b || !rect) return FALSE;
+    if (!MetaSelect(m, brush, *b)) return FALSE;
+    auto blt = [&](int64_t x, int64_t y, int64_t w, int64_t h) {
+        MetaRecord(m, META_PATBLT,
+                   {uint16_t(PATCOPY & 0xFFFF), uint16_t(PATCOPY >> 16), W(h), W(w), W(y), W(x)});
+    };
+    int64_t l = rect->left, t = rect->top, r = rect->right, btm = rect->bottom;
+    if (!frame) {
+        blt(l, t, r - l, btm - t);
+    } else if (r > l && btm > t) {
+        blt(l, t, r - l, 1);
+        blt(l, btm - 1, r - l, 1);
+        blt(l, t, 1, btm - t);
+        blt(r - 1, t, 1, btm - t);
+    }
+    if (m.st.brushObj) MetaSelect(m, m.st.brush, *m.st.brushObj);
+    return TRUE;
+}
+
 // Fills device pixels with a brush handle (or a system colour value), no raster operation.
 BOOL FillDeviceRegion(Canvas& c, const Region& area, HBRUSH brush, int rop2) {
     GdiObject* b = GetObj(brush, OBJ_BRUSH);
@@ -755,6 +860,7 @@ BOOL FillDeviceRegion(Canvas& c, const Region& area, HBRUSH brush, int rop2) {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) return MetaPatBlts(*m, rect, brush, false);
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     if (!rect) {
@@ -768,6 +874,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) return MetaPatBlts(*m, rect, brush, true);
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     if (!rect) {
@@ -784,6 +891,14 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 
 BOOL InvertRect(HDC hdc, const RECT* rect) {
     GDI_LOCK;
+    if (Dc* m = MetaDc(hdc)) {
+        if (!rect) return FALSE;
+        MetaRecord(*m, META_PATBLT,
+                   {uint16_t(DSTINVERT & 0xFFFF), uint16_t(DSTINVERT >> 16),
+                    W(int64_t(rect->bottom) - rect->top), W(int64_t(rect->right) - rect->left),
+                    W(rect->top), W(rect->left)});
+        return TRUE;
+    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     if (!rect) {

@@ -61,6 +61,7 @@ struct GdiObject {
     BrushData brush;
     LOGFONTA font{};
     Region region;
+    std::vector<uint8_t> data; // a metafile's bits
 };
 using ObjectPtr = std::shared_ptr<GdiObject>;
 
@@ -128,8 +129,11 @@ struct DcState {
     std::vector<PathFigure> path;
 };
 
+struct MetaRecorder; // metafile.cpp
+
 struct Dc {
     bool memory = false;
+    std::shared_ptr<MetaRecorder> meta; // a metafile DC records instead of drawing
     bool screen = false;
     DeviceInfo device;
     ObjectPtr ownSurface; // the screen's or a device's own surface

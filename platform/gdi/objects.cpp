@@ -3,6 +3,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile.h"
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
@@ -488,6 +489,14 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     if (!o) return 0;
     DcState& st = dc->st;
     HGDIOBJ old = 0;
+    if (dc->meta) {
+        // A metafile DC records pens, brushes and fonts; it holds no bitmap.
+        if (o->type == OBJ_BITMAP) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (o->type != OBJ_REGION && !MetaSelect(*dc, object, *o)) return 0;
+    }
     switch (o->type) {
     case OBJ_PEN:
         old = st.pen;
@@ -535,6 +544,11 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!o) return FALSE;
     if (o->stock) return TRUE;
     if (o->type == OBJ_BITMAP && o->bitmap && o->bitmap->selectedIn) return FALSE;
+    if (o->type == OBJ_METAFILE) {
+        SetLastError(ERROR_INVALID_HANDLE); // DeleteMetaFile releases metafiles
+        return FALSE;
+    }
+    MetaForget(object);
     G().objects.Remove(object);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/raster.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/last_error.h"
@@ -433,6 +434,30 @@ bool DrawRun(Dc& dc, int x, int y, UINT options, const RECT* rect, const unsigne
     return true;
 }
 
+uint16_t W(int64_t v) {
+    return uint16_t(int16_t(v));
+}
+
+void PushBytes(std::vector<uint16_t>& v, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; i += 2)
+        v.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
+}
+
+void MetaExtTextOut(Dc& dc, int x, int y, UINT options, const RECT* rect, const unsigned char* text,
+                    size_t n, const int* dx) {
+    n = std::min<size_t>(n, 32767);
+    std::vector<uint16_t> p{W(y), W(x), W(int64_t(n)), uint16_t(options & 0xFFFF)};
+    if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED)))
+        p.insert(p.end(), {W(rect->left), W(rect->top), W(rect->right), W(rect->bottom)});
+    else
+        p[3] = uint16_t(options & ~(ETO_OPAQUE | ETO_CLIPPED));
+    PushBytes(p, text, n);
+    if (dx)
+        for (size_t i = 0; i < n; ++i)
+            p.push_back(W(dx[i]));
+    MetaRecord(dc, META_EXTTEXTOUT, p);
+}
+
 size_t TextLength(LPCSTR text, int length) {
     if (!text) return 0;
     return length < 0 ? std::strlen(text) : size_t(length);
@@ -585,6 +610,14 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (dc->meta) {
+        size_t n = std::min<size_t>(size_t(length), 32767);
+        std::vector<uint16_t> p{W(int64_t(n))};
+        PushBytes(p, reinterpret_cast<const uint8_t*>(text), n);
+        p.insert(p.end(), {W(y), W(x)});
+        MetaRecord(*dc, META_TEXTOUT, p);
+        return TRUE;
+    }
     return DrawRun(*dc, x, y, 0, nullptr, reinterpret_cast<const unsigned char*>(text),
                    size_t(length), nullptr)
                ? TRUE
@@ -599,6 +632,11 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
     if (length > 0 && !text) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
+    }
+    if (dc->meta) {
+        MetaExtTextOut(*dc, x, y, options, rect, reinterpret_cast<const unsigned char*>(text),
+                       length, dx);
+        return TRUE;
     }
     return DrawRun(*dc, x, y, options, rect, reinterpret_cast<const unsigned char*>(text), length,
                    dx)
@@ -720,6 +758,28 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
             top = d.top + (d.bottom - d.top - lineHeight) / 2;
         else if (format & DT_BOTTOM)
             top = d.bottom - lineHeight;
+    }
+    if (dc->meta) {
+        // Each line becomes a text record at its logical place, top-left aligned.
+        UINT oldAlign = dc->st.textAlign;
+        MetaRecord(*dc, META_SETTEXTALIGN, {uint16_t(TA_LEFT | TA_TOP)});
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const Line& l = lines[k];
+            int w = width(l.text);
+            int x = d.left;
+            if (format & DT_CENTER)
+                x = d.left + (d.right - d.left - w) / 2;
+            else if (format & DT_RIGHT)
+                x = d.right - w;
+            int y = top + int(k) * lineHeight;
+            RECT clipRect = *rect;
+            MetaExtTextOut(*dc, MapXDpToLp(m, x), MapYDpToLp(m, y),
+                           (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, &clipRect,
+                           reinterpret_cast<const unsigned char*>(l.text.data()), l.text.size(),
+                           nullptr);
+        }
+        MetaRecord(*dc, META_SETTEXTALIGN, {uint16_t(oldAlign)});
+        return logicalHeight;
     }
     // Draw with a device mapping, top-left aligned, keeping the DC's other attributes.
     DcState saved = dc->st;
