@@ -3,6 +3,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/last_error.h"
 
@@ -544,7 +545,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!o) return FALSE;
     if (o->stock) return TRUE;
     if (o->type == OBJ_BITMAP && o->bitmap && o->bitmap->selectedIn) return FALSE;
-    if (o->type == OBJ_METAFILE) {
+    if (o->type == OBJ_METAFILE || o->type == OBJ_ENHMETAFILE) {
         SetLastError(ERROR_INVALID_HANDLE); // DeleteMetaFile releases metafiles
         return FALSE;
     }
