@@ -572,6 +572,32 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size) {
     return TRUE;
 }
 
+BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int maxExtent, int* fit, int* dx,
+                           SIZE* size) {
+    GDI_LOCK;
+    Dc* dc = GetDcPtr(hdc);
+    if (!dc) return FALSE;
+    if (!size || length < 0 || (length > 0 && !text)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RealFont* f = Realise(*dc);
+    if (!f) return FALSE;
+    double sx = std::fabs(ScaleX(dc->st.map));
+    const auto* t = reinterpret_cast<const unsigned char*>(text);
+    int device = 0, fitted = 0;
+    for (int i = 0; i < length; ++i) {
+        device += f->widths[t[i]];
+        int logical = int(std::lround(device / sx));
+        if (dx) dx[i] = logical;
+        if (logical <= maxExtent && fitted == i) fitted = i + 1;
+    }
+    if (fit) *fit = fitted;
+    size->cx = LONG(std::lround(device / sx));
+    size->cy = LONG(std::lround((f->ascent + f->descent) / std::fabs(ScaleY(dc->st.map))));
+    return TRUE;
+}
+
 BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, int* widths) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);

@@ -22,6 +22,10 @@ HFONT CreateFontIndirectA(const LOGFONTA* font);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size);
 BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, int* widths);
+// The extent of the text; with `fit`, how many characters fit within maxExtent (logical
+// units); with `dx`, the extent after each character.
+BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int maxExtent, int* fit, int* dx,
+                           SIZE* size);
 int GetTextFaceA(HDC hdc, int size, LPSTR name); // the face name asked for
 
 // Text at (x, y) aligned by SetTextAlign; the background of the characters' cells is painted

@@ -118,6 +118,20 @@ TEST(Fonts, CourierNewIsFixedPitchAndWindows1252Characters) {
     EXPECT_EQ(tm.tmAveCharWidth, 12);
 }
 
+TEST(Fonts, ExtentExCountsWhatFits) {
+    Canvas c(10, 10);
+    Selected font(c.dc, Font(-20, "Courier New")); // 12 pixels a character
+    int fit = -1, dx[6] = {};
+    SIZE s{};
+    ASSERT_TRUE(GetTextExtentExPointA(c.dc, "abcdef", 6, 40, &fit, dx, &s));
+    EXPECT_EQ(fit, 3);
+    EXPECT_EQ(dx[0], 12);
+    EXPECT_EQ(dx[5], 72);
+    EXPECT_EQ(s.cx, 72);
+    ASSERT_TRUE(GetTextExtentExPointA(c.dc, "abcdef", 6, 5, &fit, nullptr, &s));
+    EXPECT_EQ(fit, 0);
+}
+
 TEST(Fonts, SizesFollowTheMapping) {
     Canvas c(10, 10);
     Selected font(c.dc, Font(-16, "Arial"));
