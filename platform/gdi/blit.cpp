@@ -225,8 +225,8 @@ SourceView ViewOf(const Dc& dest, const Surface* s, bool isDdb, COLORREF srcBk) 
 }
 
 Dc* MetaDc(HDC hdc) {
-    DcPtr* p = G().dcs.Get(hdc);
-    return p && (*p)->meta ? p->get() : nullptr;
+    Dc* dc = FindDc(hdc);
+    return dc && dc->meta ? dc : nullptr;
 }
 
 uint16_t W(int64_t v) {

@@ -99,12 +99,6 @@ void InitState(DcState& st) {
     st.fontObj = GetObjShared(st.font);
 }
 
-HDC AddDc(DcPtr dc) {
-    HDC h = G().dcs.Add(std::move(dc));
-    if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return h;
-}
-
 ObjectPtr ScreenSurface() {
     GdiGlobals& g = G();
     if (!g.screenSurface) {
@@ -183,7 +177,7 @@ int ReleaseDC(HWND, HDC hdc) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);
     if (!dc || !dc->screen) return 0;
-    G().dcs.Remove(hdc);
+    RemoveDc(hdc);
     return 1;
 }
 
@@ -215,7 +209,7 @@ BOOL DeleteDC(HDC hdc) {
         dc->ownSurface->bitmap->selectedIn = 0;
         G().objects.Remove(dc->st.bitmap);
     }
-    G().dcs.Remove(hdc);
+    RemoveDc(hdc);
     return TRUE;
 }
 

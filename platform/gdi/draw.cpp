@@ -104,8 +104,8 @@ bool Recording(const Dc& dc) {
 
 // The DC when it records into a metafile, else null.
 Dc* MetaDc(HDC hdc) {
-    DcPtr* p = G().dcs.Get(hdc);
-    return p && (*p)->meta ? p->get() : nullptr;
+    Dc* dc = FindDc(hdc);
+    return dc && dc->meta ? dc : nullptr;
 }
 
 uint16_t W(int64_t v) {

@@ -52,6 +52,9 @@ struct BrushData {
     std::shared_ptr<Surface> pattern; // a private copy of the pattern bitmap
 };
 
+struct Dc;
+using DcPtr = std::shared_ptr<Dc>;
+
 struct GdiObject {
     DWORD type = 0;
     bool stock = false;
@@ -62,6 +65,7 @@ struct GdiObject {
     LOGFONTA font{};
     Region region;
     std::vector<uint8_t> data; // a metafile's bits
+    DcPtr dc;                  // device contexts live in the same table as the objects
 };
 using ObjectPtr = std::shared_ptr<GdiObject>;
 
@@ -142,13 +146,11 @@ struct Dc {
     int penStylePos = 0; // where the dash pattern stands after the last line
     Surface* surface() const;
 };
-using DcPtr = std::shared_ptr<Dc>;
 
 // The process-wide state of the layer, one owner.
 struct GdiGlobals {
     std::recursive_mutex mutex;
-    HandleTable<ObjectPtr> objects;
-    HandleTable<DcPtr> dcs;
+    HandleTable<ObjectPtr> objects; // objects and DCs: one id never names two things
     HGDIOBJ stock[20] = {};
     HBITMAP defaultBitmap = 0;
     ObjectPtr screenSurface;
@@ -162,6 +164,9 @@ void EnsureInit(); // stock objects exist (call with the lock held)
 
 // Look-ups that fail with ERROR_INVALID_HANDLE.
 Dc* GetDcPtr(HDC hdc);
+Dc* FindDc(HDC hdc); // no last error; null when hdc is not a DC
+HDC AddDc(DcPtr dc); // 0 when the table is full (ERROR_NOT_ENOUGH_MEMORY)
+void RemoveDc(HDC hdc);
 GdiObject* GetObj(HGDIOBJ h, DWORD type = 0);
 ObjectPtr GetObjShared(HGDIOBJ h);
 DeviceInfo ScreenDevice();

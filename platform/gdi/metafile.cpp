@@ -127,8 +127,9 @@ bool MetaSelect(Dc& dc, HGDIOBJ handle, const GdiObject& object) {
 }
 
 void MetaForget(HGDIOBJ handle) {
-    G().dcs.ForEach([&](uint32_t, DcPtr& dc) {
-        if (!dc->meta) return;
+    G().objects.ForEach([&](uint32_t, ObjectPtr& o) {
+        const DcPtr& dc = o->dc;
+        if (!dc || !dc->meta) return;
         auto& slots = dc->meta->slots;
         auto it = std::find(slots.begin(), slots.end(), handle);
         if (it == slots.end()) return;
@@ -286,9 +287,7 @@ HDC CreateMetaFileA(LPCSTR fileName) {
     dc->st.brushObj = GetObjShared(dc->st.brush);
     dc->st.font = g.stock[SYSTEM_FONT];
     dc->st.fontObj = GetObjShared(dc->st.font);
-    HDC h = g.dcs.Add(dc);
-    if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return h;
+    return AddDc(dc);
 }
 
 HMETAFILE CloseMetaFile(HDC hdc) {
@@ -305,7 +304,7 @@ HMETAFILE CloseMetaFile(HDC hdc) {
     std::vector<uint8_t> data(sizeof h + r.words.size() * 2);
     std::memcpy(data.data(), &h, sizeof h);
     std::memcpy(data.data() + sizeof h, r.words.data(), r.words.size() * 2);
-    G().dcs.Remove(hdc);
+    RemoveDc(hdc);
     return NewMetafile(std::move(data));
 }
 

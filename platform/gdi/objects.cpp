@@ -255,14 +255,30 @@ ObjectPtr GetObjShared(HGDIOBJ h) {
     return *p;
 }
 
-Dc* GetDcPtr(HDC hdc) {
+Dc* FindDc(HDC hdc) {
     EnsureInit();
-    DcPtr* p = G().dcs.Get(hdc);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return p->get();
+    ObjectPtr* p = G().objects.Get(hdc);
+    return p && (*p)->dc ? (*p)->dc.get() : nullptr;
+}
+
+Dc* GetDcPtr(HDC hdc) {
+    Dc* dc = FindDc(hdc);
+    if (!dc) SetLastError(ERROR_INVALID_HANDLE);
+    return dc;
+}
+
+HDC AddDc(DcPtr dc) {
+    EnsureInit();
+    auto o = std::make_shared<GdiObject>();
+    o->type = dc->meta ? OBJ_METADC : dc->memory ? OBJ_MEMDC : OBJ_DC;
+    o->dc = std::move(dc);
+    HDC h = G().objects.Add(std::move(o));
+    if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
+void RemoveDc(HDC hdc) {
+    if (FindDc(hdc)) G().objects.Remove(hdc);
 }
 
 Surface* Dc::surface() const {
@@ -545,6 +561,10 @@ BOOL DeleteObject(HGDIOBJ object) {
     if (!o) return FALSE;
     if (o->stock) return TRUE;
     if (o->type == OBJ_BITMAP && o->bitmap && o->bitmap->selectedIn) return FALSE;
+    if (o->dc) {
+        SetLastError(ERROR_INVALID_HANDLE); // DeleteDC and ReleaseDC end DCs
+        return FALSE;
+    }
     if (o->type == OBJ_METAFILE || o->type == OBJ_ENHMETAFILE) {
         SetLastError(ERROR_INVALID_HANDLE); // DeleteMetaFile releases metafiles
         return FALSE;
@@ -619,7 +639,6 @@ DWORD GetObjectType(HGDIOBJ object) {
     GDI_LOCK;
     EnsureInit();
     if (ObjectPtr* p = G().objects.Get(object)) return (*p)->type;
-    if (DcPtr* d = G().dcs.Get(object)) return (*d)->memory ? OBJ_MEMDC : OBJ_DC;
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
 }
@@ -678,7 +697,6 @@ namespace platform {
 void GdiReset() {
     GDI_LOCK;
     GdiGlobals& g = G();
-    g.dcs.Clear();
     g.objects.Clear();
     std::fill(std::begin(g.stock), std::end(g.stock), 0);
     g.defaultBitmap = 0;
@@ -695,7 +713,7 @@ size_t GdiLiveObjects() {
     G().objects.ForEach([&](uint32_t, ObjectPtr& o) {
         if (!o->stock) ++n;
     });
-    return n + G().dcs.Size();
+    return n;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "gdi_fixture.h"
 
+#include "platform/gdi/metafile.h"
+
 using namespace gditest;
 
 namespace {
@@ -151,6 +153,28 @@ TEST(Handles, BadAndStaleHandlesFailWithoutHarm) {
     EXPECT_FALSE(FillRect(dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH))));
     EXPECT_EQ(SaveDC(dc), 0);
     EXPECT_FALSE(RestoreDC(dc, -1));
+}
+
+TEST(Handles, DcsAndObjectsNeverShareAnId) {
+    HDC mem = CreateCompatibleDC(0);
+    HDC screen = GetDC(0);
+    HDC meta = CreateMetaFileA(nullptr);
+    HBRUSH brush = CreateSolidBrush(0);
+    EXPECT_EQ(GetObjectType(mem), OBJ_MEMDC);
+    EXPECT_EQ(GetObjectType(screen), OBJ_DC);
+    EXPECT_EQ(GetObjectType(meta), OBJ_METADC);
+    EXPECT_EQ(GetObjectType(brush), OBJ_BRUSH);
+    // A DC is not an object to select or delete, nor an object a DC.
+    EXPECT_FALSE(DeleteObject(mem));
+    EXPECT_EQ(SelectObject(mem, screen), 0u);
+    EXPECT_EQ(GetObject(mem, 0, nullptr), 0);
+    EXPECT_FALSE(DeleteDC(brush));
+    EXPECT_EQ(SetROP2(brush, R2_XORPEN), 0);
+    EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSX), 96); // still alive
+    DeleteMetaFile(CloseMetaFile(meta));
+    DeleteObject(brush);
+    ReleaseDC(0, screen);
+    DeleteDC(mem);
 }
 
 TEST(Handles, SelectedBitmapsAreNotDeletedAndStockObjectsSurviveDeletion) {
