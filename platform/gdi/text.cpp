@@ -784,6 +784,9 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
             top = d.top + (d.bottom - d.top - lineHeight) / 2;
         else if (format & DT_BOTTOM)
             top = d.bottom - lineHeight;
+        // Centred or bottom text answers the distance from the top to the text's bottom.
+        if (format & (DT_VCENTER | DT_BOTTOM))
+            logicalHeight = int(std::lround((top + lineHeight - d.top) / sy));
     }
     if (dc->meta) {
         // Each line becomes a text record at its logical place, top-left aligned.

@@ -256,8 +256,9 @@ TEST(Text, DrawTextLayout) {
     // Centred in both directions, clipped to the rectangle.
     SetBkMode(c.dc, TRANSPARENT);
     RECT box{20, 20, 180, 80};
+    // Vertically centred text answers the offset of its bottom from the top: 21 + 18.
     EXPECT_EQ(DrawTextA(c.dc, "Kitchen plan", 12, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE),
-              18);
+              39);
     RECT ink = Ink(c, kWhite);
     EXPECT_NEAR(ink.left - 20, 180 - ink.right, 3);
     EXPECT_NEAR(ink.top - 20, 80 - ink.bottom, 6);
