@@ -2,11 +2,7 @@
 // memory DC, with direct access to its pixels (rows bottom-up, as in memory).
 #pragma once
 
-#include "platform/gdi/blit.h"
-#include "platform/gdi/dc.h"
-#include "platform/gdi/draw.h"
-#include "platform/gdi/objects.h"
-#include "platform/gdi/region.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/last_error.h"
 
 #include <gtest/gtest.h>
