@@ -541,3 +541,79 @@ TEST(AntiAlias, SettingBlendsEdgesOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SaveRestore, ClipAndBrushOriginComeBack) {
+    Canvas c(16, 16);
+    int level = SaveDC(c.dc);
+    IntersectClipRect(c.dc, 0, 0, 4, 4);
+    SetBrushOrgEx(c.dc, 3, 0, nullptr);
+    EXPECT_TRUE(RestoreDC(c.dc, level));
+    RECT box{};
+    EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.right, 16);
+    // The brush origin shifts hatch lines: vertical lines at x = 3, 11 instead of 0, 8.
+    SetBrushOrgEx(c.dc, 3, 0, nullptr);
+    HBRUSH br = CreateHatchBrush(HS_VERTICAL, kBlack);
+    RECT all{0, 0, 16, 16};
+    FillRect(c.dc, &all, br);
+    DeleteObject(br);
+    EXPECT_EQ(c.Row(5, kBlack), "...#.......#....");
+}
+
+TEST(Blit, AFlippedMappingDrawsBitmapsUpsideDown) {
+    // Device heights of opposite signs mirror the picture, as on Windows.
+    Canvas src(2, 2), dst(2, 2);
+    src.Set(0, 0, kRed); // top row red
+    src.Set(1, 0, kRed);
+    SetMapMode(dst.dc, MM_ANISOTROPIC);
+    SetViewportOrgEx(dst.dc, 0, 2, nullptr);
+    SetViewportExtEx(dst.dc, 1, -1, nullptr); // y up
+    EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.At(0, 1), kRed); // the red row lands at the bottom
+    EXPECT_EQ(dst.At(0, 0), kWhite);
+    // Asked with a negative height in that mapping, it comes out upright.
+    dst.Fill(kWhite);
+    StretchBlt(dst.dc, 0, 2, 2, -2, src.dc, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), kRed);
+}
+
+TEST(Blit, MonochromeDibSectionSourcesUseTheirColourTable) {
+    // A mask made the engine's way: 1-bit DIB section, black and white table, bits set for
+    // the pixels to keep.
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[2];
+    } bi{{40, 8, 1, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    void* bits = nullptr;
+    HBITMAP mask =
+        CreateDIBSection(0, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, 0, 0);
+    ASSERT_NE(mask, 0u);
+    static_cast<uint8_t*>(bits)[0] = 0xF0; // left half white
+    HDC mdc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(mdc, mask);
+    Canvas dst(8, 1, RGB(9, 9, 9));
+    SetTextColor(dst.dc, kRed); // not used for DIB sections
+    SetBkColor(dst.dc, kBlue);
+    BitBlt(dst.dc, 0, 0, 8, 1, mdc, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), kWhite);
+    EXPECT_EQ(dst.At(7, 0), kBlack);
+    SelectObject(mdc, old);
+    DeleteDC(mdc);
+    DeleteObject(mask);
+}
+
+TEST(Lines, NullPenDrawsNothingAndOnePixelFiguresShow) {
+    Canvas c(8, 8);
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    POINT pts[] = {{0, 0}, {7, 7}};
+    EXPECT_TRUE(Polyline(c.dc, pts, 2));
+    EXPECT_EQ(c.Count(kBlack), 0);
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    Rectangle(c.dc, 3, 3, 4, 4); // one pixel of outline
+    EXPECT_EQ(c.Count(kBlack), 1);
+    EXPECT_EQ(c.At(3, 3), kBlack);
+}
+
+} // namespace
