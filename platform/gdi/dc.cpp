@@ -38,7 +38,7 @@ int64_t RoundDiv(int64_t n, int64_t d) {
 }
 
 namespace {
-constexpr int64_t kCoordLimit = int64_t(1) << 30;
+constexpr int64_t kCoordLimit = int64_t(1) << 29;
 LONG Clamp(int64_t v) {
     return LONG(std::clamp(v, -kCoordLimit, kCoordLimit));
 }

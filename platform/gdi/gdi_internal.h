@@ -172,7 +172,7 @@ ObjectPtr GetObjShared(HGDIOBJ h);
 DeviceInfo ScreenDevice();
 
 // Mapping.
-// Results are held within +-2^30, so that sums of a few coordinates cannot overflow.
+// Results are held within +-2^29, so that sums and differences of coordinates cannot overflow.
 LONG MapXLpToDp(const Mapping& m, int64_t x);
 LONG MapYLpToDp(const Mapping& m, int64_t y);
 LONG MapXDpToLp(const Mapping& m, int64_t x);

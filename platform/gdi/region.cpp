@@ -71,7 +71,7 @@ bool Region::IntersectsRect(int left, int top, int right, int bottom) const {
 void Region::Offset(int dx, int dy) {
     // Saturates far out instead of wrapping round.
     auto add = [](int v, int d) {
-        return int(std::clamp<int64_t>(int64_t(v) + d, -(int64_t(1) << 30), int64_t(1) << 30));
+        return int(std::clamp<int64_t>(int64_t(v) + d, -(int64_t(1) << 29), int64_t(1) << 29));
     };
     for (Band& b : bands_) {
         b.top = add(b.top, dy);

@@ -16,6 +16,7 @@ HBITMAP MakeDib(int w, int h, int bpp, void** bits, int height = 0) {
     bi.h.biHeight = height ? height : h;
     bi.h.biPlanes = 1;
     bi.h.biBitCount = WORD(bpp);
+    bi.h.biClrUsed = bpp <= 8 ? 2 : 0; // the table below holds two colours
     bi.colors[0] = {0, 0, 0, 0};
     bi.colors[1] = {255, 255, 255, 0};
     return CreateDIBSection(0, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, bits, 0, 0);

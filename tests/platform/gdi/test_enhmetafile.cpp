@@ -313,3 +313,48 @@ TEST(EnhMetafile, RecordsWithBadOffsetsAndCountsFailSafely) {
 }
 
 } // namespace
+
+#include <random>
+
+namespace {
+
+TEST(EnhMetafile, MutatedBitsNeverHurt) {
+    EmfBuilder e;
+    e.Rec(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(kRed), HS_CROSS});
+    e.Rec(EMR_SELECTOBJECT, {1});
+    e.Rec(EMR_RECTANGLE, {2, 2, 30, 30});
+    e.RecBytes(EMR_POLYPOLYGON16, {0, 0, 30, 30, 2, 6, 3, 3},
+               Shorts({1, 1, 20, 1, 10, 20, 5, 5, 25, 5, 15, 25}));
+    std::vector<uint8_t> wide = Shorts({'A', 'b'});
+    e.RecBytes(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 2, 2, 2, 76, 0, 0, 0, 0, 0, 0}, wide);
+    std::vector<uint8_t> dib(48, 0);
+    BITMAPINFOHEADER bih{40, 2, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::memcpy(dib.data(), &bih, 40);
+    e.RecBytes(
+        EMR_STRETCHDIBITS,
+        {0, 0, 0, 0, 3, 3, 0, 0, 2, 1, 80, 40, 120, 8, DIB_RGB_COLORS, int32_t(SRCCOPY), 4, 2},
+        dib);
+    e.Rec(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+    std::vector<uint8_t> good = e.Done();
+    std::mt19937 rng(99);
+    Canvas c(40, 40);
+    HDC target = c.dc;
+    int accepted = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bits = good;
+        int flips = 1 + int(rng() % 6);
+        for (int i = 0; i < flips; ++i) {
+            size_t at = 88 + rng() % (bits.size() - 88); // keep the header recognisable
+            bits[at] = uint8_t(rng());
+        }
+        HENHMETAFILE m = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+        if (!m) continue;
+        ++accepted;
+        EnumEnhMetaFile(0, m, PlayAll, &target, nullptr);
+        DeleteEnhMetaFile(m);
+        SelectClipRgn(c.dc, 0);
+    }
+    EXPECT_GT(accepted, 50);
+}
+
+} // namespace

@@ -358,3 +358,32 @@ TEST(Metafile, MisuseFails) {
 }
 
 } // namespace
+
+#include <random>
+
+namespace {
+
+TEST(Metafile, MutatedBitsNeverHurt) {
+    HMETAFILE mf = Record(Scene);
+    std::vector<uint8_t> good = Bits(mf);
+    DeleteMetaFile(mf);
+    std::mt19937 rng(1234);
+    Canvas c(80, 80);
+    int accepted = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bits = good;
+        int flips = 1 + int(rng() % 6);
+        for (int i = 0; i < flips; ++i)
+            bits[rng() % bits.size()] = uint8_t(rng());
+        if (rng() % 4 == 0) bits.resize(rng() % bits.size());
+        HMETAFILE m = SetMetaFileBitsEx(UINT(bits.size()), bits.data());
+        if (!m) continue;
+        ++accepted;
+        PlayMetaFile(c.dc, m);
+        DeleteMetaFile(m);
+        RestoreDC(c.dc, 1); // whatever the records left saved
+    }
+    EXPECT_GT(accepted, 50);
+}
+
+} // namespace
