@@ -314,16 +314,15 @@ Box OutlineBox(const RECT& d, const Pen& pen) {
     return b;
 }
 
-// Arc points from the first radial to the second, in the DC's arc direction (logical space).
+// Arc points from the first radial to the second, in the DC's arc direction (device space).
 std::vector<PathPoint> ArcPoints(const Dc& dc, const Box& b, POINT s, POINT e) {
     std::vector<PathPoint> pts;
     if (b.rx <= 0 || b.ry <= 0) return pts;
     double a0 = std::atan2(-(s.y - b.cy) / b.ry, (s.x - b.cx) / b.rx);
     double a1 = std::atan2(-(e.y - b.cy) / b.ry, (e.x - b.cx) / b.rx);
+    // The direction holds in device space, as in Windows' compatible graphics mode: a mapping
+    // that flips an axis does not turn it round.
     bool ccw = dc.st.arcDirection == AD_COUNTERCLOCKWISE;
-    // The direction is seen on the screen in MM_TEXT; a mapping that flips one axis flips
-    // it too, so that it holds in logical space.
-    if (ScaleX(dc.st.map) * ScaleY(dc.st.map) < 0) ccw = !ccw;
     double sweep;
     if (ccw) {
         sweep = a1 - a0;

@@ -7,8 +7,8 @@
 // background mode is OPAQUE (PS_DASH 18 on 6 off, PS_DOT 3 on 3 off, PS_DASHDOT 9-6-3-6,
 // PS_DASHDOTDOT 9-3-3-3-3-3 pixels), the pattern running on along connected lines; a wider
 // pen is solid, with round joins and ends, PS_INSIDEFRAME keeping it inside the figure's box.
-// Arcs run counterclockwise in logical space (AD_COUNTERCLOCKWISE) from the first radial to
-// the second.
+// Arcs run from the first radial to the second counterclockwise (AD_COUNTERCLOCKWISE) as seen
+// on the device, whatever the mapping (Windows' compatible graphics mode).
 #pragma once
 
 #include "platform/gdi/gdi_types.h"

@@ -312,6 +312,16 @@ TEST(Figures, PieAndChordFillTheirPart) {
     EXPECT_EQ(c.At(12, 12), kRed);
     EXPECT_EQ(c.At(28, 28), kRed);
     SetArcDirection(c.dc, AD_COUNTERCLOCKWISE);
+    // A mapping that flips y does not turn the direction round: it holds on the device.
+    c.Fill(kWhite);
+    SaveDC(c.dc);
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetViewportOrgEx(c.dc, 0, 40, nullptr);
+    SetViewportExtEx(c.dc, 1, -1, nullptr);
+    Pie(c.dc, 0, 0, 40, 40, 40, 20, 20, 40); // radials right, then top (y up)
+    EXPECT_EQ(c.At(28, 12), kRed);           // the upper right quarter
+    EXPECT_EQ(c.At(12, 28), kWhite);
+    RestoreDC(c.dc, -1);
     // A chord over the same radials leaves the triangle towards the centre empty.
     c.Fill(kWhite);
     Chord(c.dc, 0, 0, 40, 40, 40, 20, 20, 0);
