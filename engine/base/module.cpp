@@ -1,5 +1,7 @@
 #include "engine/base/module.h"
 
+#include "engine/base/gdip.h"
+
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 
@@ -48,9 +50,11 @@ HMODULE EngineModule() {
 
 void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
+    GDIP_ResetState();
 }
 
 void EngineShutdown() {
+    GDIP_Shutdown();
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
 }
 
