@@ -53,7 +53,7 @@ int BMP_ReadHeaders(HFILE file, BITMAPFILEHEADER* fh, BITMAPINFOHEADER* ih, DWOR
         ih->biClrUsed ? ih->biClrUsed : (ih->biBitCount <= 8 ? (1u << ih->biBitCount) : 0u);
 
     const uint64_t rows = uint64_t(ih->biHeight < 0 ? -int64_t(ih->biHeight) : ih->biHeight);
-    const uint64_t image = uint64_t(DibStride(ih->biWidth, ih->biBitCount)) * rows;
+    const uint64_t image = DibStride64(ih->biWidth, ih->biBitCount) * rows;
     if (image > 0x7FFFFFFFull) return kImageErrData;
     if (ih->biSizeImage == 0) ih->biSizeImage = DWORD(image);
     if (ih->biSizeImage < image) return kImageErrData;
@@ -121,7 +121,7 @@ int DI6(const void* bits, int width, int height, int bitCount, const char* file)
     if (width <= 0 || height <= 0 ||
         (bitCount != 1 && bitCount != 16 && bitCount != 24 && bitCount != 32))
         return kImageErrFormat;
-    const uint64_t image = uint64_t(DibStride(width, WORD(bitCount))) * uint64_t(height);
+    const uint64_t image = DibStride64(width, bitCount) * uint64_t(height);
     if (image > 0x7FFFFFFFull) return kImageErrFormat;
     const DWORD extra = bitCount == 1 ? 8 : 0;
     BITMAPFILEHEADER fh{kBmpSignature, DWORD(image) + 54 + extra, 0, 0, 54 + extra};

@@ -64,7 +64,7 @@ bool DibHeaderFits(BITMAPINFOHEADER* h, uint64_t blockBytes) {
     }
     uint64_t colors = h->biClrUsed ? h->biClrUsed : DefaultColors(h->biBitCount);
     if (colors > 256) return false;
-    uint64_t image = uint64_t(DibStride(h->biWidth, h->biBitCount)) * uint64_t(h->biHeight);
+    uint64_t image = DibStride64(h->biWidth, h->biBitCount) * uint64_t(h->biHeight);
     if (image > 0xFFFFFFFFull) return false;
     if (h->biSizeImage != 0 && h->biSizeImage < image) return false;
     if (h->biSize + 4 * colors + image > blockBytes) return false;
@@ -81,7 +81,7 @@ DibLock::DibLock(HGLOBAL dib) {
     if (!DibHeaderFits(h, size)) return;
     header_ = h;
     bits_ = reinterpret_cast<uint8_t*>(h) + DIB_GetBitsOffset(h);
-    stride_ = DibStride(h->biWidth, h->biBitCount);
+    stride_ = DWORD(DibStride64(h->biWidth, h->biBitCount));
 }
 
 DibLock::~DibLock() {
@@ -121,7 +121,7 @@ DWORD DIB_GetSize(BITMAPINFOHEADER* h) {
 
 HGLOBAL DIB_New24(int width, int height) {
     if (width <= 0 || height <= 0) return 0;
-    uint64_t image = uint64_t(DibStride(width, 24)) * uint64_t(height);
+    uint64_t image = DibStride64(width, 24) * uint64_t(height);
     if (image > 0x7FFFFFFFull - 40) return 0;
     HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(40 + image));
     if (!dib) return 0;

@@ -54,6 +54,11 @@ class DibLock {
     DWORD stride_ = 0;
 };
 
+// Row bytes computed in 64 bits: sizes read from files must not wrap.
+inline uint64_t DibStride64(int64_t width, int bitCount) {
+    return ((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4;
+}
+
 // Checks a header for a packed DIB of blockBytes bytes (40-byte header, bottom-up,
 // uncompressed, 1/4/8/16/24/32 bits, colours and pixels inside the block); fills in the
 // colour count and image size as DIB_GetBitsOffset does. False when anything is out of range.

@@ -76,7 +76,7 @@ int DIBFILE::PrepareHeader() {
     bitCountsDiffer = bitCount != otherBitCount ? 1 : 0;
     if (header) return 1;
     if (width <= 0 || height <= 0) return 0;
-    const uint64_t image = uint64_t(DibStride(width, WORD(bitCount))) * uint64_t(height);
+    const uint64_t image = orvex::DibStride64(width, bitCount) * uint64_t(height);
     const uint64_t bytes = 40 + 4ull * colorCount + image;
     if (image > 0x7FFFFFFFull) return 0;
     block = GlobalAlloc(GHND, SIZE_T(bytes));

@@ -132,7 +132,7 @@ inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
         size_t at = 14 + size_t(s.headerSize) + 4 * size_t(i);
         b[at] = b[at + 1] = b[at + 2] = uint8_t(i);
     }
-    if (off > b.size()) b.resize(off, 0);
+    if (off > b.size() && off - b.size() < 4096) b.resize(off, 0); // far offsets stay unmet
     b.insert(b.end(), s.pixels.begin(), s.pixels.end());
     Put32(b, 2, uint32_t(b.size()));
     return b;
