@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -242,7 +243,8 @@ JPEGFILE::~JPEGFILE() = default;
 int JPEGFILE::ReadPixels(HFILE f) {
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
-    auto src = std::make_unique<Source>();
+    std::unique_ptr<Source> src(new (std::nothrow) Source);
+    if (!src) return 0;
     InitErrors(err);
     cinfo.err = &err.pub;
     if (setjmp(err.jump)) {
@@ -296,7 +298,8 @@ int JPEGFILE::WritePixels(HFILE f) {
         return 0;
     jpeg_compress_struct cinfo{};
     ErrorManager err;
-    auto dst = std::make_unique<Destination>();
+    std::unique_ptr<Destination> dst(new (std::nothrow) Destination);
+    if (!dst) return 0;
     InitErrors(err);
     cinfo.err = &err.pub;
     if (setjmp(err.jump)) {
@@ -366,7 +369,8 @@ int JPEG_GetSize(const char* file, int* width, int* height) {
     if (f == HFILE_ERROR) return 0;
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
-    auto src = std::make_unique<Source>();
+    std::unique_ptr<Source> src(new (std::nothrow) Source);
+    if (!src) return 0;
     InitErrors(err);
     cinfo.err = &err.pub;
     volatile int ok = 0;
