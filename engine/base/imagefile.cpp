@@ -80,9 +80,12 @@ int DIBFILE::PrepareHeader() {
     const uint64_t image = orvex::DibStride64(width, bitCount) * uint64_t(height);
     const uint64_t bytes = 40 + 4ull * colorCount + image;
     if (image > 0x7FFFFFFFull) return 0;
-    block = GlobalAlloc(GHND, SIZE_T(bytes));
+    // Header and colour table zeroed; the pixel pages are left for the decoder to write, so a
+    // header that claims a huge image costs no memory before its data proves it.
+    block = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(bytes));
     if (!block) return 0;
     header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+    std::memset(header, 0, 40 + 4 * size_t(colorCount));
     header->biSize = 40;
     header->biWidth = width;
     header->biHeight = height;

@@ -704,3 +704,68 @@ TEST_F(SectionSaveTest, ReducedSavesAndLoadingBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageFileTest, ImageFileClassSlots) {
+    DIBFILE base;
+    EXPECT_EQ(base.bitCount, 0);
+    EXPECT_EQ(base.planes, 1);
+    EXPECT_EQ(base.header, nullptr);
+    // No codec: reading and writing fail at the pixel slots.
+    HFILE f = _lcreat(Path("base.bin").c_str(), 0);
+    EXPECT_EQ(base.ReadFromHandle(f), 0);
+    EXPECT_EQ(base.WriteToHandle(f), 0);
+    _lclose(f);
+    EXPECT_EQ(base.SaveToFile(Path("base2.bin").c_str()), 0);
+    EXPECT_TRUE(Leftovers({"base.bin"}).empty()); // a failed save leaves nothing behind
+    EXPECT_EQ(base.LoadFromFile(Path("missing.bin").c_str()), 0);
+    // Preparing without a held image makes a zeroed header with room for the table.
+    base.width = 5;
+    base.height = 3;
+    base.bitCount = 8;
+    base.colorCount = 4;
+    ASSERT_EQ(base.PrepareHeader(), 1);
+    ASSERT_NE(base.header, nullptr);
+    EXPECT_EQ(base.header->biSize, 40u);
+    EXPECT_EQ(base.header->biSizeImage, 24u);
+    EXPECT_EQ(base.header->biClrUsed, 0u);
+    EXPECT_EQ(base.bitCountsDiffer, 1);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(base.pixels) - reinterpret_cast<uint8_t*>(base.header),
+              40 + 16);
+    HGLOBAL held = base.TakeDib();
+    ASSERT_NE(held, 0u);
+    EXPECT_EQ(GlobalSize(held), 40u + 16 + 24);
+    EXPECT_EQ(GlobalFlags(held) & GMEM_LOCKCOUNT, 0u); // given back unlocked
+    DI1(held);
+    JPEGFILE jpeg;
+    EXPECT_EQ(jpeg.quality, 75);
+    EXPECT_EQ(jpeg.wantPalette, 0);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, JpegHeadersClaimingHugeImages) {
+    HGLOBAL dib = SolidDib(16, 16, RGB(9, 9, 9));
+    ASSERT_EQ(DIB_SaveJpeg(dib, Path("s.jpg").c_str()), 1);
+    DI1(dib);
+    auto b = ReadBytes("s.jpg");
+    size_t sof = 0;
+    for (size_t i = 0; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            sof = i;
+            break;
+        }
+    ASSERT_NE(sof, 0u);
+    for (unsigned side : {65500u, 30000u, 0u}) {
+        SCOPED_TRACE(side);
+        b[sof + 5] = uint8_t(side >> 8); // height, then width, big-endian
+        b[sof + 6] = uint8_t(side);
+        b[sof + 7] = uint8_t(side >> 8);
+        b[sof + 8] = uint8_t(side);
+        WriteBytes("huge.jpg", b);
+        EXPECT_EQ(DIB_LoadJpeg(Path("huge.jpg").c_str()), 0u);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+} // namespace
