@@ -10,6 +10,7 @@
 #include "tests/engine/base/test_image_support.h"
 
 #include <cstdio>
+#include <random>
 #include <jpeglib.h>
 
 using namespace imgtest;
@@ -55,8 +56,11 @@ class ImageFileTest : public ImageTest {
 };
 
 TEST_F(ImageFileTest, Bmp24OfThreeByTwoIs78Bytes) {
-    HGLOBAL dib = MakeDib(3, 2, [](int x, int y) { return RGB(x, y, 200); });
-    orvex::DibLock d(dib);
+    struct Owned {
+        HGLOBAL dib = MakeDib(3, 2, [](int x, int y) { return RGB(x, y, 200); });
+        ~Owned() { DI1(dib); }
+    } owned;
+    orvex::DibLock d(owned.dib);
     ASSERT_EQ(DI6(d.bits(), 3, 2, 24, Path("small.bmp").c_str()), 0);
     auto b = ReadBytes("small.bmp");
     ASSERT_EQ(b.size(), 78u);
@@ -764,6 +768,55 @@ TEST_F(ImageFileTest, JpegHeadersClaimingHugeImages) {
         b[sof + 8] = uint8_t(side);
         WriteBytes("huge.jpg", b);
         EXPECT_EQ(DIB_LoadJpeg(Path("huge.jpg").c_str()), 0u);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+} // namespace
+
+namespace {
+
+// Bytes changed at random in good files: each read either fails or gives a whole image.
+TEST_F(ImageFileTest, MutatedFilesNeverHurt) {
+    BmpSpec s;
+    s.bitCount = 8;
+    s.width = 7;
+    s.height = 5;
+    s.colors = 256;
+    s.pixels.assign(40, 3);
+    const auto bmp8 = BuildBmp(s);
+    HGLOBAL dib = MakeDib(24, 17, [](int x, int y) { return RGB(x * 10, y * 15, x ^ y); });
+    ASSERT_EQ(DI3(dib, Path("good.bmp").c_str()), 0);
+    ASSERT_EQ(DI3(dib, Path("good.jpg").c_str()), 0);
+    DI1(dib);
+    const auto bmp24 = ReadBytes("good.bmp");
+    const auto jpg = ReadBytes("good.jpg");
+    std::mt19937 gen(2024);
+    for (int round = 0; round < 600; ++round) {
+        const auto& base = round % 3 == 0 ? bmp8 : round % 3 == 1 ? bmp24 : jpg;
+        auto bytes = base;
+        // Headers are where damage matters most: aim half the changes at the first 64 bytes.
+        int changes = 1 + int(gen() % 4);
+        for (int k = 0; k < changes; ++k) {
+            size_t at =
+                (gen() & 1) ? gen() % std::min<size_t>(64, bytes.size()) : gen() % bytes.size();
+            bytes[at] = uint8_t(gen());
+        }
+        if (gen() % 5 == 0) bytes.resize(gen() % bytes.size());
+        const std::string name = round % 3 == 2 ? "m.jpg" : "m.bmp";
+        WriteBytes(name, bytes);
+        int16_t w = 0, h = 0;
+        HGLOBAL got = DI2(Path(name).c_str(), &w, &h);
+        if (got) {
+            {
+                orvex::DibLock d(got);
+                ASSERT_TRUE(d.ok());
+                EXPECT_GE(GlobalSize(got), DIB_GetSize(d.header()));
+            }
+            DI1(got);
+        }
+        int32_t size[2];
+        DI7(Path(name).c_str(), size);
     }
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
 }
