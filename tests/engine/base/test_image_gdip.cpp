@@ -82,10 +82,12 @@ TEST_F(GdipTest, PresentLibraryTakesTheSavesItAccepts) {
     EXPECT_EQ(count(0), 1); // started once
     const int saves = count(2);
     EXPECT_EQ(saves, 4);
-    // A TGA name never reaches the library.
+    // A TGA name, or one without '.', never reaches the library.
     ASSERT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("t.tga").c_str()), 0);
-    EXPECT_EQ(count(2), saves);
     EXPECT_EQ(ReadBytes("t.tga").size(), 18u + 48);
+    ASSERT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("plain").c_str()), 0);
+    EXPECT_EQ(ReadBytes("plain")[0], 'B');
+    EXPECT_EQ(count(2), saves);
     orvex::GDIP_Shutdown();
     EXPECT_FALSE(orvex::GDIP_Loaded());
     EXPECT_EQ(count(1), 1);
