@@ -278,6 +278,22 @@ TEST_F(DibTest, DrawingAtOwnSizeAndStretched) {
     DI1(dib);
 }
 
+TEST_F(DibTest, OtherMappingModesStretch) {
+    Canvas canvas(20, 20, gditest::kWhite);
+    HGLOBAL dib = SolidDib(3, 2, RGB(0, 0, 255));
+    SetMapMode(canvas.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(canvas.dc, 1, 1, nullptr);
+    SetViewportExtEx(canvas.dc, 2, 2, nullptr);
+    RECT at{1, 1, 4, 3}; // the image's own size in logical units: 6 x 4 device pixels
+    DI4(canvas.dc, &at, dib, nullptr);
+    EXPECT_EQ(canvas.Count(RGB(0, 0, 255)), 24);
+    EXPECT_EQ(canvas.At(2, 2), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(7, 5), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(8, 6), gditest::kWhite);
+    EXPECT_EQ(GetStretchBltMode(canvas.dc), COLORONCOLOR);
+    DI1(dib);
+}
+
 TEST_F(DibTest, OneBitImageDrawnAtOwnSizeAndStretched) {
     // A 1-bit packed DIB 8 x 2: top row all set (white), bottom row clear (black).
     HGLOBAL dib = GlobalAlloc(GHND, 40 + 8 + 8);
