@@ -10,7 +10,19 @@ using gditest::Canvas;
 
 namespace {
 
-class DibTest : public ImageTest {};
+// Every DC, bitmap and brush made on the way is released again.
+class DibTest : public ImageTest {
+  protected:
+    size_t gdiBefore = 0;
+    void SetUp() override {
+        ImageTest::SetUp();
+        gdiBefore = platform::GdiLiveObjects();
+    }
+    void TearDown() override {
+        EXPECT_EQ(platform::GdiLiveObjects(), gdiBefore);
+        ImageTest::TearDown();
+    }
+};
 
 TEST_F(DibTest, SectionOfTenBySevenHasStride32AndBottomRowFirst) {
     HBITMAP section = DIBSECTION_Create(10, 7);
