@@ -128,7 +128,7 @@ TEST_F(ImageFileTest, BmpRoundTripAndProbe) {
 }
 
 TEST_F(ImageFileTest, EightBitWithSixteenColoursFindsPixelsAfterThem) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 4;
     s.height = 1;
     s.bitCount = 8;
@@ -152,7 +152,7 @@ TEST_F(ImageFileTest, EightBitWithSixteenColoursFindsPixelsAfterThem) {
 
 TEST_F(ImageFileTest, LargerInfoHeadersAndTopDownRows) {
     for (int headerSize : {108, 124}) {
-        BmpSpec s;
+        BmpLayout s;
         s.width = 1;
         s.height = -2; // top-down: first stored row is the top
         s.headerSize = headerSize;
@@ -176,7 +176,7 @@ TEST_F(ImageFileTest, LargerInfoHeadersAndTopDownRows) {
 // Damaged and unsupported files: each fails with its code, never a partial image.
 TEST_F(ImageFileTest, DamagedBmpTable) {
     auto good = [] {
-        BmpSpec s;
+        BmpLayout s;
         s.pixels.assign(16, 9);
         return s;
     };
@@ -209,7 +209,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
          kImageErrFormat},
         {"core header",
          [] {
-             BmpSpec s;
+             BmpLayout s;
              s.headerSize = 12;
              s.pixels.assign(40, 0);
              return BuildBmp(s);
@@ -217,7 +217,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
          kImageErrFormat},
         {"header size 64",
          [] {
-             BmpSpec s;
+             BmpLayout s;
              s.headerSize = 64;
              s.pixels.assign(16, 0);
              return BuildBmp(s);
@@ -288,7 +288,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
          kImageErrFormat},
         {"257 colours at 8 bits",
          [] {
-             BmpSpec s;
+             BmpLayout s;
              s.bitCount = 8;
              s.clrUsed = 257;
              s.pixels.assign(8, 0);
@@ -297,7 +297,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
          kImageErrFormat},
         {"3 colours at 1 bit",
          [] {
-             BmpSpec s;
+             BmpLayout s;
              s.bitCount = 1;
              s.clrUsed = 3;
              s.colors = 3;
@@ -344,7 +344,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
          kImageErrData},
         {"pixel offset inside the colour table",
          [] {
-             BmpSpec s;
+             BmpLayout s;
              s.bitCount = 8;
              s.colors = 256;
              s.offBits = 60;
@@ -354,7 +354,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
          kImageErrData},
         {"colour table cut short",
          [] {
-             BmpSpec s;
+             BmpLayout s;
              s.bitCount = 8;
              s.colors = 10;
              return BuildBmp(s);
@@ -378,7 +378,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
 TEST_F(ImageFileTest, ShortPixelsReadNothingPastTheEnd) {
     // The header claims 2 x 2 but the file ends one byte early; the check happens before
     // reading, and the reader stops where the file does.
-    BmpSpec s;
+    BmpLayout s;
     s.pixels.assign(15, 1);
     WriteBytes("short.bmp", BuildBmp(s));
     int error = 0;
@@ -512,7 +512,7 @@ TEST_F(ImageFileTest, DamagedJpegsFailWithoutEndingTheProcess) {
 
 TEST_F(ImageFileTest, JpegWriterRefusesOtherDepthsAndMissingFolders) {
     // An 8-bit DIB's rows are a third of what the codec would read.
-    BmpSpec s;
+    BmpLayout s;
     s.bitCount = 8;
     s.width = 4;
     s.height = 4;
@@ -631,7 +631,7 @@ TEST_F(StackTest, MismatchedFilesLeaveFileOneAlone) {
     EXPECT_EQ(DFC1(Path("missing.bmp").c_str(), Path("one.bmp").c_str()), 0);
     EXPECT_EQ(ReadBytes("one.bmp"), before);
     // A 108-byte header is not the 54-byte form the stacking is for.
-    BmpSpec s;
+    BmpLayout s;
     s.width = 100;
     s.height = 1;
     s.headerSize = 108;
@@ -696,7 +696,7 @@ TEST_F(SectionSaveTest, ReducedSavesAndLoadingBack) {
     EXPECT_EQ(static_cast<uint8_t*>(ds.dsBm.bmBits)[23], 0x80);
     DIBSECTION_Destroy(back);
     // Only 24-bit files fill a section.
-    BmpSpec s;
+    BmpLayout s;
     s.bitCount = 8;
     s.width = 8;
     s.height = 6;
@@ -778,7 +778,7 @@ namespace {
 
 // Bytes changed at random in good files: each read either fails or gives a whole image.
 TEST_F(ImageFileTest, MutatedFilesNeverHurt) {
-    BmpSpec s;
+    BmpLayout s;
     s.bitCount = 8;
     s.width = 7;
     s.height = 5;
