@@ -13,11 +13,30 @@ int DefaultMessageBox(const char* text, const char* caption, unsigned style) {
     return 1;
 }
 
-// The string that every out-of-memory report needs, before the string table is loaded.
+// The strings that the base library's own reports need, before the string table is loaded.
+const char* BuiltInString(int id) {
+    switch (id) {
+    case 101:
+        return "Mémoire insuffisante !";
+    case 102:
+        return "Le fichier n'existe pas.";
+    case 103:
+        return "Attention";
+    case 105:
+        return "Le fichier %s est en cours d'utilisation.\nVous ne pouvez pas y accéder. "
+               "Patienter ?";
+    case 206:
+        return "Ecriture dans le fichier %s impossible !";
+    case 215:
+        return "Attention";
+    default:
+        return "";
+    }
+}
+
 int DefaultResourceString(uint32_t, int id, char* out, int size) {
     if (!out || size <= 0) return 0;
-    const char* text = id == 101 ? "Mémoire insuffisante !" : "";
-    std::snprintf(out, size_t(size), "%s", text);
+    std::snprintf(out, size_t(size), "%s", BuiltInString(id));
     return int(std::strlen(out));
 }
 
@@ -26,7 +45,9 @@ ResourceStringHook g_string = DefaultResourceString;
 
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) { g_box = hook ? hook : DefaultMessageBox; }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    g_box = hook ? hook : DefaultMessageBox;
+}
 void SetResourceStringHook(ResourceStringHook hook) {
     g_string = hook ? hook : DefaultResourceString;
 }

@@ -8,8 +8,11 @@
 
 #include "engine/base/hooks.h"
 #include "engine/base/string.h"
+#include "engine/base/file.h"
 #include "platform/kernel/cp1252.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
+#include "platform/kernel/last_error.h"
 
 #include <algorithm>
 #include <climits>
@@ -182,17 +185,85 @@ struct TempItem {
     TempItem& operator=(const TempItem&) = delete;
 };
 
-// Item bytes kept in an open file (lists left in their file): reads or writes bytes at an
-// absolute offset. The file layer is wired in with the file operations below.
-int ReadFromFile(HFILE, int64_t, void*, int64_t) {
-    return 0;
+// ---- Files --------------------------------------------------------------------------------
+// Bytes of an open file, in pieces that the 32-bit calls can take.
+
+int64_t Tell(HFILE h) {
+    return h > 0 ? int64_t(_llseek(h, 0, 1)) : -1;
 }
-int WriteToFile(HFILE, int64_t, const void*, int64_t) {
-    return 0;
+
+bool SeekTo(HFILE h, int64_t offset) {
+    return h > 0 && offset >= 0 && offset <= INT32_MAX && _llseek(h, LONG(offset), 0) == offset;
 }
+
+// Size of an open file, its position kept; -1 when it cannot be had.
+int64_t FileSize(HFILE h) {
+    int64_t at = Tell(h);
+    if (at < 0) return -1;
+    int64_t end = _llseek(h, 0, 2);
+    if (!SeekTo(h, at) || end < 0) return -1;
+    return end;
+}
+
+// Bytes between the position and the end of the file.
+int64_t BytesLeft(HFILE h) {
+    int64_t at = Tell(h), size = FileSize(h);
+    return at < 0 || size < 0 ? -1 : size - at;
+}
+
+bool ReadHere(HFILE h, void* buffer, int64_t bytes) {
+    if (bytes < 0) return false;
+    if (bytes == 0) return true;
+    if (!buffer || bytes > INT32_MAX) return false;
+    UINT got = _lread(h, buffer, UINT(bytes));
+    return got != UINT(HFILE_ERROR) && got == UINT(bytes);
+}
+
+bool WriteHere(HFILE h, const void* bytes, int64_t n) {
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!bytes || n > INT32_MAX) return false;
+    UINT put = _lwrite(h, static_cast<const char*>(bytes), UINT(n));
+    return put != UINT(HFILE_ERROR) && put == UINT(n);
+}
+
+// Item bytes kept in an open file (lists left in their file), at an absolute offset.
+int ReadFromFile(HFILE h, int64_t offset, void* buffer, int64_t bytes) {
+    return SeekTo(h, offset) && ReadHere(h, buffer, bytes) ? 1 : 0;
+}
+int WriteToFile(HFILE h, int64_t offset, const void* bytes, int64_t n) {
+    return SeekTo(h, offset) && WriteHere(h, bytes, n) ? 1 : 0;
+}
+
 // Whether the file holds bytes from offset on (checked before anything is allocated).
-bool FileHolds(HFILE, int64_t, int64_t) {
-    return false;
+bool FileHolds(HFILE h, int64_t offset, int64_t bytes) {
+    int64_t size = FileSize(h);
+    return size >= 0 && offset >= 0 && bytes >= 0 && offset + bytes <= size;
+}
+
+// A header read from a file is used only when its figures hold together and its items fit
+// in the rest of the file (bytesLeft < 0: the items are not read from here).
+bool PlausibleHeader(const LIST& l, int64_t bytesLeft) {
+    if (l.itemSize <= 0 || l.count < 0 || l.count > l.capacity) return false;
+    if (BlockBytes(l.capacity, l.itemSize) > kMaxBlockBytes) return false;
+    return bytesLeft < 0 || int64_t(l.count) * l.itemSize <= bytesLeft;
+}
+
+// Room to allocate for a header read from a file: its own capacity, unless that is both
+// more than a step of spare room and more than the rest of the file could hold (a damaged
+// figure must not make us allocate far beyond the file).
+int32_t CapacityToAllocate(const LIST& l, int64_t bytesLeft) {
+    int64_t spare = int64_t(l.count) + Step(l);
+    if (l.capacity <= spare || bytesLeft < 0 || int64_t(l.capacity) * l.itemSize <= bytesLeft)
+        return l.capacity;
+    return int32_t(std::max(spare, bytesLeft / l.itemSize));
+}
+
+// The header as files hold it: the data field carries nothing.
+LIST FileHeader(const LIST& l) {
+    LIST h = l;
+    h.data = 0;
+    return h;
 }
 
 // Gives a list a new item size without touching its block: the block's bytes are counted
@@ -1373,4 +1444,242 @@ void MEMORY_ShiftBlock(void* address, int shift, int n) {
     if (!address || n <= 0) return;
     char* p = static_cast<char*>(address);
     std::memmove(p + shift, p, size_t(n));
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+int LIST::Write(HFILE fileHandle) const {
+    if (fileHandle <= 0 || !Sane(*this)) return 0;
+    int64_t bytes = int64_t(count) * itemSize;
+    if (bytes == 0) return 1;
+    const char* b = Items(*this);
+    return b && WriteHere(fileHandle, b, bytes) ? 1 : 0;
+}
+
+int LIST::Read(HFILE fileHandle) {
+    int64_t left = BytesLeft(fileHandle);
+    if (left < 0 || !PlausibleHeader(*this, left)) return 0;
+    int32_t room = CapacityToAllocate(*this, left);
+    int64_t bytes = BlockBytes(room, itemSize);
+    HGLOBAL h = data ? GlobalReAlloc(data, SIZE_T(bytes), GMEM_MOVEABLE | GMEM_ZEROINIT)
+                     : GlobalAlloc(GHND, SIZE_T(bytes));
+    if (!h) {
+        count = 0;
+        capacity = 0;
+        return 0;
+    }
+    data = h;
+    capacity = room;
+    char* b = Block(*this);
+    if (!b) return 0;
+    b[bytes - 1] = 0;
+    return ReadHere(fileHandle, b, int64_t(count) * itemSize) ? 1 : 0;
+}
+
+int LIST::AllocAndRead(HFILE fileHandle) {
+    data = 0; // whatever the file held there names no block of ours
+    if (count == 0) {
+        capacity = 0;
+        return 1;
+    }
+    return Read(fileHandle);
+}
+
+int LIST::WriteWithHeader(HFILE fileHandle) const {
+    if (fileHandle <= 0 || !Sane(*this)) return 0;
+    LIST header = FileHeader(*this);
+    if (!WriteHere(fileHandle, &header, sizeof header)) return 0;
+    return Write(fileHandle);
+}
+
+int LIST::WriteWithHeaderAndClear(HFILE fileHandle) {
+    if (!WriteWithHeader(fileHandle)) return 0;
+    Clear();
+    return 1;
+}
+
+int LIST::ReadWithHeader(HFILE fileHandle) {
+    LIST header;
+    if (fileHandle <= 0 || !ReadHere(fileHandle, &header, sizeof header)) return 0;
+    int64_t left = BytesLeft(fileHandle);
+    if (left < 0 || !PlausibleHeader(header, left)) return 0;
+    header.data = data; // the list keeps its own block
+    *this = header;
+    return Read(fileHandle);
+}
+
+int LIST::LoadData(const char* fileName) {
+    if (!fileName || itemSize <= 0) return 0;
+    HFILE h = _lopen(fileName, OF_READ | OF_SHARE_DENY_WRITE);
+    if (h == HFILE_ERROR) return 0;
+    int64_t size = FileSize(h);
+    int ok = 0;
+    if (size >= 0) {
+        Destroy();
+        count = capacity = int32_t(size / itemSize);
+        ok = SeekTo(h, 0) && Read(h);
+    }
+    _lclose(h);
+    return ok;
+}
+
+int LIST::LoadWithHeader(const char* fileName) {
+    if (!fileName) return 0;
+    HFILE h = _lopen(fileName, OF_READ | OF_SHARE_DENY_WRITE);
+    if (h == HFILE_ERROR) return 0;
+    LIST header;
+    int ok = 0;
+    if (ReadHere(h, &header, sizeof header) && PlausibleHeader(header, BytesLeft(h))) {
+        int wanted = itemSize;
+        Destroy();
+        header.data = 0;
+        *this = header;
+        ok = AllocAndRead(h);
+        if (ok && wanted > 0 && wanted != itemSize) ok = SetItemSize(wanted);
+    }
+    _lclose(h);
+    return ok;
+}
+
+namespace {
+
+// Shows internal error 2008 ("Ecriture dans le fichier %s impossible !") for a file.
+void ShowWriteError(const char* fileName) {
+    std::string text = orvex::FormatResourceText(206, fileName, 511);
+    std::string title = orvex::FormatResourceText(215, nullptr, 199);
+    orvex::ShowMessageBox(text.c_str(), title.c_str(), orvex::kMbIconWarning);
+}
+
+} // namespace
+
+int LIST::SaveFile(const char* fileName, int withHeader, int withItems, int append) const {
+    if (!fileName || !Sane(*this)) return 0;
+    if (withItems && count > 0 && !Items(*this)) return 0;
+    LIST headerOnly = FileHeader(*this);
+    auto writeAll = [&](HFILE h) {
+        if (withHeader && !WriteHere(h, &headerOnly, sizeof headerOnly)) return false;
+        return !withItems || Write(h);
+    };
+    // The file is held without sharing for the whole save.
+    HANDLE target = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, 0);
+    if (target == INVALID_HANDLE_VALUE) return 0;
+    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    HFILE t = HFILE(target);
+    if (append) {
+        bool ok = _llseek(t, 0, 2) != HFILE_ERROR && writeAll(t);
+        _lclose(t);
+        return ok ? 1 : 0;
+    }
+    // A new content goes to a temporary file beside the old one and replaces it only when
+    // complete, so a failed save leaves the previous file as it was.
+    std::string temp;
+    HANDLE tmp = INVALID_HANDLE_VALUE;
+    for (int k = 0; k < 100 && tmp == INVALID_HANDLE_VALUE; ++k) {
+        temp = std::string(fileName) + "~" + std::to_string(k);
+        tmp = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, 0);
+        if (tmp == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+            GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    bool ok = false;
+    if (tmp != INVALID_HANDLE_VALUE) {
+        ok = writeAll(HFILE(tmp));
+        ok = _lclose(HFILE(tmp)) == 0 && ok;
+        _lclose(t);
+        ok = ok && MoveFileExA(temp.c_str(), fileName, MOVEFILE_REPLACE_EXISTING);
+        if (!ok) DeleteFileA(temp.c_str());
+    } else {
+        _lclose(t);
+    }
+    if (!ok && !existed) DeleteFileA(fileName);
+    return ok ? 1 : 0;
+}
+
+int LIST::SaveWithHeader(const char* fileName) const {
+    return SaveFile(fileName, 1, 1, 0);
+}
+int LIST::SaveData(const char* fileName) const {
+    return SaveFile(fileName, 0, 1, 0);
+}
+int LIST::SaveDataEx(const char* fileName, int append) const {
+    return SaveFile(fileName, 0, 1, append);
+}
+
+int LIST::OpenLockedFile(const char* fileName, HFILE* handle) {
+    if (handle) *handle = 0;
+    if (!fileName || !handle) return 0;
+    if (GetFileAttributesA(fileName) != INVALID_FILE_ATTRIBUTES) {
+        HFILE h = FILE_OpenMode(fileName, OF_READWRITE | OF_SHARE_EXCLUSIVE);
+        if (h == HFILE_ERROR) return 0;
+        LIST header;
+        bool ok = ReadHere(h, &header, sizeof header) && PlausibleHeader(header, BytesLeft(h));
+        if (ok && header.itemSize == itemSize && header.count > 0) {
+            // The items are appended straight from the file.
+            char* b =
+                Sane(*this) && (count == 0 || Items(*this)) ? Room(*this, header.count) : nullptr;
+            ok = b && ReadHere(h, b + int64_t(count) * itemSize, int64_t(header.count) * itemSize);
+            if (ok) count += header.count;
+        }
+        if (!ok) {
+            _lclose(h);
+            return 0;
+        }
+        *handle = h;
+        return 1;
+    }
+    HANDLE created = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, 0);
+    if (created == INVALID_HANDLE_VALUE) {
+        ShowWriteError(fileName);
+        return 0;
+    }
+    HFILE h = HFILE(created);
+    // A new file holds the header of an empty list, whatever this list holds now.
+    LIST header = FileHeader(*this);
+    header.count = 0;
+    header.capacity = 0;
+    if (!WriteHere(h, &header, sizeof header)) {
+        _lclose(h);
+        DeleteFileA(fileName);
+        return 0;
+    }
+    *handle = h;
+    return 1;
+}
+
+int LIST::SaveLockedFile(const char* fileName, HFILE handle) const {
+    if (handle <= 0) return 0;
+    // Backup: the name with its extension replaced by "old", when the file name has one.
+    if (fileName) {
+        std::string name(fileName);
+        size_t slash = name.find_last_of("\\/");
+        size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+            std::string backup = name.substr(0, dot + 1) + "old";
+            HFILE b = _lcreat(backup.c_str(), 0);
+            if (b != HFILE_ERROR) {
+                char chunk[512];
+                if (SeekTo(handle, 0)) {
+                    for (;;) {
+                        UINT got = _lread(handle, chunk, sizeof chunk);
+                        if (got == UINT(HFILE_ERROR) || got == 0) break;
+                        if (!WriteHere(b, chunk, got)) break;
+                    }
+                }
+                _lclose(b);
+            }
+        }
+    }
+    int ok = SeekTo(handle, 0) && WriteWithHeader(handle);
+    if (_lclose(handle) != 0) ok = 0;
+    return ok;
+}
+
+int LIST::CloseLockedFile(HFILE handle) {
+    if (handle <= 0) return 0;
+    _llseek(handle, 0, 2);
+    return _lclose(handle) == 0 ? 1 : 0;
 }
