@@ -677,7 +677,13 @@ int DICO::ReadHeader(HFILE handle, int keepOpen) {
         int lines = -1;
         for (int k = 0; k < langs.count; ++k) {
             DICOLANG r;
-            if (!langs.GetItem(&r, k, file) || !PlausibleRecord(r, size, lines)) return 2002;
+            if (!langs.GetItem(&r, k, file) || !PlausibleRecord(r, size, lines)) {
+                // The caller keeps the handle it gave.
+                flags = 0;
+                file = 0;
+                langs.Create(1, kRecordSize);
+                return 2002;
+            }
             lines = r.strings.clusters.count;
         }
         flags |= DICO_LOADED;
