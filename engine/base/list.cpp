@@ -39,10 +39,9 @@ int64_t BlockBytes(int64_t capacity, int itemSize) {
 // address stays valid until the block is re-sized or freed (blocks never move otherwise).
 char* Block(const LIST& l) {
     if (!l.data || l.itemSize <= 0 || l.capacity < 0) return nullptr;
-    void* p = GlobalLock(l.data);
+    SIZE_T size = 0;
+    void* p = platform::HeapPeek(l.data, &size);
     if (!p) return nullptr;
-    SIZE_T size = GlobalSize(l.data);
-    GlobalUnlock(l.data);
     if (int64_t(size) < BlockBytes(l.capacity, l.itemSize)) return nullptr;
     return static_cast<char*>(p);
 }
@@ -102,20 +101,17 @@ char* Room(LIST& l, int n) {
 
 // Shrink rule, after removals.
 void Shrink(LIST& l) {
-    if (!Items(l)) return;
     int step = Step(l);
-    if (l.capacity - l.count > step) {
-        int64_t capacity = int64_t(l.count) + step / 2;
-        if (capacity >= step) Resize(l, capacity);
-    }
+    if (!l.data || int64_t(l.capacity) - l.count <= step) return;
+    int64_t capacity = int64_t(l.count) + step / 2;
+    if (capacity >= step && Items(l)) Resize(l, capacity);
 }
 
 // Items given by the caller may lie inside the list's own block, which a growth moves: such
 // bytes are copied aside first.
-const char* Aside(const LIST& l, const void* p, int64_t bytes, std::vector<char>& keep) {
-    if (!p || bytes <= 0) return static_cast<const char*>(p);
-    const char* b = Block(l);
-    if (!b) return static_cast<const char*>(p);
+const char* Aside(const LIST& l, const char* b, const void* p, int64_t bytes,
+                  std::vector<char>& keep) {
+    if (!p || !b || bytes <= 0) return static_cast<const char*>(p);
     auto q = reinterpret_cast<uintptr_t>(p);
     auto lo = reinterpret_cast<uintptr_t>(b);
     auto hi = lo + uintptr_t(BlockBytes(l.capacity, l.itemSize));
@@ -329,7 +325,8 @@ int LIST::Clear() {
 }
 
 int LIST::ReserveItems(int n) {
-    return n >= 0 && Room(*this, n) ? 1 : 0;
+    if (n == 0) return 1;
+    return n > 0 && Room(*this, n) ? 1 : 0;
 }
 
 void* LIST::NewItems(int n) {
@@ -418,7 +415,7 @@ int LIST::Concat(const LIST* source, HFILE fileHandle) {
 int LIST::SetItems(const void* items, int n) {
     if (n < 0 || itemSize <= 0) return 0;
     std::vector<char> keep;
-    const char* src = Aside(*this, items, int64_t(n) * itemSize, keep);
+    const char* src = Aside(*this, Block(*this), items, int64_t(n) * itemSize, keep);
     count = 0;
     return AddItems(src, n);
 }
@@ -466,10 +463,12 @@ int LIST::InsertItem(const void* item, int pos) {
 int LIST::InsertItems(const void* items, int n, int pos) {
     if (!Sane(*this) || n < 0 || pos < 0 || pos > count) return 0;
     if (n == 0) return 1;
-    if (count > 0 && !Items(*this)) return 0;
+    // One look at the block serves the common case, where the items fit.
+    char* b = data ? Block(*this) : nullptr;
+    if (count > 0 && !b) return 0;
     std::vector<char> keep;
-    const char* src = Aside(*this, items, int64_t(n) * itemSize, keep);
-    char* b = Room(*this, n);
+    const char* src = Aside(*this, b, items, int64_t(n) * itemSize, keep);
+    if (!b || int64_t(count) + n > capacity) b = Room(*this, n);
     if (!b) return 0;
     int64_t at = int64_t(pos) * itemSize;
     int64_t bytes = int64_t(n) * itemSize;
@@ -589,7 +588,7 @@ int LIST::MoveItems(int from, int before, int n) {
 int LIST::ReplaceItemsAt(int pos, int n, const void* items, int m) {
     if (!Sane(*this) || m < 0 || !InRange(*this, pos, n)) return 0;
     std::vector<char> keep;
-    const char* src = Aside(*this, items, int64_t(m) * itemSize, keep);
+    const char* src = Aside(*this, Block(*this), items, int64_t(m) * itemSize, keep);
     int common = std::min(n, m);
     if (common > 0) {
         char* b = Items(*this);
@@ -1183,7 +1182,7 @@ int LIST::AddString(const char* text) {
     size_t n = std::strlen(text);
     if (n >= size_t(INT32_MAX)) return 0;
     std::vector<char> keep;
-    const char* src = Aside(*this, text, int64_t(n) + 1, keep);
+    const char* src = Aside(*this, Block(*this), text, int64_t(n) + 1, keep);
     int oldCount = count;
     if (count > 0) {
         const char* b = Items(*this);

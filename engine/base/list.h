@@ -40,7 +40,7 @@ struct ORVEX_API LIST {
     void Destroy();
     int Clear();
     int ReserveItems(int n);
-    void* NewItems(int n);
+    void* NewItems(int n); // n = 0 gives the non-null marker (void*)1, list untouched
     int SetItemSize(int size);
     int SetNb(int n, const void* item);
     int Copy(const LIST* source, HFILE fileHandle);
@@ -62,7 +62,7 @@ struct ORVEX_API LIST {
     int MoveItem(int from, int to);
     int MoveItems(int from, int before, int n);
     int ReplaceItemsAt(int pos, int n, const void* items, int m);
-    int ReplaceItems(const void* pattern, int n, const void* replacement, int m);
+    int ReplaceItems(const void* pattern, int n, const void* replacement, int m); // 1: none
     int PutItem(const void* item, int i, HFILE fileHandle);
     int PutItems(const void* items, int n, int pos);
     int FillItems(const void* item, int pos, int n);
@@ -123,7 +123,8 @@ struct ORVEX_API LIST {
     // Tag pairs in the text (string_tags.cpp)
     int SetTagValue(const char* tag, const char* value);
 
-    // Files
+    // Files. A header read from a file is used only when 0 <= count <= capacity, item size
+    // > 0 and the items fit in the rest of the file; else the read gives 0, list unchanged.
     int Write(HFILE fileHandle) const;
     int Read(HFILE fileHandle);
     int AllocAndRead(HFILE fileHandle);
@@ -143,7 +144,22 @@ struct ORVEX_API LIST {
 
 // Typed item lists: a LIST whose items are of one type. They add no field.
 struct ORVEX_API LSCHAR : LIST {};
-struct ORVEX_API LSXML : LIST {};
+// An XML text being written (items of 1 byte, grow step 256); operations in xml.h.
+struct XMLPAIR;
+struct ORVEX_API LSXML : LIST {
+    int AddEscapedText(const char* text);
+    int AddIndent(int level);
+    int AddTagBegin(const char* tag, const char* attributes, int level, int newLine);
+    int AddTagEnd(const char* tag, int level, int newLine);
+    int AddSimpleLineElement(int level, const char* tag, const char* value);
+    int AddSimpleLineElement(int level, const char* tag, int32_t number);
+    int AddSimpleLineElements(int level, const XMLPAIR* pairs, int n);
+    int AddSimpleLineElementsInTag(int level, const XMLPAIR* pairs, int n, const char* tag,
+                                   const char* attributes);
+    int AddTextLine(int level, const char* prefix, const char* text, const char* suffix);
+    int GetDeclaration(char* out, int size) const;
+    int Save(const char* path) const;
+};
 struct ORVEX_API LSSHORT : LIST {
     int ToTextList(LIST* target) const;
     int ToString(char* text, int maxLength) const;

@@ -68,10 +68,10 @@ bool BytesEqualNoCase(const unsigned char* a, const unsigned char* b, int64_t n)
 } // namespace
 
 int VLIST_RememberedClusterRank() {
-    return g_rememberedRank;
+    return g_rememberedRank.load(std::memory_order_relaxed);
 }
 void VLIST_ResetRememberedClusterRank() {
-    g_rememberedRank = -1;
+    g_rememberedRank.store(-1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -170,15 +170,16 @@ int VLIST::Concat(const VLIST* other, HFILE fileHandle) {
     int n = other->clusters.count;
     int m = other->items.count;
     if (n <= 0 && m <= 0) return 1;
-    if (n < 0 || m < 0 || other->items.itemSize != items.itemSize) return 0;
+    // Items that no cluster holds would break this list's partition.
+    if (n <= 0 || m < 0 || other->items.itemSize != items.itemSize) return 0;
     int clusterBase = clusters.count;
     int itemBase = items.count;
     if (int64_t(itemBase) + m > 0x7FFFFFFF) return 0;
     if (n > 0) {
         INDEX* added = static_cast<INDEX*>(clusters.NewItems(n));
         if (!added) return 0;
-        // Read the descriptors through a copy of the other's header, as the other may be
-        // this list (its block may have moved).
+        // Read through a copy of the other's header: the other may be this list, whose
+        // count has just grown.
         LIST source = other == this ? clusters : other->clusters;
         source.count = n;
         added = Descriptors() + clusterBase;
@@ -209,6 +210,32 @@ int VLIST::Concat(const VLIST* other, HFILE fileHandle) {
         }
     }
     return 1;
+}
+
+int VLIST::Write(HFILE fileHandle) const {
+    return clusters.Write(fileHandle) && items.Write(fileHandle) ? 1 : 0;
+}
+
+int VLIST::AllocAndRead(HFILE fileHandle) {
+    return clusters.AllocAndRead(fileHandle) && items.AllocAndRead(fileHandle) ? 1 : 0;
+}
+
+int VLIST::Read(HFILE fileHandle) {
+    return clusters.Read(fileHandle) && items.Read(fileHandle) ? 1 : 0;
+}
+
+int VLIST::WriteWithHeader(HFILE fileHandle) const {
+    return clusters.WriteWithHeader(fileHandle) && items.WriteWithHeader(fileHandle) ? 1 : 0;
+}
+
+int VLIST::WriteWithHeaderAndClear(HFILE fileHandle) {
+    if (!WriteWithHeader(fileHandle)) return 0;
+    Clear();
+    return 1;
+}
+
+int VLIST::ReadWithHeader(HFILE fileHandle) {
+    return clusters.ReadWithHeader(fileHandle) && items.ReadWithHeader(fileHandle) ? 1 : 0;
 }
 
 int VLIST::CheckClusters() {

@@ -54,6 +54,8 @@ TEST_F(Growth, AddedRoomIsAlwaysTheRequestPlusOneStep) {
 
 TEST_F(Growth, ReserveItemsGrowsOnlyWhenTheItemsDoNotFit) {
     LIST& l = Make(5, 4);
+    ASSERT_EQ(l.ReserveItems(0), 1);
+    EXPECT_EQ(l.data, 0u);
     ASSERT_EQ(l.ReserveItems(3), 1);
     EXPECT_EQ(l.capacity, 8);
     EXPECT_EQ(l.count, 0);

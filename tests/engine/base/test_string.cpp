@@ -642,7 +642,9 @@ TEST(StringRobustness, RandomTextsStayInBounds) {
         for (const char* p = t; *p; ++p) {
             const char* q = STRING_SkipBracketGroup(p);
             EXPECT_TRUE(q >= p && q <= t + text.size());
-            if (const char* c = ST39(p)) EXPECT_TRUE(c > p && c <= t + text.size());
+            if (const char* c = ST39(p)) {
+                EXPECT_TRUE(c > p && c <= t + text.size());
+            }
         }
         int32_t i32;
         double d;

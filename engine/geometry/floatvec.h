@@ -1,0 +1,55 @@
+// Single-precision vectors of rendering, lighting and triangulation, with a few helpers on
+// doubles. Products are formed in double and stored as float.
+#pragma once
+
+#include <cstdint>
+
+struct POINT2D;
+struct POINT3D;
+struct VPOINT2D;
+
+#pragma pack(push, 1)
+
+struct POINT2DF {
+    float x;
+    float y;
+};
+
+struct POINT3DF {
+    float x;
+    float y;
+    float z;
+
+    float GetSquaredLength() const;
+    float GetMaxAbs() const;
+    float NormalizeSafe();
+    void Set(float vx, float vy, float vz);
+    void Copy(POINT3DF* dst) const;
+    void Clear();
+    static void Swap(POINT3DF* a, POINT3DF* b);
+    static void Add(const POINT3DF* a, const POINT3DF* b, POINT3DF* out);
+    static void Sub(const POINT3DF* a, const POINT3DF* b, POINT3DF* out);
+    POINT3DF* Negate();
+    void ToPoint3DScaled(float f, POINT3D* out) const;
+
+    static void Tab_Sub(POINT3DF* vs, int n, const POINT3DF* w);
+    static void Tab_Scale(POINT3DF* vs, int n, float f);
+    static void Tab_ScaleAxes(const POINT3DF* src, int n, POINT3DF* dst, const POINT3DF* factors);
+    static void Tab_UpdateBox(const POINT3DF* vs, int n, POINT3DF* min, POINT3DF* max);
+    static int Tab_RotateZMove(const POINT3DF* src, int n, POINT3DF* dst, const POINT3DF* origin,
+                               float angle);
+    static int Tab_RotateZ(const POINT3DF* src, int n, POINT3DF* dst, float angle);
+    static void Tab_Rotate3(const POINT3DF* src, int n, POINT3DF* dst, const float* az,
+                            const float* ax, const float* ay);
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(POINT2DF) == 8);
+static_assert(sizeof(POINT3DF) == 12);
+
+double DOUBLE_SumOfSquares3(double a, double b, double c);
+double POINT2DF_GetAngleXY(const float* px, const float* py);
+// A parametric point of f times the pair over the sizes in p; built with the parametric
+// point records.
+void POINT2DF_ToVPoint2D(const float* v, float f, const POINT2D* p, VPOINT2D* out);
