@@ -1,6 +1,7 @@
 #include "engine/base/msg.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/file.h"
 #include "engine/base/hooks.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/last_error.h"
@@ -163,17 +164,20 @@ int MSG_Warning(HINSTANCE module, UINT captionId, const char* captionText, UINT 
 
 int MSG_OkCancel(HINSTANCE module, UINT captionId, const char* captionText, UINT textId,
                  const char* argument) {
-    return MSG_Box(module, captionId, captionText, textId, argument, 0x20 | orvex::kMbOkCancel);
+    return MSG_Box(module, captionId, captionText, textId, argument,
+                   orvex::kMbIconQuestion | orvex::kMbOkCancel);
 }
 
 int MSG_YesNo(HINSTANCE module, UINT captionId, const char* captionText, UINT textId,
               const char* argument) {
-    return MSG_Box(module, captionId, captionText, textId, argument, 0x20 | 0x04);
+    return MSG_Box(module, captionId, captionText, textId, argument,
+                   orvex::kMbIconQuestion | orvex::kMbYesNo);
 }
 
 int MSG_YesNoCancel(HINSTANCE module, UINT captionId, const char* captionText, UINT textId,
                     const char* argument) {
-    return MSG_Box(module, captionId, captionText, textId, argument, 0x20 | orvex::kMbYesNoCancel);
+    return MSG_Box(module, captionId, captionText, textId, argument,
+                   orvex::kMbIconQuestion | orvex::kMbYesNoCancel);
 }
 
 void MSG_InternalError(HINSTANCE module, const char* captionText, UINT code, const char* argument) {
