@@ -386,6 +386,26 @@ TEST_F(Dico, CopyTakesEveryLanguage) {
     e.Destroy();
 }
 
+TEST_F(Dico, CopyOfAKeptOpenScrambledDictionaryReadsTheSameStrings) {
+    DICO d;
+    Build(d, {"Ident", "FRA", "ENG"}, {{"", "Oui", "Yes"}, {"", "Non", "No"}});
+    d.SetScrambled(1);
+    ASSERT_EQ(d.Save(Engine("c.lng").c_str()), 1);
+    d.Destroy();
+    DICO open;
+    open.Init();
+    ASSERT_EQ(open.Load(Engine("c.lng").c_str(), 1), 1);
+    DICO copy;
+    copy.Init();
+    ASSERT_TRUE(copy.Copy(&open));
+    open.Destroy();
+    EXPECT_EQ(copy.flags & (DICO_FILEOPEN | DICO_OWNSFILE), 0);
+    EXPECT_EQ(Lookup(copy, "Non", 2), "No");
+    EXPECT_TRUE(copy.SetScrambled(0));
+    EXPECT_STREQ(copy.UseStringFromKey("Oui", 2), "Yes");
+    copy.Destroy();
+}
+
 // ---- Damaged files ----------------------------------------------------------------------
 
 class DicoFiles : public DicoTest {
