@@ -1,0 +1,175 @@
+// The driver of the window system: what stands in for the user.
+//
+// Message boxes, modal dialogs, common dialogs and pop-up menus ask the current back end
+// for their answer. The default back end is headless: it logs every request (Events) and
+// answers from queues that tests and headless clients fill, or with the default:
+//   * a message box returns the next queued answer when it is one of its buttons, else its
+//     default button (MB_DEFBUTTONn);
+//   * a modal dialog, once its WM_INITDIALOG has run, plays the first queued script whose
+//     template name matches (without regard to case; "" matches any dialog) step by step,
+//     handling the messages each step causes; when the script is played out (or there is
+//     none) and the dialog is still open, it presses the default push button, then Cancel,
+//     and if even that leaves the dialog open it ends it with IDCANCEL: a modal loop never
+//     hangs;
+//   * a file, folder or print set-up dialog returns the next queued answer of its kind,
+//     else it is cancelled; a pop-up menu returns the next queued command, else nothing.
+// The back end is an interface so that a desktop front end can show real boxes and dialogs
+// instead (SetBackend).
+#pragma once
+
+#include "platform/user/user_types.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::ui {
+
+// One logged request. Texts are the program's own bytes (Windows-1252).
+enum class EventKind {
+    MessageBox,
+    ModalDialog,
+    ModelessDialog,
+    OpenFileDialog,
+    SaveFileDialog,
+    FolderDialog,
+    PrintDialog,
+    PopupMenu,
+    Beep,
+};
+struct Event {
+    EventKind kind;
+    std::string name;    // dialog template name
+    std::string caption; // box or dialog caption, file dialog title
+    std::string text;    // box text; file dialog initial folder; menu items, one a line
+    UINT style = 0;      // box style, dialog style, file dialog flags, beep sound
+    int result = 0;      // answer given (button, end code, 1/0 for common dialogs, command)
+    std::string answer;  // file or folder chosen
+};
+const std::vector<Event>& Events();
+void ClearEvents();
+void LogEvent(Event event);
+// Sets the result of a logged event (a modal dialog's end code once it ends).
+void SetEventResult(size_t index, int result);
+// Convenience for tests: the last event of a kind, null when none.
+const Event* LastEvent(EventKind kind);
+
+// Queued answers, first in first out.
+void QueueMessageBoxAnswer(int button);
+struct FileAnswer {
+    bool ok = true;      // false: the user cancels
+    std::string path;    // full path of the chosen file (Windows form)
+    int filterIndex = 1; // filter chosen, from 1
+};
+void QueueFileAnswer(FileAnswer answer);
+void QueueFolderAnswer(bool ok, std::string path);
+struct PrintAnswer {
+    bool ok = true;
+    std::string device;    // printer name; empty: the default printer
+    short orientation = 0; // 1 portrait, 2 landscape, 0 unchanged
+};
+void QueuePrintAnswer(PrintAnswer answer);
+void QueueMenuAnswer(UINT command); // 0: the menu is dismissed
+
+// Acting on a live dialog as a user would (script steps, and for modeless dialogs directly).
+// Each returns false when the item is missing, disabled or of the wrong kind.
+//  TypeText: replaces the text of an edit (or a combo box's edit) and notifies EN_UPDATE and
+//            EN_CHANGE (CBN_EDITUPDATE, CBN_EDITCHANGE).
+//  SetCheck: clicks a check box or radio button until it shows the state.
+//  SelectIndex / SelectText: chooses an entry of a list or combo box and notifies the
+//            selection change (LBN_SELCHANGE with LBS_NOTIFY; CBN_SELCHANGE).
+//  DoubleClick: LBN_DBLCLK of a list box entry (selecting it first).
+//  SelectTab: TCN_SELCHANGING (refusal respected), the selection, TCN_SELCHANGE.
+//  Press: clicks a button (BM_CLICK); an id without a control (IDOK, IDCANCEL of a dialog
+//            with no such button) is sent as WM_COMMAND with BN_CLICKED.
+//  Key: WM_KEYDOWN, WM_CHAR, WM_KEYUP to the focus window through the dialog manager.
+bool TypeText(HWND dialog, int id, std::string_view text);
+bool SetCheck(HWND dialog, int id, bool checked);
+bool SelectIndex(HWND dialog, int id, int index);
+bool SelectText(HWND dialog, int id, std::string_view text);
+bool DoubleClick(HWND dialog, int id, int index);
+bool SelectTab(HWND dialog, int id, int index);
+bool Press(HWND dialog, int id);
+bool Key(HWND dialog, int virtualKey);
+
+// A script for a modal dialog.
+class DialogScript {
+  public:
+    DialogScript& Type(int id, std::string text);
+    DialogScript& Check(int id, bool checked = true);
+    DialogScript& Select(int id, int index);
+    DialogScript& SelectString(int id, std::string text);
+    DialogScript& DoubleClickItem(int id, int index);
+    DialogScript& Tab(int id, int index);
+    DialogScript& PressButton(int id);
+    DialogScript& PressKey(int virtualKey);
+    // Any other action on the live dialog (reading what the handlers wrote ...).
+    DialogScript& Call(std::function<void(HWND dialog)> action);
+
+    // Parses the text form: steps separated by ';' or new lines, each one of
+    //   type <id> "<text>"      check <id>      uncheck <id>      select <id> <index>
+    //   selecttext <id> "<text>"    dblclick <id> <index>    tab <id> <index>
+    //   press <id | OK | CANCEL | YES | NO | ABORT | RETRY | IGNORE>    key <ESCAPE | RETURN | TAB
+    //   | number>
+    // Inside quotes, \" and \\ stand for themselves. False, with a message, on a bad step.
+    static bool Parse(std::string_view text, DialogScript* out, std::string* error);
+
+    size_t size() const { return steps_.size(); }
+    // Plays step i on the dialog; false when it could not be done (the step is logged).
+    bool Play(size_t i, HWND dialog) const;
+
+  private:
+    std::vector<std::function<bool(HWND)>> steps_;
+};
+void QueueDialogScript(std::string templateName, DialogScript script);
+// The first queued script for this template ("" entries match any), removed from the queue.
+bool TakeDialogScript(std::string_view templateName, DialogScript* out);
+
+// The back end.
+struct MessageBoxRequest {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT style;
+    std::vector<int> buttons; // in order, e.g. {IDYES, IDNO}
+    int defaultButton;        // one of buttons
+};
+struct FileRequest {
+    bool save;
+    HWND owner;
+    std::string title;
+    std::string initialFolder;
+    std::string initialName;
+    std::string filter; // "|"-separated pairs as given
+    int filterIndex;
+    DWORD flags;
+};
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+    // Called whenever a modal dialog's queue is empty; the back end does something that
+    // leads towards EndDialog (a step of its script, or waiting for the user). The modal
+    // loop ends the dialog with IDCANCEL itself after many calls that change nothing.
+    virtual void DriveModalDialog(HWND dialog, std::string_view templateName) = 0;
+    virtual void ModalDialogEnded(HWND dialog, int result) = 0;
+    virtual void ModelessDialogCreated(HWND dialog, std::string_view templateName) = 0;
+    virtual bool ChooseFile(const FileRequest& request, FileAnswer* answer) = 0;
+    virtual bool ChooseFolder(HWND owner, std::string_view title, std::string_view initial,
+                              std::string* path) = 0;
+    virtual bool ChoosePrinter(HWND owner, PrintAnswer* answer) = 0;
+    virtual UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) = 0;
+    // GetMessageA found nothing to do: true when the back end waited for something that
+    // has now arrived (a front end's event loop), false when nothing can come.
+    virtual bool WaitForInput() = 0;
+};
+Backend& CurrentBackend();
+void SetBackend(Backend* backend); // null: the headless back end
+Backend& HeadlessBackend();
+
+// Back to a fresh state: every window, class, menu, timer, queued message and answer,
+// script and logged event goes, the key state and settings return to their defaults.
+void Reset();
+
+} // namespace platform::ui

@@ -1,0 +1,327 @@
+#include "user_fixture.h"
+
+#include "platform/user/message_box.h"
+
+namespace {
+
+// What the dialog procedures saw.
+struct Seen {
+    std::string textAtOk;
+    std::vector<int> commands;
+    int initCount = 0;
+    void* initObject = nullptr;
+    bool checkedAtOk = false;
+    int beforeInit = 0;
+};
+Seen g_seen;
+
+// A dialog procedure in the engine's manner: OK reads the edit and ends the dialog.
+LRESULT EditDialogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    switch (m) {
+    case WM_INITDIALOG:
+        ++g_seen.initCount;
+        g_seen.initObject = platform::LParamObject(l);
+        SetDlgItemTextA(h, 100, "initial");
+        return TRUE;
+    case WM_COMMAND: {
+        if (HIWORD(w) != BN_CLICKED) return TRUE; // field notifications are not of interest here
+        g_seen.commands.push_back(LOWORD(w));
+        if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) {
+            char text[80];
+            GetDlgItemTextA(h, 100, text, sizeof text);
+            g_seen.textAtOk = text;
+            g_seen.checkedAtOk = IsDlgButtonChecked(h, 101) == BST_CHECKED;
+            // Modeless dialogs are only told; modal ones end.
+            if (platform::ui::IsModalDialog(h)) EndDialog(h, LOWORD(w));
+        }
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+// A procedure that never ends its dialog by itself.
+LRESULT StubbornProc(HWND, UINT m, WPARAM w, LPARAM) {
+    if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) g_seen.commands.push_back(LOWORD(w));
+    return m == WM_INITDIALOG;
+}
+
+class Dialogs : public UserTest {
+  protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        g_seen = Seen{};
+        RegisterEditTemplate();
+    }
+};
+
+TEST_F(Dialogs, ModalByNameInOtherCaseRunsScriptAndReturnsOk) {
+    platform::ui::QueueDialogScript(
+        "dlg_edit", platform::ui::DialogScript().Type(100, "abc").Check(101).PressButton(IDOK));
+    LRESULT r = DialogBoxParamA(0, "DLG_EDIT", 0, EditDialogProc, LPARAM(0));
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(g_seen.initCount, 1);
+    EXPECT_EQ(g_seen.textAtOk, "abc");
+    EXPECT_TRUE(g_seen.checkedAtOk);
+    // The dialog window is gone, and the log says which dialog ran and how it ended.
+    EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);
+    const auto* e = platform::ui::LastEvent(platform::ui::EventKind::ModalDialog);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, "Dlg_Edit");
+    EXPECT_EQ(e->caption, "Saisie");
+    EXPECT_EQ(e->result, IDOK);
+}
+
+TEST_F(Dialogs, TextScriptDrivesTheDialogLikeTheBuilder) {
+    platform::ui::DialogScript script;
+    std::string error;
+    ASSERT_TRUE(platform::ui::DialogScript::Parse("type 100 \"d\\\"e f\"; check 101\npress OK",
+                                                  &script, &error))
+        << error;
+    platform::ui::QueueDialogScript("", std::move(script));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0)), IDOK);
+    EXPECT_EQ(g_seen.textAtOk, "d\"e f");
+    EXPECT_TRUE(g_seen.checkedAtOk);
+}
+
+TEST_F(Dialogs, ScriptParserRejectsBadSteps) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"press CANCEL", true},
+        {"select 10 2; dblclick 10 3; tab 5 1; key ESCAPE; uncheck 4", true},
+        {"selecttext 10 \"Rouge\"", true},
+        {"", true},
+        {"type 100 abc", false},   // text must be quoted
+        {"type x \"abc\"", false}, // id must be a number
+        {"press", false},
+        {"jump 3", false},
+        {"check 101 extra", false},
+        {"type 100 \"unterminated", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        platform::ui::DialogScript s;
+        EXPECT_EQ(platform::ui::DialogScript::Parse(c.text, &s, &error), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.text;
+        }
+    }
+}
+
+TEST_F(Dialogs, WithoutScriptTheDefaultPushButtonEndsIt) {
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0)), IDOK);
+    EXPECT_EQ(g_seen.textAtOk, "initial");
+    ASSERT_EQ(g_seen.commands.size(), 1u);
+    EXPECT_EQ(g_seen.commands[0], IDOK);
+}
+
+TEST_F(Dialogs, AModalLoopNeverHangsEvenWhenNothingEndsIt) {
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, StubbornProc, LPARAM(0)), IDCANCEL);
+    // Default button, then Cancel were tried before the dialog was ended by force.
+    EXPECT_EQ(g_seen.commands, (std::vector<int>{IDOK, IDCANCEL}));
+    EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);
+}
+
+TEST_F(Dialogs, MissingTemplateFailsWithoutShowingAnything) {
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Nowhere", 0, EditDialogProc, LPARAM(0)), -1);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(CreateDialogParamA(0, "Dlg_Nowhere", 0, EditDialogProc, LPARAM(0)), 0u);
+    EXPECT_EQ(g_seen.initCount, 0);
+    EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::ModalDialog), nullptr);
+}
+
+TEST_F(Dialogs, ObjectPassedAsParameterReachesInitDialogAndIsNotKeptLent) {
+    struct Object {
+        int value = 42;
+    } object;
+    platform::ui::QueueDialogScript("Dlg_Edit", platform::ui::DialogScript().PressButton(IDCANCEL));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, EditDialogProc, &object), IDCANCEL);
+    EXPECT_EQ(g_seen.initObject, &object);
+    EXPECT_EQ(platform::OpenLoans(), 0u);
+}
+
+TEST_F(Dialogs, ModelessOkReachesTheProcedureAsCommandOne) {
+    HWND d = CreateDialogParamA(0, "dlg_EDIT", 0, EditDialogProc, LPARAM(0));
+    ASSERT_NE(d, 0u);
+    EXPECT_FALSE(platform::ui::IsModalDialog(d));
+    ASSERT_TRUE(platform::ui::Press(d, IDOK));
+    ASSERT_EQ(g_seen.commands.size(), 1u);
+    EXPECT_EQ(g_seen.commands[0], 1);
+    // Enter in the edit field goes to the default button too, and the dialog stays.
+    platform::ui::TypeText(d, 100, "xyz");
+    platform::ui::Key(d, VK_RETURN);
+    ASSERT_EQ(g_seen.commands.size(), 2u);
+    EXPECT_EQ(g_seen.commands[1], IDOK);
+    EXPECT_EQ(g_seen.textAtOk, "xyz");
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::ModelessDialog)->name, "Dlg_Edit");
+    DestroyWindow(d);
+    EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);
+}
+
+TEST_F(Dialogs, EscapeAndCloseBecomeCancel) {
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    platform::ui::Key(d, VK_ESCAPE);
+    SendMessageA(d, WM_CLOSE, 0, 0);
+    EXPECT_EQ(g_seen.commands, (std::vector<int>{IDCANCEL, IDCANCEL}));
+    EXPECT_TRUE(IsWindow(d)); // the procedure decides; the default does not destroy
+}
+
+TEST_F(Dialogs, TabMovesTheFocusAlongTheTabStops) {
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 100)); // TRUE from WM_INITDIALOG focuses the first stop
+    platform::ui::Key(d, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
+    platform::ui::Key(d, VK_TAB);
+    platform::ui::Key(d, VK_TAB);
+    platform::ui::Key(d, VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 100)); // wraps around
+    // Enter on a focused push button presses that button, not the default one.
+    SetFocus(GetDlgItem(d, IDCANCEL));
+    platform::ui::Key(d, VK_RETURN);
+    EXPECT_EQ(g_seen.commands.back(), IDCANCEL);
+}
+
+TEST_F(Dialogs, DefaultIdAndDialogSlots) {
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    EXPECT_EQ(SendMessageA(d, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    SendMessageA(d, DM_SETDEFID, IDCANCEL, 0);
+    EXPECT_EQ(LOWORD(DWORD(SendMessageA(d, DM_GETDEFID, 0, 0))), IDCANCEL);
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(d, IDOK), GWL_STYLE) & BS_TYPEMASK, LONG(BS_PUSHBUTTON));
+    // DWL_USER holds 32-bit values; DWLP_USER a native address, never read back truncated.
+    SetWindowLongA(d, DWL_USER, 1234);
+    EXPECT_EQ(GetWindowLongA(d, DWL_USER), 1234);
+    int object = 0;
+    SetWindowLongPtrA(d, DWLP_USER, reinterpret_cast<LONG_PTR>(&object));
+    EXPECT_EQ(GetWindowLongPtrA(d, DWLP_USER), reinterpret_cast<LONG_PTR>(&object));
+    if (reinterpret_cast<uintptr_t>(&object) > 0xFFFFFFFFu) {
+        SetLastError(0);
+        EXPECT_EQ(GetWindowLongA(d, DWL_USER), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    }
+}
+
+TEST_F(Dialogs, DialogUnitsMapWithTheEightPointBaseUnits) {
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    RECT r{4, 8, 120, 60};
+    ASSERT_TRUE(MapDialogRect(d, &r));
+    EXPECT_EQ(r.left, 6);
+    EXPECT_EQ(r.top, 13);
+    EXPECT_EQ(r.right, 180);
+    EXPECT_EQ(r.bottom, 98); // 60 * 13 / 8 = 97.5, rounded
+    RECT client;
+    GetClientRect(d, &client);
+    EXPECT_EQ(client.right, 180);
+    EXPECT_EQ(client.bottom, 98);
+    RECT item;
+    GetWindowRect(GetDlgItem(d, 100), &item);
+    POINT p{item.left, item.top};
+    ScreenToClient(d, &p);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 16);
+    EXPECT_EQ(GetDialogBaseUnits(), LONG(MAKELONG(8, 16)));
+}
+
+TEST_F(Dialogs, ModalDialogDisablesItsOwnerWhileItRuns) {
+    RegisterRecordingClass();
+    HWND owner = CreateWindowExA(0, "Recorder", "Plan", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                 300, 0, 0, 0, nullptr);
+    bool ownerEnabledDuring = true;
+    HWND parentDuring = 0;
+    platform::ui::QueueDialogScript("Dlg_Edit", platform::ui::DialogScript()
+                                                    .Call([&](HWND d) {
+                                                        ownerEnabledDuring = IsWindowEnabled(owner);
+                                                        parentDuring = GetParent(d);
+                                                    })
+                                                    .PressButton(IDOK));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", owner, EditDialogProc, LPARAM(0)), IDOK);
+    EXPECT_FALSE(ownerEnabledDuring);
+    EXPECT_EQ(parentDuring, owner);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+TEST_F(Dialogs, MessageBoxInsideAModalDialogIsAnsweredToo) {
+    platform::ui::QueueMessageBoxAnswer(IDNO);
+    int answer = 0;
+    platform::ui::QueueDialogScript(
+        "Dlg_Edit",
+        platform::ui::DialogScript()
+            .Call([&](HWND d) { answer = MessageBoxA(d, "Sûr ?", "Question", MB_YESNO); })
+            .PressButton(IDCANCEL));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0)), IDCANCEL);
+    EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(Dialogs, ItemIntegersReadAsWindowsDoes) {
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    struct Case {
+        const char* text;
+        BOOL isSigned;
+        BOOL ok;
+        UINT value;
+    } cases[] = {
+        {"42", FALSE, TRUE, 42},
+        {"  17", TRUE, TRUE, 17},
+        {"-5", TRUE, TRUE, UINT(-5)},
+        {"-5", FALSE, FALSE, 0},
+        {"12a", TRUE, FALSE, 0},
+        {"", TRUE, FALSE, 0},
+        {"4294967295", FALSE, TRUE, 0xFFFFFFFFu},
+        {"4294967296", FALSE, FALSE, 0},
+        {"2147483648", TRUE, FALSE, 0},
+        {"-2147483648", TRUE, TRUE, 0x80000000u},
+    };
+    for (const auto& c : cases) {
+        SetDlgItemTextA(d, 100, c.text);
+        BOOL ok = 7;
+        EXPECT_EQ(GetDlgItemInt(d, 100, &ok, c.isSigned), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+    SetDlgItemInt(d, 100, UINT(-12), TRUE);
+    EXPECT_EQ(WindowText(GetDlgItem(d, 100)), "-12");
+    SetDlgItemInt(d, 100, UINT(-12), FALSE);
+    EXPECT_EQ(WindowText(GetDlgItem(d, 100)), "4294967284");
+}
+
+TEST_F(Dialogs, RadioButtonsOfAGroup) {
+    platform::DialogTemplate t;
+    t.name = "Radios";
+    t.cx = 100;
+    t.cy = 80;
+    t.items = {
+        {"Button", "A", 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 5, 5, 50, 10},
+        {"Button", "B", 11, BS_AUTORADIOBUTTON, 0, 5, 15, 50, 10},
+        {"Button", "C", 12, BS_AUTORADIOBUTTON, 0, 5, 25, 50, 10},
+        {"Button", "D", 13, BS_AUTORADIOBUTTON | WS_GROUP, 0, 5, 35, 50, 10},
+    };
+    platform::RegisterDialogTemplate(0, t);
+    HWND d = CreateDialogParamA(0, "Radios", 0, StubbornProc, LPARAM(0));
+    CheckRadioButton(d, 10, 12, 11);
+    EXPECT_EQ(IsDlgButtonChecked(d, 11), BST_CHECKED);
+    platform::ui::SetCheck(d, 13, true);
+    ASSERT_TRUE(platform::ui::SetCheck(d, 12, true));
+    // Clicking C unchecks B of its own group, not D of the next one.
+    EXPECT_EQ(IsDlgButtonChecked(d, 11), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, 12), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, 13), BST_CHECKED);
+    EXPECT_EQ(g_seen.commands, (std::vector<int>{13, 12}));
+}
+
+TEST_F(Dialogs, DisabledItemsRefuseTheDriver) {
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    EnableWindow(GetDlgItem(d, IDOK), FALSE);
+    EXPECT_FALSE(platform::ui::Press(d, IDOK));
+    EXPECT_FALSE(platform::ui::TypeText(d, 999, "x"));
+    EXPECT_FALSE(platform::ui::SetCheck(d, 100, true)); // an edit is no check box
+    EXPECT_TRUE(g_seen.commands.empty());
+    // Enter with a disabled default button beeps instead of pressing it.
+    platform::ui::Key(d, VK_RETURN);
+    EXPECT_TRUE(g_seen.commands.empty());
+    EXPECT_NE(platform::ui::LastEvent(platform::ui::EventKind::Beep), nullptr);
+}
+
+} // namespace
