@@ -178,20 +178,6 @@ BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT winIni) 
     return FALSE;
 }
 
-DWORD GetSysColor(int index) {
-    // The classic scheme of the originals' screens.
-    static const COLORREF colors[] = {
-        RGB(212, 208, 200), RGB(58, 110, 165),  RGB(10, 36, 106),   RGB(128, 128, 128),
-        RGB(212, 208, 200), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-        RGB(0, 0, 0),       RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200),
-        RGB(128, 128, 128), RGB(10, 36, 106),   RGB(255, 255, 255), RGB(212, 208, 200),
-        RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(212, 208, 200),
-        RGB(255, 255, 255), RGB(64, 64, 64),    RGB(212, 208, 200), RGB(0, 0, 0),
-        RGB(255, 255, 225)};
-    if (index < 0 || size_t(index) >= sizeof colors / sizeof colors[0]) return 0;
-    return colors[index];
-}
-
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -1,5 +1,6 @@
-// The system around the windows: screen and work area, metrics and colours of the classic
-// look at 96 dpi, cursors and icons, keyboard state, the beep.
+// The system around the windows: screen and work area, metrics of the classic look at 96 dpi
+// (the system colours are the drawing layer's, platform/gdi), cursors and icons, keyboard state,
+// the beep.
 //
 // The screen and the work area are settings with fixed defaults (1280 x 1024, work area
 // 1280 x 984 above a 40-pixel task bar), so that window placement and exported images are
@@ -12,7 +13,6 @@ int GetSystemMetrics(int index); // 0 for an unknown index
 // SPI_GETWORKAREA fills the RECT that `param` points to; other actions fail (FALSE,
 // ERROR_INVALID_PARAMETER).
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* param, UINT winIni);
-DWORD GetSysColor(int index); // 0 for an unknown index
 
 // Cursors and icons. LoadCursorA with no module takes the system cursors (IDC_ARROW ...);
 // with a module, a cursor that the module's resources registered (RegisterCursor), else 0

@@ -232,8 +232,6 @@ TEST_F(SystemState, ScreenWorkAreaAndMetricsHaveFixedDefaults) {
     EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), 16);
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
     EXPECT_EQ(GetSystemMetrics(9999), 0);
-    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
-    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
     platform::ui::SetScreenSize(800, 600);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
