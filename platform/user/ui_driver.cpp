@@ -106,6 +106,8 @@ class Headless final : public Backend {
 
     bool WaitForInput() override { return false; }
 
+    void Forget() { runs_.clear(); }
+
   private:
     struct Run {
         bool started = false;
@@ -501,10 +503,12 @@ Backend& HeadlessBackend() {
 
 void Reset() {
     platform::user::ResetWindows();
+    TheHeadless().Forget();
     platform::user::ResetMessages();
     platform::user::ResetMenus();
     platform::user::ResetClipboard();
     platform::user::ResetDialogs();
+    platform::user::ResetCommonDialogs();
     platform::user::ResetSystem();
     std::lock_guard<std::recursive_mutex> lock(D().mutex);
     D().events.clear();

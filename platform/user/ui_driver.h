@@ -169,7 +169,9 @@ void SetBackend(Backend* backend); // null: the headless back end
 Backend& HeadlessBackend();
 
 // Back to a fresh state: every window, class, menu, timer, queued message and answer,
-// script and logged event goes, the key state and settings return to their defaults.
+// script and logged event goes, the key state and settings return to their defaults, the
+// headless back end is current again. Providers installed by the drawing layer (window
+// device contexts, printers) stay.
 void Reset();
 
 } // namespace platform::ui

@@ -252,7 +252,7 @@ void ResetWindows() {
     g.classes.clear();
     g.builtIns = false;
     g.nextAtom = 0xC000;
-    g.dc = {};
+    // The device-context provider is the drawing layer's installation: it stays.
 }
 
 } // namespace platform::user

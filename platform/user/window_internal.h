@@ -128,6 +128,7 @@ void ResetMenus();
 void ResetClipboard();
 void ResetSystem();
 void ResetDialogs();
+void ResetCommonDialogs();
 // Forgets the timers and queued messages of a window being destroyed.
 void ForgetWindowMessages(HWND hwnd);
 // The focus window is being destroyed or hidden.

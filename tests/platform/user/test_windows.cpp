@@ -400,6 +400,7 @@ TEST_F(Windows, InvalidationWithoutADrawingLayerOnlyValidates) {
     EXPECT_EQ(gets, 1);
     EXPECT_EQ(releases, 1);
     EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+    platform::ui::SetWindowDcProvider({});
 }
 
 TEST_F(Windows, ClassesRegisterOnceAndUnregisterWhenUnused) {
