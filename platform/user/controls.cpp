@@ -22,6 +22,15 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
+void SendDrawItem(HWND control, UINT ctlType, UINT itemId, UINT state, HDC dc, const RECT& rect,
+                  DWORD itemData) {
+    auto w = Find(control);
+    if (!w || !w->parent) return;
+    if (w->style & WS_DISABLED) state |= ODS_DISABLED;
+    DRAWITEMSTRUCT dis{ctlType, w->id, itemId, ODA_DRAWENTIRE, state, control, dc, rect, itemData};
+    SendMessageA(w->parent, WM_DRAWITEM, WPARAM(w->id), &dis);
+}
+
 namespace {
 
 DWORD StyleOf(HWND h) {
@@ -177,6 +186,20 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return LRESULT(st->font);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        bool owner = type == BS_OWNERDRAW;
+        bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+        HDC dc = ControlBeginPaint(h, &ps, owner ? 0 : push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+        if (dc && owner) {
+            RECT r;
+            GetClientRect(h, &r);
+            SendDrawItem(h, ODT_BUTTON, 0,
+                         (st->pushed ? ODS_SELECTED : 0) | (st->focus ? ODS_FOCUS : 0), dc, r, 0);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }
@@ -227,6 +250,18 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return LRESULT(st->font);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        bool owner = (w->style & SS_TYPEMASK) == SS_OWNERDRAW;
+        HDC dc = ControlBeginPaint(h, &ps, owner ? 0 : WM_CTLCOLORSTATIC);
+        if (dc && owner) {
+            RECT r;
+            GetClientRect(h, &r);
+            SendDrawItem(h, ODT_STATIC, 0, 0, dc, r, 0);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }
@@ -591,6 +626,13 @@ LRESULT EditProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return LRESULT(st->font);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        bool grey = (w->style & (ES_READONLY | WS_DISABLED)) != 0;
+        ControlBeginPaint(h, &ps, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+        EndPaint(h, &ps);
+        return 0;
+    }
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }

@@ -2,7 +2,7 @@
 // static texts and frames, edit fields, list boxes, combo boxes and tab controls. Each is a
 // window class with its own procedure, registered before the first window is created:
 // "Button", "Static", "Edit", "ListBox", "ComboBox", WC_TABCONTROLA (names match without
-// regard to case).
+// regard to case); "ScrollBar" is in scrollbar.h.
 //
 // They keep their state (texts, entries, selections, item data, check states) and send the
 // owner the notifications that the engine's handlers expect. Notifications that Windows

@@ -399,6 +399,27 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return LRESULT(st->font);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ControlBeginPaint(h, &ps, WM_CTLCOLORLISTBOX);
+        if (dc && (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))) {
+            RECT client;
+            GetClientRect(h, &client);
+            bool focused = GetFocus() == h;
+            int focusItem = list.multi ? list.caret : list.current;
+            for (int i = std::max(list.top, 0); i < list.Count(); ++i) {
+                int y = (i - list.top) * list.itemHeight;
+                if (y >= client.bottom) break;
+                RECT r{0, y, client.right, y + list.itemHeight};
+                UINT state = (list.IsSelected(i) ? ODS_SELECTED : 0) |
+                             (focused && i == focusItem ? ODS_FOCUS : 0);
+                SendDrawItem(h, ODT_LISTBOX, UINT(i), state, dc, r, list.items[size_t(i)].data);
+                if (!IsWindow(h)) return 0;
+            }
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }
@@ -647,6 +668,21 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETFONT:
         return LRESULT(st->font);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ControlBeginPaint(h, &ps, WM_CTLCOLOREDIT);
+        if (dc && (w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
+            RECT r;
+            GetClientRect(h, &r);
+            InflateRect(&r, -3, -3);
+            bool focused = GetFocus() == h;
+            DWORD data = list.Valid(list.current) ? list.items[size_t(list.current)].data : 0;
+            SendDrawItem(h, ODT_COMBOBOX, UINT(list.current),
+                         ODS_COMBOBOXEDIT | (focused ? ODS_SELECTED | ODS_FOCUS : 0), dc, r, data);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }

@@ -180,6 +180,19 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
         if (remove & PM_REMOVE) q->quit = false;
         return TRUE;
     }
+    if ((filterMin == 0 && filterMax == 0) || (WM_PAINT >= filterMin && WM_PAINT <= filterMax)) {
+        lock.unlock();
+        HWND paint = platform::user::NextWindowToPaint(hwnd == HWND(-1) ? 0 : hwnd);
+        lock.lock();
+        if (paint && hwnd != HWND(-1)) {
+            *msg = MSG{paint, WM_PAINT, 0, 0, GetTickCount(), q->lastPos};
+            if (remove & PM_REMOVE) {
+                lock.unlock();
+                platform::user::PaintDelivered(paint);
+            }
+            return TRUE;
+        }
+    }
     if ((filterMin == 0 && filterMax == 0) || (WM_TIMER >= filterMin && WM_TIMER <= filterMax)) {
         DWORD now = GetTickCount();
         for (auto& t : q->timers) {
@@ -191,8 +204,6 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
             return TRUE;
         }
     }
-    lock.unlock();
-    // Painting comes last, as on Windows, and only when something can paint.
     return FALSE;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/kernel/cp1252.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
+#include "platform/user/scrollbar.h"
 #include "platform/user/system.h"
 #include "platform/user/window.h"
 #include "platform/user/window_internal.h"
@@ -325,6 +326,10 @@ DialogScript& DialogScript::PressKey(int vk) {
     steps_.push_back([vk](HWND d) { return Key(d, vk); });
     return *this;
 }
+DialogScript& DialogScript::ScrollBar(int id, WORD request, int position) {
+    steps_.push_back([id, request, position](HWND d) { return Scroll(d, id, request, position); });
+    return *this;
+}
 DialogScript& DialogScript::Call(std::function<void(HWND)> action) {
     steps_.push_back([action](HWND d) {
         action(d);
@@ -403,6 +408,20 @@ bool KeyCode(const std::string& w, int* out) {
     return Number(w, out);
 }
 
+bool ScrollRequest(const std::string& w, int* out) {
+    static const std::pair<const char*, int> names[] = {{"LINEUP", SB_LINEUP},
+                                                        {"LINEDOWN", SB_LINEDOWN},
+                                                        {"PAGEUP", SB_PAGEUP},
+                                                        {"PAGEDOWN", SB_PAGEDOWN},
+                                                        {"THUMBPOSITION", SB_THUMBPOSITION},
+                                                        {"THUMBTRACK", SB_THUMBTRACK},
+                                                        {"TOP", SB_TOP},
+                                                        {"BOTTOM", SB_BOTTOM}};
+    for (auto& [name, code] : names)
+        if (platform::Cp1252EqualNoCase(w, name)) return *out = code, true;
+    return Number(w, out);
+}
+
 } // namespace
 
 bool DialogScript::Parse(std::string_view text, DialogScript* out, std::string* error) {
@@ -457,6 +476,13 @@ bool DialogScript::Parse(std::string_view text, DialogScript* out, std::string* 
         } else if (eq("press")) {
             if (!ButtonId(lx.Word(), &id)) return fail(stepNo, "button expected");
             script.PressButton(id);
+        } else if (eq("scroll")) {
+            if (!Number(lx.Word(), &id) || !ScrollRequest(lx.Word(), &n))
+                return fail(stepNo, "item id and scroll request expected");
+            int position = 0;
+            if (!lx.End() && !Number(lx.Word(), &position))
+                return fail(stepNo, "position expected");
+            script.ScrollBar(id, WORD(n), position);
         } else if (eq("key")) {
             if (!KeyCode(lx.Word(), &n)) return fail(stepNo, "key expected");
             script.PressKey(n);

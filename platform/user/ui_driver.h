@@ -104,6 +104,8 @@ class DialogScript {
     DialogScript& Tab(int id, int index);
     DialogScript& PressButton(int id);
     DialogScript& PressKey(int virtualKey);
+    // A scroll request (SB_LINEUP ...) on a scroll bar item (scrollbar.h).
+    DialogScript& ScrollBar(int id, WORD request, int position = 0);
     // Any other action on the live dialog (reading what the handlers wrote ...).
     DialogScript& Call(std::function<void(HWND dialog)> action);
 

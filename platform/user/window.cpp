@@ -181,6 +181,7 @@ void EnsureBuiltInClasses() {
     RegisterBuiltInClass("ComboBox", ComboBoxProc, NewComboBoxState, arrow);
     RegisterBuiltInClass(WC_TABCONTROLA, TabControlProc, NewTabControlState, arrow);
     RegisterBuiltInClass(WC_DIALOG, DialogProc, NewDialogState, arrow);
+    RegisterBuiltInClass("ScrollBar", ScrollBarProc, NewScrollBarState, arrow);
 }
 
 bool IsClass(HWND hwnd, std::string_view name) {
@@ -230,6 +231,41 @@ POINT ClientOrigin(const std::shared_ptr<Window>& w) {
 
 std::vector<HWND> TopLevelWindows() {
     return G().topLevel;
+}
+
+HWND NextWindowToPaint(HWND filter) {
+    if (!G().dc.get) return 0;
+    std::vector<HWND> all;
+    for (HWND t : G().topLevel) {
+        all.push_back(t);
+        Descendants(t, all);
+    }
+    for (HWND h : all) {
+        auto w = Find(h);
+        if (!w || !w->updatePending || !w->redraw || !Visible(w)) continue;
+        if (filter && h != filter && !InSubtree(filter, h)) continue;
+        return h;
+    }
+    return 0;
+}
+
+void PaintDelivered(HWND hwnd) {
+    auto w = Find(hwnd);
+    if (!w || !w->updatePending) return;
+    // The WM_PAINT handed out owns this update now: a procedure that never validates still
+    // gets no second WM_PAINT for it, so loops can't spin on it.
+    w->delivered = w->update;
+    w->paintDelivered = true;
+    w->updatePending = false;
+    w->update = RECT{0, 0, 0, 0};
+}
+
+HDC ControlBeginPaint(HWND hwnd, PAINTSTRUCT* ps, UINT ctlColorMessage) {
+    HDC dc = BeginPaint(hwnd, ps);
+    auto w = Find(hwnd);
+    if (dc && w && w->parent && ctlColorMessage)
+        SendMessageA(w->parent, ctlColorMessage, WPARAM(dc), LPARAM(hwnd));
+    return dc;
 }
 
 void FocusLost(HWND hwnd) {
@@ -940,6 +976,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
         SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
         if (!IsWindow(hwnd)) return FALSE;
         w->style |= WS_VISIBLE;
+        // Newly shown: it and its shown children need painting.
+        std::vector<HWND> all{hwnd};
+        Descendants(hwnd, all);
+        for (HWND h : all)
+            if (auto d = Find(h); d && (d->style & WS_VISIBLE)) InvalidateRect(h, nullptr, TRUE);
     }
     if (command == SW_MAXIMIZE && !(w->style & WS_MAXIMIZE) && !w->parent) {
         RECT a = platform::ui::WorkArea();
@@ -1387,7 +1428,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (!w || !ps) return 0;
     std::memset(ps, 0, sizeof(*ps));
     SIZE cs = ClientSize(w);
-    ps->rcPaint = w->updatePending ? w->update : RECT{0, 0, cs.cx, cs.cy};
+    ps->rcPaint = w->updatePending    ? w->update
+                  : w->paintDelivered ? w->delivered
+                                      : RECT{0, 0, cs.cx, cs.cy};
+    w->paintDelivered = false;
     ps->fErase = TRUE;
     ValidateRect(hwnd, nullptr);
     ps->hdc = G().dc.get ? G().dc.get(hwnd) : 0;

@@ -15,7 +15,8 @@
 #include "platform/user/user_types.h"
 
 // Classes. Names are matched without regard to case; the built-in control classes ("Button",
-// "Edit", "Static", "ListBox", "ComboBox", WC_TABCONTROLA, WC_DIALOG) are always present.
+// "Edit", "Static", "ListBox", "ComboBox", "ScrollBar", WC_TABCONTROLA, WC_DIALOG) are always
+// present.
 ATOM RegisterClassA(const WNDCLASSA* wc);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* out);

@@ -40,6 +40,15 @@ struct WindowState {
     }
 };
 
+// Range, page and position of a scroll bar (a control's, or a window frame's own).
+struct ScrollData {
+    int minimum = 0;
+    int maximum = 100;
+    UINT page = 0;
+    int position = 0;
+    UINT disabledArrows = 0;
+};
+
 struct Window {
     HWND hwnd = 0;
     std::shared_ptr<ClassRecord> cls;
@@ -60,6 +69,9 @@ struct Window {
     bool redraw = true;
     bool updatePending = false;
     RECT update{};
+    bool paintDelivered = false; // a WM_PAINT was handed out for `delivered`
+    RECT delivered{};
+    ScrollData hbar, vbar;
     std::unique_ptr<WindowState> state;
 };
 
@@ -103,6 +115,7 @@ LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 std::unique_ptr<WindowState> NewButtonState();
 std::unique_ptr<WindowState> NewStaticState();
 std::unique_ptr<WindowState> NewEditState();
@@ -110,6 +123,7 @@ std::unique_ptr<WindowState> NewListBoxState();
 std::unique_ptr<WindowState> NewComboBoxState();
 std::unique_ptr<WindowState> NewTabControlState();
 std::unique_ptr<WindowState> NewDialogState();
+std::unique_ptr<WindowState> NewScrollBarState();
 
 // The dialog manager's part of a key press; true when it used the key itself.
 bool DialogKeyDown(HWND dialog, const MSG& m);
@@ -120,6 +134,15 @@ bool TabUserSelect(HWND control, int index);
 // Case-blind text comparison and the locale collation used for sorted lists.
 int CompareNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// Painting from the message loop: a window of the filter (0: any) that needs painting, when
+// something can paint; and the hand-over of its update rectangle to the WM_PAINT retrieved.
+HWND NextWindowToPaint(HWND filter);
+void PaintDelivered(HWND hwnd);
+// Control painting: sends WM_CTLCOLOR... and, for owner-drawn controls, WM_DRAWITEM.
+HDC ControlBeginPaint(HWND hwnd, PAINTSTRUCT* ps, UINT ctlColorMessage);
+void SendDrawItem(HWND control, UINT ctlType, UINT itemId, UINT state, HDC dc, const RECT& rect,
+                  DWORD itemData);
 
 // Per-module reset hooks, called by platform::ui::Reset.
 void ResetWindows();

@@ -350,3 +350,111 @@ TEST_F(Controls, ButtonsClickAndCheck) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<DRAWITEMSTRUCT> g_drawn;
+std::vector<std::pair<UINT, HWND>> g_colors;
+
+LRESULT PaintOwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_MEASUREITEM) {
+        if (auto* mi = platform::LParamPointer<MEASUREITEMSTRUCT>(l)) mi->itemHeight = 20;
+        return TRUE;
+    }
+    if (m == WM_DRAWITEM) {
+        if (auto* dis = platform::LParamPointer<const DRAWITEMSTRUCT>(l)) g_drawn.push_back(*dis);
+        return TRUE;
+    }
+    if (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC) {
+        g_colors.emplace_back(m, HWND(l));
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+HDC FakeDc(HWND) {
+    return 42;
+}
+void NoRelease(HWND, HDC) {}
+
+class Painting : public UserTest {
+  protected:
+    void SetUp() override {
+        UserTest::SetUp();
+        g_drawn.clear();
+        g_colors.clear();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = PaintOwnerProc;
+        wc.lpszClassName = "PaintOwner";
+        RegisterClassA(&wc);
+        owner_ = CreateWindowExA(0, "PaintOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, 0, 0,
+                                 0, nullptr);
+        platform::ui::SetWindowDcProvider({FakeDc, NoRelease});
+    }
+    void TearDown() override {
+        platform::ui::SetWindowDcProvider({});
+        UserTest::TearDown();
+    }
+    void PumpAll() {
+        MSG m;
+        for (int guard = 0; guard < 100 && PeekMessageA(&m, 0, 0, 0, PM_REMOVE); ++guard)
+            DispatchMessageA(&m);
+    }
+    HWND owner_ = 0;
+};
+
+TEST_F(Painting, OwnerDrawnListAsksItsOwnerToMeasureAndDrawEachVisibleEntry) {
+    HWND list = CreateWindowExA(0, "ListBox", "",
+                                WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 0, 0,
+                                100, 50, owner_, HMENU(60), 0, nullptr);
+    EXPECT_EQ(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), 20);
+    for (const char* n : {"0000FF@Rouge", "00FF00@Vert", "FF0000@Bleu", "000000@Noir"})
+        SendMessageA(list, LB_ADDSTRING, 0, n);
+    SendMessageA(list, LB_SETITEMDATA, 1, 7);
+    SendMessageA(list, LB_SETCURSEL, 1, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    PumpAll();
+    // 50 pixels at 20 per entry: three entries are (partly) visible.
+    ASSERT_EQ(g_drawn.size(), 3u);
+    EXPECT_EQ(g_drawn[1].CtlType, ODT_LISTBOX);
+    EXPECT_EQ(g_drawn[1].CtlID, 60u);
+    EXPECT_EQ(g_drawn[1].itemID, 1u);
+    EXPECT_EQ(g_drawn[1].itemData, 7u);
+    EXPECT_EQ(g_drawn[1].itemState & ODS_SELECTED, ODS_SELECTED);
+    EXPECT_EQ(g_drawn[0].itemState & ODS_SELECTED, 0u);
+    EXPECT_EQ(g_drawn[1].hDC, 42u);
+    EXPECT_EQ(g_drawn[2].rcItem.top, 40);
+    EXPECT_EQ(g_colors, (std::vector<std::pair<UINT, HWND>>{{WM_CTLCOLORLISTBOX, list}}));
+    // Painted once: nothing more to paint until the next invalidation.
+    g_drawn.clear();
+    PumpAll();
+    EXPECT_TRUE(g_drawn.empty());
+}
+
+TEST_F(Painting, ControlsAskTheirOwnerForColours) {
+    HWND label = CreateWindowExA(0, "Static", "Prix", WS_CHILD | WS_VISIBLE, 0, 0, 50, 10, owner_,
+                                 HMENU(250), 0, nullptr);
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 20, 50, 10, owner_,
+                                HMENU(251), 0, nullptr);
+    HWND hidden =
+        CreateWindowExA(0, "Static", "", WS_CHILD, 0, 40, 50, 10, owner_, HMENU(252), 0, nullptr);
+    PumpAll();
+    std::vector<std::pair<UINT, HWND>> expected = {{WM_CTLCOLORSTATIC, label},
+                                                   {WM_CTLCOLOREDIT, edit}};
+    EXPECT_EQ(g_colors, expected);
+    (void)hidden;
+}
+
+TEST_F(Painting, OwnerDrawnButtonShowsItsState) {
+    HWND button = CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 40,
+                                  20, owner_, HMENU(70), 0, nullptr);
+    SendMessageA(button, BM_SETSTATE, TRUE, 0);
+    EnableWindow(button, FALSE);
+    PumpAll();
+    ASSERT_EQ(g_drawn.size(), 1u);
+    EXPECT_EQ(g_drawn[0].CtlType, ODT_BUTTON);
+    EXPECT_EQ(g_drawn[0].itemState, ODS_SELECTED | ODS_DISABLED);
+    EXPECT_EQ(g_drawn[0].rcItem.right, 40);
+}
+
+} // namespace

@@ -325,3 +325,90 @@ TEST_F(Dialogs, DisabledItemsRefuseTheDriver) {
 }
 
 } // namespace
+
+#include "platform/user/scrollbar.h"
+
+namespace {
+
+// The observer dialog's manner: two vertical scroll bars moved by their owner.
+int g_altitude = 0;
+
+LRESULT ScrollProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_INITDIALOG) {
+        SetScrollRange(GetDlgItem(h, 30), SB_CTL, -3000, 3000, FALSE);
+        SetScrollPos(GetDlgItem(h, 30), SB_CTL, 0, FALSE);
+        return TRUE;
+    }
+    if (m == WM_VSCROLL && HWND(l) == GetDlgItem(h, 30)) {
+        switch (LOWORD(w)) {
+        case SB_LINEUP:
+            g_altitude += 10;
+            break;
+        case SB_PAGEDOWN:
+            g_altitude -= 100;
+            break;
+        case SB_THUMBPOSITION:
+            g_altitude = -10 * SHORT(HIWORD(w));
+            break;
+        default:
+            return TRUE;
+        }
+        SetScrollPos(HWND(l), SB_CTL, -g_altitude / 10, TRUE);
+        return TRUE;
+    }
+    if (m == WM_COMMAND && LOWORD(w) == IDOK) EndDialog(h, IDOK);
+    return FALSE;
+}
+
+TEST_F(Dialogs, ScrollBarsAskTheirOwnerToMove) {
+    platform::DialogTemplate t;
+    t.name = "Dlg_Observer";
+    t.cx = 100;
+    t.cy = 100;
+    t.items = {{"ScrollBar", "", 30, SBS_VERT, 0, 80, 5, 10, 80},
+               {"Button", "OK", IDOK, BS_DEFPUSHBUTTON, 0, 5, 80, 30, 14}};
+    platform::RegisterDialogTemplate(0, t);
+    platform::ui::DialogScript script;
+    std::string error;
+    ASSERT_TRUE(platform::ui::DialogScript::Parse(
+        "scroll 30 LINEUP; scroll 30 LINEUP; scroll 30 PAGEDOWN; scroll 30 THUMBPOSITION -25",
+        &script, &error))
+        << error;
+    int positions[2] = {};
+    script.Call([&](HWND d) { positions[0] = GetScrollPos(GetDlgItem(d, 30), SB_CTL); });
+    script.PressButton(IDOK);
+    g_altitude = 0;
+    platform::ui::QueueDialogScript("dlg_observer", std::move(script));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Observer", 0, ScrollProc, LPARAM(0)), IDOK);
+    EXPECT_EQ(g_altitude, 250);
+    EXPECT_EQ(positions[0], -25);
+}
+
+TEST_F(Dialogs, ScrollRangesClampPositions) {
+    platform::DialogTemplate t;
+    t.name = "Bars";
+    t.cx = 100;
+    t.cy = 100;
+    t.items = {{"ScrollBar", "", 31, SBS_HORZ, 0, 5, 5, 80, 10}};
+    platform::RegisterDialogTemplate(0, t);
+    HWND d = CreateDialogParamA(0, "Bars", 0, StubbornProc, LPARAM(0));
+    HWND bar = GetDlgItem(d, 31);
+    ASSERT_TRUE(SetScrollRange(bar, SB_CTL, -90, 90, FALSE));
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, 200, FALSE), 0);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 90);
+    SCROLLINFO si{sizeof si, SIF_PAGE | SIF_POS, 0, 0, 11, 90, 0};
+    EXPECT_EQ(SetScrollInfo(bar, SB_CTL, &si, FALSE), 80); // the page takes room at the end
+    int lo = 0, hi = 0;
+    GetScrollRange(bar, SB_CTL, &lo, &hi);
+    EXPECT_EQ(lo, -90);
+    EXPECT_EQ(hi, 90);
+    EXPECT_EQ(GetScrollPos(d, SB_CTL), 0); // the dialog is no scroll bar
+    // A window's own frame bars.
+    ShowScrollBar(d, SB_VERT, TRUE);
+    SetScrollRange(d, SB_VERT, 0, 10, FALSE);
+    SetScrollPos(d, SB_VERT, 4, FALSE);
+    EXPECT_EQ(GetScrollPos(d, SB_VERT), 4);
+    EXPECT_FALSE(platform::ui::Scroll(d, 99, SB_LINEUP));
+}
+
+} // namespace

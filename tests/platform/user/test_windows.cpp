@@ -382,9 +382,11 @@ TEST_F(Windows, PostFromAnotherThreadReachesTheWindowsQueue) {
 
 TEST_F(Windows, InvalidationWithoutADrawingLayerOnlyValidates) {
     HWND w = Top("Plan", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    RECT u;
+    EXPECT_TRUE(GetUpdateRect(w, &u, FALSE)); // shown: all of it needs painting
+    ValidateRect(w, nullptr);
     RECT r{10, 10, 20, 20};
     InvalidateRect(w, &r, TRUE);
-    RECT u;
     EXPECT_TRUE(GetUpdateRect(w, &u, FALSE));
     EXPECT_EQ(u.right, 20);
     UpdateWindow(w);
