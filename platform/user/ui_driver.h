@@ -52,7 +52,7 @@ void ClearEvents();
 void LogEvent(Event event);
 // Sets the result of a logged event (a modal dialog's end code once it ends).
 void SetEventResult(size_t index, int result);
-// Convenience for tests: the last event of a kind, null when none.
+// Convenience for tests: the last event of a kind, null when none (valid until the next event).
 const Event* LastEvent(EventKind kind);
 
 // Queued answers, first in first out.

@@ -59,11 +59,6 @@ std::shared_ptr<ClassRecord> FindClass(LPCSTR name, HINSTANCE instance, bool any
     return global;
 }
 
-void Unlink(const std::shared_ptr<Window>& w) {
-    auto& list = w->parent ? Find(w->parent)->children : G().topLevel;
-    list.erase(std::remove(list.begin(), list.end(), w->hwnd), list.end());
-}
-
 std::vector<HWND>* SiblingList(const std::shared_ptr<Window>& w) {
     if (!w->parent) return &G().topLevel;
     auto p = Find(w->parent);
@@ -131,6 +126,15 @@ HWND Desktop() {
     g.desktop = g.windows.Add(w);
     w->hwnd = g.desktop;
     return g.desktop;
+}
+
+MINMAXINFO DefaultMinMax() {
+    MINMAXINFO mmi{};
+    RECT s = platform::ui::ScreenRect();
+    mmi.ptMaxSize = {s.right - s.left, s.bottom - s.top};
+    mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    return mmi;
 }
 
 // The window's top-level ancestor.
@@ -505,11 +509,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         g.topLevel.insert(g.topLevel.begin(), h);
 
     if (!(style & WS_CHILD)) {
-        MINMAXINFO mmi{};
-        RECT s = platform::ui::ScreenRect();
-        mmi.ptMaxSize = {s.right - s.left, s.bottom - s.top};
-        mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+        MINMAXINFO mmi = DefaultMinMax();
         SendMessageA(h, WM_GETMINMAXINFO, 0, &mmi);
     }
     CREATESTRUCTA cs{param,
@@ -526,7 +526,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      exStyle};
     if (!SendMessageA(h, WM_NCCREATE, 0, &cs)) {
         if (IsWindow(h)) {
-            Unlink(w);
+            if (auto* list = SiblingList(w))
+                list->erase(std::remove(list->begin(), list->end(), h), list->end());
             g.windows.Remove(h);
         }
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -639,6 +640,19 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
         w->redraw = wParam != 0;
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        // Sizable and overlapped top-level windows keep to their tracking limits.
+        auto* wp = platform::LParamPointer<WINDOWPOS>(lParam);
+        bool sizable = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
+        if (!wp || (wp->flags & SWP_NOSIZE) || w->parent || !sizable) return 0;
+        MINMAXINFO mmi = DefaultMinMax();
+        SendMessageA(hwnd, WM_GETMINMAXINFO, 0, &mmi);
+        wp->cx = std::clamp<int>(wp->cx, mmi.ptMinTrackSize.x,
+                                 std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+        wp->cy = std::clamp<int>(wp->cy, mmi.ptMinTrackSize.y,
+                                 std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
         auto* wp = platform::LParamPointer<const WINDOWPOS>(lParam);
         if (!wp) return 0;

@@ -189,6 +189,30 @@ TEST_F(Windows, GeometryOfFramesAndClientAreas) {
     EXPECT_EQ(Log().back().lParam, MAKELPARAM(90, 40));
 }
 
+TEST_F(Windows, SizableWindowsKeepToTheirTrackingLimits) {
+    static LONG minWidth = 300;
+    WNDCLASSA wc{};
+    wc.lpszClassName = "Limited";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_GETMINMAXINFO)
+            platform::LParamPointer<MINMAXINFO>(l)->ptMinTrackSize.x = minWidth;
+        return DefWindowProcA(h, m, w, l);
+    };
+    RegisterClassA(&wc);
+    HWND w =
+        CreateWindowExA(0, "Limited", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    MoveWindow(w, 0, 0, 100, 20, FALSE);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYMINTRACK));
+    // Children have no such limits.
+    HWND c = Child(w, 1);
+    MoveWindow(c, 0, 0, 3, 2, FALSE);
+    GetWindowRect(c, &r);
+    EXPECT_EQ(r.right - r.left, 3);
+}
+
 TEST_F(Windows, HitTesting) {
     HWND w = Top("Plan", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     HWND a = Child(w, 1, 20, 30);
