@@ -412,3 +412,72 @@ TEST_F(Dialogs, ScrollRangesClampPositions) {
 }
 
 } // namespace
+
+namespace {
+
+// Posts a command to itself from WM_INITDIALOG, as the engine's colour handler does while
+// painting; the modal loop delivers it before the script's first step.
+LRESULT PostingProc(HWND h, UINT m, WPARAM w, LPARAM) {
+    if (m == WM_INITDIALOG) {
+        PostMessageA(h, WM_COMMAND, 250, 0);
+        return TRUE;
+    }
+    if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
+        g_seen.commands.push_back(LOWORD(w));
+        if (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL) EndDialog(h, LOWORD(w));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(Dialogs, ModalLoopDeliversPostedMessagesBeforeTheScript) {
+    platform::ui::QueueDialogScript("", platform::ui::DialogScript().PressButton(IDOK));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, PostingProc, LPARAM(0)), IDOK);
+    EXPECT_EQ(g_seen.commands, (std::vector<int>{250, IDOK}));
+}
+
+TEST_F(Dialogs, NestedModalDialogsEachRunTheirOwnScript) {
+    platform::DialogTemplate inner;
+    inner.name = "Dlg_Inner";
+    inner.cx = 50;
+    inner.cy = 30;
+    inner.items = {{"Button", "OK", IDOK, BS_DEFPUSHBUTTON, 0, 5, 5, 30, 14}};
+    platform::RegisterDialogTemplate(0, inner);
+    LRESULT innerResult = 0;
+    platform::ui::QueueDialogScript(
+        "Dlg_Edit", platform::ui::DialogScript()
+                        .Call([&](HWND d) {
+                            innerResult =
+                                DialogBoxParamA(0, "Dlg_Inner", d, EditDialogProc, LPARAM(0));
+                        })
+                        .PressButton(IDCANCEL));
+    platform::ui::QueueDialogScript("Dlg_Inner", platform::ui::DialogScript().PressButton(IDOK));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0)), IDCANCEL);
+    EXPECT_EQ(innerResult, IDOK);
+    EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);
+}
+
+TEST_F(Dialogs, QuitDuringAModalLoopEndsItAndIsPostedAgain) {
+    platform::ui::QueueDialogScript(
+        "", platform::ui::DialogScript().Call([](HWND) { PostQuitMessage(3); }));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0)), IDCANCEL);
+    MSG m;
+    EXPECT_FALSE(GetMessageA(&m, 0, 0, 0));
+    EXPECT_EQ(m.wParam, 3u);
+}
+
+TEST_F(Dialogs, CentredDialogsSitInTheMiddleOfTheWorkArea) {
+    platform::DialogTemplate t;
+    t.name = "Centre";
+    t.style |= DS_CENTER;
+    t.cx = 100;
+    t.cy = 50;
+    platform::RegisterDialogTemplate(0, t);
+    HWND d = CreateDialogParamA(0, "Centre", 0, StubbornProc, LPARAM(0));
+    RECT r;
+    GetWindowRect(d, &r);
+    EXPECT_EQ((r.left + r.right) / 2, 640);
+    EXPECT_EQ((r.top + r.bottom) / 2, 492);
+}
+
+} // namespace
