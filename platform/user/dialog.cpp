@@ -7,6 +7,7 @@
 #include "platform/user/window.h"
 #include "platform/user/window_internal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -490,6 +491,54 @@ bool DialogKeyDown(HWND dialog, const MSG& m) {
     return false;
 }
 
+namespace {
+
+// The letter after a single '&' of an item's text (0 when none; "&&" is a plain '&').
+unsigned char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return platform::Cp1252Upper((unsigned char)text[i + 1]);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool DialogMnemonic(HWND dialog, HWND from, char ch) {
+    auto w = Find(dialog);
+    if (!w) return false;
+    unsigned char want = platform::Cp1252Upper((unsigned char)ch);
+    std::vector<HWND> items = w->children;
+    size_t n = items.size();
+    auto pos = std::find(items.begin(), items.end(), ItemOf(dialog, from));
+    size_t start = pos == items.end() ? 0 : size_t(pos - items.begin()) + 1;
+    for (size_t k = 0; k < n; ++k) {
+        HWND item = items[(start + k) % n];
+        if (!Usable(item)) continue;
+        DWORD style = DWORD(GetWindowLongA(item, GWL_STYLE));
+        bool isStatic = IsClass(item, "Static");
+        if (isStatic && (style & SS_NOPREFIX)) continue;
+        auto iw = Find(item);
+        if (!iw || MnemonicOf(iw->text) != want) continue;
+        DWORD type = style & BS_TYPEMASK;
+        if (IsClass(item, "Button") && type != BS_GROUPBOX) {
+            if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) SetFocus(item);
+            SendMessageA(item, BM_CLICK, 0, 0);
+        } else {
+            // A label names the field that follows it.
+            HWND next = GetNextDlgTabItem(dialog, item, FALSE);
+            if (next) FocusItem(next);
+        }
+        return true;
+    }
+    MessageBeep(0);
+    return false;
+}
+
 } // namespace platform::user
 
 BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
@@ -509,9 +558,16 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
         if (navigation && !(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) &&
             !(ch == '\t' && (code & DLGC_WANTTAB)))
             return TRUE; // the key was the dialog manager's
+        if (!navigation && ch > ' ' && !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))) {
+            DialogMnemonic(dialog, msg->hwnd, char(ch));
+            return TRUE;
+        }
         DispatchMessageA(msg);
         return TRUE;
     }
+    case WM_SYSCHAR:
+        DialogMnemonic(dialog, msg->hwnd, char(msg->wParam));
+        return TRUE;
     }
     DispatchMessageA(msg);
     return TRUE;

@@ -288,10 +288,19 @@ bool Key(HWND dialog, int vk) {
             ch = '\r';
         else if (vk == VK_BACK)
             ch = 8;
-        if (ch >= 0 && IsWindow(target)) SendMessageA(target, WM_CHAR, WPARAM(ch), 1);
+        if (ch > ' ' && target != dialog &&
+            !(SendMessageA(target, WM_GETDLGCODE, 0, 0) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)))
+            platform::user::DialogMnemonic(dialog, target, char(ch));
+        else if (ch >= 0 && IsWindow(target))
+            SendMessageA(target, WM_CHAR, WPARAM(ch), 1);
     }
     if (IsWindow(target)) SendMessageA(target, WM_KEYUP, WPARAM(vk), LPARAM(0xC0000001u));
     return true;
+}
+
+bool Mnemonic(HWND dialog, char letter) {
+    if (!IsWindow(dialog)) return false;
+    return platform::user::DialogMnemonic(dialog, GetFocus(), letter);
 }
 
 DialogScript& DialogScript::Type(int id, std::string text) {

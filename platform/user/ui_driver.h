@@ -83,7 +83,9 @@ void QueueMenuAnswer(UINT command); // 0: the menu is dismissed
 //  SelectTab: TCN_SELCHANGING (refusal respected), the selection, TCN_SELCHANGE.
 //  Press: clicks a button (BM_CLICK); an id without a control (IDOK, IDCANCEL of a dialog
 //            with no such button) is sent as WM_COMMAND with BN_CLICKED.
-//  Key: WM_KEYDOWN, WM_CHAR, WM_KEYUP to the focus window through the dialog manager.
+//  Key: WM_KEYDOWN, WM_CHAR, WM_KEYUP to the focus window through the dialog manager (Tab,
+//            Enter, Escape, arrows; a letter the focus does not take is a mnemonic).
+//  Mnemonic: Alt with a letter: the item whose text has "&" before it is clicked or focused.
 bool TypeText(HWND dialog, int id, std::string_view text);
 bool SetCheck(HWND dialog, int id, bool checked);
 bool SelectIndex(HWND dialog, int id, int index);
@@ -92,6 +94,7 @@ bool DoubleClick(HWND dialog, int id, int index);
 bool SelectTab(HWND dialog, int id, int index);
 bool Press(HWND dialog, int id);
 bool Key(HWND dialog, int virtualKey);
+bool Mnemonic(HWND dialog, char letter);
 
 // A script for a modal dialog.
 class DialogScript {

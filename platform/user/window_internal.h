@@ -127,6 +127,9 @@ std::unique_ptr<WindowState> NewScrollBarState();
 
 // The dialog manager's part of a key press; true when it used the key itself.
 bool DialogKeyDown(HWND dialog, const MSG& m);
+// A mnemonic key ("&Ouvrir" answers O): clicks the button or focuses the field after the
+// label that carries it; beeps and returns false when no item has it.
+bool DialogMnemonic(HWND dialog, HWND from, char ch);
 // A user's choice in a list box, combo box or tab control, with the notifications a user
 // action gives (selection change; double click for list boxes).
 bool ListUserSelect(HWND control, int index, bool doubleClick);

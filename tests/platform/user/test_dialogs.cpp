@@ -481,3 +481,39 @@ TEST_F(Dialogs, CentredDialogsSitInTheMiddleOfTheWorkArea) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dialogs, MnemonicsClickButtonsAndFocusLabelledFields) {
+    platform::DialogTemplate t;
+    t.name = "Mnemonics";
+    t.cx = 150;
+    t.cy = 80;
+    t.items = {
+        {"Static", "&Nom :", -1, SS_LEFT, 0, 5, 5, 30, 8},
+        {"Edit", "", 100, WS_TABSTOP | WS_BORDER, 0, 40, 5, 60, 12},
+        {"Button", "&Option", 101, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 20, 60, 10},
+        {"Button", "Pierre && &Fils", 102, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 32, 60, 10},
+        {"Button", "&Valider", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 5, 50, 40, 14},
+    };
+    platform::RegisterDialogTemplate(0, t);
+    HWND d = CreateDialogParamA(0, "Mnemonics", 0, EditDialogProc, LPARAM(0));
+    SetFocus(GetDlgItem(d, IDOK));
+    platform::ui::Key(d, 'O');
+    EXPECT_EQ(IsDlgButtonChecked(d, 101), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
+    // "&&" is a plain ampersand, the letter after the single one counts.
+    EXPECT_TRUE(platform::ui::Mnemonic(d, 'f'));
+    EXPECT_EQ(IsDlgButtonChecked(d, 102), BST_CHECKED);
+    EXPECT_TRUE(platform::ui::Mnemonic(d, 'n'));
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 100));
+    // In the field the letters are text, not mnemonics.
+    platform::ui::Key(d, 'V');
+    EXPECT_EQ(WindowText(GetDlgItem(d, 100)), "v");
+    EXPECT_EQ(g_seen.commands, (std::vector<int>{101, 102}));
+    EXPECT_TRUE(platform::ui::Mnemonic(d, 'V'));
+    EXPECT_EQ(g_seen.commands, (std::vector<int>{101, 102, IDOK}));
+    EXPECT_FALSE(platform::ui::Mnemonic(d, 'z'));
+}
+
+} // namespace
