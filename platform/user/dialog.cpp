@@ -247,7 +247,7 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const platform::DialogTempla
     HWND h = CreateDialogCore(instance, tmpl, parent, proc, param, false);
     if (h) {
         platform::ui::LogEvent({platform::ui::EventKind::ModelessDialog, tmpl->name, tmpl->caption,
-                                "", tmpl->style, 0, ""});
+                                platform::ui::DescribeDialog(h), tmpl->style, 0, ""});
         platform::ui::CurrentBackend().ModelessDialogCreated(h, tmpl->name);
     }
     return h;
@@ -309,6 +309,7 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE instance, const platform::DialogTempla
         backend.DriveModalDialog(h, tmpl->name);
     }
     LRESULT result = st->ended ? st->result : IDCANCEL;
+    if (IsWindow(h)) platform::ui::SetEventText(logIndex, platform::ui::DescribeDialog(h));
     if (ownerDisabled && IsWindow(owner)) EnableWindow(owner, TRUE);
     backend.ModalDialogEnded(h, int(result));
     if (IsWindow(h)) DestroyWindow(h);

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -154,6 +155,52 @@ void LogEvent(Event event) {
 void SetEventResult(size_t index, int result) {
     std::lock_guard<std::recursive_mutex> lock(D().mutex);
     if (index < D().events.size()) D().events[index].result = result;
+}
+
+void SetEventText(size_t index, std::string text) {
+    std::lock_guard<std::recursive_mutex> lock(D().mutex);
+    if (index < D().events.size()) D().events[index].text = std::move(text);
+}
+
+std::string DescribeDialog(HWND dialog) {
+    std::string out;
+    for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+        char cls[64];
+        GetClassNameA(item, cls, sizeof cls);
+        int len = GetWindowTextLengthA(item);
+        std::string text(size_t(len) + 1, '\0');
+        GetWindowTextA(item, text.data(), len + 1);
+        text.resize(std::strlen(text.c_str()));
+        DWORD style = DWORD(GetWindowLongA(item, GWL_STYLE));
+        if (IsClassName(item, "Edit") && (style & ES_PASSWORD)) text.assign(text.size(), '*');
+        out += std::string(cls) + " " + std::to_string(GetDlgCtrlID(item)) + " \"" + text + "\"";
+        if (IsClassName(item, "Button")) {
+            LRESULT check = SendMessageA(item, BM_GETCHECK, 0, 0);
+            if (check == BST_CHECKED) out += " checked";
+            if (check == BST_INDETERMINATE) out += " indeterminate";
+        }
+        bool list = IsClassName(item, "ListBox"), combo = IsClassName(item, "ComboBox");
+        if (list || combo) {
+            LRESULT count = SendMessageA(item, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+            std::string sel;
+            if (list && (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
+                for (LRESULT i = 0; i < count; ++i)
+                    if (SendMessageA(item, LB_GETSEL, WPARAM(i), 0) > 0)
+                        sel += (sel.empty() ? "" : ",") + std::to_string(i);
+                if (sel.empty()) sel = "-1";
+            } else {
+                sel = std::to_string(SendMessageA(item, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
+            }
+            out += " sel=" + sel + "/" + std::to_string(count);
+        }
+        if (IsClassName(item, WC_TABCONTROLA))
+            out += " tab=" + std::to_string(SendMessageA(item, TCM_GETCURSEL, 0, 0)) + "/" +
+                   std::to_string(SendMessageA(item, TCM_GETITEMCOUNT, 0, 0));
+        if (style & WS_DISABLED) out += " disabled";
+        if (!(style & WS_VISIBLE)) out += " hidden";
+        out += "\n";
+    }
+    return out;
 }
 
 const Event* LastEvent(EventKind kind) {

@@ -42,7 +42,8 @@ struct Event {
     EventKind kind;
     std::string name;    // dialog template name
     std::string caption; // box or dialog caption, file dialog title
-    std::string text;    // box text; file dialog initial folder; menu items, one a line
+    std::string text;    // box text; dialog items (DescribeDialog) as the modal dialog ended or
+                         // the modeless one started; file dialog initial folder; menu items
     UINT style = 0;      // box style, dialog style, file dialog flags, beep sound
     int result = 0;      // answer given (button, end code, 1/0 for common dialogs, command)
     std::string answer;  // file or folder chosen
@@ -52,6 +53,12 @@ void ClearEvents();
 void LogEvent(Event event);
 // Sets the result of a logged event (a modal dialog's end code once it ends).
 void SetEventResult(size_t index, int result);
+void SetEventText(size_t index, std::string text);
+
+// The items of a dialog, one a line: class, id, quoted text (password fields masked), then
+// the state: " checked", " indeterminate", " disabled", " hidden", " sel=<n>/<count>" for
+// list and combo boxes (" sel=<i,j,...>/<count>" with several selected), " tab=<n>/<count>".
+std::string DescribeDialog(HWND dialog);
 // Convenience for tests: the last event of a kind, null when none (valid until the next event).
 const Event* LastEvent(EventKind kind);
 

@@ -70,6 +70,9 @@ TEST_F(Dialogs, ModalByNameInOtherCaseRunsScriptAndReturnsOk) {
     EXPECT_EQ(e->name, "Dlg_Edit");
     EXPECT_EQ(e->caption, "Saisie");
     EXPECT_EQ(e->result, IDOK);
+    // The items as the dialog ended.
+    EXPECT_EQ(e->text, "Edit 100 \"abc\"\nButton 101 \"Option\" checked\nButton 1 \"OK\"\n"
+                       "Button 2 \"Annuler\"\n");
 }
 
 TEST_F(Dialogs, TextScriptDrivesTheDialogLikeTheBuilder) {
@@ -309,6 +312,40 @@ TEST_F(Dialogs, RadioButtonsOfAGroup) {
     EXPECT_EQ(IsDlgButtonChecked(d, 12), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(d, 13), BST_CHECKED);
     EXPECT_EQ(g_seen.commands, (std::vector<int>{13, 12}));
+}
+
+TEST_F(Dialogs, DescriptionShowsListsTabsAndMaskedPasswords) {
+    platform::DialogTemplate t;
+    t.name = "Mixed";
+    t.cx = 200;
+    t.cy = 100;
+    t.items = {
+        {"Edit", "", 100, ES_PASSWORD, 0, 5, 5, 50, 12},
+        {"ListBox", "", 10, LBS_MULTIPLESEL, 0, 5, 20, 50, 40},
+        {"ComboBox", "", 11, CBS_DROPDOWNLIST, 0, 60, 20, 50, 40},
+        {"SysTabControl32", "", 12, 0, 0, 120, 5, 70, 50},
+        {"Button", "Caché", 13, BS_PUSHBUTTON, 0, 5, 70, 40, 14, true},
+    };
+    platform::RegisterDialogTemplate(0, t);
+    HWND d = CreateDialogParamA(0, "Mixed", 0, StubbornProc, LPARAM(0));
+    SetDlgItemTextA(d, 100, "secret");
+    for (const char* n : {"a", "b", "c"}) {
+        SendDlgItemMessageA(d, 10, LB_ADDSTRING, 0, n);
+        SendDlgItemMessageA(d, 11, CB_ADDSTRING, 0, n);
+    }
+    SendDlgItemMessageA(d, 10, LB_SETSEL, TRUE, 0);
+    SendDlgItemMessageA(d, 10, LB_SETSEL, TRUE, 2);
+    SendDlgItemMessageA(d, 11, CB_SETCURSEL, 1, 0);
+    TCITEMA tab{TCIF_TEXT, 0, 0, nullptr, 0, 0, 0};
+    char page[] = "Page";
+    tab.pszText = page;
+    SendDlgItemMessageA(d, 12, TCM_INSERTITEMA, 0, &tab);
+    EnableWindow(GetDlgItem(d, 11), FALSE);
+    EXPECT_EQ(platform::ui::DescribeDialog(d), "Edit 100 \"******\"\n"
+                                               "ListBox 10 \"\" sel=0,2/3\n"
+                                               "ComboBox 11 \"b\" sel=1/3 disabled\n"
+                                               "SysTabControl32 12 \"\" tab=0/1\n"
+                                               "Button 13 \"Caché\" hidden\n");
 }
 
 TEST_F(Dialogs, DisabledItemsRefuseTheDriver) {
