@@ -446,3 +446,59 @@ TEST_F(Windows, ClassesRegisterOnceAndUnregisterWhenUnused) {
 }
 
 } // namespace
+
+namespace {
+
+// Every call refuses a window that does not exist, without touching anything.
+TEST_F(Windows, UnknownAndStaleWindowsAreRefusedEverywhere) {
+    HWND gone = Top();
+    DestroyWindow(gone);
+    for (HWND bad : {gone, HWND(0xDEAD), HWND(0x7FFFFFFF)}) {
+        RECT r{1, 2, 3, 4};
+        POINT p{5, 6};
+        char text[8] = "x";
+        SetLastError(0);
+        EXPECT_EQ(SendMessageA(bad, WM_USER, 0, 0), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+        EXPECT_FALSE(PostMessageA(bad, WM_USER, 0, 0));
+        EXPECT_FALSE(SetWindowTextA(bad, "x"));
+        EXPECT_EQ(GetWindowTextA(bad, text, sizeof text), 0);
+        EXPECT_STREQ(text, "");
+        EXPECT_EQ(GetWindowTextLengthA(bad), 0);
+        EXPECT_EQ(GetWindowLongA(bad, GWL_STYLE), 0);
+        EXPECT_EQ(SetWindowLongA(bad, GWL_USERDATA, 1), 0);
+        EXPECT_EQ(GetWindowLongPtrA(bad, GWLP_USERDATA), 0);
+        EXPECT_FALSE(GetWindowRect(bad, &r));
+        EXPECT_FALSE(GetClientRect(bad, &r));
+        EXPECT_FALSE(ClientToScreen(bad, &p));
+        EXPECT_EQ(p.x, 5);
+        EXPECT_FALSE(MoveWindow(bad, 0, 0, 1, 1, TRUE));
+        EXPECT_FALSE(SetWindowPos(bad, 0, 0, 0, 1, 1, 0));
+        EXPECT_FALSE(ShowWindow(bad, SW_SHOW));
+        EXPECT_FALSE(IsWindowVisible(bad));
+        EXPECT_FALSE(IsWindowEnabled(bad));
+        EXPECT_FALSE(EnableWindow(bad, FALSE));
+        EXPECT_EQ(SetFocus(bad), 0u);
+        EXPECT_EQ(GetParent(bad), 0u);
+        EXPECT_EQ(SetParent(bad, 0), 0u);
+        EXPECT_EQ(GetDlgItem(bad, 1), 0u);
+        EXPECT_EQ(GetDlgCtrlID(bad), 0);
+        EXPECT_FALSE(DestroyWindow(bad));
+        EXPECT_FALSE(InvalidateRect(bad, nullptr, TRUE));
+        EXPECT_FALSE(UpdateWindow(bad));
+        EXPECT_EQ(SetTimer(bad, 1, 100, nullptr), 0u);
+        EXPECT_FALSE(EndDialog(bad, 1));
+        EXPECT_FALSE(SetDlgItemTextA(bad, 1, "x"));
+        EXPECT_EQ(GetDlgItemInt(bad, 1, nullptr, TRUE), 0u);
+        EXPECT_EQ(ChildWindowFromPoint(bad, p), 0u);
+        EXPECT_FALSE(EnumChildWindows(
+            bad, [](HWND, LPARAM) -> BOOL { return TRUE; }, 0));
+        EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", bad, nullptr, LPARAM(0)), -1);
+        EXPECT_FALSE(IsDialogMessageA(bad, nullptr));
+        MSG m{bad, WM_USER, 0, 0, 0, {0, 0}};
+        EXPECT_EQ(DispatchMessageA(&m), 0);
+    }
+    EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);
+}
+
+} // namespace
