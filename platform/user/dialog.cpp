@@ -8,6 +8,7 @@
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,8 @@ struct DialogState : WindowState {
         return false;
     }
 };
+
+std::atomic<platform::ui::DialogFontProvider> g_fontProvider{nullptr};
 
 struct TemplateEntry {
     HINSTANCE module;
@@ -175,6 +178,14 @@ HWND CreateDialogCore(HINSTANCE instance, const platform::DialogTemplate* t, HWN
             DestroyWindow(h);
             SetLastError(error);
             return 0;
+        }
+    }
+    // The template's font, when the drawing layer can make it, goes to the dialog and its items.
+    if (auto provider = g_fontProvider.load(); provider && !t->fontName.empty()) {
+        if (HFONT font = provider(t->fontName, t->pointSize)) {
+            SendMessageA(h, WM_SETFONT, WPARAM(font), FALSE);
+            for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                SendMessageA(c, WM_SETFONT, WPARAM(font), FALSE);
         }
     }
     HWND first = GetNextDlgTabItem(h, 0, FALSE);
@@ -732,6 +743,10 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, ch
 }
 
 namespace platform::ui {
+
+void SetDialogFontProvider(DialogFontProvider provider) {
+    g_fontProvider = provider;
+}
 
 std::string DialogTemplateName(HWND dialog) {
     auto* st = StateOf<DialogState>(Find(dialog));

@@ -130,6 +130,10 @@ requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_void_v<T>) LRESU
 }
 
 namespace platform::ui {
+// Makes the font a template names (face, point size), or 0; the drawing layer installs it.
+// With it, a new dialog and each of its items get WM_SETFONT with that font.
+using DialogFontProvider = HFONT (*)(const std::string& face, WORD pointSize);
+void SetDialogFontProvider(DialogFontProvider provider); // null: no fonts
 // The template name a dialog was created from ("" for none or not a dialog).
 std::string DialogTemplateName(HWND dialog);
 // Whether the dialog runs modally, and whether EndDialog was called.

@@ -28,6 +28,7 @@ struct DriverState {
     std::deque<UINT> menuAnswers;
     std::deque<std::pair<std::string, DialogScript>> scripts;
     Backend* backend = nullptr;
+    EventListener listener = nullptr;
 };
 
 DriverState& D() {
@@ -148,8 +149,25 @@ void ClearEvents() {
 }
 
 void LogEvent(Event event) {
+    EventListener listener;
+    {
+        std::lock_guard<std::recursive_mutex> lock(D().mutex);
+        D().events.push_back(event);
+        listener = D().listener;
+    }
+    if (listener) listener(event);
+}
+
+void SetEventListener(EventListener listener) {
     std::lock_guard<std::recursive_mutex> lock(D().mutex);
-    D().events.push_back(std::move(event));
+    D().listener = listener;
+}
+
+size_t Play(HWND dialog, const DialogScript& script) {
+    size_t done = 0;
+    for (size_t i = 0; i < script.size() && IsWindow(dialog); ++i)
+        done += script.Play(i, dialog);
+    return done;
 }
 
 void SetEventResult(size_t index, int result) {
@@ -601,6 +619,7 @@ void Reset() {
     D().menuAnswers.clear();
     D().scripts.clear();
     D().backend = nullptr;
+    D().listener = nullptr;
 }
 
 } // namespace platform::ui

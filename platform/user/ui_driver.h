@@ -51,6 +51,10 @@ struct Event {
 const std::vector<Event>& Events();
 void ClearEvents();
 void LogEvent(Event event);
+// Called with each event as it is logged (a headless client prints them); null: none. A
+// modal dialog is reported as it opens; its result and items are filled in as it ends.
+using EventListener = void (*)(const Event& event);
+void SetEventListener(EventListener listener);
 // Sets the result of a logged event (a modal dialog's end code once it ends).
 void SetEventResult(size_t index, int result);
 void SetEventText(size_t index, std::string text);
@@ -135,6 +139,9 @@ class DialogScript {
     std::vector<std::function<bool(HWND)>> steps_;
 };
 void QueueDialogScript(std::string templateName, DialogScript script);
+// Plays a whole script on a live dialog at once (modeless dialogs); the number of steps
+// that could be done.
+size_t Play(HWND dialog, const DialogScript& script);
 // The first queued script for this template ("" entries match any), removed from the queue.
 bool TakeDialogScript(std::string_view templateName, DialogScript* out);
 

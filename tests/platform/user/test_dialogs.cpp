@@ -554,3 +554,36 @@ TEST_F(Dialogs, MnemonicsClickButtonsAndFocusLabelledFields) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> g_heard;
+HFONT g_madeFont = 0;
+
+TEST_F(Dialogs, TemplateFontReachesTheDialogAndItsItems) {
+    platform::ui::SetDialogFontProvider([](const std::string& face, WORD points) -> HFONT {
+        return face == "MS Sans Serif" && points == 8 ? (g_madeFont = 321) : 0;
+    });
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    platform::ui::SetDialogFontProvider(nullptr);
+    EXPECT_EQ(SendMessageA(d, WM_GETFONT, 0, 0), 321);
+    EXPECT_EQ(SendDlgItemMessageA(d, 100, WM_GETFONT, 0, 0), 321);
+    EXPECT_EQ(SendDlgItemMessageA(d, IDOK, WM_GETFONT, 0, 0), 321);
+}
+
+TEST_F(Dialogs, ListenerHearsEventsAndScriptsPlayOnModelessDialogs) {
+    g_heard.clear();
+    platform::ui::SetEventListener(
+        [](const platform::ui::Event& e) { g_heard.push_back(e.caption + "|" + e.name); });
+    HWND d = CreateDialogParamA(0, "Dlg_Edit", 0, EditDialogProc, LPARAM(0));
+    MessageBoxA(d, "Texte", "Boîte", MB_OK);
+    platform::ui::DialogScript script;
+    ASSERT_TRUE(platform::ui::DialogScript::Parse("type 100 \"zz\"; check 101; press 999; press OK",
+                                                  &script, nullptr));
+    EXPECT_EQ(platform::ui::Play(d, script), 4u); // 999 has no control: sent as a command
+    EXPECT_EQ(g_seen.textAtOk, "zz");
+    EXPECT_TRUE(g_seen.checkedAtOk);
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"Saisie|Dlg_Edit", "Boîte|"}));
+}
+
+} // namespace
