@@ -22,6 +22,9 @@ struct Globals {
     ATOM nextAtom = 0xC000;
     bool builtIns = false;
     platform::HandleTable<std::shared_ptr<Window>> windows;
+    // Guards taking a copy of a record against its removal by the owning thread (other
+    // threads look windows up to post to them).
+    std::mutex tableMutex;
     std::vector<HWND> topLevel; // Z order, top first
     HWND desktop = 0;
     HWND focus = 0;
@@ -123,7 +126,10 @@ HWND Desktop() {
     w->proc = DesktopProc;
     w->style = WS_VISIBLE | WS_CLIPCHILDREN | WS_POPUP;
     w->rect = platform::ui::ScreenRect();
-    g.desktop = g.windows.Add(w);
+    {
+        std::lock_guard<std::mutex> lock(g.tableMutex);
+        g.desktop = g.windows.Add(w);
+    }
     w->hwnd = g.desktop;
     return g.desktop;
 }
@@ -149,6 +155,7 @@ HWND TopLevelOf(HWND h) {
 
 std::shared_ptr<Window> Find(HWND hwnd) {
     if (!hwnd) return nullptr;
+    std::lock_guard<std::mutex> lock(G().tableMutex);
     auto* p = G().windows.Get(hwnd);
     return p ? *p : nullptr;
 }
@@ -285,7 +292,10 @@ void ResetWindows() {
     Globals& g = G();
     for (HWND h : std::vector<HWND>(g.topLevel))
         DestroyWindow(h);
-    g.windows.Clear();
+    {
+        std::lock_guard<std::mutex> lock(g.tableMutex);
+        g.windows.Clear();
+    }
     g.topLevel.clear();
     g.desktop = g.focus = g.active = g.capture = 0;
     std::lock_guard<std::recursive_mutex> lock(g.classMutex);
@@ -497,7 +507,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     w->extra.assign(size_t(cls->wndExtra), 0);
     if (cls->factory) w->state = cls->factory();
-    HWND h = g.windows.Add(w);
+    HWND h;
+    {
+        std::lock_guard<std::mutex> lock(g.tableMutex);
+        h = g.windows.Add(w);
+    }
     if (!h) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
@@ -528,6 +542,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         if (IsWindow(h)) {
             if (auto* list = SiblingList(w))
                 list->erase(std::remove(list->begin(), list->end(), h), list->end());
+            std::lock_guard<std::mutex> lock(g.tableMutex);
             g.windows.Remove(h);
         }
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -580,7 +595,10 @@ BOOL DestroyWindow(HWND hwnd) {
     if (w->menu && !(w->style & WS_CHILD)) DestroyMenu(w->menu);
     if (auto* list = SiblingList(w))
         list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
-    g.windows.Remove(hwnd);
+    {
+        std::lock_guard<std::mutex> lock(g.tableMutex);
+        g.windows.Remove(hwnd);
+    }
     if (wasActive) {
         g.active = 0;
         HWND next = w->owner;
@@ -996,21 +1014,29 @@ BOOL ShowWindow(HWND hwnd, int command) {
         for (HWND h : all)
             if (auto d = Find(h); d && (d->style & WS_VISIBLE)) InvalidateRect(h, nullptr, TRUE);
     }
-    if (command == SW_MAXIMIZE && !(w->style & WS_MAXIMIZE) && !w->parent) {
+    bool wasMaximized = (w->style & WS_MAXIMIZE) != 0;
+    if (command == SW_MAXIMIZE && !wasMaximized && !w->parent) {
+        // The frame's border goes just outside the work area; the caption stays on it.
         RECT a = platform::ui::WorkArea();
-        RECT in = FrameInsets(w->style, w->exStyle, w->menu != 0);
+        int border = FrameInsets(w->style, w->exStyle, w->menu != 0).left;
+        if (!(w->style & WS_MINIMIZE)) w->restore = w->rect;
         w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-        SetWindowPos(hwnd, 0, a.left - in.left + (in.top > in.left ? 0 : 0), a.top - in.left,
-                     a.right - a.left + in.left + in.right, a.bottom - a.top + in.left + in.bottom,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, 0, a.left - border, a.top - border, a.right - a.left + 2 * border,
+                     a.bottom - a.top + 2 * border, SWP_NOZORDER | SWP_NOACTIVATE);
     } else if ((command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
                 command == SW_SHOWMINNOACTIVE) &&
                !(w->style & WS_MINIMIZE)) {
+        if (!wasMaximized) w->restore = w->rect;
         w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
         SendMessageA(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
-    } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
-        if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) {
-            w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    } else if ((command == SW_RESTORE || command == SW_SHOWNORMAL) &&
+               (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+        w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        RECT r = w->restore;
+        if (wasMaximized && !IsRectEmpty(&r)) {
+            SetWindowPos(hwnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
             SIZE cl = ClientSize(w);
             SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(cl.cx), WORD(cl.cy)));
         }

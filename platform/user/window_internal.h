@@ -61,7 +61,8 @@ struct Window {
     HMENU menu = 0; // menu bar of a top-level window
     HINSTANCE instance = 0;
     std::string text;
-    RECT rect{}; // relative to the parent's client area, or screen coordinates
+    RECT rect{};    // relative to the parent's client area, or screen coordinates
+    RECT restore{}; // the rectangle before maximising or minimising
     LONG_PTR userData = 0;
     std::vector<uint8_t> extra;
     std::vector<HWND> children; // Z order, top first

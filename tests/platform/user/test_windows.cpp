@@ -213,6 +213,31 @@ TEST_F(Windows, SizableWindowsKeepToTheirTrackingLimits) {
     EXPECT_EQ(r.right - r.left, 3);
 }
 
+TEST_F(Windows, MaximiseFillsTheWorkAreaAndRestoreComesBack) {
+    HWND w = Top("Plan", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    Log().clear();
+    ShowWindow(w, SW_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(w));
+    RECT c;
+    GetClientRect(w, &c);
+    EXPECT_EQ(c.right, 1280);
+    EXPECT_EQ(c.bottom, 984 - 19);
+    auto size = std::find_if(Log().begin(), Log().end(), [&](const Received& r) {
+        return r.hwnd == w && r.message == WM_SIZE;
+    });
+    ASSERT_NE(size, Log().end());
+    EXPECT_EQ(size->wParam, SIZE_MAXIMIZED);
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(w));
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right, 500);
+    ShowWindow(w, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_EQ(Log().back().wParam, SIZE_MINIMIZED);
+}
+
 TEST_F(Windows, HitTesting) {
     HWND w = Top("Plan", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     HWND a = Child(w, 1, 20, 30);
