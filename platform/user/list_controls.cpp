@@ -274,7 +274,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         if (!list.Valid(index)) return -1;
         return LRESULT(list.items[size_t(index)].data);
     case LB_SETTOPINDEX:
-        if (index < 0 || (index >= list.Count() && list.Count() > 0)) return -1;
+        if (index < 0 || (index >= list.Count() && index != 0)) return -1;
         list.top = index;
         return 0;
     case LB_GETTOPINDEX:
@@ -331,8 +331,9 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (GetFocus() != h) SetFocus(h);
-        int i = list.top + GET_Y_LPARAM(lParam) / list.itemHeight;
-        if (!list.Valid(i)) return 0;
+        long long at = (long long)list.top + GET_Y_LPARAM(lParam) / list.itemHeight;
+        if (at < 0 || at >= list.Count()) return 0;
+        int i = int(at);
         if (m == WM_LBUTTONDOWN && list.multi && !list.extended) {
             list.items[size_t(i)].selected = !list.items[size_t(i)].selected;
             list.caret = list.anchor = i;

@@ -227,8 +227,8 @@ BOOL GetCursorPos(POINT* out) {
 BOOL SetCursorPos(int x, int y) {
     RECT screen = platform::ui::ScreenRect();
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
-    S().cursorPos = {std::clamp<LONG>(x, screen.left, screen.right - 1),
-                     std::clamp<LONG>(y, screen.top, screen.bottom - 1)};
+    S().cursorPos = {platform::user::ClampL(x, screen.left, screen.right - 1),
+                     platform::user::ClampL(y, screen.top, screen.bottom - 1)};
     return TRUE;
 }
 

@@ -665,10 +665,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!wp || (wp->flags & SWP_NOSIZE) || w->parent || !sizable) return 0;
         MINMAXINFO mmi = DefaultMinMax();
         SendMessageA(hwnd, WM_GETMINMAXINFO, 0, &mmi);
-        wp->cx = std::clamp<int>(wp->cx, mmi.ptMinTrackSize.x,
-                                 std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-        wp->cy = std::clamp<int>(wp->cy, mmi.ptMinTrackSize.y,
-                                 std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+        wp->cx =
+            ClampL(wp->cx, mmi.ptMinTrackSize.x, MaxL(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+        wp->cy =
+            ClampL(wp->cy, mmi.ptMinTrackSize.y, MaxL(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
         return 0;
     }
     case WM_WINDOWPOSCHANGED: {
@@ -1211,8 +1211,8 @@ BOOL InflateRect(RECT* r, int dx, int dy) {
 }
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
     if (!out || !a || !b) return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
+    RECT r{MaxL(a->left, b->left), MaxL(a->top, b->top), MinL(a->right, b->right),
+           MinL(a->bottom, b->bottom)};
     if (IsRectEmpty(&r)) {
         *out = RECT{0, 0, 0, 0};
         return FALSE;
@@ -1230,8 +1230,8 @@ BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
         *out = *a;
         return TRUE;
     }
-    *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                std::max(a->bottom, b->bottom)};
+    *out = RECT{MinL(a->left, b->left), MinL(a->top, b->top), MaxL(a->right, b->right),
+                MaxL(a->bottom, b->bottom)};
     return TRUE;
 }
 BOOL EqualRect(const RECT* a, const RECT* b) {

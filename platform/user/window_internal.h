@@ -10,6 +10,18 @@
 
 namespace platform::user {
 
+// RECT and POINT are packed records: their fields are compared by value, never bound to the
+// references std::min and std::max take.
+constexpr LONG MinL(LONG a, LONG b) {
+    return a < b ? a : b;
+}
+constexpr LONG MaxL(LONG a, LONG b) {
+    return a > b ? a : b;
+}
+constexpr LONG ClampL(LONG v, LONG lo, LONG hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
 struct WindowState;
 using StateFactory = std::unique_ptr<WindowState> (*)();
 
