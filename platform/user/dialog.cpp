@@ -286,7 +286,10 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE instance, const platform::DialogTempla
     platform::ui::LogEvent(
         {platform::ui::EventKind::ModalDialog, tmpl->name, tmpl->caption, "", tmpl->style, 0, ""});
     HWND h = CreateDialogCore(instance, tmpl, owner, proc, param, true);
-    if (!h) return -1;
+    if (!h) {
+        platform::ui::SetEventResult(logIndex, -1);
+        return -1;
+    }
     auto w = Find(h); // keeps the state readable even if a handler destroys the window
     auto* st = StateOf<DialogState>(w);
     bool ownerDisabled = owner && IsWindowEnabled(owner);

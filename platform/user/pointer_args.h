@@ -22,6 +22,11 @@
 //   * Procedures that pass a message on (CallWindowProcA, a combo box forwarding to its
 //     list) pass the token on unchanged; it stays valid until the outermost call returns.
 //
+// The few messages with a pointer in wParam (EM_GETSEL, SBM_GETRANGE) take a token there too:
+// the sender lends with PointerLoan or WithRecord and passes loan.token() as wParam. The
+// calls that hand an LPARAM to a callback (EnumChildWindows, EnumWindows, DialogBoxParamA,
+// CreateDialogParamA) have overloads that lend a record the same way.
+//
 // A program that stores an address for longer (the engine keeps its dialog object in the
 // dialog window) reads it once from the token and stores it with SetWindowLongPtrA.
 #pragma once
@@ -87,7 +92,7 @@ inline void* LParamObject(LPARAM token) {
     return detail::ResolveLoan(token, nullptr, false, 0, nullptr);
 }
 
-// Lends `p` for one call and runs f(token).
+// Lends a text, a buffer of `size` bytes or a record for one call and runs f(token).
 template <class F> auto WithText(const char* text, F f) {
     PointerLoan loan(text, text ? std::strlen(text) + 1 : 0, typeid(char), false);
     return f(loan.token());

@@ -12,6 +12,7 @@
 // has one user-interface thread); other threads may post to them (message.h).
 #pragma once
 
+#include "platform/user/pointer_args.h"
 #include "platform/user/user_types.h"
 
 // Classes. Names are matched without regard to case; the built-in control classes ("Button",
@@ -124,6 +125,15 @@ BOOL ReleaseCapture();
 // visits every descendant, depth first in Z order; EnumWindows the top-level windows.
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+// The same with a record lent to the callback for the enumeration (platform::LParamPointer).
+template <class T> BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, T* record) {
+    platform::PointerLoan loan(record, sizeof(T), typeid(T), !std::is_const_v<T>);
+    return EnumChildWindows(parent, proc, loan.token());
+}
+template <class T> BOOL EnumWindows(WNDENUMPROC proc, T* record) {
+    platform::PointerLoan loan(record, sizeof(T), typeid(T), !std::is_const_v<T>);
+    return EnumWindows(proc, loan.token());
+}
 // Hit testing on visible windows. WindowFromPoint takes screen coordinates and returns the
 // deepest visible, enabled-or-not window there; ChildWindowFromPoint takes client
 // coordinates of `parent` and returns a direct child (or parent itself, or 0 outside).

@@ -136,6 +136,28 @@ TEST_F(Dialogs, MissingTemplateFailsWithoutShowingAnything) {
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::ModalDialog), nullptr);
 }
 
+TEST_F(Dialogs, AnItemOfAnUnknownClassFailsTheDialog) {
+    platform::DialogTemplate t;
+    t.name = "Broken";
+    t.items = {{"Edit", "", 100, 0, 0, 0, 0, 10, 10},
+               {"NoSuchControl", "", 101, 0, 0, 0, 0, 10, 10}};
+    platform::RegisterDialogTemplate(0, t);
+    EXPECT_EQ(DialogBoxParamA(0, "Broken", 0, EditDialogProc, LPARAM(0)), -1);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+    EXPECT_EQ(g_seen.initCount, 0);
+    EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::ModalDialog)->result, -1);
+    EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);
+    // Unless the template says to carry on without it.
+    platform::DialogTemplate lenient = t;
+    lenient.name = "Lenient";
+    lenient.style |= DS_NOFAILCREATE;
+    platform::RegisterDialogTemplate(0, lenient);
+    HWND d = CreateDialogParamA(0, "Lenient", 0, EditDialogProc, LPARAM(0));
+    ASSERT_NE(d, 0u);
+    EXPECT_NE(GetDlgItem(d, 100), 0u);
+    EXPECT_EQ(GetDlgItem(d, 101), 0u);
+}
+
 TEST_F(Dialogs, ObjectPassedAsParameterReachesInitDialogAndIsNotKeptLent) {
     struct Object {
         int value = 42;

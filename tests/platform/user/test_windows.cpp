@@ -114,10 +114,10 @@ TEST_F(Windows, RelationsAndIds) {
     EnumChildWindows(
         top,
         [](HWND h, LPARAM l) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(platform::LParamObject(l))->push_back(h);
+            platform::LParamPointer<std::vector<HWND>>(l)->push_back(h);
             return TRUE;
         },
-        platform::PointerLoan(&seen, sizeof seen, typeid(seen), true).token());
+        &seen);
     EXPECT_EQ(seen, (std::vector<HWND>{a, b}));
 }
 
