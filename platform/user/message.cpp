@@ -23,7 +23,6 @@ struct Timer {
     UINT interval;
     DWORD due;
     TIMERPROC proc;
-    bool pending; // a WM_TIMER for it was handed out and not yet retrieved again
 };
 
 struct ThreadQueue {
@@ -212,25 +211,30 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    bool timersWanted =
+        (filterMin == 0 && filterMax == 0) || (WM_TIMER >= filterMin && WM_TIMER <= filterMax);
     for (;;) {
         if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE))
             return msg->message == WM_QUIT ? FALSE : TRUE;
         if (platform::ui::CurrentBackend().WaitForInput()) continue;
-        // Nothing queued: wait for the earliest timer, if any.
+        // Nothing that matches is queued: wait for the earliest timer that would match.
         auto q = OwnQueue();
         std::unique_lock<std::mutex> lock(q->mutex);
-        if (q->timers.empty() || !q->posted.empty()) {
-            if (!q->posted.empty()) continue;
+        DWORD now = GetTickCount();
+        bool any = false;
+        DWORD wait = 0xFFFFFFFFu;
+        for (auto& t : q->timers) {
+            if (!timersWanted || !MatchesFilter(MSG{t.hwnd, WM_TIMER, 0, 0, 0, {0, 0}}, hwnd, 0, 0))
+                continue;
+            any = true;
+            wait = std::min(wait, Due(now, t.due) ? 1u : t.due - now);
+        }
+        if (!any) {
             // Nothing can arrive: the loop ends as if told to quit.
             lock.unlock();
-            *msg = MSG{0, WM_QUIT, 0, 0, GetTickCount(), {0, 0}};
+            *msg = MSG{0, WM_QUIT, 0, 0, now, {0, 0}};
             return FALSE;
         }
-        DWORD now = GetTickCount();
-        DWORD wait = 0xFFFFFFFFu;
-        for (auto& t : q->timers)
-            wait = std::min(wait, Due(now, t.due) ? 0 : t.due - now);
-        if (wait == 0) continue;
         if (platform::FakeClockInstalled()) {
             lock.unlock();
             Sleep(wait);
@@ -291,8 +295,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 BOOL WaitMessage() {
-    auto q = OwnQueue();
-    std::lock_guard<std::mutex> lock(q->mutex);
+    // Only the back end can bring input while the thread waits; a headless one has none, so
+    // waiting ends at once rather than never.
+    platform::ui::CurrentBackend().WaitForInput();
     return TRUE;
 }
 
@@ -331,11 +336,11 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc) {
                 t.proc = proc;
                 return id ? id : 1;
             }
-        q->timers.push_back(Timer{hwnd, id, elapseMs, due, proc, false});
+        q->timers.push_back(Timer{hwnd, id, elapseMs, due, proc});
         return id ? id : 1;
     }
     UINT fresh = q->nextTimerId++;
-    q->timers.push_back(Timer{0, fresh, elapseMs, due, proc, false});
+    q->timers.push_back(Timer{0, fresh, elapseMs, due, proc});
     return fresh;
 }
 

@@ -39,7 +39,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
-BOOL WaitMessage();
+BOOL WaitMessage(); // lets the back end wait for input; returns at once when headless
 DWORD GetMessageTime();
 DWORD GetMessagePos();
 BOOL GetInputState(); // TRUE when a key or mouse message waits in the thread's queue

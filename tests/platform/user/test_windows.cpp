@@ -419,6 +419,12 @@ TEST_F(Windows, TimersFireFromTheClock) {
     EXPECT_EQ(calls, 1);
     KillTimer(0, id);
     EXPECT_FALSE(GetMessageA(&m, 0, 0, 0));
+    // A filter that no queued message or timer matches ends the wait too.
+    HWND other = Top("Autre");
+    SetTimer(other, 1, 100, nullptr);
+    PostMessageA(other, WM_USER, 0, 0);
+    EXPECT_FALSE(GetMessageA(&m, w, 0, 0));
+    EXPECT_FALSE(GetMessageA(&m, 0, WM_USER + 1, WM_USER + 5));
 }
 
 TEST_F(Windows, PostFromAnotherThreadReachesTheWindowsQueue) {
