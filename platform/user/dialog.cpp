@@ -296,12 +296,16 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE instance, const platform::DialogTempla
     if (ownerDisabled) EnableWindow(owner, FALSE);
     if (!st->ended && IsWindow(h)) ShowWindow(h, SW_SHOWNORMAL);
     platform::ui::Backend& backend = platform::ui::CurrentBackend();
-    int idle = 0;
+    bool headless = &backend == &platform::ui::HeadlessBackend();
+    int busy = 0;  // messages handled since the back end's last turn
+    int turns = 0; // turns of the headless back end
     bool quit = false;
     int quitCode = 0;
     while (IsWindow(h) && !st->ended) {
         MSG m;
-        if (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+        // Messages first; but a stream of them (a handler that keeps posting) still leaves
+        // the back end its turn now and then.
+        if (busy < 64 && PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) {
                 quit = true;
                 quitCode = int(m.wParam);
@@ -312,11 +316,12 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE instance, const platform::DialogTempla
                 TranslateMessage(&m);
                 DispatchMessageA(&m);
             }
-            idle = 0;
+            ++busy;
             continue;
         }
-        if (++idle > 1000) {
-            // The back end gave up without ending the dialog: end it rather than hang.
+        busy = 0;
+        if (headless && ++turns > 10000) {
+            // Cannot happen with the headless back end's own rules; a last guard against a hang.
             EndDialog(h, IDCANCEL);
             break;
         }

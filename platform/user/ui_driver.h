@@ -168,9 +168,10 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
-    // Called whenever a modal dialog's queue is empty; the back end does something that
-    // leads towards EndDialog (a step of its script, or waiting for the user). The modal
-    // loop ends the dialog with IDCANCEL itself after many calls that change nothing.
+    // Called whenever a modal dialog's queue is empty (and after every 64 messages in a
+    // row); the back end does something that leads towards EndDialog (a step of its script,
+    // or waiting for the user). It must end the dialog sooner or later: the headless one
+    // always does, and the loop ends it with IDCANCEL after 10000 headless turns anyway.
     virtual void DriveModalDialog(HWND dialog, std::string_view templateName) = 0;
     virtual void ModalDialogEnded(HWND dialog, int result) = 0;
     virtual void ModelessDialogCreated(HWND dialog, std::string_view templateName) = 0;

@@ -495,6 +495,24 @@ TEST_F(Dialogs, ModalLoopDeliversPostedMessagesBeforeTheScript) {
     EXPECT_EQ(g_seen.commands, (std::vector<int>{250, IDOK}));
 }
 
+// A handler that posts a new message for every one it gets.
+LRESULT RestlessProc(HWND h, UINT m, WPARAM w, LPARAM) {
+    if (m == WM_INITDIALOG || (m == WM_USER)) {
+        PostMessageA(h, WM_USER, 0, 0);
+        return TRUE;
+    }
+    if (m == WM_COMMAND && LOWORD(w) == IDOK) EndDialog(h, IDOK);
+    return m == WM_COMMAND;
+}
+
+TEST_F(Dialogs, AStreamOfPostedMessagesDoesNotStopTheScript) {
+    platform::ui::QueueDialogScript("", platform::ui::DialogScript().PressButton(IDOK));
+    EXPECT_EQ(DialogBoxParamA(0, "Dlg_Edit", 0, RestlessProc, LPARAM(0)), IDOK);
+    MSG m;
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+    }
+}
+
 TEST_F(Dialogs, NestedModalDialogsEachRunTheirOwnScript) {
     platform::DialogTemplate inner;
     inner.name = "Dlg_Inner";
