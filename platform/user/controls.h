@@ -14,7 +14,10 @@
 // Sorted list and combo boxes order their entries with the engine's locale collation
 // (platform::Collate, case ignored); LB_FINDSTRING / CB_FINDSTRING match a prefix and the
 // ...EXACT forms a whole text, both without regard to case, searching after the start index
-// and wrapping around. Painting is left to the drawing layer: no WM_DRAWITEM is sent here.
+// and wrapping around. Painting happens only when the drawing layer provides device contexts
+// (window.h): a control being painted asks its owner for colours (WM_CTLCOLORSTATIC, ...EDIT,
+// ...LISTBOX, ...BTN) and owner-drawn ones send WM_DRAWITEM (list boxes one per visible
+// entry) after WM_MEASUREITEM at creation; the pixels themselves are the drawing layer's.
 // Default sizes follow the 8-point dialog font at 96 dpi (list items 13 pixels high).
 #pragma once
 

@@ -135,16 +135,18 @@ template <class T> BOOL EnumWindows(WNDENUMPROC proc, T* record) {
     return EnumWindows(proc, loan.token());
 }
 // Hit testing on visible windows. WindowFromPoint takes screen coordinates and returns the
-// deepest visible, enabled-or-not window there; ChildWindowFromPoint takes client
+// deepest visible and enabled window there; ChildWindowFromPoint takes client
 // coordinates of `parent` and returns a direct child (or parent itself, or 0 outside).
 HWND WindowFromPoint(POINT screenPoint);
 HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
 HWND ChildWindowFromPointEx(HWND parent, POINT clientPoint, UINT flags);
 
-// Invalidation and painting. Windows accumulate an update rectangle; UpdateWindow sends
-// WM_PAINT when it is not empty and a device-context provider is installed (the drawing
-// layer installs one), else it only validates. BeginPaint takes the window's context from
-// that provider (0 without one) and validates the window.
+// Invalidation and painting. Windows accumulate an update rectangle (showing a window
+// invalidates it and its shown children); UpdateWindow sends WM_PAINT when it is not empty
+// and a device-context provider is installed (the drawing layer installs one), else it only
+// validates. With a provider, the message loop also hands out WM_PAINT for windows that need
+// it once nothing else is queued (each update once, even if the procedure never validates).
+// BeginPaint takes the window's context from that provider (0 without one) and validates.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, RECT* out, BOOL erase);
