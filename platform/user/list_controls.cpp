@@ -704,6 +704,7 @@ bool ListUserSelect(HWND control, int index, bool doubleClick) {
             list.current = list.caret = index;
         }
         if (index < list.top) list.top = index;
+        Changed(control);
         ListNotify(control, LBN_SELCHANGE);
         if (doubleClick) ListNotify(control, LBN_DBLCLK);
         return true;
@@ -711,6 +712,7 @@ bool ListUserSelect(HWND control, int index, bool doubleClick) {
     if (auto* cb = StateOf<ComboState>(w)) {
         if (!cb->list.Valid(index)) return false;
         ComboSetCurrent(w, cb, index);
+        Changed(control);
         NotifyParent(control, CBN_SELCHANGE);
         if (doubleClick) NotifyParent(control, CBN_DBLCLK);
         return true;
@@ -869,6 +871,7 @@ bool TabUserSelect(HWND control, int index) {
     if (NotifyParentHeader(control, TCN_SELCHANGING)) return false;
     if (!IsWindow(control)) return false;
     st->current = st->focus = index;
+    Changed(control);
     NotifyParentHeader(control, TCN_SELCHANGE);
     return true;
 }

@@ -110,6 +110,55 @@ void ResetMessages() {
     WindowThreads().clear();
 }
 
+namespace {
+thread_local bool t_notifying = false;
+} // namespace
+
+bool MessageMayChange(UINT m) {
+    switch (m) {
+    case WM_SETTEXT:
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case WM_ENABLE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_SETFONT:
+    case WM_SETREDRAW:
+        return true;
+    }
+    if (m >= 0x00B0 && m <= 0x00FF) // edit and button messages (getters included)
+        return m != EM_GETSEL && m != EM_GETLINECOUNT && m != EM_LINEINDEX && m != EM_GETLINE &&
+               m != EM_LINELENGTH && m != EM_GETLIMITTEXT && m != BM_GETCHECK && m != BM_GETSTATE &&
+               m != EM_GETMODIFY && m != EM_GETPASSWORDCHAR && m != EM_LINEFROMCHAR;
+    if (m >= 0x0140 && m <= 0x01AF) // combo and list boxes, static images
+        return m != CB_GETCOUNT && m != CB_GETCURSEL && m != CB_GETLBTEXT && m != CB_GETLBTEXTLEN &&
+               m != CB_GETITEMDATA && m != CB_FINDSTRING && m != CB_FINDSTRINGEXACT &&
+               m != LB_GETCOUNT && m != LB_GETCURSEL && m != LB_GETTEXT && m != LB_GETTEXTLEN &&
+               m != LB_GETITEMDATA && m != LB_GETSEL && m != LB_GETSELCOUNT &&
+               m != LB_GETSELITEMS && m != LB_FINDSTRING && m != LB_FINDSTRINGEXACT &&
+               m != LB_GETTOPINDEX && m != LB_GETITEMHEIGHT && m != LB_GETITEMRECT &&
+               m != STM_GETICON && m != STM_GETIMAGE;
+    if (m >= 0x00E0 && m <= 0x00EF) return m != 0x00E1 && m != 0x00E3 && m != 0x00EA; // SBM_
+    if (m >= TCM_FIRST && m < TCM_FIRST + 0x40)
+        return m == TCM_INSERTITEMA || m == TCM_SETITEMA || m == TCM_DELETEITEM ||
+               m == TCM_DELETEALLITEMS || m == TCM_SETCURSEL || m == TCM_SETCURFOCUS;
+    return false;
+}
+
+void Changed(HWND hwnd) {
+    if (t_notifying || !IsWindow(hwnd)) return;
+    t_notifying = true;
+    platform::ui::CurrentBackend().WindowChanged(hwnd);
+    t_notifying = false;
+}
+
 } // namespace platform::user
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -122,7 +171,9 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         WindowThreads().try_emplace(hwnd, std::this_thread::get_id());
     }
     // `w` keeps the record alive while its procedure runs, even if it destroys the window.
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+    LRESULT result = proc ? proc(hwnd, message, wParam, lParam) : 0;
+    if (platform::user::MessageMayChange(message)) platform::user::Changed(hwnd);
+    return result;
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, const char* text) {

@@ -183,6 +183,12 @@ class Backend {
     // GetMessageA found nothing to do: true when the back end waited for something that
     // has now arrived (a front end's event loop), false when nothing can come.
     virtual bool WaitForInput() = 0;
+    // A window's text, state, entries, style or place may have changed (by the program or a
+    // user action), or the window is being destroyed: a front end that shows it refreshes
+    // its view. Calls may come more often than strictly needed; reading the window from
+    // inside is fine (no call is made for the messages sent meanwhile). Headless: ignored.
+    virtual void WindowChanged(HWND) {}
+    virtual void WindowDestroyed(HWND) {}
 };
 Backend& CurrentBackend();
 void SetBackend(Backend* backend); // null: the headless back end

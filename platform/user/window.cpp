@@ -7,6 +7,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
 #include "platform/user/system.h"
+#include "platform/user/ui_driver.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
@@ -592,6 +593,7 @@ BOOL DestroyWindow(HWND hwnd) {
         DestroyWindow(c);
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
     ForgetWindowMessages(hwnd);
+    platform::ui::CurrentBackend().WindowDestroyed(hwnd);
     if (w->menu && !(w->style & WS_CHILD)) DestroyMenu(w->menu);
     if (auto* list = SiblingList(w))
         list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
@@ -939,6 +941,7 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
+    if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID) Changed(hwnd);
     SetLastError(0);
     return Narrow(old);
 }
@@ -996,6 +999,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         if (!wasVisible) return FALSE;
         SendMessageA(hwnd, WM_SHOWWINDOW, FALSE, 0);
         w->style &= ~WS_VISIBLE;
+        Changed(hwnd);
         FocusLost(hwnd);
         if (!w->parent && g.active == hwnd) {
             g.active = 0;
@@ -1045,6 +1049,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
                     command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
     if (activate && !w->parent && IsWindow(hwnd) && !(w->style & WS_DISABLED))
         SetActiveWindow(hwnd);
+    Changed(hwnd);
     return wasVisible;
 }
 

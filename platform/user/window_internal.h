@@ -160,6 +160,11 @@ HDC ControlBeginPaint(HWND hwnd, PAINTSTRUCT* ps, UINT ctlColorMessage);
 void SendDrawItem(HWND control, UINT ctlType, UINT itemId, UINT state, HDC dc, const RECT& rect,
                   DWORD itemData);
 
+// Tells the back end that a window changed (see Backend::WindowChanged); SendMessageA calls
+// it after the messages that change things, the rest after direct changes.
+void Changed(HWND hwnd);
+bool MessageMayChange(UINT message);
+
 // Per-module reset hooks, called by platform::ui::Reset.
 void ResetWindows();
 void ResetMessages();

@@ -95,6 +95,37 @@ TEST_F(MessageBoxes, AnotherBackEndTakesOver) {
     EXPECT_EQ(front.boxes, 2);
 }
 
+// A front end that counts what it is told.
+class Watcher : public CancelAll {
+  public:
+    std::vector<HWND> changed, destroyed;
+    void WindowChanged(HWND h) override {
+        changed.push_back(h);
+        // Reading the window back from here is allowed and tells nothing new.
+        SendMessageA(h, LB_GETCOUNT, 0, 0);
+        SendMessageA(h, LB_ADDSTRING, 0, "re-entry");
+    }
+    void WindowDestroyed(HWND h) override { destroyed.push_back(h); }
+};
+
+TEST_F(MessageBoxes, AFrontEndHearsOfChangesButNotOfReadings) {
+    Watcher front;
+    HWND list = CreateWindowExA(0, "ListBox", "", WS_POPUP, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    platform::ui::SetBackend(&front);
+    SendMessageA(list, LB_ADDSTRING, 0, "a");
+    EXPECT_EQ(front.changed, (std::vector<HWND>{list}));
+    SendMessageA(list, LB_GETCOUNT, 0, 0);
+    char text[8];
+    SendMessageA(list, LB_GETTEXT, 0, text);
+    EXPECT_EQ(front.changed.size(), 1u);
+    ShowWindow(list, SW_SHOWNA);
+    EnableWindow(list, FALSE);
+    EXPECT_EQ(front.changed.size(), 3u);
+    DestroyWindow(list);
+    EXPECT_EQ(front.destroyed, (std::vector<HWND>{list}));
+    platform::ui::SetBackend(nullptr);
+}
+
 class Clipboard : public UserTest {};
 
 TEST_F(Clipboard, TextSetThenReadGivesTheSameBytes) {
