@@ -363,6 +363,14 @@ bool Key(HWND dialog, int vk) {
     return true;
 }
 
+bool PostKey(HWND target, int vk) {
+    if (!target) target = GetFocus();
+    if (!target || !IsWindow(target)) return false;
+    PressKey(vk);
+    return PostMessageA(target, WM_KEYDOWN, WPARAM(vk), 1) &&
+           PostMessageA(target, WM_KEYUP, WPARAM(vk), LPARAM(0xC0000001u));
+}
+
 bool Mnemonic(HWND dialog, char letter) {
     if (!IsWindow(dialog)) return false;
     return platform::user::DialogMnemonic(dialog, GetFocus(), letter);

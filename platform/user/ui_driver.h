@@ -106,6 +106,10 @@ bool SelectTab(HWND dialog, int id, int index);
 bool Press(HWND dialog, int id);
 bool Key(HWND dialog, int virtualKey);
 bool Mnemonic(HWND dialog, char letter);
+// A key press that waits in the queue for the program's own loop (a user pressing Escape
+// during a long operation): WM_KEYDOWN and WM_KEYUP posted to the window (0: the focus
+// window), and the key marked as pressed for GetAsyncKeyState.
+bool PostKey(HWND target, int virtualKey);
 
 // A script for a modal dialog.
 class DialogScript {

@@ -373,6 +373,20 @@ TEST_F(Windows, PostedMessagesAndTheLoop) {
     EXPECT_FALSE(PostMessageA(w, WM_USER, 0, 0));
 }
 
+TEST_F(Windows, EscapeWaitsInTheQueueForAPollingLoop) {
+    HWND w = Top("Plan", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    PostMessageA(w, WM_USER, 0, 0);
+    ASSERT_TRUE(platform::ui::PostKey(0, VK_ESCAPE)); // to the focus window
+    // A progress loop looks only at key messages, and finds the Escape among them.
+    MSG m;
+    bool escape = false;
+    while (PeekMessageA(&m, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+        escape = escape || (m.message == WM_KEYDOWN && m.wParam == WPARAM(VK_ESCAPE));
+    EXPECT_TRUE(escape);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE) & 1, 1);
+    EXPECT_EQ(platform::ui::QueuedMessageCount(), 1u); // the other message stays
+}
+
 TEST_F(Windows, KeyDownBecomesCharacters) {
     HWND w = Top();
     MSG down{w, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
