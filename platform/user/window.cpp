@@ -236,6 +236,7 @@ RECT FrameInsets(DWORD style, DWORD exStyle, bool hasMenu) {
 }
 
 POINT ClientOrigin(const std::shared_ptr<Window>& w) {
+    if (!w) return {0, 0};
     POINT o = WindowOrigin(w);
     RECT in = FrameInsets(w->style, w->exStyle, w->menu != 0 && !(w->style & WS_CHILD));
     return {o.x + in.left, o.y + in.top};
