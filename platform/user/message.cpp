@@ -8,6 +8,7 @@
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,6 +17,8 @@
 #include <thread>
 
 namespace {
+
+std::atomic<DWORD> g_idleWait{0};
 
 struct Timer {
     HWND hwnd;
@@ -262,6 +265,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    bool waited = false;
     bool timersWanted =
         (filterMin == 0 && filterMax == 0) || (WM_TIMER >= filterMin && WM_TIMER <= filterMax);
     for (;;) {
@@ -281,6 +285,15 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
             wait = std::min(wait, Due(now, t.due) ? 1u : t.due - now);
         }
         if (!any) {
+            // Only another thread could still post: wait for it as long as the setting says.
+            DWORD patience = g_idleWait.load();
+            if (patience && !waited) {
+                waited = true;
+                size_t before = q->posted.size();
+                q->wake.wait_for(lock, std::chrono::milliseconds(patience),
+                                 [&] { return q->posted.size() != before || q->quit; });
+                continue;
+            }
             // Nothing can arrive: the loop ends as if told to quit.
             lock.unlock();
             *msg = MSG{0, WM_QUIT, 0, 0, now, {0, 0}};
@@ -416,6 +429,10 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 }
 
 namespace platform::ui {
+
+void SetIdleWait(DWORD milliseconds) {
+    g_idleWait = milliseconds;
+}
 
 size_t QueuedMessageCount() {
     auto q = OwnQueue();

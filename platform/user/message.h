@@ -7,7 +7,8 @@
 //
 // GetMessageA never waits for input that can't come: when the queue is empty, no timer is
 // pending and the user-interface back end has nothing to give (the headless back end
-// never has), it returns FALSE with WM_QUIT as if the loop had been told to quit. With a
+// never has), it returns FALSE with WM_QUIT as if the loop had been told to quit (after
+// waiting SetIdleWait milliseconds for another thread's post, when that is set). With a
 // timer pending it waits for it (Sleep of the kernel clock: with the tests' fake clock
 // installed, that moves the clock forward instead of waiting).
 #pragma once
@@ -52,6 +53,10 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT id);
 
 namespace platform::ui {
+
+// How long GetMessageA, finding nothing to do and no timer, waits for another thread to post
+// before it decides that nothing can come (default 0: it decides at once).
+void SetIdleWait(DWORD milliseconds);
 
 // Number of messages waiting in the calling thread's queue (tests).
 size_t QueuedMessageCount();

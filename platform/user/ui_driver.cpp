@@ -613,6 +613,7 @@ void Reset() {
     platform::user::ResetWindows();
     TheHeadless().Forget();
     platform::user::ResetMessages();
+    SetIdleWait(0);
     platform::user::ResetMenus();
     platform::user::ResetClipboard();
     platform::user::ResetDialogs();

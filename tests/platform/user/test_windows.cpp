@@ -5,6 +5,7 @@
 #include "platform/user/system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -447,6 +448,15 @@ TEST_F(Windows, PostFromAnotherThreadReachesTheWindowsQueue) {
     MSG m;
     ASSERT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, WM_USER + 9);
+    // With some patience set, GetMessageA waits for a worker's post.
+    platform::ui::SetIdleWait(5000);
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessageA(w, WM_USER + 10, 0, 0);
+    });
+    EXPECT_TRUE(GetMessageA(&m, 0, 0, 0));
+    EXPECT_EQ(m.message, WM_USER + 10);
+    worker.join();
 }
 
 TEST_F(Windows, InvalidationWithoutADrawingLayerOnlyValidates) {
