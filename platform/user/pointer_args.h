@@ -17,6 +17,11 @@
 //     LParamObject. Each checks that the token is live, that the lent type matches and that
 //     a written-to pointer was lent writable; any mismatch gives null, which the built-in
 //     controls answer with their error result (LB_ERR, CB_ERR, FALSE), never with a crash.
+//   * Tokens are ids of the platform's checked handle table with some high bits flipped, so
+//     the small numbers that ordinary messages carry in lParam never resolve. A char buffer
+//     lent through SendMessageA(..., char*) has no known size (the receiver writes what the
+//     protocol says, as on Windows; WM_GETTEXT is bounded by its wParam); WithBuffer lends
+//     one with its size, and receivers then never write past it.
 //   * Posting a pointer is impossible by construction: PostMessageA takes only an LPARAM (a
 //     posted message outlives the sender's call, so its pointer could dangle).
 //   * Procedures that pass a message on (CallWindowProcA, a combo box forwarding to its
