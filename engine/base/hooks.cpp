@@ -22,9 +22,17 @@ const char* BuiltInString(int id) {
         return "Le fichier n'existe pas.";
     case 103:
         return "Attention";
+    case 104:
+        return "Erreur";
     case 105:
         return "Le fichier %s est en cours d'utilisation.\nVous ne pouvez pas y accéder. "
                "Patienter ?";
+    case 106:
+        return "Déplacement de %s vers %s impossible.";
+    case 203:
+        return "Ouverture du fichier %s impossible !";
+    case 204:
+        return "Accès au fichier %s impossible !";
     case 206:
         return "Ecriture dans le fichier %s impossible !";
     case 215:
