@@ -1,9 +1,11 @@
 #include "engine/base/path.h"
 
 #include "engine/base/module.h"
+#include "engine/base/string.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/last_error.h"
 
 #include <cstring>
 #include <string>
@@ -184,6 +186,37 @@ int PATH_IsEmpty(const char* folder) {
     } while (empty && FindNextFileA(search, &found));
     FindClose(search);
     return empty;
+}
+
+namespace {
+
+// Whether a file of that name can be made: it is created new and removed at once, so an
+// existing file is never truncated or deleted. Existing counts as creatable.
+bool CanCreate(const char* name) {
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(h);
+    DeleteFileA(name);
+    return true;
+}
+
+} // namespace
+
+int FILE_IsValid(const char* name) {
+    if (!name || std::strlen(name) >= size_t(MAX_PATH)) return 0;
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return 1;
+    char bare[MAX_PATH];
+    ST8(name, bare, sizeof bare);
+    // The bare name is tried in the current folder only: a name that could reach another
+    // folder is no valid name.
+    if (std::strchr(bare, ' ') || !orvex::IsPlainFileName(bare)) return 0;
+    return CanCreate(bare) ? 1 : 0;
+}
+
+int FL13A(const char* name) {
+    if (!name) return 0;
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES) return 1;
+    return CanCreate(name) ? 1 : 0;
 }
 
 int FILE_GetTypeFromExt(const char* name) {

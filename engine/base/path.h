@@ -53,6 +53,13 @@ int PATH_IsValid(char* path);
 // 1 when the folder holds no file (sub-folders do not count) or cannot be listed.
 int PATH_IsEmpty(const char* folder);
 
+// 1 when the file exists, or when its bare name (without folder and extension) holds no
+// blank and a file of that name can be created in the current folder (it is deleted again;
+// a file already there is left alone). 0 for names of MAX_PATH characters or more.
+int FILE_IsValid(const char* name);
+// 1 when the file exists or can be created (it is then deleted again).
+int FL13A(const char* name);
+
 // 1 for the extension dxf, 2 for 3ds, 3 for alk or ealk (case ignored), else 0.
 int FILE_GetTypeFromExt(const char* name);
 
