@@ -55,6 +55,7 @@ class FileTest : public ::testing::Test {
                    .string();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
+        cwd_ = std::filesystem::current_path();
         platform::ResetDriveRoots();
         platform::SetDriveRoot('T', dir_);
         platform::SetSettingsFolder(dir_ + "/settings");
@@ -65,8 +66,10 @@ class FileTest : public ::testing::Test {
         platform::CloseAllKernelObjects();
         platform::ResetDriveRoots();
         platform::ResetSettings();
-        orvex::SetMessageBoxHook(nullptr);
+        // Tests that move into the test folder leave the process where it was.
         std::error_code ignored;
+        std::filesystem::current_path(cwd_, ignored);
+        orvex::SetMessageBoxHook(nullptr);
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(dir_, ignored);
@@ -94,6 +97,7 @@ class FileTest : public ::testing::Test {
     }
 
     std::string dir_;
+    std::filesystem::path cwd_;
 };
 
 } // namespace filetest
