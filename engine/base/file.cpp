@@ -400,7 +400,7 @@ int FILE_AppendString(const char* name, const char* text) {
 
 int FILE_AppendFile(HFILE handle, const char* name) {
     if (!name) return 0;
-    HFILE source = _lopen(name, OF_READ | OF_SHARE_DENY_WRITE);
+    HFILE source = _lopen(name, OF_READ | OF_SHARE_DENY_NONE);
     if (source == HFILE_ERROR) return 0;
     // The length is taken first, so a file appended to itself is copied once.
     int32_t length = FILE_Length(source);
