@@ -4,6 +4,7 @@
 
 #include "engine/base/file.h"
 #include "engine/base/list.h"
+#include "engine/base/system.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
@@ -93,6 +94,16 @@ TEST_F(Files, ShareModeOpenWaitsWhileAnotherHandleHoldsTheFile) {
     EXPECT_GT(h, 0);
     EXPECT_TRUE(Boxes().empty());
     _lclose(h);
+}
+
+TEST_F(Files, WaitSleepsWholeSeconds) {
+    platform::SetFakeClock(1000000);
+    DWORD start = GetTickCount();
+    Wait(2);
+    EXPECT_EQ(GetTickCount() - start, 2000u);
+    Wait(0);
+    Wait(-5);
+    EXPECT_EQ(GetTickCount() - start, 2000u);
 }
 
 TEST_F(Files, ShareModeOpenLeavesAReadOnlyFileReadOnly) {
