@@ -2,6 +2,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
+#include "engine/base/msg.h"
 #include "engine/base/system.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/filetime.h"
@@ -24,9 +25,6 @@ constexpr int kFileInUse = 105;
 constexpr int kCaptionAttention = 103;
 constexpr int kCaptionError = 104;
 constexpr int kMoveImpossible = 106;
-constexpr int kOpenImpossible = 203;
-constexpr int kAccessImpossible = 204;
-constexpr int kCaptionWarning = 215;
 
 const char kCrLf[] = "\r\n";
 
@@ -96,15 +94,15 @@ bool CopyBytes(HFILE source, HFILE handle, int64_t bytes) {
     return true;
 }
 
-// The first count "%s" take the arguments; any further one stays as written.
-std::string Format(const char* format, const char* first, const char* second, int count) {
+// The text with its first "%s" replaced by argument ("%%" gives "%"); any other directive
+// stays as written.
+std::string FormatOne(const char* format, const char* argument) {
     std::string out;
-    const char* arguments[2] = {first, second};
-    int used = 0;
+    bool used = false;
     for (const char* p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == 's' && used < count) {
-            const char* a = arguments[used++];
-            out += a ? a : "";
+        if (p[0] == '%' && p[1] == 's' && !used) {
+            out += argument ? argument : "";
+            used = true;
             ++p;
         } else if (p[0] == '%' && p[1] == '%') {
             out += '%';
@@ -116,28 +114,14 @@ std::string Format(const char* format, const char* first, const char* second, in
     return out;
 }
 
-std::string LoadText(int id, int maxLength) {
-    std::vector<char> text(size_t(maxLength > 0 ? maxLength : 1) + 1, 0);
-    orvex::LoadResourceString(0, id, text.data(), int(text.size()));
-    return text.data();
-}
-
 } // namespace
 
 namespace orvex {
 
 std::string FormatResourceText(int id, const char* argument, int maxLength) {
-    return Format(LoadText(id, maxLength).c_str(), argument, nullptr, 1);
-}
-
-std::string FormatResourceText(int id, const char* argument, const char* second, int maxLength) {
-    return Format(LoadText(id, maxLength).c_str(), argument, second, 2);
-}
-
-void ShowFileWarning(int id, const char* argument) {
-    std::string text = FormatResourceText(id, argument, 511);
-    std::string caption = FormatResourceText(kCaptionWarning, nullptr, 199);
-    ShowMessageBox(text.c_str(), caption.c_str(), kMbIconWarning);
+    std::vector<char> text(size_t(maxLength > 0 ? maxLength : 1) + 1, 0);
+    LoadResourceString(0, id, text.data(), int(text.size()));
+    return FormatOne(text.data(), argument);
 }
 
 } // namespace orvex
@@ -159,8 +143,7 @@ int FL7(const char* name) {
 
 HFILE FILE_OpenMode(const char* name, int mode) {
     if (!name || GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) {
-        std::string text = orvex::FormatResourceText(kFileDoesNotExist, nullptr, 511);
-        orvex::ShowMessageBox(text.c_str(), name ? name : "", orvex::kMbIconWarning);
+        MSG_Box(0, 0, name ? name : "", kFileDoesNotExist, nullptr, orvex::kMbIconWarning);
         return HFILE_ERROR;
     }
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -170,11 +153,7 @@ HFILE FILE_OpenMode(const char* name, int mode) {
         h = _lopen(name, mode);
         if (h != HFILE_ERROR || !InUse(GetLastError(), name, mode)) break;
         if (GetTickCount() - start > kAskAfterMs) {
-            std::string text = orvex::FormatResourceText(kFileInUse, name, 511);
-            std::string title = orvex::FormatResourceText(kCaptionAttention, nullptr, 127);
-            int answer = orvex::ShowMessageBox(text.c_str(), title.c_str(),
-                                               orvex::kMbYesNo | orvex::kMbIconQuestion);
-            if (answer == orvex::kIdNo) {
+            if (MSG_YesNo(0, kCaptionAttention, nullptr, kFileInUse, name) == orvex::kIdNo) {
                 h = HFILE_ERROR;
                 break;
             }
@@ -206,14 +185,14 @@ HFILE FILE_OpenWithShareMode(const char* name, int mode) {
         }
         if (error == ERROR_ACCESS_DENIED) {
             // A read-only file stays read-only: the engine does not lift the user's protection.
-            orvex::ShowFileWarning(kAccessImpossible, name);
+            MSG_InternalError(0, nullptr, ERR_ACCESS, name);
             SetLastError(ERROR_ACCESS_DENIED);
             return HFILE_ERROR;
         }
         break;
     }
     DWORD error = GetLastError();
-    orvex::ShowFileWarning(kOpenImpossible, name);
+    MSG_InternalError(0, nullptr, ERR_OPEN, name);
     SetLastError(error);
     return HFILE_ERROR;
 }
@@ -492,9 +471,8 @@ int FILE_Move(const char* source, const char* target) {
             return 1;
         }
     }
-    std::string text = orvex::FormatResourceText(kMoveImpossible, source, target, 511);
-    std::string title = orvex::FormatResourceText(kCaptionError, nullptr, 127);
-    orvex::ShowMessageBox(text.c_str(), title.c_str(), orvex::kMbIconError);
+    const HMODULE engine = 0;
+    MSG_Dlg(0, orvex::kMbIconError, engine, kCaptionError, kMoveImpossible, source, target);
     return 0;
 }
 

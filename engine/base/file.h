@@ -140,13 +140,8 @@ constexpr unsigned kMbIconQuestion = 0x0020;
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
-// A resource text with its "%s" replaced by argument, and a second "%s" by second ("%%"
-// gives "%"; any other directive stays as written, so a translated text cannot upset the
-// formatting).
+// A resource text with its one "%s" replaced by argument ("%%" gives "%"; any other
+// directive stays as written, so a translated text cannot upset the formatting).
 std::string FormatResourceText(int id, const char* argument, int maxLength);
-std::string FormatResourceText(int id, const char* argument, const char* second, int maxLength);
-
-// The engine's warning: resource text id formatted with argument, titled "Attention".
-void ShowFileWarning(int id, const char* argument);
 
 } // namespace orvex
