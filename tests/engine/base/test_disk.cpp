@@ -82,44 +82,35 @@ TEST_F(DiskFolders, CreateEmptyFolders) {
     EXPECT_EQ(Bytes("file"), "f");
 }
 
-// The tests' temporary folder is a sub-folder of the test program's own folder under ctest,
-// the engine's folder here: a file put there is found through it.
 TEST_F(DiskFolders, FindAFileAmongTheEngineFolders) {
-    char engine[MAX_PATH];
-    ASSERT_TRUE(orvex::EngineModuleFolder(engine, sizeof engine));
-    std::filesystem::path engineHost = platform::HostPath(engine);
-    std::filesystem::path sub = std::filesystem::path(dir_).parent_path();
-    std::error_code error;
-    if (!std::filesystem::equivalent(sub.parent_path(), engineHost, error) ||
-        sub.filename().string().find('.') != std::string::npos)
-        GTEST_SKIP() << "the temporary folder is not a sub-folder of the engine's folder";
-    std::string file = std::filesystem::path(dir_).filename().string() + ".fl72";
-    std::ofstream(sub / file) << "x";
-
-    char out[MAX_PATH] = "junk";
-    std::string wanted = "Q:\\elsewhere\\" + file;
-    EXPECT_EQ(FL72(wanted.c_str(), out), 1);
-    EXPECT_EQ(std::string(out), std::string(engine) + sub.filename().string() + "\\" + file);
-
-    Put("here.txt", "h");
-    EXPECT_EQ(FL72(Eng("here.txt").c_str(), out), 1);
-    EXPECT_EQ(std::string(out), Eng("here.txt"));
-
+    Put("engine/orvex.ini", "i");
+    Put("engine/a.b/x.txt", "in a dotted folder");
+    Put("engine/data/x.txt", "data");
+    Put("engine/zz/x.txt", "zz");
+    Put("engine/zz/only.txt", "zz");
+    Put("engine/zz/deeper/deep.txt", "deep");
+    orvex::SetEngineModuleFolder(Eng("engine").c_str());
     struct Case {
-        std::string name;
+        const char* name;
+        int found;
+        std::string out;
         const char* why;
-    } misses[] = {
-        {file, "a name without a backslash is not searched"},
-        {"Q:\\x\\nothing-" + file, "nowhere"},
-        {"Q:\\x\\..", "a name that leaves the folders"},
-        {"Q:\\x\\a/../" + file, "a separator in the file name"},
+    } cases[] = {
+        {"Q:\\elsewhere\\x.txt", 1, Eng("engine\\data\\x.txt"), "the first sub-folder by name"},
+        {"Q:\\elsewhere\\only.txt", 1, Eng("engine\\zz\\only.txt"), "a later sub-folder"},
+        {"T:\\engine\\orvex.ini", 1, Eng("engine\\orvex.ini"), "the name itself exists"},
+        {"x.txt", 0, "", "a name without a backslash is not searched"},
+        {"Q:\\x\\orvex.ini", 0, "", "the engine folder itself is not searched"},
+        {"Q:\\x\\deep.txt", 0, "", "one level of sub-folders only"},
+        {"Q:\\x\\nothing.txt", 0, "", "nowhere"},
+        {"Q:\\x\\..", 0, "", "a name that leaves the folders"},
+        {"Q:\\x\\a/../../engine/orvex.ini", 0, "", "a separator in the file name"},
     };
-    for (const Case& c : misses) {
-        std::strcpy(out, "junk");
-        EXPECT_EQ(FL72(c.name.c_str(), out), 0) << c.why;
-        EXPECT_STREQ(out, "") << c.why;
+    for (const Case& c : cases) {
+        char out[MAX_PATH] = "junk";
+        EXPECT_EQ(FL72(c.name, out), c.found) << c.why;
+        EXPECT_EQ(std::string(out), c.out) << c.why;
     }
-    std::filesystem::remove(sub / file, error);
 }
 
 // ---- Catalogue header probe --------------------------------------------------------------

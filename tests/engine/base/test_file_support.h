@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/base/hooks.h"
+#include "engine/base/module.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
@@ -70,6 +71,7 @@ class FileTest : public ::testing::Test {
         std::error_code ignored;
         std::filesystem::current_path(cwd_, ignored);
         orvex::SetMessageBoxHook(nullptr);
+        orvex::SetEngineModuleFolder(nullptr);
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(dir_, ignored);
