@@ -3,6 +3,7 @@
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/msg.h"
+#include "engine/base/path.h"
 #include "engine/base/system.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/filetime.h"
@@ -46,25 +47,6 @@ HANDLE OpenForInfo(const char* name, DWORD access) {
     if (!name) return INVALID_HANDLE_VALUE;
     return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
-}
-
-// Whether two names are one file (the same text, another letter case, another drive letter
-// over the same folder).
-bool SameFile(const char* a, const char* b) {
-    if (!std::strcmp(a, b)) return true;
-    HANDLE ha = OpenForInfo(a, 0);
-    if (ha == INVALID_HANDLE_VALUE) return false;
-    HANDLE hb = OpenForInfo(b, 0);
-    bool same = false;
-    if (hb != INVALID_HANDLE_VALUE) {
-        BY_HANDLE_FILE_INFORMATION ia{}, ib{};
-        same = GetFileInformationByHandle(ha, &ia) && GetFileInformationByHandle(hb, &ib) &&
-               ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-               ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
-        CloseHandle(hb);
-    }
-    CloseHandle(ha);
-    return same;
 }
 
 // Writes all n bytes without a box.
@@ -453,6 +435,8 @@ int FILE_Unmap(const void* address, HANDLE file, HANDLE mapping) {
 int FL1(const char* source, const char* target) {
     if (!source || !target) return 0;
     if (!std::strcmp(source, target)) return 1;
+    // Copying a file onto itself under another spelling would empty it.
+    if (orvex::IsSameFile(source, target)) return 1;
     return CopyFileA(source, target, FALSE) ? 1 : 0;
 }
 
@@ -463,7 +447,7 @@ int FILE_Move(const char* source, const char* target) {
     if (movable) {
         // Moving a file onto itself leaves it where it is; deleting the target first would
         // lose it. Nor is the target deleted when there is no source to replace it.
-        if (SameFile(source, target)) return 1;
+        if (orvex::IsSameFile(source, target)) return 1;
         DeleteFileA(target);
         if (MoveFileExA(source, target, 0)) return 1;
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && CopyFileA(source, target, FALSE)) {

@@ -42,6 +42,25 @@ bool IsPlainFileName(const char* name) {
     return std::strpbrk(name, "\\/:") == nullptr;
 }
 
+bool IsSameFile(const char* a, const char* b) {
+    if (!a || !b) return false;
+    if (!std::strcmp(a, b)) return GetFileAttributesA(a) != INVALID_FILE_ATTRIBUTES;
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE ha = CreateFileA(a, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+    if (ha == INVALID_HANDLE_VALUE) return false;
+    HANDLE hb = CreateFileA(b, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+    bool same = false;
+    if (hb != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+        same = GetFileInformationByHandle(ha, &ia) && GetFileInformationByHandle(hb, &ib) &&
+               ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+               ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+        CloseHandle(hb);
+    }
+    CloseHandle(ha);
+    return same;
+}
+
 } // namespace orvex
 
 char* PN1(char* path, const char* name) {
@@ -113,6 +132,9 @@ int FL8(const char* name, const char* newExtension) {
     if (dot != std::string::npos && dot >= FilePartStart(target)) target.erase(dot);
     target += newExtension;
     if (target.size() >= size_t(MAX_PATH)) return 0;
+    // A name that already has the new extension stays as it is; deleting "the other" file
+    // would delete the file itself.
+    if (orvex::IsSameFile(name, target.c_str())) return 1;
     DeleteFileA(target.c_str());
     return MoveFileA(name, target.c_str()) ? 1 : 0;
 }

@@ -83,4 +83,8 @@ namespace orvex {
 // not "." or "..", and without '\', '/' or ':'.
 bool IsPlainFileName(const char* name);
 
+// Whether two names are one existing file (the same text, another letter case, another
+// drive letter over the same folder).
+bool IsSameFile(const char* a, const char* b);
+
 } // namespace orvex

@@ -371,6 +371,9 @@ TEST_F(Files, CopyOverAnotherFile) {
     EXPECT_EQ(FL1(Eng("src.txt").c_str(), Eng("src.txt").c_str()), 1);
     EXPECT_EQ(Bytes("src.txt"), "new");
     EXPECT_EQ(FL1(Eng("missing.txt").c_str(), Eng("dst.txt").c_str()), 0);
+    // The same file under another spelling is not copied onto itself.
+    EXPECT_EQ(FL1(Eng("src.txt").c_str(), Eng("SRC.TXT").c_str()), 1);
+    EXPECT_EQ(Bytes("src.txt"), "new");
 }
 
 TEST_F(Files, MoveBetweenTwoDrives) {

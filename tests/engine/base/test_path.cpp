@@ -205,6 +205,10 @@ TEST_F(PathFiles, RenameToAnotherExtension) {
     EXPECT_EQ(Bytes("cat.v1/readme.old"), "r");
 
     EXPECT_EQ(FL8(Eng("cat.v1\\missing.txt").c_str(), ".bak"), 0);
+    // Already of the new extension: the file stays.
+    EXPECT_EQ(FL8(Eng("cat.v1\\plan.bak").c_str(), ".bak"), 1);
+    EXPECT_EQ(FL8(Eng("cat.v1\\PLAN.bak").c_str(), ".BAK"), 1);
+    EXPECT_EQ(Bytes("cat.v1/plan.bak"), "p");
     // An "extension" that would carry the file to another folder is refused.
     Put("x.txt", "x");
     EXPECT_EQ(FL8(Eng("x.txt").c_str(), "\\..\\..\\y"), 0);
