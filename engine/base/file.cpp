@@ -42,11 +42,12 @@ bool InUse(DWORD error, const char* name, int mode) {
     return !(writing && (attributes & FILE_ATTRIBUTE_READONLY));
 }
 
-// Opens an existing file (or folder) only to read its information or times.
+// Opens an existing file (a folder is no file here) only for its size or times, beside
+// whatever other handles hold it.
 HANDLE OpenForInfo(const char* name, DWORD access) {
     if (!name) return INVALID_HANDLE_VALUE;
     return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
 }
 
 // Writes all n bytes without a box.

@@ -171,6 +171,8 @@ TEST_F(Files, Lengths) {
     EXPECT_EQ(FILE_Length(HFILE(9999)), -1);
     EXPECT_EQ(FILE_Length(Eng("ten.bin").c_str()), 10);
     EXPECT_EQ(FILE_Length(Eng("missing.bin").c_str()), -1);
+    MakeFolder("folder");
+    EXPECT_EQ(FILE_Length(Eng("folder").c_str()), -1);
     Put("zero.bin", "");
     EXPECT_EQ(FILE_Length(Eng("zero.bin").c_str()), 0);
 }
