@@ -21,7 +21,7 @@ int PLANDATE::SetDay(const DATE_STRUCT& date) {
 }
 
 int PLANDATE::SetWeek(int32_t week, int32_t year) {
-    if (week < 1 || week > 52 || year < 0) return 0;
+    if (week < 1 || week > 53 || year < 0) return 0;
     if (year < 100) year += 2000;
     tagSS_DATE monday{};
     DATE_FromWeek(&monday, year, week);

@@ -1,5 +1,7 @@
 #include "engine/base/date.h"
 
+#include "engine/base/string.h"
+
 #include "platform/kernel/clock.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/profile.h"
@@ -77,6 +79,77 @@ void Empty(char* text) {
     if (text) text[0] = 0;
 }
 
+bool Now(struct tm* t) {
+    return platform::LocalTimeOf(platform::UnixTimeNow(), t);
+}
+
+const char* const kFrenchDays[] = {"dimanche", "lundi",    "mardi", "mercredi",
+                                   "jeudi",    "vendredi", "samedi"};
+const char* const kFrenchShortDays[] = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
+const char* const kFrenchMonths[] = {"janvier",   "février", "mars",     "avril",
+                                     "mai",       "juin",    "juillet",  "août",
+                                     "septembre", "octobre", "novembre", "décembre"};
+const char* const kFrenchShortMonths[] = {"janv.", "févr.", "mars",  "avr.", "mai",  "juin",
+                                          "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+const char* const kEnglishDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"};
+const char* const kEnglishShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kEnglishMonths[] = {"January",   "February", "March",    "April",
+                                      "May",       "June",     "July",     "August",
+                                      "September", "October",  "November", "December"};
+const char* const kEnglishShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The names follow the user's language: French for a French installation, English else.
+bool FrenchNames() {
+    char language[8] = "";
+    GetProfileStringA("intl", "sLanguage", "fra", language, sizeof language);
+    return (language[0] == 'f' || language[0] == 'F') && (language[1] == 'r' || language[1] == 'R');
+}
+
+// A time picture without its seconds, as the locale's "no seconds" form drops them: each
+// run of s and the separator text (quoted text included) between it and the picture letter
+// before it go.
+std::string WithoutSeconds(const char* picture) {
+    std::string in = picture ? picture : "", out;
+    bool quoted = false;
+    size_t separator = std::string::npos; // where the text after the last letter starts in out
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        bool letter = !quoted && std::strchr("hHmst", c) != nullptr;
+        if (c == '\'') quoted = !quoted;
+        if (!letter) {
+            if (separator == std::string::npos) separator = out.size();
+            out += c;
+            continue;
+        }
+        if (c == 's') {
+            if (separator != std::string::npos) out.erase(separator);
+            while (i + 1 < in.size() && in[i + 1] == 's')
+                ++i;
+        } else {
+            out += c;
+        }
+        separator = std::string::npos;
+    }
+    return out;
+}
+
+// The user's long-date and time pictures, from [intl] of WIN.INI.
+std::string LongDatePicture() {
+    char picture[80] = "";
+    GetProfileStringA("intl", "sLongDate", "dddd d MMMM yyyy", picture, sizeof picture);
+    return picture;
+}
+
+std::string TimePicture() {
+    char picture[80] = "";
+    GetProfileStringA("intl", "sTimeFormat", "HH:mm:ss", picture, sizeof picture);
+    return WithoutSeconds(picture);
+}
+
+char g_timeText[kTimeTextMax];
+
 } // namespace
 
 namespace orvex {
@@ -95,6 +168,96 @@ void ResetDateSettings() {
     g_settingsRead = false;
 }
 
+std::string FormatDatePicture(const char* picture, const struct tm& t) {
+    std::string out;
+    if (!picture) return out;
+    bool french = FrenchNames();
+    int wday = t.tm_wday >= 0 && t.tm_wday < 7 ? t.tm_wday : 0;
+    int mon = t.tm_mon >= 0 && t.tm_mon < 12 ? t.tm_mon : 0;
+    int year = t.tm_year + 1900;
+    char number[16];
+    auto two = [&](int v, int width) {
+        std::snprintf(number, sizeof number, width == 2 ? "%02d" : "%d", v);
+        out += number;
+    };
+    for (const char* p = picture; *p;) {
+        char c = *p;
+        size_t run = 1;
+        while (p[run] == c)
+            ++run;
+        switch (c) {
+        case 'd':
+            if (run <= 2)
+                two(t.tm_mday, int(run));
+            else if (run == 3)
+                out += french ? kFrenchShortDays[wday] : kEnglishShortDays[wday];
+            else
+                out += french ? kFrenchDays[wday] : kEnglishDays[wday];
+            break;
+        case 'M':
+            if (run <= 2)
+                two(mon + 1, int(run));
+            else if (run == 3)
+                out += french ? kFrenchShortMonths[mon] : kEnglishShortMonths[mon];
+            else
+                out += french ? kFrenchMonths[mon] : kEnglishMonths[mon];
+            break;
+        case 'y':
+            if (run <= 2) {
+                two(((year % 100) + 100) % 100, int(run));
+            } else {
+                std::snprintf(number, sizeof number, "%04d", year);
+                out += number;
+            }
+            break;
+        case 'H':
+            two(t.tm_hour, run >= 2 ? 2 : 1);
+            break;
+        case 'h':
+            two(t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12, run >= 2 ? 2 : 1);
+            break;
+        case 'm':
+            two(t.tm_min, run >= 2 ? 2 : 1);
+            break;
+        case 's':
+            two(t.tm_sec, run >= 2 ? 2 : 1);
+            break;
+        case 't':
+            out += t.tm_hour < 12 ? (run >= 2 ? "AM" : "A") : (run >= 2 ? "PM" : "P");
+            break;
+        case 'g':
+            break; // no era in the Gregorian calendar's pictures we show
+        case '\'':
+            // Quoted text; two quotes stand for one, inside quoted text or out of it.
+            run = 1;
+            if (p[1] == '\'') {
+                out += '\'';
+                run = 2;
+                break;
+            }
+            for (;;) {
+                if (!p[run]) break;
+                if (p[run] == '\'') {
+                    if (p[run + 1] == '\'') {
+                        out += '\'';
+                        run += 2;
+                        continue;
+                    }
+                    ++run;
+                    break;
+                }
+                out += p[run++];
+            }
+            break;
+        default:
+            out.append(run, c);
+            break;
+        }
+        p += run;
+    }
+    return out;
+}
+
 } // namespace orvex
 
 // ---------------------------------------------------------------------------------------
@@ -109,6 +272,39 @@ int DATE_IsBefore(const tagSS_DATE* a, const tagSS_DATE* b) {
     if (a->year != b->year) return a->year < b->year;
     if (a->month != b->month) return a->month < b->month;
     return a->day < b->day;
+}
+
+void DATE_GetCurrent(tagSS_DATE* date) {
+    struct tm t {};
+    if (!date || !Now(&t)) return;
+    *date = {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
+}
+
+void DATE_FromString(tagSS_DATE* date, const char* text) {
+    if (!date) return;
+    int32_t fields[3] = {1, 1, 1901};
+    char sep = orvex::DateSeparator();
+    for (int i = 0; i < 3 && text; ++i) {
+        char field[16];
+        if (ST4(text, field, sizeof field, sep, i) && field[0]) fields[i] = orvex::Atol32(field);
+    }
+    int32_t day = fields[0], month = fields[1], year = fields[2];
+    char first = orvex::DateFormatPattern()[0];
+    if (first == 'M') {
+        month = fields[0];
+        day = fields[1];
+    } else if (first == 'Y') {
+        year = fields[0];
+        month = fields[1];
+        day = fields[2];
+    }
+    if (day < 1 || day > 31) day = 1;
+    if (month < 1 || month > 12) month = 1;
+    if (year <= 80)
+        year += 2000;
+    else if (year <= 99)
+        year += 1900;
+    *date = {day, month, year};
 }
 
 void DATE_FromLong(tagSS_DATE* date, int32_t longDate) {
@@ -225,6 +421,14 @@ int DATE_STRUCT::IsValid() const {
     return Valid(year, month, day);
 }
 
+void DATE_STRUCT::GetCurrent() {
+    tagSS_DATE d{};
+    struct tm t {};
+    if (!Now(&t)) return;
+    d = {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
+    Set(d);
+}
+
 int DATE_STRUCT::IsBefore(const DATE_STRUCT& other) const {
     if (year != other.year) return year < other.year;
     if (month != other.month) return month < other.month;
@@ -287,4 +491,69 @@ char* DATE_STRUCT::ToYMDString(char* text) const {
 char* DATE_STRUCT::FromLongToYMDString(int32_t longDate, char* text) {
     FromLong(longDate);
     return ToYMDString(text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Times
+
+void TIME_GetCurrent(int32_t* hour, int32_t* minute, int32_t* second) {
+    struct tm t {};
+    Now(&t);
+    if (hour) *hour = t.tm_hour;
+    if (minute) *minute = t.tm_min;
+    if (second) *second = t.tm_sec;
+}
+
+void TIME_MilliSecToHms(int32_t milliseconds, int16_t* hours, int16_t* minutes, int16_t* seconds) {
+    int32_t s = milliseconds / 1000;
+    if (hours) *hours = int16_t(milliseconds / 3600000);
+    if (minutes) *minutes = int16_t((s % 3600) / 60);
+    if (seconds) *seconds = int16_t(s % 60);
+}
+
+int TIME_FormatLocal(char* text, int size, int day, int month, int year, int hour, int minute) {
+    if (!text || size <= 0) return 0;
+    text[0] = 0;
+    // The locale calls take only real dates and times (their calendar runs from 1601).
+    if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return 0;
+    struct tm t {};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    // The day of the week, from the days since a known Sunday (1 January 1601 was a Monday).
+    int64_t days = 0;
+    for (int y = 1601; y < year; ++y)
+        days += IsLeap(y) ? 366 : 365;
+    for (int m = 1; m < month; ++m)
+        days += DaysInMonth(year, m);
+    days += day - 1;
+    t.tm_wday = int((days + 1) % 7);
+    std::string s = orvex::FormatDatePicture(LongDatePicture().c_str(), t) + ' ' +
+                    orvex::FormatDatePicture(TimePicture().c_str(), t);
+    size_t n = std::min(s.size(), size_t(size - 1));
+    std::memcpy(text, s.data(), n);
+    text[n] = 0;
+    return int(n);
+}
+
+const char* TIME_GetString(const int64_t* time) {
+    int64_t when = time ? *time : platform::UnixTimeNow();
+    g_timeText[0] = 0;
+    struct tm t {};
+    if (!platform::LocalTimeOf(when, &t)) return g_timeText;
+    if (TIME_FormatLocal(g_timeText, sizeof g_timeText, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900,
+                         t.tm_hour, t.tm_min) > 0)
+        return g_timeText;
+    // ctime's text, without its line feed.
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::snprintf(g_timeText, sizeof g_timeText, "%s %s %2d %02d:%02d:%02d %d",
+                  kDays[(t.tm_wday % 7 + 7) % 7], kMonths[(t.tm_mon % 12 + 12) % 12], t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    return g_timeText;
 }

@@ -640,7 +640,10 @@ int DICO::Load(const char* path, int keepOpen) {
         flags |= DICO_LOADED;
         return 0;
     }
-    if (!keepOpen) _lclose(h);
+    if (keepOpen)
+        flags |= DICO_OWNSFILE;
+    else
+        _lclose(h);
     flags |= DICO_LOADED;
     return 1;
 }
@@ -673,7 +676,7 @@ int DICO::ReadHeader(HFILE handle, int keepOpen) {
         // read from them stays inside the file.
         langs.data = uint32_t(records);
         file = handle;
-        flags |= DICO_FILEOPEN | DICO_OWNSFILE;
+        flags |= DICO_FILEOPEN;
         int lines = -1;
         for (int k = 0; k < langs.count; ++k) {
             DICOLANG r;
@@ -849,12 +852,13 @@ int DICO::Save(const char* path) {
 
 int DICO::FindLineInLang(const char* key, LIST* list, int language) const {
     std::string t;
-    int line = orvex::dico::Find(*this, key, list ? &t : nullptr, language);
+    int line = orvex::dico::Find(*this, key, list ? &t : nullptr, language, list != nullptr);
     if (list && (line < 0 || language != -1)) list->AddItems(t.c_str(), int(t.size()) + 1);
     return line;
 }
 
-int orvex::dico::Find(const DICO& d, const char* key, std::string* out, int language) {
+int orvex::dico::Find(const DICO& d, const char* key, std::string* out, int language,
+                      bool harvest) {
     if (!key) key = "";
     auto appendKey = [&] {
         if (out) *out = key;
@@ -883,7 +887,7 @@ int orvex::dico::Find(const DICO& d, const char* key, std::string* out, int lang
     }
     if (found < 0) {
         appendKey();
-        if (out) NoteMissingKey(key);
+        if (harvest) NoteMissingKey(key);
         return ~lo;
     }
     if (probe != key) {
@@ -938,7 +942,7 @@ int orvex::dico::Translate(const DICO& d, const char* text, std::string& out) {
         out = text;
         return 0;
     }
-    return Find(d, text, &out, d.curLang) >= 0 ? 1 : 0;
+    return Find(d, text, &out, d.curLang, true) >= 0 ? 1 : 0;
 }
 
 int DICO::TranslateToList(const char* text, LIST* list) const {

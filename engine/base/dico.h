@@ -149,8 +149,9 @@ int DICO_GetCurLang();
 
 namespace orvex {
 
-// The engine's ordered initialiser and exit: the engine dictionary set up empty (and the
-// translating resource-string loader installed), then released.
+// The engine's ordered initialiser and exit: the engine dictionary set up empty, and the
+// translating loaders installed in the hooks (resource strings: ILS; INI values: IGPPS; the
+// current language: DICO_GetCurLang); at the end released and the hooks restored.
 void DicoStartup();
 void DicoShutdown();
 

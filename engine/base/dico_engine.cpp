@@ -84,10 +84,14 @@ void DicoStartup() {
     Engine();
     g_debug = 0;
     SetResourceStringHook(HookedResourceString);
+    SetTranslatedProfileHook(IGPPS);
+    SetCurrentLanguageHook(DICO_GetCurLang);
 }
 
 void DicoShutdown() {
     SetResourceStringHook(nullptr);
+    SetTranslatedProfileHook(nullptr);
+    SetCurrentLanguageHook(nullptr);
     if (g_engineReady) g_engine.Destroy();
     g_engineReady = false;
     g_buffer.Destroy();

@@ -1,6 +1,7 @@
 #include "engine/base/hooks.h"
 
 #include "engine/resources/string_table.h"
+#include "platform/kernel/profile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,41 @@ void ClearMessageBoxLog() {
     std::lock_guard<std::mutex> hold(s.lock);
     s.log.clear();
     s.answers.clear();
+}
+
+namespace {
+
+int UntranslatedProfileString(const char* section, const char* key, const char* def, char* out,
+                              int size, const char* file) {
+    return int(GetPrivateProfileStringA(section, key, def, out, DWORD(size), file));
+}
+
+int NoLanguage() {
+    return -1;
+}
+
+TranslatedProfileHook g_profile = UntranslatedProfileString;
+CurrentLanguageHook g_language = NoLanguage;
+
+} // namespace
+
+void SetTranslatedProfileHook(TranslatedProfileHook hook) {
+    g_profile = hook ? hook : UntranslatedProfileString;
+}
+
+void SetCurrentLanguageHook(CurrentLanguageHook hook) {
+    g_language = hook ? hook : NoLanguage;
+}
+
+int ReadTranslatedProfileString(const char* section, const char* key, const char* def, char* out,
+                                int size, const char* file) {
+    if (!out || size <= 0) return 0;
+    out[0] = 0;
+    return g_profile(section, key, def, out, size, file);
+}
+
+int CurrentLanguage() {
+    return g_language();
 }
 
 } // namespace orvex

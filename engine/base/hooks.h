@@ -61,5 +61,18 @@ void QueueMessageBoxAnswer(int button);
 std::vector<MessageBoxRecord> MessageBoxLog();
 // Forgets the log and the queued answers.
 void ClearMessageBoxLog();
+// Reads an INI value with the translation of the dictionary module (which installs itself
+// here), returning the length read; until then values are read as they are written.
+using TranslatedProfileHook = int (*)(const char* section, const char* key, const char* def,
+                                      char* out, int size, const char* file);
+// The rank of the engine dictionary's current language, -1 when it has none.
+using CurrentLanguageHook = int (*)();
+
+void SetTranslatedProfileHook(TranslatedProfileHook hook); // null restores the default
+void SetCurrentLanguageHook(CurrentLanguageHook hook);     // null restores the default
+
+int ReadTranslatedProfileString(const char* section, const char* key, const char* def, char* out,
+                                int size, const char* file);
+int CurrentLanguage();
 
 } // namespace orvex

@@ -39,10 +39,9 @@ int64_t BlockBytes(int64_t capacity, int itemSize) {
 // address stays valid until the block is re-sized or freed (blocks never move otherwise).
 char* Block(const LIST& l) {
     if (!l.data || l.itemSize <= 0 || l.capacity < 0) return nullptr;
-    void* p = GlobalLock(l.data);
+    SIZE_T size = 0;
+    void* p = platform::HeapPeek(l.data, &size);
     if (!p) return nullptr;
-    SIZE_T size = GlobalSize(l.data);
-    GlobalUnlock(l.data);
     if (int64_t(size) < BlockBytes(l.capacity, l.itemSize)) return nullptr;
     return static_cast<char*>(p);
 }

@@ -144,7 +144,22 @@ struct ORVEX_API LIST {
 
 // Typed item lists: a LIST whose items are of one type. They add no field.
 struct ORVEX_API LSCHAR : LIST {};
-struct ORVEX_API LSXML : LIST {};
+// An XML text being written (items of 1 byte, grow step 256); operations in xml.h.
+struct XMLPAIR;
+struct ORVEX_API LSXML : LIST {
+    int AddEscapedText(const char* text);
+    int AddIndent(int level);
+    int AddTagBegin(const char* tag, const char* attributes, int level, int newLine);
+    int AddTagEnd(const char* tag, int level, int newLine);
+    int AddSimpleLineElement(int level, const char* tag, const char* value);
+    int AddSimpleLineElement(int level, const char* tag, int32_t number);
+    int AddSimpleLineElements(int level, const XMLPAIR* pairs, int n);
+    int AddSimpleLineElementsInTag(int level, const XMLPAIR* pairs, int n, const char* tag,
+                                   const char* attributes);
+    int AddTextLine(int level, const char* prefix, const char* text, const char* suffix);
+    int GetDeclaration(char* out, int size) const;
+    int Save(const char* path) const;
+};
 struct ORVEX_API LSSHORT : LIST {
     int ToTextList(LIST* target) const;
     int ToString(char* text, int maxLength) const;

@@ -185,6 +185,13 @@ HGLOBAL GlobalHandle(const void* address) {
 
 namespace platform {
 
+void* HeapPeek(HGLOBAL handle, SIZE_T* size) {
+    Block* b = Table().Get(handle);
+    if (size) *size = b ? b->size : 0;
+    if (!b) SetLastError(ERROR_INVALID_HANDLE);
+    return b ? b->data() : nullptr;
+}
+
 void HeapInjectFailures(int skip, int count) {
     std::lock_guard<std::mutex> lock(g_failMutex);
     g_failSkip = skip < 0 ? 0 : skip;

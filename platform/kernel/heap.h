@@ -46,6 +46,11 @@ HGLOBAL GlobalHandle(const void* address);
 
 namespace platform {
 
+// Address and size of a block in one look-up, without touching its lock count: the engine's
+// containers check and reach their block on every access, so this path must stay short.
+// Null (and size 0) for a bad handle.
+void* HeapPeek(HGLOBAL block, SIZE_T* size);
+
 // Test hooks. After `skip` further successful allocations (or growths), the next `count`
 // allocations fail (count < 0: all of them) until cleared.
 void HeapInjectFailures(int skip, int count);

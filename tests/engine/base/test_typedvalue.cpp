@@ -183,8 +183,11 @@ TEST_F(TypedValueTest, PlannedDates) {
     EXPECT_EQ(Text(&plan, kTvPlanWeek), "2024-10");
     EXPECT_EQ(Text(&plan, kTvPlanStart), "04/03/24");
     EXPECT_EQ(Text(&plan, kTvPlanEnd), "10/03/24");
-    From(&plan, kTvPlanWeek, "202453"); // week 53 refused
+    From(&plan, kTvPlanWeek, "202454"); // week 54 refused
     EXPECT_EQ(Text(&plan, kTvPlanWeek), "2024-10");
+    From(&plan, kTvPlanWeek, "202453"); // 31 December 2024 lies in week 53
+    EXPECT_EQ(Text(&plan, kTvPlanWeek), "2024-53");
+    EXPECT_EQ(Text(&plan, kTvPlanStart), "30/12/24");
 
     From(&plan, kTvPlanDay, "20241225");
     EXPECT_EQ(plan.kind, PLANDATE::kDay);
