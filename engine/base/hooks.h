@@ -6,13 +6,22 @@
 #include "engine/base/api.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace orvex {
 
-// Message box styles used by the engine (the Windows values).
+// Message box styles and answers used by the engine (the Windows values; file.h has the
+// Yes/No ones).
 constexpr unsigned kMbOk = 0x0000;
+constexpr unsigned kMbOkCancel = 0x0001;
+constexpr unsigned kMbYesNoCancel = 0x0003;
 constexpr unsigned kMbIconError = 0x0010;
 constexpr unsigned kMbIconWarning = 0x0030;
+constexpr unsigned kMbIconInformation = 0x0040;
+constexpr unsigned kMbSystemModal = 0x1000;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
 
 // Shows a message box: text, caption (may be null), style; returns the button pressed.
 using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned style);
@@ -30,6 +39,28 @@ int LoadResourceString(uint32_t module, int id, char* out, int size);
 // the given style and no title.
 void ReportOutOfMemory(unsigned style);
 
+// ---- The headless message box ------------------------------------------------------------
+// Until a window system shows them, boxes are answered here: each one is logged (caption,
+// text, style, answer) and answered with the next queued answer when that is one of its
+// buttons, else with its default button (MB_DEFBUTTON1-3 among OK, OK/Cancel, Abort/Retry/
+// Ignore, Yes/No/Cancel, Yes/No, Retry/Cancel). Tests and headless clients drive it.
+
+struct MessageBoxRecord {
+    std::string caption; // empty for a null caption (nullCaption tells them apart)
+    std::string text;
+    unsigned style = 0;
+    int answer = 0;
+    bool nullCaption = false;
+};
+
+// The buttons of a style in their order on the box; empty for an unknown set.
+std::vector<int> MessageBoxButtons(unsigned style);
+// Queues an answer for a later box (first in, first out).
+void QueueMessageBoxAnswer(int button);
+// The boxes shown since the last clear, oldest first (the last 1000 are kept).
+std::vector<MessageBoxRecord> MessageBoxLog();
+// Forgets the log and the queued answers.
+void ClearMessageBoxLog();
 // Reads an INI value with the translation of the dictionary module (which installs itself
 // here), returning the length read; until then values are read as they are written.
 using TranslatedProfileHook = int (*)(const char* section, const char* key, const char* def,

@@ -1,5 +1,7 @@
 #include "engine/base/module.h"
 
+#include "engine/base/dico.h"
+
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 
@@ -48,15 +50,34 @@ HMODULE EngineModule() {
 
 void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
+    DicoStartup(); // the engine dictionary, set up empty
 }
 
 void EngineShutdown() {
+    DicoShutdown();
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
+}
+
+namespace {
+std::string g_folderOverride;
+}
+
+void SetEngineModuleFolder(const char* folder) {
+    g_folderOverride.clear();
+    if (!folder || !*folder) return;
+    g_folderOverride = folder[0] == '/' ? platform::EnginePath(folder) : std::string(folder);
+    if (g_folderOverride.empty()) return;
+    if (g_folderOverride.back() != '\\') g_folderOverride += '\\';
 }
 
 bool EngineModuleFolder(char* out, int size) {
     if (!out || size <= 0) return false;
     out[0] = 0;
+    if (!g_folderOverride.empty()) {
+        if (g_folderOverride.size() >= size_t(size)) return false;
+        std::memcpy(out, g_folderOverride.c_str(), g_folderOverride.size() + 1);
+        return true;
+    }
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&EngineModuleFolder), &info) || !info.dli_fname)
         return false;
