@@ -1,0 +1,348 @@
+#include "platform/gdi/raster.h"
+
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_gamma_functions.h>
+#include <agg_path_storage.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_rounded_rect.h>
+#include <agg_scanline_bin.h>
+#include <agg_scanline_u.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gdi {
+
+namespace {
+
+using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+
+// Far enough for any surface, near enough for AGG's 24.8 fixed point.
+constexpr int kFar = 4000000;
+
+void SetBounds(Rasterizer& ras, const RECT* bounds) {
+    if (bounds)
+        ras.clip_box(bounds->left, bounds->top, bounds->right, bounds->bottom);
+    else
+        ras.clip_box(-kFar, -kFar, kFar, kFar);
+}
+
+// Aliased sweep: a pixel belongs to the figure when at least half of it is covered, which
+// for straight integer edges is exactly Windows' rule of the excluded right and bottom edges.
+Region Sweep(Rasterizer& ras) {
+    Region out;
+    ras.gamma(agg::gamma_threshold(0.5));
+    if (!ras.rewind_scanlines()) return out;
+    agg::scanline32_bin sl;
+    sl.reset(ras.min_x(), ras.max_x());
+    std::vector<int> row;
+    while (ras.sweep_scanline(sl)) {
+        row.clear();
+        unsigned n = sl.num_spans();
+        auto span = sl.begin();
+        for (unsigned i = 0; i < n; ++i, ++span) {
+            row.push_back(span->x);
+            row.push_back(span->x + std::abs(int(span->len)));
+        }
+        out.AppendRow(sl.y(), row);
+    }
+    return out;
+}
+
+void AddPolygons(agg::path_storage& path, const Polygons& polys, double shift) {
+    for (const auto& p : polys) {
+        if (p.empty()) continue;
+        path.move_to(p[0].x + shift, p[0].y + shift);
+        for (size_t i = 1; i < p.size(); ++i)
+            path.line_to(p[i].x + shift, p[i].y + shift);
+        path.close_polygon();
+    }
+}
+
+void AddLines(agg::path_storage& path, const Polygons& lines, const std::vector<bool>& closed) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const auto& p = lines[k];
+        if (p.empty()) continue;
+        // Pixel centres, nudged by 1/64 so that an even width covers exactly that many
+        // pixels instead of half-covering one more on each side.
+        const double c = 0.5 - 1.0 / 64;
+        path.move_to(p[0].x + c, p[0].y + c);
+        if (p.size() == 1) path.line_to(p[0].x + c, p[0].y + c);
+        for (size_t i = 1; i < p.size(); ++i)
+            path.line_to(p[i].x + c, p[i].y + c);
+        if (k < closed.size() && closed[k]) path.close_polygon();
+    }
+}
+
+// The points of one closed AGG figure.
+template <class Source> std::vector<PathPoint> Vertices(Source& src) {
+    std::vector<PathPoint> pts;
+    src.rewind(0);
+    double x = 0, y = 0;
+    unsigned cmd;
+    while (!agg::is_stop(cmd = src.vertex(&x, &y)))
+        if (agg::is_vertex(cmd)) pts.push_back({x, y});
+    return pts;
+}
+
+uint32_t Blend(uint32_t d, uint32_t r, unsigned cover) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 24; sh += 8) {
+        int dc = int((d >> sh) & 0xFF), rc = int((r >> sh) & 0xFF);
+        int v = dc + int(std::lround((rc - dc) * int(cover) / 255.0));
+        out |= uint32_t(std::clamp(v, 0, 255)) << sh;
+    }
+    return out;
+}
+
+void PaintAA(Surface& s, const Region& clip, Rasterizer& ras, const Ink& ink, int rop2) {
+    ras.gamma(agg::gamma_none());
+    if (!ras.rewind_scanlines()) return;
+    agg::scanline32_u8 sl;
+    sl.reset(ras.min_x(), ras.max_x());
+    while (ras.sweep_scanline(sl)) {
+        int y = sl.y();
+        if (y < 0 || y >= s.height) continue;
+        unsigned n = sl.num_spans();
+        auto span = sl.begin();
+        for (unsigned i = 0; i < n; ++i, ++span) {
+            for (int k = 0; k < span->len; ++k) {
+                int x = span->x + k;
+                if (!s.Inside(x, y) || !clip.Contains(x, y)) continue;
+                COLORREF c;
+                if (!ink.At(x, y, c)) continue;
+                uint32_t d = s.Get(x, y);
+                s.Put(x, y, Blend(d, ApplyRop2(rop2, c, d), span->covers[k]));
+            }
+        }
+    }
+}
+
+} // namespace
+
+Region RasterisePolygons(const Polygons& polys, int fillMode, const RECT* bounds) {
+    Rasterizer ras;
+    SetBounds(ras, bounds);
+    ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
+    agg::path_storage path;
+    AddPolygons(path, polys, 0.0);
+    ras.add_path(path);
+    return Sweep(ras);
+}
+
+Region EllipseArea(const RECT& box, const RECT* bounds) {
+    if (box.right <= box.left || box.bottom <= box.top) return Region();
+    Rasterizer ras;
+    SetBounds(ras, bounds);
+    agg::ellipse e((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0,
+                   (box.right - box.left) / 2.0, (box.bottom - box.top) / 2.0);
+    agg::path_storage path;
+    AddPolygons(path, {Vertices(e)}, 0.0);
+    ras.add_path(path);
+    return Sweep(ras);
+}
+
+Region RoundRectArea(const RECT& box, int cw, int ch, const RECT* bounds) {
+    if (box.right <= box.left || box.bottom <= box.top) return Region();
+    Rasterizer ras;
+    SetBounds(ras, bounds);
+    double rx = std::min(std::abs(cw) / 2.0, (box.right - box.left) / 2.0);
+    double ry = std::min(std::abs(ch) / 2.0, (box.bottom - box.top) / 2.0);
+    agg::rounded_rect rr(box.left, box.top, box.right, box.bottom, 0);
+    rr.radius(rx, ry);
+    rr.normalize_radius();
+    agg::path_storage path;
+    AddPolygons(path, {Vertices(rr)}, 0.0);
+    ras.add_path(path);
+    return Sweep(ras);
+}
+
+Region StrokeArea(const Polygons& lines, const std::vector<bool>& closed, double width,
+                  const RECT* bounds) {
+    Rasterizer ras;
+    SetBounds(ras, bounds);
+    ras.filling_rule(agg::fill_non_zero);
+    agg::path_storage path;
+    AddLines(path, lines, closed);
+    agg::conv_stroke<agg::path_storage> stroke(path);
+    stroke.width(width);
+    stroke.line_join(agg::round_join);
+    stroke.line_cap(agg::round_cap);
+    ras.add_path(stroke);
+    return Sweep(ras);
+}
+
+void PaintPolygonsAA(Surface& s, const Region& clip, const Polygons& polys, int fillMode,
+                     const Ink& ink, int rop2) {
+    Rasterizer ras;
+    RECT b{0, 0, s.width, s.height};
+    SetBounds(ras, &b);
+    ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
+    agg::path_storage path;
+    AddPolygons(path, polys, 0.0);
+    ras.add_path(path);
+    PaintAA(s, clip, ras, ink, rop2);
+}
+
+void PaintStrokeAA(Surface& s, const Region& clip, const Polygons& lines,
+                   const std::vector<bool>& closed, double width, const Ink& ink, int rop2) {
+    Rasterizer ras;
+    RECT b{0, 0, s.width, s.height};
+    SetBounds(ras, &b);
+    ras.filling_rule(agg::fill_non_zero);
+    agg::path_storage path;
+    AddLines(path, lines, closed);
+    agg::conv_stroke<agg::path_storage> stroke(path);
+    stroke.width(std::max(width, 1.0));
+    stroke.line_join(agg::round_join);
+    stroke.line_cap(width <= 1.0 ? agg::butt_cap : agg::round_cap);
+    ras.add_path(stroke);
+    PaintAA(s, clip, ras, ink, rop2);
+}
+
+bool HatchBit(int hatch, int x, int y) {
+    x &= 7;
+    y &= 7;
+    switch (hatch) {
+    case HS_HORIZONTAL:
+        return y == 0;
+    case HS_VERTICAL:
+        return x == 0;
+    case HS_FDIAGONAL:
+        return x == y;
+    case HS_BDIAGONAL:
+        return x + y == 7;
+    case HS_CROSS:
+        return x == 0 || y == 0;
+    case HS_DIAGCROSS:
+        return x == y || x + y == 7;
+    default:
+        return false;
+    }
+}
+
+bool Ink::At(int x, int y, COLORREF& out) const {
+    switch (kind) {
+    case Solid:
+        out = color;
+        return true;
+    case Hatch:
+        if (HatchBit(hatch, x - org.x, y - org.y)) {
+            out = color;
+            return true;
+        }
+        if (!opaque) return false;
+        out = bk;
+        return true;
+    case Pattern: {
+        int w = pattern->width, h = pattern->height;
+        int px = ((x - org.x) % w + w) % w, py = ((y - org.y) % h + h) % h;
+        if (pattern->Mono()) {
+            out = pattern->NearestIndex(pattern->Get(px, py)) == 0 ? monoFore : monoBack;
+        } else {
+            out = pattern->Get(px, py);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+Ink SolidInk(COLORREF c) {
+    Ink ink;
+    ink.kind = Ink::Solid;
+    ink.color = c & 0xFFFFFF;
+    return ink;
+}
+
+Ink BrushInk(const Dc& dc, const GdiObject* brush) {
+    Ink ink;
+    if (!brush) return ink;
+    const BrushData& b = brush->brush;
+    ink.org = dc.st.brushOrg;
+    ink.bk = dc.st.bkColor & 0xFFFFFF;
+    ink.opaque = dc.st.bkMode == OPAQUE;
+    ink.color = b.color & 0xFFFFFF;
+    if (brush->stock && brush->sysColor == -2) ink.color = dc.st.dcBrushColor & 0xFFFFFF;
+    switch (b.style) {
+    case BS_SOLID:
+        ink.kind = Ink::Solid;
+        break;
+    case BS_HATCHED:
+        ink.kind = Ink::Hatch;
+        ink.hatch = b.hatch;
+        break;
+    case BS_PATTERN:
+        if (b.pattern && b.pattern->width > 0 && b.pattern->height > 0) {
+            ink.kind = Ink::Pattern;
+            ink.pattern = b.pattern.get();
+            ink.monoFore = dc.st.textColor & 0xFFFFFF;
+            ink.monoBack = dc.st.bkColor & 0xFFFFFF;
+        }
+        break;
+    default:
+        break;
+    }
+    return ink;
+}
+
+uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
+    // rop2 - 1 is the truth table over (pen, destination), index pen * 2 + destination.
+    unsigned code = unsigned(rop2 - 1) & 15;
+    uint32_t r = 0;
+    if (code & 1) r |= ~p & ~d;
+    if (code & 2) r |= ~p & d;
+    if (code & 4) r |= p & ~d;
+    if (code & 8) r |= p & d;
+    return r & 0xFFFFFF;
+}
+
+uint32_t ApplyRop3(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d) {
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!(rop3 & (1u << i))) continue;
+        r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    }
+    return r & 0xFFFFFF;
+}
+
+void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
+    if (ink.kind == Ink::None) return;
+    bool fast = ink.kind == Ink::Solid && rop2 == R2_COPYPEN && (s.bpp == 24 || s.bpp == 32);
+    for (const Band& b : area.Bands()) {
+        int y0 = std::max(b.top, 0), y1 = std::min(b.bottom, s.height);
+        for (int y = y0; y < y1; ++y) {
+            for (size_t i = 0; i + 1 < b.x.size(); i += 2) {
+                int x0 = std::max(b.x[i], 0), x1 = std::min(b.x[i + 1], s.width);
+                if (fast) {
+                    uint8_t* p = s.Row(y) + size_t(x0) * (s.bpp / 8);
+                    uint8_t bl = GetBValue(ink.color), g = GetGValue(ink.color),
+                            r = GetRValue(ink.color);
+                    int step = s.bpp / 8;
+                    for (int x = x0; x < x1; ++x, p += step) {
+                        p[0] = bl;
+                        p[1] = g;
+                        p[2] = r;
+                    }
+                    continue;
+                }
+                for (int x = x0; x < x1; ++x) {
+                    COLORREF c;
+                    if (!ink.At(x, y, c)) continue;
+                    s.Put(x, y, ApplyRop2(rop2, s.Nearest(c), s.Get(x, y)));
+                }
+            }
+        }
+    }
+}
+
+COLORREF PaintPixel(Surface& s, const Region& clip, int x, int y, COLORREF c, int rop2) {
+    if (!s.Inside(x, y) || !clip.Contains(x, y)) return CLR_INVALID;
+    COLORREF v = ApplyRop2(rop2, s.Nearest(c & 0xFFFFFF), s.Get(x, y));
+    s.Put(x, y, v);
+    return s.Get(x, y);
+}
+
+} // namespace platform::gdi
