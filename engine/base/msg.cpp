@@ -5,6 +5,8 @@
 #include "engine/base/hooks.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/last_error.h"
+#include "platform/user/system.h"
+#include "platform/user/window.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -77,8 +79,15 @@ std::string Conversions(const char* format) {
     return out;
 }
 
+// The box leaves the focus and the cursor as they were before it (the item checks put the
+// focus back on the item that was wrong).
 int Show(const std::string& text, const std::string& caption, UINT style) {
-    return orvex::ShowMessageBox(text.c_str(), caption.c_str(), style);
+    HWND focus = GetFocus();
+    HCURSOR cursor = GetCursor();
+    int answer = orvex::ShowMessageBox(text.c_str(), caption.c_str(), style);
+    SetCursor(cursor);
+    if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
+    return answer;
 }
 
 const char* SystemText(DWORD error) {
