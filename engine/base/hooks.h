@@ -29,8 +29,12 @@ using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned s
 // bytes, NUL-terminated); returns its length, 0 when there is none.
 using ResourceStringHook = int (*)(uint32_t module, int id, char* out, int size);
 
-void SetMessageBoxHook(MessageBoxHook hook);         // null restores the default
-void SetResourceStringHook(ResourceStringHook hook); // null restores the default
+// Null restores the defaults: boxes through the window system (below); strings as stored in
+// the module's string table, else the engine's (engine/resources/string_table.h), untranslated.
+// At start the dictionary installs its translating loader (ILS, the engine's table when the
+// module lacks the string).
+void SetMessageBoxHook(MessageBoxHook hook);
+void SetResourceStringHook(ResourceStringHook hook);
 
 int ShowMessageBox(const char* text, const char* caption, unsigned style);
 int LoadResourceString(uint32_t module, int id, char* out, int size);
