@@ -286,6 +286,27 @@ TEST_F(Dico, ScramblingTwiceScramblesOnceAndLoadingUnscrambles) {
     d.Destroy();
 }
 
+TEST_F(Dico, ChangingTheKeyLanguageOfAScrambledDictionaryKeepsItsStrings) {
+    DICO d;
+    Build(d, {"Ident", "FRA", "ENG"}, {{"", "Oui", "Yes"}, {"", "Non", "No"}});
+    d.SetScrambled(1);
+    EXPECT_EQ(d.SetKeyLang(DICO_LANG_ENG), DICO_LANG_FRA);
+    EXPECT_TRUE(d.flags & DICO_SCRAMBLED);
+    EXPECT_STREQ(d.UseString(2, 0), "No"); // the key language is kept plain
+    EXPECT_EQ(Lookup(d, "Yes", 1), "Oui");
+    d.SetKeyLang(DICO_LANG_FRA);
+    EXPECT_EQ(Lookup(d, "Non", 2), "No");
+    d.SetScrambled(0);
+    EXPECT_STREQ(d.UseStringFromKey("Oui", 2), "Yes");
+    // A string whose first byte scrambles to NUL still counts.
+    DICO e;
+    Build(e, {"Ident", "FRA", "ENG"}, {{"", "Eh", "Eh"}});
+    e.SetScrambled(1);
+    EXPECT_FALSE(e.IsLangEmpty(2));
+    e.Destroy();
+    d.Destroy();
+}
+
 TEST_F(Dico, MarkerFileScramblesTheSavedFileAndReportsIt) {
     DICO d;
     Build(d, {"Ident", "FRA", "ENG"}, {{"", "Oui", "Yes"}});
