@@ -621,8 +621,17 @@ int DICO::Load(const char* path, int keepOpen) {
         DICO_GetDefaultPath(defaultPath);
         path = defaultPath;
     }
-    // The engine writes the current language into a kept-open file (StoreCurLangInFile).
-    HFILE h = _lopen(path, OF_READ | (keepOpen ? OF_SHARE_DENY_NONE : OF_SHARE_DENY_WRITE));
+    // A kept-open file is shared for everything: the engine writes the current language into
+    // it (StoreCurLangInFile) and a new dictionary may be saved over it (renamed) meanwhile.
+    HFILE h = HFILE_ERROR;
+    if (keepOpen) {
+        HANDLE f =
+            CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+        if (f != INVALID_HANDLE_VALUE) h = HFILE(f);
+    } else {
+        h = _lopen(path, OF_READ | OF_SHARE_DENY_WRITE);
+    }
     if (h == HFILE_ERROR) {
         flags |= DICO_LOADED;
         return 0;
