@@ -51,7 +51,8 @@ struct POINT2D {
                                  const POINT2D* b2, int32_t tol);
     void ToText(char* buffer, int size) const;
 
-    // Drawing on a device context; these belong to the drawing layer and are built there.
+    // Drawing on a device context (point2d_draw.cpp). Mode 0 a filled polygon (a polyline
+    // under three points), mode 1 a polyline, any other mode nothing; under two points nothing.
     static void Tab_LPtoDP(POINT2D* pts, int n, HDC dc);
     static void Tab_Draw(const POINT2D* pts, int n, int mode, HDC dc);
     static void Tab_DrawMoved(const POINT2D* pts, int n, int32_t x, int32_t y, int32_t cx,
@@ -121,7 +122,11 @@ int POINT2D_AddEdgesToSegmentList(LIST* list, const POINT2D* pts, int n, int clo
 void POINT2D_MoveSegmentList(LIST* list, int32_t dx, int32_t dy, int32_t cx, int32_t cy,
                              double angle);
 
-// Drawing on a device context; these belong to the drawing layer and are built there.
+// Drawing on a device context (point2d_draw.cpp). PT25 and POINT2D_DrawMark draw in device
+// pixels, inverting (not-XOR) what lies under them, and leave the DC as they found it.
+// Mark flags: low byte 1, 2, 4 red, green, blue; 8 handles; 0x10 doubled handles. High byte
+// 1 segments, 2 arrow barbs, 4 an 11-pixel first handle even on a looped path, 8 the whole
+// path as a polyline.
 void PT217(const POINT2D* pts, int n, int32_t x, int32_t y, double angle, int mode, HDC dc);
 void POINT2D_DrawDiamond(HDC dc, const POINT2D* p, int r);
 void PT25(const POINT2D* pts, int n, HDC dc);
