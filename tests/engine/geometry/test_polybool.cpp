@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -323,6 +325,92 @@ TEST_F(PolyBool, ClipToRegionOneRingReplacesATinyResult) {
     auto rings = Rings(out);
     EXPECT_EQ(rings[0], (Ring{{-10, 50}, {50, 50}, {-10, 50}}));
     region.Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// Signed area of the rings (holes, running the other way, count negative), made positive.
+double Area(const std::vector<Ring>& rings) {
+    double s = 0;
+    for (const Ring& r : rings)
+        for (size_t i = 0; i < r.size(); ++i) {
+            const POINT2D& a = r[i];
+            const POINT2D& b = r[(i + 1) % r.size()];
+            s += double(a.x) * b.y - double(b.x) * a.y;
+        }
+    return std::fabs(s) / 2;
+}
+
+// Clockwise star with random radii (a simple polygon).
+Ring Star(std::mt19937& rng, int n, int32_t cx, int32_t cy) {
+    std::uniform_real_distribution<double> radius(500.0, 1000.0);
+    Ring r;
+    for (int i = 0; i < n; ++i) {
+        const double a = -2.0 * kPi * i / n;
+        const double d = radius(rng);
+        r.push_back({cx + int32_t(std::lround(d * std::cos(a))),
+                     cy + int32_t(std::lround(d * std::sin(a)))});
+    }
+    return r;
+}
+
+// Clockwise stepped outline on a 10-unit grid: many sides of two such rooms share lines.
+Ring Room(std::mt19937& rng, int steps, int32_t dx, int32_t dy) {
+    std::uniform_int_distribution<int> height(30, 60);
+    Ring r{{dx, dy}};
+    for (int s = 0; s < steps; ++s) {
+        const int32_t h = height(rng) * 10;
+        r.push_back({dx + s * 100, dy + h});
+        r.push_back({dx + (s + 1) * 100, dy + h});
+    }
+    r.push_back({dx + steps * 100, dy});
+    return r;
+}
+
+// Union and intersection must add up to the two areas; the difference is the first minus
+// the intersection. Written points are rounded, so a little slack per crossing.
+TEST_F(PolyBool, RandomPairsKeepTheAreaBalance) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const bool rooms = round % 2 == 1;
+        const int n = 5 + round;
+        const Ring a = rooms ? Room(rng, n / 2 + 1, 0, 0) : Star(rng, n, 0, 0);
+        const Ring b = rooms ? Room(rng, n / 2 + 1, 230, -120) : Star(rng, n, 400, 250);
+        const double areaA = Area({a}), areaB = Area({b});
+        const double uni = Area(Bool(a, b, kPolyUnion));
+        const double inter = Area(Bool(a, b, kPolyIntersection));
+        const double diff = Area(Bool(b, a, kPolySecondMinusFirst)); // a - b
+        const double slack = 400.0 * double(a.size() + b.size());
+        EXPECT_NEAR(uni + inter, areaA + areaB, slack);
+        EXPECT_NEAR(diff + inter, areaA, slack);
+        EXPECT_LE(inter, std::min(areaA, areaB) + slack);
+        EXPECT_GE(uni, std::max(areaA, areaB) - slack);
+    }
+}
+
+TEST_F(PolyBool, CoincidentAndTouchingRingsEnd) {
+    std::mt19937 rng(7);
+    const Ring room = Room(rng, 8, 0, 0);
+    Ring shifted = room;
+    for (POINT2D& p : shifted)
+        p.x += 100; // shares every vertical side but the last
+    for (int flags :
+         {kPolyUnion, kPolyIntersection, kPolySecondMinusFirst, 0, kPolyReverseSecond}) {
+        SCOPED_TRACE(flags);
+        const auto same = Bool(room, room, flags);
+        EXPECT_LE(same.size(), 1u);
+        const auto touch = Bool(room, shifted, flags);
+        for (const Ring& r : touch)
+            EXPECT_GE(r.size(), 3u);
+    }
+    const double uni = Area(Bool(room, shifted, kPolyUnion));
+    const double inter = Area(Bool(room, shifted, kPolyIntersection));
+    EXPECT_NEAR(uni + inter, Area({room}) + Area({shifted}), 1e-9);
+    EXPECT_NEAR(Area(Bool(room, room, kPolyIntersection)), Area({room}), 1e-9);
+    EXPECT_NEAR(Area(Bool(room, room, kPolyUnion)), Area({room}), 1e-9);
 }
 
 } // namespace
