@@ -19,8 +19,9 @@ using geom::WorkTable;
 
 namespace {
 
-// A growable scratch array: capacity doubles, so appends cost amortised constant time.
-template <class T> class Grower {
+// A growable scratch array: the first items live in the object itself, so the small rings
+// of everyday use need no heap block; beyond that the capacity doubles in a heap table.
+template <class T, int N = 32> class Grower {
   public:
     bool Push(const T& v) {
         if (used_ == cap_ && !Reserve(used_ + 1)) return false;
@@ -37,11 +38,21 @@ template <class T> class Grower {
     }
     bool Reserve(int n) {
         if (n <= cap_) return true;
-        int want = std::max(n, cap_ < 8 ? 16 : cap_ * 2);
-        data_ = table_.Resize(want);
-        if (!data_) return false;
+        const int want = std::max(n, cap_ * 2);
+        T* grown = table_.Resize(want);
+        if (!grown) return false;
+        if (data_ == inline_)
+            for (int k = 0; k < used_; ++k)
+                grown[k] = inline_[k];
+        data_ = grown;
         cap_ = want;
         return true;
+    }
+    // Makes the array n items long (new items unset).
+    T* Resize(int n) {
+        if (!Reserve(n)) return nullptr;
+        used_ = n;
+        return data_;
     }
     void Clear() { used_ = 0; }
     int Count() const { return used_; }
@@ -49,10 +60,11 @@ template <class T> class Grower {
     T& operator[](int i) const { return data_[i]; }
 
   private:
+    T inline_[N];
     WorkTable<T> table_;
-    T* data_ = nullptr;
+    T* data_ = inline_;
     int used_ = 0;
-    int cap_ = 0;
+    int cap_ = N;
 };
 
 // Place of a new point among the points of a walk, scanning back from the end: before every
@@ -105,10 +117,12 @@ inline Box SegmentBox(const POINT2D& a, const POINT2D& b) {
 class EdgeTree {
   public:
     static constexpr int kLeaf = 8;
+    static constexpr int kLinear = 64;
 
     bool Build(const POINT2D* p, int m) {
         p_ = p;
         m_ = m;
+        if (m <= kLinear) return true; // a short ring is scanned whole
         leaves_ = (m + kLeaf - 1) / kLeaf;
         size_ = 1;
         while (size_ < leaves_)
@@ -144,6 +158,11 @@ class EdgeTree {
 
     // Calls f(k) for every edge whose box meets q, in increasing k; stops when f returns false.
     template <class F> bool Visit(const Box& q, F&& f) const {
+        if (m_ <= kLinear) {
+            for (int k = 0; k < m_; ++k)
+                if (Meets(Edge(k), q) && !f(k)) return false;
+            return true;
+        }
         const Box* nodes = nodes_.Data();
         int stack[64];
         int top = 0;
@@ -231,7 +250,7 @@ int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, i
 
     // P without repeated points: a repeat adds no edge and keeps the previous sign, and the
     // turn at a vertex is taken between its real neighbours.
-    WorkTable<POINT2D> ringTable;
+    Grower<POINT2D> ringTable;
     POINT2D* p = ringTable.Resize(nP);
     if (!p) return 0;
     int m = 0;
@@ -490,8 +509,8 @@ int POINT2D::Polygon_Boolean(const POINT2D* A, int nA, const POINT2D* B, int nB,
         if (l.y != r.y) return l.y < r.y;
         return l.piece < r.piece;
     };
-    WorkTable<Start> startTable;
-    WorkTable<uint8_t> removedTable;
+    Grower<Start> startTable;
+    Grower<uint8_t> removedTable;
     Start* starts = startTable.Resize(pieces);
     uint8_t* removed = removedTable.Resize(pieces);
     if (!starts || !removed) return done(0);
