@@ -210,3 +210,17 @@ TEST_F(Offset, GridCells) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Offset, OutOfMemoryIsReported) {
+    const Ring sq = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    Ring out(sq.size());
+    platform::HeapInjectFailures(0, 1000);
+    EXPECT_EQ(POINT2D::Polygon_Offset(sq.data(), 5, out.data(), 10), 0);
+    EXPECT_EQ(POINT2D::Path_GetBandLength(sq.data(), 5, 10, 10, 0, nullptr), -1.0);
+    EXPECT_EQ(POINT2D_SplitRings(&rings, sq.data(), 5), 0);
+    platform::HeapClearFailures();
+}
+
+} // namespace

@@ -81,6 +81,14 @@ TEST_F(PolyBool, OverlappingSquaresLikeOrientation) {
     }
 }
 
+TEST_F(PolyBool, ExampleRingsStartWhereTheWalksMeetThem) {
+    EXPECT_EQ(Bool(kA, kB, kPolyIntersection),
+              (std::vector<Ring>{{{1, 1}, {2, 1}, {2, 2}, {1, 2}}}));
+    EXPECT_EQ(Bool(kA, kB, kPolyReverseSecond),
+              (std::vector<Ring>{{{2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}, {2, 0}}}));
+    EXPECT_TRUE(Bool(kA, kB, 0).empty());
+}
+
 TEST_F(PolyBool, FirstMinusSecondWhenTheSecondRunsTheOtherWay) {
     Ring rb(kB.rbegin(), kB.rend());
     const auto rings = Bool(kA, rb, 0);
