@@ -309,8 +309,12 @@ int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, i
                             mark = c2 == 0 ? kMarkSameWay : kMarkOppositeWay;
                     } else if (c1 > 0 || c2 > 0) {
                         mark = outMark;
+                    } else if (c1 == 0 && c2 == 0) {
+                        // P runs straight through the point along E's line: its direction
+                        // tells a same-way stretch from an opposite one.
+                        mark = Dot(O, E) > 0 ? kMarkSameWay : kMarkOppositeWay;
                     } else if (c1 == 0) {
-                        mark = c2 == 0 ? kMarkSameWay : kMarkOppositeWay;
+                        mark = kMarkOppositeWay;
                     } else if (c2 == 0) {
                         mark = kMarkSameWay;
                     } else {

@@ -422,3 +422,56 @@ TEST_F(PolyBool, CoincidentAndTouchingRingsEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// Clockwise outline on a 10-unit grid, stepped on top and below: shared sides running both
+// ways, repeated points and vertices in the middle of straight sides are all common.
+Ring SteppedRoom(std::mt19937& rng, int steps, int32_t dx, int32_t dy) {
+    std::vector<int32_t> top(steps), bottom(steps);
+    for (int s = 0; s < steps; ++s) {
+        top[s] = int32_t(1 + rng() % 4) * 10;
+        bottom[s] = -int32_t(rng() % 3) * 10;
+    }
+    Ring r{{dx, dy + bottom[0]}};
+    for (int s = 0; s < steps; ++s) {
+        r.push_back({dx + s * 10, dy + top[s]});
+        r.push_back({dx + (s + 1) * 10, dy + top[s]});
+    }
+    for (int s = steps - 1; s >= 0; --s) {
+        r.push_back({dx + (s + 1) * 10, dy + bottom[s]});
+        r.push_back({dx + s * 10, dy + bottom[s]});
+    }
+    r.pop_back();
+    return r;
+}
+
+// Every crossing of grid outlines lies on the grid: the areas balance exactly.
+TEST_F(PolyBool, GridRoomsBalanceExactly) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        const int steps = 1 + int(rng() % 5);
+        const Ring a = SteppedRoom(rng, steps, 0, 0);
+        const Ring b =
+            SteppedRoom(rng, steps, (int32_t(rng() % 7) - 3) * 10, (int32_t(rng() % 5) - 2) * 10);
+        const double areaA = Area({a}), areaB = Area({b});
+        const double uni = Area(Bool(a, b, kPolyUnion));
+        const double inter = Area(Bool(a, b, kPolyIntersection));
+        const double diff = Area(Bool(b, a, kPolySecondMinusFirst));
+        ASSERT_EQ(uni + inter, areaA + areaB) << round;
+        ASSERT_EQ(diff + inter, areaA) << round;
+    }
+}
+
+TEST_F(PolyBool, OutlineRunningStraightThroughASharedCorner) {
+    // b's top side runs right through (30,0), a corner of a whose bottom runs left: an
+    // opposite-way stretch, so the union keeps both rooms.
+    const Ring a = {{0, 0}, {0, 10}, {10, 10}, {10, 30}, {20, 30}, {20, 20}, {30, 20}, {30, 0}};
+    const Ring b = {{20, -20}, {20, 0}, {30, 0}, {40, 0}, {40, 10}, {50, 10}, {50, -20}};
+    const auto uni = Bool(a, b, kPolyUnion);
+    ASSERT_EQ(uni.size(), 1u);
+    EXPECT_EQ(Area(uni), Area({a}) + Area({b}));
+    EXPECT_TRUE(Bool(a, b, kPolyIntersection).empty());
+}
+
+} // namespace
