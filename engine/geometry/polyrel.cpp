@@ -89,7 +89,10 @@ int POINT2D::Polygon_Interference(const POINT2D* A, int nA, const POINT2D* B, in
             } else if (!InUnit(tn, D) || !InUnit(sn, D)) {
                 continue;
             }
-            if (tn == 0) {
+            // Collinear edges ending at one point are judged by the corner rule on the edges
+            // that follow (for them tn = sn = D = 0, which would read as a meeting at a0).
+            const bool sameEnd = D == 0 && Same(a1, b1);
+            if (tn == 0 && !sameEnd) {
                 if (sn != 0 && sn != D && D > 0) return 1;
             } else if (tn == D && sn == D) {
                 const Vec na = Sub(A[NextDistinct(A, nA, i)], a1);

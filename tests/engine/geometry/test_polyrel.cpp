@@ -64,6 +64,16 @@ TEST_F(PolyRel, Interference) {
     EXPECT_EQ(Interfere(kSquare, farBox, 0), 0);
 }
 
+TEST_F(PolyRel, OverlapBoundedBySharedSidesInterferes) {
+    // The overlap x 10..20 is bounded by sides both rings share, running the same way, and no
+    // vertex lies strictly inside the other ring: the shared corners decide.
+    const Ring a = {{0, -20}, {0, 10}, {10, 10}, {10, 30}, {20, 30}, {20, -20}, {10, -20}};
+    const Ring b = {{10, -20}, {10, 30},  {20, 30},  {20, 0},
+                    {30, 0},   {30, -30}, {20, -30}, {20, -20}};
+    EXPECT_EQ(Interfere(a, b), 1);
+    EXPECT_EQ(Interfere(b, a), 1);
+}
+
 TEST_F(PolyRel, OverlapPoints) {
     const Ring inner = {{2, 2}, {8, 2}, {8, 8}};
     EXPECT_EQ(POINT2D::Polygon_GetOverlapPoints(inner.data(), 3, kSquare.data(), 4, &list), 2);
