@@ -320,6 +320,25 @@ TEST_F(PolyBool, ClipToRegionWithHole) {
     region.Destroy();
 }
 
+TEST_F(PolyBool, ClipToRegionPolygonAsOneClosedRing) {
+    VLIST region;
+    region.Create(4, int(sizeof(POINT2D)), 8);
+    const Ring outline = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+    const Ring hole = {{40, 40}, {40, 60}, {60, 60}, {60, 40}};
+    region.AddCluster(outline.data(), 4);
+    region.AddCluster(hole.data(), 4);
+    // A worktop across the right side, clear of the hole: one ring, closed on its start.
+    const Ring top = {{80, 20}, {80, 80}, {120, 80}, {120, 20}};
+    EXPECT_EQ(POINT2D_ClipToRegion(&region, top.data(), 4, 1, &out, 1), 1);
+    const auto rings = Rings(out);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(rings[0].front(), rings[0].back());
+    EXPECT_TRUE(SameRing(Ring(rings[0].begin(), rings[0].end() - 1),
+                         {{80, 20}, {80, 80}, {100, 80}, {100, 20}}))
+        << ::testing::PrintToString(rings[0]);
+    region.Destroy();
+}
+
 TEST_F(PolyBool, ClipToRegionOneRingReplacesATinyResult) {
     VLIST region;
     region.Create(4, int(sizeof(POINT2D)), 8);
