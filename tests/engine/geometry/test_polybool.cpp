@@ -200,6 +200,22 @@ TEST_F(PolyBool, IntersectionListKeepsOutputWhenApart) {
     list.Destroy();
 }
 
+TEST_F(PolyBool, IntersectionIntoTheFirstPolygonsOwnList) {
+    LIST list;
+    list.Create(10, int(sizeof(POINT2D)));
+    list.AddItems(kA.data(), 4);
+    const Ring far = {{10, 10}, {12, 10}, {12, 12}, {10, 12}};
+    auto* own = static_cast<const POINT2D*>(list.UseItems());
+    EXPECT_EQ(POINT2D::Polygon_Intersection(own, 4, far.data(), 4, &list), 1);
+    const auto* p = static_cast<const POINT2D*>(list.UseItems());
+    EXPECT_EQ(Ring(p, p + list.count), kA); // nothing overlaps: unchanged
+    own = static_cast<const POINT2D*>(list.UseItems());
+    EXPECT_EQ(POINT2D::Polygon_Intersection(own, 4, kB.data(), 4, &list), 1);
+    p = static_cast<const POINT2D*>(list.UseItems());
+    EXPECT_EQ(Ring(p, p + list.count), (Ring{{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}}));
+    list.Destroy();
+}
+
 TEST_F(PolyBool, OutOfMemoryIsReported) {
     platform::HeapInjectFailures(0, 1000);
     out.Clear();
