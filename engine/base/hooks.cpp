@@ -1,44 +1,57 @@
 #include "engine/base/hooks.h"
 
+#include "engine/resources/string_table.h"
+#include "platform/user/message_box.h"
+#include "platform/user/ui_driver.h"
+#include "platform/user/window.h"
 #include "platform/kernel/profile.h"
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace orvex {
 namespace {
 
-// Until a window system is installed, boxes are written to the error stream and answered
-// with their first button.
+constexpr size_t kLogLimit = 1000;
+
+struct BoxState {
+    std::mutex lock;
+    std::deque<MessageBoxRecord> log;
+};
+
+BoxState& Boxes() {
+    static BoxState state;
+    return state;
+}
+
+// Boxes go to the window system (its headless back end answers them unless a front end is
+// installed), owned by the active window; each one is also logged here with the caption the
+// engine gave.
 int DefaultMessageBox(const char* text, const char* caption, unsigned style) {
-    std::fprintf(stderr, "[box %04X] %s: %s\n", style, caption ? caption : "", text ? text : "");
-    return 1;
+    int answer = MessageBoxA(GetActiveWindow(), text, caption, style);
+    if (answer == 0) return 0; // refused (a button set the system does not know): not shown
+    MessageBoxRecord record;
+    record.caption = caption ? caption : "";
+    record.nullCaption = caption == nullptr;
+    record.text = text ? text : "";
+    record.style = style;
+    record.answer = answer;
+    BoxState& s = Boxes();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.log.push_back(std::move(record));
+    if (s.log.size() > kLogLimit) s.log.pop_front();
+    return answer;
 }
 
-// The strings that the base library's own reports need, before the string table is loaded.
-const char* BuiltInString(int id) {
-    switch (id) {
-    case 101:
-        return "Mémoire insuffisante !";
-    case 102:
-        return "Le fichier n'existe pas.";
-    case 103:
-        return "Attention";
-    case 105:
-        return "Le fichier %s est en cours d'utilisation.\nVous ne pouvez pas y accéder. "
-               "Patienter ?";
-    case 206:
-        return "Ecriture dans le fichier %s impossible !";
-    case 215:
-        return "Attention";
-    default:
-        return "";
-    }
-}
-
-int DefaultResourceString(uint32_t, int id, char* out, int size) {
+// Strings as stored in the engine's table, until the dictionary installs its translating
+// loader.
+int DefaultResourceString(uint32_t module, int id, char* out, int size) {
     if (!out || size <= 0) return 0;
-    std::snprintf(out, size_t(size), "%s", BuiltInString(id));
+    const char* text = ModuleString(module, id);
+    if (!text) text = EngineString(id);
+    std::snprintf(out, size_t(size), "%s", text ? text : "");
     return int(std::strlen(out));
 }
 
@@ -65,9 +78,36 @@ int LoadResourceString(uint32_t module, int id, char* out, int size) {
 }
 
 void ReportOutOfMemory(unsigned style) {
+    // Loading the text may itself run out of memory: that report is not repeated.
+    static thread_local bool reporting = false;
+    if (reporting) return;
+    struct Guard {
+        Guard() { reporting = true; }
+        ~Guard() { reporting = false; }
+    } guard;
     char text[80];
     LoadResourceString(0, 101, text, sizeof text);
     ShowMessageBox(text, nullptr, style);
+}
+
+std::vector<int> MessageBoxButtons(unsigned style) {
+    return platform::ui::MessageBoxButtons(style);
+}
+
+void QueueMessageBoxAnswer(int button) {
+    platform::ui::QueueMessageBoxAnswer(button);
+}
+
+std::vector<MessageBoxRecord> MessageBoxLog() {
+    BoxState& s = Boxes();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return std::vector<MessageBoxRecord>(s.log.begin(), s.log.end());
+}
+
+void ClearMessageBoxLog() {
+    BoxState& s = Boxes();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.log.clear();
 }
 
 namespace {

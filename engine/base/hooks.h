@@ -6,13 +6,22 @@
 #include "engine/base/api.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace orvex {
 
-// Message box styles used by the engine (the Windows values).
+// Message box styles and answers used by the engine (the Windows values; file.h has the
+// Yes/No ones).
 constexpr unsigned kMbOk = 0x0000;
+constexpr unsigned kMbOkCancel = 0x0001;
+constexpr unsigned kMbYesNoCancel = 0x0003;
 constexpr unsigned kMbIconError = 0x0010;
 constexpr unsigned kMbIconWarning = 0x0030;
+constexpr unsigned kMbIconInformation = 0x0040;
+constexpr unsigned kMbSystemModal = 0x1000;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
 
 // Shows a message box: text, caption (may be null), style; returns the button pressed.
 using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned style);
@@ -20,8 +29,12 @@ using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned s
 // bytes, NUL-terminated); returns its length, 0 when there is none.
 using ResourceStringHook = int (*)(uint32_t module, int id, char* out, int size);
 
-void SetMessageBoxHook(MessageBoxHook hook);         // null restores the default
-void SetResourceStringHook(ResourceStringHook hook); // null restores the default
+// Null restores the defaults: boxes through the window system (below); strings as stored in
+// the module's string table, else the engine's (engine/resources/string_table.h), untranslated.
+// At start the dictionary installs its translating loader (ILS, the engine's table when the
+// module lacks the string).
+void SetMessageBoxHook(MessageBoxHook hook);
+void SetResourceStringHook(ResourceStringHook hook);
 
 int ShowMessageBox(const char* text, const char* caption, unsigned style);
 int LoadResourceString(uint32_t module, int id, char* out, int size);
@@ -30,6 +43,30 @@ int LoadResourceString(uint32_t module, int id, char* out, int size);
 // the given style and no title.
 void ReportOutOfMemory(unsigned style);
 
+// ---- Message boxes and their log -------------------------------------------------------
+// The default hook shows a box through the window system (MessageBoxA, owned by the active
+// window): its headless back end answers with the next queued answer that is one of the
+// box's buttons, else with the default button (MB_DEFBUTTON1-3), unless a front end shows it.
+// Every box of the default hook is also logged here (caption as the engine gave it, text,
+// style, answer), so that tests and headless clients can read what the engine said.
+
+struct MessageBoxRecord {
+    std::string caption; // empty for a null caption (nullCaption tells them apart)
+    std::string text;
+    unsigned style = 0;
+    int answer = 0;
+    bool nullCaption = false;
+};
+
+// The buttons of a style in their order on the box; empty for an unknown set.
+std::vector<int> MessageBoxButtons(unsigned style);
+// Queues an answer for a later box (first in, first out; the window system's queue, which
+// platform::ui::Reset empties).
+void QueueMessageBoxAnswer(int button);
+// The boxes shown since the last clear, oldest first (the last 1000 are kept).
+std::vector<MessageBoxRecord> MessageBoxLog();
+// Forgets the log.
+void ClearMessageBoxLog();
 // Reads an INI value with the translation of the dictionary module (which installs itself
 // here), returning the length read; until then values are read as they are written.
 using TranslatedProfileHook = int (*)(const char* section, const char* key, const char* def,

@@ -1,5 +1,6 @@
 #include "engine/base/module.h"
 
+#include "engine/base/dico.h"
 #include "engine/base/gdip.h"
 
 #include "platform/kernel/clock.h"
@@ -50,17 +51,36 @@ HMODULE EngineModule() {
 
 void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
-    GDIP_ResetState();
+    GDIP_ResetState(); // the outside image library: not tried yet
+    DicoStartup();     // the engine dictionary, set up empty
 }
 
 void EngineShutdown() {
-    GDIP_Shutdown();
+    DicoShutdown();
+    GDIP_Shutdown(); // last: releases the outside image library when it was loaded
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
+}
+
+namespace {
+std::string g_folderOverride;
+}
+
+void SetEngineModuleFolder(const char* folder) {
+    g_folderOverride.clear();
+    if (!folder || !*folder) return;
+    g_folderOverride = folder[0] == '/' ? platform::EnginePath(folder) : std::string(folder);
+    if (g_folderOverride.empty()) return;
+    if (g_folderOverride.back() != '\\') g_folderOverride += '\\';
 }
 
 bool EngineModuleFolder(char* out, int size) {
     if (!out || size <= 0) return false;
     out[0] = 0;
+    if (!g_folderOverride.empty()) {
+        if (g_folderOverride.size() >= size_t(size)) return false;
+        std::memcpy(out, g_folderOverride.c_str(), g_folderOverride.size() + 1);
+        return true;
+    }
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&EngineModuleFolder), &info) || !info.dli_fname)
         return false;

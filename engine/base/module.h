@@ -44,5 +44,8 @@ void EngineShutdown();
 // The folder of the engine library's file in the engine's path form ("C:\...\"), ending
 // with a backslash; false (out empty) when it cannot be found or does not fit in size.
 bool EngineModuleFolder(char* out, int size);
+// Puts the engine's folder elsewhere (a host folder or engine path; null or empty: back to
+// the library's own folder), for tests and hosts that keep the engine's files apart.
+void SetEngineModuleFolder(const char* folder);
 
 } // namespace orvex

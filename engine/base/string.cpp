@@ -827,22 +827,6 @@ const char* NamePart(const char* path) {
     return colon ? colon + 1 : path;
 }
 
-// Sets the extension of a path: after a last dot that follows the last backslash, else
-// appended with a dot. Null when the result would not fit.
-char* SetPathExtension(char* path, int size, const char* extension) {
-    std::string s(path);
-    size_t slash = s.rfind('\\');
-    size_t dot = s.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        s.erase(dot + 1);
-    else
-        s += '.';
-    s += extension;
-    if (s.size() >= size_t(size)) return nullptr;
-    std::memcpy(path, s.c_str(), s.size() + 1);
-    return path;
-}
-
 } // namespace
 
 char* ST8B(const char* path, char* out, int size) {
@@ -929,7 +913,7 @@ char* STRING_BuildFullFileName(char* out, const char* folder, const char* name,
         return nullptr;
     }
     if (name && !PN1(out, name)) return nullptr;
-    if (extension && !SetPathExtension(out, MAX_PATH, extension)) return nullptr;
+    if (extension && !FL14(out, extension)) return nullptr;
     return out;
 }
 
