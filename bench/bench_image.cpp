@@ -3,6 +3,7 @@
 // filling polygons and drawing lines into such a section through the drawing layer.
 #include "engine/base/dibsection.h"
 #include "engine/base/gdip.h"
+#include "engine/base/module.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -72,7 +73,7 @@ void BM_SaveJpegThroughEngine(benchmark::State& state) {
     View view;
     // No outside image library: the engine's own writer does the work.
     std::string none = TempName("");
-    orvex::GDIP_SetFolderForTests(none.c_str());
+    orvex::SetEngineModuleFolder(none.c_str());
     orvex::GDIP_ResetState();
     std::string name = TempName("view.jpg");
     for (auto _ : state) {
@@ -81,7 +82,7 @@ void BM_SaveJpegThroughEngine(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
     std::filesystem::remove(name);
-    orvex::GDIP_SetFolderForTests(nullptr);
+    orvex::SetEngineModuleFolder(nullptr);
 }
 
 void BM_SaveJpegLibraryAlone(benchmark::State& state) {

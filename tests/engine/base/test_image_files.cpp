@@ -4,6 +4,7 @@
 #include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
 #include "engine/base/gdip.h"
+#include "engine/base/module.h"
 #include "engine/base/imagefile.h"
 #include "engine/base/tga.h"
 #include "platform/kernel/files.h"
@@ -647,7 +648,7 @@ class SectionSaveTest : public ImageFileTest {
     void SetUp() override {
         ImageFileTest::SetUp();
         // No outside image library in an empty folder: the engine's own writers answer.
-        orvex::GDIP_SetFolderForTests(folder.string().c_str());
+        orvex::SetEngineModuleFolder(folder.string().c_str());
         orvex::GDIP_ResetState();
         section = DIBSECTION_Create(8, 6);
         DIBSECTION ds{};
@@ -657,7 +658,7 @@ class SectionSaveTest : public ImageFileTest {
     void TearDown() override {
         DIBSECTION_Destroy(section);
         orvex::GDIP_ResetState();
-        orvex::GDIP_SetFolderForTests(nullptr);
+        orvex::SetEngineModuleFolder(nullptr);
         ImageFileTest::TearDown();
     }
 };

@@ -4,6 +4,7 @@
 #include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
 #include "engine/base/gdip.h"
+#include "engine/base/module.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/modules.h"
 #include "tests/engine/base/test_image_support.h"
@@ -26,11 +27,11 @@ class GdipTest : public ImageTest {
     void TearDown() override {
         DIBSECTION_Destroy(section);
         orvex::GDIP_Shutdown();
-        orvex::GDIP_SetFolderForTests(nullptr);
+        orvex::SetEngineModuleFolder(nullptr);
         ImageTest::TearDown();
     }
     void Use(const std::string& folder) {
-        orvex::GDIP_SetFolderForTests(folder.c_str());
+        orvex::SetEngineModuleFolder(folder.c_str());
         orvex::GDIP_ResetState();
     }
 };
@@ -49,7 +50,7 @@ TEST_F(GdipTest, AbsentLibraryLeavesTheEngineWriters) {
     EXPECT_FALSE(orvex::GDIP_Loaded());
     orvex::GDIP_Shutdown(); // nothing to release
     // The engine's own folder (the test program's) holds no such library either.
-    orvex::GDIP_SetFolderForTests(nullptr);
+    orvex::SetEngineModuleFolder(nullptr);
     orvex::GDIP_ResetState();
     EXPECT_EQ(orvex::GDIP_SaveBitmapInFile(section, 0, 0, -1, Path("d.png").c_str()), 0);
     EXPECT_FALSE(orvex::GDIP_Loaded());
