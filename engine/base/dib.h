@@ -9,18 +9,19 @@
 #pragma once
 
 #include "engine/base/api.h"
+#include "engine/base/msg.h"
 #include "platform/gdi/gdi_types.h"
 
 #include <cstdint>
 
 namespace orvex {
 
-// Engine error codes of image files.
-constexpr int kImageErrFormat = 2001; // not an image of a kind we read
-constexpr int kImageErrData = 2002;   // sizes or counts that the file does not hold
-constexpr int kImageErrMemory = 2003; // no image, or no memory for it
-constexpr int kImageErrOpen = 2005;   // the file cannot be created or opened
-constexpr int kImageErrWrite = 2008;  // incomplete write, or the JPEG writer failed
+// The engine error codes that image files give.
+constexpr int kImageErrFormat = ERR_FORMAT; // not an image of a kind we read
+constexpr int kImageErrData = ERR_DATA;     // sizes or counts that the file does not hold
+constexpr int kImageErrMemory = ERR_MEMORY; // no image, or no memory for it
+constexpr int kImageErrOpen = ERR_OPEN;     // the file cannot be created or opened
+constexpr int kImageErrWrite = ERR_WRITE;   // incomplete write, or the JPEG writer failed
 
 // The file kind chosen by the text after the last '.' of a name, without regard to case:
 // "jpg" JPEG, "tga" TGA, anything else (and no '.') BMP.
