@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
+#include "platform/user/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -436,6 +437,16 @@ HBITMAP DD4(HDC hdc, int x, int y, int width, int height) {
     BitBlt(mem, 0, 0, width, height, hdc, x, y, SRCCOPY);
     SelectObject(mem, old);
     DeleteDC(mem);
+    return bitmap;
+}
+
+HBITMAP DD41(HWND window) {
+    RECT r{};
+    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return 0;
+    HDC screen = GetDC(0);
+    if (!screen) return 0;
+    HBITMAP bitmap = DD4(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ReleaseDC(0, screen);
     return bitmap;
 }
 

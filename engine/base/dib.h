@@ -105,6 +105,8 @@ ORVEX_EXPORT int DD1(HDC hdc, int width, int height, HDC* outDc, HBITMAP* outBit
 ORVEX_EXPORT void DD2(HDC memDc, HGDIOBJ old);
 ORVEX_EXPORT void DD3(HDC hdc, const RECT* target, HBITMAP bitmap, int factor);
 ORVEX_EXPORT HBITMAP DD4(HDC hdc, int x, int y, int width, int height);
+// New bitmap holding the window's area of the screen; null for a bad window or an empty area.
+ORVEX_EXPORT HBITMAP DD41(HWND window);
 ORVEX_EXPORT void DD5(HDC hdc, HBITMAP bitmap, int x, int y, int width, int height);
 ORVEX_EXPORT HGLOBAL DS1(HGLOBAL dib, int value, int flags);
 ORVEX_EXPORT HGLOBAL DS2(HGLOBAL dib, int desaturate, int lighten);

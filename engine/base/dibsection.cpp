@@ -7,6 +7,7 @@
 #include "engine/base/tga.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
+#include "platform/user/window.h"
 
 #include <cstring>
 
@@ -66,6 +67,27 @@ bool DibSectionInfo(HBITMAP section, DIBSECTION* out) {
 
 HBITMAP DIBSECTION_Create(int width, int height) {
     return NewSection(width, height, 24, nullptr, 0, nullptr);
+}
+
+HBITMAP DIBSECTION_FromWindow(HWND window) {
+    RECT r{};
+    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return 0;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HBITMAP section = DIBSECTION_Create(width, height);
+    if (!section) return 0;
+    HDC screen = GetDC(0);
+    HDC mem = screen ? CreateCompatibleDC(screen) : 0;
+    if (!mem) {
+        if (screen) ReleaseDC(0, screen);
+        DeleteObject(section);
+        return 0;
+    }
+    HGDIOBJ old = SelectObject(mem, section);
+    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(0, screen);
+    return section;
 }
 
 void DIBSECTION_Destroy(HBITMAP section) {

@@ -6,6 +6,8 @@
 #include "platform/gdi/gdi_types.h"
 
 ORVEX_EXPORT HBITMAP DIBSECTION_Create(int width, int height);
+// 24-bit section holding the window's area of the screen; null for a bad window.
+ORVEX_EXPORT HBITMAP DIBSECTION_FromWindow(HWND window);
 ORVEX_EXPORT void DIBSECTION_Destroy(HBITMAP section);
 // A section with the image of a 24-bit file; 0 when unreadable or of another depth.
 ORVEX_EXPORT HBITMAP DIBSECTION_Load(const char* file);

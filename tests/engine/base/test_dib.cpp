@@ -4,6 +4,7 @@
 #include "engine/base/dibsection.h"
 #include "tests/engine/base/test_image_support.h"
 #include "tests/platform/gdi/gdi_fixture.h"
+#include "platform/user/window.h"
 
 using namespace imgtest;
 using gditest::Canvas;
@@ -504,6 +505,51 @@ TEST_F(DibTest, SectionUnderSampleAndPaint) {
     DIBSECTION_Destroy(small);
     DIBSECTION_Destroy(section);
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The window's rectangle of the (virtual) screen is copied: a pixel painted on the screen
+// shows up at its place inside the window.
+TEST_F(DibTest, WindowAreaOfTheScreen) {
+    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 10, 10, 30, 20, 0, 0, 0,
+                             nullptr);
+    ASSERT_NE(w, 0u);
+    HDC screen = GetDC(0);
+    SetPixel(screen, 12, 13, RGB(255, 0, 0));
+    ReleaseDC(0, screen);
+
+    HBITMAP section = DIBSECTION_FromWindow(w);
+    ASSERT_NE(section, 0u);
+    DIBSECTION ds{};
+    ASSERT_TRUE(orvex::DibSectionInfo(section, &ds));
+    EXPECT_EQ(ds.dsBmih.biWidth, 30);
+    EXPECT_EQ(ds.dsBmih.biHeight, 20);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, section);
+    EXPECT_EQ(GetPixel(dc, 2, 3), RGB(255, 0, 0));
+    SelectObject(dc, old);
+
+    HBITMAP copy = DD41(w);
+    ASSERT_NE(copy, 0u);
+    BITMAP bm{};
+    ASSERT_NE(GetObjectA(copy, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 30);
+    EXPECT_EQ(bm.bmHeight, 20);
+    old = SelectObject(dc, copy);
+    EXPECT_EQ(GetPixel(dc, 2, 3), RGB(255, 0, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(copy);
+    DIBSECTION_Destroy(section);
+    DestroyWindow(w);
+
+    // A window that no longer exists gives nothing.
+    EXPECT_EQ(DIBSECTION_FromWindow(w), 0u);
+    EXPECT_EQ(DD41(w), 0u);
+    EXPECT_EQ(DD41(0), 0u);
 }
 
 } // namespace
