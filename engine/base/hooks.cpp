@@ -125,6 +125,28 @@ std::vector<MessageBoxRecord> MessageBoxLog() {
     return std::vector<MessageBoxRecord>(s.log.begin(), s.log.end());
 }
 
+bool TakeQueuedMessageBoxAnswer(int* button) {
+    BoxState& s = Boxes();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.answers.empty()) return false;
+    if (button) *button = s.answers.front();
+    s.answers.pop_front();
+    return true;
+}
+
+void LogMessageBox(const char* text, const char* caption, unsigned style, int answer) {
+    MessageBoxRecord record;
+    record.caption = caption ? caption : "";
+    record.nullCaption = caption == nullptr;
+    record.text = text ? text : "";
+    record.style = style;
+    record.answer = answer;
+    BoxState& s = Boxes();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.log.push_back(std::move(record));
+    if (s.log.size() > kLogLimit) s.log.pop_front();
+}
+
 void ClearMessageBoxLog() {
     BoxState& s = Boxes();
     std::lock_guard<std::mutex> hold(s.lock);

@@ -61,6 +61,11 @@ void QueueMessageBoxAnswer(int button);
 std::vector<MessageBoxRecord> MessageBoxLog();
 // Forgets the log and the queued answers.
 void ClearMessageBoxLog();
+// For a hook that has the boxes shown elsewhere (the window system): takes the next answer
+// queued here (false when none) and adds a shown box to the log, so that the queue and the
+// log serve whatever shows the boxes.
+bool TakeQueuedMessageBoxAnswer(int* button);
+void LogMessageBox(const char* text, const char* caption, unsigned style, int answer);
 // Reads an INI value with the translation of the dictionary module (which installs itself
 // here), returning the length read; until then values are read as they are written.
 using TranslatedProfileHook = int (*)(const char* section, const char* key, const char* def,

@@ -1,6 +1,8 @@
 #include "engine/base/module.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/measureunit.h"
+#include "engine/base/msg_user.h"
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
@@ -51,9 +53,12 @@ HMODULE EngineModule() {
 void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
     DicoStartup(); // the engine dictionary, set up empty
+    MeasureUnitStartup();
+    UserInterfaceStartup(); // message boxes through the window system, dialog templates
 }
 
 void EngineShutdown() {
+    UserInterfaceShutdown();
     DicoShutdown();
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
 }
