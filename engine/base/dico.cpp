@@ -334,8 +334,12 @@ int DICO::GetLangRankFromCode(const char* code) const {
 int DICO::SetKeyLang(int rank) {
     int previous = keyLang;
     if (rank < 0 || rank >= langs.count || (flags & DICO_FILEOPEN)) return previous;
+    // Only the translated languages are scrambled: the strings change sides with the key.
+    bool scrambled = (flags & DICO_SCRAMBLED) != 0;
+    if (scrambled) SetScrambled(0);
     keyLang = int16_t(rank);
     SortLines(rank);
+    if (scrambled) SetScrambled(1);
     return previous;
 }
 
@@ -361,13 +365,9 @@ char* DICO::GetCurLangCode(char* text) const {
 
 int DICO::IsLangEmpty(int rank) const {
     int lines = GetLinesNb();
-    for (int i = 0; i < lines; ++i) {
-        int32_t n = 0;
-        DICOLANG r;
-        if (!GetLang(rank, &r)) return 1;
-        const char* s = ReadLineString(&r, i, &n);
-        if (s && n > 0 && s[0]) return 0;
-    }
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        if (orvex::dico::LineString(*this, rank, i, text) && !text.empty()) return 0;
     return 1;
 }
 
@@ -621,8 +621,17 @@ int DICO::Load(const char* path, int keepOpen) {
         DICO_GetDefaultPath(defaultPath);
         path = defaultPath;
     }
-    // The engine writes the current language into a kept-open file (StoreCurLangInFile).
-    HFILE h = _lopen(path, OF_READ | (keepOpen ? OF_SHARE_DENY_NONE : OF_SHARE_DENY_WRITE));
+    // A kept-open file is shared for everything: the engine writes the current language into
+    // it (StoreCurLangInFile) and a new dictionary may be saved over it (renamed) meanwhile.
+    HFILE h = HFILE_ERROR;
+    if (keepOpen) {
+        HANDLE f =
+            CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+        if (f != INVALID_HANDLE_VALUE) h = HFILE(f);
+    } else {
+        h = _lopen(path, OF_READ | OF_SHARE_DENY_WRITE);
+    }
     if (h == HFILE_ERROR) {
         flags |= DICO_LOADED;
         return 0;

@@ -105,6 +105,12 @@ struct ORVEX_API DICO {
     int ImportTabText(const char* file, const char* code);
     int UpdateFromTxt(const char* file, int exactOnly);
 
+    // Harvesting keys from resource scripts and names files (maintenance). Each gives the
+    // number of keys inserted, -1 when the file cannot be read.
+    int HarvestScript(const char* file);
+    int HarvestScripts(const char* folder);
+    int HarvestNames(const char* file);
+
     // Choice of the user's language
     int SelectLanguage(int language, const char* iniFile, const char* section, const char* key);
     int StoreCurLangInFile(const char* path) const;

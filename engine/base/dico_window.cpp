@@ -1,61 +1,64 @@
+// Translating windows and menus with the engine dictionary, and the language combo box.
 #include "engine/base/dico_window.h"
 
 #include "engine/base/dico.h"
+
 #include "platform/kernel/cp1252.h"
 #include "platform/user/menu.h"
+#include "platform/user/message.h"
 #include "platform/user/window.h"
 
-#include <string_view>
-#include <vector>
+#include <cstring>
+#include <string>
 
 namespace {
 
-bool HasTranslatableClass(HWND window) {
-    char name[64] = "";
-    GetClassNameA(window, name, sizeof name);
-    std::string_view c(name);
-    if (platform::Cp1252EqualNoCase(c, "ComboBox") || platform::Cp1252EqualNoCase(c, "Edit") ||
-        platform::Cp1252EqualNoCase(c, "TBSpread"))
-        return false;
-    return !(c.size() >= 3 && platform::Cp1252EqualNoCase(c.substr(0, 3), "SSw"));
+constexpr int kTextMax = 1024;
+
+// Controls whose text is the user's own data, never a source text.
+bool KeepsItsText(const char* className) {
+    return platform::Cp1252EqualNoCase(className, "ComboBox") ||
+           platform::Cp1252EqualNoCase(className, "Edit") ||
+           platform::Cp1252EqualNoCase(className, "TBSpread") ||
+           (std::strlen(className) >= 3 &&
+            platform::Cp1252EqualNoCase(std::string_view(className, 3), "SSw"));
 }
 
-BOOL CollectChild(HWND child, LPARAM token) {
-    auto* list = platform::LParamPointer<std::vector<HWND>>(token);
-    if (list) list->push_back(child);
+BOOL TranslateChild(HWND child, LPARAM) {
+    DICO_TranslateWindowText(child);
     return TRUE;
 }
 
-constexpr DWORD kOverlappedBits =
-    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-
 } // namespace
 
-void DICO_TranslateWindowText(HWND window) {
-    if (!IsWindow(window) || !HasTranslatableClass(window)) return;
-    char text[256] = "";
-    if (GetWindowTextA(window, text, sizeof text) <= 0) return;
-    char out[256];
-    if (DICO_TranslateString(text, out, sizeof out)) SetWindowTextA(window, out);
+int DICO_TranslateWindowText(HWND window) {
+    if (!IsWindow(window)) return 0;
+    char className[256] = "";
+    GetClassNameA(window, className, sizeof className);
+    if (KeepsItsText(className)) return 0;
+    char text[kTextMax];
+    if (GetWindowTextA(window, text, sizeof text) <= 0) return 0;
+    char translated[kTextMax];
+    if (!DU1()->TranslateText(text, translated, sizeof translated)) return 0;
+    SetWindowTextA(window, translated);
+    return 1;
 }
 
-void DICO_TranslateMenu(uint32_t menu) {
+void DICO_TranslateMenu(HMENU menu) {
     int n = GetMenuItemCount(menu);
-    for (int i = 0; i < n; ++i) {
-        UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
-        if (state & MF_SEPARATOR) continue;
-        HMENU sub = GetSubMenu(menu, i);
-        char text[256] = "";
-        GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-        char out[256];
-        if (text[0] && DICO_TranslateString(text, out, sizeof out)) {
-            UINT flags =
-                MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
-            if (sub)
-                ModifyMenuA(menu, UINT(i), flags | MF_POPUP, sub, out);
-            else
-                ModifyMenuA(menu, UINT(i), flags, GetMenuItemID(menu, i), out);
-        }
+    for (int k = 0; k < n; ++k) {
+        UINT state = GetMenuState(menu, UINT(k), MF_BYPOSITION);
+        if (state == UINT(-1) || (state & MF_SEPARATOR)) continue;
+        char text[256];
+        if (GetMenuStringA(menu, UINT(k), text, sizeof text, MF_BYPOSITION) < 0) continue;
+        char translated[256];
+        DU1()->TranslateText(text, translated, sizeof translated);
+        HMENU sub = GetSubMenu(menu, k);
+        // The item keeps its identifier and its state; a pop-up keeps its sub-menu.
+        UINT flags = MF_BYPOSITION | MF_STRING | (state & 0xFF & ~MF_POPUP);
+        UINT item = sub ? UINT(sub) : GetMenuItemID(menu, k);
+        if (sub) flags |= MF_POPUP;
+        ModifyMenuA(menu, UINT(k), flags, item, translated);
         if (sub) DICO_TranslateMenu(sub);
     }
 }
@@ -63,12 +66,24 @@ void DICO_TranslateMenu(uint32_t menu) {
 void DTW1(HWND window) {
     if (!IsWindow(window)) return;
     DICO_TranslateWindowText(window);
-    std::vector<HWND> children;
-    EnumChildWindows(window, CollectChild, &children);
-    for (HWND child : children)
-        DICO_TranslateWindowText(child);
-    if (DWORD(GetWindowLongA(window, GWL_STYLE)) & kOverlappedBits) {
+    EnumChildWindows(window, TranslateChild, LPARAM(0));
+    DWORD style = DWORD(GetWindowLongA(window, GWL_STYLE));
+    if (style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) {
         HMENU menu = GetMenu(window);
         if (menu) DICO_TranslateMenu(menu);
     }
+}
+
+int DSC1(HWND combo) {
+    DICO* d = DU1();
+    int added = 0;
+    for (int k = 1; k < d->langs.count; ++k) {
+        const char* code = d->UseLangCode(k);
+        if (!code) continue;
+        std::string c = code; // the code buffer of an open file is shared
+        if (SendMessageA(combo, CB_ADDSTRING, 0, c.c_str()) < 0) break;
+        if (k == d->curLang) SendMessageA(combo, CB_SETCURSEL, WPARAM(added), LPARAM(0));
+        ++added;
+    }
+    return added;
 }

@@ -1,17 +1,17 @@
-// Translation of windows and menus through the engine dictionary: a dialog's texts are
-// written in French in its template and shown in the user's language.
+// Translation of windows and menus through the engine dictionary, and the language combo.
 #pragma once
 
-#include "platform/kernel/types.h"
+#include "platform/user/user_types.h"
 
-// Translates a window: its own text, the texts of all its child windows and, when its style
-// has any of the overlapped-window bits (caption, system menu, sizing border, minimise or
-// maximise box), its menu.
+// Translates a window's text, the texts of all its descendants and, for a window with any of
+// the overlapped-window style bits, its menu.
 void DTW1(HWND window);
-// A window's text is translated when its class is not ComboBox, Edit, TBSpread nor one whose
-// name begins with SSw, and its text is not empty; the translation replaces the text only
-// when the dictionary has a line for it.
-void DICO_TranslateWindowText(HWND window);
-// Each item but separators gets its translated text (by position, at most 255 characters, its
-// identifier kept); sub-menus are translated the same way.
-void DICO_TranslateMenu(uint32_t menu);
+// A window's text is translated unless its class is ComboBox, Edit, TBSpread or begins with
+// SSw, or the text is empty; 1 when a line was found and the text replaced.
+int DICO_TranslateWindowText(HWND window);
+// Every item but separators gets its translated text (at most 255 characters), keeping its
+// identifier and state; sub-menus likewise.
+void DICO_TranslateMenu(HMENU menu);
+// Adds the code of every language from rank 1 to a combo box and selects the current one;
+// returns the number of codes added.
+int DSC1(HWND combo);

@@ -1,6 +1,9 @@
 #include "engine/base/hooks.h"
 
 #include "engine/resources/string_table.h"
+#include "platform/user/message_box.h"
+#include "platform/user/ui_driver.h"
+#include "platform/user/window.h"
 #include "platform/kernel/profile.h"
 
 #include <cstdio>
@@ -15,7 +18,6 @@ constexpr size_t kLogLimit = 1000;
 
 struct BoxState {
     std::mutex lock;
-    std::deque<int> answers;
     std::deque<MessageBoxRecord> log;
 };
 
@@ -24,26 +26,20 @@ BoxState& Boxes() {
     return state;
 }
 
-// The headless box: logged, and answered from the queue or with the default button.
+// Boxes go to the window system (its headless back end answers them unless a front end is
+// installed), owned by the active window; each one is also logged here with the caption the
+// engine gave.
 int DefaultMessageBox(const char* text, const char* caption, unsigned style) {
-    std::vector<int> buttons = MessageBoxButtons(style);
-    if (buttons.empty()) return 0;
-    size_t def = (style >> 8) & 0xF;
-    int answer = buttons[def < buttons.size() ? def : 0];
-    BoxState& s = Boxes();
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (!s.answers.empty()) {
-        int queued = s.answers.front();
-        s.answers.pop_front();
-        for (int b : buttons)
-            if (b == queued) answer = queued;
-    }
+    int answer = MessageBoxA(GetActiveWindow(), text, caption, style);
+    if (answer == 0) return 0; // refused (a button set the system does not know): not shown
     MessageBoxRecord record;
     record.caption = caption ? caption : "";
     record.nullCaption = caption == nullptr;
     record.text = text ? text : "";
     record.style = style;
     record.answer = answer;
+    BoxState& s = Boxes();
+    std::lock_guard<std::mutex> hold(s.lock);
     s.log.push_back(std::move(record));
     if (s.log.size() > kLogLimit) s.log.pop_front();
     return answer;
@@ -95,28 +91,11 @@ void ReportOutOfMemory(unsigned style) {
 }
 
 std::vector<int> MessageBoxButtons(unsigned style) {
-    switch (style & 0xF) {
-    case 0:
-        return {1};
-    case 1:
-        return {1, 2};
-    case 2:
-        return {3, 4, 5};
-    case 3:
-        return {6, 7, 2};
-    case 4:
-        return {6, 7};
-    case 5:
-        return {4, 2};
-    default:
-        return {};
-    }
+    return platform::ui::MessageBoxButtons(style);
 }
 
 void QueueMessageBoxAnswer(int button) {
-    BoxState& s = Boxes();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.answers.push_back(button);
+    platform::ui::QueueMessageBoxAnswer(button);
 }
 
 std::vector<MessageBoxRecord> MessageBoxLog() {
@@ -125,33 +104,10 @@ std::vector<MessageBoxRecord> MessageBoxLog() {
     return std::vector<MessageBoxRecord>(s.log.begin(), s.log.end());
 }
 
-bool TakeQueuedMessageBoxAnswer(int* button) {
-    BoxState& s = Boxes();
-    std::lock_guard<std::mutex> hold(s.lock);
-    if (s.answers.empty()) return false;
-    if (button) *button = s.answers.front();
-    s.answers.pop_front();
-    return true;
-}
-
-void LogMessageBox(const char* text, const char* caption, unsigned style, int answer) {
-    MessageBoxRecord record;
-    record.caption = caption ? caption : "";
-    record.nullCaption = caption == nullptr;
-    record.text = text ? text : "";
-    record.style = style;
-    record.answer = answer;
-    BoxState& s = Boxes();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.log.push_back(std::move(record));
-    if (s.log.size() > kLogLimit) s.log.pop_front();
-}
-
 void ClearMessageBoxLog() {
     BoxState& s = Boxes();
     std::lock_guard<std::mutex> hold(s.lock);
     s.log.clear();
-    s.answers.clear();
 }
 
 namespace {

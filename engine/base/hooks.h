@@ -29,8 +29,12 @@ using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned s
 // bytes, NUL-terminated); returns its length, 0 when there is none.
 using ResourceStringHook = int (*)(uint32_t module, int id, char* out, int size);
 
-void SetMessageBoxHook(MessageBoxHook hook);         // null restores the default
-void SetResourceStringHook(ResourceStringHook hook); // null restores the default
+// Null restores the defaults: boxes through the window system (below); strings as stored in
+// the module's string table, else the engine's (engine/resources/string_table.h), untranslated.
+// At start the dictionary installs its translating loader (ILS, the engine's table when the
+// module lacks the string).
+void SetMessageBoxHook(MessageBoxHook hook);
+void SetResourceStringHook(ResourceStringHook hook);
 
 int ShowMessageBox(const char* text, const char* caption, unsigned style);
 int LoadResourceString(uint32_t module, int id, char* out, int size);
@@ -39,11 +43,12 @@ int LoadResourceString(uint32_t module, int id, char* out, int size);
 // the given style and no title.
 void ReportOutOfMemory(unsigned style);
 
-// ---- The headless message box ------------------------------------------------------------
-// Until a window system shows them, boxes are answered here: each one is logged (caption,
-// text, style, answer) and answered with the next queued answer when that is one of its
-// buttons, else with its default button (MB_DEFBUTTON1-3 among OK, OK/Cancel, Abort/Retry/
-// Ignore, Yes/No/Cancel, Yes/No, Retry/Cancel). Tests and headless clients drive it.
+// ---- Message boxes and their log -------------------------------------------------------
+// The default hook shows a box through the window system (MessageBoxA, owned by the active
+// window): its headless back end answers with the next queued answer that is one of the
+// box's buttons, else with the default button (MB_DEFBUTTON1-3), unless a front end shows it.
+// Every box of the default hook is also logged here (caption as the engine gave it, text,
+// style, answer), so that tests and headless clients can read what the engine said.
 
 struct MessageBoxRecord {
     std::string caption; // empty for a null caption (nullCaption tells them apart)
@@ -55,17 +60,13 @@ struct MessageBoxRecord {
 
 // The buttons of a style in their order on the box; empty for an unknown set.
 std::vector<int> MessageBoxButtons(unsigned style);
-// Queues an answer for a later box (first in, first out).
+// Queues an answer for a later box (first in, first out; the window system's queue, which
+// platform::ui::Reset empties).
 void QueueMessageBoxAnswer(int button);
 // The boxes shown since the last clear, oldest first (the last 1000 are kept).
 std::vector<MessageBoxRecord> MessageBoxLog();
-// Forgets the log and the queued answers.
+// Forgets the log.
 void ClearMessageBoxLog();
-// For a hook that has the boxes shown elsewhere (the window system): takes the next answer
-// queued here (false when none) and adds a shown box to the log, so that the queue and the
-// log serve whatever shows the boxes.
-bool TakeQueuedMessageBoxAnswer(int* button);
-void LogMessageBox(const char* text, const char* caption, unsigned style, int answer);
 // Reads an INI value with the translation of the dictionary module (which installs itself
 // here), returning the length read; until then values are read as they are written.
 using TranslatedProfileHook = int (*)(const char* section, const char* key, const char* def,

@@ -2,7 +2,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"
-#include "engine/base/msg_user.h"
+#include "engine/resources/dialogs.h"
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
@@ -54,11 +54,10 @@ void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
     DicoStartup(); // the engine dictionary, set up empty
     MeasureUnitStartup();
-    UserInterfaceStartup(); // message boxes through the window system, dialog templates
+    RegisterEngineDialogs(); // the dialog templates of the engine's resources
 }
 
 void EngineShutdown() {
-    UserInterfaceShutdown();
     DicoShutdown();
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
 }

@@ -1,9 +1,12 @@
 #include "engine/base/msg.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/file.h"
 #include "engine/base/hooks.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/last_error.h"
+#include "platform/user/system.h"
+#include "platform/user/window.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -76,8 +79,15 @@ std::string Conversions(const char* format) {
     return out;
 }
 
+// The box leaves the focus and the cursor as they were before it (the item checks put the
+// focus back on the item that was wrong).
 int Show(const std::string& text, const std::string& caption, UINT style) {
-    return orvex::ShowMessageBox(text.c_str(), caption.c_str(), style);
+    HWND focus = GetFocus();
+    HCURSOR cursor = GetCursor();
+    int answer = orvex::ShowMessageBox(text.c_str(), caption.c_str(), style);
+    SetCursor(cursor);
+    if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
+    return answer;
 }
 
 const char* SystemText(DWORD error) {
@@ -163,17 +173,20 @@ int MSG_Warning(HINSTANCE module, UINT captionId, const char* captionText, UINT 
 
 int MSG_OkCancel(HINSTANCE module, UINT captionId, const char* captionText, UINT textId,
                  const char* argument) {
-    return MSG_Box(module, captionId, captionText, textId, argument, 0x20 | orvex::kMbOkCancel);
+    return MSG_Box(module, captionId, captionText, textId, argument,
+                   orvex::kMbIconQuestion | orvex::kMbOkCancel);
 }
 
 int MSG_YesNo(HINSTANCE module, UINT captionId, const char* captionText, UINT textId,
               const char* argument) {
-    return MSG_Box(module, captionId, captionText, textId, argument, 0x20 | 0x04);
+    return MSG_Box(module, captionId, captionText, textId, argument,
+                   orvex::kMbIconQuestion | orvex::kMbYesNo);
 }
 
 int MSG_YesNoCancel(HINSTANCE module, UINT captionId, const char* captionText, UINT textId,
                     const char* argument) {
-    return MSG_Box(module, captionId, captionText, textId, argument, 0x20 | orvex::kMbYesNoCancel);
+    return MSG_Box(module, captionId, captionText, textId, argument,
+                   orvex::kMbIconQuestion | orvex::kMbYesNoCancel);
 }
 
 void MSG_InternalError(HINSTANCE module, const char* captionText, UINT code, const char* argument) {

@@ -35,7 +35,7 @@ struct RECT2D {
                             int32_t z);
     void Clamp(int32_t limit);
 
-    // Drawing on a device context; this belongs to the drawing layer and is built there.
+    // A filled polygon of the corners turned and moved by PT219 (rect2d_draw.cpp).
     void Draw(int32_t x, int32_t y, double angle, HDC dc) const;
 };
 

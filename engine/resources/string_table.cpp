@@ -12,7 +12,7 @@
 namespace orvex {
 namespace {
 
-const StringEntry kEngineStrings[] = {
+constexpr StringEntry kEngineStrings[] = {
     {101, "Mémoire insuffisante !"},
     {102, "Le fichier n'existe pas."},
     {103, "Attention"},
@@ -357,6 +357,14 @@ const StringEntry kEngineStrings[] = {
 
 constexpr int kEngineStringCount = int(sizeof kEngineStrings / sizeof kEngineStrings[0]);
 
+// Look-ups search the table by halves: its ids must rise strictly.
+constexpr bool StrictlySorted() {
+    for (int k = 1; k < kEngineStringCount; ++k)
+        if (kEngineStrings[k - 1].id >= kEngineStrings[k].id) return false;
+    return true;
+}
+static_assert(StrictlySorted(), "the engine's string table must be sorted by id, without repeats");
+
 const char* Find(const StringEntry* entries, int count, int id) {
     for (int k = 0; k < count; ++k)
         if (entries[k].id == id) return entries[k].text;
@@ -371,7 +379,6 @@ std::map<HMODULE, std::pair<const StringEntry*, int>>& Modules() {
 } // namespace
 
 const char* EngineString(int id) {
-    // The table is sorted by id (checked by the tests).
     const StringEntry* end = kEngineStrings + kEngineStringCount;
     const StringEntry* at = std::lower_bound(
         kEngineStrings, end, id, [](const StringEntry& e, int key) { return e.id < key; });

@@ -286,6 +286,27 @@ TEST_F(Dico, ScramblingTwiceScramblesOnceAndLoadingUnscrambles) {
     d.Destroy();
 }
 
+TEST_F(Dico, ChangingTheKeyLanguageOfAScrambledDictionaryKeepsItsStrings) {
+    DICO d;
+    Build(d, {"Ident", "FRA", "ENG"}, {{"", "Oui", "Yes"}, {"", "Non", "No"}});
+    d.SetScrambled(1);
+    EXPECT_EQ(d.SetKeyLang(DICO_LANG_ENG), DICO_LANG_FRA);
+    EXPECT_TRUE(d.flags & DICO_SCRAMBLED);
+    EXPECT_STREQ(d.UseString(2, 0), "No"); // the key language is kept plain
+    EXPECT_EQ(Lookup(d, "Yes", 1), "Oui");
+    d.SetKeyLang(DICO_LANG_FRA);
+    EXPECT_EQ(Lookup(d, "Non", 2), "No");
+    d.SetScrambled(0);
+    EXPECT_STREQ(d.UseStringFromKey("Oui", 2), "Yes");
+    // A string whose first byte scrambles to NUL still counts.
+    DICO e;
+    Build(e, {"Ident", "FRA", "ENG"}, {{"", "Eh", "Eh"}});
+    e.SetScrambled(1);
+    EXPECT_FALSE(e.IsLangEmpty(2));
+    e.Destroy();
+    d.Destroy();
+}
+
 TEST_F(Dico, MarkerFileScramblesTheSavedFileAndReportsIt) {
     DICO d;
     Build(d, {"Ident", "FRA", "ENG"}, {{"", "Oui", "Yes"}});
@@ -384,6 +405,26 @@ TEST_F(Dico, CopyTakesEveryLanguage) {
     EXPECT_EQ(e.langs.count, 29);
     EXPECT_EQ(Lookup(e, "Oui", 2), "Yes");
     e.Destroy();
+}
+
+TEST_F(Dico, CopyOfAKeptOpenScrambledDictionaryReadsTheSameStrings) {
+    DICO d;
+    Build(d, {"Ident", "FRA", "ENG"}, {{"", "Oui", "Yes"}, {"", "Non", "No"}});
+    d.SetScrambled(1);
+    ASSERT_EQ(d.Save(Engine("c.lng").c_str()), 1);
+    d.Destroy();
+    DICO open;
+    open.Init();
+    ASSERT_EQ(open.Load(Engine("c.lng").c_str(), 1), 1);
+    DICO copy;
+    copy.Init();
+    ASSERT_TRUE(copy.Copy(&open));
+    open.Destroy();
+    EXPECT_EQ(copy.flags & (DICO_FILEOPEN | DICO_OWNSFILE), 0);
+    EXPECT_EQ(Lookup(copy, "Non", 2), "No");
+    EXPECT_TRUE(copy.SetScrambled(0));
+    EXPECT_STREQ(copy.UseStringFromKey("Oui", 2), "Yes");
+    copy.Destroy();
 }
 
 // ---- Damaged files ----------------------------------------------------------------------

@@ -209,6 +209,23 @@ TEST_F(EngineDico, IniValuesOfTranslatedKeysAreTranslatedBeforeTheirComma) {
     EXPECT_FALSE(INIFILE_IsTranslatedKey(nullptr));
 }
 
+TEST_F(EngineDico, TheEngineFileCanBeSavedOverWhileKeptOpen) {
+    WriteEngineDico();
+    DICO_SetCurLang(2);
+    DICO copy;
+    copy.Init();
+    ASSERT_EQ(copy.Load(nullptr, 0), 1);
+    copy.SetStringFromKey(2, "Chapitre", "Section");
+    EXPECT_EQ(copy.Save(nullptr), 1);
+    copy.Destroy();
+    EXPECT_EQ(orvex::MessageBoxLog().size(), 0u);
+    DICO_ReloadEngineDictionary(nullptr);
+    DICO_SetCurLang(2);
+    char out[32];
+    DICO_TranslateString("Chapitre", out, sizeof out);
+    EXPECT_STREQ(out, "Section");
+}
+
 TEST_F(EngineDico, StartupInstallsTheEmptyDictionaryAndShutdownClosesIt) {
     WriteEngineDico();
     DU1();

@@ -6,7 +6,6 @@
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/msg.h"
-#include "engine/base/msg_user.h"
 #include "engine/base/window.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/clipboard.h"
