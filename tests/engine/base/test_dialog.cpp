@@ -392,6 +392,9 @@ TEST_F(Dialog, ValuesThroughItems) {
     EXPECT_EQ(box->caption, "11") << "the item's own text is the caption";
     EXPECT_EQ(box->style, unsigned(MB_ICONWARNING));
     EXPECT_EQ(GetFocus(), GetDlgItem(h, 100)) << "the focus goes back to the item";
+    const platform::ui::Event* beep = platform::ui::LastEvent(platform::ui::EventKind::Beep);
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->style, unsigned(MB_OK));
     DWORD start = 0, end = 0;
     SendMessageA(GetDlgItem(h, 100), EM_GETSEL, WPARAM(0), LPARAM(0));
     {
