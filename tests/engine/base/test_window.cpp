@@ -7,6 +7,7 @@
 #include "engine/base/list.h"
 #include "engine/base/msg.h"
 #include "engine/base/window.h"
+#include "platform/gdi/gdi_types.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/message.h"
@@ -90,6 +91,7 @@ TEST_F(Window, SizesAndPlaces) {
     WD8(a);
     WD5(w, SW_SHOW);
     EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(WD2(w, LOGPIXELSX), 96);
     DestroyWindow(w);
 }
 
