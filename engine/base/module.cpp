@@ -2,6 +2,8 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/gdip.h"
+#include "engine/base/measureunit.h"
+#include "engine/resources/dialogs.h"
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
@@ -53,6 +55,8 @@ void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
     GDIP_ResetState(); // the outside image library: not tried yet
     DicoStartup();     // the engine dictionary, set up empty
+    MeasureUnitStartup();
+    RegisterEngineDialogs(); // the dialog templates of the engine's resources
 }
 
 void EngineShutdown() {
