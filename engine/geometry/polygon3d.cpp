@@ -111,6 +111,20 @@ template <class P> int NormalD(const P* pts, int n, POINT3DD* out, double thresh
     return 1;
 }
 
+// The corner normal of the ring o started at point r (as POINT3D::Polygon_GetCornerNormal
+// on the turned ring), without turning it.
+V CornerNormalAt(const POINT3D* o, int m, int r) {
+    const POINT3D& p0 = o[r];
+    const POINT3D& p1 = o[(r + 1) % m];
+    for (int k = m; k >= 3; --k) {
+        const POINT3D& last = o[(r + k - 1) % m];
+        const POINT3D& c = SameXYZ(last, p0) ? o[(r + k - 2) % m] : last;
+        const V v = CrossV(Sub(p0, c), Sub(p1, p0));
+        if (std::fabs(v.x) >= 0.5 || std::fabs(v.y) >= 0.5 || std::fabs(v.z) >= 0.5) return v;
+    }
+    return V{1.0, 0.0, 0.0};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -395,17 +409,10 @@ int POINT3D::Polygon_MergeCoplanar(const POINT3D* a, int na, const POINT3D* b, i
     // Start where the corner turns most like A's own first corner.
     POINT3DD ref;
     Polygon_GetCornerNormal(a, na, 0, &ref);
-    WorkTable<POINT3D> rot;
-    POINT3D* t = rot.Resize(m);
-    if (!t) return 0;
-    o = static_cast<POINT3D*>(out->UseItems());
     int bestShift = -1;
     double best = 0.0;
     for (int r = 0; r < m; ++r) {
-        for (int s = 0; s < m; ++s)
-            t[s] = o[(r + s) % m];
-        POINT3DD cn;
-        Polygon_GetCornerNormal(t, m, 0, &cn);
+        const V cn = CornerNormalAt(o, m, r);
         const double dp = cn.x * ref.x + cn.y * ref.y + cn.z * ref.z;
         if (dp > best) {
             best = dp;
