@@ -384,6 +384,20 @@ TEST_F(Polygon3D, IntersectionOnTheSecondFace) {
     POINT3DD n;
     POINT3D::Polygon_GetNormal(r.data(), int(r.size()), &n);
     EXPECT_GT(n.z, 0.0);
+    // Two level clockwise faces: the overlap square at B's height, clockwise.
+    v.Clear();
+    const POINT3D level[] = {P(10, 10, 7), P(10, 30, 7), P(30, 30, 7), P(30, 10, 7)};
+    ASSERT_EQ(POINT3D::Polygon_Intersection(A, 4, level, 4, &v), 1);
+    rings = Rings(v);
+    ASSERT_EQ(rings.size(), 1u);
+    std::vector<std::vector<int32_t>> got = XYZ(rings[0]);
+    EXPECT_EQ(got.front(), got.back());
+    got.pop_back();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::vector<int32_t>>{
+                       {10, 10, 7}, {10, 20, 7}, {20, 10, 7}, {20, 20, 7}}));
+    POINT3D::Polygon_GetNormal(rings[0].data(), int(rings[0].size()), &n);
+    EXPECT_LT(n.z, 0.0);
     // Faces apart: nothing.
     v.Clear();
     const POINT3D far[] = {P(100, 100, 0), P(100, 120, 0), P(120, 120, 0), P(120, 100, 0)};
