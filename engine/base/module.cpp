@@ -1,6 +1,7 @@
 #include "engine/base/module.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/gdip.h"
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
@@ -51,9 +52,11 @@ HMODULE EngineModule() {
 void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
     DicoStartup(); // the engine dictionary, set up empty
+    GDIP_ResetState();
 }
 
 void EngineShutdown() {
+    GDIP_Shutdown();
     DicoShutdown();
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
 }
