@@ -99,7 +99,10 @@ std::string FindLibraryFile(const std::string& name) {
             std::string exact = f + platform::HostName(candidate);
             if (IsRegularFile(exact)) return exact;
             // The folder's files without regard to case, as the engine's names never cared.
-            std::string host = platform::HostPath(platform::EnginePath(f) + candidate);
+            std::string engineFolder = platform::EnginePath(f);
+            if (engineFolder.empty()) continue;
+            if (engineFolder.back() != '\\') engineFolder += '\\';
+            std::string host = platform::HostPath(engineFolder + candidate);
             if (IsRegularFile(host)) return host;
         }
     }
