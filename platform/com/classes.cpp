@@ -74,8 +74,9 @@ bool Write(const Registry& r) {
 }
 
 bool ValidProgId(const std::string& p) {
-    // Windows limits ProgIDs to 39 characters; ours also keep the file's syntax whole.
-    if (p.empty() || p.size() > 39) return false;
+    // Plug-in ProgIDs carry a library title of up to 79 characters; the characters refused
+    // keep the file's syntax whole.
+    if (p.empty() || p.size() > 255) return false;
     for (char c : p)
         if (c == '=' || c == '[' || c == ']' || c == '\n' || c == '\r' || c == ' ') return false;
     return true;

@@ -88,6 +88,10 @@ TEST_F(Classes, RegisteredLibraryThatIsGone) {
               CO_E_DLLNOTFOUND);
     EXPECT_EQ(platform::com::RegisterClassEntry("Rel.Thing", kThing, "relative.so"), E_INVALIDARG);
     EXPECT_EQ(platform::com::RegisterClassEntry("Two\nLines", kThing, dir + "/x.so"), E_INVALIDARG);
+    // A plug-in's ProgID carries its library's title, which may be long.
+    std::string longId = std::string(79, 'P') + ".Wizard";
+    ASSERT_EQ(platform::com::RegisterClassEntry(longId, kThing, dir + "/x.so"), S_OK);
+    EXPECT_EQ(CLSIDFromProgID(U16(longId).c_str(), &clsid), S_OK);
 }
 
 TEST_F(Classes, CreatedByProgIdAndCalledByNameWithStringByReference) {
