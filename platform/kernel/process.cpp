@@ -57,10 +57,15 @@ struct ProcessState {
     }
 };
 
+void Detach(pid_t pid);
+
 class ProcessObject : public platform::KernelObject {
   public:
     explicit ProcessObject(std::shared_ptr<ProcessState> s) : state(std::move(s)) {}
-    void Close() override { state->Poll(false); }
+    void Close() override {
+        // The last handle of a running child: it is reaped by a later call once it ends.
+        if (!state->Poll(false) && state.use_count() == 1) Detach(state->pid);
+    }
     std::shared_ptr<ProcessState> state;
 };
 
@@ -79,6 +84,11 @@ std::shared_ptr<ProcessState> StateOf(HANDLE h, bool processOnly) {
 // Children started without a handle (WinExec, ShellExecuteA): reaped as later calls come.
 std::mutex g_detachedMutex;
 std::vector<pid_t> g_detached;
+
+void Detach(pid_t pid) {
+    std::lock_guard<std::mutex> lock(g_detachedMutex);
+    g_detached.push_back(pid);
+}
 
 void ReapDetached() {
     std::lock_guard<std::mutex> lock(g_detachedMutex);

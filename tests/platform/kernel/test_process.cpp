@@ -202,3 +202,23 @@ TEST(DebugOutput, KeptInOrder) {
     OutputDebugStringA("b");
     EXPECT_EQ(platform::DebugOutput(), (std::vector<std::string>{"a", "b"}));
 }
+
+TEST_F(Process, ChildrenWhoseHandlesAreClosedAreReapedLater) {
+    std::string line = "/bin/sh -c \"exit 0\"";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &pi));
+    pid_t pid = pid_t(pi.dwProcessId);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // Once it has ended, the next start reaps it: no zombie stays behind.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        usleep(10000);
+        std::string again = "/bin/true";
+        ASSERT_TRUE(CreateProcessA(nullptr, again.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, nullptr, nullptr));
+        gone = !std::filesystem::exists("/proc/" + std::to_string(pid));
+    }
+    EXPECT_TRUE(gone);
+}
