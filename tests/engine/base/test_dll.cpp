@@ -235,3 +235,19 @@ TEST_F(AutoWrapTest, ObjectHasMethodAndCallObjectMethod) {
     EXPECT_EQ(DLL_CallObjectMethod(thing, "Shout", 4, &called), 0);
     EXPECT_EQ(called, 0);
 }
+
+TEST_F(Dll, EngineLoaderRegistersServersAsItLoadsThem) {
+    EXPECT_TRUE(platform::com::RegisteredClasses().empty());
+    HINSTANCE lib = LIBRARY_Load(ServerPath().c_str());
+    ASSERT_NE(lib, 0u);
+    EXPECT_EQ(DLL_IsActiveXServer(lib), 1);
+    EXPECT_EQ(platform::com::RegisteredClasses().size(), 2u);
+    IDispatch* wizard = DLL_CreateObject(ServerPath().c_str(), "Wizard");
+    ASSERT_NE(wizard, nullptr);
+    int called = 0;
+    EXPECT_EQ(DLL_CallObjectMethod(wizard, "objectwizard", 0x7FFFFFFFu, &called), 0x7FFFFFFF);
+    EXPECT_EQ(called, 1);
+    wizard->Release();
+    FreeLibrary(lib);
+    EXPECT_TRUE(Log().empty());
+}
