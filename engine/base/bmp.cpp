@@ -5,7 +5,9 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -53,7 +55,7 @@ int BMP_ReadHeaders(HFILE file, BITMAPFILEHEADER* fh, BITMAPINFOHEADER* ih, DWOR
         ih->biClrUsed ? ih->biClrUsed : (ih->biBitCount <= 8 ? (1u << ih->biBitCount) : 0u);
 
     const uint64_t rows = uint64_t(ih->biHeight < 0 ? -int64_t(ih->biHeight) : ih->biHeight);
-    const uint64_t image = uint64_t(DibStride(ih->biWidth, ih->biBitCount)) * rows;
+    const uint64_t image = DibStride64(ih->biWidth, ih->biBitCount) * rows;
     if (image > 0x7FFFFFFFull) return kImageErrData;
     if (ih->biSizeImage == 0) ih->biSizeImage = DWORD(image);
     if (ih->biSizeImage < image) return kImageErrData;
@@ -99,12 +101,8 @@ HGLOBAL BMP_Read(HFILE file, int* error) {
     ok = ok && ReadAll(file, bits, ih.biSizeImage);
     if (ok && topDown) {
         const size_t stride = DibStride(ih.biWidth, ih.biBitCount);
-        std::vector<uint8_t> tmp(stride);
-        for (int a = 0, b = ih.biHeight - 1; a < b; ++a, --b) {
-            std::memcpy(tmp.data(), bits + stride * a, stride);
-            std::memcpy(bits + stride * a, bits + stride * b, stride);
-            std::memcpy(bits + stride * b, tmp.data(), stride);
-        }
+        for (int a = 0, b = ih.biHeight - 1; a < b; ++a, --b)
+            std::swap_ranges(bits + stride * a, bits + stride * (a + 1), bits + stride * b);
     }
     GlobalUnlock(dib);
     if (!ok) {
@@ -121,7 +119,7 @@ int DI6(const void* bits, int width, int height, int bitCount, const char* file)
     if (width <= 0 || height <= 0 ||
         (bitCount != 1 && bitCount != 16 && bitCount != 24 && bitCount != 32))
         return kImageErrFormat;
-    const uint64_t image = uint64_t(DibStride(width, WORD(bitCount))) * uint64_t(height);
+    const uint64_t image = DibStride64(width, bitCount) * uint64_t(height);
     if (image > 0x7FFFFFFFull) return kImageErrFormat;
     const DWORD extra = bitCount == 1 ? 8 : 0;
     BITMAPFILEHEADER fh{kBmpSignature, DWORD(image) + 54 + extra, 0, 0, 54 + extra};
@@ -167,9 +165,7 @@ bool ReadStackPart(const char* name, int mode, StackPart& part) {
     return ok;
 }
 
-} // namespace
-
-int DFC1(const char* file1, const char* file2) {
+int StackFiles(const char* file1, const char* file2) {
     StackPart a, b;
     // File 1 must be writable: it is the one that changes.
     if (!ReadStackPart(file1, OF_READWRITE | OF_SHARE_DENY_WRITE, a)) return 0;
@@ -188,4 +184,14 @@ int DFC1(const char* file1, const char* file2) {
     out.Write(a.pixels.data(), a.pixels.size());
     out.Write(b.pixels.data(), b.pixels.size());
     return out.Commit() ? 1 : 0;
+}
+
+} // namespace
+
+int DFC1(const char* file1, const char* file2) {
+    try {
+        return StackFiles(file1, file2);
+    } catch (const std::bad_alloc&) {
+        return 0; // images larger than the memory we can get
+    }
 }

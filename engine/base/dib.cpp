@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace orvex {
@@ -64,7 +66,7 @@ bool DibHeaderFits(BITMAPINFOHEADER* h, uint64_t blockBytes) {
     }
     uint64_t colors = h->biClrUsed ? h->biClrUsed : DefaultColors(h->biBitCount);
     if (colors > 256) return false;
-    uint64_t image = uint64_t(DibStride(h->biWidth, h->biBitCount)) * uint64_t(h->biHeight);
+    uint64_t image = DibStride64(h->biWidth, h->biBitCount) * uint64_t(h->biHeight);
     if (image > 0xFFFFFFFFull) return false;
     if (h->biSizeImage != 0 && h->biSizeImage < image) return false;
     if (h->biSize + 4 * colors + image > blockBytes) return false;
@@ -81,7 +83,7 @@ DibLock::DibLock(HGLOBAL dib) {
     if (!DibHeaderFits(h, size)) return;
     header_ = h;
     bits_ = reinterpret_cast<uint8_t*>(h) + DIB_GetBitsOffset(h);
-    stride_ = DibStride(h->biWidth, h->biBitCount);
+    stride_ = DWORD(DibStride64(h->biWidth, h->biBitCount));
 }
 
 DibLock::~DibLock() {
@@ -121,7 +123,7 @@ DWORD DIB_GetSize(BITMAPINFOHEADER* h) {
 
 HGLOBAL DIB_New24(int width, int height) {
     if (width <= 0 || height <= 0) return 0;
-    uint64_t image = uint64_t(DibStride(width, 24)) * uint64_t(height);
+    uint64_t image = DibStride64(width, 24) * uint64_t(height);
     if (image > 0x7FFFFFFFull - 40) return 0;
     HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(40 + image));
     if (!dib) return 0;
@@ -354,13 +356,14 @@ HGLOBAL DI52(HGLOBAL dib, int factor) {
     Dib24 s(dib);
     if (!s.ok24()) return 0;
     int ow = s.width() / n, oh = s.height() / n;
-    HGLOBAL out = DIB_New24(ow, oh);
+    const size_t count = size_t(ow) * 3;
+    std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[count + 1]);
+    HGLOBAL out = sums ? DIB_New24(ow, oh) : 0;
     if (!out) return 0;
     Dib24 d(out);
     const uint32_t area = uint32_t(n) * uint32_t(n);
-    std::vector<uint32_t> sums(size_t(ow) * 3);
     for (int i = 0; i < oh; ++i) {
-        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(sums.get(), sums.get() + count, 0u);
         for (int r = 0; r < n; ++r) {
             const uint8_t* src = s.row(i * n + r);
             for (int j = 0; j < ow; ++j) {
@@ -374,7 +377,7 @@ HGLOBAL DI52(HGLOBAL dib, int factor) {
             }
         }
         uint8_t* dst = d.row(i);
-        for (size_t k = 0; k < sums.size(); ++k)
+        for (size_t k = 0; k < count; ++k)
             dst[k] = uint8_t(sums[k] / area);
     }
     return out;
@@ -570,7 +573,6 @@ HGLOBAL DST1(HGLOBAL dib, int mode) {
     if (!d.ok24() || d.width() != W || d.height() != H) return dib;
     const int half = W / 2;
     const size_t rowBytes = size_t(W) * 3;
-    std::vector<uint8_t> tmp(rowBytes);
     if (mode == 1) {
         for (int i = 0; i < H / 2; ++i) { // i counts from the top
             uint8_t* row = d.row(H - 1 - i);
@@ -585,9 +587,7 @@ HGLOBAL DST1(HGLOBAL dib, int mode) {
         for (int j = H / 2; j < H; ++j) {
             uint8_t* row = d.row(j);
             std::memcpy(d.row(j - H / 2), row, rowBytes);
-            std::memcpy(tmp.data(), row, size_t(half) * 3);
-            std::memmove(row, row + size_t(half) * 3, size_t(half) * 3);
-            std::memcpy(row + size_t(half) * 3, tmp.data(), size_t(half) * 3);
+            std::swap_ranges(row, row + size_t(half) * 3, row + size_t(half) * 3);
         }
     }
     return dib;

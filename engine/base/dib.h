@@ -9,18 +9,19 @@
 #pragma once
 
 #include "engine/base/api.h"
+#include "engine/base/msg.h"
 #include "platform/gdi/gdi_types.h"
 
 #include <cstdint>
 
 namespace orvex {
 
-// Engine error codes of image files.
-constexpr int kImageErrFormat = 2001; // not an image of a kind we read
-constexpr int kImageErrData = 2002;   // sizes or counts that the file does not hold
-constexpr int kImageErrMemory = 2003; // no image, or no memory for it
-constexpr int kImageErrOpen = 2005;   // the file cannot be created or opened
-constexpr int kImageErrWrite = 2008;  // incomplete write, or the JPEG writer failed
+// The engine error codes that image files give.
+constexpr int kImageErrFormat = ERR_FORMAT; // not an image of a kind we read
+constexpr int kImageErrData = ERR_DATA;     // sizes or counts that the file does not hold
+constexpr int kImageErrMemory = ERR_MEMORY; // no image, or no memory for it
+constexpr int kImageErrOpen = ERR_OPEN;     // the file cannot be created or opened
+constexpr int kImageErrWrite = ERR_WRITE;   // incomplete write, or the JPEG writer failed
 
 // The file kind chosen by the text after the last '.' of a name, without regard to case:
 // "jpg" JPEG, "tga" TGA, anything else (and no '.') BMP.
@@ -53,6 +54,11 @@ class DibLock {
     uint8_t* bits_ = nullptr;
     DWORD stride_ = 0;
 };
+
+// Row bytes computed in 64 bits: sizes read from files must not wrap.
+inline uint64_t DibStride64(int64_t width, int bitCount) {
+    return ((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4;
+}
 
 // Checks a header for a packed DIB of blockBytes bytes (40-byte header, bottom-up,
 // uncompressed, 1/4/8/16/24/32 bits, colours and pixels inside the block); fills in the

@@ -127,7 +127,13 @@ int DIBSECTION_Save(HBITMAP section, int transparent, COLORREF transparentColor,
     if (kind == ImageKind::Tga)
         return DIB_SaveTga(&ds.dsBmih, static_cast<const uint8_t*>(ds.dsBm.bmBits), nullptr, 24,
                            file);
-    if (GDIP_SaveBitmapInFile(section, transparent, transparentColor, quality, file)) return 0;
+    // A file name without '.' is always a BMP file of our own.
+    const char* base = file;
+    for (const char* p = file; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    if (std::strchr(base, '.') &&
+        GDIP_SaveBitmapInFile(section, transparent, transparentColor, quality, file))
+        return 0;
     if (kind == ImageKind::Jpeg) return DIBSECTION_SaveJpeg(file, section) ? 0 : kImageErrWrite;
     return DI6(ds.dsBm.bmBits, ds.dsBmih.biWidth, ds.dsBmih.biHeight, ds.dsBmih.biBitCount, file);
 }

@@ -26,18 +26,14 @@ struct Binding {
 };
 
 Binding g_binding;
-std::string g_testFolder;
 
 bool Bind() {
     if (!g_binding.tried) {
         g_binding.tried = 1;
-        std::string folder = g_testFolder;
-        if (folder.empty()) {
-            char engine[MAX_PATH];
-            if (!EngineModuleFolder(engine, sizeof engine)) return false;
-            folder = engine;
-        }
-        if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+        char engine[MAX_PATH];
+        if (!EngineModuleFolder(engine, sizeof engine)) return false;
+        std::string folder = engine;
+        if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
         // Silently: a missing library is a normal installation.
         g_binding.library = LoadLibraryA((folder + "gdip.dll").c_str());
         if (g_binding.library)
@@ -87,10 +83,6 @@ int GDIP_LoadBitmapFromFile(const char* file) {
 int GDIP_ConvertBitmapFile(const char* source, const char* destination) {
     ConvertFn fn = Resolve(g_binding.convertResolved, g_binding.convert, "GDIP_ConvertBitmapFile");
     return fn ? fn(source, destination) : 0;
-}
-
-void GDIP_SetFolderForTests(const char* folder) {
-    g_testFolder = folder ? folder : "";
 }
 
 bool GDIP_Loaded() {

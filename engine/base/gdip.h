@@ -1,6 +1,6 @@
 // The binding to the optional outside image library "gdip", looked for in the engine's
-// folder the first time it is needed. A build or an installation without it is valid: each
-// call then answers 0 and the engine uses its own writers.
+// folder (EngineModuleFolder) the first time it is needed. A build or an installation without it is
+// valid: each call then answers 0 and the engine uses its own writers.
 #pragma once
 
 #include "platform/gdi/gdi_types.h"
@@ -17,9 +17,6 @@ int GDIP_SaveBitmapInFile(HBITMAP section, int transparent, COLORREF transparent
 int GDIP_LoadBitmapFromFile(const char* file);
 int GDIP_ConvertBitmapFile(const char* source, const char* destination);
 
-// Tests: the folder (engine or host form, ending with a separator) looked in instead of
-// the engine's own; null or empty restores it. Takes effect at the next reset.
-void GDIP_SetFolderForTests(const char* folder);
 // Whether the library is loaded now.
 bool GDIP_Loaded();
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -76,12 +77,15 @@ int DIBFILE::PrepareHeader() {
     bitCountsDiffer = bitCount != otherBitCount ? 1 : 0;
     if (header) return 1;
     if (width <= 0 || height <= 0) return 0;
-    const uint64_t image = uint64_t(DibStride(width, WORD(bitCount))) * uint64_t(height);
+    const uint64_t image = orvex::DibStride64(width, bitCount) * uint64_t(height);
     const uint64_t bytes = 40 + 4ull * colorCount + image;
     if (image > 0x7FFFFFFFull) return 0;
-    block = GlobalAlloc(GHND, SIZE_T(bytes));
+    // Header and colour table zeroed; the pixel pages are left for the decoder to write, so a
+    // header that claims a huge image costs no memory before its data proves it.
+    block = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(bytes));
     if (!block) return 0;
     header = static_cast<BITMAPINFOHEADER*>(GlobalLock(block));
+    std::memset(header, 0, 40 + 4 * size_t(colorCount));
     header->biSize = 40;
     header->biWidth = width;
     header->biHeight = height;
@@ -242,7 +246,8 @@ JPEGFILE::~JPEGFILE() = default;
 int JPEGFILE::ReadPixels(HFILE f) {
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
-    auto src = std::make_unique<Source>();
+    std::unique_ptr<Source> src(new (std::nothrow) Source);
+    if (!src) return 0;
     InitErrors(err);
     cinfo.err = &err.pub;
     if (setjmp(err.jump)) {
@@ -296,7 +301,8 @@ int JPEGFILE::WritePixels(HFILE f) {
         return 0;
     jpeg_compress_struct cinfo{};
     ErrorManager err;
-    auto dst = std::make_unique<Destination>();
+    std::unique_ptr<Destination> dst(new (std::nothrow) Destination);
+    if (!dst) return 0;
     InitErrors(err);
     cinfo.err = &err.pub;
     if (setjmp(err.jump)) {
@@ -366,7 +372,8 @@ int JPEG_GetSize(const char* file, int* width, int* height) {
     if (f == HFILE_ERROR) return 0;
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
-    auto src = std::make_unique<Source>();
+    std::unique_ptr<Source> src(new (std::nothrow) Source);
+    if (!src) return 0;
     InitErrors(err);
     cinfo.err = &err.pub;
     volatile int ok = 0;

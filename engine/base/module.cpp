@@ -51,13 +51,13 @@ HMODULE EngineModule() {
 
 void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
-    DicoStartup(); // the engine dictionary, set up empty
-    GDIP_ResetState();
+    GDIP_ResetState(); // the outside image library: not tried yet
+    DicoStartup();     // the engine dictionary, set up empty
 }
 
 void EngineShutdown() {
-    GDIP_Shutdown();
     DicoShutdown();
+    GDIP_Shutdown(); // last: releases the outside image library when it was loaded
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);
 }
 

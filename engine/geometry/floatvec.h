@@ -13,6 +13,21 @@ struct VPOINT2D;
 struct POINT2DF {
     float x;
     float y;
+
+    // Float plane points and triangles (triangulate.cpp)
+    static int Tab_Rotate(const POINT2DF* src, int n, POINT2DF* dst, double angle);
+    static void Tab_Move(const POINT2DF* src, int n, POINT2DF* dst, float dx, float dy);
+    void ToPoint2D(POINT2D* out) const;
+    double GetDistanceTo(const POINT2DF* other) const;
+    int IsOnTheLeftOfLine(float ax, float ay, float bx, float by) const;
+    static int LocateInTriangle(const POINT2DF* p, const POINT2DF* a, const POINT2DF* b,
+                                const POINT2DF* c);
+    double Projection(const POINT2DF* a, const POINT2DF* b) const;
+    int ProjectOnVector(const POINT2DF* a, const POINT2DF* b, int segment);
+    static int Polygon_IsClockwise(const POINT2DF* pts, int n);
+    static void Triangle_Set(POINT2DF* triangle, const POINT2DF* a, const POINT2DF* b,
+                             const POINT2DF* c);
+    static void Triangle_Copy(const POINT2DF* src, POINT2DF* dst);
 };
 
 struct POINT3DF {

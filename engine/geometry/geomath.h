@@ -70,6 +70,7 @@ struct TrigCaches {
     TrigSlot rotateMove2D;   // PT219
     TrigSlot mirrorRotate2D; // POINT2D::Tab_MirrorRotateMove
     TrigSlot transRot2DD;    // POINT2DD::Tab_TransRot
+    TrigSlot rotate2DF;      // POINT2DF::Tab_Rotate
     // Space rotations: the shared Z, X and Y slots.
     TrigSlot z, x, y;
     TrigSlot targetZ, targetX, targetY; // target turns of POINT3D::Tab_ApplyTransform

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct LIST;
+struct VLIST;
 struct POINT2DD;
 
 #pragma pack(push, 1)
@@ -51,12 +52,50 @@ struct POINT2D {
                                  const POINT2D* b2, int32_t tol);
     void ToText(char* buffer, int size) const;
 
+    // Polygon boolean operations and clipping (polybool.cpp)
+    static int Polygon_CopyWithoutRepeats(const POINT2D* pts, int n, LIST* list);
+    static int Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, int nQ,
+                                     int closedQ, VLIST* out, int mode);
+    static int Path_ClipByPolygon(const POINT2D* P, int nP, const POINT2D* Q, int nQ, int closedQ,
+                                  VLIST* out, int mode);
+    static int Polygon_Boolean(const POINT2D* A, int nA, const POINT2D* B, int nB, VLIST* out,
+                               int flags);
+    static int Polygon_Intersection(const POINT2D* A, int nA, const POINT2D* B, int nB, LIST* list);
+
+    // Polygon relations and clean-up (polyrel.cpp)
+    static int Polygon_Interference(const POINT2D* A, int nA, const POINT2D* B, int nB,
+                                    int boxTest);
+    static int Polygon_GetOverlapPoints(const POINT2D* A, int nA, const POINT2D* B, int nB,
+                                        LIST* list);
+    static int Polygon_GetGapAlongDirection(const POINT2D* A, int nA, const POINT2D* B, int nB,
+                                            double angle, POINT2D* pointOnA, POINT2D* pointOnB,
+                                            int* sense);
+    int SetOnLineAtY(const POINT2D* p1, const POINT2D* p2, const POINT2D* p);
+    static int Tab_IsSameRing(const POINT2D* A, int nA, const POINT2D* B, int nB);
+    static int Polygon_IsClockwise(const POINT2D* pts, int n);
+    static int Polygon_ArePointsIn(const POINT2D* pts, int n, const POINT2D* points, int m);
+    static int Polygon_Simplify(const POINT2D* pts, int n, LIST* list);
+    static int Polygon_GetVertexNearPoint(const POINT2D* pts, int n, const POINT2D* point,
+                                          POINT2D* best, int32_t tol);
+    static int Polygon_GetEdgeNearestAngle(const POINT2D* pts, int n, double angle);
+
+    // Offsets, bands, grids and multi-ring tables (offset.cpp)
+    static void Polygon_GetEdgeAngles(const POINT2D* pts, int n, double* angles);
+    static int Polygon_Offset(const POINT2D* pts, int n, POINT2D* out, int32_t d);
+    static double Path_GetBandLength(const POINT2D* pts, int n, int32_t a, int32_t b, int skipEnds,
+                                     LIST* list);
+    static void Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* origin, int32_t sx,
+                                     int32_t sy, double angle, LIST* cells, LIST* flags);
+    static int Tab_HasSeveralRings(const POINT2D* pts, int n);
+    static void Tab_ReverseRings(const POINT2D* pts, int n, POINT2D* out);
+
     // Drawing on a device context (point2d_draw.cpp). Mode 0 a filled polygon (a polyline
     // under three points), mode 1 a polyline, any other mode nothing; under two points nothing.
     static void Tab_LPtoDP(POINT2D* pts, int n, HDC dc);
     static void Tab_Draw(const POINT2D* pts, int n, int mode, HDC dc);
     static void Tab_DrawMoved(const POINT2D* pts, int n, int32_t x, int32_t y, int32_t cx,
                               int32_t cy, const double* angle, int mode, HDC dc);
+    static void Tab_DrawRings(const POINT2D* pts, int n, int mode, HDC dc);
 };
 
 struct POINT2DD {

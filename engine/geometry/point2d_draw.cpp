@@ -198,6 +198,34 @@ void POINT2D::Tab_Draw(const POINT2D* pts, int n, int mode, HDC dc) {
     DrawTable(copy.get(), n, mode, dc);
 }
 
+void POINT2D::Tab_DrawRings(const POINT2D* pts, int n, int mode, HDC dc) {
+    if (!pts || n < 2 || !IsDrawMode(mode)) return;
+    if (!Tab_HasSeveralRings(pts, n)) {
+        Tab_Draw(pts, n, mode, dc);
+        return;
+    }
+    if (mode == 0) {
+        // The holes run the other way and the path returns to the outline's first point after
+        // each, so one alternate-rule fill leaves them empty; the outlines come after.
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+        int oldFill = SetPolyFillMode(dc, ALTERNATE);
+        Tab_Draw(pts, n, 0, dc);
+        if (oldFill) SetPolyFillMode(dc, oldFill);
+        if (oldPen) SelectObject(dc, oldPen);
+    }
+    // Each ring closes on its own first point; the step back to the outline's first point
+    // that follows a hole is not part of any ring.
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i - start + 1 > 3 && pts[i].x == pts[start].x && pts[i].y == pts[start].y) {
+            Tab_Draw(pts + start, i - start + 1, 1, dc);
+            if (i + 1 < n && pts[i + 1].x == pts[0].x && pts[i + 1].y == pts[0].y) ++i;
+            start = i + 1;
+        }
+    }
+    if (n - start >= 2) Tab_Draw(pts + start, n - start, 1, dc);
+}
+
 void PT217(const POINT2D* pts, int n, int32_t x, int32_t y, double angle, int mode, HDC dc) {
     if (!pts || n < 2 || !IsDrawMode(mode)) return;
     DevicePoints copy(n);

@@ -10,7 +10,19 @@ using gditest::Canvas;
 
 namespace {
 
-class DibTest : public ImageTest {};
+// Every DC, bitmap and brush made on the way is released again.
+class DibTest : public ImageTest {
+  protected:
+    size_t gdiBefore = 0;
+    void SetUp() override {
+        ImageTest::SetUp();
+        gdiBefore = platform::GdiLiveObjects();
+    }
+    void TearDown() override {
+        EXPECT_EQ(platform::GdiLiveObjects(), gdiBefore);
+        ImageTest::TearDown();
+    }
+};
 
 TEST_F(DibTest, SectionOfTenBySevenHasStride32AndBottomRowFirst) {
     HBITMAP section = DIBSECTION_Create(10, 7);
@@ -274,6 +286,22 @@ TEST_F(DibTest, DrawingAtOwnSizeAndStretched) {
     EXPECT_EQ(canvas.At(10, 10), RGB(255, 0, 0));
     EXPECT_EQ(canvas.At(11, 11), RGB(255, 0, 0));
     EXPECT_EQ(canvas.At(12, 10), RGB(0, 0, 255));
+    EXPECT_EQ(GetStretchBltMode(canvas.dc), COLORONCOLOR);
+    DI1(dib);
+}
+
+TEST_F(DibTest, OtherMappingModesStretch) {
+    Canvas canvas(20, 20, gditest::kWhite);
+    HGLOBAL dib = SolidDib(3, 2, RGB(0, 0, 255));
+    SetMapMode(canvas.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(canvas.dc, 1, 1, nullptr);
+    SetViewportExtEx(canvas.dc, 2, 2, nullptr);
+    RECT at{1, 1, 4, 3}; // the image's own size in logical units: 6 x 4 device pixels
+    DI4(canvas.dc, &at, dib, nullptr);
+    EXPECT_EQ(canvas.Count(RGB(0, 0, 255)), 24);
+    EXPECT_EQ(canvas.At(2, 2), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(7, 5), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(8, 6), gditest::kWhite);
     EXPECT_EQ(GetStretchBltMode(canvas.dc), COLORONCOLOR);
     DI1(dib);
 }

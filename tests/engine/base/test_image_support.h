@@ -104,7 +104,7 @@ inline void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 
 // A BMP file built by hand: file header, an info header of headerSize bytes (the first 40
 // as given, the rest zero), `colors` table entries (entry i = grey i), then the pixel bytes.
-struct BmpSpec {
+struct BmpLayout {
     int width = 2, height = 2, bitCount = 24, headerSize = 40;
     uint32_t compression = 0, sizeImage = 0, clrUsed = 0;
     int colors = 0;
@@ -112,7 +112,7 @@ struct BmpSpec {
     std::vector<uint8_t> pixels;
 };
 
-inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
+inline std::vector<uint8_t> BuildBmp(const BmpLayout& s) {
     std::vector<uint8_t> b(14 + size_t(s.headerSize) + 4 * size_t(s.colors));
     b[0] = 'B';
     b[1] = 'M';
@@ -132,7 +132,7 @@ inline std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
         size_t at = 14 + size_t(s.headerSize) + 4 * size_t(i);
         b[at] = b[at + 1] = b[at + 2] = uint8_t(i);
     }
-    if (off > b.size()) b.resize(off, 0);
+    if (off > b.size() && off - b.size() < 4096) b.resize(off, 0); // far offsets stay unmet
     b.insert(b.end(), s.pixels.begin(), s.pixels.end());
     Put32(b, 2, uint32_t(b.size()));
     return b;

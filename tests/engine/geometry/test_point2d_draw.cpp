@@ -539,3 +539,37 @@ TEST_F(PointTableDraw, SegmentListDrawsEachSegment) {
 }
 
 } // namespace
+
+// An outline with one hole, as a multi-ring table: the outline closed on P0, the hole reversed
+// and closed on its own first point, then back to P0.
+TEST_F(PointTableDraw, RingsFillAroundTheHoleAndOutlineEveryRing) {
+    const POINT2D pts[11] = {{2, 2},   {37, 2},  {37, 27}, {2, 27},  {2, 2},  {12, 10},
+                             {12, 20}, {27, 20}, {27, 10}, {12, 10}, {2, 2}};
+    ASSERT_EQ(POINT2D::Tab_HasSeveralRings(pts, 11), 1);
+
+    Canvas filled(40, 30);
+    {
+        gditest::Selected brush(filled.dc, CreateSolidBrush(kRed));
+        POINT2D::Tab_DrawRings(pts, 11, 0, filled.dc);
+    }
+    EXPECT_EQ(filled.At(6, 6), kRed);     // between the outline and the hole
+    EXPECT_EQ(filled.At(20, 15), kWhite); // inside the hole
+    EXPECT_EQ(filled.At(20, 2), kBlack);  // outline of the outer ring
+    EXPECT_EQ(filled.At(20, 10), kBlack); // outline of the hole
+    EXPECT_EQ(filled.At(12, 15), kBlack);
+    // The step back from the hole to P0 is not an edge: the diagonal stays filled, not drawn.
+    EXPECT_EQ(filled.At(7, 6), kRed);
+
+    Canvas outlined(40, 30);
+    POINT2D::Tab_DrawRings(pts, 11, 1, outlined.dc);
+    EXPECT_EQ(outlined.At(6, 6), kWhite);
+    EXPECT_EQ(outlined.At(20, 10), kBlack);
+    EXPECT_EQ(outlined.At(37, 15), kBlack);
+    EXPECT_EQ(outlined.Count(kBlack), 2 * (35 + 25) + 2 * (15 + 10));
+
+    // A single ring is drawn as Tab_Draw draws it.
+    Canvas single(40, 30), plain(40, 30);
+    POINT2D::Tab_DrawRings(pts, 5, 1, single.dc);
+    POINT2D::Tab_Draw(pts, 5, 1, plain.dc);
+    EXPECT_TRUE(SamePixels(single, plain));
+}

@@ -1,0 +1,825 @@
+// BMP, TGA and JPEG files: the writers' bytes, the readers' checks, the choice of kind by
+// extension, and damaged files that must fail cleanly.
+#include "engine/base/bmp.h"
+#include "engine/base/dib.h"
+#include "engine/base/dibsection.h"
+#include "engine/base/gdip.h"
+#include "engine/base/module.h"
+#include "engine/base/imagefile.h"
+#include "engine/base/tga.h"
+#include "platform/kernel/files.h"
+#include "tests/engine/base/test_image_support.h"
+
+#include <cstdio>
+#include <random>
+#include <jpeglib.h>
+
+using namespace imgtest;
+using orvex::kImageErrData;
+using orvex::kImageErrFormat;
+
+namespace {
+
+class ImageFileTest : public ImageTest {
+  protected:
+    // Reads a BMP through BMP_Read; the error code in *error.
+    HGLOBAL ReadBmp(const std::string& name, int* error) {
+        HFILE f = _lopen(Path(name).c_str(), OF_READ);
+        EXPECT_NE(f, HFILE_ERROR);
+        HGLOBAL dib = BMP_Read(f, error);
+        _lclose(f);
+        return dib;
+    }
+    // A JPEG written straight through the library: components 1 (grey), 3 (RGB) or 4 (CMYK).
+    void WriteJpeg(const std::string& name, int w, int h, int components, uint8_t value) {
+        FILE* out = std::fopen(Path(name).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        jpeg_compress_struct c{};
+        jpeg_error_mgr e{};
+        c.err = jpeg_std_error(&e);
+        jpeg_create_compress(&c);
+        jpeg_stdio_dest(&c, out);
+        c.image_width = JDIMENSION(w);
+        c.image_height = JDIMENSION(h);
+        c.input_components = components;
+        c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+        jpeg_set_defaults(&c);
+        jpeg_start_compress(&c, TRUE);
+        std::vector<uint8_t> row(size_t(w) * components, value);
+        while (c.next_scanline < c.image_height) {
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&c, &r, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::fclose(out);
+    }
+};
+
+TEST_F(ImageFileTest, Bmp24OfThreeByTwoIs78Bytes) {
+    struct Owned {
+        HGLOBAL dib = MakeDib(3, 2, [](int x, int y) { return RGB(x, y, 200); });
+        ~Owned() { DI1(dib); }
+    } owned;
+    orvex::DibLock d(owned.dib);
+    ASSERT_EQ(DI6(d.bits(), 3, 2, 24, Path("small.bmp").c_str()), 0);
+    auto b = ReadBytes("small.bmp");
+    ASSERT_EQ(b.size(), 78u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(Le32(b, 2), 78u);
+    EXPECT_EQ(Le32(b, 6), 0u);
+    EXPECT_EQ(Le32(b, 10), 54u);
+    EXPECT_EQ(Le32(b, 14), 40u);
+    EXPECT_EQ(Le32(b, 18), 3u);
+    EXPECT_EQ(Le32(b, 22), 2u);
+    EXPECT_EQ(Le16(b, 26), 1u);
+    EXPECT_EQ(Le16(b, 28), 24u);
+    EXPECT_EQ(Le32(b, 34), 24u);
+    EXPECT_EQ(0, std::memcmp(b.data() + 54, d.bits(), 24));
+    EXPECT_TRUE(Leftovers({"small.bmp"}).empty());
+}
+
+TEST_F(ImageFileTest, OneBitBmpHasColourTableAndOffset62) {
+    const uint8_t rows[8] = {0xF0, 0, 0, 0, 0x0F, 0, 0, 0};
+    ASSERT_EQ(DI6(rows, 8, 2, 1, Path("mono.bmp").c_str()), 0);
+    auto b = ReadBytes("mono.bmp");
+    ASSERT_EQ(b.size(), 8u + 62);
+    EXPECT_EQ(Le32(b, 2), 70u);
+    EXPECT_EQ(Le32(b, 10), 62u);
+    const uint8_t table[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    EXPECT_EQ(0, std::memcmp(b.data() + 54, table, 8));
+    int16_t w = 0, h = 0;
+    HGLOBAL dib = DI2(Path("mono.bmp").c_str(), &w, &h);
+    ASSERT_NE(dib, 0u);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 2);
+    DI1(dib);
+}
+
+TEST_F(ImageFileTest, WriterRefusals) {
+    const uint8_t px[64] = {};
+    EXPECT_EQ(DI6(px, 2, 2, 8, Path("a.bmp").c_str()), kImageErrFormat); // no colour table
+    EXPECT_EQ(DI6(px, 0, 2, 24, Path("a.bmp").c_str()), kImageErrFormat);
+    EXPECT_EQ(DI6(nullptr, 2, 2, 24, Path("a.bmp").c_str()), orvex::kImageErrMemory);
+    EXPECT_EQ(DI6(px, 2, 2, 24, Path("no/such/folder/a.bmp").c_str()), orvex::kImageErrOpen);
+    EXPECT_TRUE(Leftovers({}).empty());
+}
+
+TEST_F(ImageFileTest, BmpRoundTripAndProbe) {
+    HGLOBAL dib = MakeDib(5, 3, [](int x, int y) { return RGB(x * 50, y * 80, 7); });
+    ASSERT_EQ(DI3(dib, Path("round.bmp").c_str()), 0);
+    int16_t w = 0, h = 0;
+    HGLOBAL back = DI2(Path("round.bmp").c_str(), &w, &h);
+    ASSERT_NE(back, 0u);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(Px(back, x, y), Px(dib, x, y));
+    int32_t size[2] = {0, 0};
+    EXPECT_EQ(DI7(Path("round.bmp").c_str(), size), 1);
+    EXPECT_EQ(size[0], 5);
+    EXPECT_EQ(size[1], 3);
+    EXPECT_EQ(DI7(Path("missing.bmp").c_str(), size), 0);
+    EXPECT_EQ(DI2(Path("missing.bmp").c_str(), &w, &h), 0u);
+    DI1(back);
+    DI1(dib);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, EightBitWithSixteenColoursFindsPixelsAfterThem) {
+    BmpLayout s;
+    s.width = 4;
+    s.height = 1;
+    s.bitCount = 8;
+    s.clrUsed = 16;
+    s.colors = 16;
+    s.pixels = {3, 5, 7, 15};
+    WriteBytes("pal.bmp", BuildBmp(s));
+    int error = -1;
+    HGLOBAL dib = ReadBmp("pal.bmp", &error);
+    ASSERT_NE(dib, 0u);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(GlobalSize(dib), 40u + 64 + 4);
+    orvex::DibLock d(dib);
+    EXPECT_EQ(d.header()->biClrUsed, 16u);
+    EXPECT_EQ(d.bits()[0], 3);
+    EXPECT_EQ(d.bits()[3], 15);
+    EXPECT_EQ(d.bits()[-4], 15); // last colour entry: grey 15
+    GlobalUnlock(dib);
+    DI1(dib);
+}
+
+TEST_F(ImageFileTest, LargerInfoHeadersAndTopDownRows) {
+    for (int headerSize : {108, 124}) {
+        BmpLayout s;
+        s.width = 1;
+        s.height = -2; // top-down: first stored row is the top
+        s.headerSize = headerSize;
+        s.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
+        WriteBytes("v.bmp", BuildBmp(s));
+        int error = -1;
+        HGLOBAL dib = ReadBmp("v.bmp", &error);
+        ASSERT_NE(dib, 0u) << headerSize;
+        int w = 0, h = 0;
+        DIB_GetDim(dib, &w, &h);
+        EXPECT_EQ(h, 2);
+        EXPECT_EQ(Px(dib, 0, 0), RGB(3, 2, 1));
+        EXPECT_EQ(Px(dib, 0, 1), RGB(6, 5, 4));
+        orvex::DibLock d(dib);
+        EXPECT_EQ(d.header()->biSize, 40u); // the packed DIB keeps the plain header
+        GlobalUnlock(dib);
+        DI1(dib);
+    }
+}
+
+// Damaged and unsupported files: each fails with its code, never a partial image.
+TEST_F(ImageFileTest, DamagedBmpTable) {
+    auto good = [] {
+        BmpLayout s;
+        s.pixels.assign(16, 9);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>()> build;
+        int error;
+    } cases[] = {
+        {"empty file", [] { return std::vector<uint8_t>(); }, kImageErrFormat},
+        {"truncated file header",
+         [&] {
+             auto b = BuildBmp(good());
+             b.resize(10);
+             return b;
+         },
+         kImageErrFormat},
+        {"truncated info header",
+         [&] {
+             auto b = BuildBmp(good());
+             b.resize(30);
+             return b;
+         },
+         kImageErrFormat},
+        {"not BM",
+         [&] {
+             auto b = BuildBmp(good());
+             b[0] = 'X';
+             return b;
+         },
+         kImageErrFormat},
+        {"core header",
+         [] {
+             BmpLayout s;
+             s.headerSize = 12;
+             s.pixels.assign(40, 0);
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"header size 64",
+         [] {
+             BmpLayout s;
+             s.headerSize = 64;
+             s.pixels.assign(16, 0);
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"bit count 0",
+         [&] {
+             auto s = good();
+             s.bitCount = 0;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"bit count 7",
+         [&] {
+             auto s = good();
+             s.bitCount = 7;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"bit count 48",
+         [&] {
+             auto s = good();
+             s.bitCount = 48;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"run-length compressed",
+         [&] {
+             auto s = good();
+             s.compression = 1;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"bit fields",
+         [&] {
+             auto s = good();
+             s.compression = 3;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"width 0",
+         [&] {
+             auto s = good();
+             s.width = 0;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"negative width",
+         [&] {
+             auto s = good();
+             s.width = -2;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"height 0",
+         [&] {
+             auto s = good();
+             s.height = 0;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"lowest height",
+         [&] {
+             auto s = good();
+             s.height = INT32_MIN;
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"257 colours at 8 bits",
+         [] {
+             BmpLayout s;
+             s.bitCount = 8;
+             s.clrUsed = 257;
+             s.pixels.assign(8, 0);
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"3 colours at 1 bit",
+         [] {
+             BmpLayout s;
+             s.bitCount = 1;
+             s.clrUsed = 3;
+             s.colors = 3;
+             s.pixels.assign(8, 0);
+             return BuildBmp(s);
+         },
+         kImageErrFormat},
+        {"huge dimensions",
+         [&] {
+             auto s = good();
+             s.width = 0x7FFFFFFF;
+             s.height = 0x7FFFFFFF;
+             return BuildBmp(s);
+         },
+         kImageErrData},
+        {"more pixels than the file",
+         [&] {
+             auto s = good();
+             s.width = 100;
+             s.height = 100;
+             return BuildBmp(s);
+         },
+         kImageErrData},
+        {"image size below stride x height",
+         [&] {
+             auto s = good();
+             s.sizeImage = 8;
+             return BuildBmp(s);
+         },
+         kImageErrData},
+        {"image size past the end",
+         [&] {
+             auto s = good();
+             s.sizeImage = 1 << 30;
+             return BuildBmp(s);
+         },
+         kImageErrData},
+        {"pixel offset past the end",
+         [&] {
+             auto s = good();
+             s.offBits = 0x7FFFFFF0;
+             return BuildBmp(s);
+         },
+         kImageErrData},
+        {"pixel offset inside the colour table",
+         [] {
+             BmpLayout s;
+             s.bitCount = 8;
+             s.colors = 256;
+             s.offBits = 60;
+             s.pixels.assign(8, 0);
+             return BuildBmp(s);
+         },
+         kImageErrData},
+        {"colour table cut short",
+         [] {
+             BmpLayout s;
+             s.bitCount = 8;
+             s.colors = 10;
+             return BuildBmp(s);
+         },
+         kImageErrData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("bad.bmp", c.build());
+        int error = 0;
+        EXPECT_EQ(ReadBmp("bad.bmp", &error), 0u);
+        EXPECT_EQ(error, c.error);
+        int32_t size[2] = {-1, -1};
+        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
+        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+        EXPECT_EQ(DIBSECTION_Load(Path("bad.bmp").c_str()), 0u);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, ShortPixelsReadNothingPastTheEnd) {
+    // The header claims 2 x 2 but the file ends one byte early; the check happens before
+    // reading, and the reader stops where the file does.
+    BmpLayout s;
+    s.pixels.assign(15, 1);
+    WriteBytes("short.bmp", BuildBmp(s));
+    int error = 0;
+    EXPECT_EQ(ReadBmp("short.bmp", &error), 0u);
+    EXPECT_EQ(error, kImageErrData);
+    // The whole file with a byte to spare is fine.
+    s.pixels.assign(17, 1);
+    WriteBytes("long.bmp", BuildBmp(s));
+    HGLOBAL dib = ReadBmp("long.bmp", &error);
+    EXPECT_NE(dib, 0u);
+    DI1(dib);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, KindByExtension) {
+    using orvex::ImageKind;
+    EXPECT_EQ(orvex::ImageKindOfName("a.jpg"), ImageKind::Jpeg);
+    EXPECT_EQ(orvex::ImageKindOfName("A.JPG"), ImageKind::Jpeg);
+    EXPECT_EQ(orvex::ImageKindOfName("a.jpeg"), ImageKind::Bmp);
+    EXPECT_EQ(orvex::ImageKindOfName("a.tar.TgA"), ImageKind::Tga);
+    EXPECT_EQ(orvex::ImageKindOfName("dir.jpg\\file"), ImageKind::Bmp);
+    EXPECT_EQ(orvex::ImageKindOfName("noext"), ImageKind::Bmp);
+    EXPECT_EQ(orvex::ImageKindOfName("a.png"), ImageKind::Bmp);
+
+    HGLOBAL dib = SolidDib(4, 4, RGB(10, 200, 30));
+    for (const char* name : {"k.JPG", "k.tga", "k.jpeg", "k"}) {
+        ASSERT_EQ(DI3(dib, Path(name).c_str()), 0) << name;
+    }
+    EXPECT_EQ(ReadBytes("k.JPG")[0], 0xFF);
+    EXPECT_EQ(ReadBytes("k.JPG")[1], 0xD8);
+    EXPECT_EQ(ReadBytes("k.tga").size(), 18u + 48);
+    EXPECT_EQ(ReadBytes("k.jpeg")[0], 'B');
+    EXPECT_EQ(ReadBytes("k")[0], 'B');
+    DI1(dib);
+    // A JPEG under the name .jpeg is read as a BMP and fails on the "BM" test.
+    std::filesystem::copy_file(Path("k.JPG"), Path("real.jpeg"));
+    EXPECT_EQ(DI2(Path("real.jpeg").c_str(), nullptr, nullptr), 0u);
+}
+
+TEST_F(ImageFileTest, RedJpegComesBackRed) {
+    HGLOBAL dib = SolidDib(16, 16, RGB(255, 0, 0));
+    ASSERT_EQ(DI3(dib, Path("x.JPG").c_str()), 0);
+    DI1(dib);
+    int16_t w = 0, h = 0;
+    HGLOBAL back = DI2(Path("x.JPG").c_str(), &w, &h);
+    ASSERT_NE(back, 0u);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 16);
+    for (int y = 0; y < 16; y += 5)
+        for (int x = 0; x < 16; x += 5) {
+            COLORREF c = Px(back, x, y);
+            EXPECT_LE(GetBValue(c), 8);
+            EXPECT_LE(GetGValue(c), 8);
+            EXPECT_GE(GetRValue(c), 245);
+        }
+    int32_t size[2];
+    EXPECT_EQ(DI7(Path("x.JPG").c_str(), size), 1);
+    EXPECT_EQ(size[0], 16);
+    int jw = 0, jh = 0;
+    EXPECT_EQ(JPEG_GetSize(Path("x.JPG").c_str(), &jw, &jh), 1);
+    EXPECT_EQ(jh, 16);
+    DI1(back);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, JpegKeepsTopAndBottom) {
+    HGLOBAL dib =
+        MakeDib(16, 32, [](int, int y) { return y < 16 ? RGB(0, 0, 255) : RGB(255, 255, 0); });
+    ASSERT_EQ(DIB_SaveJpeg(dib, Path("tb.jpg").c_str()), 1);
+    DI1(dib);
+    HGLOBAL back = DIB_LoadJpeg(Path("tb.jpg").c_str());
+    ASSERT_NE(back, 0u);
+    EXPECT_GE(GetBValue(Px(back, 3, 2)), 240);
+    EXPECT_GE(GetRValue(Px(back, 3, 29)), 240);
+    EXPECT_LE(GetBValue(Px(back, 3, 29)), 15);
+    DI1(back);
+}
+
+TEST_F(ImageFileTest, GreyJpegLoadsAsEqualBytesAndCmykIsRefused) {
+    WriteJpeg("grey.jpg", 9, 5, 1, 128);
+    HGLOBAL grey = DIB_LoadJpeg(Path("grey.jpg").c_str());
+    ASSERT_NE(grey, 0u);
+    int w = 0, h = 0;
+    DIB_GetDim(grey, &w, &h);
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(h, 5);
+    // The block holds the header and 24-bit rows, no more.
+    EXPECT_EQ(GlobalSize(grey), 40u + DibStride(9, 24) * 5);
+    for (int x = 0; x < 9; ++x) {
+        COLORREF c = Px(grey, x, 4);
+        EXPECT_EQ(GetRValue(c), GetGValue(c));
+        EXPECT_EQ(GetGValue(c), GetBValue(c));
+        EXPECT_NEAR(GetRValue(c), 128, 2);
+    }
+    DI1(grey);
+    WriteJpeg("cmyk.jpg", 8, 8, 4, 50);
+    EXPECT_EQ(DIB_LoadJpeg(Path("cmyk.jpg").c_str()), 0u);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, DamagedJpegsFailWithoutEndingTheProcess) {
+    HGLOBAL dib = MakeDib(64, 64, [](int x, int y) { return RGB(x * 4, y * 4, (x ^ y) * 4); });
+    ASSERT_EQ(DIB_SaveJpeg(dib, Path("good.jpg").c_str()), 1);
+    DI1(dib);
+    auto good = ReadBytes("good.jpg");
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"not a JPEG", {'B', 'M', 1, 2, 3, 4, 5, 6}},
+        {"only the start marker", {0xFF, 0xD8}},
+        {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 100)},
+        {"cut in the data", std::vector<uint8_t>(good.begin(), good.end() - 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("bad.jpg", c.bytes);
+        EXPECT_EQ(DIB_LoadJpeg(Path("bad.jpg").c_str()), 0u);
+        EXPECT_EQ(DIBSECTION_Load(Path("bad.jpg").c_str()), 0u);
+    }
+    // A header that is whole gives its size even when the data is cut.
+    int w = 0, h = 0;
+    EXPECT_EQ(JPEG_GetSize(Path("bad.jpg").c_str(), &w, &h), 1);
+    EXPECT_EQ(w, 64);
+    WriteBytes("bad.jpg", {0xFF, 0xD8});
+    EXPECT_EQ(JPEG_GetSize(Path("bad.jpg").c_str(), &w, &h), 0);
+    EXPECT_EQ(JPEG_GetSize(Path("missing.jpg").c_str(), &w, &h), 0);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, JpegWriterRefusesOtherDepthsAndMissingFolders) {
+    // An 8-bit DIB's rows are a third of what the codec would read.
+    BmpLayout s;
+    s.bitCount = 8;
+    s.width = 4;
+    s.height = 4;
+    s.colors = 256;
+    s.pixels.assign(16, 1);
+    WriteBytes("p8.bmp", BuildBmp(s));
+    HGLOBAL p8 = DI2(Path("p8.bmp").c_str(), nullptr, nullptr);
+    ASSERT_NE(p8, 0u);
+    EXPECT_EQ(DIB_SaveJpeg(p8, Path("p8.jpg").c_str()), 0);
+    EXPECT_EQ(DI3(p8, Path("p8.jpg").c_str()), orvex::kImageErrWrite);
+    EXPECT_EQ(DI3(p8, Path("p8.tga").c_str()), kImageErrFormat);
+    DI1(p8);
+    HGLOBAL dib = SolidDib(4, 4, 0);
+    EXPECT_EQ(DIB_SaveJpeg(dib, Path("none/x.jpg").c_str()), 0);
+    DI1(dib);
+    EXPECT_TRUE(Leftovers({"p8.bmp"}).empty());
+}
+
+TEST_F(ImageFileTest, TgaHeaderAndPixels) {
+    HGLOBAL dib =
+        MakeDib(3, 2, [](int x, int y) { return x == 0 ? RGB(0, 0, 0) : RGB(x, y, 100 + x); });
+    orvex::DibLock d(dib);
+    int size = 0;
+    uint8_t* block = DIB_ToTga(d.header(), nullptr, nullptr, 32, &size);
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(size, 18 + 4 * 6);
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 32, 0, 0, 0, 0, 3, 0, 2, 0, 32, 8};
+    EXPECT_EQ(0, std::memcmp(block, header, 18));
+    // Bottom row first; black pixels transparent, the others opaque.
+    const uint8_t firstRow[12] = {0, 0, 0, 0, 101, 1, 1, 255, 102, 1, 2, 255};
+    EXPECT_EQ(0, std::memcmp(block + 18, firstRow, 12));
+    ASSERT_EQ(DIB_WriteTgaBlock(block, size, Path("a.tga").c_str()), 0);
+    EXPECT_EQ(ReadBytes("a.tga").size(), size_t(size));
+    HGLOBAL handle = GlobalHandle(block);
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+
+    // Alpha from a second image: its first (blue) byte.
+    HGLOBAL alpha = SolidDib(3, 2, RGB(0, 0, 77));
+    orvex::DibLock a(alpha);
+    block = DIB_ToTga(d.header(), d.bits(), a.bits(), 32, &size);
+    EXPECT_EQ(block[18 + 3], 77);
+    EXPECT_EQ(block[18 + 7], 77);
+    handle = GlobalHandle(block);
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+
+    block = DIB_ToTga(d.header(), nullptr, nullptr, 8, &size);
+    ASSERT_EQ(size, 18 + 6);
+    EXPECT_EQ(block[2], 2);
+    EXPECT_EQ(block[7], 8);
+    EXPECT_EQ(block[17], 0);
+    EXPECT_EQ(block[18 + 1], 101);
+    handle = GlobalHandle(block);
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+
+    EXPECT_EQ(DIB_ToTga(d.header(), nullptr, nullptr, 16, &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(DIB_WriteTgaBlock(nullptr, 10, Path("b.tga").c_str()), orvex::kImageErrMemory);
+    EXPECT_EQ(DIB_SaveTga(d.header(), nullptr, nullptr, 24, Path("no/dir/b.tga").c_str()),
+              orvex::kImageErrOpen);
+    EXPECT_EQ(DIB_SaveTga(d.header(), nullptr, nullptr, 24, Path("c.tga").c_str()), 0);
+    EXPECT_EQ(ReadBytes("c.tga").size(), 18u + 18);
+    GlobalUnlock(alpha);
+    GlobalUnlock(dib);
+    DI1(alpha);
+    DI1(dib);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+class StackTest : public ImageFileTest {
+  protected:
+    void WriteRows(const std::string& name, int w, int h, COLORREF c, int bits = 24) {
+        HGLOBAL dib = SolidDib(w, h, c);
+        orvex::DibLock d(dib);
+        if (bits == 24) {
+            ASSERT_EQ(DI6(d.bits(), w, h, 24, Path(name).c_str()), 0);
+        } else {
+            std::vector<uint8_t> rows(DibStride(w, WORD(bits)) * size_t(h), 0xAA);
+            ASSERT_EQ(DI6(rows.data(), w, h, bits, Path(name).c_str()), 0);
+        }
+        GlobalUnlock(dib);
+        DI1(dib);
+    }
+};
+
+TEST_F(StackTest, TwoFilesOfTheSameWidthStack) {
+    WriteRows("one.bmp", 100, 10, RGB(255, 0, 0));
+    WriteRows("two.bmp", 100, 10, RGB(0, 0, 255));
+    ASSERT_EQ(DFC1(Path("one.bmp").c_str(), Path("two.bmp").c_str()), 1);
+    auto b = ReadBytes("one.bmp");
+    const uint32_t image = 300 * 20;
+    EXPECT_EQ(b.size(), 54 + image);
+    EXPECT_EQ(Le32(b, 2), 54 + image); // file size and image size move together
+    EXPECT_EQ(Le32(b, 34), image);
+    EXPECT_EQ(Le32(b, 22), 20u);
+    HGLOBAL dib = DI2(Path("one.bmp").c_str(), nullptr, nullptr);
+    ASSERT_NE(dib, 0u);
+    EXPECT_EQ(Px(dib, 50, 0), RGB(0, 0, 255)); // upper half: file 2
+    EXPECT_EQ(Px(dib, 50, 19), RGB(255, 0, 0));
+    DI1(dib);
+    EXPECT_TRUE(Leftovers({"one.bmp", "two.bmp"}).empty());
+}
+
+TEST_F(StackTest, MismatchedFilesLeaveFileOneAlone) {
+    WriteRows("one.bmp", 100, 10, RGB(255, 0, 0));
+    WriteRows("narrow.bmp", 99, 10, RGB(0, 0, 255));
+    WriteRows("mono.bmp", 100, 10, 0, 1);
+    WriteBytes("junk.bmp", {'B', 'M', 0});
+    auto before = ReadBytes("one.bmp");
+    EXPECT_EQ(DFC1(Path("one.bmp").c_str(), Path("narrow.bmp").c_str()), 0);
+    EXPECT_EQ(DFC1(Path("one.bmp").c_str(), Path("mono.bmp").c_str()), 0); // 62-byte header
+    EXPECT_EQ(DFC1(Path("one.bmp").c_str(), Path("junk.bmp").c_str()), 0);
+    EXPECT_EQ(DFC1(Path("one.bmp").c_str(), Path("missing.bmp").c_str()), 0);
+    EXPECT_EQ(DFC1(Path("missing.bmp").c_str(), Path("one.bmp").c_str()), 0);
+    EXPECT_EQ(ReadBytes("one.bmp"), before);
+    // A 108-byte header is not the 54-byte form the stacking is for.
+    BmpLayout s;
+    s.width = 100;
+    s.height = 1;
+    s.headerSize = 108;
+    s.pixels.assign(300, 0);
+    WriteBytes("v4.bmp", BuildBmp(s));
+    EXPECT_EQ(DFC1(Path("one.bmp").c_str(), Path("v4.bmp").c_str()), 0);
+    EXPECT_EQ(ReadBytes("one.bmp"), before);
+}
+
+class SectionSaveTest : public ImageFileTest {
+  protected:
+    HBITMAP section = 0;
+    void SetUp() override {
+        ImageFileTest::SetUp();
+        // No outside image library in an empty folder: the engine's own writers answer.
+        orvex::SetEngineModuleFolder(folder.string().c_str());
+        orvex::GDIP_ResetState();
+        section = DIBSECTION_Create(8, 6);
+        DIBSECTION ds{};
+        orvex::DibSectionInfo(section, &ds);
+        std::memset(ds.dsBm.bmBits, 0x80, size_t(ds.dsBm.bmWidthBytes) * 6);
+    }
+    void TearDown() override {
+        DIBSECTION_Destroy(section);
+        orvex::GDIP_ResetState();
+        orvex::SetEngineModuleFolder(nullptr);
+        ImageFileTest::TearDown();
+    }
+};
+
+TEST_F(SectionSaveTest, FallbacksByExtension) {
+    EXPECT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("a.png").c_str()), 0);
+    EXPECT_EQ(ReadBytes("a.png")[0], 'B'); // a BMP under that name
+    EXPECT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("a.jpg").c_str()), 0);
+    EXPECT_EQ(ReadBytes("a.jpg")[0], 0xFF);
+    EXPECT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("a.tga").c_str()), 0);
+    EXPECT_EQ(ReadBytes("a.tga").size(), 18u + 8 * 6 * 3);
+    EXPECT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("plain").c_str()), 0);
+    EXPECT_EQ(ReadBytes("plain").size(), 54u + 24 * 6);
+    EXPECT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("x/a.jpg").c_str()), orvex::kImageErrWrite);
+    EXPECT_EQ(DIBSECTION_Save(section, 0, 0, -1, Path("x/a.bmp").c_str()), orvex::kImageErrOpen);
+    EXPECT_EQ(DIBSECTION_Save(0, 0, 0, -1, Path("z.bmp").c_str()), orvex::kImageErrMemory);
+    EXPECT_FALSE(orvex::GDIP_Loaded());
+}
+
+TEST_F(SectionSaveTest, ReducedSavesAndLoadingBack) {
+    EXPECT_EQ(DIBSECTION_SaveInBmpFile(section, 0, 0, -1, Path("half.bmp").c_str(), 2), 0);
+    int32_t size[2];
+    ASSERT_EQ(DI7(Path("half.bmp").c_str(), size), 1);
+    EXPECT_EQ(size[0], 4);
+    EXPECT_EQ(size[1], 3);
+    EXPECT_EQ(DIBSECTION_SaveInBmpFile(section, 0, 0, -1, Path("one.bmp").c_str(), 1), 0);
+    ASSERT_EQ(DI7(Path("one.bmp").c_str(), size), 1);
+    EXPECT_EQ(size[0], 8);
+    EXPECT_EQ(DIBSECTION_SaveInBmpFile(section, 0, 0, -1, Path("gone.bmp").c_str(), 9),
+              orvex::kImageErrMemory);
+    HBITMAP back = DIBSECTION_Load(Path("one.bmp").c_str());
+    ASSERT_NE(back, 0u);
+    DIBSECTION ds{};
+    ASSERT_TRUE(orvex::DibSectionInfo(back, &ds));
+    EXPECT_EQ(ds.dsBmih.biWidth, 8);
+    EXPECT_EQ(static_cast<uint8_t*>(ds.dsBm.bmBits)[23], 0x80);
+    DIBSECTION_Destroy(back);
+    // Only 24-bit files fill a section.
+    BmpLayout s;
+    s.bitCount = 8;
+    s.width = 8;
+    s.height = 6;
+    s.colors = 256;
+    s.pixels.assign(48, 0);
+    WriteBytes("p8.bmp", BuildBmp(s));
+    EXPECT_EQ(DIBSECTION_Load(Path("p8.bmp").c_str()), 0u);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageFileTest, ImageFileClassSlots) {
+    DIBFILE base;
+    EXPECT_EQ(base.bitCount, 0);
+    EXPECT_EQ(base.planes, 1);
+    EXPECT_EQ(base.header, nullptr);
+    // No codec: reading and writing fail at the pixel slots.
+    HFILE f = _lcreat(Path("base.bin").c_str(), 0);
+    EXPECT_EQ(base.ReadFromHandle(f), 0);
+    EXPECT_EQ(base.WriteToHandle(f), 0);
+    _lclose(f);
+    EXPECT_EQ(base.SaveToFile(Path("base2.bin").c_str()), 0);
+    EXPECT_TRUE(Leftovers({"base.bin"}).empty()); // a failed save leaves nothing behind
+    EXPECT_EQ(base.LoadFromFile(Path("missing.bin").c_str()), 0);
+    // Preparing without a held image makes a zeroed header with room for the table.
+    base.width = 5;
+    base.height = 3;
+    base.bitCount = 8;
+    base.colorCount = 4;
+    ASSERT_EQ(base.PrepareHeader(), 1);
+    ASSERT_NE(base.header, nullptr);
+    EXPECT_EQ(base.header->biSize, 40u);
+    EXPECT_EQ(base.header->biSizeImage, 24u);
+    EXPECT_EQ(base.header->biClrUsed, 0u);
+    EXPECT_EQ(base.bitCountsDiffer, 1);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(base.pixels) - reinterpret_cast<uint8_t*>(base.header),
+              40 + 16);
+    HGLOBAL held = base.TakeDib();
+    ASSERT_NE(held, 0u);
+    EXPECT_EQ(GlobalSize(held), 40u + 16 + 24);
+    EXPECT_EQ(GlobalFlags(held) & GMEM_LOCKCOUNT, 0u); // given back unlocked
+    DI1(held);
+    JPEGFILE jpeg;
+    EXPECT_EQ(jpeg.quality, 75);
+    EXPECT_EQ(jpeg.wantPalette, 0);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, JpegHeadersClaimingHugeImages) {
+    HGLOBAL dib = SolidDib(16, 16, RGB(9, 9, 9));
+    ASSERT_EQ(DIB_SaveJpeg(dib, Path("s.jpg").c_str()), 1);
+    DI1(dib);
+    auto b = ReadBytes("s.jpg");
+    size_t sof = 0;
+    for (size_t i = 0; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            sof = i;
+            break;
+        }
+    ASSERT_NE(sof, 0u);
+    for (unsigned side : {65500u, 30000u, 0u}) {
+        SCOPED_TRACE(side);
+        b[sof + 5] = uint8_t(side >> 8); // height, then width, big-endian
+        b[sof + 6] = uint8_t(side);
+        b[sof + 7] = uint8_t(side >> 8);
+        b[sof + 8] = uint8_t(side);
+        WriteBytes("huge.jpg", b);
+        EXPECT_EQ(DIB_LoadJpeg(Path("huge.jpg").c_str()), 0u);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+} // namespace
+
+namespace {
+
+// Bytes changed at random in good files: each read either fails or gives a whole image.
+TEST_F(ImageFileTest, MutatedFilesNeverHurt) {
+    BmpLayout s;
+    s.bitCount = 8;
+    s.width = 7;
+    s.height = 5;
+    s.colors = 256;
+    s.pixels.assign(40, 3);
+    const auto bmp8 = BuildBmp(s);
+    HGLOBAL dib = MakeDib(24, 17, [](int x, int y) { return RGB(x * 10, y * 15, x ^ y); });
+    ASSERT_EQ(DI3(dib, Path("good.bmp").c_str()), 0);
+    ASSERT_EQ(DI3(dib, Path("good.jpg").c_str()), 0);
+    DI1(dib);
+    const auto bmp24 = ReadBytes("good.bmp");
+    const auto jpg = ReadBytes("good.jpg");
+    std::mt19937 gen(2024);
+    for (int round = 0; round < 600; ++round) {
+        const auto& base = round % 3 == 0 ? bmp8 : round % 3 == 1 ? bmp24 : jpg;
+        auto bytes = base;
+        // Headers are where damage matters most: aim half the changes at the first 64 bytes.
+        int changes = 1 + int(gen() % 4);
+        for (int k = 0; k < changes; ++k) {
+            size_t at =
+                (gen() & 1) ? gen() % std::min<size_t>(64, bytes.size()) : gen() % bytes.size();
+            bytes[at] = uint8_t(gen());
+        }
+        if (gen() % 5 == 0) bytes.resize(gen() % bytes.size());
+        const std::string name = round % 3 == 2 ? "m.jpg" : "m.bmp";
+        WriteBytes(name, bytes);
+        int16_t w = 0, h = 0;
+        HGLOBAL got = DI2(Path(name).c_str(), &w, &h);
+        if (got) {
+            {
+                orvex::DibLock d(got);
+                ASSERT_TRUE(d.ok());
+                EXPECT_GE(GlobalSize(got), DIB_GetSize(d.header()));
+            }
+            DI1(got);
+        }
+        int32_t size[2];
+        DI7(Path(name).c_str(), size);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+} // namespace
