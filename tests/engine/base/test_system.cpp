@@ -25,6 +25,7 @@ class System : public com_test::SettingsTest {
     }
     void TearDown() override {
         platform::ClearFakeClock();
+        platform::ResetDriveRoots();
         platform::ui::Reset();
         SYSTEM_ResetCaches();
         SettingsTest::TearDown();
@@ -199,4 +200,21 @@ TEST_F(System, LogHook) {
     Log_SetFunction(nullptr);
     LOG_Write("après");
     EXPECT_EQ(g_logged, (std::vector<std::string>{"un", "deux"}));
+}
+
+TEST_F(System, DiskIdReadsTheVolumeOncePerRoot) {
+    // Q: first names this test's folder, then another file system: the cached answer stays.
+    platform::SetDriveRoot('Q', dir);
+    DWORD first = DISK_GetID("Q:\\f.txt");
+    ASSERT_NE(first, 0u);
+    platform::SetDriveRoot('Q', "/proc");
+    platform::SetDriveRoot('R', "/proc");
+    DWORD other = DISK_GetID("R:\\x");
+    ASSERT_NE(other, 0u);
+    if (other == first) GTEST_SKIP() << "the test folder is on the same file system as /proc";
+    EXPECT_EQ(DISK_GetID("r:\\y"), other); // the root is compared without case
+    SYSTEM_ResetCaches();
+    EXPECT_EQ(DISK_GetID("Q:\\f.txt"), other);
+    platform::SetDriveRoot('Q', dir);
+    EXPECT_EQ(DISK_GetID("q:\\other.txt"), other); // same root as the last call: not read again
 }
