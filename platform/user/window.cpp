@@ -242,6 +242,22 @@ POINT ClientOrigin(const std::shared_ptr<Window>& w) {
     return {o.x + in.left, o.y + in.top};
 }
 
+namespace {
+
+// WM_MOVE tells a window where its client area now stands: in its parent's client
+// coordinates, or on the screen for a top-level window.
+void SendMoveMessage(HWND h, const std::shared_ptr<Window>& w) {
+    POINT org = ClientOrigin(w);
+    if (w->parent) {
+        POINT po = ClientOrigin(Find(w->parent));
+        org.x -= po.x;
+        org.y -= po.y;
+    }
+    SendMessageA(h, WM_MOVE, 0, MAKELPARAM(WORD(org.x), WORD(org.y)));
+}
+
+} // namespace
+
 std::vector<HWND> TopLevelWindows() {
     return G().topLevel;
 }
@@ -558,13 +574,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!IsWindow(h)) return 0;
     SIZE cl = ClientSize(w);
     SendMessageA(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(cl.cx), WORD(cl.cy)));
-    POINT org = ClientOrigin(w);
-    if (w->parent) {
-        POINT po = ClientOrigin(Find(w->parent));
-        org.x -= po.x;
-        org.y -= po.y;
-    }
-    SendMessageA(h, WM_MOVE, 0, MAKELPARAM(WORD(org.x), WORD(org.y)));
+    SendMoveMessage(h, w);
     if (w->parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessageA(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, WORD(w->id)), LPARAM(h));
     if (!IsWindow(h)) return 0;
@@ -677,15 +687,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED: {
         auto* wp = platform::LParamPointer<const WINDOWPOS>(lParam);
         if (!wp) return 0;
-        if (!(wp->flags & SWP_NOMOVE)) {
-            POINT org = ClientOrigin(w);
-            if (w->parent) {
-                POINT po = ClientOrigin(Find(w->parent));
-                org.x -= po.x;
-                org.y -= po.y;
-            }
-            SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(org.x), WORD(org.y)));
-        }
+        if (!(wp->flags & SWP_NOMOVE)) SendMoveMessage(hwnd, w);
         if (!(wp->flags & SWP_NOSIZE)) {
             SIZE cl = ClientSize(w);
             WPARAM kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
