@@ -235,6 +235,22 @@ RealFont* Realise(const Dc& dc) {
     return out;
 }
 
+// The bitmap of the glyph just loaded into a face's slot, rendered first when it is an outline.
+Glyph SlotGlyph(FT_GlyphSlot s, bool antiAlias) {
+    if (s->format != FT_GLYPH_FORMAT_BITMAP)
+        FT_Render_Glyph(s, antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
+    Glyph g;
+    g.left = s->bitmap_left;
+    g.top = s->bitmap_top;
+    g.width = int(s->bitmap.width);
+    g.rows = int(s->bitmap.rows);
+    g.pitch = std::abs(s->bitmap.pitch);
+    g.mono = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (s->bitmap.buffer && g.rows > 0)
+        g.bits.assign(s->bitmap.buffer, s->bitmap.buffer + size_t(g.pitch) * size_t(g.rows));
+    return g;
+}
+
 const Glyph* GlyphOf(RealFont& f, unsigned char c) {
     auto it = f.glyphs.find(c);
     if (it != f.glyphs.end()) return &it->second;
@@ -242,19 +258,8 @@ const Glyph* GlyphOf(RealFont& f, unsigned char c) {
     FT_Set_Transform(f.face, nullptr, nullptr);
     Glyph g;
     FT_UInt index = FT_Get_Char_Index(f.face, Cp1252ToUnicode(c));
-    if (c >= 32 && FT_Load_Glyph(f.face, index, LoadFlags(f) | FT_LOAD_RENDER) == 0) {
-        FT_GlyphSlot s = f.face->glyph;
-        if (s->format != FT_GLYPH_FORMAT_BITMAP)
-            FT_Render_Glyph(s, f.antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
-        g.left = s->bitmap_left;
-        g.top = s->bitmap_top;
-        g.width = int(s->bitmap.width);
-        g.rows = int(s->bitmap.rows);
-        g.pitch = std::abs(s->bitmap.pitch);
-        g.mono = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-        if (s->bitmap.buffer && g.rows > 0)
-            g.bits.assign(s->bitmap.buffer, s->bitmap.buffer + size_t(g.pitch) * size_t(g.rows));
-    }
+    if (c >= 32 && FT_Load_Glyph(f.face, index, LoadFlags(f) | FT_LOAD_RENDER) == 0)
+        g = SlotGlyph(f.face->glyph, f.antiAlias);
     return &(f.glyphs[c] = std::move(g));
 }
 
@@ -305,18 +310,7 @@ void PaintRotatedGlyph(Surface& s, const Region& clip, RealFont& f, unsigned cha
                                 (f.antiAlias ? 0 : FT_LOAD_TARGET_MONO)) == 0;
     FT_Set_Transform(f.face, nullptr, nullptr);
     if (!ok) return;
-    FT_GlyphSlot gs = f.face->glyph;
-    if (gs->format != FT_GLYPH_FORMAT_BITMAP)
-        FT_Render_Glyph(gs, f.antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
-    Glyph g;
-    g.left = gs->bitmap_left;
-    g.top = gs->bitmap_top;
-    g.width = int(gs->bitmap.width);
-    g.rows = int(gs->bitmap.rows);
-    g.pitch = std::abs(gs->bitmap.pitch);
-    g.mono = gs->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (gs->bitmap.buffer && g.rows > 0)
-        g.bits.assign(gs->bitmap.buffer, gs->bitmap.buffer + size_t(g.pitch) * size_t(g.rows));
+    Glyph g = SlotGlyph(f.face->glyph, f.antiAlias);
     PaintGlyph(s, clip, g, int(std::floor(ox)), int(std::floor(oy)), color);
 }
 
