@@ -991,44 +991,52 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height) {
     return FillDeviceRegion(c, dev.Subtract(innerV), brush, R2_COPYPEN);
 }
 
-BOOL BeginPath(HDC hdc) {
+namespace {
+
+// Drops the DC's path and starts recording a new one (state 1) or none (state 0).
+BOOL RestartPath(HDC hdc, int state) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);
     if (!dc) return FALSE;
     dc->st.path.clear();
-    dc->st.pathState = 1;
+    dc->st.pathState = state;
     return TRUE;
+}
+
+// The DC whose path is being recorded, with a figure in it when `needFigure`; null otherwise
+// (ERROR_INVALID_PARAMETER for a DC in another state).
+Dc* RecordingPathDc(HDC hdc, bool needFigure) {
+    Dc* dc = GetDcPtr(hdc);
+    if (!dc) return nullptr;
+    if (dc->st.pathState != 1 || (needFigure && dc->st.path.empty())) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return dc;
+}
+
+} // namespace
+
+BOOL BeginPath(HDC hdc) {
+    return RestartPath(hdc, 1);
 }
 
 BOOL EndPath(HDC hdc) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
+    Dc* dc = RecordingPathDc(hdc, false);
     if (!dc) return FALSE;
-    if (dc->st.pathState != 1) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     dc->st.pathState = 2;
     return TRUE;
 }
 
 BOOL AbortPath(HDC hdc) {
-    GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return FALSE;
-    dc->st.path.clear();
-    dc->st.pathState = 0;
-    return TRUE;
+    return RestartPath(hdc, 0);
 }
 
 BOOL CloseFigure(HDC hdc) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
+    Dc* dc = RecordingPathDc(hdc, true);
     if (!dc) return FALSE;
-    if (dc->st.pathState != 1 || dc->st.path.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     dc->st.path.back().closed = true;
     return TRUE;
 }
