@@ -21,8 +21,6 @@ namespace {
 
 #define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
 
-constexpr DWORD kInvalidData = 13; // ERROR_INVALID_DATA
-
 // A well-formed EMF's length up to and including its end record; 0 when malformed.
 size_t CheckBits(const uint8_t* bits, size_t size) {
     if (!bits || size < sizeof(ENHMETAHEADER)) return 0;
@@ -42,10 +40,6 @@ size_t CheckBits(const uint8_t* bits, size_t size) {
         if (type == EMR_EOF) return pos;
     }
     return 0; // no end record
-}
-
-HENHMETAFILE NewEnhMetafile(std::vector<uint8_t> data) {
-    return NewMetafileObject(OBJ_ENHMETAFILE, std::move(data));
 }
 
 // Field access that never leaves the record.
@@ -236,14 +230,7 @@ BOOL RecordText(HDC hdc, Rec& r, bool wide) {
 using namespace platform::gdi;
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* bits) {
-    GDI_LOCK;
-    EnsureInit();
-    size_t n = CheckBits(bits, size);
-    if (!n) {
-        SetLastError(kInvalidData);
-        return 0;
-    }
-    return NewEnhMetafile(std::vector<uint8_t>(bits, bits + n));
+    return MetafileFromBits(OBJ_ENHMETAFILE, bits, size, CheckBits);
 }
 
 UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer) {
@@ -649,7 +636,7 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
         break; // records this system does not draw are passed over
     }
     if (!r.ok || !placed) {
-        SetLastError(kInvalidData);
+        SetLastError(kErrorInvalidData);
         return FALSE;
     }
     return ok ? TRUE : FALSE;

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-constexpr DWORD ERROR_INVALID_DATA_CODE = 13; // ERROR_INVALID_DATA
-
 namespace platform::gdi {
 
 struct MetaRecorder {
@@ -161,10 +159,6 @@ size_t CheckBits(const uint8_t* bits, size_t size) {
     return pos; // data ended exactly after a record, without an end record
 }
 
-HMETAFILE NewMetafile(std::vector<uint8_t> data) {
-    return NewMetafileObject(OBJ_METAFILE, std::move(data));
-}
-
 // Parameter access that never leaves the record.
 struct Params {
     const METARECORD* r;
@@ -218,14 +212,7 @@ bool DibInRecord(Params& p, size_t at, const BITMAPINFO*& info, const void*& bit
 using namespace platform::gdi;
 
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* bits) {
-    GDI_LOCK;
-    EnsureInit();
-    size_t n = CheckBits(bits, size);
-    if (!n) {
-        SetLastError(ERROR_INVALID_DATA_CODE);
-        return 0;
-    }
-    return NewMetafile(std::vector<uint8_t>(bits, bits + n));
+    return MetafileFromBits(OBJ_METAFILE, bits, size, CheckBits);
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* buffer) {
@@ -275,7 +262,7 @@ HMETAFILE CloseMetaFile(HDC hdc) {
     std::memcpy(data.data(), &h, sizeof h);
     std::memcpy(data.data() + sizeof h, r.words.data(), r.words.size() * 2);
     RemoveDc(hdc);
-    return NewMetafile(std::move(data));
+    return NewMetafileObject(OBJ_METAFILE, std::move(data));
 }
 
 BOOL EnumMetaFile(HDC hdc, HMETAFILE metafile, MFENUMPROC proc, LPARAM data) {
@@ -598,7 +585,7 @@ BOOL PlayMetaFileRecord(HDC hdc, HANDLETABLE* table, const METARECORD* record, U
         break; // records this system does not draw are passed over
     }
     if (!p.ok) {
-        SetLastError(ERROR_INVALID_DATA_CODE);
+        SetLastError(kErrorInvalidData);
         return FALSE;
     }
     return r ? TRUE : FALSE;

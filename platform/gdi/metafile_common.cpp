@@ -19,6 +19,18 @@ uint32_t NewMetafileObject(DWORD type, std::vector<uint8_t> data) {
     return h;
 }
 
+uint32_t MetafileFromBits(DWORD type, const uint8_t* bits, size_t size,
+                          size_t (*check)(const uint8_t* bits, size_t size)) {
+    GDI_LOCK;
+    EnsureInit();
+    size_t n = check(bits, size);
+    if (!n) {
+        SetLastError(kErrorInvalidData);
+        return 0;
+    }
+    return NewMetafileObject(type, std::vector<uint8_t>(bits, bits + n));
+}
+
 UINT GetMetafileObjectBits(uint32_t metafile, DWORD type, UINT size, void* buffer) {
     GDI_LOCK;
     GdiObject* o = GetObj(metafile, type);

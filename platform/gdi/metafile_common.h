@@ -8,9 +8,16 @@
 
 namespace platform::gdi {
 
+constexpr DWORD kErrorInvalidData = 13; // ERROR_INVALID_DATA: malformed metafile bits or records
+
 // A new metafile object of `type` (OBJ_METAFILE or OBJ_ENHMETAFILE) holding `data`;
 // 0 with ERROR_NOT_ENOUGH_MEMORY when the table is full.
 uint32_t NewMetafileObject(DWORD type, std::vector<uint8_t> data);
+
+// A new metafile of `type` holding a copy of bits[0, check(bits, size)), the well-formed part
+// that `check` finds; 0 with kErrorInvalidData when it finds none.
+uint32_t MetafileFromBits(DWORD type, const uint8_t* bits, size_t size,
+                          size_t (*check)(const uint8_t* bits, size_t size));
 
 // The bits of a metafile of `type`: their size when buffer is null, else copied when size
 // allows (ERROR_INSUFFICIENT_BUFFER otherwise); 0 for a bad handle.
