@@ -925,49 +925,52 @@ LONG Narrow(LONG_PTR v) {
 
 } // namespace
 
-LONG GetWindowLongA(HWND hwnd, int index) {
+namespace {
+
+// Get/SetWindowLong and their pointer-sized forms (`wide`): 0 for a bad window, and with
+// ERROR_INVALID_INDEX for an index the window does not have.
+LONG_PTR GetLong(HWND hwnd, int index, bool wide) {
     auto w = Get(hwnd);
     if (!w) return 0;
     LONG_PTR v = 0;
-    if (!ReadLong(w, index, false, &v)) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return Narrow(v);
-}
-
-LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
-    auto w = Get(hwnd);
-    if (!w) return 0;
-    LONG_PTR old = 0;
-    if (!WriteLong(w, index, false, value, &old)) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID) Changed(hwnd);
-    SetLastError(0);
-    return Narrow(old);
-}
-
-LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
-    auto w = Get(hwnd);
-    if (!w) return 0;
-    LONG_PTR v = 0;
-    if (!ReadLong(w, index, true, &v)) {
+    if (!ReadLong(w, index, wide, &v)) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     return v;
 }
 
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+bool SetLong(HWND hwnd, int index, bool wide, LONG_PTR value, LONG_PTR& old) {
     auto w = Get(hwnd);
-    if (!w) return 0;
-    LONG_PTR old = 0;
-    if (!WriteLong(w, index, true, value, &old)) {
+    if (!w) return false;
+    if (!WriteLong(w, index, wide, value, &old)) {
         SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+LONG GetWindowLongA(HWND hwnd, int index) {
+    return Narrow(GetLong(hwnd, index, false));
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+    LONG_PTR old = 0;
+    if (!SetLong(hwnd, index, false, value, old)) return 0;
+    if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID) Changed(hwnd);
+    SetLastError(0);
+    return Narrow(old);
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+    return GetLong(hwnd, index, true);
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+    LONG_PTR old = 0;
+    if (!SetLong(hwnd, index, true, value, old)) return 0;
     SetLastError(0);
     return old;
 }
