@@ -3,12 +3,12 @@
 #pragma once
 
 #include "engine/base/hooks.h"
-#include "tests/engine/base/test_box_support.h"
 #include "engine/base/module.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "tests/engine/base/test_box_support.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine/base/hooks.h"
-#include "tests/engine/base/test_box_support.h"
 #include "engine/base/list.h"
 #include "platform/kernel/heap.h"
+#include "tests/engine/base/test_box_support.h"
 
 #include <gtest/gtest.h>
 
