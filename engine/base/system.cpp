@@ -3,6 +3,7 @@
 #include "engine/base/date.h"
 #include "engine/base/module.h"
 #include "engine/base/msg.h"
+#include "engine/base/ui_helpers.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
@@ -185,6 +186,7 @@ int16_t SYSTEM_WaitForFile(const char* path, int seconds) {
 }
 
 void Wait(int32_t seconds) {
+    CWaitCursor hourglass;
     // At most a day at a time keeps the milliseconds inside 32 bits.
     while (seconds > 0) {
         int32_t step = seconds > 86400 ? 86400 : seconds;

@@ -26,7 +26,7 @@ LRESULT SYSTEM_SyncExecFn(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // the checks): 0 when it exists, 3 after at least `seconds` seconds, 1 when the window class
 // can't be registered, 2 when the window can't be created, -1 when the message loop ends first.
 int16_t SYSTEM_WaitForFile(const char* path, int seconds);
-// Sleeps the given number of seconds (nothing for 0 or less).
+// Sleeps the given number of seconds (nothing for 0 or less) with the hourglass shown.
 void Wait(int32_t seconds);
 
 // ---- Regional settings and system information -----------------------------------------
