@@ -971,6 +971,8 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     LONG_PTR old = 0;
     if (!SetLong(hwnd, index, true, value, old)) return 0;
+    // The pointer-sized form changes the same fields, so a front end hears of it the same way.
+    if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID) Changed(hwnd);
     SetLastError(0);
     return old;
 }
