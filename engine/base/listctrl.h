@@ -137,3 +137,10 @@ int LC17(HWND control, int select);
 int LC38(HWND control);
 int LC39(HWND control);
 int LC40(HWND control);
+
+// ---- Painting callbacks -------------------------------------------------------------------
+
+// Draws a code entry ("code$text") in an item rectangle: the code in bold (weight 700) from
+// left + 4 to left + 44, the text from left + 50 to right - 4; single line, vertically centred,
+// "&" shown as it is. Without "$" only the text column is drawn, with the whole text.
+void LISTCTRL_DrawCodeStr(const char* text, int32_t data, HDC dc, const RECT* rect);
