@@ -250,7 +250,8 @@ class PasswordDialog : public CDIALOG {
         if (!caption_.empty()) SetWindowTextA(window, caption_.c_str());
         HWND edit = GetDlgItem(window, kValueId);
         // Masked whatever the template says, so that no log or view shows the typed text.
-        SetWindowLongA(edit, GWL_STYLE, GetWindowLongA(edit, GWL_STYLE) | LONG(ES_PASSWORD));
+        if (!SendMessageA(edit, EM_GETPASSWORDCHAR, 0, 0))
+            SendMessageA(edit, EM_SETPASSWORDCHAR, '*', 0);
         SendMessageA(edit, EM_LIMITTEXT, kPasswordLimit, 0);
         return r;
     }

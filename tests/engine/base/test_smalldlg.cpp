@@ -362,4 +362,27 @@ TEST_F(SmallDlg, TypedPasswordNeverReachesTheEventLog) {
     }
 }
 
+// A template that forgot to mask the field still shows no typed character.
+TEST_F(SmallDlg, PasswordFieldIsMaskedEvenWhenTheTemplateIsNot) {
+    AddTemplates(R"(
+Dlg_Password DIALOG 0, 0, 149, 70
+BEGIN
+    EDITTEXT 100, 71, 10, 68, 12
+    DEFPUSHBUTTON "OK", IDOK, 31, 40, 36, 24
+    PUSHBUTTON "Annuler", IDCANCEL, 81, 40, 36, 24
+END
+)");
+    int granted = 0;
+    std::string view;
+    platform::ui::QueueDialogScript(
+        "Dlg_Password", DialogScript()
+                            .Type(100, "Clef")
+                            .Call([&view](HWND d) { view = platform::ui::DescribeDialog(d); })
+                            .PressButton(IDOK));
+    EXPECT_EQ(PASSWORD_Dlg("clef", nullptr, &granted), IDOK);
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(view.find("Clef"), std::string::npos) << view;
+    EXPECT_NE(view.find("\"****\""), std::string::npos) << view;
+}
+
 } // namespace
