@@ -161,9 +161,3 @@ int LISTCTRL_SelectColor(HWND control, COLORREF color);
 // last "@"; 0 and *isColor 0 when the entry has no "@" ("Aucune").
 COLORREF LISTCTRL_GetSelectedColor(HWND control, int* isColor);
 
-// ---- Painting callbacks -------------------------------------------------------------------
-
-// Draws a code entry ("code$text") in an item rectangle: the code in bold (weight 700) from
-// left + 4 to left + 44, the text from left + 50 to right - 4; single line, vertically centred,
-// "&" shown as it is. Without "$" only the text column is drawn, with the whole text.
-void LISTCTRL_DrawCodeStr(const char* text, int32_t data, HDC dc, const RECT* rect);
