@@ -172,6 +172,7 @@ struct Scale {
 
 std::vector<Scale> ReadScales(const char* iniFile) {
     std::vector<Scale> scales;
+    if (!iniFile || !*iniFile) return scales; // no file: only "Ajusté", never WIN.INI
     for (int i = 1;; ++i) {
         char key[32], value[256] = "";
         std::snprintf(key, sizeof key, "Scale%d", i);
@@ -192,7 +193,7 @@ class ScaleDialog : public CDIALOG {
   public:
     ScaleDialog(HWND parent, double* factor, char* name, const char* iniFile)
         : CDIALOG(0, "Dlg_Scale", ParentOr(parent)), factor_(factor), name_(name),
-          scales_(ReadScales(iniFile && *iniFile ? iniFile : nullptr)) {}
+          scales_(ReadScales(iniFile)) {}
 
     LRESULT OnInitDialog(HWND focus) override {
         LRESULT r = CDIALOG::OnInitDialog(focus);

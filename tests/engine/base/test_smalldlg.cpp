@@ -291,6 +291,20 @@ TEST_F(Scales, UnreadableFactorsCountAsOneAndCancelKeepsTheValues) {
     EXPECT_EQ(factor, 1.0);
 }
 
+TEST_F(Scales, WithoutAnIniFileOnlyFittedIsOffered) {
+    double factor = 2;
+    char name[20] = "avant";
+    int entries = -1;
+    platform::ui::QueueDialogScript(
+        "Dlg_Scale", DialogScript()
+                         .Call([&entries](HWND d) { entries = LC26(GetDlgItem(d, 10)); })
+                         .PressButton(IDOK));
+    EXPECT_EQ(SCL0(0, &factor, name, nullptr), 1);
+    EXPECT_EQ(entries, 1);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(factor, 2.0);
+}
+
 // ---- Password -----------------------------------------------------------------------------
 
 TEST_F(SmallDlg, PasswordEmptyClosesWithOkButGrantsNothing) {
