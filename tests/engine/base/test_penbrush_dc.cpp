@@ -8,6 +8,7 @@
 #include "engine/base/dc.h"
 #include "engine/base/hooks.h"
 #include "engine/base/penbrush.h"
+#include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/user_types.h"
 
@@ -287,6 +288,44 @@ TEST_F(PenBrushPreview, FillsTheClientAreaWithBrushAndPen) {
     CLR0(nullptr, 0, 0, 0, &brush, BS_SOLID, RGB(0, 128, 0), 0);
     CLR6(w, nullptr, &brush);
     EXPECT_EQ(ScreenPixel(0, rc.bottom / 2), RGB(0, 128, 0));
+    DestroyWindow(w);
+    EXPECT_EQ(platform::GdiLiveObjects(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SmallHelpers, ModuleReleaseCountsLoads) {
+    const std::string path = std::string(ORVEX_GDIP_STUB_DIR) + "libgdip.so";
+    const size_t before = platform::LoadedModules();
+    HMODULE h = ML2(path.c_str());
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(LoadLibraryA(path.c_str()), h); // two loads
+    EXPECT_EQ(ML1(path.c_str()), 1);
+    EXPECT_EQ(platform::LoadedModules(), before + 1); // one load left
+    EXPECT_EQ(ML1(path.c_str()), 1);
+    EXPECT_EQ(platform::LoadedModules(), before);
+    EXPECT_EQ(ML1(path.c_str()), 0); // not loaded: nothing to release, nothing left loaded
+    EXPECT_EQ(platform::LoadedModules(), before);
+}
+
+class WorldPoint : public dlgtest::DialogTest {};
+
+TEST_F(WorldPoint, ClientCentreIsTheWorldCentre) {
+    platform::GdiReset();
+    HWND w = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    ASSERT_NE(w, 0u);
+    RECT rc;
+    GetClientRect(w, &rc);
+    RECT2D world{0, 0, 1000, 500};
+    POINT centre{rc.right / 2, rc.bottom / 2}, top{rc.right / 2, 10};
+    POINT2D p{}, q{};
+    WD3(w, &world, &centre, &p);
+    WD3(w, &world, &top, &q);
+    EXPECT_NEAR(p.x, 500, 4);
+    EXPECT_NEAR(p.y, 250, 4);
+    EXPECT_GT(q.y, p.y); // up the window is up the world
     DestroyWindow(w);
     EXPECT_EQ(platform::GdiLiveObjects(), 0u);
 }

@@ -152,6 +152,23 @@ TEST_F(StringDraw, DottedPenDrawsTheOutline) {
     DeleteObject(dot);
 }
 
+TEST_F(StringDraw, TurnedOutlineFollowsTheLine) {
+    Canvas c(200, 220);
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 1, 1, nullptr);
+    SetViewportExtEx(c.dc, 1, -1, nullptr);
+    SetViewportOrgEx(c.dc, 0, 210, nullptr);
+    HPEN dot = CreatePen(PS_DOT, 1, kRed);
+    HGDIOBJ old = SelectObject(c.dc, dot);
+    STRING_DrawRotatedLine(c.dc, 100, 10, 400, 30, kPi / 2, "MMMM");
+    Ink k = InkOf(c);
+    ASSERT_GT(k.count, 0);
+    EXPECT_EQ(c.Count(kRed), k.count);
+    EXPECT_GT(k.bottom - k.top, 2 * (k.right - k.left));
+    SelectObject(c.dc, old);
+    DeleteObject(dot);
+}
+
 TEST_F(StringDraw, TurnedTextFollowsItsBox) {
     Canvas c(200, 220);
     SetMapMode(c.dc, MM_ANISOTROPIC);
