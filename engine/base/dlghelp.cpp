@@ -7,15 +7,14 @@
 #include "engine/base/string.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/gdi/objects.h"
+#include "platform/kernel/cp1252.h"
+#include "platform/kernel/profile.h"
 #include "platform/user/dialog.h"
+#include "platform/user/menu.h"
+#include "platform/user/message.h"
 #include "platform/user/message_box.h"
 #include "platform/user/system.h"
 #include "platform/user/window.h"
-
-#include "platform/kernel/cp1252.h"
-#include "platform/kernel/profile.h"
-#include "platform/user/menu.h"
-#include "platform/user/message.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,11 +296,8 @@ void DLG_SetItemIntEx(HWND dialog, int id, int32_t value, int unitRank) {
         SetDlgItemInt(dialog, id, UINT(value), TRUE);
         return;
     }
-    MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
-    if (!unit) return;
-    char text[64];
-    unit->ValueToText(value, text);
-    SetDlgItemTextA(dialog, id, text);
+    if (const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank))
+        unit->ValueToDlgItem(dialog, id, value);
 }
 
 int DLG_MoveDlgItem(HWND dialog, int id, int dx, int dy) {

@@ -88,7 +88,7 @@ void DLG_SetScaledItems(HWND dialog, int id1, int id2, int32_t a, int32_t b, int
 // Item state and commands
 
 int DLG16(HWND dialog, int id, int enable);                            // 0: no such item
-int DLG_EnableItems(HWND dialog, int first, uint16_t n, int enable);   // items enabled
+int DLG_EnableItems(HWND dialog, int first, uint16_t n, int enable);   // items found
 void DLG_CheckButtons(HWND dialog, int first, uint16_t n, UINT check); // CheckDlgButton
 int DLG_GetCheckedRadioButton(HWND dialog, int first, int last);       // first when none
 int DLG15(HWND dialog, int id, int showCommand);                       // ShowWindow

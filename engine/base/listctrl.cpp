@@ -8,6 +8,8 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -530,4 +532,79 @@ int LC39(HWND control) {
 int LC40(HWND control) {
     static const int ids[] = {523, 524, 525, 526, 527};
     return FillFixed(control, ids, 5, 2, true, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Line kinds and colours
+
+int LISTCTRL_LineCodeFromPen(uint16_t style, int16_t width) {
+    switch (style) {
+    case 0:
+        // Widths past the thickest kind show as the thickest, never as another kind.
+        return width <= 0 ? 0 : std::min(width / 10, 5);
+    case 1:
+        return 7;
+    case 2:
+        return 8;
+    case 5:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+void LISTCTRL_PenFromLineCode(int code, uint16_t* style, int16_t* width) {
+    uint16_t s = 0;
+    int16_t w = 0;
+    if (code >= 1 && code <= 5)
+        w = int16_t(code * 10);
+    else if (code == 6)
+        s = 5;
+    else if (code == 7)
+        s = 1;
+    else if (code == 8)
+        s = 2;
+    if (style) *style = s;
+    if (width) *width = w;
+}
+
+int LISTCTRL_FillLineKinds(HWND control, int lineCode) {
+    static const int ids[] = {510, 511, 512, 513, 514, 515, 516, 517, 518};
+    return FillFixed(control, ids, 9, lineCode, true, true);
+}
+
+int LISTCTRL_FillColors(HWND control, int withNone) {
+    Filling fill(control, withNone ? 325 : 0);
+    for (int id = 530; id <= 545; ++id)
+        LC1(control, ResourceText(0, id).c_str(), 0);
+    return fill.Finish(-1);
+}
+
+int LISTCTRL_SelectColor(HWND control, COLORREF color) {
+    auto level = [](int c) { return c < 64 ? 0 : c < 160 ? 128 : c > 215 ? 255 : 192; };
+    COLORREF mapped = RGB(BYTE(level(GetRValue(color))), BYTE(level(GetGValue(color))),
+                          BYTE(level(GetBValue(color))));
+    char text[16];
+    std::snprintf(text, sizeof text, "%6.6X", unsigned(mapped));
+    int n = LC26(control);
+    for (int i = 0; i < n; ++i) {
+        std::string entry;
+        if (EntryText(control, i, &entry) && entry.compare(0, 6, text) == 0) {
+            LC5(control, i);
+            LC7(control);
+            return i;
+        }
+    }
+    return -1;
+}
+
+COLORREF LISTCTRL_GetSelectedColor(HWND control, int* isColor) {
+    if (isColor) *isColor = 0;
+    int sel = LC6(control);
+    std::string entry;
+    if (!EntryText(control, sel < 0 ? 0 : sel, &entry)) return 0;
+    size_t at = entry.rfind('@');
+    if (at == std::string::npos) return 0;
+    if (isColor) *isColor = 1;
+    return COLORREF(std::strtoul(entry.substr(0, at).c_str(), nullptr, 16));
 }

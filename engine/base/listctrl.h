@@ -137,3 +137,27 @@ int LC17(HWND control, int select);
 int LC38(HWND control);
 int LC39(HWND control);
 int LC40(HWND control);
+
+// ---- Line kinds and colours of the pen and brush pickers --------------------------------
+// The pickers (DLGN36 / DLGN35) edit a pen and a brush through a list of line kinds (strings
+// 510-518) and lists of colour entries (strings 530-545, "BBGGRR@name": six hex digits of a
+// COLORREF, "@", the name), the brush list starting with "Aucune".
+
+// Line code of a pen: solid -> width / 10 (at most 5), dashed (1) -> 7, dotted (2) -> 8,
+// null (5) -> 6, any other style -> 0.
+int LISTCTRL_LineCodeFromPen(uint16_t style, int16_t width);
+// Style and width of a line code: 0 solid 0, 1-5 solid of code x 10, 6 null, 7 dashed,
+// 8 dotted (widths 0); other codes give solid 0.
+void LISTCTRL_PenFromLineCode(int code, uint16_t* style, int16_t* width);
+// Fills the line kinds and selects lineCode; the entry count.
+int LISTCTRL_FillLineKinds(HWND control, int lineCode);
+// Fills the colour entries ("Aucune" first with withNone), nothing selected; the entry count.
+int LISTCTRL_FillColors(HWND control, int withNone);
+// Maps each of red, green and blue to 0 (below 64), 128 (below 160), 255 (above 215) or 192
+// and selects the first entry beginning with that colour's "%6.6lX" text, notifying the
+// parent; the selection stays as it was when none does. The index selected, or -1.
+int LISTCTRL_SelectColor(HWND control, COLORREF color);
+// The colour of the selected entry (entry 0 when none is selected): the hex text before its
+// last "@"; 0 and *isColor 0 when the entry has no "@" ("Aucune").
+COLORREF LISTCTRL_GetSelectedColor(HWND control, int* isColor);
+

@@ -157,6 +157,7 @@ MEASUREUNIT* MEASUREUNIT::Define(const char* definition) {
 }
 
 void MEASUREUNIT::ValueToText(int32_t value, char* out) const {
+    if (!out) return;
     if (!(flags & 1)) {
         DB0Sized(double(value) / steps, out, kTextMax, DecimalDigits(divisor));
         return;

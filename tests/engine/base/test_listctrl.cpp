@@ -436,6 +436,85 @@ TEST_F(ListCtrl, FixedRuns) {
     EXPECT_EQ(LC6(l), 2);
 }
 
+// ---- Line kinds and colours ---------------------------------------------------------------
+
+TEST_F(ListCtrl, PenLineCodesBothWays) {
+    struct Case {
+        uint16_t style;
+        int16_t width;
+        int code;
+    };
+    const Case toCode[] = {{0, 0, 0},  {0, 10, 1}, {0, 30, 3}, {0, 50, 5}, {0, 90, 5},
+                           {1, 20, 7}, {2, 0, 8},  {5, 0, 6},  {3, 10, 0}};
+    for (const Case& k : toCode)
+        EXPECT_EQ(LISTCTRL_LineCodeFromPen(k.style, k.width), k.code) << k.style << "/" << k.width;
+    const Case fromCode[] = {{0, 0, 0}, {0, 30, 3}, {0, 50, 5}, {5, 0, 6},
+                             {1, 0, 7}, {2, 0, 8},  {0, 0, 9}};
+    for (const Case& k : fromCode) {
+        uint16_t style = 99;
+        int16_t width = 99;
+        LISTCTRL_PenFromLineCode(k.code, &style, &width);
+        EXPECT_EQ(style, k.style) << k.code;
+        EXPECT_EQ(width, k.width) << k.code;
+    }
+}
+
+TEST_F(ListCtrl, SolidPenOfWidth30ShowsItsLineKind) {
+    HWND c = Item(20);
+    EXPECT_EQ(LISTCTRL_FillLineKinds(c, LISTCTRL_LineCodeFromPen(0, 30)), 9);
+    char text[32];
+    LC30(c, LC6(c), text, sizeof text);
+    EXPECT_STREQ(text, "0,3 mm");
+    uint16_t style = 9;
+    int16_t width = 0;
+    LISTCTRL_PenFromLineCode(LC6(c), &style, &width);
+    EXPECT_EQ(style, 0);
+    EXPECT_EQ(width, 30);
+}
+
+TEST_F(ListCtrl, ColoursAreSelectedByTheirNearestBuiltInEntry) {
+    HWND c = Item(20);
+    EXPECT_EQ(LISTCTRL_FillColors(c, 0), 16);
+    EXPECT_EQ(LC6(c), -1);
+    struct Case {
+        COLORREF color;
+        int index;
+    };
+    const Case cases[] = {
+        {RGB(255, 0, 0), 5},      {RGB(230, 10, 20), 5}, {RGB(100, 100, 100), 15},
+        {RGB(200, 200, 200), 14}, {RGB(0, 0, 140), 8},   {RGB(255, 255, 255), 7},
+    };
+    for (const Case& k : cases) {
+        g_commands.clear();
+        EXPECT_EQ(LISTCTRL_SelectColor(c, k.color), k.index) << std::hex << k.color;
+        EXPECT_EQ(LC6(c), k.index);
+        EXPECT_EQ(g_commands.size(), 1u) << "the parent hears of the change";
+    }
+    // 250, 100, 30 becomes 0080FF, which no built-in entry begins with.
+    LC5(c, 3);
+    g_commands.clear();
+    EXPECT_EQ(LISTCTRL_SelectColor(c, RGB(250, 100, 30)), -1);
+    EXPECT_EQ(LC6(c), 3) << "the selection stays unchanged";
+    EXPECT_TRUE(g_commands.empty());
+}
+
+TEST_F(ListCtrl, ReadingTheColourBack) {
+    HWND c = Item(10);
+    EXPECT_EQ(LISTCTRL_FillColors(c, 1), 17);
+    int isColor = 7;
+    EXPECT_EQ(LISTCTRL_GetSelectedColor(c, &isColor), 0u);
+    EXPECT_EQ(isColor, 0) << "no selection reads entry 0, Aucune";
+    LC5(c, 6);
+    EXPECT_EQ(LISTCTRL_GetSelectedColor(c, &isColor), RGB(255, 0, 0)) << "0000FF@Rouge is red";
+    EXPECT_EQ(isColor, 1);
+    LISTCTRL_FillColors(c, 0);
+    EXPECT_EQ(LISTCTRL_GetSelectedColor(c, &isColor), RGB(0, 0, 0));
+    EXPECT_EQ(isColor, 1) << "entry 0 Noir when nothing is selected";
+    LC27(c);
+    EXPECT_EQ(LISTCTRL_GetSelectedColor(c, &isColor), 0u);
+    EXPECT_EQ(isColor, 0);
+}
+
 TEST_F(ListCtrl, BadControlGivesErrorsNotCrashes) {
     HWND none = 0x7777;
     EXPECT_EQ(LC24(none), 0);
