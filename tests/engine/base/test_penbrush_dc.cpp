@@ -6,6 +6,7 @@
 
 #include "engine/api/questions.h"
 #include "engine/base/dc.h"
+#include "engine/base/print.h"
 #include "engine/base/hooks.h"
 #include "engine/base/penbrush.h"
 #include "platform/kernel/modules.h"
@@ -148,7 +149,12 @@ TEST(DcMillimetre, PixelsPerMillimetreInLogicalUnits) {
     SetWindowExtEx(c.dc, 10, 10, nullptr);
     SetViewportExtEx(c.dc, 1, 1, nullptr);
     EXPECT_EQ(DC1(c.dc), pixels * 10);
-    EXPECT_EQ(DC1(0), 1 > pixels ? 1 : pixels); // a bad DC measures the screen
+    // A DC without a physical size measures the chosen printer (the virtual one, 300 dpi:
+    // 11.8 pixels a millimetre), and the screen when no printer can be had.
+    EXPECT_EQ(DC1(0), 12);
+    orvex::SetPrinterDcProvider(nullptr);
+    EXPECT_EQ(DC1(0), 1 > pixels ? 1 : pixels);
+    orvex::SetPrinterDcProvider(PRN2);
 }
 
 class DcProfile : public dlgtest::DialogTest {};
