@@ -1,5 +1,6 @@
 // Text on a device context: measured and rotated multi-line text of dimensions and labels,
 // and greyed text. Lines are separated by CR (CR LF in the engine's texts).
+#include "engine/base/dico.h"
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
@@ -9,10 +10,12 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
+#include "platform/kernel/codepage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -101,8 +104,16 @@ int ST33(const char* text, SIZE* size, int height) {
 }
 
 int STRING_TextOut(HDC dc, int x, int y, const char* text, int length) {
-    // Texts are drawn in the engine's code page; the wide-character path of Czech texts has no
-    // counterpart in this drawing layer, whose fonts take the same bytes.
+    // Czech texts go through the wide-character call, converted from the ANSI code page.
+    constexpr int kCzech = 9;
+    if (DICO_GetCurLang() == kCzech && text && length > 0) {
+        const int n = MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0);
+        if (n > 0) {
+            std::u16string wide(size_t(n), u'\0');
+            MultiByteToWideChar(CP_ACP, 0, text, length, wide.data(), n);
+            return TextOutW(dc, x, y, wide.data(), n) ? 1 : 0;
+        }
+    }
     return TextOutA(dc, x, y, text, length) ? 1 : 0;
 }
 

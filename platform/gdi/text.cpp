@@ -641,6 +641,16 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
                : FALSE;
 }
 
+BOOL TextOutW(HDC hdc, int x, int y, const WCHAR* text, int length) {
+    if (length < 0 || (length > 0 && !text)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string bytes =
+        length > 0 ? platform::Utf16ToCp1252(std::u16string_view(text, size_t(length))) : std::string();
+    return TextOutA(hdc, x, y, bytes.data(), int(bytes.size()));
+}
+
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,
                  const int* dx) {
     GDI_LOCK;

@@ -31,6 +31,9 @@ int GetTextFaceA(HDC hdc, int size, LPSTR name); // the face name asked for
 // Text at (x, y) aligned by SetTextAlign; the background of the characters' cells is painted
 // in the background colour when the mode is OPAQUE.
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int length);
+// The wide-character form. Glyphs are cached by the engine's code-page bytes, and every text
+// the engine draws is made of them; a character the code page cannot hold is drawn as '?'.
+BOOL TextOutW(HDC hdc, int x, int y, const WCHAR* text, int length);
 // As TextOutA; ETO_OPAQUE fills `rect` with the background colour first, ETO_CLIPPED keeps
 // the text inside it; `dx` (or null) gives each character's advance in logical units.
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length,

@@ -2,11 +2,13 @@
 // as the plan views are: world y = 110 - pixel row.
 #include "../../platform/gdi/gdi_fixture.h"
 
+#include "engine/base/dico.h"
 #include "engine/base/string.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 using gditest::Canvas;
 using gditest::kBlack;
@@ -211,6 +213,39 @@ TEST_F(StringDraw, GreyedTextIsHighlightThenTextColour) {
             if (c.At(x, y) == kBlack && c.At(x + 1, y + 1) == light) found = true;
     EXPECT_TRUE(found);
     EXPECT_EQ(GetBkMode(c.dc), OPAQUE); // the DC's mode comes back
+}
+
+} // namespace
+
+namespace {
+
+// Czech texts go through the wide-character call; accented letters of the engine's code page
+// come out exactly as the byte path draws them.
+TEST_F(StringDraw, CzechTextsTakeTheWidePathWithTheSameGlyphs) {
+    const char* text = "Été à Noël";
+    const int n = int(std::strlen(text));
+    auto draw = [&](Canvas& c) {
+        HFONT font = CreateFontA(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        HGDIOBJ old = SelectObject(c.dc, font);
+        EXPECT_EQ(STRING_TextOut(c.dc, 2, 2, text, n), 1);
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+    };
+    // The engine dictionary, without a file, given its 29 languages in memory.
+    ASSERT_GT(DU1()->AddMissingLanguages(), 0);
+    const int before = DICO_GetCurLang();
+    Canvas bytes(160, 30), wide(160, 30);
+    draw(bytes);
+    DICO_SetCurLang(9);
+    ASSERT_EQ(DICO_GetCurLang(), 9);
+    draw(wide);
+    DICO_SetCurLang(before);
+    EXPECT_GT(InkOf(wide).count, 0);
+    bool same = true;
+    for (int y = 0; y < bytes.height; ++y)
+        for (int x = 0; x < bytes.width; ++x)
+            same = same && bytes.At(x, y) == wide.At(x, y);
+    EXPECT_TRUE(same);
 }
 
 } // namespace
