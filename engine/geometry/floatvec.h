@@ -6,6 +6,7 @@
 
 struct POINT2D;
 struct POINT3D;
+struct POINT3DD;
 struct VPOINT2D;
 
 #pragma pack(push, 1)
@@ -56,6 +57,8 @@ struct POINT3DF {
     static int Tab_RotateZ(const POINT3DF* src, int n, POINT3DF* dst, float angle);
     static void Tab_Rotate3(const POINT3DF* src, int n, POINT3DF* dst, const float* az,
                             const float* ax, const float* ay);
+    // Polygon normal on doubles (polygon3d.cpp).
+    static int Polygon_GetNormal(const POINT3DF* pts, int n, POINT3DD* out);
 };
 
 #pragma pack(pop)

@@ -96,6 +96,22 @@ struct POINT2D {
     static void Tab_DrawMoved(const POINT2D* pts, int n, int32_t x, int32_t y, int32_t cx,
                               int32_t cy, const double* angle, int mode, HDC dc);
     static void Tab_DrawRings(const POINT2D* pts, int n, int mode, HDC dc);
+
+    // Plane paths with arcs (path2d.cpp); props: one word per point, bit 2 arc control
+    // point, 4 made by arc expansion, 8 tangent point.
+    static int Path_IsArcPoint(const POINT2D* pts, int n, const uint32_t* props, int i);
+    static int Path_GetArcCircle(const POINT2D* pts, int n, const uint32_t* props, int i,
+                                 POINT2DD* centre, POINT2DD* three);
+    static double Arc_GetAngles(const POINT2D* start, const POINT2D* centre, const POINT2D* end,
+                                double* a1, double* a2);
+    static double Polygon_GetArea(const POINT2D* pts, int n, const uint32_t* props);
+    static int Polygon_IsFlat(const POINT2D* pts, int n);
+    static int Polygon_GetFirstEdgeBox(const POINT2D* pts, int n, const uint32_t* props,
+                                       POINT2DD* corners, POINT2DD* size);
+    static void Tab_SetEllipseArc(POINT2D* pts, int n, int32_t x, int32_t y, int32_t rx, int32_t ry,
+                                  double turn, double start, double end, int ccw);
+    static int Path_ExpandArcs(const POINT2D* pts, const uint32_t* props, int n, LIST* out,
+                               LIST* outProps, int count, int keep);
 };
 
 struct POINT2DD {
@@ -118,6 +134,23 @@ struct POINT2DD {
     int IntersectLines(const POINT2DD* a1, const POINT2DD* a2, const POINT2DD* b1,
                        const POINT2DD* b2);
     int CircleCenterFrom3Point2D(const POINT2DD* a, const POINT2DD* b, const POINT2DD* c);
+
+    // Plane paths with arcs (path2d.cpp)
+    static int Path_IsArcPoint(const POINT2DD* pts, int n, const uint32_t* props, int i);
+    static int Path_GetArcCircle(const POINT2DD* pts, int n, const uint32_t* props, int i,
+                                 POINT2DD* centre, POINT2DD* three);
+    static double Arc_GetAngles(const POINT2DD* start, const POINT2DD* centre, const POINT2DD* end,
+                                double* a1, double* a2);
+    static double Arc_GetLength(const POINT2DD* centre, const POINT2DD* a, const POINT2DD* b);
+    static double Arc_GetSegmentArea(const POINT2DD* centre, const POINT2DD* a, const POINT2DD* b);
+    static double Path_GetLength(const POINT2DD* pts, int n, const uint32_t* props);
+    static double Polygon_GetArea(const POINT2DD* pts, int n, const uint32_t* props);
+    static int Path_GetRotatedBox(const POINT2DD* pts, int n, const uint32_t* props, double angle,
+                                  POINT2DD* origin, POINT2DD* size, POINT2D* origin2D,
+                                  POINT2D* size2D);
+    static int Arc_SetMiddleFromTangent(POINT2DD* m, const POINT2DD* a, const POINT2DD* b,
+                                        double theta);
+    static int Path_UpdateTangentArcs(POINT2DD* pts, int n, const uint32_t* props);
 };
 
 // Ratios of 16384 to a drawing's sizes; four to a 16-byte list item, the last item padded by

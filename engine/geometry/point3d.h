@@ -11,7 +11,9 @@
 #include <cstdint>
 
 struct LIST;
+struct VLIST;
 struct POINT3DD;
+struct PLANENORMAL;
 struct VPOINT2D;
 struct VPOINT3D;
 
@@ -83,6 +85,64 @@ struct POINT3D {
     static int Tab_GetNearestPairXY(const POINT3D* a, int na, const POINT3D* b, int nb,
                                     POINT2D* offset, int32_t* ia, int32_t* ib);
     static void Tab_ProjectOnPlaneAlongAxis(POINT3D* pts, int n, const POINT3D* plane, int axis);
+
+    // Space paths and path tools (path3d.cpp, pathtools.cpp)
+    static int Tab_NextIndex(const POINT3D* pts, int n, int i);
+    static int Tab_PrevIndex(const POINT3D* pts, int n, int i);
+    static int Polygon_IsACircleArcCtrlPoint(const POINT3D* pts, int n, int i);
+    static int Tab_HasArcPoints(const POINT3D* pts, int n);
+    static int Path_ExpandArcs(const POINT3D* pts, int n, LIST* out, int keepCtrl, int steps);
+    static double Path_GetLength(const POINT3D* pts, int n);
+    static double Polygon_GetArea(const POINT3D* pts, int n);
+    static int Path_UpdateTangentArcs(POINT3D* pts, int n);
+    static int Path_GetAngleAtPoint(const POINT3D* pts, int n, int i, double* angle,
+                                    const POINT3DD* normal);
+    static int Path_SetAngleAtPoint(POINT3D* pts, int n, int i, double angle,
+                                    const POINT3DD* normal);
+    static void Path_ShiftStart(POINT3D* pts, int n, int k);
+    static int Path_Reverse(POINT3D* pts, int n);
+    static int Tab_GetSecondRingStart(const POINT3D* pts, int n);
+    static int Polygon_IsVertical(const POINT3D* pts, int n, double* facing);
+    static int Polygon_IsConcave(const POINT3D* pts, int n);
+    static int Polygon_IsCoplanarWith(const POINT3D* p, int np, const POINT3D* q, int nq);
+    static void Polygon_MoveAlongNormal(POINT3D* pts, int n, float d);
+    static int Polygon_LocatePoint(const POINT3D* pts, int n, const POINT3D* p);
+    static double Path_GetBandLength(const POINT3D* pts, int n, double scale, int32_t a, int32_t b,
+                                     int skipEnds, LIST* out);
+    static void Segment_Extend(POINT3D* seg, double d, int atStart);
+
+    // Polygons in space (polygon3d.cpp)
+    static int Tab_IsSameRing(const POINT3D* a, int na, const POINT3D* b, int nb);
+    static void Polygon_GetCornerNormal(const POINT3D* pts, int n, int negate, POINT3DD* out);
+    static int Polygon_GetFirstEdgeBoxD(const POINT3D* pts, int n, POINT3DD* corners,
+                                        POINT2DD* size);
+    static int Polygon_GetFirstEdgeBox(const POINT3D* pts, int n, POINT3D* corners, POINT2DD* size);
+    static int Polygon_GetBoxPlacement(const POINT3D* pts, int n, POINT2D* size, POINT3D* first,
+                                       double* angle, double* slope, int* level);
+    static int Polygon_LocatePointXY(const POINT3D* pts, int n, const POINT3D* p, int dropLast);
+    static int Polygon_ArePointsInPlane(const POINT3D* pts, int n, const POINT3D* points, int m,
+                                        double tol);
+    static int Polygon_ArePointsIn(const POINT3D* pts, int n, const POINT3D* points, int m,
+                                   int strict);
+    static int Tab_AreNearSegmentXY(const POINT3D* pts, int n, const POINT3D* a, const POINT3D* b,
+                                    int32_t tol, int segment);
+    static int Polygon_ClipByPlanes(const POINT3D* pts, int n, int closed,
+                                    const POINT3D* planePoints, const PLANENORMAL* normals, int k,
+                                    LIST* out);
+    static int Polygon_MergeCoplanar(const POINT3D* a, int na, const POINT3D* b, int nb, LIST* out,
+                                     int triangles);
+    static int Polygon_CopyWithoutRepeats(const POINT3D* pts, int n, LIST* list);
+    static int Polygon_CollectPieces(const POINT3D* P, int nP, const POINT3D* Q, int nQ,
+                                     int closedQ, VLIST* out, int mode, int heightMode);
+    static int Polygon_Intersection(const POINT3D* a, int na, const POINT3D* b, int nb, VLIST* out);
+    static int Tab_GetSpacingsAlong(const POINT3D* pts, int n, double angle, const POINT3DD* normal,
+                                    LIST* list, POINT3D* start, int32_t* sum);
+    static double Tab_GetOverallAngle(const POINT3D* pts, int n, const POINT3DD* normal);
+    static void Polygon_OffsetPointInPlane(const POINT3D* pts, int n, const POINT3D* base,
+                                           int32_t x, int32_t y, int32_t z, double angle,
+                                           POINT3D* out);
+    static int Polygon_GetGridCells(const POINT3D* pts, int n, const POINT3D* base, int32_t sx,
+                                    int32_t sy, double angle, LIST* out);
 };
 
 struct POINT3DD {
