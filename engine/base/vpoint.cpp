@@ -861,7 +861,9 @@ int32_t VPOINT3D_ResizeRefOffsets(LIST* points, int r, int32_t oldSize, int32_t 
         for (int i = 0; i < n; ++i) {
             VPOINT3D* p = at(i);
             if (!p) continue;
+            // Tied by either sign (shifting or proportional).
             int32_t v = p->GetOffsetOfRef(r);
+            if (v == kVpNoRef) v = p->GetOffsetOfRef(-r);
             if (v != kVpNoRef) {
                 oldSize = v;
                 break;

@@ -590,6 +590,16 @@ TEST(VPoint, ReferenceResizing) {
     EXPECT_EQ(b.GetOffset(0), 110);
     EXPECT_EQ(pairs[3].value, 50);
     EXPECT_EQ(pairs[4].value, 40);
+
+    // A proportional tie (negative reference byte) also gives the old size.
+    VPOINT3D c;
+    c.Init();
+    c.SetCoord(0, 0, 1, "-7:200", 0);
+    VPOINT3D* pc = &c;
+    ptrs.Clear();
+    ptrs.AddItem(&pc);
+    EXPECT_EQ(VPOINT3D_ResizeRefOffsets(&ptrs, 7, kVpNoRef, 300, nullptr), 200);
+    EXPECT_EQ(c.GetOffset(0), 300);
     ptrs.Destroy();
 }
 
