@@ -196,7 +196,7 @@ void VPOINT2D::ToFloatPoint(float* out, int32_t width, int32_t depth) const {
     if (!out) return;
     for (int a = 0; a < 2; ++a) {
         double size = Dim2D(flags, a) == 0 ? width : depth;
-        out[a] = float(GetRatio(a) * size + axis[a].offset);
+        out[a] = float(GetRatio(a) * size + GetOffset(a)); // widened, as the evaluators read it
     }
 }
 
@@ -495,8 +495,8 @@ void VPOINT3D::ToFloatPoint2D(float* out, int32_t width, int32_t depth) const {
     for (int a = 0; a < 2; ++a) {
         int d = DimOf(flags, a);
         double size = d == 0 ? width : depth;
-        if (d == 2) size = depth; // no height in a plan
-        out[a] = float(GetRatio(a) * size + axis[a].offset);
+        if (d == 2) size = depth;                          // no height in a plan
+        out[a] = float(GetRatio(a) * size + GetOffset(a)); // widened, as the evaluators read it
     }
 }
 

@@ -129,6 +129,15 @@ TEST(VPoint, EvaluationBySizes) {
     g.ToFloatPoint(out, 100, 60);
     EXPECT_FLOAT_EQ(out[0], 30.f);
     EXPECT_FLOAT_EQ(out[1], 25.f);
+    g.SetOffset(0, 40000);
+    g.ToFloatPoint(out, 100, 60);
+    EXPECT_FLOAT_EQ(out[0], 40025.f) << "the widened offset";
+    VPOINT3D h;
+    h.Set(1, 0, 0, 1, 2, 0, 0, 1, 0);
+    h.SetOffset(1, -40000);
+    h.ToFloatPoint2D(out, 100, 60);
+    EXPECT_FLOAT_EQ(out[0], 100.f) << "a zero denominator is read as 1";
+    EXPECT_FLOAT_EQ(out[1], -39970.f);
 }
 
 TEST(VPoint, SetExRatioToFraction) {
