@@ -7,6 +7,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/resources/dialogs.h"
 
+#include "platform/gdi/printer.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 
@@ -60,6 +61,7 @@ void EngineStartup() {
     MeasureUnitStartup();
     RegisterEngineDialogs();                   // the dialog templates of the engine's resources
     SetProgressTextHook(DLG_ShowProgressText); // folder copies show their progress in dialogs
+    platform::InstallPrinterProvider();        // print set-up knows the virtual printer
 }
 
 void EngineShutdown() {
