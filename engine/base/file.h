@@ -127,8 +127,11 @@ int FILE_GetDateAndSize(const char* name, SYSTEMTIME* date, DWORD* size);
 // ---- File dialog -------------------------------------------------------------------------
 
 // The engine's Open or Save dialog with a title and filter name from resources (kind 0 and
-// 2 open, 1 save; with kind 2 the chosen file is deleted once the user confirms). It comes
-// with the common dialogs of the window layer; nothing defines it yet.
+// 2 open, 1 save; with kind 2 the chosen file is deleted once the user confirms). The title
+// is string titleId of module (127 characters); a filter holding "|" is used as given, else
+// one pair is made of string filterNameId (39 characters; the pattern when 0) and the pattern
+// (filter, else "*." and extension, else "*.*"). initial names the first file, with its folder
+// when it has one. Returns the dialog's result; 0 without a dialog for another kind.
 int FL2(char* path, HWND owner, const char* initial, int kind, HMODULE module, int titleId,
         const char* filter, const char* extension, int filterNameId);
 

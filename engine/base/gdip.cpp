@@ -1,5 +1,6 @@
 #include "engine/base/gdip.h"
 
+#include "engine/base/dll.h"
 #include "engine/base/module.h"
 #include "platform/kernel/modules.h"
 
@@ -35,7 +36,7 @@ bool Bind() {
         std::string folder = engine;
         if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
         // Silently: a missing library is a normal installation.
-        g_binding.library = LoadLibraryA((folder + "gdip.dll").c_str());
+        g_binding.library = LIBRARY_LoadSilently((folder + "gdip.dll").c_str());
         if (g_binding.library)
             if (auto start =
                     reinterpret_cast<StartupFn>(GetProcAddress(g_binding.library, "GDIP_Startup")))

@@ -1,10 +1,13 @@
 #include "engine/base/module.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/disk.h"
+#include "engine/base/dlghelp.h"
 #include "engine/base/gdip.h"
 #include "engine/base/measureunit.h"
 #include "engine/resources/dialogs.h"
 
+#include "platform/gdi/printer.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 
@@ -56,7 +59,9 @@ void EngineStartup() {
     GDIP_ResetState(); // the outside image library: not tried yet
     DicoStartup();     // the engine dictionary, set up empty
     MeasureUnitStartup();
-    RegisterEngineDialogs(); // the dialog templates of the engine's resources
+    RegisterEngineDialogs();                   // the dialog templates of the engine's resources
+    SetProgressTextHook(DLG_ShowProgressText); // folder copies show their progress in dialogs
+    platform::InstallPrinterProvider();        // print set-up knows the virtual printer
 }
 
 void EngineShutdown() {

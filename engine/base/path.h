@@ -74,7 +74,7 @@ int PATHNAME_SHGetFolderPath(char* path, int folderId);
 
 // The folder-browsing dialog (file-system folders only), opened on initialFolder when
 // given, with the current drive kept across the dialog: 1 and the chosen path, or 0 when
-// cancelled. It comes with the common dialogs of the window layer; nothing defines it yet.
+// cancelled.
 int PN3(const char* initialFolder, const char* title, char* path, HWND owner);
 
 namespace orvex {

@@ -108,11 +108,8 @@ void Substitute(VCOORD& a, uint16_t& flags, int axis, const VCOORD& e) {
 
 int32_t ConvertLength(int32_t v, int fromRank, int toRank) {
     const MEASUREUNIT* from = MEASUREUNIT_UseFromRank(fromRank);
-    const MEASUREUNIT* to = MEASUREUNIT_UseFromRank(toRank);
-    if (!from || !to || from == to) return v;
-    double r = double(v) * from->mmPerStep / to->mmPerStep;
-    r = std::clamp(r, double(INT32_MIN), double(INT32_MAX));
-    return DB3(r);
+    if (from) from->ConvertLongTo(&v, toRank);
+    return v;
 }
 
 const MEASUREUNIT* Unit(int rank) {

@@ -355,8 +355,10 @@ int POINT2DD::Path_GetRotatedBox(const POINT2DD* pts, int n, const uint32_t* pro
                                  POINT2D* size2D) {
     if (!pts || n <= 0) return 0;
     // The turned points, then up to four circle extremes per arc.
+    // Room for the points and four circle extremes per point.
+    if (n > (INT32_MAX - 8) / 5) return 0;
     geom::WorkTable<POINT2DD> work;
-    POINT2DD* t = work.Resize(n);
+    POINT2DD* t = work.Resize(props ? 5 * n : n);
     if (!t) return 0;
     Tab_TransRot(pts, n, t, 0.0, 0.0, -angle);
     int m = n;
@@ -371,12 +373,8 @@ int POINT2DD::Path_GetRotatedBox(const POINT2DD* pts, int n, const uint32_t* pro
             if (s == 0) continue;
             const POINT2DD ext[4] = {
                 {c.x + r, c.y}, {c.x - r, c.y}, {c.x, c.y + r}, {c.x, c.y - r}};
-            for (const POINT2DD& e : ext) {
-                if (e.IsOnTheLeftOfVector(tri[0].x, tri[0].y, tri[2].x, tri[2].y) != s) continue;
-                t = work.Resize(m + 1);
-                if (!t) return 0;
-                t[m++] = e;
-            }
+            for (const POINT2DD& e : ext)
+                if (e.IsOnTheLeftOfVector(tri[0].x, tri[0].y, tri[2].x, tri[2].y) == s) t[m++] = e;
         }
     }
     POINT2DD bounds[2];

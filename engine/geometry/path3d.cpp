@@ -20,6 +20,8 @@ bool SameXYZ(const POINT3D& a, const POINT3D& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+constexpr int kMaxArcSegments = 1 << 20;
+
 bool IsPointList(const LIST* list) {
     return list && list->itemSize == int(sizeof(POINT3D));
 }
@@ -149,6 +151,9 @@ int POINT3D::Path_ExpandArcs(const POINT3D* pts, int n, LIST* out, int keepCtrl,
                 int m = steps;
                 if (steps < 0) m = geom::Trunc(std::fabs(sweep) * 32.0 / kPi + 0.5);
                 if (m <= 0) m = 1;
+                // More segments than this say nothing more at whole units; it keeps a wild
+                // count from running for hours before the memory runs out.
+                if (m > kMaxArcSegments) m = kMaxArcSegments;
                 const double step = sweep / m;
                 const double d1 = ToSide(geom::Direction(C.y - O.y, C.x - O.x) - a0, side);
                 int k = geom::Trunc(std::fabs(d1 / step));

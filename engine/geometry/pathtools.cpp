@@ -136,7 +136,7 @@ int POINT3D_CornerToArcPoints(const POINT3D* prev, POINT3D* corner, const POINT3
     const double o = L1 / L2;
     const double A = (1 - n * o) * kPi / n / (o + 1) / (1 - n);
     const double B = -(1 - o) * kPi / n / (o + 1) / (1 - n);
-    for (int i = 0; i <= n && ok; ++i) {
+    for (int64_t i = 0; i <= n && ok; ++i) {
         double ti, R;
         if (!ellipse) {
             ti = double(i) / n * (kPi - g);

@@ -647,6 +647,39 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     return TRUE;
 }
 
+namespace {
+
+// Ellipses and rounded rectangles: the closed outline `pts` around the box's centre is added
+// to the path being recorded, or filled with the brush and framed with the pen. An ellipse
+// drawn without a pen (`nullPenEllipse`: its device rectangle) fills the ellipse of that
+// rectangle's pixels instead.
+BOOL DrawRoundShape(Canvas& c, const Pen& pen, const Box& b, const std::vector<PathPoint>& pts,
+                    const RECT* nullPenEllipse) {
+    Dc& dc = *c.dc;
+    if (Recording(dc)) {
+        PathFigureAdd(dc, pts, true);
+        return TRUE;
+    }
+    Ink brush = CurrentBrush(dc);
+    Polygons outline{pts};
+    Polygons fillPolys = Shifted(outline, 0.5);
+    Region fill;
+    if (pen.null && nullPenEllipse) {
+        const RECT& d = *nullPenEllipse;
+        fill = EllipseArea({d.left, d.top, d.right - 1, d.bottom - 1}, &c.bounds);
+        fillPolys = {EllipsePoints((d.left + d.right - 1) / 2.0, (d.top + d.bottom - 1) / 2.0,
+                                   (d.right - d.left - 1) / 2.0, (d.bottom - d.top - 1) / 2.0)};
+    } else {
+        fill = RasterisePolygons(fillPolys, ALTERNATE, &c.bounds);
+    }
+    PathPoint centre{b.cx, b.cy};
+    DrawFigures(c, pen, &brush, pen.null ? Polygons{} : outline, {true}, &fill, &fillPolys,
+                ALTERNATE, &centre);
+    return TRUE;
+}
+
+} // namespace
+
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     GDI_LOCK;
     if (Dc* m = MetaDc(hdc)) {
@@ -659,23 +692,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
     Pen pen = ResolvePen(dc);
     Box b = OutlineBox(d, pen);
-    std::vector<PathPoint> pts = EllipsePoints(b.cx, b.cy, b.rx, b.ry);
-    if (Recording(dc)) {
-        PathFigureAdd(dc, pts, true);
-        return TRUE;
-    }
-    Ink brush = CurrentBrush(dc);
-    Polygons outline{pts};
-    Polygons fillPolys = Shifted(outline, 0.5);
-    Region fill = pen.null ? EllipseArea({d.left, d.top, d.right - 1, d.bottom - 1}, &c.bounds)
-                           : RasterisePolygons(fillPolys, ALTERNATE, &c.bounds);
-    if (pen.null)
-        fillPolys = {EllipsePoints((d.left + d.right - 1) / 2.0, (d.top + d.bottom - 1) / 2.0,
-                                   (d.right - d.left - 1) / 2.0, (d.bottom - d.top - 1) / 2.0)};
-    PathPoint centre{b.cx, b.cy};
-    DrawFigures(c, pen, &brush, pen.null ? Polygons{} : outline, {true}, &fill, &fillPolys,
-                ALTERNATE, &centre);
-    return TRUE;
+    return DrawRoundShape(c, pen, b, EllipsePoints(b.cx, b.cy, b.rx, b.ry), &d);
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
@@ -701,18 +718,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
     unsigned cmd;
     while (!agg::is_stop(cmd = rr.vertex(&x, &y)))
         if (agg::is_vertex(cmd)) pts.push_back({x, y});
-    if (Recording(dc)) {
-        PathFigureAdd(dc, pts, true);
-        return TRUE;
-    }
-    Ink brush = CurrentBrush(dc);
-    Polygons outline{pts};
-    Polygons fillPolys = Shifted(outline, 0.5);
-    Region fill = RasterisePolygons(fillPolys, ALTERNATE, &c.bounds);
-    PathPoint centre{b.cx, b.cy};
-    DrawFigures(c, pen, &brush, pen.null ? Polygons{} : outline, {true}, &fill, &fillPolys,
-                ALTERNATE, &centre);
-    return TRUE;
+    return DrawRoundShape(c, pen, b, pts, nullptr);
 }
 
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
@@ -855,18 +861,34 @@ BOOL FillDeviceRegion(Canvas& c, const Region& area, HBRUSH brush, int rop2) {
     return TRUE;
 }
 
+// Opens the DC for a call on a logical rectangle, given in device units in `d`.
+bool OpenRect(HDC hdc, const RECT* rect, Canvas& c, RECT& d) {
+    if (!Open(hdc, c)) return false;
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    d = RectToDevice(c.dc->st.map, *rect);
+    return true;
+}
+
+// Opens the DC for a call on a region handle, given in device units in `dev`.
+bool OpenRegion(HDC hdc, HRGN rgn, Canvas& c, Region& dev) {
+    if (!Open(hdc, c)) return false;
+    const Region* r = RegionOf(rgn);
+    if (!r) return false;
+    dev = RegionToDevice(c.dc->st.map, *r);
+    return true;
+}
+
 } // namespace
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     GDI_LOCK;
     if (Dc* m = MetaDc(hdc)) return MetaPatBlts(*m, rect, brush, false);
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    if (!rect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RECT d = RectToDevice(c.dc->st.map, *rect);
+    RECT d;
+    if (!OpenRect(hdc, rect, c, d)) return FALSE;
     return FillDeviceRegion(c, Region::FromRect(d.left, d.top, d.right, d.bottom), brush,
                             R2_COPYPEN);
 }
@@ -875,12 +897,8 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     GDI_LOCK;
     if (Dc* m = MetaDc(hdc)) return MetaPatBlts(*m, rect, brush, true);
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    if (!rect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RECT d = RectToDevice(c.dc->st.map, *rect);
+    RECT d;
+    if (!OpenRect(hdc, rect, c, d)) return FALSE;
     if (d.right <= d.left || d.bottom <= d.top) return GetObj(brush, OBJ_BRUSH) ? TRUE : FALSE;
     Region outer = Region::FromRect(d.left, d.top, d.right, d.bottom);
     Region frame =
@@ -899,12 +917,8 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
         return TRUE;
     }
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    if (!rect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RECT d = RectToDevice(c.dc->st.map, *rect);
+    RECT d;
+    if (!OpenRect(hdc, rect, c, d)) return FALSE;
     Region area = Region::FromRect(d.left, d.top, d.right, d.bottom).Intersect(c.clip);
     PaintRegion(*c.s, area, SolidInk(0), R2_NOT);
     return TRUE;
@@ -913,12 +927,8 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     GDI_LOCK;
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    if (!rect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RECT d = RectToDevice(c.dc->st.map, *rect);
+    RECT d;
+    if (!OpenRect(hdc, rect, c, d)) return FALSE;
     if (d.right <= d.left || d.bottom <= d.top) return TRUE;
     // A dotted frame drawn by XOR, so that drawing it twice removes it.
     Region outer = Region::FromRect(d.left, d.top, d.right, d.bottom);
@@ -936,40 +946,34 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {
     GDI_LOCK;
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    const Region* r = RegionOf(rgn);
-    if (!r) return FALSE;
-    return FillDeviceRegion(c, RegionToDevice(c.dc->st.map, *r), brush, R2_COPYPEN);
+    Region dev;
+    if (!OpenRegion(hdc, rgn, c, dev)) return FALSE;
+    return FillDeviceRegion(c, dev, brush, R2_COPYPEN);
 }
 
 BOOL PaintRgn(HDC hdc, HRGN rgn) {
     GDI_LOCK;
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    const Region* r = RegionOf(rgn);
-    if (!r) return FALSE;
-    PaintRegion(*c.s, RegionToDevice(c.dc->st.map, *r).Intersect(c.clip), CurrentBrush(*c.dc),
-                c.rop2);
+    Region dev;
+    if (!OpenRegion(hdc, rgn, c, dev)) return FALSE;
+    PaintRegion(*c.s, dev.Intersect(c.clip), CurrentBrush(*c.dc), c.rop2);
     return TRUE;
 }
 
 BOOL InvertRgn(HDC hdc, HRGN rgn) {
     GDI_LOCK;
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    const Region* r = RegionOf(rgn);
-    if (!r) return FALSE;
-    PaintRegion(*c.s, RegionToDevice(c.dc->st.map, *r).Intersect(c.clip), SolidInk(0), R2_NOT);
+    Region dev;
+    if (!OpenRegion(hdc, rgn, c, dev)) return FALSE;
+    PaintRegion(*c.s, dev.Intersect(c.clip), SolidInk(0), R2_NOT);
     return TRUE;
 }
 
 BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height) {
     GDI_LOCK;
     Canvas c;
-    if (!Open(hdc, c)) return FALSE;
-    const Region* r = RegionOf(rgn);
-    if (!r) return FALSE;
-    Region dev = RegionToDevice(c.dc->st.map, *r);
+    Region dev;
+    if (!OpenRegion(hdc, rgn, c, dev)) return FALSE;
     // The frame: pixels of the region within width x height of its outside.
     int w = std::max(1, width), h = std::max(1, height);
     Region inner = dev;
@@ -987,44 +991,52 @@ BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height) {
     return FillDeviceRegion(c, dev.Subtract(innerV), brush, R2_COPYPEN);
 }
 
-BOOL BeginPath(HDC hdc) {
+namespace {
+
+// Drops the DC's path and starts recording a new one (state 1) or none (state 0).
+BOOL RestartPath(HDC hdc, int state) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);
     if (!dc) return FALSE;
     dc->st.path.clear();
-    dc->st.pathState = 1;
+    dc->st.pathState = state;
     return TRUE;
+}
+
+// The DC whose path is being recorded, with a figure in it when `needFigure`; null otherwise
+// (ERROR_INVALID_PARAMETER for a DC in another state).
+Dc* RecordingPathDc(HDC hdc, bool needFigure) {
+    Dc* dc = GetDcPtr(hdc);
+    if (!dc) return nullptr;
+    if (dc->st.pathState != 1 || (needFigure && dc->st.path.empty())) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return dc;
+}
+
+} // namespace
+
+BOOL BeginPath(HDC hdc) {
+    return RestartPath(hdc, 1);
 }
 
 BOOL EndPath(HDC hdc) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
+    Dc* dc = RecordingPathDc(hdc, false);
     if (!dc) return FALSE;
-    if (dc->st.pathState != 1) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     dc->st.pathState = 2;
     return TRUE;
 }
 
 BOOL AbortPath(HDC hdc) {
-    GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return FALSE;
-    dc->st.path.clear();
-    dc->st.pathState = 0;
-    return TRUE;
+    return RestartPath(hdc, 0);
 }
 
 BOOL CloseFigure(HDC hdc) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
+    Dc* dc = RecordingPathDc(hdc, true);
     if (!dc) return FALSE;
-    if (dc->st.pathState != 1 || dc->st.path.empty()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     dc->st.path.back().closed = true;
     return TRUE;
 }

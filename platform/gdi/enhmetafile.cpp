@@ -4,6 +4,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile_common.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/cp1252.h"
@@ -19,8 +20,6 @@ namespace platform::gdi {
 namespace {
 
 #define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
-constexpr DWORD kInvalidData = 13; // ERROR_INVALID_DATA
 
 // A well-formed EMF's length up to and including its end record; 0 when malformed.
 size_t CheckBits(const uint8_t* bits, size_t size) {
@@ -41,15 +40,6 @@ size_t CheckBits(const uint8_t* bits, size_t size) {
         if (type == EMR_EOF) return pos;
     }
     return 0; // no end record
-}
-
-HENHMETAFILE NewEnhMetafile(std::vector<uint8_t> data) {
-    auto o = std::make_shared<GdiObject>();
-    o->type = OBJ_ENHMETAFILE;
-    o->data = std::move(data);
-    HENHMETAFILE h = G().objects.Add(o);
-    if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return h;
 }
 
 // Field access that never leaves the record.
@@ -121,16 +111,9 @@ bool RecordDib(Rec& r, DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits,
     if (!head || !rows || cbBmi < sizeof(BITMAPINFOHEADER)) return false;
     BITMAPINFOHEADER h;
     std::memcpy(&h, head, sizeof h);
-    if (h.biSize < sizeof h || h.biSize > cbBmi || h.biWidth <= 0 || h.biWidth > 65535 ||
-        h.biHeight == 0 || h.biHeight < -65535 || h.biHeight > 65535 || h.biBitCount == 0 ||
-        h.biBitCount > 32)
-        return false;
-    size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, 256)
-                                                     : size_t(1) << h.biBitCount)
-                                      : 0;
-    if (h.biSize + colors * 4 > cbBmi) return false;
-    if (size_t(DibStride(h.biWidth, h.biBitCount)) * size_t(std::abs(h.biHeight)) > cbBits)
-        return false;
+    if (!RecordDibHeaderOk(h, cbBmi)) return false;
+    if (h.biSize + RecordDibColors(h) * 4 > cbBmi) return false;
+    if (RecordDibRowBytes(h) > cbBits) return false;
     info = reinterpret_cast<const BITMAPINFO*>(head);
     bits = rows;
     return true;
@@ -247,28 +230,11 @@ BOOL RecordText(HDC hdc, Rec& r, bool wide) {
 using namespace platform::gdi;
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* bits) {
-    GDI_LOCK;
-    EnsureInit();
-    size_t n = CheckBits(bits, size);
-    if (!n) {
-        SetLastError(kInvalidData);
-        return 0;
-    }
-    return NewEnhMetafile(std::vector<uint8_t>(bits, bits + n));
+    return MetafileFromBits(OBJ_ENHMETAFILE, bits, size, CheckBits);
 }
 
 UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer) {
-    GDI_LOCK;
-    GdiObject* o = GetObj(metafile, OBJ_ENHMETAFILE);
-    if (!o) return 0;
-    UINT n = UINT(o->data.size());
-    if (!buffer) return n;
-    if (size < n) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(buffer, o->data.data(), n);
-    return n;
+    return GetMetafileObjectBits(metafile, OBJ_ENHMETAFILE, size, buffer);
 }
 
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header) {
@@ -284,32 +250,16 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
 }
 
 HENHMETAFILE CopyEnhMetaFileA(HENHMETAFILE metafile, LPCSTR fileName) {
-    GDI_LOCK;
-    GdiObject* o = GetObj(metafile, OBJ_ENHMETAFILE);
-    if (!o) return 0;
-    if (fileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return NewEnhMetafile(o->data);
+    return CopyMetafileObject(metafile, OBJ_ENHMETAFILE, fileName);
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
-    GDI_LOCK;
-    if (!GetObj(metafile, OBJ_ENHMETAFILE)) return FALSE;
-    G().objects.Remove(metafile);
-    return TRUE;
+    return DeleteMetafileObject(metafile, OBJ_ENHMETAFILE);
 }
 
 BOOL EnumEnhMetaFile(HDC hdc, HENHMETAFILE metafile, ENHMFENUMPROC proc, void* data, const RECT*) {
     std::vector<uint8_t> bits;
-    {
-        GDI_LOCK;
-        if (hdc && !GetDcPtr(hdc)) return FALSE;
-        GdiObject* o = GetObj(metafile, OBJ_ENHMETAFILE);
-        if (!o) return FALSE;
-        bits = o->data; // the callback may delete the metafile
-    }
+    if (!SnapshotMetafileBits(hdc, metafile, OBJ_ENHMETAFILE, bits)) return FALSE;
     if (!proc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -686,7 +636,7 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
         break; // records this system does not draw are passed over
     }
     if (!r.ok || !placed) {
-        SetLastError(kInvalidData);
+        SetLastError(kErrorInvalidData);
         return FALSE;
     }
     return ok ? TRUE : FALSE;

@@ -4,14 +4,13 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/metafile_common.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
 #include <cstring>
-
-constexpr DWORD ERROR_INVALID_DATA_CODE = 13; // ERROR_INVALID_DATA
 
 namespace platform::gdi {
 
@@ -160,15 +159,6 @@ size_t CheckBits(const uint8_t* bits, size_t size) {
     return pos; // data ended exactly after a record, without an end record
 }
 
-HMETAFILE NewMetafile(std::vector<uint8_t> data) {
-    auto o = std::make_shared<GdiObject>();
-    o->type = OBJ_METAFILE;
-    o->data = std::move(data);
-    HMETAFILE h = G().objects.Add(o);
-    if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return h;
-}
-
 // Parameter access that never leaves the record.
 struct Params {
     const METARECORD* r;
@@ -206,15 +196,9 @@ bool DibInRecord(Params& p, size_t at, const BITMAPINFO*& info, const void*& bit
     if (!head) return false;
     BITMAPINFOHEADER h;
     std::memcpy(&h, head, sizeof h);
-    if (h.biSize < sizeof h || h.biSize > 1024 || h.biWidth <= 0 || h.biWidth > 65535 ||
-        h.biHeight == 0 || h.biHeight < -65535 || h.biHeight > 65535 || h.biBitCount == 0 ||
-        h.biBitCount > 32)
-        return false;
-    size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, 256)
-                                                     : size_t(1) << h.biBitCount)
-                                      : 0;
-    size_t rows = size_t(DibStride(h.biWidth, h.biBitCount)) * size_t(std::abs(h.biHeight));
-    size_t total = h.biSize + colors * 4 + rows;
+    if (!RecordDibHeaderOk(h, 1024)) return false;
+    size_t colors = RecordDibColors(h);
+    size_t total = h.biSize + colors * 4 + RecordDibRowBytes(h);
     if (!p.Bytes(at, total)) return false;
     info = reinterpret_cast<const BITMAPINFO*>(head);
     bits = head + h.biSize + colors * 4;
@@ -228,46 +212,19 @@ bool DibInRecord(Params& p, size_t at, const BITMAPINFO*& info, const void*& bit
 using namespace platform::gdi;
 
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* bits) {
-    GDI_LOCK;
-    EnsureInit();
-    size_t n = CheckBits(bits, size);
-    if (!n) {
-        SetLastError(ERROR_INVALID_DATA_CODE);
-        return 0;
-    }
-    return NewMetafile(std::vector<uint8_t>(bits, bits + n));
+    return MetafileFromBits(OBJ_METAFILE, bits, size, CheckBits);
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* buffer) {
-    GDI_LOCK;
-    GdiObject* o = GetObj(metafile, OBJ_METAFILE);
-    if (!o) return 0;
-    UINT n = UINT(o->data.size());
-    if (!buffer) return n;
-    if (size < n) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(buffer, o->data.data(), n);
-    return n;
+    return GetMetafileObjectBits(metafile, OBJ_METAFILE, size, buffer);
 }
 
 HMETAFILE CopyMetaFileA(HMETAFILE metafile, LPCSTR fileName) {
-    GDI_LOCK;
-    GdiObject* o = GetObj(metafile, OBJ_METAFILE);
-    if (!o) return 0;
-    if (fileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return NewMetafile(o->data);
+    return CopyMetafileObject(metafile, OBJ_METAFILE, fileName);
 }
 
 BOOL DeleteMetaFile(HMETAFILE metafile) {
-    GDI_LOCK;
-    if (!GetObj(metafile, OBJ_METAFILE)) return FALSE;
-    G().objects.Remove(metafile);
-    return TRUE;
+    return DeleteMetafileObject(metafile, OBJ_METAFILE);
 }
 
 HDC CreateMetaFileA(LPCSTR fileName) {
@@ -305,18 +262,12 @@ HMETAFILE CloseMetaFile(HDC hdc) {
     std::memcpy(data.data(), &h, sizeof h);
     std::memcpy(data.data() + sizeof h, r.words.data(), r.words.size() * 2);
     RemoveDc(hdc);
-    return NewMetafile(std::move(data));
+    return NewMetafileObject(OBJ_METAFILE, std::move(data));
 }
 
 BOOL EnumMetaFile(HDC hdc, HMETAFILE metafile, MFENUMPROC proc, LPARAM data) {
     std::vector<uint8_t> bits;
-    {
-        GDI_LOCK;
-        if (hdc && !GetDcPtr(hdc)) return FALSE;
-        GdiObject* o = GetObj(metafile, OBJ_METAFILE);
-        if (!o) return FALSE;
-        bits = o->data; // the callback may delete the metafile
-    }
+    if (!SnapshotMetafileBits(hdc, metafile, OBJ_METAFILE, bits)) return FALSE;
     if (!proc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -634,7 +585,7 @@ BOOL PlayMetaFileRecord(HDC hdc, HANDLETABLE* table, const METARECORD* record, U
         break; // records this system does not draw are passed over
     }
     if (!p.ok) {
-        SetLastError(ERROR_INVALID_DATA_CODE);
+        SetLastError(kErrorInvalidData);
         return FALSE;
     }
     return r ? TRUE : FALSE;

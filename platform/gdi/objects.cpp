@@ -189,28 +189,26 @@ void EnsureInit() {
         o->brush.color = kSysColors[i];
         g.objects.Add(o);
     }
-    auto brush = [&](int which, UINT style, COLORREF c) {
-        ObjectPtr o = NewObject(OBJ_BRUSH);
+    // A stock object of `type` in slot `which` of GetStockObject.
+    auto stock = [&](int which, DWORD type) {
+        ObjectPtr o = NewObject(type);
         o->stock = true;
+        g.stock[which] = g.objects.Add(o);
+        return o;
+    };
+    auto brush = [&](int which, UINT style, COLORREF c) {
+        ObjectPtr o = stock(which, OBJ_BRUSH);
         o->brush.style = style;
         o->brush.color = c;
-        g.stock[which] = g.objects.Add(o);
         return o;
     };
     auto pen = [&](int which, UINT style, COLORREF c) {
-        ObjectPtr o = NewObject(OBJ_PEN);
-        o->stock = true;
+        ObjectPtr o = stock(which, OBJ_PEN);
         o->pen.style = style;
         o->pen.color = c;
-        g.stock[which] = g.objects.Add(o);
         return o;
     };
-    auto font = [&](int which, LOGFONTA lf) {
-        ObjectPtr o = NewObject(OBJ_FONT);
-        o->stock = true;
-        o->font = lf;
-        g.stock[which] = g.objects.Add(o);
-    };
+    auto font = [&](int which, LOGFONTA lf) { stock(which, OBJ_FONT)->font = lf; };
     brush(WHITE_BRUSH, BS_SOLID, RGB(255, 255, 255));
     brush(LTGRAY_BRUSH, BS_SOLID, RGB(192, 192, 192));
     brush(GRAY_BRUSH, BS_SOLID, RGB(128, 128, 128));

@@ -235,6 +235,22 @@ RealFont* Realise(const Dc& dc) {
     return out;
 }
 
+// The bitmap of the glyph just loaded into a face's slot, rendered first when it is an outline.
+Glyph SlotGlyph(FT_GlyphSlot s, bool antiAlias) {
+    if (s->format != FT_GLYPH_FORMAT_BITMAP)
+        FT_Render_Glyph(s, antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
+    Glyph g;
+    g.left = s->bitmap_left;
+    g.top = s->bitmap_top;
+    g.width = int(s->bitmap.width);
+    g.rows = int(s->bitmap.rows);
+    g.pitch = std::abs(s->bitmap.pitch);
+    g.mono = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (s->bitmap.buffer && g.rows > 0)
+        g.bits.assign(s->bitmap.buffer, s->bitmap.buffer + size_t(g.pitch) * size_t(g.rows));
+    return g;
+}
+
 const Glyph* GlyphOf(RealFont& f, unsigned char c) {
     auto it = f.glyphs.find(c);
     if (it != f.glyphs.end()) return &it->second;
@@ -242,19 +258,8 @@ const Glyph* GlyphOf(RealFont& f, unsigned char c) {
     FT_Set_Transform(f.face, nullptr, nullptr);
     Glyph g;
     FT_UInt index = FT_Get_Char_Index(f.face, Cp1252ToUnicode(c));
-    if (c >= 32 && FT_Load_Glyph(f.face, index, LoadFlags(f) | FT_LOAD_RENDER) == 0) {
-        FT_GlyphSlot s = f.face->glyph;
-        if (s->format != FT_GLYPH_FORMAT_BITMAP)
-            FT_Render_Glyph(s, f.antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
-        g.left = s->bitmap_left;
-        g.top = s->bitmap_top;
-        g.width = int(s->bitmap.width);
-        g.rows = int(s->bitmap.rows);
-        g.pitch = std::abs(s->bitmap.pitch);
-        g.mono = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-        if (s->bitmap.buffer && g.rows > 0)
-            g.bits.assign(s->bitmap.buffer, s->bitmap.buffer + size_t(g.pitch) * size_t(g.rows));
-    }
+    if (c >= 32 && FT_Load_Glyph(f.face, index, LoadFlags(f) | FT_LOAD_RENDER) == 0)
+        g = SlotGlyph(f.face->glyph, f.antiAlias);
     return &(f.glyphs[c] = std::move(g));
 }
 
@@ -305,18 +310,7 @@ void PaintRotatedGlyph(Surface& s, const Region& clip, RealFont& f, unsigned cha
                                 (f.antiAlias ? 0 : FT_LOAD_TARGET_MONO)) == 0;
     FT_Set_Transform(f.face, nullptr, nullptr);
     if (!ok) return;
-    FT_GlyphSlot gs = f.face->glyph;
-    if (gs->format != FT_GLYPH_FORMAT_BITMAP)
-        FT_Render_Glyph(gs, f.antiAlias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
-    Glyph g;
-    g.left = gs->bitmap_left;
-    g.top = gs->bitmap_top;
-    g.width = int(gs->bitmap.width);
-    g.rows = int(gs->bitmap.rows);
-    g.pitch = std::abs(gs->bitmap.pitch);
-    g.mono = gs->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (gs->bitmap.buffer && g.rows > 0)
-        g.bits.assign(gs->bitmap.buffer, gs->bitmap.buffer + size_t(g.pitch) * size_t(g.rows));
+    Glyph g = SlotGlyph(f.face->glyph, f.antiAlias);
     PaintGlyph(s, clip, g, int(std::floor(ox)), int(std::floor(oy)), color);
 }
 
@@ -463,6 +457,23 @@ size_t TextLength(LPCSTR text, int length) {
     return length < 0 ? std::strlen(text) : size_t(length);
 }
 
+// The DC of a font call and its realised font; null for a bad DC (ERROR_INVALID_HANDLE),
+// arguments the caller found wrong (ERROR_INVALID_PARAMETER) or a font that cannot be loaded.
+RealFont* DcFont(HDC hdc, bool argsOk, Dc*& dc) {
+    dc = GetDcPtr(hdc);
+    if (!dc) return nullptr;
+    if (!argsOk) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return Realise(*dc);
+}
+
+// A line's height, ascent and descent, in logical units.
+LONG LogicalLineHeight(const Dc& dc, const RealFont& f) {
+    return LONG(std::lround((f.ascent + f.descent) / std::fabs(ScaleY(dc.st.map))));
+}
+
 } // namespace
 
 } // namespace platform::gdi
@@ -508,13 +519,8 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return FALSE;
-    if (!tm) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RealFont* f = Realise(*dc);
+    Dc* dc;
+    RealFont* f = DcFont(hdc, tm != nullptr, dc);
     if (!f) return FALSE;
     double sx = std::fabs(ScaleX(dc->st.map)), sy = std::fabs(ScaleY(dc->st.map));
     auto ly = [sy](int v) { return LONG(std::lround(v / sy)); };
@@ -558,30 +564,20 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
 
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return FALSE;
-    if (!size || length < 0 || (length > 0 && !text)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RealFont* f = Realise(*dc);
+    Dc* dc;
+    RealFont* f = DcFont(hdc, size && length >= 0 && (length == 0 || text), dc);
     if (!f) return FALSE;
     int w = DeviceExtent(*f, reinterpret_cast<const unsigned char*>(text), size_t(length));
     size->cx = LONG(std::lround(w / std::fabs(ScaleX(dc->st.map))));
-    size->cy = LONG(std::lround((f->ascent + f->descent) / std::fabs(ScaleY(dc->st.map))));
+    size->cy = LogicalLineHeight(*dc, *f);
     return TRUE;
 }
 
 BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int maxExtent, int* fit, int* dx,
                            SIZE* size) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return FALSE;
-    if (!size || length < 0 || (length > 0 && !text)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RealFont* f = Realise(*dc);
+    Dc* dc;
+    RealFont* f = DcFont(hdc, size && length >= 0 && (length == 0 || text), dc);
     if (!f) return FALSE;
     double sx = std::fabs(ScaleX(dc->st.map));
     const auto* t = reinterpret_cast<const unsigned char*>(text);
@@ -594,19 +590,14 @@ BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int maxExtent, int*
     }
     if (fit) *fit = fitted;
     size->cx = LONG(std::lround(device / sx));
-    size->cy = LONG(std::lround((f->ascent + f->descent) / std::fabs(ScaleY(dc->st.map))));
+    size->cy = LogicalLineHeight(*dc, *f);
     return TRUE;
 }
 
 BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, int* widths) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return FALSE;
-    if (!widths || first > last || last > 255) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    RealFont* f = Realise(*dc);
+    Dc* dc;
+    RealFont* f = DcFont(hdc, widths && first <= last && last <= 255, dc);
     if (!f) return FALSE;
     double sx = std::fabs(ScaleX(dc->st.map));
     for (UINT c = first; c <= last; ++c)
@@ -696,13 +687,8 @@ Line StripPrefix(const std::string& s) {
 
 int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
     GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return 0;
-    if (!rect || (length != 0 && !text)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    RealFont* f = Realise(*dc);
+    Dc* dc;
+    RealFont* f = DcFont(hdc, rect && (length == 0 || text), dc);
     if (!f) return 0;
     std::string all(text ? text : "", TextLength(text, length));
     const Mapping& m = dc->st.map;
@@ -711,6 +697,12 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
         f->ascent + f->descent + ((format & DT_EXTERNALLEADING) ? f->externalLeading : 0);
     auto width = [&](const std::string& s) {
         return DeviceExtent(*f, reinterpret_cast<const unsigned char*>(s.data()), s.size());
+    };
+    // Where a line starts, in device units, by the horizontal alignment.
+    auto lineX = [&](const std::string& s) {
+        if (format & DT_CENTER) return d.left + (d.right - d.left - width(s)) / 2;
+        if (format & DT_RIGHT) return d.right - width(s);
+        return int(d.left);
     };
     if (format & DT_EXPANDTABS) {
         std::string out;
@@ -794,12 +786,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
         MetaRecord(*dc, META_SETTEXTALIGN, {uint16_t(TA_LEFT | TA_TOP)});
         for (size_t k = 0; k < lines.size(); ++k) {
             const Line& l = lines[k];
-            int w = width(l.text);
-            int x = d.left;
-            if (format & DT_CENTER)
-                x = d.left + (d.right - d.left - w) / 2;
-            else if (format & DT_RIGHT)
-                x = d.right - w;
+            int x = lineX(l.text);
             int y = top + int(k) * lineHeight;
             RECT clipRect = *rect;
             MetaExtTextOut(*dc, MapXDpToLp(m, x), MapYDpToLp(m, y),
@@ -821,12 +808,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
     }
     for (size_t k = 0; k < lines.size(); ++k) {
         const Line& l = lines[k];
-        int w = width(l.text);
-        int x = d.left;
-        if (format & DT_CENTER)
-            x = d.left + (d.right - d.left - w) / 2;
-        else if (format & DT_RIGHT)
-            x = d.right - w;
+        int x = lineX(l.text);
         int y = top + int(k) * lineHeight;
         DrawRun(*dc, x, y, 0, nullptr, reinterpret_cast<const unsigned char*>(l.text.data()),
                 l.text.size(), nullptr);

@@ -431,16 +431,34 @@ int64_t Position(int fd) {
     return int64_t(lseek(fd, 0, SEEK_CUR));
 }
 
-bool ReadHandle(HANDLE h, void* buffer, DWORD bytes, DWORD* done) {
+enum class Transfer { Failed, Nothing, Go };
+
+Transfer Failed(DWORD code) {
+    Fail(code);
+    return Transfer::Failed;
+}
+
+// The checks a read or a write at the file's position makes before moving any byte: the
+// handle, its access, the buffer and others' locks on the bytes. Failed has set the last
+// error; Nothing is a transfer of no bytes, done at once.
+Transfer StartTransfer(HANDLE h, bool writing, const void* buffer, DWORD bytes, DWORD* done,
+                       std::shared_ptr<FileObject>& f) {
     if (done) *done = 0;
-    auto f = FileOf(h);
-    if (!f) return false;
-    if (!f->read) return Fail(ERROR_ACCESS_DENIED);
-    if (bytes == 0) return true;
-    if (!buffer) return Fail(ERROR_INVALID_PARAMETER);
+    f = FileOf(h);
+    if (!f) return Transfer::Failed;
+    if (!(writing ? f->write : f->read)) return Failed(ERROR_ACCESS_DENIED);
+    if (bytes == 0) return Transfer::Nothing;
+    if (!buffer) return Failed(ERROR_INVALID_PARAMETER);
     int64_t pos = Position(f->fd);
-    if (pos < 0) return Fail(ERROR_ACCESS_DENIED);
-    if (f->LockedByOthers(uint64_t(pos), bytes)) return Fail(ERROR_LOCK_VIOLATION);
+    if (pos < 0) return Failed(ERROR_ACCESS_DENIED);
+    if (f->LockedByOthers(uint64_t(pos), bytes)) return Failed(ERROR_LOCK_VIOLATION);
+    return Transfer::Go;
+}
+
+bool ReadHandle(HANDLE h, void* buffer, DWORD bytes, DWORD* done) {
+    std::shared_ptr<FileObject> f;
+    if (Transfer t = StartTransfer(h, false, buffer, bytes, done, f); t != Transfer::Go)
+        return t == Transfer::Nothing;
     DWORD total = 0;
     while (total < bytes) {
         ssize_t n = read(f->fd, static_cast<char*>(buffer) + total, bytes - total);
@@ -457,15 +475,9 @@ bool ReadHandle(HANDLE h, void* buffer, DWORD bytes, DWORD* done) {
 }
 
 bool WriteHandle(HANDLE h, const void* buffer, DWORD bytes, DWORD* done) {
-    if (done) *done = 0;
-    auto f = FileOf(h);
-    if (!f) return false;
-    if (!f->write) return Fail(ERROR_ACCESS_DENIED);
-    if (bytes == 0) return true;
-    if (!buffer) return Fail(ERROR_INVALID_PARAMETER);
-    int64_t pos = Position(f->fd);
-    if (pos < 0) return Fail(ERROR_ACCESS_DENIED);
-    if (f->LockedByOthers(uint64_t(pos), bytes)) return Fail(ERROR_LOCK_VIOLATION);
+    std::shared_ptr<FileObject> f;
+    if (Transfer t = StartTransfer(h, true, buffer, bytes, done, f); t != Transfer::Go)
+        return t == Transfer::Nothing;
     DWORD total = 0;
     while (total < bytes) {
         ssize_t n = write(f->fd, static_cast<const char*>(buffer) + total, bytes - total);
@@ -692,22 +704,28 @@ HFILE _lcreat(const char* path, int attributes) {
     return h == INVALID_HANDLE_VALUE ? HFILE_ERROR : HFILE(h);
 }
 
-UINT _lread(HFILE file, void* buffer, UINT bytes) {
+namespace {
+
+// _lread and _lwrite: the bytes moved by `transfer(handle, &done)`, or HFILE_ERROR.
+template <class Op> UINT LTransfer(HFILE file, Op transfer) {
     DWORD done = 0;
-    if (file <= 0 || !ReadHandle(HANDLE(file), buffer, bytes, &done)) {
+    if (file <= 0 || !transfer(HANDLE(file), &done)) {
         if (file <= 0) SetLastError(ERROR_INVALID_HANDLE);
         return UINT(HFILE_ERROR);
     }
     return done;
 }
 
+} // namespace
+
+UINT _lread(HFILE file, void* buffer, UINT bytes) {
+    return LTransfer(file,
+                     [&](HANDLE h, DWORD* done) { return ReadHandle(h, buffer, bytes, done); });
+}
+
 UINT _lwrite(HFILE file, const char* buffer, UINT bytes) {
-    DWORD done = 0;
-    if (file <= 0 || !WriteHandle(HANDLE(file), buffer, bytes, &done)) {
-        if (file <= 0) SetLastError(ERROR_INVALID_HANDLE);
-        return UINT(HFILE_ERROR);
-    }
-    return done;
+    return LTransfer(file,
+                     [&](HANDLE h, DWORD* done) { return WriteHandle(h, buffer, bytes, done); });
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {

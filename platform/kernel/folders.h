@@ -6,12 +6,6 @@
 
 #include "platform/kernel/types.h"
 
-// HRESULT codes of the shell calls.
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
-constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
-
 constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
 constexpr DWORD ERROR_DIR_NOT_ROOT = 144;
 

@@ -24,6 +24,12 @@ using LPARAM = int32_t;
 using LRESULT = int32_t;
 using HRESULT = int32_t;
 
+// The common HRESULT codes (shell and automation calls); platform/com has the rest.
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
+constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
+constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
+
 // Handles: 32-bit ids, 0 means none.
 using HANDLE = uint32_t;
 using HGLOBAL = uint32_t;

@@ -5,6 +5,7 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/message.h"
 #include "platform/user/system.h"
+#include "platform/user/text_selection.h"
 #include "platform/user/window.h"
 #include "platform/user/window_internal.h"
 
@@ -496,19 +497,9 @@ LRESULT EditProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         if (a > 0xFFFF || b > 0xFFFF) return -1;
         return MAKELRESULT(WORD(a), WORD(b));
     }
-    case EM_SETSEL: {
-        int a = int(wParam), b = int(lParam);
-        size_t n = text.size();
-        if (a == -1) {
-            st->selStart = st->selEnd;
-            return 0;
-        }
-        size_t sa = a < 0 ? n : std::min(size_t(a), n);
-        size_t sb = b < 0 ? n : std::min(size_t(b), n);
-        st->selStart = std::min(sa, sb);
-        st->selEnd = std::max(sa, sb);
+    case EM_SETSEL:
+        SelectText(st->selStart, st->selEnd, int(wParam), int(lParam), text.size());
         return 0;
-    }
     case EM_REPLACESEL: {
         const char* t = platform::LParamText(lParam);
         if (!t) return 0;

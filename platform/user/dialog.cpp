@@ -253,6 +253,17 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE module, LPCSTR name) {
 
 } // namespace platform
 
+namespace {
+
+// The template a dialog call names; null with ERROR_RESOURCE_NAME_NOT_FOUND when none has it.
+const platform::DialogTemplate* NamedTemplate(HINSTANCE instance, LPCSTR templateName) {
+    const platform::DialogTemplate* t = platform::FindDialogTemplate(instance, templateName);
+    if (!t) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return t;
+}
+
+} // namespace
+
 HWND CreateDialogIndirectParamA(HINSTANCE instance, const platform::DialogTemplate* tmpl,
                                 HWND parent, DLGPROC proc, LPARAM param) {
     HWND h = CreateDialogCore(instance, tmpl, parent, proc, param, false);
@@ -266,11 +277,8 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, const platform::DialogTempla
 
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc,
                         LPARAM param) {
-    const platform::DialogTemplate* t = platform::FindDialogTemplate(instance, templateName);
-    if (!t) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return 0;
-    }
+    const platform::DialogTemplate* t = NamedTemplate(instance, templateName);
+    if (!t) return 0;
     return CreateDialogIndirectParamA(instance, t, parent, proc, param);
 }
 
@@ -340,11 +348,8 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE instance, const platform::DialogTempla
 
 LRESULT DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc,
                         LPARAM param) {
-    const platform::DialogTemplate* t = platform::FindDialogTemplate(instance, templateName);
-    if (!t) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return -1;
-    }
+    const platform::DialogTemplate* t = NamedTemplate(instance, templateName);
+    if (!t) return -1;
     return DialogBoxIndirectParamA(instance, t, parent, proc, param);
 }
 

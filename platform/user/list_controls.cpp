@@ -4,6 +4,7 @@
 #include "platform/kernel/cp1252.h"
 #include "platform/user/message.h"
 #include "platform/user/system.h"
+#include "platform/user/text_selection.h"
 #include "platform/user/window.h"
 #include "platform/user/window_internal.h"
 
@@ -538,19 +539,11 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         if (dropList) return CB_ERR;
         return MAKELRESULT(WORD(std::min(st->selStart, w->text.size())),
                            WORD(std::min(st->selEnd, w->text.size())));
-    case CB_SETEDITSEL: {
+    case CB_SETEDITSEL:
         if (dropList) return CB_ERR;
-        int a = GET_X_LPARAM(lParam), b = GET_Y_LPARAM(lParam);
-        size_t n = w->text.size();
-        if (a == -1) {
-            st->selStart = st->selEnd;
-            return TRUE;
-        }
-        st->selStart = a < 0 ? n : std::min(size_t(a), n);
-        st->selEnd = b < 0 ? n : std::min(size_t(b), n);
-        if (st->selStart > st->selEnd) std::swap(st->selStart, st->selEnd);
+        SelectText(st->selStart, st->selEnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                   w->text.size());
         return TRUE;
-    }
     case CB_SETITEMHEIGHT: {
         int height = int(lParam);
         if (height <= 0 || height > 255) return CB_ERR;

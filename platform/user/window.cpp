@@ -242,6 +242,22 @@ POINT ClientOrigin(const std::shared_ptr<Window>& w) {
     return {o.x + in.left, o.y + in.top};
 }
 
+namespace {
+
+// WM_MOVE tells a window where its client area now stands: in its parent's client
+// coordinates, or on the screen for a top-level window.
+void SendMoveMessage(HWND h, const std::shared_ptr<Window>& w) {
+    POINT org = ClientOrigin(w);
+    if (w->parent) {
+        POINT po = ClientOrigin(Find(w->parent));
+        org.x -= po.x;
+        org.y -= po.y;
+    }
+    SendMessageA(h, WM_MOVE, 0, MAKELPARAM(WORD(org.x), WORD(org.y)));
+}
+
+} // namespace
+
 std::vector<HWND> TopLevelWindows() {
     return G().topLevel;
 }
@@ -558,13 +574,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!IsWindow(h)) return 0;
     SIZE cl = ClientSize(w);
     SendMessageA(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(cl.cx), WORD(cl.cy)));
-    POINT org = ClientOrigin(w);
-    if (w->parent) {
-        POINT po = ClientOrigin(Find(w->parent));
-        org.x -= po.x;
-        org.y -= po.y;
-    }
-    SendMessageA(h, WM_MOVE, 0, MAKELPARAM(WORD(org.x), WORD(org.y)));
+    SendMoveMessage(h, w);
     if (w->parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
         SendMessageA(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, WORD(w->id)), LPARAM(h));
     if (!IsWindow(h)) return 0;
@@ -677,15 +687,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGED: {
         auto* wp = platform::LParamPointer<const WINDOWPOS>(lParam);
         if (!wp) return 0;
-        if (!(wp->flags & SWP_NOMOVE)) {
-            POINT org = ClientOrigin(w);
-            if (w->parent) {
-                POINT po = ClientOrigin(Find(w->parent));
-                org.x -= po.x;
-                org.y -= po.y;
-            }
-            SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(org.x), WORD(org.y)));
-        }
+        if (!(wp->flags & SWP_NOMOVE)) SendMoveMessage(hwnd, w);
         if (!(wp->flags & SWP_NOSIZE)) {
             SIZE cl = ClientSize(w);
             WPARAM kind = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
@@ -923,49 +925,54 @@ LONG Narrow(LONG_PTR v) {
 
 } // namespace
 
-LONG GetWindowLongA(HWND hwnd, int index) {
+namespace {
+
+// Get/SetWindowLong and their pointer-sized forms (`wide`): 0 for a bad window, and with
+// ERROR_INVALID_INDEX for an index the window does not have.
+LONG_PTR GetLong(HWND hwnd, int index, bool wide) {
     auto w = Get(hwnd);
     if (!w) return 0;
     LONG_PTR v = 0;
-    if (!ReadLong(w, index, false, &v)) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return Narrow(v);
-}
-
-LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
-    auto w = Get(hwnd);
-    if (!w) return 0;
-    LONG_PTR old = 0;
-    if (!WriteLong(w, index, false, value, &old)) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID) Changed(hwnd);
-    SetLastError(0);
-    return Narrow(old);
-}
-
-LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
-    auto w = Get(hwnd);
-    if (!w) return 0;
-    LONG_PTR v = 0;
-    if (!ReadLong(w, index, true, &v)) {
+    if (!ReadLong(w, index, wide, &v)) {
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     return v;
 }
 
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+bool SetLong(HWND hwnd, int index, bool wide, LONG_PTR value, LONG_PTR& old) {
     auto w = Get(hwnd);
-    if (!w) return 0;
-    LONG_PTR old = 0;
-    if (!WriteLong(w, index, true, value, &old)) {
+    if (!w) return false;
+    if (!WriteLong(w, index, wide, value, &old)) {
         SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+LONG GetWindowLongA(HWND hwnd, int index) {
+    return Narrow(GetLong(hwnd, index, false));
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+    LONG_PTR old = 0;
+    if (!SetLong(hwnd, index, false, value, old)) return 0;
+    if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID) Changed(hwnd);
+    SetLastError(0);
+    return Narrow(old);
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+    return GetLong(hwnd, index, true);
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+    LONG_PTR old = 0;
+    if (!SetLong(hwnd, index, true, value, old)) return 0;
+    // The pointer-sized form changes the same fields, so a front end hears of it the same way.
+    if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID) Changed(hwnd);
     SetLastError(0);
     return old;
 }

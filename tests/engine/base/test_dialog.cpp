@@ -482,7 +482,7 @@ TEST_F(DialogTest, EngineTemplatesReadAndMatchTheirDescriptions) {
     std::string error;
     ASSERT_TRUE(orvex::ParseDialogTemplates(orvex::EngineDialogSource(), &templates, &error))
         << error;
-    ASSERT_GE(templates.size(), 6u) << "templates are appended by later modules";
+    ASSERT_GE(templates.size(), 6u); // other modules append theirs
     const platform::DialogTemplate* scale = platform::FindDialogTemplate(0, "DLG_SCALE");
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(scale->caption, "Format d'impression");

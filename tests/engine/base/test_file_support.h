@@ -8,6 +8,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "tests/engine/base/test_box_support.h"
 
 #include <gtest/gtest.h>
 
@@ -21,32 +22,15 @@
 
 namespace filetest {
 
-struct Box {
-    std::string text;
-    std::string caption;
-    unsigned style;
-    bool hasCaption;
-};
-
-inline std::vector<Box>& Boxes() {
-    static std::vector<Box> boxes;
-    return boxes;
-}
-inline int& BoxAnswer() {
-    static int answer = 1;
-    return answer;
-}
-inline int RecordBox(const char* text, const char* caption, unsigned style) {
-    Boxes().push_back({text ? text : "", caption ? caption : "", style, caption != nullptr});
-    return BoxAnswer();
-}
+using boxtest::Box;
+using boxtest::BoxAnswer;
+using boxtest::Boxes;
+using boxtest::RecordBox;
 
 class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Boxes().clear();
-        BoxAnswer() = 1;
-        orvex::SetMessageBoxHook(RecordBox);
+        boxtest::StartRecordingBoxes();
         const char* base = std::getenv("ORVEX_TEST_TMP");
         std::filesystem::path root =
             base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();

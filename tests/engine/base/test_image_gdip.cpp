@@ -97,9 +97,12 @@ TEST_F(GdipTest, PresentLibraryTakesTheSavesItAccepts) {
 
 TEST(Modules, AbsolutePathsOnly) {
     SetLastError(0);
+    // A bare name is looked for in the configured library folders only, which do not hold
+    // the stub; a relative path with a folder is refused.
     EXPECT_EQ(LoadLibraryA("gdip.dll"), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_EQ(LoadLibraryA("sub/gdip.dll"), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
     EXPECT_EQ(LoadLibraryA(nullptr), 0u);
     EXPECT_EQ(LoadLibraryA((kStubFolder + "nothing.dll").c_str()), 0u);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);

@@ -5,6 +5,7 @@
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "platform/kernel/heap.h"
+#include "tests/engine/base/test_box_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,34 +16,16 @@
 
 namespace listtest {
 
-struct Box {
-    std::string text;
-    std::string caption;
-    unsigned style;
-    bool hasCaption;
-};
-
-// Every box shown while a test runs; answers with `answer` (IDOK by default).
-inline std::vector<Box>& Boxes() {
-    static std::vector<Box> boxes;
-    return boxes;
-}
-inline int& BoxAnswer() {
-    static int answer = 1;
-    return answer;
-}
-inline int RecordBox(const char* text, const char* caption, unsigned style) {
-    Boxes().push_back({text ? text : "", caption ? caption : "", style, caption != nullptr});
-    return BoxAnswer();
-}
+using boxtest::Box;
+using boxtest::BoxAnswer;
+using boxtest::Boxes;
+using boxtest::RecordBox;
 
 // Installs the box recorder and checks that a test leaves no heap block behind.
 class ListTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Boxes().clear();
-        BoxAnswer() = 1;
-        orvex::SetMessageBoxHook(RecordBox);
+        boxtest::StartRecordingBoxes();
         blocksAtStart_ = platform::HeapLiveBlocks();
     }
     void TearDown() override {

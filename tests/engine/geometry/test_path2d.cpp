@@ -97,6 +97,21 @@ TEST_F(Path2D, HalfCircleLengthAndArea) {
     EXPECT_NEAR(POINT2D::Polygon_GetArea(below, 4, p2), kPi * 5000, 0.01);
 }
 
+TEST_F(Path2D, ArcOnTheSeamOfALoopCountsOnce) {
+    // The half disc started on its arc point: the bit on the repeated point (or on point 0)
+    // makes one arc, measured once.
+    const POINT2DD disc[] = {{0, 100}, {100, 0}, {-100, 0}, {0, 100}};
+    const uint32_t onLast[] = {0, 0, 0, A};
+    const uint32_t onBoth[] = {A, 0, 0, A};
+    for (const uint32_t* props : {onLast, onBoth}) {
+        EXPECT_NEAR(POINT2DD::Path_GetLength(disc, 4, props), kPi * 100 + 200, 1e-6);
+        EXPECT_NEAR(POINT2DD::Polygon_GetArea(disc, 4, props), kPi * 5000, 0.01);
+        POINT2DD o, s;
+        ASSERT_EQ(POINT2DD::Path_GetRotatedBox(disc, 4, props, 0.0, &o, &s, nullptr, nullptr), 1);
+        EXPECT_NEAR(s.y, 100, 1e-9);
+    }
+}
+
 TEST_F(Path2D, MeasuresOfShortPaths) {
     const POINT2DD one[] = {{5, 5}};
     EXPECT_EQ(POINT2DD::Path_GetLength(one, 1, nullptr), 0.0);

@@ -2,6 +2,9 @@
 // end, with helpers to lay out files in it.
 #pragma once
 
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,5 +39,28 @@ inline std::string ReadHostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The fixture of the file, path and folder tests: drive C: mapped to a fresh test folder;
+// afterwards every kernel object closed, the drive roots reset and the process back in the
+// directory it started in.
+class DriveCFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char buf[4096];
+        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+        startCwd_ = buf;
+        dir_ = MakeTestFolder();
+        platform::ResetDriveRoots();
+        platform::SetDriveRoot('C', dir_);
+    }
+    void TearDown() override {
+        platform::CloseAllKernelObjects();
+        platform::ResetDriveRoots();
+        if (chdir(startCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << startCwd_;
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+    std::string startCwd_;
+};
 
 } // namespace files_test

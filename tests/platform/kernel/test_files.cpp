@@ -19,34 +19,17 @@
 
 namespace {
 
-using files_test::MakeTestFolder;
 using files_test::ReadHostFile;
 using files_test::WriteHostFile;
 
-class Files : public ::testing::Test {
+class Files : public files_test::DriveCFolderTest {
   protected:
-    void SetUp() override {
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        startCwd_ = buf;
-        dir_ = MakeTestFolder();
-        platform::ResetDriveRoots();
-        platform::SetDriveRoot('C', dir_);
-    }
-    void TearDown() override {
-        platform::CloseAllKernelObjects();
-        platform::ResetDriveRoots();
-        if (chdir(startCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << startCwd_;
-        std::filesystem::remove_all(dir_);
-    }
     std::string Host(const std::string& rel) const { return dir_ + "/" + rel; }
 
     static HANDLE Open(const char* name, DWORD access, DWORD share,
                        DWORD disposition = OPEN_EXISTING, DWORD flags = 0) {
         return CreateFileA(name, access, share, nullptr, disposition, flags, 0);
     }
-    std::string dir_;
-    std::string startCwd_;
 };
 
 constexpr DWORD RW = GENERIC_READ | GENERIC_WRITE;

@@ -20,30 +20,20 @@
 
 namespace {
 
-using files_test::MakeTestFolder;
 using files_test::WriteHostFile;
 
-class Folders : public ::testing::Test {
+class Folders : public files_test::DriveCFolderTest {
   protected:
     void SetUp() override {
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        startCwd_ = buf;
-        dir_ = MakeTestFolder();
-        platform::ResetDriveRoots();
-        platform::SetDriveRoot('C', dir_);
+        DriveCFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         platform::SetTempFolder(dir_ + "/Temp");
         platform::SetWindowsFolder(dir_ + "/Windows");
     }
     void TearDown() override {
-        platform::CloseAllKernelObjects();
-        platform::ResetDriveRoots();
+        DriveCFolderTest::TearDown();
         platform::ResetSettings();
-        if (chdir(startCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << startCwd_;
-        std::filesystem::remove_all(dir_);
     }
-    std::string dir_;
-    std::string startCwd_;
 };
 
 TEST_F(Folders, TempWindowsAndSystemFoldersInEngineForm) {

@@ -12,27 +12,9 @@
 
 namespace {
 
-using files_test::MakeTestFolder;
 using files_test::WriteHostFile;
 
-class Paths : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        startCwd_ = buf;
-        dir_ = MakeTestFolder();
-        platform::ResetDriveRoots();
-        platform::SetDriveRoot('C', dir_);
-    }
-    void TearDown() override {
-        platform::ResetDriveRoots();
-        if (chdir(startCwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << startCwd_;
-        std::filesystem::remove_all(dir_);
-    }
-    std::string dir_;
-    std::string startCwd_;
-};
+using Paths = files_test::DriveCFolderTest;
 
 TEST_F(Paths, DriveLetterPathFindsFilesWithoutRegardToCase) {
     WriteHostFile(dir_ + "/data/dico.lng", "x");

@@ -126,6 +126,23 @@ TEST_F(MessageBoxes, AFrontEndHearsOfChangesButNotOfReadings) {
     platform::ui::SetBackend(nullptr);
 }
 
+// Styles and ids changed through either width of the window-value calls are changes a front
+// end must hear of; user data is not.
+TEST_F(MessageBoxes, AFrontEndHearsOfStyleChangesThroughBothValueCalls) {
+    Watcher front;
+    HWND w = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    platform::ui::SetBackend(&front);
+    SetWindowLongA(w, GWL_STYLE, WS_POPUP | WS_DISABLED);
+    EXPECT_EQ(front.changed.size(), 1u);
+    SetWindowLongPtrA(w, GWL_STYLE, WS_POPUP);
+    SetWindowLongPtrA(w, GWL_ID, 12);
+    EXPECT_EQ(front.changed.size(), 3u);
+    SetWindowLongPtrA(w, GWLP_USERDATA, 5);
+    EXPECT_EQ(front.changed.size(), 3u);
+    platform::ui::SetBackend(nullptr);
+    DestroyWindow(w);
+}
+
 class Clipboard : public UserTest {};
 
 TEST_F(Clipboard, TextSetThenReadGivesTheSameBytes) {

@@ -1,0 +1,543 @@
+#include "engine/base/metafile.h"
+
+#include "../../platform/gdi/gdi_fixture.h"
+#include "engine/base/msg.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/heap.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using gditest::Canvas;
+
+class Metafile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* base = std::getenv("ORVEX_TEST_TMP");
+        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ =
+            (root / ("mf-" + std::string(info->name()) + "-" + std::to_string(getpid()))).string();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        platform::SetDriveRoot('M', dir_);
+    }
+    void TearDown() override {
+        platform::ResetDriveRoots();
+        fs::remove_all(dir_);
+    }
+    static std::string Eng(const std::string& name) { return "M:\\" + name; }
+    std::string Host(const std::string& name) const { return dir_ + "/" + name; }
+    std::string Bytes(const std::string& name) const {
+        std::ifstream in(Host(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(Host(name), std::ios::binary) << bytes;
+    }
+    std::string dir_;
+};
+
+std::string WmfBytes(HMETAFILE h) {
+    std::string s(GetMetaFileBitsEx(h, 0, nullptr), '\0');
+    GetMetaFileBitsEx(h, UINT(s.size()), s.data());
+    return s;
+}
+
+// A recorded WMF: whatever `draw` does on a metafile DC.
+template <class F> HMETAFILE Record(F draw) {
+    HDC dc = CreateMetaFileA(nullptr);
+    draw(dc);
+    return CloseMetaFile(dc);
+}
+
+HMETAFILE Square() {
+    return Record([](HDC dc) { Rectangle(dc, 0, 0, 100, 100); });
+}
+
+// EMF bits built record by record.
+struct EmfBuilder {
+    std::vector<uint8_t> b;
+    EmfBuilder() {
+        ENHMETAHEADER h{};
+        h.iType = EMR_HEADER;
+        h.nSize = sizeof h;
+        h.rclBounds = {0, 0, 100, 100};
+        h.rclFrame = {0, 0, 2646, 2646};
+        h.dSignature = ENHMETA_SIGNATURE;
+        h.nVersion = 0x10000;
+        h.nHandles = 1;
+        h.szlDevice = {1024, 768};
+        h.szlMillimeters = {271, 203};
+        Raw(&h, sizeof h);
+    }
+    void Raw(const void* p, size_t n) {
+        auto* q = static_cast<const uint8_t*>(p);
+        b.insert(b.end(), q, q + n);
+    }
+    EmfBuilder& Rec(DWORD type, std::initializer_list<int32_t> fields) {
+        DWORD size = DWORD(8 + 4 * fields.size());
+        Raw(&type, 4);
+        Raw(&size, 4);
+        for (int32_t f : fields)
+            Raw(&f, 4);
+        return *this;
+    }
+    // A GDI comment holding the text and its NUL (padded to 4), cbData = their count.
+    EmfBuilder& Comment(const std::string& text, uint32_t declared = 0) {
+        std::string data = text + '\0';
+        std::string padded = data;
+        while (padded.size() % 4)
+            padded += '\0';
+        DWORD type = EMR_GDICOMMENT, size = DWORD(12 + padded.size());
+        uint32_t count = declared ? declared : uint32_t(data.size());
+        Raw(&type, 4);
+        Raw(&size, 4);
+        Raw(&count, 4);
+        Raw(padded.data(), padded.size());
+        return *this;
+    }
+    HENHMETAFILE Make() {
+        Rec(EMR_EOF, {0, 0x10, 20});
+        auto* h = reinterpret_cast<ENHMETAHEADER*>(b.data());
+        h->nBytes = DWORD(b.size());
+        DWORD records = 0;
+        for (size_t at = 0; at < b.size(); ++records)
+            at += *reinterpret_cast<const DWORD*>(b.data() + at + 4);
+        h->nRecords = records;
+        return SetEnhMetaFileBits(UINT(b.size()), b.data());
+    }
+};
+
+// ---- Placeable files ----
+
+TEST_F(Metafile, PlaceableHeaderIsWrittenByteForByteAndReadBack) {
+    HMETAFILE mf = Square();
+    ASSERT_NE(mf, 0u);
+    METAFILE_FRAME frame{mf, {-200, -100, 200, 100}};
+    ASSERT_EQ(METAFILE_SavePlaceable(Eng("plan.wmf").c_str(), &frame, 1), 0);
+    const std::string expected("\xD7\xCD\xC6\x9A\x00\x00\x38\xFF\x9C\xFF\xC8\x00\x64\x00\xE8\x03"
+                               "\x01\x00\x00\x00\xF0\x54",
+                               22);
+    std::string file = Bytes("plan.wmf");
+    ASSERT_GE(file.size(), 22u);
+    EXPECT_EQ(file.substr(0, 22), expected);
+    EXPECT_EQ(file.substr(22), WmfBytes(mf));
+    EXPECT_FALSE(fs::exists(Host("plan.wmf.~tmp")));
+
+    METAFILE_PLACEABLE loaded{};
+    loaded.frame = {1, 2, 3, 4};
+    int32_t reserved = 0;
+    ASSERT_EQ(METAFILE_LoadPlaceable(Eng("plan.wmf").c_str(), &loaded, &reserved), 1);
+    EXPECT_EQ(loaded.unitsPerInch, 1000);
+    EXPECT_EQ(reserved, 1);
+    EXPECT_EQ(loaded.frame.left, 1); // the bounds are not read back
+    EXPECT_EQ(WmfBytes(loaded.hmf), WmfBytes(mf));
+    METAFILE_Delete(&loaded.hmf);
+    EXPECT_EQ(loaded.hmf, 0u);
+    EXPECT_EQ(METAFILE_LoadPlaceable(Eng("plan.wmf").c_str(), &loaded, nullptr), 1);
+    METAFILE_Delete(&loaded.hmf);
+    METAFILE_Delete(&mf);
+}
+
+TEST_F(Metafile, DamagedPlaceableFilesAreRefused) {
+    HMETAFILE mf = Square();
+    METAFILE_FRAME frame{mf, {0, 0, 10, 10}};
+    ASSERT_EQ(METAFILE_SavePlaceable(Eng("good.wmf").c_str(), &frame, 0), 0);
+    const std::string good = Bytes("good.wmf");
+    METAFILE_Delete(&mf);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"checksum off by one bit", good.substr(0, 20) + char(good[20] ^ 1) + good.substr(21)},
+        {"wrong key", "\xD6" + good.substr(1)},
+        {"short header", good.substr(0, 15)},
+        {"header without bits", good.substr(0, 22)},
+        {"bits cut short", good.substr(0, good.size() - 4)},
+        {"bits that are no metafile", good.substr(0, 22) + std::string(40, '\x7F')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("bad.wmf", c.bytes);
+        METAFILE_PLACEABLE out{};
+        int32_t reserved = 77;
+        EXPECT_EQ(METAFILE_LoadPlaceable(Eng("bad.wmf").c_str(), &out, &reserved), 0);
+        EXPECT_EQ(out.hmf, 0u);
+        EXPECT_EQ(reserved, 77);
+    }
+    METAFILE_PLACEABLE out{};
+    EXPECT_EQ(METAFILE_LoadPlaceable(Eng("missing.wmf").c_str(), &out, nullptr), 0);
+}
+
+TEST_F(Metafile, PlaceableWriterErrorsKeepThePreviousFile) {
+    HMETAFILE mf = Square();
+    METAFILE_FRAME frame{mf, {0, 0, 10, 10}};
+    EXPECT_EQ(METAFILE_SavePlaceable(Eng("no\\such\\folder.wmf").c_str(), &frame, 0), ERR_OPEN);
+    Put("old.wmf", "previous");
+    METAFILE_FRAME stale{0x7FFF1234, {0, 0, 10, 10}}; // not a metafile: the bits cannot be written
+    EXPECT_EQ(METAFILE_SavePlaceable(Eng("old.wmf").c_str(), &stale, 0), ERR_WRITE);
+    EXPECT_EQ(Bytes("old.wmf"), "previous");
+    EXPECT_FALSE(fs::exists(Host("old.wmf.~tmp")));
+    // Bounds beyond 16 bits keep their low 16 bits, as the format holds them.
+    METAFILE_FRAME wide{mf, {70000, 0, 10, 10}};
+    ASSERT_EQ(METAFILE_SavePlaceable(Eng("wide.wmf").c_str(), &wide, 0), 0);
+    EXPECT_EQ(Bytes("wide.wmf").substr(6, 2), std::string("\x70\x11", 2));
+    METAFILE_Delete(&mf);
+}
+
+// ---- Bits, copies and deletion ----
+
+TEST_F(Metafile, BitsMoveBetweenHandlesAndOpenFiles) {
+    HMETAFILE mf = Square();
+    HENHMETAFILE emf = EmfBuilder().Rec(EMR_RECTANGLE, {0, 0, 10, 10}).Make();
+    ASSERT_NE(emf, 0u);
+    const int32_t wmfSize = METAFILE_GetBitsSize(mf), emfSize = ENHMETAFILE_GetBitsSize(emf);
+    EXPECT_EQ(size_t(wmfSize), WmfBytes(mf).size());
+    HFILE f = _lcreat(Eng("bits.bin").c_str(), 0);
+    ASSERT_NE(f, HFILE_ERROR);
+    _lwrite(f, "head", 4);
+    EXPECT_EQ(METAFILE_WriteBits(mf, f, 0), 1); // 0: the whole metafile
+    EXPECT_EQ(ENHMETAFILE_WriteBits(emf, f, 0), 1);
+    EXPECT_EQ(METAFILE_WriteBits(mf, f, 6), 1);
+    EXPECT_EQ(METAFILE_WriteBits(mf, f, wmfSize + 1), 0); // never past the bits
+    EXPECT_EQ(METAFILE_WriteBits(0x7FFF1234, f, 0), 0);
+    _lclose(f);
+    EXPECT_EQ(fs::file_size(Host("bits.bin")), size_t(4 + wmfSize + emfSize + 6));
+
+    f = _lopen(Eng("bits.bin").c_str(), OF_READ);
+    _llseek(f, 4, 0);
+    HMETAFILE back = 0;
+    ASSERT_EQ(METAFILE_ReadBits(&back, f, wmfSize), 1);
+    EXPECT_EQ(WmfBytes(back), WmfBytes(mf));
+    HENHMETAFILE emfBack = 0;
+    ASSERT_EQ(ENHMETAFILE_ReadBits(&emfBack, f, emfSize), 1);
+    EXPECT_EQ(ENHMETAFILE_GetBitsSize(emfBack), emfSize);
+    // Six bytes are no metafile; a count beyond the file is a short read.
+    HMETAFILE none = 123;
+    long at = _llseek(f, 0, 1);
+    EXPECT_EQ(METAFILE_ReadBits(&none, f, 6), 0);
+    EXPECT_EQ(none, 0u);
+    _llseek(f, at, 0);
+    HENHMETAFILE emfNone = 123;
+    EXPECT_EQ(ENHMETAFILE_ReadBits(&emfNone, f, 0x7FFFFFFF), 0);
+    EXPECT_EQ(emfNone, 0u);
+    EXPECT_EQ(METAFILE_ReadBits(&none, f, -5), 0);
+    _lclose(f);
+
+    // Copies are independent of their source.
+    HMETAFILE copy = METAFILE_Copy(mf);
+    HENHMETAFILE emfCopy = ENHMETAFILE_Copy(emf);
+    ASSERT_NE(copy, 0u);
+    ASSERT_NE(emfCopy, 0u);
+    METAFILE_Delete(&mf);
+    ENHMETAFILE_Delete(&emf);
+    EXPECT_EQ(mf, 0u);
+    EXPECT_EQ(emf, 0u);
+    METAFILE_Delete(&mf); // an empty variable is left alone
+    EXPECT_EQ(WmfBytes(copy), WmfBytes(back));
+    EXPECT_EQ(ENHMETAFILE_GetBitsSize(emfCopy), emfSize);
+    EXPECT_EQ(METAFILE_Copy(0x7FFF1234), 0u);
+    for (HMETAFILE* h : {&copy, &back})
+        METAFILE_Delete(h);
+    for (HENHMETAFILE* h : {&emfCopy, &emfBack})
+        ENHMETAFILE_Delete(h);
+}
+
+// ---- Record queries ----
+
+TEST_F(Metafile, FrameAndWindowRectanglesComeFromTheirRecords) {
+    HMETAFILE clipped = Record([](HDC dc) {
+        SetWindowOrgEx(dc, -5, -6, nullptr);
+        SetWindowExtEx(dc, 100, 200, nullptr);
+        SetWindowOrgEx(dc, 50, 50, nullptr); // only the first origin counts
+        IntersectClipRect(dc, 10, 20, 300, 400);
+        Rectangle(dc, 1, 2, 3, 4);
+    });
+    RECT r{};
+    ASSERT_EQ(METAFILE_GetFrameRect(clipped, &r), 1);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 300);
+    EXPECT_EQ(r.bottom, 400);
+    ASSERT_EQ(METAFILE_GetWindowRect(clipped, &r), 1);
+    EXPECT_EQ(r.left, -5);
+    EXPECT_EQ(r.top, -6);
+    EXPECT_EQ(r.right, 95);
+    EXPECT_EQ(r.bottom, 194);
+
+    HMETAFILE framed = Record([](HDC dc) {
+        Rectangle(dc, -40, -30, 40, 30);
+        IntersectClipRect(dc, 0, 0, 1, 1);
+    });
+    ASSERT_EQ(METAFILE_GetFrameRect(framed, &r), 1);
+    EXPECT_EQ(r.left, -40);
+    EXPECT_EQ(r.bottom, 30);
+    EXPECT_EQ(METAFILE_GetWindowRect(framed, &r), 0);
+    HMETAFILE lines = Record([](HDC dc) { LineTo(dc, 5, 5); });
+    EXPECT_EQ(METAFILE_GetFrameRect(lines, &r), 0);
+    EXPECT_EQ(METAFILE_GetFrameRect(0x7FFF1234, &r), 0);
+
+    // EMF: the origin seen last before the first extent, the extent spanning both ways.
+    HENHMETAFILE emf = EmfBuilder()
+                           .Rec(EMR_SETWINDOWORGEX, {1, 1})
+                           .Rec(EMR_SETWINDOWORGEX, {10, 20})
+                           .Rec(EMR_SETWINDOWEXTEX, {100, 50})
+                           .Rec(EMR_SETWINDOWEXTEX, {7, 7})
+                           .Make();
+    ASSERT_EQ(ENHMETAFILE_GetWindowRect(emf, &r), 1);
+    EXPECT_EQ(r.left, -90);
+    EXPECT_EQ(r.top, -30);
+    EXPECT_EQ(r.right, 110);
+    EXPECT_EQ(r.bottom, 70);
+    HENHMETAFILE noExtent = EmfBuilder().Rec(EMR_SETWINDOWORGEX, {1, 1}).Make();
+    EXPECT_EQ(ENHMETAFILE_GetWindowRect(noExtent, &r), 0);
+    HENHMETAFILE noOrigin = EmfBuilder().Rec(EMR_SETWINDOWEXTEX, {30, 40}).Make();
+    ASSERT_EQ(ENHMETAFILE_GetWindowRect(noOrigin, &r), 1);
+    EXPECT_EQ(r.left, -30);
+    EXPECT_EQ(r.bottom, 40);
+    for (HMETAFILE* h : {&clipped, &framed, &lines})
+        METAFILE_Delete(h);
+    for (HENHMETAFILE* h : {&emf, &noExtent, &noOrigin})
+        ENHMETAFILE_Delete(h);
+}
+
+TEST_F(Metafile, ExtentsTakeOnlyTheCoordinatesInTheirRanges) {
+    HMETAFILE mf = Record([](HDC dc) {
+        MoveToEx(dc, 5, 7, nullptr);
+        LineTo(dc, 120, 60);
+        LineTo(dc, -1, 500); // a negative line end is passed over
+        POINT line[] = {{-300, -200}, {-300, -200}, {-300, -200}, {10, 900}};
+        Polyline(dc, line, 4); // negative points count in polygons
+        POINT dot[] = {{9000, 9000}, {9000, 9000}, {9000, 9000}};
+        Polygon(dc, dot, 3); // one point once the repeats are passed: no polygon
+        POINT far[] = {{0, 0}, {20000, 5}};
+        Polyline(dc, far, 2);          // out of range: only (0, 0) counts
+        Ellipse(dc, -50, 10, 200, 40); // only the corner (200, 40) is in range
+        RoundRect(dc, 3, 4, 1000, 1100, 5, 5);
+        Arc(dc, 2, 3, 1500, 6, 7000, 8000, 9000, 9000); // the box, not the radials
+    });
+    RECT r{};
+    ASSERT_EQ(METAFILE_GetExtents(mf, &r), 1);
+    EXPECT_EQ(r.left, -300);
+    EXPECT_EQ(r.top, -200);
+    EXPECT_EQ(r.right, 1500);
+    EXPECT_EQ(r.bottom, 1100);
+
+    HMETAFILE polys = Record([](HDC dc) {
+        POINT pts[] = {{1, 1}, {1, 1}, {4, 4}, {2, 2}, {2, 2}, {-7, 30}};
+        int counts[] = {3, 3};
+        PolyPolygon(dc, pts, counts, 2);
+    });
+    ASSERT_EQ(METAFILE_GetExtents(polys, &r), 1);
+    EXPECT_EQ(r.left, -7);
+    EXPECT_EQ(r.top, 1);
+    EXPECT_EQ(r.right, 4);
+    EXPECT_EQ(r.bottom, 30);
+
+    HMETAFILE empty = Record([](HDC dc) { SetBkMode(dc, TRANSPARENT); });
+    EXPECT_EQ(METAFILE_GetExtents(empty, &r), 0);
+    EXPECT_EQ(r.left, INT_MAX);
+    EXPECT_EQ(r.bottom, INT_MIN);
+    for (HMETAFILE* h : {&mf, &polys, &empty})
+        METAFILE_Delete(h);
+}
+
+// WMF bits written by hand: records of {size in words, function, parameters}.
+HMETAFILE HandWmf(const std::vector<std::vector<uint16_t>>& records) {
+    std::vector<uint16_t> w(9, 0);
+    uint32_t largest = 3;
+    for (const auto& r : records) {
+        uint32_t size = uint32_t(2 + r.size()); // the function is r[0]
+        w.push_back(uint16_t(size));
+        w.push_back(uint16_t(size >> 16));
+        w.insert(w.end(), r.begin(), r.end());
+        largest = std::max(largest, size);
+    }
+    w.insert(w.end(), {3, 0, 0});
+    w[0] = 1;
+    w[1] = 9;
+    w[2] = 0x0300;
+    w[3] = uint16_t(w.size());
+    w[4] = uint16_t(w.size() >> 16);
+    w[6] = uint16_t(largest);
+    w[7] = uint16_t(largest >> 16);
+    return SetMetaFileBitsEx(UINT(w.size() * 2), reinterpret_cast<const BYTE*>(w.data()));
+}
+
+TEST_F(Metafile, QueriesReadNothingBeyondARecord) {
+    // Counts that run past their record, and records too short for their parameters.
+    HMETAFILE mf = HandWmf({
+        {META_POLYLINE, 1000, 1, 1, 2, 2},
+        {META_POLYPOLYGON, 2, 2, 500, 1, 1, 2, 2},
+        {META_POLYPOLYGON, 0xFFFF},
+        {META_LINETO, 5},
+        {META_RECTANGLE, 1, 2},
+        {META_ARC, 1, 2, 3, 4},
+        {META_SETWINDOWORG},
+        {META_SETWINDOWEXT, 3},
+        {META_INTERSECTCLIPRECT, 1, 2, 3},
+    });
+    ASSERT_NE(mf, 0u);
+    RECT r{};
+    ASSERT_EQ(METAFILE_GetExtents(mf, &r), 1);
+    // Only the first polygon of the second record lies inside its record.
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.top, 1);
+    EXPECT_EQ(r.right, 2);
+    EXPECT_EQ(r.bottom, 2);
+    EXPECT_EQ(METAFILE_GetWindowRect(mf, &r), 0);
+    EXPECT_EQ(METAFILE_GetFrameRect(mf, &r), 0);
+    Canvas canvas(20, 20);
+    METAFILE_PlayInRect(mf, POINT2D{0, 0}, std::array<int32_t, 2>{20, 20}.data(), canvas.dc);
+    EXPECT_EQ(GetMapMode(canvas.dc), MM_TEXT);
+    METAFILE_Delete(&mf);
+
+    // An EMF window extent without its fields is no extent.
+    HENHMETAFILE emf = EmfBuilder().Rec(EMR_SETWINDOWEXTEX, {4}).Rec(EMR_ARC, {1, 2, 3}).Make();
+    ASSERT_NE(emf, 0u);
+    EXPECT_EQ(ENHMETAFILE_GetWindowRect(emf, &r), 0);
+    Canvas fresh(20, 20);
+    ENHMETAFILE_PlayInRect(emf, POINT2D{0, 0}, std::array<int32_t, 2>{20, 20}.data(), fresh.dc);
+    EXPECT_EQ(fresh.Count(RGB(255, 255, 255)), 400);
+    ENHMETAFILE_Delete(&emf);
+}
+
+TEST_F(Metafile, MarkerCommentGivesTheAnchorPoint) {
+    struct Case {
+        const char* what;
+        EmfBuilder emf;
+        int found;
+        int32_t x, y;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"small letters", {}, 1, 120, -40});
+    cases.back().emf.Comment("quessel:0;120;-40");
+    cases.push_back({":1 passed over, the next :0 taken", {}, 1, 3, 4});
+    cases.back().emf.Comment("Quessel:1;5;6").Comment("QUESSEL:0;3;4").Comment("Quessel:0;8;8");
+    cases.push_back({"missing fields read as 0", {}, 1, 9, 0});
+    cases.back().emf.Comment("Quessel:0;9");
+    cases.push_back({"no marker", {}, 0, 0, 0});
+    cases.back().emf.Comment("Autre;1;2").Rec(EMR_RECTANGLE, {0, 0, 1, 1});
+    // A count running past its record is no comment to read.
+    cases.push_back({"data count beyond the record", {}, 0, 0, 0});
+    cases.back().emf.Comment("Quessel:0;1;2", 4000);
+    // Only 79 characters are read: a point beyond them is lost.
+    cases.push_back({"text cut at 79 characters", {}, 1, 5, 0});
+    cases.back().emf.Comment("Quessel:0;5;" + std::string(70, ' ') + "12345");
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HENHMETAFILE emf = c.emf.Make();
+        ASSERT_NE(emf, 0u);
+        int32_t point[2] = {-1, -1};
+        ASSERT_EQ(ENHMETAFILE_GetMarkerPoint(emf, point), c.found);
+        if (c.found) {
+            EXPECT_EQ(point[0], c.x);
+            EXPECT_EQ(point[1], c.y);
+        }
+        ENHMETAFILE_Delete(&emf);
+    }
+}
+
+// ---- Playback ----
+
+TEST_F(Metafile, WmfWithoutExtentDrawsInTheDcsOwnUnitsClippedToTheRectangle) {
+    HMETAFILE mf = Record([](HDC dc) {
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        Rectangle(dc, 0, 0, 100, 100);
+    });
+    Canvas canvas(60, 60);
+    METAFILE_PlayInRect(mf, POINT2D{10, 20}, std::array<int32_t, 2>{20, 15}.data(), canvas.dc);
+    EXPECT_EQ(canvas.Count(RGB(0, 0, 0)), 20 * 15);
+    EXPECT_EQ(canvas.At(10, 20), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(29, 34), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(30, 34), RGB(255, 255, 255));
+    // The DC is as it was: no clip, the white brush, MM_TEXT.
+    EXPECT_EQ(GetClipRgn(canvas.dc, CreateRectRgn(0, 0, 1, 1)), 0);
+    EXPECT_EQ(GetMapMode(canvas.dc), MM_TEXT);
+    METAFILE_Delete(&mf);
+}
+
+TEST_F(Metafile, WmfWindowExtentMapsThePictureOntoTheRectangle) {
+    HMETAFILE mf = Record([](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetWindowExtEx(dc, 100, 100, nullptr);
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        Rectangle(dc, 0, 0, 51, 51); // the lower-left quarter (y goes up)
+    });
+    Canvas canvas(60, 60);
+    METAFILE_PlayInRect(mf, POINT2D{10, 10}, std::array<int32_t, 2>{40, 40}.data(), canvas.dc);
+    EXPECT_EQ(canvas.At(15, 45), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(15, 15), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(45, 45), RGB(255, 255, 255));
+    // x: 10 + 0.4 x, y: 50 - 0.4 y.
+    EXPECT_EQ(canvas.At(11, 48), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(28, 31), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(32, 48), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(11, 27), RGB(255, 255, 255));
+    EXPECT_EQ(GetMapMode(canvas.dc), MM_TEXT);
+    METAFILE_Delete(&mf);
+}
+
+TEST_F(Metafile, EmfIsMappedByItsFirstWindowExtentOnly) {
+    HENHMETAFILE emf = EmfBuilder()
+                           .Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC})
+                           .Rec(EMR_SETWINDOWORGEX, {0, 0})
+                           .Rec(EMR_SETWINDOWEXTEX, {100, 100})
+                           .Rec(EMR_SETVIEWPORTORGEX, {30, 30}) // always passed over
+                           .Rec(EMR_SELECTOBJECT, {int32_t(0x80000000u | NULL_PEN)})
+                           .Rec(EMR_SELECTOBJECT, {int32_t(0x80000000u | BLACK_BRUSH)})
+                           .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                           .Rec(EMR_SETWINDOWEXTEX, {200, 200}) // played as a record
+                           .Rec(EMR_SELECTOBJECT, {int32_t(0x80000000u | GRAY_BRUSH)})
+                           .Rec(EMR_RECTANGLE, {0, 0, 100, 100})
+                           .Make();
+    ASSERT_NE(emf, 0u);
+    Canvas canvas(120, 120);
+    // Rectangle (0, 0, 100, 100): centre (50, 50); one window extent spans half of it.
+    ENHMETAFILE_PlayInRect(emf, POINT2D{0, 0}, std::array<int32_t, 2>{100, 100}.data(), canvas.dc);
+    EXPECT_EQ(canvas.At(90, 90), RGB(0, 0, 0)); // first square: 50 .. 100
+    EXPECT_NE(canvas.At(60, 60), RGB(0, 0, 0)); // second square over it: 50 .. 75
+    EXPECT_NE(canvas.At(60, 60), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(40, 40), RGB(255, 255, 255));   // nothing left of the centre
+    EXPECT_EQ(canvas.At(105, 105), RGB(255, 255, 255)); // clipped to the rectangle
+    ENHMETAFILE_Delete(&emf);
+}
+
+TEST_F(Metafile, EmfArcsRunFromTheirEndPointToTheirStartPoint) {
+    HENHMETAFILE arc = EmfBuilder().Rec(EMR_ARC, {10, 10, 70, 70, 70, 40, 40, 10}).Make();
+    HENHMETAFILE pie = EmfBuilder()
+                           .Rec(EMR_SELECTOBJECT, {int32_t(0x80000000u | BLACK_BRUSH)})
+                           .Rec(EMR_PIE, {10, 10, 70, 70, 70, 40, 40, 10})
+                           .Make();
+    Canvas played(80, 80), swapped(80, 80), straight(80, 80);
+    ENHMETAFILE_PlayInRect(arc, POINT2D{0, 0}, std::array<int32_t, 2>{80, 80}.data(), played.dc);
+    Arc(swapped.dc, 10, 10, 70, 70, 40, 10, 70, 40);
+    Arc(straight.dc, 10, 10, 70, 70, 70, 40, 40, 10);
+    EXPECT_GT(played.Count(RGB(0, 0, 0)), 0);
+    EXPECT_EQ(played.Picture(RGB(0, 0, 0)), swapped.Picture(RGB(0, 0, 0)));
+    EXPECT_NE(played.Picture(RGB(0, 0, 0)), straight.Picture(RGB(0, 0, 0)));
+
+    Canvas pieCanvas(80, 80), pieSwapped(80, 80);
+    ENHMETAFILE_PlayInRect(pie, POINT2D{0, 0}, std::array<int32_t, 2>{80, 80}.data(), pieCanvas.dc);
+    SelectObject(pieSwapped.dc, GetStockObject(BLACK_BRUSH));
+    Pie(pieSwapped.dc, 10, 10, 70, 70, 40, 10, 70, 40);
+    EXPECT_EQ(pieCanvas.Picture(RGB(0, 0, 0)), pieSwapped.Picture(RGB(0, 0, 0)));
+    ENHMETAFILE_Delete(&arc);
+    ENHMETAFILE_Delete(&pie);
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+// An in-process automation server for the tests: "Test.Thing" and "testserver.Wizard".
+#include "platform/com/server.h"
+
+#include <string>
+
+namespace {
+
+using platform::com::DispatchCall;
+using platform::com::DispatchMember;
+using platform::com::DispatchObject;
+
+class Thing : public DispatchObject {
+  public:
+    Thing() : DispatchObject({}) {
+        AddMember({"Shout", DISPATCH_METHOD, 1, 1, [](DispatchCall& c) {
+                       // Changes the caller's string in place and answers its new length.
+                       std::string s;
+                       HRESULT hr = c.GetString(0, &s);
+                       if (FAILED(hr)) return hr;
+                       for (char& ch : s)
+                           if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+                       s += "!";
+                       hr = c.SetRefString(0, s);
+                       if (FAILED(hr)) return hr;
+                       c.ReturnI4(LONG(s.size()));
+                       return S_OK;
+                   }});
+        AddMember({"Add", DISPATCH_METHOD, 2, 2, [](DispatchCall& c) {
+                       LONG a = 0, b = 0;
+                       HRESULT hr = c.GetI4(0, &a);
+                       if (SUCCEEDED(hr)) hr = c.GetI4(1, &b);
+                       if (FAILED(hr)) return hr;
+                       c.ReturnI4(a * 10 + b); // keeps the order of the arguments visible
+                       return S_OK;
+                   }});
+        AddMember({"Fail", DISPATCH_METHOD, 0, 0, [](DispatchCall& c) {
+                       return c.Fail("Thing", "Le calcul a échoué", SCODE(0x80040001u));
+                   }});
+        AddMember(
+            {"Name", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, 0, 0, [this](DispatchCall& c) {
+                 if (c.Flags() & DISPATCH_PROPERTYPUT) {
+                     VARIANT v;
+                     VariantInit(&v);
+                     HRESULT hr = VariantChangeType(&v, c.PutValue(), 0, VT_BSTR);
+                     if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
+                     name_ = platform::com::AnsiFromBstr(v.bstrVal);
+                     VariantClear(&v);
+                     return S_OK;
+                 }
+                 c.ReturnString(name_);
+                 return S_OK;
+             }});
+    }
+
+  private:
+    std::string name_ = "thing";
+};
+
+class Wizard : public DispatchObject {
+  public:
+    Wizard()
+        : DispatchObject({{"ObjectWizard", DISPATCH_METHOD, 1, 1, [](DispatchCall& c) {
+                               // Answers the argument it received, so a caller can check it.
+                               LONG arg = 0;
+                               HRESULT hr = c.GetI4(0, &arg);
+                               if (FAILED(hr)) return hr;
+                               c.ReturnI4(arg);
+                               return S_OK;
+                           }}}) {}
+};
+
+IUnknown* MakeThing() {
+    return new Thing();
+}
+IUnknown* MakeWizard() {
+    return new Wizard();
+}
+
+const platform::com::ServerClass kClasses[] = {
+    {"Test.Thing",
+     {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x01, 0x01}},
+     &MakeThing},
+    {"testserver.Wizard",
+     {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x01, 0x02}},
+     &MakeWizard},
+};
+
+} // namespace
+
+ORVEX_COM_SERVER(kClasses)
