@@ -16,8 +16,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Tests keep their per-user state (WIN.INI, registry store, printed jobs) inside the build
+# folder, never in the user's own settings.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ORVEX_SETTINGS_DIR=$(abspath $(BUILD))/tests/settings ctest --output-on-failure -j $(JOBS)
 
 run: build
 	@scripts/run-system $(BUILD)

@@ -3,7 +3,9 @@
 #include "engine/base/dico.h"
 #include "engine/base/disk.h"
 #include "engine/base/dlghelp.h"
+#include "engine/base/dc.h"
 #include "engine/base/gdip.h"
+#include "engine/base/print.h"
 #include "engine/base/measureunit.h"
 #include "engine/resources/dialogs.h"
 
@@ -62,6 +64,7 @@ void EngineStartup() {
     RegisterEngineDialogs();                   // the dialog templates of the engine's resources
     SetProgressTextHook(DLG_ShowProgressText); // folder copies show their progress in dialogs
     platform::InstallPrinterProvider();        // print set-up knows the virtual printer
+    SetPrinterDcProvider(PRN2);                // sizes measured on the chosen printer
 }
 
 void EngineShutdown() {

@@ -149,7 +149,8 @@ TEST_F(CommonDialogs, PrintSetUpThroughTheDrawingLayersPrinters) {
     PRINTDLGA pd{};
     pd.lStructSize = sizeof pd;
     pd.Flags = PD_RETURNDEFAULT;
-    EXPECT_FALSE(PrintDlgA(&pd)); // no printer layer installed
+    platform::ui::SetPrinterProvider({}); // the engine's start-up installs one; start without
+    EXPECT_FALSE(PrintDlgA(&pd));         // no printer layer installed
     EXPECT_EQ(CommDlgExtendedError(), PDERR_NODEFAULTPRN);
     platform::ui::SetPrinterProvider({DefaultPrinter, MakeMode, MakeDC});
     size_t blocks = platform::HeapLiveBlocks();
