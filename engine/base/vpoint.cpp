@@ -771,7 +771,8 @@ int VPOINT3D::Tab_IsRatioOnly(const VPOINT3D* pts, int n) {
 
 int VPOINT3D::Tab_OffsetPath(const VPOINT3D* pts, int n, VPOINT3D* out, int32_t distance,
                              int32_t width, int32_t depth, int32_t height) {
-    if (!pts || !out || n <= 0) return 1;
+    if (n <= 0) return 1;
+    if (!pts || !out) return 0;
     std::vector<POINT3D> plain, moved;
     try {
         plain.resize(size_t(n));

@@ -646,6 +646,8 @@ TEST(VPoint, OffsetPathMovesOffsets) {
     for (int i = 0; i < 5; ++i)
         sq[i].Set(c[i][0], 1, 0, c[i][1], 1, 0, 0, 1, 0);
     VPOINT3D out[5];
+    EXPECT_EQ(VPOINT3D::Tab_OffsetPath(sq, 0, nullptr, 10, 100, 100, 0), 1);
+    EXPECT_EQ(VPOINT3D::Tab_OffsetPath(nullptr, 5, out, 10, 100, 100, 0), 0);
     ASSERT_EQ(VPOINT3D::Tab_OffsetPath(sq, 5, out, 10, 100, 100, 0), 1);
     POINT3D plain[5], moved[5];
     VPT32(sq, 5, plain, 100, 100, 0, nullptr);
