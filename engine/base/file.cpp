@@ -5,6 +5,7 @@
 #include "engine/base/msg.h"
 #include "engine/base/path.h"
 #include "engine/base/system.h"
+#include "engine/base/ui_helpers.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/filetime.h"
 #include "platform/kernel/files.h"
@@ -129,6 +130,7 @@ HFILE FILE_OpenMode(const char* name, int mode) {
         MSG_Box(0, 0, name ? name : "", kFileDoesNotExist, nullptr, orvex::kMbIconWarning);
         return HFILE_ERROR;
     }
+    CWaitCursor hourglass;
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     DWORD start = GetTickCount();
     HFILE h;

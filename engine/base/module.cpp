@@ -1,6 +1,8 @@
 #include "engine/base/module.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/disk.h"
+#include "engine/base/dlghelp.h"
 #include "engine/base/gdip.h"
 #include "engine/base/measureunit.h"
 #include "engine/resources/dialogs.h"
@@ -56,7 +58,8 @@ void EngineStartup() {
     GDIP_ResetState(); // the outside image library: not tried yet
     DicoStartup();     // the engine dictionary, set up empty
     MeasureUnitStartup();
-    RegisterEngineDialogs(); // the dialog templates of the engine's resources
+    RegisterEngineDialogs();                   // the dialog templates of the engine's resources
+    SetProgressTextHook(DLG_ShowProgressText); // folder copies show their progress in dialogs
 }
 
 void EngineShutdown() {

@@ -3,6 +3,5 @@
 
 #include <cstdint>
 
-// Sleeps the given number of seconds (nothing for 0 or less). The hourglass that shows
-// meanwhile comes with the window layer's cursors.
+// Sleeps the given number of seconds (nothing for 0 or less) with the hourglass shown.
 void Wait(int32_t seconds);

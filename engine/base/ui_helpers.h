@@ -1,6 +1,5 @@
-// Small window and drawing helpers that sit beside the numeric helpers. They come with the
-// window and drawing layer (icons, fonts, cursors, the desktop work area, window texts) and
-// are declared here, where they will live; nothing defines them yet.
+// Small window and drawing helpers that sit beside the numeric helpers: icons, fonts,
+// cursors, the desktop work area, window texts.
 #pragma once
 
 #include "platform/kernel/types.h"

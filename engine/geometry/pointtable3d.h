@@ -58,6 +58,7 @@ int POINT3D_ListFromText(LIST* list, const char* text);
 int POINT3D_VListAddPlanPoint(VLIST* vlist, const POINT3D* p, int cluster);
 int POINT3D_VListAddPlanPointUnic(VLIST* vlist, const POINT3D* p, int cluster);
 
-// Dialog items id, id+1, id+2; these wait for the dialog helpers and are built with them.
+// A point in the dialog items id, id+1, id+2 (x, y, z): read as signed integers (0, the point
+// unchanged, after the item warning when one is not a number), written where they differ.
 int PT310(POINT3D* p, HWND dialog, int firstId);
 void PT311(const POINT3D* p, HWND dialog, int firstId);

@@ -482,7 +482,7 @@ TEST_F(DialogTest, EngineTemplatesReadAndMatchTheirDescriptions) {
     std::string error;
     ASSERT_TRUE(orvex::ParseDialogTemplates(orvex::EngineDialogSource(), &templates, &error))
         << error;
-    ASSERT_EQ(templates.size(), 6u);
+    ASSERT_GE(templates.size(), 6u) << "templates are appended by later modules";
     const platform::DialogTemplate* scale = platform::FindDialogTemplate(0, "DLG_SCALE");
     ASSERT_NE(scale, nullptr);
     EXPECT_EQ(scale->caption, "Format d'impression");
