@@ -54,8 +54,9 @@ struct PRIMITIVE {
     int IsPacked() const { return (flagsB & kPrimPacked) != 0; }
 };
 
-// Decoded 2D parameters. Text and points point into the parameter list they were decoded
-// from and stay valid while that list is unchanged.
+// Decoded 2D parameters, held only in memory (its pointers are native, so it is larger than
+// the 150 bytes of the 32-bit record). Text and points point into the parameter list they
+// were decoded from and stay valid while that list is unchanged.
 struct PRIM2DPARAMS {
     int32_t kind;
     VPOINT2D position;
@@ -78,6 +79,7 @@ struct PRIM2DPARAMS {
     int ToList(int newKind, LIST* out) const;
 };
 
+// Decoded 3D parameters (284 bytes in the 32-bit record; native pointers here).
 struct PRIM3DPARAMS {
     int32_t kind;
     VPOINT3D position;
