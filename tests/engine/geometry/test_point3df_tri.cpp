@@ -327,3 +327,31 @@ TEST_F(Point3DF, TriangulationReportsMemoryFailure) {
 }
 
 } // namespace
+
+namespace {
+
+// Both turning senses of one level square give its two triangles back in place.
+TEST_F(Point3DF, EarClippingOfLevelSquaresOfBothSenses) {
+    const std::vector<std::vector<POINT3DF>> rings = {
+        {{0, 0, 5}, {10, 0, 5}, {10, 10, 5}, {0, 10, 5}, {0, 0, 5}},
+        {{0, 0, 5}, {0, 10, 5}, {10, 10, 5}, {10, 0, 5}, {0, 0, 5}},
+    };
+    for (const auto& ring : rings) {
+        Face f;
+        f.Add(ring);
+        Triangles t;
+        ASSERT_EQ(POINT3DF_TriangulatePolygon(&f.v, &t.l, 1), 1);
+        ASSERT_EQ(t.l.count, 2);
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(t[i].p[k].z, 5.0f, 1e-4f);
+                bool corner = false;
+                for (const POINT3DF& q : ring)
+                    corner = corner || Near(t[i].p[k], q, 1e-3f);
+                EXPECT_TRUE(corner) << i << " " << k;
+            }
+        EXPECT_NEAR(t.Area(), 100.0, 1e-3);
+    }
+}
+
+} // namespace
