@@ -59,6 +59,30 @@ struct POINT3DF {
                             const float* ax, const float* ay);
     // Polygon normal on doubles (polygon3d.cpp).
     static int Polygon_GetNormal(const POINT3DF* pts, int n, POINT3DD* out);
+
+    // Float space points and their plane changes (point3df_tri.cpp). Turns use the shared Z,
+    // X and Y caches of the integer points; angles in radians.
+    void SetFromPoint3D(const POINT3D* p, float factor);
+    static void Tab_FromPoint3D(POINT3DF* dst, int n, const POINT3D* src, float factor);
+    void ToPoint3D(POINT3D* out) const;
+    float GetDistanceTo(const POINT3DF* other) const;
+    float Normalize();
+    double GetAngleXYTo(const POINT3DF* other) const;
+    int IsNear(const POINT3DF* other, float tol) const;
+    static int Tab_Contains(const POINT3DF* v, const POINT3DF* pts, int n);
+    static int Tab_IsHorizontal(const POINT3DF* pts, int n);
+    static void Tab_GetBounds(POINT3DF* box, const POINT3DF* pts, int n);
+    static void Tab_Rotate(const POINT3DF* src, int n, POINT3DF* dst, double az, double ax,
+                           double ay);
+    static void Tab_RotateMove(const POINT3DF* src, int n, POINT3DF* dst, float dx, float dy,
+                               float dz, double az, double ax, double ay);
+    static int Polygon_GetHorizontalAngles(const POINT3DF* pts, int n, double* az, double* ax,
+                                           const POINT3DD* normal);
+    static void Polygon_SetHorizontal(const POINT3DF* src, int n, POINT3DF* dst, double* az,
+                                      double* ax, const POINT3DD* normal);
+    static int Tab_ToPlan2DF(const POINT3DF* src, int n, POINT2DF* dst, int skipRepeats);
+    static void Tab_FromPlan2DF(POINT3DF* dst, int n, const POINT2DF* src, float z, double az,
+                                double ax);
 };
 
 #pragma pack(pop)

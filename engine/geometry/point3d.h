@@ -16,6 +16,9 @@ struct POINT3DD;
 struct PLANENORMAL;
 struct VPOINT2D;
 struct VPOINT3D;
+struct OBSERVER;
+struct RECT2D;
+struct POINT2DF;
 
 // Property byte (high byte of the POINT3D flag word).
 constexpr uint8_t kPoint3DSelected = 0x01;
@@ -143,6 +146,16 @@ struct POINT3D {
                                            POINT3D* out);
     static int Polygon_GetGridCells(const POINT3D* pts, int n, const POINT3D* base, int32_t sx,
                                     int32_t sy, double angle, LIST* out);
+
+    // Points seen through an observer, and projections without one (observerpoints.cpp)
+    static int Tab_GetViewRect2D(const POINT3D* pts, int n, OBSERVER* observer, RECT2D* out);
+    static void Tab_ToObserverAxes(const POINT3D* pts, int n, OBSERVER* observer, POINT3D* out);
+    static int Polygon_ClipToObserver(const POINT3D* pts, int n, int polygon, OBSERVER* observer,
+                                      LIST* out);
+    static void Tab_ProjectToView2D(const POINT3D* pts, int n, POINT2D* out, int type, int32_t ox,
+                                    int32_t oy, int32_t oz, int32_t distance, int32_t field);
+    static void Tab_FromTriangleUV(POINT3D* out, int n, const POINT2DF* uv, const POINT3D* triangle,
+                                   const POINT2DF* triangleUV);
 };
 
 struct POINT3DD {
