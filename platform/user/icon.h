@@ -52,7 +52,8 @@ constexpr UINT DI_IMAGE = 0x0002;
 constexpr UINT DI_NORMAL = 0x0003;
 constexpr UINT DI_COMPAT = 0x0004;
 constexpr UINT DI_DEFAULTSIZE = 0x0008;
-// The icon at its own size with its top-left corner at (x, y), logical units.
+// The icon at the system icon size (SM_CXICON x SM_CYICON, 32 x 32) with its top-left corner
+// at (x, y), logical units.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 // The icon stretched to cx x cy (0: its own size, or the system icon size with
 // DI_DEFAULTSIZE). DI_MASK ANDs the mask, DI_IMAGE XORs the picture (copies it when drawn

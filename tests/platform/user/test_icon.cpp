@@ -146,7 +146,7 @@ TEST_F(Icons, DrawingKeepsTheBackgroundUnderTransparentPixels) {
     HICON logo = LoadIconA(kModule, "Logo");
     Canvas c(20, 12, kGrey);
     size_t live = platform::GdiLiveObjects();
-    ASSERT_TRUE(DrawIcon(c.dc, 5, 6, logo));
+    ASSERT_TRUE(DrawIconEx(c.dc, 5, 6, logo, 0, 0, 0, 0, DI_NORMAL));
     EXPECT_EQ(Letters(c, 4, 5, 6, 5), "......\n"
                                       ".RB.G.\n"
                                       "..RR..\n"
@@ -180,12 +180,18 @@ TEST_F(Icons, DrawingKeepsTheBackgroundUnderTransparentPixels) {
         EXPECT_TRUE(DrawIconEx(c.dc, 0, 0, logo, k.cx, k.cy, 0, k.brush, k.flags)) << k.what;
         EXPECT_EQ(Letters(c, 0, 0, 8, 6), k.expected) << k.what;
     }
-    // The system size on request, else the icon's own.
+    // The system size on request, and always through DrawIcon.
     Canvas big(40, 40, kGrey);
     live = platform::GdiLiveObjects();
     EXPECT_TRUE(DrawIconEx(big.dc, 0, 0, logo, 0, 0, 0, 0, DI_NORMAL | DI_DEFAULTSIZE));
     EXPECT_EQ(big.At(31, 31), kGreen);
     EXPECT_EQ(big.At(32, 31), kGrey);
+    big.Fill(kGrey);
+    EXPECT_TRUE(DrawIcon(big.dc, 1, 1, logo));
+    EXPECT_EQ(big.At(1, 1), kRed);
+    EXPECT_EQ(big.At(20, 1), kGrey); // the transparent column, 8 pixels wide
+    EXPECT_EQ(big.At(32, 32), kGreen);
+    EXPECT_EQ(big.At(33, 32), kGrey);
     SetLastError(0);
     EXPECT_FALSE(DrawIconEx(c.dc, 0, 0, logo, 0, 0, 0, 0, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -211,7 +217,7 @@ TEST_F(Icons, IconsFromBitmapsBelongToTheirCaller) {
     EXPECT_EQ(platform::ui::LiveIconCount(), icons + 1);
 
     Canvas c(4, 4, kGrey);
-    EXPECT_TRUE(DrawIcon(c.dc, 1, 1, icon));
+    EXPECT_TRUE(DrawIconEx(c.dc, 1, 1, icon, 0, 0, 0, 0, DI_NORMAL));
     EXPECT_EQ(Letters(c, 0, 0, 4, 4), "....\n.R..\n.BR.\n....\n");
 
     ICONINFO back{};
@@ -238,7 +244,7 @@ TEST_F(Icons, IconsFromBitmapsBelongToTheirCaller) {
     HICON m = CreateIconIndirect(&monoInfo);
     ASSERT_NE(m, 0u);
     c.Fill(kGrey);
-    DrawIcon(c.dc, 0, 0, m);
+    DrawIconEx(c.dc, 0, 0, m, 0, 0, 0, 0, DI_NORMAL);
     EXPECT_EQ(Letters(c, 0, 0, 2, 2), "W.\nKW\n");
     DestroyIcon(m);
     DeleteObject(mono);
