@@ -130,6 +130,31 @@ TEST_F(WindowDc, CallersOriginsAndClipRegionsAreInClientCoordinates) {
     DeleteObject(r);
     ReleaseDC(w, dc);
 
+    // Paths become regions in device units, as on any DC, and clip where they were drawn.
+    dc = GetDC(w);
+    gditest::Canvas canvas(100, 60);
+    HRGN fromPath[2] = {};
+    HDC dcs[2] = {dc, canvas.dc};
+    for (int i = 0; i < 2; ++i) {
+        BeginPath(dcs[i]);
+        Ellipse(dcs[i], 50, 20, 70, 40);
+        EndPath(dcs[i]);
+        fromPath[i] = PathToRegion(dcs[i]);
+        ASSERT_NE(fromPath[i], 0u);
+    }
+    EXPECT_TRUE(EqualRgn(fromPath[0], fromPath[1]));
+    DeleteObject(fromPath[0]);
+    DeleteObject(fromPath[1]);
+    BeginPath(dc);
+    Rectangle(dc, 60, 40, 70, 50);
+    EndPath(dc);
+    SelectClipPath(dc, RGN_COPY);
+    FillEverything(dc, RGB(0, 0, 255));
+    ReleaseDC(w, dc);
+    EXPECT_EQ(At(40 + 65, 30 + 45), RGB(0, 0, 255));
+    EXPECT_EQ(At(40 + 65, 30 + 55), RGB(255, 255, 255));
+    EXPECT_EQ(At(40 + 55, 30 + 45), RGB(255, 255, 255));
+
     EXPECT_EQ(At(40 + 10, 30 + 5), RGB(0, 128, 0));
     EXPECT_EQ(At(40, 30), RGB(255, 0, 0));
     EXPECT_EQ(At(43, 32), RGB(255, 0, 0));
