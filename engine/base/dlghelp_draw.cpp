@@ -4,6 +4,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
+#include "platform/user/icon.h"
 #include "platform/user/system.h"
 #include "platform/user/window.h"
 
@@ -125,4 +126,17 @@ void DLG22(const DRAWITEMSTRUCT* item, HBITMAP bitmap, int width, int height, sh
     SelectObject(mem, oldSurface);
     DeleteObject(surface);
     DeleteDC(mem);
+}
+
+void DLG11(HWND window, HINSTANCE module, const char* iconName) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    if (dc && iconName) {
+        HICON icon = LoadIconA(module, iconName);
+        RECT rc{};
+        if (icon && GetClientRect(window, &rc))
+            DrawIcon(dc, (rc.right - GetSystemMetrics(SM_CXICON)) / 2,
+                     (rc.bottom - GetSystemMetrics(SM_CYICON)) / 2, icon);
+    }
+    EndPaint(window, &ps);
 }

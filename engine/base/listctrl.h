@@ -17,6 +17,8 @@
 struct LIST;
 struct VLIST;
 struct LSSTRITEM;
+struct SPEN;
+struct SBRUSH;
 
 // ---- Basic operations (an index of -1 means the current selection where said) ----------
 
@@ -161,3 +163,15 @@ int LISTCTRL_SelectColor(HWND control, COLORREF color);
 // last "@"; 0 and *isColor 0 when the entry has no "@" ("Aucune").
 COLORREF LISTCTRL_GetSelectedColor(HWND control, int* isColor);
 
+// ---- The pen and brush pickers ----------------------------------------------------------
+// The items of a dialog that edit a pen and a brush: a line-kind list (lineId, 0: none), a pen
+// colour list and a brush colour list ("Aucune" first; brushColourId 0: none).
+
+// Shows the records given (either may be null): the pen's line kind and colour, the brush's
+// colour ("Aucune" for a hollow brush). Colours are selected as LISTCTRL_SelectColor does.
+void DLGN36(HWND dialog, int lineId, int penColourId, int brushColourId, const SPEN* pen,
+            const SBRUSH* brush);
+// Reads them back (either record may be null): the pen from its line kind and colour (second
+// width 0); the brush hollow for "Aucune" or no selection, else solid in the chosen colour, or,
+// without a brush list, solid in the pen's colour when a pen was read.
+void DLGN35(HWND dialog, int lineId, int penColourId, int brushColourId, SPEN* pen, SBRUSH* brush);

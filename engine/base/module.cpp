@@ -10,6 +10,7 @@
 #include "engine/resources/dialogs.h"
 
 #include "platform/gdi/printer.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 
@@ -64,6 +65,7 @@ void EngineStartup() {
     RegisterEngineDialogs();                   // the dialog templates of the engine's resources
     SetProgressTextHook(DLG_ShowProgressText); // folder copies show their progress in dialogs
     platform::InstallPrinterProvider();        // print set-up knows the virtual printer
+    platform::InstallWindowDcProvider();       // windows paint on the virtual screen
     SetPrinterDcProvider(PRN2);                // sizes measured on the chosen printer
 }
 

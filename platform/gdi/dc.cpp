@@ -3,6 +3,7 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
@@ -77,6 +78,7 @@ Region DrawableArea(const Dc& dc) {
     Surface* s = dc.surface();
     if (!s) return Region();
     Region all = Region::FromRect(0, 0, s->width, s->height);
+    if (dc.hasVisible) all = all.Intersect(dc.visible);
     return dc.st.hasClip ? all.Intersect(dc.st.clip) : all;
 }
 
@@ -137,7 +139,18 @@ void FixedExtents(Mapping& m, const DeviceInfo& d, int unitsPerInch) {
 
 Region SurfaceRect(const Dc& dc) {
     Surface* s = dc.surface();
-    return s ? Region::FromRect(0, 0, s->width, s->height) : Region();
+    if (!s) return Region();
+    Region all = Region::FromRect(0, 0, s->width, s->height);
+    return dc.hasVisible ? all.Intersect(dc.visible) : all;
+}
+
+// Device units as callers see them (a window DC's client coordinates) and as the layer keeps
+// them (surface pixels).
+POINT ToCaller(const Dc& dc, POINT p) {
+    return {p.x - dc.origin.x, p.y - dc.origin.y};
+}
+POINT FromCaller(const Dc& dc, POINT p) {
+    return {p.x + dc.origin.x, p.y + dc.origin.y};
 }
 
 int ClipResult(const Dc& dc) {
@@ -157,7 +170,9 @@ template <class R, class F> R WithDc(HDC hdc, R fail, F f) {
 
 using namespace platform::gdi;
 
-HDC GetDC(HWND) {
+namespace platform::gdi {
+
+HDC NewScreenDc(HWND window, POINT origin, const RECT* visible) {
     GDI_LOCK;
     EnsureInit();
     ObjectPtr surface = ScreenSurface();
@@ -169,14 +184,34 @@ HDC GetDC(HWND) {
     dc->screen = true;
     dc->device = ScreenDevice();
     dc->ownSurface = surface;
+    dc->window = window;
+    dc->origin = origin;
+    if (visible) {
+        dc->hasVisible = true;
+        dc->visible =
+            Region::FromRect(visible->left, visible->top, visible->right, visible->bottom);
+    }
     InitState(dc->st);
+    dc->st.map.vpOrg = origin;
     return AddDc(dc);
 }
 
-int ReleaseDC(HWND, HDC hdc) {
+} // namespace platform::gdi
+
+HDC GetDC(HWND window) {
+    if (window) return platform::gdi::GetWindowDc(window);
+    return NewScreenDc(0, {0, 0}, nullptr);
+}
+
+int ReleaseDC(HWND window, HDC hdc) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);
     if (!dc || !dc->screen) return 0;
+    // A window's DC goes back through that window only; the whole screen's through any.
+    if (dc->window && dc->window != window) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     RemoveDc(hdc);
     return 1;
 }
@@ -395,15 +430,15 @@ BOOL GetWindowExtEx(HDC hdc, SIZE* ext) {
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
         MetaRecord(dc, META_SETVIEWPORTORG, {W(y), W(x)});
-        if (old) *old = dc.st.map.vpOrg;
-        dc.st.map.vpOrg = {x, y};
+        if (old) *old = ToCaller(dc, dc.st.map.vpOrg);
+        dc.st.map.vpOrg = FromCaller(dc, {x, y});
         return TRUE;
     });
 }
 
 BOOL GetViewportOrgEx(HDC hdc, POINT* org) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
-        if (org) *org = dc.st.map.vpOrg;
+        if (org) *org = ToCaller(dc, dc.st.map.vpOrg);
         return org ? TRUE : FALSE;
     });
 }
@@ -434,7 +469,7 @@ BOOL GetViewportExtEx(HDC hdc, SIZE* ext) {
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) {
     return WithDc(hdc, FALSE, [&](Dc& dc) {
         MetaRecord(dc, META_OFFSETVIEWPORTORG, {W(dy), W(dx)});
-        if (old) *old = dc.st.map.vpOrg;
+        if (old) *old = ToCaller(dc, dc.st.map.vpOrg);
         dc.st.map.vpOrg.x += dx;
         dc.st.map.vpOrg.y += dy;
         return TRUE;
@@ -457,8 +492,10 @@ BOOL DPtoLP(HDC hdc, POINT* points, int count) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        for (int i = 0; i < count; ++i)
-            points[i] = {MapXDpToLp(dc.st.map, points[i].x), MapYDpToLp(dc.st.map, points[i].y)};
+        for (int i = 0; i < count; ++i) {
+            POINT d = FromCaller(dc, points[i]);
+            points[i] = {MapXDpToLp(dc.st.map, d.x), MapYDpToLp(dc.st.map, d.y)};
+        }
         return TRUE;
     });
 }
@@ -470,7 +507,8 @@ BOOL LPtoDP(HDC hdc, POINT* points, int count) {
             return FALSE;
         }
         for (int i = 0; i < count; ++i)
-            points[i] = {MapXLpToDp(dc.st.map, points[i].x), MapYLpToDp(dc.st.map, points[i].y)};
+            points[i] = ToCaller(
+                dc, {MapXLpToDp(dc.st.map, points[i].x), MapYLpToDp(dc.st.map, points[i].y)});
         return TRUE;
     });
 }
@@ -632,10 +670,12 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
             dc.st.clip = Region();
             return ClipResult(dc);
         }
-        const Region* r = RegionOf(rgn);
-        if (!r) return ERROR;
+        const Region* given = RegionOf(rgn);
+        if (!given) return ERROR;
+        Region r = *given;
+        r.Offset(dc.origin.x, dc.origin.y);
         Region base = dc.st.hasClip ? dc.st.clip : SurfaceRect(dc);
-        dc.st.clip = mode == RGN_COPY ? *r : Region::Combine(base, *r, mode);
+        dc.st.clip = mode == RGN_COPY ? r : Region::Combine(base, r, mode);
         dc.st.hasClip = true;
         return ClipResult(dc);
     });
@@ -707,6 +747,7 @@ int GetClipRgn(HDC hdc, HRGN rgn) {
         if (!o) return -1;
         if (!dc.st.hasClip) return 0;
         o->region = dc.st.clip;
+        o->region.Offset(-dc.origin.x, -dc.origin.y);
         return 1;
     });
 }

@@ -1099,6 +1099,7 @@ HRGN PathToRegion(HDC hdc) {
         for (const PathFigure& f : dc->st.path)
             polys.push_back(f.points);
         area = RasterisePolygons(Shifted(polys, 0.5), dc->st.polyFillMode, nullptr);
+        area.Offset(-dc->origin.x, -dc->origin.y); // the caller's device units
         dc->st.path.clear();
         dc->st.pathState = 0;
     }

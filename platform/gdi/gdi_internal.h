@@ -144,6 +144,15 @@ struct Dc {
     DcState st;
     std::vector<DcState> saved;
     int penStylePos = 0; // where the dash pattern stands after the last line
+    // A window's DC (window_dc.h) draws on the screen surface: the callers' device units are
+    // client coordinates, `origin` (the client area's top-left on the screen) away from the
+    // surface's pixels, and nothing outside `visible` (surface pixels) is ever touched,
+    // whatever clip region the caller selects. Everything inside the layer works in surface
+    // pixels; only the calls that take or give device units add or remove the origin.
+    HWND window = 0;
+    POINT origin{0, 0};
+    bool hasVisible = false;
+    Region visible;
     Surface* surface() const;
 };
 
@@ -170,6 +179,9 @@ void RemoveDc(HDC hdc);
 GdiObject* GetObj(HGDIOBJ h, DWORD type = 0);
 ObjectPtr GetObjShared(HGDIOBJ h);
 DeviceInfo ScreenDevice();
+// A DC over the screen surface; for a window, device units start at `origin` (surface
+// pixels) and drawing never leaves `visible` (null: the whole screen).
+HDC NewScreenDc(HWND window, POINT origin, const RECT* visible);
 
 // Mapping.
 // Results are held within +-2^29, so that sums and differences of coordinates cannot overflow.

@@ -261,7 +261,7 @@ Ink BrushInk(const Dc& dc, const GdiObject* brush) {
     Ink ink;
     if (!brush) return ink;
     const BrushData& b = brush->brush;
-    ink.org = dc.st.brushOrg;
+    ink.org = {dc.st.brushOrg.x + dc.origin.x, dc.st.brushOrg.y + dc.origin.y}; // surface pixels
     ink.bk = dc.st.bkColor & 0xFFFFFF;
     ink.opaque = dc.st.bkMode == OPAQUE;
     ink.color = b.color & 0xFFFFFF;

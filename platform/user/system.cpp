@@ -63,12 +63,6 @@ bool IsSystemCursorId(LPCSTR name) {
     return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651);
 }
 
-bool IsSystemIconId(LPCSTR name) {
-    if (!IS_INTRESOURCE(name)) return false;
-    uintptr_t id = uintptr_t(name);
-    return id >= 32512 && id <= 32518;
-}
-
 } // namespace
 
 namespace platform::user {
@@ -236,21 +230,6 @@ BOOL DestroyCursor(HCURSOR cursor) {
     // Cursors are shared resources: they stay valid, as loaded cursors do on Windows.
     std::lock_guard<std::recursive_mutex> lock(S().mutex);
     return S().cursors.Contains(cursor);
-}
-
-HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
-    if (!name) return 0;
-    std::lock_guard<std::recursive_mutex> lock(S().mutex);
-    if (!instance) {
-        if (!IsSystemIconId(name)) {
-            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-            return 0;
-        }
-        return FindOrAdd(0, name, true, true);
-    }
-    HICON icon = FindOrAdd(instance, name, true, false);
-    if (!icon) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return icon;
 }
 
 SHORT GetKeyState(int vk) {

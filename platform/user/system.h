@@ -7,6 +7,7 @@
 // the same on every machine. Keyboard state and the cursor position are set by the driver.
 #pragma once
 
+#include "platform/user/icon.h"
 #include "platform/user/user_types.h"
 
 int GetSystemMetrics(int index); // 0 for an unknown index
@@ -24,12 +25,7 @@ int ShowCursor(BOOL show); // display counter after the change
 BOOL GetCursorPos(POINT* out);
 BOOL SetCursorPos(int x, int y);
 BOOL DestroyCursor(HCURSOR cursor);
-HICON LoadIconA(HINSTANCE instance, LPCSTR name); // IDI_... system icons
-#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
-#define IDI_HAND MAKEINTRESOURCEA(32513)
-#define IDI_QUESTION MAKEINTRESOURCEA(32514)
-#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
-#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+// Icons: icon.h.
 
 // Keyboard: high bit = down; GetKeyState's low bit = toggled (Caps Lock ...);
 // GetAsyncKeyState's low bit = pressed since the previous GetAsyncKeyState of that key.

@@ -619,6 +619,7 @@ void Reset() {
     platform::user::ResetDialogs();
     platform::user::ResetCommonDialogs();
     platform::user::ResetSystem();
+    UnregisterIcons(0); // the modules' icons; the system icons stay
     std::lock_guard<std::recursive_mutex> lock(D().mutex);
     D().events.clear();
     D().boxAnswers.clear();

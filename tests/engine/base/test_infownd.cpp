@@ -17,7 +17,7 @@ class StatusLine : public dlgtest::DialogTest {
     void SetUp() override {
         DialogTest::SetUp();
         platform::GdiReset();
-        w = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 300, 30, 0, 0, 0, nullptr);
+        w = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 30, 0, 0, 0, nullptr);
         ASSERT_NE(w, 0u);
         GetClientRect(w, &rc);
         HDC s = GetDC(0);

@@ -275,7 +275,7 @@ COLORREF ScreenPixel(int x, int y) {
 
 TEST_F(PenBrushPreview, FillsTheClientAreaWithBrushAndPen) {
     platform::GdiReset();
-    HWND w = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 60, 40, 0, 0, 0, nullptr);
+    HWND w = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, 0, 0, 0, nullptr);
     ASSERT_NE(w, 0u);
     RECT rc;
     GetClientRect(w, &rc);
