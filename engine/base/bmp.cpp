@@ -157,9 +157,15 @@ bool ReadStackPart(const char* name, int mode, StackPart& part) {
     bool ok = BMP_ReadHeaders(f, &part.fh, &part.ih, &colors) == 0 && part.ih.biSize == 40 &&
               part.fh.bfOffBits == 54 && colors == 0 && part.ih.biHeight > 0;
     if (ok) {
-        part.pixels.resize(size_t(DibStride(part.ih.biWidth, part.ih.biBitCount)) *
-                           size_t(part.ih.biHeight));
-        ok = _llseek(f, 54, FILE_BEGIN) == 54 && ReadAll(f, part.pixels.data(), part.pixels.size());
+        // A picture larger than the memory we can get fails here, with the file closed below.
+        try {
+            part.pixels.resize(size_t(DibStride(part.ih.biWidth, part.ih.biBitCount)) *
+                               size_t(part.ih.biHeight));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        ok = ok && _llseek(f, 54, FILE_BEGIN) == 54 &&
+             ReadAll(f, part.pixels.data(), part.pixels.size());
     }
     _lclose(f);
     return ok;

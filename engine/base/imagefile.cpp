@@ -368,12 +368,14 @@ int DIBSECTION_SaveJpeg(const char* file, HBITMAP section) {
 }
 
 int JPEG_GetSize(const char* file, int* width, int* height) {
+    // The buffer comes first: failing to get it must not leave the file open (and held
+    // against writers).
+    std::unique_ptr<Source> src(new (std::nothrow) Source);
+    if (!src) return 0;
     HFILE f = file ? _lopen(file, OF_READ | OF_SHARE_DENY_WRITE) : HFILE_ERROR;
     if (f == HFILE_ERROR) return 0;
     jpeg_decompress_struct cinfo{};
     ErrorManager err;
-    std::unique_ptr<Source> src(new (std::nothrow) Source);
-    if (!src) return 0;
     InitErrors(err);
     cinfo.err = &err.pub;
     volatile int ok = 0;

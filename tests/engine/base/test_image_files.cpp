@@ -10,7 +10,9 @@
 #include "platform/kernel/files.h"
 #include "tests/engine/base/test_image_support.h"
 
+#include <atomic>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <jpeglib.h>
 
@@ -18,7 +20,29 @@ using namespace imgtest;
 using orvex::kImageErrData;
 using orvex::kImageErrFormat;
 
+// The codec's input and output buffers come from the nothrow form of new. This test program
+// replaces that form so that a test can make every request of at least a given size fail.
 namespace {
+std::atomic<size_t> g_failNothrowFrom{0}; // 0: nothing fails
+} // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    const size_t from = g_failNothrowFrom.load();
+    if (from != 0 && size >= from) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+// While alive, nothrow requests of at least `bytes` fail.
+struct FailLargeNothrowNew {
+    explicit FailLargeNothrowNew(size_t bytes) { g_failNothrowFrom = bytes; }
+    ~FailLargeNothrowNew() { g_failNothrowFrom = 0; }
+};
 
 class ImageFileTest : public ImageTest {
   protected:
@@ -508,6 +532,34 @@ TEST_F(ImageFileTest, DamagedJpegsFailWithoutEndingTheProcess) {
     WriteBytes("bad.jpg", {0xFF, 0xD8});
     EXPECT_EQ(JPEG_GetSize(Path("bad.jpg").c_str(), &w, &h), 0);
     EXPECT_EQ(JPEG_GetSize(Path("missing.jpg").c_str(), &w, &h), 0);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+// Without its buffer a reader or writer fails, and the file it had opened is closed: nothing
+// keeps holding it against writers afterwards.
+TEST_F(ImageFileTest, JpegCodecWithoutBufferFailsAndReleasesTheFile) {
+    HGLOBAL dib = SolidDib(8, 8, RGB(200, 10, 10));
+    ASSERT_EQ(DIB_SaveJpeg(dib, Path("x.jpg").c_str()), 1);
+    const auto before = ReadBytes("x.jpg");
+    int w = 0, h = 0;
+    int32_t size[2] = {0, 0};
+    {
+        FailLargeNothrowNew fail(16384);
+        EXPECT_EQ(JPEG_GetSize(Path("x.jpg").c_str(), &w, &h), 0);
+        EXPECT_EQ(DI7(Path("x.jpg").c_str(), size), 0);
+        EXPECT_EQ(DIB_LoadJpeg(Path("x.jpg").c_str()), 0u);
+        EXPECT_EQ(DIB_SaveJpeg(dib, Path("x.jpg").c_str()), 0);
+    }
+    HFILE f = _lopen(Path("x.jpg").c_str(), OF_READWRITE | OF_SHARE_EXCLUSIVE);
+    EXPECT_NE(f, HFILE_ERROR) << "the file is still held";
+    if (f != HFILE_ERROR) _lclose(f);
+    // The failed save left the old file as it was, with no temporary file beside it.
+    EXPECT_EQ(ReadBytes("x.jpg"), before);
+    EXPECT_TRUE(Leftovers({"x.jpg"}).empty());
+    EXPECT_EQ(JPEG_GetSize(Path("x.jpg").c_str(), &w, &h), 1);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+    DI1(dib);
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
 }
 
