@@ -41,10 +41,9 @@ int Clamp32(int64_t v) {
     return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// Infinite values too give 0 here: a point turned by a wild angle stays at the centre.
 int RoundHalfAway(double v) {
-    if (!std::isfinite(v)) return 0;
-    v = std::round(v);
-    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+    return std::isfinite(v) ? orvex::RoundToInt32(v) : 0;
 }
 
 } // namespace
@@ -238,6 +237,7 @@ int TG1(int a, int b, double angle) {
     double da = a, db = b;
     double sq = da * da + db * db - 2.0 * da * db * std::cos(angle);
     double v = std::floor(std::sqrt(std::max(sq, 0.0)) + 0.5);
+    if (std::isnan(v)) return 0; // an infinite angle: no side to give
     return int(std::min(v, 2147483647.0));
 }
 

@@ -33,13 +33,7 @@ std::string EngineText(UINT id) {
     return text;
 }
 
-// Rounded half away from zero, held in the 32-bit range.
-int32_t RoundToLong(double v) {
-    double r = std::round(v);
-    if (r > 2147483647.0) return INT32_MAX;
-    if (r < -2147483648.0) return INT32_MIN;
-    return int32_t(r);
-}
+using orvex::RoundToInt32;
 
 // Floor division by 8 times 8, also for negative positions.
 int FloorTo8(int v) {
@@ -247,7 +241,7 @@ int DLG4F(HWND dialog, int id, float* out, double min, double max) {
 int DLG8(HWND dialog, int id, int32_t* out, int32_t min, int32_t max) {
     double value = 0;
     if (!DLG4(dialog, id, &value, double(min), double(max))) return 0;
-    if (out) *out = RoundToLong(value * 100.0);
+    if (out) *out = RoundToInt32(value * 100.0);
     return 1;
 }
 
@@ -277,7 +271,7 @@ int DLG26(HWND dialog, int id) {
 int DLG_GetItemInt(HWND dialog, int id, int32_t* out, int32_t min, int32_t max) {
     double value = 0;
     if (!DLG4(dialog, id, &value, double(min), double(max))) return 0;
-    if (out) *out = RoundToLong(value);
+    if (out) *out = RoundToInt32(value);
     return 1;
 }
 
@@ -409,7 +403,7 @@ void DLG_SetScaledItems(HWND dialog, int id1, int id2, int32_t a, int32_t b, int
             continue;
         }
         double scaled = std::round(double(a) * double(factors[k]) / double(b));
-        if (scaled <= double(max)) DLG_SetItemIntEx(dialog, ids[k], RoundToLong(scaled), unitRank);
+        if (scaled <= double(max)) DLG_SetItemIntEx(dialog, ids[k], RoundToInt32(scaled), unitRank);
     }
 }
 

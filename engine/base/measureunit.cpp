@@ -85,12 +85,7 @@ double CDouble(const std::string& s) {
     return s.empty() ? 0.0 : std::strtod(s.c_str(), nullptr);
 }
 
-int32_t RoundHalfAway(double v) {
-    double r = std::round(v);
-    if (r > 2147483647.0) return INT32_MAX;
-    if (r < -2147483648.0) return INT32_MIN;
-    return int32_t(r);
-}
+using orvex::RoundToInt32;
 
 int DecimalDigits(int32_t n) {
     int d = 1;
@@ -171,7 +166,7 @@ void MEASUREUNIT::ValueToText(double value, char* out, int kind, int withName) c
     if (kind < 0 || kind > 3) return;
     const char* name = withName ? names[kind] : "";
     if (kind == 0) {
-        int32_t whole = RoundHalfAway(value);
+        int32_t whole = RoundToInt32(value);
         if (flags & 1) {
             FractionText(whole, int64_t(steps), divisor, name, out);
             return;
@@ -186,7 +181,7 @@ void MEASUREUNIT::ValueToText(double value, char* out, int kind, int withName) c
         else
             v = mps * (mps * (value * mps)) / factors[3];
         if (flags & 1) {
-            FractionText(RoundHalfAway(v * steps), int64_t(steps), divisor, name, out);
+            FractionText(RoundToInt32(v * steps), int64_t(steps), divisor, name, out);
             return;
         }
         DB0Sized(v, out, kTextMax - 8, 3);
@@ -232,7 +227,7 @@ int MEASUREUNIT::ValueFromText(const char* text, int32_t* out, int32_t min, int3
             }
         }
     }
-    int32_t result = error ? 0 : RoundHalfAway(units * steps);
+    int32_t result = error ? 0 : RoundToInt32(units * steps);
     if (!error && max >= min && checking) {
         if (result < min || result > max)
             error = 213;
@@ -327,11 +322,11 @@ void MEASUREUNIT::GetUnits(double* lengthFactor, char* lengthName, double* large
 }
 
 int32_t MEASUREUNIT::ValueFromMM(double millimetres) const {
-    return RoundHalfAway(millimetres / mmPerStep);
+    return RoundToInt32(millimetres / mmPerStep);
 }
 
 int32_t MEASUREUNIT::StepsFromUnits(int32_t count) const {
-    return RoundHalfAway(double(count) * steps);
+    return RoundToInt32(double(count) * steps);
 }
 
 int MEASUREUNIT::ValuesToText(char* out, int n, ...) const {

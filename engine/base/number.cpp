@@ -17,11 +17,22 @@ double RoundHalfAway(double x) {
     return x >= 0 ? std::floor(x + 0.5) : -std::floor(0.5 - x);
 }
 
+// NaN (from an infinite or unreadable input) gives 0: clamping would keep it NaN.
 int16_t ToInt16(double x) {
-    return int16_t(std::clamp(RoundHalfAway(x), -32768.0, 32767.0));
+    const double r = RoundHalfAway(x);
+    if (std::isnan(r)) return 0;
+    return int16_t(std::clamp(r, -32768.0, 32767.0));
 }
 
 } // namespace
+
+int32_t orvex::RoundToInt32(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::round(v);
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return int32_t(r);
+}
 
 int32_t DB3(double x) {
     double r = RoundHalfAway(x);
@@ -33,7 +44,9 @@ int32_t DB3(double x) {
 double DB2(double x, int n) {
     double scale = std::pow(10.0, n);
     double r = RoundHalfAway(x * scale);
-    if (std::fabs(r) >= 9.2e18) return x; // beyond 64-bit integers: nothing to round
+    // Beyond 64-bit integers there is nothing to round; NaN (an infinite x, or a scale that
+    // overflowed) has no integer either: the value comes back as it was.
+    if (!(std::fabs(r) < 9.2e18)) return x;
     return double(int64_t(r)) / scale;
 }
 

@@ -29,6 +29,13 @@ void MATH_DoubleToFraction(double x, int16_t* numerator, int16_t* denominator);
 int MATH_ReduceFraction(int16_t* numerator, int16_t* denominator);
 int MATH_ReduceFraction32(int32_t* numerator, int32_t* denominator);
 
+namespace orvex {
+// Nearest integer (halves away from zero, as std::round) held in the 32-bit range: values
+// beyond it give INT32_MIN or INT32_MAX, NaN gives 0. Defined for every double, so results
+// of wild or unreadable input never reach an undefined conversion.
+int32_t RoundToInt32(double v);
+} // namespace orvex
+
 // ---------------------------------------------------------------------------------------
 // Angles (radians; the normal range is [0, 2 pi))
 

@@ -3,6 +3,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/geometry/point2d.h"
 #include "platform/gdi/blit.h"
@@ -22,8 +23,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 int RoundHalfAway(double v) {
-    if (!std::isfinite(v)) return 0;
-    return int(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
+    return std::isfinite(v) ? orvex::RoundToInt32(v) : 0;
 }
 
 // The escapement (tenths of a degree, counterclockwise on the device) of a line that runs

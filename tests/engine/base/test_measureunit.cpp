@@ -6,6 +6,7 @@
 #include "engine/base/number.h"
 #include "platform/user/message.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -94,6 +95,8 @@ TEST_F(MeasureUnitTest, UnitsStepsAndMillimetres) {
     EXPECT_EQ(Unit(6)->ValueFromMM(-3), -2);
     EXPECT_EQ(Unit(8)->ValueFromMM(12.34), 123);
     EXPECT_EQ(Unit(11)->ValueFromMM(1e12), INT32_MAX) << "held in 32 bits";
+    EXPECT_EQ(Unit(11)->ValueFromMM(-1e12), INT32_MIN);
+    EXPECT_EQ(Unit(8)->ValueFromMM(std::nan("")), 0) << "no value read: no length";
     EXPECT_EQ(Unit(6)->StepsFromUnits(3), 2);
     EXPECT_EQ(Unit(3)->StepsFromUnits(-2), -64);
 }

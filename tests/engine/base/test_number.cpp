@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -36,6 +37,67 @@ TEST(NumberRounding, HalfAwayFromZero) {
     EXPECT_EQ(MATH_SameBits(0x10005, 0x5, 0xFFFF), 1);
     EXPECT_EQ(MATH_SameBits(0x5, 0x4, 0x1), 0);
     EXPECT_EQ(MATH_SameBits(0x5, 0x4, 0x4), 1);
+}
+
+// The shared rounding to 32 bits: std::round for normal values, saturation beyond the range,
+// 0 for NaN; never an undefined conversion.
+TEST(NumberRounding, RoundToInt32SaturatesAndMapsNanToZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct {
+        double x;
+        int32_t expected;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {2.4999, 2},
+        {-2.5, -3},
+        {1234567.5, 1234568},
+        {2147483646.6, INT32_MAX},
+        {2147483647.0, INT32_MAX},
+        {2147483647.4, INT32_MAX},
+        {2147483648.0, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.4, INT32_MIN},
+        {-2147483649.0, INT32_MIN},
+        {1e300, INT32_MAX},
+        {-1e300, INT32_MIN},
+        {inf, INT32_MAX},
+        {-inf, INT32_MIN},
+        {std::nan(""), 0},
+        {-std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvex::RoundToInt32(c.x), c.expected) << c.x;
+}
+
+// Inputs with no integer value keep every rounding helper defined: the value comes back
+// unrounded, or the fraction is 0.
+TEST(NumberRounding, NonFiniteInputsGiveDefinedResults) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(std::isnan(DB2(std::nan(""), 2)));
+    EXPECT_EQ(DB2(inf, 2), inf);
+    EXPECT_EQ(DB2(0.0, 400), 0.0); // the scale overflows: 0 * inf is NaN
+    EXPECT_EQ(DB2(1.25, 400), 1.25);
+    struct {
+        double x;
+        int16_t n, d;
+    } fractions[] = {{std::nan(""), 0, 1}, {inf, 32767, 1}, {-inf, -32768, 1}};
+    for (const auto& c : fractions) {
+        int16_t n = 7, d = 7;
+        MATH_DoubleToFraction(c.x, &n, &d);
+        EXPECT_EQ(n, c.n) << c.x;
+        EXPECT_EQ(d, c.d) << c.x;
+    }
+    // An infinite x gives the denominator 0 and, from 0 * inf, the numerator 0.
+    int16_t n = 7, d = 7;
+    MATH_FloatToFraction(inf, 1000, &n, &d);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(d, 0);
+    MATH_FloatToFraction(std::nan(""), 1000, &n, &d);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(d, 1);
 }
 
 TEST(NumberRounding, ResizeCoordinates) {

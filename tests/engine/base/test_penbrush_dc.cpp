@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 using gditest::Canvas;
@@ -181,6 +182,8 @@ TEST_F(DcProfile, RectangleTextFillsMissingFields) {
 TEST(SmallHelpers, TriangleSidesAndAngles) {
     EXPECT_EQ(TG1(3, 4, kPi / 2), 5);
     EXPECT_EQ(TG1(10, 10, kPi / 3), 10);
+    EXPECT_EQ(TG1(3, 4, std::numeric_limits<double>::infinity()), 0); // no angle, no side
+    EXPECT_EQ(TG1(3, 4, std::nan("")), 0);
     EXPECT_NEAR(TG0(3, 4, 5), kPi / 2, 1e-12);
     EXPECT_NEAR(TG0(1, 1, 5), kPi, 1e-12); // no triangle: the angle stays defined
     EXPECT_EQ(TG0(0, 4, 5), 0.0);
@@ -275,7 +278,8 @@ COLORREF ScreenPixel(int x, int y) {
 
 TEST_F(PenBrushPreview, FillsTheClientAreaWithBrushAndPen) {
     platform::GdiReset();
-    HWND w = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, 0, 0, 0, nullptr);
+    HWND w =
+        CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, 0, 0, 0, nullptr);
     ASSERT_NE(w, 0u);
     RECT rc;
     GetClientRect(w, &rc);
