@@ -2,6 +2,7 @@
 // table, dialog or menu script becomes a key with an identifier that tells where it came from.
 #include "engine/base/dico.h"
 
+#include "engine/base/dico_internal.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/files.h"
 
@@ -68,17 +69,8 @@ constexpr int64_t kScriptLimit = 16 * 1024 * 1024;
 
 bool ReadText(const char* file, std::vector<std::string>& lines) {
     lines.clear();
-    HFILE h = file ? _lopen(file, OF_READ | OF_SHARE_DENY_WRITE) : HFILE_ERROR;
-    if (h == HFILE_ERROR) return false;
-    LONG size = _llseek(h, 0, FILE_END);
-    bool ok = size >= 0 && size <= kScriptLimit && _llseek(h, 0, FILE_BEGIN) == 0;
     std::string bytes;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = size == 0 || _lread(h, bytes.data(), UINT(size)) == UINT(size);
-    }
-    _lclose(h);
-    if (!ok) return false;
+    if (!orvex::dico::ReadWholeFile(file, kScriptLimit, bytes)) return false;
     size_t start = 0;
     while (start <= bytes.size()) {
         size_t end = bytes.find('\n', start);

@@ -3,6 +3,7 @@
 
 #include "engine/base/dico.h"
 
+#include <cstdint>
 #include <string>
 
 namespace orvex::dico {
@@ -21,6 +22,12 @@ int Find(const DICO& d, const char* key, std::string* out, int language, bool ha
 // The translation of a text by the rules of DICO::TranslateToList; 1 when a line was found.
 int Translate(const DICO& d, const char* text, std::string& out);
 
+} // namespace orvex::dico
+
+namespace orvex::dico {
+// The bytes of a whole file read with writers kept out; false when it cannot be opened or
+// read, or holds more than limit bytes (the file is closed in every case).
+bool ReadWholeFile(const char* file, int64_t limit, std::string& bytes);
 } // namespace orvex::dico
 
 namespace orvex::dico {

@@ -7,6 +7,7 @@
 #include "platform/kernel/files.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,8 @@ constexpr int64_t kTextFileLimit = 64 * 1024 * 1024;
 // file cannot be read.
 bool ReadLines(const char* file, int maxLength, std::vector<std::string>& lines) {
     lines.clear();
-    if (!file) return false;
-    HFILE h = _lopen(file, OF_READ | OF_SHARE_DENY_WRITE);
-    if (h == HFILE_ERROR) return false;
-    LONG size = _llseek(h, 0, FILE_END);
-    bool ok = size >= 0 && size <= kTextFileLimit && _llseek(h, 0, FILE_BEGIN) == 0;
     std::string bytes;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = size == 0 || _lread(h, bytes.data(), UINT(size)) == UINT(size);
-    }
-    _lclose(h);
-    if (!ok) return false;
+    if (!orvex::dico::ReadWholeFile(file, kTextFileLimit, bytes)) return false;
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
@@ -60,6 +51,24 @@ std::string TrimLineBreaks(std::string s) {
 }
 
 } // namespace
+
+bool orvex::dico::ReadWholeFile(const char* file, int64_t limit, std::string& bytes) {
+    bytes.clear();
+    HFILE h = file ? _lopen(file, OF_READ | OF_SHARE_DENY_WRITE) : HFILE_ERROR;
+    if (h == HFILE_ERROR) return false;
+    LONG size = _llseek(h, 0, FILE_END);
+    bool ok = size >= 0 && size <= limit && _llseek(h, 0, FILE_BEGIN) == 0;
+    if (ok) {
+        try {
+            bytes.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            ok = false; // closed below all the same
+        }
+        ok = ok && (size == 0 || _lread(h, bytes.data(), UINT(size)) == UINT(size));
+    }
+    _lclose(h);
+    return ok;
+}
 
 // ---------------------------------------------------------------------------------------
 // Escapes
