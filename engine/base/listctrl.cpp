@@ -149,6 +149,19 @@ int FillFixed(HWND control, const int* ids, int n, int select, bool empty, bool 
     return fill.Finish(select);
 }
 
+// Selects the first entry for which matches(index) holds: its index, or -1 with the selection
+// left as it was.
+template <class Match> int SelectFirstMatch(HWND control, Match matches) {
+    const int n = LC26(control);
+    for (int i = 0; i < n; ++i) {
+        if (matches(i)) {
+            LC5(control, i);
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -251,15 +264,10 @@ int32_t LC27G(HWND control) {
 }
 
 int LC35(HWND control, int32_t data) {
-    int n = LC26(control);
-    for (int i = 0; i < n; ++i) {
-        if (int32_t(Send(control, kGetData, WPARAM(i))) == data) {
-            LC5(control, i);
-            return i;
-        }
-    }
-    LC5(control, -1);
-    return -1;
+    const int found = SelectFirstMatch(
+        control, [&](int i) { return int32_t(Send(control, kGetData, WPARAM(i))) == data; });
+    if (found < 0) LC5(control, -1);
+    return found;
 }
 
 int LC25(HWND control, const char* text, int select, int exact) {
@@ -343,14 +351,7 @@ int32_t LC18(HWND control) {
 }
 
 int LC22(HWND control, int32_t value) {
-    int n = LC26(control);
-    for (int i = 0; i < n; ++i) {
-        if (LC19(control, i) == value) {
-            LC5(control, i);
-            return i;
-        }
-    }
-    return -1;
+    return SelectFirstMatch(control, [&](int i) { return LC19(control, i) == value; });
 }
 
 void LC8(HWND control) {
@@ -586,16 +587,12 @@ int LISTCTRL_SelectColor(HWND control, COLORREF color) {
                           BYTE(level(GetBValue(color))));
     char text[16];
     std::snprintf(text, sizeof text, "%6.6X", unsigned(mapped));
-    int n = LC26(control);
-    for (int i = 0; i < n; ++i) {
+    const int found = SelectFirstMatch(control, [&](int i) {
         std::string entry;
-        if (EntryText(control, i, &entry) && entry.compare(0, 6, text) == 0) {
-            LC5(control, i);
-            LC7(control);
-            return i;
-        }
-    }
-    return -1;
+        return EntryText(control, i, &entry) && entry.compare(0, 6, text) == 0;
+    });
+    if (found >= 0) LC7(control);
+    return found;
 }
 
 COLORREF LISTCTRL_GetSelectedColor(HWND control, int* isColor) {

@@ -118,6 +118,14 @@ COLORREF Background(const DRAWITEMSTRUCT* item) {
     return GetSysColor(Selected(item) ? COLOR_HIGHLIGHT : COLOR_WINDOW);
 }
 
+// A call for the focus alone only toggles the focus rectangle; true when that was all there
+// was to draw.
+bool DrawnFocusOnly(const DRAWITEMSTRUCT* item) {
+    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) return false;
+    if (item->itemAction & ODA_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
+    return true;
+}
+
 // The check mark of kind 3, 13 x 13: a framed box, ticked; inverted for a selected entry.
 void CheckMark(HDC dc, int x, int y, bool selected) {
     const COLORREF ink = selected ? RGB(255, 255, 255) : RGB(0, 0, 0);
@@ -139,21 +147,17 @@ void CheckMark(HDC dc, int x, int y, bool selected) {
 } // namespace
 
 void LISTCTRL_Draw(const DRAWITEMSTRUCT* item, LISTCTRL_DrawProc callback) {
-    if (!item) return;
+    if (!item || DrawnFocusOnly(item)) return;
     RECT rc = item->rcItem;
-    if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        {
-            EntryColours colours(item, Background(item));
-            if (int(item->itemID) >= 0 && int(item->itemID) < LC26(item->hwndItem)) {
-                std::string text = EntryText(item, 260);
-                int32_t data = LC32(item->hwndItem, int(item->itemID));
-                if (callback) callback(text.c_str(), data, item->hDC, &rc);
-            }
+    {
+        EntryColours colours(item, Background(item));
+        if (int(item->itemID) >= 0 && int(item->itemID) < LC26(item->hwndItem)) {
+            std::string text = EntryText(item, 260);
+            int32_t data = LC32(item->hwndItem, int(item->itemID));
+            if (callback) callback(text.c_str(), data, item->hDC, &rc);
         }
-        if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
-    } else if (item->itemAction & ODA_FOCUS) {
-        DrawFocusRect(item->hDC, &item->rcItem);
     }
+    if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
 }
 
 void LISTCTRL_DrawCodeStr(const char* text, int32_t, HDC dc, RECT* rect) {
@@ -168,11 +172,7 @@ void LISTCTRL_DrawCodeStr(const char* text, int32_t, HDC dc, RECT* rect) {
 }
 
 void LC36(const DRAWITEMSTRUCT* item, int kind) {
-    if (!item) return;
-    if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        if (item->itemAction & ODA_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
-        return;
-    }
+    if (!item || DrawnFocusOnly(item)) return;
     HDC dc = item->hDC;
     const RECT rc = item->rcItem;
     std::string text = EntryText(item, 128);
@@ -278,11 +278,7 @@ void LC36(const DRAWITEMSTRUCT* item, int kind) {
 }
 
 void LC23(const DRAWITEMSTRUCT* item, const LIST* materials, int noneFirst) {
-    if (!item) return;
-    if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        if (item->itemAction & ODA_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
-        return;
-    }
+    if (!item || DrawnFocusOnly(item)) return;
     HDC dc = item->hDC;
     const RECT rc = item->rcItem;
     EntryColours colours(item, Background(item));
