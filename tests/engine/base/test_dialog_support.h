@@ -9,6 +9,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,7 @@ namespace fs = std::filesystem;
 class DialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = (root / ("dlg-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                        std::to_string(getpid())))
-                   .string();
-        fs::remove_all(dir_);
+        dir_ = testsupport::MakeTestFolder("dlg");
         fs::create_directories(dir_ + "/settings");
         platform::SetSettingsFolder(dir_ + "/settings");
         platform::ui::Reset();

@@ -8,6 +8,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,7 @@ namespace fs = std::filesystem;
 class DicoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = (root / ("dico-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                        std::to_string(getpid())))
-                   .string();
-        fs::remove_all(dir_);
+        dir_ = testsupport::MakeTestFolder("dico");
         fs::create_directories(dir_ + "/settings");
         platform::ResetDriveRoots();
         platform::SetDriveRoot('C', dir_);

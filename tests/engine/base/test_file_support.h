@@ -9,6 +9,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
 #include "tests/engine/base/test_box_support.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,7 @@ class FileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         boxtest::StartRecordingBoxes();
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        std::filesystem::path root =
-            base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = (root / ("file-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                        std::to_string(getpid())))
-                   .string();
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("file");
         cwd_ = std::filesystem::current_path();
         platform::ResetDriveRoots();
         platform::SetDriveRoot('T', dir_);

@@ -7,6 +7,7 @@
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/profile.h"
 #include "tests/platform/gdi/gdi_fixture.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ namespace fs = std::filesystem;
 class GridProfile : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = root / ("grid-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("grid");
         ini_ = (dir_ / "user.ini").string();
         SYSTEM_SetDecSep(',');
     }

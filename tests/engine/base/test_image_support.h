@@ -5,6 +5,7 @@
 #include "engine/base/dib.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,7 @@ class ImageTest : public ::testing::Test {
     size_t blocksBefore = 0;
 
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = root / (std::string("img-") + info->test_suite_name() + "-" + info->name() + "-" +
-                         std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = testsupport::MakeTestFolder("img");
         blocksBefore = platform::HeapLiveBlocks();
     }
     void TearDown() override { fs::remove_all(folder); }

@@ -2,6 +2,7 @@
 #include "engine/base/layerset.h"
 
 #include "platform/kernel/heap.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,13 @@ namespace fs = std::filesystem;
 
 class LayerFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = root / ("layers-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = testsupport::MakeTestFolder("layers"); }
     void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
     void WriteFile(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        testsupport::WriteHostFile(path, bytes);
     }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string ReadFile(const std::string& path) { return testsupport::ReadHostFile(path); }
     fs::path dir_;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
+#include "tests/support/test_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,14 +37,7 @@ class ListFiles : public listtest::ListTest {
   protected:
     void SetUp() override {
         ListTest::SetUp();
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = (root / ("list-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                        std::to_string(getpid())))
-                   .string();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("list");
         platform::ResetDriveRoots();
         platform::SetDriveRoot('C', dir_);
     }
@@ -56,11 +50,10 @@ class ListFiles : public listtest::ListTest {
     }
     std::string Host(const std::string& name) const { return dir_ + "/" + name; }
     std::string Bytes(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::ReadHostFile(Host(name));
     }
     void Put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Host(name), std::ios::binary) << bytes;
+        testsupport::WriteHostFile(Host(name), bytes);
     }
     static std::string HeaderBytes(int32_t count, int16_t step, int32_t capacity, int16_t size,
                                    uint32_t data = 0) {

@@ -8,6 +8,7 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -128,13 +129,7 @@ class TextureFiles : public ::testing::Test {
   protected:
     std::string dir;
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        auto root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (root / ("texture-" + std::string(info->name()) + "-" + std::to_string(getpid())))
-                  .string();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testsupport::MakeTestFolder("texture");
         platform::SetSettingsFolder(dir + "/settings");
         platform::ResetDriveRoots();
         platform::SetDriveRoot('T', dir);

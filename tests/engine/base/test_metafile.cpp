@@ -6,6 +6,7 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,7 @@ using gditest::Canvas;
 class Metafile : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ =
-            (root / ("mf-" + std::string(info->name()) + "-" + std::to_string(getpid()))).string();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::MakeTestFolder("mf");
         platform::SetDriveRoot('M', dir_);
     }
     void TearDown() override {
@@ -40,11 +35,10 @@ class Metafile : public ::testing::Test {
     static std::string Eng(const std::string& name) { return "M:\\" + name; }
     std::string Host(const std::string& name) const { return dir_ + "/" + name; }
     std::string Bytes(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::ReadHostFile(Host(name));
     }
     void Put(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Host(name), std::ios::binary) << bytes;
+        testsupport::WriteHostFile(Host(name), bytes);
     }
     std::string dir_;
 };

@@ -7,6 +7,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,7 @@ namespace numtest {
 class IntlTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        std::filesystem::path root =
-            base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = root / (std::string("intl_") + info->test_suite_name() + "_" + info->name() +
-                          "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        folder_ = testsupport::MakeTestFolder("intl");
         platform::SetWindowsFolder(folder_.string());
         ASSERT_TRUE(platform::SetTimeZone("Europe/Paris"));
         orvex::ForgetDecSep();

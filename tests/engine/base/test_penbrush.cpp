@@ -3,6 +3,7 @@
 #include "engine/base/texture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -163,14 +164,7 @@ class PenBrushProfile : public ::testing::Test {
   protected:
     std::string dir, ini;
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        auto root =
-            base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (root / ("penbrush-" + std::string(info->name()) + "-" + std::to_string(getpid())))
-                  .string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = testsupport::MakeTestFolder("penbrush");
         platform::SetSettingsFolder(dir + "/settings");
         ini = dir + "/colors.ini";
     }

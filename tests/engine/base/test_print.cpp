@@ -208,6 +208,20 @@ void AddLinesPrinter(const char* name, int lines, int lineHeight) {
     ASSERT_TRUE(platform::AddPrinter(p));
 }
 
+// The lines "0" to "11" joined by CR LF, as one text (the job's text is writable).
+std::string TwelveLines() {
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += (i ? "\r\n" : "") + std::to_string(i);
+    return lines;
+}
+
+std::vector<char> WritableText(const std::string& text) {
+    std::vector<char> out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+}
+
 // The page as it should look: the lines from the top, the footer under them.
 std::vector<uint8_t> ExpectedPage(const char* printer, const std::vector<std::string>& lines,
                                   int linesPerPage, const std::string& footer) {
@@ -275,11 +289,7 @@ TEST_F(Print, TextRunsOverPagesAndALowPageStillHoldsOneLine) {
     int lh = LineHeight();
     AddLinesPrinter("Lines5", 5, lh);
     HDC dc = CreateDCA(nullptr, "Lines5", nullptr, nullptr);
-    std::string lines;
-    for (int i = 0; i < 12; ++i)
-        lines += (i ? "\r\n" : "") + std::to_string(i);
-    std::vector<char> text(lines.begin(), lines.end());
-    text.push_back(0);
+    std::vector<char> text = WritableText(TwelveLines());
     char name[] = "long";
     ASSERT_EQ(PRN6(dc, owner_, text.data(), name), 1);
     DeleteDC(dc);
@@ -302,11 +312,8 @@ TEST_F(Print, CancelledTextJobLeavesTheTextAsItWas) {
     int lh = LineHeight();
     AddLinesPrinter("Lines5", 5, lh);
     HDC dc = CreateDCA(nullptr, "Lines5", nullptr, nullptr);
-    std::string lines;
-    for (int i = 0; i < 12; ++i)
-        lines += (i ? "\r\n" : "") + std::to_string(i);
-    std::vector<char> text(lines.begin(), lines.end());
-    text.push_back(0);
+    const std::string lines = TwelveLines();
+    std::vector<char> text = WritableText(lines);
     // The user presses Cancel before the first page ends.
     platform::ui::SetEventListener([](const platform::ui::Event& e) {
         if (e.kind == platform::ui::EventKind::ModelessDialog)

@@ -6,6 +6,7 @@
 #include "engine/base/vlist.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,7 @@ class VlistFileTest : public VlistTest {
   protected:
     void SetUp() override {
         VlistTest::SetUp();
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        std::filesystem::path root =
-            base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = root / (std::string("vlist-") + info->test_suite_name() + "-" + info->name() +
-                         "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = testsupport::MakeTestFolder("vlist");
     }
     void TearDown() override {
         std::filesystem::remove_all(folder);

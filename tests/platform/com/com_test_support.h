@@ -4,6 +4,7 @@
 
 #include "platform/kernel/modules.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,15 @@
 namespace com_test {
 
 inline std::string MakeFolder(const char* prefix) {
-    const char* base = std::getenv("ORVEX_TEST_TMP");
-    std::filesystem::path root =
-        base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(prefix) + "-" + (info ? info->test_suite_name() : "x") + "-" +
-                       (info ? info->name() : "y") + "-" + std::to_string(getpid());
-    for (char& c : name)
-        if (c == '/') c = '_';
-    std::filesystem::path p = root / name;
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p.string();
+    return testsupport::MakeTestFolder(prefix);
 }
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadHostFile(path);
 }
 
 inline void WriteFile(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    testsupport::WriteHostFile(path, content);
 }
 
 inline std::string FolderOf(const std::string& file) {

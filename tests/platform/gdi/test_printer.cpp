@@ -8,6 +8,7 @@
 #include "platform/user/common_dialogs.h"
 #include "platform/user/ui_driver.h"
 #include "test_printer_pdf.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ namespace fs = std::filesystem;
 class Printer : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* base = std::getenv("ORVEX_TEST_TMP");
-        fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ =
-            (root / ("prn-" + std::string(info->name()) + "-" + std::to_string(getpid()))).string();
-        fs::remove_all(dir_);
+        dir_ = testsupport::MakeTestFolder("prn");
         fs::create_directories(dir_ + "/settings");
         platform::SetSettingsFolder(dir_ + "/settings");
         platform::ResetPrinters();

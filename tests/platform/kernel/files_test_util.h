@@ -4,6 +4,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +17,11 @@
 namespace files_test {
 
 inline std::string MakeTestFolder() {
-    const char* base = std::getenv("ORVEX_TEST_TMP");
-    std::filesystem::path root =
-        base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("kfiles-") + (info ? info->test_suite_name() : "x") + "-" +
-                       (info ? info->name() : "y") + "-" + std::to_string(getpid());
-    for (char& c : name)
-        if (c == '/') c = '_';
-    std::filesystem::path p = root / name;
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p.string();
+    return testsupport::MakeTestFolder("kfiles");
 }
 
-inline void WriteHostFile(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-inline std::string ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadHostFile;
+using testsupport::WriteHostFile;
 
 // The fixture of the file, path and folder tests: drive C: mapped to a fresh test folder;
 // afterwards every kernel object closed, the drive roots reset and the process back in the
