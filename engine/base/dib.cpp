@@ -510,7 +510,8 @@ HGLOBAL DS21(HGLOBAL dib, int brightness, float contrast, float offset, const CO
     const double f = (int8_t(brightness) + 100) * 0.01;
     const double base = double(offset) * 255.0;
     auto v = [&](int c) { return std::trunc(base + double(contrast) * c); };
-    auto clamp = [](double x) { return uint8_t(std::clamp(x, 0.0, 255.0)); };
+    // A NaN contrast or offset (a damaged material) must not reach the byte conversion.
+    auto clamp = [](double x) { return x > 0.0 ? uint8_t(std::min(x, 255.0)) : uint8_t(0); };
     for (int y = 0; y < d.height(); ++y) {
         uint8_t* p = d.row(y);
         for (int x = 0; x < d.width(); ++x, p += 3) {

@@ -38,7 +38,14 @@ void MATERIALEX::Init() {
 
 void MATERIALEX::SetColor(int n, double red, double green, double blue) {
     if (n < 0 || n > 3) return;
-    auto byte = [](double c) { return uint8_t(int(std::trunc(c * 255.0 + 0.5))); };
+    // Components beyond 0..1 wrap like a byte store; NaN and values beyond the int range (a
+    // damaged material) are held at the nearest end instead of converting undefined values.
+    auto byte = [](double c) {
+        const double v = std::trunc(c * 255.0 + 0.5);
+        if (!(v > double(INT32_MIN))) return uint8_t(0);
+        if (v >= double(INT32_MAX)) return uint8_t(255);
+        return uint8_t(int32_t(v));
+    };
     colors[n][0] = byte(blue);
     colors[n][1] = byte(green);
     colors[n][2] = byte(red);

@@ -1,5 +1,6 @@
 // Packed DIBs and DIB sections: layout, pixels, reduction, tiling, filters, drawing and the
 // off-screen surfaces; damaged blocks are refused without reading past them.
+#include <cmath>
 #include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
 #include "tests/engine/base/test_image_support.h"
@@ -247,6 +248,11 @@ TEST_F(DibTest, BrightnessContrastTint) {
     COLORREF tint = RGB(255, 0, 128);
     DS21(dib, 0, 1.0f, 0.0f, &tint); // level = 153 / 765 = 0.2
     EXPECT_EQ(Px(dib, 0, 0), RGB(51, 0, 26));
+    // A damaged material's NaN contrast or offset gives black, not an undefined byte.
+    DS21(dib, 0, std::nanf(""), 0.0f, nullptr);
+    EXPECT_EQ(Px(dib, 0, 0), RGB(0, 0, 0));
+    DS21(dib, 0, 1.0f, std::nanf(""), &tint);
+    EXPECT_EQ(Px(dib, 1, 0), RGB(0, 0, 0));
     DI1(dib);
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,9 @@ TEST(MaterialEx, SetColorStoresBlueGreenRedRounded) {
     EXPECT_EQ(At<uint8_t>(m, 10), 255); // red
     m.SetColor(0, 0.2, 0.4, 0.6);
     EXPECT_EQ(m.Color0(), RGB(51, 102, 153));
+    // Out-of-contract components: NaN and huge values are held at the ends of the byte.
+    m.SetColor(0, std::nan(""), 1e300, -1e300);
+    EXPECT_EQ(m.Color0(), RGB(0, 255, 0));
 }
 
 TEST(MaterialEx, AdjustForBrushMakesUnfilledMaterialsSeeThrough) {
