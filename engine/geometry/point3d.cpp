@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/string.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "platform/kernel/codepage.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 
 using geom::Round;
+using geom::SameXYZ;
 using geom::TrigSlot;
 using geom::Trunc;
 
@@ -50,10 +52,6 @@ V3 ToV3(const POINT3DD& p) {
 
 double Length3(double x, double y, double z) {
     return std::sqrt(x * x + y * y + z * z);
-}
-
-bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 // Slots of the three-angle turn, brought to the given angles.

@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/triangulate.h"
@@ -10,11 +11,9 @@
 #include <cfloat>
 #include <cmath>
 
-namespace {
+using geom::SameXYZ;
 
-bool SameXYZ(const POINT3DF& a, const POINT3DF& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+namespace {
 
 // The two angles that bring the normal onto +z: az about Z, then ax about X.
 void AnglesFromNormal(POINT3DD n, double* az, double* ax) {

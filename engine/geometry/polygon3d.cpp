@@ -4,6 +4,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/floatvec.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -14,8 +15,11 @@
 #include <cmath>
 #include <cstdlib>
 
+using geom::IsPointList;
 using geom::kPi;
 using geom::Round;
+using geom::SameXY;
+using geom::SameXYZ;
 using geom::Wide;
 using geom::WorkTable;
 
@@ -35,15 +39,6 @@ inline V CrossV(const V& a, const V& b) {
 }
 inline double Len(const V& a) {
     return std::sqrt(Dot(a, a));
-}
-inline bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-inline bool SameXY(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y;
-}
-inline bool IsPointList(const LIST* list) {
-    return list && list->itemSize == int(sizeof(POINT3D));
 }
 
 bool UnitNormal(const POINT3D* pts, int n, V* out) {

@@ -2,6 +2,7 @@
 // and the intersection of two faces on the second face's surface built from two walks.
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/polybool.h"
 #include "engine/geometry/polygon3d.h"
@@ -14,6 +15,8 @@
 using geom::Cross;
 using geom::Dot;
 using geom::Round;
+using geom::SameXY;
+using geom::SameXYZ;
 using geom::Sign;
 using geom::Wide;
 using geom::WorkTable;
@@ -31,12 +34,6 @@ inline Wide CrossV(const Vec& a, const Vec& b) {
 }
 inline Wide DotV(const Vec& a, const Vec& b) {
     return Dot(a.x, a.y, b.x, b.y);
-}
-inline bool SameXY(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y;
-}
-inline bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 inline bool Between(int64_t v, int64_t end) {
     return end >= 0 ? (v >= 0 && v <= end) : (v <= 0 && v >= end);
