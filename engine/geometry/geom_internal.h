@@ -4,7 +4,10 @@
 #pragma once
 
 #include "engine/base/list.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
+
+#include <cmath>
 
 namespace geom {
 
@@ -19,6 +22,38 @@ template <class P> inline bool SameXY(const P& a, const P& b) {
 // A LIST whose items are POINT3D records.
 inline bool IsPointList(const LIST* list) {
     return list && list->itemSize == int(sizeof(POINT3D));
+}
+
+// The two angles that bring the normal n onto +z: az about Z, then ax about X.
+inline void AnglesFromNormal(POINT3DD n, double* az, double* ax) {
+    double a = 0.0;
+    if (n.x != 0.0 || n.y != 0.0) {
+        a = -Direction(n.y, n.x) - kPi / 2;
+        n.y = n.x * std::sin(a) + n.y * std::cos(a);
+    }
+    double b;
+    if (n.z > 0.0 && n.y == 0.0)
+        b = 0.0;
+    else
+        b = kPi / 2 - Direction(n.z, n.y);
+    if (az) *az = a;
+    if (ax) *ax = b;
+}
+
+// The plane normal of the first real corner, oriented against the whole polygon's normal.
+template <class P> bool CornerNormal(const P* pts, int n, POINT3DD* out) {
+    for (int i = 0; i + 2 < n; ++i) {
+        POINT3DD c;
+        if (P::Polygon_GetNormal(&pts[i], 3, &c)) {
+            POINT3DD whole;
+            if (P::Polygon_GetNormal(pts, n, &whole) &&
+                whole.x * c.x + whole.y * c.y + whole.z * c.z > 0.0)
+                c = POINT3DD{-c.x, -c.y, -c.z};
+            *out = c;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace geom

@@ -11,41 +11,11 @@
 #include <cfloat>
 #include <cmath>
 
+using geom::AnglesFromNormal;
+using geom::CornerNormal;
 using geom::SameXYZ;
 
 namespace {
-
-// The two angles that bring the normal onto +z: az about Z, then ax about X.
-void AnglesFromNormal(POINT3DD n, double* az, double* ax) {
-    double a = 0.0;
-    if (n.x != 0.0 || n.y != 0.0) {
-        a = -geom::Direction(n.y, n.x) - geom::kPi / 2;
-        n.y = n.x * std::sin(a) + n.y * std::cos(a);
-    }
-    double b;
-    if (n.z > 0.0 && n.y == 0.0)
-        b = 0.0;
-    else
-        b = geom::kPi / 2 - geom::Direction(n.z, n.y);
-    if (az) *az = a;
-    if (ax) *ax = b;
-}
-
-// The plane normal of the first real corner, oriented against the whole polygon's normal.
-bool CornerNormal(const POINT3DF* pts, int n, POINT3DD* out) {
-    for (int i = 0; i + 2 < n; ++i) {
-        POINT3DD c;
-        if (POINT3DF::Polygon_GetNormal(&pts[i], 3, &c)) {
-            POINT3DD whole;
-            if (POINT3DF::Polygon_GetNormal(pts, n, &whole) &&
-                whole.x * c.x + whole.y * c.y + whole.z * c.z > 0.0)
-                c = POINT3DD{-c.x, -c.y, -c.z};
-            *out = c;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool HasEqualCorners(const TRIANGLE3DF& t) {
     return SameXYZ(t.p[0], t.p[1]) || SameXYZ(t.p[1], t.p[2]) || SameXYZ(t.p[0], t.p[2]);
