@@ -24,6 +24,30 @@ inline bool IsPointList(const LIST* list) {
     return list && list->itemSize == int(sizeof(POINT3D));
 }
 
+// The normal sum of a polygon (cross products fanned from point 0); `threshold` decides when
+// it is degenerate, and then, as with fewer than 3 points, out gets +z and the result is 0.
+template <class P> int PolygonNormal(const P* pts, int n, POINT3DD* out, double threshold) {
+    POINT3DD sum{0.0, 0.0, 0.0};
+    if (pts && n >= 3) {
+        const double x0 = pts[0].x, y0 = pts[0].y, z0 = pts[0].z;
+        for (int i = 2; i < n; ++i) {
+            const double ux = pts[i - 1].x - x0, uy = pts[i - 1].y - y0, uz = pts[i - 1].z - z0;
+            const double vx = pts[i].x - x0, vy = pts[i].y - y0, vz = pts[i].z - z0;
+            sum.x += uy * vz - uz * vy;
+            sum.y += uz * vx - ux * vz;
+            sum.z += ux * vy - uy * vx;
+        }
+    }
+    const bool flat = std::fabs(sum.x) < threshold && std::fabs(sum.y) < threshold &&
+                      std::fabs(sum.z) < threshold;
+    if (n < 3 || !pts || flat) {
+        if (out) *out = POINT3DD{0.0, 0.0, 1.0};
+        return 0;
+    }
+    if (out) *out = sum;
+    return 1;
+}
+
 // The two angles that bring the normal n onto +z: az about Z, then ax about X.
 inline void AnglesFromNormal(POINT3DD n, double* az, double* ax) {
     double a = 0.0;

@@ -72,29 +72,6 @@ V3 Turn3(V3 v) {
     return v;
 }
 
-// The normal sum of a polygon; `threshold` decides when it is degenerate.
-template <class P> int NormalOf(const P* pts, int n, POINT3DD* out, double threshold) {
-    POINT3DD sum{0.0, 0.0, 0.0};
-    if (pts && n >= 3) {
-        const double x0 = pts[0].x, y0 = pts[0].y, z0 = pts[0].z;
-        for (int i = 2; i < n; ++i) {
-            const double ux = pts[i - 1].x - x0, uy = pts[i - 1].y - y0, uz = pts[i - 1].z - z0;
-            const double vx = pts[i].x - x0, vy = pts[i].y - y0, vz = pts[i].z - z0;
-            sum.x += uy * vz - uz * vy;
-            sum.y += uz * vx - ux * vz;
-            sum.z += ux * vy - uy * vx;
-        }
-    }
-    const bool flat = std::fabs(sum.x) < threshold && std::fabs(sum.y) < threshold &&
-                      std::fabs(sum.z) < threshold;
-    if (n < 3 || !pts || flat) {
-        if (out) *out = POINT3DD{0.0, 0.0, 1.0};
-        return 0;
-    }
-    if (out) *out = sum;
-    return 1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -472,11 +449,11 @@ void POINT3D::Tab_ShearEndsRotateMove(POINT3D* pts, int n, int32_t dx, int32_t d
 // Planes and normals
 
 int POINT3D::Polygon_GetNormal(const POINT3D* pts, int n, POINT3DD* out) {
-    return NormalOf(pts, n, out, 1.0);
+    return geom::PolygonNormal(pts, n, out, 1.0);
 }
 
 int POINT3DD::Polygon_GetNormal(const POINT3DD* pts, int n, POINT3DD* out) {
-    return NormalOf(pts, n, out, 0.0001);
+    return geom::PolygonNormal(pts, n, out, 0.0001);
 }
 
 int POINT3D::Polygon_GetHorizontalAngles(const POINT3D* pts, int n, double* az, double* ax,

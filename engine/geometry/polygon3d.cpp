@@ -86,26 +86,6 @@ int LocateXY(const POINT3D* pts, int n, int32_t px, int32_t py) {
     return result;
 }
 
-template <class P> int NormalD(const P* pts, int n, POINT3DD* out, double threshold) {
-    if (!pts || n < 3) return 0;
-    POINT3DD sum{0.0, 0.0, 0.0};
-    const double x0 = pts[0].x, y0 = pts[0].y, z0 = pts[0].z;
-    for (int i = 2; i < n; ++i) {
-        const double ux = pts[i - 1].x - x0, uy = pts[i - 1].y - y0, uz = pts[i - 1].z - z0;
-        const double vx = pts[i].x - x0, vy = pts[i].y - y0, vz = pts[i].z - z0;
-        sum.x += uy * vz - uz * vy;
-        sum.y += uz * vx - ux * vz;
-        sum.z += ux * vy - uy * vx;
-    }
-    if (std::fabs(sum.x) < threshold && std::fabs(sum.y) < threshold &&
-        std::fabs(sum.z) < threshold) {
-        if (out) *out = POINT3DD{0.0, 0.0, 1.0};
-        return 0;
-    }
-    if (out) *out = sum;
-    return 1;
-}
-
 // The corner normal of the ring o started at point r (as POINT3D::Polygon_GetCornerNormal
 // on the turned ring), without turning it.
 V CornerNormalAt(const POINT3D* o, int m, int r) {
@@ -140,8 +120,9 @@ int POINT3D::Tab_IsSameRing(const POINT3D* a, int na, const POINT3D* b, int nb) 
 }
 
 int POINT3DF::Polygon_GetNormal(const POINT3DF* pts, int n, POINT3DD* out) {
-    if (n < 3) return 0;
-    return NormalD(pts, n, out, 0.0001);
+    // Unlike the other point types, too few points leave out untouched.
+    if (!pts || n < 3) return 0;
+    return geom::PolygonNormal(pts, n, out, 0.0001);
 }
 
 void POINT3D::Polygon_GetCornerNormal(const POINT3D* pts, int n, int negate, POINT3DD* out) {
