@@ -24,6 +24,39 @@ inline bool IsPointList(const LIST* list) {
     return list && list->itemSize == int(sizeof(POINT3D));
 }
 
+// A vector in space, in doubles, and the products the face and path routines use.
+struct V3 {
+    double x, y, z;
+};
+inline V3 Sub(const POINT3D& a, const POINT3D& b) {
+    return V3{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+}
+inline double Dot(const V3& a, const V3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 CrossV(const V3& a, const V3& b) {
+    return V3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double Len(const V3& a) {
+    return std::sqrt(Dot(a, a));
+}
+// Divided by its length unless that is below 1e-6.
+inline V3 Unit(V3 a) {
+    const double l = Len(a);
+    if (l > 1e-6) a = V3{a.x / l, a.y / l, a.z / l};
+    return a;
+}
+
+// The polygon's normal of length 1; false when the polygon has none.
+inline bool UnitNormal(const POINT3D* pts, int n, V3* out) {
+    POINT3DD nrm;
+    if (!POINT3D::Polygon_GetNormal(pts, n, &nrm)) return false;
+    const double l = nrm.GetLength();
+    if (l <= 1e-6) return false;
+    *out = V3{nrm.x / l, nrm.y / l, nrm.z / l};
+    return true;
+}
+
 // The normal sum of a polygon (cross products fanned from point 0); `threshold` decides when
 // it is degenerate, and then, as with fewer than 3 points, out gets +z and the result is 0.
 template <class P> int PolygonNormal(const P* pts, int n, POINT3DD* out, double threshold) {

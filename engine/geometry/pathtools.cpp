@@ -1,6 +1,7 @@
 #include "engine/geometry/pathtools.h"
 
 #include "engine/base/list.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -9,42 +10,19 @@
 #include <cmath>
 #include <cstdint>
 
+using geom::CrossV;
+using geom::Dot;
 using geom::kPi;
+using geom::Len;
 using geom::Round;
+using geom::Sub;
+using geom::Unit;
+using geom::UnitNormal;
 using geom::WorkTable;
 
+using V = geom::V3;
+
 namespace {
-
-struct V {
-    double x, y, z;
-};
-inline V Sub(const POINT3D& a, const POINT3D& b) {
-    return V{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
-}
-inline double Dot(const V& a, const V& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline V CrossV(const V& a, const V& b) {
-    return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double Len(const V& a) {
-    return std::sqrt(Dot(a, a));
-}
-// Divided by its length unless that is below 1e-6.
-inline V Unit(V a) {
-    const double l = Len(a);
-    if (l > 1e-6) a = V{a.x / l, a.y / l, a.z / l};
-    return a;
-}
-
-bool UnitNormal(const POINT3D* pts, int n, V* out) {
-    POINT3DD nrm;
-    if (!POINT3D::Polygon_GetNormal(pts, n, &nrm)) return false;
-    const double l = nrm.GetLength();
-    if (l <= 1e-6) return false;
-    *out = V{nrm.x / l, nrm.y / l, nrm.z / l};
-    return true;
-}
 
 int AddPoint(LIST* out, double x, double y, double z) {
     const POINT3D p{Round(x), Round(y), Round(z), 0};

@@ -18,12 +18,9 @@ using geom::Round;
 using geom::SameXYZ;
 using geom::TrigSlot;
 using geom::Trunc;
+using geom::V3;
 
 namespace {
-
-struct V3 {
-    double x, y, z;
-};
 
 // The three turns of the kernel; a slot at cosine 1 and sine 0 passes the vector unchanged.
 void TurnZ(V3& v, const TrigSlot& s) {

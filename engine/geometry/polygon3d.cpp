@@ -15,40 +15,22 @@
 #include <cmath>
 #include <cstdlib>
 
+using geom::CrossV;
+using geom::Dot;
 using geom::IsPointList;
 using geom::kPi;
+using geom::Len;
 using geom::Round;
 using geom::SameXY;
 using geom::SameXYZ;
+using geom::Sub;
+using geom::UnitNormal;
 using geom::Wide;
 using geom::WorkTable;
 
+using V = geom::V3;
+
 namespace {
-
-struct V {
-    double x, y, z;
-};
-inline V Sub(const POINT3D& a, const POINT3D& b) {
-    return V{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
-}
-inline double Dot(const V& a, const V& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline V CrossV(const V& a, const V& b) {
-    return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double Len(const V& a) {
-    return std::sqrt(Dot(a, a));
-}
-
-bool UnitNormal(const POINT3D* pts, int n, V* out) {
-    POINT3DD nrm;
-    if (!POINT3D::Polygon_GetNormal(pts, n, &nrm)) return false;
-    const double l = nrm.GetLength();
-    if (l <= 1e-6) return false;
-    *out = V{nrm.x / l, nrm.y / l, nrm.z / l};
-    return true;
-}
 
 // Turns points about Z by az, then about X by ax: the polygon's horizontal frame.
 void ToHorizontal(const POINT3D* src, int n, POINT3D* dst, double az, double ax) {
