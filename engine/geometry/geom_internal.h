@@ -47,6 +47,43 @@ inline V3 Unit(V3 a) {
     return a;
 }
 
+// The three turns of the kernel; a slot at cosine 1 and sine 0 passes the vector unchanged.
+inline void TurnZ(V3& v, const TrigSlot& s) {
+    if (s.IsIdentity()) return;
+    const double x = v.x * s.cos - v.y * s.sin;
+    v.y = v.x * s.sin + v.y * s.cos;
+    v.x = x;
+}
+inline void TurnX(V3& v, const TrigSlot& s) {
+    if (s.IsIdentity()) return;
+    const double y = v.y * s.cos - v.z * s.sin;
+    v.z = v.y * s.sin + v.z * s.cos;
+    v.y = y;
+}
+inline void TurnY(V3& v, const TrigSlot& s) {
+    if (s.IsIdentity()) return;
+    const double x = v.x * s.cos + v.z * s.sin;
+    v.z = v.z * s.cos - v.x * s.sin;
+    v.x = x;
+}
+
+// Slots of the three-angle turn (the shared Z, X and Y caches), brought to the given angles.
+inline void UpdateTurn3(double az, double ax, double ay) {
+    TrigCaches& c = Caches();
+    c.y.Update(ay);
+    c.x.Update(ax);
+    c.z.Update(az);
+}
+
+// The three-angle turn: about Y, then X, then Z.
+inline V3 Turn3(V3 v) {
+    const TrigCaches& c = Caches();
+    TurnY(v, c.y);
+    TurnX(v, c.x);
+    TurnZ(v, c.z);
+    return v;
+}
+
 // The polygon's normal of length 1; false when the polygon has none.
 inline bool UnitNormal(const POINT3D* pts, int n, V3* out) {
     POINT3DD nrm;

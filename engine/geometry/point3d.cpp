@@ -18,29 +18,14 @@ using geom::Round;
 using geom::SameXYZ;
 using geom::TrigSlot;
 using geom::Trunc;
+using geom::Turn3;
+using geom::TurnX;
+using geom::TurnY;
+using geom::TurnZ;
+using geom::UpdateTurn3;
 using geom::V3;
 
 namespace {
-
-// The three turns of the kernel; a slot at cosine 1 and sine 0 passes the vector unchanged.
-void TurnZ(V3& v, const TrigSlot& s) {
-    if (s.IsIdentity()) return;
-    const double x = v.x * s.cos - v.y * s.sin;
-    v.y = v.x * s.sin + v.y * s.cos;
-    v.x = x;
-}
-void TurnX(V3& v, const TrigSlot& s) {
-    if (s.IsIdentity()) return;
-    const double y = v.y * s.cos - v.z * s.sin;
-    v.z = v.y * s.sin + v.z * s.cos;
-    v.y = y;
-}
-void TurnY(V3& v, const TrigSlot& s) {
-    if (s.IsIdentity()) return;
-    const double x = v.x * s.cos + v.z * s.sin;
-    v.z = v.z * s.cos - v.x * s.sin;
-    v.x = x;
-}
 
 V3 ToV3(const POINT3D& p) {
     return V3{double(p.x), double(p.y), double(p.z)};
@@ -51,22 +36,6 @@ V3 ToV3(const POINT3DD& p) {
 
 double Length3(double x, double y, double z) {
     return std::sqrt(x * x + y * y + z * z);
-}
-
-// Slots of the three-angle turn, brought to the given angles.
-void UpdateShared(double az, double ax, double ay) {
-    geom::TrigCaches& c = geom::Caches();
-    c.y.Update(ay);
-    c.x.Update(ax);
-    c.z.Update(az);
-}
-
-V3 Turn3(V3 v) {
-    const geom::TrigCaches& c = geom::Caches();
-    TurnY(v, c.y);
-    TurnX(v, c.x);
-    TurnZ(v, c.z);
-    return v;
 }
 
 } // namespace
@@ -321,7 +290,7 @@ int PT312(const POINT3D* src, int n, POINT3D* dst, double az, double ax, double 
 int POINT3D::Tab_Rotate3Move(const POINT3D* src, int n, POINT3D* dst, int32_t dx, int32_t dy,
                              int32_t dz, double az, double ax, double ay) {
     if (!src || !dst || n <= 0) return 0;
-    UpdateShared(az, ax, ay);
+    UpdateTurn3(az, ax, ay);
     for (int i = 0; i < n; ++i) {
         const POINT3D p = src[i];
         const V3 v = Turn3(ToV3(p));
@@ -686,7 +655,7 @@ void POINT3DD::Tab_Rotate(const POINT3DD* src, int n, POINT3DD* dst, double az, 
 void POINT3DD::Tab_RotateMove(const POINT3DD* src, int n, POINT3DD* dst, double dx, double dy,
                               double dz, double az, double ax, double ay) {
     if (!src || !dst || n <= 0) return;
-    UpdateShared(az, ax, ay);
+    UpdateTurn3(az, ax, ay);
     for (int i = 0; i < n; ++i) {
         const V3 v = Turn3(ToV3(src[i]));
         dst[i] = POINT3DD{v.x + dx, v.y + dy, v.z + dz};

@@ -113,28 +113,10 @@ void POINT3DF::Tab_Rotate(const POINT3DF* src, int n, POINT3DF* dst, double az, 
 void POINT3DF::Tab_RotateMove(const POINT3DF* src, int n, POINT3DF* dst, float dx, float dy,
                               float dz, double az, double ax, double ay) {
     if (!src || !dst || n <= 0) return;
-    geom::TrigCaches& c = geom::Caches();
-    c.y.Update(ay);
-    c.x.Update(ax);
-    c.z.Update(az);
+    geom::UpdateTurn3(az, ax, ay);
     for (int i = 0; i < n; ++i) {
-        double x = src[i].x, y = src[i].y, z = src[i].z;
-        if (!c.y.IsIdentity()) {
-            const double t = x * c.y.cos + z * c.y.sin;
-            z = z * c.y.cos - x * c.y.sin;
-            x = t;
-        }
-        if (!c.x.IsIdentity()) {
-            const double t = y * c.x.cos - z * c.x.sin;
-            z = y * c.x.sin + z * c.x.cos;
-            y = t;
-        }
-        if (!c.z.IsIdentity()) {
-            const double t = x * c.z.cos - y * c.z.sin;
-            y = x * c.z.sin + y * c.z.cos;
-            x = t;
-        }
-        dst[i].Set(float(x) + dx, float(y) + dy, float(z) + dz);
+        const geom::V3 v = geom::Turn3(geom::V3{src[i].x, src[i].y, src[i].z});
+        dst[i].Set(float(v.x) + dx, float(v.y) + dy, float(v.z) + dz);
     }
 }
 
