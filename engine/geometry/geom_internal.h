@@ -7,6 +7,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace geom {
@@ -22,6 +23,37 @@ template <class P> inline bool SameXY(const P& a, const P& b) {
 // A LIST whose items are POINT3D records.
 inline bool IsPointList(const LIST* list) {
     return list && list->itemSize == int(sizeof(POINT3D));
+}
+
+// The point-in-polygon rule of the kernel on the plan of a point table (integer x and y):
+// 1 inside, 0 on the outline, -1 outside. Callers check the point count.
+template <class P> int LocateXY(const P* pts, int n, int32_t px, int32_t py) {
+    int result = -1;
+    P prev = pts[n - 1];
+    for (int i = 0; i < n; prev = pts[i], ++i) {
+        const P cur = pts[i];
+        if ((prev.x > px && cur.x > px) || (prev.y < py && cur.y < py) ||
+            (prev.y > py && cur.y > py))
+            continue;
+        if ((prev.x == px && prev.y == py) || (cur.x == px && cur.y == py)) return 0;
+        if (prev.y == py && cur.y == py && px >= std::min(prev.x, cur.x) &&
+            px <= std::max(prev.x, cur.x))
+            return 0;
+        const bool crosses = (prev.y >= py && cur.y < py) || (cur.y >= py && prev.y < py);
+        if (!crosses) continue;
+        if (prev.x < px && cur.x < px) {
+            result = -result;
+            continue;
+        }
+        // cur.y differs from prev.y here, so the division is safe.
+        const double cross = prev.x == cur.x ? double(prev.x)
+                                             : (double(cur.x) - prev.x) * (double(py) - prev.y) /
+                                                       (double(cur.y) - prev.y) +
+                                                   prev.x;
+        if (double(px) == cross) return 0;
+        if (double(px) > cross) result = -result;
+    }
+    return result;
 }
 
 // A vector in space, in doubles, and the products the face and path routines use.

@@ -1,6 +1,7 @@
 #include "engine/geometry/point2d.h"
 
 #include "engine/base/list.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "platform/kernel/codepage.h"
 
@@ -270,33 +271,7 @@ int PTN13(const POINT2D* p, const POINT2D* step, POINT2D* out, int32_t tol) {
 int PT221(const POINT2D* p, const POINT2D* pts, int n, int dropLast) {
     if (!p || !pts || n < 3) return -1;
     if (dropLast) --n;
-    int result = -1;
-    const int32_t px = p->x, py = p->y;
-    POINT2D prev = pts[n - 1];
-    for (int i = 0; i < n; prev = pts[i], ++i) {
-        const POINT2D cur = pts[i];
-        if ((prev.x > px && cur.x > px) || (prev.y < py && cur.y < py) ||
-            (prev.y > py && cur.y > py))
-            continue;
-        if ((prev.x == px && prev.y == py) || (cur.x == px && cur.y == py)) return 0;
-        if (prev.y == py && cur.y == py && px >= std::min(prev.x, cur.x) &&
-            px <= std::max(prev.x, cur.x))
-            return 0;
-        const bool crosses = (prev.y >= py && cur.y < py) || (cur.y >= py && prev.y < py);
-        if (!crosses) continue;
-        if (prev.x < px && cur.x < px) {
-            result = -result;
-            continue;
-        }
-        // cur.y differs from prev.y here, so the division is safe.
-        const double cross = prev.x == cur.x ? double(prev.x)
-                                             : (double(cur.x) - prev.x) * (double(py) - prev.y) /
-                                                       (double(cur.y) - prev.y) +
-                                                   prev.x;
-        if (double(px) == cross) return 0;
-        if (double(px) > cross) result = -result;
-    }
-    return result;
+    return geom::LocateXY(pts, n, p->x, p->y);
 }
 
 int PTN7(const POINT2D* p, const POINT2D* pts, int n, int32_t tol) {

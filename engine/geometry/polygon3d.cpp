@@ -20,6 +20,7 @@ using geom::Dot;
 using geom::IsPointList;
 using geom::kPi;
 using geom::Len;
+using geom::LocateXY;
 using geom::Round;
 using geom::SameXY;
 using geom::SameXYZ;
@@ -36,36 +37,6 @@ namespace {
 void ToHorizontal(const POINT3D* src, int n, POINT3D* dst, double az, double ax) {
     PTM7(src, n, dst, az);
     PT312(dst, n, dst, 0.0, ax, 0.0);
-}
-
-// The point-in-polygon rule of the kernel on the plan of a POINT3D table.
-int LocateXY(const POINT3D* pts, int n, int32_t px, int32_t py) {
-    if (n < 3) return -1;
-    int result = -1;
-    POINT3D prev = pts[n - 1];
-    for (int i = 0; i < n; prev = pts[i], ++i) {
-        const POINT3D cur = pts[i];
-        if ((prev.x > px && cur.x > px) || (prev.y < py && cur.y < py) ||
-            (prev.y > py && cur.y > py))
-            continue;
-        if ((prev.x == px && prev.y == py) || (cur.x == px && cur.y == py)) return 0;
-        if (prev.y == py && cur.y == py && px >= std::min(prev.x, cur.x) &&
-            px <= std::max(prev.x, cur.x))
-            return 0;
-        const bool crosses = (prev.y >= py && cur.y < py) || (cur.y >= py && prev.y < py);
-        if (!crosses) continue;
-        if (prev.x < px && cur.x < px) {
-            result = -result;
-            continue;
-        }
-        const double cross = prev.x == cur.x ? double(prev.x)
-                                             : (double(cur.x) - prev.x) * (double(py) - prev.y) /
-                                                       (double(cur.y) - prev.y) +
-                                                   prev.x;
-        if (double(px) == cross) return 0;
-        if (double(px) > cross) result = -result;
-    }
-    return result;
 }
 
 // The corner normal of the ring o started at point r (as POINT3D::Polygon_GetCornerNormal
@@ -194,7 +165,10 @@ int POINT3D::Polygon_GetBoxPlacement(const POINT3D* pts, int n, POINT2D* size, P
 int POINT3D::Polygon_LocatePointXY(const POINT3D* pts, int n, const POINT3D* p, int dropLast) {
     if (!pts || !p) return -1;
     if (n < 3) return -1;
-    return LocateXY(pts, dropLast ? n - 1 : n, p->x, p->y);
+    if (dropLast) --n;
+    // Unlike PT221, a ring left with two points after the drop is outside.
+    if (n < 3) return -1;
+    return LocateXY(pts, n, p->x, p->y);
 }
 
 int POINT3D::Polygon_ArePointsInPlane(const POINT3D* pts, int n, const POINT3D* points, int m,
