@@ -182,4 +182,35 @@ template <class P> bool CornerNormal(const P* pts, int n, POINT3DD* out) {
     return false;
 }
 
+// Lays a polygon flat: turned about Z by az, then about X by ax, so that its plane is
+// horizontal, every point at the height of the first; a segment is laid along +y. turnZ and
+// turnX are the point type's own turns, called as turn(src, n, dst, angle).
+template <class P, class TurnZ, class TurnX>
+void SetHorizontal(const P* src, int n, P* dst, double* az, double* ax, const POINT3DD* normal,
+                   TurnZ turnZ, TurnX turnX) {
+    double a = 0.0, b = 0.0;
+    if (!src || n <= 1) {
+        if (az) *az = 0.0;
+        if (ax) *ax = 0.0;
+        return;
+    }
+    if (n == 2 && !normal) {
+        a = kPi / 2 - Direction(double(src[1].y) - src[0].y, double(src[1].x) - src[0].x);
+        P seg[2];
+        turnZ(src, 2, seg, a);
+        b = -Direction(double(seg[1].z) - seg[0].z, double(seg[1].y) - seg[0].y);
+        if (dst) turnX(seg, 2, dst, b);
+    } else {
+        P::Polygon_GetHorizontalAngles(src, n, &a, &b, normal);
+        if (dst) {
+            turnZ(src, n, dst, a);
+            turnX(dst, n, dst, b);
+            for (int i = 1; i < n; ++i)
+                dst[i].z = dst[0].z;
+        }
+    }
+    if (az) *az = a;
+    if (ax) *ax = b;
+}
+
 } // namespace geom

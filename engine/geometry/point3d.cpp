@@ -458,57 +458,18 @@ int POINT3DD::Polygon_GetHorizontalAngles(const POINT3DD* pts, int n, double* az
 
 void POINT3D::Polygon_SetHorizontal(const POINT3D* src, int n, POINT3D* dst, double* az, double* ax,
                                     const POINT3DD* normal) {
-    double a = 0.0, b = 0.0;
-    if (!src || n <= 1) {
-        if (az) *az = 0.0;
-        if (ax) *ax = 0.0;
-        return;
-    }
-    if (n == 2 && !normal) {
-        a = geom::kPi / 2 -
-            geom::Direction(double(src[1].y) - src[0].y, double(src[1].x) - src[0].x);
-        POINT3D seg[2];
-        PTM7(src, 2, seg, a);
-        b = -geom::Direction(double(seg[1].z) - seg[0].z, double(seg[1].y) - seg[0].y);
-        if (dst) PT312(seg, 2, dst, 0.0, b, 0.0);
-    } else {
-        Polygon_GetHorizontalAngles(src, n, &a, &b, normal);
-        if (dst) {
-            PTM7(src, n, dst, a);
-            PT312(dst, n, dst, 0.0, b, 0.0);
-            for (int i = 1; i < n; ++i)
-                dst[i].z = dst[0].z;
-        }
-    }
-    if (az) *az = a;
-    if (ax) *ax = b;
+    geom::SetHorizontal(
+        src, n, dst, az, ax, normal,
+        [](const POINT3D* s, int m, POINT3D* d, double a) { PTM7(s, m, d, a); },
+        [](const POINT3D* s, int m, POINT3D* d, double b) { PT312(s, m, d, 0.0, b, 0.0); });
 }
 
 void POINT3DD::Polygon_SetHorizontal(const POINT3DD* src, int n, POINT3DD* dst, double* az,
                                      double* ax, const POINT3DD* normal) {
-    double a = 0.0, b = 0.0;
-    if (!src || n <= 1) {
-        if (az) *az = 0.0;
-        if (ax) *ax = 0.0;
-        return;
-    }
-    if (n == 2 && !normal) {
-        a = geom::kPi / 2 - geom::Direction(src[1].y - src[0].y, src[1].x - src[0].x);
-        POINT3DD seg[2];
-        Tab_Rotate(src, 2, seg, a, 0.0, 0.0);
-        b = -geom::Direction(seg[1].z - seg[0].z, seg[1].y - seg[0].y);
-        if (dst) Tab_Rotate(seg, 2, dst, 0.0, b, 0.0);
-    } else {
-        Polygon_GetHorizontalAngles(src, n, &a, &b, normal);
-        if (dst) {
-            Tab_Rotate(src, n, dst, a, 0.0, 0.0);
-            Tab_Rotate(dst, n, dst, 0.0, b, 0.0);
-            for (int i = 1; i < n; ++i)
-                dst[i].z = dst[0].z;
-        }
-    }
-    if (az) *az = a;
-    if (ax) *ax = b;
+    geom::SetHorizontal(
+        src, n, dst, az, ax, normal,
+        [](const POINT3DD* s, int m, POINT3DD* d, double a) { Tab_Rotate(s, m, d, a, 0.0, 0.0); },
+        [](const POINT3DD* s, int m, POINT3DD* d, double b) { Tab_Rotate(s, m, d, 0.0, b, 0.0); });
 }
 
 void POINT3D::Polygon_RestoreFromHorizontal(POINT3D* pts, int n, double az, double ax) {

@@ -137,31 +137,10 @@ int POINT3DF::Polygon_GetHorizontalAngles(const POINT3DF* pts, int n, double* az
 
 void POINT3DF::Polygon_SetHorizontal(const POINT3DF* src, int n, POINT3DF* dst, double* az,
                                      double* ax, const POINT3DD* normal) {
-    double a = 0.0, b = 0.0;
-    if (!src || n <= 1) {
-        if (az) *az = 0.0;
-        if (ax) *ax = 0.0;
-        return;
-    }
-    if (n == 2 && !normal) {
-        // A segment is laid along +y.
-        a = geom::kPi / 2 -
-            geom::Direction(double(src[1].y) - src[0].y, double(src[1].x) - src[0].x);
-        POINT3DF seg[2];
-        Tab_Rotate(src, 2, seg, a, 0.0, 0.0);
-        b = -geom::Direction(double(seg[1].z) - seg[0].z, double(seg[1].y) - seg[0].y);
-        if (dst) Tab_Rotate(seg, 2, dst, 0.0, b, 0.0);
-    } else {
-        Polygon_GetHorizontalAngles(src, n, &a, &b, normal);
-        if (dst) {
-            Tab_Rotate(src, n, dst, a, 0.0, 0.0);
-            Tab_Rotate(dst, n, dst, 0.0, b, 0.0);
-            for (int i = 1; i < n; ++i)
-                dst[i].z = dst[0].z;
-        }
-    }
-    if (az) *az = a;
-    if (ax) *ax = b;
+    geom::SetHorizontal(
+        src, n, dst, az, ax, normal,
+        [](const POINT3DF* s, int m, POINT3DF* d, double a) { Tab_Rotate(s, m, d, a, 0.0, 0.0); },
+        [](const POINT3DF* s, int m, POINT3DF* d, double b) { Tab_Rotate(s, m, d, 0.0, b, 0.0); });
 }
 
 int POINT3DF::Tab_ToPlan2DF(const POINT3DF* src, int n, POINT2DF* dst, int skipRepeats) {
