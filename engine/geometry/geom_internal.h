@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
 
@@ -54,6 +55,48 @@ template <class P> int LocateXY(const P* pts, int n, int32_t px, int32_t py) {
         if (double(px) > cross) result = -result;
     }
     return result;
+}
+
+// The turn sum rule of Polygon_IsClockwise for plane rings: the ring ends at its first return
+// to point 0 (from point 3 on), edges of zero length are passed over, and the ring is
+// clockwise when the turns from edge to edge add up above 0. With exactReversals, an edge
+// that goes straight back turns by pi against the side of the turn before it.
+template <class P> int RingIsClockwise(const P* pts, int n, bool exactReversals) {
+    if (!pts || n < 3) return 0;
+    for (int k = 3; k < n; ++k)
+        if (SameXY(pts[k], pts[0])) {
+            n = k;
+            break;
+        }
+    auto dir = [&](int from, int to) {
+        return Atan2(double(pts[to].y) - pts[from].y, double(pts[to].x) - pts[from].x);
+    };
+    // The direction of the last non-zero edge before the edge that ends at point 0.
+    double prev = 0.0;
+    bool found = false;
+    for (int k = n - 1; k >= 1 && !found; --k)
+        if (!SameXY(pts[k - 1], pts[k])) {
+            prev = dir(k - 1, k);
+            found = true;
+        }
+    if (!found) return 0;
+    double sum = 0.0, lastTurn = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const int from = k == 0 ? n - 1 : k - 1;
+        if (SameXY(pts[from], pts[k])) continue;
+        const double a = dir(from, k);
+        double turn;
+        if (exactReversals && AG4(prev, a + kPi, 1e-6))
+            turn = lastTurn >= 0.0 ? -kPi : kPi;
+        else
+            turn = prev - a;
+        if (turn > kPi) turn -= kTwoPi;
+        if (turn < -kPi) turn += kTwoPi;
+        sum += turn;
+        lastTurn = turn;
+        prev = a;
+    }
+    return sum > 0.0 ? 1 : 0;
 }
 
 // A vector in space, in doubles, and the products the face and path routines use.
