@@ -153,6 +153,27 @@ int AddRef(LIST* refs, LIST* sizes, LIST* axes, int16_t r, int32_t size, int16_t
     return 1;
 }
 
+// Packs the ratios of n points four to a slot of slotSize bytes, the last slot filled up with
+// copies of the last point, and marks dst, a copy of src, as packed.
+template <class PP, class VP, class Pack>
+int PackPoints(const PRIMITIVE* src, const VP* points, int n, PRIMITIVE* dst, LIST* out,
+               int slotSize, Pack pack) {
+    if (!src || !dst || !out || out->itemSize != slotSize || n < 0 || (n > 0 && !points)) return 0;
+    const int items = n / 4 + (n % 4 ? 1 : 0);
+    std::vector<PP> packed;
+    try {
+        packed.resize(size_t(items) * 4);
+    } catch (...) {
+        return 0;
+    }
+    for (int i = 0; i < items * 4; ++i)
+        packed[i] = i < n ? pack(points[i]) : packed[n - 1];
+    if (items > 0 && !out->AddItems(packed.data(), items)) return 0;
+    *dst = *src;
+    dst->flagsB |= kPrimPacked;
+    return 1;
+}
+
 bool RefListsOk(const LIST* refs, const LIST* sizes, const LIST* axes) {
     return refs && sizes && axes && refs->itemSize == 2 && sizes->itemSize == 4 &&
            axes->itemSize == 2 && refs->count == sizes->count && refs->count == axes->count;
@@ -541,47 +562,16 @@ int PRIMITIVE_Can3DBePacked(const PRIMITIVE* prim, const VPOINT3D* points, int n
 
 int PRIMITIVE_Pack2DPoints(const PRIMITIVE* src, const VPOINT2D* points, int n, PRIMITIVE* dst,
                            LIST* out) {
-    if (!src || !dst || !out || out->itemSize != 16 || n < 0 || (n > 0 && !points)) return 0;
-    const int items = n / 4 + (n % 4 ? 1 : 0);
-    std::vector<PACKPOINT2D> packed;
-    try {
-        packed.resize(size_t(items) * 4);
-    } catch (...) {
-        return 0;
-    }
-    for (int i = 0; i < items * 4; ++i) {
-        if (i < n)
-            packed[i] = PACKPOINT2D{PackRatio(points[i].axis[0]), PackRatio(points[i].axis[1])};
-        else
-            packed[i] = packed[n - 1];
-    }
-    if (items > 0 && !out->AddItems(packed.data(), items)) return 0;
-    *dst = *src;
-    dst->flagsB |= kPrimPacked;
-    return 1;
+    return PackPoints<PACKPOINT2D>(src, points, n, dst, out, 16, [](const VPOINT2D& p) {
+        return PACKPOINT2D{PackRatio(p.axis[0]), PackRatio(p.axis[1])};
+    });
 }
 
 int PRIMITIVE_Pack3DPoints(const PRIMITIVE* src, const VPOINT3D* points, int n, PRIMITIVE* dst,
                            LIST* out) {
-    if (!src || !dst || !out || out->itemSize != 32 || n < 0 || (n > 0 && !points)) return 0;
-    const int items = n / 4 + (n % 4 ? 1 : 0);
-    std::vector<PACKPOINT3D> packed;
-    try {
-        packed.resize(size_t(items) * 4);
-    } catch (...) {
-        return 0;
-    }
-    for (int i = 0; i < items * 4; ++i) {
-        if (i < n)
-            packed[i] = PACKPOINT3D{PackRatio(points[i].axis[0]), PackRatio(points[i].axis[1]),
-                                    PackRatio(points[i].axis[2]), 0};
-        else
-            packed[i] = packed[n - 1];
-    }
-    if (items > 0 && !out->AddItems(packed.data(), items)) return 0;
-    *dst = *src;
-    dst->flagsB |= kPrimPacked;
-    return 1;
+    return PackPoints<PACKPOINT3D>(src, points, n, dst, out, 32, [](const VPOINT3D& p) {
+        return PACKPOINT3D{PackRatio(p.axis[0]), PackRatio(p.axis[1]), PackRatio(p.axis[2]), 0};
+    });
 }
 
 void PRIMITIVE_ResolveExtraBlock(VREFPAIR* dst, const VREFPAIR* pairs,
