@@ -1,6 +1,6 @@
-// Helpers shared by the space-point modules of the geometry kernel (POINT3D, POINT3DD and
-// POINT3DF tables, faces, paths): one definition each, so that the integer, double and float
-// variants of a routine keep the same rules. Internal to engine/geometry.
+// Helpers shared by the point modules of the geometry kernel (plane and space tables, faces,
+// paths): one definition each, so that the integer, double and float variants of a routine
+// keep the same rules. Internal to engine/geometry.
 #pragma once
 
 #include "engine/base/list.h"
@@ -97,6 +97,21 @@ template <class P> int RingIsClockwise(const P* pts, int n, bool exactReversals)
         prev = a;
     }
     return sum > 0.0 ? 1 : 0;
+}
+
+// Smallest and largest x and y of a plane table into out[0] and out[1]; with no points they
+// stay at +big and -big.
+template <class P, class T> void PlanBounds(P* out, const P* pts, int n, T big) {
+    if (!out) return;
+    out[0] = {big, big};
+    out[1] = {-big, -big};
+    if (!pts) return;
+    for (int i = 0; i < n; ++i) {
+        out[0].x = std::min(out[0].x, pts[i].x);
+        out[0].y = std::min(out[0].y, pts[i].y);
+        out[1].x = std::max(out[1].x, pts[i].x);
+        out[1].y = std::max(out[1].y, pts[i].y);
+    }
 }
 
 // A vector in space, in doubles, and the products the face and path routines use.

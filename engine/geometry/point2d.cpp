@@ -458,16 +458,7 @@ void POINT2DD::Tab_FromPoint2D(POINT2DD* dst, int n, const POINT2D* src) {
 }
 
 void POINT2DD::Tab_GetBounds(POINT2DD* out, const POINT2DD* pts, int n) {
-    if (!out) return;
-    out[0] = {double(FLT_MAX), double(FLT_MAX)};
-    out[1] = {-double(FLT_MAX), -double(FLT_MAX)};
-    if (!pts) return;
-    for (int i = 0; i < n; ++i) {
-        out[0].x = std::min(out[0].x, pts[i].x);
-        out[0].y = std::min(out[0].y, pts[i].y);
-        out[1].x = std::max(out[1].x, pts[i].x);
-        out[1].y = std::max(out[1].y, pts[i].y);
-    }
+    geom::PlanBounds(out, pts, n, double(FLT_MAX));
 }
 
 double POINT2DD::GetDistanceTo(const POINT2DD* other) const {
