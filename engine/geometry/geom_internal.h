@@ -7,6 +7,7 @@
 #include "engine/base/number.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/worktable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,5 +271,23 @@ void SetHorizontal(const P* src, int n, P* dst, double* az, double* ax, const PO
     if (az) *az = a;
     if (ax) *ax = b;
 }
+
+// A polygon laid flat for the plane routines: its points turned horizontal, their plan, and
+// the two angles that turn them back.
+struct FlatPolygon {
+    WorkTable<POINT3D> turned;
+    WorkTable<POINT2D> plan;
+    double az = 0.0, ax = 0.0;
+
+    // False when a scratch table cannot grow (its growth has shown the memory box).
+    bool Load(const POINT3D* pts, int n) {
+        POINT3D* t = turned.Resize(n);
+        POINT2D* q = plan.Resize(n);
+        if (!t || !q) return false;
+        POINT3D::Polygon_SetHorizontal(pts, n, t, &az, &ax, nullptr);
+        POINT3D::Tab_ToPoint2D(t, n, q);
+        return true;
+    }
+};
 
 } // namespace geom

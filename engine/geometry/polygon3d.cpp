@@ -466,20 +466,16 @@ int POINT3D::Polygon_GetGridCells(const POINT3D* pts, int n, const POINT3D* base
                                   int32_t sy, double angle, LIST* out) {
     if (!pts || !base || !IsPointList(out)) return 0;
     if (n < 2) return 1;
-    WorkTable<POINT3D> work;
-    WorkTable<POINT2D> plan;
-    POINT3D* t = work.Resize(n);
-    POINT2D* q = plan.Resize(n);
-    if (!t || !q) return 0;
-    double az = 0.0, ax = 0.0;
-    Polygon_SetHorizontal(pts, n, t, &az, &ax, nullptr);
-    Tab_ToPoint2D(t, n, q);
+    geom::FlatPolygon flat;
+    if (!flat.Load(pts, n)) return 0;
+    const POINT3D* t = flat.turned.Data();
+    const double az = flat.az, ax = flat.ax;
     POINT3D b;
     ToHorizontal(base, 1, &b, az, ax);
     const POINT2D origin{b.x, b.y};
     LIST cells;
     cells.Create(16, int(sizeof(POINT2D)));
-    POINT2D::Polygon_GetGridCells(q, n, &origin, sx, sy, angle, &cells, nullptr);
+    POINT2D::Polygon_GetGridCells(flat.plan.Data(), n, &origin, sx, sy, angle, &cells, nullptr);
     const int m = cells.count;
     int ok = 1;
     if (m > 0) {
