@@ -34,20 +34,6 @@ double NormalizeAngle(double a) {
     return *AG2(&a);
 }
 
-void TrigSlot::Update(double a) {
-    if (a == angle) return;
-    angle = a;
-    cos = std::cos(a);
-    sin = std::sin(a);
-}
-
-void TrigSlotF::Update(float a) {
-    if (a == angle) return;
-    angle = a;
-    cos = std::cos(a);
-    sin = std::sin(a);
-}
-
 TrigCaches& Caches() {
     return gCaches;
 }

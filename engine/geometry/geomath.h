@@ -3,6 +3,7 @@
 // rotation routines (process-wide, with a reset for tests).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace geom {
@@ -46,22 +47,23 @@ inline int Sign(Wide v) {
 }
 
 // One cosine and sine cache: the last angle with its cosine and sine; recomputed only when
-// the angle differs from the cached one (exact comparison).
-struct TrigSlot {
-    double angle = 0.0;
-    double cos = 1.0;
-    double sin = 0.0;
-    void Update(double a);
+// the angle differs from the cached one (exact comparison). T is double, or float for the
+// float vectors, whose cosine and sine are computed in float.
+template <class T> struct BasicTrigSlot {
+    T angle = T(0);
+    T cos = T(1);
+    T sin = T(0);
+    void Update(T a) {
+        if (a == angle) return;
+        angle = a;
+        cos = std::cos(a);
+        sin = std::sin(a);
+    }
     // A slot at cosine 1 and sine 0 leaves coordinates untouched, so its turn is skipped.
-    bool IsIdentity() const { return cos == 1.0 && sin == 0.0; }
+    bool IsIdentity() const { return cos == T(1) && sin == T(0); }
 };
-struct TrigSlotF {
-    float angle = 0.0f;
-    float cos = 1.0f;
-    float sin = 0.0f;
-    void Update(float a);
-    bool IsIdentity() const { return cos == 1.0f && sin == 0.0f; }
-};
+using TrigSlot = BasicTrigSlot<double>;
+using TrigSlotF = BasicTrigSlot<float>;
 
 // Every cache of the kernel's rotation routines, in one place.
 struct TrigCaches {

@@ -73,23 +73,32 @@ template <class P> int MeasuredCount(const P* pts, int n) {
     return n > 1 && IsLooped(pts, n) ? n - 1 : n;
 }
 
+// Calls f(c, p, k, q, left) for each arc of the path: its centre, its start, middle and end
+// points, and whether the middle point lies on the left of the chord from start to end.
+template <class P, class F> void ForEachArc(const P* pts, int n, const uint32_t* props, F f) {
+    const int m = MeasuredCount(pts, n);
+    for (int i = 0; i < m; ++i) {
+        POINT2DD c, t[3];
+        if (!GetArcCircle(pts, n, props, i, &c, t)) continue;
+        f(c, t[0], t[1], t[2], t[1].IsOnTheLeftOfVector(t[0].x, t[0].y, t[2].x, t[2].y) == 1);
+    }
+}
+
 template <class P> double PathLength(const P* pts, int n, const uint32_t* props) {
     if (!pts || n < 2) return 0.0;
     double len = 0.0;
     for (int i = 1; i < n; ++i)
         len += Dist(D(pts[i - 1]), D(pts[i]));
     if (!props) return len;
-    const int m = MeasuredCount(pts, n);
-    for (int i = 0; i < m; ++i) {
-        POINT2DD c, t[3];
-        if (!GetArcCircle(pts, n, props, i, &c, t)) continue;
-        const POINT2DD &p = t[0], &k = t[1], &q = t[2];
-        if (k.IsOnTheLeftOfVector(p.x, p.y, q.x, q.y) == 1)
-            len += POINT2DD::Arc_GetLength(&c, &k, &p) + POINT2DD::Arc_GetLength(&c, &q, &k);
-        else
-            len += POINT2DD::Arc_GetLength(&c, &p, &k) + POINT2DD::Arc_GetLength(&c, &k, &q);
-        len -= Dist(p, k) + Dist(k, q);
-    }
+    ForEachArc(
+        pts, n, props,
+        [&](const POINT2DD& c, const POINT2DD& p, const POINT2DD& k, const POINT2DD& q, bool left) {
+            if (left)
+                len += POINT2DD::Arc_GetLength(&c, &k, &p) + POINT2DD::Arc_GetLength(&c, &q, &k);
+            else
+                len += POINT2DD::Arc_GetLength(&c, &p, &k) + POINT2DD::Arc_GetLength(&c, &k, &q);
+            len -= Dist(p, k) + Dist(k, q);
+        });
     return len;
 }
 
@@ -105,20 +114,17 @@ template <class P> double PolygonArea(const P* pts, int n, const uint32_t* props
         else
             area += t;
     }
-    if (props) {
-        const int m = MeasuredCount(pts, n);
-        for (int i = 0; i < m; ++i) {
-            POINT2DD c, t[3];
-            if (!GetArcCircle(pts, n, props, i, &c, t)) continue;
-            const POINT2DD &p = t[0], &k = t[1], &q = t[2];
-            if (k.IsOnTheLeftOfVector(p.x, p.y, q.x, q.y) == 1)
-                area += POINT2DD::Arc_GetSegmentArea(&c, &k, &p) +
-                        POINT2DD::Arc_GetSegmentArea(&c, &q, &k);
-            else
-                area -= POINT2DD::Arc_GetSegmentArea(&c, &p, &k) +
-                        POINT2DD::Arc_GetSegmentArea(&c, &k, &q);
-        }
-    }
+    if (props)
+        ForEachArc(pts, n, props,
+                   [&](const POINT2DD& c, const POINT2DD& p, const POINT2DD& k, const POINT2DD& q,
+                       bool left) {
+                       if (left)
+                           area += POINT2DD::Arc_GetSegmentArea(&c, &k, &p) +
+                                   POINT2DD::Arc_GetSegmentArea(&c, &q, &k);
+                       else
+                           area -= POINT2DD::Arc_GetSegmentArea(&c, &p, &k) +
+                                   POINT2DD::Arc_GetSegmentArea(&c, &k, &q);
+                   });
     return std::fabs(area);
 }
 

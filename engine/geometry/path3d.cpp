@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -10,21 +11,14 @@
 #include <cmath>
 #include <cstdlib>
 
+using geom::IsPointList;
 using geom::kPi;
-
+using geom::SameXYZ;
 using geom::WorkTable;
 
 namespace {
 
-bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 constexpr int kMaxArcSegments = 1 << 20;
-
-bool IsPointList(const LIST* list) {
-    return list && list->itemSize == int(sizeof(POINT3D));
-}
 
 // The path in its own plane with the property bytes as words, for the plane routines.
 struct PlanePath {

@@ -1,6 +1,7 @@
 #include "engine/geometry/pathtools.h"
 
 #include "engine/base/list.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -9,42 +10,19 @@
 #include <cmath>
 #include <cstdint>
 
+using geom::CrossV;
+using geom::Dot;
 using geom::kPi;
+using geom::Len;
 using geom::Round;
+using geom::Sub;
+using geom::Unit;
+using geom::UnitNormal;
 using geom::WorkTable;
 
+using V = geom::V3;
+
 namespace {
-
-struct V {
-    double x, y, z;
-};
-inline V Sub(const POINT3D& a, const POINT3D& b) {
-    return V{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
-}
-inline double Dot(const V& a, const V& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline V CrossV(const V& a, const V& b) {
-    return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double Len(const V& a) {
-    return std::sqrt(Dot(a, a));
-}
-// Divided by its length unless that is below 1e-6.
-inline V Unit(V a) {
-    const double l = Len(a);
-    if (l > 1e-6) a = V{a.x / l, a.y / l, a.z / l};
-    return a;
-}
-
-bool UnitNormal(const POINT3D* pts, int n, V* out) {
-    POINT3DD nrm;
-    if (!POINT3D::Polygon_GetNormal(pts, n, &nrm)) return false;
-    const double l = nrm.GetLength();
-    if (l <= 1e-6) return false;
-    *out = V{nrm.x / l, nrm.y / l, nrm.z / l};
-    return true;
-}
 
 int AddPoint(LIST* out, double x, double y, double z) {
     const POINT3D p{Round(x), Round(y), Round(z), 0};
@@ -247,20 +225,14 @@ void POINT3D::Polygon_MoveAlongNormal(POINT3D* pts, int n, float d) {
 
 int POINT3D::Polygon_LocatePoint(const POINT3D* pts, int n, const POINT3D* p) {
     if (!pts || !p || n < 3) return -1;
-    WorkTable<POINT3D> work;
-    WorkTable<POINT2D> plan;
-    POINT3D* t = work.Resize(n);
-    POINT2D* q = plan.Resize(n);
+    geom::FlatPolygon flat;
     // The scratch tables' growth has shown the memory box; outside is the neutral answer.
-    if (!t || !q) return -1;
-    double az = 0.0, ax = 0.0;
-    Polygon_SetHorizontal(pts, n, t, &az, &ax, nullptr);
-    Tab_ToPoint2D(t, n, q);
+    if (!flat.Load(pts, n)) return -1;
     POINT3D tp;
-    PTM7(p, 1, &tp, az);
-    PT312(&tp, 1, &tp, 0.0, ax, 0.0);
+    PTM7(p, 1, &tp, flat.az);
+    PT312(&tp, 1, &tp, 0.0, flat.ax, 0.0);
     const POINT2D pp{tp.x, tp.y};
-    return PT221(&pp, q, n, 0);
+    return PT221(&pp, flat.plan.Data(), n, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -269,20 +241,16 @@ int POINT3D::Polygon_LocatePoint(const POINT3D* pts, int n, const POINT3D* p) {
 int PT402(const POINT3D* src, int n, POINT3D* dst, int32_t d) {
     if (n < 2) return 1;
     if (!src || !dst) return 0;
-    WorkTable<POINT3D> work;
-    WorkTable<POINT2D> plan;
-    POINT3D* t = work.Resize(n);
-    POINT2D* q = plan.Resize(n);
-    if (!t || !q) return 0;
-    double az = 0.0, ax = 0.0;
-    POINT3D::Polygon_SetHorizontal(src, n, t, &az, &ax, nullptr);
-    POINT3D::Tab_ToPoint2D(t, n, q);
+    geom::FlatPolygon flat;
+    if (!flat.Load(src, n)) return 0;
+    POINT3D* t = flat.turned.Data();
+    POINT2D* q = flat.plan.Data();
     if (!POINT2D::Polygon_Offset(q, n, q, d)) return 0;
     for (int i = 0; i < n; ++i) {
         t[i].x = q[i].x;
         t[i].y = q[i].y;
     }
-    POINT3D::Polygon_RestoreFromHorizontal(t, n, az, ax);
+    POINT3D::Polygon_RestoreFromHorizontal(t, n, flat.az, flat.ax);
     for (int i = 0; i < n; ++i)
         dst[i] = t[i];
     return 1;

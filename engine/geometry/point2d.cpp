@@ -1,6 +1,7 @@
 #include "engine/geometry/point2d.h"
 
 #include "engine/base/list.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "platform/kernel/codepage.h"
 
@@ -270,33 +271,7 @@ int PTN13(const POINT2D* p, const POINT2D* step, POINT2D* out, int32_t tol) {
 int PT221(const POINT2D* p, const POINT2D* pts, int n, int dropLast) {
     if (!p || !pts || n < 3) return -1;
     if (dropLast) --n;
-    int result = -1;
-    const int32_t px = p->x, py = p->y;
-    POINT2D prev = pts[n - 1];
-    for (int i = 0; i < n; prev = pts[i], ++i) {
-        const POINT2D cur = pts[i];
-        if ((prev.x > px && cur.x > px) || (prev.y < py && cur.y < py) ||
-            (prev.y > py && cur.y > py))
-            continue;
-        if ((prev.x == px && prev.y == py) || (cur.x == px && cur.y == py)) return 0;
-        if (prev.y == py && cur.y == py && px >= std::min(prev.x, cur.x) &&
-            px <= std::max(prev.x, cur.x))
-            return 0;
-        const bool crosses = (prev.y >= py && cur.y < py) || (cur.y >= py && prev.y < py);
-        if (!crosses) continue;
-        if (prev.x < px && cur.x < px) {
-            result = -result;
-            continue;
-        }
-        // cur.y differs from prev.y here, so the division is safe.
-        const double cross = prev.x == cur.x ? double(prev.x)
-                                             : (double(cur.x) - prev.x) * (double(py) - prev.y) /
-                                                       (double(cur.y) - prev.y) +
-                                                   prev.x;
-        if (double(px) == cross) return 0;
-        if (double(px) > cross) result = -result;
-    }
-    return result;
+    return geom::LocateXY(pts, n, p->x, p->y);
 }
 
 int PTN7(const POINT2D* p, const POINT2D* pts, int n, int32_t tol) {
@@ -483,16 +458,7 @@ void POINT2DD::Tab_FromPoint2D(POINT2DD* dst, int n, const POINT2D* src) {
 }
 
 void POINT2DD::Tab_GetBounds(POINT2DD* out, const POINT2DD* pts, int n) {
-    if (!out) return;
-    out[0] = {double(FLT_MAX), double(FLT_MAX)};
-    out[1] = {-double(FLT_MAX), -double(FLT_MAX)};
-    if (!pts) return;
-    for (int i = 0; i < n; ++i) {
-        out[0].x = std::min(out[0].x, pts[i].x);
-        out[0].y = std::min(out[0].y, pts[i].y);
-        out[1].x = std::max(out[1].x, pts[i].x);
-        out[1].y = std::max(out[1].y, pts[i].y);
-    }
+    geom::PlanBounds(out, pts, n, double(FLT_MAX));
 }
 
 double POINT2DD::GetDistanceTo(const POINT2DD* other) const {

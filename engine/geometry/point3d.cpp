@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/string.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "platform/kernel/codepage.h"
 
@@ -11,35 +12,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+using geom::AnglesFromNormal;
+using geom::CornerNormal;
 using geom::Round;
+using geom::SameXYZ;
 using geom::TrigSlot;
 using geom::Trunc;
+using geom::Turn3;
+using geom::TurnX;
+using geom::TurnY;
+using geom::TurnZ;
+using geom::UpdateTurn3;
+using geom::V3;
 
 namespace {
-
-struct V3 {
-    double x, y, z;
-};
-
-// The three turns of the kernel; a slot at cosine 1 and sine 0 passes the vector unchanged.
-void TurnZ(V3& v, const TrigSlot& s) {
-    if (s.IsIdentity()) return;
-    const double x = v.x * s.cos - v.y * s.sin;
-    v.y = v.x * s.sin + v.y * s.cos;
-    v.x = x;
-}
-void TurnX(V3& v, const TrigSlot& s) {
-    if (s.IsIdentity()) return;
-    const double y = v.y * s.cos - v.z * s.sin;
-    v.z = v.y * s.sin + v.z * s.cos;
-    v.y = y;
-}
-void TurnY(V3& v, const TrigSlot& s) {
-    if (s.IsIdentity()) return;
-    const double x = v.x * s.cos + v.z * s.sin;
-    v.z = v.z * s.cos - v.x * s.sin;
-    v.x = x;
-}
 
 V3 ToV3(const POINT3D& p) {
     return V3{double(p.x), double(p.y), double(p.z)};
@@ -50,81 +36,6 @@ V3 ToV3(const POINT3DD& p) {
 
 double Length3(double x, double y, double z) {
     return std::sqrt(x * x + y * y + z * z);
-}
-
-bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// Slots of the three-angle turn, brought to the given angles.
-void UpdateShared(double az, double ax, double ay) {
-    geom::TrigCaches& c = geom::Caches();
-    c.y.Update(ay);
-    c.x.Update(ax);
-    c.z.Update(az);
-}
-
-V3 Turn3(V3 v) {
-    const geom::TrigCaches& c = geom::Caches();
-    TurnY(v, c.y);
-    TurnX(v, c.x);
-    TurnZ(v, c.z);
-    return v;
-}
-
-// The normal sum of a polygon; `threshold` decides when it is degenerate.
-template <class P> int NormalOf(const P* pts, int n, POINT3DD* out, double threshold) {
-    POINT3DD sum{0.0, 0.0, 0.0};
-    if (pts && n >= 3) {
-        const double x0 = pts[0].x, y0 = pts[0].y, z0 = pts[0].z;
-        for (int i = 2; i < n; ++i) {
-            const double ux = pts[i - 1].x - x0, uy = pts[i - 1].y - y0, uz = pts[i - 1].z - z0;
-            const double vx = pts[i].x - x0, vy = pts[i].y - y0, vz = pts[i].z - z0;
-            sum.x += uy * vz - uz * vy;
-            sum.y += uz * vx - ux * vz;
-            sum.z += ux * vy - uy * vx;
-        }
-    }
-    const bool flat = std::fabs(sum.x) < threshold && std::fabs(sum.y) < threshold &&
-                      std::fabs(sum.z) < threshold;
-    if (n < 3 || !pts || flat) {
-        if (out) *out = POINT3DD{0.0, 0.0, 1.0};
-        return 0;
-    }
-    if (out) *out = sum;
-    return 1;
-}
-
-// The two angles that bring the normal n onto +z: az about Z, then ax about X.
-void AnglesFromNormal(POINT3DD n, double* az, double* ax) {
-    double a = 0.0;
-    if (n.x != 0.0 || n.y != 0.0) {
-        a = -geom::Direction(n.y, n.x) - geom::kPi / 2;
-        n.y = n.x * std::sin(a) + n.y * std::cos(a);
-    }
-    double b;
-    if (n.z > 0.0 && n.y == 0.0)
-        b = 0.0;
-    else
-        b = geom::kPi / 2 - geom::Direction(n.z, n.y);
-    if (az) *az = a;
-    if (ax) *ax = b;
-}
-
-// The plane normal of the first real corner, oriented against the whole polygon's normal.
-template <class P> bool CornerNormal(const P* pts, int n, POINT3DD* out) {
-    for (int i = 0; i + 2 < n; ++i) {
-        POINT3DD c;
-        if (P::Polygon_GetNormal(&pts[i], 3, &c)) {
-            POINT3DD whole;
-            if (P::Polygon_GetNormal(pts, n, &whole) &&
-                whole.x * c.x + whole.y * c.y + whole.z * c.z > 0.0)
-                c = POINT3DD{-c.x, -c.y, -c.z};
-            *out = c;
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -379,7 +290,7 @@ int PT312(const POINT3D* src, int n, POINT3D* dst, double az, double ax, double 
 int POINT3D::Tab_Rotate3Move(const POINT3D* src, int n, POINT3D* dst, int32_t dx, int32_t dy,
                              int32_t dz, double az, double ax, double ay) {
     if (!src || !dst || n <= 0) return 0;
-    UpdateShared(az, ax, ay);
+    UpdateTurn3(az, ax, ay);
     for (int i = 0; i < n; ++i) {
         const POINT3D p = src[i];
         const V3 v = Turn3(ToV3(p));
@@ -504,11 +415,11 @@ void POINT3D::Tab_ShearEndsRotateMove(POINT3D* pts, int n, int32_t dx, int32_t d
 // Planes and normals
 
 int POINT3D::Polygon_GetNormal(const POINT3D* pts, int n, POINT3DD* out) {
-    return NormalOf(pts, n, out, 1.0);
+    return geom::PolygonNormal(pts, n, out, 1.0);
 }
 
 int POINT3DD::Polygon_GetNormal(const POINT3DD* pts, int n, POINT3DD* out) {
-    return NormalOf(pts, n, out, 0.0001);
+    return geom::PolygonNormal(pts, n, out, 0.0001);
 }
 
 int POINT3D::Polygon_GetHorizontalAngles(const POINT3D* pts, int n, double* az, double* ax,
@@ -547,57 +458,18 @@ int POINT3DD::Polygon_GetHorizontalAngles(const POINT3DD* pts, int n, double* az
 
 void POINT3D::Polygon_SetHorizontal(const POINT3D* src, int n, POINT3D* dst, double* az, double* ax,
                                     const POINT3DD* normal) {
-    double a = 0.0, b = 0.0;
-    if (!src || n <= 1) {
-        if (az) *az = 0.0;
-        if (ax) *ax = 0.0;
-        return;
-    }
-    if (n == 2 && !normal) {
-        a = geom::kPi / 2 -
-            geom::Direction(double(src[1].y) - src[0].y, double(src[1].x) - src[0].x);
-        POINT3D seg[2];
-        PTM7(src, 2, seg, a);
-        b = -geom::Direction(double(seg[1].z) - seg[0].z, double(seg[1].y) - seg[0].y);
-        if (dst) PT312(seg, 2, dst, 0.0, b, 0.0);
-    } else {
-        Polygon_GetHorizontalAngles(src, n, &a, &b, normal);
-        if (dst) {
-            PTM7(src, n, dst, a);
-            PT312(dst, n, dst, 0.0, b, 0.0);
-            for (int i = 1; i < n; ++i)
-                dst[i].z = dst[0].z;
-        }
-    }
-    if (az) *az = a;
-    if (ax) *ax = b;
+    geom::SetHorizontal(
+        src, n, dst, az, ax, normal,
+        [](const POINT3D* s, int m, POINT3D* d, double a) { PTM7(s, m, d, a); },
+        [](const POINT3D* s, int m, POINT3D* d, double b) { PT312(s, m, d, 0.0, b, 0.0); });
 }
 
 void POINT3DD::Polygon_SetHorizontal(const POINT3DD* src, int n, POINT3DD* dst, double* az,
                                      double* ax, const POINT3DD* normal) {
-    double a = 0.0, b = 0.0;
-    if (!src || n <= 1) {
-        if (az) *az = 0.0;
-        if (ax) *ax = 0.0;
-        return;
-    }
-    if (n == 2 && !normal) {
-        a = geom::kPi / 2 - geom::Direction(src[1].y - src[0].y, src[1].x - src[0].x);
-        POINT3DD seg[2];
-        Tab_Rotate(src, 2, seg, a, 0.0, 0.0);
-        b = -geom::Direction(seg[1].z - seg[0].z, seg[1].y - seg[0].y);
-        if (dst) Tab_Rotate(seg, 2, dst, 0.0, b, 0.0);
-    } else {
-        Polygon_GetHorizontalAngles(src, n, &a, &b, normal);
-        if (dst) {
-            Tab_Rotate(src, n, dst, a, 0.0, 0.0);
-            Tab_Rotate(dst, n, dst, 0.0, b, 0.0);
-            for (int i = 1; i < n; ++i)
-                dst[i].z = dst[0].z;
-        }
-    }
-    if (az) *az = a;
-    if (ax) *ax = b;
+    geom::SetHorizontal(
+        src, n, dst, az, ax, normal,
+        [](const POINT3DD* s, int m, POINT3DD* d, double a) { Tab_Rotate(s, m, d, a, 0.0, 0.0); },
+        [](const POINT3DD* s, int m, POINT3DD* d, double b) { Tab_Rotate(s, m, d, 0.0, b, 0.0); });
 }
 
 void POINT3D::Polygon_RestoreFromHorizontal(POINT3D* pts, int n, double az, double ax) {
@@ -744,7 +616,7 @@ void POINT3DD::Tab_Rotate(const POINT3DD* src, int n, POINT3DD* dst, double az, 
 void POINT3DD::Tab_RotateMove(const POINT3DD* src, int n, POINT3DD* dst, double dx, double dy,
                               double dz, double az, double ax, double ay) {
     if (!src || !dst || n <= 0) return;
-    UpdateShared(az, ax, ay);
+    UpdateTurn3(az, ax, ay);
     for (int i = 0; i < n; ++i) {
         const V3 v = Turn3(ToV3(src[i]));
         dst[i] = POINT3DD{v.x + dx, v.y + dy, v.z + dz};

@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/triangulate.h"
@@ -10,43 +11,11 @@
 #include <cfloat>
 #include <cmath>
 
+using geom::AnglesFromNormal;
+using geom::CornerNormal;
+using geom::SameXYZ;
+
 namespace {
-
-bool SameXYZ(const POINT3DF& a, const POINT3DF& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// The two angles that bring the normal onto +z: az about Z, then ax about X.
-void AnglesFromNormal(POINT3DD n, double* az, double* ax) {
-    double a = 0.0;
-    if (n.x != 0.0 || n.y != 0.0) {
-        a = -geom::Direction(n.y, n.x) - geom::kPi / 2;
-        n.y = n.x * std::sin(a) + n.y * std::cos(a);
-    }
-    double b;
-    if (n.z > 0.0 && n.y == 0.0)
-        b = 0.0;
-    else
-        b = geom::kPi / 2 - geom::Direction(n.z, n.y);
-    if (az) *az = a;
-    if (ax) *ax = b;
-}
-
-// The plane normal of the first real corner, oriented against the whole polygon's normal.
-bool CornerNormal(const POINT3DF* pts, int n, POINT3DD* out) {
-    for (int i = 0; i + 2 < n; ++i) {
-        POINT3DD c;
-        if (POINT3DF::Polygon_GetNormal(&pts[i], 3, &c)) {
-            POINT3DD whole;
-            if (POINT3DF::Polygon_GetNormal(pts, n, &whole) &&
-                whole.x * c.x + whole.y * c.y + whole.z * c.z > 0.0)
-                c = POINT3DD{-c.x, -c.y, -c.z};
-            *out = c;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool HasEqualCorners(const TRIANGLE3DF& t) {
     return SameXYZ(t.p[0], t.p[1]) || SameXYZ(t.p[1], t.p[2]) || SameXYZ(t.p[0], t.p[2]);
@@ -144,28 +113,10 @@ void POINT3DF::Tab_Rotate(const POINT3DF* src, int n, POINT3DF* dst, double az, 
 void POINT3DF::Tab_RotateMove(const POINT3DF* src, int n, POINT3DF* dst, float dx, float dy,
                               float dz, double az, double ax, double ay) {
     if (!src || !dst || n <= 0) return;
-    geom::TrigCaches& c = geom::Caches();
-    c.y.Update(ay);
-    c.x.Update(ax);
-    c.z.Update(az);
+    geom::UpdateTurn3(az, ax, ay);
     for (int i = 0; i < n; ++i) {
-        double x = src[i].x, y = src[i].y, z = src[i].z;
-        if (!c.y.IsIdentity()) {
-            const double t = x * c.y.cos + z * c.y.sin;
-            z = z * c.y.cos - x * c.y.sin;
-            x = t;
-        }
-        if (!c.x.IsIdentity()) {
-            const double t = y * c.x.cos - z * c.x.sin;
-            z = y * c.x.sin + z * c.x.cos;
-            y = t;
-        }
-        if (!c.z.IsIdentity()) {
-            const double t = x * c.z.cos - y * c.z.sin;
-            y = x * c.z.sin + y * c.z.cos;
-            x = t;
-        }
-        dst[i].Set(float(x) + dx, float(y) + dy, float(z) + dz);
+        const geom::V3 v = geom::Turn3(geom::V3{src[i].x, src[i].y, src[i].z});
+        dst[i].Set(float(v.x) + dx, float(v.y) + dy, float(v.z) + dz);
     }
 }
 
@@ -186,31 +137,10 @@ int POINT3DF::Polygon_GetHorizontalAngles(const POINT3DF* pts, int n, double* az
 
 void POINT3DF::Polygon_SetHorizontal(const POINT3DF* src, int n, POINT3DF* dst, double* az,
                                      double* ax, const POINT3DD* normal) {
-    double a = 0.0, b = 0.0;
-    if (!src || n <= 1) {
-        if (az) *az = 0.0;
-        if (ax) *ax = 0.0;
-        return;
-    }
-    if (n == 2 && !normal) {
-        // A segment is laid along +y.
-        a = geom::kPi / 2 -
-            geom::Direction(double(src[1].y) - src[0].y, double(src[1].x) - src[0].x);
-        POINT3DF seg[2];
-        Tab_Rotate(src, 2, seg, a, 0.0, 0.0);
-        b = -geom::Direction(double(seg[1].z) - seg[0].z, double(seg[1].y) - seg[0].y);
-        if (dst) Tab_Rotate(seg, 2, dst, 0.0, b, 0.0);
-    } else {
-        Polygon_GetHorizontalAngles(src, n, &a, &b, normal);
-        if (dst) {
-            Tab_Rotate(src, n, dst, a, 0.0, 0.0);
-            Tab_Rotate(dst, n, dst, 0.0, b, 0.0);
-            for (int i = 1; i < n; ++i)
-                dst[i].z = dst[0].z;
-        }
-    }
-    if (az) *az = a;
-    if (ax) *ax = b;
+    geom::SetHorizontal(
+        src, n, dst, az, ax, normal,
+        [](const POINT3DF* s, int m, POINT3DF* d, double a) { Tab_Rotate(s, m, d, a, 0.0, 0.0); },
+        [](const POINT3DF* s, int m, POINT3DF* d, double b) { Tab_Rotate(s, m, d, 0.0, b, 0.0); });
 }
 
 int POINT3DF::Tab_ToPlan2DF(const POINT3DF* src, int n, POINT2DF* dst, int skipRepeats) {

@@ -3,21 +3,17 @@
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+using geom::IsPointList;
+using geom::SameXYZ;
+
 namespace {
-
-bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-bool IsPointList(const LIST* list) {
-    return list && list->itemSize == int(sizeof(POINT3D));
-}
 
 // A point's text is at most 128 characters.
 constexpr int kPointTextMax = 128;

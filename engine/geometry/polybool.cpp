@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+using geom::Between;
 using geom::Cross;
 using geom::Dot;
 using geom::Same;
@@ -201,10 +202,6 @@ int32_t RoundRatio(Wide n, Wide d) {
     if (q > INT32_MAX) return INT32_MAX;
     if (q < INT32_MIN) return INT32_MIN;
     return int32_t(q);
-}
-
-inline bool Between(int64_t v, int64_t end) {
-    return end >= 0 ? (v >= 0 && v <= end) : (v <= 0 && v >= end);
 }
 
 } // namespace

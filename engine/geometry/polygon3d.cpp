@@ -4,6 +4,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/floatvec.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -14,101 +15,28 @@
 #include <cmath>
 #include <cstdlib>
 
+using geom::CrossV;
+using geom::Dot;
+using geom::IsPointList;
 using geom::kPi;
+using geom::Len;
+using geom::LocateXY;
 using geom::Round;
+using geom::SameXY;
+using geom::SameXYZ;
+using geom::Sub;
+using geom::UnitNormal;
 using geom::Wide;
 using geom::WorkTable;
 
+using V = geom::V3;
+
 namespace {
-
-struct V {
-    double x, y, z;
-};
-inline V Sub(const POINT3D& a, const POINT3D& b) {
-    return V{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
-}
-inline double Dot(const V& a, const V& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline V CrossV(const V& a, const V& b) {
-    return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double Len(const V& a) {
-    return std::sqrt(Dot(a, a));
-}
-inline bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-inline bool SameXY(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y;
-}
-inline bool IsPointList(const LIST* list) {
-    return list && list->itemSize == int(sizeof(POINT3D));
-}
-
-bool UnitNormal(const POINT3D* pts, int n, V* out) {
-    POINT3DD nrm;
-    if (!POINT3D::Polygon_GetNormal(pts, n, &nrm)) return false;
-    const double l = nrm.GetLength();
-    if (l <= 1e-6) return false;
-    *out = V{nrm.x / l, nrm.y / l, nrm.z / l};
-    return true;
-}
 
 // Turns points about Z by az, then about X by ax: the polygon's horizontal frame.
 void ToHorizontal(const POINT3D* src, int n, POINT3D* dst, double az, double ax) {
     PTM7(src, n, dst, az);
     PT312(dst, n, dst, 0.0, ax, 0.0);
-}
-
-// The point-in-polygon rule of the kernel on the plan of a POINT3D table.
-int LocateXY(const POINT3D* pts, int n, int32_t px, int32_t py) {
-    if (n < 3) return -1;
-    int result = -1;
-    POINT3D prev = pts[n - 1];
-    for (int i = 0; i < n; prev = pts[i], ++i) {
-        const POINT3D cur = pts[i];
-        if ((prev.x > px && cur.x > px) || (prev.y < py && cur.y < py) ||
-            (prev.y > py && cur.y > py))
-            continue;
-        if ((prev.x == px && prev.y == py) || (cur.x == px && cur.y == py)) return 0;
-        if (prev.y == py && cur.y == py && px >= std::min(prev.x, cur.x) &&
-            px <= std::max(prev.x, cur.x))
-            return 0;
-        const bool crosses = (prev.y >= py && cur.y < py) || (cur.y >= py && prev.y < py);
-        if (!crosses) continue;
-        if (prev.x < px && cur.x < px) {
-            result = -result;
-            continue;
-        }
-        const double cross = prev.x == cur.x ? double(prev.x)
-                                             : (double(cur.x) - prev.x) * (double(py) - prev.y) /
-                                                       (double(cur.y) - prev.y) +
-                                                   prev.x;
-        if (double(px) == cross) return 0;
-        if (double(px) > cross) result = -result;
-    }
-    return result;
-}
-
-template <class P> int NormalD(const P* pts, int n, POINT3DD* out, double threshold) {
-    if (!pts || n < 3) return 0;
-    POINT3DD sum{0.0, 0.0, 0.0};
-    const double x0 = pts[0].x, y0 = pts[0].y, z0 = pts[0].z;
-    for (int i = 2; i < n; ++i) {
-        const double ux = pts[i - 1].x - x0, uy = pts[i - 1].y - y0, uz = pts[i - 1].z - z0;
-        const double vx = pts[i].x - x0, vy = pts[i].y - y0, vz = pts[i].z - z0;
-        sum.x += uy * vz - uz * vy;
-        sum.y += uz * vx - ux * vz;
-        sum.z += ux * vy - uy * vx;
-    }
-    if (std::fabs(sum.x) < threshold && std::fabs(sum.y) < threshold &&
-        std::fabs(sum.z) < threshold) {
-        if (out) *out = POINT3DD{0.0, 0.0, 1.0};
-        return 0;
-    }
-    if (out) *out = sum;
-    return 1;
 }
 
 // The corner normal of the ring o started at point r (as POINT3D::Polygon_GetCornerNormal
@@ -145,8 +73,9 @@ int POINT3D::Tab_IsSameRing(const POINT3D* a, int na, const POINT3D* b, int nb) 
 }
 
 int POINT3DF::Polygon_GetNormal(const POINT3DF* pts, int n, POINT3DD* out) {
-    if (n < 3) return 0;
-    return NormalD(pts, n, out, 0.0001);
+    // Unlike the other point types, too few points leave out untouched.
+    if (!pts || n < 3) return 0;
+    return geom::PolygonNormal(pts, n, out, 0.0001);
 }
 
 void POINT3D::Polygon_GetCornerNormal(const POINT3D* pts, int n, int negate, POINT3DD* out) {
@@ -236,7 +165,10 @@ int POINT3D::Polygon_GetBoxPlacement(const POINT3D* pts, int n, POINT2D* size, P
 int POINT3D::Polygon_LocatePointXY(const POINT3D* pts, int n, const POINT3D* p, int dropLast) {
     if (!pts || !p) return -1;
     if (n < 3) return -1;
-    return LocateXY(pts, dropLast ? n - 1 : n, p->x, p->y);
+    if (dropLast) --n;
+    // Unlike PT221, a ring left with two points after the drop is outside.
+    if (n < 3) return -1;
+    return LocateXY(pts, n, p->x, p->y);
 }
 
 int POINT3D::Polygon_ArePointsInPlane(const POINT3D* pts, int n, const POINT3D* points, int m,
@@ -534,20 +466,16 @@ int POINT3D::Polygon_GetGridCells(const POINT3D* pts, int n, const POINT3D* base
                                   int32_t sy, double angle, LIST* out) {
     if (!pts || !base || !IsPointList(out)) return 0;
     if (n < 2) return 1;
-    WorkTable<POINT3D> work;
-    WorkTable<POINT2D> plan;
-    POINT3D* t = work.Resize(n);
-    POINT2D* q = plan.Resize(n);
-    if (!t || !q) return 0;
-    double az = 0.0, ax = 0.0;
-    Polygon_SetHorizontal(pts, n, t, &az, &ax, nullptr);
-    Tab_ToPoint2D(t, n, q);
+    geom::FlatPolygon flat;
+    if (!flat.Load(pts, n)) return 0;
+    const POINT3D* t = flat.turned.Data();
+    const double az = flat.az, ax = flat.ax;
     POINT3D b;
     ToHorizontal(base, 1, &b, az, ax);
     const POINT2D origin{b.x, b.y};
     LIST cells;
     cells.Create(16, int(sizeof(POINT2D)));
-    POINT2D::Polygon_GetGridCells(q, n, &origin, sx, sy, angle, &cells, nullptr);
+    POINT2D::Polygon_GetGridCells(flat.plan.Data(), n, &origin, sx, sy, angle, &cells, nullptr);
     const int m = cells.count;
     int ok = 1;
     if (m > 0) {

@@ -2,6 +2,7 @@
 // and the intersection of two faces on the second face's surface built from two walks.
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/polybool.h"
 #include "engine/geometry/polygon3d.h"
@@ -11,35 +12,22 @@
 #include <algorithm>
 #include <cmath>
 
+using geom::Between;
 using geom::Cross;
 using geom::Dot;
 using geom::Round;
+using geom::SameXY;
+using geom::SameXYZ;
 using geom::Sign;
+using geom::Vec;
 using geom::Wide;
 using geom::WorkTable;
 
 namespace {
 
-struct Vec {
-    int64_t x, y;
-};
+// The plan difference of two points, exact in 64 bits.
 inline Vec SubXY(const POINT3D& a, const POINT3D& b) {
     return Vec{int64_t(a.x) - b.x, int64_t(a.y) - b.y};
-}
-inline Wide CrossV(const Vec& a, const Vec& b) {
-    return Cross(a.x, a.y, b.x, b.y);
-}
-inline Wide DotV(const Vec& a, const Vec& b) {
-    return Dot(a.x, a.y, b.x, b.y);
-}
-inline bool SameXY(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y;
-}
-inline bool SameXYZ(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-inline bool Between(int64_t v, int64_t end) {
-    return end >= 0 ? (v >= 0 && v <= end) : (v <= 0 && v >= end);
 }
 
 // Place of a new point among the points of a walk, scanning back from the end: before every
@@ -149,7 +137,7 @@ int POINT3D::Polygon_CollectPieces(const POINT3D* P, int nP, const POINT3D* Q, i
         const double e2 = double(E.x) * E.x + double(E.y) * E.y;
         const double rise = double(q1.z) - q0.z;
         const int reverseZ = double(E.x) * normal.x + double(E.y) * normal.y <= 0.0;
-        auto side = [&](const POINT3D& pt) { return Sign(CrossV(E, SubXY(pt, q0))); };
+        auto side = [&](const POINT3D& pt) { return Sign(Cross(E, SubXY(pt, q0))); };
         auto insert = [&](double dx, double dy, double dz, int mark) {
             const PIECEPOINT3D r{dx, dy, dz, int16_t(i), int16_t(mark)};
             return PIECEPOINT3D_InsertSorted(&list, &r, reverseZ) != 0;
@@ -166,8 +154,8 @@ int POINT3D::Polygon_CollectPieces(const POINT3D* P, int nP, const POINT3D* Q, i
                     const Vec O = SubXY(p[k + 1 < m ? k + 1 : 0], b);
                     if (uv.x == 0 && uv.y == 0) {
                         const Vec I = SubXY(b, a);
-                        const int c1 = Sign(CrossV(I, E)), c2 = Sign(CrossV(O, E));
-                        const int turn = Sign(CrossV(I, O));
+                        const int c1 = Sign(Cross(I, E)), c2 = Sign(Cross(O, E));
+                        const int turn = Sign(Cross(I, O));
                         int mark;
                         if (turn > 0)
                             mark = (c1 > 0 && c2 > 0)   ? outMark
@@ -181,21 +169,21 @@ int POINT3D::Polygon_CollectPieces(const POINT3D* P, int nP, const POINT3D* Q, i
                             mark = inMark;
                         setVertex(i, mark, b.z);
                     } else {
-                        const int ce = Sign(CrossV(E, O));
-                        const int mark = ce > 0                        ? inMark
-                                         : (ce < 0 || DotV(E, O) <= 0) ? outMark
-                                                                       : kMarkSameWay;
+                        const int ce = Sign(Cross(E, O));
+                        const int mark = ce > 0                       ? inMark
+                                         : (ce < 0 || Dot(E, O) <= 0) ? outMark
+                                                                      : kMarkSameWay;
                         const double frac = (double(uv.x) * E.x + double(uv.y) * E.y) / e2;
                         const double dz = heightMode ? frac * rise : double(b.z);
                         if (!insert(double(uv.x), double(uv.y), dz, mark)) return fail();
                     }
                 }
                 // The edge of P runs along E's line over Q[i]: a shared stretch begins there.
-                if (s0 == 0 && DotV(uv, SubXY(a, q0)) < 0)
+                if (s0 == 0 && Dot(uv, SubXY(a, q0)) < 0)
                     setVertex(i, kMarkSameWay, HeightOnEdge(a, b, q0.x, q0.y));
             } else if (s == -s0) {
                 const Vec A = SubXY(b, a);
-                const Wide num = CrossV(A, SubXY(q0, a)), den = CrossV(E, A);
+                const Wide num = Cross(A, SubXY(q0, a)), den = Cross(E, A);
                 if (num == 0) {
                     setVertex(i, den > 0 ? inMark : outMark, HeightOnEdge(a, b, q0.x, q0.y));
                 } else if ((den > 0 && num > 0 && num < den) || (den < 0 && num < 0 && num > den)) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/polybool.h"
@@ -244,41 +245,7 @@ int POINT2D::Tab_IsSameRing(const POINT2D* A, int nA, const POINT2D* B, int nB) 
 }
 
 int POINT2D::Polygon_IsClockwise(const POINT2D* pts, int n) {
-    if (!pts || n < 3) return 0;
-    for (int k = 3; k < n; ++k)
-        if (Same(pts[k], pts[0])) {
-            n = k;
-            break;
-        }
-    auto dir = [&](int from, int to) {
-        return geom::Atan2(double(pts[to].y) - pts[from].y, double(pts[to].x) - pts[from].x);
-    };
-    // The direction of the last non-zero edge before the edge that ends at point 0.
-    double prev = 0.0;
-    bool found = false;
-    for (int k = n - 1; k >= 1 && !found; --k)
-        if (!Same(pts[k - 1], pts[k])) {
-            prev = dir(k - 1, k);
-            found = true;
-        }
-    if (!found) return 0;
-    double sum = 0.0, lastTurn = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const int from = k == 0 ? n - 1 : k - 1;
-        if (Same(pts[from], pts[k])) continue;
-        const double a = dir(from, k);
-        double turn;
-        if (AG4(prev, a + geom::kPi, 1e-6))
-            turn = lastTurn >= 0.0 ? -geom::kPi : geom::kPi; // an exact reversal
-        else
-            turn = prev - a;
-        if (turn > geom::kPi) turn -= geom::kTwoPi;
-        if (turn < -geom::kPi) turn += geom::kTwoPi;
-        sum += turn;
-        lastTurn = turn;
-        prev = a;
-    }
-    return sum > 0.0 ? 1 : 0;
+    return geom::RingIsClockwise(pts, n, true);
 }
 
 int POINT2D::Polygon_ArePointsIn(const POINT2D* pts, int n, const POINT2D* points, int m) {

@@ -153,6 +153,27 @@ int AddRef(LIST* refs, LIST* sizes, LIST* axes, int16_t r, int32_t size, int16_t
     return 1;
 }
 
+// Packs the ratios of n points four to a slot of slotSize bytes, the last slot filled up with
+// copies of the last point, and marks dst, a copy of src, as packed.
+template <class PP, class VP, class Pack>
+int PackPoints(const PRIMITIVE* src, const VP* points, int n, PRIMITIVE* dst, LIST* out,
+               int slotSize, Pack pack) {
+    if (!src || !dst || !out || out->itemSize != slotSize || n < 0 || (n > 0 && !points)) return 0;
+    const int items = n / 4 + (n % 4 ? 1 : 0);
+    std::vector<PP> packed;
+    try {
+        packed.resize(size_t(items) * 4);
+    } catch (...) {
+        return 0;
+    }
+    for (int i = 0; i < items * 4; ++i)
+        packed[i] = i < n ? pack(points[i]) : packed[n - 1];
+    if (items > 0 && !out->AddItems(packed.data(), items)) return 0;
+    *dst = *src;
+    dst->flagsB |= kPrimPacked;
+    return 1;
+}
+
 bool RefListsOk(const LIST* refs, const LIST* sizes, const LIST* axes) {
     return refs && sizes && axes && refs->itemSize == 2 && sizes->itemSize == 4 &&
            axes->itemSize == 2 && refs->count == sizes->count && refs->count == axes->count;
@@ -230,6 +251,55 @@ template <class T> bool Append(std::vector<T>& v, const T& item) {
         return false;
     }
     return true;
+}
+
+// The parameters the 2D and 3D records hold alike: the placement points, the pairs block and
+// the point list.
+template <class Params, class VP>
+void ReadSharedParams(Params& rec, const Layout& L, const VP* slots) {
+    if (L.position >= 0) rec.position = slots[L.position];
+    if (L.second >= 0) rec.second = slots[L.second];
+    if (L.dimension >= 0) rec.dimension = slots[L.dimension];
+    if (L.pairs >= 0) {
+        ReadPairs(&slots[L.pairs], rec.pairs);
+        rec.hasPairs = 1;
+    }
+    if (L.points >= 0) {
+        rec.points = &slots[L.points];
+        rec.pointCount = L.pointCount;
+    }
+}
+
+// The placement slots of a kind: position (or start), second point, dimension.
+template <class Params, class VP>
+bool AppendPlacement(std::vector<VP>& s, uint32_t f, const Params& rec) {
+    return (!(f & (kPrimPosition | kPrimStart)) || Append(s, rec.position)) &&
+           (!(f & kPrimSecond) || Append(s, rec.second)) &&
+           (!(f & kPrimDimension) || Append(s, rec.dimension));
+}
+
+// The pairs block, in as many whole slots as it fills.
+template <class VP> bool AppendPairs(std::vector<VP>& s, const VREFPAIR* pairs) {
+    VP block[kPairsBytes / sizeof(VP)];
+    std::memcpy(static_cast<void*>(block), pairs, kPairsBytes);
+    for (const VP& b : block)
+        if (!Append(s, b)) return false;
+    return true;
+}
+
+template <class VP> bool AppendPoints(std::vector<VP>& s, const VP* points, int count) {
+    try {
+        s.insert(s.end(), points, points + count);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+template <class VP> int AddSlots(LIST* out, const std::vector<VP>& s) {
+    if (s.empty()) return 1;
+    if (s.size() > size_t(INT32_MAX)) return 0;
+    return out->AddItems(s.data(), int(s.size())) ? 1 : 0;
 }
 
 } // namespace
@@ -492,47 +562,16 @@ int PRIMITIVE_Can3DBePacked(const PRIMITIVE* prim, const VPOINT3D* points, int n
 
 int PRIMITIVE_Pack2DPoints(const PRIMITIVE* src, const VPOINT2D* points, int n, PRIMITIVE* dst,
                            LIST* out) {
-    if (!src || !dst || !out || out->itemSize != 16 || n < 0 || (n > 0 && !points)) return 0;
-    const int items = n / 4 + (n % 4 ? 1 : 0);
-    std::vector<PACKPOINT2D> packed;
-    try {
-        packed.resize(size_t(items) * 4);
-    } catch (...) {
-        return 0;
-    }
-    for (int i = 0; i < items * 4; ++i) {
-        if (i < n)
-            packed[i] = PACKPOINT2D{PackRatio(points[i].axis[0]), PackRatio(points[i].axis[1])};
-        else
-            packed[i] = packed[n - 1];
-    }
-    if (items > 0 && !out->AddItems(packed.data(), items)) return 0;
-    *dst = *src;
-    dst->flagsB |= kPrimPacked;
-    return 1;
+    return PackPoints<PACKPOINT2D>(src, points, n, dst, out, 16, [](const VPOINT2D& p) {
+        return PACKPOINT2D{PackRatio(p.axis[0]), PackRatio(p.axis[1])};
+    });
 }
 
 int PRIMITIVE_Pack3DPoints(const PRIMITIVE* src, const VPOINT3D* points, int n, PRIMITIVE* dst,
                            LIST* out) {
-    if (!src || !dst || !out || out->itemSize != 32 || n < 0 || (n > 0 && !points)) return 0;
-    const int items = n / 4 + (n % 4 ? 1 : 0);
-    std::vector<PACKPOINT3D> packed;
-    try {
-        packed.resize(size_t(items) * 4);
-    } catch (...) {
-        return 0;
-    }
-    for (int i = 0; i < items * 4; ++i) {
-        if (i < n)
-            packed[i] = PACKPOINT3D{PackRatio(points[i].axis[0]), PackRatio(points[i].axis[1]),
-                                    PackRatio(points[i].axis[2]), 0};
-        else
-            packed[i] = packed[n - 1];
-    }
-    if (items > 0 && !out->AddItems(packed.data(), items)) return 0;
-    *dst = *src;
-    dst->flagsB |= kPrimPacked;
-    return 1;
+    return PackPoints<PACKPOINT3D>(src, points, n, dst, out, 32, [](const VPOINT3D& p) {
+        return PACKPOINT3D{PackRatio(p.axis[0]), PackRatio(p.axis[1]), PackRatio(p.axis[2]), 0};
+    });
 }
 
 void PRIMITIVE_ResolveExtraBlock(VREFPAIR* dst, const VREFPAIR* pairs,
@@ -569,9 +608,7 @@ void PRIM2DPARAMS::Build(int newKind, const LIST* params) {
     const int count = slots ? params->count : 0;
     const Layout L = MakeLayout(newKind, false, slots, count);
     const uint32_t f = FlagsOf(newKind);
-    if (L.position >= 0) position = slots[L.position];
-    if (L.second >= 0) second = slots[L.second];
-    if (L.dimension >= 0) dimension = slots[L.dimension];
+    ReadSharedParams(*this, L, slots);
     if (L.value >= 0) {
         int16_t v[8];
         std::memcpy(v, &slots[L.value], sizeof v);
@@ -583,15 +620,7 @@ void PRIM2DPARAMS::Build(int newKind, const LIST* params) {
         if (f & kPrimShort1) single[1] = v[1];
         if (f & kPrimHandle) single[2] = v[0];
     }
-    if (L.pairs >= 0) {
-        ReadPairs(&slots[L.pairs], pairs);
-        hasPairs = 1;
-    }
     if (L.text >= 0) text = reinterpret_cast<const char*>(&slots[L.text]);
-    if (L.points >= 0) {
-        points = &slots[L.points];
-        pointCount = L.pointCount;
-    }
 }
 
 int PRIM2DPARAMS::ToList(int newKind, LIST* out) const {
@@ -599,9 +628,7 @@ int PRIM2DPARAMS::ToList(int newKind, LIST* out) const {
     const uint32_t f = FlagsOf(newKind);
     // Everything is gathered first, so the record may point into the target list.
     std::vector<VPOINT2D> s;
-    if ((f & (kPrimPosition | kPrimStart)) && !Append(s, position)) return 0;
-    if ((f & kPrimSecond) && !Append(s, second)) return 0;
-    if ((f & kPrimDimension) && !Append(s, dimension)) return 0;
+    if (!AppendPlacement(s, f, *this)) return 0;
     if (f & kValue2D) {
         VPOINT2D slot;
         slot.Init();
@@ -617,12 +644,7 @@ int PRIM2DPARAMS::ToList(int newKind, LIST* out) const {
         std::memcpy(&slot, v, sizeof v);
         if (!Append(s, slot)) return 0;
     }
-    if ((f & kPrimPairs) && hasPairs) {
-        VPOINT2D block[4];
-        std::memcpy(block, pairs, kPairsBytes);
-        for (const VPOINT2D& b : block)
-            if (!Append(s, b)) return 0;
-    }
+    if ((f & kPrimPairs) && hasPairs && !AppendPairs(s, pairs)) return 0;
     if ((f & kPrimText) && text) {
         const size_t len = std::strlen(text);
         const size_t n = len / 16 + 1;
@@ -635,16 +657,9 @@ int PRIM2DPARAMS::ToList(int newKind, LIST* out) const {
             return 0;
         }
     }
-    if ((f & kPrimPoints) && points && pointCount > 0) {
-        try {
-            s.insert(s.end(), points, points + pointCount);
-        } catch (...) {
-            return 0;
-        }
-    }
-    if (s.empty()) return 1;
-    if (s.size() > size_t(INT32_MAX)) return 0;
-    return out->AddItems(s.data(), int(s.size())) ? 1 : 0;
+    if ((f & kPrimPoints) && points && pointCount > 0 && !AppendPoints(s, points, pointCount))
+        return 0;
+    return AddSlots(out, s);
 }
 
 void PRIM3DPARAMS::Build(int newKind, const LIST* params) {
@@ -663,9 +678,7 @@ void PRIM3DPARAMS::Build(int newKind, const LIST* params) {
     const int count = slots ? params->count : 0;
     const Layout L = MakeLayout(newKind, true, slots, count);
     const uint32_t f = FlagsOf(newKind);
-    if (L.position >= 0) position = slots[L.position];
-    if (L.second >= 0) second = slots[L.second];
-    if (L.dimension >= 0) dimension = slots[L.dimension];
+    ReadSharedParams(*this, L, slots);
     if (L.value >= 0) {
         int16_t v[16];
         std::memcpy(v, &slots[L.value], sizeof v);
@@ -680,23 +693,13 @@ void PRIM3DPARAMS::Build(int newKind, const LIST* params) {
         light[1] = slots[L.light];
         light[0] = slots[L.light + 1];
     }
-    if (L.pairs >= 0) {
-        ReadPairs(&slots[L.pairs], pairs);
-        hasPairs = 1;
-    }
-    if (L.points >= 0) {
-        points = &slots[L.points];
-        pointCount = L.pointCount;
-    }
 }
 
 int PRIM3DPARAMS::ToList(int newKind, LIST* out) const {
     if (!HasSlots(out, 32)) return 0;
     const uint32_t f = FlagsOf(newKind);
     std::vector<VPOINT3D> s;
-    if ((f & (kPrimPosition | kPrimStart)) && !Append(s, position)) return 0;
-    if ((f & kPrimSecond) && !Append(s, second)) return 0;
-    if ((f & kPrimDimension) && !Append(s, dimension)) return 0;
+    if (!AppendPlacement(s, f, *this)) return 0;
     if (f & kValue3D) {
         VPOINT3D slot;
         slot.Init();
@@ -716,22 +719,10 @@ int PRIM3DPARAMS::ToList(int newKind, LIST* out) const {
             return 0;
         }
     }
-    if ((f & kPrimPairs) && hasPairs) {
-        VPOINT3D block[2];
-        std::memcpy(block, pairs, kPairsBytes);
-        for (const VPOINT3D& b : block)
-            if (!Append(s, b)) return 0;
-    }
-    if ((f & kPrimPoints) && points && pointCount > 0) {
-        try {
-            s.insert(s.end(), points, points + pointCount);
-        } catch (...) {
-            return 0;
-        }
-    }
-    if (s.empty()) return 1;
-    if (s.size() > size_t(INT32_MAX)) return 0;
-    return out->AddItems(s.data(), int(s.size())) ? 1 : 0;
+    if ((f & kPrimPairs) && hasPairs && !AppendPairs(s, pairs)) return 0;
+    if ((f & kPrimPoints) && points && pointCount > 0 && !AppendPoints(s, points, pointCount))
+        return 0;
+    return AddSlots(out, s);
 }
 
 // ---------------------------------------------------------------------------------------

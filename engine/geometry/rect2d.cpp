@@ -1,5 +1,6 @@
 #include "engine/geometry/rect2d.h"
 
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 
 #include <algorithm>
@@ -134,14 +135,5 @@ void RECT2D::Clamp(int32_t limit) {
 }
 
 void POINT2DF_GetBounds(POINT2DF* out, const POINT2DF* pts, int n) {
-    if (!out) return;
-    out[0] = {FLT_MAX, FLT_MAX};
-    out[1] = {-FLT_MAX, -FLT_MAX};
-    if (!pts) return;
-    for (int i = 0; i < n; ++i) {
-        out[0].x = std::min(out[0].x, pts[i].x);
-        out[0].y = std::min(out[0].y, pts[i].y);
-        out[1].x = std::max(out[1].x, pts[i].x);
-        out[1].y = std::max(out[1].y, pts[i].y);
-    }
+    geom::PlanBounds(out, pts, n, FLT_MAX);
 }

@@ -3,6 +3,7 @@
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geom_internal.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 
@@ -90,35 +91,8 @@ int POINT2DF::ProjectOnVector(const POINT2DF* a, const POINT2DF* b, int segment)
 }
 
 int POINT2DF::Polygon_IsClockwise(const POINT2DF* pts, int n) {
-    if (!pts || n < 3) return 0;
-    for (int k = 3; k < n; ++k)
-        if (Same(pts[k], pts[0])) {
-            n = k;
-            break;
-        }
-    auto dir = [&](int from, int to) {
-        return geom::Atan2(double(pts[to].y) - pts[from].y, double(pts[to].x) - pts[from].x);
-    };
-    double prev = 0.0;
-    bool found = false;
-    for (int k = n - 1; k >= 1 && !found; --k)
-        if (!Same(pts[k - 1], pts[k])) {
-            prev = dir(k - 1, k);
-            found = true;
-        }
-    if (!found) return 0;
-    double sum = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const int from = k == 0 ? n - 1 : k - 1;
-        if (Same(pts[from], pts[k])) continue;
-        const double a = dir(from, k);
-        double turn = prev - a;
-        if (turn > geom::kPi) turn -= geom::kTwoPi;
-        if (turn < -geom::kPi) turn += geom::kTwoPi;
-        sum += turn;
-        prev = a;
-    }
-    return sum > 0.0 ? 1 : 0;
+    // The float rings take a reversal as any other turn.
+    return geom::RingIsClockwise(pts, n, false);
 }
 
 void POINT2DF::Triangle_Set(POINT2DF* triangle, const POINT2DF* a, const POINT2DF* b,

@@ -27,6 +27,10 @@ inline Wide Cross(const Vec& a, const Vec& b) {
 inline Wide Dot(const Vec& a, const Vec& b) {
     return Dot(a.x, a.y, b.x, b.y);
 }
+// v lies between 0 and end, both included, on end's side of 0.
+inline bool Between(int64_t v, int64_t end) {
+    return end >= 0 ? (v >= 0 && v <= end) : (v <= 0 && v >= end);
+}
 
 // Scratch table of n items of T in a LIST block; freed with the object.
 template <class T> class WorkTable {

@@ -1,6 +1,7 @@
 // Helpers of the geometry tests: fresh cosine and sine caches per test, point printers.
 #pragma once
 
+#include "engine/base/list.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 inline bool operator==(const POINT2D& a, const POINT2D& b) {
     return a.x == b.x && a.y == b.y;
@@ -39,6 +41,24 @@ class GeometryTest : public ::testing::Test {
 
   private:
     size_t blocks_ = 0;
+};
+
+// A geometry test with a POINT3D list, out, for the routines that append points.
+class Point3DListTest : public GeometryTest {
+  protected:
+    void SetUp() override {
+        GeometryTest::SetUp();
+        out.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
+    }
+    void TearDown() override {
+        out.Destroy();
+        GeometryTest::TearDown();
+    }
+    std::vector<POINT3D> Out() const {
+        const auto* p = static_cast<const POINT3D*>(out.UseItems());
+        return p ? std::vector<POINT3D>(p, p + out.count) : std::vector<POINT3D>{};
+    }
+    LIST out;
 };
 
 constexpr double kPi = geom::kPi;

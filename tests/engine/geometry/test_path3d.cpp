@@ -10,22 +10,7 @@
 
 namespace {
 
-class Path3D : public GeometryTest {
-  protected:
-    void SetUp() override {
-        GeometryTest::SetUp();
-        out.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
-    }
-    void TearDown() override {
-        out.Destroy();
-        GeometryTest::TearDown();
-    }
-    std::vector<POINT3D> Out() const {
-        const auto* p = static_cast<const POINT3D*>(out.UseItems());
-        return p ? std::vector<POINT3D>(p, p + out.count) : std::vector<POINT3D>{};
-    }
-    LIST out;
-};
+class Path3D : public Point3DListTest {};
 
 POINT3D P(int32_t x, int32_t y, int32_t z, uint8_t props = 0) {
     POINT3D p{x, y, z, 0};

@@ -7,22 +7,7 @@
 
 namespace {
 
-class PathTools : public GeometryTest {
-  protected:
-    void SetUp() override {
-        GeometryTest::SetUp();
-        out.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
-    }
-    void TearDown() override {
-        out.Destroy();
-        GeometryTest::TearDown();
-    }
-    std::vector<POINT3D> Out() const {
-        const auto* p = static_cast<const POINT3D*>(out.UseItems());
-        return p ? std::vector<POINT3D>(p, p + out.count) : std::vector<POINT3D>{};
-    }
-    LIST out;
-};
+class PathTools : public Point3DListTest {};
 
 POINT3D P(int32_t x, int32_t y, int32_t z) {
     return POINT3D{x, y, z, 0};

@@ -14,22 +14,7 @@ POINT3D P(int32_t x, int32_t y, int32_t z, int16_t flags = 0) {
     return POINT3D{x, y, z, flags};
 }
 
-class Polygon3D : public GeometryTest {
-  protected:
-    void SetUp() override {
-        GeometryTest::SetUp();
-        out.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
-    }
-    void TearDown() override {
-        out.Destroy();
-        GeometryTest::TearDown();
-    }
-    std::vector<POINT3D> Out() const {
-        const auto* p = static_cast<const POINT3D*>(out.UseItems());
-        return p ? std::vector<POINT3D>(p, p + out.count) : std::vector<POINT3D>{};
-    }
-    LIST out;
-};
+class Polygon3D : public Point3DListTest {};
 
 // Plain x, y, z of a point list, for comparisons that ignore the flag words.
 std::vector<std::vector<int32_t>> XYZ(const std::vector<POINT3D>& pts) {
