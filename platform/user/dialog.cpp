@@ -391,6 +391,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (!IsWindow(dialog)) return 0;
     }
+    if (LRESULT r; FontMessage(st->font, message, wParam, &r)) return r;
     switch (message) {
     case WM_INITDIALOG:
         return 0;
@@ -440,11 +441,6 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (target && IsChild(dialog, target)) FocusItem(target);
         return 0;
     }
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

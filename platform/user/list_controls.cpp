@@ -170,6 +170,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcA(h, m, wParam, lParam);
     ListModel& list = st->list;
     int index = int(wParam);
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case WM_CREATE:
         list.sorted = (w->style & LBS_SORT) != 0;
@@ -396,11 +397,6 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         ListNotify(h, LBN_KILLFOCUS);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = ControlBeginPaint(h, &ps, WM_CTLCOLORLISTBOX);
@@ -464,6 +460,7 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     ListModel& list = st->list;
     int index = int(wParam);
     bool dropList = ComboKind(w) == CBS_DROPDOWNLIST;
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case WM_CREATE:
         list.sorted = (w->style & CBS_SORT) != 0;
@@ -657,11 +654,6 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         if (st->dropped) ComboBoxProc(h, CB_SHOWDROPDOWN, FALSE, 0);
         NotifyParent(h, CBN_KILLFOCUS);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = ControlBeginPaint(h, &ps, WM_CTLCOLOREDIT);
@@ -755,6 +747,7 @@ LRESULT TabControlProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcA(h, m, wParam, lParam);
     int index = int(wParam);
     int count = int(st->tabs.size());
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case TCM_INSERTITEMA: {
         const TCITEMA* item = platform::LParamPointer<const TCITEMA>(lParam);
@@ -847,11 +840,6 @@ LRESULT TabControlProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_LEFT && st->current > 0) TabUserSelect(h, st->current - 1);
         if (wParam == VK_RIGHT && st->current + 1 < count) TabUserSelect(h, st->current + 1);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }

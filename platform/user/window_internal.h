@@ -159,6 +159,13 @@ void PaintDelivered(HWND hwnd);
 HDC ControlBeginPaint(HWND hwnd, PAINTSTRUCT* ps, UINT ctlColorMessage);
 void SendDrawItem(HWND control, UINT ctlType, UINT itemId, UINT state, HDC dc, const RECT& rect,
                   DWORD itemData);
+// WM_PAINT of a control drawn in one piece: an owner-drawn one (ownerDrawType ODT_..., not 0)
+// gets one WM_DRAWITEM over its client area, any other asks its parent for colours with
+// ctlColorMessage.
+void PaintWholeControl(HWND control, UINT ctlColorMessage, UINT ownerDrawType, UINT itemState);
+// WM_SETFONT and WM_GETFONT of a control or dialog that keeps the font it is given: true when
+// `message` is one of them, with its result.
+bool FontMessage(HFONT& font, UINT message, WPARAM wParam, LRESULT* result);
 
 // Tells the back end that a window changed (see Backend::WindowChanged); SendMessageA calls
 // it after the messages that change things, the rest after direct changes.
