@@ -90,6 +90,18 @@ struct ListModel {
             std::count_if(items.begin(), items.end(), [](const Item& i) { return i.selected; }));
     }
     bool IsSelected(int i) const { return multi ? items[size_t(i)].selected : i == current; }
+
+    // Answers shared by list boxes and combo boxes; -1 (LB_ERR, CB_ERR) for a bad index.
+    LRESULT TextLength(int i) const {
+        if (!Valid(i)) return -1;
+        return hasStrings ? LRESULT(items[size_t(i)].text.size()) : LRESULT(sizeof(DWORD));
+    }
+    LRESULT SetData(int i, DWORD data) {
+        if (!Valid(i)) return -1;
+        items[size_t(i)].data = data;
+        return TRUE;
+    }
+    LRESULT Data(int i) const { return Valid(i) ? LRESULT(items[size_t(i)].data) : -1; }
 };
 
 // Copies an entry's text into a lent buffer (bounded when the sender gave its size).
@@ -121,6 +133,13 @@ bool EntryArgument(const ListModel& list, LPARAM lParam, std::string* text) {
     if (!t) return false;
     *text = t;
     return true;
+}
+
+// FINDSTRING / FINDSTRINGEXACT / SELECTSTRING: the entry found after `start`, -1 for none.
+int FindEntry(const ListModel& list, int start, LPARAM lParam, bool exact) {
+    std::string text;
+    if (!EntryArgument(list, lParam, &text)) return -1;
+    return list.Find(start, text, exact, !list.hasStrings, DWORD(lParam));
 }
 
 void MeasureItems(HWND h, UINT ctlType, ListModel& list, DWORD style, DWORD ownerDrawMask) {
@@ -254,27 +273,20 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case LB_GETTEXT:
         return CopyEntry(list, index, lParam);
     case LB_GETTEXTLEN:
-        if (!list.Valid(index)) return -1;
-        return list.hasStrings ? LRESULT(list.items[size_t(index)].text.size()) : 4;
+        return list.TextLength(index);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING: {
-        std::string text;
-        if (!EntryArgument(list, lParam, &text)) return -1;
-        int found =
-            list.Find(index, text, m == LB_FINDSTRINGEXACT, !list.hasStrings, DWORD(lParam));
+        int found = FindEntry(list, index, lParam, m == LB_FINDSTRINGEXACT);
         if (m != LB_SELECTSTRING || found < 0) return found;
         if (list.multi) return -1;
         list.current = list.caret = found;
         return found;
     }
     case LB_SETITEMDATA:
-        if (!list.Valid(index)) return -1;
-        list.items[size_t(index)].data = DWORD(lParam);
-        return TRUE;
+        return list.SetData(index, DWORD(lParam));
     case LB_GETITEMDATA:
-        if (!list.Valid(index)) return -1;
-        return LRESULT(list.items[size_t(index)].data);
+        return list.Data(index);
     case LB_SETTOPINDEX:
         if (index < 0 || (index >= list.Count() && index != 0)) return -1;
         list.top = index;
@@ -494,25 +506,18 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case CB_GETLBTEXT:
         return CopyEntry(list, index, lParam);
     case CB_GETLBTEXTLEN:
-        if (!list.Valid(index)) return CB_ERR;
-        return list.hasStrings ? LRESULT(list.items[size_t(index)].text.size()) : 4;
+        return list.TextLength(index);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
     case CB_SELECTSTRING: {
-        std::string text;
-        if (!EntryArgument(list, lParam, &text)) return CB_ERR;
-        int found =
-            list.Find(index, text, m == CB_FINDSTRINGEXACT, !list.hasStrings, DWORD(lParam));
+        int found = FindEntry(list, index, lParam, m == CB_FINDSTRINGEXACT);
         if (m == CB_SELECTSTRING && found >= 0) ComboSetCurrent(w, st, found);
         return found;
     }
     case CB_SETITEMDATA:
-        if (!list.Valid(index)) return CB_ERR;
-        list.items[size_t(index)].data = DWORD(lParam);
-        return TRUE;
+        return list.SetData(index, DWORD(lParam));
     case CB_GETITEMDATA:
-        if (!list.Valid(index)) return CB_ERR;
-        return LRESULT(list.items[size_t(index)].data);
+        return list.Data(index);
     case CB_SHOWDROPDOWN:
         if (bool(wParam) != st->dropped && ComboKind(w) != CBS_SIMPLE) {
             st->dropped = wParam != 0;
