@@ -13,8 +13,6 @@ namespace platform::gdi {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 bool UsesPattern(uint8_t rop3) {
     return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F);
 }

@@ -84,8 +84,6 @@ Region DrawableArea(const Dc& dc) {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 uint16_t W(int64_t v) {
     return uint16_t(int16_t(v));
 } // metafile parameters are 16-bit

@@ -23,8 +23,6 @@ struct MetaRecorder {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 uint16_t W(int64_t v) {
     return uint16_t(int16_t(v));
 } // 16-bit coordinates keep their low bits

@@ -289,8 +289,6 @@ Surface* Dc::surface() const {
 
 using namespace platform::gdi;
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset) {
     GDI_LOCK;

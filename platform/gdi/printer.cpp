@@ -197,7 +197,7 @@ PrinterDc* FindPrinterDc(HDC hdc) {
     if (it == S().dcs.end()) return nullptr;
     bool live;
     {
-        std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+        GDI_LOCK;
         live = gdi::FindDc(hdc) != nullptr;
     }
     if (!live) {
@@ -209,7 +209,7 @@ PrinterDc* FindPrinterDc(HDC hdc) {
 
 // Contexts deleted since they were made leave their entries (and unfinished jobs) behind.
 void ForgetDeletedDcs() {
-    std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+    GDI_LOCK;
     for (auto it = S().dcs.begin(); it != S().dcs.end();)
         it = gdi::FindDc(it->first) ? std::next(it) : S().dcs.erase(it);
 }
@@ -275,7 +275,7 @@ int FailJob(PrinterDc& p, DWORD error, int code) {
 }
 
 bool WhitePage(HDC hdc) {
-    std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+    GDI_LOCK;
     gdi::Dc* dc = gdi::FindDc(hdc);
     if (!dc || !dc->ownSurface || !dc->ownSurface->bitmap) return false;
     gdi::Surface& s = *dc->ownSurface->bitmap;
@@ -288,7 +288,7 @@ int StorePage(HDC hdc, PrinterDc& p) {
     Job& job = *p.job;
     int image;
     {
-        std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+        GDI_LOCK;
         gdi::Dc* dc = gdi::FindDc(hdc);
         if (!dc || !dc->ownSurface || !dc->ownSurface->bitmap)
             return FailJob(p, ERROR_INVALID_HANDLE, SP_ERROR);

@@ -22,8 +22,6 @@ namespace platform::gdi {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 constexpr double kPi = 3.14159265358979323846;
 const char* const kDefaultFontFolder = "/usr/share/fonts/truetype/liberation2";
 
