@@ -207,6 +207,33 @@ PrinterDc* FindPrinterDc(HDC hdc) {
     return &it->second;
 }
 
+// As FindPrinterDc, for a call on the DC's print job: null with ERROR_INVALID_HANDLE when hdc
+// is no printer DC, ERROR_INVALID_PARAMETER when no job was started on it.
+PrinterDc* JobPrinterDc(HDC hdc) {
+    PrinterDc* p = FindPrinterDc(hdc);
+    if (!p || !p->job) {
+        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return p;
+}
+
+// As JobPrinterDc, for a page call on a job not cancelled: else null with `*failure` the
+// result to give (SP_ERROR, or SP_APPABORT with ERROR_PRINT_CANCELLED).
+PrinterDc* PagePrinterDc(HDC hdc, int* failure) {
+    PrinterDc* p = JobPrinterDc(hdc);
+    if (!p) {
+        *failure = SP_ERROR;
+        return nullptr;
+    }
+    if (p->job->cancelled) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        *failure = SP_APPABORT;
+        return nullptr;
+    }
+    return p;
+}
+
 // Contexts deleted since they were made leave their entries (and unfinished jobs) behind.
 void ForgetDeletedDcs() {
     GDI_LOCK;
@@ -511,15 +538,9 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
 
 int StartPage(HDC hdc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p || !p->job) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
-    if (p->job->cancelled) {
-        SetLastError(ERROR_PRINT_CANCELLED);
-        return SP_APPABORT;
-    }
+    int failure;
+    PrinterDc* p = PagePrinterDc(hdc, &failure);
+    if (!p) return failure;
     if (p->job->inPage || !WhitePage(hdc)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
@@ -532,15 +553,9 @@ int EndPage(HDC hdc) {
     ABORTPROC proc;
     {
         PRN_LOCK;
-        PrinterDc* p = FindPrinterDc(hdc);
-        if (!p || !p->job) {
-            SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-            return SP_ERROR;
-        }
-        if (p->job->cancelled) {
-            SetLastError(ERROR_PRINT_CANCELLED);
-            return SP_APPABORT;
-        }
+        int failure;
+        PrinterDc* p = PagePrinterDc(hdc, &failure);
+        if (!p) return failure;
         if (!p->job->inPage) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return SP_ERROR;
@@ -560,11 +575,8 @@ int EndPage(HDC hdc) {
 
 int EndDoc(HDC hdc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p || !p->job) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = JobPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     if (p->job->cancelled) {
         p->job.reset();
         SetLastError(ERROR_PRINT_CANCELLED);
@@ -599,11 +611,8 @@ int EndDoc(HDC hdc) {
 
 int AbortDoc(HDC hdc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p || !p->job) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = JobPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     Cancel(*p, false);
     return 1;
 }
