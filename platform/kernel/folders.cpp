@@ -22,15 +22,6 @@ using namespace platform;
 
 namespace {
 
-// Copies text the Windows way: its length when it fits in size bytes, else the size needed.
-DWORD CopyOut(const std::string& text, DWORD size, char* out) {
-    if (out && size > text.size()) {
-        std::memcpy(out, text.c_str(), text.size() + 1);
-        return DWORD(text.size());
-    }
-    return DWORD(text.size() + 1);
-}
-
 // The engine form of a host folder, or empty with last error set.
 std::string EngineFolder(const std::string& host) {
     std::string e = EnginePath(host);
@@ -195,17 +186,17 @@ DWORD GetTempPathA(DWORD size, char* out) {
     std::string e = EngineFolder(TempFolder());
     if (e.empty()) return 0;
     if (e.back() != '\\') e += '\\';
-    return CopyOut(e, size, out);
+    return CopyPathOut(e, size, out);
 }
 
 UINT GetWindowsDirectoryA(char* out, UINT size) {
     std::string e = EngineFolder(WindowsFolder());
-    return e.empty() ? 0 : CopyOut(e, size, out);
+    return e.empty() ? 0 : CopyPathOut(e, size, out);
 }
 
 UINT GetSystemDirectoryA(char* out, UINT size) {
     std::string e = EngineFolder(SystemFolderHost());
-    return e.empty() ? 0 : CopyOut(e, size, out);
+    return e.empty() ? 0 : CopyPathOut(e, size, out);
 }
 
 UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* out) {

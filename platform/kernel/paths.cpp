@@ -254,15 +254,7 @@ void ResetDriveRoots() {
     S().cwd.clear();
 }
 
-} // namespace platform
-
-using namespace platform;
-
-namespace {
-
-// Copies text into a caller's buffer the Windows way: its length when it fits (NUL added),
-// else the size needed including the NUL, out untouched.
-DWORD CopyOut(const std::string& text, DWORD size, char* out) {
+DWORD CopyPathOut(const std::string& text, DWORD size, char* out) {
     if (out && size > text.size()) {
         std::memcpy(out, text.c_str(), text.size() + 1);
         return DWORD(text.size());
@@ -270,7 +262,9 @@ DWORD CopyOut(const std::string& text, DWORD size, char* out) {
     return DWORD(text.size() + 1);
 }
 
-} // namespace
+} // namespace platform
+
+using namespace platform;
 
 DWORD GetCurrentDirectoryA(DWORD size, char* out) {
     std::string cwd;
@@ -278,7 +272,7 @@ DWORD GetCurrentDirectoryA(DWORD size, char* out) {
         std::lock_guard<std::mutex> lock(S().mutex);
         cwd = CurrentLocked();
     }
-    return CopyOut(cwd, size, out);
+    return CopyPathOut(cwd, size, out);
 }
 
 BOOL SetCurrentDirectoryA(const char* path) {
@@ -331,7 +325,7 @@ DWORD GetFullPathNameA(const char* name, DWORD size, char* out, char** filePart)
     for (const std::string& c : p.comps)
         full += "\\" + c;
     if (p.comps.empty() || p.trailing) full += "\\";
-    DWORD n = CopyOut(full, size, out);
+    DWORD n = CopyPathOut(full, size, out);
     if (filePart && out && n < size) {
         size_t slash = full.rfind('\\');
         *filePart = slash + 1 < full.size() ? out + slash + 1 : nullptr;

@@ -34,6 +34,10 @@ std::string EngineName(std::string_view hostName);
 // Names compared as the Windows file system does: Windows-1252 letters without case.
 bool SameNameNoCase(std::string_view a, std::string_view b);
 
+// Copies a path into a caller's buffer the Windows way: its length when it fits (NUL added),
+// else the size needed including the NUL, out untouched.
+DWORD CopyPathOut(const std::string& text, DWORD size, char* out);
+
 } // namespace platform
 
 // Current directory, in engine form. Setting it also moves the process's own working
