@@ -75,9 +75,14 @@ class ThreadObject : public ProcessObject {
     using ProcessObject::ProcessObject;
 };
 
+// The state behind a process handle (or, unless processOnly, its thread handle); null with
+// ERROR_INVALID_HANDLE for any other handle.
 std::shared_ptr<ProcessState> StateOf(HANDLE h, bool processOnly) {
     auto object = platform::GetKernelObjectAs<ProcessObject>(h);
-    if (!object || (processOnly && dynamic_cast<ThreadObject*>(object.get()))) return nullptr;
+    if (!object || (processOnly && dynamic_cast<ThreadObject*>(object.get()))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
     return object->state;
 }
 
@@ -300,10 +305,7 @@ BOOL CreateProcessA(const char* application, char* commandLine, void*, void*, BO
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     auto state = StateOf(object, false);
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
+    if (!state) return WAIT_FAILED;
     if (milliseconds == INFINITE) {
         state->Poll(true);
         return WAIT_OBJECT_0;
@@ -321,8 +323,9 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
     auto state = StateOf(process, true);
-    if (!state || !exitCode) {
-        SetLastError(state ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!state) return FALSE;
+    if (!exitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     state->Poll(false);
@@ -333,10 +336,7 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     auto state = StateOf(process, true);
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!state) return FALSE;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         if (state->ended) {
@@ -352,19 +352,13 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 }
 
 DWORD WaitForInputIdle(HANDLE process, DWORD) {
-    if (!StateOf(process, true)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
+    if (!StateOf(process, true)) return WAIT_FAILED;
     return 0;
 }
 
 DWORD GetProcessId(HANDLE process) {
     auto state = StateOf(process, true);
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    if (!state) return 0;
     return DWORD(state->pid);
 }
 
