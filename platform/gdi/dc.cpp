@@ -162,6 +162,24 @@ template <class R, class F> R WithDc(HDC hdc, R fail, F f) {
     return f(*dc);
 }
 
+// SetWindowExtEx and SetViewportExtEx: the extent `which` of the mapping, which counts only in
+// the isotropic and anisotropic modes (the others ignore the call).
+BOOL SetMappingExtent(HDC hdc, WORD function, SIZE Mapping::*which, int x, int y, SIZE* old) {
+    return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, function, {W(y), W(x)});
+        Mapping& m = dc.st.map;
+        if (old) *old = m.*which;
+        if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE;
+        if (x == 0 || y == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        m.*which = {x, y};
+        FixIsotropic(m, dc.device);
+        return TRUE;
+    });
+}
+
 } // namespace
 
 } // namespace platform::gdi
@@ -403,19 +421,7 @@ BOOL GetWindowOrgEx(HDC hdc, POINT* org) {
 }
 
 BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) {
-    return WithDc(hdc, FALSE, [&](Dc& dc) {
-        MetaRecord(dc, META_SETWINDOWEXT, {W(y), W(x)});
-        Mapping& m = dc.st.map;
-        if (old) *old = m.wndExt;
-        if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE; // ignored
-        if (x == 0 || y == 0) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        m.wndExt = {x, y};
-        FixIsotropic(m, dc.device);
-        return TRUE;
-    });
+    return SetMappingExtent(hdc, META_SETWINDOWEXT, &Mapping::wndExt, x, y, old);
 }
 
 BOOL GetWindowExtEx(HDC hdc, SIZE* ext) {
@@ -442,19 +448,7 @@ BOOL GetViewportOrgEx(HDC hdc, POINT* org) {
 }
 
 BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) {
-    return WithDc(hdc, FALSE, [&](Dc& dc) {
-        MetaRecord(dc, META_SETVIEWPORTEXT, {W(y), W(x)});
-        Mapping& m = dc.st.map;
-        if (old) *old = m.vpExt;
-        if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE; // ignored
-        if (x == 0 || y == 0) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        m.vpExt = {x, y};
-        FixIsotropic(m, dc.device);
-        return TRUE;
-    });
+    return SetMappingExtent(hdc, META_SETVIEWPORTEXT, &Mapping::vpExt, x, y, old);
 }
 
 BOOL GetViewportExtEx(HDC hdc, SIZE* ext) {
