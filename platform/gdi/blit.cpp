@@ -96,34 +96,27 @@ Span SourceSpan(int i, int n, int m, bool reduce) {
     return {a, std::max(1, b - a)};
 }
 
+// A negative extent mirrors the span: it becomes the positive span over the same pixels, and
+// the mirroring toggles `flip`.
+void Unmirror(int& at, int& extent, bool& flip) {
+    if (extent >= 0) return;
+    at += extent;
+    extent = -extent;
+    flip = !flip;
+}
+
 // The general transfer in device units. dx, dy, dw, dh: destination (dw, dh may be negative);
 // sx, sy, sw, sh: source in its surface's top-down pixel coordinates (signed too).
 void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, int sx, int sy,
               int sw, int sh, uint8_t rop3, int mode) {
     if (dw == 0 || dh == 0) return;
     bool flipX = false, flipY = false;
-    if (dw < 0) {
-        dx += dw;
-        dw = -dw;
-        flipX = !flipX;
-    }
-    if (dh < 0) {
-        dy += dh;
-        dh = -dh;
-        flipY = !flipY;
-    }
+    Unmirror(dx, dw, flipX);
+    Unmirror(dy, dh, flipY);
     if (src) {
         if (sw == 0 || sh == 0) return;
-        if (sw < 0) {
-            sx += sw;
-            sw = -sw;
-            flipX = !flipX;
-        }
-        if (sh < 0) {
-            sy += sh;
-            sh = -sh;
-            flipY = !flipY;
-        }
+        Unmirror(sx, sw, flipX);
+        Unmirror(sy, sh, flipY);
     }
     Region area = Region::FromRect(dx, dy, dx + dw, dy + dh).Intersect(d.clip);
     if (area.Empty()) return;
