@@ -215,25 +215,6 @@ SourceView ViewOf(const Dc& dest, const Surface* s, bool isDdb, COLORREF srcBk) 
     return v;
 }
 
-Dc* MetaDc(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    return dc && dc->meta ? dc : nullptr;
-}
-
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
-}
-
-void PushRop(std::vector<uint16_t>& p, DWORD rop) {
-    p.push_back(uint16_t(rop & 0xFFFF));
-    p.push_back(uint16_t(rop >> 16));
-}
-
-void PushBytes(std::vector<uint16_t>& v, const uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; i += 2)
-        v.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
-}
-
 // A DIB as it travels in a record: header, colour table and every row.
 void PushDib(std::vector<uint16_t>& p, const BITMAPINFO* info, const void* bits) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -255,7 +236,7 @@ BOOL MetaBlt(Dc& m, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
              DWORD rop) {
     uint8_t rop3 = uint8_t((rop >> 16) & 0xFF);
     std::vector<uint16_t> p;
-    PushRop(p, rop);
+    PushDword(p, rop);
     if (!UsesSource(rop3)) {
         p.insert(p.end(), {W(h), W(w), W(y), W(x)});
         MetaRecord(m, META_PATBLT, p);
@@ -366,7 +347,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
             return 0;
         }
         std::vector<uint16_t> p;
-        PushRop(p, rop);
+        PushDword(p, rop);
         p.insert(p.end(), {W(usage), W(srcHeight), W(srcWidth), W(ySrc), W(xSrc), W(destHeight),
                            W(destWidth), W(yDest), W(xDest)});
         PushDib(p, info, bits);

@@ -84,10 +84,6 @@ Region DrawableArea(const Dc& dc) {
 
 namespace {
 
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
-} // metafile parameters are 16-bit
-
 void InitState(DcState& st) {
     GdiGlobals& g = G();
     st = DcState();

@@ -100,21 +100,11 @@ bool Recording(const Dc& dc) {
     return dc.st.pathState == 1;
 }
 
-// The DC when it records into a metafile, else null.
-Dc* MetaDc(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    return dc && dc->meta ? dc : nullptr;
-}
-
 // A DC that records into a metafile takes a drawing call as one record: true when it did.
 bool MetaRecorded(HDC hdc, WORD function, const std::vector<uint16_t>& params) {
     Dc* m = MetaDc(hdc);
     if (m) MetaRecord(*m, function, params);
     return m != nullptr;
-}
-
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
 }
 
 std::vector<uint16_t> Words(std::initializer_list<int64_t> values) {

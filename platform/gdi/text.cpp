@@ -426,15 +426,6 @@ bool DrawRun(Dc& dc, int x, int y, UINT options, const RECT* rect, const unsigne
     return true;
 }
 
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
-}
-
-void PushBytes(std::vector<uint16_t>& v, const uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; i += 2)
-        v.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
-}
-
 void MetaExtTextOut(Dc& dc, int x, int y, UINT options, const RECT* rect, const unsigned char* text,
                     size_t n, const int* dx) {
     n = std::min<size_t>(n, 32767);
