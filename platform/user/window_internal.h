@@ -103,6 +103,9 @@ void EnsureBuiltInClasses();
 // Registers one built-in class: name, procedure, per-window state factory.
 void RegisterBuiltInClass(const char* name, WNDPROC proc, StateFactory factory, HCURSOR cursor);
 
+// The key a resource is kept under: its name, or "#" and the number of a MAKEINTRESOURCE.
+std::string ResourceKey(LPCSTR name);
+
 // Case-blind class-name test of a window ("Button", "Edit" ...).
 bool IsClass(HWND hwnd, std::string_view name);
 
