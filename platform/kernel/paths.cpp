@@ -38,10 +38,6 @@ int DriveIndex(char letter) {
     return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
 }
 
-bool IsSep(char c) {
-    return c == '\\' || c == '/';
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
     return dir + "/" + name;
@@ -114,10 +110,10 @@ struct Parsed {
 void AddComponents(std::string_view text, std::vector<std::string>& comps) {
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsSep(text[i]))
+        while (i < text.size() && IsPathSeparator(text[i]))
             ++i;
         size_t j = i;
-        while (j < text.size() && !IsSep(text[j]))
+        while (j < text.size() && !IsPathSeparator(text[j]))
             ++j;
         std::string_view c = text.substr(i, j - i);
         if (c.empty() || c == ".") {
@@ -133,8 +129,8 @@ void AddComponents(std::string_view text, std::vector<std::string>& comps) {
 Parsed Parse(std::string_view path, const std::string& cwd) {
     Parsed p;
     if (path.empty()) return p;
-    p.trailing = IsSep(path.back());
-    if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
+    p.trailing = IsPathSeparator(path.back());
+    if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
         std::vector<std::string> parts;
         AddComponents(path.substr(2), parts);
         if (parts.size() < 2) return p;
@@ -153,7 +149,7 @@ Parsed Parse(std::string_view path, const std::string& cwd) {
     } else {
         p.drive = cwdDrive;
     }
-    if (rest.empty() || !IsSep(rest[0])) {
+    if (rest.empty() || !IsPathSeparator(rest[0])) {
         if (p.drive == cwdDrive) AddComponents(std::string_view(cwd).substr(2), p.comps);
     }
     AddComponents(rest, p.comps);
@@ -252,6 +248,10 @@ void ResetDriveRoots() {
         r.clear();
     S().roots['C' - 'A'] = "/";
     S().cwd.clear();
+}
+
+bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/';
 }
 
 DWORD CopyPathOut(const std::string& text, DWORD size, char* out) {
