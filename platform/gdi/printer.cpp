@@ -207,12 +207,19 @@ PrinterDc* FindPrinterDc(HDC hdc) {
     return &it->second;
 }
 
-// As FindPrinterDc, for a call on the DC's print job: null with ERROR_INVALID_HANDLE when hdc
-// is no printer DC, ERROR_INVALID_PARAMETER when no job was started on it.
-PrinterDc* JobPrinterDc(HDC hdc) {
+// As FindPrinterDc, with ERROR_INVALID_HANDLE when hdc is no printer DC.
+PrinterDc* GetPrinterDc(HDC hdc) {
     PrinterDc* p = FindPrinterDc(hdc);
-    if (!p || !p->job) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!p) SetLastError(ERROR_INVALID_HANDLE);
+    return p;
+}
+
+// As GetPrinterDc, for a call on the DC's print job: null with ERROR_INVALID_PARAMETER too
+// when no job was started on it.
+PrinterDc* JobPrinterDc(HDC hdc) {
+    PrinterDc* p = GetPrinterDc(hdc);
+    if (p && !p->job) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     return p;
@@ -493,22 +500,16 @@ HDC CreateDCA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* mode) {
 
 int SetAbortProc(HDC hdc, ABORTPROC proc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = GetPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     p->abortProc = proc;
     return 1;
 }
 
 int StartDocA(HDC hdc, const DOCINFOA* info) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = GetPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     if (!info || info->cbSize < int(sizeof(DOCINFOA)) || p->job) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
