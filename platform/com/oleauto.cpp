@@ -170,6 +170,17 @@ HRESULT CopyOwned(VARIANT* dest, const VARIANT& src) {
     return S_OK;
 }
 
+// Gives an owned copy to *dest, clearing what dest held; the copy is freed when that fails.
+HRESULT HandOver(VARIANT* dest, VARIANT& copy) {
+    HRESULT hr = VariantClear(dest);
+    if (FAILED(hr)) {
+        VariantClear(&copy);
+        return hr;
+    }
+    *dest = copy;
+    return S_OK;
+}
+
 // Round half to even, as the automation runtime rounds to integers.
 double RoundEven(double d) {
     return std::nearbyint(d); // the default rounding mode rounds half to even
@@ -292,13 +303,7 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
     VARIANT copy;
     HRESULT hr = CopyOwned(&copy, *src);
     if (FAILED(hr)) return hr;
-    hr = VariantClear(dest);
-    if (FAILED(hr)) {
-        VariantClear(&copy);
-        return hr;
-    }
-    *dest = copy;
-    return S_OK;
+    return HandOver(dest, copy);
 }
 
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
@@ -309,13 +314,7 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
     VARIANT copy;
     HRESULT hr = CopyOwned(&copy, plain);
     if (FAILED(hr)) return hr;
-    if (dest != src) {
-        hr = VariantClear(dest);
-        if (FAILED(hr)) {
-            VariantClear(&copy);
-            return hr;
-        }
-    }
+    if (dest != src) return HandOver(dest, copy);
     *dest = copy;
     return S_OK;
 }

@@ -13,8 +13,6 @@ namespace platform::gdi {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 bool UsesPattern(uint8_t rop3) {
     return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F);
 }
@@ -98,34 +96,27 @@ Span SourceSpan(int i, int n, int m, bool reduce) {
     return {a, std::max(1, b - a)};
 }
 
+// A negative extent mirrors the span: it becomes the positive span over the same pixels, and
+// the mirroring toggles `flip`.
+void Unmirror(int& at, int& extent, bool& flip) {
+    if (extent >= 0) return;
+    at += extent;
+    extent = -extent;
+    flip = !flip;
+}
+
 // The general transfer in device units. dx, dy, dw, dh: destination (dw, dh may be negative);
 // sx, sy, sw, sh: source in its surface's top-down pixel coordinates (signed too).
 void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, int sx, int sy,
               int sw, int sh, uint8_t rop3, int mode) {
     if (dw == 0 || dh == 0) return;
     bool flipX = false, flipY = false;
-    if (dw < 0) {
-        dx += dw;
-        dw = -dw;
-        flipX = !flipX;
-    }
-    if (dh < 0) {
-        dy += dh;
-        dh = -dh;
-        flipY = !flipY;
-    }
+    Unmirror(dx, dw, flipX);
+    Unmirror(dy, dh, flipY);
     if (src) {
         if (sw == 0 || sh == 0) return;
-        if (sw < 0) {
-            sx += sw;
-            sw = -sw;
-            flipX = !flipX;
-        }
-        if (sh < 0) {
-            sy += sh;
-            sh = -sh;
-            flipY = !flipY;
-        }
+        Unmirror(sx, sw, flipX);
+        Unmirror(sy, sh, flipY);
     }
     Region area = Region::FromRect(dx, dy, dx + dw, dy + dh).Intersect(d.clip);
     if (area.Empty()) return;
@@ -224,25 +215,6 @@ SourceView ViewOf(const Dc& dest, const Surface* s, bool isDdb, COLORREF srcBk) 
     return v;
 }
 
-Dc* MetaDc(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    return dc && dc->meta ? dc : nullptr;
-}
-
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
-}
-
-void PushRop(std::vector<uint16_t>& p, DWORD rop) {
-    p.push_back(uint16_t(rop & 0xFFFF));
-    p.push_back(uint16_t(rop >> 16));
-}
-
-void PushBytes(std::vector<uint16_t>& v, const uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; i += 2)
-        v.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
-}
-
 // A DIB as it travels in a record: header, colour table and every row.
 void PushDib(std::vector<uint16_t>& p, const BITMAPINFO* info, const void* bits) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -264,7 +236,7 @@ BOOL MetaBlt(Dc& m, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
              DWORD rop) {
     uint8_t rop3 = uint8_t((rop >> 16) & 0xFF);
     std::vector<uint16_t> p;
-    PushRop(p, rop);
+    PushDword(p, rop);
     if (!UsesSource(rop3)) {
         p.insert(p.end(), {W(h), W(w), W(y), W(x)});
         MetaRecord(m, META_PATBLT, p);
@@ -375,7 +347,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
             return 0;
         }
         std::vector<uint16_t> p;
-        PushRop(p, rop);
+        PushDword(p, rop);
         p.insert(p.end(), {W(usage), W(srcHeight), W(srcWidth), W(ySrc), W(xSrc), W(destHeight),
                            W(destWidth), W(yDest), W(xDest)});
         PushDib(p, info, bits);

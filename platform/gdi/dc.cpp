@@ -84,12 +84,6 @@ Region DrawableArea(const Dc& dc) {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
-} // metafile parameters are 16-bit
-
 void InitState(DcState& st) {
     GdiGlobals& g = G();
     st = DcState();
@@ -162,6 +156,24 @@ template <class R, class F> R WithDc(HDC hdc, R fail, F f) {
     Dc* dc = GetDcPtr(hdc);
     if (!dc) return fail;
     return f(*dc);
+}
+
+// SetWindowExtEx and SetViewportExtEx: the extent `which` of the mapping, which counts only in
+// the isotropic and anisotropic modes (the others ignore the call).
+BOOL SetMappingExtent(HDC hdc, WORD function, SIZE Mapping::*which, int x, int y, SIZE* old) {
+    return WithDc(hdc, FALSE, [&](Dc& dc) {
+        MetaRecord(dc, function, {W(y), W(x)});
+        Mapping& m = dc.st.map;
+        if (old) *old = m.*which;
+        if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE;
+        if (x == 0 || y == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        m.*which = {x, y};
+        FixIsotropic(m, dc.device);
+        return TRUE;
+    });
 }
 
 } // namespace
@@ -405,19 +417,7 @@ BOOL GetWindowOrgEx(HDC hdc, POINT* org) {
 }
 
 BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) {
-    return WithDc(hdc, FALSE, [&](Dc& dc) {
-        MetaRecord(dc, META_SETWINDOWEXT, {W(y), W(x)});
-        Mapping& m = dc.st.map;
-        if (old) *old = m.wndExt;
-        if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE; // ignored
-        if (x == 0 || y == 0) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        m.wndExt = {x, y};
-        FixIsotropic(m, dc.device);
-        return TRUE;
-    });
+    return SetMappingExtent(hdc, META_SETWINDOWEXT, &Mapping::wndExt, x, y, old);
 }
 
 BOOL GetWindowExtEx(HDC hdc, SIZE* ext) {
@@ -444,19 +444,7 @@ BOOL GetViewportOrgEx(HDC hdc, POINT* org) {
 }
 
 BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) {
-    return WithDc(hdc, FALSE, [&](Dc& dc) {
-        MetaRecord(dc, META_SETVIEWPORTEXT, {W(y), W(x)});
-        Mapping& m = dc.st.map;
-        if (old) *old = m.vpExt;
-        if (m.mode != MM_ISOTROPIC && m.mode != MM_ANISOTROPIC) return TRUE; // ignored
-        if (x == 0 || y == 0) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        m.vpExt = {x, y};
-        FixIsotropic(m, dc.device);
-        return TRUE;
-    });
+    return SetMappingExtent(hdc, META_SETVIEWPORTEXT, &Mapping::vpExt, x, y, old);
 }
 
 BOOL GetViewportExtEx(HDC hdc, SIZE* ext) {

@@ -16,8 +16,6 @@ namespace platform::gdi {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 constexpr double kPi = 3.14159265358979323846;
 
 struct Pen {
@@ -102,14 +100,11 @@ bool Recording(const Dc& dc) {
     return dc.st.pathState == 1;
 }
 
-// The DC when it records into a metafile, else null.
-Dc* MetaDc(HDC hdc) {
-    Dc* dc = FindDc(hdc);
-    return dc && dc->meta ? dc : nullptr;
-}
-
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
+// A DC that records into a metafile takes a drawing call as one record: true when it did.
+bool MetaRecorded(HDC hdc, WORD function, const std::vector<uint16_t>& params) {
+    Dc* m = MetaDc(hdc);
+    if (m) MetaRecord(*m, function, params);
+    return m != nullptr;
 }
 
 std::vector<uint16_t> Words(std::initializer_list<int64_t> values) {
@@ -345,11 +340,8 @@ enum class ArcKind { Arc, ArcTo, Pie, Chord };
 
 BOOL DoArc(HDC hdc, ArcKind kind, int l, int t, int r, int btm, int xs, int ys, int xe, int ye) {
     GDI_LOCK;
-    if (Dc* m = MetaDc(hdc)) {
-        WORD f = kind == ArcKind::Pie ? META_PIE : kind == ArcKind::Chord ? META_CHORD : META_ARC;
-        MetaRecord(*m, f, Words({ye, xe, ys, xs, btm, r, t, l}));
-        return TRUE;
-    }
+    WORD f = kind == ArcKind::Pie ? META_PIE : kind == ArcKind::Chord ? META_CHORD : META_ARC;
+    if (MetaRecorded(hdc, f, Words({ye, xe, ys, xs, btm, r, t, l}))) return TRUE;
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -604,31 +596,25 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons) 
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     GDI_LOCK;
-    if (Dc* m = MetaDc(hdc)) {
-        MetaRecord(*m, META_RECTANGLE, Words({bottom, right, top, left}));
-        return TRUE;
-    }
+    if (MetaRecorded(hdc, META_RECTANGLE, Words({bottom, right, top, left}))) return TRUE;
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
     RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
+    // The pixel centres of the rectangle's corners (its right and bottom edges excluded).
+    std::vector<PathPoint> corners{{double(d.left), double(d.top)},
+                                   {double(d.right - 1), double(d.top)},
+                                   {double(d.right - 1), double(d.bottom - 1)},
+                                   {double(d.left), double(d.bottom - 1)}};
     if (Recording(dc)) {
-        PathFigureAdd(dc,
-                      {{double(d.left), double(d.top)},
-                       {double(d.right - 1), double(d.top)},
-                       {double(d.right - 1), double(d.bottom - 1)},
-                       {double(d.left), double(d.bottom - 1)}},
-                      true);
+        PathFigureAdd(dc, corners, true);
         return TRUE;
     }
     Pen pen = ResolvePen(dc);
     Ink brush = CurrentBrush(dc);
     if (pen.null) {
         Region fill = Region::FromRect(d.left, d.top, d.right - 1, d.bottom - 1);
-        Polygons aa{{{double(d.left), double(d.top)},
-                     {double(d.right - 1), double(d.top)},
-                     {double(d.right - 1), double(d.bottom - 1)},
-                     {double(d.left), double(d.bottom - 1)}}};
+        Polygons aa{corners};
         DrawFigures(c, pen, &brush, {}, {}, &fill, &aa, ALTERNATE);
         return TRUE;
     }
@@ -682,10 +668,7 @@ BOOL DrawRoundShape(Canvas& c, const Pen& pen, const Box& b, const std::vector<P
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     GDI_LOCK;
-    if (Dc* m = MetaDc(hdc)) {
-        MetaRecord(*m, META_ELLIPSE, Words({bottom, right, top, left}));
-        return TRUE;
-    }
+    if (MetaRecorded(hdc, META_ELLIPSE, Words({bottom, right, top, left}))) return TRUE;
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -697,10 +680,8 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
     GDI_LOCK;
-    if (Dc* m = MetaDc(hdc)) {
-        MetaRecord(*m, META_ROUNDRECT, Words({height, width, bottom, right, top, left}));
+    if (MetaRecorded(hdc, META_ROUNDRECT, Words({height, width, bottom, right, top, left})))
         return TRUE;
-    }
     Canvas c;
     if (!Open(hdc, c)) return FALSE;
     Dc& dc = *c.dc;
@@ -736,11 +717,9 @@ BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) 
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     GDI_LOCK;
-    if (Dc* m = MetaDc(hdc)) {
-        MetaRecord(*m, META_SETPIXEL,
-                   {uint16_t(color & 0xFFFF), uint16_t((color >> 16) & 0xFF), W(y), W(x)});
+    if (MetaRecorded(hdc, META_SETPIXEL,
+                     {uint16_t(color & 0xFFFF), uint16_t((color >> 16) & 0xFF), W(y), W(x)}))
         return color & 0xFFFFFF;
-    }
     Canvas c;
     if (!Open(hdc, c)) return CLR_INVALID;
     POINT d = ToDev(*c.dc, x, y);

@@ -19,8 +19,6 @@ namespace platform::gdi {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 // A well-formed EMF's length up to and including its end record; 0 when malformed.
 size_t CheckBits(const uint8_t* bits, size_t size) {
     if (!bits || size < sizeof(ENHMETAHEADER)) return 0;

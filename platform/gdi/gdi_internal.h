@@ -169,6 +169,8 @@ struct GdiGlobals {
     bool initialised = false;
 };
 GdiGlobals& G();
+// Holds the layer's lock for the rest of the enclosing scope.
+#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(::platform::gdi::G().mutex)
 void EnsureInit(); // stock objects exist (call with the lock held)
 
 // Look-ups that fail with ERROR_INVALID_HANDLE.

@@ -23,12 +23,6 @@ struct MetaRecorder {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
-} // 16-bit coordinates keep their low bits
-
 void Append(MetaRecorder& r, WORD function, const std::vector<uint16_t>& params) {
     uint32_t size = uint32_t(3 + params.size());
     r.words.push_back(uint16_t(size & 0xFFFF));
@@ -36,17 +30,6 @@ void Append(MetaRecorder& r, WORD function, const std::vector<uint16_t>& params)
     r.words.push_back(function);
     r.words.insert(r.words.end(), params.begin(), params.end());
     r.maxRecord = std::max(r.maxRecord, size);
-}
-
-void PushColor(std::vector<uint16_t>& v, COLORREF c) {
-    v.push_back(uint16_t(c & 0xFFFF));
-    v.push_back(uint16_t(c >> 16));
-}
-
-// Bytes appended as words, padded with a zero byte to an even length.
-void PushBytes(std::vector<uint16_t>& v, const uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; i += 2)
-        v.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
 }
 
 std::vector<uint16_t> CreateRecord(const GdiObject& o, WORD& function) {
@@ -57,13 +40,13 @@ std::vector<uint16_t> CreateRecord(const GdiObject& o, WORD& function) {
         p.push_back(uint16_t(o.pen.style));
         p.push_back(W(o.pen.width));
         p.push_back(0);
-        PushColor(p, o.pen.color);
+        PushDword(p, o.pen.color);
         break;
     case OBJ_BRUSH:
         function = META_CREATEBRUSHINDIRECT;
         // Pattern brushes are kept as solid brushes of their colour.
         p.push_back(uint16_t(o.brush.style == BS_PATTERN ? BS_SOLID : o.brush.style));
-        PushColor(p, o.sysColor >= 0 ? GetSysColor(o.sysColor) : o.brush.color);
+        PushDword(p, o.sysColor >= 0 ? GetSysColor(o.sysColor) : o.brush.color);
         p.push_back(uint16_t(o.brush.hatch));
         break;
     case OBJ_FONT: {
@@ -101,6 +84,21 @@ void MetaPoints(std::vector<uint16_t>& out, const POINT* points, int count) {
         out.push_back(W(points[i].x));
         out.push_back(W(points[i].y));
     }
+}
+
+Dc* MetaDc(HDC hdc) {
+    Dc* dc = FindDc(hdc);
+    return dc && dc->meta ? dc : nullptr;
+}
+
+void PushDword(std::vector<uint16_t>& out, DWORD value) {
+    out.push_back(uint16_t(value & 0xFFFF));
+    out.push_back(uint16_t(value >> 16));
+}
+
+void PushBytes(std::vector<uint16_t>& out, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; i += 2)
+        out.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
 }
 
 bool MetaSelect(Dc& dc, HGDIOBJ handle, const GdiObject& object) {

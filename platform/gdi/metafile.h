@@ -120,5 +120,15 @@ void MetaRecord(Dc& dc, WORD function, const std::vector<uint16_t>& params);
 bool MetaSelect(Dc& dc, HGDIOBJ handle, const GdiObject& object);
 void MetaForget(HGDIOBJ handle); // the object is deleted: its slots are freed
 void MetaPoints(std::vector<uint16_t>& out, const POINT* points, int count);
+// The DC of a drawing call when it records into a metafile, else null.
+Dc* MetaDc(HDC hdc);
+
+// Record parameters are 16-bit words: a value keeps its low 16 bits, a DWORD takes two words
+// (low first), bytes go two to a word (low byte first) with a zero byte padding an odd count.
+inline uint16_t W(int64_t v) {
+    return uint16_t(int16_t(v));
+}
+void PushDword(std::vector<uint16_t>& out, DWORD value);
+void PushBytes(std::vector<uint16_t>& out, const uint8_t* bytes, size_t n);
 
 } // namespace platform::gdi

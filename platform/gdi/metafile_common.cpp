@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 namespace platform::gdi {
 
 uint32_t NewMetafileObject(DWORD type, std::vector<uint8_t> data) {

@@ -289,8 +289,6 @@ Surface* Dc::surface() const {
 
 using namespace platform::gdi;
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset) {
     GDI_LOCK;
@@ -672,22 +670,26 @@ HBRUSH GetSysColorBrush(int index) {
     return HBRUSH(index + 1);
 }
 
-COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
+namespace {
+
+// Sets the colour of the DC brush or the DC pen: the previous one, CLR_INVALID for a bad DC.
+COLORREF SetDcColor(HDC hdc, COLORREF DcState::*which, COLORREF color) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);
     if (!dc) return CLR_INVALID;
-    COLORREF old = dc->st.dcBrushColor;
-    dc->st.dcBrushColor = color & 0xFFFFFF;
+    COLORREF old = dc->st.*which;
+    dc->st.*which = color & 0xFFFFFF;
     return old;
 }
 
+} // namespace
+
+COLORREF SetDCBrushColor(HDC hdc, COLORREF color) {
+    return SetDcColor(hdc, &DcState::dcBrushColor, color);
+}
+
 COLORREF SetDCPenColor(HDC hdc, COLORREF color) {
-    GDI_LOCK;
-    Dc* dc = GetDcPtr(hdc);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->st.dcPenColor;
-    dc->st.dcPenColor = color & 0xFFFFFF;
-    return old;
+    return SetDcColor(hdc, &DcState::dcPenColor, color);
 }
 
 namespace platform {

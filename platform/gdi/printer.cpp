@@ -197,7 +197,7 @@ PrinterDc* FindPrinterDc(HDC hdc) {
     if (it == S().dcs.end()) return nullptr;
     bool live;
     {
-        std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+        GDI_LOCK;
         live = gdi::FindDc(hdc) != nullptr;
     }
     if (!live) {
@@ -207,9 +207,43 @@ PrinterDc* FindPrinterDc(HDC hdc) {
     return &it->second;
 }
 
+// As FindPrinterDc, with ERROR_INVALID_HANDLE when hdc is no printer DC.
+PrinterDc* GetPrinterDc(HDC hdc) {
+    PrinterDc* p = FindPrinterDc(hdc);
+    if (!p) SetLastError(ERROR_INVALID_HANDLE);
+    return p;
+}
+
+// As GetPrinterDc, for a call on the DC's print job: null with ERROR_INVALID_PARAMETER too
+// when no job was started on it.
+PrinterDc* JobPrinterDc(HDC hdc) {
+    PrinterDc* p = GetPrinterDc(hdc);
+    if (p && !p->job) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return p;
+}
+
+// As JobPrinterDc, for a page call on a job not cancelled: else null with `*failure` the
+// result to give (SP_ERROR, or SP_APPABORT with ERROR_PRINT_CANCELLED).
+PrinterDc* PagePrinterDc(HDC hdc, int* failure) {
+    PrinterDc* p = JobPrinterDc(hdc);
+    if (!p) {
+        *failure = SP_ERROR;
+        return nullptr;
+    }
+    if (p->job->cancelled) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        *failure = SP_APPABORT;
+        return nullptr;
+    }
+    return p;
+}
+
 // Contexts deleted since they were made leave their entries (and unfinished jobs) behind.
 void ForgetDeletedDcs() {
-    std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+    GDI_LOCK;
     for (auto it = S().dcs.begin(); it != S().dcs.end();)
         it = gdi::FindDc(it->first) ? std::next(it) : S().dcs.erase(it);
 }
@@ -275,7 +309,7 @@ int FailJob(PrinterDc& p, DWORD error, int code) {
 }
 
 bool WhitePage(HDC hdc) {
-    std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+    GDI_LOCK;
     gdi::Dc* dc = gdi::FindDc(hdc);
     if (!dc || !dc->ownSurface || !dc->ownSurface->bitmap) return false;
     gdi::Surface& s = *dc->ownSurface->bitmap;
@@ -288,7 +322,7 @@ int StorePage(HDC hdc, PrinterDc& p) {
     Job& job = *p.job;
     int image;
     {
-        std::lock_guard<std::recursive_mutex> gdi(gdi::G().mutex);
+        GDI_LOCK;
         gdi::Dc* dc = gdi::FindDc(hdc);
         if (!dc || !dc->ownSurface || !dc->ownSurface->bitmap)
             return FailJob(p, ERROR_INVALID_HANDLE, SP_ERROR);
@@ -466,22 +500,16 @@ HDC CreateDCA(LPCSTR, LPCSTR device, LPCSTR, const DEVMODEA* mode) {
 
 int SetAbortProc(HDC hdc, ABORTPROC proc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = GetPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     p->abortProc = proc;
     return 1;
 }
 
 int StartDocA(HDC hdc, const DOCINFOA* info) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = GetPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     if (!info || info->cbSize < int(sizeof(DOCINFOA)) || p->job) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
@@ -511,15 +539,9 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
 
 int StartPage(HDC hdc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p || !p->job) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
-    if (p->job->cancelled) {
-        SetLastError(ERROR_PRINT_CANCELLED);
-        return SP_APPABORT;
-    }
+    int failure;
+    PrinterDc* p = PagePrinterDc(hdc, &failure);
+    if (!p) return failure;
     if (p->job->inPage || !WhitePage(hdc)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return SP_ERROR;
@@ -532,15 +554,9 @@ int EndPage(HDC hdc) {
     ABORTPROC proc;
     {
         PRN_LOCK;
-        PrinterDc* p = FindPrinterDc(hdc);
-        if (!p || !p->job) {
-            SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-            return SP_ERROR;
-        }
-        if (p->job->cancelled) {
-            SetLastError(ERROR_PRINT_CANCELLED);
-            return SP_APPABORT;
-        }
+        int failure;
+        PrinterDc* p = PagePrinterDc(hdc, &failure);
+        if (!p) return failure;
         if (!p->job->inPage) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return SP_ERROR;
@@ -560,11 +576,8 @@ int EndPage(HDC hdc) {
 
 int EndDoc(HDC hdc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p || !p->job) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = JobPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     if (p->job->cancelled) {
         p->job.reset();
         SetLastError(ERROR_PRINT_CANCELLED);
@@ -599,11 +612,8 @@ int EndDoc(HDC hdc) {
 
 int AbortDoc(HDC hdc) {
     PRN_LOCK;
-    PrinterDc* p = FindPrinterDc(hdc);
-    if (!p || !p->job) {
-        SetLastError(p ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-        return SP_ERROR;
-    }
+    PrinterDc* p = JobPrinterDc(hdc);
+    if (!p) return SP_ERROR;
     Cancel(*p, false);
     return 1;
 }

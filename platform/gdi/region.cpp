@@ -197,7 +197,7 @@ const Region* RegionOf(HRGN rgn) {
 namespace {
 
 HRGN NewRegion(Region r) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     EnsureInit();
     auto o = std::make_shared<GdiObject>();
     o->type = OBJ_REGION;
@@ -271,7 +271,7 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int
 }
 
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     GdiObject* o = GetObj(rgn, OBJ_REGION);
     if (!o) return FALSE;
     o->region = Region::FromRect(std::min(left, right), std::min(top, bottom),
@@ -280,7 +280,7 @@ BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
 }
 
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     GdiObject* d = GetObj(dest, OBJ_REGION);
     GdiObject* a = GetObj(src1, OBJ_REGION);
     if (!d || !a) return ERROR;
@@ -299,13 +299,13 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
 }
 
 BOOL PtInRegion(HRGN rgn, int x, int y) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     const Region* r = RegionOf(rgn);
     return r && r->Contains(x, y) ? TRUE : FALSE;
 }
 
 BOOL RectInRegion(HRGN rgn, const RECT* rc) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     const Region* r = RegionOf(rgn);
     if (!r || !rc) return FALSE;
     return r->IntersectsRect(std::min(rc->left, rc->right), std::min(rc->top, rc->bottom),
@@ -315,7 +315,7 @@ BOOL RectInRegion(HRGN rgn, const RECT* rc) {
 }
 
 BOOL EqualRgn(HRGN a, HRGN b) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     const Region* ra = RegionOf(a);
     const Region* rb = RegionOf(b);
     if (!ra || !rb) return ERROR;
@@ -323,7 +323,7 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 }
 
 int GetRgnBox(HRGN rgn, RECT* box) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     const Region* r = RegionOf(rgn);
     if (!r || !box) return ERROR;
     *box = r->Box();
@@ -331,7 +331,7 @@ int GetRgnBox(HRGN rgn, RECT* box) {
 }
 
 int OffsetRgn(HRGN rgn, int dx, int dy) {
-    std::lock_guard<std::recursive_mutex> lock(G().mutex);
+    GDI_LOCK;
     GdiObject* o = GetObj(rgn, OBJ_REGION);
     if (!o) return ERROR;
     o->region.Offset(dx, dy);

@@ -22,8 +22,6 @@ namespace platform::gdi {
 
 namespace {
 
-#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdiLock(G().mutex)
-
 constexpr double kPi = 3.14159265358979323846;
 const char* const kDefaultFontFolder = "/usr/share/fonts/truetype/liberation2";
 
@@ -426,15 +424,6 @@ bool DrawRun(Dc& dc, int x, int y, UINT options, const RECT* rect, const unsigne
                         MapYDpToLp(m, LONG(std::lround(endY)))};
     }
     return true;
-}
-
-uint16_t W(int64_t v) {
-    return uint16_t(int16_t(v));
-}
-
-void PushBytes(std::vector<uint16_t>& v, const uint8_t* bytes, size_t n) {
-    for (size_t i = 0; i < n; i += 2)
-        v.push_back(uint16_t(bytes[i] | ((i + 1 < n ? bytes[i + 1] : 0) << 8)));
 }
 
 void MetaExtTextOut(Dc& dc, int x, int y, UINT options, const RECT* rect, const unsigned char* text,

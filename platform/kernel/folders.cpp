@@ -22,15 +22,6 @@ using namespace platform;
 
 namespace {
 
-// Copies text the Windows way: its length when it fits in size bytes, else the size needed.
-DWORD CopyOut(const std::string& text, DWORD size, char* out) {
-    if (out && size > text.size()) {
-        std::memcpy(out, text.c_str(), text.size() + 1);
-        return DWORD(text.size());
-    }
-    return DWORD(text.size() + 1);
-}
-
 // The engine form of a host folder, or empty with last error set.
 std::string EngineFolder(const std::string& host) {
     std::string e = EnginePath(host);
@@ -45,17 +36,8 @@ std::string SystemFolderHost() {
     return s;
 }
 
-bool IsSep(char c) {
-    return c == '\\' || c == '/';
-}
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : std::string();
-}
-
 std::string Home() {
-    std::string h = Env("HOME");
+    std::string h = EnvironmentValue("HOME");
     if (!h.empty()) return h;
     if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return "/";
@@ -63,7 +45,7 @@ std::string Home() {
 
 // A user folder from the XDG user-dirs file (XDG_<key>_DIR="$HOME/..."), else ~/<fallback>.
 std::string UserDir(const std::string& key, const std::string& fallback) {
-    std::string config = Env("XDG_CONFIG_HOME");
+    std::string config = EnvironmentValue("XDG_CONFIG_HOME");
     if (config.empty()) config = Home() + "/.config";
     std::ifstream in(config + "/user-dirs.dirs");
     std::string line, wanted = "XDG_" + key + "_DIR=";
@@ -80,7 +62,7 @@ std::string UserDir(const std::string& key, const std::string& fallback) {
 }
 
 std::string XdgDir(const char* variable, const char* fallback) {
-    std::string v = Env(variable);
+    std::string v = EnvironmentValue(variable);
     return !v.empty() && v[0] == '/' ? v : Home() + "/" + fallback;
 }
 
@@ -101,7 +83,7 @@ std::string SpecialFolderHost(int csidl) {
     case CSIDL_LOCAL_APPDATA:
         return XdgDir("XDG_DATA_HOME", ".local/share");
     case CSIDL_COMMON_APPDATA: {
-        std::string dirs = Env("XDG_DATA_DIRS");
+        std::string dirs = EnvironmentValue("XDG_DATA_DIRS");
         std::string first = dirs.substr(0, dirs.find(':'));
         return !first.empty() && first[0] == '/' ? first : std::string("/usr/local/share");
     }
@@ -134,7 +116,7 @@ int RootDrive(const char* root) {
         if (n == 0 || n >= sizeof cwd) return -1;
         r = cwd;
     }
-    if (r.size() >= 2 && IsSep(r[0]) && IsSep(r[1])) return 0;
+    if (r.size() >= 2 && IsPathSeparator(r[0]) && IsPathSeparator(r[1])) return 0;
     if (r.size() >= 2 && r[1] == ':') {
         char c = r[0];
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -195,17 +177,17 @@ DWORD GetTempPathA(DWORD size, char* out) {
     std::string e = EngineFolder(TempFolder());
     if (e.empty()) return 0;
     if (e.back() != '\\') e += '\\';
-    return CopyOut(e, size, out);
+    return CopyPathOut(e, size, out);
 }
 
 UINT GetWindowsDirectoryA(char* out, UINT size) {
     std::string e = EngineFolder(WindowsFolder());
-    return e.empty() ? 0 : CopyOut(e, size, out);
+    return e.empty() ? 0 : CopyPathOut(e, size, out);
 }
 
 UINT GetSystemDirectoryA(char* out, UINT size) {
     std::string e = EngineFolder(SystemFolderHost());
-    return e.empty() ? 0 : CopyOut(e, size, out);
+    return e.empty() ? 0 : CopyPathOut(e, size, out);
 }
 
 UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* out) {
@@ -214,7 +196,7 @@ UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* o
         return 0;
     }
     std::string base = path;
-    if (!base.empty() && !IsSep(base.back())) base += '\\';
+    if (!base.empty() && !IsPathSeparator(base.back())) base += '\\';
     if (prefix) base.append(prefix, strnlen(prefix, 3));
     auto nameOf = [&](UINT n) {
         char hex[16];
@@ -275,7 +257,7 @@ BOOL GetVolumeInformationA(const char* root, char* volumeName, DWORD volumeNameS
     if (root) {
         // Only a drive's root names a volume.
         std::string r = root;
-        if (r.size() > 3 || (r.size() == 3 && !IsSep(r[2]))) {
+        if (r.size() > 3 || (r.size() == 3 && !IsPathSeparator(r[2]))) {
             SetLastError(ERROR_DIR_NOT_ROOT);
             return FALSE;
         }

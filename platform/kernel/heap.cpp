@@ -29,6 +29,13 @@ platform::HandleTable<Block>& Table() {
     return table;
 }
 
+// The block of a handle; null with ERROR_INVALID_HANDLE when there is none.
+Block* GetBlock(HGLOBAL handle) {
+    Block* b = Table().Get(handle);
+    if (!b) SetLastError(ERROR_INVALID_HANDLE);
+    return b;
+}
+
 // Address of each live block's data -> its handle, for GlobalHandle. Only addresses we
 // handed out are ever looked up, so no foreign memory is read.
 std::mutex g_addrMutex;
@@ -94,11 +101,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
-    Block* b = Table().Get(handle);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    Block* b = GetBlock(handle);
+    if (!b) return 0;
     if (flags & GMEM_MODIFY) {
         b->flags = (flags & GMEM_MOVEABLE) ? (b->flags | GMEM_MOVEABLE) : b->flags;
         return handle;
@@ -127,21 +131,15 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
 }
 
 void* GlobalLock(HGLOBAL handle) {
-    Block* b = Table().Get(handle);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
+    Block* b = GetBlock(handle);
+    if (!b) return nullptr;
     if (b->locks < 0xFF) ++b->locks;
     return b->data();
 }
 
 BOOL GlobalUnlock(HGLOBAL handle) {
-    Block* b = Table().Get(handle);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    Block* b = GetBlock(handle);
+    if (!b) return FALSE;
     if (b->locks > 0) --b->locks;
     if (b->locks == 0) {
         SetLastError(ERROR_SUCCESS);
@@ -162,11 +160,8 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
 }
 
 SIZE_T GlobalSize(HGLOBAL handle) {
-    Block* b = Table().Get(handle);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    Block* b = GetBlock(handle);
+    if (!b) return 0;
     return b->size;
 }
 
@@ -186,9 +181,8 @@ HGLOBAL GlobalHandle(const void* address) {
 namespace platform {
 
 void* HeapPeek(HGLOBAL handle, SIZE_T* size) {
-    Block* b = Table().Get(handle);
+    Block* b = GetBlock(handle);
     if (size) *size = b ? b->size : 0;
-    if (!b) SetLastError(ERROR_INVALID_HANDLE);
     return b ? b->data() : nullptr;
 }
 

@@ -38,10 +38,6 @@ int DriveIndex(char letter) {
     return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
 }
 
-bool IsSep(char c) {
-    return c == '\\' || c == '/';
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
     return dir + "/" + name;
@@ -114,10 +110,10 @@ struct Parsed {
 void AddComponents(std::string_view text, std::vector<std::string>& comps) {
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsSep(text[i]))
+        while (i < text.size() && IsPathSeparator(text[i]))
             ++i;
         size_t j = i;
-        while (j < text.size() && !IsSep(text[j]))
+        while (j < text.size() && !IsPathSeparator(text[j]))
             ++j;
         std::string_view c = text.substr(i, j - i);
         if (c.empty() || c == ".") {
@@ -133,8 +129,8 @@ void AddComponents(std::string_view text, std::vector<std::string>& comps) {
 Parsed Parse(std::string_view path, const std::string& cwd) {
     Parsed p;
     if (path.empty()) return p;
-    p.trailing = IsSep(path.back());
-    if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
+    p.trailing = IsPathSeparator(path.back());
+    if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
         std::vector<std::string> parts;
         AddComponents(path.substr(2), parts);
         if (parts.size() < 2) return p;
@@ -153,7 +149,7 @@ Parsed Parse(std::string_view path, const std::string& cwd) {
     } else {
         p.drive = cwdDrive;
     }
-    if (rest.empty() || !IsSep(rest[0])) {
+    if (rest.empty() || !IsPathSeparator(rest[0])) {
         if (p.drive == cwdDrive) AddComponents(std::string_view(cwd).substr(2), p.comps);
     }
     AddComponents(rest, p.comps);
@@ -254,15 +250,11 @@ void ResetDriveRoots() {
     S().cwd.clear();
 }
 
-} // namespace platform
+bool IsPathSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-using namespace platform;
-
-namespace {
-
-// Copies text into a caller's buffer the Windows way: its length when it fits (NUL added),
-// else the size needed including the NUL, out untouched.
-DWORD CopyOut(const std::string& text, DWORD size, char* out) {
+DWORD CopyPathOut(const std::string& text, DWORD size, char* out) {
     if (out && size > text.size()) {
         std::memcpy(out, text.c_str(), text.size() + 1);
         return DWORD(text.size());
@@ -270,7 +262,9 @@ DWORD CopyOut(const std::string& text, DWORD size, char* out) {
     return DWORD(text.size() + 1);
 }
 
-} // namespace
+} // namespace platform
+
+using namespace platform;
 
 DWORD GetCurrentDirectoryA(DWORD size, char* out) {
     std::string cwd;
@@ -278,7 +272,7 @@ DWORD GetCurrentDirectoryA(DWORD size, char* out) {
         std::lock_guard<std::mutex> lock(S().mutex);
         cwd = CurrentLocked();
     }
-    return CopyOut(cwd, size, out);
+    return CopyPathOut(cwd, size, out);
 }
 
 BOOL SetCurrentDirectoryA(const char* path) {
@@ -331,7 +325,7 @@ DWORD GetFullPathNameA(const char* name, DWORD size, char* out, char** filePart)
     for (const std::string& c : p.comps)
         full += "\\" + c;
     if (p.comps.empty() || p.trailing) full += "\\";
-    DWORD n = CopyOut(full, size, out);
+    DWORD n = CopyPathOut(full, size, out);
     if (filePart && out && n < size) {
         size_t slash = full.rfind('\\');
         *filePart = slash + 1 < full.size() ? out + slash + 1 : nullptr;

@@ -34,6 +34,13 @@ std::string EngineName(std::string_view hostName);
 // Names compared as the Windows file system does: Windows-1252 letters without case.
 bool SameNameNoCase(std::string_view a, std::string_view b);
 
+// '\\' or '/': the engine's paths take either.
+bool IsPathSeparator(char c);
+
+// Copies a path into a caller's buffer the Windows way: its length when it fits (NUL added),
+// else the size needed including the NUL, out untouched.
+DWORD CopyPathOut(const std::string& text, DWORD size, char* out);
+
 } // namespace platform
 
 // Current directory, in engine form. Setting it also moves the process's own working

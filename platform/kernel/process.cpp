@@ -75,9 +75,14 @@ class ThreadObject : public ProcessObject {
     using ProcessObject::ProcessObject;
 };
 
+// The state behind a process handle (or, unless processOnly, its thread handle); null with
+// ERROR_INVALID_HANDLE for any other handle.
 std::shared_ptr<ProcessState> StateOf(HANDLE h, bool processOnly) {
     auto object = platform::GetKernelObjectAs<ProcessObject>(h);
-    if (!object || (processOnly && dynamic_cast<ThreadObject*>(object.get()))) return nullptr;
+    if (!object || (processOnly && dynamic_cast<ThreadObject*>(object.get()))) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
     return object->state;
 }
 
@@ -123,6 +128,28 @@ std::string ProgramFolder() {
     return p.substr(0, p.rfind('/') + 1);
 }
 
+// A regular file that the process may run.
+bool IsExecutable(const std::string& host) {
+    return IsRegular(host) && ::access(host.c_str(), X_OK) == 0;
+}
+
+// The folders of $PATH in order, each ending in '/'; only absolute ones, never "." or "".
+std::vector<std::string> SearchPathFolders() {
+    std::vector<std::string> folders;
+    const char* path = std::getenv("PATH");
+    if (!path) return folders;
+    std::string p = path;
+    size_t pos = 0;
+    while (pos <= p.size()) {
+        size_t end = p.find(':', pos);
+        if (end == std::string::npos) end = p.size();
+        std::string f = p.substr(pos, end - pos);
+        if (!f.empty() && f[0] == '/') folders.push_back(f + "/");
+        pos = end + 1;
+    }
+    return folders;
+}
+
 // The host file of a program name; error tells why when there is none.
 std::string FindProgram(const std::string& name, DWORD* error) {
     *error = ERROR_FILE_NOT_FOUND;
@@ -144,21 +171,12 @@ std::string FindProgram(const std::string& name, DWORD* error) {
     std::vector<std::string> folders;
     std::string program = ProgramFolder();
     if (!program.empty()) folders.push_back(program);
-    if (const char* path = std::getenv("PATH")) {
-        std::string p = path;
-        size_t pos = 0;
-        while (pos <= p.size()) {
-            size_t end = p.find(':', pos);
-            if (end == std::string::npos) end = p.size();
-            std::string f = p.substr(pos, end - pos);
-            if (!f.empty() && f[0] == '/') folders.push_back(f + "/"); // never "." or ""
-            pos = end + 1;
-        }
-    }
+    for (std::string& f : SearchPathFolders())
+        folders.push_back(std::move(f));
     for (const std::string& f : folders)
         for (const std::string& n : names) {
             std::string host = f + platform::HostName(n);
-            if (IsRegular(host) && ::access(host.c_str(), X_OK) == 0) return host;
+            if (IsExecutable(host)) return host;
         }
     return {};
 }
@@ -300,10 +318,7 @@ BOOL CreateProcessA(const char* application, char* commandLine, void*, void*, BO
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     auto state = StateOf(object, false);
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
+    if (!state) return WAIT_FAILED;
     if (milliseconds == INFINITE) {
         state->Poll(true);
         return WAIT_OBJECT_0;
@@ -321,8 +336,9 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
     auto state = StateOf(process, true);
-    if (!state || !exitCode) {
-        SetLastError(state ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!state) return FALSE;
+    if (!exitCode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     state->Poll(false);
@@ -333,10 +349,7 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     auto state = StateOf(process, true);
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!state) return FALSE;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         if (state->ended) {
@@ -352,19 +365,13 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 }
 
 DWORD WaitForInputIdle(HANDLE process, DWORD) {
-    if (!StateOf(process, true)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return WAIT_FAILED;
-    }
+    if (!StateOf(process, true)) return WAIT_FAILED;
     return 0;
 }
 
 DWORD GetProcessId(HANDLE process) {
     auto state = StateOf(process, true);
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    if (!state) return 0;
     return DWORD(state->pid);
 }
 
@@ -405,7 +412,7 @@ HINSTANCE ShellExecuteA(HWND, const char* operation, const char* file, const cha
                        ? SE_ERR_PNF
                        : SE_ERR_FNF;
         }
-        if (IsRegular(host) && ::access(host.c_str(), X_OK) == 0) {
+        if (IsExecutable(host)) {
             program = host;
             args = platform::SplitCommandLine(parameters ? parameters : "");
             args.insert(args.begin(), target);
@@ -525,21 +532,10 @@ std::string ShellOpener() {
         std::lock_guard<std::mutex> lock(g_openerMutex);
         set = g_opener;
     }
-    if (!set.empty())
-        return IsRegular(set) && ::access(set.c_str(), X_OK) == 0 ? set : std::string();
-    const char* path = std::getenv("PATH");
-    if (!path) return {};
-    std::string p = path;
-    size_t pos = 0;
-    while (pos <= p.size()) {
-        size_t end = p.find(':', pos);
-        if (end == std::string::npos) end = p.size();
-        std::string f = p.substr(pos, end - pos);
-        if (!f.empty() && f[0] == '/') {
-            std::string candidate = f + "/xdg-open";
-            if (IsRegular(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-        }
-        pos = end + 1;
+    if (!set.empty()) return IsExecutable(set) ? set : std::string();
+    for (const std::string& f : SearchPathFolders()) {
+        std::string candidate = f + "xdg-open";
+        if (IsExecutable(candidate)) return candidate;
     }
     return {};
 }

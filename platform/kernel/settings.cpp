@@ -12,11 +12,6 @@ std::string g_settings;
 std::string g_windows;
 std::string g_temp;
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : std::string();
-}
-
 std::string Ensure(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -24,16 +19,21 @@ std::string Ensure(const std::string& folder) {
 }
 
 std::string DefaultSettings() {
-    std::string s = Env("ORVEX_SETTINGS_DIR");
+    std::string s = EnvironmentValue("ORVEX_SETTINGS_DIR");
     if (!s.empty()) return s;
-    s = Env("XDG_CONFIG_HOME");
+    s = EnvironmentValue("XDG_CONFIG_HOME");
     if (!s.empty()) return s + "/orvex";
-    s = Env("HOME");
+    s = EnvironmentValue("HOME");
     if (!s.empty()) return s + "/.config/orvex";
     return "/tmp/orvex-settings";
 }
 
 } // namespace
+
+std::string EnvironmentValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string();
+}
 
 std::string SettingsFolder() {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -61,7 +61,7 @@ void SetWindowsFolder(const std::string& hostFolder) {
 
 std::string TempFolder() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    std::string t = g_temp.empty() ? Env("TMPDIR") : g_temp;
+    std::string t = g_temp.empty() ? EnvironmentValue("TMPDIR") : g_temp;
     return Ensure(t.empty() ? std::string("/tmp") : t);
 }
 

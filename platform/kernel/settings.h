@@ -22,4 +22,7 @@ void SetTempFolder(const std::string& hostFolder); // empty: back to the default
 // Back to every default (tests).
 void ResetSettings();
 
+// An environment variable's value; empty when it is unset or empty.
+std::string EnvironmentValue(const char* name);
+
 } // namespace platform

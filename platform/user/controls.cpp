@@ -32,6 +32,30 @@ void SendDrawItem(HWND control, UINT ctlType, UINT itemId, UINT state, HDC dc, c
     SendMessageA(w->parent, WM_DRAWITEM, WPARAM(w->id), &dis);
 }
 
+void PaintWholeControl(HWND control, UINT ctlColorMessage, UINT ownerDrawType, UINT itemState) {
+    PAINTSTRUCT ps;
+    HDC dc = ControlBeginPaint(control, &ps, ownerDrawType ? 0 : ctlColorMessage);
+    if (dc && ownerDrawType) {
+        RECT r;
+        GetClientRect(control, &r);
+        SendDrawItem(control, ownerDrawType, 0, itemState, dc, r, 0);
+    }
+    EndPaint(control, &ps);
+}
+
+bool FontMessage(HFONT& font, UINT message, WPARAM wParam, LRESULT* result) {
+    if (message == WM_SETFONT) {
+        font = HFONT(wParam);
+        *result = 0;
+        return true;
+    }
+    if (message == WM_GETFONT) {
+        *result = LRESULT(font);
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 DWORD StyleOf(HWND h) {
@@ -105,6 +129,7 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     auto* st = StateOf<ButtonState>(w);
     if (!st) return DefWindowProcA(h, m, wParam, lParam);
     DWORD type = w->style & BS_TYPEMASK;
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case WM_GETDLGCODE:
         if (type == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
@@ -182,23 +207,11 @@ LRESULT ButtonProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         st->pushed = false;
         if (w->style & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        bool owner = type == BS_OWNERDRAW;
         bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-        HDC dc = ControlBeginPaint(h, &ps, owner ? 0 : push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
-        if (dc && owner) {
-            RECT r;
-            GetClientRect(h, &r);
-            SendDrawItem(h, ODT_BUTTON, 0,
-                         (st->pushed ? ODS_SELECTED : 0) | (st->focus ? ODS_FOCUS : 0), dc, r, 0);
-        }
-        EndPaint(h, &ps);
+        PaintWholeControl(h, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC,
+                          type == BS_OWNERDRAW ? ODT_BUTTON : 0,
+                          (st->pushed ? ODS_SELECTED : 0) | (st->focus ? ODS_FOCUS : 0));
         return 0;
     }
     }
@@ -222,6 +235,7 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     auto w = Find(h);
     auto* st = StateOf<StaticState>(w);
     if (!st) return DefWindowProcA(h, m, wParam, lParam);
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case WM_GETDLGCODE:
         return DLGC_STATIC;
@@ -246,23 +260,10 @@ LRESULT StaticProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(h, nullptr, TRUE);
         return r;
     }
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
+    case WM_PAINT:
+        PaintWholeControl(h, WM_CTLCOLORSTATIC,
+                          (w->style & SS_TYPEMASK) == SS_OWNERDRAW ? ODT_STATIC : 0, 0);
         return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        bool owner = (w->style & SS_TYPEMASK) == SS_OWNERDRAW;
-        HDC dc = ControlBeginPaint(h, &ps, owner ? 0 : WM_CTLCOLORSTATIC);
-        if (dc && owner) {
-            RECT r;
-            GetClientRect(h, &r);
-            SendDrawItem(h, ODT_STATIC, 0, 0, dc, r, 0);
-        }
-        EndPaint(h, &ps);
-        return 0;
-    }
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }
@@ -390,6 +391,7 @@ LRESULT EditProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         st->selStart = std::min(st->selStart, text.size());
         st->selEnd = std::min(st->selEnd, text.size());
     };
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case WM_CREATE:
         ApplyCase(w->style, text);
@@ -612,16 +614,9 @@ LRESULT EditProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         NotifyParent(h, EN_KILLFOCUS);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     case WM_PAINT: {
-        PAINTSTRUCT ps;
         bool grey = (w->style & (ES_READONLY | WS_DISABLED)) != 0;
-        ControlBeginPaint(h, &ps, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-        EndPaint(h, &ps);
+        PaintWholeControl(h, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, 0, 0);
         return 0;
     }
     }

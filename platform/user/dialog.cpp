@@ -262,6 +262,20 @@ const platform::DialogTemplate* NamedTemplate(HINSTANCE instance, LPCSTR templat
     return t;
 }
 
+bool IsCtlColorMessage(UINT message) {
+    switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 HWND CreateDialogIndirectParamA(HINSTANCE instance, const platform::DialogTemplate* tmpl,
@@ -373,14 +387,8 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (st->proc) {
         LRESULT r = st->proc(dialog, message, wParam, lParam);
         if (r) {
+            if (IsCtlColorMessage(message)) return r;
             switch (message) {
-            case WM_CTLCOLORMSGBOX:
-            case WM_CTLCOLOREDIT:
-            case WM_CTLCOLORLISTBOX:
-            case WM_CTLCOLORBTN:
-            case WM_CTLCOLORDLG:
-            case WM_CTLCOLORSCROLLBAR:
-            case WM_CTLCOLORSTATIC:
             case WM_INITDIALOG:
             case 0x0039: // WM_COMPAREITEM
             case 0x002E: // WM_VKEYTOITEM
@@ -391,6 +399,8 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (!IsWindow(dialog)) return 0;
     }
+    if (LRESULT r; FontMessage(st->font, message, wParam, &r)) return r;
+    if (IsCtlColorMessage(message)) return 0; // no brush of its own: the default colours
     switch (message) {
     case WM_INITDIALOG:
         return 0;
@@ -440,19 +450,6 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (target && IsChild(dialog, target)) FocusItem(target);
         return 0;
     }
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return 0;
     case WM_GETDLGCODE:
         return 0;
     }

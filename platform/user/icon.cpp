@@ -9,6 +9,7 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/system.h"
+#include "platform/user/window_internal.h"
 
 #include <cstring>
 #include <memory>
@@ -42,11 +43,6 @@ struct IconState {
 IconState& I() {
     static IconState s;
     return s;
-}
-
-std::string ResourceKey(LPCSTR name) {
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(uintptr_t(name));
-    return name;
 }
 
 HICON FindShared(HINSTANCE module, const std::string& key) {
@@ -324,7 +320,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
         return 0;
     }
     std::lock_guard<std::recursive_mutex> lock(I().mutex);
-    std::string key = ResourceKey(name);
+    std::string key = platform::user::ResourceKey(name);
     if (HICON found = FindShared(instance, key)) return found;
     Painter paint = !instance && IS_INTRESOURCE(name) ? SystemPainter(uintptr_t(name)) : nullptr;
     if (!paint) {
@@ -494,7 +490,7 @@ bool RegisterIcon(HINSTANCE module, LPCSTR name, const IconImage& image) {
     for (COLORREF& c : picture->color)
         c &= 0xFFFFFF;
     std::lock_guard<std::recursive_mutex> lock(I().mutex);
-    std::string key = ResourceKey(name);
+    std::string key = platform::user::ResourceKey(name);
     if (HICON old = FindShared(module, key)) I().icons.Remove(old);
     IconRecord r;
     r.module = module;

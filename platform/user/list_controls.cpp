@@ -90,6 +90,18 @@ struct ListModel {
             std::count_if(items.begin(), items.end(), [](const Item& i) { return i.selected; }));
     }
     bool IsSelected(int i) const { return multi ? items[size_t(i)].selected : i == current; }
+
+    // Answers shared by list boxes and combo boxes; -1 (LB_ERR, CB_ERR) for a bad index.
+    LRESULT TextLength(int i) const {
+        if (!Valid(i)) return -1;
+        return hasStrings ? LRESULT(items[size_t(i)].text.size()) : LRESULT(sizeof(DWORD));
+    }
+    LRESULT SetData(int i, DWORD data) {
+        if (!Valid(i)) return -1;
+        items[size_t(i)].data = data;
+        return TRUE;
+    }
+    LRESULT Data(int i) const { return Valid(i) ? LRESULT(items[size_t(i)].data) : -1; }
 };
 
 // Copies an entry's text into a lent buffer (bounded when the sender gave its size).
@@ -121,6 +133,13 @@ bool EntryArgument(const ListModel& list, LPARAM lParam, std::string* text) {
     if (!t) return false;
     *text = t;
     return true;
+}
+
+// FINDSTRING / FINDSTRINGEXACT / SELECTSTRING: the entry found after `start`, -1 for none.
+int FindEntry(const ListModel& list, int start, LPARAM lParam, bool exact) {
+    std::string text;
+    if (!EntryArgument(list, lParam, &text)) return -1;
+    return list.Find(start, text, exact, !list.hasStrings, DWORD(lParam));
 }
 
 void MeasureItems(HWND h, UINT ctlType, ListModel& list, DWORD style, DWORD ownerDrawMask) {
@@ -170,6 +189,7 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcA(h, m, wParam, lParam);
     ListModel& list = st->list;
     int index = int(wParam);
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case WM_CREATE:
         list.sorted = (w->style & LBS_SORT) != 0;
@@ -253,27 +273,20 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case LB_GETTEXT:
         return CopyEntry(list, index, lParam);
     case LB_GETTEXTLEN:
-        if (!list.Valid(index)) return -1;
-        return list.hasStrings ? LRESULT(list.items[size_t(index)].text.size()) : 4;
+        return list.TextLength(index);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING: {
-        std::string text;
-        if (!EntryArgument(list, lParam, &text)) return -1;
-        int found =
-            list.Find(index, text, m == LB_FINDSTRINGEXACT, !list.hasStrings, DWORD(lParam));
+        int found = FindEntry(list, index, lParam, m == LB_FINDSTRINGEXACT);
         if (m != LB_SELECTSTRING || found < 0) return found;
         if (list.multi) return -1;
         list.current = list.caret = found;
         return found;
     }
     case LB_SETITEMDATA:
-        if (!list.Valid(index)) return -1;
-        list.items[size_t(index)].data = DWORD(lParam);
-        return TRUE;
+        return list.SetData(index, DWORD(lParam));
     case LB_GETITEMDATA:
-        if (!list.Valid(index)) return -1;
-        return LRESULT(list.items[size_t(index)].data);
+        return list.Data(index);
     case LB_SETTOPINDEX:
         if (index < 0 || (index >= list.Count() && index != 0)) return -1;
         list.top = index;
@@ -396,11 +409,6 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         ListNotify(h, LBN_KILLFOCUS);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = ControlBeginPaint(h, &ps, WM_CTLCOLORLISTBOX);
@@ -464,6 +472,7 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     ListModel& list = st->list;
     int index = int(wParam);
     bool dropList = ComboKind(w) == CBS_DROPDOWNLIST;
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case WM_CREATE:
         list.sorted = (w->style & CBS_SORT) != 0;
@@ -497,25 +506,18 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     case CB_GETLBTEXT:
         return CopyEntry(list, index, lParam);
     case CB_GETLBTEXTLEN:
-        if (!list.Valid(index)) return CB_ERR;
-        return list.hasStrings ? LRESULT(list.items[size_t(index)].text.size()) : 4;
+        return list.TextLength(index);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
     case CB_SELECTSTRING: {
-        std::string text;
-        if (!EntryArgument(list, lParam, &text)) return CB_ERR;
-        int found =
-            list.Find(index, text, m == CB_FINDSTRINGEXACT, !list.hasStrings, DWORD(lParam));
+        int found = FindEntry(list, index, lParam, m == CB_FINDSTRINGEXACT);
         if (m == CB_SELECTSTRING && found >= 0) ComboSetCurrent(w, st, found);
         return found;
     }
     case CB_SETITEMDATA:
-        if (!list.Valid(index)) return CB_ERR;
-        list.items[size_t(index)].data = DWORD(lParam);
-        return TRUE;
+        return list.SetData(index, DWORD(lParam));
     case CB_GETITEMDATA:
-        if (!list.Valid(index)) return CB_ERR;
-        return LRESULT(list.items[size_t(index)].data);
+        return list.Data(index);
     case CB_SHOWDROPDOWN:
         if (bool(wParam) != st->dropped && ComboKind(w) != CBS_SIMPLE) {
             st->dropped = wParam != 0;
@@ -657,11 +659,6 @@ LRESULT ComboBoxProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         if (st->dropped) ComboBoxProc(h, CB_SHOWDROPDOWN, FALSE, 0);
         NotifyParent(h, CBN_KILLFOCUS);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = ControlBeginPaint(h, &ps, WM_CTLCOLOREDIT);
@@ -755,6 +752,7 @@ LRESULT TabControlProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
     if (!st) return DefWindowProcA(h, m, wParam, lParam);
     int index = int(wParam);
     int count = int(st->tabs.size());
+    if (LRESULT r; FontMessage(st->font, m, wParam, &r)) return r;
     switch (m) {
     case TCM_INSERTITEMA: {
         const TCITEMA* item = platform::LParamPointer<const TCITEMA>(lParam);
@@ -847,11 +845,6 @@ LRESULT TabControlProc(HWND h, UINT m, WPARAM wParam, LPARAM lParam) {
         if (wParam == VK_LEFT && st->current > 0) TabUserSelect(h, st->current - 1);
         if (wParam == VK_RIGHT && st->current + 1 < count) TabUserSelect(h, st->current + 1);
         return 0;
-    case WM_SETFONT:
-        st->font = HFONT(wParam);
-        return 0;
-    case WM_GETFONT:
-        return LRESULT(st->font);
     }
     return DefWindowProcA(h, m, wParam, lParam);
 }

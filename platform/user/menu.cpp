@@ -66,6 +66,16 @@ MenuItem* ItemAt(HMENU owner, size_t index) {
     return m && index < m->items.size() ? &m->items[index] : nullptr;
 }
 
+// The item a call names: by position (MF_BYPOSITION in flags) or by command in the menu and
+// its submenus. Null when there is none (ERROR_INVALID_MENU_HANDLE when `menu` is no menu).
+MenuItem* CallItem(HMENU menu, UINT item, UINT flags) {
+    HMENU owner;
+    size_t index;
+    if (!GetMenuRecord(menu) || !Locate(menu, item, flags & MF_BYPOSITION, &owner, &index))
+        return nullptr;
+    return ItemAt(owner, index);
+}
+
 bool MakeItem(UINT flags, UINT item, LPCSTR text, MenuItem* out) {
     out->flags = flags & ~(MF_BYPOSITION | MF_APPEND | MF_DELETE | MF_CHANGE | MF_REMOVE);
     out->id = item;
@@ -192,22 +202,16 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
 }
 
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    HMENU owner;
-    size_t index;
-    if (!GetMenuRecord(menu) || !Locate(menu, item, flags & MF_BYPOSITION, &owner, &index))
-        return -1;
-    MenuItem* it = ItemAt(owner, index);
+    MenuItem* it = CallItem(menu, item, flags);
+    if (!it) return -1;
     UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
     it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return BOOL(old);
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
-    HMENU owner;
-    size_t index;
-    if (!GetMenuRecord(menu) || !Locate(menu, item, flags & MF_BYPOSITION, &owner, &index))
-        return DWORD(-1);
-    MenuItem* it = ItemAt(owner, index);
+    MenuItem* it = CallItem(menu, item, flags);
+    if (!it) return DWORD(-1);
     DWORD old = it->flags & MF_CHECKED;
     it->flags = (it->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
     return old;
@@ -253,11 +257,8 @@ HMENU GetSubMenu(HMENU menu, int position) {
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
-    HMENU owner;
-    size_t index;
-    if (!GetMenuRecord(menu) || !Locate(menu, item, flags & MF_BYPOSITION, &owner, &index))
-        return UINT(-1);
-    const MenuItem* it = ItemAt(owner, index);
+    const MenuItem* it = CallItem(menu, item, flags);
+    if (!it) return UINT(-1);
     UINT state = it->flags & (kStateBits | MF_SEPARATOR | MF_POPUP | MF_MENUBREAK |
                               MF_MENUBARBREAK | MF_OWNERDRAW | MF_BITMAP);
     if (it->flags & MF_POPUP) {
@@ -268,11 +269,9 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
 }
 
 int GetMenuStringA(HMENU menu, UINT item, LPSTR out, int size, UINT flags) {
-    HMENU owner;
-    size_t index;
-    if (!GetMenuRecord(menu) || !Locate(menu, item, flags & MF_BYPOSITION, &owner, &index))
-        return 0;
-    const std::string& text = ItemAt(owner, index)->text;
+    const MenuItem* it = CallItem(menu, item, flags);
+    if (!it) return 0;
+    const std::string& text = it->text;
     if (!out || size <= 0) return int(text.size());
     size_t n = std::min(text.size(), size_t(size - 1));
     std::memcpy(out, text.data(), n);

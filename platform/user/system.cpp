@@ -39,14 +39,9 @@ SystemState& S() {
     return s;
 }
 
-std::string ResourceKey(LPCSTR name) {
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(uintptr_t(name));
-    return name;
-}
-
 HANDLE FindOrAdd(HINSTANCE module, LPCSTR name, bool icon, bool add) {
     SystemState& s = S();
-    std::string key = ResourceKey(name);
+    std::string key = platform::user::ResourceKey(name);
     HANDLE found = 0;
     s.cursors.ForEach([&](uint32_t id, CursorRecord& c) {
         if (!found && c.module == module && c.icon == icon &&
@@ -66,6 +61,12 @@ bool IsSystemCursorId(LPCSTR name) {
 } // namespace
 
 namespace platform::user {
+
+std::string ResourceKey(LPCSTR name) {
+    if (IS_INTRESOURCE(name)) return "#" + std::to_string(uintptr_t(name));
+    return name;
+}
+
 void ResetSystem() {
     SystemState& s = S();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);

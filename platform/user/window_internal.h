@@ -103,6 +103,9 @@ void EnsureBuiltInClasses();
 // Registers one built-in class: name, procedure, per-window state factory.
 void RegisterBuiltInClass(const char* name, WNDPROC proc, StateFactory factory, HCURSOR cursor);
 
+// The key a resource is kept under: its name, or "#" and the number of a MAKEINTRESOURCE.
+std::string ResourceKey(LPCSTR name);
+
 // Case-blind class-name test of a window ("Button", "Edit" ...).
 bool IsClass(HWND hwnd, std::string_view name);
 
@@ -159,6 +162,13 @@ void PaintDelivered(HWND hwnd);
 HDC ControlBeginPaint(HWND hwnd, PAINTSTRUCT* ps, UINT ctlColorMessage);
 void SendDrawItem(HWND control, UINT ctlType, UINT itemId, UINT state, HDC dc, const RECT& rect,
                   DWORD itemData);
+// WM_PAINT of a control drawn in one piece: an owner-drawn one (ownerDrawType ODT_..., not 0)
+// gets one WM_DRAWITEM over its client area, any other asks its parent for colours with
+// ctlColorMessage.
+void PaintWholeControl(HWND control, UINT ctlColorMessage, UINT ownerDrawType, UINT itemState);
+// WM_SETFONT and WM_GETFONT of a control or dialog that keeps the font it is given: true when
+// `message` is one of them, with its result.
+bool FontMessage(HFONT& font, UINT message, WPARAM wParam, LRESULT* result);
 
 // Tells the back end that a window changed (see Backend::WindowChanged); SendMessageA calls
 // it after the messages that change things, the rest after direct changes.

@@ -313,17 +313,12 @@ TEST_F(Dialogs, ItemIntegersReadAsWindowsDoes) {
 }
 
 TEST_F(Dialogs, RadioButtonsOfAGroup) {
-    platform::DialogTemplate t;
-    t.name = "Radios";
-    t.cx = 100;
-    t.cy = 80;
-    t.items = {
-        {"Button", "A", 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 5, 5, 50, 10},
-        {"Button", "B", 11, BS_AUTORADIOBUTTON, 0, 5, 15, 50, 10},
-        {"Button", "C", 12, BS_AUTORADIOBUTTON, 0, 5, 25, 50, 10},
-        {"Button", "D", 13, BS_AUTORADIOBUTTON | WS_GROUP, 0, 5, 35, 50, 10},
-    };
-    platform::RegisterDialogTemplate(0, t);
+    RegisterTemplate(
+        "Radios", 100, 80,
+        {{"Button", "A", 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 5, 5, 50, 10},
+         {"Button", "B", 11, BS_AUTORADIOBUTTON, 0, 5, 15, 50, 10},
+         {"Button", "C", 12, BS_AUTORADIOBUTTON, 0, 5, 25, 50, 10},
+         {"Button", "D", 13, BS_AUTORADIOBUTTON | WS_GROUP, 0, 5, 35, 50, 10}});
     HWND d = CreateDialogParamA(0, "Radios", 0, StubbornProc, LPARAM(0));
     CheckRadioButton(d, 10, 12, 11);
     EXPECT_EQ(IsDlgButtonChecked(d, 11), BST_CHECKED);
@@ -337,18 +332,12 @@ TEST_F(Dialogs, RadioButtonsOfAGroup) {
 }
 
 TEST_F(Dialogs, DescriptionShowsListsTabsAndMaskedPasswords) {
-    platform::DialogTemplate t;
-    t.name = "Mixed";
-    t.cx = 200;
-    t.cy = 100;
-    t.items = {
-        {"Edit", "", 100, ES_PASSWORD, 0, 5, 5, 50, 12},
-        {"ListBox", "", 10, LBS_MULTIPLESEL, 0, 5, 20, 50, 40},
-        {"ComboBox", "", 11, CBS_DROPDOWNLIST, 0, 60, 20, 50, 40},
-        {"SysTabControl32", "", 12, 0, 0, 120, 5, 70, 50},
-        {"Button", "Caché", 13, BS_PUSHBUTTON, 0, 5, 70, 40, 14, true},
-    };
-    platform::RegisterDialogTemplate(0, t);
+    RegisterTemplate("Mixed", 200, 100,
+                     {{"Edit", "", 100, ES_PASSWORD, 0, 5, 5, 50, 12},
+                      {"ListBox", "", 10, LBS_MULTIPLESEL, 0, 5, 20, 50, 40},
+                      {"ComboBox", "", 11, CBS_DROPDOWNLIST, 0, 60, 20, 50, 40},
+                      {"SysTabControl32", "", 12, 0, 0, 120, 5, 70, 50},
+                      {"Button", "Caché", 13, BS_PUSHBUTTON, 0, 5, 70, 40, 14, true}});
     HWND d = CreateDialogParamA(0, "Mixed", 0, StubbornProc, LPARAM(0));
     SetDlgItemTextA(d, 100, "secret");
     for (const char* n : {"a", "b", "c"}) {
@@ -420,13 +409,9 @@ LRESULT ScrollProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(Dialogs, ScrollBarsAskTheirOwnerToMove) {
-    platform::DialogTemplate t;
-    t.name = "Dlg_Observer";
-    t.cx = 100;
-    t.cy = 100;
-    t.items = {{"ScrollBar", "", 30, SBS_VERT, 0, 80, 5, 10, 80},
-               {"Button", "OK", IDOK, BS_DEFPUSHBUTTON, 0, 5, 80, 30, 14}};
-    platform::RegisterDialogTemplate(0, t);
+    RegisterTemplate("Dlg_Observer", 100, 100,
+                     {{"ScrollBar", "", 30, SBS_VERT, 0, 80, 5, 10, 80},
+                      {"Button", "OK", IDOK, BS_DEFPUSHBUTTON, 0, 5, 80, 30, 14}});
     platform::ui::DialogScript script;
     std::string error;
     ASSERT_TRUE(platform::ui::DialogScript::Parse(
@@ -444,12 +429,7 @@ TEST_F(Dialogs, ScrollBarsAskTheirOwnerToMove) {
 }
 
 TEST_F(Dialogs, ScrollRangesClampPositions) {
-    platform::DialogTemplate t;
-    t.name = "Bars";
-    t.cx = 100;
-    t.cy = 100;
-    t.items = {{"ScrollBar", "", 31, SBS_HORZ, 0, 5, 5, 80, 10}};
-    platform::RegisterDialogTemplate(0, t);
+    RegisterTemplate("Bars", 100, 100, {{"ScrollBar", "", 31, SBS_HORZ, 0, 5, 5, 80, 10}});
     HWND d = CreateDialogParamA(0, "Bars", 0, StubbornProc, LPARAM(0));
     HWND bar = GetDlgItem(d, 31);
     ASSERT_TRUE(SetScrollRange(bar, SB_CTL, -90, 90, FALSE));
@@ -544,12 +524,7 @@ TEST_F(Dialogs, QuitDuringAModalLoopEndsItAndIsPostedAgain) {
 }
 
 TEST_F(Dialogs, CentredDialogsSitInTheMiddleOfTheWorkArea) {
-    platform::DialogTemplate t;
-    t.name = "Centre";
-    t.style |= DS_CENTER;
-    t.cx = 100;
-    t.cy = 50;
-    platform::RegisterDialogTemplate(0, t);
+    RegisterTemplate("Centre", 100, 50, {}, DS_CENTER);
     HWND d = CreateDialogParamA(0, "Centre", 0, StubbornProc, LPARAM(0));
     RECT r;
     GetWindowRect(d, &r);
@@ -562,18 +537,13 @@ TEST_F(Dialogs, CentredDialogsSitInTheMiddleOfTheWorkArea) {
 namespace {
 
 TEST_F(Dialogs, MnemonicsClickButtonsAndFocusLabelledFields) {
-    platform::DialogTemplate t;
-    t.name = "Mnemonics";
-    t.cx = 150;
-    t.cy = 80;
-    t.items = {
-        {"Static", "&Nom :", -1, SS_LEFT, 0, 5, 5, 30, 8},
-        {"Edit", "", 100, WS_TABSTOP | WS_BORDER, 0, 40, 5, 60, 12},
-        {"Button", "&Option", 101, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 20, 60, 10},
-        {"Button", "Pierre && &Fils", 102, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 32, 60, 10},
-        {"Button", "&Valider", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 5, 50, 40, 14},
-    };
-    platform::RegisterDialogTemplate(0, t);
+    RegisterTemplate(
+        "Mnemonics", 150, 80,
+        {{"Static", "&Nom :", -1, SS_LEFT, 0, 5, 5, 30, 8},
+         {"Edit", "", 100, WS_TABSTOP | WS_BORDER, 0, 40, 5, 60, 12},
+         {"Button", "&Option", 101, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 20, 60, 10},
+         {"Button", "Pierre && &Fils", 102, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 32, 60, 10},
+         {"Button", "&Valider", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 5, 50, 40, 14}});
     HWND d = CreateDialogParamA(0, "Mnemonics", 0, EditDialogProc, LPARAM(0));
     SetFocus(GetDlgItem(d, IDOK));
     platform::ui::Key(d, 'O');

@@ -38,11 +38,7 @@ TEST_F(Robustness, RandomMessagesToEveryControl) {
     auto pick = [&](std::initializer_list<int32_t> values) {
         return *(values.begin() + rng() % values.size());
     };
-    platform::DialogTemplate t;
-    t.name = "Host";
-    t.cx = 200;
-    t.cy = 200;
-    platform::RegisterDialogTemplate(0, t);
+    RegisterTemplate("Host", 200, 200);
     HWND host = CreateDialogParamA(0, "Host", 0, nullptr, LPARAM(0));
     ASSERT_NE(host, 0u);
     for (const Kind& kind : kinds) {

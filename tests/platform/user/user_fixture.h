@@ -56,6 +56,20 @@ inline std::string WindowText(HWND h) {
     return buffer;
 }
 
+// A template of `name` for module 0: cx by cy dialog units, these items, the default style
+// with `extraStyle` added.
+inline void RegisterTemplate(const char* name, short cx, short cy,
+                             std::vector<platform::DialogItemTemplate> items = {},
+                             DWORD extraStyle = 0) {
+    platform::DialogTemplate t;
+    t.name = name;
+    t.style |= extraStyle;
+    t.cx = cx;
+    t.cy = cy;
+    t.items = std::move(items);
+    ASSERT_TRUE(platform::RegisterDialogTemplate(0, t));
+}
+
 // "Dlg_Edit"-like template: an edit 100, a check box 101, OK (default) and Cancel.
 inline void RegisterEditTemplate(const char* name = "Dlg_Edit") {
     platform::DialogTemplate t;
