@@ -309,6 +309,9 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
 HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
     if (!dest || !src) return E_INVALIDARG;
     if (!KnownType(src->vt)) return DISP_E_BADVARTYPE;
+    // In place on a plain value there is nothing to dereference; copying would drop the
+    // string or object the variant owns.
+    if (dest == src && !(src->vt & VT_BYREF)) return S_OK;
     VARIANT plain;
     if (!Deref(*src, plain)) return E_INVALIDARG;
     VARIANT copy;

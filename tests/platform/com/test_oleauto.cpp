@@ -93,6 +93,23 @@ TEST(Variant, CopyIndReadsThroughReferences) {
     EXPECT_EQ(AnsiFromBstr(plain.bstrVal), "ref");
     VariantClear(&plain);
     EXPECT_EQ(VariantClear(&ref), S_OK); // a reference owns nothing
+
+    // In place: a plain value stays as it is (its string neither copied nor lost), a
+    // reference is replaced by a copy of what it points at.
+    VARIANT own;
+    VariantInit(&own);
+    own.vt = VT_BSTR;
+    own.bstrVal = SysAllocString(u"own");
+    const BSTR before = own.bstrVal;
+    ASSERT_EQ(VariantCopyInd(&own, &own), S_OK);
+    EXPECT_EQ(own.bstrVal, before);
+    VariantClear(&own);
+    ref = platform::com::MakeRef(VT_BSTR, &target);
+    ASSERT_EQ(VariantCopyInd(&ref, &ref), S_OK);
+    EXPECT_EQ(ref.vt, VT_BSTR);
+    EXPECT_NE(ref.bstrVal, target);
+    EXPECT_EQ(AnsiFromBstr(ref.bstrVal), "ref");
+    VariantClear(&ref);
     SysFreeString(target);
 }
 
