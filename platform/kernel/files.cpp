@@ -29,7 +29,9 @@ namespace {
 
 std::mutex g_tableMutex; // keeps a Get and its copy apart from a concurrent close
 HandleTable<std::shared_ptr<KernelObject>>& Table() {
-    static HandleTable<std::shared_ptr<KernelObject>> table;
+    // Never destroyed: the engine's own shutdown runs at unload, after function statics
+    // may already be gone, and still frees its blocks, files and libraries through here.
+    static auto& table = *new HandleTable<std::shared_ptr<KernelObject>>;
     return table;
 }
 

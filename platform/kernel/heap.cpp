@@ -25,7 +25,9 @@ struct Block {
 };
 
 platform::HandleTable<Block>& Table() {
-    static platform::HandleTable<Block> table;
+    // Never destroyed: the engine's own shutdown runs at unload, after function statics
+    // may already be gone, and still frees its blocks, files and libraries through here.
+    static auto& table = *new platform::HandleTable<Block>;
     return table;
 }
 

@@ -24,7 +24,9 @@ struct Module {
 };
 
 platform::HandleTable<Module>& Table() {
-    static platform::HandleTable<Module> table;
+    // Never destroyed: the engine's own shutdown runs at unload, after function statics
+    // may already be gone, and still frees its blocks, files and libraries through here.
+    static auto& table = *new platform::HandleTable<Module>;
     return table;
 }
 

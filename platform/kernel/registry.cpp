@@ -267,7 +267,9 @@ struct OpenKey {
 };
 
 platform::HandleTable<OpenKey>& Handles() {
-    static platform::HandleTable<OpenKey> table;
+    // Never destroyed: the engine's own shutdown runs at unload, after function statics
+    // may already be gone, and still frees its blocks, files and libraries through here.
+    static auto& table = *new platform::HandleTable<OpenKey>;
     return table;
 }
 

@@ -272,6 +272,8 @@ std::vector<const Entity*> OfKind(const std::vector<Entity>& e, const char* kind
         if (x.kind == kind && x.Text(8) == layer) out.push_back(&x);
     return out;
 }
+// The pointers point into the list: a temporary list would leave them dangling.
+std::vector<const Entity*> OfKind(std::vector<Entity>&&, const char*, const char*) = delete;
 
 void ExpectFrame(const std::vector<Entity>& e, double w, double h) {
     auto frame = OfKind(e, "LINE", "PIECE");
@@ -371,7 +373,8 @@ TEST_F(Dxf, ArcAtAControlPoint) {
     path[2] = {300, 100, 0, 0};
     path[2].SetProps(kPoint3DArcControl);
     ASSERT_EQ(DXF_AddPathOutline(&buffer, path, 5, 0, "CUT", 0), 1);
-    arcs = OfKind(Entities(), "ARC", "CUT");
+    e = Entities();
+    arcs = OfKind(e, "ARC", "CUT");
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_NEAR(arcs[0]->Real(50), 90, 1e-6);
     EXPECT_NEAR(arcs[0]->Real(51), 270, 1e-6);
