@@ -42,7 +42,7 @@ Block* GetBlock(HGLOBAL handle) {
 // handed out are ever looked up, so no foreign memory is read.
 std::mutex g_addrMutex;
 std::unordered_map<uintptr_t, uint32_t>& Addresses() {
-    static std::unordered_map<uintptr_t, uint32_t> map;
+    static auto& map = *new std::unordered_map<uintptr_t, uint32_t>; // outlives unload, as Table()
     return map;
 }
 // Addresses are kept as integers: a block's old address is only a key once it moved.
