@@ -62,6 +62,15 @@ struct ExpandLists {
     }
 };
 
+// Whether a control point lies within 5 whole units of the point before it on every axis:
+// both are compared as the output holds them, rounded, so that the tolerance is the same
+// one the integer points would see.
+bool NearInWholeUnits(const POINT3DD& a, const POINT3DD& b) {
+    const POINT3D p{geom::Round(a.x), geom::Round(a.y), geom::Round(a.z), 0};
+    const POINT3D q{geom::Round(b.x), geom::Round(b.y), geom::Round(b.z), 0};
+    return p.IsNear(&q, 5) != 0;
+}
+
 // The sweep of an arc brought to the turning sense of its side: counterclockwise for a
 // control point on the right of start->end, clockwise for one on the left.
 double ToSide(double a, int side) {
@@ -168,8 +177,7 @@ int POINT3D::Path_ExpandArcs(const POINT3D* pts, int n, LIST* out, int keepCtrl,
                     if (ok && j == k && (keepCtrl || i == 0 || i == n - 1)) {
                         // A control point within 5 units of the point before takes its place.
                         const POINT3DD* last = lists.LastWork();
-                        if (last && std::fabs(C.x - last->x) <= 5.0 &&
-                            std::fabs(C.y - last->y) <= 5.0 && std::fabs(C.z - last->z) <= 5.0) {
+                        if (last && NearInWholeUnits(C, *last)) {
                             *lists.LastWork() = C;
                             if (POINT3D* lo = lists.LastOut()) *lo = P;
                         } else {

@@ -95,6 +95,21 @@ TEST_F(Path3D, ExpandCases) {
     EXPECT_EQ(out.count, 2);
 }
 
+TEST_F(Path3D, KeptControlPointIsNearInWholeUnits) {
+    // Seven steps over a half circle of radius 24: the step before the control point (24, 24)
+    // lies at (18.66, 23.40), 5.34 units off in x but (19, 23) once rounded, within the
+    // tolerance of 5: the control point takes its place instead of following it.
+    const POINT3D half[] = {P(0, 0, 0), P(24, 24, 0, kPoint3DArcControl), P(48, 0, 0)};
+    ASSERT_EQ(POINT3D::Path_ExpandArcs(half, 3, &out, 1, 7), 1);
+    const auto o = Out();
+    ASSERT_EQ(o.size(), 8u);
+    EXPECT_EQ(o[0], half[0]);
+    EXPECT_EQ(o[2], P(9, 19, 0, kPoint3DFromArc));
+    EXPECT_EQ(o[3], half[1]);
+    EXPECT_EQ(o[4], P(29, 23, 0, kPoint3DFromArc));
+    EXPECT_EQ(o[7], half[2]);
+}
+
 TEST_F(Path3D, ExpandAVerticalArc) {
     // The half circle of the plan case stood up in the plane y = 50.
     const POINT3D pts[] = {P(0, 50, 0), P(1000, 50, 1000, kPoint3DArcControl), P(2000, 50, 0)};
