@@ -499,6 +499,104 @@ TEST_F(Primitive, ListMoveAndConvertPointParameters) {
     EXPECT_EQ(S2(3)->axis[1].offset, -30);
 }
 
+TEST_F(Primitive, PointParameters3DStepOverValueExtraAndPairs) {
+    // Kind 36: position, dimension, value (angles), extra point, then the pairs block.
+    PRIM3DPARAMS rec;
+    rec.Build(36, nullptr);
+    rec.position = P3(10, 20, 30);
+    rec.position.ref[2] = 4;
+    rec.dimension = P3(600, 500, 400);
+    rec.angles[0] = 45;
+    rec.angles[2] = 90;
+    rec.extra = P3(7, 8, 9);
+    rec.extra.ref[0] = 2; // not a point parameter: its reference is not collected
+    rec.hasPairs = 1;
+    rec.pairs[0] = VREFPAIR{4, 120}; // already known from the position
+    rec.pairs[1] = VREFPAIR{6, 250};
+    rec.pairs[2] = VREFPAIR{7, uint16_t(-3)}; // a parameter of the calling block
+    ASSERT_EQ(rec.ToList(36, &slots3D), 1);
+    ASSERT_EQ(slots3D.count, 6);
+    const PRIMITIVE p = Prim(36);
+
+    LIST ptrs;
+    ptrs.Create(8, int(sizeof(void*)));
+    ASSERT_EQ(PRIMITIVE_List3DPointParams(&p, S3(), slots3D.count, 1, &ptrs), 1);
+    ASSERT_EQ(ptrs.count, 2);
+    VPOINT3D* got = nullptr;
+    ptrs.GetItem(&got, 0, 0);
+    EXPECT_EQ(got, S3(0));
+    ptrs.GetItem(&got, 1, 0);
+    EXPECT_EQ(got, S3(1)); // the dimension
+    ptrs.Clear();
+    ASSERT_EQ(PRIMITIVE_List3DPointParams(&p, S3(), slots3D.count, 0, &ptrs), 1);
+    EXPECT_EQ(ptrs.count, 1);
+    ptrs.Destroy();
+
+    LIST refs, sizes, axes;
+    refs.Create(8, 2);
+    sizes.Create(8, 4);
+    axes.Create(8, 2);
+    ASSERT_EQ(PRIMITIVE_Collect3DRefs(&p, S3(), slots3D.count, &refs, &sizes, &axes), 1);
+    ASSERT_EQ(refs.count, 3);
+    const auto* r = static_cast<const int16_t*>(refs.UseItems());
+    const auto* sz = static_cast<const int32_t*>(sizes.UseItems());
+    const auto* ax = static_cast<const int16_t*>(axes.UseItems());
+    EXPECT_EQ(r[0], 4);
+    EXPECT_EQ(sz[0], 30);
+    EXPECT_EQ(ax[0], 4); // the Z axis
+    EXPECT_EQ(r[1], 6);
+    EXPECT_EQ(sz[1], 250);
+    EXPECT_EQ(ax[1], 0);
+    EXPECT_EQ(r[2], 7);
+    refs.Destroy();
+    sizes.Destroy();
+    axes.Destroy();
+
+    const VPOINT3D offset = P3(5, -5, 7);
+    PRIMITIVE_Move3DPoints(&p, S3(), slots3D.count, &offset);
+    EXPECT_EQ(S3(0)->axis[0].offset, 15);
+    EXPECT_EQ(S3(0)->axis[2].offset, 37);
+    EXPECT_EQ(S3(1)->axis[2].offset, 400); // the dimension does not move
+    EXPECT_EQ(S3(2)->axis[0].offset, 45);  // nor do the angles of the value slot
+    EXPECT_EQ(S3(2)->axis[2].offset, 90);
+    EXPECT_EQ(S3(3)->axis[0].offset, 7); // nor the extra point
+
+    orvex::MeasureUnitStartup();
+    PRIMITIVE_Convert3DOffsets(&p, S3(), slots3D.count, 0, 8); // mm into tenths
+    EXPECT_EQ(S3(0)->axis[2].offset, 370);
+    EXPECT_EQ(S3(1)->axis[1].offset, 5000); // the dimension is converted
+    EXPECT_EQ(S3(2)->axis[1].offset, 0);
+    EXPECT_EQ(S3(2)->axis[2].offset, 90);
+    EXPECT_EQ(S3(3)->axis[2].offset, 9);
+    PRIM3DPARAMS back;
+    back.Build(36, &slots3D);
+    EXPECT_EQ(back.angles[0], 45);
+    EXPECT_EQ(back.pairs[0].value, 1200);
+    EXPECT_EQ(back.pairs[1].value, 2500);
+    EXPECT_EQ(back.pairs[2].value, uint16_t(-3));
+}
+
+TEST_F(Primitive, LightPointsAreNotPointParameters) {
+    PRIM3DPARAMS rec;
+    rec.Build(35, nullptr);
+    rec.position = P3(1, 2, 3);
+    rec.light[0] = P3(100, 0, 0);
+    rec.light[1] = P3(0, 100, 0);
+    ASSERT_EQ(rec.ToList(35, &slots3D), 1);
+    ASSERT_EQ(slots3D.count, 3);
+    const PRIMITIVE p = Prim(35);
+    LIST ptrs;
+    ptrs.Create(8, int(sizeof(void*)));
+    ASSERT_EQ(PRIMITIVE_List3DPointParams(&p, S3(), slots3D.count, 1, &ptrs), 1);
+    EXPECT_EQ(ptrs.count, 1);
+    ptrs.Destroy();
+    const VPOINT3D offset = P3(10, 10, 10);
+    PRIMITIVE_Move3DPoints(&p, S3(), slots3D.count, &offset);
+    EXPECT_EQ(S3(0)->axis[0].offset, 11);
+    EXPECT_EQ(S3(1)->axis[1].offset, 100); // the second light, stored first, stays
+    EXPECT_EQ(S3(2)->axis[0].offset, 100);
+}
+
 TEST_F(Primitive, ConvertPairsSkipsParameterReferences) {
     PRIM2DPARAMS rec;
     rec.Build(6, nullptr);
