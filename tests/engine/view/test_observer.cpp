@@ -207,6 +207,17 @@ TEST_F(Observer, ElevationProjectsAtScaleOneAroundTheFrameCentre) {
     EXPECT_EQ(ex, 500); // turned back by angles 0
     EXPECT_EQ(ey, -30000000);
     EXPECT_EQ(par, 1);
+    int32_t x = 0, y = 0, z = 0;
+    o.GetCameraEye(&x, &y, &z);
+    EXPECT_EQ(x, 500);
+    EXPECT_EQ(y, -30000000);
+    EXPECT_EQ(z, 400);
+    // A perspective observer's camera eye is the stored one.
+    LookAlongPlusY(o);
+    o.GetCameraEye(&x, &y, &z);
+    EXPECT_EQ(x, o.eyeCam.x);
+    EXPECT_EQ(y, o.eyeCam.y);
+    EXPECT_EQ(z, o.eyeCam.z);
 }
 
 TEST_F(Observer, PlanViewWithoutObserver) {
