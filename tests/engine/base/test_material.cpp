@@ -187,6 +187,11 @@ TEST_F(TextureFiles, SetFolderCreatesItOnceAndDefaultsBesideTheEngine) {
     EXPECT_TRUE(fs::is_directory(tx));
     EXPECT_EQ(TXSCP1(tx.c_str()), 0); // the same folder: nothing happens
     EXPECT_STREQ(TXUCP1(), tx.c_str());
+    // A folder that exists already is taken all the same; only its creation failed.
+    std::string other = dir + "/other";
+    fs::create_directories(other);
+    EXPECT_EQ(TXSCP1(other.c_str()), 0);
+    EXPECT_STREQ(TXUCP1(), other.c_str());
     orvex::SetEngineModuleFolder((dir + "/engine").c_str());
     orvex::ResetTextureFolders();
     std::string def = TXUCP1();
@@ -214,6 +219,14 @@ TEST_F(TextureFiles, RelativeNamesAreLookedForInTheFourFoldersInOrder) {
     Picture("tx/wood/oak.bmp", RGB(1, 1, 1));
     EXPECT_EQ(Found("wood\\oak.bmp"), dir + "/tx/wood/oak.bmp");
     EXPECT_EQ(Found("missing.bmp"), "-");
+
+    // Never in the current folder: a relative name is only ever joined to the four folders.
+    Picture("work/here.bmp", RGB(1, 1, 1));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir + "/work");
+    const std::string found = Found("here.bmp");
+    fs::current_path(before);
+    EXPECT_EQ(found, "-");
 }
 
 TEST_F(TextureFiles, CatalogueNamesStayInsideTheTextureFolders) {
