@@ -1,5 +1,6 @@
 #include "engine/base/xml.h"
 
+#include "engine/base/file.h"
 #include "engine/base/hooks.h"
 #include "engine/base/inifile.h"
 #include "platform/kernel/files.h"
@@ -69,10 +70,12 @@ int Append(LSXML* xml, const std::string& piece) {
     return xml->AddItems(piece.data(), int(piece.size())) ? 1 : 0;
 }
 
+// Through the file layer's writer, so that a failed write says so in its error box as every
+// other write of the engine does.
 int Write(HFILE handle, const std::string& piece) {
     if (piece.empty()) return 1;
-    if (piece.size() > size_t(UINT32_MAX / 2)) return 0;
-    return _lwrite(handle, piece.data(), UINT(piece.size())) == UINT(piece.size()) ? 1 : 0;
+    if (piece.size() > size_t(INT32_MAX)) return 0;
+    return FILE_Write(handle, piece.data(), int(piece.size()));
 }
 
 // An encoding name as XML writes one: a letter, then letters, digits, ".", "_" and "-".

@@ -393,6 +393,38 @@ TEST_F(Dico, EditingLines) {
     d.Destroy();
 }
 
+TEST_F(Dico, StringsByKeyAndCopiedTranslations) {
+    DICO d;
+    Build(d, {"Ident", "FRA", "ENG", "DEU"},
+          {{"P1", "Porte", "Door", ""}, {"", "Tiroir", "", "Schublade"}});
+    LIST l;
+    l.Create(kLsCharStep, 1);
+    auto text = [&] { return std::string(static_cast<const char*>(l.UseItems()), size_t(l.count)); };
+    EXPECT_NE(d.GetStringFromKey(DICO_LANG_ENG, "Porte", &l), 0);
+    EXPECT_EQ(text(), std::string("Door", 5));
+    l.Clear();
+    EXPECT_NE(d.GetStringFromKey(3, "Porte", &l), 0); // an empty string is one NUL
+    EXPECT_EQ(text(), std::string(1, '\0'));
+    l.Clear();
+    EXPECT_EQ(d.GetStringFromKey(DICO_LANG_ENG, "Inconnu", &l), 0);
+    EXPECT_EQ(l.count, 0);
+    EXPECT_STREQ(d.UseStringFromKey("Tiroir", 3), "Schublade");
+    EXPECT_EQ(d.UseStringFromKey("Inconnu", 3), nullptr);
+
+    // Only the non-empty translations go over; the identifier and the key stay.
+    int line = d.FindLineInLang("Tiroir", nullptr, -1);
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(d.CopyTranslations("Porte", line), 1);
+    EXPECT_EQ(StringOf(d, 0, line), "");
+    EXPECT_EQ(StringOf(d, DICO_LANG_FRA, line), "Tiroir");
+    EXPECT_EQ(StringOf(d, DICO_LANG_ENG, line), "Door");
+    EXPECT_EQ(StringOf(d, 3, line), "Schublade");
+    EXPECT_EQ(d.CopyTranslations("Inconnu", line), 0);
+    EXPECT_EQ(d.CopyTranslations("Porte", 99), 0);
+    l.Destroy();
+    d.Destroy();
+}
+
 TEST_F(Dico, CopyTakesEveryLanguage) {
     DICO d;
     Build(d, {"Ident", "FRA", "ENG"}, {{"", "Oui", "Yes"}});

@@ -92,6 +92,38 @@ TEST_F(DicoWindows, AWindowItsChildrenAndItsMenuAreTranslated) {
     EXPECT_EQ(GetSubMenu(file, 2), recent);
 }
 
+TEST_F(DicoWindows, ControlsHoldingTheUsersTextAreLeftAlone) {
+    // Grid and spreadsheet controls show data, not source texts; the class names are
+    // compared without regard to case, the grids by their "SSw" prefix.
+    for (const char* own : {"TBSpread", "SSwGrid", "sswList"}) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = own;
+        ASSERT_NE(RegisterClassA(&wc), 0) << own;
+    }
+    struct Case {
+        const char* className;
+        const char* text;
+    } cases[] = {
+        {"Edit", "Annuler"},    {"EDIT", "Annuler"},    {"ComboBox", "Annuler"},
+        {"TBSpread", "Annuler"}, {"SSwGrid", "Annuler"}, {"sswList", "Annuler"},
+        {"Static", "Cancel"},   {"Button", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        HWND h = CreateWindowExA(0, c.className, "Annuler", WS_POPUP, 0, 0, 50, 14, 0, 0, 0,
+                                 nullptr);
+        ASSERT_NE(h, 0u) << c.className;
+        EXPECT_EQ(DICO_TranslateWindowText(h), std::string(c.text) == "Cancel" ? 1 : 0)
+            << c.className;
+        EXPECT_EQ(Text(h), c.text) << c.className;
+    }
+    // An empty text and a text the dictionary lacks stay as they are.
+    HWND empty = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 50, 14, 0, 0, 0, nullptr);
+    EXPECT_EQ(DICO_TranslateWindowText(empty), 0);
+    EXPECT_EQ(Text(empty), "");
+    EXPECT_EQ(DICO_TranslateWindowText(0), 0);
+}
+
 TEST_F(DicoWindows, AWindowWithoutFrameBitsKeepsItsMenu) {
     HWND frame =
         CreateWindowExA(0, "TestFrame", "Fenêtre", WS_POPUP, 0, 0, 300, 200, 0, 0, 0, nullptr);

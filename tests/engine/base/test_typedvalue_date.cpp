@@ -75,6 +75,32 @@ TEST_F(DateTest, LongDatesAndDays) {
     EXPECT_EQ(first.day, 1);
 }
 
+TEST_F(DateTest, LongDatesAsTexts) {
+    tagSS_DATE d{5, 3, 2024};
+    const int32_t l = DATE_ToLong(&d);
+    ASSERT_NE(l, 0);
+    char text[kDateTextMax] = "old";
+    EXPECT_STREQ(DATE_LongToString(l, text), "05/03/24");
+    // Any time of the day is the same day.
+    EXPECT_STREQ(DATE_LongToString(l + 86399, text), "05/03/24");
+
+    DATE_STRUCT s = kNoDate;
+    EXPECT_STREQ(s.FromLongToYMDString(l, text), "20240305");
+    EXPECT_EQ(s.year, 2024);
+    EXPECT_EQ(s.month, 3);
+    EXPECT_EQ(s.day, 5);
+    EXPECT_EQ(s.ToLong(), l);
+    // The long date 0 is a day of 1970: the record takes it, but it is no valid date, so its
+    // texts and its long date are empty.
+    std::strcpy(text, "old");
+    EXPECT_STREQ(s.FromLongToYMDString(0, text), "");
+    EXPECT_EQ(s.year, 1970);
+    EXPECT_EQ(s.month, 1);
+    EXPECT_EQ(s.day, 1);
+    EXPECT_EQ(s.ToLong(), 0);
+    EXPECT_STREQ(s.ToString(text), "");
+}
+
 TEST_F(DateTest, WeekNumbers) {
     struct {
         tagSS_DATE date;

@@ -242,9 +242,25 @@ TEST_F(XmlTest, FileWriterWritesTheSameText) {
                                   "    <Note>a&lt;b</Note>\r\n"
                                   "    <!-- x &amp; y -->\r\n"
                                   "  &apos;</Item>\r\n");
-    // A closed or unknown handle is an error, never a crash.
+    // A closed or unknown handle is an error, never a crash, and each failed write says so
+    // in the file layer's write-error box.
+    orvex::ClearMessageBoxLog();
     EXPECT_EQ(FILE_WriteXmlTag(h, "Item", 0, 1, 1), 0);
     EXPECT_EQ(FILE_WriteXmlEscapedText(12345, "x"), 0);
+    EXPECT_EQ(FILE_WriteXmlSimpleLineElement(12345, 0, "Note", "x"), 0);
+    EXPECT_EQ(FILE_WriteXmlTextLine(12345, 0, nullptr, "x", nullptr), 0);
+    EXPECT_EQ(FILE_WriteXmlIndent(12345, 1), 0);
+    auto boxes = orvex::MessageBoxLog();
+    ASSERT_EQ(boxes.size(), 5u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.text, "xw.dll : file write error");
+        EXPECT_TRUE(box.nullCaption);
+    }
+    // Nothing to write is no failure and shows nothing.
+    orvex::ClearMessageBoxLog();
+    EXPECT_EQ(FILE_WriteXmlSimpleLineElement(12345, 0, "Note", ""), 1);
+    EXPECT_EQ(FILE_WriteXmlIndent(12345, 0), 1);
+    EXPECT_TRUE(orvex::MessageBoxLog().empty());
 }
 
 } // namespace
