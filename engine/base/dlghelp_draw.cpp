@@ -1,4 +1,5 @@
 #include "engine/base/dlghelp_draw.h"
+#include "engine/base/module.h"
 
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
@@ -12,12 +13,10 @@ namespace {
 
 constexpr DWORD kRopGrayed = 0x00A803A9; // D and (P or S): the bitmap shows through the pattern
 
-// The greyed patterns: one pixel in two, as a checkerboard (0 bits take the text colour of
-// the DC, 1 bits its background).
-HBRUSH GrayedBrush() {
-    const uint8_t rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0,
-                              0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
-    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
+// A pattern brush of one of the engine's greyed bitmaps (0 bits take the text colour of the
+// DC, 1 bits its background).
+HBRUSH GrayedBrush(const char* name) {
+    HBITMAP pattern = BML1(name);
     if (!pattern) return 0;
     HBRUSH brush = CreatePatternBrush(pattern);
     DeleteObject(pattern);
@@ -76,7 +75,7 @@ void DLG22(const DRAWITEMSTRUCT* item, HBITMAP bitmap, int width, int height, sh
     if (src) {
         HGDIOBJ oldSrc = SelectObject(src, bitmap);
         if (disabled && !pressed) {
-            HBRUSH grayed = GrayedBrush();
+            HBRUSH grayed = GrayedBrush("Grayed");
             HGDIOBJ oldBrush = SelectObject(mem, grayed);
             SetTextColor(mem, black);
             SetBkColor(mem, RGB(255, 255, 255));
@@ -91,7 +90,7 @@ void DLG22(const DRAWITEMSTRUCT* item, HBITMAP bitmap, int width, int height, sh
     }
     if (disabled && pressed) {
         // The face around the bitmap takes the pattern.
-        HBRUSH grayed = GrayedBrush();
+        HBRUSH grayed = GrayedBrush("Grayed2");
         HGDIOBJ oldBrush = SelectObject(mem, grayed);
         SetTextColor(mem, light);
         SetBkColor(mem, face);

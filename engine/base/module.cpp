@@ -7,12 +7,14 @@
 #include "engine/base/gdip.h"
 #include "engine/base/print.h"
 #include "engine/base/measureunit.h"
+#include "engine/resources/bitmaps.h"
 #include "engine/resources/dialogs.h"
 
 #include "platform/gdi/printer.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
+#include "platform/user/bitmap_resource.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,10 @@ BOOL DllMain(HMODULE module, DWORD reason, void*) {
 }
 
 void bp() {}
+
+uint32_t BML1(const char* name) {
+    return LoadBitmapA(orvex::EngineModule(), name);
+}
 
 uint32_t FT0(int kind) {
     switch (kind) {
@@ -63,6 +69,7 @@ void EngineStartup() {
     DicoStartup();     // the engine dictionary, set up empty
     MeasureUnitStartup();
     RegisterEngineDialogs();                   // the dialog templates of the engine's resources
+    RegisterEngineBitmaps();                   // and its bitmaps
     SetProgressTextHook(DLG_ShowProgressText); // folder copies show their progress in dialogs
     platform::InstallPrinterProvider();        // print set-up knows the virtual printer
     platform::InstallWindowDcProvider();       // windows paint on the virtual screen

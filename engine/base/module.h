@@ -24,8 +24,8 @@ ORVEX_EXPORT void bp();
 // the handle is 0 for every kind.
 uint32_t FT0(int kind);
 
-// Loads a bitmap resource of the engine module by name: comes with the engine's bitmap
-// resources and the DIB layer.
+// A new bitmap of the engine module's bitmap resource of that name ("Grayed", "Grayed2",
+// "shadow"); 0 when there is none. The caller deletes it.
 uint32_t BML1(const char* name);
 
 namespace orvex {

@@ -3,6 +3,8 @@
 #include "test_dialog_support.h"
 
 #include "engine/base/dlghelp_draw.h"
+#include "engine/base/module.h"
+#include "engine/resources/bitmaps.h"
 #include "platform/user/system.h"
 
 using gditest::Canvas;
@@ -46,6 +48,35 @@ class BitmapButton : public dlgtest::DialogTest {
 };
 
 const COLORREF kRed = RGB(255, 0, 0);
+
+// The engine's own bitmaps: the greyed checkerboards and the shadow pattern, by name.
+TEST(EngineBitmaps, LoadedByNameAsNewMonochromeBitmaps) {
+    platform::GdiReset();
+    EXPECT_EQ(orvex::RegisterEngineBitmaps(), 3);
+    for (const char* name : {"Grayed", "grayed2", "SHADOW"}) {
+        HBITMAP b = BML1(name);
+        ASSERT_NE(b, 0u) << name;
+        BITMAP info{};
+        ASSERT_EQ(GetObject(b, sizeof info, &info), int(sizeof info));
+        EXPECT_EQ(info.bmWidth, 8) << name;
+        EXPECT_EQ(info.bmHeight, 8) << name;
+        EXPECT_EQ(info.bmBitsPixel, 1) << name;
+        EXPECT_TRUE(DeleteObject(b)) << "the caller owns it";
+    }
+    // "Grayed" is every other pixel.
+    HBITMAP grayed = BML1("Grayed");
+    HDC mem = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(mem, grayed);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(GetPixel(mem, x, y), (x + y) % 2 ? RGB(0, 0, 0) : RGB(255, 255, 255))
+                << x << "," << y;
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(grayed);
+    EXPECT_EQ(BML1("Missing"), 0u);
+    EXPECT_EQ(BML1(nullptr), 0u);
+}
 
 TEST_F(BitmapButton, RaisedAndPressedEdgesAroundTheCentredBitmap) {
     Canvas c(30, 20, RGB(1, 1, 1));

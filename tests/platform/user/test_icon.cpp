@@ -2,6 +2,7 @@
 // drawing them with their transparency.
 #include "../gdi/gdi_fixture.h"
 
+#include "platform/user/bitmap_resource.h"
 #include "platform/user/icon.h"
 #include "platform/user/system.h"
 #include "platform/user/ui_driver.h"
@@ -258,6 +259,90 @@ TEST_F(Icons, IconsFromBitmapsBelongToTheirCaller) {
     ICONINFO mismatch{TRUE, 0, 0, wide.bitmap, color.bitmap};
     EXPECT_EQ(CreateIconIndirect(&mismatch), 0u);
     EXPECT_EQ(CreateIconIndirect(nullptr), 0u);
+}
+
+// The pixels of a loaded bitmap as rows of '#' (black) and '.' (white).
+std::string BitmapRows(HBITMAP bitmap, int width, int height) {
+    HDC mem = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    std::string rows;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            rows += GetPixel(mem, x, y) == RGB(0, 0, 0) ? '#' : '.';
+        rows += '/';
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return rows;
+}
+
+platform::ui::MonoImage Mono(int width, int height, const char* rows) {
+    platform::ui::MonoImage im;
+    im.width = width;
+    im.height = height;
+    for (const char* c = rows; *c; ++c)
+        if (*c != '/') im.pixels.push_back(*c == '#' ? 0 : 1);
+    return im;
+}
+
+TEST(BitmapResources, RegisteredLoadedByNameOrNumberReplacedAndForgotten) {
+    platform::GdiReset();
+    // 17 pixels wide: the rows of a monochrome bitmap are padded past their second word.
+    const char* wide = "#...............#/.#..............#/";
+    ASSERT_TRUE(platform::ui::RegisterBitmap(kModule, "Stripes", Mono(17, 2, wide)));
+    ASSERT_TRUE(platform::ui::RegisterBitmap(kModule, MAKEINTRESOURCEA(12), Mono(2, 1, "#.")));
+
+    HBITMAP b = LoadBitmapA(kModule, "STRIPES"); // names without regard to case
+    ASSERT_NE(b, 0u);
+    BITMAP info{};
+    ASSERT_EQ(GetObject(b, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 17);
+    EXPECT_EQ(info.bmHeight, 2);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    EXPECT_EQ(BitmapRows(b, 17, 2), wide);
+    HBITMAP again = LoadBitmapA(kModule, "stripes");
+    EXPECT_NE(again, b) << "each load is a bitmap of its own";
+    DeleteObject(again);
+    DeleteObject(b);
+
+    HBITMAP numbered = LoadBitmapA(kModule, MAKEINTRESOURCEA(12));
+    EXPECT_EQ(BitmapRows(numbered, 2, 1), "#./");
+    DeleteObject(numbered);
+
+    // Registering a name again replaces the picture.
+    ASSERT_TRUE(platform::ui::RegisterBitmap(kModule, "stripes", Mono(1, 1, ".")));
+    b = LoadBitmapA(kModule, "Stripes");
+    EXPECT_EQ(BitmapRows(b, 1, 1), "./");
+    DeleteObject(b);
+
+    // Other modules, unknown names and forgotten bitmaps are not found.
+    SetLastError(0);
+    EXPECT_EQ(LoadBitmapA(kModule + 1, "Stripes"), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(LoadBitmapA(kModule, "Dots"), 0u);
+    EXPECT_EQ(LoadBitmapA(kModule, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    platform::ui::UnregisterBitmaps(kModule);
+    EXPECT_EQ(LoadBitmapA(kModule, "Stripes"), 0u);
+    EXPECT_EQ(LoadBitmapA(kModule, MAKEINTRESOURCEA(12)), 0u);
+}
+
+TEST(BitmapResources, BadPicturesAreRefused) {
+    struct Case {
+        const char* name;
+        platform::ui::MonoImage image;
+    } cases[] = {
+        {"", Mono(1, 1, "#")},                   // empty name
+        {"Short", Mono(2, 2, "#.#")},             // fewer pixels than the size
+        {"Empty", platform::ui::MonoImage{}},    // no size
+        {"Huge", {257, 1, std::vector<uint8_t>(257, 1)}},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(platform::ui::RegisterBitmap(kModule, c.name, c.image)) << c.name;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.name;
+    }
+    EXPECT_FALSE(platform::ui::RegisterBitmap(kModule, nullptr, Mono(1, 1, "#")));
 }
 
 } // namespace
