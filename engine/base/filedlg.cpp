@@ -52,6 +52,13 @@ std::string FilterPattern(const std::string& filter, int index) {
     return {};
 }
 
+// Where the file name of a path begins: after its last folder separator. Paths from the
+// dialogs may be written either way ("C:\\Plans\\plan", "/home/u/plans/plan").
+size_t NameStart(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
 void CopyOut(char* out, const std::string& text) {
     size_t n = std::min(text.size(), size_t(MAX_PATH - 1));
     std::memcpy(out, text.data(), n);
@@ -110,8 +117,7 @@ int STRING_DlgGetFileName2(char* out, const char* initialName, const char* filte
 
     g_lastFilterIndex = int(ofn.nFilterIndex);
     std::string path(file, strnlen(file, sizeof file));
-    size_t name = path.find_last_of('\\');
-    name = name == std::string::npos ? 0 : name + 1;
+    const size_t name = NameStart(path);
     if (path.find('.', name) == std::string::npos) {
         std::string pattern = FilterPattern(filterText, int(ofn.nFilterIndex));
         size_t dot = pattern.find('.');
@@ -123,8 +129,7 @@ int STRING_DlgGetFileName2(char* out, const char* initialName, const char* filte
     }
     CopyOut(out, path);
     if (iniFile && *iniFile) {
-        size_t slash = path.find_last_of('\\');
-        std::string used = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        std::string used = name == 0 ? std::string() : path.substr(0, name - 1);
         WritePrivateProfileStringA(section, key, used.c_str(), iniFile);
     }
     return chosen;
@@ -188,10 +193,9 @@ int FL2(char* path, HWND owner, const char* initial, int kind, HMODULE module, i
     // The initial text names a file, with its folder when it has one.
     std::string start = initial ? initial : "";
     std::string folder, name = start;
-    size_t slash = start.find_last_of('\\');
-    if (slash != std::string::npos) {
-        folder = start.substr(0, slash);
-        name = start.substr(slash + 1);
+    if (size_t at = NameStart(start); at > 0) {
+        folder = start.substr(0, at - 1);
+        name = start.substr(at);
     }
     int result = STRING_DlgGetFileName2(
         path, name.c_str(), filterText.c_str(), options, owner, nullptr, nullptr, nullptr,

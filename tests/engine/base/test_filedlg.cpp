@@ -67,6 +67,9 @@ TEST_F(FileDlg, TypedNameGetsTheExtensionOfTheChosenFilter) {
         {"Scène|*.scn|", "C:\\v1.2\\plan", 1, "C:\\v1.2\\plan.scn"},
         {"Plans|*.sc?|", "C:\\Docs\\plan", 1, "C:\\Docs\\plan"},
         {"Scène|*.scn", "C:\\Docs\\plan", 1, "C:\\Docs\\plan.scn"},
+        // A path in the host's own form: the dot of a folder is no extension either.
+        {"Scène|*.scn|", "/home/u/v1.2/plan", 1, "/home/u/v1.2/plan.scn"},
+        {"Scène|*.scn|", "/home/u/plan.old", 1, "/home/u/plan.old"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.filter + std::string(" ") + k.answer);
@@ -158,6 +161,14 @@ TEST_F(FileDlg, RememberedFolderIsReadAndWrittenInTheIniFile) {
     EXPECT_EQ(platform::ui::LastEvent(EventKind::OpenFileDialog)->text, "D:\\Projets\\Cuisine");
     GetPrivateProfileStringA("Dirs", "Scenes", "", stored, sizeof stored, ini_.c_str());
     EXPECT_STREQ(stored, "E:");
+
+    platform::ui::QueueFileAnswer(FileAnswer{true, "/home/u/plans.v2/plan", 1});
+    ASSERT_NE(STRING_DlgGetFileName2(out, "", "S|*.scn|", kFileDlgSave, 0, ini_.c_str(), "Dirs",
+                                     "Scenes", "C:\\Defaut", nullptr),
+              0);
+    EXPECT_STREQ(out, "/home/u/plans.v2/plan.scn");
+    GetPrivateProfileStringA("Dirs", "Scenes", "", stored, sizeof stored, ini_.c_str());
+    EXPECT_STREQ(stored, "/home/u/plans.v2") << "a path with slashes keeps its folder too";
 }
 
 TEST_F(FileDlg, LongFilterAndLongPathStayInBounds) {
@@ -199,6 +210,13 @@ TEST_F(FileDlg, FileLayerDialogKinds) {
     ASSERT_NE(e, nullptr);
     EXPECT_NE(e->style & OFN_FILEMUSTEXIST, 0u);
     EXPECT_EQ(e->caption, "");
+
+    platform::ui::QueueFileAnswer(FileAnswer{true, "/srv/plans/cuisine", 1});
+    EXPECT_NE(FL2(path, 0, "/srv/plans/ancien.pln", 1, kModule, 11, nullptr, "pln", 12), 0);
+    EXPECT_STREQ(path, "/srv/plans/cuisine.pln");
+    e = platform::ui::LastEvent(EventKind::SaveFileDialog);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->text, "/srv/plans") << "the initial text's folder, with slashes too";
 
     platform::ui::ClearEvents();
     EXPECT_EQ(FL2(path, 0, "", 3, 0, 0, "*.txt", nullptr, 0), 0) << "no flags for kind 3";

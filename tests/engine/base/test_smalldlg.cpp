@@ -399,4 +399,125 @@ END
     EXPECT_NE(view.find("\"****\""), std::string::npos) << view;
 }
 
+// ---- Templates ----------------------------------------------------------------------------
+
+// The engine's templates of the small dialogs: their size, caption and fields, the etched
+// frame around the fields and the line above the buttons. The dialogs above find their items
+// by these ids; a template that lost one would show a dialog that can't be answered.
+TEST_F(SmallDlg, TemplatesHaveTheirFieldsButtonsAndFrames) {
+    struct Item {
+        int id;
+        const char* className;
+        short x, y, cx, cy;
+        DWORD style; // bits that must be set
+    };
+    struct Case {
+        const char* name;
+        short cx, cy;
+        const char* caption;
+        std::vector<Item> items;
+    };
+    const Case cases[] = {
+        {"Dlg_Int",
+         96,
+         64,
+         "",
+         {{100, "Edit", 12, 11, 45, 12, 0},
+          {230, "Static", 59, 13, -1, -1, SS_CENTER},
+          {IDOK, "Button", 8, 43, 36, 14, BS_DEFPUSHBUTTON},
+          {IDCANCEL, "Button", 52, 43, 36, 14, 0}}},
+        {"Dlg_Int2",
+         162,
+         61,
+         "",
+         {{200, "Static", 11, 13, 65, 8, 0},
+          {100, "Edit", 79, 11, 45, 12, 0},
+          {230, "Static", 126, 13, -1, -1, 0},
+          {IDOK, "Button", 35, 41, 43, 14, BS_DEFPUSHBUTTON},
+          {IDCANCEL, "Button", 84, 41, 43, 14, 0}}},
+        {"Dlg_Long100",
+         87,
+         70,
+         "",
+         {{100, "Edit", 10, 10, 67, 12, 0},
+          {IDOK, "Button", 5, 40, 36, 24, BS_DEFPUSHBUTTON},
+          {IDCANCEL, "Button", 46, 40, 36, 24, 0}}},
+        {"Dlg_Edit",
+         252,
+         192,
+         "",
+         {{100, "Edit", 9, 9, 232, 136, ES_MULTILINE | ES_WANTRETURN},
+          {IDOK, "Button", 84, 162, 36, 24, BS_DEFPUSHBUTTON},
+          {IDCANCEL, "Button", 133, 162, 36, 24, 0}}},
+        {"Dlg_Scale",
+         153,
+         126,
+         "Format d'impression",
+         {{10, "ListBox", 10, 20, 82, 96, LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT},
+          {IDOK, "Button", 110, 35, 36, 24, BS_DEFPUSHBUTTON},
+          {IDCANCEL, "Button", 110, 67, 36, 24, 0}}},
+        {"Dlg_Password",
+         149,
+         70,
+         "Acc\xE8s prot\xE9g\xE9",
+         {{100, "Edit", 71, 10, 68, 12, ES_PASSWORD},
+          {IDOK, "Button", 31, 40, 36, 24, BS_DEFPUSHBUTTON},
+          {IDCANCEL, "Button", 81, 40, 36, 24, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::DialogTemplate* t = platform::FindDialogTemplate(0, c.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->cx, c.cx);
+        EXPECT_EQ(t->cy, c.cy);
+        EXPECT_EQ(t->caption, c.caption);
+        EXPECT_EQ(t->fontName, "Helv");
+        EXPECT_EQ(t->pointSize, 8);
+        EXPECT_EQ(t->style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
+                  DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
+        for (const Item& want : c.items) {
+            SCOPED_TRACE(want.id);
+            const platform::DialogItemTemplate* found = nullptr;
+            for (const auto& item : t->items)
+                if (item.id == want.id) found = &item;
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->className, want.className);
+            EXPECT_EQ(found->x, want.x);
+            EXPECT_EQ(found->y, want.y);
+            if (want.cx >= 0) {
+                EXPECT_EQ(found->cx, want.cx);
+            }
+            if (want.cy >= 0) {
+                EXPECT_EQ(found->cy, want.cy);
+            }
+            if (want.className == std::string("Button")) {
+                EXPECT_EQ(found->style & BS_TYPEMASK, want.style);
+            } else {
+                EXPECT_EQ(found->style & want.style, want.style);
+            }
+        }
+        int frames = 0, lines = 0;
+        for (const auto& item : t->items) {
+            if (item.className != "Static") continue;
+            frames += (item.style & SS_TYPEMASK) == SS_ETCHEDFRAME;
+            lines += (item.style & SS_TYPEMASK) == SS_ETCHEDHORZ;
+        }
+        EXPECT_EQ(frames, 1);
+        EXPECT_EQ(lines, 1);
+    }
+    const platform::DialogTemplate* scale = platform::FindDialogTemplate(0, "Dlg_Scale");
+    ASSERT_NE(scale, nullptr);
+    bool group = false;
+    for (const auto& item : scale->items)
+        if (item.className == "Button" && (item.style & BS_TYPEMASK) == BS_GROUPBOX) {
+            group = true;
+            EXPECT_EQ(item.text, "Echelles");
+            EXPECT_EQ(item.x, 6);
+            EXPECT_EQ(item.y, 6);
+            EXPECT_EQ(item.cx, 90);
+            EXPECT_EQ(item.cy, 114);
+        }
+    EXPECT_TRUE(group);
+}
+
 } // namespace
