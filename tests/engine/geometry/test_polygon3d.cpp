@@ -115,6 +115,15 @@ TEST_F(Polygon3D, PointsAgainstAFace) {
     EXPECT_EQ(POINT3D::Polygon_LocatePointXY(sq, 4, &edge, 0), 0);
     EXPECT_EQ(POINT3D::Polygon_LocatePointXY(sq, 4, &outside, 0), -1);
     EXPECT_EQ(POINT3D::Polygon_LocatePointXY(sq, 2, &in, 0), -1);
+    // As with PT221 the count is checked before the last point is dropped: the two points
+    // left still tell a point on their segment.
+    const POINT3D seg[] = {P(0, 0, 0), P(10, 0, 5), P(0, 0, 0)};
+    const POINT3D onSeg = P(5, 0, 0), offSeg = P(5, 3, 0);
+    const POINT2D seg2[] = {{0, 0}, {10, 0}, {0, 0}};
+    const POINT2D onSeg2{5, 0}, offSeg2{5, 3};
+    EXPECT_EQ(POINT3D::Polygon_LocatePointXY(seg, 3, &onSeg, 1), PT221(&onSeg2, seg2, 3, 1));
+    EXPECT_EQ(POINT3D::Polygon_LocatePointXY(seg, 3, &onSeg, 1), 0);
+    EXPECT_EQ(POINT3D::Polygon_LocatePointXY(seg, 3, &offSeg, 1), PT221(&offSeg2, seg2, 3, 1));
 
     const POINT3D near[] = {P(5, 5, 11), P(500, 500, 9)};
     EXPECT_EQ(POINT3D::Polygon_ArePointsInPlane(sq, 4, near, 2, 1.0), 1);
