@@ -354,6 +354,41 @@ TEST_F(Polygon3D, CollectPiecesCarriesHeights) {
     v.Destroy();
 }
 
+TEST_F(Polygon3D, PiecePointsSortAlongTheirEdgeThenByHeight) {
+    LIST l;
+    l.Create(kPiecePoint3DStep, int(sizeof(PIECEPOINT3D)));
+    // {dx, dy, dz, vertex, mark}: two vertices' own points, points out along edge 0, two of
+    // them at one plan position, and a point with a height at vertex 0's own position.
+    const PIECEPOINT3D pts[] = {{0, 0, 0, 0, 0}, {5, 0, 3, 0, -2}, {5, 0, 1, 0, 1}, {2, 0, 0, 0, 3},
+                                {0, 0, 0, 1, 0}, {7, 0, 0, 0, -1}, {0, 0, -5, 0, 2}};
+    for (const PIECEPOINT3D& p : pts)
+        ASSERT_EQ(PIECEPOINT3D_InsertSorted(&l, &p, 0), 1);
+    ASSERT_EQ(l.count, 7);
+    const auto* it = static_cast<const PIECEPOINT3D*>(l.UseItems());
+    // The vertex's own point stays first; at one plan position the heights ascend.
+    const int marks[] = {0, 2, 3, 1, -2, -1, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(it[i].mark, marks[i]) << i;
+    PIECEPOINT3D_SetVertexMark(&l, 1, 1);
+    PIECEPOINT3D_SetVertexHeight(&l, 0, 12.5);
+    PIECEPOINT3D_SetVertexMark(&l, 9, 1); // no such vertex: nothing
+    PIECEPOINT3D_SetVertexHeight(&l, 9, 1.0);
+    EXPECT_EQ(it[6].mark, 1);
+    EXPECT_EQ(it[0].dz, 12.5);
+    EXPECT_EQ(it[1].dz, -5.0); // only the vertex's own point
+    EXPECT_EQ(it[0].mark, 0);
+
+    // With reverseZ the heights at one plan position descend.
+    l.Clear();
+    for (const PIECEPOINT3D& p :
+         {PIECEPOINT3D{0, 0, 0, 0, 0}, PIECEPOINT3D{5, 0, 1, 0, 1}, PIECEPOINT3D{5, 0, 3, 0, -2}})
+        ASSERT_EQ(PIECEPOINT3D_InsertSorted(&l, &p, 1), 1);
+    it = static_cast<const PIECEPOINT3D*>(l.UseItems());
+    EXPECT_EQ(it[1].dz, 3.0);
+    EXPECT_EQ(it[2].dz, 1.0);
+    l.Destroy();
+}
+
 TEST_F(Polygon3D, IntersectionOnTheSecondFace) {
     const POINT3D A[] = {P(0, 0, 0), P(0, 20, 0), P(20, 20, 0), P(20, 0, 0)};
     // B counterclockwise and tilted: reversed for the walks, its ring given back its own way.
