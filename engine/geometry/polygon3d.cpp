@@ -165,9 +165,8 @@ int POINT3D::Polygon_GetBoxPlacement(const POINT3D* pts, int n, POINT2D* size, P
 int POINT3D::Polygon_LocatePointXY(const POINT3D* pts, int n, const POINT3D* p, int dropLast) {
     if (!pts || !p) return -1;
     if (n < 3) return -1;
+    // The same rule as PT221: the count is checked before the last point is dropped.
     if (dropLast) --n;
-    // Unlike PT221, a ring left with two points after the drop is outside.
-    if (n < 3) return -1;
     return LocateXY(pts, n, p->x, p->y);
 }
 

@@ -209,6 +209,38 @@ TEST_F(Offset, GridCells) {
     flags.Destroy();
 }
 
+TEST_F(Offset, GridCellsUpwardAndTurned) {
+    // A closed 20 x 20 square: four whole cells of 10, listed column by column.
+    const Ring sq = {{0, 0}, {0, 20}, {20, 20}, {20, 0}, {0, 0}};
+    const POINT2D origin{0, 0};
+    struct Case {
+        int32_t sy;
+        double angle;
+        Ring expected;
+    } cases[] = {
+        {10, 0.0, {{0, 0}, {0, 10}, {10, 0}, {10, 10}}},
+        // A negative step reports each cell by its upper corner.
+        {-10, 0.0, {{0, 10}, {0, 20}, {10, 10}, {10, 20}}},
+        // A quarter turn: the grid is laid in the turned frame and its corners turned back.
+        {10, kPi / 2, {{20, 0}, {10, 0}, {20, 10}, {10, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sy << " " << c.angle);
+        LIST cells, flags;
+        cells.Create(10, int(sizeof(POINT2D)));
+        flags.Create(10, 4);
+        POINT2D::Polygon_GetGridCells(sq.data(), int(sq.size()), &origin, 10, c.sy, c.angle, &cells,
+                                      &flags);
+        const auto* p = static_cast<const POINT2D*>(cells.UseItems());
+        EXPECT_EQ(p ? Ring(p, p + cells.count) : Ring{}, c.expected);
+        ASSERT_EQ(flags.count, cells.count);
+        for (int i = 0; i < flags.count; ++i)
+            EXPECT_EQ(static_cast<const int32_t*>(flags.UseItems())[i], 0) << i;
+        cells.Destroy();
+        flags.Destroy();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -307,6 +307,42 @@ TEST_F(PolyBool, PathClipManyCrossingsOnOneSegment) {
     EXPECT_EQ(out.clusters.count, 12);
 }
 
+TEST_F(PolyBool, PathClipStrictModeIgnoresCrossingsAtCorners) {
+    // The diagonal enters and leaves the square exactly through two corners. Touching points
+    // count as crossings normally; with mode bit 4 they do not, so the path stays on the side
+    // its start lies on.
+    const Ring sq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Ring diagonal = {{-5, -5}, {15, 15}};
+    struct Case {
+        int mode;
+        std::vector<Ring> expected;
+    } cases[] = {
+        {0, {{{0, 0}, {10, 10}}}},
+        {2, {{{-5, -5}, {0, 0}}, {{10, 10}, {15, 15}}}},
+        {4, {}},
+        {2 | 4, {diagonal}},
+    };
+    for (const Case& c : cases) {
+        out.Clear();
+        EXPECT_EQ(POINT2D::Path_ClipByPolygon(sq.data(), 4, diagonal.data(), 2, 0, &out, c.mode),
+                  1);
+        EXPECT_EQ(Rings(out), c.expected) << c.mode;
+    }
+}
+
+TEST_F(PolyBool, PathClipClosedRingStartsWithItsClosingSegment) {
+    // Closed, the first segment runs from the last point back to the first one and enters
+    // the square; open, the path starts inside at its first point.
+    const Ring sq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Ring q = {{4, 4}, {4, 14}, {-6, 14}, {-6, 4}};
+    out.Clear();
+    EXPECT_EQ(POINT2D::Path_ClipByPolygon(sq.data(), 4, q.data(), 4, 1, &out, 0), 1);
+    EXPECT_EQ(Rings(out), (std::vector<Ring>{{{0, 4}, {4, 4}, {4, 10}}}));
+    out.Clear();
+    EXPECT_EQ(POINT2D::Path_ClipByPolygon(sq.data(), 4, q.data(), 4, 0, &out, 0), 1);
+    EXPECT_EQ(Rings(out), (std::vector<Ring>{{{4, 4}, {4, 10}}}));
+}
+
 // ---- Regions ---------------------------------------------------------------------------------
 
 TEST_F(PolyBool, ClipToRegionWithHole) {

@@ -115,6 +115,15 @@ TEST_F(Polygon3D, PointsAgainstAFace) {
     EXPECT_EQ(POINT3D::Polygon_LocatePointXY(sq, 4, &edge, 0), 0);
     EXPECT_EQ(POINT3D::Polygon_LocatePointXY(sq, 4, &outside, 0), -1);
     EXPECT_EQ(POINT3D::Polygon_LocatePointXY(sq, 2, &in, 0), -1);
+    // As with PT221 the count is checked before the last point is dropped: the two points
+    // left still tell a point on their segment.
+    const POINT3D seg[] = {P(0, 0, 0), P(10, 0, 5), P(0, 0, 0)};
+    const POINT3D onSeg = P(5, 0, 0), offSeg = P(5, 3, 0);
+    const POINT2D seg2[] = {{0, 0}, {10, 0}, {0, 0}};
+    const POINT2D onSeg2{5, 0}, offSeg2{5, 3};
+    EXPECT_EQ(POINT3D::Polygon_LocatePointXY(seg, 3, &onSeg, 1), PT221(&onSeg2, seg2, 3, 1));
+    EXPECT_EQ(POINT3D::Polygon_LocatePointXY(seg, 3, &onSeg, 1), 0);
+    EXPECT_EQ(POINT3D::Polygon_LocatePointXY(seg, 3, &offSeg, 1), PT221(&offSeg2, seg2, 3, 1));
 
     const POINT3D near[] = {P(5, 5, 11), P(500, 500, 9)};
     EXPECT_EQ(POINT3D::Polygon_ArePointsInPlane(sq, 4, near, 2, 1.0), 1);
@@ -343,6 +352,41 @@ TEST_F(Polygon3D, CollectPiecesCarriesHeights) {
                   (std::vector<std::vector<int32_t>>{{10, 10, 0}, {10, 10, 50}, {20, 10, 50}}));
     }
     v.Destroy();
+}
+
+TEST_F(Polygon3D, PiecePointsSortAlongTheirEdgeThenByHeight) {
+    LIST l;
+    l.Create(kPiecePoint3DStep, int(sizeof(PIECEPOINT3D)));
+    // {dx, dy, dz, vertex, mark}: two vertices' own points, points out along edge 0, two of
+    // them at one plan position, and a point with a height at vertex 0's own position.
+    const PIECEPOINT3D pts[] = {{0, 0, 0, 0, 0}, {5, 0, 3, 0, -2}, {5, 0, 1, 0, 1}, {2, 0, 0, 0, 3},
+                                {0, 0, 0, 1, 0}, {7, 0, 0, 0, -1}, {0, 0, -5, 0, 2}};
+    for (const PIECEPOINT3D& p : pts)
+        ASSERT_EQ(PIECEPOINT3D_InsertSorted(&l, &p, 0), 1);
+    ASSERT_EQ(l.count, 7);
+    const auto* it = static_cast<const PIECEPOINT3D*>(l.UseItems());
+    // The vertex's own point stays first; at one plan position the heights ascend.
+    const int marks[] = {0, 2, 3, 1, -2, -1, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(it[i].mark, marks[i]) << i;
+    PIECEPOINT3D_SetVertexMark(&l, 1, 1);
+    PIECEPOINT3D_SetVertexHeight(&l, 0, 12.5);
+    PIECEPOINT3D_SetVertexMark(&l, 9, 1); // no such vertex: nothing
+    PIECEPOINT3D_SetVertexHeight(&l, 9, 1.0);
+    EXPECT_EQ(it[6].mark, 1);
+    EXPECT_EQ(it[0].dz, 12.5);
+    EXPECT_EQ(it[1].dz, -5.0); // only the vertex's own point
+    EXPECT_EQ(it[0].mark, 0);
+
+    // With reverseZ the heights at one plan position descend.
+    l.Clear();
+    for (const PIECEPOINT3D& p :
+         {PIECEPOINT3D{0, 0, 0, 0, 0}, PIECEPOINT3D{5, 0, 1, 0, 1}, PIECEPOINT3D{5, 0, 3, 0, -2}})
+        ASSERT_EQ(PIECEPOINT3D_InsertSorted(&l, &p, 1), 1);
+    it = static_cast<const PIECEPOINT3D*>(l.UseItems());
+    EXPECT_EQ(it[1].dz, 3.0);
+    EXPECT_EQ(it[2].dz, 1.0);
+    l.Destroy();
 }
 
 TEST_F(Polygon3D, IntersectionOnTheSecondFace) {
