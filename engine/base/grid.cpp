@@ -101,15 +101,25 @@ int GRID::GetProfile(int unitRank, const char* section, const char* key, const c
         unsigned long v = std::strtoul(t.c_str(), &end, 10);
         type = int16_t(uint16_t(v));
     }
-    int32_t* lengths[6] = {&origin.x, &origin.y, &origin.z, &sx, &sy, &sz};
+    // Read into locals: the record is packed, its fields are not aligned for pointers.
+    int32_t lengths[6];
     for (int i = 0; i < 6; ++i) {
         double mm = 0;
         last = ReadDouble(field(size_t(1 + i)), &mm);
-        *lengths[i] = MillimetresToSteps(mm, unit);
+        lengths[i] = MillimetresToSteps(mm, unit);
     }
-    double* doubles[3] = {&d1, &d2, &d3};
+    origin.x = lengths[0];
+    origin.y = lengths[1];
+    origin.z = lengths[2];
+    sx = lengths[3];
+    sy = lengths[4];
+    sz = lengths[5];
+    double doubles[3] = {d1, d2, d3};
     for (int i = 0; i < 3; ++i)
-        last = ReadDouble(field(size_t(7 + i)), doubles[i]);
+        last = ReadDouble(field(size_t(7 + i)), &doubles[i]);
+    d1 = doubles[0];
+    d2 = doubles[1];
+    d3 = doubles[2];
     return last ? 1 : 0;
 }
 

@@ -17,6 +17,15 @@ int32_t Round(double v);
 // Double to int32, cut toward zero, with the same saturation.
 int32_t Trunc(double v);
 // Wrapping int32 sum, as the 32-bit originals added coordinates.
+// Smaller and larger of two values taken by value: the fields of the packed file records are
+// not aligned, so std::min/std::max (which bind references to them) must not be given them.
+template <class T> constexpr T Min(T a, T b) {
+    return b < a ? b : a;
+}
+template <class T> constexpr T Max(T a, T b) {
+    return a < b ? b : a;
+}
+
 inline int32_t Add(int32_t a, int64_t b) {
     return int32_t(uint32_t(uint64_t(int64_t(a) + b)));
 }

@@ -155,18 +155,14 @@ void POINT3D::Tab_ProjectOnPlaneAlongAxis(POINT3D* pts, int n, const POINT3D* pl
         const double dx = double(p0.x) - p.x, dy = double(p0.y) - p.y, dz = double(p0.z) - p.z;
         // A plane parallel to the axis gives an infinite or undefined value: not written.
         double v;
-        int32_t* target;
-        if (axis == 0) {
+        if (axis == 0)
             v = (nrm.y * dy + nrm.z * dz) / nrm.x + p0.x;
-            target = &p.x;
-        } else if (axis == 1) {
+        else if (axis == 1)
             v = (nrm.x * dx + nrm.z * dz) / nrm.y + p0.y;
-            target = &p.y;
-        } else {
+        else
             v = (nrm.x * dx + nrm.y * dy) / nrm.z + p0.z;
-            target = &p.z;
-        }
-        if (std::isfinite(v) && v > -2147483648.5 && v < 2147483647.5) *target = geom::Round(v);
+        if (!(std::isfinite(v) && v > -2147483648.5 && v < 2147483647.5)) continue;
+        (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = geom::Round(v);
     }
 }
 
@@ -178,12 +174,12 @@ void BOX3D::SetFromPoints(const POINT3D* pts, int n) {
     max = POINT3D{INT32_MIN, INT32_MIN, INT32_MIN, 0};
     if (!pts) return;
     for (int i = 0; i < n; ++i) {
-        min.x = std::min(min.x, pts[i].x);
-        min.y = std::min(min.y, pts[i].y);
-        min.z = std::min(min.z, pts[i].z);
-        max.x = std::max(max.x, pts[i].x);
-        max.y = std::max(max.y, pts[i].y);
-        max.z = std::max(max.z, pts[i].z);
+        min.x = geom::Min<int32_t>(min.x, pts[i].x);
+        min.y = geom::Min<int32_t>(min.y, pts[i].y);
+        min.z = geom::Min<int32_t>(min.z, pts[i].z);
+        max.x = geom::Max<int32_t>(max.x, pts[i].x);
+        max.y = geom::Max<int32_t>(max.y, pts[i].y);
+        max.z = geom::Max<int32_t>(max.z, pts[i].z);
     }
 }
 
@@ -192,12 +188,12 @@ void BOX3D::SetFromPackPoints(const PACKPOINT3D* pts, int n) {
     max = POINT3D{INT32_MIN, INT32_MIN, INT32_MIN, 0};
     if (!pts) return;
     for (int i = 0; i < n; ++i) {
-        min.x = std::min(min.x, int32_t(pts[i].x));
-        min.y = std::min(min.y, int32_t(pts[i].y));
-        min.z = std::min(min.z, int32_t(pts[i].z));
-        max.x = std::max(max.x, int32_t(pts[i].x));
-        max.y = std::max(max.y, int32_t(pts[i].y));
-        max.z = std::max(max.z, int32_t(pts[i].z));
+        min.x = geom::Min<int32_t>(min.x, int32_t(pts[i].x));
+        min.y = geom::Min<int32_t>(min.y, int32_t(pts[i].y));
+        min.z = geom::Min<int32_t>(min.z, int32_t(pts[i].z));
+        max.x = geom::Max<int32_t>(max.x, int32_t(pts[i].x));
+        max.y = geom::Max<int32_t>(max.y, int32_t(pts[i].y));
+        max.z = geom::Max<int32_t>(max.z, int32_t(pts[i].z));
     }
 }
 
@@ -210,21 +206,21 @@ void BOX3D::GetCenter(POINT3D* out) const {
 
 void BOX3D::SetUnion(const BOX3D* a, const BOX3D* b) {
     if (!a || !b) return;
-    const BOX3D r{{std::min(a->min.x, b->min.x), std::min(a->min.y, b->min.y),
-                   std::min(a->min.z, b->min.z), min.flags},
-                  {std::max(a->max.x, b->max.x), std::max(a->max.y, b->max.y),
-                   std::max(a->max.z, b->max.z), max.flags}};
+    const BOX3D r{{geom::Min<int32_t>(a->min.x, b->min.x), geom::Min<int32_t>(a->min.y, b->min.y),
+                   geom::Min<int32_t>(a->min.z, b->min.z), min.flags},
+                  {geom::Max<int32_t>(a->max.x, b->max.x), geom::Max<int32_t>(a->max.y, b->max.y),
+                   geom::Max<int32_t>(a->max.z, b->max.z), max.flags}};
     *this = r;
 }
 
 void BOX3D::ExtendByPoint(const POINT3D* p, int32_t dx, int32_t dy, int32_t dz) {
     if (!p) return;
-    min.x = std::min(min.x, geom::Add(p->x, -int64_t(dx)));
-    min.y = std::min(min.y, geom::Add(p->y, -int64_t(dy)));
-    min.z = std::min(min.z, geom::Add(p->z, -int64_t(dz)));
-    max.x = std::max(max.x, geom::Add(p->x, dx));
-    max.y = std::max(max.y, geom::Add(p->y, dy));
-    max.z = std::max(max.z, geom::Add(p->z, dz));
+    min.x = geom::Min<int32_t>(min.x, geom::Add(p->x, -int64_t(dx)));
+    min.y = geom::Min<int32_t>(min.y, geom::Add(p->y, -int64_t(dy)));
+    min.z = geom::Min<int32_t>(min.z, geom::Add(p->z, -int64_t(dz)));
+    max.x = geom::Max<int32_t>(max.x, geom::Add(p->x, dx));
+    max.y = geom::Max<int32_t>(max.y, geom::Add(p->y, dy));
+    max.z = geom::Max<int32_t>(max.z, geom::Add(p->z, dz));
 }
 
 void BOX3D::GetSize(POINT3D* out) const {

@@ -42,10 +42,10 @@ void RECT2D::Extend(const POINT2D* p, int32_t dx, int32_t dy) {
         ymax = geom::Add(ymax, dy);
         return;
     }
-    xmin = std::min(xmin, geom::Add(p->x, -int64_t(dx)));
-    ymin = std::min(ymin, geom::Add(p->y, -int64_t(dy)));
-    xmax = std::max(xmax, geom::Add(p->x, dx));
-    ymax = std::max(ymax, geom::Add(p->y, dy));
+    xmin = geom::Min(int32_t(xmin), geom::Add(p->x, -int64_t(dx)));
+    ymin = geom::Min(int32_t(ymin), geom::Add(p->y, -int64_t(dy)));
+    xmax = geom::Max(int32_t(xmax), geom::Add(p->x, dx));
+    ymax = geom::Max(int32_t(ymax), geom::Add(p->y, dy));
 }
 
 void RECT2D::GetSize(POINT2D* size) const {

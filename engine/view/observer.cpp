@@ -30,6 +30,22 @@ void TurnRounded(int32_t& a, int32_t& b, double angle) {
     b = Round(nb);
 }
 
+// The same in the x-y or the y-z plane of a point. Its fields are copied out and back: the
+// record is packed, so they can't be bound to references.
+enum class Plane { XY, YZ };
+void TurnRounded(POINT3D& p, Plane plane, double angle) {
+    int32_t a = plane == Plane::XY ? p.x : p.y;
+    int32_t b = plane == Plane::XY ? p.y : p.z;
+    TurnRounded(a, b, angle);
+    if (plane == Plane::XY) {
+        p.x = a;
+        p.y = b;
+    } else {
+        p.y = a;
+        p.z = b;
+    }
+}
+
 int32_t Middle(int32_t a, int32_t b) {
     return int32_t((int64_t(a) + b) / 2);
 }
@@ -66,14 +82,14 @@ POINT3D Vector(int32_t x, int32_t y, int32_t z) {
 
 void OBSERVER::UpdateEyeFromCameraAxes() {
     eye = eyeCam;
-    TurnRounded(eye.y, eye.z, v);
-    TurnRounded(eye.x, eye.y, h);
+    TurnRounded(eye, Plane::YZ, v);
+    TurnRounded(eye, Plane::XY, h);
 }
 
 void OBSERVER::UpdateCameraAxesEye() {
     eyeCam = eye;
-    TurnRounded(eyeCam.x, eyeCam.y, -h);
-    TurnRounded(eyeCam.y, eyeCam.z, -v);
+    TurnRounded(eyeCam, Plane::XY, -h);
+    TurnRounded(eyeCam, Plane::YZ, -v);
 }
 
 void OBSERVER::Set(int32_t width, int32_t depth, int32_t height, int16_t horizontal,
@@ -199,8 +215,8 @@ void OBSERVER::GetProjectionParams(const OBSERVER* o, int32_t* eyeX, int32_t* ey
         cam.y = geom::Add(o->frameCam[0].y, -int64_t(kObserverFarDistance));
         cam.z = Middle(o->frameCam[0].z, o->frameCam[3].z);
         world = cam;
-        TurnRounded(world.y, world.z, o->v);
-        TurnRounded(world.x, world.y, o->h);
+        TurnRounded(world, Plane::YZ, o->v);
+        TurnRounded(world, Plane::XY, o->h);
     } else if (o) {
         cam = o->eyeCam;
         world = o->eye;
