@@ -20,6 +20,12 @@ bool InsideItems(const INDEX& d, int32_t itemCount) {
     return d.first >= 0 && d.count >= 0 && int64_t(d.first) + d.count <= int64_t(itemCount);
 }
 
+// Descriptors are read and written as 8-byte records: a cluster list of another item size
+// (a damaged header) would have them read or copied past their buffers.
+bool HoldsDescriptors(const LIST& clusters) {
+    return clusters.itemSize == int16_t(sizeof(INDEX));
+}
+
 // Makes sure n more items fit in a list, so that the additions that follow cannot fail half
 // way (a list that already has the room is left as it is).
 int Reserve(LIST& list, int64_t n) {
@@ -78,11 +84,11 @@ void VLIST_ResetRememberedClusterRank() {
 // Helpers
 
 INDEX* VLIST::Descriptors() const {
-    return static_cast<INDEX*>(clusters.UseItems());
+    return HoldsDescriptors(clusters) ? static_cast<INDEX*>(clusters.UseItems()) : nullptr;
 }
 
 int VLIST::ReadIndex(INDEX* out, int rank, HFILE fileHandle) const {
-    if (rank < 0 || rank >= clusters.count) return 0;
+    if (rank < 0 || rank >= clusters.count || !HoldsDescriptors(clusters)) return 0;
     if (fileHandle > 0) return clusters.GetItem(out, rank, fileHandle);
     INDEX* d = Descriptors();
     if (!d) return 0;
@@ -172,6 +178,7 @@ int VLIST::Concat(const VLIST* other, HFILE fileHandle) {
     if (n <= 0 && m <= 0) return 1;
     // Items that no cluster holds would break this list's partition.
     if (n <= 0 || m < 0 || other->items.itemSize != items.itemSize) return 0;
+    if (!HoldsDescriptors(clusters) || !HoldsDescriptors(other->clusters)) return 0;
     int clusterBase = clusters.count;
     int itemBase = items.count;
     if (int64_t(itemBase) + m > 0x7FFFFFFF) return 0;
@@ -217,10 +224,12 @@ int VLIST::Write(HFILE fileHandle) const {
 }
 
 int VLIST::AllocAndRead(HFILE fileHandle) {
+    if (!HoldsDescriptors(clusters)) return 0;
     return clusters.AllocAndRead(fileHandle) && items.AllocAndRead(fileHandle) ? 1 : 0;
 }
 
 int VLIST::Read(HFILE fileHandle) {
+    if (!HoldsDescriptors(clusters)) return 0;
     return clusters.Read(fileHandle) && items.Read(fileHandle) ? 1 : 0;
 }
 
@@ -235,7 +244,14 @@ int VLIST::WriteWithHeaderAndClear(HFILE fileHandle) {
 }
 
 int VLIST::ReadWithHeader(HFILE fileHandle) {
-    return clusters.ReadWithHeader(fileHandle) && items.ReadWithHeader(fileHandle) ? 1 : 0;
+    // The header read gives the cluster list the file's item size: only descriptors will do.
+    if (!clusters.ReadWithHeader(fileHandle)) return 0;
+    if (!HoldsDescriptors(clusters)) {
+        clusters.Clear();
+        clusters.SetItemSize(int(sizeof(INDEX)));
+        return 0;
+    }
+    return items.ReadWithHeader(fileHandle);
 }
 
 int VLIST::CheckClusters() {
@@ -588,6 +604,7 @@ int VLIST::GetClusters(VLIST* target, int rank, int n, HFILE fileHandle) const {
     ResetList(&target->items, items.itemSize);
     if (n <= 0) return 1;
     if (rank < 0 || int64_t(rank) + n > clusters.count) return 0;
+    if (!HoldsDescriptors(clusters) || !HoldsDescriptors(target->clusters)) return 0;
     INDEX* out = static_cast<INDEX*>(target->clusters.NewItems(n));
     if (!out || !clusters.GetItems(out, rank, n, fileHandle)) {
         target->clusters.Clear();
