@@ -2,6 +2,8 @@
 #include "test_dico_support.h"
 
 #include "engine/base/dico_internal.h"
+#include "platform/kernel/heap.h"
+#include "tests/support/damage.h"
 
 #include <functional>
 #include <random>
@@ -573,6 +575,32 @@ TEST_F(DicoFiles, RandomDamageNeverReadsOutsideTheFile) {
             d.Destroy();
         }
     }
+}
+
+// Figures set to extreme values, shifted records and odd lengths, read whole and kept open.
+TEST_F(DicoFiles, ExtremeFiguresAndShiftedBytesNeverReadOutsideTheFile) {
+    std::string good = Valid();
+    std::mt19937 random(38);
+    const size_t blocks = platform::HeapLiveBlocks();
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        Put("fuzz.lng", testsupport::Damage(good, random, 54 + 3 * 48));
+        for (int keepOpen : {0, 1}) {
+            DICO d;
+            d.Init();
+            d.Load(Engine("fuzz.lng").c_str(), keepOpen);
+            const int lines = d.GetLinesNb();
+            for (int language = 0; language < d.langs.count && language < 4; ++language)
+                for (int line : {0, 1, lines / 2, lines - 1, lines})
+                    StringOf(d, language, line);
+            d.curLang = 2;
+            char out[64];
+            d.TranslateText("Non", out, sizeof out);
+            d.UseStringFromKey("Oui", 2);
+            d.Destroy();
+        }
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/damage.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -532,6 +534,100 @@ TEST_F(Metafile, EmfArcsRunFromTheirEndPointToTheirStartPoint) {
     EXPECT_EQ(pieCanvas.Picture(RGB(0, 0, 0)), pieSwapped.Picture(RGB(0, 0, 0)));
     ENHMETAFILE_Delete(&arc);
     ENHMETAFILE_Delete(&pie);
+}
+
+// ---- Damaged files and bits ----
+
+// Whatever survives the damage of a placeable file or of EMF bits, the queries and playback
+// read only inside the records and leave no metafile or block behind.
+TEST_F(Metafile, DamagedPlaceableFilesAndEmfBitsAreReadSafely) {
+    HMETAFILE mf = Record([](HDC dc) {
+        SetWindowOrgEx(dc, -5, -5, nullptr);
+        SetWindowExtEx(dc, 200, 100, nullptr);
+        IntersectClipRect(dc, 0, 0, 150, 90);
+        MoveToEx(dc, 1, 2, nullptr);
+        LineTo(dc, 40, 50);
+        POINT pts[4] = {{0, 0}, {0, 0}, {30, 10}, {10, 30}};
+        Polygon(dc, pts, 4);
+        Polyline(dc, pts, 3);
+        int counts[2] = {3, 3};
+        POINT poly[6] = {{1, 1}, {20, 1}, {10, 20}, {5, 5}, {25, 5}, {15, 25}};
+        PolyPolygon(dc, poly, counts, 2);
+        Ellipse(dc, 10, 10, 60, 40);
+        Arc(dc, 0, 0, 40, 40, 0, 20, 40, 20);
+        RoundRect(dc, 5, 5, 50, 50, 4, 4);
+        TextOutA(dc, 3, 3, "Plan", 4);
+    });
+    ASSERT_NE(mf, 0u);
+    METAFILE_FRAME frame{mf, {0, 0, 200, 100}};
+    ASSERT_EQ(METAFILE_SavePlaceable(Eng("good.wmf").c_str(), &frame, 7), 0);
+    METAFILE_Delete(&mf);
+    const std::string wmf = Bytes("good.wmf");
+
+    EmfBuilder emfBuilder;
+    emfBuilder.Rec(EMR_SETWINDOWORGEX, {-10, -10})
+        .Rec(EMR_SETWINDOWEXTEX, {100, 100})
+        .Comment("Quessel:0;12;34")
+        .Rec(EMR_RECTANGLE, {2, 2, 30, 30})
+        .Rec(EMR_ARC, {0, 0, 40, 40, 0, 20, 40, 20})
+        .Rec(EMR_PIE, {0, 0, 40, 40, 0, 20, 40, 20});
+    HENHMETAFILE emf = emfBuilder.Make();
+    ASSERT_NE(emf, 0u);
+    ENHMETAFILE_Delete(&emf);
+    const std::string emfBits(emfBuilder.b.begin(), emfBuilder.b.end());
+
+    const size_t blocks = platform::HeapLiveBlocks();
+    std::mt19937 rng(36);
+    Canvas canvas(40, 40);
+    const int32_t size[2] = {40, 40};
+    int wmfRead = 0, emfRead = 0;
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        std::string bad = testsupport::Damage(wmf, rng, 60);
+        if (bad.size() >= 22 && rng() % 2) { // a valid checksum lets header damage through
+            METAFILE_PLACEABLEHEADER h;
+            std::memcpy(&h, bad.data(), sizeof h);
+            uint16_t sum = 0;
+            for (int i = 0; i < 10; ++i)
+                sum ^= uint16_t(uint8_t(bad[2 * i]) | uint8_t(bad[2 * i + 1]) << 8);
+            h.checksum = sum;
+            std::memcpy(bad.data(), &h, sizeof h);
+        }
+        Put("bad.wmf", bad);
+        METAFILE_PLACEABLE loaded{};
+        int32_t reserved = 0;
+        if (METAFILE_LoadPlaceable(Eng("bad.wmf").c_str(), &loaded, &reserved)) {
+            ++wmfRead;
+            RECT r{};
+            METAFILE_GetFrameRect(loaded.hmf, &r);
+            METAFILE_GetWindowRect(loaded.hmf, &r);
+            METAFILE_GetExtents(loaded.hmf, &r);
+            METAFILE_PlayInRect(loaded.hmf, POINT2D{0, 0}, size, canvas.dc);
+            HMETAFILE copy = METAFILE_Copy(loaded.hmf);
+            METAFILE_Delete(&copy);
+            METAFILE_Delete(&loaded.hmf);
+        }
+
+        Put("bad.emf", testsupport::Damage(emfBits, rng, 120));
+        HFILE f = _lopen(Eng("bad.emf").c_str(), OF_READ);
+        ASSERT_NE(f, HFILE_ERROR);
+        const int32_t length = int32_t(_llseek(f, 0, 2));
+        _llseek(f, 0, 0);
+        HENHMETAFILE e = 0;
+        if (ENHMETAFILE_ReadBits(&e, f, length)) {
+            ++emfRead;
+            RECT r{};
+            int32_t point[2] = {0, 0};
+            ENHMETAFILE_GetWindowRect(e, &r);
+            ENHMETAFILE_GetMarkerPoint(e, point);
+            ENHMETAFILE_PlayInRect(e, POINT2D{0, 0}, size, canvas.dc);
+            ENHMETAFILE_Delete(&e);
+        }
+        _lclose(f);
+    }
+    EXPECT_GT(wmfRead, 50);
+    EXPECT_GT(emfRead, 50);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
 }
 
 } // namespace
