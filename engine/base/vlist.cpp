@@ -910,9 +910,13 @@ int VLIST::ItemToClusterAndItem(int index, int32_t* rank, int32_t* pos, HFILE fi
     if (rank) *rank = r;
     if (r < 0) return 0;
     if (pos) {
+        // Inconsistent descriptors send the search to the last cluster, which need not hold
+        // the item: no position inside it is made up then.
         INDEX d;
         if (!ReadIndex(&d, r, fileHandle)) return 0;
-        *pos = index - d.first;
+        const int64_t at = int64_t(index) - d.first;
+        if (at < 0 || at >= d.count) return 0;
+        *pos = int32_t(at);
     }
     return 1;
 }

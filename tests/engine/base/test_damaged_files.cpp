@@ -256,6 +256,28 @@ TEST_F(DamagedFiles, ClusterListsOfAnotherItemSizeAreRefused) {
     }
 }
 
+// Descriptors that do not chain send the item search to the last cluster; the position is
+// only given when the item lies in it.
+TEST_F(DamagedFiles, ItemPositionsComeOnlyFromTheClusterHoldingTheItem) {
+    VLIST v;
+    v.Create(3, 4, 2);
+    int32_t items[4] = {1, 2, 3, 4};
+    v.AddCluster(items, 2);
+    v.AddCluster(items, 2);
+    auto* d = static_cast<INDEX*>(v.clusters.UseItems());
+    d[0] = {2130320106, 5};
+    d[1] = {INT32_MIN + 1, 1};
+    int32_t rank = 9, pos = 9;
+    EXPECT_EQ(v.ItemToClusterAndItem(2, &rank, &pos, 0), 0);
+    EXPECT_EQ(pos, 9);
+    d[0] = {0, 2};
+    d[1] = {2, 2};
+    ASSERT_EQ(v.ItemToClusterAndItem(3, &rank, &pos, 0), 1);
+    EXPECT_EQ(rank, 1);
+    EXPECT_EQ(pos, 1);
+    v.Destroy();
+}
+
 // ---- Layer-set files --------------------------------------------------------------------
 
 TEST_F(DamagedFiles, LayerSetFiles) {
