@@ -58,6 +58,12 @@ struct Rec {
         if (b) std::memcpy(&v, b, 4);
         return v;
     }
+    // A pen width: its size is what counts, and the one width whose size does not fit a
+    // LONG is taken as the largest that does.
+    int32_t Width(size_t off) {
+        int32_t v = L(off);
+        return v == INT32_MIN ? INT32_MAX : v;
+    }
     DWORD U(size_t off) { return DWORD(L(off)); }
     int16_t S(size_t off) {
         const uint8_t* b = Bytes(off, 2);
@@ -456,14 +462,14 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
         break;
     }
     case EMR_CREATEPEN: {
-        LOGPEN lp{r.U(12), {r.L(16), 0}, r.U(24)};
+        LOGPEN lp{r.U(12), {r.Width(16), 0}, r.U(24)};
         if (!r.ok) break;
         Place(table, objects, r.U(8), CreatePenIndirect(&lp), placed);
         break;
     }
     case EMR_EXTCREATEPEN: {
         // The style's low bits and the width; geometric and cosmetic pens draw alike here.
-        LOGPEN lp{r.U(28) & PS_STYLE_MASK, {r.L(32), 0}, r.U(40)};
+        LOGPEN lp{r.U(28) & PS_STYLE_MASK, {r.Width(32), 0}, r.U(40)};
         if (!r.ok) break;
         Place(table, objects, r.U(8), CreatePenIndirect(&lp), placed);
         break;

@@ -3,6 +3,7 @@
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/text.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,47 @@ TEST(EnhMetafile, MutatedBitsNeverHurt) {
         SelectClipRgn(c.dc, 0);
     }
     EXPECT_GT(accepted, 50);
+}
+
+// A pen width is a size: the one LONG whose size does not fit a LONG is read as the largest.
+struct PenSeen {
+    HDC target = 0;
+    LONG width = -1;
+};
+
+int PlayAndReadThePen(HDC, HANDLETABLE* t, const ENHMETARECORD* r, int n, void* data) {
+    auto* seen = static_cast<PenSeen*>(data);
+    PlayEnhMetaFileRecord(seen->target, t, r, UINT(n));
+    LOGPEN pen{};
+    if (r->iType == EMR_SELECTOBJECT &&
+        GetObject(GetCurrentObject(seen->target, OBJ_PEN), sizeof pen, &pen) == int(sizeof pen))
+        seen->width = pen.lopnWidth.x;
+    return 1;
+}
+
+TEST(EnhMetafile, PenWidthsOfAnySizeMakePens) {
+    for (int32_t width : {INT32_MIN, INT32_MIN + 1, -3, 0, 3, INT32_MAX}) {
+        SCOPED_TRACE(width);
+        for (DWORD type : {EMR_CREATEPEN, EMR_EXTCREATEPEN}) {
+            EmfBuilder e;
+            if (type == EMR_CREATEPEN)
+                e.Rec(EMR_CREATEPEN, {1, PS_SOLID, width, 0, int32_t(kBlue)});
+            else
+                e.Rec(EMR_EXTCREATEPEN,
+                      {1, 0, 0, 0, 0, PS_SOLID, width, BS_SOLID, int32_t(kBlue), 0, 0});
+            e.Rec(EMR_SELECTOBJECT, {1});
+            e.Rec(EMR_MOVETOEX, {0, 5});
+            e.Rec(EMR_LINETO, {10, 5});
+            std::vector<uint8_t> bits = e.Done();
+            HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+            ASSERT_NE(mf, 0u);
+            Canvas c(20, 20);
+            PenSeen seen{c.dc};
+            EXPECT_TRUE(EnumEnhMetaFile(0, mf, PlayAndReadThePen, &seen, nullptr));
+            EXPECT_EQ(seen.width, width == INT32_MIN ? INT32_MAX : std::abs(width));
+            DeleteEnhMetaFile(mf);
+        }
+    }
 }
 
 } // namespace
