@@ -630,4 +630,110 @@ TEST_F(Metafile, DamagedPlaceableFilesAndEmfBitsAreReadSafely) {
     EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
 }
 
+// Records of every kind the layers know, with parameters drawn from small, boundary and
+// extreme values and of any length: playback and the queries read only what each record holds.
+TEST_F(Metafile, RandomRecordsPlayAndAnswerSafely) {
+    static const WORD kWmf[] = {
+        META_SAVEDC, META_SETBKMODE, META_SETMAPMODE, META_SETROP2, META_SETPOLYFILLMODE,
+        META_SETSTRETCHBLTMODE, META_RESTOREDC, META_SELECTCLIPREGION, META_SELECTOBJECT,
+        META_SETTEXTALIGN, META_DELETEOBJECT, META_SETBKCOLOR, META_SETTEXTCOLOR,
+        META_SETWINDOWORG, META_SETWINDOWEXT, META_SETVIEWPORTORG, META_SETVIEWPORTEXT,
+        META_OFFSETWINDOWORG, META_OFFSETVIEWPORTORG, META_LINETO, META_MOVETO,
+        META_CREATEPENINDIRECT, META_CREATEFONTINDIRECT, META_CREATEBRUSHINDIRECT, META_POLYGON,
+        META_POLYLINE, META_EXCLUDECLIPRECT, META_INTERSECTCLIPRECT, META_ELLIPSE, META_FLOODFILL,
+        META_RECTANGLE, META_SETPIXEL, META_TEXTOUT, META_POLYPOLYGON, META_ROUNDRECT,
+        META_PATBLT, META_ARC, META_PIE, META_CHORD, META_DIBBITBLT, META_EXTTEXTOUT,
+        META_DIBSTRETCHBLT, META_STRETCHDIB};
+    static const DWORD kEmf[] = {
+        EMR_POLYBEZIER, EMR_POLYGON, EMR_POLYLINE, EMR_POLYBEZIERTO, EMR_POLYLINETO,
+        EMR_POLYPOLYLINE, EMR_POLYPOLYGON, EMR_SETWINDOWEXTEX, EMR_SETWINDOWORGEX,
+        EMR_SETVIEWPORTEXTEX, EMR_SETVIEWPORTORGEX, EMR_SETBRUSHORGEX, EMR_SETPIXELV,
+        EMR_SETMAPMODE, EMR_SETBKMODE, EMR_SETPOLYFILLMODE, EMR_SETROP2, EMR_SETSTRETCHBLTMODE,
+        EMR_SETTEXTALIGN, EMR_SETTEXTCOLOR, EMR_SETBKCOLOR, EMR_OFFSETCLIPRGN, EMR_MOVETOEX,
+        EMR_EXCLUDECLIPRECT, EMR_INTERSECTCLIPRECT, EMR_SAVEDC, EMR_RESTOREDC,
+        EMR_SETWORLDTRANSFORM, EMR_MODIFYWORLDTRANSFORM, EMR_SELECTOBJECT, EMR_CREATEPEN,
+        EMR_CREATEBRUSHINDIRECT, EMR_DELETEOBJECT, EMR_ELLIPSE, EMR_RECTANGLE, EMR_ROUNDRECT,
+        EMR_ARC, EMR_CHORD, EMR_PIE, EMR_EXTFLOODFILL, EMR_LINETO, EMR_ARCTO,
+        EMR_SETARCDIRECTION, EMR_BEGINPATH, EMR_ENDPATH, EMR_CLOSEFIGURE, EMR_FILLPATH,
+        EMR_STROKEANDFILLPATH, EMR_STROKEPATH, EMR_SELECTCLIPPATH, EMR_ABORTPATH,
+        EMR_GDICOMMENT, EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN,
+        EMR_EXTSELECTCLIPRGN, EMR_BITBLT, EMR_STRETCHBLT, EMR_SETDIBITSTODEVICE,
+        EMR_STRETCHDIBITS, EMR_EXTCREATEFONTINDIRECTW, EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW,
+        EMR_POLYBEZIER16, EMR_POLYGON16, EMR_POLYLINE16, EMR_POLYBEZIERTO16, EMR_POLYLINETO16,
+        EMR_POLYPOLYLINE16, EMR_POLYPOLYGON16, EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT,
+        EMR_EXTCREATEPEN};
+    std::mt19937 rng(39);
+    auto value = [&]() -> int32_t {
+        switch (rng() % 8) {
+        case 0: {
+            static const int32_t kEdges[] = {0,      -1,        1,         0x7FFF,   -0x8000,
+                                             0xFFFF, INT32_MAX, INT32_MIN, 1 << 20, 40};
+            return kEdges[rng() % (sizeof kEdges / sizeof kEdges[0])];
+        }
+        case 1:
+            return int32_t(rng() % 6); // counts and object indexes
+        default:
+            return int32_t(rng() % 160) - 40;
+        }
+    };
+    const size_t blocks = platform::HeapLiveBlocks();
+    Canvas canvas(40, 40);
+    const int32_t size[2] = {40, 40};
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<uint16_t> words;
+        const int records = 1 + int(rng() % 12);
+        for (int k = 0; k < records; ++k) {
+            const size_t params = rng() % 4 == 0 ? rng() % 64 : rng() % 12;
+            words.push_back(uint16_t(3 + params));
+            words.push_back(0);
+            words.push_back(kWmf[rng() % (sizeof kWmf / sizeof kWmf[0])]);
+            for (size_t i = 0; i < params; ++i)
+                words.push_back(uint16_t(value()));
+        }
+        for (uint16_t w : {3, 0, 0})
+            words.push_back(w);
+        METAHEADER h{1, 9, 0x0300, DWORD(9 + words.size()), WORD(rng() % 6), 80, 0};
+        std::vector<uint8_t> bits(sizeof h + 2 * words.size());
+        std::memcpy(bits.data(), &h, sizeof h);
+        std::memcpy(bits.data() + sizeof h, words.data(), 2 * words.size());
+        HMETAFILE mf = SetMetaFileBitsEx(UINT(bits.size()), bits.data());
+        if (mf) {
+            RECT r{};
+            METAFILE_GetFrameRect(mf, &r);
+            METAFILE_GetWindowRect(mf, &r);
+            METAFILE_GetExtents(mf, &r);
+            METAFILE_PlayInRect(mf, POINT2D{0, 0}, size, canvas.dc);
+            PlayMetaFile(canvas.dc, mf);
+            RestoreDC(canvas.dc, 1);
+            METAFILE_Delete(&mf);
+        }
+
+        EmfBuilder emf;
+        const int emfRecords = 1 + int(rng() % 12);
+        for (int k = 0; k < emfRecords; ++k) {
+            const DWORD type = kEmf[rng() % (sizeof kEmf / sizeof kEmf[0])];
+            const size_t fields = rng() % 4 == 0 ? rng() % 48 : rng() % 12;
+            const DWORD bytes = DWORD(8 + 4 * fields);
+            emf.Raw(&type, 4);
+            emf.Raw(&bytes, 4);
+            for (size_t i = 0; i < fields; ++i) {
+                int32_t v = value();
+                emf.Raw(&v, 4);
+            }
+        }
+        HENHMETAFILE e = emf.Make();
+        if (e) {
+            RECT r{};
+            int32_t point[2] = {0, 0};
+            ENHMETAFILE_GetWindowRect(e, &r);
+            ENHMETAFILE_GetMarkerPoint(e, point);
+            ENHMETAFILE_PlayInRect(e, POINT2D{0, 0}, size, canvas.dc);
+            ENHMETAFILE_Delete(&e);
+        }
+        SelectClipRgn(canvas.dc, 0);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
+}
+
 } // namespace
