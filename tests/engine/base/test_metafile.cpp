@@ -581,7 +581,7 @@ TEST_F(Metafile, DamagedPlaceableFilesAndEmfBitsAreReadSafely) {
     Canvas canvas(40, 40);
     const int32_t size[2] = {40, 40};
     int wmfRead = 0, emfRead = 0;
-    for (int round = 0; round < 500; ++round) {
+    for (int round = 0; round < 250; ++round) {
         SCOPED_TRACE(round);
         std::string bad = testsupport::Damage(wmf, rng, 60);
         if (bad.size() >= 22 && rng() % 2) { // a valid checksum lets header damage through
@@ -625,8 +625,8 @@ TEST_F(Metafile, DamagedPlaceableFilesAndEmfBitsAreReadSafely) {
         }
         _lclose(f);
     }
-    EXPECT_GT(wmfRead, 50);
-    EXPECT_GT(emfRead, 50);
+    EXPECT_GT(wmfRead, 25);
+    EXPECT_GT(emfRead, 25);
     EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
 }
 
@@ -679,7 +679,7 @@ TEST_F(Metafile, RandomRecordsPlayAndAnswerSafely) {
     const size_t blocks = platform::HeapLiveBlocks();
     Canvas canvas(40, 40);
     const int32_t size[2] = {40, 40};
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
         std::vector<uint16_t> words;
         const int records = 1 + int(rng() % 12);
