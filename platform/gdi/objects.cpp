@@ -414,7 +414,8 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     }
     ObjectPtr o = NewObject(OBJ_PEN);
     o->pen.style = UINT(st);
-    o->pen.width = std::abs(width);
+    // |INT_MIN| does not exist: such a width is taken as the widest.
+    o->pen.width = width == INT32_MIN ? INT32_MAX : std::abs(width);
     o->pen.color = color & 0xFFFFFF;
     return AddObject(o);
 }

@@ -261,15 +261,26 @@ const Glyph* GlyphOf(RealFont& f, unsigned char c) {
     return &(f.glyphs[c] = std::move(g));
 }
 
+// A glyph origin in whole device pixels, held to the int range (an origin that far out paints
+// nothing anyway).
+int OriginPixel(double v) {
+    v = std::floor(v);
+    if (!(v > double(INT32_MIN))) return INT32_MIN;
+    return v >= double(INT32_MAX) ? INT32_MAX : int(v);
+}
+
 // Paints one glyph bitmap with its pen origin at device (ox, oy).
 void PaintGlyph(Surface& s, const Region& clip, const Glyph& g, int ox, int oy, COLORREF color) {
+    // Origins far outside the surface (near the int range's ends) must not overflow.
     for (int r = 0; r < g.rows; ++r) {
-        int y = oy - g.top + r;
-        if (y < 0 || y >= s.height) continue;
+        const int64_t y64 = int64_t(oy) - g.top + r;
+        if (y64 < 0 || y64 >= s.height) continue;
+        const int y = int(y64);
         const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.pitch);
         for (int col = 0; col < g.width; ++col) {
-            int x = ox + g.left + col;
-            if (x < 0 || x >= s.width) continue;
+            const int64_t x64 = int64_t(ox) + g.left + col;
+            if (x64 < 0 || x64 >= s.width) continue;
+            const int x = int(x64);
             unsigned cover = g.mono ? ((row[col >> 3] >> (7 - (col & 7))) & 1) * 255u : row[col];
             if (!cover || !clip.Contains(x, y)) continue;
             if (cover >= 255) {
@@ -309,7 +320,7 @@ void PaintRotatedGlyph(Surface& s, const Region& clip, RealFont& f, unsigned cha
     FT_Set_Transform(f.face, nullptr, nullptr);
     if (!ok) return;
     Glyph g = SlotGlyph(f.face->glyph, f.antiAlias);
-    PaintGlyph(s, clip, g, int(std::floor(ox)), int(std::floor(oy)), color);
+    PaintGlyph(s, clip, g, OriginPixel(ox), OriginPixel(oy), color);
 }
 
 double Escapement(const Dc& dc) {
@@ -395,8 +406,7 @@ bool DrawRun(Dc& dc, int x, int y, UINT options, const RECT* rect, const unsigne
         double gx = bx + ux * pos, gy = by + uy * pos;
         if (!rotated) {
             if (const Glyph* g = GlyphOf(*f, text[i]))
-                PaintGlyph(*s, clip, *g, int(std::floor(gx + 0.5)), int(std::floor(gy + 0.5)),
-                           color);
+                PaintGlyph(*s, clip, *g, OriginPixel(gx + 0.5), OriginPixel(gy + 0.5), color);
         } else {
             PaintRotatedGlyph(*s, clip, *f, text[i], gx, gy, angle, color);
         }

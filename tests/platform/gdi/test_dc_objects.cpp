@@ -205,6 +205,13 @@ TEST(Handles, ObjectsDescribeThemselves) {
     EXPECT_EQ(lp.lopnStyle, UINT(PS_DASH));
     EXPECT_EQ(lp.lopnWidth.x, 3);
     EXPECT_EQ(lp.lopnColor, RGB(1, 2, 3));
+    // Negative widths are taken by size; the most negative one has no size and is the widest.
+    for (auto [width, expected] : {std::pair{-4, 4}, std::pair{INT32_MIN, INT32_MAX}}) {
+        HPEN p = CreatePen(PS_SOLID, width, 0);
+        ASSERT_EQ(GetObject(p, sizeof lp, &lp), int(sizeof lp)) << width;
+        EXPECT_EQ(lp.lopnWidth.x, expected) << width;
+        DeleteObject(p);
+    }
     HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(4, 5, 6));
     LOGBRUSH lb{};
     EXPECT_EQ(GetObject(hatch, sizeof lb, &lb), int(sizeof lb));

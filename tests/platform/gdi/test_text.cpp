@@ -186,6 +186,20 @@ TEST(Text, TextOutDrawsInsideItsCellWithAlignment) {
     EXPECT_NEAR((ink.left + ink.right) / 2.0, 60, 2);
 }
 
+// Origins at the ends of the int range: far off the surface, nothing painted, no overflow.
+TEST(Text, OriginsAtTheEndsOfTheRangePaintNothing) {
+    Canvas c(40, 20);
+    SetBkMode(c.dc, TRANSPARENT);
+    for (int escapement : {0, 900}) {
+        Selected font(c.dc, Font(-16, "Arial", FW_NORMAL, escapement));
+        for (int x : {INT_MIN, INT_MIN + 1, INT_MAX - 5, INT_MAX})
+            for (int y : {INT_MIN, 5, INT_MAX}) {
+                TextOutA(c.dc, x, y, "Plan", 4);
+                EXPECT_EQ(c.Count(kWhite), 40 * 20) << x << "," << y << " at " << escapement;
+            }
+    }
+}
+
 TEST(Text, OpaqueBackgroundAndExtTextOutOptions) {
     const COLORREF yellow = RGB(255, 255, 0);
     Canvas c(100, 30);
