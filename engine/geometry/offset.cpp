@@ -16,6 +16,10 @@
 using geom::Same;
 using geom::WorkTable;
 
+namespace {
+constexpr int64_t kMaxGridCells = int64_t(1) << 22;
+} // namespace
+
 void POINT2D::Polygon_GetEdgeAngles(const POINT2D* pts, int n, double* angles) {
     if (!pts || !angles || n <= 0) return;
     bool any = false;
@@ -254,8 +258,10 @@ void POINT2D::Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* ori
         return v - ((v - lo) + step - 1) / step * step;
     };
     const int64_t fx = backTo(o.x, box.xmin, sx), fy = backTo(o.y, box.ymin, sy);
-    // More cells than a list can hold would only spin: such a grid gives nothing.
-    if (nx * ny > INT32_MAX) {
+    // Every cell is tested against every ring, so a step tiny beside the outline would spin
+    // for minutes to hours before any list filled: beyond some four million cells (a 2000 by
+    // 2000 grid, far more tiles than a face ever holds) the grid gives nothing.
+    if (nx * ny > kMaxGridCells) {
         rings.Destroy();
         return;
     }

@@ -140,7 +140,9 @@ int POINT3D::Path_ExpandArcs(const POINT3D* pts, int n, LIST* out, int keepCtrl,
         const POINT3DD& C = t[i];
         const POINT3D& P = pts[i];
         bool plain = true;
-        if (Polygon_IsACircleArcCtrlPoint(pts, n, i)) {
+        // An arc needs its own neighbours on both sides: under three points they are the
+        // control point itself, and a lone looped point would have none in the table.
+        if (n >= 3 && Polygon_IsACircleArcCtrlPoint(pts, n, i)) {
             const int ip = i > 0 ? i - 1 : (looped ? n - 2 : n - 1);
             const int in = i < n - 1 ? i + 1 : (looped ? 1 : 0);
             const POINT2DD S{t[ip].x, t[ip].y}, c{C.x, C.y}, E{t[in].x, t[in].y};
