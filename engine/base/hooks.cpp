@@ -29,8 +29,11 @@ BoxState& Boxes() {
 // Boxes go to the window system (its headless back end answers them unless a front end is
 // installed), owned by the active window; each one is also logged here with the caption the
 // engine gave.
+thread_local HWND t_owner = 0; // the owner ShowMessageBoxOwned asks for, during its call
+
 int DefaultMessageBox(const char* text, const char* caption, unsigned style) {
-    int answer = MessageBoxA(GetActiveWindow(), text, caption, style);
+    const HWND owner = t_owner && IsWindow(t_owner) ? t_owner : GetActiveWindow();
+    int answer = MessageBoxA(owner, text, caption, style);
     if (answer == 0) return 0; // refused (a button set the system does not know): not shown
     MessageBoxRecord record;
     record.caption = caption ? caption : "";
@@ -38,6 +41,7 @@ int DefaultMessageBox(const char* text, const char* caption, unsigned style) {
     record.text = text ? text : "";
     record.style = style;
     record.answer = answer;
+    record.owner = owner;
     BoxState& s = Boxes();
     std::lock_guard<std::mutex> hold(s.lock);
     s.log.push_back(std::move(record));
@@ -69,6 +73,14 @@ void SetResourceStringHook(ResourceStringHook hook) {
 
 int ShowMessageBox(const char* text, const char* caption, unsigned style) {
     return g_box(text, caption, style);
+}
+
+int ShowMessageBoxOwned(uint32_t owner, const char* text, const char* caption, unsigned style) {
+    const HWND before = t_owner;
+    t_owner = owner;
+    const int answer = g_box(text, caption, style);
+    t_owner = before;
+    return answer;
 }
 
 int LoadResourceString(uint32_t module, int id, char* out, int size) {

@@ -37,6 +37,9 @@ void SetMessageBoxHook(MessageBoxHook hook);
 void SetResourceStringHook(ResourceStringHook hook);
 
 int ShowMessageBox(const char* text, const char* caption, unsigned style);
+// The same, owned by that window (0, or a window that no longer exists: the active window, as
+// for every other box). The hook is called as above; the default one gives the box that owner.
+int ShowMessageBoxOwned(uint32_t owner, const char* text, const char* caption, unsigned style);
 int LoadResourceString(uint32_t module, int id, char* out, int size);
 
 // "Mémoire insuffisante !" (string 101), translated and cut to 79 characters, in a box with
@@ -56,6 +59,7 @@ struct MessageBoxRecord {
     unsigned style = 0;
     int answer = 0;
     bool nullCaption = false;
+    uint32_t owner = 0; // the window that owned the box (0: none)
 };
 
 // The buttons of a style in their order on the box; empty for an unknown set.

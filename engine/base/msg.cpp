@@ -81,10 +81,10 @@ std::string Conversions(const char* format) {
 
 // The box leaves the focus and the cursor as they were before it (the item checks put the
 // focus back on the item that was wrong).
-int Show(const std::string& text, const std::string& caption, UINT style) {
+int Show(const std::string& text, const std::string& caption, UINT style, HWND owner = 0) {
     HWND focus = GetFocus();
     HCURSOR cursor = GetCursor();
-    int answer = orvex::ShowMessageBox(text.c_str(), caption.c_str(), style);
+    int answer = orvex::ShowMessageBoxOwned(owner, text.c_str(), caption.c_str(), style);
     SetCursor(cursor);
     if (focus && IsWindow(focus) && GetFocus() != focus) SetFocus(focus);
     return answer;
@@ -119,7 +119,7 @@ const char* SystemText(DWORD error) {
     }
 }
 
-int DlgWith(HWND, UINT style, const std::string& caption, HINSTANCE module, UINT textId,
+int DlgWith(HWND owner, UINT style, const std::string& caption, HINSTANCE module, UINT textId,
             va_list args) {
     std::string text = LoadText(module, textId, kTextMax);
     // A translation that asks for other arguments than the stored text is not used for the
@@ -130,7 +130,7 @@ int DlgWith(HWND, UINT style, const std::string& caption, HINSTANCE module, UINT
     char out[kWsprintfMax];
     wvsprintfA(out, text.c_str(), args);
     out[799] = 0;
-    return Show(out, caption, style);
+    return Show(out, caption, style, owner);
 }
 
 } // namespace

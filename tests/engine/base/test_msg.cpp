@@ -7,6 +7,7 @@
 #include "engine/base/msg.h"
 #include "engine/resources/string_table.h"
 #include "platform/kernel/last_error.h"
+#include "platform/user/window.h"
 
 using dicotest::DicoTest;
 
@@ -154,6 +155,24 @@ TEST_F(Msg, DlgFormatsTheLoadedTextWithTheArguments) {
     EXPECT_EQ(log[0].caption, "Légende");
     EXPECT_EQ(log[1].text, "3 objets dans cuisine");
     EXPECT_EQ(log[1].caption, "Titre %d");
+}
+
+TEST_F(Msg, DlgBoxesBelongToTheirOwner) {
+    HWND owner = CreateWindowExA(0, "Static", "plan", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(owner, 0u);
+    MSG_Dlg(owner, orvex::kMbOk, "c", 0, 101);
+    DestroyWindow(owner);
+    // A window that is gone, or none, leaves the box to the active window as other boxes.
+    MSG_Dlg(owner, orvex::kMbOk, "c", 0, 101);
+    MSG_Dlg(0, orvex::kMbOk, "c", 0, 101);
+    MSG_Box(0, 0, "c", 101, nullptr, orvex::kMbOk);
+    auto log = Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].owner, owner);
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(log[i].owner, GetActiveWindow()) << i;
+        EXPECT_EQ(log[i].text, log[0].text) << "shown all the same";
+    }
 }
 
 TEST_F(Msg, LastSystemErrorIsASystemModalInformationBox) {
