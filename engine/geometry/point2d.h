@@ -55,7 +55,8 @@ struct POINT2D {
                                  const POINT2D* b2, int32_t tol);
     void ToText(char* buffer, int size) const;
 
-    // Polygon boolean operations and clipping (polybool.cpp)
+    // Polygon boolean operations and clipping (polybool.cpp). Rings may run either way; a
+    // result runs as the polygon it is cut from (the first, or the second for flag 4).
     static int Polygon_CopyWithoutRepeats(const POINT2D* pts, int n, LIST* list);
     static int Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, int nQ,
                                      int closedQ, VLIST* out, int mode);

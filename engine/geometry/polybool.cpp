@@ -240,8 +240,14 @@ int POINT2D::Polygon_CopyWithoutRepeats(const POINT2D* pts, int n, LIST* list) {
     return 1;
 }
 
-int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, int nQ, int closedQ,
-                                   VLIST* out, int mode) {
+namespace {
+
+// The walk of Q against P. The kept inside is the side of P's edges given by sense: 1 their
+// right (P's inside when P runs clockwise), -1 their left, 0 P's own inside whichever way it
+// runs. A boolean operation walks against a reversed ring with the side of the unreversed
+// one to keep what lies outside it.
+int CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, int nQ, int closedQ, VLIST* out,
+                  int mode, int sense) {
     if (!P || !Q || !out || nP < 3 || nQ < 2) return 0;
     if (Same(P[nP - 1], P[0])) --nP;
 
@@ -260,6 +266,12 @@ int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, i
     const int edges = closedQ ? nQ : nQ - 1;
     const int inMark = (mode & 1) ? kMarkIn : kMarkOut;
     const int outMark = -inMark;
+    // The marks of touching points are read for the inside on the right of P's edges; with
+    // the inside on their left every sign of a turn flips, as in the mirror image.
+    const int own = geom::RingSense(p, m);
+    if (sense == 0) sense = own < 0 ? -1 : 1;
+    // P's inside lies on the side kept, or the walk keeps what lies outside P.
+    const bool complement = own == -sense;
 
     EdgeTree tree;
     if (m >= 2 && !tree.Build(p, m)) return 0;
@@ -294,8 +306,8 @@ int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, i
                 if (Between(uv.x, E.x) && Between(uv.y, E.y) && !(uv.x == E.x && uv.y == E.y)) {
                     const Vec I = Sub(b, a);
                     const Vec O = Sub(p[k + 1 < m ? k + 1 : 0], b);
-                    const int c1 = Sign(Cross(I, E)), c2 = Sign(Cross(O, E));
-                    const int turn = Sign(Cross(I, O));
+                    const int c1 = sense * Sign(Cross(I, E)), c2 = sense * Sign(Cross(O, E));
+                    const int turn = sense * Sign(Cross(I, O));
                     int mark;
                     if (turn > 0) {
                         if (c1 > 0 && c2 > 0)
@@ -332,7 +344,7 @@ int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, i
                 const Wide num = Cross(A, Sub(q0, a));
                 const Wide den = Cross(E, A);
                 if (num == 0) {
-                    group[0].pp.mark = den > 0 ? inMark : outMark;
+                    group[0].pp.mark = sense * den > 0 ? inMark : outMark;
                 } else if ((num > 0) == (den > 0) && (num > 0 ? num < den : num > den)) {
                     const double dn = double(num), dd = double(den);
                     const POINT2D at{RoundRatio(Wide(q0.x) * den + num * E.x, den),
@@ -356,7 +368,8 @@ int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, i
     WalkRec* w = walk.Data();
     const int count = walk.Count();
     if (count > 0 && w[0].pp.mark == kMarkPlain) {
-        const int at = m >= 3 ? PT221(&Q[0], p, m, 0) : -1;
+        int at = m >= 3 ? PT221(&Q[0], p, m, 0) : -1;
+        if (complement) at = -at;
         if ((at > 0 && (mode & 1)) || (at < 0 && (mode & 2))) w[0].pp.mark = kMarkIn;
     }
 
@@ -381,6 +394,13 @@ int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, i
     }
     if (open && !flush()) return 0;
     return 1;
+}
+
+} // namespace
+
+int POINT2D::Polygon_CollectPieces(const POINT2D* P, int nP, const POINT2D* Q, int nQ, int closedQ,
+                                   VLIST* out, int mode) {
+    return CollectPieces(P, nP, Q, nQ, closedQ, out, mode, 0);
 }
 
 int POINT2D::Path_ClipByPolygon(const POINT2D* P, int nP, const POINT2D* Q, int nQ, int closedQ,
@@ -464,6 +484,28 @@ int POINT2D::Polygon_Boolean(const POINT2D* A, int nA, const POINT2D* B, int nB,
     auto* pa = static_cast<POINT2D*>(a.UseItems());
     auto* pb = static_cast<POINT2D*>(b.UseItems());
 
+    // The walks read touching and shared outlines for two rings running the same way, the
+    // way of the ring the result is cut from (the first, or the second for the second minus
+    // the first); the other ring is turned to match, so either way of giving a ring gives
+    // one result, and the rings come out running as that ring runs.
+    const bool secondMinusFirst =
+        (flags & kPolySecondMinusFirst) && !(flags & (kPolyUnion | kPolyIntersection));
+    const bool firstMinusSecond =
+        !(flags & (kPolyUnion | kPolyIntersection | kPolySecondMinusFirst));
+    const int senseA = geom::RingSense(pa, a.count), senseB = geom::RingSense(pb, b.count);
+    int sense = secondMinusFirst ? senseB : senseA;
+    if (sense == 0) sense = secondMinusFirst ? senseA : senseB;
+    if (sense == 0) sense = 1;
+    bool reverseSecond = (flags & kPolyReverseSecond) != 0;
+    if (secondMinusFirst) {
+        if (senseA == -sense) PTN17(pa, a.count, pa);
+    } else if (senseB == -sense) {
+        PTN17(pb, b.count, pb);
+        // Without flag 8 the second ring running against the first asks for the first minus
+        // the second; the flag asks for it whichever way the second runs.
+        if (firstMinusSecond) reverseSecond = true;
+    }
+
     int mode1, mode2;
     if (flags & kPolyUnion) {
         mode1 = 6;
@@ -471,24 +513,31 @@ int POINT2D::Polygon_Boolean(const POINT2D* A, int nA, const POINT2D* B, int nB,
     } else if (flags & kPolyIntersection) {
         mode1 = 5;
         mode2 = 9;
-    } else if (flags & kPolySecondMinusFirst) {
+    } else if (secondMinusFirst) {
         mode1 = 6;
+        mode2 = 9;
+    } else if (reverseSecond) {
+        // The first minus the second is the first inside what lies outside the second: the
+        // walks of an intersection with the second reversed, which stays reversed for the
+        // walk along the first. Walking the first outside the unreversed second instead
+        // would never write a side the two share, so a first that only touches the second
+        // would not close and would be lost instead of coming out whole.
+        mode1 = 5;
         mode2 = 9;
     } else {
         mode1 = 5;
         mode2 = 6;
     }
-    const bool firstWins = (flags & (kPolyUnion | kPolyIntersection)) != 0;
-    if (flags & kPolyReverseSecond) PTN17(pb, b.count, pb);
+    if (reverseSecond) PTN17(pb, b.count, pb);
     // A failed walk leaves no pieces of its own; the other walk still runs.
-    if (!Polygon_CollectPieces(pa, a.count, pb, b.count, 1, &t, mode1) && a.count >= 3 &&
+    if (!CollectPieces(pa, a.count, pb, b.count, 1, &t, mode1, sense) && a.count >= 3 &&
         b.count >= 2)
         result = 0;
-    if ((flags & kPolySecondMinusFirst) && !firstWins)
+    if (secondMinusFirst)
         PTN17(pa, a.count, pa);
-    else if (flags & kPolyReverseSecond)
+    else if (reverseSecond && !firstMinusSecond)
         PTN17(pb, b.count, pb);
-    if (!Polygon_CollectPieces(pb, b.count, pa, a.count, 1, &t, mode2) && b.count >= 3 &&
+    if (!CollectPieces(pb, b.count, pa, a.count, 1, &t, mode2, sense) && b.count >= 3 &&
         a.count >= 2)
         result = 0;
 

@@ -30,26 +30,38 @@ inline bool InOpenUnit(Wide n, Wide D) {
     return D > 0 ? (n > 0 && n < D) : (n < 0 && n > D);
 }
 
-// Index of the next vertex after i that differs from pts[i] (wrapping); i itself when none.
-int NextDistinct(const POINT2D* pts, int n, int i) {
-    for (int k = 1; k < n; ++k) {
-        const int j = (i + k) % n;
-        if (!Same(pts[j], pts[i])) return j;
+// A ring read forwards or backwards.
+struct RingView {
+    const POINT2D* pts;
+    int n;
+    bool backwards;
+    const POINT2D& operator[](int i) const { return pts[backwards ? n - 1 - i : i]; }
+};
+
+// Index of the next vertex after i that differs from ring[i] (wrapping); i itself when none.
+int NextDistinct(const RingView& ring, int i) {
+    for (int k = 1; k < ring.n; ++k) {
+        const int j = (i + k) % ring.n;
+        if (!Same(ring[j], ring[i])) return j;
     }
     return i;
 }
 
-// The corner rule for two edges that end at the same point a1 = b1.
-bool CornerOverlaps(const Vec& da, const Vec& db, const Vec& na, const Vec& nb, Wide D) {
-    const int naDb = Sign(Cross(na, db)), daNb = Sign(Cross(da, nb)), naNb = Sign(Cross(na, nb));
-    if (Cross(da, na) > 0) {
-        if (D > 0 || naDb > 0 || daNb < 0 || naNb < 0) return true;
-    } else if ((D > 0 && naDb > 0) || (daNb < 0 && naNb < 0)) {
+// The corner rule for two edges that end at the same point a1 = b1. The signs are read for
+// clockwise rings; sense -1 reads them for counter-clockwise ones, as in the mirror image.
+bool CornerOverlaps(const Vec& da, const Vec& db, const Vec& na, const Vec& nb, Wide D, int sense) {
+    const int d = sense * Sign(D);
+    const int naDb = sense * Sign(Cross(na, db)), daNb = sense * Sign(Cross(da, nb)),
+              naNb = sense * Sign(Cross(na, nb));
+    if (sense * Sign(Cross(da, na)) > 0) {
+        if (d > 0 || naDb > 0 || daNb < 0 || naNb < 0) return true;
+    } else if ((d > 0 && naDb > 0) || (daNb < 0 && naNb < 0)) {
         return true;
     }
-    const int nbDa = Sign(Cross(nb, da)), dbNa = Sign(Cross(db, na)), nbNa = Sign(Cross(nb, na));
-    if (Cross(db, nb) > 0) return D < 0 || nbDa > 0 || dbNa < 0 || nbNa < 0;
-    return (D < 0 && nbDa > 0) || (dbNa < 0 && nbNa < 0);
+    const int nbDa = sense * Sign(Cross(nb, da)), dbNa = sense * Sign(Cross(db, na)),
+              nbNa = sense * Sign(Cross(nb, na));
+    if (sense * Sign(Cross(db, nb)) > 0) return d < 0 || nbDa > 0 || dbNa < 0 || nbNa < 0;
+    return (d < 0 && nbDa > 0) || (dbNa < 0 && nbNa < 0);
 }
 
 } // namespace
@@ -68,6 +80,14 @@ int POINT2D::Polygon_Interference(const POINT2D* A, int nA, const POINT2D* B, in
     while (nB > 2 && Same(B[nB - 1], B[0]))
         --nB;
 
+    // The rules below read touching outlines for two rings running the same way: B is read
+    // the way A runs, and the signs are read in A's sense, so either way of giving a ring
+    // gives one answer.
+    const int senseA = geom::RingSense(A, nA), senseB = geom::RingSense(B, nB);
+    const int sense = senseA != 0 ? senseA : (senseB != 0 ? senseB : 1);
+    const RingView ringA{A, nA, false};
+    const RingView ringB{B, nB, senseB == -sense};
+
     for (int i = 0; i < nA; ++i) {
         const int ip = i == 0 ? nA - 1 : i - 1;
         const POINT2D &a0 = A[ip], &a1 = A[i];
@@ -77,7 +97,7 @@ int POINT2D::Polygon_Interference(const POINT2D* A, int nA, const POINT2D* B, in
         const Vec da = Sub(a1, a0);
         for (int j = 0; j < nB; ++j) {
             const int jp = j == 0 ? nB - 1 : j - 1;
-            const POINT2D &b0 = B[jp], &b1 = B[j];
+            const POINT2D &b0 = ringB[jp], &b1 = ringB[j];
             if (Same(b0, b1)) continue;
             if ((b0.x < axlo && b1.x < axlo) || (b0.x > axhi && b1.x > axhi) ||
                 (b0.y < aylo && b1.y < aylo) || (b0.y > ayhi && b1.y > ayhi))
@@ -85,6 +105,7 @@ int POINT2D::Polygon_Interference(const POINT2D* A, int nA, const POINT2D* B, in
             const Vec db = Sub(b1, b0);
             const Vec w = Sub(a0, b0);
             const Wide D = Cross(da, db), tn = Cross(db, w), sn = Cross(da, w);
+            const int d = sense * Sign(D);
             if (D == 0) {
                 if (tn != 0 || sn != 0) continue;
             } else if (!InUnit(tn, D) || !InUnit(sn, D)) {
@@ -94,23 +115,33 @@ int POINT2D::Polygon_Interference(const POINT2D* A, int nA, const POINT2D* B, in
             // that follow (for them tn = sn = D = 0, which would read as a meeting at a0).
             const bool sameEnd = D == 0 && Same(a1, b1);
             if (tn == 0 && !sameEnd) {
-                if (sn != 0 && sn != D && D > 0) return 1;
+                if (sn != 0 && sn != D && d > 0) return 1;
             } else if (tn == D && sn == D) {
-                const Vec na = Sub(A[NextDistinct(A, nA, i)], a1);
-                const Vec nb = Sub(B[NextDistinct(B, nB, j)], b1);
-                if (CornerOverlaps(da, db, na, nb, D)) return 1;
+                const Vec na = Sub(ringA[NextDistinct(ringA, i)], a1);
+                const Vec nb = Sub(ringB[NextDistinct(ringB, j)], b1);
+                if (CornerOverlaps(da, db, na, nb, D, sense)) return 1;
             } else if (tn == D) {
-                if (sn != 0 && D < 0) return 1;
+                if (sn != 0 && d < 0) return 1;
             } else if (sn == 0) {
-                if (D < 0) return 1;
+                if (d < 0) return 1;
             } else if (sn == D) {
-                if (D > 0) return 1;
+                if (d > 0) return 1;
             } else {
                 return 1;
             }
         }
     }
-    if (nA == nB && Tab_IsSameRing(A, nA, B, nB)) return 1;
+    if (nA == nB) {
+        // Equal rings, whichever way B was given.
+        bool same = nA > 0;
+        int first = 0;
+        while (first < nB && !Same(ringB[first], A[0]))
+            ++first;
+        if (first == nB) first = 0;
+        for (int k = 0; k < nA && same; ++k)
+            same = Same(A[k], ringB[(first + k) % nB]);
+        if (same) return 1;
+    }
     for (int i = 0; i < nA; ++i)
         if (PT221(&A[i], B, nB, 0) > 0) return 2;
     for (int j = 0; j < nB; ++j)

@@ -32,6 +32,18 @@ inline bool Between(int64_t v, int64_t end) {
     return end >= 0 ? (v >= 0 && v <= end) : (v <= 0 && v >= end);
 }
 
+// The turning sense of a ring from its exact signed area: 1 clockwise with the y axis up,
+// -1 counter-clockwise, 0 when it encloses no area. The outline's own turning sense decides
+// which side of its edges is its inside, so that rings given either way read alike.
+inline int RingSense(const POINT2D* pts, int n) {
+    Wide sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const POINT2D& a = pts[i == 0 ? n - 1 : i - 1];
+        sum += Cross(a.x, a.y, pts[i].x, pts[i].y);
+    }
+    return sum < 0 ? 1 : (sum > 0 ? -1 : 0);
+}
+
 // Scratch table of n items of T in a LIST block; freed with the object.
 template <class T> class WorkTable {
   public:

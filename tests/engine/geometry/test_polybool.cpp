@@ -546,3 +546,86 @@ TEST_F(PolyBool, OutlineRunningStraightThroughASharedCorner) {
 }
 
 } // namespace
+
+namespace {
+
+// Ring of the same points run the other way, from the same start.
+Ring Reversed(const Ring& r) {
+    return Ring(r.rbegin(), r.rend());
+}
+
+TEST_F(PolyBool, TouchingRingsGiveOneResultWhicheverWayTheyRun) {
+    // Counter-clockwise squares side by side, and a lower half sharing three sides.
+    const Ring sq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Ring right = {{10, 0}, {20, 0}, {20, 10}, {10, 10}};
+    const Ring lower = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
+    const Ring upper = {{0, 5}, {10, 5}, {10, 10}, {0, 10}};
+    const Ring wide = {{0, 0}, {20, 0}, {20, 10}, {0, 10}};
+    struct Case {
+        const Ring *a, *b;
+        int flags;
+        const Ring* expected; // null: nothing
+    } cases[] = {
+        {&sq, &right, kPolyUnion, &wide},
+        {&sq, &right, kPolyIntersection, nullptr},
+        {&sq, &right, kPolyReverseSecond, &sq},
+        {&sq, &right, kPolySecondMinusFirst, &right},
+        {&sq, &lower, kPolyUnion, &sq},
+        {&sq, &lower, kPolyIntersection, &lower},
+        {&sq, &lower, kPolyReverseSecond, &upper},
+        {&lower, &sq, kPolySecondMinusFirst, &upper},
+        {&sq, &sq, kPolyReverseSecond, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (int way = 0; way < 4; ++way) {
+            const bool revA = way & 1, revB = way & 2;
+            SCOPED_TRACE(::testing::Message() << "flags " << c.flags << " way " << way);
+            const Ring a = revA ? Reversed(*c.a) : *c.a;
+            const Ring b = revB ? Reversed(*c.b) : *c.b;
+            auto rings = Bool(a, b, c.flags);
+            if (!c.expected) {
+                EXPECT_TRUE(rings.empty()) << ::testing::PrintToString(rings);
+                continue;
+            }
+            ASSERT_EQ(rings.size(), 1u);
+            // Collinear points where the rings met may stay in the result: compare areas and
+            // the way the ring runs (that of the polygon it is cut from).
+            const bool fromSecond = c.flags == kPolySecondMinusFirst;
+            const bool reversed = fromSecond ? revB : revA;
+            EXPECT_EQ(Area(rings), Area({*c.expected}));
+            EXPECT_EQ(POINT2D::Polygon_IsClockwise(rings[0].data(), int(rings[0].size())),
+                      reversed ? 1 : 0)
+                << ::testing::PrintToString(rings[0]);
+            Ring cleaned;
+            LIST l;
+            l.Create(8, int(sizeof(POINT2D)));
+            POINT2D::Polygon_Simplify(rings[0].data(), int(rings[0].size()), &l);
+            const auto* p = static_cast<const POINT2D*>(l.UseItems());
+            cleaned.assign(p, p + l.count);
+            l.Destroy();
+            EXPECT_TRUE(SameRing(cleaned, reversed ? Reversed(*c.expected) : *c.expected))
+                << ::testing::PrintToString(rings[0]);
+        }
+    }
+}
+
+TEST_F(PolyBool, CollectPiecesReadsTheOutlineEitherWay) {
+    // A diamond inside the square, starting where it touches the square's bottom side: kept
+    // inside, it is one whole piece; kept outside, nothing; whichever way the square runs.
+    const Ring sq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Ring diamond = {{5, 0}, {8, 5}, {5, 8}, {2, 5}};
+    for (const Ring& p : {sq, Reversed(sq)}) {
+        for (const Ring& q : {diamond, Reversed(diamond)}) {
+            out.Clear();
+            ASSERT_EQ(POINT2D::Polygon_CollectPieces(p.data(), 4, q.data(), 4, 1, &out, 1), 1);
+            Ring whole = q;
+            whole.push_back(q[0]);
+            EXPECT_EQ(Rings(out), std::vector<Ring>{whole});
+            out.Clear();
+            ASSERT_EQ(POINT2D::Polygon_CollectPieces(p.data(), 4, q.data(), 4, 1, &out, 2), 1);
+            EXPECT_TRUE(Rings(out).empty()) << ::testing::PrintToString(Rings(out));
+        }
+    }
+}
+
+} // namespace

@@ -41,8 +41,7 @@ TEST_F(PolyRel, Interference) {
     const Ring apart = {{20, 0}, {30, 0}, {30, 10}, {20, 10}};
     const Ring rotated = {{10, 10}, {0, 10}, {0, 0}, {10, 0}}; // same ring, other start
     const Ring closed = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-    // Touching from outside, all rings clockwise (the engine's outline sense, which the
-    // touching rules presume): a shared side, part of a side, a corner.
+    // Touching from outside: a shared side, part of a side, a corner.
     const Ring cw = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
     const Ring side = {{10, 0}, {10, 10}, {20, 10}, {20, 0}};
     const Ring part = {{10, 2}, {10, 8}, {20, 8}, {20, 2}};
@@ -59,9 +58,20 @@ TEST_F(PolyRel, Interference) {
         {&cw, &part, 0},        {&part, &cw, 0},         {&cw, &corner, 0},
         {&cw, &overlapSide, 1}, {&overlapSide, &cw, 1},
     };
+    // Every ring given either way: touching and shared sides read alike.
     for (const Case& c : cases)
-        EXPECT_EQ(Interfere(*c.a, *c.b), c.expected) << Interfere(*c.a, *c.b);
+        for (int way = 0; way < 4; ++way) {
+            const Ring a = (way & 1) ? Ring(c.a->rbegin(), c.a->rend()) : *c.a;
+            const Ring b = (way & 2) ? Ring(c.b->rbegin(), c.b->rend()) : *c.b;
+            EXPECT_EQ(Interfere(a, b), c.expected)
+                << ::testing::PrintToString(a) << " " << ::testing::PrintToString(b);
+        }
     EXPECT_EQ(Interfere(kSquare, farBox, 0), 0);
+    // Counter-clockwise rectangles overlapping along a shared side.
+    const Ring low = {{0, 0}, {600, 0}, {600, 300}, {0, 300}};
+    const Ring high = {{0, 0}, {600, 0}, {600, 600}, {0, 600}};
+    EXPECT_EQ(Interfere(low, high), 1);
+    EXPECT_EQ(Interfere(high, low), 1);
 }
 
 TEST_F(PolyRel, OverlapBoundedBySharedSidesInterferes) {
@@ -72,6 +82,9 @@ TEST_F(PolyRel, OverlapBoundedBySharedSidesInterferes) {
                     {30, 0},   {30, -30}, {20, -30}, {20, -20}};
     EXPECT_EQ(Interfere(a, b), 1);
     EXPECT_EQ(Interfere(b, a), 1);
+    const Ring ra(a.rbegin(), a.rend()), rb(b.rbegin(), b.rend());
+    EXPECT_EQ(Interfere(ra, rb), 1);
+    EXPECT_EQ(Interfere(rb, a), 1);
 }
 
 TEST_F(PolyRel, OverlapPoints) {
