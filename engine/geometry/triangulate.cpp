@@ -164,11 +164,16 @@ int POINT2DF_TriangulateRing(const LIST* list, LIST* triangles, int mode) {
             const POINT2DF& b = p[v];
             const POINT2DF& c = p[(v + 1) % n];
             if (b.IsOnTheLeftOfLine(a.x, a.y, c.x, c.y) != 1) continue;
+            // A point inside the ear, or on one of its two sides along the ring, blocks it:
+            // once an earlier chord runs through a corner of the ring, that corner lies on
+            // the side of a later candidate, and cutting it would reach across the ring. A
+            // point on the chord itself does not block: the ring only touches it there.
             bool blocked = false;
             for (int k = 0; k < n && !blocked; ++k) {
                 const POINT2DF& q = p[k];
                 if (Same(q, a) || Same(q, b) || Same(q, c)) continue;
-                blocked = POINT2DF::LocateInTriangle(&q, &a, &b, &c) == 1;
+                const int at = POINT2DF::LocateInTriangle(&q, &a, &b, &c);
+                blocked = at == 1 || (at == 0 && (Side(q, a, b) == 0 || Side(q, b, c) == 0));
             }
             if (blocked) continue;
             POINT2DF t[3];

@@ -355,3 +355,41 @@ TEST_F(Point3DF, EarClippingOfLevelSquaresOfBothSenses) {
 }
 
 } // namespace
+
+namespace {
+
+// An L-shaped worktop, arms 1200 long and 600 deep, from every start point and both ways
+// round: ear clipping covers the L exactly once and never cuts across its notch, whose
+// corner comes to lie on the side of a later candidate ear.
+TEST_F(Point3DF, EarClippingOfAnLWorktopFromEveryStartAndBothWays) {
+    const std::vector<POINT3DF> l = {{0, 0, 900},     {1200, 0, 900},   {1200, 600, 900},
+                                     {600, 600, 900}, {600, 1200, 900}, {0, 1200, 900}};
+    const int n = int(l.size());
+    for (int way = 0; way < 2; ++way)
+        for (int start = 0; start < n; ++start) {
+            SCOPED_TRACE(::testing::Message() << "way " << way << " start " << start);
+            std::vector<POINT3DF> ring;
+            for (int k = 0; k < n; ++k)
+                ring.push_back(l[(start + (way ? n - k : k)) % n]);
+            Face f;
+            f.Add(ring);
+            Triangles t;
+            ASSERT_EQ(POINT3DF_TriangulatePolygon(&f.v, &t.l, 1), 1);
+            // Three or four triangles: a chord through the notch's corner leaves a straight
+            // side, whose middle point goes before the last ear.
+            EXPECT_GE(t.l.count, 3);
+            EXPECT_LE(t.l.count, n - 2);
+            EXPECT_NEAR(t.Area(), 1080000.0, 1.0);
+            // No triangle reaches into the notch (x and y both beyond 600).
+            for (int i = 0; i < t.l.count; ++i) {
+                double cx = 0, cy = 0;
+                for (int k = 0; k < 3; ++k) {
+                    cx += t[i].p[k].x / 3.0;
+                    cy += t[i].p[k].y / 3.0;
+                }
+                EXPECT_FALSE(cx > 600.5 && cy > 600.5) << i << ": " << cx << "," << cy;
+            }
+        }
+}
+
+} // namespace

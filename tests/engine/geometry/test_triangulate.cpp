@@ -112,6 +112,29 @@ TEST_F(Triangulate, VertexOnAChordDoesNotBlockAnEar) {
     EXPECT_NEAR(Area(), 95.0, 1e-9);
 }
 
+TEST_F(Triangulate, VertexOnASideOfTheEarBlocksIt) {
+    // What is left of an L once an ear was cut along its diagonal: the notch's corner
+    // (600,600) lies on the closing side (1200,0)-(0,1200), so the ring is two triangles
+    // meeting there. The ear at (1200,0) would have that corner on its side and reach across
+    // the notch.
+    const RingF rest = {{0, 1200}, {600, 1200}, {600, 600}, {1200, 600}, {1200, 0}};
+    for (size_t start = 0; start < rest.size(); ++start) {
+        RingF r;
+        for (size_t k = 0; k < rest.size(); ++k)
+            r.push_back(rest[(start + k) % rest.size()]);
+        SetRing(r);
+        tris.Clear();
+        EXPECT_EQ(POINT2DF_TriangulateRing(&ring, &tris, 1), 1);
+        EXPECT_NEAR(Area(), 360000.0, 1e-6) << start;
+        const POINT2DF notch{800, 800};
+        const auto* t = static_cast<const POINT2DF*>(tris.UseItems());
+        for (int i = 0; i < tris.count; ++i)
+            EXPECT_EQ(POINT2DF::LocateInTriangle(&notch, &t[3 * i], &t[3 * i + 1], &t[3 * i + 2]),
+                      -1)
+                << start << " " << i;
+    }
+}
+
 TEST_F(Triangulate, SquareWithHole) {
     VLIST v;
     v.Create(4, int(sizeof(POINT2DF)), 16);
