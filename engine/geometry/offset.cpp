@@ -227,14 +227,17 @@ void POINT2D::Tab_ReverseRings(const POINT2D* pts, int n, POINT2D* out) {
     if (start < n) std::reverse(out + start, out + n);
 }
 
-void POINT2D::Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* origin, int32_t sx,
-                                   int32_t sy, double angle, LIST* cells, LIST* flags) {
-    if (!pts || !origin || !cells || n < 3 || sx < 2 || sy == INT32_MIN || std::abs(sy) < 2) return;
+int POINT2D::Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* origin, int32_t sx,
+                                  int32_t sy, double angle, LIST* cells, LIST* flags) {
+    if (!pts || !origin || !cells) return 0;
+    if (n < 3 || sx < 2) return 1;
+    if (sy == INT32_MIN) return 0; // a step of no int32 size
+    if (std::abs(sy) < 2) return 1;
     VLIST rings;
     rings.Create(4, int(sizeof(POINT2D)), 16);
     if (!POINT2D_SplitRings(&rings, pts, n) || rings.clusters.count <= 0) {
         rings.Destroy();
-        return;
+        return 0;
     }
     auto* all = static_cast<POINT2D*>(rings.items.UseItems());
     const int total = rings.items.count;
@@ -260,10 +263,11 @@ void POINT2D::Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* ori
     const int64_t fx = backTo(o.x, box.xmin, sx), fy = backTo(o.y, box.ymin, sy);
     // Every cell is tested against every ring, so a step tiny beside the outline would spin
     // for minutes to hours before any list filled: beyond some four million cells (a 2000 by
-    // 2000 grid, far more tiles than a face ever holds) the grid gives nothing.
+    // 2000 grid, far more tiles than a face ever holds) the grid fails at once, so that the
+    // caller can tell it from a face that no cell meets.
     if (nx * ny > kMaxGridCells) {
         rings.Destroy();
-        return;
+        return 0;
     }
     bool ok = true;
     for (int64_t i = 0; i < nx && ok; ++i)
@@ -296,4 +300,5 @@ void POINT2D::Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* ori
             }
         }
     rings.Destroy();
+    return ok ? 1 : 0;
 }

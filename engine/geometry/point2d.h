@@ -88,8 +88,10 @@ struct POINT2D {
     static int Polygon_Offset(const POINT2D* pts, int n, POINT2D* out, int32_t d);
     static double Path_GetBandLength(const POINT2D* pts, int n, int32_t a, int32_t b, int skipEnds,
                                      LIST* list);
-    static void Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* origin, int32_t sx,
-                                     int32_t sy, double angle, LIST* cells, LIST* flags);
+    // 1, also when there is nothing to lay (under 3 points, steps under 2); 0 on a failure:
+    // a grid beyond the cell limit (nothing appended) or memory running out.
+    static int Polygon_GetGridCells(const POINT2D* pts, int n, const POINT2D* origin, int32_t sx,
+                                    int32_t sy, double angle, LIST* cells, LIST* flags);
     static int Tab_HasSeveralRings(const POINT2D* pts, int n);
     static void Tab_ReverseRings(const POINT2D* pts, int n, POINT2D* out);
 

@@ -474,9 +474,9 @@ int POINT3D::Polygon_GetGridCells(const POINT3D* pts, int n, const POINT3D* base
     const POINT2D origin{b.x, b.y};
     LIST cells;
     cells.Create(16, int(sizeof(POINT2D)));
-    POINT2D::Polygon_GetGridCells(flat.plan.Data(), n, &origin, sx, sy, angle, &cells, nullptr);
-    const int m = cells.count;
-    int ok = 1;
+    int ok =
+        POINT2D::Polygon_GetGridCells(flat.plan.Data(), n, &origin, sx, sy, angle, &cells, nullptr);
+    const int m = ok ? cells.count : 0;
     if (m > 0) {
         auto* o = static_cast<POINT3D*>(out->NewItems(m));
         if (!o) {

@@ -700,18 +700,25 @@ TEST_F(Point3DListTest, ArcExpansionOfALoneControlPoint) {
 }
 
 // A grid step tiny beside the outline would test hundreds of millions of cells: such a grid
-// gives nothing at once, in the plane and on a face in space, while a grid of a few
-// thousand cells is still laid out whole.
-TEST_F(GeometryRobust, GridOfFarTooManyCellsGivesNothing) {
+// fails at once, appending nothing, in the plane and on a face in space, so that a caller
+// tells it from a face that no cell meets; a grid of a few thousand cells is still laid out
+// whole.
+TEST_F(GeometryRobust, GridOfFarTooManyCellsFails) {
     const POINT2D square[] = {{0, 0}, {0, 40000}, {40000, 40000}, {40000, 0}};
     const POINT2D origin{0, 0};
     LIST cells, flags;
     cells.Create(16, int(sizeof(POINT2D)));
     flags.Create(16, int(sizeof(int32_t)));
-    POINT2D::Polygon_GetGridCells(square, 4, &origin, 2, 2, 0.0, &cells, &flags);
+    EXPECT_EQ(POINT2D::Polygon_GetGridCells(square, 4, &origin, 2, 2, 0.0, &cells, &flags), 0);
     EXPECT_EQ(cells.count, 0);
     EXPECT_EQ(flags.count, 0);
-    POINT2D::Polygon_GetGridCells(square, 4, &origin, 1000, 1000, 0.0, &cells, &flags);
+    // No cell meets the face (cells are tested a unit inside their sides): success with
+    // nothing.
+    const POINT2D tiny[] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    EXPECT_EQ(POINT2D::Polygon_GetGridCells(tiny, 4, &origin, 10, 10, 0.0, &cells, &flags), 1);
+    EXPECT_EQ(cells.count, 0);
+    EXPECT_EQ(POINT2D::Polygon_GetGridCells(square, 4, &origin, 1000, 1000, 0.0, &cells, &flags),
+              1);
     EXPECT_EQ(cells.count, 40 * 40);
     EXPECT_EQ(flags.count, cells.count);
     flags.Destroy();
@@ -720,8 +727,10 @@ TEST_F(GeometryRobust, GridOfFarTooManyCellsGivesNothing) {
     const POINT3D wall[] = {{0, 0, 0, 0}, {40000, 0, 0, 0}, {40000, 0, 40000, 0}, {0, 0, 40000, 0}};
     LIST out;
     out.Create(16, int(sizeof(POINT3D)));
-    EXPECT_EQ(POINT3D::Polygon_GetGridCells(wall, 4, &wall[0], 2, 2, 0.0, &out), 1);
+    EXPECT_EQ(POINT3D::Polygon_GetGridCells(wall, 4, &wall[0], 2, 2, 0.0, &out), 0);
     EXPECT_EQ(out.count, 0);
+    EXPECT_EQ(POINT3D::Polygon_GetGridCells(wall, 4, &wall[0], 1000, 1000, 0.0, &out), 1);
+    EXPECT_EQ(out.count, 40 * 40);
     out.Destroy();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -176,8 +177,9 @@ TEST_F(Offset, GridCells) {
     cells.Create(10, int(sizeof(POINT2D)));
     flags.Create(10, 4);
     const POINT2D origin{0, 0};
-    POINT2D::Polygon_GetGridCells(multi.data(), int(multi.size()), &origin, 10, 10, 0.0, &cells,
-                                  &flags);
+    ASSERT_EQ(POINT2D::Polygon_GetGridCells(multi.data(), int(multi.size()), &origin, 10, 10, 0.0,
+                                            &cells, &flags),
+              1);
     const auto* c = static_cast<const POINT2D*>(cells.UseItems());
     const auto* f = static_cast<const int32_t*>(flags.UseItems());
     std::vector<std::pair<POINT2D, int>> got;
@@ -200,11 +202,18 @@ TEST_F(Offset, GridCells) {
         cut += static_cast<const int32_t*>(flags.UseItems())[i];
     EXPECT_GT(cut, 0);
     EXPECT_EQ(cells.count, flags.count);
-    // Steps too small: nothing.
+    // Steps too small: nothing, and no failure.
     cells.Clear();
-    POINT2D::Polygon_GetGridCells(multi.data(), int(multi.size()), &origin, 1, 10, 0.0, &cells,
-                                  nullptr);
+    EXPECT_EQ(POINT2D::Polygon_GetGridCells(multi.data(), int(multi.size()), &origin, 1, 10, 0.0,
+                                            &cells, nullptr),
+              1);
     EXPECT_EQ(cells.count, 0);
+    EXPECT_EQ(POINT2D::Polygon_GetGridCells(multi.data(), int(multi.size()), &origin, 10, INT32_MIN,
+                                            0.0, &cells, nullptr),
+              0);
+    EXPECT_EQ(POINT2D::Polygon_GetGridCells(multi.data(), int(multi.size()), &origin, 10, 10, 0.0,
+                                            nullptr, nullptr),
+              0);
     cells.Destroy();
     flags.Destroy();
 }
@@ -229,8 +238,9 @@ TEST_F(Offset, GridCellsUpwardAndTurned) {
         LIST cells, flags;
         cells.Create(10, int(sizeof(POINT2D)));
         flags.Create(10, 4);
-        POINT2D::Polygon_GetGridCells(sq.data(), int(sq.size()), &origin, 10, c.sy, c.angle, &cells,
-                                      &flags);
+        EXPECT_EQ(POINT2D::Polygon_GetGridCells(sq.data(), int(sq.size()), &origin, 10, c.sy,
+                                                c.angle, &cells, &flags),
+                  1);
         const auto* p = static_cast<const POINT2D*>(cells.UseItems());
         EXPECT_EQ(p ? Ring(p, p + cells.count) : Ring{}, c.expected);
         ASSERT_EQ(flags.count, cells.count);
@@ -252,6 +262,12 @@ TEST_F(Offset, OutOfMemoryIsReported) {
     EXPECT_EQ(POINT2D::Polygon_Offset(sq.data(), 5, out.data(), 10), 0);
     EXPECT_EQ(POINT2D::Path_GetBandLength(sq.data(), 5, 10, 10, 0, nullptr), -1.0);
     EXPECT_EQ(POINT2D_SplitRings(&rings, sq.data(), 5), 0);
+    LIST cells;
+    cells.Create(4, int(sizeof(POINT2D)));
+    const POINT2D origin{0, 0};
+    EXPECT_EQ(POINT2D::Polygon_GetGridCells(sq.data(), 5, &origin, 10, 10, 0.0, &cells, nullptr),
+              0);
+    cells.Destroy();
     platform::HeapClearFailures();
 }
 
