@@ -212,6 +212,11 @@ int POINT2D::Polygon_GetGapAlongDirection(const POINT2D* A, int nA, const POINT2
     POINT2D* tb = ta + nA;
     PT218(A, nA, ta, angle);
     PT218(B, nB, tb, angle);
+    // Facing sides of two rings running the same way run in opposite y senses: B is read the
+    // way A runs, so that the gap does not depend on the way B was given. The sense stays that
+    // of A's side as given.
+    const int senseA = geom::RingSense(A, nA), senseB = geom::RingSense(B, nB);
+    if (senseA != 0 && senseB == -senseA) std::reverse(tb, tb + nB);
     double best = 2147483647.0;
     POINT2D onA{0, 0}, onB{0, 0};
     int dir = 0;

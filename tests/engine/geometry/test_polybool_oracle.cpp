@@ -212,3 +212,34 @@ TEST_F(PolyBoolOracle, ClipToRegionInBothOrientations) {
 }
 
 } // namespace
+
+namespace {
+
+// Path clipping counts crossings behind each segment's start, so the way the clipping
+// polygon runs must not change a piece.
+TEST_F(PolyBoolOracle, PathClipIgnoresTheWayThePolygonRuns) {
+    std::mt19937 rng(41);
+    for (int round = 0; round < 1500; ++round) {
+        const Box p = RandomBox(rng), q = RandomBox(rng);
+        const Ring a = Rect(p.x0, p.y0, p.x1, p.y1, false, int(rng() % 4));
+        const Ring ra(a.rbegin(), a.rend());
+        const Ring path = Rect(q.x0, q.y0, q.x1, q.y1, rng() % 2, int(rng() % 4));
+        for (int mode : {0, 2, 4, 6})
+            for (int closed : {0, 1}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "round " << round << " mode " << mode << " closed " << closed);
+                out.Clear();
+                ASSERT_EQ(
+                    POINT2D::Path_ClipByPolygon(a.data(), 4, path.data(), 4, closed, &out, mode),
+                    1);
+                const auto forward = Rings();
+                out.Clear();
+                ASSERT_EQ(
+                    POINT2D::Path_ClipByPolygon(ra.data(), 4, path.data(), 4, closed, &out, mode),
+                    1);
+                EXPECT_EQ(Rings(), forward);
+            }
+    }
+}
+
+} // namespace

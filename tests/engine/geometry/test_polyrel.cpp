@@ -115,6 +115,20 @@ TEST_F(PolyRel, GapAlongDirection) {
     EXPECT_EQ(onA.x, 10);
     EXPECT_EQ(onA.y, onB.y);
     EXPECT_EQ(sense, 0); // A's right side runs up
+    // The gap is the same whichever way each ring runs; the sense follows A's side.
+    for (int way = 1; way < 4; ++way) {
+        const Ring a = (way & 1) ? Ring(kSquare.rbegin(), kSquare.rend()) : kSquare;
+        const Ring b = (way & 2) ? Ring(right.rbegin(), right.rend()) : right;
+        POINT2D wa{}, wb{};
+        ASSERT_EQ(
+            POINT2D::Polygon_GetGapAlongDirection(a.data(), 4, b.data(), 4, 0.0, &wa, &wb, &sense),
+            1)
+            << way;
+        EXPECT_EQ(wa.x, 10) << way;
+        EXPECT_EQ(wb.x, 20) << way;
+        EXPECT_EQ(wa.y, wb.y) << way;
+        EXPECT_EQ(sense, (way & 1) ? 1 : 0) << way;
+    }
     // Above, with no overlap in y: no gap.
     const Ring above = {{0, 20}, {10, 20}, {10, 30}, {0, 30}};
     EXPECT_EQ(POINT2D::Polygon_GetGapAlongDirection(kSquare.data(), 4, above.data(), 4, 0.0, &onA,
