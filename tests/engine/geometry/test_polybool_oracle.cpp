@@ -1,6 +1,6 @@
 // Polygon booleans and interference on many rectangle pairs (touching at corners, sharing
-// sides, overlapping, nested, apart), each ring given clockwise and counter-clockwise from
-// every start point, checked against the Clipper library's areas.
+// sides, overlapping, nested, apart) and stepped outlines, each ring given clockwise and
+// counter-clockwise from any start point, checked against the Clipper library's areas.
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/polybool.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -239,6 +240,58 @@ TEST_F(PolyBoolOracle, PathClipIgnoresTheWayThePolygonRuns) {
                     1);
                 EXPECT_EQ(Rings(), forward);
             }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Stepped outlines on a 10-unit grid, stepped above and below: many sides of two of them
+// share lines, running both ways, and every crossing lies on the grid, so the areas match
+// exactly. Each ring runs either way, from any start.
+Ring SteppedRoom(std::mt19937& rng, int steps, int32_t dx, int32_t dy) {
+    std::vector<int32_t> top(static_cast<size_t>(steps)), bottom(static_cast<size_t>(steps));
+    for (size_t s = 0; s < size_t(steps); ++s) {
+        top[s] = int32_t(1 + rng() % 4) * 10;
+        bottom[s] = -int32_t(rng() % 3) * 10;
+    }
+    Ring r{{dx, dy + bottom[0]}};
+    for (int s = 0; s < steps; ++s) {
+        r.push_back({dx + s * 10, dy + top[size_t(s)]});
+        r.push_back({dx + (s + 1) * 10, dy + top[size_t(s)]});
+    }
+    for (int s = steps - 1; s >= 0; --s) {
+        r.push_back({dx + (s + 1) * 10, dy + bottom[size_t(s)]});
+        r.push_back({dx + s * 10, dy + bottom[size_t(s)]});
+    }
+    r.pop_back();
+    if (rng() % 2) std::reverse(r.begin(), r.end());
+    std::rotate(r.begin(), r.begin() + long(rng() % r.size()), r.end());
+    return r;
+}
+
+TEST_F(PolyBoolOracle, SteppedRoomsInBothOrientations) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 1000; ++round) {
+        const int steps = 1 + int(rng() % 5);
+        const Ring a = SteppedRoom(rng, steps, 0, 0);
+        const Ring b =
+            SteppedRoom(rng, steps, (int32_t(rng() % 7) - 3) * 10, (int32_t(rng() % 5) - 2) * 10);
+        const int sa = TwiceArea(a) > 0 ? 1 : -1, sb = TwiceArea(b) > 0 ? 1 : -1;
+        SCOPED_TRACE(::testing::Message()
+                     << "round " << round << " a " << ::testing::PrintToString(a) << " b "
+                     << ::testing::PrintToString(b));
+        const int64_t inter = OracleArea({a}, {b}, ClipperLib::ctIntersection);
+        ASSERT_EQ(Bool(a, b, kPolyUnion, sa), OracleArea({a}, {b}, ClipperLib::ctUnion));
+        ASSERT_EQ(Bool(a, b, kPolyIntersection, sa), inter);
+        ASSERT_EQ(Bool(a, b, kPolySecondMinusFirst, sb),
+                  OracleArea({b}, {a}, ClipperLib::ctDifference));
+        ASSERT_EQ(Bool(a, b, kPolyReverseSecond, sa),
+                  OracleArea({a}, {b}, ClipperLib::ctDifference));
+        ASSERT_EQ(
+            POINT2D::Polygon_Interference(a.data(), int(a.size()), b.data(), int(b.size()), 1) != 0,
+            inter > 0);
     }
 }
 
