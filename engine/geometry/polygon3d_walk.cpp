@@ -262,6 +262,11 @@ int POINT3D::Polygon_Intersection(const POINT3D* a, int na, const POINT3D* b, in
             PT35(pb, cb.count, pb);
             reversed = true;
         }
+        // The walks read touching points for outlines running clockwise in plan: A is
+        // turned that way as well (only B's way decides how the rings come out).
+        POINT3DD na{0.0, 0.0, 0.0};
+        Polygon_GetNormal(pa, ca.count, &na);
+        if (na.z > 0.0) PT35(pa, ca.count, pa);
         Polygon_CollectPieces(pa, ca.count, pb, cb.count, 1, &t, 9, 1);
         if (nrm.z != 0.0) Polygon_CollectPieces(pb, cb.count, pa, ca.count, 1, &t, 5, 0);
     }

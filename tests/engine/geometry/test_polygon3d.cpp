@@ -519,4 +519,39 @@ TEST_F(Polygon3D, OutOfMemoryIsReported) {
     v.Destroy();
 }
 
+// Level faces given either way: the overlap comes out the same, running as B runs, where
+// the outlines cross and where they share sides.
+TEST_F(Polygon3D, IntersectionOfLevelFacesEitherWay) {
+    const std::vector<POINT3D> a = {P(0, 0, 5), P(0, 20, 5), P(20, 20, 5), P(20, 0, 5)};
+    const std::vector<POINT3D> crossing = {P(10, 10, 5), P(10, 30, 5), P(30, 30, 5), P(30, 10, 5)};
+    const std::vector<POINT3D> lower = {P(0, 0, 5), P(0, 10, 5), P(20, 10, 5), P(20, 0, 5)};
+    const std::vector<POINT3D> inner = {P(0, 5, 5), P(0, 15, 5), P(20, 15, 5), P(20, 5, 5)};
+    struct Case {
+        const std::vector<POINT3D>* b;
+        double area;
+    } cases[] = {{&crossing, 100.0}, {&lower, 200.0}, {&inner, 200.0}};
+    for (const Case& c : cases)
+        for (int way = 0; way < 4; ++way) {
+            SCOPED_TRACE(::testing::Message() << "area " << c.area << " way " << way);
+            std::vector<POINT3D> ra = a, rb = *c.b;
+            if (way & 1) std::reverse(ra.begin(), ra.end());
+            if (way & 2) std::reverse(rb.begin(), rb.end());
+            VLIST v;
+            v.Create(8, int(sizeof(POINT3D)), kLsPoint3DStep);
+            ASSERT_EQ(POINT3D::Polygon_Intersection(ra.data(), 4, rb.data(), 4, &v), 1);
+            const auto rings = Rings(v);
+            v.Destroy();
+            ASSERT_EQ(rings.size(), 1u);
+            double twice = 0;
+            const auto& r = rings[0];
+            for (size_t i = 0; i < r.size(); ++i) {
+                const POINT3D& p = r[i];
+                const POINT3D& q = r[(i + 1) % r.size()];
+                twice += double(p.x) * q.y - double(q.x) * p.y;
+            }
+            // Clockwise like B as listed, counter-clockwise when B was reversed.
+            EXPECT_EQ(twice / 2, (way & 2) ? c.area : -c.area);
+        }
+}
+
 } // namespace
