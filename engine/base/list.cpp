@@ -377,6 +377,12 @@ int LIST::SetNb(int n, const void* item) {
     return InsertFilledItems(item, count, n - count);
 }
 
+bool orvex::ListFileHolds(const LIST& list, int first, int n, HFILE fileHandle) {
+    if (list.itemSize <= 0 || first < 0 || n < 0) return false;
+    return FileHolds(fileHandle, int64_t(list.data) + int64_t(first) * list.itemSize,
+                     int64_t(n) * list.itemSize);
+}
+
 int LIST::Copy(const LIST* source, HFILE fileHandle) {
     if (!source) return 0;
     if (source == this) return 1;
