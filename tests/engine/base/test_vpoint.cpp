@@ -673,7 +673,7 @@ TEST(VPoint, OffsetPathOfAClampedCoordinateSaturates) {
     in[2] = in[0];
     POINT3D plain[3];
     VPT32(in, 3, plain, 600, 580, 720, nullptr);
-    ASSERT_EQ(plain[1].z, INT32_MIN);
+    ASSERT_EQ(int32_t(plain[1].z), INT32_MIN);
     VPOINT3D out[3];
     ASSERT_EQ(VPOINT3D::Tab_OffsetPath(in, 3, out, 25, 600, 580, 720), 1);
     // The clamped point comes up to the path's plane: a rise of more than the int range.
