@@ -1,5 +1,6 @@
 // LIST beside std::vector on the operations the engine leans on: appending, inserting at the
-// front and removing from the front of a 100k-item list, and sorting 100k items.
+// front and removing from the front of a 100k-item list, and sorting 100k items (the stable
+// key sort also on 1,000 and 4,000).
 #include "engine/base/list.h"
 
 #include <benchmark/benchmark.h>
@@ -116,8 +117,8 @@ void BM_VectorSort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
-// The stable key sort is a bubble sort: quadratic, so it is measured on smaller lists,
-// beside the standard stable sort.
+// The stable key sort on 4,000 items (the size at which the exchange sort it replaces took
+// about 50 ms) and on 100k, beside the standard stable sort.
 void BM_ListSortItems(benchmark::State& state) {
     int n = int(state.range(0));
     std::vector<int32_t> values = RandomValues(n);
@@ -155,5 +156,5 @@ BENCHMARK(BM_ListRemoveFront);
 BENCHMARK(BM_VectorRemoveFront);
 BENCHMARK(BM_ListQuickSortOnField);
 BENCHMARK(BM_VectorSort);
-BENCHMARK(BM_ListSortItems)->Arg(1000)->Arg(4000);
+BENCHMARK(BM_ListSortItems)->Arg(1000)->Arg(4000)->Arg(kItems);
 BENCHMARK(BM_VectorStableSort)->Arg(1000)->Arg(4000)->Arg(kItems);

@@ -861,13 +861,12 @@ int DICO::Save(const char* path) {
 
 int DICO::FindLineInLang(const char* key, LIST* list, int language) const {
     std::string t;
-    int line = orvex::dico::Find(*this, key, list ? &t : nullptr, language, list != nullptr);
+    int line = orvex::dico::Find(*this, key, list ? &t : nullptr, language);
     if (list && (line < 0 || language != -1)) list->AddItems(t.c_str(), int(t.size()) + 1);
     return line;
 }
 
-int orvex::dico::Find(const DICO& d, const char* key, std::string* out, int language,
-                      bool harvest) {
+int orvex::dico::Find(const DICO& d, const char* key, std::string* out, int language) {
     if (!key) key = "";
     auto appendKey = [&] {
         if (out) *out = key;
@@ -896,7 +895,7 @@ int orvex::dico::Find(const DICO& d, const char* key, std::string* out, int lang
     }
     if (found < 0) {
         appendKey();
-        if (harvest) NoteMissingKey(key);
+        NoteMissingKey(key);
         return ~lo;
     }
     if (probe != key) {
@@ -951,7 +950,7 @@ int orvex::dico::Translate(const DICO& d, const char* text, std::string& out) {
         out = text;
         return 0;
     }
-    return Find(d, text, &out, d.curLang, true) >= 0 ? 1 : 0;
+    return Find(d, text, &out, d.curLang) >= 0 ? 1 : 0;
 }
 
 int DICO::TranslateToList(const char* text, LIST* list) const {

@@ -16,9 +16,9 @@ bool LineString(const DICO& d, int language, int line, std::string& out);
 // The raw bytes of a line's cluster in a record (its NUL included).
 bool LineBytes(const DICO& d, const DICOLANG& record, int line, std::string& out);
 // The look-up: the line of key or the complement of its insertion rank; with out, the
-// translation in language (the key itself when not found). A missing key is harvested into
-// debug.lng when asked (translations; not the dictionary's own maintenance).
-int Find(const DICO& d, const char* key, std::string* out, int language, bool harvest);
+// translation in language (the key itself when not found). Every missing key goes to
+// debug.lng while the debug switch is on.
+int Find(const DICO& d, const char* key, std::string* out, int language);
 // The translation of a text by the rules of DICO::TranslateToList; 1 when a line was found.
 int Translate(const DICO& d, const char* text, std::string& out);
 

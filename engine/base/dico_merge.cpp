@@ -140,14 +140,14 @@ int DICO::MergeLangFrom(DICO* other, int language, int exactOnly) {
     std::string key, t, theirs;
     for (int i = 0; i < lines; ++i) {
         if (!orvex::dico::LineString(*this, keyLang, i, key) || key.empty()) continue;
-        int found = orvex::dico::Find(*other, key.c_str(), &t, language, false);
+        int found = orvex::dico::Find(*other, key.c_str(), &t, language);
         if (found < 0 && !exactOnly) {
             found = other->FindLineNoCase(key.c_str());
             if (found >= 0) orvex::dico::LineString(*other, language, found, t);
         }
         if (found < 0 && key.find('\r') != std::string::npos) {
             std::string part = key.substr(0, key.find('\r'));
-            found = orvex::dico::Find(*other, part.c_str(), &t, language, false);
+            found = orvex::dico::Find(*other, part.c_str(), &t, language);
         }
         if (found < 0) continue;
         if (language == 0 && (t.find('_') != std::string::npos ||

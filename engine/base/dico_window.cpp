@@ -2,6 +2,7 @@
 #include "engine/base/dico_window.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/listctrl.h"
 
 #include "platform/kernel/cp1252.h"
 #include "platform/user/menu.h"
@@ -81,8 +82,9 @@ int DSC1(HWND combo) {
         const char* code = d->UseLangCode(k);
         if (!code) continue;
         std::string c = code; // the code buffer of an open file is shared
-        if (SendMessageA(combo, CB_ADDSTRING, 0, c.c_str()) < 0) break;
-        if (k == d->curLang) SendMessageA(combo, CB_SETCURSEL, WPARAM(added), LPARAM(0));
+        // Appended, never sorted in, with the language's rank as item data: the entry that
+        // gets selected is the one just added, whatever the combo's style.
+        if (LC34(combo, c.c_str(), k, k == d->curLang ? 1 : 0) < 0) break;
         ++added;
     }
     return added;

@@ -262,8 +262,11 @@ int JPEGFILE::ReadPixels(HFILE f) {
         return 0;
     }
     // Grey and colour images come out as blue, green, red rows; four-component (CMYK)
-    // images are not read, as their rows would not fit a 24-bit image.
-    if (cinfo.num_components != 1 && cinfo.num_components != 3) {
+    // images are not read, as their rows would not fit a 24-bit image. Too large a picture
+    // is refused before anything is allocated for it.
+    if ((cinfo.num_components != 1 && cinfo.num_components != 3) ||
+        cinfo.image_width > JDIMENSION(kJpegMaxSide) ||
+        cinfo.image_height > JDIMENSION(kJpegMaxSide)) {
         jpeg_destroy_decompress(&cinfo);
         return 0;
     }

@@ -64,7 +64,12 @@ class JPEGFILE : public DIBFILE {
     int reserved2[3] = {0, 0, 0};
 };
 
-// A packed 24-bit DIB from a JPEG file; 0 on failure.
+// The largest JPEG picture side that is decoded: the views show nothing larger, and a damaged
+// header could otherwise ask for gigabytes that a few bytes of file then fill.
+constexpr int kJpegMaxSide = 16384;
+
+// A packed 24-bit DIB from a JPEG file; 0 on failure, and for pictures wider or higher than
+// kJpegMaxSide (refused from the header, before any decoding).
 HGLOBAL DIB_LoadJpeg(const char* file);
 // Writes a 24-bit DIB / a 24-bit DIB section as a JPEG file; 1 or 0.
 int DIB_SaveJpeg(HGLOBAL dib, const char* file);

@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -375,6 +377,12 @@ int LIST::SetNb(int n, const void* item) {
     if (n < 0 || !Sane(*this)) return 0;
     if (n < count) return RemoveItems(n, count - n);
     return InsertFilledItems(item, count, n - count);
+}
+
+bool orvex::ListFileHolds(const LIST& list, int first, int n, HFILE fileHandle) {
+    if (list.itemSize <= 0 || first < 0 || n < 0) return false;
+    return FileHolds(fileHandle, int64_t(list.data) + int64_t(first) * list.itemSize,
+                     int64_t(n) * list.itemSize);
 }
 
 int LIST::Copy(const LIST* source, HFILE fileHandle) {
@@ -1037,6 +1045,47 @@ bool OutOfOrder(const char* x, const char* y, const LSTKEY* keys, int keyCount, 
     return false;
 }
 
+// The keys under which the exchange rule is a strict weak order over these items, in
+// *used (a last key whose order is neither up nor down never exchanges and is left out);
+// false when it is none: a key of such an order before others, or a floating field that is
+// not a number, leaves pairs unordered in a way that depends on where the items stand.
+bool WeakOrderKeys(const char* base, int n, int64_t size, const LSTKEY* keys, int keyCount,
+                   int* used) {
+    int k = 0;
+    while (k < keyCount && keys[k].order <= 1)
+        ++k;
+    if (k < keyCount - 1) return false;
+    *used = k;
+    for (int j = 0; j < k; ++j) {
+        if (keys[j].type != 5) continue;
+        for (int i = 0; i < n; ++i)
+            if (std::isnan(Load<double>(base + i * size + keys[j].offset))) return false;
+    }
+    return true;
+}
+
+// The order that repeated exchanges of adjacent items out of order reach, when the rule is
+// a strict weak order: exactly the stable sort on it. False (nothing changed) when the
+// memory for it cannot be had.
+bool StableSortOnKeys(char* base, int n, int64_t size, const LSTKEY* keys, int keyCount,
+                      int itemSize) {
+    try {
+        std::vector<int32_t> order(size_t(n), 0);
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return OutOfOrder(base + b * size, base + a * size, keys, keyCount, itemSize);
+        });
+        std::vector<char> sorted(size_t(n * size));
+        for (int i = 0; i < n; ++i)
+            std::memcpy(sorted.data() + i * size, base + order[size_t(i)] * size, size_t(size));
+        std::memcpy(base, sorted.data(), sorted.size());
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 struct FieldSort {
     int offset;
     int length;
@@ -1096,6 +1145,14 @@ int LIST::SortItems(const LSTKEY* keys, int keyCount, int first, int n) {
     char* t = static_cast<char*>(temp);
     const int64_t s = itemSize;
     char* base = b + int64_t(first) * s;
+    int used = 0;
+    if (WeakOrderKeys(base, n, s, keys, keyCount, &used) &&
+        (used == 0 || StableSortOnKeys(base, n, s, keys, used, itemSize))) {
+        MM1(&temp);
+        return 1;
+    }
+    // Otherwise the exchanges themselves: passes from the end, each bringing the smallest
+    // item left to the front, until a pass changes nothing.
     for (int j = 0; j < n - 1; ++j) {
         bool swapped = false;
         for (int k = n - 2; k >= j; --k) {

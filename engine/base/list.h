@@ -195,6 +195,12 @@ constexpr int kLsLongStep = 70;
 constexpr int kLsRankNbStep = 23;
 constexpr int kLsPoint3DStep = 25;
 
+namespace orvex {
+// Whether the open file holds items first .. first + n - 1 of a list left in it (its data
+// field the file offset of item 0): checked before room is made for them.
+bool ListFileHolds(const LIST& list, int first, int n, HFILE fileHandle);
+} // namespace orvex
+
 // Memory helpers
 ORVEX_API void* MM0(void** holder, int n);
 ORVEX_API int MM1(void** holder);

@@ -4,7 +4,9 @@
 #include "engine/base/list.h"
 #include "engine/base/listctrl.h"
 #include "engine/base/material.h"
+#include "engine/base/module.h"
 #include "engine/base/string.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -126,22 +128,23 @@ bool DrawnFocusOnly(const DRAWITEMSTRUCT* item) {
     return true;
 }
 
-// The check mark of kind 3, 13 x 13: a framed box, ticked; inverted for a selected entry.
+// The check box of kind 3: the engine's 13 x 13 bitmap "CB", or "CBSEL" for a selected
+// entry, copied as it is (black and white whatever the DC's colours).
 void CheckMark(HDC dc, int x, int y, bool selected) {
-    const COLORREF ink = selected ? RGB(255, 255, 255) : RGB(0, 0, 0);
-    const COLORREF paper = selected ? RGB(0, 0, 0) : RGB(255, 255, 255);
-    HBRUSH b = CreateSolidBrush(paper);
-    HPEN p = CreatePen(PS_SOLID, 1, ink);
-    Swatch(dc, x - 2, RECT{0, y - 2, 0, y + 13 + 2}, p, b); // 13 x 13 at (x, y)
-    DeleteObject(b);
-    DeleteObject(p);
-    HPEN tick = CreatePen(PS_SOLID, 2, ink);
-    HGDIOBJ old = SelectObject(dc, tick);
-    MoveToEx(dc, x + 3, y + 6, nullptr);
-    LineTo(dc, x + 5, y + 9);
-    LineTo(dc, x + 10, y + 3);
-    SelectObject(dc, old);
-    DeleteObject(tick);
+    HBITMAP box = HBITMAP(BML1(selected ? "CBSEL" : "CB"));
+    if (!box) return;
+    HDC mem = CreateCompatibleDC(dc);
+    if (mem) {
+        HGDIOBJ old = SelectObject(mem, box);
+        const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+        const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+        BitBlt(dc, x, y, 13, 13, mem, 0, 0, SRCCOPY);
+        SetTextColor(dc, text);
+        SetBkColor(dc, back);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    DeleteObject(box);
 }
 
 } // namespace

@@ -589,6 +589,8 @@ int VLIST::GetCluster(LIST* target, int rank, HFILE fileHandle) const {
     INDEX d;
     if (!ReadValidIndex(&d, rank, fileHandle)) return 0;
     if (d.count == 0) return 1;
+    // Counts read from a file are believed only as far as the file holds them.
+    if (fileHandle > 0 && !orvex::ListFileHolds(items, d.first, d.count, fileHandle)) return 0;
     void* out = target->NewItems(d.count);
     if (!out) return 0;
     if (!items.GetItems(out, d.first, d.count, fileHandle)) {
@@ -605,6 +607,8 @@ int VLIST::GetClusters(VLIST* target, int rank, int n, HFILE fileHandle) const {
     if (n <= 0) return 1;
     if (rank < 0 || int64_t(rank) + n > clusters.count) return 0;
     if (!HoldsDescriptors(clusters) || !HoldsDescriptors(target->clusters)) return 0;
+    // Counts read from a file are believed only as far as the file holds them.
+    if (fileHandle > 0 && !orvex::ListFileHolds(clusters, rank, n, fileHandle)) return 0;
     INDEX* out = static_cast<INDEX*>(target->clusters.NewItems(n));
     if (!out || !clusters.GetItems(out, rank, n, fileHandle)) {
         target->clusters.Clear();
@@ -623,6 +627,10 @@ int VLIST::GetClusters(VLIST* target, int rank, int n, HFILE fileHandle) const {
         out[k].first -= start;
     }
     int total = int(end - start);
+    if (total > 0 && fileHandle > 0 && !orvex::ListFileHolds(items, start, total, fileHandle)) {
+        target->clusters.Clear();
+        return 0;
+    }
     if (total > 0) {
         void* block = target->items.NewItems(total);
         if (!block || !items.GetItems(block, start, total, fileHandle)) {

@@ -14,6 +14,7 @@
 #include "platform/user/window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -783,11 +784,17 @@ int VPOINT3D::Tab_OffsetPath(const VPOINT3D* pts, int n, VPOINT3D* out, int32_t 
     VPT32(pts, n, plain.data(), width, depth, height, nullptr);
     moved = plain;
     if (!PT402(plain.data(), n, moved.data(), distance)) return 0;
+    // A displacement can reach across the whole int range (a coordinate clamped at its end):
+    // summed in 64 bits and held at the int range, which the offsets' own limit then narrows.
+    auto shifted = [](int32_t offset, int32_t from, int32_t to) {
+        const int64_t v = int64_t(offset) + (int64_t(to) - int64_t(from));
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     for (int i = 0; i < n; ++i) {
         VPOINT3D p = pts[i];
-        p.SetOffset(0, p.GetOffset(0) + (moved[i].x - plain[i].x));
-        p.SetOffset(1, p.GetOffset(1) + (moved[i].y - plain[i].y));
-        p.SetOffset(2, p.GetOffset(2) + (moved[i].z - plain[i].z));
+        p.SetOffset(0, shifted(p.GetOffset(0), plain[i].x, moved[i].x));
+        p.SetOffset(1, shifted(p.GetOffset(1), plain[i].y, moved[i].y));
+        p.SetOffset(2, shifted(p.GetOffset(2), plain[i].z, moved[i].z));
         out[i] = p;
     }
     return 1;

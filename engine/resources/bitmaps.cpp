@@ -2,6 +2,9 @@
 #include "engine/base/module.h"
 #include "platform/user/bitmap_resource.h"
 
+#include <cstring>
+#include <initializer_list>
+
 namespace orvex {
 
 namespace {
@@ -10,9 +13,10 @@ namespace {
 // (the background colour).
 struct Picture {
     const char* name;
-    const char* rows[8];
+    std::initializer_list<const char*> rows; // of equal length
 };
 
+// clang-format off
 constexpr Picture kPictures[] = {
     // Greyed pictures of disabled buttons: every other pixel.
     {"Grayed", {".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#.",
@@ -23,7 +27,36 @@ constexpr Picture kPictures[] = {
     // Shadows cast on the plan: one pixel in four, staggered so that no lines show.
     {"shadow", {"#...#...", "........", "..#...#.", "........", "#...#...", "........",
                 "..#...#.", "........"}},
+    // The check boxes of checked list entries, 13 x 13: a framed box with its tick, and the
+    // same inverted for a selected entry.
+    {"CB", {"#############",
+            "#...........#",
+            "#...........#",
+            "#.........#.#",
+            "#........##.#",
+            "#.#.....###.#",
+            "#.##...###..#",
+            "#.###.###...#",
+            "#..#####....#",
+            "#...###.....#",
+            "#....#......#",
+            "#...........#",
+            "#############"}},
+    {"CBSEL", {".............",
+               ".###########.",
+               ".###########.",
+               ".#########.#.",
+               ".########..#.",
+               ".#.#####...#.",
+               ".#..###...##.",
+               ".#...#...###.",
+               ".##.....####.",
+               ".###...#####.",
+               ".####.######.",
+               ".###########.",
+               "............."}},
 };
+// clang-format on
 
 } // namespace
 
@@ -31,10 +64,10 @@ int RegisterEngineBitmaps() {
     int n = 0;
     for (const Picture& p : kPictures) {
         platform::ui::MonoImage image;
-        image.width = 8;
-        image.height = 8;
+        image.width = int(std::strlen(*p.rows.begin()));
+        image.height = int(p.rows.size());
         for (const char* row : p.rows)
-            for (int x = 0; x < 8; ++x)
+            for (int x = 0; x < image.width; ++x)
                 image.pixels.push_back(row[x] == '#' ? 0 : 1);
         if (platform::ui::RegisterBitmap(EngineModule(), p.name, image)) ++n;
     }

@@ -281,10 +281,17 @@ void PathFigureAdd(Dc& dc, const std::vector<PathPoint>& pts, bool closed) {
     dc.st.path.push_back(std::move(f));
 }
 
+// A number of segments within [low, high], decided in floating point: a figure's size can
+// ask for far more than an int holds (and a damaged one for a value that is not a number).
+int SegmentCount(double wanted, int low, int high) {
+    if (!(wanted < double(high))) return high;
+    return wanted > double(low) ? int(std::ceil(wanted)) : low;
+}
+
 std::vector<PathPoint> EllipsePoints(double cx, double cy, double rx, double ry) {
     std::vector<PathPoint> pts;
     // Points half a pixel apart at most, a multiple of 4 of them for symmetry.
-    int n = 4 * std::clamp(int(std::ceil(2 * kPi * std::max(rx, ry) / 2)), 4, 1 << 16);
+    int n = 4 * SegmentCount(2 * kPi * std::max(rx, ry) / 2, 4, 1 << 16);
     pts.reserve(size_t(n));
     for (int i = 0; i < n; ++i) {
         double a = 2 * kPi * i / n;
@@ -328,7 +335,7 @@ std::vector<PathPoint> ArcPoints(const Dc& dc, const Box& b, POINT s, POINT e) {
         while (sweep >= -1e-12)
             sweep -= 2 * kPi;
     }
-    int n = std::clamp(int(std::ceil(std::fabs(sweep) * std::max(b.rx, b.ry) * 2)), 4, 1 << 18);
+    int n = SegmentCount(std::fabs(sweep) * std::max(b.rx, b.ry) * 2, 4, 1 << 18);
     for (int i = 0; i <= n; ++i) {
         double a = a0 + sweep * i / n;
         pts.push_back({b.cx + b.rx * std::cos(a), b.cy - b.ry * std::sin(a)});

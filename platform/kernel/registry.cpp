@@ -32,6 +32,23 @@ struct Key {
     int64_t time = 0; // last write, FILETIME ticks
     std::vector<Value> values;
     std::vector<Key> subKeys; // in the order of their names, case ignored
+
+    Key() = default;
+    Key(Key&&) noexcept = default;
+    Key& operator=(Key&&) noexcept = default;
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    // Sub-keys are taken apart one level at a time, so that a deep tree cannot exhaust the
+    // stack as a recursive destruction would.
+    ~Key() {
+        std::vector<Key> pending = std::move(subKeys);
+        while (!pending.empty()) {
+            Key k = std::move(pending.back());
+            pending.pop_back();
+            for (Key& c : k.subKeys)
+                pending.push_back(std::move(c));
+        }
+    }
 };
 
 constexpr const char* kRootNames[] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
@@ -39,6 +56,11 @@ constexpr int kRoots = 2;
 constexpr const char* kMagic = "ORVEX REGISTRY 1";
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
+// Levels of keys below a root, as the system the store stands in for allows.
+constexpr size_t kMaxDepth = 512;
+// A key whose escaped full path would be longer is written by its depth and own name only,
+// so that a deep tree takes space in proportion to its keys, not to the square of its depth.
+constexpr size_t kMaxPathLine = 1024;
 
 struct Store {
     Key roots[kRoots];
@@ -150,13 +172,7 @@ bool TakeNumber(std::string_view& in, uint64_t& out) {
     return true;
 }
 
-void WriteKey(std::string& out, const Key& k, std::string& path) {
-    size_t mark = path.size();
-    if (!path.empty()) path += '\\';
-    Escape(path, k.name, true);
-    out += '[';
-    out += path;
-    out += "]\n";
+void WriteKeyBody(std::string& out, const Key& k) {
     if (!k.keyClass.empty()) {
         out += "@class=\"";
         Escape(out, k.keyClass, false);
@@ -170,23 +186,108 @@ void WriteKey(std::string& out, const Key& k, std::string& path) {
         Escape(out, v.data, false);
         out += "\"\n";
     }
-    for (const Key& c : k.subKeys)
-        WriteKey(out, c, path);
-    path.resize(mark);
+}
+
+// A root and its tree, parents before children, without recursion. A key is written as
+// [full\path] while that path is short, else as [depth\name]: a child of the key of
+// depth - 1 written last (roots have depth 0).
+void WriteTree(std::string& out, const Key& root) {
+    struct Level {
+        const Key* key;
+        size_t next;       // the next sub-key to write
+        size_t pathLength; // of its escaped full path
+    };
+    std::string path; // the full path of the deepest key on the stack whose path is short
+    std::vector<Level> stack;
+    std::string name;
+    auto enter = [&](const Key& k) {
+        name.clear();
+        Escape(name, k.name, true);
+        const size_t depth = stack.size();
+        const size_t length = depth ? stack.back().pathLength + 1 + name.size() : name.size();
+        if (length <= kMaxPathLine) {
+            // Paths grow with depth: the parent's path is short too and is the one held.
+            if (depth) path += '\\';
+            path += name;
+            out += '[' + path + "]\n";
+        } else {
+            out += '[' + std::to_string(depth) + '\\' + name + "]\n";
+        }
+        WriteKeyBody(out, k);
+        stack.push_back({&k, 0, length});
+    };
+    enter(root);
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next < top.key->subKeys.size()) {
+            enter(top.key->subKeys[top.next++]);
+            continue;
+        }
+        const bool shortPath = top.pathLength <= kMaxPathLine;
+        stack.pop_back();
+        if (shortPath) path.resize(stack.empty() ? 0 : stack.back().pathLength);
+    }
 }
 
 std::string Serialize(const Store& s) {
     std::string out = std::string(kMagic) + "\n";
-    for (const Key& root : s.roots) {
-        std::string path;
-        WriteKey(out, root, path);
-    }
+    for (const Key& root : s.roots)
+        WriteTree(out, root);
     return out;
+}
+
+bool AllDigits(std::string_view t) {
+    return !t.empty() && t.size() <= 9 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The key a [...] line names, found or added, and `chain` set to it and its parents; null
+// (and `chain` emptied) for a line that can't be read or names a key deeper than allowed.
+Key* ReadKeyLine(std::string_view inner, Store& s, std::vector<Key*>& chain) {
+    std::vector<std::string_view> comps;
+    for (size_t start = 0;;) {
+        size_t sep = inner.find('\\', start);
+        comps.push_back(inner.substr(start, sep == std::string_view::npos ? sep : sep - start));
+        if (sep == std::string_view::npos || comps.size() > kMaxDepth + 1) break;
+        start = sep + 1;
+    }
+    std::vector<Key*> was = std::move(chain);
+    chain.clear();
+    if (comps.size() > kMaxDepth + 1) return nullptr;
+    std::string name;
+    for (std::string_view c : comps)
+        if (c.empty() || !Unescape(c, name) || name.size() > kMaxKeyName) return nullptr;
+    if (comps.size() == 2 && AllDigits(comps[0])) {
+        // [depth\name]: a child of the key of depth - 1 named last.
+        const size_t depth = size_t(std::stoul(std::string(comps[0])));
+        if (depth < 1 || depth > kMaxDepth || depth > was.size()) return nullptr;
+        was.resize(depth);
+        Unescape(comps[1], name);
+        Key* parent = was.back();
+        Key* k = FindSubKey(*parent, name);
+        was.push_back(k ? k : &AddSubKey(*parent, name));
+        chain = std::move(was);
+        return chain.back();
+    }
+    Unescape(comps[0], name);
+    Key* k = nullptr;
+    for (int r = 0; r < kRoots; ++r)
+        if (SameName(name, kRootNames[r])) k = &s.roots[r];
+    if (!k) return nullptr;
+    chain.push_back(k);
+    for (size_t i = 1; i < comps.size(); ++i) {
+        Unescape(comps[i], name);
+        Key* next = FindSubKey(*k, name);
+        k = next ? next : &AddSubKey(*k, name);
+        chain.push_back(k);
+    }
+    return k;
 }
 
 // Reads the store; lines that can't be read are skipped and mark the store damaged.
 void Parse(const std::string& text, Store& s) {
     Key* current = nullptr;
+    std::vector<Key*> chain; // the key last named and its parents, its root first
     size_t pos = 0;
     bool first = true;
     while (pos < text.size()) {
@@ -203,29 +304,7 @@ void Parse(const std::string& text, Store& s) {
         if (line.empty() || line.front() == '#') continue;
         bool ok = false;
         if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
-            std::string_view inner = line.substr(1, line.size() - 2);
-            current = nullptr;
-            std::string name;
-            size_t start = 0;
-            for (;;) {
-                size_t sep = inner.find('\\', start);
-                std::string_view comp =
-                    inner.substr(start, sep == std::string_view::npos ? sep : sep - start);
-                if (comp.empty() || !Unescape(comp, name) || name.size() > kMaxKeyName) {
-                    current = nullptr;
-                    break;
-                }
-                if (!current) {
-                    for (int r = 0; r < kRoots; ++r)
-                        if (SameName(name, kRootNames[r])) current = &s.roots[r];
-                    if (!current) break;
-                } else {
-                    Key* next = FindSubKey(*current, name);
-                    current = next ? next : &AddSubKey(*current, name);
-                }
-                if (sep == std::string_view::npos) break;
-                start = sep + 1;
-            }
+            current = ReadKeyLine(line.substr(1, line.size() - 2), s, chain);
             ok = current != nullptr;
         } else if (current && line.substr(0, 7) == "@class=") {
             std::string_view rest = line.substr(7);
@@ -384,6 +463,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPCSTR keyClass, DWORD, DWO
     if (!Resolve(key, parent)) return LONG(ERROR_INVALID_HANDLE);
     std::vector<std::string> path;
     if (!subKey || !SplitPath(subKey, path)) return LONG(ERROR_INVALID_PARAMETER);
+    if (parent.path.size() + path.size() > kMaxDepth) return LONG(ERROR_INVALID_PARAMETER);
     OpenKey opened;
     bool created = false;
     LONG r = Modify([&](Store& s, bool& changed) {

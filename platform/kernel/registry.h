@@ -1,5 +1,7 @@
 // The registry: keys and typed values under HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, kept
-// in one readable text file, "registry.dat" of the settings folder.
+// in one readable text file, "registry.dat" of the settings folder. Each key is a line
+// [its\full\path] followed by its values; a key whose path would be long is written
+// [depth\name] instead, a child of the key of depth - 1 above it (roots have depth 0).
 //
 // Every call reads the file as it is now and every change replaces it whole (temporary file
 // renamed over it, under a lock shared with other processes), so two programs sharing the
@@ -52,7 +54,9 @@ constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 // Opens subKey of key, creating every missing key on the way (the parent needs
 // KEY_CREATE_SUB_KEY then). disposition, when given, tells which happened. security is
-// ignored; an empty subKey opens key itself again.
+// ignored; an empty subKey opens key itself again. Keys lie at most 512 levels below their
+// root: a deeper one is refused with ERROR_INVALID_PARAMETER (and a store file naming one
+// is damaged there).
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPCSTR keyClass, DWORD options,
                      DWORD access, const void* security, HKEY* out, DWORD* disposition);
 // Opens an existing key (ERROR_FILE_NOT_FOUND when missing; *out is then 0). A null or

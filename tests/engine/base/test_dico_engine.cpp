@@ -127,6 +127,25 @@ TEST_F(EngineDico, DebugSwitchHarvestsMissingKeysUntil200000Bytes) {
     EXPECT_EQ(Bytes("debug.lng").size(), 199999u + 7u);
 }
 
+// Every look-up that misses is logged, whether or not its caller collects a translation;
+// an empty key and a key that is found are not.
+TEST_F(EngineDico, DebugSwitchLogsEveryMissedLookUp) {
+    WriteEngineDico();
+    DICO_SetCurLang(2);
+    orvex::SetDicoDebugSwitch(1);
+    DICO* d = DU1();
+    EXPECT_LT(d->FindLine("SansListe", nullptr), 0);
+    EXPECT_LT(d->FindLineInLang("AucuneLangue", nullptr, -1), 0);
+    LIST out;
+    out.Create(16, 1);
+    EXPECT_LT(d->FindLineInLang("AvecListe", &out, -1), 0);
+    EXPECT_LT(d->FindLine("", nullptr), 0);
+    EXPECT_GE(d->FindLine("Chapitre", nullptr), 0);
+    out.Destroy();
+    orvex::SetDicoDebugSwitch(0);
+    EXPECT_EQ(Bytes("debug.lng"), std::string("SansListe\0AucuneLangue\0AvecListe\0", 33));
+}
+
 TEST_F(EngineDico, SelectingTheLanguageStoresItAndKeepsTheFileTime) {
     WriteEngineDico();
     struct stat before {};

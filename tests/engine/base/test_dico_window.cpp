@@ -149,6 +149,33 @@ TEST_F(DicoWindows, TheLanguageComboListsTheCodesFromRank1) {
     EXPECT_STREQ(code, "FRA");
 }
 
+// A sorted combo keeps the languages in rank order, each with its rank as item data, and
+// the entry selected is the current language's own.
+TEST_F(DicoWindows, TheLanguageComboOnASortedComboSelectsTheCurrentLanguage) {
+    HWND frame = CreateWindowExA(0, "TestFrame", "", WS_POPUP, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, 0, 0,
+                                 80, 100, frame, 0, 0, nullptr);
+    for (int rank : {DICO_LANG_ENG, 1, 5, 28}) {
+        SCOPED_TRACE(rank);
+        SendMessageA(combo, CB_RESETCONTENT, 0, LPARAM(0));
+        DICO_SetCurLang(rank);
+        EXPECT_EQ(DSC1(combo), 28);
+        ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, LPARAM(0)), 28);
+        for (int i = 0; i < 28; ++i) {
+            char code[16] = "";
+            SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), code);
+            EXPECT_STREQ(code, DU1()->UseLangCode(i + 1)) << i;
+            EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, WPARAM(i), LPARAM(0)), i + 1) << i;
+        }
+        int selected = int(SendMessageA(combo, CB_GETCURSEL, 0, LPARAM(0)));
+        char code[16] = "";
+        SendMessageA(combo, CB_GETLBTEXT, WPARAM(selected), code);
+        EXPECT_STREQ(code, DUCLC1());
+        EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, WPARAM(selected), LPARAM(0)), rank);
+    }
+    DICO_SetCurLang(DICO_LANG_ENG);
+}
+
 TEST_F(DicoWindows, BoxesGoThroughTheWindowSystemAndKeepFocusAndCursor) {
     HWND frame = CreateWindowExA(0, "TestFrame", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
                                  200, 0, 0, 0, nullptr);

@@ -52,14 +52,18 @@ const COLORREF kRed = RGB(255, 0, 0);
 // The engine's own bitmaps: the greyed checkerboards and the shadow pattern, by name.
 TEST(EngineBitmaps, LoadedByNameAsNewMonochromeBitmaps) {
     platform::GdiReset();
-    EXPECT_EQ(orvex::RegisterEngineBitmaps(), 3);
-    for (const char* name : {"Grayed", "grayed2", "SHADOW"}) {
+    EXPECT_EQ(orvex::RegisterEngineBitmaps(), 5);
+    const struct {
+        const char* name;
+        int side;
+    } pictures[] = {{"Grayed", 8}, {"grayed2", 8}, {"SHADOW", 8}, {"CB", 13}, {"cbsel", 13}};
+    for (const auto& [name, side] : pictures) {
         HBITMAP b = BML1(name);
         ASSERT_NE(b, 0u) << name;
         BITMAP info{};
         ASSERT_EQ(GetObject(b, sizeof info, &info), int(sizeof info));
-        EXPECT_EQ(info.bmWidth, 8) << name;
-        EXPECT_EQ(info.bmHeight, 8) << name;
+        EXPECT_EQ(info.bmWidth, side) << name;
+        EXPECT_EQ(info.bmHeight, side) << name;
         EXPECT_EQ(info.bmBitsPixel, 1) << name;
         EXPECT_TRUE(DeleteObject(b)) << "the caller owns it";
     }

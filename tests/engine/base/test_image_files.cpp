@@ -10,6 +10,7 @@
 #include "platform/kernel/files.h"
 #include "tests/engine/base/test_image_support.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <new>
@@ -196,6 +197,161 @@ TEST_F(ImageFileTest, LargerInfoHeadersAndTopDownRows) {
         GlobalUnlock(dib);
         DI1(dib);
     }
+}
+
+// A bit-field BMP as image editors write it: the masks in a 108- or 124-byte header, or as
+// three masks after a 40-byte one (the alpha mask then absent).
+std::vector<uint8_t> BitFieldBmp(int bits, int headerSize, std::array<uint32_t, 4> masks, int width,
+                                 int height, std::vector<uint8_t> pixels) {
+    BmpLayout s;
+    s.width = width;
+    s.height = height;
+    s.bitCount = bits;
+    s.headerSize = headerSize;
+    s.compression = 3;
+    s.colors = headerSize == 40 ? 3 : 0; // room for the three masks, overwritten below
+    s.pixels = std::move(pixels);
+    auto b = BuildBmp(s);
+    for (int i = 0; i < (headerSize == 40 ? 3 : 4); ++i)
+        Put32(b, 54 + 4 * size_t(i), masks[size_t(i)]);
+    if (headerSize >= 108) Put32(b, 70, 0x73524742); // "sRGB" colour space, as editors set
+    return b;
+}
+
+constexpr std::array<uint32_t, 4> kArgb{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+constexpr std::array<uint32_t, 4> kXrgb{0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+constexpr std::array<uint32_t, 4> k565{0xF800, 0x07E0, 0x001F, 0};
+constexpr std::array<uint32_t, 4> k555{0x7C00, 0x03E0, 0x001F, 0};
+constexpr std::array<uint32_t, 4> k1555{0x7C00, 0x03E0, 0x001F, 0x8000};
+
+// 32-bit and 5-5-5 rows are the plain rows of their depth; 5-6-5 rows widen to 24 bits.
+TEST_F(ImageFileTest, BitFieldFilesAsEditorsWriteThem) {
+    // Two pixels a row, two rows stored bottom-up: bottom row first.
+    const std::vector<uint8_t> rows32 = {1, 2, 3, 0xFF, 4,  5,  6,  0x80,  // bottom
+                                         7, 8, 9, 0x00, 10, 11, 12, 0xFF}; // top
+    // 5-6-5: bottom row pure red, white; top row pure green, pure blue.
+    const std::vector<uint8_t> rows565 = {0x00, 0xF8, 0xFF, 0xFF, 0xE0, 0x07, 0x1F, 0x00};
+    // 5-5-5: bottom row red, blue; top row green, black (alpha bit set on the first).
+    const std::vector<uint8_t> rows555 = {0x00, 0xFC, 0x1F, 0x00, 0xE0, 0x03, 0x00, 0x00};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        int bits;                     // of the packed DIB
+        std::vector<uint8_t> dibRows; // its rows as stored, bottom-up
+    } cases[] = {
+        {"32-bit, 124-byte header, alpha", BitFieldBmp(32, 124, kArgb, 2, 2, rows32), 32, rows32},
+        {"32-bit, 108-byte header, no alpha", BitFieldBmp(32, 108, kXrgb, 2, 2, rows32), 32,
+         rows32},
+        {"32-bit, masks after a 40-byte header", BitFieldBmp(32, 40, kXrgb, 2, 2, rows32), 32,
+         rows32},
+        {"5-6-5, 124-byte header",
+         BitFieldBmp(16, 124, k565, 2, 2, rows565),
+         24,
+         {0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0}},
+        {"5-6-5, masks after a 40-byte header",
+         BitFieldBmp(16, 40, k565, 2, 2, rows565),
+         24,
+         {0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0}},
+        {"5-5-5, 124-byte header", BitFieldBmp(16, 124, k555, 2, 2, rows555), 16, rows555},
+        {"1-5-5-5, 124-byte header", BitFieldBmp(16, 124, k1555, 2, 2, rows555), 16, rows555},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("bf.bmp", c.file);
+        int error = -1;
+        HGLOBAL dib = ReadBmp("bf.bmp", &error);
+        ASSERT_NE(dib, 0u);
+        EXPECT_EQ(error, 0);
+        {
+            orvex::DibLock d(dib);
+            ASSERT_TRUE(d.ok());
+            EXPECT_EQ(d.header()->biSize, 40u);
+            EXPECT_EQ(d.header()->biCompression, uint32_t(BI_RGB));
+            EXPECT_EQ(d.bitCount(), c.bits);
+            EXPECT_EQ(d.width(), 2);
+            EXPECT_EQ(d.height(), 2);
+            EXPECT_EQ(std::vector<uint8_t>(d.bits(), d.bits() + c.dibRows.size()), c.dibRows);
+        }
+        DI1(dib);
+        int32_t size[2] = {0, 0};
+        EXPECT_EQ(DI7(Path("bf.bmp").c_str(), size), 1);
+        EXPECT_EQ(size[0], 2);
+        EXPECT_EQ(size[1], 2);
+    }
+    // A 5-6-5 picture of odd width stored top-down: rows padded, turned the right way up.
+    WriteBytes("td.bmp", BitFieldBmp(16, 124, k565, 3, -2,
+                                     {0x00, 0xF8, 0x00, 0xF8, 0x00, 0xF8, 0, 0,    // top: red
+                                      0x1F, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0, 0})); // blue
+    int16_t w = 0, h = 0;
+    HGLOBAL dib = DI2(Path("td.bmp").c_str(), &w, &h);
+    ASSERT_NE(dib, 0u);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(Px(dib, x, 0), RGB(255, 0, 0));
+        EXPECT_EQ(Px(dib, x, 1), RGB(0, 0, 255));
+    }
+    DI1(dib);
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+TEST_F(ImageFileTest, OtherBitFieldsAreRefused) {
+    const std::vector<uint8_t> px32(8, 0), px16(4, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        int error;
+    } cases[] = {
+        {"red and blue swapped",
+         BitFieldBmp(32, 124, {0x000000FF, 0x0000FF00, 0x00FF0000, 0}, 1, 2, px32),
+         kImageErrFormat},
+        {"alpha in the low byte",
+         BitFieldBmp(32, 124, {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF}, 1, 2, px32),
+         kImageErrFormat},
+        {"partial alpha", BitFieldBmp(32, 124, {0xFF0000, 0xFF00, 0xFF, 0x7F000000}, 1, 2, px32),
+         kImageErrFormat},
+        {"16-bit 4-4-4", BitFieldBmp(16, 124, {0x0F00, 0x00F0, 0x000F, 0}, 1, 2, px16),
+         kImageErrFormat},
+        {"5-6-5 with alpha", BitFieldBmp(16, 124, {0xF800, 0x07E0, 0x001F, 0x8000}, 1, 2, px16),
+         kImageErrFormat},
+        {"32-bit masks on 16 bits", BitFieldBmp(16, 124, kXrgb, 1, 2, px16), kImageErrFormat},
+        {"16-bit masks on 32 bits", BitFieldBmp(32, 124, k565, 1, 2, px32), kImageErrFormat},
+        {"all masks zero", BitFieldBmp(32, 40, {0, 0, 0, 0}, 1, 2, px32), kImageErrFormat},
+        {"bit fields at 24 bits", BitFieldBmp(24, 124, kXrgb, 1, 2, px32), kImageErrFormat},
+        {"bit fields at 8 bits", BitFieldBmp(8, 124, kXrgb, 4, 2, px32), kImageErrFormat},
+        {"masks cut off",
+         [&] {
+             auto b = BitFieldBmp(32, 40, kXrgb, 1, 2, px32);
+             b.resize(60);
+             return b;
+         }(),
+         kImageErrFormat},
+        {"5-6-5 pixels cut short",
+         [&] {
+             auto b = BitFieldBmp(16, 40, k565, 1, 2, px16);
+             b.resize(b.size() - 1);
+             return b;
+         }(),
+         kImageErrData},
+        {"pixel offset inside the masks",
+         [&] {
+             auto b = BitFieldBmp(16, 40, k565, 1, 2, px16);
+             Put32(b, 10, 58);
+             return b;
+         }(),
+         kImageErrData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes("bad.bmp", c.file);
+        int error = 0;
+        EXPECT_EQ(ReadBmp("bad.bmp", &error), 0u);
+        EXPECT_EQ(error, c.error);
+        int32_t size[2] = {-1, -1};
+        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
+        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
 }
 
 // Damaged and unsupported files: each fails with its code, never a partial image.
@@ -825,6 +981,51 @@ TEST_F(ImageFileTest, JpegHeadersClaimingHugeImages) {
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
 }
 
+// The decoder makes up the rows a short file lacks, so a header's size alone decides how
+// much is allocated: beyond 16384 a side the picture is refused before decoding.
+TEST_F(ImageFileTest, JpegPicturesBeyondTheLargestSideAreRefused) {
+    HGLOBAL dib = SolidDib(16, 16, RGB(9, 9, 9));
+    ASSERT_EQ(DIB_SaveJpeg(dib, Path("s.jpg").c_str()), 1);
+    DI1(dib);
+    auto b = ReadBytes("s.jpg");
+    size_t sof = 0;
+    for (size_t i = 0; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
+            sof = i;
+            break;
+        }
+    ASSERT_NE(sof, 0u);
+    struct Case {
+        unsigned width, height;
+        bool loads;
+    } cases[] = {{16384, 8, true},
+                 {8, 16384, true},
+                 {16385, 8, false},
+                 {8, 16385, false},
+                 {57349, 2560, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        b[sof + 5] = uint8_t(c.height >> 8);
+        b[sof + 6] = uint8_t(c.height);
+        b[sof + 7] = uint8_t(c.width >> 8);
+        b[sof + 8] = uint8_t(c.width);
+        WriteBytes("big.jpg", b);
+        HGLOBAL got = DIB_LoadJpeg(Path("big.jpg").c_str());
+        EXPECT_EQ(got != 0, c.loads);
+        if (got) {
+            int w = 0, h = 0;
+            DIB_GetDim(got, &w, &h);
+            EXPECT_EQ(w, int(c.width));
+            EXPECT_EQ(h, int(c.height));
+            DI1(got);
+        }
+        HGLOBAL viaDi2 = DI2(Path("big.jpg").c_str(), nullptr, nullptr);
+        EXPECT_EQ(viaDi2 != 0, c.loads) << "through DI2";
+        DI1(viaDi2);
+    }
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
 } // namespace
 
 namespace {
@@ -844,9 +1045,12 @@ TEST_F(ImageFileTest, MutatedFilesNeverHurt) {
     DI1(dib);
     const auto bmp24 = ReadBytes("good.bmp");
     const auto jpg = ReadBytes("good.jpg");
+    const auto bf565 = BitFieldBmp(16, 124, k565, 5, 3, std::vector<uint8_t>(36, 0x5A));
+    const auto bf32 = BitFieldBmp(32, 40, kXrgb, 3, 4, std::vector<uint8_t>(48, 0xA5));
+    const std::vector<uint8_t>* bases[] = {&bmp8, &bmp24, &jpg, &bf565, &bf32};
     std::mt19937 gen(2024);
-    for (int round = 0; round < 600; ++round) {
-        const auto& base = round % 3 == 0 ? bmp8 : round % 3 == 1 ? bmp24 : jpg;
+    for (int round = 0; round < 1000; ++round) {
+        const auto& base = *bases[round % 5];
         auto bytes = base;
         // Headers are where damage matters most: aim half the changes at the first 64 bytes.
         int changes = 1 + int(gen() % 4);
@@ -856,7 +1060,7 @@ TEST_F(ImageFileTest, MutatedFilesNeverHurt) {
             bytes[at] = uint8_t(gen());
         }
         if (gen() % 5 == 0) bytes.resize(gen() % bytes.size());
-        const std::string name = round % 3 == 2 ? "m.jpg" : "m.bmp";
+        const std::string name = round % 5 == 2 ? "m.jpg" : "m.bmp";
         WriteBytes(name, bytes);
         int16_t w = 0, h = 0;
         HGLOBAL got = DI2(Path(name).c_str(), &w, &h);

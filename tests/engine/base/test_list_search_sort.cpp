@@ -1,6 +1,13 @@
 // LIST finders, sort index, binary search and the sorts.
 #include "test_list_support.h"
 
+#include "platform/kernel/cp1252.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string_view>
+
 using listtest::ListTest;
 using listtest::Text;
 using listtest::Values;
@@ -202,6 +209,122 @@ TEST_F(ListTest, SortItemsComparesEachKeyTypeWithItsSign) {
             got.push_back(static_cast<uint8_t*>(l.UseItem(i))[8]);
         std::reverse(got.begin(), got.end());
         EXPECT_EQ(got, expected[type]) << "type " << type << " descending";
+    }
+}
+
+// The order the key sort must reach, by its own rule: repeated passes from the end that
+// exchange adjacent items out of order on the first key where they differ, until a pass
+// changes nothing.
+void ExchangeSort(char* base, int n, int size, const std::vector<LSTKEY>& keys) {
+    auto compare = [&](const char* x, const char* y, const LSTKEY& k) {
+        const char* a = x + k.offset;
+        const char* b = y + k.offset;
+        auto order = [](auto u, auto v) { return u < v ? -1 : (v < u ? 1 : 0); };
+        auto load = [](auto zero, const char* p) {
+            std::memcpy(&zero, p, sizeof zero);
+            return zero;
+        };
+        switch (k.type) {
+        case 0:
+            return order(load(uint8_t(), a), load(uint8_t(), b));
+        case 1:
+            return order(load(int16_t(), a), load(int16_t(), b));
+        case 2:
+            return order(load(uint16_t(), a), load(uint16_t(), b));
+        case 3:
+            return order(load(int32_t(), a), load(int32_t(), b));
+        case 4:
+            return order(load(uint32_t(), a), load(uint32_t(), b));
+        case 5: {
+            double u = load(0.0, a), v = load(0.0, b);
+            return u == v ? 0 : u < v ? -1 : u > v ? 1 : 2;
+        }
+        default: {
+            int c =
+                platform::Collate(std::string_view(a, strnlen(a, size_t(size - k.offset))),
+                                  std::string_view(b, strnlen(b, size_t(size - k.offset))), false);
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        }
+    };
+    auto outOfOrder = [&](const char* x, const char* y) {
+        for (const LSTKEY& k : keys) {
+            int c = compare(x, y, k);
+            if (c == 0) continue;
+            if (k.order == 0) return c == 1;
+            if (k.order == 1) return c == -1;
+            return false;
+        }
+        return false;
+    };
+    std::vector<char> t(size_t(size), 0);
+    for (int j = 0; j < n - 1; ++j) {
+        bool swapped = false;
+        for (int k = n - 2; k >= j; --k) {
+            char* x = base + k * size;
+            char* y = x + size;
+            if (outOfOrder(x, y)) {
+                std::memcpy(t.data(), x, size_t(size));
+                std::memcpy(x, y, size_t(size));
+                std::memcpy(y, t.data(), size_t(size));
+                swapped = true;
+            }
+        }
+        if (!swapped) break;
+    }
+}
+
+// Random items with many ties on every kind of key, random key lists (up, down, and now and
+// then an order that never exchanges, or a floating field that is not a number), random
+// ranges: the sort gives exactly the order of the exchanges, byte for byte.
+TEST_F(ListTest, SortItemsReachesExactlyTheOrderOfTheExchanges) {
+    // u8 at 0, s16 at 1, u16 at 3, s32 at 5, u32 at 9, double at 13, text at 21, a serial
+    // number at 25 that tells equal items apart.
+    constexpr int kSize = 27;
+    const int offsets[] = {0, 1, 3, 5, 9, 13, 21};
+    const char* const texts[] = {"a", "B", "b", "\xE9", "e", "E", "", "ab"};
+    std::mt19937 gen(17);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int n = int(gen() % 200);
+        std::vector<char> items(size_t(n) * kSize, 0);
+        const bool nan = gen() % 8 == 0;
+        for (int i = 0; i < n; ++i) {
+            char* p = items.data() + size_t(i) * kSize;
+            const uint8_t u8 = uint8_t(gen() % 3 * 120);
+            const int16_t s16 = int16_t(int(gen() % 3) - 1);
+            const uint16_t u16 = uint16_t(gen() % 3 * 30000);
+            const int32_t s32 = int32_t(gen() % 3) * 1000000000 - 1000000000;
+            const uint32_t u32 = uint32_t(gen() % 3) * 0x7FFFFFFFu;
+            const double choices[] = {-0.0, 0.0, 1.5, -1e300, nan ? std::nan("") : 2.0};
+            const double d = choices[gen() % 5];
+            std::memcpy(p + 0, &u8, 1);
+            std::memcpy(p + 1, &s16, 2);
+            std::memcpy(p + 3, &u16, 2);
+            std::memcpy(p + 5, &s32, 4);
+            std::memcpy(p + 9, &u32, 4);
+            std::memcpy(p + 13, &d, 8);
+            std::strcpy(p + 21, texts[gen() % 8]);
+            const uint16_t serial = uint16_t(i);
+            std::memcpy(p + 25, &serial, 2);
+        }
+        std::vector<LSTKEY> keys(1 + gen() % 3);
+        for (LSTKEY& k : keys) {
+            const int type = int(gen() % 7);
+            const uint8_t orders[] = {0, 1, 0, 1, 0, 1, 2, 7};
+            k = LSTKEY{int16_t(offsets[type]), 0, uint8_t(type), orders[gen() % 8]};
+        }
+        const int first = n ? int(gen() % uint32_t(n)) : 0;
+        const int count = n - first ? int(gen() % uint32_t(n - first + 1)) : 0;
+        std::vector<char> expected = items;
+        ExchangeSort(expected.data() + size_t(first) * kSize, count, kSize, keys);
+        LIST& l = Make(4, kSize);
+        ASSERT_EQ(l.SetItems(n ? items.data() : nullptr, n), 1);
+        ASSERT_EQ(l.SortItems(keys.data(), int(keys.size()), first, count), 1);
+        if (n > 0) {
+            ASSERT_EQ(std::memcmp(l.UseItems(), expected.data(), expected.size()), 0)
+                << "keys " << keys.size() << ", first " << first << ", count " << count;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/base/listctrl.h"
 #include "engine/base/listctrl_draw.h"
 #include "engine/base/material.h"
+#include "engine/base/module.h"
 #include "platform/user/system.h"
 
 #include <climits>
@@ -161,6 +162,59 @@ TEST_F(ListDraw, KindsOfEntries) {
     LC36(&d, 7);
     Columns(c, RGB(0, 0, 0), &first, &last);
     EXPECT_GE(last, 51);
+}
+
+// Kind 3 shows the engine's check box bitmaps, 13 x 13, exactly: "CB", or "CBSEL" on a
+// selected entry, placed from the item height; nothing for an entry whose data is 0.
+TEST_F(ListDraw, CheckedEntriesShowTheCheckBoxBitmaps) {
+    static const char* const kBox[13] = {
+        "#############", "#...........#", "#...........#", "#.........#.#", "#........##.#",
+        "#.#.....###.#", "#.##...###..#", "#.###.###...#", "#..#####....#", "#...###.....#",
+        "#....#......#", "#...........#", "#############"};
+    for (const char* name : {"CB", "CBSEL"}) {
+        HBITMAP b = HBITMAP(BML1(name));
+        ASSERT_NE(b, 0u) << name;
+        BITMAP info{};
+        ASSERT_NE(GetObject(b, sizeof info, &info), 0);
+        EXPECT_EQ(info.bmWidth, 13) << name;
+        EXPECT_EQ(info.bmHeight, 13) << name;
+        DeleteObject(b);
+    }
+    LC34(list, "", 1, 0); // no text: every pixel beside the box stays grey
+    LC34(list, "", 0, 0);
+    struct Case {
+        int width, height;
+        UINT state;
+        int x, y; // where the box goes
+    } cases[] = {
+        {200, 20, 0, 200 - 16 - 8, 2},            // s = 16: x = right - s - s / 2
+        {200, 20, ODS_SELECTED, 200 - 16 - 8, 2}, // inverted
+        {30, 20, 0, (30 - 16) / 2, 2},            // 2s not less than the width: centred on s
+        {200, 17, ODS_SELECTED, 200 - 13 - 6, 2}, // s = 13
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + " x " + std::to_string(k.height) +
+                     (k.state ? " selected" : ""));
+        Canvas c(k.width, k.height);
+        DRAWITEMSTRUCT d = Item(c.dc, 0, k.state, k.width, k.height);
+        LC36(&d, 3);
+        const bool inverted = k.state & ODS_SELECTED;
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const bool black = (kBox[y][x] == '#') != inverted;
+                ASSERT_EQ(c.At(k.x + x, k.y + y), black ? RGB(0, 0, 0) : RGB(255, 255, 255))
+                    << x << ", " << y;
+            }
+        EXPECT_EQ(c.At(k.x - 1, k.y + 6), RGB(192, 192, 192));
+        EXPECT_EQ(c.At(k.x + 13, k.y + 6), RGB(192, 192, 192));
+    }
+    // An entry whose data is 0 has no box: the grey stays.
+    Canvas c(200, 20);
+    DRAWITEMSTRUCT d = Item(c.dc, 1);
+    LC36(&d, 3);
+    for (int y = 2; y < 15; ++y)
+        for (int x = 176; x < 189; ++x)
+            ASSERT_EQ(c.At(x, y), RGB(192, 192, 192)) << x << ", " << y;
 }
 
 TEST_F(ListDraw, MaterialRows) {

@@ -200,6 +200,45 @@ TEST_F(VlistFiles, DamagedDescriptorsInTheFileAreRefused) {
     _lclose(f);
 }
 
+// Counts from a file's headers are believed only as far as the file holds them: no room is
+// asked for (here every request would fail with a box) before that is checked.
+TEST_F(VlistFiles, ClustersClaimingMoreThanTheFileHoldsAskForNoRoom) {
+    Fill(v, {{1, 2}, {3}});
+    std::string name = Engine("claims.bin");
+    HFILE f = WriteAndOpen(v, name);
+    _lclose(f);
+    DamageDescriptor(name, 1, {2, 100000000});
+    f = _lopen(name.c_str(), OF_READ);
+    VLIST lazy = LazyHeaders(f);
+    lazy.items.count = lazy.items.capacity = 100000002; // the item header claims them too
+    // Targets that already have blocks: a growth that fails shows the out-of-memory box.
+    int32_t x = 9;
+    LIST one;
+    one.Create(4, 4);
+    one.AddItem(&x);
+    VLIST some;
+    some.Create(2, 4, 2);
+    some.AddCluster(&x, 1);
+    platform::HeapInjectFailures(0, -1);
+    EXPECT_EQ(lazy.GetCluster(&one, 1, f), 0);
+    EXPECT_EQ(lazy.GetClusters(&some, 0, 2, f), 0);
+    EXPECT_EQ(lazy.GetClusters(&some, 1, 1, f), 0);
+    VLIST many = lazy;
+    many.clusters.count = many.clusters.capacity = 50000000; // descriptors the file lacks
+    EXPECT_EQ(many.GetClusters(&some, 0, 50000000, f), 0);
+    platform::HeapClearFailures();
+    EXPECT_EQ(g_boxes, 0);
+    EXPECT_EQ(one.count, 0);
+    EXPECT_EQ(some.clusters.count, 0);
+    // The sound cluster is still read.
+    ASSERT_EQ(lazy.GetCluster(&one, 0, f), 1);
+    ASSERT_EQ(one.count, 2);
+    EXPECT_EQ(*static_cast<int32_t*>(one.UseItem(1)), 2);
+    one.Destroy();
+    some.Destroy();
+    _lclose(f);
+}
+
 TEST_F(VlistFiles, DescriptorsBeyondTheEndOfTheFileGiveTheEmptyAnswers) {
     Fill(v, {{1}, {2}, {3}});
     std::string name = Engine("cut.bin");

@@ -659,4 +659,30 @@ TEST(VPoint, OffsetPathMovesOffsets) {
     }
 }
 
+// A coordinate clamped at the end of the int range (a float ratio far beyond the object)
+// moves across the whole range when the path is offset: the new offsets saturate at their
+// limit on the side the point moved to, never wrap to the other side.
+TEST(VPoint, OffsetPathOfAClampedCoordinateSaturates) {
+    VPOINT3D in[3];
+    in[0].Set(1, 1, 0, 1, 1, 0, 1, 1, 0);
+    in[1].Set(1, 1, 0, 0, 1, 0, 0, 1, 0);
+    in[1].flags |= kVpFloatRatio;
+    const float ratios[3] = {1.0f, 0.0f, -1e30f}; // z evaluates far below the int range
+    for (int a = 0; a < 3; ++a)
+        std::memcpy(&in[1].axis[a], &ratios[a], sizeof(float));
+    in[2] = in[0];
+    POINT3D plain[3];
+    VPT32(in, 3, plain, 600, 580, 720, nullptr);
+    ASSERT_EQ(int32_t(plain[1].z), INT32_MIN);
+    VPOINT3D out[3];
+    ASSERT_EQ(VPOINT3D::Tab_OffsetPath(in, 3, out, 25, 600, 580, 720), 1);
+    // The clamped point comes up to the path's plane: a rise of more than the int range.
+    EXPECT_EQ(out[1].GetOffset(2), 65535);
+    for (int a = 0; a < 3; ++a) {
+        float ratio;
+        std::memcpy(&ratio, &out[1].axis[a], sizeof ratio);
+        EXPECT_EQ(ratio, ratios[a]) << "ratio " << a << " kept";
+    }
+}
+
 } // namespace

@@ -336,6 +336,39 @@ TEST(Figures, PieAndChordFillTheirPart) {
     EXPECT_EQ(c.Count(kRed), 0);
 }
 
+// A box about 1e9 pixels wide asks for billions of arc segments: the count is bounded before
+// it becomes an int, so the arc still follows its curve (here, nearly flat at its top).
+TEST(Figures, ArcsOfHugeBoxesFollowTheirCurve) {
+    enum Kind { kArc, kArcTo, kChord, kPie };
+    for (Kind kind : {kArc, kArcTo, kChord, kPie}) {
+        SCOPED_TRACE(kind);
+        Canvas c(100, 30);
+        const int l = -500000000 + 50, t = 10, r = 500000000 + 50, b = 500000010;
+        // Both radials straight up: the whole ellipse, starting and ending at its top.
+        switch (kind) {
+        case kArc:
+            EXPECT_TRUE(Arc(c.dc, l, t, r, b, 50, 0, 50, 0));
+            break;
+        case kArcTo:
+            MoveToEx(c.dc, 50, 10, nullptr);
+            EXPECT_TRUE(ArcTo(c.dc, l, t, r, b, 50, 0, 50, 0));
+            break;
+        case kChord:
+            EXPECT_TRUE(Chord(c.dc, l, t, r, b, 50, 0, 50, 0));
+            break;
+        case kPie:
+            EXPECT_TRUE(Pie(c.dc, l, t, r, b, 50, 0, 50, 0));
+            break;
+        }
+        EXPECT_EQ(c.Row(10, kBlack), std::string(100, '#'));
+        EXPECT_EQ(c.Row(5, kBlack), std::string(100, '.'));
+    }
+    // A full ellipse of the same size: the same top line.
+    Canvas c(100, 30);
+    EXPECT_TRUE(Ellipse(c.dc, -500000000 + 50, 10, 500000000 + 50, 500000010));
+    EXPECT_EQ(c.Row(10, kBlack), std::string(100, '#'));
+}
+
 TEST(Brushes, HatchPixels) {
     // Lines every 8 pixels from the brush origin; background in bk colour when OPAQUE.
     struct Case {

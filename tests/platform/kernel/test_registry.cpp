@@ -448,6 +448,112 @@ TEST_F(Registry, DamagedStoreKeepsWhatItCanAndIsSavedAside) {
     RegCloseKey(k);
 }
 
+// A store naming keys far deeper than allowed (as a damaged or hostile file may) is read and
+// rewritten without exhausting the stack or the disk: those lines are damaged and dropped.
+TEST_F(Registry, GeneratedStoresOfDeepKeysAreReadAndRewrittenSafely) {
+    for (int levels : {20000, 100000}) {
+        SCOPED_TRACE(levels);
+        std::string deep = "[HKEY_CURRENT_USER";
+        for (int i = 0; i < levels; ++i)
+            deep += "\\a";
+        const std::string store = "ORVEX REGISTRY 1\n" + deep + "]\n\"v\"=1:\"x%00\"\n" +
+                                  "[HKEY_CURRENT_USER\\Ok]\n\"w\"=4:\"%07%00%00%00\"\n";
+        WriteStore(store);
+        HKEY ok = 0;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Ok", 0, KEY_ALL_ACCESS, &ok),
+                  LONG(ERROR_SUCCESS));
+        HKEY a = 0;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "a", 0, KEY_READ, &a),
+                  LONG(ERROR_FILE_NOT_FOUND));
+        // The first rewrite keeps the file aside and leaves a small, clean store.
+        ASSERT_EQ(SetString(ok, "n", "1"), LONG(ERROR_SUCCESS));
+        RegCloseKey(ok);
+        EXPECT_TRUE(fs::exists(platform::RegistryPath() + ".bad"));
+        EXPECT_LT(fs::file_size(platform::RegistryPath()), 1000u);
+        DWORD value = 0, size = sizeof value;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Ok", 0, KEY_READ, &ok), LONG(ERROR_SUCCESS));
+        EXPECT_EQ(
+            RegQueryValueExA(ok, "w", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            LONG(ERROR_SUCCESS));
+        EXPECT_EQ(value, 7u);
+        RegCloseKey(ok);
+        fs::remove(platform::RegistryPath() + ".bad");
+    }
+}
+
+// Keys go 512 levels deep, no further; a deep tree of long names is written in space that
+// grows with its keys, and reads back whole.
+TEST_F(Registry, KeysGoDown512LevelsAndDeepTreesStaySmall) {
+    const std::string name(200, 'k');
+    std::string path = name;
+    for (int i = 1; i < 512; ++i)
+        path += "\\" + name;
+    HKEY deepest = Create(HKEY_CURRENT_USER, path.c_str());
+    ASSERT_NE(deepest, 0u);
+    ASSERT_EQ(SetString(deepest, "v", "fond"), LONG(ERROR_SUCCESS));
+    HKEY k = 0;
+    EXPECT_EQ(RegCreateKeyExA(deepest, "plus", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              LONG(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (path + "\\plus").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              LONG(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(k, 0u);
+    RegCloseKey(deepest);
+    // Keys beside the deep chain, at a shallow and at a deep level.
+    RegCloseKey(Create(HKEY_CURRENT_USER, (name + "\\" + name + "\\beside").c_str()));
+    RegCloseKey(Create(HKEY_CURRENT_USER, (path.substr(0, 201 * 300 - 1) + "\\deep").c_str()));
+    // Full paths would take 512 x 513 / 2 x 201 bytes, about 26 MB.
+    EXPECT_LT(fs::file_size(platform::RegistryPath()), 200000u);
+    const std::string text = StoreText();
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\" + name + "]\n"), std::string::npos);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\" + name + "\\" + name + "\\beside]\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[512\\" + name + "]\n"), std::string::npos);
+    // Everything reads back from the file.
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k), LONG(ERROR_SUCCESS));
+    char buf[8];
+    DWORD size = sizeof buf;
+    ASSERT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size),
+              LONG(ERROR_SUCCESS));
+    EXPECT_STREQ(buf, "fond");
+    RegCloseKey(k);
+    for (const std::string& p :
+         {name + "\\" + name + "\\beside", path.substr(0, 201 * 300 - 1) + "\\deep"}) {
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, p.c_str(), 0, KEY_READ, &k),
+                  LONG(ERROR_SUCCESS));
+        RegCloseKey(k);
+    }
+    EXPECT_FALSE(fs::exists(platform::RegistryPath() + ".bad"));
+}
+
+// Lines naming a key by its depth: a child of the key of depth - 1 named above it.
+TEST_F(Registry, KeysNamedByDepthHangUnderTheKeysAboveThem) {
+    WriteStore("ORVEX REGISTRY 1\n"
+               "[HKEY_CURRENT_USER\\S]\n"
+               "[2\\A]\n"
+               "[3\\B]\n"
+               "\"v\"=4:\"%01%00%00%00\"\n"
+               "[2\\C]\n"
+               "[1\\T]\n");
+    for (const char* p : {"S\\A\\B", "S\\C", "T"}) {
+        HKEY k = 0;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, p, 0, KEY_READ, &k), LONG(ERROR_SUCCESS)) << p;
+        RegCloseKey(k);
+    }
+    // Depths with no key above them, depth 0, and a depth line before any key are damaged.
+    for (const char* bad :
+         {"[HKEY_CURRENT_USER]\n[2\\X]\n", "[HKEY_CURRENT_USER]\n[0\\X]\n", "[1\\X]\n",
+          "[HKEY_CURRENT_USER]\n[513\\X]\n", "[HKEY_CURRENT_USER]\n[1\\X\\Y]\n"}) {
+        SCOPED_TRACE(bad);
+        WriteStore(std::string("ORVEX REGISTRY 1\n") + bad);
+        HKEY k = Create(HKEY_CURRENT_USER, "New");
+        RegCloseKey(k);
+        EXPECT_TRUE(fs::exists(platform::RegistryPath() + ".bad"));
+        fs::remove(platform::RegistryPath() + ".bad");
+        EXPECT_EQ(StoreText().find("X]"), std::string::npos);
+    }
+}
+
 TEST_F(Registry, ReadOnlyStoreRefusesChangesAndKeepsItsValues) {
     HKEY k = Create(HKEY_CURRENT_USER, "Software\\RO");
     ASSERT_EQ(SetString(k, "v", "1"), LONG(ERROR_SUCCESS));
