@@ -339,34 +339,58 @@ int CATALOG::GetListNameId(int list, int plural, int handles, int priceType) {
         return 0;
     }
     switch (list) {
-    case 0: return pick(7413, 7466);
-    case 4: return pick(7403, 7453);
-    case 5: return pick(7400, 7450);
-    case 9: return pick(7401, 7451);
-    case 15: return pick(7402, 7452);
+    case 0:
+        return pick(7413, 7466);
+    case 4:
+        return pick(7403, 7453);
+    case 5:
+        return pick(7400, 7450);
+    case 9:
+        return pick(7401, 7451);
+    case 15:
+        return pick(7402, 7452);
     case 18:
-    case 46: return pick(7411, 7461);
+    case 46:
+        return pick(7411, 7461);
     case 20:
-    case 21: return pick(7410, 7460);
-    case 24: return pick(7404, 7454);
+    case 21:
+        return pick(7410, 7460);
+    case 24:
+        return pick(7404, 7454);
     case 26:
-    case 29: return handles ? pick(7408, 7458) : pick(7407, 7457);
+    case 29:
+        return handles ? pick(7408, 7458) : pick(7407, 7457);
     case 31:
-    case 32: return handles ? pick(7406, 7456) : pick(7405, 7455);
-    case 33: return plural ? 0 : 3097;
-    case 34: return pick(7415, 7464);
-    case 36: return pick(7416, 7465);
-    case 44: return pick(7409, 7459);
-    case 49: return pick(7421, 7463);
-    case 53: return 7422;
-    case 57: return 7423;
-    case 60: return 7424;
-    case 62: return 7425;
-    case 67: return pick(7412, 7462);
-    case 501: return priceType == 1 || priceType == 2 ? 7418 : 7417;
-    case 502: return 7419;
-    case 503: return 7420;
-    default: return 0;
+    case 32:
+        return handles ? pick(7406, 7456) : pick(7405, 7455);
+    case 33:
+        return plural ? 0 : 3097;
+    case 34:
+        return pick(7415, 7464);
+    case 36:
+        return pick(7416, 7465);
+    case 44:
+        return pick(7409, 7459);
+    case 49:
+        return pick(7421, 7463);
+    case 53:
+        return 7422;
+    case 57:
+        return 7423;
+    case 60:
+        return 7424;
+    case 62:
+        return 7425;
+    case 67:
+        return pick(7412, 7462);
+    case 501:
+        return priceType == 1 || priceType == 2 ? 7418 : 7417;
+    case 502:
+        return 7419;
+    case 503:
+        return 7420;
+    default:
+        return 0;
     }
 }
 
@@ -509,7 +533,9 @@ int CATALOG::Destroy() {
     CATALOG_ForgetBase(base);
     base = 0;
     // Lists that a failed read left with the file's counts and no block are skipped whole.
-    auto held = [](const LIST* l) { return l->count > 0 && l->count <= l->capacity && l->UseItems(); };
+    auto held = [](const LIST* l) {
+        return l->count > 0 && l->count <= l->capacity && l->UseItems();
+    };
     LIST* sets = UseList(33);
     if (sets->itemSize == kGeometrySetSize && held(sets))
         for (int k = 0; k < sets->count; ++k)

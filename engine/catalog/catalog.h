@@ -21,13 +21,13 @@
 constexpr int kCatalogRecordSize = 6146;
 constexpr uint16_t kCatalogFormat = 6;
 constexpr uint16_t kCatalogVersion = 43;
-constexpr int kCatalogFixedLists = 66;   // lists 0-65
-constexpr int kCatalogSchemaLists = 72;  // lists 0-71 have a schema row
-constexpr int kCatalogMinEntries = 3;    // directory entries every catalogue has
-constexpr int kGeometryListBase = 2000;  // list 2000+5k+j: list j of geometry set k
-constexpr int kGeometrySetSize = 100;    // five LIST headers
+constexpr int kCatalogFixedLists = 66;  // lists 0-65
+constexpr int kCatalogSchemaLists = 72; // lists 0-71 have a schema row
+constexpr int kCatalogMinEntries = 3;   // directory entries every catalogue has
+constexpr int kGeometryListBase = 2000; // list 2000+5k+j: list j of geometry set k
+constexpr int kGeometrySetSize = 100;   // five LIST headers
 constexpr int kNewGeometrySets = 5;
-constexpr int kPriceListOffset = 42;     // price LIST inside items of lists 24, 32, 21
+constexpr int kPriceListOffset = 42; // price LIST inside items of lists 24, 32, 21
 
 // Option flags (offset 14).
 constexpr uint16_t CATOPT_MODEL_VARIANTS = 0x0004;  // model price entries are 32 bytes
@@ -63,57 +63,57 @@ struct CATFIELD {
 struct CATALOGSAVESNAPSHOT;
 
 struct ORVEX_API CATALOG {
-    uint16_t magic;          // 0xFEDC
-    uint16_t format;         // 6
-    uint32_t created;        // seconds since 1970 UTC
-    uint32_t saved;          // same unit
-    uint16_t generalFlags;   // bit 0: created or upgraded by this version
-    uint16_t optionFlags;    // CATOPT_*
+    uint16_t magic;        // 0xFEDC
+    uint16_t format;       // 6
+    uint32_t created;      // seconds since 1970 UTC
+    uint32_t saved;        // same unit
+    uint16_t generalFlags; // bit 0: created or upgraded by this version
+    uint16_t optionFlags;  // CATOPT_*
     uint8_t reserved16[2];
-    char name[31];           // property 0
-    char code[9];            // property 1
+    char name[31]; // property 0
+    char code[9];  // property 1
     int16_t property3;
     int16_t property4;
-    int32_t old62;           // zeroed on old files
+    int32_t old62; // zeroed on old files
     char old66[5];
-    uint8_t topic;           // property 5
+    uint8_t topic; // property 5
     uint8_t reserved72[4];
-    int32_t fileHandle;      // open file of a catalogue read on demand, else 0
+    int32_t fileHandle; // open file of a catalogue read on demand, else 0
     uint8_t reserved80[2];
     int16_t old82;
-    char baseTitle[32];      // file title of the base catalogue, property 2008
-    uint8_t current[40];     // current-item state
+    char baseTitle[32];  // file title of the base catalogue, property 2008
+    uint8_t current[40]; // current-item state
     uint8_t reserved156[72];
     uint32_t property9;
-    uint32_t base;           // handle of the base catalogue in memory (0 in files)
-    int16_t language;        // language rank of the texts
-    int32_t baseFileTime;    // base file's write time when last taken over
-    uint32_t catalogFlags;   // CATFLAG_*
+    uint32_t base;         // handle of the base catalogue in memory (0 in files)
+    int16_t language;      // language rank of the texts
+    int32_t baseFileTime;  // base file's write time when last taken over
+    uint32_t catalogFlags; // CATFLAG_*
     uint8_t reserved246[2];
-    DICO dico;               // the catalogue's own dictionary
+    DICO dico; // the catalogue's own dictionary
     char unitText[6];
     double unitScale;
-    uint8_t lists316[956];   // LIST headers of lists 0-48, password at 1096
-    uint16_t version;        // 43
+    uint8_t lists316[956]; // LIST headers of lists 0-48, password at 1096
+    uint16_t version;      // 43
     uint8_t reserved1274[16];
     uint8_t property13;
     int16_t numberingLevel;
-    LIST directory;          // list 65
-    int16_t viewH;           // default view angles of 3D drawings
+    LIST directory; // list 65
+    int16_t viewH;  // default view angles of 3D drawings
     int16_t viewV;
     int16_t aperture;
-    uint8_t unitRank;        // property 14
-    char currency[8];        // property 2
+    uint8_t unitRank; // property 14
+    char currency[8]; // property 2
     uint8_t property16;
-    uint8_t subtype;         // property 7
-    uint32_t extendedFlags;  // CATEXT_*
+    uint8_t subtype;        // property 7
+    uint32_t extendedFlags; // CATEXT_*
     uint8_t reserved1334[4];
-    int32_t fileSize;        // written at save
+    int32_t fileSize; // written at save
     int32_t validFrom;
     int32_t validTo;
-    uint8_t lists1350[40];   // lists 45 and 46
+    uint8_t lists1350[40]; // lists 45 and 46
     uint8_t reserved1390[230];
-    uint8_t lists1620[320];  // lists 49-64
+    uint8_t lists1620[320]; // lists 49-64
     uint8_t reserved1940[4206];
 
     // Record and schema
@@ -140,22 +140,23 @@ struct ORVEX_API CATALOG {
     CATALOG* UseBase() const; // the base catalogue in memory, or null
 
     // Operations of neighbouring modules that these call (each defined in its module's file)
-    int SetMeasureUnit(int rank);            // catalog_props.cpp
-    int ConvertToMeasureUnit(int rank);      // catalog_props.cpp
-    int SwitchTextsToLanguage(int language); // catalog_texts.cpp
-    int RebuildDicoFromTexts();              // catalog_texts.cpp
-    int MarkAllStandard();                   // catalog_standard.cpp
-    int SetUnflat(int unflat);               // catalog_flat.cpp
-    int RefreshFrontSaveId();                // catalog_models.cpp
-    int RefreshHandleDrawingIndex();         // catalog_models.cpp
-    int SyncNumbering();                     // catalog_blocks.cpp
-    int PreSaveBlock(int block);             // catalog_blocks.cpp
-    int ConvertComponents(int oldSize);      // catalog_blocks.cpp
-    int ReadStandardNumbering(const char* path); // catalog_blocks.cpp
-    int FindScriptBlock(const char* script) const; // catalog_blocks.cpp
-    int SortReferenceIndex();                // catalog_elements.cpp
+    int SetMeasureUnit(int rank);                                     // catalog_props.cpp
+    int ConvertToMeasureUnit(int rank);                               // catalog_props.cpp
+    int SwitchTextsToLanguage(int language);                          // catalog_texts.cpp
+    int RebuildDicoFromTexts();                                       // catalog_texts.cpp
+    int MarkAllStandard();                                            // catalog_standard.cpp
+    int SetUnflat(int unflat);                                        // catalog_flat.cpp
+    int RefreshFrontSaveId();                                         // catalog_models.cpp
+    int RefreshHandleDrawingIndex();                                  // catalog_models.cpp
+    int SyncNumbering();                                              // catalog_blocks.cpp
+    int PreSaveBlock(int block);                                      // catalog_blocks.cpp
+    int ConvertComponents(int oldSize);                               // catalog_blocks.cpp
+    int ReadStandardNumbering(const char* path);                      // catalog_blocks.cpp
+    int FindScriptBlock(const char* script) const;                    // catalog_blocks.cpp
+    int SortReferenceIndex();                                         // catalog_elements.cpp
     int FindNearestElement(int block, int element, HFILE file) const; // catalog_elements.cpp
-    int ReadVariantEntry(int item, int kind, int variant, void* entry, HFILE file) const; // catalog_variant.cpp
+    int ReadVariantEntry(int item, int kind, int variant, void* entry,
+                         HFILE file) const;             // catalog_variant.cpp
     int InitPriceLayout(LIST* prices, int model) const; // catalog_variant.cpp
 
     // The file (catalog_file.cpp)

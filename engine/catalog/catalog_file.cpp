@@ -162,12 +162,18 @@ int CATALOG_IsPlainFileName(const char* name, int size) {
 
 int CATALOG_HeaderErrorString(int code) {
     switch (code) {
-    case CATHDR_OPEN: return 203;
-    case CATHDR_SHORT: return 205;
-    case CATHDR_FORMAT: return 209;
-    case CATHDR_DATA: return 210;
-    case CATHDR_NEWER: return 399;
-    default: return 0;
+    case CATHDR_OPEN:
+        return 203;
+    case CATHDR_SHORT:
+        return 205;
+    case CATHDR_FORMAT:
+        return 209;
+    case CATHDR_DATA:
+        return 210;
+    case CATHDR_NEWER:
+        return 399;
+    default:
+        return 0;
     }
 }
 
@@ -265,11 +271,12 @@ static void PreSave(CATALOG* c) {
                 int16_t clone = 0;
                 for (int j = 0; j < i && !clone; ++j) {
                     auto* other = static_cast<uint8_t*>(controls->items.UseItem(first + j));
-                    if (other && platform::Cp1252CompareNoCase(
-                                     std::string_view(reinterpret_cast<char*>(item),
-                                                      strnlen(reinterpret_cast<char*>(item), 32)),
-                                     std::string_view(reinterpret_cast<char*>(other),
-                                                      strnlen(reinterpret_cast<char*>(other), 32))) == 0)
+                    if (other &&
+                        platform::Cp1252CompareNoCase(
+                            std::string_view(reinterpret_cast<char*>(item),
+                                             strnlen(reinterpret_cast<char*>(item), 32)),
+                            std::string_view(reinterpret_cast<char*>(other),
+                                             strnlen(reinterpret_cast<char*>(other), 32))) == 0)
                         clone = int16_t(j + 1);
                 }
                 Put<int16_t>(item, 84, clone);
@@ -291,7 +298,8 @@ static void PreSave(CATALOG* c) {
         int16_t w = Get<int16_t>(b, 0);
         w = int16_t(w & ~0x40);
         int first = 0, n = 0;
-        if (components && components->items.itemSize >= 88 && ClusterRange(components, i, &first, &n))
+        if (components && components->items.itemSize >= 88 &&
+            ClusterRange(components, i, &first, &n))
             for (int k = 0; k < n; ++k)
                 if (auto* comp = static_cast<uint8_t*>(components->items.UseItem(first + k)))
                     if (comp[87] & 0x40) w = int16_t(w | 0x40);
@@ -447,7 +455,8 @@ void CATALOGSAVESNAPSHOT::Take(CATALOG* c) {
     blockFinishTypes.Copy(c->UseList(18), 0);
     blockChoiceRanks.Copy(c->UseVList(20));
     c->SetUnflat(0);
-    if (!c->IsCoherent()) orvex::ShowMessageBox("Catalogue incohérent", "debug UNFLAT", orvex::kMbOk);
+    if (!c->IsCoherent())
+        orvex::ShowMessageBox("Catalogue incohérent", "debug UNFLAT", orvex::kMbOk);
 }
 
 void CATALOGSAVESNAPSHOT::Release() {
@@ -585,9 +594,8 @@ void UpgradeBefore(CATALOG* c, int v) {
         bool any = false;
         ForEach(blocks, 128, [&](uint8_t* b) { any = any || b[6] > 31; });
         if (any)
-            ForEach(blocks, 128, [](uint8_t* b) {
-                Put<int16_t>(b, 5, int16_t(Get<int16_t>(b, 5) & 0x0F));
-            });
+            ForEach(blocks, 128,
+                    [](uint8_t* b) { Put<int16_t>(b, 5, int16_t(Get<int16_t>(b, 5) & 0x0F)); });
     }
     if (v <= 15) ForEach(categories, 35, [](uint8_t* cat) { std::memcpy(cat + 31, "    ", 4); });
     if (v <= 17) ForEach(elements, 64, [](uint8_t* e) { Put<int16_t>(e, 44, -1); });
@@ -611,7 +619,8 @@ void UpgradeBefore(CATALOG* c, int v) {
             MATERIALEX fresh;
             fresh.Init();
             std::memcpy(m, &fresh, 256);
-            if (auto* t = static_cast<uint8_t*>(textures->UseItem(i)); t && textures->itemSize >= 40) {
+            if (auto* t = static_cast<uint8_t*>(textures->UseItem(i));
+                t && textures->itemSize >= 40) {
                 m[2] = t[39];
                 m[3] = t[38];
                 m[4] = t[37];
@@ -687,17 +696,15 @@ bool RankUsed(VLIST* v, int r) {
 void UpgradeAfter(CATALOG* c, int v) {
     LIST* blocks = c->UseList(9);
     if (v <= 33)
-        ForEach(blocks, 128, [](uint8_t* b) {
-            Put<int16_t>(b, 124, int16_t(Get<int16_t>(b, 124) & 0x1007));
-        });
+        ForEach(blocks, 128,
+                [](uint8_t* b) { Put<int16_t>(b, 124, int16_t(Get<int16_t>(b, 124) & 0x1007)); });
     if (v <= 34) c->generalFlags |= 1;
     if (v <= 36 && !c->baseTitle[0]) {
         ForEach(c->UseList(5), 35, [](uint8_t* cat) {
             if (cat[31] == '@') cat[31] = '_';
         });
-        ForEach(c->UseList(24), 128, [](uint8_t* m) {
-            Put<int16_t>(m, 40, int16_t(Get<int16_t>(m, 40) & ~1));
-        });
+        ForEach(c->UseList(24), 128,
+                [](uint8_t* m) { Put<int16_t>(m, 40, int16_t(Get<int16_t>(m, 40) & ~1)); });
         ForEach(c->UseList(29), 32, [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
         ForEach(c->UseList(18), 32, [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
         LIST* modelTypes = c->UseList(29);
@@ -720,9 +727,8 @@ void UpgradeAfter(CATALOG* c, int v) {
         }
     }
     if (v <= 37)
-        ForEach(blocks, 128, [](uint8_t* b) {
-            Put<int16_t>(b, 0, int16_t(Get<int16_t>(b, 0) & 0x3FF));
-        });
+        ForEach(blocks, 128,
+                [](uint8_t* b) { Put<int16_t>(b, 0, int16_t(Get<int16_t>(b, 0) & 0x3FF)); });
     if (v <= 39)
         ForEach(blocks, 128, [](uint8_t* b) {
             // Eco-part levels of the installation are taken over by the block module; the old
@@ -791,9 +797,8 @@ void UpgradeAfter(CATALOG* c, int v) {
 // Checks that are the same whatever the version.
 void SettleAfterRead(CATALOG* c) {
     if (c->format == 4)
-        ForEach(c->UseList(36), 6, [](uint8_t* p) {
-            Put<int16_t>(p, 4, int16_t(Get<int16_t>(p, 4) & 0x8038));
-        });
+        ForEach(c->UseList(36), 6,
+                [](uint8_t* p) { Put<int16_t>(p, 4, int16_t(Get<int16_t>(p, 4) & 0x8038)); });
     // Geometry sets from 5 on take set 4's 2D drawings when they have fewer.
     LIST* sets = c->UseList(33);
     for (int k = 5; k < sets->count; ++k) {
@@ -1119,18 +1124,32 @@ int CATALOG::SaveToBaseFile(const CATALOG* named, CATALOG* catalogue) {
 
 int CATALOG::GetGenId(char* buffer) const {
     if (!buffer) return 0;
-    struct tm a {}, b {};
+    struct tm a {
+    }, b{};
     platform::LocalTimeOf(int64_t(created), &a);
     platform::LocalTimeOf(int64_t(saved), &b);
     char letter = ' ';
     switch (language) {
-    case 1: letter = 'F'; break;
-    case 2: letter = 'A'; break;
-    case 3: letter = 'D'; break;
-    case 4: letter = 'K'; break;
-    case 7: letter = 'S'; break;
-    case 8: letter = 'N'; break;
-    default: break;
+    case 1:
+        letter = 'F';
+        break;
+    case 2:
+        letter = 'A';
+        break;
+    case 3:
+        letter = 'D';
+        break;
+    case 4:
+        letter = 'K';
+        break;
+    case 7:
+        letter = 'S';
+        break;
+    case 8:
+        letter = 'N';
+        break;
+    default:
+        break;
     }
     char text[64];
     int n = std::snprintf(text, sizeof text, "IN%04d%02d%02d%04d%02d%02d%c%c",

@@ -28,12 +28,12 @@ ORVEX_EXPORT int D2003(CATALOG* catalogue, const char* path);
 // The flat-form snapshot around a save: seven lists of the finish tables kept while the
 // catalogue is put in its stored form, and given back afterwards.
 struct CATALOGSAVESNAPSHOT {
-    VLIST modelTypes;  // 25/26
-    LIST modelFinishTypes; // 29
+    VLIST modelTypes;       // 25/26
+    LIST modelFinishTypes;  // 29
     VLIST modelChoiceRanks; // 30/31
-    LIST modelChoices; // 32
-    VLIST familyTypes; // 45/46
-    LIST blockFinishTypes; // 18
+    LIST modelChoices;      // 32
+    VLIST familyTypes;      // 45/46
+    LIST blockFinishTypes;  // 18
     VLIST blockChoiceRanks; // 19/20
     int active = 0;
     int defaultEntries = 0;

@@ -66,7 +66,9 @@ int CATALOG::ConvertPriceList(LIST* prices, int to) const {
 
 int CATALOG::SetPriceRefListsItemSize() {
     int model = GetModelPriceEntrySize(), choice = GetChoicePriceEntrySize();
-    auto to = [this](int size) { return [this, size](LIST* p) { return ConvertPriceList(p, size) == 1; }; };
+    auto to = [this](int size) {
+        return [this, size](LIST* p) { return ConvertPriceList(p, size) == 1; };
+    };
     if (!EachPriceList(this, 24, to(model))) return 0;
     if (!EachPriceList(this, 32, to(model))) return 0;
     if (!EachPriceList(this, 21, to(choice))) return 0;

@@ -263,8 +263,8 @@ void CATALOGSPOOL_CloseCurrentOne() {
 static CATALOG* GetCatalogue(const char* name, int* handle) {
     if (handle) *handle = 0;
     if (!name || !*name) return nullptr;
-    bool sessionGone = g_spool.currentIsSession &&
-                       (!g_session.served || g_session.catalogue != g_spool.current);
+    bool sessionGone =
+        g_spool.currentIsSession && (!g_session.served || g_session.catalogue != g_spool.current);
     if (g_spool.current && SameNoCase(name, g_spool.currentName) && !sessionGone) {
         if (handle) *handle = g_spool.currentHandle;
         return g_spool.current;
