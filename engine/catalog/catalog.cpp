@@ -179,13 +179,14 @@ int StepFor(int itemSize) {
 }
 
 // Live catalogues and base catalogues by handle.
+// Both outlive every static destructor: the engine's exit routines still use them.
 std::set<const CATALOG*>& Alive() {
-    static std::set<const CATALOG*> alive;
-    return alive;
+    static auto* alive = new std::set<const CATALOG*>;
+    return *alive;
 }
 std::map<uint32_t, CATALOG*>& Bases() {
-    static std::map<uint32_t, CATALOG*> bases;
-    return bases;
+    static auto* bases = new std::map<uint32_t, CATALOG*>;
+    return *bases;
 }
 
 bool IsGeometryList(int list) {

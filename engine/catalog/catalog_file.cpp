@@ -993,17 +993,20 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
         if (l->itemSize <= 0) return false;
         return int64_t(l->data) + int64_t(l->count) * l->itemSize <= length;
     };
+    // Files older than the wizard lists or the directory have none: they are empty here.
+    if (!code && version <= 42)
+        for (int n = 49; n <= 64; ++n)
+            UseList(n)->Create(248 / GetSchemaItemSize(n) + 8, GetSchemaItemSize(n));
     if (!code)
         for (int n = 0; n < kCatalogFixedLists && !code; ++n)
-            if ((n < 49 || version > 42) && !inFile(UseList(n))) code = CATHDR_DATA;
-    if (!code && version <= 24) code = CATHDR_DATA; // no directory of extensible lists
+            if (n != 65 && !inFile(UseList(n))) code = CATHDR_DATA;
     DICO stored = dico;
     std::memset(static_cast<void*>(&dico), 0, sizeof dico);
     dico.Init();
     base = 0;
     LIST dirHeader = directory;
     directory.Create(14, int(sizeof(VLIST)));
-    if (!code) {
+    if (!code && version > 24 && dirHeader.count != 0) {
         if (dirHeader.itemSize != int(sizeof(VLIST)) || !SeekTo(h, dirHeader.data)) {
             code = CATHDR_DATA;
         } else {
@@ -1013,9 +1016,9 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
                 code = CATHDR_DATA;
             }
         }
-        for (int n = kCatalogFixedLists; !code && n <= GetLastList(); ++n)
-            if (!inFile(UseList(n))) code = CATHDR_DATA;
     }
+    for (int n = kCatalogFixedLists; !code && n <= GetLastList(); ++n)
+        if (!inFile(UseList(n))) code = CATHDR_DATA;
     if (!code && GetLastList() >= 67) {
         LIST* constants = UseList(67);
         if (!SeekTo(h, constants->data) || !constants->AllocAndRead(h)) {
@@ -1023,7 +1026,7 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
             code = CATHDR_DATA;
         }
     }
-    if (!code && version > 22 && stored.recordsAt >= 1) {
+    if (!code && version > 22 && stored.recordsAt >= 1 && stored.langs.count > 0) {
         if (!SeekTo(h, offsetof(CATALOG, dico)) || dico.ReadHeader(h, 1) != 0) {
             std::memset(static_cast<void*>(&dico), 0, sizeof dico);
             dico.Init();

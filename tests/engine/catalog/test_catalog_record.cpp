@@ -285,6 +285,14 @@ TEST_F(CatalogFile, OldHeaderOnlyFiles) {
     EXPECT_EQ(r->version, 43);
     EXPECT_EQ(r->format, 6);
     EXPECT_EQ(r->UseList(49)->itemSize, 512);
+    // Opened on demand, such a file has no extensible lists and empty wizard lists.
+    CatalogPtr d = Blank();
+    HFILE h = d->OpenOnDemand(v24.c_str(), 1);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(d->UseList(65)->count, 0);
+    EXPECT_EQ(d->UseList(67), nullptr);
+    EXPECT_EQ(d->UseList(49)->count, 0);
+    d->CloseOnDemand(&h);
     // Version 22 never reads a dictionary, whatever its header says.
     std::string v22 = Path("v22.cat");
     testsupport::WriteHostFile(v22, HeaderOnly(22, 1, 5));
