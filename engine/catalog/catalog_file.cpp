@@ -4,6 +4,8 @@
 
 #include "engine/base/file.h"
 #include "engine/base/hooks.h"
+#include "engine/base/inifile.h"
+#include "engine/base/module.h"
 #include "engine/base/material.h"
 #include "engine/base/msg.h"
 #include "engine/catalog/catalog_blocks.h"
@@ -729,15 +731,42 @@ void UpgradeAfter(CATALOG* c, int v) {
     if (v <= 37)
         ForEach(blocks, 128,
                 [](uint8_t* b) { Put<int16_t>(b, 0, int16_t(Get<int16_t>(b, 0) & 0x3FF)); });
-    if (v <= 39)
-        ForEach(blocks, 128, [](uint8_t* b) {
-            // Eco-part levels of the installation are taken over by the block module; the old
-            // price fields are cleared here.
+    if (v <= 39) {
+        // Older files name an eco-part level of the installation; its price becomes the
+        // block's own.
+        std::vector<STRITEM> levels;
+        char folder[MAX_PATH];
+        if (orvex::EngineModuleFolder(folder, sizeof folder)) {
+            std::string ini = std::string(folder) + "space.ini";
+            STRITEM item;
+            for (int n = 1;
+                 n < 1000 && INIFILE_ReadStrItem(ini.c_str(), "EcoPart", "Level", n, &item, 0); ++n)
+                levels.push_back(item);
+        }
+        ForEach(blocks, 128, [&](uint8_t* b) {
             Put<int16_t>(b, 13, 0);
             Put<int16_t>(b, 21, 0);
             b[29] = b[30] = 0;
+            if (b[127] > 0)
+                for (const STRITEM& level : levels) {
+                    if (level.number != b[127]) continue;
+                    std::string name(level.name, strnlen(level.name, sizeof level.name));
+                    size_t colon = name.find(':');
+                    if (colon == std::string::npos) break;
+                    std::string field = name.substr(colon + 1);
+                    field = field.substr(0, field.find(':')).substr(0, 16);
+                    for (char& ch : field)
+                        if (ch == ',') ch = '.';
+                    double price = std::strtod(field.c_str(), nullptr);
+                    double hundredths = price * 100;
+                    int32_t value = int32_t(hundredths < 0 ? hundredths - 0.5 : hundredths + 0.5);
+                    Put<int16_t>(b, 13, int16_t(value & 0xFFFF));
+                    Put<int16_t>(b, 21, int16_t(value >> 16));
+                    break;
+                }
             b[127] = 0;
         });
+    }
     if (v <= 40) {
         LIST* families = c->UseList(44);
         LIST* blockTypes = c->UseList(18);

@@ -3,6 +3,7 @@
 #include "test_catalog_support.h"
 
 #include "engine/base/hooks.h"
+#include "engine/base/module.h"
 #include "tests/engine/base/test_box_support.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,24 @@ TEST_F(CatalogUpgrade, FamiliesGetTheirFinishTypeLists) {
     EXPECT_EQ(ft->GetClusterNb(0, 0), 7) << "1, then 0 five times: 9 is no finish type";
     EXPECT_EQ(Field<int16_t>(r->UseList(44), 0, 42), 0);
     EXPECT_EQ(Field<uint8_t>(r->UseList(18), 1, 30), 5);
+}
+
+TEST_F(CatalogUpgrade, EcoPartLevelsOfTheInstallation) {
+    testsupport::WriteHostFile(Slash(folder_) + "space.ini",
+                               "[EcoPart]\nLevel1=Four:700.5:x, 3\nLevel2=Big:1.5, 4\n");
+    orvex::SetEngineModuleFolder(folder_.c_str());
+    CatalogPtr c = Sample();
+    static_cast<uint8_t*>(c->UseList(9)->UseItem(0))[127] = 3;
+    static_cast<uint8_t*>(c->UseList(9)->UseItem(1))[127] = 9;
+    CatalogPtr r = Reread(c.get(), 39);
+    orvex::SetEngineModuleFolder(nullptr);
+    const LIST* blocks = r->UseList(9);
+    int32_t eco =
+        (int32_t(Field<int16_t>(blocks, 0, 21)) << 16) | uint16_t(Field<int16_t>(blocks, 0, 13));
+    EXPECT_EQ(eco, 70050);
+    EXPECT_EQ(Field<uint8_t>(blocks, 0, 127), 0);
+    EXPECT_EQ(Field<int16_t>(blocks, 1, 13), 0) << "no level 9";
+    EXPECT_EQ(Field<int16_t>(blocks, 1, 21), 0);
 }
 
 TEST_F(CatalogUpgrade, SnapshotAroundASaveKeepsTheUnflatForm) {
