@@ -930,8 +930,10 @@ int D2003(CATALOG* catalogue, const char* path) {
         DropData(c->UseList(n));
     c->dico.Init();
     CATALOG_MarkAlive(c, 1);
+    // A body that does not match its header is reported as the file's data error.
     auto fail = [&]() {
         _lclose(h);
+        ShowHeaderWarning(CATHDR_DATA, path);
         return 0;
     };
 

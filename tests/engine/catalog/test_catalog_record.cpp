@@ -309,7 +309,11 @@ TEST_F(CatalogFile, OldHeaderOnlyFiles) {
     std::string bad = Path("v23bad.cat");
     testsupport::WriteHostFile(bad, HeaderOnly(23, 1, 5));
     CatalogPtr u = Blank();
+    boxtest::Boxes().clear();
     EXPECT_EQ(D2003(u.get(), bad.c_str()), 0);
+    ASSERT_EQ(boxtest::Boxes().size(), 1u);
+    EXPECT_EQ(boxtest::Boxes()[0].text,
+              "Les données du fichier " + bad + " ne sont pas correctes !");
 }
 
 TEST_F(CatalogFile, GenIdInPinnedZone) {

@@ -176,6 +176,24 @@ TEST_F(CatalogSpool, FolderSetTwiceKeepsTheFirstSubfolder) {
     EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + sub_));
 }
 
+TEST_F(CatalogSpool, EntriesOpenedOnTheirFiles) {
+    Write("F.cat", "F");
+    EXPECT_EQ(CATALOGSPOOL::AddCatalog("F", 0), 1);
+    EXPECT_EQ(CATALOGSPOOL::AddCatalog("missing", 0), 0);
+    EXPECT_EQ(CATALOGSPOOL::AddCatalog("..\\F", 1), 0);
+    int h = 0;
+    CATALOG* f = LCIUC1("f", &h);
+    ASSERT_NE(f, nullptr);
+    EXPECT_GT(h, 0);
+    EXPECT_NE(f, &CATALOGSPOOL_Use()->fileOpened);
+    // The file slot takes its dictionary's language.
+    EXPECT_EQ(CATALOGSPOOL_SetDicoLanguage(3), 0);
+    Write("G.cat", "G");
+    ASSERT_NE(LCIUC1("G", &h), nullptr);
+    EXPECT_EQ(CATALOGSPOOL_SetDicoLanguage(3), 1);
+    EXPECT_EQ(CATALOGSPOOL_Use()->fileOpened.dico.curLang, 3);
+}
+
 TEST_F(CatalogSpool, UserCatalogue) {
     EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("absent", 7, "x"), 7);
     CatalogPtr c = NewCatalogue();
@@ -190,7 +208,14 @@ TEST_F(CatalogSpool, UserCatalogue) {
     c->UseVList(15)->AddCluster(elements, 2);
     ASSERT_EQ(c->Save((Dir() + "U.cat").c_str()), 1);
     EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("U", 1, "run"), 1);
-    EXPECT_NE(CATALOGSPOOL_GetUserCatalogue("U"), nullptr);
+    CATALOG* user = CATALOGSPOOL_GetUserCatalogue("U");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->UseVList(15)->items.count, 2);
+    // Reread only when the name or the file's write time changes: the record is reused.
+    user->UseVList(15)->items.count = 1;
+    EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue("U"), user);
+    EXPECT_EQ(user->UseVList(15)->items.count, 1);
+    user->UseVList(15)->items.count = 2;
     EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + sub_ + "/U.cat"));
     EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue("..\\U"), nullptr);
     EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue(std::string(40, 'u').c_str()), nullptr);
