@@ -1,5 +1,5 @@
-// A 5,000-element catalogue opened on demand with 100 scattered elements read from its file,
-// beside the same catalogue read whole: the on-demand cost follows what is read.
+// A 5,000-element catalogue opened on demand with 100 scattered elements read from its file
+// (and 0, 10 and 1,000 to show the cost per element), beside the same catalogue read whole.
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_file.h"
 
@@ -47,10 +47,11 @@ const std::string& CataloguePath() {
     return path;
 }
 
-void BM_OnDemand100Elements(benchmark::State& state) {
+// Reads state.range(0) scattered elements (0: the opening and closing alone).
+void BM_OnDemandElements(benchmark::State& state) {
     const std::string& path = CataloguePath();
     std::mt19937 rng(7);
-    std::vector<int> ranks(100);
+    std::vector<int> ranks(size_t(state.range(0)));
     for (int& r : ranks)
         r = int(rng() % kElements);
     auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
@@ -64,7 +65,7 @@ void BM_OnDemand100Elements(benchmark::State& state) {
     }
     std::free(c);
 }
-BENCHMARK(BM_OnDemand100Elements);
+BENCHMARK(BM_OnDemandElements)->Arg(0)->Arg(10)->Arg(100)->Arg(1000);
 
 void BM_WholeRead(benchmark::State& state) {
     const std::string& path = CataloguePath();
