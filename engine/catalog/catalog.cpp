@@ -442,7 +442,9 @@ VLIST* CATALOG::UseVList(int list) const {
 }
 
 int CATALOG::GetLastList() const {
-    int entries = directory.count > 0 ? directory.count : 0;
+    // Lists 66 and up end below the geometry lists: a larger count names no list.
+    const int n = directory.count; // by value: the field is packed
+    int entries = n > 0 ? (n < kCatalogMaxEntries ? n : kCatalogMaxEntries) : 0;
     return kCatalogFixedLists - 1 + 2 * entries;
 }
 

@@ -25,7 +25,8 @@ constexpr int kCatalogFixedLists = 66;  // lists 0-65
 constexpr int kCatalogSchemaLists = 72; // lists 0-71 have a schema row
 constexpr int kCatalogMinEntries = 3;   // directory entries every catalogue has
 constexpr int kGeometryListBase = 2000; // list 2000+5k+j: list j of geometry set k
-constexpr int kGeometrySetSize = 100;   // five LIST headers
+constexpr int kCatalogMaxEntries = (kGeometryListBase - kCatalogFixedLists) / 2;
+constexpr int kGeometrySetSize = 100; // five LIST headers
 constexpr int kNewGeometrySets = 5;
 constexpr int kPriceListOffset = 42; // price LIST inside items of lists 24, 32, 21
 

@@ -957,7 +957,10 @@ int D2003(CATALOG* catalogue, const char* path) {
                 return fail();
             }
         }
-        if (n == 65) DropEmbedded(l, {0, 20});
+        if (n == 65) {
+            DropEmbedded(l, {0, 20});
+            if (l->count > kCatalogMaxEntries) return fail();
+        }
         if (n == 33) DropEmbedded(l, {0, 20, 40, 60, 80});
         if (n == 24 || n == 32 || n == 21) DropEmbedded(l, {kPriceListOffset});
     }
@@ -1037,6 +1040,7 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
     base = 0;
     LIST dirHeader = directory;
     directory.Create(14, int(sizeof(VLIST)));
+    if (!code && version > 24 && dirHeader.count > kCatalogMaxEntries) code = CATHDR_DATA;
     if (!code && version > 24 && dirHeader.count != 0) {
         if (dirHeader.itemSize != int(sizeof(VLIST)) || !SeekTo(h, dirHeader.data)) {
             code = CATHDR_DATA;

@@ -37,7 +37,7 @@ TEST(CatalogPrice, PriceTypeZeroToTwo) {
     EXPECT_EQ(c->GetModelPriceEntrySize(), 8);
     ASSERT_EQ(c->SetPriceRefListsItemSize(), 1);
     LIST* p = Prices(c.get(), 24, 0);
-    EXPECT_EQ(p->itemSize, 8);
+    EXPECT_EQ(+p->itemSize, 8);
     EXPECT_EQ(I32(p->UseItem(0), 0), 1250);
     EXPECT_EQ(I32(p->UseItem(0), 4), -100);
 }

@@ -30,19 +30,19 @@ TEST(CatalogRecord, LayoutAndNewCatalogue) {
         EXPECT_NE(c->UseList(n), nullptr) << n;
     EXPECT_EQ(c->UseList(72), nullptr);
     EXPECT_EQ(c->GetLastList(), 71);
-    EXPECT_EQ(c->UseList(33)->count, 5);
-    EXPECT_EQ(c->version, 43);
-    EXPECT_EQ(c->format, 6);
+    EXPECT_EQ(+c->UseList(33)->count, 5);
+    EXPECT_EQ(+c->version, 43);
+    EXPECT_EQ(+c->format, 6);
     EXPECT_EQ(c->UseList(2025), nullptr);
     ASSERT_NE(c->UseList(2004), nullptr);
-    EXPECT_EQ(c->UseList(2004)->itemSize, 16);
-    EXPECT_EQ(c->UseList(67)->itemSize, 128);
-    EXPECT_EQ(c->UseList(71)->itemSize, 1);
-    EXPECT_EQ(c->UseList(9)->growStep, 248 / 128 + 8);
+    EXPECT_EQ(+c->UseList(2004)->itemSize, 16);
+    EXPECT_EQ(+c->UseList(67)->itemSize, 128);
+    EXPECT_EQ(+c->UseList(71)->itemSize, 1);
+    EXPECT_EQ(+c->UseList(9)->growStep, 248 / 128 + 8);
     EXPECT_EQ(c->GetCurrentSlot(kSlotCategory), -1);
-    EXPECT_EQ(c->viewH, 20);
-    EXPECT_EQ(c->aperture, 60);
-    EXPECT_EQ(c->property16, 255);
+    EXPECT_EQ(+c->viewH, 20);
+    EXPECT_EQ(+c->aperture, 60);
+    EXPECT_EQ(+c->property16, 255);
     EXPECT_TRUE(c->extendedFlags & CATEXT_HEX_IDS);
     EXPECT_TRUE(c->IsCoherent());
 }
@@ -61,7 +61,7 @@ TEST(CatalogRecord, SchemaQueries) {
     EXPECT_EQ(CATALOG::GetParentList(72), -1);
     const CATFIELD* f = CATALOG::FindField(21, 30);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->offset, 70);
+    EXPECT_EQ(+f->offset, 70);
     EXPECT_EQ(CATALOG::FindField(15, 106)->offset, -1);
     EXPECT_EQ(CATALOG::FindField(2002, 86)->width, 1);
     EXPECT_EQ(CATALOG::FindField(5, 999), nullptr);
@@ -133,7 +133,7 @@ TEST_F(CatalogFile, NewCatalogueSavedAndReread) {
     ASSERT_EQ(D2003(r.get(), path.c_str()), 1);
     for (int n = 0; n <= 71; ++n)
         EXPECT_TRUE(*r->UseList(n) == *c->UseList(n)) << n;
-    EXPECT_EQ(r->UseList(33)->count, 5);
+    EXPECT_EQ(+r->UseList(33)->count, 5);
     EXPECT_TRUE(boxtest::Boxes().empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(CatalogFile, FilledCatalogueRoundTrip) {
     // The live catalogue kept its own blocks: the offsets went into the file only.
     auto* model = static_cast<uint8_t*>(c->UseList(24)->UseItem(0));
     auto* prices = reinterpret_cast<LIST*>(model + kPriceListOffset);
-    EXPECT_EQ(prices->count, 1);
+    EXPECT_EQ(+prices->count, 1);
     ASSERT_NE(prices->UseItem(0), nullptr);
     EXPECT_EQ(*static_cast<int32_t*>(prices->UseItem(0)), 1250);
 }
@@ -166,7 +166,7 @@ TEST_F(CatalogFile, OnDemandReadsItemsFromTheFile) {
     CatalogPtr d = Blank();
     HFILE h = d->OpenOnDemand(path.c_str(), 0);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(d->UseList(67)->count, 1);
+    EXPECT_EQ(+d->UseList(67)->count, 1);
     EXPECT_NE(d->UseList(67)->UseItem(0), nullptr);
     uint8_t category[35];
     ASSERT_EQ(d->UseList(5)->GetItem(category, 0, h), 1);
@@ -179,7 +179,7 @@ TEST_F(CatalogFile, OnDemandReadsItemsFromTheFile) {
     HFILE var = h;
     d->CloseOnDemand(&var);
     EXPECT_EQ(var, 0);
-    EXPECT_EQ(d->fileHandle, 0);
+    EXPECT_EQ(+d->fileHandle, 0);
 }
 
 TEST_F(CatalogFile, SaveKeepsTheOldFileWhenItCannotBeWritten) {
@@ -191,7 +191,7 @@ TEST_F(CatalogFile, SaveKeepsTheOldFileWhenItCannotBeWritten) {
     // D2002 destroys only after a successful write.
     CatalogPtr d = NewCatalogue();
     EXPECT_EQ(D2002(d.get(), missing.c_str()), -1);
-    EXPECT_EQ(d->UseList(33)->count, 5);
+    EXPECT_EQ(+d->UseList(33)->count, 5);
     EXPECT_EQ(D2002(d.get(), path.c_str()), 1);
     EXPECT_EQ(CATALOG_IsAlive(d.get()), 0);
     EXPECT_NE(testsupport::ReadHostFile(path), "old");
@@ -226,7 +226,7 @@ TEST_F(CatalogFile, HeaderTable) {
         std::string path = Path(std::string(k.label) + ".cat");
         testsupport::WriteHostFile(path, k.bytes);
         CatalogPtr r = Blank();
-        EXPECT_EQ(D2003(r.get(), path.c_str()), k.result) << k.label;
+        EXPECT_EQ(D2003(r.get(), path.c_str()), +k.result) << k.label;
         ASSERT_EQ(boxtest::Boxes().size(), 1u) << k.label;
         std::string text = boxtest::Boxes()[0].text;
         EXPECT_NE(text.find(path), std::string::npos) << k.label;
@@ -237,7 +237,7 @@ TEST_F(CatalogFile, HeaderTable) {
         } else {
             EXPECT_NE(text.find("plus récente"), std::string::npos);
         }
-        EXPECT_EQ(r->magic, 0) << "the record is left untouched: " << k.label;
+        EXPECT_EQ(+r->magic, 0) << "the record is left untouched: " << k.label;
     }
     boxtest::Boxes().clear();
     CatalogPtr r = Blank();
@@ -280,31 +280,31 @@ TEST_F(CatalogFile, OldHeaderOnlyFiles) {
     testsupport::WriteHostFile(v24, HeaderOnly(24, 1, 0));
     CatalogPtr r = Blank();
     ASSERT_EQ(D2003(r.get(), v24.c_str()), 1);
-    EXPECT_EQ(r->UseList(65)->count, 3);
+    EXPECT_EQ(+r->UseList(65)->count, 3);
     EXPECT_NE(r->UseList(71), nullptr);
-    EXPECT_EQ(r->version, 43);
-    EXPECT_EQ(r->format, 6);
-    EXPECT_EQ(r->UseList(49)->itemSize, 512);
+    EXPECT_EQ(+r->version, 43);
+    EXPECT_EQ(+r->format, 6);
+    EXPECT_EQ(+r->UseList(49)->itemSize, 512);
     // Opened on demand, such a file has no extensible lists and empty wizard lists.
     CatalogPtr d = Blank();
     HFILE h = d->OpenOnDemand(v24.c_str(), 1);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(d->UseList(65)->count, 0);
+    EXPECT_EQ(+d->UseList(65)->count, 0);
     EXPECT_EQ(d->UseList(67), nullptr);
-    EXPECT_EQ(d->UseList(49)->count, 0);
+    EXPECT_EQ(+d->UseList(49)->count, 0);
     d->CloseOnDemand(&h);
     // Version 22 never reads a dictionary, whatever its header says.
     std::string v22 = Path("v22.cat");
     testsupport::WriteHostFile(v22, HeaderOnly(22, 1, 5));
     CatalogPtr s = Blank();
     ASSERT_EQ(D2003(s.get(), v22.c_str()), 1);
-    EXPECT_EQ(s->dico.langs.count, 0);
+    EXPECT_EQ(+s->dico.langs.count, 0);
     // Version 23 with the dictionary field 0 reads none either.
     std::string v23 = Path("v23.cat");
     testsupport::WriteHostFile(v23, HeaderOnly(23, 0, 5));
     CatalogPtr t = Blank();
     ASSERT_EQ(D2003(t.get(), v23.c_str()), 1);
-    EXPECT_EQ(t->dico.langs.count, 0);
+    EXPECT_EQ(+t->dico.langs.count, 0);
     // Version 23 with the field set and no block behind it is a damaged file.
     std::string bad = Path("v23bad.cat");
     testsupport::WriteHostFile(bad, HeaderOnly(23, 1, 5));
@@ -365,7 +365,7 @@ TEST_F(CatalogFile, InitFromBaseKeepsTheCatalogueWhenTheBaseFails) {
     std::strcpy(c->baseTitle, "absent");
     EXPECT_EQ(c->InitFromBase(0), 0);
     EXPECT_STREQ(c->name, "Cuisines");
-    EXPECT_EQ(c->UseList(5)->count, 1);
+    EXPECT_EQ(+c->UseList(5)->count, 1);
     // With a base: its lists, this one's name.
     CatalogPtr b = NewCatalogue();
     uint8_t category[35] = {};
@@ -375,8 +375,8 @@ TEST_F(CatalogFile, InitFromBaseKeepsTheCatalogueWhenTheBaseFails) {
     std::strcpy(c->baseTitle, "base");
     EXPECT_EQ(c->InitFromBase(0), 1);
     EXPECT_STREQ(c->name, "Cuisines");
-    EXPECT_EQ(c->UseList(5)->count, 2);
-    EXPECT_EQ(c->property13, 255);
+    EXPECT_EQ(+c->UseList(5)->count, 2);
+    EXPECT_EQ(+c->property13, 255);
     ResetSpool();
 }
 

@@ -170,7 +170,7 @@ TEST_F(CatalogSpool, SessionLosesToALocalCopyUnlessAsked) {
 TEST_F(CatalogSpool, FolderSetTwiceKeepsTheFirstSubfolder) {
     std::string second = testsupport::MakeTestFolder("spool2");
     UseCatalogueFolder(second);
-    EXPECT_EQ(CATALOGSPOOL_Use()->subfolder, sub_);
+    EXPECT_EQ(std::string(CATALOGSPOOL_Use()->subfolder), sub_);
     EXPECT_EQ(std::string(CTUP1()), second + "\\");
     EXPECT_FALSE(std::filesystem::exists(second + "/" + sub_));
     EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + sub_));
@@ -191,7 +191,7 @@ TEST_F(CatalogSpool, EntriesOpenedOnTheirFiles) {
     Write("G.cat", "G");
     ASSERT_NE(LCIUC1("G", &h), nullptr);
     EXPECT_EQ(CATALOGSPOOL_SetDicoLanguage(3), 1);
-    EXPECT_EQ(CATALOGSPOOL_Use()->fileOpened.dico.curLang, 3);
+    EXPECT_EQ(+CATALOGSPOOL_Use()->fileOpened.dico.curLang, 3);
 }
 
 TEST_F(CatalogSpool, UserCatalogue) {
@@ -210,11 +210,11 @@ TEST_F(CatalogSpool, UserCatalogue) {
     EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("U", 1, "run"), 1);
     CATALOG* user = CATALOGSPOOL_GetUserCatalogue("U");
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->UseVList(15)->items.count, 2);
+    EXPECT_EQ(+user->UseVList(15)->items.count, 2);
     // Reread only when the name or the file's write time changes: the record is reused.
     user->UseVList(15)->items.count = 1;
     EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue("U"), user);
-    EXPECT_EQ(user->UseVList(15)->items.count, 1);
+    EXPECT_EQ(+user->UseVList(15)->items.count, 1);
     user->UseVList(15)->items.count = 2;
     EXPECT_TRUE(std::filesystem::exists(folder_ + "/" + sub_ + "/U.cat"));
     EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue("..\\U"), nullptr);

@@ -89,7 +89,7 @@ TEST_F(CatalogUpgrade, EveryReadSettlesBlocksAndElements) {
 TEST_F(CatalogUpgrade, OldVersionsAreBroughtUp) {
     CatalogPtr c = Sample();
     CatalogPtr r = Reread(c.get(), 14);
-    EXPECT_EQ(r->version, 43);
+    EXPECT_EQ(+r->version, 43);
     EXPECT_EQ(std::string(static_cast<char*>(r->UseList(5)->UseItem(0)) + 31, 4), "    ");
     EXPECT_EQ(Field<int16_t>(r->UseList(15), 0, 44), -1);
     EXPECT_EQ(Field<int16_t>(r->UseList(9), 0, 0), 0);
@@ -98,14 +98,14 @@ TEST_F(CatalogUpgrade, OldVersionsAreBroughtUp) {
     EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 126), -1);
     EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 66), -1) << "no first text";
     EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 111), 1000);
-    EXPECT_EQ(r->UseList(29)->count, 1);
+    EXPECT_EQ(+r->UseList(29)->count, 1);
     EXPECT_EQ(Field<uint8_t>(r->UseList(29), 0, 31) & 0x0A, 0x0A);
-    EXPECT_EQ(r->language, 1);
-    EXPECT_EQ(r->viewH, 20);
+    EXPECT_EQ(+r->language, 1);
+    EXPECT_EQ(+r->viewH, 20);
     EXPECT_EQ(r->generalFlags & 1, 1);
     EXPECT_EQ(Field<int16_t>(r->UseList(9), 0, 15), 0x7FFF) << "unset dimension";
-    EXPECT_EQ(r->UseList(45)->itemSize, 8);
-    EXPECT_EQ(r->UseVList(46)->clusters.count, 0);
+    EXPECT_EQ(+r->UseList(45)->itemSize, 8);
+    EXPECT_EQ(+r->UseVList(46)->clusters.count, 0);
     EXPECT_TRUE(r->IsCoherent());
 }
 
@@ -121,7 +121,7 @@ TEST_F(CatalogUpgrade, FamiliesGetTheirFinishTypeLists) {
     c->UseVList(46)->AddCluster(nullptr, 0);
     CatalogPtr r = Reread(c.get(), 40);
     VLIST* ft = r->UseVList(46);
-    ASSERT_EQ(ft->clusters.count, 1);
+    ASSERT_EQ(+ft->clusters.count, 1);
     EXPECT_EQ(ft->GetClusterNb(0, 0), 7) << "1, then 0 five times: 9 is no finish type";
     EXPECT_EQ(Field<int16_t>(r->UseList(44), 0, 42), 0);
     EXPECT_EQ(Field<uint8_t>(r->UseList(18), 1, 30), 5);
@@ -152,8 +152,8 @@ TEST_F(CatalogUpgrade, SnapshotAroundASaveKeepsTheUnflatForm) {
     c->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE | CATFLAG_DEFAULT_ENTRIES;
     ASSERT_EQ(c->Save((Slash(folder_) + "unflat.cat").c_str()), 1);
     EXPECT_EQ(c->catalogFlags & 0x203u, 0x203u);
-    EXPECT_EQ(c->UseList(18)->count, 1);
-    EXPECT_EQ(c->UseList(29)->count, 1);
+    EXPECT_EQ(+c->UseList(18)->count, 1);
+    EXPECT_EQ(+c->UseList(29)->count, 1);
     EXPECT_TRUE(boxtest::Boxes().empty());
     CatalogPtr r = Blank();
     ASSERT_EQ(D2003(r.get(), (Slash(folder_) + "unflat.cat").c_str()), 1);
