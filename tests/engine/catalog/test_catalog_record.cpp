@@ -146,6 +146,9 @@ TEST_F(CatalogFile, FilledCatalogueRoundTrip) {
     EXPECT_STREQ(r->name, "Cuisines");
     EXPECT_EQ(r->UseVList(15)->GetClusterNb(0, 0), 1);
     EXPECT_EQ(r->FindScriptBlock("script"), 0);
+    EXPECT_EQ(r->FindScriptBlock("  SCRIPT\r\n"), 0) << "case and blank runs ignored";
+    EXPECT_EQ(r->FindScriptBlock("scrip t"), -1);
+    EXPECT_EQ(r->FindScriptBlock("desc"), -1) << "the description is not the script";
     int32_t price = 0, purchase = 0;
     EXPECT_EQ(r->GetVariantPrice(0, 0, 0, &price, &purchase, nullptr, 0, 0), 1);
     EXPECT_EQ(price, 1250);
