@@ -210,9 +210,12 @@ int CATALOG::ReadHeaderFromFile(const char* path, int warn) {
     if (h == HFILE_ERROR) return 0;
     int code = CheckHeader(h);
     _lclose(h);
-    // The header read here is never a live catalogue: no handle or base of it is kept.
+    // The header read here is never a live catalogue: no handle, base or block of it is kept,
+    // so that destroying the record frees nothing that the file named.
     fileHandle = 0;
     base = 0;
+    for (int n = 0; n < kCatalogFixedLists; ++n)
+        DropData(UseList(n));
     std::memset(static_cast<void*>(&dico), 0, sizeof dico);
     dico.Init();
     if (code && warn) ShowHeaderWarning(code, path);

@@ -254,6 +254,8 @@ TEST_F(CatalogFile, HeaderTable) {
     EXPECT_EQ(r->CheckHeader(h), 3);
     _lclose(h);
     EXPECT_EQ(r->ReadHeaderFromFile(good.c_str(), 0), 1);
+    EXPECT_EQ(+r->UseList(33)->data, 0u) << "no file offset left for a block handle";
+    EXPECT_EQ(+r->UseList(33)->count, 5);
     EXPECT_EQ(r->ReadHeaderFromFile(Path("version44.cat").c_str(), 0), 0);
     // The probe of the folder synchronisation says the same.
     EXPECT_EQ(CATALOG_CheckFileHeader(good.c_str(), nullptr), 1);
