@@ -1,4 +1,6 @@
 #include "engine/base/module.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_spool.h"
 
 #include "engine/base/dico.h"
 #include "engine/base/disk.h"
@@ -68,6 +70,8 @@ void EngineStartup() {
     GDIP_ResetState(); // the outside image library: not tried yet
     DicoStartup();     // the engine dictionary, set up empty
     MeasureUnitStartup();
+    CATINFO_Startup();       // the catalogue list, empty
+    CATALOGSPOOL_Startup();  // the catalogue spool
     RegisterEngineDialogs();                   // the dialog templates of the engine's resources
     RegisterEngineBitmaps();                   // and its bitmaps
     SetProgressTextHook(DLG_ShowProgressText); // folder copies show their progress in dialogs
@@ -77,6 +81,8 @@ void EngineStartup() {
 }
 
 void EngineShutdown() {
+    CATALOGSPOOL_Shutdown();
+    CATINFO_Shutdown();
     DicoShutdown();
     GDIP_Shutdown(); // last: releases the outside image library when it was loaded
     DllMain(g_module, DLL_PROCESS_DETACH, nullptr);

@@ -1,0 +1,228 @@
+// CATALOG: one manufacturer's catalogue. The 6,146-byte record is at the same time the header
+// of the .cat file: it holds the catalogue's own properties and the LIST headers of its
+// numbered lists, whose items live in their own heap blocks. A static schema gives, for every
+// list, where its header sits, its item size, the list it is clustered by and the typed fields
+// of its items; every other catalogue module addresses data through those list numbers.
+//
+// Lists 0-65 are fixed (headers inside the record); list 65 is a directory of 40-byte VLIST
+// headers, entry k holding lists 66+2k (clusters) and 67+2k (items); list 33 holds 100-byte
+// geometry sets of five LIST headers each, addressed as lists 2000+5k+j.
+#pragma once
+
+#include "engine/base/api.h"
+#include "engine/base/dico.h"
+#include "engine/base/list.h"
+#include "engine/base/vlist.h"
+#include "platform/kernel/types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kCatalogRecordSize = 6146;
+constexpr uint16_t kCatalogFormat = 6;
+constexpr uint16_t kCatalogVersion = 43;
+constexpr int kCatalogFixedLists = 66;  // lists 0-65
+constexpr int kCatalogSchemaLists = 72; // lists 0-71 have a schema row
+constexpr int kCatalogMinEntries = 3;   // directory entries every catalogue has
+constexpr int kGeometryListBase = 2000; // list 2000+5k+j: list j of geometry set k
+constexpr int kCatalogMaxEntries = (kGeometryListBase - kCatalogFixedLists) / 2;
+constexpr int kGeometrySetSize = 100; // five LIST headers
+constexpr int kNewGeometrySets = 5;
+constexpr int kPriceListOffset = 42; // price LIST inside items of lists 24, 32, 21
+
+// Option flags (offset 14).
+constexpr uint16_t CATOPT_MODEL_VARIANTS = 0x0004;  // model price entries are 32 bytes
+constexpr uint16_t CATOPT_CHOICE_VARIANTS = 0x0008; // block-choice price entries are 32 bytes
+constexpr uint16_t CATOPT_PER_LINE = 0x0080;
+constexpr uint16_t CATOPT_NEW_BLOCK_400 = 0x0100;
+constexpr uint16_t CATOPT_RENEWED = 0x0400;
+constexpr uint16_t CATOPT_NO_PRICED_BLOCK = 0x0800;
+constexpr uint16_t CATOPT_PRICE_TYPE1 = 0x2000;
+constexpr uint16_t CATOPT_4000 = 0x4000;
+// Catalogue flags (offset 242).
+constexpr uint32_t CATFLAG_UNFLAT_DONE = 0x1;
+constexpr uint32_t CATFLAG_UNFLAT = 0x2;
+constexpr uint32_t CATFLAG_UNIT_CALLER = 0x10;
+constexpr uint32_t CATFLAG_MARGIN_PURCHASE = 0x20;
+constexpr uint32_t CATFLAG_PURCHASE = 0x80; // sale and purchase prices (price type 2)
+constexpr uint32_t CATFLAG_SYSTEM_TITLE = 0x100;
+constexpr uint32_t CATFLAG_DEFAULT_ENTRIES = 0x200;
+// Extended flags (offset 1330).
+constexpr uint32_t CATEXT_PER_LINE = 0x20;
+constexpr uint32_t CATEXT_HEX_IDS = 0x40;
+
+#pragma pack(push, 1)
+
+// A typed field of a list's items: its type code, offset and width; offset -1 marks a field
+// that is not stored in the item (a text, or a value taken from elsewhere).
+struct CATFIELD {
+    int16_t type;
+    int16_t offset;
+    int16_t width;
+};
+
+struct CATALOGSAVESNAPSHOT;
+
+struct ORVEX_API CATALOG {
+    uint16_t magic;        // 0xFEDC
+    uint16_t format;       // 6
+    uint32_t created;      // seconds since 1970 UTC
+    uint32_t saved;        // same unit
+    uint16_t generalFlags; // bit 0: created or upgraded by this version
+    uint16_t optionFlags;  // CATOPT_*
+    uint8_t reserved16[2];
+    char name[31]; // property 0
+    char code[9];  // property 1
+    int16_t property3;
+    int16_t property4;
+    int32_t old62; // zeroed on old files
+    char old66[5];
+    uint8_t topic; // property 5
+    uint8_t reserved72[4];
+    int32_t fileHandle; // open file of a catalogue read on demand, else 0
+    uint8_t reserved80[2];
+    int16_t old82;
+    char baseTitle[32];  // file title of the base catalogue, property 2008
+    uint8_t current[40]; // current-item state
+    uint8_t reserved156[72];
+    uint32_t property9;
+    uint32_t base;         // handle of the base catalogue in memory (0 in files)
+    int16_t language;      // language rank of the texts
+    int32_t baseFileTime;  // base file's write time when last taken over
+    uint32_t catalogFlags; // CATFLAG_*
+    uint8_t reserved246[2];
+    DICO dico; // the catalogue's own dictionary
+    char unitText[6];
+    double unitScale;
+    uint8_t lists316[956]; // LIST headers of lists 0-48, password at 1096
+    uint16_t version;      // 43
+    uint8_t reserved1274[16];
+    uint8_t property13;
+    int16_t numberingLevel;
+    LIST directory; // list 65
+    int16_t viewH;  // default view angles of 3D drawings
+    int16_t viewV;
+    int16_t aperture;
+    uint8_t unitRank; // property 14
+    char currency[8]; // property 2
+    uint8_t property16;
+    uint8_t subtype;        // property 7
+    uint32_t extendedFlags; // CATEXT_*
+    uint8_t reserved1334[4];
+    int32_t fileSize; // written at save
+    int32_t validFrom;
+    int32_t validTo;
+    uint8_t lists1350[40]; // lists 45 and 46
+    uint8_t reserved1390[230];
+    uint8_t lists1620[320]; // lists 49-64
+    uint8_t reserved1940[4206];
+
+    // Record and schema
+    int Create();
+    int Destroy();
+    int IsCoherent() const;
+    LIST* UseList(int list) const;
+    VLIST* UseVList(int list) const;
+    static int GetParentList(int list);
+    static int IsClusteredList(int list);
+    static const CATFIELD* FindField(int list, int type);
+    static int HasIndexLists(int list);
+    static int GetTextList(int list);
+    static int GetTextSlot(int list, int type);
+    static int GetListNameId(int list, int plural, int handles, int priceType);
+    static int GetSchemaItemSize(int list);
+    int GetLastList() const; // the last extensible list (65 + 2 x entries)
+    int EnsureExtensibleEntries();
+    int AddGeometrySet();
+    int InitFromBase(int rebuildDico);
+    char* UsePassword() { return reinterpret_cast<char*>(this) + 1096; }
+    int16_t GetCurrentSlot(int offset) const;
+    void SetCurrentSlot(int offset, int16_t value);
+    CATALOG* UseBase() const; // the base catalogue in memory, or null
+
+    // Operations of neighbouring modules that these call (each defined in its module's file)
+    int SetMeasureUnit(int rank);                                     // catalog_props.cpp
+    int ConvertToMeasureUnit(int rank);                               // catalog_props.cpp
+    int SwitchTextsToLanguage(int language);                          // catalog_texts.cpp
+    int RebuildDicoFromTexts();                                       // catalog_texts.cpp
+    int MarkAllStandard();                                            // catalog_standard.cpp
+    int SetUnflat(int unflat);                                        // catalog_flat.cpp
+    int RefreshFrontSaveId();                                         // catalog_models.cpp
+    int RefreshHandleDrawingIndex();                                  // catalog_models.cpp
+    int SyncNumbering();                                              // catalog_blocks.cpp
+    int PreSaveBlock(int block);                                      // catalog_blocks.cpp
+    int ConvertComponents(int oldSize);                               // catalog_blocks.cpp
+    int ReadStandardNumbering(const char* path);                      // catalog_blocks.cpp
+    int FindScriptBlock(const char* script) const;                    // catalog_blocks.cpp
+    int SortReferenceIndex();                                         // catalog_elements.cpp
+    int FindNearestElement(int block, int element, HFILE file) const; // catalog_elements.cpp
+    int ReadVariantEntry(int item, int kind, int variant, void* entry,
+                         HFILE file) const;             // catalog_variant.cpp
+    int InitPriceLayout(LIST* prices, int model) const; // catalog_variant.cpp
+
+    // The file (catalog_file.cpp)
+    int ComputeFileSize() const;
+    int WriteFile(const char* path);
+    int Save(const char* path);
+    int CheckHeader(HFILE file);
+    int ReadHeaderFromFile(const char* path, int warn);
+    HFILE OpenOnDemand(const char* path, int quiet);
+    int CloseOnDemand(HFILE* handle);
+    int LoadBase(CATALOG* into, const char* folder);
+    int LoadBaseChain();
+    int RefreshBaseTime();
+    static int SaveToBaseFile(const CATALOG* named, CATALOG* catalogue);
+    int GetGenId(char* buffer) const;
+    int IsOnDemand() const { return fileHandle > 0; }
+    LIST* UseListInImage(int list); // a fixed list's header, whatever the record holds
+
+    // Price entry layouts (catalog_price.cpp)
+    int GetModelPriceEntrySize() const;
+    int GetChoicePriceEntrySize() const;
+    int SetPriceRefListsItemSize();
+    void* UsePriceRefBasePrice(void* entry, int model) const;
+    void InitPriceEntry(void* entry, int model) const;
+    int GetVariantPrice(int item, int kind, int variant, int32_t* price, int32_t* purchase,
+                        char* code, int codeSize, HFILE file) const;
+    int NormalisePriceEntries(LIST* prices) const;
+    int NormaliseAllPriceEntries();
+    int ConvertPriceList(LIST* prices, int to) const;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(CATALOG) == kCatalogRecordSize);
+static_assert(offsetof(CATALOG, name) == 18);
+static_assert(offsetof(CATALOG, fileHandle) == 76);
+static_assert(offsetof(CATALOG, baseTitle) == 84);
+static_assert(offsetof(CATALOG, base) == 232);
+static_assert(offsetof(CATALOG, catalogFlags) == 242);
+static_assert(offsetof(CATALOG, dico) == 248);
+static_assert(offsetof(CATALOG, lists316) == 316);
+static_assert(offsetof(CATALOG, version) == 1272);
+static_assert(offsetof(CATALOG, directory) == 1293);
+static_assert(offsetof(CATALOG, unitRank) == 1319);
+static_assert(offsetof(CATALOG, extendedFlags) == 1330);
+static_assert(offsetof(CATALOG, fileSize) == 1338);
+static_assert(offsetof(CATALOG, lists1350) == 1350);
+static_assert(offsetof(CATALOG, lists1620) == 1620);
+
+// Offsets of the current-item slots used here.
+constexpr int kSlotCategory = 116;
+constexpr int kSlotBlock = 118;
+constexpr int kSlotElement = 120;
+
+// The record offset of a fixed list's header (0-65), -1 otherwise.
+int CATALOG_ListOffset(int list);
+// Field descriptors of a list (0-71, or a geometry list); count in *n.
+const CATFIELD* CATALOG_ListFields(int list, int* n);
+
+// Base catalogues are kept by handle: the record holds a 32-bit handle, never a pointer.
+uint32_t CATALOG_RegisterBase(CATALOG* base);
+CATALOG* CATALOG_BaseFromHandle(uint32_t handle);
+void CATALOG_ForgetBase(uint32_t handle);
+// Whether a pointer names a catalogue the engine has alive (created or loaded, not destroyed).
+int CATALOG_IsAlive(const CATALOG* catalogue);
+void CATALOG_MarkAlive(const CATALOG* catalogue, int alive);
+// A plain file name or title: not empty, shorter than size, no folder separator, ':' or "..".
+int CATALOG_IsPlainFileName(const char* name, int size = 32);

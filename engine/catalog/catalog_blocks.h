@@ -1,0 +1,4 @@
+// Categories and blocks.
+#pragma once
+
+#include "engine/catalog/catalog.h"

@@ -1,0 +1,163 @@
+// Files of older versions brought up to version 43, the steps that run on every read, the
+// pre-save steps and the flat-form snapshot around a save.
+#include "test_catalog_support.h"
+
+#include "engine/base/hooks.h"
+#include "engine/base/module.h"
+#include "tests/engine/base/test_box_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace cattest;
+
+namespace {
+
+template <class T> T Field(const LIST* l, int i, int offset) {
+    T v;
+    std::memcpy(&v, static_cast<const uint8_t*>(l->UseItem(i)) + offset, sizeof v);
+    return v;
+}
+
+class CatalogUpgrade : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        boxtest::StartRecordingBoxes();
+        folder_ = testsupport::MakeTestFolder("catup");
+    }
+    void TearDown() override { orvex::SetMessageBoxHook(nullptr); }
+    // Saves the catalogue, sets the file's version and reads it back.
+    CatalogPtr Reread(CATALOG* c, int version) {
+        std::string path = Slash(folder_) + "old.cat";
+        EXPECT_EQ(c->Save(path.c_str()), 1);
+        std::string bytes = testsupport::ReadHostFile(path);
+        bytes[1272] = char(version);
+        bytes[1273] = 0;
+        testsupport::WriteHostFile(path, bytes);
+        CatalogPtr r = Blank();
+        EXPECT_EQ(D2003(r.get(), path.c_str()), 1);
+        return r;
+    }
+    std::string folder_;
+};
+
+// Two blocks of one category, the first with three elements and bit 1 of byte 4; a texture
+// with its material; a 3D drawing; a model finish type.
+CatalogPtr Sample() {
+    CatalogPtr c = NewCatalogue();
+    uint8_t category[35] = {};
+    std::strcpy(reinterpret_cast<char*>(category), "Hauts");
+    std::memcpy(category + 31, "ABCD", 4);
+    c->UseList(5)->AddItem(category);
+    uint8_t blocks[2][128] = {};
+    blocks[0][4] = 0x03;
+    int16_t stray = 0x1234;
+    std::memcpy(blocks[0] + 0, &stray, 2);
+    std::memcpy(blocks[1] + 0, &stray, 2);
+    c->UseVList(9)->AddCluster(blocks, 2);
+    uint8_t elements[3][64] = {};
+    int16_t seven = 7;
+    for (auto& e : elements)
+        std::memcpy(e + 44, &seven, 2);
+    c->UseVList(15)->AddCluster(elements, 3);
+    c->UseVList(15)->AddCluster(nullptr, 0);
+    uint8_t texture[58] = {};
+    c->UseList(4)->AddItem(texture);
+    uint8_t material[256] = {};
+    c->UseList(39)->AddItem(material);
+    c->UseVList(41)->AddCluster(nullptr, 0);
+    c->UseVList(43)->AddCluster(nullptr, 0);
+    uint8_t drawing[64] = {};
+    c->UseList(34)->AddItem(drawing);
+    uint8_t type[32] = {};
+    c->UseList(29)->AddItem(type);
+    return c;
+}
+
+TEST_F(CatalogUpgrade, EveryReadSettlesBlocksAndElements) {
+    CatalogPtr c = Sample();
+    CatalogPtr r = Reread(c.get(), 43);
+    const LIST* blocks = r->UseList(9);
+    EXPECT_EQ(Field<int16_t>(blocks, 0, 90), 0);
+    EXPECT_EQ(Field<int16_t>(blocks, 1, 90), 3) << "elements of earlier blocks with bit 1";
+    EXPECT_EQ(Field<int16_t>(blocks, 0, 40), -1) << "no families";
+    EXPECT_EQ(Field<int16_t>(r->UseList(15), 0, 46), -1);
+    EXPECT_EQ(Field<int16_t>(r->UseList(15), 0, 44), 7) << "untouched at this version";
+    // The pre-save steps: a priced block clears 0x800.
+    EXPECT_EQ(r->optionFlags & CATOPT_NO_PRICED_BLOCK, 0);
+}
+
+TEST_F(CatalogUpgrade, OldVersionsAreBroughtUp) {
+    CatalogPtr c = Sample();
+    CatalogPtr r = Reread(c.get(), 14);
+    EXPECT_EQ(+r->version, 43);
+    EXPECT_EQ(std::string(static_cast<char*>(r->UseList(5)->UseItem(0)) + 31, 4), "    ");
+    EXPECT_EQ(Field<int16_t>(r->UseList(15), 0, 44), -1);
+    EXPECT_EQ(Field<int16_t>(r->UseList(9), 0, 0), 0);
+    EXPECT_EQ(Field<int16_t>(r->UseList(34), 0, 33), 20);
+    EXPECT_EQ(Field<int16_t>(r->UseList(34), 0, 42), 60);
+    EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 126), -1);
+    EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 66), -1) << "no first text";
+    EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 111), 1000);
+    EXPECT_EQ(+r->UseList(29)->count, 1);
+    EXPECT_EQ(Field<uint8_t>(r->UseList(29), 0, 31) & 0x0A, 0x0A);
+    EXPECT_EQ(+r->language, 1);
+    EXPECT_EQ(+r->viewH, 20);
+    EXPECT_EQ(r->generalFlags & 1, 1);
+    EXPECT_EQ(Field<int16_t>(r->UseList(9), 0, 15), 0x7FFF) << "unset dimension";
+    EXPECT_EQ(+r->UseList(45)->itemSize, 8);
+    EXPECT_EQ(+r->UseVList(46)->clusters.count, 0);
+    EXPECT_TRUE(r->IsCoherent());
+}
+
+TEST_F(CatalogUpgrade, FamiliesGetTheirFinishTypeLists) {
+    CatalogPtr c = Sample();
+    uint8_t types[2][32] = {};
+    c->UseList(18)->AddItems(types, 2);
+    uint8_t family[128] = {};
+    int16_t slots[8] = {1, 9, 0, 0, 0, 0, 0, 0};
+    std::memcpy(family + 42, slots, sizeof slots);
+    family[74] = 5;
+    c->UseList(44)->AddItem(family);
+    c->UseVList(46)->AddCluster(nullptr, 0);
+    CatalogPtr r = Reread(c.get(), 40);
+    VLIST* ft = r->UseVList(46);
+    ASSERT_EQ(+ft->clusters.count, 1);
+    EXPECT_EQ(ft->GetClusterNb(0, 0), 7) << "1, then 0 five times: 9 is no finish type";
+    EXPECT_EQ(Field<int16_t>(r->UseList(44), 0, 42), 0);
+    EXPECT_EQ(Field<uint8_t>(r->UseList(18), 1, 30), 5);
+}
+
+TEST_F(CatalogUpgrade, EcoPartLevelsOfTheInstallation) {
+    testsupport::WriteHostFile(Slash(folder_) + "space.ini",
+                               "[EcoPart]\nLevel1=Four:700.5:x, 3\nLevel2=Big:1.5, 4\n");
+    orvex::SetEngineModuleFolder(folder_.c_str());
+    CatalogPtr c = Sample();
+    static_cast<uint8_t*>(c->UseList(9)->UseItem(0))[127] = 3;
+    static_cast<uint8_t*>(c->UseList(9)->UseItem(1))[127] = 9;
+    CatalogPtr r = Reread(c.get(), 39);
+    orvex::SetEngineModuleFolder(nullptr);
+    const LIST* blocks = r->UseList(9);
+    int32_t eco =
+        (int32_t(Field<int16_t>(blocks, 0, 21)) << 16) | uint16_t(Field<int16_t>(blocks, 0, 13));
+    EXPECT_EQ(eco, 70050);
+    EXPECT_EQ(Field<uint8_t>(blocks, 0, 127), 0);
+    EXPECT_EQ(Field<int16_t>(blocks, 1, 13), 0) << "no level 9";
+    EXPECT_EQ(Field<int16_t>(blocks, 1, 21), 0);
+}
+
+TEST_F(CatalogUpgrade, SnapshotAroundASaveKeepsTheUnflatForm) {
+    CatalogPtr c = Sample();
+    uint8_t type[32] = {};
+    c->UseList(18)->AddItem(type);
+    c->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE | CATFLAG_DEFAULT_ENTRIES;
+    ASSERT_EQ(c->Save((Slash(folder_) + "unflat.cat").c_str()), 1);
+    EXPECT_EQ(c->catalogFlags & 0x203u, 0x203u);
+    EXPECT_EQ(+c->UseList(18)->count, 1);
+    EXPECT_EQ(+c->UseList(29)->count, 1);
+    EXPECT_TRUE(boxtest::Boxes().empty());
+    CatalogPtr r = Blank();
+    ASSERT_EQ(D2003(r.get(), (Slash(folder_) + "unflat.cat").c_str()), 1);
+    EXPECT_EQ(r->catalogFlags & 0x3u, 0u) << "stored in flat form";
+}
+
+} // namespace
