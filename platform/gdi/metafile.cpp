@@ -298,15 +298,20 @@ HBRUSH PatternBrushOfRecord(Params& p) {
     }
     if (style != kBrushPattern && style != kBrushDibPattern && style != kBrushDibPatternPt)
         return 0;
-    if (usage != DIB_RGB_COLORS || info->bmiHeader.biCompression != BI_RGB) return 0;
-    BITMAPINFOHEADER h = info->bmiHeader;
+    BITMAPINFOHEADER given; // the record's words need not be aligned for a DWORD
+    std::memcpy(&given, info, sizeof given);
+    if (usage != DIB_RGB_COLORS || given.biCompression != BI_RGB) return 0;
+    BITMAPINFOHEADER h = given;
     h.biSize = sizeof h;
     std::vector<uint8_t> head(sizeof h + 256 * sizeof(RGBQUAD));
-    size_t colors = RecordDibColors(info->bmiHeader);
-    const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize;
+    size_t colors = RecordDibColors(given);
+    const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + given.biSize;
     // A monochrome DIB pattern is widened to 8 bits so that its colour table counts.
     bool widen = style != kBrushPattern && h.biBitCount == 1;
-    if (widen) h.biBitCount = 8;
+    if (widen) {
+        h.biBitCount = 8;
+        h.biClrUsed = DWORD(colors);
+    }
     std::memcpy(head.data(), &h, sizeof h);
     std::memcpy(head.data() + sizeof h, table, colors * sizeof(RGBQUAD));
     void* dest = nullptr;
@@ -315,7 +320,7 @@ HBRUSH PatternBrushOfRecord(Params& p) {
     if (!bitmap) return 0;
     const auto* src = static_cast<const uint8_t*>(bits);
     int rows = std::abs(h.biHeight);
-    size_t srcStride = DibStride(h.biWidth, info->bmiHeader.biBitCount);
+    size_t srcStride = DibStride(h.biWidth, given.biBitCount);
     size_t destStride = DibStride(h.biWidth, h.biBitCount);
     for (int y = 0; y < rows; ++y) {
         const uint8_t* in = src + size_t(y) * srcStride;

@@ -210,6 +210,59 @@ TEST(MetafileClip, ClipRectanglesCombinedRegionsAndColourPatternsPlayBackAsDrawn
     DeleteMetaFile(mf);
 }
 
+// Metafiles from elsewhere may hold DIB pattern brushes (BS_DIBPATTERNPT): a one-bit DIB
+// then paints in its own table's colours, not in the text and background colours.
+TEST(MetafileClip, DibPatternBrushesFromElsewherePaintInTheirOwnColours) {
+    std::vector<uint16_t> words;
+    auto record = [&](WORD function, const std::vector<uint16_t>& params) {
+        DWORD size = DWORD(3 + params.size());
+        words.push_back(uint16_t(size));
+        words.push_back(uint16_t(size >> 16));
+        words.push_back(function);
+        words.insert(words.end(), params.begin(), params.end());
+    };
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = 8;
+    h.biHeight = 8;
+    h.biPlanes = 1;
+    h.biBitCount = 1;
+    std::vector<uint8_t> dib(sizeof h);
+    std::memcpy(dib.data(), &h, sizeof h);
+    const uint8_t table[8] = {0, 0, 255, 0, 0, 255, 0, 0}; // 0 red, 1 green
+    dib.insert(dib.end(), table, table + 8);
+    for (int y = 0; y < 8; ++y) {
+        const uint8_t row[4] = {uint8_t(y % 2 ? 0xAA : 0x55), 0, 0, 0};
+        dib.insert(dib.end(), row, row + 4);
+    }
+    std::vector<uint16_t> params = {6, DIB_RGB_COLORS};
+    for (size_t i = 0; i < dib.size(); i += 2)
+        params.push_back(uint16_t(dib[i] | dib[i + 1] << 8));
+    record(META_DIBCREATEPATTERNBRUSH, params);
+    record(META_SELECTOBJECT, {0});
+    record(META_RECTANGLE, {20, 20, 0, 0});
+    record(META_EOF, {});
+    METAHEADER mh{1, 9, 0x0300, DWORD(9 + words.size()), 1, 0, 0};
+    for (size_t at = 0; at < words.size();) {
+        DWORD size = words[at] | DWORD(words[at + 1]) << 16;
+        mh.mtMaxRecord = std::max(mh.mtMaxRecord, size);
+        at += size;
+    }
+    std::vector<uint8_t> bits(sizeof mh + words.size() * 2);
+    std::memcpy(bits.data(), &mh, sizeof mh);
+    std::memcpy(bits.data() + sizeof mh, words.data(), words.size() * 2);
+    HMETAFILE mf = SetMetaFileBitsEx(UINT(bits.size()), bits.data());
+    ASSERT_NE(mf, 0u);
+    Canvas c(24, 24);
+    SetTextColor(c.dc, kBlue);
+    SetBkColor(c.dc, kBlack);
+    ASSERT_TRUE(PlayMetaFile(c.dc, mf));
+    EXPECT_GT(c.Count(kRed), 100);
+    EXPECT_GT(c.Count(kGreen), 100);
+    EXPECT_EQ(c.Count(kBlue), 0);
+    DeleteMetaFile(mf);
+}
+
 // Played into a DC that is already clipped, the metafile's own regions stay inside that clip.
 TEST(MetafileClip, PlayedRegionsStayInsideTheClipOfThePlayer) {
     HMETAFILE mf = Record(ClipsAndPatterns);
