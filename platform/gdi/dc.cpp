@@ -643,6 +643,24 @@ int SelectClipRgn(HDC hdc, HRGN rgn) {
     return ExtSelectClipRgn(hdc, rgn, RGN_COPY);
 }
 
+namespace {
+
+// What a clip combines with when none is set: the surface, or for a metafile DC (which has
+// no surface) every point a record can name.
+Region ClipBase(const Dc& dc) {
+    if (dc.st.hasClip) return dc.st.clip;
+    if (dc.meta) return Region::FromRect(-32768, -32768, 32767, 32767);
+    return SurfaceRect(dc);
+}
+
+// A metafile DC keeps its clip too, so that a later combination is recorded as the region
+// it makes; what it reports is that region's kind, there being no surface to clip.
+int MetaClipResult(const Dc& dc) {
+    return dc.st.hasClip ? dc.st.clip.Complexity() : SIMPLEREGION;
+}
+
+} // namespace
+
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
     return WithDc(hdc, ERROR, [&](Dc& dc) {
         if (mode < RGN_AND || mode > RGN_COPY) {
@@ -656,43 +674,48 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
             }
             dc.st.hasClip = false;
             dc.st.clip = Region();
+            if (dc.meta) {
+                MetaClip(dc);
+                return MetaClipResult(dc);
+            }
             return ClipResult(dc);
         }
         const Region* given = RegionOf(rgn);
         if (!given) return ERROR;
         Region r = *given;
         r.Offset(dc.origin.x, dc.origin.y);
-        Region base = dc.st.hasClip ? dc.st.clip : SurfaceRect(dc);
-        dc.st.clip = mode == RGN_COPY ? r : Region::Combine(base, r, mode);
+        dc.st.clip = mode == RGN_COPY ? r : Region::Combine(ClipBase(dc), r, mode);
         dc.st.hasClip = true;
+        if (dc.meta) {
+            MetaClip(dc);
+            return MetaClipResult(dc);
+        }
         return ClipResult(dc);
     });
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     return WithDc(hdc, ERROR, [&](Dc& dc) {
+        RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
+        dc.st.clip = ClipBase(dc).Intersect(Region::FromRect(d.left, d.top, d.right, d.bottom));
+        dc.st.hasClip = true;
         if (dc.meta) {
             MetaRecord(dc, META_INTERSECTCLIPRECT, {W(bottom), W(right), W(top), W(left)});
-            return SIMPLEREGION;
+            return MetaClipResult(dc);
         }
-        RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
-        Region base = dc.st.hasClip ? dc.st.clip : SurfaceRect(dc);
-        dc.st.clip = base.Intersect(Region::FromRect(d.left, d.top, d.right, d.bottom));
-        dc.st.hasClip = true;
         return ClipResult(dc);
     });
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     return WithDc(hdc, ERROR, [&](Dc& dc) {
+        RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
+        dc.st.clip = ClipBase(dc).Subtract(Region::FromRect(d.left, d.top, d.right, d.bottom));
+        dc.st.hasClip = true;
         if (dc.meta) {
             MetaRecord(dc, META_EXCLUDECLIPRECT, {W(bottom), W(right), W(top), W(left)});
-            return SIMPLEREGION;
+            return MetaClipResult(dc);
         }
-        RECT d = RectToDevice(dc.st.map, {left, top, right, bottom});
-        Region base = dc.st.hasClip ? dc.st.clip : SurfaceRect(dc);
-        dc.st.clip = base.Subtract(Region::FromRect(d.left, d.top, d.right, d.bottom));
-        dc.st.hasClip = true;
         return ClipResult(dc);
     });
 }

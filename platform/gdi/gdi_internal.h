@@ -153,6 +153,10 @@ struct Dc {
     POINT origin{0, 0};
     bool hasVisible = false;
     Region visible;
+    // While a metafile plays into the DC: the clip it had before, within which every clip
+    // region the metafile selects is kept (device units).
+    bool hasPlayBound = false;
+    Region playBound;
     Surface* surface() const;
 };
 

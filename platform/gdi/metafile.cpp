@@ -32,6 +32,63 @@ void Append(MetaRecorder& r, WORD function, const std::vector<uint16_t>& params)
     r.maxRecord = std::max(r.maxRecord, size);
 }
 
+// Brush styles of the pattern record: a bitmap pattern (a monochrome one painted in the text
+// and background colours) and a DIB pattern painted in its own colours.
+constexpr WORD kBrushPattern = 3;      // BS_PATTERN
+constexpr WORD kBrushDibPattern = 5;   // BS_DIBPATTERN
+constexpr WORD kBrushDibPatternPt = 6; // BS_DIBPATTERNPT
+
+// A packed DIB of a surface: header, colour table, rows bottom-up padded to 4 bytes.
+void PushPackedDib(std::vector<uint16_t>& out, const Surface& s) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = s.width;
+    h.biHeight = s.height;
+    h.biPlanes = 1;
+    h.biBitCount = WORD(s.bpp);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = DWORD(size_t(s.stride) * size_t(s.height));
+    h.biClrUsed = s.bpp <= 8 ? DWORD(s.colors.size()) : 0;
+    std::vector<uint8_t> bytes(sizeof h + s.colors.size() * sizeof(RGBQUAD) + h.biSizeImage);
+    std::memcpy(bytes.data(), &h, sizeof h);
+    size_t at = sizeof h;
+    if (s.bpp <= 8) {
+        std::memcpy(bytes.data() + at, s.colors.data(), s.colors.size() * sizeof(RGBQUAD));
+        at += s.colors.size() * sizeof(RGBQUAD);
+    }
+    for (int y = s.height - 1; y >= 0; --y, at += size_t(s.stride))
+        std::memcpy(bytes.data() + at, s.Row(y), size_t(s.stride));
+    PushBytes(out, bytes.data(), bytes.size());
+}
+
+int16_t Clamp16(int v) {
+    return int16_t(std::clamp(v, -32768, 32767));
+}
+
+// The standard region object: a 22-byte head (next in chain, type 6, object count, size in
+// bytes, scan count, largest scan, bounds) and one scan per band: its count of x values,
+// top, bottom, the [left, right) pairs, the count again.
+std::vector<uint16_t> RegionRecord(const Region& r) {
+    std::vector<uint16_t> scans;
+    size_t maxScan = 0;
+    for (const Band& b : r.Bands()) {
+        scans.push_back(uint16_t(b.x.size()));
+        scans.push_back(uint16_t(Clamp16(b.top)));
+        scans.push_back(uint16_t(Clamp16(b.bottom)));
+        for (int x : b.x)
+            scans.push_back(uint16_t(Clamp16(x)));
+        scans.push_back(uint16_t(b.x.size()));
+        maxScan = std::max(maxScan, b.x.size());
+    }
+    RECT box = r.Box();
+    std::vector<uint16_t> p = {
+        0, 6, 0, 0, uint16_t(22 + scans.size() * 2), uint16_t(r.Bands().size()), uint16_t(maxScan)};
+    for (LONG v : {box.left, box.top, box.right, box.bottom})
+        p.push_back(uint16_t(Clamp16(v)));
+    p.insert(p.end(), scans.begin(), scans.end());
+    return p;
+}
+
 std::vector<uint16_t> CreateRecord(const GdiObject& o, WORD& function) {
     std::vector<uint16_t> p;
     switch (o.type) {
@@ -43,9 +100,15 @@ std::vector<uint16_t> CreateRecord(const GdiObject& o, WORD& function) {
         PushDword(p, o.pen.color);
         break;
     case OBJ_BRUSH:
+        if (o.brush.style == BS_PATTERN && o.brush.pattern) {
+            function = META_DIBCREATEPATTERNBRUSH;
+            p.push_back(kBrushPattern);
+            p.push_back(DIB_RGB_COLORS);
+            PushPackedDib(p, *o.brush.pattern);
+            break;
+        }
         function = META_CREATEBRUSHINDIRECT;
-        // Pattern brushes are kept as solid brushes of their colour.
-        p.push_back(uint16_t(o.brush.style == BS_PATTERN ? BS_SOLID : o.brush.style));
+        p.push_back(uint16_t(o.brush.style));
         PushDword(p, o.sysColor >= 0 ? GetSysColor(o.sysColor) : o.brush.color);
         p.push_back(uint16_t(o.brush.hatch));
         break;
@@ -135,6 +198,25 @@ void MetaForget(HGDIOBJ handle) {
     });
 }
 
+void MetaClip(Dc& dc) {
+    if (!dc.meta) return;
+    MetaRecorder& r = *dc.meta;
+    if (!dc.st.hasClip) {
+        Append(r, META_SELECTCLIPREGION, {0}); // slot 0 here means no region
+        return;
+    }
+    Region clip = dc.st.clip;
+    clip.Offset(-dc.origin.x, -dc.origin.y);
+    Append(r, META_CREATEREGION, RegionRecord(clip));
+    // The region takes the lowest free slot only for as long as it takes to select it.
+    auto it = std::find(r.slots.begin(), r.slots.end(), HGDIOBJ(0));
+    size_t k = size_t(it - r.slots.begin());
+    if (it == r.slots.end()) r.slots.push_back(0);
+    r.maxSlots = std::max(r.maxSlots, r.slots.size());
+    Append(r, META_SELECTOBJECT, {uint16_t(k)});
+    Append(r, META_DELETEOBJECT, {uint16_t(k)});
+}
+
 namespace {
 
 // A well-formed metafile's length up to and including its end record; 0 when malformed.
@@ -201,6 +283,101 @@ bool DibInRecord(Params& p, size_t at, const BITMAPINFO*& info, const void*& bit
     info = reinterpret_cast<const BITMAPINFO*>(head);
     bits = head + h.biSize + colors * 4;
     return true;
+}
+
+// The brush of a pattern record: style, colour use, packed DIB. A bitmap pattern keeps a
+// monochrome DIB monochrome (painted in the text and background colours); a DIB pattern
+// paints in the DIB's own colours. 0 when the record is not one this system can paint.
+HBRUSH PatternBrushOfRecord(Params& p) {
+    WORD style = p.U(0), usage = p.U(1);
+    const BITMAPINFO* info;
+    const void* bits;
+    if (!p.ok || !DibInRecord(p, 2, info, bits)) {
+        p.ok = false;
+        return 0;
+    }
+    if (style != kBrushPattern && style != kBrushDibPattern && style != kBrushDibPatternPt)
+        return 0;
+    BITMAPINFOHEADER given; // the record's words need not be aligned for a DWORD
+    std::memcpy(&given, info, sizeof given);
+    if (usage != DIB_RGB_COLORS || given.biCompression != BI_RGB) return 0;
+    BITMAPINFOHEADER h = given;
+    h.biSize = sizeof h;
+    std::vector<uint8_t> head(sizeof h + 256 * sizeof(RGBQUAD));
+    size_t colors = RecordDibColors(given);
+    const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + given.biSize;
+    // A monochrome DIB pattern is widened to 8 bits so that its colour table counts.
+    bool widen = style != kBrushPattern && h.biBitCount == 1;
+    if (widen) {
+        h.biBitCount = 8;
+        h.biClrUsed = DWORD(colors);
+    }
+    std::memcpy(head.data(), &h, sizeof h);
+    std::memcpy(head.data() + sizeof h, table, colors * sizeof(RGBQUAD));
+    void* dest = nullptr;
+    HBITMAP bitmap = CreateDIBSection(0, reinterpret_cast<const BITMAPINFO*>(head.data()),
+                                      DIB_RGB_COLORS, &dest, 0, 0);
+    if (!bitmap) return 0;
+    const auto* src = static_cast<const uint8_t*>(bits);
+    int rows = std::abs(h.biHeight);
+    size_t srcStride = DibStride(h.biWidth, given.biBitCount);
+    size_t destStride = DibStride(h.biWidth, h.biBitCount);
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* in = src + size_t(y) * srcStride;
+        uint8_t* out = static_cast<uint8_t*>(dest) + size_t(y) * destStride;
+        if (!widen) {
+            std::memcpy(out, in, srcStride);
+            continue;
+        }
+        for (int x = 0; x < h.biWidth; ++x)
+            out[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+    }
+    HBRUSH brush = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    return brush;
+}
+
+// The region of a region record, when its scans are well formed: each with an even count of
+// x values, its count repeated after them, the scans from the top down. False otherwise.
+bool RegionOfRecord(Params& p, Region& out) {
+    if (p.n < 11) return false;
+    size_t scans = p.U(5);
+    size_t at = 11;
+    Region r;
+    for (size_t i = 0; i < scans; ++i) {
+        if (at + 3 > p.n) return false;
+        size_t count = p.U(at);
+        int top = p.S(at + 1), bottom = p.S(at + 2);
+        if (count % 2 != 0 || at + 4 + count > p.n || p.U(at + 3 + count) != count) return false;
+        std::vector<int> x;
+        x.reserve(count);
+        for (size_t j = 0; j < count; j += 2) {
+            int left = p.S(at + 3 + j), right = p.S(at + 4 + j);
+            if (left < right) {
+                x.push_back(left);
+                x.push_back(right);
+            }
+        }
+        if (!r.AppendBandBelow(top, bottom, std::move(x))) return false;
+        at += 4 + count;
+    }
+    out = std::move(r);
+    return p.ok;
+}
+
+// The clip a region (or none) gives while a metafile plays: kept within the play bound.
+BOOL SelectPlayedClip(HDC hdc, HRGN rgn) {
+    if (rgn && SelectClipRgn(hdc, rgn) == ERROR) return FALSE;
+    GDI_LOCK;
+    Dc* dc = GetDcPtr(hdc);
+    if (!dc) return FALSE;
+    if (!rgn) {
+        dc->st.hasClip = dc->hasPlayBound;
+        dc->st.clip = dc->hasPlayBound ? dc->playBound : Region();
+    } else if (dc->hasPlayBound) {
+        dc->st.clip = dc->st.clip.Intersect(dc->playBound);
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -274,6 +451,20 @@ BOOL EnumMetaFile(HDC hdc, HMETAFILE metafile, MFENUMPROC proc, LPARAM data) {
     std::memcpy(&h, bits.data(), sizeof h);
     UINT objects = std::max<UINT>(1, h.mtNoObjects);
     std::vector<HGDIOBJ> table(objects, 0);
+    // The clip hdc has now bounds every clip region the records select.
+    bool hadBound = false;
+    Region oldBound;
+    if (hdc) {
+        GDI_LOCK;
+        if (Dc* dc = GetDcPtr(hdc)) {
+            hadBound = dc->hasPlayBound;
+            oldBound = dc->playBound;
+            if (dc->st.hasClip) {
+                dc->hasPlayBound = true;
+                dc->playBound = hadBound ? dc->st.clip.Intersect(oldBound) : dc->st.clip;
+            }
+        }
+    }
     BOOL all = TRUE;
     size_t pos = sizeof h;
     std::vector<uint8_t> record;
@@ -294,6 +485,13 @@ BOOL EnumMetaFile(HDC hdc, HMETAFILE metafile, MFENUMPROC proc, LPARAM data) {
     }
     for (HGDIOBJ obj : table)
         if (obj) DeleteObject(obj);
+    if (hdc) {
+        GDI_LOCK;
+        if (Dc* dc = GetDcPtr(hdc)) {
+            dc->hasPlayBound = hadBound;
+            dc->playBound = std::move(oldBound);
+        }
+    }
     return all;
 }
 
@@ -566,8 +764,43 @@ BOOL PlayMetaFileRecord(HDC hdc, HANDLETABLE* table, const METARECORD* record, U
         r = create(CreateFontIndirectA(&lf));
         break;
     }
+    case META_DIBCREATEPATTERNBRUSH: {
+        HBRUSH brush = PatternBrushOfRecord(p);
+        if (!p.ok) break;
+        r = create(brush);
+        break;
+    }
+    case META_CREATEREGION: {
+        Region region;
+        if (!RegionOfRecord(p, region)) {
+            p.ok = false;
+            break;
+        }
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        if (rgn) {
+            GDI_LOCK;
+            if (GdiObject* o = GetObj(rgn, OBJ_REGION)) o->region = std::move(region);
+        }
+        r = create(rgn);
+        break;
+    }
+    case META_SELECTCLIPREGION: {
+        WORD k = p.U(0);
+        if (!p.ok) break;
+        HGDIOBJ h = k == 0 ? 0 : slot(0);
+        if (k != 0 && GetObjectType(h) != OBJ_REGION) {
+            r = FALSE;
+            break;
+        }
+        r = SelectPlayedClip(hdc, HRGN(h));
+        break;
+    }
     case META_SELECTOBJECT: {
         HGDIOBJ h = slot(0);
+        if (h && GetObjectType(h) == OBJ_REGION) {
+            r = SelectPlayedClip(hdc, HRGN(h));
+            break;
+        }
         r = h && SelectObject(hdc, h) != 0;
         break;
     }

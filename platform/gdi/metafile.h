@@ -49,6 +49,7 @@ constexpr WORD META_SETPOLYFILLMODE = 0x0106;
 constexpr WORD META_SETSTRETCHBLTMODE = 0x0107;
 constexpr WORD META_RESTOREDC = 0x0127;
 constexpr WORD META_SELECTCLIPREGION = 0x012C;
+constexpr WORD META_DIBCREATEPATTERNBRUSH = 0x0142;
 constexpr WORD META_SELECTOBJECT = 0x012D;
 constexpr WORD META_SETTEXTALIGN = 0x012E;
 constexpr WORD META_DELETEOBJECT = 0x01F0;
@@ -77,6 +78,7 @@ constexpr WORD META_TEXTOUT = 0x0521;
 constexpr WORD META_POLYPOLYGON = 0x0538;
 constexpr WORD META_ROUNDRECT = 0x061C;
 constexpr WORD META_PATBLT = 0x061D;
+constexpr WORD META_CREATEREGION = 0x06FF;
 constexpr WORD META_ARC = 0x0817;
 constexpr WORD META_PIE = 0x081A;
 constexpr WORD META_CHORD = 0x0830;
@@ -96,8 +98,11 @@ HMETAFILE CopyMetaFileA(HMETAFILE metafile, LPCSTR fileName);
 BOOL DeleteMetaFile(HMETAFILE metafile);
 
 // A DC that records instead of drawing (file name null: a memory metafile); CloseMetaFile
-// ends it and returns the metafile. Attribute calls, figures, text, clip rectangles, pattern
-// blits and DIB transfers are recorded; calls that read pixels fail on it.
+// ends it and returns the metafile. Attribute calls, figures, text, clip rectangles and clip
+// regions, pattern blits and DIB transfers are recorded; calls that read pixels fail on it.
+// A pattern brush is recorded with its pattern as a packed DIB; a clip region as the region
+// the clip has become (created, selected and deleted at once), in device units as Windows
+// plays it back.
 HDC CreateMetaFileA(LPCSTR fileName);
 HMETAFILE CloseMetaFile(HDC hdc);
 
@@ -105,6 +110,7 @@ using MFENUMPROC = int (*)(HDC hdc, HANDLETABLE* table, METARECORD* record, int 
                            LPARAM data);
 // Calls proc for every record but the end record, in order; stops when it returns 0.
 // TRUE when every record was passed. Objects made by played records are deleted at the end.
+// While it runs, clip regions the records select stay inside the clip hdc had at the start.
 BOOL EnumMetaFile(HDC hdc, HMETAFILE metafile, MFENUMPROC proc, LPARAM data);
 // Plays one record into hdc, with the table the enumeration passed (objects = its slots).
 BOOL PlayMetaFileRecord(HDC hdc, HANDLETABLE* table, const METARECORD* record, UINT objects);
@@ -119,6 +125,8 @@ bool MetaRecording(const Dc& dc);
 void MetaRecord(Dc& dc, WORD function, const std::vector<uint16_t>& params);
 bool MetaSelect(Dc& dc, HGDIOBJ handle, const GdiObject& object);
 void MetaForget(HGDIOBJ handle); // the object is deleted: its slots are freed
+// Records the DC's clip as it now stands: its region, or no clip at all.
+void MetaClip(Dc& dc);
 void MetaPoints(std::vector<uint16_t>& out, const POINT* points, int count);
 // The DC of a drawing call when it records into a metafile, else null.
 Dc* MetaDc(HDC hdc);

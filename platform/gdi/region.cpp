@@ -99,6 +99,13 @@ void Region::AppendBand(int top, int bottom, const std::vector<int>& x) {
     bands_.push_back({top, bottom, x});
 }
 
+bool Region::AppendBandBelow(int top, int bottom, std::vector<int> intervals) {
+    if (top >= bottom || (!bands_.empty() && top < bands_.back().bottom)) return false;
+    NormaliseIntervals(intervals);
+    AppendBand(top, bottom, intervals);
+    return true;
+}
+
 void Region::AppendRow(int y, std::vector<int> intervals) {
     NormaliseIntervals(intervals);
     AppendBand(y, y + 1, intervals);

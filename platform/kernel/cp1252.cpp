@@ -66,10 +66,13 @@ bool IsUpperByte(unsigned char c) {
 }
 
 // ---- Collation --------------------------------------------------------------------------
-// Each byte becomes one or two collation elements: a primary weight (symbols < digits <
-// letters by base letter), a secondary weight (accent, 0 = none) and a tertiary weight
-// (0 lower, 1 upper). Hyphens and apostrophes carry no weight at all and only break ties
-// at the very end, so that "co-op" files next to "coop".
+// Windows' word sort. Each byte becomes zero, one or two collation elements: a primary
+// weight (symbols < digits < letters by base letter), a secondary weight (accent, 0 = none)
+// and a tertiary weight (0 lower, 1 upper). Texts are compared on all primaries first, then
+// on the accents, then (unless case is ignored) on the case.
+// Apostrophes, hyphens and dashes carry no weight at those levels: they only break a tie at
+// the very end, so that "co-op" files next to "coop". Control characters and the soft hyphen
+// carry no weight at all.
 
 enum Accent : uint8_t {
     kNone = 0,
@@ -82,7 +85,6 @@ enum Accent : uint8_t {
     kCedilla,
     kCaron,
     kStroke,
-    kLigature,
     kHook,
     kEth,
     kOrdinal,
@@ -96,13 +98,17 @@ struct Element {
 };
 
 struct Weights {
-    uint8_t count = 0; // 0: ignorable
+    uint8_t count = 0;     // 0: no weight at the first three levels
+    bool wordMark = false; // an apostrophe or hyphen: weighs in the last tie-break only
     Element e[2];
 };
 
 constexpr uint16_t kDigitBase = 400;
 constexpr uint16_t kLetterBase = 1000;
 
+constexpr uint16_t DigitWeight(int d) {
+    return uint16_t(kDigitBase + 10 * d);
+}
 constexpr uint16_t LetterWeight(char base) {
     return uint16_t(kLetterBase + 10 * (base - 'a'));
 }
@@ -115,37 +121,129 @@ struct LetterDef {
 };
 
 // Lower-case letters by their base letters; the upper-case forms come through the case table.
+// The ligatures expand to their two letters with nothing to tell them apart: "æ" sorts
+// as "ae", "œ" as "oe" and "ß" as "ss", equal to them as on Windows.
 constexpr LetterDef kLetters[] = {
-    {0xE0, 'a', 0, kGrave},      {0xE1, 'a', 0, kAcute},      {0xE2, 'a', 0, kCircumflex},
-    {0xE3, 'a', 0, kTilde},      {0xE4, 'a', 0, kDiaeresis},  {0xE5, 'a', 0, kRing},
-    {0xE6, 'a', 'e', kLigature}, {0xE7, 'c', 0, kCedilla},    {0xE8, 'e', 0, kGrave},
-    {0xE9, 'e', 0, kAcute},      {0xEA, 'e', 0, kCircumflex}, {0xEB, 'e', 0, kDiaeresis},
-    {0xEC, 'i', 0, kGrave},      {0xED, 'i', 0, kAcute},      {0xEE, 'i', 0, kCircumflex},
-    {0xEF, 'i', 0, kDiaeresis},  {0xF0, 'd', 0, kEth},        {0xF1, 'n', 0, kTilde},
-    {0xF2, 'o', 0, kGrave},      {0xF3, 'o', 0, kAcute},      {0xF4, 'o', 0, kCircumflex},
-    {0xF5, 'o', 0, kTilde},      {0xF6, 'o', 0, kDiaeresis},  {0xF8, 'o', 0, kStroke},
-    {0xF9, 'u', 0, kGrave},      {0xFA, 'u', 0, kAcute},      {0xFB, 'u', 0, kCircumflex},
-    {0xFC, 'u', 0, kDiaeresis},  {0xFD, 'y', 0, kAcute},      {0xFF, 'y', 0, kDiaeresis},
-    {0x9A, 's', 0, kCaron},      {0x9C, 'o', 'e', kLigature}, {0x9E, 'z', 0, kCaron},
-    {0xDF, 's', 's', kLigature}, {0x83, 'f', 0, kHook},       {0xAA, 'a', 0, kOrdinal},
+    {0xE0, 'a', 0, kGrave},     {0xE1, 'a', 0, kAcute},      {0xE2, 'a', 0, kCircumflex},
+    {0xE3, 'a', 0, kTilde},     {0xE4, 'a', 0, kDiaeresis},  {0xE5, 'a', 0, kRing},
+    {0xE6, 'a', 'e', kNone},    {0xE7, 'c', 0, kCedilla},    {0xE8, 'e', 0, kGrave},
+    {0xE9, 'e', 0, kAcute},     {0xEA, 'e', 0, kCircumflex}, {0xEB, 'e', 0, kDiaeresis},
+    {0xEC, 'i', 0, kGrave},     {0xED, 'i', 0, kAcute},      {0xEE, 'i', 0, kCircumflex},
+    {0xEF, 'i', 0, kDiaeresis}, {0xF0, 'd', 0, kEth},        {0xF1, 'n', 0, kTilde},
+    {0xF2, 'o', 0, kGrave},     {0xF3, 'o', 0, kAcute},      {0xF4, 'o', 0, kCircumflex},
+    {0xF5, 'o', 0, kTilde},     {0xF6, 'o', 0, kDiaeresis},  {0xF8, 'o', 0, kStroke},
+    {0xF9, 'u', 0, kGrave},     {0xFA, 'u', 0, kAcute},      {0xFB, 'u', 0, kCircumflex},
+    {0xFC, 'u', 0, kDiaeresis}, {0xFD, 'y', 0, kAcute},      {0xFF, 'y', 0, kDiaeresis},
+    {0x9A, 's', 0, kCaron},     {0x9C, 'o', 'e', kNone},     {0x9E, 'z', 0, kCaron},
+    {0xDF, 's', 's', kNone},    {0x83, 'f', 0, kHook},       {0xAA, 'a', 0, kOrdinal},
     {0xBA, 'o', 0, kOrdinal},
 };
 
-// Symbols in their sorting order; bytes listed nowhere follow in byte order.
+// Punctuation and symbols in Windows' order: white space; the ASCII punctuation in code order
+// (without the apostrophe and hyphen, which sort by word, and the four mathematical signs);
+// the other punctuation marks of the code page in Unicode order; currency signs; the
+// mathematical signs; the other symbols.
 constexpr unsigned char kSymbolOrder[] = {
-    0x20, 0xA0, '_',  ',',  ';',  ':',  '!',  0xA1, '?',  0xBF, '.',  0x85, 0x91, 0x92, 0x82, '"',
-    0x93, 0x94, 0x84, 0xAB, 0xBB, 0x8B, 0x9B, '(',  ')',  '[',  ']',  '{',  '}',  0xA7, 0xB6, '@',
-    '*',  '/',  '\\', '&',  '#',  '%',  0x89, 0x86, 0x87, 0x95, '`',  0xB4, 0x98, '^',  0x88, 0xAF,
-    0xA8, 0xB8, 0xB0, 0xA9, 0xAE, 0x99, '+',  0xB1, 0xF7, 0xD7, '<',  '=',  '>',  0xAC, '|',  0xA6,
-    '~',  0xA4, 0xA2, '$',  0xA3, 0xA5, 0x80, 0xBC, 0xBD, 0xBE, 0x96, 0x97, 0xB7,
+    // white space
+    0x09,
+    0x0A,
+    0x0B,
+    0x0C,
+    0x0D,
+    ' ',
+    0xA0,
+    // ASCII punctuation
+    '!',
+    '"',
+    '#',
+    '$',
+    '%',
+    '&',
+    '(',
+    ')',
+    '*',
+    ',',
+    '.',
+    '/',
+    ':',
+    ';',
+    '?',
+    '@',
+    '[',
+    '\\',
+    ']',
+    '^',
+    '_',
+    '`',
+    '{',
+    '|',
+    '}',
+    '~',
+    // ¡ ¦ ¨ ¯ ´ ¸ ¿ ˆ ˜ ‘ ’ ‚ “ ” „ ‹ ›
+    0xA1,
+    0xA6,
+    0xA8,
+    0xAF,
+    0xB4,
+    0xB8,
+    0xBF,
+    0x88,
+    0x98,
+    0x91,
+    0x92,
+    0x82,
+    0x93,
+    0x94,
+    0x84,
+    0x8B,
+    0x9B,
+    // ¢ £ ¤ ¥ €
+    0xA2,
+    0xA3,
+    0xA4,
+    0xA5,
+    0x80,
+    // + < = > ± « » × ÷
+    '+',
+    '<',
+    '=',
+    '>',
+    0xB1,
+    0xAB,
+    0xBB,
+    0xD7,
+    0xF7,
+    // § © ¬ ® ° ¶ · † ‡ • … ‰ ™
+    0xA7,
+    0xA9,
+    0xAC,
+    0xAE,
+    0xB0,
+    0xB6,
+    0xB7,
+    0x86,
+    0x87,
+    0x95,
+    0x85,
+    0x89,
+    0x99,
 };
 
 struct CollationTable {
     std::array<Weights, 256> w{};
+    int unlisted = 0; // symbols missing from kSymbolOrder
 };
 
-constexpr bool IsIgnorable(int c) {
-    return c == '-' || c == '\'' || c == 0xAD;
+// Apostrophe, hyphen, en dash, em dash.
+constexpr bool IsWordMark(int c) {
+    return c == '\'' || c == '-' || c == 0x96 || c == 0x97;
+}
+
+// Control characters (the code page's five unassigned bytes are C1 controls) and the soft
+// hyphen, which Windows passes over entirely.
+constexpr bool IsWeightless(int c) {
+    return (c < 0x20 && !(c >= 0x09 && c <= 0x0D)) || c == 0x7F || c == 0x81 || c == 0x8D ||
+           c == 0x8F || c == 0x90 || c == 0x9D || c == 0xAD;
 }
 
 constexpr CollationTable MakeCollationTable() {
@@ -156,14 +254,20 @@ constexpr CollationTable MakeCollationTable() {
         t.w[c].e[0] = Element{p, s, tert};
         done[c] = true;
     };
-    for (int c = 0; c < 256; ++c)
-        if (IsIgnorable(c)) done[c] = true;
-    // Digits, with the superscripts as their accented forms.
+    for (int c = 0; c < 256; ++c) {
+        if (IsWordMark(c)) t.w[c].wordMark = true;
+        if (IsWordMark(c) || IsWeightless(c)) done[c] = true;
+    }
+    // Digits, with the superscripts as their accented forms and the fractions between
+    // 0 and 1.
     for (int d = 0; d <= 9; ++d)
-        single('0' + d, uint16_t(kDigitBase + d), kNone, 0);
-    single(0xB9, kDigitBase + 1, kSuperscript, 0);
-    single(0xB2, kDigitBase + 2, kSuperscript, 0);
-    single(0xB3, kDigitBase + 3, kSuperscript, 0);
+        single('0' + d, DigitWeight(d), kNone, 0);
+    single(0xBC, DigitWeight(0) + 1, kNone, 0); // ¼
+    single(0xBD, DigitWeight(0) + 2, kNone, 0); // ½
+    single(0xBE, DigitWeight(0) + 3, kNone, 0); // ¾
+    single(0xB9, DigitWeight(1), kSuperscript, 0);
+    single(0xB2, DigitWeight(2), kSuperscript, 0);
+    single(0xB3, DigitWeight(3), kSuperscript, 0);
     // Letters.
     for (int c = 'a'; c <= 'z'; ++c) {
         single(c, LetterWeight(char(c)), kNone, 0);
@@ -180,23 +284,25 @@ constexpr CollationTable MakeCollationTable() {
             done[c] = true;
         }
     }
-    // Letters of no Latin base follow 'z'.
+    // Letters of no Latin base follow 'z'; the micro sign is the Greek mu.
     single(0xFE, LetterWeight('z') + 10, kNone, 0); // þ
     single(0xDE, LetterWeight('z') + 10, kNone, 1); // Þ
     single(0xB5, LetterWeight('z') + 20, kNone, 0); // µ
-    // Symbols: control characters first, then the listed order, then the rest.
+    // Symbols in their order; a byte listed nowhere would follow in byte order.
     uint16_t next = 1;
-    for (int c = 0; c < 256; ++c)
-        if (!done[c] && (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0 && ToUnicode(c) < 0xA0)))
-            single(c, next++, kNone, 0);
     for (unsigned char c : kSymbolOrder)
         if (!done[c]) single(c, next++, kNone, 0);
-    for (int c = 0; c < 256; ++c)
-        if (!done[c]) single(c, next++, kNone, 0);
+    for (int c = 0; c < 256; ++c) {
+        if (!done[c]) {
+            single(c, next++, kNone, 0);
+            ++t.unlisted;
+        }
+    }
     return t;
 }
 
 constexpr CollationTable kCollation = MakeCollationTable();
+static_assert(kCollation.unlisted == 0, "every byte has its place in the order");
 
 // Walks the collation elements of a text without building them, so that a comparison
 // (sorting calls it often) allocates nothing and stops at the first difference.
@@ -226,7 +332,7 @@ class ElementCursor {
     int sub_ = 0;
 };
 
-// Walks the ignored characters with the element position they stand at.
+// Walks the apostrophes and hyphens with the element position they stand at.
 class IgnoredCursor {
   public:
     explicit IgnoredCursor(std::string_view s) : s_(s) {}
@@ -234,7 +340,7 @@ class IgnoredCursor {
         for (; pos_ < s_.size(); ++pos_) {
             c = (unsigned char)s_[pos_];
             const Weights& w = kCollation.w[c];
-            if (w.count == 0) {
+            if (w.wordMark) {
                 at = elements_;
                 ++pos_;
                 return true;

@@ -34,8 +34,11 @@ inline bool Cp1252EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 // The one locale-aware collation, used wherever the engine asks for a locale comparison
-// (sorting names, lstrcmp, CompareString): letters by their base letter first, then
-// accents, then case (lower case first); < 0, 0, > 0.
+// (sorting names, lstrcmp, CompareString): Windows' word sort. Punctuation and symbols in
+// Windows' order before digits, digits before letters, letters by their base letter
+// ("æ", "œ" and "ß" as the two letters they stand for); then accents, then case (lower
+// case first); apostrophes, hyphens and dashes only break a tie at the end, control
+// characters and the soft hyphen count for nothing. < 0, 0, > 0.
 int Collate(std::string_view a, std::string_view b, bool ignoreCase);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // LIST finders, sort index, binary search and the sorts.
 #include "test_list_support.h"
 
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/cp1252.h"
 
 #include <algorithm>
@@ -134,6 +135,109 @@ TEST_F(Rows, SortIndexAndBinarySearch) {
     EXPECT_EQ(std::vector<uint16_t>(index, index + 4), (std::vector<uint16_t>{4, 2, 1, 3}));
     EXPECT_EQ(l.BuildSortIndex(5, 0, 0, 0, index), 0);
     EXPECT_EQ(l.BuildSortIndex(0, 12, 4, 0, index), 0);
+}
+
+// Catalogue codes sorted on Windows hold punctuation and accented letters in Windows' word
+// order: a list sorted on a text key and its binary search must agree with it item for item.
+TEST_F(ListTest, TextKeySortAndBinarySearchFindCodesWithPunctuationAndAccents) {
+#pragma pack(push, 1)
+    struct Code {
+        char code[16];
+        int16_t rank;
+    };
+#pragma pack(pop)
+    const char* codes[] = {
+        "A-10",
+        "A_10",
+        "A.10",
+        "A#10",
+        "A 10",
+        "A'10",
+        "A10",
+        "\xC9"
+        "10",
+        "e10",
+        "a+10",
+        "B{2}",
+        "B\\2",
+        "B:2",
+        "\xD8-1",
+        "\x9C"
+        "il",
+        "\xFF",
+        "Z~",
+        "z!",
+        "co-op",
+        "coop",
+        "co_op",
+        "1/2",
+        "\xBD",
+        "\xA1Hola!",
+        "\"Q\"",
+        "!bang",
+        "~tilde",
+        "+1",
+        "\x80"
+        "5",
+        "\xE7"
+        "a",
+        "ca",
+        "C\xE0",
+    };
+    const int n = int(sizeof codes / sizeof codes[0]);
+    LIST& l = Make(8, sizeof(Code));
+    for (int i = 0; i < n; ++i) {
+        Code c{};
+        std::strncpy(c.code, codes[i], sizeof c.code - 1);
+        c.rank = int16_t(i);
+        ASSERT_EQ(l.AddItem(&c), 1);
+    }
+    LSTKEY byCode[] = {{0, 0, 6, 0}};
+    ASSERT_EQ(l.SortItems(byCode, 1, 0, l.count), 1);
+    auto at = [&](int i) { return static_cast<const Code*>(l.UseItem(i)); };
+    for (int i = 1; i < n; ++i)
+        EXPECT_LT(lstrcmpA(at(i - 1)->code, at(i)->code), 0)
+            << at(i - 1)->code << " / " << at(i)->code;
+    // Windows' order, not the codes' byte order.
+    auto position = [&](const char* code) {
+        for (int i = 0; i < n; ++i)
+            if (std::strcmp(at(i)->code, code) == 0) return i;
+        return -1;
+    };
+    EXPECT_LT(position("A#10"), position("A.10"));
+    EXPECT_LT(position("A.10"), position("A_10"));
+    EXPECT_LT(position("A10"), position("A-10")); // the hyphen only breaks the tie
+    EXPECT_LT(position("A'10"), position("A-10"));
+    EXPECT_LT(position("co_op"), position("coop"));
+    EXPECT_LT(position("\xC9"
+                       "10"),
+              position("e10") + 2); // É next to e
+    EXPECT_LT(position("~tilde"), position("+1"));
+
+    // The sort index over the sorted list is the list's own order, and the binary search
+    // finds every code, each at its own place.
+    std::vector<uint16_t> index(size_t(n), 0);
+    ASSERT_EQ(l.BuildSortIndex(0, 0, 0, 0, index.data()), 1);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(index[size_t(i)], i);
+    for (int i = 0; i < n; ++i) {
+        int32_t found = -1;
+        SCOPED_TRACE(at(i)->code);
+        EXPECT_EQ(l.BSearchItem(at(i)->code, 0, 0, index.data(), &found), 1);
+        EXPECT_EQ(found, i);
+    }
+    int32_t found = -1;
+    EXPECT_EQ(l.BSearchItem("A*10", 0, 0, index.data(), &found), 0);
+    EXPECT_EQ(l.BSearchItem("B;2", 0, 0, index.data(), &found), 0);
+
+    // Unsorted items searched through their sort index: the same finds.
+    ASSERT_EQ(l.Sort(16, 1, 0), 1); // back to the order they were added in
+    ASSERT_EQ(l.BuildSortIndex(0, 0, 0, 0, index.data()), 1);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(codes[i]);
+        EXPECT_EQ(l.BSearchItem(codes[i], 0, 0, index.data(), &found), 1);
+        EXPECT_EQ(found, i);
+    }
 }
 
 TEST_F(ListTest, BuildSortIndexRefusesMoreThan32767Items) {

@@ -264,6 +264,8 @@ TEST(NumberModule, EntryPointAndFonts) {
     EXPECT_EQ(DllMain(42, DLL_PROCESS_ATTACH, nullptr), TRUE);
     EXPECT_EQ(orvex::EngineModule(), 42u);
     EXPECT_EQ(DllMain(42, DLL_PROCESS_DETACH, nullptr), TRUE);
+    DllMain(0, DLL_PROCESS_ATTACH, nullptr); // the module the other tests' dialogs belong to
+    EXPECT_EQ(orvex::EngineModule(), 0u);
     for (int kind : {0, 1, 2, 3, 4, 99})
         EXPECT_EQ(FT0(kind), 0u);
     bp();

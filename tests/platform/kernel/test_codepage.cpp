@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +146,137 @@ TEST(Codepage, CompareString) {
     SetLastError(0);
     EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0x10000000, "a", -1, "a", -1), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+}
+
+// Windows' word sort, class by class: the sign lstrcmpA and CompareStringA give (case
+// counts) and the sign lstrcmpiA and CompareStringA with NORM_IGNORECASE give.
+TEST(Codepage, WindowsWordSortByCharacterClass) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int withCase;
+        int ignoreCase;
+    } cases[] = {
+        // space and white space: punctuation, before every other mark
+        {" ", "!", -1, -1},
+        {" ", "", 1, 1},
+        {"\t", " ", -1, -1},
+        {"a b", "ab", -1, -1},
+        {"a b", "a!", -1, -1},
+        // apostrophe: no weight but in the last tie-break
+        {"'", "", 1, 1},
+        {"'", "!", -1, -1},
+        {"we're", "were", 1, 1},
+        {"we're", "went", 1, 1},
+        {"We're", "we're", 1, 0},
+        {"a'b", "a-b", -1, -1},
+        // hyphen and the dashes sort by word too
+        {"-", "'", 1, 1},
+        {"co-op", "coop", 1, 1},
+        {"co-op", "co_op", 1, 1},
+        {"co_op", "coat", -1, -1},
+        {"-b", "a", 1, 1},
+        {"co\x96op", "coop", 1, 1}, // en dash
+        {"co-op", "co\x97op", -1, -1},
+        // other punctuation in Windows' order, not by code
+        {"#", ".", -1, -1},
+        {"_", ".", 1, 1},
+        {"!", "\"", -1, -1},
+        {".", ":", -1, -1},
+        {":", "\\", -1, -1},
+        {"\\", "_", -1, -1},
+        {"_", "{", -1, -1},
+        {"{", "}", -1, -1},
+        {"@", "[", -1, -1},
+        {"~", "\xA1", -1, -1},    // ¡ after the ASCII marks
+        {"\xBF", "\x91", -1, -1}, // ¿ before the quotes
+        // symbols: after the punctuation, before the digits
+        {"}", "+", -1, -1},
+        {"~", "+", -1, -1},
+        {"\x80", "+", -1, -1}, // € among the currency signs
+        {"+", "<", -1, -1},
+        {"=", ">", -1, -1},
+        {"\xD7", "\xF7", -1, -1}, // × ÷
+        {"\xA9", "0", -1, -1},    // ©
+        {"+", "0", -1, -1},
+        // digits
+        {"0", "1", -1, -1},
+        {"10", "9", -1, -1},
+        {"9", "a", -1, -1},
+        {"\xB2", "2", 1, 1}, // ² an accented 2
+        {"\xBD", "1", -1, -1},
+        {"0", "\xBD", -1, -1},
+        // letters: lower case first, case last
+        {"a", "A", -1, 0},
+        {"A", "b", -1, -1},
+        {"e", "Z", -1, -1},
+        {"Aaa", "aaa", 1, 0},
+        {"aaa", "Aab", -1, -1},
+        // accented letters next to their base letter, accents before case
+        {"e", "\xE9", -1, -1}, // é
+        {"\xE9", "f", -1, -1},
+        {"\xC9", "\xE9", 1, 0}, // É é
+        {"\xE9", "E", 1, 1},
+        {"c\xF4te", "C\xF4te", -1, 0},
+        {"Cote", "c\xF4te", -1, -1},
+        {"\xC7", "c", 1, 1},   // Ç
+        {"\xF1", "o", -1, -1}, // ñ
+        {"\x8A", "t", -1, -1}, // Š
+        {"z", "\xFE", -1, -1}, // þ after z
+        // ligatures: equal to their two letters
+        {"\xE6", "ae", 0, 0}, // æ
+        {"\xC6", "ae", 1, 0}, // Æ
+        {"\xE6", "af", -1, -1},
+        {"\x9C", "od", 1, 1}, // œ
+        {"\x8C", "OE", 0, 0}, // Œ
+        {"\xDF", "ss", 0, 0}, // ß
+        {"Stra\xDF"
+         "e",
+         "Strasse", 0, 0},
+        {"\xDF", "st", -1, -1},
+        // control characters and the soft hyphen weigh nothing
+        {"a\x01"
+         "b",
+         "ab", 0, 0},
+        {"Ani\xADmal", "animal", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(lstrcmpA(c.a, c.b), c.withCase);
+        EXPECT_EQ(lstrcmpA(c.b, c.a), -c.withCase);
+        EXPECT_EQ(lstrcmpiA(c.a, c.b), c.ignoreCase);
+        EXPECT_EQ(lstrcmpiA(c.b, c.a), -c.ignoreCase);
+        EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, 0, c.a, -1, c.b, -1), 2 + c.withCase);
+        EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, c.a, -1, c.b, -1),
+                  2 + c.ignoreCase);
+        EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, c.b, -1, c.a, -1),
+                  2 - c.ignoreCase);
+    }
+}
+
+TEST(Codepage, PunctuationSortsInWindowsOrder) {
+    const std::vector<std::string> expected = {"'",  "-", "!", "\"", ".", ":",
+                                               "\\", "_", "{", "}",  "+"};
+    std::vector<std::string> marks = {"+", "}", "_", "'", ":", "!", "{", "\\", "\"", "-", "."};
+    auto sorted = [&](auto less) {
+        std::vector<std::string> v = marks;
+        std::sort(v.begin(), v.end(), less);
+        return v;
+    };
+    EXPECT_EQ(sorted([](const std::string& a, const std::string& b) {
+                  return lstrcmpA(a.c_str(), b.c_str()) < 0;
+              }),
+              expected);
+    EXPECT_EQ(sorted([](const std::string& a, const std::string& b) {
+                  return lstrcmpiA(a.c_str(), b.c_str()) < 0;
+              }),
+              expected);
+    for (DWORD flags : {DWORD(0), NORM_IGNORECASE})
+        EXPECT_EQ(sorted([flags](const std::string& a, const std::string& b) {
+                      return CompareStringA(LOCALE_USER_DEFAULT, flags, a.c_str(), -1, b.c_str(),
+                                            -1) == CSTR_LESS_THAN;
+                  }),
+                  expected);
 }
 
 TEST(Codepage, MultiByteToWideCharCountRules) {

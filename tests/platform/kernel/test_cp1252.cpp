@@ -181,14 +181,18 @@ TEST(Cp1252, CollationPairs) {
         {"Côte", "coté", 1, 1}, // the first accent difference decides
         {"ab", "abc", -1, -1},  // a prefix first
         {"", "a", -1, -1},
-        {"æ", "ae", 1, 1}, // ligatures expand: level 1 equal, plain
-                           // letters first
+        {"æ", "ae", 0, 0}, // ligatures expand to their letters, equal to them
+        {"Æ", "AE", 0, 0},
+        {"æ", "AE", -1, 0},
+        {"Æ", "Ae", 1, 0}, // both halves of "Æ" are capitals
         {"æ", "af", -1, -1},
-        {"œuvre", "oeuvre", 1, 1},
+        {"æ", "ad", 1, 1},
+        {"œuvre", "oeuvre", 0, 0},
+        {"Œuvre", "oeuvre", 1, 0},
         {"œuvre", "ofa", -1, -1},
-        {"ß", "ss", 1, 1},
+        {"ß", "ss", 0, 0},
         {"ß", "st", -1, -1},
-        {"Straße", "strasse", 1, 1},
+        {"Straße", "strasse", 1, 0},
         {"Ærø", "aero", 1, 1},
         {"ÿ", "Ÿ", -1, 0},
         {"ñ", "o", -1, -1},
@@ -222,18 +226,24 @@ TEST(Cp1252, CollationPairs) {
 }
 
 // Over every pair of single bytes the order is total and consistent: only identical texts
-// are equal when case counts, and case partners only when it does not.
+// are equal when case counts, and case partners only when it does not. Control characters
+// and the soft hyphen weigh nothing: equal to each other and to the empty text.
 TEST(Cp1252, CollationOfSingleBytesIsATotalOrder) {
+    auto weightless = [](int c) {
+        return (c < 0x20 && !(c >= 0x09 && c <= 0x0D)) || c == 0x7F || c == 0x81 || c == 0x8D ||
+               c == 0x8F || c == 0x90 || c == 0x9D || c == 0xAD;
+    };
     for (int x = 0; x < 256; ++x) {
+        std::string a(1, char(x));
+        EXPECT_EQ(Collate(a, "", false) == 0, weightless(x)) << x;
         for (int y = 0; y < 256; ++y) {
-            std::string a(1, char(x)), b(1, char(y));
+            std::string b(1, char(y));
             int r = Collate(a, b, false);
             ASSERT_EQ(Sign(r), -Sign(Collate(b, a, false))) << x << " " << y;
-            if (x != y) {
-                ASSERT_NE(r, 0) << x << " " << y;
-            }
-            bool partners =
-                platform::Cp1252Lower((unsigned char)x) == platform::Cp1252Lower((unsigned char)y);
+            bool same = x == y || (weightless(x) && weightless(y));
+            ASSERT_EQ(r == 0, same) << x << " " << y;
+            bool partners = same || platform::Cp1252Lower((unsigned char)x) ==
+                                        platform::Cp1252Lower((unsigned char)y);
             ASSERT_EQ(Collate(a, b, true) == 0, partners) << x << " " << y;
         }
     }
