@@ -16,8 +16,8 @@
 #define PEER_EXPORT extern "C" __attribute__((visibility("default")))
 
 PEER_EXPORT HWND PeerCreateWindow(const char* title) {
-    HWND hwnd = CreateWindowExA(0, "Static", title, WS_POPUP | WS_VISIBLE, 10, 20, 300, 200, 0,
-                                0, 0, nullptr);
+    HWND hwnd = CreateWindowExA(0, "Static", title, WS_POPUP | WS_VISIBLE, 10, 20, 300, 200, 0, 0,
+                                0, nullptr);
     if (hwnd) SetActiveWindow(hwnd);
     return hwnd;
 }
