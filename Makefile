@@ -1,9 +1,12 @@
-# Thin wrappers over CMake: `make test`, `make run`, `make bench`.
+# Thin wrappers over CMake: `make test`, `make run`, `make bench`, `make sanitize`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The order in which the test programs run whole (empty: a new random one, printed).
+SEED ?=
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench sanitize clean
 
 all: build
 
@@ -17,9 +20,19 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Tests keep their per-user state (WIN.INI, registry store, printed jobs) inside the build
-# folder, never in the user's own settings.
+# folder, never in the user's own settings. Each test program first runs whole in one
+# process, its tests shuffled (a test that leaves state behind shows there), then CTest runs
+# every test alone; the command fails when either does.
+define run_tests
+status=0; \
+JOBS=$(JOBS) scripts/run-test-programs $(1) $(SEED) || status=1; \
+(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS)) || status=1; \
+if [ $$status -ne 0 ]; then echo "Tests FAILED in $(1)"; fi; \
+exit $$status
+endef
+
 test: build
-	@cd $(BUILD) && ORVEX_SETTINGS_DIR=$(abspath $(BUILD))/tests/settings ctest --output-on-failure -j $(JOBS)
+	@$(call run_tests,$(BUILD))
 
 run: build
 	@scripts/run-system $(BUILD)
@@ -29,5 +42,15 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The whole suite built and run under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# first undefined behaviour stops the program), in a build folder of its own.
+sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(BUILD)-sanitize -j $(JOBS)
+	@export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1; \
+	  $(call run_tests,$(BUILD)-sanitize)
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench
+	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize

@@ -10,10 +10,6 @@
 #include <cstring>
 #include <string>
 
-// The engine library takes the settings of whoever loads it (the wrapper), so that both
-// copies of the platform layer read the same class registry and WIN.INI.
-ORVEX_PLATFORM_ATTACH_EXPORT()
-
 namespace {
 
 constexpr UINT kCaptionAttention = 22003;

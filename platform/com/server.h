@@ -8,7 +8,7 @@
 //   ORVEX_COM_SERVER(kClasses)
 //
 // which defines DllRegisterServer, DllUnregisterServer, DllGetClassObject and
-// DllCanUnloadNow (plus the platform attach export of modules.h).
+// DllCanUnloadNow.
 #pragma once
 
 #include "platform/com/classes.h"
@@ -63,7 +63,6 @@ inline HRESULT ServerCanUnloadNow() {
 } // namespace platform::com
 
 #define ORVEX_COM_SERVER(classes)                                                                  \
-    ORVEX_PLATFORM_ATTACH_EXPORT()                                                                 \
     extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                \
         return platform::com::ServerRegister(classes,                                              \
                                              reinterpret_cast<const void*>(&DllRegisterServer));   \

@@ -111,26 +111,6 @@ std::string FindLibraryFile(const std::string& name) {
     return {};
 }
 
-void Attach(void* library) {
-    using AttachFn = void (*)(const platform::HostSettings*);
-    auto attach = reinterpret_cast<AttachFn>(dlsym(library, "OrvexPlatformAttach"));
-    if (!attach) return;
-    std::string settings = platform::SettingsFolder();
-    std::string windows = platform::WindowsFolder();
-    std::string temp = platform::TempFolder();
-    std::string roots[26];
-    platform::HostSettings s{};
-    s.size = sizeof s;
-    s.settingsFolder = settings.c_str();
-    s.windowsFolder = windows.c_str();
-    s.tempFolder = temp.c_str();
-    for (int i = 0; i < 26; ++i) {
-        roots[i] = platform::DriveRoot(char('A' + i));
-        s.driveRoots[i] = roots[i].c_str();
-    }
-    attach(&s);
-}
-
 HMODULE Load(const std::string& host, const std::string& name) {
     std::lock_guard<std::mutex> lock(g_mutex);
     void* library = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -138,7 +118,6 @@ HMODULE Load(const std::string& host, const std::string& name) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    Attach(library);
     HMODULE found = 0;
     Table().ForEach([&](uint32_t id, Module& m) {
         if (!found && m.library == library) found = id;
@@ -310,15 +289,6 @@ size_t LoadedModules() {
         if (!m.program) ++n;
     });
     return n;
-}
-
-void ApplyHostSettings(const HostSettings* s) {
-    if (!s || s->size < sizeof(HostSettings)) return;
-    if (s->settingsFolder) SetSettingsFolder(s->settingsFolder);
-    if (s->windowsFolder) SetWindowsFolder(s->windowsFolder);
-    if (s->tempFolder) SetTempFolder(s->tempFolder);
-    for (int i = 0; i < 26; ++i)
-        if (s->driveRoots[i]) SetDriveRoot(char('A' + i), s->driveRoots[i]);
 }
 
 } // namespace platform

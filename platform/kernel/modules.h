@@ -2,14 +2,14 @@
 // ("C:\...\gdip.dll", "MAPI32.DLL"); a name ending in ".dll" is looked for as "libname.so",
 // then "name.so" (then the name itself). A path is taken as it is; a bare file name is looked
 // for only in the library folders configured here (by default the folder of the running
-// program and the folder of the library that carries this code), never in the current
-// folder or a search path, since those would let outside files pick the code we run.
+// program and the folder of the platform library, which is installed beside the engine),
+// never in the current folder or a search path, since those would let outside files pick
+// the code we run.
 // Module handles are checked 32-bit ids.
 //
-// Every library that carries its own copy of the platform layer exports
-// "OrvexPlatformAttach" (ORVEX_PLATFORM_ATTACH_EXPORT below): LoadLibraryA hands it the
-// loader's settings folders and drive map, so that a server's registration or a mail
-// stand-in's outbox land where the host looks for them.
+// A loaded library that links the platform shares the loader's: one platform library per
+// process holds the settings folders, drive map, windows, clipboard and handle tables, so a
+// server's registration or a mail stand-in's outbox land where the host looks for them.
 #pragma once
 
 #include "platform/kernel/types.h"
@@ -53,22 +53,4 @@ std::vector<std::string> LibraryFolders();
 // Number of loaded module handles (leak checks in tests).
 size_t LoadedModules();
 
-// What a loader hands to a library's copy of the platform layer.
-struct HostSettings {
-    uint32_t size; // sizeof(HostSettings) of the loader
-    const char* settingsFolder;
-    const char* windowsFolder;
-    const char* tempFolder;
-    const char* driveRoots[26]; // empty: unmapped
-};
-// Makes this copy of the platform layer use a loader's settings.
-void ApplyHostSettings(const HostSettings* settings);
-
 } // namespace platform
-
-// Put once in every shared library that links the platform layer.
-#define ORVEX_PLATFORM_ATTACH_EXPORT()                                                             \
-    extern "C" __attribute__((visibility("default"))) void OrvexPlatformAttach(                    \
-        const platform::HostSettings* settings) {                                                  \
-        platform::ApplyHostSettings(settings);                                                     \
-    }

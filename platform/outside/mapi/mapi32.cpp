@@ -8,7 +8,6 @@
 #include "platform/outside/mapi/mapi.h"
 
 #include "platform/kernel/clock.h"
-#include "platform/kernel/modules.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings.h"
@@ -26,8 +25,6 @@
 #include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
-
-ORVEX_PLATFORM_ATTACH_EXPORT()
 
 namespace {
 

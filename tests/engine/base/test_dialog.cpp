@@ -407,6 +407,7 @@ TEST_F(Dialog, ValuesThroughItems) {
 
     SetDlgItemTextA(h, 100, "douze");
     EXPECT_EQ(d.ValueFromDlgItem(100, &value, 0, 10, -1), 0);
+    ASSERT_NE(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::MessageBox)->text,
               "Valeur incorrecte !");
 

@@ -136,6 +136,7 @@ TEST_F(Units, ItemWarningsListTheLimitsAndTheStep) {
 
     SetWindowTextA(edit, "200");
     EXPECT_EQ(mm->ValueFromDlgItem(&v, 0, 100, dialog, 100), 0);
+    ASSERT_NE(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::MessageBox)->text,
               "Valeur hors limites !\nMinimum = 0\nMaximun = 100");
     platform::ui::ClearEvents();
@@ -144,6 +145,7 @@ TEST_F(Units, ItemWarningsListTheLimitsAndTheStep) {
         << "checking off: silent";
     const MEASUREUNIT* inch32 = MEASUREUNIT_UseFromRank(3);
     EXPECT_EQ(inch32->ValueFromText("3", &v, 0, 64, 1, edit), 0);
+    ASSERT_NE(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::MessageBox)->text,
               "Valeur hors limites !\nMinimum = 0\nMaximun = 2")
         << "limits written as lengths";

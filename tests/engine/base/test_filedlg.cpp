@@ -149,6 +149,7 @@ TEST_F(FileDlg, RememberedFolderIsReadAndWrittenInTheIniFile) {
     ASSERT_NE(STRING_DlgGetFileName2(out, "", "S|*.scn|", kFileDlgSave, 0, ini_.c_str(), "Dirs",
                                      "Scenes", "C:\\Defaut", nullptr),
               0);
+    ASSERT_NE(platform::ui::LastEvent(EventKind::SaveFileDialog), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::SaveFileDialog)->text, "C:\\Defaut");
     char stored[MAX_PATH] = "";
     GetPrivateProfileStringA("Dirs", "Scenes", "", stored, sizeof stored, ini_.c_str());
@@ -158,6 +159,7 @@ TEST_F(FileDlg, RememberedFolderIsReadAndWrittenInTheIniFile) {
     ASSERT_NE(STRING_DlgGetFileName2(out, "", "S|*.scn|", kFileDlgOpen, 0, ini_.c_str(), "Dirs",
                                      "Scenes", "C:\\Defaut", nullptr),
               0);
+    ASSERT_NE(platform::ui::LastEvent(EventKind::OpenFileDialog), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::OpenFileDialog)->text, "D:\\Projets\\Cuisine");
     GetPrivateProfileStringA("Dirs", "Scenes", "", stored, sizeof stored, ini_.c_str());
     EXPECT_STREQ(stored, "E:");
@@ -256,6 +258,7 @@ TEST_F(FileDlg, FolderBrowserOpensOnTheInitialFolder) {
     strcpy(path, "avant");
     EXPECT_EQ(PN3(nullptr, nullptr, path, 0), 0);
     EXPECT_STREQ(path, "avant");
+    ASSERT_NE(platform::ui::LastEvent(EventKind::FolderDialog), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::FolderDialog)->text, "");
 }
 

@@ -62,8 +62,8 @@ TEST_F(GridProfile, WrittenInMillimetresAndReadInAnyUnit) {
     EXPECT_EQ(r.origin.x, 10);
     EXPECT_EQ(r.origin.y, -25);
     EXPECT_EQ(r.origin.z, 1) << "0.7 mm rounds to 1 step";
-    EXPECT_EQ(r.sx, 5);
-    EXPECT_EQ(r.sy, 3) << "2.5 rounds half away from zero";
+    EXPECT_EQ(+r.sx, 5);
+    EXPECT_EQ(+r.sy, 3) << "2.5 rounds half away from zero";
     EXPECT_DOUBLE_EQ(r.d1, 1.5);
     EXPECT_DOUBLE_EQ(r.d2, 0.12345679);
     EXPECT_DOUBLE_EQ(r.d3, -2);
@@ -71,9 +71,9 @@ TEST_F(GridProfile, WrittenInMillimetresAndReadInAnyUnit) {
     // Back in the first unit: the same millimetres.
     ASSERT_EQ(r.GetProfile(8, "View", "Grid", "", ini_.c_str()), 1);
     EXPECT_EQ(r.origin.x, 100);
-    EXPECT_EQ(r.sy, 25);
+    EXPECT_EQ(+r.sy, 25);
     ASSERT_EQ(r.GetProfile(3, "View", "Grid", "", ini_.c_str()), 1); // 32nds of an inch
-    EXPECT_EQ(r.sx, 6);                                              // 5 mm / 0.79375
+    EXPECT_EQ(+r.sx, 6);                                              // 5 mm / 0.79375
 }
 
 TEST_F(GridProfile, MissingFieldsAndDefaults) {
@@ -85,11 +85,11 @@ TEST_F(GridProfile, MissingFieldsAndDefaults) {
     EXPECT_EQ(r.origin.x, 10);
     EXPECT_EQ(r.origin.y, 20);
     EXPECT_EQ(r.origin.z, 0);
-    EXPECT_EQ(r.sx, 0);
-    EXPECT_EQ(r.d3, 0);
+    EXPECT_EQ(+r.sx, 0);
+    EXPECT_EQ(+r.d3, 0);
     EXPECT_EQ(r.origin.flags, 0);
     EXPECT_EQ(r.GetProfile(0, "View", "Grid", "0,0,0,0,10,10,0,0,0,0,5", ini_.c_str()), 1);
-    EXPECT_EQ(r.sx, 10);
+    EXPECT_EQ(+r.sx, 10);
     EXPECT_EQ(r.GetProfile(0, "View", "Grid", "x,y", ini_.c_str()), 0);
     EXPECT_EQ(r.type, 0);
 }
@@ -114,7 +114,7 @@ TEST_F(GridProfile, LightInDegrees) {
     EXPECT_EQ(r.GetProfile("View", "None", "1,2,30", ini_.c_str()), 0);
     EXPECT_EQ(r.value2, 2);
     EXPECT_DOUBLE_EQ(r.horizontal, 30 * M_PI / 180);
-    EXPECT_EQ(r.vertical, 0);
+    EXPECT_EQ(+r.vertical, 0);
 }
 
 // ---- Drawing ------------------------------------------------------------------------------

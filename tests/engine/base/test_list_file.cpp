@@ -69,7 +69,7 @@ class ListFiles : public listtest::ListTest {
         LIST& l = Make(15, sizeof(Item14));
         for (int i = 0; i < n; ++i) {
             Item14 it{};
-            std::snprintf(it.text, sizeof it.text, "item%d", i);
+            std::snprintf(it.text, sizeof it.text, "item%c", char('0' + i % 10)); // n < 10
             it.value = 100 + i;
             EXPECT_EQ(l.AddItem(&it), 1);
         }
@@ -220,7 +220,7 @@ TEST_F(ListFiles, ListsLeftInTheirFileAreReadAndWrittenAtTheirOffset) {
     ASSERT_EQ(lazy.PutItem(&it, 1, h), 1);
     Item14 two[2];
     ASSERT_EQ(lazy.GetItems(two, 1, 2, h), 1);
-    EXPECT_EQ(two[0].value, -5);
+    EXPECT_EQ(+two[0].value, -5);
     EXPECT_STREQ(two[1].text, "lazy2");
 
     LIST& copy = Make(3, 2);
@@ -278,7 +278,7 @@ TEST_F(ListFiles, LoadWithHeaderConvertsToTheListsItemSize) {
     Item10 first;
     std::memcpy(&first, b + 14, sizeof first);
     EXPECT_STREQ(first.text, "ten1");
-    EXPECT_EQ(first.value, -1);
+    EXPECT_EQ(+first.value, -1);
     EXPECT_EQ(std::string(b + 24, 4), std::string(4, '\0'));
     LIST& fresh = Make(0, 0);
     ASSERT_EQ(fresh.LoadWithHeader("C:\\ten.lst"), 1);

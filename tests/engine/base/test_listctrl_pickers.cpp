@@ -103,10 +103,10 @@ TEST_F(Pickers, PensAndBrushesShownThenReadBackAreTheSame) {
             EXPECT_EQ(pen.style, k.pen.style);
             EXPECT_EQ(pen.width, k.pen.width);
             EXPECT_EQ(pen.width2, 0) << "the second width is not carried";
-            EXPECT_EQ(pen.color, k.pen.color);
+            EXPECT_EQ(+pen.color, +k.pen.color);
             EXPECT_EQ(brush.style, k.brush.style);
             if (k.brush.style == 0) {
-                EXPECT_EQ(brush.color, k.brush.color);
+                EXPECT_EQ(+brush.color, +k.brush.color);
             }
             EXPECT_EQ(brush.hatch, 0);
         }
@@ -138,9 +138,9 @@ TEST_F(Pickers, WithoutABrushListTheBrushIsSolidInThePenColour) {
     SBRUSH readBrush = Brush(1, 0);
     readBrush.hatch = 7;
     DLGN35(dialog_, 10, 11, 0, &readPen, &readBrush);
-    EXPECT_EQ(readPen.color, RGB(0, 128, 128));
+    EXPECT_EQ(+readPen.color, RGB(0, 128, 128));
     EXPECT_EQ(readBrush.style, 0);
-    EXPECT_EQ(readBrush.color, RGB(0, 128, 128));
+    EXPECT_EQ(+readBrush.color, RGB(0, 128, 128));
     EXPECT_EQ(readBrush.hatch, 0);
     // Without a pen read there is no colour to take: hollow.
     DLGN35(dialog_, 10, 11, 0, nullptr, &readBrush);
@@ -155,14 +155,14 @@ TEST_F(Pickers, ColoursAreShownByTheirNearestEntryAndOthersLeaveTheSelection) {
     EXPECT_EQ(std::count(g_notified.begin(), g_notified.end(), 11), 1) << "the dialog hears of it";
     SPEN back{};
     DLGN35(dialog_, 10, 11, 12, &back, nullptr);
-    EXPECT_EQ(back.color, RGB(255, 0, 0));
+    EXPECT_EQ(+back.color, RGB(255, 0, 0));
     // 250, 100, 30 maps to 0080FF, which no entry begins with: nothing is selected, and
     // reading back takes entry 0, black.
     pen = Pen(0, 30, RGB(250, 100, 30));
     DLGN36(dialog_, 10, 11, 12, &pen, nullptr);
     EXPECT_EQ(Selected(11), "(none)");
     DLGN35(dialog_, 10, 11, 12, &back, nullptr);
-    EXPECT_EQ(back.color, RGB(0, 0, 0));
+    EXPECT_EQ(+back.color, RGB(0, 0, 0));
     EXPECT_EQ(back.width, 30);
 }
 
@@ -175,14 +175,14 @@ TEST_F(Pickers, WithoutALineListThePenIsSolidAndThinAndOtherListsStayEmpty) {
     DLGN35(dialog_, 0, 11, 0, &back, nullptr);
     EXPECT_EQ(back.style, 0);
     EXPECT_EQ(back.width, 0);
-    EXPECT_EQ(back.color, RGB(0, 0, 255));
+    EXPECT_EQ(+back.color, RGB(0, 0, 255));
     // Ids of items the dialog doesn't have, and null records, change nothing and never fail.
     DLGN36(dialog_, 90, 91, 92, &pen, nullptr);
     DLGN36(dialog_, 10, 11, 12, nullptr, nullptr);
     DLGN35(dialog_, 10, 11, 12, nullptr, nullptr);
     SBRUSH brush{};
     DLGN35(HWND(0x7777), 90, 91, 92, &back, &brush);
-    EXPECT_EQ(back.color, 0u);
+    EXPECT_EQ(+back.color, 0u);
     EXPECT_EQ(brush.style, 1);
 }
 

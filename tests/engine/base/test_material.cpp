@@ -27,18 +27,18 @@ TEST(Material, InitGivesNullPenAndBlackBrush) {
     MATERIAL m;
     std::memset(&m, 0xAB, sizeof m);
     m.Init();
-    EXPECT_EQ(m.pen.style, PS_NULL);
-    EXPECT_EQ(m.pen.width, 0);
-    EXPECT_EQ(m.pen.color, 0u);
-    EXPECT_EQ(m.brush.style, BS_SOLID);
-    EXPECT_EQ(m.brush.color, 0u);
-    EXPECT_EQ(m.brush.hatch, 0);
+    EXPECT_EQ(+m.pen.style, PS_NULL);
+    EXPECT_EQ(+m.pen.width, 0);
+    EXPECT_EQ(+m.pen.color, 0u);
+    EXPECT_EQ(+m.brush.style, BS_SOLID);
+    EXPECT_EQ(+m.brush.color, 0u);
+    EXPECT_EQ(+m.brush.hatch, 0);
     EXPECT_EQ(m.name[0], 0);
     EXPECT_EQ(m.entity, 0);
     m.SetNormalIntensity();
-    EXPECT_EQ(m.pen.style, PS_SOLID);
-    EXPECT_EQ(m.pen.color, 0x808080u);
-    EXPECT_EQ(m.brush.color, 0x808080u);
+    EXPECT_EQ(+m.pen.style, PS_SOLID);
+    EXPECT_EQ(+m.pen.color, 0x808080u);
+    EXPECT_EQ(+m.brush.color, 0x808080u);
 }
 
 template <class T> T At(const MATERIALEX& m, int offset) {
@@ -93,16 +93,16 @@ TEST(MaterialEx, AdjustForBrushMakesUnfilledMaterialsSeeThrough) {
     MATERIALEX m;
     m.Init();
     m.AdjustForBrush(&hollow);
-    EXPECT_EQ(m.fill, 0.0f);
+    EXPECT_EQ(+m.fill, 0.0f);
     m.Init();
     std::strcpy(m.picture, "oak.bmp");
     m.AdjustForBrush(&hollow); // a picture keeps it opaque
-    EXPECT_EQ(m.fill, 1.0f);
+    EXPECT_EQ(+m.fill, 1.0f);
     m.AdjustForBrush(&none);
     EXPECT_FLOAT_EQ(m.fill, 0.35f);
     m.Init();
     m.AdjustForBrush(&solid);
-    EXPECT_EQ(m.fill, 1.0f);
+    EXPECT_EQ(+m.fill, 1.0f);
 }
 
 TEST(MaterialEx, TextureDescScalesTheCoverage) {
@@ -285,7 +285,7 @@ TEST_F(TextureFiles, AutoLevelReadsThePicture) {
     m.Init();
     std::strcpy(m.picture, "missing.bmp");
     EXPECT_EQ(m.AutoLevel(), 0);
-    EXPECT_EQ(m.offset, 0.0f);
+    EXPECT_EQ(+m.offset, 0.0f);
     std::strcpy(m.picture, "p.bmp");
     ASSERT_EQ(m.AutoLevel(), 1);
     EXPECT_FLOAT_EQ(m.offset, -0.5f); // 0.5 - contrast x 255 / 255

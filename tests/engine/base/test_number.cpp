@@ -259,13 +259,15 @@ TEST_F(IntlTest, NumberText) {
 }
 
 TEST(NumberModule, EntryPointAndFonts) {
+    const HMODULE engine = orvex::EngineModule();
     EXPECT_EQ(DllMain(7, DLL_THREAD_ATTACH, nullptr), TRUE);
-    EXPECT_EQ(orvex::EngineModule(), 0u);
+    EXPECT_EQ(orvex::EngineModule(), engine);
     EXPECT_EQ(DllMain(42, DLL_PROCESS_ATTACH, nullptr), TRUE);
     EXPECT_EQ(orvex::EngineModule(), 42u);
     EXPECT_EQ(DllMain(42, DLL_PROCESS_DETACH, nullptr), TRUE);
-    DllMain(0, DLL_PROCESS_ATTACH, nullptr); // the module the other tests' dialogs belong to
-    EXPECT_EQ(orvex::EngineModule(), 0u);
+    // Every later resource look-up goes through the recorded handle: put the engine's back.
+    DllMain(engine, DLL_PROCESS_ATTACH, nullptr);
+    ASSERT_EQ(orvex::EngineModule(), engine);
     for (int kind : {0, 1, 2, 3, 4, 99})
         EXPECT_EQ(FT0(kind), 0u);
     bp();

@@ -54,7 +54,7 @@ TEST(BrushCode, ReadsBackEveryCode) {
         b.FromCode(c.code);
         EXPECT_EQ(b.style, c.style) << c.code;
         EXPECT_EQ(b.hatch, c.hatch) << c.code;
-        EXPECT_EQ(b.color, 0x123456u) << c.code;
+        EXPECT_EQ(+b.color, 0x123456u) << c.code;
         EXPECT_EQ(Code(b), c.code);
     }
     SBRUSH b = Brush(BS_HATCHED, 4);
@@ -195,10 +195,10 @@ TEST_F(PenBrushProfile, MissingKeyTakesTheDefaultAndMissingFieldsZero) {
     EXPECT_EQ(p.style, 1);
     EXPECT_EQ(p.width, 3);
     EXPECT_EQ(p.width2, 3);
-    EXPECT_EQ(p.color, RGB(255, 0, 0));
+    EXPECT_EQ(+p.color, RGB(255, 0, 0));
     EXPECT_EQ(b.style, 0);
     EXPECT_EQ(b.hatch, 0);
-    EXPECT_EQ(b.color, 0u);
+    EXPECT_EQ(+b.color, 0u);
 }
 
 } // namespace

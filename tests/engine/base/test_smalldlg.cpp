@@ -118,6 +118,7 @@ TEST_F(SmallDlg, IntDialogWithLabelUsesTheLabelledTemplate) {
                                                     .PressButton(IDOK));
     EXPECT_EQ(INT_DlgEx(&value, -10, 10, "Cote", "Hauteur", -1, 1), 1);
     EXPECT_EQ(value, 4);
+    ASSERT_NE(LastDialog(), nullptr);
     EXPECT_EQ(LastDialog()->name, "Dlg_Int2");
     EXPECT_EQ(caption, "Cote");
 }
@@ -138,6 +139,7 @@ TEST_F(SmallDlg, WithoutCancelOnlyACentredOkShows) {
                                         })
                                         .PressButton(IDOK));
     EXPECT_EQ(INT_DlgEx(&value, 0, 5, "Nombre", nullptr, -1, 0), 1);
+    ASSERT_NE(LastDialog(), nullptr);
     EXPECT_NE(LastDialog()->text.find("Button 2 \"Annuler\" hidden"), std::string::npos)
         << LastDialog()->text;
 }
@@ -237,6 +239,7 @@ TEST_F(Scales, SelectsTheFirstScaleNotBelowTheFactorAndStoresTheChoice) {
     EXPECT_EQ(SCL0(0, &factor, name, ini_.c_str()), 1);
     EXPECT_STREQ(name, "Double");
     EXPECT_EQ(factor, 2.0);
+    ASSERT_NE(LastDialog(), nullptr);
     EXPECT_EQ(LastDialog()->caption, "Format d'impression");
 }
 
@@ -312,6 +315,7 @@ TEST_F(SmallDlg, PasswordEmptyClosesWithOkButGrantsNothing) {
     platform::ui::QueueDialogScript("Dlg_Password", DialogScript().PressButton(IDOK));
     EXPECT_EQ(PASSWORD_Dlg("Secret", nullptr, &granted), IDOK);
     EXPECT_EQ(granted, 0);
+    ASSERT_NE(LastDialog(), nullptr);
     EXPECT_EQ(LastDialog()->caption, "Accès protégé");
 }
 

@@ -376,8 +376,8 @@ TEST(VPoint, EllipseArcs) {
     POINT3D p3[2];
     VPT32(o3, 2, p3, 100, 100, 500, nullptr);
     EXPECT_EQ(p3[0].x, 60);
-    EXPECT_EQ(p3[1].x, -40);
-    EXPECT_EQ(p3[1].y, 20);
+    EXPECT_EQ(+p3[1].x, -40);
+    EXPECT_EQ(+p3[1].y, 20);
     EXPECT_EQ(p3[0].z, 530) << "Z is the centre's";
     VPT33(o3, 1, &c3, &r3, 90, 0, 1);
     VPT32(o3, 1, p3, 100, 100, 500, nullptr);
@@ -445,7 +445,7 @@ TEST(VPoint, GridsAndRatioTables) {
     BOX3D b3;
     VPOINT3D::Tab_GetBox(&t, 1, size3, &b3);
     EXPECT_EQ(b3.min.x, 50);
-    EXPECT_EQ(b3.max.z, 300);
+    EXPECT_EQ(+b3.max.z, 300);
 }
 
 TEST(VPoint, RatioOnlyTablesAndArcFlags) {

@@ -222,6 +222,7 @@ TEST_F(Window, EngineWarningsGoThroughTheWindowSystem) {
 TEST_F(Window, QueuedAnswersFromEitherSideAreUsed) {
     platform::ui::QueueMessageBoxAnswer(IDNO);
     EXPECT_EQ(MSG_YesNo(0, 0, nullptr, 202, nullptr), IDNO);
+    ASSERT_NE(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::MessageBox)->result, IDNO);
     orvex::QueueMessageBoxAnswer(IDNO);
     EXPECT_EQ(MSG_YesNo(0, 0, nullptr, 202, nullptr), IDNO);

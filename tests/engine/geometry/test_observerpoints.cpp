@@ -92,7 +92,7 @@ TEST_F(ObserverPoints, ClipToObserverKeepsCutsOrRejects) {
     ASSERT_EQ(POINT3D::Polygon_ClipToObserver(across, 4, 1, &o, &pts), 1);
     ASSERT_GE(pts.count, 4);
     for (int i = 0; i < pts.count; ++i)
-        EXPECT_LT(Pt(i).x, 50000) << i;
+        EXPECT_LT(+Pt(i).x, 50000) << i;
 
     // Behind the eye: all outside, and the list was emptied.
     const POINT3D behind[3] = {{0, -90000, 0, 0}, {10, -90000, 0, 0}, {0, -90000, 10, 0}};

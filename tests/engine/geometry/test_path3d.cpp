@@ -56,11 +56,11 @@ TEST_F(Path3D, ExpandHalfCircle) {
     EXPECT_EQ(o[32], P(2000, 0, 0));
     for (int i = 1; i < 32; ++i) {
         EXPECT_EQ(o[i].GetProps(), kPoint3DFromArc) << i;
-        EXPECT_EQ(o[i].z, 0);
+        EXPECT_EQ(+o[i].z, 0);
         // On the circle within rounding, and at its step: 32 segments of pi/32.
         const double a = kPi - i * kPi / 32;
-        EXPECT_EQ(o[i].x, geom::Round(1000 + 1000 * std::cos(a))) << i;
-        EXPECT_EQ(o[i].y, geom::Round(1000 * std::sin(a))) << i;
+        EXPECT_EQ(+o[i].x, geom::Round(1000 + 1000 * std::cos(a))) << i;
+        EXPECT_EQ(+o[i].y, geom::Round(1000 * std::sin(a))) << i;
         EXPECT_NEAR(std::hypot(o[i].x - 1000.0, double(o[i].y)), 1000.0, 0.71) << i;
     }
     EXPECT_EQ(o[16], P(1000, 1000, 0, kPoint3DFromArc));
@@ -119,9 +119,9 @@ TEST_F(Path3D, ExpandAVerticalArc) {
     EXPECT_EQ(o[0], pts[0]);
     EXPECT_EQ(o[32], pts[2]);
     for (int i = 1; i < 32; ++i) {
-        EXPECT_EQ(o[i].y, 50) << i;
+        EXPECT_EQ(+o[i].y, 50) << i;
         EXPECT_NEAR(std::hypot(o[i].x - 1000.0, double(o[i].z)), 1000.0, 1.0) << i;
-        EXPECT_GE(o[i].z, 0);
+        EXPECT_GE(+o[i].z, 0);
     }
 }
 

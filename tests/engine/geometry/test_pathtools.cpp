@@ -199,7 +199,7 @@ TEST_F(PathTools, OffsetInPlane) {
     POINT3D dst[3];
     ASSERT_EQ(PT402(run, 3, dst, 10), 1);
     for (const POINT3D& p : dst)
-        EXPECT_EQ(p.y, 7) << p;
+        EXPECT_EQ(+p.y, 7) << p;
     EXPECT_EQ(std::abs(dst[0].z), 10);
     EXPECT_EQ(dst[0].x, 0);
     EXPECT_EQ(std::abs(dst[2].x - 1000), 10);

@@ -309,7 +309,7 @@ TEST_F(Point3D, VerticalSquareTurnedHorizontalAndBack) {
     double az = -1, ax = -1;
     POINT3D::Polygon_SetHorizontal(wall, 4, flat, &az, &ax, nullptr);
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(flat[i].z, flat[0].z);
+        EXPECT_EQ(+flat[i].z, +flat[0].z);
     const auto before = EdgeLengths(wall, 4), after = EdgeLengths(flat, 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(after[i], before[i], 1.5);
@@ -395,9 +395,9 @@ TEST_F(Point3D, PolygonInItsOwnPlane) {
     POINT3D turned[4];
     ASSERT_EQ(POINT3D::Polygon_RotateInPlane(square, 4, turned, kPi), 1);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(turned[i].x, -square[i].x) << i;
-        EXPECT_EQ(turned[i].y, -square[i].y) << i;
-        EXPECT_EQ(turned[i].z, 0) << i;
+        EXPECT_EQ(+turned[i].x, -square[i].x) << i;
+        EXPECT_EQ(+turned[i].y, -square[i].y) << i;
+        EXPECT_EQ(+turned[i].z, 0) << i;
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(PointTable3D, ReverseMoveScaleAndHeights) {
     PT36(pts, 3, moved, 10, -10, 5);
     EXPECT_EQ(moved[1], P(12, -10, 5, 0x0200));
     POINT3D::Tab_AddZ(moved, 3, -5);
-    EXPECT_EQ(moved[1].z, 0);
+    EXPECT_EQ(+moved[1].z, 0);
     POINT3D::Tab_Scale(moved, 3, 1.0);
     EXPECT_EQ(moved[0], P(13, -10, 0, 0x0300));
     POINT3D::Tab_Scale(moved, 3, 0.5);
@@ -79,7 +79,7 @@ TEST_F(PointTable3D, CyclicShifts) {
         POINT3D pts[3] = {P(1, 0, 0), P(2, 0, 0), P(3, 0, 0)};
         PTM14(pts, 3, c.k);
         EXPECT_EQ(pts[0].x, c.first) << c.k;
-        EXPECT_EQ(pts[1].x, c.first % 3 + 1) << c.k;
+        EXPECT_EQ(+pts[1].x, c.first % 3 + 1) << c.k;
     }
     POINT3D one[1] = {P(1, 0, 0)};
     PTM14(one, 1, 5);
@@ -100,7 +100,7 @@ TEST_F(PointTable3D, PackedPoints) {
     BOX3D box;
     box.SetFromPackPoints(neg, 2);
     EXPECT_EQ(box.min.x, -16384);
-    EXPECT_EQ(box.max.z, 32767);
+    EXPECT_EQ(+box.max.z, 32767);
 }
 
 TEST_F(PointTable3D, GridsRunXOutermostAndZInnermost) {
@@ -147,7 +147,7 @@ TEST_F(PointTable3D, ProjectionOntoAPlaneAlongAnAxis) {
     POINT3D s[2] = {P(1000000, 0, 7), P(1, 0, 7)};
     POINT3D::Tab_ProjectOnPlaneAlongAxis(s, 2, steep, 2);
     EXPECT_EQ(s[0].z, 7);
-    EXPECT_EQ(s[1].z, 1000000);
+    EXPECT_EQ(+s[1].z, 1000000);
 }
 
 TEST_F(PointTable3D, Boxes) {
@@ -155,7 +155,7 @@ TEST_F(PointTable3D, Boxes) {
     BOX3D box;
     box.SetFromPoints(pts, 0);
     EXPECT_EQ(box.min.x, INT32_MAX);
-    EXPECT_EQ(box.max.z, INT32_MIN);
+    EXPECT_EQ(+box.max.z, INT32_MIN);
     box.ExtendByPoint(&pts[0], 1, 1, 1); // repairs an empty box
     EXPECT_EQ(box.min, P(0, -3, 2));
     EXPECT_EQ(box.max, P(2, -1, 4));
@@ -171,13 +171,13 @@ TEST_F(PointTable3D, Boxes) {
     EXPECT_EQ(size.z, 16);
     const POINT3D newSize = P(1, 1, 1);
     box.SetSize(&newSize);
-    EXPECT_EQ(box.max.x, -4);
+    EXPECT_EQ(+box.max.x, -4);
     const BOX3D a{P(0, 0, 0), P(1, 1, 1)}, b{P(-1, 5, 0), P(0, 6, 9)};
     BOX3D u;
     u.SetUnion(&a, &b);
     EXPECT_EQ(u.min.x, -1);
-    EXPECT_EQ(u.max.y, 6);
-    EXPECT_EQ(u.max.z, 9);
+    EXPECT_EQ(+u.max.y, 6);
+    EXPECT_EQ(+u.max.z, 9);
     const BOX3D huge{P(INT32_MAX, INT32_MAX, 0), P(INT32_MAX, INT32_MAX, 0)};
     huge.GetCenter(&c);
     EXPECT_EQ(c.x, INT32_MAX); // the sum of the bounds does not overflow

@@ -83,7 +83,7 @@ TEST_F(Polygon3D, FirstEdgeBoxOfAWall) {
     EXPECT_NEAR(std::min(size.x, size.y), 200, 1e-6);
     EXPECT_NEAR(std::max(size.x, size.y), 300, 1e-6);
     for (const POINT3D& p : c) {
-        EXPECT_EQ(p.y, 50) << p;
+        EXPECT_EQ(+p.y, 50) << p;
         EXPECT_EQ(p.flags, 0);
     }
     POINT2D sz;
@@ -101,7 +101,7 @@ TEST_F(Polygon3D, FirstEdgeBoxOfAWall) {
     EXPECT_NEAR(std::sin(slope), 0.0, 1e-9);
     ASSERT_EQ(POINT3D::Polygon_GetFirstEdgeBox(floor, 4, c, &size), 1);
     for (const POINT3D& p : c)
-        EXPECT_EQ(p.z, 30);
+        EXPECT_EQ(+p.z, 30);
     EXPECT_EQ(POINT3D::Polygon_GetFirstEdgeBox(floor, 2, c, &size), 0);
     const POINT3D line[] = {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0)};
     EXPECT_EQ(POINT3D::Polygon_GetBoxPlacement(line, 3, &sz, nullptr, nullptr, nullptr, nullptr),
@@ -327,7 +327,7 @@ TEST_F(Polygon3D, CollectPiecesCarriesHeights) {
     EXPECT_EQ(rings.size(), 2u);
     for (const auto& ring : rings)
         for (const POINT3D& p : ring)
-            EXPECT_EQ(p.z, 0) << p;
+            EXPECT_EQ(+p.z, 0) << p;
     // Outside pieces (mode 6).
     v.Clear();
     ASSERT_EQ(POINT3D::Polygon_CollectPieces(A, 4, B, 4, 1, &v, 6, 1), 1);
@@ -375,7 +375,7 @@ TEST_F(Polygon3D, PiecePointsSortAlongTheirEdgeThenByHeight) {
     PIECEPOINT3D_SetVertexHeight(&l, 9, 1.0);
     EXPECT_EQ(it[6].mark, 1);
     EXPECT_EQ(it[0].dz, 12.5);
-    EXPECT_EQ(it[1].dz, -5.0); // only the vertex's own point
+    EXPECT_EQ(+it[1].dz, -5.0); // only the vertex's own point
     EXPECT_EQ(it[0].mark, 0);
 
     // With reverseZ the heights at one plan position descend.
@@ -384,7 +384,7 @@ TEST_F(Polygon3D, PiecePointsSortAlongTheirEdgeThenByHeight) {
          {PIECEPOINT3D{0, 0, 0, 0, 0}, PIECEPOINT3D{5, 0, 1, 0, 1}, PIECEPOINT3D{5, 0, 3, 0, -2}})
         ASSERT_EQ(PIECEPOINT3D_InsertSorted(&l, &p, 1), 1);
     it = static_cast<const PIECEPOINT3D*>(l.UseItems());
-    EXPECT_EQ(it[1].dz, 3.0);
+    EXPECT_EQ(+it[1].dz, 3.0);
     EXPECT_EQ(it[2].dz, 1.0);
     l.Destroy();
 }
@@ -403,7 +403,7 @@ TEST_F(Polygon3D, IntersectionOnTheSecondFace) {
     // The overlap square, on B's surface (z = x).
     std::vector<std::vector<int32_t>> corners;
     for (const POINT3D& p : r) {
-        EXPECT_EQ(p.z, p.x) << p;
+        EXPECT_EQ(+p.z, +p.x) << p;
         corners.push_back({p.x, p.y});
     }
     for (const auto& c : std::vector<std::vector<int32_t>>{{10, 10}, {20, 10}, {20, 20}, {10, 20}})
@@ -492,9 +492,9 @@ TEST_F(Polygon3D, GridCellsOfAWall) {
     ASSERT_EQ(POINT3D::Polygon_GetGridCells(wall, 5, &base, 50, 50, 0.0, &out), 1);
     ASSERT_GT(out.count, 0);
     for (const POINT3D& p : Out()) {
-        EXPECT_EQ(p.y, 5) << p;
-        EXPECT_GE(p.z, -50);
-        EXPECT_LE(p.z, 100);
+        EXPECT_EQ(+p.y, 5) << p;
+        EXPECT_GE(+p.z, -50);
+        EXPECT_LE(+p.z, 100);
     }
     out.Clear();
     EXPECT_EQ(POINT3D::Polygon_GetGridCells(wall, 1, &base, 50, 50, 0.0, &out), 1);

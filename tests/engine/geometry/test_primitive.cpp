@@ -92,8 +92,8 @@ TEST_F(Primitive, KindsWithoutParametersHaveNoSlots) {
     }
     PRIM2DPARAMS rec;
     rec.Build(14, &slots2D);
-    EXPECT_EQ(rec.points, nullptr);
-    EXPECT_EQ(rec.pointCount, 0);
+    EXPECT_EQ(+rec.points, nullptr);
+    EXPECT_EQ(+rec.pointCount, 0);
     EXPECT_EQ(rec.position.axis[0].offset, 0);
     LIST out;
     out.Create(4, 16);
@@ -218,7 +218,7 @@ TEST_F(Primitive, TextTakesLengthDiv16PlusOneSlots) {
         EXPECT_EQ(out.count, 3 + len / 16 + 1) << len;
         PRIM2DPARAMS back;
         back.Build(3, &out);
-        ASSERT_NE(back.text, nullptr);
+        ASSERT_NE(+back.text, nullptr);
         EXPECT_EQ(std::string(back.text), text);
         EXPECT_EQ(back.angle, 90);
         out.Destroy();
@@ -239,7 +239,7 @@ TEST_F(Primitive, PictureFilePointsFollowTheText) {
     PRIM2DPARAMS back;
     back.Build(37, &slots2D);
     EXPECT_EQ(std::string(back.text), name);
-    ASSERT_EQ(back.pointCount, 3);
+    ASSERT_EQ(+back.pointCount, 3);
     EXPECT_EQ(back.points[2].axis[0].offset, 3);
     EXPECT_EQ(back.single[1], 77);
 }
@@ -253,7 +253,7 @@ TEST_F(Primitive, UnterminatedTextIsNotRead) {
     ASSERT_TRUE(slots2D.AddItem(&full));
     PRIM2DPARAMS back;
     back.Build(3, &slots2D);
-    EXPECT_EQ(back.text, nullptr);
+    EXPECT_EQ(+back.text, nullptr);
 }
 
 TEST_F(Primitive, DecodingWithMissingSlotsKeepsDefaults) {
@@ -266,7 +266,7 @@ TEST_F(Primitive, DecodingWithMissingSlotsKeepsDefaults) {
     EXPECT_EQ(rec.dimension.axis[1].den, 1);
     EXPECT_EQ(rec.pair[0], -1);
     EXPECT_EQ(rec.pair[1], -1);
-    EXPECT_EQ(rec.hasPairs, 0);
+    EXPECT_EQ(+rec.hasPairs, 0);
 
     PRIM3DPARAMS r3;
     r3.Build(16, nullptr);
@@ -781,7 +781,7 @@ TEST_F(Primitive, ListingSkipsPackedRatios) {
 TEST_F(Primitive, WrongListsAreRefused) {
     PRIM2DPARAMS rec;
     rec.Build(0, &slots3D); // 32-byte slots are not 2D parameters
-    EXPECT_EQ(rec.pointCount, 0);
+    EXPECT_EQ(+rec.pointCount, 0);
     EXPECT_EQ(rec.ToList(0, &slots3D), 0);
     PRIM3DPARAMS r3;
     r3.Build(15, nullptr);

@@ -215,9 +215,9 @@ TEST_F(Observer, ElevationProjectsAtScaleOneAroundTheFrameCentre) {
     // A perspective observer's camera eye is the stored one.
     LookAlongPlusY(o);
     o.GetCameraEye(&x, &y, &z);
-    EXPECT_EQ(x, o.eyeCam.x);
-    EXPECT_EQ(y, o.eyeCam.y);
-    EXPECT_EQ(z, o.eyeCam.z);
+    EXPECT_EQ(x, +o.eyeCam.x);
+    EXPECT_EQ(y, +o.eyeCam.y);
+    EXPECT_EQ(z, +o.eyeCam.z);
 }
 
 TEST_F(Observer, PlanViewWithoutObserver) {
@@ -260,10 +260,10 @@ TEST_F(Observer, PerspectivePlanesThroughTheApex) {
     EXPECT_EQ(o.clipNormals[3], (POINT3D{0, s, c, 0}));
     // The apex is midway between the eyes: the right eye is the current one.
     EXPECT_EQ(o.clipPoints[0].x, o.eyeCam.x - 32);
-    EXPECT_EQ(o.clipPoints[3].y, o.eyeCam.y);
+    EXPECT_EQ(+o.clipPoints[3].y, +o.eyeCam.y);
     o.flags |= kObserverLeftEye;
     o.UpdateTrigAndClipPlanes();
-    EXPECT_EQ(o.clipPoints[1].x, o.eyeCam.x + 32);
+    EXPECT_EQ(+o.clipPoints[1].x, o.eyeCam.x + 32);
 
     o.flags |= kObserverWideClipping;
     o.UpdateTrigAndClipPlanes();

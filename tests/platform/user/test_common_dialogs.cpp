@@ -53,6 +53,7 @@ TEST_F(CommonDialogs, CancelAndErrors) {
     // Nothing queued: the user cancels, with no extended error.
     EXPECT_FALSE(GetSaveFileNameA(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
+    ASSERT_NE(platform::ui::LastEvent(EventKind::SaveFileDialog), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::SaveFileDialog)->result, 0);
     platform::ui::QueueFileAnswer({false, "", 1});
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
@@ -170,6 +171,7 @@ TEST_F(CommonDialogs, PrintSetUpThroughTheDrawingLayersPrinters) {
     HGLOBAL names = pd.hDevNames;
     EXPECT_FALSE(PrintDlgA(&pd));
     EXPECT_EQ(pd.hDevNames, names);
+    ASSERT_NE(platform::ui::LastEvent(EventKind::PrintDialog), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::PrintDialog)->text, "Traceur");
     GlobalFree(pd.hDevNames);
     GlobalFree(pd.hDevMode);

@@ -145,6 +145,7 @@ TEST_F(Dialogs, AnItemOfAnUnknownClassFailsTheDialog) {
     EXPECT_EQ(DialogBoxParamA(0, "Broken", 0, EditDialogProc, LPARAM(0)), -1);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
     EXPECT_EQ(g_seen.initCount, 0);
+    ASSERT_NE(platform::ui::LastEvent(platform::ui::EventKind::ModalDialog), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::ModalDialog)->result, -1);
     EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);
     // Unless the template says to carry on without it.
@@ -182,6 +183,7 @@ TEST_F(Dialogs, ModelessOkReachesTheProcedureAsCommandOne) {
     EXPECT_EQ(g_seen.commands[1], IDOK);
     EXPECT_EQ(g_seen.textAtOk, "xyz");
     EXPECT_TRUE(IsWindow(d));
+    ASSERT_NE(platform::ui::LastEvent(platform::ui::EventKind::ModelessDialog), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::ModelessDialog)->name, "Dlg_Edit");
     DestroyWindow(d);
     EXPECT_EQ(platform::ui::LiveWindowCount(), 0u);

@@ -54,6 +54,7 @@ TEST_F(MessageBoxes, DefaultButtonsAndAnswersThatDoNotFit) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_MSGBOX_STYLE);
     EXPECT_EQ(MessageBoxA(0x1234, "x", "y", MB_OK), 0);
     EXPECT_EQ(MessageBoxA(0, nullptr, nullptr, MB_OK), IDOK);
+    ASSERT_NE(platform::ui::LastEvent(EventKind::MessageBox), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::MessageBox)->caption, "Error");
 }
 
@@ -250,6 +251,7 @@ TEST_F(Menus, PopupMenuAnswersFromTheDriver) {
     EXPECT_EQ(m.wParam, 200u);
     ASSERT_FALSE(Log().empty());
     EXPECT_EQ(Log()[0].message, WM_INITMENUPOPUP);
+    ASSERT_NE(platform::ui::LastEvent(EventKind::PopupMenu), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::PopupMenu)->result, 200);
     DestroyMenu(popup);
 }
@@ -318,6 +320,7 @@ TEST_F(SystemState, CursorsAndKeys) {
     platform::ui::SetKeyToggled(VK_CAPITAL, true);
     EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
     MessageBeep(MB_ICONWARNING);
+    ASSERT_NE(platform::ui::LastEvent(EventKind::Beep), nullptr);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::Beep)->style, MB_ICONWARNING);
 }
 
