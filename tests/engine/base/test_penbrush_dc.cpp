@@ -8,6 +8,7 @@
 #include "engine/base/dc.h"
 #include "engine/base/print.h"
 #include "engine/base/hooks.h"
+#include "engine/base/number.h"
 #include "engine/base/penbrush.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
@@ -210,6 +211,8 @@ TEST(SmallHelpers, RotateAroundRoundsHalfAwayFromZero) {
 }
 
 TEST(SmallHelpers, RangeCheckMessage) {
+    // The limits are written with the decimal separator, which other tests change.
+    SYSTEM_SetDecSep(',');
     double v = 5;
     char msg[kDb1MessageMax] = "";
     EXPECT_EQ(DB1(&v, 0, 4, msg), 0);
@@ -219,6 +222,7 @@ TEST(SmallHelpers, RangeCheckMessage) {
     v = 0.125;
     EXPECT_EQ(DB1(&v, 0.25, 1.5, msg), 0);
     EXPECT_STREQ(msg, "Valeur hors limites !\n( 0,25 -> 1,5 )");
+    SYSTEM_ResetDecSep();
 }
 
 TEST(SmallHelpers, ModulesThatAreNotLoadedAreNotReleased) {
