@@ -7,3 +7,4 @@
 constexpr int kElementWidthOffset = 34;  // int16 L
 constexpr int kElementDepthOffset = 36;  // int16 P
 constexpr int kElementHeightOffset = 38; // int16 H
+constexpr int kElementCodeSpillOffset = 58; // char[6]: the tail of a long code
