@@ -80,18 +80,19 @@ int16_t I16(const uint8_t* p) {
 // Compares two names as the name search does: blanks skipped on both sides before each
 // compared character, case ignored; both must end together.
 bool LooseNameEqual(const char* a, const char* b) {
-    for (;;) {
+    while (*a && *b) {
         while (*a == ' ')
             ++a;
         while (*b == ' ')
             ++b;
-        if (!*a || !*b) return !*a && !*b;
+        if (!*a || !*b) break;
         if (platform::Cp1252Upper(static_cast<unsigned char>(*a)) !=
             platform::Cp1252Upper(static_cast<unsigned char>(*b)))
             return false;
         ++a;
         ++b;
     }
+    return !*a && !*b;
 }
 
 } // namespace
