@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <string>
 
 using namespace cattest;
@@ -632,6 +633,157 @@ TEST_F(CatalogTranslation, MergeLangFromFileReadsACatalogueDictionary) {
     testsupport::WriteHostFile(Slash(folder) + "bad.cat", "not a catalogue");
     EXPECT_EQ(mine.MergeLangFromFile((Slash(folder) + "bad.cat").c_str(), "ENG"), 0);
     mine.Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// Model finish types grouped by model (25/26) and model choices by finish type (30/31), as
+// the unflat form keeps them: type 0 is a handle type, types 1 and 2 are not.
+void BuildUnflat(CATALOG* c) {
+    c->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    const uint8_t kinds[3] = {5, 1, 2};
+    for (uint8_t kind : kinds) {
+        uint8_t type[32] = {};
+        type[30] = kind;
+        ASSERT_TRUE(c->UseList(29)->AddItem(type));
+    }
+    uint8_t model[128] = {};
+    ASSERT_TRUE(c->UseList(24)->AddItem(model));
+    ASSERT_TRUE(c->UseList(24)->AddItem(model));
+    const int16_t model0[] = {0, 1}, model1[] = {2};
+    ASSERT_TRUE(c->UseVList(26)->AddCluster(model0, 2));
+    ASSERT_TRUE(c->UseVList(26)->AddCluster(model1, 1));
+    const int16_t handles[] = {0, 1}, type1[] = {2, 3, 4}, type2[] = {5};
+    ASSERT_TRUE(c->UseVList(31)->AddCluster(handles, 2));
+    ASSERT_TRUE(c->UseVList(31)->AddCluster(type1, 3));
+    ASSERT_TRUE(c->UseVList(31)->AddCluster(type2, 1));
+    Builder b{c};
+    b.ModelChoice("H1", true);
+    b.ModelChoice("H2", true);
+    for (const char* code : {"M1", "M2", "M3", "M4"})
+        b.ModelChoice(code, false);
+}
+
+TEST(CatalogUnflat, GroupsComeFromTheIndexLists) {
+    CatalogPtr c = NewCatalogue();
+    BuildUnflat(c.get());
+    INDEX d;
+    ASSERT_EQ(c->GetClusterIndex(&d, 32, 0), 1);
+    EXPECT_EQ(d.first, 0);
+    EXPECT_EQ(d.count, 2);
+    ASSERT_EQ(c->GetClusterIndex(&d, 32, 1), 1);
+    EXPECT_EQ(d.first, 2) << "after the handles";
+    EXPECT_EQ(d.count, 3);
+    ASSERT_EQ(c->GetClusterIndex(&d, 32, 2), 1);
+    EXPECT_EQ(d.first, 5);
+    EXPECT_EQ(c->GetClusterIndex(&d, 32, 3), 0);
+    ASSERT_EQ(c->GetClusterIndex(&d, 29, 0), 1);
+    EXPECT_EQ(d.count, 2);
+    EXPECT_EQ(c->GetGroupSize(29, 0, 0), 2);
+    EXPECT_EQ(c->GetGroupSize(32, 1, 0), 3);
+    EXPECT_EQ(c->GetClusterRankOfItem(29, 2), 1);
+    EXPECT_EQ(c->GetClusterRankOfItem(29, 0), 0);
+    EXPECT_EQ(c->GetClusterRankOfItem(29, 7), -1);
+    EXPECT_EQ(c->GetClusterRankOfItem(32, 5), 2);
+    int32_t group = -1, item = -1;
+    ASSERT_EQ(c->ItemToGroupAndItem(32, 3, &group, &item), 1);
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(item, 1);
+    ASSERT_EQ(c->ItemToGroupAndItem(29, 1, &group, &item), 1);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(item, 1);
+    EXPECT_EQ(c->GroupAndItemToItem(29, 1, 0), 2);
+    EXPECT_EQ(c->GroupAndItemToItem(32, 2, 0), 5);
+    EXPECT_EQ(c->GroupAndItemToItem(32, 2, 1), -1);
+    uint8_t choice[128];
+    ASSERT_EQ(c->GetModelChoiceOfType(choice, 1, 2, 0), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(choice) + 31, "M3");
+    EXPECT_EQ(c->GetModelChoiceOfType(choice, 1, 3, 0), 0);
+}
+
+TEST(CatalogUnflat, TwoCataloguesNeverSteerEachOthersLookUps) {
+    CatalogPtr a = NewCatalogue();
+    CatalogPtr b = NewCatalogue();
+    BuildUnflat(a.get());
+    BuildUnflat(b.get());
+    // b's model 0 holds its types in the other order.
+    int16_t* types = static_cast<int16_t*>(b->UseVList(26)->UseCluster(0, nullptr));
+    ASSERT_NE(types, nullptr);
+    std::swap(types[0], types[1]);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(a->GetClusterRankOfItem(29, 1), 0);
+        EXPECT_EQ(b->GetClusterRankOfItem(29, 1), 0);
+        int32_t g = -1, i = -1;
+        ASSERT_EQ(a->ItemToGroupAndItem(29, 1, &g, &i), 1);
+        EXPECT_EQ(i, 1);
+        ASSERT_EQ(b->ItemToGroupAndItem(29, 1, &g, &i), 1);
+        EXPECT_EQ(i, 0);
+    }
+}
+
+TEST(CatalogUnflat, ChoosingAModelChoosesItsFirstTypesAndChoices) {
+    CatalogPtr c = NewCatalogue();
+    BuildUnflat(c.get());
+    ASSERT_EQ(c->SetCurrent(24, 0, 1), 1);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotModelType), 2);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotModelChoice), 5);
+    EXPECT_EQ(c->GetCurrent(24, 0), 1);
+    ASSERT_EQ(c->SetCurrent(24, 0, 0), 1);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotModelType), 1);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotModelChoice), 2);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotHandleType), 0);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotHandleChoice), 0);
+    // The same model again changes nothing.
+    c->SetCurrent(32, 0, 4);
+    ASSERT_EQ(c->SetCurrent(24, 0, 0), 1);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotModelChoice), 4);
+    ASSERT_EQ(c->SetCurrent(29, 0, 2), 1);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotModelChoice), 5);
+    ASSERT_EQ(c->SetCurrent(29, 0, 1), 1);
+    EXPECT_EQ(c->GetCurrentSlot(kSlotModelChoice), 2);
+    EXPECT_EQ(c->GetCurrent(29, 0), 1);
+    EXPECT_EQ(c->GetCurrent(29, 1), 0);
+}
+
+// Damaged catalogue files given to the dictionary merge: an error, never a crash.
+TEST(CatalogDictionaryDamage, FlippedCutAndLengthenedFilesAreRefused) {
+    CatalogPtr c = NewCatalogue();
+    std::strcpy(c->name, "Cuisine");
+    c->dico.keyLang = 1;
+    ASSERT_TRUE(c->dico.AddMissingLanguages());
+    ASSERT_GE(c->dico.InsertLine(nullptr, "Cuisine", nullptr), 0);
+    ASSERT_TRUE(c->dico.SetStringFromKey(2, "Cuisine", "Kitchen"));
+    std::string folder = testsupport::MakeTestFolder("catdicodamage");
+    std::string path = Slash(folder) + "good.cat";
+    ASSERT_EQ(c->Save(path.c_str()), 1);
+    const std::string good = testsupport::ReadHostFile(path);
+    ASSERT_GT(good.size(), 6146u);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    std::string damaged = Slash(folder) + "damaged.cat";
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes = good;
+        if (round % 3 == 0) {
+            bytes.resize(next() % bytes.size());
+        } else if (round % 3 == 1) {
+            for (int k = 0; k < 8; ++k)
+                bytes[next() % bytes.size()] ^= char(1 + next() % 255);
+        } else {
+            bytes += std::string(1 + next() % 5000, char(next()));
+            bytes[6146 + next() % (good.size() - 6146)] ^= 0x7F;
+        }
+        testsupport::WriteHostFile(damaged, bytes);
+        DICO d;
+        d.Init();
+        d.keyLang = 1;
+        ASSERT_TRUE(d.AddMissingLanguages());
+        ASSERT_GE(d.InsertLine(nullptr, "Cuisine", nullptr), 0);
+        int r = d.MergeLangFromFile(damaged.c_str(), "ENG");
+        EXPECT_TRUE(r == 0 || r == 1);
+        d.Destroy();
+    }
 }
 
 } // namespace
