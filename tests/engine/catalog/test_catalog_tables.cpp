@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <string>
@@ -784,6 +785,97 @@ TEST(CatalogDictionaryDamage, FlippedCutAndLengthenedFilesAreRefused) {
         EXPECT_TRUE(r == 0 || r == 1);
         d.Destroy();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CatalogOnDemand, LookUpsReadThroughTheOpenFile) {
+    CatalogPtr c = NewCatalogue();
+    Builder b{c.get()};
+    b.Category("Meubles bas", "MB");
+    int cat = b.Category("Plans de travail", "PT");
+    int block = b.Block(cat, "K1", "Plan");
+    b.Element(block, "REF1");
+    b.TextCluster(11, block, std::string("desc\0", 5));
+    std::string folder = testsupport::MakeTestFolder("ondemandtables");
+    std::string path = Slash(folder) + "demand.cat";
+    ASSERT_EQ(c->Save(path.c_str()), 1);
+    CatalogPtr d = Blank();
+    HFILE h = d->OpenOnDemand(path.c_str(), 1);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(d->GetItemRankFromCode(5, "pt", h), cat);
+    EXPECT_EQ(d->GetItemRankFromName(5, "plansde TRAVAIL", 0), cat);
+    EXPECT_EQ(d->ResolveBlockCode(-1, "ref1", 0), block);
+    EXPECT_EQ(d->GetClusterRankOfItem(9, block), cat);
+    EXPECT_EQ(d->UseItem(5, 0), nullptr) << "items stay in the file";
+    EXPECT_EQ(d->UseItemAt(9, cat, 0), nullptr);
+    LSCHAR t;
+    t.Create(kLsCharStep, 1);
+    EXPECT_EQ(d->GetItemText(&t, 9, block, 23, h), 1);
+    EXPECT_EQ(Text(t), "desc");
+    EXPECT_EQ(d->SetItemText(&t, 9, block, 24), 0) << "never written";
+    t.Destroy();
+    LIST copy;
+    copy.Create(4, 1);
+    EXPECT_EQ(d->GetCluster(&copy, 9, cat, h), 1);
+    EXPECT_EQ(copy.count, 1);
+    copy.Destroy();
+    HFILE var = h;
+    d->CloseOnDemand(&var);
+}
+
+TEST(CatalogChoices, BlockChoiceFieldsAndStandardFollowTheirFirstFinishType) {
+    CatalogPtr c = NewCatalogue();
+    uint8_t type[32] = {};
+    type[30] = 7;
+    ASSERT_TRUE(c->UseList(18)->AddItem(type));
+    type[30] = 1;
+    type[31] = 0x40;
+    ASSERT_TRUE(c->UseList(18)->AddItem(type));
+    uint8_t choice[128] = {};
+    choice[109] = 6;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(c->UseList(21)->AddItem(choice));
+    const int16_t first[] = {0}, second[] = {1, 2};
+    ASSERT_TRUE(c->UseVList(20)->AddCluster(first, 1));
+    ASSERT_TRUE(c->UseVList(20)->AddCluster(second, 2));
+    EXPECT_EQ(c->GetFirstBlockChoiceOption(2), 1);
+    EXPECT_EQ(c->GetFirstBlockChoiceOption(5), -1);
+    EXPECT_EQ(c->IsFieldApplicable(21, 77, 0), 1);
+    EXPECT_EQ(c->IsFieldApplicable(21, 77, 1), 0);
+    EXPECT_EQ(c->IsFieldApplicable(21, 65, 1), 1);
+    EXPECT_EQ(c->IsFieldApplicable(21, 65, 9), 0);
+    EXPECT_EQ(c->IsFieldApplicable(24, 65, 9), 1);
+    EXPECT_EQ(c->IsItemStandard(21, 0), 0);
+    EXPECT_EQ(c->IsItemStandard(21, 1), 1);
+    EXPECT_EQ(c->GetStandardEntitiesNb(21, -1), 2);
+}
+
+TEST(CatalogBases, BaseTranslationsAreCopiedDeepestFirst) {
+    CatalogPtr c = NewCatalogue();
+    auto* base = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
+    ASSERT_NE(base, nullptr);
+    base->Create();
+    c->base = CATALOG_RegisterBase(base); // freed with the catalogue
+    for (CATALOG* k : {c.get(), base}) {
+        k->language = 1;
+        k->dico.keyLang = 1;
+        ASSERT_TRUE(k->dico.AddMissingLanguages());
+    }
+    ASSERT_GE(base->dico.InsertLine(nullptr, "Porte", nullptr), 0);
+    ASSERT_TRUE(base->dico.SetStringFromKey(2, "Porte", "Door"));
+    ASSERT_GE(c->dico.InsertLine(nullptr, "Porte", nullptr), 0);
+    EXPECT_EQ(c->BasesHaveLanguage(2), 1);
+    EXPECT_EQ(c->BasesHaveLanguage(3), 0);
+    c->dico.curLang = 2;
+    char out[32];
+    EXPECT_EQ(c->TranslateText("Porte", out, sizeof out), 1) << "through the base";
+    EXPECT_STREQ(out, "Door");
+    ASSERT_EQ(c->CopyBaseTranslations(2), 1);
+    const char* s = c->dico.UseString(2, c->dico.FindLineInLang("Porte", nullptr, -1));
+    EXPECT_STREQ(s ? s : "", "Door");
 }
 
 } // namespace
