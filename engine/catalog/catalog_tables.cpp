@@ -542,8 +542,8 @@ void* CATALOG::UseField(int list, int type, int cluster, int item) const {
     case 107:
         return UseField(7, 0, -1, block);
     case 108: {
-        auto* family = static_cast<const uint8_t*>(UseField(9, 26, -1, block));
-        return family ? UseField(44, 0, -1, I16(family)) : nullptr;
+        auto* record = static_cast<const uint8_t*>(UseItem(9, block));
+        return record ? UseField(44, 0, -1, I16(record + kBlockFamilyOffset)) : nullptr;
     }
     default:
         return nullptr;

@@ -381,6 +381,23 @@ int CATALOG::RecordTextChange(const char* oldText, const char* newText, int repl
 
 namespace {
 
+// Whether a component of one of the catalogue's own blocks calls the block.
+bool CalledByOwnBlock(const CATALOG& c, int block) {
+    const VLIST* components = c.UseVList(17);
+    if (!components) return false;
+    for (int k = 0; k < components->items.count; ++k) {
+        uint8_t rec[256];
+        if (!components->items.GetItem(rec, k, 0)) return false;
+        int16_t category, inCategory;
+        std::memcpy(&category, rec + kComponentCategoryOffset, 2);
+        std::memcpy(&inCategory, rec + kComponentBlockOffset, 2);
+        if (category < 0 || c.ClusterAndItemToItem(9, category, inCategory) != block) continue;
+        const int owner = components->GetClusterRank(k, 0);
+        if (owner >= 0 && !c.IsItemStandard(9, owner)) return true;
+    }
+    return false;
+}
+
 // The translatable text of item i of a key list and its key code; false when it gives none.
 bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::string& key) {
     const int list = ItemListOf(keyList);
@@ -450,7 +467,9 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
     const bool standardBase = c.baseTitle[0] == '#';
     const bool filtered =
         keyList != 18 && keyList != 29 && keyList != 21 && keyList != 32 && keyList != 2010;
-    if (standardBase && filtered && c.IsItemStandard(list, i)) return false;
+    if (standardBase && filtered && c.IsItemStandard(list, i) &&
+        !(keyList == 7 && CalledByOwnBlock(c, i)))
+        return false;
     if (c.property13 == 1) {
         if (keyList == 7 || keyList == 10) {
             int category = c.GetClusterRankOfItem(9, i);

@@ -268,7 +268,7 @@ TEST_F(CatalogTables, ElementFieldsComeFromTheirBlockCategoryAndFamily) {
     auto* rec = static_cast<uint8_t*>(cat_->UseItem(9, block));
     rec[92] = 7; // type 20
     int16_t family = 0;
-    std::memcpy(rec + 44, &family, 2);
+    std::memcpy(rec + 40, &family, 2);
     uint8_t fam[128] = {};
     std::strcpy(reinterpret_cast<char*>(fam), "Famille");
     ASSERT_TRUE(cat_->UseList(44)->AddItem(fam));
@@ -876,6 +876,37 @@ TEST(CatalogBases, BaseTranslationsAreCopiedDeepestFirst) {
     ASSERT_EQ(c->CopyBaseTranslations(2), 1);
     const char* s = c->dico.UseString(2, c->dico.FindLineInLang("Porte", nullptr, -1));
     EXPECT_STREQ(s ? s : "", "Door");
+}
+
+} // namespace
+
+namespace {
+
+TEST(CatalogKeyedTexts, StandardItemsOfAHashBaseGiveNoTextUnlessCalled) {
+    CatalogPtr c = NewCatalogue();
+    std::strcpy(c->baseTitle, "#base");
+    c->language = 3;
+    c->dico.keyLang = 3;
+    Builder b{c.get()};
+    int own = b.Category("Mine", "M");
+    int standard = b.Category("Base", "@B");
+    int caller = b.Block(own, "K0", "Appelant");
+    int called = b.Block(standard, "K1", "Appele");
+    b.Block(standard, "K2", "Oublie");
+    VLIST* components = c->UseVList(17);
+    for (int k = 0; k < c->UseList(9)->count; ++k)
+        ASSERT_TRUE(components->AddCluster(nullptr, 0));
+    uint8_t component[256] = {};
+    int16_t category = int16_t(standard), inCategory = 0;
+    std::memcpy(component + 31, &category, 2);
+    std::memcpy(component + 33, &inCategory, 2);
+    ASSERT_TRUE(components->AddItemInCluster(component, caller));
+    ASSERT_EQ(c->IsItemStandard(9, called), 1);
+    ASSERT_EQ(c->ResetStringsInDico(), 1);
+    EXPECT_GE(c->dico.FindLineInLang("Appelant", nullptr, -1), 0);
+    EXPECT_GE(c->dico.FindLineInLang("Appele", nullptr, -1), 0) << "called by an own block";
+    EXPECT_LT(c->dico.FindLineInLang("Oublie", nullptr, -1), 0);
+    EXPECT_LT(c->dico.FindLineInLang("Base", nullptr, -1), 0) << "a standard category";
 }
 
 } // namespace
