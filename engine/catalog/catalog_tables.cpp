@@ -877,6 +877,29 @@ int CATALOG::GetCurrent(int list, int handle) const {
 
 int CATALOG::SetCurrent(int list, int handle, int rank) {
     if (rank < -1) return 0;
+    // -1 only clears the item's own slot (and the slots below it).
+    if (rank == -1) {
+        switch (list) {
+        case 9:
+            SetCurrentSlot(kSlotBlock, -1);
+            SetCurrentSlot(kSlotElement, -1);
+            return 1;
+        case 15:
+            SetCurrentSlot(kSlotElement, -1);
+            return 1;
+        case 36:
+            SetCurrentSlot(kSlot3DPrimitive, -1);
+            SetCurrentSlot(kSlot3DPrimitive + 2, -1);
+            return 1;
+        default:
+            if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 2) {
+                SetCurrentSlot(kSlot2DPrimitive, -1);
+                SetCurrentSlot(kSlot2DPrimitive + 2, -1);
+                return 1;
+            }
+            break;
+        }
+    }
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     const bool unflat = IsUnflatForm();
     auto set = [&](int offset, int value) { SetCurrentSlot(offset, int16_t(value)); };

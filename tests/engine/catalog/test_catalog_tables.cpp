@@ -311,6 +311,11 @@ TEST_F(CatalogTables, CurrentItemSlots) {
     EXPECT_EQ(cat_->GetCurrentSlot(kSlotCategory), 0);
     EXPECT_EQ(cat_->GetCurrentSlot(kSlotElement), -1);
     EXPECT_EQ(cat_->SetCurrent(9, 0, 9), 0) << "no such block";
+    cat_->SetCurrent(15, 0, e);
+    ASSERT_EQ(cat_->SetCurrent(15, 0, -1), 1);
+    EXPECT_EQ(cat_->GetCurrentSlot(kSlotElement), -1);
+    EXPECT_EQ(cat_->GetCurrentSlot(kSlotCategory), 1) << "-1 only clears";
+    EXPECT_EQ(cat_->GetCurrentSlot(kSlotBlock), 0);
     // A new category clears block and element.
     cat_->SetCurrent(15, 0, e);
     cat_->SetCurrent(5, 0, 0);
