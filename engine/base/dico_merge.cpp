@@ -3,6 +3,7 @@
 #include "engine/base/dico.h"
 
 #include "engine/base/dico_internal.h"
+#include "engine/catalog/catalog_texts.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/files.h"
 
@@ -172,13 +173,14 @@ int DICO::MergeFrom(DICO* other, int exactOnly) {
 int DICO::MergeLangFromFile(const char* file, const char* code) {
     if (!file) return 0;
     size_t n = std::strlen(file);
-    // Catalogue dictionaries come with the catalogue reader.
-    if (n >= 4 && platform::Cp1252EqualNoCase(std::string_view(file + n - 4), ".cat")) return 0;
     int language = DICO_FindLangCode(code);
     if (language < 0) return 0;
+    const bool catalogue =
+        n >= 4 && platform::Cp1252EqualNoCase(std::string_view(file + n - 4), ".cat");
     DICO other;
     other.Init();
-    int ok = other.Load(file, 0) && MergeLangFrom(&other, language, 1);
+    int ok = (catalogue ? CATALOG_LoadDictionary(file, &other) : other.Load(file, 0)) &&
+             MergeLangFrom(&other, language, 1);
     other.Destroy();
     return ok;
 }

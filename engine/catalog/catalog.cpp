@@ -235,10 +235,12 @@ int CATALOG_IsAlive(const CATALOG* catalogue) {
 
 void CATALOG_MarkAlive(const CATALOG* catalogue, int alive) {
     if (!catalogue) return;
-    if (alive)
+    if (alive) {
         Alive().insert(catalogue);
-    else
+    } else {
         Alive().erase(catalogue);
+        CATALOG_ForgetLookupCache(catalogue);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -160,6 +160,112 @@ struct ORVEX_API CATALOG {
                          HFILE file) const;             // catalog_variant.cpp
     int InitPriceLayout(LIST* prices, int model) const; // catalog_variant.cpp
 
+    // Tables: lists, clusters, items, codes and names, current item (catalog_tables.cpp).
+    // A file argument is the open handle of a catalogue read on demand, 0 for a loaded one.
+    int NormaliseAddress(int list, int32_t* cluster, int32_t* item) const;
+    int GetList(int list, LIST* destination, HFILE file) const;
+    int GetListWithTranslation(int list, LIST* destination, HFILE file) const;
+    int GetListWithoutStandardItems(int list, LIST* destination, LIST* ranks, HFILE file) const;
+    int GetCluster(LIST* destination, int list, int cluster, HFILE file) const;
+    int GetClusterWithTranslation(LIST* destination, int list, int cluster, HFILE file) const;
+    int GetClusterSize(int list, int cluster, HFILE file) const;
+    int GetGroupSize(int list, int cluster, HFILE file) const;
+    int GetClusterIndex(INDEX* out, int list, int cluster) const;
+    int GetClusterRankOfItem(int list, int rank) const;
+    int ItemToClusterAndItem(int list, int rank, int32_t* cluster, int32_t* item, HFILE file) const;
+    int ClusterAndItemToItem(int list, int cluster, int item) const;
+    int ItemToGroupAndItem(int list, int rank, int32_t* group, int32_t* item) const;
+    int GroupAndItemToItem(int list, int group, int item) const;
+    int IsUnflatForm() const;
+    int GetItemInList(int list, void* buffer, int cluster, int item, HFILE file) const;
+    int GetItemWithTranslation(void* buffer, int list, int cluster, int item, HFILE file) const;
+    int GetItemWithDisplayName(void* buffer, int list, int cluster, int item, HFILE file) const;
+    int GetItemField(int list, void* buffer, int cluster, int item, int fieldOffset, int size,
+                     HFILE file) const;
+    int GetItems(int list, void* buffer, int cluster, int first, int count, HFILE file) const;
+    int GetItemsSel(LIST* destination, int list, const int16_t* ranks, int count, HFILE file) const;
+    int GetItemsSelWithTranslation(LIST* destination, int list, const int16_t* ranks, int count,
+                                   HFILE file) const;
+    void* UseItem(int list, int rank) const;
+    void* UseItemAt(int list, int cluster, int item) const;
+    void* UseField(int list, int type, int cluster, int item) const;
+    void* UseTypedField(int list, int type, int cluster, int item) const;
+    int IsFieldApplicable(int list, int type, int item) const;
+    int GetModelOption(void* option, int rank, HFILE file) const;
+    int GetModelChoiceOfType(void* buffer, int finishType, int position, HFILE file) const;
+    int GetItemCode(char* buffer, int list, int rank, HFILE file, int size = 64) const;
+    int GetItemName(char* buffer, int list, int rank, int translate, HFILE file,
+                    int size = 128) const;
+    int GetItemRankFromCode(int list, const char* code, HFILE file) const;
+    int FindCode(int list, const char* code, int start, int backward, HFILE file) const;
+    int GetItemRankFromName(int list, const char* name, int exact) const;
+    int FindName(int list, const char* name, int exact, int start, int backward,
+                 int skipStandard) const;
+    int FindTableLineByCell(int list, int from, int to, int type, const char* text) const;
+    int FindByCodeOrName(int list, const char* text, int skipStandard, HFILE file) const;
+    void* UseItemFromCode(int list, const char* code) const;
+    int GetBlockRankFromCode(const char* code, HFILE file) const;
+    int ResolveBlockCode(int start, const char* code, int flag) const;
+    int ResolveBlockRef(int start, const char* code) const;
+    const void* UseBlock(int rank) const;
+    int GetCatalogName(char* buffer, int translate, int size = 32) const;
+    int GetCatalogNameOrDefault(char* buffer, const char* def, int size = 32) const;
+    int GetCurrent(int list, int handle) const;
+    int SetCurrent(int list, int handle, int rank);
+
+    // Texts and translation (catalog_texts.cpp)
+    int GetItemText(LSCHAR* text, int list, int rank, int type, HFILE file) const;
+    int GetItemTextWithTranslation(LSCHAR* text, int list, int rank, int type, HFILE file) const;
+    int SetItemText(const LSCHAR* text, int list, int rank, int type);
+    int SetItemTextAt(const LSCHAR* text, int list, int cluster, int item, int type);
+    const char* UseItemText(int list, int rank, int type) const;
+    const char* UseItemTextAt(int list, int cluster, int item, int type) const;
+    int GetScriptDirectiveText(int list, int rank, int directive, char* buffer, int size,
+                               HFILE file) const;
+    int TranslateText(const char* text, char* buffer, int size) const;
+    int TranslateTextTo(const char* text, char* buffer, int size, int language) const;
+    int TranslateTextToUser(const char* text, char* buffer, int size) const;
+    int TranslateName(void* item, int list) const;
+    int TranslateNames(LIST* items, int list) const;
+    int RecordTextChange(const char* oldText, const char* newText, int replace);
+    int ResetStringsInDico();
+    int SwitchLanguage(int language, int forgetOwnTexts);
+    int CopyBaseTranslations(int language);
+    int BasesHaveLanguage(int language) const;
+    int GetColumnTitle(int type, char* buffer, int size) const;
+    static int HasTranslatableNames(int list, const CATALOG* catalogue);
+
+    // Standard entities and user ranges (catalog_standard.cpp)
+    int IsItemStandard(int list, int rank) const;
+    int IsItemBufferStandard(int list, const void* item) const;
+    static int StandardRunIsLast(int list);
+    int GetStandardRange(int list, int kind, int32_t* first, int32_t* count) const;
+    int GetStandardEntitiesNb(int list, int kind) const;
+    int GetUserItemsRange(int list, int kind, int32_t* first, int32_t* count) const;
+    int GetUserItemsRangeEx(int list, int kind, int32_t* first, int32_t* count) const;
+    int GetUserItemsNb(int list, int kind) const;
+    int MarkBaseItemsStandard(int flag);
+
+    // Operations of later modules that the tables, texts and standard ranges call
+    int GetHandleNb() const;                         // catalog_models.cpp
+    int PrepareFinishTypesForBase();                 // catalog_models.cpp
+    int RemoveModelFinishType(int rank);             // catalog_models.cpp
+    int GetModelChoiceFirstType(int choice) const;   // catalog_models.cpp
+    int RemoveBlockFinishType(int rank);             // catalog_choices.cpp
+    int GetFirstBlockChoiceOption(int choice) const; // catalog_choices.cpp
+    int GetCellText(int list, int type, int cluster, int item, char* buffer,
+                    int size) const;                         // catalog_cells.cpp
+    int GetFirstUserRankOfNumbering(int list) const;         // catalog_blocks.cpp
+    int GetScriptDeclarations(int block, LIST* texts) const; // catalog_blocks.cpp
+    int PrepareBlockRegeneration(int block);                 // catalog_blocks.cpp
+    int RegenerateBlockFromScript(int block);                // catalog_blocks.cpp
+    int ReadModelScript(int model);                          // catalog_models.cpp
+    int GetScriptTokenText(const char* script, int directive, char* buffer,
+                           int size) const; // catalog_models.cpp
+    int GetPrimitivesText(LSCHAR* text, int list, int rank,
+                          HFILE file) const;                           // catalog_geometry.cpp
+    int SetPrimitivesFromText(const LSCHAR* text, int list, int rank); // catalog_geometry.cpp
+
     // The file (catalog_file.cpp)
     int ComputeFileSize() const;
     int WriteFile(const char* path);
@@ -211,6 +317,35 @@ static_assert(offsetof(CATALOG, lists1620) == 1620);
 constexpr int kSlotCategory = 116;
 constexpr int kSlotBlock = 118;
 constexpr int kSlotElement = 120;
+constexpr int kSlotTexture = 122;
+constexpr int kSlotModel = 124;
+constexpr int kSlotModelType = 126;
+constexpr int kSlotHandleType = 128;
+constexpr int kSlotModelChoice = 130;
+constexpr int kSlotHandleChoice = 132;
+constexpr int kSlotFamily = 134;
+constexpr int kSlotBlockType = 136;
+constexpr int kSlotBlockChoice = 138;
+constexpr int kSlotConstant = 140;
+constexpr int kSlot3DDrawing = 142;   // int16
+constexpr int kSlot3DPrimitive = 144; // int32
+constexpr int kSlotGeometrySet = 148;
+constexpr int kSlot2DDrawing = 150;
+constexpr int kSlot2DPrimitive = 152; // int32
+
+// Ten built-in texture names stand for the ranks count(list 4) + i in searches by name.
+constexpr int kBuiltinTextureCount = 10;
+const char* CATALOG_BuiltinTextureName(int i);
+int CATALOG_BuiltinTextureCode(int i);
+// Sixteen built-in block codes resolve to the pseudo-blocks -2 .. -17.
+constexpr int kBuiltinBlockCount = 16;
+const char* CATALOG_BuiltinBlockName(int i);
+// The one comparison of names and codes without regard to case (Windows-1252 folding).
+int CATALOG_EqualNoCase(const char* a, const char* b);
+// Whether a model finish type kind is a handle kind.
+int IsHandleType(int kind);
+// Forgets what the look-ups keep per catalogue (called when a catalogue dies).
+void CATALOG_ForgetLookupCache(const CATALOG* catalogue);
 
 // The record offset of a fixed list's header (0-65), -1 otherwise.
 int CATALOG_ListOffset(int list);

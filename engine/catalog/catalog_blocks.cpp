@@ -2,6 +2,7 @@
 
 #include "platform/kernel/cp1252.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -66,4 +67,46 @@ int CATALOG::FindScriptBlock(const char* script) const {
         if (ScriptKey(bytes + first, size_t(n) - first) == want) return b;
     }
     return -1;
+}
+
+namespace {
+
+// The pseudo-blocks' records: until the block module gives them their built-in geometry,
+// each holds only its code.
+struct BuiltinBlocks {
+    uint8_t records[kBuiltinBlockCount][128] = {};
+    BuiltinBlocks() {
+        for (int i = 0; i < kBuiltinBlockCount; ++i)
+            std::memcpy(records[i] + 112, CATALOG_BuiltinBlockName(i),
+                        std::min<size_t>(9, std::strlen(CATALOG_BuiltinBlockName(i))));
+    }
+};
+
+} // namespace
+
+const void* CATALOG_UseBuiltinBlock(int i) {
+    static const BuiltinBlocks blocks;
+    return i >= 0 && i < kBuiltinBlockCount ? blocks.records[i] : nullptr;
+}
+
+// No block-script numbering fixes a first user rank until the script module lands.
+int CATALOG::GetFirstUserRankOfNumbering(int list) const {
+    (void)list;
+    return -1;
+}
+
+// The declaration calls of a block's script come from the script parser; none yet.
+int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
+    if (texts) texts->Clear();
+    (void)block;
+    return 0;
+}
+
+// Regeneration of a block from its script belongs to the script module: nothing to prepare.
+int CATALOG::PrepareBlockRegeneration(int block) {
+    return block >= 0 && block < UseList(9)->count ? 1 : 0;
+}
+
+int CATALOG::RegenerateBlockFromScript(int block) {
+    return block >= 0 && block < UseList(9)->count ? 1 : 0;
 }
