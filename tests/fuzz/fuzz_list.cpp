@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A reader's buffer holds what the header says one item is.
         const int item = std::max<int>(lazy.itemSize, 1);
         std::vector<char> buffer(size_t(item) * 4);
-        for (int i : {0, 1, lazy.count / 2, lazy.count - 1, lazy.count, -1})
+        for (int i : {0, 1, lazy.count / 2, std::max(lazy.count, 1) - 1, lazy.count, -1})
             lazy.GetItem(buffer.data(), i, f);
         lazy.GetItemField(buffer.data(), 1, 2, std::min(item, 4), f);
         lazy.GetItems(buffer.data(), 0, std::min(lazy.count, 4) > 0 ? std::min(lazy.count, 4) : 1,
