@@ -1,12 +1,13 @@
 // What every fuzz target shares: a private folder mapped to drive D: (the input is written
 // there as a file for the readers that open files), a private settings folder, the seed mode
 // that writes valid files made by the engine's own writers, and the check that a run leaves
-// no block of the global heap behind.
+// no block of the global heap and no GDI object behind.
 //
 // Seed mode: `fuzz_x -seeds=DIR` writes the target's seed files into DIR and ends; libFuzzer
 // never sees the flag, since the program ends inside LLVMFuzzerInitialize.
 #pragma once
 
+#include "platform/gdi/objects.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
@@ -63,16 +64,18 @@ inline std::string ReadFile(const std::string& hostPath) {
         if (!(cond)) ::fuzz::Fail(#cond);                                                          \
     } while (0)
 
-// Counts the heap's blocks over one run.
+// Counts the heap's blocks and the GDI objects over one run.
 class HeapGuard {
   public:
-    HeapGuard() : blocks_(platform::HeapLiveBlocks()) {}
+    HeapGuard() : blocks_(platform::HeapLiveBlocks()), objects_(platform::GdiLiveObjects()) {}
     ~HeapGuard() {
         if (platform::HeapLiveBlocks() != blocks_) Fail("global heap blocks left behind");
+        if (platform::GdiLiveObjects() != objects_) Fail("GDI objects left behind");
     }
 
   private:
     size_t blocks_;
+    size_t objects_;
 };
 
 // Called from LLVMFuzzerInitialize: makes the folders and, in seed mode, writes the seeds
