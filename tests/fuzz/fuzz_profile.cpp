@@ -61,6 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char section[300];
     GetPrivateProfileSectionA("Main", section, sizeof section, f);
     GetPrivateProfileSectionNamesA(section, sizeof section, f);
+    // Buffers too small for what they are asked: the results are cut, never written past.
+    for (DWORD small : {1u, 2u, 3u, 7u}) {
+        char* cut = new char[small];
+        GetPrivateProfileStringA("Main", "A", "default", cut, small, f);
+        GetPrivateProfileStringA("Main", nullptr, "", cut, small, f);
+        GetPrivateProfileStringA(nullptr, nullptr, "", cut, small, f);
+        GetPrivateProfileSectionA("Main", cut, small, f);
+        GetPrivateProfileSectionNamesA(cut, small, f);
+        delete[] cut;
+    }
     LIST whole;
     whole.Create(64, 1);
     INIFILE_ReadWholeValue(f, "Main", "Long", "", &whole);

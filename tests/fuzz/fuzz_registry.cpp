@@ -36,11 +36,22 @@ void Walk(HKEY key, int depth) {
         if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != 0) break;
         DWORD size = 0;
         RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+        // Buffers too small for the value or the name.
+        BYTE small[3];
+        size = sizeof small;
+        RegQueryValueExA(key, name, nullptr, &type, small, &size);
+        char shortName[2];
+        nameSize = sizeof shortName;
+        dataSize = sizeof small;
+        RegEnumValueA(key, i, shortName, &nameSize, nullptr, &type, small, &dataSize);
     }
     for (DWORD i = 0; i < 16 && depth < 4; ++i) {
         DWORD nameSize = sizeof name;
         FILETIME time{};
         if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, &time) != 0) break;
+        char shortName[2], keyClass[2];
+        DWORD shortSize = sizeof shortName, classSize = sizeof keyClass;
+        RegEnumKeyExA(key, i, shortName, &shortSize, nullptr, keyClass, &classSize, &time);
         HKEY sub = 0;
         if (RegOpenKeyExA(key, name, 0, KEY_READ, &sub) == 0) {
             Walk(sub, depth + 1);
