@@ -56,4 +56,15 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/gdi/draw.cpp TARGET_D
 orvex_fuzz_transcode(platform)
 orvex_fuzz_transcode(orvex_obj)
 
+# Clang links the sanitizer run-times into programs only: a sanitized shared library leaves
+# their symbols to the program that loads it, so it cannot be linked with --no-undefined.
+foreach(target platform orvex_obj)
+  get_target_property(type ${target} TYPE)
+  get_target_property(options ${target} LINK_OPTIONS)
+  if(type STREQUAL "SHARED_LIBRARY" AND options)
+    list(REMOVE_ITEM options -Wl,--no-undefined)
+    set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${options})
+  endif()
+endforeach()
+
 add_subdirectory(tests/fuzz)
