@@ -37,9 +37,9 @@ void WriteSeeds(const std::string& dir) {
     GlobalFree(dib);
 }
 
-// Pictures beyond this side are refused by the loader once it states its limit (being fixed
-// on its own); until then they would only make every run slow, so they are not decoded here.
-constexpr int kLargestSide = 16384;
+// A picture's size limit is being fixed on its own; until then a header claiming a huge
+// picture only makes every run slow. Pictures of up to 16 million pixels are decoded here.
+constexpr int64_t kLargestPicture = 4096 * 4096;
 
 } // namespace
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(w >= 0 && h >= 0);
     int32_t dims[2] = {0, 0};
     DI7(name.c_str(), dims);
-    if (w > kLargestSide || h > kLargestSide) return 0;
+    if (int64_t(w) * h > kLargestPicture) return 0;
     if (HGLOBAL dib = DIB_LoadJpeg(name.c_str())) fuzz::UseDib(dib);
     int16_t w16 = 0, h16 = 0;
     if (HGLOBAL dib = DI2(name.c_str(), &w16, &h16)) GlobalFree(dib);
