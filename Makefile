@@ -1,4 +1,4 @@
-# Thin wrappers over CMake: `make test`, `make run`, `make bench`, `make sanitize`.
+# Thin wrappers over CMake: `make test`, `make run`, `make bench`, `make sanitize`, `make fuzz`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 SEED ?=
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench sanitize clean
+.PHONY: all deps configure build test run bench sanitize fuzz clean
 
 all: build
 
@@ -52,5 +52,16 @@ sanitize: deps
 	@export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1; \
 	  $(call run_tests,$(BUILD)-sanitize)
 
+# Each file reader's libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each; fails when
+# one crashes, the input kept under $(BUILD)-fuzz/crashes. FUZZ_TARGETS picks some of them.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz:
+	@scripts/setup-deps fuzz
+	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	@scripts/run-fuzz $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize
+	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz
