@@ -48,17 +48,12 @@ function(orvex_fuzz_transcode target)
   target_compile_options(${target} PRIVATE -Wno-invalid-source-encoding)
 endfunction()
 
-# A known fault being fixed on its own: an arc's segment count is converted from a huge double
-# before it is clamped. Left unchecked here so that the metafile target reaches the rest.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/gdi/draw.cpp TARGET_DIRECTORY platform
-                            PROPERTIES COMPILE_OPTIONS -fno-sanitize=float-cast-overflow)
-
 orvex_fuzz_transcode(platform)
 orvex_fuzz_transcode(orvex_obj)
 
 # Clang links the sanitizer run-times into programs only: a sanitized shared library leaves
 # their symbols to the program that loads it, so it cannot be linked with --no-undefined.
-foreach(target platform orvex_obj)
+foreach(target platform orvex orvex_obj)
   get_target_property(type ${target} TYPE)
   get_target_property(options ${target} LINK_OPTIONS)
   if(type STREQUAL "SHARED_LIBRARY" AND options)

@@ -37,8 +37,9 @@ void WriteSeeds(const std::string& dir) {
     GlobalFree(dib);
 }
 
-// A picture's size limit is being fixed on its own; until then a header claiming a huge
-// picture only makes every run slow. Pictures of up to 16 million pixels are decoded here.
+// The reader refuses a side beyond kJpegMaxSide from the header; below that, a header claiming
+// a large picture is legal but only makes every run slow (a picture of 16384 x 16384 takes
+// 768 MB and seconds to decode). Pictures of up to 16 million pixels are decoded here.
 constexpr int64_t kLargestPicture = 4096 * 4096;
 
 } // namespace
@@ -54,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(w >= 0 && h >= 0);
     int32_t dims[2] = {0, 0};
     DI7(name.c_str(), dims);
+    if (w > kJpegMaxSide || h > kJpegMaxSide) {
+        // Refused before anything is decoded or allocated.
+        FUZZ_CHECK(!DIB_LoadJpeg(name.c_str()));
+        return 0;
+    }
     if (int64_t(w) * h > kLargestPicture) return 0;
     if (HGLOBAL dib = DIB_LoadJpeg(name.c_str())) fuzz::UseDib(dib);
     int16_t w16 = 0, h16 = 0;

@@ -37,9 +37,13 @@ void WalkClusters(const VLIST& v, HFILE file) {
     char* buffer = item.data();
     const int n = v.clusters.count;
     for (int r : {0, 1, n / 2, std::max(n, 1) - 1, n, -1}) {
-        // Through a file, the cluster's items are allocated from the file's figures before
-        // they are checked against the file: left out until that is fixed.
-        if (!file) v.GetCluster(&cluster, r, file);
+        v.GetCluster(&cluster, r, file);
+        {
+            VLIST some;
+            some.Create(3, v.items.itemSize > 0 ? v.items.itemSize : 1, 2);
+            v.GetClusters(&some, r, 2, file);
+            some.Destroy();
+        }
         v.GetClusterNb(r, file);
         v.GetClusterPtr(r, file);
         v.GetItemInCluster(buffer, r, 0, file);
