@@ -1,0 +1,138 @@
+// What the catalogue targets share: seeds made by the engine's own catalogue writer (Save) in
+// a few shapes and versions, and the walk over items, codes, names, texts and prices that a
+// reader of a catalogue makes, on a loaded catalogue (file 0) or one read on demand.
+#pragma once
+
+#include "engine/base/list.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_file.h"
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace fuzz {
+
+inline CATALOG* BlankCatalogue() {
+    return static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
+}
+inline void FreeCatalogue(CATALOG* c) {
+    c->Destroy();
+    std::free(c);
+}
+
+// Saves the catalogue as `name` into the corpus, then the same file marked as older versions
+// (read through the upgrades).
+inline void SeedCatalogue(const std::string& dir, CATALOG* c, const std::string& name,
+                          std::initializer_list<int> versions) {
+    c->Save(Eng(name + ".cat").c_str());
+    const std::string bytes = ReadFile(Host(name + ".cat"));
+    Seed(dir, name + ".cat", bytes);
+    for (int version : versions) {
+        std::string old = bytes;
+        if (old.size() > 1273) {
+            old[1272] = char(version);
+            old[1273] = 0;
+        }
+        Seed(dir, name + "-v" + std::to_string(version) + ".cat", old);
+    }
+}
+
+inline void WriteCatalogueSeeds(const std::string& dir) {
+    {
+        CATALOG* c = BlankCatalogue();
+        c->Create();
+        SeedCatalogue(dir, c, "empty", {});
+        FreeCatalogue(c);
+    }
+    {
+        // A category, a block with two elements and texts, a priced model, a constant, a
+        // dictionary line.
+        CATALOG* c = BlankCatalogue();
+        c->Create();
+        uint8_t category[35] = {};
+        std::strcpy(reinterpret_cast<char*>(category), "Hauts");
+        std::memcpy(category + 31, "HT", 2);
+        c->UseList(5)->AddItem(category);
+        uint8_t block[128] = {};
+        std::strcpy(reinterpret_cast<char*>(block) + 8, "BLK1");
+        c->UseVList(9)->AddCluster(block, 1);
+        uint8_t elements[2][64] = {};
+        std::strcpy(reinterpret_cast<char*>(elements[0]), "REF60");
+        std::strcpy(reinterpret_cast<char*>(elements[1]), "REF90");
+        c->UseVList(15)->AddCluster(elements, 2);
+        VLIST* texts = c->UseVList(11);
+        if (texts) {
+            texts->AddCluster(nullptr, 0);
+            texts->PutCluster("Caisson haut\0", 13, 0);
+        }
+        uint8_t model[128] = {};
+        auto* prices = reinterpret_cast<LIST*>(model + kPriceListOffset);
+        prices->Create(4, 4);
+        for (int32_t p : {100, 250, 400})
+            prices->AddItem(&p);
+        c->UseList(24)->AddItem(model);
+        uint8_t constant[128] = {};
+        std::strcpy(reinterpret_cast<char*>(constant), "L");
+        c->UseList(67)->AddItem(constant);
+        c->dico.InsertLine(nullptr, "Porte", nullptr);
+        c->dico.InsertLine("12", "Tiroir", nullptr);
+        SeedCatalogue(dir, c, "small", {40, 28, 24, 22});
+        FreeCatalogue(c);
+    }
+    {
+        // Many categories and blocks: lists long enough to read from their middle.
+        CATALOG* c = BlankCatalogue();
+        c->Create();
+        for (int i = 0; i < 20; ++i) {
+            uint8_t category[35] = {};
+            std::snprintf(reinterpret_cast<char*>(category), 31, "Cat %d", i);
+            c->UseList(5)->AddItem(category);
+            uint8_t blocks[3][128] = {};
+            c->UseVList(9)->AddCluster(blocks, 3);
+        }
+        SeedCatalogue(dir, c, "many", {30});
+        FreeCatalogue(c);
+    }
+}
+
+// Every look-up on lists a reader of the catalogue uses, at their ends and middle.
+inline void WalkCatalogue(const CATALOG* c, HFILE file) {
+    LIST copy;
+    copy.Create(4, 1);
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    char code[64], name[128];
+    const int last = c->GetLastList();
+    for (int n = 0; n <= last && n < 200; ++n) {
+        const LIST* l = c->UseList(n);
+        if (!l) continue;
+        c->GetList(n, &copy, file);
+        const int count = l->count;
+        for (int r : {0, count / 2, count - 1, count}) {
+            c->GetItemCode(code, n, r, file, int(sizeof code));
+            c->GetItemName(name, n, r, 0, file, int(sizeof name));
+            if (CATALOG::IsClusteredList(n)) c->GetCluster(&copy, n, r, file);
+        }
+    }
+    for (int n : {5, 9, 15, 24, 33, 67}) {
+        const LIST* l = c->UseList(n);
+        const int count = l ? l->count : 0;
+        for (int r : {0, count / 2, count - 1})
+            for (int type : {23, 24})
+                c->GetItemText(&text, n, r, type, file);
+    }
+    c->GetItemRankFromCode(5, "HT", file);
+    c->GetItemRankFromName(5, "Hauts", 0);
+    int32_t price = 0, purchase = 0;
+    for (int item : {0, 1})
+        for (int kind : {0, 1, 2})
+            for (int variant : {0, 1, 2})
+                c->GetVariantPrice(item, kind, variant, &price, &purchase, code,
+                                   int(sizeof code), file);
+    c->dico.FindLine("Porte", nullptr);
+    text.Destroy();
+    copy.Destroy();
+}
+
+} // namespace fuzz
