@@ -35,8 +35,11 @@ function(orvex_fuzz_transcode target)
         get_filename_component(outdir ${out} DIRECTORY)
         file(MAKE_DIRECTORY ${outdir})
         execute_process(COMMAND ${ORVEX_ICONV} -c -f UTF-8 -t CP1252 INPUT_FILE ${path}
-                        OUTPUT_FILE ${out} ERROR_QUIET)
+                        OUTPUT_FILE ${out}.new ERROR_QUIET)
         # iconv -c reports the dropped characters with a non-zero status; the copy is made.
+        # An unchanged copy keeps its time, so that configuring again rebuilds nothing.
+        file(COPY_FILE ${out}.new ${out} ONLY_IF_DIFFERENT)
+        file(REMOVE ${out}.new)
         set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
         set(path ${out})
       endif()
