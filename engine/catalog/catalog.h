@@ -266,6 +266,32 @@ struct ORVEX_API CATALOG {
                           HFILE file) const;                           // catalog_geometry.cpp
     int SetPrimitivesFromText(const LSCHAR* text, int list, int rank); // catalog_geometry.cpp
 
+    // Items in clusters and cross-list references (catalog_items.cpp)
+    int InsertItemInCluster(int list, const void* item, const void* second, const LIST* data,
+                            const LIST* data2, int cluster, int position);
+    int InsertItemInCluster(int list, const void* item, const LIST* data, int cluster,
+                            int position);
+    int InsertItemInCluster(int list, const void* item, int cluster, int position);
+    int AddItemInCluster(int list, const void* item, const void* second, const LIST* data,
+                         const LIST* data2, int cluster);
+    int AddItemInCluster(int list, const void* item, const LIST* data, int cluster);
+    int AddItemInCluster(int list, const void* item, int cluster);
+    int AddItemInCluster(int list, const void* item);
+    int PutItemInCluster(int list, const void* item, const void* second, const LIST* data,
+                         const LIST* data2, int cluster, int position);
+    int PutItemInCluster(int list, const void* item, int cluster, int position);
+    int GetItemInCluster(int list, void* item, void* second, LIST* data, LIST* data2, int cluster,
+                         int position) const;
+    int GetItemInCluster(int list, void* item, int cluster, int position) const;
+    int RemoveItemsInCluster(int list, int cluster, int first, int count);
+    int ShiftReferences(int list, int cluster, int item, int delta, LIST* collect);
+    int CountReferences(int list, int cluster, int item);
+    int IsReferenced(int list, int cluster, int item);
+    int GetUsingRankList(int list, int cluster, int item, int holder, LIST* ranks);
+    int IsParentList(int list) const;
+    static int SetFromChooserPosition(int position);
+    static int ChooserPositionFromSet(int set);
+
     // The file (catalog_file.cpp)
     int ComputeFileSize() const;
     int WriteFile(const char* path);
