@@ -284,6 +284,10 @@ struct ORVEX_API CATALOG {
                          int position) const;
     int GetItemInCluster(int list, void* item, int cluster, int position) const;
     int RemoveItemsInCluster(int list, int cluster, int first, int count);
+    static int CopyItemsInCluster(CATALOG* destination, int list, int destinationCluster,
+                                  int destinationPosition, const CATALOG* source, int sourceCluster,
+                                  int sourcePosition, int count, int flags);
+    int IsElementReferenceUsed(const char* reference) const;
     int ShiftReferences(int list, int cluster, int item, int delta, LIST* collect);
     int CountReferences(int list, int cluster, int item);
     int IsReferenced(int list, int cluster, int item);

@@ -2,7 +2,12 @@
 // lists hold to the edited list's items in step. The bookkeeping is driven by one table.
 #include "engine/catalog/catalog_items.h"
 
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_elements.h"
+#include "engine/catalog/catalog_tables.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -616,5 +621,132 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
         if (!IsReferenced(kGeometryListBase, 0, d) &&
             !RemoveItemsInCluster(kGeometryListBase, 0, d, 1))
             ok = 0;
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Copies
+
+namespace {
+
+// Writes an element's reference and packs its code behind it the way the code reader expects.
+void SetElementReference(uint8_t* e, const std::string& reference) {
+    char code[40] = {};
+    CATALOG_ElementCode(e, code);
+    std::string c = code;
+    std::memset(e, 0, 32);
+    std::memset(e + kElementCodeSpillOffset, 0, 6);
+    const size_t a = std::min<size_t>(reference.size(), 31);
+    std::memcpy(e, reference.data(), a);
+    if (a <= 15) {
+        std::memcpy(e + 16, c.data(), std::min<size_t>(c.size(), 16));
+    } else if (c.size() + a + 1 < 32) {
+        std::memcpy(e + a + 1, c.data(), c.size());
+    } else {
+        const size_t head = std::min(c.size(), 31 - a);
+        std::memcpy(e + a + 1, c.data(), head);
+        std::memcpy(e + kElementCodeSpillOffset, c.data() + head,
+                    std::min<size_t>(c.size() - head, 6));
+    }
+}
+
+bool IsCarriedDataList(int list) {
+    switch (list) {
+    case 11:
+    case 20:
+    case 26:
+    case 28:
+    case 31:
+    case 41:
+    case 43:
+    case 46:
+    case 7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int CATALOG::IsElementReferenceUsed(const char* reference) const {
+    const LIST* l = UseList(15);
+    if (!l || !reference) return 0;
+    for (int i = 0; i < l->count; ++i) {
+        const char* e = static_cast<const char*>(l->UseItem(i));
+        std::string r(e, strnlen(e, 32));
+        if (CATALOG_EqualNoCase(r.c_str(), reference)) return 1;
+    }
+    return 0;
+}
+
+int CATALOG::CopyItemsInCluster(CATALOG* destination, int list, int destinationCluster,
+                                int destinationPosition, const CATALOG* source, int sourceCluster,
+                                int sourcePosition, int count, int flags) {
+    if (!destination || !source || count < 0) return 0;
+    int32_t dCl = destinationCluster, dPos = destinationPosition;
+    int32_t sCl = sourceCluster, sPos = sourcePosition;
+    if (!destination->NormaliseAddress(list, &dCl, &dPos)) return 0;
+    if (!source->NormaliseAddress(list, &sCl, &sPos)) return 0;
+    if (count == 0) return 1;
+    if (sPos < 0 || sPos + count > SizeAt(source, list, sCl)) return 0;
+    const LIST* sl = source->UseList(list);
+    const int secondList = SecondListOf(list);
+    const int dataList = FirstDataListOf(list), data2List = SecondDataListOf(list);
+    std::vector<uint8_t> item(size_t(sl->itemSize));
+    std::vector<uint8_t> second(secondList >= 0 ? size_t(source->UseList(secondList)->itemSize)
+                                                : 0);
+    LIST data, data2;
+    data.Create(64, dataList >= 0 ? source->UseVList(dataList)->items.itemSize : 1);
+    data2.Create(64, data2List >= 0 ? source->UseVList(data2List)->items.itemSize : 1);
+    const bool sameCluster = destination == source && dCl == sCl;
+    int done = 0, ok = 1;
+    for (int j = 0; j < count && ok; ++j) {
+        ok = source->GetItemInCluster(list, item.data(), second.empty() ? nullptr : second.data(),
+                                      dataList >= 0 ? &data : nullptr,
+                                      data2List >= 0 ? &data2 : nullptr, sCl, sPos);
+        if (!ok) break;
+        if (list == 17 && destination != source)
+            for (int at : {kComponentCategoryOffset, kComponentBlockOffset, 35})
+                Put16(item.data(), at, -1);
+        if (list == 15 && (flags & 1)) {
+            const std::string base(reinterpret_cast<const char*>(item.data()),
+                                   strnlen(reinterpret_cast<const char*>(item.data()), 31));
+            std::string fresh;
+            for (unsigned long n = 0;; ++n) {
+                char suffix[24];
+                std::snprintf(suffix, sizeof suffix, "_%lX", n);
+                fresh = base.substr(0, std::min(base.size(), 31 - std::strlen(suffix))) + suffix;
+                if (!destination->IsElementReferenceUsed(fresh.c_str())) break;
+            }
+            SetElementReference(item.data(), fresh);
+        }
+        ok = destination->InsertItemInCluster(
+            list, item.data(), second.empty() ? nullptr : second.data(),
+            dataList >= 0 ? &data : nullptr, data2List >= 0 ? &data2 : nullptr, dCl, dPos + j);
+        if (!ok) break;
+        ++done;
+        if (sameCluster && sPos >= dPos + j) ++sPos;
+        // The children of the copied item follow it, cluster for cluster.
+        const int from = AbsoluteRank(source, list, sCl, sPos);
+        const int to = AbsoluteRank(destination, list, dCl, dPos + j);
+        for (int child : ChildListsOf(list)) {
+            if (IsCarriedDataList(child)) continue;
+            const VLIST* sv = source->UseVList(child);
+            VLIST* dv = destination->UseVList(child);
+            if (!sv || !dv || from >= sv->clusters.count || to >= dv->clusters.count) continue;
+            const int n = sv->GetClusterNb(from, 0);
+            if (n > 0 &&
+                !CopyItemsInCluster(destination, child, to, 0, source, from, 0, n, flags)) {
+                ok = 0;
+                break;
+            }
+        }
+        ++sPos;
+    }
+    data.Destroy();
+    data2.Destroy();
+    // A copy that stopped takes back what it inserted.
+    if (!ok && done > 0) destination->RemoveItemsInCluster(list, dCl, dPos, done);
     return ok;
 }

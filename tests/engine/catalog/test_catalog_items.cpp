@@ -2,7 +2,9 @@
 // through the engine's own item calls.
 #include "test_catalog_support.h"
 
+#include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_items.h"
+#include "engine/catalog/catalog_tables.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +354,104 @@ TEST_F(CatalogItems, UsingRanksAndCollectedReferences) {
     EXPECT_TRUE(c()->IsParentList(5));
     EXPECT_TRUE(c()->IsParentList(9));
     EXPECT_FALSE(c()->IsParentList(17));
+}
+
+std::string ReferenceAt(CATALOG* c, int block, int position) {
+    const char* e = static_cast<const char*>(c->UseVList(15)->UseItemInCluster(block, position));
+    return e ? std::string(e, strnlen(e, 32)) : "?";
+}
+
+TEST_F(CatalogItems, CopyingElementsOntoTheirBlockGivesNewReferences) {
+    Category(0, "A");
+    const int b = Block(0, "B");
+    Element(b, "R");
+    Element(b, "R_0");
+    Element(b, "S");
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, b, 0, c(), b, 0, 1, 1), 1);
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, b, -1, c(), b, 1, 1, 1), 1);
+    std::vector<std::string> refs;
+    for (int i = 0; i < c()->UseVList(15)->GetClusterNb(b, 0); ++i)
+        refs.push_back(ReferenceAt(c(), b, i));
+    EXPECT_EQ(refs, (std::vector<std::string>{"R_1", "R", "R_0", "S", "R_2"}));
+
+    // Copies of the whole block range onto itself: the source moves on past each insertion.
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, b, 0, c(), b, 3, 2, 0), 1);
+    EXPECT_EQ(ReferenceAt(c(), b, 0), "S");
+    EXPECT_EQ(ReferenceAt(c(), b, 1), "R_2");
+    EXPECT_EQ(ReferenceAt(c(), b, 5), "S");
+}
+
+TEST_F(CatalogItems, ANewReferenceKeepsTheCodeAndFitsItsField) {
+    Category(0, "A");
+    const int b = Block(0, "B");
+    uint8_t rec[64] = {};
+    std::strcpy(reinterpret_cast<char*>(rec), "LONGREFERENCE0123456789ABCDEFGH");
+    std::memcpy(rec + kElementCodeSpillOffset, "XY", 2);
+    ASSERT_EQ(c()->AddItemInCluster(15, rec, b), 1);
+    char before[40];
+    CATALOG_ElementCode(rec, before);
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, b, -1, c(), b, 0, 1, 1), 1);
+    const std::string r = ReferenceAt(c(), b, 1);
+    EXPECT_EQ(r.size(), 31u);
+    EXPECT_EQ(r.substr(r.size() - 2), "_0");
+    char after[40];
+    CATALOG_ElementCode(c()->UseVList(15)->UseItemInCluster(b, 1), after);
+    EXPECT_STREQ(after, before);
+}
+
+TEST_F(CatalogItems, CopyingBlocksCarriesElementsTextsAndNames) {
+    Category(0, "A");
+    Category(1, "C");
+    const int b = Block(0, "B", "script");
+    Element(b, "E1");
+    Element(b, "E2");
+    Component(b, 0, 0, 0);
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 9, 1, 0, c(), 0, 0, 1, 0), 1);
+    ASSERT_EQ(Count(9), 2);
+    EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(1, 0)), "B");
+    EXPECT_EQ(c()->UseVList(15)->GetClusterNb(1, 0), 2);
+    EXPECT_EQ(ReferenceAt(c(), 1, 1), "E2");
+    EXPECT_STREQ(c()->UseItemText(9, 1, 24), "script");
+    ASSERT_EQ(c()->UseVList(17)->GetClusterNb(1, 0), 1);
+    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(1, 0), 31), 0) << "same catalogue";
+
+    CatalogPtr other = NewCatalogue();
+    uint8_t cat[35] = "X";
+    ASSERT_EQ(other->InsertItemInCluster(5, cat, 0, 0), 1);
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(other.get(), 9, 0, 0, c(), 0, 0, 1, 0), 1);
+    ASSERT_EQ(other->UseVList(17)->GetClusterNb(0, 0), 1);
+    const char* k = static_cast<const char*>(other->UseVList(17)->UseItemInCluster(0, 0));
+    EXPECT_EQ(At16(k, 31), -1);
+    EXPECT_EQ(At16(k, 33), -1);
+    EXPECT_EQ(At16(k, 35), -1);
+    EXPECT_EQ(CATALOG::CopyItemsInCluster(other.get(), 9, 0, 0, c(), 0, 0, 3, 0), 0)
+        << "past the source cluster";
+}
+
+TEST_F(CatalogItems, AFailedCopyTakesBackWhatItInserted) {
+    Category(0, "A");
+    const int b = Block(0, "B");
+    for (int i = 0; i < 12; ++i)
+        Element(b, ("E" + std::to_string(i)).c_str());
+    Component(b, 0, 0, 5);
+    // Each round copies the twelve elements under failing allocations from every point on
+    // until the copy goes through; lists meet their growth at ever other items.
+    int failures = 0;
+    for (int round = 0; round < 6; ++round) {
+        int r = 0;
+        for (int skip = 0; !r && skip < 64; ++skip) {
+            const std::string before = Snapshot();
+            platform::HeapInjectFailures(skip, -1);
+            r = CATALOG::CopyItemsInCluster(c(), 15, b, 0, c(), b, 0, 12, 1);
+            platform::HeapClearFailures();
+            if (!r) {
+                ++failures;
+                ASSERT_EQ(Snapshot(), before) << "round " << round << ", allocation " << skip;
+            }
+        }
+        ASSERT_EQ(r, 1);
+    }
+    EXPECT_GE(failures, 2);
 }
 
 } // namespace
