@@ -296,6 +296,33 @@ struct ORVEX_API CATALOG {
     static int SetFromChooserPosition(int position);
     static int ChooserPositionFromSet(int set);
 
+    // Geometry sets, choosers and list fills (catalog_geometry.cpp)
+    int CopyGeometrySet(int from, int to);
+    int Get2DDrawing(int set, int drawing, void* buffer, HFILE file) const;
+    int InsertGeometrySet(int index);
+    int RemoveGeometrySet(int index);
+    int MoveGeometrySet(int from, int to);
+    int GetSetChooserList(LIST* entries, int all) const;
+    int GetGroupRanks(LIST* ranks, int list, int kind, int group, HFILE file) const;
+    int FillListControl(HWND control, int list, int kind, int group, int selected, int fallback,
+                        int withCode) const;
+    int FillListControlWithRanks(HWND control, int list, const int32_t* ranks, int count,
+                                 int selected, HFILE file) const;
+    int RenumberPointsOnRemove(int calling, int target, int start, int count, int16_t* references,
+                               int referenceCount) const;
+    int RenumberPointsOnInsert(int calling, int target, int start, int count, int16_t* references,
+                               int referenceCount) const;
+    int InsertDefaultItem(int list, int cluster, int position);
+    int InsertDefaultGroupItem(int list, int group, int position);
+    int GetOwnGeometrySet(int list, int rank) const;
+
+    // Embedded files and texture materials (catalog_embedded.cpp)
+    int SaveClusterInFile(int list, int cluster, const char* path, HFILE file) const;
+    int ExtractEmbeddedFile(int rank, const char* folder, char* name, int size, HFILE file) const;
+    int ExtractEmbeddedFileByName(const char* name, HFILE file) const;
+    int GetTextureRenderMaterial(void* material, int texture, const char* folder, HFILE file) const;
+    int GetTextureMaterial(void* material, int texture, HFILE file) const;
+
     // The file (catalog_file.cpp)
     int ComputeFileSize() const;
     int WriteFile(const char* path);

@@ -3,6 +3,7 @@
 #include "engine/catalog/catalog_items.h"
 
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_geometry.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_tables.h"
 
@@ -252,7 +253,43 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
                 visit(holder, i, rec, drawingAt, -1);
         }
     };
+    // Calls of 2D drawings held in primitives' parameters: {set, drawing} pairs.
+    auto visitCalls = [&](int setIndex) {
+        for (int k = 0; k < setCount; ++k) {
+            const int prims = kGeometryListBase + 5 * k + 2;
+            const LIST* h = UseList(prims);
+            VLIST* pts = UseVList(prims + 2);
+            for (int i = 0; h && pts && i < h->count && i < pts->clusters.count; ++i) {
+                const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
+                int32_t n = 0;
+                auto* slots = static_cast<VPOINT2D*>(pts->UseCluster(i, &n));
+                if (!p || p->IsPacked() || !slots || n <= 0) continue;
+                auto* pair = reinterpret_cast<char*>(CATALOG_Use2DCallPair(p, slots, n));
+                if (!pair) continue;
+                if (setIndex < 0)
+                    visit(prims, i, pair, 0, -1);
+                else if (Get16(pair, 0) == setIndex)
+                    visit(prims, i, pair, 2, -1);
+            }
+        }
+        const LIST* h = UseList(36);
+        VLIST* pts = UseVList(38);
+        for (int i = 0; h && pts && i < h->count && i < pts->clusters.count; ++i) {
+            const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
+            int32_t n = 0;
+            auto* slots = static_cast<VPOINT3D*>(pts->UseCluster(i, &n));
+            if (!p || p->IsPacked() || !slots || n <= 0) continue;
+            int16_t* second = PRIMITIVE_UseType42ShortPair(p, slots, n);
+            if (!second) continue;
+            auto* pair = reinterpret_cast<char*>(second - 1);
+            if (setIndex < 0)
+                visit(36, i, pair, 0, -1);
+            else if (Get16(pair, 0) == setIndex)
+                visit(36, i, pair, 2, -1);
+        }
+    };
     if (list == 33) {
+        visitCalls(-1);
         visitPairs(13, 2, 4, -1);
         visitPairs(23, 2, 4, -1);
         visitPairs(32, kModelChoiceSetOffset, kModelChoiceDrawingOffset, -1);
@@ -266,6 +303,7 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
                     visit(holder, i, static_cast<char*>(h->UseItem(i)), at, -1);
             }
         }
+        visitCalls(k);
         visitPairs(13, 2, 4, k);
         visitPairs(23, 2, 4, k);
         visitPairs(32, kModelChoiceSetOffset, kModelChoiceDrawingOffset, k);
