@@ -141,19 +141,22 @@ struct ORVEX_API CATALOG {
     CATALOG* UseBase() const; // the base catalogue in memory, or null
 
     // Operations of neighbouring modules that these call (each defined in its module's file)
-    int SetMeasureUnit(int rank);                                     // catalog_props.cpp
-    int ConvertToMeasureUnit(int rank);                               // catalog_props.cpp
-    int SwitchTextsToLanguage(int language);                          // catalog_texts.cpp
-    int RebuildDicoFromTexts();                                       // catalog_texts.cpp
-    int MarkAllStandard();                                            // catalog_standard.cpp
-    int SetUnflat(int unflat);                                        // catalog_flat.cpp
-    int RefreshFrontSaveId();                                         // catalog_models.cpp
-    int RefreshHandleDrawingIndex();                                  // catalog_models.cpp
-    int SyncNumbering();                                              // catalog_blocks.cpp
-    int PreSaveBlock(int block);                                      // catalog_blocks.cpp
-    int ConvertComponents(int oldSize);                               // catalog_blocks.cpp
-    int ReadStandardNumbering(const char* path);                      // catalog_blocks.cpp
-    int FindScriptBlock(const char* script) const;                    // catalog_blocks.cpp
+    int SetMeasureUnit(int rank);                  // catalog_props.cpp
+    int ConvertToMeasureUnit(int rank);            // catalog_props.cpp
+    int SwitchTextsToLanguage(int language);       // catalog_texts.cpp
+    int RebuildDicoFromTexts();                    // catalog_texts.cpp
+    int MarkAllStandard();                         // catalog_standard.cpp
+    int SetUnflat(int unflat);                     // catalog_flat.cpp
+    int RefreshFrontSaveId();                      // catalog_models.cpp
+    int RefreshHandleDrawingIndex();               // catalog_models.cpp
+    int SyncNumbering();                           // catalog_blocks.cpp
+    int PreSaveBlock(int block);                   // catalog_blocks.cpp
+    int ConvertComponents(int oldSize);            // catalog_blocks.cpp
+    int ReadStandardNumbering(const char* path);   // catalog_blocks.cpp
+    int FindScriptBlock(const char* script) const; // catalog_blocks.cpp
+    int RefreshBlockFromFamily(int block);         // catalog_blocks.cpp
+    int SetTextureFileIncorporationState(int texture, int incorporate,
+                                         const char* folder);         // catalog_textures.cpp
     int SortReferenceIndex();                                         // catalog_elements.cpp
     int FindNearestElement(int block, int element, HFILE file) const; // catalog_elements.cpp
     int ReadVariantEntry(int item, int kind, int variant, void* entry,
@@ -289,6 +292,13 @@ struct ORVEX_API CATALOG {
                                   int sourcePosition, int count, int flags);
     int IsElementReferenceUsed(const char* reference) const;
     int ShiftReferences(int list, int cluster, int item, int delta, LIST* collect);
+    int ShiftReferencesInChain(int list, int parent, int grandparent, int item, int delta,
+                               LIST* collect);
+    int RedirectReferences(int list, int item, int parent, int grandparent, int value,
+                           int newParent, int newGrandparent);
+    int MoveItem(int list, int cluster, int rank, int target);
+    int RemoveItemsInClusterTessark(int list, int group, int first, int count);
+    int RefreshFamilyBlocks(int family);
     int CountReferences(int list, int cluster, int item);
     int IsReferenced(int list, int cluster, int item);
     int GetUsingRankList(int list, int cluster, int item, int holder, LIST* ranks);

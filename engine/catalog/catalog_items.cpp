@@ -159,17 +159,30 @@ std::vector<int> ChildListsOf(int list) {
 // Reference bookkeeping
 
 int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* collect) {
-    Change ch{list, item, delta};
     const int parentList = GetParentList(list);
+    int parent = -1, grandparent = -1;
     if (parentList >= 0 && IsClusteredList(list)) {
         if (!IsClusteredList(parentList)) {
-            ch.parent = cluster;
-            ch.depth = 1;
+            parent = cluster;
         } else {
             int32_t c = -1, i = -1;
             if (!ItemToClusterAndItem(parentList, cluster, &c, &i, 0)) return 0;
-            ch.parent = i;
-            ch.grandparent = c;
+            parent = i;
+            grandparent = c;
+        }
+    }
+    return ShiftReferencesInChain(list, parent, grandparent, item, delta, collect);
+}
+
+int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int item, int delta,
+                                    LIST* collect) {
+    Change ch{list, item, delta};
+    const int parentList = GetParentList(list);
+    if (parentList >= 0 && IsClusteredList(list)) {
+        ch.parent = parent;
+        ch.depth = 1;
+        if (IsClusteredList(parentList)) {
+            ch.grandparent = grandparent;
             ch.depth = 2;
         }
     }
@@ -179,14 +192,14 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
     int ok = 1;
 
     // One field: collected, shifted, cleared, or its holder doomed.
-    auto visit = [&](int holder, int rank, char* rec, int at, int row) {
+    auto visit = [&](int holder, int rank, char* rec, int at, int row, int chain = -1) {
         int16_t* field = reinterpret_cast<int16_t*>(rec + at);
         const int v = Get16(rec, at);
         if (v < 0) return;
         if (list == 4 && v >= kBuiltinTextureBase) return;
         if (collect) {
             if (v == item) {
-                CATREFERENCE r{holder, rank, field};
+                CATREFERENCE r{holder, rank, field, chain >= 0 ? chain : row >= 0 ? ch.depth : 0};
                 if (!collect->AddItem(&r)) ok = 0;
             }
             return;
@@ -250,7 +263,7 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
             if (list == 33)
                 visit(holder, i, rec, setAt, -1);
             else if (Get16(rec, setAt) == setIndex)
-                visit(holder, i, rec, drawingAt, -1);
+                visit(holder, i, rec, drawingAt, -1, 1);
         }
     };
     // Calls of 2D drawings held in primitives' parameters: {set, drawing} pairs.
@@ -269,7 +282,7 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
                 if (setIndex < 0)
                     visit(prims, i, pair, 0, -1);
                 else if (Get16(pair, 0) == setIndex)
-                    visit(prims, i, pair, 2, -1);
+                    visit(prims, i, pair, 2, -1, 1);
             }
         }
         const LIST* h = UseList(36);
@@ -285,7 +298,7 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
             if (setIndex < 0)
                 visit(36, i, pair, 0, -1);
             else if (Get16(pair, 0) == setIndex)
-                visit(36, i, pair, 2, -1);
+                visit(36, i, pair, 2, -1, 1);
         }
     };
     if (list == 33) {
@@ -786,5 +799,97 @@ int CATALOG::CopyItemsInCluster(CATALOG* destination, int list, int destinationC
     data2.Destroy();
     // A copy that stopped takes back what it inserted.
     if (!ok && done > 0) destination->RemoveItemsInCluster(list, dCl, dPos, done);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Redirection, moves and the scripting form of removal
+
+int CATALOG::RedirectReferences(int list, int item, int parent, int grandparent, int value,
+                                int newParent, int newGrandparent) {
+    LIST found;
+    found.Create(16, sizeof(CATREFERENCE));
+    int ok = ShiftReferencesInChain(list, parent, grandparent, item, 0, &found);
+    for (int i = 0; ok && i < found.count; ++i) {
+        CATREFERENCE r;
+        std::memcpy(&r, found.UseItem(i), sizeof r);
+        auto* field = reinterpret_cast<char*>(r.field);
+        Put16(field, 0, int16_t(value));
+        if (newParent != -1 && r.chain >= 1) Put16(field, -2, int16_t(newParent));
+        if (newGrandparent != -1 && r.chain >= 2) Put16(field, -4, int16_t(newGrandparent));
+    }
+    found.Destroy();
+    return ok;
+}
+
+int CATALOG::MoveItem(int list, int cluster, int rank, int target) {
+    switch (list) {
+    case 4:
+    case 5:
+    case 9:
+    case 21:
+    case 24:
+    case 32:
+    case 44:
+        break;
+    default:
+        return 1;
+    }
+    int32_t cl = cluster, pos = rank;
+    if (!NormaliseAddress(list, &cl, &pos)) return 0;
+    const int size = SizeAt(this, list, cl);
+    if (pos < 0 || pos >= size || target < 0 || target >= size) return 0;
+    if (pos == target) return 1;
+    // A copy at the target's place takes over every reference, then the original goes.
+    const int at = target > pos ? target + 1 : target;
+    if (!CopyItemsInCluster(this, list, cl, at, this, cl, pos, 1, 0)) return 0;
+    const int from = pos >= at ? pos + 1 : pos;
+    LIST* l = UseList(list);
+    const int fromRank = AbsoluteRank(this, list, cl, from);
+    const int toRank = AbsoluteRank(this, list, cl, at);
+    if (IsPriceHolder(list) && l->itemSize >= kPriceListOffset + 20) {
+        // The price list moves with the item instead of being copied.
+        auto* a = static_cast<char*>(l->UseItem(fromRank)) + kPriceListOffset;
+        auto* b = static_cast<char*>(l->UseItem(toRank)) + kPriceListOffset;
+        char swap[sizeof(LIST)];
+        std::memcpy(swap, a, sizeof swap);
+        std::memcpy(a, b, sizeof swap);
+        std::memcpy(b, swap, sizeof swap);
+    }
+    // The references to the original's children follow their parent's new rank.
+    int parent = -1, grandparent = -1;
+    const int parentList = GetParentList(list);
+    if (parentList >= 0 && IsClusteredList(list)) parent = cl;
+    if (!RedirectReferences(list, from, parent, grandparent, at, -1, -1)) return 0;
+    return RemoveItemsInCluster(list, cl, from, 1);
+}
+
+int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int count) {
+    if (count < 0) return 0;
+    if (count == 0) return 1;
+    std::vector<int> ranks;
+    const bool indexed = IsUnflatForm() && HasIndexLists(list);
+    for (int i = 0; i < count; ++i) {
+        int r = indexed ? GroupAndItemToItem(list, group, first + i) : -1;
+        if (indexed && r < 0) return 0;
+        ranks.push_back(r);
+    }
+    if (list == 4)
+        for (int i = 0; i < count; ++i)
+            SetTextureFileIncorporationState(first + i, 0, nullptr);
+    if (!indexed) return RemoveItemsInCluster(list, group, first, count);
+    std::sort(ranks.rbegin(), ranks.rend());
+    int ok = 1;
+    for (int r : ranks)
+        ok &= RemoveItemsInCluster(list, -1, r, 1);
+    return ok;
+}
+
+int CATALOG::RefreshFamilyBlocks(int family) {
+    const LIST* blocks = UseList(9);
+    int ok = 1;
+    for (int b = 0; b < blocks->count; ++b)
+        if (Get16(blocks->UseItem(b), kBlockFamilyOffset) == family)
+            ok &= RefreshBlockFromFamily(b);
     return ok;
 }

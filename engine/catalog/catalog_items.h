@@ -17,6 +17,7 @@ struct CATREFERENCE {
     int32_t holder;
     int32_t rank;
     int16_t* field;
+    int32_t chain; // how many int16 before the field hold its parent, grandparent (0-2)
 };
 
 // The reference table, in its fixed order; count in *n.
