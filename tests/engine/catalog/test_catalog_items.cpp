@@ -454,4 +454,100 @@ TEST_F(CatalogItems, AFailedCopyTakesBackWhatItInserted) {
     EXPECT_GE(failures, 2);
 }
 
+TEST_F(CatalogItems, MovingABlockKeepsEveryCallAndLink) {
+    Category(0, "A");
+    Category(1, "B");
+    const int b0 = Block(0, "b0");
+    Block(0, "b1");
+    Block(0, "b2");
+    const int other = Block(1, "other");
+    Element(b0, "E0");
+    Element(other, "L", 0, 0);  // links b0
+    Component(other, 0, 0, 0);  // calls b0's E0
+    Component(other, 0, 2, -1); // calls b2
+    ASSERT_EQ(c()->MoveItem(9, 0, 0, 2), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(0, i)));
+    EXPECT_EQ(names, (std::vector<std::string>{"b1", "b2", "b0"}));
+    EXPECT_EQ(c()->UseVList(15)->GetClusterNb(2, 0), 1) << "its elements moved with it";
+    const int o = 3;
+    EXPECT_EQ(At16(c()->UseVList(15)->UseItemInCluster(o, 0), 48), 2);
+    ASSERT_EQ(c()->UseVList(17)->GetClusterNb(o, 0), 2);
+    const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(o, 0));
+    const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(o, 1));
+    EXPECT_EQ(At16(k0, 33), 2);
+    EXPECT_EQ(At16(k0, 35), 0) << "the element call survived the move";
+    EXPECT_EQ(At16(k1, 33), 1);
+    EXPECT_EQ(c()->MoveItem(9, 0, 0, 3), 0);
+    EXPECT_EQ(c()->MoveItem(17, o, 0, 1), 1) << "not a movable list: nothing to do";
+}
+
+TEST_F(CatalogItems, MovingAChoiceKeepsItsPriceList) {
+    for (int i = 0; i < 3; ++i) {
+        uint8_t choice[128] = {};
+        choice[0] = uint8_t('a' + i);
+        ASSERT_EQ(c()->AddItemInCluster(21, choice, 0), 1);
+    }
+    auto* prices = reinterpret_cast<LIST*>(static_cast<char*>(c()->UseList(21)->UseItem(2)) +
+                                           kPriceListOffset);
+    std::vector<char> entry(size_t(prices->itemSize), 7);
+    ASSERT_EQ(prices->AddItem(entry.data()), 1);
+    uint8_t block[128] = {};
+    Category(0, "A");
+    Set16(block, 62, 2);
+    ASSERT_EQ(c()->InsertItemInCluster(9, block, 0, 0), 1);
+    ASSERT_EQ(c()->MoveItem(21, 0, 2, 0), 1);
+    EXPECT_EQ(Item(21, 0)[0], 'c');
+    LIST moved;
+    std::memcpy(&moved, Item(21, 0) + kPriceListOffset, sizeof moved);
+    EXPECT_EQ(moved.count, 1);
+    EXPECT_EQ(At16(Item(9, 0), 62), 0);
+}
+
+TEST_F(CatalogItems, RedirectingMovesReferencesWithTheirChain) {
+    Category(0, "A");
+    Category(1, "B");
+    const int b = Block(0, "b");
+    Block(1, "c");
+    Component(b, 0, 0, 3);
+    Component(b, 1, 0, 3);
+    ASSERT_EQ(c()->RedirectReferences(9, 0, 0, -1, 4, 1, -1), 1);
+    const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(b, 0));
+    const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(b, 1));
+    EXPECT_EQ(At16(k0, 31), 1);
+    EXPECT_EQ(At16(k0, 33), 4);
+    EXPECT_EQ(At16(k1, 33), 0) << "another category's block 0";
+    ASSERT_EQ(c()->RedirectReferences(15, 3, 4, 1, 7, -1, -1), 1);
+    EXPECT_EQ(At16(k0, 35), 7);
+    EXPECT_EQ(At16(k1, 35), 3);
+}
+
+TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
+    uint8_t desc[256] = "oak.jpg";
+    LIST bytes;
+    bytes.Create(16, 1);
+    bytes.AddString("OAK");
+    ASSERT_EQ(c()->InsertItemInCluster(69, desc, &bytes, 0, -1), 1);
+    std::memcpy(desc, "pine.jpg", 9);
+    ASSERT_EQ(c()->InsertItemInCluster(69, desc, &bytes, 0, -1), 1);
+    bytes.Destroy();
+    for (int file : {0, 1, 1}) {
+        uint8_t tex[58] = {};
+        uint8_t mat[256] = {};
+        Set16(mat, 70, -1);
+        Set16(mat, 72, -1);
+        Set16(mat, 126, file);
+        ASSERT_EQ(c()->InsertItemInCluster(4, tex, mat, nullptr, nullptr, 0, -1), 1);
+    }
+    ASSERT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, 1), 1);
+    EXPECT_EQ(Count(69), 1);
+    EXPECT_EQ(c()->UseVList(71)->clusters.count, 1);
+    EXPECT_EQ(At16(Item(39, 0), 126), 0) << "pine.jpg moved down";
+    ASSERT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, 1), 1);
+    EXPECT_EQ(Count(69), 1) << "still used by the last texture";
+    EXPECT_EQ(At16(Item(39, 0), 126), 0);
+    EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, -1), 0);
+}
+
 } // namespace
