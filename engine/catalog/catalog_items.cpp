@@ -435,6 +435,50 @@ int PutData(CATALOG* c, int dataList, int rank, const LIST* data) {
 
 } // namespace
 
+namespace {
+
+// The fix-ups every written item gets; the element base of a block only on insertion.
+void FixUpItem(const CATALOG* c, int list, uint8_t* item, int rank, bool insertion) {
+    if (list == 9) {
+        bool finishes = false;
+        for (int k = 0; k < 8; ++k)
+            finishes |= Get16(item, 46 + 2 * k) != -1;
+        item[3] = uint8_t(finishes ? item[3] | 0x40 : item[3] & ~0x40);
+        if (insertion) {
+            // Elements of priced blocks are numbered across the blocks, in block order.
+            int base = 0;
+            if (rank > 0) {
+                const auto* prev = static_cast<const uint8_t*>(c->UseList(9)->UseItem(rank - 1));
+                base = Get16(prev, 90);
+                if (prev[4] & 0x02) base += c->UseVList(15)->GetClusterNb(rank - 1, 0);
+            }
+            Put16(item, 90, int16_t(base));
+        }
+    } else if (list == 17 && c->UseList(17)->itemSize >= 205) {
+        int32_t price = 0;
+        std::memcpy(&price, item + 188, 4);
+        int16_t flags = Get16(item, 87);
+        flags = int16_t(price == 0 && item[204] != 0 ? flags | 0x400 : flags & ~0x400);
+        Put16(item, 87, flags);
+    } else if (list == 32 && !(item[41] & 0x80) && !(item[40] & 0x04)) {
+        Put16(item, 84, -1);
+        Put16(item, 86, -1);
+    }
+}
+
+// The geometry set a new model or model choice at this rank owns, -1 when none.
+int NewOwnSet(const CATALOG* c, int list, const uint8_t* item, int rank) {
+    if (list == 24) return kNewGeometrySets + rank;
+    if (list != 32 || (item[41] & 0x80) || !(item[40] & 0x04)) return -1;
+    const LIST* choices = c->UseList(32);
+    int earlier = 0;
+    for (int i = 0; i < rank && i < choices->count; ++i)
+        if (static_cast<const uint8_t*>(choices->UseItem(i))[40] & 0x04) ++earlier;
+    return kNewGeometrySets + c->UseList(24)->count + earlier;
+}
+
+} // namespace
+
 int CATALOG::PutItemInCluster(int list, const void* item, const void* second, const LIST* data,
                               const LIST* data2, int cluster, int position) {
     if (!item || IsOnDemand()) return 0;
@@ -452,6 +496,7 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     const CATFIELD* entity = FindField(list, 200);
     int16_t number = entity && entity->offset >= 0 ? Get16(stored, entity->offset) : 0;
     std::memmove(stored, item, size_t(l->itemSize));
+    FixUpItem(this, list, reinterpret_cast<uint8_t*>(stored), rank, false);
     if (keepPrice) std::memcpy(stored + kPriceListOffset, price, sizeof price);
     if (entity && entity->offset >= 0) Put16(stored, entity->offset, number);
 
@@ -530,10 +575,19 @@ int CATALOG::InsertItemInCluster(int list, const void* item, const void* second,
         prices.Create(10, list == 21 ? GetChoicePriceEntrySize() : GetModelPriceEntrySize());
         std::memcpy(copy.data() + kPriceListOffset, &prices, sizeof prices);
     }
+    FixUpItem(this, list, reinterpret_cast<uint8_t*>(copy.data()), rank, true);
+    // An owned geometry set goes in first; the item then names it.
+    const int ownSet = NewOwnSet(this, list, reinterpret_cast<uint8_t*>(copy.data()), rank);
+    const bool withSet = ownSet >= 0 && ownSet <= UseList(33)->count;
+    if (withSet && !InsertDefaultItem(33, 0, ownSet)) return 0;
+    if (ownSet >= 0 && list == 32) Put16(copy.data(), 84, int16_t(withSet ? ownSet : -1));
 
     // Every step that changes the catalogue is undone in reverse when a later one fails, so
     // that no reference is ever shifted for an item that is not there.
-    if (!InsertRaw(this, list, copy.data(), cl, pos)) return 0;
+    if (!InsertRaw(this, list, copy.data(), cl, pos)) {
+        if (withSet) RemoveItemsInCluster(33, 0, ownSet, 1);
+        return 0;
+    }
     std::vector<std::pair<int, int>> undo; // {kind, list}: 0 second item, 1 child cluster
     auto rollback = [&] {
         for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
@@ -543,6 +597,7 @@ int CATALOG::InsertItemInCluster(int list, const void* item, const void* second,
                 UseVList(it->second)->RemoveCluster(rank);
         }
         RemoveRaw(this, list, cl, pos, 1);
+        if (withSet) RemoveItemsInCluster(33, 0, ownSet, 1);
         return 0;
     };
     const int secondList = SecondListOf(list);
@@ -613,6 +668,14 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
     LIST* l = UseList(list);
     int ok = 1;
 
+    // Geometry sets the removed models and model choices own, highest first.
+    std::vector<int> ownSets;
+    if (list == 24 || list == 32)
+        for (int i = count - 1; i >= 0; --i) {
+            const int set = GetOwnGeometrySet(list, rank + i);
+            if (set >= 0 && set < UseList(33)->count) ownSets.push_back(set);
+        }
+    std::sort(ownSets.rbegin(), ownSets.rend());
     // Script drawings of removed blocks: candidates now, removed once unused.
     std::vector<int> drawings3D, drawings2D;
     if (list == 9) {
@@ -662,6 +725,8 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
     if (secondList >= 0 && !RemoveRaw(this, secondList, cl, pos, count)) ok = 0;
     if (!ShiftReferences(list, cl, pos, -count, nullptr)) ok = 0;
 
+    for (int set : ownSets)
+        if (!RemoveItemsInCluster(33, 0, set, 1)) ok = 0;
     std::sort(drawings3D.rbegin(), drawings3D.rend());
     drawings3D.erase(std::unique(drawings3D.begin(), drawings3D.end()), drawings3D.end());
     for (int d : drawings3D)

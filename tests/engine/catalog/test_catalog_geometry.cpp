@@ -80,10 +80,12 @@ class CatalogGeometry : public ::testing::Test {
         std::strncpy(reinterpret_cast<char*>(m), name, 30);
         ASSERT_EQ(c()->AddItemInCluster(24, m, 0), 1);
     }
-    void ModelChoice(const char* name, bool ownSet, int set = -1) {
+    // A handle choice (bit 7 of byte 41) keeps the set it is given.
+    void ModelChoice(const char* name, bool ownSet, int set = -1, bool handle = false) {
         uint8_t m[128] = {};
         std::strncpy(reinterpret_cast<char*>(m), name, 30);
         if (ownSet) m[40] = 0x04;
+        if (handle) m[41] = 0x80;
         Set16(m, 84, set);
         Set16(m, 86, 0);
         ASSERT_EQ(c()->AddItemInCluster(32, m, 0), 1);
@@ -138,6 +140,26 @@ TEST_F(CatalogGeometry, ChooserListsTheCatalogueSetsModelsAndOwnChoiceSets) {
     wrong.Destroy();
 }
 
+TEST_F(CatalogGeometry, ModelsAndOwningChoicesBringTheirSetsAndTakeThemAway) {
+    Model("M0");
+    EXPECT_EQ(c()->UseList(33)->count, 6);
+    ModelChoice("own", true);
+    EXPECT_EQ(c()->UseList(33)->count, 7);
+    EXPECT_EQ(At16(c()->UseList(32)->UseItem(0), 84), 6);
+    ModelChoice("plain", false, 3);
+    EXPECT_EQ(At16(c()->UseList(32)->UseItem(1), 84), -1) << "owns no set: names none";
+    EXPECT_EQ(c()->UseList(33)->count, 7);
+    // A model inserted before the others: its set comes before theirs, which move up.
+    uint8_t m[128] = {};
+    ASSERT_EQ(c()->InsertItemInCluster(24, m, 0, 0), 1);
+    EXPECT_EQ(c()->UseList(33)->count, 8);
+    EXPECT_EQ(At16(c()->UseList(32)->UseItem(0), 84), 7);
+    ASSERT_EQ(c()->RemoveItemsInCluster(32, 0, 0, 1), 1);
+    EXPECT_EQ(c()->UseList(33)->count, 7);
+    ASSERT_EQ(c()->RemoveItemsInCluster(24, 0, 0, 2), 1);
+    EXPECT_EQ(c()->UseList(33)->count, 5);
+}
+
 TEST_F(CatalogGeometry, MovingASetSwapsEveryReferenceToIt) {
     while (c()->UseList(33)->count < 8)
         ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
@@ -151,8 +173,8 @@ TEST_F(CatalogGeometry, MovingASetSwapsEveryReferenceToIt) {
     ASSERT_EQ(c()->UseVList(13)->AddCluster(decor, 1), 1);
     Set16(decor, 2, 5);
     ASSERT_EQ(c()->UseVList(23)->AddCluster(decor, 1), 1);
-    ModelChoice("a", false, 6);
-    ModelChoice("b", false, 5);
+    ModelChoice("a", false, 6, true);
+    ModelChoice("b", false, 5, true);
     const int drawingsOf6 = c()->UseList(kGeometryListBase + 30)->count;
 
     ASSERT_EQ(c()->MoveGeometrySet(6, 5), 1);

@@ -550,4 +550,27 @@ TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
     EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, -1), 0);
 }
 
+TEST_F(CatalogItems, InsertedItemsGetTheirFixUps) {
+    Category(0, "A");
+    uint8_t block[128] = {};
+    for (int at = 46; at < 62; at += 2)
+        Set16(block, at, -1);
+    block[4] = 0x02; // priced: its elements are numbered
+    ASSERT_EQ(c()->InsertItemInCluster(9, block, 0, -1), 1);
+    Element(0, "E0");
+    Element(0, "E1");
+    Set16(block, 48, 3);
+    ASSERT_EQ(c()->InsertItemInCluster(9, block, 0, -1), 1);
+    EXPECT_EQ(Item(9, 0)[3] & 0x40, 0);
+    EXPECT_EQ(Item(9, 1)[3] & 0x40, 0x40) << "it has a finish type";
+    EXPECT_EQ(At16(Item(9, 1), 90), 2) << "element base after the two of the block before";
+    uint8_t component[256] = {};
+    component[204] = 1;
+    ASSERT_EQ(c()->AddItemInCluster(17, component, 0), 1);
+    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0x400);
+    component[188] = 5;
+    ASSERT_EQ(c()->PutItemInCluster(17, component, 0, 0), 1);
+    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0);
+}
+
 } // namespace
