@@ -121,9 +121,12 @@ int32_t GEOMSET::SetFileOffsets(int32_t offset) {
 }
 
 PRIMITIVE* GEOMSET::UsePrimitive(int rank, VPOINT2D** pts, int32_t* count) const {
-    auto* p = static_cast<PRIMITIVE*>(primitives.items.UseItem(rank));
     if (pts) *pts = nullptr;
     if (count) *count = 0;
+    // Records of other sizes (a damaged set) are not taken for primitives and slots.
+    if (primitives.items.itemSize != kPrimitiveSize || points.items.itemSize != kSlotSize)
+        return nullptr;
+    auto* p = static_cast<PRIMITIVE*>(primitives.items.UseItem(rank));
     if (!p) return nullptr;
     int32_t n = 0;
     void* slots = rank < points.clusters.count ? points.UseCluster(rank, &n) : nullptr;
@@ -169,13 +172,13 @@ int GEOMSET::CopyFrom(const GEOMSET* source, int from, int to, int shift) {
         if (!(PRIMITIVE_GetParamFlags(p->kind) & kPrimPair) &&
             !PRIMITIVE_Use2DShortPair(p, slots, n))
             continue;
-        int16_t* pair = CATALOG_Use2DCallPair(p, slots, n);
+        auto* pair = reinterpret_cast<char*>(CATALOG_Use2DCallPair(p, slots, n));
         if (!pair) continue;
-        const int set = pair[0];
+        const int set = Get16(pair, 0);
         if (shift) {
-            if (from > 4 && to > 4 && set > 4) pair[0] = int16_t(set + (to - from));
+            if (from > 4 && to > 4 && set > 4) Put16(pair, 0, set + (to - from));
         } else if (set == from) {
-            pair[0] = int16_t(to);
+            Put16(pair, 0, to);
         }
     }
     Destroy();
@@ -661,14 +664,16 @@ namespace {
 
 // The 3D drawing a primitive of list 36 calls, or -1.
 int Called3DDrawing(const CATALOG* c, int rank) {
+    if (c->UseList(36)->itemSize != kPrimitiveSize || c->UseVList(38)->items.itemSize != 32)
+        return -1;
     const auto* p = static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank));
     if (!p) return -1;
     int32_t n = 0;
     auto* slots = static_cast<VPOINT3D*>(
         rank < c->UseVList(38)->clusters.count ? c->UseVList(38)->UseCluster(rank, &n) : nullptr);
     if (!slots || n <= 0 || p->IsPacked()) return -1;
-    int16_t* number = PRIMITIVE_Use3DShortPair(p, slots, n);
-    return number ? *number : -1;
+    const auto* number = reinterpret_cast<const char*>(PRIMITIVE_Use3DShortPair(p, slots, n));
+    return number ? Get16(number, 0) : -1;
 }
 
 void Renumber(int start, int count, int16_t* references, int n, bool insert) {

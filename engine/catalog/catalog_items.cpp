@@ -272,7 +272,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
             const int prims = kGeometryListBase + 5 * k + 2;
             const LIST* h = UseList(prims);
             VLIST* pts = UseVList(prims + 2);
-            for (int i = 0; h && pts && i < h->count && i < pts->clusters.count; ++i) {
+            if (!h || !pts || h->itemSize != 10 || pts->items.itemSize != 16) continue;
+            for (int i = 0; i < h->count && i < pts->clusters.count; ++i) {
                 const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
                 int32_t n = 0;
                 auto* slots = static_cast<VPOINT2D*>(pts->UseCluster(i, &n));
@@ -287,7 +288,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         }
         const LIST* h = UseList(36);
         VLIST* pts = UseVList(38);
-        for (int i = 0; h && pts && i < h->count && i < pts->clusters.count; ++i) {
+        const bool sized = h && pts && h->itemSize == 10 && pts->items.itemSize == 32;
+        for (int i = 0; sized && i < h->count && i < pts->clusters.count; ++i) {
             const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
             int32_t n = 0;
             auto* slots = static_cast<VPOINT3D*>(pts->UseCluster(i, &n));

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,6 +266,77 @@ TEST_F(CatalogGeometry, SetRecordsWriteReadAndLayTheirOffsets) {
     std::memcpy(static_cast<void*>(&offsets), &copy, sizeof offsets);
     EXPECT_EQ(offsets.SetFileOffsets(100), 100 + 32 + 8 + 10 + 8 + 7 * 16);
     copy.Destroy();
+}
+
+// A set written as its record followed by its lists, read back the way the catalogue reader
+// does: the record first, then the lists it announces.
+std::string WriteSetFile(GEOMSET* set, const std::string& path) {
+    HFILE h = _lcreat(path.c_str(), 0);
+    EXPECT_GT(h, 0);
+    _lwrite(h, reinterpret_cast<const char*>(set), sizeof *set);
+    EXPECT_EQ(set->Write(h), 1);
+    _lclose(h);
+    return testsupport::ReadHostFile(path);
+}
+
+int ReadSetFile(const std::string& path, GEOMSET* out) {
+    std::memset(static_cast<void*>(out), 0, sizeof *out);
+    HFILE h = _lopen(path.c_str(), OF_READ);
+    if (h <= 0) return 0;
+    int ok = _lread(h, reinterpret_cast<char*>(out), sizeof *out) == sizeof *out;
+    ok = ok && out->Read(h);
+    _lclose(h);
+    return ok;
+}
+
+// Walks everything a reader of the set would touch.
+void Exercise(const GEOMSET& set) {
+    for (int r = 0; r < set.primitives.items.count; ++r) {
+        VPOINT2D* slots = nullptr;
+        int32_t n = 0;
+        if (PRIMITIVE* p = set.UsePrimitive(r, &slots, &n)) CATALOG_Use2DCallPair(p, slots, n);
+    }
+    GEOMSET copy;
+    copy.Init();
+    copy.CopyFrom(&set, 5, 6, 1);
+    copy.Destroy();
+}
+
+TEST_F(CatalogGeometry, DamagedSetFilesAreRefusedOrReadSafely) {
+    CallingDrawing(1, 2, 3);
+    CallingDrawing(1, 5, 0);
+    const std::string folder = testsupport::MakeTestFolder("geomdamage");
+    const std::string path = folder + "/set.bin";
+    const std::string good = WriteSetFile(Set(1), path);
+    GEOMSET back;
+    ASSERT_EQ(ReadSetFile(path, &back), 1);
+    EXPECT_EQ(back.primitives.items.count, 2);
+    back.Destroy();
+
+    auto attempt = [&](const std::string& bytes) {
+        testsupport::WriteHostFile(path, bytes);
+        GEOMSET set;
+        if (ReadSetFile(path, &set)) Exercise(set);
+        set.Destroy();
+    };
+    for (size_t cut = 0; cut < good.size(); cut += 7)
+        attempt(good.substr(0, cut));
+    attempt(good + std::string(300, '\xFF'));
+    for (unsigned seed = 0; seed < 200; ++seed) {
+        std::mt19937 rng(seed);
+        std::string bytes = good;
+        for (int k = 0; k < 4; ++k)
+            bytes[rng() % bytes.size()] = char(rng());
+        attempt(bytes);
+    }
+    // Extreme counts and capacities in each of the five headers.
+    for (int header = 0; header < 5; ++header)
+        for (int field : {0, 8})
+            for (int32_t count : {-1, 0x7FFFFFFF, 0x10000}) {
+                std::string bytes = good;
+                std::memcpy(&bytes[size_t(header) * 20 + size_t(field)], &count, 4);
+                attempt(bytes);
+            }
 }
 
 TEST_F(CatalogGeometry, FillingWithACategorysBlocksShowsNamesAndHidesStandardOnes) {
