@@ -272,6 +272,8 @@ struct ORVEX_API CATALOG {
     // Items in clusters and cross-list references (catalog_items.cpp)
     int InsertItemInCluster(int list, const void* item, const void* second, const LIST* data,
                             const LIST* data2, int cluster, int position);
+    int InsertItemInClusterAt(int list, const void* item, const void* second, const LIST* data,
+                              const LIST* data2, int cluster, int position);
     int InsertItemInCluster(int list, const void* item, const LIST* data, int cluster,
                             int position);
     int InsertItemInCluster(int list, const void* item, int cluster, int position);

@@ -337,12 +337,20 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
         std::memset(item.data() + 31, ' ', 4);
         break;
     case 9: {
-        for (int at = 36; at < 78; at += 2)
-            Put16(item.data(), at, -1);
-        uint16_t flags = 0x4000;
+        // The block record's own defaults.
+        uint16_t flags = 0x001C | 0x4000;
         if (optionFlags & CATOPT_NEW_BLOCK_400) flags |= 0x400;
-        std::memcpy(item.data() + 31, &flags, 2);
+        std::memcpy(item.data() + 3, &flags, 2);
+        for (int at : {15, 17, 19})
+            Put16(item.data(), at, 0x7FFF);
+        for (int at : {23, 25, 27})
+            Put16(item.data(), at, 1);
+        item[34] = 255;
+        for (int at = 36; at < 88; at += 2)
+            if (at != 42) Put16(item.data(), at, -1);
         item[93] = topic;
+        item[94] = 2;
+        item[122] = 255;
         second.assign(32, 0);
         break;
     }

@@ -560,6 +560,46 @@ int CATALOG::GetItemInCluster(int list, void* item, int cluster, int position) c
 int CATALOG::InsertItemInCluster(int list, const void* item, const void* second, const LIST* data,
                                  const LIST* data2, int cluster, int position) {
     if (!item || IsOnDemand()) return 0;
+    if (list == 15 && (extendedFlags & CATEXT_PER_LINE)) {
+        // Each element is its own category, family and block, all at the element's line.
+        const int r = (cluster == -1 ? 0 : cluster) + position;
+        if (r < 0 || r > UseList(5)->count || r > UseList(44)->count) return 0;
+        if (!InsertDefaultItem(44, 0, r)) return 0;
+        int ok = InsertDefaultItem(5, 0, r);
+        if (ok && !InsertDefaultItem(9, r, 0)) {
+            RemoveItemsInCluster(5, 0, r, 1);
+            ok = 0;
+        }
+        if (!ok) {
+            RemoveItemsInCluster(44, 0, r, 1);
+            return 0;
+        }
+        const int block = ClusterAndItemToItem(9, r, 0);
+        auto* category = static_cast<char*>(UseList(5)->UseItem(r));
+        auto* name = static_cast<char*>(UseVList(7)->UseItemInCluster(r, 0));
+        auto* b = static_cast<char*>(UseList(9)->UseItem(block));
+        LSCHAR script;
+        script.Create(16, 1);
+        ok = category && name && b && script.AddString("=") && SetItemText(&script, 9, block, 24);
+        script.Destroy();
+        if (ok) {
+            std::memcpy(category, "=", 2);
+            std::memcpy(name, "=", 2);
+            Put16(b, 3, int16_t(Get16(b, 3) | 0x100));
+            Put16(b, kBlockFamilyOffset, int16_t(r));
+            ok = InsertItemInClusterAt(list, item, second, data, data2, block, 0);
+        }
+        if (!ok) {
+            RemoveItemsInCluster(5, 0, r, 1);
+            RemoveItemsInCluster(44, 0, r, 1);
+        }
+        return ok;
+    }
+    return InsertItemInClusterAt(list, item, second, data, data2, cluster, position);
+}
+
+int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* second, const LIST* data,
+                                   const LIST* data2, int cluster, int position) {
     int32_t cl = cluster, pos = position;
     if (!NormaliseAddress(list, &cl, &pos)) return 0;
     const int size = SizeAt(this, list, cl);
@@ -726,6 +766,11 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
     const int secondList = SecondListOf(list);
     if (secondList >= 0 && !RemoveRaw(this, secondList, cl, pos, count)) ok = 0;
     if (!ShiftReferences(list, cl, pos, -count, nullptr)) ok = 0;
+    if (list == 15 && (extendedFlags & CATEXT_PER_LINE)) {
+        // The elements' own categories and families go with them.
+        if (!RemoveItemsInCluster(5, 0, cl, count)) ok = 0;
+        if (!RemoveItemsInCluster(44, 0, cl, count)) ok = 0;
+    }
 
     for (int set : ownSets)
         if (!RemoveItemsInCluster(33, 0, set, 1)) ok = 0;

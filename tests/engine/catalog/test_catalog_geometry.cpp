@@ -446,8 +446,11 @@ TEST_F(CatalogGeometry, DefaultItems) {
     ASSERT_EQ(c()->InsertItemInCluster(5, cat, 0, 0), 1);
     ASSERT_EQ(c()->InsertDefaultItem(9, 0, 0), 1);
     const auto* b = static_cast<const uint8_t*>(c()->UseList(9)->UseItem(0));
-    EXPECT_EQ(At16(b, 31) & 0x4000, 0x4000);
+    EXPECT_EQ(At16(b, 3), 0x401C) << "flags: the record defaults and all dimensions fixed";
     EXPECT_EQ(At16(b, 38), -1);
+    EXPECT_EQ(At16(b, 42), 0);
+    EXPECT_EQ(At16(b, 19), 0x7FFF);
+    EXPECT_EQ(b[94], 2);
     // Elements take the dimensions all others share.
     uint8_t e[64] = {};
     Set16(e, 34, 600);

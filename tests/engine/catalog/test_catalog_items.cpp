@@ -2,6 +2,7 @@
 // through the engine's own item calls.
 #include "test_catalog_support.h"
 
+#include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/catalog/catalog_tables.h"
@@ -571,6 +572,31 @@ TEST_F(CatalogItems, InsertedItemsGetTheirFixUps) {
     component[188] = 5;
     ASSERT_EQ(c()->PutItemInCluster(17, component, 0, 0), 1);
     EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0);
+}
+
+TEST_F(CatalogItems, PerLineElementsBringTheirOwnCategoryFamilyAndBlock) {
+    c()->extendedFlags |= CATEXT_PER_LINE;
+    uint8_t e[64] = "FIRST";
+    ASSERT_EQ(c()->InsertItemInCluster(15, e, -1, 0), 1);
+    std::memcpy(e, "SECOND", 7);
+    ASSERT_EQ(c()->InsertItemInCluster(15, e, -1, 0), 1);
+    ASSERT_EQ(Count(5), 2);
+    ASSERT_EQ(Count(44), 2);
+    ASSERT_EQ(Count(9), 2);
+    EXPECT_STREQ(Item(5, 0), "=");
+    EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(0, 0)), "=");
+    EXPECT_STREQ(c()->UseItemText(9, 0, 24), "=");
+    EXPECT_EQ(At16(Item(9, 0), 3) & 0x100, 0x100);
+    EXPECT_EQ(At16(Item(9, 1), kBlockFamilyOffset), 1) << "the family moved up with its line";
+    EXPECT_EQ(ReferenceAt(c(), 0, 0), "SECOND");
+    EXPECT_EQ(ReferenceAt(c(), 1, 0), "FIRST");
+
+    ASSERT_EQ(c()->RemoveItemsInCluster(15, 0, 0, 1), 1);
+    EXPECT_EQ(Count(5), 1);
+    EXPECT_EQ(Count(44), 1);
+    EXPECT_EQ(Count(9), 1);
+    EXPECT_EQ(At16(Item(9, 0), kBlockFamilyOffset), 0);
+    EXPECT_EQ(ReferenceAt(c(), 0, 0), "FIRST");
 }
 
 } // namespace
