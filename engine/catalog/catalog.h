@@ -141,19 +141,22 @@ struct ORVEX_API CATALOG {
     CATALOG* UseBase() const; // the base catalogue in memory, or null
 
     // Operations of neighbouring modules that these call (each defined in its module's file)
-    int SetMeasureUnit(int rank);                                     // catalog_props.cpp
-    int ConvertToMeasureUnit(int rank);                               // catalog_props.cpp
-    int SwitchTextsToLanguage(int language);                          // catalog_texts.cpp
-    int RebuildDicoFromTexts();                                       // catalog_texts.cpp
-    int MarkAllStandard();                                            // catalog_standard.cpp
-    int SetUnflat(int unflat);                                        // catalog_flat.cpp
-    int RefreshFrontSaveId();                                         // catalog_models.cpp
-    int RefreshHandleDrawingIndex();                                  // catalog_models.cpp
-    int SyncNumbering();                                              // catalog_blocks.cpp
-    int PreSaveBlock(int block);                                      // catalog_blocks.cpp
-    int ConvertComponents(int oldSize);                               // catalog_blocks.cpp
-    int ReadStandardNumbering(const char* path);                      // catalog_blocks.cpp
-    int FindScriptBlock(const char* script) const;                    // catalog_blocks.cpp
+    int SetMeasureUnit(int rank);                  // catalog_props.cpp
+    int ConvertToMeasureUnit(int rank);            // catalog_props.cpp
+    int SwitchTextsToLanguage(int language);       // catalog_texts.cpp
+    int RebuildDicoFromTexts();                    // catalog_texts.cpp
+    int MarkAllStandard();                         // catalog_standard.cpp
+    int SetUnflat(int unflat);                     // catalog_flat.cpp
+    int RefreshFrontSaveId();                      // catalog_models.cpp
+    int RefreshHandleDrawingIndex();               // catalog_models.cpp
+    int SyncNumbering();                           // catalog_blocks.cpp
+    int PreSaveBlock(int block);                   // catalog_blocks.cpp
+    int ConvertComponents(int oldSize);            // catalog_blocks.cpp
+    int ReadStandardNumbering(const char* path);   // catalog_blocks.cpp
+    int FindScriptBlock(const char* script) const; // catalog_blocks.cpp
+    int RefreshBlockFromFamily(int block);         // catalog_blocks.cpp
+    int SetTextureFileIncorporationState(int texture, int incorporate,
+                                         const char* folder);         // catalog_textures.cpp
     int SortReferenceIndex();                                         // catalog_elements.cpp
     int FindNearestElement(int block, int element, HFILE file) const; // catalog_elements.cpp
     int ReadVariantEntry(int item, int kind, int variant, void* entry,
@@ -265,6 +268,72 @@ struct ORVEX_API CATALOG {
     int GetPrimitivesText(LSCHAR* text, int list, int rank,
                           HFILE file) const;                           // catalog_geometry.cpp
     int SetPrimitivesFromText(const LSCHAR* text, int list, int rank); // catalog_geometry.cpp
+
+    // Items in clusters and cross-list references (catalog_items.cpp)
+    int InsertItemInCluster(int list, const void* item, const void* second, const LIST* data,
+                            const LIST* data2, int cluster, int position);
+    int InsertItemInClusterAt(int list, const void* item, const void* second, const LIST* data,
+                              const LIST* data2, int cluster, int position);
+    int InsertItemInCluster(int list, const void* item, const LIST* data, int cluster,
+                            int position);
+    int InsertItemInCluster(int list, const void* item, int cluster, int position);
+    int AddItemInCluster(int list, const void* item, const void* second, const LIST* data,
+                         const LIST* data2, int cluster);
+    int AddItemInCluster(int list, const void* item, const LIST* data, int cluster);
+    int AddItemInCluster(int list, const void* item, int cluster);
+    int AddItemInCluster(int list, const void* item);
+    int PutItemInCluster(int list, const void* item, const void* second, const LIST* data,
+                         const LIST* data2, int cluster, int position);
+    int PutItemInCluster(int list, const void* item, int cluster, int position);
+    int GetItemInCluster(int list, void* item, void* second, LIST* data, LIST* data2, int cluster,
+                         int position) const;
+    int GetItemInCluster(int list, void* item, int cluster, int position) const;
+    int RemoveItemsInCluster(int list, int cluster, int first, int count);
+    static int CopyItemsInCluster(CATALOG* destination, int list, int destinationCluster,
+                                  int destinationPosition, const CATALOG* source, int sourceCluster,
+                                  int sourcePosition, int count, int flags);
+    int IsElementReferenceUsed(const char* reference) const;
+    int ShiftReferences(int list, int cluster, int item, int delta, LIST* collect);
+    int ShiftReferencesInChain(int list, int parent, int grandparent, int item, int delta,
+                               LIST* collect);
+    int RedirectReferences(int list, int item, int parent, int grandparent, int value,
+                           int newParent, int newGrandparent);
+    int MoveItem(int list, int cluster, int rank, int target);
+    int RemoveItemsInClusterTessark(int list, int group, int first, int count);
+    int RefreshFamilyBlocks(int family);
+    int CountReferences(int list, int cluster, int item);
+    int IsReferenced(int list, int cluster, int item);
+    int GetUsingRankList(int list, int cluster, int item, int holder, LIST* ranks);
+    int IsParentList(int list) const;
+    static int SetFromChooserPosition(int position);
+    static int ChooserPositionFromSet(int set);
+
+    // Geometry sets, choosers and list fills (catalog_geometry.cpp)
+    int CopyGeometrySet(int from, int to);
+    int Get2DDrawing(int set, int drawing, void* buffer, HFILE file) const;
+    int InsertGeometrySet(int index);
+    int RemoveGeometrySet(int index);
+    int MoveGeometrySet(int from, int to);
+    int GetSetChooserList(LIST* entries, int all) const;
+    int GetGroupRanks(LIST* ranks, int list, int kind, int group, HFILE file) const;
+    int FillListControl(HWND control, int list, int kind, int group, int selected, int fallback,
+                        int withCode) const;
+    int FillListControlWithRanks(HWND control, int list, const int32_t* ranks, int count,
+                                 int selected, HFILE file) const;
+    int RenumberPointsOnRemove(int calling, int target, int start, int count, int16_t* references,
+                               int referenceCount) const;
+    int RenumberPointsOnInsert(int calling, int target, int start, int count, int16_t* references,
+                               int referenceCount) const;
+    int InsertDefaultItem(int list, int cluster, int position);
+    int InsertDefaultGroupItem(int list, int group, int position);
+    int GetOwnGeometrySet(int list, int rank) const;
+
+    // Embedded files and texture materials (catalog_embedded.cpp)
+    int SaveClusterInFile(int list, int cluster, const char* path, HFILE file) const;
+    int ExtractEmbeddedFile(int rank, const char* folder, char* name, int size, HFILE file) const;
+    int ExtractEmbeddedFileByName(const char* name, HFILE file) const;
+    int GetTextureRenderMaterial(void* material, int texture, const char* folder, HFILE file) const;
+    int GetTextureMaterial(void* material, int texture, HFILE file) const;
 
     // The file (catalog_file.cpp)
     int ComputeFileSize() const;

@@ -110,3 +110,9 @@ int CATALOG::PrepareBlockRegeneration(int block) {
 int CATALOG::RegenerateBlockFromScript(int block) {
     return block >= 0 && block < UseList(9)->count ? 1 : 0;
 }
+
+// Applying a block's family to its finish types comes with the blocks module; until then a
+// block keeps its finish types as they are.
+int CATALOG::RefreshBlockFromFamily(int block) {
+    return block >= 0 && block < UseList(9)->count ? 1 : 0;
+}
