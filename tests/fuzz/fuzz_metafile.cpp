@@ -7,7 +7,6 @@
 #include "tests/fuzz/fuzz_image_support.h"
 #include "tests/support/emf_builder.h"
 
-
 namespace {
 
 // The pictures use a pen as object 1, so the header gives two handles.

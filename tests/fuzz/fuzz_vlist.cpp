@@ -30,9 +30,7 @@ ORVEX_FUZZ_INIT(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::HeapGuard heap;
-    fuzz::WriteFile(fuzz::Host("in.vl"), data, size);
-    HFILE f = _lopen(fuzz::Eng("in.vl").c_str(), OF_READ);
-    FUZZ_CHECK(f != HFILE_ERROR);
+    HFILE f = fuzz::OpenInput("in.vl", data, size);
     testsupport::ReadVlistEveryWay(f);
     _lclose(f);
     return 0;

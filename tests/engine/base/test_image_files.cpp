@@ -62,8 +62,7 @@ class ImageFileTest : public ImageTest {
         ASSERT_NE(*sof, 0u);
     }
     // The frame header's sides: height, then width, big-endian.
-    static void SetJpegSides(std::vector<uint8_t>& b, size_t sof, unsigned width,
-                             unsigned height) {
+    static void SetJpegSides(std::vector<uint8_t>& b, size_t sof, unsigned width, unsigned height) {
         b[sof + 5] = uint8_t(height >> 8);
         b[sof + 6] = uint8_t(height);
         b[sof + 7] = uint8_t(width >> 8);
