@@ -47,6 +47,16 @@ struct FailLargeNothrowNew {
 
 class ImageFileTest : public ImageTest {
   protected:
+    // `file` written as "bad.bmp" and refused by BMP_Read (with `error`), DI7 and DI2.
+    void ExpectBmpRefused(const std::vector<uint8_t>& file, int error) {
+        WriteBytes("bad.bmp", file);
+        int got = 0;
+        EXPECT_EQ(ReadBmp("bad.bmp", &got), 0u);
+        EXPECT_EQ(got, error);
+        int32_t size[2] = {-1, -1};
+        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
+        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+    }
     // A 16 by 16 JPEG file as the engine saves it, and where its frame header (SOF0) starts.
     void SavedJpeg(std::vector<uint8_t>* bytes, size_t* sof) {
         HGLOBAL dib = SolidDib(16, 16, RGB(9, 9, 9));
@@ -364,13 +374,7 @@ TEST_F(ImageFileTest, OtherBitFieldsAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes("bad.bmp", c.file);
-        int error = 0;
-        EXPECT_EQ(ReadBmp("bad.bmp", &error), 0u);
-        EXPECT_EQ(error, c.error);
-        int32_t size[2] = {-1, -1};
-        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
-        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+        ExpectBmpRefused(c.file, c.error);
     }
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
 }
@@ -565,13 +569,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes("bad.bmp", c.build());
-        int error = 0;
-        EXPECT_EQ(ReadBmp("bad.bmp", &error), 0u);
-        EXPECT_EQ(error, c.error);
-        int32_t size[2] = {-1, -1};
-        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
-        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+        ExpectBmpRefused(c.build(), c.error);
         EXPECT_EQ(DIBSECTION_Load(Path("bad.bmp").c_str()), 0u);
     }
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
