@@ -36,10 +36,8 @@ ORVEX_FUZZ_INIT(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::HeapGuard heap;
-    fuzz::WriteFile(fuzz::Host("in.bmp"), data, size);
+    HFILE f = fuzz::OpenInput("in.bmp", data, size);
     const std::string name = fuzz::Eng("in.bmp");
-    HFILE f = _lopen(name.c_str(), OF_READ);
-    FUZZ_CHECK(f != HFILE_ERROR);
     int error = 0;
     HGLOBAL dib = BMP_Read(f, &error);
     _lclose(f);

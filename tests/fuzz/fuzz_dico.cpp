@@ -3,20 +3,11 @@
 #include "engine/base/dico.h"
 #include "engine/base/list.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/dico_build.h"
 
 namespace {
 
-void Build(DICO& d, const std::vector<const char*>& codes,
-           const std::vector<std::vector<const char*>>& rows) {
-    d.Init();
-    for (const char* c : codes)
-        d.AddLanguage(c);
-    for (const auto& row : rows) {
-        int line = d.InsertLine(row[0], row[1], nullptr);
-        for (size_t k = 2; k < row.size(); ++k)
-            d.SetStringFromLineRank(int(k), line, row[k]);
-    }
-}
+using testsupport::Build;
 
 void WriteSeeds(const std::string& dir) {
     DICO d;

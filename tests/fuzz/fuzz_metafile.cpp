@@ -5,62 +5,13 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "tests/fuzz/fuzz_image_support.h"
-
-#include <initializer_list>
-#include <vector>
+#include "tests/support/emf_builder.h"
 
 namespace {
 
-// EMF bits built record by record (the engine plays EMF pictures but writes none itself).
-struct EmfBuilder {
-    std::vector<uint8_t> b;
-    EmfBuilder() {
-        ENHMETAHEADER h{};
-        h.iType = EMR_HEADER;
-        h.nSize = sizeof h;
-        h.rclBounds = {0, 0, 100, 100};
-        h.rclFrame = {0, 0, 2646, 2646};
-        h.dSignature = ENHMETA_SIGNATURE;
-        h.nVersion = 0x10000;
-        h.nHandles = 2;
-        h.szlDevice = {1024, 768};
-        h.szlMillimeters = {271, 203};
-        Raw(&h, sizeof h);
-    }
-    void Raw(const void* p, size_t n) {
-        auto* q = static_cast<const uint8_t*>(p);
-        b.insert(b.end(), q, q + n);
-    }
-    EmfBuilder& Rec(DWORD type, std::initializer_list<int32_t> fields) {
-        DWORD size = DWORD(8 + 4 * fields.size());
-        Raw(&type, 4);
-        Raw(&size, 4);
-        for (int32_t f : fields)
-            Raw(&f, 4);
-        return *this;
-    }
-    EmfBuilder& Comment(const std::string& text) {
-        std::string data = text + '\0';
-        const uint32_t count = uint32_t(data.size());
-        while (data.size() % 4)
-            data += '\0';
-        DWORD type = EMR_GDICOMMENT, size = DWORD(12 + data.size());
-        Raw(&type, 4);
-        Raw(&size, 4);
-        Raw(&count, 4);
-        Raw(data.data(), data.size());
-        return *this;
-    }
-    HENHMETAFILE Make() {
-        Rec(EMR_EOF, {0, 0x10, 20});
-        auto* h = reinterpret_cast<ENHMETAHEADER*>(b.data());
-        h->nBytes = DWORD(b.size());
-        DWORD records = 0;
-        for (size_t at = 0; at < b.size(); ++records)
-            at += *reinterpret_cast<const DWORD*>(b.data() + at + 4);
-        h->nRecords = records;
-        return SetEnhMetaFileBits(UINT(b.size()), b.data());
-    }
+// The pictures use a pen as object 1, so the header gives two handles.
+struct EmfBuilder : testsupport::EmfBuilder {
+    EmfBuilder() : testsupport::EmfBuilder(2) {}
 };
 
 void WriteSeeds(const std::string& dir) {

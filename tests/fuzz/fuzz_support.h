@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/gdi/objects.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
@@ -63,6 +64,15 @@ inline std::string ReadFile(const std::string& hostPath) {
     do {                                                                                           \
         if (!(cond)) ::fuzz::Fail(#cond);                                                          \
     } while (0)
+
+// The input written as the file `name` in the private folder and opened for reading through
+// the engine's file calls; the caller closes it.
+inline HFILE OpenInput(const std::string& name, const uint8_t* data, size_t size) {
+    WriteFile(Host(name), data, size);
+    HFILE f = _lopen(Eng(name).c_str(), OF_READ);
+    FUZZ_CHECK(f != HFILE_ERROR);
+    return f;
+}
 
 // Counts the heap's blocks and the GDI objects over one run.
 class HeapGuard {

@@ -26,9 +26,7 @@ ORVEX_FUZZ_INIT(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::HeapGuard heap;
-    fuzz::WriteFile(fuzz::Host("in.txt"), data, size);
-    HFILE f = _lopen(fuzz::Eng("in.txt").c_str(), OF_READ);
-    FUZZ_CHECK(f != HFILE_ERROR);
+    HFILE f = fuzz::OpenInput("in.txt", data, size);
     char line[16];
     // Every call moves forward or ends at the end of the file.
     for (size_t k = 0; k <= size && FL71(f, line, sizeof line) && line[0]; ++k)

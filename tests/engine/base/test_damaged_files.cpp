@@ -15,6 +15,7 @@
 #include "platform/kernel/profile.h"
 #include "tests/support/damage.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/vlist_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -128,48 +129,10 @@ TEST_F(DamagedFiles, ListFilesWithHeader) {
 
 // ---- VLIST files ------------------------------------------------------------------------
 
-// Every query a reader of a cluster list makes, on memory (file 0) or through an open file.
-void WalkClusters(const VLIST& v, HFILE file) {
-    LIST cluster;
-    cluster.Create(4, v.items.itemSize > 0 ? v.items.itemSize : 1);
-    int32_t rank = 0, pos = 0;
-    std::vector<char> item(size_t(std::max<int>(v.items.itemSize, 1)));
-    char* buffer = item.data();
-    const int n = v.clusters.count;
-    for (int r : {0, 1, n / 2, std::max(n, 1) - 1, n, -1}) {
-        v.GetCluster(&cluster, r, file);
-        v.GetClusterNb(r, file);
-        v.GetClusterPtr(r, file);
-        v.GetItemInCluster(buffer, r, 0, file);
-        v.GetItemFieldInCluster(buffer, r, 0, 0, 1, file);
-        v.GetItemsInCluster(buffer, r, 0, 1, file);
-        v.ClusterAndItemToItem(r, 0, file);
-    }
-    for (int i : {0, 1, v.items.count / 2, std::max(v.items.count, 1) - 1, v.items.count, -1}) {
-        v.GetClusterRank(i, file);
-        v.ItemToClusterAndItem(i, &rank, &pos, file);
-    }
-    if (!file) {
-        for (int r = 0; r < n && r < 8; ++r) {
-            int32_t count = 0;
-            v.UseCluster(r, &count);
-            v.UseItemInCluster(r, 0);
-        }
-        LIST all;
-        all.Create(4, 1);
-        v.UseAllClusters(&all);
-        all.Destroy();
-    }
-    cluster.Destroy();
-}
-
 TEST_F(DamagedFiles, VlistFilesWholeAndLeftInTheFile) {
     VLIST good;
     good.Create(3, 4, 2);
-    for (int c = 0; c < 6; ++c) {
-        int32_t items[5] = {c, c + 1, c + 2, c + 3, c + 4};
-        good.AddCluster(items, c % 5);
-    }
+    testsupport::FillClusters(good, 6);
     HFILE out = _lcreat(Eng("good.vl").c_str(), 0);
     ASSERT_GT(out, 0);
     ASSERT_EQ(good.WriteWithHeader(out), 1);
@@ -182,28 +145,7 @@ TEST_F(DamagedFiles, VlistFilesWholeAndLeftInTheFile) {
         SCOPED_TRACE(round);
         HFILE f = _lopen(Eng("bad.vl").c_str(), OF_READ);
         ASSERT_NE(f, HFILE_ERROR);
-        VLIST v;
-        v.Create(3, 4, 2);
-        if (v.ReadWithHeader(f)) {
-            // Descriptors read from a file are checked before the list is trusted.
-            if (v.CheckClusters()) WalkClusters(v, 0);
-            v.RepairClusters();
-            WalkClusters(v, 0);
-        }
-        v.Destroy();
-        // The headers alone, the descriptors and items left in the file.
-        VLIST lazy{};
-        _llseek(f, 0, 0);
-        if (_lread(f, &lazy.clusters, 20) == 20) {
-            lazy.clusters.data = 20;
-            int64_t itemsHeader = 20 + int64_t(lazy.clusters.count) * 8;
-            if (itemsHeader >= 0 && itemsHeader < INT32_MAX &&
-                _llseek(f, LONG(itemsHeader), 0) == LONG(itemsHeader) &&
-                _lread(f, &lazy.items, 20) == 20) {
-                lazy.items.data = uint32_t(itemsHeader + 20);
-                WalkClusters(lazy, f);
-            }
-        }
+        testsupport::ReadVlistEveryWay(f);
         _lclose(f);
     }
 }

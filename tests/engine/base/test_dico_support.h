@@ -8,6 +8,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "tests/support/dico_build.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -94,17 +95,6 @@ inline std::string Lookup(const DICO& d, const char* key, int language, int* lin
     return s;
 }
 
-// A dictionary of the given languages holding one line per row (strings by language).
-inline void Build(DICO& d, const std::vector<const char*>& codes,
-                  const std::vector<std::vector<const char*>>& rows) {
-    d.Init();
-    for (const char* c : codes)
-        d.AddLanguage(c);
-    for (const auto& row : rows) {
-        int line = d.InsertLine(row[0], row[1], nullptr);
-        for (size_t k = 2; k < row.size(); ++k)
-            d.SetStringFromLineRank(int(k), line, row[k]);
-    }
-}
+using testsupport::Build;
 
 } // namespace dicotest

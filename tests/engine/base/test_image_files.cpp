@@ -47,6 +47,37 @@ struct FailLargeNothrowNew {
 
 class ImageFileTest : public ImageTest {
   protected:
+    // `file` written as "bad.bmp" and refused by BMP_Read (with `error`), DI7 and DI2.
+    void ExpectBmpRefused(const std::vector<uint8_t>& file, int error) {
+        WriteBytes("bad.bmp", file);
+        int got = 0;
+        EXPECT_EQ(ReadBmp("bad.bmp", &got), 0u);
+        EXPECT_EQ(got, error);
+        int32_t size[2] = {-1, -1};
+        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
+        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+    }
+    // A 16 by 16 JPEG file as the engine saves it, and where its frame header (SOF0) starts.
+    void SavedJpeg(std::vector<uint8_t>* bytes, size_t* sof) {
+        HGLOBAL dib = SolidDib(16, 16, RGB(9, 9, 9));
+        ASSERT_EQ(DIB_SaveJpeg(dib, Path("s.jpg").c_str()), 1);
+        DI1(dib);
+        *bytes = ReadBytes("s.jpg");
+        *sof = 0;
+        for (size_t i = 0; i + 1 < bytes->size(); ++i)
+            if ((*bytes)[i] == 0xFF && (*bytes)[i + 1] == 0xC0) {
+                *sof = i;
+                break;
+            }
+        ASSERT_NE(*sof, 0u);
+    }
+    // The frame header's sides: height, then width, big-endian.
+    static void SetJpegSides(std::vector<uint8_t>& b, size_t sof, unsigned width, unsigned height) {
+        b[sof + 5] = uint8_t(height >> 8);
+        b[sof + 6] = uint8_t(height);
+        b[sof + 7] = uint8_t(width >> 8);
+        b[sof + 8] = uint8_t(width);
+    }
     // Reads a BMP through BMP_Read; the error code in *error.
     HGLOBAL ReadBmp(const std::string& name, int* error) {
         HFILE f = _lopen(Path(name).c_str(), OF_READ);
@@ -343,13 +374,7 @@ TEST_F(ImageFileTest, OtherBitFieldsAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes("bad.bmp", c.file);
-        int error = 0;
-        EXPECT_EQ(ReadBmp("bad.bmp", &error), 0u);
-        EXPECT_EQ(error, c.error);
-        int32_t size[2] = {-1, -1};
-        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
-        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+        ExpectBmpRefused(c.file, c.error);
     }
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
 }
@@ -544,13 +569,7 @@ TEST_F(ImageFileTest, DamagedBmpTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteBytes("bad.bmp", c.build());
-        int error = 0;
-        EXPECT_EQ(ReadBmp("bad.bmp", &error), 0u);
-        EXPECT_EQ(error, c.error);
-        int32_t size[2] = {-1, -1};
-        EXPECT_EQ(DI7(Path("bad.bmp").c_str(), size), 0);
-        EXPECT_EQ(DI2(Path("bad.bmp").c_str(), nullptr, nullptr), 0u);
+        ExpectBmpRefused(c.build(), c.error);
         EXPECT_EQ(DIBSECTION_Load(Path("bad.bmp").c_str()), 0u);
     }
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
@@ -958,23 +977,12 @@ TEST_F(ImageFileTest, ImageFileClassSlots) {
 }
 
 TEST_F(ImageFileTest, JpegHeadersClaimingHugeImages) {
-    HGLOBAL dib = SolidDib(16, 16, RGB(9, 9, 9));
-    ASSERT_EQ(DIB_SaveJpeg(dib, Path("s.jpg").c_str()), 1);
-    DI1(dib);
-    auto b = ReadBytes("s.jpg");
+    std::vector<uint8_t> b;
     size_t sof = 0;
-    for (size_t i = 0; i + 1 < b.size(); ++i)
-        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
-            sof = i;
-            break;
-        }
-    ASSERT_NE(sof, 0u);
+    ASSERT_NO_FATAL_FAILURE(SavedJpeg(&b, &sof));
     for (unsigned side : {65500u, 30000u, 0u}) {
         SCOPED_TRACE(side);
-        b[sof + 5] = uint8_t(side >> 8); // height, then width, big-endian
-        b[sof + 6] = uint8_t(side);
-        b[sof + 7] = uint8_t(side >> 8);
-        b[sof + 8] = uint8_t(side);
+        SetJpegSides(b, sof, side, side);
         WriteBytes("huge.jpg", b);
         EXPECT_EQ(DIB_LoadJpeg(Path("huge.jpg").c_str()), 0u);
     }
@@ -984,17 +992,9 @@ TEST_F(ImageFileTest, JpegHeadersClaimingHugeImages) {
 // The decoder makes up the rows a short file lacks, so a header's size alone decides how
 // much is allocated: beyond 16384 a side the picture is refused before decoding.
 TEST_F(ImageFileTest, JpegPicturesBeyondTheLargestSideAreRefused) {
-    HGLOBAL dib = SolidDib(16, 16, RGB(9, 9, 9));
-    ASSERT_EQ(DIB_SaveJpeg(dib, Path("s.jpg").c_str()), 1);
-    DI1(dib);
-    auto b = ReadBytes("s.jpg");
+    std::vector<uint8_t> b;
     size_t sof = 0;
-    for (size_t i = 0; i + 1 < b.size(); ++i)
-        if (b[i] == 0xFF && b[i + 1] == 0xC0) {
-            sof = i;
-            break;
-        }
-    ASSERT_NE(sof, 0u);
+    ASSERT_NO_FATAL_FAILURE(SavedJpeg(&b, &sof));
     struct Case {
         unsigned width, height;
         bool loads;
@@ -1005,10 +1005,7 @@ TEST_F(ImageFileTest, JpegPicturesBeyondTheLargestSideAreRefused) {
                  {57349, 2560, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        b[sof + 5] = uint8_t(c.height >> 8);
-        b[sof + 6] = uint8_t(c.height);
-        b[sof + 7] = uint8_t(c.width >> 8);
-        b[sof + 8] = uint8_t(c.width);
+        SetJpegSides(b, sof, c.width, c.height);
         WriteBytes("big.jpg", b);
         HGLOBAL got = DIB_LoadJpeg(Path("big.jpg").c_str());
         EXPECT_EQ(got != 0, c.loads);

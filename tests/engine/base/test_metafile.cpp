@@ -7,6 +7,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
 #include "tests/support/damage.h"
+#include "tests/support/emf_builder.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -62,59 +63,7 @@ HMETAFILE Square() {
     return Record([](HDC dc) { Rectangle(dc, 0, 0, 100, 100); });
 }
 
-// EMF bits built record by record.
-struct EmfBuilder {
-    std::vector<uint8_t> b;
-    EmfBuilder() {
-        ENHMETAHEADER h{};
-        h.iType = EMR_HEADER;
-        h.nSize = sizeof h;
-        h.rclBounds = {0, 0, 100, 100};
-        h.rclFrame = {0, 0, 2646, 2646};
-        h.dSignature = ENHMETA_SIGNATURE;
-        h.nVersion = 0x10000;
-        h.nHandles = 1;
-        h.szlDevice = {1024, 768};
-        h.szlMillimeters = {271, 203};
-        Raw(&h, sizeof h);
-    }
-    void Raw(const void* p, size_t n) {
-        auto* q = static_cast<const uint8_t*>(p);
-        b.insert(b.end(), q, q + n);
-    }
-    EmfBuilder& Rec(DWORD type, std::initializer_list<int32_t> fields) {
-        DWORD size = DWORD(8 + 4 * fields.size());
-        Raw(&type, 4);
-        Raw(&size, 4);
-        for (int32_t f : fields)
-            Raw(&f, 4);
-        return *this;
-    }
-    // A GDI comment holding the text and its NUL (padded to 4), cbData = their count.
-    EmfBuilder& Comment(const std::string& text, uint32_t declared = 0) {
-        std::string data = text + '\0';
-        std::string padded = data;
-        while (padded.size() % 4)
-            padded += '\0';
-        DWORD type = EMR_GDICOMMENT, size = DWORD(12 + padded.size());
-        uint32_t count = declared ? declared : uint32_t(data.size());
-        Raw(&type, 4);
-        Raw(&size, 4);
-        Raw(&count, 4);
-        Raw(padded.data(), padded.size());
-        return *this;
-    }
-    HENHMETAFILE Make() {
-        Rec(EMR_EOF, {0, 0x10, 20});
-        auto* h = reinterpret_cast<ENHMETAHEADER*>(b.data());
-        h->nBytes = DWORD(b.size());
-        DWORD records = 0;
-        for (size_t at = 0; at < b.size(); ++records)
-            at += *reinterpret_cast<const DWORD*>(b.data() + at + 4);
-        h->nRecords = records;
-        return SetEnhMetaFileBits(UINT(b.size()), b.data());
-    }
-};
+using testsupport::EmfBuilder;
 
 // ---- Placeable files ----
 

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/text.h"
+#include "tests/support/emf_builder.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,57 +12,9 @@ using namespace gditest;
 
 namespace {
 
-// Builds EMF bits record by record, as a drawing program would have written them.
-struct EmfBuilder {
-    std::vector<uint8_t> b;
-    int records = 0;
-    EmfBuilder() {
-        ENHMETAHEADER h{};
-        h.iType = EMR_HEADER;
-        h.nSize = sizeof h;
-        h.rclBounds = {0, 0, 40, 40};
-        h.rclFrame = {0, 0, 1058, 1058};
-        h.dSignature = ENHMETA_SIGNATURE;
-        h.nVersion = 0x10000;
-        h.nHandles = 4;
-        h.szlDevice = {1024, 768};
-        h.szlMillimeters = {271, 203};
-        Raw(&h, sizeof h);
-        ++records;
-    }
-    void Raw(const void* p, size_t n) {
-        auto* q = static_cast<const uint8_t*>(p);
-        b.insert(b.end(), q, q + n);
-    }
-    // A record of 32-bit fields.
-    void Rec(DWORD type, std::initializer_list<int32_t> fields) {
-        DWORD size = DWORD(8 + 4 * fields.size());
-        Raw(&type, 4);
-        Raw(&size, 4);
-        for (int32_t f : fields)
-            Raw(&f, 4);
-        ++records;
-    }
-    // A record with 32-bit fields then raw bytes (padded to 4).
-    void RecBytes(DWORD type, std::initializer_list<int32_t> fields,
-                  const std::vector<uint8_t>& tail) {
-        size_t padded = (tail.size() + 3) / 4 * 4;
-        DWORD size = DWORD(8 + 4 * fields.size() + padded);
-        Raw(&type, 4);
-        Raw(&size, 4);
-        for (int32_t f : fields)
-            Raw(&f, 4);
-        Raw(tail.data(), tail.size());
-        b.insert(b.end(), padded - tail.size(), 0);
-        ++records;
-    }
-    std::vector<uint8_t> Done() {
-        Rec(EMR_EOF, {0, 16, 20});
-        DWORD bytes = DWORD(b.size()), n = DWORD(records);
-        std::memcpy(b.data() + 48, &bytes, 4);
-        std::memcpy(b.data() + 52, &n, 4);
-        return b;
-    }
+// Pictures of 40 by 40 pixels with up to four objects.
+struct EmfBuilder : testsupport::EmfBuilder {
+    EmfBuilder() : testsupport::EmfBuilder(4, {0, 0, 40, 40}, {0, 0, 1058, 1058}) {}
 };
 
 std::vector<uint8_t> Shorts(std::initializer_list<int16_t> v) {

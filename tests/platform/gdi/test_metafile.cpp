@@ -1,6 +1,7 @@
 #include "gdi_fixture.h"
 
 #include "platform/gdi/metafile.h"
+#include "wmf_record.h"
 #include "platform/gdi/text.h"
 
 #include <functional>
@@ -46,19 +47,6 @@ void Scene(HDC dc) {
     DeleteObject(blue);
     DeleteObject(hatch);
     DeleteObject(font);
-}
-
-HMETAFILE Record(const std::function<void(HDC)>& draw) {
-    HDC mdc = CreateMetaFileA(nullptr);
-    EXPECT_NE(mdc, 0u);
-    draw(mdc);
-    return CloseMetaFile(mdc);
-}
-
-std::vector<uint8_t> Bits(HMETAFILE mf) {
-    std::vector<uint8_t> out(GetMetaFileBitsEx(mf, 0, nullptr));
-    EXPECT_EQ(GetMetaFileBitsEx(mf, UINT(out.size()), out.data()), out.size());
-    return out;
 }
 
 TEST(Metafile, RecordedDrawingPlaysBackAsDrawnDirectly) {

@@ -3,6 +3,7 @@
 #include "gdi_fixture.h"
 
 #include "platform/gdi/metafile.h"
+#include "wmf_record.h"
 #include "tests/support/test_folder.h"
 
 #include <cerrno>
@@ -18,19 +19,6 @@ extern char** environ;
 using namespace gditest;
 
 namespace {
-
-HMETAFILE Record(const std::function<void(HDC)>& draw) {
-    HDC mdc = CreateMetaFileA(nullptr);
-    EXPECT_NE(mdc, 0u);
-    draw(mdc);
-    return CloseMetaFile(mdc);
-}
-
-std::vector<uint8_t> Bits(HMETAFILE mf) {
-    std::vector<uint8_t> out(GetMetaFileBitsEx(mf, 0, nullptr));
-    EXPECT_EQ(GetMetaFileBitsEx(mf, UINT(out.size()), out.data()), out.size());
-    return out;
-}
 
 // Offsets of the records of a function in well-formed bits.
 std::vector<size_t> RecordsOf(const std::vector<uint8_t>& bits, WORD function) {
