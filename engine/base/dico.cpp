@@ -7,6 +7,7 @@
 #include "engine/base/dico.h"
 
 #include "engine/base/dico_internal.h"
+#include "engine/base/file.h"
 #include "engine/base/hooks.h"
 #include "engine/base/module.h"
 #include "platform/kernel/cp1252.h"
@@ -79,22 +80,6 @@ void StepKey(KeyCursor& k) {
 }
 
 // ---- Files -----------------------------------------------------------------------------
-
-int64_t Tell(HFILE h) {
-    return int64_t(_llseek(h, 0, FILE_CURRENT));
-}
-
-int64_t SizeOf(HFILE h) {
-    int64_t at = Tell(h);
-    if (at < 0) return -1;
-    int64_t end = _llseek(h, 0, FILE_END);
-    _llseek(h, LONG(at), FILE_BEGIN);
-    return end;
-}
-
-bool SeekTo(HFILE h, int64_t offset) {
-    return offset >= 0 && offset <= INT32_MAX && _llseek(h, LONG(offset), FILE_BEGIN) == offset;
-}
 
 bool ReadExactly(HFILE h, void* out, int64_t n) {
     if (n == 0) return true;
@@ -659,8 +644,8 @@ int DICO::Load(const char* path, int keepOpen) {
 
 int DICO::ReadHeader(HFILE handle, int keepOpen) {
     if (handle <= 0) return 2005;
-    int64_t start = Tell(handle);
-    int64_t size = SizeOf(handle);
+    int64_t start = orvex::FileTell(handle);
+    int64_t size = orvex::FileSizeOf(handle);
     if (start < 0 || size < 0) return 2007;
     DICO h;
     if (start + kHeaderSize > size || !ReadExactly(handle, &h, kHeaderSize)) return 2001;
@@ -672,7 +657,7 @@ int DICO::ReadHeader(HFILE handle, int keepOpen) {
         return 2002;
     int key = h.keyLang == 0 ? DICO_LANG_FRA : h.keyLang;
     if (h.langs.count > 0 && (key < 0 || key >= h.langs.count)) return 2002;
-    if (!SeekTo(handle, records)) return 2007;
+    if (!orvex::FileSeekTo(handle, records)) return 2007;
 
     Destroy();
     Init();
@@ -710,8 +695,8 @@ int DICO::ReadLanguages(HFILE handle) {
     langs.Create(1, kRecordSize);
     if (handle <= 0) return 2005;
     if (n < 0 || n > DICO_LANG_COUNT) return 2001;
-    int64_t size = SizeOf(handle);
-    int64_t at = Tell(handle);
+    int64_t size = orvex::FileSizeOf(handle);
+    int64_t at = orvex::FileTell(handle);
     if (size < 0 || at < 0) return 2007;
     if (at + int64_t(n) * kRecordSize > size) return 2002;
     std::vector<DICOLANG> records(static_cast<size_t>(n));
@@ -730,8 +715,8 @@ int DICO::ReadLanguages(HFILE handle) {
         LIST& s = r.strings.items;
         uint32_t clustersAt = c.data, itemsAt = s.data;
         c.data = s.data = 0;
-        bool ok = SeekTo(handle, clustersAt) && c.AllocAndRead(handle);
-        ok = ok && SeekTo(handle, itemsAt) && s.AllocAndRead(handle);
+        bool ok = orvex::FileSeekTo(handle, clustersAt) && c.AllocAndRead(handle);
+        ok = ok && orvex::FileSeekTo(handle, itemsAt) && s.AllocAndRead(handle);
         if (!ok || !r.strings.CheckClusters() || !langs.AddItem(&r)) {
             r.strings.Destroy();
             return fail(ok ? 2002 : 2007);
@@ -756,7 +741,7 @@ int DICO::ComputeDataSize() const {
 
 int DICO::WriteLanguages(HFILE handle) {
     if (handle <= 0 || (flags & DICO_FILEOPEN)) return 0;
-    int64_t at = Tell(handle);
+    int64_t at = orvex::FileTell(handle);
     if (at < 0) return 0;
     int n = langs.count;
     int64_t next = at + int64_t(kRecordSize) * n;

@@ -519,3 +519,20 @@ int FILE_GetDateAndSize(const char* name, SYSTEMTIME* date, DWORD* size) {
     CloseHandle(h);
     return ok ? 1 : 0;
 }
+
+int64_t orvex::FileTell(HFILE h) {
+    return h > 0 ? int64_t(_llseek(h, 0, FILE_CURRENT)) : -1;
+}
+
+bool orvex::FileSeekTo(HFILE h, int64_t offset) {
+    return h > 0 && offset >= 0 && offset <= INT32_MAX &&
+           _llseek(h, LONG(offset), FILE_BEGIN) == offset;
+}
+
+int64_t orvex::FileSizeOf(HFILE h) {
+    int64_t at = FileTell(h);
+    if (at < 0) return -1;
+    int64_t end = _llseek(h, 0, FILE_END);
+    if (!FileSeekTo(h, at) || end < 0) return -1;
+    return end;
+}

@@ -43,6 +43,15 @@ int32_t FILE_Length(HFILE handle);
 // Size of a named file; -1 when it cannot be opened.
 int32_t FILE_Length(const char* name);
 
+namespace orvex {
+// Positions in an open file, in pieces that the 32-bit calls can take: the position (-1 for
+// a bad handle), a move to an absolute offset (whether it got there), and the size with the
+// position kept (-1 when it cannot be had).
+int64_t FileTell(HFILE h);
+bool FileSeekTo(HFILE h, int64_t offset);
+int64_t FileSizeOf(HFILE h);
+} // namespace orvex
+
 // ---- Reading and writing -----------------------------------------------------------------
 
 // Writes n bytes; n <= 0 succeeds at once. A short write shows "xw.dll : file write error"

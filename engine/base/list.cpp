@@ -186,26 +186,9 @@ struct TempItem {
 // ---- Files --------------------------------------------------------------------------------
 // Bytes of an open file, in pieces that the 32-bit calls can take.
 
-int64_t Tell(HFILE h) {
-    return h > 0 ? int64_t(_llseek(h, 0, 1)) : -1;
-}
-
-bool SeekTo(HFILE h, int64_t offset) {
-    return h > 0 && offset >= 0 && offset <= INT32_MAX && _llseek(h, LONG(offset), 0) == offset;
-}
-
-// Size of an open file, its position kept; -1 when it cannot be had.
-int64_t FileSize(HFILE h) {
-    int64_t at = Tell(h);
-    if (at < 0) return -1;
-    int64_t end = _llseek(h, 0, 2);
-    if (!SeekTo(h, at) || end < 0) return -1;
-    return end;
-}
-
 // Bytes between the position and the end of the file.
 int64_t BytesLeft(HFILE h) {
-    int64_t at = Tell(h), size = FileSize(h);
+    int64_t at = orvex::FileTell(h), size = orvex::FileSizeOf(h);
     return at < 0 || size < 0 ? -1 : size - at;
 }
 
@@ -227,15 +210,15 @@ bool WriteHere(HFILE h, const void* bytes, int64_t n) {
 
 // Item bytes kept in an open file (lists left in their file), at an absolute offset.
 int ReadFromFile(HFILE h, int64_t offset, void* buffer, int64_t bytes) {
-    return SeekTo(h, offset) && ReadHere(h, buffer, bytes) ? 1 : 0;
+    return orvex::FileSeekTo(h, offset) && ReadHere(h, buffer, bytes) ? 1 : 0;
 }
 int WriteToFile(HFILE h, int64_t offset, const void* bytes, int64_t n) {
-    return SeekTo(h, offset) && WriteHere(h, bytes, n) ? 1 : 0;
+    return orvex::FileSeekTo(h, offset) && WriteHere(h, bytes, n) ? 1 : 0;
 }
 
 // Whether the file holds bytes from offset on (checked before anything is allocated).
 bool FileHolds(HFILE h, int64_t offset, int64_t bytes) {
-    int64_t size = FileSize(h);
+    int64_t size = orvex::FileSizeOf(h);
     return size >= 0 && offset >= 0 && bytes >= 0 && offset + bytes <= size;
 }
 
@@ -1569,12 +1552,12 @@ int LIST::LoadData(const char* fileName) {
     if (!fileName || itemSize <= 0) return 0;
     HFILE h = _lopen(fileName, OF_READ | OF_SHARE_DENY_WRITE);
     if (h == HFILE_ERROR) return 0;
-    int64_t size = FileSize(h);
+    int64_t size = orvex::FileSizeOf(h);
     int ok = 0;
     if (size >= 0) {
         Destroy();
         count = capacity = int32_t(size / itemSize);
-        ok = SeekTo(h, 0) && Read(h);
+        ok = orvex::FileSeekTo(h, 0) && Read(h);
     }
     _lclose(h);
     return ok;
@@ -1718,7 +1701,7 @@ int LIST::SaveLockedFile(const char* fileName, HFILE handle) const {
             HFILE b = _lcreat(backup.c_str(), 0);
             if (b != HFILE_ERROR) {
                 char chunk[512];
-                if (SeekTo(handle, 0)) {
+                if (orvex::FileSeekTo(handle, 0)) {
                     for (;;) {
                         UINT got = _lread(handle, chunk, sizeof chunk);
                         if (got == UINT(HFILE_ERROR) || got == 0) break;
@@ -1729,7 +1712,7 @@ int LIST::SaveLockedFile(const char* fileName, HFILE handle) const {
             }
         }
     }
-    int ok = SeekTo(handle, 0) && WriteWithHeader(handle);
+    int ok = orvex::FileSeekTo(handle, 0) && WriteWithHeader(handle);
     if (_lclose(handle) != 0) ok = 0;
     return ok;
 }

@@ -57,22 +57,6 @@ void ForEachIndexed(LIST* l, int need, const std::function<void(int, uint8_t*)>&
 
 // ---- Files ------------------------------------------------------------------------------
 
-int64_t Tell(HFILE h) {
-    return h > 0 ? int64_t(_llseek(h, 0, 1)) : -1;
-}
-
-bool SeekTo(HFILE h, int64_t offset) {
-    return h > 0 && offset >= 0 && offset <= INT32_MAX && _llseek(h, LONG(offset), 0) == offset;
-}
-
-int64_t SizeOf(HFILE h) {
-    int64_t at = Tell(h);
-    if (at < 0) return -1;
-    int64_t end = _llseek(h, 0, 2);
-    if (!SeekTo(h, at) || end < 0) return -1;
-    return end;
-}
-
 bool WriteBytes(HFILE h, const void* bytes, int64_t n) {
     if (n == 0) return true;
     if (n < 0 || n > INT32_MAX || !bytes) return false;
@@ -185,7 +169,7 @@ int CATALOG_HeaderErrorString(int code) {
 int CATALOG::CheckHeader(HFILE file) {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     if (file <= 0) return CATHDR_OPEN;
-    int64_t length = SizeOf(file);
+    int64_t length = orvex::FileSizeOf(file);
     UINT got = _lread(file, this, kCatalogRecordSize);
     if (got == UINT(HFILE_ERROR) || got < UINT(kCatalogHeaderMinimum)) {
         std::memset(static_cast<void*>(this), 0, sizeof *this);
@@ -422,7 +406,7 @@ int CATALOG::WriteFile(const char* path) {
     }
     if (ok && dico.recordsAt >= 1) ok = dico.WriteLanguages(h) == 1;
     std::free(image);
-    ok = ok && SizeOf(h) == size;
+    ok = ok && orvex::FileSizeOf(h) == size;
     _lclose(h);
     if (ok) ok = MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
     if (!ok) DeleteFileA(temp.c_str());
@@ -940,7 +924,7 @@ int D2003(CATALOG* catalogue, const char* path) {
         return 0;
     };
 
-    if (!SeekTo(h, kCatalogRecordSize)) return fail();
+    if (!orvex::FileSeekTo(h, kCatalogRecordSize)) return fail();
     if (fileVersion <= 24) c->directory.Create(14, int(sizeof(VLIST)));
     if (fileVersion <= 42) {
         for (int n = 49; n <= 64; ++n)
@@ -1022,7 +1006,7 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
         return -1;
     }
     int code = CheckHeader(h);
-    int64_t length = SizeOf(h);
+    int64_t length = orvex::FileSizeOf(h);
     // Every list left in the file must lie inside it: items are read from there later.
     auto inFile = [&](const LIST* l) {
         if (l->count < 0 || l->count > l->capacity) return false;
@@ -1045,7 +1029,7 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
     directory.Create(14, int(sizeof(VLIST)));
     if (!code && version > 24 && dirHeader.count > kCatalogMaxEntries) code = CATHDR_DATA;
     if (!code && version > 24 && dirHeader.count != 0) {
-        if (dirHeader.itemSize != int(sizeof(VLIST)) || !SeekTo(h, dirHeader.data)) {
+        if (dirHeader.itemSize != int(sizeof(VLIST)) || !orvex::FileSeekTo(h, dirHeader.data)) {
             code = CATHDR_DATA;
         } else {
             directory = dirHeader;
@@ -1059,13 +1043,13 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
         if (!inFile(UseList(n))) code = CATHDR_DATA;
     if (!code && GetLastList() >= 67) {
         LIST* constants = UseList(67);
-        if (!SeekTo(h, constants->data) || !constants->AllocAndRead(h)) {
+        if (!orvex::FileSeekTo(h, constants->data) || !constants->AllocAndRead(h)) {
             constants->data = 0;
             code = CATHDR_DATA;
         }
     }
     if (!code && version > 22 && stored.recordsAt >= 1 && stored.langs.count > 0) {
-        if (!SeekTo(h, offsetof(CATALOG, dico)) || dico.ReadHeader(h, 1) != 0) {
+        if (!orvex::FileSeekTo(h, offsetof(CATALOG, dico)) || dico.ReadHeader(h, 1) != 0) {
             std::memset(static_cast<void*>(&dico), 0, sizeof dico);
             dico.Init();
             code = CATHDR_DATA;

@@ -367,19 +367,19 @@ TEST_F(Metafile, MarkerCommentGivesTheAnchorPoint) {
         int32_t x, y;
     };
     std::vector<Case> cases;
-    cases.push_back({"small letters", {}, 1, 120, -40});
+    cases.push_back({"small letters", EmfBuilder(), 1, 120, -40});
     cases.back().emf.Comment("quessel:0;120;-40");
-    cases.push_back({":1 passed over, the next :0 taken", {}, 1, 3, 4});
+    cases.push_back({":1 passed over, the next :0 taken", EmfBuilder(), 1, 3, 4});
     cases.back().emf.Comment("Quessel:1;5;6").Comment("QUESSEL:0;3;4").Comment("Quessel:0;8;8");
-    cases.push_back({"missing fields read as 0", {}, 1, 9, 0});
+    cases.push_back({"missing fields read as 0", EmfBuilder(), 1, 9, 0});
     cases.back().emf.Comment("Quessel:0;9");
-    cases.push_back({"no marker", {}, 0, 0, 0});
+    cases.push_back({"no marker", EmfBuilder(), 0, 0, 0});
     cases.back().emf.Comment("Autre;1;2").Rec(EMR_RECTANGLE, {0, 0, 1, 1});
     // A count running past its record is no comment to read.
-    cases.push_back({"data count beyond the record", {}, 0, 0, 0});
+    cases.push_back({"data count beyond the record", EmfBuilder(), 0, 0, 0});
     cases.back().emf.Comment("Quessel:0;1;2", 4000);
     // Only 79 characters are read: a point beyond them is lost.
-    cases.push_back({"text cut at 79 characters", {}, 1, 5, 0});
+    cases.push_back({"text cut at 79 characters", EmfBuilder(), 1, 5, 0});
     cases.back().emf.Comment("Quessel:0;5;" + std::string(70, ' ') + "12345");
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
