@@ -158,7 +158,8 @@ std::vector<int> ChildListsOf(int list) {
 // ---------------------------------------------------------------------------------------
 // Reference bookkeeping
 
-int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* collect) {
+int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* collect,
+                             int* counted) {
     const int parentList = GetParentList(list);
     int parent = -1, grandparent = -1;
     if (parentList >= 0 && IsClusteredList(list)) {
@@ -171,11 +172,11 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
             grandparent = c;
         }
     }
-    return ShiftReferencesInChain(list, parent, grandparent, item, delta, collect);
+    return ShiftReferencesInChain(list, parent, grandparent, item, delta, collect, counted);
 }
 
 int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int item, int delta,
-                                    LIST* collect) {
+                                    LIST* collect, int* counted) {
     Change ch{list, item, delta};
     const int parentList = GetParentList(list);
     if (parentList >= 0 && IsClusteredList(list)) {
@@ -187,6 +188,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         }
     }
     if (collect && collect->itemSize != int(sizeof(CATREFERENCE))) return 0;
+    if (counted && (collect || delta != 0)) return 0;
+    if (counted) *counted = 0;
     const bool removing = delta < 0;
     std::vector<Doomed> doomed;
     int ok = 1;
@@ -197,6 +200,10 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         const int v = Get16(rec, at);
         if (v < 0) return;
         if (list == 4 && v >= kBuiltinTextureBase) return;
+        if (counted) {
+            if (v == item) ++*counted;
+            return;
+        }
         if (collect) {
             if (v == item) {
                 CATREFERENCE r{holder, rank, field, chain >= 0 ? chain : row >= 0 ? ch.depth : 0};
@@ -348,11 +355,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
 }
 
 int CATALOG::CountReferences(int list, int cluster, int item) {
-    LIST found;
-    found.Create(16, sizeof(CATREFERENCE));
-    int n = ShiftReferences(list, cluster, item, 0, &found) ? found.count : 0;
-    found.Destroy();
-    return n;
+    int n = 0;
+    return ShiftReferences(list, cluster, item, 0, nullptr, &n) ? n : 0;
 }
 
 int CATALOG::IsReferenced(int list, int cluster, int item) {
@@ -986,9 +990,18 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
         if (indexed && r < 0) return 0;
         ranks.push_back(r);
     }
-    if (list == 4)
+    if (list == 4) {
+        // The whole range is checked before any embedded file is released, so a refused
+        // removal releases nothing.
+        const LIST* textures = UseList(4);
+        for (int i = 0; i < count; ++i) {
+            const int r = indexed ? ranks[size_t(i)] : first + i;
+            if (!textures || r < 0 || r >= textures->count) return 0;
+            ranks[size_t(i)] = r;
+        }
         for (int i = 0; i < count; ++i)
-            SetTextureFileIncorporationState(first + i, 0, nullptr);
+            if (!SetTextureFileIncorporationState(ranks[size_t(i)], 0, nullptr)) return 0;
+    }
     if (!indexed) return RemoveItemsInCluster(list, group, first, count);
     std::sort(ranks.rbegin(), ranks.rend());
     int ok = 1;

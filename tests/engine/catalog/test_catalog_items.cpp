@@ -296,6 +296,55 @@ TEST_F(CatalogItems, AFailedInsertionLeavesTheCatalogueAsItWas) {
     EXPECT_EQ(At16(c()->UseVList(15)->UseItemInCluster(b, 0), 46), 41);
 }
 
+// A removal cascades through dependents, references and drawings; under a failing allocation
+// at any step it either goes through whole or leaves every byte as it was.
+TEST_F(CatalogItems, RemovalsUnderFailingAllocationsAreWholeOrNothing) {
+    struct Case {
+        const char* what;
+        int list, cluster, first;
+    };
+    for (Case k : {Case{"category", 5, 0, 0}, Case{"block", 9, 0, 1}, Case{"element", 15, 1, 0},
+                   Case{"drawing", 34, 0, 0}}) {
+        SCOPED_TRACE(k.what);
+        auto build = [&] {
+            cat_ = NewCatalogue();
+            for (const char* n : {"Script 1", "Script 2"}) {
+                uint8_t d[64] = {};
+                std::strncpy(reinterpret_cast<char*>(d), n, 24);
+                ASSERT_EQ(c()->AddItemInCluster(34, d, 0), 1);
+            }
+            Category(0, "A");
+            Category(1, "B");
+            const int user = Block(0, "user", "", 1);
+            const int gone = Block(0, "gone", "", 0);
+            const int scripted = Block(1, "scripted", "s=1", 1);
+            Element(gone, "G0", 1, 0);
+            Element(gone, "G1");
+            Element(scripted, "S0", 0, 1);
+            Component(user, 0, 1, 1);
+            Component(scripted, 0, 1, 0);
+            Component(scripted, 1, 0, -1);
+        };
+        build();
+        ASSERT_EQ(c()->RemoveItemsInCluster(k.list, k.cluster, k.first, 1), 1);
+        const std::string expected = Snapshot();
+        build();
+
+        int removed = 0;
+        for (int skip = 0; skip < 64 && !removed; ++skip) {
+            const std::string before = Snapshot();
+            platform::HeapInjectFailures(skip, -1);
+            removed = c()->RemoveItemsInCluster(k.list, k.cluster, k.first, 1);
+            platform::HeapClearFailures();
+            if (!removed) {
+                ASSERT_EQ(Snapshot(), before) << "allocation " << skip;
+            }
+        }
+        ASSERT_EQ(removed, 1);
+        EXPECT_EQ(Snapshot(), expected) << "what went through is the unhindered removal";
+    }
+}
+
 TEST_F(CatalogItems, AddressesOutOfRangeAreRefused) {
     Category(0, "A");
     uint8_t rec[35] = {};
@@ -545,7 +594,19 @@ TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
     EXPECT_EQ(Count(69), 1);
     EXPECT_EQ(c()->UseVList(71)->clusters.count, 1);
     EXPECT_EQ(At16(Item(39, 0), 126), 0) << "pine.jpg moved down";
-    ASSERT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, 1), 1);
+    EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 1, 2), 0) << "past the end";
+    EXPECT_EQ(Count(69), 1) << "a refused removal releases nothing";
+    EXPECT_EQ(At16(Item(39, 1), 126), 0);
+    // Whether the file is still used is counted without allocating: a failing allocation
+    // never makes a shared file look unused.
+    int removed = 0;
+    for (int skip = 0; skip < 32 && !removed; ++skip) {
+        platform::HeapInjectFailures(skip, -1);
+        removed = c()->RemoveItemsInClusterTessark(4, 0, 0, 1);
+        platform::HeapClearFailures();
+    }
+    ASSERT_EQ(removed, 1);
+    EXPECT_EQ(Count(4), 1);
     EXPECT_EQ(Count(69), 1) << "still used by the last texture";
     EXPECT_EQ(At16(Item(39, 0), 126), 0);
     EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, -1), 0);
