@@ -963,20 +963,28 @@ int CATALOG::MoveItem(int list, int cluster, int rank, int target) {
     LIST* l = UseList(list);
     const int fromRank = AbsoluteRank(this, list, cl, from);
     const int toRank = AbsoluteRank(this, list, cl, at);
-    if (IsPriceHolder(list) && l->itemSize >= kPriceListOffset + 20) {
-        // The price list moves with the item instead of being copied.
+    // The price list moves with the item instead of being copied.
+    auto swapPrices = [&] {
+        if (!IsPriceHolder(list) || l->itemSize < kPriceListOffset + 20) return;
         auto* a = static_cast<char*>(l->UseItem(fromRank)) + kPriceListOffset;
         auto* b = static_cast<char*>(l->UseItem(toRank)) + kPriceListOffset;
         char swap[sizeof(LIST)];
         std::memcpy(swap, a, sizeof swap);
         std::memcpy(a, b, sizeof swap);
         std::memcpy(b, swap, sizeof swap);
-    }
-    // The references to the original's children follow their parent's new rank.
+    };
+    swapPrices();
+    // The references to the original's children follow their parent's new rank. Redirecting
+    // changes nothing when it fails; the copy is then taken back (a removal cannot fail
+    // part-way), so a failed move leaves the catalogue as it was.
     int parent = -1, grandparent = -1;
     const int parentList = GetParentList(list);
     if (parentList >= 0 && IsClusteredList(list)) parent = cl;
-    if (!RedirectReferences(list, from, parent, grandparent, at, -1, -1)) return 0;
+    if (!RedirectReferences(list, from, parent, grandparent, at, -1, -1)) {
+        swapPrices();
+        RemoveItemsInCluster(list, cl, at, 1);
+        return 0;
+    }
     return RemoveItemsInCluster(list, cl, from, 1);
 }
 

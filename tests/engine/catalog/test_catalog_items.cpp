@@ -533,6 +533,50 @@ TEST_F(CatalogItems, MovingABlockKeepsEveryCallAndLink) {
     EXPECT_EQ(c()->MoveItem(17, o, 0, 1), 1) << "not a movable list: nothing to do";
 }
 
+TEST_F(CatalogItems, MovesUnderFailingAllocationsAreWholeOrNothing) {
+    auto build = [&] {
+        cat_ = NewCatalogue();
+        Category(0, "A");
+        Category(1, "B");
+        const int b0 = Block(0, "b0");
+        Block(0, "b1");
+        Block(0, "b2");
+        const int other = Block(1, "other");
+        Element(b0, "E0");
+        Element(b0, "E1");
+        Element(other, "L", 0, 0);
+        Component(other, 0, 0, 1);
+        Component(other, 0, 2, -1);
+        uint8_t choice[128] = {};
+        ASSERT_EQ(c()->AddItemInCluster(21, choice, 0), 1);
+        ASSERT_EQ(c()->AddItemInCluster(21, choice, 0), 1);
+    };
+    struct Case {
+        int list, cluster, rank, target;
+    };
+    for (Case k : {Case{9, 0, 0, 2}, Case{9, 0, 2, 0}, Case{5, 0, 1, 0}, Case{21, 0, 0, 1}}) {
+        SCOPED_TRACE(k.list);
+        build();
+        ASSERT_EQ(c()->MoveItem(k.list, k.cluster, k.rank, k.target), 1);
+        const std::string expected = Snapshot();
+        build();
+        int moved = 0, failures = 0;
+        for (int skip = 0; skip < 64 && !moved; ++skip) {
+            const std::string before = Snapshot();
+            platform::HeapInjectFailures(skip, -1);
+            moved = c()->MoveItem(k.list, k.cluster, k.rank, k.target);
+            platform::HeapClearFailures();
+            if (!moved) {
+                ++failures;
+                ASSERT_EQ(Snapshot(), before) << "allocation " << skip;
+            }
+        }
+        ASSERT_EQ(moved, 1);
+        EXPECT_GE(failures, 1);
+        EXPECT_EQ(Snapshot(), expected);
+    }
+}
+
 TEST_F(CatalogItems, MovingAChoiceKeepsItsPriceList) {
     for (int i = 0; i < 3; ++i) {
         uint8_t choice[128] = {};
