@@ -515,7 +515,8 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
         std::memmove(s, second, size_t(UseList(secondList)->itemSize));
     }
     if (data && FirstDataListOf(list) >= 0) ok &= PutData(this, FirstDataListOf(list), rank, data);
-    if (data2 && SecondDataListOf(list) >= 0)
+    // In unflat form a model's finish types come from the index lists: its second data stays.
+    if (data2 && SecondDataListOf(list) >= 0 && !(list == 24 && IsUnflatForm()))
         ok &= PutData(this, SecondDataListOf(list), rank, data2);
     // Blocks and models keep at least the terminating NUL of their first text.
     if (list == 9 || list == 24) {

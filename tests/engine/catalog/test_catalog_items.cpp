@@ -577,6 +577,25 @@ TEST_F(CatalogItems, MovesUnderFailingAllocationsAreWholeOrNothing) {
     }
 }
 
+TEST_F(CatalogItems, AModelsSecondDataIsNotWrittenInUnflatForm) {
+    uint8_t model[512] = {};
+    ASSERT_EQ(c()->AddItemInCluster(24, model, 0), 1);
+    const VLIST* types = c()->UseVList(26);
+    ASSERT_NE(types, nullptr);
+    std::vector<char> one(size_t(types->items.itemSize), 1);
+    LIST data2;
+    data2.Create(4, types->items.itemSize);
+    ASSERT_EQ(data2.AddItem(one.data()), 1);
+    ASSERT_EQ(c()->PutItemInCluster(24, model, nullptr, nullptr, &data2, 0, 0), 1);
+    EXPECT_EQ(types->GetClusterNb(0, 0), 1) << "the flat form writes it";
+    ASSERT_EQ(data2.AddItem(one.data()), 1);
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    ASSERT_EQ(c()->IsUnflatForm(), 1);
+    EXPECT_EQ(c()->PutItemInCluster(24, model, nullptr, nullptr, &data2, 0, 0), 1);
+    EXPECT_EQ(types->GetClusterNb(0, 0), 1) << "the unflat form keeps what was there";
+    data2.Destroy();
+}
+
 TEST_F(CatalogItems, MovingAChoiceKeepsItsPriceList) {
     for (int i = 0; i < 3; ++i) {
         uint8_t choice[128] = {};
