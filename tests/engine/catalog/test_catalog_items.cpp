@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -594,6 +595,36 @@ TEST_F(CatalogItems, AModelsSecondDataIsNotWrittenInUnflatForm) {
     EXPECT_EQ(c()->PutItemInCluster(24, model, nullptr, nullptr, &data2, 0, 0), 1);
     EXPECT_EQ(types->GetClusterNb(0, 0), 1) << "the unflat form keeps what was there";
     data2.Destroy();
+}
+
+TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
+    struct Case {
+        int list, byte40;
+        bool keeps;
+    };
+    for (Case k : {Case{21, 0x80, true}, Case{21, 0x00, false}, Case{21, 0x7F, false},
+                   Case{32, 0x04, true}, Case{32, 0x00, false}, Case{32, 0xFB, false}}) {
+        SCOPED_TRACE(testing::Message() << k.list << " " << k.byte40);
+        cat_ = NewCatalogue();
+        const int itemSize = c()->UseList(k.list)->itemSize;
+        std::vector<uint8_t> buffer(size_t(std::max(itemSize, 128)), 0);
+        uint8_t* choice = buffer.data();
+        Set16(choice, 84, -1);
+        Set16(choice, 86, -1);
+        choice[40] = 0x80; // inserted with prices of its own
+        choice[41] = 0x80; // no own geometry set
+        ASSERT_EQ(c()->AddItemInCluster(k.list, choice, 0), 1);
+        auto* prices = reinterpret_cast<LIST*>(
+            static_cast<char*>(c()->UseList(k.list)->UseItem(0)) + kPriceListOffset);
+        const int size = prices->itemSize;
+        std::vector<char> entry(size_t(size), 7);
+        ASSERT_EQ(prices->AddItem(entry.data()), 1);
+        std::memcpy(choice, c()->UseList(k.list)->UseItem(0), size_t(itemSize));
+        choice[40] = uint8_t(k.byte40);
+        ASSERT_EQ(c()->PutItemInCluster(k.list, choice, 0, 0), 1);
+        EXPECT_EQ(prices->count, k.keeps ? 1 : 0);
+        EXPECT_EQ(prices->itemSize, size) << "the LIST stays usable";
+    }
 }
 
 TEST_F(CatalogItems, MovingAChoiceKeepsItsPriceList) {
