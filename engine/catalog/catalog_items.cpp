@@ -523,6 +523,8 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     // In unflat form a model's finish types come from the index lists: its second data stays.
     if (data2 && SecondDataListOf(list) >= 0 && !(list == 24 && IsUnflatForm()))
         ok &= PutData(this, SecondDataListOf(list), rank, data2);
+    // In unflat form a block finish type is shared by its family's blocks, which follow it.
+    if (list == 18 && IsUnflatForm() && cluster >= 0) ok &= RefreshFamilyBlocks(cluster);
     // Blocks and models keep at least the terminating NUL of their first text.
     if (list == 9 || list == 24) {
         VLIST* t = UseVList(FirstDataListOf(list));
