@@ -507,9 +507,14 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     if (entity && entity->offset >= 0) Put16(stored, entity->offset, number);
     // A model choice priced by its model (no bit 2 of byte 40) and a block choice whose byte 40
     // is not negative carry no prices of their own: their entries go, the empty LIST stays.
-    if (keepPrice &&
-        ((list == 32 && !(uint8_t(stored[40]) & 0x04)) || (list == 21 && int8_t(stored[40]) >= 0)))
-        reinterpret_cast<LIST*>(stored + kPriceListOffset)->Clear();
+    if (keepPrice && ((list == 32 && !(uint8_t(stored[40]) & 0x04)) ||
+                      (list == 21 && int8_t(stored[40]) >= 0))) {
+        // The LIST lies unaligned inside the item: it is cleared through an aligned copy.
+        LIST prices;
+        std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
+        prices.Clear();
+        std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
+    }
 
     int ok = 1;
     const int secondList = SecondListOf(list);

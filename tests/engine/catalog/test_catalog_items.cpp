@@ -614,16 +614,20 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         choice[40] = 0x80; // inserted with prices of its own
         choice[41] = 0x80; // no own geometry set
         ASSERT_EQ(c()->AddItemInCluster(k.list, choice, 0), 1);
-        auto* prices = reinterpret_cast<LIST*>(
-            static_cast<char*>(c()->UseList(k.list)->UseItem(0)) + kPriceListOffset);
-        const int size = prices->itemSize;
+        // The LIST lies unaligned in the item: it is handled through aligned copies.
+        char* stored = static_cast<char*>(c()->UseList(k.list)->UseItem(0));
+        LIST prices;
+        std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
+        const int size = prices.itemSize;
         std::vector<char> entry(size_t(size), 7);
-        ASSERT_EQ(prices->AddItem(entry.data()), 1);
-        std::memcpy(choice, c()->UseList(k.list)->UseItem(0), size_t(itemSize));
+        ASSERT_EQ(prices.AddItem(entry.data()), 1);
+        std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
+        std::memcpy(choice, stored, size_t(itemSize));
         choice[40] = uint8_t(k.byte40);
         ASSERT_EQ(c()->PutItemInCluster(k.list, choice, 0, 0), 1);
-        EXPECT_EQ(prices->count, k.keeps ? 1 : 0);
-        EXPECT_EQ(prices->itemSize, size) << "the LIST stays usable";
+        std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
+        EXPECT_EQ(prices.count, k.keeps ? 1 : 0);
+        EXPECT_EQ(prices.itemSize, size) << "the LIST stays usable";
     }
 }
 
