@@ -293,9 +293,12 @@ struct ORVEX_API CATALOG {
                                   int destinationPosition, const CATALOG* source, int sourceCluster,
                                   int sourcePosition, int count, int flags);
     int IsElementReferenceUsed(const char* reference) const;
-    int ShiftReferences(int list, int cluster, int item, int delta, LIST* collect);
+    // With `counted` (delta 0, no collect) the references to the item are only counted, with
+    // no allocation: a removal can ask it after its first change.
+    int ShiftReferences(int list, int cluster, int item, int delta, LIST* collect,
+                        int* counted = nullptr);
     int ShiftReferencesInChain(int list, int parent, int grandparent, int item, int delta,
-                               LIST* collect);
+                               LIST* collect, int* counted = nullptr);
     int RedirectReferences(int list, int item, int parent, int grandparent, int value,
                            int newParent, int newGrandparent);
     int MoveItem(int list, int cluster, int rank, int target);

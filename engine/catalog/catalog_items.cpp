@@ -158,7 +158,8 @@ std::vector<int> ChildListsOf(int list) {
 // ---------------------------------------------------------------------------------------
 // Reference bookkeeping
 
-int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* collect) {
+int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* collect,
+                             int* counted) {
     const int parentList = GetParentList(list);
     int parent = -1, grandparent = -1;
     if (parentList >= 0 && IsClusteredList(list)) {
@@ -171,11 +172,11 @@ int CATALOG::ShiftReferences(int list, int cluster, int item, int delta, LIST* c
             grandparent = c;
         }
     }
-    return ShiftReferencesInChain(list, parent, grandparent, item, delta, collect);
+    return ShiftReferencesInChain(list, parent, grandparent, item, delta, collect, counted);
 }
 
 int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int item, int delta,
-                                    LIST* collect) {
+                                    LIST* collect, int* counted) {
     Change ch{list, item, delta};
     const int parentList = GetParentList(list);
     if (parentList >= 0 && IsClusteredList(list)) {
@@ -187,6 +188,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         }
     }
     if (collect && collect->itemSize != int(sizeof(CATREFERENCE))) return 0;
+    if (counted && (collect || delta != 0)) return 0;
+    if (counted) *counted = 0;
     const bool removing = delta < 0;
     std::vector<Doomed> doomed;
     int ok = 1;
@@ -197,6 +200,10 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         const int v = Get16(rec, at);
         if (v < 0) return;
         if (list == 4 && v >= kBuiltinTextureBase) return;
+        if (counted) {
+            if (v == item) ++*counted;
+            return;
+        }
         if (collect) {
             if (v == item) {
                 CATREFERENCE r{holder, rank, field, chain >= 0 ? chain : row >= 0 ? ch.depth : 0};
@@ -348,11 +355,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
 }
 
 int CATALOG::CountReferences(int list, int cluster, int item) {
-    LIST found;
-    found.Create(16, sizeof(CATREFERENCE));
-    int n = ShiftReferences(list, cluster, item, 0, &found) ? found.count : 0;
-    found.Destroy();
-    return n;
+    int n = 0;
+    return ShiftReferences(list, cluster, item, 0, nullptr, &n) ? n : 0;
 }
 
 int CATALOG::IsReferenced(int list, int cluster, int item) {
@@ -501,6 +505,16 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     FixUpItem(this, list, reinterpret_cast<uint8_t*>(stored), rank, false);
     if (keepPrice) std::memcpy(stored + kPriceListOffset, price, sizeof price);
     if (entity && entity->offset >= 0) Put16(stored, entity->offset, number);
+    // A model choice priced by its model (no bit 2 of byte 40) and a block choice whose byte 40
+    // is not negative carry no prices of their own: their entries go, the empty LIST stays.
+    if (keepPrice && ((list == 32 && !(uint8_t(stored[40]) & 0x04)) ||
+                      (list == 21 && int8_t(stored[40]) >= 0))) {
+        // The LIST lies unaligned inside the item: it is cleared through an aligned copy.
+        LIST prices;
+        std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
+        prices.Clear();
+        std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
+    }
 
     int ok = 1;
     const int secondList = SecondListOf(list);
@@ -511,8 +525,11 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
         std::memmove(s, second, size_t(UseList(secondList)->itemSize));
     }
     if (data && FirstDataListOf(list) >= 0) ok &= PutData(this, FirstDataListOf(list), rank, data);
-    if (data2 && SecondDataListOf(list) >= 0)
+    // In unflat form a model's finish types come from the index lists: its second data stays.
+    if (data2 && SecondDataListOf(list) >= 0 && !(list == 24 && IsUnflatForm()))
         ok &= PutData(this, SecondDataListOf(list), rank, data2);
+    // In unflat form a block finish type is shared by its family's blocks, which follow it.
+    if (list == 18 && IsUnflatForm() && cluster >= 0) ok &= RefreshFamilyBlocks(cluster);
     // Blocks and models keep at least the terminating NUL of their first text.
     if (list == 9 || list == 24) {
         VLIST* t = UseVList(FirstDataListOf(list));
@@ -959,20 +976,28 @@ int CATALOG::MoveItem(int list, int cluster, int rank, int target) {
     LIST* l = UseList(list);
     const int fromRank = AbsoluteRank(this, list, cl, from);
     const int toRank = AbsoluteRank(this, list, cl, at);
-    if (IsPriceHolder(list) && l->itemSize >= kPriceListOffset + 20) {
-        // The price list moves with the item instead of being copied.
+    // The price list moves with the item instead of being copied.
+    auto swapPrices = [&] {
+        if (!IsPriceHolder(list) || l->itemSize < kPriceListOffset + 20) return;
         auto* a = static_cast<char*>(l->UseItem(fromRank)) + kPriceListOffset;
         auto* b = static_cast<char*>(l->UseItem(toRank)) + kPriceListOffset;
         char swap[sizeof(LIST)];
         std::memcpy(swap, a, sizeof swap);
         std::memcpy(a, b, sizeof swap);
         std::memcpy(b, swap, sizeof swap);
-    }
-    // The references to the original's children follow their parent's new rank.
+    };
+    swapPrices();
+    // The references to the original's children follow their parent's new rank. Redirecting
+    // changes nothing when it fails; the copy is then taken back (a removal cannot fail
+    // part-way), so a failed move leaves the catalogue as it was.
     int parent = -1, grandparent = -1;
     const int parentList = GetParentList(list);
     if (parentList >= 0 && IsClusteredList(list)) parent = cl;
-    if (!RedirectReferences(list, from, parent, grandparent, at, -1, -1)) return 0;
+    if (!RedirectReferences(list, from, parent, grandparent, at, -1, -1)) {
+        swapPrices();
+        RemoveItemsInCluster(list, cl, at, 1);
+        return 0;
+    }
     return RemoveItemsInCluster(list, cl, from, 1);
 }
 
@@ -986,9 +1011,18 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
         if (indexed && r < 0) return 0;
         ranks.push_back(r);
     }
-    if (list == 4)
+    if (list == 4) {
+        // The whole range is checked before any embedded file is released, so a refused
+        // removal releases nothing.
+        const LIST* textures = UseList(4);
+        for (int i = 0; i < count; ++i) {
+            const int r = indexed ? ranks[size_t(i)] : first + i;
+            if (!textures || r < 0 || r >= textures->count) return 0;
+            ranks[size_t(i)] = r;
+        }
         for (int i = 0; i < count; ++i)
-            SetTextureFileIncorporationState(first + i, 0, nullptr);
+            if (!SetTextureFileIncorporationState(ranks[size_t(i)], 0, nullptr)) return 0;
+    }
     if (!indexed) return RemoveItemsInCluster(list, group, first, count);
     std::sort(ranks.rbegin(), ranks.rend());
     int ok = 1;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -296,6 +297,55 @@ TEST_F(CatalogItems, AFailedInsertionLeavesTheCatalogueAsItWas) {
     EXPECT_EQ(At16(c()->UseVList(15)->UseItemInCluster(b, 0), 46), 41);
 }
 
+// A removal cascades through dependents, references and drawings; under a failing allocation
+// at any step it either goes through whole or leaves every byte as it was.
+TEST_F(CatalogItems, RemovalsUnderFailingAllocationsAreWholeOrNothing) {
+    struct Case {
+        const char* what;
+        int list, cluster, first;
+    };
+    for (Case k : {Case{"category", 5, 0, 0}, Case{"block", 9, 0, 1}, Case{"element", 15, 1, 0},
+                   Case{"drawing", 34, 0, 0}}) {
+        SCOPED_TRACE(k.what);
+        auto build = [&] {
+            cat_ = NewCatalogue();
+            for (const char* n : {"Script 1", "Script 2"}) {
+                uint8_t d[64] = {};
+                std::strncpy(reinterpret_cast<char*>(d), n, 24);
+                ASSERT_EQ(c()->AddItemInCluster(34, d, 0), 1);
+            }
+            Category(0, "A");
+            Category(1, "B");
+            const int user = Block(0, "user", "", 1);
+            const int gone = Block(0, "gone", "", 0);
+            const int scripted = Block(1, "scripted", "s=1", 1);
+            Element(gone, "G0", 1, 0);
+            Element(gone, "G1");
+            Element(scripted, "S0", 0, 1);
+            Component(user, 0, 1, 1);
+            Component(scripted, 0, 1, 0);
+            Component(scripted, 1, 0, -1);
+        };
+        build();
+        ASSERT_EQ(c()->RemoveItemsInCluster(k.list, k.cluster, k.first, 1), 1);
+        const std::string expected = Snapshot();
+        build();
+
+        int removed = 0;
+        for (int skip = 0; skip < 64 && !removed; ++skip) {
+            const std::string before = Snapshot();
+            platform::HeapInjectFailures(skip, -1);
+            removed = c()->RemoveItemsInCluster(k.list, k.cluster, k.first, 1);
+            platform::HeapClearFailures();
+            if (!removed) {
+                ASSERT_EQ(Snapshot(), before) << "allocation " << skip;
+            }
+        }
+        ASSERT_EQ(removed, 1);
+        EXPECT_EQ(Snapshot(), expected) << "what went through is the unhindered removal";
+    }
+}
+
 TEST_F(CatalogItems, AddressesOutOfRangeAreRefused) {
     Category(0, "A");
     uint8_t rec[35] = {};
@@ -484,6 +534,103 @@ TEST_F(CatalogItems, MovingABlockKeepsEveryCallAndLink) {
     EXPECT_EQ(c()->MoveItem(17, o, 0, 1), 1) << "not a movable list: nothing to do";
 }
 
+TEST_F(CatalogItems, MovesUnderFailingAllocationsAreWholeOrNothing) {
+    auto build = [&] {
+        cat_ = NewCatalogue();
+        Category(0, "A");
+        Category(1, "B");
+        const int b0 = Block(0, "b0");
+        Block(0, "b1");
+        Block(0, "b2");
+        const int other = Block(1, "other");
+        Element(b0, "E0");
+        Element(b0, "E1");
+        Element(other, "L", 0, 0);
+        Component(other, 0, 0, 1);
+        Component(other, 0, 2, -1);
+        uint8_t choice[128] = {};
+        ASSERT_EQ(c()->AddItemInCluster(21, choice, 0), 1);
+        ASSERT_EQ(c()->AddItemInCluster(21, choice, 0), 1);
+    };
+    struct Case {
+        int list, cluster, rank, target;
+    };
+    for (Case k : {Case{9, 0, 0, 2}, Case{9, 0, 2, 0}, Case{5, 0, 1, 0}, Case{21, 0, 0, 1}}) {
+        SCOPED_TRACE(k.list);
+        build();
+        ASSERT_EQ(c()->MoveItem(k.list, k.cluster, k.rank, k.target), 1);
+        const std::string expected = Snapshot();
+        build();
+        int moved = 0, failures = 0;
+        for (int skip = 0; skip < 64 && !moved; ++skip) {
+            const std::string before = Snapshot();
+            platform::HeapInjectFailures(skip, -1);
+            moved = c()->MoveItem(k.list, k.cluster, k.rank, k.target);
+            platform::HeapClearFailures();
+            if (!moved) {
+                ++failures;
+                ASSERT_EQ(Snapshot(), before) << "allocation " << skip;
+            }
+        }
+        ASSERT_EQ(moved, 1);
+        EXPECT_GE(failures, 1);
+        EXPECT_EQ(Snapshot(), expected);
+    }
+}
+
+TEST_F(CatalogItems, AModelsSecondDataIsNotWrittenInUnflatForm) {
+    uint8_t model[512] = {};
+    ASSERT_EQ(c()->AddItemInCluster(24, model, 0), 1);
+    const VLIST* types = c()->UseVList(26);
+    ASSERT_NE(types, nullptr);
+    std::vector<char> one(size_t(types->items.itemSize), 1);
+    LIST data2;
+    data2.Create(4, types->items.itemSize);
+    ASSERT_EQ(data2.AddItem(one.data()), 1);
+    ASSERT_EQ(c()->PutItemInCluster(24, model, nullptr, nullptr, &data2, 0, 0), 1);
+    EXPECT_EQ(types->GetClusterNb(0, 0), 1) << "the flat form writes it";
+    ASSERT_EQ(data2.AddItem(one.data()), 1);
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    ASSERT_EQ(c()->IsUnflatForm(), 1);
+    EXPECT_EQ(c()->PutItemInCluster(24, model, nullptr, nullptr, &data2, 0, 0), 1);
+    EXPECT_EQ(types->GetClusterNb(0, 0), 1) << "the unflat form keeps what was there";
+    data2.Destroy();
+}
+
+TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
+    struct Case {
+        int list, byte40;
+        bool keeps;
+    };
+    for (Case k : {Case{21, 0x80, true}, Case{21, 0x00, false}, Case{21, 0x7F, false},
+                   Case{32, 0x04, true}, Case{32, 0x00, false}, Case{32, 0xFB, false}}) {
+        SCOPED_TRACE(testing::Message() << k.list << " " << k.byte40);
+        cat_ = NewCatalogue();
+        const int itemSize = c()->UseList(k.list)->itemSize;
+        std::vector<uint8_t> buffer(size_t(std::max(itemSize, 128)), 0);
+        uint8_t* choice = buffer.data();
+        Set16(choice, 84, -1);
+        Set16(choice, 86, -1);
+        choice[40] = 0x80; // inserted with prices of its own
+        choice[41] = 0x80; // no own geometry set
+        ASSERT_EQ(c()->AddItemInCluster(k.list, choice, 0), 1);
+        // The LIST lies unaligned in the item: it is handled through aligned copies.
+        char* stored = static_cast<char*>(c()->UseList(k.list)->UseItem(0));
+        LIST prices;
+        std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
+        const int size = prices.itemSize;
+        std::vector<char> entry(size_t(size), 7);
+        ASSERT_EQ(prices.AddItem(entry.data()), 1);
+        std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
+        std::memcpy(choice, stored, size_t(itemSize));
+        choice[40] = uint8_t(k.byte40);
+        ASSERT_EQ(c()->PutItemInCluster(k.list, choice, 0, 0), 1);
+        std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
+        EXPECT_EQ(prices.count, k.keeps ? 1 : 0);
+        EXPECT_EQ(prices.itemSize, size) << "the LIST stays usable";
+    }
+}
+
 TEST_F(CatalogItems, MovingAChoiceKeepsItsPriceList) {
     for (int i = 0; i < 3; ++i) {
         uint8_t choice[128] = {};
@@ -545,7 +692,19 @@ TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
     EXPECT_EQ(Count(69), 1);
     EXPECT_EQ(c()->UseVList(71)->clusters.count, 1);
     EXPECT_EQ(At16(Item(39, 0), 126), 0) << "pine.jpg moved down";
-    ASSERT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, 1), 1);
+    EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 1, 2), 0) << "past the end";
+    EXPECT_EQ(Count(69), 1) << "a refused removal releases nothing";
+    EXPECT_EQ(At16(Item(39, 1), 126), 0);
+    // Whether the file is still used is counted without allocating: a failing allocation
+    // never makes a shared file look unused.
+    int removed = 0;
+    for (int skip = 0; skip < 32 && !removed; ++skip) {
+        platform::HeapInjectFailures(skip, -1);
+        removed = c()->RemoveItemsInClusterTessark(4, 0, 0, 1);
+        platform::HeapClearFailures();
+    }
+    ASSERT_EQ(removed, 1);
+    EXPECT_EQ(Count(4), 1);
     EXPECT_EQ(Count(69), 1) << "still used by the last texture";
     EXPECT_EQ(At16(Item(39, 0), 126), 0);
     EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, -1), 0);
