@@ -17,6 +17,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+namespace orvex {
+// A value inside a catalogue item, read and written by copy: items are byte-packed, so their
+// fields are never aligned for a direct access.
+template <class T> T ItemGet(const uint8_t* p, int offset) {
+    T v;
+    std::memcpy(&v, p + offset, sizeof v);
+    return v;
+}
+template <class T> void ItemPut(uint8_t* p, int offset, T v) {
+    std::memcpy(p + offset, &v, sizeof v);
+}
+} // namespace orvex
 
 constexpr int kCatalogRecordSize = 6146;
 constexpr uint16_t kCatalogFormat = 6;

@@ -33,15 +33,6 @@ namespace {
 
 // ---- Bytes of items ---------------------------------------------------------------------
 
-template <class T> T Get(const uint8_t* p, int offset) {
-    T v;
-    std::memcpy(&v, p + offset, sizeof v);
-    return v;
-}
-template <class T> void Put(uint8_t* p, int offset, T v) {
-    std::memcpy(p + offset, &v, sizeof v);
-}
-
 // Calls fn on each in-memory item of a list whose items are at least `need` bytes.
 void ForEach(LIST* l, int need, const std::function<void(uint8_t*)>& fn) {
     if (!l || l->itemSize < need) return;
@@ -177,7 +168,8 @@ int CATALOG::CheckHeader(HFILE file) {
     }
     if (magic != kCatalogMagic || format < 4) return CATHDR_FORMAT;
     if (format > kCatalogFormat || version > kCatalogVersion) return CATHDR_NEWER;
-    if (Get<int32_t>(reinterpret_cast<uint8_t*>(this), 1616) != 0) ZeroRange(this, 1319, 1617);
+    if (orvex::ItemGet<int32_t>(reinterpret_cast<uint8_t*>(this), 1616) != 0)
+        ZeroRange(this, 1319, 1617);
     if (fileSize == 0 && length > 0 && length <= INT32_MAX) fileSize = int32_t(length);
     if (version < 25) property9 = 0;
     if (version <= 28) {
@@ -268,7 +260,7 @@ static void PreSave(CATALOG* c) {
                                              strnlen(reinterpret_cast<char*>(other), 32))) == 0)
                         clone = int16_t(j + 1);
                 }
-                Put<int16_t>(item, 84, clone);
+                orvex::ItemPut<int16_t>(item, 84, clone);
             }
         }
     LIST* blocks = c->UseList(9);
@@ -284,7 +276,7 @@ static void PreSave(CATALOG* c) {
         else
             b[4] &= 0x7F;
         c->PreSaveBlock(i);
-        int16_t w = Get<int16_t>(b, 0);
+        int16_t w = orvex::ItemGet<int16_t>(b, 0);
         w = int16_t(w & ~0x40);
         int first = 0, n = 0;
         if (components && components->items.itemSize >= 88 &&
@@ -292,7 +284,7 @@ static void PreSave(CATALOG* c) {
             for (int k = 0; k < n; ++k)
                 if (auto* comp = static_cast<uint8_t*>(components->items.UseItem(first + k)))
                     if (comp[87] & 0x40) w = int16_t(w | 0x40);
-        Put<int16_t>(b, 0, w);
+        orvex::ItemPut<int16_t>(b, 0, w);
     });
 }
 
@@ -544,7 +536,8 @@ void UpgradeBefore(CATALOG* c, int v) {
                     continue;
                 for (int k = cf; k < cf + cn; ++k)
                     if (auto* comp = static_cast<uint8_t*>(components->items.UseItem(k)))
-                        Put<int16_t>(comp, 87, int16_t(Get<int16_t>(comp, 87) | 0x18));
+                        orvex::ItemPut<int16_t>(comp, 87,
+                                                int16_t(orvex::ItemGet<int16_t>(comp, 87) | 0x18));
             }
         });
     }
@@ -552,7 +545,7 @@ void UpgradeBefore(CATALOG* c, int v) {
         ForEach(elements, 64, [](uint8_t* e) {
             static const uint8_t zero[6] = {};
             if (std::memcmp(e + 58, zero, 6) != 0) {
-                Put<int32_t>(e, 54, 0);
+                orvex::ItemPut<int32_t>(e, 54, 0);
                 std::memset(e + 58, 0, 6);
             }
         });
@@ -565,7 +558,7 @@ void UpgradeBefore(CATALOG* c, int v) {
         each2d([](uint8_t* p) {
             if (p[0] == 10 || p[0] == 30 || p[0] == 31 || p[0] == 32) {
                 p[1] = 0;
-                Put<int16_t>(p, 2, -1);
+                orvex::ItemPut<int16_t>(p, 2, -1);
                 p[6] = 0;
             }
         });
@@ -574,8 +567,8 @@ void UpgradeBefore(CATALOG* c, int v) {
             ForEach(c->UseList(list), 40, [](uint8_t* m) { TrimField(m + 31, 9); });
         ForEach(c->UseList(32), 128, [](uint8_t* m) {
             if (int8_t(m[41]) >= 0) {
-                if (!(m[40] & 0x04)) Put<int16_t>(m, 84, -1);
-                Put<int16_t>(m, 86, -1);
+                if (!(m[40] & 0x04)) orvex::ItemPut<int16_t>(m, 84, -1);
+                orvex::ItemPut<int16_t>(m, 86, -1);
             }
         });
     }
@@ -583,18 +576,19 @@ void UpgradeBefore(CATALOG* c, int v) {
         bool any = false;
         ForEach(blocks, 128, [&](uint8_t* b) { any = any || b[6] > 31; });
         if (any)
-            ForEach(blocks, 128,
-                    [](uint8_t* b) { Put<int16_t>(b, 5, int16_t(Get<int16_t>(b, 5) & 0x0F)); });
+            ForEach(blocks, 128, [](uint8_t* b) {
+                orvex::ItemPut<int16_t>(b, 5, int16_t(orvex::ItemGet<int16_t>(b, 5) & 0x0F));
+            });
     }
     if (v <= 15) ForEach(categories, 35, [](uint8_t* cat) { std::memcpy(cat + 31, "    ", 4); });
-    if (v <= 17) ForEach(elements, 64, [](uint8_t* e) { Put<int16_t>(e, 44, -1); });
+    if (v <= 17) ForEach(elements, 64, [](uint8_t* e) { orvex::ItemPut<int16_t>(e, 44, -1); });
     if (v <= 18) {
         ForEach(categories, 35, [](uint8_t* cat) {
             if (cat[31] == 0) std::memcpy(cat + 31, "    ", 4);
         });
         ForEach(modelTypes, 32, [](uint8_t* t) { t[31] |= 0x0A; });
     }
-    if (v <= 19) ForEach(blocks, 128, [](uint8_t* b) { Put<int16_t>(b, 0, 0); });
+    if (v <= 19) ForEach(blocks, 128, [](uint8_t* b) { orvex::ItemPut<int16_t>(b, 0, 0); });
     if (v <= 20) c->old82 = 0;
     if (v <= 21) ForEach(modelTypes, 32, [](uint8_t* t) { t[31] &= uint8_t(~0x10); });
     VLIST* firstTexts = c->UseVList(41);
@@ -618,40 +612,41 @@ void UpgradeBefore(CATALOG* c, int v) {
             std::memcpy(m + 8, old + 6, 3);
             std::memcpy(m + 11, old + 3, 3);
             for (int k = 0; k < 4; ++k)
-                Put<int16_t>(m, 66 + 2 * k, Get<int16_t>(old, 38 + 2 * k));
-            Put<float>(m, 46, float((old[6] + old[7] + old[8]) * 0.00130718954248366));
-            Put<float>(m, 50, float(1 - (old[9] + old[10] + old[11]) * 0.00130718954248366));
+                orvex::ItemPut<int16_t>(m, 66 + 2 * k, orvex::ItemGet<int16_t>(old, 38 + 2 * k));
+            orvex::ItemPut<float>(m, 46, float((old[6] + old[7] + old[8]) * 0.00130718954248366));
+            orvex::ItemPut<float>(m, 50,
+                                  float(1 - (old[9] + old[10] + old[11]) * 0.00130718954248366));
             if (textEmpty(firstTexts, i)) {
-                Put<int16_t>(m, 66, -1);
-                Put<int16_t>(m, 70, -1);
-                Put<int16_t>(m, 72, -1);
+                orvex::ItemPut<int16_t>(m, 66, -1);
+                orvex::ItemPut<int16_t>(m, 70, -1);
+                orvex::ItemPut<int16_t>(m, 72, -1);
             }
-            if (textEmpty(secondTexts, i)) Put<int16_t>(m, 68, -1);
+            if (textEmpty(secondTexts, i)) orvex::ItemPut<int16_t>(m, 68, -1);
         });
     }
     if (v <= 23)
         ForEachIndexed(materials, 256, [&](int i, uint8_t* m) {
-            if (Get<int16_t>(m, 66) == 12) {
-                Put<int16_t>(m, 66, -1);
+            if (orvex::ItemGet<int16_t>(m, 66) == 12) {
+                orvex::ItemPut<int16_t>(m, 66, -1);
                 if (firstTexts && i < firstTexts->clusters.count) firstTexts->ClearCluster(i);
             }
-            Put<int16_t>(m, 111, 1000);
-            Put<int16_t>(m, 113, 1000);
-            Put<float>(m, 117, 1.0f);
+            orvex::ItemPut<int16_t>(m, 111, 1000);
+            orvex::ItemPut<int16_t>(m, 113, 1000);
+            orvex::ItemPut<float>(m, 117, 1.0f);
         });
     if (v <= 25) c->language = 1;
     if (v <= 26) {
         c->viewH = c->viewV = 20;
         c->aperture = 60;
         ForEach(c->UseList(34), 64, [](uint8_t* d) {
-            if (Get<int16_t>(d, 33) == 0 && Get<int16_t>(d, 35) == 0) {
-                Put<int16_t>(d, 33, 20);
-                Put<int16_t>(d, 35, 20);
+            if (orvex::ItemGet<int16_t>(d, 33) == 0 && orvex::ItemGet<int16_t>(d, 35) == 0) {
+                orvex::ItemPut<int16_t>(d, 33, 20);
+                orvex::ItemPut<int16_t>(d, 35, 20);
             }
-            Put<int16_t>(d, 42, 60);
+            orvex::ItemPut<int16_t>(d, 42, 60);
         });
     }
-    if (v <= 28) ForEach(materials, 256, [](uint8_t* m) { Put<int16_t>(m, 126, -1); });
+    if (v <= 28) ForEach(materials, 256, [](uint8_t* m) { orvex::ItemPut<int16_t>(m, 126, -1); });
     if (v <= 29) {
         ForEach(modelTypes, 32, [](uint8_t* t) {
             if (!(t[31] & 0x02) && !(t[31] & 0x08)) t[31] |= 0x02;
@@ -660,9 +655,9 @@ void UpgradeBefore(CATALOG* c, int v) {
             const int groups[3][3] = {{7, 15, 23}, {9, 17, 25}, {11, 19, 27}};
             for (int g = 0; g < 3; ++g)
                 if (!(b[3] & (0x04 << g))) {
-                    Put<int16_t>(b, groups[g][0], 1);
-                    Put<int16_t>(b, groups[g][1], 0x7FFF);
-                    Put<int16_t>(b, groups[g][2], 1);
+                    orvex::ItemPut<int16_t>(b, groups[g][0], 1);
+                    orvex::ItemPut<int16_t>(b, groups[g][1], 0x7FFF);
+                    orvex::ItemPut<int16_t>(b, groups[g][2], 1);
                 }
         });
     }
@@ -685,15 +680,17 @@ bool RankUsed(VLIST* v, int r) {
 void UpgradeAfter(CATALOG* c, int v) {
     LIST* blocks = c->UseList(9);
     if (v <= 33)
-        ForEach(blocks, 128,
-                [](uint8_t* b) { Put<int16_t>(b, 124, int16_t(Get<int16_t>(b, 124) & 0x1007)); });
+        ForEach(blocks, 128, [](uint8_t* b) {
+            orvex::ItemPut<int16_t>(b, 124, int16_t(orvex::ItemGet<int16_t>(b, 124) & 0x1007));
+        });
     if (v <= 34) c->generalFlags |= 1;
     if (v <= 36 && !c->baseTitle[0]) {
         ForEach(c->UseList(5), 35, [](uint8_t* cat) {
             if (cat[31] == '@') cat[31] = '_';
         });
-        ForEach(c->UseList(24), 128,
-                [](uint8_t* m) { Put<int16_t>(m, 40, int16_t(Get<int16_t>(m, 40) & ~1)); });
+        ForEach(c->UseList(24), 128, [](uint8_t* m) {
+            orvex::ItemPut<int16_t>(m, 40, int16_t(orvex::ItemGet<int16_t>(m, 40) & ~1));
+        });
         ForEach(c->UseList(29), 32, [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
         ForEach(c->UseList(18), 32, [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
         LIST* modelTypes = c->UseList(29);
@@ -707,7 +704,7 @@ void UpgradeAfter(CATALOG* c, int v) {
                 bool used = false;
                 ForEach(c->UseList(44), 58, [&](uint8_t* f) {
                     for (int s = 0; s < 8; ++s)
-                        used = used || Get<int16_t>(f, 42 + 2 * s) == r;
+                        used = used || orvex::ItemGet<int16_t>(f, 42 + 2 * s) == r;
                 });
                 return used;
             };
@@ -716,8 +713,9 @@ void UpgradeAfter(CATALOG* c, int v) {
         }
     }
     if (v <= 37)
-        ForEach(blocks, 128,
-                [](uint8_t* b) { Put<int16_t>(b, 0, int16_t(Get<int16_t>(b, 0) & 0x3FF)); });
+        ForEach(blocks, 128, [](uint8_t* b) {
+            orvex::ItemPut<int16_t>(b, 0, int16_t(orvex::ItemGet<int16_t>(b, 0) & 0x3FF));
+        });
     if (v <= 39) {
         // Older files name an eco-part level of the installation; its price becomes the
         // block's own.
@@ -731,8 +729,8 @@ void UpgradeAfter(CATALOG* c, int v) {
                 levels.push_back(item);
         }
         ForEach(blocks, 128, [&](uint8_t* b) {
-            Put<int16_t>(b, 13, 0);
-            Put<int16_t>(b, 21, 0);
+            orvex::ItemPut<int16_t>(b, 13, 0);
+            orvex::ItemPut<int16_t>(b, 21, 0);
             b[29] = b[30] = 0;
             if (b[127] > 0)
                 for (const STRITEM& level : levels) {
@@ -747,8 +745,8 @@ void UpgradeAfter(CATALOG* c, int v) {
                     double price = std::strtod(field.c_str(), nullptr);
                     double hundredths = price * 100;
                     int32_t value = int32_t(hundredths < 0 ? hundredths - 0.5 : hundredths + 0.5);
-                    Put<int16_t>(b, 13, int16_t(value & 0xFFFF));
-                    Put<int16_t>(b, 21, int16_t(value >> 16));
+                    orvex::ItemPut<int16_t>(b, 13, int16_t(value & 0xFFFF));
+                    orvex::ItemPut<int16_t>(b, 21, int16_t(value >> 16));
                     break;
                 }
             b[127] = 0;
@@ -760,7 +758,7 @@ void UpgradeAfter(CATALOG* c, int v) {
         bool any = c->UseList(45)->itemSize != 8 || c->UseList(46)->itemSize != 2;
         ForEach(families, 82, [&](uint8_t* f) {
             for (int s = 0; s < 8; ++s)
-                any = any || Get<int16_t>(f, 42 + 2 * s) != 0;
+                any = any || orvex::ItemGet<int16_t>(f, 42 + 2 * s) != 0;
         });
         if (any) {
             c->UseList(45)->Destroy();
@@ -772,7 +770,7 @@ void UpgradeAfter(CATALOG* c, int v) {
                 int rank = ft->clusters.count;
                 ft->AddCluster(nullptr, 0);
                 for (int s = 0; s < 8; ++s) {
-                    int16_t r = Get<int16_t>(f, 42 + 2 * s);
+                    int16_t r = orvex::ItemGet<int16_t>(f, 42 + 2 * s);
                     if (r < 0 || r >= blockTypes->count) continue;
                     ft->AddItemInCluster(&r, rank);
                     auto* t = static_cast<uint8_t*>(blockTypes->UseItem(r));
@@ -780,7 +778,7 @@ void UpgradeAfter(CATALOG* c, int v) {
                         t[30] = f[74 + s];
                 }
                 std::memset(f + 42, 0, 16);
-                Put<int16_t>(f, 58, 0);
+                orvex::ItemPut<int16_t>(f, 58, 0);
                 std::memset(f + 74, 0, 8);
             });
         }
@@ -795,15 +793,15 @@ void UpgradeAfter(CATALOG* c, int v) {
             choices->items.GetItem(&choice, first, 0);
             auto* bc = static_cast<uint8_t*>(blockChoices->UseItem(choice));
             if (!bc || blockChoices->itemSize < 123) return;
-            if (Get<int16_t>(bc, 74) == -1 && (bc[52] & 0x01) && (bc[53] & 0x10))
+            if (orvex::ItemGet<int16_t>(bc, 74) == -1 && (bc[52] & 0x01) && (bc[53] & 0x10))
                 t[30] = bc[122] == 1 ? 19 : 20;
         });
     }
     if (v <= 41) {
         ForEach(c->UseList(32), 124, [](uint8_t* m) {
             if (m[41] & 0x80) {
-                Put<int16_t>(m, 108, 0);
-                Put<int16_t>(m, 122, 0);
+                orvex::ItemPut<int16_t>(m, 108, 0);
+                orvex::ItemPut<int16_t>(m, 122, 0);
             }
         });
         c->RefreshFrontSaveId();
@@ -813,8 +811,9 @@ void UpgradeAfter(CATALOG* c, int v) {
 // Checks that are the same whatever the version.
 void SettleAfterRead(CATALOG* c) {
     if (c->format == 4)
-        ForEach(c->UseList(36), 6,
-                [](uint8_t* p) { Put<int16_t>(p, 4, int16_t(Get<int16_t>(p, 4) & 0x8038)); });
+        ForEach(c->UseList(36), 6, [](uint8_t* p) {
+            orvex::ItemPut<int16_t>(p, 4, int16_t(orvex::ItemGet<int16_t>(p, 4) & 0x8038));
+        });
     // Geometry sets from 5 on take set 4's 2D drawings when they have fewer.
     LIST* sets = c->UseList(33);
     for (int k = 5; k < sets->count; ++k) {
@@ -828,41 +827,41 @@ void SettleAfterRead(CATALOG* c) {
     }
     ForEach(c->UseList(15), 64, [](uint8_t* e) {
         if (!(e[33] & 0x04) && !(e[33] & 0x08)) {
-            Put<int16_t>(e, 46, -1);
-            Put<int16_t>(e, 48, -1);
+            orvex::ItemPut<int16_t>(e, 46, -1);
+            orvex::ItemPut<int16_t>(e, 48, -1);
         }
     });
     VLIST* elements = c->UseVList(15);
     int before = 0;
     ForEachIndexed(c->UseList(9), 128, [&](int i, uint8_t* b) {
-        Put<int16_t>(b, 90, int16_t(before));
-        int16_t w = int16_t(Get<int16_t>(b, 3) & ~0x40);
+        orvex::ItemPut<int16_t>(b, 90, int16_t(before));
+        int16_t w = int16_t(orvex::ItemGet<int16_t>(b, 3) & ~0x40);
         for (int s = 0; s < 8; ++s)
-            if (Get<int16_t>(b, 46 + 2 * s) != -1) w = int16_t(w | 0x40);
-        Put<int16_t>(b, 3, w);
+            if (orvex::ItemGet<int16_t>(b, 46 + 2 * s) != -1) w = int16_t(w | 0x40);
+        orvex::ItemPut<int16_t>(b, 3, w);
         if (b[2] == 6 && int8_t(b[111]) == -2) b[111] = 255;
         if (b[4] & 0x02) before += std::max(0, elements ? elements->GetClusterNb(i, 0) : 0);
     });
     LIST* modelChoices = c->UseList(32);
     if (auto* first = static_cast<uint8_t*>(modelChoices->UseItem(0));
-        first && modelChoices->itemSize >= 114 && Get<int16_t>(first, 100) == 0)
+        first && modelChoices->itemSize >= 114 && orvex::ItemGet<int16_t>(first, 100) == 0)
         ForEach(modelChoices, 114, [](uint8_t* m) {
             for (int o = 100; o <= 112; o += 2)
-                Put<int16_t>(m, o, -1);
+                orvex::ItemPut<int16_t>(m, o, -1);
         });
     LIST* blockChoices = c->UseList(21);
     if (auto* first = static_cast<uint8_t*>(blockChoices->UseItem(0));
-        first && blockChoices->itemSize >= 109 && Get<int16_t>(first, 91) == 0)
+        first && blockChoices->itemSize >= 109 && orvex::ItemGet<int16_t>(first, 91) == 0)
         ForEach(blockChoices, 109, [](uint8_t* m) {
-            Put<int16_t>(m, 91, -1);
+            orvex::ItemPut<int16_t>(m, 91, -1);
             for (int o = 93; o <= 103; o += 2)
-                Put<int16_t>(m, o, -1);
+                orvex::ItemPut<int16_t>(m, o, -1);
         });
     ForEach(blockChoices, 109, [](uint8_t* m) {
         if (!m[105] && !m[106] && !m[107] && !m[108]) m[105] = m[106] = m[107] = m[108] = 255;
     });
     if (c->UseList(44)->count == 0)
-        ForEach(c->UseList(9), 42, [](uint8_t* b) { Put<int16_t>(b, 40, -1); });
+        ForEach(c->UseList(9), 42, [](uint8_t* b) { orvex::ItemPut<int16_t>(b, 40, -1); });
 }
 
 // Reads the dictionary block from the current position into the record's dictionary.
@@ -901,7 +900,7 @@ int D2003(CATALOG* catalogue, const char* path) {
     const int fileVersion = buffer->version;
     if (fileVersion <= 29) {
         ZeroRange(buffer, 1406, 1615);
-        Put<int32_t>(reinterpret_cast<uint8_t*>(buffer), 1616, 0);
+        orvex::ItemPut<int32_t>(reinterpret_cast<uint8_t*>(buffer), 1616, 0);
     }
     if (buffer->dico.keyLang < 1) buffer->dico.keyLang = 1;
     if (buffer->dico.curLang < 1) buffer->dico.curLang = 1;

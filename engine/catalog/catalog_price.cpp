@@ -6,15 +6,6 @@
 
 namespace {
 
-template <class T> T Get(const uint8_t* p, int offset) {
-    T v;
-    std::memcpy(&v, p + offset, sizeof v);
-    return v;
-}
-template <class T> void Put(uint8_t* p, int offset, T v) {
-    std::memcpy(p + offset, &v, sizeof v);
-}
-
 // Calls fn on the price LIST of every item of a list, in memory.
 template <class F> bool EachPriceList(CATALOG* c, int list, F fn) {
     LIST* l = c->UseList(list);
@@ -48,17 +39,18 @@ int CATALOG::ConvertPriceList(LIST* prices, int to) const {
     }
     if (from == 32 && to == 8)
         for (int i = 0; i < prices->count; ++i)
-            if (auto* e = static_cast<uint8_t*>(prices->UseItem(i))) Put(e, 4, Get<int32_t>(e, 22));
+            if (auto* e = static_cast<uint8_t*>(prices->UseItem(i)))
+                orvex::ItemPut(e, 4, orvex::ItemGet<int32_t>(e, 22));
     if (!prices->SetItemSize(to)) return 0;
     if (from < to)
         for (int i = 0; i < prices->count; ++i) {
             auto* e = static_cast<uint8_t*>(prices->UseItem(i));
             if (!e) continue;
-            if (from == 4 && to == 8) Put<int32_t>(e, 4, kNoPrice);
-            if (from == 4 && to == 32) Put<int32_t>(e, 22, kNoPrice);
+            if (from == 4 && to == 8) orvex::ItemPut<int32_t>(e, 4, kNoPrice);
+            if (from == 4 && to == 32) orvex::ItemPut<int32_t>(e, 22, kNoPrice);
             if (from == 8 && to == 32) {
-                Put(e, 22, Get<int32_t>(e, 4));
-                Put<int32_t>(e, 4, 0);
+                orvex::ItemPut(e, 22, orvex::ItemGet<int32_t>(e, 4));
+                orvex::ItemPut<int32_t>(e, 4, 0);
             }
         }
     return 1;
@@ -86,7 +78,7 @@ void CATALOG::InitPriceEntry(void* entry, int model) const {
     auto* e = static_cast<uint8_t*>(entry);
     std::memset(e, 0, 32);
     if (catalogFlags & CATFLAG_UNFLAT) return;
-    Put<int32_t>(e, 0, kNoPrice);
+    orvex::ItemPut<int32_t>(e, 0, kNoPrice);
     if (void* purchase = UsePriceRefBasePrice(e, model)) {
         int32_t none = kNoPrice;
         std::memcpy(purchase, &none, 4);
@@ -101,9 +93,9 @@ int CATALOG::GetVariantPrice(int item, int kind, int variant, int32_t* price, in
     if (code && codeSize > 0) code[0] = 0;
     if (kind < 0 || kind > 2 || !ReadVariantEntry(item, kind, variant, e, file)) return 0;
     int size = kind == 2 ? GetChoicePriceEntrySize() : GetModelPriceEntrySize();
-    int32_t p = Get<int32_t>(e, 0);
+    int32_t p = orvex::ItemGet<int32_t>(e, 0);
     int32_t b = kNoPrice;
-    if (catalogFlags & CATFLAG_PURCHASE) b = Get<int32_t>(e, size == 32 ? 22 : 4);
+    if (catalogFlags & CATFLAG_PURCHASE) b = orvex::ItemGet<int32_t>(e, size == 32 ? 22 : 4);
     if (price) *price = p;
     if (purchase) *purchase = b;
     if ((catalogFlags & CATFLAG_PURCHASE) ? (p == kNoPrice && b == kNoPrice) : p == kNoPrice)
@@ -126,7 +118,7 @@ int CATALOG::NormalisePriceEntries(LIST* prices) const {
     for (int i = 0; i < prices->count; ++i) {
         auto* e = static_cast<uint8_t*>(prices->UseItem(i));
         if (!e) return 0;
-        if (!(catalogFlags & CATFLAG_PURCHASE)) Put<int32_t>(e, 22, kNoPrice);
+        if (!(catalogFlags & CATFLAG_PURCHASE)) orvex::ItemPut<int32_t>(e, 22, kNoPrice);
         if (e[4] == 0) std::memset(e + 4, 0, 16);
         std::memset(e + 26, 0, 6);
     }
