@@ -379,6 +379,29 @@ struct ORVEX_API CATALOG {
     int NormalisePriceEntries(LIST* prices) const;
     int NormaliseAllPriceEntries();
     int ConvertPriceList(LIST* prices, int to) const;
+
+    // Typed cells and table views (catalog_cells.cpp, catalog_views.cpp)
+    // ---
+
+    // Catalogue properties, flat and unflat forms (catalog_props.cpp, catalog_flat.cpp)
+    // ---
+
+    // Block choices and block finish types (catalog_choices.cpp)
+    // ---
+
+    // Per-variant prices and table lines (catalog_variant.cpp, catalog_lines.cpp)
+    // ---
+
+    // Categories and blocks (catalog_blocks.cpp)
+    // ---
+
+    // Elements, decors and element price rows (catalog_elements.cpp, catalog_decors.cpp,
+    // catalog_pricerows.cpp)
+    // ---
+
+    // 2D and 3D geometry lists and shapes (catalog_geolists.cpp, catalog_shapes.cpp,
+    // catalog_alk.cpp)
+    // ---
 };
 
 #pragma pack(pop)

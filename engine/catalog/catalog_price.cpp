@@ -131,3 +131,51 @@ int CATALOG::NormaliseAllPriceEntries() {
              EachPriceList(this, 21, norm);
     return ok ? 1 : 0;
 }
+
+int CATALOG_ParsePrice(const char* text, int32_t* hundredths) {
+    if (!text || !hundredths) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    auto skip = [&p] {
+        while (*p == ' ' || *p == '\t' || *p == 0xA0)
+            ++p;
+    };
+    skip();
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = *p++ == '-';
+    // Hundredths as an integer while the digits come; the digits after the second decimal
+    // only decide the rounding, so their number does not matter.
+    int64_t value = 0;
+    int digits = 0, decimals = -1;
+    bool roundUp = false;
+    for (;; ++p) {
+        if (*p == 0xA0) continue;
+        if (*p >= '0' && *p <= '9') {
+            ++digits;
+            if (decimals < 0) {
+                value = value * 10 + (*p - '0');
+                if (value > INT64_C(100000000000)) return 0;
+            } else if (decimals < 2) {
+                value = value * 10 + (*p - '0');
+                ++decimals;
+            } else if (decimals == 2) {
+                roundUp = *p >= '5';
+                ++decimals;
+            }
+            continue;
+        }
+        if ((*p == '.' || *p == ',') && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        break;
+    }
+    skip();
+    if (*p || digits == 0) return 0;
+    for (int d = decimals < 0 ? 0 : decimals > 2 ? 2 : decimals; d < 2; ++d)
+        value *= 10;
+    if (roundUp) ++value;
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return 0;
+    *hundredths = int32_t(value);
+    return 1;
+}

@@ -125,3 +125,47 @@ TEST(CatalogPrice, BasePriceEntryInitAndNormalise) {
 }
 
 } // namespace
+
+// Price texts are read from their digits, so a third decimal of 5 always rounds away from
+// zero, whatever a binary double would make of it.
+TEST(CatalogPrice, ParsePriceTexts) {
+    struct Case {
+        const char* text;
+        int ok;
+        int32_t hundredths;
+    } cases[] = {
+        {"12,345", 1, 1235},
+        {"12.345", 1, 1235},
+        {"1.005", 1, 101},
+        {"-0.005", 1, -1},
+        {"-0.004", 1, 0},
+        {"12,5", 1, 1250},
+        {"1\xA0"
+         "234,5",
+         1, 123450},
+        {"  7 ", 1, 700},
+        {"+3.1", 1, 310},
+        {"0.0049999", 1, 0},
+        {"12.", 1, 1200},
+        {",5", 1, 50},
+        {"21474836.47", 1, INT32_MAX},
+        {"-21474836.48", 1, INT32_MIN},
+        {"21474836.48", 0, 0},
+        {"99999999999999999999", 0, 0},
+        {"12a", 0, 0},
+        {"", 0, 0},
+        {"-", 0, 0},
+        {".", 0, 0},
+        {"1.2.3", 0, 0},
+        {"1 234", 0, 0},
+        {"1e3", 0, 0},
+        {"\xA0", 0, 0},
+    };
+    for (const Case& k : cases) {
+        int32_t v = 4242;
+        EXPECT_EQ(CATALOG_ParsePrice(k.text, &v), k.ok) << k.text;
+        EXPECT_EQ(v, k.ok ? k.hundredths : 4242) << k.text;
+    }
+    int32_t v = 1;
+    EXPECT_EQ(CATALOG_ParsePrice(nullptr, &v), 0);
+}
