@@ -380,6 +380,10 @@ struct ORVEX_API CATALOG {
     int NormaliseAllPriceEntries();
     int ConvertPriceList(LIST* prices, int to) const;
 
+    // Option identifiers, option cascades, models, model choices and handles
+    // (catalog_options.cpp, catalog_models.cpp)
+    // ---
+
     // Typed cells and table views (catalog_cells.cpp, catalog_views.cpp)
     // ---
 
