@@ -447,7 +447,9 @@ void CATALOGSAVESNAPSHOT::Release() {
             c->SetUnflat(1);
         } else {
             c->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
-            if (defaultEntries) c->catalogFlags |= CATFLAG_DEFAULT_ENTRIES;
+            // The default entries come back as records; their groups come with the lists.
+            if (defaultEntries && !(c->catalogFlags & CATFLAG_DEFAULT_ENTRIES))
+                c->AddDefaultEntries();
             c->UseVList(26)->Copy(&modelTypes);
             c->UseList(29)->Copy(&modelFinishTypes, 0);
             c->UseVList(31)->Copy(&modelChoiceRanks);

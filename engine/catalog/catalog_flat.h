@@ -5,3 +5,8 @@
 
 // Whether the catalogue has model finish types (list 29) and block finish types (list 18).
 int CATALOG_HasFinishTypes(const CATALOG* catalogue);
+// Spreads the generic finish types of list 18 again after one of them changed in unflat form
+// (merged back, then expanded); model finish types (29) need nothing.
+int CATALOG_ExpandGenericFinishTypes(CATALOG* catalogue, int list);
+// The code of the default entries of the unflat form.
+constexpr const char* kDefaultEntryCode = "@***";
