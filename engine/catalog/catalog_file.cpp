@@ -447,8 +447,11 @@ void CATALOGSAVESNAPSHOT::Release() {
             c->SetUnflat(1);
         } else {
             c->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
-            // The default entries come back as records; their groups come with the lists.
-            if (defaultEntries && !(c->catalogFlags & CATFLAG_DEFAULT_ENTRIES))
+            if (defaultEntries) c->catalogFlags |= CATFLAG_DEFAULT_ENTRIES;
+            // The default entries the flat form took away come back as records; their groups
+            // come back with the lists.
+            if (defaultEntries && modelTypes.clusters.count == c->UseList(24)->count + 1 &&
+                familyTypes.clusters.count == c->UseList(44)->count + 1)
                 c->AddDefaultEntries();
             c->UseVList(26)->Copy(&modelTypes);
             c->UseList(29)->Copy(&modelFinishTypes, 0);

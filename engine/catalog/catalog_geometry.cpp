@@ -482,14 +482,11 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
 
 int CATALOG::InsertDefaultGroupItem(int list, int group, int position) {
     if (!(IsUnflatForm() && HasIndexLists(list))) return InsertDefaultItem(list, group, position);
-    // The group's items are addressed through the index lists: the position's absolute rank.
+    // The insertion takes the group address through the index lists and joins the group.
     const int size = GetGroupSize(list, group, 0);
     if (position == -1) position = size;
-    if (size < 0 || position < 0 || position > size) return 0;
-    int rank = position < size ? GroupAndItemToItem(list, group, position)
-                               : (size > 0 ? GroupAndItemToItem(list, group, size - 1) + 1
-                                           : UseList(list)->count);
-    return rank < 0 ? 0 : InsertDefaultItem(list, -1, rank);
+    if (group < 0 || size < 0 || position < 0 || position > size) return 0;
+    return InsertDefaultItem(list, group, position);
 }
 
 // ---------------------------------------------------------------------------------------
