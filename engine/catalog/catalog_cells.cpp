@@ -326,6 +326,10 @@ int16_t TextureFromCell(const CATALOG* c, long cell) {
     return int16_t(v);
 }
 
+int IndexListOf(int list) {
+    return list == 18 ? 46 : list == 21 ? 20 : list == 29 ? 26 : list == 32 ? 31 : -1;
+}
+
 // The model owning a model finish type, the family owning a block finish type.
 int OwnerOf(const CATALOG* c, int typeList, int type) {
     if (type < 0) return -1;
@@ -727,14 +731,36 @@ int SetChildCount(CATALOG* c, int list, int rank, long wanted) {
     const int child = CATALOG_ChildCountList(list);
     if (child < 0 || wanted < 0 || wanted > 32767) return 0;
     int n = GroupCount(c, list, rank);
+    // In flat form finish types and choices are unclustered: their group is a cluster of ranks
+    // in the index list, which the item layer does not fill; it is kept here.
+    const bool flatGroup = CATALOG::HasIndexLists(child) && !c->IsUnflatForm();
+    VLIST* index = flatGroup ? c->UseVList(IndexListOf(child)) : nullptr;
+    if (flatGroup && (!index || rank >= index->clusters.count)) return 0;
     while (n < wanted) {
-        if (!c->InsertDefaultGroupItem(child, rank, -1)) return 0;
+        if (flatGroup) {
+            const int at = c->UseList(child)->count;
+            const int16_t value = int16_t(at);
+            if (!c->InsertDefaultItem(child, 0, at)) return 0;
+            if (!index->InsertItemsInCluster(&value, 1, rank, n)) {
+                c->RemoveItemsInCluster(child, 0, at, 1);
+                return 0;
+            }
+        } else if (!c->InsertDefaultGroupItem(child, rank, -1)) {
+            return 0;
+        }
         const int now = GroupCount(c, list, rank);
         if (now <= n) return 0;
         n = now;
     }
     while (n > wanted) {
-        if (!c->RemoveItemsInClusterTessark(child, rank, n - 1, 1)) return 0;
+        if (flatGroup) {
+            int16_t last = -1;
+            if (!index->GetItemInCluster(&last, rank, n - 1, 0) ||
+                !c->RemoveItemsInCluster(child, 0, last, 1))
+                return 0;
+        } else if (!c->RemoveItemsInClusterTessark(child, rank, n - 1, 1)) {
+            return 0;
+        }
         const int now = GroupCount(c, list, rank);
         if (now >= n) return 0;
         n = now;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -453,6 +456,51 @@ TEST_F(CatalogCells, ChildCountsGrowAndShrinkTheGroup) {
     ASSERT_EQ(Set(5, 71, category_, "0"), 1);
     EXPECT_EQ(c()->UseList(9)->count, 0);
     EXPECT_EQ(c()->UseList(15)->count, 0);
+}
+
+TEST_F(CatalogCells, FinishTypeCountsKeepTheirGroupsInBothForms) {
+    const int model = Append(24), other = Append(24);
+    EXPECT_EQ(Cell(24, 111, model), "0");
+    ASSERT_EQ(Set(24, 111, other, "1"), 1);
+    ASSERT_EQ(Set(24, 111, model, "2"), 1);
+    EXPECT_EQ(c()->UseList(29)->count, 3);
+    EXPECT_EQ(Cell(24, 111, model), "2");
+    EXPECT_EQ(Cell(24, 111, other), "1");
+    // Shrinking removes the group's last finish type, not the list's.
+    ASSERT_EQ(Set(24, 111, model, "1"), 1);
+    EXPECT_EQ(c()->UseList(29)->count, 2);
+    EXPECT_EQ(Cell(24, 111, other), "1");
+    int16_t kept = -1;
+    ASSERT_EQ(c()->UseVList(26)->GetItemInCluster(&kept, other, 0, 0), 1);
+    EXPECT_EQ(kept, 0);
+    ASSERT_EQ(c()->UseVList(26)->GetItemInCluster(&kept, model, 0, 0), 1);
+    EXPECT_EQ(kept, 1);
+    // In unflat form the groups go through the index lists as well.
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    ASSERT_EQ(Set(24, 111, other, "3"), 1);
+    EXPECT_EQ(Cell(24, 111, other), "3");
+    EXPECT_EQ(Cell(24, 111, model), "1");
+    EXPECT_EQ(c()->IsCoherent(), 1);
+}
+
+TEST_F(CatalogCells, EmbeddedFileNameTakesOnlyARegularFile) {
+    const std::string folder = testsupport::MakeTestFolder("cells");
+    const std::string file = cattest::Slash(folder) + "oak.jpg";
+    testsupport::WriteHostFile(file, "JPEGDATA");
+    const int desc = Append(69);
+    ASSERT_EQ(Set(69, 0, desc, file.c_str()), 1);
+    EXPECT_EQ(Cell(69, 0, desc), "oak.jpg");
+    EXPECT_EQ(c()->GetClusterSize(71, desc, 0), 8);
+    // A folder or a link is no file to embed: the description stays as it was.
+    const std::string link = cattest::Slash(folder) + "link.jpg";
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    for (const std::string& bad : {folder, link, cattest::Slash(folder) + "missing.jpg"}) {
+        EXPECT_EQ(Set(69, 0, desc, bad.c_str()), 0) << bad;
+        EXPECT_EQ(Cell(69, 0, desc), "oak.jpg");
+        EXPECT_EQ(c()->GetClusterSize(71, desc, 0), 8);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 TEST_F(CatalogCells, ElementFinishChoiceAmongItsBlocksChoices) {
