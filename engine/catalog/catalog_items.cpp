@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_geometry.h"
 #include "engine/catalog/catalog_elements.h"
+#include "engine/catalog/catalog_flat.h"
 #include "engine/catalog/catalog_tables.h"
 
 #include <algorithm>
@@ -1087,9 +1088,26 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
     }
     if (!indexed) return RemoveItemsInCluster(list, group, first, count);
     std::sort(ranks.rbegin(), ranks.rend());
+    // A generic finish type with a kind that goes takes its spread copies along: the later
+    // generic, marked finish types of its kind.
+    bool spread = false;
+    const size_t asked = ranks.size();
+    for (size_t i = 0; i < asked; ++i) {
+        const auto* option = static_cast<const uint8_t*>(UseItem(list, ranks[i]));
+        if (!(list == 18 || list == 29) || !option || option[30] == 0 || !(option[31] & 0x80))
+            continue;
+        spread = true;
+        for (int q = ranks[i] + 1; list == 18 && q < UseList(18)->count; ++q) {
+            const auto* later = static_cast<const uint8_t*>(UseItem(18, q));
+            if ((later[31] & 0x81) == 0x81 && later[30] == option[30]) ranks.push_back(q);
+        }
+    }
+    std::sort(ranks.rbegin(), ranks.rend());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
     int ok = 1;
     for (int r : ranks)
         ok &= RemoveItemsInCluster(list, -1, r, 1);
+    if (spread) ok &= CATALOG_ExpandGenericFinishTypes(this, list);
     return ok;
 }
 

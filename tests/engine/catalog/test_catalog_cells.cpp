@@ -355,6 +355,8 @@ TEST_F(CatalogCells, BlockNameAndElementNamesComeFromTheirOwners) {
     EXPECT_EQ(Cell(15, 107, element_), "Haut 60");
     ASSERT_EQ(Set(5, 0, category_, "Meubles"), 1);
     EXPECT_EQ(Cell(15, 106, element_), "Meubles");
+    // A translatable name becomes a string of the catalogue's dictionary.
+    EXPECT_GE(c()->dico.FindLineInLang("Meubles", nullptr, -1), 0);
     ASSERT_EQ(Set(15, 106, element_, "Bas"), 1);
     EXPECT_EQ(Cell(5, 0, category_), "Bas");
     // No family: the family cell is empty.

@@ -135,6 +135,21 @@ TEST_F(CatalogFlat, ChainedGenericBlockFinishTypesGetACopyWhileUnflat) {
     EXPECT_EQ(Item(18, generic)[31], 0x81);
 }
 
+TEST_F(CatalogFlat, RemovingAGenericFinishTypeTakesItsCopyAlong) {
+    Finishes();
+    const int generic = c()->UseList(18)->count - 1;
+    Item(18, generic)[30] = 4;
+    Item(18, generic)[31] = 0x81;
+    const int count = c()->UseList(18)->count;
+    ASSERT_EQ(c()->SetUnflat(1), 1);
+    ASSERT_EQ(c()->UseList(18)->count, count + 1);
+    const int family = c()->UseList(44)->count - 1;
+    ASSERT_EQ(c()->RemoveItemsInClusterTessark(18, family, 0, 1), 1);
+    EXPECT_EQ(c()->UseList(18)->count, count - 1);
+    EXPECT_EQ(Group(46, family), std::vector<int>{});
+    EXPECT_EQ(c()->IsCoherent(), 1);
+}
+
 TEST_F(CatalogFlat, InsertionIntoAGroupJoinsItsIndexList) {
     Finishes();
     ASSERT_EQ(c()->SetUnflat(1), 1);
