@@ -163,6 +163,26 @@ TEST_F(CatalogProps, TopicAndSubtypePositionsAreEachCataloguesOwn) {
     EXPECT_EQ(c()->topic, 3);
 }
 
+TEST_F(CatalogProps, DictionaryLanguages) {
+    ASSERT_GE(c()->dico.AddLanguage("FR"), 0);
+    ASSERT_GE(c()->dico.AddLanguage("EN"), 0);
+    const int fr = c()->dico.GetLangRankFromCode("FR"), en = c()->dico.GetLangRankFromCode("EN");
+    ASSERT_GE(fr, 0);
+    ASSERT_GE(en, 0);
+    c()->dico.keyLang = int16_t(fr);
+    EXPECT_EQ(Info(17), "FR");
+    ASSERT_EQ(c()->SetInfo(17, "EN"), 1);
+    EXPECT_EQ(c()->dico.curLang, en);
+    ASSERT_EQ(c()->SetInfo(23, "EN"), 1);
+    EXPECT_EQ(c()->language, en);
+    EXPECT_EQ(Info(23), "EN");
+    ASSERT_EQ(c()->SetInfo(23, "XX"), 1); // no such language: the rank stays
+    EXPECT_EQ(c()->language, en);
+    c()->dico.keyLang = 99;
+    EXPECT_EQ(Info(17), "");
+    EXPECT_EQ(Info(23), "");
+}
+
 TEST_F(CatalogProps, XmlTextAndLanguages) {
     EXPECT_EQ(Info(24), "");
     ASSERT_EQ(c()->SetInfo(24, "<a>b</a>"), 1);
