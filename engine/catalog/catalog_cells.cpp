@@ -754,10 +754,8 @@ int SetChildCount(CATALOG* c, int list, int rank, long wanted) {
     }
     while (n > wanted) {
         if (flatGroup) {
-            int16_t last = -1;
-            if (!index->GetItemInCluster(&last, rank, n - 1, 0) ||
-                !c->RemoveItemsInCluster(child, 0, last, 1))
-                return 0;
+            const int last = CATALOG_GroupItemRank(c, child, rank, n - 1);
+            if (last < 0 || !c->RemoveItemsInCluster(child, 0, last, 1)) return 0;
         } else if (!c->RemoveItemsInClusterTessark(child, rank, n - 1, 1)) {
             return 0;
         }
@@ -1230,6 +1228,23 @@ int CATALOG_ChildCountList(int list) {
     }
     if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 0) return list + 2;
     return -1;
+}
+
+int CATALOG_GroupItemRank(const CATALOG* c, int list, int group, int item) {
+    if (!c || group < 0 || item < 0) return -1;
+    if (CATALOG::HasIndexLists(list)) {
+        if (c->IsUnflatForm()) return c->GroupAndItemToItem(list, group, item);
+        const VLIST* index = c->UseVList(IndexListOf(list));
+        int16_t value = -1;
+        if (!index || group >= index->clusters.count ||
+            !index->GetItemInCluster(&value, group, item, c->IsOnDemand() ? c->fileHandle : 0))
+            return -1;
+        return value >= 0 && value < c->UseList(list)->count ? value : -1;
+    }
+    const LIST* l = c->UseList(list);
+    if (!l) return -1;
+    if (!CATALOG::IsClusteredList(list)) return group == 0 && item < l->count ? item : -1;
+    return c->ClusterAndItemToItem(list, group, item);
 }
 
 int CATALOG_ParseDecimal(const char* text, double* value) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/resource_strings.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/seam_cells21.h"
 
@@ -169,11 +170,8 @@ bool LineToItem(const CATALOG* c, int table, int cluster, int line, int* list, i
     if (!c->UseList(*list)) return false;
     int32_t cl = cluster, it = line;
     if (!CATALOG_TableLineToItem(c, *list, view->sub, &cl, &it)) return false;
-    if (CATALOG::HasIndexLists(*list) && c->IsUnflatForm() && cl >= 0) {
-        *rank = c->GroupAndItemToItem(*list, cl, it);
-        return *rank >= 0;
-    }
-    *rank = CATALOG::IsClusteredList(*list) ? c->ClusterAndItemToItem(*list, cl, it) : it;
+    if (cl < 0) cl = 0;
+    *rank = CATALOG_GroupItemRank(c, *list, cl, it);
     return *rank >= 0 && *rank < c->UseList(*list)->count;
 }
 
@@ -259,13 +257,17 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
     const int fixed = int(view->columns.size());
     const int list = GetTableList(table);
     std::string title;
-    // The line's absolute rank: the line plus the cluster's first item.
+    // The line's absolute rank: the line plus the first item of the cluster; finish types and
+    // choices of the unflat form through their group.
     int rank = -1;
     if (line != -1) {
         INDEX d{0, 0};
-        rank = IsClusteredList(list) || (HasIndexLists(list) && IsUnflatForm())
-                   ? (GetClusterIndex(&d, list, cluster) ? d.first + line : -1)
-                   : line;
+        if (HasIndexLists(list) && IsUnflatForm())
+            rank = CATALOG_GroupItemRank(this, list, cluster, line);
+        else if (IsClusteredList(list))
+            rank = GetClusterIndex(&d, list, cluster) ? d.first + line : -1;
+        else
+            rank = line;
     }
     if (column < fixed) {
         const int type = view->columns[size_t(column)];
@@ -382,8 +384,11 @@ int CATALOG::AccessTableCell(int table, int column, int cluster, int line, char*
         return get ? CATALOG_GetElementPriceText(this, rank, variant, field, text, size)
                    : CATALOG_SetElementPriceText(this, rank, variant, field, text);
     }
+    // Type 0 is a column too ("Nom"): the column's range decides, not the type.
+    const bool group = column == kGroupColumn && (table == 9 || table == 10 || table == 12);
+    if (!group && (column < 0 || column >= fixed)) return 0;
     int32_t type = 0;
-    if (!GetColumnType(table, column, &type)) return 0;
+    GetColumnType(table, column, &type);
     return get ? GetCellText(list, type, -1, rank, text, size)
                : SetCellText(list, type, -1, rank, text);
 }

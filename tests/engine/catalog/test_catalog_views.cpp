@@ -148,6 +148,31 @@ TEST_F(CatalogViews, CellsByTableLine) {
     EXPECT_EQ(Put(3, 0, block, -3, "x"), 0);
 }
 
+TEST_F(CatalogViews, FinishTypeLinesGoThroughTheirFamilyInBothForms) {
+    Append(44);
+    const int family = Append(44);
+    const int a = Append(18), b = Append(18);
+    ASSERT_EQ(c()->SetCellText(18, 0, -1, a, "A"), 1);
+    ASSERT_EQ(c()->SetCellText(18, 0, -1, b, "B"), 1);
+    const int16_t rank = int16_t(b);
+    ASSERT_EQ(c()->UseVList(46)->InsertItemsInCluster(&rank, 1, family, 0), 1);
+    EXPECT_EQ(Get(18, 1, family, 0), "B");
+    EXPECT_EQ(Get(18, 1, 0, 0), "");
+    EXPECT_EQ(last_, 0);
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    EXPECT_EQ(Get(18, 1, family, 0), "B");
+    EXPECT_EQ(Put(18, 1, family, 0, "B2"), 1);
+    EXPECT_EQ(Get(18, 1, family, 0), "B2");
+    // The group column of the block choices' table.
+    const int choice = Append(21);
+    const int16_t offered = int16_t(choice);
+    ASSERT_EQ(c()->UseVList(20)->InsertItemsInCluster(&offered, 1, b, 0), 1);
+    EXPECT_EQ(Put(12, kGroupColumn, b, 0, "7"), 1);
+    EXPECT_EQ(Get16(Item(21, choice), 119), 7);
+    EXPECT_EQ(Get(12, kGroupColumn, b, 0), "7");
+    EXPECT_EQ(Put(3, kGroupColumn, 0, 0, "7"), 0);
+}
+
 TEST_F(CatalogViews, LinesSkipLeadingStandardEntities) {
     // Textures of the base catalogue (entity number above 0) lead list 4 and are not shown.
     const int standard = Append(4);
