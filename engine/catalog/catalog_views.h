@@ -9,7 +9,7 @@ constexpr int kTableViewCount = 26;
 constexpr int kGroupColumn = 10000;
 
 // The list and sub-table flag of a table: 1, or 0 for an id outside 0-25.
-extern "C" ORVEX_API int CATALOG_TableToList(int table, int32_t* list, int32_t* sub);
+int CATALOG_TableToList(int table, int32_t* list, int32_t* sub);
 
 // What a host needs to lay a table out, served as it stands: the layout group, the column-set
 // name and the default widths ("" / 0 for an id outside 0-25).

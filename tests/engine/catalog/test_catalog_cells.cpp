@@ -574,6 +574,30 @@ TEST_F(CatalogCells, GroupCellsGoThroughTheIndexListsInUnflatForm) {
     EXPECT_EQ(c()->GetGroupCellText(18, 0, family, 2, text, sizeof text), 0);
 }
 
+TEST_F(CatalogCells, CellsOfACatalogueReadOnDemand) {
+    ASSERT_EQ(Set(9, 20, block_, "1"), 1);
+    ASSERT_EQ(Set(15, 36, element_, "12,5"), 1);
+    ASSERT_EQ(Set(15, 13, element_, "REF"), 1);
+    ASSERT_EQ(Set(9, 72, block_, "2"), 1);
+    const std::string folder = testsupport::MakeTestFolder("cells");
+    const std::string path = cattest::Slash(folder) + "demand.cat";
+    ASSERT_EQ(c()->Save(path.c_str()), 1);
+    cattest::CatalogPtr d = cattest::Blank();
+    HFILE h = d->OpenOnDemand(path.c_str(), 1);
+    ASSERT_GT(h, 0);
+    char text[64];
+    ASSERT_EQ(d->GetCellText(15, 36, -1, element_, text, sizeof text), 1);
+    EXPECT_STREQ(text, "12.5");
+    ASSERT_EQ(d->GetCellText(15, 13, -1, element_, text, sizeof text), 1);
+    EXPECT_STREQ(text, "REF");
+    ASSERT_EQ(d->GetCellText(9, 72, -1, block_, text, sizeof text), 1);
+    EXPECT_STREQ(text, "2");
+    EXPECT_EQ(d->SetCellText(15, 13, -1, element_, "NEW"), 0); // read only
+    d->CloseOnDemand(&h);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // ---------------------------------------------------------------------------------------
 // Item list formatting
 
