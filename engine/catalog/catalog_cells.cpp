@@ -631,8 +631,8 @@ int ReadCell(const CATALOG* c, int list, int type, int cluster, int item, std::s
         const int32_t price = ItemGet<int32_t>(rec, 40), purchase = ItemGet<int32_t>(rec, 54);
         if (price == 0 || purchase == 0) return 1;
         const double margin = (c->catalogFlags & CATFLAG_MARGIN_PURCHASE)
-                                  ? double(price - purchase) / purchase * 100.0
-                                  : double(price - purchase) / price * 100.0;
+                                  ? (double(price) - purchase) / purchase * 100.0
+                                  : (double(price) - purchase) / price * 100.0;
         *out = Number(margin, 3);
         return 1;
     }
@@ -1150,10 +1150,16 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         double margin;
         if (!CATALOG_ParseDecimal(text, &margin)) return 0;
         const int32_t price = ItemGet<int32_t>(rec, 40), purchase = ItemGet<int32_t>(rec, 54);
+        // A result beyond the 32-bit prices is refused, not clamped.
+        auto fits = [](double v) { return v > -2147483648.5 && v < 2147483647.5; };
         if (c->catalogFlags & CATFLAG_MARGIN_PURCHASE) {
-            if (purchase != 0) ItemPut<int32_t>(rec, 40, DB3(purchase * (1.0 + margin / 100.0)));
+            const double v = purchase * (1.0 + margin / 100.0);
+            if (purchase != 0 && !fits(v)) return 0;
+            if (purchase != 0) ItemPut<int32_t>(rec, 40, DB3(v));
         } else if (price != 0) {
-            ItemPut<int32_t>(rec, 54, DB3(price * (1.0 - margin / 100.0)));
+            const double v = price * (1.0 - margin / 100.0);
+            if (!fits(v)) return 0;
+            ItemPut<int32_t>(rec, 54, DB3(v));
         }
         return 1;
     }

@@ -126,6 +126,12 @@ TEST_F(CatalogCells, MarginFollowsTheCatalogueFlag) {
     c()->catalogFlags &= ~CATFLAG_MARGIN_PURCHASE;
     ASSERT_EQ(Set(15, 109, element_, "20"), 1);
     EXPECT_EQ(Get32(Item(15, element_), 54), 10000);
+    // Extreme prices neither overflow the margin nor wrap the price written from it.
+    Put32(Item(15, element_), 40, INT32_MAX);
+    Put32(Item(15, element_), 54, INT32_MIN);
+    EXPECT_EQ(Cell(15, 109, element_), "200");
+    EXPECT_EQ(Set(15, 109, element_, "300"), 0);
+    EXPECT_EQ(Get32(Item(15, element_), 54), INT32_MIN);
     Put32(Item(15, element_), 54, 0);
     EXPECT_EQ(Cell(15, 109, element_), "");
     EXPECT_EQ(Set(15, 109, element_, "abc"), 0);
@@ -596,6 +602,71 @@ TEST_F(CatalogCells, CellsOfACatalogueReadOnDemand) {
     d->CloseOnDemand(&h);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+}
+
+// Every field of every list, read into small buffers and written with awkward texts: no
+// write outside the item or the buffer, and the catalogue stays coherent.
+TEST_F(CatalogCells, EveryFieldTakesAwkwardTexts) {
+    Append(4);
+    Append(18);
+    Append(21);
+    Append(24);
+    Append(29);
+    Append(32);
+    Append(34);
+    ASSERT_EQ(c()->InsertDefaultItem(36, 0, 0), 1);
+    Append(44);
+    const int wizard = Append(49);
+    ASSERT_EQ(c()->InsertDefaultItem(53, wizard, 0), 1);
+    Append(60);
+    Append(67);
+    Append(69);
+    ASSERT_EQ(c()->InsertDefaultItem(kGeometryListBase, 0, 0), 1);
+    ASSERT_EQ(c()->InsertDefaultItem(kGeometryListBase + 2, 0, 0), 1);
+    const std::string longText(300, 'W');
+    const char* texts[] = {
+        "",  "-1",      "0",     "1",   "2",        "65536",         "99999999999",
+        "x", "1,2,3,4", "1,2,3", "0.5", "FFFFFFFF", longText.c_str()};
+    const int lists[] = {4,
+                         5,
+                         9,
+                         15,
+                         18,
+                         21,
+                         24,
+                         29,
+                         32,
+                         34,
+                         36,
+                         39,
+                         44,
+                         49,
+                         53,
+                         57,
+                         60,
+                         62,
+                         67,
+                         69,
+                         7,
+                         kGeometryListBase,
+                         kGeometryListBase + 2};
+    for (int list : lists) {
+        int n = 0;
+        const CATFIELD* fields = CATALOG_ListFields(list, &n);
+        const LIST* l = c()->UseList(list);
+        if (!l || l->count == 0) continue;
+        for (int f = 0; f < n; ++f) {
+            const int type = fields[f].type;
+            for (const char* text : texts) {
+                c()->SetCellText(list, type, -1, 0, text);
+                char small[6];
+                std::memset(small, 'Z', sizeof small);
+                c()->GetCellText(list, type, -1, 0, small, sizeof small);
+                EXPECT_NE(std::memchr(small, 0, sizeof small), nullptr) << list << ":" << type;
+            }
+        }
+    }
+    EXPECT_EQ(c()->IsCoherent(), 1);
 }
 
 // ---------------------------------------------------------------------------------------
