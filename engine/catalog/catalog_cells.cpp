@@ -61,6 +61,14 @@ bool ParseInt(const char* text, long* value) {
     return true;
 }
 
+// A whole number within [low, high]: values a field cannot hold are refused, not wrapped.
+bool ParseIntIn(const char* text, long low, long high, long* value) {
+    long v = 0;
+    if (!ParseInt(text, &v) || v < low || v > high) return false;
+    *value = v;
+    return true;
+}
+
 std::string FieldChars(const uint8_t* p, int width) {
     size_t n = 0;
     while (n < size_t(width) && p[n])
@@ -853,7 +861,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         return 1;
     }
     if (IsInt16DecimalType(type)) {
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -32768, 65535, &v)) return 0;
         ItemPut<int16_t>(rec, at, int16_t(v));
         return 1;
     }
@@ -1002,7 +1010,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         return 1;
     }
     case 20: {
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -1, 255, &v)) return 0;
         if (list != 9) {
             p[0] = uint8_t(v);
             return 1;
@@ -1024,7 +1032,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         return PutThroughItems(c, 9, rank, copy);
     }
     case 21:
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -32767, 32768, &v)) return 0;
         ItemPut<int16_t>(rec, at, int16_t(v - 1));
         if (list == 9 && c->IsUnflatForm()) return c->RefreshBlockFromFamily(rank);
         return 1;
@@ -1037,11 +1045,11 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
     case 59:
     case 60:
     case 78:
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -32767, 32768, &v)) return 0;
         ItemPut<int16_t>(rec, at, int16_t(v - 1));
         return 1;
     case 22: {
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, 0, 255, &v)) return 0;
         const uint8_t old = p[0];
         p[0] = uint8_t(v);
         if (list == 9 && old != p[0]) return c->RegenerateBlockFromScript(rank);
@@ -1050,13 +1058,13 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
     case 86:
     case 88:
     case 99:
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, 0, 255, &v)) return 0;
         p[0] = uint8_t(v);
         return 1;
     case 89:
     case 103:
     case 104:
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -128, 255, &v)) return 0;
         p[0] = uint8_t(int8_t(v));
         return 1;
     case 26:
@@ -1067,7 +1075,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
     case 31:
     case 32:
     case 33:
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -32767, 65536, &v)) return 0;
         ItemPut<int16_t>(rec, at, TextureFromCell(c, v));
         return 1;
     case 40: {
@@ -1191,13 +1199,13 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         break;
     }
     if (width == 1) {
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -128, 255, &v)) return 0;
         p[0] = uint8_t(v);
     } else if (width == 2) {
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, -32768, 65535, &v)) return 0;
         ItemPut<int16_t>(p, 0, int16_t(v));
     } else if (width == 4) {
-        if (!ParseInt(text, &v)) return 0;
+        if (!ParseIntIn(text, INT32_MIN, INT32_MAX, &v)) return 0;
         ItemPut<int32_t>(p, 0, int32_t(v));
     } else if (width > 0) {
         PutChars(p, width, text);

@@ -404,6 +404,21 @@ TEST_F(CatalogCells, RanksAreShownFromOne) {
     ASSERT_EQ(Set(21, 53, choice, "0"), 1);
     EXPECT_EQ(Get16(Item(21, choice), 93), -1);
     EXPECT_EQ(Cell(21, 53, choice), "0");
+    // Values a field cannot hold are refused rather than wrapped.
+    struct Case {
+        int list, type;
+        const char* text;
+    } refused[] = {{21, 53, "40000"}, {21, 102, "70000"}, {9, 22, "256"},
+                   {9, 103, "-129"},  {9, 21, "-40000"},  {21, 20, "300"}};
+    for (const Case& k : refused) {
+        const int rank = k.list == 9 ? block_ : choice;
+        const std::string before = Cell(k.list, k.type, rank);
+        EXPECT_EQ(Set(k.list, k.type, rank, k.text), 0) << k.type << " " << k.text;
+        EXPECT_EQ(Cell(k.list, k.type, rank), before) << k.type;
+    }
+    ASSERT_EQ(Set(21, 20, choice, "-1"), 1);
+    EXPECT_EQ(Item(21, choice)[88], 255);
+    EXPECT_EQ(Cell(21, 20, choice), "-1");
 }
 
 TEST_F(CatalogCells, TextureColumnsInBothForms) {
