@@ -104,11 +104,12 @@ std::string Measure(const CATALOG* c, int32_t steps) {
     return text;
 }
 
-bool ParseMeasure(const CATALOG* c, const char* text, int16_t* value) {
+// A length into a 16-bit field; unsigned fields take up to 65535.
+bool ParseMeasure(const CATALOG* c, const char* text, int16_t* value, bool isUnsigned = false) {
     const MEASUREUNIT* u = UnitOf(c);
     int32_t v = 0;
     if (!u || !u->ValueFromText(text ? text : "", &v, 0, 0, HWND(0))) return false;
-    if (v < INT16_MIN || v > INT16_MAX) return false;
+    if (v < (isUnsigned ? 0 : INT16_MIN) || v > (isUnsigned ? UINT16_MAX : INT16_MAX)) return false;
     *value = int16_t(v);
     return true;
 }
@@ -855,7 +856,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
     if (IsChildCount(type)) return ParseInt(text, &v) ? SetChildCount(c, list, rank, v) : 0;
     if (IsUnsignedMeasure(type) || IsSignedMeasure(type)) {
         int16_t value;
-        if (!ParseMeasure(c, text, &value)) return 0;
+        if (!ParseMeasure(c, text, &value, IsUnsignedMeasure(type))) return 0;
         if (type == 64 && list == 67) return UpdateConstant(c, rank, value);
         ItemPut<int16_t>(rec, at, value);
         return 1;

@@ -451,6 +451,15 @@ TEST_F(CatalogCells, MeasuresFollowTheCatalogueUnit) {
     EXPECT_EQ(Get16(Item(15, element_), 38), 725);
     EXPECT_EQ(Set(15, 16, element_, "abc"), 0);
     EXPECT_EQ(Get16(Item(15, element_), 38), 725);
+    // Unsigned lengths go up to 65535 steps; signed ones stop at 32767.
+    ASSERT_EQ(c()->SetMeasureUnit(0), 1);
+    ASSERT_EQ(Set(15, 16, element_, "40000"), 1);
+    EXPECT_EQ(Cell(15, 16, element_), "40000");
+    EXPECT_EQ(Set(15, 16, element_, "70000"), 0);
+    const int choice = Append(32);
+    EXPECT_EQ(Set(32, 34, choice, "40000"), 0);
+    ASSERT_EQ(Set(32, 34, choice, "-20"), 1);
+    EXPECT_EQ(Cell(32, 34, choice), "-20");
 }
 
 TEST_F(CatalogCells, BlockChoiceDimensionsApplyToTheirKind) {

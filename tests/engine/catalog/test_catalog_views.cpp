@@ -123,6 +123,38 @@ TEST_F(CatalogViews, PriceColumnTitlesNameTheModels) {
     EXPECT_EQ(Title(4, 4, block, 0), "");
     EXPECT_EQ(c()->PriceColumnToVariant(4, 4, element), 0);
     EXPECT_EQ(c()->PriceColumnToVariant(0, 4, element), -1);
+    // Variants past the models of its own skip the standard models, which come last.
+    Append(24);
+    Append(24);
+    Item(24, 2)[40] |= 0x01;
+    EXPECT_EQ(c()->PriceColumnToVariant(4, 5, element), 1);
+    EXPECT_EQ(c()->PriceColumnToVariant(4, 6, element), 3);
+}
+
+TEST_F(CatalogViews, GenericFinishTypesTitleTheNameColumnZone) {
+    const int type = Append(29);
+    const int choice = Append(32);
+    const int16_t rank = int16_t(choice);
+    ASSERT_EQ(c()->UseVList(31)->InsertItemsInCluster(&rank, 1, type, 0), 1);
+    const int blockType = Append(18);
+    const int blockChoice = Append(21);
+    const int16_t offered = int16_t(blockChoice);
+    ASSERT_EQ(c()->UseVList(20)->InsertItemsInCluster(&offered, 1, blockType, 0), 1);
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+
+    EXPECT_EQ(Title(9, 3, type, 0), "Nom");
+    Item(29, type)[31] |= 0x80;
+    EXPECT_EQ(Title(9, 3, type, 0), "Zone");
+    EXPECT_EQ(Title(9, 2, type, 0), "Code");
+
+    Item(18, blockType)[31] = 0x80; // generic without a kind: no sample
+    EXPECT_EQ(Title(12, 3, blockType, 0), "Nom");
+    Item(18, blockType)[30] = 3;
+    EXPECT_EQ(Title(12, 3, blockType, 0), "Zone");
+    // A block choice of a sized kind has no texture titles.
+    Item(21, blockChoice)[41] |= 0x10;
+    Item(21, blockChoice)[109] = 6;
+    EXPECT_EQ(Title(12, 4, blockType, 0), " ");
 }
 
 TEST_F(CatalogViews, CellsByTableLine) {
