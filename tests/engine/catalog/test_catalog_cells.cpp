@@ -711,6 +711,20 @@ TEST_F(CatalogCells, FormatItemsListFillsMarkersAndWidths) {
                                    sizeof out, 0),
               1);
     EXPECT_STREQ(out, "<  600><0><@x>");
+    // Blocks: their first element's reference and their description; with translation a
+    // value stops at its first '@'.
+    ASSERT_EQ(Set(15, 13, element_, "E-100"), 1);
+    ASSERT_EQ(Set(9, 0, block_, "Haut@60"), 1);
+    ASSERT_EQ(Set(9, 23, block_, "Caisson"), 1);
+    ASSERT_EQ(
+        c()->FormatItemsList(9, category_, 0, nullptr, nullptr, "@a1;@de;@n;", out, sizeof out, 0),
+        1);
+    EXPECT_STREQ(out, "E-100;Caisson;Haut@60;");
+    ASSERT_EQ(
+        c()->FormatItemsList(9, category_, 1, nullptr, nullptr, "@n{3};@hn", out, sizeof out, 0),
+        1);
+    EXPECT_STREQ(out, "Hau;Haut");
+    EXPECT_EQ(c()->FormatItemsList(9, 7, 0, nullptr, nullptr, "@n", out, sizeof out, 0), 0);
     // The result is cut to the buffer.
     char tiny[5];
     ASSERT_EQ(c()->FormatItemsList(5, 0, 0, nullptr, nullptr, "@n", tiny, sizeof tiny, 0), 1);
