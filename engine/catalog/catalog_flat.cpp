@@ -91,7 +91,32 @@ int FamilyOf(const CATALOG* c, int type) {
     return -1;
 }
 
+struct InsertionGroup {
+    const CATALOG* catalogue = nullptr;
+    int list = -1, rank = -1, group = -1, position = -1;
+};
+
+InsertionGroup& NamedGroup() {
+    static InsertionGroup named;
+    return named;
+}
+
 } // namespace
+
+void CATALOG_SetInsertionGroup(const CATALOG* catalogue, int list, int rank, int group,
+                               int position) {
+    NamedGroup() = InsertionGroup{catalogue, list, rank, group, position};
+}
+
+int CATALOG_TakeInsertionGroup(const CATALOG* catalogue, int list, int rank, int* group,
+                               int* position) {
+    const InsertionGroup named = NamedGroup();
+    NamedGroup() = InsertionGroup{};
+    if (named.catalogue != catalogue || named.list != list || named.rank != rank) return 0;
+    *group = named.group;
+    *position = named.position;
+    return 1;
+}
 
 int CATALOG_HasFinishTypes(const CATALOG* catalogue) {
     return catalogue && catalogue->UseList(29)->count > 0 && catalogue->UseList(18)->count > 0;
@@ -165,11 +190,11 @@ int CATALOG::MergeGenericFinishTypes(int merge) {
         // The copy joins the default family when there is one, else the list's end.
         const int family =
             (catalogFlags & CATFLAG_DEFAULT_ENTRIES) ? UseList(44)->count - 1 : FamilyOf(this, r);
-        int done;
+        const int at = types->count;
         if (IsUnflatForm() && family >= 0)
-            done = InsertItemInCluster(18, copy, nullptr, &choices, nullptr, family, -1);
-        else
-            done = InsertItemInCluster(18, copy, nullptr, &choices, nullptr, 0, types->count);
+            CATALOG_SetInsertionGroup(this, 18, at, family, GetGroupSize(18, family, 0));
+        const int done = InsertItemInCluster(18, copy, nullptr, &choices, nullptr, -1, at);
+        CATALOG_SetInsertionGroup(nullptr, -1, -1, -1, -1);
         choices.Destroy();
         if (!done) {
             rec = OptionAt(this, 18, r);

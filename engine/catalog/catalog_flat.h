@@ -10,3 +10,12 @@ int CATALOG_HasFinishTypes(const CATALOG* catalogue);
 int CATALOG_ExpandGenericFinishTypes(CATALOG* catalogue, int list);
 // The code of the default entries of the unflat form.
 constexpr const char* kDefaultEntryCode = "@***";
+
+// The group an insertion of the unflat form joins when its caller knows it (an item added to
+// a group): named for the next insertion into `list` at absolute rank `rank`, taken by it.
+void CATALOG_SetInsertionGroup(const CATALOG* catalogue, int list, int rank, int group,
+                               int position);
+// 1 and the group and position when one was named for this insertion (the name is dropped
+// in any case), else 0.
+int CATALOG_TakeInsertionGroup(const CATALOG* catalogue, int list, int rank, int* group,
+                               int* position);

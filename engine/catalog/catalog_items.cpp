@@ -624,25 +624,24 @@ int CATALOG::InsertItemInCluster(int list, const void* item, const void* second,
 int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* second, const LIST* data,
                                    const LIST* data2, int cluster, int position) {
     int32_t cl = cluster, pos = position;
-    // In unflat form finish types and choices are addressed by group: the item goes after the
-    // group's items it follows, and its rank joins the group's index list at that place.
-    int group = -1, inGroup = -1;
-    if (IsUnflatForm() && HasIndexLists(list) && cluster >= 0) {
-        const int size = GetGroupSize(list, cluster, 0);
-        if (position == -1) position = size;
-        if (size < 0 || position < 0 || position > size) return 0;
-        const int at = position < size ? GroupAndItemToItem(list, cluster, position)
-                       : size > 0      ? GroupAndItemToItem(list, cluster, size - 1) + 1
-                                       : UseList(list)->count;
-        if (at < 0) return 0;
-        group = cluster;
-        inGroup = position;
-        cl = 0;
-        pos = at;
-    }
     if (!NormaliseAddress(list, &cl, &pos)) return 0;
     const int size = SizeAt(this, list, cl);
     if (size < 0 || pos < 0 || pos > size) return 0;
+    // In unflat form finish types and choices belong to groups through the index lists: the
+    // new item joins the group its caller names, else the group of the item it goes before
+    // (or, at the end, after).
+    int group = -1, inGroup = -1;
+    if (IsUnflatForm() && HasIndexLists(list) &&
+        !CATALOG_TakeInsertionGroup(this, list, pos, &group, &inGroup)) {
+        int32_t g = -1, i = -1;
+        if (pos < size && ItemToGroupAndItem(list, pos, &g, &i)) {
+            group = g;
+            inGroup = i;
+        } else if (pos == size && size > 0 && ItemToGroupAndItem(list, size - 1, &g, &i)) {
+            group = g;
+            inGroup = i + 1;
+        }
+    }
     const int rank = AbsoluteRank(this, list, cl, pos);
     LIST* l = UseList(list);
     if (rank < 0 || !l) return 0;

@@ -171,6 +171,24 @@ TEST_F(CatalogFlat, InsertionIntoAGroupJoinsItsIndexList) {
     EXPECT_EQ(c()->IsCoherent(), 1);
 }
 
+TEST_F(CatalogFlat, InsertionByRankJoinsTheGroupOfItsNeighbour) {
+    Finishes();
+    ASSERT_EQ(c()->SetUnflat(1), 1);
+    ASSERT_EQ(Group(20, 0), std::vector<int>{0});
+    ASSERT_EQ(Group(20, 1), std::vector<int>{1});
+    // Before choice 1: into its group, in front of it.
+    ASSERT_EQ(c()->InsertDefaultItem(21, 0, 1), 1);
+    EXPECT_EQ(Group(20, 0), std::vector<int>{0});
+    EXPECT_EQ(Group(20, 1), (std::vector<int>{1, 2}));
+    // At the end: after the last choice, in its group.
+    ASSERT_EQ(c()->InsertDefaultItem(21, 0, 3), 1);
+    EXPECT_EQ(Group(20, 1), (std::vector<int>{1, 2, 3}));
+    // A copy within the list lands in the group at its target.
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 21, 0, 0, c(), 0, 3, 1, 0), 1);
+    EXPECT_EQ(Group(20, 0), (std::vector<int>{0, 1}));
+    EXPECT_EQ(c()->IsCoherent(), 1);
+}
+
 TEST_F(CatalogFlat, RemovalTakesTheGroupsAlong) {
     Finishes();
     ASSERT_EQ(c()->SetUnflat(1), 1);
