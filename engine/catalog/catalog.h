@@ -386,9 +386,35 @@ struct ORVEX_API CATALOG {
 
     // Typed cells and table views (catalog_cells.cpp, catalog_views.cpp)
     // ---
+    int SetCellText(int list, int type, int cluster, int item, const char* text);
+    int GetGroupCellText(int list, int type, int group, int item, char* buffer, int size) const;
+    int SetGroupCellText(int list, int type, int group, int item, const char* text);
+    int FormatItemsList(int list, int cluster, int translate, const char* finishCode,
+                        const char* finishOption, const char* format, char* buffer, int size,
+                        HFILE file) const;
+    int ApplyConstantValue(int constant, int oldValue, int newValue, int standardOnly);
+    int GetTableList(int table) const;
+    int GetColumnType(int table, int column, int32_t* type) const;
+    int GetTableColumnsNb(int table) const;
+    int GetTableColumnTitle(int table, int priceEnd, int column, int cluster, int line,
+                            char* buffer, int size) const;
+    int PriceColumnToVariant(int table, int column, int element) const;
+    int AccessTableCell(int table, int column, int cluster, int line, char* text, int size,
+                        int get);
+    int GetTableLineInfo(int table, int cluster, int line, int key, char* buffer, int size) const;
+    int SetTableLineInfo(int table, int cluster, int line, int key, const char* text);
 
     // Catalogue properties, flat and unflat forms (catalog_props.cpp, catalog_flat.cpp)
     // ---
+    int GetInfo(int id, char* buffer, int size) const;
+    int SetInfo(int id, const char* text);
+    int GetPriceType() const;
+    int SetPriceType(int type);
+    int GetEffectiveMeasureUnit(int given) const;
+    int IsOtherKind(int kind) const;
+    int AddDefaultEntries();
+    int RemoveDefaultEntries();
+    int MergeGenericFinishTypes(int merge);
 
     // Block choices and block finish types (catalog_choices.cpp)
     // ---

@@ -448,6 +448,11 @@ void CATALOGSAVESNAPSHOT::Release() {
         } else {
             c->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
             if (defaultEntries) c->catalogFlags |= CATFLAG_DEFAULT_ENTRIES;
+            // The default entries the flat form took away come back as records; their groups
+            // come back with the lists.
+            if (defaultEntries && modelTypes.clusters.count == c->UseList(24)->count + 1 &&
+                familyTypes.clusters.count == c->UseList(44)->count + 1)
+                c->AddDefaultEntries();
             c->UseVList(26)->Copy(&modelTypes);
             c->UseList(29)->Copy(&modelFinishTypes, 0);
             c->UseVList(31)->Copy(&modelChoiceRanks);

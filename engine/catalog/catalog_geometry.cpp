@@ -21,6 +21,7 @@ int CATALOG::SetPrimitivesFromText(const LSCHAR* text, int list, int rank) {
 
 #include "engine/base/hooks.h"
 #include "engine/base/listctrl.h"
+#include "engine/catalog/catalog_flat.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/base/material.h"
 #include "platform/user/message_box.h"
@@ -482,14 +483,19 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
 
 int CATALOG::InsertDefaultGroupItem(int list, int group, int position) {
     if (!(IsUnflatForm() && HasIndexLists(list))) return InsertDefaultItem(list, group, position);
-    // The group's items are addressed through the index lists: the position's absolute rank.
+    // The group's items are addressed through the index lists: the position's absolute rank,
+    // and the new item joins the group there.
     const int size = GetGroupSize(list, group, 0);
     if (position == -1) position = size;
-    if (size < 0 || position < 0 || position > size) return 0;
+    if (group < 0 || size < 0 || position < 0 || position > size) return 0;
     int rank = position < size ? GroupAndItemToItem(list, group, position)
                                : (size > 0 ? GroupAndItemToItem(list, group, size - 1) + 1
                                            : UseList(list)->count);
-    return rank < 0 ? 0 : InsertDefaultItem(list, -1, rank);
+    if (rank < 0) return 0;
+    CATALOG_SetInsertionGroup(this, list, rank, group, position);
+    const int r = InsertDefaultItem(list, -1, rank);
+    CATALOG_SetInsertionGroup(nullptr, -1, -1, -1, -1);
+    return r;
 }
 
 // ---------------------------------------------------------------------------------------

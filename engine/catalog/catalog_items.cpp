@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_geometry.h"
 #include "engine/catalog/catalog_elements.h"
+#include "engine/catalog/catalog_flat.h"
 #include "engine/catalog/catalog_tables.h"
 
 #include <algorithm>
@@ -40,6 +41,11 @@ int16_t Get16(const void* p, int at) {
 }
 void Put16(void* p, int at, int16_t v) {
     std::memcpy(static_cast<char*>(p) + at, &v, 2);
+}
+
+// The index list that groups a list in unflat form, -1 for the others.
+int IndexListOfGroups(int list) {
+    return list == 18 ? 46 : list == 21 ? 20 : list == 29 ? 26 : list == 32 ? 31 : -1;
 }
 
 bool IsIndexList(int list) {
@@ -621,6 +627,21 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
     if (!NormaliseAddress(list, &cl, &pos)) return 0;
     const int size = SizeAt(this, list, cl);
     if (size < 0 || pos < 0 || pos > size) return 0;
+    // In unflat form finish types and choices belong to groups through the index lists: the
+    // new item joins the group its caller names, else the group of the item it goes before
+    // (or, at the end, after).
+    int group = -1, inGroup = -1;
+    if (IsUnflatForm() && HasIndexLists(list) &&
+        !CATALOG_TakeInsertionGroup(this, list, pos, &group, &inGroup)) {
+        int32_t g = -1, i = -1;
+        if (pos < size && ItemToGroupAndItem(list, pos, &g, &i)) {
+            group = g;
+            inGroup = i;
+        } else if (pos == size && size > 0 && ItemToGroupAndItem(list, size - 1, &g, &i)) {
+            group = g;
+            inGroup = i + 1;
+        }
+    }
     const int rank = AbsoluteRank(this, list, cl, pos);
     LIST* l = UseList(list);
     if (rank < 0 || !l) return 0;
@@ -681,6 +702,14 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
                              static_cast<char*>(l->UseItem(rank)) + l->itemSize);
     ShiftReferences(list, cl, pos, +1, nullptr);
     std::memcpy(l->UseItem(rank), stored.data(), stored.size());
+    if (group >= 0) {
+        VLIST* index = UseVList(IndexListOfGroups(list));
+        const int16_t value = int16_t(rank);
+        if (!index || !index->InsertItemsInCluster(&value, 1, group, inGroup)) {
+            RemoveItemsInCluster(list, 0, rank, 1);
+            return 0;
+        }
+    }
     return 1;
 }
 
@@ -709,6 +738,21 @@ int CATALOG::AddItemInCluster(int list, const void* item) {
 
 namespace {
 
+// Whether a block choice is also offered by a block finish type outside the removed range
+// [first, first + count): a shared choice stays with the finish type that keeps it.
+bool IsOfferedElsewhere(const CATALOG* c, int child, int rank, int first, int count) {
+    if (child != 21) return false;
+    const VLIST* v = c->UseVList(20);
+    for (int t = 0; v && t < v->clusters.count; ++t) {
+        if (t >= first && t < first + count) continue;
+        for (int i = 0; i < v->GetClusterNb(t, 0); ++i) {
+            int16_t value;
+            if (v->GetItemInCluster(&value, t, i, 0) && value == rank) return true;
+        }
+    }
+    return false;
+}
+
 bool IsScriptDrawingName(const char* name, int size) {
     std::string s(name, strnlen(name, size_t(size)));
     return s.find("Script") != std::string::npos;
@@ -726,6 +770,24 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
     const int rank = AbsoluteRank(this, list, cl, pos);
     LIST* l = UseList(list);
     int ok = 1;
+
+    // In unflat form the groups of the removed items go first: models take their finish
+    // types, finish types their choices, families their block finish types.
+    if (IsUnflatForm() && (list == 24 || list == 29 || list == 44 || list == 18)) {
+        const int child = list == 24 ? 29 : list == 29 ? 32 : list == 44 ? 18 : 21;
+        std::vector<int> ranks;
+        for (int i = 0; i < count; ++i) {
+            const int n = GetGroupSize(child, rank + i, 0);
+            for (int k = 0; k < n; ++k) {
+                const int r = GroupAndItemToItem(child, rank + i, k);
+                if (r >= 0 && !IsOfferedElsewhere(this, child, r, rank, count)) ranks.push_back(r);
+            }
+        }
+        std::sort(ranks.rbegin(), ranks.rend());
+        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+        for (int r : ranks)
+            if (!RemoveItemsInCluster(child, 0, r, 1)) ok = 0;
+    }
 
     // Geometry sets the removed models and model choices own, highest first.
     std::vector<int> ownSets;
@@ -1025,9 +1087,26 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
     }
     if (!indexed) return RemoveItemsInCluster(list, group, first, count);
     std::sort(ranks.rbegin(), ranks.rend());
+    // A generic finish type with a kind that goes takes its spread copies along: the later
+    // generic, marked finish types of its kind.
+    bool spread = false;
+    const size_t asked = ranks.size();
+    for (size_t i = 0; i < asked; ++i) {
+        const auto* option = static_cast<const uint8_t*>(UseItem(list, ranks[i]));
+        if (!(list == 18 || list == 29) || !option || option[30] == 0 || !(option[31] & 0x80))
+            continue;
+        spread = true;
+        for (int q = ranks[i] + 1; list == 18 && q < UseList(18)->count; ++q) {
+            const auto* later = static_cast<const uint8_t*>(UseItem(18, q));
+            if ((later[31] & 0x81) == 0x81 && later[30] == option[30]) ranks.push_back(q);
+        }
+    }
+    std::sort(ranks.rbegin(), ranks.rend());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
     int ok = 1;
     for (int r : ranks)
         ok &= RemoveItemsInCluster(list, -1, r, 1);
+    if (spread) ok &= CATALOG_ExpandGenericFinishTypes(this, list);
     return ok;
 }
 

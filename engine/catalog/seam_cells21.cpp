@@ -1,0 +1,170 @@
+// Least versions of operations other modules own (see seam_cells21.h).
+#include "engine/catalog/seam_cells21.h"
+
+#include "engine/base/file.h"
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_records.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using orvex::ItemGet;
+
+int CATALOG_InitFileDescFromFile(const CATALOG* catalogue, FILEDESC* desc, LIST* bytes,
+                                 const char* path) {
+    if (!catalogue || !desc || !bytes || !path || !*path || bytes->itemSize != 1) return 0;
+    const std::string host = platform::HostPath(path);
+    struct stat st;
+    if (host.empty() || lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    HFILE file = _lopen(path, OF_READ);
+    if (file == HFILE_ERROR || file <= 0) return 0;
+    const int32_t length = FILE_Length(file);
+    int ok = length >= 0;
+    if (ok) {
+        bytes->Clear();
+        std::vector<char> data(size_t(length > 0 ? length : 1));
+        ok = length == 0 || _lread(file, data.data(), UINT(length)) == UINT(length);
+        ok = ok && (length == 0 || bytes->AddItems(data.data(), length));
+    }
+    _lclose(file);
+    if (!ok) return 0;
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    std::memset(desc->name, 0, sizeof desc->name);
+    std::strncpy(desc->name, base, sizeof desc->name - 1);
+    FILETIME written{};
+    FILE_GetUpdatingDate(path, &written);
+    desc->written = written;
+    return 1;
+}
+
+int CATALOG_ApplyConstantToGeometry(CATALOG* catalogue, int, int, int) {
+    return catalogue ? 1 : 0;
+}
+
+int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int, int, const char*, const char*) {
+    return catalogue ? 1 : 0;
+}
+
+std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank,
+                                       int translate) {
+    char name[160] = {};
+    if (!catalogue) return std::string();
+    catalogue->GetItemName(name, list, rank, translate, 0, sizeof name);
+    if (char* at = std::strchr(name, '@')) *at = 0;
+    return name;
+}
+
+int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank) {
+    (void)catalogue;
+    (void)list;
+    (void)rank;
+    return 0;
+}
+
+namespace {
+
+int LeadingStandard(const CATALOG* c, int list) {
+    if (list < 0 || CATALOG::StandardRunIsLast(list)) return 0;
+    return c->GetStandardEntitiesNb(list, -1);
+}
+
+} // namespace
+
+int CATALOG_TableLineToItem(const CATALOG* c, int list, int handles, int32_t* cluster,
+                            int32_t* line) {
+    if (!c || !cluster || !line) return 0;
+    if (list == 32 && *cluster >= 0) {
+        // The sub-table rank counts only the finish types of the sub-table's kind.
+        const LIST* types = c->UseList(29);
+        int seen = 0, found = -1;
+        for (int t = 0; t < types->count && found < 0; ++t) {
+            const auto* rec = static_cast<const uint8_t*>(types->UseItem(t));
+            if (rec && (IsHandleType(rec[30]) != 0) == (handles != 0) && seen++ == *cluster)
+                found = t;
+        }
+        if (found < 0) return 0;
+        *cluster = found;
+    }
+    const int parent = CATALOG::GetParentList(list);
+    const int parentLead = LeadingStandard(c, parent);
+    if (*cluster >= 0 && parent >= 0 && parentLead > 0)
+        *cluster += parentLead;
+    else if (*line >= 0)
+        *line += LeadingStandard(c, list);
+    if (*cluster == -1 && CATALOG::IsClusteredList(list)) {
+        int32_t cl = -1, it = -1;
+        if (!c->ItemToClusterAndItem(list, *line, &cl, &it, 0)) return 0;
+        *cluster = cl;
+        *line = it;
+    }
+    return 1;
+}
+
+int CATALOG_GetPriceColumnsNb(const CATALOG* c) {
+    if (!c) return 0;
+    int byOption = 0;
+    const LIST* blocks = c->UseList(9);
+    const VLIST* offers = c->UseVList(20);
+    for (int b = 0; b < blocks->count; ++b) {
+        BLOCK block;
+        std::memcpy(&block, blocks->UseItem(b), sizeof block);
+        const int type = block.finishTypes[0];
+        if (!(block.flags & BLOCKF_PRICED) || (block.flags & BLOCKF_MODEL_PRICES) || type < 0 ||
+            type >= offers->clusters.count)
+            continue;
+        int n = 0;
+        for (int i = 0; i < offers->GetClusterNb(type, 0); ++i) {
+            int16_t choice;
+            if (!offers->GetItemInCluster(&choice, type, i, 0)) continue;
+            const auto* rec = static_cast<const uint8_t*>(c->UseItem(21, choice));
+            if (rec && (rec[40] & 0x80)) ++n;
+        }
+        byOption = std::max(byOption, n);
+    }
+    int byModel = c->GetUserItemsNb(24, -1);
+    const LIST* choices = c->UseList(32);
+    for (int i = 0; i < choices->count; ++i)
+        if (static_cast<const uint8_t*>(choices->UseItem(i))[40] & 0x04) ++byModel;
+    return std::max(byOption, byModel);
+}
+
+int CATALOG_GetElementPriceText(const CATALOG* catalogue, int, int, int, char* buffer, int size) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return catalogue ? 1 : 0;
+}
+
+int CATALOG_SetElementPriceText(CATALOG*, int, int, int, const char*) {
+    return 0;
+}
+
+int CATALOG_EnterPerLineForm(CATALOG* catalogue) {
+    return catalogue ? 1 : 0;
+}
+
+int CATALOG_LeavePerLineForm(CATALOG* catalogue) {
+    return catalogue ? 1 : 0;
+}
+
+int CATALOG_OnNewBlockFlagChanged(CATALOG* catalogue, int on) {
+    if (!catalogue) return 0;
+    LIST* blocks = catalogue->UseList(9);
+    for (int b = 0; b < blocks->count; ++b) {
+        auto* rec = static_cast<uint8_t*>(blocks->UseItem(b));
+        uint16_t flags = ItemGet<uint16_t>(rec, 3);
+        flags = uint16_t(on ? flags | BLOCKF_CATALOG_WIDE : flags & ~BLOCKF_CATALOG_WIDE);
+        orvex::ItemPut<uint16_t>(rec, 3, flags);
+    }
+    return 1;
+}
+
+int CATALOG_ConvertGeometryToUnit(CATALOG* catalogue, int) {
+    return catalogue ? 1 : 0;
+}

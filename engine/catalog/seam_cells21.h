@@ -1,0 +1,39 @@
+// Least versions of operations other modules own, used by the cells, views and flat forms
+// until those modules land. Removed at merge in favour of the owners' own.
+#pragma once
+
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_embedded.h"
+
+#include <string>
+
+// Reads a whole regular file into `bytes` (1-byte items) and fills the description: its name
+// without folder and its last write time. 0 when the file is not a regular file that opens.
+int CATALOG_InitFileDescFromFile(const CATALOG* catalogue, FILEDESC* desc, LIST* bytes,
+                                 const char* path);
+// The new value of a constant in the catalogue's 2D and 3D geometry.
+int CATALOG_ApplyConstantToGeometry(CATALOG* catalogue, int constant, int oldValue, int newValue);
+// Whether a block or element passes the finish filter of a finish code and option.
+int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
+                                   const char* finishCode, const char* finishOption);
+// The display name and display height number of an item.
+std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank, int translate);
+int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
+// A table address (cluster, line) into a list address; handles selects the handle choices'
+// sub-table of list 32.
+int CATALOG_TableLineToItem(const CATALOG* catalogue, int list, int handles, int32_t* cluster,
+                            int32_t* line);
+// The number of price columns of the price tables.
+int CATALOG_GetPriceColumnsNb(const CATALOG* catalogue);
+// Price cells of an element per variant: field 1 the price.
+int CATALOG_GetElementPriceText(const CATALOG* catalogue, int element, int variant, int field,
+                                char* buffer, int size);
+int CATALOG_SetElementPriceText(CATALOG* catalogue, int element, int variant, int field,
+                                const char* text);
+// The entry and exit steps of the element-per-line form.
+int CATALOG_EnterPerLineForm(CATALOG* catalogue);
+int CATALOG_LeavePerLineForm(CATALOG* catalogue);
+// The catalogue-wide block flag of option 1008 set or cleared on every block.
+int CATALOG_OnNewBlockFlagChanged(CATALOG* catalogue, int on);
+// The 2D and 3D primitives converted to another measure unit.
+int CATALOG_ConvertGeometryToUnit(CATALOG* catalogue, int rank);
