@@ -391,6 +391,31 @@ struct ORVEX_API CATALOG {
 
     // Per-variant prices and table lines (catalog_variant.cpp, catalog_lines.cpp)
     // ---
+    int GetModelPriceListNb() const;
+    int InitModelPriceList(LIST* prices) const;
+    int InitOptionPriceList(int finishType, LIST* prices) const;
+    int InsertModelPriceItems(int block, int at, int count);
+    int RemoveModelPriceItems(int block, int at, int count);
+    int InsertOptionPriceItems(int finishType, int block, int at, int count);
+    int RemoveOptionPriceItems(int finishType, int block, int at, int count);
+    int UpdateOptionOffsets(int finishType);
+    int GetOptionElementsNb(int finishType) const;
+    int GetPriceColumnsNb() const;
+    int HasPerArticleFinishes(int finishType) const;
+    int GetOnlyFinishTypeOfChoice(int choice) const;
+    int FitBlockChoicePriceList(int choice);
+    void* GetElementPriceField(int element, int variant, int field);
+    int GetElementPriceText(int element, int variant, int field, char* buffer, int size);
+    int SetElementPriceText(int element, int variant, int field, const char* text);
+    int GetModelPriceItem(int model, int index, void* item, HFILE file) const;
+    int GetModelChoicePriceItem(int choice, int index, void* item, HFILE file) const;
+    int InitPriceListBlock(LIST* items, int choice) const;
+    int BlockOptionPricesDiffer(int block, int element, int32_t* price) const;
+    int ModelGroupExists(int group) const;
+    int FindModelPricedForElement(int element, int group) const;
+    int SetModelsEltPrice(int group, int index, int32_t price);
+    int SaveModelPrices(int model, const char* path) const;
+    static int PriceToText(int32_t price, char* buffer);
 
     // Categories and blocks (catalog_blocks.cpp)
     // ---
