@@ -388,6 +388,30 @@ struct ORVEX_API CATALOG {
 
     // Block choices and block finish types (catalog_choices.cpp)
     // ---
+    int AddBlockOption(const void* option, const LIST* choices);
+    int GetBlockFinishTypeWithChoices(int rank, void* option, LIST* choices) const;
+    int ExportBlockChoicePrices(int choice, const char* path) const;
+    int GetSampleBlockChoices(int kind, LIST* pairs) const;
+    int GetSampleBlockChoicesOfChoice(int choice, LIST* pairs) const;
+    int ReplaceWithSampleChoices(int kind, int finishType);
+    int FindEqualBlockFinishType(const void* head, const void* choices, int count,
+                                 int* rank) const;
+    int FindEqualBlockChoiceOfKind(int kind, const void* choice, int* rank) const;
+    int GetGenericBlockFinishTypes(LIST* options) const;
+    int FindFamilyOfFinishType(int finishType, int* position) const;
+    int BlockOffersChoice(int choice, int block) const;
+    int GetElementBlockFinishes(int element, LSSHORT* finishes) const;
+    int IsASampleBlockOption(int rank) const;
+    int GetBlockChoicePriceItem(int choice, int index, void* item, HFILE file) const;
+    int SameBlockChoiceCode(int a, int b) const;
+    int IsBlockFinishTypeSetConsistent();
+    int MakeGenericKindsUnique();
+    int GetBlockFinishTypeDisplayName(int rank, char* buffer, int size) const;
+    int MoveBlockChoice(int from, int before, int merge);
+    int MoveBlockFinishType(int from, int before, int merge);
+    static int CopyBlockFinishType(CATALOG* target, const CATALOG* source, int rank, int reuse,
+                                   int* created);
+    static int CopyBlockChoice(CATALOG* target, int targetRank, const CATALOG* source, int rank);
 
     // Per-variant prices and table lines (catalog_variant.cpp, catalog_lines.cpp)
     // ---

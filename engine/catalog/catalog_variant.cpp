@@ -692,17 +692,6 @@ int CATALOG::SetModelsEltPrice(int group, int index, int32_t price) {
 
 namespace {
 
-std::string PriceTwoDecimals(int32_t price) {
-    if (price == kNoPrice) return "";
-    char text[kDb0TextMax];
-    return DB0(price / 100.0, text, 2);
-}
-
-std::string Handing(const uint8_t* e) {
-    const uint16_t flags = orvex::ItemGet<uint16_t>(e, 32);
-    return (flags & ELEMF_LEFT) ? "G" : (flags & ELEMF_RIGHT) ? "D" : "";
-}
-
 std::string ItemReference(const CATALOG* c, const VARIANTBASE* v, int index, const uint8_t* e,
                           bool own) {
     if (own)
@@ -714,6 +703,17 @@ std::string ItemReference(const CATALOG* c, const VARIANTBASE* v, int index, con
 }
 
 } // namespace
+
+std::string CATALOG_PriceFileText(int32_t price) {
+    if (price == kNoPrice) return "";
+    char text[kDb0TextMax];
+    return DB0(price / 100.0, text, 2);
+}
+
+const char* CATALOG_ElementHanding(const void* element) {
+    const uint16_t flags = orvex::ItemGet<uint16_t>(static_cast<const uint8_t*>(element), 32);
+    return (flags & ELEMF_LEFT) ? "G" : (flags & ELEMF_RIGHT) ? "D" : "";
+}
 
 int CATALOG_WriteTextFile(const char* path, const std::string& text) {
     if (!path) return 0;
@@ -746,11 +746,11 @@ int CATALOG::SaveModelPrices(int model, const char* path) const {
                 const auto* v = static_cast<const VARIANTBASE*>(models->UseItem(m));
                 if (m > (model < 0 ? 0 : model)) line += '\t';
                 if (model < 0 && m > 0 && !own) {
-                    line += PriceTwoDecimals(v->GetPrice(index));
+                    line += CATALOG_PriceFileText(v->GetPrice(index));
                     continue;
                 }
-                line += ItemReference(this, v, index, e, own) + "\t" + Handing(e) + "\t" +
-                        PriceTwoDecimals(v->GetPrice(index));
+                line += ItemReference(this, v, index, e, own) + "\t" + CATALOG_ElementHanding(e) +
+                        "\t" + CATALOG_PriceFileText(v->GetPrice(index));
             }
             text += line + "\r\n";
         }

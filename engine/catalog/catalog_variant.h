@@ -56,6 +56,12 @@ constexpr uint16_t kModelChoicePerArticle = 0x0400; // model choice (list 32) ha
 // Writes a text file through the platform's files (created empty when the text is).
 int CATALOG_WriteTextFile(const char* path, const std::string& text);
 
+// A price as the price files show it: divided by 100, at most two decimals, trailing zeros
+// dropped; empty for no price.
+std::string CATALOG_PriceFileText(int32_t price);
+// The handing of an element record: "G" (left), "D" (right) or "".
+const char* CATALOG_ElementHanding(const void* element);
+
 // Lists of the price-bearing items by kind: 0 models, 1 model choices, 2 block choices.
 int CATALOG_PriceItemList(int kind);
 
