@@ -394,8 +394,7 @@ struct ORVEX_API CATALOG {
     int GetSampleBlockChoices(int kind, LIST* pairs) const;
     int GetSampleBlockChoicesOfChoice(int choice, LIST* pairs) const;
     int ReplaceWithSampleChoices(int kind, int finishType);
-    int FindEqualBlockFinishType(const void* head, const void* choices, int count,
-                                 int* rank) const;
+    int FindEqualBlockFinishType(const void* head, const void* choices, int count, int* rank) const;
     int FindEqualBlockChoiceOfKind(int kind, const void* choice, int* rank) const;
     int GetGenericBlockFinishTypes(LIST* options) const;
     int FindFamilyOfFinishType(int finishType, int* position) const;
