@@ -439,6 +439,14 @@ struct ORVEX_API CATALOG {
     int SetModelsEltPrice(int group, int index, int32_t price);
     int SaveModelPrices(int model, const char* path) const;
     static int PriceToText(int32_t price, char* buffer);
+    int GetLeadingStandardCounts(int list, int* parentCount, int* ownCount) const;
+    int TableLineToItem(int list, int handles, int32_t* cluster, int32_t* line) const;
+    int ItemRankToTableLine(int list, int rank) const;
+    int AppendEmptyItems(int list, int cluster, int count, int32_t* first);
+    int InsertEmptyItems(int list, int cluster, int position, int count);
+    int DeleteItems(int list, int cluster, int position, int count);
+    // Of the models' module, not built yet (seam_prices22.cpp).
+    int SubTableRankToModelFinishType(int rank, int handles) const;
 
     // Categories and blocks (catalog_blocks.cpp)
     // ---
