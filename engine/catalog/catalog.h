@@ -439,6 +439,8 @@ struct ORVEX_API CATALOG {
     int SetModelsEltPrice(int group, int index, int32_t price);
     int SaveModelPrices(int model, const char* path) const;
     static int PriceToText(int32_t price, char* buffer);
+    int GetPriceCellText(int cluster, int line, int column, int kind, char* buffer, int size);
+    int SetPriceCellText(int cluster, int line, int column, int kind, const char* text);
     int GetLeadingStandardCounts(int list, int* parentCount, int* ownCount) const;
     int TableLineToItem(int list, int handles, int32_t* cluster, int32_t* line) const;
     int ItemRankToTableLine(int list, int rank) const;

@@ -554,6 +554,36 @@ int CATALOG::SetElementPriceText(int element, int variant, int field, const char
     return 1;
 }
 
+namespace {
+
+// The element of a table address of the prices tables, and the field of a cell kind (4 the
+// price, 5 the purchase price, any other the reference); -1 when there is no such element.
+int CellElement(const CATALOG* c, int cluster, int line, int kind, int* field) {
+    int32_t cl = cluster, ln = line;
+    if (!c->TableLineToItem(15, 0, &cl, &ln)) return -1;
+    const VLIST* v = c->UseVList(15);
+    if (!v || cl < 0 || cl >= v->clusters.count || ln < 0 || ln >= v->GetClusterNb(cl, 0))
+        return -1;
+    *field = kind == 4 ? kPriceFieldPrice : kind == 5 ? kPriceFieldPurchase : kPriceFieldReference;
+    return c->ClusterAndItemToItem(15, cl, ln);
+}
+
+} // namespace
+
+// Column 0 of the price cells is the element's own price; column n the variant n - 1.
+int CATALOG::GetPriceCellText(int cluster, int line, int column, int kind, char* buffer, int size) {
+    if (buffer && size > 0) buffer[0] = 0;
+    int field = 0;
+    const int element = CellElement(this, cluster, line, kind, &field);
+    return element < 0 ? 0 : GetElementPriceText(element, column - 1, field, buffer, size);
+}
+
+int CATALOG::SetPriceCellText(int cluster, int line, int column, int kind, const char* text) {
+    int field = 0;
+    const int element = CellElement(this, cluster, line, kind, &field);
+    return element < 0 ? 0 : SetElementPriceText(element, column - 1, field, text);
+}
+
 // ---------------------------------------------------------------------------------------
 // Items of one list
 

@@ -643,6 +643,47 @@ TEST_F(Choices, ChoicePricesAreExportedAsText) {
     EXPECT_EQ(c()->ExportBlockChoicePrices(Choice("N", 0), path.c_str()), 0);
 }
 
+TEST_F(Choices, InTheUnflatFormAFinishTypeMovesWithItsChoices) {
+    const int a0 = Choice("A0", 0), a1 = Choice("A1", 0), b0 = Choice("B0", 0);
+    const int a = FinishType({a0, a1}, 0, 0, "A");
+    FinishType({b0}, 0, 0, "B");
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    ASSERT_EQ(D2125(c(), a, 2, 0), 1);
+    EXPECT_STREQ(Read(0).code, "B0");
+    EXPECT_STREQ(Read(1).code, "A0");
+    EXPECT_STREQ(Read(2).code, "A1");
+    EXPECT_STREQ(static_cast<const char*>(c()->UseList(18)->UseItem(1)), "A");
+    EXPECT_EQ(FinishesOf(0), (std::vector<int>{0}));
+    EXPECT_EQ(FinishesOf(1), (std::vector<int>{1, 2}));
+    EXPECT_EQ(c()->IsBlockFinishTypeSetConsistent(), 1);
+    // And back to the front.
+    ASSERT_EQ(D2125(c(), 1, 0, 0), 1);
+    EXPECT_STREQ(Read(0).code, "A0");
+    EXPECT_EQ(FinishesOf(0), (std::vector<int>{0, 1}));
+    EXPECT_EQ(FinishesOf(1), (std::vector<int>{2}));
+    c()->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
+}
+
+TEST_F(Choices, InTheUnflatFormAFinishTypeTakesCopiesOfTheSampleChoices) {
+    const int s0 = Choice("S0", 0), s1 = Choice("S1", BCF_PER_ARTICLE);
+    FinishType({s0, s1}, OPTF_SAMPLE, 7, "Sample");
+    const int o = Choice("O", 0);
+    const int ordinary = FinishType({o}, 0, 7, "Ordinary");
+    LIST l = Variant(21, s1)->GetList();
+    const std::vector<uint8_t> row(size_t(l.itemSize), 0x11);
+    l.AddItem(row.data());
+    Variant(21, s1)->SetList(l);
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    ASSERT_EQ(c()->ReplaceWithSampleChoices(7, ordinary), 1);
+    ASSERT_EQ(Count(21), 4);
+    EXPECT_STREQ(Read(2).code, "S0");
+    EXPECT_STREQ(Read(3).code, "S1");
+    EXPECT_EQ(FinishesOf(ordinary), (std::vector<int>{2, 3}));
+    EXPECT_EQ(PriceCount(21, 3), 1) << "the copy has the sample's prices";
+    EXPECT_EQ(PriceCount(21, 1), 1) << "the sample keeps its own";
+    c()->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
+}
+
 TEST_F(Choices, AddingAFinishTypeWithItsChoices) {
     TLIST<BLOCKCHOICE> list;
     list.Create(4);

@@ -325,6 +325,35 @@ TEST_F(ModelPrices, PriceTextsAreReadFromTheirDigits) {
         << "4-byte items keep no reference";
 }
 
+TEST_F(ModelPrices, PriceCellsAddressElementsByTableLine) {
+    // The block is cluster 1 of list 15; column 0 is the element's own price.
+    ASSERT_EQ(c()->SetPriceCellText(block_, 2, 2, 4, "8.5"), 1);
+    EXPECT_EQ(Variant(24, 1)->GetPrice(2), 850);
+    ASSERT_EQ(c()->SetPriceCellText(block_, 2, 0, 4, "1"), 1);
+    int32_t own;
+    std::memcpy(&own, static_cast<char*>(c()->UseList(15)->UseItem(ElementRank(block_, 2))) + 40,
+                4);
+    EXPECT_EQ(own, 100);
+    char text[32];
+    ASSERT_EQ(c()->GetPriceCellText(block_, 2, 2, 4, text, sizeof text), 1);
+    EXPECT_STREQ(text, "8.5");
+    EXPECT_EQ(c()->GetPriceCellText(block_, 2, 2, 5, text, sizeof text), 0) << "4-byte items";
+    ASSERT_EQ(c()->GetPriceCellText(block_, 2, 0, 1, text, sizeof text), 1);
+    EXPECT_STREQ(text, "E2");
+    EXPECT_EQ(c()->GetPriceCellText(block_, 3, 1, 4, text, sizeof text), 0) << "no such line";
+    EXPECT_EQ(c()->SetPriceCellText(9, 0, 1, 4, "1"), 0);
+    // Model items read as they are stored; a model choice without its own prices gives none.
+    uint8_t item[kPriceItemBuffer];
+    ASSERT_EQ(c()->GetModelPriceItem(1, 2, item, 0), 1);
+    EXPECT_EQ(Get16(item, 0), 850);
+    ASSERT_EQ(c()->GetModelChoicePriceItem(1, 0, item, 0), 1);
+    int32_t none;
+    std::memcpy(&none, item, 4);
+    EXPECT_EQ(none, kNoPrice);
+    EXPECT_EQ(c()->GetModelChoicePriceItem(2, 3, item, 0), 0) << "outside its list";
+    EXPECT_EQ(c()->GetModelPriceItem(9, 0, item, 0), 0);
+}
+
 TEST_F(ModelPrices, PricesAreShownWithTheCurrentDecimalSeparator) {
     const int e = ElementRank(block_, 0);
     ASSERT_EQ(c()->SetElementPriceText(e, 0, kPriceFieldPrice, "1234.5"), 1);
