@@ -195,10 +195,11 @@ void BLOCKCHOICE::Init() {
     pricing = 255;
     slot113 = 1;
     flags |= BCF_ADDED;
-    for (int16_t& s : subOptions)
-        s = -1;
-    for (int16_t& t : textures)
-        t = -1;
+    // Members of a packed record are set one by one, never through references.
+    for (int i = 0; i < 6; ++i)
+        subOptions[i] = -1;
+    for (int i = 0; i < 8; ++i)
+        textures[i] = -1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -494,8 +495,8 @@ int CTGOB1(CATALOG* catalogue, int finishType, LSSHORT* blocks) {
     for (int b = 0; l && finishType >= 0 && b < l->count; ++b) {
         BLOCK r;
         std::memcpy(&r, l->UseItem(b), sizeof r);
-        for (int16_t t : r.finishTypes)
-            if (t == finishType) {
+        for (int k = 0; k < 8; ++k)
+            if (r.finishTypes[k] == finishType) {
                 found.push_back(b);
                 break;
             }
@@ -762,8 +763,8 @@ int CATALOG::BlockOffersChoice(int choice, int block) const {
     if (block < 0 || block >= l->count || choice < 0) return 0;
     BLOCK b;
     std::memcpy(&b, l->UseItem(block), sizeof b);
-    for (int16_t t : b.finishTypes)
-        if (t >= 0 && Offers(this, t, choice)) return 1;
+    for (int k = 0; k < 8; ++k)
+        if (b.finishTypes[k] >= 0 && Offers(this, b.finishTypes[k], choice)) return 1;
     return 0;
 }
 
@@ -897,8 +898,8 @@ int CATALOG::IsBlockFinishTypeSetConsistent() {
     for (int b = 0; b < blocks->count; ++b) {
         BLOCK r;
         std::memcpy(&r, blocks->UseItem(b), sizeof r);
-        for (int16_t t : r.finishTypes)
-            if (t >= 0 && IsGeneric(this, t)) return 0;
+        for (int k = 0; k < 8; ++k)
+            if (r.finishTypes[k] >= 0 && IsGeneric(this, r.finishTypes[k])) return 0;
     }
     const int types = UseList(kTypes)->count;
     for (int t = 0; t < types; ++t) {
@@ -992,10 +993,11 @@ int CopyType(CATALOG* target, const CATALOG* source, int rank, int reuse, int* c
 int CopyChoice(CATALOG* target, int targetRank, const CATALOG* source, int rank, int depth) {
     BLOCKCHOICE b;
     if (depth > 16 || !ReadChoice(source, rank, &b)) return 0;
-    for (int16_t& s : b.subOptions) {
-        if (s < 0) continue;
+    for (int k = 0; k < 6; ++k) {
+        if (b.subOptions[k] < 0) continue;
         int created = 0;
-        s = int16_t(CopyType(target, source, s, 1, &created, depth + 1));
+        b.subOptions[k] =
+            int16_t(CopyType(target, source, b.subOptions[k], 1, &created, depth + 1));
     }
     std::memset(b.prices, 0, sizeof b.prices);
     if (!CTBC3(target, &b, targetRank, 0)) return 0;
@@ -1055,8 +1057,8 @@ int CopyType(CATALOG* target, const CATALOG* source, int rank, int reuse, int* c
         BLOCKCHOICE b;
         if (ReadChoice(source, s, &b)) {
             bool any = false;
-            for (int16_t so : b.subOptions)
-                any |= so >= 0;
+            for (int k = 0; k < 6; ++k)
+                any |= b.subOptions[k] >= 0;
             if (any && !CopyChoice(target, t, source, s, depth + 1)) return -1;
         }
     }

@@ -91,18 +91,19 @@ TEST(BlockChoiceRecord, InitGivesTheDefaultsOfANewChoice) {
     BLOCKCHOICE b;
     std::memset(static_cast<void*>(&b), 0x5A, sizeof b);
     b.Init();
-    EXPECT_EQ(b.name[0], 0);
-    EXPECT_EQ(b.flags, BCF_ADDED);
-    EXPECT_EQ(b.pricing, 255);
-    EXPECT_EQ(b.chain, -1);
-    EXPECT_EQ(b.slot113, 1);
-    EXPECT_EQ(b.price, 0);
-    for (int16_t v : b.slots78)
-        EXPECT_EQ(v, -1);
-    for (int16_t v : b.subOptions)
-        EXPECT_EQ(v, -1);
-    for (int16_t v : b.textures)
-        EXPECT_EQ(v, -1);
+    // Packed members are read by value.
+    EXPECT_EQ(int(b.name[0]), 0);
+    EXPECT_EQ(int(b.flags), BCF_ADDED);
+    EXPECT_EQ(int(b.pricing), 255);
+    EXPECT_EQ(int(b.chain), -1);
+    EXPECT_EQ(int(b.slot113), 1);
+    EXPECT_EQ(int(b.price), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(int(b.slots78[i]), -1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(int(b.subOptions[i]), -1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(int(b.textures[i]), -1);
     EXPECT_EQ(b.AsVariant()->GetList().count, 0);
 }
 
@@ -154,9 +155,9 @@ TEST_F(Choices, MovingAChoiceRenumbersEveryReferenceToTheList) {
     EXPECT_EQ(Get16(c()->UseList(21)->UseItem(1), 91), 2);
     EXPECT_EQ(Get16(c()->UseList(21)->UseItem(5), 91), 3);
     std::memcpy(&b, c()->UseList(9)->UseItem(block), sizeof b);
-    EXPECT_EQ(b.fixedChoices[0], 4);
-    EXPECT_EQ(b.fixedChoices[1], 3);
-    EXPECT_EQ(b.fixedChoices[2], 1) << "below the move";
+    EXPECT_EQ(int(b.fixedChoices[0]), 4);
+    EXPECT_EQ(int(b.fixedChoices[1]), 3);
+    EXPECT_EQ(int(b.fixedChoices[2]), 1) << "below the move";
     EXPECT_EQ(Get16(c()->UseList(15)->UseItem(0), 44), 2);
 
     // And back: before rank 2 it lands at 2.
@@ -304,7 +305,7 @@ TEST_F(Choices, RemovingAFinishTypeAsksOnlyWhenPricesWouldBeLost) {
     EXPECT_TRUE(g_boxes.empty());
     const int type = 0;
     BLOCK b = BlockAt(block);
-    ASSERT_EQ(b.finishTypes[0], type) << "the block's finish type moved down";
+    ASSERT_EQ(int(b.finishTypes[0]), type) << "the block's finish type moved down";
     g_answer = orvex::kIdCancel;
     const std::string before = Snapshot();
     EXPECT_EQ(D2124(c(), type, 1), 0);
@@ -315,7 +316,7 @@ TEST_F(Choices, RemovingAFinishTypeAsksOnlyWhenPricesWouldBeLost) {
     EXPECT_EQ(D2124(c(), type, 1), 1);
     EXPECT_EQ(Count(18), 0);
     EXPECT_EQ(PriceCount(21, g), 0);
-    EXPECT_EQ(BlockAt(block).finishTypes[0], -1);
+    EXPECT_EQ(int(BlockAt(block).finishTypes[0]), -1);
     EXPECT_EQ(D2124(c(), 0, 0), 0);
 }
 
@@ -363,7 +364,7 @@ TEST_F(Choices, ReplacingAFinishTypeKeepsItsPriceListsInStep) {
     EXPECT_EQ(PriceCount(21, dropped), 0) << "only this finish type offered it";
     EXPECT_EQ(PriceCount(21, kept), 5);
     EXPECT_EQ(PriceCount(21, added), 5) << "sized for the blocks it prices";
-    EXPECT_EQ(BlockAt(second).optionPriceBase, 2);
+    EXPECT_EQ(int(BlockAt(second).optionPriceBase), 2);
     OPTION back{};
     LSSHORT read;
     read.Create(8, 2);
@@ -393,8 +394,8 @@ TEST_F(Choices, MovingAFinishTypeRenumbersBlocksFamiliesAndSubOptions) {
     ASSERT_EQ(D2125(c(), 0, 3, 0), 1);
     EXPECT_EQ(std::string(static_cast<const char*>(c()->UseList(18)->UseItem(2))), "T0");
     b = BlockAt(block);
-    EXPECT_EQ(b.finishTypes[0], 2);
-    EXPECT_EQ(b.finishTypes[1], 1);
+    EXPECT_EQ(int(b.finishTypes[0]), 2);
+    EXPECT_EQ(int(b.finishTypes[1]), 1);
     EXPECT_EQ(Get16(c()->UseList(21)->UseItem(choice), 93), 0);
     int position = -1;
     EXPECT_EQ(c()->FindFamilyOfFinishType(2, &position), 0);
@@ -593,7 +594,7 @@ TEST_F(Choices, FinishTypesAreCopiedOrReusedBetweenCatalogues) {
     ASSERT_EQ(records.count, 2);
     const auto* first = static_cast<const BLOCKCHOICE*>(records.UseItem(0));
     EXPECT_STREQ(first->code, "P");
-    ASSERT_GE(first->subOptions[0], 0) << "its sub-option finish type came along";
+    ASSERT_GE(int(first->subOptions[0]), 0) << "its sub-option finish type came along";
     EXPECT_STREQ(static_cast<const char*>(target->UseList(18)->UseItem(first->subOptions[0])),
                  "Sub");
     const int subCopyRank = first->subOptions[0];

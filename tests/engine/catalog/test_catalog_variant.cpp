@@ -110,14 +110,14 @@ class OptionPrices : public PricedCatalogue {
 };
 
 TEST_F(OptionPrices, BlocksSharingAFirstFinishTypeShareItsFinishesLists) {
-    EXPECT_EQ(BlockAt(first_).optionPriceBase, 0);
-    EXPECT_EQ(BlockAt(second_).optionPriceBase, 3);
+    EXPECT_EQ(int(BlockAt(first_).optionPriceBase), 0);
+    EXPECT_EQ(int(BlockAt(second_).optionPriceBase), 3);
     EXPECT_EQ(PriceCount(21, a_), 7);
     EXPECT_EQ(PriceCount(21, b_), 7);
     EXPECT_EQ(PriceCount(21, plain_), 0) << "a finish without its own prices has no rows";
     EXPECT_EQ(c()->GetOptionElementsNb(type_), 7);
     EXPECT_EQ(c()->UpdateOptionOffsets(type_), 1);
-    EXPECT_EQ(BlockAt(second_).optionPriceBase, 3);
+    EXPECT_EQ(int(BlockAt(second_).optionPriceBase), 3);
     EXPECT_EQ(Variant(21, a_)->GetPrice(6), kNoPrice) << "new rows have no price";
 }
 
@@ -128,7 +128,7 @@ TEST_F(OptionPrices, RowsMoveWithInsertedAndRemovedElements) {
                   1);
     Element(first_, "NEW", 1);
     EXPECT_EQ(PriceCount(21, b_), 8);
-    EXPECT_EQ(BlockAt(second_).optionPriceBase, 4);
+    EXPECT_EQ(int(BlockAt(second_).optionPriceBase), 4);
     const int32_t expected[] = {100, kNoPrice, 200, 300, 400, 500, 600, 700};
     for (int e = 0; e < 8; ++e) {
         auto* p = static_cast<int32_t*>(c()->GetElementPriceField(e, 1, kPriceFieldPrice));
@@ -140,13 +140,13 @@ TEST_F(OptionPrices, RowsMoveWithInsertedAndRemovedElements) {
     ASSERT_EQ(c()->RemoveItemsInCluster(15, first_, 0, 2), 1);
     EXPECT_EQ(PriceCount(21, b_), 6);
     EXPECT_EQ(PriceCount(21, a_), 6);
-    EXPECT_EQ(BlockAt(second_).optionPriceBase, 2);
+    EXPECT_EQ(int(BlockAt(second_).optionPriceBase), 2);
     EXPECT_EQ(Variant(21, b_)->GetPrice(0), 200);
     EXPECT_EQ(Variant(21, b_)->GetPrice(2), 400);
     // Removing a block takes its elements' rows with it.
     ASSERT_EQ(c()->RemoveItemsInCluster(9, 0, first_, 1), 1);
     EXPECT_EQ(PriceCount(21, b_), 4);
-    EXPECT_EQ(BlockAt(0).optionPriceBase, 0);
+    EXPECT_EQ(int(BlockAt(0).optionPriceBase), 0);
     EXPECT_EQ(Variant(21, b_)->GetPrice(0), 400);
 }
 
@@ -224,7 +224,7 @@ TEST_F(OptionPrices, AFailedElementInsertionLeavesEveryPriceListAsItWas) {
     }
     EXPECT_GE(failures, 2) << "both finishes' lists grew";
     EXPECT_EQ(PriceCount(21, a_), 31);
-    EXPECT_EQ(BlockAt(second_).optionPriceBase, 27);
+    EXPECT_EQ(int(BlockAt(second_).optionPriceBase), 27);
 }
 
 TEST_F(PricedCatalogue, AFinishTypeWithoutPerArticleFinishesHasNoPriceFields) {
@@ -236,7 +236,7 @@ TEST_F(PricedCatalogue, AFinishTypeWithoutPerArticleFinishesHasNoPriceFields) {
         for (int f = 0; f < 3; ++f)
             EXPECT_EQ(c()->GetElementPriceField(0, v, f), nullptr) << v << " " << f;
     EXPECT_EQ(c()->UpdateOptionOffsets(type), 0);
-    EXPECT_EQ(BlockAt(block).optionPriceBase, 0);
+    EXPECT_EQ(int(BlockAt(block).optionPriceBase), 0);
     // A block whose elements carry no prices has no variants either.
     const int a = Choice("A", kBlockChoicePerArticle);
     const int unpriced = Block(0, FinishType({a}));
@@ -395,20 +395,20 @@ TEST_F(ModelPrices, AReferenceTurnsOnReferencesForItsSchemeKeepingThePrices) {
 }
 
 TEST_F(ModelPrices, RowsFollowElementsOfBlocksPricedByModelOnly) {
-    EXPECT_EQ(BlockAt(block_).modelPriceBase, 0) << "the block before is not priced by model";
+    EXPECT_EQ(int(BlockAt(block_).modelPriceBase), 0) << "the block before is not priced by model";
     const int later = Block(BLOCKF_PRICED | BLOCKF_MODEL_PRICES);
     Elements(later, 2, "L");
-    EXPECT_EQ(BlockAt(later).modelPriceBase, 3);
+    EXPECT_EQ(int(BlockAt(later).modelPriceBase), 3);
     Variant(24, 0)->SetPrice(3, 4000);
     Element(block_, "MID", 0);
     Element(other_, "NOT");
     EXPECT_EQ(PriceCount(24, 0), 6);
     EXPECT_EQ(PriceCount(32, 2), 6);
-    EXPECT_EQ(BlockAt(later).modelPriceBase, 4);
+    EXPECT_EQ(int(BlockAt(later).modelPriceBase), 4);
     EXPECT_EQ(Variant(24, 0)->GetPrice(4), 4000);
     ASSERT_EQ(c()->RemoveItemsInCluster(15, block_, 0, 4), 1);
     EXPECT_EQ(PriceCount(24, 0), 2);
-    EXPECT_EQ(BlockAt(later).modelPriceBase, 0);
+    EXPECT_EQ(int(BlockAt(later).modelPriceBase), 0);
     EXPECT_EQ(Variant(24, 0)->GetPrice(0), 4000);
 }
 
