@@ -277,6 +277,9 @@ TEST_F(ModelPrices, ModelsAndPerArticleModelChoicesHoldARowPerElement) {
     EXPECT_EQ(PriceCount(24, 3), 3);
     EXPECT_EQ(Variant(24, 3)->GetPrice(2), kNoPrice);
     EXPECT_EQ(c()->GetPriceColumnsNb(), 6);
+    // So does a model choice with its own prices; one without has none.
+    EXPECT_EQ(PriceCount(32, ModelChoice("C2", kModelChoicePerArticle)), 3);
+    EXPECT_EQ(PriceCount(32, ModelChoice("C3", 0x0004)), 0) << "own decors are not own prices";
 }
 
 TEST_F(ModelPrices, VariantsPastTheModelsAreThePerArticleModelChoices) {
@@ -548,6 +551,17 @@ TEST_F(OptionPrices, ItemsLearnTheirBlockBeforeTheyAreWritten) {
     Variant(21, a_)->SetPrice(-1, 9);
     ASSERT_EQ(c()->InitPriceListBlock(&l, a_), 1);
     EXPECT_EQ(Variant(21, a_)->GetPrice(0), 9);
+}
+
+TEST_F(ModelPrices, TheWriterGivesEveryItemItsBlock) {
+    c()->optionFlags |= CATOPT_MODEL_VARIANTS;
+    ASSERT_EQ(c()->SetPriceRefListsItemSize(), 1);
+    const std::string path = testsupport::MakeTestFolder("prices") + "/blocks.cat";
+    ASSERT_EQ(c()->Save(path.c_str()), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Get16(Variant(24, 2)->GetField(i, kPriceFieldPrice), 20), block_) << i;
+        EXPECT_EQ(Get16(Variant(32, 2)->GetField(i, kPriceFieldPrice), 20), block_) << i;
+    }
 }
 
 TEST_F(OptionPrices, OptionPricesDifferAcrossFinishes) {
