@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -282,8 +283,12 @@ int CATALOG::MoveBlockChoice(int from, int before, int merge) {
     if (to < 0) return 0;
     if (!merge) return 1;
     // The choice that was at the target goes; what referred to it now names the moved one.
+    // A redirection that fails changes nothing, and the move is taken back.
     const int old = before > from ? before : before + 1;
-    if (!RedirectReferences(kChoices, old, -1, -1, to, -1, -1)) return 0;
+    if (!RedirectReferences(kChoices, old, -1, -1, to, -1, -1)) {
+        MoveWithChild(this, kChoices, kDecors, to, from > to ? from + 1 : from);
+        return 0;
+    }
     return RemoveItemsInCluster(kChoices, -1, old, 1);
 }
 
@@ -448,30 +453,48 @@ int CATALOG::MoveBlockFinishType(int from, int before, int merge) {
     const int count = UseList(kTypes)->count;
     if (IsOnDemand() || from < 0 || from >= count || before < 0 || before > count) return 0;
     if (merge && (before >= count || before == from)) return 0;
+    // Moves of choices made so far, {from, to}, taken back in reverse when a later step fails.
+    std::vector<std::pair<int, int>> moved;
+    auto undo = [&] {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            MoveWithChild(this, kChoices, kDecors, it->second,
+                          it->first > it->second ? it->first + 1 : it->first);
+        return 0;
+    };
+    auto moveChoice = [&](int choice, int target) {
+        const int to = MoveWithChild(this, kChoices, kDecors, choice, target);
+        if (to < 0) return false;
+        moved.push_back({choice, to});
+        return true;
+    };
     if (IsUnflatForm()) {
         // Its choices lie together in list 21, in finish-type order: they go along, before the
         // choices of the finish type at the target.
         std::vector<int> own = Finishes(this, from);
         std::sort(own.begin(), own.end());
-        int target = UseList(kChoices)->count;
-        for (int t = before; t < count && target == UseList(kChoices)->count; ++t) {
+        const int choices = UseList(kChoices)->count;
+        int target = choices;
+        for (int t = before; t < count && target == choices; ++t) {
             if (t == from) continue;
             const std::vector<int> f = Finishes(this, t);
             if (!f.empty()) target = *std::min_element(f.begin(), f.end());
         }
         if (!own.empty() && target < own.front()) {
             for (size_t i = 0; i < own.size(); ++i)
-                if (!MoveBlockChoice(own[i], target + int(i), 0)) return 0;
+                if (!moveChoice(own[i], target + int(i))) return undo();
         } else if (!own.empty() && target > own.back() + 1) {
             for (size_t i = own.size(); i-- > 0;)
-                if (!MoveBlockChoice(own[i], target - int(own.size() - 1 - i), 0)) return 0;
+                if (!moveChoice(own[i], target - int(own.size() - 1 - i))) return undo();
         }
     }
     const int to = MoveWithChild(this, kTypes, kFinishes, from, before);
-    if (to < 0) return 0;
+    if (to < 0) return undo();
     if (!merge) return 1;
     const int old = before > from ? before : before + 1;
-    if (!RedirectReferences(kTypes, old, -1, -1, to, -1, -1)) return 0;
+    if (!RedirectReferences(kTypes, old, -1, -1, to, -1, -1)) {
+        MoveWithChild(this, kTypes, kFinishes, to, from > to ? from + 1 : from);
+        return undo();
+    }
     return RemoveItemsInCluster(kTypes, -1, old, 1);
 }
 

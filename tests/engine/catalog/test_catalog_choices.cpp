@@ -219,6 +219,52 @@ TEST_F(Choices, AFailedMoveLeavesTheListsAsTheyWere) {
     EXPECT_EQ(FinishesOf(type), (std::vector<int>{38, 29}));
 }
 
+TEST_F(Choices, AFailedMergeOrFinishTypeMoveLeavesTheListsAsTheyWere) {
+    // Finish types of three choices each, in list order, as the unflat form keeps them.
+    for (int t = 0; t < 12; ++t) {
+        const int first = Count(21);
+        for (int k = 0; k < 3; ++k)
+            Choice(("C" + std::to_string(first + k)).c_str(), 0);
+        FinishType({first, first + 1, first + 2});
+    }
+    const uint8_t decor[8] = {9};
+    ASSERT_EQ(c()->UseVList(23)->AddItemsInCluster(decor, 1, 4), 1);
+    // A block uses finish type 7, which the second move brings to 6: merging into it has
+    // references to redirect.
+    Block(0, 7);
+    // Whether the call allocates at all (a plain move uses the room the lists have).
+    struct Case {
+        const char* what;
+        int (*call)(CATALOG*);
+        bool unflat, allocates;
+    };
+    const Case cases[] = {
+        {"merge", [](CATALOG* k) { return CTBC7(k, -1, 4, -1, 30, 1); }, false, true},
+        {"finish type", [](CATALOG* k) { return D2125(k, 1, 11, 0); }, true, false},
+        {"finish type merged", [](CATALOG* k) { return D2125(k, 0, 6, 1); }, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.unflat) c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+        int failures = 0, done = 0;
+        for (int skip = 0; skip < 16 && !done; ++skip) {
+            const std::string before = Snapshot();
+            platform::HeapInjectFailures(skip, -1);
+            done = k.call(c());
+            platform::HeapClearFailures();
+            if (!done) {
+                ++failures;
+                ASSERT_EQ(Snapshot(), before) << skip;
+            }
+        }
+        c()->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
+        EXPECT_EQ(done, 1);
+        if (k.allocates) {
+            EXPECT_GE(failures, 1);
+        }
+    }
+}
+
 TEST_F(Choices, PerArticlePricesOnASharedChoiceAreRefused) {
     const int shared = Choice("SHARED", 0), other = Choice("OTHER", 0);
     FinishType({shared});
