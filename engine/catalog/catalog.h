@@ -418,9 +418,67 @@ struct ORVEX_API CATALOG {
 
     // Block choices and block finish types (catalog_choices.cpp)
     // ---
+    int AddBlockOption(const void* option, const LIST* choices);
+    int GetBlockFinishTypeWithChoices(int rank, void* option, LIST* choices) const;
+    int ExportBlockChoicePrices(int choice, const char* path) const;
+    int GetSampleBlockChoices(int kind, LIST* pairs) const;
+    int GetSampleBlockChoicesOfChoice(int choice, LIST* pairs) const;
+    int ReplaceWithSampleChoices(int kind, int finishType);
+    int FindEqualBlockFinishType(const void* head, const void* choices, int count, int* rank) const;
+    int FindEqualBlockChoiceOfKind(int kind, const void* choice, int* rank) const;
+    int GetGenericBlockFinishTypes(LIST* options) const;
+    int FindFamilyOfFinishType(int finishType, int* position) const;
+    int BlockOffersChoice(int choice, int block) const;
+    int GetElementBlockFinishes(int element, LSSHORT* finishes) const;
+    int IsASampleBlockOption(int rank) const;
+    int GetBlockChoicePriceItem(int choice, int index, void* item, HFILE file) const;
+    int SameBlockChoiceCode(int a, int b) const;
+    int IsBlockFinishTypeSetConsistent();
+    int MakeGenericKindsUnique();
+    int GetBlockFinishTypeDisplayName(int rank, char* buffer, int size) const;
+    int MoveBlockChoice(int from, int before, int merge);
+    int MoveBlockFinishType(int from, int before, int merge);
+    static int CopyBlockFinishType(CATALOG* target, const CATALOG* source, int rank, int reuse,
+                                   int* created);
+    static int CopyBlockChoice(CATALOG* target, int targetRank, const CATALOG* source, int rank);
 
     // Per-variant prices and table lines (catalog_variant.cpp, catalog_lines.cpp)
     // ---
+    int GetModelPriceListNb() const;
+    int InitModelPriceList(LIST* prices) const;
+    int InitOptionPriceList(int finishType, LIST* prices) const;
+    int InsertModelPriceItems(int block, int at, int count);
+    int RemoveModelPriceItems(int block, int at, int count);
+    int InsertOptionPriceItems(int finishType, int block, int at, int count);
+    int RemoveOptionPriceItems(int finishType, int block, int at, int count);
+    int UpdateOptionOffsets(int finishType);
+    int GetOptionElementsNb(int finishType) const;
+    int GetPriceColumnsNb() const;
+    int HasPerArticleFinishes(int finishType) const;
+    int GetOnlyFinishTypeOfChoice(int choice) const;
+    int FitBlockChoicePriceList(int choice);
+    void* GetElementPriceField(int element, int variant, int field);
+    int GetElementPriceText(int element, int variant, int field, char* buffer, int size);
+    int SetElementPriceText(int element, int variant, int field, const char* text);
+    int GetModelPriceItem(int model, int index, void* item, HFILE file) const;
+    int GetModelChoicePriceItem(int choice, int index, void* item, HFILE file) const;
+    int InitPriceListBlock(LIST* items, int choice) const;
+    int BlockOptionPricesDiffer(int block, int element, int32_t* price) const;
+    int ModelGroupExists(int group) const;
+    int FindModelPricedForElement(int element, int group) const;
+    int SetModelsEltPrice(int group, int index, int32_t price);
+    int SaveModelPrices(int model, const char* path) const;
+    static int PriceToText(int32_t price, char* buffer);
+    int GetPriceCellText(int cluster, int line, int column, int kind, char* buffer, int size);
+    int SetPriceCellText(int cluster, int line, int column, int kind, const char* text);
+    int GetLeadingStandardCounts(int list, int* parentCount, int* ownCount) const;
+    int TableLineToItem(int list, int handles, int32_t* cluster, int32_t* line) const;
+    int ItemRankToTableLine(int list, int rank) const;
+    int AppendEmptyItems(int list, int cluster, int count, int32_t* first);
+    int InsertEmptyItems(int list, int cluster, int position, int count);
+    int DeleteItems(int list, int cluster, int position, int count);
+    // Of the models' module, not built yet (seam_prices22.cpp).
+    int SubTableRankToModelFinishType(int rank, int handles) const;
 
     // Categories and blocks (catalog_blocks.cpp)
     // ---

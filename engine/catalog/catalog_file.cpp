@@ -392,7 +392,13 @@ int CATALOG::WriteFile(const char* path) {
         for (int i = 0; ok && i < l->count; ++i)
             if (auto* item = static_cast<uint8_t*>(l->UseItem(i))) {
                 auto* pl = reinterpret_cast<LIST*>(item + kPriceListOffset);
-                if (relayout) InitPriceLayout(pl, list != 21);
+                if (relayout) {
+                    InitPriceLayout(pl, list != 21);
+                    // Each item learns its block (through an aligned copy of the header).
+                    LIST items;
+                    std::memcpy(static_cast<void*>(&items), pl, sizeof items);
+                    InitPriceListBlock(&items, list == 21 ? i : -1);
+                }
                 ok = pl->Write(h) == 1;
             }
     }

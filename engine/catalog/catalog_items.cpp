@@ -4,9 +4,11 @@
 
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_geometry.h"
+#include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_flat.h"
 #include "engine/catalog/catalog_tables.h"
+#include "engine/catalog/catalog_variant.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -507,22 +509,37 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     if (keepPrice) std::memcpy(price, stored + kPriceListOffset, sizeof price);
     const CATFIELD* entity = FindField(list, 200);
     int16_t number = entity && entity->offset >= 0 ? Get16(stored, entity->offset) : 0;
+    const std::vector<char> before(stored, stored + l->itemSize);
     std::memmove(stored, item, size_t(l->itemSize));
     FixUpItem(this, list, reinterpret_cast<uint8_t*>(stored), rank, false);
     if (keepPrice) std::memcpy(stored + kPriceListOffset, price, sizeof price);
     if (entity && entity->offset >= 0) Put16(stored, entity->offset, number);
-    // A model choice priced by its model (no bit 2 of byte 40) and a block choice whose byte 40
-    // is not negative carry no prices of their own: their entries go, the empty LIST stays.
-    if (keepPrice && ((list == 32 && !(uint8_t(stored[40]) & 0x04)) ||
-                      (list == 21 && int8_t(stored[40]) >= 0))) {
-        // The LIST lies unaligned inside the item: it is cleared through an aligned copy.
+    // A model choice priced by its model and a block choice whose byte 40 is not negative
+    // carry no prices of their own: their entries go, the empty LIST stays. One with its own
+    // prices and an empty list gets the rows of the blocks it prices.
+    int ok = 1;
+    if (keepPrice && (list == 32 || list == 21)) {
+        const uint16_t flags = orvex::ItemGet<uint16_t>(reinterpret_cast<uint8_t*>(stored), 40);
+        const bool own = list == 32 ? (flags & kModelChoicePerArticle) != 0
+                                    : (flags & kBlockChoicePerArticle) != 0;
+        // The LIST lies unaligned inside the item: it is handled through an aligned copy.
         LIST prices;
         std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
-        prices.Clear();
+        if (!own) {
+            prices.Clear();
+        } else if (prices.count == 0) {
+            ok = list == 32 ? InitModelPriceList(&prices)
+                            : InitOptionPriceList(GetOnlyFinishTypeOfChoice(rank), &prices);
+        }
         std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
+        if (!ok) {
+            // A price list that cannot grow leaves the item as it was.
+            std::memcpy(stored, before.data(), before.size());
+            return 0;
+        }
+        if (list == 21) UpdateOptionOffsets(GetFirstBlockChoiceOption(rank));
     }
 
-    int ok = 1;
     const int secondList = SecondListOf(list);
     if (second && secondList >= 0) {
         void* s = IsClusteredList(secondList) ? UseVList(secondList)->UseItemInCluster(cl, pos)
@@ -656,16 +673,47 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
         std::memcpy(copy.data() + kPriceListOffset, &prices, sizeof prices);
     }
     FixUpItem(this, list, reinterpret_cast<uint8_t*>(copy.data()), rank, true);
+
+    // An element of a priced block gets its price rows: one in every model list when the block
+    // is priced by model, one in the lists of its first finish type's per-article finishes.
+    int modelRow = -1, optionType = -1, optionRow = -1;
+    auto undoPrices = [&] {
+        if (optionRow >= 0) RemoveOptionPriceItems(optionType, cl, optionRow, 1);
+        if (modelRow >= 0) RemoveModelPriceItems(cl, modelRow, 1);
+    };
+    if (list == 15 && cl >= 0 && cl < UseList(9)->count && UseList(9)->itemSize == 128) {
+        BLOCK b;
+        std::memcpy(&b, UseList(9)->UseItem(cl), sizeof b);
+        if (b.flags & BLOCKF_MODEL_PRICES) {
+            if (!InsertModelPriceItems(cl, b.modelPriceBase + pos, 1)) return 0;
+            modelRow = b.modelPriceBase + pos;
+        }
+        if (b.finishTypes[0] >= 0 && HasPerArticleFinishes(b.finishTypes[0])) {
+            UpdateOptionOffsets(b.finishTypes[0]);
+            std::memcpy(&b, UseList(9)->UseItem(cl), sizeof b);
+            if (!InsertOptionPriceItems(b.finishTypes[0], cl, b.optionPriceBase + pos, 1)) {
+                undoPrices();
+                return 0;
+            }
+            optionType = b.finishTypes[0];
+            optionRow = b.optionPriceBase + pos;
+        }
+    }
+
     // An owned geometry set goes in first; the item then names it.
     const int ownSet = NewOwnSet(this, list, reinterpret_cast<uint8_t*>(copy.data()), rank);
     const bool withSet = ownSet >= 0 && ownSet <= UseList(33)->count;
-    if (withSet && !InsertDefaultItem(33, 0, ownSet)) return 0;
+    if (withSet && !InsertDefaultItem(33, 0, ownSet)) {
+        undoPrices();
+        return 0;
+    }
     if (ownSet >= 0 && list == 32) Put16(copy.data(), 84, int16_t(withSet ? ownSet : -1));
 
     // Every step that changes the catalogue is undone in reverse when a later one fails, so
     // that no reference is ever shifted for an item that is not there.
     if (!InsertRaw(this, list, copy.data(), cl, pos)) {
         if (withSet) RemoveItemsInCluster(33, 0, ownSet, 1);
+        undoPrices();
         return 0;
     }
     std::vector<std::pair<int, int>> undo; // {kind, list}: 0 second item, 1 child cluster
@@ -678,6 +726,7 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
         }
         RemoveRaw(this, list, cl, pos, 1);
         if (withSet) RemoveItemsInCluster(33, 0, ownSet, 1);
+        undoPrices();
         return 0;
     };
     const int secondList = SecondListOf(list);
@@ -696,6 +745,19 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
         undo.push_back({1, child});
     }
     if (!PutItemInCluster(list, copy.data(), second, data, data2, cl, pos)) return rollback();
+    // A new model starts with a row for every element its list prices; a model choice with its
+    // own prices got them when it was written.
+    if (list == 24 && l->itemSize >= kPriceListOffset + 20) {
+        auto* stored = static_cast<char*>(l->UseItem(rank));
+        LIST prices;
+        std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
+        const int ok = InitModelPriceList(&prices);
+        std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
+        if (!ok) {
+            prices.Destroy();
+            return rollback();
+        }
+    }
 
     // The stored item is put back after the shift: references it holds are the caller's.
     std::vector<char> stored(static_cast<char*>(l->UseItem(rank)),
@@ -841,7 +903,23 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
                     reinterpret_cast<VLIST*>(rec + 20 * (j - 1))->Destroy();
             }
     }
+    // Price rows of removed elements, taken out once the elements are gone.
+    BLOCK owner{};
+    const bool pricedElements = list == 15 && cl >= 0 && cl < UseList(9)->count &&
+                                UseList(9)->itemSize == int(sizeof owner);
+    if (pricedElements) {
+        std::memcpy(&owner, UseList(9)->UseItem(cl), sizeof owner);
+        if (owner.finishTypes[0] >= 0 && UpdateOptionOffsets(owner.finishTypes[0]))
+            std::memcpy(&owner, UseList(9)->UseItem(cl), sizeof owner);
+    }
     if (!RemoveRaw(this, list, cl, pos, count)) return 0;
+    if (pricedElements) {
+        if (owner.flags & BLOCKF_MODEL_PRICES)
+            ok &= RemoveModelPriceItems(cl, owner.modelPriceBase + pos, count);
+        if (owner.finishTypes[0] >= 0 && HasPerArticleFinishes(owner.finishTypes[0]))
+            ok &= RemoveOptionPriceItems(owner.finishTypes[0], cl, owner.optionPriceBase + pos,
+                                         count);
+    }
     const int secondList = SecondListOf(list);
     if (secondList >= 0 && !RemoveRaw(this, secondList, cl, pos, count)) ok = 0;
     if (!ShiftReferences(list, cl, pos, -count, nullptr)) ok = 0;

@@ -598,21 +598,23 @@ TEST_F(CatalogItems, AModelsSecondDataIsNotWrittenInUnflatForm) {
 }
 
 TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
+    // The flag word at 40: 0x80 gives a block choice its own prices, 0x0400 a model choice
+    // (0x8000 keeps the model choice from owning a geometry set).
     struct Case {
-        int list, byte40;
+        int list, flags;
         bool keeps;
     };
     for (Case k : {Case{21, 0x80, true}, Case{21, 0x00, false}, Case{21, 0x7F, false},
-                   Case{32, 0x04, true}, Case{32, 0x00, false}, Case{32, 0xFB, false}}) {
-        SCOPED_TRACE(testing::Message() << k.list << " " << k.byte40);
+                   Case{32, 0x8400, true}, Case{32, 0x8000, false}, Case{32, 0x80FB, false},
+                   Case{32, 0x8004, false}}) {
+        SCOPED_TRACE(testing::Message() << k.list << " " << k.flags);
         cat_ = NewCatalogue();
         const int itemSize = c()->UseList(k.list)->itemSize;
         std::vector<uint8_t> buffer(size_t(std::max(itemSize, 128)), 0);
         uint8_t* choice = buffer.data();
         Set16(choice, 84, -1);
         Set16(choice, 86, -1);
-        choice[40] = 0x80; // inserted with prices of its own
-        choice[41] = 0x80; // no own geometry set
+        Set16(choice, 40, k.list == 21 ? 0x80 : 0x8400); // inserted with prices of its own
         ASSERT_EQ(c()->AddItemInCluster(k.list, choice, 0), 1);
         // The LIST lies unaligned in the item: it is handled through aligned copies.
         char* stored = static_cast<char*>(c()->UseList(k.list)->UseItem(0));
@@ -623,7 +625,7 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         ASSERT_EQ(prices.AddItem(entry.data()), 1);
         std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
         std::memcpy(choice, stored, size_t(itemSize));
-        choice[40] = uint8_t(k.byte40);
+        Set16(choice, 40, k.flags);
         ASSERT_EQ(c()->PutItemInCluster(k.list, choice, 0, 0), 1);
         std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
         EXPECT_EQ(prices.count, k.keeps ? 1 : 0);
