@@ -169,7 +169,7 @@ bool LineToItem(const CATALOG* c, int table, int cluster, int line, int* list, i
     *list = c->GetTableList(table);
     if (!c->UseList(*list)) return false;
     int32_t cl = cluster, it = line;
-    if (!CATALOG_TableLineToItem(c, *list, view->sub, &cl, &it)) return false;
+    if (!c->TableLineToItem(*list, view->sub, &cl, &it)) return false;
     if (cl < 0) cl = 0;
     *rank = CATALOG_GroupItemRank(c, *list, cl, it);
     return *rank >= 0 && *rank < c->UseList(*list)->count;
@@ -231,7 +231,7 @@ int CATALOG::GetTableColumnsNb(int table) const {
     const TableView* view = ViewOf(table);
     if (!view) return 0;
     const int fixed = int(view->columns.size());
-    return IsPriceTable(table) ? fixed + CATALOG_GetPriceColumnsNb(this) : fixed;
+    return IsPriceTable(table) ? fixed + GetPriceColumnsNb() : fixed;
 }
 
 int CATALOG::PriceColumnToVariant(int table, int column, int element) const {
@@ -304,7 +304,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
     }
     // Price columns.
     if (!IsPriceTable(table)) return 0;
-    const int end = priceEnd > 0 ? priceEnd : fixed + CATALOG_GetPriceColumnsNb(this);
+    const int end = priceEnd > 0 ? priceEnd : fixed + GetPriceColumnsNb();
     if (column >= end) return 0;
     title = kBlank;
     const int block = rank >= 0 ? GetClusterRankOfItem(15, rank) : -1;
@@ -381,8 +381,8 @@ int CATALOG::AccessTableCell(int table, int column, int cluster, int line, char*
         if (column >= GetTableColumnsNb(table)) return 0;
         const int variant = PriceColumnToVariant(table, column + 1, rank);
         const int field = table == 5 ? 2 : 1;
-        return get ? CATALOG_GetElementPriceText(this, rank, variant, field, text, size)
-                   : CATALOG_SetElementPriceText(this, rank, variant, field, text);
+        return get ? GetElementPriceText(rank, variant, field, text, size)
+                   : SetElementPriceText(rank, variant, field, text);
     }
     // Type 0 is a column too ("Nom"): the column's range decides, not the type.
     const bool group = column == kGroupColumn && (table == 9 || table == 10 || table == 12);

@@ -19,17 +19,6 @@ int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
 // The display name and display height number of an item.
 std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank, int translate);
 int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
-// A table address (cluster, line) into a list address; handles selects the handle choices'
-// sub-table of list 32.
-int CATALOG_TableLineToItem(const CATALOG* catalogue, int list, int handles, int32_t* cluster,
-                            int32_t* line);
-// The number of price columns of the price tables.
-int CATALOG_GetPriceColumnsNb(const CATALOG* catalogue);
-// Price cells of an element per variant: field 1 the price.
-int CATALOG_GetElementPriceText(const CATALOG* catalogue, int element, int variant, int field,
-                                char* buffer, int size);
-int CATALOG_SetElementPriceText(CATALOG* catalogue, int element, int variant, int field,
-                                const char* text);
 // The entry and exit steps of the element-per-line form.
 int CATALOG_EnterPerLineForm(CATALOG* catalogue);
 int CATALOG_LeavePerLineForm(CATALOG* catalogue);
