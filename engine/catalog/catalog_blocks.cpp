@@ -637,6 +637,80 @@ int CATALOG::FillListCtrlCategories(HWND control) const {
 }
 
 // ---------------------------------------------------------------------------------------
+// Components and the constraint records that name them
+
+int CATALOG_ComponentVisibleRank(const CATALOG* c, int block, int index) {
+    const VLIST* v = c ? c->UseVList(17) : nullptr;
+    if (!v || v->items.itemSize < 77 || block < 0 || block >= v->clusters.count || index < 0 ||
+        index >= v->GetClusterNb(block, 0))
+        return -1;
+    int visible = 0;
+    for (int i = 0; i <= index; ++i) {
+        const auto* rec = static_cast<const uint8_t*>(v->UseItemInCluster(block, i));
+        const bool shown = !(ItemGet<uint16_t>(rec, 75) & 0x0100);
+        if (i == index) return shown ? visible : -1;
+        if (shown) ++visible;
+    }
+    return -1;
+}
+
+namespace {
+
+constexpr int kConstraintEntries = 7;
+
+VLIST* Constraints(CATALOG* c, int block) {
+    VLIST* v = c->UseVList(48);
+    if (!v || v->items.itemSize != 16 || block < 0 || block >= v->clusters.count) return nullptr;
+    return v;
+}
+
+} // namespace
+
+int CATALOG_ComponentInserted(CATALOG* c, int block, int index) {
+    const int v = CATALOG_ComponentVisibleRank(c, block, index);
+    VLIST* records = v >= 0 ? Constraints(c, block) : nullptr;
+    if (!records) return 1;
+    for (int r = 0; r < records->GetClusterNb(block, 0); ++r) {
+        auto* rec = static_cast<uint8_t*>(records->UseItemInCluster(block, r));
+        for (int k = 0; k < kConstraintEntries; ++k) {
+            const int e = ItemGet<int16_t>(rec, 2 * k);
+            if (e >= v + 1)
+                ItemPut<int16_t>(rec, 2 * k, int16_t(e + 1));
+            else if (e <= -(v + 1))
+                ItemPut<int16_t>(rec, 2 * k, int16_t(e - 1));
+        }
+    }
+    return 1;
+}
+
+int CATALOG_ComponentRemoving(CATALOG* c, int block, int index) {
+    const int visible = CATALOG_ComponentVisibleRank(c, block, index);
+    VLIST* records = visible >= 0 ? Constraints(c, block) : nullptr;
+    if (!records) return 1;
+    const int w = visible + 1;
+    int ok = 1;
+    for (int r = records->GetClusterNb(block, 0) - 1; r >= 0; --r) {
+        auto* rec = static_cast<uint8_t*>(records->UseItemInCluster(block, r));
+        const bool force = (ItemGet<uint16_t>(rec, 14) & 0x0F) == 2;
+        const int first = ItemGet<int16_t>(rec, 0);
+        if (force && (first == w || first == -w)) {
+            ok &= records->RemoveItemsInCluster(block, r, 1);
+            continue;
+        }
+        int16_t entries[kConstraintEntries];
+        int kept = 0;
+        for (int k = 0; k < kConstraintEntries; ++k) {
+            const int e = ItemGet<int16_t>(rec, 2 * k);
+            if (e == w || e == -w) continue;
+            entries[kept++] = int16_t(e > w ? e - 1 : e < -w ? e + 1 : e);
+        }
+        for (int k = 0; k < kConstraintEntries; ++k)
+            ItemPut<int16_t>(rec, 2 * k, k < kept ? entries[k] : int16_t(0));
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------
 // Flat editing of blocks
 
 int D2041(CATALOG* c, const void* name, const BLOCK* block, const LIST* texts, int category,

@@ -14,6 +14,10 @@ constexpr int kBlockCodeOffset = 112;  // char[10]
 constexpr int kComponentCategoryOffset = 31; // int16
 constexpr int kComponentBlockOffset = 33;    // int16
 
+// The code of the category that holds the user-script blocks; references generated in it
+// keep only their stem.
+constexpr const char* kUserScriptCategoryCode = "U_S_";
+
 // The block record of built-in block i (0-15, the pseudo-blocks -2 .. -17); null otherwise.
 const void* CATALOG_UseBuiltinBlock(int i);
 
@@ -33,6 +37,14 @@ int CATALOG_TypeHasArticlePrices(const CATALOG* catalogue, int type);
 // first f that returns 0.
 int CATALOG_ForEachPriceList(CATALOG* catalogue, int kind, int type,
                              const std::function<int(LIST&)>& f);
+
+// The visible rank of a component (its rank among the block's components whose flag 0x0100
+// at byte 75 is clear), -1 when it is not visible or out of range.
+int CATALOG_ComponentVisibleRank(const CATALOG* catalogue, int block, int index);
+// Keeps the block's constraint records (list 48) in step with a component just inserted at
+// `index`, or about to be removed from it.
+int CATALOG_ComponentInserted(CATALOG* catalogue, int block, int index);
+int CATALOG_ComponentRemoving(CATALOG* catalogue, int block, int index);
 
 // Reorders the three coordinates of a point by the flags (taken from the old values); returns
 // the flags.

@@ -109,9 +109,22 @@ int32_t CATALOG_ModelRowPrice(const CATALOG* c, int model, int row, HFILE file) 
 int CTCEP1(CATALOG* c, int sourceCategory, int sourceRank, int sourceIndex, int destinationCategory,
            int destinationRank, int destinationIndex) {
     if (!c) return 0;
-    const int from = CATALOG_BlockRank(c, sourceCategory, sourceRank);
-    const int to = CATALOG_BlockRank(c, destinationCategory, destinationRank);
-    if (from < 0 || to < 0) return 0;
+    return CATALOG_CopyElementRows(c, CATALOG_BlockRank(c, destinationCategory, destinationRank),
+                                   destinationIndex, c,
+                                   CATALOG_BlockRank(c, sourceCategory, sourceRank), sourceIndex);
+}
+
+int CATALOG_CopyElementRows(CATALOG* c, int to, int destinationIndex, CATALOG* source, int from,
+                            int sourceIndex) {
+    if (!c || !source || from < 0 || to < 0) return 0;
+    if (source != c) {
+        int32_t sc = -1, sr = -1, dc = -1, dr = -1;
+        if (!source->ItemToClusterAndItem(9, from, &sc, &sr, 0) ||
+            !c->ItemToClusterAndItem(9, to, &dc, &dr, 0))
+            return 0;
+        return CATALOG::CopyElementPrices(0, source, sc, sr, sourceIndex, c, dc, dr,
+                                          destinationIndex);
+    }
     if (destinationIndex == -1) destinationIndex = CATALOG_BlockElementCount(c, to) - 1;
     if (sourceIndex < 0 || destinationIndex < 0) return 0;
     BLOCK s, d;

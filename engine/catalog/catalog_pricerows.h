@@ -12,6 +12,12 @@ int32_t CATALOG_ModelRowPrice(const CATALOG* catalogue, int model, int row, HFIL
 // stands for any one character.
 int CATALOG_ReferenceKeyMatches(const char* key, const char* reference);
 
+// The price rows of element sourceIndex of block `from` (global rank) of `source` copied to
+// element destinationIndex (-1: the last) of block `to` of the catalogue; between two
+// catalogues rows are matched by model and finish (CopyElementPrices).
+int CATALOG_CopyElementRows(CATALOG* catalogue, int to, int destinationIndex, CATALOG* source,
+                            int from, int sourceIndex);
+
 ORVEX_EXPORT int CTCEP1(CATALOG* catalogue, int sourceCategory, int sourceRank, int sourceIndex,
                         int destinationCategory, int destinationRank, int destinationIndex);
 ORVEX_EXPORT int CTIR1(CATALOG* catalogue, const char* path);
