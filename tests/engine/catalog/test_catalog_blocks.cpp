@@ -44,7 +44,9 @@ TEST(BlockRecord, InitGivesTheDocumentedBytes) {
         for (int i = at; i < at + n; ++i)
             set[size_t(i)] = true;
     for (int i = 0; i < 128; ++i) {
-        if (!set[size_t(i)]) EXPECT_EQ(p[i], 0) << "byte " << i;
+        if (!set[size_t(i)]) {
+            EXPECT_EQ(p[i], 0) << "byte " << i;
+        }
     }
 }
 
