@@ -183,71 +183,78 @@ int CATALOG::CopyElementPrices(HFILE file, CATALOG* source, int sourceCategory, 
     BLOCK s, d;
     if (from < 0 || !source->GetBlock(&s, from, file)) return 0;
     if (to < 0 || !destination->GetBlock(&d, to, 0)) return 0;
-    uint8_t none[32];
+    // Every destination row is worked out from the source before any is written, so that a
+    // copy between rows of one catalogue reads what was there.
+    struct Write {
+        int list, item, row;
+        std::vector<uint8_t> entry;
+    };
+    std::vector<Write> writes;
+    auto plan = [&](int list, int item, int row, const uint8_t* entry) {
+        std::vector<uint8_t> e(32);
+        if (entry)
+            std::memcpy(e.data(), entry, 32);
+        else
+            destination->InitPriceEntry(e.data(), list != 21);
+        writes.push_back({list, item, row, e});
+    };
     uint8_t entry[32];
     if ((s.flags & BLOCKF_MODEL_PRICES) && (d.flags & BLOCKF_MODEL_PRICES)) {
         const int row = d.modelPriceBase + destinationIndex;
         const int sourceRow = s.modelPriceBase + index;
         const LIST* models = destination->UseList(24);
+        const LIST* sourceModels = source->UseList(24);
         for (int m = 0; m < models->count; ++m) {
-            destination->InitPriceEntry(none, 1);
-            WriteRow(destination, 24, m, row, none, EntrySize(destination, 24, m));
             const std::string code = Text(destination, 24, m, 31, 9, 0);
             const int16_t number = Field16(destination, 24, m, 78, 0);
-            const LIST* sourceModels = source->UseList(24);
-            for (int k = 0; k < sourceModels->count; ++k) {
+            bool found = false;
+            for (int k = 0; k < sourceModels->count && !found; ++k) {
                 const bool match =
                     source == destination
                         ? k == m
                         : CATALOG_EqualNoCase(Text(source, 24, k, 31, 9, file).c_str(),
                                               code.c_str()) &&
                               Field16(source, 24, k, 78, file) == number;
-                if (!match) continue;
-                if (ReadRow(source, 24, k, sourceRow, entry, file))
-                    WriteRow(destination, 24, m, row, entry, EntrySize(destination, 24, m));
-                break;
+                found = match && ReadRow(source, 24, k, sourceRow, entry, file);
             }
+            plan(24, m, row, found ? entry : nullptr);
         }
         const LIST* choices = destination->UseList(32);
+        const LIST* sourceChoices = source->UseList(32);
         for (int m = 0; m < choices->count; ++m) {
             if (!ArticlePriced(destination, 32, m, 0)) continue;
-            destination->InitPriceEntry(none, 1);
-            WriteRow(destination, 32, m, row, none, EntrySize(destination, 32, m));
             const std::string code = Text(destination, 32, m, 31, 9, 0);
             const int16_t flags = Field16(destination, 32, m, 40, 0);
-            const LIST* sourceChoices = source->UseList(32);
-            for (int k = 0; k < sourceChoices->count; ++k) {
-                if (!ArticlePriced(source, 32, k, file) ||
-                    Field16(source, 32, k, 40, file) != flags ||
-                    Text(source, 32, k, 31, 9, file) != code)
-                    continue;
-                if (ReadRow(source, 32, k, sourceRow, entry, file))
-                    WriteRow(destination, 32, m, row, entry, EntrySize(destination, 32, m));
-                break;
-            }
+            bool found = false;
+            for (int k = 0; k < sourceChoices->count && !found; ++k)
+                found = ArticlePriced(source, 32, k, file) &&
+                        Field16(source, 32, k, 40, file) == flags &&
+                        Text(source, 32, k, 31, 9, file) == code &&
+                        ReadRow(source, 32, k, sourceRow, entry, file);
+            plan(32, m, row, found ? entry : nullptr);
         }
-        return 1;
-    }
-    if (s.finishTypes[0] < 0 || d.finishTypes[0] < 0) return 1;
-    const int row = d.optionPriceBase + destinationIndex;
-    const std::vector<int16_t> targets = ChoicesOf(destination, d.finishTypes[0], 0);
-    for (int16_t t : targets)
-        if (ArticlePriced(destination, 21, t, 0)) {
-            destination->InitPriceEntry(none, 0);
-            WriteRow(destination, 21, t, row, none, EntrySize(destination, 21, t));
-        }
-    for (int16_t k : ChoicesOf(source, s.finishTypes[0], file)) {
-        if (!ArticlePriced(source, 21, k, file) ||
-            !ReadRow(source, 21, k, s.optionPriceBase + index, entry, file))
-            continue;
-        const std::string code = Text(source, 21, k, 31, 9, file);
-        const int16_t flags = Field16(source, 21, k, 40, file);
+    } else {
+        if (s.finishTypes[0] < 0 || d.finishTypes[0] < 0) return 1;
+        const int row = d.optionPriceBase + destinationIndex;
+        const std::vector<int16_t> targets = ChoicesOf(destination, d.finishTypes[0], 0);
         for (int16_t t : targets)
-            if (ArticlePriced(destination, 21, t, 0) &&
-                Field16(destination, 21, t, 40, 0) == flags &&
-                Text(destination, 21, t, 31, 9, 0) == code)
-                WriteRow(destination, 21, t, row, entry, EntrySize(destination, 21, t));
+            if (ArticlePriced(destination, 21, t, 0)) plan(21, t, row, nullptr);
+        for (int16_t k : ChoicesOf(source, s.finishTypes[0], file)) {
+            if (!ArticlePriced(source, 21, k, file) ||
+                !ReadRow(source, 21, k, s.optionPriceBase + index, entry, file))
+                continue;
+            const std::string code = Text(source, 21, k, 31, 9, file);
+            const int16_t flags = Field16(source, 21, k, 40, file);
+            for (int16_t t : targets)
+                if (ArticlePriced(destination, 21, t, 0) &&
+                    Field16(destination, 21, t, 40, 0) == flags &&
+                    Text(destination, 21, t, 31, 9, 0) == code)
+                    plan(21, t, row, entry);
+        }
     }
+    for (const Write& w : writes)
+        WriteRow(destination, w.list, w.item, w.row, w.entry.data(),
+                 EntrySize(destination, w.list, w.item));
     return 1;
 }
 
