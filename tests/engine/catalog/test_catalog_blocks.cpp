@@ -6,6 +6,9 @@
 #include "engine/catalog/catalog_decors.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/catalog/catalog_tables.h"
+#include "engine/base/listctrl.h"
+#include "engine/geometry/primitive.h"
+#include "platform/user/window.h"
 
 #include <gtest/gtest.h>
 
@@ -696,6 +699,79 @@ TEST_F(BlockCatalogue, FlatEditsOfBlocksAndCategories) {
     EXPECT_EQ(c()->UseList(9)->count, 0);
     EXPECT_EQ(D2024(c(), 1), 0);
     EXPECT_EQ(c()->IsCoherent(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// 3D drawing d holds one primitive of kind 16 calling drawing calls[d].
+void CallingDrawings(CATALOG* c, const std::vector<int>& calls) {
+    for (size_t d = 0; d < calls.size(); ++d)
+        ASSERT_EQ(c->InsertDefaultItem(34, 0, -1), 1);
+    for (size_t d = 0; d < calls.size(); ++d) {
+        ASSERT_EQ(c->InsertDefaultItem(36, int(d), -1), 1);
+        const int rank = c->UseList(36)->count - 1;
+        auto* p = static_cast<PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+        p->kind = 16;
+        VPOINT3D slots[4];
+        std::memset(slots, 0, sizeof slots);
+        int16_t* number = PRIMITIVE_Use3DShortPair(p, slots, 4);
+        ASSERT_NE(number, nullptr);
+        *number = int16_t(calls[d]);
+        ASSERT_EQ(c->UseVList(38)->PutCluster(slots, 4, rank), 1);
+    }
+}
+
+TEST_F(BlockCatalogue, DrawingFlagFollowsCalledDrawingsAndEndsOnCycles) {
+    Category("zero");
+    const int n = Block(0, "B");
+    CallingDrawings(c(), {1, 2, 1}); // 0 -> 1 -> 2 -> 1 ...
+    BLOCK b = BlockAt(n);
+    b.drawing3D = 0;
+    b.flags2 = BLOCKF2_DECOR_PRIMITIVES;
+    SetBlock(n, b);
+    ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
+    EXPECT_EQ(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES, 0) << "the cycle ends, no decor";
+    for (uint8_t bit : {uint8_t(0x04), uint8_t(0x08)}) {
+        auto* deep = static_cast<PRIMITIVE*>(c()->UseList(36)->UseItem(2));
+        deep->flagsB = bit;
+        ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
+        EXPECT_TRUE(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES) << int(bit);
+        deep->flagsB = 0x10;
+        ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
+        EXPECT_FALSE(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES);
+    }
+    // The block's own 2D drawing counts too.
+    ASSERT_EQ(c()->InsertDefaultItem(kGeometryListBase, 0, -1), 1);
+    ASSERT_EQ(c()->InsertDefaultItem(kGeometryListBase + 2, 0, -1), 1);
+    static_cast<PRIMITIVE*>(c()->UseList(kGeometryListBase + 2)->UseItem(0))->flagsB = 0x08;
+    b = BlockAt(n);
+    b.drawing3D = -1;
+    b.drawing2D = 0;
+    SetBlock(n, b);
+    ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
+    EXPECT_TRUE(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES);
+    EXPECT_EQ(c()->UpdateBlockDrawingFlag(n + 1), 0);
+}
+
+TEST_F(BlockCatalogue, CategoryListShowsTheVisibleCategoriesWithTheirRanks) {
+    Category("Kitchen");
+    Category("@hidden");
+    Category(">Chained");
+    HWND w = CreateWindowExA(0, "ListBox", "", WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(w, HWND(0));
+    EXPECT_EQ(c()->FillListCtrlCategories(w), 2);
+    ASSERT_EQ(LC26(w), 2);
+    char text[80];
+    LC30(w, 0, text, sizeof text);
+    EXPECT_STREQ(text, "Kitchen");
+    LC30(w, 1, text, sizeof text);
+    EXPECT_STREQ(text, ">Chained\n700");
+    EXPECT_EQ(LC32(w, 1), 2) << "the category's rank as item data";
+    EXPECT_EQ(LC6(w), 0) << "the first line is selected";
+    EXPECT_EQ(c()->FillListCtrlCategories(0), 0);
+    DestroyWindow(w);
 }
 
 } // namespace

@@ -580,3 +580,40 @@ TEST_F(Elements, GeneratedReferencesInTheUserScriptCategoryKeepTheirStem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlockCatalogue, CopiedElementsCarryTheirPriceRowsWithFlagBitOne) {
+    Category("zero");
+    const int n = Block(0, "P", 0x0300);
+    Element(0, 0, "E1");
+    Element(0, 0, "E2");
+    const int m = Model("M", 0);
+    // Rows for the two elements and for the copies to come (insertions may add their own).
+    SetRows(24, m, 4, 100);
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, n, 2, c(), n, 0, 1, 1 | 2), 1);
+    EXPECT_EQ(Rows(24, m)[2], 100) << "the copy's row is its source's";
+    ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, n, 3, c(), n, 1, 1, 1), 1);
+    EXPECT_NE(Rows(24, m)[3], 101) << "without bit 1 the rows stay as they were";
+    EXPECT_EQ(Refs(0, 0).size(), 4u);
+}
+
+TEST_F(Elements, ArticleImagesThroughTheSpool) {
+    Element(0, 0, "W6", 0, 600, 560, 720);
+    Element(0, 0, "W9", 0, 900, 560, 720);
+    const std::string folder = testsupport::MakeTestFolder("articles");
+    ResetSpool();
+    UseCatalogueFolder(folder);
+    ASSERT_EQ(c()->Save((Slash(folder) + "kit.cat").c_str()), 1);
+    CATALOG_SetSceneHooks(&kHooks);
+    g_exports = 0;
+    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "W9", 0, 0, "out.png", 10, 10, "0,0,0", 0, 0, 0), 0)
+        << "found, exported as an element without the object flag";
+    EXPECT_EQ(g_exports, 1);
+    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "NONE", 0, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
+    EXPECT_EQ(CATALOG_ExportArticleImage("nokit", "W9", 0, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
+    EXPECT_EQ(g_exports, 1);
+    ResetSpool();
+}
+
+} // namespace
