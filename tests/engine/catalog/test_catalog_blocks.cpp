@@ -69,12 +69,12 @@ TEST(BlockRecord, EcoPartPriceLivesInTwoHalvesAndOldVersionsDropIt) {
     b.flags3 = 0xFFFF;
     b.AdaptToVersion(40);
     EXPECT_EQ(b.GetEcoPartPrice(), 70000);
-    EXPECT_EQ(b.flags3, 0xFFFF);
+    EXPECT_EQ(int(b.flags3), 0xFFFF);
     b.AdaptToVersion(39);
     EXPECT_EQ(b.GetEcoPartPrice(), 0);
-    EXPECT_EQ(b.flags3, 0xFFFF);
+    EXPECT_EQ(int(b.flags3), 0xFFFF);
     b.AdaptToVersion(33);
-    EXPECT_EQ(b.flags3, 0x1007);
+    EXPECT_EQ(int(b.flags3), 0x1007);
 }
 
 TEST(BlockRecord, CodeFinishTypesAndFamilyFlags) {
@@ -109,7 +109,8 @@ TEST(BlockRecord, CodeFinishTypesAndFamilyFlags) {
         b.flags = k.flags;
         b.flags0 = k.flags0;
         b.flags3 = k.flags3;
-        EXPECT_EQ(b.GetFamilyFlags(), k.family) << std::hex << k.flags << " " << k.flags0;
+        EXPECT_EQ(b.GetFamilyFlags(), int(k.family))
+            << std::hex << int(k.flags) << " " << int(k.flags0);
     }
 }
 
@@ -147,8 +148,9 @@ TEST(BlockRecord, OrderRedirTakesEveryAxisFromTheOldValues) {
                    Case{0x100 | 0x10 | 0x80, {3, 1, 2}}, Case{0x40 | 0x10, {2, 1, 3}},
                    Case{0x40 | 0x100, {2, 2, 3}}, Case{0x200 | 0x10, {1, 3, 3}}}) {
         POINT3D p{1, 2, 3, 0};
-        EXPECT_EQ(DIM_OrderRedir(&p, k.flags), k.flags);
-        EXPECT_EQ((std::array<int32_t, 3>{p.x, p.y, p.z}), k.out) << std::hex << k.flags;
+        EXPECT_EQ(DIM_OrderRedir(&p, int(k.flags)), int(k.flags));
+        EXPECT_EQ((std::array<int32_t, 3>{int(p.x), int(p.y), int(p.z)}), k.out)
+            << std::hex << int(k.flags);
     }
     EXPECT_EQ(DIM_OrderRedir(nullptr, 0x40), 0x40);
 }
@@ -166,13 +168,13 @@ TEST_F(Blocks, BuiltinBlocksAndTheirCodes) {
         SCOPED_TRACE(k.rank);
         const auto* b = static_cast<const BLOCK*>(c()->UseBlock(k.rank));
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->kind, k.kind);
-        EXPECT_EQ(b->subKind, k.subKind);
-        EXPECT_EQ(b->linearType, k.linear);
-        EXPECT_EQ(b->linearType2, k.linear2);
-        EXPECT_EQ(b->installation, k.installation);
-        EXPECT_EQ(b->maxWidth, 0x7FFF);
-        EXPECT_EQ(b->flags, 0x001C);
+        EXPECT_EQ(int(b->kind), int(k.kind));
+        EXPECT_EQ(int(b->subKind), int(k.subKind));
+        EXPECT_EQ(int(b->linearType), k.linear);
+        EXPECT_EQ(int(b->linearType2), k.linear2);
+        EXPECT_EQ(int(b->installation), int(k.installation));
+        EXPECT_EQ(int(b->maxWidth), 0x7FFF);
+        EXPECT_EQ(int(b->flags), 0x001C);
     }
     EXPECT_EQ(c()->UseBlock(-18), nullptr);
     EXPECT_EQ(c()->UseBlock(-1), nullptr);
@@ -313,12 +315,12 @@ TEST_F(BlockCatalogue, MovingABlockCarriesItsModelRowsAndShiftsTheBases) {
     SetBlock(d, bc);
     SetRows(24, m, 5, 100); // a: 100 101, c: 102 103 104
     ASSERT_EQ(D2045(c(), 0, 2, 0, 0), 1);
-    EXPECT_EQ(BlockAt(0).modelPriceBase, 0);
-    EXPECT_EQ(BlockAt(1).modelPriceBase, 3) << "a moved on by c's three rows";
+    EXPECT_EQ(int(BlockAt(0).modelPriceBase), 0);
+    EXPECT_EQ(int(BlockAt(1).modelPriceBase), 3) << "a moved on by c's three rows";
     EXPECT_EQ(Rows(24, m), (std::vector<int32_t>{102, 103, 104, 100, 101}));
     ASSERT_EQ(D2045(c(), 0, 0, 0, 3), 1);
-    EXPECT_EQ(BlockAt(0).modelPriceBase, 0);
-    EXPECT_EQ(BlockAt(2).modelPriceBase, 2);
+    EXPECT_EQ(int(BlockAt(0).modelPriceBase), 0);
+    EXPECT_EQ(int(BlockAt(2).modelPriceBase), 2);
     EXPECT_EQ(Rows(24, m), (std::vector<int32_t>{100, 101, 102, 103, 104}));
     EXPECT_EQ(BlockName(0, 2), "c");
 }
@@ -383,8 +385,8 @@ TEST_F(BlockCatalogue, AFailedCategoryMoveKeepsTheSourceWithItsBlocks) {
         EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(5)->UseItem(0))->name, "zero");
         ASSERT_EQ(Blocks(0), 3);
         EXPECT_EQ(BlockName(0, 0) + BlockName(0, 1) + BlockName(0, 2), "ABC");
-        EXPECT_EQ(BlockAt(1).modelPriceBase, 0);
-        EXPECT_EQ(BlockAt(2).modelPriceBase, 2);
+        EXPECT_EQ(int(BlockAt(1).modelPriceBase), 0);
+        EXPECT_EQ(int(BlockAt(2).modelPriceBase), 2);
         EXPECT_EQ(Rows(24, m), (std::vector<int32_t>{100, 101, 102}));
         EXPECT_EQ(c()->IsCoherent(), 1);
         ASSERT_LT(skip, 50);
@@ -410,7 +412,7 @@ TEST_F(BlockCatalogue, ReplacingABlockAsksBeforeLosingDecorsAndPrices) {
     fresh.drawing3D = -1;
     orvex::QueueMessageBoxAnswer(2);
     EXPECT_EQ(D2042(c(), name, &fresh, nullptr, 0, 0, 0), 0);
-    EXPECT_EQ(BlockAt(n).drawing3D, 0);
+    EXPECT_EQ(int(BlockAt(n).drawing3D), 0);
     auto log = orvex::MessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Les décors du bloc B vont être perdus !");
@@ -433,7 +435,7 @@ TEST_F(BlockCatalogue, ReplacingABlockAsksBeforeLosingDecorsAndPrices) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].text, "Les prix par modèle des articles de ce bloc vont être perdus !");
     EXPECT_EQ(Rows(24, m).size(), 0u);
-    EXPECT_EQ(BlockAt(n).modelPriceBase, 0);
+    EXPECT_EQ(int(BlockAt(n).modelPriceBase), 0);
     // Without `ask` nothing is asked.
     orvex::ClearMessageBoxLog();
     fresh.flags = 0x0300;
@@ -463,8 +465,8 @@ TEST_F(BlockCatalogue, ChangingTheFirstFinishTypeMovesOptionRowsAndDropsChoiceLi
     EXPECT_EQ(Rows(21, red), std::vector<int32_t>{kNoPrice});
     EXPECT_EQ(Rows(21, blue), std::vector<int32_t>{kNoPrice});
     ELEMENT after = ElementAt(0, 0, 0);
-    EXPECT_EQ(after.choice, -1);
-    EXPECT_EQ(after.flags & ELEMF_FOR_CHOICE, 0);
+    EXPECT_EQ(int(after.choice), -1);
+    EXPECT_EQ(int(after.flags) & ELEMF_FOR_CHOICE, 0);
     // Back: the old type carried prices, so 712 is asked; Cancel changes nothing.
     fresh = BlockAt(n);
     fresh.finishTypes[0] = int16_t(plain);
@@ -495,13 +497,13 @@ TEST_F(BlockCatalogue, OptionPriceBaseComesFromTheNearestEarlierBlockOfTheType) 
     fresh.Init();
     fresh.finishTypes[0] = int16_t(priced);
     EXPECT_EQ(c()->ComputeOptionPriceBase(&fresh, 1, 0), 3);
-    EXPECT_EQ(fresh.optionPriceBase, 7);
+    EXPECT_EQ(int(fresh.optionPriceBase), 7);
     EXPECT_EQ(c()->ComputeOptionPriceBase(&fresh, 0, 0), -1) << "no earlier block of the type";
-    EXPECT_EQ(fresh.optionPriceBase, 0);
+    EXPECT_EQ(int(fresh.optionPriceBase), 0);
     fresh.finishTypes[0] = int16_t(other);
     fresh.optionPriceBase = 9;
     EXPECT_EQ(c()->ComputeOptionPriceBase(&fresh, 1, 0), 0) << "no prices per option";
-    EXPECT_EQ(fresh.optionPriceBase, 0);
+    EXPECT_EQ(int(fresh.optionPriceBase), 0);
 }
 
 TEST_F(BlockCatalogue, ApplyingAFamily) {
@@ -525,27 +527,27 @@ TEST_F(BlockCatalogue, ApplyingAFamily) {
     b.flags = 0x0100;
     b.family = 0;
     ASSERT_EQ(c()->ApplyFamily(&b), 1);
-    EXPECT_EQ(b.flags, 0x0100 | 0x0200 | 0x0002);
-    EXPECT_EQ(b.flags0, 0x04 | 0x10 | 0x20);
-    EXPECT_EQ(b.flags3 & 0x0004, 0x0004);
-    EXPECT_EQ(b.finishTypes[0], t0);
-    EXPECT_EQ(b.finishTypes[1], t2) << "the chained type is skipped";
-    EXPECT_EQ(b.finishTypes[2], -1);
-    EXPECT_EQ(b.fixedChoices[0], -1);
-    EXPECT_EQ(b.fixedChoices[1], fixedChoice);
+    EXPECT_EQ(int(b.flags), 0x0100 | 0x0200 | 0x0002);
+    EXPECT_EQ(int(b.flags0), 0x04 | 0x10 | 0x20);
+    EXPECT_EQ(int(b.flags3) & 0x0004, 0x0004);
+    EXPECT_EQ(int(b.finishTypes[0]), t0);
+    EXPECT_EQ(int(b.finishTypes[1]), t2) << "the chained type is skipped";
+    EXPECT_EQ(int(b.finishTypes[2]), -1);
+    EXPECT_EQ(int(b.fixedChoices[0]), -1);
+    EXPECT_EQ(int(b.fixedChoices[1]), fixedChoice);
     EXPECT_EQ(b.GetFamilyFlags(), 0x01 | 0x02 | 0x08);
 
     // Without prices of their own the per-model bit is left alone.
     b.flags = 0x001C;
     c()->ApplyFamily(&b);
-    EXPECT_EQ(b.flags & 0x0200, 0);
+    EXPECT_EQ(int(b.flags) & 0x0200, 0);
     b.family = -1;
     b.flags = 0x0302;
     ASSERT_EQ(c()->ApplyFamily(&b), 1);
-    EXPECT_EQ(b.flags, 0x0100);
-    EXPECT_EQ(b.flags0 & 0x3E, 0);
-    EXPECT_EQ(b.finishTypes[1], -1);
-    EXPECT_EQ(b.fixedChoices[1], -1);
+    EXPECT_EQ(int(b.flags), 0x0100);
+    EXPECT_EQ(int(b.flags0) & 0x3E, 0);
+    EXPECT_EQ(int(b.finishTypes[1]), -1);
+    EXPECT_EQ(int(b.fixedChoices[1]), -1);
 }
 
 TEST_F(BlockCatalogue, BlockServices) {
@@ -574,10 +576,10 @@ TEST_F(BlockCatalogue, BlockServices) {
     EXPECT_EQ(c()->BlockHasModelPrice(a, m, 0), 0);
     EXPECT_EQ(c()->BlockHasModelPrice(b, m, 0), 1) << "not priced per model";
     ASSERT_EQ(c()->SetAllBlocksFlag(1), 1);
-    EXPECT_TRUE(BlockAt(a).flags & BLOCKF_CATALOG_WIDE);
-    EXPECT_TRUE(BlockAt(b).flags & BLOCKF_CATALOG_WIDE);
+    EXPECT_TRUE(int(BlockAt(a).flags) & BLOCKF_CATALOG_WIDE);
+    EXPECT_TRUE(int(BlockAt(b).flags) & BLOCKF_CATALOG_WIDE);
     c()->SetAllBlocksFlag(0);
-    EXPECT_FALSE(BlockAt(b).flags & BLOCKF_CATALOG_WIDE);
+    EXPECT_FALSE(int(BlockAt(b).flags) & BLOCKF_CATALOG_WIDE);
     LIST types;
     types.Create(8, 2);
     EXPECT_EQ(c()->GetBlockFinishTypes(-2, &types), 1);
@@ -625,7 +627,7 @@ TEST_F(BlockCatalogue, RefreshingFromTheFamilyWritesTheFinishTypes) {
     b.family = 0;
     SetBlock(n, b);
     ASSERT_EQ(c()->RefreshBlockFromFamily(n), 1);
-    EXPECT_EQ(BlockAt(n).finishTypes[0], t);
+    EXPECT_EQ(int(BlockAt(n).finishTypes[0]), t);
     EXPECT_EQ(BlockName(0, 0), "B") << "name and texts are written back as read";
     EXPECT_EQ(c()->RefreshBlockFromFamily(n + 1), 0);
 }
@@ -732,15 +734,15 @@ TEST_F(BlockCatalogue, DrawingFlagFollowsCalledDrawingsAndEndsOnCycles) {
     b.flags2 = BLOCKF2_DECOR_PRIMITIVES;
     SetBlock(n, b);
     ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
-    EXPECT_EQ(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES, 0) << "the cycle ends, no decor";
+    EXPECT_EQ(int(BlockAt(n).flags2) & BLOCKF2_DECOR_PRIMITIVES, 0) << "the cycle ends, no decor";
     for (uint8_t bit : {uint8_t(0x04), uint8_t(0x08)}) {
         auto* deep = static_cast<PRIMITIVE*>(c()->UseList(36)->UseItem(2));
         deep->flagsB = bit;
         ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
-        EXPECT_TRUE(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES) << int(bit);
+        EXPECT_TRUE(int(BlockAt(n).flags2) & BLOCKF2_DECOR_PRIMITIVES) << int(bit);
         deep->flagsB = 0x10;
         ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
-        EXPECT_FALSE(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES);
+        EXPECT_FALSE(int(BlockAt(n).flags2) & BLOCKF2_DECOR_PRIMITIVES);
     }
     // The block's own 2D drawing counts too.
     ASSERT_EQ(c()->InsertDefaultItem(kGeometryListBase, 0, -1), 1);
@@ -751,7 +753,7 @@ TEST_F(BlockCatalogue, DrawingFlagFollowsCalledDrawingsAndEndsOnCycles) {
     b.drawing2D = 0;
     SetBlock(n, b);
     ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
-    EXPECT_TRUE(BlockAt(n).flags2 & BLOCKF2_DECOR_PRIMITIVES);
+    EXPECT_TRUE(int(BlockAt(n).flags2) & BLOCKF2_DECOR_PRIMITIVES);
     EXPECT_EQ(c()->UpdateBlockDrawingFlag(n + 1), 0);
 }
 

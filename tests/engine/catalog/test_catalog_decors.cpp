@@ -44,8 +44,8 @@ TEST_F(Decors, BlockDecorsInsertReplaceReadRemove) {
     ASSERT_EQ(D2062(c(), &d, 0, 1, 2), 1);
     DECORITEM read{};
     ASSERT_EQ(D2063(c(), &read, 0, 1, 2), 1);
-    EXPECT_EQ(read.decor, 9);
-    EXPECT_EQ(read.kind, 2);
+    EXPECT_EQ(int(read.decor), 9);
+    EXPECT_EQ(int(read.kind), 2);
     EXPECT_EQ(D2063(c(), &read, 0, 1, 3), 0);
     EXPECT_EQ(D2062(c(), &d, 0, 1, 3), 0);
     EXPECT_EQ(D2064(c(), 0, 1, 1, 0), 1) << "a count of 0 removes nothing and succeeds";
@@ -79,7 +79,7 @@ TEST_F(Decors, ChoiceDecors) {
     ASSERT_EQ(D2072(c(), &d, 0, 0), 1);
     DECORITEM read{};
     ASSERT_EQ(D2073(c(), &read, 0, 0), 1);
-    EXPECT_EQ(read.decor, 7);
+    EXPECT_EQ(int(read.decor), 7);
     EXPECT_EQ(D2074(c(), 0, 0, 0), 1);
     ASSERT_EQ(D2074(c(), 0, 1, 2), 1);
     EXPECT_EQ(Positions(23, 0), (std::vector<int>{2}));

@@ -27,11 +27,11 @@ TEST(ElementRecord, InitDefaults) {
     ELEMENT e;
     std::memset(static_cast<void*>(&e), 0x33, sizeof e);
     e.Init();
-    EXPECT_EQ(e.choice, -1);
-    EXPECT_EQ(e.linkCategory, -1);
-    EXPECT_EQ(e.linkRank, -1);
-    EXPECT_EQ(e.sortedRank, 65535);
-    EXPECT_EQ(e.flags, 0);
+    EXPECT_EQ(int(e.choice), -1);
+    EXPECT_EQ(int(e.linkCategory), -1);
+    EXPECT_EQ(int(e.linkRank), -1);
+    EXPECT_EQ(int(e.sortedRank), 65535);
+    EXPECT_EQ(int(e.flags), 0);
     EXPECT_EQ(e.reference[0], 0);
     EXPECT_EQ(e.codeSpill[5], 0);
 }
@@ -95,8 +95,9 @@ TEST(ElementRecord, FinishChoiceMarkers) {
         ELEMENT e;
         e.Init();
         e.SetReference(k.ref);
-        EXPECT_EQ((e.flags & ELEMF_CHOICE_MARKER) != 0,
-                  REFERENCE_GetLinkedFinishCode(k.ref, nullptr, code, 32) == 1);
+        char wide[32];
+        EXPECT_EQ((int(e.flags) & ELEMF_CHOICE_MARKER) != 0,
+                  REFERENCE_GetLinkedFinishCode(k.ref, nullptr, wide, sizeof wide) == 1);
     }
     EXPECT_EQ(REFERENCE_GetLinkedFinishCode(nullptr, nullptr, nullptr, 0), 0);
 }
@@ -137,10 +138,10 @@ TEST(ElementRecord, HandingLinksAndOtherHands) {
     linked.height = 3;
     linked.MergeLink(linking);
     EXPECT_EQ(std::string(linked.reference), ("KIT." + std::string(30, 'x')).substr(0, 31));
-    EXPECT_EQ(linked.flags & ELEMF_LINK, ELEMF_LINK);
-    EXPECT_EQ(linked.width, 900);
-    EXPECT_EQ(linked.depth, 2);
-    EXPECT_EQ(linked.height, 3);
+    EXPECT_EQ(int(linked.flags) & ELEMF_LINK, ELEMF_LINK);
+    EXPECT_EQ(int(linked.width), 900);
+    EXPECT_EQ(int(linked.depth), 2);
+    EXPECT_EQ(int(linked.height), 3);
 }
 
 class Elements : public BlockCatalogue {
@@ -249,8 +250,8 @@ TEST_F(Elements, FlatEditsAndRanks) {
     EXPECT_EQ(c()->AddElementToBlock("BB", "NEW", 2, 1, 2, 3, 450), 1);
     ELEMENT added = ElementAt(0, 1, 0);
     EXPECT_EQ(Ref(added), "NEW");
-    EXPECT_EQ(added.flags & (ELEMF_LEFT | ELEMF_RIGHT), ELEMF_RIGHT);
-    EXPECT_EQ(added.price, 450);
+    EXPECT_EQ(int(added.flags) & (ELEMF_LEFT | ELEMF_RIGHT), ELEMF_RIGHT);
+    EXPECT_EQ(int(added.price), 450);
     EXPECT_EQ(c()->AddElementToBlock("NOPE", "X", 0, 0, 0, 0, 0), -1);
 }
 
@@ -334,8 +335,8 @@ TEST_F(BlockCatalogue, FinishGenerationMakesOneElementPerChoiceAndInterleavesHan
     EXPECT_EQ(Refs(0, 0),
               (std::vector<std::string>{"H1_OAK/G", "H1_OAK/D", "H1_ASH/G", "H1_ASH/D"}));
     ELEMENT e = ElementAt(0, 0, 2);
-    EXPECT_EQ(e.choice, ash);
-    EXPECT_TRUE(e.flags & ELEMF_FOR_CHOICE);
+    EXPECT_EQ(int(e.choice), ash);
+    EXPECT_TRUE(int(e.flags) & ELEMF_FOR_CHOICE);
     // Already made for a choice: nothing more.
     ASSERT_EQ(CTGBFF1(c(), 0, 0), 1);
     EXPECT_EQ(Refs(0, 0).size(), 4u);
@@ -386,8 +387,8 @@ TEST_F(Elements, LinkedBlocksPresentTheLinkedArticles) {
     EXPECT_EQ(first, 3);
     ASSERT_EQ(list.count, 4);
     EXPECT_EQ(Ref(*list.Use(1)), "KIT.A1");
-    EXPECT_EQ(list.Use(1)->width, 900);
-    EXPECT_EQ(list.Use(1)->depth, 200);
+    EXPECT_EQ(int(list.Use(1)->width), 900);
+    EXPECT_EQ(int(list.Use(1)->depth), 200);
     EXPECT_EQ(Ref(*list.Use(2)), "") << "an empty article stays as it is";
     EXPECT_EQ(Ref(*list.Use(3)), "KIT.A3");
     list.Destroy();
@@ -515,12 +516,12 @@ TEST_F(Elements, SceneServicesGoThroughTheInstalledHooks) {
     EXPECT_EQ(c()->ExportElementImage("cat", 1, 1, 0, "out.png", 10, 10, "0,0,0", 0, 0, 0), 0);
     CATALOG_SetSceneHooks(&kHooks);
     ASSERT_EQ(c()->FindOtherHandElement(&object, &copy, 0), 1);
-    EXPECT_EQ(copy.element, 1);
-    EXPECT_EQ(copy.flags, ELEMF_RIGHT);
+    EXPECT_EQ(int(copy.element), 1);
+    EXPECT_EQ(int(copy.flags), ELEMF_RIGHT);
     EXPECT_STREQ(copy.reference, "W6");
     object.element = 1;
     ASSERT_EQ(c()->FindOtherHandElement(&object, &copy, 0), 1);
-    EXPECT_EQ(copy.element, 0);
+    EXPECT_EQ(int(copy.element), 0);
     object.block = 1;
     EXPECT_EQ(c()->FindOtherHandElement(&object, &copy, 0), 0);
     g_exports = g_destroyed = 0;
@@ -558,12 +559,12 @@ TEST_F(Elements, LinkFieldsCountOnlyWithTheLinkBit) {
     link.linkRank = 0;
     ASSERT_EQ(D2050(c(), &link, 0, 1), 1);
     Category("first", "", 0);
-    EXPECT_EQ(ElementAt(1, 1, 0).linkCategory, 0) << "not a link: left alone";
-    EXPECT_EQ(ElementAt(1, 1, 1).linkCategory, 1);
+    EXPECT_EQ(int(ElementAt(1, 1, 0).linkCategory), 0) << "not a link: left alone";
+    EXPECT_EQ(int(ElementAt(1, 1, 1).linkCategory), 1);
     ASSERT_EQ(D2044(c(), 1, 0), 1);
-    EXPECT_EQ(ElementAt(1, 0, 0).linkRank, 0);
-    EXPECT_EQ(ElementAt(1, 0, 1).linkRank, -1);
-    EXPECT_EQ(ElementAt(1, 0, 1).flags & ELEMF_LINK, 0);
+    EXPECT_EQ(int(ElementAt(1, 0, 0).linkRank), 0);
+    EXPECT_EQ(int(ElementAt(1, 0, 1).linkRank), -1);
+    EXPECT_EQ(int(ElementAt(1, 0, 1).flags) & ELEMF_LINK, 0);
 }
 
 TEST_F(Elements, GeneratedReferencesInTheUserScriptCategoryKeepTheirStem) {

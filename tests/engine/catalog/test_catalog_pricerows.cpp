@@ -68,13 +68,13 @@ TEST_F(PriceRows, OwnPricesFromTheFirstUsedPrice) {
     ASSERT_EQ(
         CTIR3(c(), File("R1\t3\t12,5\t0\t0\r\nR2\t1\t0.004\nA.C\t1\t7\nA..C\t1\t8.5\n").c_str()),
         1);
-    EXPECT_EQ(ElementAt(0, 0, 0).price, 1250) << "trailing zeros are not used";
-    EXPECT_EQ(ElementAt(0, 0, 1).price, kNoPrice) << "0.004 rounds to 0, stored as none";
-    EXPECT_EQ(ElementAt(0, 0, 2).price, 700);
-    EXPECT_EQ(ElementAt(0, 0, 3).price, 700);
-    EXPECT_EQ(ElementAt(0, 0, 4).price, 0);
-    EXPECT_EQ(ElementAt(0, 0, 5).price, 850);
-    EXPECT_EQ(ElementAt(0, 1, 0).price, 0) << "a block without prices of its own";
+    EXPECT_EQ(int(ElementAt(0, 0, 0).price), 1250) << "trailing zeros are not used";
+    EXPECT_EQ(int(ElementAt(0, 0, 1).price), kNoPrice) << "0.004 rounds to 0, stored as none";
+    EXPECT_EQ(int(ElementAt(0, 0, 2).price), 700);
+    EXPECT_EQ(int(ElementAt(0, 0, 3).price), 700);
+    EXPECT_EQ(int(ElementAt(0, 0, 4).price), 0);
+    EXPECT_EQ(int(ElementAt(0, 0, 5).price), 850);
+    EXPECT_EQ(int(ElementAt(0, 1, 0).price), 0) << "a block without prices of its own";
     EXPECT_EQ(Beeps(), 0);
     EXPECT_EQ(CTIR3(c(), (folder_ + "missing.txt").c_str()), 0);
     EXPECT_EQ(CTIR1(c(), (folder_ + "missing.txt").c_str()), 0);
@@ -105,8 +105,8 @@ TEST_F(PriceRows, PricesPerModelPerOptionAndPerChoiceColumn) {
     EXPECT_EQ(Rows(24, m1), std::vector<int32_t>{400});
     EXPECT_EQ(Rows(21, oak), std::vector<int32_t>{550});
     EXPECT_EQ(Rows(21, ash), std::vector<int32_t>{0}) << "an unreadable price is skipped";
-    EXPECT_EQ(ElementAt(0, 2, 0).price, 700);
-    EXPECT_EQ(ElementAt(0, 2, 1).price, 600);
+    EXPECT_EQ(int(ElementAt(0, 2, 0).price), 700);
+    EXPECT_EQ(int(ElementAt(0, 2, 1).price), 600);
     EXPECT_EQ(Beeps(), 2) << "one for the bad price, one for several prices without \"..\"";
 }
 
@@ -138,10 +138,10 @@ TEST_F(PriceRows, LinesOfAnyLengthAndStatedCountsBeyondTheLine) {
     Element(0, 0, "R2");
     std::string longLine = "R2\t1\t9" + std::string(5000, ' ') + "\n";
     ASSERT_EQ(CTIR3(c(), File("R1\t2147483647\t3\n" + longLine).c_str()), 1);
-    EXPECT_EQ(ElementAt(0, 0, 0).price, 300);
-    EXPECT_EQ(ElementAt(0, 0, 1).price, 900);
+    EXPECT_EQ(int(ElementAt(0, 0, 0).price), 300);
+    EXPECT_EQ(int(ElementAt(0, 0, 1).price), 900);
     ASSERT_EQ(CTIR3(c(), File("R1\t-5\t4\nR1\t\nR1\n\n\t\t\t").c_str()), 1);
-    EXPECT_EQ(ElementAt(0, 0, 0).price, 300) << "nothing used, nothing changed";
+    EXPECT_EQ(int(ElementAt(0, 0, 0).price), 300) << "nothing used, nothing changed";
 }
 
 // Seeded byte flips, cut and lengthened files: the readers never crash and never touch
@@ -216,9 +216,9 @@ TEST_F(PriceRows, CopyingABlocksElementsIntoAnotherCatalogue) {
     ELEMENT copied;
     ASSERT_EQ(D2053(d, &copied, 0, 1, 1), 1);
     EXPECT_EQ(std::string(copied.reference), "S2");
-    EXPECT_EQ(copied.linkCategory, 0);
-    EXPECT_EQ(copied.linkRank, 0) << "relinked to the block holding KIT1 in the destination";
-    EXPECT_TRUE(copied.flags & ELEMF_LINK_RESTORED);
+    EXPECT_EQ(int(copied.linkCategory), 0);
+    EXPECT_EQ(int(copied.linkRank), 0) << "relinked to the block holding KIT1 in the destination";
+    EXPECT_TRUE(int(copied.flags) & ELEMF_LINK_RESTORED);
     // The destination model of the same code and number takes the rows (when it has rows).
     std::swap(cat_, other);
     const std::vector<int32_t> rows = Rows(24, dm);
@@ -276,9 +276,9 @@ TEST_F(PriceRows, RelinkingWithoutAMatchClearsTheLink) {
     e.linkRank = 0;
     CatalogPtr empty = NewCatalogue();
     ASSERT_EQ(CATALOG::RelinkElement(0, c(), &e, empty.get()), 1);
-    EXPECT_EQ(e.linkCategory, -1);
-    EXPECT_EQ(e.linkRank, -1);
-    EXPECT_EQ(e.flags & ELEMF_LINK_RESTORED, 0);
+    EXPECT_EQ(int(e.linkCategory), -1);
+    EXPECT_EQ(int(e.linkRank), -1);
+    EXPECT_EQ(int(e.flags) & ELEMF_LINK_RESTORED, 0);
     ELEMENT plain = MakeElement("P");
     EXPECT_EQ(CATALOG::RelinkElement(0, c(), &plain, empty.get()), 1);
     e.flags = ELEMF_LINK_RESTORED;
