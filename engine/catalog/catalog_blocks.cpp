@@ -878,17 +878,6 @@ int D2045(CATALOG* c, int fromCategory, int fromRank, int toCategory, int toRank
             (*it)();
         return 0;
     };
-    // The references to blocks, found before anything moves and rewritten once all moves held.
-    std::vector<FieldPair> fields;
-    for (int holder : {15, 17}) {
-        LIST* h = c->UseList(holder);
-        const int categoryAt = holder == 15 ? 46 : kComponentCategoryOffset;
-        for (int i = 0; h && h->itemSize >= categoryAt + 4 && i < h->count; ++i) {
-            auto* rec = static_cast<uint8_t*>(h->UseItem(i));
-            if (ItemGet<int16_t>(rec, categoryAt) >= 0)
-                fields.push_back({rec, categoryAt, categoryAt + 2});
-        }
-    }
     const int finalPos = fromCategory == toCategory && toRank > fromRank ? toRank - 1 : toRank;
     for (VLIST* v : {blocks, names}) {
         if (!v->MoveItemToCluster(fromCategory, fromRank, toCategory, toRank)) return fail();
@@ -931,7 +920,20 @@ int D2045(CATALOG* c, int fromCategory, int fromRank, int toCategory, int toRank
             return fail();
     }
 
-    // Every move succeeded: references and price bases follow.
+    // Every move succeeded: the references to blocks (element links, components calling a
+    // block by category and rank) and the price bases follow. The records are found only now,
+    // since the moves of the clusters moved them.
+    std::vector<FieldPair> fields;
+    for (int holder : {15, 17}) {
+        LIST* h = c->UseList(holder);
+        const int categoryAt = holder == 15 ? 46 : kComponentCategoryOffset;
+        for (int i = 0; h && h->itemSize >= categoryAt + 4 && i < h->count; ++i) {
+            auto* rec = static_cast<uint8_t*>(h->UseItem(i));
+            if (holder == 15 && !(ItemGet<uint16_t>(rec, 32) & ELEMF_LINK)) continue;
+            if (ItemGet<int16_t>(rec, categoryAt) >= 0)
+                fields.push_back({rec, categoryAt, categoryAt + 2});
+        }
+    }
     for (const FieldPair& f : fields) {
         int16_t category = ItemGet<int16_t>(f.record, f.categoryAt);
         int16_t rank = ItemGet<int16_t>(f.record, f.rankAt);

@@ -777,3 +777,31 @@ TEST_F(BlockCatalogue, CategoryListShowsTheVisibleCategoriesWithTheirRanks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlockCatalogue, LinksAreRenumberedWhereverTheMoveLeftTheirElements) {
+    Category("zero");
+    Block(0, "A");
+    Block(0, "B");
+    Element(0, 0, "a1");
+    Element(0, 0, "a2");
+    ELEMENT link = MakeElement("LINK", ELEMF_LINK);
+    link.linkCategory = 0;
+    link.linkRank = 0;
+    ASSERT_EQ(D2050(c(), &link, 0, 1), 1);
+    ELEMENT stale = MakeElement("STALE"); // link fields without the link bit
+    stale.linkCategory = 0;
+    stale.linkRank = 0;
+    ASSERT_EQ(D2050(c(), &stale, 0, 1), 1);
+    // B's elements now come before A's.
+    ASSERT_EQ(D2045(c(), 0, 1, 0, 0), 1);
+    EXPECT_EQ(BlockName(0, 0), "B");
+    ELEMENT moved = ElementAt(0, 0, 0);
+    EXPECT_EQ(Ref(moved), "LINK");
+    EXPECT_EQ(int(moved.linkRank), 1) << "A is now second";
+    EXPECT_EQ(int(ElementAt(0, 0, 1).linkRank), 0) << "not a link: left alone";
+    EXPECT_EQ(Refs(0, 1), (std::vector<std::string>{"a1", "a2"}));
+}
+
+} // namespace
