@@ -541,8 +541,9 @@ int D2051(CATALOG* c, const ELEMENT* element, int category, int rank, int index)
 
 int D2052(CATALOG* c, const ELEMENT* element, int category, int rank, int index) {
     const int block = ElementBlock(c, category, rank);
-    if (block < 0 || !element) return 0;
-    return c->PutItemInCluster(15, element, block, index);
+    if (block < 0 || !element || !c->PutItemInCluster(15, element, block, index)) return 0;
+    CTI1(c);
+    return 1;
 }
 
 int D2053(CATALOG* c, ELEMENT* element, int category, int rank, int index) {
@@ -553,8 +554,9 @@ int D2053(CATALOG* c, ELEMENT* element, int category, int rank, int index) {
 
 int D2054(CATALOG* c, int category, int rank, int index, int count) {
     const int block = ElementBlock(c, category, rank);
-    if (block < 0) return 0;
-    return c->RemoveItemsInCluster(15, block, index, count);
+    if (block < 0 || !c->RemoveItemsInCluster(15, block, index, count)) return 0;
+    CTI1(c);
+    return 1;
 }
 
 int CATALOG_MoveElement(CATALOG* c, int fromCategory, int fromRank, int fromIndex, int toCategory,

@@ -509,6 +509,7 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     int16_t number = entity && entity->offset >= 0 ? Get16(stored, entity->offset) : 0;
     std::memmove(stored, item, size_t(l->itemSize));
     FixUpItem(this, list, reinterpret_cast<uint8_t*>(stored), rank, false);
+    if (list == 15) optionFlags &= uint16_t(~CATOPT_REFERENCES_INDEXED);
     if (keepPrice) std::memcpy(stored + kPriceListOffset, price, sizeof price);
     if (entity && entity->offset >= 0) Put16(stored, entity->offset, number);
     // A model choice priced by its model (no bit 2 of byte 40) and a block choice whose byte 40
@@ -688,6 +689,8 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
     ShiftReferences(list, cl, pos, +1, nullptr);
     std::memcpy(l->UseItem(rank), stored.data(), stored.size());
     if (list == 17) CATALOG_ComponentInserted(this, cl, pos);
+    // The reference index no longer covers every element until it is rebuilt.
+    if (list == 15) optionFlags &= uint16_t(~CATOPT_REFERENCES_INDEXED);
     return 1;
 }
 
@@ -791,6 +794,7 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
             }
     }
     if (!RemoveRaw(this, list, cl, pos, count)) return 0;
+    if (list == 15) optionFlags &= uint16_t(~CATOPT_REFERENCES_INDEXED);
     const int secondList = SecondListOf(list);
     if (secondList >= 0 && !RemoveRaw(this, secondList, cl, pos, count)) ok = 0;
     if (!ShiftReferences(list, cl, pos, -count, nullptr)) ok = 0;

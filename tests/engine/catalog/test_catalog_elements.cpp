@@ -618,3 +618,29 @@ TEST_F(Elements, ArticleImagesThroughTheSpool) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Elements, TheIndexIsDroppedByEditsOutsideTheFlatExportsAndKeptByThem) {
+    Element(0, 0, "B");
+    Element(0, 0, "C");
+    ASSERT_TRUE(c()->optionFlags & CATOPT_REFERENCES_INDEXED);
+    // An insertion through the tables layer leaves the index behind: searches scan instead.
+    ELEMENT a = MakeElement("A");
+    ASSERT_EQ(c()->InsertItemInCluster(15, &a, CATALOG_BlockRank(c(), 0, 0), 0), 1);
+    EXPECT_FALSE(c()->optionFlags & CATOPT_REFERENCES_INDEXED);
+    EXPECT_EQ(c()->BSearchUserRef("A", 0, -1, -1, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(c()->BSearchUserRef("C", 0, -1, -1, nullptr, nullptr, 0), 2);
+    // The flat edits rebuild it.
+    ELEMENT d = MakeElement("D");
+    ASSERT_EQ(D2052(c(), &d, 0, 0, 0), 1);
+    EXPECT_TRUE(c()->optionFlags & CATOPT_REFERENCES_INDEXED);
+    EXPECT_EQ(c()->BSearchUserRef("D", 0, -1, -1, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(c()->BSearchUserRef("A", 0, -1, -1, nullptr, nullptr, 0), -1);
+    ASSERT_EQ(D2054(c(), 0, 0, 0, 1), 1);
+    EXPECT_TRUE(c()->optionFlags & CATOPT_REFERENCES_INDEXED);
+    EXPECT_EQ(c()->BSearchUserRef("C", 0, -1, -1, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(c()->BSearchUserRef("D", 0, -1, -1, nullptr, nullptr, 0), -1);
+}
+
+} // namespace
