@@ -596,6 +596,7 @@ TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
     ASSERT_GE(n, 0);
     int32_t cat = -1, rank = -1;
     ASSERT_TRUE(c()->ItemToClusterAndItem(9, n, &cat, &rank, 0));
+    EXPECT_EQ(cat, 1) << "just before the standard category";
     CATEGORY made;
     std::memcpy(static_cast<void*>(&made), c()->UseList(5)->UseItem(cat), sizeof made);
     EXPECT_TRUE(made.HasCode("U_S_"));
