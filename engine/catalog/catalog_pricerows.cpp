@@ -351,9 +351,9 @@ std::string Cut(const std::string& s, size_t n) {
 
 } // namespace
 
-int CATALOG_ReferenceKeyMatches(const char* key, const char* reference) {
+int CATALOG_ReferenceKeyMatches(const char* key, const char* reference, int wildcards) {
     if (!key || !reference || !*key) return 0;
-    const bool wild = std::strstr(key, "..") != nullptr;
+    const bool wild = wildcards && std::strstr(key, "..") != nullptr;
     auto same = [&](char k, char r) { return k == r || (wild && k == '.' && r != 0); };
     // The first two bytes first: a one-character key never matches a longer reference.
     if (!same(key[0], reference[0])) return 0;
@@ -383,7 +383,7 @@ int CTIR1(CATALOG* c, const char* path) {
             ELEMENT e;
             std::memcpy(static_cast<void*>(&e), elements->UseItem(r), sizeof e);
             const std::string ref(e.reference, strnlen(e.reference, 31));
-            if (!CATALOG_ReferenceKeyMatches(from.c_str(), ref.c_str())) continue;
+            if (!CATALOG_ReferenceKeyMatches(from.c_str(), ref.c_str(), 0)) continue;
             e.SetReference(Cut(to + ref.substr(std::min(ref.size(), from.size())), 31).c_str());
             std::memcpy(elements->UseItem(r), &e, sizeof e);
             if (!(c->optionFlags & CATOPT_CHOICE_VARIANTS)) continue;

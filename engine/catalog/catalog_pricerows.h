@@ -8,9 +8,9 @@
 // either is out of range.
 int32_t CATALOG_ModelRowPrice(const CATALOG* catalogue, int model, int row, HFILE file);
 // Whether a reference matches the key of a rename or price line: the first two bytes agree,
-// then both compare up to their first '_' (or end); with ".." in the key every '.' of the key
-// stands for any one character.
-int CATALOG_ReferenceKeyMatches(const char* key, const char* reference);
+// then both compare up to their first '_' (or end). With `wildcards` (the price file) a key
+// holding ".." takes every '.' of it for any one character.
+int CATALOG_ReferenceKeyMatches(const char* key, const char* reference, int wildcards = 1);
 
 // The price rows of element sourceIndex of block `from` (global rank) of `source` copied to
 // element destinationIndex (-1: the last) of block `to` of the catalogue; between two

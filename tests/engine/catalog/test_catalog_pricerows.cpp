@@ -29,6 +29,8 @@ TEST(ReferenceKeys, MatchUpToTheFirstUnderscore) {
         EXPECT_EQ(CATALOG_ReferenceKeyMatches(k.key, k.reference), k.match)
             << k.key << " / " << k.reference;
     }
+    EXPECT_EQ(CATALOG_ReferenceKeyMatches("A..C", "ABXC", 0), 0) << "renames take keys as they are";
+    EXPECT_EQ(CATALOG_ReferenceKeyMatches("A..C", "A..C", 0), 1);
     EXPECT_EQ(CATALOG_ReferenceKeyMatches(nullptr, "A"), 0);
     EXPECT_EQ(CATALOG_ReferenceKeyMatches("A", nullptr), 0);
 }
