@@ -76,6 +76,9 @@ struct CATFIELD {
 };
 
 struct CATALOGSAVESNAPSHOT;
+struct BLOCK;
+struct ELEMENT;
+struct POINT3D;
 
 struct ORVEX_API CATALOG {
     uint16_t magic;        // 0xFEDC
@@ -482,10 +485,51 @@ struct ORVEX_API CATALOG {
 
     // Categories and blocks (catalog_blocks.cpp)
     // ---
+    int GetBlock(BLOCK* block, int32_t n, HFILE file) const;
+    int GetBlockFinishTypes(int n, LIST* types) const;
+    int ApplyFamily(BLOCK* block) const;
+    int UpdateBlockDrawingFlag(int n);
+    int ComputeOptionPriceBase(BLOCK* block, int category, int rank) const;
+    int SetAllBlocksFlag(int set);
+    int BlockHasHandedElements(int n) const;
+    int BlockHasModelPrice(int block, int model, HFILE file) const;
+    int GetFirstElementOfBlock(int n, ELEMENT* element) const;
+    int AddScriptBlock(const char* categoryCode, const char* blockCode, const char* script);
+    int FillListCtrlCategories(HWND control) const;
 
     // Elements, decors and element price rows (catalog_elements.cpp, catalog_decors.cpp,
     // catalog_pricerows.cpp)
     // ---
+    int CompareReferences(const char* a, const char* b) const;
+    int GetElementRank(int category, int rank, int index, HFILE file) const;
+    int GetElementByRanks(ELEMENT* element, int category, int rank, int index, HFILE file) const;
+    int EltFromRank(int32_t n, int16_t* category, int16_t* rank, int16_t* index) const;
+    int GetSortedElement(int position, ELEMENT* element, int32_t* rank, HFILE file) const;
+    int GetBlockElement(ELEMENT* element, int category, int rank, int index) const;
+    int GetElementsForObject(LIST* elements, int32_t category, int32_t rank, int32_t* firstRank,
+                             HFILE file) const;
+    int GetElementNearestDims(int category, int rank, const POINT3D* wanted) const;
+    int FindElementWithHanding(int category, int rank, int index, int handing) const;
+    int FindOtherHandElement(const void* object, void* copy, HFILE file) const;
+    int ElementHasModelPrice(int block, int index, int model, HFILE file) const;
+    int AddElementToBlock(const char* blockCode, const char* reference, int handing, int width,
+                          int depth, int height, int32_t price);
+    int ExportElementImage(const char* catalogueName, int32_t element, int objectFlag,
+                           int viewMode, const char* fileName, int width, int height,
+                           const char* background, int setting1, int setting2, int setting3);
+    int BSearchUserRef(const char* reference, uint16_t handing, int16_t category, int16_t rank,
+                       ELEMENT* element, int32_t* position, HFILE file) const;
+    int FindBestElement(int block, const POINT3D* wanted, int choice, int modelChoice,
+                        int otherChoice, int handing, ELEMENT* element, int16_t* rank,
+                        int16_t* indexInCategory, int16_t* index, HFILE file) const;
+    static int CopyBlockElements(HFILE file, CATALOG* source, int sourceCategory, int sourceRank,
+                                 CATALOG* destination, int destinationCategory,
+                                 int destinationRank);
+    static int CopyElementPrices(HFILE file, CATALOG* source, int sourceCategory, int sourceRank,
+                                 int index, CATALOG* destination, int destinationCategory,
+                                 int destinationRank, int destinationIndex);
+    static int RelinkElement(HFILE file, const CATALOG* source, ELEMENT* element,
+                             const CATALOG* destination);
 
     // 2D and 3D geometry lists and shapes (catalog_geolists.cpp, catalog_shapes.cpp,
     // catalog_alk.cpp)

@@ -4,6 +4,7 @@
 
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_geometry.h"
+#include "engine/catalog/catalog_pricerows.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_flat.h"
@@ -258,6 +259,10 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         for (int i = 0; i < h->count; ++i) {
             auto* rec = static_cast<char*>(h->UseItem(i));
             if (!rec) continue;
+            // An element names another block only while its link bit (byte 33, bit 2) is set.
+            if (row.holder == 15 && (r == 6 || r == 7) &&
+                !(Get16(rec, kElementLinkFlagsOffset) & ELEMF_LINK))
+                continue;
             if (ch.depth >= 1 && Get16(rec, row.offset - 2) != ch.parent) continue;
             if (ch.depth == 2 && Get16(rec, row.offset - 4) != ch.grandparent) continue;
             int n = row.count;
@@ -512,6 +517,7 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     const std::vector<char> before(stored, stored + l->itemSize);
     std::memmove(stored, item, size_t(l->itemSize));
     FixUpItem(this, list, reinterpret_cast<uint8_t*>(stored), rank, false);
+    if (list == 15) optionFlags &= uint16_t(~CATOPT_REFERENCES_INDEXED);
     if (keepPrice) std::memcpy(stored + kPriceListOffset, price, sizeof price);
     if (entity && entity->offset >= 0) Put16(stored, entity->offset, number);
     // A model choice priced by its model and a block choice whose byte 40 is not negative
@@ -772,6 +778,9 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
             return 0;
         }
     }
+    if (list == 17) CATALOG_ComponentInserted(this, cl, pos);
+    // The reference index no longer covers every element until it is rebuilt.
+    if (list == 15) optionFlags &= uint16_t(~CATOPT_REFERENCES_INDEXED);
     return 1;
 }
 
@@ -877,6 +886,10 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
         }
     }
 
+    // The constraint records forget the components that go, the last one first.
+    for (int i = count - 1; list == 17 && i >= 0; --i)
+        if (!CATALOG_ComponentRemoving(this, cl, pos + i)) ok = 0;
+
     // Dependents: the items of the removed items' clusters, then the clusters themselves.
     for (int child : ChildListsOf(list)) {
         VLIST* v = UseVList(child);
@@ -920,6 +933,7 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
             ok &= RemoveOptionPriceItems(owner.finishTypes[0], cl, owner.optionPriceBase + pos,
                                          count);
     }
+    if (list == 15) optionFlags &= uint16_t(~CATOPT_REFERENCES_INDEXED);
     const int secondList = SecondListOf(list);
     if (secondList >= 0 && !RemoveRaw(this, secondList, cl, pos, count)) ok = 0;
     if (!ShiftReferences(list, cl, pos, -count, nullptr)) ok = 0;
@@ -949,25 +963,23 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
 
 namespace {
 
-// Writes an element's reference and packs its code behind it the way the code reader expects.
+// Writes an element's reference, keeping its packed code.
 void SetElementReference(uint8_t* e, const std::string& reference) {
-    char code[40] = {};
-    CATALOG_ElementCode(e, code);
-    std::string c = code;
-    std::memset(e, 0, 32);
-    std::memset(e + kElementCodeSpillOffset, 0, 6);
-    const size_t a = std::min<size_t>(reference.size(), 31);
-    std::memcpy(e, reference.data(), a);
-    if (a <= 15) {
-        std::memcpy(e + 16, c.data(), std::min<size_t>(c.size(), 16));
-    } else if (c.size() + a + 1 < 32) {
-        std::memcpy(e + a + 1, c.data(), c.size());
-    } else {
-        const size_t head = std::min(c.size(), 31 - a);
-        std::memcpy(e + a + 1, c.data(), head);
-        std::memcpy(e + kElementCodeSpillOffset, c.data() + head,
-                    std::min<size_t>(c.size() - head, 6));
-    }
+    ELEMENT element;
+    std::memcpy(static_cast<void*>(&element), e, sizeof element);
+    element.SetReference(reference.c_str());
+    std::memcpy(e, &element, sizeof element);
+}
+
+// Whether a block's category is the one generated references are made in (user scripts).
+bool InGeneratedCategory(const CATALOG* c, int block) {
+    int32_t category = -1, rank = -1;
+    if (!c->ItemToClusterAndItem(9, block, &category, &rank, 0)) return false;
+    const auto* rec = static_cast<const CATEGORY*>(c->UseList(5)->UseItem(category));
+    if (!rec) return false;
+    CATEGORY copy;
+    std::memcpy(static_cast<void*>(&copy), rec, sizeof copy);
+    return copy.HasCode(kUserScriptCategoryCode) != 0;
 }
 
 bool IsCarriedDataList(int list) {
@@ -1030,8 +1042,12 @@ int CATALOG::CopyItemsInCluster(CATALOG* destination, int list, int destinationC
             for (int at : {kComponentCategoryOffset, kComponentBlockOffset, 35})
                 Put16(item.data(), at, -1);
         if (list == 15 && (flags & 1)) {
-            const std::string base(reinterpret_cast<const char*>(item.data()),
-                                   strnlen(reinterpret_cast<const char*>(item.data()), 31));
+            std::string base(reinterpret_cast<const char*>(item.data()),
+                             strnlen(reinterpret_cast<const char*>(item.data()), 31));
+            if (InGeneratedCategory(destination, dCl)) {
+                const size_t cut = base.find('_', 1);
+                if (cut != std::string::npos) base.resize(cut);
+            }
             std::string fresh;
             for (unsigned long n = 0;; ++n) {
                 char suffix[24];
@@ -1047,6 +1063,10 @@ int CATALOG::CopyItemsInCluster(CATALOG* destination, int list, int destinationC
         if (!ok) break;
         ++done;
         if (sameCluster && sPos >= dPos + j) ++sPos;
+        // The copied element's prices per model and per finish follow it.
+        if (list == 15 && (flags & 2))
+            CATALOG_CopyElementRows(destination, dCl, dPos + j, const_cast<CATALOG*>(source), sCl,
+                                    sPos);
         // The children of the copied item follow it, cluster for cluster.
         const int from = AbsoluteRank(source, list, sCl, sPos);
         const int to = AbsoluteRank(destination, list, dCl, dPos + j);

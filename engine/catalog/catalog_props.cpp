@@ -209,7 +209,7 @@ int CATALOG::SetInfo(int id, const char* text) {
         const bool on = std::strcmp(text, "0") != 0;
         if (((word & bit) != 0) == on) return 1;
         SetFlagWord(this, offset, on ? word | bit : word & ~bit);
-        if (id == 1008) CATALOG_OnNewBlockFlagChanged(this, on);
+        if (id == 1008) SetAllBlocksFlag(on);
         if (id == 1002 || id == 1003 || id == 2007) SetPriceRefListsItemSize();
         return 1;
     }

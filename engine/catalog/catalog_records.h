@@ -7,7 +7,21 @@
 #include <cstddef>
 #include <cstdint>
 
+struct LIST;
+
 #pragma pack(push, 1)
+
+// A category (list 5): its display name and a four-character code, blank-padded and not
+// terminated.
+struct CATEGORY {
+    char name[31]; // '@' first: not listed; '>' first: listed with a suffix
+    char code[4];  // 0xFF reads as a blank; '@' first marks a standard category
+
+    void Init();
+    void SetCode(const char* text);
+    int GetCode(char* out) const; // buffer of 5; the code without trailing blanks
+    int HasCode(const char* text) const;
+};
 
 struct BLOCK {
     uint16_t flags0;   // 0x02-0x20: finish kinds the family does not enable; 0x0200 expanded
@@ -55,6 +69,16 @@ struct BLOCK {
     uint16_t flags3;           // 124
     uint8_t nolin;             // 126
     uint8_t reserved127;
+
+    void Init();
+    void InitStandard(int type); // Init, then row `type` (0-15) of the built-in blocks
+    void SetCode(const char* text);
+    int GetCode(char* out) const; // buffer of 11
+    void SetEcoPartPrice(int32_t price);
+    int32_t GetEcoPartPrice() const;
+    void AdaptToVersion(int version);
+    int GetFinishTypes(LIST* types) const; // int16 items
+    int GetFamilyFlags() const;
 };
 
 struct ELEMENT {
@@ -70,10 +94,22 @@ struct ELEMENT {
     int32_t sortedRank;    // 50: entry of the reference index
     int32_t purchasePrice; // 54: hundredths
     char codeSpill[6];     // 58: the tail of a long code
+
+    void Init();
+    void SetReference(const char* text); // keeps the code
+    void SetCode(const char* text);
+    int GetCode(char* out) const; // buffer of 32
+    int SetRefLinkedToChoiceFlag();
+    const char* GetHandingText() const;
+    int GetHandingNumber() const;
+    // Presents this element (of a linked block) as the article of the linking element.
+    void MergeLink(const ELEMENT& linking);
+    int IsOtherHandOf(const ELEMENT& other) const;
 };
 
 #pragma pack(pop)
 
+static_assert(sizeof(CATEGORY) == 35);
 static_assert(sizeof(BLOCK) == 128);
 static_assert(offsetof(BLOCK, flags) == 3);
 static_assert(offsetof(BLOCK, ecoLow) == 13);
@@ -113,3 +149,11 @@ constexpr uint16_t ELEMF_LINK = 0x0400;          // stands for another block's e
 constexpr uint16_t ELEMF_LINK_RESTORED = 0x0800; // link re-established after a copy
 constexpr uint16_t ELEMF_FOR_CHOICE = 0x1000;    // made for one finish choice
 constexpr uint16_t ELEMF_CHOICE_MARKER = 0x2000; // the reference carries a choice marker
+
+// BLOCK::flags2
+constexpr uint16_t BLOCKF2_DECOR_PRIMITIVES = 0x0002;
+constexpr uint16_t BLOCKF2_CHOICE_REFERENCES = 0x2000;
+
+// The finish choice a reference names after its first '_' ("ABC_#2=OAK_"): 1 with the rank
+// and the code (shorter than size), 0 otherwise.
+int REFERENCE_GetLinkedFinishCode(const char* reference, int* rank, char* code, int size);

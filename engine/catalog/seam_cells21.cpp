@@ -77,18 +77,6 @@ int CATALOG_LeavePerLineForm(CATALOG* catalogue) {
     return catalogue ? 1 : 0;
 }
 
-int CATALOG_OnNewBlockFlagChanged(CATALOG* catalogue, int on) {
-    if (!catalogue) return 0;
-    LIST* blocks = catalogue->UseList(9);
-    for (int b = 0; b < blocks->count; ++b) {
-        auto* rec = static_cast<uint8_t*>(blocks->UseItem(b));
-        uint16_t flags = ItemGet<uint16_t>(rec, 3);
-        flags = uint16_t(on ? flags | BLOCKF_CATALOG_WIDE : flags & ~BLOCKF_CATALOG_WIDE);
-        orvex::ItemPut<uint16_t>(rec, 3, flags);
-    }
-    return 1;
-}
-
 int CATALOG_ConvertGeometryToUnit(CATALOG* catalogue, int) {
     return catalogue ? 1 : 0;
 }

@@ -22,7 +22,5 @@ int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
 // The entry and exit steps of the element-per-line form.
 int CATALOG_EnterPerLineForm(CATALOG* catalogue);
 int CATALOG_LeavePerLineForm(CATALOG* catalogue);
-// The catalogue-wide block flag of option 1008 set or cleared on every block.
-int CATALOG_OnNewBlockFlagChanged(CATALOG* catalogue, int on);
 // The 2D and 3D primitives converted to another measure unit.
 int CATALOG_ConvertGeometryToUnit(CATALOG* catalogue, int rank);
