@@ -383,6 +383,40 @@ struct ORVEX_API CATALOG {
     // Option identifiers, option cascades, models, model choices and handles
     // (catalog_options.cpp, catalog_models.cpp)
     // ---
+    int IsFinishTypeUsable(int finishType, unsigned usable, HFILE file) const;
+    int SetBlockFinishChoice(int line, int choice, LSSHORT* types, LSSHORT* choices,
+                             HFILE file) const;
+    int SetModelFinishChoice(int line, int choice, LSSHORT* types, LSSHORT* choices,
+                             unsigned usable, HFILE file) const;
+    // Pairs (finish type, finish) set on the lines; `replaced` pairs are what the lines held
+    // before (may be null), `decision` 0 change, 1 keep, 2 ask once. 1 when a line changed.
+    int ApplyBlockFinishChoices(const int16_t* pairTypes, const int16_t* pairFinishes, int count,
+                                const int16_t* replacedTypes, const int16_t* replacedFinishes,
+                                int replacedCount, int* decision, LSSHORT* types,
+                                LSSHORT* choices, HFILE file) const;
+    int ApplyModelFinishChoices(const int16_t* pairTypes, const int16_t* pairFinishes, int count,
+                                const int16_t* replacedTypes, const int16_t* replacedFinishes,
+                                int replacedCount, int* decision, LSSHORT* types,
+                                LSSHORT* choices, unsigned usable, HFILE file) const;
+    int GetConfigurableBlockFinishTypes(LSSHORT* out, HFILE file) const;
+    int GetBlockOptionsWithChoices(int block, const int16_t* choices, int count, LSSHORT* types,
+                                   HFILE file) const;
+    int ReadUsableModelOptions(int model, const int16_t* choices, int count, LSSHORT* types,
+                               unsigned usable, HFILE file) const;
+    int CollectBlockChoices(const int16_t* choices, int count, LIST* out, HFILE file) const;
+    int CollectModelChoices(const int16_t* choices, int count, LIST* records, LSSHORT* ranks,
+                            int oneHandlePerKind, HFILE file) const;
+    int FindBlockChoiceByCode(int finishType, const char* code, int preferred) const;
+    int FindModelChoiceByCode(int finishType, const char* code, int preferred) const;
+    int FindBlockChoiceInReference(int finishType, const char* blockCode,
+                                   const char* reference) const;
+    int FindBlockChoice(const char* name, const char* code, int finishType) const;
+    int FindModelChoiceByName(const char* text) const;
+    int FindModelByNameOrCode(const char* name, const char* code, int number) const;
+    int FindModelByCode(const char* code, int number, int preferred) const;
+    int FindModel(const char* code, int number) const;
+    int GetFirstBlockChoice(int finishType) const;
+    int GetFirstModelChoice(int finishType) const;
 
     // Typed cells and table views (catalog_cells.cpp, catalog_views.cpp)
     // ---

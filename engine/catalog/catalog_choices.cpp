@@ -1,10 +1,5 @@
 #include "engine/catalog/catalog_choices.h"
 
-// No generic option is kept yet between calls: nothing to reset.
-int CATALOG_ResetGenericOptions(CATALOG* catalogue) {
-    return catalogue ? 1 : 0;
-}
-
 // Removes a block finish type and its group of choices' ranks; the choices and the ranks
 // that point past it belong to the finish module.
 int CATALOG::RemoveBlockFinishType(int rank) {
