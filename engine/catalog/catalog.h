@@ -417,6 +417,32 @@ struct ORVEX_API CATALOG {
     int FindModel(const char* code, int number) const;
     int GetFirstBlockChoice(int finishType) const;
     int GetFirstModelChoice(int finishType) const;
+    // Models, model finish types, model choices and handles (catalog_models.cpp)
+    int ChooseHandle(int kind, int width, int height) const;
+    int PlaceHandle2D(int handle, const struct VPOINT2D* point, int32_t doorWidth,
+                      int32_t doorHeight, double scale, double angle, struct POINT2D* position,
+                      struct POINT2D* size, double* angleOut) const;
+    int GetCatalogTypeFromHandles() const;
+    int SetNewHandleDestFrontSystem();
+    int SyncHandleLinks(int direction);
+    int UpdateHandleDrawingIndexes();
+    int ModelFinishTypeRankToSubTable(int rank, int handles) const;
+    int SubTableRankToModelFinishType(int rank, int handles) const;
+    static int IsModelFinishTypeKind(int kind);
+    int GetFinishTypeKind(int side, int rank) const;
+    void* GetFinishTypeRecord(int side, int rank) const;
+    int IsSampleFinishType(int side, int rank) const;
+    int IsSampleModelFinishType(int rank) const;
+    int CountFinishTypesWithFlags(int side, int bits) const;
+    int FindModelChoiceEntry(int choice) const;
+    int GetModelOfFinishType(int finishType, int* position) const;
+    int GetOptionModelsOrFamilies(int side, int finishType, LSSHORT* out) const;
+    int GetUserModels(LIST* records, LSSHORT* ranks) const;
+    int GetFinishTypeDisplayName(int side, int owner, int rank, char* buffer, int size) const;
+    int AddModelFinishType(const void* record, const LIST* choices);
+    int GetModelFinishTypeWithChoices(int rank, void* record, LIST* choices) const;
+    int RemoveFinishTypeWithChoices(int rank, int side);
+    int ModelFinishTypesAreConsistent() const;
 
     // Typed cells and table views (catalog_cells.cpp, catalog_views.cpp)
     // ---

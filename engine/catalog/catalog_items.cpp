@@ -505,9 +505,10 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     FixUpItem(this, list, reinterpret_cast<uint8_t*>(stored), rank, false);
     if (keepPrice) std::memcpy(stored + kPriceListOffset, price, sizeof price);
     if (entity && entity->offset >= 0) Put16(stored, entity->offset, number);
-    // A model choice priced by its model (no bit 2 of byte 40) and a block choice whose byte 40
-    // is not negative carry no prices of their own: their entries go, the empty LIST stays.
-    if (keepPrice && ((list == 32 && !(uint8_t(stored[40]) & 0x04)) ||
+    // A model choice without the price-per-article flag (0x0400: bit 2 of byte 41; bit 2 of
+    // byte 40 is its own decors) and a block choice whose byte 40 is not negative carry no
+    // prices of their own: their entries go, the empty LIST stays.
+    if (keepPrice && ((list == 32 && !(uint8_t(stored[41]) & 0x04)) ||
                       (list == 21 && int8_t(stored[40]) >= 0))) {
         // The LIST lies unaligned inside the item: it is cleared through an aligned copy.
         LIST prices;

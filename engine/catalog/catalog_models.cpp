@@ -1,53 +1,662 @@
+// Models, model finish types and model choices: their editing exports, the handle rules and
+// the look-ups the table views and the finish resolution use.
 #include "engine/catalog/catalog_models.h"
 
-// The front-system save identifier and the handles' drawing index are kept by the model
-// module; nothing of them is stored yet.
-int CATALOG::RefreshFrontSaveId() {
-    return 1;
-}
+#include "engine/base/msg.h"
+#include "engine/base/vpoint.h"
+#include "engine/catalog/catalog_options.h"
+#include "engine/geometry/point2d.h"
+#include "platform/user/user_types.h"
 
-int CATALOG::RefreshHandleDrawingIndex() {
-    return 1;
-}
-
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orvex::ItemGet;
+using orvex::ItemPut;
+
+constexpr int kFinishTypeSize = 32;
+constexpr int kModelSize = 128;
+constexpr int kTitleString = 215;
+constexpr int kPricesLostString = 708;
+constexpr int kDecorsLostString = 709;
+
+HFILE FileOf(const CATALOG* c) {
+    return c->IsOnDemand() ? c->fileHandle : 0;
+}
+
+bool ReadChoice(const CATALOG* c, int rank, MODELCHOICE* out) {
+    const LIST* l = c->UseList(32);
+    if (!l || rank < 0 || rank >= l->count || l->itemSize != int(sizeof *out)) return false;
+    return c->GetItemInList(32, out, -1, rank, FileOf(c)) != 0;
+}
+
+bool ReadHead(const CATALOG* c, int side, int rank, uint8_t* out) {
+    const LIST* l = c->UseList(side);
+    if (!l || rank < 0 || rank >= l->count || l->itemSize != kFinishTypeSize) return false;
+    return c->GetItemInList(side, out, -1, rank, FileOf(c)) != 0;
+}
+
+int SideList(int side) {
+    return side == 29 ? 29 : 18;
+}
+
+std::vector<int16_t> Cluster(const CATALOG* c, int vlist, int rank) {
+    std::vector<int16_t> out;
+    const VLIST* v = c->UseVList(vlist);
+    const HFILE file = FileOf(c);
+    if (!v || rank < 0 || rank >= v->clusters.count) return out;
+    const int n = v->GetClusterNb(rank, file);
+    for (int i = 0; i < n; ++i) {
+        int16_t r = -1;
+        if (v->GetItemInCluster(&r, rank, i, file)) out.push_back(r);
+    }
+    return out;
+}
+
+// -1 for none, the one rank, or minus the count.
+int OneOrCount(const std::vector<int16_t>& found, LSSHORT* out) {
+    if (out) {
+        if (out->itemSize == 0 && out->count == 0) out->Create(kLsShortStep, 2);
+        out->Clear();
+        for (int16_t r : found)
+            out->AddItem(&r);
+    }
+    if (found.empty()) return -1;
+    return found.size() == 1 ? found[0] : -int(found.size());
+}
+
+// The clusters of a VLIST that hold a value.
+std::vector<int16_t> ClustersHolding(const CATALOG* c, int vlist, int value) {
+    std::vector<int16_t> found;
+    const VLIST* v = c->UseVList(vlist);
+    for (int k = 0; v && k < v->clusters.count; ++k) {
+        const std::vector<int16_t> items = Cluster(c, vlist, k);
+        if (std::find(items.begin(), items.end(), value) != items.end())
+            found.push_back(int16_t(k));
+    }
+    return found;
+}
+
+bool IsHandleFinishType(const CATALOG* c, int rank) {
+    uint8_t head[kFinishTypeSize];
+    return ReadHead(c, 29, rank, head) && IsHandleType(head[30]);
+}
+
+// The handle counts kept per catalogue.
+std::mutex& CountLock() {
+    static std::mutex m;
+    return m;
+}
+std::map<const CATALOG*, int>& Counts() {
+    static std::map<const CATALOG*, int> m;
+    return m;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The model choice record
+
+void MODELCHOICE::Init(int handle) {
+    std::memset(this, 0, sizeof *this);
+    decorSet = 2;
+    drawing = -1;
+    word114 = 1;
+    link = -1;
+    flags = MCF_ADDED;
+    for (int16_t& t : textures)
+        t = -1;
+    if (handle) {
+        flags |= MCF_HANDLE;
+        pricing = 0;
+        for (int k = 0; k < 3; ++k)
+            slots[k] = -1;
+        SetFrontsMask(0xFFFFFFFFu);
+        handleKind = 255;
+    } else {
+        pricing = 255;
+        for (int16_t& s : slots)
+            s = -1;
+    }
+}
+
+uint32_t MODELCHOICE::FrontsMask() const {
+    uint32_t m;
+    std::memcpy(&m, &slots[4], 4);
+    return m;
+}
+
+void MODELCHOICE::SetFrontsMask(uint32_t mask) {
+    std::memcpy(&slots[4], &mask, 4);
+}
 
 int IsHandleType(int kind) {
     return kind == 5 || kind == 24 || kind == 25 || kind == 31 || kind == 32 ? 1 : 0;
 }
 
+int CATALOG::IsModelFinishTypeKind(int kind) {
+    static const int kKinds[] = {1, 2, 3, 4, 6, 22, 26, 27, 28, 29, 30, 35, 36, 37};
+    return IsHandleType(kind) ||
+                   std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds)
+               ? 1
+               : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handles
+
+void CATALOG_ForgetHandleCount(const CATALOG* catalogue) {
+    std::lock_guard<std::mutex> lock(CountLock());
+    Counts().erase(catalogue);
+}
+
 // Handles come first in the model choices: the count of leading records with the handle flag.
+// The last count of each catalogue is reused while the records around it still bound it.
 int CATALOG::GetHandleNb() const {
     const LIST* l = UseList(32);
-    const HFILE file = IsOnDemand() ? fileHandle : 0;
+    const HFILE file = FileOf(this);
+    auto isHandle = [&](int i) {
+        uint16_t flags = 0;
+        return i >= 0 && i < l->count && l->GetItemField(&flags, i, 40, 2, file) &&
+               (flags & MCF_HANDLE);
+    };
+    {
+        std::lock_guard<std::mutex> lock(CountLock());
+        auto it = Counts().find(this);
+        if (it != Counts().end()) {
+            const int n = it->second;
+            if (n <= l->count && (n == 0 || isHandle(n - 1)) && !isHandle(n)) return n;
+        }
+    }
     int n = 0;
-    uint16_t flags = 0;
-    while (n < l->count && l->GetItemField(&flags, n, 40, 2, file) && (flags & 0x8000))
+    while (isHandle(n))
         ++n;
+    std::lock_guard<std::mutex> lock(CountLock());
+    Counts()[this] = n;
     return n;
 }
 
-// The finish types need no preparation before marking until the finish module lands.
-int CATALOG::PrepareFinishTypesForBase() {
+// A new front-system save identifier: what was kept of the handles is counted again.
+int CATALOG::RefreshFrontSaveId() {
+    CATALOG_ForgetHandleCount(this);
     return 1;
 }
 
-// Removes a model finish type and its group of choices' ranks. The choices themselves and the
-// renumbering of the ranks that point past it belong to the finish module.
-int CATALOG::RemoveModelFinishType(int rank) {
-    LIST* types = UseList(29);
-    if (rank < 0 || rank >= types->count) return 0;
-    if (VLIST* groups = UseVList(31); groups && rank < groups->clusters.count)
-        groups->RemoveCluster(rank);
-    return types->RemoveItem(rank);
+int CATALOG::RefreshHandleDrawingIndex() {
+    return UpdateHandleDrawingIndexes();
 }
 
-// The first finish type of a model choice: its first sub-option slot.
+int CATALOG::ChooseHandle(int kind, int width, int height) const {
+    const int n = GetHandleNb();
+    const bool fronts = extendedFlags & CATEXT_FRONTS;
+    const int bit = ((kind % 32) + 32) % 32;
+    int best[3] = {-1, -1, -1}; // by the number of ranges that count: 2, 1, 0
+    for (int i = 0; i < n; ++i) {
+        MODELCHOICE h;
+        if (!ReadChoice(this, i, &h) || h.drawing == -1) continue;
+        if (!fronts) {
+            if (h.handleKind == kind) return i;
+            continue;
+        }
+        if (!(h.FrontsMask() & (1u << bit))) continue;
+        const bool widthCounts = h.maxWidth - h.minWidth >= 2;
+        const bool heightCounts = h.maxHeight - h.minHeight >= 2;
+        if (widthCounts && (width < h.minWidth || width > h.maxWidth)) continue;
+        if (heightCounts && (height < h.minHeight || height > h.maxHeight)) continue;
+        int& slot = best[2 - (int(widthCounts) + int(heightCounts))];
+        if (slot < 0) slot = i;
+    }
+    for (int r : best)
+        if (r >= 0) return r;
+    return -1;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kQuarterTurn = 1.5707963267948966;
+constexpr double kOneDegree = 0.017453292519943295;
+
+// A handle side: a length of at least 1 stands as it is; below 1 it is relative to the door's
+// side (0 the whole side, -n the side less n).
+VCOORD SizeCoord(int16_t v) {
+    VCOORD c;
+    c.num = v >= 1 ? 0 : 1;
+    c.den = 1;
+    c.offset = v;
+    return c;
+}
+
+double Normalised(double a) {
+    a = std::fmod(a, 2 * kPi);
+    if (a <= -kPi) a += 2 * kPi;
+    if (a > kPi) a -= 2 * kPi;
+    return a;
+}
+
+} // namespace
+
+int CATALOG::PlaceHandle2D(int handle, const VPOINT2D* point, int32_t doorWidth, int32_t doorHeight,
+                           double scale, double angle, POINT2D* position, POINT2D* size,
+                           double* angleOut) const {
+    MODELCHOICE h;
+    if (handle < 0 || handle >= GetHandleNb() || !ReadChoice(this, handle, &h)) return 0;
+    // An angle within a degree of the door's axis (either way) is taken as the axis itself.
+    bool straight = false;
+    const double a = Normalised(angle);
+    if (std::fabs(a) <= kOneDegree) {
+        angle = 0;
+        straight = true;
+    } else if (kPi - std::fabs(a) <= kOneDegree) {
+        angle = kPi;
+        straight = true;
+    }
+    const uint32_t mask = h.FrontsMask();
+    if (mask && !(mask & 0xFFF00000u)) straight = true;
+    if (straight && (h.flags & MCF_PLACED) && (h.flags & MCF_VERTICAL)) angle += kQuarterTurn;
+
+    // The size, with width and height swapped when the handle lies across the door.
+    const double b = Normalised(angle);
+    const bool across =
+        std::fabs(b - kQuarterTurn) < kPi / 4 || std::fabs(b + kQuarterTurn) < kPi / 4;
+    VPOINT2D sz;
+    sz.Init();
+    sz.flags = kVpXFromL; // X from the width, Y from the height given as the second size
+    sz.axis[0] = SizeCoord(h.width);
+    sz.axis[1] = SizeCoord(h.height);
+    POINT2D raw{0, 0};
+    VPT21(&sz, 1, &raw, across ? doorHeight : doorWidth, across ? doorWidth : doorHeight, nullptr);
+    if (size)
+        VPT21(&sz, 1, size, across ? doorHeight : doorWidth, across ? doorWidth : doorHeight,
+              &scale);
+
+    if ((h.flags & MCF_PLACED) && point && position) {
+        VPOINT2D p = *point;
+        auto outward = [&](int axis, int32_t half) {
+            const int32_t o = p.GetOffset(axis);
+            if (o > 0) p.SetOffset(axis, o + half);
+            if (o < 0) p.SetOffset(axis, o - half);
+        };
+        if (h.flags & MCF_CENTRED_H) {
+            p.axis[0] = VCOORD{1, 2, 0};
+            p.flags = uint16_t((p.flags & ~kVpXFromP) | kVpXFromL);
+        } else if (raw.x > raw.y) {
+            outward(0, raw.x / 2);
+        }
+        if (straight && (h.flags & MCF_CENTRED_V)) {
+            p.axis[1] = VCOORD{1, 2, 0};
+            p.flags = uint16_t(p.flags & ~(kVpYFromL | kVpYFromP)) | kVpYFromP;
+        } else if (raw.y > raw.x) {
+            outward(1, raw.y / 2);
+        }
+        VPT21(&p, 1, position, doorWidth, doorHeight, &scale);
+    }
+    if (angleOut) *angleOut = angle;
+    return 1;
+}
+
+int CATALOG::GetCatalogTypeFromHandles() const {
+    const int n = GetHandleNb();
+    if (n == 0) return 0;
+    std::set<int> kinds;
+    for (int i = 0; i < n; ++i) {
+        MODELCHOICE h;
+        if (ReadChoice(this, i, &h) && h.drawing != -1) kinds.insert(h.handleKind);
+    }
+    static const std::set<int> kTypes[] = {
+        {0, 1, 255},
+        {8, 9, 255, 2, 1, 3, 4},
+        {0, 1, 255, 101, 104, 105, 107, 109, 111, 114, 119, 123, 124, 129, 139, 151},
+    };
+    for (int t = 0; t < 3; ++t)
+        if (kinds == kTypes[t]) return t;
+    return -1;
+}
+
+int CATALOG::SetNewHandleDestFrontSystem() {
+    if (extendedFlags & CATEXT_FRONTS) return 1;
+    if (IsOnDemand()) return 0;
+    const int type = GetCatalogTypeFromHandles();
+    if (type != 0 && type != 1) return 0;
+    const int n = GetHandleNb();
+    LIST* l = UseList(32);
+    std::vector<MODELCHOICE> handles(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (!ReadChoice(this, i, &handles[size_t(i)])) return 0;
+    auto linkedTo = [&](int i) {
+        for (const MODELCHOICE& o : handles)
+            if (o.link == i) return true;
+        return false;
+    };
+    for (int i = 0; i < n; ++i) {
+        MODELCHOICE& h = handles[size_t(i)];
+        if (h.drawing == -1) continue;
+        uint32_t mask = 0xFFFFFFFFu;
+        if (type == 1) {
+            switch (h.handleKind) {
+            case 8:
+                mask = 0xFFF00075u;
+                break;
+            case 9:
+                mask = 0x000FFF8Au;
+                break;
+            case 1:
+            case 2:
+                mask = 0xFFF00000u;
+                break;
+            case 3:
+                mask = 0x000001C0u;
+                break;
+            case 4:
+                mask = 0x00000003u;
+                h.minWidth = 0;
+                h.maxWidth = 300;
+                break;
+            default:
+                mask = h.link == -1 ? 0xFFFFFFFFu : 0x000FFE3Fu;
+                break;
+            }
+        } else if (h.link != -1) {
+            mask = 0x000FFFE3u;
+        } else {
+            mask = linkedTo(i) ? 0xFFF0001Cu : 0xFFFFFFFFu;
+        }
+        h.SetFrontsMask(mask);
+    }
+    for (int i = 0; i < n; ++i)
+        std::memcpy(l->UseItem(i), &handles[size_t(i)], sizeof(MODELCHOICE));
+    extendedFlags |= CATEXT_FRONTS;
+    return 1;
+}
+
+int CATALOG::SyncHandleLinks(int direction) {
+    if (IsOnDemand()) return 0;
+    LIST* l = UseList(32);
+    const LIST* types = UseList(29);
+    for (int t = 0; t < types->count; ++t) {
+        if (!IsHandleFinishType(this, t) || IsSampleFinishType(29, t)) continue;
+        const std::vector<int16_t> offered = Cluster(this, 31, t);
+        for (size_t k = 0; k + 1 < offered.size(); ++k) {
+            const int i = offered[k];
+            if (offered[k + 1] != i + 1) continue;
+            MODELCHOICE a, b;
+            if (!ReadChoice(this, i, &a) || !ReadChoice(this, i + 1, &b)) continue;
+            if (direction) {
+                a.link = int16_t((b.flags & MCF_LINKED) ? i + 1 : -1);
+                std::memcpy(l->UseItem(i), &a, sizeof a);
+            } else {
+                b.flags = uint16_t(a.link != -1 ? b.flags | MCF_LINKED : b.flags & ~MCF_LINKED);
+                std::memcpy(l->UseItem(i + 1), &b, sizeof b);
+            }
+        }
+    }
+    return 1;
+}
+
+// Every handle with its own decors and a drawing gets the rank of the 3D shape named as that
+// drawing (list 34), -1 when there is none.
+int CATALOG::UpdateHandleDrawingIndexes() {
+    if (IsOnDemand()) return 0;
+    LIST* l = UseList(32);
+    const LIST* shapes = UseList(34);
+    const LIST* sets = UseList(33);
+    const int n = GetHandleNb();
+    for (int i = 0; i < n; ++i) {
+        MODELCHOICE h;
+        if (!ReadChoice(this, i, &h) || h.decorSet < 0 || h.drawing < 0) continue;
+        int16_t found = -1;
+        const LIST* drawings =
+            h.decorSet < sets->count ? UseList(kGeometryListBase + 5 * h.decorSet) : nullptr;
+        const auto* d = drawings ? static_cast<const char*>(drawings->UseItem(h.drawing)) : nullptr;
+        if (d) {
+            const std::string name(d, strnlen(d, 25));
+            for (int s = 0; s < shapes->count && found < 0; ++s) {
+                const auto* shape = static_cast<const char*>(shapes->UseItem(s));
+                if (shape && std::string(shape, strnlen(shape, 25)) == name) found = int16_t(s);
+            }
+        }
+        h.drawingIndex = found;
+        std::memcpy(l->UseItem(i), &h, sizeof h);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Finish types
+
+int CATALOG::ModelFinishTypeRankToSubTable(int rank, int handles) const {
+    const LIST* l = UseList(29);
+    if (rank < 0 || rank > l->count) return -1;
+    int n = 0;
+    for (int t = 0; t < rank; ++t)
+        if (IsHandleFinishType(this, t) == bool(handles)) ++n;
+    return n;
+}
+
+int CATALOG::SubTableRankToModelFinishType(int rank, int handles) const {
+    const LIST* l = UseList(29);
+    if (rank < 0) return -1;
+    int n = 0, after = -1;
+    for (int t = 0; t < l->count; ++t) {
+        if (IsHandleFinishType(this, t) != bool(handles)) continue;
+        if (n++ == rank) return t;
+        after = t + 1;
+    }
+    // One past the last of the sub-table: the place where it would grow.
+    if (rank == n) return after >= 0 ? after : (handles ? 0 : l->count);
+    return -1;
+}
+
+int CATALOG::GetFinishTypeKind(int side, int rank) const {
+    uint8_t head[kFinishTypeSize];
+    return ReadHead(this, SideList(side), rank, head) ? head[30] : 0;
+}
+
+void* CATALOG::GetFinishTypeRecord(int side, int rank) const {
+    return UseItem(SideList(side), rank);
+}
+
+int CATALOG::IsSampleFinishType(int side, int rank) const {
+    uint8_t head[kFinishTypeSize];
+    return ReadHead(this, SideList(side), rank, head) && head[30] && (head[31] & FTF_SAMPLE) ? 1
+                                                                                             : 0;
+}
+
+int CATALOG::IsSampleModelFinishType(int rank) const {
+    return IsSampleFinishType(29, rank);
+}
+
+int CATALOG::CountFinishTypesWithFlags(int side, int bits) const {
+    const LIST* l = UseList(SideList(side));
+    int n = 0;
+    uint8_t head[kFinishTypeSize];
+    for (int t = 0; t < l->count; ++t)
+        if (ReadHead(this, SideList(side), t, head) && (head[31] & bits)) ++n;
+    return n;
+}
+
+int CATALOG::FindModelChoiceEntry(int choice) const {
+    const VLIST* v = UseVList(31);
+    const HFILE file = FileOf(this);
+    for (int i = 0; v && choice >= 0 && i < v->items.count; ++i) {
+        int16_t r = -1;
+        if (v->items.GetItem(&r, i, file) && r == choice) return i;
+    }
+    return -1;
+}
+
+int CATALOG::GetModelOfFinishType(int finishType, int* position) const {
+    const VLIST* v = UseVList(26);
+    for (int m = 0; v && finishType >= 0 && m < v->clusters.count; ++m) {
+        const std::vector<int16_t> types = Cluster(this, 26, m);
+        auto it = std::find(types.begin(), types.end(), finishType);
+        if (it == types.end()) continue;
+        if (position) *position = int(it - types.begin());
+        return m;
+    }
+    if (position) *position = -1;
+    return -1;
+}
+
+int CATALOG::GetOptionModelsOrFamilies(int side, int finishType, LSSHORT* out) const {
+    return OneOrCount(ClustersHolding(this, side == 29 ? 26 : 46, finishType), out);
+}
+
+int CATALOG::GetUserModels(LIST* records, LSSHORT* ranks) const {
+    const LIST* l = UseList(24);
+    std::vector<int16_t> kept;
+    uint8_t rec[kModelSize];
+    for (int m = 0; m < l->count; ++m)
+        if (GetItemInList(24, rec, -1, m, FileOf(this)) && !(rec[40] & 0x01))
+            kept.push_back(int16_t(m));
+    // Trailing models without a name, or named with '@', are not the user's.
+    while (!kept.empty()) {
+        if (!GetItemInList(24, rec, -1, kept.back(), FileOf(this))) return 0;
+        if (rec[0] && rec[0] != '@') break;
+        kept.pop_back();
+    }
+    if (records) {
+        if (records->itemSize == 0 && records->count == 0) records->Create(8, kModelSize);
+        if (records->itemSize != kModelSize) return 0;
+        records->Clear();
+    }
+    if (ranks) {
+        if (ranks->itemSize == 0 && ranks->count == 0) ranks->Create(kLsShortStep, 2);
+        ranks->Clear();
+    }
+    for (int16_t m : kept) {
+        if (records && (!GetItemInList(24, rec, -1, m, FileOf(this)) || !records->AddItem(rec)))
+            return 0;
+        if (ranks && !ranks->AddItem(&m)) return 0;
+    }
+    return int(kept.size());
+}
+
+int CATALOG::GetFinishTypeDisplayName(int side, int owner, int rank, char* buffer, int size) const {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    const int list = SideList(side);
+    uint8_t head[kFinishTypeSize];
+    if (!ReadHead(this, list, rank, head)) return 0;
+    const std::string name(reinterpret_cast<const char*>(head),
+                           strnlen(reinterpret_cast<const char*>(head), 30));
+    if (!(head[31] & FTF_CHAINED)) {
+        std::snprintf(buffer, size_t(size), "%s", name.c_str());
+        return 1;
+    }
+    // Its number among the owner's chained finish types of its kind (or name), from 1.
+    const std::vector<int16_t> own = Cluster(this, list == 29 ? 26 : 46, owner);
+    int from = 0;
+    if (!own.empty()) from = *std::min_element(own.begin(), own.end());
+    int number = 0;
+    for (int t = std::max(from, 0); t <= rank; ++t) {
+        uint8_t other[kFinishTypeSize];
+        if (!ReadHead(this, list, t, other) || !(other[31] & FTF_CHAINED)) continue;
+        const bool same =
+            head[30]
+                ? other[30] == head[30]
+                : CATALOG_EqualNoCase(std::string(reinterpret_cast<const char*>(other),
+                                                  strnlen(reinterpret_cast<const char*>(other), 30))
+                                          .c_str(),
+                                      name.c_str());
+        if (same) ++number;
+    }
+    std::snprintf(buffer, size_t(size), "> %s (%d)", name.c_str(), number);
+    return 1;
+}
+
+int CATALOG::AddModelFinishType(const void* record, const LIST* choices) {
+    if (!record || IsOnDemand()) return 0;
+    if (choices && choices->count && choices->itemSize != int(sizeof(MODELCHOICE))) return 0;
+    const bool handle = IsHandleType(static_cast<const uint8_t*>(record)[30]);
+    LSSHORT ranks;
+    ranks.Create(kLsShortStep, 2);
+    int ok = 1;
+    for (int i = 0; ok && choices && i < choices->count; ++i) {
+        const int at = handle ? GetHandleNb() : UseList(32)->count;
+        ok = InsertItemInCluster(32, choices->UseItem(i), 0, at);
+        const int16_t r = int16_t(at);
+        if (ok) ok = ranks.AddItem(&r);
+    }
+    if (ok) ok = D2110(this, record, &ranks);
+    ranks.Destroy();
+    return ok;
+}
+
+int CATALOG::GetModelFinishTypeWithChoices(int rank, void* record, LIST* choices) const {
+    if (!record || !ReadHead(this, 29, rank, static_cast<uint8_t*>(record))) return 0;
+    if (!choices) return 1;
+    if (choices->itemSize == 0 && choices->count == 0) choices->Create(8, sizeof(MODELCHOICE));
+    if (choices->itemSize != int(sizeof(MODELCHOICE))) return 0;
+    choices->Clear();
+    for (int16_t r : Cluster(this, 31, rank)) {
+        MODELCHOICE c;
+        if (!ReadChoice(this, r, &c) || !choices->AddItem(&c)) return 0;
+    }
+    return 1;
+}
+
+int CATALOG::RemoveFinishTypeWithChoices(int rank, int side) {
+    const int list = side == 1 ? 29 : 18;
+    const int choiceList = side == 1 ? 32 : 21;
+    if (IsOnDemand() || rank < 0 || rank >= UseList(list)->count) return 0;
+    std::vector<int16_t> finishes = Cluster(this, list == 29 ? 31 : 20, rank);
+    if (!RemoveItemsInCluster(list, 0, rank, 1)) return 0;
+    std::sort(finishes.rbegin(), finishes.rend());
+    finishes.erase(std::unique(finishes.begin(), finishes.end()), finishes.end());
+    for (int16_t r : finishes)
+        if (r >= 0 && r < UseList(choiceList)->count && !RemoveItemsInCluster(choiceList, 0, r, 1))
+            return 0;
+    return 1;
+}
+
+int CATALOG::ModelFinishTypesAreConsistent() const {
+    const VLIST* own = UseVList(26);
+    const VLIST* offered = UseVList(31);
+    if (!own || !offered) return 0;
+    const HFILE file = FileOf(this);
+    int16_t last = -1;
+    for (int i = 0; i < own->items.count; ++i) {
+        int16_t r;
+        if (!own->items.GetItem(&r, i, file) || r <= last) return 0;
+        last = r;
+    }
+    if (offered->items.count != UseList(32)->count) return 0;
+    std::vector<bool> seen(size_t(offered->items.count), false);
+    for (int i = 0; i < offered->items.count; ++i) {
+        int16_t r;
+        if (!offered->items.GetItem(&r, i, file) || r < 0 || r >= offered->items.count ||
+            seen[size_t(r)])
+            return 0;
+        seen[size_t(r)] = true;
+    }
+    return 1;
+}
+
+// Removes a model finish type with its references; its choices stay.
+int CATALOG::RemoveModelFinishType(int rank) {
+    return D2114(this, rank);
+}
+
+// The first finish type of a model choice: the first model finish type that offers it.
 int CATALOG::GetModelChoiceFirstType(int choice) const {
-    int16_t type = -1;
-    const LIST* l = UseList(32);
-    if (!l->GetItemField(&type, choice, 102, 2, IsOnDemand() ? fileHandle : 0)) return -1;
-    return type >= 0 && type < UseList(29)->count ? type : -1;
+    const std::vector<int16_t> found = ClustersHolding(this, 31, choice);
+    return found.empty() ? -1 : found.front();
+}
+
+// Standard model finish types come from the base catalogue: before the base items are marked,
+// the handle links are brought in step with the linked flags.
+int CATALOG::PrepareFinishTypesForBase() {
+    return SyncHandleLinks(1);
 }
 
 // A model's script is read by the script module; nothing to read yet.
@@ -61,4 +670,274 @@ int CATALOG::GetScriptTokenText(const char* script, int directive, char* buffer,
     (void)directive;
     if (buffer && size > 0) buffer[0] = 0;
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing exports
+
+int D2100(CATALOG* c, const void* record, const LIST* texts, const LSSHORT* types) {
+    return D2101(c, record, texts, types, -1);
+}
+
+int D2101(CATALOG* c, const void* record, const LIST* texts, const LSSHORT* types, int rank) {
+    if (!c || !record) return 0;
+    return c->InsertItemInCluster(24, record, nullptr, texts, types, 0, rank);
+}
+
+int D2103(CATALOG* c, const void* record, const LIST* texts, const LSSHORT* types, int rank) {
+    if (!c || !record || rank < 0) return 0;
+    return c->PutItemInCluster(24, record, nullptr, texts, types, 0, rank);
+}
+
+int D2104(const CATALOG* c, void* record, LIST* texts, LSSHORT* types, int rank) {
+    if (!c || !record || rank < 0) return 0;
+    return c->GetItemInCluster(24, record, nullptr, texts, types, 0, rank);
+}
+
+int D2105(CATALOG* c, int rank) {
+    if (!c || rank < 0) return 0;
+    return c->RemoveItemsInCluster(24, 0, rank, 1);
+}
+
+int D2107(CATALOG* c, int model, int finishType) {
+    if (!c || c->IsOnDemand()) return 0;
+    if (finishType == -1) finishType = c->UseList(29)->count - 1;
+    VLIST* v = c->UseVList(26);
+    if (!v || model < 0 || model >= c->UseList(24)->count || model >= v->clusters.count ||
+        finishType < 0 || finishType >= c->UseList(29)->count)
+        return 0;
+    const int16_t t = int16_t(finishType);
+    return v->AddItemUnicInCluster(&t, model) ? 1 : 0;
+}
+
+int D2110(CATALOG* c, const void* record, const LSSHORT* finishes) {
+    return D2111(c, record, finishes, -1);
+}
+
+int D2111(CATALOG* c, const void* record, const LSSHORT* finishes, int rank) {
+    if (!c || !record) return 0;
+    return c->InsertItemInCluster(29, record, nullptr, finishes, nullptr, 0, rank);
+}
+
+int D2112(CATALOG* c, const void* record, const LSSHORT* finishes, int rank) {
+    if (!c || !record || rank < 0) return 0;
+    return c->PutItemInCluster(29, record, nullptr, finishes, nullptr, 0, rank);
+}
+
+int D2113(const CATALOG* c, void* record, LSSHORT* finishes, int rank) {
+    if (!c || !record || rank < 0) return 0;
+    return c->GetItemInCluster(29, record, nullptr, finishes, nullptr, 0, rank);
+}
+
+int D2114(CATALOG* c, int rank) {
+    if (!c || rank < 0) return 0;
+    return c->RemoveItemsInCluster(29, 0, rank, 1);
+}
+
+int CTMC1(CATALOG* c, const void* record) {
+    return CTMC2(c, record, -1);
+}
+
+int CTMC2(CATALOG* c, const void* record, int rank) {
+    if (!c || !record) return 0;
+    return c->InsertItemInCluster(32, record, 0, rank);
+}
+
+int CTMC3(CATALOG* c, const void* record, int rank, int confirm) {
+    MODELCHOICE old, now;
+    if (!c || !record || c->IsOnDemand() || !ReadChoice(c, rank, &old)) return 0;
+    std::memcpy(&now, record, sizeof now);
+    if (!now.IsHandle()) now.decorSet = old.decorSet;
+    // Every question comes first: a refusal leaves the catalogue as it was.
+    if ((old.flags & MCF_PER_ARTICLE) && !(now.flags & MCF_PER_ARTICLE) && confirm &&
+        MSG_OkCancel(0, kTitleString, nullptr, kPricesLostString, nullptr) == IDCANCEL)
+        return 0;
+    const bool hadDecors = old.flags & MCF_OWN_DECORS, hasDecors = now.flags & MCF_OWN_DECORS;
+    if (hadDecors && !hasDecors && confirm &&
+        MSG_OkCancel(0, kTitleString, nullptr, kDecorsLostString, nullptr) == IDCANCEL)
+        return 0;
+    LIST* sets = c->UseList(33);
+    if (hadDecors && !hasDecors) {
+        if (old.decorSet >= kNewGeometrySets && old.decorSet < sets->count &&
+            !c->RemoveItemsInCluster(33, 0, old.decorSet, 1))
+            return 0;
+        now.decorSet = -1;
+    } else if (!hadDecors && hasDecors && !now.IsHandle()) {
+        // Its set follows the models' sets and those of the earlier choices with decors.
+        int set = kNewGeometrySets + c->UseList(24)->count;
+        for (int i = 0; i < rank; ++i) {
+            MODELCHOICE e;
+            if (ReadChoice(c, i, &e) && !e.IsHandle() && (e.flags & MCF_OWN_DECORS)) ++set;
+        }
+        set = std::min(set, sets->count);
+        if (!c->InsertDefaultItem(33, 0, set)) return 0;
+        now.decorSet = int16_t(set);
+    }
+    // The put's own fix-ups would take a new set away again: the field is written after it.
+    const int16_t decorSet = now.decorSet;
+    if (!c->PutItemInCluster(32, &now, 0, rank)) return 0;
+    if (!now.IsHandle() && hasDecors)
+        ItemPut<int16_t>(static_cast<uint8_t*>(c->UseList(32)->UseItem(rank)), 84, decorSet);
+    return 1;
+}
+
+int CTMC4(const CATALOG* c, void* record, int rank) {
+    if (!c || !record || rank < 0) return 0;
+    return c->GetItemInCluster(32, record, 0, rank);
+}
+
+int CTMC5(CATALOG* c, int rank) {
+    if (!c || rank < 0) return 0;
+    return c->RemoveItemsInCluster(32, 0, rank, 1);
+}
+
+int CTMC7(const CATALOG* c, int rank, LSSHORT* out) {
+    if (!c) return -1;
+    return OneOrCount(ClustersHolding(c, 31, rank), out);
+}
+
+// ---------------------------------------------------------------------------------------
+// Moves. A target is a place before which the item goes: moved forward, the item ends at
+// target - 1.
+
+namespace {
+
+// Every reference to a model finish type follows a move from `from` to `to` (final ranks).
+void RenumberModelFinishTypes(CATALOG* c, int from, int to) {
+    auto map = [&](int16_t r) -> int16_t {
+        if (r < 0) return r;
+        if (r == from) return int16_t(to);
+        if (from < to && r > from && r <= to) return int16_t(r - 1);
+        if (to < from && r >= to && r < from) return int16_t(r + 1);
+        return r;
+    };
+    VLIST* own = c->UseVList(26);
+    for (int i = 0; own && i < own->items.count; ++i) {
+        auto* p = static_cast<uint8_t*>(own->items.UseItem(i));
+        ItemPut<int16_t>(p, 0, map(ItemGet<int16_t>(p, 0)));
+    }
+    LIST* choices = c->UseList(32);
+    for (int i = 0; i < choices->count; ++i) {
+        auto* p = static_cast<uint8_t*>(choices->UseItem(i));
+        const int slots = (ItemGet<uint16_t>(p, 40) & MCF_HANDLE) ? 3 : 6;
+        for (int k = 0; k < slots; ++k)
+            ItemPut<int16_t>(p, 102 + 2 * k, map(ItemGet<int16_t>(p, 102 + 2 * k)));
+    }
+}
+
+int MoveModelFinishTypeRaw(CATALOG* c, int from, int to) {
+    if (from == to) return 1;
+    LIST* l = c->UseList(29);
+    VLIST* v = c->UseVList(31);
+    if (!v || v->clusters.count != l->count) return 0;
+    if (!v->MoveCluster(from, to > from ? to + 1 : to)) return 0;
+    if (!l->MoveItem(from, to)) {
+        v->MoveCluster(to, from > to ? from + 1 : from);
+        return 0;
+    }
+    RenumberModelFinishTypes(c, from, to);
+    return 1;
+}
+
+// In the unflat form the finish type's choices move along: next to the choices of the finish
+// type at the target, so that the handle choices stay at the front of the list.
+int MoveChoicesAlong(CATALOG* c, int from, int to) {
+    std::vector<int16_t> mine = Cluster(c, 31, from);
+    const std::vector<int16_t> there = Cluster(c, 31, to);
+    if (mine.empty() || there.empty()) return 1;
+    const bool forward = to > from;
+    int at = forward ? *std::max_element(there.begin(), there.end())
+                     : *std::min_element(there.begin(), there.end());
+    // Moved one by one in order; each move renumbers the ranks held by the clusters.
+    for (size_t k = 0; k < mine.size(); ++k) {
+        const std::vector<int16_t> now = Cluster(c, 31, from);
+        if (k >= now.size()) break;
+        const int r = now[k];
+        const int final = forward ? (r < at ? at : at + 1) : at + int(k);
+        if (r != final && !c->MoveItem(32, 0, r, std::min(final, c->UseList(32)->count - 1)))
+            return 0;
+        if (forward && r < at) --at;
+        (void) final;
+    }
+    return 1;
+}
+
+} // namespace
+
+int D2102(CATALOG* c, int rank, int target) {
+    if (!c || c->IsOnDemand()) return 0;
+    const int n = c->UseList(24)->count;
+    if (rank < 0 || rank >= n || target < 0 || target > n) return 0;
+    const int final = target > rank ? target - 1 : target;
+    if (final == rank) return 1;
+    return c->MoveItem(24, 0, rank, final);
+}
+
+int D2115(CATALOG* c, int rank, int target, int merge) {
+    if (!c || c->IsOnDemand()) return 0;
+    const int n = c->UseList(29)->count;
+    if (rank < 0 || rank >= n || target < 0 || target > n) return 0;
+    int final = target > rank ? target - 1 : target;
+    // A finish type stays among those of its own sort (handles or not): the move stops at the
+    // last one of its sort on the way.
+    const bool handle = IsHandleFinishType(c, rank);
+    int stop = rank;
+    if (final > rank) {
+        for (int t = rank + 1; t <= final; ++t)
+            if (IsHandleFinishType(c, t) == handle) stop = t;
+    } else {
+        for (int t = rank - 1; t >= final; --t)
+            if (IsHandleFinishType(c, t) == handle) stop = t;
+    }
+    final = stop;
+    if (final == rank) return 1;
+    // The item dropped onto, for a merge: its rank once the move is done.
+    const int onto = final > rank ? final + 1 : final;
+    int victim = -1;
+    if (merge && onto < n) victim = final > rank ? onto : onto + 1;
+    if (c->IsUnflatForm()) {
+        const int next = IsHandleFinishType(c, final) == handle ? final : -1;
+        if (next >= 0 && !MoveChoicesAlong(c, rank, next)) return 0;
+    }
+    if (!MoveModelFinishTypeRaw(c, rank, final)) return 0;
+    if (victim >= 0) {
+        if (!c->RedirectReferences(29, victim, -1, -1, final, -1, -1)) return 0;
+        return D2114(c, victim);
+    }
+    return 1;
+}
+
+int CTMC6(CATALOG* c, int sourceType, int source, int targetType, int target, int merge) {
+    if (!c || c->IsOnDemand()) return 0;
+    const int n = c->UseList(32)->count;
+    int rank = source;
+    if (sourceType != -1) {
+        const std::vector<int16_t> from = Cluster(c, 31, sourceType);
+        if (source < 0 || source >= int(from.size())) return 0;
+        rank = from[size_t(source)];
+    }
+    int at = target;
+    if (targetType != -1) {
+        const std::vector<int16_t> to = Cluster(c, 31, targetType);
+        if (target < 0 || target > int(to.size())) return 0;
+        if (target < int(to.size()))
+            at = to[size_t(target)];
+        else
+            at = to.empty() ? rank : *std::max_element(to.begin(), to.end()) + 1;
+    }
+    if (rank < 0 || rank >= n || at < 0 || at > n) return 0;
+    const int final = at > rank ? at - 1 : at;
+    const int onto = final > rank ? final + 1 : final;
+    int victim = -1;
+    if (merge && onto < n && onto != rank) victim = final > rank ? onto : onto + 1;
+    if (final != rank && !c->MoveItem(32, 0, rank, final)) return 0;
+    if (sourceType != -1 && targetType != -1 && sourceType != targetType) {
+        VLIST* v = c->UseVList(31);
+        if (!v->MoveItemToCluster(sourceType, source, targetType, target)) return 0;
+    }
+    if (victim >= 0) {
+        if (!c->RedirectReferences(32, victim, -1, -1, final, -1, -1)) return 0;
+        return CTMC5(c, victim);
+    }
+    return 1;
 }

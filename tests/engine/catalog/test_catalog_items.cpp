@@ -602,8 +602,10 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         int list, byte40;
         bool keeps;
     };
+    // The flag byte: byte 40 of a block choice, byte 41 of a model choice (whose own decors,
+    // bit 2 of byte 40, have nothing to do with its prices).
     for (Case k : {Case{21, 0x80, true}, Case{21, 0x00, false}, Case{21, 0x7F, false},
-                   Case{32, 0x04, true}, Case{32, 0x00, false}, Case{32, 0xFB, false}}) {
+                   Case{32, 0x84, true}, Case{32, 0x80, false}, Case{32, 0xFB, false}}) {
         SCOPED_TRACE(testing::Message() << k.list << " " << k.byte40);
         cat_ = NewCatalogue();
         const int itemSize = c()->UseList(k.list)->itemSize;
@@ -612,7 +614,7 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         Set16(choice, 84, -1);
         Set16(choice, 86, -1);
         choice[40] = 0x80; // inserted with prices of its own
-        choice[41] = 0x80; // no own geometry set
+        choice[41] = 0x84; // a handle (no own geometry set) priced per article
         ASSERT_EQ(c()->AddItemInCluster(k.list, choice, 0), 1);
         // The LIST lies unaligned in the item: it is handled through aligned copies.
         char* stored = static_cast<char*>(c()->UseList(k.list)->UseItem(0));
@@ -623,7 +625,7 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         ASSERT_EQ(prices.AddItem(entry.data()), 1);
         std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
         std::memcpy(choice, stored, size_t(itemSize));
-        choice[40] = uint8_t(k.byte40);
+        choice[k.list == 32 ? 41 : 40] = uint8_t(k.byte40);
         ASSERT_EQ(c()->PutItemInCluster(k.list, choice, 0, 0), 1);
         std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
         EXPECT_EQ(prices.count, k.keeps ? 1 : 0);
