@@ -707,7 +707,10 @@ int D2107(CATALOG* c, int model, int finishType) {
         finishType < 0 || finishType >= c->UseList(29)->count)
         return 0;
     const int16_t t = int16_t(finishType);
-    return v->AddItemUnicInCluster(&t, model) ? 1 : 0;
+    // A finish type the model already has stays where it is.
+    const std::vector<int16_t> own = Cluster(c, 26, model);
+    if (std::find(own.begin(), own.end(), t) != own.end()) return 1;
+    return v->AddItemInCluster(&t, model) ? 1 : 0;
 }
 
 int D2110(CATALOG* c, const void* record, const LSSHORT* finishes) {

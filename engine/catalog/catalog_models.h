@@ -22,8 +22,9 @@ constexpr uint16_t MCF_CENTRED_H = 0x2000;
 constexpr uint16_t MCF_CENTRED_V = 0x4000;
 constexpr uint16_t MCF_HANDLE = 0x8000;
 
-// The catalogue uses the fronts system of handles (extended flags).
-constexpr uint32_t CATEXT_FRONTS = 0x40;
+// The catalogue uses the fronts system of handles (extended flags): the bit a new catalogue
+// gets with its hexadecimal model-choice identifiers.
+constexpr uint32_t CATEXT_FRONTS = CATEXT_HEX_IDS;
 
 #pragma pack(push, 1)
 

@@ -1,0 +1,653 @@
+// Models, model finish types and model choices: the choice record, the handle rules (count,
+// choice by door size, placing, catalogue type, fronts system, links), the editing exports
+// with their questions and moves, and the look-ups of the table views.
+#include "test_catalog_finish_builder.h"
+
+#include "engine/base/hooks.h"
+#include "engine/base/vpoint.h"
+#include "engine/catalog/catalog_models.h"
+#include "engine/catalog/catalog_options.h"
+#include "engine/geometry/point2d.h"
+#include "platform/user/user_types.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace cattest;
+
+namespace {
+
+using V = std::vector<int>;
+
+MODELCHOICE Choice(const CATALOG* c, int rank) {
+    MODELCHOICE m;
+    std::memcpy(&m, c->UseList(32)->UseItem(rank), sizeof m);
+    return m;
+}
+void Store(CATALOG* c, int rank, const MODELCHOICE& m) {
+    std::memcpy(c->UseList(32)->UseItem(rank), &m, sizeof m);
+}
+
+class ModelsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        orvex::SetMessageBoxHook(nullptr);
+        orvex::ClearMessageBoxLog();
+        // A new catalogue starts on the fronts system; these start before it.
+        cat_->extendedFlags &= ~CATEXT_FRONTS;
+    }
+    void TearDown() override { orvex::SetMessageBoxHook(nullptr); }
+
+    // A handle with a drawing, its kind, width range and fronts mask.
+    int Handle(int kind, int minW = 0, int maxW = 0, uint32_t mask = 0xFFFFFFFFu, int16_t link = -1,
+               int16_t drawing = 0) {
+        const int r = b_.ModelChoice("H", {}, true, link);
+        MODELCHOICE m = Choice(cat_.get(), r);
+        m.handleKind = uint8_t(kind);
+        m.drawing = drawing;
+        m.minWidth = int16_t(minW);
+        m.maxWidth = int16_t(maxW);
+        m.SetFrontsMask(mask);
+        Store(cat_.get(), r, m);
+        return r;
+    }
+
+    CatalogPtr cat_ = NewCatalogue();
+    FinishBuilder b_{cat_.get()};
+};
+
+// ---------------------------------------------------------------------------------------
+// The record
+
+TEST(ModelChoiceRecordTest, InitSetsTheDefaultsOfBothSorts) {
+    MODELCHOICE m;
+    std::memset(&m, 0x5A, sizeof m);
+    m.Init(0);
+    EXPECT_EQ(m.flags, MCF_ADDED);
+    EXPECT_EQ(m.decorSet, 2);
+    EXPECT_EQ(m.drawing, -1);
+    EXPECT_EQ(m.link, -1);
+    EXPECT_EQ(m.word114, 1);
+    EXPECT_EQ(m.pricing, 255);
+    for (int16_t s : m.slots)
+        EXPECT_EQ(s, -1);
+    for (int16_t t : m.textures)
+        EXPECT_EQ(t, -1);
+    EXPECT_EQ(m.price, 0);
+    EXPECT_EQ(m.name[0], 0);
+
+    m.Init(1);
+    EXPECT_EQ(m.flags, MCF_ADDED | MCF_HANDLE);
+    EXPECT_EQ(m.pricing, 0);
+    EXPECT_EQ(m.handleKind, 255);
+    EXPECT_EQ(m.SlotCount(), 3);
+    EXPECT_EQ(m.slots[0], -1);
+    EXPECT_EQ(m.slots[2], -1);
+    EXPECT_EQ(m.MarginH(), 0);
+    EXPECT_EQ(m.FrontsMask(), 0xFFFFFFFFu);
+}
+
+TEST(ModelChoiceRecordTest, KindsOfModelFinishTypes) {
+    for (int k = 0; k < 64; ++k) {
+        const bool handle = k == 5 || k == 24 || k == 25 || k == 31 || k == 32;
+        const bool other = k == 1 || k == 2 || k == 3 || k == 4 || k == 6 || k == 22 || k == 26 ||
+                           k == 27 || k == 28 || k == 29 || k == 30 || k == 35 || k == 36 ||
+                           k == 37;
+        EXPECT_EQ(IsHandleType(k), handle ? 1 : 0) << k;
+        EXPECT_EQ(CATALOG::IsModelFinishTypeKind(k), handle || other ? 1 : 0) << k;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Handles
+
+TEST_F(ModelsTest, HandleCountIsTheLeadingRunAndIsKeptPerCatalogue) {
+    for (int i = 0; i < 3; ++i)
+        b_.ModelChoice("H", {}, true);
+    b_.ModelChoice("P");
+    b_.ModelChoice("H", {}, true); // a handle after a plain choice does not count
+    EXPECT_EQ(cat_->GetHandleNb(), 3);
+
+    CatalogPtr other = NewCatalogue();
+    FinishBuilder ob{other.get()};
+    ob.ModelChoice("H", {}, true);
+    ob.ModelChoice("H", {}, true);
+    EXPECT_EQ(other->GetHandleNb(), 2);
+    EXPECT_EQ(cat_->GetHandleNb(), 3); // not the other catalogue's answer
+
+    // The kept count is checked against the records: a handle in front is counted.
+    MODELCHOICE h = Choice(cat_.get(), 0);
+    ASSERT_TRUE(cat_->UseList(32)->InsertItem(&h, 0));
+    EXPECT_EQ(cat_->GetHandleNb(), 4);
+    // Every record a handle: the count of the list.
+    ASSERT_TRUE(cat_->UseList(32)->RemoveItems(4, 2));
+    EXPECT_EQ(cat_->GetHandleNb(), 4);
+    ASSERT_TRUE(cat_->UseList(32)->RemoveItems(0, 4));
+    EXPECT_EQ(cat_->GetHandleNb(), 0);
+}
+
+TEST_F(ModelsTest, ChooseHandleTakesTheBestFittingRangeForTheFront) {
+    cat_->extendedFlags |= CATEXT_FRONTS;
+    const int narrow = Handle(8, 0, 300, 1u << 3);
+    const int loose = Handle(8, 0, 1, 1u << 3);
+    const int wide = Handle(8, 400, 600, 1u << 3);
+    const int otherFront = Handle(8, 0, 1000, 1u << 4);
+    EXPECT_EQ(cat_->ChooseHandle(3, 500, 700), wide);
+    // Without the wide one: the 0-1 range does not count and is taken.
+    MODELCHOICE w = Choice(cat_.get(), wide);
+    w.drawing = -1; // no drawing: never chosen
+    Store(cat_.get(), wide, w);
+    EXPECT_EQ(cat_->ChooseHandle(3, 500, 700), loose);
+    EXPECT_EQ(cat_->ChooseHandle(3, 200, 700), narrow);
+    EXPECT_EQ(cat_->ChooseHandle(35, 200, 700), narrow); // kind modulo 32
+    EXPECT_EQ(cat_->ChooseHandle(4, 500, 700), otherFront);
+    EXPECT_EQ(cat_->ChooseHandle(5, 500, 700), -1);
+
+    // Before the fronts system: the first handle of the kind with a drawing.
+    cat_->extendedFlags &= ~CATEXT_FRONTS;
+    Handle(9);
+    EXPECT_EQ(cat_->ChooseHandle(8, 5000, 5000), narrow);
+    EXPECT_EQ(cat_->ChooseHandle(9, 0, 0), 4);
+    EXPECT_EQ(cat_->ChooseHandle(7, 0, 0), -1);
+}
+
+TEST_F(ModelsTest, CatalogueTypeComesFromTheExactSetOfHandleKinds) {
+    EXPECT_EQ(cat_->GetCatalogTypeFromHandles(), 0); // no handles
+    for (int k : {8, 9, 255, 2, 1, 3})
+        Handle(k);
+    EXPECT_EQ(cat_->GetCatalogTypeFromHandles(), -1);
+    const int four = Handle(4);
+    EXPECT_EQ(cat_->GetCatalogTypeFromHandles(), 1);
+    Handle(4); // the kinds are a set
+    EXPECT_EQ(cat_->GetCatalogTypeFromHandles(), 1);
+    Handle(77, 0, 0, 0xFFFFFFFFu, -1, -1); // no drawing: not counted
+    EXPECT_EQ(cat_->GetCatalogTypeFromHandles(), 1);
+    MODELCHOICE m = Choice(cat_.get(), four);
+    m.handleKind = 8;
+    Store(cat_.get(), four, m);
+    EXPECT_EQ(cat_->GetCatalogTypeFromHandles(), 1); // the other 4 is still there
+    m.handleKind = 0;
+    Store(cat_.get(), four, m);
+    EXPECT_EQ(cat_->GetCatalogTypeFromHandles(), -1); // one kind too many
+
+    CatalogPtr zero = NewCatalogue();
+    FinishBuilder zb{zero.get()};
+    for (int k : {0, 1, 255}) {
+        const int r = zb.ModelChoice("H", {}, true);
+        MODELCHOICE h = Choice(zero.get(), r);
+        h.handleKind = uint8_t(k);
+        h.drawing = 0;
+        Store(zero.get(), r, h);
+    }
+    EXPECT_EQ(zero->GetCatalogTypeFromHandles(), 0);
+}
+
+TEST_F(ModelsTest, SwitchingATypeOneCatalogueGivesEachKindItsFronts) {
+    const int k8 = Handle(8), k9 = Handle(9), k1 = Handle(1), k2 = Handle(2), k3 = Handle(3);
+    const int k4 = Handle(4, 50, 90), k255 = Handle(255), linked = Handle(255, 0, 0, ~0u, 0);
+    ASSERT_EQ(cat_->GetCatalogTypeFromHandles(), 1);
+    ASSERT_EQ(cat_->SetNewHandleDestFrontSystem(), 1);
+    EXPECT_TRUE(cat_->extendedFlags & CATEXT_FRONTS);
+    EXPECT_EQ(Choice(cat_.get(), k8).FrontsMask(), 0xFFF00075u);
+    EXPECT_EQ(Choice(cat_.get(), k9).FrontsMask(), 0x000FFF8Au);
+    EXPECT_EQ(Choice(cat_.get(), k1).FrontsMask(), 0xFFF00000u);
+    EXPECT_EQ(Choice(cat_.get(), k2).FrontsMask(), 0xFFF00000u);
+    EXPECT_EQ(Choice(cat_.get(), k3).FrontsMask(), 0x000001C0u);
+    EXPECT_EQ(Choice(cat_.get(), k4).FrontsMask(), 0x00000003u);
+    EXPECT_EQ(Choice(cat_.get(), k4).minWidth, 0);
+    EXPECT_EQ(Choice(cat_.get(), k4).maxWidth, 300);
+    EXPECT_EQ(Choice(cat_.get(), k255).FrontsMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(Choice(cat_.get(), linked).FrontsMask(), 0x000FFE3Fu);
+    // Switched already: 1, and nothing changes.
+    MODELCHOICE m = Choice(cat_.get(), k8);
+    m.SetFrontsMask(5);
+    Store(cat_.get(), k8, m);
+    EXPECT_EQ(cat_->SetNewHandleDestFrontSystem(), 1);
+    EXPECT_EQ(Choice(cat_.get(), k8).FrontsMask(), 5u);
+}
+
+TEST_F(ModelsTest, SwitchingATypeZeroCatalogueFollowsTheLinks) {
+    const int lead = Handle(0), follower = Handle(1, 0, 0, ~0u, 0), alone = Handle(255);
+    ASSERT_EQ(cat_->SetNewHandleDestFrontSystem(), 1);
+    EXPECT_EQ(Choice(cat_.get(), lead).FrontsMask(), 0xFFF0001Cu);
+    EXPECT_EQ(Choice(cat_.get(), follower).FrontsMask(), 0x000FFFE3u);
+    EXPECT_EQ(Choice(cat_.get(), alone).FrontsMask(), 0xFFFFFFFFu);
+}
+
+TEST_F(ModelsTest, OtherCatalogueTypesAreNotSwitchedAndStayByteForByte) {
+    for (int k : {0, 1, 255, 101, 104, 105, 107, 109, 111, 114, 119, 123, 124, 129, 139, 151})
+        Handle(k);
+    Handle(200, 0, 0, ~0u, -1, -1);
+    ASSERT_EQ(cat_->GetCatalogTypeFromHandles(), 2);
+    const LIST* l = cat_->UseList(32);
+    const std::string before(static_cast<const char*>(l->UseItems()), size_t(l->count) * 128);
+    std::vector<char> record(sizeof(CATALOG));
+    std::memcpy(record.data(), cat_.get(), sizeof(CATALOG));
+    EXPECT_EQ(cat_->SetNewHandleDestFrontSystem(), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(l->UseItems()), size_t(l->count) * 128), before);
+    EXPECT_EQ(std::memcmp(record.data(), cat_.get(), sizeof(CATALOG)), 0);
+
+    // An unknown set of kinds is not switched either.
+    CatalogPtr odd = NewCatalogue();
+    odd->extendedFlags &= ~CATEXT_FRONTS;
+    FinishBuilder ob{odd.get()};
+    const int r = ob.ModelChoice("H", {}, true);
+    MODELCHOICE h = Choice(odd.get(), r);
+    h.handleKind = 42;
+    h.drawing = 0;
+    Store(odd.get(), r, h);
+    EXPECT_EQ(odd->SetNewHandleDestFrontSystem(), 0);
+    EXPECT_FALSE(odd->extendedFlags & CATEXT_FRONTS);
+}
+
+TEST_F(ModelsTest, PlacingAHandleStraightensNearlyStraightAnglesAndTurnsVerticalOnes) {
+    const int h = Handle(8, 0, 0, 0xFFF00000u);
+    MODELCHOICE m = Choice(cat_.get(), h);
+    m.width = 128;
+    m.height = 20;
+    m.flags |= MCF_PLACED;
+    Store(cat_.get(), h, m);
+    constexpr double kDeg = 0.017453292519943295;
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case {
+        double angle;
+        double expected;
+    };
+    // Within a degree of the door's axis, either way, the handle is straight; the literal
+    // "0.1 degree around 1 degree" window would have left 0.5 degree and 179.5 degrees alone.
+    const Case cases[] = {
+        {1 * kDeg, 0},          {0.5 * kDeg, 0},
+        {-0.9 * kDeg, 0},       {1.05 * kDeg, 1.05 * kDeg},
+        {30 * kDeg, 30 * kDeg}, {179.5 * kDeg, kPi},
+        {-179.5 * kDeg, kPi},   {2 * kPi + 0.2 * kDeg, 0},
+    };
+    const VPOINT2D* none = nullptr;
+    for (const Case& c : cases) {
+        double out = -99;
+        ASSERT_TRUE(cat_->PlaceHandle2D(h, none, 600, 700, 1.0, c.angle, nullptr, nullptr, &out));
+        EXPECT_NEAR(out, c.expected, 1e-12) << c.angle / kDeg;
+    }
+
+    // A vertical placed handle that is straight gets a quarter turn, and its size is taken
+    // across the door.
+    m.flags |= MCF_VERTICAL;
+    Store(cat_.get(), h, m);
+    double out = 0;
+    POINT2D size{0, 0};
+    ASSERT_TRUE(cat_->PlaceHandle2D(h, none, 600, 700, 1.0, 0.5 * kDeg, nullptr, &size, &out));
+    EXPECT_NEAR(out, kPi / 2, 1e-12);
+    EXPECT_EQ(size.x, 128);
+    EXPECT_EQ(size.y, 20);
+    // Not straight (a mask reaching the drawers, a real angle): no quarter turn.
+    m.SetFrontsMask(0xFFFFFFFFu);
+    Store(cat_.get(), h, m);
+    ASSERT_TRUE(cat_->PlaceHandle2D(h, none, 600, 700, 1.0, 30 * kDeg, nullptr, &size, &out));
+    EXPECT_NEAR(out, 30 * kDeg, 1e-12);
+    // A doors-only mask makes any angle count as straight.
+    m.SetFrontsMask(0x000FFFFFu);
+    Store(cat_.get(), h, m);
+    ASSERT_TRUE(cat_->PlaceHandle2D(h, none, 600, 700, 1.0, 30 * kDeg, nullptr, &size, &out));
+    EXPECT_NEAR(out, 30 * kDeg + kPi / 2, 1e-12);
+    // Not a handle: refused.
+    b_.ModelChoice("P");
+    EXPECT_FALSE(cat_->PlaceHandle2D(1, none, 600, 700, 1.0, 0, nullptr, &size, &out));
+}
+
+TEST_F(ModelsTest, PlacingAHandleMovesItsPointOutwardByHalfItsLength) {
+    const int h = Handle(8, 0, 0, 0xFFFFFFFFu);
+    MODELCHOICE m = Choice(cat_.get(), h);
+    m.width = 100;
+    m.height = 0; // relative: the door's whole height
+    m.flags |= MCF_PLACED;
+    Store(cat_.get(), h, m);
+    VPOINT2D p;
+    p.Init();
+    p.flags = kVpXFromL; // X from the door width, Y from the door height
+    p.axis[0] = VCOORD{0, 1, 40};
+    p.axis[1] = VCOORD{1, 1, -30};
+    POINT2D pos{0, 0}, size{0, 0};
+    double angle = 0;
+    // Size 100 x 700: higher than long, so only Y moves (outward from -30).
+    ASSERT_TRUE(cat_->PlaceHandle2D(h, &p, 600, 700, 1.0, 0, &pos, &size, &angle));
+    EXPECT_EQ(size.x, 100);
+    EXPECT_EQ(size.y, 700);
+    EXPECT_EQ(pos.x, 40);
+    EXPECT_EQ(pos.y, 700 - 30 - 350);
+    // Longer than high: X moves outward by 50; a zero offset would stay.
+    m.height = 20;
+    Store(cat_.get(), h, m);
+    ASSERT_TRUE(cat_->PlaceHandle2D(h, &p, 600, 700, 2.0, 0, &pos, &size, &angle));
+    EXPECT_EQ(pos.x, 2 * 90);
+    EXPECT_EQ(pos.y, 2 * 670);
+    EXPECT_EQ(size.x, 200);
+    // Centred horizontally, and vertically for a straight handle.
+    m.flags |= MCF_CENTRED_H | MCF_CENTRED_V;
+    Store(cat_.get(), h, m);
+    ASSERT_TRUE(cat_->PlaceHandle2D(h, &p, 600, 700, 1.0, 0, &pos, &size, &angle));
+    EXPECT_EQ(pos.x, 300);
+    EXPECT_EQ(pos.y, 350);
+    // Without flag 0x0800 no position is computed.
+    m.flags &= ~MCF_PLACED;
+    Store(cat_.get(), h, m);
+    pos = POINT2D{-1, -1};
+    ASSERT_TRUE(cat_->PlaceHandle2D(h, &p, 600, 700, 1.0, 0, &pos, &size, &angle));
+    EXPECT_EQ(pos.x, -1);
+}
+
+TEST_F(ModelsTest, HandleLinksAndLinkedFlagsFollowEachOther) {
+    const int h0 = Handle(8), h1 = Handle(8), h2 = Handle(8), far = Handle(8);
+    b_.ModelType("Handles", 5, 0, {int16_t(h0), int16_t(h1), int16_t(h2)});
+    b_.ModelType("Sample", 5, 0x80, {int16_t(h2), int16_t(far)});
+    MODELCHOICE m = Choice(cat_.get(), h1);
+    m.flags |= MCF_LINKED;
+    Store(cat_.get(), h1, m);
+    m = Choice(cat_.get(), far);
+    m.flags |= MCF_LINKED;
+    Store(cat_.get(), far, m);
+    ASSERT_TRUE(cat_->SyncHandleLinks(1));
+    EXPECT_EQ(Choice(cat_.get(), h0).link, h1);
+    EXPECT_EQ(Choice(cat_.get(), h1).link, -1);
+    EXPECT_EQ(Choice(cat_.get(), h2).link, -1); // the sample type's pair is left alone
+
+    m = Choice(cat_.get(), h1);
+    m.link = 0;
+    Store(cat_.get(), h1, m);
+    ASSERT_TRUE(cat_->SyncHandleLinks(0));
+    EXPECT_TRUE(Choice(cat_.get(), h1).flags & MCF_LINKED);
+    EXPECT_TRUE(Choice(cat_.get(), h2).flags & MCF_LINKED);
+    m = Choice(cat_.get(), h0);
+    m.link = -1;
+    Store(cat_.get(), h0, m);
+    ASSERT_TRUE(cat_->SyncHandleLinks(0));
+    EXPECT_FALSE(Choice(cat_.get(), h1).flags & MCF_LINKED);
+}
+
+// ---------------------------------------------------------------------------------------
+// Replacing a model choice
+
+TEST_F(ModelsTest, DroppingPerArticlePricesAsksAndCancelLeavesTheRecord) {
+    const int r = b_.ModelChoice("P");
+    MODELCHOICE m = Choice(cat_.get(), r);
+    m.flags |= MCF_PER_ARTICLE;
+    Store(cat_.get(), r, m);
+    const std::string before(static_cast<const char*>(cat_->UseList(32)->UseItem(r)), 128);
+    MODELCHOICE now = m;
+    now.flags &= ~MCF_PER_ARTICLE;
+    std::strcpy(now.name, "Renamed");
+    orvex::QueueMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(CTMC3(cat_.get(), &now, r, 1), 0);
+    const auto log = orvex::MessageBoxLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].caption, "Attention");
+    EXPECT_EQ(log[0].text, "La liste de prix de ce choix va être perdue !");
+    EXPECT_EQ(std::string(static_cast<const char*>(cat_->UseList(32)->UseItem(r)), 128), before);
+
+    // OK: stored. Without confirm: no question.
+    orvex::ClearMessageBoxLog();
+    orvex::QueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(CTMC3(cat_.get(), &now, r, 1), 1);
+    EXPECT_STREQ(Choice(cat_.get(), r).name, "Renamed");
+    EXPECT_EQ(orvex::MessageBoxLog().size(), 1u);
+    orvex::ClearMessageBoxLog();
+    EXPECT_EQ(CTMC3(cat_.get(), &m, r, 0), 1);
+    EXPECT_EQ(CTMC3(cat_.get(), &now, r, 0), 1);
+    EXPECT_TRUE(orvex::MessageBoxLog().empty());
+    EXPECT_EQ(CTMC3(cat_.get(), &now, 5, 0), 0);
+}
+
+TEST_F(ModelsTest, OwnDecorsComeAndGoWithTheirGeometrySet) {
+    b_.Model("M", {});
+    ASSERT_TRUE(cat_->AddGeometrySet()); // set 5: the model's
+    const int a = b_.ModelChoice("A"), bb = b_.ModelChoice("B");
+    const int sets = cat_->UseList(33)->count;
+    MODELCHOICE m = Choice(cat_.get(), bb);
+    m.flags |= MCF_OWN_DECORS;
+    ASSERT_EQ(CTMC3(cat_.get(), &m, bb, 1), 1);
+    EXPECT_EQ(cat_->UseList(33)->count, sets + 1);
+    EXPECT_EQ(Choice(cat_.get(), bb).decorSet, 6);
+    // A, before B, gains decors too: its set comes first and B's moves on.
+    m = Choice(cat_.get(), a);
+    m.flags |= MCF_OWN_DECORS;
+    ASSERT_EQ(CTMC3(cat_.get(), &m, a, 0), 1);
+    EXPECT_EQ(Choice(cat_.get(), a).decorSet, 6);
+    EXPECT_EQ(Choice(cat_.get(), bb).decorSet, 7);
+    // Losing them asks first; Cancel keeps everything.
+    m = Choice(cat_.get(), a);
+    m.flags &= ~MCF_OWN_DECORS;
+    orvex::QueueMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(CTMC3(cat_.get(), &m, a, 1), 0);
+    EXPECT_EQ(orvex::MessageBoxLog().back().text,
+              "Les décors de ce choix de modèle vont être perdus !");
+    EXPECT_EQ(cat_->UseList(33)->count, sets + 2);
+    orvex::QueueMessageBoxAnswer(IDOK);
+    EXPECT_EQ(CTMC3(cat_.get(), &m, a, 1), 1);
+    EXPECT_EQ(Choice(cat_.get(), a).decorSet, -1);
+    EXPECT_EQ(Choice(cat_.get(), bb).decorSet, 6);
+    EXPECT_EQ(cat_->UseList(33)->count, sets + 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Moves
+
+TEST_F(ModelsTest, AHandleFinishTypeMovedPastOrdinaryOnesStopsAtTheLastHandleType) {
+    const int p = b_.ModelChoice("P");
+    // 0, 1 handle types; 2, 3 ordinary.
+    const int h0 = b_.ModelType("H0", 5, 0, {int16_t(p)});
+    b_.ModelType("H1", 24, 0, {int16_t(p)});
+    b_.ModelType("O2", 4, 0, {int16_t(p)});
+    b_.ModelType("O3", 4, 0, {int16_t(p)});
+    const int opener = b_.ModelChoice("X", {0, 2, 3});
+    b_.Model("M", {0, 3});
+    ASSERT_EQ(D2115(cat_.get(), h0, 4, 0), 1);
+    auto names = [&] {
+        std::vector<std::string> n;
+        for (int t = 0; t < cat_->UseList(29)->count; ++t)
+            n.push_back(static_cast<const char*>(cat_->UseItem(29, t)));
+        return n;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"H1", "H0", "O2", "O3"}));
+    // The references followed: the model's types and the choice's slots.
+    LSSHORT types;
+    types.Create(8, 2);
+    ASSERT_TRUE(cat_->UseVList(26)->GetCluster(&types, 0, 0));
+    EXPECT_EQ(Shorts(types), (V{1, 3}));
+    types.Destroy();
+    EXPECT_EQ(Choice(cat_.get(), opener).slots[0], 1);
+    EXPECT_EQ(Choice(cat_.get(), opener).slots[1], 2);
+    // An ordinary one moved to the front stops after the handle types.
+    ASSERT_EQ(D2115(cat_.get(), 3, 0, 0), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"H1", "H0", "O3", "O2"}));
+    EXPECT_EQ(Choice(cat_.get(), opener).slots[2], 2);
+    EXPECT_EQ(D2115(cat_.get(), 9, 0, 0), 0);
+    EXPECT_EQ(D2115(cat_.get(), 0, 9, 0), 0);
+}
+
+TEST_F(ModelsTest, MergingAMovedFinishTypeRedirectsTheOneItLandsOn) {
+    const int p = b_.ModelChoice("P");
+    b_.ModelType("A", 4, 0, {int16_t(p)});
+    b_.ModelType("B", 4, 0, {int16_t(p)});
+    b_.ModelType("C", 4, 0, {int16_t(p)});
+    const int opener = b_.ModelChoice("X", {1, 2});
+    // A moved before C lands on B's place... it sits at 1, and C (at the target) merges into it.
+    ASSERT_EQ(D2115(cat_.get(), 0, 2, 1), 1);
+    ASSERT_EQ(cat_->UseList(29)->count, 2);
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 0)), "B");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "A");
+    EXPECT_EQ(Choice(cat_.get(), opener).slots[0], 0);
+    EXPECT_EQ(Choice(cat_.get(), opener).slots[1], 1);
+}
+
+TEST_F(ModelsTest, ModelChoicesMoveWithinAndBetweenFinishTypes) {
+    const int a = b_.ModelChoice("A"), bb = b_.ModelChoice("B"), c = b_.ModelChoice("C");
+    const int t0 = b_.ModelType("T0", 4, 0, {int16_t(a), int16_t(bb)});
+    const int t1 = b_.ModelType("T1", 4, 0, {int16_t(c)});
+    const int linker = b_.ModelChoice("L", {}, false, int16_t(a));
+    // A to the end of T1's range: after C.
+    ASSERT_EQ(CTMC6(cat_.get(), t0, 0, t1, 1, 0), 1);
+    auto code = [&](int r) { return std::string(Choice(cat_.get(), r).code); };
+    EXPECT_EQ(code(0), "B");
+    EXPECT_EQ(code(1), "C");
+    EXPECT_EQ(code(2), "A");
+    LSSHORT got;
+    got.Create(8, 2);
+    ASSERT_TRUE(cat_->UseVList(31)->GetCluster(&got, t0, 0));
+    EXPECT_EQ(Shorts(got), (V{0}));
+    ASSERT_TRUE(cat_->UseVList(31)->GetCluster(&got, t1, 0));
+    EXPECT_EQ(Shorts(got), (V{1, 2}));
+    got.Destroy();
+    EXPECT_EQ(Choice(cat_.get(), linker).link, 2);
+    // By rank: moved forward, the item ends just before the target.
+    ASSERT_EQ(CTMC6(cat_.get(), -1, 0, -1, 3, 0), 1);
+    EXPECT_EQ(code(2), "B");
+    EXPECT_EQ(CTMC7(cat_.get(), 2, nullptr), t0);
+    EXPECT_EQ(CTMC6(cat_.get(), -1, 9, -1, 0, 0), 0);
+}
+
+TEST_F(ModelsTest, AModelMovesWithItsFinishTypesAndTexts) {
+    const int p = b_.ModelChoice("P");
+    b_.ModelType("T", 4, 0, {int16_t(p)});
+    b_.ModelType("U", 4, 0, {int16_t(p)});
+    uint8_t rec[128] = {};
+    for (int k = 0; k < 8; ++k)
+        PutShort(rec, 62 + 2 * k, -1);
+    LIST texts;
+    texts.Create(16, 1);
+    LSSHORT types;
+    types.Create(8, 2);
+    for (const char* name : {"M0", "M1", "M2"}) {
+        std::strcpy(reinterpret_cast<char*>(rec), name);
+        texts.Clear();
+        texts.AddItems(name, 3);
+        SetShorts(types, {name[1] == '1' ? 1 : 0});
+        ASSERT_EQ(D2100(cat_.get(), rec, &texts, &types), 1);
+    }
+    ASSERT_EQ(D2102(cat_.get(), 0, 3), 1);
+    uint8_t out[128];
+    ASSERT_EQ(D2104(cat_.get(), out, &texts, &types, 2), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(out), "M0");
+    EXPECT_STREQ(static_cast<const char*>(texts.UseItems()), "M0");
+    ASSERT_EQ(D2104(cat_.get(), out, &texts, &types, 0), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(out), "M1");
+    EXPECT_EQ(Shorts(types), (V{1}));
+    EXPECT_EQ(D2102(cat_.get(), 0, 4), 0);
+    // A finish type added to a model once; -1 is the last of the list.
+    EXPECT_EQ(D2107(cat_.get(), 0, -1), 1);
+    EXPECT_EQ(D2107(cat_.get(), 0, 0), 1);
+    EXPECT_EQ(D2107(cat_.get(), 0, 1), 1);
+    ASSERT_EQ(D2104(cat_.get(), out, &texts, &types, 0), 1);
+    EXPECT_EQ(Shorts(types), (V{1, 0}));
+    EXPECT_EQ(D2107(cat_.get(), 0, 7), 0);
+    EXPECT_EQ(D2105(cat_.get(), 0), 1);
+    EXPECT_EQ(cat_->UseList(24)->count, 2);
+    texts.Destroy();
+    types.Destroy();
+}
+
+// ---------------------------------------------------------------------------------------
+// Finish types with their choices and the look-ups
+
+TEST_F(ModelsTest, AHandleFinishTypeAddsItsChoicesAtTheEndOfTheHandles) {
+    b_.ModelChoice("H", {}, true);
+    b_.ModelChoice("P");
+    LIST choices;
+    choices.Create(4, sizeof(MODELCHOICE));
+    MODELCHOICE m;
+    m.Init(1);
+    std::strcpy(m.code, "NEW1");
+    choices.AddItem(&m);
+    std::strcpy(m.code, "NEW2");
+    choices.AddItem(&m);
+    uint8_t head[32] = {};
+    std::strcpy(reinterpret_cast<char*>(head), "Handles");
+    head[30] = 5;
+    ASSERT_EQ(cat_->AddModelFinishType(head, &choices), 1);
+    EXPECT_EQ(cat_->GetHandleNb(), 3);
+    EXPECT_STREQ(Choice(cat_.get(), 1).code, "NEW1");
+    EXPECT_STREQ(Choice(cat_.get(), 2).code, "NEW2");
+    EXPECT_EQ(cat_->GetFirstModelChoice(0), 1);
+
+    uint8_t read[32];
+    LIST copies;
+    std::memset(&copies, 0, sizeof copies);
+    ASSERT_EQ(cat_->GetModelFinishTypeWithChoices(0, read, &copies), 1);
+    ASSERT_EQ(copies.count, 2);
+    EXPECT_STREQ(static_cast<const MODELCHOICE*>(copies.UseItem(1))->code, "NEW2");
+    copies.Destroy();
+
+    // Removed with its choices; the others stay.
+    ASSERT_EQ(cat_->RemoveFinishTypeWithChoices(0, 1), 1);
+    EXPECT_EQ(cat_->UseList(29)->count, 0);
+    ASSERT_EQ(cat_->UseList(32)->count, 2);
+    EXPECT_STREQ(Choice(cat_.get(), 1).code, "P");
+    choices.Destroy();
+}
+
+TEST_F(ModelsTest, LookUpsOfModelsFinishTypesAndChoices) {
+    const int h = b_.ModelChoice("H", {}, true), p = b_.ModelChoice("P"), q = b_.ModelChoice("Q");
+    const int ht = b_.ModelType("Handles", 5, 0, {int16_t(h)});
+    const int t1 = b_.ModelType("Colour", 4, 0x80, {int16_t(p), int16_t(q)});
+    const int t2 = b_.ModelType("Colour", 4, 0x10, {int16_t(q)});
+    const int t3 = b_.ModelType("Colour", 4, 0x10 | 0x40, {});
+    b_.Model("A", {int16_t(ht), int16_t(t1)}, 0, "Alpha");
+    b_.Model("B", {int16_t(t1)}, 0, "Beta");
+    b_.Model("S", {}, 0, "Std");
+    b_.Model("@", {}, 0, "@hidden");
+    b_.Model("", {}, 0, "");
+    static_cast<uint8_t*>(cat_->UseItem(24, 2))[40] |= 0x01;
+
+    EXPECT_EQ(CTMC7(cat_.get(), p, nullptr), t1);
+    ShortList out;
+    EXPECT_EQ(CTMC7(cat_.get(), q, &out), -2);
+    EXPECT_EQ(Shorts(out), (V{t1, t2}));
+    EXPECT_EQ(CTMC7(cat_.get(), 99, nullptr), -1);
+    EXPECT_EQ(cat_->GetOptionModelsOrFamilies(29, t1, &out), -2);
+    EXPECT_EQ(Shorts(out), (V{0, 1}));
+    EXPECT_EQ(cat_->GetOptionModelsOrFamilies(29, ht, nullptr), 0);
+    int position = -5;
+    EXPECT_EQ(cat_->GetModelOfFinishType(t1, &position), 0);
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(cat_->GetModelOfFinishType(t2, &position), -1);
+    EXPECT_EQ(cat_->FindModelChoiceEntry(q), 2);
+    EXPECT_EQ(cat_->FindModelChoiceEntry(77), -1);
+    EXPECT_EQ(cat_->GetModelChoiceFirstType(q), t1);
+
+    ShortList ranks;
+    LIST records;
+    std::memset(&records, 0, sizeof records);
+    EXPECT_EQ(cat_->GetUserModels(&records, &ranks), 2);
+    EXPECT_EQ(Shorts(ranks), (V{0, 1}));
+    EXPECT_EQ(records.count, 2);
+    records.Destroy();
+
+    EXPECT_EQ(cat_->ModelFinishTypeRankToSubTable(t2, 0), 1);
+    EXPECT_EQ(cat_->ModelFinishTypeRankToSubTable(ht, 1), 0);
+    EXPECT_EQ(cat_->SubTableRankToModelFinishType(1, 0), t2);
+    EXPECT_EQ(cat_->SubTableRankToModelFinishType(0, 1), ht);
+    EXPECT_EQ(cat_->SubTableRankToModelFinishType(3, 0), 4); // where it would grow
+    EXPECT_EQ(cat_->SubTableRankToModelFinishType(5, 0), -1);
+
+    EXPECT_EQ(cat_->GetFinishTypeKind(29, ht), 5);
+    EXPECT_EQ(cat_->IsSampleModelFinishType(t1), 1);
+    EXPECT_EQ(cat_->IsSampleModelFinishType(t2), 0);
+    EXPECT_EQ(cat_->CountFinishTypesWithFlags(29, 0x10), 2);
+    EXPECT_EQ(cat_->CountFinishTypesWithFlags(29, 0x40 | 0x80), 2);
+    EXPECT_EQ(cat_->GetFinishTypeRecord(29, t3), cat_->UseItem(29, t3));
+
+    char name[64];
+    ASSERT_TRUE(cat_->GetFinishTypeDisplayName(29, 0, t1, name, sizeof name));
+    EXPECT_STREQ(name, "Colour");
+    ASSERT_TRUE(cat_->GetFinishTypeDisplayName(29, 0, t3, name, sizeof name));
+    EXPECT_STREQ(name, "> Colour (2)");
+
+    EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 0); // q is offered twice
+    ASSERT_TRUE(cat_->UseVList(31)->RemoveItemsInCluster(t2, 0, 1));
+    EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 0); // model 1 lists 1 after model 0's 1
+    ASSERT_TRUE(cat_->UseVList(26)->RemoveItemsInCluster(1, 0, 1));
+    EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);
+}
+
+} // namespace
