@@ -443,6 +443,23 @@ struct ORVEX_API CATALOG {
     int GetModelFinishTypeWithChoices(int rank, void* record, LIST* choices) const;
     int RemoveFinishTypeWithChoices(int rank, int side);
     int ModelFinishTypesAreConsistent() const;
+    int GetSampleFinishTypes(int side, LIST* records, LSSHORT* ranks) const;
+    int GetSampleFinishTypeHead(int side, int n, void* record) const;
+    int RefreshStandardFinishTypes(int side);
+    int RebuildSampleFinishTypes();
+    int GetSampleModelChoices(int kind, LIST* out) const;
+    int GetSampleModelChoicesOfChoice(int choice, LIST* out) const;
+    int GetOwnerFinishTypes(int side, int owner, LSSHORT* out) const;
+    int GetOwnerChainedFinishTypes(int side, int owner, LSSHORT* out) const;
+    int RebuildChainedFinishTypes(int side, int owner, int mark);
+    int FindEqualModelChoiceOfKind(int kind, const void* record, int* rank) const;
+    int FindEqualModelFinishType(const void* head, const void* choices, int count,
+                                 int* rank) const;
+    int ExportModelChoicePrices(int choice, const char* path) const;
+    static int CopyModelFinishType(CATALOG* target, const CATALOG* source, int rank, int reuse,
+                                   int* created);
+    static int CopyModelChoice(CATALOG* target, const CATALOG* source, int sourceChoice,
+                               int targetRank);
 
     // Typed cells and table views (catalog_cells.cpp, catalog_views.cpp)
     // ---

@@ -5,6 +5,8 @@
 #include "engine/base/msg.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_options.h"
+#include "engine/catalog/catalog_price.h"
+#include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point2d.h"
 #include "platform/user/user_types.h"
 
@@ -943,4 +945,492 @@ int CTMC6(CATALOG* c, int sourceType, int source, int targetType, int target, in
         return CTMC5(c, victim);
     }
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sample, standard and chained finish types
+
+namespace {
+
+std::string HeadName(const uint8_t* head) {
+    const char* p = reinterpret_cast<const char*>(head);
+    return std::string(p, strnlen(p, 30));
+}
+
+bool IsSample(const uint8_t* head) {
+    return head[30] && (head[31] & FTF_SAMPLE);
+}
+
+// The sample finish types of a side, one per kind (the first met): the standard ones first.
+std::vector<int16_t> SampleRanks(const CATALOG* c, int side) {
+    const int list = SideList(side);
+    std::vector<int16_t> standard, others;
+    std::set<int> kinds;
+    uint8_t head[kFinishTypeSize];
+    for (int t = 0; t < c->UseList(list)->count; ++t) {
+        if (!ReadHead(c, list, t, head) || !IsSample(head) || !kinds.insert(head[30]).second)
+            continue;
+        ((head[31] & FTF_STANDARD) ? standard : others).push_back(int16_t(t));
+    }
+    standard.insert(standard.end(), others.begin(), others.end());
+    return standard;
+}
+
+bool PrepareShorts(LSSHORT* l) {
+    if (!l) return true;
+    if (l->itemSize == 0 && l->count == 0) l->Create(kLsShortStep, 2);
+    if (l->itemSize != 2) return false;
+    l->Clear();
+    return true;
+}
+
+bool FillShorts(LSSHORT* out, const std::vector<int16_t>& values) {
+    if (!PrepareShorts(out)) return false;
+    for (int16_t v : values)
+        if (out && !out->AddItem(&v)) return false;
+    return true;
+}
+
+// The owner's finish types: a model's (side 29, VLIST 25/26) or a family's (VLIST 45/46).
+std::vector<int16_t> OwnerTypes(const CATALOG* c, int side, int owner, int chained) {
+    const int list = SideList(side);
+    std::vector<int16_t> out;
+    uint8_t head[kFinishTypeSize];
+    for (int16_t t : Cluster(c, list == 29 ? 26 : 46, owner)) {
+        if (!ReadHead(c, list, t, head)) continue;
+        if (bool(head[31] & FTF_CHAINED) == bool(chained)) out.push_back(t);
+    }
+    return out;
+}
+
+// Two model choices are equal for sharing between catalogues and kinds.
+bool EqualChoices(const MODELCHOICE& a, const MODELCHOICE& b) {
+    if (std::strncmp(a.name, b.name, sizeof a.name) != 0 || a.flags != b.flags) return false;
+    if (a.reserved116 != 0 || b.reserved116 != 0) return false;
+    if (!(a.flags & MCF_PER_ARTICLE) && (a.price != b.price || a.purchasePrice != b.purchasePrice))
+        return false;
+    if (a.chainNumber != b.chainNumber) return false;
+    return std::memcmp(a.slots, b.slots, sizeof a.slots) == 0;
+}
+
+// Reads a choice's price LIST header (it lies unaligned inside the item).
+LIST PriceListOf(const void* item) {
+    LIST l;
+    std::memcpy(static_cast<void*>(&l), static_cast<const uint8_t*>(item) + kPriceListOffset,
+                sizeof l);
+    return l;
+}
+
+} // namespace
+
+int CATALOG::GetSampleFinishTypes(int side, LIST* records, LSSHORT* ranks) const {
+    const std::vector<int16_t> found = SampleRanks(this, side);
+    if (records) {
+        if (records->itemSize == 0 && records->count == 0) records->Create(8, kFinishTypeSize);
+        if (records->itemSize != kFinishTypeSize) return 0;
+        records->Clear();
+        uint8_t head[kFinishTypeSize];
+        for (int16_t t : found)
+            if (!ReadHead(this, SideList(side), t, head) || !records->AddItem(head)) return 0;
+    }
+    if (!FillShorts(ranks, found)) return 0;
+    return int(found.size());
+}
+
+int CATALOG::GetSampleFinishTypeHead(int side, int n, void* record) const {
+    const std::vector<int16_t> found = SampleRanks(this, side);
+    if (!record || n < 0 || n >= int(found.size())) return 0;
+    auto* head = static_cast<uint8_t*>(record);
+    if (!ReadHead(this, SideList(side), found[size_t(n)], head)) return 0;
+    head[31] &= 0x3E;
+    return 1;
+}
+
+int CATALOG::RefreshStandardFinishTypes(int side) {
+    if (IsOnDemand()) return 0;
+    const int list = SideList(side);
+    std::map<int, std::string> names;
+    uint8_t head[kFinishTypeSize];
+    for (int16_t t : SampleRanks(this, side))
+        if (ReadHead(this, list, t, head)) names[head[30]] = HeadName(head);
+    for (int t = UseList(list)->count - 1; t >= 0; --t) {
+        if (!ReadHead(this, list, t, head) || (head[31] & FTF_SAMPLE) || !(head[31] & FTF_STANDARD))
+            continue;
+        auto it = names.find(head[30]);
+        if (it == names.end()) {
+            if (!(list == 29 ? D2114(this, t) : RemoveBlockFinishType(t))) return 0;
+            continue;
+        }
+        auto* stored = static_cast<uint8_t*>(UseItem(list, t));
+        std::memset(stored, 0, 30);
+        std::memcpy(stored, it->second.data(), std::min<size_t>(it->second.size(), 29));
+    }
+    return 1;
+}
+
+int CATALOG::RebuildSampleFinishTypes() {
+    if (IsOnDemand()) return 0;
+    for (int list : {29, 18}) {
+        const int n = UseList(list)->count;
+        uint8_t head[kFinishTypeSize];
+        int firstStandard = -1;
+        for (int t = 0; t < n && firstStandard < 0; ++t)
+            if (ReadHead(this, list, t, head) && (head[31] & FTF_STANDARD)) firstStandard = t;
+        if (firstStandard < 0) continue;
+        // Each sample before the first standard one goes to the end, with copies of its choices.
+        int moved = 0;
+        for (int t = 0; t < firstStandard - moved;) {
+            if (!ReadHead(this, list, t, head) || !(head[31] & FTF_SAMPLE)) {
+                ++t;
+                continue;
+            }
+            const int choiceList = list == 29 ? 32 : 21;
+            LIST copies;
+            copies.Create(8, UseList(choiceList)->itemSize);
+            for (int16_t r : Cluster(this, list == 29 ? 31 : 20, t)) {
+                std::vector<uint8_t> rec(size_t(UseList(choiceList)->itemSize));
+                if (GetItemInList(choiceList, rec.data(), -1, r, 0)) copies.AddItem(rec.data());
+            }
+            int ok = RemoveFinishTypeWithChoices(t, list == 29 ? 1 : 2);
+            if (ok && list == 29) {
+                ok = AddModelFinishType(head, &copies);
+            } else if (ok) {
+                LSSHORT ranks;
+                ranks.Create(kLsShortStep, 2);
+                for (int i = 0; ok && i < copies.count; ++i) {
+                    const int16_t r = int16_t(UseList(21)->count);
+                    ok = InsertItemInCluster(21, copies.UseItem(i), 0, -1) && ranks.AddItem(&r);
+                }
+                if (ok) ok = InsertItemInCluster(18, head, nullptr, &ranks, nullptr, 0, -1);
+                ranks.Destroy();
+            }
+            copies.Destroy();
+            if (!ok) return 0;
+            ++moved;
+        }
+    }
+    return 1;
+}
+
+int CATALOG::GetSampleModelChoices(int kind, LIST* out) const {
+    if (!out) return 0;
+    if (out->itemSize == 0 && out->count == 0) out->Create(8, 4);
+    if (out->itemSize != 4) return 0;
+    out->Clear();
+    uint8_t head[kFinishTypeSize];
+    for (int t = 0; t < UseList(29)->count; ++t) {
+        if (!ReadHead(this, 29, t, head) || !IsSample(head) || head[30] != kind) continue;
+        for (int16_t r : Cluster(this, 31, t)) {
+            const int16_t pair[2] = {int16_t(t), r};
+            if (!out->AddItem(pair)) return 0;
+        }
+    }
+    return out->count;
+}
+
+int CATALOG::GetSampleModelChoicesOfChoice(int choice, LIST* out) const {
+    const int type = CTMC7(this, choice, nullptr);
+    if (type < 0) {
+        if (out && out->itemSize == 4) out->Clear();
+        return 0;
+    }
+    return GetSampleModelChoices(GetFinishTypeKind(29, type), out);
+}
+
+int CATALOG::GetOwnerFinishTypes(int side, int owner, LSSHORT* out) const {
+    const std::vector<int16_t> found = OwnerTypes(this, side, owner, 0);
+    return FillShorts(out, found) ? int(found.size()) : 0;
+}
+
+int CATALOG::GetOwnerChainedFinishTypes(int side, int owner, LSSHORT* out) const {
+    const std::vector<int16_t> found = OwnerTypes(this, side, owner, 1);
+    return FillShorts(out, found) ? int(found.size()) : 0;
+}
+
+// An owner's range of the list: from the first finish type it lists up to the first one of
+// the next owner that lists any (the whole rest of the list for the last one).
+int CATALOG::RebuildChainedFinishTypes(int side, int owner, int mark) {
+    if (IsOnDemand()) return 0;
+    const int list = SideList(side);
+    const int index = list == 29 ? 26 : 46;
+    VLIST* v = UseVList(index);
+    if (!v || owner < 0 || owner >= v->clusters.count) return 0;
+    const std::vector<int16_t> own = Cluster(this, index, owner);
+    if (own.empty()) return 1;
+    const int first = *std::min_element(own.begin(), own.end());
+    int end = UseList(list)->count;
+    for (int o = owner + 1; o < v->clusters.count; ++o) {
+        const std::vector<int16_t> next = Cluster(this, index, o);
+        if (next.empty()) continue;
+        end = std::min(end, int(*std::min_element(next.begin(), next.end())));
+        break;
+    }
+    std::vector<int16_t> cluster = own;
+    for (int t = first; t < end; ++t) {
+        auto* head = static_cast<uint8_t*>(UseItem(list, t));
+        if (!head) continue;
+        const bool listed = std::find(cluster.begin(), cluster.end(), t) != cluster.end();
+        if (mark) {
+            if (listed) continue;
+            head[31] |= FTF_CHAINED;
+            cluster.insert(std::upper_bound(cluster.begin(), cluster.end(), int16_t(t)),
+                           int16_t(t));
+        } else if (head[31] & FTF_CHAINED) {
+            head[31] &= uint8_t(~FTF_CHAINED);
+            cluster.erase(std::remove(cluster.begin(), cluster.end(), int16_t(t)), cluster.end());
+        }
+    }
+    return v->PutCluster(cluster.empty() ? nullptr : cluster.data(), int(cluster.size()), owner)
+               ? 1
+               : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Equal finish types and choices, and copies between catalogues
+
+int CATALOG::FindEqualModelChoiceOfKind(int kind, const void* record, int* rank) const {
+    if (rank) *rank = -1;
+    if (!record) return 0;
+    MODELCHOICE wanted;
+    std::memcpy(&wanted, record, sizeof wanted);
+    uint8_t head[kFinishTypeSize];
+    for (int t = 0; t < UseList(29)->count; ++t) {
+        if (!ReadHead(this, 29, t, head) || head[30] != kind) continue;
+        for (int16_t r : Cluster(this, 31, t)) {
+            MODELCHOICE m;
+            if (!ReadChoice(this, r, &m) || !EqualChoices(m, wanted)) continue;
+            if (rank) *rank = r;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CATALOG::FindEqualModelFinishType(const void* head, const void* choices, int count,
+                                      int* rank) const {
+    if (rank) *rank = -1;
+    if (!head || count < 0 || (count > 0 && !choices)) return 0;
+    const auto* h = static_cast<const uint8_t*>(head);
+    uint8_t other[kFinishTypeSize];
+    for (int t = 0; t < UseList(29)->count; ++t) {
+        if (!ReadHead(this, 29, t, other) || other[30] != h[30] || other[31] != h[31]) continue;
+        const std::vector<int16_t> offered = Cluster(this, 31, t);
+        if (int(offered.size()) != count) continue;
+        bool same = true;
+        for (int i = 0; same && i < count; ++i) {
+            MODELCHOICE a, b;
+            std::memcpy(&b, static_cast<const uint8_t*>(choices) + size_t(i) * sizeof b, sizeof b);
+            same = ReadChoice(this, offered[size_t(i)], &a) && EqualChoices(a, b);
+        }
+        if (!same) continue;
+        if (rank) *rank = t;
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Copies a choice's per-article price entries into the stored copy (same entry size only).
+void CopyPrices(CATALOG* target, int targetRank, const void* sourceItem) {
+    const LIST from = PriceListOf(sourceItem);
+    auto* stored = static_cast<uint8_t*>(target->UseList(32)->UseItem(targetRank));
+    if (!stored || from.count <= 0 || !from.UseItems()) return;
+    LIST to = PriceListOf(stored);
+    if (to.itemSize != from.itemSize) return;
+    if (to.Copy(&from, 0))
+        std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&to), sizeof to);
+}
+
+int CopyChoiceInto(CATALOG* target, const CATALOG* source, int sourceChoice, int targetRank,
+                   int depth);
+
+// A target finish type equal to a source one: the same head and equal choices, whose
+// sub-options are compared once taken to the target's ranks. Searched from the first finish
+// type of the last model on. -1 when there is none.
+int FindReusable(const CATALOG* target, const CATALOG* source, int rank, int depth) {
+    uint8_t head[kFinishTypeSize];
+    if (depth > 8 || !ReadHead(source, 29, rank, head)) return -1;
+    std::vector<MODELCHOICE> records;
+    for (int16_t r : Cluster(source, 31, rank)) {
+        MODELCHOICE m;
+        if (!ReadChoice(source, r, &m)) return -1;
+        for (int k = 0; k < m.SlotCount(); ++k) {
+            if (m.slots[k] < 0) continue;
+            m.slots[k] = int16_t(FindReusable(target, source, m.slots[k], depth + 1));
+            if (m.slots[k] < 0) return -1;
+        }
+        records.push_back(m);
+    }
+    const VLIST* own = target->UseVList(26);
+    int from = 0;
+    if (own && own->clusters.count > 0) {
+        const std::vector<int16_t> last = Cluster(target, 26, own->clusters.count - 1);
+        if (!last.empty()) from = last.front();
+    }
+    uint8_t other[kFinishTypeSize];
+    for (int t = std::max(from, 0); t < target->UseList(29)->count; ++t) {
+        if (!ReadHead(target, 29, t, other) || std::memcmp(other, head, sizeof head) != 0) continue;
+        const std::vector<int16_t> there = Cluster(target, 31, t);
+        if (there.size() != records.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < there.size(); ++i) {
+            MODELCHOICE m;
+            same = ReadChoice(target, there[i], &m) && EqualChoices(m, records[i]);
+        }
+        if (same) return t;
+    }
+    return -1;
+}
+
+// Appends a copy of a source model finish type with copies of its choices.
+int CopyFinishTypeInto(CATALOG* target, const CATALOG* source, int rank, int reuse, int* created,
+                       int depth) {
+    if (created) *created = 0;
+    uint8_t head[kFinishTypeSize];
+    if (!ReadHead(source, 29, rank, head)) return -1;
+    if (!head[30] && !(head[31] & FTF_STANDARD)) return -1;
+    const std::vector<int16_t> offered = Cluster(source, 31, rank);
+    std::vector<MODELCHOICE> records;
+    for (int16_t r : offered) {
+        MODELCHOICE m;
+        if (!ReadChoice(source, r, &m)) return -1;
+        records.push_back(m);
+    }
+    if (reuse) {
+        const int found = FindReusable(target, source, rank, depth);
+        if (found >= 0) return found;
+    }
+    if (depth > 8) return -1;
+    // The head first, then each choice at the end of the handles (or of the list) and in its
+    // cluster, copied over with its own sub-options.
+    LSSHORT none;
+    none.Create(kLsShortStep, 2);
+    const int ok = D2110(target, head, &none);
+    none.Destroy();
+    if (!ok) return -1;
+    const int newRank = target->UseList(29)->count - 1;
+    const bool handle = IsHandleType(head[30]);
+    for (size_t i = 0; i < offered.size(); ++i) {
+        MODELCHOICE blank;
+        blank.Init(handle);
+        const int at = handle ? target->GetHandleNb() : target->UseList(32)->count;
+        if (!target->InsertItemInCluster(32, &blank, 0, at)) return -1;
+        const int16_t r = int16_t(at);
+        if (!target->UseVList(31)->AddItemInCluster(&r, newRank)) return -1;
+        if (!CopyChoiceInto(target, source, offered[i], at, depth + 1)) return -1;
+    }
+    if (created) *created = 1;
+    return newRank;
+}
+
+int CopyChoiceInto(CATALOG* target, const CATALOG* source, int sourceChoice, int targetRank,
+                   int depth) {
+    MODELCHOICE m;
+    if (!ReadChoice(source, sourceChoice, &m)) return 0;
+    // The sub-option finish types come first; handles they add in front move this one on.
+    for (int k = 0; k < m.SlotCount(); ++k) {
+        if (m.slots[k] < 0) continue;
+        const int handlesBefore = target->GetHandleNb();
+        int created = 0;
+        const int t = CopyFinishTypeInto(target, source, m.slots[k], 1, &created, depth);
+        m.slots[k] = int16_t(t);
+        if (!m.IsHandle() && targetRank >= handlesBefore)
+            targetRank += target->GetHandleNb() - handlesBefore;
+    }
+    MODELCHOICE stored;
+    if (!ReadChoice(target, targetRank, &stored)) return 0;
+    // Sets and drawings belong to the source catalogue: the copy keeps the target's own.
+    m.decorSet = stored.decorSet;
+    m.drawing = m.IsHandle() ? stored.drawing : m.drawing;
+    m.flags = uint16_t((m.flags & ~MCF_OWN_DECORS) | (stored.flags & MCF_OWN_DECORS));
+    m.link = -1;
+    const int put = CTMC3(target, &m, targetRank, 0);
+    if (put) {
+        uint8_t raw[sizeof(MODELCHOICE)];
+        if (source->GetItemInList(32, raw, -1, sourceChoice, 0) && !source->IsOnDemand())
+            CopyPrices(target, targetRank, raw);
+    }
+    return put;
+}
+
+} // namespace
+
+int CATALOG::CopyModelFinishType(CATALOG* target, const CATALOG* source, int rank, int reuse,
+                                 int* created) {
+    if (created) *created = 0;
+    if (!target || !source || target == source || target->IsOnDemand()) return -1;
+    return CopyFinishTypeInto(target, source, rank, reuse, created, 0);
+}
+
+int CATALOG::CopyModelChoice(CATALOG* target, const CATALOG* source, int sourceChoice,
+                             int targetRank) {
+    if (!target || !source || target == source || target->IsOnDemand()) return 0;
+    return CopyChoiceInto(target, source, sourceChoice, targetRank, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Export of a model choice's prices
+
+namespace {
+
+// Hundredths as a number with at most two decimals and no trailing zeros.
+std::string PriceText(int32_t hundredths) {
+    const int64_t v = hundredths;
+    const int64_t a = v < 0 ? -v : v;
+    std::string s = (v < 0 ? "-" : "") + std::to_string(a / 100);
+    const int cents = int(a % 100);
+    if (cents) {
+        char frac[4];
+        std::snprintf(frac, sizeof frac, "%02d", cents);
+        std::string f(frac);
+        if (f.back() == '0') f.pop_back();
+        s += "." + f;
+    }
+    return s;
+}
+
+} // namespace
+
+int CATALOG::ExportModelChoicePrices(int choice, const char* path) const {
+    MODELCHOICE m;
+    if (!path || !ReadChoice(this, choice, &m) || !(m.flags & MCF_PER_ARTICLE)) return 0;
+    uint8_t raw[sizeof(MODELCHOICE)];
+    if (!GetItemInList(32, raw, -1, choice, FileOf(this))) return 0;
+    const LIST prices = PriceListOf(raw);
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return 0;
+    const bool withReferences = optionFlags & CATOPT_MODEL_VARIANTS;
+    const VLIST* blocks = UseVList(9);
+    const VLIST* elements = UseVList(15);
+    int ok = 1;
+    for (int b = 0; ok && blocks && b < blocks->items.count; ++b) {
+        BLOCK blk;
+        if (blocks->items.itemSize != int(sizeof blk) || !blocks->items.GetItem(&blk, b, 0))
+            continue;
+        if (!(blk.flags & BLOCKF_PRICED) || !(blk.flags & BLOCKF_MODEL_PRICES)) continue;
+        const int n = elements && b < elements->clusters.count ? elements->GetClusterNb(b, 0) : 0;
+        for (int i = 0; ok && i < n; ++i) {
+            ELEMENT e;
+            if (!elements->GetItemInCluster(&e, b, i, 0)) continue;
+            const int at = blk.modelPriceBase + i;
+            std::vector<uint8_t> entry(size_t(std::max<int>(prices.itemSize, 32)), 0);
+            int32_t price = kNoPrice;
+            if (at >= 0 && at < prices.count && prices.itemSize >= 4 && prices.UseItems()) {
+                std::memcpy(entry.data(), prices.UseItem(at), size_t(prices.itemSize));
+                std::memcpy(&price, entry.data(), 4);
+            }
+            std::string reference;
+            if (withReferences && prices.itemSize == 32)
+                reference.assign(reinterpret_cast<const char*>(entry.data() + 4),
+                                 strnlen(reinterpret_cast<const char*>(entry.data() + 4), 16));
+            else
+                reference.assign(e.reference, strnlen(e.reference, sizeof e.reference));
+            const char* handing = (e.flags & ELEMF_LEFT) ? "G" : (e.flags & ELEMF_RIGHT) ? "D" : "";
+            ok = std::fprintf(f, "%s\t%s\t%s\n", reference.c_str(), handing,
+                              PriceText(price).c_str()) > 0;
+        }
+    }
+    if (std::fclose(f) != 0) ok = 0;
+    return ok;
 }

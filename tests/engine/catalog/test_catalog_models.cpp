@@ -7,12 +7,15 @@
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_options.h"
+#include "engine/catalog/catalog_price.h"
+#include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point2d.h"
 #include "platform/user/user_types.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -650,4 +653,234 @@ TEST_F(ModelsTest, LookUpsOfModelsFinishTypesAndChoices) {
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);
 }
 
+// ---------------------------------------------------------------------------------------
+// Samples, standard and chained finish types
+
+TEST_F(ModelsTest, SamplesComeOnePerKindStandardOnesFirst) {
+    const int p = b_.ModelChoice("P"), q = b_.ModelChoice("Q");
+    const int plainSample = b_.ModelType("Sample 3", 3, 0x80 | 0x02, {int16_t(p)});
+    const int stdSample = b_.ModelType("Sample 4", 4, 0x80 | 0x40 | 0x01, {int16_t(q)});
+    b_.ModelType("Second sample 4", 4, 0x80, {});
+    b_.ModelType("No kind", 0, 0x80, {});
+    const int standard = b_.ModelType("Old name", 4, 0x40, {int16_t(p)});
+    const int orphan = b_.ModelType("Orphan", 9, 0x40, {});
+    const int own = b_.ModelType("Own", 9, 0, {});
+
+    ShortList ranks;
+    LIST records;
+    std::memset(&records, 0, sizeof records);
+    EXPECT_EQ(cat_->GetSampleFinishTypes(29, &records, &ranks), 2);
+    EXPECT_EQ(Shorts(ranks), (V{stdSample, plainSample}));
+    EXPECT_STREQ(static_cast<const char*>(records.UseItem(0)), "Sample 4");
+    records.Destroy();
+    uint8_t head[32];
+    ASSERT_TRUE(cat_->GetSampleFinishTypeHead(29, 0, head));
+    EXPECT_STREQ(reinterpret_cast<char*>(head), "Sample 4");
+    EXPECT_EQ(head[31], 0x80 & 0x3E); // flags cut to bits 1-5
+    ASSERT_TRUE(cat_->GetSampleFinishTypeHead(29, 1, head));
+    EXPECT_EQ(head[31], 0x02);
+    EXPECT_FALSE(cat_->GetSampleFinishTypeHead(29, 2, head));
+
+    LIST pairs;
+    std::memset(&pairs, 0, sizeof pairs);
+    EXPECT_EQ(cat_->GetSampleModelChoices(4, &pairs), 1);
+    EXPECT_EQ(GetShort(pairs.UseItem(0), 0), stdSample);
+    EXPECT_EQ(GetShort(pairs.UseItem(0), 2), q);
+    EXPECT_EQ(cat_->GetSampleModelChoicesOfChoice(q, &pairs), 1);
+    EXPECT_EQ(cat_->GetSampleModelChoicesOfChoice(p, &pairs), 0); // offered twice
+    pairs.Destroy();
+
+    // Standard finish types take their sample's name; those of a kind without sample go.
+    ASSERT_TRUE(cat_->RefreshStandardFinishTypes(29));
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, standard)), "Sample 4");
+    ASSERT_EQ(cat_->UseList(29)->count, own);
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, orphan)), "Own");
+}
+
+TEST_F(ModelsTest, SamplesBeforeTheStandardOnesMoveBehindThem) {
+    const int p = b_.ModelChoice("P"), q = b_.ModelChoice("Q");
+    b_.ModelType("Sample", 4, 0x80, {int16_t(p)});
+    b_.ModelType("Standard", 4, 0x40, {int16_t(q)});
+    ASSERT_TRUE(cat_->RebuildSampleFinishTypes());
+    ASSERT_EQ(cat_->UseList(29)->count, 2);
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 0)), "Standard");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "Sample");
+    ASSERT_EQ(cat_->UseList(32)->count, 2);
+    EXPECT_EQ(cat_->GetFirstModelChoice(0), 0);
+    EXPECT_STREQ(Choice(cat_.get(), cat_->GetFirstModelChoice(1)).code, "P");
+
+    // Block finish types the same way.
+    const int x = b_.BlockChoice("X"), y = b_.BlockChoice("Y");
+    b_.BlockType("BSample", 4, 0x80, {int16_t(x)});
+    b_.BlockType("BStandard", 4, 0x40, {int16_t(y)});
+    ASSERT_TRUE(cat_->RebuildSampleFinishTypes());
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(18, 0)), "BStandard");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(18, 1)), "BSample");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(21, cat_->GetFirstBlockChoice(1))) + 31,
+                 "X");
+    // Nothing to do without standard finish types.
+    CatalogPtr none = NewCatalogue();
+    FinishBuilder nb{none.get()};
+    nb.ModelType("Sample", 4, 0x80, {});
+    nb.ModelType("Plain", 4, 0, {});
+    ASSERT_TRUE(none->RebuildSampleFinishTypes());
+    EXPECT_STREQ(static_cast<const char*>(none->UseItem(29, 0)), "Sample");
+}
+
+TEST_F(ModelsTest, ChainedFinishTypesOfAnOwnerAreMarkedAndUnmarked) {
+    const int p = b_.ModelChoice("P");
+    for (const char* n : {"A", "B", "C", "D", "E"})
+        b_.ModelType(n, 4, 0, {int16_t(p)});
+    b_.Model("M0", {0, 2});
+    b_.Model("M1", {4});
+    ASSERT_TRUE(cat_->RebuildChainedFinishTypes(29, 0, 1));
+    ShortList out;
+    EXPECT_EQ(cat_->GetOwnerFinishTypes(29, 0, &out), 2);
+    EXPECT_EQ(Shorts(out), (V{0, 2}));
+    EXPECT_EQ(cat_->GetOwnerChainedFinishTypes(29, 0, &out), 2);
+    EXPECT_EQ(Shorts(out), (V{1, 3}));
+    EXPECT_EQ(cat_->GetOwnerChainedFinishTypes(29, 1, &out), 0);
+    char name[64];
+    ASSERT_TRUE(cat_->GetFinishTypeDisplayName(29, 0, 3, name, sizeof name));
+    EXPECT_STREQ(name, "> D (2)");
+    ASSERT_TRUE(cat_->RebuildChainedFinishTypes(29, 0, 0));
+    EXPECT_EQ(cat_->GetOwnerFinishTypes(29, 0, &out), 2);
+    EXPECT_EQ(Shorts(out), (V{0, 2}));
+    EXPECT_EQ(cat_->CountFinishTypesWithFlags(29, 0x10), 0);
+    EXPECT_FALSE(cat_->RebuildChainedFinishTypes(29, 5, 1));
+}
+
+// ---------------------------------------------------------------------------------------
+// Equal records and copies between catalogues
+
+TEST_F(ModelsTest, EqualChoicesIgnorePricesOnlyWhenPricedPerArticle) {
+    const int p = b_.ModelChoice("P", {}, false, -1, 0, "Oak");
+    const int t = b_.ModelType("T", 6, 0x02, {int16_t(p)});
+    MODELCHOICE m = Choice(cat_.get(), p);
+    int rank = -5;
+    struct Case {
+        void (*change)(MODELCHOICE&);
+        bool equal;
+    };
+    const Case cases[] = {
+        {[](MODELCHOICE&) {}, true},
+        {[](MODELCHOICE& c) { c.price = 5; }, false},
+        {[](MODELCHOICE& c) { c.purchasePrice = 5; }, false},
+        {[](MODELCHOICE& c) { std::strcpy(c.name, "oak"); }, false}, // case counts
+        {[](MODELCHOICE& c) { c.chainNumber = 2; }, false},
+        {[](MODELCHOICE& c) { c.slots[5] = 0; }, false},
+        {[](MODELCHOICE& c) { c.reserved116 = 1; }, false},
+        {[](MODELCHOICE& c) { std::strcpy(c.code, "OTHER"); }, true},
+    };
+    for (const Case& c : cases) {
+        MODELCHOICE copy = m;
+        c.change(copy);
+        EXPECT_EQ(cat_->FindEqualModelChoiceOfKind(6, &copy, &rank), c.equal ? 1 : 0);
+        EXPECT_EQ(rank, c.equal ? p : -1);
+    }
+    EXPECT_EQ(cat_->FindEqualModelChoiceOfKind(7, &m, &rank), 0);
+    // Priced per article on both sides: the prices do not count.
+    MODELCHOICE stored = Choice(cat_.get(), p);
+    stored.flags |= MCF_PER_ARTICLE;
+    Store(cat_.get(), p, stored);
+    MODELCHOICE other = stored;
+    other.price = 999;
+    EXPECT_EQ(cat_->FindEqualModelChoiceOfKind(6, &other, &rank), 1);
+
+    uint8_t head[32] = {};
+    head[30] = 6;
+    head[31] = 0x02;
+    EXPECT_EQ(cat_->FindEqualModelFinishType(head, &other, 1, &rank), 1);
+    EXPECT_EQ(rank, t);
+    EXPECT_EQ(cat_->FindEqualModelFinishType(head, &other, 0, &rank), 0);
+    head[31] = 0;
+    EXPECT_EQ(cat_->FindEqualModelFinishType(head, &other, 1, &rank), 0);
+}
+
+TEST_F(ModelsTest, CopyingAFinishTypeBringsItsChoicesAndSubOptionsAndIsReused) {
+    // Source: a handle type (kind 5) with one handle, an ordinary type whose choice opens it.
+    const int h = b_.ModelChoice("H", {}, true);
+    const int handles = b_.ModelType("Handles", 5, 0, {int16_t(h)});
+    const int colour = b_.ModelChoice("RED", {int16_t(handles)});
+    const int colours = b_.ModelType("Colours", 4, 0, {int16_t(colour)});
+    const int nokind = b_.ModelType("No kind", 0, 0, {});
+
+    CatalogPtr target = NewCatalogue();
+    FinishBuilder tb{target.get()};
+    tb.ModelChoice("TH", {}, true);
+    tb.ModelChoice("TP");
+    int created = 0;
+    const int copied = CATALOG::CopyModelFinishType(target.get(), cat_.get(), colours, 1, &created);
+    // The head goes first, then its choice, whose sub-option finish type follows it.
+    ASSERT_EQ(copied, 0);
+    EXPECT_EQ(created, 1);
+    ASSERT_EQ(target->UseList(29)->count, 2);
+    EXPECT_STREQ(static_cast<const char*>(target->UseItem(29, 1)), "Handles");
+    // The copied handle sits at the end of the handles; the colour at the end of the list.
+    EXPECT_EQ(target->GetHandleNb(), 2);
+    EXPECT_STREQ(Choice(target.get(), 1).code, "H");
+    const int red = target->GetFirstModelChoice(copied);
+    EXPECT_STREQ(Choice(target.get(), red).code, "RED");
+    EXPECT_EQ(Choice(target.get(), red).slots[0], 1);
+    EXPECT_EQ(target->GetFirstModelChoice(1), 1);
+
+    // Copied again with reuse: the same finish type, nothing new.
+    const int again = CATALOG::CopyModelFinishType(target.get(), cat_.get(), colours, 1, &created);
+    EXPECT_EQ(again, copied);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(target->UseList(29)->count, 2);
+    // Without a kind and not standard: not copied.
+    EXPECT_EQ(CATALOG::CopyModelFinishType(target.get(), cat_.get(), nokind, 1, &created), -1);
+    EXPECT_EQ(CATALOG::CopyModelFinishType(target.get(), cat_.get(), 99, 1, &created), -1);
+
+    // One choice over a target rank: its sub-option type is reused.
+    const int over = tb.ModelChoice("OLD");
+    ASSERT_EQ(CATALOG::CopyModelChoice(target.get(), cat_.get(), colour, over), 1);
+    EXPECT_STREQ(Choice(target.get(), over).code, "RED");
+    EXPECT_EQ(Choice(target.get(), over).slots[0], 1);
+    EXPECT_EQ(target->UseList(29)->count, 2);
+}
+
+TEST_F(ModelsTest, ExportWritesOneLinePerElementOfTheBlocksPricedByModel) {
+    const std::string folder = testsupport::MakeTestFolder("models");
+    const int r = b_.ModelChoice("P");
+    MODELCHOICE m = Choice(cat_.get(), r);
+    EXPECT_EQ(cat_->ExportModelChoicePrices(r, (folder + "/none.txt").c_str()), 0);
+    m.flags |= MCF_PER_ARTICLE;
+    // The stored choice gets a price list of its own: 4-byte entries.
+    LIST prices;
+    prices.Create(4, 4);
+    for (int32_t v : {1250, 1200, -100})
+        prices.AddItem(&v);
+    std::memcpy(reinterpret_cast<uint8_t*>(&m) + kPriceListOffset, &prices, sizeof prices);
+    Store(cat_.get(), r, m);
+
+    ASSERT_TRUE(cat_->UseVList(9)->AddCluster(nullptr, 0));
+    BLOCK blk;
+    std::memset(&blk, 0, sizeof blk);
+    for (auto& t : blk.finishTypes)
+        t = -1;
+    blk.flags = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
+    blk.modelPriceBase = 1;
+    ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
+    blk.flags = BLOCKF_PRICED; // priced by option: left out
+    ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
+    ASSERT_TRUE(cat_->UseVList(15)->AddCluster(nullptr, 0));
+    ASSERT_TRUE(cat_->UseVList(15)->AddCluster(nullptr, 0));
+    for (auto [ref, flags] : {std::pair<const char*, uint16_t>{"E1", ELEMF_LEFT},
+                              std::pair<const char*, uint16_t>{"E2", 0},
+                              std::pair<const char*, uint16_t>{"E3", ELEMF_RIGHT}}) {
+        ELEMENT e;
+        std::memset(&e, 0, sizeof e);
+        std::strcpy(e.reference, ref);
+        e.flags = flags;
+        ASSERT_TRUE(cat_->UseVList(15)->AddItemInCluster(&e, 0));
+        ASSERT_TRUE(cat_->UseVList(15)->AddItemInCluster(&e, 1));
+    }
+    const std::string path = folder + "/prices.txt";
+    ASSERT_EQ(cat_->ExportModelChoicePrices(r, path.c_str()), 1);
+    EXPECT_EQ(testsupport::ReadHostFile(path), "E1\tG\t12\nE2\t\t-1\nE3\tD\t-1\n");
+    EXPECT_EQ(cat_->ExportModelChoicePrices(r, (folder + "/no/such/dir/x.txt").c_str()), 0);
+    std::filesystem::remove_all(folder);
+}
 } // namespace
