@@ -424,6 +424,7 @@ struct ORVEX_API CATALOG {
                       struct POINT2D* size, double* angleOut) const;
     int GetCatalogTypeFromHandles() const;
     int SetNewHandleDestFrontSystem();
+    int DeduplicateHandlePositions(int set);
     int SyncHandleLinks(int direction);
     int UpdateHandleDrawingIndexes();
     int ModelFinishTypeRankToSubTable(int rank, int handles) const;

@@ -8,6 +8,7 @@
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/primitive.h"
 #include "platform/user/user_types.h"
 
 #include <algorithm>
@@ -101,6 +102,13 @@ std::mutex& CountLock() {
 std::map<const CATALOG*, int>& Counts() {
     static std::map<const CATALOG*, int> m;
     return m;
+}
+
+// The rank in the whole primitive list of item i of drawing d's cluster.
+int AbsolutePrimitive(const VLIST* prims, int d, int i) {
+    INDEX x{-1, 0};
+    prims->UseCluster(&x, d);
+    return x.first < 0 ? -1 : x.first + i;
 }
 
 } // namespace
@@ -377,7 +385,125 @@ int CATALOG::SetNewHandleDestFrontSystem() {
     for (int i = 0; i < n; ++i)
         std::memcpy(l->UseItem(i), &handles[size_t(i)], sizeof(MODELCHOICE));
     extendedFlags |= CATEXT_FRONTS;
-    return 1;
+    // Handle positions in the model drawings: each one once, with the front its drawing names.
+    const int lastSet = kNewGeometrySets + UseList(24)->count - 1;
+    int ok = 1;
+    for (int set = 2; set <= lastSet && set < UseList(33)->count; ++set)
+        ok &= DeduplicateHandlePositions(set);
+    return ok;
+}
+
+namespace {
+
+// Front numbers by drawing name, in the order they are searched (the first match wins).
+struct FrontName {
+    const char* name;
+    int front;
+};
+const FrontName kFrontNames[] = {
+    {"PDB", 9},
+    {"PDH", 9},
+    {"PDA", 9},
+    {"PDR", 23},
+    {"PDBV", 9},
+    {"PDHV", 9},
+    {"PDAV", 9},
+    {"PRV ou PABV (d\xE9"
+     "co)",
+     23},
+    {"CGLV (d\xE9"
+     "co)",
+     23},
+    {"PDC", 23},
+    {"PDCGL", 23},
+    {"PDCV", 23},
+    {"TD", 23},
+    {"TDGL", 23},
+    {"PB", 0},
+    {"PA", 5},
+    {"PH", 1},
+    {"PR", 3},
+    {"PCGL", 21},
+    {"PC", 2},
+    {"TIR", 20},
+    {"TL", 20},
+    {"TGL", 20},
+    {"PBV", 6},
+    {"PCV", 6},
+    {"PHV", 7},
+    {"PRV", 8},
+    {"PBGHV", 6},
+    {"PHGHV", 7},
+    {"PBA", 0},
+    {"PAA", 5},
+    {"PHA", 1},
+    {"PRA", 3},
+    {"PCA", 2},
+    {"PBPL", 0},
+    {"PBGL", 21},
+    {"PHPL", 1},
+    {"PHGL", 1},
+    {"PAC", 5},
+    {"PACV", 6},
+    {"PACM", 5},
+    {"PBPL15", 0},
+    {"PHPL15", 1},
+    {"PRBIS", 3},
+    {"PRGL", 3},
+    {"PCPL", 2},
+    {"PRVGL", 8},
+    {"PC ARM", 2},
+};
+
+} // namespace
+
+int CATALOG_FrontOfDrawingName(const char* name) {
+    for (const FrontName& f : kFrontNames)
+        if (CATALOG_EqualNoCase(f.name, name)) return f.front;
+    return -1;
+}
+
+int CATALOG::DeduplicateHandlePositions(int set) {
+    const int base = kGeometryListBase + 5 * set;
+    const LIST* drawings = UseList(base);
+    VLIST* prims = UseVList(base + 2);
+    VLIST* slots = UseVList(base + 4);
+    if (!drawings || !prims || !slots || prims->items.itemSize != 10 || slots->items.itemSize != 16)
+        return 0;
+    int ok = 1;
+    for (int d = 0; d < drawings->count && d < prims->clusters.count; ++d) {
+        const char* entity = static_cast<const char*>(drawings->UseItem(d));
+        const std::string name(entity, strnlen(entity, 25));
+        const int front = CATALOG_FrontOfDrawingName(name.c_str());
+        std::vector<std::string> seen;
+        for (int i = 0; i < prims->GetClusterNb(d, 0);) {
+            const int abs = AbsolutePrimitive(prims, d, i);
+            PRIMITIVE p;
+            int32_t count = 0;
+            auto* s = abs >= 0 && abs < slots->clusters.count
+                          ? static_cast<uint8_t*>(slots->UseCluster(abs, &count))
+                          : nullptr;
+            if (!prims->GetItemInCluster(&p, d, i, 0) || p.kind != 21 || p.IsPacked() || !s ||
+                count < 1) {
+                ++i;
+                continue;
+            }
+            // Equal positions: the six coordinate words and bits 1 and 2 of the flag byte.
+            std::string key(reinterpret_cast<const char*>(s), 12);
+            key += char(p.flagsA & 0x06);
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+                if (!RemoveItemsInCluster(base + 2, d, i, 1)) {
+                    ok = 0;
+                    ++i;
+                }
+                continue;
+            }
+            seen.push_back(key);
+            if (front >= 0 && count >= 2) ItemPut<int16_t>(s + 16, 0, int16_t(front));
+            ++i;
+        }
+    }
+    return ok;
 }
 
 int CATALOG::SyncHandleLinks(int direction) {

@@ -102,5 +102,7 @@ ORVEX_EXPORT int CTMC6(CATALOG* c, int sourceType, int source, int targetType, i
                        int merge);
 ORVEX_EXPORT int CTMC7(const CATALOG* c, int rank, LSSHORT* out);
 
+// The front number a drawing's name gives its handle positions (bit n of a fronts mask), -1.
+int CATALOG_FrontOfDrawingName(const char* name);
 // Forgets the handle count kept for a catalogue.
 void CATALOG_ForgetHandleCount(const CATALOG* catalogue);

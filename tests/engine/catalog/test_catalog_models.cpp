@@ -10,6 +10,7 @@
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/primitive.h"
 #include "platform/user/user_types.h"
 
 #include <gtest/gtest.h>
@@ -882,5 +883,87 @@ TEST_F(ModelsTest, ExportWritesOneLinePerElementOfTheBlocksPricedByModel) {
     EXPECT_EQ(testsupport::ReadHostFile(path), "E1\tG\t12\nE2\t\t-1\nE3\tD\t-1\n");
     EXPECT_EQ(cat_->ExportModelChoicePrices(r, (folder + "/no/such/dir/x.txt").c_str()), 0);
     std::filesystem::remove_all(folder);
+}
+
+// Handle positions (kind 21 primitives) of a model drawing named after its front.
+struct HandleDrawing {
+    CATALOG* c;
+    int set;
+    int base() const { return kGeometryListBase + 5 * set; }
+    int Drawing(const char* name) {
+        uint8_t rec[32] = {};
+        std::strncpy(reinterpret_cast<char*>(rec), name, 24);
+        EXPECT_TRUE(c->UseList(base())->AddItem(rec));
+        EXPECT_TRUE(c->UseVList(base() + 2)->AddCluster(nullptr, 0));
+        return c->UseList(base())->count - 1;
+    }
+    void Primitive(int drawing, int kind, int16_t x, uint8_t flagsA = 0) {
+        PRIMITIVE p;
+        p.Init(uint8_t(kind));
+        p.flagsA = flagsA;
+        EXPECT_TRUE(c->UseVList(base() + 2)->AddItemInCluster(&p, drawing));
+        VPOINT2D slots[2];
+        slots[0].Init();
+        slots[0].axis[0].offset = x;
+        slots[1].Init();
+        std::memset(&slots[1], 0, sizeof slots[1]);
+        PutShort(reinterpret_cast<uint8_t*>(&slots[1]), 0, -7);
+        EXPECT_TRUE(c->UseVList(base() + 4)->AddCluster(slots, 2));
+    }
+    // (kind, x, handle reference) of each primitive of a drawing.
+    std::vector<std::vector<int>> Read(int drawing) const {
+        std::vector<std::vector<int>> out;
+        VLIST* prims = c->UseVList(base() + 2);
+        for (int i = 0; i < prims->GetClusterNb(drawing, 0); ++i) {
+            PRIMITIVE p;
+            prims->GetItemInCluster(&p, drawing, i, 0);
+            INDEX x{0, 0};
+            prims->UseCluster(&x, drawing);
+            int32_t n = 0;
+            auto* s = static_cast<uint8_t*>(c->UseVList(base() + 4)->UseCluster(x.first + i, &n));
+            out.push_back({p.kind, GetShort(s, 4), GetShort(s, 16)});
+        }
+        return out;
+    }
+};
+
+TEST_F(ModelsTest, SwitchingKeepsEachHandlePositionOnceWithItsDrawingsFront) {
+    EXPECT_EQ(CATALOG_FrontOfDrawingName("pbpl15"), 0);
+    EXPECT_EQ(CATALOG_FrontOfDrawingName("PC ARM"), 2);
+    EXPECT_EQ(CATALOG_FrontOfDrawingName("PRV ou PABV (d\xE9"
+                                         "co)"),
+              23);
+    EXPECT_EQ(CATALOG_FrontOfDrawingName("TGL"), 20);
+    EXPECT_EQ(CATALOG_FrontOfDrawingName("XYZ"), -1);
+
+    b_.Model("M", {});
+    while (cat_->UseList(33)->count < 7)
+        ASSERT_TRUE(cat_->AddGeometrySet());
+    HandleDrawing model{cat_.get(), 5}, beyond{cat_.get(), 6};
+    const int pb = model.Drawing("pb");
+    model.Primitive(pb, 21, 10);
+    model.Primitive(pb, 1, 10);
+    model.Primitive(pb, 21, 10);       // the same as the first: removed
+    model.Primitive(pb, 21, 10, 0x02); // another flag: kept
+    model.Primitive(pb, 21, 10, 0x08); // a flag that does not count: removed
+    model.Primitive(pb, 21, 20);
+    const int odd = model.Drawing("Odd");
+    model.Primitive(odd, 21, 5);
+    model.Primitive(odd, 21, 5);
+    const int far = beyond.Drawing("PH");
+    beyond.Primitive(far, 21, 1);
+    beyond.Primitive(far, 21, 1);
+    Handle(8);
+    Handle(9);
+    Handle(255);
+    Handle(2);
+    Handle(1);
+    Handle(3);
+    Handle(4);
+    ASSERT_EQ(cat_->SetNewHandleDestFrontSystem(), 1);
+    EXPECT_EQ(model.Read(pb),
+              (std::vector<std::vector<int>>{{21, 10, 0}, {1, 10, -7}, {21, 10, 0}, {21, 20, 0}}));
+    EXPECT_EQ(model.Read(odd), (std::vector<std::vector<int>>{{21, 5, -7}}));
+    EXPECT_EQ(beyond.Read(far).size(), 2u); // past the last model's set: untouched
 }
 } // namespace
