@@ -123,8 +123,8 @@ void MODELCHOICE::Init(int handle) {
     word114 = 1;
     link = -1;
     flags = MCF_ADDED;
-    for (int16_t& t : textures)
-        t = -1;
+    for (int k = 0; k < 8; ++k)
+        textures[k] = -1;
     if (handle) {
         flags |= MCF_HANDLE;
         pricing = 0;
@@ -134,8 +134,8 @@ void MODELCHOICE::Init(int handle) {
         handleKind = 255;
     } else {
         pricing = 255;
-        for (int16_t& s : slots)
-            s = -1;
+        for (int k = 0; k < 6; ++k)
+            slots[k] = -1;
     }
 }
 

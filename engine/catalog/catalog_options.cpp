@@ -453,8 +453,10 @@ int CATALOG::GetBlockOptionsWithChoices(int block, const int16_t* choices, int c
         if (!blocks || block < 0 || block >= blocks->count || blocks->itemSize != sizeof b ||
             !GetItemInList(9, &b, -1, block, file))
             return 0;
-        for (int16_t t : b.finishTypes)
+        for (int k = 0; k < 8; ++k) {
+            const int16_t t = b.finishTypes[k];
             if (t >= 0 && !types->AddItem(&t)) return 0;
+        }
     }
     uint8_t rec[kChoiceSize];
     for (int i = 0; choices && i < count && i < types->count; ++i) {

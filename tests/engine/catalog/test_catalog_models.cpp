@@ -71,26 +71,26 @@ TEST(ModelChoiceRecordTest, InitSetsTheDefaultsOfBothSorts) {
     MODELCHOICE m;
     std::memset(&m, 0x5A, sizeof m);
     m.Init(0);
-    EXPECT_EQ(m.flags, MCF_ADDED);
-    EXPECT_EQ(m.decorSet, 2);
-    EXPECT_EQ(m.drawing, -1);
-    EXPECT_EQ(m.link, -1);
-    EXPECT_EQ(m.word114, 1);
-    EXPECT_EQ(m.pricing, 255);
-    for (int16_t s : m.slots)
-        EXPECT_EQ(s, -1);
-    for (int16_t t : m.textures)
-        EXPECT_EQ(t, -1);
-    EXPECT_EQ(m.price, 0);
+    EXPECT_EQ(int(m.flags), MCF_ADDED);
+    EXPECT_EQ(int(m.decorSet), 2);
+    EXPECT_EQ(int(m.drawing), -1);
+    EXPECT_EQ(int(m.link), -1);
+    EXPECT_EQ(int(m.word114), 1);
+    EXPECT_EQ(int(m.pricing), 255);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(int(m.slots[k]), -1);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(int(m.textures[k]), -1);
+    EXPECT_EQ(int(m.price), 0);
     EXPECT_EQ(m.name[0], 0);
 
     m.Init(1);
-    EXPECT_EQ(m.flags, MCF_ADDED | MCF_HANDLE);
-    EXPECT_EQ(m.pricing, 0);
-    EXPECT_EQ(m.handleKind, 255);
+    EXPECT_EQ(int(m.flags), MCF_ADDED | MCF_HANDLE);
+    EXPECT_EQ(int(m.pricing), 0);
+    EXPECT_EQ(int(m.handleKind), 255);
     EXPECT_EQ(m.SlotCount(), 3);
-    EXPECT_EQ(m.slots[0], -1);
-    EXPECT_EQ(m.slots[2], -1);
+    EXPECT_EQ(int(m.slots[0]), -1);
+    EXPECT_EQ(int(m.slots[2]), -1);
     EXPECT_EQ(m.MarginH(), 0);
     EXPECT_EQ(m.FrontsMask(), 0xFFFFFFFFu);
 }
@@ -859,8 +859,8 @@ TEST_F(ModelsTest, ExportWritesOneLinePerElementOfTheBlocksPricedByModel) {
     ASSERT_TRUE(cat_->UseVList(9)->AddCluster(nullptr, 0));
     BLOCK blk;
     std::memset(&blk, 0, sizeof blk);
-    for (auto& t : blk.finishTypes)
-        t = -1;
+    for (int k = 0; k < 8; ++k)
+        blk.finishTypes[k] = -1;
     blk.flags = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
     blk.modelPriceBase = 1;
     ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));

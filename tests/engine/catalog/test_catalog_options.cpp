@@ -319,8 +319,8 @@ TEST_F(CascadeTest, BlockLinesComeFromTheBlockOrTheConfigurableTypes) {
     ASSERT_TRUE(cat_->UseVList(9)->AddCluster(nullptr, 0));
     BLOCK blk;
     std::memset(&blk, 0, sizeof blk);
-    for (auto& t : blk.finishTypes)
-        t = -1;
+    for (int k = 0; k < 8; ++k)
+        blk.finishTypes[k] = -1;
     blk.finishTypes[0] = int16_t(t1);
     blk.finishTypes[3] = int16_t(t0);
     ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
