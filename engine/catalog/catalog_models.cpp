@@ -973,22 +973,27 @@ int MoveModelFinishTypeRaw(CATALOG* c, int from, int to) {
 // In the unflat form the finish type's choices move along: next to the choices of the finish
 // type at the target, so that the handle choices stay at the front of the list.
 int MoveChoicesAlong(CATALOG* c, int from, int to) {
-    std::vector<int16_t> mine = Cluster(c, 31, from);
-    const std::vector<int16_t> there = Cluster(c, 31, to);
-    if (mine.empty() || there.empty()) return 1;
+    const int count = int(Cluster(c, 31, from).size());
+    if (count == 0 || Cluster(c, 31, to).empty()) return 1;
     const bool forward = to > from;
-    int at = forward ? *std::max_element(there.begin(), there.end())
-                     : *std::min_element(there.begin(), there.end());
-    // Moved one by one in order; each move renumbers the ranks held by the clusters.
-    for (size_t k = 0; k < mine.size(); ++k) {
-        const std::vector<int16_t> now = Cluster(c, 31, from);
-        if (k >= now.size()) break;
-        const int r = now[k];
-        const int final = forward ? (r < at ? at : at + 1) : at + int(k);
-        if (r != final && !c->MoveItem(32, 0, r, std::min(final, c->UseList(32)->count - 1)))
-            return 0;
-        if (forward && r < at) --at;
-        (void) final;
+    // One by one in their order: each move renumbers the ranks that the clusters hold.
+    for (int k = 0; k < count; ++k) {
+        const std::vector<int16_t> mine = Cluster(c, 31, from);
+        const std::vector<int16_t> there = Cluster(c, 31, to);
+        if (k >= int(mine.size()) || there.empty()) return 0;
+        const int r = mine[size_t(k)];
+        int final;
+        if (forward) {
+            // Right after the target's last choice and the ones moved before this one.
+            const int last = *std::max_element(there.begin(), there.end());
+            final = r < last ? last + k : last + 1 + k;
+        } else {
+            // Right before the target's first choice.
+            final = *std::min_element(there.begin(), there.end());
+            if (r < final) --final;
+        }
+        final = std::min(final, c->UseList(32)->count - 1);
+        if (r != final && !c->MoveItem(32, 0, r, final)) return 0;
     }
     return 1;
 }

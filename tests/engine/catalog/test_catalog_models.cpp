@@ -470,6 +470,33 @@ TEST_F(ModelsTest, AHandleFinishTypeMovedPastOrdinaryOnesStopsAtTheLastHandleTyp
     EXPECT_EQ(D2115(cat_.get(), 0, 9, 0), 0);
 }
 
+TEST_F(ModelsTest, InTheUnflatFormAFinishTypesChoicesMoveAlongWithIt) {
+    const int h = b_.ModelChoice("H", {}, true);
+    const int a0 = b_.ModelChoice("A0"), a1 = b_.ModelChoice("A1");
+    const int b0 = b_.ModelChoice("B0"), c0 = b_.ModelChoice("C0");
+    b_.ModelType("Handles", 5, 0, {int16_t(h)});
+    b_.ModelType("A", 4, 0, {int16_t(a0), int16_t(a1)});
+    b_.ModelType("B", 4, 0, {int16_t(b0)});
+    b_.ModelType("C", 4, 0, {int16_t(c0)});
+    cat_->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    auto codes = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < cat_->UseList(32)->count; ++r)
+            out.push_back(Choice(cat_.get(), r).code);
+        return out;
+    };
+    // A after B: its choices follow B's.
+    ASSERT_EQ(D2115(cat_.get(), 1, 3, 0), 1);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"H", "B0", "A0", "A1", "C0"}));
+    EXPECT_STREQ(Choice(cat_.get(), cat_->GetFirstModelChoice(2)).code, "A0");
+    // C back before B: its choice goes before B's, the handle stays first.
+    ASSERT_EQ(D2115(cat_.get(), 3, 0, 0), 1);
+    EXPECT_EQ(codes(), (std::vector<std::string>{"H", "C0", "B0", "A0", "A1"}));
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "C");
+    EXPECT_STREQ(Choice(cat_.get(), cat_->GetFirstModelChoice(1)).code, "C0");
+    cat_->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
+}
+
 TEST_F(ModelsTest, MergingAMovedFinishTypeRedirectsTheOneItLandsOn) {
     const int p = b_.ModelChoice("P");
     b_.ModelType("A", 4, 0, {int16_t(p)});
