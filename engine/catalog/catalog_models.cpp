@@ -1000,13 +1000,51 @@ int MoveChoicesAlong(CATALOG* c, int from, int to) {
 
 } // namespace
 
+namespace {
+
+// In the unflat form a model's finish types lie together: moving the model moves them first,
+// after those of the model it moves behind, or before those of the one it moves in front of.
+int MoveModelFinishTypesAlong(CATALOG* c, int model, int neighbour) {
+    const int count = int(Cluster(c, 26, model).size());
+    if (count == 0 || Cluster(c, 26, neighbour).empty()) return 1;
+    const bool forward = neighbour > model;
+    for (int k = 0; k < count; ++k) {
+        const std::vector<int16_t> mine = Cluster(c, 26, model);
+        const std::vector<int16_t> there = Cluster(c, 26, neighbour);
+        if (k >= int(mine.size()) || there.empty()) return 0;
+        const int r = mine[size_t(k)];
+        int final, next;
+        if (forward) {
+            next = *std::max_element(there.begin(), there.end());
+            final = r < next ? next + k : next + 1 + k;
+        } else {
+            next = *std::min_element(there.begin(), there.end());
+            final = r < next ? next - 1 : next;
+        }
+        final = std::min(final, c->UseList(29)->count - 1);
+        if (r == final) continue;
+        if (!MoveChoicesAlong(c, r, next) || !MoveModelFinishTypeRaw(c, r, final)) return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
 int D2102(CATALOG* c, int rank, int target) {
     if (!c || c->IsOnDemand()) return 0;
     const int n = c->UseList(24)->count;
     if (rank < 0 || rank >= n || target < 0 || target > n) return 0;
     const int final = target > rank ? target - 1 : target;
     if (final == rank) return 1;
-    return c->MoveItem(24, 0, rank, final);
+    if (!c->IsUnflatForm()) return c->MoveItem(24, 0, rank, final);
+    if (!MoveModelFinishTypesAlong(c, rank, final)) return 0;
+    // The move's copy leaves the index list alone in this form: the model's cluster is put
+    // back at its new place.
+    std::vector<int16_t> own = Cluster(c, 26, rank);
+    if (!c->MoveItem(24, 0, rank, final)) return 0;
+    return c->UseVList(26)->PutCluster(own.empty() ? nullptr : own.data(), int(own.size()), final)
+               ? 1
+               : 0;
 }
 
 int D2115(CATALOG* c, int rank, int target, int merge) {

@@ -497,6 +497,39 @@ TEST_F(ModelsTest, InTheUnflatFormAFinishTypesChoicesMoveAlongWithIt) {
     cat_->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
 }
 
+TEST_F(ModelsTest, InTheUnflatFormAModelTakesItsFinishTypesAlong) {
+    const int a = b_.ModelChoice("a"), bb = b_.ModelChoice("b"), c = b_.ModelChoice("c");
+    b_.ModelType("A", 4, 0, {int16_t(a)});
+    b_.ModelType("B", 4, 0, {int16_t(bb)});
+    b_.ModelType("C", 4, 0, {int16_t(c)});
+    b_.Model("MA", {0});
+    b_.Model("MB", {1});
+    b_.Model("MC", {2});
+    cat_->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    ASSERT_EQ(D2102(cat_.get(), 0, 2), 1); // MA behind MB
+    auto name = [&](int list, int r) {
+        return std::string(static_cast<const char*>(cat_->UseItem(list, r)) +
+                           (list == 24 ? 31 : 0));
+    };
+    EXPECT_EQ(name(24, 0), "MB");
+    EXPECT_EQ(name(24, 1), "MA");
+    EXPECT_EQ(name(29, 0), "B");
+    EXPECT_EQ(name(29, 1), "A");
+    EXPECT_EQ(Choice(cat_.get(), 0).code, std::string("b"));
+    LSSHORT types;
+    types.Create(8, 2);
+    ASSERT_TRUE(cat_->UseVList(26)->GetCluster(&types, 1, 0));
+    EXPECT_EQ(Shorts(types), (V{1}));
+    ASSERT_EQ(D2102(cat_.get(), 2, 0), 1); // MC to the front
+    EXPECT_EQ(name(24, 0), "MC");
+    EXPECT_EQ(name(29, 0), "C");
+    ASSERT_TRUE(cat_->UseVList(26)->GetCluster(&types, 0, 0));
+    EXPECT_EQ(Shorts(types), (V{0}));
+    EXPECT_EQ(Choice(cat_.get(), 0).code, std::string("c"));
+    types.Destroy();
+    cat_->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
+}
+
 TEST_F(ModelsTest, MergingAMovedFinishTypeRedirectsTheOneItLandsOn) {
     const int p = b_.ModelChoice("P");
     b_.ModelType("A", 4, 0, {int16_t(p)});
@@ -576,6 +609,84 @@ TEST_F(ModelsTest, AModelMovesWithItsFinishTypesAndTexts) {
     EXPECT_EQ(cat_->UseList(24)->count, 2);
     texts.Destroy();
     types.Destroy();
+}
+
+TEST_F(ModelsTest, InsertingAndRemovingKeepsTheRanksThatPointIntoTheLists) {
+    const int p = b_.ModelChoice("P");
+    const int t = b_.ModelType("T", 4, 0, {int16_t(p)});
+    const int opener = b_.ModelChoice("O", {int16_t(t)}, false, int16_t(p));
+    b_.Model("M", {int16_t(t)});
+    // A choice inserted in front moves every rank of the later ones on.
+    MODELCHOICE m;
+    m.Init(0);
+    std::strcpy(m.code, "NEW");
+    ASSERT_EQ(CTMC2(cat_.get(), &m, 0), 1);
+    EXPECT_EQ(cat_->GetFirstModelChoice(t), p + 1);
+    EXPECT_EQ(int(Choice(cat_.get(), opener + 1).link), p + 1);
+    MODELCHOICE read;
+    ASSERT_EQ(CTMC4(cat_.get(), &read, 0), 1);
+    EXPECT_STREQ(read.code, "NEW");
+    ASSERT_EQ(CTMC1(cat_.get(), &m), 1);
+    EXPECT_EQ(cat_->UseList(32)->count, 4);
+    // A finish type inserted in front: the model's and the choice's ranks follow.
+    uint8_t head[32] = {};
+    std::strcpy(reinterpret_cast<char*>(head), "First");
+    ShortList none;
+    ASSERT_EQ(D2111(cat_.get(), head, &none, 0), 1);
+    EXPECT_EQ(int(Choice(cat_.get(), opener + 1).slots[0]), t + 1);
+    uint8_t model[128];
+    ShortList types;
+    ASSERT_EQ(D2104(cat_.get(), model, nullptr, &types, 0), 1);
+    EXPECT_EQ(Shorts(types), (V{t + 1}));
+    ShortList finishes;
+    ASSERT_EQ(D2113(cat_.get(), head, &finishes, t + 1), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(head), "T");
+    EXPECT_EQ(Shorts(finishes), (V{p + 1}));
+    std::strcpy(reinterpret_cast<char*>(head), "Renamed");
+    SetShorts(finishes, {p + 1, 0});
+    ASSERT_EQ(D2112(cat_.get(), head, &finishes, t + 1), 1);
+    EXPECT_EQ(cat_->GetFirstModelChoice(t + 1), p + 1);
+    // Removing the choice takes it out of its finish type; removing the type clears the slot.
+    ASSERT_EQ(CTMC5(cat_.get(), p + 1), 1);
+    ASSERT_EQ(D2113(cat_.get(), head, &finishes, t + 1), 1);
+    EXPECT_EQ(Shorts(finishes), (V{0}));
+    ASSERT_EQ(D2114(cat_.get(), t + 1), 1);
+    EXPECT_EQ(int(Choice(cat_.get(), opener).slots[0]), -1);
+    EXPECT_EQ(D2114(cat_.get(), 7), 0);
+    EXPECT_EQ(CTMC5(cat_.get(), -1), 0);
+    EXPECT_EQ(CTMC4(cat_.get(), &read, 99), 0);
+}
+
+TEST_F(ModelsTest, HandleDrawingIndexesNameTheirShape) {
+    b_.Model("M", {});
+    ASSERT_TRUE(cat_->AddGeometrySet()); // set 5
+    const int base = kGeometryListBase + 5 * 5;
+    for (const char* n : {"Knob", "Bar"}) {
+        uint8_t drawing[32] = {};
+        std::strcpy(reinterpret_cast<char*>(drawing), n);
+        ASSERT_TRUE(cat_->UseList(base)->AddItem(drawing));
+    }
+    for (const char* n : {"Other", "bar"}) {
+        std::vector<uint8_t> shape(size_t(cat_->UseList(34)->itemSize), 0);
+        std::strcpy(reinterpret_cast<char*>(shape.data()), n);
+        ASSERT_TRUE(cat_->UseList(34)->AddItem(shape.data()));
+    }
+    uint8_t bar[32] = {};
+    std::strcpy(reinterpret_cast<char*>(bar), "Bar");
+    ASSERT_TRUE(cat_->UseList(34)->AddItem(
+        std::vector<uint8_t>(size_t(cat_->UseList(34)->itemSize), 0).data()));
+    std::memcpy(cat_->UseList(34)->UseItem(2), bar, 4);
+    const int knob = Handle(1, 0, 0, ~0u, -1, 0), named = Handle(1, 0, 0, ~0u, -1, 1);
+    MODELCHOICE m = Choice(cat_.get(), knob);
+    m.decorSet = 5;
+    m.drawingIndex = 9;
+    Store(cat_.get(), knob, m);
+    m = Choice(cat_.get(), named);
+    m.decorSet = 5;
+    Store(cat_.get(), named, m);
+    ASSERT_TRUE(cat_->UpdateHandleDrawingIndexes());
+    EXPECT_EQ(int(Choice(cat_.get(), knob).drawingIndex), -1);
+    EXPECT_EQ(int(Choice(cat_.get(), named).drawingIndex), 2); // the name counts exactly
 }
 
 // ---------------------------------------------------------------------------------------
