@@ -53,6 +53,14 @@ struct ShortList : LSSHORT {
 struct FinishBuilder {
     CATALOG* c;
 
+    // The empty price list every stored choice and model has.
+    void PriceList(uint8_t* rec, int entrySize) {
+        LIST prices;
+        std::memset(&prices, 0, sizeof prices);
+        prices.Create(10, entrySize);
+        std::memcpy(rec + kPriceListOffset, &prices, sizeof prices);
+    }
+
     // A finish type of list 18 (side 18) or 29 with its finishes.
     int FinishType(int side, const char* name, int kind, int flags, std::vector<int16_t> finishes) {
         uint8_t rec[32] = {};
@@ -84,6 +92,7 @@ struct FinishBuilder {
         for (int k = 0; k < 6; ++k)
             PutShort(rec, 93 + 2 * k, k < int(slots.size()) ? slots[size_t(k)] : -1);
         rec[88] = 255;
+        PriceList(rec, c->GetChoicePriceEntrySize());
         EXPECT_TRUE(c->UseList(21)->AddItem(rec));
         return c->UseList(21)->count - 1;
     }
@@ -105,6 +114,7 @@ struct FinishBuilder {
         for (int k = 0; k < 6; ++k)
             PutShort(rec, 102 + 2 * k, k < int(slots.size()) ? slots[size_t(k)] : -1);
         PutShort(rec, 114, 1);
+        PriceList(rec, c->GetModelPriceEntrySize());
         EXPECT_TRUE(c->UseList(32)->AddItem(rec));
         return c->UseList(32)->count - 1;
     }
@@ -117,6 +127,7 @@ struct FinishBuilder {
         for (int k = 0; k < 8; ++k)
             PutShort(rec, 62 + 2 * k, -1);
         PutShort(rec, 78, group);
+        PriceList(rec, c->GetModelPriceEntrySize());
         EXPECT_TRUE(c->UseList(24)->AddItem(rec));
         EXPECT_TRUE(
             c->UseVList(26)->AddCluster(types.empty() ? nullptr : types.data(), int(types.size())));

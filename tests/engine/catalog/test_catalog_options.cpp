@@ -5,6 +5,7 @@
 
 #include "engine/api/questions.h"
 #include "engine/base/hooks.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_records.h"
 #include "platform/kernel/types.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 using namespace cattest;
@@ -618,6 +620,48 @@ TEST_F(CascadeTest, GenericTypesGatherTheOrdinaryFinishesOfTheirKindByCode) {
     ASSERT_TRUE(CATALOG_ClearGenericOptions(cat_.get()));
     EXPECT_EQ(cat_->UseVList(20)->GetClusterNb(g, 0), 0);
     EXPECT_EQ(cat_->UseVList(20)->GetClusterNb(0, 0), 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// A catalogue opened on its file answers from the file and is never written
+
+TEST(OptionsOnDemandTest, LinesAndLookUpsReadThroughTheOpenFile) {
+    CatalogPtr c = NewCatalogue();
+    FinishBuilder b{c.get()};
+    b.ModelChoice("H", {}, true);
+    const int p = b.ModelChoice("P");
+    const int sub = b.ModelType("Sub", 4, 0, {int16_t(p)});
+    const int opens = b.ModelChoice("OPEN", {int16_t(sub)});
+    const int chained = b.ModelType("Chained", 4, 0x10, {int16_t(p), int16_t(opens)});
+    const int model = b.Model("M", {int16_t(chained)});
+    b.BlockType("Fronts", 0, 0, {});
+    const std::string folder = testsupport::MakeTestFolder("optionsdemand");
+    const std::string path = Slash(folder) + "demand.cat";
+    ASSERT_EQ(c->Save(path.c_str()), 1);
+
+    CatalogPtr d = Blank();
+    HFILE h = d->OpenOnDemand(path.c_str(), 1);
+    ASSERT_GT(h, 0);
+    ShortList lines;
+    const int16_t choices[] = {int16_t(opens)};
+    ASSERT_TRUE(d->ReadUsableModelOptions(model, choices, 1, &lines, 0, h));
+    EXPECT_EQ(Shorts(lines), (V{chained, sub}));
+    ShortList set{chained}, chosen{-1};
+    d->SetModelFinishChoice(0, opens, &set, &chosen, 0, h);
+    EXPECT_EQ(Shorts(set), (V{chained, sub}));
+    EXPECT_EQ(d->IsFinishTypeUsable(sub, 0, h), 1);
+    EXPECT_EQ(d->FindModelChoiceByCode(chained, "open", -1), opens);
+    EXPECT_EQ(d->GetFirstModelChoice(chained), p);
+    EXPECT_EQ(d->FindModelChoiceByName("p"), p);
+    EXPECT_EQ(d->GetHandleNb(), 1);
+    EXPECT_EQ(CTSBON1(d.get(), "fronts", 0), 0);
+    // Editing needs the lists in memory.
+    EXPECT_EQ(CATALOG_ResetGenericOptions(d.get()), 0);
+    EXPECT_EQ(CTMC5(d.get(), 0), 0);
+    EXPECT_EQ(D2115(d.get(), 0, 1, 0), 0);
+    HFILE var = h;
+    d->CloseOnDemand(&var);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
