@@ -770,9 +770,9 @@ int CATALOG::ModelFinishTypesAreConsistent() const {
     return 1;
 }
 
-// Removes a model finish type with its references; its choices stay.
+// Removes a model finish type with all its model choices.
 int CATALOG::RemoveModelFinishType(int rank) {
-    return D2114(this, rank);
+    return RemoveFinishTypeWithChoices(rank, 1);
 }
 
 // The first finish type of a model choice: the first model finish type that offers it.
@@ -781,10 +781,9 @@ int CATALOG::GetModelChoiceFirstType(int choice) const {
     return found.empty() ? -1 : found.front();
 }
 
-// Standard model finish types come from the base catalogue: before the base items are marked,
-// the handle links are brought in step with the linked flags.
+// Before the base items are marked, the sample finish types are put behind the standard ones.
 int CATALOG::PrepareFinishTypesForBase() {
-    return SyncHandleLinks(1);
+    return RebuildSampleFinishTypes();
 }
 
 // A model's script is read by the script module; nothing to read yet.

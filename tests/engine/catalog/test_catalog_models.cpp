@@ -866,6 +866,21 @@ TEST_F(ModelsTest, SamplesBeforeTheStandardOnesMoveBehindThem) {
     EXPECT_STREQ(static_cast<const char*>(none->UseItem(29, 0)), "Sample");
 }
 
+TEST_F(ModelsTest, MarkingABaseCatalogueRemovesOrdinaryModelFinishTypesWithTheirChoices) {
+    const int s0 = b_.ModelChoice("S0"), o0 = b_.ModelChoice("O0"), o1 = b_.ModelChoice("O1");
+    const int opener = b_.ModelChoice("X", {1});
+    b_.ModelType("Ordinary", 4, 0, {int16_t(o0), int16_t(o1)});
+    b_.ModelType("Sample", 4, 0x80, {int16_t(s0), int16_t(opener)});
+    ASSERT_EQ(cat_->MarkBaseItemsStandard(0), 1);
+    ASSERT_EQ(cat_->UseList(29)->count, 1);
+    EXPECT_EQ(static_cast<const uint8_t*>(cat_->UseItem(29, 0))[31], 0x80 | 0x40);
+    ASSERT_EQ(cat_->UseList(32)->count, 2);
+    EXPECT_STREQ(Choice(cat_.get(), 0).code, "S0");
+    EXPECT_STREQ(Choice(cat_.get(), 1).code, "X");
+    EXPECT_EQ(int(Choice(cat_.get(), 1).slots[0]), 0);
+    (void)o1;
+}
+
 TEST_F(ModelsTest, ChainedFinishTypesOfAnOwnerAreMarkedAndUnmarked) {
     const int p = b_.ModelChoice("P");
     for (const char* n : {"A", "B", "C", "D", "E"})
