@@ -392,12 +392,12 @@ struct ORVEX_API CATALOG {
     // before (may be null), `decision` 0 change, 1 keep, 2 ask once. 1 when a line changed.
     int ApplyBlockFinishChoices(const int16_t* pairTypes, const int16_t* pairFinishes, int count,
                                 const int16_t* replacedTypes, const int16_t* replacedFinishes,
-                                int replacedCount, int* decision, LSSHORT* types,
-                                LSSHORT* choices, HFILE file) const;
+                                int replacedCount, int* decision, LSSHORT* types, LSSHORT* choices,
+                                HFILE file) const;
     int ApplyModelFinishChoices(const int16_t* pairTypes, const int16_t* pairFinishes, int count,
                                 const int16_t* replacedTypes, const int16_t* replacedFinishes,
-                                int replacedCount, int* decision, LSSHORT* types,
-                                LSSHORT* choices, unsigned usable, HFILE file) const;
+                                int replacedCount, int* decision, LSSHORT* types, LSSHORT* choices,
+                                unsigned usable, HFILE file) const;
     int GetConfigurableBlockFinishTypes(LSSHORT* out, HFILE file) const;
     int GetBlockOptionsWithChoices(int block, const int16_t* choices, int count, LSSHORT* types,
                                    HFILE file) const;
@@ -454,8 +454,7 @@ struct ORVEX_API CATALOG {
     int GetOwnerChainedFinishTypes(int side, int owner, LSSHORT* out) const;
     int RebuildChainedFinishTypes(int side, int owner, int mark);
     int FindEqualModelChoiceOfKind(int kind, const void* record, int* rank) const;
-    int FindEqualModelFinishType(const void* head, const void* choices, int count,
-                                 int* rank) const;
+    int FindEqualModelFinishType(const void* head, const void* choices, int count, int* rank) const;
     int ExportModelChoicePrices(int choice, const char* path) const;
     static int CopyModelFinishType(CATALOG* target, const CATALOG* source, int rank, int reuse,
                                    int* created);
