@@ -1119,4 +1119,44 @@ TEST_F(ModelsTest, SwitchingKeepsEachHandlePositionOnceWithItsDrawingsFront) {
     EXPECT_EQ(model.Read(odd), (std::vector<std::vector<int>>{{21, 5, -7}}));
     EXPECT_EQ(beyond.Read(far).size(), 2u); // past the last model's set: untouched
 }
+
+TEST_F(ModelsTest, ADirectiveOfAScriptGivesTheWordThatFollowsIt) {
+    struct Case {
+        const char* script;
+        int directive;
+        const char* expected; // null: not found
+    };
+    const Case cases[] = {
+        {"@url(\"http://a b/c\")", 14, "http://a b/c"},
+        {"K1(L=600) @url ( x y ) @cf(\"CF1\")", 18, "CF1"},
+        {"K1(L=600) @url ( x y ) @cf(\"CF1\")", 14, "xy"}, // blanks vanish inside ()
+        {"@URL(x)", 14, "x"},
+        {"// @url(\"no\")\r\n@url(yes)", 14, "yes"},
+        {"@url(\"open", 14, nullptr},
+        {"@url", 14, nullptr},
+        {"@cf(a)", 14, nullptr},
+        {"\"@url\"(a)", 14, nullptr}, // a quoted word is no directive
+        {"@url(a)", 7, nullptr},
+        {"@lien(A,B)", 23, "A"},
+    };
+    char buffer[64];
+    for (const Case& c : cases) {
+        const int found = cat_->GetScriptTokenText(c.script, c.directive, buffer, sizeof buffer);
+        EXPECT_EQ(found, c.expected ? 1 : 0) << c.script;
+        EXPECT_STREQ(buffer, c.expected ? c.expected : "") << c.script;
+    }
+    char small[4];
+    EXPECT_EQ(cat_->GetScriptTokenText("@url(abcdef)", 14, small, sizeof small), 1);
+    EXPECT_STREQ(small, "abc");
+
+    // Through a model's script text.
+    const int m = b_.Model("M", {});
+    LSCHAR script;
+    script.Create(kLsCharStep, 1);
+    script.AddString("@cf(\"MODEL\")");
+    ASSERT_TRUE(cat_->SetItemText(&script, 24, m, 24));
+    script.Destroy();
+    ASSERT_EQ(cat_->GetScriptDirectiveText(24, m, 18, buffer, sizeof buffer, 0), 1);
+    EXPECT_STREQ(buffer, "MODEL");
+}
 } // namespace
