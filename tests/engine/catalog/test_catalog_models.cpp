@@ -993,6 +993,21 @@ TEST_F(ModelsTest, CopyingAFinishTypeBringsItsChoicesAndSubOptionsAndIsReused) {
     EXPECT_STREQ(Choice(target.get(), over).code, "RED");
     EXPECT_EQ(Choice(target.get(), over).slots[0], 1);
     EXPECT_EQ(target->UseList(29)->count, 2);
+
+    // Into a catalogue without the handle type: the handle copied in front moves the target
+    // rank on by one.
+    CatalogPtr fresh = NewCatalogue();
+    FinishBuilder fb{fresh.get()};
+    fb.ModelChoice("TH", {}, true);
+    fb.ModelChoice("TP");
+    const int old = fb.ModelChoice("OLD");
+    ASSERT_EQ(CATALOG::CopyModelChoice(fresh.get(), cat_.get(), colour, old), 1);
+    ASSERT_EQ(fresh->UseList(32)->count, 4);
+    EXPECT_STREQ(Choice(fresh.get(), 1).code, "H");
+    EXPECT_STREQ(Choice(fresh.get(), 2).code, "TP");
+    EXPECT_STREQ(Choice(fresh.get(), old + 1).code, "RED");
+    EXPECT_EQ(int(Choice(fresh.get(), old + 1).slots[0]), 0);
+    EXPECT_EQ(CATALOG::CopyModelChoice(fresh.get(), fresh.get(), 0, 1), 0);
 }
 
 TEST_F(ModelsTest, ExportWritesOneLinePerElementOfTheBlocksPricedByModel) {
