@@ -386,6 +386,83 @@ struct ORVEX_API CATALOG {
     // Option identifiers, option cascades, models, model choices and handles
     // (catalog_options.cpp, catalog_models.cpp)
     // ---
+    int IsFinishTypeUsable(int finishType, unsigned usable, HFILE file) const;
+    int SetBlockFinishChoice(int line, int choice, LSSHORT* types, LSSHORT* choices,
+                             HFILE file) const;
+    int SetModelFinishChoice(int line, int choice, LSSHORT* types, LSSHORT* choices,
+                             unsigned usable, HFILE file) const;
+    // Pairs (finish type, finish) set on the lines; `replaced` pairs are what the lines held
+    // before (may be null), `decision` 0 change, 1 keep, 2 ask once. 1 when a line changed.
+    int ApplyBlockFinishChoices(const int16_t* pairTypes, const int16_t* pairFinishes, int count,
+                                const int16_t* replacedTypes, const int16_t* replacedFinishes,
+                                int replacedCount, int* decision, LSSHORT* types, LSSHORT* choices,
+                                HFILE file) const;
+    int ApplyModelFinishChoices(const int16_t* pairTypes, const int16_t* pairFinishes, int count,
+                                const int16_t* replacedTypes, const int16_t* replacedFinishes,
+                                int replacedCount, int* decision, LSSHORT* types, LSSHORT* choices,
+                                unsigned usable, HFILE file) const;
+    int GetConfigurableBlockFinishTypes(LSSHORT* out, HFILE file) const;
+    int GetBlockOptionsWithChoices(int block, const int16_t* choices, int count, LSSHORT* types,
+                                   HFILE file) const;
+    int ReadUsableModelOptions(int model, const int16_t* choices, int count, LSSHORT* types,
+                               unsigned usable, HFILE file) const;
+    int CollectBlockChoices(const int16_t* choices, int count, LIST* out, HFILE file) const;
+    int CollectModelChoices(const int16_t* choices, int count, LIST* records, LSSHORT* ranks,
+                            int oneHandlePerKind, HFILE file) const;
+    int FindBlockChoiceByCode(int finishType, const char* code, int preferred) const;
+    int FindModelChoiceByCode(int finishType, const char* code, int preferred) const;
+    int FindBlockChoiceInReference(int finishType, const char* blockCode,
+                                   const char* reference) const;
+    int FindBlockChoice(const char* name, const char* code, int finishType) const;
+    int FindModelChoiceByName(const char* text) const;
+    int FindModelByNameOrCode(const char* name, const char* code, int number) const;
+    int FindModelByCode(const char* code, int number, int preferred) const;
+    int FindModel(const char* code, int number) const;
+    int GetFirstBlockChoice(int finishType) const;
+    int GetFirstModelChoice(int finishType) const;
+    // Models, model finish types, model choices and handles (catalog_models.cpp)
+    int ChooseHandle(int kind, int width, int height) const;
+    int PlaceHandle2D(int handle, const struct VPOINT2D* point, int32_t doorWidth,
+                      int32_t doorHeight, double scale, double angle, struct POINT2D* position,
+                      struct POINT2D* size, double* angleOut) const;
+    int GetCatalogTypeFromHandles() const;
+    int SetNewHandleDestFrontSystem();
+    int DeduplicateHandlePositions(int set);
+    int SyncHandleLinks(int direction);
+    int UpdateHandleDrawingIndexes();
+    int ModelFinishTypeRankToSubTable(int rank, int handles) const;
+    int SubTableRankToModelFinishType(int rank, int handles) const;
+    static int IsModelFinishTypeKind(int kind);
+    int GetFinishTypeKind(int side, int rank) const;
+    void* GetFinishTypeRecord(int side, int rank) const;
+    int IsSampleFinishType(int side, int rank) const;
+    int IsSampleModelFinishType(int rank) const;
+    int CountFinishTypesWithFlags(int side, int bits) const;
+    int FindModelChoiceEntry(int choice) const;
+    int GetModelOfFinishType(int finishType, int* position) const;
+    int GetOptionModelsOrFamilies(int side, int finishType, LSSHORT* out) const;
+    int GetUserModels(LIST* records, LSSHORT* ranks) const;
+    int GetFinishTypeDisplayName(int side, int owner, int rank, char* buffer, int size) const;
+    int AddModelFinishType(const void* record, const LIST* choices);
+    int GetModelFinishTypeWithChoices(int rank, void* record, LIST* choices) const;
+    int RemoveFinishTypeWithChoices(int rank, int side);
+    int ModelFinishTypesAreConsistent() const;
+    int GetSampleFinishTypes(int side, LIST* records, LSSHORT* ranks) const;
+    int GetSampleFinishTypeHead(int side, int n, void* record) const;
+    int RefreshStandardFinishTypes(int side);
+    int RebuildSampleFinishTypes();
+    int GetSampleModelChoices(int kind, LIST* out) const;
+    int GetSampleModelChoicesOfChoice(int choice, LIST* out) const;
+    int GetOwnerFinishTypes(int side, int owner, LSSHORT* out) const;
+    int GetOwnerChainedFinishTypes(int side, int owner, LSSHORT* out) const;
+    int RebuildChainedFinishTypes(int side, int owner, int mark);
+    int FindEqualModelChoiceOfKind(int kind, const void* record, int* rank) const;
+    int FindEqualModelFinishType(const void* head, const void* choices, int count, int* rank) const;
+    int ExportModelChoicePrices(int choice, const char* path) const;
+    static int CopyModelFinishType(CATALOG* target, const CATALOG* source, int rank, int reuse,
+                                   int* created);
+    static int CopyModelChoice(CATALOG* target, const CATALOG* source, int sourceChoice,
+                               int targetRank);
 
     // Typed cells and table views (catalog_cells.cpp, catalog_views.cpp)
     // ---
@@ -480,8 +557,6 @@ struct ORVEX_API CATALOG {
     int AppendEmptyItems(int list, int cluster, int count, int32_t* first);
     int InsertEmptyItems(int list, int cluster, int position, int count);
     int DeleteItems(int list, int cluster, int position, int count);
-    // Of the models' module, not built yet (seam_prices22.cpp).
-    int SubTableRankToModelFinishType(int rank, int handles) const;
 
     // Categories and blocks (catalog_blocks.cpp)
     // ---

@@ -13,6 +13,7 @@
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_flat.h"
 #include "engine/catalog/catalog_models.h"
+#include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_probe.h"
 #include "engine/catalog/catalog_props.h"
 #include "engine/catalog/catalog_spool.h"

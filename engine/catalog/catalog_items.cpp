@@ -51,6 +51,21 @@ int IndexListOfGroups(int list) {
     return list == 18 ? 46 : list == 21 ? 20 : list == 29 ? 26 : list == 32 ? 31 : -1;
 }
 
+// The catalogue whose item is being moved. A move is a copy at the target whose references
+// are then taken over from the original, which goes: the copy keeps the original's place in
+// the index lists of the unflat form through that redirection, so while it lasts an
+// insertion joins no group, a model's second data is written and a removal takes no group
+// of dependents along (they are the moved item's now).
+const CATALOG* gMoving = nullptr;
+
+struct MovingScope {
+    const CATALOG* saved;
+    explicit MovingScope(const CATALOG* c) : saved(gMoving) { gMoving = c; }
+    ~MovingScope() { gMoving = saved; }
+    MovingScope(const MovingScope&) = delete;
+    MovingScope& operator=(const MovingScope&) = delete;
+};
+
 bool IsIndexList(int list) {
     return list == 20 || list == 26 || list == 31 || list == 46;
 }
@@ -555,7 +570,8 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     }
     if (data && FirstDataListOf(list) >= 0) ok &= PutData(this, FirstDataListOf(list), rank, data);
     // In unflat form a model's finish types come from the index lists: its second data stays.
-    if (data2 && SecondDataListOf(list) >= 0 && !(list == 24 && IsUnflatForm()))
+    if (data2 && SecondDataListOf(list) >= 0 &&
+        !(list == 24 && IsUnflatForm() && gMoving != this))
         ok &= PutData(this, SecondDataListOf(list), rank, data2);
     // In unflat form a block finish type is shared by its family's blocks, which follow it.
     if (list == 18 && IsUnflatForm() && cluster >= 0) ok &= RefreshFamilyBlocks(cluster);
@@ -654,7 +670,7 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
     // new item joins the group its caller names, else the group of the item it goes before
     // (or, at the end, after).
     int group = -1, inGroup = -1;
-    if (IsUnflatForm() && HasIndexLists(list) &&
+    if (IsUnflatForm() && HasIndexLists(list) && gMoving != this &&
         !CATALOG_TakeInsertionGroup(this, list, pos, &group, &inGroup)) {
         int32_t g = -1, i = -1;
         if (pos < size && ItemToGroupAndItem(list, pos, &g, &i)) {
@@ -844,7 +860,8 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
 
     // In unflat form the groups of the removed items go first: models take their finish
     // types, finish types their choices, families their block finish types.
-    if (IsUnflatForm() && (list == 24 || list == 29 || list == 44 || list == 18)) {
+    if (IsUnflatForm() && gMoving != this &&
+        (list == 24 || list == 29 || list == 44 || list == 18)) {
         const int child = list == 24 ? 29 : list == 29 ? 32 : list == 44 ? 18 : 21;
         std::vector<int> ranks;
         for (int i = 0; i < count; ++i) {
@@ -1129,6 +1146,7 @@ int CATALOG::MoveItem(int list, int cluster, int rank, int target) {
     const int size = SizeAt(this, list, cl);
     if (pos < 0 || pos >= size || target < 0 || target >= size) return 0;
     if (pos == target) return 1;
+    const MovingScope moving(this);
     // A copy at the target's place takes over every reference, then the original goes.
     const int at = target > pos ? target + 1 : target;
     if (!CopyItemsInCluster(this, list, cl, at, this, cl, pos, 1, 0)) return 0;

@@ -47,8 +47,11 @@ int CATALOG::GetLeadingStandardCounts(int list, int* parentCount, int* ownCount)
 int CATALOG::TableLineToItem(int list, int handles, int32_t* cluster, int32_t* line) const {
     if (!cluster || !line || !UseList(list)) return 0;
     if (list == 32 && *cluster >= 0) {
-        *cluster = SubTableRankToModelFinishType(*cluster, handles);
-        if (*cluster < 0) return 0;
+        // The place where the sub-table would grow is no cluster of it.
+        const int type = SubTableRankToModelFinishType(*cluster, handles);
+        const auto* rec = static_cast<const uint8_t*>(UseList(29)->UseItem(type));
+        if (type < 0 || !rec || (IsHandleType(rec[30]) != 0) != (handles != 0)) return 0;
+        *cluster = type;
     }
     int parent = 0, own = 0;
     GetLeadingStandardCounts(list, &parent, &own);

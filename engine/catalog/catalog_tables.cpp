@@ -116,6 +116,7 @@ int CATALOG_EqualNoCase(const char* a, const char* b) {
 
 void CATALOG_ForgetLookupCache(const CATALOG* catalogue) {
     IndexHints().erase(catalogue);
+    CATALOG_ForgetHandleCount(catalogue);
 }
 
 int CATALOG_CategoryCode(const void* item, char* out) {

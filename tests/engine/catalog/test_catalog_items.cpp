@@ -604,6 +604,8 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         int list, flags;
         bool keeps;
     };
+    // The flag byte: byte 40 of a block choice, byte 41 of a model choice (whose own decors,
+    // bit 2 of byte 40, have nothing to do with its prices).
     for (Case k : {Case{21, 0x80, true}, Case{21, 0x00, false}, Case{21, 0x7F, false},
                    Case{32, 0x8400, true}, Case{32, 0x8000, false}, Case{32, 0x80FB, false},
                    Case{32, 0x8004, false}}) {

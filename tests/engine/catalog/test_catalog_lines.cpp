@@ -105,9 +105,13 @@ TEST_F(TableLines, ModelChoiceClustersAreCountedInTheirSubTable) {
     }
     EXPECT_EQ(c()->SubTableRankToModelFinishType(0, 1), 1);
     EXPECT_EQ(c()->SubTableRankToModelFinishType(1, 0), 2);
-    EXPECT_EQ(c()->SubTableRankToModelFinishType(2, 0), -1);
     int32_t cluster = 1, line = 0;
     EXPECT_EQ(c()->TableLineToItem(32, 1, &cluster, &line), 0) << "one handle finish type";
+    cluster = 2;
+    EXPECT_EQ(c()->TableLineToItem(32, 0, &cluster, &line), 0) << "two other finish types";
+    cluster = 1;
+    EXPECT_EQ(c()->TableLineToItem(32, 0, &cluster, &line), 1);
+    EXPECT_EQ(cluster, 2);
 }
 
 TEST_F(TableLines, TheFirstTableOfTheLaterSetsGrowsInEverySet) {
