@@ -422,8 +422,7 @@ struct ORVEX_API CATALOG {
     PRIMITIVE* Use2DPrimitiveDataAt(int set, int drawing, int index, VPOINT2D** slots,
                                     int32_t* count) const;
     PRIMITIVE* Use3DPrimitiveData(int rank, VPOINT3D** slots, int32_t* count) const;
-    PRIMITIVE* Use3DPrimitiveDataAt(int drawing, int index, VPOINT3D** slots,
-                                    int32_t* count) const;
+    PRIMITIVE* Use3DPrimitiveDataAt(int drawing, int index, VPOINT3D** slots, int32_t* count) const;
     int16_t* Use2DDrawingPair(int set, int rank) const;
     int Get2DDrawingPair(int set, int rank, int16_t* pairSet, int16_t* pairDrawing) const;
     int Set2DDrawingPair(int set, int rank, int pairSet, int pairDrawing);
@@ -491,9 +490,9 @@ struct ORVEX_API CATALOG {
     int ReverseLikeFace(int drawing, int face, HWND window, int top);
     int Reduce3D(int drawing, int primitive, int trianglesOnly, HWND window);
     int Get3DPointParams(LIST* out, int drawing, int primitive) const;
-    int Get3DPlacedPoints(LIST* out, int drawing, int primitive, int32_t dx, int32_t dy,
-                          int32_t dz, int32_t width, int32_t depth, int32_t height, double az,
-                          double ax, double ay) const;
+    int Get3DPlacedPoints(LIST* out, int drawing, int primitive, int32_t dx, int32_t dy, int32_t dz,
+                          int32_t width, int32_t depth, int32_t height, double az, double ax,
+                          double ay) const;
     int Has3DFlaggedPrimitive(int drawing) const;
     int Resize3DOffsets(int reference, int32_t oldSize, int32_t newSize, int onlyFlagged);
     int Collect3DRefs(int drawing, LIST* refs, LIST* sizes, LIST* axes) const;

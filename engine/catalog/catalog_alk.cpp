@@ -92,6 +92,9 @@ std::string FindTextureFile(const std::string& folder, const std::string& name) 
 int PanelTexture(CATALOG* c, const ALKIMPORT* data, const uint8_t* source, int* rank) {
     MATERIALEX x;
     std::memcpy(static_cast<void*>(&x), source, sizeof x);
+    // Its two links to other textures of the catalogue cannot come from a file.
+    x.index[2] = -1;
+    x.index[3] = -1;
     const int red = source[4], green = source[3], blue = source[2];
     float opacity = 0;
     std::memcpy(&opacity, source + 50, 4);

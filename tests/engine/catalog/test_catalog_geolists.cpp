@@ -217,11 +217,11 @@ TEST_F(CatalogGeoLists, HexTextFormRoundTripsAndRefusesWhatDoesNotFit) {
 
     // Refused texts change nothing.
     std::string wrongKind = line;
-    wrongKind.replace(5, 2, "40"); // kind 64
+    wrongKind.replace(5, 2, "40");                          // kind 64
     std::string shortCall = "2DV1_06" + line.substr(7, 18); // a call with no slots at all
-    const std::string refused[] = {"3DV1_" + line.substr(5), "2dv1_" + line.substr(5), wrongKind,
-                                   shortCall, line.substr(0, line.size() - 1), "2DV1_0G" +
-                                   line.substr(7), "2DV1_"};
+    const std::string refused[] = {
+        "3DV1_" + line.substr(5),        "2dv1_" + line.substr(5),   wrongKind, shortCall,
+        line.substr(0, line.size() - 1), "2DV1_0G" + line.substr(7), "2DV1_"};
     ASSERT_EQ(c()->Get2DPrimitiveText(0, 0, &text), 1);
     const std::string before = static_cast<const char*>(text.UseItems());
     for (const std::string& t : refused) {
@@ -349,12 +349,12 @@ TEST_F(CatalogGeoLists, CallChecksRepairPairsOutOfRange) {
         std::pair<int, int> repaired;
     };
     const Case cases[] = {
-        {7, 40, 1, {1, -1}},  // set 7 is beyond the sets: own set, and 40 is not there
-        {7, 40, 41, {1, 40}}, // ...unless the own set has a drawing 40
-        {4, 40, 1, {-1, 40}}, // below 5: no set
-        {0, -1, 1, {0, -1}},  // passes
+        {7, 40, 1, {1, -1}},   // set 7 is beyond the sets: own set, and 40 is not there
+        {7, 40, 41, {1, 40}},  // ...unless the own set has a drawing 40
+        {4, 40, 1, {-1, 40}},  // below 5: no set
+        {0, -1, 1, {0, -1}},   // passes
         {-1, 12, 1, {-1, 12}}, // passes
-        {2, 3, 1, {2, -1}},   // a valid set without that drawing
+        {2, 3, 1, {2, -1}},    // a valid set without that drawing
     };
     for (const Case& k : cases) {
         CTRA2(c(), 1);
@@ -432,8 +432,8 @@ TEST_F(CatalogGeoLists, LookupsByNameLikenessAndCode) {
 }
 
 TEST_F(CatalogGeoLists, DuplicatesRedirectAndUnusedStandardDrawingsGo) {
-    Drawings(0, 1, "Own");   // 0: own
-    Drawings(0, 2, "Std");   // 1, 2: standard
+    Drawings(0, 1, "Own"); // 0: own
+    Drawings(0, 2, "Std"); // 1, 2: standard
     auto standard = [&](int d, const char* name) {
         auto* rec = static_cast<uint8_t*>(c()->UseList(kGeometryListBase)->UseItem(d));
         std::memset(rec, 0, 25);

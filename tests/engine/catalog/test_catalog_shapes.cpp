@@ -61,7 +61,8 @@ class CatalogShapes : public ::testing::Test {
     // The stored packed points of a face (padding left out).
     std::vector<std::array<int, 3>> Packed(int d, int i) {
         int32_t n = 0;
-        const auto* pk = static_cast<const PACKPOINT3D*>(c()->UseVList(38)->UseCluster(Rank(d, i), &n));
+        const auto* pk =
+            static_cast<const PACKPOINT3D*>(c()->UseVList(38)->UseCluster(Rank(d, i), &n));
         std::vector<std::array<int, 3>> out;
         for (int k = 0; pk && k < PTM15(pk, 4 * n); ++k)
             out.push_back({pk[k].x, pk[k].y, pk[k].z});
@@ -196,7 +197,7 @@ TEST_F(CatalogShapes, ReductionMergesCoplanarNeighboursOnly) {
     const int d = Drawing();
     Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)});
     Face(d, {R(0, 0, 0), R(1, 1, 0), R(0, 1, 0)});
-    Face(d, {R(0, 0, 1), R(1, 0, 1), R(1, 1, 1)}); // parallel, boxes apart
+    Face(d, {R(0, 0, 1), R(1, 0, 1), R(1, 1, 1)});        // parallel, boxes apart
     Face(d, {R(0, 0, 0), R(1, 1, 0), R(0, 1, 0)}, 15, 4); // another texture
     ASSERT_EQ(c()->Reduce3D(d, -1, 1, 0), 1);
     ASSERT_EQ(Count(d), 3) << "the second triangle went into the first";
@@ -218,12 +219,12 @@ TEST_F(CatalogShapes, ReductionMergesCoplanarNeighboursOnly) {
 TEST_F(CatalogShapes, RemovingTheOnlyDecorPrimitiveRenumbersEveryBlockThatShowsIt) {
     const int leaf = Drawing(), a = Drawing(), top = Drawing();
     Decor17(leaf);
-    Call(a, leaf);  // a: 0
-    Decor17(a);     // a: 1
-    Call(a, leaf);  // a: 2
-    Decor17(top);   // top: 0
-    Call(top, a);   // top: 1..3
-    Decor17(top);   // top: 4
+    Call(a, leaf); // a: 0
+    Decor17(a);    // a: 1
+    Call(a, leaf); // a: 2
+    Decor17(top);  // top: 0
+    Call(top, a);  // top: 1..3
+    Decor17(top);  // top: 4
     const int direct = Block(a), through = Block(top), other = Block(leaf);
     Decor(direct, {0, 1, 2});
     Decor(through, {0, 1, 2, 3, 4});
@@ -275,9 +276,9 @@ TEST_F(CatalogShapes, KindsGroupHeadsAndShortFields) {
     EXPECT_EQ(CATALOG_3DKindToRank(36), -1);
     EXPECT_EQ(CATALOG_3DKindFromRank(CATALOG_3DKindToRank(15)), 15);
     const int d = Drawing();
-    Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0), R(0, 0, 0)});      // 0: face
-    Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)}, 2);                // 1: hole
-    Call(d, 0);                                                       // 2: call
+    Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0), R(0, 0, 0)}); // 0: face
+    Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)}, 2);          // 1: hole
+    Call(d, 0);                                                // 2: call
     struct Case {
         int at, head;
     };
