@@ -538,12 +538,17 @@ int CATALOG::Reduce3D(int drawing, int primitive, int trianglesOnly, HWND window
         return 0;
     WindowText text(window);
     int n = PrimNb(this, drawing);
+    // Per face: its box, point count and texture (count 0: not a packed face), so that faces
+    // whose boxes do not touch are passed over without reading them.
     std::vector<BOX3D> boxes(static_cast<size_t>(n));
-    std::vector<int> counts(size_t(n), 0);
+    std::vector<int> counts(static_cast<size_t>(n), 0);
+    std::vector<int16_t> textures(static_cast<size_t>(n), -1);
     std::vector<POINT3D> pts;
     for (int i = 0; i < n; ++i) {
         std::memset(&boxes[size_t(i)], 0, sizeof(BOX3D));
-        if (!IsPackedFace(PrimAt(this, drawing, i))) continue;
+        const PRIMITIVE* face = PrimAt(this, drawing, i);
+        if (!IsPackedFace(face)) continue;
+        textures[size_t(i)] = face->texture;
         PackedFacePoints(this, drawing, i, pts);
         boxes[size_t(i)] = FaceBox(pts);
         counts[size_t(i)] = int(pts.size());
@@ -556,14 +561,12 @@ int CATALOG::Reduce3D(int drawing, int primitive, int trianglesOnly, HWND window
         for (bool mergedAny = true; mergedAny;) {
             mergedAny = false;
             for (int i = q < 0 ? 0 : q; i < (q < 0 ? n : q + 1) && i < n; ++i) {
-                const PRIMITIVE* pi = PrimAt(this, drawing, i);
-                if (!IsPackedFace(pi)) continue;
+                if (counts[size_t(i)] == 0) continue;
                 if (triangles && counts[size_t(i)] != 3) continue;
                 for (int j = q < 0 ? i + 1 : 0; j < n; ++j) {
-                    if (j == i) continue;
-                    const PRIMITIVE* pj = PrimAt(this, drawing, j);
-                    pi = PrimAt(this, drawing, i);
-                    if (!IsPackedFace(pj) || pj->texture != pi->texture) continue;
+                    if (triangles && counts[size_t(i)] != 3) break;
+                    if (j == i || counts[size_t(j)] == 0) continue;
+                    if (textures[size_t(j)] != textures[size_t(i)]) continue;
                     if (triangles && counts[size_t(j)] != 3) continue;
                     if (!BoxesTouch(boxes[size_t(i)], boxes[size_t(j)])) continue;
                     PackedFacePoints(this, drawing, i, a);
@@ -580,6 +583,7 @@ int CATALOG::Reduce3D(int drawing, int primitive, int trianglesOnly, HWND window
                     if (!D2314(this, drawing, j, 1)) return 1;
                     boxes.erase(boxes.begin() + j);
                     counts.erase(counts.begin() + j);
+                    textures.erase(textures.begin() + j);
                     --n;
                     if (q >= 0 && j < q) --q;
                     if (j < i) --i;
