@@ -5,8 +5,10 @@
 
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_geometry.h"
+#include "engine/base/module.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/pointtable3d.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -523,6 +525,125 @@ TEST_F(CatalogGeoLists, DrawingsAddedByNameAndTheDefault3DRecord) {
     EXPECT_EQ(c()->Get3DDrawingData(7, rec, nullptr, nullptr, 0), 0);
 }
 
+TEST_F(CatalogGeoLists, UnitsHandlesShortFieldsAndPointParameters) {
+    Drawings(0, 1);
+    PRIMITIVE p;
+    p.Init(1);
+    p.texture = -1;
+    const VPOINT2D offsetPts[2] = {V2(0, 1, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, -3)};
+    const VPOINT2D ratioPts[2] = {V2(0, 1, 0, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
+    ASSERT_EQ(D2160(c(), &p, offsetPts, 2, 0, 0), 1);
+    ASSERT_EQ(D2160(c(), &p, ratioPts, 2, 0, 0), 1);
+    // A handle (kind 21) whose reference is 12.
+    PRIMITIVE h;
+    h.Init(21);
+    h.texture = -1;
+    LIST slots;
+    slots.Create(4, k2DSlotSize);
+    PRIM2DPARAMS params;
+    params.Build(21, &slots);
+    params.single[2] = 12;
+    ASSERT_EQ(params.ToList(21, &slots), 1);
+    ASSERT_EQ(D2160(c(), &h, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, 0, 0), 1);
+    EXPECT_EQ(c()->Has2DHandle(0, 0, 12), 1);
+    EXPECT_EQ(c()->Has2DHandle(0, 0, 13), 0);
+    // Point parameters of one primitive, then of all.
+    slots.Clear();
+    ASSERT_EQ(c()->Get2DPointParams(&slots, 0, 0, 0), 1);
+    EXPECT_EQ(slots.count, 2);
+    slots.Clear();
+    ASSERT_EQ(c()->Get2DPointParams(&slots, 0, 0, -1), 1);
+    EXPECT_GE(slots.count, 5);
+    EXPECT_EQ(c()->Get2DPointParams(&slots, 0, 0, 3), 0);
+    // Units: millimetres to tenths of a millimetre; the packed primitive keeps its ratios.
+    c()->unitRank = 0;
+    ASSERT_EQ(c()->Convert2DDrawingUnit(0, 0, 8), 1);
+    uint8_t rec[k2DDrawingSize];
+    ASSERT_EQ(D2153(c(), rec, 0, 0), 1);
+    EXPECT_EQ(ItemGet<int16_t>(rec, 25), 10000);
+    VPOINT2D* v = nullptr;
+    int32_t n = 0;
+    c()->Use2DPrimitiveDataAt(0, 0, 0, &v, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(v[0].axis[0].offset, 50);
+    EXPECT_EQ(v[1].axis[1].offset, -30);
+    EXPECT_TRUE(c()->Use2DPrimitive(0, 0, 1)->IsPacked());
+    EXPECT_EQ(c()->Convert2DDrawingUnit(0, 4, 8), 0);
+    // The storage-less fields of a call's pair.
+    const int rank = Call(0, 0, 2, 9);
+    int32_t drawing = -1, index = -1;
+    ASSERT_EQ(c()->ItemToClusterAndItem(kGeometryListBase + 2, rank, &drawing, &index, 0), 1);
+    int16_t* set = c()->Use2DPrimitiveShortField(97, 0, drawing, index);
+    int16_t* number = c()->Use2DPrimitiveShortField(98, 0, drawing, index);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(ItemGet<int16_t>(reinterpret_cast<uint8_t*>(set), 0), 2);
+    EXPECT_EQ(ItemGet<int16_t>(reinterpret_cast<uint8_t*>(number), 0), 9);
+    EXPECT_EQ(c()->Use2DPrimitiveShortField(97, 0, 0, 0), nullptr) << "a polyline has no pair";
+    EXPECT_EQ(c()->Use2DPrimitiveShortField(99, 0, drawing, index), nullptr);
+    // Changing a kind: the same layout takes only the kind byte, another is laid out again.
+    ASSERT_EQ(c()->Set2DPrimitiveType(2, 0, 0, 0), 1);
+    EXPECT_EQ(c()->Use2DPrimitive(0, 0, 0)->kind, 2);
+    ASSERT_EQ(c()->Set2DPrimitiveType(7, 0, 0, 0), 1);
+    EXPECT_EQ(c()->Use2DPrimitive(0, 0, 0)->kind, 7);
+    EXPECT_EQ(c()->Set2DPrimitiveType(52, 0, 0, 0), 0);
+    slots.Destroy();
+}
+
+TEST_F(CatalogGeoLists, PackedInsertionsScaleToTheBox) {
+    Drawings(0, 1);
+    PRIMITIVE p;
+    p.Init(0);
+    p.texture = -1;
+    const POINT2D flat[2] = {{0, 0}, {100, -7}};
+    ASSERT_EQ(c()->InsertPacked2DPrimitive(&p, flat, 2, 0, 0), 1);
+    VPOINT2D* v = nullptr;
+    int32_t n = 0;
+    c()->Use2DPrimitiveDataAt(0, 0, 0, &v, &n);
+    ASSERT_EQ(n, 1);
+    const auto* pk = reinterpret_cast<const PACKPOINT2D*>(v);
+    EXPECT_EQ(pk[1].x, 100);
+    EXPECT_EQ(pk[3].y, -7) << "padded with the last point";
+    EXPECT_EQ(c()->InsertPacked2DPrimitive(&p, flat, 0, 0, 0), 0);
+    const POINT2D plain[1] = {{3, 4}};
+    ASSERT_EQ(c()->Add2DPrimitiveFromPoints(0, 0, &p, plain, 1), 1);
+    c()->Use2DPrimitiveDataAt(0, 0, 1, &v, &n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(v[0].axis[1].offset, 4);
+
+    ASSERT_EQ(c()->Add3DDrawing("B"), 1);
+    PRIMITIVE f;
+    f.Init(15);
+    f.texture = -1;
+    POINT3D pts[3] = {{100, 0, 0, 0}, {300, 50, 20, 0}, {200, 100, 40, 0}};
+    BOX3D box;
+    box.min = {100, 0, 0, 0};
+    box.max = {300, 100, 40, 0};
+    ASSERT_EQ(c()->Insert3DPrimitive(&f, pts, 3, &box, 0, 0), 1);
+    VPOINT3D* w = nullptr;
+    c()->Use3DPrimitiveDataAt(0, 0, &w, &n);
+    ASSERT_EQ(n, 1);
+    const auto* q = reinterpret_cast<const PACKPOINT3D*>(w);
+    EXPECT_EQ(q[1].x, 16384);
+    EXPECT_EQ(q[1].y, 8192);
+    EXPECT_EQ(q[2].z, 16384);
+    EXPECT_EQ(q[2].x, 8192);
+    EXPECT_EQ(c()->Insert3DPrimitive(&f, pts, 3, &box, 0, 5), 0);
+    EXPECT_EQ(c()->Insert3DPrimitive(&f, pts, 3, &box, 4, 0), 0);
+}
+
+TEST_F(CatalogGeoLists, TheDebugLogGoesBesideTheEngine) {
+    const std::string dir = testsupport::MakeTestFolder("debuglog");
+    orvex::SetEngineModuleFolder(dir.c_str());
+    std::snprintf(c()->name, 16, "Cuisines");
+    ASSERT_EQ(CATALOG_LogDebug(c(), "first"), 1);
+    ASSERT_EQ(CATALOG_LogDebug(c(), "second"), 1);
+    orvex::SetEngineModuleFolder(nullptr);
+    const std::string log = testsupport::ReadHostFile(dir + "/debugcat.txt");
+    EXPECT_NE(log.find(" : Cuisines : first\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" : Cuisines : second\r\n"), std::string::npos) << log;
+}
+
 // ---------------------------------------------------------------------------------------
 // 3D drawings
 
@@ -643,6 +764,54 @@ TEST_F(CatalogGeoLists3D, OptionTexturesMoveClassesElevenToEighteen) {
         EXPECT_EQ(p->colourClass, want[i][0]) << i;
         EXPECT_EQ(p->texture, want[i][1]) << i;
     }
+}
+
+TEST_F(CatalogGeoLists3D, LookupsDuplicatesAndPurgingOf3DDrawings) {
+    const int own = Drawing3D(), std1 = Drawing3D(), bang = Drawing3D(), unused = Drawing3D();
+    auto set = [&](int d, const char* name, int entity) {
+        auto* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(d));
+        std::memset(rec, 0, 25);
+        std::snprintf(reinterpret_cast<char*>(rec), 25, "%s", name);
+        ItemPut<int16_t>(rec, 40, int16_t(entity));
+    };
+    set(own, "Door", 0);
+    set(std1, "Door", 2);
+    set(bang, "!Keep", 2);
+    set(unused, "Gone", 2);
+    const int caller = Drawing3D();
+    Prim(caller, 16, std1);
+    const int b = Block(-1, std1);
+    int16_t at = -1;
+    EXPECT_EQ(c()->Find3DDrawingByName("Door", &at), 1);
+    EXPECT_EQ(at, std1) << "from the last";
+    ASSERT_EQ(c()->Merge3DDrawingDuplicates(), 1);
+    EXPECT_EQ(BlockDrawing(b, 38), own);
+    EXPECT_EQ(c()->Get3DCallIndex(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), caller, 0)),
+              own);
+    ASSERT_EQ(c()->PurgeUnused3DDrawings(), 1);
+    EXPECT_EQ(c()->Find3DDrawingByName("Gone", &at), 0);
+    EXPECT_EQ(c()->Find3DDrawingByName("!Keep", &at), 1) << "a name with '!' first stays";
+    EXPECT_EQ(c()->Find3DDrawingByName("Door", &at), 1);
+    EXPECT_EQ(at, own);
+    // Unit conversion of a 3D drawing converts its height as well.
+    c()->unitRank = 0;
+    ASSERT_EQ(c()->Convert3DDrawingUnit(own, 8), 1);
+    EXPECT_EQ(ItemGet<int16_t>(static_cast<const uint8_t*>(c()->UseList(34)->UseItem(own)), 29),
+              10000);
+}
+
+TEST_F(CatalogGeoLists3D, ReplacingA3DMoveTakesOverTheDisplacedDrawing) {
+    const int a = Drawing3D(), b = Drawing3D(), d = Drawing3D();
+    Prim(a, 17);
+    const int blkB = Block(-1, b), blkA = Block(-1, a);
+    Decor(blkB, 0, -1, -1);
+    Prim(d, 16, b);
+    ASSERT_EQ(D2305(c(), a, 1, 1), 1);
+    ASSERT_EQ(c()->UseList(34)->count, 2);
+    EXPECT_EQ(BlockDrawing(blkA, 38), 0);
+    EXPECT_EQ(BlockDrawing(blkB, 38), 0) << "the displaced drawing's users take the moved one";
+    EXPECT_TRUE(DecorField(blkB, 0).empty()) << "its decor entries are emptied";
+    EXPECT_EQ(c()->Get3DCallIndex(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), 1, 0)), 0);
 }
 
 } // namespace
