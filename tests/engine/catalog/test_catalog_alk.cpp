@@ -159,7 +159,7 @@ TEST_F(CatalogAlk, A2DOnlyPanelGivesTwoDrawingsAndTheBaseDrawings) {
         EXPECT_GE(Find3D(base), 0) << base;
     ASSERT_EQ(c()->UseList(4)->count, 1);
     EXPECT_EQ(TextureName(0), "ALK_255-000-000_255");
-    EXPECT_EQ(Render(0)->colors[0][2], 255);
+    EXPECT_EQ(int(Render(0)->colors[0][2]), 255);
 
     // Again: no new base drawing, no new texture.
     const int drawings3D = c()->UseList(34)->count;
@@ -214,8 +214,8 @@ TEST_F(CatalogAlk, PanelsIn3DCallTheBaseDrawings) {
     // Half opaque: no fill.
     EXPECT_EQ(TextureName(0), "ALK_010-020-030_128");
     const auto* m = static_cast<const MATERIAL*>(c()->UseList(4)->UseItem(0));
-    EXPECT_EQ(m->brush.style, 0);
-    EXPECT_EQ(m->brush.hatch, -1);
+    EXPECT_EQ(int(m->brush.style), 0);
+    EXPECT_EQ(int(m->brush.hatch), -1);
     EXPECT_EQ(c()->UseList(4)->count, 1) << "both panels share one texture";
 }
 
@@ -235,8 +235,8 @@ TEST_F(CatalogAlk, TextureFilesAreLookedForUnderTheTextureFolder) {
     ASSERT_EQ(c()->ImportALK(panel.c_str(), 0, &d2, &d3), 1);
     ASSERT_EQ(c()->UseList(4)->count, 3);
     EXPECT_STREQ(Render(0)->picture, "OAK.jpg");
-    EXPECT_EQ(Render(0)->coverWidth, 600);
-    EXPECT_EQ(Render(0)->coverHeight, 600);
+    EXPECT_EQ(int(Render(0)->coverWidth), 600);
+    EXPECT_EQ(int(Render(0)->coverHeight), 600);
     EXPECT_STREQ(Render(1)->picture, "? walnut.png");
     EXPECT_STREQ(Render(2)->picture, "? pine.png");
 }

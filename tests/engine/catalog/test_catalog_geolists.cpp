@@ -139,8 +139,8 @@ TEST_F(CatalogGeoLists, RatioPointsAreStoredPackedAndReadBackReduced) {
     const auto* packed = reinterpret_cast<const PACKPOINT2D*>(slots);
     const int16_t want[4] = {0, 8192, 16384, 16384};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(packed[i].x, want[i]) << i;
-        EXPECT_EQ(packed[i].y, want[i]) << i;
+        EXPECT_EQ(int(packed[i].x), want[i]) << i;
+        EXPECT_EQ(int(packed[i].y), want[i]) << i;
     }
     LIST params;
     params.Create(8, k2DSlotSize);
@@ -493,8 +493,8 @@ TEST_F(CatalogGeoLists, FrameRectangleBuiltPrimitivesAndPlacedPoints) {
     ASSERT_EQ(c()->Get2DPlacedPoints(&placed, 0, 0, 0, 100, 50, 600, 400, 0.0), 1);
     ASSERT_EQ(placed.count, 4);
     const auto* q = static_cast<const POINT2D*>(placed.UseItems());
-    EXPECT_EQ(q[2].x, 700);
-    EXPECT_EQ(q[2].y, 450);
+    EXPECT_EQ(int(q[2].x), 700);
+    EXPECT_EQ(int(q[2].y), 450);
     // Moving the points by an offset.
     const VPOINT2D off = V2(0, 1, 10, 0, 1, -10);
     ASSERT_EQ(c()->Move2DPrimitives(0, 0, 0, 0, &off), 1);
@@ -602,8 +602,8 @@ TEST_F(CatalogGeoLists, PackedInsertionsScaleToTheBox) {
     c()->Use2DPrimitiveDataAt(0, 0, 0, &v, &n);
     ASSERT_EQ(n, 1);
     const auto* pk = reinterpret_cast<const PACKPOINT2D*>(v);
-    EXPECT_EQ(pk[1].x, 100);
-    EXPECT_EQ(pk[3].y, -7) << "padded with the last point";
+    EXPECT_EQ(int(pk[1].x), 100);
+    EXPECT_EQ(int(pk[3].y), -7) << "padded with the last point";
     EXPECT_EQ(c()->InsertPacked2DPrimitive(&p, flat, 0, 0, 0), 0);
     const POINT2D plain[1] = {{3, 4}};
     ASSERT_EQ(c()->Add2DPrimitiveFromPoints(0, 0, &p, plain, 1), 1);
@@ -624,10 +624,10 @@ TEST_F(CatalogGeoLists, PackedInsertionsScaleToTheBox) {
     c()->Use3DPrimitiveDataAt(0, 0, &w, &n);
     ASSERT_EQ(n, 1);
     const auto* q = reinterpret_cast<const PACKPOINT3D*>(w);
-    EXPECT_EQ(q[1].x, 16384);
-    EXPECT_EQ(q[1].y, 8192);
-    EXPECT_EQ(q[2].z, 16384);
-    EXPECT_EQ(q[2].x, 8192);
+    EXPECT_EQ(int(q[1].x), 16384);
+    EXPECT_EQ(int(q[1].y), 8192);
+    EXPECT_EQ(int(q[2].z), 16384);
+    EXPECT_EQ(int(q[2].x), 8192);
     EXPECT_EQ(c()->Insert3DPrimitive(&f, pts, 3, &box, 0, 5), 0);
     EXPECT_EQ(c()->Insert3DPrimitive(&f, pts, 3, &box, 4, 0), 0);
 }

@@ -345,8 +345,8 @@ TEST_F(CatalogShapes, PointsMovedShiftedAndPlaced) {
     ASSERT_EQ(c()->Get3DPlacedPoints(&placed, d, -1, 10, 0, 0, 100, 200, 300, 0, 0, 0), 1);
     ASSERT_EQ(placed.count, 3);
     const auto* p = static_cast<const POINT3D*>(placed.UseItems());
-    EXPECT_EQ(p[1].x, 110);
-    EXPECT_EQ(p[1].z, 7);
+    EXPECT_EQ(int(p[1].x), 110);
+    EXPECT_EQ(int(p[1].z), 7);
     EXPECT_EQ(c()->Move3DPrimitives(d, 0, 1, &off), 0);
     LIST params;
     params.Create(8, k3DSlotSize);
