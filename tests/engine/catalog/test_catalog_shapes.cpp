@@ -8,6 +8,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/primitive.h"
+#include "platform/user/window.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,32 @@ TEST_F(CatalogShapes, PointsMovedShiftedAndPlaced) {
     EXPECT_EQ(params.count, 3);
     params.Destroy();
     placed.Destroy();
+}
+
+TEST_F(CatalogShapes, LongOperationsGiveTheCallersWindowItsTextBack) {
+    const int d = Drawing();
+    Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)});
+    Face(d, {R(0, 0, 0), R(1, 1, 0), R(0, 1, 0)});
+    HWND w = CreateWindowExA(0, "Static", "Editing", WS_POPUP, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(w, 0u);
+    ASSERT_EQ(c()->ReverseLikeFace(d, 0, w, 1), 1);
+    char text[96] = {};
+    GetWindowTextA(w, text, sizeof text);
+    EXPECT_STREQ(text, "Editing");
+    ASSERT_EQ(c()->Reduce3D(d, -1, 1, w), 1);
+    GetWindowTextA(w, text, sizeof text);
+    EXPECT_STREQ(text, "Editing");
+    EXPECT_EQ(Count(d), 1);
+    DestroyWindow(w);
+    // A text form with a kind beyond the table is refused.
+    LIST t;
+    t.Create(64, 1);
+    ASSERT_EQ(c()->Get3DPrimitiveText(Rank(d, 0), &t), 1);
+    std::string text3 = static_cast<const char*>(t.UseItems());
+    text3.replace(5, 2, "34"); // kind 52
+    EXPECT_EQ(c()->Set3DPrimitiveText(Rank(d, 0), text3.c_str()), 0);
+    EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, 0, nullptr, nullptr)->kind, 15);
+    t.Destroy();
 }
 
 } // namespace
