@@ -230,12 +230,25 @@ TEST_F(CatalogShapes, RemovingTheOnlyDecorPrimitiveRenumbersEveryBlockThatShowsI
     Decor(direct, {0, 1, 2});
     Decor(through, {0, 1, 2, 3, 4});
     Decor(other, {0});
+    // A block choice showing drawing a keeps its entries in list 23.
+    ASSERT_EQ(c()->InsertDefaultItem(21, 0, -1), 1);
+    const int choice = c()->UseList(21)->count - 1;
+    ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(21)->UseItem(choice)), 80, int16_t(a));
+    for (int pos : {1, 2}) {
+        uint8_t e[8] = {};
+        ItemPut<int16_t>(e, 0, int16_t(pos));
+        ASSERT_EQ(c()->InsertItemInCluster(23, e, choice, -1), 1);
+    }
     ASSERT_EQ(c()->Get3DDecorPosNb(top), 5);
     ASSERT_EQ(c()->RemovePrimitiveOf3D(a, 1), 1);
     EXPECT_EQ(Count(a), 2);
     EXPECT_EQ(Entries(direct), (std::vector<int>{0, 1002}));
     EXPECT_EQ(Entries(through), (std::vector<int>{0, 1001, 2003, 3004}));
     EXPECT_EQ(Entries(other), (std::vector<int>{0}));
+    int32_t kept = 0;
+    const auto* ce = static_cast<const uint8_t*>(c()->UseVList(23)->UseCluster(choice, &kept));
+    ASSERT_EQ(kept, 1);
+    EXPECT_EQ(ItemGet<int16_t>(ce, 0), 1) << "position 2 of the choice's drawing is now 1";
     EXPECT_EQ(c()->Get3DDecorPosNb(top), 4);
     // A call brings the called drawing's positions along.
     ASSERT_EQ(c()->RemovePrimitiveOf3D(top, 1), 1);
