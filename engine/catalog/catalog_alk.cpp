@@ -140,7 +140,7 @@ int PanelTexture(CATALOG* c, const ALKIMPORT* data, const uint8_t* source, int* 
                 found.clear();
             }
         }
-        std::string stored = found.empty() ? "? " + name : file;
+        std::string stored = found.empty() ? std::string("? ").append(name) : file;
         if (stored.size() > sizeof x.picture - 1) stored.resize(sizeof x.picture - 1);
         std::memset(x.picture, 0, sizeof x.picture);
         std::memcpy(x.picture, stored.data(), stored.size());
@@ -395,7 +395,7 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
                           &textures[size_t(i)]))
             return 0;
     const std::string item = ItemName(data);
-    const std::string own = item.empty() ? "_" : "_" + item.substr(1);
+    const std::string own = std::string("_").append(item.empty() ? "" : item.c_str() + 1);
     auto outline = [&](int i, LIST* out) {
         int32_t n = 0;
         const void* pts = data->outlines.UseCluster(i, &n);
