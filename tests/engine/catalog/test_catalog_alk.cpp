@@ -262,6 +262,24 @@ TEST_F(CatalogAlk, DrawingsNamedByAPanelFileAreImportedOnce) {
     orvex::SetCatalogFolderProvider(nullptr);
 }
 
+TEST_F(CatalogAlk, AnItemNameWithFoldersGivesBaseNamesOnly) {
+    const std::string panel = File("n.alk", "ALK 1\nNAME ..\\dir/Plinth\nSIZE 10 10 10\n"
+                                            "PANEL\nMATERIAL 0 0 0 1\nKIND 35 35\nPOINT 0 0 0\n"
+                                            "PANEL\nMATERIAL 0 0 0 1\nKIND 1 1\nPOINT 0 0 0\n"
+                                            "EDGE 1\nEND\n");
+    int d2 = -1, d3 = -1;
+    ASSERT_EQ(c()->ImportALK(panel.c_str(), 2, &d2, &d3), 1);
+    EXPECT_EQ(d2, Find2D("Plinth"));
+    EXPECT_GE(Find2D("_linth"), 0);
+    EXPECT_EQ(d3, Find3D("Plinth"));
+    EXPECT_GE(Find3D("_linth"), 0);
+    // The 3D panel with equal kinds and every edge of its kind calls PAN3, without bands.
+    const int own = Find3D("_linth");
+    ASSERT_EQ(CATALOG_GetGroupPrimitiveNb(c(), CATALOG_3DGroup(), own), 1);
+    EXPECT_EQ(c()->Get3DCallIndex(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), own, 0)),
+              Find3D("ALK_PAN3"));
+}
+
 // Damaged files: flipped bytes, cut and lengthened files, extreme counts. The import either
 // goes through or answers -1 with the catalogue as it was.
 TEST_F(CatalogAlk, DamagedPanelFilesNeverCrashAndChangeNothingWhenRefused) {

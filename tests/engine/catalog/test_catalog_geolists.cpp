@@ -644,6 +644,64 @@ TEST_F(CatalogGeoLists, TheDebugLogGoesBesideTheEngine) {
     EXPECT_NE(log.find(" : Cuisines : second\r\n"), std::string::npos) << log;
 }
 
+TEST_F(CatalogGeoLists, DrawingsOfACatalogueReadOnDemandComeFromItsFile) {
+    Drawings(0, 2);
+    PRIMITIVE p;
+    p.Init(1);
+    p.texture = -1;
+    const VPOINT2D pts[2] = {V2(0, 1, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
+    ASSERT_EQ(D2160(c(), &p, pts, 2, 0, 1), 1);
+    ASSERT_EQ(c()->Add3DDrawing("Body"), 1);
+    PRIMITIVE f;
+    f.Init(15);
+    f.texture = -1;
+    LIST l;
+    l.Create(4, k3DSlotSize);
+    VPOINT3D three[3];
+    for (VPOINT3D& v : three)
+        v.Init();
+    three[1].SetOffset(0, 9);
+    l.AddItems(three, 3);
+    ASSERT_EQ(D2311(c(), &f, &l, 0, 0), 1);
+    l.Destroy();
+    const std::string path = testsupport::MakeTestFolder("demand") + "/drawings.cat";
+    ASSERT_EQ(c()->Save(path.c_str()), 1);
+    CatalogPtr d = Blank();
+    HFILE h = d->OpenOnDemand(path.c_str(), 1);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(d->Get2DDrawingNb(0, h), 2);
+    uint8_t rec[k2DDrawingSize] = {};
+    LIST prims;
+    prims.Create(4, kPrimitiveRecordSize);
+    VLIST clusters;
+    clusters.Create(4, k2DSlotSize, 4);
+    ASSERT_EQ(d->Get2DDrawingData(0, 1, rec, &prims, &clusters, h), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(rec), "D1");
+    ASSERT_EQ(prims.count, 1);
+    ASSERT_EQ(clusters.clusters.count, 1);
+    EXPECT_EQ(std::memcmp(clusters.UseItemInCluster(0, 0), &pts[0], sizeof(VPOINT2D)), 0);
+    PRIMITIVE got;
+    ASSERT_EQ(d->Get2DPrimitive(0, &got, 1, 0, h), 1);
+    EXPECT_EQ(got.kind, 1);
+    EXPECT_EQ(d->Get2DPrimitive(0, &got, 1, 1, h), 0);
+    EXPECT_EQ(d->Get2DDrawingData(0, 9, rec, &prims, nullptr, h), 1) << "out of range: 1";
+    uint8_t rec3[k3DDrawingSize] = {};
+    LIST prims3;
+    prims3.Create(4, kPrimitiveRecordSize);
+    VLIST clusters3;
+    clusters3.Create(4, k3DSlotSize, 4);
+    ASSERT_EQ(d->Get3DDrawingData(0, rec3, &prims3, &clusters3, h), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(rec3), "Body");
+    ASSERT_EQ(clusters3.clusters.count, 1);
+    EXPECT_EQ(clusters3.GetClusterNb(0, 0), 3);
+    HFILE keep = h;
+    d->CloseOnDemand(&keep);
+    prims.Destroy();
+    clusters.Destroy();
+    prims3.Destroy();
+    clusters3.Destroy();
+}
+
 // ---------------------------------------------------------------------------------------
 // 3D drawings
 
