@@ -487,11 +487,12 @@ int CATALOG::Insert3DPrimitive(const PRIMITIVE* primitive, const POINT3D* points
     if (!primitive || n <= 0 || !points || count < 0) return 0;
     if (index == -1) index = count;
     if (index < 0 || index > count) return 0;
+    // A coordinate becomes its share of the box's size on its axis, in 16384ths.
     auto scale = [&](int32_t v, int32_t lo, int32_t hi) -> int16_t {
         if (!box) return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
         const double size = double(hi) - double(lo);
         if (size == 0) return 0;
-        const double r = std::round(double(v - lo) * kPackedOne / size);
+        const double r = std::round(double(v) * kPackedOne / size);
         return int16_t(std::clamp(r, double(INT16_MIN), double(INT16_MAX)));
     };
     const int items = (n + 3) / 4;

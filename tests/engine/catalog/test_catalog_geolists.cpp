@@ -615,17 +615,20 @@ TEST_F(CatalogGeoLists, PackedInsertionsScaleToTheBox) {
     PRIMITIVE f;
     f.Init(15);
     f.texture = -1;
-    POINT3D pts[3] = {{100, 0, 0, 0}, {300, 50, 20, 0}, {200, 100, 40, 0}};
+    // Shares of the box's width 400, depth 100 and height 40, in 16384ths.
+    POINT3D pts[3] = {{100, 0, 0, 0}, {400, 50, 20, 0}, {200, 100, 40, 0}};
     BOX3D box;
-    box.min = {100, 0, 0, 0};
-    box.max = {300, 100, 40, 0};
+    box.min = {0, 0, 0, 0};
+    box.max = {400, 100, 40, 0};
     ASSERT_EQ(c()->Insert3DPrimitive(&f, pts, 3, &box, 0, 0), 1);
     VPOINT3D* w = nullptr;
     c()->Use3DPrimitiveDataAt(0, 0, &w, &n);
     ASSERT_EQ(n, 1);
     const auto* q = reinterpret_cast<const PACKPOINT3D*>(w);
+    EXPECT_EQ(int(q[0].x), 4096);
     EXPECT_EQ(int(q[1].x), 16384);
     EXPECT_EQ(int(q[1].y), 8192);
+    EXPECT_EQ(int(q[1].z), 8192);
     EXPECT_EQ(int(q[2].z), 16384);
     EXPECT_EQ(int(q[2].x), 8192);
     EXPECT_EQ(c()->Insert3DPrimitive(&f, pts, 3, &box, 0, 5), 0);
