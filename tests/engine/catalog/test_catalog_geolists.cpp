@@ -875,4 +875,94 @@ TEST_F(CatalogGeoLists3D, ReplacingA3DMoveTakesOverTheDisplacedDrawing) {
     EXPECT_EQ(c()->Get3DCallIndex(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), 1, 0)), 0);
 }
 
+TEST_F(CatalogGeoLists3D, ReferenceResizingTouchesUnpackedPointsOfTheChosenDrawings) {
+    const int flagged = Drawing3D(), plain = Drawing3D();
+    ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(34)->UseItem(flagged)), 40, 1);
+    VPOINT3D pt[3];
+    for (VPOINT3D& v : pt)
+        v.Init();
+    pt[0].SetOffset(0, 100);
+    pt[0].ref[0] = 3;
+    pt[1].SetOffset(1, 100);
+    pt[1].ref[1] = 3;
+    for (int d : {flagged, plain}) {
+        PRIMITIVE p;
+        p.Init(15);
+        p.texture = -1;
+        LIST l;
+        l.Create(4, k3DSlotSize);
+        l.AddItems(pt, 3);
+        ASSERT_EQ(D2311(c(), &p, &l, d, -1), 1);
+        l.Destroy();
+    }
+    VPOINT3D expected = pt[0];
+    expected.ResizeOffsetOfRef(3, 100, 250);
+    ASSERT_NE(expected.GetOffset(0), 100) << "the oracle changes the offset";
+    ASSERT_EQ(c()->Resize3DOffsets(3, 100, 250, 1), 1);
+    VPOINT3D* slots = nullptr;
+    int32_t n = 0;
+    c()->Use3DPrimitiveDataAt(flagged, 0, &slots, &n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(slots[0].GetOffset(0), expected.GetOffset(0));
+    c()->Use3DPrimitiveDataAt(plain, 0, &slots, &n);
+    EXPECT_EQ(slots[0].GetOffset(0), 100) << "only the flagged drawings";
+    ASSERT_EQ(c()->Resize3DOffsets(3, 100, 250, 0), 1);
+    c()->Use3DPrimitiveDataAt(plain, 0, &slots, &n);
+    EXPECT_EQ(slots[0].GetOffset(0), expected.GetOffset(0));
+    // 2D: the standard-only flag leaves the catalogue's own drawings alone.
+    Drawings(0, 2);
+    ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(kGeometryListBase)->UseItem(1)), 29, 3);
+    VPOINT2D q[2] = {V2(0, 1, 100, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
+    q[0].ref[0] = 3;
+    PRIMITIVE line;
+    line.Init(1);
+    line.texture = -1;
+    for (int d : {0, 1})
+        ASSERT_EQ(D2160(c(), &line, q, 2, 0, d), 1);
+    VPOINT2D expected2 = q[0];
+    expected2.ResizeOffsetOfRef(3, 100, 250);
+    EXPECT_EQ(c()->Resize2DOffsets(0, 0, 3, 100, 250, 1), 1) << "its primitive count";
+    EXPECT_EQ(c()->Resize2DOffsets(0, 1, 3, 100, 250, 1), 1);
+    VPOINT2D* s2 = nullptr;
+    c()->Use2DPrimitiveDataAt(0, 0, 0, &s2, &n);
+    EXPECT_EQ(s2[0].GetOffset(0), 100);
+    c()->Use2DPrimitiveDataAt(0, 1, 0, &s2, &n);
+    EXPECT_EQ(s2[0].GetOffset(0), expected2.GetOffset(0));
+    EXPECT_EQ(c()->Resize2DOffsets(0, 7, 3, 100, 250, 0), 0);
+}
+
+TEST_F(CatalogGeoLists3D, PairsOfKind42AreReadWrittenAndFollowTheirDrawing) {
+    const int a = Drawing3D();
+    Drawings(2, 3);
+    PRIMITIVE p;
+    p.Init(42);
+    p.texture = -1;
+    LIST none;
+    none.Create(4, k3DSlotSize);
+    PRIM3DPARAMS params;
+    params.Build(42, &none);
+    params.pair[0] = 2;
+    params.pair[1] = 1;
+    ASSERT_EQ(params.ToList(42, &none), 1);
+    ASSERT_EQ(D2311(c(), &p, &none, a, -1), 1);
+    none.Destroy();
+    const int rank = CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), a, 0);
+    int16_t x = 0, y = 0;
+    ASSERT_EQ(c()->Get3DPairValues(rank, &x, &y), 1);
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, 1);
+    int16_t* first = c()->Use3DPrimitiveShortField(97, a, 0);
+    int16_t* second = c()->Use3DPrimitiveShortField(98, a, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(second) - reinterpret_cast<uint8_t*>(first), 2);
+    // The pair names a 2D drawing: moving drawing 1 of set 2 to the front carries it along.
+    ASSERT_EQ(D2155(c(), 2, 1, 2, 0, 0), 1);
+    ASSERT_EQ(c()->Get3DPairValues(rank, &x, &y), 1);
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, 0);
+    ASSERT_EQ(c()->Set3DPairValues(rank, -1, -1), 1);
+    ASSERT_EQ(c()->Get3DPairValues(rank, &x, &y), 1);
+    EXPECT_EQ(x, -1);
+}
+
 } // namespace
