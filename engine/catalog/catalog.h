@@ -78,7 +78,12 @@ struct CATFIELD {
 struct CATALOGSAVESNAPSHOT;
 struct BLOCK;
 struct ELEMENT;
+struct PRIMITIVE;
+struct VPOINT2D;
+struct VPOINT3D;
+struct POINT2D;
 struct POINT3D;
+struct BOX3D;
 
 struct ORVEX_API CATALOG {
     uint16_t magic;        // 0xFEDC
@@ -609,6 +614,96 @@ struct ORVEX_API CATALOG {
     // 2D and 3D geometry lists and shapes (catalog_geolists.cpp, catalog_shapes.cpp,
     // catalog_alk.cpp)
     // ---
+    int Add2DDrawing(const char* name);
+    int Add3DDrawing(const char* name);
+    static const uint8_t* GetDefault3DDrawing();
+    int Get2DDrawingNb(int set, HFILE file) const;
+    int Get2DDrawingData(int set, int drawing, void* record, LIST* primitives, VLIST* clusters,
+                         HFILE file) const;
+    int Get3DDrawingData(int drawing, void* record, LIST* primitives, VLIST* clusters,
+                         HFILE file) const;
+    int Get2DPrimitive(int set, PRIMITIVE* out, int drawing, int index, HFILE file) const;
+    PRIMITIVE* Use2DPrimitive(int set, int drawing, int index) const;
+    PRIMITIVE* Use2DPrimitiveData(int set, int rank, VPOINT2D** slots, int32_t* count) const;
+    PRIMITIVE* Use2DPrimitiveDataAt(int set, int drawing, int index, VPOINT2D** slots,
+                                    int32_t* count) const;
+    PRIMITIVE* Use3DPrimitiveData(int rank, VPOINT3D** slots, int32_t* count) const;
+    PRIMITIVE* Use3DPrimitiveDataAt(int drawing, int index, VPOINT3D** slots, int32_t* count) const;
+    int16_t* Use2DDrawingPair(int set, int rank) const;
+    int Get2DDrawingPair(int set, int rank, int16_t* pairSet, int16_t* pairDrawing) const;
+    int Set2DDrawingPair(int set, int rank, int pairSet, int pairDrawing);
+    int16_t* Use2DPrimitiveShortField(int code, int set, int drawing, int index) const;
+    int Build2DPrimitive(int set, int drawing, int kind, int drawingValue, int colourClass,
+                         int texture, const VPOINT2D* position, const VPOINT2D* dimension,
+                         const VPOINT2D* points, int n);
+    int Build3DPrimitive(int drawing, int kind, int value, int colourClass, int texture,
+                         const VPOINT3D* position, const VPOINT3D* dimension,
+                         const VPOINT3D* points, int n);
+    int Add2DPrimitiveFromPoints(int set, int drawing, const PRIMITIVE* primitive,
+                                 const POINT2D* points, int n);
+    int InsertPacked2DPrimitive(const PRIMITIVE* primitive, const POINT2D* points, int n, int set,
+                                int drawing);
+    int Insert3DPrimitive(const PRIMITIVE* primitive, const POINT3D* points, int n,
+                          const BOX3D* box, int drawing, int index);
+    int Add2DFrameRectangle(int drawing);
+    int Copy2DDrawingPrimitives(int fromSet, int from, int toSet, int to, int clear);
+    int Clear2DDrawing(int set, int drawing);
+    int Set2DPrimitiveType(int kind, int set, int drawing, int index);
+    int Move2DPrimitives(int set, int drawing, int first, int last, const VPOINT2D* offset);
+    int Get2DPointParams(LIST* out, int set, int drawing, int primitive) const;
+    int Get2DPlacedPoints(LIST* out, int set, int drawing, int primitive, int32_t x, int32_t y,
+                          int32_t width, int32_t depth, double angle) const;
+    int Has2DHandle(int set, int drawing, int handle) const;
+    int Has2DFlaggedPrimitive(int set, int drawing) const;
+    int Resize2DOffsets(int set, int drawing, int reference, int32_t oldSize, int32_t newSize,
+                        int standardOnly);
+    int Collect2DRefs(int set, int drawing, LIST* refs, LIST* sizes, LIST* axes) const;
+    int Check2DCalls(int set, int drawing, int repair);
+    int Get2DPrimitiveText(int set, int rank, LIST* text) const;
+    int Set2DPrimitiveText(int set, int rank, const char* text);
+    int Find2DDrawingByName(const char* name, int set, int16_t* index) const;
+    int Find2DDrawingLike(const char* name, const LIST* primitives, const VLIST* clusters, int set,
+                          int16_t* index) const;
+    int FindDrawingByCode(int list, const char* text);
+    int Redirect2DDrawingRefs(int set, int drawing, int newSet, int newDrawing);
+    int Merge2DDrawingDuplicates();
+    int PurgeUnused2DDrawings();
+    int Convert2DDrawingUnit(int set, int drawing, int unitRank);
+    int Find3DDrawingByName(const char* name, int16_t* index) const;
+    int Find3DDrawingLike(const char* name, const LIST* primitives, const VLIST* clusters,
+                          int16_t* index) const;
+    int Redirect3DDrawingRefs(int drawing, int newDrawing);
+    int Merge3DDrawingDuplicates();
+    int PurgeUnused3DDrawings();
+    int Convert3DDrawingUnit(int drawing, int unitRank);
+    int Get3DDecorPosNb(int drawing) const;
+    int Get3DDecorPosition(int drawing, int n, PRIMITIVE* primitive, VPOINT3D* points) const;
+    int RemovePrimitiveOf3D(int drawing, int primitive);
+    int Find3DGroupHead(int drawing, int primitive) const;
+    int Set3DPrimitiveType(int kind, int drawing, int primitive);
+    int16_t* Use3DCallIndex(int rank) const;
+    int Get3DCallIndex(int rank) const;
+    int Set3DCallIndex(int rank, int value);
+    int Get3DPairValues(int rank, int16_t* first, int16_t* second) const;
+    int Set3DPairValues(int rank, int first, int second);
+    int16_t* Use3DPrimitiveShortField(int code, int drawing, int primitive) const;
+    int Get3DPrimitiveText(int rank, LIST* text) const;
+    int Set3DPrimitiveText(int rank, const char* text);
+    int ExtrudeFace(int drawing, int primitive, const VPOINT3D* offset);
+    int AddFaceStrip(int drawing, int primitive, const LIST* points);
+    int Move3DPrimitives(int drawing, int first, int last, const VPOINT3D* offset);
+    int Shift3DPrimitivePoints(int drawing, int primitive, int backwards);
+    int ReverseLikeFace(int drawing, int face, HWND window, int top);
+    int Reduce3D(int drawing, int primitive, int trianglesOnly, HWND window);
+    int Get3DPointParams(LIST* out, int drawing, int primitive) const;
+    int Get3DPlacedPoints(LIST* out, int drawing, int primitive, int32_t dx, int32_t dy, int32_t dz,
+                          int32_t width, int32_t depth, int32_t height, double az, double ax,
+                          double ay) const;
+    int Has3DFlaggedPrimitive(int drawing) const;
+    int Resize3DOffsets(int reference, int32_t oldSize, int32_t newSize, int onlyFlagged);
+    int Collect3DRefs(int drawing, LIST* refs, LIST* sizes, LIST* axes) const;
+    int Check3DCalls(int drawing, int repair);
+    int ImportALK(const char* fileName, int kind, int* drawing2D, int* drawing3D);
 };
 
 #pragma pack(pop)

@@ -15,7 +15,7 @@
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_tables.h"
-#include "engine/catalog/seam_cells21.h"
+#include "engine/catalog/catalog_pending.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/cp1252.h"
 

@@ -705,7 +705,10 @@ void Renumber(int start, int count, int16_t* references, int n, bool insert) {
 }
 
 // Walks drawing a in order, counting its points; a call of the target renumbers at the running
-// count, a call of another drawing is walked in turn. Cycles end the walk.
+// count, a call of another drawing is walked in turn. Primitives left out of the decor
+// positions (flag bits 0x0402) are passed over, as the position count does. After a call of
+// the target the running count passes the target's positions as they are numbered now (less
+// the removed ones), so a second call of it is renumbered at its own place. Cycles end the walk.
 int Walk(const CATALOG* c, int a, int b, int running, int count, int16_t* references, int n,
          bool insert, std::set<int>& path) {
     if (!path.insert(a).second) return running;
@@ -716,14 +719,16 @@ int Walk(const CATALOG* c, int a, int b, int running, int count, int16_t* refere
     for (int i = 0; i < size; ++i) {
         const int rank = d.first + i;
         const auto* p = static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank));
-        if (!p) continue;
+        if (!p || ((p->flagsA | (p->flagsB << 8)) & 0x0402)) continue;
         if (p->kind == 17) ++running;
         const int called = Called3DDrawing(c, rank);
-        if (called < 0) continue;
-        if (called == b)
+        if (called < 0 || called == a) continue;
+        if (called == b) {
             Renumber(running, count, references, n, insert);
-        else
+            running += std::max(0, c->Get3DDecorPosNb(b) - (insert ? 0 : count));
+        } else {
             running = Walk(c, called, b, running, count, references, n, insert, path);
+        }
     }
     path.erase(a);
     return running;

@@ -81,7 +81,11 @@ int SecondListOf(int list) {
 
 // Where an item's first and second data go (a cluster each, at the item's absolute rank).
 int FirstDataListOf(int list) {
+    // A primitive's parameter slots go with it.
+    if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 2) return list + 2;
     switch (list) {
+    case 36:
+        return 38;
     case 4:
         return 41;
     case 9:
@@ -357,6 +361,19 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         visitPairs(13, 2, 4, k);
         visitPairs(23, 2, 4, k);
         visitPairs(32, kModelChoiceSetOffset, kModelChoiceDrawingOffset, k);
+    } else if (list == 34) {
+        // Calls of 3D drawings held in primitives' parameters.
+        LIST* h = UseList(36);
+        VLIST* pts = UseVList(38);
+        const bool sized = h && pts && h->itemSize == 10 && pts->items.itemSize == 32;
+        for (int i = 0; sized && i < h->count && i < pts->clusters.count; ++i) {
+            const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
+            int32_t n = 0;
+            auto* slots = static_cast<VPOINT3D*>(pts->UseCluster(i, &n));
+            if (!p || p->IsPacked() || !slots || n <= 0) continue;
+            int16_t* called = PRIMITIVE_Use3DShortPair(p, slots, n);
+            if (called) visit(36, i, reinterpret_cast<char*>(called), 0, -1);
+        }
     } else if (list == 4) {
         for (int k = 0; k < setCount; ++k) {
             const int prims = kGeometryListBase + 5 * k + 2;
@@ -1000,7 +1017,9 @@ bool InGeneratedCategory(const CATALOG* c, int block) {
 }
 
 bool IsCarriedDataList(int list) {
+    if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 4) return true;
     switch (list) {
+    case 38:
     case 11:
     case 20:
     case 26:

@@ -7,7 +7,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/typedvalue.h"
 #include "engine/catalog/catalog_cells.h"
-#include "engine/catalog/seam_cells21.h"
+#include "engine/catalog/catalog_pending.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -344,6 +344,14 @@ int CATALOG::ConvertToMeasureUnit(int rank) {
         for (int i = 0; l && i < l->count; ++i)
             ConvertItem(this, list, static_cast<uint8_t*>(l->UseItem(i)), l->itemSize, rank);
     }
-    CATALOG_ConvertGeometryToUnit(this, rank);
+    // The drawings convert from the catalogue's unit, which changes last.
+    const LIST* sets = UseList(33);
+    for (int set = 0; sets && set < sets->count; ++set) {
+        const LIST* drawings = UseList(2000 + 5 * set);
+        for (int d = 0; drawings && d < drawings->count; ++d)
+            Convert2DDrawingUnit(set, d, rank);
+    }
+    for (int d = 0; d < UseList(34)->count; ++d)
+        Convert3DDrawingUnit(d, rank);
     return SetMeasureUnit(rank);
 }

@@ -1,5 +1,5 @@
-// Least versions of operations other modules own (see seam_cells21.h).
-#include "engine/catalog/seam_cells21.h"
+// Least versions of operations of modules not built yet (see catalog_pending.h).
+#include "engine/catalog/catalog_pending.h"
 
 #include "engine/base/file.h"
 #include "engine/catalog/catalog_blocks.h"
@@ -77,6 +77,9 @@ int CATALOG_LeavePerLineForm(CATALOG* catalogue) {
     return catalogue ? 1 : 0;
 }
 
-int CATALOG_ConvertGeometryToUnit(CATALOG* catalogue, int) {
-    return catalogue ? 1 : 0;
+int D2030(CATALOG* catalogue, const void* material, const void* render, const LIST* texts,
+          const LIST* texts2) {
+    if (!catalogue || !material) return 0;
+    return catalogue->InsertItemInCluster(4, material, render, texts, texts2, 0,
+                                          catalogue->UseList(4)->count);
 }
