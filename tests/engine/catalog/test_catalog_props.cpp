@@ -235,7 +235,15 @@ TEST_F(CatalogProps, ConversionToAnotherUnitConvertsTheMeasures) {
     Put16(Item(9, block), 15, 0x7FFF); // unset maximum
     const int constant = Append(67);
     Put16(Item(67, constant), 104, 250);
+    // A 2D drawing of set 0 and a 3D drawing, 1000 mm each way by default.
+    while (c()->UseList(33)->count < 1)
+        ASSERT_EQ(c()->AddGeometrySet(), 1);
+    ASSERT_EQ(c()->InsertDefaultItem(2000, -1, 0), 1);
+    ASSERT_EQ(c()->InsertDefaultItem(34, -1, 0), 1);
     ASSERT_EQ(c()->ConvertToMeasureUnit(7), 1); // centimetres in steps of 10 mm
+    EXPECT_EQ(Get16(Item(2000, 0), 25), 100);
+    EXPECT_EQ(Get16(Item(2000, 0), 27), 100);
+    EXPECT_EQ(Get16(Item(34, 0), 29), 100);
     EXPECT_EQ(c()->unitRank, 7);
     EXPECT_EQ(Get16(Item(15, element), 34), 60);
     EXPECT_EQ(Get16(Item(9, block), 7), 30);
