@@ -704,6 +704,22 @@ struct ORVEX_API CATALOG {
     int Collect3DRefs(int drawing, LIST* refs, LIST* sizes, LIST* axes) const;
     int Check3DCalls(int drawing, int repair);
     int ImportALK(const char* fileName, int kind, int* drawing2D, int* drawing3D);
+
+    // Families and textures tables, finish resolution (catalog_families.cpp,
+    // catalog_textures.cpp, catalog_finish.cpp)
+    // ---
+
+    // Block script language, block calls, components (catalog_script.cpp, catalog_calls.cpp,
+    // catalog_components.cpp)
+    // ---
+
+    // Queries by name, catalogue list, chooser and packs, pictures of items (catalog_query.cpp,
+    // catalog_list.cpp, catalog_pictures.cpp)
+    // ---
+
+    // Conversion to the other format, element-per-line form, wizards (catalog_tessark.cpp,
+    // catalog_perline.cpp, catalog_wizards.cpp)
+    // ---
 };
 
 #pragma pack(pop)
