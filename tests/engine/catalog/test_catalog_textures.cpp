@@ -8,6 +8,7 @@
 #include "engine/base/penbrush.h"
 #include "engine/base/texture.h"
 #include "engine/catalog/catalog_embedded.h"
+#include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_textures.h"
 #include "engine/geometry/primitive.h"
 
@@ -521,6 +522,118 @@ TEST_F(TextureSpool, PicturesAreLookedForInTheCataloguesFolder) {
     ResetSpool();
     EXPECT_EQ(TEXTURE_FindFile("oak.jpg", found), 0) << "no catalogues folder any more";
     UseCatalogueFolder(folder_);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Finish slots of an article
+
+class FinishSlots : public Textures {
+  protected:
+    void SetUp() override {
+        Textures::SetUp();
+        for (int i = 0; i < 4; ++i)
+            Add(("T" + std::to_string(i)).c_str(), "", 0, nullptr, RGB(i, 0, 0), RGB(0, i, 0));
+        FinishBuilder f{c()};
+        chained_ = f.BlockChoice("BC1");
+        Put16(c()->UseItem(21, chained_), 62, 3);
+        first_ = f.BlockChoice("BC0", {}, 0x100, int16_t(chained_));
+        Put16(c()->UseItem(21, first_), 62, 1);
+        Put16(c()->UseItem(21, first_), 66, 2);
+        model_ = f.Model("M", {}, 0, "Model");
+        Put16(c()->UseItem(24, model_), 64, 2);
+        choice_ = f.ModelChoice("MC");
+        Put16(c()->UseItem(32, choice_), 68, 1);
+        handle_ = f.ModelChoice("H", {}, true, -1, 1);
+        Put16(c()->UseItem(32, handle_), 62, 3);
+    }
+    static std::vector<int> SlotsOf(const FINISHSLOTS& s) { return {s.slots, s.slots + 8}; }
+    int chained_ = 0, first_ = 0, model_ = 0, choice_ = 0, handle_ = 0;
+};
+
+TEST_F(FinishSlots, BlockChoicesAndTheirChainsOverrideTheSlots) {
+    const int16_t choices[] = {int16_t(first_)};
+    int16_t slots[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    SPEN pens[8];
+    SBRUSH brushes[8];
+    ASSERT_EQ(c()->GetBlockChoicePensAndBrushes(choices, 1, slots, pens, brushes, 0), 1);
+    EXPECT_EQ(std::vector<int>(slots, slots + 8), (std::vector<int>{3, 0, 2, 0, 0, 0, 0, 0}))
+        << "the chained choice comes later and wins";
+    EXPECT_EQ(pens[0].color, RGB(3, 0, 0));
+    EXPECT_EQ(brushes[2].color, RGB(0, 2, 0));
+}
+
+TEST_F(FinishSlots, AnArticlesTwoSidesWithHandlesAndDecorSets) {
+    const int16_t blockChoices[] = {int16_t(first_)};
+    const int16_t modelChoices[] = {int16_t(choice_), int16_t(handle_)};
+    auto* rec = static_cast<uint8_t*>(c()->UseItem(32, choice_));
+    Put16(rec, 84, 7);
+    struct Case {
+        uint16_t flags;
+        std::vector<int> decors;
+    };
+    for (const Case& k : {Case{0x0100, {5}}, Case{0x0104, {-1, 7}}, Case{0x0304, {5, 7}}}) {
+        std::memcpy(rec + 40, &k.flags, 2);
+        FINISHSLOTS block, model, handles;
+        LIST handleRecords;
+        std::memset(&handleRecords, 0, sizeof handleRecords);
+        ShortList decors;
+        ASSERT_EQ(c()->GetFinishPensAndBrushes(0, blockChoices, 1, model_ + 1, modelChoices, 2,
+                                               &block, &model, &handles, &handleRecords, &decors,
+                                               0),
+                  1);
+        EXPECT_EQ(SlotsOf(block), (std::vector<int>{3, 0, 2, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(SlotsOf(model), (std::vector<int>{0, 2, 0, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(SlotsOf(handles), (std::vector<int>{3, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(handleRecords.count, 1);
+        EXPECT_EQ(Shorts(decors), k.decors) << k.flags;
+        EXPECT_EQ(model.pens[1].color, RGB(2, 0, 0));
+        handleRecords.Destroy();
+    }
+    // Without a base texture unset slots are drawn with the default pair; -1 skips the model.
+    FINISHSLOTS block, model;
+    std::memset(&model, 0x5A, sizeof model);
+    ASSERT_EQ(c()->GetFinishPensAndBrushes(-1, nullptr, 0, -1, nullptr, 0, &block, &model, nullptr,
+                                           nullptr, nullptr, 0),
+              1);
+    EXPECT_EQ(block.slots[4], -1);
+    EXPECT_EQ(block.pens[4].style, 5);
+    EXPECT_EQ(block.brushes[4].style, 1);
+    EXPECT_EQ(model.slots[0], 0x5A5A) << "the model side is skipped";
+}
+
+TEST_F(FinishSlots, SampleFinishesListTheSlotsTheyUse) {
+    FinishBuilder f{c()};
+    const int s0 = f.BlockChoice("S0");
+    Put16(c()->UseItem(21, s0), 62, 0);
+    Put16(c()->UseItem(21, s0), 66, 1);
+    const int s1 = f.BlockChoice("S1");
+    Put16(c()->UseItem(21, s1), 72, 2);
+    const int plain = f.BlockChoice("P");
+    f.BlockType("Sample", 3, FTF_SAMPLE, {int16_t(s0), int16_t(s1)});
+    f.BlockType("Plain", 3, 0, {int16_t(plain)});
+    struct Case {
+        int choice, position;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        {plain, 0, {0, 2}}, {plain, 1, {5}}, {plain, 2, {}}, {s1, 4, {4}}, // a sample lists the position
+    };
+    for (const Case& k : cases) {
+        ShortList out;
+        ASSERT_EQ(c()->GetSampleTextureSlots(k.choice, k.position, &out), 1);
+        EXPECT_EQ(Shorts(out), k.slots) << k.choice << " " << k.position;
+    }
+    auto* rec = static_cast<uint8_t*>(c()->UseItem(21, plain));
+    rec[41] |= 0x10;
+    rec[109] = 1;
+    ShortList out;
+    ASSERT_EQ(c()->GetSampleTextureSlots(plain, 0, &out), 1);
+    EXPECT_EQ(out.count, 0);
+    EXPECT_EQ(c()->GetSampleTextureSlots(99, 0, &out), 0);
 }
 
 } // namespace
