@@ -31,7 +31,6 @@ constexpr int kFiles = 69;
 constexpr int kMaterialSize = int(sizeof(MATERIAL));
 constexpr int kRenderSize = int(sizeof(MATERIALEX));
 constexpr int kColourBytes = 18; // pen and brush, bytes 25-42
-constexpr int kRenderUses = 66;  // int16: -1 when the material names no further texture
 constexpr int kRenderFirst = 70;
 constexpr int kRenderSecond = 72;
 constexpr int kRenderEmbedded = 126;

@@ -135,6 +135,27 @@ TEST_F(Families, MovesRenumberTheBlocksAndMergesHandThemOver) {
     }
 }
 
+TEST_F(Families, InTheUnflatFormAMoveTakesTheFamilysFinishTypesAlong) {
+    ASSERT_EQ(CTF5(c(), 3), 1); // each family now has a finish type of its own
+    auto typeNames = [&](int family) {
+        std::vector<std::string> out;
+        for (int t : TypesOf(family))
+            out.emplace_back(static_cast<const char*>(c()->UseItem(18, t)));
+        return out;
+    };
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    ASSERT_EQ(CTF6(c(), 0, 3, 0), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"F1", "F2", "F0"}));
+    std::vector<std::string> order;
+    for (int t = 0; t < c()->UseList(18)->count; ++t)
+        order.emplace_back(static_cast<const char*>(c()->UseItem(18, t)));
+    EXPECT_EQ(order, (std::vector<std::string>{"T1", "T2", "T0"}));
+    EXPECT_EQ(typeNames(0), (std::vector<std::string>{"T1"}));
+    EXPECT_EQ(typeNames(2), (std::vector<std::string>{"T0"}));
+    EXPECT_EQ(BlockFamilies(), (std::vector<std::string>{"F0", "F1", "F2", "-"}));
+    c()->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
+}
+
 TEST(FamiliesThroughTheSpool, AreCopiedTranslatedFromTheCatalogueFile) {
     ResetSpool();
     UseCatalogueFolder(testsupport::MakeTestFolder("families"));
