@@ -751,8 +751,7 @@ struct ORVEX_API CATALOG {
     int ModifyFinishesConfig(char* typesText, char* positionsText, int line, int position,
                              HFILE file, int size = 32768) const;
     int ReadFinishesFromCodes(const char* codes, int16_t* model, LSSHORT* modelFinishes,
-                              LSSHORT* blockFinishes, unsigned usable, int block,
-                              HFILE file) const;
+                              LSSHORT* blockFinishes, unsigned usable, int block, HFILE file) const;
     static int WriteFinishCodes(const CATALOG* catalogue, char* text, int model,
                                 const LSSHORT* modelFinishes, const LSSHORT* blockFinishes,
                                 HFILE file, int size = 32768);
@@ -762,8 +761,7 @@ struct ORVEX_API CATALOG {
     int GetFinishCodeAndNameByRanks(int finishTypeId, int n, char* code, char* name,
                                     HFILE file) const;
     int GetFinishTypeChainText(int finishTypeId, char* buffer, HFILE file) const;
-    static int SetPriceForReference(struct VARIANTBASE* item, const char* reference,
-                                    int32_t price);
+    static int SetPriceForReference(struct VARIANTBASE* item, const char* reference, int32_t price);
 
     // Block script language, block calls, components (catalog_script.cpp, catalog_calls.cpp,
     // catalog_components.cpp)

@@ -17,11 +17,9 @@ constexpr uint16_t FAMF_GLASS_TYPE = 0x40;
 // Appends a family with its finish types (ranks in list 18); 1 or 0.
 ORVEX_EXPORT int CTF1(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes);
 // Inserts a family at a rank.
-ORVEX_EXPORT int CTF2(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes,
-                      int rank);
+ORVEX_EXPORT int CTF2(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes, int rank);
 // Replaces a family; its blocks take the new finish types.
-ORVEX_EXPORT int CTF3(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes,
-                      int rank);
+ORVEX_EXPORT int CTF3(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes, int rank);
 // Reads a family (either output may be null).
 ORVEX_EXPORT int CTF4(const CATALOG* catalogue, void* record, LSSHORT* finishTypes, int rank);
 // Removes a family; blocks of it are left without a family.

@@ -165,15 +165,15 @@ int CATALOG::WriteFinishesConfig(const LSSHORT* types, const LSSHORT* finishes, 
         const int16_t p = int16_t(GetFinishPosition(At(types, i), At(finishes, i), file));
         if (!positions.AddItem(&p)) return 0;
     }
-    const int ok = WriteShorts(types, typesText, size) && WriteShorts(&positions, positionsText, size);
+    const int ok =
+        WriteShorts(types, typesText, size) && WriteShorts(&positions, positionsText, size);
     if (!ok) typesText[0] = positionsText[0] = 0;
     return ok;
 }
 
 int CATALOG::ParseFinishesConfig(int16_t* model, LSSHORT* modelTypes, LSSHORT* modelFinishes,
-                                 LSSHORT* blockTypes, LSSHORT* blockFinishes,
-                                 const char* typesText, const char* positionsText,
-                                 HFILE file) const {
+                                 LSSHORT* blockTypes, LSSHORT* blockFinishes, const char* typesText,
+                                 const char* positionsText, HFILE file) const {
     if (!model || !Ready(modelTypes) || !Ready(modelFinishes) || !Ready(blockTypes) ||
         !Ready(blockFinishes))
         return 0;
@@ -193,8 +193,8 @@ int CATALOG::WriteFinishesConfigFromParts(int model, const LSSHORT* modelTypes,
                                           const LSSHORT* blockFinishes, char* typesText,
                                           char* positionsText, HFILE file, int size) const {
     Shorts types, finishes;
-    if (!FINISHCONFIG_Join(&types, &finishes, int16_t(model), modelTypes, modelFinishes,
-                           blockTypes, blockFinishes))
+    if (!FINISHCONFIG_Join(&types, &finishes, int16_t(model), modelTypes, modelFinishes, blockTypes,
+                           blockFinishes))
         return 0;
     return WriteFinishesConfig(&types, &finishes, typesText, positionsText, file, size);
 }

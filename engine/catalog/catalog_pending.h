@@ -23,4 +23,3 @@ int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
 // The entry and exit steps of the element-per-line form.
 int CATALOG_EnterPerLineForm(CATALOG* catalogue);
 int CATALOG_LeavePerLineForm(CATALOG* catalogue);
-

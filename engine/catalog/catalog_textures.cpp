@@ -177,7 +177,8 @@ bool SameTextsAs(const CATALOG* c, int rank, int list, const LIST* given) {
     const void* p = v && rank < v->clusters.count ? v->UseCluster(rank, &n) : nullptr;
     const int m = given ? given->count : 0;
     if (n != m) return false;
-    return n == 0 || (p && std::memcmp(p, given->UseItems(), size_t(n) * size_t(v->items.itemSize)) == 0);
+    return n == 0 ||
+           (p && std::memcmp(p, given->UseItems(), size_t(n) * size_t(v->items.itemSize)) == 0);
 }
 
 // Copies one texture of the source and what its rendering material names; `done` maps each
@@ -460,8 +461,7 @@ int CATALOG::FindEqualTexture(const void* material, const void* render) const {
     MATERIAL m;
     MATERIALEX own;
     for (int r = 0; r < Count(this); ++r) {
-        if (!ReadMaterial(this, r, &m, FileOf(this)) ||
-            std::memcmp(&m, material, sizeof m) != 0)
+        if (!ReadMaterial(this, r, &m, FileOf(this)) || std::memcmp(&m, material, sizeof m) != 0)
             continue;
         if (ReadRender(this, r, &own, FileOf(this)) && SameRenderButFile(own, *x)) return r;
     }
@@ -506,8 +506,8 @@ int CATALOG::FindOrAddColourTexture(const MATERIAL* material, const char* name, 
 // ---------------------------------------------------------------------------------------
 // Pens and brushes
 
-int CATALOG::GetTexturePensAndBrushes(const int16_t* slots, int count, SPEN* pens,
-                                      SBRUSH* brushes, HFILE file) const {
+int CATALOG::GetTexturePensAndBrushes(const int16_t* slots, int count, SPEN* pens, SBRUSH* brushes,
+                                      HFILE file) const {
     if (!slots || !pens || !brushes || count < 0) return 0;
     for (int i = 0; i < count; ++i) {
         MATERIAL m;
@@ -617,7 +617,8 @@ int SampleSlots(const CATALOG* c, int list, int choice, int type, int position, 
         c->GetSampleModelChoicesOfChoice(choice, &pairs);
     int ok = 1;
     if (position >= 0 && position < pairs.count && pairs.itemSize == 4) {
-        const int16_t sample = ItemGet<int16_t>(static_cast<const uint8_t*>(pairs.UseItem(position)), 2);
+        const int16_t sample =
+            ItemGet<int16_t>(static_cast<const uint8_t*>(pairs.UseItem(position)), 2);
         if (c->GetItemInList(list, rec, -1, sample, 0)) {
             const bool handle = list == 32 && (ItemGet<uint16_t>(rec, 40) & kHandleFlag);
             for (int16_t k = 0; k < (handle ? 3 : 8) && ok; ++k)
@@ -684,7 +685,8 @@ int CATALOG::GetModelFinishPensAndBrushes(int model, const int16_t* choices, int
             const int16_t set = ItemGet<int16_t>(r, kDecorSetOffset);
             ok = ok && decorSets->AddItem(&set);
             // Decors of their own that are not added to the model's replace them.
-            if (!(flags & kDecorsAdded)) ItemPut(static_cast<uint8_t*>(decorSets->UseItem(0)), 0, int16_t(-1));
+            if (!(flags & kDecorsAdded))
+                ItemPut(static_cast<uint8_t*>(decorSets->UseItem(0)), 0, int16_t(-1));
         }
     }
     records.Destroy();
@@ -696,8 +698,8 @@ int CATALOG::GetModelFinishPensAndBrushes(int model, const int16_t* choices, int
 int CATALOG::GetFinishPensAndBrushes(int base, const int16_t* blockChoices, int blockCount,
                                      int model, const int16_t* modelChoices, int modelCount,
                                      FINISHSLOTS* block, FINISHSLOTS* modelSide,
-                                     FINISHSLOTS* handles, LIST* handleRecords,
-                                     LSSHORT* decorSets, HFILE file) const {
+                                     FINISHSLOTS* handles, LIST* handleRecords, LSSHORT* decorSets,
+                                     HFILE file) const {
     if (!block) return 0;
     StartFrom(block, base);
     LIST records;
@@ -709,9 +711,9 @@ int CATALOG::GetFinishPensAndBrushes(int base, const int16_t* blockChoices, int 
     Paint(this, block, file);
     if (!ok) return 0;
     if (model == -1) return 1;
-    return modelSide && GetModelFinishPensAndBrushes(model, modelChoices, modelCount, base,
-                                                     modelSide, handles, handleRecords, decorSets,
-                                                     file);
+    return modelSide &&
+           GetModelFinishPensAndBrushes(model, modelChoices, modelCount, base, modelSide, handles,
+                                        handleRecords, decorSets, file);
 }
 
 int CATALOG::GetSampleTextureSlots(int choice, int position, LSSHORT* out) const {
@@ -754,9 +756,8 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
     if (!incorporate) return release();
 
     // Only the picture's base name counts: the file is looked for in the texture folders.
-    const std::string picture =
-        Field(static_cast<const char*>(renders->UseItem(texture)) + kRenderPicture,
-              kRenderPictureSize);
+    const std::string picture = Field(
+        static_cast<const char*>(renders->UseItem(texture)) + kRenderPicture, kRenderPictureSize);
     std::string base = picture;
     if (const size_t cut = base.find_last_of("\\/:"); cut != std::string::npos)
         base = base.substr(cut + 1);
@@ -773,9 +774,9 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
         }
     char path[MAX_PATH] = {};
     if (folder && *folder) {
-        const std::string joined = std::string(folder) +
-                                   (std::strchr("\\/", folder[std::strlen(folder) - 1]) ? "" : "\\") +
-                                   base;
+        const std::string joined =
+            std::string(folder) +
+            (std::strchr("\\/", folder[std::strlen(folder) - 1]) ? "" : "\\") + base;
         if (joined.size() >= MAX_PATH) return 0;
         std::strcpy(path, joined.c_str());
     } else if (!TEXTURE_FindFile(base.c_str(), path)) {

@@ -49,8 +49,7 @@ ORVEX_EXPORT int D2036(CATALOG* catalogue, int target, const CATALOG* source, HF
 ORVEX_EXPORT int CTT20(CATALOG* catalogue, const void* material, const void* render,
                        const LIST* texts, const LIST* texts2, int rank);
 // The first texture whose name, or else code, equals the text without regard to case.
-ORVEX_EXPORT int CTT21(const CATALOG* catalogue, const char* name, const char* code,
-                       int32_t* rank);
+ORVEX_EXPORT int CTT21(const CATALOG* catalogue, const char* name, const char* code, int32_t* rank);
 
 namespace orvex {
 // Makes the n-th list move of the next texture moves fail (1 to 4; 0: none). Tests only.

@@ -77,9 +77,8 @@ TEST_F(Finishes, IdentifiersAndPositionsTurnIntoEachOther) {
     };
     for (const Case& k : cases) {
         EXPECT_EQ(c()->GetFinishIdAt(k.type, k.n, 0), k.id) << k.type << " " << k.n;
-        const int expected = k.n >= 0 && k.id != Id(k.type >= 20000 ? 2 : k.type >= 10000, -1)
-                                 ? k.n
-                                 : -1;
+        const int expected =
+            k.n >= 0 && k.id != Id(k.type >= 20000 ? 2 : k.type >= 10000, -1) ? k.n : -1;
         EXPECT_EQ(c()->GetFinishPosition(k.type, k.id, 0), expected) << k.type << " " << k.n;
     }
     EXPECT_EQ(c()->GetFinishPosition(Id(1, front_), Id(2, red_), 0), -1) << "another kind";
@@ -100,7 +99,8 @@ TEST_F(Finishes, ConfigurationTextsAreReadWrittenAndSplit) {
 
     int16_t model = 9;
     ShortList mt, mf, bt, bf;
-    ASSERT_EQ(c()->ParseFinishesConfig(&model, &mt, &mf, &bt, &bf, "-1,10001,20000", "1,0,1", 0), 1);
+    ASSERT_EQ(c()->ParseFinishesConfig(&model, &mt, &mf, &bt, &bf, "-1,10001,20000", "1,0,1", 0),
+              1);
     EXPECT_EQ(model, 1);
     EXPECT_EQ(Shorts(mt), (std::vector<int>{front_}));
     EXPECT_EQ(Shorts(mf), (std::vector<int>{f1_}));
@@ -154,8 +154,8 @@ TEST_F(Finishes, CodeTextsAreWrittenAndReadAgainstABlock) {
         int model;
         const char* text;
     };
-    for (const Write& w : {Write{0, "M1;F2;G1;P1;V"}, Write{1, "M1_2;F2;G1;P1;V"},
-                           Write{-1, "F2;G1;P1;V"}}) {
+    for (const Write& w :
+         {Write{0, "M1;F2;G1;P1;V"}, Write{1, "M1_2;F2;G1;P1;V"}, Write{-1, "F2;G1;P1;V"}}) {
         ASSERT_EQ(CATALOG::WriteFinishCodes(c(), text, w.model, &mf, &bf, 0), 1);
         EXPECT_STREQ(text, w.text);
     }
@@ -174,7 +174,7 @@ TEST_F(Finishes, CodeTextsAreWrittenAndReadAgainstABlock) {
         {"M1;F2;G1;P1;V", 0, 0, {f2_, g1_, p1_}, {green_}},
         {"M1_2;F1;R", 0, 1, {f1_}, {red_}},
         {"M1_0;F1", 0, 0, {f1_, -1}, {-1}},
-        {"M1_7;F1;R", 0, -1, {}, {-1}},           // no model of group 7: no model lines
+        {"M1_7;F1;R", 0, -1, {}, {-1}}, // no model of group 7: no model lines
         {"M1;XX;P1;V;extra;more", 0, 0, {-1, p1_}, {green_}},
         {"V", kFinishCodesWithoutModel, -1, {}, {green_}},
         {"", 0, -1, {}, {-1}},
@@ -210,8 +210,12 @@ TEST_F(Finishes, NamesHeadsCodesAndChainNumbers) {
         const char* name;
     };
     const Case cases[] = {
-        {0, 1, "M1", "Modèle un"}, {1, 1, "M1_2", "Modèle deux"}, {Id(1, f2_), 1, "F2", "Hêtre"},
-        {Id(2, red_), 1, "R", "Rouge"}, {-1, 0, "", ""},          {Id(1, -1), 0, "", ""},
+        {0, 1, "M1", "Modèle un"},
+        {1, 1, "M1_2", "Modèle deux"},
+        {Id(1, f2_), 1, "F2", "Hêtre"},
+        {Id(2, red_), 1, "R", "Rouge"},
+        {-1, 0, "", ""},
+        {Id(1, -1), 0, "", ""},
         {Id(2, 60), 0, "", ""},
     };
     for (const Case& k : cases) {

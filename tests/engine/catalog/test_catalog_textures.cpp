@@ -444,7 +444,9 @@ TEST_F(Textures, AColourChangeReachesEveryTextureThatLooksAlike) {
     for (int r = 0; r < 4; ++r) {
         const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, r));
         const bool changed = r <= 1;
-        EXPECT_EQ(m->brush.color, changed ? RGB(8, 8, 8) : r == 2 ? RGB(3, 3, 3) : RGB(2, 2, 2))
+        EXPECT_EQ(m->brush.color, changed  ? RGB(8, 8, 8)
+                                  : r == 2 ? RGB(3, 3, 3)
+                                           : RGB(2, 2, 2))
             << r;
         EXPECT_EQ(std::string(RenderAt(r).picture), changed ? "new.bmp" : "") << r;
         EXPECT_EQ(TextOf(r), changed ? "new texts" : r == 3 ? "other texts" : "") << r;
@@ -620,7 +622,10 @@ TEST_F(FinishSlots, SampleFinishesListTheSlotsTheyUse) {
         std::vector<int> slots;
     };
     const Case cases[] = {
-        {plain, 0, {0, 2}}, {plain, 1, {5}}, {plain, 2, {}}, {s1, 4, {4}}, // a sample lists the position
+        {plain, 0, {0, 2}},
+        {plain, 1, {5}},
+        {plain, 2, {}},
+        {s1, 4, {4}}, // a sample lists the position
     };
     for (const Case& k : cases) {
         ShortList out;
