@@ -138,9 +138,11 @@ int CTF6(CATALOG* catalogue, int rank, int target, int merge) {
                 break;
             }
         }
-        for (int16_t t : own) {
+        for (size_t i = 0; i < own.size(); ++i) {
+            // Each move renumbers the family's finish types: their current ranks are read anew.
             const std::vector<int16_t> now = TypesOf(catalogue, rank);
-            const int16_t at = now[size_t(&t - own.data())];
+            if (i >= now.size()) return 0;
+            const int16_t at = now[i];
             if (at == before || at + 1 == before) {
                 before = at + 1;
                 continue;

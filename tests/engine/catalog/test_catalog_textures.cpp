@@ -209,16 +209,16 @@ TEST_F(Textures, SlotsGivePensAndBrushes) {
         CLR0(&pens[i], 2, 7, RGB(9, 9, 9), &brushes[i], 2, RGB(9, 9, 9), 4);
     }
     ASSERT_EQ(c()->GetTexturePensAndBrushes(slots, 5, pens, brushes, 0), 1);
-    EXPECT_EQ(pens[0].color, RGB(255, 0, 0));
-    EXPECT_EQ(brushes[0].color, RGB(0, 255, 0));
+    EXPECT_EQ(+pens[0].color, RGB(255, 0, 0));
+    EXPECT_EQ(+brushes[0].color, RGB(0, 255, 0));
     for (int i : {1, 2, 4}) {
-        EXPECT_EQ(pens[i].style, 5) << i;
-        EXPECT_EQ(pens[i].width, 0) << i;
-        EXPECT_EQ(brushes[i].style, 1) << i;
+        EXPECT_EQ(+pens[i].style, 5) << i;
+        EXPECT_EQ(+pens[i].width, 0) << i;
+        EXPECT_EQ(+brushes[i].style, 1) << i;
     }
     EXPECT_EQ(int16_t(brushes[3].style), -1);
-    EXPECT_EQ(pens[3].style, 2) << "a negative slot leaves the pen";
-    EXPECT_EQ(pens[3].width, 7);
+    EXPECT_EQ(+pens[3].style, 2) << "a negative slot leaves the pen";
+    EXPECT_EQ(+pens[3].width, 7);
 }
 
 TEST_F(Textures, ColourPairsBecomeNamedTexturesOnce) {
@@ -234,8 +234,8 @@ TEST_F(Textures, ColourPairsBecomeNamedTexturesOnce) {
         EXPECT_EQ(patterns[i], 255) << i;
     }
     const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, 0));
-    EXPECT_EQ(m->pen.color, RGB(10, 20, 30));
-    EXPECT_EQ(m->brush.color, RGB(40, 50, 60));
+    EXPECT_EQ(+m->pen.color, RGB(10, 20, 30));
+    EXPECT_EQ(+m->brush.color, RGB(40, 50, 60));
     ASSERT_EQ(c()->ConvertColourPairs(colours, materials, 3, slots, patterns), 1);
     EXPECT_EQ(c()->UseList(4)->count, 2) << "the first pair is reused, the unset one skipped";
     EXPECT_EQ(slots[0], 0);
@@ -304,7 +304,7 @@ TEST_F(TextureSlots, AMoveCarriesItsListsAndRenumbersEverySlot) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C", "A", "D", "E"}));
     EXPECT_EQ(TextOf(2), "text of A");
     EXPECT_EQ(TextOf(0), "");
-    EXPECT_EQ(RenderAt(4).index[2], 0) << "the rendering material moved with its texture";
+    EXPECT_EQ(+RenderAt(4).index[2], 0) << "the rendering material moved with its texture";
     EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 0x4001, 2, 0, 1, 0, 1, 0, 1}));
     // And back, from the end towards the front.
     ASSERT_EQ(D2035(c(), 2, 0, 0), 1);
@@ -412,14 +412,14 @@ TEST_F(Textures, CopiesFromAnotherCatalogueFollowTheTexturesTheyUse) {
 
     EXPECT_EQ(D2036(c(), -1, source.get(), 0, 0, 0), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Existing", "Self"}));
-    EXPECT_EQ(RenderAt(1).index[2], 1);
+    EXPECT_EQ(+RenderAt(1).index[2], 1);
 
     EXPECT_EQ(D2036(c(), 0, source.get(), 0, 1, 0), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ping", "Pong", "Leaf", "Existing", "Self"}));
-    EXPECT_EQ(RenderAt(0).index[2], 1);
-    EXPECT_EQ(RenderAt(1).index[2], 0);
-    EXPECT_EQ(RenderAt(1).index[3], 2);
-    EXPECT_EQ(RenderAt(4).index[2], 4) << "the earlier copy still names itself";
+    EXPECT_EQ(+RenderAt(0).index[2], 1);
+    EXPECT_EQ(+RenderAt(1).index[2], 0);
+    EXPECT_EQ(+RenderAt(1).index[3], 2);
+    EXPECT_EQ(+RenderAt(4).index[2], 4) << "the earlier copy still names itself";
 
     // Reuse by name (2) or code (8); replacing (1) keeps the count.
     EXPECT_EQ(D2036(c(), -1, source.get(), 0, 3, 2), 2);
@@ -444,7 +444,7 @@ TEST_F(Textures, AColourChangeReachesEveryTextureThatLooksAlike) {
     for (int r = 0; r < 4; ++r) {
         const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, r));
         const bool changed = r <= 1;
-        EXPECT_EQ(m->brush.color, changed  ? RGB(8, 8, 8)
+        EXPECT_EQ(+m->brush.color, changed  ? RGB(8, 8, 8)
                                   : r == 2 ? RGB(3, 3, 3)
                                            : RGB(2, 2, 2))
             << r;
@@ -473,16 +473,16 @@ TEST_F(Textures, AnImageFileIsIncorporatedOnceAndReleasedWithItsLastUser) {
     EXPECT_EQ(c()->UseVList(71)->GetClusterNb(0, 0), 16);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(b, 1, nullptr), 1) << "found by its name";
     EXPECT_EQ(c()->UseList(69)->count, 1);
-    EXPECT_EQ(RenderAt(b).embedded, 0);
+    EXPECT_EQ(+RenderAt(b).embedded, 0);
     EXPECT_EQ(c()->SetTextureFileIncorporationState(m, 1, folder.c_str()), 0);
-    EXPECT_EQ(RenderAt(m).embedded, -1);
+    EXPECT_EQ(+RenderAt(m).embedded, -1);
 
     ASSERT_EQ(c()->SetTextureFileIncorporationState(a, 0, nullptr), 1);
     EXPECT_EQ(c()->UseList(69)->count, 1) << "still used by B";
-    EXPECT_EQ(RenderAt(a).embedded, -1);
+    EXPECT_EQ(+RenderAt(a).embedded, -1);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(b, 0, nullptr), 1);
     EXPECT_EQ(c()->UseList(69)->count, 0);
-    EXPECT_EQ(RenderAt(b).embedded, -1);
+    EXPECT_EQ(+RenderAt(b).embedded, -1);
     EXPECT_EQ(c()->SetTextureFileIncorporationState(9, 1, nullptr), 0);
 }
 
@@ -564,8 +564,8 @@ TEST_F(FinishSlots, BlockChoicesAndTheirChainsOverrideTheSlots) {
     ASSERT_EQ(c()->GetBlockChoicePensAndBrushes(choices, 1, slots, pens, brushes, 0), 1);
     EXPECT_EQ(std::vector<int>(slots, slots + 8), (std::vector<int>{3, 0, 2, 0, 0, 0, 0, 0}))
         << "the chained choice comes later and wins";
-    EXPECT_EQ(pens[0].color, RGB(3, 0, 0));
-    EXPECT_EQ(brushes[2].color, RGB(0, 2, 0));
+    EXPECT_EQ(+pens[0].color, RGB(3, 0, 0));
+    EXPECT_EQ(+brushes[2].color, RGB(0, 2, 0));
 }
 
 TEST_F(FinishSlots, AnArticlesTwoSidesWithHandlesAndDecorSets) {
@@ -592,7 +592,7 @@ TEST_F(FinishSlots, AnArticlesTwoSidesWithHandlesAndDecorSets) {
         EXPECT_EQ(SlotsOf(handles), (std::vector<int>{3, 0, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(handleRecords.count, 1);
         EXPECT_EQ(Shorts(decors), k.decors) << k.flags;
-        EXPECT_EQ(model.pens[1].color, RGB(2, 0, 0));
+        EXPECT_EQ(+model.pens[1].color, RGB(2, 0, 0));
         handleRecords.Destroy();
     }
     // Without a base texture unset slots are drawn with the default pair; -1 skips the model.
@@ -601,10 +601,10 @@ TEST_F(FinishSlots, AnArticlesTwoSidesWithHandlesAndDecorSets) {
     ASSERT_EQ(c()->GetFinishPensAndBrushes(-1, nullptr, 0, -1, nullptr, 0, &block, &model, nullptr,
                                            nullptr, nullptr, 0),
               1);
-    EXPECT_EQ(block.slots[4], -1);
-    EXPECT_EQ(block.pens[4].style, 5);
-    EXPECT_EQ(block.brushes[4].style, 1);
-    EXPECT_EQ(model.slots[0], 0x5A5A) << "the model side is skipped";
+    EXPECT_EQ(+block.slots[4], -1);
+    EXPECT_EQ(+block.pens[4].style, 5);
+    EXPECT_EQ(+block.brushes[4].style, 1);
+    EXPECT_EQ(+model.slots[0], 0x5A5A) << "the model side is skipped";
 }
 
 TEST_F(FinishSlots, SampleFinishesListTheSlotsTheyUse) {
