@@ -733,7 +733,7 @@ struct ORVEX_API CATALOG {
     int ConvertColourPairs(const uint32_t* colours, const int32_t* materials, int count,
                            int16_t* slots, uint8_t* patterns);
     // Finish configurations as texts and codes (catalog_finish.cpp). Texts are written into
-    // buffers of `size` bytes.
+    // buffers of `size` bytes; a finish code takes 16 bytes, a name 31, a chain number 8.
     int GetOptionFinishes(int finishType, int kind, LSSHORT* out, HFILE file) const;
     int GetFinishIdAt(int finishTypeId, int n, HFILE file) const;
     int GetFinishPosition(int finishTypeId, int finishId, HFILE file) const;
