@@ -3,6 +3,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_options.h"
+#include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_variant.h"
 #include "engine/catalog/seam_fam25.h"
 
@@ -257,7 +258,9 @@ int CATALOG::ReadFinishesFromCodes(const char* codes, int16_t* model, LSSHORT* m
     blockFinishes->Clear();
     Shorts mt, mf, bt, bf;
     const int16_t unset = -1;
-    if (block >= 0 && !GetBlockFinishTypes(block, &bt)) bt.Clear();
+    // The block is read through the file as well: a catalogue read on demand has no items.
+    BLOCK b;
+    if (block >= 0 && !(GetBlock(&b, block, file) && b.GetFinishTypes(&bt))) bt.Clear();
     if (!bf.SetNb(bt.count, &unset)) return 0;
     const std::vector<std::string> fields = SplitFields(codes);
     size_t next = 0;

@@ -246,6 +246,60 @@ TEST_F(Finishes, NamesHeadsCodesAndChainNumbers) {
     EXPECT_STREQ(chain, "12");
 }
 
+// The session's exports reach catalogues through the spool, read on demand from their file:
+// every answer is the one the catalogue in memory gives.
+TEST_F(Finishes, ACatalogueReadOnDemandAnswersAsInMemory) {
+    const int block = Block(Category("Cat"), "Bloc", 0x001C, colour_);
+    ResetSpool();
+    UseCatalogueFolder(testsupport::MakeTestFolder("finish-spool"));
+    ASSERT_EQ(c()->Save((Slash(CTUP1()) + "fin.cat").c_str()), 1);
+    int handle = 0;
+    const CATALOG* disk = LCUCS1("fin", &handle);
+    ASSERT_NE(disk, nullptr);
+    struct Answers {
+        std::string start, edited, codes, name, code, chain;
+        std::vector<int> model, block;
+    };
+    auto ask = [&](const CATALOG* k, HFILE file) {
+        Answers a;
+        std::vector<char> t(kFinishTextSize, 0), p(kFinishTextSize, 0);
+        EXPECT_EQ(k->ModifyFinishesConfig(t.data(), p.data(), -1, -1, file), 1);
+        a.start = std::string(t.data()) + "|" + p.data();
+        EXPECT_EQ(k->ModifyFinishesConfig(t.data(), p.data(), 1, 1, file), 1);
+        a.edited = std::string(t.data()) + "|" + p.data();
+        int16_t model = -1;
+        ShortList m, b;
+        EXPECT_EQ(k->ReadFinishesFromCodes("M1_2;F2;G1;V", &model, &m, &b, 0, block, file), 1);
+        a.model = Shorts(m);
+        a.block = Shorts(b);
+        char text[64];
+        EXPECT_EQ(CATALOG::WriteFinishCodes(k, text, model, &m, &b, file, sizeof text), 1);
+        a.codes = text;
+        char name[32] = {}, code[16] = {}, chain[8] = {};
+        k->GetFinishTypeName(Id(1, handle_), name, file);
+        k->GetFinishCodeAndNameByRanks(-1, 1, code, nullptr, file);
+        k->GetFinishTypeChainText(Id(1, front_), chain, file);
+        a.name = name;
+        a.code = code;
+        a.chain = chain;
+        return a;
+    };
+    const Answers memory = ask(c(), 0), file = ask(disk, HFILE(handle));
+
+    EXPECT_EQ(file.start, memory.start);
+    EXPECT_EQ(file.edited, memory.edited);
+    // (Saving rebuilt the generic block finish type from ordinary ones: it has no finish left.)
+    EXPECT_EQ(file.codes, "M1_2;F2;G1");
+    EXPECT_EQ(file.block, (std::vector<int>{-1}));
+    EXPECT_EQ(file.codes, memory.codes);
+    EXPECT_EQ(file.model, memory.model);
+    EXPECT_EQ(file.block, memory.block);
+    EXPECT_EQ(file.name, "Poignée");
+    EXPECT_EQ(file.code, "M1_2");
+    EXPECT_EQ(file.chain, memory.chain);
+    ResetSpool();
+}
+
 TEST(FinishPrices, APriceIsSetForEveryReferenceOfTheSameStem) {
     VARIANTBASE item{};
     LIST prices;
