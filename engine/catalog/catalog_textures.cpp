@@ -349,14 +349,27 @@ int D2036(CATALOG* catalogue, int target, const CATALOG* source, HFILE sourceFil
     if (!catalogue || !source || rank < 0 || catalogue->IsOnDemand()) return -1;
     const int before = Count(catalogue);
     if (target < 0 || target > before) target = before;
+    const bool replace = (flags & 1) && target < before;
+    // A replaced texture is kept, to be put back when the copy fails.
+    MATERIAL oldMaterial;
+    MATERIALEX oldRender;
+    LIST oldTexts, oldTexts2;
+    oldTexts.Create(16, 1);
+    oldTexts2.Create(16, 1);
+    if (replace) D2033(catalogue, &oldMaterial, &oldRender, &oldTexts, &oldTexts2, target);
     std::map<int, int> done;
     const int r = CopyTexture(catalogue, target, source, sourceFile, rank, flags, done);
-    if (r >= 0) return r;
-    // A failed copy takes back the textures it inserted (a run from the target on).
-    const int added = Count(catalogue) - before;
-    if (added > 0 && !((flags & 1) && target < before))
-        catalogue->RemoveItemsInCluster(kTextures, 0, target, added);
-    return -1;
+    if (r < 0) {
+        // The textures the copy inserted are a run right after the target (from it when it
+        // was not replaced).
+        const int added = Count(catalogue) - before;
+        if (added > 0)
+            catalogue->RemoveItemsInCluster(kTextures, 0, replace ? target + 1 : target, added);
+        if (replace) D2032(catalogue, &oldMaterial, &oldRender, &oldTexts, &oldTexts2, target);
+    }
+    oldTexts.Destroy();
+    oldTexts2.Destroy();
+    return r;
 }
 
 int CTT20(CATALOG* catalogue, const void* material, const void* render, const LIST* texts,

@@ -428,6 +428,30 @@ TEST_F(Textures, CopiesFromAnotherCatalogueFollowTheTexturesTheyUse) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ping", "Pong", "Leaf", "Leaf", "Self"}));
 }
 
+TEST_F(Textures, ACopyThatCannotFollowItsTexturesAddsNothing) {
+    CatalogPtr source = NewCatalogue();
+    for (const char* name : {"Good", "Broken"}) {
+        const MATERIAL m = Material(name, name);
+        ASSERT_EQ(D2030(source.get(), &m, nullptr, nullptr, nullptr), 1);
+    }
+    // Broken uses Good and a texture the source does not have.
+    const MATERIALEX x = Render(0, 9);
+    std::memcpy(source->UseItem(39, 1), &x, sizeof x);
+    Add("Existing");
+    Add("Other");
+    for (int flags : {0, 1}) {
+        const std::string before = Snapshot();
+        EXPECT_EQ(D2036(c(), 0, source.get(), 0, 1, flags), -1) << flags;
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Existing", "Other"})) << flags;
+        EXPECT_EQ(Snapshot(), before) << flags;
+    }
+    // An old source has no rendering materials: the copy gets the default one.
+    source->version = 22;
+    ASSERT_EQ(D2036(c(), -1, source.get(), 0, 1, 0), 2);
+    EXPECT_EQ(+RenderAt(2).index[0], -1);
+    EXPECT_EQ(+RenderAt(2).coverWidth, 1000);
+}
+
 TEST_F(Textures, AColourChangeReachesEveryTextureThatLooksAlike) {
     Add("A", "", 0, nullptr, RGB(1, 1, 1), RGB(2, 2, 2));
     Add("B", "", 0, nullptr, RGB(1, 1, 1), RGB(2, 2, 2));
@@ -445,8 +469,8 @@ TEST_F(Textures, AColourChangeReachesEveryTextureThatLooksAlike) {
         const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, r));
         const bool changed = r <= 1;
         EXPECT_EQ(+m->brush.color, changed  ? RGB(8, 8, 8)
-                                  : r == 2 ? RGB(3, 3, 3)
-                                           : RGB(2, 2, 2))
+                                   : r == 2 ? RGB(3, 3, 3)
+                                            : RGB(2, 2, 2))
             << r;
         EXPECT_EQ(std::string(RenderAt(r).picture), changed ? "new.bmp" : "") << r;
         EXPECT_EQ(TextOf(r), changed ? "new texts" : r == 3 ? "other texts" : "") << r;
