@@ -665,4 +665,26 @@ TEST_F(FinishSlots, SampleFinishesListTheSlotsTheyUse) {
     EXPECT_EQ(c()->GetSampleTextureSlots(99, 0, &out), 0);
 }
 
+TEST_F(FinishSlots, SampleModelFinishesListTheirSlotsToo) {
+    FinishBuilder f{c()};
+    const int sample = f.ModelChoice("S0");
+    Put16(c()->UseItem(32, sample), 64, 0);
+    Put16(c()->UseItem(32, sample), 76, 3);
+    const int handleSample = f.ModelChoice("SH", {}, true, -1, 1);
+    Put16(c()->UseItem(32, handleSample), 62, 1);
+    Put16(c()->UseItem(32, handleSample), 70, 1); // beyond a handle's three slots
+    const int plain = f.ModelChoice("P");
+    f.ModelType("Sample", 3, FTF_SAMPLE, {int16_t(sample), int16_t(handleSample)});
+    f.ModelType("Plain", 3, 0, {int16_t(plain)});
+    struct Case {
+        int choice, position;
+        std::vector<int> slots;
+    };
+    for (const Case& k : {Case{plain, 0, {1, 7}}, Case{plain, 1, {0}}, Case{sample, 6, {6}}}) {
+        ShortList out;
+        ASSERT_EQ(c()->GetSampleModelTextureSlots(k.choice, k.position, &out), 1);
+        EXPECT_EQ(Shorts(out), k.slots) << k.choice << " " << k.position;
+    }
+}
+
 } // namespace
