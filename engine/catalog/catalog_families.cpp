@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_spool.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using orvex::ItemGet;
@@ -126,6 +127,14 @@ int CTF6(CATALOG* catalogue, int rank, int target, int merge) {
     const int count = Count(catalogue);
     if (rank < 0 || rank >= count || target < 0 || target > count) return 0;
     if (merge && (target >= count || target == rank)) return 0;
+    // Finish-type moves done so far, {from, to}: a later failure takes them back in reverse,
+    // so a failed move leaves the catalogue as it was.
+    std::vector<std::pair<int, int>> moved;
+    auto undo = [&] {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            D2125(catalogue, it->second, it->first > it->second ? it->first + 1 : it->first, 0);
+        return 0;
+    };
     if (catalogue->IsUnflatForm()) {
         // The family's block finish types go before those of the family at the target.
         const std::vector<int16_t> own = TypesOf(catalogue, rank);
@@ -141,21 +150,26 @@ int CTF6(CATALOG* catalogue, int rank, int target, int merge) {
         for (size_t i = 0; i < own.size(); ++i) {
             // Each move renumbers the family's finish types: their current ranks are read anew.
             const std::vector<int16_t> now = TypesOf(catalogue, rank);
-            if (i >= now.size()) return 0;
+            if (i >= now.size()) return undo();
             const int16_t at = now[i];
             if (at == before || at + 1 == before) {
                 before = at + 1;
                 continue;
             }
-            if (!D2125(catalogue, at, before, 0)) return 0;
-            before = (at < before ? before - 1 : before) + 1;
+            if (!D2125(catalogue, at, before, 0)) return undo();
+            const int to = at < before ? before - 1 : before;
+            moved.emplace_back(at, to);
+            before = to + 1;
         }
     }
     const int to = MoveFamily(catalogue, rank, target);
-    if (to < 0) return 0;
+    if (to < 0) return undo();
     if (!merge) return 1;
     const int old = target > rank ? target : target + 1;
-    if (!catalogue->RedirectReferences(kFamilies, old, -1, -1, to, -1, -1)) return 0;
+    if (!catalogue->RedirectReferences(kFamilies, old, -1, -1, to, -1, -1)) {
+        MoveFamily(catalogue, to, rank > to ? rank + 1 : rank);
+        return undo();
+    }
     return catalogue->RemoveItemsInCluster(kFamilies, 0, old, 1);
 }
 

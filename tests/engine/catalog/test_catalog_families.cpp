@@ -156,6 +156,42 @@ TEST_F(Families, InTheUnflatFormAMoveTakesTheFamilysFinishTypesAlong) {
     c()->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
 }
 
+// Whatever allocation fails, a move either happens whole or leaves the catalogue as it was.
+TEST_F(Families, AMoveThatFailsPartWayLeavesTheCatalogueAsItWas) {
+    ASSERT_EQ(CTF5(c(), 3), 1);
+    c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
+    auto snapshot = [&] {
+        std::string s;
+        for (int list : {44, 18, 9}) {
+            const LIST* l = c()->UseList(list);
+            s.append(static_cast<const char*>(l->UseItems()), size_t(l->count * l->itemSize));
+        }
+        for (int list : {46, 20}) {
+            const VLIST* v = c()->UseVList(list);
+            for (int k = 0; k < v->clusters.count; ++k) {
+                int32_t n = 0;
+                const char* p = static_cast<const char*>(v->UseCluster(k, &n));
+                s.append(p ? p : "", size_t(p ? 2 * n : 0));
+                s += '/';
+            }
+        }
+        return s;
+    };
+    int skip = 0;
+    for (; skip < 200; ++skip) {
+        const std::string before = snapshot();
+        platform::HeapInjectFailures(skip, 1);
+        const int moved = CTF6(c(), 0, 2, 1);
+        platform::HeapClearFailures();
+        if (moved) break;
+        EXPECT_EQ(snapshot(), before) << "failing after " << skip << " allocations";
+    }
+    ASSERT_LT(skip, 200);
+    EXPECT_GT(skip, 0) << "the move allocates, so some attempts failed";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"F1", "F0"}));
+    c()->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
+}
+
 TEST(FamiliesThroughTheSpool, AreCopiedTranslatedFromTheCatalogueFile) {
     ResetSpool();
     UseCatalogueFolder(testsupport::MakeTestFolder("families"));
