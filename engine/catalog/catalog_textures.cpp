@@ -305,41 +305,56 @@ int D2034(CATALOG* catalogue, int rank, int confirm) {
     return catalogue->RemoveItemsInClusterTessark(kTextures, 0, rank, 1);
 }
 
-int D2035(CATALOG* catalogue, int rank, int target, int merge) {
-    if (!catalogue || catalogue->IsOnDemand()) return 0;
-    const int count = Count(catalogue);
-    if (rank < 0 || rank >= count || target < 0 || target > count) return 0;
-    if (merge && (target >= count || target == rank)) return 0;
+namespace {
+
+// Moves texture `rank` before `target` in the four parallel lists and renumbers every texture
+// slot; the texture's new rank, or -1 with nothing changed.
+int MoveTexture(CATALOG* c, int rank, int target) {
     const int lists[4] = {kTextures, kRenders, kTexts, kTexts2};
-    // The four lists are parallel: a list out of step cannot move with the others.
-    if (catalogue->UseList(kRenders)->count != count) return 0;
-    for (int k = 2; k < 4; ++k)
-        if (!catalogue->UseVList(lists[k]) ||
-            catalogue->UseVList(lists[k])->clusters.count != count)
-            return 0;
     const int to = target > rank ? target - 1 : target;
-    if (to == rank) return 1;
+    if (to == rank) return rank;
     const int back = rank > to ? rank + 1 : rank;
     for (int k = 0; k < 4; ++k) {
-        if (MoveOne(catalogue, lists[k], k + 1, rank, target)) continue;
+        if (MoveOne(c, lists[k], k + 1, rank, target)) continue;
         for (int j = k - 1; j >= 0; --j) {
             if (lists[j] == kTextures || lists[j] == kRenders)
-                catalogue->UseList(lists[j])->OldMoveItem(to, back);
+                c->UseList(lists[j])->OldMoveItem(to, back);
             else
-                catalogue->UseVList(lists[j])->MoveCluster(to, back);
+                c->UseVList(lists[j])->MoveCluster(to, back);
         }
-        return 0;
+        return -1;
     }
-    ForEachTextureSlot(catalogue, [&](int v) {
+    ForEachTextureSlot(c, [&](int v) {
         if (v == rank) return to;
         if (rank < to && v > rank && v <= to) return v - 1;
         if (to < rank && v >= to && v < rank) return v + 1;
         return v;
     });
+    return to;
+}
+
+} // namespace
+
+int D2035(CATALOG* catalogue, int rank, int target, int merge) {
+    if (!catalogue || catalogue->IsOnDemand()) return 0;
+    const int count = Count(catalogue);
+    if (rank < 0 || rank >= count || target < 0 || target > count) return 0;
+    if (merge && (target >= count || target == rank)) return 0;
+    // The four lists are parallel: a list out of step cannot move with the others.
+    if (catalogue->UseList(kRenders)->count != count) return 0;
+    for (int list : {kTexts, kTexts2})
+        if (!catalogue->UseVList(list) || catalogue->UseVList(list)->clusters.count != count)
+            return 0;
+    const int to = MoveTexture(catalogue, rank, target);
+    if (to < 0) return 0;
     if (!merge) return 1;
-    // The texture that stood at the target goes; what used it now uses the moved one.
+    // The texture that stood at the target goes; what used it now uses the moved one. A
+    // redirection that fails changes nothing, and the move is taken back.
     const int old = target > rank ? target : target + 1;
-    if (!catalogue->RedirectReferences(kTextures, old, -1, -1, to, -1, -1)) return 0;
+    if (!catalogue->RedirectReferences(kTextures, old, -1, -1, to, -1, -1)) {
+        MoveTexture(catalogue, to, rank > to ? rank + 1 : rank);
+        return 0;
+    }
     return D2034(catalogue, old, 0);
 }
 

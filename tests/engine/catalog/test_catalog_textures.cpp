@@ -335,6 +335,23 @@ TEST_F(TextureSlots, AMergingMoveHandsTheTargetsUsersToTheMovedTexture) {
     EXPECT_EQ(D2035(c(), 1, 1, 1), 0) << "not with itself";
 }
 
+// Whatever allocation fails, a merging move happens whole or not at all.
+TEST_F(TextureSlots, AMergingMoveThatFailsLeavesTheCatalogueAsItWas) {
+    int skip = 0;
+    for (; skip < 200; ++skip) {
+        const std::string before = Snapshot();
+        const std::vector<int> slots = Slots();
+        platform::HeapInjectFailures(skip, 1);
+        const int moved = D2035(c(), 0, 2, 1);
+        platform::HeapClearFailures();
+        if (moved) break;
+        EXPECT_EQ(Snapshot(), before) << "failing after " << skip << " allocations";
+        EXPECT_EQ(Slots(), slots) << skip;
+    }
+    ASSERT_LT(skip, 200);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "A", "D", "E"}));
+}
+
 TEST_F(TextureSlots, RemovalAsksAboutTheFirstUserAndARefusalChangesNothing) {
     struct Case {
         int rank;
