@@ -708,6 +708,60 @@ struct ORVEX_API CATALOG {
     // Families and textures tables, finish resolution (catalog_families.cpp,
     // catalog_textures.cpp, catalog_finish.cpp)
     // ---
+    // Textures (list 4): look-ups, equal and colour textures, pens and brushes of slots.
+    int FindTexture(const char* code, int kind, int32_t* first, int32_t* count) const;
+    int FindTextureByNumber(int number) const;
+    int FindTextureByColours(const struct SPEN* pen, const struct SBRUSH* brush, int from) const;
+    int FindOrAddColourTexture(const struct MATERIAL* material, const char* name, int* count,
+                               int* from);
+    int FindEqualTexture(const void* material, const void* render) const;
+    int RemoveUnusedEqualTextures(const void* material, const void* render);
+    int GetTexturePensAndBrushes(const int16_t* slots, int count, struct SPEN* pens,
+                                 struct SBRUSH* brushes, HFILE file) const;
+    int GetBlockChoicePensAndBrushes(const int16_t* choices, int count, int16_t* slots,
+                                     struct SPEN* pens, struct SBRUSH* brushes, HFILE file) const;
+    int GetModelFinishPensAndBrushes(int model, const int16_t* choices, int count, int base,
+                                     struct FINISHSLOTS* slots, struct FINISHSLOTS* handles,
+                                     LIST* handleRecords, LSSHORT* decorSets, HFILE file) const;
+    int GetFinishPensAndBrushes(int base, const int16_t* blockChoices, int blockCount, int model,
+                                const int16_t* modelChoices, int modelCount,
+                                struct FINISHSLOTS* block, struct FINISHSLOTS* modelSide,
+                                struct FINISHSLOTS* handles, LIST* handleRecords,
+                                LSSHORT* decorSets, HFILE file) const;
+    int GetSampleTextureSlots(int choice, int position, LSSHORT* out) const;
+    int GetSampleModelTextureSlots(int choice, int position, LSSHORT* out) const;
+    int ConvertColourPairs(const uint32_t* colours, const int32_t* materials, int count,
+                           int16_t* slots, uint8_t* patterns);
+    // Finish configurations as texts and codes (catalog_finish.cpp). Texts are written into
+    // buffers of `size` bytes; a finish code takes 16 bytes, a name 31, a chain number 8.
+    int GetOptionFinishes(int finishType, int kind, LSSHORT* out, HFILE file) const;
+    int GetFinishIdAt(int finishTypeId, int n, HFILE file) const;
+    int GetFinishPosition(int finishTypeId, int finishId, HFILE file) const;
+    int ReadFinishesConfig(LSSHORT* types, LSSHORT* finishes, const char* typesText,
+                           const char* positionsText, HFILE file) const;
+    int WriteFinishesConfig(const LSSHORT* types, const LSSHORT* finishes, char* typesText,
+                            char* positionsText, HFILE file, int size = 32768) const;
+    int ParseFinishesConfig(int16_t* model, LSSHORT* modelTypes, LSSHORT* modelFinishes,
+                            LSSHORT* blockTypes, LSSHORT* blockFinishes, const char* typesText,
+                            const char* positionsText, HFILE file) const;
+    int WriteFinishesConfigFromParts(int model, const LSSHORT* modelTypes,
+                                     const LSSHORT* modelFinishes, const LSSHORT* blockTypes,
+                                     const LSSHORT* blockFinishes, char* typesText,
+                                     char* positionsText, HFILE file, int size = 32768) const;
+    int ModifyFinishesConfig(char* typesText, char* positionsText, int line, int position,
+                             HFILE file, int size = 32768) const;
+    int ReadFinishesFromCodes(const char* codes, int16_t* model, LSSHORT* modelFinishes,
+                              LSSHORT* blockFinishes, unsigned usable, int block, HFILE file) const;
+    static int WriteFinishCodes(const CATALOG* catalogue, char* text, int model,
+                                const LSSHORT* modelFinishes, const LSSHORT* blockFinishes,
+                                HFILE file, int size = 32768);
+    int GetFinishTypeHead(int finishTypeId, void* record, HFILE file) const;
+    int GetFinishTypeName(int finishTypeId, char* buffer, HFILE file, int size = 32) const;
+    int GetFinishCodeAndName(int finishId, char* code, char* name, HFILE file) const;
+    int GetFinishCodeAndNameByRanks(int finishTypeId, int n, char* code, char* name,
+                                    HFILE file) const;
+    int GetFinishTypeChainText(int finishTypeId, char* buffer, HFILE file) const;
+    static int SetPriceForReference(struct VARIANTBASE* item, const char* reference, int32_t price);
 
     // Block script language, block calls, components (catalog_script.cpp, catalog_calls.cpp,
     // catalog_components.cpp)

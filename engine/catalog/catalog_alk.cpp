@@ -5,6 +5,7 @@
 #include "engine/base/material.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_textures.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/paths.h"

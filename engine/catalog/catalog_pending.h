@@ -1,6 +1,6 @@
 // Least versions of operations whose own modules are not built yet (the user scripts and
-// file descriptions, the finish filter, display names, the element-per-line form and the
-// textures table). Each goes when its module lands; callers keep their names.
+// file descriptions, the finish filter, display names and the element-per-line form). Each
+// goes when its module lands; callers keep their names.
 #pragma once
 
 #include "engine/catalog/catalog.h"
@@ -23,8 +23,3 @@ int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
 // The entry and exit steps of the element-per-line form.
 int CATALOG_EnterPerLineForm(CATALOG* catalogue);
 int CATALOG_LeavePerLineForm(CATALOG* catalogue);
-
-// Appends a texture: its 2D material (list 4), rendering material (list 39, or null for the
-// default one) and its two text lists; 1 or 0.
-ORVEX_EXPORT int D2030(CATALOG* catalogue, const void* material, const void* render,
-                       const LIST* texts, const LIST* texts2);

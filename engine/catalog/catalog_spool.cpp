@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_texts.h"
+#include "engine/catalog/catalog_textures.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/files.h"
@@ -113,10 +114,12 @@ void CATALOGSPOOL_Startup() {
     std::memset(static_cast<void*>(&g_session), 0, sizeof g_session);
     std::memset(static_cast<void*>(&g_user), 0, sizeof g_user);
     g_started = true;
+    orvex::InstallCatalogueTextureLookups(1);
 }
 
 void CATALOGSPOOL_Shutdown() {
     if (!g_started) return;
+    orvex::InstallCatalogueTextureLookups(0);
     USERCATALOG::Unload();
     std::free(g_user.catalogue);
     g_user.catalogue = nullptr;
