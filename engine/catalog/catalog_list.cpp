@@ -26,7 +26,9 @@ std::string Field(const char* text, size_t size) {
 
 std::string ListPath(const char* folder) {
     char path[MAX_PATH] = "";
-    if (!folder || !PN2(folder, kCatalogListFileName, path) || !path[0]) return std::string();
+    if (!folder || std::strlen(folder) >= sizeof path) return std::string();
+    std::strcpy(path, folder);
+    if (!PN1(path, kCatalogListFileName)) return std::string();
     return path;
 }
 
@@ -239,8 +241,13 @@ int PACK_Build(const char* packPath, const char* folder) {
     const DWORD attributes = GetFileAttributesA(folder);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return 0;
+    auto join = [&](const char* name, char* out) {
+        if (std::strlen(folder) >= size_t(MAX_PATH)) return false;
+        std::strcpy(out, folder);
+        return PN1(out, name) != nullptr;
+    };
     char pattern[MAX_PATH] = "";
-    if (!PN2(folder, "*.*", pattern) || !pattern[0]) return 0;
+    if (!join("*.*", pattern)) return 0;
     std::vector<PACKED> files;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern, &found);
@@ -248,7 +255,7 @@ int PACK_Build(const char* packPath, const char* folder) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             char full[MAX_PATH] = "";
-            if (!PN2(folder, found.cFileName, full) || !full[0]) continue;
+            if (!join(found.cFileName, full)) continue;
             files.push_back({full, found.cFileName,
                              {found.ftCreationTime, found.ftLastAccessTime,
                               found.ftLastWriteTime}});
