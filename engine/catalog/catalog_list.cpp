@@ -155,8 +155,8 @@ class ChooseCatalogDialog : public CDIALOG {
   public:
     ChooseCatalogDialog(const LSCATINFO* list, int topic, int subtype, const char* code,
                         int initial, HWND parent)
-        : CDIALOG(0, "Dlg_Catalog_Choose", parent), list_(list), topic_(topic),
-          subtype_(subtype), code_(code ? code : ""), initial_(initial) {}
+        : CDIALOG(0, "Dlg_Catalog_Choose", parent), list_(list), topic_(topic), subtype_(subtype),
+          code_(code ? code : ""), initial_(initial) {}
 
     int result = -1;
 
@@ -239,8 +239,7 @@ bool WriteAll(HFILE h, const void* bytes, size_t n) {
 int PACK_Build(const char* packPath, const char* folder) {
     if (!packPath || !folder) return 0;
     const DWORD attributes = GetFileAttributesA(folder);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     auto join = [&](const char* name, char* out) {
         if (std::strlen(folder) >= size_t(MAX_PATH)) return false;
         std::strcpy(out, folder);
@@ -256,9 +255,10 @@ int PACK_Build(const char* packPath, const char* folder) {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             char full[MAX_PATH] = "";
             if (!join(found.cFileName, full)) continue;
-            files.push_back({full, found.cFileName,
-                             {found.ftCreationTime, found.ftLastAccessTime,
-                              found.ftLastWriteTime}});
+            files.push_back(
+                {full,
+                 found.cFileName,
+                 {found.ftCreationTime, found.ftLastAccessTime, found.ftLastWriteTime}});
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }

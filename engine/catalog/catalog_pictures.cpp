@@ -71,7 +71,8 @@ bool Sizes(const CATALOG* c, int set, int drawing2D, int drawing3D, const POINT3
     *viewH = 0;
     *viewV = 0;
     uint8_t rec3[64] = {};
-    const bool has3D = drawing3D >= 0 && c->Get3DDrawingData(drawing3D, rec3, nullptr, nullptr, file);
+    const bool has3D =
+        drawing3D >= 0 && c->Get3DDrawingData(drawing3D, rec3, nullptr, nullptr, file);
     if (has3D) {
         *viewH = ItemGet<int16_t>(rec3, kDrawing3DViewH);
         *viewV = ItemGet<int16_t>(rec3, kDrawing3DViewV);
@@ -121,10 +122,10 @@ const CATALOGPICTUREHOOKS* CATALOG_SetPictureHooks(const CATALOGPICTUREHOOKS* ho
 
 int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, const POINT3D* sizes,
                       int kind, int finishOption, int block, const SPEN* pens,
-                      const SBRUSH* brushes, int decorBlock, int model,
-                      const int16_t* modelChoices, int modelChoiceCount,
-                      const int16_t* blockChoices, int blockChoiceCount, int drawFlags,
-                      int syncPoints, int extraFlags, HDC dc, const RECT* target, HFILE file) {
+                      const SBRUSH* brushes, int decorBlock, int model, const int16_t* modelChoices,
+                      int modelChoiceCount, const int16_t* blockChoices, int blockChoiceCount,
+                      int drawFlags, int syncPoints, int extraFlags, HDC dc, const RECT* target,
+                      HFILE file) {
     const CATALOGPICTUREHOOKS* hooks = PictureHooks();
     if (!hooks || !hooks->createStore || !dc || !target) return 0;
     int32_t w = 0, d = 0, h = 0;
@@ -138,9 +139,8 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
     p.hooks = hooks;
     p.handles.Create(4, 128);
     if (!CATALOG_GetFinishPensAndBrushes(this, -1, blockChoices, blockChoiceCount, model,
-                                         modelChoices, modelChoiceCount, &p.blockSide,
-                                         &p.modelSide, &p.handleSide, &p.modelDone, &p.handles,
-                                         file))
+                                         modelChoices, modelChoiceCount, &p.blockSide, &p.modelSide,
+                                         &p.handleSide, &p.modelDone, &p.handles, file))
         return 0;
     p.objects.Create(8, kPictureObjectSize);
     uint8_t* object = static_cast<uint8_t*>(p.objects.NewItems(1));
@@ -220,9 +220,8 @@ int CATALOG::DrawItemInWindow(const char* path, int set, int drawing2D, int draw
     RECT client{};
     GetClientRect(window, &client);
     const int r = DrawItem(path, set, drawing2D, drawing3D, sizes, kind, finishOption, block, pens,
-                           brushes, decorBlock, model, modelChoices, modelChoiceCount,
-                           blockChoices, blockChoiceCount, drawFlags, syncPoints, extraFlags, dc,
-                           &client, file);
+                           brushes, decorBlock, model, modelChoices, modelChoiceCount, blockChoices,
+                           blockChoiceCount, drawFlags, syncPoints, extraFlags, dc, &client, file);
     ReleaseDC(window, dc);
     return r;
 }
@@ -260,8 +259,8 @@ int CATALOG::ExportItemImage(const char* path, int set, int drawing2D, int drawi
         HGDIOBJ old = SelectObject(dc, section);
         RECT target{0, 0, width * k, height * k};
         DrawItem(path, set, drawing2D, drawing3D, sizes, kind, finishOption, block, pens, brushes,
-                 decorBlock, model, modelChoices, modelChoiceCount, blockChoices,
-                 blockChoiceCount, drawFlags, syncPoints, extraFlags, dc, &target, file);
+                 decorBlock, model, modelChoices, modelChoiceCount, blockChoices, blockChoiceCount,
+                 drawFlags, syncPoints, extraFlags, dc, &target, file);
         SelectObject(dc, old);
         DeleteDC(dc);
         ok = DIBSECTION_SaveInBmpFile(section, 0, 0, 0, fileName, k) == 0 ? 1 : 0;

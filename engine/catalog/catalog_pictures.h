@@ -81,10 +81,9 @@ const CATALOGPICTUREHOOKS* CATALOG_SetPictureHooks(const CATALOGPICTUREHOOKS* ho
 // catalogue cannot be had.
 ORVEX_EXPORT void CATALOG_DrawItemInWindow(
     const char* catalogueName, int set, int drawing2D, int drawing3D, const POINT3D* sizes,
-    int kind, int finishOption, int block, const SPEN* pens, const SBRUSH* brushes,
-    int decorBlock, int model, const int16_t* modelChoices, int modelChoiceCount,
-    const int16_t* blockChoices, int blockChoiceCount, int drawFlags, int syncPoints,
-    int extraFlags, HWND window);
+    int kind, int finishOption, int block, const SPEN* pens, const SBRUSH* brushes, int decorBlock,
+    int model, const int16_t* modelChoices, int modelChoiceCount, const int16_t* blockChoices,
+    int blockChoiceCount, int drawFlags, int syncPoints, int extraFlags, HWND window);
 
 // Writes an element's 3D shape as a DXF file: 0 on success; kDxfNoElement when the element
 // cannot be read, expanded or built (no file is written); 2005 when the file cannot be

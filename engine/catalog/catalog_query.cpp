@@ -167,8 +167,8 @@ bool SearchElementIndex(const CATALOG* c, const char* reference, int handing, AR
         int16_t lc = -1, lr = -1, li = -1;
         if (b >= 0 && c->EltFromRank(b, &lc, &lr, &li)) {
             const std::string head(reference, size_t(dot - reference));
-            rank = c->BSearchUserRef(head.c_str(), uint16_t(ELEMF_LINK | hand), lc, lr, &e,
-                                     nullptr, file);
+            rank = c->BSearchUserRef(head.c_str(), uint16_t(ELEMF_LINK | hand), lc, lr, &e, nullptr,
+                                     file);
             if (rank >= 0) linkedIndex = li;
         }
     }
@@ -185,7 +185,8 @@ bool SearchElementIndex(const CATALOG* c, const char* reference, int handing, AR
     } else {
         BLOCK b;
         const int global = CATALOG_BlockRank(c, category, block);
-        if (global >= 0 && c->GetBlock(&b, global, file) && (b.flags2 & BLOCKF2_CHOICE_REFERENCES)) {
+        if (global >= 0 && c->GetBlock(&b, global, file) &&
+            (b.flags2 & BLOCKF2_CHOICE_REFERENCES)) {
             char code[11];
             b.GetCode(code);
             a->blockChoice = c->FindBlockChoiceInReference(b.finishTypes[0], code, reference);
@@ -210,9 +211,9 @@ QUERYABORTPROC CATALOG_SetQueryAbort(QUERYABORTPROC proc) {
 // ---------------------------------------------------------------------------------------
 // Articles by reference
 
-int D2016(const char* name, const char* reference, int handing, int16_t* category,
-          int16_t* block, int16_t* element, int16_t* model, int16_t* modelLine,
-          int16_t* modelChoice, int16_t* blockChoice, int abortAllowed) {
+int D2016(const char* name, const char* reference, int handing, int16_t* category, int16_t* block,
+          int16_t* element, int16_t* model, int16_t* modelLine, int16_t* modelChoice,
+          int16_t* blockChoice, int abortAllowed) {
     if (!name || !reference || !reference[0]) return 0;
     int handle = 0;
     const CATALOG* c = LCUCS1(name, &handle);
@@ -240,8 +241,8 @@ int D2016(const char* name, const char* reference, int handing, int16_t* categor
 }
 
 int CATALOG_FindArticleByRefOrCode(const char* name, const char* reference, const char* blockCode,
-                                   int handing, int16_t* category, int16_t* block,
-                                   int16_t* element, ELEMENT* record) {
+                                   int handing, int16_t* category, int16_t* block, int16_t* element,
+                                   ELEMENT* record) {
     if (reference && reference[0] &&
         D2016(name, reference, handing, category, block, element, nullptr, nullptr, nullptr,
               nullptr, 0))
@@ -360,15 +361,15 @@ int D2018(const char* name, const char* prefix, LIST* out, int maximum) {
 // Repairing a remembered element position
 
 int CATALOG::ResyncElementRanks(const char* reference, uint16_t flags, int32_t* category,
-                                int32_t* block, int32_t* element, int32_t* index,
-                                BLOCK* blockOut, ELEMENT* elementOut) const {
+                                int32_t* block, int32_t* element, int32_t* index, BLOCK* blockOut,
+                                ELEMENT* elementOut) const {
     if (!reference || !category || !block || !element) return 0;
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     const LIST* elements = UseList(15);
     if (!elements || elements->itemSize != int(sizeof(ELEMENT))) return 0;
     ELEMENT e;
-    bool read = *element >= 0 && *element < elements->count &&
-                elements->GetItem(&e, *element, file);
+    bool read =
+        *element >= 0 && *element < elements->count && elements->GetItem(&e, *element, file);
     std::string own = reference;
     int16_t linkCategory = -1, linkBlock = -1;
     int32_t linkedIndex = -1;
@@ -397,12 +398,12 @@ int CATALOG::ResyncElementRanks(const char* reference, uint16_t flags, int32_t* 
         linkBlock = int16_t(lrank);
         linkedIndex = li;
     }
-    const bool keep = read && CompareReferences(RefOf(e).c_str(), own.c_str()) == 0 &&
-                      e.flags == flags &&
-                      (!(flags & ELEMF_LINK) ||
-                       (e.linkCategory == linkCategory && e.linkRank == linkBlock));
+    const bool keep =
+        read && CompareReferences(RefOf(e).c_str(), own.c_str()) == 0 && e.flags == flags &&
+        (!(flags & ELEMF_LINK) || (e.linkCategory == linkCategory && e.linkRank == linkBlock));
     if (!keep) {
-        const int r = BSearchUserRef(own.c_str(), flags, linkCategory, linkBlock, &e, nullptr, file);
+        const int r =
+            BSearchUserRef(own.c_str(), flags, linkCategory, linkBlock, &e, nullptr, file);
         if (r < 0) return 0;
         *element = r;
     }
@@ -497,7 +498,8 @@ int CATALOG::FindBlockForDims(int category, int subKind, int choice, int width, 
                 if (!Near(e.depth, depth)) continue;
                 cases[3] = {r, i};
             }
-            if (!cases[1].found() && Near(e.width, width) && Near(e.depth, depth)) cases[1] = {r, i};
+            if (!cases[1].found() && Near(e.width, width) && Near(e.depth, depth))
+                cases[1] = {r, i};
         }
     }
     if (!any) return 1;
@@ -589,9 +591,8 @@ int FinishesOfType(const CATALOG* c, int typeList, int clusterList, int choiceLi
     if (recs->itemSize != c->UseList(choiceList)->itemSize)
         recs->Create(8, c->UseList(choiceList)->itemSize);
     recs->count = 0;
-    int ok = c->GetItemsSelWithTranslation(recs, choiceList,
-                                           static_cast<const int16_t*>(ranks->UseItems()),
-                                           ranks->count, file);
+    int ok = c->GetItemsSelWithTranslation(
+        recs, choiceList, static_cast<const int16_t*>(ranks->UseItems()), ranks->count, file);
     if (ok && dropLinked && recs->count == ranks->count) {
         for (int i = ranks->count - 1; i >= 1; --i) {
             const auto* rec = static_cast<const uint8_t*>(recs->UseItem(i));

@@ -37,8 +37,8 @@ ORVEX_EXPORT int D2016(const char* catalogueName, const char* reference, int han
                        int abortAllowed);
 ORVEX_EXPORT int CATALOG_FindArticleByRefOrCode(const char* catalogueName, const char* reference,
                                                 const char* blockCode, int handing,
-                                                int16_t* category, int16_t* block,
-                                                int16_t* element, ELEMENT* record);
+                                                int16_t* category, int16_t* block, int16_t* element,
+                                                ELEMENT* record);
 ORVEX_EXPORT int D2018(const char* catalogueName, const char* prefix, LIST* out, int maximum);
 ORVEX_EXPORT int D2011(const char* path);
 ORVEX_EXPORT int CTVP1(const char* path, int* access, int* purchasePrices);

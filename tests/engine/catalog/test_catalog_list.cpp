@@ -118,7 +118,8 @@ TEST_F(CatalogList, LoadsReplacingTheListAndRefusesBadHeaders) {
 TEST_F(CatalogList, DamagedFilesNeverBreakTheList) {
     std::vector<CATINFO> items;
     for (int i = 0; i < 6; ++i)
-        items.push_back(Record(("T" + std::to_string(i)).c_str(), ("F" + std::to_string(i)).c_str()));
+        items.push_back(
+            Record(("T" + std::to_string(i)).c_str(), ("F" + std::to_string(i)).c_str()));
     const std::string sound = ListBytes(items);
     std::mt19937 rng(29);
     for (int round = 0; round < 300; ++round) {
@@ -243,9 +244,9 @@ TEST_F(CatalogChooser, HoldsCodeNeedsTopicSubtypeAFileAndTheCode) {
         const char* code;
         int want;
     } cases[] = {
-        {"HAS", 1, 2, "REF1", 1},  {"HAS", -1, -1, "ref1", 1}, {"HAS", 3, 2, "REF1", 0},
-        {"HAS", 1, 4, "REF1", 0},  {"NOT", 1, 2, "REF1", 0},   {"GONE", -1, -1, "REF1", 0},
-        {"HAS", -1, -1, "", 1},    {"NOT", -1, -1, "BLOCK", 0},
+        {"HAS", 1, 2, "REF1", 1}, {"HAS", -1, -1, "ref1", 1},  {"HAS", 3, 2, "REF1", 0},
+        {"HAS", 1, 4, "REF1", 0}, {"NOT", 1, 2, "REF1", 0},    {"GONE", -1, -1, "REF1", 0},
+        {"HAS", -1, -1, "", 1},   {"NOT", -1, -1, "BLOCK", 0},
     };
     for (const Case& k : cases) {
         CATINFO r = Record("T", k.file);
@@ -262,20 +263,20 @@ TEST_F(CatalogChooser, OffersOnlyCataloguesHoldingTheCode) {
         list_.AddItem(&x);
     std::vector<std::string> lines;
     bool okEnabledAtStart = true;
-    platform::ui::QueueDialogScript(
-        "Dlg_Catalog_Choose", platform::ui::DialogScript()
-                                  .Call([&](HWND d) {
-                                      HWND box = GetDlgItem(d, 10);
-                                      const int n = int(SendMessageA(box, LB_GETCOUNT, 0, 0));
-                                      for (int i = 0; i < n; ++i) {
-                                          char text[64] = "";
-                                          SendMessageA(box, LB_GETTEXT, WPARAM(i), text);
-                                          lines.push_back(text);
-                                      }
-                                      okEnabledAtStart = IsWindowEnabled(GetDlgItem(d, IDOK));
-                                  })
-                                  .Select(10, 1)
-                                  .PressButton(IDOK));
+    platform::ui::QueueDialogScript("Dlg_Catalog_Choose",
+                                    platform::ui::DialogScript()
+                                        .Call([&](HWND d) {
+                                            HWND box = GetDlgItem(d, 10);
+                                            const int n = int(SendMessageA(box, LB_GETCOUNT, 0, 0));
+                                            for (int i = 0; i < n; ++i) {
+                                                char text[64] = "";
+                                                SendMessageA(box, LB_GETTEXT, WPARAM(i), text);
+                                                lines.push_back(text);
+                                            }
+                                            okEnabledAtStart = IsWindowEnabled(GetDlgItem(d, IDOK));
+                                        })
+                                        .Select(10, 1)
+                                        .PressButton(IDOK));
     EXPECT_EQ(list_.ChooseCatalog(-1, -1, "REF1", -1, 0), 3) << "the record's rank";
     EXPECT_EQ(lines, (std::vector<std::string>{"Has name", "Has again name"}));
     EXPECT_FALSE(okEnabledAtStart) << "nothing selected yet";

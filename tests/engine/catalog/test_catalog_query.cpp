@@ -36,9 +36,7 @@ class CatalogQuery : public BlockCatalogue {
     // Served from memory as the session's catalogue "Q".
     void Serve() { SESSIONCATALOG::Set(c(), "Q"); }
     // Written as "Q.cat" and read by the spool on demand from its file.
-    void OnFile() {
-        ASSERT_EQ(c()->Save((Dir() + "Q.cat").c_str()), 1);
-    }
+    void OnFile() { ASSERT_EQ(c()->Save((Dir() + "Q.cat").c_str()), 1); }
     std::string folder_;
 };
 
@@ -221,11 +219,11 @@ TEST_F(CatalogArticle, FindsElementsByReferenceAndHanding) {
             int handing;
             int found, category, block, element;
         } cases[] = {
-            {"A1", 0, 1, 0, 0, 0},          {"a1", 0, 1, 0, 0, 0},
+            {"A1", 0, 1, 0, 0, 0},           {"a1", 0, 1, 0, 0, 0},
             {"A2", ELEMF_RIGHT, 1, 0, 0, 2}, {"A2", ELEMF_LEFT, 1, 0, 0, 1},
-            {"H2", 0, 1, 0, 1, 1},          {"L.H2", 0, 1, 1, 0, 1},
-            {"L.H1", 0, 1, 1, 0, 0},        {"L.ZZ", 0, 0, 0, 0, 0},
-            {"nothing", 0, 0, 0, 0, 0},     {"", 0, 0, 0, 0, 0},
+            {"H2", 0, 1, 0, 1, 1},           {"L.H2", 0, 1, 1, 0, 1},
+            {"L.H1", 0, 1, 1, 0, 0},         {"L.ZZ", 0, 0, 0, 0, 0},
+            {"nothing", 0, 0, 0, 0, 0},      {"", 0, 0, 0, 0, 0},
         };
         for (const Case& k : cases) {
             Answer a;
@@ -242,9 +240,9 @@ TEST_F(CatalogArticle, FindsElementsByReferenceAndHanding) {
         EXPECT_EQ(D2016("absent", "A1", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                         nullptr, 0),
                   0);
-        EXPECT_EQ(D2016("Q", "A1", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, 0),
-                  1)
+        EXPECT_EQ(
+            D2016("Q", "A1", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
+            1)
             << "every output may be null";
         SESSIONCATALOG::Clear();
     }
@@ -317,9 +315,8 @@ TEST_F(CatalogArticle, ByBlockCodeWhenTheReferenceIsUnknown) {
               1);
     EXPECT_EQ(element, 0) << "no element of that handing";
     EXPECT_STREQ(untouched.reference, "keep");
-    EXPECT_EQ(CATALOG_FindArticleByRefOrCode("Q", "nope", "NONE", 0, &cat, &block, &element,
-                                             nullptr),
-              0);
+    EXPECT_EQ(
+        CATALOG_FindArticleByRefOrCode("Q", "nope", "NONE", 0, &cat, &block, &element, nullptr), 0);
 }
 
 TEST_F(CatalogArticle, RepairsARememberedPosition) {
@@ -342,9 +339,8 @@ TEST_F(CatalogArticle, RepairsARememberedPosition) {
     category = links_;
     block = 2;
     element = 5;
-    ASSERT_EQ(c()->ResyncElementRanks("H1", 0, &category, &block, &element, &index, nullptr,
-                                      nullptr),
-              1);
+    ASSERT_EQ(
+        c()->ResyncElementRanks("H1", 0, &category, &block, &element, &index, nullptr, nullptr), 1);
     EXPECT_EQ(category, cab_);
     EXPECT_EQ(block, 1);
     EXPECT_EQ(index, 0);
@@ -358,9 +354,9 @@ TEST_F(CatalogArticle, RepairsARememberedPosition) {
               1);
     EXPECT_EQ(category, links_);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(c()->ResyncElementRanks("gone", 0, &category, &block, &element, &index, nullptr,
-                                      nullptr),
-              0);
+    EXPECT_EQ(
+        c()->ResyncElementRanks("gone", 0, &category, &block, &element, &index, nullptr, nullptr),
+        0);
     EXPECT_EQ(c()->ResyncElementRanks("L.", ELEMF_LINK, &category, &block, &element, &index,
                                       nullptr, nullptr),
               0);
