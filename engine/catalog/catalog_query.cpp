@@ -610,7 +610,7 @@ int FinishesOfType(const CATALOG* c, int typeList, int clusterList, int choiceLi
 
 int CATALOG::GetModelFinishesOfType(int finishType, LSSHORT* ranks, LIST* records,
                                     HFILE file) const {
-    const bool drop = version >= 25 && GetFinishTypeKind(1, finishType) == 5;
+    const bool drop = version >= 25 && GetFinishTypeKind(29, finishType) == 5;
     return FinishesOfType(this, 29, 31, 32, finishType, ranks, records, drop, file);
 }
 

@@ -3,6 +3,7 @@
 #include "catalog_blocks_build.h"
 
 #include "engine/base/material.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_variant.h"
 #include "engine/catalog/seam_query29.h"
@@ -564,6 +565,80 @@ TEST_F(CatalogQuery, BlockFinishesOfAType) {
     EXPECT_EQ(c()->GetBlockFinishesOfType(type + 1, &ranks, nullptr, 0), 0);
     ranks.Destroy();
     records.Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// A model finish type of a kind offering three finishes, the second linked to the first.
+class CatalogModelFinishes : public CatalogQuery {
+  protected:
+    int Type(int kind) {
+        for (int i = 0; i < 3; ++i) {
+            MODELCHOICE m;
+            m.Init(0);
+            std::snprintf(m.name, sizeof m.name, "F%d", i);
+            m.link = int16_t(i == 1 ? 0 : -1);
+            EXPECT_EQ(CTMC1(c(), &m), 1);
+        }
+        const int first = c()->UseList(32)->count - 3;
+        std::vector<uint8_t> head(size_t(c()->UseList(29)->itemSize), 0);
+        std::strcpy(reinterpret_cast<char*>(head.data()), "type");
+        head[30] = uint8_t(kind);
+        LSSHORT finishes{};
+        finishes.Create(8, 2);
+        for (int i = 0; i < 3; ++i) {
+            const int16_t r = int16_t(first + i);
+            finishes.AddItem(&r);
+        }
+        EXPECT_EQ(D2110(c(), head.data(), &finishes), 1);
+        finishes.Destroy();
+        if (first == 0) {
+            // A link names the choice right before it only with these ranks.
+            EXPECT_EQ(At16(c()->UseList(32)->UseItem(1), 100), 0);
+        }
+        return c()->UseList(29)->count - 1;
+    }
+    std::vector<int> Ranks(int type) {
+        LSSHORT ranks{};
+        LIST records{};
+        EXPECT_EQ(c()->GetModelFinishesOfType(type, &ranks, &records, 0), 1);
+        std::vector<int> out;
+        for (int i = 0; i < ranks.count; ++i)
+            out.push_back(*static_cast<int16_t*>(ranks.UseItem(i)));
+        EXPECT_EQ(records.count, ranks.count);
+        ranks.Destroy();
+        records.Destroy();
+        return out;
+    }
+};
+
+TEST_F(CatalogModelFinishes, KindFiveDropsAFinishLinkedToThePreviousOne) {
+    const int type = Type(5);
+    EXPECT_EQ(Ranks(type), (std::vector<int>{0, 2}));
+    c()->version = 24;
+    EXPECT_EQ(Ranks(type), (std::vector<int>{0, 1, 2})) << "older catalogues keep them";
+    c()->version = kCatalogVersion;
+    const int other = Type(1);
+    EXPECT_EQ(Ranks(other), (std::vector<int>{3, 4, 5}));
+    LSSHORT ranks{};
+    EXPECT_EQ(c()->GetModelFinishesOfType(-1, &ranks, nullptr, 0), 0);
+    EXPECT_EQ(c()->GetModelFinishesOfType(other + 1, &ranks, nullptr, 0), 0);
+    ranks.Destroy();
+}
+
+TEST_F(CatalogArticle, BlockChoiceOfAnElementMadeForIt) {
+    Fill();
+    const int choice = Choice("OAK");
+    ELEMENT e = MakeElement("A9", ELEMF_FOR_CHOICE);
+    e.choice = int16_t(choice);
+    ASSERT_EQ(D2050(c(), &e, cab_, 0), 1);
+    Serve();
+    Answer a;
+    ASSERT_EQ(Find("A9", 0, &a), 1);
+    EXPECT_EQ(a.blockChoice, choice);
+    EXPECT_EQ(a.element, 3);
 }
 
 } // namespace
