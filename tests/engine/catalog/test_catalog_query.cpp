@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_variant.h"
 #include "engine/catalog/seam_query29.h"
+#include "engine/base/vpoint.h"
 #include "engine/geometry/primitive.h"
 #include "engine/resources/dialogs.h"
 
@@ -639,6 +640,36 @@ TEST_F(CatalogArticle, BlockChoiceOfAnElementMadeForIt) {
     ASSERT_EQ(Find("A9", 0, &a), 1);
     EXPECT_EQ(a.blockChoice, choice);
     EXPECT_EQ(a.element, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CatalogQuery, DrawingPointOfTheFirstMarker) {
+    ASSERT_EQ(c()->Add2DDrawing("marked"), 1);
+    const int drawing = c()->Get2DDrawingNb(0, 0) - 1;
+    VPOINT2D first, second;
+    first.Init();
+    first.Set(1, 2, 0, 0, 1, 100); // half the width; 100 deep
+    second.Init();
+    second.Set(1, 1, 0, 1, 1, 0);
+    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, 3, 0, 0, -1, &second, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, 10, 0, 0, -1, &first, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, 10, 0, 0, -1, &second, nullptr, nullptr, 0), 1);
+    POINT3D size{};
+    size.x = 1200;
+    size.y = 600;
+    POINT2D at{-1, -1};
+    double angle = -1;
+    const double half = 0.5;
+    ASSERT_EQ(c()->GetDrawingPointAndAngle(drawing, &size, &half, &at, &angle, 0), 1);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 50);
+    EXPECT_DOUBLE_EQ(angle, 0.0);
+    ASSERT_EQ(c()->GetDrawingPointAndAngle(drawing, &size, nullptr, &at, &angle, 0), 1);
+    EXPECT_EQ(at.x, 600);
+    EXPECT_EQ(at.y, 100);
 }
 
 } // namespace
