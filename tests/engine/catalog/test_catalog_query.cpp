@@ -336,7 +336,7 @@ TEST_F(CatalogArticle, RepairsARememberedPosition) {
     EXPECT_EQ(element, 1);
     EXPECT_EQ(index, 1);
     EXPECT_STREQ(e.reference, "A1");
-    EXPECT_EQ(b.modelPriceBase, BlockAt(base_).modelPriceBase + 1);
+    EXPECT_EQ(+(b.modelPriceBase), BlockAt(base_).modelPriceBase + 1);
     // Remembered in the wrong block and category: both follow the element.
     category = links_;
     block = 2;
@@ -463,14 +463,14 @@ TEST_F(CatalogQuery, LinearArticlesListCategoriesOnceAndTrimsPerBlock) {
     ASSERT_EQ(out.count, 3);
     auto at = [&](int i) { return *static_cast<const LINEARARTICLE*>(out.UseItem(i)); };
     EXPECT_STREQ(at(0).name, "Plans");
-    EXPECT_EQ(at(0).kind, 5);
-    EXPECT_EQ(at(0).category, tops);
-    EXPECT_EQ(at(0).linearType, 1);
+    EXPECT_EQ(+(at(0).kind), 5);
+    EXPECT_EQ(+(at(0).category), tops);
+    EXPECT_EQ(+(at(0).linearType), 1);
     EXPECT_STREQ(at(1).name, "Plinth");
-    EXPECT_EQ(at(1).block, plinth);
-    EXPECT_EQ(at(1).category, 255);
-    EXPECT_EQ(at(2).block, cornice);
-    EXPECT_EQ(at(2).linearType2, 8);
+    EXPECT_EQ(+(at(1).block), plinth);
+    EXPECT_EQ(+(at(1).category), 255);
+    EXPECT_EQ(+(at(2).block), cornice);
+    EXPECT_EQ(+(at(2).linearType2), 8);
     out.Destroy();
 }
 
@@ -500,21 +500,21 @@ TEST_F(CatalogQuery, PrimitiveColoursFollowClassAndTexture) {
         p.colourClass = uint8_t(k.primClass);
         DRAWPRIM d{};
         EXPECT_EQ(c()->GetPrimitiveMaterial(k.colour, k.given, 3, &p, &d, k.flags, 0), 1);
-        EXPECT_EQ(d.colourClass, k.wantClass);
-        EXPECT_EQ(d.baseClass, k.primClass == 1 ? k.colour : k.primClass)
+        EXPECT_EQ(+(d.colourClass), k.wantClass);
+        EXPECT_EQ(+(d.baseClass), k.primClass == 1 ? k.colour : k.primClass)
             << "the class before the texture test";
-        EXPECT_EQ(d.value, int16_t(k.wantValue));
-        EXPECT_EQ(d.level, 5);
-        EXPECT_EQ(d.flags & 0x80, k.wantFlag80);
+        EXPECT_EQ(+(d.value), int16_t(k.wantValue));
+        EXPECT_EQ(+(d.level), 5);
+        EXPECT_EQ(+(d.flags & 0x80), k.wantFlag80);
         if (k.textured) {
-            EXPECT_EQ(d.pen.color, 0x00112233u);
-            EXPECT_EQ(d.penBase[0], 0x11);
-            EXPECT_EQ(d.penBase[2], 0x33);
-            EXPECT_EQ(d.brushBase[1], 0x55);
+            EXPECT_EQ(+(d.pen.color), 0x00112233u);
+            EXPECT_EQ(+(d.penBase[0]), 0x11);
+            EXPECT_EQ(+(d.penBase[2]), 0x33);
+            EXPECT_EQ(+(d.brushBase[1]), 0x55);
         } else {
-            EXPECT_EQ(d.pen.style, 5);
-            EXPECT_EQ(d.pen.width, 0);
-            EXPECT_EQ(d.brush.style, 1);
+            EXPECT_EQ(+(d.pen.style), 5);
+            EXPECT_EQ(+(d.pen.width), 0);
+            EXPECT_EQ(+(d.brush.style), 1);
         }
     }
     uint8_t constant[kConstantRecordSize];
