@@ -78,9 +78,9 @@ std::vector<int> HintedOrder(int n, int hint) {
 // Searches a price list of 32-byte items for the reference: 1 with the block (global rank) and
 // the item index, 0 when absent, -1 when the caller aborted.
 int SearchPriceList(const CATALOG* c, const LIST& prices, const char* reference, int abortAllowed,
-                    int32_t* block, int32_t* index, HFILE file) {
+                    int32_t* block, int32_t* index, HFILE file, int from = 0) {
     uint8_t batch[kPriceBatch * kVariantItemSize];
-    for (int first = 0; first < prices.count; first += kPriceBatch) {
+    for (int first = from; first < prices.count; first += kPriceBatch) {
         if (abortAllowed && g_abort && g_abort()) return -1;
         const int n = std::min(kPriceBatch, prices.count - first);
         if (!prices.GetItems(batch, first, n, file)) return 0;
@@ -104,32 +104,48 @@ bool PlacePriceItem(const CATALOG* c, int32_t block, int32_t index, bool option,
     if (!c->GetBlock(&b, block, file)) return false;
     int32_t category = -1, rank = -1;
     if (!c->ItemToClusterAndItem(9, block, &category, &rank, file)) return false;
+    // A row outside the block's own rows prices no element of it.
+    const int element = index - (option ? b.optionPriceBase : b.modelPriceBase);
+    if (element < 0 || element >= CATALOG_BlockElementCount(c, block, file)) return false;
     a->category = category;
     a->block = rank;
-    a->element = index - (option ? b.optionPriceBase : b.modelPriceBase);
+    a->element = element;
     return true;
+}
+
+// The first row of a list holding the reference whose block places it: a row naming no block
+// of the catalogue, or lying outside that block's rows, is passed over. 1 found, 0 not, -1 aborted.
+int FindPlaced(const CATALOG* c, const LIST& prices, const char* reference, int abortAllowed,
+               bool option, ARTICLE* a, HFILE file) {
+    int32_t block = -1, index = -1;
+    for (int from = 0; from < prices.count; from = index + 1) {
+        const int r =
+            SearchPriceList(c, prices, reference, abortAllowed, &block, &index, file, from);
+        if (r <= 0) return r;
+        if (PlacePriceItem(c, block, index, option, a, file)) return 1;
+    }
+    return 0;
 }
 
 // The price lists: 1 found, 0 not, -1 aborted.
 int SearchPriceLists(const CATALOG* c, const char* reference, int hintModel, int hintModelChoice,
                      int hintBlockChoice, int abortAllowed, ARTICLE* a, HFILE file) {
-    int32_t block = -1, index = -1;
     LIST prices;
     if ((c->optionFlags & CATOPT_MODEL_VARIANTS) && c->UseList(24)->count > 0) {
         for (int m : HintedOrder(c->UseList(24)->count, hintModel)) {
             if (!PriceListOf(c, 24, m, 0, &prices, file)) continue;
-            const int r = SearchPriceList(c, prices, reference, abortAllowed, &block, &index, file);
+            const int r = FindPlaced(c, prices, reference, abortAllowed, false, a, file);
             if (r < 0) return -1;
-            if (r && PlacePriceItem(c, block, index, false, a, file)) {
+            if (r) {
                 a->model = m;
                 return 1;
             }
         }
         for (int mc : HintedOrder(c->UseList(32)->count, hintModelChoice)) {
             if (!PriceListOf(c, 32, mc, kModelChoicePerArticle, &prices, file)) continue;
-            const int r = SearchPriceList(c, prices, reference, abortAllowed, &block, &index, file);
+            const int r = FindPlaced(c, prices, reference, abortAllowed, false, a, file);
             if (r < 0) return -1;
-            if (r && PlacePriceItem(c, block, index, false, a, file)) {
+            if (r) {
                 a->modelChoice = mc;
                 const int type = c->GetModelChoiceFirstType(mc);
                 int position = -1;
@@ -142,9 +158,9 @@ int SearchPriceLists(const CATALOG* c, const char* reference, int hintModel, int
     if (c->optionFlags & CATOPT_CHOICE_VARIANTS) {
         for (int bc : HintedOrder(c->UseList(21)->count, hintBlockChoice)) {
             if (!PriceListOf(c, 21, bc, kBlockChoicePerArticle, &prices, file)) continue;
-            const int r = SearchPriceList(c, prices, reference, abortAllowed, &block, &index, file);
+            const int r = FindPlaced(c, prices, reference, abortAllowed, true, a, file);
             if (r < 0) return -1;
-            if (r && PlacePriceItem(c, block, index, true, a, file)) {
+            if (r) {
                 a->blockChoice = bc;
                 return 1;
             }

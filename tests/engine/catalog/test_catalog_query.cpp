@@ -267,6 +267,10 @@ TEST_F(CatalogArticle, ModelPriceListWinsOverTheElementIndex) {
     auto* row = static_cast<uint8_t*>(prices.UseItem(5));
     std::memcpy(row + 4, "A1", 3);
     Put16(row, 20, base_);
+    // An earlier row with the reference but no block of the catalogue is passed over.
+    auto* stray = static_cast<uint8_t*>(prices.UseItem(3));
+    std::memcpy(stray + 4, "A1", 3);
+    Put16(stray, 20, 999);
     for (int onFile = 0; onFile < 2; ++onFile) {
         SCOPED_TRACE(onFile ? "on file" : "in memory");
         if (onFile)
@@ -670,6 +674,86 @@ TEST_F(CatalogQuery, DrawingPointOfTheFirstMarker) {
     ASSERT_EQ(c()->GetDrawingPointAndAngle(drawing, &size, nullptr, &at, &angle, 0), 1);
     EXPECT_EQ(at.x, 600);
     EXPECT_EQ(at.y, 100);
+}
+
+} // namespace
+
+namespace {
+
+// A price row of a 32-byte list: the reference and the block it prices.
+void PriceRow(LIST prices, int row, const char* reference, int block) {
+    auto* item = static_cast<uint8_t*>(prices.UseItem(row));
+    ASSERT_NE(item, nullptr);
+    std::memset(item + 4, 0, 16);
+    std::memcpy(item + 4, reference, std::strlen(reference));
+    Put16(item, 20, block);
+}
+
+TEST_F(CatalogArticle, ChoicePriceListsGiveTheChoice) {
+    Fill();
+    c()->optionFlags |= CATOPT_MODEL_VARIANTS | CATOPT_CHOICE_VARIANTS;
+    ASSERT_EQ(c()->SetPriceRefListsItemSize(), 1);
+    // A model whose finish type offers one finish with prices per article.
+    const int model = Model("M0", 0);
+    MODELCHOICE finish;
+    finish.Init(0);
+    std::strcpy(finish.name, "Walnut");
+    finish.flags = MCF_PER_ARTICLE;
+    ASSERT_EQ(CTMC1(c(), &finish), 1);
+    const int modelChoice = c()->UseList(32)->count - 1;
+    std::vector<uint8_t> head(size_t(c()->UseList(29)->itemSize), 0);
+    std::strcpy(reinterpret_cast<char*>(head.data()), "Wood");
+    LSSHORT finishes{};
+    finishes.Create(4, 2);
+    const int16_t r = int16_t(modelChoice);
+    finishes.AddItem(&r);
+    Put16(head.data(), 0, 'W');
+    ASSERT_EQ(D2110(c(), head.data(), &finishes), 1);
+    finishes.Destroy();
+    ASSERT_EQ(D2107(c(), model, -1), 1);
+    SetRows(32, modelChoice, 6, 10);
+    PriceRow(Prices(32, modelChoice), 2, "MC-REF", base_);
+    ASSERT_EQ(Prices(32, modelChoice).itemSize, 32);
+    ASSERT_EQ(c()->GetModelChoiceFirstType(modelChoice), c()->UseList(29)->count - 1);
+    // A block choice with prices per article, rows from the block's optionPriceBase 1. The
+    // block is priced per model from row 0 and takes its options from the choice's type, as
+    // a saved file recomputes the rows' blocks from these.
+    const int blockChoice = Choice("OAK");
+    const int type = FinishType({int16_t(blockChoice)});
+    SetRows(21, blockChoice, 6, 10);
+    PriceRow(Prices(21, blockChoice), 3, "BC-REF", base_);
+    BLOCK b = BlockAt(base_);
+    b.flags |= BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
+    b.modelPriceBase = 0;
+    b.optionPriceBase = 1;
+    b.finishTypes[0] = int16_t(type);
+    SetBlock(base_, b);
+
+    for (int onFile = 0; onFile < 2; ++onFile) {
+        SCOPED_TRACE(onFile ? "on file" : "in memory");
+        if (onFile)
+            OnFile();
+        else
+            Serve();
+        Answer a;
+        ASSERT_EQ(Find("MC-REF", 0, &a), 1);
+        EXPECT_EQ(a.modelChoice, modelChoice);
+        EXPECT_EQ(a.model, model) << "the finish type's owner";
+        EXPECT_EQ(a.line, 0) << "its first finish type";
+        EXPECT_EQ(a.blockChoice, -1);
+        EXPECT_EQ(a.element, 2);
+
+        Answer o;
+        ASSERT_EQ(Find("BC-REF", 0, &o), 1);
+        EXPECT_EQ(o.blockChoice, blockChoice);
+        EXPECT_EQ(o.model, -1);
+        EXPECT_EQ(o.line, -1);
+        EXPECT_EQ(o.modelChoice, -1);
+        EXPECT_EQ(o.category, cab_);
+        EXPECT_EQ(o.block, 0);
+        EXPECT_EQ(o.element, 2) << "row 3 less the block's first option row 1";
+        SESSIONCATALOG::Clear();
+    }
 }
 
 } // namespace
