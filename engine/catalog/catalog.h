@@ -770,6 +770,40 @@ struct ORVEX_API CATALOG {
     // Queries by name, catalogue list, chooser and packs, pictures of items (catalog_query.cpp,
     // catalog_list.cpp, catalog_pictures.cpp)
     // ---
+    int ResyncElementRanks(const char* reference, uint16_t flags, int32_t* category, int32_t* block,
+                           int32_t* element, int32_t* index, BLOCK* blockOut,
+                           ELEMENT* elementOut) const;
+    int FindBlockForDims(int category, int subKind, int choice, int width, int depth,
+                         int32_t* block, int32_t* element, HFILE file) const;
+    int GetBlocksDimsRange(int category, int subKind, int choice, int32_t* range, HFILE file) const;
+    int GetDrawingPointAndAngle(int drawing, const POINT3D* size, const double* scale,
+                                POINT2D* point, double* angle, HFILE file) const;
+    int GetModelFinishesOfType(int finishType, LSSHORT* ranks, LIST* records, HFILE file) const;
+    int GetBlockFinishesOfType(int finishType, LSSHORT* ranks, LIST* records, HFILE file) const;
+    int GetLinearArticles(LIST* out, HFILE file) const;
+    int GetPrimitiveMaterial(int colour, int texture, int level, const PRIMITIVE* primitive,
+                             struct DRAWPRIM* record, int flags, HFILE file) const;
+    static void ClearConstantRecord(void* record);
+    int DrawItem(const char* path, int set, int drawing2D, int drawing3D, const POINT3D* sizes,
+                 int kind, int finishOption, int block, const struct SPEN* pens,
+                 const struct SBRUSH* brushes, int decorBlock, int model,
+                 const int16_t* modelChoices, int modelChoiceCount, const int16_t* blockChoices,
+                 int blockChoiceCount, int drawFlags, int syncPoints, int extraFlags, HDC dc,
+                 const RECT* target, HFILE file);
+    int DrawItemInWindow(const char* path, int set, int drawing2D, int drawing3D,
+                         const POINT3D* sizes, int kind, int finishOption, int block,
+                         const struct SPEN* pens, const struct SBRUSH* brushes, int decorBlock,
+                         int model, const int16_t* modelChoices, int modelChoiceCount,
+                         const int16_t* blockChoices, int blockChoiceCount, int drawFlags,
+                         int syncPoints, int extraFlags, HWND window, HFILE file);
+    int ExportItemImage(const char* path, int set, int drawing2D, int drawing3D,
+                        const POINT3D* sizes, int kind, int finishOption, int block,
+                        const struct SPEN* pens, const struct SBRUSH* brushes, int decorBlock,
+                        int model, const int16_t* modelChoices, int modelChoiceCount,
+                        const int16_t* blockChoices, int blockChoiceCount, int drawFlags,
+                        int syncPoints, int extraFlags, const char* fileName, int width, int height,
+                        int factor, HFILE file);
+    int ExportElementPricesText(const char* path) const;
 
     // Conversion to the other format, element-per-line form, wizards (catalog_tessark.cpp,
     // catalog_perline.cpp, catalog_wizards.cpp)
