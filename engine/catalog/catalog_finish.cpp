@@ -5,7 +5,6 @@
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_variant.h"
-#include "engine/catalog/seam_fam25.h"
 
 #include <cstdio>
 #include <cstring>
@@ -111,9 +110,9 @@ int CATALOG::GetOptionFinishes(int finishType, int kind, LSSHORT* out, HFILE fil
     case 0:
         return GetUserModels(nullptr, out);
     case 1:
-        return FAM25_GetModelFinishesOfType(this, finishType, out, nullptr, file);
+        return GetModelFinishesOfType(finishType, out, nullptr, file);
     case 2:
-        return FAM25_GetBlockFinishesOfType(this, finishType, out, nullptr, file);
+        return GetBlockFinishesOfType(finishType, out, nullptr, file);
     default:
         return 0;
     }
@@ -325,7 +324,7 @@ int CATALOG::GetFinishTypeHead(int finishTypeId, void* record, HFILE file) const
     if (kind == 0) {
         char name[64] = {};
         orvex::LoadResourceString(0, 289, name, sizeof name);
-        std::strncpy(reinterpret_cast<char*>(head), name, 30);
+        std::memcpy(head, name, strnlen(name, 30));
         return 1;
     }
     const int list = kind == 1 ? 29 : 18;

@@ -1,6 +1,8 @@
 // Least versions of operations of modules not built yet (see catalog_pending.h).
 #include "engine/catalog/catalog_pending.h"
 
+#include "engine/base/material.h"
+
 #include "engine/base/file.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_records.h"
@@ -75,4 +77,39 @@ int CATALOG_EnterPerLineForm(CATALOG* catalogue) {
 
 int CATALOG_LeavePerLineForm(CATALOG* catalogue) {
     return catalogue ? 1 : 0;
+}
+
+DRAWPRIM* DRAWPRIM::SavePenBaseColour() {
+    penBase[0] = uint8_t(pen.color >> 16);
+    penBase[1] = uint8_t(pen.color >> 8);
+    penBase[2] = uint8_t(pen.color);
+    return this;
+}
+
+DRAWPRIM* DRAWPRIM::SaveBrushBaseColour() {
+    brushBase[0] = uint8_t(brush.color >> 16);
+    brushBase[1] = uint8_t(brush.color >> 8);
+    brushBase[2] = uint8_t(brush.color);
+    return this;
+}
+
+int CATALOG_ExpandElementCalls(const CATALOG* c, int category, int rank, int index, LIST* calls,
+                               HFILE file) {
+    if (!c || !calls) return 0;
+    ELEMENT e;
+    if (!c->GetElementByRanks(&e, category, rank, index, file)) return 0;
+    const int block = CATALOG_BlockRank(c, category, rank);
+    BLOCK b;
+    if (block < 0 || !c->GetBlock(&b, block, file)) return 0;
+    if (calls->itemSize != kPlacedCallSize) calls->Create(8, kPlacedCallSize);
+    calls->count = 0;
+    // The least form: the element's own block as one call at the origin, its 3D drawing and
+    // sizes, turned by nothing.
+    uint8_t call[kPlacedCallSize] = {};
+    orvex::ItemPut<int32_t>(call, 0, block);
+    orvex::ItemPut<int16_t>(call, 4, b.drawing3D);
+    orvex::ItemPut<int32_t>(call, 18, e.width);
+    orvex::ItemPut<int32_t>(call, 22, e.depth);
+    orvex::ItemPut<int32_t>(call, 26, e.height);
+    return calls->AddItem(call) ? 1 : 0;
 }

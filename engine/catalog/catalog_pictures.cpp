@@ -8,7 +8,8 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_variant.h"
-#include "engine/catalog/seam_query29.h"
+#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_textures.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
@@ -102,13 +103,13 @@ void Recolour(const PICTURE& p, int is3D, const SPEN* pens, const SBRUSH* brushe
     if (!p.hooks->setPensAndBrushes) return;
     void* s = p.store;
     p.hooks->setPensAndBrushes(s, is3D, 3, 2, nullptr, pens, brushes);
-    p.hooks->setPensAndBrushes(s, is3D, 11, 8, p.blockSide.textures, p.blockSide.pens,
+    p.hooks->setPensAndBrushes(s, is3D, 11, 8, p.blockSide.slots, p.blockSide.pens,
                                p.blockSide.brushes);
     if (p.modelDone)
-        p.hooks->setPensAndBrushes(s, is3D, 19, 8, p.modelSide.textures, p.modelSide.pens,
+        p.hooks->setPensAndBrushes(s, is3D, 19, 8, p.modelSide.slots, p.modelSide.pens,
                                    p.modelSide.brushes);
     if (p.handles.count > 0)
-        p.hooks->setPensAndBrushes(s, is3D, 27, 8, p.handleSide.textures, p.handleSide.pens,
+        p.hooks->setPensAndBrushes(s, is3D, 27, 8, p.handleSide.slots, p.handleSide.pens,
                                    p.handleSide.brushes);
 }
 
@@ -138,10 +139,12 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
     PICTURE p;
     p.hooks = hooks;
     p.handles.Create(4, 128);
-    if (!CATALOG_GetFinishPensAndBrushes(this, -1, blockChoices, blockChoiceCount, model,
-                                         modelChoices, modelChoiceCount, &p.blockSide, &p.modelSide,
-                                         &p.handleSide, &p.modelDone, &p.handles, file))
+    if (!GetFinishPensAndBrushes(-1, blockChoices, blockChoiceCount, model, modelChoices,
+                                 modelChoiceCount, &p.blockSide, &p.modelSide, &p.handleSide,
+                                 &p.handles, nullptr, file))
         return 0;
+    // Without a model (-1) only the block side is filled.
+    p.modelDone = model != -1;
     p.objects.Create(8, kPictureObjectSize);
     uint8_t* object = static_cast<uint8_t*>(p.objects.NewItems(1));
     if (!object) return 0;

@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog_probe.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_variant.h"
-#include "engine/catalog/seam_query29.h"
+#include "engine/catalog/catalog_pending.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/primitive.h"

@@ -521,7 +521,7 @@ int CATALOG::FindOrAddColourTexture(const MATERIAL* material, const char* name, 
     char text[64];
     std::snprintf(text, sizeof text, "%.15s %d", name ? name : "", *count);
     std::memset(m.name, 0, sizeof m.name);
-    std::strncpy(m.name, text, sizeof m.name - 1);
+    std::memcpy(m.name, text, strnlen(text, sizeof m.name - 1));
     MATERIALEX x;
     x.Init();
     x.flags |= kMaterialNoBrightness;
@@ -581,7 +581,8 @@ int CATALOG::ConvertColourPairs(const uint32_t* colours, const int32_t* material
         if (found < 0) {
             MATERIAL m;
             m.Init();
-            std::strncpy(m.name, name, sizeof m.name - 1);
+            std::memset(m.name, 0, sizeof m.name);
+            std::memcpy(m.name, name, strnlen(name, sizeof m.name - 1));
             CLR0(&m.pen, 0, 0, pen, &m.brush, 0, brushColour, 0);
             if (!D2030(this, &m, nullptr, nullptr, nullptr)) return 0;
             found = Count(this) - 1;

@@ -6,7 +6,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_variant.h"
-#include "engine/catalog/seam_query29.h"
+#include "engine/catalog/catalog_pending.h"
 #include "engine/base/vpoint.h"
 #include "engine/geometry/primitive.h"
 #include "engine/resources/dialogs.h"
