@@ -69,14 +69,6 @@ int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank) {
     return 0;
 }
 
-int CATALOG_EnterPerLineForm(CATALOG* catalogue) {
-    return catalogue ? 1 : 0;
-}
-
-int CATALOG_LeavePerLineForm(CATALOG* catalogue) {
-    return catalogue ? 1 : 0;
-}
-
 int D2030(CATALOG* catalogue, const void* material, const void* render, const LIST* texts,
           const LIST* texts2) {
     if (!catalogue || !material) return 0;

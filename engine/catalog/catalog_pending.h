@@ -1,6 +1,6 @@
 // Least versions of operations whose own modules are not built yet (the user scripts and
-// file descriptions, the finish filter, display names, the element-per-line form and the
-// textures table). Each goes when its module lands; callers keep their names.
+// file descriptions, the finish filter, display names and the textures table). Each goes
+// when its module lands; callers keep their names.
 #pragma once
 
 #include "engine/catalog/catalog.h"
@@ -20,9 +20,6 @@ int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
 // The display name and display height number of an item.
 std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank, int translate);
 int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
-// The entry and exit steps of the element-per-line form.
-int CATALOG_EnterPerLineForm(CATALOG* catalogue);
-int CATALOG_LeavePerLineForm(CATALOG* catalogue);
 
 // Appends a texture: its 2D material (list 4), rendering material (list 39, or null for the
 // default one) and its two text lists; 1 or 0.
