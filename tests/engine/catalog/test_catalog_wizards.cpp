@@ -208,15 +208,24 @@ TEST_F(Wizards, RunTimeCopiesTakeTheEditsUntilStoredAndNeverReachTheFile) {
     EXPECT_EQ(Get(def, a, kWizardStyle, -1, "Depth"), "720") << "read from the copy";
     EXPECT_EQ(Text(def, a, kWizardStyle), "Width:600;") << "the catalogue waits for the store";
 
-    // Saved with the copies loaded: the record's run-time bytes are zeros in the file.
+    // Saved with the copies loaded: the run-time bytes are zeros in the file, whatever the
+    // record held there.
     const std::string folder = testsupport::MakeTestFolder("wiz");
     const std::string path = Slash(folder) + "w.cat";
-    ASSERT_EQ(cat_->Save(path.c_str()), 1);
     VLIST* controls = cat_->UseVList(53);
+    std::vector<std::string> heads;
     for (int i = 0; i < controls->items.count; ++i) {
         auto* item = static_cast<uint8_t*>(controls->items.UseItem(i));
-        for (int k = 0; k < kControlRuntimeSize; ++k)
-            EXPECT_EQ(item[kControlRuntimeOffset + k], 0) << i << ":" << k;
+        std::memset(item + kControlRuntimeOffset, 0xA5, kControlRuntimeSize);
+        heads.emplace_back(reinterpret_cast<char*>(item), kControlRuntimeOffset);
+    }
+    ASSERT_EQ(cat_->Save(path.c_str()), 1);
+    const std::string bytes = testsupport::ReadHostFile(path);
+    for (const std::string& head : heads) {
+        const size_t at = bytes.find(head);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(bytes.substr(at + kControlRuntimeOffset, kControlRuntimeSize),
+                  std::string(kControlRuntimeSize, '\0'));
     }
 
     ASSERT_EQ(cat_->StoreControlTexts(def), 1);
@@ -353,29 +362,35 @@ class WizardList : public ::testing::Test {
     }
 };
 
-TEST_F(WizardList, IsReadFromTheCatalogueFolder) {
-    const std::string folder = testsupport::MakeTestFolder("wiz");
+// "orvan.cat" in a folder: blocks "Cuisine" (first reference "12"), "Vide" (no element) and
+// "Bain" (first reference "30x").
+void WriteWizardCatalogue(const std::string& folder) {
     {
         CatalogPtr c = NewCatalogue();
         CATEGORY cat;
         cat.Init();
         std::strcpy(cat.name, "Assistants");
-        ASSERT_EQ(c->InsertItemInCluster(5, &cat, 0, -1), 1);
+        EXPECT_EQ(c->InsertItemInCluster(5, &cat, 0, -1), 1);
         for (const char* name : {"Cuisine", "Vide", "Bain"}) {
             BLOCK b;
             b.Init();
             char nameRec[32] = {};
             std::strncpy(nameRec, name, 31);
-            ASSERT_EQ(D2041(c.get(), nameRec, &b, nullptr, 0, c->GetClusterSize(9, 0, 0)), 1);
+            EXPECT_EQ(D2041(c.get(), nameRec, &b, nullptr, 0, c->GetClusterSize(9, 0, 0)), 1);
         }
         for (auto [block, ref] : {std::pair{0, "12"}, std::pair{2, "30x"}, std::pair{2, "7"}}) {
             ELEMENT e;
             e.Init();
             e.SetReference(ref);
-            ASSERT_EQ(D2050(c.get(), &e, 0, block), 1);
+            EXPECT_EQ(D2050(c.get(), &e, 0, block), 1);
         }
-        ASSERT_EQ(c->Save((Slash(folder) + "orvan.cat").c_str()), 1);
+        EXPECT_EQ(c->Save((Slash(folder) + "orvan.cat").c_str()), 1);
     }
+}
+
+TEST_F(WizardList, IsReadFromTheCatalogueFolder) {
+    const std::string folder = testsupport::MakeTestFolder("wiz");
+    WriteWizardCatalogue(folder);
     ASSERT_EQ(WIZARDS_ReadFromFolder(folder.c_str()), 1);
     const LIST* list = WIZARDS_UseList();
     ASSERT_EQ(list->count, 2);
@@ -404,6 +419,33 @@ TEST_F(WizardList, IsReadFromTheCatalogueFolder) {
     platform::ui::Reset();
 }
 
+// A damaged "orvan.cat" gives an empty or partial list, never a crash.
+TEST_F(WizardList, DamagedCataloguesNeverCrashTheReading) {
+    const std::string folder = testsupport::MakeTestFolder("wiz");
+    WriteWizardCatalogue(folder);
+    const std::string path = Slash(folder) + "orvan.cat";
+    const std::string good = testsupport::ReadHostFile(path);
+    std::mt19937 rng(3030);
+    std::vector<std::string> damaged;
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes = good;
+        for (int k = 0; k < 1 + round % 8; ++k)
+            bytes[rng() % bytes.size()] ^= char(1 + rng() % 255);
+        damaged.push_back(bytes);
+    }
+    for (size_t cut : {size_t(0), size_t(10), good.size() / 3, good.size() - 1})
+        damaged.push_back(good.substr(0, cut));
+    damaged.push_back(good + std::string(4096, '\xFF'));
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        testsupport::WriteHostFile(path, damaged[i]);
+        WIZARDS_ReadFromFolder(folder.c_str());
+        EXPECT_LE(WIZARDS_UseList()->count, 3);
+        orvex::ClearMessageBoxLog();
+        platform::ui::Reset();
+    }
+}
+
 TEST_F(WizardList, StartUpReadsTheFolderOfTheEngineIni) {
     const std::string engine = testsupport::MakeTestFolder("wizini");
     orvex::SetEngineModuleFolder(engine.c_str());
@@ -412,6 +454,12 @@ TEST_F(WizardList, StartUpReadsTheFolderOfTheEngineIni) {
     testsupport::WriteHostFile(Slash(engine) + "space.ini", "[Catalogs]\nOther=1\n");
     WIZARDS_Startup();
     EXPECT_EQ(WIZARDS_UseList()->count, 0) << "no Dir key: empty";
+    const std::string catalogues = testsupport::MakeTestFolder("wizcat");
+    WriteWizardCatalogue(catalogues);
+    testsupport::WriteHostFile(Slash(engine) + "space.ini", "[Catalogs]\nDir=" + catalogues + "\n");
+    WIZARDS_Startup();
+    EXPECT_EQ(WIZARDS_UseList()->count, 2);
+    EXPECT_EQ(WIZARDS_FindNumber(12), 0);
     orvex::SetEngineModuleFolder(nullptr);
 }
 
