@@ -1,5 +1,6 @@
 #include "engine/catalog/catalog_wizards.h"
 
+#include "engine/base/inifile.h"
 #include "engine/base/module.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_file.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -473,6 +475,42 @@ int CATALOG::NumberClones() {
         }
     }
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Libraries a definition may name
+
+int WIZARD_IsLibraryAllowed(const char* dll, const char* className) {
+    if (!dll || !className || !*dll || !*className) return 0;
+    if (std::strpbrk(dll, "\\/:") || std::strchr(className, '.')) return 0;
+    std::string title = dll;
+    const size_t dot = title.rfind('.');
+    if (dot != std::string::npos) title.erase(dot);
+    const std::string wanted = title + "." + className;
+    const char* ini = INIFILE_Get();
+    if (!ini || !*ini) return 0;
+    std::vector<char> buffer(4096);
+    GetPrivateProfileStringA("Wizards", "Allowed", "", buffer.data(), DWORD(buffer.size()), ini);
+    const std::string list = buffer.data();
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find_first_of(";,", at);
+        if (end == std::string::npos) end = list.size();
+        if (platform::Cp1252EqualNoCase(Trim(list, at, end), wanted)) return 1;
+        at = end + 1;
+    }
+    return 0;
+}
+
+int CATALOG_IsWizardLibraryAllowed(const CATALOG* catalogue, int definition) {
+    const LIST* defs = catalogue ? catalogue->UseList(49) : nullptr;
+    auto* rec = defs && definition >= 0 && definition < defs->count
+                    ? static_cast<const char*>(defs->UseItem(definition))
+                    : nullptr;
+    if (!rec) return 0;
+    const std::string dll(rec + 120, strnlen(rec + 120, 32));
+    const std::string cls(rec + 152, strnlen(rec + 152, 32));
+    return WIZARD_IsLibraryAllowed(dll.c_str(), cls.c_str());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -49,6 +49,14 @@ int WIZARD_FindAttribute(const std::string& text, int field, int line, const cha
 int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name,
                         const char* value);
 
+// Whether a definition may name this library and class: the engine INI's section "Wizards",
+// key "Allowed", lists "library.Class" entries separated by ';' or ','; the library is matched
+// by its file title without regard to case. A library named with a folder, a class with a '.',
+// or an INI without the key allow nothing.
+int WIZARD_IsLibraryAllowed(const char* dll, const char* className);
+// The same for the library and class of a definition (list 49); 0 out of range.
+int CATALOG_IsWizardLibraryAllowed(const CATALOG* catalogue, int definition);
+
 // The engine-wide wizard list: 68-byte entries {name char[64], number int32}.
 #pragma pack(push, 1)
 struct WIZARDENTRY {

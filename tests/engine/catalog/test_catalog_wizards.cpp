@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_wizards.h"
 #include "engine/base/hooks.h"
+#include "engine/base/inifile.h"
 #include "engine/base/module.h"
 #include "platform/user/message.h"
 #include "platform/user/ui_driver.h"
@@ -461,6 +462,49 @@ TEST_F(WizardList, StartUpReadsTheFolderOfTheEngineIni) {
     EXPECT_EQ(WIZARDS_UseList()->count, 2);
     EXPECT_EQ(WIZARDS_FindNumber(12), 0);
     orvex::SetEngineModuleFolder(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Definitions name only the libraries and classes the engine INI allows.
+TEST(WizardLibraries, OnlyTheEngineIniAllowListIsAccepted) {
+    const std::string folder = testsupport::MakeTestFolder("wizlib");
+    const std::string ini = Slash(folder) + "engine.ini";
+    const std::string keep = INIFILE_Get();
+    testsupport::WriteHostFile(ini, "[Wizards]\nAllowed=kitwiz.Wizard ; Other.Form,\n");
+    INIFILE_Set(ini.c_str());
+    struct Case {
+        const char* dll;
+        const char* cls;
+        int allowed;
+    };
+    const Case cases[] = {
+        {"kitwiz.dll", "Wizard", 1},
+        {"KITWIZ", "wizard", 1},
+        {"other.dll", "Form", 1},
+        {"kitwiz.dll", "Form", 0},
+        {"C:\\x\\kitwiz.dll", "Wizard", 0},
+        {"../kitwiz", "Wizard", 0},
+        {"kitwiz.dll", "Wizard.X", 0},
+        {"", "Wizard", 0},
+        {"kitwiz.dll", "", 0},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(WIZARD_IsLibraryAllowed(k.dll, k.cls), k.allowed) << k.dll << " " << k.cls;
+    // Through a definition's record.
+    CatalogPtr c = NewCatalogue();
+    uint8_t rec[512] = {};
+    std::strcpy(reinterpret_cast<char*>(rec) + 120, "kitwiz.dll");
+    std::strcpy(reinterpret_cast<char*>(rec) + 152, "Wizard");
+    ASSERT_EQ(c->AddItemInCluster(49, rec), 1);
+    EXPECT_EQ(CATALOG_IsWizardLibraryAllowed(c.get(), 0), 1);
+    EXPECT_EQ(CATALOG_IsWizardLibraryAllowed(c.get(), 1), 0);
+    // Without the key nothing is allowed.
+    testsupport::WriteHostFile(ini, "[Wizards]\n");
+    EXPECT_EQ(WIZARD_IsLibraryAllowed("kitwiz.dll", "Wizard"), 0);
+    INIFILE_Set(keep.c_str());
 }
 
 } // namespace
