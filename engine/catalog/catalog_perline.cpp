@@ -157,6 +157,8 @@ void Undo(CATALOG* c, int firstCategory, int categories, int firstFamily) {
 
 int CATALOG::ConvertToPerLineForm() {
     if (IsOnDemand()) return 0;
+    // Lines made again from lines would take their "=" for names: already there, done.
+    if (extendedFlags & CATEXT_PER_LINE) return 1;
     CoherenceWatch watch{this};
     watch.Check();
     int32_t cf = 0, cn = 0, ff = 0, fn = 0;

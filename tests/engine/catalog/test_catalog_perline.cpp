@@ -158,6 +158,8 @@ TEST_F(PerLine, EachElementGetsItsOwnLineWithRepeatsWrittenAsSame) {
         EXPECT_EQ(view[i].elements, expected[i].elements);
     }
     EXPECT_EQ(Count(44), 4) << "one family per line, the old ones gone";
+    ASSERT_EQ(c()->ConvertToPerLineForm(), 1);
+    EXPECT_EQ(View(), view) << "a second conversion finds the lines made";
     // The families of the lines keep no code.
     for (int f = 0; f < Count(44); ++f)
         EXPECT_EQ(static_cast<const char*>(c()->UseItem(44, f))[31], 0) << f;
