@@ -324,7 +324,7 @@ int CATALOG::CreateWizardControls(int definition, HWND parent) const {
             if (!tabs) tabs = w;
             HWND frame =
                 CreateWindowExA(0, "static", "", WS_CHILD | WS_VISIBLE, left + 4, top + 25,
-                                width - 10, height - 31, parent, HMENU(0xFFFFu), 0, nullptr);
+                                width - 10, height - 31, parent, HMENU(uint32_t(-1)), 0, nullptr);
             if (frame && font) SendMessageA(frame, WM_SETFONT, WPARAM(font), 0);
         }
     }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -248,7 +249,18 @@ TEST_F(Tessark, ThePreparationRenumbersAndRunsTheModelsSide) {
         ASSERT_EQ(CTF1(cat_.get(), rec, &none), 1);
         none.Destroy();
     }
+    // Texture numbers from the first numbered 153 on become 0.
+    for (int number : {5, 153, 7}) {
+        uint8_t texture[58] = {};
+        std::snprintf(reinterpret_cast<char*>(texture), 25, "T%d", number);
+        PutShort(texture, 52, int16_t(number));
+        ASSERT_EQ(cat_->AddItemInCluster(4, texture), 1);
+    }
     cat_->PrepareForTessarkModels(Path().c_str());
+    std::vector<int> numbers;
+    for (int t = 0; t < cat_->UseList(4)->count; ++t)
+        numbers.push_back(GetShort(cat_->UseItem(4, t), 52));
+    EXPECT_EQ(numbers, (std::vector<int>{5, 0, 0}));
     EXPECT_EQ(cat_->UseList(44)->count, 2) << "families down to two";
     // The block side holds the base's samples only.
     for (int t = 0; t < cat_->UseList(18)->count; ++t)

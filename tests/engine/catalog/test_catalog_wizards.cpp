@@ -307,7 +307,7 @@ TEST_F(Wizards, ControlsMakeTheirWindows) {
          {5, 6, 75, 86},
          ""}, // a drop-down list shows its selection, not a text
         {0x8002, WC_TABCONTROLA, base, {10, 20, 210, 120}, "Onglets"},
-        {0xFFFF, "static", base, {14, 45, 204, 114}, ""},
+        {-1, "static", base, {14, 45, 204, 114}, ""},
         {0x8005, "static", base, {0, 0, 20, 10}, "Libellé"},
     };
     for (const Want& w : wants) {
