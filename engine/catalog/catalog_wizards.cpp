@@ -138,6 +138,18 @@ Span FindStyle(const std::string& text, const char* name) {
     return s;
 }
 
+// Whether a quoted value in [b, e) runs to the end without its closing quote: a text like
+// that cannot take a new pair without the pair being read as part of the open value.
+bool OpenQuote(const std::string& text, size_t b, size_t e) {
+    for (size_t p = b; p + 1 < e; ++p) {
+        if (text[p] != '=' || (text[p + 1] != '\'' && text[p + 1] != '"')) continue;
+        const size_t close = text.find(text[p + 1], p + 2);
+        if (close == std::string::npos || close >= e) return true;
+        p = close;
+    }
+    return false;
+}
+
 // A value or name that the text formats cannot hold without changing the text's structure.
 bool UnsafeValue(const char* value) {
     return std::strpbrk(value, "'\";|\r\n") != nullptr;
@@ -233,6 +245,7 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
     }
     size_t b = 0, e = text->size();
     if (field == kWizardValues && line >= 0 && !FindLine(*text, line, &b, &e)) return 0;
+    if (OpenQuote(*text, b, e)) return 0;
     if (!name) {
         text->replace(b, e - b, value);
         return 1;

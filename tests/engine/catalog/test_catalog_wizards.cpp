@@ -123,6 +123,9 @@ TEST(WizardAttributeText, ReadsAndWritesEachFormat) {
         {"$i='1' c=a", kWizardValues, 1, "d", "x|$i='9'", "$i='1' c=a", 0},
         {"Width='600'", kWizardAttributes, -1, "De pth", "1", "Width='600'", 0},
         {"Width='600'", kWizardAttributes, -1, "D=x", "1", "Width='600'", 0},
+        // A value left open would swallow what is written after it.
+        {"ne 1|$i='2", kWizardValues, 2, "c", "v 1", "ne 1|$i='2", 0},
+        {"Width='600", kWizardAttributes, -1, "Depth", "1", "Width='600", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + (c.name ? c.name : "(null)"));
