@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_tessark.h"
 #include "engine/catalog/seam_wizard30.h"
+#include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,40 @@ TEST_F(Tessark, ThePreparationRenumbersAndRunsTheModelsSide) {
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back().first, "Succès");
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Memory running out anywhere in the models' side: either the conversion is whole, or the
+// catalogue is untouched and the user is told not to save it.
+TEST_F(Tessark, AFailedModelsSideLeavesTheCatalogueAsItWas) {
+    SaveBase("#BASE");
+    int failures = 0;
+    for (int skip = 0; skip < 400; skip += 7) {
+        SCOPED_TRACE(skip);
+        cat_ = NewCatalogue();
+        b_.c = cat_.get();
+        BaseTitle("#BASE");
+        const int a = b_.ModelType("Façade", 1, 0, {int16_t(b_.ModelChoice("A1"))});
+        const int d = b_.ModelType("Caisson", 2, 0, {int16_t(b_.ModelChoice("D1"))});
+        b_.Model("M", {int16_t(a), int16_t(d)});
+        const std::string before = Snapshot(cat_.get());
+        orvex::ClearMessageBoxLog();
+        platform::HeapInjectFailures(skip, 1000000);
+        cat_->SetModelsReadyForTessarkFormat(Path().c_str());
+        platform::HeapClearFailures();
+        ASSERT_FALSE(Boxes().empty());
+        if (Boxes().back().first == "Succès") {
+            EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ(Snapshot(cat_.get()), before) << Boxes().back().second;
+        platform::ui::Reset();
+    }
+    EXPECT_GT(failures, 0);
 }
 
 } // namespace
