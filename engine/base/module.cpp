@@ -1,6 +1,7 @@
 #include "engine/base/module.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/catalog/catalog_wizards.h"
 
 #include "engine/base/dico.h"
 #include "engine/base/disk.h"
@@ -78,9 +79,11 @@ void EngineStartup() {
     platform::InstallPrinterProvider();        // print set-up knows the virtual printer
     platform::InstallWindowDcProvider();       // windows paint on the virtual screen
     SetPrinterDcProvider(PRN2);                // sizes measured on the chosen printer
+    WIZARDS_Startup();                         // the wizard list of "orvan.cat", when set
 }
 
 void EngineShutdown() {
+    WIZARDS_Shutdown();
     CATALOGSPOOL_Shutdown();
     CATINFO_Shutdown();
     DicoShutdown();

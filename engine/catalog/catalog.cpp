@@ -1,5 +1,6 @@
 // The catalogue record, its list schema and the operations that need nothing beyond it.
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_wizards.h"
 
 #include "engine/base/dico.h"
 #include "engine/catalog/catalog_file.h"
@@ -240,6 +241,7 @@ void CATALOG_MarkAlive(const CATALOG* catalogue, int alive) {
     } else {
         Alive().erase(catalogue);
         CATALOG_ForgetLookupCache(catalogue);
+        CATALOG_ForgetControlTexts(catalogue);
     }
 }
 

@@ -808,6 +808,22 @@ struct ORVEX_API CATALOG {
     // Conversion to the other format, element-per-line form, wizards (catalog_tessark.cpp,
     // catalog_perline.cpp, catalog_wizards.cpp)
     // ---
+    void SetModelsReadyForTessarkFormat(const char* path);
+    void SetFamiliesReadyForTessarkFormat(const char* path);
+    void PrepareForTessarkModels(const char* path);
+    int ConvertToPerLineForm();
+    int ConvertFromPerLineForm();
+    int CreateWizardControls(int definition, HWND parent) const;
+    int GetControlText(int definition, int control, char* buffer, int size) const;
+    int GetControlLabelText(int definition, int control, char* buffer, int size) const;
+    int GetWizardAttribute(int definition, int control, int field, int line, const char* name,
+                           char* buffer, int size) const;
+    int SetWizardAttribute(int definition, int control, int field, int line, const char* name,
+                           const char* value);
+    int LoadControlTexts(int definition);
+    int StoreControlTexts(int definition);
+    int FreeControlTexts(int definition);
+    int NumberClones();
 };
 
 #pragma pack(pop)

@@ -19,6 +19,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_texts.h"
 #include "engine/catalog/catalog_variant.h"
+#include "engine/catalog/catalog_wizards.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/files.h"
@@ -241,29 +242,9 @@ static void PreSave(CATALOG* c) {
     c->SortReferenceIndex();
     CATALOG_ResetGenericOptions(c);
     c->RefreshHandleDrawingIndex();
-    // Wizard controls: "Clone" is the rank + 1 of the first earlier control of the same
-    // wizard with the same code, or 0.
-    if (VLIST* controls = c->UseVList(53); controls && controls->items.itemSize >= 86)
-        for (int w = 0; w < controls->clusters.count; ++w) {
-            int first = 0, n = 0;
-            if (!ClusterRange(controls, w, &first, &n)) continue;
-            for (int i = 0; i < n; ++i) {
-                auto* item = static_cast<uint8_t*>(controls->items.UseItem(first + i));
-                if (!item) continue;
-                int16_t clone = 0;
-                for (int j = 0; j < i && !clone; ++j) {
-                    auto* other = static_cast<uint8_t*>(controls->items.UseItem(first + j));
-                    if (other &&
-                        platform::Cp1252CompareNoCase(
-                            std::string_view(reinterpret_cast<char*>(item),
-                                             strnlen(reinterpret_cast<char*>(item), 32)),
-                            std::string_view(reinterpret_cast<char*>(other),
-                                             strnlen(reinterpret_cast<char*>(other), 32))) == 0)
-                        clone = int16_t(j + 1);
-                }
-                orvex::ItemPut<int16_t>(item, 84, clone);
-            }
-        }
+    // Wizard controls: clone numbers; their run-time bytes never reach the file.
+    c->NumberClones();
+    CATALOG_ClearControlRuntimeBytes(c);
     LIST* blocks = c->UseList(9);
     c->optionFlags |= CATOPT_NO_PRICED_BLOCK;
     ForEach(blocks, 5, [&](uint8_t* b) {
@@ -980,6 +961,7 @@ int D2003(CATALOG* catalogue, const char* path) {
     }
 
     SettleAfterRead(c);
+    CATALOG_ClearControlRuntimeBytes(c); // whatever a writer left there means nothing here
     UpgradeBefore(c, fileVersion);
     c->SetPriceRefListsItemSize();
     c->NormaliseAllPriceEntries();

@@ -208,7 +208,7 @@ int CATALOG::MergeGenericFinishTypes(int merge) {
 int CATALOG::SetUnflat(int unflat) {
     if (unflat) {
         int ok = 1;
-        if (optionFlags & CATOPT_PER_LINE) ok &= CATALOG_EnterPerLineForm(this);
+        if (optionFlags & CATOPT_PER_LINE) ok &= ConvertToPerLineForm();
         catalogFlags |= CATFLAG_UNFLAT;
         catalogFlags &= ~CATFLAG_UNFLAT_DONE;
         if (!CATALOG_HasFinishTypes(this)) return ok;
@@ -224,6 +224,6 @@ int CATALOG::SetUnflat(int unflat) {
         if (catalogFlags & CATFLAG_DEFAULT_ENTRIES) ok &= RemoveDefaultEntries();
     }
     catalogFlags &= ~CATFLAG_UNFLAT;
-    if (optionFlags & CATOPT_PER_LINE) ok &= CATALOG_LeavePerLineForm(this);
+    if (optionFlags & CATOPT_PER_LINE) ok &= ConvertFromPerLineForm();
     return ok;
 }

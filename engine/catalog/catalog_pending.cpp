@@ -71,14 +71,6 @@ int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank) {
     return 0;
 }
 
-int CATALOG_EnterPerLineForm(CATALOG* catalogue) {
-    return catalogue ? 1 : 0;
-}
-
-int CATALOG_LeavePerLineForm(CATALOG* catalogue) {
-    return catalogue ? 1 : 0;
-}
-
 DRAWPRIM* DRAWPRIM::SavePenBaseColour() {
     penBase[0] = uint8_t(pen.color >> 16);
     penBase[1] = uint8_t(pen.color >> 8);

@@ -1,7 +1,6 @@
 // Least versions of operations whose own modules are not built yet (the user scripts and
-// file descriptions, the finish filter, display names, the element-per-line form, the views'
-// drawing record and the script expansion). Each goes when its module lands; callers keep
-// their names.
+// file descriptions, the finish filter, display names, the views' drawing record and the
+// script expansion). Each goes when its module lands; callers keep their names.
 #pragma once
 
 #include "engine/base/penbrush.h"
@@ -23,9 +22,6 @@ int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
 // The display name and display height number of an item.
 std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank, int translate);
 int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
-// The entry and exit steps of the element-per-line form.
-int CATALOG_EnterPerLineForm(CATALOG* catalogue);
-int CATALOG_LeavePerLineForm(CATALOG* catalogue);
 
 // The 2D drawing record of the views that the primitive colours fill, and the expansion of an
 // element into its placed calls.
