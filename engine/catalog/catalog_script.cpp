@@ -229,11 +229,12 @@ private:
             texts_->RemoveLastCluster();
             return 0;
         }
-        // The cluster storage may have moved: every text pointer is read again.
-        for (int i = 0; i < tokens_->count; ++i) {
-            int32_t len = 0;
+        // The cluster storage may have moved: then every text pointer is read again.
+        int32_t len = 0;
+        char* first = static_cast<char*>(texts_->UseCluster(0, &len));
+        const bool moved = tokens_->count == 1 || Token(0)->text != first;
+        for (int i = moved ? 0 : tokens_->count - 1; i < tokens_->count; ++i)
             Token(i)->text = static_cast<char*>(texts_->UseCluster(i, &len));
-        }
         return 1;
     }
 
@@ -405,15 +406,30 @@ int32_t SCRIPT_Expression(const SCRIPTCONTEXT& cx, const char* text, int asLengt
     return int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
+// Read digit by digit, so that a written half ("1,255") rounds as written.
 int32_t SCRIPT_Hundredths(const char* text) {
-    std::string s = Trimmed(text);
-    for (char& c : s)
-        if (c == ',') c = '.';
-    const double v = std::strtod(s.c_str(), nullptr);
-    if (!std::isfinite(v)) return 0;
-    const double r = v * 100.0;
-    const double rounded = r < 0 ? -std::floor(-r + 0.5) : std::floor(r + 0.5);
-    return int32_t(std::clamp(rounded, double(INT32_MIN), double(INT32_MAX)));
+    const std::string s = Trimmed(text);
+    size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    int64_t whole = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i)
+        whole = std::min<int64_t>(whole * 10 + (s[i] - '0'), int64_t(1) << 40);
+    int64_t v = whole * 100;
+    if (i < s.size() && (s[i] == ',' || s[i] == '.')) {
+        ++i;
+        int64_t fraction = 0;
+        int digits = 0;
+        for (; i < s.size() && IsDigit(s[i]) && digits < 3; ++i, ++digits)
+            fraction = fraction * 10 + (s[i] - '0');
+        while (digits < 3) {
+            fraction *= 10;
+            ++digits;
+        }
+        v += (fraction + 5) / 10;
+    }
+    if (negative) v = -v;
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 int SCRIPT_ParseAxis(const SCRIPTCONTEXT& cx, const char* text, int axis, int dim,
