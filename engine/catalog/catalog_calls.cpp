@@ -662,8 +662,10 @@ std::vector<std::string> CallAttributes(const CATALOG* cat, const LSBLOCKCALL* c
     if (c->nbpgnt != 255) number(A_NBPGNT, c->nbpgnt);
     if (c->quantity != 100) named(A_Q, Hundredths(c->quantity));
     if (c->ecoPart != kCallUnset) named(A_ECOP, Hundredths(c->ecoPart));
+    // IT is the empty handing word and goes unwritten; GT and DT carry a hand that would be
+    // lost from the text, so they are written like the other codes.
     for (int a = A_IT; a <= A_DA; ++a) {
-        if (a == A_IT || a == A_GT || a == A_DT) continue;
+        if (a == A_IT) continue;
         if ((c->callFlags & CALLF_HANDING) && (c->handingWord & 0x7006) == HandingCode(a))
             out.push_back(SCRIPT_AttributeName(a));
     }
