@@ -16,18 +16,139 @@ namespace {
 
 // Attribute indexes in the order of the name table.
 enum Attr : int {
-    A_X, A_Y, A_Z, A_L, A_P, A_H, A_SI, A_SP, A_T, A_T2D, A_TT, A_TT2D, A_DEC, A_G, A_D, A_F,
-    A_O, A_NL, A_NF, A_FINNH, A_REQ, A_XD, A_YD, A_ZD, A_XF, A_YF, A_ZF, A_LMIN, A_PMIN, A_HMIN,
-    A_LMAX, A_PMAX, A_HMAX, A_NTC, A_NTL, A_N2D, A_N3D, A_TC, A_TL, A_FIN, A_CAT, A_S, A_IT,
-    A_II, A_ID, A_IG, A_IA, A_GT, A_GI, A_GD, A_GG, A_GA, A_DT, A_DI, A_DD, A_DG, A_DA, A_CD,
-    A_AD, A_SYMX, A_COMP, A_Q, A_PC, A_PCA, A_DF, A_DL, A_OZ, A_OX, A_OY, A_PRICENB, A_AH, A_AV,
-    A_OA, A_CL, A_CP, A_CH, A_CA, A_NBPGNP, A_NBPGNT, A_2D, A_3D, A_INTER, A_PANC, A_PANF,
-    A_PROF, A_PIECE, A_PROD, A_MO, A_SSENS, A_FILL, A_FILP, A_NONSEL, A_QD, A_TITRE, A_GAB,
-    A_ALTDES, A_MARQ, A_NMARQ, A_ALTAUTO, A_HUNIQ, A_VUNIQ, A_LAUTO, A_HAUTO, A_ASSORT,
-    A_CLASSE, A_LSURDIM, A_PSURDIM, A_HSURDIM, A_LCHANT, A_PCHANT, A_HCHANT, A_NCHANT, A_NPLAC,
-    A_ZONEPGN, A_PGNT, A_COLOR, A_COLORINT, A_COLOREXT, A_NOLIN1, A_NOLIN8 = A_NOLIN1 + 7, A_LC0,
-    A_HCHU = A_LC0 + 20, A_METIER, A_CALQUE, A_METRUB, A_NSA, A_SA, A_ZH, A_NTRAD, A_ECOP,
-    A_EXTR, A_SREF, A_TYPECONSTR
+    A_X,
+    A_Y,
+    A_Z,
+    A_L,
+    A_P,
+    A_H,
+    A_SI,
+    A_SP,
+    A_T,
+    A_T2D,
+    A_TT,
+    A_TT2D,
+    A_DEC,
+    A_G,
+    A_D,
+    A_F,
+    A_O,
+    A_NL,
+    A_NF,
+    A_FINNH,
+    A_REQ,
+    A_XD,
+    A_YD,
+    A_ZD,
+    A_XF,
+    A_YF,
+    A_ZF,
+    A_LMIN,
+    A_PMIN,
+    A_HMIN,
+    A_LMAX,
+    A_PMAX,
+    A_HMAX,
+    A_NTC,
+    A_NTL,
+    A_N2D,
+    A_N3D,
+    A_TC,
+    A_TL,
+    A_FIN,
+    A_CAT,
+    A_S,
+    A_IT,
+    A_II,
+    A_ID,
+    A_IG,
+    A_IA,
+    A_GT,
+    A_GI,
+    A_GD,
+    A_GG,
+    A_GA,
+    A_DT,
+    A_DI,
+    A_DD,
+    A_DG,
+    A_DA,
+    A_CD,
+    A_AD,
+    A_SYMX,
+    A_COMP,
+    A_Q,
+    A_PC,
+    A_PCA,
+    A_DF,
+    A_DL,
+    A_OZ,
+    A_OX,
+    A_OY,
+    A_PRICENB,
+    A_AH,
+    A_AV,
+    A_OA,
+    A_CL,
+    A_CP,
+    A_CH,
+    A_CA,
+    A_NBPGNP,
+    A_NBPGNT,
+    A_2D,
+    A_3D,
+    A_INTER,
+    A_PANC,
+    A_PANF,
+    A_PROF,
+    A_PIECE,
+    A_PROD,
+    A_MO,
+    A_SSENS,
+    A_FILL,
+    A_FILP,
+    A_NONSEL,
+    A_QD,
+    A_TITRE,
+    A_GAB,
+    A_ALTDES,
+    A_MARQ,
+    A_NMARQ,
+    A_ALTAUTO,
+    A_HUNIQ,
+    A_VUNIQ,
+    A_LAUTO,
+    A_HAUTO,
+    A_ASSORT,
+    A_CLASSE,
+    A_LSURDIM,
+    A_PSURDIM,
+    A_HSURDIM,
+    A_LCHANT,
+    A_PCHANT,
+    A_HCHANT,
+    A_NCHANT,
+    A_NPLAC,
+    A_ZONEPGN,
+    A_PGNT,
+    A_COLOR,
+    A_COLORINT,
+    A_COLOREXT,
+    A_NOLIN1,
+    A_NOLIN8 = A_NOLIN1 + 7,
+    A_LC0,
+    A_HCHU = A_LC0 + 20,
+    A_METIER,
+    A_CALQUE,
+    A_METRUB,
+    A_NSA,
+    A_SA,
+    A_ZH,
+    A_NTRAD,
+    A_ECOP,
+    A_EXTR,
+    A_SREF,
+    A_TYPECONSTR
 };
 static_assert(A_TYPECONSTR == kScriptAttributeCount - 1);
 
@@ -38,18 +159,18 @@ struct FlagAttr {
     uint32_t bit;
 };
 constexpr FlagAttr kFlags[] = {
-    {A_SI, 0, 0x200},         {A_SP, 0, 0x400},         {A_G, 0, 0x1000},
-    {A_D, 0, 0x2000},         {A_F, 0, 0x4000},         {A_O, 0, 0x8000},
-    {A_NL, 0, 0x20},          {A_NF, 0, 0x800},         {A_REQ, 0, 0x10000000},
-    {A_NTC, 0, 0x20000},      {A_NTL, 0, 0x40000},      {A_N2D, 0, 0x80000},
-    {A_N3D, 0, 0x100000},     {A_CD, 0, 0x80},          {A_SYMX, 0, 0x8000000},
-    {A_COMP, 0, 0x4000000},   {A_FILL, 0, 0x400000},    {A_FILP, 0, 0x800000},
-    {A_NONSEL, 0, 0x80000000}, {A_QD, 0, 0x20000000},   {A_TITRE, 0, 0x40000000},
-    {A_FINNH, 1, 0x20000000}, {A_AD, 1, 0x08},          {A_MARQ, 1, 0x01},
-    {A_NMARQ, 1, 0x02},       {A_ALTAUTO, 1, 0x04},     {A_HUNIQ, 1, 0x40},
-    {A_VUNIQ, 1, 0x80},       {A_LAUTO, 1, 0x10},       {A_HAUTO, 1, 0x20},
+    {A_SI, 0, 0x200},          {A_SP, 0, 0x400},         {A_G, 0, 0x1000},
+    {A_D, 0, 0x2000},          {A_F, 0, 0x4000},         {A_O, 0, 0x8000},
+    {A_NL, 0, 0x20},           {A_NF, 0, 0x800},         {A_REQ, 0, 0x10000000},
+    {A_NTC, 0, 0x20000},       {A_NTL, 0, 0x40000},      {A_N2D, 0, 0x80000},
+    {A_N3D, 0, 0x100000},      {A_CD, 0, 0x80},          {A_SYMX, 0, 0x8000000},
+    {A_COMP, 0, 0x4000000},    {A_FILL, 0, 0x400000},    {A_FILP, 0, 0x800000},
+    {A_NONSEL, 0, 0x80000000}, {A_QD, 0, 0x20000000},    {A_TITRE, 0, 0x40000000},
+    {A_FINNH, 1, 0x20000000},  {A_AD, 1, 0x08},          {A_MARQ, 1, 0x01},
+    {A_NMARQ, 1, 0x02},        {A_ALTAUTO, 1, 0x04},     {A_HUNIQ, 1, 0x40},
+    {A_VUNIQ, 1, 0x80},        {A_LAUTO, 1, 0x10},       {A_HAUTO, 1, 0x20},
     {A_METRUB, 1, 0x40000000}, {A_NTRAD, 1, 0x80000000}, {A_NSA, 2, 0x01},
-    {A_SA, 2, 0x02},          {A_ZH, 2, 0x04},          {A_EXTR, 2, 0x08},
+    {A_SA, 2, 0x02},           {A_ZH, 2, 0x04},          {A_EXTR, 2, 0x08},
     {A_SREF, 2, 0x10}};
 
 uint32_t* FlagWord(BLOCKCALL* c, int word) {
@@ -73,13 +194,16 @@ void CopyCut(char* out, size_t size, const char* text) {
     out[n] = 0;
 }
 
-int16_t Clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
-uint8_t ClampU8(int64_t v) { return uint8_t(std::clamp<int64_t>(v, 0, 255)); }
+int16_t Clamp16(int64_t v) {
+    return int16_t(std::clamp<int64_t>(v, -32768, 32767));
+}
+uint8_t ClampU8(int64_t v) {
+    return uint8_t(std::clamp<int64_t>(v, 0, 255));
+}
 
 // The numbered constant of an attribute "Cc<n>", 0 when the name is not one.
 int OverrideNumber(const char* text) {
-    if (!text || (text[0] != 'C' && text[0] != 'c') || (text[1] != 'c' && text[1] != 'C'))
-        return 0;
+    if (!text || (text[0] != 'C' && text[0] != 'c') || (text[1] != 'c' && text[1] != 'C')) return 0;
     const char* p = text + 2;
     int n = 0;
     if (*p < '0' || *p > '9') return 0;
@@ -208,17 +332,39 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
         if (code >= 0) (a == A_TT ? c->finishTexture : c->finishTexture2D) = uint8_t(code);
         return;
     }
-    case A_2D: c->texts[kCallText2D] = value; return;
-    case A_3D: c->texts[kCallText3D] = value; return;
-    case A_DEC: c->texts[kCallTextDec] = value; return;
-    case A_TC: c->texts[kCallTextTC] = value; return;
-    case A_TL: c->texts[kCallTextTL] = value; return;
-    case A_GAB: c->texts[kCallTextGab] = value; return;
-    case A_CLASSE: c->texts[kCallTextClasse] = value; return;
-    case A_TYPECONSTR: c->texts[kCallTextTypeConstr] = value; return;
-    case A_COLOR: c->texts[kCallTextColor] = value; return;
-    case A_COLORINT: c->texts[kCallTextColorInt] = value; return;
-    case A_COLOREXT: c->texts[kCallTextColorExt] = value; return;
+    case A_2D:
+        c->texts[kCallText2D] = value;
+        return;
+    case A_3D:
+        c->texts[kCallText3D] = value;
+        return;
+    case A_DEC:
+        c->texts[kCallTextDec] = value;
+        return;
+    case A_TC:
+        c->texts[kCallTextTC] = value;
+        return;
+    case A_TL:
+        c->texts[kCallTextTL] = value;
+        return;
+    case A_GAB:
+        c->texts[kCallTextGab] = value;
+        return;
+    case A_CLASSE:
+        c->texts[kCallTextClasse] = value;
+        return;
+    case A_TYPECONSTR:
+        c->texts[kCallTextTypeConstr] = value;
+        return;
+    case A_COLOR:
+        c->texts[kCallTextColor] = value;
+        return;
+    case A_COLORINT:
+        c->texts[kCallTextColorInt] = value;
+        return;
+    case A_COLOREXT:
+        c->texts[kCallTextColorExt] = value;
+        return;
     case A_FIN:
         CopyCut(c->finish, sizeof c->finish, value);
         return;
@@ -239,31 +385,42 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
         if (c1 != std::string::npos) {
             c->categoryLinkNumber1 = ClampU8(std::atol(v.c_str() + c1 + 1));
             const size_t c2 = v.find(':', c1 + 1);
-            if (c2 != std::string::npos) c->categoryLinkNumber2 = ClampU8(std::atol(v.c_str() + c2 + 1));
+            if (c2 != std::string::npos)
+                c->categoryLinkNumber2 = ClampU8(std::atol(v.c_str() + c2 + 1));
         }
         c->callFlags |= CALLF_CAT;
         return;
     }
     case A_S:
         c->callFlags |= CALLF_S;
-        if (std::atol(value) != 0) c->callFlags |= CALLF_S_ON;
-        else c->callFlags &= ~CALLF_S_ON;
+        if (std::atol(value) != 0)
+            c->callFlags |= CALLF_S_ON;
+        else
+            c->callFlags &= ~CALLF_S_ON;
         return;
-    case A_Q: c->quantity = SCRIPT_Hundredths(value); return;
-    case A_ECOP: c->ecoPart = SCRIPT_Hundredths(value); return;
+    case A_Q:
+        c->quantity = SCRIPT_Hundredths(value);
+        return;
+    case A_ECOP:
+        c->ecoPart = SCRIPT_Hundredths(value);
+        return;
     case A_PC:
     case A_PCA:
     case A_DF:
     case A_DL:
         c->dimensionCodes[a - A_PC] = Clamp16(SCRIPT_Expression(cx, value, 1));
         return;
-    case A_ALTDES: c->drawingAltitude = Clamp16(SCRIPT_Expression(cx, value, 1)); return;
+    case A_ALTDES:
+        c->drawingAltitude = Clamp16(SCRIPT_Expression(cx, value, 1));
+        return;
     case A_OZ:
     case A_OX:
     case A_OY:
         c->angles[a - A_OZ] = Clamp16(std::atol(value));
         return;
-    case A_PRICENB: c->priceCount = Clamp16(std::atol(value)); return;
+    case A_PRICENB:
+        c->priceCount = Clamp16(std::atol(value));
+        return;
     case A_AH:
     case A_AV:
     case A_OA:
@@ -275,11 +432,21 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
     case A_CA:
         c->clearances[a - A_CL] = Clamp16(std::atol(value));
         return;
-    case A_NBPGNP: c->nbpgnp = ClampU8(std::atol(value)); return;
-    case A_NBPGNT: c->nbpgnt = ClampU8(std::atol(value)); return;
-    case A_ASSORT: c->assortment = Clamp16(std::atol(value)); return;
-    case A_METIER: c->trade = Clamp16(std::atol(value)); return;
-    case A_CALQUE: c->layer = Clamp16(std::atol(value)); return;
+    case A_NBPGNP:
+        c->nbpgnp = ClampU8(std::atol(value));
+        return;
+    case A_NBPGNT:
+        c->nbpgnt = ClampU8(std::atol(value));
+        return;
+    case A_ASSORT:
+        c->assortment = Clamp16(std::atol(value));
+        return;
+    case A_METIER:
+        c->trade = Clamp16(std::atol(value));
+        return;
+    case A_CALQUE:
+        c->layer = Clamp16(std::atol(value));
+        return;
     case A_LSURDIM:
     case A_PSURDIM:
     case A_HSURDIM:
@@ -288,11 +455,20 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
     case A_HCHANT:
         c->sizeExtensions[a - A_LSURDIM] = Clamp16(std::atol(value));
         return;
-    case A_NCHANT: c->edgeCount = ClampU8(std::atol(value)); return;
-    case A_NPLAC: c->placeCount = ClampU8(std::atol(value)); return;
-    case A_ZONEPGN: c->zone = int8_t(std::clamp<long>(std::atol(value), -128, 127)); return;
-    case A_PGNT: c->pgnt = 1; return;
-    default: break;
+    case A_NCHANT:
+        c->edgeCount = ClampU8(std::atol(value));
+        return;
+    case A_NPLAC:
+        c->placeCount = ClampU8(std::atol(value));
+        return;
+    case A_ZONEPGN:
+        c->zone = int8_t(std::clamp<long>(std::atol(value), -128, 127));
+        return;
+    case A_PGNT:
+        c->pgnt = 1;
+        return;
+    default:
+        break;
     }
     if (a >= A_IT && a <= A_DA) {
         c->handingWord = uint16_t((c->handingWord & ~0x7006u) | HandingCode(a));
@@ -312,7 +488,7 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
 namespace {
 
 class CallBuilder {
-public:
+  public:
     explicit CallBuilder(LSBLOCKCALL* owner) : o_(owner) {}
 
     int Build() {
@@ -323,7 +499,7 @@ public:
         return Range(0, o_->tokens.count, 0, origin, &size);
     }
 
-private:
+  private:
     SCRIPTTOKEN* Tok(int i) const { return static_cast<SCRIPTTOKEN*>(o_->tokens.UseItem(i)); }
 
     SCRIPTCONTEXT Context() const {
@@ -391,7 +567,8 @@ private:
             }
             if (t.kind == kTokGroupOpen) {
                 int close = i + 1;
-                while (close < to && !(Tok(close)->kind == kTokGroupClose && Tok(close)->depth == t.depth))
+                while (close < to &&
+                       !(Tok(close)->kind == kTokGroupClose && Tok(close)->depth == t.depth))
                     ++close;
                 if (o_->mode == 1) StepCursor(prevKind, origin, *lastSize, &cursor);
                 BLOCKCALL open;
@@ -568,7 +745,8 @@ const char* WrittenAttribute(const LSBLOCKCALL* calls, const BLOCKCALL* c, int a
 
 bool AxisDiffers(const VPOINT3D& p, const VPOINT3D& def, int axis) {
     return p.axis[axis].num != def.axis[axis].num ||
-           (p.axis[axis].den ? p.axis[axis].den : 1) != (def.axis[axis].den ? def.axis[axis].den : 1) ||
+           (p.axis[axis].den ? p.axis[axis].den : 1) !=
+               (def.axis[axis].den ? def.axis[axis].den : 1) ||
            p.GetOffset(axis) != def.GetOffset(axis) || p.GetAxisDim(axis) != def.GetAxisDim(axis) ||
            ((p.flags ^ def.flags) & (kVpUnsignedX << axis)) != 0;
 }
@@ -627,8 +805,10 @@ std::vector<std::string> CallAttributes(const CATALOG* cat, const LSBLOCKCALL* c
             const char* v = t.attribute == A_T ? c->texture : c->texture2D;
             if (!*v) continue;
             const std::string value(v, strnlen(v, 8));
-            if (SCRIPT_FinishTextureCode(value.c_str()) >= 0) named(t.attribute, value);
-            else quoted(t.attribute, value.c_str());
+            if (SCRIPT_FinishTextureCode(value.c_str()) >= 0)
+                named(t.attribute, value);
+            else
+                quoted(t.attribute, value.c_str());
         } else if (t.slot == -2) {
             const char* name = SCRIPT_FinishTextureName(t.attribute == A_TT ? c->finishTexture
                                                                             : c->finishTexture2D);
@@ -647,15 +827,15 @@ std::vector<std::string> CallAttributes(const CATALOG* cat, const LSBLOCKCALL* c
         out.push_back(SCRIPT_AttributeName(A_INTER + c->constructionKind - 1));
     if (c->drawingAltitude != kCallUnset) named(A_ALTDES, LengthText(cat, c->drawingAltitude));
     for (int i = 0; i < 4; ++i)
-        if (c->dimensionCodes[i] != kCallUnset) named(A_PC + i, LengthText(cat, c->dimensionCodes[i]));
+        if (c->dimensionCodes[i] != kCallUnset)
+            named(A_PC + i, LengthText(cat, c->dimensionCodes[i]));
     for (int i = 0; i < 3; ++i)
         if (c->angles[i] != 0) number(A_OZ + i, c->angles[i]);
-    const std::pair<int, int> sets[] = {{A_METIER, c->trade},         {A_CALQUE, c->layer},
-                                        {A_ASSORT, c->assortment},    {A_PRICENB, c->priceCount},
-                                        {A_AH, c->viewAngles[0]},     {A_AV, c->viewAngles[1]},
-                                        {A_OA, c->viewAngles[2]},     {A_CL, c->clearances[0]},
-                                        {A_CP, c->clearances[1]},     {A_CH, c->clearances[2]},
-                                        {A_CA, c->clearances[3]}};
+    const std::pair<int, int> sets[] = {
+        {A_METIER, c->trade},       {A_CALQUE, c->layer},     {A_ASSORT, c->assortment},
+        {A_PRICENB, c->priceCount}, {A_AH, c->viewAngles[0]}, {A_AV, c->viewAngles[1]},
+        {A_OA, c->viewAngles[2]},   {A_CL, c->clearances[0]}, {A_CP, c->clearances[1]},
+        {A_CH, c->clearances[2]},   {A_CA, c->clearances[3]}};
     for (const auto& [a, v] : sets)
         if (v != kCallUnset) number(a, v);
     if (c->nbpgnp != 255) number(A_NBPGNP, c->nbpgnp);
@@ -675,8 +855,10 @@ std::vector<std::string> CallAttributes(const CATALOG* cat, const LSBLOCKCALL* c
         int first;
         const VPOINT3D* point;
         const VPOINT3D* base;
-    } axes[] = {{A_X, &c->position, &def.position}, {A_L, &c->size, &def.size},
-                {A_XD, &c->start, &def.start},      {A_XF, &c->end, &def.end}};
+    } axes[] = {{A_X, &c->position, &def.position},
+                {A_L, &c->size, &def.size},
+                {A_XD, &c->start, &def.start},
+                {A_XF, &c->end, &def.end}};
     for (const auto& g : axes)
         for (int a = 0; a < 3; ++a) {
             const bool sizeS = g.first == A_L && (c->handingWord & (8u << a));
@@ -765,7 +947,8 @@ int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
     if (ok) ok = calls.Set(const_cast<CATALOG*>(this), 0, &script);
     for (int i = 0; ok && i < calls.Count(); ++i) {
         const BLOCKCALL* c = calls.Call(i);
-        if (c->kind == kTokVar && c->text && *c->text) ok = texts->AddItems(c->text, int(std::strlen(c->text)) + 1);
+        if (c->kind == kTokVar && c->text && *c->text)
+            ok = texts->AddItems(c->text, int(std::strlen(c->text)) + 1);
     }
     calls.Destroy();
     script.Destroy();

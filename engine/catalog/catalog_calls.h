@@ -19,8 +19,17 @@ constexpr int kCallTextCount = 11; // 2D, 3D, DEC, TC, TL, GAB, CLASSE, TYPECONS
 
 // Indexes of BLOCKCALL::texts.
 enum : int {
-    kCallText2D, kCallText3D, kCallTextDec, kCallTextTC, kCallTextTL, kCallTextGab,
-    kCallTextClasse, kCallTextTypeConstr, kCallTextColor, kCallTextColorInt, kCallTextColorExt
+    kCallText2D,
+    kCallText3D,
+    kCallTextDec,
+    kCallTextTC,
+    kCallTextTL,
+    kCallTextGab,
+    kCallTextClasse,
+    kCallTextTypeConstr,
+    kCallTextColor,
+    kCallTextColorInt,
+    kCallTextColorExt
 };
 
 // callFlags
@@ -118,11 +127,11 @@ struct BLOCKCALL {
 #pragma pack(pop)
 
 struct LSBLOCKCALL {
-    LIST calls;   // BLOCKCALL, grow step 8
-    LIST tokens;  // SCRIPTTOKEN, grow step 14
-    VLIST texts;  // token texts
+    LIST calls;  // BLOCKCALL, grow step 8
+    LIST tokens; // SCRIPTTOKEN, grow step 14
+    VLIST texts; // token texts
     CATALOG* catalogue;
-    int mode;     // 1: positions accumulated and group attributes applied; 0: as written
+    int mode; // 1: positions accumulated and group attributes applied; 0: as written
 
     // Makes the three lists (empty).
     void Create();

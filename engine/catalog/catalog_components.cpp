@@ -124,14 +124,16 @@ int CATALOG::ComponentFromCall(const BLOCKCALL* call, void* out, int callIndex, 
         extras = extras || e != 0;
     for (int i = 0; i < 16; ++i)
         extras = extras || call->constantOverrides[i][0] != 0;
-    for (int t : {kCallTextClasse, kCallTextColor, kCallTextColorInt, kCallTextColorExt, kCallTextTL})
+    for (int t :
+         {kCallTextClasse, kCallTextColor, kCallTextColorInt, kCallTextColorExt, kCallTextTL})
         extras = extras || (call->texts[t] && *call->texts[t]);
     if (extras) k.extras |= 0x0001;
     k.callIndex = callIndex;
     if (call->HasCategoryLink()) {
         k.linkNumber1 = call->categoryLinkNumber1;
         k.linkNumber2 = call->categoryLinkNumber2;
-        CopyCut(k.linkName, sizeof k.linkName, call->categoryLinkName, sizeof call->categoryLinkName);
+        CopyCut(k.linkName, sizeof k.linkName, call->categoryLinkName,
+                sizeof call->categoryLinkName);
         CopyCut(k.linkCode, sizeof k.linkCode, call->code, sizeof call->code);
         k.category = k.rank = k.element = -1;
     } else {
@@ -144,8 +146,8 @@ int CATALOG::ComponentFromCall(const BLOCKCALL* call, void* out, int callIndex, 
     return 1;
 }
 
-int CATALOG::SelectComponentElement(void* component, int rank, const POINT3D* wanted,
-                                    int handing, int options, HFILE file) const {
+int CATALOG::SelectComponentElement(void* component, int rank, const POINT3D* wanted, int handing,
+                                    int options, HFILE file) const {
     if (!component) return -1;
     COMPONENT k;
     std::memcpy(&k, component, sizeof k);
@@ -172,19 +174,31 @@ int CATALOG::SelectComponentElement(void* component, int rank, const POINT3D* wa
         if (e >= 0) element = result = e;
     }
     const int parentHand = handing & (ELEMF_LEFT | ELEMF_RIGHT);
-    const int opposite = parentHand == ELEMF_LEFT ? ELEMF_RIGHT : parentHand == ELEMF_RIGHT ? ELEMF_LEFT : 0;
+    const int opposite = parentHand == ELEMF_LEFT    ? ELEMF_RIGHT
+                         : parentHand == ELEMF_RIGHT ? ELEMF_LEFT
+                                                     : 0;
     int want = -1;
     if (k.flags & COMPF_HANDING) {
         switch (k.handingWord & 0x7000) {
-        case 0x7000: want = opposite; break;       // I: the other hand
-        case 0x3000: want = ELEMF_LEFT; break;     // G
-        case 0x5000: want = ELEMF_RIGHT; break;    // D
-        case 0x0000: want = parentHand; break;     // T: the parent's
-        default: break;                            // A: any
+        case 0x7000:
+            want = opposite;
+            break; // I: the other hand
+        case 0x3000:
+            want = ELEMF_LEFT;
+            break; // G
+        case 0x5000:
+            want = ELEMF_RIGHT;
+            break; // D
+        case 0x0000:
+            want = parentHand;
+            break; // T: the parent's
+        default:
+            break; // A: any
         }
         if (want == 0) want = -1;
     } else if (parentHand && !(k.flags & (COMPF_BY_INDEX | COMPF_BY_STEPS))) {
-        const BLOCK* b = static_cast<const BLOCK*>(UseBlock(CATALOG_BlockRank(this, k.category, k.rank)));
+        const BLOCK* b =
+            static_cast<const BLOCK*>(UseBlock(CATALOG_BlockRank(this, k.category, k.rank)));
         if (b && (b->flags & 0x4000)) want = (options & 0x80) ? opposite : parentHand;
     }
     if (want > 0 && k.category >= 0) {
@@ -251,7 +265,8 @@ struct PlacementWalk {
     int Components(int block, int filter, const PLACEMENT& parent) {
         if (std::find(path.begin(), path.end(), block) != path.end()) return 1;
         const VLIST* v = c->UseVList(17);
-        if (!v || block < 0 || block >= v->clusters.count || v->items.itemSize < int(sizeof(COMPONENT)))
+        if (!v || block < 0 || block >= v->clusters.count ||
+            v->items.itemSize < int(sizeof(COMPONENT)))
             return 1;
         path.push_back(block);
         const int n = v->GetClusterNb(block, 0);

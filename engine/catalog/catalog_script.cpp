@@ -17,31 +17,31 @@
 namespace {
 
 const char* const kKinds[kTokKindCount] = {
-    "",      "",      "[",        "]",          "+",    "/",    "{",    "}",
-    "@var",  "@dec",  "@comment", "@interface", "@exe", "@dll", "@url", "@2d",
-    "@3d",   "@price", "@cf",     "@wizard",    "@possible", "@impossible", "@force", "@lien"};
+    "",     "",       "[",        "]",          "+",         "/",           "{",      "}",
+    "@var", "@dec",   "@comment", "@interface", "@exe",      "@dll",        "@url",   "@2d",
+    "@3d",  "@price", "@cf",      "@wizard",    "@possible", "@impossible", "@force", "@lien"};
 
 const char* const kAttributes[kScriptAttributeCount] = {
-    "X",       "Y",       "Z",       "L",        "P",        "H",       "SI",      "SP",
-    "T",       "T2D",     "TT",      "TT2D",     "DEC",      "G",       "D",       "F",
-    "O",       "NL",      "NF",      "FINNH",    "REQ",      "XD",      "YD",      "ZD",
-    "XF",      "YF",      "ZF",      "LMIN",     "PMIN",     "HMIN",    "LMAX",    "PMAX",
-    "HMAX",    "NTC",     "NTL",     "N2D",      "N3D",      "TC",      "TL",      "FIN",
-    "CAT",     "S",       "IT",      "II",       "ID",       "IG",      "IA",      "GT",
-    "GI",      "GD",      "GG",      "GA",       "DT",       "DI",      "DD",      "DG",
-    "DA",      "CD",      "AD",      "SYMX",     "COMP",     "Q",       "PC",      "PCA",
-    "DF",      "DL",      "OZ",      "OX",       "OY",       "PRICENB", "AH",      "AV",
-    "OA",      "CL",      "CP",      "CH",       "CA",       "NBPGNP",  "NBPGNT",  "2D",
-    "3D",      "INTER",   "PANC",    "PANF",     "PROF",     "PIECE",   "PROD",    "MO",
-    "SSENS",   "FILL",    "FILP",    "NONSEL",   "QD",       "TITRE",   "GAB",     "ALTDES",
-    "MARQ",    "NMARQ",   "ALTAUTO", "HUNIQ",    "VUNIQ",    "LAUTO",   "HAUTO",   "ASSORT",
-    "CLASSE",  "LSURDIM", "PSURDIM", "HSURDIM",  "LCHANT",   "PCHANT",  "HCHANT",  "NCHANT",
-    "NPLAC",   "ZONEPGN", "PGNT",    "COLOR",    "COLORINT", "COLOREXT", "NOLIN1", "NOLIN2",
-    "NOLIN3",  "NOLIN4",  "NOLIN5",  "NOLIN6",   "NOLIN7",   "NOLIN8",  "LC0",     "LCL",
-    "LCP",     "LCH",     "LCLU",    "LCPU",     "LCHU",     "PC0",     "PCL",     "PCP",
-    "PCH",     "PCLU",    "PCPU",    "PCHU",     "HC0",      "HCL",     "HCP",     "HCH",
-    "HCLU",    "HCPU",    "HCHU",    "METIER",   "CALQUE",   "METRUB",  "NSA",     "SA",
-    "ZH",      "NTRAD",   "ECOP",    "EXTR",     "SREF",     "TYPECONSTR"};
+    "X",      "Y",       "Z",       "L",       "P",        "H",         "SI",     "SP",
+    "T",      "T2D",     "TT",      "TT2D",    "DEC",      "G",         "D",      "F",
+    "O",      "NL",      "NF",      "FINNH",   "REQ",      "XD",        "YD",     "ZD",
+    "XF",     "YF",      "ZF",      "LMIN",    "PMIN",     "HMIN",      "LMAX",   "PMAX",
+    "HMAX",   "NTC",     "NTL",     "N2D",     "N3D",      "TC",        "TL",     "FIN",
+    "CAT",    "S",       "IT",      "II",      "ID",       "IG",        "IA",     "GT",
+    "GI",     "GD",      "GG",      "GA",      "DT",       "DI",        "DD",     "DG",
+    "DA",     "CD",      "AD",      "SYMX",    "COMP",     "Q",         "PC",     "PCA",
+    "DF",     "DL",      "OZ",      "OX",      "OY",       "PRICENB",   "AH",     "AV",
+    "OA",     "CL",      "CP",      "CH",      "CA",       "NBPGNP",    "NBPGNT", "2D",
+    "3D",     "INTER",   "PANC",    "PANF",    "PROF",     "PIECE",     "PROD",   "MO",
+    "SSENS",  "FILL",    "FILP",    "NONSEL",  "QD",       "TITRE",     "GAB",    "ALTDES",
+    "MARQ",   "NMARQ",   "ALTAUTO", "HUNIQ",   "VUNIQ",    "LAUTO",     "HAUTO",  "ASSORT",
+    "CLASSE", "LSURDIM", "PSURDIM", "HSURDIM", "LCHANT",   "PCHANT",    "HCHANT", "NCHANT",
+    "NPLAC",  "ZONEPGN", "PGNT",    "COLOR",   "COLORINT", "COLOREXT",  "NOLIN1", "NOLIN2",
+    "NOLIN3", "NOLIN4",  "NOLIN5",  "NOLIN6",  "NOLIN7",   "NOLIN8",    "LC0",    "LCL",
+    "LCP",    "LCH",     "LCLU",    "LCPU",    "LCHU",     "PC0",       "PCL",    "PCP",
+    "PCH",    "PCLU",    "PCPU",    "PCHU",    "HC0",      "HCL",       "HCP",    "HCH",
+    "HCLU",   "HCPU",    "HCHU",    "METIER",  "CALQUE",   "METRUB",    "NSA",    "SA",
+    "ZH",     "NTRAD",   "ECOP",    "EXTR",    "SREF",     "TYPECONSTR"};
 
 #pragma pack(push, 1)
 struct FINISHMARKER {
@@ -51,7 +51,7 @@ struct FINISHMARKER {
 #pragma pack(pop)
 static_assert(sizeof(FINISHMARKER) == 18);
 
-const FINISHMARKER kMarkers[10] = {{"@tf1", 19}, {"@tf2", 20}, {"@tt", 21}, {"@tce", 22},
+const FINISHMARKER kMarkers[10] = {{"@tf1", 19}, {"@tf2", 20}, {"@tt", 21},  {"@tce", 22},
                                    {"@tci", 23}, {"@tm6", 24}, {"@tm7", 25}, {"@tm8", 26},
                                    {"@to1", 3},  {"@to2", 4}};
 
@@ -66,15 +66,19 @@ bool SameWord(const char* a, const char* b, size_t limit) {
     return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool IsLetter(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0xC0;
 }
 
 class Tokenizer {
-public:
+  public:
     Tokenizer(LIST* tokens, VLIST* texts) : tokens_(tokens), texts_(texts) {}
 
     int Run(const std::string& s) {
@@ -104,8 +108,10 @@ public:
                 if (KeepsQuotes(quoted)) {
                     word_ += quoted;
                 } else {
-                    if (word_.empty()) quoting_ = 3;
-                    else if (quoting_ == 0) quoting_ = 1;
+                    if (word_.empty())
+                        quoting_ = 3;
+                    else if (quoting_ == 0)
+                        quoting_ = 1;
                     word_ += quoted.substr(1, quoted.size() - 2);
                     quotedWord_ = true;
                 }
@@ -134,7 +140,7 @@ public:
         return Finish();
     }
 
-private:
+  private:
     // A quote right after a digit (blanks between ignored) is an inch mark.
     static bool AfterDigit(const std::string& s, size_t i) {
         while (i > 0 && IsBlank(s[i - 1]))
@@ -432,8 +438,8 @@ int32_t SCRIPT_Hundredths(const char* text) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int SCRIPT_ParseAxis(const SCRIPTCONTEXT& cx, const char* text, int axis, int dim,
-                     VPOINT3D* point, uint8_t* signs, int* sBit) {
+int SCRIPT_ParseAxis(const SCRIPTCONTEXT& cx, const char* text, int axis, int dim, VPOINT3D* point,
+                     uint8_t* signs, int* sBit) {
     if (sBit) *sBit = 0;
     if (!point || axis < 0 || axis > 2) return 0;
     const std::string s = Trimmed(text);
@@ -447,8 +453,8 @@ int SCRIPT_ParseAxis(const SCRIPTCONTEXT& cx, const char* text, int axis, int di
         if (u == 'L' || u == 'P' || u == 'H') {
             const char next = i + 1 < s.size() ? s[i + 1] : 0;
             const char after = i + 2 < s.size() ? s[i + 2] : 0;
-            const bool suffix = (next == 'S' || next == 's' || next == 'C') &&
-                                !IsLetter(after) && !(next == 'C' && after == 'c');
+            const bool suffix = (next == 'S' || next == 's' || next == 'C') && !IsLetter(after) &&
+                                !(next == 'C' && after == 'c');
             const bool cc = next == 'C' && after == 'c';
             if (!IsLetter(next) || suffix || cc) ref = i;
         }
@@ -531,9 +537,9 @@ bool ListHasCat(const LIST& tokens, int first) {
 int CATALOG::MarkUnknownCodes(LIST* text, int list, int hint) const {
     if (!text || text->itemSize != 1 || (list != 9 && list != 24)) return 0;
     const char* bytes = static_cast<const char*>(text->UseItems());
-    const std::string script =
-        bytes && text->count > 0 ? std::string(bytes, strnlen(bytes, size_t(text->count)))
-                                 : std::string();
+    const std::string script = bytes && text->count > 0
+                                   ? std::string(bytes, strnlen(bytes, size_t(text->count)))
+                                   : std::string();
     LIST tokens;
     VLIST texts;
     SCRIPT_CreateTokenLists(&tokens, &texts);
@@ -548,8 +554,9 @@ int CATALOG::MarkUnknownCodes(LIST* text, int list, int hint) const {
         const bool prefixed = code[0] == '!' || code[0] == '&';
         if (prefixed) {
             ++code;
-            if (list == 9 && ((k->hasAttributes == 1 && ListHasCat(tokens, i + 1)) ||
-                              (k->groupAttributes > 0 && ListHasCat(tokens, i + k->groupAttributes))))
+            if (list == 9 &&
+                ((k->hasAttributes == 1 && ListHasCat(tokens, i + 1)) ||
+                 (k->groupAttributes > 0 && ListHasCat(tokens, i + k->groupAttributes))))
                 continue;
         }
         int at = k->position + (prefixed ? 1 : 0);

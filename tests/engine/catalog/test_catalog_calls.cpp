@@ -174,8 +174,8 @@ TEST_F(BlockCalls, AttributesSetTheirFields) {
         const char* script;
         int handing;
     };
-    const Hand hands[] = {{"A(G)", 1}, {"A(D)", 2}, {"A(G, D)", 0}, {"A(GT)", 1},
-                          {"A(DI)", 2}, {"A(IA)", 0}, {"A", 0},     {"A(S=0)", 0}};
+    const Hand hands[] = {{"A(G)", 1},  {"A(D)", 2},  {"A(G, D)", 0}, {"A(GT)", 1},
+                          {"A(DI)", 2}, {"A(IA)", 0}, {"A", 0},       {"A(S=0)", 0}};
     for (const Hand& h : hands) {
         ASSERT_EQ(Set(h.script, 1), 1);
         EXPECT_EQ(Calls()[0]->GetHanding(), h.handing) << h.script;
@@ -234,11 +234,11 @@ TEST_F(BlockCalls, CheckResolvesEveryCall) {
         int ok;
     };
     const Case cases[] = {
-        {"A + B", b, 0},                  // B calls itself
+        {"A + B", b, 0}, // B calls itself
         {"A + B", -1, 1},
-        {"A + Q", a, 0},                  // Q is unknown
-        {"A + !Q(CAT=\"x:1:2\")", b, 1},  // a category link resolves nowhere, by design
-        {"@dec(\"Q\") A", b, 1},          // directives are no calls
+        {"A + Q", a, 0},                 // Q is unknown
+        {"A + !Q(CAT=\"x:1:2\")", b, 1}, // a category link resolves nowhere, by design
+        {"@dec(\"Q\") A", b, 1},         // directives are no calls
         {"", b, 1},
     };
     for (const Case& k : cases) {

@@ -91,8 +91,8 @@ TEST_F(Components, RecordFromACall) {
          COMPF2_FROM_CALL | COMPF2_SIZE | COMPF2_SELECTABLE | COMPF2_NOT_NL},
         {"!A(G, NONSEL, SREF, FINNH, REQ, FILL, FILP)",
          COMPF_2D | COMPF_3D | COMPF_NOT_MARKED | COMPF_STANDALONE | COMPF_ONLY_G,
-         COMPF2_FROM_CALL | COMPF2_SIZE | COMPF2_NOT_NL | COMPF2_SREF | COMPF2_FINNH |
-             COMPF2_REQ | COMPF2_FILL | COMPF2_FILP},
+         COMPF2_FROM_CALL | COMPF2_SIZE | COMPF2_NOT_NL | COMPF2_SREF | COMPF2_FINNH | COMPF2_REQ |
+             COMPF2_FILL | COMPF2_FILP},
         {"&A(DI)", COMPF_2D | COMPF_3D | COMPF_NOT_MARKED | COMPF_ONLY_D | COMPF_HANDING,
          COMPF2_FROM_CALL | COMPF2_SIZE | COMPF2_SELECTABLE | COMPF2_NOT_NL},
         {"A(XD=10, XF=20)", COMPF_2D | COMPF_3D | COMPF_NOT_MARKED,
@@ -116,7 +116,8 @@ TEST_F(Components, RecordFromACall) {
     EXPECT_EQ(k.angles[2], 4000);
 
     // A category link names the block by code; the texts that carry extras set byte 238.
-    k = FromCall("!A(CAT=\"a very long link name:5:6\", TC=\"0123456789012345678901234567890123\")");
+    k = FromCall(
+        "!A(CAT=\"a very long link name:5:6\", TC=\"0123456789012345678901234567890123\")");
     EXPECT_EQ(k.category, -1);
     EXPECT_EQ(k.rank, -1);
     EXPECT_EQ(k.element, -1);
@@ -227,9 +228,9 @@ TEST_F(Components, ElementChoice) {
         int element;
     };
     const Hand hands[] = {
-        {"A(GI)", ELEMF_LEFT, 0, 1},  {"A(GI)", ELEMF_RIGHT, 0, 0}, {"A(GG)", ELEMF_RIGHT, 0, 0},
-        {"A(GD)", 0, 0, 1},           {"A(GT)", ELEMF_RIGHT, 0, 1}, {"A(GA)", ELEMF_RIGHT, 0, 0},
-        {"A", ELEMF_RIGHT, 0, 1},     {"A", ELEMF_RIGHT, 0x80, 0},  {"A", 0, 0, 0},
+        {"A(GI)", ELEMF_LEFT, 0, 1}, {"A(GI)", ELEMF_RIGHT, 0, 0}, {"A(GG)", ELEMF_RIGHT, 0, 0},
+        {"A(GD)", 0, 0, 1},          {"A(GT)", ELEMF_RIGHT, 0, 1}, {"A(GA)", ELEMF_RIGHT, 0, 0},
+        {"A", ELEMF_RIGHT, 0, 1},    {"A", ELEMF_RIGHT, 0x80, 0},  {"A", 0, 0, 0},
     };
     for (const Hand& h : hands) {
         COMPONENT r = FromCall(h.script, nullptr, b);

@@ -81,18 +81,18 @@ TEST(ScriptTokens, LexicalRules) {
     };
     const Case cases[] = {
         {"A(COLOR=\"light grey\")", {"A", "COLOR=light grey"}},
-        {"A(H=12\")", {"A", "H=12\""}},             // an inch mark after a digit stays
-        {"A(H=12 \")", {"A", "H=12\""}},            // blanks before it do not count
+        {"A(H=12\")", {"A", "H=12\""}},  // an inch mark after a digit stays
+        {"A(H=12 \")", {"A", "H=12\""}}, // blanks before it do not count
         {"A // x\r\nB", {"A", "B"}},
         {"A(L=600, P = 580)", {"A", "L=600", "P=580"}}, // blanks vanish inside ()
-        {"A(L=\"6", {"A"}},                         // an unclosed quote ends the text
+        {"A(L=\"6", {"A"}},                             // an unclosed quote ends the text
         {"A(X=1) B(\"open", {"A", "X=1", "B"}},
         {"[A B](Z=720)", {"[", "A", "B", "]", "Z=720"}},
         {"A/B+C", {"A", "/", "B", "+", "C"}},
         {"{A A}", {"{", "A", "A", "}"}},
         {"@var(\"LG\"=600) A(L=\"LG\")", {"@var", "\"LG\"=600", "A", "L=\"LG\""}},
-        {"A((X=1))", {"A", "X=1"}},                 // nested parentheses still end words
-        {"\"A B\"", {"\"A", "B\""}},                // quotes only count inside ()
+        {"A((X=1))", {"A", "X=1"}},  // nested parentheses still end words
+        {"\"A B\"", {"\"A", "B\""}}, // quotes only count inside ()
         {"", {}},
         {"   \t\r\n", {}},
     };
@@ -159,7 +159,8 @@ class ScriptValues : public BlockCatalogue {
   protected:
     void Constant(int number, int value) {
         ASSERT_EQ(c()->InsertDefaultItem(67, 0, -1), 1);
-        uint8_t* rec = static_cast<uint8_t*>(c()->UseList(67)->UseItem(c()->UseList(67)->count - 1));
+        uint8_t* rec =
+            static_cast<uint8_t*>(c()->UseList(67)->UseItem(c()->UseList(67)->count - 1));
         Put16(rec, 100, number);
         Put16(rec, 104, value);
     }
@@ -197,13 +198,13 @@ TEST_F(ScriptValues, AxisWithFractionDimensionAndConstant) {
     const Case cases[] = {
         {"600", 0, 0, 1, 0, 600, 0, 0, 0},
         {"-20", 2, 0, 1, 2, -20, 0, 0, 0},
-        {"H", 0, 1, 1, 2, 0, 0, 0, 0},          // REF alone: numerator 1
-        {"1/0P-5", 1, 1, 1, 1, -5, 0, 0, 0},   // a denominator of 0 counts as 1
+        {"H", 0, 1, 1, 2, 0, 0, 0, 0},       // REF alone: numerator 1
+        {"1/0P-5", 1, 1, 1, 1, -5, 0, 0, 0}, // a denominator of 0 counts as 1
         {"3/4LS", 2, 3, 4, 0, 0, 0, 0, 1},
-        {"L-Cc3", 1, 1, 1, 0, -40, 3, 2, 0},   // negative y term
+        {"L-Cc3", 1, 1, 1, 0, -40, 3, 2, 0},      // negative y term
         {"P+Cc3+Cc3+5", 0, 1, 1, 1, 85, 0, 0, 0}, // two terms keep no reference
-        {"Cc3", 2, 0, 1, 2, 40, 0, 0, 0},       // a constant as a plain offset
-        {"L+Cc9", 0, 1, 1, 0, 0, 9, 8, 0},      // an absent constant is 0
+        {"Cc3", 2, 0, 1, 2, 40, 0, 0, 0},         // a constant as a plain offset
+        {"L+Cc9", 0, 1, 1, 0, 0, 9, 8, 0},        // an absent constant is 0
     };
     for (const Case& c : cases) {
         VPOINT3D q;
@@ -240,12 +241,12 @@ TEST_F(ScriptValues, ExpressionsWithVariablesConstantsAndUnits) {
         int32_t value;
     };
     const Case cases[] = {
-        {"LG", 1, 600},        {"lg", 0, 600},         {"-LG", 1, -600},
-        {"100+LG", 1, 600},    // characters before a name are not counted
-        {"LG+\"EP\"", 1, 619}, {"LG+EP", 1, 619},      {"LG-EP", 1, 581},
-        {"Cc2", 0, 15},        {"-Cc2+5", 1, -10},     {"Cc2-5", 1, 10},
-        {"LG+Cc2", 1, 615},    {"42", 0, 42},          {"-7", 1, -7},
-        {"UNKNOWN", 1, 0},     {"", 1, 0},             {"99999999999", 0, INT32_MAX},
+        {"LG", 1, 600},        {"lg", 0, 600},     {"-LG", 1, -600},
+        {"100+LG", 1, 600}, // characters before a name are not counted
+        {"LG+\"EP\"", 1, 619}, {"LG+EP", 1, 619},  {"LG-EP", 1, 581},
+        {"Cc2", 0, 15},        {"-Cc2+5", 1, -10}, {"Cc2-5", 1, 10},
+        {"LG+Cc2", 1, 615},    {"42", 0, 42},      {"-7", 1, -7},
+        {"UNKNOWN", 1, 0},     {"", 1, 0},         {"99999999999", 0, INT32_MAX},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SCRIPT_Expression(cx, c.text, c.asLength), c.value) << c.text;
