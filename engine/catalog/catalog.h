@@ -722,8 +722,8 @@ struct ORVEX_API CATALOG {
     int SelectComponentElement(void* component, int rank, const POINT3D* wanted, int handing,
                                int options, HFILE file) const;
     int UpgradeComponents();
-    int GetPlacement(int category, int rank, int index, const POINT3D* origin,
-                     const double* angles, struct PLACEMENT* placement) const;
+    int GetPlacement(int category, int rank, int index, const POINT3D* origin, const double* angles,
+                     struct PLACEMENT* placement) const;
     int AddPlacements(int category, int rank, int index, int handing, const POINT3D* origin,
                       const double* angles, LIST* out) const;
 
