@@ -716,6 +716,9 @@ struct ORVEX_API CATALOG {
     int CheckBlockCalls(const struct LSBLOCKCALL* calls, int block) const;
     int WriteBlockCalls(const struct LSBLOCKCALL* calls, LIST* text) const;
     int ExpandBlockScript(int block, int setName, int setDescription); // seam_script27.cpp
+    int SetTextureFromCode(PRIMITIVE* primitive, int finishTexture, const char* texture) const;
+    static int Set3DDrawingFromCall(void* drawing, const struct BLOCKCALL* call,
+                                    const CATALOG* catalogue);
     int GetComponentVisibleRank(int block, int index) const;
     int ComponentFromCall(const struct BLOCKCALL* call, void* component, int callIndex,
                           int category, int rank, const BLOCK* parent) const;

@@ -4,6 +4,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/geometry/primitive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -960,5 +961,49 @@ int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
 int CATALOG::RegenerateBlockFromScript(int block) {
     if (block < 0 || block >= UseList(9)->count) return 0;
     ExpandBlockScript(block, 1, 1);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// What a call gives the primitives and drawings made from it
+
+int CATALOG::SetTextureFromCode(PRIMITIVE* primitive, int finishTexture,
+                                const char* texture) const {
+    if (!primitive) return 0;
+    if (texture && *texture) {
+        const std::string code(texture, strnlen(texture, 8));
+        const int marker = SCRIPT_FinishTextureCode(code.c_str());
+        if (marker >= 0) {
+            primitive->colourClass = uint8_t(marker);
+        } else {
+            const int rank = GetItemRankFromCode(4, code.c_str(), IsOnDemand() ? fileHandle : 0);
+            if (rank >= 0) {
+                primitive->colourClass = 0;
+                primitive->texture = int16_t(rank);
+            }
+        }
+    }
+    if (finishTexture >= 0 && finishTexture != 255) primitive->colourClass = uint8_t(finishTexture);
+    return 1;
+}
+
+int CATALOG::Set3DDrawingFromCall(void* drawing, const BLOCKCALL* call, const CATALOG* c) {
+    if (!drawing || !call || !c) return 0;
+    auto* rec = static_cast<uint8_t*>(drawing);
+    const int16_t defaults[3] = {c->viewH, c->viewV, c->aperture};
+    const int offsets[3] = {33, 35, 42};
+    for (int i = 0; i < 3; ++i) {
+        const int16_t v = call->viewAngles[i] != kCallUnset ? call->viewAngles[i] : defaults[i];
+        std::memcpy(rec + offsets[i], &v, 2);
+    }
+    uint16_t flags = 0;
+    std::memcpy(&flags, rec + 37, 2);
+    const uint8_t option = uint8_t(c->catalogFlags & 0xFF); // the options byte at 242
+    bool b4 = (option & 0x04) != 0;
+    if (call->callFlags & 0x30) b4 = (call->callFlags & 0x10) != 0;
+    const bool b8 =
+        (call->callFlags & 0xFF) >= 64 ? (call->callFlags & 0x40) != 0 : (option & 0x08) != 0;
+    flags = uint16_t((flags & ~0x0Cu) | (b4 ? 0x04u : 0u) | (b8 ? 0x08u : 0u));
+    std::memcpy(rec + 37, &flags, 2);
     return 1;
 }

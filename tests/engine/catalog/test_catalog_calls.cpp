@@ -2,7 +2,9 @@
 // numbered runs, checking codes, and regeneration as script text.
 #include "catalog_blocks_build.h"
 
+#include "engine/base/material.h"
 #include "engine/catalog/catalog_calls.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -350,4 +352,62 @@ TEST_F(BlockCalls, MemoryFailureKeepsWhatWasBuilt) {
     EXPECT_GT(failures, 0);
     ASSERT_EQ(Set("A B", 1), 1);
     EXPECT_EQ(Calls().size(), 2u);
+}
+
+TEST_F(BlockCalls, TexturesAndDrawingAnglesFromACall) {
+    ASSERT_EQ(c()->InsertDefaultItem(4, 0, -1), 1);
+    ASSERT_EQ(c()->InsertDefaultItem(4, 0, -1), 1);
+    auto* second = static_cast<MATERIAL*>(c()->UseList(4)->UseItem(1));
+    std::strcpy(second->code, "OAK");
+    struct Case {
+        int tt;
+        const char* t;
+        int kind, texture;
+    };
+    const Case cases[] = {
+        {255, "@tf2", 20, -1}, {255, "OAK", 0, 1}, {255, "PINE", 1, -1},
+        {21, "OAK", 21, 1},    {22, "", 22, -1},   {255, nullptr, 1, -1},
+    };
+    for (const Case& k : cases) {
+        PRIMITIVE p;
+        p.Init(6);
+        p.colourClass = 1;
+        p.texture = -1;
+        EXPECT_EQ(c()->SetTextureFromCode(&p, k.tt, k.t), 1);
+        EXPECT_EQ(p.colourClass, k.kind) << (k.t ? k.t : "null") << " " << k.tt;
+        EXPECT_EQ(p.texture, k.texture) << (k.t ? k.t : "null") << " " << k.tt;
+    }
+    EXPECT_EQ(c()->SetTextureFromCode(nullptr, 255, "OAK"), 0);
+
+    c()->viewH = 25;
+    c()->viewV = 15;
+    c()->aperture = 50;
+    struct Angles {
+        const char* script;
+        uint32_t catalogFlags;
+        int h, v, a;
+        uint16_t flags;
+    };
+    const Angles angles[] = {
+        {"A", 0, 25, 15, 50, 0},
+        {"A(AH=30, OA=70)", 0x0C, 30, 15, 70, 0x0C},
+        {"A(Z=10)", 0, 25, 15, 50, 0x04},         // Z given: bit 0x04 on
+        {"A(NL)", 0x04, 25, 15, 50, 0},           // NL without Z: bit 0x04 off
+        {"A(NL, CAT=x)", 0x08, 25, 15, 50, 0x08}, // low byte 0x60: 0x40 decides
+        {"A(X=1, Y=2, Z=3)", 0x08, 25, 15, 50, 0x0C},
+    };
+    for (const Angles& k : angles) {
+        ASSERT_EQ(Set(k.script, 1), 1);
+        uint8_t drawing[64];
+        std::memcpy(drawing, CATALOG::GetDefault3DDrawing(), sizeof drawing);
+        Put16(drawing, 37, 0x0001);
+        c()->catalogFlags = k.catalogFlags;
+        ASSERT_EQ(CATALOG::Set3DDrawingFromCall(drawing, Calls()[0], c()), 1);
+        EXPECT_EQ(At16(drawing, 33), k.h) << k.script;
+        EXPECT_EQ(At16(drawing, 35), k.v) << k.script;
+        EXPECT_EQ(At16(drawing, 42), k.a) << k.script;
+        EXPECT_EQ(uint16_t(At16(drawing, 37)), uint16_t(k.flags | 0x0001)) << k.script;
+    }
+    c()->catalogFlags = 0;
+    EXPECT_EQ(CATALOG::Set3DDrawingFromCall(nullptr, Calls()[0], c()), 0);
 }
