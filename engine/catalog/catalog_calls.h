@@ -63,8 +63,8 @@ constexpr uint32_t CALLF2_FINNH = 0x20000000;
 constexpr uint32_t CALLF3_ZH = 0x04;
 constexpr uint32_t CALLF3_SREF = 0x10;
 
-#pragma pack(push, 1)
-
+// The fields follow the order of the stored description, but the record holds native
+// pointers and never leaves memory: it keeps its natural alignment and its own sizeof.
 struct BLOCKCALL {
     char code[32];
     VPOINT3D position;
@@ -123,8 +123,6 @@ struct BLOCKCALL {
     int GetHanding() const;
     int HasCategoryLink() const { return (callFlags & CALLF_CAT) ? 1 : 0; }
 };
-
-#pragma pack(pop)
 
 struct LSBLOCKCALL {
     LIST calls;  // BLOCKCALL, grow step 8

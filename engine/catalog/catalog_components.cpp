@@ -107,14 +107,18 @@ int CATALOG::ComponentFromCall(const BLOCKCALL* call, void* out, int callIndex, 
         k.point1 = call->position;
         k.point2 = call->anchor2;
         k.flags2 |= COMPF2_ANCHORED;
-        k.position.Init();
+        VPOINT3D zero;
+        zero.Init();
+        k.position = zero;
     } else if (f & CALLF_POINTS) {
         k.point1 = call->start;
         k.point2 = call->end;
         k.flags2 |= COMPF2_POINTS;
     } else {
-        k.point1.Init();
-        k.point2.Init();
+        VPOINT3D zero;
+        zero.Init();
+        k.point1 = zero;
+        k.point2 = zero;
     }
     k.constructionKind = call->constructionKind;
     k.handingWord = uint16_t(call->handingWord & 0x7006);
@@ -141,7 +145,13 @@ int CATALOG::ComponentFromCall(const BLOCKCALL* call, void* out, int callIndex, 
         k.rank = int16_t(rank);
         k.element = 0;
     }
-    if (parent && parent->installation == 1) k.position.SubtractAxis(2, &k.size, 2);
+    // Point arithmetic runs on aligned copies: the record's points sit at odd offsets.
+    if (parent && parent->installation == 1) {
+        VPOINT3D position = k.position;
+        const VPOINT3D size = k.size;
+        position.SubtractAxis(2, &size, 2);
+        k.position = position;
+    }
     std::memcpy(out, &k, sizeof k);
     return 1;
 }
@@ -280,7 +290,8 @@ struct PlacementWalk {
             if ((filter & ELEMF_RIGHT) && (k.flags & COMPF_ONLY_G)) continue;
             if (k.category < 0 || k.rank < 0) continue;
             POINT3D local{0, 0, 0, 0};
-            VPT32(&k.position, 1, &local, parent.dims[0], parent.dims[1], parent.dims[2], nullptr);
+            const VPOINT3D position = k.position, componentSize = k.size;
+            VPT32(&position, 1, &local, parent.dims[0], parent.dims[1], parent.dims[2], nullptr);
             POINT3D at{0, 0, 0, 0};
             POINT3D::Tab_Rotate3Move(&local, 1, &at, parent.position[0], parent.position[1],
                                      parent.position[2], parent.angles[0], 0.0, 0.0);
@@ -293,7 +304,8 @@ struct PlacementWalk {
             if (!(k.flags & COMPF_3D)) p.drawing3D = -1;
             if (k.flags2 & COMPF2_SIZE) {
                 POINT3D size{0, 0, 0, 0};
-                VPT32(&k.size, 1, &size, parent.dims[0], parent.dims[1], parent.dims[2], nullptr);
+                VPT32(&componentSize, 1, &size, parent.dims[0], parent.dims[1], parent.dims[2],
+                      nullptr);
                 if (size.x) p.dims[0] = size.x;
                 if (size.y) p.dims[1] = size.y;
                 if (size.z) p.dims[2] = size.z;

@@ -68,14 +68,14 @@ TEST_F(Components, RecordFromACall) {
     EXPECT_EQ(std::vector<uint8_t>(bytes + 69, bytes + 75),
               (std::vector<uint8_t>{0x28, 0x23, 0, 0, 0, 0}));
     EXPECT_EQ(Int32At(std::string(reinterpret_cast<const char*>(bytes), 256), 77), 100);
-    EXPECT_EQ(k.flags, COMPF_2D | COMPF_3D | COMPF_NOT_MARKED);
-    EXPECT_EQ(k.flags2, COMPF2_FROM_CALL | COMPF2_SIZE | COMPF2_SELECTABLE | COMPF2_NOT_NL);
-    EXPECT_EQ(k.category, cat0_);
-    EXPECT_EQ(k.rank, 1);
-    EXPECT_EQ(k.element, 0);
-    EXPECT_EQ(k.callIndex, 7);
-    EXPECT_EQ(k.constructionKind, 0);
-    EXPECT_EQ(k.extras, 0);
+    EXPECT_EQ(+k.flags, COMPF_2D | COMPF_3D | COMPF_NOT_MARKED);
+    EXPECT_EQ(+k.flags2, COMPF2_FROM_CALL | COMPF2_SIZE | COMPF2_SELECTABLE | COMPF2_NOT_NL);
+    EXPECT_EQ(+k.category, cat0_);
+    EXPECT_EQ(+k.rank, 1);
+    EXPECT_EQ(+k.element, 0);
+    EXPECT_EQ(+k.callIndex, 7);
+    EXPECT_EQ(+k.constructionKind, 0);
+    EXPECT_EQ(+k.extras, 0);
     EXPECT_EQ(std::vector<uint8_t>(bytes + 244, bytes + 256), std::vector<uint8_t>(12, 0));
 
     struct Case {
@@ -100,29 +100,29 @@ TEST_F(Components, RecordFromACall) {
     };
     for (const Case& c : cases) {
         const COMPONENT r = FromCall(c.script);
-        EXPECT_EQ(r.flags, c.flags) << c.script;
-        EXPECT_EQ(r.flags2, c.flags2) << c.script;
+        EXPECT_EQ(+r.flags, c.flags) << c.script;
+        EXPECT_EQ(+r.flags2, c.flags2) << c.script;
     }
     k = FromCall("A(DI)");
-    EXPECT_EQ(k.handingWord, 0x7004);
+    EXPECT_EQ(+k.handingWord, 0x7004);
     k = FromCall("A(XD=10, XF=20)");
-    EXPECT_EQ(k.point1.GetOffset(0), 10);
-    EXPECT_EQ(k.point2.GetOffset(0), 20);
+    EXPECT_EQ(VPOINT3D(k.point1).GetOffset(0), 10);
+    EXPECT_EQ(VPOINT3D(k.point2).GetOffset(0), 20);
 
     // Angles beyond a half turn fold into the 16-bit field.
     k = FromCall("A(OZ=270, OX=-720, OY=400)");
-    EXPECT_EQ(k.angles[0], -9000);
-    EXPECT_EQ(k.angles[1], 0);
-    EXPECT_EQ(k.angles[2], 4000);
+    EXPECT_EQ(+k.angles[0], -9000);
+    EXPECT_EQ(+k.angles[1], 0);
+    EXPECT_EQ(+k.angles[2], 4000);
 
     // A category link names the block by code; the texts that carry extras set byte 238.
     k = FromCall(
         "!A(CAT=\"a very long link name:5:6\", TC=\"0123456789012345678901234567890123\")");
-    EXPECT_EQ(k.category, -1);
-    EXPECT_EQ(k.rank, -1);
-    EXPECT_EQ(k.element, -1);
-    EXPECT_EQ(k.linkNumber1, 5);
-    EXPECT_EQ(k.linkNumber2, 6);
+    EXPECT_EQ(+k.category, -1);
+    EXPECT_EQ(+k.rank, -1);
+    EXPECT_EQ(+k.element, -1);
+    EXPECT_EQ(+k.linkNumber1, 5);
+    EXPECT_EQ(+k.linkNumber2, 6);
     EXPECT_STREQ(k.linkName, "a very long lin");
     EXPECT_STREQ(k.linkCode, "A");
     EXPECT_EQ(std::string(k.name), "012345678901234567890123456789");
@@ -139,11 +139,11 @@ TEST_F(Components, RecordFromACall) {
     parent.Init();
     parent.installation = 1;
     ASSERT_EQ(c()->ComponentFromCall(&anchored, &k, 0, cat0_, 0, &parent), 1);
-    EXPECT_EQ(k.flags2 & COMPF2_ANCHORED, COMPF2_ANCHORED);
-    EXPECT_EQ(k.point1.GetOffset(0), 10);
-    EXPECT_EQ(k.point2.GetOffset(0), 90);
-    EXPECT_EQ(k.position.GetOffset(0), 0);
-    EXPECT_EQ(k.position.GetOffset(2), -100);
+    EXPECT_EQ(+k.flags2 & COMPF2_ANCHORED, COMPF2_ANCHORED);
+    EXPECT_EQ(VPOINT3D(k.point1).GetOffset(0), 10);
+    EXPECT_EQ(VPOINT3D(k.point2).GetOffset(0), 90);
+    EXPECT_EQ(VPOINT3D(k.position).GetOffset(0), 0);
+    EXPECT_EQ(VPOINT3D(k.position).GetOffset(2), -100);
     EXPECT_EQ(c()->ComponentFromCall(nullptr, &k, 0, cat0_, 0, nullptr), 0);
 }
 
@@ -169,10 +169,10 @@ TEST_F(Components, FlatEditsAndVisibleRanks) {
     d.callIndex = 9;
     EXPECT_EQ(D2082(c(), &d, cat0_, p, 0), 1);
     ASSERT_EQ(D2083(c(), &got, cat0_, p, 0), 1);
-    EXPECT_EQ(got.callIndex, 9);
+    EXPECT_EQ(+got.callIndex, 9);
     EXPECT_EQ(D2084(c(), cat0_, p, 0, 2), 1);
     ASSERT_EQ(D2083(c(), &got, cat0_, p, 0), 1);
-    EXPECT_EQ(got.callIndex, 3);
+    EXPECT_EQ(+got.callIndex, 3);
     EXPECT_EQ(D2083(c(), &got, cat0_, p, 1), 0);
 
     // Wrong arguments.
@@ -216,7 +216,7 @@ TEST_F(Components, ElementChoice) {
         r.stepDivisor = int16_t(c.divisor);
         EXPECT_EQ(this->c()->SelectComponentElement(&r, c.rank, &wanted, 0, 0, 0), c.result)
             << c.flags << " " << c.divisor;
-        EXPECT_EQ(r.element, c.element) << c.flags << " " << c.divisor;
+        EXPECT_EQ(+r.element, c.element) << c.flags << " " << c.divisor;
     }
 
     // Handing: with a handing code the word's second letter decides; without, a block of
@@ -236,7 +236,7 @@ TEST_F(Components, ElementChoice) {
         COMPONENT r = FromCall(h.script, nullptr, b);
         EXPECT_EQ(c()->SelectComponentElement(&r, 0, nullptr, h.parent, h.options, 0), h.element)
             << h.script << " " << h.parent;
-        EXPECT_EQ(r.element, h.element) << h.script;
+        EXPECT_EQ(+r.element, h.element) << h.script;
     }
     EXPECT_EQ(c()->SelectComponentElement(nullptr, 0, nullptr, 0, 0, 0), -1);
 }
@@ -257,7 +257,7 @@ TEST_F(Components, UpgradeGivesOldRecordsZeroSegmentPoints) {
         ASSERT_EQ(D2083(c(), &r, cat0_, p, i), 1);
         EXPECT_EQ(std::memcmp(&r.point1, &zero, sizeof zero), 0);
         EXPECT_EQ(std::memcmp(&r.point2, &zero, sizeof zero), 0);
-        EXPECT_EQ(r.callIndex, 0);
+        EXPECT_EQ(+r.callIndex, 0);
     }
     EXPECT_EQ(c()->UpgradeComponents(), 1) << "records of the full size stay as they are";
     // The loader's conversion goes through the same upgrade.
@@ -284,30 +284,30 @@ TEST_F(Components, PlacementsFollowComponentsRecursively) {
     std::vector<PLACEMENT> p = Place(parent, 0, 0, 0.0, POINT3D{100, 200, 300, 0});
     EXPECT_EQ(result_, 1);
     ASSERT_EQ(p.size(), 5u); // parent, child, its leaf, second child, its leaf
-    EXPECT_EQ(p[0].block, parent);
-    EXPECT_EQ(p[0].dims[0], 1000);
-    EXPECT_EQ(p[0].position[0], 100);
-    EXPECT_EQ(p[1].block, child);
-    EXPECT_EQ(p[1].position[0], 600);
-    EXPECT_EQ(p[1].position[1], 200);
-    EXPECT_EQ(p[1].dims[0], 250) << "the component's size replaces the width";
-    EXPECT_EQ(p[1].dims[1], 600);
-    EXPECT_NEAR(p[1].angles[0], std::numbers::pi / 2, 1e-12);
-    EXPECT_EQ(p[2].block, leaf);
-    EXPECT_EQ(p[2].position[0], 600) << "the leaf turned with its parent: x stays";
-    EXPECT_EQ(p[2].position[1], 450);
-    EXPECT_EQ(p[3].position[2], 1020);
-    EXPECT_EQ(p[3].drawing2D, -1);
+    EXPECT_EQ(+p[0].block, parent);
+    EXPECT_EQ(+p[0].dims[0], 1000);
+    EXPECT_EQ(+p[0].position[0], 100);
+    EXPECT_EQ(+p[1].block, child);
+    EXPECT_EQ(+p[1].position[0], 600);
+    EXPECT_EQ(+p[1].position[1], 200);
+    EXPECT_EQ(+p[1].dims[0], 250) << "the component's size replaces the width";
+    EXPECT_EQ(+p[1].dims[1], 600);
+    EXPECT_NEAR(+p[1].angles[0], std::numbers::pi / 2, 1e-12);
+    EXPECT_EQ(+p[2].block, leaf);
+    EXPECT_EQ(+p[2].position[0], 600) << "the leaf turned with its parent: x stays";
+    EXPECT_EQ(+p[2].position[1], 450);
+    EXPECT_EQ(+p[3].position[2], 1020);
+    EXPECT_EQ(+p[3].drawing2D, -1);
 
     // A parent turned a quarter about z turns its components' offsets.
     p = Place(parent, 0, 0, std::numbers::pi / 2);
     ASSERT_GE(p.size(), 2u);
-    EXPECT_EQ(p[1].position[0], 0);
-    EXPECT_EQ(p[1].position[1], 500);
+    EXPECT_EQ(+p[1].position[0], 0);
+    EXPECT_EQ(+p[1].position[1], 500);
 
     // A "G" element skips its D-only components.
     p = Place(parent, 1, ELEMF_LEFT);
-    EXPECT_EQ(p.size(), 3u);
+    EXPECT_EQ(+p.size(), 3u);
 
     EXPECT_TRUE(Place(-1, 0, 0).empty());
     EXPECT_EQ(result_, 1) << "a category or rank below 0 ends with 1";
@@ -334,7 +334,7 @@ TEST_F(Components, GCallsOnlyAndComponentCycles) {
     Add(b, Part(a, "A"));
     const std::vector<PLACEMENT> p = Place(a, 0, 0);
     EXPECT_EQ(result_, 1);
-    EXPECT_EQ(p.size(), 3u); // a, b, and a again where the cycle closes
+    EXPECT_EQ(+p.size(), 3u); // a, b, and a again where the cycle closes
 }
 
 TEST_F(Components, PlacementOfOneElement) {
@@ -349,14 +349,14 @@ TEST_F(Components, PlacementOfOneElement) {
     const POINT3D origin{1, 2, 500, 0x0100};
     const double angles[3] = {0.5, 0.25, 0.125};
     ASSERT_EQ(c()->GetPlacement(cat0_, b, 0, &origin, angles, &p), 1);
-    EXPECT_EQ(p.zero, 0);
-    EXPECT_EQ(p.position[2], 400) << "an installed block hangs below its origin";
-    EXPECT_EQ(p.positionFlags, 0x0100);
-    EXPECT_EQ(p.dims[2], 100);
-    EXPECT_EQ(p.angles[2], 0.125);
-    EXPECT_EQ(p.drawingAltitude, 40);
-    EXPECT_EQ(p.texture1, 3);
-    EXPECT_EQ(p.block, b);
+    EXPECT_EQ(+p.zero, 0);
+    EXPECT_EQ(+p.position[2], 400) << "an installed block hangs below its origin";
+    EXPECT_EQ(+p.positionFlags, 0x0100);
+    EXPECT_EQ(+p.dims[2], 100);
+    EXPECT_EQ(+p.angles[2], 0.125);
+    EXPECT_EQ(+p.drawingAltitude, 40);
+    EXPECT_EQ(+p.texture1, 3);
+    EXPECT_EQ(+p.block, b);
     EXPECT_EQ(c()->GetPlacement(cat0_ | 0x8000, b, 0, &origin, angles, &p), 0);
     EXPECT_EQ(c()->GetPlacement(cat0_, b, 0x8000, &origin, angles, &p), 0);
     EXPECT_EQ(c()->GetPlacement(cat0_, b, 1, &origin, angles, &p), 0);
