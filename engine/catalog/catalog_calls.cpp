@@ -672,6 +672,9 @@ int LSBLOCKCALL::Set(CATALOG* c, int m, const char* text) {
     tokens.Clear();
     texts.Clear();
     if (!SCRIPT_Tokenize(text ? text : "", &tokens, &texts)) return 0;
+    // At most one record per token: room made once spares long scripts a copy per growth
+    // step. Without that room the records grow step by step as usual.
+    calls.ReserveItems(tokens.count);
     CallBuilder builder(this);
     return builder.Build();
 }
