@@ -312,8 +312,12 @@ void SCRIPT_CreateTokenLists(LIST* tokens, VLIST* texts) {
 
 int SCRIPT_Tokenize(const char* script, LIST* tokens, VLIST* texts) {
     if (!tokens || !texts || tokens->itemSize != int(sizeof(SCRIPTTOKEN))) return 0;
+    const std::string text = script ? std::string(script) : std::string();
+    // A token takes at least one character and its separator, mostly: room made once for
+    // that many spares long scripts a copy per growth step (the list still grows past it).
+    tokens->ReserveItems(int(std::min<size_t>(text.size() / 2 + 1, 1u << 20)));
     Tokenizer t(tokens, texts);
-    return t.Run(script ? std::string(script) : std::string());
+    return t.Run(text);
 }
 
 const char* SCRIPT_KindText(int kind) {
