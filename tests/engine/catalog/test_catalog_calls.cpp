@@ -341,7 +341,7 @@ TEST_F(BlockCalls, DamagedScriptsBuildWithoutFault) {
 TEST_F(BlockCalls, MemoryFailureKeepsWhatWasBuilt) {
     int failures = 0;
     for (int skip = 0; skip < 40; ++skip) {
-        platform::HeapInjectFailures(skip, 1);
+        platform::HeapInjectFailures(skip, 1000); // every allocation from the skip-th on
         const int r = Set("A B C D E F G H I J K L M N O P", 1);
         platform::HeapClearFailures();
         if (!r) {
