@@ -766,6 +766,23 @@ struct ORVEX_API CATALOG {
     // Block script language, block calls, components (catalog_script.cpp, catalog_calls.cpp,
     // catalog_components.cpp)
     // ---
+    int MarkUnknownCodes(LIST* text, int list, int hint) const;
+    int CheckBlockCalls(const struct LSBLOCKCALL* calls, int block) const;
+    int WriteBlockCalls(const struct LSBLOCKCALL* calls, LIST* text) const;
+    int ExpandBlockScript(int block, int setName, int setDescription); // seam_script27.cpp
+    int SetTextureFromCode(PRIMITIVE* primitive, int finishTexture, const char* texture) const;
+    static int Set3DDrawingFromCall(void* drawing, const struct BLOCKCALL* call,
+                                    const CATALOG* catalogue);
+    int GetComponentVisibleRank(int block, int index) const;
+    int ComponentFromCall(const struct BLOCKCALL* call, void* component, int callIndex,
+                          int category, int rank, const BLOCK* parent) const;
+    int SelectComponentElement(void* component, int rank, const POINT3D* wanted, int handing,
+                               int options, HFILE file) const;
+    int UpgradeComponents();
+    int GetPlacement(int category, int rank, int index, const POINT3D* origin, const double* angles,
+                     struct PLACEMENT* placement) const;
+    int AddPlacements(int category, int rank, int index, int handing, const POINT3D* origin,
+                      const double* angles, LIST* out) const;
 
     // Queries by name, catalogue list, chooser and packs, pictures of items (catalog_query.cpp,
     // catalog_list.cpp, catalog_pictures.cpp)

@@ -179,11 +179,12 @@ int CATALOG::PreSaveBlock(int block) {
     return block >= 0 && block < UseList(9)->count ? 1 : 0;
 }
 
-// Component records of another size are cut or padded to the current one.
+// Component records of another size are cut or padded to the current one; smaller (older)
+// ones get zero segment points.
 int CATALOG::ConvertComponents(int oldSize) {
-    LIST* l = UseList(17);
     if (oldSize <= 0) return 0;
-    return l->SetItemSize(GetSchemaItemSize(17));
+    if (oldSize < GetSchemaItemSize(17)) return UpgradeComponents();
+    return UseList(17)->SetItemSize(GetSchemaItemSize(17));
 }
 
 // The standard numbering level of a '#' base is read from its header by the block module.
@@ -237,19 +238,8 @@ int CATALOG::GetFirstUserRankOfNumbering(int list) const {
     return -1;
 }
 
-// The declaration calls of a block's script come from the script parser; none yet.
-int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
-    if (texts) texts->Clear();
-    (void)block;
-    return 0;
-}
-
-// Regeneration of a block from its script belongs to the script module: nothing to prepare.
+// Regeneration needs nothing prepared before a block's script changes.
 int CATALOG::PrepareBlockRegeneration(int block) {
-    return block >= 0 && block < UseList(9)->count ? 1 : 0;
-}
-
-int CATALOG::RegenerateBlockFromScript(int block) {
     return block >= 0 && block < UseList(9)->count ? 1 : 0;
 }
 

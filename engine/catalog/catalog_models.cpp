@@ -1,6 +1,7 @@
 // Models, model finish types and model choices: their editing exports, the handle rules and
 // the look-ups the table views and the finish resolution use.
 #include "engine/catalog/catalog_models.h"
+#include "engine/catalog/catalog_script.h"
 
 #include "engine/base/msg.h"
 #include "engine/base/vpoint.h"
@@ -792,94 +793,28 @@ int CATALOG::ReadModelScript(int model) {
     return model >= 0 && model < UseList(24)->count ? 1 : 0;
 }
 
-namespace {
-
-// The directive keywords of the script language, by token kind (8 to 23).
-const char* const kDirectives[] = {
-    "@var", "@dec",   "@comment", "@interface", "@exe",      "@dll",        "@url",   "@2d",
-    "@3d",  "@price", "@cf",      "@wizard",    "@possible", "@impossible", "@force", "@lien"};
-
-struct ScriptWord {
-    std::string text;
-    bool quoted = false;
-};
-
-// The words of a script as its tokenizer cuts them: blanks vanish inside one level of
-// parentheses, a quoted part joins its word without its quotes, "//" comments are dropped.
-std::vector<ScriptWord> ScriptWords(const char* script) {
-    std::vector<ScriptWord> words;
-    ScriptWord current;
-    int depth = 0;
-    auto finish = [&] {
-        if (!current.text.empty() || current.quoted) words.push_back(current);
-        current = ScriptWord{};
-    };
-    const std::string text(script ? script : "");
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            finish();
-            while (i < text.size() && text[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (ch == '"') {
-            size_t back = current.text.size();
-            const bool inch =
-                back > 0 && std::isdigit(static_cast<unsigned char>(current.text[back - 1]));
-            const size_t close = text.find('"', i + 1);
-            if (!inch) {
-                if (close == std::string::npos) {
-                    current = ScriptWord{}; // an unclosed quote ends the text
-                    break;
-                }
-                current.text += text.substr(i + 1, close - i - 1);
-                current.quoted = true;
-                i = close;
-                continue;
-            }
-            current.text += ch;
-            continue;
-        }
-        if (ch == '(' || ch == ')') {
-            finish();
-            depth += ch == '(' ? 1 : -1;
-            continue;
-        }
-        if ((ch == ' ' || ch == '\t') && depth == 1) continue;
-        if (ch == ' ' || ch == '\t' || ch == ',' || ch == '\r' || ch == '\n' || ch == '[' ||
-            ch == ']' || ch == '{' || ch == '}') {
-            finish();
-            continue;
-        }
-        if ((ch == '+' || ch == '/') && depth == 0) {
-            finish();
-            current.text = std::string(1, ch);
-            finish();
-            continue;
-        }
-        current.text += ch;
-    }
-    finish();
-    return words;
-}
-
-} // namespace
-
-// The text of the word right after the first directive of that kind (8 to 23).
+// The text of the token right after the first directive of that kind (8 to 23).
 int CATALOG::GetScriptTokenText(const char* script, int directive, char* buffer, int size) const {
     if (buffer && size > 0) buffer[0] = 0;
-    if (!script || !buffer || size <= 0 || directive < 8 || directive > 23) return 0;
-    const std::vector<ScriptWord> words = ScriptWords(script);
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i].quoted ||
-            !CATALOG_EqualNoCase(words[i].text.c_str(), kDirectives[directive - 8]))
-            continue;
-        if (i + 1 >= words.size()) return 0;
-        std::snprintf(buffer, size_t(size), "%s", words[i + 1].text.c_str());
-        return 1;
+    if (!script || !buffer || size <= 0 || directive < kTokVar || directive >= kTokKindCount)
+        return 0;
+    LIST tokens;
+    VLIST texts;
+    SCRIPT_CreateTokenLists(&tokens, &texts);
+    SCRIPT_Tokenize(script, &tokens, &texts);
+    int found = 0;
+    for (int i = 0; i < tokens.count; ++i) {
+        if (static_cast<const SCRIPTTOKEN*>(tokens.UseItem(i))->kind != directive) continue;
+        if (i + 1 < tokens.count) {
+            std::snprintf(buffer, size_t(size), "%s",
+                          static_cast<const SCRIPTTOKEN*>(tokens.UseItem(i + 1))->text);
+            found = 1;
+        }
+        break;
     }
-    return 0;
+    tokens.Destroy();
+    texts.Destroy();
+    return found;
 }
 
 // ---------------------------------------------------------------------------------------
