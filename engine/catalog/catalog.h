@@ -769,7 +769,7 @@ struct ORVEX_API CATALOG {
     int MarkUnknownCodes(LIST* text, int list, int hint) const;
     int CheckBlockCalls(const struct LSBLOCKCALL* calls, int block) const;
     int WriteBlockCalls(const struct LSBLOCKCALL* calls, LIST* text) const;
-    int ExpandBlockScript(int block, int setName, int setDescription); // seam_script27.cpp
+    int ExpandBlockScript(int block, int setName, int setDescription); // catalog_pending.cpp
     int SetTextureFromCode(PRIMITIVE* primitive, int finishTexture, const char* texture) const;
     static int Set3DDrawingFromCall(void* drawing, const struct BLOCKCALL* call,
                                     const CATALOG* catalogue);
