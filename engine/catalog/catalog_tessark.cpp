@@ -222,10 +222,10 @@ void CATALOG::SetModelsReadyForTessarkFormat(const char* path) {
     // 4.-7. Each model's first finish type of each kind, copied with its finishes; then the
     // base's samples, standard, in the new lists.
     Owned fresh = FreshLike(this);
-    const FinishSide models{24, 26, 29, 31, CopyModelFinishType,
-                            [](CATALOG* t, const CATALOG* s, int from, int to) {
-                                return CopyModelChoice(t, s, from, to);
-                            }};
+    const FinishSide models{
+        24, 26, 29, 31, CopyModelFinishType, [](CATALOG* t, const CATALOG* s, int from, int to) {
+            return CopyModelChoice(t, s, from, to);
+        }};
     const int ok = CopyFirstOfEachKind(fresh.get(), this, base.get(), models, kinds, sampleRanks);
     // 8.-9. Swapped in only when whole and consistent.
     if (!ok || !fresh->ModelFinishTypesAreConsistent()) {
@@ -335,12 +335,11 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
     // 6.-8. Each family's first finish type of each kind, copied with its choices; then the
     // base's samples, standard.
     Owned fresh = FreshLike(this);
-    const FinishSide families{44, 46, 18, 20, CopyBlockFinishType,
-                              [](CATALOG* t, const CATALOG* s, int from, int to) {
-                                  return CopyBlockChoice(t, to, s, from);
-                              }};
-    const int ok =
-        CopyFirstOfEachKind(fresh.get(), this, base.get(), families, kinds, sampleRanks);
+    const FinishSide families{
+        44, 46, 18, 20, CopyBlockFinishType, [](CATALOG* t, const CATALOG* s, int from, int to) {
+            return CopyBlockChoice(t, to, s, from);
+        }};
+    const int ok = CopyFirstOfEachKind(fresh.get(), this, base.get(), families, kinds, sampleRanks);
     // 9.-10.
     if (!ok || !fresh->IsBlockFinishTypeSetConsistent()) {
         Tell("Les finitions de famille n'ont pas pu être mises au format Tessark.\n\n"
