@@ -153,6 +153,31 @@ void Undo(CATALOG* c, int firstCategory, int categories, int firstFamily) {
         CTF5(c, r);
 }
 
+// The catalogue's own categories and families before a conversion, with the elements of those
+// categories in order.
+struct OwnRanges {
+    int32_t firstCategory = 0, categories = 0, firstFamily = 0, families = 0;
+    std::vector<int> elements;
+};
+
+OwnRanges OwnRangesOf(CATALOG* c) {
+    OwnRanges r;
+    c->GetUserItemsRange(5, 0, &r.firstCategory, &r.categories);
+    c->GetUserItemsRange(44, 0, &r.firstFamily, &r.families);
+    r.elements = OwnElements(c, r.firstCategory, r.categories);
+    return r;
+}
+
+// Removes the families and categories a conversion has made again; 0 when any removal fails.
+int DropOwnRanges(CATALOG* c, const OwnRanges& r) {
+    int ok = 1;
+    for (int k = 0; k < r.families; ++k)
+        ok &= CTF5(c, r.firstFamily);
+    for (int k = 0; k < r.categories; ++k)
+        ok &= D2024(c, r.firstCategory);
+    return ok;
+}
+
 } // namespace
 
 int CATALOG::ConvertToPerLineForm() {
@@ -161,12 +186,10 @@ int CATALOG::ConvertToPerLineForm() {
     if (extendedFlags & CATEXT_PER_LINE) return 1;
     CoherenceWatch watch{this};
     watch.Check();
-    int32_t cf = 0, cn = 0, ff = 0, fn = 0;
-    GetUserItemsRange(5, 0, &cf, &cn);
-    GetUserItemsRange(44, 0, &ff, &fn);
-    const std::vector<int> elements = OwnElements(this, cf, cn);
+    const OwnRanges own = OwnRangesOf(this);
+    const std::vector<int>& elements = own.elements;
     const int familiesBefore = UseList(44)->count;
-    const int firstNew = cf + cn;
+    const int firstNew = own.firstCategory + own.categories;
     Line previous;
     int added = 0;
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -205,11 +228,7 @@ int CATALOG::ConvertToPerLineForm() {
         }
         previous = line;
     }
-    int ok = 1;
-    for (int k = 0; k < fn; ++k)
-        ok &= CTF5(this, ff);
-    for (int k = 0; k < cn; ++k)
-        ok &= D2024(this, cf);
+    int ok = DropOwnRanges(this, own);
     extendedFlags |= CATEXT_PER_LINE;
     watch.Check();
     return ok;
@@ -221,12 +240,10 @@ int CATALOG::ConvertFromPerLineForm() {
     extendedFlags &= ~CATEXT_PER_LINE;
     CoherenceWatch watch{this};
     watch.Check();
-    int32_t cf = 0, cn = 0, ff = 0, fn = 0;
-    GetUserItemsRange(5, 0, &cf, &cn);
-    GetUserItemsRange(44, 0, &ff, &fn);
-    const std::vector<int> elements = OwnElements(this, cf, cn);
+    const OwnRanges own = OwnRangesOf(this);
+    const std::vector<int>& elements = own.elements;
     const int familiesBefore = UseList(44)->count;
-    const int firstNew = cf + cn;
+    const int firstNew = own.firstCategory + own.categories;
     int added = 0;
     Line previous; // resolved
     std::string previousFamily;
@@ -298,11 +315,7 @@ int CATALOG::ConvertFromPerLineForm() {
         previous = line;
         previousFamily = family;
     }
-    int ok = 1;
-    for (int k = 0; k < fn; ++k)
-        ok &= CTF5(this, ff);
-    for (int k = 0; k < cn; ++k)
-        ok &= D2024(this, cf);
+    int ok = DropOwnRanges(this, own);
     ok &= SetPriceRefListsItemSize();
     watch.Check();
     return ok ? 1 : 0;
