@@ -41,8 +41,7 @@ class CatalogQuery : public BlockCatalogue {
     void OnFile() { ASSERT_EQ(c()->Save((Dir() + "Q.cat").c_str()), 1); }
     // Runs `check` on the catalogue served from memory, then on it read from its file; a fatal
     // failure in either ends the test.
-    template <class Check>
-    void InBothForms(Check check) {
+    template <class Check> void InBothForms(Check check) {
         for (int onFile = 0; onFile < 2 && !HasFatalFailure(); ++onFile) {
             SCOPED_TRACE(onFile ? "on file" : "in memory");
             if (onFile)
