@@ -393,17 +393,10 @@ int ReadCell(const CATALOG* c, int list, int type, int cluster, int item, std::s
 int ReadElementRedirect(const CATALOG* c, int rank, int type, std::string* out) {
     const int block = BlockOf(c, rank);
     if (block < 0) return 0;
+    int list, home, at;
+    if (CATALOG_ElementCellHome(c, block, type, &list, &home, &at))
+        return ReadCell(c, list, home, -1, at, out);
     switch (type) {
-    case 20:
-    case 26:
-    case 103:
-    case 104:
-    case 105:
-        return ReadCell(c, 9, type, -1, block, out);
-    case 106:
-        return ReadCell(c, 5, 0, -1, c->GetClusterRankOfItem(9, block), out);
-    case 107:
-        return ReadCell(c, 7, 0, -1, block, out);
     case 108: {
         uint8_t b[128];
         if (!c->GetItemInList(9, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0)) return 0;
@@ -700,17 +693,10 @@ int PutThroughItems(CATALOG* c, int list, int rank, const uint8_t* rec) {
 int WriteElementRedirect(CATALOG* c, int rank, int type, const char* text) {
     const int block = BlockOf(c, rank);
     if (block < 0) return 0;
+    int list, home, at;
+    if (CATALOG_ElementCellHome(c, block, type, &list, &home, &at))
+        return c->SetCellText(list, home, -1, at, text);
     switch (type) {
-    case 20:
-    case 26:
-    case 103:
-    case 104:
-    case 105:
-        return c->SetCellText(9, type, -1, block, text);
-    case 106:
-        return c->SetCellText(5, 0, -1, c->GetClusterRankOfItem(9, block), text);
-    case 107:
-        return c->SetCellText(7, 0, -1, block, text);
     case 108: {
         const auto* b = static_cast<const uint8_t*>(c->UseItem(9, block));
         if (!b) return 0;
@@ -1216,6 +1202,33 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
 }
 
 } // namespace
+
+int CATALOG_ElementCellHome(const CATALOG* c, int block, int type, int* list, int* homeType,
+                            int* rank) {
+    switch (type) {
+    case 20:
+    case 26:
+    case 103:
+    case 104:
+    case 105:
+        *list = 9;
+        *homeType = type;
+        *rank = block;
+        return 1;
+    case 106:
+        *list = 5;
+        *homeType = 0;
+        *rank = c->GetClusterRankOfItem(9, block);
+        return 1;
+    case 107:
+        *list = 7;
+        *homeType = 0;
+        *rank = block;
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 int CATALOG_ChildCountList(int list) {
     switch (list) {
