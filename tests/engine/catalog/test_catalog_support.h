@@ -75,6 +75,17 @@ inline void Put32(void* p, int at, int32_t v) {
     std::memcpy(static_cast<char*>(p) + at, &v, 4);
 }
 
+// Calls `visit` with every list of a catalogue: lists 0 to the last extensible one, then the
+// five lists of each geometry set.
+template <class Visit>
+void ForEachList(const CATALOG* c, Visit visit) {
+    for (int n = 0; n <= c->GetLastList(); ++n)
+        visit(c->UseList(n));
+    for (int k = 0; k < c->UseList(33)->count; ++k)
+        for (int j = 0; j < 5; ++j)
+            visit(c->UseList(kGeometryListBase + 5 * k + j));
+}
+
 // A test with a fresh catalogue of its own.
 class CatalogueTest : public ::testing::Test {
   protected:
