@@ -387,14 +387,29 @@ int16_t* CATALOG::Use2DPrimitiveShortField(int code, int set, int drawing, int i
 // ---------------------------------------------------------------------------------------
 // Building primitives
 
-int CATALOG::Build2DPrimitive(int set, int drawing, int kind, int drawingValue, int colourClass,
-                              int texture, const VPOINT2D* position, const VPOINT2D* dimension,
-                              const VPOINT2D* points, int n) {
-    if (kind < 0 || kind > kMaxPrimitiveKind || n < 0 || (n > 0 && !points)) return 0;
+namespace {
+
+// Whether a primitive of a kind can be built from n points.
+bool BuildableKind(int kind, const void* points, int n) {
+    return kind >= 0 && kind <= kMaxPrimitiveKind && n >= 0 && (n == 0 || points);
+}
+
+// A primitive of a kind with its colour class and texture, its other fields their defaults.
+PRIMITIVE NewPrimitive(int kind, int colourClass, int texture) {
     PRIMITIVE p;
     p.Init(uint8_t(kind));
     p.colourClass = uint8_t(colourClass);
     p.texture = int16_t(texture);
+    return p;
+}
+
+} // namespace
+
+int CATALOG::Build2DPrimitive(int set, int drawing, int kind, int drawingValue, int colourClass,
+                              int texture, const VPOINT2D* position, const VPOINT2D* dimension,
+                              const VPOINT2D* points, int n) {
+    if (!BuildableKind(kind, points, n)) return 0;
+    const PRIMITIVE p = NewPrimitive(kind, colourClass, texture);
     PRIM2DPARAMS params;
     ScopedList none(8, k2DSlotSize);
     params.Build(kind, &none.l);
@@ -416,11 +431,8 @@ int CATALOG::Build2DPrimitive(int set, int drawing, int kind, int drawingValue, 
 int CATALOG::Build3DPrimitive(int drawing, int kind, int value, int colourClass, int texture,
                               const VPOINT3D* position, const VPOINT3D* dimension,
                               const VPOINT3D* points, int n) {
-    if (kind < 0 || kind > kMaxPrimitiveKind || n < 0 || (n > 0 && !points)) return 0;
-    PRIMITIVE p;
-    p.Init(uint8_t(kind));
-    p.colourClass = uint8_t(colourClass);
-    p.texture = int16_t(texture);
+    if (!BuildableKind(kind, points, n)) return 0;
+    const PRIMITIVE p = NewPrimitive(kind, colourClass, texture);
     PRIM3DPARAMS params;
     ScopedList none(8, k3DSlotSize);
     params.Build(kind, &none.l);
