@@ -139,6 +139,19 @@ int CopyChoicesOver(CATALOG* target, const CATALOG* source, int sourceIndex, int
     return ok;
 }
 
+// Puts the lists of `fresh` in place of the catalogue's own when the copy is whole, and says how
+// it went; false (nothing changed) when it is not.
+bool SwapInWhenWhole(CATALOG* c, CATALOG* fresh, bool whole, std::initializer_list<int> lists,
+                     const char* failure, const char* success) {
+    if (!whole) {
+        Tell(failure, "Echec");
+        return false;
+    }
+    SwapLists(c, fresh, lists);
+    Tell(success, "Succès");
+    return true;
+}
+
 // The sample finish types of a side of the base catalogue, by rank.
 std::vector<int16_t> SampleRanks(const CATALOG* base, int side) {
     LSSHORT samples;
@@ -228,14 +241,11 @@ void CATALOG::SetModelsReadyForTessarkFormat(const char* path) {
         }};
     const int ok = CopyFirstOfEachKind(fresh.get(), this, base.get(), models, kinds, sampleRanks);
     // 8.-9. Swapped in only when whole and consistent.
-    if (!ok || !fresh->ModelFinishTypesAreConsistent()) {
-        Tell("Les finitions de modèle n'ont pas pu être mises au format Tessark.\n\n"
-             "N'enregistrez pas ce catalogue !",
-             "Echec");
-        return;
-    }
-    SwapLists(this, fresh.get(), {25, 26, 29, 30, 31, 32});
-    Tell("Les finitions de modèle sont bien au format Tessark", "Succès");
+    SwapInWhenWhole(this, fresh.get(), ok && fresh->ModelFinishTypesAreConsistent(),
+                    {25, 26, 29, 30, 31, 32},
+                    "Les finitions de modèle n'ont pas pu être mises au format Tessark.\n\n"
+                    "N'enregistrez pas ce catalogue !",
+                    "Les finitions de modèle sont bien au format Tessark");
 }
 
 void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
@@ -341,14 +351,12 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
         }};
     const int ok = CopyFirstOfEachKind(fresh.get(), this, base.get(), families, kinds, sampleRanks);
     // 9.-10.
-    if (!ok || !fresh->IsBlockFinishTypeSetConsistent()) {
-        Tell("Les finitions de famille n'ont pas pu être mises au format Tessark.\n\n"
-             "N'enregistrez pas ce catalogue !",
-             "Echec");
+    if (!SwapInWhenWhole(this, fresh.get(), ok && fresh->IsBlockFinishTypeSetConsistent(),
+                         {45, 46, 18, 19, 20, 21, 22, 23},
+                         "Les finitions de famille n'ont pas pu être mises au format Tessark.\n\n"
+                         "N'enregistrez pas ce catalogue !",
+                         "Les finitions de famille sont bien au format Tessark"))
         return;
-    }
-    SwapLists(this, fresh.get(), {45, 46, 18, 19, 20, 21, 22, 23});
-    Tell("Les finitions de famille sont bien au format Tessark", "Succès");
     for (int b = 0; b < UseList(9)->count; ++b) {
         BLOCK block;
         if (!GetBlock(&block, b, 0)) continue;
