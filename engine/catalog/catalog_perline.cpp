@@ -154,10 +154,12 @@ void Undo(CATALOG* c, int firstCategory, int categories, int firstFamily) {
 }
 
 // The catalogue's own categories and families before a conversion, with the elements of those
-// categories in order.
+// categories in order, and where the conversion's new ones begin.
 struct OwnRanges {
     int32_t firstCategory = 0, categories = 0, firstFamily = 0, families = 0;
     std::vector<int> elements;
+    int familiesBefore = 0; // the count of families before the conversion adds its own
+    int firstNew = 0;       // the rank of the first category the conversion adds
 };
 
 OwnRanges OwnRangesOf(CATALOG* c) {
@@ -165,6 +167,8 @@ OwnRanges OwnRangesOf(CATALOG* c) {
     c->GetUserItemsRange(5, 0, &r.firstCategory, &r.categories);
     c->GetUserItemsRange(44, 0, &r.firstFamily, &r.families);
     r.elements = OwnElements(c, r.firstCategory, r.categories);
+    r.familiesBefore = c->UseList(44)->count;
+    r.firstNew = r.firstCategory + r.categories;
     return r;
 }
 
@@ -188,14 +192,12 @@ int CATALOG::ConvertToPerLineForm() {
     watch.Check();
     const OwnRanges own = OwnRangesOf(this);
     const std::vector<int>& elements = own.elements;
-    const int familiesBefore = UseList(44)->count;
-    const int firstNew = own.firstCategory + own.categories;
     Line previous;
     int added = 0;
     for (size_t i = 0; i < elements.size(); ++i) {
         Line line;
         if (!ReadLine(this, elements[i], &line)) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             return 0;
         }
         Line shown = line;
@@ -212,7 +214,7 @@ int CATALOG::ConvertToPerLineForm() {
             if (line.familyRank != -1 && previous.familyRank == line.familyRank)
                 SetName(reinterpret_cast<char*>(shown.family), kFamilyNameSize + 1, kPerLineSame);
         }
-        const int category = firstNew + int(i);
+        const int category = own.firstNew + int(i);
         const int family = AddFamily(this, shown.family, line.familyTypes);
         int ok = family >= 0;
         if (ok) ok = InsertItemInCluster(5, &shown.category, 0, category);
@@ -223,7 +225,7 @@ int CATALOG::ConvertToPerLineForm() {
         }
         watch.Check();
         if (!ok) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             return 0;
         }
         previous = line;
@@ -242,15 +244,13 @@ int CATALOG::ConvertFromPerLineForm() {
     watch.Check();
     const OwnRanges own = OwnRangesOf(this);
     const std::vector<int>& elements = own.elements;
-    const int familiesBefore = UseList(44)->count;
-    const int firstNew = own.firstCategory + own.categories;
     int added = 0;
     Line previous; // resolved
     std::string previousFamily;
     for (size_t i = 0; i < elements.size(); ++i) {
         Line line;
         if (!ReadLine(this, elements[i], &line)) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             extendedFlags = keepFlags;
             return 0;
         }
@@ -269,7 +269,7 @@ int CATALOG::ConvertFromPerLineForm() {
         // Family: one per name among those made here.
         int familyRank = -1;
         if (!family.empty()) {
-            for (int r = familiesBefore; r < UseList(44)->count && familyRank < 0; ++r)
+            for (int r = own.familiesBefore; r < UseList(44)->count && familyRank < 0; ++r)
                 if (auto* f = static_cast<const char*>(UseItem(44, r));
                     f && platform::Cp1252EqualNoCase(Name(f, kFamilyNameSize), family))
                     familyRank = r;
@@ -289,7 +289,7 @@ int CATALOG::ConvertFromPerLineForm() {
                                                categoryName, Name(previous.category.name,
                                                                   sizeof previous.category.name));
         if (ok && newCategory) {
-            ok = InsertItemInCluster(5, &line.category, 0, firstNew + added);
+            ok = InsertItemInCluster(5, &line.category, 0, own.firstNew + added);
             if (ok) ++added;
         }
         const bool newBlock =
@@ -299,7 +299,7 @@ int CATALOG::ConvertFromPerLineForm() {
             line.block.texture1 != previous.block.texture1 ||
             !platform::Cp1252EqualNoCase(Name(line.blockName, 32), Name(previous.blockName, 32)) ||
             line.description != previous.description || line.script != previous.script;
-        const int category = firstNew + added - 1;
+        const int category = own.firstNew + added - 1;
         if (ok && newBlock) {
             Line placed = line;
             placed.block.family = int16_t(familyRank);
@@ -308,7 +308,7 @@ int CATALOG::ConvertFromPerLineForm() {
         if (ok) ok = AddElement(this, line, category, 0);
         watch.Check();
         if (!ok) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             extendedFlags = keepFlags;
             return 0;
         }
