@@ -35,14 +35,6 @@ std::string& LibraryFolder() {
     return folder;
 }
 
-struct TempList {
-    LIST l;
-    TempList(int step, int size) { l.Create(step, size); }
-    ~TempList() { l.Destroy(); }
-    TempList(const TempList&) = delete;
-    TempList& operator=(const TempList&) = delete;
-};
-
 int16_t Round16(double v) {
     return int16_t(std::clamp(std::round(v), double(INT16_MIN), double(INT16_MAX)));
 }
@@ -176,7 +168,7 @@ int AddFace(CATALOG* c, int drawing, bool marked, const VPOINT3D* pts, int n, ui
     p.colourClass = marked ? 1 : 0;
     p.texture = -1;
     if (marked) p.flagsA |= 0x80;
-    TempList l(8, k3DSlotSize);
+    ScopedList l(8, k3DSlotSize);
     return l.l.AddItems(pts, n) && D2311(c, &p, &l.l, drawing, -1);
 }
 
@@ -403,7 +395,7 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
         out->Clear();
         return !pts || n <= 0 || out->AddItems(pts, n);
     };
-    TempList pts(16, int(sizeof(VPOINT3D)));
+    ScopedList pts(16, int(sizeof(VPOINT3D)));
 
     if (kind == 0 || kind == 2) {
         int first = -1;
@@ -515,7 +507,7 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
             // Edge bands: the points of consecutive edges of one value in one call.
             const auto* p = static_cast<const VPOINT3D*>(pts.l.UseItems());
             const int n = pts.l.count;
-            TempList band(16, int(sizeof(VPOINT3D)));
+            ScopedList band(16, int(sizeof(VPOINT3D)));
             int at = 0;
             for (int e = 0; edges && n > 0 && e < ne; ++e) {
                 if (band.l.count == 0 && !band.l.AddItem(&p[std::min(at, n - 1)])) return 0;

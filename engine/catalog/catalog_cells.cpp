@@ -372,23 +372,31 @@ int GroupCount(const CATALOG* c, int list, int rank) {
 // ---------------------------------------------------------------------------------------
 // Reading
 
+// A choice of three held in two bits of a flag word: neither (0), the first (1), the second (2).
+std::string ReadTwoBitChoice(const uint8_t* rec, int at, uint16_t first, uint16_t second) {
+    const uint16_t f = ItemGet<uint16_t>(rec, at);
+    return (f & first) ? "1" : (f & second) ? "2" : "0";
+}
+int WriteTwoBitChoice(uint8_t* rec, int at, const char* text, uint16_t first, uint16_t second) {
+    long v;
+    if (!ParseInt(text, &v)) return 0;
+    uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~(first | second));
+    if (v == 1) f |= first;
+    if (v == 2) f |= second;
+    ItemPut<uint16_t>(rec, at, f);
+    return 1;
+}
+
 int ReadCell(const CATALOG* c, int list, int type, int cluster, int item, std::string* out);
 
 // Element cells that live in the element's block, category or family.
 int ReadElementRedirect(const CATALOG* c, int rank, int type, std::string* out) {
     const int block = BlockOf(c, rank);
     if (block < 0) return 0;
+    int list, home, at;
+    if (CATALOG_ElementCellHome(c, block, type, &list, &home, &at))
+        return ReadCell(c, list, home, -1, at, out);
     switch (type) {
-    case 20:
-    case 26:
-    case 103:
-    case 104:
-    case 105:
-        return ReadCell(c, 9, type, -1, block, out);
-    case 106:
-        return ReadCell(c, 5, 0, -1, c->GetClusterRankOfItem(9, block), out);
-    case 107:
-        return ReadCell(c, 7, 0, -1, block, out);
     case 108: {
         uint8_t b[128];
         if (!c->GetItemInList(9, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0)) return 0;
@@ -604,16 +612,12 @@ int ReadCell(const CATALOG* c, int list, int type, int cluster, int item, std::s
     case 101:
         *out = (rec[31] & 0x80) ? ((rec[31] & 0x01) ? "1" : "0") : ((rec[31] & 0x10) ? "1" : "0");
         return 1;
-    case 92: {
-        const uint16_t f = ItemGet<uint16_t>(rec, at);
-        *out = (f & 0x02) ? "1" : (f & 0x04) ? "2" : "0";
+    case 92:
+        *out = ReadTwoBitChoice(rec, at, 0x02, 0x04);
         return 1;
-    }
-    case 94: {
-        const uint16_t f = ItemGet<uint16_t>(rec, at);
-        *out = (f & 0x400) ? "1" : (f & 0x800) ? "2" : "0";
+    case 94:
+        *out = ReadTwoBitChoice(rec, at, 0x400, 0x800);
         return 1;
-    }
     case 93: {
         const uint16_t f = ItemGet<uint16_t>(rec, at);
         int v = 0;
@@ -689,17 +693,10 @@ int PutThroughItems(CATALOG* c, int list, int rank, const uint8_t* rec) {
 int WriteElementRedirect(CATALOG* c, int rank, int type, const char* text) {
     const int block = BlockOf(c, rank);
     if (block < 0) return 0;
+    int list, home, at;
+    if (CATALOG_ElementCellHome(c, block, type, &list, &home, &at))
+        return c->SetCellText(list, home, -1, at, text);
     switch (type) {
-    case 20:
-    case 26:
-    case 103:
-    case 104:
-    case 105:
-        return c->SetCellText(9, type, -1, block, text);
-    case 106:
-        return c->SetCellText(5, 0, -1, c->GetClusterRankOfItem(9, block), text);
-    case 107:
-        return c->SetCellText(7, 0, -1, block, text);
     case 108: {
         const auto* b = static_cast<const uint8_t*>(c->UseItem(9, block));
         if (!b) return 0;
@@ -1127,22 +1124,10 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         if (list == 18 && owner >= 0) return c->RefreshFamilyBlocks(owner);
         return 1;
     }
-    case 92: {
-        if (!ParseInt(text, &v)) return 0;
-        uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~0x06);
-        if (v == 1) f |= 0x02;
-        if (v == 2) f |= 0x04;
-        ItemPut<uint16_t>(rec, at, f);
-        return 1;
-    }
-    case 94: {
-        if (!ParseInt(text, &v)) return 0;
-        uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~0x0C00);
-        if (v == 1) f |= 0x400;
-        if (v == 2) f |= 0x800;
-        ItemPut<uint16_t>(rec, at, f);
-        return 1;
-    }
+    case 92:
+        return WriteTwoBitChoice(rec, at, text, 0x02, 0x04);
+    case 94:
+        return WriteTwoBitChoice(rec, at, text, 0x400, 0x800);
     case 93: {
         if (!(PRIMITIVE_GetParamFlags(rec[0]) & 0x4000) || !ParseInt(text, &v)) return 0;
         uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~0x7000);
@@ -1217,6 +1202,33 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
 }
 
 } // namespace
+
+int CATALOG_ElementCellHome(const CATALOG* c, int block, int type, int* list, int* homeType,
+                            int* rank) {
+    switch (type) {
+    case 20:
+    case 26:
+    case 103:
+    case 104:
+    case 105:
+        *list = 9;
+        *homeType = type;
+        *rank = block;
+        return 1;
+    case 106:
+        *list = 5;
+        *homeType = 0;
+        *rank = c->GetClusterRankOfItem(9, block);
+        return 1;
+    case 107:
+        *list = 7;
+        *homeType = 0;
+        *rank = block;
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 int CATALOG_ChildCountList(int list) {
     switch (list) {

@@ -161,6 +161,19 @@ bool ReadElement(const CATALOG* c, int rank, ELEMENT* e, HFILE file) {
            l->GetItem(e, rank, file);
 }
 
+// Whether sizes `dims` lie no farther from `want` (-1: any size) on every axis than the best
+// found so far (`first`: none yet); their distances then become the best ones.
+bool NoFarther(const int32_t (&want)[3], const int32_t (&dims)[3], bool first,
+               int64_t (&bestGap)[3]) {
+    int64_t gap[3];
+    for (int k = 0; k < 3; ++k)
+        gap[k] = want[k] == -1 ? 0 : std::llabs(int64_t(dims[k]) - want[k]);
+    if (!first && !(gap[0] <= bestGap[0] && gap[1] <= bestGap[1] && gap[2] <= bestGap[2]))
+        return false;
+    std::copy(gap, gap + 3, bestGap);
+    return true;
+}
+
 } // namespace
 
 const CATALOGSCENEHOOKS* CATALOG_SetSceneHooks(const CATALOGSCENEHOOKS* hooks) {
@@ -307,13 +320,7 @@ int CATALOG::GetElementNearestDims(int category, int rank, const POINT3D* wanted
         ELEMENT e;
         if (!GetElementByRanks(&e, category, rank, i, file)) return -1;
         const int32_t dims[3] = {uint16_t(e.width), uint16_t(e.depth), uint16_t(e.height)};
-        int64_t gap[3];
-        for (int k = 0; k < 3; ++k)
-            gap[k] = want[k] == -1 ? 0 : std::llabs(int64_t(dims[k]) - want[k]);
-        if (best < 0 || (gap[0] <= bestGap[0] && gap[1] <= bestGap[1] && gap[2] <= bestGap[2])) {
-            best = i;
-            std::copy(gap, gap + 3, bestGap);
-        }
+        if (NoFarther(want, dims, best < 0, bestGap)) best = i;
     }
     return best;
 }
@@ -436,6 +443,30 @@ bool Fits(const ELEMENT& e, uint16_t handing, int16_t category, int16_t rank) {
 
 } // namespace
 
+int CATALOG_FirstSortedElement(const CATALOG* c, int count,
+                               const std::function<int(const ELEMENT&)>& compare, HFILE file) {
+    int lo = 0, hi = count - 1, hit = -1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        ELEMENT e;
+        if (!c->GetSortedElement(mid, &e, nullptr, file)) break;
+        const int cmp = compare(e);
+        if (cmp == 0) {
+            hit = mid;
+            break;
+        }
+        if (cmp < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    if (hit < 0) return -1;
+    ELEMENT e;
+    while (hit > 0 && c->GetSortedElement(hit - 1, &e, nullptr, file) && compare(e) == 0)
+        --hit;
+    return hit;
+}
+
 int CATALOG::BSearchUserRef(const char* reference, uint16_t handing, int16_t category, int16_t rank,
                             ELEMENT* element, int32_t* position, HFILE file) const {
     const LIST* l = UseList(15);
@@ -447,28 +478,13 @@ int CATALOG::BSearchUserRef(const char* reference, uint16_t handing, int16_t cat
         return r;
     };
     if (optionFlags & CATOPT_REFERENCES_INDEXED) {
-        int lo = 0, hi = n - 1, hit = -1;
-        while (lo <= hi) {
-            const int mid = lo + (hi - lo) / 2;
-            ELEMENT e;
-            int32_t r = -1;
-            if (!GetSortedElement(mid, &e, &r, file)) break;
-            const int cmp = CompareReferences(reference, RefOf(e).c_str());
-            if (cmp == 0) {
-                hit = mid;
-                break;
-            }
-            if (cmp < 0)
-                hi = mid - 1;
-            else
-                lo = mid + 1;
-        }
+        const int hit = CATALOG_FirstSortedElement(
+            this, n,
+            [&](const ELEMENT& e) { return CompareReferences(reference, RefOf(e).c_str()); },
+            file);
         if (hit >= 0) {
             ELEMENT e;
             int32_t r = -1;
-            while (hit > 0 && GetSortedElement(hit - 1, &e, &r, file) &&
-                   CompareReferences(reference, RefOf(e).c_str()) == 0)
-                --hit;
             for (int p = hit; p < n; ++p) {
                 if (!GetSortedElement(p, &e, &r, file) ||
                     CompareReferences(reference, RefOf(e).c_str()) != 0)
@@ -779,12 +795,8 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
                 price == kNoPrice)
                 continue;
         }
-        int64_t gap[3];
-        for (int k = 0; k < 3; ++k)
-            gap[k] = want[k] == -1 ? 0 : std::llabs(int64_t(dims[k]) - want[k]);
-        if (best < 0 || (gap[0] <= bestGap[0] && gap[1] <= bestGap[1] && gap[2] <= bestGap[2])) {
+        if (NoFarther(want, dims, best < 0, bestGap)) {
             best = i;
-            std::copy(gap, gap + 3, bestGap);
             bestElement = e;
         }
         if ((b.flags2 & BLOCKF2_CHOICE_REFERENCES) && choiceStem == stem) break;

@@ -4,6 +4,8 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 
+#include <functional>
+
 // Element record fields used here.
 constexpr int kElementWidthOffset = 34;     // int16 L
 constexpr int kElementDepthOffset = 36;     // int16 P
@@ -35,6 +37,11 @@ const CATALOGSCENEHOOKS* CATALOG_SetSceneHooks(const CATALOGSCENEHOOKS* hooks);
 
 // The reference cut at its first '_' (the whole reference when it has none).
 int CATALOG_ReferenceStem(const char* reference, char* out, int size);
+// The first position of the reference index, among its `count` positions, whose element
+// `compare` finds equal (0; below 0: the element sorts after), found by halving; -1 when none
+// is, or a read fails on the way.
+int CATALOG_FirstSortedElement(const CATALOG* c, int count,
+                               const std::function<int(const ELEMENT&)>& compare, HFILE file);
 
 ORVEX_EXPORT int CTI1(CATALOG* catalogue);
 ORVEX_EXPORT int CTEL11(CATALOG* catalogue, int32_t n, int16_t* category, int16_t* rank,

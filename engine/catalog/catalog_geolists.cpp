@@ -28,15 +28,6 @@ namespace {
 
 constexpr int kPackedOne = 16384;
 
-// A LIST created here and destroyed on every way out.
-struct TempList {
-    LIST l;
-    TempList(int step, int size) { l.Create(step, size); }
-    ~TempList() { l.Destroy(); }
-    TempList(const TempList&) = delete;
-    TempList& operator=(const TempList&) = delete;
-};
-
 bool SetExists(const CATALOG* c, int set) {
     const LIST* sets = c->UseList(33);
     return sets && set >= 0 && set < sets->count && c->UseList(kGeometryListBase + 5 * set);
@@ -170,7 +161,7 @@ int CATALOG_InsertGroupPrimitive(CATALOG* c, const DRAWINGGROUP& g, const PRIMIT
     if (n < 0) return 0;
     if (index == -1) index = n;
     if (index < 0 || index > n) return 0;
-    TempList data(8, g.slotSize);
+    ScopedList data(8, g.slotSize);
     PRIMITIVE stored;
     if (!StoredForm(g, prim, slots, count, &stored, &data.l)) return 0;
     return c->InsertItemInCluster(g.primitives, &stored, nullptr, &data.l, nullptr, drawing, index);
@@ -179,7 +170,7 @@ int CATALOG_InsertGroupPrimitive(CATALOG* c, const DRAWINGGROUP& g, const PRIMIT
 int CATALOG_PutGroupPrimitiveRaw(CATALOG* c, const DRAWINGGROUP& g, const PRIMITIVE* prim,
                                  const void* items, int count, int drawing, int index) {
     if (CATALOG_GetGroupPrimitiveRank(c, g, drawing, index) < 0 || !prim) return 0;
-    TempList data(8, g.slotSize);
+    ScopedList data(8, g.slotSize);
     if (count > 0 && !data.l.AddItems(items, count)) return 0;
     return c->PutItemInCluster(g.primitives, prim, nullptr, &data.l, nullptr, drawing, index);
 }
@@ -188,7 +179,7 @@ int CATALOG_PutGroupPrimitive(CATALOG* c, const DRAWINGGROUP& g, const PRIMITIVE
                               const void* slots, int count, int drawing, int index) {
     const int rank = CATALOG_GetGroupPrimitiveRank(c, g, drawing, index);
     if (rank < 0) return 0;
-    TempList data(8, g.slotSize);
+    ScopedList data(8, g.slotSize);
     PRIMITIVE stored;
     if (!StoredForm(g, prim, slots, count, &stored, &data.l)) return 0;
     const auto* old = static_cast<const PRIMITIVE*>(c->UseList(g.primitives)->UseItem(rank));
@@ -256,7 +247,7 @@ int ReadDrawingData(const LIST* drawings, const VLIST* prims, const VLIST* param
                     void* record, LIST* primitives, VLIST* clusters, HFILE file) {
     if (record && !drawings->GetItem(record, drawing, file)) return 0;
     if (!primitives && !clusters) return 1;
-    TempList own(8, kPrimitiveRecordSize);
+    ScopedList own(8, kPrimitiveRecordSize);
     LIST* p = primitives ? primitives : &own.l;
     if (!prims->GetCluster(p, drawing, file)) return 0;
     if (!clusters) return 1;
@@ -396,16 +387,31 @@ int16_t* CATALOG::Use2DPrimitiveShortField(int code, int set, int drawing, int i
 // ---------------------------------------------------------------------------------------
 // Building primitives
 
-int CATALOG::Build2DPrimitive(int set, int drawing, int kind, int drawingValue, int colourClass,
-                              int texture, const VPOINT2D* position, const VPOINT2D* dimension,
-                              const VPOINT2D* points, int n) {
-    if (kind < 0 || kind > kMaxPrimitiveKind || n < 0 || (n > 0 && !points)) return 0;
+namespace {
+
+// Whether a primitive of a kind can be built from n points.
+bool BuildableKind(int kind, const void* points, int n) {
+    return kind >= 0 && kind <= kMaxPrimitiveKind && n >= 0 && (n == 0 || points);
+}
+
+// A primitive of a kind with its colour class and texture, its other fields their defaults.
+PRIMITIVE NewPrimitive(int kind, int colourClass, int texture) {
     PRIMITIVE p;
     p.Init(uint8_t(kind));
     p.colourClass = uint8_t(colourClass);
     p.texture = int16_t(texture);
+    return p;
+}
+
+} // namespace
+
+int CATALOG::Build2DPrimitive(int set, int drawing, int kind, int drawingValue, int colourClass,
+                              int texture, const VPOINT2D* position, const VPOINT2D* dimension,
+                              const VPOINT2D* points, int n) {
+    if (!BuildableKind(kind, points, n)) return 0;
+    const PRIMITIVE p = NewPrimitive(kind, colourClass, texture);
     PRIM2DPARAMS params;
-    TempList none(8, k2DSlotSize);
+    ScopedList none(8, k2DSlotSize);
     params.Build(kind, &none.l);
     if (position) params.position = *position;
     if (dimension)
@@ -416,7 +422,7 @@ int CATALOG::Build2DPrimitive(int set, int drawing, int kind, int drawingValue, 
     params.pair[1] = int16_t(drawingValue);
     params.points = points;
     params.pointCount = n;
-    TempList slots(8, k2DSlotSize);
+    ScopedList slots(8, k2DSlotSize);
     if (!params.ToList(kind, &slots.l)) return 0;
     return D2160(this, &p, static_cast<const VPOINT2D*>(slots.l.UseItems()), slots.l.count, set,
                  drawing);
@@ -425,13 +431,10 @@ int CATALOG::Build2DPrimitive(int set, int drawing, int kind, int drawingValue, 
 int CATALOG::Build3DPrimitive(int drawing, int kind, int value, int colourClass, int texture,
                               const VPOINT3D* position, const VPOINT3D* dimension,
                               const VPOINT3D* points, int n) {
-    if (kind < 0 || kind > kMaxPrimitiveKind || n < 0 || (n > 0 && !points)) return 0;
-    PRIMITIVE p;
-    p.Init(uint8_t(kind));
-    p.colourClass = uint8_t(colourClass);
-    p.texture = int16_t(texture);
+    if (!BuildableKind(kind, points, n)) return 0;
+    const PRIMITIVE p = NewPrimitive(kind, colourClass, texture);
     PRIM3DPARAMS params;
-    TempList none(8, k3DSlotSize);
+    ScopedList none(8, k3DSlotSize);
     params.Build(kind, &none.l);
     if (position) params.position = *position;
     if (dimension) {
@@ -443,7 +446,7 @@ int CATALOG::Build3DPrimitive(int drawing, int kind, int value, int colourClass,
     params.value = int16_t(value);
     params.points = points;
     params.pointCount = n;
-    TempList slots(8, k3DSlotSize);
+    ScopedList slots(8, k3DSlotSize);
     if (!params.ToList(kind, &slots.l)) return 0;
     return D2311(this, &p, &slots.l, drawing,
                  CATALOG_GetGroupPrimitiveNb(this, CATALOG_3DGroup(), drawing));
@@ -473,7 +476,7 @@ int CATALOG::InsertPacked2DPrimitive(const PRIMITIVE* primitive, const POINT2D* 
         const POINT2D& q = points[std::min(i, n - 1)];
         pk[size_t(i)] = {int16_t(q.x), int16_t(q.y)};
     }
-    TempList data(8, k2DSlotSize);
+    ScopedList data(8, k2DSlotSize);
     if (!data.l.AddItems(pk.data(), items)) return 0;
     PRIMITIVE p = *primitive;
     p.flagsB |= kPrimPacked;
@@ -503,7 +506,7 @@ int CATALOG::Insert3DPrimitive(const PRIMITIVE* primitive, const POINT3D* points
                          box ? scale(q.y, box->min.y, box->max.y) : scale(q.y, 0, 0),
                          box ? scale(q.z, box->min.z, box->max.z) : scale(q.z, 0, 0), 0};
     }
-    TempList data(8, k3DSlotSize);
+    ScopedList data(8, k3DSlotSize);
     if (!data.l.AddItems(pk.data(), items)) return 0;
     PRIMITIVE p = *primitive;
     p.flagsB |= kPrimPacked;
@@ -545,7 +548,7 @@ int CATALOG::Copy2DDrawingPrimitives(int fromSet, int from, int toSet, int to, i
     const int n = CATALOG_GetGroupPrimitiveNb(this, src, from);
     if (n < 0 || CATALOG_GetGroupPrimitiveNb(this, CATALOG_2DGroup(toSet), to) < 0) return 0;
     if (clear && !Clear2DDrawing(toSet, to)) return 0;
-    TempList params(8, k2DSlotSize);
+    ScopedList params(8, k2DSlotSize);
     for (int i = 0; i < n; ++i) {
         PRIMITIVE p;
         if (!CATALOG_GetGroupPrimitive(this, src, from, i, &p, &params.l)) return 0;
@@ -572,7 +575,7 @@ int CATALOG::Set2DPrimitiveType(int kind, int set, int drawing, int index) {
         stored->kind = uint8_t(kind);
         return 1;
     }
-    TempList params(8, k2DSlotSize);
+    ScopedList params(8, k2DSlotSize);
     PRIMITIVE p;
     if (!CATALOG_GetGroupPrimitive(this, g, drawing, index, &p, &params.l)) return 0;
     if (!PRIMITIVE_Change2DKind(&p, &params.l, uint8_t(kind))) return 0;
@@ -584,7 +587,7 @@ int CATALOG::Move2DPrimitives(int set, int drawing, int first, int last, const V
     const DRAWINGGROUP g = CATALOG_2DGroup(set);
     const int n = CATALOG_GetGroupPrimitiveNb(this, g, drawing);
     if (n < 0 || first < 0 || last >= n || first > last) return 0;
-    TempList params(8, k2DSlotSize);
+    ScopedList params(8, k2DSlotSize);
     for (int i = first; i <= last; ++i) {
         PRIMITIVE p;
         if (!CATALOG_GetGroupPrimitive(this, g, drawing, i, &p, &params.l)) return 0;
@@ -600,8 +603,8 @@ int CATALOG::Get2DPointParams(LIST* out, int set, int drawing, int primitive) co
     const DRAWINGGROUP g = CATALOG_2DGroup(set);
     const int n = CATALOG_GetGroupPrimitiveNb(this, g, drawing);
     if (n < 0 || primitive >= n) return 0;
-    TempList params(8, k2DSlotSize);
-    TempList ptrs(8, int(sizeof(void*)));
+    ScopedList params(8, k2DSlotSize);
+    ScopedList ptrs(8, int(sizeof(void*)));
     for (int i = primitive < 0 ? 0 : primitive; i < (primitive < 0 ? n : primitive + 1); ++i) {
         PRIMITIVE p;
         if (!CATALOG_GetGroupPrimitive(this, g, drawing, i, &p, &params.l)) return 0;
@@ -620,7 +623,7 @@ int CATALOG::Get2DPointParams(LIST* out, int set, int drawing, int primitive) co
 int CATALOG::Get2DPlacedPoints(LIST* out, int set, int drawing, int primitive, int32_t x, int32_t y,
                                int32_t width, int32_t depth, double angle) const {
     if (!out || out->itemSize != int(sizeof(POINT2D))) return 0;
-    TempList params(8, k2DSlotSize);
+    ScopedList params(8, k2DSlotSize);
     if (!Get2DPointParams(&params.l, set, drawing, primitive)) return 0;
     const int n = params.l.count;
     if (n == 0) return 1;
@@ -634,7 +637,7 @@ int CATALOG::Has2DHandle(int set, int drawing, int handle) const {
     if (!SetExists(this, set)) return 0;
     const DRAWINGGROUP g = CATALOG_2DGroup(set);
     const int n = CATALOG_GetGroupPrimitiveNb(this, g, drawing);
-    TempList params(8, k2DSlotSize);
+    ScopedList params(8, k2DSlotSize);
     for (int i = 0; i < n; ++i) {
         PRIMITIVE p;
         if (!CATALOG_GetGroupPrimitive(this, g, drawing, i, &p, &params.l) || p.kind != 21)
@@ -817,7 +820,7 @@ int CATALOG_PrimitiveFromText(const DRAWINGGROUP& g, const char* prefix, const c
     }
     if (items > 0 && !params->AddItems(data, items)) return 0;
     // The slots must be exactly what the kind lays out.
-    TempList again(8, g.slotSize);
+    ScopedList again(8, g.slotSize);
     int ok;
     if (g.is3D) {
         PRIM3DPARAMS d;
@@ -844,7 +847,7 @@ int CATALOG::Set2DPrimitiveText(int set, int rank, const char* text) {
     int32_t drawing = -1, index = -1;
     if (!ItemToClusterAndItem(g.primitives, rank, &drawing, &index, 0)) return 0;
     PRIMITIVE p;
-    TempList params(8, k2DSlotSize);
+    ScopedList params(8, k2DSlotSize);
     if (!CATALOG_PrimitiveFromText(g, "2DV1_", text, &p, &params.l)) return 0;
     p.texture = stored->texture;
     int16_t s = -1, d = -1;
@@ -1208,7 +1211,7 @@ bool DecorAt(const CATALOG* c, int drawing, int& n, PRIMITIVE* prim, VPOINT3D* p
         if (p->kind == 17) {
             if (n == 0) {
                 if (prim) std::memcpy(static_cast<void*>(prim), p, sizeof *prim);
-                TempList params(4, k3DSlotSize);
+                ScopedList params(4, k3DSlotSize);
                 PRIMITIVE copy;
                 CATALOG_GetGroupPrimitive(c, g, drawing, i, &copy, &params.l);
                 for (int s = 0; points && s < 3; ++s) {
@@ -1298,7 +1301,7 @@ namespace {
 // that can only name a set-0 drawing becomes -1 when the drawing leaves set 0. Nothing is
 // changed when the references cannot be collected.
 int MoveReferences(CATALOG* c, int a, int from, int cs, int to) {
-    TempList found(16, int(sizeof(CATREFERENCE)));
+    ScopedList found(16, int(sizeof(CATREFERENCE)));
     if (!c->ShiftReferences(kGeometryListBase + 5 * a, 0, from, 0, &found.l)) return 0;
     for (int i = 0; i < found.l.count; ++i) {
         CATREFERENCE r;
@@ -1410,7 +1413,7 @@ int Copy3DPrimitives(CATALOG* c, int from, int to) {
     const DRAWINGGROUP g = CATALOG_3DGroup();
     const int n = CATALOG_GetGroupPrimitiveNb(c, g, from);
     if (n < 0) return 0;
-    TempList data(8, k3DSlotSize);
+    ScopedList data(8, k3DSlotSize);
     for (int i = 0; i < n; ++i) {
         const int rank = CATALOG_GetGroupPrimitiveRank(c, g, from, i);
         PRIMITIVE p;
@@ -1434,7 +1437,7 @@ int D2305(CATALOG* c, int from, int to, int replace) {
     if (!c->GetItemInCluster(34, record, 0, from)) return 0;
     if (!c->InsertItemInCluster(34, record, 0, at)) return 0;
     const int source = at <= from ? from + 1 : from;
-    TempList found(16, int(sizeof(CATREFERENCE)));
+    ScopedList found(16, int(sizeof(CATREFERENCE)));
     if (!Copy3DPrimitives(c, source, at) || !c->ShiftReferences(34, 0, source, 0, &found.l)) {
         c->RemoveItemsInCluster(34, 0, at, 1);
         return 0;

@@ -305,6 +305,19 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
                 visit(holder, i, rec, drawingAt, -1, 1);
         }
     };
+    // Each unpacked 3D primitive with its parameter slots.
+    auto each3DPrimitive = [&](auto&& use) {
+        const LIST* h = UseList(36);
+        VLIST* pts = UseVList(38);
+        const bool sized = h && pts && h->itemSize == 10 && pts->items.itemSize == 32;
+        for (int i = 0; sized && i < h->count && i < pts->clusters.count; ++i) {
+            const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
+            int32_t n = 0;
+            auto* slots = static_cast<VPOINT3D*>(pts->UseCluster(i, &n));
+            if (!p || p->IsPacked() || !slots || n <= 0) continue;
+            use(i, p, slots, n);
+        }
+    };
     // Calls of 2D drawings held in primitives' parameters: {set, drawing} pairs.
     auto visitCalls = [&](int setIndex) {
         for (int k = 0; k < setCount; ++k) {
@@ -325,22 +338,15 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
                     visit(prims, i, pair, 2, -1, 1);
             }
         }
-        const LIST* h = UseList(36);
-        VLIST* pts = UseVList(38);
-        const bool sized = h && pts && h->itemSize == 10 && pts->items.itemSize == 32;
-        for (int i = 0; sized && i < h->count && i < pts->clusters.count; ++i) {
-            const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
-            int32_t n = 0;
-            auto* slots = static_cast<VPOINT3D*>(pts->UseCluster(i, &n));
-            if (!p || p->IsPacked() || !slots || n <= 0) continue;
+        each3DPrimitive([&](int i, const PRIMITIVE* p, VPOINT3D* slots, int32_t n) {
             int16_t* second = PRIMITIVE_UseType42ShortPair(p, slots, n);
-            if (!second) continue;
+            if (!second) return;
             auto* pair = reinterpret_cast<char*>(second - 1);
             if (setIndex < 0)
                 visit(36, i, pair, 0, -1);
             else if (Get16(pair, 0) == setIndex)
                 visit(36, i, pair, 2, -1, 1);
-        }
+        });
     };
     if (list == 33) {
         visitCalls(-1);
@@ -363,17 +369,10 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
         visitPairs(32, kModelChoiceSetOffset, kModelChoiceDrawingOffset, k);
     } else if (list == 34) {
         // Calls of 3D drawings held in primitives' parameters.
-        LIST* h = UseList(36);
-        VLIST* pts = UseVList(38);
-        const bool sized = h && pts && h->itemSize == 10 && pts->items.itemSize == 32;
-        for (int i = 0; sized && i < h->count && i < pts->clusters.count; ++i) {
-            const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
-            int32_t n = 0;
-            auto* slots = static_cast<VPOINT3D*>(pts->UseCluster(i, &n));
-            if (!p || p->IsPacked() || !slots || n <= 0) continue;
+        each3DPrimitive([&](int i, const PRIMITIVE* p, VPOINT3D* slots, int32_t n) {
             int16_t* called = PRIMITIVE_Use3DShortPair(p, slots, n);
             if (called) visit(36, i, reinterpret_cast<char*>(called), 0, -1);
-        }
+        });
     } else if (list == 4) {
         for (int k = 0; k < setCount; ++k) {
             const int prims = kGeometryListBase + 5 * k + 2;

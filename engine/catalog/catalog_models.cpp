@@ -34,20 +34,16 @@ constexpr int kTitleString = 215;
 constexpr int kPricesLostString = 708;
 constexpr int kDecorsLostString = 709;
 
-HFILE FileOf(const CATALOG* c) {
-    return c->IsOnDemand() ? c->fileHandle : 0;
-}
-
 bool ReadChoice(const CATALOG* c, int rank, MODELCHOICE* out) {
     const LIST* l = c->UseList(32);
     if (!l || rank < 0 || rank >= l->count || l->itemSize != int(sizeof *out)) return false;
-    return c->GetItemInList(32, out, -1, rank, FileOf(c)) != 0;
+    return c->GetItemInList(32, out, -1, rank, CATALOG_ItemFile(c)) != 0;
 }
 
 bool ReadHead(const CATALOG* c, int side, int rank, uint8_t* out) {
     const LIST* l = c->UseList(side);
     if (!l || rank < 0 || rank >= l->count || l->itemSize != kFinishTypeSize) return false;
-    return c->GetItemInList(side, out, -1, rank, FileOf(c)) != 0;
+    return c->GetItemInList(side, out, -1, rank, CATALOG_ItemFile(c)) != 0;
 }
 
 int SideList(int side) {
@@ -57,7 +53,7 @@ int SideList(int side) {
 std::vector<int16_t> Cluster(const CATALOG* c, int vlist, int rank) {
     std::vector<int16_t> out;
     const VLIST* v = c->UseVList(vlist);
-    const HFILE file = FileOf(c);
+    const HFILE file = CATALOG_ItemFile(c);
     if (!v || rank < 0 || rank >= v->clusters.count) return out;
     const int n = v->GetClusterNb(rank, file);
     for (int i = 0; i < n; ++i) {
@@ -175,7 +171,7 @@ void CATALOG_ForgetHandleCount(const CATALOG* catalogue) {
 // The last count of each catalogue is reused while the records around it still bound it.
 int CATALOG::GetHandleNb() const {
     const LIST* l = UseList(32);
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     auto isHandle = [&](int i) {
         uint16_t flags = 0;
         return i >= 0 && i < l->count && l->GetItemField(&flags, i, 40, 2, file) &&
@@ -616,7 +612,7 @@ int CATALOG::CountFinishTypesWithFlags(int side, int bits) const {
 
 int CATALOG::FindModelChoiceEntry(int choice) const {
     const VLIST* v = UseVList(31);
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     for (int i = 0; v && choice >= 0 && i < v->items.count; ++i) {
         int16_t r = -1;
         if (v->items.GetItem(&r, i, file) && r == choice) return i;
@@ -646,11 +642,11 @@ int CATALOG::GetUserModels(LIST* records, LSSHORT* ranks) const {
     std::vector<int16_t> kept;
     uint8_t rec[kModelSize];
     for (int m = 0; m < l->count; ++m)
-        if (GetItemInList(24, rec, -1, m, FileOf(this)) && !(rec[40] & 0x01))
+        if (GetItemInList(24, rec, -1, m, CATALOG_ItemFile(this)) && !(rec[40] & 0x01))
             kept.push_back(int16_t(m));
     // Trailing models without a name, or named with '@', are not the user's.
     while (!kept.empty()) {
-        if (!GetItemInList(24, rec, -1, kept.back(), FileOf(this))) return 0;
+        if (!GetItemInList(24, rec, -1, kept.back(), CATALOG_ItemFile(this))) return 0;
         if (rec[0] && rec[0] != '@') break;
         kept.pop_back();
     }
@@ -664,7 +660,7 @@ int CATALOG::GetUserModels(LIST* records, LSSHORT* ranks) const {
         ranks->Clear();
     }
     for (int16_t m : kept) {
-        if (records && (!GetItemInList(24, rec, -1, m, FileOf(this)) || !records->AddItem(rec)))
+        if (records && (!GetItemInList(24, rec, -1, m, CATALOG_ItemFile(this)) || !records->AddItem(rec)))
             return 0;
         if (ranks && !ranks->AddItem(&m)) return 0;
     }
@@ -753,7 +749,7 @@ int CATALOG::ModelFinishTypesAreConsistent() const {
     const VLIST* own = UseVList(26);
     const VLIST* offered = UseVList(31);
     if (!own || !offered) return 0;
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     int16_t last = -1;
     for (int i = 0; i < own->items.count; ++i) {
         int16_t r;
@@ -1582,7 +1578,7 @@ int CATALOG::ExportModelChoicePrices(int choice, const char* path) const {
     MODELCHOICE m;
     if (!path || !ReadChoice(this, choice, &m) || !(m.flags & MCF_PER_ARTICLE)) return 0;
     uint8_t raw[sizeof(MODELCHOICE)];
-    if (!GetItemInList(32, raw, -1, choice, FileOf(this))) return 0;
+    if (!GetItemInList(32, raw, -1, choice, CATALOG_ItemFile(this))) return 0;
     const LIST prices = PriceListOf(raw);
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return 0;

@@ -34,10 +34,6 @@ constexpr int kModelChoiceLink = 100;
 constexpr int kModelChoiceSlots = 102;
 constexpr int kModelGroupNumber = 78;
 
-HFILE FileOf(const CATALOG* c) {
-    return c->IsOnDemand() ? c->fileHandle : 0;
-}
-
 int16_t At(const LSSHORT* l, int i) {
     int16_t v = -1;
     if (l && i >= 0 && i < l->count) std::memcpy(&v, l->UseItem(i), 2);
@@ -172,7 +168,7 @@ bool CodeIs(const uint8_t* rec, const char* code) {
 // unless the preferred rank is one of the matches.
 int FindChoiceByCode(const CATALOG* c, int side, int finishType, const char* code, int preferred) {
     if (finishType < 0 || !code) return -1;
-    const HFILE file = FileOf(c);
+    const HFILE file = CATALOG_ItemFile(c);
     const int list = side == 18 ? 21 : 32;
     int first = -1;
     uint8_t rec[kChoiceSize];
@@ -596,7 +592,7 @@ int CATALOG::FindBlockChoiceInReference(int finishType, const char* blockCode,
 
 int CATALOG::FindBlockChoice(const char* name, const char* code, int finishType) const {
     const LIST* l = UseList(21);
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
         if (!ReadChoice(this, 21, r, rec, file)) continue;
@@ -616,7 +612,7 @@ int CATALOG::FindBlockChoice(const char* name, const char* code, int finishType)
 int CATALOG::FindModelChoiceByName(const char* text) const {
     if (!text) return -1;
     const LIST* l = UseList(32);
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
         if (!ReadChoice(this, 32, r, rec, file)) continue;
@@ -629,7 +625,7 @@ int CATALOG::FindModelChoiceByName(const char* text) const {
 
 int CATALOG::FindModelByNameOrCode(const char* name, const char* code, int number) const {
     const LIST* l = UseList(24);
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
         if (!ReadChoice(this, 24, r, rec, file)) continue;
@@ -648,7 +644,7 @@ int CATALOG::FindModelByNameOrCode(const char* name, const char* code, int numbe
 int CATALOG::FindModelByCode(const char* code, int number, int preferred) const {
     if (!code) return -1;
     const LIST* l = UseList(24);
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     int first = -1;
     for (int r = 0; l && r < l->count; ++r) {
@@ -663,7 +659,7 @@ int CATALOG::FindModelByCode(const char* code, int number, int preferred) const 
 int CATALOG::FindModel(const char* code, int number) const {
     if (!code || !*code) return -1;
     const LIST* l = UseList(24);
-    const HFILE file = FileOf(this);
+    const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
         if (!ReadChoice(this, 24, r, rec, file)) continue;
@@ -678,20 +674,20 @@ int CATALOG::FindModel(const char* code, int number) const {
 
 int CATALOG::GetFirstBlockChoice(int finishType) const {
     if (finishType < 0 || finishType >= UseList(18)->count) return -1;
-    const std::vector<int16_t> f = FinishesOf(this, 18, finishType, FileOf(this));
+    const std::vector<int16_t> f = FinishesOf(this, 18, finishType, CATALOG_ItemFile(this));
     return f.empty() ? -1 : f.front();
 }
 
 int CATALOG::GetFirstModelChoice(int finishType) const {
     if (finishType < 0 || finishType >= UseList(29)->count) return -1;
-    const std::vector<int16_t> f = FinishesOf(this, 29, finishType, FileOf(this));
+    const std::vector<int16_t> f = FinishesOf(this, 29, finishType, CATALOG_ItemFile(this));
     return f.empty() ? -1 : f.front();
 }
 
 int CTSBON1(const CATALOG* catalogue, const char* name, int from) {
     if (!catalogue || !name) return -1;
     const LIST* l = catalogue->UseList(18);
-    const HFILE file = FileOf(catalogue);
+    const HFILE file = CATALOG_ItemFile(catalogue);
     uint8_t rec[kFinishTypeSize];
     for (int t = std::max(from, 0); l && t < l->count; ++t)
         if (ReadFinishType(catalogue, 18, t, rec, file) &&

@@ -21,6 +21,12 @@ constexpr uint8_t FTF_CHAINED = 0x10;
 constexpr uint8_t FTF_STANDARD = 0x40;
 constexpr uint8_t FTF_SAMPLE = 0x80;
 
+// The file to read a catalogue's items from: its own while it is read on demand, none (0) while
+// its items are in memory.
+inline HFILE CATALOG_ItemFile(const CATALOG* c) {
+    return c->IsOnDemand() ? c->fileHandle : 0;
+}
+
 // The choice mode of a finish type's flags: 0 ask every time, 1 ask the first time, 2 first
 // finish always, 3 first finish the first time.
 int FINISHCONFIG_ChoiceMode(uint8_t flags);

@@ -153,6 +153,35 @@ void Undo(CATALOG* c, int firstCategory, int categories, int firstFamily) {
         CTF5(c, r);
 }
 
+// The catalogue's own categories and families before a conversion, with the elements of those
+// categories in order, and where the conversion's new ones begin.
+struct OwnRanges {
+    int32_t firstCategory = 0, categories = 0, firstFamily = 0, families = 0;
+    std::vector<int> elements;
+    int familiesBefore = 0; // the count of families before the conversion adds its own
+    int firstNew = 0;       // the rank of the first category the conversion adds
+};
+
+OwnRanges OwnRangesOf(CATALOG* c) {
+    OwnRanges r;
+    c->GetUserItemsRange(5, 0, &r.firstCategory, &r.categories);
+    c->GetUserItemsRange(44, 0, &r.firstFamily, &r.families);
+    r.elements = OwnElements(c, r.firstCategory, r.categories);
+    r.familiesBefore = c->UseList(44)->count;
+    r.firstNew = r.firstCategory + r.categories;
+    return r;
+}
+
+// Removes the families and categories a conversion has made again; 0 when any removal fails.
+int DropOwnRanges(CATALOG* c, const OwnRanges& r) {
+    int ok = 1;
+    for (int k = 0; k < r.families; ++k)
+        ok &= CTF5(c, r.firstFamily);
+    for (int k = 0; k < r.categories; ++k)
+        ok &= D2024(c, r.firstCategory);
+    return ok;
+}
+
 } // namespace
 
 int CATALOG::ConvertToPerLineForm() {
@@ -161,18 +190,14 @@ int CATALOG::ConvertToPerLineForm() {
     if (extendedFlags & CATEXT_PER_LINE) return 1;
     CoherenceWatch watch{this};
     watch.Check();
-    int32_t cf = 0, cn = 0, ff = 0, fn = 0;
-    GetUserItemsRange(5, 0, &cf, &cn);
-    GetUserItemsRange(44, 0, &ff, &fn);
-    const std::vector<int> elements = OwnElements(this, cf, cn);
-    const int familiesBefore = UseList(44)->count;
-    const int firstNew = cf + cn;
+    const OwnRanges own = OwnRangesOf(this);
+    const std::vector<int>& elements = own.elements;
     Line previous;
     int added = 0;
     for (size_t i = 0; i < elements.size(); ++i) {
         Line line;
         if (!ReadLine(this, elements[i], &line)) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             return 0;
         }
         Line shown = line;
@@ -189,7 +214,7 @@ int CATALOG::ConvertToPerLineForm() {
             if (line.familyRank != -1 && previous.familyRank == line.familyRank)
                 SetName(reinterpret_cast<char*>(shown.family), kFamilyNameSize + 1, kPerLineSame);
         }
-        const int category = firstNew + int(i);
+        const int category = own.firstNew + int(i);
         const int family = AddFamily(this, shown.family, line.familyTypes);
         int ok = family >= 0;
         if (ok) ok = InsertItemInCluster(5, &shown.category, 0, category);
@@ -200,16 +225,12 @@ int CATALOG::ConvertToPerLineForm() {
         }
         watch.Check();
         if (!ok) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             return 0;
         }
         previous = line;
     }
-    int ok = 1;
-    for (int k = 0; k < fn; ++k)
-        ok &= CTF5(this, ff);
-    for (int k = 0; k < cn; ++k)
-        ok &= D2024(this, cf);
+    int ok = DropOwnRanges(this, own);
     extendedFlags |= CATEXT_PER_LINE;
     watch.Check();
     return ok;
@@ -221,19 +242,15 @@ int CATALOG::ConvertFromPerLineForm() {
     extendedFlags &= ~CATEXT_PER_LINE;
     CoherenceWatch watch{this};
     watch.Check();
-    int32_t cf = 0, cn = 0, ff = 0, fn = 0;
-    GetUserItemsRange(5, 0, &cf, &cn);
-    GetUserItemsRange(44, 0, &ff, &fn);
-    const std::vector<int> elements = OwnElements(this, cf, cn);
-    const int familiesBefore = UseList(44)->count;
-    const int firstNew = cf + cn;
+    const OwnRanges own = OwnRangesOf(this);
+    const std::vector<int>& elements = own.elements;
     int added = 0;
     Line previous; // resolved
     std::string previousFamily;
     for (size_t i = 0; i < elements.size(); ++i) {
         Line line;
         if (!ReadLine(this, elements[i], &line)) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             extendedFlags = keepFlags;
             return 0;
         }
@@ -252,7 +269,7 @@ int CATALOG::ConvertFromPerLineForm() {
         // Family: one per name among those made here.
         int familyRank = -1;
         if (!family.empty()) {
-            for (int r = familiesBefore; r < UseList(44)->count && familyRank < 0; ++r)
+            for (int r = own.familiesBefore; r < UseList(44)->count && familyRank < 0; ++r)
                 if (auto* f = static_cast<const char*>(UseItem(44, r));
                     f && platform::Cp1252EqualNoCase(Name(f, kFamilyNameSize), family))
                     familyRank = r;
@@ -272,7 +289,7 @@ int CATALOG::ConvertFromPerLineForm() {
                                                categoryName, Name(previous.category.name,
                                                                   sizeof previous.category.name));
         if (ok && newCategory) {
-            ok = InsertItemInCluster(5, &line.category, 0, firstNew + added);
+            ok = InsertItemInCluster(5, &line.category, 0, own.firstNew + added);
             if (ok) ++added;
         }
         const bool newBlock =
@@ -282,7 +299,7 @@ int CATALOG::ConvertFromPerLineForm() {
             line.block.texture1 != previous.block.texture1 ||
             !platform::Cp1252EqualNoCase(Name(line.blockName, 32), Name(previous.blockName, 32)) ||
             line.description != previous.description || line.script != previous.script;
-        const int category = firstNew + added - 1;
+        const int category = own.firstNew + added - 1;
         if (ok && newBlock) {
             Line placed = line;
             placed.block.family = int16_t(familyRank);
@@ -291,18 +308,14 @@ int CATALOG::ConvertFromPerLineForm() {
         if (ok) ok = AddElement(this, line, category, 0);
         watch.Check();
         if (!ok) {
-            Undo(this, firstNew, added, familiesBefore);
+            Undo(this, own.firstNew, added, own.familiesBefore);
             extendedFlags = keepFlags;
             return 0;
         }
         previous = line;
         previousFamily = family;
     }
-    int ok = 1;
-    for (int k = 0; k < fn; ++k)
-        ok &= CTF5(this, ff);
-    for (int k = 0; k < cn; ++k)
-        ok &= D2024(this, cf);
+    int ok = DropOwnRanges(this, own);
     ok &= SetPriceRefListsItemSize();
     watch.Check();
     return ok ? 1 : 0;

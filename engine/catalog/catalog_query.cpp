@@ -321,25 +321,14 @@ int D2018(const char* name, const char* prefix, LIST* out, int maximum) {
     };
 
     if (c->optionFlags & CATOPT_REFERENCES_INDEXED) {
-        int lo = 0, hi = total - 1, hit = -1;
-        while (lo <= hi) {
-            const int mid = lo + (hi - lo) / 2;
-            ELEMENT e;
-            if (!c->GetSortedElement(mid, &e, nullptr, file)) break;
-            const int cmp = c->CompareReferences(prefix, Head(e.reference, n).c_str());
-            if (cmp == 0) {
-                hit = mid;
-                break;
-            }
-            if (cmp < 0)
-                hi = mid - 1;
-            else
-                lo = mid + 1;
-        }
+        const int hit = CATALOG_FirstSortedElement(
+            c, total,
+            [&](const ELEMENT& e) {
+                return c->CompareReferences(prefix, Head(e.reference, n).c_str());
+            },
+            file);
         if (hit >= 0) {
             ELEMENT e;
-            while (hit > 0 && c->GetSortedElement(hit - 1, &e, nullptr, file) && matches(e))
-                --hit;
             for (int p = hit; p < total; ++p) {
                 if (!c->GetSortedElement(p, &e, nullptr, file) || !matches(e)) break;
                 if (!emit(e)) break;

@@ -26,14 +26,6 @@ namespace {
 constexpr uint8_t kFaceKind = 15;
 constexpr uint8_t kMarkedFace = 241; // a face the orientation fill has visited
 
-struct TempList {
-    LIST l;
-    TempList(int step, int size) { l.Create(step, size); }
-    ~TempList() { l.Destroy(); }
-    TempList(const TempList&) = delete;
-    TempList& operator=(const TempList&) = delete;
-};
-
 int PrimNb(const CATALOG* c, int drawing) {
     return CATALOG_GetGroupPrimitiveNb(c, CATALOG_3DGroup(), drawing);
 }
@@ -223,20 +215,20 @@ int CATALOG::Set3DPrimitiveType(int kind, int drawing, int primitive) {
     if (old == kind) return 1;
     if ((PRIMITIVE_GetParamFlags(uint8_t(old)) & ~kPrimFace) !=
         (PRIMITIVE_GetParamFlags(uint8_t(kind)) & ~kPrimFace)) {
-        TempList params(8, k3DSlotSize);
+        ScopedList params(8, k3DSlotSize);
         PRIMITIVE p;
         if (!D2313(this, &p, &params.l, drawing, primitive)) return 0;
         if (!PRIMITIVE_Change3DKind(&p, &params.l, uint8_t(kind))) return 0;
         return D2312(this, &p, &params.l, drawing, primitive);
     }
     if (kind == 17 || kind == 42) {
-        TempList params(8, k3DSlotSize);
+        ScopedList params(8, k3DSlotSize);
         PRIMITIVE p;
         if (!D2313(this, &p, &params.l, drawing, primitive)) return 0;
         if (old != 17 && old != 42) {
             // The three points come from the face before: its first, last and second points.
             const int head = Find3DGroupHead(drawing, primitive - 1);
-            TempList face(8, k3DSlotSize);
+            ScopedList face(8, k3DSlotSize);
             PRIMITIVE h;
             if (head < 0 || !D2313(this, &h, &face.l, drawing, head)) return 0;
             face.l.Unloop();
@@ -331,7 +323,7 @@ int CATALOG::Set3DPrimitiveText(int rank, const char* text) {
     int32_t drawing = -1, index = -1;
     if (!ItemToClusterAndItem(36, rank, &drawing, &index, 0)) return 0;
     PRIMITIVE p;
-    TempList params(8, k3DSlotSize);
+    ScopedList params(8, k3DSlotSize);
     if (!CATALOG_PrimitiveFromText(CATALOG_3DGroup(), "3DV1_", text, &p, &params.l)) return 0;
     p.texture = stored->texture;
     const int call = Get3DCallIndex(rank);
@@ -350,8 +342,8 @@ int CATALOG::Set3DPrimitiveText(int rank, const char* text) {
 
 int CATALOG::ExtrudeFace(int drawing, int primitive, const VPOINT3D* offset) {
     if (!offset || !PrimAt(this, drawing, primitive)) return 0;
-    TempList params(8, k3DSlotSize);
-    TempList side(4, k3DSlotSize);
+    ScopedList params(8, k3DSlotSize);
+    ScopedList side(4, k3DSlotSize);
     // The face and the holes that follow it, read before anything is appended.
     struct Ring {
         PRIMITIVE p;
@@ -399,13 +391,13 @@ int CATALOG::ExtrudeFace(int drawing, int primitive, const VPOINT3D* offset) {
 
 int CATALOG::AddFaceStrip(int drawing, int primitive, const LIST* points) {
     if (!points || points->itemSize != k3DSlotSize) return 0;
-    TempList params(8, k3DSlotSize);
+    ScopedList params(8, k3DSlotSize);
     PRIMITIVE p;
     if (!D2313(this, &p, &params.l, drawing, primitive) || params.l.count != points->count)
         return 0;
     const auto* A = static_cast<const VPOINT3D*>(params.l.UseItems());
     const auto* B = static_cast<const VPOINT3D*>(points->UseItems());
-    TempList face(4, k3DSlotSize);
+    ScopedList face(4, k3DSlotSize);
     for (int i = 1; i < points->count; ++i) {
         const VPOINT3D q[4] = {A[i], B[i], B[i - 1], A[i - 1]};
         face.l.Clear();
@@ -417,7 +409,7 @@ int CATALOG::AddFaceStrip(int drawing, int primitive, const LIST* points) {
 int CATALOG::Move3DPrimitives(int drawing, int first, int last, const VPOINT3D* offset) {
     const int n = PrimNb(this, drawing);
     if (!offset || n < 0 || first < 0 || last >= n || first > last) return 0;
-    TempList params(8, k3DSlotSize);
+    ScopedList params(8, k3DSlotSize);
     for (int i = first; i <= last; ++i) {
         PRIMITIVE p;
         if (!D2313(this, &p, &params.l, drawing, i)) return 0;
@@ -429,7 +421,7 @@ int CATALOG::Move3DPrimitives(int drawing, int first, int last, const VPOINT3D* 
 }
 
 int CATALOG::Shift3DPrimitivePoints(int drawing, int primitive, int backwards) {
-    TempList params(8, k3DSlotSize);
+    ScopedList params(8, k3DSlotSize);
     PRIMITIVE p;
     if (!D2313(this, &p, &params.l, drawing, primitive)) return 0;
     if (params.l.count > 1 && !params.l.CircularPermut(backwards ? -1 : 1)) return 0;
@@ -490,7 +482,7 @@ int CATALOG::ReverseLikeFace(int drawing, int face, HWND window, int top) {
                         const bool same = Same(m.a, g.a) && Same(m.b, g.b);
                         if (pass == 1 ? opposite : same) {
                             if (pass == 2) {
-                                TempList params(8, k3DSlotSize);
+                                ScopedList params(8, k3DSlotSize);
                                 PRIMITIVE r;
                                 if (D2313(this, &r, &params.l, drawing, f) &&
                                     params.l.ReverseItems(0, params.l.count))
@@ -554,7 +546,7 @@ int CATALOG::Reduce3D(int drawing, int primitive, int trianglesOnly, HWND window
         counts[size_t(i)] = int(pts.size());
     }
     int q = primitive;
-    TempList merged(16, int(sizeof(POINT3D)));
+    ScopedList merged(16, int(sizeof(POINT3D)));
     std::vector<POINT3D> a, b;
     for (int pass = trianglesOnly ? 1 : 0; pass < 2; ++pass) {
         const int triangles = pass == 0 || trianglesOnly ? 1 : 0;
@@ -624,8 +616,8 @@ int CATALOG::Get3DPointParams(LIST* out, int drawing, int primitive) const {
     if (drawing < 0) return 1;
     const int n = PrimNb(this, drawing);
     if (n < 0 || primitive >= n) return 0;
-    TempList params(8, k3DSlotSize);
-    TempList ptrs(8, int(sizeof(void*)));
+    ScopedList params(8, k3DSlotSize);
+    ScopedList ptrs(8, int(sizeof(void*)));
     for (int i = primitive < 0 ? 0 : primitive; i < (primitive < 0 ? n : primitive + 1); ++i) {
         PRIMITIVE p;
         if (!CATALOG_GetGroupPrimitive(this, CATALOG_3DGroup(), drawing, i, &p, &params.l))
@@ -644,7 +636,7 @@ int CATALOG::Get3DPlacedPoints(LIST* out, int drawing, int primitive, int32_t dx
                                int32_t dz, int32_t width, int32_t depth, int32_t height, double az,
                                double ax, double ay) const {
     if (!out || out->itemSize != int(sizeof(POINT3D))) return 0;
-    TempList params(8, k3DSlotSize);
+    ScopedList params(8, k3DSlotSize);
     if (!Get3DPointParams(&params.l, drawing, primitive)) return 0;
     const int n = params.l.count;
     if (n == 0) return 1;

@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog_tables.h"
 
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_models.h"
@@ -529,19 +530,10 @@ void* CATALOG::UseField(int list, int type, int cluster, int item) const {
     int element = cluster == -1 ? item : ClusterAndItemToItem(15, cluster, item);
     int block = element >= 0 ? GetClusterRankOfItem(15, element) : -1;
     if (block < 0) return nullptr;
+    int home, homeType, at;
+    if (CATALOG_ElementCellHome(this, block, type, &home, &homeType, &at))
+        return at >= 0 ? UseField(home, homeType, -1, at) : nullptr;
     switch (type) {
-    case 20:
-    case 26:
-    case 103:
-    case 104:
-    case 105:
-        return UseField(9, type, -1, block);
-    case 106: {
-        int category = GetClusterRankOfItem(9, block);
-        return category >= 0 ? UseField(5, 0, -1, category) : nullptr;
-    }
-    case 107:
-        return UseField(7, 0, -1, block);
     case 108: {
         auto* record = static_cast<const uint8_t*>(UseItem(9, block));
         return record ? UseField(44, 0, -1, I16(record + kBlockFamilyOffset)) : nullptr;

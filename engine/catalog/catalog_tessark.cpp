@@ -139,6 +139,74 @@ int CopyChoicesOver(CATALOG* target, const CATALOG* source, int sourceIndex, int
     return ok;
 }
 
+// Puts the lists of `fresh` in place of the catalogue's own when the copy is whole, and says how
+// it went; false (nothing changed) when it is not.
+bool SwapInWhenWhole(CATALOG* c, CATALOG* fresh, bool whole, std::initializer_list<int> lists,
+                     const char* failure, const char* success) {
+    if (!whole) {
+        Tell(failure, "Echec");
+        return false;
+    }
+    SwapLists(c, fresh, lists);
+    Tell(success, "Succès");
+    return true;
+}
+
+// The sample finish types of a side of the base catalogue, by rank.
+std::vector<int16_t> SampleRanks(const CATALOG* base, int side) {
+    LSSHORT samples;
+    samples.Create(8, 2);
+    base->GetSampleFinishTypes(side, nullptr, &samples);
+    std::vector<int16_t> ranks;
+    for (int k = 0; k < samples.count; ++k) {
+        int16_t r;
+        samples.GetItem(&r, k, 0);
+        ranks.push_back(r);
+    }
+    samples.Destroy();
+    return ranks;
+}
+
+// Where one side's finish types live: the owners' list, the VLIST of each owner's finish types,
+// the finish type heads, the VLIST of each finish type's choices, and how one of each is copied
+// from a catalogue into another.
+struct FinishSide {
+    int owners;
+    int ownerTypes;
+    int types;
+    int choices;
+    int (*copyType)(CATALOG* target, const CATALOG* source, int rank, int reuse, int* created);
+    int (*copyChoice)(CATALOG* target, const CATALOG* source, int from, int to);
+};
+
+// Fills `fresh` with each owner's first finish type of each kind, copied with its choices, then
+// the base's samples, marked standard; 0 when any copy fails.
+int CopyFirstOfEachKind(CATALOG* fresh, const CATALOG* c, CATALOG* base, const FinishSide& side,
+                        const std::vector<int>& kinds, const std::vector<int16_t>& sampleRanks) {
+    int ok = fresh != nullptr;
+    std::vector<std::pair<int16_t, int16_t>> made;
+    const int owners = c->UseList(side.owners)->count;
+    for (int o = 0; ok && o < owners; ++o) {
+        ok = fresh->UseVList(side.ownerTypes)->AddCluster(nullptr, 0);
+        for (int kind : kinds) {
+            if (!ok) break;
+            const int own = FirstOfKind(c, side.ownerTypes, side.types, o, kind);
+            if (own < 0) continue;
+            const int copy = side.copyType(fresh, c, own, 0, nullptr);
+            const int16_t r = int16_t(copy);
+            ok = copy >= 0 && fresh->UseVList(side.ownerTypes)->AddItemInCluster(&r, o);
+            if (ok) made.emplace_back(int16_t(own), r);
+        }
+    }
+    if (ok) ok = CopyChoicesOver(fresh, c, side.choices, side.choices, made, side.copyChoice);
+    for (int16_t s : sampleRanks) {
+        if (!ok) break;
+        if (auto* h = static_cast<uint8_t*>(base->UseItem(side.types, s))) h[31] |= FTF_STANDARD;
+        ok = side.copyType(fresh, base, s, 0, nullptr) >= 0;
+    }
+    return ok;
+}
+
 } // namespace
 
 void CATALOG::SetModelsReadyForTessarkFormat(const char* path) {
@@ -160,54 +228,24 @@ void CATALOG::SetModelsReadyForTessarkFormat(const char* path) {
         return;
     }
     // 3. Its sample finish types, one per kind.
-    LSSHORT samples;
-    samples.Create(8, 2);
-    base->GetSampleFinishTypes(29, nullptr, &samples);
-    std::vector<int16_t> sampleRanks;
-    for (int k = 0; k < samples.count; ++k) {
-        int16_t r;
-        samples.GetItem(&r, k, 0);
-        sampleRanks.push_back(r);
-    }
-    samples.Destroy();
-    // 4.-6. Each model's first finish type of each kind, copied with its finishes.
+    const std::vector<int16_t> sampleRanks = SampleRanks(base.get(), 29);
+    std::vector<int> kinds;
+    for (int16_t s : sampleRanks)
+        if (const uint8_t* h = Head(base.get(), 29, s)) kinds.push_back(h[30]);
+    // 4.-7. Each model's first finish type of each kind, copied with its finishes; then the
+    // base's samples, standard, in the new lists.
     Owned fresh = FreshLike(this);
-    int ok = fresh != nullptr;
-    std::vector<std::pair<int16_t, int16_t>> made;
-    const int models = UseList(24)->count;
-    for (int m = 0; ok && m < models; ++m) {
-        ok = fresh->UseVList(26)->AddCluster(nullptr, 0);
-        for (int16_t s : sampleRanks) {
-            if (!ok) break;
-            const uint8_t* sh = Head(base.get(), 29, s);
-            const int own = sh ? FirstOfKind(this, 26, 29, m, sh[30]) : -1;
-            if (own < 0) continue;
-            const int copy = CopyModelFinishType(fresh.get(), this, own, 0, nullptr);
-            const int16_t r = int16_t(copy);
-            ok = copy >= 0 && fresh->UseVList(26)->AddItemInCluster(&r, m);
-            if (ok) made.emplace_back(int16_t(own), r);
-        }
-    }
-    if (ok)
-        ok = CopyChoicesOver(fresh.get(), this, 31, 31, made,
-                             [](CATALOG* t, const CATALOG* s, int from, int to) {
-                                 return CopyModelChoice(t, s, from, to);
-                             });
-    // 7. The base's samples, standard, in the new lists.
-    for (int16_t s : sampleRanks) {
-        if (!ok) break;
-        if (auto* h = static_cast<uint8_t*>(base->UseItem(29, s))) h[31] |= FTF_STANDARD;
-        ok = CopyModelFinishType(fresh.get(), base.get(), s, 0, nullptr) >= 0;
-    }
+    const FinishSide models{
+        24, 26, 29, 31, CopyModelFinishType, [](CATALOG* t, const CATALOG* s, int from, int to) {
+            return CopyModelChoice(t, s, from, to);
+        }};
+    const int ok = CopyFirstOfEachKind(fresh.get(), this, base.get(), models, kinds, sampleRanks);
     // 8.-9. Swapped in only when whole and consistent.
-    if (!ok || !fresh->ModelFinishTypesAreConsistent()) {
-        Tell("Les finitions de modèle n'ont pas pu être mises au format Tessark.\n\n"
-             "N'enregistrez pas ce catalogue !",
-             "Echec");
-        return;
-    }
-    SwapLists(this, fresh.get(), {25, 26, 29, 30, 31, 32});
-    Tell("Les finitions de modèle sont bien au format Tessark", "Succès");
+    SwapInWhenWhole(this, fresh.get(), ok && fresh->ModelFinishTypesAreConsistent(),
+                    {25, 26, 29, 30, 31, 32},
+                    "Les finitions de modèle n'ont pas pu être mises au format Tessark.\n\n"
+                    "N'enregistrez pas ce catalogue !",
+                    "Les finitions de modèle sont bien au format Tessark");
 }
 
 void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
@@ -243,18 +281,10 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
     for (auto [t, kind] : renumber)
         if (auto* h = static_cast<uint8_t*>(UseItem(18, t))) h[30] = kind;
     // 3. The base's sample kinds; kind 4 always among them.
-    LSSHORT samples;
-    samples.Create(8, 2);
-    base->GetSampleFinishTypes(18, nullptr, &samples);
-    std::vector<int16_t> sampleRanks;
+    const std::vector<int16_t> sampleRanks = SampleRanks(base.get(), 18);
     std::vector<int> kinds;
-    for (int k = 0; k < samples.count; ++k) {
-        int16_t r;
-        samples.GetItem(&r, k, 0);
-        sampleRanks.push_back(r);
-        if (const uint8_t* h = Head(base.get(), 18, r)) kinds.push_back(h[30]);
-    }
-    samples.Destroy();
+    for (int16_t s : sampleRanks)
+        if (const uint8_t* h = Head(base.get(), 18, s)) kinds.push_back(h[30]);
     if (std::find(kinds.begin(), kinds.end(), 4) == kinds.end()) kinds.push_back(4);
     // 4. Every block of the catalogue's own categories gets a family.
     const VLIST* blocks = UseVList(9);
@@ -312,42 +342,21 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
         const uint8_t* h = Head(this, 18, t);
         if (h && (h[31] & FTF_GENERIC)) UseVList(20)->ClearCluster(t);
     }
-    // 6.-7. Each family's first finish type of each kind, copied with its choices.
+    // 6.-8. Each family's first finish type of each kind, copied with its choices; then the
+    // base's samples, standard.
     Owned fresh = FreshLike(this);
-    int ok = fresh != nullptr;
-    std::vector<std::pair<int16_t, int16_t>> made;
-    for (int f = 0; ok && f < UseList(44)->count; ++f) {
-        ok = fresh->UseVList(46)->AddCluster(nullptr, 0);
-        for (int kind : kinds) {
-            if (!ok) break;
-            const int own = FirstOfKind(this, 46, 18, f, kind);
-            if (own < 0) continue;
-            const int copy = CopyBlockFinishType(fresh.get(), this, own, 0, nullptr);
-            const int16_t r = int16_t(copy);
-            ok = copy >= 0 && fresh->UseVList(46)->AddItemInCluster(&r, f);
-            if (ok) made.emplace_back(int16_t(own), r);
-        }
-    }
-    if (ok)
-        ok = CopyChoicesOver(fresh.get(), this, 20, 20, made,
-                             [](CATALOG* t, const CATALOG* s, int from, int to) {
-                                 return CopyBlockChoice(t, to, s, from);
-                             });
-    // 8. The base's samples, standard.
-    for (int16_t s : sampleRanks) {
-        if (!ok) break;
-        if (auto* h = static_cast<uint8_t*>(base->UseItem(18, s))) h[31] |= FTF_STANDARD;
-        ok = CopyBlockFinishType(fresh.get(), base.get(), s, 0, nullptr) >= 0;
-    }
+    const FinishSide families{
+        44, 46, 18, 20, CopyBlockFinishType, [](CATALOG* t, const CATALOG* s, int from, int to) {
+            return CopyBlockChoice(t, to, s, from);
+        }};
+    const int ok = CopyFirstOfEachKind(fresh.get(), this, base.get(), families, kinds, sampleRanks);
     // 9.-10.
-    if (!ok || !fresh->IsBlockFinishTypeSetConsistent()) {
-        Tell("Les finitions de famille n'ont pas pu être mises au format Tessark.\n\n"
-             "N'enregistrez pas ce catalogue !",
-             "Echec");
+    if (!SwapInWhenWhole(this, fresh.get(), ok && fresh->IsBlockFinishTypeSetConsistent(),
+                         {45, 46, 18, 19, 20, 21, 22, 23},
+                         "Les finitions de famille n'ont pas pu être mises au format Tessark.\n\n"
+                         "N'enregistrez pas ce catalogue !",
+                         "Les finitions de famille sont bien au format Tessark"))
         return;
-    }
-    SwapLists(this, fresh.get(), {45, 46, 18, 19, 20, 21, 22, 23});
-    Tell("Les finitions de famille sont bien au format Tessark", "Succès");
     for (int b = 0; b < UseList(9)->count; ++b) {
         BLOCK block;
         if (!GetBlock(&block, b, 0)) continue;

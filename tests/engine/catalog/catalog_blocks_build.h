@@ -22,17 +22,7 @@
 
 namespace cattest {
 
-inline int16_t At16(const void* p, int at) {
-    int16_t v;
-    std::memcpy(&v, static_cast<const char*>(p) + at, 2);
-    return v;
-}
-inline void Put16(void* p, int at, int v) {
-    const int16_t s = int16_t(v);
-    std::memcpy(static_cast<char*>(p) + at, &s, 2);
-}
-
-class BlockCatalogue : public ::testing::Test {
+class BlockCatalogue : public CatalogueTest {
   protected:
     void SetUp() override {
         cat_ = NewCatalogue();
@@ -45,7 +35,6 @@ class BlockCatalogue : public ::testing::Test {
         orvex::ClearMessageBoxLog();
         CATALOG_SetSceneHooks(nullptr);
     }
-    CATALOG* c() { return cat_.get(); }
 
     // A category at a position (-1: the end); its rank.
     int Category(const char* name, const char* code = "", int position = -1) {
@@ -187,8 +176,6 @@ class BlockCatalogue : public ::testing::Test {
         }
         return out;
     }
-
-    CatalogPtr cat_;
 };
 
 } // namespace cattest

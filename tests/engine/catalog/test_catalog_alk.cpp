@@ -88,11 +88,7 @@ class CatalogAlk : public ::testing::Test {
                 out.append(static_cast<const char*>(l->UseItems()),
                            size_t(l->count) * size_t(l->itemSize));
         };
-        for (int n = 0; n <= c()->GetLastList(); ++n)
-            add(c()->UseList(n));
-        for (int k = 0; k < c()->UseList(33)->count; ++k)
-            for (int j = 0; j < 5; ++j)
-                add(c()->UseList(kGeometryListBase + 5 * k + j));
+        ForEachList(c(), add);
         return out;
     }
     std::string TextureName(int t) {

@@ -234,7 +234,7 @@ class BlockMoves : public BlockCatalogue {
     }
     std::pair<int, int> Call() {
         const void* p = c()->UseVList(17)->UseItemInCluster(c()->FindName(9, "L", 1, 0, 0, 0), 0);
-        return {At16(p, kComponentCategoryOffset), At16(p, kComponentBlockOffset)};
+        return {Get16(p, kComponentCategoryOffset), Get16(p, kComponentBlockOffset)};
     }
     std::string Names(int category) {
         std::string out;
@@ -278,8 +278,8 @@ TEST_F(BlockMoves, LinksAndCallsFollowEveryMove) {
         ELEMENT e = ElementAt(cat, rank, 0);
         EXPECT_EQ(std::make_pair(int(e.linkCategory), int(e.linkRank)), k.link);
         const void* p = c()->UseVList(17)->UseItemInCluster(lBlock, 0);
-        EXPECT_EQ(std::make_pair(int(At16(p, kComponentCategoryOffset)),
-                                 int(At16(p, kComponentBlockOffset))),
+        EXPECT_EQ(std::make_pair(int(Get16(p, kComponentCategoryOffset)),
+                                 int(Get16(p, kComponentBlockOffset))),
                   k.call);
         EXPECT_EQ(c()->IsCoherent(), 1);
     }
@@ -655,7 +655,7 @@ TEST_F(BlockCatalogue, ConstraintRecordsFollowInsertedAndRemovedComponents) {
         std::vector<int> out;
         const void* p = c()->UseVList(48)->UseItemInCluster(n, r);
         for (int k = 0; k < 7; ++k)
-            out.push_back(At16(p, 2 * k));
+            out.push_back(Get16(p, 2 * k));
         return out;
     };
     // Inserting a visible component at 1 (visible rank 1): entries >= 2 and <= -2 move out.

@@ -14,25 +14,12 @@
 
 namespace celltest {
 
-inline int16_t Get16(const void* p, int at) {
-    int16_t v;
-    std::memcpy(&v, static_cast<const char*>(p) + at, 2);
-    return v;
-}
-inline void Put16(void* p, int at, int v) {
-    const int16_t s = int16_t(v);
-    std::memcpy(static_cast<char*>(p) + at, &s, 2);
-}
-inline int32_t Get32(const void* p, int at) {
-    int32_t v;
-    std::memcpy(&v, static_cast<const char*>(p) + at, 4);
-    return v;
-}
-inline void Put32(void* p, int at, int32_t v) {
-    std::memcpy(static_cast<char*>(p) + at, &v, 4);
-}
+using cattest::Get16;
+using cattest::Get32;
+using cattest::Put16;
+using cattest::Put32;
 
-class CellCatalogue : public ::testing::Test {
+class CellCatalogue : public cattest::CatalogueTest {
   protected:
     void SetUp() override {
         SYSTEM_SetDecSep('.');
@@ -42,8 +29,6 @@ class CellCatalogue : public ::testing::Test {
         cat_.reset();
         orvex::ForgetDecSep();
     }
-
-    CATALOG* c() { return cat_.get(); }
 
     uint8_t* Item(int list, int rank) { return static_cast<uint8_t*>(c()->UseItem(list, rank)); }
 
@@ -75,7 +60,6 @@ class CellCatalogue : public ::testing::Test {
         return c()->SetCellText(list, type, -1, rank, text);
     }
 
-    cattest::CatalogPtr cat_;
     int last_ = 0;
 };
 

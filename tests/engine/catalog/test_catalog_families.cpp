@@ -57,7 +57,7 @@ class Families : public BlockCatalogue {
         std::vector<std::string> out;
         const std::vector<std::string> names = Names();
         for (int b : blocks_) {
-            const int f = At16(c()->UseList(9)->UseItem(b), kBlockFamilyOffset);
+            const int f = Get16(c()->UseList(9)->UseItem(b), kBlockFamilyOffset);
             out.push_back(f >= 0 && f < int(names.size()) ? names[size_t(f)] : "-");
         }
         return out;
@@ -76,7 +76,7 @@ TEST_F(Families, AddInsertReplaceAndRead) {
     ShortList read;
     ASSERT_EQ(CTF4(c(), rec, &read, 1), 1);
     EXPECT_STREQ(reinterpret_cast<char*>(rec), "New");
-    EXPECT_EQ(At16(rec, 40), FAMF_GLASS_TYPE);
+    EXPECT_EQ(Get16(rec, 40), FAMF_GLASS_TYPE);
     EXPECT_EQ(Shorts(read), (std::vector<int>{0, 2}));
     ShortList one{1};
     ASSERT_EQ(CTF3(c(), Record("Renamed").data(), &one, 1), 1);

@@ -28,16 +28,6 @@ using namespace cattest;
 
 namespace {
 
-int16_t At16(const void* p, int at) {
-    int16_t v;
-    std::memcpy(&v, static_cast<const char*>(p) + at, 2);
-    return v;
-}
-void Set16(void* p, int at, int v) {
-    int16_t s = int16_t(v);
-    std::memcpy(static_cast<char*>(p) + at, &s, 2);
-}
-
 class CatalogGeometry : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -87,8 +77,8 @@ class CatalogGeometry : public ::testing::Test {
         std::strncpy(reinterpret_cast<char*>(m), name, 30);
         if (ownSet) m[40] = 0x04;
         if (handle) m[41] = 0x80;
-        Set16(m, 84, set);
-        Set16(m, 86, 0);
+        Put16(m, 84, set);
+        Put16(m, 86, 0);
         ASSERT_EQ(c()->AddItemInCluster(32, m, 0), 1);
     }
     HWND ListBox() {
@@ -146,15 +136,15 @@ TEST_F(CatalogGeometry, ModelsAndOwningChoicesBringTheirSetsAndTakeThemAway) {
     EXPECT_EQ(c()->UseList(33)->count, 6);
     ModelChoice("own", true);
     EXPECT_EQ(c()->UseList(33)->count, 7);
-    EXPECT_EQ(At16(c()->UseList(32)->UseItem(0), 84), 6);
+    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(0), 84), 6);
     ModelChoice("plain", false, 3);
-    EXPECT_EQ(At16(c()->UseList(32)->UseItem(1), 84), -1) << "owns no set: names none";
+    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(1), 84), -1) << "owns no set: names none";
     EXPECT_EQ(c()->UseList(33)->count, 7);
     // A model inserted before the others: its set comes before theirs, which move up.
     uint8_t m[128] = {};
     ASSERT_EQ(c()->InsertItemInCluster(24, m, 0, 0), 1);
     EXPECT_EQ(c()->UseList(33)->count, 8);
-    EXPECT_EQ(At16(c()->UseList(32)->UseItem(0), 84), 7);
+    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(0), 84), 7);
     ASSERT_EQ(c()->RemoveItemsInCluster(32, 0, 0, 1), 1);
     EXPECT_EQ(c()->UseList(33)->count, 7);
     ASSERT_EQ(c()->RemoveItemsInCluster(24, 0, 0, 2), 1);
@@ -170,9 +160,9 @@ TEST_F(CatalogGeometry, MovingASetSwapsEveryReferenceToIt) {
     CallingDrawing(6, 6, 0); // a call of its own set, inside set 6
     // A block decor {set 6} and a block-choice decor {set 5}, model choices at 84.
     uint8_t decor[8] = {};
-    Set16(decor, 2, 6);
+    Put16(decor, 2, 6);
     ASSERT_EQ(c()->UseVList(13)->AddCluster(decor, 1), 1);
-    Set16(decor, 2, 5);
+    Put16(decor, 2, 5);
     ASSERT_EQ(c()->UseVList(23)->AddCluster(decor, 1), 1);
     ModelChoice("a", false, 6, true);
     ModelChoice("b", false, 5, true);
@@ -185,10 +175,10 @@ TEST_F(CatalogGeometry, MovingASetSwapsEveryReferenceToIt) {
     EXPECT_EQ(CallOf(0, 2).first, 7);
     EXPECT_EQ(CallOf(5, 0).first, 5) << "the moved set's own call follows it";
     EXPECT_EQ(c()->UseList(kGeometryListBase + 25)->count, drawingsOf6);
-    EXPECT_EQ(At16(c()->UseVList(13)->items.UseItem(0), 2), 5);
-    EXPECT_EQ(At16(c()->UseVList(23)->items.UseItem(0), 2), 6);
-    EXPECT_EQ(At16(c()->UseList(32)->UseItem(0), 84), 5);
-    EXPECT_EQ(At16(c()->UseList(32)->UseItem(1), 84), 6);
+    EXPECT_EQ(Get16(c()->UseVList(13)->items.UseItem(0), 2), 5);
+    EXPECT_EQ(Get16(c()->UseVList(23)->items.UseItem(0), 2), 6);
+    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(0), 84), 5);
+    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(1), 84), 6);
     EXPECT_EQ(c()->MoveGeometrySet(9, 2), 0);
 }
 
@@ -198,7 +188,7 @@ TEST_F(CatalogGeometry, RemovingASetDropsItsDecorsAndClearsItsCalls) {
     CallingDrawing(0, 5, 0);
     CallingDrawing(0, 6, 0);
     uint8_t decor[8] = {};
-    Set16(decor, 2, 5);
+    Put16(decor, 2, 5);
     ASSERT_EQ(c()->UseVList(13)->AddCluster(decor, 1), 1);
     ASSERT_EQ(c()->RemoveGeometrySet(5), 1);
     EXPECT_EQ(CallOf(0, 0).first, -1);
@@ -217,7 +207,7 @@ TEST_F(CatalogGeometry, NewOwnSetsStartWithSetFourDrawings) {
     EXPECT_EQ(Set(2)->drawings.count, 0) << "a catalogue set starts empty";
     uint8_t d[32];
     EXPECT_EQ(c()->Get2DDrawing(6, 2, d, 0), 1);
-    EXPECT_EQ(At16(d, 25), 1000);
+    EXPECT_EQ(Get16(d, 25), 1000);
     EXPECT_EQ(c()->Get2DDrawing(6, 3, d, 0), 0);
     EXPECT_EQ(c()->Get2DDrawing(60, 0, d, 0), 0);
 }
@@ -385,7 +375,7 @@ TEST_F(CatalogGeometry, FillingWithSetsUsesTheChooser) {
 TEST_F(CatalogGeometry, GroupRanksSplitHandlesFromOthers) {
     for (int i = 0; i < 3; ++i) {
         uint8_t m[128] = {};
-        if (i != 1) Set16(m, 40, 0x8000);
+        if (i != 1) Put16(m, 40, 0x8000);
         ASSERT_EQ(c()->AddItemInCluster(32, m, 0), 1);
     }
     LIST ranks;
@@ -446,28 +436,28 @@ TEST_F(CatalogGeometry, DefaultItems) {
     ASSERT_EQ(c()->InsertItemInCluster(5, cat, 0, 0), 1);
     ASSERT_EQ(c()->InsertDefaultItem(9, 0, 0), 1);
     const auto* b = static_cast<const uint8_t*>(c()->UseList(9)->UseItem(0));
-    EXPECT_EQ(At16(b, 3), 0x401C) << "flags: the record defaults and all dimensions fixed";
-    EXPECT_EQ(At16(b, 38), -1);
-    EXPECT_EQ(At16(b, 42), 0);
-    EXPECT_EQ(At16(b, 19), 0x7FFF);
+    EXPECT_EQ(Get16(b, 3), 0x401C) << "flags: the record defaults and all dimensions fixed";
+    EXPECT_EQ(Get16(b, 38), -1);
+    EXPECT_EQ(Get16(b, 42), 0);
+    EXPECT_EQ(Get16(b, 19), 0x7FFF);
     EXPECT_EQ(b[94], 2);
     // Elements take the dimensions all others share.
     uint8_t e[64] = {};
-    Set16(e, 34, 600);
-    Set16(e, 36, 560);
+    Put16(e, 34, 600);
+    Put16(e, 36, 560);
     ASSERT_EQ(c()->AddItemInCluster(15, e, 0), 1);
-    Set16(e, 36, 300);
+    Put16(e, 36, 300);
     ASSERT_EQ(c()->AddItemInCluster(15, e, 0), 1);
     ASSERT_EQ(c()->InsertDefaultItem(15, 0, -1), 1);
     const auto* n = static_cast<const uint8_t*>(c()->UseVList(15)->UseItemInCluster(0, 2));
-    EXPECT_EQ(At16(n, 34), 600);
-    EXPECT_EQ(At16(n, 36), 0);
+    EXPECT_EQ(Get16(n, 34), 600);
+    EXPECT_EQ(Get16(n, 36), 0);
     ASSERT_EQ(c()->InsertDefaultItem(4, -4, -1), 1);
     EXPECT_EQ(c()->UseList(39)->count, 1);
     EXPECT_EQ(static_cast<const uint8_t*>(c()->UseList(39)->UseItem(0))[13] & 0x20, 0x20);
-    EXPECT_EQ(At16(c()->UseList(39)->UseItem(0), 126), -1);
+    EXPECT_EQ(Get16(c()->UseList(39)->UseItem(0), 126), -1);
     ASSERT_EQ(c()->InsertDefaultItem(34, 0, -1), 1);
-    EXPECT_EQ(At16(c()->UseList(34)->UseItem(0), 29), 1000);
+    EXPECT_EQ(Get16(c()->UseList(34)->UseItem(0), 29), 1000);
     EXPECT_EQ(c()->InsertDefaultItem(8, 0, 0), 0) << "no default for a cluster list";
     EXPECT_EQ(c()->InsertDefaultItem(1234, 0, 0), 0);
 }

@@ -20,16 +20,6 @@ using namespace cattest;
 
 namespace {
 
-int16_t At16(const void* p, int at) {
-    int16_t v;
-    std::memcpy(&v, static_cast<const char*>(p) + at, 2);
-    return v;
-}
-void Set16(void* p, int at, int v) {
-    int16_t s = int16_t(v);
-    std::memcpy(static_cast<char*>(p) + at, &s, 2);
-}
-
 class CatalogItems : public ::testing::Test {
   protected:
     void SetUp() override { cat_ = NewCatalogue(); }
@@ -46,10 +36,10 @@ class CatalogItems : public ::testing::Test {
     // A block at the end of a category, with a name and an optional script; its absolute rank.
     int Block(int category, const char* name, const char* script = "", int drawing3D = -1) {
         uint8_t rec[128] = {};
-        Set16(rec, 36, -1);
-        Set16(rec, 38, drawing3D);
+        Put16(rec, 36, -1);
+        Put16(rec, 38, drawing3D);
         for (int at = 40; at < 78; at += 2)
-            Set16(rec, at, -1);
+            Put16(rec, at, -1);
         uint8_t nameRec[32] = {};
         std::strncpy(reinterpret_cast<char*>(nameRec), name, 31);
         LIST texts;
@@ -67,17 +57,17 @@ class CatalogItems : public ::testing::Test {
     void Element(int block, const char* reference, int linkCategory = -1, int linkBlock = -1) {
         uint8_t rec[64] = {};
         std::strncpy(reinterpret_cast<char*>(rec), reference, 15);
-        Set16(rec, 44, -1);
-        if (linkCategory >= 0) Set16(rec, 32, 0x0C00);
-        Set16(rec, 46, linkCategory);
-        Set16(rec, 48, linkBlock);
+        Put16(rec, 44, -1);
+        if (linkCategory >= 0) Put16(rec, 32, 0x0C00);
+        Put16(rec, 46, linkCategory);
+        Put16(rec, 48, linkBlock);
         EXPECT_EQ(c()->AddItemInCluster(15, rec, block), 1);
     }
     void Component(int block, int category, int calledBlock, int element) {
         uint8_t rec[256] = {};
-        Set16(rec, 31, category);
-        Set16(rec, 33, calledBlock);
-        Set16(rec, 35, element);
+        Put16(rec, 31, category);
+        Put16(rec, 33, calledBlock);
+        Put16(rec, 35, element);
         EXPECT_EQ(c()->AddItemInCluster(17, rec, block), 1);
     }
     const char* Item(int list, int rank) {
@@ -95,11 +85,7 @@ class CatalogItems : public ::testing::Test {
                 out.append(static_cast<const char*>(l->UseItems()),
                            size_t(l->count) * size_t(l->itemSize));
         };
-        for (int n = 0; n <= c()->GetLastList(); ++n)
-            add(c()->UseList(n));
-        for (int k = 0; k < c()->UseList(33)->count; ++k)
-            for (int j = 0; j < 5; ++j)
-                add(c()->UseList(kGeometryListBase + 5 * k + j));
+        ForEachList(c(), add);
         return out;
     }
 
@@ -128,11 +114,11 @@ TEST_F(CatalogItems, InsertingACategoryMovesLinksAndComponentsAndAddsEmptyCluste
     ASSERT_EQ(Count(5), 2);
     EXPECT_STREQ(Item(5, 0), "New");
     const char* e = static_cast<const char*>(c()->UseVList(15)->UseItemInCluster(0, 0));
-    EXPECT_EQ(At16(e, 46), 1) << "the element's link follows its category";
-    EXPECT_EQ(At16(e, 48), 0);
+    EXPECT_EQ(Get16(e, 46), 1) << "the element's link follows its category";
+    EXPECT_EQ(Get16(e, 48), 0);
     const char* comp = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(0, 0));
-    EXPECT_EQ(At16(comp, 31), 1);
-    EXPECT_EQ(At16(comp, 33), 0);
+    EXPECT_EQ(Get16(comp, 31), 1);
+    EXPECT_EQ(Get16(comp, 33), 0);
     for (int list : {9, 7}) {
         EXPECT_EQ(c()->UseVList(list)->clusters.count, 2) << list;
         EXPECT_EQ(c()->UseVList(list)->GetClusterNb(0, 0), 0) << list;
@@ -154,11 +140,11 @@ TEST_F(CatalogItems, InsertingABlockMovesOnlyReferencesWithinItsCategory) {
     ASSERT_EQ(c()->InsertItemInCluster(9, rec, name, nullptr, nullptr, 1, 0), 1);
     (void)c0;
     const char* e = static_cast<const char*>(c()->UseVList(15)->UseItemInCluster(a0, 0));
-    EXPECT_EQ(At16(e, 48), 1);
+    EXPECT_EQ(Get16(e, 48), 1);
     const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(a0, 0));
     const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(a0, 1));
-    EXPECT_EQ(At16(k0, 33), 0) << "a block of another category keeps its rank";
-    EXPECT_EQ(At16(k1, 33), 1);
+    EXPECT_EQ(Get16(k0, 33), 0) << "a block of another category keeps its rank";
+    EXPECT_EQ(Get16(k1, 33), 1);
     EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(1, 0)), "ins");
     EXPECT_EQ(c()->UseVList(15)->clusters.count, 3) << "an empty element cluster";
     EXPECT_EQ(c()->UseVList(11)->GetClusterNb(1, 0), 1) << "a text cluster of one NUL";
@@ -169,24 +155,24 @@ TEST_F(CatalogItems, RemovingATextureClearsMovesAndKeepsBuiltinCodes) {
         uint8_t tex[58] = {};
         std::snprintf(reinterpret_cast<char*>(tex), 24, "T%d", i);
         uint8_t mat[256] = {};
-        Set16(mat, 70, -1);
-        Set16(mat, 72, -1);
-        Set16(mat, 126, -1);
+        Put16(mat, 70, -1);
+        Put16(mat, 72, -1);
+        Put16(mat, 126, -1);
         ASSERT_EQ(c()->InsertItemInCluster(4, tex, mat, nullptr, nullptr, 0, -1), 1);
     }
     Category(0, "A");
     const int b = Block(0, "B");
-    Set16(c()->UseList(9)->UseItem(b), 44, 1);
+    Put16(c()->UseList(9)->UseItem(b), 44, 1);
     uint8_t model[128] = {};
     for (int k = 0; k < 8; ++k)
-        Set16(model, 62 + 2 * k, -1);
-    Set16(model, 62, 2);
-    Set16(model, 64, 0x4000 + 21);
-    Set16(model, 66, 1);
+        Put16(model, 62 + 2 * k, -1);
+    Put16(model, 62, 2);
+    Put16(model, 64, 0x4000 + 21);
+    Put16(model, 66, 1);
     ASSERT_EQ(c()->AddItemInCluster(24, model, 0), 1);
     char* mat0 = static_cast<char*>(c()->UseList(39)->UseItem(0));
-    Set16(mat0, 70, 1);
-    Set16(mat0, 72, 2);
+    Put16(mat0, 70, 1);
+    Put16(mat0, 72, 2);
     ASSERT_EQ(c()->CountReferences(4, 0, 1), 3);
     ASSERT_EQ(c()->IsReferenced(4, 0, 0), 0);
 
@@ -194,13 +180,13 @@ TEST_F(CatalogItems, RemovingATextureClearsMovesAndKeepsBuiltinCodes) {
     EXPECT_EQ(Count(4), 2);
     EXPECT_EQ(Count(39), 2) << "the material goes with its texture";
     EXPECT_STREQ(Item(4, 1), "T2");
-    EXPECT_EQ(At16(Item(9, b), 44), -1);
+    EXPECT_EQ(Get16(Item(9, b), 44), -1);
     const char* m = Item(24, 0);
-    EXPECT_EQ(At16(m, 62), 1);
-    EXPECT_EQ(At16(m, 64), 0x4000 + 21);
-    EXPECT_EQ(At16(m, 66), -1);
-    EXPECT_EQ(At16(Item(39, 0), 70), -1);
-    EXPECT_EQ(At16(Item(39, 0), 72), 1) << "the second texture follows too";
+    EXPECT_EQ(Get16(m, 62), 1);
+    EXPECT_EQ(Get16(m, 64), 0x4000 + 21);
+    EXPECT_EQ(Get16(m, 66), -1);
+    EXPECT_EQ(Get16(Item(39, 0), 70), -1);
+    EXPECT_EQ(Get16(Item(39, 0), 72), 1) << "the second texture follows too";
 }
 
 TEST_F(CatalogItems, RemovingABlockTakesItsElementsComponentsAndOwnScriptDrawings) {
@@ -228,11 +214,11 @@ TEST_F(CatalogItems, RemovingABlockTakesItsElementsComponentsAndOwnScriptDrawing
         << "the unscripted block's component that called it is gone";
     ASSERT_EQ(c()->UseVList(17)->GetClusterNb(1, 0), 1);
     const char* k = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(1, 0));
-    EXPECT_EQ(At16(k, 33), 2) << "a call of a later block moves down";
+    EXPECT_EQ(Get16(k, 33), 2) << "a call of a later block moves down";
     ASSERT_EQ(Count(34), 2) << "\"Script 1\" had no other user";
     EXPECT_STREQ(Item(34, 0), "Script 2");
-    EXPECT_EQ(At16(Item(9, 0), 38), 0);
-    EXPECT_EQ(At16(Item(9, 2), 38), 1);
+    EXPECT_EQ(Get16(Item(9, 0), 38), 0);
+    EXPECT_EQ(Get16(Item(9, 2), 38), 1);
     EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(0, 1)), "scripted");
 }
 
@@ -250,9 +236,9 @@ TEST_F(CatalogItems, RemovingAnElementZeroesScriptedCallsAndDropsOthers) {
 
     ASSERT_EQ(c()->RemoveItemsInCluster(15, called, 1, 1), 1);
     ASSERT_EQ(c()->UseVList(17)->GetClusterNb(plain, 0), 1);
-    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(plain, 0), 35), 1);
+    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(plain, 0), 35), 1);
     ASSERT_EQ(c()->UseVList(17)->GetClusterNb(scripted, 0), 1);
-    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(scripted, 0), 35), 0);
+    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(scripted, 0), 35), 0);
 }
 
 TEST_F(CatalogItems, ElementLinksToARemovedCategoryAreUndone) {
@@ -262,9 +248,9 @@ TEST_F(CatalogItems, ElementLinksToARemovedCategoryAreUndone) {
     Element(b, "E", 1, 0);
     ASSERT_EQ(c()->RemoveItemsInCluster(5, 0, 1, 1), 1);
     const char* e = static_cast<const char*>(c()->UseVList(15)->UseItemInCluster(b, 0));
-    EXPECT_EQ(At16(e, 32) & 0x0C00, 0);
-    EXPECT_EQ(At16(e, 46), -1);
-    EXPECT_EQ(At16(e, 48), -1);
+    EXPECT_EQ(Get16(e, 32) & 0x0C00, 0);
+    EXPECT_EQ(Get16(e, 46), -1);
+    EXPECT_EQ(Get16(e, 48), -1);
     EXPECT_EQ(c()->UseVList(7)->clusters.count, 1);
     EXPECT_EQ(c()->UseVList(9)->clusters.count, 1);
 }
@@ -294,7 +280,7 @@ TEST_F(CatalogItems, AFailedInsertionLeavesTheCatalogueAsItWas) {
         ASSERT_EQ(succeeded, 1);
     }
     EXPECT_GE(failures, 3) << "the item, the block clusters and the name clusters each grew";
-    EXPECT_EQ(At16(c()->UseVList(15)->UseItemInCluster(b, 0), 46), 41);
+    EXPECT_EQ(Get16(c()->UseVList(15)->UseItemInCluster(b, 0), 46), 41);
 }
 
 // A removal cascades through dependents, references and drawings; under a failing allocation
@@ -464,7 +450,7 @@ TEST_F(CatalogItems, CopyingBlocksCarriesElementsTextsAndNames) {
     EXPECT_EQ(ReferenceAt(c(), 1, 1), "E2");
     EXPECT_STREQ(c()->UseItemText(9, 1, 24), "script");
     ASSERT_EQ(c()->UseVList(17)->GetClusterNb(1, 0), 1);
-    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(1, 0), 31), 0) << "same catalogue";
+    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(1, 0), 31), 0) << "same catalogue";
 
     CatalogPtr other = NewCatalogue();
     uint8_t cat[35] = "X";
@@ -472,9 +458,9 @@ TEST_F(CatalogItems, CopyingBlocksCarriesElementsTextsAndNames) {
     ASSERT_EQ(CATALOG::CopyItemsInCluster(other.get(), 9, 0, 0, c(), 0, 0, 1, 0), 1);
     ASSERT_EQ(other->UseVList(17)->GetClusterNb(0, 0), 1);
     const char* k = static_cast<const char*>(other->UseVList(17)->UseItemInCluster(0, 0));
-    EXPECT_EQ(At16(k, 31), -1);
-    EXPECT_EQ(At16(k, 33), -1);
-    EXPECT_EQ(At16(k, 35), -1);
+    EXPECT_EQ(Get16(k, 31), -1);
+    EXPECT_EQ(Get16(k, 33), -1);
+    EXPECT_EQ(Get16(k, 35), -1);
     EXPECT_EQ(CATALOG::CopyItemsInCluster(other.get(), 9, 0, 0, c(), 0, 0, 3, 0), 0)
         << "past the source cluster";
 }
@@ -523,13 +509,13 @@ TEST_F(CatalogItems, MovingABlockKeepsEveryCallAndLink) {
     EXPECT_EQ(names, (std::vector<std::string>{"b1", "b2", "b0"}));
     EXPECT_EQ(c()->UseVList(15)->GetClusterNb(2, 0), 1) << "its elements moved with it";
     const int o = 3;
-    EXPECT_EQ(At16(c()->UseVList(15)->UseItemInCluster(o, 0), 48), 2);
+    EXPECT_EQ(Get16(c()->UseVList(15)->UseItemInCluster(o, 0), 48), 2);
     ASSERT_EQ(c()->UseVList(17)->GetClusterNb(o, 0), 2);
     const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(o, 0));
     const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(o, 1));
-    EXPECT_EQ(At16(k0, 33), 2);
-    EXPECT_EQ(At16(k0, 35), 0) << "the element call survived the move";
-    EXPECT_EQ(At16(k1, 33), 1);
+    EXPECT_EQ(Get16(k0, 33), 2);
+    EXPECT_EQ(Get16(k0, 35), 0) << "the element call survived the move";
+    EXPECT_EQ(Get16(k1, 33), 1);
     EXPECT_EQ(c()->MoveItem(9, 0, 0, 3), 0);
     EXPECT_EQ(c()->MoveItem(17, o, 0, 1), 1) << "not a movable list: nothing to do";
 }
@@ -614,9 +600,9 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         const int itemSize = c()->UseList(k.list)->itemSize;
         std::vector<uint8_t> buffer(size_t(std::max(itemSize, 128)), 0);
         uint8_t* choice = buffer.data();
-        Set16(choice, 84, -1);
-        Set16(choice, 86, -1);
-        Set16(choice, 40, k.list == 21 ? 0x80 : 0x8400); // inserted with prices of its own
+        Put16(choice, 84, -1);
+        Put16(choice, 86, -1);
+        Put16(choice, 40, k.list == 21 ? 0x80 : 0x8400); // inserted with prices of its own
         ASSERT_EQ(c()->AddItemInCluster(k.list, choice, 0), 1);
         // The LIST lies unaligned in the item: it is handled through aligned copies.
         char* stored = static_cast<char*>(c()->UseList(k.list)->UseItem(0));
@@ -627,7 +613,7 @@ TEST_F(CatalogItems, PuttingAChoiceWithoutItsOwnPricesEmptiesItsPriceList) {
         ASSERT_EQ(prices.AddItem(entry.data()), 1);
         std::memcpy(stored + kPriceListOffset, static_cast<const void*>(&prices), sizeof prices);
         std::memcpy(choice, stored, size_t(itemSize));
-        Set16(choice, 40, k.flags);
+        Put16(choice, 40, k.flags);
         ASSERT_EQ(c()->PutItemInCluster(k.list, choice, 0, 0), 1);
         std::memcpy(static_cast<void*>(&prices), stored + kPriceListOffset, sizeof prices);
         EXPECT_EQ(prices.count, k.keeps ? 1 : 0);
@@ -647,14 +633,14 @@ TEST_F(CatalogItems, MovingAChoiceKeepsItsPriceList) {
     ASSERT_EQ(prices->AddItem(entry.data()), 1);
     uint8_t block[128] = {};
     Category(0, "A");
-    Set16(block, 62, 2);
+    Put16(block, 62, 2);
     ASSERT_EQ(c()->InsertItemInCluster(9, block, 0, 0), 1);
     ASSERT_EQ(c()->MoveItem(21, 0, 2, 0), 1);
     EXPECT_EQ(Item(21, 0)[0], 'c');
     LIST moved;
     std::memcpy(&moved, Item(21, 0) + kPriceListOffset, sizeof moved);
     EXPECT_EQ(moved.count, 1);
-    EXPECT_EQ(At16(Item(9, 0), 62), 0);
+    EXPECT_EQ(Get16(Item(9, 0), 62), 0);
 }
 
 TEST_F(CatalogItems, RedirectingMovesReferencesWithTheirChain) {
@@ -667,12 +653,12 @@ TEST_F(CatalogItems, RedirectingMovesReferencesWithTheirChain) {
     ASSERT_EQ(c()->RedirectReferences(9, 0, 0, -1, 4, 1, -1), 1);
     const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(b, 0));
     const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(b, 1));
-    EXPECT_EQ(At16(k0, 31), 1);
-    EXPECT_EQ(At16(k0, 33), 4);
-    EXPECT_EQ(At16(k1, 33), 0) << "another category's block 0";
+    EXPECT_EQ(Get16(k0, 31), 1);
+    EXPECT_EQ(Get16(k0, 33), 4);
+    EXPECT_EQ(Get16(k1, 33), 0) << "another category's block 0";
     ASSERT_EQ(c()->RedirectReferences(15, 3, 4, 1, 7, -1, -1), 1);
-    EXPECT_EQ(At16(k0, 35), 7);
-    EXPECT_EQ(At16(k1, 35), 3);
+    EXPECT_EQ(Get16(k0, 35), 7);
+    EXPECT_EQ(Get16(k1, 35), 3);
 }
 
 TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
@@ -687,18 +673,18 @@ TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
     for (int file : {0, 1, 1}) {
         uint8_t tex[58] = {};
         uint8_t mat[256] = {};
-        Set16(mat, 70, -1);
-        Set16(mat, 72, -1);
-        Set16(mat, 126, file);
+        Put16(mat, 70, -1);
+        Put16(mat, 72, -1);
+        Put16(mat, 126, file);
         ASSERT_EQ(c()->InsertItemInCluster(4, tex, mat, nullptr, nullptr, 0, -1), 1);
     }
     ASSERT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, 1), 1);
     EXPECT_EQ(Count(69), 1);
     EXPECT_EQ(c()->UseVList(71)->clusters.count, 1);
-    EXPECT_EQ(At16(Item(39, 0), 126), 0) << "pine.jpg moved down";
+    EXPECT_EQ(Get16(Item(39, 0), 126), 0) << "pine.jpg moved down";
     EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 1, 2), 0) << "past the end";
     EXPECT_EQ(Count(69), 1) << "a refused removal releases nothing";
-    EXPECT_EQ(At16(Item(39, 1), 126), 0);
+    EXPECT_EQ(Get16(Item(39, 1), 126), 0);
     // Whether the file is still used is counted without allocating: a failing allocation
     // never makes a shared file look unused.
     int removed = 0;
@@ -710,7 +696,7 @@ TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
     ASSERT_EQ(removed, 1);
     EXPECT_EQ(Count(4), 1);
     EXPECT_EQ(Count(69), 1) << "still used by the last texture";
-    EXPECT_EQ(At16(Item(39, 0), 126), 0);
+    EXPECT_EQ(Get16(Item(39, 0), 126), 0);
     EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, -1), 0);
 }
 
@@ -718,23 +704,23 @@ TEST_F(CatalogItems, InsertedItemsGetTheirFixUps) {
     Category(0, "A");
     uint8_t block[128] = {};
     for (int at = 46; at < 62; at += 2)
-        Set16(block, at, -1);
+        Put16(block, at, -1);
     block[4] = 0x02; // priced: its elements are numbered
     ASSERT_EQ(c()->InsertItemInCluster(9, block, 0, -1), 1);
     Element(0, "E0");
     Element(0, "E1");
-    Set16(block, 48, 3);
+    Put16(block, 48, 3);
     ASSERT_EQ(c()->InsertItemInCluster(9, block, 0, -1), 1);
     EXPECT_EQ(Item(9, 0)[3] & 0x40, 0);
     EXPECT_EQ(Item(9, 1)[3] & 0x40, 0x40) << "it has a finish type";
-    EXPECT_EQ(At16(Item(9, 1), 90), 2) << "element base after the two of the block before";
+    EXPECT_EQ(Get16(Item(9, 1), 90), 2) << "element base after the two of the block before";
     uint8_t component[256] = {};
     component[204] = 1;
     ASSERT_EQ(c()->AddItemInCluster(17, component, 0), 1);
-    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0x400);
+    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0x400);
     component[188] = 5;
     ASSERT_EQ(c()->PutItemInCluster(17, component, 0, 0), 1);
-    EXPECT_EQ(At16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0);
+    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0);
 }
 
 TEST_F(CatalogItems, PerLineElementsBringTheirOwnCategoryFamilyAndBlock) {
@@ -749,8 +735,8 @@ TEST_F(CatalogItems, PerLineElementsBringTheirOwnCategoryFamilyAndBlock) {
     EXPECT_STREQ(Item(5, 0), "=");
     EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(0, 0)), "=");
     EXPECT_STREQ(c()->UseItemText(9, 0, 24), "=");
-    EXPECT_EQ(At16(Item(9, 0), 3) & 0x100, 0x100);
-    EXPECT_EQ(At16(Item(9, 1), kBlockFamilyOffset), 1) << "the family moved up with its line";
+    EXPECT_EQ(Get16(Item(9, 0), 3) & 0x100, 0x100);
+    EXPECT_EQ(Get16(Item(9, 1), kBlockFamilyOffset), 1) << "the family moved up with its line";
     EXPECT_EQ(ReferenceAt(c(), 0, 0), "SECOND");
     EXPECT_EQ(ReferenceAt(c(), 1, 0), "FIRST");
 
@@ -758,7 +744,7 @@ TEST_F(CatalogItems, PerLineElementsBringTheirOwnCategoryFamilyAndBlock) {
     EXPECT_EQ(Count(5), 1);
     EXPECT_EQ(Count(44), 1);
     EXPECT_EQ(Count(9), 1);
-    EXPECT_EQ(At16(Item(9, 0), kBlockFamilyOffset), 0);
+    EXPECT_EQ(Get16(Item(9, 0), kBlockFamilyOffset), 0);
     EXPECT_EQ(ReferenceAt(c(), 0, 0), "FIRST");
 }
 

@@ -48,7 +48,7 @@ void* Create(int flags, LIST* objects) {
         g_log.objectName = std::string(reinterpret_cast<const char*>(o),
                                        strnlen(reinterpret_cast<const char*>(o), 16));
         g_log.objectKind = o[kPictureObjectKindOffset];
-        g_log.objectFlags = At16(o, kPictureObjectFlagsOffset);
+        g_log.objectFlags = Get16(o, kPictureObjectFlagsOffset);
     }
     return &g_store;
 }

@@ -39,6 +39,19 @@ class CatalogQuery : public BlockCatalogue {
     void Serve() { SESSIONCATALOG::Set(c(), "Q"); }
     // Written as "Q.cat" and read by the spool on demand from its file.
     void OnFile() { ASSERT_EQ(c()->Save((Dir() + "Q.cat").c_str()), 1); }
+    // Runs `check` on the catalogue served from memory, then on it read from its file; a fatal
+    // failure in either ends the test.
+    template <class Check> void InBothForms(Check check) {
+        for (int onFile = 0; onFile < 2 && !HasFatalFailure(); ++onFile) {
+            SCOPED_TRACE(onFile ? "on file" : "in memory");
+            if (onFile)
+                OnFile();
+            else
+                Serve();
+            check();
+            SESSIONCATALOG::Clear();
+        }
+    }
     std::string folder_;
 };
 
@@ -129,12 +142,7 @@ class CatalogPrefix : public CatalogQuery {
 
 TEST_F(CatalogPrefix, ListsTheFirstDistinctReferencesInOrder) {
     Fill();
-    for (int onFile = 0; onFile < 2; ++onFile) {
-        SCOPED_TRACE(onFile ? "on file" : "in memory");
-        if (onFile)
-            OnFile();
-        else
-            Serve();
+    InBothForms([&] {
         LIST out{};
         ASSERT_EQ(D2018("Q", "p", &out, 50), 1);
         const std::vector<std::string> refs = Listed(out);
@@ -153,8 +161,7 @@ TEST_F(CatalogPrefix, ListsTheFirstDistinctReferencesInOrder) {
         EXPECT_EQ(out.count, 0);
         EXPECT_EQ(D2018("Q", "P", &out, 0), 0);
         out.Destroy();
-        SESSIONCATALOG::Clear();
-    }
+    });
 }
 
 TEST_F(CatalogPrefix, RefusesLongPrefixesAndWrongLists) {
@@ -210,12 +217,7 @@ class CatalogArticle : public CatalogQuery {
 
 TEST_F(CatalogArticle, FindsElementsByReferenceAndHanding) {
     Fill();
-    for (int onFile = 0; onFile < 2; ++onFile) {
-        SCOPED_TRACE(onFile ? "on file" : "in memory");
-        if (onFile)
-            OnFile();
-        else
-            Serve();
+    InBothForms([&] {
         struct Case {
             const char* ref;
             int handing;
@@ -246,8 +248,7 @@ TEST_F(CatalogArticle, FindsElementsByReferenceAndHanding) {
             D2016("Q", "A1", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0),
             1)
             << "every output may be null";
-        SESSIONCATALOG::Clear();
-    }
+    });
 }
 
 TEST_F(CatalogArticle, ModelPriceListWinsOverTheElementIndex) {
@@ -271,12 +272,7 @@ TEST_F(CatalogArticle, ModelPriceListWinsOverTheElementIndex) {
     auto* stray = static_cast<uint8_t*>(prices.UseItem(3));
     std::memcpy(stray + 4, "A1", 3);
     Put16(stray, 20, 999);
-    for (int onFile = 0; onFile < 2; ++onFile) {
-        SCOPED_TRACE(onFile ? "on file" : "in memory");
-        if (onFile)
-            OnFile();
-        else
-            Serve();
+    InBothForms([&] {
         Answer a;
         a.modelChoice = 3;
         a.blockChoice = 3;
@@ -293,8 +289,7 @@ TEST_F(CatalogArticle, ModelPriceListWinsOverTheElementIndex) {
         EXPECT_EQ(Find("A1", 0, &a, 1), 0);
         EXPECT_EQ(Find("A1", 0, &a, 0), 1) << "not asked to abort: the callback is not called";
         CATALOG_SetQueryAbort(nullptr);
-        SESSIONCATALOG::Clear();
-    }
+    });
 }
 
 TEST_F(CatalogArticle, ByBlockCodeWhenTheReferenceIsUnknown) {
@@ -601,7 +596,7 @@ class CatalogModelFinishes : public CatalogQuery {
         finishes.Destroy();
         if (first == 0) {
             // A link names the choice right before it only with these ranks.
-            EXPECT_EQ(At16(c()->UseList(32)->UseItem(1), 100), 0);
+            EXPECT_EQ(Get16(c()->UseList(32)->UseItem(1), 100), 0);
         }
         return c()->UseList(29)->count - 1;
     }
@@ -729,12 +724,7 @@ TEST_F(CatalogArticle, ChoicePriceListsGiveTheChoice) {
     b.finishTypes[0] = int16_t(type);
     SetBlock(base_, b);
 
-    for (int onFile = 0; onFile < 2; ++onFile) {
-        SCOPED_TRACE(onFile ? "on file" : "in memory");
-        if (onFile)
-            OnFile();
-        else
-            Serve();
+    InBothForms([&] {
         Answer a;
         ASSERT_EQ(Find("MC-REF", 0, &a), 1);
         EXPECT_EQ(a.modelChoice, modelChoice);
@@ -752,8 +742,7 @@ TEST_F(CatalogArticle, ChoicePriceListsGiveTheChoice) {
         EXPECT_EQ(o.category, cab_);
         EXPECT_EQ(o.block, 0);
         EXPECT_EQ(o.element, 2) << "row 3 less the block's first option row 1";
-        SESSIONCATALOG::Clear();
-    }
+    });
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "engine/catalog/catalog_spool.h"
 #include "tests/support/test_folder.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -52,6 +55,44 @@ inline void ResetSpool() {
     CATALOGSPOOL_Shutdown();
     CATALOGSPOOL_Startup();
 }
+
+// Unaligned reads and writes of record fields.
+inline int16_t Get16(const void* p, int at) {
+    int16_t v;
+    std::memcpy(&v, static_cast<const char*>(p) + at, 2);
+    return v;
+}
+inline void Put16(void* p, int at, int v) {
+    const int16_t s = int16_t(v);
+    std::memcpy(static_cast<char*>(p) + at, &s, 2);
+}
+inline int32_t Get32(const void* p, int at) {
+    int32_t v;
+    std::memcpy(&v, static_cast<const char*>(p) + at, 4);
+    return v;
+}
+inline void Put32(void* p, int at, int32_t v) {
+    std::memcpy(static_cast<char*>(p) + at, &v, 4);
+}
+
+// Calls `visit` with every list of a catalogue: lists 0 to the last extensible one, then the
+// five lists of each geometry set.
+template <class Visit>
+void ForEachList(const CATALOG* c, Visit visit) {
+    for (int n = 0; n <= c->GetLastList(); ++n)
+        visit(c->UseList(n));
+    for (int k = 0; k < c->UseList(33)->count; ++k)
+        for (int j = 0; j < 5; ++j)
+            visit(c->UseList(kGeometryListBase + 5 * k + j));
+}
+
+// A test with a fresh catalogue of its own.
+class CatalogueTest : public ::testing::Test {
+  protected:
+    CATALOG* c() { return cat_.get(); }
+
+    CatalogPtr cat_;
+};
 
 inline int32_t Int32At(const std::string& bytes, size_t at) {
     int32_t v = 0;

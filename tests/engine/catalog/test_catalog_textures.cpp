@@ -181,7 +181,7 @@ TEST_F(Textures, UnusedEqualTexturesGoAndColourTexturesAreReused) {
     Put16(c()->UseList(9)->UseItem(block), 44, 1); // the second copy is used
     EXPECT_EQ(c()->RemoveUnusedEqualTextures(&m, &x), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Rouge 1", "Other"}));
-    EXPECT_EQ(At16(c()->UseList(9)->UseItem(block), 44), 0);
+    EXPECT_EQ(Get16(c()->UseList(9)->UseItem(block), 44), 0);
 
     // A colour found from the given rank on is reused; otherwise one is made.
     MATERIAL red = Material("", "", 0, RGB(200, 0, 0), RGB(200, 0, 0));
@@ -277,14 +277,14 @@ class TextureSlots : public Textures {
     }
     // The texture slots in the order the setup filled them.
     std::vector<int> Slots() {
-        return {At16(c()->UseList(9)->UseItem(block_), 44),
-                At16(c()->UseItem(24, model_), 62),
-                At16(c()->UseItem(24, model_), 64),
-                At16(c()->UseItem(24, model_), 66),
-                At16(c()->UseItem(32, mchoice_), 62),
-                At16(c()->UseItem(21, bchoice_), 76),
-                At16(c()->UseList(36)->UseItem(0), 2),
-                At16(c()->UseList(2002)->UseItem(c()->UseList(2002)->count - 1), 2),
+        return {Get16(c()->UseList(9)->UseItem(block_), 44),
+                Get16(c()->UseItem(24, model_), 62),
+                Get16(c()->UseItem(24, model_), 64),
+                Get16(c()->UseItem(24, model_), 66),
+                Get16(c()->UseItem(32, mchoice_), 62),
+                Get16(c()->UseItem(21, bchoice_), 76),
+                Get16(c()->UseList(36)->UseItem(0), 2),
+                Get16(c()->UseList(2002)->UseItem(c()->UseList(2002)->count - 1), 2),
                 RenderAt(IndexOf("E")).index[2],
                 RenderAt(IndexOf("E")).index[3]};
     }

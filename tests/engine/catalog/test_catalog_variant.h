@@ -17,17 +17,7 @@
 
 namespace cattest {
 
-inline int16_t Get16(const void* p, int at) {
-    int16_t v;
-    std::memcpy(&v, static_cast<const char*>(p) + at, 2);
-    return v;
-}
-inline void Put16(void* p, int at, int v) {
-    const int16_t s = int16_t(v);
-    std::memcpy(static_cast<char*>(p) + at, &s, 2);
-}
-
-class PricedCatalogue : public ::testing::Test {
+class PricedCatalogue : public CatalogueTest {
   protected:
     void SetUp() override {
         cat_ = NewCatalogue();
@@ -38,7 +28,6 @@ class PricedCatalogue : public ::testing::Test {
 
     void TearDown() override { SYSTEM_ResetDecSep(); }
 
-    CATALOG* c() { return cat_.get(); }
     int Count(int list) { return c()->UseList(list)->count; }
 
     // A block choice with the defaults of a new record; its rank.
@@ -139,8 +128,6 @@ class PricedCatalogue : public ::testing::Test {
     int ElementRank(int block, int i) {
         return c()->UseVList(15)->ClusterAndItemToItem(block, i, 0);
     }
-
-    CatalogPtr cat_;
 };
 
 } // namespace cattest
