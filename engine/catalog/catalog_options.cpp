@@ -62,13 +62,14 @@ std::string Field(const uint8_t* rec, int at, int size) {
 
 bool ReadFinishType(const CATALOG* c, int side, int rank, uint8_t* rec, HFILE file) {
     const LIST* l = c->UseList(side);
-    if (!l || rank < 0 || rank >= l->count || l->itemSize < kFinishTypeSize) return false;
+    // The buffer holds one record: an item of another size is not read into it.
+    if (!l || rank < 0 || rank >= l->count || l->itemSize != kFinishTypeSize) return false;
     return c->GetItemInList(side, rec, -1, rank, file) != 0;
 }
 
 bool ReadChoice(const CATALOG* c, int list, int rank, uint8_t* rec, HFILE file) {
     const LIST* l = c->UseList(list);
-    if (!l || rank < 0 || rank >= l->count || l->itemSize < kChoiceSize) return false;
+    if (!l || rank < 0 || rank >= l->count || l->itemSize != kChoiceSize) return false;
     return c->GetItemInList(list, rec, -1, rank, file) != 0;
 }
 

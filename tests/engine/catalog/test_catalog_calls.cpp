@@ -403,10 +403,10 @@ TEST_F(BlockCalls, TexturesAndDrawingAnglesFromACall) {
         Put16(drawing, 37, 0x0001);
         c()->catalogFlags = k.catalogFlags;
         ASSERT_EQ(CATALOG::Set3DDrawingFromCall(drawing, Calls()[0], c()), 1);
-        EXPECT_EQ(At16(drawing, 33), k.h) << k.script;
-        EXPECT_EQ(At16(drawing, 35), k.v) << k.script;
-        EXPECT_EQ(At16(drawing, 42), k.a) << k.script;
-        EXPECT_EQ(uint16_t(At16(drawing, 37)), uint16_t(k.flags | 0x0001)) << k.script;
+        EXPECT_EQ(Get16(drawing, 33), k.h) << k.script;
+        EXPECT_EQ(Get16(drawing, 35), k.v) << k.script;
+        EXPECT_EQ(Get16(drawing, 42), k.a) << k.script;
+        EXPECT_EQ(uint16_t(Get16(drawing, 37)), uint16_t(k.flags | 0x0001)) << k.script;
     }
     c()->catalogFlags = 0;
     EXPECT_EQ(CATALOG::Set3DDrawingFromCall(nullptr, Calls()[0], c()), 0);
