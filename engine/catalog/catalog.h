@@ -843,7 +843,7 @@ struct ORVEX_API CATALOG {
     int NumberClones();
 
     // Script expansion, coherence, user scripts, directives (catalog_expand.cpp,
-    // catalog_directives.cpp)
+    // catalog_directives.cpp, catalog_coherence.cpp)
     // ---
     int ExpandDimensionMarkers(const char* text, const VPOINT3D* size, int decimals,
                                LIST* out) const;
@@ -853,6 +853,11 @@ struct ORVEX_API CATALOG {
                        int language);
     int ExpandDirectiveMarkers(char* text, int list, int cluster, int item) const;
     int OpenItemUrl(int list, int cluster, int item, HWND window, int testOnly, HFILE file) const;
+    int GetUserScriptCategory() const;
+    int AddUserScriptBlock(int element);
+    int GetUserScriptElement(int element, const char* script, int* created);
+    int SetStandardNumberingLevel(int level);
+    int UnnumberEntities(int down);
 };
 
 #pragma pack(pop)
