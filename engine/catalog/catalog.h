@@ -858,6 +858,10 @@ struct ORVEX_API CATALOG {
     int GetUserScriptElement(int element, const char* script, int* created);
     int SetStandardNumberingLevel(int level);
     int UnnumberEntities(int down);
+    int CheckClusterLists() const;
+    int CheckClusterCounts() const;
+    int DanglingComponent(const void* component) const;
+    int RemoveDanglingComponents();
 };
 
 #pragma pack(pop)

@@ -150,3 +150,62 @@ int CATALOG::UnnumberEntities(int down) {
     numberingLevel = int16_t(highest);
     return 1;
 }
+
+// ---------------------------------------------------------------------------------------
+// Coherence
+
+int CATALOG::CheckClusterLists() const {
+    auto vlistOk = [](VLIST* v) { return !v || v->CheckClusters(); };
+    for (int n = 1; n <= GetLastList(); ++n)
+        if (IsClusteredList(n) && !vlistOk(UseVList(n))) return 0;
+    const LIST* sets = UseList(33);
+    for (int k = 0; sets->UseItems() && k < sets->count; ++k)
+        for (int j : {2, 4})
+            if (!vlistOk(UseVList(kGeometryListBase + 5 * k + j))) return 0;
+    return 1;
+}
+
+// Only checks: a dangling component is reported as incoherence, and its removal is the
+// explicit repair step RemoveDanglingComponents.
+int CATALOG::CheckClusterCounts() const {
+    for (int n = 1; n <= GetLastList(); ++n) {
+        if (!IsClusteredList(n)) continue;
+        const VLIST* v = UseVList(n);
+        const LIST* parent = UseList(GetParentList(n));
+        if (v && parent && v->clusters.count != parent->count) return 0;
+    }
+    const LIST* names = UseList(7);
+    if (names && names->count != UseList(9)->count) return 0;
+    const LIST* materials = UseList(39);
+    if (materials && materials->count != UseList(4)->count) return 0;
+    const VLIST* comps = UseVList(17);
+    for (int b = 0; comps && b < comps->clusters.count; ++b)
+        for (int i = 0; i < comps->GetClusterNb(b, 0); ++i) {
+            const auto* k = static_cast<const uint8_t*>(comps->UseItemInCluster(b, i));
+            if (DanglingComponent(k)) return 0;
+        }
+    return 1;
+}
+
+int CATALOG::DanglingComponent(const void* component) const {
+    const auto* k = static_cast<const uint8_t*>(component);
+    int16_t category, rank, element;
+    std::memcpy(&category, k + 31, 2);
+    std::memcpy(&rank, k + 33, 2);
+    std::memcpy(&element, k + 35, 2);
+    if (category == -1 && rank == -1) return 0; // a category link names no block
+    const int block = CATALOG_BlockRank(this, category, rank);
+    if (block < 0) return 1;
+    return element > 0 && element >= CATALOG_BlockElementCount(this, block) ? 1 : 0;
+}
+
+int CATALOG::RemoveDanglingComponents() {
+    int removed = 0;
+    const VLIST* comps = UseVList(17);
+    for (int b = 0; comps && b < comps->clusters.count; ++b)
+        for (int i = comps->GetClusterNb(b, 0) - 1; i >= 0; --i)
+            if (DanglingComponent(comps->UseItemInCluster(b, i)) &&
+                RemoveItemsInCluster(17, b, i, 1))
+                ++removed;
+    return removed;
+}

@@ -85,3 +85,31 @@ TEST_F(UserScripts, NumberingLevels) {
     EXPECT_EQ(c()->numberingLevel, 10000);
     EXPECT_EQ(c()->SetStandardNumberingLevel(9), 0);
 }
+
+// A component whose block or element is gone makes the counts check fail without changing
+// anything; only the explicit repair removes it.
+TEST_F(UserScripts, DanglingComponentsAreReportedThenRepaired) {
+    EXPECT_EQ(c()->CheckClusterCounts(), 1);
+    uint8_t k[256] = {};
+    struct Case {
+        int category, rank, element;
+        int dangling;
+    } cases[] = {{cat_, 0, 0, 0}, {cat_, 0, 2, 0}, {cat_, 0, 3, 1},
+                 {cat_, 9, 0, 1}, {-1, -1, -1, 0}, {7, 0, 0, 1}};
+    for (const Case& x : cases) {
+        Put16(k, 31, x.category), Put16(k, 33, x.rank), Put16(k, 35, x.element);
+        EXPECT_EQ(c()->DanglingComponent(k), x.dangling) << x.category << "/" << x.rank;
+    }
+    Put16(k, 31, cat_), Put16(k, 33, 1), Put16(k, 35, 0);
+    ASSERT_EQ(c()->AddItemInCluster(17, k, 0), 1);
+    ASSERT_EQ(c()->AddItemInCluster(17, k, 0), 1);
+    EXPECT_EQ(c()->CheckClusterCounts(), 1);
+    Put16(k, 35, 5);
+    ASSERT_EQ(c()->AddItemInCluster(17, k, 0), 1);
+    EXPECT_EQ(c()->CheckClusterCounts(), 0);
+    EXPECT_EQ(c()->UseVList(17)->GetClusterNb(0, 0), 3); // the check changed nothing
+    EXPECT_EQ(c()->RemoveDanglingComponents(), 1);
+    EXPECT_EQ(c()->UseVList(17)->GetClusterNb(0, 0), 2);
+    EXPECT_EQ(c()->CheckClusterCounts(), 1);
+    EXPECT_EQ(c()->CheckClusterLists(), 1);
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -275,4 +276,42 @@ TEST_F(Expand, DimensionMarkers) {
     wrong.Create(4, 2);
     EXPECT_EQ(c()->ExpandDimensionMarkers("x", &fixed, 0, &wrong), 0);
     wrong.Destroy();
+}
+
+// Damaged scripts (seeded byte flips, cut and lengthened texts, long item lists) expand or are
+// refused, never read outside their texts, and leave the catalogue coherent.
+TEST_F(Expand, DamagedScripts) {
+    Named("Ex", "X");
+    Named("Why", "Y");
+    const int s = Named("", "S");
+    Element(cat_, 2, "R1");
+    const std::string good =
+        "!X(L=1/2, TC=\"A %L\") + [Y / !X](Z=720) @possible(X#2,!Y,&...) @price(#1=3.5) {!Y !Y}";
+    std::mt19937 rng(28);
+    std::vector<std::string> scripts = {good.substr(0, 20),
+                                        good + std::string(3000, 'X'),
+                                        "@possible(" + std::string(200, ',') + ")",
+                                        "@force(X,X,X,X,X,X,X,X,X,X)",
+                                        "@price(=)",
+                                        "(((",
+                                        "\"unclosed",
+                                        "!X(TC=\"" + std::string(400, 'n') + "\")"};
+    for (int i = 0; i < 200; ++i) {
+        std::string t = good;
+        for (int f = 0; f < 3; ++f)
+            t[rng() % t.size()] = char(1 + rng() % 255);
+        scripts.push_back(t);
+    }
+    for (const std::string& t : scripts) {
+        SCOPED_TRACE(t.substr(0, 60));
+        SetScript(s, t.c_str());
+        const int r = c()->ExpandBlockScript(s, 1, 1);
+        EXPECT_TRUE(r == 0 || r == 1);
+        EXPECT_LE(Constraints(s).size(), 2u);
+        EXPECT_LE(Name(s).size(), 30u);
+    }
+    EXPECT_EQ(c()->IsCoherent(), 1);
+    // Items beyond the seventh are left out.
+    ASSERT_EQ(SetScript(s, "!X !X !X !X !X !X !X !X !X @force(X,X#2,X#3,X#4,X#5,X#6,X#7,X#8)"), 1);
+    EXPECT_EQ(Constraints(s).back(), (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 0x1002}));
 }
