@@ -67,7 +67,7 @@ TEST_F(UserScripts, SameScriptsShareOneBlock) {
 
 TEST_F(UserScripts, NumberingLevels) {
     EXPECT_EQ(c()->SetStandardNumberingLevel(2), 1);
-    EXPECT_EQ(c()->numberingLevel, 20000);
+    EXPECT_EQ(int(c()->numberingLevel), 20000);
     // Coming down unnumbers what belongs to the levels given up.
     const int texture =
         c()->AddItemInCluster(4, std::string(512, '\0').data()) ? c()->UseList(4)->count - 1 : -1;
@@ -78,11 +78,11 @@ TEST_F(UserScripts, NumberingLevels) {
     Put16(item, f->offset, 20005);
     EXPECT_EQ(c()->SetStandardNumberingLevel(1), 1);
     EXPECT_EQ(At16(item, f->offset), 0);
-    EXPECT_EQ(c()->numberingLevel, 10000);
+    EXPECT_EQ(int(c()->numberingLevel), 10000);
     Put16(item, f->offset, 10004);
     EXPECT_EQ(c()->UnnumberEntities(0), 1);
     EXPECT_EQ(At16(item, f->offset), 0);
-    EXPECT_EQ(c()->numberingLevel, 10000);
+    EXPECT_EQ(int(c()->numberingLevel), 10000);
     EXPECT_EQ(c()->SetStandardNumberingLevel(9), 0);
 }
 

@@ -123,11 +123,11 @@ TEST_F(Expand, TakesSettingsComponentsAndTexts) {
     const int s = Named("", "S");
     ASSERT_EQ(SetScript(s, "B60 DOOR(X=10) !DOOR !B60"), 1);
     const BLOCK got = BlockAt(s);
-    EXPECT_EQ(got.kind, 4);
-    EXPECT_EQ(got.installation, 1);
-    EXPECT_EQ(got.altitude, 870);
-    EXPECT_EQ(got.minWidth, 300);
-    EXPECT_EQ(got.maxWidth, 900);
+    EXPECT_EQ(int(got.kind), 4);
+    EXPECT_EQ(int(got.installation), 1);
+    EXPECT_EQ(int(got.altitude), 870);
+    EXPECT_EQ(int(got.minWidth), 300);
+    EXPECT_EQ(int(got.maxWidth), 900);
     EXPECT_EQ(got.flags0 & 0x0200, 0x0200);
     EXPECT_EQ(Components(s), 2);
     EXPECT_EQ(Name(s), "Base 60Door");
@@ -142,7 +142,7 @@ TEST_F(Expand, TakesSettingsComponentsAndTexts) {
     const int d2 = BlockAt(s).drawing2D;
     ASSERT_EQ(SetScript(s, "!B60"), 1);
     EXPECT_EQ(Components(s), 1);
-    EXPECT_EQ(BlockAt(s).drawing2D, d2);
+    EXPECT_EQ(int(BlockAt(s).drawing2D), d2);
 }
 
 // "@possible" names components by their visible rank + 1, '!' items negated; the records then
@@ -238,7 +238,7 @@ TEST_F(Expand, ScriptDrawingNamesAreDistinctWithinAMillisecond) {
     ASSERT_EQ(SetScript(s2, "!X"), 1);
     EXPECT_EQ(Drawing2DName(s1), "Script 1700000000000");
     EXPECT_EQ(Drawing2DName(s2), "Script 1700000000001");
-    EXPECT_NE(BlockAt(s1).drawing3D, BlockAt(s2).drawing3D);
+    EXPECT_NE(int(BlockAt(s1).drawing3D), int(BlockAt(s2).drawing3D));
 }
 
 TEST_F(Expand, DimensionMarkers) {
