@@ -566,14 +566,7 @@ int CATALOG::Destroy() {
 }
 
 int CATALOG::IsCoherent() const {
-    auto vlistOk = [](VLIST* v) { return !v || v->CheckClusters(); };
-    for (int n = 1; n <= GetLastList(); ++n)
-        if (IsClusteredList(n) && !vlistOk(UseVList(n))) return 0;
-    const LIST* sets = UseList(33);
-    for (int k = 0; sets->UseItems() && k < sets->count; ++k)
-        for (int j : {2, 4})
-            if (!vlistOk(UseVList(kGeometryListBase + 5 * k + j))) return 0;
-    return 1;
+    return CheckClusterLists();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -769,7 +769,7 @@ struct ORVEX_API CATALOG {
     int MarkUnknownCodes(LIST* text, int list, int hint) const;
     int CheckBlockCalls(const struct LSBLOCKCALL* calls, int block) const;
     int WriteBlockCalls(const struct LSBLOCKCALL* calls, LIST* text) const;
-    int ExpandBlockScript(int block, int setName, int setDescription); // catalog_pending.cpp
+    int ExpandBlockScript(int block, int setName, int setDescription); // catalog_expand.cpp
     int SetTextureFromCode(PRIMITIVE* primitive, int finishTexture, const char* texture) const;
     static int Set3DDrawingFromCall(void* drawing, const struct BLOCKCALL* call,
                                     const CATALOG* catalogue);
@@ -841,6 +841,27 @@ struct ORVEX_API CATALOG {
     int StoreControlTexts(int definition);
     int FreeControlTexts(int definition);
     int NumberClones();
+
+    // Script expansion, coherence, user scripts, directives (catalog_expand.cpp,
+    // catalog_directives.cpp, catalog_coherence.cpp)
+    // ---
+    int ExpandDimensionMarkers(const char* text, const VPOINT3D* size, int decimals,
+                               LIST* out) const;
+    int BuildScriptTexts(int block, const struct LSBLOCKCALL* calls, char* name, LIST* description,
+                         int language) const;
+    int SetScriptTexts(const char* script, int block, int setName, int setDescription,
+                       int language);
+    int ExpandDirectiveMarkers(char* text, int list, int cluster, int item) const;
+    int OpenItemUrl(int list, int cluster, int item, HWND window, int testOnly, HFILE file) const;
+    int GetUserScriptCategory() const;
+    int AddUserScriptBlock(int element);
+    int GetUserScriptElement(int element, const char* script, int* created);
+    int SetStandardNumberingLevel(int level);
+    int UnnumberEntities(int down);
+    int CheckClusterLists() const;
+    int CheckClusterCounts() const;
+    int DanglingComponent(const void* component) const;
+    int RemoveDanglingComponents();
 };
 
 #pragma pack(pop)

@@ -5,7 +5,6 @@
 
 #include "engine/base/file.h"
 #include "engine/catalog/catalog_blocks.h"
-#include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_records.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
@@ -105,21 +104,4 @@ int CATALOG_ExpandElementCalls(const CATALOG* c, int category, int rank, int ind
     orvex::ItemPut<int32_t>(call, 22, e.depth);
     orvex::ItemPut<int32_t>(call, 26, e.height);
     return calls->AddItem(call) ? 1 : 0;
-}
-
-// The script is read and checked; the block is left as it is until the expansion lands.
-int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
-    (void)setName;
-    (void)setDescription;
-    if (block < 0 || block >= UseList(9)->count) return 0;
-    LSCHAR script;
-    script.Create(kLsCharStep, 1);
-    LSBLOCKCALL calls;
-    calls.Create();
-    int ok = GetItemText(&script, 9, block, 24, IsOnDemand() ? fileHandle : 0);
-    if (ok) ok = calls.Set(this, 1, &script);
-    if (ok) ok = CheckBlockCalls(&calls, block);
-    calls.Destroy();
-    script.Destroy();
-    return ok;
 }

@@ -1,6 +1,5 @@
 // Least versions of operations whose own modules are not built yet (the user scripts and
-// file descriptions, the finish filter, display names, the views' drawing record and the
-// script expansion). Each goes when its module lands; callers keep their names.
+// file descriptions, the finish filter, display names and the views' drawing record). Each goes when its module lands; callers keep their names.
 #pragma once
 
 #include "engine/base/penbrush.h"

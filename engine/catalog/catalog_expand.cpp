@@ -1,0 +1,483 @@
+// Expansion of a block script into its block.
+#include "engine/catalog/catalog_expand.h"
+
+#include "engine/base/material.h"
+
+#include "engine/base/measureunit.h"
+#include "engine/base/vpoint.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_calls.h"
+#include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_records.h"
+#include "platform/kernel/clock.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::mutex gClockLock;
+std::function<int64_t()> gClock;
+
+int64_t NowMillis() {
+    std::lock_guard<std::mutex> hold(gClockLock);
+    return gClock ? gClock() : platform::UnixMillisNow();
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t'))
+        ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
+        --b;
+    return s.substr(a, b - a);
+}
+
+std::string ScriptOf(const CATALOG* c, int block) {
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    std::string out;
+    if (c->GetItemText(&text, 9, block, 24, c->IsOnDemand() ? c->fileHandle : 0) && text.count > 0)
+        out.assign(static_cast<const char*>(text.UseItem(0)),
+                   strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));
+    text.Destroy();
+    return out;
+}
+
+BLOCK ReadBlockAt(const CATALOG* c, int global) {
+    BLOCK b;
+    b.Init();
+    if (const void* p = c->UseBlock(global)) std::memcpy(static_cast<void*>(&b), p, sizeof b);
+    return b;
+}
+
+// The category and the rank in it of a block (global rank); false when out of range.
+bool BlockPlace(const CATALOG* c, int global, int* category, int* rank) {
+    const VLIST* v = c->UseVList(9);
+    if (!v || global < 0) return false;
+    int start = 0;
+    for (int k = 0; k < v->clusters.count; ++k) {
+        const int n = v->GetClusterNb(k, 0);
+        if (global < start + n) {
+            *category = k;
+            *rank = global - start;
+            return true;
+        }
+        start += n;
+    }
+    return false;
+}
+
+bool IsAmpersand(const BLOCKCALL* call) {
+    return (call->callFlags & CALLF_PREFIX) && !(call->callFlags & CALLF_BANG);
+}
+
+// Whether the script of `from`, or of a block it calls in turn, calls `target`. `seen` keeps
+// the blocks already followed, so that a cycle elsewhere ends the walk.
+bool CallsBack(CATALOG* c, int from, int target, std::set<int>& seen) {
+    if (from < 0 || !seen.insert(from).second) return false;
+    const std::string script = ScriptOf(c, from);
+    if (script.empty()) return false;
+    LSBLOCKCALL calls;
+    calls.Create();
+    bool found = false;
+    if (calls.Set(c, 0, script.c_str())) {
+        for (int i = 0; i < calls.Count() && !found; ++i) {
+            const BLOCKCALL* k = calls.Call(i);
+            if (k->kind != 0 || k->HasCategoryLink()) continue;
+            const int b = c->ResolveBlockRef(from, k->code);
+            found = b == target || CallsBack(c, b, target, seen);
+        }
+    }
+    calls.Destroy();
+    return found;
+}
+
+// Whether a drawing name is free in the plan set and among the 3D drawings.
+bool DrawingNameFree(const CATALOG* c, const char* name) {
+    int16_t found = -1;
+    return !c->Find2DDrawingByName(name, 0, &found) && !c->Find3DDrawingByName(name, &found);
+}
+
+bool UsedByOtherBlock(const CATALOG* c, int block, int drawing, bool threeD) {
+    const LIST* blocks = c->UseList(9);
+    for (int i = 0; i < blocks->count; ++i) {
+        if (i == block) continue;
+        const BLOCK b = ReadBlockAt(c, i);
+        if ((threeD ? b.drawing3D : b.drawing2D) == drawing) return true;
+    }
+    return false;
+}
+
+bool IsScriptName(const void* record) {
+    return std::strncmp(static_cast<const char*>(record), "Script ", 7) == 0;
+}
+
+// The components of the block (global rank) whose called block has this code, in order.
+int NthComponentCalling(const CATALOG* c, int block, const std::string& code, int n) {
+    const VLIST* v = c->UseVList(17);
+    const int count = v ? v->GetClusterNb(block, 0) : 0;
+    int seen = 0;
+    for (int i = 0; i < count; ++i) {
+        COMPONENT k;
+        std::memcpy(&k, v->UseItemInCluster(block, i), sizeof k);
+        if (k.flags & COMPF_ONLY_D) continue; // not visible
+        const int called = CATALOG_BlockRank(c, k.category, k.rank);
+        char have[11] = {};
+        if (called >= 0) ReadBlockAt(c, called).GetCode(have);
+        if (called >= 0 && CATALOG_EqualNoCase(have, code.c_str()) && ++seen == n)
+            return c->GetComponentVisibleRank(block, i);
+    }
+    return -1;
+}
+
+// One constraint record from the text of a "@possible", "@impossible", "@force" or "@lien".
+void BuildConstraint(const CATALOG* c, int block, int kind, const char* text, uint8_t* rec) {
+    std::memset(rec, 0, 16);
+    uint16_t word = uint16_t(kind) | kConstraintFromScript;
+    int used = 0;
+    std::string all(text);
+    size_t at = 0;
+    while (at <= all.size()) {
+        size_t comma = all.find(',', at);
+        if (comma == std::string::npos) comma = all.size();
+        std::string item = Trim(all.substr(at, comma - at));
+        at = comma + 1;
+        if (item.empty()) continue;
+        int sign = 1;
+        bool amp = false;
+        if (item[0] == '!')
+            sign = -1, item = item.substr(1);
+        else if (item[0] == '&')
+            amp = true, item = item.substr(1);
+        if (item == "...") {
+            word |= sign < 0 ? kConstraintOthersAbsent : amp ? kConstraintOthersPresent : 0;
+            continue;
+        }
+        int nth = 1;
+        const size_t hash = item.find('#');
+        if (hash != std::string::npos) {
+            nth = std::atoi(item.c_str() + hash + 1);
+            item = item.substr(0, hash);
+        }
+        if (used >= 7 || nth < 1) continue;
+        const int visible = NthComponentCalling(c, block, Trim(item), nth);
+        if (visible < 0) continue;
+        const int16_t entry = int16_t(sign * (visible + 1));
+        std::memcpy(rec + 2 * used++, &entry, 2);
+    }
+    std::memcpy(rec + 14, &word, 2);
+}
+
+// Copies the settings a scripted block takes from the first block it calls.
+void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL* call,
+                  bool firstTime) {
+    const bool keep = (c->catalogFlags & 0x40) != 0;
+    if (firstTime) {
+        b->installation = from.installation;
+        b->altitude = from.altitude;
+        if (!keep) {
+            b->flags = uint16_t((b->flags & ~0x0100u) | (from.flags & 0x0100u));
+            b->pricing = from.pricing;
+            if (from.family >= 0 && from.family < c->UseList(44)->count) b->family = from.family;
+            b->flags = uint16_t((b->flags & ~0x0200u) | (from.flags & 0x0200u));
+        }
+    }
+    if (keep) return;
+    b->minWidth = from.minWidth, b->minDepth = from.minDepth, b->minHeight = from.minHeight;
+    b->maxWidth = from.maxWidth, b->maxDepth = from.maxDepth, b->maxHeight = from.maxHeight;
+    b->widthStep = from.widthStep, b->depthStep = from.depthStep;
+    b->heightStep = from.heightStep;
+    b->drawingAltitude = from.drawingAltitude;
+    b->kind = from.kind, b->subKind = from.subKind;
+    b->linearType = from.linearType, b->linearType2 = from.linearType2;
+    b->trade = from.trade, b->layer = from.layer, b->assortment = from.assortment;
+    std::memcpy(b->dimensionCodes, from.dimensionCodes, sizeof b->dimensionCodes);
+    const uint16_t f =
+        0x0001 | 0x0004 | 0x0008 | 0x0010 | 0x0020 | 0x0080 | 0x0800 | 0x2000 | 0x4000;
+    b->flags = uint16_t((b->flags & ~f) | (from.flags & f));
+    b->flags2 = from.flags2;
+    const uint16_t f0 = 0x0001 | 0x0080 | 0x0100;
+    b->flags0 = uint16_t((b->flags0 & ~f0) | (from.flags0 & f0));
+    const uint16_t f3 = 0x0001 | 0x0002 | 0x0008 | 0x0020 | 0x0040 | 0x0080 | 0x0800 | 0x1000;
+    b->flags3 = uint16_t((b->flags3 & ~f3) | (from.flags3 & f3));
+    b->flags3 = uint16_t((b->flags3 & ~0x0700u) | (from.flags2 & 0x0700u));
+    std::memcpy(b->inherited99, from.inherited99, sizeof b->inherited99);
+    b->clearances[4] = from.clearances[4];
+    b->nolin = uint8_t(from.nolin | call->nolin);
+    // The call's own attributes.
+    const int16_t mins[3] = {int16_t(call->minimums[0]), int16_t(call->minimums[1]),
+                             int16_t(call->minimums[2])};
+    int16_t* minField[3] = {&b->minWidth, &b->minDepth, &b->minHeight};
+    int16_t* maxField[3] = {&b->maxWidth, &b->maxDepth, &b->maxHeight};
+    const uint16_t variable[3] = {0x0004, 0x0008, 0x0010};
+    for (int a = 0; a < 3; ++a) {
+        const bool hasMin = call->minimums[a] != kCallUnset;
+        const bool hasMax = call->maximums[a] != kCallUnset;
+        if (hasMin) *minField[a] = mins[a];
+        if (hasMax) *maxField[a] = int16_t(call->maximums[a]);
+        if (hasMin && hasMax && call->minimums[a] == 0 && call->maximums[a] == 0)
+            b->flags = uint16_t(b->flags & ~variable[a]);
+        else if (hasMin || hasMax)
+            b->flags |= variable[a];
+    }
+    if (call->drawingAltitude != kCallUnset) b->drawingAltitude = call->drawingAltitude;
+    if (call->trade != kCallUnset) b->trade = uint8_t(call->trade);
+    if (call->layer != kCallUnset) b->layer = uint8_t(call->layer);
+    if (call->assortment != kCallUnset) b->assortment = uint8_t(call->assortment);
+    if (call->priceCount != kCallUnset) b->priceCount = uint8_t(call->priceCount);
+    if (call->ecoPart != int32_t(kCallUnset)) b->SetEcoPartPrice(call->ecoPart);
+    bool clearance = false;
+    for (int i = 0; i < 4; ++i)
+        if (call->clearances[i] != kCallUnset)
+            b->clearances[i] = call->clearances[i], clearance = true;
+    if (clearance && b->kind != 22) b->flags0 |= 0x0100;
+    if (b->kind == 4 || b->kind == 5 || b->kind == 6)
+        for (int i = 0; i < 4; ++i)
+            if (call->dimensionCodes[i] != kCallUnset)
+                b->dimensionCodes[i] = call->dimensionCodes[i];
+    if (call->callFlags & CALLF_NF) b->flags = uint16_t(b->flags & ~0x0100u);
+    if (call->callFlags2 & CALLF2_NMARQ) b->flags = uint16_t(b->flags & ~0x0001u);
+    if (call->callFlags2 & CALLF2_MARQ) b->flags |= 0x0001;
+}
+
+// Makes (or empties) the block's script drawing of one kind; the drawing rank or -1.
+int ScriptDrawing(CATALOG* c, int block, int current, bool threeD, const char* name) {
+    const LIST* list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
+    if (current >= 0 && list && current < list->count && IsScriptName(list->UseItem(current)) &&
+        !UsedByOtherBlock(c, block, current, threeD)) {
+        if (!threeD) c->Clear2DDrawing(0, current);
+        return current;
+    }
+    const int ok = threeD ? c->Add3DDrawing(name) : c->Add2DDrawing(name);
+    list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
+    return ok && list ? list->count - 1 : current;
+}
+
+// The whole text of a directive: its attribute list comes as one token per comma-separated
+// item; they are joined back.
+std::string DirectiveText(const LSBLOCKCALL& calls, const BLOCKCALL* k) {
+    std::string out;
+    const int first = k->tokenIndex;
+    if (first < 0 || first >= calls.tokens.count) return k->text ? k->text : "";
+    for (int t = first + 1; t < calls.tokens.count; ++t) {
+        const SCRIPTTOKEN* token = calls.Token(t);
+        if (token->kind != kTokAttribute) break;
+        if (t > first + 1) out += ',';
+        if (token->text) out += token->text;
+    }
+    return out.empty() && k->text ? std::string(k->text) : out;
+}
+
+} // namespace
+
+void CATALOG_SetExpansionClock(std::function<int64_t()> clock) {
+    std::lock_guard<std::mutex> hold(gClockLock);
+    gClock = std::move(clock);
+}
+
+int CATALOG_PriceFromText(const char* text, int32_t* out) {
+    if (!text || !out) return 0;
+    std::string s = Trim(text);
+    for (char& ch : s)
+        if (ch == ',') ch = '.';
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || !end || *end || !std::isfinite(v) || std::fabs(v) > 2.0e7) return 0;
+    *out = int32_t(std::llround(v * 100.0)); // half away from zero, as every other price
+    return 1;
+}
+
+int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
+    if (block < 0 || block >= UseList(9)->count || IsOnDemand()) return 0;
+    const std::string script = ScriptOf(this, block);
+    LSBLOCKCALL calls;
+    calls.Create();
+    int ok = calls.Set(this, 1, script.c_str()) && CheckBlockCalls(&calls, block);
+    // A call that comes back to the block through other scripts is refused like a self call.
+    for (int i = 0; ok && i < calls.Count(); ++i) {
+        const BLOCKCALL* k = calls.Call(i);
+        if (k->kind != 0 || k->HasCategoryLink()) continue;
+        std::set<int> seen;
+        if (CallsBack(this, ResolveBlockRef(block, k->code), block, seen)) ok = 0;
+    }
+    if (!ok) {
+        calls.Destroy();
+        return 0;
+    }
+    SetScriptTexts(script.c_str(), block, setName, setDescription, -1);
+
+    BLOCK b = ReadBlockAt(this, block);
+    const BLOCKCALL* first = nullptr;
+    int firstIndex = -1;
+    const BLOCKCALL* dir2D = nullptr;
+    const BLOCKCALL* dir3D = nullptr;
+    for (int i = 0; i < calls.Count(); ++i) {
+        const BLOCKCALL* k = calls.Call(i);
+        if (!first && k->kind == 0 && !IsAmpersand(k) && !k->HasCategoryLink())
+            first = k, firstIndex = i;
+        if (!dir2D && k->kind == kTok2D) dir2D = k;
+        if (!dir3D && k->kind == kTok3D) dir3D = k;
+    }
+    const LIST* l2 = UseList(kGeometryListBase);
+    const LIST* l3 = UseList(34);
+    const bool own2D =
+        b.drawing2D >= 0 && l2 && b.drawing2D < l2->count && IsScriptName(l2->UseItem(b.drawing2D));
+    const bool own3D =
+        b.drawing3D >= 0 && l3 && b.drawing3D < l3->count && IsScriptName(l3->UseItem(b.drawing3D));
+    BLOCK called;
+    called.Init();
+    if (first) {
+        const int B = ResolveBlockRef(block, first->code);
+        called = ReadBlockAt(this, B);
+        const bool firstTime = !(b.flags0 & 0x0200) && !own2D && !own3D;
+        TakeSettings(this, &b, called, first, firstTime);
+    } else if (!(catalogFlags & 0x40)) {
+        BLOCK fresh;
+        fresh.Init();
+        std::memcpy(fresh.code, b.code, sizeof fresh.code);
+        fresh.flags0 = uint16_t(b.flags0 & 0x0200);
+        fresh.installation = b.installation;
+        fresh.altitude = b.altitude;
+        fresh.pricing = b.pricing;
+        fresh.family = b.family;
+        fresh.flags = uint16_t((b.flags & 0x0300) | 0x4000);
+        std::memcpy(fresh.finishTypes, b.finishTypes, sizeof fresh.finishTypes);
+        std::memcpy(fresh.fixedChoices, b.fixedChoices, sizeof fresh.fixedChoices);
+        fresh.drawing2D = b.drawing2D;
+        fresh.drawing3D = b.drawing3D;
+        fresh.modelPriceBase = b.modelPriceBase;
+        fresh.optionPriceBase = b.optionPriceBase;
+        b = fresh;
+    }
+    b.flags0 |= 0x0200;
+
+    // Constraint records are kept aside while the components are rebuilt.
+    std::vector<uint8_t> kept;
+    VLIST* constraints = UseVList(48);
+    const bool hasConstraints =
+        constraints && constraints->items.itemSize == 16 && block < constraints->clusters.count;
+    if (hasConstraints) {
+        const int n = constraints->GetClusterNb(block, 0);
+        for (int i = 0; i < n; ++i) {
+            const auto* r = static_cast<const uint8_t*>(constraints->UseItemInCluster(block, i));
+            kept.insert(kept.end(), r, r + 16);
+        }
+        if (n > 0 && (kept[14] & 0x10)) kept.clear();
+    }
+    const VLIST* comps = UseVList(17);
+    if (comps && block < comps->clusters.count && comps->GetClusterNb(block, 0) > 0)
+        RemoveItemsInCluster(17, block, 0, comps->GetClusterNb(block, 0));
+    const VLIST* decors = UseVList(13);
+    if (decors && block < decors->clusters.count && decors->GetClusterNb(block, 0) > 0)
+        RemoveItemsInCluster(13, block, 0, decors->GetClusterNb(block, 0));
+    if (hasConstraints) {
+        const int n = constraints->GetClusterNb(block, 0);
+        if (n > 0) RemoveItemsInCluster(48, block, 0, n);
+        for (size_t at = 0; at + 16 <= kept.size(); at += 16)
+            AddItemInCluster(48, kept.data() + at, block);
+    }
+
+    // Script drawings are named from a 64-bit millisecond count, checked free: two
+    // expansions within one millisecond still get distinct names.
+    char name[25] = {};
+    for (int64_t id = NowMillis();; ++id) {
+        std::snprintf(name, sizeof name, "Script %lld", static_cast<long long>(id));
+        if (DrawingNameFree(this, name)) break;
+    }
+    if (dir2D && dir2D->text && *dir2D->text) {
+        const int d = FindDrawingByCode(0, dir2D->text);
+        if (d >= 0) b.drawing2D = int16_t(d);
+    } else if (first || own2D) {
+        b.drawing2D = int16_t(ScriptDrawing(this, block, own2D ? b.drawing2D : -1, false, name));
+    }
+    if (dir3D && dir3D->text && *dir3D->text) {
+        const int d = FindDrawingByCode(34, dir3D->text);
+        if (d >= 0) b.drawing3D = int16_t(d);
+    } else if (first || own3D) {
+        b.drawing3D = int16_t(ScriptDrawing(this, block, own3D ? b.drawing3D : -1, true, name));
+    }
+
+    // Components: a '!' call is one component, another call brings the called block's own.
+    for (int i = 0; i < calls.Count(); ++i) {
+        const BLOCKCALL* k = calls.Call(i);
+        if (k->kind == kTokDec && k->text && *k->text) FindDrawingByCode(2010, k->text);
+        if (k->kind != 0 || IsAmpersand(k) || k->HasCategoryLink()) continue;
+        const int target = ResolveBlockRef(block, k->code);
+        int category = 0, rank = 0;
+        if (target < 0 || !BlockPlace(this, target, &category, &rank)) continue;
+        if (i == firstIndex && b.drawing3D >= 0 && l3 && b.drawing3D < UseList(34)->count)
+            Set3DDrawingFromCall(UseList(34)->UseItem(b.drawing3D), k, this);
+        if (k->callFlags & CALLF_BANG) {
+            COMPONENT part;
+            if (ComponentFromCall(k, &part, i, category, rank, &b))
+                AddItemInCluster(17, &part, block);
+            continue;
+        }
+        const int handing = k->GetHanding();
+        const int n = comps && target < comps->clusters.count ? comps->GetClusterNb(target, 0) : 0;
+        for (int j = 0; j < n; ++j) {
+            COMPONENT part;
+            std::memcpy(&part, UseVList(17)->UseItemInCluster(target, j), sizeof part);
+            if ((handing == 1 && (part.flags & COMPF_ONLY_D)) ||
+                (handing == 2 && (part.flags & COMPF_ONLY_G)))
+                continue;
+            for (int a = 0; a < 3; ++a)
+                part.position.SetOffset(a, part.position.GetOffset(a) + k->position.GetOffset(a));
+            part.callIndex = i;
+            AddItemInCluster(17, &part, block);
+        }
+    }
+
+    // The block is written with what was made.
+    std::memcpy(UseList(9)->UseItem(block), &b, sizeof b);
+    UpdateBlockDrawingFlag(block);
+
+    // Constraint records of the directives replace the old ones.
+    bool cleared = false;
+    for (int i = 0; hasConstraints && i < calls.Count(); ++i) {
+        const BLOCKCALL* k = calls.Call(i);
+        if (k->kind < kTokPossible || k->kind > kTokLien || !k->text || !*k->text) continue;
+        if (!cleared) {
+            const int n = constraints->GetClusterNb(block, 0);
+            if (n > 0) RemoveItemsInCluster(48, block, 0, n);
+            cleared = true;
+        }
+        uint8_t rec[16];
+        BuildConstraint(this, block, k->kind - kTokPossible, DirectiveText(calls, k).c_str(), rec);
+        AddItemInCluster(48, rec, block);
+    }
+
+    // Prices: "REF=price", "#n=price" or a price alone for every element.
+    for (int i = 0; i < calls.Count(); ++i) {
+        const BLOCKCALL* k = calls.Call(i);
+        if (k->kind != kTokPrice || !k->text || !*k->text) continue;
+        std::string text = DirectiveText(calls, k), ref;
+        const size_t eq = text.find('=');
+        if (eq != std::string::npos) ref = Trim(text.substr(0, eq)), text = text.substr(eq + 1);
+        int32_t price = 0;
+        if (!CATALOG_PriceFromText(text.c_str(), &price)) continue;
+        VLIST* elements = UseVList(15);
+        const int n =
+            elements && block < elements->clusters.count ? elements->GetClusterNb(block, 0) : 0;
+        const int nth = !ref.empty() && ref[0] == '#' ? std::atoi(ref.c_str() + 1) : 0;
+        for (int j = 0; j < n; ++j) {
+            auto* e = static_cast<ELEMENT*>(elements->UseItemInCluster(block, j));
+            const bool match =
+                ref.empty() ||
+                (nth > 0 ? j == nth - 1 : CATALOG_EqualNoCase(e->reference, ref.c_str()));
+            if (match) e->price = price;
+        }
+        auto* stored = static_cast<BLOCK*>(UseList(9)->UseItem(block));
+        stored->flags |= 0x0100;
+    }
+    calls.Destroy();
+    return 1;
+}

@@ -1,0 +1,317 @@
+// Expansion of block scripts into their blocks: refused scripts, constraint records, prices,
+// script drawings and the texts a script gives its block.
+#include "catalog_blocks_build.h"
+
+#include "engine/catalog/catalog_calls.h"
+#include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_expand.h"
+#include "platform/kernel/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace cattest;
+
+namespace {
+
+class Expand : public BlockCatalogue {
+  protected:
+    void SetUp() override {
+        BlockCatalogue::SetUp();
+        cat_ = Category("C", "C");
+    }
+    void TearDown() override {
+        CATALOG_SetExpansionClock(nullptr);
+        BlockCatalogue::TearDown();
+    }
+    int Named(const char* name, const char* code) { return Block(cat_, name, 0x001C, -1, code); }
+    int SetScript(int block, const char* script) {
+        LSCHAR text;
+        text.Create(kLsCharStep, 1);
+        const int ok = text.AddString(script) && c()->SetItemText(&text, 9, block, 24);
+        text.Destroy();
+        return ok;
+    }
+    std::string Text(int block, int type) {
+        LSCHAR text;
+        text.Create(kLsCharStep, 1);
+        std::string s;
+        if (c()->GetItemText(&text, 9, block, type, 0) && text.count > 0)
+            s = static_cast<const char*>(text.UseItem(0));
+        text.Destroy();
+        return s;
+    }
+    std::string Name(int block) {
+        char buf[160] = {};
+        c()->GetItemName(buf, 9, block, 0, 0, sizeof buf);
+        return buf;
+    }
+    std::vector<uint8_t> Bytes(int block) {
+        const auto* p = static_cast<const uint8_t*>(c()->UseList(9)->UseItem(block));
+        return std::vector<uint8_t>(p, p + sizeof(BLOCK));
+    }
+    std::vector<std::vector<int16_t>> Constraints(int block) {
+        std::vector<std::vector<int16_t>> out;
+        const VLIST* v = c()->UseVList(48);
+        for (int i = 0; i < v->GetClusterNb(block, 0); ++i) {
+            const auto* r = static_cast<const uint8_t*>(v->UseItemInCluster(block, i));
+            std::vector<int16_t> rec;
+            for (int k = 0; k < 8; ++k)
+                rec.push_back(At16(r, 2 * k));
+            out.push_back(rec);
+        }
+        return out;
+    }
+    int Components(int block) { return c()->UseVList(17)->GetClusterNb(block, 0); }
+    std::string Drawing2DName(int block) {
+        const int d = BlockAt(block).drawing2D;
+        const LIST* l = c()->UseList(kGeometryListBase);
+        return d >= 0 && d < l->count ? std::string(static_cast<const char*>(l->UseItem(d)), 0, 24)
+                                      : std::string();
+    }
+    int cat_ = 0;
+};
+
+} // namespace
+
+// A script that reaches its own block, directly or through other scripts, changes nothing.
+TEST_F(Expand, CallsOfTheBlockItselfAreRefused) {
+    const int a = Named("Alpha", "A");
+    const int p = Named("Pea", "P");
+    const int q = Named("Queue", "Q");
+    Element(cat_, 0, "A1", 0, 600, 580, 720);
+    ASSERT_EQ(SetScript(q, "P"), 1);
+    EXPECT_EQ(BlockAt(q).flags0 & 0x0200, 0x0200); // Q was expanded
+
+    struct Case {
+        int block;
+        const char* script;
+    } cases[] = {{a, "A"}, {a, "X A"}, {p, "Q"}, {p, "!A + Q"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        const std::vector<uint8_t> before = Bytes(k.block);
+        const std::string name = Name(k.block), description = Text(k.block, 23);
+        const int drawings2D = c()->UseList(kGeometryListBase)->count;
+        const int drawings3D = c()->UseList(34)->count;
+        SetScript(k.block, k.script);
+        EXPECT_EQ(c()->ExpandBlockScript(k.block, 1, 1), 0);
+        EXPECT_EQ(Bytes(k.block), before);
+        EXPECT_EQ(Name(k.block), name);
+        EXPECT_EQ(Text(k.block, 23), description);
+        EXPECT_EQ(Components(k.block), 0);
+        EXPECT_EQ(c()->UseList(kGeometryListBase)->count, drawings2D);
+        EXPECT_EQ(c()->UseList(34)->count, drawings3D);
+    }
+}
+
+// The first call gives its settings, every '!' call a component, and the block is named from
+// the names of the blocks it calls.
+TEST_F(Expand, TakesSettingsComponentsAndTexts) {
+    const int base = Named("Base 60", "B60");
+    const int door = Named("Door", "DOOR");
+    BLOCK b = BlockAt(base);
+    b.kind = 4;
+    b.installation = 1;
+    b.altitude = 870;
+    b.minWidth = 300;
+    b.maxWidth = 900;
+    SetBlock(base, b);
+    const int s = Named("", "S");
+    ASSERT_EQ(SetScript(s, "B60 DOOR(X=10) !DOOR !B60"), 1);
+    const BLOCK got = BlockAt(s);
+    EXPECT_EQ(int(got.kind), 4);
+    EXPECT_EQ(int(got.installation), 1);
+    EXPECT_EQ(int(got.altitude), 870);
+    EXPECT_EQ(int(got.minWidth), 300);
+    EXPECT_EQ(int(got.maxWidth), 900);
+    EXPECT_EQ(got.flags0 & 0x0200, 0x0200);
+    EXPECT_EQ(Components(s), 2);
+    EXPECT_EQ(Name(s), "Base 60Door");
+    EXPECT_EQ(Drawing2DName(s).rfind("Script ", 0), 0u);
+
+    // TC texts name the parts instead.
+    ASSERT_EQ(SetScript(s, "B60(TC=\"Low\") DOOR(TC=\"Front\")"), 1);
+    EXPECT_EQ(Name(s), "LowFront");
+    (void)door;
+
+    // A second expansion rebuilds the components and keeps the block's own script drawing.
+    const int d2 = BlockAt(s).drawing2D;
+    ASSERT_EQ(SetScript(s, "!B60"), 1);
+    EXPECT_EQ(Components(s), 1);
+    EXPECT_EQ(int(BlockAt(s).drawing2D), d2);
+}
+
+// "@possible" names components by their visible rank + 1, '!' items negated; the records then
+// follow components inserted and removed.
+TEST_F(Expand, ConstraintRecordsFromDirectives) {
+    Named("Ex", "X");
+    Named("Why", "Y");
+    const int s = Named("", "S");
+    ASSERT_EQ(SetScript(s, "!X !Y !X @possible(X#2,!Y)"), 1);
+    ASSERT_EQ(Components(s), 3);
+    ASSERT_EQ(Constraints(s).size(), 1u);
+    EXPECT_EQ(Constraints(s)[0], (std::vector<int16_t>{3, -2, 0, 0, 0, 0, 0, 0x1000}));
+
+    // "@force" with "..." items and an unknown code.
+    ASSERT_EQ(SetScript(s, "!X !Y @force(&..., Y, Zed) @impossible(!...)"), 1);
+    ASSERT_EQ(Constraints(s).size(), 2u);
+    EXPECT_EQ(Constraints(s)[0], (std::vector<int16_t>{2, 0, 0, 0, 0, 0, 0, 0x1012}));
+    EXPECT_EQ(Constraints(s)[1], (std::vector<int16_t>{0, 0, 0, 0, 0, 0, 0, 0x1021}));
+
+    // Upkeep: inserting before visible component 2, then removing visible component 2.
+    ASSERT_EQ(SetScript(s, "!X !Y !X !Y"), 1);
+    const int rank = CATALOG_BlockRank(c(), cat_, 0) == s ? 0 : s - CATALOG_BlockRank(c(), cat_, 0);
+    const VLIST* v = c()->UseVList(48);
+    while (v->GetClusterNb(s, 0) > 0)
+        ASSERT_EQ(c()->RemoveItemsInCluster(48, s, 0, 1), 1);
+    uint8_t rec[16] = {};
+    Put16(rec, 0, 1), Put16(rec, 2, 2), Put16(rec, 4, -2);
+    ASSERT_EQ(c()->AddItemInCluster(48, rec, s), 1);
+    COMPONENT k;
+    ASSERT_EQ(D2083(c(), &k, cat_, rank, 0), 1);
+    ASSERT_EQ(D2081(c(), &k, cat_, rank, 1), 1);
+    EXPECT_EQ(Constraints(s)[0], (std::vector<int16_t>{1, 3, -3, 0, 0, 0, 0, 0}));
+    while (v->GetClusterNb(s, 0) > 0)
+        ASSERT_EQ(c()->RemoveItemsInCluster(48, s, 0, 1), 1);
+    Put16(rec, 0, 1), Put16(rec, 2, -2), Put16(rec, 4, 3);
+    ASSERT_EQ(c()->AddItemInCluster(48, rec, s), 1);
+    ASSERT_EQ(D2084(c(), cat_, rank, 1, 1), 1);
+    EXPECT_EQ(Constraints(s)[0], (std::vector<int16_t>{1, 2, 0, 0, 0, 0, 0, 0}));
+}
+
+// "@price" sets own prices in hundredths, rounded half away from zero, and makes the block
+// priced per article.
+TEST_F(Expand, PricesFromDirectives) {
+    Named("Ex", "X");
+    const int s = Named("", "S");
+    const int rank = 1;
+    Element(cat_, rank, "R1");
+    Element(cat_, rank, "R2");
+    Element(cat_, rank, "R3");
+    struct Case {
+        const char* script;
+        std::vector<int32_t> prices;
+    } cases[] = {
+        {"!X @price(#2=12.5)", {0, 1250, 0}},      {"!X @price(#1=-12.5)", {-1250, 1250, 0}},
+        {"!X @price(r3=0.005)", {-1250, 1250, 1}}, {"!X @price(7)", {700, 700, 700}},
+        {"!X @price(R1=abc)", {700, 700, 700}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        ASSERT_EQ(SetScript(s, k.script), 1);
+        std::vector<int32_t> got;
+        for (int i = 0; i < 3; ++i)
+            got.push_back(ElementAt(cat_, rank, i).price);
+        EXPECT_EQ(got, k.prices);
+        EXPECT_EQ(BlockAt(s).flags & 0x0100, 0x0100);
+    }
+}
+
+TEST_F(Expand, PriceTexts) {
+    struct Case {
+        const char* text;
+        int ok;
+        int32_t value;
+    } cases[] = {{"12.5", 1, 1250}, {"-12.5", 1, -1250}, {"12,345", 1, 1235}, {"-0.005", 1, -1},
+                 {"", 0, 0},        {"1e400", 0, 0},     {"12x", 0, 0},       {"nan", 0, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        int32_t v = 0;
+        EXPECT_EQ(CATALOG_PriceFromText(k.text, &v), k.ok);
+        if (k.ok) {
+            EXPECT_EQ(v, k.value);
+        }
+    }
+}
+
+// Script drawings get distinct names even when two expansions fall in one millisecond.
+TEST_F(Expand, ScriptDrawingNamesAreDistinctWithinAMillisecond) {
+    CATALOG_SetExpansionClock([] { return int64_t(1700000000000); });
+    Named("Ex", "X");
+    const int s1 = Named("", "S1");
+    const int s2 = Named("", "S2");
+    ASSERT_EQ(SetScript(s1, "!X"), 1);
+    ASSERT_EQ(SetScript(s2, "!X"), 1);
+    EXPECT_EQ(Drawing2DName(s1), "Script 1700000000000");
+    EXPECT_EQ(Drawing2DName(s2), "Script 1700000000001");
+    EXPECT_NE(int(BlockAt(s1).drawing3D), int(BlockAt(s2).drawing3D));
+}
+
+TEST_F(Expand, DimensionMarkers) {
+    VPOINT3D fixed, half;
+    fixed.Init();
+    fixed.Set(0, 1, 600, 0, 1, 580, 0, 1, 720);
+    half.Init();
+    half.Set(1, 2, 0, 1, 1, 0, 0, 1, 720);
+    struct Case {
+        const char* text;
+        const VPOINT3D* size;
+        int decimals;
+        const char* want;
+    } cases[] = {
+        {"Width %L mm", &fixed, 0, "Width 600 mm"},
+        {"Width %L mm", &half, 0, "Width @L(1/2+0) mm"},
+        {"%P", &half, 0, "@P"},
+        {"%L/0 rest", &fixed, 0, "%L/0 rest"},
+        {"a %L/0 rest %H", &fixed, 0, "a %L/0 rest %H"},
+        {"%L*2 and %H-20", &fixed, 0, "1200 and 700"},
+        {"%H", &fixed, 2, "720.00"},
+        {"100% %x", &fixed, 0, "100 x"},
+        {"%L/2", &half, 0, "@L(1/2+0)/2"},
+        {"%", &fixed, 0, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        LIST out;
+        out.Create(16, 1);
+        ASSERT_EQ(c()->ExpandDimensionMarkers(k.text, k.size, k.decimals, &out), 1);
+        EXPECT_EQ(std::string(static_cast<const char*>(out.UseItem(0))), k.want);
+        out.Destroy();
+    }
+    LIST wrong;
+    wrong.Create(4, 2);
+    EXPECT_EQ(c()->ExpandDimensionMarkers("x", &fixed, 0, &wrong), 0);
+    wrong.Destroy();
+}
+
+// Damaged scripts (seeded byte flips, cut and lengthened texts, long item lists) expand or are
+// refused, never read outside their texts, and leave the catalogue coherent.
+TEST_F(Expand, DamagedScripts) {
+    Named("Ex", "X");
+    Named("Why", "Y");
+    const int s = Named("", "S");
+    Element(cat_, 2, "R1");
+    const std::string good =
+        "!X(L=1/2, TC=\"A %L\") + [Y / !X](Z=720) @possible(X#2,!Y,&...) @price(#1=3.5) {!Y !Y}";
+    std::mt19937 rng(28);
+    std::vector<std::string> scripts = {good.substr(0, 20),
+                                        good + std::string(3000, 'X'),
+                                        "@possible(" + std::string(200, ',') + ")",
+                                        "@force(X,X,X,X,X,X,X,X,X,X)",
+                                        "@price(=)",
+                                        "(((",
+                                        "\"unclosed",
+                                        "!X(TC=\"" + std::string(400, 'n') + "\")"};
+    for (int i = 0; i < 200; ++i) {
+        std::string t = good;
+        for (int f = 0; f < 3; ++f)
+            t[rng() % t.size()] = char(1 + rng() % 255);
+        scripts.push_back(t);
+    }
+    for (const std::string& t : scripts) {
+        SCOPED_TRACE(t.substr(0, 60));
+        SetScript(s, t.c_str());
+        const int r = c()->ExpandBlockScript(s, 1, 1);
+        EXPECT_TRUE(r == 0 || r == 1);
+        EXPECT_LE(Constraints(s).size(), 2u);
+        EXPECT_LE(Name(s).size(), 30u);
+    }
+    EXPECT_EQ(c()->IsCoherent(), 1);
+    // Items beyond the seventh are left out.
+    ASSERT_EQ(SetScript(s, "!X !X !X !X !X !X !X !X !X @force(X,X#2,X#3,X#4,X#5,X#6,X#7,X#8)"), 1);
+    EXPECT_EQ(Constraints(s).back(), (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 0x1002}));
+}
