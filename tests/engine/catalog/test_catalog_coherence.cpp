@@ -77,11 +77,11 @@ TEST_F(UserScripts, NumberingLevels) {
     auto* item = static_cast<uint8_t*>(c()->UseList(4)->UseItem(texture));
     Put16(item, f->offset, 20005);
     EXPECT_EQ(c()->SetStandardNumberingLevel(1), 1);
-    EXPECT_EQ(At16(item, f->offset), 0);
+    EXPECT_EQ(Get16(item, f->offset), 0);
     EXPECT_EQ(int(c()->numberingLevel), 10000);
     Put16(item, f->offset, 10004);
     EXPECT_EQ(c()->UnnumberEntities(0), 1);
-    EXPECT_EQ(At16(item, f->offset), 0);
+    EXPECT_EQ(Get16(item, f->offset), 0);
     EXPECT_EQ(int(c()->numberingLevel), 10000);
     EXPECT_EQ(c()->SetStandardNumberingLevel(9), 0);
 }

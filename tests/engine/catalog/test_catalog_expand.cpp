@@ -61,7 +61,7 @@ class Expand : public BlockCatalogue {
             const auto* r = static_cast<const uint8_t*>(v->UseItemInCluster(block, i));
             std::vector<int16_t> rec;
             for (int k = 0; k < 8; ++k)
-                rec.push_back(At16(r, 2 * k));
+                rec.push_back(Get16(r, 2 * k));
             out.push_back(rec);
         }
         return out;
