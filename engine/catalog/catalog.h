@@ -862,6 +862,20 @@ struct ORVEX_API CATALOG {
     int CheckClusterCounts() const;
     int DanglingComponent(const void* component) const;
     int RemoveDanglingComponents();
+
+    // Block-call primitives, anchors and script angles (catalog_expand.cpp)
+    // ---
+
+    // Script texts, model scripts, unused standard blocks, outside programs
+    // (catalog_directives.cpp, catalog_modelscript.cpp)
+    // ---
+
+    // Numbering with the base catalogue, working form, coherence (catalog_numbering.cpp,
+    // catalog_coherence.cpp)
+    // ---
+
+    // Constraint records, item lengths, call constants, script menu (catalog_constraints.cpp)
+    // ---
 };
 
 #pragma pack(pop)
