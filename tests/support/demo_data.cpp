@@ -1,0 +1,52 @@
+#include "tests/support/demo_data.h"
+
+#include "tests/support/test_folder.h"
+#include "tools/demo/demo.h"
+
+#include "platform/kernel/profile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+std::string DemoDataFolder() {
+    return ORVEX_DEMO_DATA;
+}
+
+std::vector<std::string> FolderFiles(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file()) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+DemoCopy::DemoCopy() {
+    folder_ = MakeTestFolder("demo");
+    std::error_code ec;
+    const std::vector<std::string> files = FolderFiles(DemoDataFolder());
+    ok_ = !files.empty();
+    for (const std::string& f : files) {
+        fs::copy_file(fs::path(DemoDataFolder()) / f, fs::path(folder_) / f,
+                      fs::copy_options::overwrite_existing, ec);
+        if (ec) ok_ = false;
+    }
+    ok_ =
+        ok_ && WritePrivateProfileStringA("Catalogs", "Dir", folder_.c_str(), EngineIni().c_str());
+}
+
+DemoCopy::~DemoCopy() {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+}
+
+std::string DemoCopy::EngineIni() const {
+    return Path(demo::kEngineIniFile);
+}
+
+} // namespace testsupport

@@ -1,0 +1,56 @@
+// The demo installation: a fitted-kitchen catalogue, a second maker's appliances, the
+// catalogue list, the dictionary of every text they use and the engine INI file, all written
+// through the engine's own calls so that they are exactly what the engine itself writes.
+//
+// Each file has one writer; later subsystems add theirs to the table of writers and their
+// INI keys to the table of INI entries (demo_ini.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demo {
+
+// The instant every generated file is dated with (2024-01-15 09:00:00 UTC), in milliseconds.
+constexpr int64_t kFixedClockMillis = 1705309200000;
+
+constexpr const char* kDemoFile = "DEMO.CAT";
+constexpr const char* kSecondFile = "DEMO2.CAT";
+constexpr const char* kDicoFile = "dico.lng";
+constexpr const char* kEngineIniFile = "SPACE.INI";
+
+// The texts the catalogues show, each French text (their own language) with its English
+// translation, in the order first used; a text used twice is kept once.
+class Texts {
+  public:
+    // Records the pair and gives the French text back, so that a record is filled with it.
+    const char* Use(const char* french, const char* english);
+    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return pairs_; }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> pairs_;
+};
+
+// What every writer gets: the output folder (host path, no trailing '/') and the texts.
+struct Output {
+    std::string folder;
+    Texts texts;
+
+    std::string Path(const char* file) const { return folder + "/" + file; }
+};
+
+// One writer per file; each gives an empty text on success, else what went wrong.
+std::string WriteTexturePictures(Output& out);
+std::string WriteDemoCatalogue(Output& out);
+std::string WriteSecondCatalogue(Output& out);
+std::string WriteCatalogueList(Output& out);
+std::string WriteDictionary(Output& out);
+std::string WriteEngineIni(Output& out);
+
+// Writes the whole installation into an existing folder, the engine's clocks fixed for the
+// time of the run and given back afterwards; empty on success, else the first failure.
+std::string Generate(const std::string& folder);
+
+} // namespace demo

@@ -1,0 +1,284 @@
+#include "tools/demo/demo_builder.h"
+
+#include "engine/base/list.h"
+#include "engine/base/material.h"
+#include "engine/base/vpoint.h"
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_elements.h"
+#include "engine/catalog/catalog_file.h"
+#include "engine/catalog/catalog_geolists.h"
+#include "engine/catalog/catalog_models.h"
+#include "engine/catalog/catalog_textures.h"
+#include "engine/catalog/catalog_variant.h"
+#include "engine/geometry/primitive.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace demo {
+
+namespace {
+
+void Copy(char* to, size_t size, const char* text) {
+    std::memset(to, 0, size);
+    std::snprintf(to, size, "%s", text ? text : "");
+}
+
+// A price in hundredths as the price texts take it.
+std::string PriceText(int32_t price) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", price / 100, price % 100);
+    return text;
+}
+
+VPOINT2D Point2D(int xn, int xd, int yn, int yd) {
+    VPOINT2D p;
+    p.Init();
+    p.Set(int16_t(xn), int16_t(xd), 0, int16_t(yn), int16_t(yd), 0);
+    return p;
+}
+
+VPOINT3D Point3D(int x, int y, int z) {
+    VPOINT3D p;
+    p.Init();
+    p.Set(int16_t(x), 1, 0, int16_t(y), 1, 0, int16_t(z), 1, 0);
+    return p;
+}
+
+} // namespace
+
+CatalogueBuilder::CatalogueBuilder() {
+    cat_ = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
+    if (!cat_ || !cat_->Create()) error_ = "the catalogue record could not be created";
+}
+
+CatalogueBuilder::~CatalogueBuilder() {
+    if (cat_) {
+        cat_->Destroy();
+        std::free(cat_);
+    }
+}
+
+bool CatalogueBuilder::Check(int ok, const std::string& what) {
+    if (!ok && error_.empty()) error_ = what + " failed";
+    return ok != 0;
+}
+
+void CatalogueBuilder::Property(int id, const char* text) {
+    if (Ok()) Check(cat_->SetInfo(id, text), "property " + std::to_string(id));
+}
+
+int CatalogueBuilder::Category(const char* name, const char* code) {
+    if (!Ok()) return -1;
+    CATEGORY rec;
+    rec.Init();
+    Copy(rec.name, sizeof rec.name, name);
+    rec.SetCode(code);
+    if (!Check(cat_->InsertItemInCluster(5, &rec, 0, -1), std::string("category ") + code))
+        return -1;
+    return cat_->UseList(5)->count - 1;
+}
+
+int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spec) {
+    if (!Ok()) return -1;
+    BLOCK b;
+    b.Init();
+    b.kind = spec.kind;
+    b.flags = spec.flags;
+    b.installation = spec.installation;
+    b.altitude = spec.altitude;
+    b.drawing2D = int16_t(spec.drawing2D);
+    b.drawing3D = int16_t(spec.drawing3D);
+    b.texture1 = int16_t(spec.texture);
+    b.finishTypes[0] = int16_t(spec.finishType);
+    b.linearType = spec.linearType;
+    b.SetCode(spec.code);
+    char nameRecord[32] = {};
+    Copy(nameRecord, sizeof nameRecord, name);
+    const int rank = cat_->UseVList(9)->GetClusterNb(category, 0);
+    if (!Check(D2041(cat_, nameRecord, &b, nullptr, category, rank),
+               std::string("block ") + spec.code))
+        return -1;
+    return rank;
+}
+
+int CatalogueBuilder::BlockRank(int category, int rank) const {
+    return CATALOG_BlockRank(cat_, category, rank);
+}
+
+void CatalogueBuilder::Elements(int category, int rank, const char* prefix, const Widths& w,
+                                int32_t (*price)(int width)) {
+    for (int width = w.from; Ok() && width <= w.to; width += w.step) {
+        char reference[32];
+        std::snprintf(reference, sizeof reference, "%s%03d", prefix, width / 10);
+        Element(category, rank, reference, width, w.depth, w.height, price ? price(width) : 0);
+    }
+}
+
+void CatalogueBuilder::Element(int category, int rank, const char* reference, int width, int depth,
+                               int height, int32_t price) {
+    if (!Ok()) return;
+    ELEMENT e;
+    e.Init();
+    e.SetReference(reference);
+    e.width = int16_t(width);
+    e.depth = int16_t(depth);
+    e.height = int16_t(height);
+    e.price = price;
+    Check(D2050(cat_, &e, category, rank), std::string("element ") + reference);
+}
+
+void CatalogueBuilder::VariantPrice(int category, int rank, int index, int variant, int32_t price) {
+    if (!Ok()) return;
+    const int element = cat_->GetElementRank(category, rank, index, 0);
+    Check(element >= 0 && cat_->SetElementPriceText(element, variant, kPriceFieldPrice,
+                                                    PriceText(price).c_str()),
+          "price of element " + std::to_string(element) + " in variant " + std::to_string(variant));
+}
+
+void CatalogueBuilder::Script(int category, int rank, const char* script) {
+    if (!Ok()) return;
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    const int block = BlockRank(category, rank);
+    const int ok = block >= 0 && text.AddString(script) && cat_->SetItemText(&text, 9, block, 24);
+    text.Destroy();
+    Check(ok, std::string("script ") + script);
+}
+
+int CatalogueBuilder::Plan(const char* name, int ellipses) {
+    if (!Ok() || !Check(cat_->Add2DDrawing(name), std::string("2D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(kGeometryListBase)->count - 1;
+    const VPOINT2D outline[4] = {Point2D(0, 1, 0, 1), Point2D(1, 1, 0, 1), Point2D(1, 1, 1, 1),
+                                 Point2D(0, 1, 1, 1)};
+    Check(cat_->Build2DPrimitive(0, drawing, 0, 0, 0, -1, nullptr, nullptr, outline, 4),
+          std::string("outline of ") + name);
+    for (int i = 0; Ok() && i < ellipses; ++i) {
+        const VPOINT2D centre = Point2D(2 * i + 1, 2 * ellipses, 1, 2);
+        const VPOINT2D size = Point2D(2, 3 * ellipses, 1, 2);
+        Check(cat_->Build2DPrimitive(0, drawing, 11, 0, 0, -1, &centre, &size, nullptr, 0),
+              std::string("ellipse of ") + name);
+    }
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::Box(const char* name) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(34)->count - 1;
+    PRIMITIVE face;
+    face.Init(15);
+    face.texture = -1;
+    face.colourClass = 1; // the block's own finish
+    const VPOINT3D base[5] = {Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0),
+                              Point3D(0, 1, 0), Point3D(0, 0, 0)};
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    const int added = points.AddItems(base, 5) && D2311(cat_, &face, &points, drawing, -1);
+    points.Destroy();
+    const VPOINT3D up = Point3D(0, 0, 1);
+    Check(added && cat_->ExtrudeFace(drawing, 0, &up), std::string("box ") + name);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::Texture(const char* name, const char* picture, uint32_t colour) {
+    if (!Ok()) return -1;
+    MATERIAL material;
+    material.Init();
+    Copy(material.name, sizeof material.name, name);
+    material.pen.style = 0; // solid
+    material.pen.color = colour;
+    material.brush.color = colour;
+    MATERIALEX render;
+    render.Init();
+    Copy(render.picture, sizeof render.picture, picture);
+    render.SetColor(0, double(colour & 0xFF) / 255, double((colour >> 8) & 0xFF) / 255,
+                    double((colour >> 16) & 0xFF) / 255);
+    if (!Check(D2030(cat_, &material, &render, nullptr, nullptr), std::string("texture ") + name))
+        return -1;
+    return cat_->UseList(4)->count - 1;
+}
+
+int CatalogueBuilder::ModelFinishType(const char* name, uint8_t kind,
+                                      std::initializer_list<Finish> finishes) {
+    if (!Ok()) return -1;
+    const bool handle = IsHandleType(kind);
+    LIST choices;
+    choices.Create(8, sizeof(MODELCHOICE));
+    for (const Finish& f : finishes) {
+        MODELCHOICE m;
+        m.Init(handle ? 1 : 0);
+        Copy(m.name, sizeof m.name, f.name);
+        Copy(m.code, sizeof m.code, f.code);
+        m.flags = uint16_t(m.flags | f.flags);
+        m.textures[0] = int16_t(f.texture);
+        m.decorSet = -1;
+        choices.AddItem(&m);
+    }
+    OPTION head = {};
+    Copy(head.name, sizeof head.name, name);
+    head.kind = kind;
+    const int ok = cat_->AddModelFinishType(&head, &choices);
+    choices.Destroy();
+    if (!Check(ok, std::string("model finish type ") + name)) return -1;
+    return cat_->UseList(29)->count - 1;
+}
+
+int CatalogueBuilder::BlockFinishType(const char* name, uint8_t kind,
+                                      std::initializer_list<Finish> finishes) {
+    if (!Ok()) return -1;
+    LIST choices;
+    choices.Create(8, sizeof(BLOCKCHOICE));
+    for (const Finish& f : finishes) {
+        BLOCKCHOICE b;
+        b.Init();
+        Copy(b.name, sizeof b.name, f.name);
+        Copy(b.code, sizeof b.code, f.code);
+        b.flags = uint16_t(b.flags | f.flags);
+        b.textures[0] = int16_t(f.texture);
+        choices.AddItem(&b);
+    }
+    OPTION head = {};
+    Copy(head.name, sizeof head.name, name);
+    head.kind = kind;
+    const int ok = cat_->AddBlockOption(&head, &choices);
+    choices.Destroy();
+    if (!Check(ok, std::string("block finish type ") + name)) return -1;
+    return cat_->UseList(18)->count - 1;
+}
+
+int CatalogueBuilder::Model(const char* name, const char* code,
+                            std::initializer_list<int16_t> finishTypes) {
+    if (!Ok()) return -1;
+    uint8_t record[128] = {};
+    Copy(reinterpret_cast<char*>(record), 31, name);
+    Copy(reinterpret_cast<char*>(record) + 31, 9, code);
+    for (int at = 62; at < 78; at += 2)
+        orvex::ItemPut<int16_t>(record, at, -1);
+    LSSHORT types;
+    types.Create(kLsShortStep, 2);
+    for (int16_t t : finishTypes)
+        types.AddItem(&t);
+    const int ok = D2100(cat_, record, nullptr, &types);
+    types.Destroy();
+    if (!Check(ok, std::string("model ") + code)) return -1;
+    return cat_->UseList(24)->count - 1;
+}
+
+int CatalogueBuilder::Save(const std::string& path) {
+    if (!Ok() || !Check(cat_->Save(path.c_str()), "writing " + path)) return 0;
+    // A catalogue read from a file has every dictionary language and remembers it was read:
+    // the file is written again in that form, the one the engine keeps when it saves the
+    // catalogue after reading it.
+    auto* read = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
+    int ok = read && D2003(read, path.c_str()) == 1;
+    ok = ok && read->Save(path.c_str());
+    if (read) {
+        read->Destroy();
+        std::free(read);
+    }
+    return Check(ok, "writing " + path + " in its read form") ? 1 : 0;
+}
+
+} // namespace demo

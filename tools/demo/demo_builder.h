@@ -1,0 +1,102 @@
+// A catalogue filled through the engine's editing calls: categories, blocks, elements and
+// their prices, drawings, textures, finish types and models. Every call that fails is
+// remembered with what it was doing, so that a writer reports the first failure.
+#pragma once
+
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_records.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+// The sizes of a block's elements: every width from `from` to `to` by `step`, at one depth
+// and height.
+struct Widths {
+    int from, to, step;
+    int depth, height;
+};
+
+// What a block is: names, code, settings and pricing.
+struct BlockSpec {
+    const char* code;
+    uint8_t kind = 0;
+    uint16_t flags = 0x001C;
+    uint8_t installation = 0;
+    int16_t altitude = 0;
+    int drawing2D = -1;
+    int drawing3D = -1;
+    int texture = -1;
+    int finishType = -1; // first block finish type
+    uint8_t linearType = 255;
+};
+
+class CatalogueBuilder {
+  public:
+    CatalogueBuilder();
+    ~CatalogueBuilder();
+    CatalogueBuilder(const CatalogueBuilder&) = delete;
+    CatalogueBuilder& operator=(const CatalogueBuilder&) = delete;
+
+    CATALOG* c() { return cat_; }
+    const std::string& Error() const { return error_; }
+    bool Ok() const { return error_.empty(); }
+
+    // The catalogue's own properties by property id.
+    void Property(int id, const char* text);
+
+    // A category at the end; its rank.
+    int Category(const char* name, const char* code);
+    // A block at the end of a category; its rank in the category.
+    int Block(int category, const char* name, const BlockSpec& spec);
+    // The global rank of block `rank` of a category.
+    int BlockRank(int category, int rank) const;
+    // Elements of a block, one per width, each with a reference made of the prefix and the
+    // width in centimetres; the own price of each from `price` (hundredths, by width).
+    void Elements(int category, int rank, const char* prefix, const Widths& widths,
+                  int32_t (*price)(int width));
+    void Element(int category, int rank, const char* reference, int width, int depth, int height,
+                 int32_t price);
+    // The price of an element (category, block rank, index) in a variant, through the
+    // element price texts.
+    void VariantPrice(int category, int rank, int index, int variant, int32_t price);
+    // The block script (text 24 of the block); the engine expands it into the block.
+    void Script(int category, int rank, const char* script);
+
+    // A 2D drawing of geometry set 0: a rectangle over the whole width and depth, and
+    // `ellipses` ellipses side by side inside it; its rank.
+    int Plan(const char* name, int ellipses = 0);
+    // A 3D drawing: a box over the three sizes, its base face extruded up; its rank.
+    int Box(const char* name);
+
+    // A texture with its picture file (name only; the file lies beside the catalogue) and a
+    // colour (0xBBGGRR) for drawings without pictures; its rank.
+    int Texture(const char* name, const char* picture, uint32_t colour);
+
+    // A model finish type with its finishes (code, name, texture); its rank.
+    struct Finish {
+        const char* code;
+        const char* name;
+        int texture;
+        uint16_t flags;
+    };
+    int ModelFinishType(const char* name, uint8_t kind, std::initializer_list<Finish> finishes);
+    // A block finish type with its finishes; its rank.
+    int BlockFinishType(const char* name, uint8_t kind, std::initializer_list<Finish> finishes);
+    // A model offering the finish types; its rank.
+    int Model(const char* name, const char* code, std::initializer_list<int16_t> finishTypes);
+
+    // Writes the catalogue; 1 on success.
+    int Save(const std::string& path);
+
+  private:
+    bool Check(int ok, const std::string& what);
+
+    CATALOG* cat_ = nullptr;
+    std::string error_;
+};
+
+} // namespace demo

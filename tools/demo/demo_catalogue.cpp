@@ -1,0 +1,252 @@
+// DEMO.CAT, the fitted-kitchen catalogue: base, wall and tall units, worktops, appliances and
+// linear articles, three models with their fronts, carcasses and handles, and worktops priced
+// by finish.
+#include "tools/demo/demo.h"
+#include "tools/demo/demo_builder.h"
+
+#include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_models.h"
+#include "engine/catalog/catalog_records.h"
+
+#include <string>
+
+namespace demo {
+
+namespace {
+
+// Base units: 150 plus 0.20 a millimetre of width; the models 5, 20 and 40 per cent above.
+int32_t BaseUnitPrice(int width) {
+    return 15000 + 20 * width;
+}
+constexpr int kModelCount = 3;
+constexpr int kModelPercent[kModelCount] = {105, 120, 140};
+
+int32_t WallUnitPrice(int width) {
+    return 9000 + 15 * width;
+}
+int32_t TallUnitPrice(int width) {
+    return 42000 + 30 * width;
+}
+// Worktops by the metre: own price 50, laminate 60, quartz 250.
+int32_t WorktopOwnPrice(int length) {
+    return 5 * length;
+}
+constexpr int32_t kWorktopPerMetre[2] = {6000, 25000};
+
+int32_t ModelPrice(int32_t own, int model) {
+    return own * kModelPercent[model] / 100;
+}
+
+// Every priced element of a block priced by model gets its price in each model.
+void PriceByModels(CatalogueBuilder& b, int category, int rank, const Widths& w,
+                   int32_t (*price)(int)) {
+    int index = 0;
+    for (int width = w.from; b.Ok() && width <= w.to; width += w.step, ++index)
+        for (int m = 0; m < kModelCount; ++m)
+            b.VariantPrice(category, rank, index, m, ModelPrice(price(width), m));
+}
+
+} // namespace
+
+std::string WriteDemoCatalogue(Output& out) {
+    Texts& t = out.texts;
+    CatalogueBuilder b;
+    b.Property(0, t.Use("Cuisine démo", "Demo kitchen"));
+    b.Property(1, "DEMO");
+    b.Property(2, "EUR");
+    b.Property(5, "1");
+    b.Property(7, "1");
+
+    // Textures: small pictures written beside the catalogue.
+    const int white = b.Texture(t.Use("Blanc", "White"), "blanc.bmp", 0xF4F4F4);
+    const int oak = b.Texture(t.Use("Chêne", "Oak"), "chene.bmp", 0x5A8CC0);
+    const int grey = b.Texture(t.Use("Gris", "Grey"), "gris.bmp", 0x505050);
+    const int granite = b.Texture(t.Use("Granit", "Granite"), "granit.bmp", 0x202020);
+    const int steel = b.Texture(t.Use("Inox", "Stainless steel"), "inox.bmp", 0xC8C8C8);
+
+    // Finish types of the models: fronts, carcasses and handles.
+    const int fronts =
+        b.ModelFinishType(t.Use("Façades", "Fronts"), 1,
+                          {{"BLANC", t.Use("Blanc laqué", "White lacquer"), white, 0},
+                           {"CHENE", t.Use("Chêne naturel", "Natural oak"), oak, 0},
+                           {"GRIS", t.Use("Gris anthracite", "Anthracite grey"), grey, 0}});
+    const int carcass =
+        b.ModelFinishType(t.Use("Caissons", "Carcasses"), 2,
+                          {{"CBLANC", t.Use("Caisson blanc", "White carcass"), white, 0},
+                           {"CCHENE", t.Use("Caisson chêne", "Oak carcass"), oak, 0}});
+    const int handles =
+        b.ModelFinishType(t.Use("Poignées", "Handles"), 5,
+                          {{"BARRE", t.Use("Poignée barre", "Bar handle"), steel, 0},
+                           {"BOUTON", t.Use("Bouton rond", "Round knob"), steel, 0}});
+    // Worktops are priced by their finish, each with prices per article.
+    const int worktop = b.BlockFinishType(
+        t.Use("Plan de travail", "Worktop"), 1,
+        {{"STRAT", t.Use("Stratifié blanc", "White laminate"), white, BCF_PER_ARTICLE},
+         {"QUARTZ", t.Use("Quartz noir", "Black quartz"), granite, BCF_PER_ARTICLE}});
+    b.Model(t.Use("Alba", "Alba"), "ALBA", {int16_t(fronts), int16_t(carcass), int16_t(handles)});
+    b.Model(t.Use("Rivoli", "Rivoli"), "RIVOLI",
+            {int16_t(fronts), int16_t(carcass), int16_t(handles)});
+    b.Model(t.Use("Sienne", "Sienne"), "SIENNE",
+            {int16_t(fronts), int16_t(carcass), int16_t(handles)});
+
+    // Drawings shared by the blocks: they follow each element's sizes.
+    const int plan = b.Plan(t.Use("Rectangle", "Rectangle"));
+    const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), 2);
+    const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), 4);
+    const int box = b.Box(t.Use("Boîte", "Box"));
+
+    const int base = b.Category(t.Use("Meubles bas", "Base units"), "BAS");
+    const int wall = b.Category(t.Use("Meubles hauts", "Wall units"), "HAUT");
+    const int tall = b.Category(t.Use("Colonnes", "Tall units"), "COL");
+    const int tops = b.Category(t.Use("Plans de travail", "Worktops"), "PLAN");
+    const int appliances = b.Category(t.Use("Électroménager", "Appliances"), "ELEC");
+    const int linear = b.Category(t.Use("Linéaires", "Linear articles"), "LIN");
+    const int parts = b.Category(t.Use("@Composants", "@Components"), "COMP");
+
+    const uint16_t byModel = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
+    const uint16_t priced = BLOCKF_PRICED;
+
+    // The parts the base units are made of: a carcass, and the plinth and worktop below. The
+    // base units take their settings, pricing by model included, from their carcass.
+    BlockSpec spec{"CAISSON"};
+    spec.flags = byModel;
+    spec.drawing2D = plan;
+    spec.drawing3D = box;
+    spec.texture = white;
+    spec.altitude = 100;
+    const int carcassBlock = b.Block(parts, t.Use("Caisson", "Carcass"), spec);
+    b.Element(parts, carcassBlock, "CAISSON", 600, 580, 720, 0);
+
+    spec = BlockSpec{"PLANT"};
+    spec.kind = 5;
+    spec.flags = priced | BLOCKF_WIDTH_VARIABLE;
+    spec.drawing2D = plan;
+    spec.drawing3D = box;
+    spec.texture = white;
+    spec.finishType = worktop;
+    const int worktopBlock = b.Block(tops, t.Use("Plan de travail", "Worktop"), spec);
+    const Widths topLengths{1200, 3000, 600, 650, 38};
+    b.Elements(tops, worktopBlock, "PT", topLengths, WorktopOwnPrice);
+    int index = 0;
+    for (int length = topLengths.from; length <= topLengths.to; length += topLengths.step) {
+        for (int f = 0; f < 2; ++f)
+            b.VariantPrice(tops, worktopBlock, index, f, kWorktopPerMetre[f] * length / 1000);
+        ++index;
+    }
+
+    // Linear articles: priced by the metre, one element per bar length.
+    spec = BlockSpec{"PLINTHE"};
+    spec.kind = 6;
+    spec.flags = priced | BLOCKF_WIDTH_VARIABLE;
+    spec.drawing2D = plan;
+    spec.drawing3D = box;
+    spec.texture = grey;
+    spec.linearType = 0;
+    const int plinth = b.Block(linear, t.Use("Plinthe", "Plinth"), spec);
+    b.Element(linear, plinth, "PLI240", 2400, 16, 100, 2400);
+    struct Linear {
+        const char* code;
+        const char* french;
+        const char* english;
+        int depth, height;
+        int32_t price;
+    };
+    const Linear linears[] = {{"CORN", "Corniche", "Cornice", 30, 60, 3500},
+                              {"CACHEL", "Cache-lumière", "Pelmet", 20, 40, 2800},
+                              {"CHANT", "Chant de plan", "Worktop edge", 2, 38, 1200}};
+    for (const Linear& l : linears) {
+        spec.code = l.code;
+        spec.linearType = uint8_t(&l - linears + 1);
+        const int block = b.Block(linear, t.Use(l.french, l.english), spec);
+        b.Element(linear, block, (std::string(l.code) + "240").c_str(), 2400, l.depth, l.height,
+                  l.price);
+    }
+
+    // Base units: a carcass standing on its plinth under a worktop, from their script.
+    spec = BlockSpec{"BAS1P"};
+    spec.flags = byModel;
+    const Widths oneDoor{300, 600, 50, 580, 720};
+    const int baseOne = b.Block(base, t.Use("Meuble bas 1 porte", "Base unit, 1 door"), spec);
+    b.Elements(base, baseOne, "MB1P", oneDoor, BaseUnitPrice);
+    b.Script(base, baseOne,
+             "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100) "
+             "!PLANT(Z=H, P=650, H=38)");
+    PriceByModels(b, base, baseOne, oneDoor, BaseUnitPrice);
+    spec.code = "BAS2P";
+    const Widths twoDoors{600, 1200, 100, 580, 720};
+    const int baseTwo = b.Block(base, t.Use("Meuble bas 2 portes", "Base unit, 2 doors"), spec);
+    b.Elements(base, baseTwo, "MB2P", twoDoors, BaseUnitPrice);
+    b.Script(base, baseTwo,
+             "CAISSON(TC=\"Meuble bas 2 portes\") !CAISSON !PLINTHE(Z=-100, H=100) "
+             "!PLANT(Z=H, P=650, H=38)");
+    PriceByModels(b, base, baseTwo, twoDoors, BaseUnitPrice);
+
+    // Wall units hang with their top at 2,160 mm.
+    spec = BlockSpec{"HAUT1P"};
+    spec.flags = byModel;
+    spec.installation = 1;
+    spec.altitude = 2160;
+    spec.drawing2D = plan;
+    spec.drawing3D = box;
+    spec.texture = white;
+    const Widths wallOne{300, 600, 50, 330, 720};
+    const int wallOneBlock = b.Block(wall, t.Use("Meuble haut 1 porte", "Wall unit, 1 door"), spec);
+    b.Elements(wall, wallOneBlock, "MH1P", wallOne, WallUnitPrice);
+    PriceByModels(b, wall, wallOneBlock, wallOne, WallUnitPrice);
+    spec.code = "HAUT2P";
+    const Widths wallTwo{600, 1000, 100, 330, 720};
+    const int wallTwoBlock =
+        b.Block(wall, t.Use("Meuble haut 2 portes", "Wall unit, 2 doors"), spec);
+    b.Elements(wall, wallTwoBlock, "MH2P", wallTwo, WallUnitPrice);
+    PriceByModels(b, wall, wallTwoBlock, wallTwo, WallUnitPrice);
+
+    // Tall units.
+    spec = BlockSpec{"COLF"};
+    spec.flags = byModel;
+    spec.drawing2D = plan;
+    spec.drawing3D = box;
+    spec.texture = white;
+    spec.altitude = 100;
+    const Widths tallWidths{600, 600, 100, 580, 2060};
+    const int oven = b.Block(tall, t.Use("Colonne four", "Oven tall unit"), spec);
+    b.Elements(tall, oven, "COF", tallWidths, TallUnitPrice);
+    PriceByModels(b, tall, oven, tallWidths, TallUnitPrice);
+    spec.code = "COLR";
+    const int fridgeTall = b.Block(tall, t.Use("Colonne réfrigérateur", "Fridge tall unit"), spec);
+    b.Elements(tall, fridgeTall, "COR", tallWidths, TallUnitPrice);
+    PriceByModels(b, tall, fridgeTall, tallWidths, TallUnitPrice);
+
+    // Appliances, each at its own price.
+    struct Appliance {
+        const char* code;
+        const char* french;
+        const char* english;
+        int plan;
+        int width, depth, height;
+        int32_t price;
+        uint8_t installation;
+        int16_t altitude;
+    };
+    const Appliance list[] = {
+        {"EVIER", "Évier", "Sink", sinkPlan, 800, 500, 200, 18900, 1, 900},
+        {"PLAQUE", "Plaque de cuisson", "Hob", hobPlan, 600, 520, 50, 34900, 1, 900},
+        {"FOUR", "Four", "Oven", plan, 600, 560, 600, 49900, 0, 900},
+        {"FRIGO", "Réfrigérateur", "Fridge", plan, 600, 560, 1780, 69900, 0, 100}};
+    for (const Appliance& a : list) {
+        spec = BlockSpec{a.code};
+        spec.flags = priced;
+        spec.drawing2D = a.plan;
+        spec.drawing3D = box;
+        spec.texture = steel;
+        spec.installation = a.installation;
+        spec.altitude = a.altitude;
+        const int block = b.Block(appliances, t.Use(a.french, a.english), spec);
+        b.Element(appliances, block, a.code, a.width, a.depth, a.height, a.price);
+    }
+    (void)carcassBlock;
+
+    if (!b.Save(out.Path(kDemoFile))) return std::string(kDemoFile) + ": " + b.Error();
+    return {};
+}
+
+} // namespace demo

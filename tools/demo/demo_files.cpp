@@ -1,0 +1,178 @@
+// The files around the catalogues: texture pictures, the catalogue list, the dictionary and
+// the engine INI file; and the run that writes them all under fixed clocks.
+#include "tools/demo/demo.h"
+
+#include "engine/base/bmp.h"
+#include "engine/base/dico.h"
+#include "engine/catalog/catalog_expand.h"
+#include "engine/catalog/catalog_list.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/profile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace demo {
+
+const char* Texts::Use(const char* french, const char* english) {
+    for (const auto& p : pairs_)
+        if (p.first == french) return french;
+    pairs_.emplace_back(french, english);
+    return french;
+}
+
+namespace {
+
+// A new file takes the place of any old one, so that no writer keeps a backup of it.
+void Forget(const std::string& path) {
+    DeleteFileA(path.c_str());
+}
+
+} // namespace
+
+// Small square pictures: a colour with a grain of darker rows, 24 bits.
+std::string WriteTexturePictures(Output& out) {
+    struct Picture {
+        const char* file;
+        uint32_t colour; // 0xBBGGRR
+        int grain;       // every grain-th row darker, 0 none
+    };
+    const Picture pictures[] = {{"blanc.bmp", 0xF4F4F4, 0},
+                                {"chene.bmp", 0x5A8CC0, 3},
+                                {"gris.bmp", 0x505050, 0},
+                                {"granit.bmp", 0x202020, 2},
+                                {"inox.bmp", 0xC8C8C8, 4}};
+    constexpr int kSide = 16;
+    for (const Picture& p : pictures) {
+        std::vector<uint8_t> bits(size_t(kSide * kSide * 3));
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool dark = p.grain && (y + x / 5) % p.grain == 0;
+                uint8_t* px = &bits[size_t((y * kSide + x) * 3)];
+                for (int k = 0; k < 3; ++k) {
+                    const int v = int((p.colour >> (16 - 8 * k)) & 0xFF); // blue first
+                    px[k] = uint8_t(dark ? v * 3 / 4 : v);
+                }
+            }
+        const std::string path = out.Path(p.file);
+        Forget(path);
+        if (DI6(bits.data(), kSide, kSide, 24, path.c_str()) != 0)
+            return std::string(p.file) + ": the picture could not be written";
+    }
+    return {};
+}
+
+// Both catalogues, active, of the kitchen topic: the units, then the appliances.
+std::string WriteCatalogueList(Output& out) {
+    struct Entry {
+        const char* title;
+        const char* file;
+        int8_t subtype;
+    };
+    const Entry entries[] = {{"DEMO", "DEMO", 1}, {"DEMO2", "DEMO2", 2}};
+    const char* names[] = {"Cuisine démo", "Électro Nova"};
+    LSCATINFO list;
+    list.Create(9, sizeof(CATINFO));
+    int ok = 1;
+    for (size_t i = 0; ok && i < std::size(entries); ++i) {
+        CATINFO r;
+        std::memset(&r, 0, sizeof r);
+        std::snprintf(r.title, sizeof r.title, "%s", entries[i].title);
+        std::snprintf(r.name, sizeof r.name, "%s", names[i]);
+        std::snprintf(r.fileName, sizeof r.fileName, "%s", entries[i].file);
+        std::snprintf(r.langCode, sizeof r.langCode, "%s", DICO_KnownLangCode(DICO_LANG_FRA));
+        r.flags77 = 0x01;
+        r.topic = 1;
+        r.subtype = entries[i].subtype;
+        ok = list.AddItem(&r);
+    }
+    const std::string path = out.Path(kCatalogListFileName);
+    Forget(path);
+    ok = ok && list.Save(out.folder.c_str());
+    list.Destroy();
+    return ok ? std::string()
+              : std::string(kCatalogListFileName) + ": the list could not be written";
+}
+
+// Every text of the catalogues, French the key language and English its translation.
+std::string WriteDictionary(Output& out) {
+    DICO dico;
+    dico.Init();
+    int ok = 1;
+    for (int rank = 0; ok && rank <= DICO_LANG_ENG; ++rank)
+        ok = dico.AddLanguage(DICO_KnownLangCode(rank));
+    for (const auto& [french, english] : out.texts.Pairs()) {
+        if (!ok) break;
+        const int line = dico.InsertLine(nullptr, french.c_str(), nullptr);
+        ok = line >= 0 && dico.SetStringFromLineRank(DICO_LANG_ENG, line, english.c_str());
+    }
+    const std::string path = out.Path(kDicoFile);
+    Forget(path);
+    ok = ok && dico.Save(path.c_str());
+    dico.Destroy();
+    return ok ? std::string() : std::string(kDicoFile) + ": the dictionary could not be written";
+}
+
+namespace {
+
+// The engine INI file's entries, section by section, in the order they are written. The
+// catalogues folder is the installation's own folder, given at run time.
+struct IniEntry {
+    const char* section;
+    const char* key;
+    const char* value; // null: the installation folder
+};
+constexpr IniEntry kIniEntries[] = {
+    {"Catalogs", "Dir", nullptr},
+    {"Topics", "Topic1", "Cuisine,1"},
+    {"Cuisine", "Subtype1", "Meubles,1"},
+    {"Cuisine", "Subtype2", "Électroménager,2"},
+};
+
+} // namespace
+
+std::string WriteEngineIni(Output& out) {
+    const std::string path = out.Path(kEngineIniFile);
+    Forget(path);
+    for (const IniEntry& e : kIniEntries) {
+        const std::string value = e.value ? e.value : out.folder;
+        if (!WritePrivateProfileStringA(e.section, e.key, value.c_str(), path.c_str()))
+            return std::string(kEngineIniFile) + ": [" + e.section + "] " + e.key +
+                   " could not be written";
+    }
+    return {};
+}
+
+std::string Generate(const std::string& folder) {
+    // The catalogues carry their creation and save times, and script drawings are numbered
+    // from the clock: both are pinned for the run, then given back.
+    const bool hadFakeClock = platform::FakeClockInstalled();
+    const int64_t before = platform::UnixMillisNow();
+    platform::SetFakeClock(kFixedClockMillis);
+    CATALOG_SetExpansionClock([] { return kFixedClockMillis; });
+
+    Output out;
+    out.folder = folder;
+    while (out.folder.size() > 1 && out.folder.back() == '/')
+        out.folder.pop_back();
+    using Writer = std::string (*)(Output&);
+    // The dictionary comes after every writer whose texts it holds.
+    const Writer writers[] = {WriteTexturePictures, WriteDemoCatalogue, WriteSecondCatalogue,
+                              WriteCatalogueList,   WriteEngineIni,     WriteDictionary};
+    std::string error;
+    for (Writer w : writers) {
+        error = w(out);
+        if (!error.empty()) break;
+    }
+
+    CATALOG_SetExpansionClock(nullptr);
+    if (hadFakeClock)
+        platform::SetFakeClock(before);
+    else
+        platform::ClearFakeClock();
+    return error;
+}
+
+} // namespace demo

@@ -1,0 +1,57 @@
+// DEMO2.CAT: built-in appliances of another maker, a catalogue of its own with no base.
+#include "tools/demo/demo.h"
+#include "tools/demo/demo_builder.h"
+
+#include "engine/catalog/catalog_records.h"
+
+#include <string>
+
+namespace demo {
+
+std::string WriteSecondCatalogue(Output& out) {
+    Texts& t = out.texts;
+    CatalogueBuilder b;
+    b.Property(0, t.Use("Électro Nova", "Electro Nova"));
+    b.Property(1, "NOVA");
+    b.Property(2, "EUR");
+    b.Property(5, "1");
+    b.Property(7, "2");
+
+    const int steel = b.Texture(t.Use("Inox", "Stainless steel"), "inox.bmp", 0xC8C8C8);
+    const int plan = b.Plan(t.Use("Rectangle", "Rectangle"));
+    const int box = b.Box(t.Use("Boîte", "Box"));
+    const int category = b.Category(t.Use("Appareils encastrables", "Built-in appliances"), "APP");
+
+    struct Appliance {
+        const char* code;
+        const char* french;
+        const char* english;
+        int width, depth, height;
+        int32_t price;
+        int16_t altitude;
+    };
+    const Appliance list[] = {
+        {"NFOUR", "Four multifonction", "Multifunction oven", 595, 560, 595, 59900, 900},
+        {"NMICRO", "Four micro-ondes", "Microwave oven", 595, 400, 390, 32900, 1500},
+        {"NLV", "Lave-vaisselle intégrable", "Integrated dishwasher", 600, 570, 820, 54900, 100},
+        {"NHOTTE", "Hotte télescopique", "Telescopic hood", 600, 290, 200, 27900, 1450}};
+    for (const Appliance& a : list) {
+        BlockSpec spec{a.code};
+        spec.flags = BLOCKF_PRICED;
+        spec.drawing2D = plan;
+        spec.drawing3D = box;
+        spec.texture = steel;
+        spec.altitude = a.altitude;
+        const int block = b.Block(category, t.Use(a.french, a.english), spec);
+        b.Element(category, block, a.code, a.width, a.depth, a.height, a.price);
+        // The tall-unit versions of the ovens are 600 wide.
+        if (a.width == 595)
+            b.Element(category, block, (std::string(a.code) + "60").c_str(), 600, a.depth, a.height,
+                      a.price + 2000);
+    }
+
+    if (!b.Save(out.Path(kSecondFile))) return std::string(kSecondFile) + ": " + b.Error();
+    return {};
+}
+
+} // namespace demo
