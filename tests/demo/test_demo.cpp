@@ -525,7 +525,8 @@ TEST_F(DemoInstallation, DictionaryTranslatesACategoryName) {
     EXPECT_STREQ(english, "Meubles bas");
 }
 
-// Every name the two catalogues show has its English translation in the dictionary.
+// Every name the two catalogues and the engine INI file show has its English translation in
+// the dictionary.
 TEST_F(DemoInstallation, DictionaryHoldsEveryTextOfTheCatalogues) {
     DICO dico;
     dico.Init();
@@ -552,6 +553,17 @@ TEST_F(DemoInstallation, DictionaryHoldsEveryTextOfTheCatalogues) {
                 if (list == 34 && std::strncmp(name, "Script", 6) == 0) continue;
                 expect(name);
             }
+    }
+    // The names of the engine INI file's topic and subtypes are shown as well.
+    struct IniName {
+        const char* section;
+        const char* prefix;
+        int number;
+    } iniNames[] = {{"Topics", "Topic", 1}, {"Cuisine", "Subtype", 1}, {"Cuisine", "Subtype", 2}};
+    for (const IniName& k : iniNames) {
+        char name[80] = {};
+        SI4(copy_.EngineIni().c_str(), k.section, k.prefix, k.number, name, 0);
+        expect(name);
     }
     EXPECT_GT(texts, 40);
     EXPECT_TRUE(missing.empty()) << *missing.begin();

@@ -243,7 +243,6 @@ std::string WriteDemoCatalogue(Output& out) {
         const int block = b.Block(appliances, t.Use(a.french, a.english), spec);
         b.Element(appliances, block, a.code, a.width, a.depth, a.height, a.price);
     }
-    (void)carcassBlock;
 
     if (!b.Save(out.Path(kDemoFile))) return std::string(kDemoFile) + ": " + b.Error();
     return {};

@@ -118,17 +118,19 @@ std::string WriteDictionary(Output& out) {
 namespace {
 
 // The engine INI file's entries, section by section, in the order they are written. The
-// catalogues folder is the installation's own folder, given at run time.
+// catalogues folder is the installation's own folder, given at run time. Names of the
+// engine's lists ("name,number") are shown to users: their English goes to the dictionary.
 struct IniEntry {
     const char* section;
     const char* key;
-    const char* value; // null: the installation folder
+    const char* value;   // null: the installation folder
+    const char* english; // the English of the value's name, null when it is not shown
 };
 constexpr IniEntry kIniEntries[] = {
-    {"Catalogs", "Dir", nullptr},
-    {"Topics", "Topic1", "Cuisine,1"},
-    {"Cuisine", "Subtype1", "Meubles,1"},
-    {"Cuisine", "Subtype2", "Électroménager,2"},
+    {"Catalogs", "Dir", nullptr, nullptr},
+    {"Topics", "Topic1", "Cuisine,1", "Kitchen"},
+    {"Cuisine", "Subtype1", "Meubles,1", "Units"},
+    {"Cuisine", "Subtype2", "Électroménager,2", "Appliances"},
 };
 
 } // namespace
@@ -138,6 +140,10 @@ std::string WriteEngineIni(Output& out) {
     Forget(path);
     for (const IniEntry& e : kIniEntries) {
         const std::string value = e.value ? e.value : out.folder;
+        if (e.english) {
+            const std::string name = value.substr(0, value.find(','));
+            out.texts.Use(name.c_str(), e.english);
+        }
         if (!WritePrivateProfileStringA(e.section, e.key, value.c_str(), path.c_str()))
             return std::string(kEngineIniFile) + ": [" + e.section + "] " + e.key +
                    " could not be written";
