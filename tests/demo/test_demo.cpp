@@ -14,6 +14,7 @@
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_textures.h"
@@ -237,6 +238,18 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
         kinds.push_back(c->GetFinishTypeKind(29, t));
     EXPECT_EQ(kinds, (std::vector<int>{1, 2, 5}));
     EXPECT_EQ(c->GetHandleNb(), 2);
+    // The handles come with their own prices.
+    uint8_t head[32];
+    LIST handles;
+    std::memset(&handles, 0, sizeof handles);
+    ASSERT_EQ(c->GetModelFinishTypeWithChoices(2, head, &handles), 1);
+    ASSERT_EQ(handles.count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const auto* m = static_cast<const MODELCHOICE*>(handles.UseItem(i));
+        EXPECT_TRUE(m->IsHandle());
+        EXPECT_EQ(+m->price, i == 0 ? 1200 : 800) << m->code;
+    }
+    handles.Destroy();
     // One row per element priced by model: base units 7 + 7, wall units 7 + 5, tall units
     // 1 + 1 and the carcass the base units take their pricing from.
     EXPECT_EQ(c->GetModelPriceListNb(), 29);

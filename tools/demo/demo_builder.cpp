@@ -213,6 +213,7 @@ int CatalogueBuilder::ModelFinishType(const char* name, uint8_t kind,
         Copy(m.code, sizeof m.code, f.code);
         m.flags = uint16_t(m.flags | f.flags);
         m.textures[0] = int16_t(f.texture);
+        m.price = f.price;
         m.decorSet = -1;
         choices.AddItem(&m);
     }
@@ -237,6 +238,7 @@ int CatalogueBuilder::BlockFinishType(const char* name, uint8_t kind,
         Copy(b.code, sizeof b.code, f.code);
         b.flags = uint16_t(b.flags | f.flags);
         b.textures[0] = int16_t(f.texture);
+        b.price = f.price;
         choices.AddItem(&b);
     }
     OPTION head = {};

@@ -82,6 +82,7 @@ class CatalogueBuilder {
         const char* name;
         int texture;
         uint16_t flags;
+        int32_t price; // hundredths, the finish's own price
     };
     int ModelFinishType(const char* name, uint8_t kind, std::initializer_list<Finish> finishes);
     // A block finish type with its finishes; its rank.

@@ -64,25 +64,25 @@ std::string WriteDemoCatalogue(Output& out) {
     const int granite = b.Texture(t.Use("Granit", "Granite"), "granit.bmp", 0x202020);
     const int steel = b.Texture(t.Use("Inox", "Stainless steel"), "inox.bmp", 0xC8C8C8);
 
-    // Finish types of the models: fronts, carcasses and handles.
+    // Finish types of the models: fronts, carcasses and handles; handles have their own price.
     const int fronts =
         b.ModelFinishType(t.Use("Façades", "Fronts"), 1,
-                          {{"BLANC", t.Use("Blanc laqué", "White lacquer"), white, 0},
-                           {"CHENE", t.Use("Chêne naturel", "Natural oak"), oak, 0},
-                           {"GRIS", t.Use("Gris anthracite", "Anthracite grey"), grey, 0}});
+                          {{"BLANC", t.Use("Blanc laqué", "White lacquer"), white, 0, 0},
+                           {"CHENE", t.Use("Chêne naturel", "Natural oak"), oak, 0, 0},
+                           {"GRIS", t.Use("Gris anthracite", "Anthracite grey"), grey, 0, 0}});
     const int carcass =
         b.ModelFinishType(t.Use("Caissons", "Carcasses"), 2,
-                          {{"CBLANC", t.Use("Caisson blanc", "White carcass"), white, 0},
-                           {"CCHENE", t.Use("Caisson chêne", "Oak carcass"), oak, 0}});
+                          {{"CBLANC", t.Use("Caisson blanc", "White carcass"), white, 0, 0},
+                           {"CCHENE", t.Use("Caisson chêne", "Oak carcass"), oak, 0, 0}});
     const int handles =
         b.ModelFinishType(t.Use("Poignées", "Handles"), 5,
-                          {{"BARRE", t.Use("Poignée barre", "Bar handle"), steel, 0},
-                           {"BOUTON", t.Use("Bouton rond", "Round knob"), steel, 0}});
+                          {{"BARRE", t.Use("Poignée barre", "Bar handle"), steel, 0, 1200},
+                           {"BOUTON", t.Use("Bouton rond", "Round knob"), steel, 0, 800}});
     // Worktops are priced by their finish, each with prices per article.
     const int worktop = b.BlockFinishType(
         t.Use("Plan de travail", "Worktop"), 1,
-        {{"STRAT", t.Use("Stratifié blanc", "White laminate"), white, BCF_PER_ARTICLE},
-         {"QUARTZ", t.Use("Quartz noir", "Black quartz"), granite, BCF_PER_ARTICLE}});
+        {{"STRAT", t.Use("Stratifié blanc", "White laminate"), white, BCF_PER_ARTICLE, 0},
+         {"QUARTZ", t.Use("Quartz noir", "Black quartz"), granite, BCF_PER_ARTICLE, 0}});
     b.Model(t.Use("Alba", "Alba"), "ALBA", {int16_t(fronts), int16_t(carcass), int16_t(handles)});
     b.Model(t.Use("Rivoli", "Rivoli"), "RIVOLI",
             {int16_t(fronts), int16_t(carcass), int16_t(handles)});
