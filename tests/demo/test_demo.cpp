@@ -471,7 +471,10 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
     for (const std::string& f : FolderFiles(folder))
         first[f] = ReadHostFile(folder + "/" + f);
     EXPECT_FALSE(platform::FakeClockInstalled()) << "the clock is given back";
+    // Whatever language the engine is in, the catalogues are French.
+    const int language = DICO_SetCurLang(DICO_LANG_ENG);
     ASSERT_EQ(demo::Generate(folder), "");
+    EXPECT_EQ(DICO_SetCurLang(language), DICO_LANG_ENG) << "the language is given back";
     EXPECT_EQ(FolderFiles(folder), FolderFiles(testsupport::DemoDataFolder()));
     for (const std::string& f : FolderFiles(folder)) {
         SCOPED_TRACE(f);

@@ -153,11 +153,13 @@ std::string WriteEngineIni(Output& out) {
 
 std::string Generate(const std::string& folder) {
     // The catalogues carry their creation and save times, and script drawings are numbered
-    // from the clock: both are pinned for the run, then given back.
+    // from the clock: both are pinned for the run, then given back; so is the language.
     const bool hadFakeClock = platform::FakeClockInstalled();
     const int64_t before = platform::UnixMillisNow();
     platform::SetFakeClock(kFixedClockMillis);
     CATALOG_SetExpansionClock([] { return kFixedClockMillis; });
+    // A new catalogue takes the engine's current language as its own: the texts are French.
+    const int formerLanguage = DICO_SetCurLang(DICO_LANG_FRA);
 
     Output out;
     out.folder = folder;
@@ -173,6 +175,7 @@ std::string Generate(const std::string& folder) {
         if (!error.empty()) break;
     }
 
+    DICO_SetCurLang(formerLanguage);
     CATALOG_SetExpansionClock(nullptr);
     if (hadFakeClock)
         platform::SetFakeClock(before);
