@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -127,6 +128,26 @@ TEST_F(DemoInstallation, HoldsTheFilesOfTheInstallation) {
         EXPECT_EQ(f.find('~'), std::string::npos) << f;
 }
 
+// Each copy is the test's own: what it changes there leaves the build's folder as it was, and
+// the copy goes with its holder.
+TEST_F(DemoInstallation, EachTestWorksOnItsOwnCopy) {
+    std::string folder;
+    {
+        DemoCopy other;
+        ASSERT_TRUE(other.Ok());
+        folder = other.Folder();
+        EXPECT_NE(folder, copy_.Folder());
+        EXPECT_EQ(ReadHostFile(other.Path(demo::kDemoFile)),
+                  ReadHostFile(testsupport::DemoDataFolder() + "/" + demo::kDemoFile));
+        testsupport::WriteHostFile(other.Path(demo::kDemoFile), "changed");
+        char dir[260] = {};
+        GetPrivateProfileStringA("Catalogs", "Dir", "", dir, sizeof dir, other.EngineIni().c_str());
+        EXPECT_EQ(std::string(dir), folder) << "the copy's engine INI file names the copy";
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_NE(ReadHostFile(testsupport::DemoDataFolder() + "/" + demo::kDemoFile), "changed");
+}
+
 // Both catalogues open through the spool by their names, in any letter case, with or without
 // the extension; a name that is not installed gives none.
 TEST_F(DemoInstallation, CataloguesOpenThroughTheSpoolByName) {
@@ -162,6 +183,13 @@ TEST_F(DemoInstallation, CatalogueListNamesBothCatalogues) {
         EXPECT_EQ(+r->topic, 1);
         EXPECT_EQ(+r->subtype, k.subtype);
         EXPECT_STREQ(r->langCode, "FRA");
+        // The list shows each catalogue under the catalogue's own name.
+        CatalogPtr c =
+            Load(copy_.Path(std::strchr(k.file, '2') ? demo::kSecondFile : demo::kDemoFile));
+        ASSERT_NE(c, nullptr);
+        char name[40] = {};
+        c->GetCatalogName(name, 0, sizeof name);
+        EXPECT_EQ(std::string(r->name, strnlen(r->name, sizeof r->name)), name);
     }
     // The first catalogue holds the base units, the second the other maker's appliances.
     EXPECT_EQ(static_cast<const CATINFO*>(list->UseItem(0))->HoldsCode(1, 1, "MB1P060"), 1);

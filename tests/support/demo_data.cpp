@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace testsupport {
@@ -27,7 +28,9 @@ std::vector<std::string> FolderFiles(const std::string& folder) {
 }
 
 DemoCopy::DemoCopy() {
-    folder_ = MakeTestFolder("demo");
+    // A test may hold more than one copy at a time: each gets a folder of its own.
+    static int copies = 0;
+    folder_ = MakeTestFolder("demo" + std::to_string(++copies));
     std::error_code ec;
     const std::vector<std::string> files = FolderFiles(DemoDataFolder());
     ok_ = !files.empty();
