@@ -3,7 +3,7 @@
 // through the engine's own calls so that they are exactly what the engine itself writes.
 //
 // Each file has one writer; later subsystems add theirs to the table of writers and their
-// INI keys to the table of INI entries (demo_ini.cpp).
+// INI keys to the table of INI entries (both in demo_files.cpp).
 #pragma once
 
 #include <cstdint>

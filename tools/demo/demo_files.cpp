@@ -32,12 +32,12 @@ void Forget(const std::string& path) {
 
 } // namespace
 
-// Small square pictures: a colour with a grain of darker rows, 24 bits.
+// Small square pictures: a colour with a grain of darker streaks, 24 bits.
 std::string WriteTexturePictures(Output& out) {
     struct Picture {
         const char* file;
         uint32_t colour; // 0xBBGGRR
-        int grain;       // every grain-th row darker, 0 none
+        int grain;       // one streak in `grain` lines, 0 none
     };
     const Picture pictures[] = {{"blanc.bmp", 0xF4F4F4, 0},
                                 {"chene.bmp", 0x5A8CC0, 3},
