@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -271,22 +272,30 @@ TEST_F(ItemLengths, BlockDimensionsAtOneOrUnsetStay) {
 }
 
 TEST_F(ItemLengths, ComponentPointOffsetsNotTheirRatios) {
-    COMPONENT k{};
-    VPOINT3D* points[] = {&k.position, &k.point1, &k.point2};
-    for (VPOINT3D* p : points) {
-        p->Init();
+    // The points lie unaligned in the record: they are built and read through aligned copies.
+    const size_t points[] = {offsetof(COMPONENT, position), offsetof(COMPONENT, point1),
+                             offsetof(COMPONENT, point2)};
+    std::vector<uint8_t> k(sizeof(COMPONENT), 0);
+    VPOINT3D p;
+    for (size_t at : points) {
+        p.Init();
         for (int a = 0; a < 3; ++a)
-            p->SetAxis(a, 1, 2, 254 * (a + 1));
+            p.SetAxis(a, 1, 2, 254 * (a + 1));
+        std::memcpy(k.data() + at, &p, sizeof p);
     }
-    k.size.Init();
-    k.size.SetAxis(0, 0, 1, 254);
-    ASSERT_EQ(c()->ConvertItemLengths(17, &k, kTenthInch), 1);
-    for (VPOINT3D* p : points)
+    p.Init();
+    p.SetAxis(0, 0, 1, 254);
+    std::memcpy(k.data() + offsetof(COMPONENT, size), &p, sizeof p);
+    ASSERT_EQ(c()->ConvertItemLengths(17, k.data(), kTenthInch), 1);
+    for (size_t at : points) {
+        std::memcpy(&p, k.data() + at, sizeof p);
         for (int a = 0; a < 3; ++a) {
-            EXPECT_EQ(p->GetOffset(a), 100 * (a + 1));
-            EXPECT_DOUBLE_EQ(p->GetRatio(a), 0.5);
+            EXPECT_EQ(p.GetOffset(a), 100 * (a + 1)) << at;
+            EXPECT_DOUBLE_EQ(p.GetRatio(a), 0.5) << at;
         }
-    EXPECT_EQ(k.size.GetOffset(0), 254) << "only the three points are lengths of a component";
+    }
+    std::memcpy(&p, k.data() + offsetof(COMPONENT, size), sizeof p);
+    EXPECT_EQ(p.GetOffset(0), 254) << "only the three points are lengths of a component";
 }
 
 TEST_F(ItemLengths, RefusesNoItemOrUnknownUnit) {
@@ -550,10 +559,12 @@ class PlacedCalls : public BlockCatalogue {
         k.rank = 1;
         k.element = 0;
         k.flags = flags;
-        k.position.Init();
-        k.position.SetAxis(0, 1, 2, 10);
-        k.position.SetAxis(1, 0, 1, -19);
-        k.position.SetAxis(2, 0, 1, 0);
+        VPOINT3D at;
+        at.Init();
+        at.SetAxis(0, 1, 2, 10);
+        at.SetAxis(1, 0, 1, -19);
+        at.SetAxis(2, 0, 1, 0);
+        std::memcpy(&k.position, &at, sizeof at);
         k.angles[0] = 9000;
         ASSERT_EQ(D2080(c(), &k, cat_, 0), 1);
     }
@@ -575,26 +586,26 @@ TEST_F(PlacedCalls, TheElementThenItsComponents) {
     const std::vector<PLACEDCALL> right = Expand(0);
     ASSERT_EQ(right.size(), 3u);
     const PLACEDCALL& own = right[0];
-    EXPECT_EQ(own.set, 0);
-    EXPECT_EQ(own.drawing2D, 2);
-    EXPECT_EQ(own.drawing3D, 4);
-    EXPECT_EQ(own.position.x, 0);
-    EXPECT_EQ(own.size.x, 600);
-    EXPECT_EQ(own.size.y, 560);
-    EXPECT_EQ(own.size.z, 720);
-    EXPECT_EQ(own.angles[0], 0.0);
-    EXPECT_EQ(own.colourClass, 11);
-    EXPECT_EQ(own.texture, 6);
-    EXPECT_EQ(own.drawingAltitude, 100);
-    EXPECT_EQ(own.decor, -1);
+    EXPECT_EQ(+own.set, 0);
+    EXPECT_EQ(+own.drawing2D, 2);
+    EXPECT_EQ(+own.drawing3D, 4);
+    EXPECT_EQ(+own.position.x, 0);
+    EXPECT_EQ(+own.size.x, 600);
+    EXPECT_EQ(+own.size.y, 560);
+    EXPECT_EQ(+own.size.z, 720);
+    EXPECT_EQ(+own.angles[0], 0.0);
+    EXPECT_EQ(+own.colourClass, 11);
+    EXPECT_EQ(+own.texture, 6);
+    EXPECT_EQ(+own.drawingAltitude, 100);
+    EXPECT_EQ(+own.decor, -1);
     const PLACEDCALL& door = right[1];
-    EXPECT_EQ(door.drawing3D, 5);
-    EXPECT_EQ(door.position.x, 310);
-    EXPECT_EQ(door.position.y, -19);
-    EXPECT_EQ(door.size.x, 596);
-    EXPECT_EQ(door.size.z, 716);
-    EXPECT_NEAR(door.angles[0], 3.14159265358979 / 2, 1e-9);
-    EXPECT_EQ(right[2].drawing2D, -1) << "a component without its 2D flag draws no plan";
+    EXPECT_EQ(+door.drawing3D, 5);
+    EXPECT_EQ(+door.position.x, 310);
+    EXPECT_EQ(+door.position.y, -19);
+    EXPECT_EQ(+door.size.x, 596);
+    EXPECT_EQ(+door.size.z, 716);
+    EXPECT_NEAR(+door.angles[0], 3.14159265358979 / 2, 1e-9);
+    EXPECT_EQ(+right[2].drawing2D, -1) << "a component without its 2D flag draws no plan";
 
     // The left-handed element leaves the right-hand-only door out.
     const std::vector<PLACEDCALL> left = Expand(1);
