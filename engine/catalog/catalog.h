@@ -876,6 +876,18 @@ struct ORVEX_API CATALOG {
 
     // Constraint records, item lengths, call constants, script menu (catalog_constraints.cpp)
     // ---
+    // Whether a record lets the component of 1-based visible rank `rank` be present (present
+    // set) or absent; and, when the record decides it, whether that component must be
+    // present (1 with *present set, 0 when the record says nothing of it).
+    static int ConstraintAllows(const struct CONSTRAINT* record, int rank, int present);
+    static int ConstraintState(const struct CONSTRAINT* record, int rank, int* present);
+    // Converts the length fields of one item of a list from the catalogue's unit to the unit
+    // of rank `unit`; 0 for no item or an unknown unit.
+    int ConvertItemLengths(int list, void* item, int unit) const;
+    // Reads a whole regular file into `bytes` and describes it: its name without folder and
+    // its last write time. 0 when the file is not a regular file that opens and reads.
+    int InitFileDescFromFile(struct FILEDESC* desc, TLIST<unsigned char>* bytes,
+                             const char* path) const; // catalog_embedded.cpp
 };
 
 #pragma pack(pop)

@@ -3,6 +3,7 @@
 
 #include "engine/base/measureunit.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/primitive.h"
 
@@ -1009,4 +1010,46 @@ int CATALOG::Set3DDrawingFromCall(void* drawing, const BLOCKCALL* call, const CA
     flags = uint16_t((flags & ~0x0Cu) | (b4 ? 0x04u : 0u) | (b8 ? 0x08u : 0u));
     std::memcpy(rec + 37, &flags, 2);
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Placed calls of an element
+
+int CATALOG_ExpandElementCalls(const CATALOG* c, int category, int rank, int index, LIST* calls,
+                               HFILE file) {
+    if (!c || !calls) return 0;
+    ELEMENT e;
+    if (((category | rank | index) & 0x8000) || category < 0 || rank < 0 || index < 0 ||
+        !c->GetElementByRanks(&e, category, rank, index, file))
+        return 0;
+    if (calls->itemSize != kPlacedCallSize) {
+        calls->Destroy();
+        calls->Create(kCallGrowStep, kPlacedCallSize);
+    }
+    calls->Clear();
+    LIST parts;
+    parts.Create(kPlacementGrowStep, int(sizeof(PLACEMENT)));
+    const POINT3D origin{0, 0, 0, 0};
+    const double angles[3] = {0.0, 0.0, 0.0};
+    int ok = c->AddPlacements(category, rank, index, e.flags & (ELEMF_LEFT | ELEMF_RIGHT), &origin,
+                              angles, &parts);
+    for (int i = 0; ok && i < parts.count; ++i) {
+        PLACEMENT p;
+        std::memcpy(&p, parts.UseItem(i), sizeof p);
+        PLACEDCALL call;
+        std::memset(&call, 0, sizeof call);
+        call.drawing2D = p.drawing2D;
+        call.drawing3D = p.drawing3D;
+        call.position = POINT3D{p.position[0], p.position[1], p.position[2], p.positionFlags};
+        call.size = POINT3D{p.dims[0], p.dims[1], p.dims[2], 0};
+        for (int a = 0; a < 3; ++a)
+            call.angles[a] = p.angles[a];
+        call.drawingAltitude = p.drawingAltitude;
+        call.colourClass = p.textureKind;
+        call.texture = p.texture1;
+        call.decor = -1;
+        ok = calls->AddItem(&call);
+    }
+    parts.Destroy();
+    return ok ? 1 : 0;
 }

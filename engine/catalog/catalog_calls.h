@@ -8,6 +8,7 @@
 #include "engine/base/vlist.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_script.h"
+#include "engine/geometry/point3d.h"
 
 #include <cstdint>
 
@@ -150,3 +151,42 @@ struct LSBLOCKCALL {
 // and the script's variables feed its expressions).
 void BLOCKCALL_ApplyAttribute(BLOCKCALL* call, const char* attributeText, int quoting,
                               const SCRIPTCONTEXT& context);
+
+// ---------------------------------------------------------------------------------------
+// Placed calls of an element: its own block and, recursively, the blocks its components call,
+// each where it lands when the element stands at the origin unturned.
+
+#pragma pack(push, 1)
+
+struct PLACEDCALL {
+    int16_t set;             // geometry set of the 2D drawing: 0
+    int16_t drawing2D;       // -1 none
+    int16_t drawing3D;       // -1 none
+    POINT3D position;        // of the part
+    POINT3D size;            // width, depth, height of the part's element
+    double angles[3];        // radians about z, x, y
+    int16_t drawingAltitude; // the block's
+    uint8_t colourClass;     // the block's texture kind
+    int16_t texture;         // the block's first texture
+    int32_t decor;           // -1: no decor
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(PLACEDCALL) == 67);
+static_assert(offsetof(PLACEDCALL, drawing3D) == 4);
+static_assert(offsetof(PLACEDCALL, position) == 6);
+static_assert(offsetof(PLACEDCALL, size) == 20);
+static_assert(offsetof(PLACEDCALL, angles) == 34);
+static_assert(offsetof(PLACEDCALL, colourClass) == 60);
+static_assert(offsetof(PLACEDCALL, texture) == 61);
+static_assert(offsetof(PLACEDCALL, decor) == 63);
+
+constexpr int kPlacedCallSize = int(sizeof(PLACEDCALL));
+
+// Expands element (category, rank, index) into its placed calls: `calls` (made a list of
+// PLACEDCALL when it is not one) is emptied, then receives the element's own part followed by
+// those of its components, the components of the other handing left out. 1, or 0 when the
+// element cannot be read or an append fails.
+int CATALOG_ExpandElementCalls(const CATALOG* catalogue, int category, int rank, int index,
+                               LIST* calls, HFILE file);

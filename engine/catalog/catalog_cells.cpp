@@ -874,9 +874,9 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         if (list == 69 && type == 0) {
             FILEDESC desc{};
             std::memcpy(&desc, rec, sizeof desc);
-            LIST bytes;
-            bytes.Create(256, 1);
-            int ok = CATALOG_InitFileDescFromFile(c, &desc, &bytes, text);
+            TLIST<unsigned char> bytes;
+            bytes.Create(256);
+            int ok = c->InitFileDescFromFile(&desc, &bytes, text);
             ok = ok && c->PutItemInCluster(69, &desc, nullptr, &bytes, nullptr, 0, rank);
             bytes.Destroy();
             return ok;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,4 +155,34 @@ int CATALOG::GetTextureMaterial(void* material, int texture, HFILE file) const {
     if (!material || !GetTextureRenderMaterial(&m, texture, nullptr, file)) return 0;
     const double scale = unitScale; // by value: the field is packed
     return m.GetTextureDesc(static_cast<TEXTUREDESC*>(material), scale);
+}
+
+int CATALOG::InitFileDescFromFile(FILEDESC* desc, TLIST<unsigned char>* bytes,
+                                  const char* path) const {
+    if (!desc || !bytes || !path || !*path || bytes->itemSize != 1) return 0;
+    // Only a plain file is read: never a folder, a device or a link to something else.
+    if (!IsRegularFile(path)) return 0;
+    HFILE file = _lopen(path, OF_READ);
+    if (file == HFILE_ERROR || file <= 0) return 0;
+    const int32_t length = FILE_Length(file);
+    int ok = length >= 0;
+    std::vector<char> data;
+    if (ok && length > 0) {
+        data.resize(size_t(length));
+        ok = _lread(file, data.data(), UINT(length)) == UINT(length);
+    }
+    _lclose(file);
+    // The list changes only once the whole file is read.
+    if (!ok) return 0;
+    bytes->Clear();
+    if (length > 0 && !bytes->AddItems(data.data(), length)) return 0;
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    std::memset(desc->name, 0, sizeof desc->name);
+    std::strncpy(desc->name, base, sizeof desc->name - 1);
+    FILETIME written{};
+    FILE_GetUpdatingDate(path, &written);
+    desc->written = written;
+    return 1;
 }

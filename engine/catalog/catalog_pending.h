@@ -1,5 +1,6 @@
-// Least versions of operations whose own modules are not built yet (the user scripts and
-// file descriptions, the finish filter, display names and the views' drawing record). Each goes when its module lands; callers keep their names.
+// Least versions of operations whose own modules are not built yet (the finish filter,
+// display names and the views' drawing record). Each goes when its module lands; callers keep
+// their names.
 #pragma once
 
 #include "engine/base/penbrush.h"
@@ -9,10 +10,6 @@
 #include <cstdint>
 #include <string>
 
-// Reads a whole regular file into `bytes` (1-byte items) and fills the description: its name
-// without folder and its last write time. 0 when the file is not a regular file that opens.
-int CATALOG_InitFileDescFromFile(const CATALOG* catalogue, FILEDESC* desc, LIST* bytes,
-                                 const char* path);
 // The new value of a constant in the catalogue's 2D and 3D geometry.
 int CATALOG_ApplyConstantToGeometry(CATALOG* catalogue, int constant, int oldValue, int newValue);
 // Whether a block or element passes the finish filter of a finish code and option.
@@ -22,8 +19,7 @@ int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
 std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank, int translate);
 int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);
 
-// The 2D drawing record of the views that the primitive colours fill, and the expansion of an
-// element into its placed calls.
+// The 2D drawing record of the views that the primitive colours fill.
 #pragma pack(push, 1)
 // A drawing primitive of a 2D view entry, as far as the catalogue fills it.
 struct DRAWPRIM {
@@ -44,8 +40,3 @@ struct DRAWPRIM {
 };
 #pragma pack(pop)
 static_assert(sizeof(DRAWPRIM) == 34);
-
-// Expands an element into its placed calls (67-byte items, size and angles 0). 1 on success.
-constexpr int kPlacedCallSize = 67;
-int CATALOG_ExpandElementCalls(const CATALOG* catalogue, int category, int rank, int index,
-                               LIST* calls, HFILE file);

@@ -4,6 +4,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"

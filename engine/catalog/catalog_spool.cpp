@@ -442,9 +442,11 @@ CATALOG* CATALOGSPOOL_GetUserCatalogue(const char* name) {
 int CATALOGSPOOL_FindOrAddScriptElement(const char* name, int element, const char* script) {
     CATALOGSPOOL_CloseCurrentOne();
     if (!USERCATALOG::Load(name)) return element;
-    g_user.modified = 0;
-    int block = g_user.catalogue->FindScriptBlock(script);
-    int result = block >= 0 ? g_user.catalogue->FindNearestElement(block, element, 0) : -1;
+    // A script no block holds yet gets a user-script block of its own, copied from the
+    // element's block; the local copy is then written, so that the next request finds it.
+    int created = 0;
+    const int result = g_user.catalogue->GetUserScriptElement(element, script, &created);
+    g_user.modified = created;
     USERCATALOG::SaveLocalCopy();
     return result;
 }

@@ -813,9 +813,9 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
     }
     FILEDESC desc;
     std::memset(&desc, 0, sizeof desc);
-    LIST bytes;
-    bytes.Create(4096, 1);
-    int ok = CATALOG_InitFileDescFromFile(this, &desc, &bytes, path);
+    TLIST<unsigned char> bytes;
+    bytes.Create(4096);
+    int ok = InitFileDescFromFile(&desc, &bytes, path);
     ok = ok && AddItemInCluster(kFiles, &desc, &bytes, 0);
     bytes.Destroy();
     if (!ok) return 0;
