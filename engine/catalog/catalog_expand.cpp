@@ -176,6 +176,86 @@ void BuildConstraint(const CATALOG* c, int block, int kind, const char* text, ui
     std::memcpy(rec + 14, &word, 2);
 }
 
+// The dimension-line attributes LC0 ... HCHU as bits of callFlags2, in their script order.
+constexpr uint32_t LcBit(int k) {
+    return 0x100u << k;
+}
+enum : int { kLC0, kLCL, kLCP, kLCH, kLCLU, kLCPU, kLCHU };
+constexpr int kPAxis = 7, kHAxis = 14; // PC0 ... PCHU and HC0 ... HCHU follow
+
+// The call's own attribute flags override what the block took from the called block.
+void ApplyCallFlags(BLOCK* b, const BLOCKCALL* call) {
+    const uint32_t f1 = call->callFlags, f2 = call->callFlags2, f3 = call->callFlags3;
+    auto on = [](uint16_t& word, uint16_t bits, bool when) {
+        if (when) word = uint16_t(word | bits);
+    };
+    auto off = [](uint16_t& word, uint16_t bits, bool when) {
+        if (when) word = uint16_t(word & ~bits);
+    };
+    off(b->flags, 0x0100, f1 & CALLF_NF);
+    on(b->flags, 0x0800, f1 & 0x20000000u); // QD
+    on(b->flags, 0x0020, f1 & 0x40000000u); // TITRE
+    on(b->flags, 0x0080, f1 & 0x8000000u);  // SYMX
+    off(b->flags, 0x0001, f2 & CALLF2_NMARQ);
+    on(b->flags, 0x0001, f2 & CALLF2_MARQ);
+    on(b->flags2, 0x0001, f1 & CALLF_CD);
+    on(b->flags2, 0x8000, f2 & 0x08);        // AD
+    on(b->flags2, 0x0004, f2 & 0x40);        // HUNIQ
+    on(b->flags2, 0x0008, f2 & 0x80);        // VUNIQ
+    on(b->flags0, 0x0001, f1 & 0x400);       // SP
+    if (f1 & 0x200) b->flags0 ^= 0x0080;     // SI
+    on(b->flags3, 0x0008, f1 & 0x4000000u);  // COMP
+    on(b->flags3, 0x0002, f2 & 0x04);        // ALTAUTO
+    on(b->flags3, 0x0800, f2 & 0x40000000u); // METRUB
+    on(b->flags3, 0x0001, f3 & 0x01);        // NSA
+    on(b->flags3, 0x1000, f3 & 0x02);        // SA
+    on(b->flags3, 0x0040, f2 & 0x10);        // LAUTO
+    on(b->flags3, 0x0080, f2 & 0x20);        // HAUTO
+    bool construction =
+        call->edgeCount || call->placeCount || call->zone != -1 || call->pgnt || call->finish[0];
+    for (int i = 0; i < 6; ++i)
+        construction = construction || call->sizeExtensions[i] != 0;
+    for (int t : {int(kCallTextClasse), int(kCallTextColor), int(kCallTextColorInt),
+                  int(kCallTextColorExt)})
+        construction = construction || (call->texts[t] && *call->texts[t]);
+    on(b->flags3, 0x0010, construction);
+    // LC0 / PC0 / HC0 set the axis' flag, any other attribute of that axis clears it.
+    const uint16_t axisBit[3] = {0x0100, 0x0200, 0x0400};
+    const int axisFirst[3] = {0, kPAxis, kHAxis};
+    auto has = [&](int k) { return (f2 & LcBit(k)) != 0; };
+    for (int a = 0; a < 3; ++a) {
+        bool other = false;
+        for (int k = kLCL; k <= kLCHU; ++k)
+            other = other || has(axisFirst[a] + k);
+        if (has(axisFirst[a] + kLC0))
+            b->flags3 |= axisBit[a];
+        else if (other)
+            b->flags3 = uint16_t(b->flags3 & ~axisBit[a]);
+    }
+    // The three sides (L, P, H kinds), each with its "U" bit and a two-bit axis field: the
+    // field is written whole, so that a value taken from the called block cannot mix with it.
+    struct Side {
+        int plain, unit;   // offsets of xCL / xCLU within an axis run
+        uint16_t unitBit;  // flags2 bit set by the "U" forms, cleared by the plain ones
+        uint16_t field;    // flags2 field of the axis
+        uint16_t value[3]; // field value for L, P, H
+    } sides[3] = {{kLCL, kLCLU, 0x0400, 0x0030, {0x0000, 0x0010, 0x0020}},
+                  {kLCP, kLCPU, 0x0800, 0x00C0, {0x0040, 0x0000, 0x0080}},
+                  {kLCH, kLCHU, 0x1000, 0x0300, {0x0100, 0x0200, 0x0000}}};
+    for (const Side& s : sides) {
+        bool plain = false, unit = false;
+        for (int a = 0; a < 3; ++a)
+            plain = plain || has(axisFirst[a] + s.plain), unit = unit || has(axisFirst[a] + s.unit);
+        off(b->flags2, s.unitBit, plain);
+        on(b->flags2, s.unitBit, unit);
+        for (int a = 0; a < 3; ++a)
+            if (has(axisFirst[a] + s.plain) || has(axisFirst[a] + s.unit)) {
+                b->flags2 = uint16_t((b->flags2 & ~s.field) | s.value[a]);
+                break;
+            }
+    }
+}
+
 // Copies the settings a scripted block takes from the first block it calls.
 void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL* call,
                   bool firstTime) {
@@ -186,8 +266,17 @@ void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL
         if (!keep) {
             b->flags = uint16_t((b->flags & ~0x0100u) | (from.flags & 0x0100u));
             b->pricing = from.pricing;
-            if (from.family >= 0 && from.family < c->UseList(44)->count) b->family = from.family;
-            b->flags = uint16_t((b->flags & ~0x0200u) | (from.flags & 0x0200u));
+            const LIST* families = c->UseList(44);
+            if (from.family >= 0 && from.family < families->count) b->family = from.family;
+            // Priced per article within a family, the family says whether models carry the
+            // prices; otherwise the called block does.
+            const auto* family =
+                b->family >= 0 && b->family < families->count && families->itemSize > 40
+                    ? static_cast<const uint8_t*>(families->UseItem(b->family))
+                    : nullptr;
+            const bool perModel = family && (b->flags & 0x0100) ? (family[40] & 0x01) != 0
+                                                                : (from.flags & 0x0200) != 0;
+            b->flags = uint16_t((b->flags & ~0x0200u) | (perModel ? 0x0200u : 0u));
         }
     }
     if (keep) return;
@@ -243,9 +332,7 @@ void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL
         for (int i = 0; i < 4; ++i)
             if (call->dimensionCodes[i] != kCallUnset)
                 b->dimensionCodes[i] = call->dimensionCodes[i];
-    if (call->callFlags & CALLF_NF) b->flags = uint16_t(b->flags & ~0x0100u);
-    if (call->callFlags2 & CALLF2_NMARQ) b->flags = uint16_t(b->flags & ~0x0001u);
-    if (call->callFlags2 & CALLF2_MARQ) b->flags |= 0x0001;
+    ApplyCallFlags(b, call);
 }
 
 // Makes (or empties) the block's script drawing of one kind; the drawing rank or -1.
@@ -348,7 +435,9 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         fresh.altitude = b.altitude;
         fresh.pricing = b.pricing;
         fresh.family = b.family;
-        fresh.flags = uint16_t((b.flags & 0x0300) | 0x4000);
+        fresh.flags = uint16_t((b.flags & 0x0300) | 0x4000 |
+                               ((optionFlags & CATOPT_NEW_BLOCK_400) ? 0x0400 : 0));
+        fresh.trade = topic; // the catalogue's default trade
         std::memcpy(fresh.finishTypes, b.finishTypes, sizeof fresh.finishTypes);
         std::memcpy(fresh.fixedChoices, b.fixedChoices, sizeof fresh.fixedChoices);
         fresh.drawing2D = b.drawing2D;

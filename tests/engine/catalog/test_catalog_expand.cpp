@@ -315,3 +315,95 @@ TEST_F(Expand, DamagedScripts) {
     ASSERT_EQ(SetScript(s, "!X !X !X !X !X !X !X !X !X @force(X,X#2,X#3,X#4,X#5,X#6,X#7,X#8)"), 1);
     EXPECT_EQ(Constraints(s).back(), (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 0x1002}));
 }
+
+// Each attribute of the first call overrides one flag of what the block took from the called
+// block; the field is read back after a first expansion of "X(attribute)".
+TEST_F(Expand, CallAttributesOverrideTheTakenFlags) {
+    const int x = Named("Ex", "X");
+    const int s = Named("", "S");
+    enum Word { F, F2, F0, F3 };
+    struct Case {
+        const char* attribute;
+        Word word;
+        uint16_t mask;
+        uint16_t before; // the called block's value of that word
+        uint16_t want;   // the scripted block's bits under the mask
+    } cases[] = {
+        {"NF", F, 0x0100, 0x0100, 0},          {"QD", F, 0x0800, 0, 0x0800},
+        {"TITRE", F, 0x0020, 0, 0x0020},       {"SYMX", F, 0x0080, 0, 0x0080},
+        {"NMARQ", F, 0x0001, 0x0001, 0},       {"MARQ", F, 0x0001, 0, 0x0001},
+        {"CD", F2, 0x0001, 0, 0x0001},         {"AD", F2, 0x8000, 0, 0x8000},
+        {"HUNIQ", F2, 0x0004, 0, 0x0004},      {"VUNIQ", F2, 0x0008, 0, 0x0008},
+        {"SP", F0, 0x0001, 0, 0x0001},         {"SI", F0, 0x0080, 0x0080, 0},
+        {"SI", F0, 0x0080, 0, 0x0080},         {"COMP", F3, 0x0008, 0, 0x0008},
+        {"ALTAUTO", F3, 0x0002, 0, 0x0002},    {"METRUB", F3, 0x0800, 0, 0x0800},
+        {"NSA", F3, 0x0001, 0, 0x0001},        {"SA", F3, 0x1000, 0, 0x1000},
+        {"LAUTO", F3, 0x0040, 0, 0x0040},      {"HAUTO", F3, 0x0080, 0, 0x0080},
+        {"NCHANT=2", F3, 0x0010, 0, 0x0010},   {"ZONEPGN=3", F3, 0x0010, 0, 0x0010},
+        {"ZONEPGN=-1", F3, 0x0010, 0, 0},      {"CLASSE=\"k\"", F3, 0x0010, 0, 0x0010},
+        {"FIN=\"f\"", F3, 0x0010, 0, 0x0010},  {"PGNT", F3, 0x0010, 0, 0x0010},
+        {"LSURDIM=5", F3, 0x0010, 0, 0x0010},  {"LC0", F3, 0x0100, 0, 0x0100},
+        {"HC0", F3, 0x0400, 0, 0x0400},        {"LCL", F3, 0x0100, 0x0100, 0},
+        {"PCH", F3, 0x0200, 0x0200, 0},        {"LCLU", F2, 0x0430, 0x0020, 0x0400},
+        {"PCL", F2, 0x0430, 0x0420, 0x0010},   {"HCLU", F2, 0x0430, 0, 0x0420},
+        {"LCP", F2, 0x08C0, 0x0880, 0x0040},   {"PCPU", F2, 0x08C0, 0x00C0, 0x0800},
+        {"HCP", F2, 0x08C0, 0, 0x0080},        {"LCH", F2, 0x1300, 0x1000, 0x0100},
+        {"PCHU", F2, 0x1300, 0, 0x1200},       {"HCH", F2, 0x1300, 0x0300, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.attribute);
+        BLOCK from = BlockAt(x);
+        from.flags = 0x001C, from.flags0 = 0, from.flags2 = 0, from.flags3 = 0;
+        // The called block's flags3 bits 0x0100-0x0400 come from its flags2.
+        uint16_t* word[4] = {&from.flags, &from.flags2, &from.flags0, &from.flags3};
+        *word[k.word] = uint16_t((*word[k.word] & ~k.mask) | k.before);
+        if (k.word == F3) from.flags2 = uint16_t(k.before & 0x0700);
+        SetBlock(x, from);
+        BLOCK fresh = BlockAt(s);
+        fresh.flags0 = 0, fresh.flags3 = 0; // expanded for the first time
+        SetBlock(s, fresh);
+        const std::string script = std::string("X(") + k.attribute + ")";
+        ASSERT_EQ(SetScript(s, script.c_str()), 1);
+        const BLOCK got = BlockAt(s);
+        const uint16_t have[4] = {got.flags, got.flags2, got.flags0, got.flags3};
+        EXPECT_EQ(have[k.word] & k.mask, k.want);
+    }
+}
+
+// The per-model flag follows the family of a block priced per article, else the called block;
+// a block without a first call gets the catalogue's default trade and its new-block flag.
+TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
+    std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
+    family[40] = 0x01;
+    ASSERT_EQ(c()->InsertItemInCluster(44, family.data(), nullptr, nullptr, nullptr, 0, -1), 1);
+    const int x = Named("Ex", "X");
+    const int s = Named("", "S");
+    struct Case {
+        int16_t family;
+        uint16_t flags; // the called block's
+        uint16_t want;  // the scripted block's 0x0300
+    } cases[] = {{0, 0x0100, 0x0300}, {0, 0x0000, 0x0000}, {-1, 0x0300, 0x0300},
+                 {-1, 0x0100, 0x0100}, {0, 0x0200, 0x0200}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.family << " " << k.flags);
+        BLOCK from = BlockAt(x);
+        from.family = k.family;
+        from.flags = uint16_t(0x001C | k.flags);
+        SetBlock(x, from);
+        // A block of its own each time: a block expanded before keeps what it took.
+        const std::string code = "S" + std::to_string(&k - cases);
+        const int t = Named("", code.c_str());
+        ASSERT_EQ(SetScript(t, "X"), 1);
+        EXPECT_EQ(BlockAt(t).flags & 0x0300, k.want);
+    }
+
+    c()->topic = 7;
+    for (const bool newBlock400 : {false, true}) {
+        c()->optionFlags = uint16_t(newBlock400 ? c()->optionFlags | CATOPT_NEW_BLOCK_400
+                                                : c()->optionFlags & ~CATOPT_NEW_BLOCK_400);
+        ASSERT_EQ(SetScript(s, "@comment(\"none\")"), 1);
+        const BLOCK got = BlockAt(s);
+        EXPECT_EQ(int(got.trade), 7);
+        EXPECT_EQ(got.flags & 0x4400, newBlock400 ? 0x4400 : 0x4000);
+    }
+}
