@@ -9,7 +9,9 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/catalog/catalog_shapes.h"
 #include "platform/kernel/clock.h"
 
 #include <cmath>
@@ -335,17 +337,55 @@ void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL
     ApplyCallFlags(b, call);
 }
 
-// Makes (or empties) the block's script drawing of one kind; the drawing rank or -1.
-int ScriptDrawing(CATALOG* c, int block, int current, bool threeD, const char* name) {
+// A drawing record of set 0 (2D) or list 34 (3D), or null.
+const uint8_t* DrawingRecord(const CATALOG* c, int drawing, bool threeD) {
     const LIST* list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
-    if (current >= 0 && list && current < list->count && IsScriptName(list->UseItem(current)) &&
-        !UsedByOtherBlock(c, block, current, threeD)) {
-        if (!threeD) c->Clear2DDrawing(0, current);
-        return current;
+    return list && drawing >= 0 && drawing < list->count
+               ? static_cast<const uint8_t*>(list->UseItem(drawing))
+               : nullptr;
+}
+
+// Makes (or empties) the block's script drawing of one kind; the drawing rank or -1. An own
+// drawing is emptied and takes the reference size of the called block's drawing; a new one
+// is a copy of that drawing's record under the new name (the default record when there is
+// none), and always the catalogue's own (entity number 0).
+int ScriptDrawing(CATALOG* c, int own, int from, bool threeD, const char* name) {
+    const uint8_t* source = DrawingRecord(c, from, threeD);
+    const int sizeBytes = threeD ? 6 : 4; // width, depth (and height) at 25
+    if (own >= 0) {
+        if (threeD)
+            CATALOG_RemovePrimitivesOf3D(c, own);
+        else
+            c->Clear2DDrawing(0, own);
+        auto* rec = const_cast<uint8_t*>(DrawingRecord(c, own, threeD));
+        if (rec && source) std::memcpy(rec + 25, source + 25, size_t(sizeBytes));
+        return own;
     }
+    const size_t size = threeD ? 64 : 32;
+    std::vector<uint8_t> copy(size, 0);
+    if (source) std::memcpy(copy.data(), source, size);
     const int ok = threeD ? c->Add3DDrawing(name) : c->Add2DDrawing(name);
-    list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
-    return ok && list ? list->count - 1 : current;
+    const LIST* list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
+    if (!ok || !list || list->count <= 0) return -1;
+    const int made = list->count - 1;
+    if (source) {
+        auto* rec = static_cast<uint8_t*>(list->UseItem(made));
+        std::memcpy(rec + 25, copy.data() + 25, size - 25);
+        orvex::ItemPut<int16_t>(rec, threeD ? 40 : 29, 0);
+    }
+    return made;
+}
+
+// Points the block at the drawing a "@2d" or "@3d" names; its old own script drawing is then
+// removed. Nothing changes when the name finds no drawing.
+void DrawingFromDirective(CATALOG* c, int16_t* field, int own, const char* text, bool threeD) {
+    int found = c->FindDrawingByCode(threeD ? 34 : kGeometryListBase, text);
+    if (found < 0 || found == own) {
+        if (found >= 0) *field = int16_t(found);
+        return;
+    }
+    if (own >= 0 && (threeD ? D2304(c, own) : D2154(c, 0, own)) && found > own) --found;
+    *field = int16_t(found);
 }
 
 // The whole text of a directive: its attribute list comes as one token per comma-separated
@@ -413,18 +453,22 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         if (!dir2D && k->kind == kTok2D) dir2D = k;
         if (!dir3D && k->kind == kTok3D) dir3D = k;
     }
-    const LIST* l2 = UseList(kGeometryListBase);
-    const LIST* l3 = UseList(34);
-    const bool own2D =
-        b.drawing2D >= 0 && l2 && b.drawing2D < l2->count && IsScriptName(l2->UseItem(b.drawing2D));
-    const bool own3D =
-        b.drawing3D >= 0 && l3 && b.drawing3D < l3->count && IsScriptName(l3->UseItem(b.drawing3D));
+    // Drawings named "Script ..." were made by an expansion; they are the block's own when no
+    // other block uses them.
+    const uint8_t* r2 = DrawingRecord(this, b.drawing2D, false);
+    const uint8_t* r3 = DrawingRecord(this, b.drawing3D, true);
+    const bool script2D = r2 && IsScriptName(r2);
+    const bool script3D = r3 && IsScriptName(r3);
+    const int own2D =
+        script2D && !UsedByOtherBlock(this, block, b.drawing2D, false) ? b.drawing2D : -1;
+    const int own3D =
+        script3D && !UsedByOtherBlock(this, block, b.drawing3D, true) ? b.drawing3D : -1;
     BLOCK called;
     called.Init();
     if (first) {
         const int B = ResolveBlockRef(block, first->code);
         called = ReadBlockAt(this, B);
-        const bool firstTime = !(b.flags0 & 0x0200) && !own2D && !own3D;
+        const bool firstTime = !(b.flags0 & 0x0200) && !script2D && !script3D;
         TakeSettings(this, &b, called, first, firstTime);
     } else if (!(catalogFlags & 0x40)) {
         BLOCK fresh;
@@ -481,19 +525,32 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         std::snprintf(name, sizeof name, "Script %lld", static_cast<long long>(id));
         if (DrawingNameFree(this, name)) break;
     }
+    // The called block's drawings (or those its 2D and 3D attributes name) give the headers of
+    // the script drawings.
+    int from2D = -1, from3D = -1;
+    if (first) {
+        from2D = first->texts[kCallText2D] && *first->texts[kCallText2D]
+                     ? FindDrawingByCode(kGeometryListBase, first->texts[kCallText2D])
+                     : called.drawing2D;
+        from3D = first->texts[kCallText3D] && *first->texts[kCallText3D]
+                     ? FindDrawingByCode(34, first->texts[kCallText3D])
+                     : called.drawing3D;
+    }
+    int drawn2D = -1, drawn3D = -1; // the script drawings the calls are drawn into
     if (dir2D && dir2D->text && *dir2D->text) {
-        const int d = FindDrawingByCode(0, dir2D->text);
-        if (d >= 0) b.drawing2D = int16_t(d);
-    } else if (first || own2D) {
-        b.drawing2D = int16_t(ScriptDrawing(this, block, own2D ? b.drawing2D : -1, false, name));
+        DrawingFromDirective(this, &b.drawing2D, own2D, dir2D->text, false);
+    } else if (first || own2D >= 0) {
+        b.drawing2D = int16_t(ScriptDrawing(this, own2D, from2D, false, name));
+        drawn2D = b.drawing2D;
     }
     if (dir3D && dir3D->text && *dir3D->text) {
-        const int d = FindDrawingByCode(34, dir3D->text);
-        if (d >= 0) b.drawing3D = int16_t(d);
-    } else if (first || own3D) {
-        b.drawing3D = int16_t(ScriptDrawing(this, block, own3D ? b.drawing3D : -1, true, name));
+        DrawingFromDirective(this, &b.drawing3D, own3D, dir3D->text, true);
+    } else if (first || own3D >= 0) {
+        b.drawing3D = int16_t(ScriptDrawing(this, own3D, from3D, true, name));
+        drawn3D = b.drawing3D;
     }
 
+    (void)drawn2D;
     // Components: a '!' call is one component, another call brings the called block's own.
     for (int i = 0; i < calls.Count(); ++i) {
         const BLOCKCALL* k = calls.Call(i);
@@ -502,8 +559,8 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         const int target = ResolveBlockRef(block, k->code);
         int category = 0, rank = 0;
         if (target < 0 || !BlockPlace(this, target, &category, &rank)) continue;
-        if (i == firstIndex && b.drawing3D >= 0 && l3 && b.drawing3D < UseList(34)->count)
-            Set3DDrawingFromCall(UseList(34)->UseItem(b.drawing3D), k, this);
+        if (i == firstIndex && drawn3D >= 0)
+            Set3DDrawingFromCall(UseList(34)->UseItem(drawn3D), k, this);
         if (k->callFlags & CALLF_BANG) {
             COMPONENT part;
             if (ComponentFromCall(k, &part, i, category, rank, &b))

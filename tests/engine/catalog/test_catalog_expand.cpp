@@ -329,26 +329,26 @@ TEST_F(Expand, CallAttributesOverrideTheTakenFlags) {
         uint16_t before; // the called block's value of that word
         uint16_t want;   // the scripted block's bits under the mask
     } cases[] = {
-        {"NF", F, 0x0100, 0x0100, 0},          {"QD", F, 0x0800, 0, 0x0800},
-        {"TITRE", F, 0x0020, 0, 0x0020},       {"SYMX", F, 0x0080, 0, 0x0080},
-        {"NMARQ", F, 0x0001, 0x0001, 0},       {"MARQ", F, 0x0001, 0, 0x0001},
-        {"CD", F2, 0x0001, 0, 0x0001},         {"AD", F2, 0x8000, 0, 0x8000},
-        {"HUNIQ", F2, 0x0004, 0, 0x0004},      {"VUNIQ", F2, 0x0008, 0, 0x0008},
-        {"SP", F0, 0x0001, 0, 0x0001},         {"SI", F0, 0x0080, 0x0080, 0},
-        {"SI", F0, 0x0080, 0, 0x0080},         {"COMP", F3, 0x0008, 0, 0x0008},
-        {"ALTAUTO", F3, 0x0002, 0, 0x0002},    {"METRUB", F3, 0x0800, 0, 0x0800},
-        {"NSA", F3, 0x0001, 0, 0x0001},        {"SA", F3, 0x1000, 0, 0x1000},
-        {"LAUTO", F3, 0x0040, 0, 0x0040},      {"HAUTO", F3, 0x0080, 0, 0x0080},
-        {"NCHANT=2", F3, 0x0010, 0, 0x0010},   {"ZONEPGN=3", F3, 0x0010, 0, 0x0010},
-        {"ZONEPGN=-1", F3, 0x0010, 0, 0},      {"CLASSE=\"k\"", F3, 0x0010, 0, 0x0010},
-        {"FIN=\"f\"", F3, 0x0010, 0, 0x0010},  {"PGNT", F3, 0x0010, 0, 0x0010},
-        {"LSURDIM=5", F3, 0x0010, 0, 0x0010},  {"LC0", F3, 0x0100, 0, 0x0100},
-        {"HC0", F3, 0x0400, 0, 0x0400},        {"LCL", F3, 0x0100, 0x0100, 0},
-        {"PCH", F3, 0x0200, 0x0200, 0},        {"LCLU", F2, 0x0430, 0x0020, 0x0400},
-        {"PCL", F2, 0x0430, 0x0420, 0x0010},   {"HCLU", F2, 0x0430, 0, 0x0420},
-        {"LCP", F2, 0x08C0, 0x0880, 0x0040},   {"PCPU", F2, 0x08C0, 0x00C0, 0x0800},
-        {"HCP", F2, 0x08C0, 0, 0x0080},        {"LCH", F2, 0x1300, 0x1000, 0x0100},
-        {"PCHU", F2, 0x1300, 0, 0x1200},       {"HCH", F2, 0x1300, 0x0300, 0},
+        {"NF", F, 0x0100, 0x0100, 0},         {"QD", F, 0x0800, 0, 0x0800},
+        {"TITRE", F, 0x0020, 0, 0x0020},      {"SYMX", F, 0x0080, 0, 0x0080},
+        {"NMARQ", F, 0x0001, 0x0001, 0},      {"MARQ", F, 0x0001, 0, 0x0001},
+        {"CD", F2, 0x0001, 0, 0x0001},        {"AD", F2, 0x8000, 0, 0x8000},
+        {"HUNIQ", F2, 0x0004, 0, 0x0004},     {"VUNIQ", F2, 0x0008, 0, 0x0008},
+        {"SP", F0, 0x0001, 0, 0x0001},        {"SI", F0, 0x0080, 0x0080, 0},
+        {"SI", F0, 0x0080, 0, 0x0080},        {"COMP", F3, 0x0008, 0, 0x0008},
+        {"ALTAUTO", F3, 0x0002, 0, 0x0002},   {"METRUB", F3, 0x0800, 0, 0x0800},
+        {"NSA", F3, 0x0001, 0, 0x0001},       {"SA", F3, 0x1000, 0, 0x1000},
+        {"LAUTO", F3, 0x0040, 0, 0x0040},     {"HAUTO", F3, 0x0080, 0, 0x0080},
+        {"NCHANT=2", F3, 0x0010, 0, 0x0010},  {"ZONEPGN=3", F3, 0x0010, 0, 0x0010},
+        {"ZONEPGN=-1", F3, 0x0010, 0, 0},     {"CLASSE=\"k\"", F3, 0x0010, 0, 0x0010},
+        {"FIN=\"f\"", F3, 0x0010, 0, 0x0010}, {"PGNT", F3, 0x0010, 0, 0x0010},
+        {"LSURDIM=5", F3, 0x0010, 0, 0x0010}, {"LC0", F3, 0x0100, 0, 0x0100},
+        {"HC0", F3, 0x0400, 0, 0x0400},       {"LCL", F3, 0x0100, 0x0100, 0},
+        {"PCH", F3, 0x0200, 0x0200, 0},       {"LCLU", F2, 0x0430, 0x0020, 0x0400},
+        {"PCL", F2, 0x0430, 0x0420, 0x0010},  {"HCLU", F2, 0x0430, 0, 0x0420},
+        {"LCP", F2, 0x08C0, 0x0880, 0x0040},  {"PCPU", F2, 0x08C0, 0x00C0, 0x0800},
+        {"HCP", F2, 0x08C0, 0, 0x0080},       {"LCH", F2, 0x1300, 0x1000, 0x0100},
+        {"PCHU", F2, 0x1300, 0, 0x1200},      {"HCH", F2, 0x1300, 0x0300, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.attribute);
@@ -382,8 +382,11 @@ TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
         int16_t family;
         uint16_t flags; // the called block's
         uint16_t want;  // the scripted block's 0x0300
-    } cases[] = {{0, 0x0100, 0x0300}, {0, 0x0000, 0x0000}, {-1, 0x0300, 0x0300},
-                 {-1, 0x0100, 0x0100}, {0, 0x0200, 0x0200}};
+    } cases[] = {{0, 0x0100, 0x0300},
+                 {0, 0x0000, 0x0000},
+                 {-1, 0x0300, 0x0300},
+                 {-1, 0x0100, 0x0100},
+                 {0, 0x0200, 0x0200}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.family << " " << k.flags);
         BLOCK from = BlockAt(x);
@@ -405,5 +408,117 @@ TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
         const BLOCK got = BlockAt(s);
         EXPECT_EQ(int(got.trade), 7);
         EXPECT_EQ(got.flags & 0x4400, newBlock400 ? 0x4400 : 0x4000);
+    }
+}
+
+namespace {
+
+uint8_t* Record(CATALOG* c, int list, int drawing) {
+    return static_cast<uint8_t*>(c->UseList(list)->UseItem(drawing));
+}
+
+} // namespace
+
+// New script drawings copy the called block's drawing records under their own name (as the
+// catalogue's own drawings); without such drawings they get the default records. An own
+// drawing is emptied on the next expansion and takes the called block's sizes.
+TEST_F(Expand, ScriptDrawingRecords) {
+    const int x = Named("Ex", "X");
+    const int y = Named("Why", "Y");
+    ASSERT_EQ(c()->Add2DDrawing("PlanX"), 1);
+    const int plan = c()->UseList(kGeometryListBase)->count - 1;
+    uint8_t* p = Record(c(), kGeometryListBase, plan);
+    Put16(p, 25, 600), Put16(p, 27, 580), Put16(p, 29, 5);
+    ASSERT_EQ(c()->Add3DDrawing("BoxX"), 1);
+    const int box = c()->UseList(34)->count - 1;
+    uint8_t* q = Record(c(), 34, box);
+    Put16(q, 25, 600), Put16(q, 27, 580), Put16(q, 29, 720), Put16(q, 33, 7), Put16(q, 35, 8);
+    Put16(q, 40, 5), Put16(q, 42, 9);
+    BLOCK bx = BlockAt(x);
+    bx.drawing2D = int16_t(plan), bx.drawing3D = int16_t(box);
+    SetBlock(x, bx);
+
+    const int s = Named("", "S");
+    ASSERT_EQ(SetScript(s, "X(OX=0)"), 1);
+    const BLOCK got = BlockAt(s);
+    ASSERT_NE(int(got.drawing2D), plan);
+    const uint8_t* n2 = Record(c(), kGeometryListBase, got.drawing2D);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(n2)).rfind("Script ", 0), 0u);
+    EXPECT_EQ(Get16(n2, 25), 600);
+    EXPECT_EQ(Get16(n2, 27), 580);
+    EXPECT_EQ(Get16(n2, 29), 0) << "the copy is the catalogue's own drawing";
+    const uint8_t* n3 = Record(c(), 34, got.drawing3D);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(n3)).rfind("Script ", 0), 0u);
+    EXPECT_EQ((std::vector<int>{Get16(n3, 25), Get16(n3, 27), Get16(n3, 29), Get16(n3, 40)}),
+              (std::vector<int>{600, 580, 720, 0}));
+    EXPECT_EQ(Get16(n3, 42), c()->aperture) << "the first call sets the view angles";
+
+    // A block whose called block has no drawings gets the default records.
+    const int t = Named("", "T");
+    ASSERT_EQ(SetScript(t, "Y"), 1);
+    const uint8_t* d2 = Record(c(), kGeometryListBase, BlockAt(t).drawing2D);
+    EXPECT_EQ((std::vector<int>{Get16(d2, 25), Get16(d2, 27), Get16(d2, 29)}),
+              (std::vector<int>{1000, 1000, 0}));
+    const uint8_t* d3 = Record(c(), 34, BlockAt(t).drawing3D);
+    EXPECT_EQ((std::vector<int>{Get16(d3, 25), Get16(d3, 27), Get16(d3, 29), Get16(d3, 35),
+                                Get16(d3, 42)}),
+              (std::vector<int>{1000, 1000, 1000, 20, 60}));
+
+    // Calling X next, T keeps its own drawings, emptied, with X's sizes.
+    const int own2 = BlockAt(t).drawing2D, own3 = BlockAt(t).drawing3D;
+    ASSERT_EQ(c()->Build2DPrimitive(0, own2, 0, 0, 0, -1, nullptr, nullptr, nullptr, 0) >= 0, true);
+    const int drawings = c()->UseList(kGeometryListBase)->count;
+    ASSERT_EQ(SetScript(t, "X"), 1);
+    EXPECT_EQ(int(BlockAt(t).drawing2D), own2);
+    EXPECT_EQ(int(BlockAt(t).drawing3D), own3);
+    EXPECT_EQ(c()->UseList(kGeometryListBase)->count, drawings);
+    EXPECT_EQ(Get16(Record(c(), kGeometryListBase, own2), 25), 600);
+    EXPECT_EQ(Get16(Record(c(), 34, own3), 29), 720);
+    (void)y;
+}
+
+// "@2d" and "@3d" point the block at a named drawing; its old script drawing goes unless
+// another block still uses it.
+TEST_F(Expand, DrawingDirectivesRemoveUnusedScriptDrawings) {
+    Named("Ex", "X");
+    ASSERT_EQ(c()->Add2DDrawing("Named2"), 1);
+    ASSERT_EQ(c()->Add3DDrawing("Named3"), 1);
+    const int s = Named("", "S");
+    const int u = Named("", "U");
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "own");
+        ASSERT_EQ(SetScript(s, "X"), 1);
+        const std::string old2 = Drawing2DName(s);
+        const int old3 = BlockAt(s).drawing3D;
+        const std::string old3Name(reinterpret_cast<const char*>(Record(c(), 34, old3)));
+        BLOCK other = BlockAt(u);
+        other.drawing2D = shared ? BlockAt(s).drawing2D : int16_t(-1);
+        other.drawing3D = shared ? BlockAt(s).drawing3D : int16_t(-1);
+        SetBlock(u, other);
+        const int count2 = c()->UseList(kGeometryListBase)->count;
+        const int count3 = c()->UseList(34)->count;
+
+        ASSERT_EQ(SetScript(s, "@2d(\"Named2\") @3d(\"Named3\") X"), 1);
+        EXPECT_EQ(Drawing2DName(s), "Named2");
+        EXPECT_STREQ(reinterpret_cast<const char*>(Record(c(), 34, BlockAt(s).drawing3D)),
+                     "Named3");
+        int16_t found = -1;
+        EXPECT_EQ(c()->Find2DDrawingByName(old2.c_str(), 0, &found), shared ? 1 : 0);
+        EXPECT_EQ(c()->Find3DDrawingByName(old3Name.c_str(), &found), shared ? 1 : 0);
+        EXPECT_EQ(c()->UseList(kGeometryListBase)->count, count2 - (shared ? 0 : 1));
+        EXPECT_EQ(c()->UseList(34)->count, count3 - (shared ? 0 : 1));
+        if (shared) {
+            EXPECT_EQ(std::string(static_cast<const char*>(
+                          c()->UseList(kGeometryListBase)->UseItem(BlockAt(u).drawing2D))),
+                      old2);
+        }
+        // An unknown name changes nothing.
+        const BLOCK before = BlockAt(s);
+        ASSERT_EQ(SetScript(s, "@2d(\"Nowhere\") X"), 1);
+        EXPECT_EQ(int(BlockAt(s).drawing2D), int(before.drawing2D));
+        // Back to a fresh script drawing for the next round.
+        BLOCK reset = BlockAt(s);
+        reset.drawing2D = reset.drawing3D = -1;
+        SetBlock(s, reset);
     }
 }
