@@ -6,14 +6,17 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_shapes.h"
+#include "engine/geometry/primitive.h"
 #include "platform/kernel/clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -388,6 +391,157 @@ void DrawingFromDirective(CATALOG* c, int16_t* field, int own, const char* text,
     *field = int16_t(found);
 }
 
+// The drawing a call draws: the one its 2D or 3D attribute names, else the called block's.
+int CalledDrawing(CATALOG* c, const BLOCKCALL& call, const BLOCK& callee, bool threeD) {
+    const char* named = call.texts[threeD ? kCallText3D : kCallText2D];
+    const int d = named && *named ? c->FindDrawingByCode(threeD ? 34 : kGeometryListBase, named)
+                                  : (threeD ? callee.drawing3D : callee.drawing2D);
+    return DrawingRecord(c, d, threeD) ? d : -1;
+}
+
+// The decor drawing (geometry set 2) a name designates: by its name, else by its file title.
+int DecorDrawing(const CATALOG* c, const char* text) {
+    int16_t found = -1;
+    if (c->Find2DDrawingByName(text, 2, &found)) return found;
+    std::string title(text);
+    const size_t slash = title.find_last_of("\\/:");
+    if (slash != std::string::npos) title = title.substr(slash + 1);
+    const size_t dot = title.find_last_of('.');
+    if (dot == std::string::npos) return -1;
+    title.resize(std::min<size_t>(dot, 79));
+    return c->Find2DDrawingByName(title.c_str(), 2, &found) ? found : -1;
+}
+
+// The points of a GAB outline: "x,y,z;x,y,z..." with parametric coordinates.
+std::vector<VPOINT3D> OutlinePoints(const CATALOG* c, const BLOCKCALL& call) {
+    std::vector<VPOINT3D> out;
+    const char* text = call.texts[kCallTextGab];
+    if (!text) return out;
+    SCRIPTCONTEXT cx;
+    cx.catalogue = c;
+    cx.overrides = &call.constantOverrides[0][0];
+    const std::string all(text);
+    size_t at = 0;
+    while (at < all.size() && out.size() < 4096) {
+        size_t semi = all.find(';', at);
+        if (semi == std::string::npos) semi = all.size();
+        const std::string point = all.substr(at, semi - at);
+        at = semi + 1;
+        if (Trim(point).empty()) continue;
+        VPOINT3D p;
+        p.Init();
+        size_t from = 0;
+        for (int a = 0; a < 3 && from <= point.size(); ++a) {
+            size_t comma = point.find(',', from);
+            if (comma == std::string::npos) comma = point.size();
+            const std::string coordinate = Trim(point.substr(from, comma - from));
+            from = comma + 1;
+            int sBit = 0;
+            if (!coordinate.empty())
+                SCRIPT_ParseAxis(cx, coordinate.c_str(), a, a, &p, nullptr, &sBit);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The 16 {reference, value} pairs of a block-call primitive: the call's constant overrides.
+void OverridePairs(const BLOCKCALL& call, VREFPAIR* pairs) {
+    for (int i = 0; i < 16; ++i) {
+        pairs[i].ref = call.constantOverrides[i][0];
+        pairs[i].value = uint16_t(call.constantOverrides[i][1]);
+    }
+}
+
+// The call's handing word is kept in the value slot, in its Y numerator, which no field of
+// the block-call kinds uses.
+constexpr int kHandingField = 3;
+
+PRIMITIVE CallPrimitiveHeader(const CATALOG* c, int kind, const BLOCKCALL& call,
+                              const BLOCK& callee, bool threeD) {
+    PRIMITIVE p;
+    p.Init(uint8_t(kind));
+    p.texture = callee.texture1;
+    const bool own2D = !threeD && (call.texture2D[0] || call.finishTexture2D != 255);
+    c->SetTextureFromCode(&p, own2D ? call.finishTexture2D : call.finishTexture,
+                          own2D ? call.texture2D : call.texture);
+    return p;
+}
+
+int AddCallPrimitive2D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLOCK& callee,
+                       int callDrawing) {
+    const std::vector<VPOINT3D> outline = OutlinePoints(c, call);
+    const bool gab = call.texts[kCallTextGab] && *call.texts[kCallTextGab] && !outline.empty();
+    const int kind = gab ? (callee.kind == 4 || callee.kind == 5 ? 44 : 43)
+                         : (call.callFlags & CALLF_ANCHOR2 ? 49 : 6);
+    const PRIMITIVE p = CallPrimitiveHeader(c, kind, call, callee, false);
+    LIST none, slots;
+    none.Create(4, int(sizeof(VPOINT2D)));
+    slots.Create(8, int(sizeof(VPOINT2D)));
+    PRIM2DPARAMS params;
+    params.Build(kind, &none);
+    call.position.ToVPoint2D(&params.position);
+    call.anchor2.ToVPoint2D(&params.second);
+    call.size.ToVPoint2D(&params.dimension);
+    params.angle = call.angles[0];
+    params.pair[0] = 0;
+    params.pair[1] = int16_t(callDrawing);
+    params.hasPairs = 1;
+    OverridePairs(call, params.pairs);
+    std::vector<VPOINT2D> points(outline.size());
+    for (size_t i = 0; i < outline.size(); ++i)
+        outline[i].ToVPoint2D(&points[i]);
+    params.points = points.data();
+    params.pointCount = int32_t(points.size());
+    int ok = params.ToList(kind, &slots);
+    const int value = PRIMITIVE_GetPosDimNb(uint8_t(kind));
+    if (ok && value < slots.count) {
+        auto* slot = static_cast<VPOINT2D*>(slots.UseItem(value));
+        slot->axis[1].num = int16_t(call.handingWord);
+    }
+    if (ok)
+        ok = D2160(c, &p, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, 0, drawing);
+    none.Destroy();
+    slots.Destroy();
+    return ok;
+}
+
+int AddCallPrimitive3D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLOCK& callee,
+                       int callDrawing) {
+    const std::vector<VPOINT3D> outline = OutlinePoints(c, call);
+    const bool gab = call.texts[kCallTextGab] && *call.texts[kCallTextGab] && !outline.empty();
+    const int kind = gab ? (callee.kind == 4 || callee.kind == 5 ? 27 : 26)
+                         : (call.callFlags & CALLF_ANCHOR2 ? 50 : 16);
+    const PRIMITIVE p = CallPrimitiveHeader(c, kind, call, callee, true);
+    LIST none, slots;
+    none.Create(4, int(sizeof(VPOINT3D)));
+    slots.Create(8, int(sizeof(VPOINT3D)));
+    PRIM3DPARAMS params;
+    params.Build(kind, &none);
+    params.position = call.position;
+    params.second = call.anchor2;
+    params.dimension = call.size;
+    for (int a = 0; a < 3; ++a)
+        params.angles[a] = call.angles[a];
+    params.value = int16_t(callDrawing);
+    params.hasPairs = 1;
+    OverridePairs(call, params.pairs);
+    params.points = outline.data();
+    params.pointCount = int32_t(outline.size());
+    int ok = params.ToList(kind, &slots);
+    const int value = PRIMITIVE_GetPosDimNb(uint8_t(kind));
+    if (ok && value < slots.count) {
+        auto* slot = static_cast<VPOINT3D*>(slots.UseItem(value));
+        slot->axis[1].num = int16_t(call.handingWord);
+    }
+    if (ok)
+        ok = D2311(c, &p, &slots, drawing,
+                   CATALOG_GetGroupPrimitiveNb(c, CATALOG_3DGroup(), drawing));
+    none.Destroy();
+    slots.Destroy();
+    return ok;
+}
+
 // The whole text of a directive: its attribute list comes as one token per comma-separated
 // item; they are joined back.
 std::string DirectiveText(const LSBLOCKCALL& calls, const BLOCKCALL* k) {
@@ -550,40 +704,72 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         drawn3D = b.drawing3D;
     }
 
-    (void)drawn2D;
-    // Components: a '!' call is one component, another call brings the called block's own.
+    // Each call: anchor placement, its components and its block-call primitives.
+    LIST slots, anchors;
+    slots.Create(8, int(sizeof(ANCHORITEM)));
+    anchors.Create(8, int(sizeof(ANCHORITEM)));
+    std::vector<uint8_t> decorItems; // appended once the block is written
     for (int i = 0; i < calls.Count(); ++i) {
         const BLOCKCALL* k = calls.Call(i);
-        if (k->kind == kTokDec && k->text && *k->text) FindDrawingByCode(2010, k->text);
+        if (k->kind == kTokDec && k->text && *k->text) DecorDrawing(this, k->text);
         if (k->kind != 0 || IsAmpersand(k) || k->HasCategoryLink()) continue;
         const int target = ResolveBlockRef(block, k->code);
         int category = 0, rank = 0;
         if (target < 0 || !BlockPlace(this, target, &category, &rank)) continue;
-        if (i == firstIndex && drawn3D >= 0)
-            Set3DDrawingFromCall(UseList(34)->UseItem(drawn3D), k, this);
-        if (k->callFlags & CALLF_BANG) {
-            COMPONENT part;
-            if (ComponentFromCall(k, &part, i, category, rank, &b))
-                AddItemInCluster(17, &part, block);
-            continue;
+        const BLOCK callee = ReadBlockAt(this, target);
+        BLOCKCALL call = *k;
+        const int callee2D = CalledDrawing(this, call, callee, false);
+        const int callee3D = CalledDrawing(this, call, callee, true);
+        if (i == firstIndex) {
+            CollectAnchorPrimitives(callee2D, call.constantOverrides, kReceiverSide, &slots, 0);
+            if (drawn3D >= 0) Set3DDrawingFromCall(UseList(34)->UseItem(drawn3D), &call, this);
+        } else if (!((call.callFlags & CALLF_X) && (call.callFlags & CALLF_Y)) && slots.count > 0) {
+            anchors.Clear();
+            CollectAnchorPrimitives(callee2D, call.constantOverrides, kAnchorSide, &anchors, 0);
+            CATALOG_PlaceCallOnSlots(&call, &slots, &anchors);
         }
-        const int handing = k->GetHanding();
-        const int n = comps && target < comps->clusters.count ? comps->GetClusterNb(target, 0) : 0;
-        for (int j = 0; j < n; ++j) {
+        if (call.callFlags & CALLF_BANG) {
             COMPONENT part;
-            std::memcpy(&part, UseVList(17)->UseItemInCluster(target, j), sizeof part);
-            if ((handing == 1 && (part.flags & COMPF_ONLY_D)) ||
-                (handing == 2 && (part.flags & COMPF_ONLY_G)))
-                continue;
-            for (int a = 0; a < 3; ++a)
-                part.position.SetOffset(a, part.position.GetOffset(a) + k->position.GetOffset(a));
-            part.callIndex = i;
-            AddItemInCluster(17, &part, block);
+            if (ComponentFromCall(&call, &part, i, category, rank, &b))
+                AddItemInCluster(17, &part, block);
+        } else {
+            const int handing = call.GetHanding();
+            const int n =
+                comps && target < comps->clusters.count ? comps->GetClusterNb(target, 0) : 0;
+            for (int j = 0; j < n; ++j) {
+                COMPONENT part;
+                std::memcpy(&part, UseVList(17)->UseItemInCluster(target, j), sizeof part);
+                if ((handing == 1 && (part.flags & COMPF_ONLY_D)) ||
+                    (handing == 2 && (part.flags & COMPF_ONLY_G)))
+                    continue;
+                for (int a = 0; a < 3; ++a)
+                    part.position.SetOffset(a, part.position.GetOffset(a) +
+                                                   call.position.GetOffset(a));
+                part.callIndex = i;
+                AddItemInCluster(17, &part, block);
+            }
+        }
+        if (!(call.callFlags & CALLF_N2D) && drawn2D >= 0 && callee2D >= 0)
+            AddCallPrimitive2D(this, drawn2D, call, callee, callee2D);
+        if (!(call.callFlags & CALLF_N3D) && drawn3D >= 0 && callee3D >= 0) {
+            const int before = Get3DDecorPosNb(drawn3D);
+            const int added = AddCallPrimitive3D(this, drawn3D, call, callee, callee3D);
+            const char* dec = call.texts[kCallTextDec];
+            const int decor = added && dec && *dec ? DecorDrawing(this, dec) : -1;
+            for (int pos = before; decor >= 0 && pos < Get3DDecorPosNb(drawn3D); ++pos) {
+                const int16_t item[4] = {int16_t(pos), 2, int16_t(decor), 0};
+                const auto* bytes = reinterpret_cast<const uint8_t*>(item);
+                decorItems.insert(decorItems.end(), bytes, bytes + sizeof item);
+            }
         }
     }
+    slots.Destroy();
+    anchors.Destroy();
 
     // The block is written with what was made.
     std::memcpy(UseList(9)->UseItem(block), &b, sizeof b);
+    for (size_t at = 0; at + 8 <= decorItems.size(); at += 8)
+        AddItemInCluster(13, decorItems.data() + at, block);
     UpdateBlockDrawingFlag(block);
 
     // Constraint records of the directives replace the old ones.

@@ -4,7 +4,10 @@
 
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_expand.h"
+#include "engine/catalog/catalog_geolists.h"
+#include "engine/geometry/primitive.h"
 #include "platform/kernel/clock.h"
 
 #include <gtest/gtest.h>
@@ -521,4 +524,289 @@ TEST_F(Expand, DrawingDirectivesRemoveUnusedScriptDrawings) {
         reset.drawing2D = reset.drawing3D = -1;
         SetBlock(s, reset);
     }
+}
+
+namespace {
+
+// Block-call primitives and anchors: small drawings built primitive by primitive.
+class ExpandDrawings : public Expand {
+  protected:
+    int Plan(const char* name) {
+        EXPECT_EQ(c()->Add2DDrawing(name), 1);
+        return c()->UseList(kGeometryListBase)->count - 1;
+    }
+    int Shape(const char* name) {
+        EXPECT_EQ(c()->Add3DDrawing(name), 1);
+        return c()->UseList(34)->count - 1;
+    }
+    // An anchor or receiver with a number (its texture field) at a plain point.
+    void Anchor(int drawing, int kind, int number, int x, int y, int angle = 0, int ref = 0,
+                uint8_t flagsA = 0) {
+        PRIMITIVE p;
+        p.Init(uint8_t(kind));
+        p.texture = int16_t(number);
+        p.flagsA = flagsA;
+        LIST none, slots;
+        none.Create(4, 16), slots.Create(4, 16);
+        PRIM2DPARAMS params;
+        params.Build(kind, &none);
+        params.position.Set(0, 1, int16_t(x), 0, 1, int16_t(y));
+        params.position.ref[0] = int8_t(ref);
+        params.angle = int16_t(angle);
+        ASSERT_EQ(params.ToList(kind, &slots), 1);
+        ASSERT_EQ(
+            D2160(c(), &p, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, 0, drawing),
+            1);
+        none.Destroy(), slots.Destroy();
+    }
+    void Draw(int block, int plan, int shape) {
+        BLOCK b = BlockAt(block);
+        b.drawing2D = int16_t(plan), b.drawing3D = int16_t(shape);
+        SetBlock(block, b);
+    }
+    struct Prim2D {
+        PRIMITIVE p;
+        PRIM2DPARAMS q;
+        std::vector<VPOINT2D> slots;
+    };
+    std::vector<Prim2D> Prims2D(int drawing) {
+        std::vector<Prim2D> out;
+        const int n = CATALOG_GetGroupPrimitiveNb(c(), CATALOG_2DGroup(0), drawing);
+        for (int i = 0; i < n; ++i) {
+            Prim2D r;
+            LIST params;
+            params.Create(8, 16);
+            EXPECT_EQ(D2163(c(), &r.p, &params, 0, drawing, i), 1);
+            const auto* first = static_cast<const VPOINT2D*>(params.UseItems());
+            r.slots.assign(first, first + params.count);
+            params.Destroy();
+            out.push_back(r);
+        }
+        for (Prim2D& r : out) {
+            LIST view;
+            view.Create(8, 16);
+            for (const VPOINT2D& v : r.slots)
+                view.AddItem(&v);
+            r.q.Build(r.p.kind, &view);
+            r.q.points = nullptr, r.q.text = nullptr; // the view goes away
+            view.Destroy();
+        }
+        return out;
+    }
+    struct Prim3D {
+        PRIMITIVE p;
+        PRIM3DPARAMS q;
+        int pointCount;
+    };
+    std::vector<Prim3D> Prims3D(int drawing) {
+        std::vector<Prim3D> out;
+        const int n = CATALOG_GetGroupPrimitiveNb(c(), CATALOG_3DGroup(), drawing);
+        for (int i = 0; i < n; ++i) {
+            Prim3D r;
+            LIST params;
+            params.Create(8, 32);
+            EXPECT_EQ(D2313(c(), &r.p, &params, drawing, i), 1);
+            r.q.Build(r.p.kind, &params);
+            r.pointCount = r.q.pointCount;
+            r.q.points = nullptr;
+            params.Destroy();
+            out.push_back(r);
+        }
+        return out;
+    }
+    void Constant(int number, int value) {
+        std::vector<uint8_t> rec(size_t(c()->UseList(67)->itemSize), 0);
+        Put16(rec.data(), 100, number);
+        Put16(rec.data(), 104, value);
+        ASSERT_EQ(c()->UseList(67)->AddItem(rec.data()), 1);
+    }
+};
+
+} // namespace
+
+TEST_F(ExpandDrawings, ConstantValuesOfACall) {
+    Constant(5, 100);
+    Constant(9, -40);
+    const int16_t pairs[16][2] = {{5, 250}, {0, 7}, {9, 1}, {12, 3}};
+    int32_t table[16];
+    ASSERT_EQ(c()->FillConstVal(table, pairs), 1);
+    EXPECT_EQ(table[0], 100);
+    EXPECT_EQ(table[1], kConstUnset);
+    EXPECT_EQ(table[2], -40);
+    EXPECT_EQ(table[3], kConstUnset) << "no constant 12";
+    EXPECT_EQ(table[15], kConstUnset);
+    EXPECT_EQ(c()->FillConstVal(nullptr, pairs), 0);
+}
+
+// Anchors and receivers are collected by side and decor flag, their offsets tied to a
+// constant the call overrides moved to the call's value.
+TEST_F(ExpandDrawings, CollectsAnchorsAndReceivers) {
+    Constant(5, 100);
+    const int d = Plan("P");
+    Anchor(d, 30, 1, 100, 10, 0, 5);
+    Anchor(d, 32, 1, 20, 30, 90);
+    Anchor(d, 10, 2, 40, 50);
+    Anchor(d, 31, 1, 60, 70);
+    Anchor(d, 30, 3, 80, 90, 0, 0, 0x40); // a decor anchor
+    ASSERT_EQ(c()->Build2DPrimitive(0, d, 0, 0, 0, -1, nullptr, nullptr, nullptr, 0), 1);
+    const int16_t pairs[16][2] = {{5, 250}};
+    struct Case {
+        int side, decor;
+        std::vector<int> kinds, numbers, xs;
+    } cases[] = {{kAnchorSide, 0, {30, 10}, {1, 2}, {250, 40}},
+                 {kReceiverSide, 0, {32, 31}, {1, 1}, {20, 60}},
+                 {kAnchorSide, 1, {30}, {3}, {80}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.side * 2 + k.decor);
+        LIST out;
+        out.Create(4, int(sizeof(ANCHORITEM)));
+        ASSERT_EQ(c()->CollectAnchorPrimitives(d, pairs, k.side, &out, k.decor), 1);
+        std::vector<int> kinds, numbers, xs;
+        for (int i = 0; i < out.count; ++i) {
+            ANCHORITEM a;
+            std::memcpy(&a, out.UseItem(i), sizeof a);
+            kinds.push_back(a.kind), numbers.push_back(a.number);
+            xs.push_back(a.point.GetOffset(0));
+        }
+        EXPECT_EQ(kinds, k.kinds);
+        EXPECT_EQ(numbers, k.numbers);
+        EXPECT_EQ(xs, k.xs);
+        out.Destroy();
+    }
+    LIST wrong;
+    wrong.Create(4, 8);
+    EXPECT_EQ(c()->CollectAnchorPrimitives(d, pairs, kAnchorSide, &wrong, 0), 0);
+    EXPECT_EQ(c()->CollectAnchorPrimitives(99, pairs, kAnchorSide, &wrong, 0), 0);
+    wrong.Destroy();
+    LIST none;
+    none.Create(4, int(sizeof(ANCHORITEM)));
+    EXPECT_EQ(c()->CollectAnchorPrimitives(99, nullptr, kAnchorSide, &none, 0), 1);
+    EXPECT_EQ(none.count, 0);
+    none.Destroy();
+}
+
+// Calls without X and Y are placed on the receivers of the first called block: a single slot,
+// two calls of one number taking successive slots, a segment and a rectangle.
+TEST_F(ExpandDrawings, AnchorPlacement) {
+    const int f = Named("Frame", "F");
+    const int frame = Plan("PF");
+    Anchor(frame, 32, 1, 100, 0, 90);
+    Anchor(frame, 32, 1, 300, 0, 180);
+    Anchor(frame, 32, 2, 0, 50);
+    Anchor(frame, 31, 2, 0, 450);
+    Anchor(frame, 32, 3, 10, 20);
+    Anchor(frame, 31, 3, 610, 20);
+    Anchor(frame, 31, 3, 10, 520);
+    Draw(f, frame, -1);
+    const int a = Named("Ay", "A");
+    const int g = Named("Gee", "G");
+    const int r = Named("Arr", "R");
+    const int n = Named("En", "N");
+    const int pa = Plan("PA"), pg = Plan("PG"), pr = Plan("PR"), pn = Plan("PN");
+    Anchor(pa, 30, 1, 0, 0);
+    Anchor(pg, 30, 2, 0, 0);
+    Anchor(pr, 10, 3, 0, 0); // a kind-10 anchor does not decide
+    Anchor(pr, 30, 3, 0, 0);
+    Anchor(pn, 30, 7, 0, 0); // no receiver of that number
+    Draw(a, pa, -1), Draw(g, pg, -1), Draw(r, pr, -1), Draw(n, pn, -1);
+
+    const int s = Named("", "S");
+    ASSERT_EQ(SetScript(s, "F A A(Y=5) G R N(X=33) A(X=1, Y=2)"), 1);
+    const std::vector<Prim2D> got = Prims2D(BlockAt(s).drawing2D);
+    ASSERT_EQ(got.size(), 7u);
+    struct Want {
+        int kind, drawing, x, y, angle;
+    } want[] = {{6, frame, 0, 0, 0}, {6, pa, 100, 0, 90}, {6, pa, 300, 5, 180}, {49, pg, 0, 50, 0},
+                {6, pr, 10, 20, 0},  {6, pn, 33, 0, 0},   {6, pa, 1, 2, 0}};
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(int(got[i].p.kind), want[i].kind);
+        EXPECT_EQ(int(got[i].q.pair[1]), want[i].drawing);
+        EXPECT_EQ(got[i].q.position.GetOffset(0), want[i].x);
+        EXPECT_EQ(got[i].q.position.GetOffset(1), want[i].y);
+        EXPECT_EQ(int(got[i].q.angle), want[i].angle);
+    }
+    EXPECT_EQ(got[3].q.second.GetOffset(1), 450) << "the segment's second point";
+    EXPECT_EQ(got[4].q.dimension.GetOffset(0), 600) << "the rectangle's width";
+    EXPECT_EQ(got[4].q.dimension.GetOffset(1), 500) << "the rectangle's depth";
+    EXPECT_EQ(got[4].q.dimension.axis[0].num, 0);
+
+    // A third call of number 1 finds the first slot again, moved to the end before it.
+    ASSERT_EQ(SetScript(s, "F A A A"), 1);
+    const std::vector<Prim2D> again = Prims2D(BlockAt(s).drawing2D);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1].q.position.GetOffset(0), 100);
+    EXPECT_EQ(again[2].q.position.GetOffset(0), 300);
+    EXPECT_EQ(again[3].q.position.GetOffset(0), 100);
+}
+
+// The parameters and types of the 2D and 3D block-call primitives, the N2D and N3D switches,
+// and the decors a DEC attribute lays on the decor positions each 3D call brings.
+TEST_F(ExpandDrawings, BlockCallPrimitives) {
+    const int x = Named("Ex", "X");
+    const int plan = Plan("PX");
+    const int shape = Shape("SX");
+    VPOINT3D tri[3];
+    for (VPOINT3D& t : tri)
+        t.Init();
+    tri[1].SetOffset(0, 100), tri[2].SetOffset(1, 100);
+    ASSERT_EQ(c()->Build3DPrimitive(shape, 17, -1, 0, -1, nullptr, nullptr, tri, 3), 1);
+    Draw(x, plan, shape);
+    BLOCK bx = BlockAt(x);
+    bx.texture1 = 3;
+    SetBlock(x, bx);
+    uint8_t oak[32] = "Oak";
+    Put16(oak, 25, 1000), Put16(oak, 27, 1000);
+    ASSERT_EQ(D2150(c(), oak, 2), 1);
+    const int oakRank = c()->UseList(kGeometryListBase + 10)->count - 1;
+
+    const int s = Named("", "S");
+    ASSERT_EQ(SetScript(s, "X(OZ=90, OX=5, L=1/2L, Cc5=250, GD, DEC=\"Oak\") X(N2D, DEC=\"Oak\") "
+                           "X(N3D, GAB=\"0,0,0;100,0,0;100,50,0\")"),
+              1);
+    const BLOCK got = BlockAt(s);
+    const std::vector<Prim2D> p2 = Prims2D(got.drawing2D);
+    ASSERT_EQ(p2.size(), 2u);
+    EXPECT_EQ(int(p2[0].p.kind), 6);
+    EXPECT_EQ(int(p2[0].p.texture), 3) << "the called block's texture";
+    EXPECT_EQ(int(p2[0].q.angle), 90);
+    EXPECT_EQ((std::vector<int>{p2[0].q.pair[0], p2[0].q.pair[1]}), (std::vector<int>{0, plan}));
+    EXPECT_EQ(p2[0].q.dimension.axis[0].num, 1);
+    EXPECT_EQ(p2[0].q.dimension.axis[0].den, 2);
+    EXPECT_EQ(p2[0].q.hasPairs, 1);
+    EXPECT_EQ(int(p2[0].q.pairs[0].ref), 5);
+    EXPECT_EQ(int(p2[0].q.pairs[0].value), 250);
+    EXPECT_EQ(uint16_t(p2[0].slots[2].axis[1].num), 0x5002) << "the handing word is kept";
+    EXPECT_EQ(int(p2[1].p.kind), 43);
+    EXPECT_EQ(p2[1].slots.size(), 1u + 1u + 3u) << "dimension, value, three outline points";
+
+    const std::vector<Prim3D> p3 = Prims3D(got.drawing3D);
+    ASSERT_EQ(p3.size(), 2u);
+    for (const Prim3D& k : p3) {
+        EXPECT_EQ(int(k.p.kind), 16);
+        EXPECT_EQ(int(k.q.value), shape);
+    }
+    EXPECT_EQ((std::vector<int>{p3[0].q.angles[0], p3[0].q.angles[1]}), (std::vector<int>{90, 5}));
+    // One decor position per call, each given the decor that DEC names.
+    const VLIST* decors = c()->UseVList(13);
+    ASSERT_EQ(decors->GetClusterNb(s, 0), 2);
+    for (int i = 0; i < 2; ++i) {
+        const auto* item = static_cast<const uint8_t*>(decors->UseItemInCluster(s, i));
+        EXPECT_EQ(
+            (std::vector<int>{Get16(item, 0), Get16(item, 2), Get16(item, 4), Get16(item, 6)}),
+            (std::vector<int>{i, 2, oakRank, 0}));
+    }
+
+    // A called block of kind 4 gives the closed-outline kinds; a second anchor point, kind 50.
+    bx = BlockAt(x);
+    bx.kind = 4;
+    SetBlock(x, bx);
+    ASSERT_EQ(SetScript(s, "X(GAB=\"0,0,0;100,0,0;100,50,0\")"), 1);
+    EXPECT_EQ(int(Prims2D(BlockAt(s).drawing2D)[0].p.kind), 44);
+    EXPECT_EQ(int(Prims3D(BlockAt(s).drawing3D)[0].p.kind), 27);
+    EXPECT_EQ(Prims3D(BlockAt(s).drawing3D)[0].pointCount, 3);
+    ASSERT_EQ(SetScript(s, "X(N3D, N2D)"), 1);
+    EXPECT_TRUE(Prims2D(BlockAt(s).drawing2D).empty());
+    EXPECT_TRUE(Prims3D(BlockAt(s).drawing3D).empty());
+    EXPECT_EQ(c()->UseVList(13)->GetClusterNb(s, 0), 0);
 }
