@@ -542,6 +542,20 @@ int AddCallPrimitive3D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLO
     return ok;
 }
 
+// Writes a block through the block writer with questions off, with its stored name and texts.
+int WriteBlockQuietly(CATALOG* c, int block, const BLOCK& b) {
+    int category = 0, rank = 0;
+    if (!BlockPlace(c, block, &category, &rank)) return 0;
+    BLOCK old;
+    uint8_t name[32] = {};
+    LIST texts;
+    texts.Create(64, 1);
+    int ok = c->GetItemInCluster(9, &old, name, &texts, nullptr, category, rank);
+    if (ok) ok = D2042(c, name, &b, &texts, category, rank, 0);
+    texts.Destroy();
+    return ok;
+}
+
 // The whole text of a directive: its attribute list comes as one token per comma-separated
 // item; they are joined back.
 std::string DirectiveText(const LSBLOCKCALL& calls, const BLOCKCALL* k) {
@@ -766,8 +780,23 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
     slots.Destroy();
     anchors.Destroy();
 
-    // The block is written with what was made.
-    std::memcpy(UseList(9)->UseItem(block), &b, sizeof b);
+    // The block is written with what was made, its family applied, through the block writer
+    // (which keeps the price rows in step) without questions.
+    const BLOCK stored = ReadBlockAt(this, block);
+    if (!(catalogFlags & 0x40)) {
+        ApplyFamily(&b);
+        if (first && !(b.family >= 0 && b.family < UseList(44)->count)) {
+            std::memcpy(b.finishTypes, called.finishTypes, sizeof b.finishTypes);
+            std::memcpy(b.fixedChoices, called.fixedChoices, sizeof b.fixedChoices);
+        }
+    }
+    if (extendedFlags & CATEXT_PER_LINE) {
+        b.texture1 = stored.texture1;
+        b.pricing = stored.pricing;
+        b.trade = stored.trade;
+        b.layer = stored.layer;
+    }
+    if (std::memcmp(&stored, &b, sizeof b) != 0) WriteBlockQuietly(this, block, b);
     for (size_t at = 0; at + 8 <= decorItems.size(); at += 8)
         AddItemInCluster(13, decorItems.data() + at, block);
     UpdateBlockDrawingFlag(block);
@@ -811,5 +840,28 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         stored->flags |= 0x0100;
     }
     calls.Destroy();
+    return 1;
+}
+
+int CATALOG::RefreshScriptAngles() {
+    if (IsOnDemand()) return 0;
+    const LIST* blocks = UseList(9);
+    BLOCKCALL fallback;
+    fallback.Init();
+    for (int i = 0; i < blocks->count; ++i) {
+        const BLOCK b = ReadBlockAt(this, i);
+        if (IsItemStandard(9, i) || !DrawingRecord(this, b.drawing3D, true)) continue;
+        const std::string script = ScriptOf(this, i);
+        LSBLOCKCALL calls;
+        calls.Create();
+        const BLOCKCALL* first = nullptr;
+        if (!script.empty() && calls.Set(this, 1, script.c_str()))
+            for (int k = 0; k < calls.Count() && !first; ++k) {
+                const BLOCKCALL* call = calls.Call(k);
+                if (call->kind == 0 && !IsAmpersand(call) && !call->HasCategoryLink()) first = call;
+            }
+        Set3DDrawingFromCall(UseList(34)->UseItem(b.drawing3D), first ? first : &fallback, this);
+        calls.Destroy();
+    }
     return 1;
 }

@@ -374,7 +374,8 @@ TEST_F(Expand, CallAttributesOverrideTheTakenFlags) {
 }
 
 // The per-model flag follows the family of a block priced per article, else the called block;
-// a block without a first call gets the catalogue's default trade and its new-block flag.
+// the family is applied last, so a block without family has no prices per model. A block
+// without a first call gets the catalogue's default trade and its new-block flag.
 TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
     std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
     family[40] = 0x01;
@@ -387,7 +388,7 @@ TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
         uint16_t want;  // the scripted block's 0x0300
     } cases[] = {{0, 0x0100, 0x0300},
                  {0, 0x0000, 0x0000},
-                 {-1, 0x0300, 0x0300},
+                 {-1, 0x0300, 0x0100},
                  {-1, 0x0100, 0x0100},
                  {0, 0x0200, 0x0200}};
     for (const Case& k : cases) {
@@ -809,4 +810,108 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     EXPECT_TRUE(Prims2D(BlockAt(s).drawing2D).empty());
     EXPECT_TRUE(Prims3D(BlockAt(s).drawing3D).empty());
     EXPECT_EQ(c()->UseVList(13)->GetClusterNb(s, 0), 0);
+}
+
+// The family is applied to the expanded block unless the catalogue keeps block settings; a
+// block without family keeps the called block's finish types; the per-line form keeps the
+// stored texture, pricing, trade and layer; the decor-primitive flag follows the calls.
+TEST_F(ExpandDrawings, FamilyPerLineFormAndDecorFlag) {
+    const int type = FinishType({});
+    std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
+    family[40] = 0x02;
+    LIST types;
+    types.Create(8, 2);
+    const int16_t t = int16_t(type);
+    types.AddItem(&t);
+    ASSERT_EQ(c()->InsertItemInCluster(44, family.data(), nullptr, nullptr, &types, 0, -1), 1);
+    types.Destroy();
+    const int x = Named("Ex", "X");
+    const int s = Named("", "S");
+    BLOCK bx = BlockAt(x);
+    bx.family = 0;
+    SetBlock(x, bx);
+    ASSERT_EQ(SetScript(s, "X"), 1);
+    EXPECT_EQ(int(BlockAt(s).finishTypes[0]), type);
+    EXPECT_EQ(BlockAt(s).flags & 0x0002, 0x0002);
+
+    // Without family: the called block's finish types.
+    const int y = Named("Why", "Y");
+    BLOCK by = BlockAt(y);
+    by.family = -1, by.finishTypes[0] = 5, by.finishTypes[1] = 6, by.fixedChoices[1] = 2;
+    SetBlock(y, by);
+    const int u = Named("", "U");
+    ASSERT_EQ(SetScript(u, "Y"), 1);
+    EXPECT_EQ((std::vector<int>{BlockAt(u).finishTypes[0], BlockAt(u).finishTypes[1],
+                                BlockAt(u).finishTypes[2], BlockAt(u).fixedChoices[1]}),
+              (std::vector<int>{5, 6, -1, 2}));
+
+    // Keeping block settings: the family is not applied.
+    BLOCK bs = BlockAt(s);
+    bs.finishTypes[0] = 9;
+    SetBlock(s, bs);
+    c()->catalogFlags |= 0x40;
+    ASSERT_EQ(SetScript(s, "X"), 1);
+    EXPECT_EQ(int(BlockAt(s).finishTypes[0]), 9);
+    c()->catalogFlags &= ~0x40u;
+
+    // The per-line form keeps four fields of the stored block.
+    bx = BlockAt(x);
+    bx.texture1 = 1, bx.pricing = 1, bx.trade = 1, bx.layer = 1;
+    SetBlock(x, bx);
+    bs = BlockAt(s);
+    bs.texture1 = 7, bs.pricing = 2, bs.trade = 3, bs.layer = 4;
+    SetBlock(s, bs);
+    c()->extendedFlags |= CATEXT_PER_LINE;
+    ASSERT_EQ(SetScript(s, "X"), 1);
+    c()->extendedFlags &= ~CATEXT_PER_LINE;
+    const BLOCK kept = BlockAt(s);
+    EXPECT_EQ((std::vector<int>{kept.texture1, kept.pricing, kept.trade, kept.layer}),
+              (std::vector<int>{7, 2, 3, 4}));
+    ASSERT_EQ(SetScript(s, "X"), 1);
+    EXPECT_EQ(int(BlockAt(s).trade), 1) << "otherwise taken from the called block";
+
+    // A call of a block whose 3D drawing holds a decor primitive marks the block.
+    const int shape = Shape("Doors");
+    VPOINT3D tri[3];
+    for (VPOINT3D& p : tri)
+        p.Init();
+    ASSERT_EQ(c()->Build3DPrimitive(shape, 0, -1, 0, -1, nullptr, nullptr, tri, 3), 1);
+    ASSERT_GT(c()->UseList(36)->count, 0);
+    auto* prim = static_cast<PRIMITIVE*>(
+        c()->UseList(36)->UseItem(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), shape, 0)));
+    prim->flagsB |= 0x04;
+    Draw(x, -1, shape);
+    ASSERT_EQ(SetScript(s, "X"), 1);
+    EXPECT_EQ(BlockAt(s).flags2 & BLOCKF2_DECOR_PRIMITIVES, BLOCKF2_DECOR_PRIMITIVES);
+    ASSERT_EQ(SetScript(s, "X(N3D)"), 1);
+    EXPECT_EQ(BlockAt(s).flags2 & BLOCKF2_DECOR_PRIMITIVES, 0);
+}
+
+// Every non-standard block's 3D drawing takes the view angles of its script's first call,
+// or the catalogue's default angles without one.
+TEST_F(ExpandDrawings, RefreshScriptAngles) {
+    c()->viewH = 11, c()->viewV = 12, c()->aperture = 13;
+    Named("Ex", "X");
+    const int s = Named("", "S");
+    const int plain = Named("Plain", "PL");
+    const int std = Category("Std", "@STD");
+    const int standard = Block(std, "Standard", 0x001C, -1, "ST");
+    const int a = Shape("A"), b = Shape("B"), d = Shape("D");
+    Draw(plain, -1, a);
+    Draw(standard, -1, d);
+    ASSERT_EQ(SetScript(s, "&X X(AH=10, AV=20, OA=30)"), 1);
+    const int own = BlockAt(s).drawing3D;
+    for (int drawing : {own, a, b, d}) {
+        uint8_t* r = Record(c(), 34, drawing);
+        Put16(r, 33, 0), Put16(r, 35, 0), Put16(r, 42, 0);
+    }
+    ASSERT_EQ(c()->RefreshScriptAngles(), 1);
+    auto angles = [&](int drawing) {
+        const uint8_t* r = Record(c(), 34, drawing);
+        return std::vector<int>{Get16(r, 33), Get16(r, 35), Get16(r, 42)};
+    };
+    EXPECT_EQ(angles(own), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(angles(a), (std::vector<int>{11, 12, 13})) << "no script: the defaults";
+    EXPECT_EQ(angles(b), (std::vector<int>{0, 0, 0})) << "no block";
+    EXPECT_EQ(angles(d), (std::vector<int>{0, 0, 0})) << "a standard block";
 }
