@@ -915,3 +915,36 @@ TEST_F(ExpandDrawings, RefreshScriptAngles) {
     EXPECT_EQ(angles(b), (std::vector<int>{0, 0, 0})) << "no block";
     EXPECT_EQ(angles(d), (std::vector<int>{0, 0, 0})) << "a standard block";
 }
+
+// The cursor of '+' and '/' and the attributes of groups reach the components an expansion
+// makes: A B at the origin, A + B on top, A / B to the right, a group at Z=720 with a call on
+// top of the group's size.
+TEST_F(Expand, ComponentsFollowTheScriptCursor) {
+    Named("Ay", "A");
+    Named("Bee", "B");
+    Named("Cee", "C");
+    const int s = Named("", "S");
+    struct Case {
+        const char* script;
+        std::vector<std::vector<int>> positions; // x, y, z for a block of 1000 x 600 x 720
+    } cases[] = {
+        {"!A !B", {{0, 0, 0}, {0, 0, 0}}},
+        {"!A + !B", {{0, 0, 0}, {0, 0, 720}}},
+        {"!A / !B", {{0, 0, 0}, {1000, 0, 0}}},
+        {"[!A / !B](Z=720) + !C", {{0, 0, 720}, {1000, 0, 720}, {0, 0, 1440}}},
+        {"A !B / !C", {{0, 0, 0}, {1000, 0, 0}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        ASSERT_EQ(SetScript(s, k.script), 1);
+        ASSERT_EQ(size_t(Components(s)), k.positions.size());
+        for (int i = 0; i < Components(s); ++i) {
+            COMPONENT part;
+            std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, i), sizeof part);
+            POINT3D p{};
+            VPT32(&part.position, 1, &p, 1000, 600, 720, nullptr);
+            EXPECT_EQ((std::vector<int>{int(p.x), int(p.y), int(p.z)}), k.positions[size_t(i)])
+                << "component " << i;
+        }
+    }
+}
