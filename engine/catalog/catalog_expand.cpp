@@ -556,6 +556,27 @@ int WriteBlockQuietly(CATALOG* c, int block, const BLOCK& b) {
     return ok;
 }
 
+// Copies an anchor primitive of one drawing into another, at its resolved point and with its
+// angle turned by `turn` degrees.
+int CopyAnchorPrimitive(CATALOG* c, int from, const ANCHORITEM& anchor, int turn, int to) {
+    PRIMITIVE p;
+    LIST params, slots;
+    params.Create(4, int(sizeof(VPOINT2D)));
+    slots.Create(4, int(sizeof(VPOINT2D)));
+    int ok = D2163(c, &p, &params, 0, from, anchor.index);
+    if (ok) {
+        PRIM2DPARAMS q;
+        q.Build(p.kind, &params);
+        q.position = anchor.point;
+        q.angle = int16_t(anchor.angle + turn);
+        ok = q.ToList(p.kind, &slots) &&
+             D2160(c, &p, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, 0, to);
+    }
+    params.Destroy();
+    slots.Destroy();
+    return ok;
+}
+
 // The whole text of a directive: its attribute list comes as one token per comma-separated
 // item; they are joined back.
 std::string DirectiveText(const LSBLOCKCALL& calls, const BLOCKCALL* k) {
@@ -765,6 +786,16 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         }
         if (!(call.callFlags & CALLF_N2D) && drawn2D >= 0 && callee2D >= 0)
             AddCallPrimitive2D(this, drawn2D, call, callee, callee2D);
+        // The first block's own anchor, when it leads, becomes an anchor of the block.
+        if (i == firstIndex && drawn2D >= 0 && callee2D >= 0 &&
+            !(call.callFlags & (CALLF_X | CALLF_Y))) {
+            anchors.Clear();
+            CollectAnchorPrimitives(callee2D, call.constantOverrides, kAnchorSide, &anchors, 0);
+            ANCHORITEM lead;
+            lead.kind = 0;
+            if (anchors.count > 0) std::memcpy(&lead, anchors.UseItem(0), sizeof lead);
+            if (lead.kind == 10) CopyAnchorPrimitive(this, callee2D, lead, call.angles[0], drawn2D);
+        }
         if (!(call.callFlags & CALLF_N3D) && drawn3D >= 0 && callee3D >= 0) {
             const int before = Get3DDecorPosNb(drawn3D);
             const int added = AddCallPrimitive3D(this, drawn3D, call, callee, callee3D);

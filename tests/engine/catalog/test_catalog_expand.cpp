@@ -948,3 +948,39 @@ TEST_F(Expand, ComponentsFollowTheScriptCursor) {
         }
     }
 }
+
+// A first call without X and Y whose called block's first anchor is of kind 10 gives the
+// block that anchor too, turned by the call's OZ.
+TEST_F(ExpandDrawings, FirstCallLeadingAnchorIsCopied) {
+    const int f = Named("Frame", "F");
+    const int frame = Plan("PF");
+    Anchor(frame, 10, 4, 50, 60, 30);
+    Anchor(frame, 30, 5, 0, 0);
+    Draw(f, frame, -1);
+    const int g = Named("Gee", "G");
+    const int other = Plan("PG");
+    Anchor(other, 30, 5, 0, 0);
+    Anchor(other, 10, 4, 50, 60, 30);
+    Draw(g, other, -1);
+    const int s = Named("", "S");
+    struct Case {
+        const char* script;
+        std::vector<int> kinds;
+    } cases[] = {
+        {"F(OZ=15)", {6, 10}}, {"F(X=5)", {6}}, {"F(Y=5, N2D)", {}}, {"G", {6}}, {"F(N2D)", {10}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        ASSERT_EQ(SetScript(s, k.script), 1);
+        const std::vector<Prim2D> got = Prims2D(BlockAt(s).drawing2D);
+        std::vector<int> kinds;
+        for (const Prim2D& p : got)
+            kinds.push_back(p.p.kind);
+        EXPECT_EQ(kinds, k.kinds);
+        if (kinds.size() == 2) {
+            EXPECT_EQ(int(got[1].p.texture), 4) << "the anchor keeps its number";
+            EXPECT_EQ(got[1].q.position.GetOffset(0), 50);
+            EXPECT_EQ(got[1].q.position.GetOffset(1), 60);
+            EXPECT_EQ(int(got[1].q.angle), 45);
+        }
+    }
+}
