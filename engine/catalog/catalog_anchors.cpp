@@ -62,7 +62,8 @@ int CATALOG::FillConstVal(int32_t* table, const int16_t (*pairs)[2]) const {
 
 int CATALOG::CollectAnchorPrimitives(int drawing, const int16_t (*pairs)[2], int side, LIST* out,
                                      int decor) const {
-    if (!out || out->itemSize != int(sizeof(ANCHORITEM))) return 0;
+    // Drawings of a catalogue read on demand are not in memory.
+    if (!out || out->itemSize != int(sizeof(ANCHORITEM)) || IsOnDemand()) return 0;
     const int n = CATALOG_GetGroupPrimitiveNb(this, CATALOG_2DGroup(0), drawing);
     if (n <= 0) return 1;
     int32_t values[16];
@@ -86,13 +87,15 @@ int CATALOG::CollectAnchorPrimitives(int drawing, const int16_t (*pairs)[2], int
         ANCHORITEM a;
         a.kind = p->kind;
         a.number = p->texture;
-        a.point = params.position;
-        a.angle = params.angle;
-        a.index = int16_t(i);
-        // Offsets tied to a constant the call overrides follow the call's value.
+        // Offsets tied to a constant the call overrides follow the call's value (worked on
+        // in an aligned copy: the item is packed).
+        VPOINT2D point = params.position;
         for (int k = 0; pairs && k < 16; ++k)
             if (pairs[k][0] != 0 && values[k] != kConstUnset)
-                a.point.ResizeOffsetOfRef(pairs[k][0], values[k], pairs[k][1]);
+                point.ResizeOffsetOfRef(pairs[k][0], values[k], pairs[k][1]);
+        a.point = point;
+        a.angle = params.angle;
+        a.index = int16_t(i);
         ok = out->AddItem(&a);
     }
     slots.Destroy();

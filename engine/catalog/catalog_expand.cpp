@@ -191,31 +191,33 @@ constexpr int kPAxis = 7, kHAxis = 14; // PC0 ... PCHU and HC0 ... HCHU follow
 // The call's own attribute flags override what the block took from the called block.
 void ApplyCallFlags(BLOCK* b, const BLOCKCALL* call) {
     const uint32_t f1 = call->callFlags, f2 = call->callFlags2, f3 = call->callFlags3;
+    // The record is packed: its words are worked on in copies.
+    uint16_t fl = b->flags, fl0 = b->flags0, fl2 = b->flags2, fl3 = b->flags3;
     auto on = [](uint16_t& word, uint16_t bits, bool when) {
         if (when) word = uint16_t(word | bits);
     };
     auto off = [](uint16_t& word, uint16_t bits, bool when) {
         if (when) word = uint16_t(word & ~bits);
     };
-    off(b->flags, 0x0100, f1 & CALLF_NF);
-    on(b->flags, 0x0800, f1 & 0x20000000u); // QD
-    on(b->flags, 0x0020, f1 & 0x40000000u); // TITRE
-    on(b->flags, 0x0080, f1 & 0x8000000u);  // SYMX
-    off(b->flags, 0x0001, f2 & CALLF2_NMARQ);
-    on(b->flags, 0x0001, f2 & CALLF2_MARQ);
-    on(b->flags2, 0x0001, f1 & CALLF_CD);
-    on(b->flags2, 0x8000, f2 & 0x08);        // AD
-    on(b->flags2, 0x0004, f2 & 0x40);        // HUNIQ
-    on(b->flags2, 0x0008, f2 & 0x80);        // VUNIQ
-    on(b->flags0, 0x0001, f1 & 0x400);       // SP
-    if (f1 & 0x200) b->flags0 ^= 0x0080;     // SI
-    on(b->flags3, 0x0008, f1 & 0x4000000u);  // COMP
-    on(b->flags3, 0x0002, f2 & 0x04);        // ALTAUTO
-    on(b->flags3, 0x0800, f2 & 0x40000000u); // METRUB
-    on(b->flags3, 0x0001, f3 & 0x01);        // NSA
-    on(b->flags3, 0x1000, f3 & 0x02);        // SA
-    on(b->flags3, 0x0040, f2 & 0x10);        // LAUTO
-    on(b->flags3, 0x0080, f2 & 0x20);        // HAUTO
+    off(fl, 0x0100, f1 & CALLF_NF);
+    on(fl, 0x0800, f1 & 0x20000000u); // QD
+    on(fl, 0x0020, f1 & 0x40000000u); // TITRE
+    on(fl, 0x0080, f1 & 0x8000000u);  // SYMX
+    off(fl, 0x0001, f2 & CALLF2_NMARQ);
+    on(fl, 0x0001, f2 & CALLF2_MARQ);
+    on(fl2, 0x0001, f1 & CALLF_CD);
+    on(fl2, 0x8000, f2 & 0x08);        // AD
+    on(fl2, 0x0004, f2 & 0x40);        // HUNIQ
+    on(fl2, 0x0008, f2 & 0x80);        // VUNIQ
+    on(fl0, 0x0001, f1 & 0x400);       // SP
+    if (f1 & 0x200) fl0 ^= 0x0080;     // SI
+    on(fl3, 0x0008, f1 & 0x4000000u);  // COMP
+    on(fl3, 0x0002, f2 & 0x04);        // ALTAUTO
+    on(fl3, 0x0800, f2 & 0x40000000u); // METRUB
+    on(fl3, 0x0001, f3 & 0x01);        // NSA
+    on(fl3, 0x1000, f3 & 0x02);        // SA
+    on(fl3, 0x0040, f2 & 0x10);        // LAUTO
+    on(fl3, 0x0080, f2 & 0x20);        // HAUTO
     bool construction =
         call->edgeCount || call->placeCount || call->zone != -1 || call->pgnt || call->finish[0];
     for (int i = 0; i < 6; ++i)
@@ -223,7 +225,7 @@ void ApplyCallFlags(BLOCK* b, const BLOCKCALL* call) {
     for (int t : {int(kCallTextClasse), int(kCallTextColor), int(kCallTextColorInt),
                   int(kCallTextColorExt)})
         construction = construction || (call->texts[t] && *call->texts[t]);
-    on(b->flags3, 0x0010, construction);
+    on(fl3, 0x0010, construction);
     // LC0 / PC0 / HC0 set the axis' flag, any other attribute of that axis clears it.
     const uint16_t axisBit[3] = {0x0100, 0x0200, 0x0400};
     const int axisFirst[3] = {0, kPAxis, kHAxis};
@@ -233,9 +235,9 @@ void ApplyCallFlags(BLOCK* b, const BLOCKCALL* call) {
         for (int k = kLCL; k <= kLCHU; ++k)
             other = other || has(axisFirst[a] + k);
         if (has(axisFirst[a] + kLC0))
-            b->flags3 |= axisBit[a];
+            fl3 |= axisBit[a];
         else if (other)
-            b->flags3 = uint16_t(b->flags3 & ~axisBit[a]);
+            fl3 = uint16_t(fl3 & ~axisBit[a]);
     }
     // The three sides (L, P, H kinds), each with its "U" bit and a two-bit axis field: the
     // field is written whole, so that a value taken from the called block cannot mix with it.
@@ -251,14 +253,15 @@ void ApplyCallFlags(BLOCK* b, const BLOCKCALL* call) {
         bool plain = false, unit = false;
         for (int a = 0; a < 3; ++a)
             plain = plain || has(axisFirst[a] + s.plain), unit = unit || has(axisFirst[a] + s.unit);
-        off(b->flags2, s.unitBit, plain);
-        on(b->flags2, s.unitBit, unit);
+        off(fl2, s.unitBit, plain);
+        on(fl2, s.unitBit, unit);
         for (int a = 0; a < 3; ++a)
             if (has(axisFirst[a] + s.plain) || has(axisFirst[a] + s.unit)) {
-                b->flags2 = uint16_t((b->flags2 & ~s.field) | s.value[a]);
+                fl2 = uint16_t((fl2 & ~s.field) | s.value[a]);
                 break;
             }
     }
+    b->flags = fl, b->flags0 = fl0, b->flags2 = fl2, b->flags3 = fl3;
 }
 
 // Copies the settings a scripted block takes from the first block it calls.

@@ -358,8 +358,21 @@ TEST_F(Expand, CallAttributesOverrideTheTakenFlags) {
         BLOCK from = BlockAt(x);
         from.flags = 0x001C, from.flags0 = 0, from.flags2 = 0, from.flags3 = 0;
         // The called block's flags3 bits 0x0100-0x0400 come from its flags2.
-        uint16_t* word[4] = {&from.flags, &from.flags2, &from.flags0, &from.flags3};
-        *word[k.word] = uint16_t((*word[k.word] & ~k.mask) | k.before);
+        auto set = [&](uint16_t v) { return uint16_t((v & ~k.mask) | k.before); };
+        switch (k.word) {
+        case F:
+            from.flags = set(from.flags);
+            break;
+        case F2:
+            from.flags2 = set(from.flags2);
+            break;
+        case F0:
+            from.flags0 = set(from.flags0);
+            break;
+        case F3:
+            from.flags3 = set(from.flags3);
+            break;
+        }
         if (k.word == F3) from.flags2 = uint16_t(k.before & 0x0700);
         SetBlock(x, from);
         BLOCK fresh = BlockAt(s);
@@ -455,7 +468,7 @@ TEST_F(Expand, ScriptDrawingRecords) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(n3)).rfind("Script ", 0), 0u);
     EXPECT_EQ((std::vector<int>{Get16(n3, 25), Get16(n3, 27), Get16(n3, 29), Get16(n3, 40)}),
               (std::vector<int>{600, 580, 720, 0}));
-    EXPECT_EQ(Get16(n3, 42), c()->aperture) << "the first call sets the view angles";
+    EXPECT_EQ(Get16(n3, 42), int(c()->aperture)) << "the first call sets the view angles";
 
     // A block whose called block has no drawings gets the default records.
     const int t = Named("", "T");
@@ -983,4 +996,48 @@ TEST_F(ExpandDrawings, FirstCallLeadingAnchorIsCopied) {
             EXPECT_EQ(int(got[1].q.angle), 45);
         }
     }
+}
+
+// Damaged outlines, anchors without parameters and seeded byte flips in scripts with anchors
+// and outlines expand or are refused without reading outside their data.
+TEST_F(ExpandDrawings, DamagedOutlinesAndAnchors) {
+    const int f = Named("Frame", "F");
+    const int frame = Plan("PF");
+    Anchor(frame, 32, 1, 100, 0, 90);
+    Anchor(frame, 31, 1, 300, 0);
+    PRIMITIVE bare;
+    bare.Init(32); // a receiver without any parameter slot
+    bare.texture = 1;
+    ASSERT_EQ(D2160(c(), &bare, nullptr, 0, 0, frame), 1);
+    Draw(f, frame, Shape("SF"));
+    const int a = Named("Ay", "A");
+    const int pa = Plan("PA");
+    bare.kind = 30;
+    ASSERT_EQ(D2160(c(), &bare, nullptr, 0, 0, pa), 1);
+    Anchor(pa, 30, 1, 0, 0);
+    Draw(a, pa, Shape("SA"));
+    const int s = Named("", "S");
+    const std::string good = "F(Cc3=5) A(GAB=\"0,0,0;1/2L,P,0;L,0\", DEC=\"x\") !A(Cc3=9) "
+                             "A(GAB=\";;,,;\") [A / A](Z=720)";
+    std::mt19937 rng(143);
+    std::vector<std::string> scripts = {
+        good,
+        "F A(GAB=\"" + std::string(5000, ';') + "\")",
+        "F A(GAB=\"" + std::string(3000, ',') + "\")",
+        "F A(GAB=\"1/0L,1/0P,1/0H\")",
+        "F A(GAB=\"99999999,-99999999,1e9\")",
+    };
+    for (int i = 0; i < 150; ++i) {
+        std::string t = good;
+        for (int k = 0; k < 3; ++k)
+            t[rng() % t.size()] = char(1 + rng() % 255);
+        scripts.push_back(t);
+    }
+    for (const std::string& t : scripts) {
+        SCOPED_TRACE(t.substr(0, 60));
+        SetScript(s, t.c_str());
+        const int r = c()->ExpandBlockScript(s, 1, 1);
+        EXPECT_TRUE(r == 0 || r == 1);
+    }
+    EXPECT_EQ(c()->IsCoherent(), 1);
 }
