@@ -756,8 +756,12 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         if (target < 0 || !BlockPlace(this, target, &category, &rank)) continue;
         const BLOCK callee = ReadBlockAt(this, target);
         BLOCKCALL call = *k;
-        const int callee2D = CalledDrawing(this, call, callee, false);
-        const int callee3D = CalledDrawing(this, call, callee, true);
+        // A drawing never calls itself: a 2D or 3D attribute naming the script drawing being
+        // drawn draws nothing.
+        int callee2D = CalledDrawing(this, call, callee, false);
+        int callee3D = CalledDrawing(this, call, callee, true);
+        if (callee2D >= 0 && callee2D == drawn2D) callee2D = -1;
+        if (callee3D >= 0 && callee3D == drawn3D) callee3D = -1;
         if (i == firstIndex) {
             CollectAnchorPrimitives(callee2D, call.constantOverrides, kReceiverSide, &slots, 0);
             if (drawn3D >= 0) Set3DDrawingFromCall(UseList(34)->UseItem(drawn3D), &call, this);

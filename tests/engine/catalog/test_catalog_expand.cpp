@@ -819,6 +819,12 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     EXPECT_EQ(int(Prims2D(BlockAt(s).drawing2D)[0].p.kind), 44);
     EXPECT_EQ(int(Prims3D(BlockAt(s).drawing3D)[0].p.kind), 27);
     EXPECT_EQ(Prims3D(BlockAt(s).drawing3D)[0].pointCount, 3);
+    // Naming the script drawings themselves draws nothing into them.
+    const std::string own2 = Drawing2DName(s);
+    const std::string own3(reinterpret_cast<const char*>(Record(c(), 34, BlockAt(s).drawing3D)));
+    ASSERT_EQ(SetScript(s, ("X(2D=\"" + own2 + "\", 3D=\"" + own3 + "\")").c_str()), 1);
+    EXPECT_TRUE(Prims2D(BlockAt(s).drawing2D).empty());
+    EXPECT_TRUE(Prims3D(BlockAt(s).drawing3D).empty());
     ASSERT_EQ(SetScript(s, "X(N3D, N2D)"), 1);
     EXPECT_TRUE(Prims2D(BlockAt(s).drawing2D).empty());
     EXPECT_TRUE(Prims3D(BlockAt(s).drawing3D).empty());
