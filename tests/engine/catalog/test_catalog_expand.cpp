@@ -745,6 +745,19 @@ TEST_F(ExpandDrawings, AnchorPlacement) {
     EXPECT_EQ(got[4].q.dimension.GetOffset(1), 500) << "the rectangle's depth";
     EXPECT_EQ(got[4].q.dimension.axis[0].num, 0);
 
+    // A '!' call placed on a segment makes an anchored component between the two points.
+    ASSERT_EQ(SetScript(s, "F !G !A"), 1);
+    ASSERT_EQ(Components(s), 2);
+    COMPONENT seg, one;
+    std::memcpy(&seg, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof seg);
+    std::memcpy(&one, c()->UseVList(17)->UseItemInCluster(s, 1), sizeof one);
+    EXPECT_EQ(seg.flags2 & COMPF2_ANCHORED, COMPF2_ANCHORED);
+    EXPECT_EQ(seg.point1.GetOffset(1), 50);
+    EXPECT_EQ(seg.point2.GetOffset(1), 450);
+    EXPECT_EQ(one.flags2 & COMPF2_ANCHORED, 0);
+    EXPECT_EQ(one.position.GetOffset(0), 100);
+    EXPECT_EQ(int(one.angles[0]), 9000) << "the slot's angle in hundredths";
+
     // A third call of number 1 finds the first slot again, moved to the end before it.
     ASSERT_EQ(SetScript(s, "F A A A"), 1);
     const std::vector<Prim2D> again = Prims2D(BlockAt(s).drawing2D);
