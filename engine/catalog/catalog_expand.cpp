@@ -545,8 +545,8 @@ int AddCallPrimitive3D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLO
     return ok;
 }
 
-// Writes a block through the block writer with questions off, with its stored name and texts.
-int WriteBlockQuietly(CATALOG* c, int block, const BLOCK& b) {
+// Writes a block through the block writer, with its stored name and texts.
+int WriteBlockThroughWriter(CATALOG* c, int block, const BLOCK& b, int ask) {
     int category = 0, rank = 0;
     if (!BlockPlace(c, block, &category, &rank)) return 0;
     BLOCK old;
@@ -554,7 +554,7 @@ int WriteBlockQuietly(CATALOG* c, int block, const BLOCK& b) {
     LIST texts;
     texts.Create(64, 1);
     int ok = c->GetItemInCluster(9, &old, name, &texts, nullptr, category, rank);
-    if (ok) ok = D2042(c, name, &b, &texts, category, rank, 0);
+    if (ok) ok = D2042(c, name, &b, &texts, category, rank, ask);
     texts.Destroy();
     return ok;
 }
@@ -834,7 +834,7 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         b.trade = stored.trade;
         b.layer = stored.layer;
     }
-    if (std::memcmp(&stored, &b, sizeof b) != 0) WriteBlockQuietly(this, block, b);
+    if (std::memcmp(&stored, &b, sizeof b) != 0) WriteBlockThroughWriter(this, block, b, 0);
     for (size_t at = 0; at + 8 <= decorItems.size(); at += 8)
         AddItemInCluster(13, decorItems.data() + at, block);
     UpdateBlockDrawingFlag(block);
@@ -874,8 +874,11 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
                 (nth > 0 ? j == nth - 1 : CATALOG_EqualNoCase(e->reference, ref.c_str()));
             if (match) e->price = price;
         }
-        auto* stored = static_cast<BLOCK*>(UseList(9)->UseItem(block));
-        stored->flags |= 0x0100;
+        BLOCK priced = ReadBlockAt(this, block);
+        if (!(priced.flags & 0x0100)) {
+            priced.flags |= 0x0100;
+            WriteBlockThroughWriter(this, block, priced, 1);
+        }
     }
     calls.Destroy();
     return 1;
