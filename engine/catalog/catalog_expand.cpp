@@ -6,12 +6,17 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/catalog/catalog_shapes.h"
+#include "engine/geometry/primitive.h"
 #include "platform/kernel/clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -176,6 +181,89 @@ void BuildConstraint(const CATALOG* c, int block, int kind, const char* text, ui
     std::memcpy(rec + 14, &word, 2);
 }
 
+// The dimension-line attributes LC0 ... HCHU as bits of callFlags2, in their script order.
+constexpr uint32_t LcBit(int k) {
+    return 0x100u << k;
+}
+enum : int { kLC0, kLCL, kLCP, kLCH, kLCLU, kLCPU, kLCHU };
+constexpr int kPAxis = 7, kHAxis = 14; // PC0 ... PCHU and HC0 ... HCHU follow
+
+// The call's own attribute flags override what the block took from the called block.
+void ApplyCallFlags(BLOCK* b, const BLOCKCALL* call) {
+    const uint32_t f1 = call->callFlags, f2 = call->callFlags2, f3 = call->callFlags3;
+    // The record is packed: its words are worked on in copies.
+    uint16_t fl = b->flags, fl0 = b->flags0, fl2 = b->flags2, fl3 = b->flags3;
+    auto on = [](uint16_t& word, uint16_t bits, bool when) {
+        if (when) word = uint16_t(word | bits);
+    };
+    auto off = [](uint16_t& word, uint16_t bits, bool when) {
+        if (when) word = uint16_t(word & ~bits);
+    };
+    off(fl, 0x0100, f1 & CALLF_NF);
+    on(fl, 0x0800, f1 & 0x20000000u); // QD
+    on(fl, 0x0020, f1 & 0x40000000u); // TITRE
+    on(fl, 0x0080, f1 & 0x8000000u);  // SYMX
+    off(fl, 0x0001, f2 & CALLF2_NMARQ);
+    on(fl, 0x0001, f2 & CALLF2_MARQ);
+    on(fl2, 0x0001, f1 & CALLF_CD);
+    on(fl2, 0x8000, f2 & 0x08);        // AD
+    on(fl2, 0x0004, f2 & 0x40);        // HUNIQ
+    on(fl2, 0x0008, f2 & 0x80);        // VUNIQ
+    on(fl0, 0x0001, f1 & 0x400);       // SP
+    if (f1 & 0x200) fl0 ^= 0x0080;     // SI
+    on(fl3, 0x0008, f1 & 0x4000000u);  // COMP
+    on(fl3, 0x0002, f2 & 0x04);        // ALTAUTO
+    on(fl3, 0x0800, f2 & 0x40000000u); // METRUB
+    on(fl3, 0x0001, f3 & 0x01);        // NSA
+    on(fl3, 0x1000, f3 & 0x02);        // SA
+    on(fl3, 0x0040, f2 & 0x10);        // LAUTO
+    on(fl3, 0x0080, f2 & 0x20);        // HAUTO
+    bool construction =
+        call->edgeCount || call->placeCount || call->zone != -1 || call->pgnt || call->finish[0];
+    for (int i = 0; i < 6; ++i)
+        construction = construction || call->sizeExtensions[i] != 0;
+    for (int t : {int(kCallTextClasse), int(kCallTextColor), int(kCallTextColorInt),
+                  int(kCallTextColorExt)})
+        construction = construction || (call->texts[t] && *call->texts[t]);
+    on(fl3, 0x0010, construction);
+    // LC0 / PC0 / HC0 set the axis' flag, any other attribute of that axis clears it.
+    const uint16_t axisBit[3] = {0x0100, 0x0200, 0x0400};
+    const int axisFirst[3] = {0, kPAxis, kHAxis};
+    auto has = [&](int k) { return (f2 & LcBit(k)) != 0; };
+    for (int a = 0; a < 3; ++a) {
+        bool other = false;
+        for (int k = kLCL; k <= kLCHU; ++k)
+            other = other || has(axisFirst[a] + k);
+        if (has(axisFirst[a] + kLC0))
+            fl3 |= axisBit[a];
+        else if (other)
+            fl3 = uint16_t(fl3 & ~axisBit[a]);
+    }
+    // The three sides (L, P, H kinds), each with its "U" bit and a two-bit axis field: the
+    // field is written whole, so that a value taken from the called block cannot mix with it.
+    struct Side {
+        int plain, unit;   // offsets of xCL / xCLU within an axis run
+        uint16_t unitBit;  // flags2 bit set by the "U" forms, cleared by the plain ones
+        uint16_t field;    // flags2 field of the axis
+        uint16_t value[3]; // field value for L, P, H
+    } sides[3] = {{kLCL, kLCLU, 0x0400, 0x0030, {0x0000, 0x0010, 0x0020}},
+                  {kLCP, kLCPU, 0x0800, 0x00C0, {0x0040, 0x0000, 0x0080}},
+                  {kLCH, kLCHU, 0x1000, 0x0300, {0x0100, 0x0200, 0x0000}}};
+    for (const Side& s : sides) {
+        bool plain = false, unit = false;
+        for (int a = 0; a < 3; ++a)
+            plain = plain || has(axisFirst[a] + s.plain), unit = unit || has(axisFirst[a] + s.unit);
+        off(fl2, s.unitBit, plain);
+        on(fl2, s.unitBit, unit);
+        for (int a = 0; a < 3; ++a)
+            if (has(axisFirst[a] + s.plain) || has(axisFirst[a] + s.unit)) {
+                fl2 = uint16_t((fl2 & ~s.field) | s.value[a]);
+                break;
+            }
+    }
+    b->flags = fl, b->flags0 = fl0, b->flags2 = fl2, b->flags3 = fl3;
+}
+
 // Copies the settings a scripted block takes from the first block it calls.
 void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL* call,
                   bool firstTime) {
@@ -186,8 +274,17 @@ void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL
         if (!keep) {
             b->flags = uint16_t((b->flags & ~0x0100u) | (from.flags & 0x0100u));
             b->pricing = from.pricing;
-            if (from.family >= 0 && from.family < c->UseList(44)->count) b->family = from.family;
-            b->flags = uint16_t((b->flags & ~0x0200u) | (from.flags & 0x0200u));
+            const LIST* families = c->UseList(44);
+            if (from.family >= 0 && from.family < families->count) b->family = from.family;
+            // Priced per article within a family, the family says whether models carry the
+            // prices; otherwise the called block does.
+            const auto* family =
+                b->family >= 0 && b->family < families->count && families->itemSize > 40
+                    ? static_cast<const uint8_t*>(families->UseItem(b->family))
+                    : nullptr;
+            const bool perModel = family && (b->flags & 0x0100) ? (family[40] & 0x01) != 0
+                                                                : (from.flags & 0x0200) != 0;
+            b->flags = uint16_t((b->flags & ~0x0200u) | (perModel ? 0x0200u : 0u));
         }
     }
     if (keep) return;
@@ -243,22 +340,244 @@ void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL
         for (int i = 0; i < 4; ++i)
             if (call->dimensionCodes[i] != kCallUnset)
                 b->dimensionCodes[i] = call->dimensionCodes[i];
-    if (call->callFlags & CALLF_NF) b->flags = uint16_t(b->flags & ~0x0100u);
-    if (call->callFlags2 & CALLF2_NMARQ) b->flags = uint16_t(b->flags & ~0x0001u);
-    if (call->callFlags2 & CALLF2_MARQ) b->flags |= 0x0001;
+    ApplyCallFlags(b, call);
 }
 
-// Makes (or empties) the block's script drawing of one kind; the drawing rank or -1.
-int ScriptDrawing(CATALOG* c, int block, int current, bool threeD, const char* name) {
+// A drawing record of set 0 (2D) or list 34 (3D), or null.
+const uint8_t* DrawingRecord(const CATALOG* c, int drawing, bool threeD) {
     const LIST* list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
-    if (current >= 0 && list && current < list->count && IsScriptName(list->UseItem(current)) &&
-        !UsedByOtherBlock(c, block, current, threeD)) {
-        if (!threeD) c->Clear2DDrawing(0, current);
-        return current;
+    return list && drawing >= 0 && drawing < list->count
+               ? static_cast<const uint8_t*>(list->UseItem(drawing))
+               : nullptr;
+}
+
+// Makes (or empties) the block's script drawing of one kind; the drawing rank or -1. An own
+// drawing is emptied and takes the reference size of the called block's drawing; a new one
+// is a copy of that drawing's record under the new name (the default record when there is
+// none), and always the catalogue's own (entity number 0).
+int ScriptDrawing(CATALOG* c, int own, int from, bool threeD, const char* name) {
+    const uint8_t* source = DrawingRecord(c, from, threeD);
+    const int sizeBytes = threeD ? 6 : 4; // width, depth (and height) at 25
+    if (own >= 0) {
+        if (threeD)
+            CATALOG_RemovePrimitivesOf3D(c, own);
+        else
+            c->Clear2DDrawing(0, own);
+        auto* rec = const_cast<uint8_t*>(DrawingRecord(c, own, threeD));
+        if (rec && source) std::memcpy(rec + 25, source + 25, size_t(sizeBytes));
+        return own;
     }
+    const size_t size = threeD ? 64 : 32;
+    std::vector<uint8_t> copy(size, 0);
+    if (source) std::memcpy(copy.data(), source, size);
     const int ok = threeD ? c->Add3DDrawing(name) : c->Add2DDrawing(name);
-    list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
-    return ok && list ? list->count - 1 : current;
+    const LIST* list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
+    if (!ok || !list || list->count <= 0) return -1;
+    const int made = list->count - 1;
+    if (source) {
+        auto* rec = static_cast<uint8_t*>(list->UseItem(made));
+        std::memcpy(rec + 25, copy.data() + 25, size - 25);
+        orvex::ItemPut<int16_t>(rec, threeD ? 40 : 29, 0);
+    }
+    return made;
+}
+
+// Points the block at the drawing a "@2d" or "@3d" names; its old own script drawing is then
+// removed. Nothing changes when the name finds no drawing.
+void DrawingFromDirective(CATALOG* c, int16_t* field, int own, const char* text, bool threeD) {
+    int found = c->FindDrawingByCode(threeD ? 34 : kGeometryListBase, text);
+    if (found < 0 || found == own) {
+        if (found >= 0) *field = int16_t(found);
+        return;
+    }
+    if (own >= 0 && (threeD ? D2304(c, own) : D2154(c, 0, own)) && found > own) --found;
+    *field = int16_t(found);
+}
+
+// The drawing a call draws: the one its 2D or 3D attribute names, else the called block's.
+int CalledDrawing(CATALOG* c, const BLOCKCALL& call, const BLOCK& callee, bool threeD) {
+    const char* named = call.texts[threeD ? kCallText3D : kCallText2D];
+    const int d = named && *named ? c->FindDrawingByCode(threeD ? 34 : kGeometryListBase, named)
+                                  : (threeD ? callee.drawing3D : callee.drawing2D);
+    return DrawingRecord(c, d, threeD) ? d : -1;
+}
+
+// The decor drawing (geometry set 2) a name designates: by its name, else by its file title.
+int DecorDrawing(const CATALOG* c, const char* text) {
+    int16_t found = -1;
+    if (c->Find2DDrawingByName(text, 2, &found)) return found;
+    std::string title(text);
+    const size_t slash = title.find_last_of("\\/:");
+    if (slash != std::string::npos) title = title.substr(slash + 1);
+    const size_t dot = title.find_last_of('.');
+    if (dot == std::string::npos) return -1;
+    title.resize(std::min<size_t>(dot, 79));
+    return c->Find2DDrawingByName(title.c_str(), 2, &found) ? found : -1;
+}
+
+// The points of a GAB outline: "x,y,z;x,y,z..." with parametric coordinates.
+std::vector<VPOINT3D> OutlinePoints(const CATALOG* c, const BLOCKCALL& call) {
+    std::vector<VPOINT3D> out;
+    const char* text = call.texts[kCallTextGab];
+    if (!text) return out;
+    SCRIPTCONTEXT cx;
+    cx.catalogue = c;
+    cx.overrides = &call.constantOverrides[0][0];
+    const std::string all(text);
+    size_t at = 0;
+    while (at < all.size() && out.size() < 4096) {
+        size_t semi = all.find(';', at);
+        if (semi == std::string::npos) semi = all.size();
+        const std::string point = all.substr(at, semi - at);
+        at = semi + 1;
+        if (Trim(point).empty()) continue;
+        VPOINT3D p;
+        p.Init();
+        size_t from = 0;
+        for (int a = 0; a < 3 && from <= point.size(); ++a) {
+            size_t comma = point.find(',', from);
+            if (comma == std::string::npos) comma = point.size();
+            const std::string coordinate = Trim(point.substr(from, comma - from));
+            from = comma + 1;
+            int sBit = 0;
+            if (!coordinate.empty())
+                SCRIPT_ParseAxis(cx, coordinate.c_str(), a, a, &p, nullptr, &sBit);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The 16 {reference, value} pairs of a block-call primitive: the call's constant overrides.
+void OverridePairs(const BLOCKCALL& call, VREFPAIR* pairs) {
+    for (int i = 0; i < 16; ++i) {
+        pairs[i].ref = call.constantOverrides[i][0];
+        pairs[i].value = uint16_t(call.constantOverrides[i][1]);
+    }
+}
+
+// The call's handing word is kept in the value slot, in its Y numerator, which no field of
+// the block-call kinds uses.
+constexpr int kHandingField = 3;
+
+PRIMITIVE CallPrimitiveHeader(const CATALOG* c, int kind, const BLOCKCALL& call,
+                              const BLOCK& callee, bool threeD) {
+    PRIMITIVE p;
+    p.Init(uint8_t(kind));
+    p.texture = callee.texture1;
+    const bool own2D = !threeD && (call.texture2D[0] || call.finishTexture2D != 255);
+    c->SetTextureFromCode(&p, own2D ? call.finishTexture2D : call.finishTexture,
+                          own2D ? call.texture2D : call.texture);
+    return p;
+}
+
+int AddCallPrimitive2D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLOCK& callee,
+                       int callDrawing) {
+    const std::vector<VPOINT3D> outline = OutlinePoints(c, call);
+    const bool gab = call.texts[kCallTextGab] && *call.texts[kCallTextGab] && !outline.empty();
+    const int kind = gab ? (callee.kind == 4 || callee.kind == 5 ? 44 : 43)
+                         : (call.callFlags & CALLF_ANCHOR2 ? 49 : 6);
+    const PRIMITIVE p = CallPrimitiveHeader(c, kind, call, callee, false);
+    LIST none, slots;
+    none.Create(4, int(sizeof(VPOINT2D)));
+    slots.Create(8, int(sizeof(VPOINT2D)));
+    PRIM2DPARAMS params;
+    params.Build(kind, &none);
+    call.position.ToVPoint2D(&params.position);
+    call.anchor2.ToVPoint2D(&params.second);
+    call.size.ToVPoint2D(&params.dimension);
+    params.angle = call.angles[0];
+    params.pair[0] = 0;
+    params.pair[1] = int16_t(callDrawing);
+    params.hasPairs = 1;
+    OverridePairs(call, params.pairs);
+    std::vector<VPOINT2D> points(outline.size());
+    for (size_t i = 0; i < outline.size(); ++i)
+        outline[i].ToVPoint2D(&points[i]);
+    params.points = points.data();
+    params.pointCount = int32_t(points.size());
+    int ok = params.ToList(kind, &slots);
+    const int value = PRIMITIVE_GetPosDimNb(uint8_t(kind));
+    if (ok && value < slots.count) {
+        auto* slot = static_cast<VPOINT2D*>(slots.UseItem(value));
+        slot->axis[1].num = int16_t(call.handingWord);
+    }
+    if (ok)
+        ok = D2160(c, &p, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, 0, drawing);
+    none.Destroy();
+    slots.Destroy();
+    return ok;
+}
+
+int AddCallPrimitive3D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLOCK& callee,
+                       int callDrawing) {
+    const std::vector<VPOINT3D> outline = OutlinePoints(c, call);
+    const bool gab = call.texts[kCallTextGab] && *call.texts[kCallTextGab] && !outline.empty();
+    const int kind = gab ? (callee.kind == 4 || callee.kind == 5 ? 27 : 26)
+                         : (call.callFlags & CALLF_ANCHOR2 ? 50 : 16);
+    const PRIMITIVE p = CallPrimitiveHeader(c, kind, call, callee, true);
+    LIST none, slots;
+    none.Create(4, int(sizeof(VPOINT3D)));
+    slots.Create(8, int(sizeof(VPOINT3D)));
+    PRIM3DPARAMS params;
+    params.Build(kind, &none);
+    params.position = call.position;
+    params.second = call.anchor2;
+    params.dimension = call.size;
+    for (int a = 0; a < 3; ++a)
+        params.angles[a] = call.angles[a];
+    params.value = int16_t(callDrawing);
+    params.hasPairs = 1;
+    OverridePairs(call, params.pairs);
+    params.points = outline.data();
+    params.pointCount = int32_t(outline.size());
+    int ok = params.ToList(kind, &slots);
+    const int value = PRIMITIVE_GetPosDimNb(uint8_t(kind));
+    if (ok && value < slots.count) {
+        auto* slot = static_cast<VPOINT3D*>(slots.UseItem(value));
+        slot->axis[1].num = int16_t(call.handingWord);
+    }
+    if (ok)
+        ok = D2311(c, &p, &slots, drawing,
+                   CATALOG_GetGroupPrimitiveNb(c, CATALOG_3DGroup(), drawing));
+    none.Destroy();
+    slots.Destroy();
+    return ok;
+}
+
+// Writes a block through the block writer, with its stored name and texts.
+int WriteBlockThroughWriter(CATALOG* c, int block, const BLOCK& b, int ask) {
+    int category = 0, rank = 0;
+    if (!BlockPlace(c, block, &category, &rank)) return 0;
+    BLOCK old;
+    uint8_t name[32] = {};
+    LIST texts;
+    texts.Create(64, 1);
+    int ok = c->GetItemInCluster(9, &old, name, &texts, nullptr, category, rank);
+    if (ok) ok = D2042(c, name, &b, &texts, category, rank, ask);
+    texts.Destroy();
+    return ok;
+}
+
+// Copies an anchor primitive of one drawing into another, at its resolved point and with its
+// angle turned by `turn` degrees.
+int CopyAnchorPrimitive(CATALOG* c, int from, const ANCHORITEM& anchor, int turn, int to) {
+    PRIMITIVE p;
+    LIST params, slots;
+    params.Create(4, int(sizeof(VPOINT2D)));
+    slots.Create(4, int(sizeof(VPOINT2D)));
+    int ok = D2163(c, &p, &params, 0, from, anchor.index);
+    if (ok) {
+        PRIM2DPARAMS q;
+        q.Build(p.kind, &params);
+        q.position = anchor.point;
+        q.angle = int16_t(anchor.angle + turn);
+        ok = q.ToList(p.kind, &slots) &&
+             D2160(c, &p, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, 0, to);
+    }
+    params.Destroy();
+    slots.Destroy();
+    return ok;
 }
 
 // The whole text of a directive: its attribute list comes as one token per comma-separated
@@ -326,18 +645,22 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         if (!dir2D && k->kind == kTok2D) dir2D = k;
         if (!dir3D && k->kind == kTok3D) dir3D = k;
     }
-    const LIST* l2 = UseList(kGeometryListBase);
-    const LIST* l3 = UseList(34);
-    const bool own2D =
-        b.drawing2D >= 0 && l2 && b.drawing2D < l2->count && IsScriptName(l2->UseItem(b.drawing2D));
-    const bool own3D =
-        b.drawing3D >= 0 && l3 && b.drawing3D < l3->count && IsScriptName(l3->UseItem(b.drawing3D));
+    // Drawings named "Script ..." were made by an expansion; they are the block's own when no
+    // other block uses them.
+    const uint8_t* r2 = DrawingRecord(this, b.drawing2D, false);
+    const uint8_t* r3 = DrawingRecord(this, b.drawing3D, true);
+    const bool script2D = r2 && IsScriptName(r2);
+    const bool script3D = r3 && IsScriptName(r3);
+    const int own2D =
+        script2D && !UsedByOtherBlock(this, block, b.drawing2D, false) ? b.drawing2D : -1;
+    const int own3D =
+        script3D && !UsedByOtherBlock(this, block, b.drawing3D, true) ? b.drawing3D : -1;
     BLOCK called;
     called.Init();
     if (first) {
         const int B = ResolveBlockRef(block, first->code);
         called = ReadBlockAt(this, B);
-        const bool firstTime = !(b.flags0 & 0x0200) && !own2D && !own3D;
+        const bool firstTime = !(b.flags0 & 0x0200) && !script2D && !script3D;
         TakeSettings(this, &b, called, first, firstTime);
     } else if (!(catalogFlags & 0x40)) {
         BLOCK fresh;
@@ -348,7 +671,9 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         fresh.altitude = b.altitude;
         fresh.pricing = b.pricing;
         fresh.family = b.family;
-        fresh.flags = uint16_t((b.flags & 0x0300) | 0x4000);
+        fresh.flags = uint16_t((b.flags & 0x0300) | 0x4000 |
+                               ((optionFlags & CATOPT_NEW_BLOCK_400) ? 0x0400 : 0));
+        fresh.trade = topic; // the catalogue's default trade
         std::memcpy(fresh.finishTypes, b.finishTypes, sizeof fresh.finishTypes);
         std::memcpy(fresh.fixedChoices, b.fixedChoices, sizeof fresh.fixedChoices);
         fresh.drawing2D = b.drawing2D;
@@ -392,52 +717,126 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         std::snprintf(name, sizeof name, "Script %lld", static_cast<long long>(id));
         if (DrawingNameFree(this, name)) break;
     }
+    // The called block's drawings (or those its 2D and 3D attributes name) give the headers of
+    // the script drawings.
+    int from2D = -1, from3D = -1;
+    if (first) {
+        from2D = first->texts[kCallText2D] && *first->texts[kCallText2D]
+                     ? FindDrawingByCode(kGeometryListBase, first->texts[kCallText2D])
+                     : called.drawing2D;
+        from3D = first->texts[kCallText3D] && *first->texts[kCallText3D]
+                     ? FindDrawingByCode(34, first->texts[kCallText3D])
+                     : called.drawing3D;
+    }
+    int drawn2D = -1, drawn3D = -1; // the script drawings the calls are drawn into
     if (dir2D && dir2D->text && *dir2D->text) {
-        const int d = FindDrawingByCode(0, dir2D->text);
-        if (d >= 0) b.drawing2D = int16_t(d);
-    } else if (first || own2D) {
-        b.drawing2D = int16_t(ScriptDrawing(this, block, own2D ? b.drawing2D : -1, false, name));
+        DrawingFromDirective(this, &b.drawing2D, own2D, dir2D->text, false);
+    } else if (first || own2D >= 0) {
+        b.drawing2D = int16_t(ScriptDrawing(this, own2D, from2D, false, name));
+        drawn2D = b.drawing2D;
     }
     if (dir3D && dir3D->text && *dir3D->text) {
-        const int d = FindDrawingByCode(34, dir3D->text);
-        if (d >= 0) b.drawing3D = int16_t(d);
-    } else if (first || own3D) {
-        b.drawing3D = int16_t(ScriptDrawing(this, block, own3D ? b.drawing3D : -1, true, name));
+        DrawingFromDirective(this, &b.drawing3D, own3D, dir3D->text, true);
+    } else if (first || own3D >= 0) {
+        b.drawing3D = int16_t(ScriptDrawing(this, own3D, from3D, true, name));
+        drawn3D = b.drawing3D;
     }
 
-    // Components: a '!' call is one component, another call brings the called block's own.
+    // Each call: anchor placement, its components and its block-call primitives.
+    LIST slots, anchors;
+    slots.Create(8, int(sizeof(ANCHORITEM)));
+    anchors.Create(8, int(sizeof(ANCHORITEM)));
+    std::vector<uint8_t> decorItems; // appended once the block is written
     for (int i = 0; i < calls.Count(); ++i) {
         const BLOCKCALL* k = calls.Call(i);
-        if (k->kind == kTokDec && k->text && *k->text) FindDrawingByCode(2010, k->text);
+        if (k->kind == kTokDec && k->text && *k->text) DecorDrawing(this, k->text);
         if (k->kind != 0 || IsAmpersand(k) || k->HasCategoryLink()) continue;
         const int target = ResolveBlockRef(block, k->code);
         int category = 0, rank = 0;
         if (target < 0 || !BlockPlace(this, target, &category, &rank)) continue;
-        if (i == firstIndex && b.drawing3D >= 0 && l3 && b.drawing3D < UseList(34)->count)
-            Set3DDrawingFromCall(UseList(34)->UseItem(b.drawing3D), k, this);
-        if (k->callFlags & CALLF_BANG) {
-            COMPONENT part;
-            if (ComponentFromCall(k, &part, i, category, rank, &b))
-                AddItemInCluster(17, &part, block);
-            continue;
+        const BLOCK callee = ReadBlockAt(this, target);
+        BLOCKCALL call = *k;
+        // A drawing never calls itself: a 2D or 3D attribute naming the script drawing being
+        // drawn draws nothing.
+        int callee2D = CalledDrawing(this, call, callee, false);
+        int callee3D = CalledDrawing(this, call, callee, true);
+        if (callee2D >= 0 && callee2D == drawn2D) callee2D = -1;
+        if (callee3D >= 0 && callee3D == drawn3D) callee3D = -1;
+        if (i == firstIndex) {
+            CollectAnchorPrimitives(callee2D, call.constantOverrides, kReceiverSide, &slots, 0);
+            if (drawn3D >= 0) Set3DDrawingFromCall(UseList(34)->UseItem(drawn3D), &call, this);
+        } else if (!((call.callFlags & CALLF_X) && (call.callFlags & CALLF_Y)) && slots.count > 0) {
+            anchors.Clear();
+            CollectAnchorPrimitives(callee2D, call.constantOverrides, kAnchorSide, &anchors, 0);
+            CATALOG_PlaceCallOnSlots(&call, &slots, &anchors);
         }
-        const int handing = k->GetHanding();
-        const int n = comps && target < comps->clusters.count ? comps->GetClusterNb(target, 0) : 0;
-        for (int j = 0; j < n; ++j) {
+        if (call.callFlags & CALLF_BANG) {
             COMPONENT part;
-            std::memcpy(&part, UseVList(17)->UseItemInCluster(target, j), sizeof part);
-            if ((handing == 1 && (part.flags & COMPF_ONLY_D)) ||
-                (handing == 2 && (part.flags & COMPF_ONLY_G)))
-                continue;
-            for (int a = 0; a < 3; ++a)
-                part.position.SetOffset(a, part.position.GetOffset(a) + k->position.GetOffset(a));
-            part.callIndex = i;
-            AddItemInCluster(17, &part, block);
+            if (ComponentFromCall(&call, &part, i, category, rank, &b))
+                AddItemInCluster(17, &part, block);
+        } else {
+            const int handing = call.GetHanding();
+            const int n =
+                comps && target < comps->clusters.count ? comps->GetClusterNb(target, 0) : 0;
+            for (int j = 0; j < n; ++j) {
+                COMPONENT part;
+                std::memcpy(&part, UseVList(17)->UseItemInCluster(target, j), sizeof part);
+                if ((handing == 1 && (part.flags & COMPF_ONLY_D)) ||
+                    (handing == 2 && (part.flags & COMPF_ONLY_G)))
+                    continue;
+                for (int a = 0; a < 3; ++a)
+                    part.position.SetOffset(a, part.position.GetOffset(a) +
+                                                   call.position.GetOffset(a));
+                part.callIndex = i;
+                AddItemInCluster(17, &part, block);
+            }
+        }
+        if (!(call.callFlags & CALLF_N2D) && drawn2D >= 0 && callee2D >= 0)
+            AddCallPrimitive2D(this, drawn2D, call, callee, callee2D);
+        // The first block's own anchor, when it leads, becomes an anchor of the block.
+        if (i == firstIndex && drawn2D >= 0 && callee2D >= 0 &&
+            !(call.callFlags & (CALLF_X | CALLF_Y))) {
+            anchors.Clear();
+            CollectAnchorPrimitives(callee2D, call.constantOverrides, kAnchorSide, &anchors, 0);
+            ANCHORITEM lead;
+            lead.kind = 0;
+            if (anchors.count > 0) std::memcpy(&lead, anchors.UseItem(0), sizeof lead);
+            if (lead.kind == 10) CopyAnchorPrimitive(this, callee2D, lead, call.angles[0], drawn2D);
+        }
+        if (!(call.callFlags & CALLF_N3D) && drawn3D >= 0 && callee3D >= 0) {
+            const int before = Get3DDecorPosNb(drawn3D);
+            const int added = AddCallPrimitive3D(this, drawn3D, call, callee, callee3D);
+            const char* dec = call.texts[kCallTextDec];
+            const int decor = added && dec && *dec ? DecorDrawing(this, dec) : -1;
+            for (int pos = before; decor >= 0 && pos < Get3DDecorPosNb(drawn3D); ++pos) {
+                const int16_t item[4] = {int16_t(pos), 2, int16_t(decor), 0};
+                const auto* bytes = reinterpret_cast<const uint8_t*>(item);
+                decorItems.insert(decorItems.end(), bytes, bytes + sizeof item);
+            }
         }
     }
+    slots.Destroy();
+    anchors.Destroy();
 
-    // The block is written with what was made.
-    std::memcpy(UseList(9)->UseItem(block), &b, sizeof b);
+    // The block is written with what was made, its family applied, through the block writer
+    // (which keeps the price rows in step) without questions.
+    const BLOCK stored = ReadBlockAt(this, block);
+    if (!(catalogFlags & 0x40)) {
+        ApplyFamily(&b);
+        if (first && !(b.family >= 0 && b.family < UseList(44)->count)) {
+            std::memcpy(b.finishTypes, called.finishTypes, sizeof b.finishTypes);
+            std::memcpy(b.fixedChoices, called.fixedChoices, sizeof b.fixedChoices);
+        }
+    }
+    if (extendedFlags & CATEXT_PER_LINE) {
+        b.texture1 = stored.texture1;
+        b.pricing = stored.pricing;
+        b.trade = stored.trade;
+        b.layer = stored.layer;
+    }
+    if (std::memcmp(&stored, &b, sizeof b) != 0) WriteBlockThroughWriter(this, block, b, 0);
+    for (size_t at = 0; at + 8 <= decorItems.size(); at += 8)
+        AddItemInCluster(13, decorItems.data() + at, block);
     UpdateBlockDrawingFlag(block);
 
     // Constraint records of the directives replace the old ones.
@@ -475,9 +874,35 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
                 (nth > 0 ? j == nth - 1 : CATALOG_EqualNoCase(e->reference, ref.c_str()));
             if (match) e->price = price;
         }
-        auto* stored = static_cast<BLOCK*>(UseList(9)->UseItem(block));
-        stored->flags |= 0x0100;
+        BLOCK priced = ReadBlockAt(this, block);
+        if (!(priced.flags & 0x0100)) {
+            priced.flags |= 0x0100;
+            WriteBlockThroughWriter(this, block, priced, 1);
+        }
     }
     calls.Destroy();
+    return 1;
+}
+
+int CATALOG::RefreshScriptAngles() {
+    if (IsOnDemand()) return 0;
+    const LIST* blocks = UseList(9);
+    BLOCKCALL fallback;
+    fallback.Init();
+    for (int i = 0; i < blocks->count; ++i) {
+        const BLOCK b = ReadBlockAt(this, i);
+        if (IsItemStandard(9, i) || !DrawingRecord(this, b.drawing3D, true)) continue;
+        const std::string script = ScriptOf(this, i);
+        LSBLOCKCALL calls;
+        calls.Create();
+        const BLOCKCALL* first = nullptr;
+        if (!script.empty() && calls.Set(this, 1, script.c_str()))
+            for (int k = 0; k < calls.Count() && !first; ++k) {
+                const BLOCKCALL* call = calls.Call(k);
+                if (call->kind == 0 && !IsAmpersand(call) && !call->HasCategoryLink()) first = call;
+            }
+        Set3DDrawingFromCall(UseList(34)->UseItem(b.drawing3D), first ? first : &fallback, this);
+        calls.Destroy();
+    }
     return 1;
 }
