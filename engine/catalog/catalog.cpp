@@ -566,7 +566,7 @@ int CATALOG::Destroy() {
 }
 
 int CATALOG::IsCoherent() const {
-    return CheckClusterLists();
+    return CheckClusterLists() && CheckClusterCounts() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -171,10 +171,8 @@ struct ORVEX_API CATALOG {
     int SetUnflat(int unflat);                     // catalog_flat.cpp
     int RefreshFrontSaveId();                      // catalog_models.cpp
     int RefreshHandleDrawingIndex();               // catalog_models.cpp
-    int SyncNumbering();                           // catalog_blocks.cpp
     int PreSaveBlock(int block);                   // catalog_blocks.cpp
     int ConvertComponents(int oldSize);            // catalog_blocks.cpp
-    int ReadStandardNumbering(const char* path);   // catalog_blocks.cpp
     int FindScriptBlock(const char* script) const; // catalog_blocks.cpp
     int RefreshBlockFromFamily(int block);         // catalog_blocks.cpp
     int SetTextureFileIncorporationState(int texture, int incorporate,
@@ -280,7 +278,7 @@ struct ORVEX_API CATALOG {
     int GetFirstBlockChoiceOption(int choice) const; // catalog_choices.cpp
     int GetCellText(int list, int type, int cluster, int item, char* buffer,
                     int size) const;                         // catalog_cells.cpp
-    int GetFirstUserRankOfNumbering(int list) const;         // catalog_blocks.cpp
+    int GetFirstUserRankOfNumbering(int list) const;         // catalog_numbering.cpp
     int GetScriptDeclarations(int block, LIST* texts) const; // catalog_blocks.cpp
     int PrepareBlockRegeneration(int block);                 // catalog_blocks.cpp
     int RegenerateBlockFromScript(int block);                // catalog_blocks.cpp
@@ -883,6 +881,13 @@ struct ORVEX_API CATALOG {
     // Numbering with the base catalogue, working form, coherence (catalog_numbering.cpp,
     // catalog_coherence.cpp)
     // ---
+    int RenumberEntities();
+    int NeedsRenumbering() const;
+    int GetFirstOwnEntity(int list) const;
+    int SyncNumberingWithBase(const char* path);
+    int PrepareNumberingForSave(const char* path);
+    static int IsBaseCatalogueNewer(const CATALOG* header);
+    int CheckWorkingForm() const;
 
     // Constraint records, item lengths, call constants, script menu (catalog_constraints.cpp)
     // ---

@@ -168,12 +168,6 @@ int DIM_OrderRedir(POINT3D* point, int flags) {
     return flags;
 }
 
-// The numbering of the catalogue's own items follows its base once the numbering rules
-// land; until then the items keep their numbers.
-int CATALOG::SyncNumbering() {
-    return 1;
-}
-
 // The per-block work before a save is that of the block module; nothing to do yet.
 int CATALOG::PreSaveBlock(int block) {
     return block >= 0 && block < UseList(9)->count ? 1 : 0;
@@ -185,11 +179,6 @@ int CATALOG::ConvertComponents(int oldSize) {
     if (oldSize <= 0) return 0;
     if (oldSize < GetSchemaItemSize(17)) return UpgradeComponents();
     return UseList(17)->SetItemSize(GetSchemaItemSize(17));
-}
-
-// The standard numbering level of a '#' base is read from its header by the block module.
-int CATALOG::ReadStandardNumbering(const char* path) {
-    return path ? 1 : 0;
 }
 
 namespace {
@@ -229,12 +218,6 @@ int CATALOG::FindScriptBlock(const char* script) const {
         size_t first = size_t(static_cast<const char*>(nul) - bytes) + 1;
         if (ScriptKey(bytes + first, size_t(n) - first) == want) return b;
     }
-    return -1;
-}
-
-// No block-script numbering fixes a first user rank until the script module lands.
-int CATALOG::GetFirstUserRankOfNumbering(int list) const {
-    (void)list;
     return -1;
 }
 

@@ -1,49 +1,25 @@
-// User scripts (scripted variants of elements kept as blocks of their own) and the standard
-// numbering level of textures, 3D drawings and geometry entries.
+// User scripts (scripted variants of elements kept as blocks of their own) and the coherence
+// checks of clusters, counts and the working form.
+#include "engine/base/hooks.h"
 #include "engine/base/material.h"
 
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_records.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using orvex::ItemGet;
 
 namespace {
 
 constexpr const char* kUserScriptCode = "U_S_";
 constexpr const char* kUserScriptName = "@User scripts";
-
-// The lists whose items carry an entity number: textures, 3D drawings and the drawings of the
-// five geometry sets.
-int NumberedLists(int* out) {
-    int n = 0;
-    out[n++] = 4;
-    out[n++] = 34;
-    for (int s = 0; s < 5; ++s)
-        out[n++] = kGeometryListBase + 5 * s;
-    return n;
-}
-
-template <typename F> void ForEachNumber(const CATALOG* c, F f) {
-    int lists[8];
-    const int n = NumberedLists(lists);
-    for (int k = 0; k < n; ++k) {
-        const CATFIELD* field = CATALOG::FindField(lists[k], 200);
-        const LIST* l = c->UseList(lists[k]);
-        if (!field || !l || field->offset < 0 || field->offset + 2 > l->itemSize) continue;
-        for (int i = 0; i < l->count; ++i)
-            f(static_cast<uint8_t*>(l->UseItem(i)) + field->offset);
-    }
-}
-
-int16_t Get16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 } // namespace
 
@@ -123,34 +99,6 @@ int CATALOG::GetUserScriptElement(int element, const char* script, int* created)
     return ok ? copy : -1;
 }
 
-int CATALOG::SetStandardNumberingLevel(int level) {
-    if (level < 0 || level > 3) return 0; // numbers are 16-bit: 30000 is the last level
-    const int current = numberingLevel / 10000;
-    if (current < level) {
-        numberingLevel = int16_t(level * 10000);
-        return 1;
-    }
-    for (int i = level; i < current; ++i)
-        UnnumberEntities(1);
-    return 1;
-}
-
-int CATALOG::UnnumberEntities(int down) {
-    const int b = numberingLevel / 10000 * 10000;
-    const int a = down && b > 0 ? b - 10000 : b;
-    int highest = a;
-    ForEachNumber(this, [&](uint8_t* p) {
-        const int v = Get16(p);
-        if (v >= b) {
-            std::memset(p, 0, 2);
-        } else {
-            highest = std::max(highest, v);
-        }
-    });
-    numberingLevel = int16_t(highest);
-    return 1;
-}
-
 // ---------------------------------------------------------------------------------------
 // Coherence
 
@@ -165,25 +113,107 @@ int CATALOG::CheckClusterLists() const {
     return 1;
 }
 
+namespace {
+
+// Walks the entries of an index list's clusters in order: `entry` gets each int16 value and
+// its running position; false when a cluster cannot be read.
+template <class F> bool ForEachIndexEntry(const VLIST* v, F entry) {
+    int position = 0;
+    for (int c = 0; c < v->clusters.count; ++c) {
+        const int n = v->GetClusterNb(c, 0);
+        for (int i = 0; i < n; ++i) {
+            int16_t value = 0;
+            if (!v->GetItemInCluster(&value, c, i, 0)) return false;
+            if (!entry(value, position++)) return false;
+        }
+    }
+    return true;
+}
+
+// A 3D primitive that calls a drawing that does not exist is told, not repaired: the drawing
+// that holds it is named so that it can be found and mended.
+void Report3DCalls(const CATALOG* c) {
+    if (c->IsOnDemand()) return;
+    const LIST* drawings = c->UseList(34);
+    const VLIST* prims = c->UseVList(36);
+    if (!drawings || !prims || drawings->itemSize < 25) return;
+    const int n = std::min(drawings->count, prims->clusters.count);
+    for (int d = 0; d < n; ++d) {
+        const int count = prims->GetClusterNb(d, 0);
+        for (int i = 0; i < count; ++i) {
+            const int rank = CATALOG_GetGroupPrimitiveRank(c, CATALOG_3DGroup(), d, i);
+            const int16_t* called = rank < 0 ? nullptr : c->Use3DCallIndex(rank);
+            if (!called) continue;
+            const int v = ItemGet<int16_t>(reinterpret_cast<const uint8_t*>(called), 0);
+            if (v == -1 || (v >= 0 && v < drawings->count)) continue;
+            const auto* rec = static_cast<const char*>(drawings->UseItem(d));
+            const std::string name(rec, strnlen(rec, 25));
+            char text[80];
+            std::snprintf(text, sizeof text, "%s : n° %d", name.c_str(), d);
+            orvex::ShowMessageBox(text, "3D pollué !", orvex::kMbOk);
+        }
+    }
+}
+
+// One entry per item of `list`, entry i naming item i.
+bool IndexIsIdentity(const CATALOG* c, int index, int list) {
+    const VLIST* v = c->UseVList(index);
+    const LIST* l = c->UseList(list);
+    if (!v || !l || v->items.count != l->count) return false;
+    return ForEachIndexEntry(v, [](int16_t value, int position) { return value == position; });
+}
+
+} // namespace
+
 // Only checks: a dangling component is reported as incoherence, and its removal is the
 // explicit repair step RemoveDanglingComponents.
 int CATALOG::CheckClusterCounts() const {
-    for (int n = 1; n <= GetLastList(); ++n) {
+    int ok = 1;
+    for (int n = 1; ok && n <= GetLastList(); ++n) {
         if (!IsClusteredList(n)) continue;
         const VLIST* v = UseVList(n);
         const LIST* parent = UseList(GetParentList(n));
-        if (v && parent && v->clusters.count != parent->count) return 0;
+        if (v && parent && v->clusters.count != parent->count) ok = 0;
     }
     const LIST* names = UseList(7);
-    if (names && names->count != UseList(9)->count) return 0;
+    if (names && names->count != UseList(9)->count) ok = 0;
     const LIST* materials = UseList(39);
-    if (materials && materials->count != UseList(4)->count) return 0;
+    if (materials && materials->count != UseList(4)->count) ok = 0;
     const VLIST* comps = UseVList(17);
-    for (int b = 0; comps && b < comps->clusters.count; ++b)
-        for (int i = 0; i < comps->GetClusterNb(b, 0); ++i) {
+    for (int b = 0; ok && comps && b < comps->clusters.count; ++b)
+        for (int i = 0; ok && i < comps->GetClusterNb(b, 0); ++i) {
             const auto* k = static_cast<const uint8_t*>(comps->UseItemInCluster(b, i));
-            if (DanglingComponent(k)) return 0;
+            if (!k || DanglingComponent(k)) ok = 0;
         }
+    if (ok && IsUnflatForm()) ok = CheckWorkingForm();
+    Report3DCalls(this);
+    return ok;
+}
+
+int CATALOG::CheckWorkingForm() const {
+    // Model finish types in model order, and one choice entry per model choice.
+    if (!IndexIsIdentity(this, 26, 29)) return 0;
+    const VLIST* choices = UseVList(31);
+    const LIST* types = UseList(29);
+    if (!choices || choices->items.count != UseList(32)->count) return 0;
+    if (choices->clusters.count != types->count) return 0;
+    // The choices of the other types follow the handles, those of the handle types come first:
+    // both runs must tile the list exactly.
+    const int handles = GetHandleNb();
+    int others = handles, handleTotal = 0;
+    for (int t = 0; t < types->count; ++t) {
+        const auto* rec = static_cast<const uint8_t*>(types->UseItem(t));
+        if (!rec) return 0;
+        const int n = choices->GetClusterNb(t, 0);
+        if (IsHandleType(rec[30]))
+            handleTotal += n;
+        else
+            others += n;
+    }
+    if (handleTotal != handles || others != UseList(32)->count) return 0;
+    // Block finish types in family order, block choices in finish-type order.
+    if (!IndexIsIdentity(this, 46, 18)) return 0;
+    if (!IndexIsIdentity(this, 20, 21)) return 0;
     return 1;
 }
 

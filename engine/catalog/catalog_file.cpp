@@ -237,8 +237,8 @@ int CATALOG::ComputeFileSize() const {
 }
 
 // Steps that bring the catalogue up to date before it is written.
-static void PreSave(CATALOG* c) {
-    c->SyncNumbering();
+static void PreSave(CATALOG* c, const char* path) {
+    c->PrepareNumberingForSave(path);
     c->SortReferenceIndex();
     CATALOG_ResetGenericOptions(c);
     c->RefreshHandleDrawingIndex();
@@ -283,7 +283,7 @@ int CATALOG::WriteFile(const char* path) {
     }
     if (h == HFILE_ERROR) return -1;
 
-    PreSave(this);
+    PreSave(this, path);
 
     // The header image and scratch copies of the items that embed LIST headers receive the
     // file offsets; the live catalogue keeps its blocks.
@@ -975,7 +975,7 @@ int D2003(CATALOG* catalogue, const char* path) {
         }
     if (c->baseTitle[0] == '@') c->baseTitle[0] = '#';
     if (c->baseTitle[0] == '#' && (fileVersion < 33 || c->numberingLevel < 10000))
-        c->ReadStandardNumbering(path);
+        c->SyncNumberingWithBase(path);
     UpgradeAfter(c, fileVersion);
     if (FileTitleOf(path).rfind('#', 0) == 0)
         c->catalogFlags |= CATFLAG_SYSTEM_TITLE;

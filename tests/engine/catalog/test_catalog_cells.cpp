@@ -493,8 +493,8 @@ TEST_F(CatalogCells, ChildCountsGrowAndShrinkTheGroup) {
 TEST_F(CatalogCells, FinishTypeCountsKeepTheirGroupsInBothForms) {
     const int model = Append(24), other = Append(24);
     EXPECT_EQ(Cell(24, 111, model), "0");
-    ASSERT_EQ(Set(24, 111, other, "1"), 1);
     ASSERT_EQ(Set(24, 111, model, "2"), 1);
+    ASSERT_EQ(Set(24, 111, other, "1"), 1);
     EXPECT_EQ(c()->UseList(29)->count, 3);
     EXPECT_EQ(Cell(24, 111, model), "2");
     EXPECT_EQ(Cell(24, 111, other), "1");
@@ -504,9 +504,9 @@ TEST_F(CatalogCells, FinishTypeCountsKeepTheirGroupsInBothForms) {
     EXPECT_EQ(Cell(24, 111, other), "1");
     int16_t kept = -1;
     ASSERT_EQ(c()->UseVList(26)->GetItemInCluster(&kept, other, 0, 0), 1);
-    EXPECT_EQ(kept, 0);
-    ASSERT_EQ(c()->UseVList(26)->GetItemInCluster(&kept, model, 0, 0), 1);
     EXPECT_EQ(kept, 1);
+    ASSERT_EQ(c()->UseVList(26)->GetItemInCluster(&kept, model, 0, 0), 1);
+    EXPECT_EQ(kept, 0);
     // In unflat form the groups go through the index lists as well.
     c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
     ASSERT_EQ(Set(24, 111, other, "3"), 1);

@@ -19,11 +19,12 @@ constexpr uint32_t kUnflat = CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
 
 class CatalogFlat : public CellCatalogue {
   protected:
-    // Adds a rank to a group of an index list.
-    void Offer(int indexList, int group, int rank) {
+    // Adds a rank to a group of an index list, at a position in it (-1: its end).
+    void Offer(int indexList, int group, int rank, int at = -1) {
         const int16_t value = int16_t(rank);
         VLIST* v = c()->UseVList(indexList);
-        ASSERT_EQ(v->InsertItemsInCluster(&value, 1, group, v->GetClusterNb(group, 0)), 1);
+        if (at < 0) at = v->GetClusterNb(group, 0);
+        ASSERT_EQ(v->InsertItemsInCluster(&value, 1, group, at), 1);
     }
     std::vector<int> Group(int indexList, int group) {
         std::vector<int> out;
@@ -201,9 +202,10 @@ TEST_F(CatalogFlat, RemovalTakesTheGroupsAlong) {
     EXPECT_EQ(Group(26, 0), std::vector<int>{0}); // the second model's type, renumbered
     EXPECT_EQ(Group(31, 0), std::vector<int>{0});
 
-    // A block choice that another finish type offers stays.
+    // A block choice that another finish type offers stays. It is offered first, so that
+    // the choices stay in the order of their finish types once its own type is gone.
     const int families = c()->UseList(44)->count, blockTypes = c()->UseList(18)->count;
-    Offer(20, 1, 0);
+    Offer(20, 1, 0, 0);
     ASSERT_EQ(c()->RemoveItemsInCluster(44, 0, 0, 1), 1);
     EXPECT_EQ(c()->UseList(44)->count, families - 1);
     EXPECT_EQ(c()->UseList(18)->count, blockTypes - 1);

@@ -99,9 +99,13 @@ CatalogPtr Filled() {
     uint8_t block[128] = {};
     block[4] = 1;
     c->UseVList(9)->AddCluster(block, 1);
+    char blockName[32] = "Bas 60";
+    c->UseVList(7)->AddCluster(blockName, 1);
     uint8_t element[64] = {};
     c->UseVList(15)->AddCluster(element, 1);
     c->UseVList(11)->AddCluster("desc\0script", 12);
+    for (int list : {13, 17, 48})
+        c->UseVList(list)->AddCluster(nullptr, 0);
     uint8_t model[128] = {};
     std::strcpy(reinterpret_cast<char*>(model), "Chêne");
     auto* prices = reinterpret_cast<LIST*>(model + kPriceListOffset);
@@ -109,6 +113,8 @@ CatalogPtr Filled() {
     int32_t p = 1250;
     prices->AddItem(&p);
     c->UseList(24)->AddItem(model);
+    c->UseVList(26)->AddCluster(nullptr, 0);
+    c->UseVList(28)->AddCluster(nullptr, 0);
     uint8_t constant[128] = {};
     c->UseList(67)->AddItem(constant);
     c->dico.InsertLine(nullptr, "Porte", nullptr);

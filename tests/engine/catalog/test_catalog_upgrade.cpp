@@ -60,6 +60,13 @@ CatalogPtr Sample() {
         std::memcpy(e + 44, &seven, 2);
     c->UseVList(15)->AddCluster(elements, 3);
     c->UseVList(15)->AddCluster(nullptr, 0);
+    // Every block has its name and its (empty) texts, decors, components and constraints, so
+    // that the catalogue is coherent.
+    char names[2][32] = {"Haut 40", "Haut 60"};
+    c->UseVList(7)->AddCluster(names, 2);
+    for (int list : {11, 13, 17, 48})
+        for (int b = 0; b < 2; ++b)
+            c->UseVList(list)->AddCluster(nullptr, 0);
     uint8_t texture[58] = {};
     c->UseList(4)->AddItem(texture);
     uint8_t material[256] = {};
@@ -68,8 +75,10 @@ CatalogPtr Sample() {
     c->UseVList(43)->AddCluster(nullptr, 0);
     uint8_t drawing[64] = {};
     c->UseList(34)->AddItem(drawing);
+    c->UseVList(36)->AddCluster(nullptr, 0);
     uint8_t type[32] = {};
     c->UseList(29)->AddItem(type);
+    c->UseVList(31)->AddCluster(nullptr, 0);
     return c;
 }
 
@@ -147,9 +156,15 @@ TEST_F(CatalogUpgrade, EcoPartLevelsOfTheInstallation) {
 
 TEST_F(CatalogUpgrade, SnapshotAroundASaveKeepsTheUnflatForm) {
     CatalogPtr c = Sample();
+    // Both finish types generic: the working form gives them to the default entries.
+    static_cast<uint8_t*>(c->UseList(29)->UseItem(0))[31] = 0x80;
     uint8_t type[32] = {};
+    type[31] = 0x80;
     c->UseList(18)->AddItem(type);
-    c->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE | CATFLAG_DEFAULT_ENTRIES;
+    c->UseVList(20)->AddCluster(nullptr, 0);
+    ASSERT_EQ(c->SetUnflat(1), 1);
+    ASSERT_EQ(c->catalogFlags & 0x203u, 0x203u);
+    ASSERT_TRUE(c->IsCoherent());
     ASSERT_EQ(c->Save((Slash(folder_) + "unflat.cat").c_str()), 1);
     EXPECT_EQ(c->catalogFlags & 0x203u, 0x203u);
     EXPECT_EQ(+c->UseList(18)->count, 1);
