@@ -822,8 +822,12 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
     // (which keeps the price rows in step) without questions.
     const BLOCK stored = ReadBlockAt(this, block);
     if (!(catalogFlags & 0x40)) {
+        const uint16_t modelPrices = uint16_t(b.flags & BLOCKF_MODEL_PRICES);
         ApplyFamily(&b);
         if (first && !(b.family >= 0 && b.family < UseList(44)->count)) {
+            // Without a family nothing overrides what the called block gave: its pricing by
+            // model as well as its finish types.
+            b.flags = uint16_t(b.flags | modelPrices);
             std::memcpy(b.finishTypes, called.finishTypes, sizeof b.finishTypes);
             std::memcpy(b.fixedChoices, called.fixedChoices, sizeof b.fixedChoices);
         }

@@ -387,8 +387,9 @@ TEST_F(Expand, CallAttributesOverrideTheTakenFlags) {
 }
 
 // The per-model flag follows the family of a block priced per article, else the called block;
-// the family is applied last, so a block without family has no prices per model. A block
-// without a first call gets the catalogue's default trade and its new-block flag.
+// a block without family keeps the called block's pricing by model (applying no family must not
+// undo what the call gave). A block without a first call gets the catalogue's default trade and
+// its new-block flag.
 TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
     std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
     family[40] = 0x01;
@@ -401,7 +402,7 @@ TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
         uint16_t want;  // the scripted block's 0x0300
     } cases[] = {{0, 0x0100, 0x0300},
                  {0, 0x0000, 0x0000},
-                 {-1, 0x0300, 0x0100},
+                 {-1, 0x0300, 0x0300},
                  {-1, 0x0100, 0x0100},
                  {0, 0x0200, 0x0200}};
     for (const Case& k : cases) {
