@@ -129,3 +129,215 @@ TEST_F(Directives, OnlyWebAddressesAreOpened) {
     SetScript("@url(\"http://unclosed");
     EXPECT_EQ(c()->OpenItemUrl(9, -1, block_, 0, 0, 0), 0);
 }
+
+namespace {
+
+// Blocks "Meuble bas" (MB) and "Porte" (P) with descriptions, a catalogue dictionary with every
+// language: English has both names, German only the first; Italian is empty.
+class ScriptTexts : public BlockCatalogue {
+  protected:
+    void SetUp() override {
+        BlockCatalogue::SetUp();
+        cat_ = Category("C", "C");
+        base_ = Block(cat_, "Meuble bas", 0x001C, -1, "MB");
+        door_ = Block(cat_, "Porte", 0x001C, -1, "P");
+        scripted_ = Block(cat_, "", 0x001C, -1, "S");
+        SetText(base_, 23, "Caisson 60\r\nsur pieds");
+        SetText(door_, 23, " - porte pleine");
+        DICO& d = c()->dico;
+        ASSERT_TRUE(d.AddMissingLanguages());
+        Translate("Meuble bas", {{2, "Base"}, {3, "Unterschrank"}});
+        Translate("Porte", {{2, "Door"}});
+        Translate("Caisson 60\r\nsur pieds", {{2, "Cabinet 60\r\non feet"}});
+        Translate(" - porte pleine", {{2, " - solid door"}});
+    }
+    void SetText(int block, int type, const char* value) {
+        LSCHAR text;
+        text.Create(kLsCharStep, 1);
+        ASSERT_TRUE(text.AddString(value));
+        ASSERT_EQ(c()->SetItemText(&text, 9, block, type), 1);
+        text.Destroy();
+    }
+    std::string Text(int block, int type) {
+        LSCHAR text;
+        text.Create(kLsCharStep, 1);
+        std::string s;
+        if (c()->GetItemText(&text, 9, block, type, 0) && text.count > 0)
+            s = static_cast<const char*>(text.UseItem(0));
+        text.Destroy();
+        return s;
+    }
+    std::string Name(int block) {
+        return std::string(static_cast<const char*>(c()->UseList(7)->UseItem(block)), 0, 30)
+            .c_str();
+    }
+    void SetName(int block, const char* name) {
+        char* stored = static_cast<char*>(c()->UseList(7)->UseItem(block));
+        std::memset(stored, 0, 31);
+        std::strncpy(stored, name, 30);
+    }
+    void Translate(const char* key, std::initializer_list<std::pair<int, const char*>> texts) {
+        DICO& d = c()->dico;
+        ASSERT_GE(d.InsertLine(nullptr, key, nullptr), 0);
+        for (const auto& [language, text] : texts)
+            ASSERT_TRUE(d.SetStringFromKey(language, key, text));
+    }
+    // The translation of a key in a language: "<none>" without a line for the key.
+    std::string In(int language, const std::string& key) {
+        const DICO& d = c()->dico;
+        const int line = d.FindLineInLang(key.c_str(), nullptr, -1);
+        if (line < 0) return "<none>";
+        LIST out;
+        out.Create(64, 1);
+        d.GetStringFromLineRank(language, line, &out);
+        std::string s = out.count > 0 ? static_cast<const char*>(out.UseItem(0)) : "";
+        out.Destroy();
+        // A loosely equal key may answer: only the exact one counts.
+        LIST k;
+        k.Create(64, 1);
+        d.GetStringFromLineRank(d.keyLang, line, &k);
+        const std::string found = k.count > 0 ? static_cast<const char*>(k.UseItem(0)) : "";
+        k.Destroy();
+        return found == key ? s : "<none>";
+    }
+    int cat_ = 0, base_ = 0, door_ = 0, scripted_ = 0;
+};
+
+} // namespace
+
+// Every non-empty language of the dictionary gets the scripted texts, built from the
+// translations of the called blocks' texts; an untranslated part gives nothing.
+TEST_F(ScriptTexts, EveryLanguageOfTheDictionary) {
+    ASSERT_EQ(c()->SetScriptTexts("MB P", scripted_, 1, 1, -1), 1);
+    EXPECT_EQ(Name(scripted_), "Meuble basPorte");
+    EXPECT_EQ(Text(scripted_, 23), "Caisson 60 - porte pleine\r\nsur pieds");
+    EXPECT_EQ(In(2, "Meuble basPorte"), "BaseDoor");
+    EXPECT_EQ(In(3, "Meuble basPorte"), "Unterschrank");
+    EXPECT_EQ(In(2, "Caisson 60 - porte pleine\r\nsur pieds"), "Cabinet 60 - solid door\r\non feet");
+    EXPECT_TRUE(c()->dico.IsLangEmpty(5)); // Italian was empty and stays so
+
+    // Only the language asked: the stored texts stay, the German line changes.
+    SetName(base_, "Meuble");
+    Translate("Meuble", {{3, "Schrank"}});
+    ASSERT_EQ(c()->SetScriptTexts("MB P", scripted_, 1, 1, 3), 1);
+    EXPECT_EQ(Name(scripted_), "Meuble basPorte");
+    EXPECT_EQ(In(3, "Meuble basPorte"), "Schrank");
+    EXPECT_EQ(In(2, "Meuble basPorte"), "BaseDoor");
+}
+
+// NTRAD on the first call keeps the script to the catalogue's language; NTC and NTL keep a
+// call out of the name or the description.
+TEST_F(ScriptTexts, CallFlags) {
+    ASSERT_EQ(c()->SetScriptTexts("MB(NTRAD) P", scripted_, 1, 1, -1), 1);
+    EXPECT_EQ(Name(scripted_), "Meuble basPorte");
+    EXPECT_EQ(In(2, "Meuble basPorte"), "");
+    ASSERT_EQ(c()->SetScriptTexts("MB(NTRAD) P", scripted_, 1, 1, 2), 1);
+    EXPECT_EQ(In(2, "Meuble basPorte"), "");
+
+    struct Case {
+        const char* script;
+        const char* name;
+        const char* description;
+    } cases[] = {
+        {"MB(NTC) P", "Porte", "Caisson 60 - porte pleine\r\nsur pieds"},
+        {"MB P(NTL)", "Meuble basPorte", "Caisson 60\r\nsur pieds"},
+        {"MB(NTL) P", "Meuble basPorte", "porte pleine"}, // a leading " - " goes
+        {"P MB", "PorteMeuble bas", "porte pleineCaisson 60"},
+        {"&MB P", "Porte", "porte pleine"}, // prefixed calls do not count
+        {"XX P", "Porte", "porte pleine"},  // nor calls of unknown blocks
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        ASSERT_EQ(c()->SetScriptTexts(k.script, scripted_, 1, 1, 1), 1);
+        EXPECT_EQ(Name(scripted_), k.name);
+        EXPECT_EQ(Text(scripted_, 23), k.description);
+    }
+}
+
+// A name that grows past 30 characters keeps a cut part while more than four characters are
+// left; a catalogue in language 20 puts the parts in front; the blocks of a category whose
+// name begins with '@' keep the leading " - ".
+TEST_F(ScriptTexts, LengthOrderAndCategory) {
+    SetName(base_, "Caisson bas de cuisine");  // 22 characters
+    SetName(door_, "Porte de face");           // 13: cut to the 8 left
+    ASSERT_EQ(c()->SetScriptTexts("MB P", scripted_, 1, 1, 1), 1);
+    EXPECT_EQ(Name(scripted_), "Caisson bas de cuisinePorte de");
+    ASSERT_EQ(c()->SetScriptTexts("MB P P", scripted_, 1, 1, 1), 1);
+    EXPECT_EQ(Name(scripted_), "Caisson bas de cuisinePorte de"); // nothing left for the third
+
+    SetName(base_, "Meuble bas");
+    SetName(door_, "Porte");
+    c()->language = 20;
+    ASSERT_EQ(c()->SetScriptTexts("MB P", scripted_, 1, 1, 20), 1);
+    EXPECT_EQ(Name(scripted_), "PorteMeuble bas");
+    EXPECT_EQ(Text(scripted_, 23), "porte pleineCaisson 60\r\nsur pieds");
+    c()->language = 1;
+
+    const int at = Category("@Eléments", "E");
+    const int inAt = Block(at, "", 0x001C, -1, "S2");
+    ASSERT_EQ(c()->SetScriptTexts("P", inAt, 1, 1, 1), 1);
+    EXPECT_EQ(Text(inAt, 23), " - porte pleine");
+}
+
+// The dictionary line of the old name moves to the new one, so that its translations stay.
+TEST_F(ScriptTexts, OldDictionaryLinesMoveToTheNewTexts) {
+    SetName(scripted_, "Ancien nom");
+    Translate("Ancien nom", {{2, "Old name"}, {4, "Oude naam"}});
+    ASSERT_EQ(c()->SetScriptTexts("MB P", scripted_, 1, 0, 1), 1);
+    EXPECT_EQ(Name(scripted_), "Meuble basPorte");
+    EXPECT_EQ(In(2, "Ancien nom"), "<none>");
+    EXPECT_EQ(In(4, "Meuble basPorte"), "Oude naam");
+    EXPECT_EQ(Text(scripted_, 23), ""); // the description was not asked
+
+    // Damaged or missing input changes nothing.
+    EXPECT_EQ(c()->SetScriptTexts(nullptr, scripted_, 1, 1, -1), 0);
+    EXPECT_EQ(c()->SetScriptTexts("MB", -1, 1, 1, -1), 0);
+    EXPECT_EQ(c()->SetScriptTexts("MB", c()->UseList(9)->count, 1, 1, -1), 0);
+    EXPECT_EQ(c()->SetScriptTexts("MB(TC=\"x", scripted_, 1, 1, 1), 1);
+    EXPECT_EQ(Name(scripted_).size() <= 30, true);
+}
+
+// Texts still as the script gives them are refreshed; those the user changed are left alone.
+TEST_F(ScriptTexts, StateAndRefresh) {
+    SetText(scripted_, 24, "MB P");
+    int name = -1, description = -1;
+    ASSERT_EQ(c()->GetScriptTextsState(scripted_, &name, &description), 1);
+    EXPECT_EQ(name, 1);
+    EXPECT_EQ(description, 1);
+
+    SetName(scripted_, "Mon meuble");
+    ASSERT_EQ(c()->GetScriptTextsState(scripted_, &name, &description), 1);
+    EXPECT_EQ(name, 0);
+    EXPECT_EQ(description, 1);
+    SetName(scripted_, "");
+    SetText(scripted_, 23, "");
+    ASSERT_EQ(c()->GetScriptTextsState(scripted_, &name, &description), 1);
+    EXPECT_EQ(name, 1); // empty texts count as scripted
+    EXPECT_EQ(description, 1);
+
+    SetName(scripted_, "Mon meuble");
+    ASSERT_EQ(c()->RefreshScriptTexts(scripted_, -1), 1);
+    EXPECT_EQ(Name(scripted_), "Mon meuble");
+    EXPECT_EQ(Text(scripted_, 23), "Caisson 60 - porte pleine\r\nsur pieds");
+    EXPECT_EQ(In(2, "Mon meuble"), "<none>");
+    EXPECT_EQ(In(2, "Caisson 60 - porte pleine\r\nsur pieds"), "Cabinet 60 - solid door\r\non feet");
+
+    EXPECT_EQ(c()->GetScriptTextsState(-1, &name, &description), 0);
+    EXPECT_EQ(name, 0);
+    EXPECT_EQ(c()->RefreshScriptTexts(c()->UseList(9)->count, -1), 0);
+}
+
+// "%l" gives the three-letter code of the dictionary's current language.
+TEST_F(ScriptTexts, LanguageMarker) {
+    struct Case {
+        int language;
+        const char* want;
+    } cases[] = {{1, "FRA"}, {2, "ENG"}, {3, "DEU"}, {99, "FRA"}};
+    for (const Case& k : cases) {
+        c()->dico.curLang = k.language;
+        char text[256] = "l=%l";
+        ASSERT_EQ(c()->ExpandDirectiveMarkers(text, 9, -1, base_), 1);
+        EXPECT_EQ(std::string(text), std::string("l=") + k.want) << k.language;
+    }
+    c()->dico.curLang = 1;
+}
