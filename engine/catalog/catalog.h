@@ -873,6 +873,8 @@ struct ORVEX_API CATALOG {
     int RefreshScriptTexts(int block, int language);
     int ParseModelScript(LIST* records, const char* text) const;
     int ExpandModelScript(int model);
+    int RemoveUnusedStandardBlocks();
+    int ListScriptMenu(LIST* out, int n, const int* blocks) const;
 
     // Numbering with the base catalogue, working form, coherence (catalog_numbering.cpp,
     // catalog_coherence.cpp)

@@ -9,13 +9,16 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_records.h"
+#include "platform/kernel/cp1252.h"
 #include "platform/kernel/process.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -425,4 +428,136 @@ int CATALOG::OpenItemUrl(int list, int cluster, int item, HWND window, int testO
     if (!testOnly && CATALOG_IsWebAddress(url))
         ShellExecuteA(window, nullptr, url, nullptr, nullptr, 0);
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Unused standard blocks
+
+// The number of blocks removed; -1 when the catalogue is read on demand or a removal failed
+// (the blocks removed before it stay removed).
+int CATALOG::RemoveUnusedStandardBlocks() {
+    LIST* blocks = UseList(9);
+    if (!blocks || IsOnDemand()) return -1;
+    // Blocks that a script of the catalogue's own blocks calls stay.
+    std::vector<char> called(size_t(blocks->count), 0);
+    for (int b = 0; b < blocks->count; ++b) {
+        if (IsItemStandard(9, b)) continue;
+        const std::string script = TextOf(this, 9, b, 24);
+        if (script.empty()) continue;
+        LSBLOCKCALL calls;
+        calls.Create();
+        calls.Set(this, 0, script.c_str());
+        for (int i = 0; i < calls.Count(); ++i) {
+            const int target = ResolveBlockRef(b, calls.Call(i)->code);
+            if (target >= 0 && target < blocks->count) called[size_t(target)] = 1;
+        }
+        calls.Destroy();
+    }
+    int removed = 0;
+    for (int b = blocks->count - 1; b >= 0; --b) {
+        if (!IsItemStandard(9, b) || called[size_t(b)]) continue;
+        int32_t category = -1, rank = -1;
+        if (!ItemToClusterAndItem(9, b, &category, &rank, 0)) return -1;
+        if (CountReferences(9, category, rank) > 0) continue;
+        if (!RemoveItemsInCluster(9, category, rank, 1)) return -1;
+        ++removed;
+    }
+    return removed;
+}
+
+// ---------------------------------------------------------------------------------------
+// The script menu
+
+namespace {
+
+// The models are sorted by a comparison that finds the catalogue through one process-wide
+// pointer; the lock keeps two sorts from sharing it.
+std::mutex g_menuLock;
+const CATALOG* g_menuCatalogue = nullptr;
+
+bool ModelNameBefore(int a, int b) {
+    char x[160] = {}, y[160] = {};
+    g_menuCatalogue->GetItemName(x, 24, a, 1, 0, sizeof x);
+    g_menuCatalogue->GetItemName(y, 24, b, 1, 0, sizeof y);
+    const int order = platform::Collate(x, y, true);
+    return order != 0 ? order < 0 : a < b;
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r' &&
+               text[end] != '\n')
+            ++end;
+        if (end > at) out.push_back(text.substr(at, end - at));
+        if (end < text.size() && (text[end] == '\r' || text[end] == '\n')) break; // one line
+        at = end;
+    }
+    return out;
+}
+
+int Add(LIST* out, int rank) {
+    if (out->itemSize == 2) {
+        const int16_t v = int16_t(rank);
+        return out->AddItem(&v);
+    }
+    const int32_t v = rank;
+    return out->AddItem(&v);
+}
+
+} // namespace
+
+// The menu of scripts continuing a choice of n blocks: the models (sorted by name) then the
+// blocks, as ranks in a LIST of int16 or int32 items; the number of models at its head, -1 on
+// bad arguments.
+int CATALOG::ListScriptMenu(LIST* out, int n, const int* blocks) const {
+    if (!out || (out->itemSize != 2 && out->itemSize != 4) || n < 0 || n > 8 ||
+        (n > 0 && !blocks))
+        return -1;
+    out->Clear();
+    std::vector<std::string> wanted;
+    for (int i = 0; i < n; ++i) {
+        char code[80] = {};
+        if (!GetItemCode(code, 9, blocks[i], IsOnDemand() ? fileHandle : 0, sizeof code))
+            return -1;
+        wanted.push_back(std::string("/") + code);
+    }
+    std::vector<int> models, menuBlocks;
+    const LIST* all = UseList(9);
+    for (int b = 0; all && b < all->count; ++b) {
+        const std::string script = TextOf(this, 9, b, 24);
+        if (script.compare(0, 4, "// /") != 0) continue;
+        const std::vector<std::string> words = Words(script.substr(2));
+        if (words.size() < size_t(n)) continue;
+        bool match = true;
+        for (int i = 0; i < n && match; ++i)
+            match = CATALOG_EqualNoCase(words[size_t(i)].c_str(), wanted[size_t(i)].c_str()) != 0;
+        if (!match) continue;
+        const std::string next = words.size() > size_t(n) ? words[size_t(n)] : std::string();
+        const int model = next.size() > 1 && next[0] == '/'
+                              ? GetItemRankFromCode(24, next.c_str() + 1,
+                                                    IsOnDemand() ? fileHandle : 0)
+                              : -1;
+        if (model >= 0) {
+            if (std::find(models.begin(), models.end(), model) == models.end())
+                models.push_back(model);
+        } else {
+            menuBlocks.push_back(b);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_menuLock);
+        g_menuCatalogue = this;
+        std::sort(models.begin(), models.end(), ModelNameBefore);
+        g_menuCatalogue = nullptr;
+    }
+    for (int m : models)
+        if (!Add(out, m)) return -1;
+    for (int b : menuBlocks)
+        if (!Add(out, b)) return -1;
+    return int(models.size());
 }

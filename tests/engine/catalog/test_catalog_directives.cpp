@@ -341,3 +341,110 @@ TEST_F(ScriptTexts, LanguageMarker) {
     }
     c()->dico.curLang = 1;
 }
+
+namespace {
+
+class ScriptBlocks : public BlockCatalogue {
+  protected:
+    void SetUp() override {
+        BlockCatalogue::SetUp();
+        own_ = Category("C", "C");
+    }
+    int SetScript(int block, const char* script) {
+        LSCHAR text;
+        text.Create(kLsCharStep, 1);
+        const int ok = text.AddString(script) && c()->SetItemText(&text, 9, block, 24);
+        text.Destroy();
+        return ok;
+    }
+    std::vector<std::string> Codes() {
+        std::vector<std::string> out;
+        for (int b = 0; b < c()->UseList(9)->count; ++b) {
+            char code[80] = {};
+            c()->GetItemCode(code, 9, b, 0, sizeof code);
+            out.push_back(code);
+        }
+        return out;
+    }
+    int own_ = 0;
+};
+
+} // namespace
+
+// Standard blocks stay while an item uses them or a script of the catalogue's own blocks
+// calls them; scripts of standard blocks do not keep what they call.
+TEST_F(ScriptBlocks, UnusedStandardBlocksAreRemoved) {
+    const int ownBlock = Block(own_, "Own", 0x001C, -1, "O");
+    const int standard = Category("Standard", "@S");
+    for (const char* code : {"SA", "SB", "SE", "SF", "SD"})
+        Block(standard, code, 0x001C, -1, code);
+    const int sd = c()->UseList(9)->count - 1;
+    ASSERT_EQ(SetScript(sd, "!SE SF"), 1); // SE becomes a component of SD
+    ASSERT_EQ(SetScript(ownBlock, "SB !SD"), 1);
+    ASSERT_EQ(c()->IsItemStandard(9, sd), 1);
+    ASSERT_EQ(c()->IsItemStandard(9, ownBlock), 0);
+
+    EXPECT_EQ(c()->RemoveUnusedStandardBlocks(), 2);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"O", "SB", "SE", "SD"}));
+    EXPECT_EQ(c()->RemoveUnusedStandardBlocks(), 0); // nothing more to remove
+
+    // Own blocks are never removed, used or not.
+    Block(own_, "Spare", 0x001C, -1, "SP");
+    EXPECT_EQ(c()->RemoveUnusedStandardBlocks(), 0);
+    EXPECT_EQ(Codes().size(), 5u);
+}
+
+// The menu of scripts continuing a choice of blocks: the models named next (once each, by
+// name), then the blocks whose next word names no model.
+TEST_F(ScriptBlocks, ScriptMenu) {
+    const int a = Block(own_, "A", 0x001C, -1, "A");
+    const int b = Block(own_, "B", 0x001C, -1, "B");
+    const int zeta = Model("MZ", 0);
+    const int alpha = Model("MA", 0);
+    std::strcpy(static_cast<char*>(c()->UseList(24)->UseItem(zeta)), "Zeta");
+    std::strcpy(static_cast<char*>(c()->UseList(24)->UseItem(alpha)), "Alpha");
+    struct Script {
+        const char* text;
+        int block = -1;
+    } scripts[] = {{"// /A /MZ"}, {"// /A /MA"}, {"// /a /mz extra"}, {"// /A /Q"},
+                   {"// /B /MA"}, {"//  /A /MA"}, {"x // /A /MA"},    {"// /A"},
+                   {"// /A /B /MA"}};
+    for (Script& s : scripts) {
+        s.block = Block(own_, "menu", 0x001C, -1, "");
+        ASSERT_EQ(SetScript(s.block, s.text), 1);
+    }
+    LIST out;
+    out.Create(8, 4);
+    const int one[] = {a};
+    ASSERT_EQ(c()->ListScriptMenu(&out, 1, one), 2);
+    std::vector<int32_t> got(static_cast<const int32_t*>(out.UseItems()),
+                             static_cast<const int32_t*>(out.UseItems()) + out.count);
+    EXPECT_EQ(got, (std::vector<int32_t>{alpha, zeta, scripts[3].block, scripts[7].block,
+                                         scripts[8].block}));
+
+    const int two[] = {a, b};
+    ASSERT_EQ(c()->ListScriptMenu(&out, 2, two), 1);
+    ASSERT_EQ(out.count, 1);
+    EXPECT_EQ(*static_cast<const int32_t*>(out.UseItem(0)), alpha);
+
+    LIST shorts;
+    shorts.Create(8, 2);
+    const int onlyB[] = {b};
+    ASSERT_EQ(c()->ListScriptMenu(&shorts, 1, onlyB), 1);
+    ASSERT_EQ(shorts.count, 1);
+    EXPECT_EQ(*static_cast<const int16_t*>(shorts.UseItem(0)), alpha);
+
+    // Bad arguments.
+    LIST wrong;
+    wrong.Create(8, 3);
+    EXPECT_EQ(c()->ListScriptMenu(&wrong, 1, one), -1);
+    EXPECT_EQ(c()->ListScriptMenu(nullptr, 1, one), -1);
+    EXPECT_EQ(c()->ListScriptMenu(&out, 9, one), -1);
+    EXPECT_EQ(c()->ListScriptMenu(&out, 1, nullptr), -1);
+    const int missing[] = {c()->UseList(9)->count};
+    EXPECT_EQ(c()->ListScriptMenu(&out, 1, missing), -1);
+    wrong.Destroy();
+    shorts.Destroy();
+
+    out.Destroy();
+}
