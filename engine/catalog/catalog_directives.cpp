@@ -60,7 +60,6 @@ std::string Expanded(const CATALOG* c, const std::string& text, const VPOINT3D& 
     return s;
 }
 
-
 // The language of the catalogue's own texts (0 read as 1).
 int OwnLanguage(const CATALOG* c) {
     return c->language < 1 ? 1 : c->language;
@@ -75,8 +74,8 @@ std::string BlockName(const CATALOG* c, int block) {
 // " - " (they are shown after their caller's).
 bool CategoryNameBeginsWithAt(const CATALOG* c, int block) {
     const int category = c->GetClusterRankOfItem(9, block);
-    const auto* rec = category >= 0 ? static_cast<const char*>(c->UseList(5)->UseItem(category))
-                                    : nullptr;
+    const auto* rec =
+        category >= 0 ? static_cast<const char*>(c->UseList(5)->UseItem(category)) : nullptr;
     return rec && rec[0] == '@';
 }
 
@@ -488,7 +487,8 @@ std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> out;
     size_t at = 0;
     while (at < text.size()) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
         size_t end = at;
         while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r' &&
                text[end] != '\n')
@@ -515,15 +515,13 @@ int Add(LIST* out, int rank) {
 // blocks, as ranks in a LIST of int16 or int32 items; the number of models at its head, -1 on
 // bad arguments.
 int CATALOG::ListScriptMenu(LIST* out, int n, const int* blocks) const {
-    if (!out || (out->itemSize != 2 && out->itemSize != 4) || n < 0 || n > 8 ||
-        (n > 0 && !blocks))
+    if (!out || (out->itemSize != 2 && out->itemSize != 4) || n < 0 || n > 8 || (n > 0 && !blocks))
         return -1;
     out->Clear();
     std::vector<std::string> wanted;
     for (int i = 0; i < n; ++i) {
         char code[80] = {};
-        if (!GetItemCode(code, 9, blocks[i], IsOnDemand() ? fileHandle : 0, sizeof code))
-            return -1;
+        if (!GetItemCode(code, 9, blocks[i], IsOnDemand() ? fileHandle : 0, sizeof code)) return -1;
         wanted.push_back(std::string("/") + code);
     }
     std::vector<int> models, menuBlocks;
@@ -538,10 +536,10 @@ int CATALOG::ListScriptMenu(LIST* out, int n, const int* blocks) const {
             match = CATALOG_EqualNoCase(words[size_t(i)].c_str(), wanted[size_t(i)].c_str()) != 0;
         if (!match) continue;
         const std::string next = words.size() > size_t(n) ? words[size_t(n)] : std::string();
-        const int model = next.size() > 1 && next[0] == '/'
-                              ? GetItemRankFromCode(24, next.c_str() + 1,
-                                                    IsOnDemand() ? fileHandle : 0)
-                              : -1;
+        const int model =
+            next.size() > 1 && next[0] == '/'
+                ? GetItemRankFromCode(24, next.c_str() + 1, IsOnDemand() ? fileHandle : 0)
+                : -1;
         if (model >= 0) {
             if (std::find(models.begin(), models.end(), model) == models.end())
                 models.push_back(model);

@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* kTextureNames[kModelScriptTextures] = {
     "T", "TO1", "TO2", "TO3", "TO4", "TO5", "TO6", "TO7", "TO8", "TF1", "TF2", "TT", "TCE", "TCI"};
-constexpr int kInitialKinds[kModelScriptTextures] = {1,  3,  4,  5,  6,  7,  8,
-                                                     9,  10, 19, 20, 21, 22, 23};
+constexpr int kInitialKinds[kModelScriptTextures] = {1, 3,  4,  5,  6,  7,  8,
+                                                     9, 10, 19, 20, 21, 22, 23};
 constexpr int kModelSize = 128;
 constexpr int kModelTextureSlots = 62; // eight int16
 constexpr int kFirstModelSet = 5;
@@ -40,8 +40,7 @@ std::string ModelScriptText(const CATALOG* c, int model) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     std::string out;
-    if (c->GetItemText(&text, 24, model, 24, c->IsOnDemand() ? c->fileHandle : 0) &&
-        text.count > 0)
+    if (c->GetItemText(&text, 24, model, 24, c->IsOnDemand() ? c->fileHandle : 0) && text.count > 0)
         out.assign(static_cast<const char*>(text.UseItem(0)),
                    strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));
     text.Destroy();
@@ -64,7 +63,8 @@ void ReadAttribute(const CATALOG* c, MODELSCRIPT* r, const char* text) {
             CopyCut(r->textures[i], sizeof r->textures[i], value);
             return;
         }
-    if (name.size() > 2 && (name[0] == 'C' || name[0] == 'c') && (name[1] == 'C' || name[1] == 'c') &&
+    if (name.size() > 2 && (name[0] == 'C' || name[0] == 'c') &&
+        (name[1] == 'C' || name[1] == 'c') &&
         name.find_first_not_of("0123456789", 2) == std::string::npos && name.size() <= 4) {
         const int n = std::atoi(name.c_str() + 2);
         if (n >= 1 && n <= kModelScriptConstants) {
@@ -170,8 +170,8 @@ int CATALOG::ExpandModelScript(int model) {
     }
     // 3. The first word names the model the set starts from.
     const MODELSCRIPT* first = ok ? static_cast<const MODELSCRIPT*>(records.UseItem(0)) : nullptr;
-    const int from = first && first->tokenKind == kTokWord ? GetItemRankFromCode(24, first->code, 0)
-                                                             : -1;
+    const int from =
+        first && first->tokenKind == kTokWord ? GetItemRankFromCode(24, first->code, 0) : -1;
     if (from < 0) {
         records.Destroy();
         return 0;
@@ -204,7 +204,8 @@ int CATALOG::ExpandModelScript(int model) {
         if (!*sourceName || !Find2DDrawingByName(sourceName, set, &source)) continue;
         if (r.flags & MSCRIPT_CALLED) {
             ok = Clear2DDrawing(s, target);
-            if (ok) ok = Build2DPrimitive(s, target, 6, source, 1, -1, nullptr, nullptr, nullptr, 0);
+            if (ok)
+                ok = Build2DPrimitive(s, target, 6, source, 1, -1, nullptr, nullptr, nullptr, 0);
             if (ok) {
                 const int n = PrimitiveCount(this, s, target);
                 const int rank =

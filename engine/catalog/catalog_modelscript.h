@@ -22,8 +22,8 @@ struct MODELSCRIPT {
     int32_t constants[kModelScriptConstants]; // kModelScriptUnset when not given
     char textures[kModelScriptTextures][9];
     int32_t textureKinds[kModelScriptTextures]; // the texture kind each text replaces
-    int16_t tokenKind;                           // 0 a model code, 9 "@dec"
-    uint8_t flags;                               // MSCRIPT_*
+    int16_t tokenKind;                          // 0 a model code, 9 "@dec"
+    uint8_t flags;                              // MSCRIPT_*
 
     void Init();
 };

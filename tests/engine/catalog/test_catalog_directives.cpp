@@ -2,7 +2,12 @@
 // the desktop's opener, with the values filled in percent-encoded.
 #include "catalog_blocks_build.h"
 
+#include "engine/base/inifile.h"
+#include "engine/base/module.h"
 #include "engine/catalog/catalog_directives.h"
+#include "engine/catalog/catalog_script.h"
+#include "engine/catalog/catalog_wizards.h"
+#include "platform/kernel/last_error.h"
 #include "platform/kernel/process.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +218,8 @@ TEST_F(ScriptTexts, EveryLanguageOfTheDictionary) {
     EXPECT_EQ(Text(scripted_, 23), "Caisson 60 - porte pleine\r\nsur pieds");
     EXPECT_EQ(In(2, "Meuble basPorte"), "BaseDoor");
     EXPECT_EQ(In(3, "Meuble basPorte"), "Unterschrank");
-    EXPECT_EQ(In(2, "Caisson 60 - porte pleine\r\nsur pieds"), "Cabinet 60 - solid door\r\non feet");
+    EXPECT_EQ(In(2, "Caisson 60 - porte pleine\r\nsur pieds"),
+              "Cabinet 60 - solid door\r\non feet");
     EXPECT_TRUE(c()->dico.IsLangEmpty(5)); // Italian was empty and stays so
 
     // Only the language asked: the stored texts stay, the German line changes.
@@ -258,8 +264,8 @@ TEST_F(ScriptTexts, CallFlags) {
 // left; a catalogue in language 20 puts the parts in front; the blocks of a category whose
 // name begins with '@' keep the leading " - ".
 TEST_F(ScriptTexts, LengthOrderAndCategory) {
-    SetName(base_, "Caisson bas de cuisine");  // 22 characters
-    SetName(door_, "Porte de face");           // 13: cut to the 8 left
+    SetName(base_, "Caisson bas de cuisine"); // 22 characters
+    SetName(door_, "Porte de face");          // 13: cut to the 8 left
     ASSERT_EQ(c()->SetScriptTexts("MB P", scripted_, 1, 1, 1), 1);
     EXPECT_EQ(Name(scripted_), "Caisson bas de cuisinePorte de");
     ASSERT_EQ(c()->SetScriptTexts("MB P P", scripted_, 1, 1, 1), 1);
@@ -320,7 +326,8 @@ TEST_F(ScriptTexts, StateAndRefresh) {
     EXPECT_EQ(Name(scripted_), "Mon meuble");
     EXPECT_EQ(Text(scripted_, 23), "Caisson 60 - porte pleine\r\nsur pieds");
     EXPECT_EQ(In(2, "Mon meuble"), "<none>");
-    EXPECT_EQ(In(2, "Caisson 60 - porte pleine\r\nsur pieds"), "Cabinet 60 - solid door\r\non feet");
+    EXPECT_EQ(In(2, "Caisson 60 - porte pleine\r\nsur pieds"),
+              "Cabinet 60 - solid door\r\non feet");
 
     EXPECT_EQ(c()->GetScriptTextsState(-1, &name, &description), 0);
     EXPECT_EQ(name, 0);
@@ -406,9 +413,9 @@ TEST_F(ScriptBlocks, ScriptMenu) {
     struct Script {
         const char* text;
         int block = -1;
-    } scripts[] = {{"// /A /MZ"}, {"// /A /MA"}, {"// /a /mz extra"}, {"// /A /Q"},
-                   {"// /B /MA"}, {"//  /A /MA"}, {"x // /A /MA"},    {"// /A"},
-                   {"// /A /B /MA"}};
+    } scripts[] = {{"// /A /MZ"},   {"// /A /MA"}, {"// /a /mz extra"},
+                   {"// /A /Q"},    {"// /B /MA"}, {"//  /A /MA"},
+                   {"x // /A /MA"}, {"// /A"},     {"// /A /B /MA"}};
     for (Script& s : scripts) {
         s.block = Block(own_, "menu", 0x001C, -1, "");
         ASSERT_EQ(SetScript(s.block, s.text), 1);
@@ -447,4 +454,89 @@ TEST_F(ScriptBlocks, ScriptMenu) {
     shorts.Destroy();
 
     out.Destroy();
+}
+
+// Outside directives run only what the engine INI names, resolved in the configured folders.
+TEST(OutsideDirectives, AllowListResolvesOrRefuses) {
+    const std::string folder = testsupport::MakeTestFolder("allow");
+    const std::string bin = Slash(folder) + "bin";
+    const std::string engine = Slash(folder) + "engine";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(engine);
+    const auto exe = [&](const std::string& name, bool executable) {
+        testsupport::WriteHostFile(bin + "/" + name, "#!/bin/sh\n");
+        std::filesystem::permissions(bin + "/" + name, executable
+                                                           ? std::filesystem::perms::owner_all
+                                                           : std::filesystem::perms::owner_read);
+    };
+    exe("kitplan", true);
+    exe("tool", true);
+    exe("plain", false);
+    exe("other", true);
+    testsupport::WriteHostFile(Slash(folder) + "outside", "#!/bin/sh\n");
+    std::filesystem::permissions(Slash(folder) + "outside", std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink(Slash(folder) + "outside", bin + "/linked");
+    testsupport::WriteHostFile(engine + "/libkitwiz.so", "x");
+
+    const std::string ini = Slash(folder) + "engine.ini";
+    testsupport::WriteHostFile(ini, "[Wizards]\nPrograms=kitplan; tool.exe, missing;linked;plain\n"
+                                    "ProgramDir=" +
+                                        bin + "\nAllowed=kitwiz.Wizard;gone.Wizard\n");
+    const std::string keep = INIFILE_Get();
+    INIFILE_Set(ini.c_str());
+    orvex::SetEngineModuleFolder(engine.c_str());
+
+    struct Case {
+        int kind;
+        const char* text;
+        uint32_t error;
+        const char* file; // expected file name of the resolved path
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {kTokExe, "kitplan 12 \"a b\" x", 0, "kitplan", {"12", "a b", "x"}},
+        {kTokExe, "KITPLAN.EXE", 0, "kitplan", {}},
+        {kTokExe, "\"tool\"", 0, "tool", {}},
+        {kTokExe, "bin\\kitplan", ERROR_INVALID_NAME, "", {}},
+        {kTokExe, "../bin/kitplan", ERROR_INVALID_NAME, "", {}},
+        {kTokExe, "..kitplan", ERROR_INVALID_NAME, "", {}},
+        {kTokExe, "C:kitplan", ERROR_INVALID_NAME, "", {}},
+        {kTokExe, "   ", ERROR_INVALID_NAME, "", {}},
+        {kTokExe, "other", ERROR_ACCESS_DENIED, "", {}},
+        {kTokExe, "kitplan;rm -rf x", ERROR_ACCESS_DENIED, "", {}},
+        {kTokExe, "missing", ERROR_FILE_NOT_FOUND, "", {}},
+        {kTokExe, "linked", ERROR_FILE_NOT_FOUND, "", {}}, // a link out of the folder
+        {kTokExe, "plain", ERROR_FILE_NOT_FOUND, "", {}},  // not a program
+        {kTokDll, "kitwiz.dll", 0, "libkitwiz.so", {}},
+        {kTokWizard, "\"KitWiz\"", 0, "libkitwiz.so", {}},
+        {kTokDll, "other.dll", ERROR_ACCESS_DENIED, "", {}},
+        {kTokDll, "sub\\kitwiz.dll", ERROR_INVALID_NAME, "", {}},
+        {kTokDll, "gone.dll", ERROR_FILE_NOT_FOUND, "", {}},
+        {kTokUrl, "kitplan", ERROR_INVALID_PARAMETER, "", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        WIZARDTARGET t;
+        EXPECT_EQ(WIZARD_ResolveDirective(k.kind, k.text, &t), k.error == 0 ? 1 : 0);
+        EXPECT_EQ(t.error, k.error);
+        if (k.error) {
+            EXPECT_TRUE(t.path.empty());
+            EXPECT_FALSE(t.message.empty());
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::path(t.path).is_absolute());
+        EXPECT_EQ(std::filesystem::path(t.path).filename().string(), k.file);
+        EXPECT_EQ(t.arguments, k.arguments);
+    }
+    EXPECT_EQ(WIZARD_ResolveDirective(kTokExe, nullptr, nullptr), 0);
+
+    // Without the key nothing runs.
+    testsupport::WriteHostFile(ini, "[Wizards]\nProgramDir=" + bin + "\n");
+    WIZARDTARGET t;
+    EXPECT_EQ(WIZARD_ResolveDirective(kTokExe, "kitplan", &t), 0);
+    EXPECT_EQ(t.error, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(WIZARD_ResolveDirective(kTokDll, "kitwiz.dll", &t), 0);
+
+    orvex::SetEngineModuleFolder(nullptr);
+    INIFILE_Set(keep.c_str());
+    std::filesystem::remove_all(folder);
 }

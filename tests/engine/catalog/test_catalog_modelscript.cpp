@@ -101,9 +101,8 @@ class ModelScripts : public ::testing::Test {
     std::vector<int16_t> Slots(int model) {
         std::vector<int16_t> out;
         for (int i = 0; i < 8; ++i)
-            out.push_back(
-                ItemGet<int16_t>(static_cast<const uint8_t*>(c()->UseList(24)->UseItem(model)),
-                                 62 + 2 * i));
+            out.push_back(ItemGet<int16_t>(
+                static_cast<const uint8_t*>(c()->UseList(24)->UseItem(model)), 62 + 2 * i));
         return out;
     }
     int SetScript(int model, const char* script) {
@@ -216,7 +215,9 @@ TEST_F(ModelScripts, FurtherWordsGiveSingleDrawings) {
     // Unknown drawings, models and sets are passed over.
     struct Case {
         const char* script;
-    } cases[] = {{"CHENE PIN(Nope=Plan)"}, {"CHENE PIN(Face=Nope)"}, {"CHENE XX(Face=Plan)"},
+    } cases[] = {{"CHENE PIN(Nope=Plan)"},
+                 {"CHENE PIN(Face=Nope)"},
+                 {"CHENE XX(Face=Plan)"},
                  {"CHENE @dec(Face)"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.script);
