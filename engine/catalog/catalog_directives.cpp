@@ -295,7 +295,13 @@ int CATALOG::SetScriptTexts(const char* script, int block, int setName, int setD
     int ok = calls.Set(this, 1, script);
     const int own = OwnLanguage(this);
     std::vector<int> languages;
-    const bool ntrad = ok && calls.Count() > 0 && (calls.Call(0)->callFlags2 & CALLF2_NTRAD);
+    // NTRAD counts on the first call of a block, directives and groups left aside.
+    bool ntrad = false;
+    for (int i = 0; ok && i < calls.Count(); ++i)
+        if (calls.Call(i)->kind == 0) {
+            ntrad = (calls.Call(i)->callFlags2 & CALLF2_NTRAD) != 0;
+            break;
+        }
     if (ntrad) {
         if (language < 0 || language == own) languages.push_back(own);
     } else if (language >= 0) {

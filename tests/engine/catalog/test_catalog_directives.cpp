@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,8 @@ TEST_F(ScriptTexts, CallFlags) {
     EXPECT_EQ(In(2, "Meuble basPorte"), "");
     ASSERT_EQ(c()->SetScriptTexts("MB(NTRAD) P", scripted_, 1, 1, 2), 1);
     EXPECT_EQ(In(2, "Meuble basPorte"), "");
+    ASSERT_EQ(c()->SetScriptTexts("@var(\"LG\"=5) MB(NTRAD) P", scripted_, 1, 1, -1), 1);
+    EXPECT_EQ(In(2, "Meuble basPorte"), ""); // directives do not count as the first call
 
     struct Case {
         const char* script;
@@ -539,4 +542,39 @@ TEST(OutsideDirectives, AllowListResolvesOrRefuses) {
     orvex::SetEngineModuleFolder(nullptr);
     INIFILE_Set(keep.c_str());
     std::filesystem::remove_all(folder);
+}
+
+// Damaged script texts give texts within their sizes, or a refusal, never a crash.
+TEST_F(ScriptTexts, DamagedScripts) {
+    const std::string base =
+        "@var(\"LG\"=5) MB(TC=\"Bas %L mm\", L=LG, NTRAD) [P P](TL=\"x\") // c";
+    std::mt19937 rng(148);
+    for (int round = 0; round < 200; ++round) {
+        std::string s = base;
+        switch (round % 3) {
+        case 0:
+            for (int k = 0; k < 4; ++k)
+                s[rng() % s.size()] = char(1 + rng() % 255);
+            break;
+        case 1:
+            s.resize(rng() % s.size());
+            break;
+        default:
+            s = "MB(TC=\"" + std::string(400 + rng() % 400, char('A' + rng() % 26)) + "%L/" +
+                std::string(rng() % 50, '9') + "\") " + std::string(rng() % 100, '(');
+        }
+        SCOPED_TRACE(s);
+        c()->SetScriptTexts(s.c_str(), scripted_, 1, 1, -1);
+        EXPECT_LE(Name(scripted_).size(), 30u);
+        SetText(scripted_, 24, s.c_str());
+        int name = -1, description = -1;
+        c()->GetScriptTextsState(scripted_, &name, &description);
+        EXPECT_TRUE(name == 0 || name == 1);
+        c()->RefreshScriptTexts(scripted_, -1);
+        LIST out;
+        out.Create(8, 4);
+        const int one[] = {base_};
+        EXPECT_GE(c()->ListScriptMenu(&out, 1, one), 0);
+        out.Destroy();
+    }
 }
