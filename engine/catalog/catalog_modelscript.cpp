@@ -106,8 +106,9 @@ void ApplyTextures(CATALOG* c, const MODELSCRIPT& r, int set, int drawing) {
 
 void MODELSCRIPT::Init() {
     std::memset(this, 0, sizeof *this);
-    for (int32_t& v : constants)
-        v = kModelScriptUnset;
+    // Fields of a packed record: set one by one, never through references.
+    for (int i = 0; i < kModelScriptConstants; ++i)
+        constants[i] = kModelScriptUnset;
     for (int i = 0; i < kModelScriptTextures; ++i)
         textureKinds[i] = kInitialKinds[i];
 }

@@ -142,27 +142,27 @@ TEST_F(ModelScripts, ParseGivesOneRecordPerWord) {
                          "@dec(Face>Deco, to8=X) PIN(Plan=Face)");
     ASSERT_EQ(r.size(), 3u);
     EXPECT_STREQ(r[0].code, "CHENE_LO");
-    EXPECT_EQ(r[0].tokenKind, 0);
+    EXPECT_EQ(int(r[0].tokenKind), 0);
     EXPECT_STREQ(r[0].textures[0], "@tf1");
     EXPECT_STREQ(r[0].textures[13], "BOIS");
-    EXPECT_EQ(r[0].constants[2], 450);
-    EXPECT_EQ(r[0].constants[63], 2);
-    EXPECT_EQ(r[0].constants[0], kModelScriptUnset);
+    EXPECT_EQ(int(r[0].constants[2]), 450);
+    EXPECT_EQ(int(r[0].constants[63]), 2);
+    EXPECT_EQ(int(r[0].constants[0]), kModelScriptUnset);
     EXPECT_EQ(r[0].drawing[0], 0); // Cc65 and cc0 are no drawing names
-    EXPECT_EQ(r[0].flags, 0);
+    EXPECT_EQ(int(r[0].flags), 0);
     const int kinds[] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 19, 20, 21, 22, 23};
     for (int i = 0; i < kModelScriptTextures; ++i)
-        EXPECT_EQ(r[0].textureKinds[i], kinds[i]) << MODELSCRIPT_TextureName(i);
+        EXPECT_EQ(int(r[0].textureKinds[i]), kinds[i]) << MODELSCRIPT_TextureName(i);
 
-    EXPECT_EQ(r[1].tokenKind, kTokDec);
+    EXPECT_EQ(int(r[1].tokenKind), kTokDec);
     EXPECT_STREQ(r[1].drawing, "Face");
     EXPECT_STREQ(r[1].source, "Deco");
-    EXPECT_EQ(r[1].flags, MSCRIPT_CALLED);
+    EXPECT_EQ(int(r[1].flags), MSCRIPT_CALLED);
     EXPECT_STREQ(r[1].textures[8], "X");
     EXPECT_STREQ(r[2].code, "PIN");
     EXPECT_STREQ(r[2].drawing, "Plan");
     EXPECT_STREQ(r[2].source, "Face");
-    EXPECT_EQ(r[2].flags, 0);
+    EXPECT_EQ(int(r[2].flags), 0);
 
     EXPECT_TRUE(Parse("").empty());
     EXPECT_TRUE(Parse("( ) [ ] + /").empty());
@@ -203,7 +203,7 @@ TEST_F(ModelScripts, FurtherWordsGiveSingleDrawings) {
     EXPECT_EQ(Prim(6, 1, 0)->kind, 1);
     EXPECT_EQ(Prim(6, 1, 0)->colourClass, 19);
     EXPECT_EQ(Prim(6, 1, 1)->colourClass, 0);
-    EXPECT_EQ(Prim(6, 1, 1)->texture, wood);
+    EXPECT_EQ(int(Prim(6, 1, 1)->texture), wood);
     EXPECT_EQ(Count(2, 0), 2); // the decor set is not touched
     EXPECT_EQ(Prim(2, 0, 0)->colourClass, 3);
 
