@@ -877,6 +877,12 @@ struct ORVEX_API CATALOG {
     // Script texts, model scripts, unused standard blocks, outside programs
     // (catalog_directives.cpp, catalog_modelscript.cpp)
     // ---
+    int GetScriptTextsState(int block, int* nameIsScripted, int* descriptionIsScripted) const;
+    int RefreshScriptTexts(int block, int language);
+    int ParseModelScript(LIST* records, const char* text) const;
+    int ExpandModelScript(int model);
+    int RemoveUnusedStandardBlocks();
+    int ListScriptMenu(LIST* out, int n, const int* blocks) const;
 
     // Numbering with the base catalogue, working form, coherence (catalog_numbering.cpp,
     // catalog_coherence.cpp)

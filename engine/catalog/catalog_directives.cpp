@@ -9,19 +9,25 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_records.h"
+#include "platform/kernel/cp1252.h"
 #include "platform/kernel/process.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kNameLength = 30;
 constexpr int kDirectiveLength = 256;
+// A catalogue in this language puts the parts of a scripted name and description in front.
+constexpr int kLanguageInFront = 20;
 
 std::string TextOf(const CATALOG* c, int list, int rank, int type) {
     LSCHAR text;
@@ -52,6 +58,57 @@ std::string Expanded(const CATALOG* c, const std::string& text, const VPOINT3D& 
                  strnlen(static_cast<const char*>(out.UseItem(0)), size_t(out.count)));
     out.Destroy();
     return s;
+}
+
+// The language of the catalogue's own texts (0 read as 1).
+int OwnLanguage(const CATALOG* c) {
+    return c->language < 1 ? 1 : c->language;
+}
+
+std::string BlockName(const CATALOG* c, int block) {
+    const char* stored = static_cast<const char*>(c->UseList(7)->UseItem(block));
+    return stored ? std::string(stored, strnlen(stored, kNameLength + 1)) : std::string();
+}
+
+// Descriptions of blocks filed under a category whose name begins with '@' keep a leading
+// " - " (they are shown after their caller's).
+bool CategoryNameBeginsWithAt(const CATALOG* c, int block) {
+    const int category = c->GetClusterRankOfItem(9, block);
+    const auto* rec =
+        category >= 0 ? static_cast<const char*>(c->UseList(5)->UseItem(category)) : nullptr;
+    return rec && rec[0] == '@';
+}
+
+// Sets the stored name in the catalogue's language; the dictionary line of the old name
+// follows it, so that its translations stay attached.
+int StoreBlockName(CATALOG* c, int block, const char* name) {
+    char* stored = static_cast<char*>(c->UseList(7)->UseItem(block));
+    if (!stored) return 0;
+    const std::string old(stored, strnlen(stored, kNameLength + 1));
+    if (old != name && !(c->dico.flags & DICO_FILEOPEN)) c->RecordTextChange(old.c_str(), name, 1);
+    std::memset(stored, 0, kNameLength + 1);
+    std::memcpy(stored, name, std::strlen(name));
+    return 1;
+}
+
+// The text setter moves the dictionary line of the old description itself.
+int StoreDescription(CATALOG* c, int block, const std::string& text) {
+    LSCHAR t;
+    t.Create(kLsCharStep, 1);
+    const int ok = t.AddString(text.c_str()) && c->SetItemText(&t, 9, block, 23);
+    t.Destroy();
+    return ok;
+}
+
+// Gives the dictionary line of a text of the catalogue's language its translation in another
+// language, making the line when the text has none. An empty key has no line.
+int SetTranslation(CATALOG* c, const std::string& key, const std::string& text, int language) {
+    if (key.empty()) return 1;
+    if (c->dico.flags & DICO_FILEOPEN) return 0;
+    if (language <= 0 || language >= DICO_LANG_COUNT) return 0;
+    const int line = c->dico.InsertLine(nullptr, key.c_str(), nullptr);
+    if (line < 0 || language >= c->dico.langs.count) return 0;
+    return c->dico.SetStringFromLineRank(language, line, text.c_str()) ? 1 : 0;
 }
 
 } // namespace
@@ -172,7 +229,17 @@ int CATALOG::ExpandDimensionMarkers(const char* text, const VPOINT3D* size, int 
 
 int CATALOG::BuildScriptTexts(int block, const LSBLOCKCALL* calls, char* name, LIST* description,
                               int language) const {
-    (void)language;
+    const int own = OwnLanguage(this);
+    const bool translate = language >= 0 && language != own;
+    const bool inFront = own == kLanguageInFront;
+    // A called block's name or description in the language asked: its own text, or its
+    // translation (nothing when there is none).
+    auto inLanguage = [&](const std::string& text) -> std::string {
+        if (!translate || text.empty()) return text;
+        std::vector<char> out(text.size() * 4 + 4096);
+        if (!TranslateTextTo(text.c_str(), out.data(), int(out.size()), language)) return {};
+        return out.data();
+    };
     std::string n, d, more;
     bool firstCall = true;
     for (int i = 0; calls && i < calls->Count(); ++i) {
@@ -180,39 +247,38 @@ int CATALOG::BuildScriptTexts(int block, const LSBLOCKCALL* calls, char* name, L
         if (k->kind != 0 || (k->callFlags & CALLF_PREFIX) || k->HasCategoryLink()) continue;
         const int target = ResolveBlockRef(block, k->code);
         if (target < 0) continue;
-        if (!(k->callFlags3 & 0x0100)) { // NTC
+        if (!(k->callFlags & CALLF_NTC)) {
             std::string part;
             if (k->texts[kCallTextTC] && *k->texts[kCallTextTC]) {
-                part.assign(k->texts[kCallTextTC], strnlen(k->texts[kCallTextTC], 30));
+                part.assign(k->texts[kCallTextTC], strnlen(k->texts[kCallTextTC], kNameLength));
             } else {
                 char buf[160] = {};
                 GetItemName(buf, 9, target, 0, 0, sizeof buf);
-                part = buf;
+                part = inLanguage(buf);
                 const size_t at = part.find('@');
                 if (at != std::string::npos) part.resize(at);
             }
             part = Expanded(this, part, k->size, 0);
             const size_t room = n.size() < kNameLength ? kNameLength - n.size() : 0;
-            if (part.size() <= room)
-                n += part;
-            else if (room > 4)
-                n += part.substr(0, room);
+            if (part.size() > room) part = room > 4 ? part.substr(0, room) : std::string();
+            n = inFront ? part + n : n + part;
         }
-        if (!(k->callFlags3 & 0x0200)) { // NTL
+        if (!(k->callFlags & CALLF_NTL)) {
             std::string part = k->texts[kCallTextTL] && *k->texts[kCallTextTL]
                                    ? std::string(k->texts[kCallTextTL])
-                                   : TextOf(this, 9, target, 23);
+                                   : inLanguage(TextOf(this, 9, target, 23));
             const size_t cr = part.find_first_of("\r\n");
             if (cr != std::string::npos) {
                 if (firstCall) more = part.substr(cr);
                 part.resize(cr);
             }
-            d += Expanded(this, part, k->size, 2);
+            part = Expanded(this, part, k->size, 2);
+            d = inFront ? part + d : d + part;
         }
         firstCall = false;
     }
     d += more;
-    if (d.compare(0, 3, " - ") == 0) d.erase(0, 3);
+    if (d.compare(0, 3, " - ") == 0 && !CategoryNameBeginsWithAt(this, block)) d.erase(0, 3);
     if (name) std::snprintf(name, kNameLength + 1, "%s", n.c_str());
     if (description && description->itemSize == 1) {
         description->Clear();
@@ -227,28 +293,82 @@ int CATALOG::SetScriptTexts(const char* script, int block, int setName, int setD
     LSBLOCKCALL calls;
     calls.Create();
     int ok = calls.Set(this, 1, script);
-    char name[kNameLength + 1] = {};
+    const int own = OwnLanguage(this);
+    std::vector<int> languages;
+    // NTRAD counts on the first call of a block, directives and groups left aside.
+    bool ntrad = false;
+    for (int i = 0; ok && i < calls.Count(); ++i)
+        if (calls.Call(i)->kind == 0) {
+            ntrad = (calls.Call(i)->callFlags2 & CALLF2_NTRAD) != 0;
+            break;
+        }
+    if (ntrad) {
+        if (language < 0 || language == own) languages.push_back(own);
+    } else if (language >= 0) {
+        languages.push_back(language);
+    } else {
+        languages.push_back(own);
+        // The dictionary's languages from 1 on, the catalogue's own in place of 1.
+        for (int r = 2; r < dico.langs.count; ++r)
+            if (r != own && !dico.IsLangEmpty(r)) languages.push_back(r);
+    }
     LIST description;
     description.Create(64, 1);
-    if (ok) ok = BuildScriptTexts(block, &calls, name, &description, language);
-    if (ok && setName) {
-        char* stored = static_cast<char*>(UseList(7)->UseItem(block));
-        if (stored) {
-            std::memset(stored, 0, 31);
-            std::memcpy(stored, name, std::strlen(name));
-        }
-    }
-    if (ok && setDescription) {
-        LSCHAR text;
-        text.Create(kLsCharStep, 1);
-        const char* d =
+    for (int lang : languages) {
+        if (!ok) break;
+        char name[kNameLength + 1] = {};
+        ok = BuildScriptTexts(block, &calls, name, &description, lang);
+        const std::string builtDescription =
             description.count > 0 ? static_cast<const char*>(description.UseItem(0)) : "";
-        ok = text.AddString(d) && SetItemText(&text, 9, block, 23);
-        text.Destroy();
+        if (!ok) break;
+        if (lang == own) {
+            if (setName) ok = StoreBlockName(this, block, name);
+            if (ok && setDescription) ok = StoreDescription(this, block, builtDescription);
+            continue;
+        }
+        // Another language: the dictionary line of the stored text gets the built one. Only
+        // the texts asked for: a name or description the user wrote keeps the translations
+        // the user gave it.
+        if (setName) ok = SetTranslation(this, BlockName(this, block), name, lang);
+        if (ok && setDescription)
+            ok = SetTranslation(this, TextOf(this, 9, block, 23), builtDescription, lang);
     }
     description.Destroy();
     calls.Destroy();
     return ok;
+}
+
+int CATALOG::GetScriptTextsState(int block, int* nameIsScripted, int* descriptionIsScripted) const {
+    if (nameIsScripted) *nameIsScripted = 0;
+    if (descriptionIsScripted) *descriptionIsScripted = 0;
+    if (block < 0 || block >= UseList(9)->count) return 0;
+    const std::string script = TextOf(this, 9, block, 24);
+    LSBLOCKCALL calls;
+    calls.Create();
+    int ok = calls.Set(const_cast<CATALOG*>(this), 1, script.c_str());
+    char name[kNameLength + 1] = {};
+    LIST description;
+    description.Create(64, 1);
+    if (ok) ok = BuildScriptTexts(block, &calls, name, &description, OwnLanguage(this));
+    if (ok) {
+        const std::string storedName = BlockName(this, block);
+        const std::string storedDescription = TextOf(this, 9, block, 23);
+        const std::string built =
+            description.count > 0 ? static_cast<const char*>(description.UseItem(0)) : "";
+        if (nameIsScripted) *nameIsScripted = storedName.empty() || storedName == name;
+        if (descriptionIsScripted)
+            *descriptionIsScripted = storedDescription.empty() || storedDescription == built;
+    }
+    description.Destroy();
+    calls.Destroy();
+    return ok;
+}
+
+int CATALOG::RefreshScriptTexts(int block, int language) {
+    int nameIsScripted = 0, descriptionIsScripted = 0;
+    if (!GetScriptTextsState(block, &nameIsScripted, &descriptionIsScripted)) return 0;
+    const std::string script = TextOf(this, 9, block, 24);
+    return SetScriptTexts(script.c_str(), block, nameIsScripted, descriptionIsScripted, language);
 }
 
 int CATALOG::ExpandDirectiveMarkers(char* text, int list, int cluster, int item) const {
@@ -264,7 +384,9 @@ int CATALOG::ExpandDirectiveMarkers(char* text, int list, int cluster, int item)
     GetItemCode(code, list, rank, IsOnDemand() ? fileHandle : 0, sizeof code);
     const std::string catalogueCode(this->code, strnlen(this->code, sizeof this->code));
     std::string languageCode = "FRA";
-    (void)language;
+    if (dico.curLang >= 0 && dico.curLang < dico.langs.count)
+        if (const char* lc = dico.UseLangCode(dico.curLang); lc && *lc)
+            languageCode.assign(lc, strnlen(lc, 3));
     std::string s;
     for (const char* p = text; *p;) {
         if (Starts(p, "%code")) {
@@ -311,4 +433,135 @@ int CATALOG::OpenItemUrl(int list, int cluster, int item, HWND window, int testO
     if (!testOnly && CATALOG_IsWebAddress(url))
         ShellExecuteA(window, nullptr, url, nullptr, nullptr, 0);
     return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Unused standard blocks
+
+// The number of blocks removed; -1 when the catalogue is read on demand or a removal failed
+// (the blocks removed before it stay removed).
+int CATALOG::RemoveUnusedStandardBlocks() {
+    LIST* blocks = UseList(9);
+    if (!blocks || IsOnDemand()) return -1;
+    // Blocks that a script of the catalogue's own blocks calls stay.
+    std::vector<char> called(size_t(blocks->count), 0);
+    for (int b = 0; b < blocks->count; ++b) {
+        if (IsItemStandard(9, b)) continue;
+        const std::string script = TextOf(this, 9, b, 24);
+        if (script.empty()) continue;
+        LSBLOCKCALL calls;
+        calls.Create();
+        calls.Set(this, 0, script.c_str());
+        for (int i = 0; i < calls.Count(); ++i) {
+            const int target = ResolveBlockRef(b, calls.Call(i)->code);
+            if (target >= 0 && target < blocks->count) called[size_t(target)] = 1;
+        }
+        calls.Destroy();
+    }
+    int removed = 0;
+    for (int b = blocks->count - 1; b >= 0; --b) {
+        if (!IsItemStandard(9, b) || called[size_t(b)]) continue;
+        int32_t category = -1, rank = -1;
+        if (!ItemToClusterAndItem(9, b, &category, &rank, 0)) return -1;
+        if (CountReferences(9, category, rank) > 0) continue;
+        if (!RemoveItemsInCluster(9, category, rank, 1)) return -1;
+        ++removed;
+    }
+    return removed;
+}
+
+// ---------------------------------------------------------------------------------------
+// The script menu
+
+namespace {
+
+// The models are sorted by a comparison that finds the catalogue through one process-wide
+// pointer; the lock keeps two sorts from sharing it.
+std::mutex g_menuLock;
+const CATALOG* g_menuCatalogue = nullptr;
+
+bool ModelNameBefore(int a, int b) {
+    char x[160] = {}, y[160] = {};
+    g_menuCatalogue->GetItemName(x, 24, a, 1, 0, sizeof x);
+    g_menuCatalogue->GetItemName(y, 24, b, 1, 0, sizeof y);
+    const int order = platform::Collate(x, y, true);
+    return order != 0 ? order < 0 : a < b;
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        size_t end = at;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r' &&
+               text[end] != '\n')
+            ++end;
+        if (end > at) out.push_back(text.substr(at, end - at));
+        if (end < text.size() && (text[end] == '\r' || text[end] == '\n')) break; // one line
+        at = end;
+    }
+    return out;
+}
+
+int Add(LIST* out, int rank) {
+    if (out->itemSize == 2) {
+        const int16_t v = int16_t(rank);
+        return out->AddItem(&v);
+    }
+    const int32_t v = rank;
+    return out->AddItem(&v);
+}
+
+} // namespace
+
+// The menu of scripts continuing a choice of n blocks: the models (sorted by name) then the
+// blocks, as ranks in a LIST of int16 or int32 items; the number of models at its head, -1 on
+// bad arguments.
+int CATALOG::ListScriptMenu(LIST* out, int n, const int* blocks) const {
+    if (!out || (out->itemSize != 2 && out->itemSize != 4) || n < 0 || n > 8 || (n > 0 && !blocks))
+        return -1;
+    out->Clear();
+    std::vector<std::string> wanted;
+    for (int i = 0; i < n; ++i) {
+        char code[80] = {};
+        if (!GetItemCode(code, 9, blocks[i], IsOnDemand() ? fileHandle : 0, sizeof code)) return -1;
+        wanted.push_back(std::string("/") + code);
+    }
+    std::vector<int> models, menuBlocks;
+    const LIST* all = UseList(9);
+    for (int b = 0; all && b < all->count; ++b) {
+        const std::string script = TextOf(this, 9, b, 24);
+        if (script.compare(0, 4, "// /") != 0) continue;
+        const std::vector<std::string> words = Words(script.substr(2));
+        if (words.size() < size_t(n)) continue;
+        bool match = true;
+        for (int i = 0; i < n && match; ++i)
+            match = CATALOG_EqualNoCase(words[size_t(i)].c_str(), wanted[size_t(i)].c_str()) != 0;
+        if (!match) continue;
+        const std::string next = words.size() > size_t(n) ? words[size_t(n)] : std::string();
+        const int model =
+            next.size() > 1 && next[0] == '/'
+                ? GetItemRankFromCode(24, next.c_str() + 1, IsOnDemand() ? fileHandle : 0)
+                : -1;
+        if (model >= 0) {
+            if (std::find(models.begin(), models.end(), model) == models.end())
+                models.push_back(model);
+        } else {
+            menuBlocks.push_back(b);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_menuLock);
+        g_menuCatalogue = this;
+        std::sort(models.begin(), models.end(), ModelNameBefore);
+        g_menuCatalogue = nullptr;
+    }
+    for (int m : models)
+        if (!Add(out, m)) return -1;
+    for (int b : menuBlocks)
+        if (!Add(out, b)) return -1;
+    return int(models.size());
 }

@@ -784,9 +784,9 @@ int CATALOG::PrepareFinishTypesForBase() {
     return RebuildSampleFinishTypes();
 }
 
-// A model's script is read by the script module; nothing to read yet.
+// A model's script assembles its geometry set and texture slots.
 int CATALOG::ReadModelScript(int model) {
-    return model >= 0 && model < UseList(24)->count ? 1 : 0;
+    return ExpandModelScript(model);
 }
 
 // The text of the token right after the first directive of that kind (8 to 23).

@@ -5,6 +5,9 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/catalog/catalog_script.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"
@@ -15,10 +18,13 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -524,6 +530,141 @@ int CATALOG_IsWizardLibraryAllowed(const CATALOG* catalogue, int definition) {
     const std::string dll(rec + 120, strnlen(rec + 120, 32));
     const std::string cls(rec + 152, strnlen(rec + 152, 32));
     return WIZARD_IsLibraryAllowed(dll.c_str(), cls.c_str());
+}
+
+namespace {
+
+// The entries of a list key of the engine INI's "Wizards" section.
+std::vector<std::string> IniList(const char* key) {
+    std::vector<std::string> out;
+    const char* ini = INIFILE_Get();
+    if (!ini || !*ini) return out;
+    std::vector<char> buffer(4096);
+    GetPrivateProfileStringA("Wizards", key, "", buffer.data(), DWORD(buffer.size()), ini);
+    const std::string list = buffer.data();
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find_first_of(";,", at);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = Trim(list, at, end);
+        if (!entry.empty()) out.push_back(entry);
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string WithoutExe(const std::string& name) {
+    if (name.size() > 4 && platform::Cp1252EqualNoCase(name.substr(name.size() - 4), ".exe"))
+        return name.substr(0, name.size() - 4);
+    return name;
+}
+
+int Refuse(WIZARDTARGET* out, uint32_t error, const char* what, const std::string& name) {
+    out->path.clear();
+    out->error = error;
+    out->message = std::string(what) + " : " + name;
+    return 0;
+}
+
+// The words of an "@exe" command line: blank-separated, a double-quoted part kept whole.
+std::vector<std::string> CommandWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char ch : text) {
+        if (ch == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (ch == ' ' || ch == '\t')) {
+            if (any) words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += ch;
+            any = true;
+        }
+    }
+    if (any) words.push_back(word);
+    return words;
+}
+
+// The real path of a regular file of a folder, checked to stay inside it; empty otherwise.
+std::string FileInFolder(const std::string& folderHost, const std::vector<std::string>& names,
+                         bool executable) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(folderHost, ec);
+    if (ec) return {};
+    for (std::string name : names) {
+        // As everywhere in the engine, a name found without regard to case when the exact
+        // one is missing.
+        if (!std::filesystem::exists(folder / name, ec))
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+                if (platform::Cp1252EqualNoCase(entry.path().filename().string(), name)) {
+                    name = entry.path().filename().string();
+                    break;
+                }
+        const std::filesystem::path file = std::filesystem::canonical(folder / name, ec);
+        if (ec || !std::filesystem::is_regular_file(file, ec)) continue;
+        if (file.parent_path() != folder) continue; // a link leading out of the folder
+        if (executable && ::access(file.c_str(), X_OK) != 0) continue;
+        return file.string();
+    }
+    return {};
+}
+
+std::string EngineFolderHost() {
+    char folder[MAX_PATH] = {};
+    if (!orvex::EngineModuleFolder(folder, sizeof folder)) return {};
+    return platform::HostPath(folder);
+}
+
+} // namespace
+
+int WIZARD_ResolveDirective(int kind, const char* text, WIZARDTARGET* out) {
+    if (!out) return 0;
+    *out = WIZARDTARGET{};
+    if (!text || (kind != kTokExe && kind != kTokDll && kind != kTokWizard))
+        return Refuse(out, ERROR_INVALID_PARAMETER, "Directive inconnue", text ? text : "");
+    std::vector<std::string> words = CommandWords(text);
+    if (words.empty()) return Refuse(out, ERROR_INVALID_NAME, "Nom de fichier refusé", text);
+    std::string name = words.front();
+    if (kind != kTokExe) {
+        // A library is named alone: the whole text, without its quotes.
+        name.clear();
+        for (const std::string& w : words)
+            name += (name.empty() ? "" : " ") + w;
+        words.assign(1, name);
+    }
+    if (!CATALOG_IsPlainFileName(name.c_str(), MAX_PATH) || name.find('/') != std::string::npos)
+        return Refuse(out, ERROR_INVALID_NAME, "Nom de fichier refusé", name);
+    if (kind == kTokExe) {
+        const std::string base = WithoutExe(name);
+        bool listed = false;
+        for (const std::string& entry : IniList("Programs"))
+            listed = listed || platform::Cp1252EqualNoCase(WithoutExe(entry), base);
+        if (!listed)
+            return Refuse(out, ERROR_ACCESS_DENIED, "Programme non autorisé par le moteur", name);
+        std::vector<std::string> dirs = IniList("ProgramDir");
+        const std::string folder = dirs.empty() ? EngineFolderHost() : platform::HostPath(dirs[0]);
+        out->path = folder.empty() ? std::string() : FileInFolder(folder, {base, name}, true);
+        if (out->path.empty())
+            return Refuse(out, ERROR_FILE_NOT_FOUND, "Programme introuvable", name);
+        out->arguments.assign(words.begin() + 1, words.end());
+        return 1;
+    }
+    if (!WIZARD_IsLibraryAllowed(name.c_str(), "Wizard"))
+        return Refuse(out, ERROR_ACCESS_DENIED, "Bibliothèque non autorisée par le moteur", name);
+    std::string title = name;
+    const size_t dot = title.rfind('.');
+    if (dot != std::string::npos && platform::Cp1252EqualNoCase(title.substr(dot), ".dll"))
+        title.erase(dot);
+    const std::string folder = EngineFolderHost();
+    out->path = folder.empty()
+                    ? std::string()
+                    : FileInFolder(folder, {"lib" + title + ".so", title + ".so", name}, false);
+    if (out->path.empty())
+        return Refuse(out, ERROR_FILE_NOT_FOUND, "Bibliothèque introuvable", name);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Text fields of definitions and controls.
 constexpr int kWizardText = 134;
@@ -56,6 +57,26 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
 int WIZARD_IsLibraryAllowed(const char* dll, const char* className);
 // The same for the library and class of a definition (list 49); 0 out of range.
 int CATALOG_IsWizardLibraryAllowed(const CATALOG* catalogue, int definition);
+
+// What an outside directive of catalogue data may run. Catalogue files come from outside, so
+// "@exe", "@dll" and "@wizard" run nothing the engine INI does not name, and nothing through a
+// shell. The engine INI's section "Wizards":
+//   Allowed=library.Class;...  libraries (as above); "@dll" and "@wizard" libraries are called
+//                              through the class "Wizard", so "name.Wizard" must be listed;
+//   Programs=name;...          base names of the programs "@exe" may start (a trailing ".exe"
+//                              is ignored on both sides);
+//   ProgramDir=folder          where those programs are (engine path form; the engine's own
+//                              folder when absent). Libraries are always the engine folder's.
+// A name with a folder, a drive or "..", a name not listed and a missing file are refused.
+struct WIZARDTARGET {
+    std::string path;                   // absolute host path of the program or library
+    std::vector<std::string> arguments; // "@exe": the blank-separated words after the program
+    uint32_t error = 0;                 // system error code, 0 on success
+    std::string message;                // what went wrong, for the user
+};
+// Resolves the text of a directive of kind kTokExe, kTokDll or kTokWizard (after its markers
+// are filled). 1 with out->path set, or 0 with out->error and out->message.
+int WIZARD_ResolveDirective(int kind, const char* text, WIZARDTARGET* out);
 
 // The engine-wide wizard list: 68-byte entries {name char[64], number int32}.
 #pragma pack(push, 1)
