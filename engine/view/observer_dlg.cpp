@@ -145,13 +145,24 @@ class ObserverDialog : public CDIALOG {
     static bool Step(int request, int position, int line, int page, int thumbScale,
                      int64_t* value) {
         switch (request) {
-        case SB_LINEUP: *value += line; return true;
-        case SB_LINEDOWN: *value -= line; return true;
-        case SB_PAGEUP: *value += page; return true;
-        case SB_PAGEDOWN: *value -= page; return true;
+        case SB_LINEUP:
+            *value += line;
+            return true;
+        case SB_LINEDOWN:
+            *value -= line;
+            return true;
+        case SB_PAGEUP:
+            *value += page;
+            return true;
+        case SB_PAGEDOWN:
+            *value -= page;
+            return true;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: *value = -int64_t(thumbScale) * position; return true;
-        default: return false;
+        case SB_THUMBTRACK:
+            *value = -int64_t(thumbScale) * position;
+            return true;
+        default:
+            return false;
         }
     }
 
