@@ -319,7 +319,6 @@ void OBSERVER::ProjectPoints3D(OBSERVER* o, int n, const POINT3D* pts, POINT3D* 
     }
 }
 
-
 // ---------------------------------------------------------------------------------------
 // Changing the view
 
@@ -401,9 +400,9 @@ void OBSERVER::LookAt(int32_t x, int32_t y, int32_t z) {
 
 void OBSERVER::Update() {
     if (flags & kObserverElevation) {
-        h = geom::NormalizeAngle(std::atan2(double(frame[2].y) - frame[0].y,
-                                            double(frame[2].x) - frame[0].x) -
-                                 geom::kPi / 2);
+        h = geom::NormalizeAngle(
+            std::atan2(double(frame[2].y) - frame[0].y, double(frame[2].x) - frame[0].x) -
+            geom::kPi / 2);
         v = 0.0;
         for (int i = 0; i < 4; ++i) {
             frameCam[i] = frame[i];
@@ -414,8 +413,8 @@ void OBSERVER::Update() {
     h = 0.0;
     field = kDefaultField;
     const bool distinct = fieldA.x != fieldB.x || fieldA.y != fieldB.y;
-    const bool apart = (fieldA.x != eye.x || fieldA.y != eye.y) &&
-                       (fieldB.x != eye.x || fieldB.y != eye.y);
+    const bool apart =
+        (fieldA.x != eye.x || fieldA.y != eye.y) && (fieldB.x != eye.x || fieldB.y != eye.y);
     if (distinct && apart) {
         const double ax = double(fieldA.x) - eye.x, ay = double(fieldA.y) - eye.y;
         const double bx = double(fieldB.x) - eye.x, by = double(fieldB.y) - eye.y;
@@ -550,8 +549,8 @@ void OBSERVER::SetPhotoCamera(float scale) {
     POINT3DF up{0.0f, 0.0f, 1.0f};
     POINT3DF::Tab_Rotate(&ahead, 1, &ahead, h, v, 0.0);
     POINT3DF::Tab_Rotate(&up, 1, &up, h, v, 0.0);
-    const float values[9] = {e.x, e.y, e.z, e.x + ahead.x, e.y + ahead.y, e.z + ahead.z,
-                             up.x, up.y, up.z};
+    const float values[9] = {e.x,           e.y,  e.z,  e.x + ahead.x, e.y + ahead.y,
+                             e.z + ahead.z, up.x, up.y, up.z};
     std::memcpy(photo, values, sizeof values);
 }
 
