@@ -861,4 +861,229 @@ TEST_F(Observer, ElevationQuestionsOfAPerspectiveObserver) {
     EXPECT_EQ(o.ArePointsOnElevationLine(1, pts, 100, 0), 0);
 }
 
+// ---------------------------------------------------------------------------------------
+// The observer dialog
+
+using platform::ui::DialogScript;
+using platform::ui::EventKind;
+
+class ObserverDialog : public dlgtest::DialogTest {
+  protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        LevelObserver(o, 1000);
+    }
+    static int Pos(HWND dialog, int id) { return GetScrollPos(GetDlgItem(dialog, id), SB_CTL); }
+    static std::string Length(int rank, int32_t steps) {
+        char out[64] = "";
+        MEASUREUNIT_UseFromRank(rank)->ValueToText(steps, out);
+        return out;
+    }
+    static int Boxes() {
+        int n = 0;
+        for (const auto& e : platform::ui::Events())
+            n += e.kind == EventKind::MessageBox;
+        return n;
+    }
+    // Runs the dialog with the script ending on Cancel.
+    int RunThenCancel(DialogScript script, int rank = 0) {
+        platform::ui::QueueDialogScript("Dlg_Observer", std::move(script.PressButton(IDCANCEL)));
+        return o.Dlg(0, rank);
+    }
+    OBSERVER o{};
+};
+
+TEST_F(ObserverDialog, HeadlessItAnswersThatNothingChanged) {
+    o.v = 0.2;
+    o.flags = kObserverLeftEye;
+    const OBSERVER before = o;
+    EXPECT_EQ(o.Dlg(0, 1), 0);
+    EXPECT_TRUE(SameBytes(o, before));
+    const platform::ui::Event* shown = platform::ui::LastEvent(EventKind::ModalDialog);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->name, "Dlg_Observer");
+    EXPECT_EQ(shown->caption, "Observateur");
+
+    // An eye too high for the dialog: OK is refused, and the dialog ends as cancelled.
+    o.eye.z = 50000;
+    const OBSERVER high = o;
+    EXPECT_EQ(o.Dlg(0, 0), 0);
+    EXPECT_TRUE(SameBytes(o, high));
+}
+
+TEST_F(ObserverDialog, ShowsAltitudeInclinationAndEye) {
+    for (int rank : {0, 1, 3}) {
+        o.eye.z = 1655;
+        o.v = 0.2; // 11.46 degrees
+        o.flags = rank == 1 ? kObserverLeftEye : 0;
+        std::string altitude, unit, inclination;
+        int altitudeBar = 0, inclinationBar = 0;
+        bool left = false, right = false;
+        const OBSERVER before = o;
+        EXPECT_EQ(RunThenCancel(DialogScript().Call([&](HWND d) {
+                      altitude = dlgtest::ItemText(d, kObserverAltitudeId);
+                      unit = dlgtest::ItemText(d, kObserverUnitId);
+                      inclination = dlgtest::ItemText(d, kObserverInclinationId);
+                      altitudeBar = Pos(d, kObserverAltitudeBarId);
+                      inclinationBar = Pos(d, kObserverInclinationBarId);
+                      left = IsDlgButtonChecked(d, kObserverLeftEyeId) == BST_CHECKED;
+                      right = IsDlgButtonChecked(d, kObserverRightEyeId) == BST_CHECKED;
+                  }),
+                                rank),
+                  0);
+        EXPECT_TRUE(SameBytes(o, before)) << rank;
+        EXPECT_EQ(altitude, Length(rank, 1655)) << rank;
+        EXPECT_EQ(unit, MEASUREUNIT_UseFromRank(rank)->names[0]) << rank;
+        EXPECT_EQ(inclination, "11") << rank;
+        EXPECT_EQ(altitudeBar, -165) << rank;
+        EXPECT_EQ(inclinationBar, -11) << rank;
+        EXPECT_EQ(left, rank == 1) << rank;
+        EXPECT_EQ(right, rank != 1) << rank;
+    }
+}
+
+TEST_F(ObserverDialog, ScrollBarsStepTheValues) {
+    struct Step {
+        int bar;
+        WORD request;
+        int position;
+        const char* altitude;
+        const char* inclination;
+        int altitudeBar, inclinationBar;
+    } steps[] = {
+        {kObserverAltitudeBarId, SB_LINEUP, 0, "1010", "0", -101, 0},
+        {kObserverAltitudeBarId, SB_PAGEDOWN, 0, "910", "0", -91, 0},
+        {kObserverAltitudeBarId, SB_LINEDOWN, 0, "900", "0", -90, 0},
+        {kObserverAltitudeBarId, SB_PAGEUP, 0, "1000", "0", -100, 0},
+        {kObserverAltitudeBarId, SB_THUMBPOSITION, 50, "-500", "0", 50, 0},
+        {kObserverAltitudeBarId, SB_THUMBTRACK, -3001, "30000", "0", -3000, 0},
+        {kObserverAltitudeBarId, SB_LINEUP, 0, "30000", "0", -3000, 0},
+        {kObserverAltitudeBarId, SB_ENDSCROLL, 7, "30000", "0", -3000, 0},
+        {kObserverInclinationBarId, SB_LINEUP, 0, "30000", "1", -3000, -1},
+        {kObserverInclinationBarId, SB_PAGEUP, 0, "30000", "11", -3000, -11},
+        {kObserverInclinationBarId, SB_LINEDOWN, 0, "30000", "10", -3000, -10},
+        {kObserverInclinationBarId, SB_PAGEDOWN, 0, "30000", "0", -3000, 0},
+        {kObserverInclinationBarId, SB_THUMBTRACK, 20, "30000", "-20", -3000, 20},
+        {kObserverInclinationBarId, SB_THUMBPOSITION, -95, "30000", "90", -3000, -90},
+    };
+    DialogScript script;
+    std::vector<std::string> seen;
+    for (const Step& st : steps) {
+        script.ScrollBar(st.bar, st.request, st.position).Call([&seen](HWND d) {
+            seen.push_back(dlgtest::ItemText(d, kObserverAltitudeId) + " " +
+                           dlgtest::ItemText(d, kObserverInclinationId) + " " +
+                           std::to_string(Pos(d, kObserverAltitudeBarId)) + " " +
+                           std::to_string(Pos(d, kObserverInclinationBarId)));
+        });
+    }
+    const OBSERVER before = o;
+    EXPECT_EQ(RunThenCancel(std::move(script)), 0);
+    EXPECT_TRUE(SameBytes(o, before)) << "cancelled";
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Step& st = steps[i];
+        EXPECT_EQ(seen[i], std::string(st.altitude) + " " + st.inclination + " " +
+                               std::to_string(st.altitudeBar) + " " +
+                               std::to_string(st.inclinationBar))
+            << "step " << i;
+    }
+}
+
+TEST_F(ObserverDialog, TypingMovesTheScrollBars) {
+    std::vector<int> seen;
+    auto record = [&seen](HWND d) {
+        seen.push_back(Pos(d, kObserverAltitudeBarId));
+        seen.push_back(Pos(d, kObserverInclinationBarId));
+    };
+    EXPECT_EQ(RunThenCancel(DialogScript()
+                                .Type(kObserverAltitudeId, "123.4")
+                                .Type(kObserverInclinationId, "-45")
+                                .Call(record)
+                                .Type(kObserverAltitudeId, "-8")
+                                .Type(kObserverInclinationId, "x")
+                                .Call(record)
+                                .Type(kObserverAltitudeId, "nothing")
+                                .Call(record),
+                            1),
+              0);
+    // 123.4 cm = 1234 steps; -8 cm = -80 steps; a text that is no length leaves the bar.
+    EXPECT_EQ(seen, (std::vector<int>{-123, 45, 8, 0, 8, 0}));
+}
+
+TEST_F(ObserverDialog, OkChangesTheObserver) {
+    struct Case {
+        const char* what;
+        const char* altitude;
+        const char* inclination;
+        bool left;
+        int result;
+        POINT3D eye;
+        double v;
+        int32_t fieldZ, flags;
+    } cases[] = {
+        {"unchanged", "1000", "0", false, 0, {0, -1000, 1000, 0}, 0.0, 1000, 0},
+        {"the other eye", "1000", "0", true, 1, {0, -1000, 1000, 0}, 0.0, 1000, kObserverSwitchEye},
+        {"higher", "1500", "0", false, 2, {0, -1000, 1500, 0}, 0.0, 1500, 0},
+        {"tilted up about the field's middle",
+         "1000",
+         "10",
+         false,
+         2,
+         {0, -985, 826, 0},
+         10 * kPi / 180,
+         1000,
+         0},
+        {"higher and the other eye",
+         "1500",
+         "0",
+         true,
+         2,
+         {0, -1000, 1500, 0},
+         0.0,
+         1500,
+         kObserverSwitchEye},
+    };
+    for (const Case& c : cases) {
+        LevelObserver(o, 1000);
+        platform::ui::QueueDialogScript(
+            "Dlg_Observer", DialogScript()
+                                .Type(kObserverAltitudeId, c.altitude)
+                                .Type(kObserverInclinationId, c.inclination)
+                                .Check(c.left ? kObserverLeftEyeId : kObserverRightEyeId)
+                                .PressButton(IDOK));
+        EXPECT_EQ(o.Dlg(0, 0), c.result) << c.what;
+        EXPECT_EQ(o.eye, c.eye) << c.what;
+        EXPECT_NEAR(o.v, c.v, 1e-12) << c.what;
+        EXPECT_EQ(+o.fieldA.z, c.fieldZ) << c.what;
+        EXPECT_EQ(+o.fieldB.z, c.fieldZ) << c.what;
+        EXPECT_EQ(o.fieldA.x, -1000) << c.what;
+        EXPECT_EQ(+o.flags, c.flags) << c.what;
+    }
+}
+
+TEST_F(ObserverDialog, RefusedValuesKeepItOpen) {
+    const OBSERVER before = o;
+    int reached = 0;
+    auto mark = [&reached](HWND) { ++reached; };
+    const int boxes = Boxes();
+    EXPECT_EQ(RunThenCancel(DialogScript()
+                                .Type(kObserverAltitudeId, "30001")
+                                .PressButton(IDOK)
+                                .Call(mark)
+                                .Type(kObserverAltitudeId, "high")
+                                .PressButton(IDOK)
+                                .Call(mark)
+                                .Type(kObserverAltitudeId, "-30000")
+                                .Type(kObserverInclinationId, "91")
+                                .PressButton(IDOK)
+                                .Call(mark)
+                                .Type(kObserverInclinationId, "1.5")
+                                .PressButton(IDOK)
+                                .Call(mark)),
+              0);
+    EXPECT_EQ(reached, 4) << "the dialog stays open after each refusal";
+    EXPECT_EQ(Boxes() - boxes, 4) << "each refusal is told";
+    EXPECT_TRUE(SameBytes(o, before));
+}
+
 } // namespace
