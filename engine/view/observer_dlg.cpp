@@ -37,7 +37,9 @@ int32_t RoundedDegrees(double radians) {
 class ObserverDialog : public CDIALOG {
   public:
     ObserverDialog(OBSERVER* observer, HWND parent, int32_t unitRank)
-        : CDIALOG(0, "Dlg_Observer", parent), o_(observer), unitRank_(unitRank) {}
+        : CDIALOG(0, "Dlg_Observer", parent), o_(observer),
+          // A rank without a unit shows plain scene units rather than nothing at all.
+          unitRank_(MEASUREUNIT_UseFromRank(unitRank) ? unitRank : -1) {}
 
     int result = kNothingChanged;
 

@@ -912,7 +912,7 @@ TEST_F(ObserverDialog, HeadlessItAnswersThatNothingChanged) {
 }
 
 TEST_F(ObserverDialog, ShowsAltitudeInclinationAndEye) {
-    for (int rank : {0, 1, 3}) {
+    for (int rank : {0, 1, 3, 12}) {
         o.eye.z = 1655;
         o.v = 0.2; // 11.46 degrees
         o.flags = rank == 1 ? kObserverLeftEye : 0;
@@ -932,8 +932,13 @@ TEST_F(ObserverDialog, ShowsAltitudeInclinationAndEye) {
                                 rank),
                   0);
         EXPECT_TRUE(SameBytes(o, before)) << rank;
-        EXPECT_EQ(altitude, Length(rank, 1655)) << rank;
-        EXPECT_EQ(unit, MEASUREUNIT_UseFromRank(rank)->names[0]) << rank;
+        if (rank == 12) {
+            // No such unit: plain scene units.
+            EXPECT_EQ(altitude, "1655");
+        } else {
+            EXPECT_EQ(altitude, Length(rank, 1655)) << rank;
+            EXPECT_EQ(unit, MEASUREUNIT_UseFromRank(rank)->names[0]) << rank;
+        }
         EXPECT_EQ(inclination, "11") << rank;
         EXPECT_EQ(altitudeBar, -165) << rank;
         EXPECT_EQ(inclinationBar, -11) << rank;
