@@ -2,6 +2,7 @@
 // back, damaged and odd files, and failures that must leave files and lists as they were.
 #include "engine/view/campos.h"
 #include "platform/kernel/heap.h"
+#include "tests/support/damage.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,9 @@ TEST_F(CamPosDamaged, SeededByteFlips) {
             bytes[random() % bytes.size()] ^= char(1u << (random() % 8));
         ExpectReads(bytes, "round " + std::to_string(round));
     }
+    // The shared damage: extreme figures, cuts, extensions and shifted bytes as well.
+    for (int round = 0; round < 300; ++round)
+        ExpectReads(testsupport::Damage(good_, random), "damage " + std::to_string(round));
 }
 
 TEST_F(CamPosDamaged, GarbageAndHugeLines) {

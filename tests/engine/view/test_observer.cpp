@@ -644,6 +644,7 @@ TEST_F(ObserverDraw, NothingOnAWindowBelow256) {
         o.Draw(c.dc);
         EXPECT_EQ(DrawnBox(c).Empty(), extent == 255) << extent;
     }
+    o.Draw(0); // no device context: nothing, and no harm
     // Small in one direction is enough.
     Canvas c(200, 200);
     Map(c.dc, 1000);
