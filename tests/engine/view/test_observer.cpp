@@ -84,7 +84,7 @@ TEST_F(Observer, SetNormalisesTheAngles) {
     EXPECT_NEAR(o.v, 160 * kPi / 180, 1e-12);
     o.Set(1000, 1000, 1000, 0, 30, 60); // eye above the target
     EXPECT_NEAR(o.v, -30 * kPi / 180, 1e-12);
-    EXPECT_GT(o.eye.z, 0);
+    EXPECT_GT(+o.eye.z, 0);
     // Eye and camera-axes eye agree: turning the eye back gives the camera-axes eye.
     OBSERVER copy = o;
     copy.UpdateCameraAxesEye();
@@ -265,7 +265,7 @@ TEST_F(Observer, PerspectivePlanesThroughTheApex) {
     EXPECT_EQ(o.clipNormals[2], (POINT3D{0, s, -c, 0}));
     EXPECT_EQ(o.clipNormals[3], (POINT3D{0, s, c, 0}));
     // The apex is midway between the eyes: the right eye is the current one.
-    EXPECT_EQ(o.clipPoints[0].x, o.eyeCam.x - 32);
+    EXPECT_EQ(+o.clipPoints[0].x, o.eyeCam.x - 32);
     EXPECT_EQ(+o.clipPoints[3].y, +o.eyeCam.y);
     o.flags |= kObserverLeftEye;
     o.UpdateTrigAndClipPlanes();
@@ -273,7 +273,7 @@ TEST_F(Observer, PerspectivePlanesThroughTheApex) {
 
     o.flags |= kObserverWideClipping;
     o.UpdateTrigAndClipPlanes();
-    EXPECT_EQ(o.clipNormals[0].x, int32_t(std::cos(1.5) * 32000));
+    EXPECT_EQ(+o.clipNormals[0].x, int32_t(std::cos(1.5) * 32000));
 }
 
 TEST_F(Observer, ClipTestAllAndAny) {
@@ -394,8 +394,8 @@ TEST_F(Observer, UpdateHonoursTheEyeSwitchRequest) {
     o.Update();
     EXPECT_EQ(+o.flags, kObserverLeftEye) << "switched, request cleared";
     EXPECT_EQ(o.eye, (POINT3D{eye.x - 65, eye.y, eye.z, 0}));
-    EXPECT_EQ(o.fieldA.x, -1065);
-    EXPECT_EQ(o.fieldB.x, 935);
+    EXPECT_EQ(+o.fieldA.x, -1065);
+    EXPECT_EQ(+o.fieldB.x, 935);
     o.Update();
     EXPECT_EQ(+o.flags, kObserverLeftEye) << "no request, no switch";
 }
@@ -728,10 +728,10 @@ TEST_F(ObserverDraw, DrawnFieldPointsStayClearOfTheEye) {
         o.fieldB = c.b;
         POINT3D a{}, b{};
         o.GetDrawnFieldPoints(&a, &b);
-        EXPECT_EQ(a.x, c.wantA.x) << c.what;
-        EXPECT_EQ(a.y, c.wantA.y) << c.what;
-        EXPECT_EQ(b.x, c.wantB.x) << c.what;
-        EXPECT_EQ(b.y, c.wantB.y) << c.what;
+        EXPECT_EQ(+a.x, +c.wantA.x) << c.what;
+        EXPECT_EQ(+a.y, +c.wantA.y) << c.what;
+        EXPECT_EQ(+b.x, +c.wantB.x) << c.what;
+        EXPECT_EQ(+b.y, +c.wantB.y) << c.what;
     }
     // Drawing uses the drawn form unless the field points are to be kept.
     Canvas kept(200, 200), drawn(200, 200);
@@ -1062,7 +1062,7 @@ TEST_F(ObserverDialog, OkChangesTheObserver) {
         EXPECT_NEAR(o.v, c.v, 1e-12) << c.what;
         EXPECT_EQ(+o.fieldA.z, c.fieldZ) << c.what;
         EXPECT_EQ(+o.fieldB.z, c.fieldZ) << c.what;
-        EXPECT_EQ(o.fieldA.x, -1000) << c.what;
+        EXPECT_EQ(+o.fieldA.x, -1000) << c.what;
         EXPECT_EQ(+o.flags, c.flags) << c.what;
     }
 }
