@@ -44,6 +44,14 @@ bool ParseLine(const char* p, const char* end, CAMPOS* item, int* flag) {
     return true;
 }
 
+// Appends n items, growing the block at least twofold when it is full: long lists and files
+// then take linear time, where the lists' fixed grow steps would copy them over and over.
+bool Append(LIST& list, const void* items, int n) {
+    if (list.capacity - list.count < n && !list.ReserveItems(n > list.count ? n : list.count))
+        return false;
+    return list.AddItems(items, n) != 0;
+}
+
 } // namespace
 
 int LSCAMPOS::Save(const char* fileName) const {
@@ -72,7 +80,7 @@ int LSCAMPOS::Save(const char* fileName) const {
                 *p++ = '\r';
                 *p++ = '\n';
             }
-            built = text.AddItems(line, int(p - line)) != 0;
+            built = Append(text, line, int(p - line));
         }
         previous = item;
     }
@@ -105,7 +113,7 @@ int LSCAMPOS::Load(const char* fileName) {
             if (read.count > 0 && flag == 0)
                 for (int k = 0; k < kValues; ++k)
                     item.p[k] = last.p[k] + item.p[k];
-            ok = read.AddItem(&item) != 0;
+            ok = Append(read, &item, 1);
             last = item;
         }
         if (!lineEnd) break;

@@ -161,15 +161,27 @@ TEST_F(CamPos, SavedAndLoadedWithinThePrintedDecimals) {
 }
 
 TEST_F(CamPos, NothingIsWrittenWhenTheTextCannotBeBuilt) {
-    Fill({Pos(1, 2, 3, 4, 5, 6, 7, 8, 9), Pos(9, 8, 7, 6, 5, 4, 3, 2, 1)});
+    std::vector<CAMPOS> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back(Pos(float(i), 2, 3, 4, 5, 6, 7, 8, float(-i)));
+    Fill(items);
     const std::string path = Path("kept.txt");
     Write(path, "previous positions");
-    platform::HeapInjectFailures(0, -1);
-    EXPECT_EQ(list.Save(path.c_str()), 0);
-    platform::HeapClearFailures();
-    EXPECT_EQ(ReadHostFile(path), "previous positions");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
-        << "no temporary file is left behind";
+    // The text buffer fails to grow at its first growth, then at each later one.
+    int failed = 0;
+    for (int skip = 0; skip < 100; ++skip) {
+        platform::HeapInjectFailures(skip, -1);
+        const int r = list.Save(path.c_str());
+        platform::HeapClearFailures();
+        if (r == 1) break;
+        ++failed;
+        EXPECT_EQ(ReadHostFile(path), "previous positions") << skip;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
+            << "no temporary file is left behind";
+    }
+    EXPECT_GE(failed, 2);
+    ASSERT_EQ(list.Load(path.c_str()), 1);
+    EXPECT_EQ(list.count, 60);
 }
 
 TEST_F(CamPos, WrongListsAndPathsFail) {
@@ -266,20 +278,19 @@ TEST_F(CamPos, ALoadThatRunsOutOfMemoryLeavesTheList) {
     for (int i = 0; i < 50; ++i)
         text += "1\t1\t1\t1\t1\t1\t1\t1\t1\t0\r\n";
     Write(Path("in.txt"), text);
-    // Every allocation from the first on, then from a later one on (the text buffer is
-    // read, the positions are being gathered).
+    // Allocations fail from the first on, then from each later one on, until the load has
+    // no allocation left to fail: every failed load leaves the list as it was.
     int failed = 0;
-    for (int skip : {0, 1, 2, 3, 5, 8}) {
+    for (int skip = 0; skip < 100; ++skip) {
         platform::HeapInjectFailures(skip, -1);
         const int r = list.Load(Path("in.txt").c_str());
         platform::HeapClearFailures();
-        if (r == 1) continue; // the allocations were over before the failure came
+        if (r == 1) break;
         ++failed;
         ASSERT_EQ(list.count, 1) << skip;
         ExpectSame(Items()[0], Pos(1, 2, 3, 4, 5, 6, 7, 8, 9), 0, "kept");
     }
-    EXPECT_EQ(failed, 6) << "every one of these allocations comes before the end";
-    ASSERT_EQ(list.Load(Path("in.txt").c_str()), 1);
+    EXPECT_GE(failed, 3) << "the text, its end mark and the positions each need memory";
     EXPECT_EQ(list.count, 50);
 }
 
