@@ -2,6 +2,7 @@
 
 #include "engine/base/module.h"
 #include "platform/kernel/cp1252.h"
+#include "platform/user/scrollbar.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -111,6 +112,8 @@ const Named kNames[] = {
     {"CBS_SORT", CBS_SORT},
     {"CBS_HASSTRINGS", CBS_HASSTRINGS},
     {"CBS_NOINTEGRALHEIGHT", CBS_NOINTEGRALHEIGHT},
+    {"SBS_HORZ", SBS_HORZ},
+    {"SBS_VERT", SBS_VERT},
     {"IDOK", IDOK},
     {"IDCANCEL", IDCANCEL},
     {"IDABORT", IDABORT},

@@ -1,9 +1,13 @@
 #include "engine/view/observer.h"
 
+#include "engine/geometry/floatvec.h"
 #include "engine/geometry/geomath.h"
+#include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/worktable.h"
+#include "platform/gdi/gdi.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 using geom::Round;
@@ -20,6 +24,18 @@ constexpr int32_t kPlanEyeY = -30000;
 constexpr int32_t kDefaultFieldDegrees = 60;
 constexpr int32_t kDefaultEyeStep = 65;
 constexpr double kPlaneScale = 32000.0;
+// Update's field angle when the field points give none: 60 degrees.
+constexpr double kDefaultField = 1.0471975511965976;
+// Beyond 89 degrees of tilt the view looks straight up or down: no field fitting, and the
+// drawn field points take their distance from the minimum alone.
+constexpr double kSteepTilt = 1.5533430342749532;
+// Drawn field points stand at least about this far (Manhattan distance) from the eye.
+constexpr double kDrawnReach = 500.0;
+// Elevation points within this distance of the elevation line lie on it.
+constexpr int32_t kOnElevationLine = 10;
+// Drawing coordinates must stay within this range; beyond it the drawing is scaled by 1/10.
+constexpr int32_t kDrawMin = -32767;
+constexpr int32_t kDrawMax = 32766;
 
 // (a, b) turned counterclockwise by angle about the origin, each rounded.
 void TurnRounded(int32_t& a, int32_t& b, double angle) {
@@ -75,6 +91,27 @@ POINT3D Vector(int32_t x, int32_t y, int32_t z) {
     return POINT3D{x, y, z, 0};
 }
 
+// One point turned about an axis through (c1, c2): type 0 about z through (x, y), 1 about x
+// through (y, z). Rounded half away from zero; the flag word stays.
+void TurnAbout(POINT3D& p, int32_t c1, int32_t c2, double angle, int type) {
+    POINT3D q = p;
+    POINT3D_RoundAbout(&q, 1, &q, c1, c2, angle, type);
+    p = q;
+}
+
+POINT2D Plan(const POINT3D& p) {
+    return POINT2D{p.x, p.y};
+}
+
+// The middle of two coordinates, halved toward zero.
+int32_t Half(int64_t sum) {
+    return int32_t(sum / 2);
+}
+
+int64_t Abs64(int64_t v) {
+    return v < 0 ? -v : v;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -124,7 +161,10 @@ void OBSERVER::UpdateTrigAndClipPlanes() {
     negSinH = -std::sin(h);
     cosV = std::cos(v);
     negSinV = -std::sin(v);
+    BuildClipPlanes();
+}
 
+void OBSERVER::BuildClipPlanes() {
     if (flags & kObserverElevation) {
         for (int i = 0; i < 3; ++i)
             clipPoints[i] = frameCam[0];
@@ -277,4 +317,329 @@ void OBSERVER::ProjectPoints3D(OBSERVER* o, int n, const POINT3D* pts, POINT3D* 
         }
         out[i] = POINT2D{Round(scale * dx), Round(scale * dz)};
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Changing the view
+
+void OBSERVER::SetField(int32_t degrees) {
+    // Outside 1..179 degrees there is no tangent to keep the image size with.
+    if (degrees <= 0 || degrees >= 180) return;
+    const double newField = degrees * kDegree;
+    eyeCam.y = Trunc(std::tan(field / 2) * eyeCam.y / std::tan(newField / 2));
+    field = newField;
+    UpdateEyeFromCameraAxes();
+}
+
+void OBSERVER::SetHorizontalAngle(int32_t degrees) {
+    TurnHorizontallyAbout(degrees * kDegree, Half(int64_t(fieldA.x) + fieldB.x),
+                          Half(int64_t(fieldA.y) + fieldB.y));
+}
+
+void OBSERVER::SetVerticalAngle(int32_t degrees) {
+    TurnVerticallyAbout(degrees * kDegree, Half(int64_t(fieldA.x) + fieldB.x),
+                        Half(int64_t(fieldA.y) + fieldB.y), Half(int64_t(fieldA.z) + fieldB.z));
+}
+
+void OBSERVER::TurnHorizontallyAbout(double angle, int32_t cx, int32_t cy) {
+    const double a = geom::NormalizeAngle(angle);
+    const double turn = a - h;
+    TurnAbout(eye, cx, cy, turn, 0);
+    TurnAbout(fieldA, cx, cy, turn, 0);
+    TurnAbout(fieldB, cx, cy, turn, 0);
+    h = a;
+    UpdateCameraAxesEye();
+}
+
+void OBSERVER::TurnVerticallyAbout(double angle, int32_t cx, int32_t cy, int32_t cz) {
+    double a = geom::NormalizeAngle(angle);
+    if (a > geom::kPi) a -= geom::kTwoPi;
+    if (a > geom::kPi / 2) a = geom::kPi / 2;
+    if (a < -geom::kPi / 2) a = -geom::kPi / 2;
+    // The eye is brought to look along +y, tilted about x through the centre, and turned back.
+    TurnAbout(eye, cx, cy, -h, 0);
+    TurnAbout(eye, cy, cz, a - v, 1);
+    TurnAbout(eye, cx, cy, h, 0);
+    v = a;
+    UpdateCameraAxesEye();
+}
+
+void OBSERVER::TurnAroundEye(double dh, double dv) {
+    if (dv != 0.0) TurnVerticallyAbout(v + dv, eye.x, eye.y, eye.z);
+    if (dh != 0.0) TurnHorizontallyAbout(h + dh, eye.x, eye.y);
+}
+
+void OBSERVER::Move(int32_t dx, int32_t dy, int32_t dz) {
+    for (POINT3D* p : {&eye, &fieldA, &fieldB}) {
+        p->x = geom::Add(p->x, dx);
+        p->y = geom::Add(p->y, dy);
+        p->z = geom::Add(p->z, dz);
+    }
+    UpdateCameraAxesEye();
+}
+
+void OBSERVER::LookAt(int32_t x, int32_t y, int32_t z) {
+    const double t = std::tan(field / 2);
+    if (!(t > 1e-6)) return;
+    const int32_t across = Trunc((double(eye.y) - y) * t);
+    const int32_t along = Trunc((double(eye.x) - x) * t);
+    fieldA.x = geom::Add(x, across);
+    fieldA.y = geom::Add(y, -int64_t(along));
+    fieldA.z = z;
+    fieldB.x = geom::Add(x, -int64_t(across));
+    fieldB.y = geom::Add(y, along);
+    fieldB.z = z;
+    double a = std::atan2(double(y) - eye.y, double(x) - eye.x);
+    // Seen from the side, with the target straight ahead along +x.
+    POINT3D e = eye;
+    TurnAbout(e, x, y, -a, 0);
+    v = std::atan2(double(z) - e.z, double(x) - e.x);
+    h = geom::NormalizeAngle(a - geom::kPi / 2);
+    UpdateCameraAxesEye();
+}
+
+void OBSERVER::Update() {
+    if (flags & kObserverElevation) {
+        h = geom::NormalizeAngle(
+            std::atan2(double(frame[2].y) - frame[0].y, double(frame[2].x) - frame[0].x) -
+            geom::kPi / 2);
+        v = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            frameCam[i] = frame[i];
+            TurnAbout(frameCam[i], 0, 0, -h, 0);
+        }
+        return;
+    }
+    h = 0.0;
+    field = kDefaultField;
+    const bool distinct = fieldA.x != fieldB.x || fieldA.y != fieldB.y;
+    const bool apart =
+        (fieldA.x != eye.x || fieldA.y != eye.y) && (fieldB.x != eye.x || fieldB.y != eye.y);
+    if (distinct && apart) {
+        const double ax = double(fieldA.x) - eye.x, ay = double(fieldA.y) - eye.y;
+        const double bx = double(fieldB.x) - eye.x, by = double(fieldB.y) - eye.y;
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (la > 1e-6 && lb > 1e-6) {
+            // Rounding may put the cosine a hair beyond 1, where acos has no value.
+            double c = (ax * bx + ay * by) / (la * lb);
+            c = c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c);
+            field = std::acos(c);
+            h = geom::NormalizeAngle(geom::Atan2(ay / la + by / lb, ax / la + bx / lb) -
+                                     geom::kPi / 2);
+        }
+    }
+    if (!(flags & kObserverKeepFieldPoints)) FitFieldPoints();
+    UpdateCameraAxesEye();
+    if (flags & kObserverSwitchEye) SwitchEye();
+}
+
+void OBSERVER::FitFieldPoints() {
+    if (std::fabs(v) > kSteepTilt) return;
+    const POINT3D t{Half(int64_t(fieldA.x) + fieldB.x), Half(int64_t(fieldA.y) + fieldB.y),
+                    Half(int64_t(fieldA.z) + fieldB.z), 0};
+    const double d = std::hypot(double(t.x) - eye.x, double(t.y) - eye.y);
+    const double tanV = std::tan(v);
+    eye.z = geom::Add(t.z, Trunc(-tanV * d));
+    const double k = std::sqrt(tanV * tanV + 1.0);
+    for (POINT3D* p : {&fieldA, &fieldB}) {
+        POINT3D q = *p;
+        q.z = eye.z;
+        TurnAbout(q, eye.x, eye.y, -h, 0);
+        q.x = geom::Add(eye.x, Trunc((double(q.x) - eye.x) * k));
+        q.y = geom::Add(eye.y, Trunc((double(q.y) - eye.y) * k));
+        TurnAbout(q, eye.y, eye.z, v, 1);
+        TurnAbout(q, eye.x, eye.y, h, 0);
+        p->x = q.x;
+        p->y = q.y;
+    }
+}
+
+void OBSERVER::SwitchEye() {
+    const bool wasLeft = (flags & kObserverLeftEye) != 0;
+    flags ^= kObserverLeftEye;
+    eyeCam.x = geom::Add(eyeCam.x, wasLeft ? int64_t(eyeStep) : -int64_t(eyeStep));
+    const POINT3D before = eye;
+    UpdateEyeFromCameraAxes();
+    const int64_t dx = int64_t(eye.x) - before.x, dy = int64_t(eye.y) - before.y;
+    for (POINT3D* p : {&fieldA, &fieldB}) {
+        p->x = geom::Add(p->x, dx);
+        p->y = geom::Add(p->y, dy);
+    }
+    flags &= ~kObserverSwitchEye;
+}
+
+// ---------------------------------------------------------------------------------------
+// Camera axes in doubles
+
+void OBSERVER::RotatePoints3DD(int n, const POINT3D* in, POINT3DD* out) const {
+    if (!in || !out) return;
+    for (int i = 0; i < n; ++i) {
+        const D3 p = ToCamera(*this, in[i]);
+        out[i] = POINT3DD{p.x, p.y, p.z};
+    }
+}
+
+void OBSERVER::RotateVectorToScene(POINT3DD* p) const {
+    if (!p) return;
+    // The angles themselves, not the caches: a vector may come back before any projection.
+    const double cv = std::cos(v), sv = std::sin(v);
+    const double y1 = p->y * cv - p->z * sv;
+    const double z1 = p->y * sv + p->z * cv;
+    const double ch = std::cos(h), sh = std::sin(h);
+    const double x2 = p->x * ch - y1 * sh;
+    const double y2 = p->x * sh + y1 * ch;
+    *p = POINT3DD{x2, y2, z1};
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing in plan and the photo camera
+
+void OBSERVER::GetDrawnFieldPoints(POINT3D* a, POINT3D* b) const {
+    double k = std::fabs(v) >= kSteepTilt ? 0.0 : std::cos(v);
+    POINT3D p[2] = {fieldA, fieldB};
+    for (POINT3D& q : p) {
+        TurnAbout(q, eye.x, eye.y, -h, 0);
+        TurnAbout(q, eye.y, eye.z, -v, 1);
+    }
+    for (const POINT3D& q : p) {
+        const double l = double(Abs64(int64_t(q.x) - eye.x) + Abs64(int64_t(q.y) - eye.y));
+        if (l * k < kDrawnReach) k = kDrawnReach / (l + 1.0);
+    }
+    for (POINT3D& q : p) {
+        q.x = geom::Add(eye.x, Trunc((double(q.x) - eye.x) * k));
+        q.y = geom::Add(eye.y, Trunc((double(q.y) - eye.y) * k));
+        TurnAbout(q, eye.x, eye.y, h, 0);
+    }
+    if (a) *a = p[0];
+    if (b) *b = p[1];
+}
+
+void OBSERVER::Draw(HDC dc) const {
+    SIZE extent{};
+    if (!GetWindowExtEx(dc, &extent)) return;
+    // A window this small is a close-up in which the observer would only clutter the view.
+    if (extent.cx < 256 || extent.cy < 256) return;
+    POINT3D a = fieldA, b = fieldB;
+    if (!(flags & kObserverKeepFieldPoints)) GetDrawnFieldPoints(&a, &b);
+    int32_t c[6] = {a.x, a.y, eye.x, eye.y, b.x, b.y};
+    bool shrink = false;
+    for (int32_t value : c)
+        shrink = shrink || value < kDrawMin || value > kDrawMax;
+    const int saved = SaveDC(dc);
+    if (!saved) return;
+    if (shrink) {
+        for (int32_t& value : c)
+            value /= 10;
+        POINT origin{};
+        GetWindowOrgEx(dc, &origin);
+        SetWindowOrgEx(dc, origin.x / 10, origin.y / 10, nullptr);
+        SetWindowExtEx(dc, extent.cx / 10, extent.cy / 10, nullptr);
+    }
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SetROP2(dc, R2_NOTXORPEN);
+    const POINT pts[3] = {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}};
+    Polyline(dc, pts, 3);
+    RestoreDC(dc, saved);
+}
+
+void OBSERVER::SetPhotoCamera(float scale) {
+    const POINT3DF e{float(double(eye.x) * scale), float(double(eye.y) * scale),
+                     float(double(eye.z) * scale)};
+    POINT3DF ahead{0.0f, 1000.0f, 0.0f};
+    POINT3DF up{0.0f, 0.0f, 1.0f};
+    POINT3DF::Tab_Rotate(&ahead, 1, &ahead, h, v, 0.0);
+    POINT3DF::Tab_Rotate(&up, 1, &up, h, v, 0.0);
+    const float values[9] = {e.x,           e.y,  e.z,  e.x + ahead.x, e.y + ahead.y,
+                             e.z + ahead.z, up.x, up.y, up.z};
+    std::memcpy(photo, values, sizeof values);
+}
+
+// ---------------------------------------------------------------------------------------
+// Elevation geometry
+
+double OBSERVER::ElevationGetAngle() const {
+    if (!(flags & kObserverElevation)) return 0.0;
+    const POINT2D c0 = Plan(frame[0]), c1 = Plan(frame[1]);
+    return c0.GetAngleTo(&c1);
+}
+
+void OBSERVER::GetElevationLine(POINT2D* ends) const {
+    if (!ends || !(flags & kObserverElevation)) return;
+    ends[0] = Plan(frame[2]);
+    ends[1] = POINT2D{geom::Add(frame[2].x, int64_t(frame[1].x) - frame[0].x),
+                      geom::Add(frame[2].y, int64_t(frame[1].y) - frame[0].y)};
+}
+
+void OBSERVER::ElevationProjectPoint2DOn(POINT2D* p) const {
+    if (!p || !(flags & kObserverElevation)) return;
+    const double ux = double(frame[1].x) - frame[0].x, uy = double(frame[1].y) - frame[0].y;
+    const double len = std::hypot(ux, uy);
+    if (len == 0.0) return;
+    const double t = (ux * (double(p->x) - frame[2].x) + uy * (double(p->y) - frame[2].y)) / len;
+    p->x = geom::Add(frame[2].x, Round(t * std::cos(h)));
+    p->y = geom::Add(frame[2].y, Round(t * std::sin(h)));
+}
+
+void OBSERVER::ElevationGetPoint2DFromPos(int32_t pos, int32_t fromStart, POINT2D* out,
+                                          double* angle) const {
+    if (!(flags & kObserverElevation)) return;
+    POINT2D ends[2];
+    GetElevationLine(ends);
+    const POINT2D first = fromStart ? ends[0] : ends[1];
+    const POINT2D second = fromStart ? ends[1] : ends[0];
+    if (out) out->SetOnVectorAtDistance(&first, &second, pos);
+    if (angle) *angle = first.GetAngleTo(&second);
+}
+
+int32_t OBSERVER::ElevationGetPosFromPoint2D(const POINT2D* p, int32_t fromStart) const {
+    if (!p || !(flags & kObserverElevation)) return 0;
+    POINT2D ends[2];
+    GetElevationLine(ends);
+    const POINT2D first = fromStart ? ends[0] : ends[1];
+    const POINT2D second = fromStart ? ends[1] : ends[0];
+    return Round(p->Projection(&first, &second));
+}
+
+void OBSERVER::ElevationPoint2DToPoint3D(int n, const POINT2D* in, POINT3D* out) const {
+    if (!in || !out || !(flags & kObserverElevation)) return;
+    const int32_t ox = Half(int64_t(frameCam[1].x) - frameCam[0].x);
+    const int32_t oz = Half(int64_t(frameCam[3].z) - frameCam[0].z);
+    for (int i = 0; i < n; ++i) {
+        const POINT3D p{geom::Add(in[i].x, ox), 0, geom::Add(in[i].y, oz), 0};
+        PT321(&p, 1, &out[i], frame[2].x, frame[2].y, frame[2].z, h);
+    }
+}
+
+void OBSERVER::ElevationVector2DToVector3D(int n, const POINT2D* in, POINT3D* out) const {
+    if (!in || !out || !(flags & kObserverElevation)) return;
+    const POINT2D zero{0, 0};
+    POINT3D origin{};
+    ElevationPoint2DToPoint3D(1, &zero, &origin);
+    for (int i = 0; i < n; ++i) {
+        POINT3D p{};
+        ElevationPoint2DToPoint3D(1, &in[i], &p);
+        out[i].x = int32_t(uint32_t(p.x) - uint32_t(origin.x));
+        out[i].y = int32_t(uint32_t(p.y) - uint32_t(origin.y));
+        out[i].z = int32_t(uint32_t(p.z) - uint32_t(origin.z));
+    }
+}
+
+int OBSERVER::ArePointsOnElevationLine(int n, const POINT3D* pts, int32_t tolerance,
+                                       int32_t segment) const {
+    if (!(flags & kObserverElevation)) return 0;
+    POINT2D ends[2];
+    GetElevationLine(ends);
+    const POINT3D a{ends[0].x, ends[0].y, 0, 0}, b{ends[1].x, ends[1].y, 0, 0};
+    return POINT3D::Tab_AreNearSegmentXY(pts, n, &a, &b, tolerance, segment);
+}
+
+void OBSERVER::OrientPointsForElevation(int n, POINT3D* pts) const {
+    if (!pts || n <= 0 || !(flags & kObserverElevation)) return;
+    if (!ArePointsOnElevationLine(n, pts, kOnElevationLine, 0)) return;
+    POINT3DD normal{};
+    if (!POINT3D::Polygon_GetNormal(pts, n, &normal)) return;
+    const double depthX = double(frame[2].x) - frame[0].x;
+    const double depthY = double(frame[2].y) - frame[0].y;
+    // The polygon must face away from the observer, toward the depth of the elevation.
+    if (depthX * normal.x + depthY * normal.y < 0.0) PT35(pts, n, pts);
 }
