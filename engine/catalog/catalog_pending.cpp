@@ -71,20 +71,6 @@ int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank) {
     return 0;
 }
 
-DRAWPRIM* DRAWPRIM::SavePenBaseColour() {
-    penBase[0] = uint8_t(pen.color >> 16);
-    penBase[1] = uint8_t(pen.color >> 8);
-    penBase[2] = uint8_t(pen.color);
-    return this;
-}
-
-DRAWPRIM* DRAWPRIM::SaveBrushBaseColour() {
-    brushBase[0] = uint8_t(brush.color >> 16);
-    brushBase[1] = uint8_t(brush.color >> 8);
-    brushBase[2] = uint8_t(brush.color);
-    return this;
-}
-
 int CATALOG_ExpandElementCalls(const CATALOG* c, int category, int rank, int index, LIST* calls,
                                HFILE file) {
     if (!c || !calls) return 0;
