@@ -17,28 +17,27 @@ namespace {
 constexpr int16_t kSquare2DCounts[] = {6};
 constexpr POINT2D kSquare2D[] = {{0, 0}, {0, 50}, {16, 50}, {16, 16}, {100, 16}, {100, 0}};
 constexpr int16_t kSquare3DCounts[] = {7, 6};
-constexpr POINT3D kSquare3D[] = {
-    {0, 0, 0, 0},    {0, 150, 0, 0}, {75, 150, 0, 0}, {75, 75, 0, 0},  {300, 75, 0, 0},
-    {300, 0, 0, 0},  {0, 0, 0, 0},   {0, 0, 0, 0},    {0, 0, 150, 0},  {75, 0, 150, 0},
-    {75, 0, 75, 0},  {300, 0, 75, 0}, {300, 0, 0, 0}};
+constexpr POINT3D kSquare3D[] = {{0, 0, 0, 0},    {0, 150, 0, 0},  {75, 150, 0, 0}, {75, 75, 0, 0},
+                                 {300, 75, 0, 0}, {300, 0, 0, 0},  {0, 0, 0, 0},    {0, 0, 0, 0},
+                                 {0, 0, 150, 0},  {75, 0, 150, 0}, {75, 0, 75, 0},  {300, 0, 75, 0},
+                                 {300, 0, 0, 0}};
 constexpr int16_t kSquareZoneCounts[] = {4, 4, 4, 4, 4, 4};
 // Each zone a rectangle as (xmin,ymin) (xmin,ymax) (xmax,ymax) (xmax,ymin).
-constexpr POINT2D kSquareZones[] = {
-    {10, 10},   {10, 50},   {100, 50},  {100, 10},  // 0
-    {100, -10}, {100, 16},  {120, 16},  {120, -10}, // 1
-    {-10, 50},  {-10, 70},  {16, 70},   {16, 50},   // 2
-    {10, -10},  {10, 10},   {100, 10},  {100, -10}, // 3
-    {-10, 10},  {-10, 50},  {10, 50},   {10, 10},   // 4
-    {-10, -10}, {-10, 10},  {10, 10},   {10, -10}}; // 5
+constexpr POINT2D kSquareZones[] = {{10, 10},   {10, 50},  {100, 50}, {100, 10},  // 0
+                                    {100, -10}, {100, 16}, {120, 16}, {120, -10}, // 1
+                                    {-10, 50},  {-10, 70}, {16, 70},  {16, 50},   // 2
+                                    {10, -10},  {10, 10},  {100, 10}, {100, -10}, // 3
+                                    {-10, 10},  {-10, 50}, {10, 50},  {10, 10},   // 4
+                                    {-10, -10}, {-10, 10}, {10, 10},  {10, -10}}; // 5
 
 constexpr int16_t kMark2DCounts[] = {5};
 constexpr POINT2D kMark2D[] = {{0, 0}, {-18, 18}, {-54, 18}, {-54, -18}, {-18, -18}};
 constexpr int16_t kMark3DCounts[] = {7, 6};
-constexpr POINT3D kMark3D[] = {
-    {0, 0, 0, 0},        {-100, 0, 100, 0},  {-300, 0, 100, 0}, {-300, 0, -100, 0},
-    {-100, 0, -100, 0},  {0, 0, 0, 0},       {-300, 0, 0, 0},   {0, 0, 0, 0},
-    {-100, 100, 0, 0},   {-300, 100, 0, 0},  {-300, -100, 0, 0}, {-100, -100, 0, 0},
-    {0, 0, 0, 0}};
+constexpr POINT3D kMark3D[] = {{0, 0, 0, 0},       {-100, 0, 100, 0},  {-300, 0, 100, 0},
+                               {-300, 0, -100, 0}, {-100, 0, -100, 0}, {0, 0, 0, 0},
+                               {-300, 0, 0, 0},    {0, 0, 0, 0},       {-100, 100, 0, 0},
+                               {-300, 100, 0, 0},  {-300, -100, 0, 0}, {-100, -100, 0, 0},
+                               {0, 0, 0, 0}};
 
 constexpr int16_t kCross2DCounts[] = {2, 2, 2, 2};
 constexpr POINT2D kCross2D[] = {{-40, -40}, {40, 40}, {-40, 40}, {40, -40},
@@ -71,9 +70,9 @@ bool FacesAway(double d) {
 // The perspective projection of the cursor's 3D shape: camera axes with truncated turns.
 struct Projector {
     double cosH, sinH, cosV, sinV;
-    POINT3D eye;     // camera axes, scaled
+    POINT3D eye; // camera axes, scaled
     bool parallel;
-    int64_t factor;  // D, or P for the parallel projection
+    int64_t factor; // D, or P for the parallel projection
 
     void ToCamera(int64_t x, int64_t y, int64_t z, int64_t* cx, int64_t* cy, int64_t* cz) const {
         const double x1 = double(x) * cosH + double(y) * sinH;
@@ -87,8 +86,9 @@ struct Projector {
     bool Project(int64_t x, int64_t y, int64_t z, bool test, POINT* out) const {
         int64_t cx, cy, cz;
         ToCamera(x, y, z, &cx, &cy, &cz);
-        const int64_t dx = cx - eye.x, dz = cz - eye.z;
-        int64_t px, pz;
+        // Products of full-range coordinates need more than 64 bits.
+        const geom::Wide dx = cx - eye.x, dz = cz - eye.z;
+        geom::Wide px, pz;
         if (parallel) {
             px = dx * 16000 / factor;
             pz = dz * 16000 / factor;
@@ -99,8 +99,8 @@ struct Projector {
             pz = dz * factor / dy;
         }
         if (test && (px > 16000 || px < -16000 || pz > 16000 || pz < -16000)) return false;
-        out->x = int(std::clamp<int64_t>(px, INT_MIN, INT_MAX));
-        out->y = int(std::clamp<int64_t>(pz, INT_MIN, INT_MAX));
+        out->x = int(std::clamp<geom::Wide>(px, INT_MIN, INT_MAX));
+        out->y = int(std::clamp<geom::Wide>(pz, INT_MIN, INT_MAX));
         return true;
     }
 };
@@ -273,8 +273,7 @@ void CURSOR::ToElevationCursor(const OBSERVER* elevation, CURSOR* out) const {
     *out = *this;
     const double h = elevation->h;
     const POINT3D* c = elevation->frameCam;
-    const int32_t x =
-        geom::Round(double(pos.x) * std::cos(-h) - double(pos.y) * std::sin(-h));
+    const int32_t x = geom::Round(double(pos.x) * std::cos(-h) - double(pos.y) * std::sin(-h));
     out->pos.x = geom::Add(x, -int64_t(Middle(c[0].x, c[1].x)));
     out->pos.y = geom::Add(pos.z, -int64_t(Middle(c[0].z, c[3].z)));
     if (FacesAway(ElevationTurn(angleZ, elevation))) {

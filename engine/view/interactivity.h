@@ -28,19 +28,19 @@ struct RENDERREC {
 struct INTERACTIVITY {
     int32_t state; // navigation state bits
     int32_t zero;
-    float lineWidth;         // width of the 2D overlay lines
-    uint32_t overlayColour;  // COLORREF
-    LIST overlayLines;       // 16-byte segments (two POINT2D)
-    uint8_t navigation[28];  // navigation values, reset together
-    VLIST paths[2];          // the scene's paths in window pixels: as stored, arcs expanded
-    int32_t savedZoom[4];    // walk-through: perspective zoom window (centre x, y, width, height)
-    OBSERVER savedObserver;  // walk-through: perspective observer
-    LIST helpText;           // the navigation keys, one per line
-    LIST cameraPositions;    // 36-byte positions (nine floats)
-    int32_t replayIndex;     // into the camera positions
-    int32_t recorded;        // 1 once a position has been recorded
+    float lineWidth;        // width of the 2D overlay lines
+    uint32_t overlayColour; // COLORREF
+    LIST overlayLines;      // 16-byte segments (two POINT2D)
+    uint8_t navigation[28]; // navigation values, reset together
+    VLIST paths[2];         // the scene's paths in window pixels: as stored, arcs expanded
+    int32_t savedZoom[4];   // walk-through: perspective zoom window (centre x, y, width, height)
+    OBSERVER savedObserver; // walk-through: perspective observer
+    LIST helpText;          // the navigation keys, one per line
+    LIST cameraPositions;   // 36-byte positions (nine floats)
+    int32_t replayIndex;    // into the camera positions
+    int32_t recorded;       // 1 once a position has been recorded
     uint8_t moreNavigation[382];
-    int32_t wholeScene;  // 1: one renderer record for the whole scene
+    int32_t wholeScene; // 1: one renderer record for the whole scene
     RENDERREC sceneRecord;
     LIST records; // RENDERREC, one per 3D entry
 

@@ -541,8 +541,8 @@ int SCENE2D::MoveEntries(int rank, int n, int32_t dx, int32_t dy) {
     return 1;
 }
 
-int SCENE2D::SetEntriesStateAndColor(int rank, int n, int lowBits, uint8_t grey,
-                                     uint8_t lighten, uint8_t patterns) {
+int SCENE2D::SetEntriesStateAndColor(int rank, int n, int lowBits, uint8_t grey, uint8_t lighten,
+                                     uint8_t patterns) {
     if (rank < 0 || rank >= states.count || n <= 0) return 0;
     if (n > states.count - rank) n = states.count - rank;
     auto* state = static_cast<ENTRYSTATE*>(states.UseItems()) + rank;

@@ -98,16 +98,16 @@ struct SCENE2D {
     float lightIntensity;   // of the last lighting set-up, as a fraction
     int32_t decorDrawFlags; // with which the decor was last built
     int32_t decorByte;
-    uint32_t decorBackground; // COLORREF
-    VLIST parts;              // ENTRY3DPART, one cluster per 3D entry
-    VLIST partGroups;         // PARTGROUP, one cluster per 3D entry
-    VLIST points3D0;          // POINT3D, one cluster per layer-0 primitive of the 3D store
-    VLIST points3D2;          // POINT3D, one cluster per layer-2 primitive
-    VLIST vertexBytes;        // renderer vertex data, one cluster per entry
-    LIST decors;              // 28-byte decor records
-    LIST photoTextures;       // 256-byte MATERIALEX
-    LIST texCoords;           // 8-byte texture coordinates
-    LIST lights;              // 60-byte renderer lights
+    uint32_t decorBackground;   // COLORREF
+    VLIST parts;                // ENTRY3DPART, one cluster per 3D entry
+    VLIST partGroups;           // PARTGROUP, one cluster per 3D entry
+    VLIST points3D0;            // POINT3D, one cluster per layer-0 primitive of the 3D store
+    VLIST points3D2;            // POINT3D, one cluster per layer-2 primitive
+    VLIST vertexBytes;          // renderer vertex data, one cluster per entry
+    LIST decors;                // 28-byte decor records
+    LIST photoTextures;         // 256-byte MATERIALEX
+    LIST texCoords;             // 8-byte texture coordinates
+    LIST lights;                // 60-byte renderer lights
     uint32_t interactivityLink; // checked handle in memory, 0 in files
     LIST states;                // ENTRYSTATE, one per entry
     VLIST layer0;               // DRAWPRIM, one cluster per entry
