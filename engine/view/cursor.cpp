@@ -323,10 +323,10 @@ void CURSOR::GetDeviceCorners(POINT2D* corners, HDC hdc) const {
     if (!corners || !s || s->lines2D < 1) return;
     int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
     for (int i = 0; i < s->counts2D[0]; ++i) {
-        x0 = std::min(x0, s->points2D[i].x);
-        x1 = std::max(x1, s->points2D[i].x);
-        y0 = std::min(y0, s->points2D[i].y);
-        y1 = std::max(y1, s->points2D[i].y);
+        x0 = geom::Min(x0, s->points2D[i].x);
+        x1 = geom::Max(x1, s->points2D[i].x);
+        y0 = geom::Min(y0, s->points2D[i].y);
+        y1 = geom::Max(y1, s->points2D[i].y);
     }
     if (flags & kCursorMirrored) {
         const int32_t low = -y1;

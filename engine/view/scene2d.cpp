@@ -296,7 +296,7 @@ int SCENE2D::InsertEntry(int rank) {
     }
     // An empty draw order has not been computed: it stays empty.
     if (drawOrder.count > 0) {
-        const int position = std::min(rank, drawOrder.count);
+        const int position = geom::Min(rank, int(drawOrder.count));
         const int32_t value = rank;
         if (!drawOrder.InsertItem(&value, position)) {
             layer1.RemoveClusters(rank, 1);

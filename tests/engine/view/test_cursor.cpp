@@ -132,17 +132,17 @@ TEST_F(Cursor, TheReferenceMarkHasOneZoneAndTheCrossNone) {
 
 TEST_F(Cursor, PutNormalisesAndMoveDoesNot) {
     c.Put(1, 2, 3, -kPi / 2);
-    EXPECT_DOUBLE_EQ(c.angleZ, 3 * kPi / 2);
-    EXPECT_EQ((POINT3D{c.pos.x, c.pos.y, c.pos.z, 0}), (POINT3D{1, 2, 3, 0}));
+    EXPECT_DOUBLE_EQ(+c.angleZ, 3 * kPi / 2);
+    EXPECT_EQ((POINT3D{+c.pos.x, +c.pos.y, +c.pos.z, 0}), (POINT3D{1, 2, 3, 0}));
     c.Move(10, 20, 30, 7);
-    EXPECT_DOUBLE_EQ(c.angleZ, 3 * kPi / 2 + 7) << "not normalised";
-    EXPECT_EQ((POINT3D{c.pos.x, c.pos.y, c.pos.z, 0}), (POINT3D{11, 22, 33, 0}));
+    EXPECT_DOUBLE_EQ(+c.angleZ, 3 * kPi / 2 + 7) << "not normalised";
+    EXPECT_EQ((POINT3D{+c.pos.x, +c.pos.y, +c.pos.z, 0}), (POINT3D{11, 22, 33, 0}));
     c.Turn(0);
-    EXPECT_DOUBLE_EQ(c.angleZ, 3 * kPi / 2 + 7 - 2 * kPi);
+    EXPECT_DOUBLE_EQ(+c.angleZ, 3 * kPi / 2 + 7 - 2 * kPi);
     c.SetAngleRadian(5 * kPi);
-    EXPECT_NEAR(c.angleZ, kPi, 1e-12);
+    EXPECT_NEAR(+c.angleZ, kPi, 1e-12);
     c.Turn(-2 * kPi - 0.5);
-    EXPECT_NEAR(c.angleZ, kPi - 0.5, 1e-12);
+    EXPECT_NEAR(+c.angleZ, kPi - 0.5, 1e-12);
 }
 
 TEST_F(Cursor, PositionIsCopiedWithoutItsFlags) {
@@ -173,10 +173,10 @@ TEST_F(Cursor, WalkingForwardAndSideways) {
         c.Put(0, 0, 9, k.angle);
         c.flags = uint8_t(kCursorFilled | k.flags);
         c.MoveForward(k.forward);
-        EXPECT_EQ((POINT2D{c.pos.x, c.pos.y}), k.afterForward) << k.angle;
+        EXPECT_EQ((POINT2D{+c.pos.x, +c.pos.y}), k.afterForward) << k.angle;
         c.MoveSideward(k.sideward);
-        EXPECT_EQ((POINT2D{c.pos.x, c.pos.y}), k.afterSideward) << k.angle;
-        EXPECT_EQ(c.pos.z, 9);
+        EXPECT_EQ((POINT2D{+c.pos.x, +c.pos.y}), k.afterSideward) << k.angle;
+        EXPECT_EQ(+c.pos.z, 9);
     }
 }
 
@@ -203,10 +203,10 @@ TEST_F(Cursor, ElevationFormStandsInTheViewFacingItsWay) {
         CURSOR e;
         c.ToElevationCursor(&o, &e);
         EXPECT_EQ(e.pos, (POINT3D{-200, -1150, 100, 0})) << "centre of the frame: (500, 1250)";
-        EXPECT_DOUBLE_EQ(e.angleZ, k.mirrored ? 0.25 + kPi : 0.25) << k.angleZ;
-        EXPECT_EQ((e.flags & kCursorMirrored) != 0, k.mirrored) << k.angleZ;
-        EXPECT_EQ(e.flags & kCursorFilled, kCursorFilled);
-        EXPECT_EQ(e.shape, c.shape);
+        EXPECT_DOUBLE_EQ(+e.angleZ, k.mirrored ? 0.25 + kPi : 0.25) << k.angleZ;
+        EXPECT_EQ((+e.flags & kCursorMirrored) != 0, k.mirrored) << k.angleZ;
+        EXPECT_EQ(+e.flags & kCursorFilled, kCursorFilled);
+        EXPECT_EQ(+e.shape, +c.shape);
     }
 }
 
@@ -217,14 +217,14 @@ TEST_F(Cursor, ProjectingOnTheElevationPutsItOnTheLineFacingAlongIt) {
     c.flags = kCursorFilled;
     c.ProjectOnElevation(&o);
     EXPECT_EQ(c.pos, (POINT3D{300, 500, 50, 0}));
-    EXPECT_DOUBLE_EQ(c.angleZ, 0);
-    EXPECT_EQ(c.flags, kCursorFilled | kCursorMirrored);
+    EXPECT_DOUBLE_EQ(+c.angleZ, 0);
+    EXPECT_EQ(+c.flags, kCursorFilled | kCursorMirrored);
     c.pos = POINT3D{-40, -7, 50, 0};
     c.angleZ = kPi; // turned away
     c.ProjectOnElevation(&o);
     EXPECT_EQ(c.pos, (POINT3D{-40, 500, 50, 0}));
-    EXPECT_DOUBLE_EQ(c.angleZ, kPi);
-    EXPECT_EQ(c.flags, kCursorFilled);
+    EXPECT_DOUBLE_EQ(+c.angleZ, kPi);
+    EXPECT_EQ(+c.flags, kCursorFilled);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -304,14 +304,14 @@ TEST_F(Cursor, DeviceCornersOfTheShapeBox) {
     POINT2D corners[4];
     c.GetDeviceCorners(corners, canvas.dc);
     EXPECT_EQ(corners[0], (POINT2D{50, 149}));
-    EXPECT_NEAR(corners[1].x - corners[0].x, 100 * k, 1.0);
-    EXPECT_EQ(corners[1].y, 149);
-    EXPECT_NEAR(corners[2].y - 149, -50 * k, 1.0) << "up the screen";
-    EXPECT_EQ(corners[3].x, 50);
+    EXPECT_NEAR(+corners[1].x - +corners[0].x, 100 * k, 1.0);
+    EXPECT_EQ(+corners[1].y, 149);
+    EXPECT_NEAR(+corners[2].y - 149, -50 * k, 1.0) << "up the screen";
+    EXPECT_EQ(+corners[3].x, 50);
     c.flags |= kCursorMirrored;
     c.GetDeviceCorners(corners, canvas.dc);
-    EXPECT_NEAR(corners[0].y - 149, 50 * k, 1.0) << "mirrored: below the cursor";
-    EXPECT_EQ(corners[2].y, 149);
+    EXPECT_NEAR(+corners[0].y - 149, 50 * k, 1.0) << "mirrored: below the cursor";
+    EXPECT_EQ(+corners[2].y, 149);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -518,11 +518,11 @@ TEST_F(Cursor, TheFileImageHasNoShapeAndReadingSetsItAgain) {
     uint8_t image[sizeof(CURSOR)];
     c.ToFileRecord(image);
     EXPECT_EQ(image[44] | image[45] | image[46] | image[47], 0);
-    EXPECT_NE(c.shape, 0u);
+    EXPECT_NE(+c.shape, 0u);
     CURSOR back;
     std::memset(static_cast<void*>(&back), 0x77, sizeof back);
     EXPECT_EQ(back.ReadFileRecord(image, int(sizeof image)), 1);
-    EXPECT_EQ(back.shape, c.shape);
+    EXPECT_EQ(+back.shape, +c.shape);
     EXPECT_EQ(back.pos, c.pos);
     EXPECT_EQ(+back.colour, 0x0000FFu);
     EXPECT_EQ(back.ReadFileRecord(image, int(sizeof image) - 1), 0);

@@ -121,11 +121,11 @@ class Store : public GeometryTest {
     }
     // Every layer's point list holds one cluster per primitive, the entries agree.
     void ExpectInStep() const {
-        EXPECT_EQ(s->layer0.clusters.count, s->states.count);
-        EXPECT_EQ(s->layer1.clusters.count, s->states.count);
-        EXPECT_EQ(s->points0.clusters.count, s->layer0.items.count);
-        EXPECT_EQ(s->points1.clusters.count, s->layer1.items.count);
-        EXPECT_EQ(s->points2.clusters.count, s->layer2.items.count);
+        EXPECT_EQ(+s->layer0.clusters.count, +s->states.count);
+        EXPECT_EQ(+s->layer1.clusters.count, +s->states.count);
+        EXPECT_EQ(+s->points0.clusters.count, +s->layer0.items.count);
+        EXPECT_EQ(+s->points1.clusters.count, +s->layer1.items.count);
+        EXPECT_EQ(+s->points2.clusters.count, +s->layer2.items.count);
     }
     // The bytes of every member list.
     std::vector<std::string> Snapshot() {
@@ -193,7 +193,7 @@ TEST_F(Store, ThreeDStoreOwnsANavigationRecordWithNineHelpLines) {
     EXPECT_EQ(s->UseInteractivity(), record);
     EXPECT_EQ(Int32At(s, 12), 0x4004);
     EXPECT_EQ(Int32At(s, 560), 1) << "elevation observer flags";
-    EXPECT_NE(s->interactivityLink, 0u);
+    EXPECT_NE(+s->interactivityLink, 0u);
     const std::vector<std::string> lines = Lines(record->helpText);
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0], "Bouton droit de la souris = Avancer, reculer et tourner");
@@ -201,16 +201,16 @@ TEST_F(Store, ThreeDStoreOwnsANavigationRecordWithNineHelpLines) {
     EXPECT_EQ(lines[8], "- = Moins vite");
     EXPECT_EQ(+record->lineWidth, 1.0f);
     EXPECT_EQ(+record->overlayColour, 0u);
-    EXPECT_EQ(record->records.itemSize, 24);
-    EXPECT_EQ(record->cameraPositions.itemSize, 36);
+    EXPECT_EQ(+record->records.itemSize, 24);
+    EXPECT_EQ(+record->cameraPositions.itemSize, 36);
 }
 
 TEST_F(Store, StoresWithoutTheFlagHaveNoNavigationRecord) {
     for (uint16_t flags : {0x0000, 0x0001, 0x0004}) {
         std::memset(static_cast<void*>(s), 0, sizeof *s);
         EXPECT_EQ(s->Create(flags), nullptr);
-        EXPECT_EQ(s->flags, flags);
-        EXPECT_EQ(s->interactivityLink, 0u);
+        EXPECT_EQ(+s->flags, flags);
+        EXPECT_EQ(+s->interactivityLink, 0u);
         EXPECT_EQ(s->UseInteractivity(), nullptr);
         s->Destroy();
     }
@@ -220,8 +220,8 @@ TEST_F(Store, ANavigationRecordThatCannotBeAllocatedLeavesNone) {
     platform::HeapInjectFailures(0, 1);
     EXPECT_EQ(Create(0x4004), nullptr);
     platform::HeapClearFailures();
-    EXPECT_EQ(s->interactivityLink, 0u);
-    EXPECT_EQ(s->flags, 0x4004);
+    EXPECT_EQ(+s->interactivityLink, 0u);
+    EXPECT_EQ(+s->flags, 0x4004);
     EXPECT_EQ(s->NewEntry(), 1) << "the store itself works";
 }
 
@@ -235,7 +235,7 @@ TEST_F(Store, CreationKeepsTheCamerasLightingAndDecorSettings) {
     // Only the elevation observer's flags change.
     std::memcpy(&after[560 - 16], &before[560 - 16], 4);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(s->elevation.flags, 1);
+    EXPECT_EQ(+s->elevation.flags, 1);
 }
 
 TEST_F(Store, MemberTableNamesEveryListInItsOrder) {
@@ -256,21 +256,21 @@ TEST_F(Store, MemberTableNamesEveryListInItsOrder) {
         EXPECT_EQ(t[k].zero1 | t[k].zero2, 0);
         LIST* member = s->GetMember(k);
         EXPECT_EQ(reinterpret_cast<uint8_t*>(member) - reinterpret_cast<uint8_t*>(s), offsets[k]);
-        EXPECT_EQ(member->itemSize, sizes[k]) << "created with its item size";
-        EXPECT_EQ(member->count, 0);
+        EXPECT_EQ(+member->itemSize, sizes[k]) << "created with its item size";
+        EXPECT_EQ(+member->count, 0);
         EXPECT_EQ(s->GetMemberFrom1(k + 1), member);
     }
     EXPECT_EQ(s->GetMember(-1), nullptr);
     EXPECT_EQ(s->GetMember(28), nullptr);
     EXPECT_EQ(s->GetMemberFrom1(0), nullptr);
     // Grow steps: 500 entries, 1,500 point clusters, 2,000 3D point clusters.
-    EXPECT_EQ(s->states.growStep, 500);
-    EXPECT_EQ(s->layer0.clusters.growStep, 500);
-    EXPECT_EQ(s->layer0.items.growStep, 1500);
-    EXPECT_EQ(s->points1.clusters.growStep, 1500);
-    EXPECT_EQ(s->points3D2.items.growStep, 10000);
-    EXPECT_EQ(s->vertexBytes.clusters.growStep, 2000);
-    EXPECT_EQ(s->photoTextures.growStep, 50);
+    EXPECT_EQ(+s->states.growStep, 500);
+    EXPECT_EQ(+s->layer0.clusters.growStep, 500);
+    EXPECT_EQ(+s->layer0.items.growStep, 1500);
+    EXPECT_EQ(+s->points1.clusters.growStep, 1500);
+    EXPECT_EQ(+s->points3D2.items.growStep, 10000);
+    EXPECT_EQ(+s->vertexBytes.clusters.growStep, 2000);
+    EXPECT_EQ(+s->photoTextures.growStep, 50);
 }
 
 TEST_F(Store, LayerListsByNumber) {
@@ -296,11 +296,11 @@ TEST_F(Store, FlatDecorModeAnswersWhetherItChanged) {
     Create(0x4004);
     EXPECT_EQ(s->SetFlatDecorMode(1), 1);
     EXPECT_EQ(s->SetFlatDecorMode(1), 0);
-    EXPECT_EQ(s->flags, 0x5004);
+    EXPECT_EQ(+s->flags, 0x5004);
     EXPECT_EQ(s->SetFlatDecorMode(7), 0) << "any non-zero value is on";
     EXPECT_EQ(s->SetFlatDecorMode(0), 1);
     EXPECT_EQ(s->SetFlatDecorMode(0), 0);
-    EXPECT_EQ(s->flags, 0x4004);
+    EXPECT_EQ(+s->flags, 0x4004);
 }
 
 TEST_F(Store, ClearEmptiesTheListsAndKeepsTheNavigationRecord) {
@@ -314,11 +314,11 @@ TEST_F(Store, ClearEmptiesTheListsAndKeepsTheNavigationRecord) {
     s->perspective.eyeStep = 77;
     s->Clear();
     for (int k = 0; k < kScene2DMemberCount; ++k)
-        EXPECT_EQ(s->GetMember(k)->count, 0) << k;
+        EXPECT_EQ(+s->GetMember(k)->count, 0) << k;
     EXPECT_EQ(s->UseInteractivity(), record);
-    EXPECT_EQ(record->records.count, 0);
+    EXPECT_EQ(+record->records.count, 0);
     EXPECT_EQ(+record->overlayColour, 0u);
-    EXPECT_EQ(s->perspective.eyeStep, 77);
+    EXPECT_EQ(+s->perspective.eyeStep, 77);
     EXPECT_EQ(s->NewEntry(), 1);
 }
 
@@ -352,8 +352,8 @@ TEST_F(Store, TheFileImageHasNoLinks) {
     LIST objects;
     objects.Create(4, 4);
     s->SetObjectList(&objects);
-    ASSERT_NE(s->objectListLink, 0u);
-    ASSERT_NE(s->interactivityLink, 0u);
+    ASSERT_NE(+s->objectListLink, 0u);
+    ASSERT_NE(+s->interactivityLink, 0u);
     s->perspective.eyeStep = 65;
     uint8_t image[sizeof(SCENE2D)];
     s->ToFileRecord(image);
@@ -377,10 +377,10 @@ TEST_F(Store, ReadingAFileImageTakesOnlyCamerasLightingAndDecorSettings) {
     other.ToFileRecord(image + 0); // whole record, lists of another store included
     std::memset(image + 1738, 0x5A, sizeof image - 1738);
     EXPECT_EQ(s->ReadFileRecord(image, int(sizeof image)), 1);
-    EXPECT_EQ(s->perspective.eyeStep, 99);
+    EXPECT_EQ(+s->perspective.eyeStep, 99);
     EXPECT_EQ(+s->lightIntensity, 0.5f);
     EXPECT_EQ(+s->decorBackground, 0x00FF00u);
-    EXPECT_EQ(s->flags, 0x4004);
+    EXPECT_EQ(+s->flags, 0x4004);
     EXPECT_EQ(s->UseInteractivity(), record);
     EXPECT_EQ(s->GetEntryNb(), 1);
     EXPECT_EQ(Tags(0), (std::vector<int>{0}));
@@ -425,9 +425,9 @@ TEST_F(Store, NewEntryAddsAZeroStateAndEmptyClusters) {
     Create(0x0001);
     EXPECT_EQ(s->NewEntry(), 1);
     EXPECT_EQ(s->GetEntryNb(), 1);
-    EXPECT_EQ(s->layer0.clusters.count, 1);
-    EXPECT_EQ(s->layer1.clusters.count, 1);
-    EXPECT_EQ(s->layer2.clusters.count, 0) << "no shadow layer yet";
+    EXPECT_EQ(+s->layer0.clusters.count, 1);
+    EXPECT_EQ(+s->layer1.clusters.count, 1);
+    EXPECT_EQ(+s->layer2.clusters.count, 0) << "no shadow layer yet";
     EXPECT_EQ(Int32At(s->states.UseItem(0), 0), 0);
 }
 
@@ -879,12 +879,12 @@ TEST_F(Navigation, InvalidatingMarksTheRecordsToBeSentAgain) {
     for (int k = 0; k < 3; ++k)
         flags.push_back(static_cast<RENDERREC*>(record.records.UseItem(k))->flags);
     EXPECT_EQ(flags, (std::vector<int>{0, 1, 1}));
-    EXPECT_EQ(static_cast<RENDERREC*>(record.records.UseItem(1))->object, 0u);
+    EXPECT_EQ(+static_cast<RENDERREC*>(record.records.UseItem(1))->object, 0u);
     // Whole-scene mode: the one scene record is marked instead.
     record.wholeScene = 1;
     EXPECT_EQ(record.InvalidateEntries(0, 1), 1);
     EXPECT_EQ(+record.sceneRecord.flags, 1);
-    EXPECT_EQ(static_cast<RENDERREC*>(record.records.UseItem(0))->flags, 0);
+    EXPECT_EQ(+static_cast<RENDERREC*>(record.records.UseItem(0))->flags, 0);
 }
 
 TEST_F(Navigation, ResetAndClear) {
@@ -900,13 +900,13 @@ TEST_F(Navigation, ResetAndClear) {
     record.Reset();
     EXPECT_EQ(+record.lineWidth, 1.0f);
     EXPECT_EQ(+record.overlayColour, 0u);
-    EXPECT_EQ(record.overlayLines.count, 0);
+    EXPECT_EQ(+record.overlayLines.count, 0);
     EXPECT_EQ(+record.navigation[5], 0);
     EXPECT_EQ(+record.moreNavigation[300], 0);
-    EXPECT_EQ(record.records.count, 1) << "the renderer records stay";
-    EXPECT_EQ(record.cameraPositions.count, 1) << "recorded positions stay";
+    EXPECT_EQ(+record.records.count, 1) << "the renderer records stay";
+    EXPECT_EQ(+record.cameraPositions.count, 1) << "recorded positions stay";
     record.Clear();
-    EXPECT_EQ(record.records.count, 0);
+    EXPECT_EQ(+record.records.count, 0);
     EXPECT_EQ(Lines(record.helpText).size(), 9u);
 }
 
@@ -955,8 +955,8 @@ TEST(DrawPrim, PointListFollowsTheKindsFixedSlots) {
         d.Init(c.type);
         int count = -5;
         POINT2D* list = d.UsePointList(slots, c.slotCount, &count);
-        EXPECT_EQ(list ? int(list - slots) : -1, c.first) << int(c.type) << "/" << c.slotCount;
-        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(list ? int(list - slots) : -1, c.first) << int(+c.type) << "/" << c.slotCount;
+        EXPECT_EQ(count, +c.count);
     }
 }
 
