@@ -12,15 +12,26 @@
 
 namespace {
 
-// The live links of the stores: a record names them by id, so a copied or damaged record can
-// never reach memory that is not the link's.
-platform::HandleTable<INTERACTIVITY*>& Interactivities() {
-    static platform::HandleTable<INTERACTIVITY*> table;
+// The live links of the stores: a record names them by id, and an id answers only for the
+// store that made it, so a copied or damaged record can never reach (or free) memory that is
+// not its own.
+template <class T> struct Link {
+    const SCENE2D* owner;
+    T* target;
+};
+template <class T> platform::HandleTable<Link<T>>& Links() {
+    static platform::HandleTable<Link<T>> table;
     return table;
 }
-platform::HandleTable<LIST*>& ObjectLists() {
-    static platform::HandleTable<LIST*> table;
-    return table;
+template <class T> T* UseLink(const SCENE2D* owner, uint32_t id) {
+    Link<T>* link = Links<T>().Get(id);
+    return link && link->owner == owner ? link->target : nullptr;
+}
+// Forgets a link of the store and gives its target.
+template <class T> T* TakeLink(const SCENE2D* owner, uint32_t id) {
+    if (!UseLink<T>(owner, id)) return nullptr;
+    auto link = Links<T>().Take(id);
+    return link ? link->target : nullptr;
 }
 
 constexpr SCENE2DMEMBER Row(size_t offset, int itemSize) {
@@ -176,7 +187,7 @@ INTERACTIVITY* SCENE2D::Create(uint16_t creationFlags) {
     if (creationFlags & kStoreInteractivity) {
         record = NewInteractivity();
         if (record) {
-            interactivityLink = Interactivities().Add(record);
+            interactivityLink = Links<INTERACTIVITY>().Add({this, record});
             if (!interactivityLink) {
                 DeleteInteractivity(record);
                 record = nullptr;
@@ -189,9 +200,9 @@ INTERACTIVITY* SCENE2D::Create(uint16_t creationFlags) {
 void SCENE2D::Destroy() {
     STORE_ReleaseDecorTextures(this);
     STORE_ReleasePhotoTextureImages(this);
-    if (auto record = Interactivities().Take(interactivityLink)) DeleteInteractivity(*record);
+    DeleteInteractivity(TakeLink<INTERACTIVITY>(this, interactivityLink));
     interactivityLink = 0;
-    ObjectLists().Remove(objectListLink);
+    TakeLink<LIST>(this, objectListLink);
     objectListLink = 0;
     for (int k = 0; k < kScene2DMemberCount; ++k)
         GetMember(k)->Destroy();
@@ -230,18 +241,16 @@ void SCENE2D::GetLayerLists(int layer, VLIST** primitives, VLIST** points) {
 }
 
 INTERACTIVITY* SCENE2D::UseInteractivity() const {
-    INTERACTIVITY** record = Interactivities().Get(interactivityLink);
-    return record ? *record : nullptr;
+    return UseLink<INTERACTIVITY>(this, interactivityLink);
 }
 
 void SCENE2D::SetObjectList(LIST* objects) {
-    ObjectLists().Remove(objectListLink);
-    objectListLink = objects ? ObjectLists().Add(objects) : 0;
+    TakeLink<LIST>(this, objectListLink);
+    objectListLink = objects ? Links<LIST>().Add({this, objects}) : 0;
 }
 
 LIST* SCENE2D::UseObjectList() const {
-    LIST** objects = ObjectLists().Get(objectListLink);
-    return objects ? *objects : nullptr;
+    return UseLink<LIST>(this, objectListLink);
 }
 
 void SCENE2D::ToFileRecord(uint8_t* out) const {

@@ -8,6 +8,7 @@
 // decor settings mean anything in a file; the lists are rebuilt after a load. The two slots
 // that named live memory (the scene's object list at 0, the navigation record at 2018) hold
 // checked handles of this module in memory, are written as 0 and are never read from a file.
+// A handle answers only for the store that made it: a copy of the record has no links.
 #pragma once
 
 #include "engine/base/light.h"

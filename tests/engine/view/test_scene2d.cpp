@@ -334,14 +334,18 @@ TEST_F(Store, DestroyFreesEveryBlockAndForgetsTheLinks) {
     EXPECT_EQ(s->UseObjectList(), &objects);
     SCENE2D copy;
     std::memcpy(static_cast<void*>(&copy), s, sizeof copy);
+    // A copy of the record reaches none of the links, and destroying it frees nothing of
+    // the original's.
+    EXPECT_EQ(copy.UseInteractivity(), nullptr);
+    EXPECT_EQ(copy.UseObjectList(), nullptr);
+    copy.SetObjectList(nullptr);
+    EXPECT_EQ(s->UseObjectList(), &objects);
+    ASSERT_NE(s->UseInteractivity(), nullptr);
     s->Destroy();
     created = false;
     EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
     EXPECT_EQ(s->UseInteractivity(), nullptr);
     EXPECT_EQ(s->UseObjectList(), nullptr);
-    // A copy of the record made before holds stale links that reach nothing.
-    EXPECT_EQ(copy.UseInteractivity(), nullptr);
-    EXPECT_EQ(copy.UseObjectList(), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
