@@ -353,6 +353,9 @@ void RemoveValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, 
         RemoveClusterRanges(s.vertexBytes, ranks, counts, k, itemFirsts, itemCounts);
     }
     // Draw order: ranks inside a range go, the others lose the sizes of the ranges below.
+    int32_t* removedUpTo = work; // entries removed by the ranges 0 .. r
+    for (int r = 0; r < number; ++r)
+        removedUpTo[r] = (r > 0 ? removedUpTo[r - 1] : 0) + counts[r];
     auto* order = static_cast<int32_t*>(s.drawOrder.UseItems());
     int kept = 0;
     for (int i = 0; order && i < s.drawOrder.count; ++i) {
@@ -361,10 +364,7 @@ void RemoveValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, 
         const int32_t* at = std::upper_bound(ranks, ranks + number, v);
         const int r = int(at - ranks) - 1;
         if (r >= 0 && int64_t(v) < int64_t(ranks[r]) + counts[r]) continue;
-        int64_t below = 0;
-        for (int j = 0; j <= r; ++j)
-            below += counts[j];
-        order[kept++] = int32_t(v - below);
+        order[kept++] = r >= 0 ? v - removedUpTo[r] : v;
     }
     if (order && kept < s.drawOrder.count) s.drawOrder.RemoveItems(kept, s.drawOrder.count - kept);
 }
