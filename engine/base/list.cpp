@@ -520,7 +520,7 @@ int LIST::RemoveItemRanges(const int32_t* firsts, const int32_t* counts, int n) 
         while (r < n && firsts[r] == stop)
             stop += counts[r++];
         removed += stop - start;
-        int64_t next = r < n ? firsts[r] : count;
+        int64_t next = r < n ? int64_t(firsts[r]) : int64_t(count); // by value: packed header
         std::memmove(b + (stop - removed) * itemSize, b + stop * itemSize,
                      size_t((next - stop) * itemSize));
     }

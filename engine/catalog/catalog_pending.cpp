@@ -41,17 +41,3 @@ int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank) {
     (void)rank;
     return 0;
 }
-
-DRAWPRIM* DRAWPRIM::SavePenBaseColour() {
-    penBase[0] = uint8_t(pen.color >> 16);
-    penBase[1] = uint8_t(pen.color >> 8);
-    penBase[2] = uint8_t(pen.color);
-    return this;
-}
-
-DRAWPRIM* DRAWPRIM::SaveBrushBaseColour() {
-    brushBase[0] = uint8_t(brush.color >> 16);
-    brushBase[1] = uint8_t(brush.color >> 8);
-    brushBase[2] = uint8_t(brush.color);
-    return this;
-}

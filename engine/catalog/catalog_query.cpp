@@ -666,7 +666,7 @@ int CATALOG::GetPrimitiveMaterial(int colour, int texture, int level, const PRIM
     if (!p || !d) return 0;
     d->type = p->kind;
     d->flags = int16_t(PRIMITIVE_FlagWord(p));
-    d->level = uint8_t(p->layer + level);
+    d->intensity = int8_t(p->layer + level);
     int value;
     if (p->colourClass == 1) {
         d->colourClass = uint8_t(colour);

@@ -503,7 +503,7 @@ TEST_F(CatalogQuery, PrimitiveColoursFollowClassAndTexture) {
         EXPECT_EQ(+(d.baseClass), k.primClass == 1 ? k.colour : k.primClass)
             << "the class before the texture test";
         EXPECT_EQ(+(d.value), int16_t(k.wantValue));
-        EXPECT_EQ(+(d.level), 5);
+        EXPECT_EQ(+(d.intensity), 5);
         EXPECT_EQ(+(d.flags & 0x80), k.wantFlag80);
         if (k.textured) {
             EXPECT_EQ(+(d.pen.color), 0x00112233u);

@@ -1,0 +1,49 @@
+// DRAWPRIM: one drawing primitive of a drawing store's entry. Its parameters (points, sizes,
+// angles, values, text) live in the primitive's own cluster of 8-byte point slots beside it;
+// the record itself holds the kind, the colour class and the pen and brush. The record is
+// kept in lists that are copied byte for byte, so its 34 bytes and offsets are fixed.
+#pragma once
+
+#include "engine/base/penbrush.h"
+#include "engine/geometry/point2d.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+
+struct DRAWPRIM {
+    uint8_t type;         // primitive kind
+    uint8_t colourClass;  // 255 none; 35-43 annotation classes; 253 on an anchor: no snapping
+    int16_t value;        // material rank that gave the colours (-1 none); code of an anchor
+    int16_t flags;        // option bytes of the catalogue primitive, 0x80 textured ...
+    int8_t intensity;     // shading percentage
+    uint8_t baseClass;    // the colour class given at build time
+    uint8_t reserved8[2]; // zero
+    SPEN pen;
+    SBRUSH brush;
+    uint8_t penBase[3];   // pen colour before shading: blue, green, red
+    uint8_t brushBase[3]; // brush colour before shading: blue, green, red
+
+    // A fresh primitive of a type: zero, value -1, null pen, hollow brush.
+    DRAWPRIM* Init(uint8_t newType);
+    // The pen (brush) colour becomes the base colour.
+    DRAWPRIM* SavePenBaseColour();
+    DRAWPRIM* SaveBrushBaseColour();
+    // The variable run of points at the end of the primitive's slots (the slots the kind's
+    // parameter word names come first); null and a count of 0 when the kind has none or
+    // nothing is left of the slots.
+    POINT2D* UsePointList(POINT2D* slots, int slotCount, int* count) const;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(DRAWPRIM) == 34);
+static_assert(offsetof(DRAWPRIM, value) == 2);
+static_assert(offsetof(DRAWPRIM, flags) == 4);
+static_assert(offsetof(DRAWPRIM, intensity) == 6);
+static_assert(offsetof(DRAWPRIM, baseClass) == 7);
+static_assert(offsetof(DRAWPRIM, pen) == 10);
+static_assert(offsetof(DRAWPRIM, brush) == 20);
+static_assert(offsetof(DRAWPRIM, penBase) == 28);
+static_assert(offsetof(DRAWPRIM, brushBase) == 31);

@@ -1,0 +1,574 @@
+#include "engine/view/scene2d.h"
+
+#include "engine/geometry/geomath.h"
+#include "engine/view/interactivity.h"
+#include "engine/view/store_releases.h"
+#include "platform/kernel/handle_table.h"
+#include "platform/kernel/heap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The live links of the stores: a record names them by id, and an id answers only for the
+// store that made it, so a copied or damaged record can never reach (or free) memory that is
+// not its own.
+template <class T> struct Link {
+    const SCENE2D* owner;
+    T* target;
+};
+template <class T> platform::HandleTable<Link<T>>& Links() {
+    static platform::HandleTable<Link<T>> table;
+    return table;
+}
+template <class T> T* UseLink(const SCENE2D* owner, uint32_t id) {
+    Link<T>* link = Links<T>().Get(id);
+    return link && link->owner == owner ? link->target : nullptr;
+}
+// Forgets a link of the store and gives its target.
+template <class T> T* TakeLink(const SCENE2D* owner, uint32_t id) {
+    if (!UseLink<T>(owner, id)) return nullptr;
+    auto link = Links<T>().Take(id);
+    return link ? link->target : nullptr;
+}
+
+constexpr SCENE2DMEMBER Row(size_t offset, int itemSize) {
+    return SCENE2DMEMBER{int32_t(offset), itemSize, -1, 0, 0};
+}
+constexpr int kIndexSize = int(sizeof(INDEX));
+constexpr size_t kItems = offsetof(VLIST, items);
+
+// Every list header of the record, a VLIST as its cluster index then its items.
+constexpr SCENE2DMEMBER kMembers[kScene2DMemberCount] = {
+    Row(offsetof(SCENE2D, parts), kIndexSize),
+    Row(offsetof(SCENE2D, parts) + kItems, sizeof(ENTRY3DPART)),
+    Row(offsetof(SCENE2D, partGroups), kIndexSize),
+    Row(offsetof(SCENE2D, partGroups) + kItems, sizeof(PARTGROUP)),
+    Row(offsetof(SCENE2D, points3D0), kIndexSize),
+    Row(offsetof(SCENE2D, points3D0) + kItems, sizeof(POINT3D)),
+    Row(offsetof(SCENE2D, points3D2), kIndexSize),
+    Row(offsetof(SCENE2D, points3D2) + kItems, sizeof(POINT3D)),
+    Row(offsetof(SCENE2D, vertexBytes), kIndexSize),
+    Row(offsetof(SCENE2D, vertexBytes) + kItems, 1),
+    Row(offsetof(SCENE2D, decors), 28),
+    Row(offsetof(SCENE2D, photoTextures), 256),
+    Row(offsetof(SCENE2D, texCoords), 8),
+    Row(offsetof(SCENE2D, lights), 60),
+    Row(offsetof(SCENE2D, states), sizeof(ENTRYSTATE)),
+    Row(offsetof(SCENE2D, layer0), kIndexSize),
+    Row(offsetof(SCENE2D, layer0) + kItems, sizeof(DRAWPRIM)),
+    Row(offsetof(SCENE2D, points0), kIndexSize),
+    Row(offsetof(SCENE2D, points0) + kItems, sizeof(POINT2D)),
+    Row(offsetof(SCENE2D, layer1), kIndexSize),
+    Row(offsetof(SCENE2D, layer1) + kItems, sizeof(DRAWPRIM)),
+    Row(offsetof(SCENE2D, points1), kIndexSize),
+    Row(offsetof(SCENE2D, points1) + kItems, sizeof(POINT2D)),
+    Row(offsetof(SCENE2D, layer2), kIndexSize),
+    Row(offsetof(SCENE2D, layer2) + kItems, sizeof(DRAWPRIM)),
+    Row(offsetof(SCENE2D, points2), kIndexSize),
+    Row(offsetof(SCENE2D, points2) + kItems, sizeof(POINT2D)),
+    Row(offsetof(SCENE2D, drawOrder), 4),
+};
+
+INTERACTIVITY* NewInteractivity() {
+    // From the global heap like every other block of the store, so that a failing
+    // allocation is met the same way.
+    HGLOBAL h = GlobalAlloc(GMEM_FIXED, sizeof(INTERACTIVITY));
+    void* at = h ? GlobalLock(h) : nullptr;
+    if (!at) {
+        if (h) GlobalFree(h);
+        return nullptr;
+    }
+    GlobalUnlock(h);
+    return new (at) INTERACTIVITY();
+}
+
+void DeleteInteractivity(INTERACTIVITY* record) {
+    if (!record) return;
+    record->~INTERACTIVITY();
+    GlobalFree(GlobalHandle(record));
+}
+
+INDEX* Descriptors(VLIST& v) {
+    return static_cast<INDEX*>(v.clusters.UseItems());
+}
+
+// Start and item count of n clusters from a rank that lie in the list; false when a
+// descriptor does not lie in the items (a store out of step).
+bool ClusterSpan(const VLIST& v, int rank, int n, int32_t* first, int32_t* total) {
+    *first = 0;
+    *total = 0;
+    if (n <= 0) return true;
+    const INDEX* d = static_cast<const INDEX*>(v.clusters.UseItems());
+    if (!d || rank < 0 || int64_t(rank) + n > v.clusters.count) return false;
+    const int64_t start = d[rank].first;
+    const int64_t end = int64_t(d[rank + n - 1].first) + d[rank + n - 1].count;
+    if (start < 0 || end < start || end > v.items.count) return false;
+    *first = int32_t(start);
+    *total = int32_t(end - start);
+    return true;
+}
+
+// Removes ascending cluster ranges that lie in the list, with their items, without
+// allocating anything: the item ranges go into the work arrays given.
+void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
+                         int32_t* itemFirsts, int32_t* itemCounts) {
+    if (n <= 0) return;
+    int m = 0;
+    for (int r = 0; r < n; ++r) {
+        int32_t f, c;
+        ClusterSpan(v, ranks[r], counts[r], &f, &c);
+        if (c > 0) {
+            itemFirsts[m] = f;
+            itemCounts[m] = c;
+            ++m;
+        }
+    }
+    if (m > 0) v.items.RemoveItemRanges(itemFirsts, itemCounts, m);
+    v.clusters.RemoveItemRanges(ranks, counts, n);
+    INDEX* d = Descriptors(v);
+    for (int k = 0; d && k < v.clusters.count; ++k)
+        d[k].first = k == 0 ? 0 : d[k - 1].first + d[k - 1].count;
+}
+
+// How many of the ascending ranges end within count.
+int RangesWithin(const int32_t* ranks, const int32_t* counts, int n, int count) {
+    int k = 0;
+    while (k < n && int64_t(ranks[k]) + counts[k] <= count)
+        ++k;
+    return k;
+}
+
+} // namespace
+
+const SCENE2DMEMBER* SCENE2D_MemberTable() {
+    return kMembers;
+}
+
+SYNCPT* SYNCPT::Init(int32_t newX, int32_t newY, double newAngle, char newType, int32_t newCode,
+                     int32_t newEntry) {
+    x = newX;
+    y = newY;
+    angle = newAngle;
+    type = newType;
+    code = newCode;
+    entry = newEntry;
+    return this;
+}
+
+// ---------------------------------------------------------------------------------------
+// Life
+
+INTERACTIVITY* SCENE2D::Create(uint16_t creationFlags) {
+    flags = creationFlags;
+    elevation.flags = kObserverElevation;
+    parts.Create(500, sizeof(ENTRY3DPART), 8);
+    partGroups.Create(500, sizeof(PARTGROUP), 2);
+    points3D0.Create(2000, sizeof(POINT3D), 5);
+    points3D2.Create(2000, sizeof(POINT3D), 5);
+    vertexBytes.Create(2000, 1, 144);
+    decors.Create(20, 28);
+    photoTextures.Create(50, 256);
+    texCoords.Create(2000, 8);
+    lights.Create(4, 60);
+    states.Create(500, sizeof(ENTRYSTATE));
+    layer0.Create(500, sizeof(DRAWPRIM), 3);
+    layer1.Create(500, sizeof(DRAWPRIM), 3);
+    layer2.Create(500, sizeof(DRAWPRIM), 3);
+    points0.Create(1500, sizeof(POINT2D), 5);
+    points1.Create(1500, sizeof(POINT2D), 5);
+    points2.Create(1500, sizeof(POINT2D), 5);
+    drawOrder.Create(500, 4);
+    objectListLink = 0;
+    interactivityLink = 0;
+    INTERACTIVITY* record = nullptr;
+    if (creationFlags & kStoreInteractivity) {
+        record = NewInteractivity();
+        if (record) {
+            interactivityLink = Links<INTERACTIVITY>().Add({this, record});
+            if (!interactivityLink) {
+                DeleteInteractivity(record);
+                record = nullptr;
+            }
+        }
+    }
+    return record;
+}
+
+void SCENE2D::Destroy() {
+    STORE_ReleaseDecorTextures(this);
+    STORE_ReleasePhotoTextureImages(this);
+    DeleteInteractivity(TakeLink<INTERACTIVITY>(this, interactivityLink));
+    interactivityLink = 0;
+    TakeLink<LIST>(this, objectListLink);
+    objectListLink = 0;
+    for (int k = 0; k < kScene2DMemberCount; ++k)
+        GetMember(k)->Destroy();
+}
+
+void SCENE2D::Clear() {
+    STORE_ReleaseDecorTextures(this);
+    STORE_ReleasePhotoTextureImages(this);
+    if (INTERACTIVITY* record = UseInteractivity()) record->Clear();
+    for (int k = 0; k < kScene2DMemberCount; ++k)
+        GetMember(k)->Clear();
+}
+
+int SCENE2D::SetFlatDecorMode(int flag) {
+    const bool on = flag != 0;
+    if (((flags & kStoreFlatDecor) != 0) == on) return 0;
+    flags = on ? (flags | kStoreFlatDecor) : (flags & ~kStoreFlatDecor);
+    STORE_InvalidateAllDecor(this);
+    return 1;
+}
+
+LIST* SCENE2D::GetMember(int index) {
+    if (index < 0 || index >= kScene2DMemberCount) return nullptr;
+    return reinterpret_cast<LIST*>(reinterpret_cast<uint8_t*>(this) + kMembers[index].offset);
+}
+
+LIST* SCENE2D::GetMemberFrom1(int index) {
+    return GetMember(index - 1);
+}
+
+void SCENE2D::GetLayerLists(int layer, VLIST** primitives, VLIST** points) {
+    VLIST* p = layer == 0 ? &layer0 : layer == 1 ? &layer1 : &layer2;
+    VLIST* q = layer == 0 ? &points0 : layer == 1 ? &points1 : &points2;
+    if (primitives) *primitives = p;
+    if (points) *points = q;
+}
+
+INTERACTIVITY* SCENE2D::UseInteractivity() const {
+    return UseLink<INTERACTIVITY>(this, interactivityLink);
+}
+
+void SCENE2D::SetObjectList(LIST* objects) {
+    TakeLink<LIST>(this, objectListLink);
+    objectListLink = objects ? Links<LIST>().Add({this, objects}) : 0;
+}
+
+LIST* SCENE2D::UseObjectList() const {
+    return UseLink<LIST>(this, objectListLink);
+}
+
+void SCENE2D::ToFileRecord(uint8_t* out) const {
+    if (!out) return;
+    std::memcpy(out, this, sizeof *this);
+    std::memset(out + offsetof(SCENE2D, objectListLink), 0, sizeof objectListLink);
+    std::memset(out + offsetof(SCENE2D, interactivityLink), 0, sizeof interactivityLink);
+}
+
+int SCENE2D::ReadFileRecord(const uint8_t* bytes, int size) {
+    if (!bytes || size != int(sizeof(SCENE2D))) return 0;
+    // The three observers, the lighting record and the decor settings lie back to back.
+    const size_t from = offsetof(SCENE2D, spareObserver);
+    const size_t to = offsetof(SCENE2D, parts);
+    std::memcpy(reinterpret_cast<uint8_t*>(this) + from, bytes + from, to - from);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Entries
+
+int SCENE2D::NewEntry() {
+    const ENTRYSTATE zero{};
+    if (!states.AddItem(&zero)) return 0;
+    if (!layer0.AddCluster(nullptr, 0)) {
+        states.RemoveItem(states.count - 1);
+        return 0;
+    }
+    if (!layer1.AddCluster(nullptr, 0)) {
+        layer0.RemoveLastCluster();
+        states.RemoveItem(states.count - 1);
+        return 0;
+    }
+    return 1;
+}
+
+int SCENE2D::InsertEntry(int rank) {
+    // The layers must reach the rank, or the new clusters would not be entry n's.
+    if (rank < 0 || rank > states.count || rank > layer0.clusters.count ||
+        rank > layer1.clusters.count)
+        return 0;
+    const ENTRYSTATE zero{};
+    if (!states.InsertItem(&zero, rank)) return 0;
+    if (!layer0.InsertCluster(nullptr, 0, rank)) {
+        states.RemoveItem(rank);
+        return 0;
+    }
+    if (!layer1.InsertCluster(nullptr, 0, rank)) {
+        layer0.RemoveClusters(rank, 1);
+        states.RemoveItem(rank);
+        return 0;
+    }
+    // An empty draw order has not been computed: it stays empty.
+    if (drawOrder.count > 0) {
+        const int position = geom::Min(rank, int(drawOrder.count));
+        const int32_t value = rank;
+        if (!drawOrder.InsertItem(&value, position)) {
+            layer1.RemoveClusters(rank, 1);
+            layer0.RemoveClusters(rank, 1);
+            states.RemoveItem(rank);
+            return 0;
+        }
+        auto* order = static_cast<int32_t*>(drawOrder.UseItems());
+        for (int k = 0; k < drawOrder.count; ++k)
+            if (k != position && order[k] >= rank) ++order[k];
+    }
+    return 1;
+}
+
+namespace {
+
+// The work of removing ascending, validated ranges of entries: nothing in it allocates, so
+// once it starts every list ends in step. `work` holds 4 x number int32.
+void RemoveValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                       int32_t* work) {
+    int32_t* pointFirsts = work;
+    int32_t* pointCounts = work + number;
+    int32_t* itemFirsts = work + 2 * number;
+    int32_t* itemCounts = work + 3 * number;
+    for (int layer = 0; layer < 3; ++layer) {
+        VLIST *primitives, *points;
+        s.GetLayerLists(layer, &primitives, &points);
+        const int k = RangesWithin(ranks, counts, number, primitives->clusters.count);
+        int m = 0;
+        for (int r = 0; r < k; ++r) {
+            int32_t f, c;
+            ClusterSpan(*primitives, ranks[r], counts[r], &f, &c);
+            if (c > 0) {
+                pointFirsts[m] = f;
+                pointCounts[m] = c;
+                ++m;
+            }
+        }
+        RemoveClusterRanges(*points, pointFirsts, pointCounts, m, itemFirsts, itemCounts);
+        RemoveClusterRanges(*primitives, ranks, counts, k, itemFirsts, itemCounts);
+    }
+    s.states.RemoveItemRanges(ranks, counts, number);
+    if (s.flags & (kStoreParallel | kStore3D)) {
+        const int k = RangesWithin(ranks, counts, number, s.vertexBytes.clusters.count);
+        RemoveClusterRanges(s.vertexBytes, ranks, counts, k, itemFirsts, itemCounts);
+    }
+    // Draw order: ranks inside a range go, the others lose the sizes of the ranges below.
+    int32_t* removedUpTo = work; // entries removed by the ranges 0 .. r
+    for (int r = 0; r < number; ++r)
+        removedUpTo[r] = (r > 0 ? removedUpTo[r - 1] : 0) + counts[r];
+    auto* order = static_cast<int32_t*>(s.drawOrder.UseItems());
+    int kept = 0;
+    for (int i = 0; order && i < s.drawOrder.count; ++i) {
+        const int32_t v = order[i];
+        // The last range that starts at or below v.
+        const int32_t* at = std::upper_bound(ranks, ranks + number, v);
+        const int r = int(at - ranks) - 1;
+        if (r >= 0 && int64_t(v) < int64_t(ranks[r]) + counts[r]) continue;
+        order[kept++] = r >= 0 ? v - removedUpTo[r] : v;
+    }
+    if (order && kept < s.drawOrder.count) s.drawOrder.RemoveItems(kept, s.drawOrder.count - kept);
+}
+
+// Checks the ranges against the entries and copies the non-empty ones; -1 when one is bad
+// (negative, descending, overlapping or beyond the entries), else how many were kept.
+int CollectRanges(const SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                  int32_t* outRanks, int32_t* outCounts) {
+    int64_t end = 0;
+    int m = 0;
+    for (int r = 0; r < number; ++r) {
+        if (counts[r] < 0 || ranks[r] < end) return -1;
+        if (counts[r] == 0) continue;
+        end = int64_t(ranks[r]) + counts[r];
+        if (end > s.states.count) return -1;
+        outRanks[m] = ranks[r];
+        outCounts[m] = counts[r];
+        ++m;
+    }
+    return m;
+}
+
+// Whether every layer's point list holds the point clusters of the layer's primitives in
+// the ranges, so that the removal cannot leave a layer half done.
+bool LayersInStep(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number) {
+    for (int layer = 0; layer < 3; ++layer) {
+        VLIST *primitives, *points;
+        s.GetLayerLists(layer, &primitives, &points);
+        const int k = RangesWithin(ranks, counts, number, primitives->clusters.count);
+        for (int r = 0; r < k; ++r) {
+            int32_t f, c;
+            if (!ClusterSpan(*primitives, ranks[r], counts[r], &f, &c)) return false;
+            if (int64_t(f) + c > points->clusters.count) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int SCENE2D::RemoveEntries(int rank, int n) {
+    if (rank < 0 || n <= 0 || int64_t(rank) + n > states.count) return 0;
+    const int32_t r = rank, c = n;
+    if (!LayersInStep(*this, &r, &c, 1)) return 0;
+    int32_t work[4];
+    RemoveValidRanges(*this, &r, &c, 1, work);
+    return 1;
+}
+
+int SCENE2D::RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int number) {
+    if (number == 0) return 1;
+    if (!ranks || !counts || number < 0 || number > 0x1FFFFFFF / 6) return 0;
+    void* block = nullptr;
+    auto* work = static_cast<int32_t*>(MM0(&block, number * 6 * int(sizeof(int32_t))));
+    if (!work) return 0;
+    int32_t* validRanks = work + 4 * number;
+    int32_t* validCounts = work + 5 * number;
+    const int m = CollectRanges(*this, ranks, counts, number, validRanks, validCounts);
+    int result = 0;
+    if (m == 0) {
+        result = 1;
+    } else if (m > 0 && LayersInStep(*this, validRanks, validCounts, m)) {
+        RemoveValidRanges(*this, validRanks, validCounts, m, work);
+        result = 1;
+    }
+    MM1(&block);
+    return result;
+}
+
+int SCENE2D::ClearEntries(int rank, int n) {
+    if (rank < 0 || n < 0 || int64_t(rank) + n > states.count) return 0;
+    if (n == 0) return 1;
+    const int32_t r = rank, c = n;
+    if (!LayersInStep(*this, &r, &c, 1)) return 0;
+    for (int layer = 0; layer < 3; ++layer) {
+        VLIST *primitives, *points;
+        GetLayerLists(layer, &primitives, &points);
+        if (primitives->clusters.count < rank + n) continue;
+        int32_t f, total;
+        ClusterSpan(*primitives, rank, n, &f, &total);
+        if (total > 0) points->RemoveClusters(f, total);
+        primitives->ClearClusters(rank, n);
+    }
+    if ((flags & (kStoreParallel | kStore3D)) && vertexBytes.clusters.count >= rank + n)
+        vertexBytes.ClearClusters(rank, n);
+    return 1;
+}
+
+int SCENE2D::DuplicateEntry(int rank, int32_t dx, int32_t dy) {
+    if (rank < 0 || rank >= states.count || rank >= layer0.clusters.count) return 0;
+    int32_t first, count;
+    if (!ClusterSpan(layer0, rank, 1, &first, &count)) return 0;
+    if (int64_t(first) + count > points0.clusters.count) return 0;
+    if (!states.DuplicateItems(rank, 1)) return 0;
+    if (!layer1.AddCluster(nullptr, 0)) {
+        states.RemoveItem(states.count - 1);
+        return 0;
+    }
+    if (!layer0.DuplicateClusters(rank, 1)) {
+        layer1.RemoveLastCluster();
+        states.RemoveItem(states.count - 1);
+        return 0;
+    }
+    // The copy's primitives are the last of the layer, so their points go last too.
+    if (count > 0 && !points0.DuplicateClusters(first, count)) {
+        layer0.RemoveLastCluster();
+        layer1.RemoveLastCluster();
+        states.RemoveItem(states.count - 1);
+        return 0;
+    }
+    MoveEntries(states.count - 1, 1, dx, dy);
+    return 1;
+}
+
+namespace {
+
+// How many leading points of a primitive of this type a move carries (-1: all of them).
+int MovedPoints(uint8_t type) {
+    switch (type) {
+    case 0:
+    case 1:
+    case 2:
+    case 41:
+    case 45:
+    case 46:
+    case 47:
+        return -1;
+    case 23:
+    case 52:
+        return 3;
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 20:
+    case 22:
+    case 24:
+    case 30:
+    case 31:
+    case 32:
+    case 37:
+    case 38:
+    case 53:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void Shift(POINT2D* p, int n, int32_t dx, int32_t dy) {
+    for (int i = 0; i < n; ++i) {
+        p[i].x = geom::Add(p[i].x, dx);
+        p[i].y = geom::Add(p[i].y, dy);
+    }
+}
+
+} // namespace
+
+int SCENE2D::MoveEntries(int rank, int n, int32_t dx, int32_t dy) {
+    if (rank < 0 || n < 0 || rank > layer0.clusters.count) return 0;
+    if (n > layer0.clusters.count - rank) n = layer0.clusters.count - rank;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, rank, n, &first, &total)) return 0;
+    if (int64_t(first) + total > points0.clusters.count) return 0;
+    const auto* prims = static_cast<const DRAWPRIM*>(layer0.items.UseItems());
+    for (int i = first; i < first + total; ++i) {
+        int32_t count = 0;
+        auto* points = static_cast<POINT2D*>(points0.UseCluster(i, &count));
+        if (!points || count <= 0) continue;
+        const DRAWPRIM& prim = prims[i];
+        const int moved = MovedPoints(prim.type);
+        if (prim.type == 37) {
+            int listCount = 0;
+            if (POINT2D* list = prim.UsePointList(points, count, &listCount))
+                Shift(list, listCount, dx, dy);
+        }
+        Shift(points, moved < 0 ? count : std::min(moved, int(count)), dx, dy);
+    }
+    return 1;
+}
+
+int SCENE2D::SetEntriesStateAndColor(int rank, int n, int lowBits, uint8_t grey, uint8_t lighten,
+                                     uint8_t patterns) {
+    if (rank < 0 || rank >= states.count || n <= 0) return 0;
+    if (n > states.count - rank) n = states.count - rank;
+    auto* state = static_cast<ENTRYSTATE*>(states.UseItems()) + rank;
+    for (int k = 0; k < n; ++k, ++state) {
+        state->bits = uint8_t((state->bits & 0xF0) | (lowBits & 0x0F));
+        state->grey = grey;
+        state->light = lighten;
+        state->patterns = patterns;
+    }
+    return 1;
+}
+
+int SCENE2D::SetEntriesStateBits(int rank, int n, int bits, int set) {
+    if (rank < 0 || rank >= states.count || n <= 0) return 0;
+    if (n > states.count - rank) n = states.count - rank;
+    auto* state = static_cast<ENTRYSTATE*>(states.UseItems()) + rank;
+    for (int k = 0; k < n; ++k, ++state)
+        state->bits = uint8_t(set ? (state->bits | bits) : (state->bits & ~bits));
+    return 1;
+}
