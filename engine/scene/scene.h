@@ -267,9 +267,94 @@ struct ORVEX_API SCENE {
     SCENE2D store2D;
     SCENE2D store3D; // holds the live 3D cameras
     uint8_t reserved17689[12];
+
+    // ---- life of a scene in memory ----
+    // Makes the empty run-time parts on a record whose saved fields are in place: both
+    // stores, both cursors, the 33 member lists created empty. Allocates nothing.
+    void Create();
+    // A header copy of another scene with empty lists, current generic 0, created now.
+    void CreateFromHeader(const SCENE* other);
+    // A header copy linked to the other as its parent, with copies of its generics and generic
+    // choices. 0 when they cannot be copied (the scene is then already destroyed).
+    int CreateChildScene(SCENE* other);
+    void Destroy();
+    void Clear();
+    // Member list n (0 to 32), null outside; the second form counts from 1.
+    LIST* UseMember(int n);
+    const LIST* UseMember(int n) const;
+    LIST* UseMemberFrom1(int n);
+    // Binds the session's configuration; reads the crash margin and, while the photo density
+    // is 0, the photo-rendering settings.
+    void SetConfig(const char* iniPath, TMEM* tmem, SUPLIST* suplist);
+    const char* UseIniPath() const;
+    TMEM* UseTmem() const;
+    SUPLIST* UseSuplist() const;
+    SCENE* UseParent() const;
+    // Copies of the 17,701 bytes in global memory; RestoreHeader puts back the saved fields
+    // only (the list headers and the run-time tail of the live scene stay) and frees the block.
+    uint32_t DuplicateHeader() const;
+    void RestoreHeader(uint32_t block);
+
+    // ---- settings and texts ----
+    char* GetSettingText(int index, char* buffer, int size) const;
+    int SetSettingFromText(int index, const char* text);
+    const char* UseText(int i) const;
+    int GetText(int i, LSCHAR* out) const;
+    int SetText(int i, const char* text);
+    int GetCustomInfo(int i, const char* key, LSCHAR* out) const;
+    int SetCustomInfo(int i, const char* key, const char* value);
+    void SetMeasureUnit(int rank);
+    int32_t MMToSceneUnit(double mm) const;
+    int32_t MMTextToSceneUnit(const char* text) const;
+    char* GetTitle(char* buffer, int size) const;
+    char* GetContremarque(char* buffer, int size) const;
+    char* GetUserName(char* buffer, int size) const;
+    void CheckAcceptanceDate();
+    char* GetFileName(char* buffer, int size) const;
+    int SetFileName(const char* path);
+    void InitExtraInfoChoices();
+
+    // ---- object extra data (per-object blobs under one-byte keys) ----
+    int SetObjectExtraData(int rank, int key, const void* data, int length);
+    void* UseObjectExtraData(int rank, int key, int32_t* length) const;
+    int HasObjectExtraData(int rank, int key) const;
+    int RemoveObjectExtraData(int rank);
+    int CopyObjectExtraDataTo(int rank, SCENE* target) const;
+    int FindObjectWithSameExtraData(int rank, int key) const;
+    const char* UseObjectComment(int rank, int key) const;
+    int SetObjectComment(int rank, int key, const char* text);
+
+    // ---- object lookup ----
+    int GetObjectNb() const { return savedLists[kMemberObjects].count; }
+    OBJECT* UseObject(int rank) const;
+    int GetObjectRankFromOrder(int32_t order) const;
+    int GetObjectRankFromId(int32_t id) const;
+    int32_t GetObjectIdFromRank(int rank) const;
+    int32_t GetObjectIdFromOrder(int32_t order) const;
+    OBJECT* UseObjectFromOrder(int32_t order) const;
+    OBJECT* UseObjectFromId(int32_t id) const;
+    OBJECT* UseObjectParent(int rank) const;
+    OBJECT* UseObjectParent(const OBJECT* object) const;
+    OBJECT* UseObjectHost(int rank) const;
+    OBJECT* UseObjectHost(const OBJECT* object) const;
+    int GetObjectHostOrParentRank(int rank) const;
+    void* UseObjectGeneric(int rank) const;
+    void* UseObjectHeading(int rank) const;
+    int IsObjectSelected(int rank, uint32_t mask) const;
+    int IsObjectDescendantOf(int rank, int ancestorRank) const;
+    int GetConstituantParent(int rank, int32_t* outRank) const;
+    int IsObjectRecursivelyAbsent(int rank) const;
+    int GetObjectByNumber(int32_t number) const;
+    int GetObjectRankFromReference(const char* reference) const;
+    int GetPreviousObject(int32_t order) const;
 };
 
 #pragma pack(pop)
+
+// Process-wide lookup caches (rank last found by order and by id), for tests.
+namespace orvex {
+void ResetSceneLookupCaches();
+} // namespace orvex
 
 static_assert(sizeof(SCENE) == kSceneSize);
 static_assert(sizeof(PERSONNAME) == 64);
