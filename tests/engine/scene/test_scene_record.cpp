@@ -82,7 +82,7 @@ TEST_F(SceneLists, DestroyDeletesMetafilesOfMetafileObjects) {
         OBJECT* o = s->UseObject(r);
         o->kind = uint8_t(kind);
         o->element = int32_t(GlobalAlloc(GMEM_MOVEABLE, 64));
-        ASSERT_NE(o->element, 0);
+        ASSERT_NE(+o->element, 0);
     }
     // The kind-3 object's block is not the scene's: it must survive the scene's clearing.
     uint32_t foreign = uint32_t(s->UseObject(2)->element);
@@ -220,10 +220,10 @@ TEST_F(SceneSettings, OutlineShadowsAndAutomaticDimensions) {
     EXPECT_EQ(Read(16), "0");
     s->SetSettingFromText(0, "1");
     s->SetSettingFromText(1, "1");
-    EXPECT_EQ(s->options1, kSceneAutoDim2D | kSceneAutoDimEL);
+    EXPECT_EQ(+s->options1, kSceneAutoDim2D | kSceneAutoDimEL);
     EXPECT_EQ(Read(0), "1");
     s->SetSettingFromText(1, "yes");
-    EXPECT_EQ(s->options1, kSceneAutoDim2D);
+    EXPECT_EQ(+s->options1, kSceneAutoDim2D);
     EXPECT_EQ(Read(1), "0");
 }
 
@@ -405,7 +405,7 @@ TEST_F(SceneConfig, ChildSceneLinksItsParentAndCopiesGenerics) {
     ASSERT_TRUE(child->CreateChildScene(s));
     EXPECT_EQ(child->UseParent(), s);
     EXPECT_EQ(child->UseTmem(), tmem);
-    EXPECT_EQ(child->options1, kSceneOfCatalog);
+    EXPECT_EQ(+child->options1, kSceneOfCatalog);
     EXPECT_EQ(+child->currentGeneric, 0);
     EXPECT_EQ(child->store3D.flags & kStoreParallel, kStoreParallel);
     EXPECT_EQ(+child->UseMember(kMemberGenerics)->count, 1);
@@ -505,10 +505,10 @@ TEST_F(SceneNames, MeasureUnitFillsLabelsFactorsAndStores) {
     s->SetMeasureUnit(0);
     double mm = s->mmPerUnit;
     EXPECT_GT(mm, 0.0);
-    EXPECT_EQ(s->store2D.unitFactor, mm);
-    EXPECT_EQ(s->store3D.unitFactor, mm);
+    EXPECT_EQ(+s->store2D.unitFactor, mm);
+    EXPECT_EQ(+s->store3D.unitFactor, mm);
     EXPECT_EQ(+s->unitRank, 0);
-    EXPECT_GT(s->lengthFactor, 0.0);
+    EXPECT_GT(+s->lengthFactor, 0.0);
     uint8_t before[sizeof(SCENE)];
     std::memcpy(before, s, sizeof(SCENE));
     s->SetMeasureUnit(999); // no such unit: nothing changes
