@@ -3,9 +3,11 @@
 
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
+#include "engine/base/smalldlg.h"
 #include "engine/base/string_tags.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene_session.h"
+#include "engine/resources/string_table.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/profile.h"
@@ -343,7 +345,9 @@ char* SCENE::GetSettingText(int index, char* buffer, int size) const {
 int SCENE::SetSettingFromText(int index, const char* text) {
     int v = text ? std::atoi(text) : 0;
     // Packed fields are read and written by value, never bound to references.
-    auto with = [](uint32_t word, uint32_t bit, bool on) { return on ? (word | bit) : (word & ~bit); };
+    auto with = [](uint32_t word, uint32_t bit, bool on) {
+        return on ? (word | bit) : (word & ~bit);
+    };
     bool isOne = text && std::strcmp(text, "1") == 0;
     switch (index) {
     case 0:
@@ -430,6 +434,24 @@ int SCENE::SetCustomInfo(int i, const char* key, const char* value) {
     }
     work.Destroy();
     return ok;
+}
+
+int SCENE::DlgComment(uint32_t parentWindow) {
+    char caption[64] = {};
+    orvex::LoadStringA(0, 373, caption, sizeof caption);
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    int result = 0;
+    if (text.AddString(UseText(0))) {
+        result = ED1(&text, caption, HWND(parentWindow));
+        const char* edited = static_cast<const char*>(text.UseItems());
+        if (result == 1 &&
+            !SetText(0, edited ? std::string(edited, strnlen(edited, size_t(text.count))).c_str()
+                               : ""))
+            result = 0;
+    }
+    text.Destroy();
+    return result;
 }
 
 void SCENE::SetMeasureUnit(int rank) {

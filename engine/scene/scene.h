@@ -304,6 +304,8 @@ struct ORVEX_API SCENE {
     int SetText(int i, const char* text);
     int GetCustomInfo(int i, const char* key, LSCHAR* out) const;
     int SetCustomInfo(int i, const char* key, const char* value);
+    // Edits text 0 in the text dialog; OK stores it. The dialog's result.
+    int DlgComment(uint32_t parentWindow);
     void SetMeasureUnit(int rank);
     int32_t MMToSceneUnit(double mm) const;
     int32_t MMTextToSceneUnit(const char* text) const;

@@ -4,7 +4,11 @@
 #include "tests/support/test_folder.h"
 
 #include "engine/scene/scene_session.h"
+#include "engine/resources/dialogs.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/dialog.h"
+#include "platform/user/ui_driver.h"
+#include "platform/user/window.h"
 
 #include <gmock/gmock.h>
 
@@ -520,6 +524,49 @@ TEST_F(SceneNames, ExtraInfoChoicesStartAtTheFirstLine) {
     s->InitExtraInfoChoices();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(+s->extraInfoChoices[i], 1);
+}
+
+} // namespace
+
+namespace {
+
+class SceneCommentDialog : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        platform::ui::Reset();
+        ASSERT_GE(orvex::RegisterEngineDialogs(), 1);
+    }
+    void TearDown() override {
+        platform::ui::Reset();
+        SceneTest::TearDown();
+    }
+};
+
+TEST_F(SceneCommentDialog, OkStoresTextZeroAndCancelKeepsIt) {
+    ASSERT_TRUE(s->SetText(0, "old"));
+    ASSERT_TRUE(s->SetText(1, "custom"));
+    std::string caption, shownText;
+    platform::ui::QueueDialogScript("Dlg_Edit", platform::ui::DialogScript()
+                                                    .Call([&](HWND d) {
+                                                        char b[64] = {};
+                                                        GetWindowTextA(d, b, sizeof b);
+                                                        caption = b;
+                                                        GetDlgItemTextA(d, 100, b, sizeof b);
+                                                        shownText = b;
+                                                    })
+                                                    .Type(100, "new comment")
+                                                    .PressButton(IDOK));
+    EXPECT_EQ(s->DlgComment(0), 1);
+    EXPECT_EQ(caption, "Commentaires");
+    EXPECT_EQ(shownText, "old");
+    EXPECT_STREQ(s->UseText(0), "new comment");
+    EXPECT_STREQ(s->UseText(1), "custom");
+
+    platform::ui::QueueDialogScript(
+        "Dlg_Edit", platform::ui::DialogScript().Type(100, "dropped").PressButton(IDCANCEL));
+    EXPECT_NE(s->DlgComment(0), 1);
+    EXPECT_STREQ(s->UseText(0), "new comment");
 }
 
 } // namespace
