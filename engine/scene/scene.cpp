@@ -152,7 +152,7 @@ LIST* SCENE::UseMemberFrom1(int n) {
 
 void SCENE::Create() {
     bindingsLink = 0;
-    std::memset(&store2D, 0, sizeof store2D * 2);
+    // The stores take new empty lists and keep their cameras, lighting and decor settings.
     store3D.Create(16388);
     store2D.Create(1);
     store3D.SetObjectList(UseMember(kMemberObjects));
@@ -169,21 +169,24 @@ void SCENE::Create() {
 }
 
 void SCENE::CreateFromHeader(const SCENE* other) {
+    const Bindings* source = FindBindings(other);
+    const Bindings kept = source ? *source : Bindings{};
     std::memcpy(static_cast<void*>(this), other, sizeof(SCENE));
     currentGeneric = 0;
     creationTime = int32_t(std::time(nullptr));
     Create();
+    // A header copy works in the same configuration as its source.
+    if (source) {
+        Bindings* b = BindingsOf(this);
+        b->iniPath = kept.iniPath;
+        b->tmem = kept.tmem;
+        b->suplist = kept.suplist;
+    }
 }
 
 int SCENE::CreateChildScene(SCENE* other) {
     CreateFromHeader(other);
     BindingsOf(this)->parent = other;
-    if (const Bindings* ob = FindBindings(other)) {
-        Bindings* b = BindingsOf(this);
-        b->iniPath = ob->iniPath;
-        b->tmem = ob->tmem;
-        b->suplist = ob->suplist;
-    }
     options1 &= ~kSceneShownViewOnly;
     if (!UseMember(kMemberGenerics)->Copy(other->UseMember(kMemberGenerics), 0) ||
         !reinterpret_cast<VLIST*>(UseMember(kMemberGenericChoiceClusters))

@@ -40,6 +40,9 @@ TEST(SceneRecord, SizesAndListHeaderPlaces) {
             EXPECT_EQ(used[at(n) + b], -1) << "lists " << used[at(n) + b] << " and " << n;
             used[at(n) + b] = n;
         }
+    // The VLISTs are pairs of consecutive headers.
+    for (int n : {2, 4, 11, 15, 22, 30})
+        EXPECT_EQ(at(n + 1), at(n) + 20) << n;
     EXPECT_EQ(s->UseMember(-1), nullptr);
     EXPECT_EQ(s->UseMember(33), nullptr);
     EXPECT_EQ(s->UseMemberFrom1(1), s->UseMember(0));
@@ -463,8 +466,10 @@ TEST_F(SceneConfig, DuplicateHeaderFailsCleanlyWithoutMemory) {
 }
 
 TEST_F(SceneConfig, CreateFromHeaderCopiesFieldsNotLists) {
+    s->SetConfig(ini.c_str(), tmem, nullptr);
     std::strcpy(s->company, "Bois");
     s->creationTime = 5;
+    s->store3D.perspective.Set(4000, 4000, 2500, 30, 20, 60); // the live camera travels too
     ASSERT_GE(AddTestObject(s, 1), 0);
     auto* copy = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
     copy->CreateFromHeader(s);
@@ -472,6 +477,9 @@ TEST_F(SceneConfig, CreateFromHeaderCopiesFieldsNotLists) {
     EXPECT_GT(+copy->creationTime, 5);
     EXPECT_EQ(copy->GetObjectNb(), 0);
     EXPECT_EQ(copy->UseParent(), nullptr);
+    EXPECT_EQ(copy->UseTmem(), tmem); // same configuration as its source
+    EXPECT_EQ(+copy->store3D.perspective.field, +s->store3D.perspective.field);
+    EXPECT_EQ(copy->UseIniPath(), ini.c_str());
     FreeTestScene(copy);
     EXPECT_EQ(s->GetObjectNb(), 1);
 }
