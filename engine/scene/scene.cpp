@@ -125,6 +125,20 @@ void DeleteMetafiles(SCENE* scene) {
     }
 }
 
+// Replaces a byte list's items; on a memory failure the list keeps what it held.
+int ReplaceBytes(LIST* list, const char* bytes, int n) {
+    if (n <= list->capacity) return list->SetItems(bytes, n);
+    LIST fresh;
+    fresh.Create(list->growStep, 1);
+    if (!fresh.AddItems(bytes, n)) {
+        fresh.Destroy();
+        return 0;
+    }
+    list->Destroy();
+    *list = fresh;
+    return 1;
+}
+
 } // namespace
 
 SceneSessionServices* SCENE_SetSessionServices(SceneSessionServices* services) {
@@ -416,7 +430,7 @@ int SCENE::SetText(int i, const char* text) {
     all.push_back('\0');
     all += t1;
     all.push_back('\0');
-    return UseMember(kMemberTexts)->SetItems(all.data(), int(all.size()));
+    return ReplaceBytes(UseMember(kMemberTexts), all.data(), int(all.size()));
 }
 
 int SCENE::GetCustomInfo(int i, const char* key, LSCHAR* out) const {
@@ -573,9 +587,8 @@ char* SCENE::GetFileName(char* buffer, int size) const {
 }
 
 int SCENE::SetFileName(const char* path) {
-    LIST* l = UseMember(kMemberFileName);
-    l->count = 0;
-    return l->AddString(path ? path : "");
+    if (!path) path = "";
+    return ReplaceBytes(UseMember(kMemberFileName), path, int(std::strlen(path)) + 1);
 }
 
 void SCENE::InitExtraInfoChoices() {

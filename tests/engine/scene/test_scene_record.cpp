@@ -171,6 +171,43 @@ TEST_F(SceneTexts, CustomInfoAddsReadsAndRemovesTaggedValues) {
     EXPECT_EQ(std::string(s->UseText(0)), before);
 }
 
+TEST_F(SceneTexts, FailedWritesKeepTheTextsAndFileName) {
+    ASSERT_TRUE(s->SetText(0, "kept comment"));
+    ASSERT_TRUE(s->SetText(1, "kept custom"));
+    ASSERT_TRUE(s->SetFileName("/kept.scn"));
+    const std::string longText(5000, 'x');
+    for (int skip = 0; skip < 4; ++skip) {
+        platform::HeapInjectFailures(skip, -1);
+        int text = s->SetText(1, longText.c_str());
+        int custom = s->SetCustomInfo(0, "K", longText.c_str());
+        int name = s->SetFileName(longText.c_str());
+        platform::HeapClearFailures();
+        if (skip == 0) {
+            EXPECT_EQ(text + custom + name, 0); // no block at all: each write fails
+        }
+        if (!text) {
+            EXPECT_STREQ(s->UseText(1), "kept custom") << skip;
+        }
+        if (!custom) {
+            EXPECT_STREQ(s->UseText(0), "kept comment") << skip;
+        }
+        char buffer[16];
+        if (!name) {
+            EXPECT_STREQ(s->GetFileName(buffer, sizeof buffer), "/kept.scn") << skip;
+        }
+        // Reading a missing value still needs room in the output: that can fail too.
+        LSCHAR out;
+        out.Create(kLsCharStep, 1);
+        platform::HeapInjectFailures(0, -1);
+        EXPECT_EQ(s->GetCustomInfo(0, "Z", &out), 0);
+        platform::HeapClearFailures();
+        out.Destroy();
+        ASSERT_TRUE(s->SetText(0, "kept comment"));
+        ASSERT_TRUE(s->SetText(1, "kept custom"));
+        ASSERT_TRUE(s->SetFileName("/kept.scn"));
+    }
+}
+
 TEST_F(SceneTexts, CustomInfoOnEmptyNewSceneComesBackEmpty) {
     ASSERT_TRUE(s->SetCustomInfo(0, "K", "v"));
     ASSERT_TRUE(s->SetCustomInfo(0, "K", ""));
