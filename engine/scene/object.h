@@ -276,6 +276,13 @@ struct ORVEX_API OBJECT {
     // Geometry and units
     // The own measure unit: its rank, millimetres per step and length name.
     void SetMeasureUnit(int unitRank);
+    // Own unit steps per scene unit step (1 when both units are the same).
+    double GetObjectToSceneUnitRatio() const;
+    // The drawing point (scene units, own frame) and drawing angle, computed once and cached
+    // in the record.
+    void GetDrawingPoint(int32_t* point, double* angle);
+    // Position and plan angle of the normal form (reversedForm 0) or of the reversed form (1).
+    void GetPutPos(int reversedForm, POINT3D* position, double* angle);
 
     // The catalogue name as a terminated text (out: at least 17 bytes); the stored 16 bytes
     // need not end with a NUL. Returns the length.
