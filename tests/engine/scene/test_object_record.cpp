@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -651,7 +652,11 @@ TEST_F(ObjectFromCatalog, ByReference) {
     EXPECT_STREQ(o.reference, "MB1P045");
     EXPECT_EQ(+o.category, kBase);
     EXPECT_EQ(+o.size.x, 450);
-    for (int i = 1; i < kObjectChoiceCount; ++i)
+    // Found among the elements: no model, no finish type index, and the search's block
+    // choice (none) replaces whatever the element gave.
+    EXPECT_EQ(+o.model, -1);
+    EXPECT_EQ(+o.blockChoices[0], -1);
+    for (int i = 0; i < kObjectChoiceCount; ++i)
         EXPECT_EQ(+o.modelChoices[i], -1);
     EXPECT_EQ(o.InitFromReference("DEMO", "NOSUCHREF", 0, 0), 0);
     EXPECT_EQ(o.InitFromReference("DEMO", "", 0, 0), 0);
