@@ -1,4 +1,4 @@
-// Geometry and units of an object record.
+// Units of an object record, its drawing point and the put positions of its two forms.
 #include "engine/base/measureunit.h"
 #include "engine/scene/object.h"
 
