@@ -3,9 +3,11 @@
 
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
+#include "engine/base/smalldlg.h"
 #include "engine/base/string_tags.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene_session.h"
+#include "engine/resources/string_table.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/profile.h"
@@ -342,35 +344,36 @@ char* SCENE::GetSettingText(int index, char* buffer, int size) const {
 
 int SCENE::SetSettingFromText(int index, const char* text) {
     int v = text ? std::atoi(text) : 0;
-    auto setBit = [](uint32_t& word, uint32_t bit, bool on) {
-        word = on ? (word | bit) : (word & ~bit);
+    // Packed fields are read and written by value, never bound to references.
+    auto with = [](uint32_t word, uint32_t bit, bool on) {
+        return on ? (word | bit) : (word & ~bit);
     };
     bool isOne = text && std::strcmp(text, "1") == 0;
     switch (index) {
     case 0:
-        setBit(options1, kSceneAutoDim2D, isOne);
+        options1 = with(options1, kSceneAutoDim2D, isOne);
         break;
     case 1:
-        setBit(options1, kSceneAutoDimEL, isOne);
+        options1 = with(options1, kSceneAutoDimEL, isOne);
         break;
     case 8:
     case 9:
     case 10: {
-        uint32_t& w = drawFlags[index - 8];
-        setBit(w, kViewSurfaceTextured, v == 3);
-        setBit(w, kViewSurfaceHidden, v == 1);
-        setBit(w, kViewSurfaceFlat, v != 0);
+        uint32_t w = drawFlags[index - 8];
+        w = with(w, kViewSurfaceTextured, v == 3);
+        w = with(w, kViewSurfaceHidden, v == 1);
+        drawFlags[index - 8] = with(w, kViewSurfaceFlat, v != 0);
         break;
     }
     case 11:
     case 12:
     case 13:
-        setBit(drawFlags[index - 11], kViewNoOutline, v == 0);
+        drawFlags[index - 11] = with(drawFlags[index - 11], kViewNoOutline, v == 0);
         break;
     case 14:
     case 15:
     case 16:
-        setBit(drawFlags[index - 14], kViewShadows, v == 1);
+        drawFlags[index - 14] = with(drawFlags[index - 14], kViewShadows, v == 1);
         break;
     default:
         break; // read-only or unknown
@@ -431,6 +434,24 @@ int SCENE::SetCustomInfo(int i, const char* key, const char* value) {
     }
     work.Destroy();
     return ok;
+}
+
+int SCENE::DlgComment(uint32_t parentWindow) {
+    char caption[64] = {};
+    orvex::LoadStringA(0, 373, caption, sizeof caption);
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    int result = 0;
+    if (text.AddString(UseText(0))) {
+        result = ED1(&text, caption, HWND(parentWindow));
+        const char* edited = static_cast<const char*>(text.UseItems());
+        if (result == 1 &&
+            !SetText(0, edited ? std::string(edited, strnlen(edited, size_t(text.count))).c_str()
+                               : ""))
+            result = 0;
+    }
+    text.Destroy();
+    return result;
 }
 
 void SCENE::SetMeasureUnit(int rank) {
@@ -555,6 +576,6 @@ int SCENE::SetFileName(const char* path) {
 }
 
 void SCENE::InitExtraInfoChoices() {
-    for (auto& c : extraInfoChoices)
-        c = 1;
+    for (int i = 0; i < 8; ++i)
+        extraInfoChoices[i] = 1;
 }

@@ -23,6 +23,7 @@
 struct TMEM;    // parameter tables of the session (owned by the session layer)
 struct SUPLIST; // supplier list of the session
 struct OBJECT;  // placed object record
+struct OBJECTZONE;
 
 // Sizes and identity.
 constexpr int kSceneSize = 17701;
@@ -303,6 +304,8 @@ struct ORVEX_API SCENE {
     int SetText(int i, const char* text);
     int GetCustomInfo(int i, const char* key, LSCHAR* out) const;
     int SetCustomInfo(int i, const char* key, const char* value);
+    // Edits text 0 in the text dialog; OK stores it. The dialog's result.
+    int DlgComment(uint32_t parentWindow);
     void SetMeasureUnit(int rank);
     int32_t MMToSceneUnit(double mm) const;
     int32_t MMTextToSceneUnit(const char* text) const;
@@ -347,6 +350,23 @@ struct ORVEX_API SCENE {
     int GetObjectByNumber(int32_t number) const;
     int GetObjectRankFromReference(const char* reference) const;
     int GetPreviousObject(int32_t order) const;
+    int32_t GetObjectTopBottom(int rank, int32_t* top, int32_t* bottom) const;
+    int IsObjectInView(int rank) const;
+    int IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const;
+    int IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const;
+    int GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const;
+    int32_t GetWallOfObject(int rank, int32_t maxDistance) const;
+    int IsObjectPathAScenePath(int rank) const;
+    int IsObjectListable(const LSRANKNB* list, int position) const;
+
+    // ---- object hierarchy ----
+    int GetObjectOverInRankNbList(int rank, const LSRANKNB* list) const;
+
+    // ---- scene paths ----
+    // Points of path n (-2 the current path) and their count; null and 0 out of range.
+    POINT3D* UsePath(int path, int32_t* count) const;
+    // The first path other than skip holding the same ring of points; -1 for none.
+    int FindSamePath(const POINT3D* points, int count, int skip) const;
 };
 
 #pragma pack(pop)

@@ -3,10 +3,13 @@
 // Two process-wide caches keep the rank last found by order and by id, so that repeated
 // lookups of one object or of the next one in rank order cost one or two comparisons. The
 // engine calls them from one thread only.
+#include "engine/geometry/pointtable3d.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_geometry.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/codepage.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -17,6 +20,7 @@ int32_t g_rankById = -1;
 
 constexpr uint32_t kSearchExcluded = 0x41A0000;
 constexpr uint32_t kShownExcluded = 0x41A6000;
+constexpr uint32_t kObj2HeadingByHand = 0x0800;
 
 // Cached rank, then the one after it, then a scan from rank 0; a miss leaves the cache.
 template <class Match> int CachedFind(const SCENE* s, int32_t* cache, Match match) {
@@ -177,4 +181,134 @@ int SCENE::GetPreviousObject(int32_t order) const {
         if (!(UseObject(r)->state & kShownExcluded)) return r;
     }
     return -1;
+}
+
+// ---- geometric tests ----
+
+int32_t SCENE::GetObjectTopBottom(int rank, int32_t* top, int32_t* bottom) const {
+    const OBJECT* o = UseObject(rank);
+    if (!o) {
+        if (top) *top = 0;
+        if (bottom) *bottom = 0;
+        return 0;
+    }
+    return OBJECT_GetTopBottom(o, mmPerUnit, top, bottom);
+}
+
+int SCENE::IsObjectInView(int rank) const {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    BOX3D box{};
+    if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR) {
+        int32_t n = 0;
+        const auto* pts = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &n));
+        if (!pts || n <= 0) return 0;
+        box.SetFromPoints(pts, n);
+    }
+    POINT3D corners[8];
+    for (int k = 0; k < 8; ++k) {
+        corners[k] = {0, 0, 0, 0};
+        if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR) {
+            corners[k].x = (k & 1) ? box.max.x : box.min.x;
+            corners[k].y = (k & 2) ? box.max.y : box.min.y;
+            corners[k].z = (k & 4) ? box.max.z : box.min.z;
+        }
+    }
+    if (o->kind != OBJTYPE_PLAN && o->kind != OBJTYPE_LINEAR) {
+        const double ratio = OBJECT_GetObjectToSceneUnitRatio(o, mmPerUnit);
+        const double w = o->size.x * ratio, d = o->size.y * ratio, h = o->size.z * ratio;
+        POINT3D pos;
+        double a = 0;
+        OBJECT_GetPutPos(o, mmPerUnit, 0, &pos, &a);
+        POINT3D local[8];
+        for (int k = 0; k < 8; ++k)
+            local[k] = {int32_t(std::lround((k & 1) ? w : 0)),
+                        int32_t(std::lround((k & 2) ? d : 0)),
+                        int32_t(std::lround((k & 4) ? h : 0)), 0};
+        PT321(local, 8, corners, pos.x, pos.y, pos.z, a);
+    }
+    // The test refreshes the camera's caches: it works on a copy.
+    OBSERVER camera = (store3D.flags & kStoreParallel) ? store3D.elevation : store3D.perspective;
+    return camera.TestPointsInClipPlanes(8, corners, 0) ? 1 : 0;
+}
+
+int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
+    const OBJECT* o = UseObject(rank);
+    if (!o || !zones || count <= 0) return 0;
+    if (o->drawing2D < 0 || o->drawing3D < 0) return 0;
+    if (o->kind == OBJTYPE_PLAN) return 0;
+    auto inOne = [&](const POINT2D& p) {
+        for (int z = 0; z < count; ++z)
+            if (PT221(&p, zones[z].corners, 4, 0) >= 0) return true;
+        return false;
+    };
+    if (o->kind == OBJTYPE_LINEAR) {
+        // The object's own path: the run along the wall that it follows.
+        int32_t n = 0;
+        const auto* pts = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &n));
+        if (!pts || n < 2) return 0;
+        POINT2D first = {pts[0].x, pts[0].y}, last = {pts[n - 1].x, pts[n - 1].y};
+        return inOne(first) && inOne(last) ? 1 : 0;
+    }
+    POINT3D a, b;
+    OBJECT_GetPutPos(o, mmPerUnit, 0, &a, nullptr);
+    OBJECT_GetPutPos(o, mmPerUnit, 1, &b, nullptr);
+    POINT2D mid = {int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
+    return inOne(mid) ? 1 : 0;
+}
+
+int SCENE::IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const {
+    const OBJECT* wall = UseObject(wallRank);
+    OBJECTZONE zone;
+    if (!wall || !OBJECT_GetFrontZone2D(wall, mmPerUnit, &zone, maxDistance, 20, 20)) return 0;
+    return IsObjectInZones(rank, &zone, 1);
+}
+
+int SCENE::GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const {
+    const OBJECT* wall = UseObject(wallRank);
+    OBJECTZONE zone;
+    if (!out || !wall || !OBJECT_GetFrontZone2D(wall, mmPerUnit, &zone, maxDistance, 20, 20))
+        return 0;
+    for (int i = 0; i < GetObjectNb(); ++i)
+        if (IsObjectInZones(i, &zone, 1)) {
+            int32_t id = UseObject(i)->id;
+            if (!out->AddItem(&id)) return 0;
+        }
+    return 1;
+}
+
+int32_t SCENE::GetWallOfObject(int rank, int32_t maxDistance) const {
+    for (int w = 0; w < GetObjectNb(); ++w) {
+        const OBJECT* wall = UseObject(w);
+        if (wall->kind != OBJTYPE_WALL) continue;
+        OBJECTZONE zone;
+        if (OBJECT_GetFrontZone2D(wall, mmPerUnit, &zone, maxDistance, 20, 20) &&
+            IsObjectInZones(rank, &zone, 1))
+            return wall->id;
+    }
+    return -1;
+}
+
+int SCENE::IsObjectPathAScenePath(int rank) const {
+    int32_t n = 0;
+    const auto* pts = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &n));
+    if (!pts || n <= 0) return 0;
+    return FindSamePath(pts, n, -1) >= 0 ? 1 : 0;
+}
+
+int SCENE::IsObjectListable(const LSRANKNB* list, int position) const {
+    if (!list) return 0;
+    const auto* item = static_cast<const int16_t*>(list->UseItem(position));
+    if (!item) return 0;
+    int rank = *item;
+    const OBJECT* o = UseObject(rank);
+    if (!o || !(o->flags2 & kObj2HeadingByHand)) return 1;
+    // An object whose heading was set by hand is listed under the object over it when that one
+    // is listed too.
+    if (GetObjectOverInRankNbList(rank, list) >= 0) return 0;
+    int parent = o->parent >= 0 ? GetObjectRankFromOrder(o->parent) : -1;
+    if (parent >= 0)
+        for (int i = 0; i < list->count; ++i)
+            if (*static_cast<const int16_t*>(list->UseItem(i)) == parent) return 0;
+    return 1;
 }

@@ -4,7 +4,11 @@
 #include "tests/support/test_folder.h"
 
 #include "engine/scene/scene_session.h"
+#include "engine/resources/dialogs.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/dialog.h"
+#include "platform/user/ui_driver.h"
+#include "platform/user/window.h"
 
 #include <gmock/gmock.h>
 
@@ -82,7 +86,7 @@ TEST_F(SceneLists, DestroyDeletesMetafilesOfMetafileObjects) {
         OBJECT* o = s->UseObject(r);
         o->kind = uint8_t(kind);
         o->element = int32_t(GlobalAlloc(GMEM_MOVEABLE, 64));
-        ASSERT_NE(o->element, 0);
+        ASSERT_NE(+o->element, 0);
     }
     // The kind-3 object's block is not the scene's: it must survive the scene's clearing.
     uint32_t foreign = uint32_t(s->UseObject(2)->element);
@@ -220,10 +224,10 @@ TEST_F(SceneSettings, OutlineShadowsAndAutomaticDimensions) {
     EXPECT_EQ(Read(16), "0");
     s->SetSettingFromText(0, "1");
     s->SetSettingFromText(1, "1");
-    EXPECT_EQ(s->options1, kSceneAutoDim2D | kSceneAutoDimEL);
+    EXPECT_EQ(+s->options1, kSceneAutoDim2D | kSceneAutoDimEL);
     EXPECT_EQ(Read(0), "1");
     s->SetSettingFromText(1, "yes");
-    EXPECT_EQ(s->options1, kSceneAutoDim2D);
+    EXPECT_EQ(+s->options1, kSceneAutoDim2D);
     EXPECT_EQ(Read(1), "0");
 }
 
@@ -405,7 +409,7 @@ TEST_F(SceneConfig, ChildSceneLinksItsParentAndCopiesGenerics) {
     ASSERT_TRUE(child->CreateChildScene(s));
     EXPECT_EQ(child->UseParent(), s);
     EXPECT_EQ(child->UseTmem(), tmem);
-    EXPECT_EQ(child->options1, kSceneOfCatalog);
+    EXPECT_EQ(+child->options1, kSceneOfCatalog);
     EXPECT_EQ(+child->currentGeneric, 0);
     EXPECT_EQ(child->store3D.flags & kStoreParallel, kStoreParallel);
     EXPECT_EQ(+child->UseMember(kMemberGenerics)->count, 1);
@@ -505,10 +509,10 @@ TEST_F(SceneNames, MeasureUnitFillsLabelsFactorsAndStores) {
     s->SetMeasureUnit(0);
     double mm = s->mmPerUnit;
     EXPECT_GT(mm, 0.0);
-    EXPECT_EQ(s->store2D.unitFactor, mm);
-    EXPECT_EQ(s->store3D.unitFactor, mm);
+    EXPECT_EQ(+s->store2D.unitFactor, mm);
+    EXPECT_EQ(+s->store3D.unitFactor, mm);
     EXPECT_EQ(+s->unitRank, 0);
-    EXPECT_GT(s->lengthFactor, 0.0);
+    EXPECT_GT(+s->lengthFactor, 0.0);
     uint8_t before[sizeof(SCENE)];
     std::memcpy(before, s, sizeof(SCENE));
     s->SetMeasureUnit(999); // no such unit: nothing changes
@@ -520,6 +524,49 @@ TEST_F(SceneNames, ExtraInfoChoicesStartAtTheFirstLine) {
     s->InitExtraInfoChoices();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(+s->extraInfoChoices[i], 1);
+}
+
+} // namespace
+
+namespace {
+
+class SceneCommentDialog : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        platform::ui::Reset();
+        ASSERT_GE(orvex::RegisterEngineDialogs(), 1);
+    }
+    void TearDown() override {
+        platform::ui::Reset();
+        SceneTest::TearDown();
+    }
+};
+
+TEST_F(SceneCommentDialog, OkStoresTextZeroAndCancelKeepsIt) {
+    ASSERT_TRUE(s->SetText(0, "old"));
+    ASSERT_TRUE(s->SetText(1, "custom"));
+    std::string caption, shownText;
+    platform::ui::QueueDialogScript("Dlg_Edit", platform::ui::DialogScript()
+                                                    .Call([&](HWND d) {
+                                                        char b[64] = {};
+                                                        GetWindowTextA(d, b, sizeof b);
+                                                        caption = b;
+                                                        GetDlgItemTextA(d, 100, b, sizeof b);
+                                                        shownText = b;
+                                                    })
+                                                    .Type(100, "new comment")
+                                                    .PressButton(IDOK));
+    EXPECT_EQ(s->DlgComment(0), 1);
+    EXPECT_EQ(caption, "Commentaires");
+    EXPECT_EQ(shownText, "old");
+    EXPECT_STREQ(s->UseText(0), "new comment");
+    EXPECT_STREQ(s->UseText(1), "custom");
+
+    platform::ui::QueueDialogScript(
+        "Dlg_Edit", platform::ui::DialogScript().Type(100, "dropped").PressButton(IDCANCEL));
+    EXPECT_NE(s->DlgComment(0), 1);
+    EXPECT_STREQ(s->UseText(0), "new comment");
 }
 
 } // namespace
