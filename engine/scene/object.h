@@ -129,6 +129,12 @@ constexpr int kObjectChoiceCount = 16;
 
 #pragma pack(push, 1)
 
+// A double stored at an odd offset of a packed record, read and written through this wrapper so
+// that the compiler emits unaligned accesses.
+struct PACKEDDOUBLE {
+    double value;
+};
+
 struct ORVEX_API OBJECT {
     char catalog[16];           // 0: the article's catalogue; may fill all 16 bytes without NUL
     char reference[32];         // 16
@@ -261,8 +267,22 @@ struct ORVEX_API OBJECT {
     int FindOwnReference() const;
     int SplitElementRank(int16_t* category, uint16_t* blockIndex, int16_t* elementIndex) const;
     OBJECT* SetAsListItem(int undrawn);
-    double* UseNbPoints();
-    int GetNbPointsText(char* buffer);
+    // The stored points value in use (base price or unit price), null when none.
+    PACKEDDOUBLE* UseNbPoints();
+    // That value with two decimals into buffer (size bytes); 0 and the buffer untouched when
+    // there is none.
+    int GetNbPointsText(char* buffer, int size);
+
+    // Geometry and units
+    // The own measure unit: its rank, millimetres per step and length name.
+    void SetMeasureUnit(int unitRank);
+    // Own unit steps per scene unit step (1 when both units are the same).
+    double GetObjectToSceneUnitRatio() const;
+    // The drawing point (scene units, own frame) and drawing angle, computed once and cached
+    // in the record.
+    void GetDrawingPoint(int32_t* point, double* angle);
+    // Position and plan angle of the normal form (reversedForm 0) or of the reversed form (1).
+    void GetPutPos(int reversedForm, POINT3D* position, double* angle);
 
     // The catalogue name as a terminated text (out: at least 17 bytes); the stored 16 bytes
     // need not end with a NUL. Returns the length.
