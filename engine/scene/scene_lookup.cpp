@@ -194,11 +194,11 @@ int32_t SCENE::GetObjectTopBottom(int rank, int32_t* top, int32_t* bottom) const
         if (bottom) *bottom = 0;
         return 0;
     }
-    return OBJECT_GetTopBottom(o, mmPerUnit, top, bottom);
+    return OBJECT_GetTopBottom(o, top, bottom);
 }
 
 int SCENE::IsObjectInView(int rank) const {
-    const OBJECT* o = UseObject(rank);
+    OBJECT* o = UseObject(rank);
     if (!o) return 0;
     BOX3D box{};
     if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR) {
@@ -217,11 +217,11 @@ int SCENE::IsObjectInView(int rank) const {
         }
     }
     if (o->kind != OBJTYPE_PLAN && o->kind != OBJTYPE_LINEAR) {
-        const double ratio = OBJECT_GetObjectToSceneUnitRatio(o, mmPerUnit);
+        const double ratio = o->GetObjectToSceneUnitRatio();
         const double w = o->size.x * ratio, d = o->size.y * ratio, h = o->size.z * ratio;
         POINT3D pos;
         double a = 0;
-        OBJECT_GetPutPos(o, mmPerUnit, 0, &pos, &a);
+        o->GetPutPos(0, &pos, &a);
         POINT3D local[8];
         for (int k = 0; k < 8; ++k)
             local[k] = {int32_t(std::lround((k & 1) ? w : 0)),
@@ -235,7 +235,7 @@ int SCENE::IsObjectInView(int rank) const {
 }
 
 int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
-    const OBJECT* o = UseObject(rank);
+    OBJECT* o = UseObject(rank);
     if (!o || !zones || count <= 0) return 0;
     if (o->drawing2D < 0 || o->drawing3D < 0) return 0;
     if (o->kind == OBJTYPE_PLAN) return 0;
@@ -253,8 +253,8 @@ int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
         return inOne(first) && inOne(last) ? 1 : 0;
     }
     POINT3D a, b;
-    OBJECT_GetPutPos(o, mmPerUnit, 0, &a, nullptr);
-    OBJECT_GetPutPos(o, mmPerUnit, 1, &b, nullptr);
+    o->GetPutPos(0, &a, nullptr);
+    o->GetPutPos(1, &b, nullptr);
     POINT2D mid = {int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
     return inOne(mid) ? 1 : 0;
 }
@@ -262,15 +262,14 @@ int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
 int SCENE::IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const {
     const OBJECT* wall = UseObject(wallRank);
     OBJECTZONE zone;
-    if (!wall || !OBJECT_GetFrontZone2D(wall, mmPerUnit, &zone, maxDistance, 20, 20)) return 0;
+    if (!wall || !OBJECT_GetFrontZone2D(wall, &zone, maxDistance, 20, 20)) return 0;
     return IsObjectInZones(rank, &zone, 1);
 }
 
 int SCENE::GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const {
     const OBJECT* wall = UseObject(wallRank);
     OBJECTZONE zone;
-    if (!out || !wall || !OBJECT_GetFrontZone2D(wall, mmPerUnit, &zone, maxDistance, 20, 20))
-        return 0;
+    if (!out || !wall || !OBJECT_GetFrontZone2D(wall, &zone, maxDistance, 20, 20)) return 0;
     for (int i = 0; i < GetObjectNb(); ++i)
         if (IsObjectInZones(i, &zone, 1)) {
             int32_t id = UseObject(i)->id;
@@ -284,7 +283,7 @@ int32_t SCENE::GetWallOfObject(int rank, int32_t maxDistance) const {
         const OBJECT* wall = UseObject(w);
         if (wall->kind != OBJTYPE_WALL) continue;
         OBJECTZONE zone;
-        if (OBJECT_GetFrontZone2D(wall, mmPerUnit, &zone, maxDistance, 20, 20) &&
+        if (OBJECT_GetFrontZone2D(wall, &zone, maxDistance, 20, 20) &&
             IsObjectInZones(rank, &zone, 1))
             return wall->id;
     }

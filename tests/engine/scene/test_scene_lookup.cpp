@@ -2,6 +2,7 @@
 // parent and host links, cycles read from a file included.
 #include "tests/engine/scene/scene_test_util.h"
 
+#include "engine/base/measureunit.h"
 #include "engine/scene/object_geometry.h"
 #include "tests/engine/geometry/geometry_test_util.h"
 
@@ -257,9 +258,14 @@ TEST_F(SceneGeometry, TopAndBottomFollowTheAltitudeType) {
     EXPECT_EQ(top, 100);
     EXPECT_EQ(s->GetObjectTopBottom(r, nullptr, &bottom), 720);
     EXPECT_EQ(bottom, -620);
-    // Own unit of centimetres in a millimetre scene.
-    O(r)->mmPerUnit = 10.0;
-    EXPECT_EQ(s->GetObjectTopBottom(r, nullptr, nullptr), 7200);
+    // An own unit other than the scene's: the height is converted.
+    const MEASUREUNIT* own = MEASUREUNIT_UseFromRank(1);
+    const MEASUREUNIT* scene = MEASUREUNIT_UseFromRank(0);
+    ASSERT_TRUE(own && scene);
+    O(r)->unit = 1;
+    O(r)->displayUnit = 0;
+    EXPECT_EQ(s->GetObjectTopBottom(r, nullptr, nullptr),
+              int32_t(std::lround(720 * own->mmPerStep / scene->mmPerStep)));
     EXPECT_EQ(s->GetObjectTopBottom(9, &top, &bottom), 0);
 }
 
@@ -267,17 +273,17 @@ TEST_F(SceneGeometry, PutPositionOfBothForms) {
     int r = AddBox(1, OBJTYPE_STANDARD, 1000, 500, M_PI / 2, 600, 580, 720);
     POINT3D p;
     double a = 0;
-    OBJECT_GetPutPos(O(r), s->mmPerUnit, 0, &p, &a);
+    O(r)->GetPutPos(0, &p, &a);
     EXPECT_EQ(p, (POINT3D{1000, 500, 0, 0}));
     EXPECT_DOUBLE_EQ(a, M_PI / 2);
-    OBJECT_GetPutPos(O(r), s->mmPerUnit, 1, &p, &a);
+    O(r)->GetPutPos(1, &p, &a);
     EXPECT_EQ(p, (POINT3D{1000, 1100, 0, 0}));
     EXPECT_DOUBLE_EQ(a, 1.5 * M_PI);
     // Stored reversed: the normal form is found back.
     O(r)->state = kObjReversed;
     O(r)->pos = {1000, 1100, 0, 0};
     O(r)->angle = 1.5 * M_PI;
-    OBJECT_GetPutPos(O(r), s->mmPerUnit, 0, &p, &a);
+    O(r)->GetPutPos(0, &p, &a);
     EXPECT_EQ(p, (POINT3D{1000, 500, 0, 0}));
     EXPECT_NEAR(a, M_PI / 2, 1e-12);
 }
@@ -335,7 +341,7 @@ TEST_F(SceneGeometry, ObjectsAgainstAWall) {
     int behind = AddBox(13, OBJTYPE_STANDARD, 500, 300, 0, 600, 580, 720);
     int pastEnd = AddBox(14, OBJTYPE_STANDARD, 3000, -100, 0, 600, 580, 720);
     OBJECTZONE zone;
-    ASSERT_EQ(OBJECT_GetFrontZone2D(O(wall), s->mmPerUnit, &zone, 600, 20, 20), 1);
+    ASSERT_EQ(OBJECT_GetFrontZone2D(O(wall), &zone, 600, 20, 20), 1);
     EXPECT_EQ(s->IsObjectAgainstWall(near, wall, 600), 1);
     EXPECT_EQ(s->IsObjectAgainstWall(far, wall, 600), 0);
     EXPECT_EQ(s->IsObjectAgainstWall(far, wall, 900), 1);
