@@ -8,6 +8,8 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene_session.h"
 #include "engine/resources/string_table.h"
+#include "platform/gdi/enhmetafile.h"
+#include "platform/gdi/metafile.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/profile.h"
@@ -118,8 +120,12 @@ void DeleteMetafiles(SCENE* scene) {
     for (int i = 0; i < objects->count; ++i) {
         auto* o = static_cast<OBJECT*>(objects->UseItem(i));
         if (!o) continue;
-        if ((o->kind == 18 || o->kind == kObjectKindEnhancedMetafile) && o->element) {
-            GlobalFree(HGLOBAL(uint32_t(o->element)));
+        if (!o->element) continue;
+        if (o->kind == OBJTYPE_METAFILE) {
+            DeleteMetaFile(HMETAFILE(uint32_t(o->element)));
+            o->element = 0;
+        } else if (o->kind == kObjectKindEnhancedMetafile) {
+            DeleteEnhMetaFile(HENHMETAFILE(uint32_t(o->element)));
             o->element = 0;
         }
     }

@@ -1,10 +1,14 @@
 // The scene record: its layout, member lists, life in memory, texts, settings by index,
 // configuration bindings and the derived texts.
 #include "tests/engine/scene/scene_test_util.h"
+#include "tests/support/emf_builder.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/scene/scene_session.h"
 #include "engine/resources/dialogs.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/enhmetafile.h"
+#include "platform/gdi/metafile.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
@@ -83,19 +87,45 @@ TEST_F(SceneLists, ClearEmptiesEveryListAndShrinksLongOnes) {
     EXPECT_EQ(AddTestObject(s, 7), 0);
 }
 
-TEST_F(SceneLists, DestroyDeletesMetafilesOfMetafileObjects) {
-    for (int kind : {18, 26, 3}) {
-        int r = AddTestObject(s, kind);
-        OBJECT* o = s->UseObject(r);
-        o->kind = uint8_t(kind);
-        o->element = int32_t(GlobalAlloc(GMEM_MOVEABLE, 64));
-        ASSERT_NE(+o->element, 0);
-    }
-    // The kind-3 object's block is not the scene's: it must survive the scene's clearing.
-    uint32_t foreign = uint32_t(s->UseObject(2)->element);
+TEST_F(SceneLists, ClearAndDestroyDeleteTheMetafilesOfMetafileObjects) {
+    auto addMetafiles = [this](uint32_t* wmf, uint32_t* emf, uint32_t* foreign) {
+        HDC dc = CreateMetaFileA(nullptr);
+        ASSERT_NE(dc, 0u);
+        Rectangle(dc, 0, 0, 10, 10);
+        *wmf = uint32_t(CloseMetaFile(dc));
+        *emf = uint32_t(testsupport::EmfBuilder().Rec(EMR_RECTANGLE, {0, 0, 10, 10}).Make());
+        *foreign = uint32_t(CopyMetaFileA(HMETAFILE(*wmf), nullptr));
+        ASSERT_NE(*wmf, 0u);
+        ASSERT_NE(*emf, 0u);
+        ASSERT_NE(*foreign, 0u);
+        const struct {
+            uint8_t kind;
+            uint32_t handle;
+        } rows[] = {
+            {OBJTYPE_METAFILE, *wmf}, {kObjectKindEnhancedMetafile, *emf}, {OBJTYPE_WMF, *foreign}};
+        for (const auto& r : rows) {
+            OBJECT* o = s->UseObject(AddTestObject(s, r.kind));
+            o->kind = r.kind;
+            o->element = int32_t(r.handle);
+        }
+    };
+    uint32_t wmf = 0, emf = 0, foreign = 0;
+    addMetafiles(&wmf, &emf, &foreign);
     s->Clear();
-    EXPECT_NE(GlobalSize(HGLOBAL(foreign)), 0u);
-    GlobalFree(HGLOBAL(foreign));
+    EXPECT_EQ(GetMetaFileBitsEx(HMETAFILE(wmf), 0, nullptr), 0u);
+    EXPECT_EQ(GetEnhMetaFileBits(HENHMETAFILE(emf), 0, nullptr), 0u);
+    // Another kind's handle is not the scene's to delete.
+    EXPECT_NE(GetMetaFileBitsEx(HMETAFILE(foreign), 0, nullptr), 0u);
+    DeleteMetaFile(HMETAFILE(foreign));
+
+    addMetafiles(&wmf, &emf, &foreign);
+    SCENE* other = s;
+    s = NewTestScene(); // the fixture destroys this one
+    FreeTestScene(other);
+    EXPECT_EQ(GetMetaFileBitsEx(HMETAFILE(wmf), 0, nullptr), 0u);
+    EXPECT_EQ(GetEnhMetaFileBits(HENHMETAFILE(emf), 0, nullptr), 0u);
+    EXPECT_NE(GetMetaFileBitsEx(HMETAFILE(foreign), 0, nullptr), 0u);
+    DeleteMetaFile(HMETAFILE(foreign));
 }
 
 // ---- texts ----
