@@ -51,6 +51,7 @@ constexpr StringEntry kEngineStrings[] = {
     {321, "Dénominateur nul"},
     {324, "Aucun"},
     {325, "Aucune"},
+    {373, "Commentaires"},
     {375, "Calque"},
     {378, "Akkor is megváltoztatja az elemeket, ha a választékuk különbözõ ?"},
     {381, "Erreur générale !"},

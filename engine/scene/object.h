@@ -1,0 +1,427 @@
+// OBJECT: the record of one placed object of a design, a catalogue article or a system object
+// (wall, text, dimension, arrow, planning area, elevation symbol, group, picture ...). The scene's
+// object list holds these records and the scene file stores them byte for byte, so the layout
+// below is a file format: packed, little-endian, every field at its fixed offset. A record owns
+// nothing (no pointer, no handle it must free); links to other objects are orders, and what
+// varies in length lives in the scene's per-object extra data under the object's rank.
+#pragma once
+
+#include "engine/base/api.h"
+#include "engine/base/penbrush.h"
+#include "engine/base/vpoint.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct BLOCK;
+struct ELEMENT;
+
+// Kinds (byte 270), by their automation names.
+enum ObjectType : uint8_t {
+    OBJTYPE_STANDARD = 0,
+    OBJTYPE_DOOR = 1,
+    OBJTYPE_WINDOW = 2,
+    OBJTYPE_RECESS = 3,
+    OBJTYPE_PLAN = 4,
+    OBJTYPE_PLANARTICLE = 5,
+    OBJTYPE_LINEAR = 6,
+    OBJTYPE_WALL = 7,
+    OBJTYPE_TEXT = 8,
+    OBJTYPE_LINEARDIMENSION = 9,
+    OBJTYPE_ARROW = 10,
+    OBJTYPE_PLANNINGAREA = 11,
+    OBJTYPE_ELEVATIONSYMBOL = 12,
+    OBJTYPE_ANGULARDIMENSION = 13,
+    OBJTYPE_DXF3D = 14,
+    OBJTYPE_WMF = 15,
+    OBJTYPE_GROUP = 16,
+    OBJTYPE_OPEN = 17,
+    OBJTYPE_METAFILE = 18,
+    OBJTYPE_DXF2D = 19,
+    OBJTYPE_BMP = 20,
+    OBJTYPE_ENVELOPE = 21,
+    OBJTYPE_TECHNICALSYMBOL = 22,
+    OBJTYPE_LIGHTSOURCE = 23,
+    OBJTYPE_TILE = 24,
+    OBJTYPE_RADIUSDIMENSION = 25,
+};
+// An object drawn from an enhanced metafile kept with the scene (no automation name).
+constexpr uint8_t kObjectKindEnhancedMetafile = 26;
+
+enum ComponentType : int {
+    COMPTYPE_NOTACOMPONENT = -1,
+    COMPTYPE_OPTION = 0,
+    COMPTYPE_INTERMEDIATE = 1,
+    COMPTYPE_CARCASEPANEL = 2,
+    COMPTYPE_FRONTPANEL = 3,
+    COMPTYPE_PROFILE = 4,
+    COMPTYPE_PART = 5,
+    COMPTYPE_LIQUIDPRODUCT = 6,
+    COMPTYPE_LABOR = 7,
+    COMPTYPE_SUBSET = 8,
+};
+
+enum HandingType : int { HANDINGTYPE_NONE = 0, HANDINGTYPE_LEFT = 1, HANDINGTYPE_RIGHT = 2 };
+enum AltitudeType : int { ALTITUDETYPE_ON = 0, ALTITUDETYPE_UNDER = 1 };
+
+// State word (offset 60).
+constexpr uint32_t kObjSelected = 0x1;
+constexpr uint32_t kObjReversed = 0x2;
+constexpr uint32_t kObjWorkMark = 0x4;
+constexpr uint32_t kObjHidden = 0x8;
+constexpr uint32_t kObjActive = 0x10;
+constexpr uint32_t kObjNumbered = 0x20;
+constexpr uint32_t kObjCatalogued = 0x40;
+constexpr uint32_t kObjComponent = 0x80;
+constexpr uint32_t kObjOpen = 0x100;
+constexpr uint32_t kObjAlongPath = 0x200;
+constexpr uint32_t kObjJoinable = 0x400;
+constexpr uint32_t kObjOwnColours = 0x800;
+constexpr uint32_t kObjToBePut = 0x1000;
+constexpr uint32_t kObjHiddenByLayer = 0x2000;
+constexpr uint32_t kObjNotInViewMode = 0x4000;
+constexpr uint32_t kObjTempMark = 0x10000;
+constexpr uint32_t kObjDeleted = 0x20000;
+constexpr uint32_t kObjHasConstituents = 0x40000;
+constexpr uint32_t kObjRemovedByChoice = 0x80000;
+constexpr uint32_t kObjAbsentThroughParent = 0x100000;
+constexpr uint32_t kObjCallDrawFlag80 = 0x200000;
+constexpr uint32_t kObjNotSelectable = 0x400000;
+constexpr uint32_t kObjTwoPrices = 0x800000;
+constexpr uint32_t kObjFactorisationMask = 0x1000000;
+constexpr uint32_t kObjPlacedFromPath = 0x2000000;
+constexpr uint32_t kObjTypedConstituent = 0x4000000;
+constexpr uint32_t kObjPricedFromConstituents = 0x8000000;
+constexpr uint32_t kObjHostsObjects = 0x10000000;
+// Objects with any of these bits are left out of most lists.
+constexpr uint32_t kObjExcludedMask = 0x41A0000;
+
+// Second flag word (offset 64), the bits this record's operations use.
+constexpr uint32_t kObj2Absent = 0x0040;
+constexpr uint32_t kObj2AbsentUnder = 0x0080;
+constexpr uint32_t kObj2ListItemDrawn = 0x1000;
+
+// Block flags (offset 284), the bits this record's operations use.
+constexpr uint16_t kObjBlockNumbered = 0x0001;
+constexpr uint16_t kObjBlockPriced = 0x0100;
+constexpr uint16_t kObjBlockQuantityByUser = 0x0800;
+constexpr uint16_t kObjBlockPurchaseFirst = 0x8000;
+// Third block flags (offset 288): the five block values are -1.
+constexpr uint16_t kObjBlock3NoValues = 0x0100;
+
+// Element flags (offset 48).
+constexpr uint16_t kObjEltLeft = 0x0100;
+constexpr uint16_t kObjEltRight = 0x0200;
+constexpr uint16_t kObjEltLinkedBlock = 0x0800;
+constexpr uint16_t kObjEltBlockChoice = 0x1000;
+constexpr uint16_t kObjEltLinkedFinish = 0x2000;
+
+// Flags of a price adjustment (offset 741).
+constexpr uint16_t kAdjustInPoints = 0x01;
+constexpr uint16_t kAdjustAmount = 0x02;
+constexpr uint16_t kAdjustReplaces = 0x04;
+
+constexpr int kObjectCatalogNameSize = 16;
+constexpr int kObjectSlotCount = 8;
+constexpr int kObjectChoiceCount = 16;
+
+#pragma pack(push, 1)
+
+// A double stored at an odd offset of a packed record, read and written through this wrapper so
+// that the compiler emits unaligned accesses.
+struct PACKEDDOUBLE {
+    double value;
+};
+
+struct ORVEX_API OBJECT {
+    char catalog[16];           // 0: the article's catalogue; may fill all 16 bytes without NUL
+    char reference[32];         // 16
+    uint16_t eltFlags;          // 48
+    int16_t category;           // 50
+    int32_t block;              // 52: kinds 18 and 26: size of the metafile
+    int32_t element;            // 56: kinds 18 and 26: metafile handle in memory
+    uint32_t state;             // 60
+    uint32_t flags2;            // 64
+    uint32_t flags3;            // 68: low 24 bits pending update flags
+    VPOINT3D vSize;             // 72
+    VPOINT3D vPos;              // 104
+    POINT3D size;               // 136: own unit
+    POINT3D pos;                // 150: scene units
+    double angle;               // 164: plan angle
+    double angleX;              // 172
+    double angleY;              // 180
+    int32_t wallHeight;         // 188: openings: order of the previous host wall
+    int32_t hostDistance;       // 192
+    int16_t genericHeight;      // 196
+    int16_t symbolSize;         // 198
+    uint16_t putFlags;          // 200
+    POINT2D frontCut[2];        // 202
+    POINT3D ends[2];            // 218
+    int32_t setDistanceStart;   // 246
+    int32_t setDistanceEnd;     // 250
+    uint8_t unit;               // 254: own measure unit rank
+    uint8_t displayUnit;        // 255
+    char unitName[6];           // 256
+    double mmPerUnit;           // 262
+    uint8_t kind;               // 270
+    uint8_t subKind;            // 271
+    uint8_t topic;              // 272: topic and layer group
+    uint8_t layer;              // 273
+    int16_t drawing2D;          // 274
+    int16_t drawing3D;          // 276
+    int16_t family;             // 278
+    int16_t modelPriceVariant;  // 280
+    int16_t optionPriceVariant; // 282
+    uint16_t blockFlags;        // 284
+    uint16_t blockFlags2;       // 286
+    uint16_t blockFlags3;       // 288
+    uint16_t blockFlags4;       // 290
+    int16_t priority;           // 292
+    uint8_t colourGroup;        // 294
+    uint8_t textureKind;        // 295
+    int16_t baseTexture;        // 296
+    uint8_t priceUnitKind;      // 298
+    uint8_t packSize;           // 299
+    uint8_t altitudeType;       // 300
+    uint8_t searchBits;         // 301
+    uint8_t counts[4];          // 302
+    int16_t frontOverhang;      // 306
+    int16_t sideOverhang;       // 308
+    int16_t profileLength;      // 310
+    int16_t profileLength2;     // 312
+    int32_t blockValues[5];     // 314
+    int16_t askedElement;       // 334
+    int16_t callIndex;          // 336
+    uint16_t compFlags;         // 338
+    uint16_t compDrawFlags;     // 340
+    uint8_t compType;           // 342
+    int32_t id;                 // 343
+    int32_t order;              // 347
+    int32_t number;             // 351
+    int32_t host;               // 355
+    int32_t parent;             // 359
+    int32_t neighbour[2];       // 363
+    double cutAngle[2];         // 371
+    int16_t generic;            // 387
+    int16_t heading;            // 389
+    int16_t line;               // 391
+    int16_t model;              // 393
+    int16_t modelChoices[16];   // 395: kind 17: the supplier code as text
+    int16_t blockChoices[16];   // 427
+    SPEN pens[8];               // 459
+    SBRUSH brushes[8];          // 539
+    uint8_t endCut[2];          // 603
+    uint8_t viewColours[3][3];  // 605
+    uint8_t layerFlags[3];      // 614: per view, 0x1 visible, 0x2 dimensions, 0x8 selectable
+    POINT2D markOffset[2];      // 617
+    int32_t markWidth;          // 633
+    int32_t markHeight;         // 637
+    int32_t quantity;           // 641: hundredths
+    double value;               // 645
+    int32_t carried[4];         // 653: two carried values, price and base price in hundredths
+    double pointValue;          // 669
+    double bottomCoef;          // 677
+    double defaultCoef;         // 685
+    double purchaseCoef;        // 693
+    double costPrice[2];        // 701
+    double adjust[3];           // 717: also the placement direction along paths and walls
+    uint16_t adjustFlags[3];    // 741
+    double refPrice;            // 747
+    double grossPrice;          // 755
+    char name[32];              // 763
+    char baseRef[32];           // 795
+    char shownRef[32];          // 827
+    char userRef[32];           // 859: its first bytes double as block script attributes
+    char attrText[16];          // 891
+    int16_t attrNumbers[3];     // 907
+    int16_t attrNumbers2[3];    // 913
+    int32_t drawPoint[2];       // 919
+    double drawAngle;           // 927
+    double price;               // 935
+    double basePrice;           // 943
+    int32_t amount;             // 951: hundredths
+    char successor[16];         // 955
+    double purchasePrice[2];    // 971
+    int16_t bindings[16][2];    // 987
+
+    // Initialisations
+    void Init();
+    OBJECT* SetKind(unsigned kind);
+    void InitAsKind(int kind, int unit);
+    int InitFromCatalog(const char* catalogName, int category, int blockIndex, int elementIndex,
+                        int sceneUnit, int listItemMode);
+    int SetCatalogItem(int category, int blockIndex, int elementIndex, int listItemMode,
+                       int keepSize);
+    void CopyBlockAttributes(const BLOCK* block);
+    void RefreshBlockAttributes(const BLOCK* block);
+    void CopyElementAttributes(const ELEMENT* element);
+    int InitFromReference(const char* catalogName, const char* reference, int handing,
+                          int sceneUnit);
+    int InitFromReferenceAt(const char* catalogName, const char* reference, int handing, int width,
+                            int depth, int height, int x, int y, int altitude, int altitudeType,
+                            double angleDegrees, int open, int sceneUnit);
+    int InitFromSelectionLike(const char* catalogName, const uint8_t* selection,
+                              const OBJECT* model, int sceneUnit);
+    int FindOwnReference() const;
+    int SplitElementRank(int16_t* category, uint16_t* blockIndex, int16_t* elementIndex) const;
+    OBJECT* SetAsListItem(int undrawn);
+    // The stored points value in use (base price or unit price), null when none.
+    PACKEDDOUBLE* UseNbPoints();
+    // That value with two decimals into buffer (size bytes); 0 and the buffer untouched when
+    // there is none.
+    int GetNbPointsText(char* buffer, int size);
+
+    // Geometry and units
+    // The own measure unit: its rank, millimetres per step and length name.
+    void SetMeasureUnit(int unitRank);
+    // Own unit steps per scene unit step (1 when both units are the same).
+    double GetObjectToSceneUnitRatio() const;
+    // The drawing point (scene units, own frame) and drawing angle, computed once and cached
+    // in the record.
+    void GetDrawingPoint(int32_t* point, double* angle);
+    // Position and plan angle of the normal form (reversedForm 0) or of the reversed form (1).
+    void GetPutPos(int reversedForm, POINT3D* position, double* angle);
+
+    // The catalogue name as a terminated text (out: at least 17 bytes); the stored 16 bytes
+    // need not end with a NUL. Returns the length.
+    int GetCatalogName(char* out) const;
+    // Whether the catalogue name equals `name`, letter case ignored, within its 16 bytes.
+    int IsInCatalog(const char* name) const;
+
+    // Display tests, colour slots and small values
+    int IsCataloguedAndWith2D() const;
+    int IsCataloguedAndWith3D() const;
+    int IsCataloguedAndWith2DOr3D() const;
+    int IsNotDisplayed() const;
+    int IsDrawnIn3D() const;
+    int HasSlotTextures() const;
+    int GetOwnPensAndBrushes(SPEN* pens, SBRUSH* brushes) const;
+    int SetOwnPensAndBrushes(const SPEN* pens, const SBRUSH* brushes);
+    int HasSamePenAndBrush(const OBJECT* other, int which) const;
+    int HasSameSystemLook(const OBJECT* other) const;
+    int32_t GetShownWidth() const;
+    int GetNumberText(char* out) const;
+    int GetDiscountPercent(double* out) const;
+    void ApplyPriceSupplement(double* price, int adjustment) const;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(OBJECT) == 1051);
+static_assert(offsetof(OBJECT, reference) == 16);
+static_assert(offsetof(OBJECT, eltFlags) == 48);
+static_assert(offsetof(OBJECT, category) == 50);
+static_assert(offsetof(OBJECT, block) == 52);
+static_assert(offsetof(OBJECT, element) == 56);
+static_assert(offsetof(OBJECT, state) == 60);
+static_assert(offsetof(OBJECT, flags2) == 64);
+static_assert(offsetof(OBJECT, flags3) == 68);
+static_assert(offsetof(OBJECT, vSize) == 72);
+static_assert(offsetof(OBJECT, vPos) == 104);
+static_assert(offsetof(OBJECT, size) == 136);
+static_assert(offsetof(OBJECT, pos) == 150);
+static_assert(offsetof(OBJECT, angle) == 164);
+static_assert(offsetof(OBJECT, angleX) == 172);
+static_assert(offsetof(OBJECT, angleY) == 180);
+static_assert(offsetof(OBJECT, wallHeight) == 188);
+static_assert(offsetof(OBJECT, hostDistance) == 192);
+static_assert(offsetof(OBJECT, genericHeight) == 196);
+static_assert(offsetof(OBJECT, symbolSize) == 198);
+static_assert(offsetof(OBJECT, putFlags) == 200);
+static_assert(offsetof(OBJECT, frontCut) == 202);
+static_assert(offsetof(OBJECT, ends) == 218);
+static_assert(offsetof(OBJECT, setDistanceStart) == 246);
+static_assert(offsetof(OBJECT, setDistanceEnd) == 250);
+static_assert(offsetof(OBJECT, unit) == 254);
+static_assert(offsetof(OBJECT, displayUnit) == 255);
+static_assert(offsetof(OBJECT, unitName) == 256);
+static_assert(offsetof(OBJECT, mmPerUnit) == 262);
+static_assert(offsetof(OBJECT, kind) == 270);
+static_assert(offsetof(OBJECT, subKind) == 271);
+static_assert(offsetof(OBJECT, topic) == 272);
+static_assert(offsetof(OBJECT, layer) == 273);
+static_assert(offsetof(OBJECT, drawing2D) == 274);
+static_assert(offsetof(OBJECT, drawing3D) == 276);
+static_assert(offsetof(OBJECT, family) == 278);
+static_assert(offsetof(OBJECT, modelPriceVariant) == 280);
+static_assert(offsetof(OBJECT, optionPriceVariant) == 282);
+static_assert(offsetof(OBJECT, blockFlags) == 284);
+static_assert(offsetof(OBJECT, blockFlags2) == 286);
+static_assert(offsetof(OBJECT, blockFlags3) == 288);
+static_assert(offsetof(OBJECT, blockFlags4) == 290);
+static_assert(offsetof(OBJECT, priority) == 292);
+static_assert(offsetof(OBJECT, colourGroup) == 294);
+static_assert(offsetof(OBJECT, textureKind) == 295);
+static_assert(offsetof(OBJECT, baseTexture) == 296);
+static_assert(offsetof(OBJECT, priceUnitKind) == 298);
+static_assert(offsetof(OBJECT, packSize) == 299);
+static_assert(offsetof(OBJECT, altitudeType) == 300);
+static_assert(offsetof(OBJECT, searchBits) == 301);
+static_assert(offsetof(OBJECT, counts) == 302);
+static_assert(offsetof(OBJECT, frontOverhang) == 306);
+static_assert(offsetof(OBJECT, sideOverhang) == 308);
+static_assert(offsetof(OBJECT, profileLength) == 310);
+static_assert(offsetof(OBJECT, profileLength2) == 312);
+static_assert(offsetof(OBJECT, blockValues) == 314);
+static_assert(offsetof(OBJECT, askedElement) == 334);
+static_assert(offsetof(OBJECT, callIndex) == 336);
+static_assert(offsetof(OBJECT, compFlags) == 338);
+static_assert(offsetof(OBJECT, compDrawFlags) == 340);
+static_assert(offsetof(OBJECT, compType) == 342);
+static_assert(offsetof(OBJECT, id) == 343);
+static_assert(offsetof(OBJECT, order) == 347);
+static_assert(offsetof(OBJECT, number) == 351);
+static_assert(offsetof(OBJECT, host) == 355);
+static_assert(offsetof(OBJECT, parent) == 359);
+static_assert(offsetof(OBJECT, neighbour) == 363);
+static_assert(offsetof(OBJECT, cutAngle) == 371);
+static_assert(offsetof(OBJECT, generic) == 387);
+static_assert(offsetof(OBJECT, heading) == 389);
+static_assert(offsetof(OBJECT, line) == 391);
+static_assert(offsetof(OBJECT, model) == 393);
+static_assert(offsetof(OBJECT, modelChoices) == 395);
+static_assert(offsetof(OBJECT, blockChoices) == 427);
+static_assert(offsetof(OBJECT, pens) == 459);
+static_assert(offsetof(OBJECT, brushes) == 539);
+static_assert(offsetof(OBJECT, endCut) == 603);
+static_assert(offsetof(OBJECT, viewColours) == 605);
+static_assert(offsetof(OBJECT, layerFlags) == 614);
+static_assert(offsetof(OBJECT, markOffset) == 617);
+static_assert(offsetof(OBJECT, markWidth) == 633);
+static_assert(offsetof(OBJECT, markHeight) == 637);
+static_assert(offsetof(OBJECT, quantity) == 641);
+static_assert(offsetof(OBJECT, value) == 645);
+static_assert(offsetof(OBJECT, carried) == 653);
+static_assert(offsetof(OBJECT, pointValue) == 669);
+static_assert(offsetof(OBJECT, bottomCoef) == 677);
+static_assert(offsetof(OBJECT, defaultCoef) == 685);
+static_assert(offsetof(OBJECT, purchaseCoef) == 693);
+static_assert(offsetof(OBJECT, costPrice) == 701);
+static_assert(offsetof(OBJECT, adjust) == 717);
+static_assert(offsetof(OBJECT, adjustFlags) == 741);
+static_assert(offsetof(OBJECT, refPrice) == 747);
+static_assert(offsetof(OBJECT, grossPrice) == 755);
+static_assert(offsetof(OBJECT, name) == 763);
+static_assert(offsetof(OBJECT, baseRef) == 795);
+static_assert(offsetof(OBJECT, shownRef) == 827);
+static_assert(offsetof(OBJECT, userRef) == 859);
+static_assert(offsetof(OBJECT, attrText) == 891);
+static_assert(offsetof(OBJECT, attrNumbers) == 907);
+static_assert(offsetof(OBJECT, attrNumbers2) == 913);
+static_assert(offsetof(OBJECT, drawPoint) == 919);
+static_assert(offsetof(OBJECT, drawAngle) == 927);
+static_assert(offsetof(OBJECT, price) == 935);
+static_assert(offsetof(OBJECT, basePrice) == 943);
+static_assert(offsetof(OBJECT, amount) == 951);
+static_assert(offsetof(OBJECT, successor) == 955);
+static_assert(offsetof(OBJECT, purchasePrice) == 971);
+static_assert(offsetof(OBJECT, bindings) == 987);
+
+// The catalogue name of a 16-byte field that may lack its NUL, as a terminated text in out
+// (at least 17 bytes). Every reader of such a field goes through here. Returns the length.
+int OBJECT_ReadCatalogName(const char* field, char* out);
+
+// Topic type of an estimate topic: 1, 2 or 3 (topics outside 0-9 give 1).
+ORVEX_EXPORT int TopicTypeFromTopic(int topic);

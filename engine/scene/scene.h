@@ -1,0 +1,489 @@
+// SCENE: one kitchen design held as a single packed record of 17,701 bytes. The same bytes are
+// the header of the scene file, so the record is plain data: everything variable in size lives
+// in 33 member lists whose 20-byte LIST headers sit inside the record.
+//
+// Three regions, in order: the saved fields (0 to 11319), the headers of the saved lists 0 to
+// 18 and of the transient lists 28 to 32 (11320 to 11799), and the run-time tail (11800 to
+// 17700), zeroed whenever a scene is read. The tail holds no native pointer: the configuration
+// bindings and the parent scene are reached through one checked link of this module, which
+// answers only for the record that made it (a byte copy of a scene has no bindings).
+#pragma once
+
+#include "engine/base/date.h"
+#include "engine/base/list.h"
+#include "engine/base/penbrush.h"
+#include "engine/geometry/point3d.h"
+#include "engine/view/cursor.h"
+#include "engine/view/observer.h"
+#include "engine/view/scene2d.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct TMEM;    // parameter tables of the session (owned by the session layer)
+struct SUPLIST; // supplier list of the session
+struct OBJECT;  // placed object record
+struct OBJECTZONE;
+
+// Sizes and identity.
+constexpr int kSceneSize = 17701;
+constexpr uint16_t kSceneMagic = 0xFECC;
+constexpr uint16_t kSceneMagicOld = 0xFEDD;
+constexpr int kSceneFormat = 7;
+constexpr int kSceneDataVersion = 21;
+constexpr int kSceneMemberCount = 33;
+constexpr int kSceneSavedLists = 19;
+constexpr int kSceneTailStart = 11800;
+constexpr int kSceneSavedFieldsEnd = 11320; // saved fields are the bytes before this
+
+// Member list numbers by content.
+enum SceneMember : int {
+    kMemberTexts = 0,
+    kMemberObjects = 1,
+    kMemberExtraKeyClusters = 2,
+    kMemberExtraKeys = 3,
+    kMemberExtraBlobClusters = 4,
+    kMemberExtraBlobs = 5,
+    kMemberCarried6 = 6,
+    kMemberLayers2D = 7,
+    kMemberLayersEL = 8,
+    kMemberLayers3D = 9,
+    kMemberGenerics = 10,
+    kMemberGenericChoiceClusters = 11,
+    kMemberGenericChoices = 12,
+    kMemberBytes13 = 13,
+    kMemberHeadings = 14,
+    kMemberCarried15 = 15,
+    kMemberCarried16 = 16,
+    kMemberCarried17 = 17,
+    kMemberTileLayers = 18,
+    kMemberUndoObjects = 19,
+    kMemberUndoPathPoints = 20,
+    kMemberUndoGenerics = 21,
+    kMemberUndoChoiceClusters = 22,
+    kMemberUndoChoices = 23,
+    kMemberUndoLayers2D = 24,
+    kMemberUndoLayersEL = 25,
+    kMemberUndoLayers3D = 26,
+    kMemberKeywordObjects = 27,
+    kMemberRedrawRects = 28,
+    kMemberPaths = 29,
+    kMemberPathClusters = 30,
+    kMemberPathPoints = 31,
+    kMemberFileName = 32,
+};
+
+// Option word 1 bits.
+constexpr uint32_t kSceneAutoDim2D = 0x80000000u;
+constexpr uint32_t kSceneAutoDimEL = 0x40000000u;
+constexpr uint32_t kSceneGroupHeadings = 0x20000000u;
+constexpr uint32_t kSceneOfCatalog = 0x10000000u;
+constexpr uint32_t kSceneCursorMode = 0x00008000u;
+constexpr uint32_t kSceneShownViewOnly = 0x00000800u;
+
+// View drawing flag bits (settings 8 to 16).
+constexpr uint32_t kViewSurfaceFlat = 0x00000001u;
+constexpr uint32_t kViewSurfaceHidden = 0x00000004u;
+constexpr uint32_t kViewNoOutline = 0x00000020u;
+constexpr uint32_t kViewShadows = 0x00010000u;
+constexpr uint32_t kViewSurfaceTextured = 0x00020000u;
+
+#pragma pack(push, 1)
+
+struct PERSONNAME {
+    int16_t title;      // title id
+    char name[31];      //
+    char firstName[31]; //
+};
+
+struct POSTALADDRESS {
+    char lines[3][31];
+    char zip[11];
+    char city[31];
+    int16_t country; // country id
+};
+
+// A view's grid: origin, three carried doubles, steps, flag word (bit 0 snap).
+struct SCENEGRID {
+    POINT3D origin;
+    double values[3];
+    int32_t step[3];
+    uint8_t reserved[2];
+    int16_t flags;
+};
+
+struct ORVEX_API SCENE {
+    // ---- saved fields ----
+    uint16_t magic;
+    int16_t format;
+    int32_t creationTime; // seconds since 1970
+    int32_t saveTime;
+    int32_t updateTime;
+    uint8_t reserved16[4];
+    int32_t headerSize;
+    int16_t compatibility; // a reader refuses a value above 1
+    int16_t dataVersion;
+    uint32_t options1;
+    uint32_t options2;
+    uint32_t options3;
+    int32_t field40;
+    int32_t wallThickness;
+    int32_t wallHeight;
+    SPEN wallPens[8];
+    SBRUSH wallBrushes[8];
+    int32_t areaDepth;
+    int32_t field200;
+    SPEN areaPen;
+    SBRUSH areaBrush;
+    int32_t textSize;
+    SPEN textPen;
+    SBRUSH textBrush;
+    int32_t arrowSize;
+    SPEN arrowPen;
+    SBRUSH arrowBrush;
+    int32_t coteTextSize;
+    int32_t coteSymbolSize;
+    SPEN cotePen;
+    SBRUSH coteBrush;
+    int32_t elevationWidth;
+    int32_t elevationSymbolSize;
+    SPEN elevationPen;
+    SBRUSH elevationBrush;
+    int32_t markFontHeight;
+    SPEN numberPen;
+    SBRUSH numberBrush;
+    int32_t groupSize;
+    SPEN groupPen;
+    SBRUSH groupBrush;
+    SPEN symbolPen;
+    SBRUSH symbolBrush;
+    uint8_t unitRank;
+    char unitLabel[6];
+    double mmPerUnit;
+    char lengthLabel[6];
+    char areaLabel[6];
+    char volumeLabel[6];
+    double lengthFactor; // millimetres per length unit
+    double areaFactor;
+    double volumeFactor;
+    POINT3D room; // width, depth, height
+    int32_t zoomCentre[3][2];
+    int32_t zoomSecond[3][2];
+    int32_t extent[3][2];
+    SCENEGRID grids[3];
+    uint32_t drawFlags[3]; // plan, elevation, 3D
+    int32_t viewColour[3];
+    int32_t viewValue[3];
+    uint8_t viewBytes[3];
+    uint8_t viewPercentA[3];
+    uint8_t viewPercentB[3];
+    char estimateInternalNumber[32];
+    int16_t estimateVersion;
+    char estimateNumber[32];
+    char userCode[9];
+    char ddeIdent[16];
+    char languageCode[12];
+    DATE_STRUCT acceptanceDate;
+    uint8_t deliveryPlanning[14];
+    char deliveryComment[32];
+    uint8_t installationPlanning[14];
+    char installationComment[32];
+    int16_t statusRank; // 1 waiting, 2 accepted, 3 refused
+    int16_t statusReason;
+    int16_t topic;
+    char vatNumber[31];
+    char company[31];
+    char about[62];
+    PERSONNAME customer;
+    POSTALADDRESS customerAddress;
+    char phones[3][21];
+    char phoneExts[3][11];
+    char fax[21];
+    char decisionWeek[7];
+    uint8_t reserved1386[31];
+    char customerComment[3072];
+    uint8_t reserved4489[12];
+    DATE_STRUCT validityDate;
+    int16_t extraInfoChoices[8];
+    char freeTexts[4][31];
+    PERSONNAME deliveryContact;
+    POSTALADDRESS deliveryAddress;
+    char deliveryPhone[21];
+    char deliveryExt[11];
+    uint8_t billbook[550];
+    char email[128];
+    char currency[8];
+    char currency2[8];
+    double currencyRate;
+    int32_t promotion[2];
+    int16_t vatType;
+    int16_t priceDecimals;
+    double salesCoefficient;
+    double vatCoefficients[3];
+    double discountPercent;
+    double discountAmount;
+    int32_t nextObjectId;
+    int32_t currentGeneric; // -1 none
+    int32_t currentHeading; // -1 none
+    int32_t currentPath;
+    uint8_t reserved5658[4];
+    int32_t viewMode; // 0 plan, 1 elevation, 2 perspective
+    uint8_t reserved5666[148];
+    uint8_t savedViewBlock[74];
+    OBSERVER savedPerspective;
+    OBSERVER savedElevation; // bit 0 of its first word: the three saved copies are valid
+    CURSOR cursor1;          // placing square
+    CURSOR cursor2;          // reference mark
+    int32_t angularCote[2];  // text size, symbol size
+    int32_t radiusCote[2];
+    uint8_t reserved7240[4];
+    int32_t elevationFromId;
+    int16_t creationDataVersion;
+    uint8_t optionByte;
+    uint8_t reserved7251[3];
+    int32_t lastDrop[3];
+    uint8_t reserved7266[2];
+    double lastDropAngle; // radians
+    int32_t estimateMode;
+    uint8_t photoSettings[10];
+    double photoDensity; // pixels per millimetre, 0 until read from the INI file
+    uint8_t reserved7298[4];
+    char tempFolder[260];
+    uint8_t oldFields[3758]; // cleared when an old data version is read
+
+    // ---- member list headers ----
+    LIST savedLists[19]; // lists 0 to 18
+    LIST lists28to32[5]; // lists 28 to 32
+
+    // ---- run-time tail ----
+    uint32_t bindingsLink; // checked link to the configuration bindings and parent scene
+    uint8_t reserved11804[12];
+    POSSIBLECUTS possibleCuts;
+    int32_t possibleCutsMask;
+    int32_t crashMargin; // scene units
+    uint8_t undoSnapshot[910];
+    LIST lists19to26[8];
+    uint8_t reserved12960[105];
+    LIST list27;
+    SCENE2D store2D;
+    SCENE2D store3D; // holds the live 3D cameras
+    uint8_t reserved17689[12];
+
+    // ---- life of a scene in memory ----
+    // Makes the empty run-time parts on a record whose saved fields are in place: both
+    // stores, both cursors, the 33 member lists created empty. Allocates nothing.
+    void Create();
+    // A header copy of another scene with empty lists, current generic 0, created now.
+    void CreateFromHeader(const SCENE* other);
+    // A header copy linked to the other as its parent, with copies of its generics and generic
+    // choices. 0 when they cannot be copied (the scene is then already destroyed).
+    int CreateChildScene(SCENE* other);
+    void Destroy();
+    void Clear();
+    // Member list n (0 to 32), null outside; the second form counts from 1.
+    LIST* UseMember(int n);
+    const LIST* UseMember(int n) const;
+    LIST* UseMemberFrom1(int n);
+    // Binds the session's configuration; reads the crash margin and, while the photo density
+    // is 0, the photo-rendering settings.
+    void SetConfig(const char* iniPath, TMEM* tmem, SUPLIST* suplist);
+    const char* UseIniPath() const;
+    TMEM* UseTmem() const;
+    SUPLIST* UseSuplist() const;
+    SCENE* UseParent() const;
+    // Copies of the 17,701 bytes in global memory; RestoreHeader puts back the saved fields
+    // only (the list headers and the run-time tail of the live scene stay) and frees the block.
+    uint32_t DuplicateHeader() const;
+    void RestoreHeader(uint32_t block);
+
+    // ---- settings and texts ----
+    char* GetSettingText(int index, char* buffer, int size) const;
+    int SetSettingFromText(int index, const char* text);
+    const char* UseText(int i) const;
+    int GetText(int i, LSCHAR* out) const;
+    int SetText(int i, const char* text);
+    int GetCustomInfo(int i, const char* key, LSCHAR* out) const;
+    int SetCustomInfo(int i, const char* key, const char* value);
+    // Edits text 0 in the text dialog; OK stores it. The dialog's result.
+    int DlgComment(uint32_t parentWindow);
+    void SetMeasureUnit(int rank);
+    int32_t MMToSceneUnit(double mm) const;
+    int32_t MMTextToSceneUnit(const char* text) const;
+    char* GetTitle(char* buffer, int size) const;
+    char* GetContremarque(char* buffer, int size) const;
+    char* GetUserName(char* buffer, int size) const;
+    void CheckAcceptanceDate();
+    char* GetFileName(char* buffer, int size) const;
+    int SetFileName(const char* path);
+    void InitExtraInfoChoices();
+
+    // ---- object extra data (per-object blobs under one-byte keys) ----
+    int SetObjectExtraData(int rank, int key, const void* data, int length);
+    void* UseObjectExtraData(int rank, int key, int32_t* length) const;
+    int HasObjectExtraData(int rank, int key) const;
+    int RemoveObjectExtraData(int rank);
+    int CopyObjectExtraDataTo(int rank, SCENE* target) const;
+    int FindObjectWithSameExtraData(int rank, int key) const;
+    const char* UseObjectComment(int rank, int key) const;
+    int SetObjectComment(int rank, int key, const char* text);
+
+    // ---- object lookup ----
+    int GetObjectNb() const { return savedLists[kMemberObjects].count; }
+    OBJECT* UseObject(int rank) const;
+    int GetObjectRankFromOrder(int32_t order) const;
+    int GetObjectRankFromId(int32_t id) const;
+    int32_t GetObjectIdFromRank(int rank) const;
+    int32_t GetObjectIdFromOrder(int32_t order) const;
+    OBJECT* UseObjectFromOrder(int32_t order) const;
+    OBJECT* UseObjectFromId(int32_t id) const;
+    OBJECT* UseObjectParent(int rank) const;
+    OBJECT* UseObjectParent(const OBJECT* object) const;
+    OBJECT* UseObjectHost(int rank) const;
+    OBJECT* UseObjectHost(const OBJECT* object) const;
+    int GetObjectHostOrParentRank(int rank) const;
+    void* UseObjectGeneric(int rank) const;
+    void* UseObjectHeading(int rank) const;
+    int IsObjectSelected(int rank, uint32_t mask) const;
+    int IsObjectDescendantOf(int rank, int ancestorRank) const;
+    int GetConstituantParent(int rank, int32_t* outRank) const;
+    int IsObjectRecursivelyAbsent(int rank) const;
+    int GetObjectByNumber(int32_t number) const;
+    int GetObjectRankFromReference(const char* reference) const;
+    int GetPreviousObject(int32_t order) const;
+    int32_t GetObjectTopBottom(int rank, int32_t* top, int32_t* bottom) const;
+    int IsObjectInView(int rank) const;
+    int IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const;
+    int IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const;
+    int GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const;
+    int32_t GetWallOfObject(int rank, int32_t maxDistance) const;
+    int IsObjectPathAScenePath(int rank) const;
+    int IsObjectListable(const LSRANKNB* list, int position) const;
+
+    // ---- object hierarchy ----
+    int GetObjectOverInRankNbList(int rank, const LSRANKNB* list) const;
+
+    // ---- scene paths ----
+    // Points of path n (-2 the current path) and their count; null and 0 out of range.
+    POINT3D* UsePath(int path, int32_t* count) const;
+    // The first path other than skip holding the same ring of points; -1 for none.
+    int FindSamePath(const POINT3D* points, int count, int skip) const;
+};
+
+#pragma pack(pop)
+
+// Process-wide lookup caches (rank last found by order and by id), for tests.
+namespace orvex {
+void ResetSceneLookupCaches();
+} // namespace orvex
+
+static_assert(sizeof(SCENE) == kSceneSize);
+static_assert(sizeof(PERSONNAME) == 64);
+static_assert(sizeof(POSTALADDRESS) == 137);
+static_assert(sizeof(SCENEGRID) == 54);
+static_assert(offsetof(SCENEGRID, step) == 38);
+static_assert(offsetof(SCENEGRID, flags) == 52);
+static_assert(offsetof(SCENE, headerSize) == 20);
+static_assert(offsetof(SCENE, compatibility) == 24);
+static_assert(offsetof(SCENE, options1) == 28);
+static_assert(offsetof(SCENE, field40) == 40);
+static_assert(offsetof(SCENE, wallPens) == 52);
+static_assert(offsetof(SCENE, wallBrushes) == 132);
+static_assert(offsetof(SCENE, areaDepth) == 196);
+static_assert(offsetof(SCENE, areaPen) == 204);
+static_assert(offsetof(SCENE, areaBrush) == 214);
+static_assert(offsetof(SCENE, textSize) == 222);
+static_assert(offsetof(SCENE, arrowSize) == 244);
+static_assert(offsetof(SCENE, coteTextSize) == 266);
+static_assert(offsetof(SCENE, coteSymbolSize) == 270);
+static_assert(offsetof(SCENE, elevationWidth) == 292);
+static_assert(offsetof(SCENE, markFontHeight) == 318);
+static_assert(offsetof(SCENE, groupSize) == 340);
+static_assert(offsetof(SCENE, symbolPen) == 362);
+static_assert(offsetof(SCENE, unitRank) == 380);
+static_assert(offsetof(SCENE, unitLabel) == 381);
+static_assert(offsetof(SCENE, mmPerUnit) == 387);
+static_assert(offsetof(SCENE, lengthLabel) == 395);
+static_assert(offsetof(SCENE, lengthFactor) == 413);
+static_assert(offsetof(SCENE, room) == 437);
+static_assert(offsetof(SCENE, zoomCentre) == 451);
+static_assert(offsetof(SCENE, zoomSecond) == 475);
+static_assert(offsetof(SCENE, extent) == 499);
+static_assert(offsetof(SCENE, grids) == 523);
+static_assert(offsetof(SCENE, drawFlags) == 685);
+static_assert(offsetof(SCENE, viewColour) == 697);
+static_assert(offsetof(SCENE, viewValue) == 709);
+static_assert(offsetof(SCENE, viewBytes) == 721);
+static_assert(offsetof(SCENE, estimateInternalNumber) == 730);
+static_assert(offsetof(SCENE, estimateVersion) == 762);
+static_assert(offsetof(SCENE, estimateNumber) == 764);
+static_assert(offsetof(SCENE, userCode) == 796);
+static_assert(offsetof(SCENE, ddeIdent) == 805);
+static_assert(offsetof(SCENE, languageCode) == 821);
+static_assert(offsetof(SCENE, acceptanceDate) == 833);
+static_assert(offsetof(SCENE, deliveryPlanning) == 839);
+static_assert(offsetof(SCENE, deliveryComment) == 853);
+static_assert(offsetof(SCENE, installationPlanning) == 885);
+static_assert(offsetof(SCENE, statusRank) == 931);
+static_assert(offsetof(SCENE, topic) == 935);
+static_assert(offsetof(SCENE, company) == 968);
+static_assert(offsetof(SCENE, about) == 999);
+static_assert(offsetof(SCENE, customer) + offsetof(PERSONNAME, name) == 1063);
+static_assert(offsetof(SCENE, customer) + offsetof(PERSONNAME, firstName) == 1094);
+static_assert(offsetof(SCENE, customerAddress) == 1125);
+static_assert(offsetof(SCENE, customerAddress) + offsetof(POSTALADDRESS, zip) == 1218);
+static_assert(offsetof(SCENE, customerAddress) + offsetof(POSTALADDRESS, city) == 1229);
+static_assert(offsetof(SCENE, customerAddress) + offsetof(POSTALADDRESS, country) == 1260);
+static_assert(offsetof(SCENE, phones) == 1262);
+static_assert(offsetof(SCENE, phoneExts) == 1325);
+static_assert(offsetof(SCENE, fax) == 1358);
+static_assert(offsetof(SCENE, decisionWeek) == 1379);
+static_assert(offsetof(SCENE, customerComment) == 1417);
+static_assert(offsetof(SCENE, validityDate) == 4501);
+static_assert(offsetof(SCENE, extraInfoChoices) == 4507);
+static_assert(offsetof(SCENE, freeTexts) == 4523);
+static_assert(offsetof(SCENE, deliveryContact) == 4647);
+static_assert(offsetof(SCENE, deliveryAddress) == 4711);
+static_assert(offsetof(SCENE, deliveryPhone) == 4848);
+static_assert(offsetof(SCENE, deliveryExt) == 4869);
+static_assert(offsetof(SCENE, billbook) == 4880);
+static_assert(offsetof(SCENE, email) == 5430);
+static_assert(offsetof(SCENE, currency) == 5558);
+static_assert(offsetof(SCENE, currency2) == 5566);
+static_assert(offsetof(SCENE, currencyRate) == 5574);
+static_assert(offsetof(SCENE, promotion) == 5582);
+static_assert(offsetof(SCENE, vatType) == 5590);
+static_assert(offsetof(SCENE, priceDecimals) == 5592);
+static_assert(offsetof(SCENE, salesCoefficient) == 5594);
+static_assert(offsetof(SCENE, vatCoefficients) == 5602);
+static_assert(offsetof(SCENE, discountPercent) == 5626);
+static_assert(offsetof(SCENE, discountAmount) == 5634);
+static_assert(offsetof(SCENE, nextObjectId) == 5642);
+static_assert(offsetof(SCENE, currentGeneric) == 5646);
+static_assert(offsetof(SCENE, currentHeading) == 5650);
+static_assert(offsetof(SCENE, currentPath) == 5654);
+static_assert(offsetof(SCENE, viewMode) == 5662);
+static_assert(offsetof(SCENE, savedViewBlock) == 5814);
+static_assert(offsetof(SCENE, savedPerspective) == 5888);
+static_assert(offsetof(SCENE, savedElevation) == 6432);
+static_assert(offsetof(SCENE, cursor1) == 6976);
+static_assert(offsetof(SCENE, cursor1) + offsetof(CURSOR, angleZ) == 6990);
+static_assert(offsetof(SCENE, cursor1) + offsetof(CURSOR, flags) == 7019);
+static_assert(offsetof(SCENE, cursor2) == 7100);
+static_assert(offsetof(SCENE, angularCote) == 7224);
+static_assert(offsetof(SCENE, radiusCote) == 7232);
+static_assert(offsetof(SCENE, elevationFromId) == 7244);
+static_assert(offsetof(SCENE, creationDataVersion) == 7248);
+static_assert(offsetof(SCENE, optionByte) == 7250);
+static_assert(offsetof(SCENE, lastDrop) == 7254);
+static_assert(offsetof(SCENE, lastDropAngle) == 7268);
+static_assert(offsetof(SCENE, estimateMode) == 7276);
+static_assert(offsetof(SCENE, photoSettings) == 7280);
+static_assert(offsetof(SCENE, photoDensity) == 7290);
+static_assert(offsetof(SCENE, tempFolder) == 7302);
+static_assert(offsetof(SCENE, oldFields) == 7562);
+static_assert(offsetof(SCENE, savedLists) == 11320);
+static_assert(offsetof(SCENE, lists28to32) == 11700);
+static_assert(offsetof(SCENE, bindingsLink) == kSceneTailStart);
+static_assert(offsetof(SCENE, lists19to26) == 12800);
+static_assert(offsetof(SCENE, list27) == 13065);
+static_assert(offsetof(SCENE, store3D) + sizeof(SCENE2D) <= kSceneSize);

@@ -1,0 +1,81 @@
+// Helpers of the scene tests: an empty scene made and destroyed around each test, objects
+// appended the way the placing code keeps them (an OBJECT item and an empty key cluster at
+// the same rank), and a heap check that nothing is left behind.
+#pragma once
+
+#include "engine/base/vlist.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "platform/kernel/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// A zeroed, created scene; destroyed at the end.
+inline SCENE* NewTestScene() {
+    auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    s->mmPerUnit = 1.0;
+    s->Create();
+    return s;
+}
+
+inline void FreeTestScene(SCENE* s) {
+    if (!s) return;
+    s->Destroy();
+    std::free(s);
+}
+
+// Appends an object with the given id and an order equal to its rank; returns its rank.
+inline int AddTestObject(SCENE* s, int32_t id, uint32_t state = 0, const char* catalog = "DEMO") {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    std::memcpy(o.catalog, catalog,
+                std::min(sizeof o.catalog, std::strlen(catalog))); // may fill all 16 bytes
+    o.id = id;
+    o.order = s->GetObjectNb();
+    o.state = state;
+    o.host = -1;
+    o.parent = -1;
+    o.generic = -1;
+    o.heading = -1;
+    o.drawing2D = 0;
+    o.drawing3D = 0;
+    if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
+    auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
+    if (!keys->AddCluster(nullptr, 0)) return -1;
+    return o.order;
+}
+
+// Removes an object with its extra data and renumbers the orders, as removal does.
+inline void RemoveTestObject(SCENE* s, int rank) {
+    s->RemoveObjectExtraData(rank);
+    s->UseMember(kMemberObjects)->RemoveItem(rank);
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        s->UseObject(i)->order = i;
+}
+
+class SceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        orvex::ResetSceneLookupCaches();
+        blocks_ = platform::HeapLiveBlocks();
+        s = NewTestScene();
+    }
+    void TearDown() override {
+        FreeTestScene(s);
+        platform::HeapClearFailures();
+        orvex::ResetSceneLookupCaches();
+        EXPECT_EQ(platform::HeapLiveBlocks(), blocks_) << "heap blocks leaked";
+    }
+    std::string ListBytes(int n) const {
+        const LIST* l = s->UseMember(n);
+        const char* p = static_cast<const char*>(l->UseItems());
+        return p ? std::string(p, size_t(l->count) * size_t(l->itemSize)) : std::string();
+    }
+    SCENE* s = nullptr;
+    size_t blocks_ = 0;
+};
