@@ -512,6 +512,31 @@ TEST_F(ObjectFromCatalog, ArticleByPosition) {
     EXPECT_EQ(index, 2);
 }
 
+// The catalogue name is kept as a file name without folder and extension, at most 16 bytes.
+TEST_F(ObjectFromCatalog, CatalogNameFromAPath) {
+    struct Case {
+        const char* given;
+        const char* stored;
+        int found;
+    } cases[] = {{"C:\\Catalogues\\demo.cat", "demo", 1},
+                 {"data/DEMO.CAT", "DEMO", 1},
+                 {"DEMO", "DEMO", 1},
+                 {"x.y\\DEMO", "DEMO", 1},
+                 {"ABCDEFGHIJKLMNOPQRS.CAT", "ABCDEFGHIJKLMNOP", 0},
+                 {"", "", 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.given);
+        OBJECT o;
+        EXPECT_EQ(o.InitFromCatalog(k.given, kBase, 0, 0, 0, 0), k.found);
+        char name[kObjectCatalogNameSize + 1];
+        EXPECT_EQ(o.GetCatalogName(name), int(std::strlen(k.stored)));
+        EXPECT_STREQ(name, k.stored);
+        if (!k.found) {
+            EXPECT_EQ(+o.reference[0], 0); // the field after it is untouched
+        }
+    }
+}
+
 TEST_F(ObjectFromCatalog, ElementIndexBeyondTheBlockTakesTheLastOne) {
     OBJECT o;
     ASSERT_EQ(o.InitFromCatalog("DEMO", kBase, 0, 50, 0, 0), 1);
