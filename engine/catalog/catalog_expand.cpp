@@ -5,6 +5,7 @@
 
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
+#include "engine/base/texture.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_anchors.h"
@@ -405,17 +406,46 @@ int CalledDrawing(CATALOG* c, const BLOCKCALL& call, const BLOCK& callee, bool t
     return DrawingRecord(c, d, threeD) ? d : -1;
 }
 
-// The decor drawing (geometry set 2) a name designates: by its name, else by its file title.
-int DecorDrawing(const CATALOG* c, const char* text) {
+// The decor drawing (geometry set 2) a name designates: by its name, else by its file title,
+// else imported from the drawing file of that name (looked for where the catalogue's other
+// drawing files are) and moved into the decor set. A name from catalogue data never leads out
+// of the catalogue's folders: one with a folder, a drive or ".." is only looked for by name.
+int DecorDrawing(CATALOG* c, const char* text) {
+    constexpr int kDecorSet = 2;
     int16_t found = -1;
-    if (c->Find2DDrawingByName(text, 2, &found)) return found;
-    std::string title(text);
+    if (c->Find2DDrawingByName(text, kDecorSet, &found)) return found;
+    const std::string name(text);
+    const bool plain =
+        name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+    std::string title = name;
     const size_t slash = title.find_last_of("\\/:");
     if (slash != std::string::npos) title = title.substr(slash + 1);
     const size_t dot = title.find_last_of('.');
     if (dot == std::string::npos) return -1;
+    std::string ext = title.substr(dot + 1);
     title.resize(std::min<size_t>(dot, 79));
-    return c->Find2DDrawingByName(title.c_str(), 2, &found) ? found : -1;
+    if (c->Find2DDrawingByName(title.c_str(), kDecorSet, &found)) return found;
+    // An imported decor drawing carries the file's title (as far as a drawing name holds it),
+    // so that the next expansion finds it instead of importing the file again.
+    const std::string stored = title.substr(0, 24);
+    if (c->Find2DDrawingByName(stored.c_str(), kDecorSet, &found)) return found;
+    for (char& ch : ext)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (!plain || (ext != "alk" && ext != "ealk") || c->UseList(33)->count <= kDecorSet) return -1;
+    char path[MAX_PATH] = {};
+    if (!TEXTURE_FindFile(name.c_str(), path, kTextureNameFromCatalog)) return -1;
+    int d2 = -1, d3 = -1;
+    if (c->ImportALK(path, 0, &d2, &d3) != 1 || d2 < 0) return -1;
+    // The import makes plan drawings; the decor one moves to the end of the decor set, its
+    // references following it.
+    const int at = c->Get2DDrawingNb(kDecorSet, 0);
+    if (!D2155(c, 0, d2, kDecorSet, at, 0)) return -1;
+    auto* record = static_cast<char*>(c->UseList(kGeometryListBase + 5 * kDecorSet)->UseItem(at));
+    if (record && !stored.empty()) {
+        std::memset(record, 0, 25);
+        std::memcpy(record, stored.data(), stored.size());
+    }
+    return at;
 }
 
 // The points of a GAB outline: "x,y,z;x,y,z..." with parametric coordinates.

@@ -7,12 +7,16 @@
 #include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_expand.h"
 #include "engine/catalog/catalog_geolists.h"
+#include "engine/catalog/catalog_alk.h"
+#include "engine/base/texture.h"
+#include "platform/kernel/paths.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -1175,4 +1179,82 @@ TEST_F(Expand, CopiedComponentsFollowTheCallsHanding) {
             EXPECT_EQ(part.flags & COMPF_HANDING, COMPF_HANDING) << want.name;
         }
     }
+}
+
+namespace {
+
+std::string& DecorCataloguesFolder() {
+    static std::string folder;
+    return folder;
+}
+
+const char* kDecorPanel = "ALK 1\n"
+                          "NAME Panel\n"
+                          "SIZE 600 320 18\n"
+                          "PANEL\n"
+                          "MATERIAL 255 0 0 1\n"
+                          "KIND 35 35\n"
+                          "POINT 0 0 0\nPOINT 600 0 0\nPOINT 600 320 0\nPOINT 0 320 0\n"
+                          "POINT 0 0 0\n"
+                          "EDGE 0\nEDGE 0\nEDGE 0\nEDGE 0\n"
+                          "END\n";
+
+} // namespace
+
+// "@dec" and DEC make sure the decor drawing they name is in the decor set: one missing there
+// is imported, once, from the drawing file of that name in the catalogues folder. A name with
+// a folder or ".." is never looked for as a file.
+TEST_F(ExpandDrawings, DecorDrawingsComeFromDrawingFiles) {
+    while (c()->UseList(33)->count < 3)
+        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+    const std::string dir = testsupport::MakeTestFolder("decor");
+    DecorCataloguesFolder() = platform::EnginePath(dir + "/cat");
+    orvex::SetCatalogFolderProvider([] { return DecorCataloguesFolder().c_str(); });
+    struct Restore {
+        ~Restore() {
+            orvex::SetCatalogFolderProvider(nullptr);
+            CATALOG_SetAlkLibraryFolder(nullptr);
+        }
+    } restore;
+    CATALOG_SetAlkLibraryFolder(
+        platform::EnginePath(std::filesystem::path(ORVEX_ALK_STANDIN).parent_path().string())
+            .c_str());
+    testsupport::WriteHostFile(dir + "/cat/front.alk", kDecorPanel);
+    testsupport::WriteHostFile(dir + "/cat/sub/inner.alk", kDecorPanel);
+    testsupport::WriteHostFile(dir + "/outside.alk", kDecorPanel);
+    const int x = Named("Ex", "X");
+    Draw(x, Plan("PX"), Shape("SX"));
+    const int decorList = kGeometryListBase + 10;
+    auto decorNames = [&] {
+        std::vector<std::string> out;
+        const LIST* l = c()->UseList(decorList);
+        for (int i = 0; i < l->count; ++i)
+            out.emplace_back(static_cast<const char*>(l->UseItem(i)), 0, 24);
+        for (std::string& n : out)
+            n.resize(std::strlen(n.c_str()));
+        return out;
+    };
+    const int s = Named("", "S");
+    ASSERT_EQ(SetScript(s, "X"), 1); // its script drawings made
+
+    // Refused names: nothing is imported, the expansion goes on.
+    for (const char* name : {"..\\outside.alk", "sub\\inner.alk", "sub/inner.alk",
+                             "..\\cat\\front.alk", "C:front.alk", "missing.alk", "front.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string script = std::string("X @dec(\"") + name + "\")";
+        const int plans = c()->UseList(kGeometryListBase)->count;
+        ASSERT_EQ(SetScript(s, script.c_str()), 1);
+        EXPECT_TRUE(decorNames().empty());
+        EXPECT_EQ(c()->UseList(kGeometryListBase)->count, plans);
+    }
+
+    ASSERT_EQ(SetScript(s, "X @dec(\"front.alk\")"), 1);
+    ASSERT_EQ(decorNames(), std::vector<std::string>{"front"});
+    // Found again by its title: no second import, neither by "@dec" nor by DEC.
+    ASSERT_EQ(SetScript(s, "X(DEC=\"front.alk\") @dec(\"front.alk\") @dec(\"front\")"), 1);
+    EXPECT_EQ(decorNames(), std::vector<std::string>{"front"});
+    // A DEC naming a file imports it too.
+    testsupport::WriteHostFile(dir + "/cat/back.ealk", kDecorPanel);
+    ASSERT_EQ(SetScript(s, "X(DEC=\"back.ealk\")"), 1);
+    EXPECT_EQ(decorNames(), (std::vector<std::string>{"front", "back"}));
 }
