@@ -1114,23 +1114,23 @@ TEST_F(Expand, CopiedComponentsArePlacedByTheCall) {
         EXPECT_PRED2(near, at(part.size), k.size);
         EXPECT_PRED2(near, at(part.point1), k.start);
         EXPECT_PRED2(near, at(part.point2), k.end);
-        EXPECT_EQ(part.angles[0], k.angle);
-        EXPECT_EQ(part.callIndex, 0);
+        EXPECT_EQ(int(part.angles[0]), k.angle);
+        EXPECT_EQ(int(part.callIndex), 0);
     }
     // Fractions stay exact: 1/2 of a box at 1/2 L and 1/2 L wide is 3/4 L.
     ASSERT_EQ(SetScript(s, "B(X=1/2L, L=1/2L)"), 1);
     COMPONENT part;
     std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
-    EXPECT_EQ(part.position.axis[0].num, 3);
-    EXPECT_EQ(part.position.axis[0].den, 4);
+    EXPECT_EQ(int(part.position.axis[0].num), 3);
+    EXPECT_EQ(int(part.position.axis[0].den), 4);
     EXPECT_EQ(part.position.GetAxisDim(0), 0);
     EXPECT_EQ(part.position.GetOffset(0), 0);
     // After a quarter turn y holds the fraction of the width.
     ASSERT_EQ(SetScript(s, "B(OZ=90)"), 1);
     std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
     EXPECT_EQ(part.position.GetAxisDim(1), 0);
-    EXPECT_EQ(part.position.axis[1].num, 1);
-    EXPECT_EQ(part.position.axis[1].den, 2);
+    EXPECT_EQ(int(part.position.axis[1].num), 1);
+    EXPECT_EQ(int(part.position.axis[1].den), 2);
     EXPECT_EQ(part.position.GetOffset(0), -100);
 }
 
@@ -1174,9 +1174,9 @@ TEST_F(Expand, CopiedComponentsFollowTheCallsHanding) {
             std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, i), sizeof part);
             const Part& want = k.parts[size_t(i)];
             EXPECT_EQ(std::string(part.name), want.name);
-            EXPECT_EQ(part.flags & (COMPF_ONLY_G | COMPF_ONLY_D), want.only) << want.name;
-            EXPECT_EQ(part.handingWord, want.word) << want.name;
-            EXPECT_EQ(part.flags & COMPF_HANDING, COMPF_HANDING) << want.name;
+            EXPECT_EQ(int(part.flags & (COMPF_ONLY_G | COMPF_ONLY_D)), int(want.only)) << want.name;
+            EXPECT_EQ(int(part.handingWord), int(want.word)) << want.name;
+            EXPECT_EQ(int(part.flags & COMPF_HANDING), int(COMPF_HANDING)) << want.name;
         }
     }
 }
