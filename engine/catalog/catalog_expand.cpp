@@ -4,6 +4,8 @@
 #include "engine/base/material.h"
 
 #include "engine/base/measureunit.h"
+#include "engine/base/number.h"
+#include "engine/base/texture.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_anchors.h"
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -402,17 +406,46 @@ int CalledDrawing(CATALOG* c, const BLOCKCALL& call, const BLOCK& callee, bool t
     return DrawingRecord(c, d, threeD) ? d : -1;
 }
 
-// The decor drawing (geometry set 2) a name designates: by its name, else by its file title.
-int DecorDrawing(const CATALOG* c, const char* text) {
+// The decor drawing (geometry set 2) a name designates: by its name, else by its file title,
+// else imported from the drawing file of that name (looked for where the catalogue's other
+// drawing files are) and moved into the decor set. A name from catalogue data never leads out
+// of the catalogue's folders: one with a folder, a drive or ".." is only looked for by name.
+int DecorDrawing(CATALOG* c, const char* text) {
+    constexpr int kDecorSet = 2;
     int16_t found = -1;
-    if (c->Find2DDrawingByName(text, 2, &found)) return found;
-    std::string title(text);
+    if (c->Find2DDrawingByName(text, kDecorSet, &found)) return found;
+    const std::string name(text);
+    const bool plain =
+        name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+    std::string title = name;
     const size_t slash = title.find_last_of("\\/:");
     if (slash != std::string::npos) title = title.substr(slash + 1);
     const size_t dot = title.find_last_of('.');
     if (dot == std::string::npos) return -1;
+    std::string ext = title.substr(dot + 1);
     title.resize(std::min<size_t>(dot, 79));
-    return c->Find2DDrawingByName(title.c_str(), 2, &found) ? found : -1;
+    if (c->Find2DDrawingByName(title.c_str(), kDecorSet, &found)) return found;
+    // An imported decor drawing carries the file's title (as far as a drawing name holds it),
+    // so that the next expansion finds it instead of importing the file again.
+    const std::string stored = title.substr(0, 24);
+    if (c->Find2DDrawingByName(stored.c_str(), kDecorSet, &found)) return found;
+    for (char& ch : ext)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (!plain || (ext != "alk" && ext != "ealk") || c->UseList(33)->count <= kDecorSet) return -1;
+    char path[MAX_PATH] = {};
+    if (!TEXTURE_FindFile(name.c_str(), path, kTextureNameFromCatalog)) return -1;
+    int d2 = -1, d3 = -1;
+    if (c->ImportALK(path, 0, &d2, &d3) != 1 || d2 < 0) return -1;
+    // The import makes plan drawings; the decor one moves to the end of the decor set, its
+    // references following it.
+    const int at = c->Get2DDrawingNb(kDecorSet, 0);
+    if (!D2155(c, 0, d2, kDecorSet, at, 0)) return -1;
+    auto* record = static_cast<char*>(c->UseList(kGeometryListBase + 5 * kDecorSet)->UseItem(at));
+    if (record && !stored.empty()) {
+        std::memset(record, 0, 25);
+        std::memcpy(record, stored.data(), stored.size());
+    }
+    return at;
 }
 
 // The points of a GAB outline: "x,y,z;x,y,z..." with parametric coordinates.
@@ -595,6 +628,274 @@ std::string DirectiveText(const LSBLOCKCALL& calls, const BLOCKCALL* k) {
     return out.empty() && k->text ? std::string(k->text) : out;
 }
 
+// --- Components copied from a called block -------------------------------------------------
+//
+// A plain call copies the components of the block it calls. Their points and sizes are
+// parametric in the called block's sizes; inside the calling block that block is the call's
+// box: its width, depth and height are the call's size (itself parametric in the calling
+// block's sizes), its origin the call's position, turned by the call's OZ. So each axis
+// "r x (called size D) + o" becomes "r x (call size D) + o", turned about z, then moved by
+// the call's position.
+
+// One axis of a parametric value: num / den of one of the sizes (0 L, 1 P, 2 H) plus an
+// offset, kept exact while it can be.
+struct Term {
+    int64_t num = 0, den = 1;
+    int dim = 0;
+    double offset = 0;
+    double Ratio() const { return double(num) / double(den); }
+};
+
+Term TermOf(const VPOINT3D& p, int a) {
+    Term t;
+    if (p.flags & kVpFloatRatio) {
+        int16_t n = 0, d = 1;
+        MATH_FloatToFraction(p.GetRatio(a), 16384, &n, &d);
+        t.num = n, t.den = d ? d : 1;
+    } else {
+        t.num = p.axis[a].num, t.den = p.axis[a].den ? p.axis[a].den : 1;
+    }
+    if (t.den < 0) t.num = -t.num, t.den = -t.den;
+    t.dim = p.GetAxisDim(a);
+    t.offset = p.GetOffset(a);
+    return t;
+}
+
+void Reduce(Term& t) {
+    const int64_t g = std::gcd(t.num, t.den);
+    if (g > 1) t.num /= g, t.den /= g;
+    if (t.num == 0) t.den = 1;
+}
+
+// r x S + o, with S the call's size axis that gives the called block's size r refers to.
+Term Substitute(const Term& t, const VPOINT3D& size) {
+    const Term s = TermOf(size, t.dim);
+    Term out;
+    out.num = t.num * s.num;
+    out.den = t.den * s.den;
+    out.dim = t.num != 0 ? s.dim : t.dim;
+    out.offset = t.Ratio() * s.offset + t.offset;
+    Reduce(out);
+    return out;
+}
+
+Term Scaled(const Term& t, double k) {
+    Term out = t;
+    out.offset = t.offset * k;
+    if (k == 1.0 || t.num == 0) return out;
+    if (k == -1.0) {
+        out.num = -t.num;
+        return out;
+    }
+    if (k == 0.0) {
+        out.num = 0, out.den = 1, out.offset = 0;
+        return out;
+    }
+    int16_t n = 0, d = 1;
+    MATH_FloatToFraction(t.Ratio() * k, 16384, &n, &d);
+    out.num = n, out.den = d ? d : 1;
+    Reduce(out);
+    return out;
+}
+
+// a + b. One axis holds the fraction of one size only: when both ratios are set and refer to
+// different sizes, b's ratio is taken at the nominal sizes and joins the offset.
+Term Sum(const Term& a, const Term& b, const int32_t* nominal) {
+    if (b.num == 0) {
+        Term out = a;
+        out.offset += b.offset;
+        return out;
+    }
+    if (a.num == 0) {
+        Term out = b;
+        out.offset += a.offset;
+        return out;
+    }
+    Term out = a;
+    out.offset += b.offset;
+    if (a.dim == b.dim) {
+        out.num = a.num * b.den + b.num * a.den;
+        out.den = a.den * b.den;
+        Reduce(out);
+    } else {
+        out.offset += b.Ratio() * nominal[b.dim];
+    }
+    return out;
+}
+
+void PutTerm(VPOINT3D& p, int a, const Term& t) {
+    Term r = t;
+    Reduce(r);
+    int16_t n = 0, d = 1;
+    if (r.num >= -32768 && r.num <= 32767 && r.den <= 32767) {
+        n = int16_t(r.num), d = int16_t(r.den);
+    } else {
+        MATH_FloatToFraction(r.Ratio(), 16384, &n, &d);
+        MATH_ReduceFraction(&n, &d);
+    }
+    p.axis[a].num = n;
+    p.axis[a].den = d;
+    p.SetAxisDim(a, r.dim);
+    p.SetOffset(a, orvex::RoundToInt32(r.offset));
+}
+
+// The turn of the call about z: exact for quarter turns.
+void TurnOf(int degrees, double* cosine, double* sine) {
+    const int d = ((degrees % 360) + 360) % 360;
+    if (d % 90 == 0) {
+        static const double c[4] = {1, 0, -1, 0}, s[4] = {0, 1, 0, -1};
+        *cosine = c[d / 90], *sine = s[d / 90];
+        return;
+    }
+    const double r = d * std::numbers::pi / 180.0;
+    *cosine = std::cos(r), *sine = std::sin(r);
+}
+
+// A point of the called block's space in the calling block's space.
+VPOINT3D PlacePoint(const VPOINT3D& point, const BLOCKCALL& call, const int32_t* nominal) {
+    Term local[3];
+    for (int a = 0; a < 3; ++a)
+        local[a] = Substitute(TermOf(point, a), call.size);
+    double cs = 1, sn = 0;
+    TurnOf(call.angles[0], &cs, &sn);
+    // x' = x cos - y sin, y' = x sin + y cos: the term that weighs more keeps its size.
+    auto turn = [&](const Term& x, double kx, const Term& y, double ky) {
+        const Term a = Scaled(x, kx), b = Scaled(y, ky);
+        return std::fabs(a.Ratio()) >= std::fabs(b.Ratio()) ? Sum(a, b, nominal)
+                                                            : Sum(b, a, nominal);
+    };
+    const Term turned[3] = {turn(local[0], cs, local[1], -sn), turn(local[0], sn, local[1], cs),
+                            local[2]};
+    VPOINT3D out = point;
+    out.flags = uint16_t(point.flags & ~(kVpFloatRatio | 0x0FFFu)); // dims and widths rewritten
+    // Reference indexes travel with their axis on a quarter turn.
+    if (cs == 0) std::swap(out.ref[0], out.ref[1]);
+    for (int a = 0; a < 3; ++a)
+        PutTerm(out, a, Sum(TermOf(call.position, a), turned[a], nominal));
+    return out;
+}
+
+// A size of the called block's space in the calling block's space (sizes do not turn: they
+// are the component's own width, depth and height).
+VPOINT3D PlaceSize(const VPOINT3D& size, const BLOCKCALL& call) {
+    VPOINT3D out = size;
+    out.flags = uint16_t(size.flags & ~(kVpFloatRatio | 0x0FFFu));
+    for (int a = 0; a < 3; ++a)
+        PutTerm(out, a, Substitute(TermOf(size, a), call.size));
+    return out;
+}
+
+enum Hand { kAny = 0, kLeft = 1, kRight = 2 };
+
+// The handing letters of a handing word: the parent condition (bits 0x0006) and the element
+// code (bits 0x7000).
+constexpr uint16_t kCodeT = 0x0000, kCodeI = 0x7000, kCodeD = 0x5000, kCodeG = 0x3000;
+
+// The called block's hand as the call sets it, relative to the calling block's hand:
+// 0 the same (T, and A which leaves it to the element), 1 the other (I), 2 always G,
+// 3 always D.
+int CalledHandRule(const BLOCKCALL& call) {
+    if (!(call.callFlags & CALLF_HANDING)) return 0;
+    switch (call.handingWord & 0x7000) {
+    case kCodeI:
+        return 1;
+    case kCodeG:
+        return 2;
+    case kCodeD:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// Carries a copied component's handing into the calling block. Its condition (only for a G or
+// a D parent) and its element code were written for the called block's hand; the call says
+// how that hand follows the calling block's. False when the component can never be present.
+bool PlaceHanding(COMPONENT& part, const BLOCKCALL& call, const CATALOG* c) {
+    const int rule = CalledHandRule(call);
+    int cond = (part.flags & COMPF_ONLY_G) ? kLeft : (part.flags & COMPF_ONLY_D) ? kRight : kAny;
+    if (cond != kAny) {
+        if (rule == 1)
+            cond = cond == kLeft ? kRight : kLeft;
+        else if (rule == 2) {
+            if (cond == kRight) return false;
+            cond = kAny;
+        } else if (rule == 3) {
+            if (cond == kLeft) return false;
+            cond = kAny;
+        }
+    }
+    const int callCond = call.GetHanding();
+    if (callCond != kAny) {
+        if (cond != kAny && cond != callCond) return false;
+        cond = callCond;
+    }
+    // An element chosen by the called block's hand: its code is rewritten for the calling
+    // block's hand. A component without code follows the hand of its parent implicitly
+    // (blocks with flags 0x4000) and gets the code that keeps it doing so.
+    uint16_t code = uint16_t(part.handingWord & 0x7000);
+    bool coded = (part.flags & COMPF_HANDING) != 0;
+    if (!coded && rule != 0 && !(part.flags & (COMPF_BY_INDEX | COMPF_BY_STEPS))) {
+        const auto* b =
+            static_cast<const BLOCK*>(c->UseBlock(CATALOG_BlockRank(c, part.category, part.rank)));
+        if (b && (b->flags & 0x4000)) coded = true, code = kCodeT;
+    }
+    if (coded) {
+        static const uint16_t inverse[8] = {kCodeI, 0x1000, 0x2000, kCodeD,
+                                            0x4000, kCodeG, 0x6000, kCodeT};
+        if (rule == 1) {
+            code = inverse[code >> 12];
+        } else if (rule == 2 || rule == 3) {
+            const uint16_t same = rule == 2 ? kCodeG : kCodeD, other = rule == 2 ? kCodeD : kCodeG;
+            if (code == kCodeT)
+                code = same;
+            else if (code == kCodeI)
+                code = other;
+        }
+        part.flags |= COMPF_HANDING;
+    }
+    part.flags = uint16_t(part.flags & ~(COMPF_ONLY_G | COMPF_ONLY_D));
+    if (cond == kLeft) part.flags |= COMPF_ONLY_G;
+    if (cond == kRight) part.flags |= COMPF_ONLY_D;
+    part.handingWord = uint16_t(code | (cond == kLeft ? 2 : cond == kRight ? 4 : 0));
+    return true;
+}
+
+// The sizes a fraction is taken at when one axis would need fractions of two different sizes
+// (a turn that is not a quarter turn, or a position and a point tied to different sizes): the
+// calling block's first element, else the called block's, else 1000 each.
+void NominalSizes(const CATALOG* c, int block, int called, int32_t* out) {
+    out[0] = out[1] = out[2] = 1000;
+    for (int b : {block, called}) {
+        int category = 0, rank = 0;
+        ELEMENT e;
+        if (BlockPlace(c, b, &category, &rank) &&
+            c->GetElementByRanks(&e, category, rank, 0, c->IsOnDemand() ? c->fileHandle : 0)) {
+            out[0] = uint16_t(e.width), out[1] = uint16_t(e.depth), out[2] = uint16_t(e.height);
+            return;
+        }
+    }
+}
+
+// A component of the called block as the call places it in the calling block.
+bool PlaceCopiedComponent(COMPONENT& part, const BLOCKCALL& call, const int32_t* nominal,
+                          const CATALOG* c) {
+    if (!PlaceHanding(part, call, c)) return false;
+    // Point arithmetic runs on aligned copies: the record's points sit at odd offsets.
+    const VPOINT3D position = part.position, size = part.size, p1 = part.point1, p2 = part.point2;
+    part.position = PlacePoint(position, call, nominal);
+    part.size = PlaceSize(size, call);
+    if (part.flags2 & (COMPF2_POINTS | COMPF2_ANCHORED)) {
+        part.point1 = PlacePoint(p1, call, nominal);
+        part.point2 = PlacePoint(p2, call, nominal);
+    }
+    int turn = (int(part.angles[0]) + call.angles[0] * 100) % 36000;
+    if (turn > 18000) turn -= 36000;
+    if (turn < -18000) turn += 36000;
+    part.angles[0] = int16_t(turn);
+    return true;
+}
+
 } // namespace
 
 void CATALOG_SetExpansionClock(std::function<int64_t()> clock) {
@@ -775,18 +1076,14 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
             if (ComponentFromCall(&call, &part, i, category, rank, &b))
                 AddItemInCluster(17, &part, block);
         } else {
-            const int handing = call.GetHanding();
             const int n =
                 comps && target < comps->clusters.count ? comps->GetClusterNb(target, 0) : 0;
+            int32_t nominal[3];
+            NominalSizes(this, block, target, nominal);
             for (int j = 0; j < n; ++j) {
                 COMPONENT part;
                 std::memcpy(&part, UseVList(17)->UseItemInCluster(target, j), sizeof part);
-                if ((handing == 1 && (part.flags & COMPF_ONLY_D)) ||
-                    (handing == 2 && (part.flags & COMPF_ONLY_G)))
-                    continue;
-                for (int a = 0; a < 3; ++a)
-                    part.position.SetOffset(a, part.position.GetOffset(a) +
-                                                   call.position.GetOffset(a));
+                if (!PlaceCopiedComponent(part, call, nominal, this)) continue;
                 part.callIndex = i;
                 AddItemInCluster(17, &part, block);
             }

@@ -3,6 +3,7 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_geolists.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_script.h"
 #include "engine/geometry/primitive.h"
 #include "engine/base/vpoint.h"
@@ -102,6 +103,66 @@ void ApplyTextures(CATALOG* c, const MODELSCRIPT& r, int set, int drawing) {
     }
 }
 
+// The handle kinds a model's handles offer: its handle finish types' choices. In the fronts
+// system a handle position names a front, which a handle fits when its fronts mask has it.
+bool HandleKindOffered(const CATALOG* c, int model, int kind) {
+    const VLIST* types = c->UseVList(26);
+    const VLIST* finishes = c->UseVList(31);
+    const LIST* finishTypes = c->UseList(29);
+    const LIST* choices = c->UseList(32);
+    if (!types || !finishes || model >= types->clusters.count) return false;
+    const bool fronts = (c->extendedFlags & CATEXT_FRONTS) != 0;
+    for (int i = 0; i < types->GetClusterNb(model, 0); ++i) {
+        const int t =
+            ItemGet<int16_t>(static_cast<const uint8_t*>(types->UseItemInCluster(model, i)), 0);
+        if (t < 0 || t >= finishTypes->count || t >= finishes->clusters.count ||
+            finishTypes->itemSize < 31 ||
+            !IsHandleType(static_cast<const uint8_t*>(finishTypes->UseItem(t))[30]))
+            continue;
+        for (int j = 0; j < finishes->GetClusterNb(t, 0); ++j) {
+            const int r =
+                ItemGet<int16_t>(static_cast<const uint8_t*>(finishes->UseItemInCluster(t, j)), 0);
+            if (r < 0 || r >= choices->count || choices->itemSize != int(sizeof(MODELCHOICE)))
+                continue;
+            MODELCHOICE h;
+            std::memcpy(&h, choices->UseItem(r), sizeof h);
+            if (!h.IsHandle()) continue;
+            if (fronts ? (h.FrontsMask() >> (((kind % 32) + 32) % 32)) & 1u : h.handleKind == kind)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Handle positions (kind 21) of the model's drawings that ask for a handle kind none of the
+// model's handles offers fall back to kind 0; 0, 1 and 255 are the kinds every catalogue
+// knows and stay. 0 when a primitive cannot be read or written.
+int ResetForeignHandleKinds(CATALOG* c, int model, int set) {
+    for (int d = 0; d < c->Get2DDrawingNb(set, 0); ++d) {
+        const int n = PrimitiveCount(c, set, d);
+        for (int i = 0; i < n; ++i) {
+            PRIMITIVE p;
+            LIST params, slots;
+            params.Create(8, int(sizeof(VPOINT2D)));
+            slots.Create(8, int(sizeof(VPOINT2D)));
+            int ok = D2163(c, &p, &params, set, d, i);
+            if (ok && p.kind == 21) {
+                PRIM2DPARAMS q;
+                q.Build(p.kind, &params);
+                const int kind = q.single[2];
+                if (kind != 0 && kind != 1 && kind != 255 && !HandleKindOffered(c, model, kind)) {
+                    q.single[2] = 0;
+                    ok = q.ToList(p.kind, &slots) && D2162(c, &p, &slots, set, d, i);
+                }
+            }
+            params.Destroy();
+            slots.Destroy();
+            if (!ok) return 0;
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
 void MODELSCRIPT::Init() {
@@ -167,7 +228,7 @@ int CATALOG::ExpandModelScript(int model) {
     if (ok && records.count == 0) {
         if (Get2DDrawingNb(s, 0) == 0) ok = CopyGeometrySet(kSourceSet, s);
         records.Destroy();
-        return ok;
+        return ok && !keep ? ResetForeignHandleKinds(this, model, s) : ok;
     }
     // 3. The first word names the model the set starts from.
     const MODELSCRIPT* first = ok ? static_cast<const MODELSCRIPT*>(records.UseItem(0)) : nullptr;
@@ -221,5 +282,7 @@ int CATALOG::ExpandModelScript(int model) {
         ApplyTextures(this, r, s, target);
     }
     records.Destroy();
+    // 5. Handle positions keep only the handle kinds the model offers.
+    if (ok && !keep) ok = ResetForeignHandleKinds(this, model, s);
     return ok;
 }

@@ -6,9 +6,13 @@
 #include "engine/base/inifile.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/typedvalue.h"
+#include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_cells.h"
+#include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_pending.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -297,40 +301,27 @@ int CATALOG::IsOtherKind(int kind) const {
 
 namespace {
 
-// The int16 measures of one item of a list: its measure-typed fields, and for blocks their
-// dimension limits, steps and altitudes.
-void ConvertItem(const CATALOG* c, int list, uint8_t* item, int itemSize, int toRank) {
+// Lengths the whole catalogue converts beside those of ConvertItemLengths (which keeps to the
+// lengths one item is known by): a component's size is parametric like its points, with an
+// offset in the catalogue's unit; a model choice's size limits and margins are lengths too,
+// the horizontal margin only on a handle (elsewhere those bytes are a finish-type rank).
+void ConvertOtherLengths(const CATALOG* c, int list, uint8_t* item, int itemSize, int toRank) {
     const MEASUREUNIT* from = MEASUREUNIT_UseFromRank(c->unitRank);
     if (!from) return;
-    auto convert = [&](int at, bool isUnsigned) {
-        if (at < 0 || at + 2 > itemSize) return;
-        if (isUnsigned) {
-            uint16_t v = ItemGet<uint16_t>(item, at);
-            from->ConvertUShortTo(&v, toRank);
-            ItemPut<uint16_t>(item, at, v);
-        } else {
+    if (list == 17 && itemSize >= int(offsetof(COMPONENT, size) + sizeof(VPOINT3D))) {
+        VPOINT3D size;
+        std::memcpy(&size, item + offsetof(COMPONENT, size), sizeof size);
+        size.ConvertOffsets(c->unitRank, toRank);
+        std::memcpy(item + offsetof(COMPONENT, size), &size, sizeof size);
+    }
+    if (list == 32 && itemSize == int(sizeof(MODELCHOICE))) {
+        const bool handle = ItemGet<uint16_t>(item, offsetof(MODELCHOICE, flags)) & MCF_HANDLE;
+        for (int at : {88, 90, 94, 96, 122, 108}) {
+            if (at == 108 && !handle) continue;
             int16_t v = ItemGet<int16_t>(item, at);
             from->ConvertShortTo(&v, toRank);
             ItemPut<int16_t>(item, at, v);
         }
-    };
-    int n = 0;
-    const CATFIELD* fields = CATALOG_ListFields(list, &n);
-    for (int i = 0; i < n; ++i) {
-        const int t = fields[i].type;
-        if (fields[i].offset < 0 || fields[i].width != 2) continue;
-        const bool unsignedMeasure =
-            t == 7 || t == 8 || (t >= 14 && t <= 16) || t == 19 || t == 64 || t == 70;
-        const bool signedMeasure = t == 34 || t == 35 || (t >= 114 && t <= 117) || t == 120 ||
-                                   t == 121 || t == 65 || t == 66 || t == 77;
-        if (unsignedMeasure || signedMeasure) convert(fields[i].offset, unsignedMeasure);
-    }
-    if (list == 9) {
-        for (int at : {7, 9, 11, 23, 25, 27, 42})
-            convert(at, false);
-        // Maxima left unset stay unset.
-        for (int at : {15, 17, 19})
-            if (ItemGet<int16_t>(item, at) != 0x7FFF) convert(at, false);
     }
 }
 
@@ -341,8 +332,11 @@ int CATALOG::ConvertToMeasureUnit(int rank) {
     if (!MEASUREUNIT_UseFromRank(rank) || IsOnDemand()) return 0;
     for (int list : {67, 39, 32, 21, 9, 15, 17}) {
         LIST* l = UseList(list);
-        for (int i = 0; l && i < l->count; ++i)
-            ConvertItem(this, list, static_cast<uint8_t*>(l->UseItem(i)), l->itemSize, rank);
+        for (int i = 0; l && i < l->count; ++i) {
+            auto* item = static_cast<uint8_t*>(l->UseItem(i));
+            ConvertItemLengths(list, item, rank);
+            ConvertOtherLengths(this, list, item, l->itemSize, rank);
+        }
     }
     // The drawings convert from the catalogue's unit, which changes last.
     const LIST* sets = UseList(33);

@@ -7,12 +7,16 @@
 #include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_expand.h"
 #include "engine/catalog/catalog_geolists.h"
+#include "engine/catalog/catalog_alk.h"
+#include "engine/base/texture.h"
+#include "platform/kernel/paths.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -1060,4 +1064,197 @@ TEST_F(ExpandDrawings, DamagedOutlinesAndAnchors) {
         EXPECT_TRUE(r == 0 || r == 1);
     }
     EXPECT_EQ(c()->IsCoherent(), 1);
+}
+
+// A plain call copies the called block's components placed in its box: their fractions of the
+// called block's sizes become fractions of the call's size, turned by OZ, moved by the call's
+// position. Evaluated for a calling block of 1000 x 600 x 720.
+TEST_F(Expand, CopiedComponentsArePlacedByTheCall) {
+    Named("Ex", "X");
+    const int inner = Named("Inner", "B");
+    ASSERT_EQ(SetScript(inner, "!X(X=1/2L, Y=100, L=1/4L, XD=100, XF=1/1L)"), 1);
+    ASSERT_EQ(Components(inner), 1);
+    const int s = Named("", "S");
+    struct Case {
+        const char* script;
+        std::vector<int> position, size, start, end;
+        int angle; // hundredths
+    } cases[] = {
+        {"B", {500, 100, 0}, {250, 600, 720}, {100, 0, 0}, {1000, 0, 0}, 0},
+        {"B(X=100, L=1/2L)", {350, 100, 0}, {125, 600, 720}, {200, 0, 0}, {600, 0, 0}, 0},
+        {"B(X=1/2L, L=1/2L, Z=720, H=1/2H)",
+         {750, 100, 720},
+         {125, 600, 360},
+         {600, 0, 720},
+         {1000, 0, 720},
+         0},
+        // A quarter turn: the called block's width runs along y.
+        {"B(X=1000, OZ=90)", {900, 500, 0}, {250, 600, 720}, {1000, 100, 0}, {1000, 1000, 0}, 9000},
+        {"B(OZ=180)", {-500, -100, 0}, {250, 600, 720}, {-100, 0, 0}, {-1000, 0, 0}, 18000},
+        {"B(OZ=-90, L=1/2L)", {100, -250, 0}, {125, 600, 720}, {0, -100, 0}, {0, -500, 0}, -9000},
+        {"B(OZ=30)", {383, 337, 0}, {250, 600, 720}, {87, 50, 0}, {866, 500, 0}, 3000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        ASSERT_EQ(SetScript(s, k.script), 1);
+        ASSERT_EQ(Components(s), 1);
+        COMPONENT part;
+        std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
+        auto at = [](const VPOINT3D& v) {
+            POINT3D p{};
+            VPT32(&v, 1, &p, 1000, 600, 720, nullptr);
+            return std::vector<int>{int(p.x), int(p.y), int(p.z)};
+        };
+        auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
+            for (size_t a = 0; a < 3; ++a)
+                if (std::abs(got[a] - want[a]) > 1) return false;
+            return true;
+        };
+        EXPECT_PRED2(near, at(part.position), k.position);
+        EXPECT_PRED2(near, at(part.size), k.size);
+        EXPECT_PRED2(near, at(part.point1), k.start);
+        EXPECT_PRED2(near, at(part.point2), k.end);
+        EXPECT_EQ(int(part.angles[0]), k.angle);
+        EXPECT_EQ(int(part.callIndex), 0);
+    }
+    // Fractions stay exact: 1/2 of a box at 1/2 L and 1/2 L wide is 3/4 L.
+    ASSERT_EQ(SetScript(s, "B(X=1/2L, L=1/2L)"), 1);
+    COMPONENT part;
+    std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
+    EXPECT_EQ(int(part.position.axis[0].num), 3);
+    EXPECT_EQ(int(part.position.axis[0].den), 4);
+    EXPECT_EQ(part.position.GetAxisDim(0), 0);
+    EXPECT_EQ(part.position.GetOffset(0), 0);
+    // After a quarter turn y holds the fraction of the width.
+    ASSERT_EQ(SetScript(s, "B(OZ=90)"), 1);
+    std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
+    EXPECT_EQ(part.position.GetAxisDim(1), 0);
+    EXPECT_EQ(int(part.position.axis[1].num), 1);
+    EXPECT_EQ(int(part.position.axis[1].den), 2);
+    EXPECT_EQ(part.position.GetOffset(0), -100);
+}
+
+// A copied component's handing was written for the called block's hand; the call's handing
+// code says how that hand follows the calling block's, and the call's own condition applies
+// to every copied component.
+TEST_F(Expand, CopiedComponentsFollowTheCallsHanding) {
+    Named("Ex", "X");
+    Named("Why", "Y");
+    Named("Zed", "Z");
+    const int inner = Named("Inner", "B");
+    ASSERT_EQ(SetScript(inner, "!X(GT, TC=\"x\") !Y(DT, TC=\"y\") !Z(IG, TC=\"z\")"), 1);
+    ASSERT_EQ(Components(inner), 3);
+    const int s = Named("", "S");
+    struct Part {
+        std::string name;
+        uint16_t only; // COMPF_ONLY_G / COMPF_ONLY_D
+        uint16_t word; // handing word
+    };
+    const uint16_t G = COMPF_ONLY_G, D = COMPF_ONLY_D;
+    struct Case {
+        const char* script;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"B", {{"x", G, 0x0002}, {"y", D, 0x0004}, {"z", 0, 0x3000}}},
+        {"B(GT)", {{"x", G, 0x0002}, {"z", G, 0x3002}}},
+        {"B(DT)", {{"y", D, 0x0004}, {"z", D, 0x3004}}},
+        // The called block takes the other hand: conditions and element codes swap.
+        {"B(II)", {{"x", D, 0x7004}, {"y", G, 0x7002}, {"z", 0, 0x5000}}},
+        // The called block is always G: G-only parts stay, D-only parts go.
+        {"B(IG)", {{"x", 0, 0x3000}, {"z", 0, 0x3000}}},
+        {"B(ID)", {{"y", 0, 0x5000}, {"z", 0, 0x3000}}},
+        {"B(GI)", {{"y", G, 0x7002}, {"z", G, 0x5002}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.script);
+        ASSERT_EQ(SetScript(s, k.script), 1);
+        ASSERT_EQ(size_t(Components(s)), k.parts.size());
+        for (int i = 0; i < Components(s); ++i) {
+            COMPONENT part;
+            std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, i), sizeof part);
+            const Part& want = k.parts[size_t(i)];
+            EXPECT_EQ(std::string(part.name), want.name);
+            EXPECT_EQ(int(part.flags & (COMPF_ONLY_G | COMPF_ONLY_D)), int(want.only)) << want.name;
+            EXPECT_EQ(int(part.handingWord), int(want.word)) << want.name;
+            EXPECT_EQ(int(part.flags & COMPF_HANDING), int(COMPF_HANDING)) << want.name;
+        }
+    }
+}
+
+namespace {
+
+std::string& DecorCataloguesFolder() {
+    static std::string folder;
+    return folder;
+}
+
+const char* kDecorPanel = "ALK 1\n"
+                          "NAME Panel\n"
+                          "SIZE 600 320 18\n"
+                          "PANEL\n"
+                          "MATERIAL 255 0 0 1\n"
+                          "KIND 35 35\n"
+                          "POINT 0 0 0\nPOINT 600 0 0\nPOINT 600 320 0\nPOINT 0 320 0\n"
+                          "POINT 0 0 0\n"
+                          "EDGE 0\nEDGE 0\nEDGE 0\nEDGE 0\n"
+                          "END\n";
+
+} // namespace
+
+// "@dec" and DEC make sure the decor drawing they name is in the decor set: one missing there
+// is imported, once, from the drawing file of that name in the catalogues folder. A name with
+// a folder or ".." is never looked for as a file.
+TEST_F(ExpandDrawings, DecorDrawingsComeFromDrawingFiles) {
+    while (c()->UseList(33)->count < 3)
+        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+    const std::string dir = testsupport::MakeTestFolder("decor");
+    DecorCataloguesFolder() = platform::EnginePath(dir + "/cat");
+    orvex::SetCatalogFolderProvider([] { return DecorCataloguesFolder().c_str(); });
+    struct Restore {
+        ~Restore() {
+            orvex::SetCatalogFolderProvider(nullptr);
+            CATALOG_SetAlkLibraryFolder(nullptr);
+        }
+    } restore;
+    CATALOG_SetAlkLibraryFolder(
+        platform::EnginePath(std::filesystem::path(ORVEX_ALK_STANDIN).parent_path().string())
+            .c_str());
+    testsupport::WriteHostFile(dir + "/cat/front.alk", kDecorPanel);
+    testsupport::WriteHostFile(dir + "/cat/sub/inner.alk", kDecorPanel);
+    testsupport::WriteHostFile(dir + "/outside.alk", kDecorPanel);
+    const int x = Named("Ex", "X");
+    Draw(x, Plan("PX"), Shape("SX"));
+    const int decorList = kGeometryListBase + 10;
+    auto decorNames = [&] {
+        std::vector<std::string> out;
+        const LIST* l = c()->UseList(decorList);
+        for (int i = 0; i < l->count; ++i)
+            out.emplace_back(static_cast<const char*>(l->UseItem(i)), 0, 24);
+        for (std::string& n : out)
+            n.resize(std::strlen(n.c_str()));
+        return out;
+    };
+    const int s = Named("", "S");
+    ASSERT_EQ(SetScript(s, "X"), 1); // its script drawings made
+
+    // Refused names: nothing is imported, the expansion goes on.
+    for (const char* name : {"..\\outside.alk", "sub\\inner.alk", "sub/inner.alk",
+                             "..\\cat\\front.alk", "C:front.alk", "missing.alk", "front.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string script = std::string("X @dec(\"") + name + "\")";
+        const int plans = c()->UseList(kGeometryListBase)->count;
+        ASSERT_EQ(SetScript(s, script.c_str()), 1);
+        EXPECT_TRUE(decorNames().empty());
+        EXPECT_EQ(c()->UseList(kGeometryListBase)->count, plans);
+    }
+
+    ASSERT_EQ(SetScript(s, "X @dec(\"front.alk\")"), 1);
+    ASSERT_EQ(decorNames(), std::vector<std::string>{"front"});
+    // Found again by its title: no second import, neither by "@dec" nor by DEC.
+    ASSERT_EQ(SetScript(s, "X(DEC=\"front.alk\") @dec(\"front.alk\") @dec(\"front\")"), 1);
+    EXPECT_EQ(decorNames(), std::vector<std::string>{"front"});
+    // A DEC naming a file imports it too.
+    testsupport::WriteHostFile(dir + "/cat/back.ealk", kDecorPanel);
+    ASSERT_EQ(SetScript(s, "X(DEC=\"back.ealk\")"), 1);
+    EXPECT_EQ(decorNames(), (std::vector<std::string>{"front", "back"}));
 }

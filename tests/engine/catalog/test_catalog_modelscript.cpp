@@ -5,6 +5,7 @@
 
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_modelscript.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_script.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/heap.h"
@@ -290,4 +291,97 @@ TEST_F(ModelScripts, DamagedScripts) {
     }
     EXPECT_EQ(Count(5, 0), 1); // the source set never changes
     EXPECT_EQ(FirstOffset(5, 0, 0), 600);
+}
+
+namespace {
+
+// Model PIN offers one handle of kind 9 (fronts 1 and 7 in the fronts system); CHENE's "Face"
+// holds handle positions asking for the kinds 7, 9, 0, 1 and 255.
+class ModelScriptHandles : public ModelScripts {
+  protected:
+    void SetUp() override {
+        ModelScripts::SetUp();
+        for (int kind : {7, 9, 0, 1, 255})
+            HandlePosition(5, 1, kind);
+        MODELCHOICE h;
+        h.Init(1);
+        std::strcpy(h.code, "H9");
+        h.handleKind = 9;
+        h.drawing = 0;
+        h.SetFrontsMask((1u << 1) | (1u << 7));
+        ASSERT_EQ(CTMC1(c(), &h), 1);
+        LSSHORT finishes;
+        finishes.Create(4, 2);
+        const int16_t rank = int16_t(c()->UseList(32)->count - 1);
+        finishes.AddItem(&rank);
+        uint8_t head[32] = {};
+        std::strcpy(reinterpret_cast<char*>(head), "Handles");
+        head[30] = 5; // a handle kind of finish type
+        ASSERT_EQ(D2110(c(), head, &finishes), 1);
+        finishes.Destroy();
+        ASSERT_EQ(D2107(c(), pin_, c()->UseList(29)->count - 1), 1);
+    }
+    void HandlePosition(int set, int drawing, int kind) {
+        PRIMITIVE p;
+        p.Init(21);
+        LIST none, slots;
+        none.Create(4, 16), slots.Create(4, 16);
+        PRIM2DPARAMS q;
+        q.Build(21, &none);
+        q.position = Point(100, 200);
+        q.single[2] = int16_t(kind);
+        ASSERT_EQ(q.ToList(21, &slots), 1);
+        ASSERT_EQ(D2160(c(), &p, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, set,
+                        drawing),
+                  1);
+        none.Destroy(), slots.Destroy();
+    }
+    std::vector<int> HandleKinds(int set, int drawing) {
+        std::vector<int> out;
+        for (int i = 0; i < Count(set, drawing); ++i) {
+            PRIMITIVE p;
+            LIST params;
+            params.Create(8, 16);
+            EXPECT_EQ(D2163(c(), &p, &params, set, drawing, i), 1);
+            if (p.kind == 21) {
+                PRIM2DPARAMS q;
+                q.Build(p.kind, &params);
+                out.push_back(q.single[2]);
+                EXPECT_EQ(q.position.GetOffset(0), 100) << "only the kind changes";
+            }
+            params.Destroy();
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// After the expansion a handle position of the model's drawings asks only for a handle kind
+// the model offers (or one of the kinds 0, 1, 255 every catalogue knows); any other falls back
+// to kind 0. The catalogue option that keeps model scripts from rewriting leaves them alone.
+TEST_F(ModelScriptHandles, HandleKindsTheModelDoesNotOfferAreReset) {
+    struct Case {
+        const char* what;
+        uint32_t catalogFlags, extendedFlags;
+        std::vector<int> kinds;
+    } cases[] = {
+        {"by handle kind", 0, 0, {0, 9, 0, 1, 255}},
+        {"by front in the fronts system", 0, CATEXT_FRONTS, {7, 0, 0, 1, 255}},
+        {"kept by the catalogue option", 0x40, 0, {7, 9, 0, 1, 255}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c()->catalogFlags = k.catalogFlags;
+        c()->extendedFlags = k.extendedFlags;
+        ASSERT_EQ(SetScript(pin_, ""), 1);
+        ASSERT_EQ(SetScript(pin_, "CHENE"), 1);
+        EXPECT_EQ(HandleKinds(6, 1), k.kinds);
+        EXPECT_EQ(HandleKinds(5, 1), (std::vector<int>{7, 9, 0, 1, 255})) << "the source set";
+    }
+    // CHENE offers no handle: its own set keeps only the kinds every catalogue knows.
+    c()->catalogFlags = 0;
+    c()->extendedFlags = 0;
+    ASSERT_EQ(SetScript(chene_, "CHENE"), 1);
+    EXPECT_EQ(HandleKinds(5, 1), (std::vector<int>{0, 0, 0, 1, 255}));
 }

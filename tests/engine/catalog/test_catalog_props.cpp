@@ -3,10 +3,13 @@
 
 #include "engine/base/inifile.h"
 #include "engine/base/measureunit.h"
+#include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_props.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -254,3 +257,76 @@ TEST_F(CatalogProps, ConversionToAnotherUnitConvertsTheMeasures) {
 }
 
 } // namespace
+
+namespace {
+
+VPOINT3D Parametric(int offset) {
+    VPOINT3D p;
+    p.Init();
+    for (int a = 0; a < 3; ++a)
+        p.SetAxis(a, 1, 2, offset * (a + 1));
+    return p;
+}
+
+} // namespace
+
+// The whole catalogue converts each length once: the lengths an item is known by (block
+// altitudes and dimension codes, signed constants, component points), and beside them the
+// component's size and a model choice's limits and margins. A non-handle choice's bytes 108
+// hold a finish-type rank, never converted.
+TEST_F(CatalogProps, ConversionConvertsEveryLengthOnce) {
+    const int block = Block(Category());
+    uint8_t* b = Item(9, block);
+    Put16(b, 32, -100);  // altitude below the floor
+    Put16(b, 103, 450);  // dimension codes
+    Put16(b, 109, 1200); //
+    Put16(b, 9, 1);      // a minimum of 1: no limit
+    const int constant = Append(67);
+    Put16(Item(67, constant), 104, -40);
+    COMPONENT k;
+    std::memset(&k, 0, sizeof k);
+    k.position = Parametric(100);
+    k.size = Parametric(20);
+    k.point1 = Parametric(300);
+    k.point2 = Parametric(-400);
+    ASSERT_EQ(c()->AddItemInCluster(17, &k, block), 1);
+    MODELCHOICE plain, handle;
+    plain.Init(0);
+    plain.slots[3] = 30; // a finish-type rank at 108
+    plain.width = 600;
+    plain.marginV = 50;
+    handle.Init(1);
+    handle.slots[3] = 30; // the horizontal margin at 108
+    handle.minWidth = 200, handle.maxWidth = 900, handle.width = 400;
+    handle.minHeight = 100, handle.maxHeight = 700, handle.height = 300;
+    handle.marginV = 50;
+    ASSERT_EQ(CTMC1(c(), &handle), 1);
+    ASSERT_EQ(CTMC1(c(), &plain), 1);
+
+    ASSERT_EQ(c()->ConvertToMeasureUnit(7), 1); // centimetres in steps of 10 mm
+    b = Item(9, block);
+    EXPECT_EQ(Get16(b, 32), -10);
+    EXPECT_EQ(Get16(b, 103), 45);
+    EXPECT_EQ(Get16(b, 109), 120);
+    EXPECT_EQ(Get16(b, 9), 1);
+    EXPECT_EQ(Get16(Item(67, constant), 104), -4);
+    std::memcpy(&k, c()->UseVList(17)->UseItemInCluster(block, 0), sizeof k);
+    const std::pair<const VPOINT3D*, int> points[] = {
+        {&k.position, 10}, {&k.size, 2}, {&k.point1, 30}, {&k.point2, -40}};
+    for (const auto& [point, offset] : points)
+        for (int a = 0; a < 3; ++a) {
+            const VPOINT3D v = *point;
+            EXPECT_EQ(v.GetOffset(a), offset * (a + 1)) << offset;
+            EXPECT_DOUBLE_EQ(v.GetRatio(a), 0.5);
+        }
+    MODELCHOICE got;
+    ASSERT_EQ(CTMC4(c(), &got, 0), 1);
+    ASSERT_TRUE(got.IsHandle());
+    EXPECT_EQ((std::vector<int>{got.minWidth, got.maxWidth, got.width, got.minHeight, got.maxHeight,
+                                got.height, got.slots[3], got.marginV}),
+              (std::vector<int>{20, 90, 40, 10, 70, 30, 3, 5}));
+    ASSERT_EQ(CTMC4(c(), &got, 1), 1);
+    EXPECT_EQ(got.slots[3], 30) << "a rank, not a length";
+    EXPECT_EQ(got.width, 60);
+    EXPECT_EQ(got.marginV, 5);
+}
