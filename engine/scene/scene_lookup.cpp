@@ -247,10 +247,20 @@ int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
     if (o->kind == OBJTYPE_LINEAR) {
         // The object's own path: the run along the wall that it follows.
         int32_t n = 0;
-        const auto* pts = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &n));
-        if (!pts || n < 2) return 0;
-        POINT2D first = {pts[0].x, pts[0].y}, last = {pts[n - 1].x, pts[n - 1].y};
-        return inOne(first) && inOne(last) ? 1 : 0;
+        const auto* bytes = static_cast<const uint8_t*>(UseObjectExtraData(rank, 0, &n));
+        if (!bytes || n < 2) return 0;
+        // Blobs have no alignment of their own: the points are copied out.
+        POINT3D p0, pn;
+        std::memcpy(&p0, bytes, sizeof p0);
+        std::memcpy(&pn, bytes + size_t(n - 1) * sizeof(POINT3D), sizeof pn);
+        const POINT2D first = {p0.x, p0.y}, last = {pn.x, pn.y};
+        // Both ends in the same zone: a run that leaves one wall's zone for another's is
+        // against neither.
+        for (int z = 0; z < count; ++z)
+            if (PT221(&first, zones[z].corners, 4, 0) >= 0 &&
+                PT221(&last, zones[z].corners, 4, 0) >= 0)
+                return 1;
+        return 0;
     }
     POINT3D a, b;
     o->GetPutPos(0, &a, nullptr);

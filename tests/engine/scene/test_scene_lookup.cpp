@@ -321,6 +321,12 @@ TEST_F(SceneGeometry, PathObjectsInZonesUseTheirOwnPath) {
     EXPECT_EQ(s->IsObjectInZones(run, &zone, 1), 0); // one point: no run
     ASSERT_TRUE(s->SetObjectExtraData(run, 0, pts, 3));
     EXPECT_EQ(s->IsObjectInZones(run, &zone, 1), 1); // first and last inside
+    // Both ends must lie in one zone: ends in two different zones are in none.
+    const OBJECTZONE halves[2] = {Zone(0, 0, 500, 100), Zone(500, 0, 1000, 100)};
+    EXPECT_EQ(s->IsObjectInZones(run, halves, 2), 0);
+    pts[2].x = 400;
+    ASSERT_TRUE(s->SetObjectExtraData(run, 0, pts, 3));
+    EXPECT_EQ(s->IsObjectInZones(run, halves, 2), 1);
     pts[2].y = 101;
     ASSERT_TRUE(s->SetObjectExtraData(run, 0, pts, 3));
     EXPECT_EQ(s->IsObjectInZones(run, &zone, 1), 0);
