@@ -305,6 +305,16 @@ struct ORVEX_API OBJECT {
     int GetNumberText(char* out) const;
     int GetDiscountPercent(double* out) const;
     void ApplyPriceSupplement(double* price, int adjustment) const;
+
+    // Scene file: older layouts (object_layouts.cpp)
+    // ---
+
+    // Geometry and units, continued (object_units.cpp, object_geometry.cpp)
+    // ---
+
+    // Models, options and finishes; best element and component calls (object_finishes.cpp,
+    // object_elements.cpp)
+    // ---
 };
 
 #pragma pack(pop)

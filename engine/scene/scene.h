@@ -367,6 +367,15 @@ struct ORVEX_API SCENE {
     POINT3D* UsePath(int path, int32_t* count) const;
     // The first path other than skip holding the same ring of points; -1 for none.
     int FindSamePath(const POINT3D* points, int count, int skip) const;
+
+    // ---- scene file: new scenes, writing, reading (scene_file.cpp) ----
+    // ---
+
+    // ---- scene file: migrations and older formats (scene_migrate.cpp) ----
+    // ---
+
+    // ---- object geometry, models, options and finishes (scene_objects.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)
