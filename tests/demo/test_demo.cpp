@@ -1,5 +1,6 @@
 // The demo installation as the build writes it: opened through the spool, walked for
 // references, priced, expanded and placed, written again byte for byte, translated.
+#include "tests/support/catalog_record.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
@@ -33,25 +34,16 @@
 #include <string>
 #include <vector>
 
+using testsupport::CatalogPtr;
 using testsupport::DemoCopy;
 using testsupport::FolderFiles;
 using testsupport::ReadHostFile;
 
 namespace {
 
-struct FreeRecord {
-    void operator()(CATALOG* c) const {
-        if (c) {
-            c->Destroy();
-            std::free(c);
-        }
-    }
-};
-using CatalogPtr = std::unique_ptr<CATALOG, FreeRecord>;
-
 // A catalogue file read whole into a record of its own.
 CatalogPtr Load(const std::string& path) {
-    CatalogPtr c(static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG))));
+    CatalogPtr c = testsupport::NewCatalogRecord();
     if (D2003(c.get(), path.c_str()) != 1) return nullptr;
     return c;
 }

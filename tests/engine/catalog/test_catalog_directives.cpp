@@ -164,15 +164,7 @@ class ScriptTexts : public BlockCatalogue {
         ASSERT_EQ(c()->SetItemText(&text, 9, block, type), 1);
         text.Destroy();
     }
-    std::string Text(int block, int type) {
-        LSCHAR text;
-        text.Create(kLsCharStep, 1);
-        std::string s;
-        if (c()->GetItemText(&text, 9, block, type, 0) && text.count > 0)
-            s = static_cast<const char*>(text.UseItem(0));
-        text.Destroy();
-        return s;
-    }
+    std::string Text(int block, int type) { return ItemText(c(), 9, block, type); }
     std::string Name(int block) {
         return std::string(static_cast<const char*>(c()->UseList(7)->UseItem(block)), 0, 30)
             .c_str();

@@ -25,6 +25,17 @@ using namespace cattest;
 
 namespace {
 
+// Appends `count` copies of `good` with three bytes of each replaced by seeded values.
+void AddFlipped(std::vector<std::string>* out, const std::string& good, int count,
+                std::mt19937* rng) {
+    for (int i = 0; i < count; ++i) {
+        std::string t = good;
+        for (int k = 0; k < 3; ++k)
+            t[(*rng)() % t.size()] = char(1 + (*rng)() % 255);
+        out->push_back(t);
+    }
+}
+
 class Expand : public BlockCatalogue {
   protected:
     void SetUp() override {
@@ -43,14 +54,13 @@ class Expand : public BlockCatalogue {
         text.Destroy();
         return ok;
     }
-    std::string Text(int block, int type) {
-        LSCHAR text;
-        text.Create(kLsCharStep, 1);
-        std::string s;
-        if (c()->GetItemText(&text, 9, block, type, 0) && text.count > 0)
-            s = static_cast<const char*>(text.UseItem(0));
-        text.Destroy();
-        return s;
+    std::string Text(int block, int type) { return ItemText(c(), 9, block, type); }
+    // Sets a (possibly damaged) script and expands it again: the expansion either rebuilds the
+    // block or refuses the script, nothing else.
+    bool SetScriptAndExpand(int block, const std::string& script) {
+        SetScript(block, script.c_str());
+        const int r = c()->ExpandBlockScript(block, 1, 1);
+        return r == 0 || r == 1;
     }
     std::string Name(int block) {
         char buf[160] = {};
@@ -303,17 +313,10 @@ TEST_F(Expand, DamagedScripts) {
                                         "(((",
                                         "\"unclosed",
                                         "!X(TC=\"" + std::string(400, 'n') + "\")"};
-    for (int i = 0; i < 200; ++i) {
-        std::string t = good;
-        for (int f = 0; f < 3; ++f)
-            t[rng() % t.size()] = char(1 + rng() % 255);
-        scripts.push_back(t);
-    }
+    AddFlipped(&scripts, good, 200, &rng);
     for (const std::string& t : scripts) {
         SCOPED_TRACE(t.substr(0, 60));
-        SetScript(s, t.c_str());
-        const int r = c()->ExpandBlockScript(s, 1, 1);
-        EXPECT_TRUE(r == 0 || r == 1);
+        EXPECT_TRUE(SetScriptAndExpand(s, t));
         EXPECT_LE(Constraints(s).size(), 2u);
         EXPECT_LE(Name(s).size(), 30u);
     }
@@ -1051,17 +1054,10 @@ TEST_F(ExpandDrawings, DamagedOutlinesAndAnchors) {
         "F A(GAB=\"1/0L,1/0P,1/0H\")",
         "F A(GAB=\"99999999,-99999999,1e9\")",
     };
-    for (int i = 0; i < 150; ++i) {
-        std::string t = good;
-        for (int k = 0; k < 3; ++k)
-            t[rng() % t.size()] = char(1 + rng() % 255);
-        scripts.push_back(t);
-    }
+    AddFlipped(&scripts, good, 150, &rng);
     for (const std::string& t : scripts) {
         SCOPED_TRACE(t.substr(0, 60));
-        SetScript(s, t.c_str());
-        const int r = c()->ExpandBlockScript(s, 1, 1);
-        EXPECT_TRUE(r == 0 || r == 1);
+        EXPECT_TRUE(SetScriptAndExpand(s, t));
     }
     EXPECT_EQ(c()->IsCoherent(), 1);
 }

@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_spool.h"
+#include "tests/support/catalog_record.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,11 @@
 
 namespace cattest {
 
-struct FreeRecord {
-    void operator()(CATALOG* c) const {
-        if (c) {
-            c->Destroy();
-            std::free(c);
-        }
-    }
-};
-using CatalogPtr = std::unique_ptr<CATALOG, FreeRecord>;
+using testsupport::CatalogPtr;
 
 // A zeroed record; Destroy is safe on it whatever happens to it.
 inline CatalogPtr Blank() {
-    return CatalogPtr(static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG))));
+    return testsupport::NewCatalogRecord();
 }
 
 inline CatalogPtr NewCatalogue() {
@@ -98,6 +91,18 @@ inline int32_t Int32At(const std::string& bytes, size_t at) {
     int32_t v = 0;
     std::memcpy(&v, bytes.data() + at, 4);
     return v;
+}
+
+// A text of an item (list, rank, text type) as stored; empty when it has none.
+inline std::string ItemText(const CATALOG* c, int list, int rank, int type) {
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    std::string s;
+    if (c->GetItemText(&text, list, rank, type, 0) && text.count > 0)
+        s.assign(static_cast<const char*>(text.UseItem(0)),
+                 strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));
+    text.Destroy();
+    return s;
 }
 
 } // namespace cattest
