@@ -520,8 +520,13 @@ int OBJECT::SwitchToOtherHandElement() {
     return 0;
 }
 
-int OBJECT::MoveToCatalog(const char* catalogName) {
-    if (!catalogName || !catalogName[0]) return 0;
+int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
+    if (!catalogNameOrPath || !catalogNameOrPath[0]) return 0;
+    // The catalogue is named as the record keeps it: its file title.
+    char field[kObjectCatalogNameSize];
+    StoreCatalogName(field, catalogNameOrPath);
+    char catalogName[kObjectCatalogNameSize + 1];
+    if (!OBJECT_ReadCatalogName(field, catalogName)) return 0;
     HFILE file = 0;
     const CATALOG* c = ObjectCatalog(this, &file);
     char code[11] = {};
