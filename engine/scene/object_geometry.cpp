@@ -66,8 +66,9 @@ void OBJECT::GetDrawingPoint(int32_t* point, double* outAngle) {
         if ((state & kObjCatalogued) && drawing2D != -1) {
             char catalogName[kObjectCatalogNameSize + 1];
             int handle = 0;
-            const CATALOG* c =
-                OBJECT_ReadCatalogName(catalog, catalogName) ? LCIUC1(catalogName, &handle) : nullptr;
+            const CATALOG* c = OBJECT_ReadCatalogName(catalog, catalogName)
+                                   ? LCIUC1(catalogName, &handle)
+                                   : nullptr;
             POINT2D p{0, 0};
             double pa = 0;
             if (c && c->GetDrawingPointAndAngle(drawing2D, &size, &ratio, &p, &pa, HFILE(handle))) {
@@ -218,8 +219,10 @@ uint32_t OBJECT::GetPartsFlags() const {
     if (state & kObjReversed) f |= 0x1;
     const uint16_t own = eltFlags & (kObjEltLeft | kObjEltRight);
     const uint16_t drawn = (blockFlags3 & 0x0080) ? kObjEltRight : kObjEltLeft;
-    if (own == drawn) f |= 0x2;
-    else if (own) f |= 0x4;
+    if (own == drawn)
+        f |= 0x2;
+    else if (own)
+        f |= 0x4;
     if (blockFlags3 & 0x0001) f |= 0x8;
     if (DrawnMirrored(this)) f |= 0x10;
     switch (kind) {
@@ -253,9 +256,8 @@ uint32_t OBJECT::GetPartsFlags() const {
     return f;
 }
 
-void OBJECT::GetBuildGeometry(const char* text, POINT3D* sizeOut, POINT3D* positionOut,
-                              double* az, double* ax, double* ay, double* ratioOut,
-                              uint32_t* partsFlags) {
+void OBJECT::GetBuildGeometry(const char* text, POINT3D* sizeOut, POINT3D* positionOut, double* az,
+                              double* ax, double* ay, double* ratioOut, uint32_t* partsFlags) {
     POINT3D s = size, p = pos;
     double rz = angle, rx = angleX, ry = angleY;
     if (text && (kind == OBJTYPE_TEXT || kind == OBJTYPE_GROUP)) {
@@ -413,10 +415,8 @@ int OBJECT::GetFrontFrame3D(POINT3D* out, int32_t wallDepth, int32_t depth, int3
         if (u && u->mmPerStep > 0) d += int32_t(std::floor(50.0 / u->mmPerStep));
     }
     if (depth > 0) d = depth;
-    const POINT3D local[4] = {{w + dx, d + dy, 0, 0},
-                              {-dx, d + dy, 0, 0},
-                              {w + dx, -dy, 0, 0},
-                              {w + dx, d + dy, h, 0}};
+    const POINT3D local[4] = {
+        {w + dx, d + dy, 0, 0}, {-dx, d + dy, 0, 0}, {w + dx, -dy, 0, 0}, {w + dx, d + dy, h, 0}};
     PT321(local, 4, out, p.x, p.y, p.z, az);
     for (int k = 0; k < 4; ++k)
         out[k].flags = 0;

@@ -60,8 +60,12 @@ int ReadElement(const CATALOG* c, const OBJECT* o, ELEMENT* e, HFILE file) {
     return c->GetElementByRanks(e, cat, rank, index, file);
 }
 
-int32_t AxisOf(const POINT3D& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-void SetAxis(POINT3D& p, int axis, int32_t v) { (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v; }
+int32_t AxisOf(const POINT3D& p, int axis) {
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+void SetAxis(POINT3D& p, int axis, int32_t v) {
+    (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v;
+}
 
 constexpr uint16_t kVariable[3] = {0x0004, 0x0008, 0x0010};
 
@@ -98,7 +102,9 @@ void StoreCatalogName(char* field, const char* text) {
 }
 
 // Case-insensitive comparison in the code page's letters (0 when equal).
-int NoCaseCmp(const char* a, const char* b) { return lstrcmpiA(a, b); }
+int NoCaseCmp(const char* a, const char* b) {
+    return lstrcmpiA(a, b);
+}
 
 // The finish type (list 29 rank) of line `line` of the model's finish types, -1 when none.
 int ModelFinishTypeOfLine(const CATALOG* c, int modelRank, int line) {
@@ -313,8 +319,7 @@ int OBJECT::IsPathOk(POINT3D* path, int count, int32_t* sizeOut, int* message, c
             msg = 832;
             char typeName[64] = {}, finishName[64] = {};
             GrainFinishNames(this, c, file, grainKind, grainIndex, typeName, finishName);
-            if (text)
-                std::snprintf(text, 256, "%s.\r\n%s : %s", objectName, typeName, finishName);
+            if (text) std::snprintf(text, 256, "%s.\r\n%s : %s", objectName, typeName, finishName);
         } else {
             std::vector<POINT3D> work(path, path + n);
             int64_t best = int64_t(INT32_MAX) * INT32_MAX;
@@ -366,8 +371,7 @@ void OBJECT::GetDimForOrder(POINT3D* out, int freeOnly, int useValue, int v) con
     const CATALOG* c = ObjectCatalog(this, &file);
     ELEMENT e;
     const bool haveElement = ReadElement(c, this, &e, file) != 0;
-    const int32_t elementSize[3] = {haveElement ? e.width : size.x,
-                                    haveElement ? e.depth : size.y,
+    const int32_t elementSize[3] = {haveElement ? e.width : size.x, haveElement ? e.depth : size.y,
                                     haveElement ? e.height : size.z};
     constexpr uint16_t kOwnSize[3] = {0x0400, 0x0800, 0x1000};
     uint16_t f2 = blockFlags2;
@@ -376,7 +380,9 @@ void OBJECT::GetDimForOrder(POINT3D* out, int freeOnly, int useValue, int v) con
             if (!(blockFlags & kVariable[axis])) f2 = uint16_t(f2 & ~kOwnSize[axis]);
     for (int axis = 0; axis < 3; ++axis)
         SetAxis(r, axis,
-                (f2 & kOwnSize[axis]) ? AxisOf(size, axis) : useValue ? v : elementSize[axis]);
+                (f2 & kOwnSize[axis]) ? AxisOf(size, axis)
+                : useValue            ? v
+                                      : elementSize[axis]);
     DIM_OrderRedir(&r, blockFlags2);
     if (blockFlags4 & 0x0100) r.x = v;
     if (blockFlags4 & 0x0200) r.y = v;
@@ -410,8 +416,8 @@ int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
     const CATALOG* c = ObjectCatalog(this, &file);
     if (!c) return -1;
     int32_t blockIndex = -1, elementIndex = -1;
-    const int found = c->FindBlockForDims(category, endKind, 0, width, depth, &blockIndex,
-                                          &elementIndex, file);
+    const int found =
+        c->FindBlockForDims(category, endKind, 0, width, depth, &blockIndex, &elementIndex, file);
     if (found != 0) return found;
     OBJECT old;
     std::memcpy(static_cast<void*>(&old), this, sizeof old);
@@ -550,9 +556,9 @@ int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
         modelChoices[i] = blockChoices[i] = -1;
     char foundRef[sizeof found.reference + 1];
     CopyName(found.reference, sizeof found.reference, foundRef, sizeof foundRef);
-    const int ok = foundRef[0]
-                       ? SetElementByReference(foundRef, found.flags & (kObjEltLeft | kObjEltRight), 1)
-                       : 0;
+    const int ok =
+        foundRef[0] ? SetElementByReference(foundRef, found.flags & (kObjEltLeft | kObjEltRight), 1)
+                    : 0;
     const int placed = ok ? 1 : SetCatalogItem(cat, blk, elt, (state & kObjComponent) ? 1 : 0, 1);
     if (!placed) {
         std::memcpy(static_cast<void*>(this), &old, sizeof old);
@@ -665,14 +671,12 @@ int OBJECT::IsWithFinishCode(const char* code) const {
     char own[10];
     for (int i = 0; i < kObjectChoiceCount; ++i) {
         MODELCHOICE m;
-        if (modelChoices[i] >= 0 &&
-            c->GetItemWithTranslation(&m, 32, -1, modelChoices[i], file)) {
+        if (modelChoices[i] >= 0 && c->GetItemWithTranslation(&m, 32, -1, modelChoices[i], file)) {
             CopyName(m.code, sizeof m.code, own, sizeof own);
             if (NoCaseCmp(own, code) == 0) return 1;
         }
         BLOCKCHOICE b;
-        if (blockChoices[i] >= 0 &&
-            c->GetItemWithTranslation(&b, 21, -1, blockChoices[i], file)) {
+        if (blockChoices[i] >= 0 && c->GetItemWithTranslation(&b, 21, -1, blockChoices[i], file)) {
             CopyName(b.code, sizeof b.code, own, sizeof own);
             if (NoCaseCmp(own, code) == 0) return 1;
         }
@@ -702,8 +706,7 @@ int OBJECT::GetOptionCode(char* out) const {
     if (c->GetItemWithTranslation(&cat, 5, -1, category, file)) {
         char catCode[5];
         cat.GetCode(catCode);
-        if (STRING_NCmpi(catCode, "OPTI", 4) == 0 ||
-            STRING_NCmpi(cat.name, "@Opt", 4) == 0) {
+        if (STRING_NCmpi(catCode, "OPTI", 4) == 0 || STRING_NCmpi(cat.name, "@Opt", 4) == 0) {
             std::strcpy(out, blockCode);
             return out[0] ? 1 : 0;
         }

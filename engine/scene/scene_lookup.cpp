@@ -293,8 +293,7 @@ int32_t SCENE::GetWallOfObject(int rank, int32_t maxDistance) const {
         OBJECT* wall = UseObject(w);
         if (wall->kind != OBJTYPE_WALL) continue;
         OBJECTZONE zone;
-        if (wall->GetFrontZone2D(&zone, maxDistance, 20, 20) &&
-            IsObjectInZones(rank, &zone, 1))
+        if (wall->GetFrontZone2D(&zone, maxDistance, 20, 20) && IsObjectInZones(rank, &zone, 1))
             return wall->id;
     }
     return -1;

@@ -12,9 +12,11 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point3d.h"
+#include "engine/resources/string_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -84,7 +86,7 @@ class ObjectGeometry : public ::testing::Test {
 TEST_F(ObjectGeometry, LimitsWithTheirUnsetMarks) {
     BLOCK* b = UseBlock(kBase, 0);
     SetLimits(b, 0, 0x8000, 0x7FFF, 0);
-    SetLimits(b, 1, 100, 0, 5);   // no maximum: the element's depth
+    SetLimits(b, 1, 100, 0, 5); // no maximum: the element's depth
     SetLimits(b, 2, 200, 900, 7);
     OBJECT o = Article(kBase, 0, 2); // MB1P040: 400 x 580 x 720
     POINT3D mn, mx, st;
@@ -180,8 +182,8 @@ class ObjectOutline : public ObjectGeometry {
 // as the geometry kernel does.
 TEST_F(ObjectOutline, FittingOutlineKeepsItsStart) {
     OBJECT o = Worktop();
-    POINT3D path[5] = {{0, 0, 0, 0}, {0, 600, 0, 0}, {1200, 600, 0, 0}, {1200, 0, 0, 0},
-                       {0, 0, 0, 0}};
+    POINT3D path[5] = {
+        {0, 0, 0, 0}, {0, 600, 0, 0}, {1200, 600, 0, 0}, {1200, 0, 0, 0}, {0, 0, 0, 0}};
     POINT3D before[5];
     std::memcpy(before, path, sizeof path);
     int32_t size[2] = {0, 0};
@@ -217,8 +219,8 @@ TEST_F(ObjectOutline, AnotherStartIsFoundAndGivenToTheCaller) {
 
 TEST_F(ObjectOutline, ClosedOutlineThatFitsNoStart) {
     OBJECT o = Worktop();
-    POINT3D path[5] = {{0, 0, 0, 0}, {0, 600, 0, 0}, {2000, 600, 0, 0}, {2000, 0, 0, 0},
-                       {0, 0, 0, 0}};
+    POINT3D path[5] = {
+        {0, 0, 0, 0}, {0, 600, 0, 0}, {2000, 600, 0, 0}, {2000, 0, 0, 0}, {0, 0, 0, 0}};
     POINT3D before[5];
     std::memcpy(before, path, sizeof path);
     int32_t size[2] = {0, 0};
@@ -230,6 +232,13 @@ TEST_F(ObjectOutline, ClosedOutlineThatFitsNoStart) {
     EXPECT_EQ(std::memcmp(path, before, sizeof path), 0);
     EXPECT_EQ(size[0], 2000);
     EXPECT_EQ(size[1], 600);
+    // The caller shows the message with the text.
+    const char* format = orvex::EngineString(message);
+    ASSERT_NE(format, nullptr);
+    char shown[512];
+    std::snprintf(shown, sizeof shown, format, text);
+    EXPECT_STREQ(shown,
+                 "Les dimensions du gabarit sont incompatibles avec le plan :\nPlan de travail");
 }
 
 TEST_F(ObjectOutline, GrainFinishGivesItsOwnMessageWithoutTurning) {
@@ -253,9 +262,12 @@ TEST_F(ObjectOutline, GrainFinishGivesItsOwnMessageWithoutTurning) {
     char text[256];
     EXPECT_EQ(o.IsPathOk(path, 4, nullptr, &message, text), 0);
     EXPECT_EQ(message, 832);
-    const std::string expected = std::string("Plan de travail.\r\n") + "Plan de travail : " +
-                                 "Stratifié blanc";
+    const std::string expected =
+        std::string("Plan de travail.\r\n") + "Plan de travail : " + "Stratifié blanc";
     EXPECT_EQ(std::string(text), expected);
+    const char* format = orvex::EngineString(message);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(std::string(format).rfind("Le sens du fil", 0), 0u);
     EXPECT_EQ(std::memcmp(path, before, sizeof path), 0);
     // Without a chosen grain finish the object has none.
     o.blockChoices[0] = -1;

@@ -105,14 +105,12 @@ TEST(ObjectUnits, ConversionsRoundHalfAwayFromZero) {
         int own, scene;
         int32_t value, toScene, toObject;
     } cases[] = {
-        {0, 7, 15, 2, 150},    // 1.5 steps give 2
-        {0, 7, -15, -2, -150}, // and -1.5 give -2
-        {0, 7, 14, 1, 140},
-        {7, 0, 2, 20, 0},      // 0.2 rounds to 0
-        {7, 0, 5, 50, 1},      // 0.5 rounds to 1
-        {0, 0, 15, 15, 15},    // equal ranks: the argument as it is
-        {7, 7, -7, -7, -7},
-        {0, 1, 123, 123, 123}, // different ranks of the same step
+        {0, 7, 15, 2, 150},                           // 1.5 steps give 2
+        {0, 7, -15, -2, -150},                        // and -1.5 give -2
+        {0, 7, 14, 1, 140},    {7, 0, 2, 20, 0},      // 0.2 rounds to 0
+        {7, 0, 5, 50, 1},                             // 0.5 rounds to 1
+        {0, 0, 15, 15, 15},                           // equal ranks: the argument as it is
+        {7, 7, -7, -7, -7},    {0, 1, 123, 123, 123}, // different ranks of the same step
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.own << " -> " << k.scene << " : " << k.value);
@@ -323,10 +321,10 @@ TEST(ObjectFrames, FrontZoneByKind) {
     struct Case {
         uint8_t kind;
         int hasFront;
-    } cases[] = {{OBJTYPE_STANDARD, 1},     {OBJTYPE_DOOR, 1},   {OBJTYPE_WINDOW, 1},
-                 {OBJTYPE_RECESS, 1},       {OBJTYPE_WALL, 1},   {OBJTYPE_ELEVATIONSYMBOL, 1},
-                 {OBJTYPE_GROUP, 1},        {OBJTYPE_TEXT, 0},   {OBJTYPE_PLAN, 0},
-                 {OBJTYPE_LINEAR, 0},       {OBJTYPE_TILE, 0},   {OBJTYPE_LINEARDIMENSION, 0},
+    } cases[] = {{OBJTYPE_STANDARD, 1},     {OBJTYPE_DOOR, 1}, {OBJTYPE_WINDOW, 1},
+                 {OBJTYPE_RECESS, 1},       {OBJTYPE_WALL, 1}, {OBJTYPE_ELEVATIONSYMBOL, 1},
+                 {OBJTYPE_GROUP, 1},        {OBJTYPE_TEXT, 0}, {OBJTYPE_PLAN, 0},
+                 {OBJTYPE_LINEAR, 0},       {OBJTYPE_TILE, 0}, {OBJTYPE_LINEARDIMENSION, 0},
                  {OBJTYPE_PLANNINGAREA, 0}, {OBJTYPE_OPEN, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(+k.kind);
@@ -514,7 +512,7 @@ TEST(ObjectParametric, DefaultsAreNeverAtTheirPlacement) {
 TEST(ObjectParametric, EvaluateApplyAndCompare) {
     OBJECT o = Article(0, 0, 600, 0, 0);
     o.SetMeasureUnit(0);
-    o.displayUnit = 7; // box in centimetres, size in millimetres
+    o.displayUnit = 7;                        // box in centimetres, size in millimetres
     o.vSize.Set(1, 2, 0, 1, 1, 0, 0, 1, 720); // half the box width, its depth, 720
     o.vPos.Set(1, 4, 0, 0, 1, 0, 0, 1, 10);   // a quarter of the width, altitude 10
     const int32_t box[3] = {101, 60, 250};
@@ -610,8 +608,7 @@ TEST(ObjectBuild, TextIsMeasured) {
     t.kind = OBJTYPE_TEXT;
     t.size = {1, 100, 0, 0};
     POINT3D s;
-    t.GetBuildGeometry("Evier\r\nPlaque", &s, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr);
+    t.GetBuildGeometry("Evier\r\nPlaque", &s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_GT(+s.x, 100);
     EXPECT_EQ(+s.y, 200); // two lines of 100
     // Without depth the height is the character height.
@@ -681,8 +678,8 @@ TEST(ObjectClasses, DisplayCrashAndQuantity) {
         {"no crash block", 0, kObjCatalogued, 0, 0x2000, 0, 0, "", 0, -1, 0, 0, 0, 1},
         {"no crash component", 0, kObjCatalogued, 0, 0, 0, 0x20, "", 0, -1, 0, 0, 0, 1},
         {"numbered", 0, kObjNumbered, 0, 0, 0, 0, "", 0, -1, 0, 0, 0, 0},
-        {"numbered, quantity by user", 0, kObjNumbered, 0, kObjBlockQuantityByUser, 0, 0, "", 0,
-         -1, 0, 0, 0, 1},
+        {"numbered, quantity by user", 0, kObjNumbered, 0, kObjBlockQuantityByUser, 0, 0, "", 0, -1,
+         0, 0, 0, 1},
         {"component", 0, kObjComponent, 0, 0, 0, 0, "", 0, -1, 0, 0, 0, 0},
         {"hosted", 0, 0, 0, 0, 0, 0, "", 0, 3, 0, 0, 0, 0},
     };
@@ -717,7 +714,7 @@ TEST(ObjectClasses, SameArticleAndNameStem) {
     OBJECT b = a;
     EXPECT_EQ(a.IsSameArticleAs(&b), 1);
     b.blockFlags |= kObjBlockQuantityByUser; // the quantity bit does not count
-    std::strcpy(b.shownRef, "BAS 60");      // nor the letter case of names
+    std::strcpy(b.shownRef, "BAS 60");       // nor the letter case of names
     std::memcpy(b.catalog, "demo", 4);
     EXPECT_EQ(a.IsSameArticleAs(&b), 1);
     struct Change {
@@ -745,8 +742,10 @@ TEST(ObjectClasses, SameArticleAndNameStem) {
         const char* a;
         const char* b;
         int same;
-    } stems[] = {{"MB1P060_G", "MB1P060_D", 1}, {"MB1P060", "MB1P060_X", 1},
-                 {"MB1P060", "MB1P06", 0},      {"mb1p060", "MB1P060", 0},
+    } stems[] = {{"MB1P060_G", "MB1P060_D", 1},
+                 {"MB1P060", "MB1P060_X", 1},
+                 {"MB1P060", "MB1P06", 0},
+                 {"mb1p060", "MB1P060", 0},
                  {"_A", "_B", 1}};
     for (const Stem& k : stems) {
         SCOPED_TRACE(k.a);
