@@ -326,7 +326,7 @@ int OBJECT::IsPathOk(POINT3D* path, int count, int32_t* sizeOut, int* message, c
             int bestTurn = 0;
             int32_t bw = w, bd = d;
             for (int i = 1; i < n; ++i) {
-                POINT3D::Path_ShiftStart(work.data(), n, 1);
+                POINT3D::Path_ShiftStart(work.data(), n, -1); // the start moves on by one
                 int32_t tw = 0, td = 0;
                 if (!OutlineSize(this, work.data(), n, swap, &tw, &td) || !fits(tw, td)) continue;
                 const int64_t area = int64_t(tw) * td;
@@ -338,8 +338,8 @@ int OBJECT::IsPathOk(POINT3D* path, int count, int32_t* sizeOut, int* message, c
                 }
             }
             if (bestTurn) {
-                POINT3D::Path_ShiftStart(path, n, -bestTurn);
-                if (n < count) path[n] = path[0]; // the closing point follows the new start
+                // The caller's outline starts where the fit was found.
+                POINT3D::Path_ShiftStart(path, n < count ? count : n, -bestTurn);
                 w = bw;
                 d = bd;
             } else {

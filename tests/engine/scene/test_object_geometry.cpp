@@ -217,6 +217,40 @@ TEST_F(ObjectOutline, AnotherStartIsFoundAndGivenToTheCaller) {
     EXPECT_EQ(o.IsPathOk(path, 4, size, &message, text), 1);
 }
 
+// Of the starts that fit, the one with the smallest box is given to the caller, open or closed.
+TEST_F(ObjectOutline, SmallestFittingStartOfAnUnevenOutline) {
+    OBJECT o = Worktop();
+    SetLimits(UseBlock(kTops, 0), 1, 500, 950, 0);
+    // Measured along A-B: 1200 x 900; along C-D: about 1382 x 873; along the two upright sides
+    // 900 long: too narrow.
+    const POINT3D a{0, 0, 0, 0}, b{1200, 0, 0, 0}, c{1200, 600, 0, 0}, d{0, 900, 0, 0};
+    for (int closed = 0; closed < 2; ++closed) {
+        SCOPED_TRACE(closed);
+        POINT3D path[5] = {a, b, c, d, a};
+        const int count = closed ? 5 : 4;
+        int32_t size[2] = {0, 0};
+        int message = 0;
+        char text[256];
+        ASSERT_EQ(o.IsPathOk(path, count, size, &message, text), 1);
+        EXPECT_EQ(size[0], 1200);
+        EXPECT_EQ(size[1], 900);
+        // The caller's outline now runs B C D A: measured as it is, it gives that size.
+        EXPECT_EQ(+path[0].x, 1200);
+        EXPECT_EQ(+path[0].y, 0);
+        EXPECT_EQ(+path[3].x, 0);
+        EXPECT_EQ(+path[3].y, 0);
+        if (closed) {
+            EXPECT_EQ(+path[4].x, +path[0].x);
+            EXPECT_EQ(+path[4].y, +path[0].y);
+        }
+        POINT2D box{0, 0};
+        ASSERT_EQ(
+            POINT3D::Polygon_GetBoxPlacement(path, 4, &box, nullptr, nullptr, nullptr, nullptr), 1);
+        EXPECT_EQ(box.x, 1200);
+        EXPECT_EQ(box.y, 900);
+    }
+}
+
 TEST_F(ObjectOutline, ClosedOutlineThatFitsNoStart) {
     OBJECT o = Worktop();
     POINT3D path[5] = {
