@@ -65,13 +65,12 @@ class ObjectGeometry : public ::testing::Test {
         EXPECT_EQ(o.InitFromCatalog("DEMO", category, block, element, 0, 0), 1);
         return o;
     }
+    // Written by offset: the packed record's fields need not be aligned.
     void SetLimits(BLOCK* b, int axis, uint16_t min, uint16_t max, uint16_t step) {
-        int16_t* mins[3] = {&b->minWidth, &b->minDepth, &b->minHeight};
-        int16_t* maxs[3] = {&b->maxWidth, &b->maxDepth, &b->maxHeight};
-        int16_t* steps[3] = {&b->widthStep, &b->depthStep, &b->heightStep};
-        *mins[axis] = int16_t(min);
-        *maxs[axis] = int16_t(max);
-        *steps[axis] = int16_t(step);
+        auto* bytes = reinterpret_cast<uint8_t*>(b);
+        std::memcpy(bytes + 7 + 2 * axis, &min, 2);
+        std::memcpy(bytes + 15 + 2 * axis, &max, 2);
+        std::memcpy(bytes + 23 + 2 * axis, &step, 2);
     }
 
     testsupport::DemoCopy copy_;

@@ -425,8 +425,8 @@ TEST(ObjectPath, DirectionIsStoredAndTurnsTheObjectUpright) {
     // A direction too small to have a heading gives angle 0.
     const POINT3DD tiny{1e-9, -1e-9, 0};
     o.OrientOnPathSegment(1, up, 2, &tiny);
-    EXPECT_EQ(o.angle, 0.0);
-    EXPECT_EQ(o.angleY, 0.0);
+    EXPECT_EQ(+o.angle, 0.0);
+    EXPECT_EQ(+o.angleY, 0.0);
 }
 
 TEST(ObjectPath, JointCutAnglesAreStoredOnce) {
@@ -488,7 +488,7 @@ TEST(ObjectFrames, ApplyTransformTurnsAndMoves) {
     ty.targetAngleY = M_PI / 4;
     tile.ApplyTransform(&ty, 1);
     EXPECT_NEAR(tile.angle, M_PI / 4, 1e-9);
-    EXPECT_EQ(tile.angleY, 0.0);
+    EXPECT_EQ(+tile.angleY, 0.0);
     // A full turn back normalises into [0, 2 pi).
     TRANSFORM3D back{};
     back.scaleNumerator = back.scaleDenominator = 1;
