@@ -101,6 +101,18 @@ void StoreCatalogName(char* field, const char* text) {
     std::memcpy(field, start, n);
 }
 
+// An element without a size on a fixed axis says nothing about that axis: the object keeps
+// the size it had there rather than taking 0.
+void KeepSizesTheElementLacks(OBJECT* o, const POINT3D& before) {
+    HFILE file = 0;
+    ELEMENT e;
+    if (!ReadElement(ObjectCatalog(o, &file), o, &e, file)) return;
+    const int16_t sizes[3] = {e.width, e.depth, e.height};
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(o->blockFlags & kVariable[axis]) && sizes[axis] == 0)
+            SetAxis(o->size, axis, AxisOf(before, axis));
+}
+
 // Case-insensitive comparison in the code page's letters (0 when equal).
 int NoCaseCmp(const char* a, const char* b) {
     return lstrcmpiA(a, b);
@@ -371,8 +383,12 @@ void OBJECT::GetDimForOrder(POINT3D* out, int freeOnly, int useValue, int v) con
     const CATALOG* c = ObjectCatalog(this, &file);
     ELEMENT e;
     const bool haveElement = ReadElement(c, this, &e, file) != 0;
-    const int32_t elementSize[3] = {haveElement ? e.width : size.x, haveElement ? e.depth : size.y,
-                                    haveElement ? e.height : size.z};
+    int32_t elementSize[3] = {haveElement ? e.width : size.x, haveElement ? e.depth : size.y,
+                              haveElement ? e.height : size.z};
+    // A fixed axis the element gives no size for is ordered at the object's size.
+    for (int axis = 0; axis < 3; ++axis)
+        if (elementSize[axis] == 0 && !(blockFlags & kVariable[axis]))
+            elementSize[axis] = AxisOf(size, axis);
     constexpr uint16_t kOwnSize[3] = {0x0400, 0x0800, 0x1000};
     uint16_t f2 = blockFlags2;
     if (freeOnly)
@@ -423,6 +439,7 @@ int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
     std::memcpy(static_cast<void*>(&old), this, sizeof old);
     if (!SetCatalogItem(category, blockIndex, elementIndex, (state & kObjComponent) ? 1 : 0, 0))
         return found;
+    KeepSizesTheElementLacks(this, old.size);
     state = old.state;
     altitudeType = old.altitudeType;
     pos.z = old.pos.z;
@@ -480,6 +497,7 @@ int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
 
 int OBJECT::SetElementRank(int elementRank, int keepSize) {
     const int32_t old = element;
+    const POINT3D sizeBefore = size;
     element = elementRank;
     int16_t cat = 0, index = 0;
     uint16_t blockIndex = 0;
@@ -488,6 +506,7 @@ int OBJECT::SetElementRank(int elementRank, int keepSize) {
         element = old;
         return 0;
     }
+    if (!keepSize) KeepSizesTheElementLacks(this, sizeBefore);
     drawPoint[0] = drawPoint[1] = 0;
     drawAngle = 0;
     return 1;

@@ -150,6 +150,24 @@ TEST_F(ObjectGeometry, FixedAxisOfAnElementWithoutSizeTakesAnySize) {
     EXPECT_EQ(o.IsOutOfLimits(), 1);
 }
 
+// An element without a depth on a fixed axis leaves the object's depth as it is: taking the
+// element again, and on the order.
+TEST_F(ObjectGeometry, ElementWithoutSizeKeepsTheObjectsSize) {
+    OBJECT o = Article(kBase, 0, 2);
+    UseElement(demo_, kBase, 0, 4)->depth = 0; // MB1P050
+    o.blockFlags = uint16_t(o.blockFlags & ~0x001C);
+    o.size.y = 555;
+    ASSERT_EQ(o.SetElementRank(demo_->GetElementRank(kBase, 0, 4, 0), 0), 1);
+    EXPECT_EQ(+o.size.x, 500);
+    EXPECT_EQ(+o.size.y, 555);
+    EXPECT_EQ(+o.size.z, 720);
+    POINT3D d;
+    o.GetDimForOrder(&d, 0, 0, 0);
+    EXPECT_EQ(+d.x, 500);
+    EXPECT_EQ(+d.y, 555);
+    EXPECT_EQ(o.IsOutOfLimits(), 0);
+}
+
 TEST_F(ObjectGeometry, UnreadableElementIsNotOutOfLimits) {
     OBJECT o = Article(kBase, 0, 2);
     o.size.z = 1;
