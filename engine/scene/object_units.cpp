@@ -725,7 +725,7 @@ int OBJECT::GetOptionCode(char* out) const {
     if (c->GetItemWithTranslation(&cat, 5, -1, category, file)) {
         char catCode[5];
         cat.GetCode(catCode);
-        if (STRING_NCmpi(catCode, "OPTI", 4) == 0 || STRING_NCmpi(cat.name, "@Opt", 4) == 0) {
+        if (STRING_NCmpi(catCode, "OPTI", 4) || STRING_NCmpi(cat.name, "@Opt", 4)) {
             std::strcpy(out, blockCode);
             return out[0] ? 1 : 0;
         }

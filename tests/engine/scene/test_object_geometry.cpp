@@ -492,6 +492,11 @@ TEST_F(ObjectGeometry, EndBlocks) {
     // Found: the block and element of the sizes, the state and altitude kept.
     o.state |= kObjSelected;
     o.pos.z = 880;
+    // The chosen worktop finish goes over by its code.
+    const int16_t finishType = UseBlock(kTops, 0)->finishTypes[0];
+    const int quartz = demo_->FindBlockChoiceByCode(finishType, "QUARTZ", -1);
+    ASSERT_GE(quartz, 0);
+    o.blockChoices[0] = int16_t(quartz);
     o.cutAngle[0] = 0.5;
     o.endCut[1] = 3;
     ASSERT_EQ(o.SwitchToEndBlock(endKind, 1800, 650), 0);
@@ -502,6 +507,9 @@ TEST_F(ObjectGeometry, EndBlocks) {
     EXPECT_EQ(+o.pos.z, 880);
     EXPECT_EQ(+o.cutAngle[0], 0.5);
     EXPECT_EQ(+o.endCut[1], 3);
+    EXPECT_EQ(+o.blockChoices[0], quartz);
+    for (int i = 1; i < 16; ++i)
+        EXPECT_EQ(+o.blockChoices[i], -1) << i;
 }
 
 TEST_F(ObjectGeometry, FinishCodes) {
@@ -514,10 +522,32 @@ TEST_F(ObjectGeometry, FinishCodes) {
     EXPECT_EQ(o.IsWithFinishCode("strat"), 1);
     EXPECT_EQ(o.IsWithFinishCode("QUARTZ"), 0);
     EXPECT_EQ(o.IsWithFinishCode(nullptr), 0);
+    // A model finish counts too.
+    OBJECT cabinet = Article(kBase, 0, 2);
+    EXPECT_EQ(cabinet.IsWithFinishCode("CHENE"), 0);
+    const int oak = demo_->FindModelChoiceByName("CHENE"); // by its code
+    ASSERT_GE(oak, 0);
+    cabinet.modelChoices[0] = int16_t(oak);
+    EXPECT_EQ(cabinet.IsWithFinishCode("chene"), 1);
+    EXPECT_EQ(cabinet.IsWithFinishCode("BLANC"), 0);
+
     // The catalogue does not use option codes: none is given.
     char code[64] = "x";
     EXPECT_EQ(o.GetOptionCode(code), 0);
     EXPECT_STREQ(code, "");
+    // A catalogue that does: the part of the name before ":".
+    reinterpret_cast<uint8_t*>(demo_)[1290] = 1;
+    std::strcpy(o.name, "OPT12:Plan");
+    EXPECT_EQ(o.GetOptionCode(code), 1);
+    EXPECT_STREQ(code, "OPT12");
+    // Without one, and outside an option category and a cut block: none.
+    std::strcpy(o.name, "Plan");
+    EXPECT_EQ(o.GetOptionCode(code), 0);
+    EXPECT_STREQ(code, "");
+    // In an option category: the block code.
+    static_cast<CATEGORY*>(demo_->UseList(5)->UseItem(kTops))->SetCode("OPTI");
+    EXPECT_EQ(o.GetOptionCode(code), 1);
+    EXPECT_STREQ(code, "PLANT");
 }
 
 } // namespace
