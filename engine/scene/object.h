@@ -315,8 +315,8 @@ struct ORVEX_API OBJECT {
     int GetDimMinMaxStep(POINT3D* min, POINT3D* max, POINT3D* step) const;
     int IsOutOfLimits() const;
     int IsWidthAllowed(int32_t width);
-    // Whether a plan outline fits the size limits, turning its start when that helps (see
-    // object_geometry.cpp). size gets width and depth in the own unit; message -1, 831 or 832.
+    // Whether a plan outline fits the size limits, turning its start when that helps. size gets
+    // width and depth in the own unit; message -1, 831 or 832 with its text (256 bytes).
     int IsPathOk(POINT3D* path, int count, int32_t* size, int* message, char* text);
     int FindGrainChoice(int* kind, int* index) const;
     void GetDimForOrder(POINT3D* out, int freeOnly, int useValue, int value) const;
