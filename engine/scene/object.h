@@ -346,8 +346,7 @@ struct ORVEX_API OBJECT {
     // Decision: 2 not decided, 0 change anyway, 1 keep differing values, -1 only fill unset.
     int ApplyModelFinishes(int modelRank, const int16_t* types, const int16_t* choices, int count,
                            int formerModel, const int16_t* formerTypes,
-                           const int16_t* formerChoices, int formerCount, int* decision,
-                           int check);
+                           const int16_t* formerChoices, int formerCount, int* decision, int check);
     int ApplyBlockFinishes(const int16_t* types, const int16_t* choices, int count,
                            const int16_t* formerTypes, const int16_t* formerChoices,
                            int formerCount, int* decision, int check);

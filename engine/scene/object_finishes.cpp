@@ -117,8 +117,7 @@ bool Priced(const CATALOG* c, int item, int kind, int variant, HFILE file) {
 int IsInModelAt(const OBJECT* o, int model, const int16_t* choices, int count, int depth);
 
 // Availability of the constituents whose finishes follow the object's.
-int ConstituentsInModel(const OBJECT* o, int model, const int16_t* choices, int count,
-                        int depth) {
+int ConstituentsInModel(const OBJECT* o, int model, const int16_t* choices, int count, int depth) {
     if (depth >= kMaxCallDepth) return 0;
     LIST calls;
     calls.Create(8, int(sizeof(COMPONENT)));
@@ -250,8 +249,8 @@ int OBJECT::GetModelOptions(LSSHORT* out) const {
     if (model < 0) return 1;
     c->ReadUsableModelOptions(model, modelChoices, kObjectChoiceCount, out, GetPartsFlags(this),
                               file);
-    if (out->count > kObjectChoiceCount) out->RemoveItems(kObjectChoiceCount,
-                                                          out->count - kObjectChoiceCount);
+    if (out->count > kObjectChoiceCount)
+        out->RemoveItems(kObjectChoiceCount, out->count - kObjectChoiceCount);
     return 1;
 }
 
@@ -262,8 +261,8 @@ int OBJECT::GetBlockOptions(LSSHORT* out) const {
     out->Clear();
     if (block < 0) return 1;
     c->GetBlockOptionsWithChoices(block, blockChoices, kObjectChoiceCount, out, file);
-    if (out->count > kObjectChoiceCount) out->RemoveItems(kObjectChoiceCount,
-                                                          out->count - kObjectChoiceCount);
+    if (out->count > kObjectChoiceCount)
+        out->RemoveItems(kObjectChoiceCount, out->count - kObjectChoiceCount);
     return 1;
 }
 
@@ -332,8 +331,7 @@ int OBJECT::IsBlockChoicePossible(int choice) const {
     if (choice == -1) return 0;
     OBJECT copy = *this;
     copy.blockChoices[0] = int16_t(choice);
-    if ((copy.eltFlags & (kObjEltBlockChoice | kObjEltLinkedFinish)) ||
-        (copy.blockFlags2 & 0x2000))
+    if ((copy.eltFlags & (kObjEltBlockChoice | kObjEltLinkedFinish)) || (copy.blockFlags2 & 0x2000))
         if (!copy.ResyncOnTheBestElement()) return 0;
     if (!(copy.blockFlags & kObjBlockPriced)) return 1;
     HFILE file = 0;
@@ -497,9 +495,9 @@ int OBJECT::ApplyModelFinishes(int modelRank, const int16_t* types, const int16_
     lines.Create(kLsShortStep, 2);
     GetModelOptions(&options);
     lines.SetItems(modelChoices, Count(&options));
-    if (c && c->ApplyModelFinishChoices(types, choices, count, formerTypes, formerChoices,
-                                        formerCount, decision, &options, &lines,
-                                        GetPartsFlags(this), file))
+    if (c &&
+        c->ApplyModelFinishChoices(types, choices, count, formerTypes, formerChoices, formerCount,
+                                   decision, &options, &lines, GetPartsFlags(this), file))
         changed = 1;
     int result = 0;
     if (changed) {
@@ -788,7 +786,8 @@ int OBJECT::GetFinishPensAndBrushes(int16_t* blockSlots, SPEN* blockPens, SBRUSH
     SBRUSH* brushes[3] = {blockBrushes, modelBrushes, handleBrushes};
     for (int g = 0; g < 3; ++g) {
         if (slots[g]) std::memcpy(slots[g], groups[g].slots, sizeof groups[g].slots);
-        if (pens[g]) std::memcpy(static_cast<void*>(pens[g]), groups[g].pens, sizeof groups[g].pens);
+        if (pens[g])
+            std::memcpy(static_cast<void*>(pens[g]), groups[g].pens, sizeof groups[g].pens);
         if (brushes[g])
             std::memcpy(static_cast<void*>(brushes[g]), groups[g].brushes,
                         sizeof groups[g].brushes);

@@ -87,8 +87,8 @@ class DemoFinishes : public ::testing::Test {
         return static_cast<BLOCK*>(c_->UseList(9)->UseItem(BlockRank(index)));
     }
     // An element at the end of a block; its index.
-    int Element(int block, const char* reference, uint16_t flags, int width, int depth,
-                int height, int choice = -1) {
+    int Element(int block, const char* reference, uint16_t flags, int width, int depth, int height,
+                int choice = -1) {
         ELEMENT e;
         e.Init();
         e.SetReference(reference);

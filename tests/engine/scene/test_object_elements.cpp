@@ -334,9 +334,9 @@ TEST(PlaceFromComponentCall, PositionAnglesEndsAndSize) {
     between.flags2 = 0x0800;
     between.point1.Set(0, 1, 0, 0, 1, 0, 0, 1, 0);
     between.point2.Set(0, 1, 300, 0, 1, 400, 0, 1, 0);
-    ASSERT_EQ(rail.PlaceFromComponentCall(&between, &parentSize, 0, &parentPos, 0, 0, 0, 1.0,
-                                          nullptr),
-              1);
+    ASSERT_EQ(
+        rail.PlaceFromComponentCall(&between, &parentSize, 0, &parentPos, 0, 0, 0, 1.0, nullptr),
+        1);
     EXPECT_EQ(rail.size.x, 500);
     EXPECT_NEAR(rail.angle, std::atan2(400.0, 300.0), 1e-3);
 
@@ -350,8 +350,7 @@ TEST(PlaceFromComponentCall, PositionAnglesEndsAndSize) {
     sized.flags2 = 0x0004;
     sized.size.Set(1, 1, 0, 0, 1, 19, 1, 2, 0);
     const POINT3D parentCm{60, 56, 72, 0};
-    ASSERT_EQ(panel.PlaceFromComponentCall(&sized, &parentCm, 7, &parentPos, 0, 0, 0, 1.0,
-                                           nullptr),
+    ASSERT_EQ(panel.PlaceFromComponentCall(&sized, &parentCm, 7, &parentPos, 0, 0, 0, 1.0, nullptr),
               1);
     EXPECT_EQ(panel.size.x, 600);
     EXPECT_EQ(panel.size.y, 19);

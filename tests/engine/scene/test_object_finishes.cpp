@@ -355,14 +355,14 @@ TEST_F(Finishes, ApplyingModelFinishesAsksOnceAndRestoresARefusedChange) {
     const OBJECT before = o;
     int decision = 0;
     const int16_t types[] = {int16_t(fronts)}, choices[] = {int16_t(dear)};
-    EXPECT_EQ(o.ApplyModelFinishes(model, types, choices, 1, model, nullptr, nullptr, 0, &decision,
-                                   1),
-              0);
+    EXPECT_EQ(
+        o.ApplyModelFinishes(model, types, choices, 1, model, nullptr, nullptr, 0, &decision, 1),
+        0);
     EXPECT_EQ(std::memcmp(&before, &o, sizeof o), 0);
     // Unchecked, the same change is kept.
-    EXPECT_EQ(o.ApplyModelFinishes(model, types, choices, 1, model, nullptr, nullptr, 0, &decision,
-                                   0),
-              1);
+    EXPECT_EQ(
+        o.ApplyModelFinishes(model, types, choices, 1, model, nullptr, nullptr, 0, &decision, 0),
+        1);
     EXPECT_EQ(o.modelChoices[0], dear);
 }
 
@@ -413,14 +413,26 @@ TEST_F(Finishes, TextRoundTripOlderFormAndMovedCodes) {
     const std::string empty14(14, '!'), empty15(15, '!');
     const Case cases[] = {
         {"the object's own text", text, 1, {int16_t(ash), int16_t(h2), -1}, {int16_t(green), -1}},
-        {"the older form with 8 model fields", "5!M1:7!ASH!H2!!!!!!!V!!!!!!!!", 1,
-         {int16_t(ash), int16_t(h2), -1}, {int16_t(green), -1}},
-        {"codes moved to other lines", "5!M1:7!H2!ASH!" + empty14 + "V!" + empty15, 1,
-         {int16_t(ash), int16_t(h2), -1}, {int16_t(green), -1}},
-        {"a code found nowhere", "5!M1:7!ASH!ZZ!" + empty14 + "V!" + empty15, 0,
-         {int16_t(ash), -1, -1}, {int16_t(green), -1}},
-        {"cut after the model choices: block fields read as empty", "5!M1:7!ASH!H2!", 0,
-         {int16_t(ash), int16_t(h2), -1}, {-1, -1}},
+        {"the older form with 8 model fields",
+         "5!M1:7!ASH!H2!!!!!!!V!!!!!!!!",
+         1,
+         {int16_t(ash), int16_t(h2), -1},
+         {int16_t(green), -1}},
+        {"codes moved to other lines",
+         "5!M1:7!H2!ASH!" + empty14 + "V!" + empty15,
+         1,
+         {int16_t(ash), int16_t(h2), -1},
+         {int16_t(green), -1}},
+        {"a code found nowhere",
+         "5!M1:7!ASH!ZZ!" + empty14 + "V!" + empty15,
+         0,
+         {int16_t(ash), -1, -1},
+         {int16_t(green), -1}},
+        {"cut after the model choices: block fields read as empty",
+         "5!M1:7!ASH!H2!",
+         0,
+         {int16_t(ash), int16_t(h2), -1},
+         {-1, -1}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -469,7 +481,8 @@ TEST_F(Finishes, DamagedTextsNeverReadPastTheirEnd) {
         {"empty", ""},
         {"only separators", std::string(200, '!')},
         {"too many fields", text + text + text},
-        {"10,000 lines", [] {
+        {"10,000 lines",
+         [] {
              std::string s;
              for (int i = 0; i < 10000; ++i)
                  s += "ASH\r\n!";
