@@ -111,6 +111,9 @@ constexpr StringEntry kEngineStrings[] = {
     {715, "Les prix par article vont être perdus !"},
     {716, "%s\nCe choix avec prix par article est utilisé par plusieurs options !"},
     {815, "Zone"},
+    {831, "Les dimensions du gabarit sont incompatibles avec le plan :\n%s"},
+    {832, "Le sens du fil étant indiqué par le 1er segment, les dimensions du gabarit sont "
+          "incompatibles avec le plan :\n%s"},
     {3000, "Nom"},
     {3001, "Code"},
     {3002, "Liste de prix"},

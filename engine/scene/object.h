@@ -316,6 +316,71 @@ struct ORVEX_API OBJECT {
 
     // Geometry and units, continued (object_units.cpp, object_geometry.cpp)
     // ---
+    // Size limits of the block (own unit; each out may be null); 0 when the block cannot be read.
+    int GetDimMinMaxStep(POINT3D* min, POINT3D* max, POINT3D* step) const;
+    int IsOutOfLimits() const;
+    int IsWidthAllowed(int32_t width);
+    // Whether a plan outline fits the size limits, turning its start when that helps (see
+    // object_geometry.cpp). size gets width and depth in the own unit; message -1, 831 or 832.
+    int IsPathOk(POINT3D* path, int count, int32_t* size, int* message, char* text);
+    int FindGrainChoice(int* kind, int* index) const;
+    void GetDimForOrder(POINT3D* out, int freeOnly, int useValue, int value) const;
+    void GetConstituantDimForDisplay(POINT3D* out) const;
+    int GetEndComponentSizes(int endKind, int32_t* sizes) const;
+    int SwitchToEndBlock(int endKind, int width, int depth);
+    int SetElementRank(int elementRank, int keepSize);
+    int SetElementByReference(const char* ref, int handingFlags, int keepSize);
+    int SwitchToOtherHandElement();
+    int MoveToCatalog(const char* catalogName);
+    int SetupSuccessorCalatogForVisu();
+    void CleanUpLikeBeforePut();
+    // Classification (1 or 0)
+    int IsAValidConstituant() const;
+    int IsAValidLeafConstituant() const;
+    int IsCrashable() const;
+    int IsTitleOrNotToDisplay() const;
+    int HasOwnPlacement() const;
+    int IsQtyModifiableByUser() const;
+    int IsSameArticleAs(const OBJECT* other) const;
+    int IsSameNameStem(const OBJECT* other) const;
+    int IsWithFinishCode(const char* code) const;
+    int GetOptionCode(char* out) const;
+    // Units and heights
+    int32_t MMToObjectUnit(int32_t mm) const;
+    double GetSceneToObjectUnitRatio() const;
+    int32_t SceneToObjectUnit(int32_t value) const;
+    int32_t ObjectToSceneUnit(int32_t value) const;
+    void GetDimInSceneUnit(int32_t* out) const;
+    // Top and bottom altitudes in scene units (either may be null); returns the height.
+    int32_t GetTopBottom(int32_t* top, int32_t* bottom) const;
+    int FollowsGenericHeight() const;
+    int32_t SetGenericHeight(int height);
+    int32_t GetDrawingLevel() const;
+    // Parametric placement in a reference box (scene units)
+    void EvalParametricPlacement(const int32_t* box, POINT3D* sizeOut, POINT3D* positionOut) const;
+    void ApplyParametricPlacement(const int32_t* box);
+    int IsAtParametricPlacement(const int32_t* box) const;
+    // Frames
+    void ApplyReversal();
+    void GetBuildGeometry(const char* text, POINT3D* sizeOut, POINT3D* positionOut, double* az,
+                          double* ax, double* ay, double* ratio, uint32_t* partsFlags);
+    uint32_t GetPartsFlags() const;
+    void GetCenter3D(POINT3D* out);
+    void GetCenter2D(int32_t* out);
+    void GetFootprint2D(POINT2D* out);
+    int AddFootprintToList(struct LIST* list);
+    int GetFrontFrame3D(POINT3D* out, int32_t wallDepth, int32_t depth, int32_t dx, int32_t dy);
+    // The plan zone in front of the object (struct OBJECTZONE, object_geometry.h).
+    int GetFrontZone2D(struct OBJECTZONE* zone, int32_t depth, int32_t dx, int32_t dy);
+    void LocalToScenePoints2D(const POINT2D* in, int count, POINT2D* out);
+    void SceneToLocalPoints2D(const POINT2D* in, int count, POINT2D* out);
+    void LocalToScenePoints3D(const POINT3D* in, int count, POINT3D* out);
+    void ApplyTransform(const struct TRANSFORM3D* transform, int turnAboutZ);
+    void OrientOnPathSegment(unsigned mode, const POINT3D* points, int count,
+                             const POINT3DD* direction);
+    void SetNormalVector(const POINT3DD* direction);
+    static int ComputeJointCutAngles(OBJECT* a, OBJECT* b, int endA, int endB);
+    int GetDimensionNormal(POINT3DD* out) const;
 
     // Models, options and finishes; best element and component calls (object_finishes.cpp,
     // object_elements.cpp)

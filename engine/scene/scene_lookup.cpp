@@ -194,7 +194,7 @@ int32_t SCENE::GetObjectTopBottom(int rank, int32_t* top, int32_t* bottom) const
         if (bottom) *bottom = 0;
         return 0;
     }
-    return OBJECT_GetTopBottom(o, top, bottom);
+    return o->GetTopBottom(top, bottom);
 }
 
 int SCENE::IsObjectInView(int rank) const {
@@ -270,16 +270,16 @@ int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
 }
 
 int SCENE::IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const {
-    const OBJECT* wall = UseObject(wallRank);
+    OBJECT* wall = UseObject(wallRank);
     OBJECTZONE zone;
-    if (!wall || !OBJECT_GetFrontZone2D(wall, &zone, maxDistance, 20, 20)) return 0;
+    if (!wall || !wall->GetFrontZone2D(&zone, maxDistance, 20, 20)) return 0;
     return IsObjectInZones(rank, &zone, 1);
 }
 
 int SCENE::GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const {
-    const OBJECT* wall = UseObject(wallRank);
+    OBJECT* wall = UseObject(wallRank);
     OBJECTZONE zone;
-    if (!out || !wall || !OBJECT_GetFrontZone2D(wall, &zone, maxDistance, 20, 20)) return 0;
+    if (!out || !wall || !wall->GetFrontZone2D(&zone, maxDistance, 20, 20)) return 0;
     for (int i = 0; i < GetObjectNb(); ++i)
         if (IsObjectInZones(i, &zone, 1)) {
             int32_t id = UseObject(i)->id;
@@ -290,11 +290,10 @@ int SCENE::GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out)
 
 int32_t SCENE::GetWallOfObject(int rank, int32_t maxDistance) const {
     for (int w = 0; w < GetObjectNb(); ++w) {
-        const OBJECT* wall = UseObject(w);
+        OBJECT* wall = UseObject(w);
         if (wall->kind != OBJTYPE_WALL) continue;
         OBJECTZONE zone;
-        if (OBJECT_GetFrontZone2D(wall, &zone, maxDistance, 20, 20) &&
-            IsObjectInZones(rank, &zone, 1))
+        if (wall->GetFrontZone2D(&zone, maxDistance, 20, 20) && IsObjectInZones(rank, &zone, 1))
             return wall->id;
     }
     return -1;

@@ -347,7 +347,7 @@ TEST_F(SceneGeometry, ObjectsAgainstAWall) {
     int behind = AddBox(13, OBJTYPE_STANDARD, 500, 300, 0, 600, 580, 720);
     int pastEnd = AddBox(14, OBJTYPE_STANDARD, 3000, -100, 0, 600, 580, 720);
     OBJECTZONE zone;
-    ASSERT_EQ(OBJECT_GetFrontZone2D(O(wall), &zone, 600, 20, 20), 1);
+    ASSERT_EQ(O(wall)->GetFrontZone2D(&zone, 600, 20, 20), 1);
     EXPECT_EQ(s->IsObjectAgainstWall(near, wall, 600), 1);
     EXPECT_EQ(s->IsObjectAgainstWall(far, wall, 600), 0);
     EXPECT_EQ(s->IsObjectAgainstWall(far, wall, 900), 1);
