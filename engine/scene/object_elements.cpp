@@ -15,7 +15,6 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/resources/string_table.h"
-#include "engine/scene/seam_finish35.h"
 
 #include <cmath>
 #include <algorithm>
@@ -232,7 +231,7 @@ int OBJECT::GetComponentCalls(LIST* out) const {
         calls.AddItem(&k);
     }
     // Mirroring follows the object's drawing.
-    if (GetPartsFlags(this) & 0x10) {
+    if (GetPartsFlags() & 0x10) {
         bool anyFixes = false;
         for (int i = 0; i < calls.count; ++i)
             anyFixes |= (static_cast<COMPONENT*>(calls.UseItem(i))->flags & kCallFixesHanding) != 0;

@@ -14,7 +14,6 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_textures.h"
 #include "engine/resources/string_table.h"
-#include "engine/scene/seam_finish35.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -247,7 +246,7 @@ int OBJECT::GetModelOptions(LSSHORT* out) const {
     if (!c || !out) return 1;
     out->Clear();
     if (model < 0) return 1;
-    c->ReadUsableModelOptions(model, modelChoices, kObjectChoiceCount, out, GetPartsFlags(this),
+    c->ReadUsableModelOptions(model, modelChoices, kObjectChoiceCount, out, GetPartsFlags(),
                               file);
     if (out->count > kObjectChoiceCount)
         out->RemoveItems(kObjectChoiceCount, out->count - kObjectChoiceCount);
@@ -497,7 +496,7 @@ int OBJECT::ApplyModelFinishes(int modelRank, const int16_t* types, const int16_
     lines.SetItems(modelChoices, Count(&options));
     if (c &&
         c->ApplyModelFinishChoices(types, choices, count, formerTypes, formerChoices, formerCount,
-                                   decision, &options, &lines, GetPartsFlags(this), file))
+                                   decision, &options, &lines, GetPartsFlags(), file))
         changed = 1;
     int result = 0;
     if (changed) {
@@ -561,7 +560,7 @@ int OBJECT::SetFinishesFromCodes(const char* codes) {
     m.Create(kLsShortStep, 2);
     b.Create(kLsShortStep, 2);
     int16_t mdl = model;
-    const int r = c->ReadFinishesFromCodes(codes, &mdl, &m, &b, GetPartsFlags(this), block, file);
+    const int r = c->ReadFinishesFromCodes(codes, &mdl, &m, &b, GetPartsFlags(), block, file);
     if (r) {
         model = mdl;
         SetModelChoices(&m);
@@ -641,7 +640,7 @@ int OBJECT::SetFinishesFromText(const char* text) {
     LSSHORT options, lines;
     options.Create(kLsShortStep, 2);
     lines.Create(kLsShortStep, 2);
-    const uint32_t usable = GetPartsFlags(this);
+    const uint32_t usable = GetPartsFlags();
     if (model >= 0) c->ReadUsableModelOptions(model, nullptr, 0, &options, usable, file);
     for (int j = 0; j < modelFields; ++j) {
         if (j >= options.count || j >= kObjectChoiceCount) {
