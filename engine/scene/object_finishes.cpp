@@ -5,6 +5,7 @@
 
 #include "engine/base/dc.h"
 #include "engine/base/list.h"
+#include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_choices.h"
@@ -368,15 +369,14 @@ std::vector<int16_t> ChoicesOfType(const OBJECT* o, int finishType, bool modelSi
     const CATALOG* c = Catalogue(o, &file, false);
     std::vector<int16_t> out;
     if (!c) return out;
-    LSSHORT ranks;
-    ranks.Create(kLsShortStep, 2);
-    if (modelSide)
-        c->GetModelFinishesOfType(finishType, &ranks, nullptr, file);
-    else
-        c->GetBlockFinishesOfType(finishType, &ranks, nullptr, file);
-    for (int i = 0; i < ranks.count; ++i)
-        out.push_back(Item(&ranks, i));
-    ranks.Destroy();
+    // The finish type's own cluster of choices, as the catalogue keeps it.
+    const VLIST* v = c->UseVList(modelSide ? 31 : 20);
+    if (!v || finishType < 0 || finishType >= v->clusters.count) return out;
+    const int n = v->GetClusterNb(finishType, file);
+    for (int i = 0; i < n; ++i) {
+        int16_t r = -1;
+        if (v->GetItemInCluster(&r, finishType, i, file) && r >= 0) out.push_back(r);
+    }
     return out;
 }
 
