@@ -57,8 +57,10 @@ int32_t Round(double v) {
 }
 
 // The choice on the first line of an option list whose finish type has the given kind.
-int LinkedChoice(const CATALOG* c, const LSSHORT& options, const int16_t* choices, int side,
+int LinkedChoice(const CATALOG* c, const LSSHORT& options, const void* packedChoices, int side,
                  int kind) {
+    int16_t choices[kObjectChoiceCount];
+    std::memcpy(choices, packedChoices, sizeof choices);
     for (int i = 0; i < options.count && i < kObjectChoiceCount; ++i) {
         int16_t type = -1;
         options.GetItem(&type, i, 0);

@@ -202,18 +202,32 @@ int16_t Item(const LSSHORT* l, int i) {
     return v;
 }
 
-void FillSlots(int16_t* slots, const LSSHORT* list) {
-    // Items beyond the 16 slots are dropped: the slots mirror option lists capped at 16 lines.
-    const int n = Count(list);
-    for (int i = 0; i < kObjectChoiceCount; ++i)
-        slots[i] = i < n ? Item(list, i) : int16_t(-1);
+// The 16 choice slots of the packed record, read and written through aligned copies.
+struct Slots {
+    int16_t v[kObjectChoiceCount];
+};
+
+Slots ReadSlots(const void* packed) {
+    Slots s;
+    std::memcpy(s.v, packed, sizeof s.v);
+    return s;
 }
 
-bool SameSlots(const int16_t* slots, const LSSHORT* list) {
+void FillSlots(void* packed, const LSSHORT* list) {
+    // Items beyond the 16 slots are dropped: the slots mirror option lists capped at 16 lines.
+    const int n = Count(list);
+    Slots s;
+    for (int i = 0; i < kObjectChoiceCount; ++i)
+        s.v[i] = i < n ? Item(list, i) : int16_t(-1);
+    std::memcpy(packed, s.v, sizeof s.v);
+}
+
+bool SameSlots(const void* packed, const LSSHORT* list) {
+    const Slots slots = ReadSlots(packed);
     const int n = Count(list);
     for (int i = 0; i < n; ++i)
-        if (slots[i] != Item(list, i)) return false;
-    return n >= kObjectChoiceCount || slots[n] == -1;
+        if (slots.v[i] != Item(list, i)) return false;
+    return n >= kObjectChoiceCount || slots.v[n] == -1;
 }
 
 void CodeOf(const CATALOG* c, int list, int rank, char* out, HFILE file) {
@@ -247,8 +261,8 @@ int OBJECT::GetModelOptions(LSSHORT* out) const {
     if (!c || !out) return 1;
     out->Clear();
     if (model < 0) return 1;
-    c->ReadUsableModelOptions(model, modelChoices, kObjectChoiceCount, out, GetPartsFlags(),
-                              file);
+    c->ReadUsableModelOptions(model, ReadSlots(modelChoices).v, kObjectChoiceCount, out,
+                              GetPartsFlags(), file);
     if (out->count > kObjectChoiceCount)
         out->RemoveItems(kObjectChoiceCount, out->count - kObjectChoiceCount);
     return 1;
@@ -260,7 +274,7 @@ int OBJECT::GetBlockOptions(LSSHORT* out) const {
     if (!c || !out) return 0;
     out->Clear();
     if (block < 0) return 1;
-    c->GetBlockOptionsWithChoices(block, blockChoices, kObjectChoiceCount, out, file);
+    c->GetBlockOptionsWithChoices(block, ReadSlots(blockChoices).v, kObjectChoiceCount, out, file);
     if (out->count > kObjectChoiceCount)
         out->RemoveItems(kObjectChoiceCount, out->count - kObjectChoiceCount);
     return 1;
@@ -305,7 +319,7 @@ int OBJECT::HasSameFinishes(int modelRank, const LSSHORT* modelChoiceList,
 int OBJECT::SetModel(int modelRank) {
     if (model == modelRank) return 0;
     model = int16_t(modelRank);
-    std::fill(modelChoices, modelChoices + kObjectChoiceCount, int16_t(-1));
+    FillSlots(modelChoices, nullptr);
     return 1;
 }
 
@@ -319,8 +333,8 @@ void OBJECT::SetBlockChoices(const LSSHORT* list) {
 
 void OBJECT::ClearFinishes() {
     model = -1;
-    std::fill(modelChoices, modelChoices + kObjectChoiceCount, int16_t(-1));
-    std::fill(blockChoices, blockChoices + kObjectChoiceCount, int16_t(-1));
+    FillSlots(modelChoices, nullptr);
+    FillSlots(blockChoices, nullptr);
 }
 
 int OBJECT::IsInModel(int modelRank, const int16_t* choices, int count) const {
@@ -344,8 +358,10 @@ int OBJECT::IsBlockChoicePossible(int choice) const {
 
 int OBJECT::AreFinishesAvailable() const {
     if (!IsInModel(model, nullptr, 0)) return 0;
-    for (int i = 0; i < kObjectChoiceCount; ++i)
-        if (modelChoices[i] != -1 && !IsInModel(-1, &modelChoices[i], 1)) return 0;
+    for (int i = 0; i < kObjectChoiceCount; ++i) {
+        const int16_t choice = modelChoices[i];
+        if (choice != -1 && !IsInModel(-1, &choice, 1)) return 0;
+    }
     if (blockChoices[0] != -1 && !IsBlockChoicePossible(blockChoices[0])) return 0;
     return 1;
 }
@@ -710,7 +726,8 @@ int OBJECT::GetFinishesNonExistenceText(char* out) const {
         }
     } else {
         for (int i = 0; i < kObjectChoiceCount && !name[0]; ++i) {
-            if (modelChoices[i] == -1 || IsInModel(-1, &modelChoices[i], 1)) continue;
+            const int16_t choice = modelChoices[i];
+            if (choice == -1 || IsInModel(-1, &choice, 1)) continue;
             MODELCHOICE m;
             if (ReadModelChoice(c, modelChoices[i], &m, file)) {
                 char raw[32] = {};
@@ -761,8 +778,8 @@ int OBJECT::GetMaterialName(char* name, int* flag) const {
     BLOCKCHOICE b;
     if (blockChoices[0] != -1 && ReadBlockChoice(c, blockChoices[0], &b, file)) {
         bool opens = false;
-        for (int16_t s : b.subOptions)
-            opens |= s != -1;
+        for (int k = 0; k < 6; ++k)
+            opens |= b.subOptions[k] != -1;
         if (!opens) take(b.name, b.flags & BCF_GRAIN);
     }
     return 1;
@@ -777,8 +794,9 @@ int OBJECT::GetFinishPensAndBrushes(int16_t* blockSlots, SPEN* blockPens, SBRUSH
     const CATALOG* c = Catalogue(this, &file, true);
     if (!c) return 0;
     FINISHSLOTS groups[3] = {};
-    c->GetFinishPensAndBrushes(baseTexture, blockChoices, kObjectChoiceCount,
-                               model >= 0 ? model + 1 : -1, modelChoices, kObjectChoiceCount,
+    const Slots ownBlock = ReadSlots(blockChoices), ownModel = ReadSlots(modelChoices);
+    c->GetFinishPensAndBrushes(baseTexture, ownBlock.v, kObjectChoiceCount,
+                               model >= 0 ? model + 1 : -1, ownModel.v, kObjectChoiceCount,
                                &groups[0], &groups[1], &groups[2], nullptr, nullptr, file);
     int16_t* slots[3] = {blockSlots, modelSlots, handleSlots};
     SPEN* pens[3] = {blockPens, modelPens, handlePens};

@@ -39,9 +39,9 @@ TEST_F(BestElement, TheElementNoWorseOnEveryAxisWinsAndTheLaterOfEqualOnes) {
         o.size.y = 560;
         ASSERT_EQ(o.ResyncOnTheBestElement(), 1);
         EXPECT_EQ(Ref(o), "E" + std::to_string(k.want));
-        EXPECT_EQ(o.askedElement, k.want);
+        EXPECT_EQ(+o.askedElement, k.want);
         // Fixed axes take the element's size.
-        EXPECT_EQ(o.size.x, k.sizes[size_t(k.want)][0]);
+        EXPECT_EQ(+o.size.x, k.sizes[size_t(k.want)][0]);
         // Settled: nothing more to move.
         OBJECT again = o;
         EXPECT_EQ(again.ResyncOnTheBestElement(), 1);
@@ -74,7 +74,7 @@ TEST_F(BestElement, AVariableWidthWithoutMaximumNeverTakesANarrowerElement) {
     o.blockChoices[0] = int16_t(blue);
     ASSERT_EQ(o.ResyncOnTheBestElement(), 1);
     EXPECT_EQ(Ref(o), "B7");
-    EXPECT_EQ(o.size.x, 550) << "a variable width stays the object's";
+    EXPECT_EQ(+o.size.x, 550) << "a variable width stays the object's";
     // With a maximum the narrower element may be taken.
     UseBlock(b)->maxWidth = 900;
     OBJECT p = Object(b, 0);
@@ -129,8 +129,8 @@ TEST_F(BestElement, AChoiceWithPerVariantPricesSkipsUnpricedElements) {
     o.size.x = 610;
     ASSERT_EQ(o.ResyncOnTheBestElement(), 1);
     EXPECT_EQ(Ref(o), "W1");
-    EXPECT_EQ(o.optionPriceVariant, UseBlock(b)->optionPriceBase + 1);
-    EXPECT_EQ(o.modelPriceVariant, UseBlock(b)->modelPriceBase + 1);
+    EXPECT_EQ(+o.optionPriceVariant, UseBlock(b)->optionPriceBase + 1);
+    EXPECT_EQ(+o.modelPriceVariant, UseBlock(b)->modelPriceBase + 1);
 }
 
 TEST_F(BestElement, ALinkedFinishFollowsTheModelChoiceOfItsKind) {
@@ -147,11 +147,11 @@ TEST_F(BestElement, ALinkedFinishFollowsTheModelChoiceOfItsKind) {
     o.modelChoices[0] = int16_t(ash);
     ASSERT_EQ(o.ResyncOnTheBestElement(), 1);
     EXPECT_EQ(Ref(o), "F_#4=ASH");
-    EXPECT_EQ(o.flags2 & 0x400000u, 0u);
+    EXPECT_EQ(+o.flags2 & 0x400000u, 0u);
     // A kind on neither option list: refused, the mark stays.
     OBJECT p = Object(b, 0);
     EXPECT_EQ(p.ResyncOnTheBestElement(), 0);
-    EXPECT_EQ(p.flags2 & 0x400000u, 0x400000u);
+    EXPECT_EQ(+p.flags2 & 0x400000u, 0x400000u);
     EXPECT_EQ(Ref(p), "F_#4=WHITE");
 }
 
@@ -164,7 +164,7 @@ TEST_F(BestElement, AStoredSizeOfZeroOnAFixedAxisLeavesTheObjectsSize) {
     o.size.y = 430;
     ASSERT_EQ(o.ResyncOnTheBestElement(), 1);
     EXPECT_EQ(Ref(o), "ANYDEPTH");
-    EXPECT_EQ(o.size.y, 430);
+    EXPECT_EQ(+o.size.y, 430);
 }
 
 TEST_F(BestElement, ResyncElementRanksFindsTheElementAgain) {
@@ -175,7 +175,7 @@ TEST_F(BestElement, ResyncElementRanksFindsTheElementAgain) {
     const int32_t rank = o.element;
     o.element = rank - 1; // a stale rank
     EXPECT_EQ(o.ResyncElementRanks(), 0);
-    EXPECT_EQ(o.element, rank);
+    EXPECT_EQ(+o.element, rank);
     std::strcpy(o.reference, "NOSUCHREF");
     EXPECT_EQ(o.ResyncElementRanks(), 2);
     std::strcpy(o.catalog, "NOSUCHCAT");
@@ -245,13 +245,13 @@ TEST_F(ComponentCalls, AMirroredObjectMirrorsOnlyCallsBetweenPointsWhenACallFixe
     calls = Calls(o);
     ASSERT_EQ(calls.size(), 2u);
     for (const COMPONENT& k : calls) {
-        EXPECT_EQ(k.extras & 0x0002, 0x0002);
-        EXPECT_EQ(k.angles[0], 18000 - 1000);
-        EXPECT_EQ(k.flags & 0x0400, 0x0400);
-        EXPECT_EQ(k.handingWord, 0x4000);
-        EXPECT_EQ(k.position.axis[0].num, 1);
-        EXPECT_EQ(k.position.axis[0].offset, -100);
-        EXPECT_EQ(k.element, 1) << "the called element's other hand";
+        EXPECT_EQ(+k.extras & 0x0002, 0x0002);
+        EXPECT_EQ(+k.angles[0], 18000 - 1000);
+        EXPECT_EQ(+k.flags & 0x0400, 0x0400);
+        EXPECT_EQ(+k.handingWord, 0x4000);
+        EXPECT_EQ(+k.position.axis[0].num, 1);
+        EXPECT_EQ(+k.position.axis[0].offset, -100);
+        EXPECT_EQ(+k.element, 1) << "the called element's other hand";
     }
 
     // A call that fixes a handing: only the call laid between two points is mirrored.
@@ -260,7 +260,7 @@ TEST_F(ComponentCalls, AMirroredObjectMirrorsOnlyCallsBetweenPointsWhenACallFixe
     calls = Calls(o);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(std::memcmp(&calls[0], &fixing, sizeof fixing), 0);
-    EXPECT_EQ(calls[1].extras & 0x0002, 0x0002);
+    EXPECT_EQ(+calls[1].extras & 0x0002, 0x0002);
 }
 
 TEST_F(ComponentCalls, ListItemsLinkedBlocksEcoPartAndNoCatalogue) {
@@ -272,10 +272,10 @@ TEST_F(ComponentCalls, ListItemsLinkedBlocksEcoPartAndNoCatalogue) {
     auto calls = Calls(o);
     ASSERT_EQ(calls.size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(calls[size_t(i)].category, cat_);
-        EXPECT_EQ(calls[size_t(i)].rank, b);
-        EXPECT_EQ(calls[size_t(i)].element, i);
-        EXPECT_EQ(calls[size_t(i)].quantity, 100);
+        EXPECT_EQ(+calls[size_t(i)].category, cat_);
+        EXPECT_EQ(+calls[size_t(i)].rank, b);
+        EXPECT_EQ(+calls[size_t(i)].element, i);
+        EXPECT_EQ(+calls[size_t(i)].quantity, 100);
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(&calls[size_t(i)])[186], 255);
     }
     o.amount = 1250;
@@ -285,7 +285,7 @@ TEST_F(ComponentCalls, ListItemsLinkedBlocksEcoPartAndNoCatalogue) {
     ASSERT_EQ(l.count, 3);
     COMPONENT eco;
     l.GetItem(&eco, 0, 0);
-    EXPECT_EQ(eco.flags2, 0x0010);
+    EXPECT_EQ(+eco.flags2, 0x0010);
     int32_t amount = 0;
     std::memcpy(&amount, reinterpret_cast<const uint8_t*>(&eco) + 242, 4);
     EXPECT_EQ(amount, 1250);
@@ -316,11 +316,11 @@ TEST(PlaceFromComponentCall, PositionAnglesEndsAndSize) {
     EXPECT_EQ(part.PlaceFromComponentCall(&k, &parentSize, 0, &parentPos, 0.5, 0, 0, 1.0, &resync),
               1);
     EXPECT_EQ(resync, 1);
-    EXPECT_NEAR(part.angle, 0.5 + M_PI / 2, 1e-12) << "9000 hundredths add 90 degrees";
+    EXPECT_NEAR(+part.angle, 0.5 + M_PI / 2, 1e-12) << "9000 hundredths add 90 degrees";
     const double c = std::cos(0.5), s = std::sin(0.5);
-    EXPECT_NEAR(part.pos.x, 1000 + 300 * c - 100 * s, 1.0);
-    EXPECT_NEAR(part.pos.y, 2000 + 300 * s + 100 * c, 1.0);
-    EXPECT_EQ(part.ends[1].x, 600);
+    EXPECT_NEAR(+part.pos.x, 1000 + 300 * c - 100 * s, 1.0);
+    EXPECT_NEAR(+part.pos.y, 2000 + 300 * s + 100 * c, 1.0);
+    EXPECT_EQ(+part.ends[1].x, 600);
     // Placed again the same way: nothing changes.
     EXPECT_EQ(part.PlaceFromComponentCall(&k, &parentSize, 0, &parentPos, 0.5, 0, 0, 1.0, nullptr),
               0);
@@ -337,8 +337,8 @@ TEST(PlaceFromComponentCall, PositionAnglesEndsAndSize) {
     ASSERT_EQ(
         rail.PlaceFromComponentCall(&between, &parentSize, 0, &parentPos, 0, 0, 0, 1.0, nullptr),
         1);
-    EXPECT_EQ(rail.size.x, 500);
-    EXPECT_NEAR(rail.angle, std::atan2(400.0, 300.0), 1e-3);
+    EXPECT_EQ(+rail.size.x, 500);
+    EXPECT_NEAR(+rail.angle, std::atan2(400.0, 300.0), 1e-3);
 
     // Size from the call, in the parent's unit converted to the part's (centimetres to
     // millimetres).
@@ -352,9 +352,9 @@ TEST(PlaceFromComponentCall, PositionAnglesEndsAndSize) {
     const POINT3D parentCm{60, 56, 72, 0};
     ASSERT_EQ(panel.PlaceFromComponentCall(&sized, &parentCm, 7, &parentPos, 0, 0, 0, 1.0, nullptr),
               1);
-    EXPECT_EQ(panel.size.x, 600);
-    EXPECT_EQ(panel.size.y, 19);
-    EXPECT_EQ(panel.size.z, 360);
+    EXPECT_EQ(+panel.size.x, 600);
+    EXPECT_EQ(+panel.size.y, 19);
+    EXPECT_EQ(+panel.size.z, 360);
 }
 
 } // namespace

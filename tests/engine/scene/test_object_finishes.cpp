@@ -109,9 +109,9 @@ TEST_F(Finishes, OptionListsAndGetFinishes) {
 TEST_F(Finishes, SettingComparingAndClearing) {
     OBJECT o = object;
     EXPECT_EQ(o.SetModel(model), 0);
-    EXPECT_EQ(o.modelChoices[0], ash);
+    EXPECT_EQ(+o.modelChoices[0], ash);
     EXPECT_EQ(o.SetModel(-1), 1);
-    EXPECT_EQ(o.modelChoices[0], -1);
+    EXPECT_EQ(+o.modelChoices[0], -1);
 
     // Lists longer than the 16 slots keep their first 16 items.
     std::vector<int16_t> many(20);
@@ -120,15 +120,15 @@ TEST_F(Finishes, SettingComparingAndClearing) {
     LSSHORT l = Shorts(many);
     o.SetModelChoices(&l);
     o.SetBlockChoices(&l);
-    EXPECT_EQ(o.modelChoices[15], 15);
-    EXPECT_EQ(o.blockChoices[15], 15);
+    EXPECT_EQ(+o.modelChoices[15], 15);
+    EXPECT_EQ(+o.blockChoices[15], 15);
 
     // Three model choices: the first three compared and the fourth slot must be unset.
     LSSHORT three = Shorts({3, 4, 5}), none = Shorts({});
     o.ClearFinishes();
-    EXPECT_EQ(o.model, -1);
+    EXPECT_EQ(+o.model, -1);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(o.modelChoices[i] & o.blockChoices[i], -1);
+        EXPECT_EQ(+o.modelChoices[i] & o.blockChoices[i], -1);
     o.SetModelChoices(&three);
     EXPECT_EQ(o.HasSameFinishes(-1, &three, &none), 1);
     o.modelChoices[3] = 9;
@@ -342,7 +342,7 @@ TEST_F(Finishes, ApplyingModelFinishesAsksOnceAndRestoresARefusedChange) {
                       "Akkor is megváltoztatja az elemeket, ha a választékuk különbözõ ?");
         }
         if (r)
-            EXPECT_EQ(o.modelChoices[0], white);
+            EXPECT_EQ(+o.modelChoices[0], white);
         else
             EXPECT_EQ(std::memcmp(&before, &o, sizeof o), 0);
     }
@@ -363,7 +363,7 @@ TEST_F(Finishes, ApplyingModelFinishesAsksOnceAndRestoresARefusedChange) {
     EXPECT_EQ(
         o.ApplyModelFinishes(model, types, choices, 1, model, nullptr, nullptr, 0, &decision, 0),
         1);
-    EXPECT_EQ(o.modelChoices[0], dear);
+    EXPECT_EQ(+o.modelChoices[0], dear);
 }
 
 TEST_F(Finishes, ApplyingBlockFinishes) {
@@ -372,7 +372,7 @@ TEST_F(Finishes, ApplyingBlockFinishes) {
     EXPECT_EQ(o.ApplyBlockFinishes(nullptr, nullptr, 0, nullptr, nullptr, 0, &decision, 1), 0);
     const int16_t types[] = {int16_t(colour)}, choices[] = {int16_t(red)};
     EXPECT_EQ(o.ApplyBlockFinishes(types, choices, 1, nullptr, nullptr, 0, &decision, 1), 1);
-    EXPECT_EQ(o.blockChoices[0], red);
+    EXPECT_EQ(+o.blockChoices[0], red);
 }
 
 TEST_F(Finishes, MaterialName) {
@@ -382,7 +382,8 @@ TEST_F(Finishes, MaterialName) {
     EXPECT_STREQ(name, "ASH");
     EXPECT_EQ(flag, 0) << "the choice lacks its material flag";
     OBJECT o = object;
-    std::fill(std::begin(o.modelChoices), std::end(o.modelChoices), int16_t(-1));
+    for (int i = 0; i < kObjectChoiceCount; ++i)
+        o.modelChoices[i] = -1;
     o.GetMaterialName(name, &flag);
     EXPECT_STREQ(name, "V");
     o.blockChoices[0] = -1;
@@ -440,11 +441,11 @@ TEST_F(Finishes, TextRoundTripOlderFormAndMovedCodes) {
         o.ClearFinishes();
         o.model = int16_t(model);
         EXPECT_EQ(o.SetFinishesFromText(k.text.c_str()), k.result);
-        EXPECT_EQ(o.model, model);
+        EXPECT_EQ(+o.model, model);
         for (size_t i = 0; i < k.model.size(); ++i)
-            EXPECT_EQ(o.modelChoices[i], k.model[i]) << i;
+            EXPECT_EQ(+o.modelChoices[i], k.model[i]) << i;
         for (size_t i = 0; i < k.block.size(); ++i)
-            EXPECT_EQ(o.blockChoices[i], k.block[i]) << i;
+            EXPECT_EQ(+o.blockChoices[i], k.block[i]) << i;
     }
     // An object set aside accepts empty fields it cannot fill.
     OBJECT aside = object;
@@ -454,7 +455,7 @@ TEST_F(Finishes, TextRoundTripOlderFormAndMovedCodes) {
     OBJECT fresh = object;
     fresh.ClearFinishes();
     EXPECT_EQ(fresh.SetFinishesFromText(text.c_str()), 1);
-    EXPECT_EQ(fresh.model, model);
+    EXPECT_EQ(+fresh.model, model);
 }
 
 TEST_F(Finishes, DamagedTextsNeverReadPastTheirEnd) {
@@ -469,8 +470,8 @@ TEST_F(Finishes, DamagedTextsNeverReadPastTheirEnd) {
         const int r = o.SetFinishesFromText(cut.data());
         EXPECT_TRUE(r == 0 || r == 1);
         for (int i = 0; i < 16; ++i) {
-            EXPECT_GE(o.modelChoices[i], -1);
-            EXPECT_GE(o.blockChoices[i], -1);
+            EXPECT_GE(+o.modelChoices[i], -1);
+            EXPECT_GE(+o.blockChoices[i], -1);
         }
     }
     struct Case {
@@ -498,7 +499,7 @@ TEST_F(Finishes, DamagedTextsNeverReadPastTheirEnd) {
         OBJECT o = object;
         const int r = o.SetFinishesFromText(k.text.c_str());
         EXPECT_TRUE(r == 0 || r == 1);
-        EXPECT_GE(o.model, -1);
+        EXPECT_GE(+o.model, -1);
     }
     OBJECT o = object;
     EXPECT_EQ(o.SetFinishesFromText(nullptr), 0);
@@ -508,10 +509,10 @@ TEST_F(Finishes, FinishesFromCodesAndSetFinishes) {
     OBJECT o = object;
     o.ClearFinishes();
     ASSERT_EQ(o.SetFinishesFromCodes("M1_7;WHITE;H1;R"), 1);
-    EXPECT_EQ(o.model, model);
-    EXPECT_EQ(o.modelChoices[0], white);
-    EXPECT_EQ(o.modelChoices[1], h1);
-    EXPECT_EQ(o.blockChoices[0], red);
+    EXPECT_EQ(+o.model, model);
+    EXPECT_EQ(+o.modelChoices[0], white);
+    EXPECT_EQ(+o.modelChoices[1], h1);
+    EXPECT_EQ(+o.blockChoices[0], red);
 
     LSSHORT mc = Shorts({int16_t(ash)}), bc = Shorts({int16_t(green)});
     EXPECT_EQ(o.SetFinishes(model, &mc, &bc), 1);
