@@ -9,6 +9,7 @@
 #include "engine/scene/object.h"
 #include "tests/fuzz/fuzz_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -72,6 +73,10 @@ const OBJECT& Object() {
         for (int i = 0; i < 8; ++i)
             Put16(model, 62 + 2 * i, -1);
         Put16(model, 78, 7);
+        LIST modelPrices;
+        std::memset(&modelPrices, 0, sizeof modelPrices);
+        modelPrices.Create(10, c->GetModelPriceEntrySize());
+        std::memcpy(model + kPriceListOffset, &modelPrices, sizeof modelPrices);
         c->UseList(24)->AddItem(model);
         const int16_t types[] = {0, 1};
         c->UseVList(26)->AddCluster(types, 2);
@@ -90,7 +95,9 @@ const OBJECT& Object() {
         e.SetReference("UNIT");
         e.width = 600;
         D2050(c, &e, 0, 0);
-        FUZZ_CHECK(c->Save(fuzz::Host("FZ.CAT").c_str()));
+        const int saved = c->Save(fuzz::Host("FZ.CAT").c_str());
+        if (saved != 1) std::fprintf(stderr, "save: %d\n", saved);
+        FUZZ_CHECK(saved == 1);
         c->Destroy();
         std::free(c);
         const std::string ini = fuzz::Host("engine.ini");
