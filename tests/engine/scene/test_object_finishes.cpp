@@ -7,6 +7,8 @@
 #include "engine/base/hooks.h"
 #include "platform/user/ui_driver.h"
 
+#include <random>
+
 using namespace finishtest;
 
 namespace {
@@ -500,6 +502,22 @@ TEST_F(Finishes, DamagedTextsNeverReadPastTheirEnd) {
         const int r = o.SetFinishesFromText(k.text.c_str());
         EXPECT_TRUE(r == 0 || r == 1);
         EXPECT_GE(+o.model, -1);
+    }
+    // Seeded byte flips and lengthened texts.
+    std::mt19937 random(35);
+    for (int run = 0; run < 300; ++run) {
+        std::string damaged = text;
+        const int flips = 1 + int(random() % 4);
+        for (int f = 0; f < flips; ++f)
+            damaged[random() % damaged.size()] = char(1 + random() % 255);
+        if (run % 3 == 0) damaged += std::string(random() % 64, char('!' + random() % 3));
+        SCOPED_TRACE(damaged);
+        OBJECT o = object;
+        const int r = o.SetFinishesFromText(damaged.c_str());
+        EXPECT_TRUE(r == 0 || r == 1);
+        EXPECT_TRUE(o.model == -1 || o.model == model);
+        char out[kFinishesTextSize];
+        EXPECT_EQ(o.GetFinishesAsText(out), 1);
     }
     OBJECT o = object;
     EXPECT_EQ(o.SetFinishesFromText(nullptr), 0);
