@@ -778,10 +778,11 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
         for (int k = 0; k < 3; ++k)
             if (dims[k] == 0) dims[k] = want[k];
         const bool fixedAll = b.flags & BLOCKF_FIXED_DIMENSIONS;
-        const bool fixed[3] = {fixedAll || ((b.flags & BLOCKF_WIDTH_VARIABLE) && b.minWidth == 0),
-                               fixedAll || ((b.flags & BLOCKF_DEPTH_VARIABLE) && b.minDepth == 0),
+        // A variable axis without a maximum: the element's size is the largest allowed.
+        const bool fixed[3] = {fixedAll || ((b.flags & BLOCKF_WIDTH_VARIABLE) && b.maxWidth == 0),
+                               fixedAll || ((b.flags & BLOCKF_DEPTH_VARIABLE) && b.maxDepth == 0),
                                fixedAll ||
-                                   ((b.flags & BLOCKF_HEIGHT_VARIABLE) && b.minHeight == 0)};
+                                   ((b.flags & BLOCKF_HEIGHT_VARIABLE) && b.maxHeight == 0)};
         bool small = false;
         for (int k = 0; k < 3; ++k)
             small |= fixed[k] && want[k] != -1 && dims[k] < want[k];

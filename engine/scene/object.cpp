@@ -4,10 +4,10 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/scene/seam_object33.h"
 
 #include <cmath>
 #include <cstdio>
@@ -334,8 +334,9 @@ int OBJECT::InitFromReferenceAt(const char* catalogName, const char* ref, int ha
 int OBJECT::InitFromSelectionLike(const char* catalogName, const uint8_t* selection,
                                   const OBJECT* like, int sceneUnit) {
     if (!selection || !like) return 0;
-    uint8_t record[kSelectionRecordSize];
-    std::memcpy(record, selection, sizeof record);
+    // The selection record is a component record: the catalogue picks the element by its flags.
+    COMPONENT record;
+    std::memcpy(&record, selection, sizeof record);
     char field[kObjectCatalogNameSize];
     StoreCatalogName(field, catalogName);
     char name[kObjectCatalogNameSize + 1];
@@ -343,13 +344,10 @@ int OBJECT::InitFromSelectionLike(const char* catalogName, const uint8_t* select
     const CATALOG* c = OBJECT_ReadCatalogName(field, name) ? LCIUC1(name, &handle) : nullptr;
     if (!c) return 0;
     POINT3D wanted = like->size;
-    CATALOG_SelectElementForObject(c, record, like->askedElement, &wanted,
-                                   like->eltFlags & (kObjEltLeft | kObjEltRight), like->blockFlags3,
-                                   HFILE(handle));
-    int16_t cat, blk, elt;
-    std::memcpy(&cat, record + kSelectionCategory, 2);
-    std::memcpy(&blk, record + kSelectionBlock, 2);
-    std::memcpy(&elt, record + kSelectionElement, 2);
+    c->SelectComponentElement(&record, like->askedElement, &wanted,
+                              like->eltFlags & (kObjEltLeft | kObjEltRight), like->blockFlags3,
+                              HFILE(handle));
+    const int cat = record.category, blk = record.rank, elt = record.element;
     if (cat == -1) return 0;
     if (blk < 0 || elt < 0) return 0;
     return InitFromCatalog(catalogName, cat, blk, elt, sceneUnit, 1) ? 1 : 0;

@@ -17,6 +17,9 @@
 
 struct BLOCK;
 struct ELEMENT;
+struct COMPONENT;
+struct LIST;
+struct LSSHORT;
 
 // Kinds (byte 270), by their automation names.
 enum ObjectType : uint8_t {
@@ -126,6 +129,8 @@ constexpr uint16_t kAdjustReplaces = 0x04;
 constexpr int kObjectCatalogNameSize = 16;
 constexpr int kObjectSlotCount = 8;
 constexpr int kObjectChoiceCount = 16;
+// Room for a finishes text or a finish report.
+constexpr int kFinishesTextSize = 512;
 
 #pragma pack(push, 1)
 
@@ -380,6 +385,56 @@ struct ORVEX_API OBJECT {
     // Models, options and finishes; best element and component calls (object_finishes.cpp,
     // object_elements.cpp)
     // ---
+    // Option lists of the object (finish-type ranks, at most 16 lines each).
+    int GetModelOptions(LSSHORT* out) const;
+    int GetBlockOptions(LSSHORT* out) const;
+    int GetFinishes(int16_t* modelOut, LSSHORT* modelOptions, LSSHORT* modelChoicesOut,
+                    LSSHORT* blockOptions, LSSHORT* blockChoicesOut) const;
+    int SetFinishes(int modelRank, const LSSHORT* modelChoiceList, const LSSHORT* blockChoiceList);
+    int HasSameFinishes(int modelRank, const LSSHORT* modelChoiceList,
+                        const LSSHORT* blockChoiceList) const;
+    int SetModel(int modelRank);
+    void SetModelChoices(const LSSHORT* list);
+    void SetBlockChoices(const LSSHORT* list);
+    void ClearFinishes();
+    // Availability in the object's price variants (and for its checked constituents).
+    int IsInModel(int modelRank, const int16_t* choices, int count) const;
+    int IsBlockChoicePossible(int choice) const;
+    int AreFinishesAvailable() const;
+    int GetDefaultChoice(int finishType, int modelSide) const;
+    int GetFirstPossibleChoice(int finishType, int line, int modelSide) const;
+    int HasPossibleModelChoice(int finishType) const;
+    int HasPossibleBlockChoice(int finishType) const;
+    int GetPossibleModels(LIST* records, LSSHORT* ranks) const;
+    int GetPossibleModelChoices(int finishType, LSSHORT* ranks, LIST* records) const;
+    int GetPossibleBlockChoices(int finishType, LSSHORT* ranks, LIST* records) const;
+    // Decision: 2 not decided, 0 change anyway, 1 keep differing values, -1 only fill unset.
+    int ApplyModelFinishes(int modelRank, const int16_t* types, const int16_t* choices, int count,
+                           int formerModel, const int16_t* formerTypes,
+                           const int16_t* formerChoices, int formerCount, int* decision, int check);
+    int ApplyBlockFinishes(const int16_t* types, const int16_t* choices, int count,
+                           const int16_t* formerTypes, const int16_t* formerChoices,
+                           int formerCount, int* decision, int check);
+    int SetFinishesFromCodes(const char* codes);
+    // The finishes text: out holds at least kFinishesTextSize bytes.
+    int GetFinishesAsText(char* out) const;
+    int SetFinishesFromText(const char* text);
+    // out holds at least kFinishesTextSize bytes.
+    int GetFinishesNonExistenceText(char* out) const;
+    // name holds at least 64 bytes.
+    int GetMaterialName(char* name, int* flag) const;
+    int GetFinishPensAndBrushes(int16_t* blockSlots, SPEN* blockPens, SBRUSH* blockBrushes,
+                                int16_t* modelSlots, SPEN* modelPens, SBRUSH* modelBrushes,
+                                int16_t* handleSlots, SPEN* handlePens,
+                                SBRUSH* handleBrushes) const;
+    // Best element and component calls
+    int ResyncOnTheBestElement();
+    int ResyncElementRanks();
+    int GetComponentCalls(LIST* out) const;
+    int GetComponentCallsWithEcoPart(LIST* out) const;
+    int PlaceFromComponentCall(const COMPONENT* call, const POINT3D* parentSize, int parentUnit,
+                               const POINT3D* parentPos, double putAngle, double angle2,
+                               double angle3, double scale, int* resync);
 };
 
 #pragma pack(pop)

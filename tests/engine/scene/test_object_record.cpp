@@ -1,7 +1,6 @@
 // The object record: its cleared defaults, the kind settings, and the initialisations from the
 // demo catalogue (by position, by reference, from a selection record).
 #include "engine/scene/object.h"
-#include "engine/scene/seam_object33.h"
 #include "tests/support/demo_data.h"
 
 #include "engine/base/dico.h"
@@ -10,6 +9,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
@@ -724,32 +724,38 @@ TEST_F(ObjectFromCatalog, ByReferenceWithAPlacement) {
 TEST_F(ObjectFromCatalog, FromASelectionLikeAnotherObject) {
     OBJECT like;
     ASSERT_EQ(like.InitFromCatalog("DEMO", kBase, 0, 3, 0, 0), 1);
-    uint8_t selection[kSelectionRecordSize] = {};
+    uint8_t selection[sizeof(COMPONENT)] = {};
     const int16_t fields[3] = {kBase, 0, -1};
-    std::memcpy(selection + kSelectionCategory, fields, sizeof fields);
-    const uint8_t original[kSelectionRecordSize] = {};
+    std::memcpy(selection + offsetof(COMPONENT, category), fields, sizeof fields);
+    // The selection asks for the element by index: the model's asked element.
+    const uint16_t byIndex = COMPF_BY_INDEX;
+    std::memcpy(selection + offsetof(COMPONENT, flags), &byIndex, 2);
+    like.askedElement = 3;
+    const uint8_t original[sizeof(COMPONENT)] = {};
     OBJECT o;
     ASSERT_EQ(o.InitFromSelectionLike("DEMO", selection, &like, 0), 1);
     EXPECT_STREQ(o.reference, like.reference);
     // The caller's selection record is left as it was.
     int16_t element;
-    std::memcpy(&element, selection + kSelectionElement, 2);
+    std::memcpy(&element, selection + offsetof(COMPONENT, element), 2);
     EXPECT_EQ(element, -1);
     (void)original;
 
     // No category, no block, no catalogue: nothing made.
     const int16_t noCategory[3] = {-1, 0, 0};
-    std::memcpy(selection + kSelectionCategory, noCategory, sizeof noCategory);
+    std::memcpy(selection + offsetof(COMPONENT, category), noCategory, sizeof noCategory);
     EXPECT_EQ(o.InitFromSelectionLike("DEMO", selection, &like, 0), 0);
     const int16_t noBlock[3] = {kBase, 30, 0};
-    std::memcpy(selection + kSelectionCategory, noBlock, sizeof noBlock);
+    std::memcpy(selection + offsetof(COMPONENT, category), noBlock, sizeof noBlock);
     EXPECT_EQ(o.InitFromSelectionLike("DEMO", selection, &like, 0), 0);
-    std::memcpy(selection + kSelectionCategory, fields, sizeof fields);
+    std::memcpy(selection + offsetof(COMPONENT, category), fields, sizeof fields);
     EXPECT_EQ(o.InitFromSelectionLike("NOSUCH", selection, &like, 0), 0);
     EXPECT_EQ(o.InitFromSelectionLike("DEMO", nullptr, &like, 0), 0);
 
-    // The asked element beyond the block: the element nearest the model's size.
     like.askedElement = 40;
+    // A selection by nearest width: the element nearest the model's width.
+    const uint16_t nearest = COMPF_NEAREST_W;
+    std::memcpy(selection + offsetof(COMPONENT, flags), &nearest, 2);
     like.size.x = 340;
     ASSERT_EQ(o.InitFromSelectionLike("DEMO", selection, &like, 0), 1);
     EXPECT_STREQ(o.reference, "MB1P035");
