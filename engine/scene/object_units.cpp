@@ -3,7 +3,6 @@
 #include "engine/base/measureunit.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_geometry.h"
-#include "engine/scene/seam_geom35.h"
 #include "platform/kernel/codepage.h"
 
 #include "engine/base/string.h"
@@ -486,7 +485,7 @@ int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
         size.y = depth;
         drawPoint[0] = drawPoint[1] = 0;
         drawAngle = 0;
-        OBJECT_ResyncOnTheBestElement(this);
+        ResyncOnTheBestElement();
     }
     cutAngle[0] = old.cutAngle[0];
     cutAngle[1] = old.cutAngle[1];
@@ -591,10 +590,10 @@ int OBJECT::SetupSuccessorCalatogForVisu() {
     CopyName(successor, sizeof successor, successorName, sizeof successorName);
     if (!successorName[0]) return 0;
     std::vector<char> text(32768, 0);
-    OBJECT_GetFinishesAsText(this, text.data());
+    GetFinishesAsText(text.data());
     StoreCatalogName(catalog, successorName);
-    OBJECT_ResyncElementRanks(this);
-    if (blockFlags & 0x0242) OBJECT_SetFinishesFromText(this, text.data());
+    ResyncElementRanks();
+    if (blockFlags & 0x0242) SetFinishesFromText(text.data());
     std::memset(successor, 0, sizeof successor);
     return 1;
 }
