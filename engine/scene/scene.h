@@ -379,10 +379,6 @@ struct ORVEX_API SCENE {
     static constexpr int kOldHeaderSize = 3660;
     static constexpr int kOldEstimateBlockSize = 4259;
     static constexpr int kBillbookLineSize = 55;
-    // Reads a header of file format 4 to 6 from the start of an open file (the estimate block
-    // and the billbook lines after it when the old header says they are there) and converts it
-    // into this record; the file is left at the first list item. 0, or 2007 on a short read.
-    int ReadOldHeader(HFILE fileHandle);
     // First step on an old header in place: old data versions keep their view centres in
     // 16-bit fields, which move to their 32-bit places.
     static void PrepareOldHeader(uint8_t* oldHeader);
@@ -392,15 +388,13 @@ struct ORVEX_API SCENE {
     // lines of 55 bytes, at most ten are used; lines may be null when lineCount is 0).
     void ConvertOldHeader(const uint8_t* oldHeader, const uint8_t* estimateBlock,
                           const uint8_t* billbookLines, int lineCount);
-    // Item size that saved list n must have in a file of the given data version; 0 when any
-    // positive size will do.
-    static int GetSavedItemSize(int n, int dataVersion);
     // Widens the items of older record sizes right after lists 0 to 18 were read. 1, or 0
-    // when memory runs out.
+    // when memory runs out or an item size does not fit the data version.
     int MigrateListItems();
     // Repairs and data-version migrations once everything was read; leaves format 7, data
-    // version 21, compatibility level 1.
-    void MigrateByDataVersion();
+    // version 21, compatibility level 1. 0, 2002 when the extra data do not hold together
+    // (nothing is migrated then), 2003 when memory runs out.
+    int MigrateByDataVersion();
     // Mends the cluster descriptors of the generic choices.
     void RepairGenericChoices();
     // Fills a current generic record from a 128-byte one of an older file.
