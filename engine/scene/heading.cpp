@@ -23,10 +23,11 @@ constexpr int kOldTail = 86;            // 42 bytes that must be zero
 } // namespace
 
 void HEADING::FromOldRecord(const void* oldRecord) {
+    // The old record may be this heading's own bytes (a list widened in place).
+    uint8_t old[kHeadingOldSize] = {};
+    if (oldRecord) std::memcpy(old, oldRecord, sizeof old);
     std::memset(this, 0, sizeof *this);
     if (!oldRecord) return;
-    uint8_t old[kHeadingOldSize];
-    std::memcpy(old, oldRecord, sizeof old);
     // A non-zero tail means the bytes are not an old heading at all: nothing is taken over.
     for (int i = kOldTail; i < kHeadingOldSize; ++i)
         if (old[i] != 0) return;
