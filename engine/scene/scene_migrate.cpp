@@ -469,7 +469,9 @@ void SCENE::RepairGenericChoices() {
     auto* d = static_cast<INDEX*>(v->clusters.UseItems());
     if (!d) return;
     const int32_t items = v->items.count;
-    if (d[0].first == 0 && d[n - 1].count >= 0) return;
+    // Sound descriptors are left alone; a first cluster at 0 with others spoiled is mended
+    // too, so that no reader walks past the items.
+    if (d[0].first == 0 && d[n - 1].count >= 0 && v->CheckClusters()) return;
     if (d[0].count == d[0].first || d[0].count < 0 || d[0].count > items) {
         d[0].first = 0;
         if (n == 1) {

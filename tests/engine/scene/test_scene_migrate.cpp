@@ -786,6 +786,7 @@ TEST_F(SceneMigrate, GenericChoiceClustersRepaired) {
         {{{1, -1}, {1, 3}}, 4, {{0, 1}, {1, 3}}},                // first count negative
         {{{0, 2}, {2, -4}}, 5, {{0, 2}, {2, 3}}},                // last count negative
         {{{5, 9}, {7, 2}, {9, 0}}, 6, {{0, 0}, {0, 2}, {2, 4}}}, // second start past the count
+        {{{0, 2}, {5, 9}, {3, 1}}, 4, {{0, 2}, {2, 0}, {2, 2}}}, // a spoiled middle cluster
     };
     for (const Case& c : cases) {
         VLIST* v = reinterpret_cast<VLIST*>(s->UseMember(kMemberGenericChoiceClusters));
@@ -805,6 +806,102 @@ TEST_F(SceneMigrate, GenericChoiceClustersRepaired) {
             EXPECT_EQ(d->count, c.after[k].count) << k;
         }
         EXPECT_EQ(v->CheckClusters(), 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Damaged old records: seeded random bytes through every converter, and damaged extra-data
+// and generic-choice descriptors through the repairs. Nothing may read or write outside the
+// records (run under the sanitizers); the results are the documented ones.
+TEST(SceneMigrateDamaged, RandomOldRecordsConvertWithoutHarm) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return uint8_t(seed >> 16);
+    };
+    for (int round = 0; round < 50; ++round) {
+        std::vector<uint8_t> header(SCENE::kOldHeaderSize), block(SCENE::kOldEstimateBlockSize);
+        std::vector<uint8_t> lines(10 * SCENE::kBillbookLineSize);
+        for (auto* v : {&header, &block, &lines})
+            for (uint8_t& c : *v)
+                c = next();
+        SceneBuffer b;
+        SCENE::PrepareOldHeader(header.data());
+        b.scene()->ConvertOldHeader(header.data(), block.data(), lines.data(), round % 12);
+        EXPECT_EQ(b.scene()->headerSize, kSceneSize);
+        EXPECT_EQ(strnlen(b.scene()->unitLabel, 6) < 6, true);
+        EXPECT_EQ(strnlen(b.scene()->email, 128) < 128, true);
+
+        std::vector<uint8_t> r512(OBJECT::kOldSize512), r583(OBJECT::kOldSize583);
+        for (uint8_t& c : r512)
+            c = next();
+        OBJECT::ConvertFrom512(r583.data(), r512.data());
+        OBJECT o;
+        o.ConvertFrom583(r583.data());
+        EXPECT_EQ(o.id, 0);
+        EXPECT_LT(std::strlen(o.reference), sizeof o.reference);
+        char name[40];
+        EXPECT_LT(OBJECT::GetOldRecordName(r512.data(), name, sizeof name), 40);
+
+        uint8_t g[kGenericOldSize], h[kHeadingOldSize];
+        for (uint8_t& c : g)
+            c = next();
+        for (uint8_t& c : h)
+            c = next();
+        GENERIC generic;
+        SCENE::ConvertOldGeneric(&generic, g);
+        EXPECT_LT(std::strlen(generic.catalogName), sizeof generic.catalogName);
+        HEADING heading;
+        heading.FromOldRecord(h);
+        EXPECT_EQ(heading.name[0], 0); // a random tail is never zero: nothing taken over
+    }
+}
+
+TEST_F(SceneMigrate, DamagedDescriptorsGiveAnErrorOrARepair) {
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t(seed >> 8) % 12 - 4;
+    };
+    for (int round = 0; round < 200; ++round) {
+        FreeTestScene(s);
+        s = NewTestScene();
+        s->currencyRate = 1.0;
+        AddObjects(3);
+        // Key items and blob clusters as they should be, then descriptors spoiled.
+        const uint8_t key0[2] = {0, 0};
+        for (int rank = 0; rank < 3; ++rank) {
+            ASSERT_TRUE(Keys()->AddItemInCluster(key0, rank));
+            uint8_t points[16] = {1, 0, 2, 0, 3, 0, 0, 0, 4, 0, 5, 0, 6, 0, 0, 0};
+            ASSERT_TRUE(Blobs()->AddCluster(points, rank == 1 ? 13 : 16));
+        }
+        INDEX* keyDesc = static_cast<INDEX*>(Keys()->clusters.UseItem(round % 3));
+        INDEX* blobDesc = static_cast<INDEX*>(Blobs()->clusters.UseItem((round / 3) % 3));
+        if (round % 4 != 0) keyDesc->count += next();
+        if (round % 5 != 0) blobDesc->first += next();
+        VLIST* choices = reinterpret_cast<VLIST*>(s->UseMember(kMemberGenericChoiceClusters));
+        GENERICCHOICE item{};
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(choices->AddCluster(&item, 1));
+        // The repair mends a spoiled first cluster (the reader refuses other spoiled ones).
+        auto* d = static_cast<INDEX*>(choices->clusters.UseItem(0));
+        d->first += next() * 1000;
+        d->count += next();
+
+        const int result = Migrate(14);
+        ASSERT_TRUE(result == 0 || result == 2002) << round;
+        if (result == 0) {
+            EXPECT_EQ(choices->CheckClusters(), 1) << round;
+            // Every path is now whole 14-byte points.
+            for (int rank = 0; rank < 3; ++rank) {
+                int32_t n = 0;
+                s->UseObjectExtraData(rank, 0, &n);
+                EXPECT_LE(n, 2);
+            }
+        }
     }
 }
 
