@@ -540,12 +540,13 @@ int SCENE::MigrateByDataVersion() {
         }
 
     // 7. VAT coefficients of 0.
-    for (double& vat : vatCoefficients)
-        if (vat == 0.0) vat = kDefaultVat;
+    // (The records are packed: each value is read and written by index, never by reference.)
+    for (int i = 0; i < 3; ++i)
+        if (vatCoefficients[i] == 0.0) vatCoefficients[i] = kDefaultVat;
     ForEachItem(headings, [](void* p, int) {
         auto* h = static_cast<HEADING*>(p);
-        for (double& vat : h->vat)
-            if (vat == 0.0) vat = kDefaultVat;
+        for (int i = 0; i < 3; ++i)
+            if (h->vat[i] == 0.0) h->vat[i] = kDefaultVat;
     });
 
     // 8. Heading types; a scene being read has no topic list bound, so they come from the

@@ -164,24 +164,24 @@ TEST(ObjectLayouts, From583ChoicesSlotsAndDefaults) {
     OBJECT o;
     o.ConvertFrom583(r.data());
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(o.modelChoices[i], i);
-        EXPECT_EQ(o.blockChoices[i], 10 + i);
+        EXPECT_EQ(+(o.modelChoices[i]), i);
+        EXPECT_EQ(+(o.blockChoices[i]), 10 + i);
     }
     for (int i = 8; i < 16; ++i) {
-        EXPECT_EQ(o.modelChoices[i], -1) << i;
-        EXPECT_EQ(o.blockChoices[i], -1) << i;
+        EXPECT_EQ(+(o.modelChoices[i]), -1) << i;
+        EXPECT_EQ(+(o.blockChoices[i]), -1) << i;
     }
     EXPECT_EQ(std::memcmp(o.pens, &r[232], 20), 0);
     EXPECT_EQ(std::memcmp(o.brushes, &r[252], 16), 0);
     for (int i = 2; i < 8; ++i) {
-        EXPECT_EQ(o.brushes[i].style, 0xFFFF) << i;
-        EXPECT_EQ(o.pens[i].style, 0) << i;
+        EXPECT_EQ(+(o.brushes[i].style), 0xFFFF) << i;
+        EXPECT_EQ(+(o.pens[i].style), 0) << i;
     }
     // The end points' flag words stay 0; fields without source keep Init's values.
-    EXPECT_EQ(o.ends[0].flags, 0);
-    EXPECT_EQ(o.ends[1].flags, 0);
-    EXPECT_EQ(o.price, 0.0);
-    EXPECT_EQ(o.userRef[2], 0); // the copied text replaced Init's marker
+    EXPECT_EQ(+(o.ends[0].flags), 0);
+    EXPECT_EQ(+(o.ends[1].flags), 0);
+    EXPECT_EQ(+(o.price), 0.0);
+    EXPECT_EQ(+(o.userRef[2]), 0); // the copied text replaced Init's marker
     OBJECT init;
     init.Init();
     EXPECT_EQ(std::memcmp(&o.vSize, &init.vSize, sizeof o.vSize), 0);
@@ -198,8 +198,8 @@ TEST(ObjectLayouts, HostOfAllOnesBecomesMinusOneAndFloatsWidenExactly) {
     int32_t host;
     std::memcpy(&host, reinterpret_cast<uint8_t*>(&o) + 355, 4);
     EXPECT_EQ(host, -1);
-    EXPECT_EQ(o.pointValue, double(0.1f));
-    EXPECT_NE(o.pointValue, 0.1);
+    EXPECT_EQ(+(o.pointValue), double(0.1f));
+    EXPECT_NE(+(o.pointValue), 0.1);
 }
 
 TEST(ObjectLayouts, TextsWithoutTerminatorStayInsideTheirFields) {
@@ -274,18 +274,18 @@ TEST(ObjectLayouts, From512ThroughBothConversions) {
     o.ConvertFrom583(mid.data());
     for (const Field& f : k512Fields)
         EXPECT_EQ(Get(o, f.to, f.toType), Expected(f)) << "512 offset " << f.from;
-    EXPECT_EQ(o.id, 0);
-    EXPECT_EQ(o.compType, 0);
+    EXPECT_EQ(+(o.id), 0);
+    EXPECT_EQ(+(o.compType), 0);
     EXPECT_STREQ(o.catalog, "K512");
     EXPECT_STREQ(o.reference, "0123456789ABCDE");
     EXPECT_STREQ(o.name, "Old name");
     EXPECT_STREQ(o.baseRef, "BASE512");
     EXPECT_STREQ(o.userRef, "USER512");
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(o.modelChoices[i], 100 + i);
-        EXPECT_EQ(o.blockChoices[i], 200 + i);
+        EXPECT_EQ(+(o.modelChoices[i]), 100 + i);
+        EXPECT_EQ(+(o.blockChoices[i]), 200 + i);
     }
-    EXPECT_EQ(o.modelChoices[8], -1);
+    EXPECT_EQ(+(o.modelChoices[8]), -1);
     EXPECT_EQ(std::memcmp(o.pens, &r[184], 20), 0);
 }
 

@@ -244,7 +244,7 @@ TEST(SceneMigrateHeader, ConvertsEveryDocumentedField) {
         EXPECT_EQ(Get(s, f.to, f.toType), f.expected) << "old offset " << f.from;
     for (const Field& f : kEstimateFields)
         EXPECT_EQ(Get(s, f.to, f.toType), f.expected) << "block offset " << f.from;
-    EXPECT_EQ(s->headerSize, kSceneSize);
+    EXPECT_EQ(+(s->headerSize), kSceneSize);
     EXPECT_STREQ(s->unitLabel, "cm");
     EXPECT_STREQ(s->lengthLabel, "m");
     EXPECT_STREQ(s->currency, "FRF");
@@ -253,19 +253,19 @@ TEST(SceneMigrateHeader, ConvertsEveryDocumentedField) {
     EXPECT_STREQ(s->estimateNumber, "EST-9");
     EXPECT_STREQ(s->userCode, "U01");
     // VAT coefficients kept to five decimals, not the float's own value.
-    EXPECT_NEAR(s->vatCoefficients[0], 1.196, 1e-12);
-    EXPECT_NEAR(s->vatCoefficients[1], 1.055, 1e-12);
-    EXPECT_NE(s->vatCoefficients[0], double(1.196f));
-    EXPECT_EQ(s->vatCoefficients[2], 0.0);
+    EXPECT_NEAR(+(s->vatCoefficients[0]), 1.196, 1e-12);
+    EXPECT_NEAR(+(s->vatCoefficients[1]), 1.055, 1e-12);
+    EXPECT_NE(+(s->vatCoefficients[0]), double(1.196f));
+    EXPECT_EQ(+(s->vatCoefficients[2]), 0.0);
     // Ten billbook lines at most.
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(s->billbook[i * SCENE::kBillbookLineSize], i + 1);
+        EXPECT_EQ(+(s->billbook[i * SCENE::kBillbookLineSize]), i + 1);
     // Nothing of the former record is left: unlisted fields are zero.
-    EXPECT_EQ(s->field200, 4);
-    EXPECT_EQ(s->currentPath, 0);
-    EXPECT_EQ(s->reserved5666[0], 0);
-    EXPECT_EQ(s->oldFields[0], 0);
-    EXPECT_EQ(s->crashMargin, 0);
+    EXPECT_EQ(+(s->field200), 4);
+    EXPECT_EQ(+(s->currentPath), 0);
+    EXPECT_EQ(+(s->reserved5666[0]), 0);
+    EXPECT_EQ(+(s->oldFields[0]), 0);
+    EXPECT_EQ(+(s->crashMargin), 0);
 }
 
 TEST(SceneMigrateHeader, WithoutEstimateBlockTheNewSceneDefaults) {
@@ -274,17 +274,17 @@ TEST(SceneMigrateHeader, WithoutEstimateBlockTheNewSceneDefaults) {
     SceneBuffer b;
     b.scene()->ConvertOldHeader(old.header.data(), old.block.data(), nullptr, 0);
     const SCENE* s = b.scene();
-    EXPECT_EQ(s->statusRank, 1);
-    EXPECT_EQ(s->statusReason, 1);
-    EXPECT_EQ(s->topic, 1);
-    EXPECT_EQ(s->estimateVersion, 1);
+    EXPECT_EQ(+(s->statusRank), 1);
+    EXPECT_EQ(+(s->statusReason), 1);
+    EXPECT_EQ(+(s->topic), 1);
+    EXPECT_EQ(+(s->estimateVersion), 1);
     EXPECT_STREQ(s->decisionWeek, "999999");
-    for (int16_t c : s->extraInfoChoices)
-        EXPECT_EQ(c, 1);
-    EXPECT_EQ(s->customer.title, 1);
-    EXPECT_EQ(s->customerAddress.country, 1);
-    EXPECT_EQ(s->deliveryContact.title, 1);
-    EXPECT_EQ(s->deliveryAddress.country, 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(+(s->extraInfoChoices[i]), 1);
+    EXPECT_EQ(+(s->customer.title), 1);
+    EXPECT_EQ(+(s->customerAddress.country), 1);
+    EXPECT_EQ(+(s->deliveryContact.title), 1);
+    EXPECT_EQ(+(s->deliveryAddress.country), 1);
     for (int off : {833, 841, 847, 887, 893, 4501}) {
         EXPECT_EQ(Get(s, off, W), 1901) << off;
         EXPECT_EQ(Get(s, off + 2, W), 1) << off;
@@ -323,8 +323,8 @@ TEST(SceneMigrateHeader, OldViewCentresMoveToTheirWideFields) {
         }
         SceneBuffer b;
         b.scene()->ConvertOldHeader(old.header.data(), old.block.data(), nullptr, 0);
-        EXPECT_EQ(b.scene()->zoomCentre[2][0], -24);
-        EXPECT_EQ(b.scene()->zoomSecond[1][1], -41);
+        EXPECT_EQ(+(b.scene()->zoomCentre[2][0]), -24);
+        EXPECT_EQ(+(b.scene()->zoomSecond[1][1]), -41);
     }
 }
 
@@ -347,16 +347,16 @@ TEST(SceneMigrateRecords, OldGeneric) {
     SCENE::ConvertOldGeneric(&g, old);
     EXPECT_STREQ(g.name, "Cuisine");
     EXPECT_STREQ(g.catalogName, "DEMOCATXY");
-    EXPECT_EQ(g.key, 7);
-    EXPECT_EQ(g.model, -1);
+    EXPECT_EQ(+(g.key), 7);
+    EXPECT_EQ(+(g.model), -1);
     EXPECT_STREQ(g.modelCode, "MOD1");
-    EXPECT_EQ(g.catalogByte, 0x42);
-    EXPECT_EQ(g.flags, 0x9);
-    EXPECT_EQ(g.modelNumber, 12);
+    EXPECT_EQ(+(g.catalogByte), 0x42);
+    EXPECT_EQ(+(g.flags), 0x9);
+    EXPECT_EQ(+(g.modelNumber), 12);
     EXPECT_STREQ(g.catalogCode, "K2");
-    EXPECT_EQ(g.height, 720);
+    EXPECT_EQ(+(g.height), 720);
     for (size_t i = 10; i < sizeof g.catalogName; ++i)
-        EXPECT_EQ(g.catalogName[i], 0);
+        EXPECT_EQ(+(g.catalogName[i]), 0);
 }
 
 std::vector<uint8_t> OldHeading() {
@@ -382,18 +382,18 @@ TEST(SceneMigrateRecords, OldHeading) {
     std::memset(&h, 0x55, sizeof h);
     h.FromOldRecord(old.data());
     EXPECT_STREQ(h.name, "Meubles");
-    EXPECT_EQ(h.topics[0], 3);
-    EXPECT_EQ(h.topics[1], -1);
-    EXPECT_EQ(h.masks[0], 0x5u);
-    EXPECT_EQ(h.generic, -1);
-    EXPECT_EQ(h.flags, 0x100001u);
-    EXPECT_EQ(h.sortKeys[0], 2);
-    EXPECT_DOUBLE_EQ(h.discountPercent, 12.5);
-    EXPECT_EQ(h.discountAmount, 99.99);
-    EXPECT_NEAR(h.vat[0], 1.196, 1e-12);
-    EXPECT_NEAR(h.vat[1], 1.055, 1e-12);
-    EXPECT_EQ(h.vat[2], 0.0);
-    EXPECT_EQ(h.type, 2);
+    EXPECT_EQ(+(h.topics[0]), 3);
+    EXPECT_EQ(+(h.topics[1]), -1);
+    EXPECT_EQ(+(h.masks[0]), 0x5u);
+    EXPECT_EQ(+(h.generic), -1);
+    EXPECT_EQ(+(h.flags), 0x100001u);
+    EXPECT_EQ(+(h.sortKeys[0]), 2);
+    EXPECT_DOUBLE_EQ(+(h.discountPercent), 12.5);
+    EXPECT_EQ(+(h.discountAmount), 99.99);
+    EXPECT_NEAR(+(h.vat[0]), 1.196, 1e-12);
+    EXPECT_NEAR(+(h.vat[1]), 1.055, 1e-12);
+    EXPECT_EQ(+(h.vat[2]), 0.0);
+    EXPECT_EQ(+(h.type), 2);
     for (uint8_t c : h.reserved)
         EXPECT_EQ(c, 0);
 
@@ -415,8 +415,8 @@ class SceneMigrate : public ::testing::Test {
         s->compatibility = 1;
         s->currencyRate = 1.0;
         s->creationDataVersion = 21;
-        for (double& v : s->vatCoefficients)
-            v = 1.2;
+        for (int i = 0; i < 3; ++i)
+            s->vatCoefficients[i] = 1.2;
     }
     void TearDown() override { FreeTestScene(s); }
 
@@ -467,20 +467,20 @@ TEST_F(SceneMigrate, Version11ObjectsGoThroughBothLayouts) {
     ASSERT_TRUE(s->UseMember(kMemberHeadings)->AddItem(heading.data()));
 
     ASSERT_EQ(s->MigrateListItems(), 1);
-    EXPECT_EQ(s->UseMember(kMemberObjects)->itemSize, 1051);
-    EXPECT_EQ(s->UseMember(kMemberGenerics)->itemSize, kGenericSize);
-    EXPECT_EQ(s->UseMember(kMemberHeadings)->itemSize, kHeadingSize);
+    EXPECT_EQ(+(s->UseMember(kMemberObjects)->itemSize), 1051);
+    EXPECT_EQ(+(s->UseMember(kMemberGenerics)->itemSize), kGenericSize);
+    EXPECT_EQ(+(s->UseMember(kMemberHeadings)->itemSize), kHeadingSize);
     ASSERT_EQ(s->GetObjectNb(), 3);
     for (int i = 0; i < 3; ++i) {
         const OBJECT* o = s->UseObject(i);
         EXPECT_STREQ(o->catalog, "DEMO");
-        EXPECT_EQ(o->kind, 7);
-        EXPECT_EQ(o->order, i);
-        EXPECT_EQ(o->host, -1);
-        EXPECT_EQ(o->id, 0);
-        EXPECT_EQ(o->compType, 0);
-        EXPECT_EQ(o->carried[2], 250 * (i + 1));
-        EXPECT_EQ(o->purchasePrice[0], 4.5); // cost price copied over
+        EXPECT_EQ(+(o->kind), 7);
+        EXPECT_EQ(+(o->order), i);
+        EXPECT_EQ(+(o->host), -1);
+        EXPECT_EQ(+(o->id), 0);
+        EXPECT_EQ(+(o->compType), 0);
+        EXPECT_EQ(+(o->carried[2]), 250 * (i + 1));
+        EXPECT_EQ(+(o->purchasePrice[0]), 4.5); // cost price copied over
     }
     EXPECT_STREQ(static_cast<GENERIC*>(s->UseMember(kMemberGenerics)->UseItem(0))->catalogName,
                  "DEMO");
@@ -488,12 +488,12 @@ TEST_F(SceneMigrate, Version11ObjectsGoThroughBothLayouts) {
 
     ASSERT_EQ(s->MigrateByDataVersion(), 0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(s->UseObject(i)->id, i);
-        EXPECT_DOUBLE_EQ(s->UseObject(i)->price, 2.5 * (i + 1));
-        EXPECT_EQ(s->UseObject(i)->putFlags, 0x8);
-        EXPECT_EQ(s->UseObject(i)->modelChoices[8], -1);
+        EXPECT_EQ(+(s->UseObject(i)->id), i);
+        EXPECT_DOUBLE_EQ(+(s->UseObject(i)->price), 2.5 * (i + 1));
+        EXPECT_EQ(+(s->UseObject(i)->putFlags), 0x8);
+        EXPECT_EQ(+(s->UseObject(i)->modelChoices[8]), -1);
     }
-    EXPECT_EQ(s->nextObjectId, 3);
+    EXPECT_EQ(+(s->nextObjectId), 3);
 }
 
 TEST_F(SceneMigrate, ItemSizesThatDoNotFitTheVersionAreRefused) {
@@ -525,11 +525,11 @@ TEST_F(SceneMigrate, PurchasePricesCopiedOnlyForOldVersions) {
     s->UseObject(0)->purchasePrice[0] = 9.0;
     s->dataVersion = 21;
     ASSERT_EQ(s->MigrateListItems(), 1);
-    EXPECT_EQ(s->UseObject(0)->purchasePrice[0], 9.0);
+    EXPECT_EQ(+(s->UseObject(0)->purchasePrice[0]), 9.0);
     s->dataVersion = 20;
     ASSERT_EQ(s->MigrateListItems(), 1);
-    EXPECT_EQ(s->UseObject(0)->purchasePrice[0], 3.0);
-    EXPECT_EQ(s->UseObject(0)->purchasePrice[1], 2.0);
+    EXPECT_EQ(+(s->UseObject(0)->purchasePrice[0]), 3.0);
+    EXPECT_EQ(+(s->UseObject(0)->purchasePrice[1]), 2.0);
 }
 
 TEST_F(SceneMigrate, Version12FiveObjectsGetIdsInRankOrder) {
@@ -537,16 +537,16 @@ TEST_F(SceneMigrate, Version12FiveObjectsGetIdsInRankOrder) {
     s->nextObjectId = 900;
     ASSERT_EQ(Migrate(12), 0);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(s->UseObject(i)->id, i);
-    EXPECT_EQ(s->nextObjectId, 5);
+        EXPECT_EQ(+(s->UseObject(i)->id), i);
+    EXPECT_EQ(+(s->nextObjectId), 5);
     // A later version keeps its ids.
     FreeTestScene(s);
     s = NewTestScene();
     AddObjects(2);
     s->nextObjectId = 102;
     ASSERT_EQ(Migrate(13), 0);
-    EXPECT_EQ(s->UseObject(1)->id, 101);
-    EXPECT_EQ(s->nextObjectId, 102);
+    EXPECT_EQ(+(s->UseObject(1)->id), 101);
+    EXPECT_EQ(+(s->nextObjectId), 102);
 }
 
 TEST_F(SceneMigrate, Version14PathPointsWidened) {
@@ -573,10 +573,10 @@ TEST_F(SceneMigrate, Version14PathPointsWidened) {
     Blobs()->UseCluster(0, &bytes);
     EXPECT_EQ(bytes, 42);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(points[i].x, xyz[i][0]);
-        EXPECT_EQ(points[i].y, xyz[i][1]);
-        EXPECT_EQ(points[i].z, xyz[i][2]);
-        EXPECT_EQ(points[i].flags, 0);
+        EXPECT_EQ(+(points[i].x), xyz[i][0]);
+        EXPECT_EQ(+(points[i].y), xyz[i][1]);
+        EXPECT_EQ(+(points[i].z), xyz[i][2]);
+        EXPECT_EQ(+(points[i].flags), 0);
     }
     EXPECT_STREQ(s->UseObjectComment(1, 1), "note");
 }
@@ -589,7 +589,7 @@ TEST_F(SceneMigrate, Version15PathsAreAlreadyWide) {
     int32_t n = 0;
     auto* points = static_cast<POINT3D*>(s->UseObjectExtraData(0, 0, &n));
     ASSERT_EQ(n, 2);
-    EXPECT_EQ(points[1].z, 6);
+    EXPECT_EQ(+(points[1].z), 6);
 }
 
 TEST_F(SceneMigrate, PricesInPointsFromHundredths) {
@@ -614,8 +614,8 @@ TEST_F(SceneMigrate, PricesInPointsFromHundredths) {
         o->price = 7.0;
         o->basePrice = 8.0;
         ASSERT_EQ(Migrate(c.version), 0);
-        EXPECT_DOUBLE_EQ(s->UseObject(0)->price, c.expectedPrice) << c.version << " " << c.price;
-        EXPECT_DOUBLE_EQ(s->UseObject(0)->basePrice, c.expectedBase) << c.version;
+        EXPECT_DOUBLE_EQ(+(s->UseObject(0)->price), c.expectedPrice) << c.version << " " << c.price;
+        EXPECT_DOUBLE_EQ(+(s->UseObject(0)->basePrice), c.expectedBase) << c.version;
     }
 }
 
@@ -652,10 +652,10 @@ TEST_F(SceneMigrate, Version10CurrencyAndUnits) {
     s->UseObject(1)->unit = 5;
     ASSERT_EQ(Migrate(10), 0);
     const int rank = MEASUREUNIT_RankFromStepSize(10.0);
-    EXPECT_EQ(s->unitRank, rank);
-    EXPECT_EQ(s->UseObject(0)->unit, 0);
-    EXPECT_EQ(s->UseObject(0)->displayUnit, rank);
-    EXPECT_EQ(s->UseObject(1)->unit, rank);
+    EXPECT_EQ(+(s->unitRank), rank);
+    EXPECT_EQ(+(s->UseObject(0)->unit), 0);
+    EXPECT_EQ(+(s->UseObject(0)->displayUnit), rank);
+    EXPECT_EQ(+(s->UseObject(1)->unit), rank);
 }
 
 TEST_F(SceneMigrate, SmallRepairsByVersion) {
@@ -672,20 +672,20 @@ TEST_F(SceneMigrate, SmallRepairsByVersion) {
     s->creationDataVersion = 0;
     ASSERT_EQ(Migrate(6), 0);
     o = s->UseObject(0);
-    EXPECT_EQ(o->blockFlags4, 0x1007);
-    EXPECT_EQ(o->putFlags, 0x11);
-    EXPECT_EQ(o->amount, 0);
-    EXPECT_EQ(o->packSize, 1);
-    EXPECT_EQ(s->oldFields[0], 0);
-    EXPECT_EQ(s->oldFields[3757], 0);
-    EXPECT_EQ(s->drawFlags[0], 0x1u);
-    EXPECT_EQ(s->viewPercentA[0], 100);
-    EXPECT_EQ(s->viewPercentB[0], 100);
-    EXPECT_EQ(s->viewPercentA[1], 0);
-    EXPECT_EQ(s->creationDataVersion, 6);
-    EXPECT_EQ(s->format, 7);
-    EXPECT_EQ(s->dataVersion, 21);
-    EXPECT_EQ(s->compatibility, 1);
+    EXPECT_EQ(+(o->blockFlags4), 0x1007);
+    EXPECT_EQ(+(o->putFlags), 0x11);
+    EXPECT_EQ(+(o->amount), 0);
+    EXPECT_EQ(+(o->packSize), 1);
+    EXPECT_EQ(+(s->oldFields[0]), 0);
+    EXPECT_EQ(+(s->oldFields[3757]), 0);
+    EXPECT_EQ(+(s->drawFlags[0]), 0x1u);
+    EXPECT_EQ(+(s->viewPercentA[0]), 100);
+    EXPECT_EQ(+(s->viewPercentB[0]), 100);
+    EXPECT_EQ(+(s->viewPercentA[1]), 0);
+    EXPECT_EQ(+(s->creationDataVersion), 6);
+    EXPECT_EQ(+(s->format), 7);
+    EXPECT_EQ(+(s->dataVersion), 21);
+    EXPECT_EQ(+(s->compatibility), 1);
 
     // The current version changes none of them.
     o->blockFlags4 = 0xFFFF;
@@ -696,12 +696,12 @@ TEST_F(SceneMigrate, SmallRepairsByVersion) {
     s->creationDataVersion = 17;
     ASSERT_EQ(Migrate(21), 0);
     o = s->UseObject(0);
-    EXPECT_EQ(o->blockFlags4, 0xFFFF);
-    EXPECT_EQ(o->putFlags, 0x1);
-    EXPECT_EQ(o->amount, 5);
-    EXPECT_EQ(s->oldFields[0], 1);
-    EXPECT_EQ(s->drawFlags[0], 0x43u);
-    EXPECT_EQ(s->creationDataVersion, 17);
+    EXPECT_EQ(+(o->blockFlags4), 0xFFFF);
+    EXPECT_EQ(+(o->putFlags), 0x1);
+    EXPECT_EQ(+(o->amount), 5);
+    EXPECT_EQ(+(s->oldFields[0]), 1);
+    EXPECT_EQ(+(s->drawFlags[0]), 0x43u);
+    EXPECT_EQ(+(s->creationDataVersion), 17);
 }
 
 TEST_F(SceneMigrate, Version5LightFollowsThePerspective) {
@@ -713,8 +713,8 @@ TEST_F(SceneMigrate, Version5LightFollowsThePerspective) {
     std::memcpy(&angle, s->savedViewBlock + 14, sizeof angle);
     EXPECT_NEAR(angle, std::fmod(start + 1.0 + M_PI / 2, 2 * M_PI), 1e-12);
     EXPECT_GE(angle, 0.0);
-    EXPECT_EQ(s->viewBytes[0], 'F');
-    EXPECT_EQ(s->viewBytes[2], 'F');
+    EXPECT_EQ(+(s->viewBytes[0]), 'F');
+    EXPECT_EQ(+(s->viewBytes[2]), 'F');
 }
 
 TEST_F(SceneMigrate, VatHeadingTypesAndCurrencyRate) {
@@ -732,15 +732,15 @@ TEST_F(SceneMigrate, VatHeadingTypesAndCurrencyRate) {
     ASSERT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&h));
     ASSERT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&none));
     ASSERT_EQ(Migrate(8), 0);
-    EXPECT_EQ(s->vatCoefficients[1], 1.196);
-    EXPECT_EQ(s->vatCoefficients[0], 1.2);
+    EXPECT_EQ(+(s->vatCoefficients[1]), 1.196);
+    EXPECT_EQ(+(s->vatCoefficients[0]), 1.2);
     auto* h0 = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
     auto* h1 = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(1));
-    EXPECT_EQ(h0->vat[0], 1.196);
-    EXPECT_EQ(h0->vat[1], 1.1);
-    EXPECT_EQ(h0->type, TopicTypeFromTopic(3));
-    EXPECT_EQ(h1->type, 1);
-    EXPECT_EQ(s->currencyRate, 1.0);
+    EXPECT_EQ(+(h0->vat[0]), 1.196);
+    EXPECT_EQ(+(h0->vat[1]), 1.1);
+    EXPECT_EQ(+(h0->type), TopicTypeFromTopic(3));
+    EXPECT_EQ(+(h1->type), 1);
+    EXPECT_EQ(+(s->currencyRate), 1.0);
     char expected[8] = {};
     GetProfileStringA("intl", "sCurrency", "", expected, sizeof expected);
     EXPECT_STREQ(s->currency2, expected);
@@ -762,8 +762,8 @@ TEST_F(SceneMigrate, ExtraDataSurplusAndDamage) {
     d->first = 5;
     s->dataVersion = 12;
     EXPECT_EQ(s->MigrateByDataVersion(), 2002);
-    EXPECT_EQ(s->dataVersion, 12);
-    EXPECT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(+(s->dataVersion), 12);
+    EXPECT_EQ(+(s->GetObjectNb()), 2);
 }
 
 TEST_F(SceneMigrate, ExtraDataWithFewerBlobsThanKeysIsRefused) {
@@ -802,8 +802,8 @@ TEST_F(SceneMigrate, GenericChoiceClustersRepaired) {
         ASSERT_EQ(v->clusters.count, int(c.after.size()));
         for (size_t k = 0; k < c.after.size(); ++k) {
             auto* d = static_cast<INDEX*>(v->clusters.UseItem(int(k)));
-            EXPECT_EQ(d->first, c.after[k].first) << k;
-            EXPECT_EQ(d->count, c.after[k].count) << k;
+            EXPECT_EQ(+(d->first), c.after[k].first) << k;
+            EXPECT_EQ(+(d->count), c.after[k].count) << k;
         }
         EXPECT_EQ(v->CheckClusters(), 1);
     }
@@ -841,7 +841,7 @@ TEST(SceneMigrateDamaged, RandomOldRecordsConvertWithoutHarm) {
         OBJECT::ConvertFrom512(r583.data(), r512.data());
         OBJECT o;
         o.ConvertFrom583(r583.data());
-        EXPECT_EQ(o.id, 0);
+        EXPECT_EQ(+(o.id), 0);
         EXPECT_LT(std::strlen(o.reference), sizeof o.reference);
         char name[40];
         EXPECT_LT(OBJECT::GetOldRecordName(r512.data(), name, sizeof name), 40);
@@ -856,7 +856,7 @@ TEST(SceneMigrateDamaged, RandomOldRecordsConvertWithoutHarm) {
         EXPECT_LT(std::strlen(generic.catalogName), sizeof generic.catalogName);
         HEADING heading;
         heading.FromOldRecord(h);
-        EXPECT_EQ(heading.name[0], 0); // a random tail is never zero: nothing taken over
+        EXPECT_EQ(+(heading.name[0]), 0); // a random tail is never zero: nothing taken over
     }
 }
 
