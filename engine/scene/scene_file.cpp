@@ -36,8 +36,8 @@ bool IsMetafileKind(uint8_t kind) {
 
 // Current item size of saved list n.
 int CurrentItemSize(int n) {
-    static constexpr int kSizes[kSceneSavedLists] = {1,  1051, 8, 2,   8,   1,  4,  256, 256, 256,
-                                                     136, 8,   31, 1, 148, 8, 32, 32,  512};
+    static constexpr int kSizes[kSceneSavedLists] = {1,   1051, 8,  2, 8,   1, 4,  256, 256, 256,
+                                                     136, 8,    31, 1, 148, 8, 32, 32,  512};
     return kSizes[n];
 }
 
@@ -270,13 +270,16 @@ char* SCENE::BuildFileName(const char* folder, char* buffer, int size) const {
         unsigned char c = static_cast<unsigned char>(*p);
         if (c < 32 || std::strchr("\\/:*?\"<>|", c)) *p = '_';
     }
-    if (std::strcmp(number, ".") == 0 || std::strcmp(number, "..") == 0)
-        std::memset(number, '_', std::strlen(number));
+    // The number takes at least four places, padded with zeros in front.
+    std::string padded(number);
+    if (padded.size() < 4) padded.insert(0, 4 - padded.size(), '0');
     char name[64] = {};
-    std::snprintf(name, sizeof name, "%08X_%4s_%02d", uint32_t(creationTime), number,
+    std::snprintf(name, sizeof name, "%08X_%s_%02d", uint32_t(creationTime), padded.c_str(),
                   int(estimateVersion));
+    // The extension is put on here: the number may hold dots that must not pass for one.
+    std::strcat(name, ".scn");
     char full[MAX_PATH + 1] = {};
-    if (!STRING_BuildFullFileName(full, folder, name, "scn")) {
+    if (!STRING_BuildFullFileName(full, folder, name, nullptr)) {
         buffer[0] = 0;
         return buffer;
     }
@@ -379,6 +382,10 @@ bool ListsConsistent(const SCENE* s) {
     // Surplus blob clusters at the end are dropped by the repairs; fewer is damage.
     if (blobs->clusters.count < keys->items.count) return false;
     if (!ClustersTile(blobs, blobs->clusters.count)) return false;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        const OBJECT* o = s->UseObject(i);
+        if (o && IsMetafileKind(o->kind) && o->block < 0) return false;
+    }
     return ClustersInside(AsVlist(s, kMemberGenericChoiceClusters));
 }
 
@@ -446,9 +453,8 @@ int ReadOldHeader(SCENE* s, HFILE file) {
         }
     }
     SCENE_PrepareOldHeader(old);
-    if (!SCENE_ConvertOldHeader(s, old, est,
-                                withBillbook ? reinterpret_cast<uint8_t*>(billbook.data())
-                                             : nullptr))
+    if (!SCENE_ConvertOldHeader(
+            s, old, est, withBillbook ? reinterpret_cast<uint8_t*>(billbook.data()) : nullptr))
         return 2010;
     return 0;
 }
