@@ -8,6 +8,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
+#include "platform/gdi/objects.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
@@ -58,6 +59,7 @@ class SceneFile : public ::testing::Test {
     void SetUp() override {
         orvex::ResetSceneLookupCaches();
         blocks_ = platform::HeapLiveBlocks();
+        gdiObjects_ = platform::GdiLiveObjects();
         dir_ = testsupport::MakeTestFolder("scnfile");
         country_ = ProfileValue("intl", "iCountry");
         currency_ = ProfileValue("Intl", "sCurrency");
@@ -75,6 +77,7 @@ class SceneFile : public ::testing::Test {
         platform::HeapClearFailures();
         orvex::ResetSceneLookupCaches();
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks_) << "heap blocks leaked";
+        EXPECT_EQ(platform::GdiLiveObjects(), gdiObjects_) << "pictures leaked";
     }
 
     void SetIni(const std::string& text) {
@@ -122,8 +125,11 @@ class SceneFile : public ::testing::Test {
         }
         s->nextObjectId = 5;
         EXPECT_TRUE(s->SetObjectExtraData(0, 7, "finish text", 12));
-        const int32_t path[9] = {0, 0, 0, 100, 0, 0, 100, 200, 0};
-        EXPECT_TRUE(s->SetObjectExtraData(2, 0, path, sizeof path));
+        POINT3D path[3] = {};
+        path[1].x = 100;
+        path[2].x = 100;
+        path[2].y = 200;
+        EXPECT_TRUE(s->SetObjectExtraData(2, 0, path, 3)); // key 0 counts points
         EXPECT_TRUE(s->SetObjectExtraData(2, 3, "x", 1));
         std::string generic(136, 'g');
         generic[0] = 'A';
@@ -162,6 +168,7 @@ class SceneFile : public ::testing::Test {
     std::string dir_, ini_, country_, currency_;
     std::vector<SCENE*> scenes_;
     size_t blocks_ = 0;
+    size_t gdiObjects_ = 0;
 };
 
 // ---- new scenes ----
@@ -280,8 +287,8 @@ TEST_F(SceneFile, WrittenAndReadSceneKeepsListsAndPictures) {
     for (int i = 5; i < 7; ++i) {
         const OBJECT* a = s->UseObject(i);
         const OBJECT* c = t->UseObject(i);
-        ASSERT_NE(c->element, 0);
-        EXPECT_NE(c->element, a->element);
+        ASSERT_NE(+c->element, 0);
+        EXPECT_NE(+c->element, +a->element);
         std::string bitsA(size_t(a->block), '\0'), bitsC(size_t(c->block), '\0');
         if (a->kind == OBJTYPE_METAFILE) {
             EXPECT_EQ(GetMetaFileBitsEx(HMETAFILE(uint32_t(a->element)), 0, nullptr),
