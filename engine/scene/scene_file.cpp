@@ -359,9 +359,14 @@ namespace {
 int CheckListHeaders(SCENE* s, int64_t bytesLeft) {
     int64_t need = 0;
     for (int n = 0; n < kSceneSavedLists; ++n) {
-        const LIST* l = s->UseMember(n);
+        LIST* l = s->UseMember(n);
         if (l->count < 0 || l->capacity < l->count) return 2002;
-        if (l->count == 0) continue;
+        if (l->count == 0) {
+            // Nothing of it is read; an empty list must still take items of the right size.
+            l->itemSize = int16_t(CurrentItemSize(n));
+            l->capacity = 0;
+            continue;
+        }
         if (l->itemSize != SceneExpectedItemSize(n, s->dataVersion)) return 2002;
         need += int64_t(l->count) * l->itemSize;
     }
@@ -436,7 +441,7 @@ int ReadOldHeader(SCENE* s, HFILE file) {
     std::memcpy(&a, old + 1472, 4);
     std::memcpy(&b, old + 1799, 4);
     bool withBillbook = false;
-    SCENE_InitOldEstimateBlock(est);
+    SCENE::InitOldEstimateBlock(est);
     if (a != 0 || b != 0) {
         if (!ReadExactly(file, est, kOldEstimateSize)) return 2007;
         int16_t blockSize;
@@ -452,10 +457,10 @@ int ReadOldHeader(SCENE* s, HFILE file) {
             withBillbook = true;
         }
     }
-    SCENE_PrepareOldHeader(old);
-    if (!SCENE_ConvertOldHeader(
-            s, old, est, withBillbook ? reinterpret_cast<uint8_t*>(billbook.data()) : nullptr))
-        return 2010;
+    SCENE::PrepareOldHeader(old);
+    s->ConvertOldHeader(old, est,
+                        withBillbook ? reinterpret_cast<uint8_t*>(billbook.data()) : nullptr,
+                        withBillbook ? kBillbookSize / SCENE::kBillbookLineSize : 0);
     return 0;
 }
 
@@ -553,13 +558,11 @@ int SCENE::Load(const char* path) {
     } else if (!ReadLists(file)) {
         code = 2007;
     }
-    if (code == 0) {
-        SCENE_MigrateListItems(this);
-        if (!ListsConsistent(this)) code = 2002;
-    }
+    if (code == 0 && !MigrateListItems()) code = 2003;
+    if (code == 0 && !ListsConsistent(this)) code = 2002;
     if (code == 0 && !ReadMetafiles(file)) code = 2007;
+    if (code == 0) code = MigrateByDataVersion();
     if (code == 0) {
-        SCENE_MigrateByDataVersion(this);
         const VLIST* keys = AsVlist(this, kMemberExtraKeyClusters);
         const VLIST* blobs = AsVlist(this, kMemberExtraBlobClusters);
         if (!ClustersTile(keys, GetObjectNb()) || blobs->clusters.count != keys->items.count)

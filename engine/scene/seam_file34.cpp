@@ -1,4 +1,4 @@
-// Stand-ins of the session layer and of the migrations for the scene file (see the header).
+// Stand-ins of the session layer for the scene file (see the header).
 #include "engine/scene/seam_file34.h"
 
 #include "engine/scene/scene.h"
@@ -61,19 +61,4 @@ int TMEM_GetCurUserIniFileName(TMEM*, char* out, int size) {
 int TMEM_GetFirstCurrencyCode(TMEM*, char* out, int size) {
     if (out && size > 0) out[0] = 0;
     return 0;
-}
-
-void SCENE_PrepareOldHeader(uint8_t*) {}
-void SCENE_InitOldEstimateBlock(uint8_t* block) {
-    std::memset(block, 0, 4259);
-}
-int SCENE_ConvertOldHeader(SCENE*, const uint8_t*, const uint8_t*, const uint8_t*) {
-    return 0;
-}
-void SCENE_MigrateListItems(SCENE*) {}
-void SCENE_MigrateByDataVersion(SCENE* scene) {
-    if (scene->creationDataVersion == 0) scene->creationDataVersion = scene->dataVersion;
-    scene->format = 7;
-    scene->dataVersion = 21;
-    scene->compatibility = 1;
 }

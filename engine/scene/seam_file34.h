@@ -1,7 +1,6 @@
-// What a new scene and the scene reader ask of modules that are not here yet: the session
-// layer's scene-settings reader, headings, billbook and parameter tables, and the migrations
-// of older file formats and data versions. Each function keeps its owner's name; the owners
-// replace these bodies.
+// What a new scene and the scene writer ask of modules that are not here yet: the session
+// layer's scene-settings reader, headings, billbook and parameter tables. Each function keeps
+// its owner's name; the owners replace these bodies.
 #pragma once
 
 #include "platform/kernel/files.h"
@@ -25,12 +24,3 @@ void SCENE_UpdateBillbookTotal(SCENE* scene);
 int TMEM_GetCurUserCode(TMEM* tmem, char* out, int size);
 int TMEM_GetCurUserIniFileName(TMEM* tmem, char* out, int size);
 int TMEM_GetFirstCurrencyCode(TMEM* tmem, char* out, int size);
-
-// Migrations of older files. ConvertOldHeader returns 0 when the old header cannot be
-// converted; the reader then refuses the file as too old.
-void SCENE_PrepareOldHeader(uint8_t* oldHeader);
-void SCENE_InitOldEstimateBlock(uint8_t* block);
-int SCENE_ConvertOldHeader(SCENE* scene, const uint8_t* oldHeader, const uint8_t* estimateBlock,
-                           const uint8_t* billbookLines);
-void SCENE_MigrateListItems(SCENE* scene);
-void SCENE_MigrateByDataVersion(SCENE* scene);
