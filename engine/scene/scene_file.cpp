@@ -30,6 +30,10 @@ constexpr int kOldHeaderSize = 3660;
 constexpr int kOldEstimateSize = 4259;
 constexpr int kBillbookSize = 550;
 
+// The 3D store's view block saved with the scene: its light and the bytes that travel with it.
+static_assert(offsetof(SCENE2D, lightIntensity) - offsetof(SCENE2D, light) ==
+              sizeof(SCENE::savedViewBlock));
+
 bool IsMetafileKind(uint8_t kind) {
     return kind == OBJTYPE_METAFILE || kind == kObjectKindEnhancedMetafile;
 }
@@ -162,7 +166,7 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     BILLBOOK_InitFromSetup(this, tmem);
     char text[260] = {};
     if (TMEM_GetCurUserCode(tmem, text, sizeof text))
-        std::snprintf(userCode, sizeof userCode, "%s", text);
+        std::memcpy(userCode, text, strnlen(text, sizeof userCode - 1));
     if (TMEM_GetCurUserIniFileName(tmem, text, sizeof text) && text[0])
         topic = int16_t(GetPrivateProfileIntA("DataBase", "DefaultTopic", 0, text) + 1);
     if (TMEM_GetFirstCurrencyCode(tmem, text, sizeof text) && text[0]) {
@@ -211,6 +215,7 @@ int SCENE::Write(HFILE file) {
 int SCENE::WriteFile(const char* path) {
     if (!path || !*path) return 2005;
     saveTime = int32_t(std::time(nullptr));
+    std::memcpy(savedViewBlock, &store3D.light, sizeof savedViewBlock);
     std::memcpy(&savedPerspective, &store3D.perspective, sizeof(OBSERVER));
     std::memcpy(&savedElevation, &store3D.elevation, sizeof(OBSERVER));
     SCENE_UpdateBillbookTotal(this);
@@ -508,6 +513,7 @@ int SCENE::Load(const char* path) {
     currentHeading = -1;
     if (UseMember(kMemberGenerics)->count == 0) currentGeneric = -1;
     if (savedElevation.flags & 1) {
+        std::memcpy(&store3D.light, savedViewBlock, sizeof savedViewBlock);
         std::memcpy(&store3D.perspective, &savedPerspective, sizeof(OBSERVER));
         std::memcpy(&store3D.elevation, &savedElevation, sizeof(OBSERVER));
     }

@@ -321,6 +321,31 @@ TEST_F(SceneFile, WrittenAndReadSceneKeepsListsAndPictures) {
     EXPECT_EQ(b.size(), lists + size_t(s->UseObject(5)->block) + size_t(s->UseObject(6)->block));
 }
 
+TEST_F(SceneFile, SavedCamerasAndLightComeBackOnlyWhenMarkedValid) {
+    for (int32_t valid : {1, 0}) {
+        SCENE* s = NewScene();
+        s->store3D.perspective.field = 0.7;
+        s->store3D.perspective.eye.x = 1234;
+        s->store3D.elevation.flags = valid;
+        s->store3D.elevation.eye.y = -55;
+        std::memset(&s->store3D.light, 0x5A, sizeof s->savedViewBlock);
+        SCENE* t = nullptr;
+        ASSERT_EQ(LoadBytes(Saved(s)), 0) << valid;
+        ASSERT_EQ(LoadBytes(Saved(s), &t), 0);
+        EXPECT_EQ(+t->store3D.elevation.flags, 1); // marks the next save's copies valid
+        if (valid) {
+            EXPECT_EQ(+t->store3D.perspective.field, 0.7);
+            EXPECT_EQ(+t->store3D.perspective.eye.x, 1234);
+            EXPECT_EQ(+t->store3D.elevation.eye.y, -55);
+            EXPECT_EQ(std::memcmp(&t->store3D.light, &s->store3D.light, sizeof s->savedViewBlock),
+                      0);
+        } else {
+            EXPECT_DOUBLE_EQ(+t->store3D.perspective.field, 2.0 * std::atan(0.5));
+            EXPECT_EQ(+t->store3D.perspective.eye.x, 0);
+        }
+    }
+}
+
 TEST_F(SceneFile, PricesInPointsAreAlsoSavedAsHundredths) {
     SCENE* s = FullScene();
     const std::string b = Saved(s);
