@@ -371,6 +371,23 @@ struct ORVEX_API SCENE {
 
     // ---- scene file: new scenes, writing, reading (scene_file.cpp) ----
     // ---
+    // Makes this record a new scene bound to the INI file and parameter tables; 1.
+    int New(const char* iniPath, TMEM* tmem);
+    // Writes the scene file through a temporary file renamed over the target: 0, 2005, 2008.
+    int WriteFile(const char* path);
+    // The lists and metafile bits after the header; 1 when all was written.
+    int Write(HFILE file);
+    // Reads a scene file into an unused record: 0 or an error code (2002 to 2013).
+    int Load(const char* path);
+    // The 17,701 header bytes of a current file (magic 0xFECC, format 7 or more); 1 or 0.
+    static int ReadHeaderFromFile(void* buffer, const char* path);
+    // "%08X_%04s_%02d.scn" in the folder (none: the engine's own folder).
+    char* BuildFileName(const char* folder, char* buffer, int size) const;
+    int ReadLists(HFILE file);
+    int ReadMetafiles(HFILE file);
+    int WriteMetafiles(HFILE file);
+    void DeleteMetafiles();
+    int RecreateLists();
 
     // ---- scene file: migrations and older formats (scene_migrate.cpp) ----
     // ---
