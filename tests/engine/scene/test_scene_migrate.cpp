@@ -6,10 +6,16 @@
 #include "engine/scene/heading.h"
 #include "platform/kernel/profile.h"
 #include "tests/engine/scene/scene_test_util.h"
+#include "tests/support/damage.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -901,6 +907,285 @@ TEST_F(SceneMigrate, DamagedDescriptorsGiveAnErrorOrARepair) {
                 s->UseObjectExtraData(rank, 0, &n);
                 EXPECT_LE(n, 2);
             }
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Whole files of older formats and data versions, read by the scene reader.
+
+namespace {
+
+template <class T> void PutAt(std::string& b, size_t offset, T v) {
+    std::memcpy(b.data() + offset, &v, sizeof v);
+}
+template <class T> T At(const std::string& b, size_t offset) {
+    T v{};
+    std::memcpy(&v, b.data() + offset, sizeof v);
+    return v;
+}
+
+struct ListBytes {
+    int n;
+    int itemSize;
+    std::string items; // count = size / itemSize
+};
+
+// Where the old header (formats 4 to 6) keeps the header of saved list n.
+int OldListHeader(int n) {
+    static const int kOffsets[19] = {12,   36,   56,   76,  96,   116,  156,  1725, 1745, 1765,
+                                     1631, 1651, 1671, 136, 1483, 1503, 1523, 1918, 1938};
+    return kOffsets[n];
+}
+
+void PutListHeader(std::string& b, size_t at, const ListBytes& l) {
+    const int32_t count = int32_t(l.items.size() / size_t(l.itemSize));
+    PutAt<int32_t>(b, at, count);
+    PutAt<int16_t>(b, at + 6, 10);
+    PutAt<int32_t>(b, at + 8, count);
+    PutAt<int16_t>(b, at + 12, int16_t(l.itemSize));
+}
+
+std::string ListBodies(std::vector<ListBytes> lists) {
+    std::sort(lists.begin(), lists.end(),
+              [](const ListBytes& a, const ListBytes& b) { return a.n < b.n; });
+    std::string body;
+    for (const ListBytes& l : lists)
+        body += l.items;
+    return body;
+}
+
+// A current-layout file (format 7) of the given data version.
+std::string CurrentFile(int dataVersion, const std::vector<ListBytes>& lists,
+                        const char* currency = "EUR") {
+    std::string h(kSceneSize, '\0');
+    PutAt<uint16_t>(h, 0, kSceneMagic);
+    PutAt<int16_t>(h, 2, 7);
+    PutAt<int32_t>(h, 20, kSceneSize);
+    PutAt<int16_t>(h, 24, 1);
+    PutAt<int16_t>(h, 26, int16_t(dataVersion));
+    PutAt<double>(h, 387, 1.0);
+    std::memcpy(&h[5558], currency, std::strlen(currency));
+    PutAt<double>(h, 5574, 1.0);
+    for (const ListBytes& l : lists)
+        PutListHeader(h, 11320 + 20 * size_t(l.n), l);
+    return h + ListBodies(lists);
+}
+
+// An old-layout file (format 4 to 6); with an estimate block whose size word asks for the
+// 720-byte form, and ten billbook lines.
+std::string OldFile(int format, int dataVersion, bool withEstimate,
+                    const std::vector<ListBytes>& lists) {
+    std::string h(SCENE::kOldHeaderSize, '\0');
+    PutAt<uint16_t>(h, 0, kSceneMagic);
+    PutAt<int16_t>(h, 2, int16_t(format));
+    PutAt<int16_t>(h, 32, 1);
+    PutAt<int16_t>(h, 1823, int16_t(dataVersion));
+    PutAt<double>(h, 182, 1.0);
+    PutAt<double>(h, 1845, 1.0);
+    std::memcpy(&h[1829], "EUR", 3);
+    PutAt<uint16_t>(h, 190, 4000);
+    for (const ListBytes& l : lists)
+        PutListHeader(h, size_t(OldListHeader(l.n)), l);
+    std::string estimate;
+    if (withEstimate) {
+        PutAt<int32_t>(h, 1799, 1);
+        std::string block(SCENE::kOldEstimateBlockSize, '\0');
+        std::memcpy(&block[24], "OLD-7", 5);
+        PutAt<int16_t>(block, 276, 2); // accepted
+        PutAt<int16_t>(block, 4255, 720);
+        std::string lines(10 * SCENE::kBillbookLineSize, '\0');
+        for (int i = 0; i < 10; ++i)
+            lines[size_t(i) * SCENE::kBillbookLineSize] = char('A' + i);
+        estimate = block + std::string(718, '\x11') + std::string("\x26\x02", 2) + lines;
+    }
+    return h + estimate + ListBodies(lists);
+}
+
+// n objects of the given record size, each with an empty key cluster.
+std::vector<ListBytes> Objects(int n, int itemSize) {
+    std::string items(size_t(n) * size_t(itemSize), '\0'), clusters(size_t(n) * 8, '\0');
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(&items[size_t(i) * size_t(itemSize)], "DEMO", 4);
+        const int orderAt = itemSize == 512 ? 136 : itemSize == 583 ? 152 : 347;
+        if (itemSize == 1051)
+            PutAt<int32_t>(items, size_t(i) * 1051 + orderAt, i);
+        else
+            PutAt<int16_t>(items, size_t(i) * size_t(itemSize) + size_t(orderAt), int16_t(i));
+        if (itemSize == 1051) PutAt<int32_t>(items, size_t(i) * 1051 + 343, 500 + i);
+    }
+    return {{kMemberObjects, itemSize, items}, {kMemberExtraKeyClusters, 8, clusters}};
+}
+
+class SceneMigrateFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = testsupport::MakeTestFolder("scnmigrate");
+        currency_ = Profile("sCurrency");
+        WriteProfileStringA("Intl", "sCurrency", "EUR");
+    }
+    void TearDown() override {
+        Drop();
+        WriteProfileStringA("Intl", "sCurrency", currency_ == "\x01" ? nullptr : currency_.c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    static std::string Profile(const char* key) {
+        char out[32] = {};
+        GetProfileStringA("Intl", key, "\x01", out, sizeof out);
+        return out;
+    }
+    int Load(const std::string& bytes) {
+        Drop();
+        const std::string path = dir_ + "/old.scn";
+        testsupport::WriteHostFile(path, bytes);
+        s_ = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        return s_->Load(path.c_str());
+    }
+    void Drop() {
+        if (!s_) return;
+        s_->Destroy();
+        std::free(s_);
+        s_ = nullptr;
+    }
+    std::string dir_, currency_;
+    SCENE* s_ = nullptr;
+};
+
+TEST_F(SceneMigrateFile, Version12FiveObjectsGetIds) {
+    ASSERT_EQ(Load(CurrentFile(12, Objects(5, 583))), 0);
+    ASSERT_EQ(s_->GetObjectNb(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(+(s_->UseObject(i)->id), i);
+        EXPECT_EQ(+(s_->UseObject(i)->order), i);
+        EXPECT_STREQ(s_->UseObject(i)->catalog, "DEMO");
+        EXPECT_EQ(+(s_->UseObject(i)->modelChoices[15]), -1);
+    }
+    EXPECT_EQ(+(s_->nextObjectId), 5);
+    EXPECT_EQ(+(s_->format), 7);
+    EXPECT_EQ(+(s_->dataVersion), 21);
+    EXPECT_EQ(+(s_->creationDataVersion), 12);
+    EXPECT_EQ(+(s_->UseMember(kMemberObjects)->itemSize), 1051);
+}
+
+TEST_F(SceneMigrateFile, Version11ObjectsTakeBothSteps) {
+    ASSERT_EQ(Load(CurrentFile(11, Objects(2, 512))), 0);
+    ASSERT_EQ(s_->GetObjectNb(), 2);
+    EXPECT_EQ(+(s_->UseObject(1)->order), 1);
+    EXPECT_EQ(+(s_->UseObject(1)->id), 1);
+    EXPECT_EQ(+(s_->UseObject(1)->compType), 0);
+    EXPECT_STREQ(s_->UseObject(1)->catalog, "DEMO");
+}
+
+TEST_F(SceneMigrateFile, Version14PathOfThreePoints) {
+    auto lists = Objects(1, 583);
+    PutAt<int32_t>(lists[1].items, 4, 1); // one key in the object's cluster
+    std::string old(24, '\0');
+    for (int i = 0; i < 3; ++i) {
+        PutAt<int16_t>(old, size_t(8 * i), int16_t(-100 * (i + 1)));
+        PutAt<int16_t>(old, size_t(8 * i + 2), int16_t(100 * i));
+        PutAt<int16_t>(old, size_t(8 * i + 4), int16_t(7));
+    }
+    std::string blobCluster(8, '\0');
+    PutAt<int32_t>(blobCluster, 4, 24);
+    lists.push_back({kMemberExtraKeys, 2, std::string(2, '\0')});
+    lists.push_back({kMemberExtraBlobClusters, 8, blobCluster});
+    lists.push_back({kMemberExtraBlobs, 1, old});
+    ASSERT_EQ(Load(CurrentFile(14, lists)), 0);
+    int32_t n = 0;
+    auto* points = static_cast<POINT3D*>(s_->UseObjectExtraData(0, 0, &n));
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(n, 3);
+    int32_t bytes = 0;
+    reinterpret_cast<VLIST*>(s_->UseMember(kMemberExtraBlobClusters))->UseCluster(0, &bytes);
+    EXPECT_EQ(bytes, 42);
+    EXPECT_EQ(+(points[2].x), -300);
+    EXPECT_EQ(+(points[2].y), 200);
+    EXPECT_EQ(+(points[2].z), 7);
+}
+
+TEST_F(SceneMigrateFile, Version17PriceFromHundredths) {
+    auto lists = Objects(2, 1051);
+    PutAt<int32_t>(lists[0].items, 661, -100);
+    PutAt<int32_t>(lists[0].items, 1051 + 661, 1999);
+    PutAt<int32_t>(lists[0].items, 1051 + 665, 2500);
+    ASSERT_EQ(Load(CurrentFile(17, lists)), 0);
+    EXPECT_EQ(+(s_->UseObject(0)->price), -1.0);
+    EXPECT_DOUBLE_EQ(+(s_->UseObject(1)->price), 19.99);
+    EXPECT_DOUBLE_EQ(+(s_->UseObject(1)->basePrice), 25.0);
+    // Ids of a version-13-or-later file stay as they were.
+    EXPECT_EQ(+(s_->UseObject(1)->id), 501);
+}
+
+TEST_F(SceneMigrateFile, Version10FrenchFrancs) {
+    ASSERT_EQ(Load(CurrentFile(10, {}, "ff")), 0);
+    EXPECT_STREQ(s_->currency, "FRF");
+    ASSERT_EQ(Load(CurrentFile(11, {}, "ff")), 0);
+    EXPECT_STREQ(s_->currency, "ff");
+}
+
+TEST_F(SceneMigrateFile, Format6WithoutEstimateBlockTakesNewSceneDefaults) {
+    ASSERT_EQ(Load(OldFile(6, 15, false, Objects(2, 1051))), 0);
+    EXPECT_EQ(+(s_->format), 7);
+    EXPECT_EQ(+(s_->headerSize), kSceneSize);
+    EXPECT_EQ(+(s_->statusRank), 1);
+    EXPECT_EQ(+(s_->estimateVersion), 1);
+    EXPECT_STREQ(s_->decisionWeek, "999999");
+    for (const DATE_STRUCT* d : {&s_->acceptanceDate, &s_->validityDate}) {
+        EXPECT_EQ(+(d->year), 1901);
+        EXPECT_EQ(+(d->month), 1);
+        EXPECT_EQ(+(d->day), 1);
+    }
+    EXPECT_EQ(At<int16_t>(std::string(reinterpret_cast<char*>(s_), kSceneSize), 841), 1901);
+    EXPECT_EQ(+(s_->room.x), 4000);
+    EXPECT_STREQ(s_->currency, "EUR");
+    EXPECT_EQ(s_->GetObjectNb(), 2);
+}
+
+TEST_F(SceneMigrateFile, Format5WithEstimateBlockAndBillbook) {
+    ASSERT_EQ(Load(OldFile(5, 15, true, Objects(1, 1051))), 0);
+    EXPECT_STREQ(s_->estimateInternalNumber, "OLD-7");
+    EXPECT_EQ(+(s_->statusRank), 2);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(s_->billbook[i * SCENE::kBillbookLineSize], 'A' + i);
+    EXPECT_EQ(s_->GetObjectNb(), 1);
+    EXPECT_STREQ(s_->UseObject(0)->catalog, "DEMO");
+}
+
+TEST_F(SceneMigrateFile, DamagedOldFilesGiveErrorCodes) {
+    const std::string good = OldFile(6, 12, true, Objects(3, 583));
+    ASSERT_EQ(Load(good), 0);
+    struct Case {
+        size_t cut;
+        int expected;
+    };
+    // Cut inside the old header, the estimate block, the skipped bytes, the billbook lines
+    // and the object list.
+    for (const Case& c : {Case{100, 2007}, Case{3660 + 100, 2007}, Case{3660 + 4259 + 10, 2007},
+                          Case{3660 + 4259 + 720 + 100, 2007}, Case{good.size() - 30, 2007}})
+        EXPECT_EQ(Load(good.substr(0, c.cut)), c.expected) << c.cut;
+    // An object count above the list's capacity.
+    std::string bad = good;
+    PutAt<int32_t>(bad, 36, 4);
+    EXPECT_EQ(Load(bad), 2002);
+    // Objects of the wrong record size for the data version.
+    bad = good;
+    PutAt<int16_t>(bad, 1823, 16);
+    EXPECT_EQ(Load(bad), 2002);
+    // A key store that does not hold one cluster per object.
+    bad = good;
+    PutAt<int32_t>(bad, 56, 2);
+    EXPECT_NE(Load(bad), 0);
+
+    std::mt19937 rng(4242);
+    for (int round = 0; round < 300; ++round) {
+        const std::string damaged = testsupport::Damage(good, rng, 3660);
+        const int code = Load(damaged);
+        EXPECT_TRUE(code == 0 || (code >= 2002 && code <= 2013)) << round << " " << code;
+        if (code == 0) {
+            EXPECT_EQ(+(s_->UseMember(kMemberObjects)->itemSize), 1051) << round;
         }
     }
 }
