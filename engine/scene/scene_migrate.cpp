@@ -523,7 +523,9 @@ int SCENE::MigrateByDataVersion() {
         if (angle < 0) angle += kTwoPi;
         if (!std::isfinite(angle)) angle = 0;
         std::memcpy(savedViewBlock + 14, &angle, sizeof angle);
-        std::memcpy(&store3D.light, savedViewBlock, sizeof store3D.light);
+        // The store took the saved block when the saved copies were valid: it follows.
+        if (savedElevation.flags & 1)
+            std::memcpy(&store3D.light, savedViewBlock, sizeof store3D.light);
         std::memset(viewBytes, 'F', sizeof viewBytes);
     }
 

@@ -721,6 +721,14 @@ TEST_F(SceneMigrate, Version5LightFollowsThePerspective) {
     EXPECT_GE(angle, 0.0);
     EXPECT_EQ(+(s->viewBytes[0]), 'F');
     EXPECT_EQ(+(s->viewBytes[2]), 'F');
+    // The saved copies were not marked valid: the live light is left as it was.
+    EXPECT_EQ(+(s->store3D.light.horizontal), 0.0);
+
+    std::memcpy(s->savedViewBlock + 14, &start, sizeof start);
+    s->savedElevation.flags = 1;
+    ASSERT_EQ(Migrate(4), 0);
+    std::memcpy(&angle, s->savedViewBlock + 14, sizeof angle);
+    EXPECT_EQ(+(s->store3D.light.horizontal), angle);
 }
 
 TEST_F(SceneMigrate, VatHeadingTypesAndCurrencyRate) {
