@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -364,11 +365,13 @@ void SCENE::PrepareOldHeader(uint8_t* old) {
 
 void SCENE::InitOldEstimateBlock(uint8_t* block) {
     std::memset(block, 0, kOldEstimateBlockSize);
-    auto scratch = std::make_unique<uint8_t[]>(kSceneSize);
-    auto* s = reinterpret_cast<SCENE*>(scratch.get());
-    SetEstimateDefaults(s);
+    // The defaults are set by name on a scratch record, then taken back through the same
+    // spans the conversion uses.
+    alignas(8) static thread_local uint8_t scratch[kSceneSize];
+    std::memset(scratch, 0, sizeof scratch);
+    SetEstimateDefaults(reinterpret_cast<SCENE*>(scratch));
     for (const Span& x : kEstimateSpans)
-        std::memcpy(block + x.from, scratch.get() + x.to, size_t(x.length));
+        std::memcpy(block + x.from, scratch + x.to, size_t(x.length));
 }
 
 void SCENE::ConvertOldHeader(const uint8_t* oldHeader, const uint8_t* estimateBlock,
@@ -599,7 +602,8 @@ int SCENE::MigrateByDataVersion() {
             const auto* old = static_cast<const uint8_t*>(blobs->UseCluster(blob, &bytes));
             if (!old || bytes <= 0) continue;
             const int n = bytes / 8;
-            auto widened = std::make_unique<POINT3D[]>(size_t(n > 0 ? n : 1));
+            std::unique_ptr<POINT3D[]> widened(new (std::nothrow) POINT3D[size_t(n > 0 ? n : 1)]);
+            if (!widened) return 2003;
             for (int i = 0; i < n; ++i) {
                 widened[i].x = W(old, 8 * i);
                 widened[i].y = W(old, 8 * i + 2);
