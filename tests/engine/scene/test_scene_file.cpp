@@ -502,6 +502,30 @@ TEST_F(SceneFile, AFileThatOnlyLengthensStillLoads) {
     EXPECT_EQ(LoadBytes(Saved(NewScene(), "empty.scn")), 0);
 }
 
+TEST_F(SceneFile, AByteListOfAnotherItemSizeIsResetAndSteppedOver) {
+    SCENE* s = FullScene();
+    std::string b = Saved(s);
+    size_t at = 17701;
+    for (int n = 0; n < 13; ++n)
+        at += size_t(s->UseMember(n)->count) * size_t(s->UseMember(n)->itemSize);
+    Put<int32_t>(b, ListHeader(13), 3);
+    Put<int32_t>(b, ListHeader(13) + 8, 3);
+    Put<int16_t>(b, ListHeader(13) + 12, 2);
+    b.insert(at, "\x01\x02\x03\x04\x05\x06", 6);
+    SCENE* t = nullptr;
+    ASSERT_EQ(LoadBytes(b, &t), 0);
+    EXPECT_EQ(+t->UseMember(13)->count, 0);
+    EXPECT_EQ(+t->UseMember(13)->itemSize, 1);
+    const LIST* heading = t->UseMember(kMemberHeadings);
+    ASSERT_EQ(+heading->count, 1);
+    EXPECT_EQ(std::memcmp(heading->UseItem(0), s->UseMember(kMemberHeadings)->UseItem(0), 148), 0);
+    EXPECT_EQ(+t->UseObject(5)->kind, OBJTYPE_METAFILE);
+    EXPECT_NE(+t->UseObject(5)->element, 0);
+
+    Put<int16_t>(b, ListHeader(13) + 12, -2); // no size to step over by
+    EXPECT_EQ(LoadBytes(b), 2002);
+}
+
 TEST_F(SceneFile, ReadingPutsDefaultsIntoFieldsOlderWritersLeftEmpty) {
     SCENE* s = NewScene();
     std::string b = Saved(s);
