@@ -20,6 +20,12 @@ std::string BenchFile() {
         auto dir = std::filesystem::temp_directory_path() /
                    ("orvex-bench-scene-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                            ("orvex-bench-scene-" + std::to_string(getpid())),
+                                        ec);
+        });
         return (dir / "bench.scn").string();
     }();
     return platform::EnginePath(path);
@@ -74,5 +80,5 @@ void BM_ReadScene(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_WriteScene)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadScene)->RangeMultiplier(2)->Range(500, 4000)->Complexity(benchmark::oN);
+BENCHMARK(BM_WriteScene)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadScene)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity(benchmark::oN);

@@ -318,8 +318,13 @@ int SCENE::ReadLists(HFILE file) {
         }
         if (!l->AllocAndRead(file)) {
             // Part of the items may be in: none of them is trusted, the block is still freed.
+            // The lists not reached hold nothing either.
             l->count = 0;
             if (!l->data) l->capacity = 0;
+            for (int m = n + 1; m < kSceneSavedLists; ++m) {
+                LIST* rest = UseMember(m);
+                if (!rest->data) rest->count = rest->capacity = 0;
+            }
             return 0;
         }
         if (n == kMemberObjects) {
@@ -523,8 +528,10 @@ int SCENE::Load(const char* path) {
     int64_t skip13 = 0;
     if (bytes13->itemSize != 1) {
         // Reset, but its bytes are still in the file: step over them to keep the lists aligned.
-        if (bytes13->count > 0 && bytes13->itemSize > 0) skip13 = int64_t(bytes13->count);
-        skip13 *= bytes13->itemSize > 0 ? bytes13->itemSize : 0;
+        if (bytes13->count < 0 || bytes13->capacity < bytes13->count ||
+            (bytes13->count > 0 && bytes13->itemSize <= 0))
+            return fail(2002);
+        skip13 = int64_t(bytes13->count) * bytes13->itemSize;
         bytes13->count = bytes13->capacity = 0;
         bytes13->itemSize = 1;
     }

@@ -502,6 +502,71 @@ TEST_F(SceneFile, AFileThatOnlyLengthensStillLoads) {
     EXPECT_EQ(LoadBytes(Saved(NewScene(), "empty.scn")), 0);
 }
 
+TEST_F(SceneFile, AByteListOfAnotherItemSizeIsResetAndSteppedOver) {
+    SCENE* s = FullScene();
+    std::string b = Saved(s);
+    size_t at = 17701;
+    for (int n = 0; n < 13; ++n)
+        at += size_t(s->UseMember(n)->count) * size_t(s->UseMember(n)->itemSize);
+    Put<int32_t>(b, ListHeader(13), 3);
+    Put<int32_t>(b, ListHeader(13) + 8, 3);
+    Put<int16_t>(b, ListHeader(13) + 12, 2);
+    b.insert(at, "\x01\x02\x03\x04\x05\x06", 6);
+    SCENE* t = nullptr;
+    ASSERT_EQ(LoadBytes(b, &t), 0);
+    EXPECT_EQ(+t->UseMember(13)->count, 0);
+    EXPECT_EQ(+t->UseMember(13)->itemSize, 1);
+    const LIST* heading = t->UseMember(kMemberHeadings);
+    ASSERT_EQ(+heading->count, 1);
+    EXPECT_EQ(std::memcmp(heading->UseItem(0), s->UseMember(kMemberHeadings)->UseItem(0), 148), 0);
+    EXPECT_EQ(+t->UseObject(5)->kind, OBJTYPE_METAFILE);
+    EXPECT_NE(+t->UseObject(5)->element, 0);
+
+    Put<int16_t>(b, ListHeader(13) + 12, -2); // no size to step over by
+    EXPECT_EQ(LoadBytes(b), 2002);
+}
+
+// Files of formats 4 to 6: a 3,660-byte header, an estimate block when either of two of its
+// fields is set, possibly billbook lines behind a 720-byte block, then the lists.
+TEST_F(SceneFile, OlderFormatsReadTheirEstimateBlockAndBillbookLines) {
+    std::string header(3660, '\0');
+    Put<uint16_t>(header, 0, 0xFECC);
+    Put<int16_t>(header, 2, 6);
+    Put<int16_t>(header, 1823, 20); // old data version
+    std::string billbook(550, '\0');
+    for (size_t i = 0; i < billbook.size(); ++i)
+        billbook[i] = char('A' + i % 26);
+    std::string estimate(4259, '\0');
+    Put<int16_t>(estimate, 4255, 720);
+    std::string withEstimate = header;
+    Put<int32_t>(withEstimate, 1472, 1);
+    const std::string full =
+        withEstimate + estimate + std::string(718, '\0') + std::string("\x26\x02", 2) + billbook;
+
+    SCENE* t = nullptr;
+    ASSERT_EQ(LoadBytes(header, &t), 0);
+    EXPECT_EQ(+t->format, 7);
+    EXPECT_EQ(+t->dataVersion, 21);
+    EXPECT_EQ(+t->statusRank, 1);
+    EXPECT_EQ(+t->acceptanceDate.year, 1901);
+
+    ASSERT_EQ(LoadBytes(full, &t), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(t->billbook), 550), billbook);
+
+    const struct {
+        const char* what;
+        size_t length;
+    } cuts[] = {{"in the header", 3000},
+                {"in the estimate block", 3660 + 100},
+                {"before the billbook count", 3660 + 4259 + 718},
+                {"in the billbook", full.size() - 1}};
+    for (const auto& c : cuts)
+        EXPECT_EQ(LoadBytes(full.substr(0, c.length)), 2007) << c.what;
+    std::string oldest = header;
+    Put<int16_t>(oldest, 2, 3);
+    EXPECT_EQ(LoadBytes(oldest), 2010);
+}
+
 TEST_F(SceneFile, ReadingPutsDefaultsIntoFieldsOlderWritersLeftEmpty) {
     SCENE* s = NewScene();
     std::string b = Saved(s);
