@@ -313,6 +313,18 @@ struct ORVEX_API OBJECT {
 
     // Scene file: older layouts (object_layouts.cpp)
     // ---
+    // Fills this record from a 583-byte object record of an older scene file; fields that
+    // the old layout lacks keep the defaults of Init. The source may overlap this record.
+    void ConvertFrom583(const void* record583);
+    // Fills a 583-byte record from a 512-byte one (the target may be the source's own buffer
+    // when it holds 583 bytes).
+    static void ConvertFrom512(void* target583, const void* record512);
+    // The name of an older record (512 or 583 bytes, at least 512 readable): the text at
+    // offset 42 when not empty, else the one at offset 9, copied into out (size bytes, cut
+    // and terminated). Returns its length.
+    static int GetOldRecordName(const void* record, char* out, int size);
+    static constexpr int kOldSize512 = 512;
+    static constexpr int kOldSize583 = 583;
 
     // Geometry and units, continued (object_units.cpp, object_geometry.cpp)
     // ---

@@ -220,7 +220,7 @@ int SCENE::CreateChildScene(SCENE* other) {
 }
 
 void SCENE::Destroy() {
-    DeleteMetafiles(this);
+    ::DeleteMetafiles(this);
     for (int n = 0; n < kSceneMemberCount; ++n)
         UseMember(n)->Destroy();
     store2D.Destroy();
@@ -229,7 +229,7 @@ void SCENE::Destroy() {
 }
 
 void SCENE::Clear() {
-    DeleteMetafiles(this);
+    ::DeleteMetafiles(this);
     for (int n = 0; n < kSceneMemberCount; ++n) {
         LIST* l = UseMember(n);
         if (l->capacity > 2 * l->growStep) {

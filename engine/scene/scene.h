@@ -24,6 +24,7 @@ struct TMEM;    // parameter tables of the session (owned by the session layer)
 struct SUPLIST; // supplier list of the session
 struct OBJECT;  // placed object record
 struct OBJECTZONE;
+struct GENERIC; // generic record (generic.h)
 
 // Sizes and identity.
 constexpr int kSceneSize = 17701;
@@ -370,9 +371,51 @@ struct ORVEX_API SCENE {
 
     // ---- scene file: new scenes, writing, reading (scene_file.cpp) ----
     // ---
+    // Makes this record a new scene bound to the INI file and parameter tables; 1.
+    int New(const char* iniPath, TMEM* tmem);
+    // Writes the scene file through a temporary file renamed over the target: 0, 2005, 2008.
+    int WriteFile(const char* path);
+    // The lists and metafile bits after the header; 1 when all was written.
+    int Write(HFILE file);
+    // Reads a scene file into an unused record: 0 or an error code (2002 to 2013).
+    int Load(const char* path);
+    // The 17,701 header bytes of a current file (magic 0xFECC, format 7 or more); 1 or 0.
+    static int ReadHeaderFromFile(void* buffer, const char* path);
+    // "%08X_%04s_%02d.scn" in the folder (none: the engine's own folder).
+    char* BuildFileName(const char* folder, char* buffer, int size) const;
+    int ReadLists(HFILE file);
+    int ReadMetafiles(HFILE file);
+    int WriteMetafiles(HFILE file);
+    void DeleteMetafiles();
+    int RecreateLists();
 
     // ---- scene file: migrations and older formats (scene_migrate.cpp) ----
     // ---
+    // Sizes of the older header (file formats 4 to 6), of its optional estimate block and of
+    // one billbook line.
+    static constexpr int kOldHeaderSize = 3660;
+    static constexpr int kOldEstimateBlockSize = 4259;
+    static constexpr int kBillbookLineSize = 55;
+    // First step on an old header in place: old data versions keep their view centres in
+    // 16-bit fields, which move to their 32-bit places.
+    static void PrepareOldHeader(uint8_t* oldHeader);
+    // A 4,259-byte estimate block with the estimate defaults of a new scene.
+    static void InitOldEstimateBlock(uint8_t* block);
+    // Builds this record from an old header, its estimate block and billbook lines (lineCount
+    // lines of 55 bytes, at most ten are used; lines may be null when lineCount is 0).
+    void ConvertOldHeader(const uint8_t* oldHeader, const uint8_t* estimateBlock,
+                          const uint8_t* billbookLines, int lineCount);
+    // Widens the items of older record sizes right after lists 0 to 18 were read. 1, or 0
+    // when memory runs out or an item size does not fit the data version.
+    int MigrateListItems();
+    // Repairs and data-version migrations once everything was read; leaves format 7, data
+    // version 21, compatibility level 1. 0, 2002 when the extra data do not hold together
+    // (nothing is migrated then), 2003 when memory runs out.
+    int MigrateByDataVersion();
+    // Mends the cluster descriptors of the generic choices.
+    void RepairGenericChoices();
+    // Fills a current generic record from a 128-byte one of an older file.
+    static void ConvertOldGeneric(GENERIC* target, const void* oldRecord);
 
     // ---- object geometry, models, options and finishes (scene_objects.cpp) ----
     // ---

@@ -1,0 +1,69 @@
+// Scene files (SCENE::Load): every list header, cluster store and picture size taken from the
+// file is checked; the result is one of the reader's codes and the record is destroyed whole.
+#include "engine/base/vlist.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/metafile.h"
+#include "platform/kernel/files.h"
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+SCENE* NewRecord() {
+    return static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+}
+
+void AddObject(SCENE* s, int32_t id, uint8_t kind) {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    o.id = id;
+    o.order = s->GetObjectNb();
+    o.kind = kind;
+    o.host = o.parent = o.generic = o.heading = -1;
+    s->UseMember(kMemberObjects)->AddItem(&o);
+    reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters))->AddCluster(nullptr, 0);
+}
+
+void WriteSeeds(const std::string& dir) {
+    SCENE* s = NewRecord();
+    s->New(nullptr, nullptr);
+    s->WriteFile(fuzz::Eng("new.scn").c_str());
+    fuzz::SeedFromFile(dir, "new.scn");
+
+    s->SetText(0, "comment");
+    for (int i = 0; i < 4; ++i)
+        AddObject(s, i, 0);
+    s->SetObjectExtraData(1, 7, "finish", 7);
+    s->SetObjectExtraData(3, 0, "0123456789abcd", 1); // one 14-byte point
+    std::string generic(136, 'g');
+    s->UseMember(kMemberGenerics)->AddItem(generic.data());
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 10, 20);
+    AddObject(s, 4, OBJTYPE_METAFILE);
+    s->UseObject(4)->element = int32_t(uint32_t(CloseMetaFile(dc)));
+    s->WriteFile(fuzz::Eng("full.scn").c_str());
+    fuzz::SeedFromFile(dir, "full.scn");
+    s->Destroy();
+    std::free(s);
+}
+
+} // namespace
+
+ORVEX_FUZZ_INIT(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::HeapGuard heap;
+    fuzz::WriteFile(fuzz::Host("in.scn"), data, size);
+    SCENE* s = NewRecord();
+    int code = s->Load(fuzz::Eng("in.scn").c_str());
+    FUZZ_CHECK(code == 0 || code == 2002 || code == 2003 || code == 2007 || code == 2010 ||
+               code == 2013);
+    s->Destroy();
+    std::free(s);
+    return 0;
+}
