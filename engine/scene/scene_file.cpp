@@ -8,6 +8,7 @@
 #include "engine/base/date.h"
 #include "engine/base/dico.h"
 #include "engine/base/metafile.h"
+#include "engine/base/msg.h"
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
@@ -239,12 +240,16 @@ int SCENE::WriteFile(const char* path) {
     // Written beside the target and renamed over it: a failed save leaves the previous file.
     std::string temp = std::string(path) + ".tmp~";
     HFILE file = _lcreat(temp.c_str(), 0);
-    if (file == HFILE_ERROR || file <= 0) return 2005;
+    if (file == HFILE_ERROR || file <= 0) {
+        MSG_LastSystemError();
+        return 2005;
+    }
     // The tail is run-time state: what it holds is nobody's business outside this process.
     bool ok = WriteExactly(file, this, kSceneSize) && Write(file);
     if (_lclose(file) == HFILE_ERROR) ok = false;
     if (ok && !MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) ok = false;
     if (!ok) {
+        MSG_LastSystemError();
         DeleteFileA(temp.c_str());
         return 2008;
     }
