@@ -306,9 +306,10 @@ int SCENE::RecreateLists() {
     Create();
     for (int n = 0; n < kSceneSavedLists; ++n) {
         LIST* l = UseMember(n);
-        int step = l->growStep;
+        // The growth step is this program's choice, not the file's.
+        int16_t step = l->growStep;
         *l = kept[n];
-        if (l->growStep <= 0) l->growStep = int16_t(step);
+        l->growStep = step;
     }
     return 1;
 }
@@ -383,6 +384,8 @@ int CheckListHeaders(SCENE* s, int64_t bytesLeft) {
             continue;
         }
         if (l->itemSize != SceneExpectedItemSize(n, s->dataVersion)) return 2002;
+        // The capacity is only a reservation, but one no heap block could hold is damage.
+        if (int64_t(l->capacity) * l->itemSize >= int64_t(INT32_MAX)) return 2002;
         need += int64_t(l->count) * l->itemSize;
     }
     // Lists are read one after the other: all of them must fit in what the file holds.

@@ -465,6 +465,8 @@ TEST_F(SceneFile, LoadRefusesBadFilesWithTheirCodes) {
          2002},
         {"object item size 1050",
          with([](std::string& b) { Put<int16_t>(b, ListHeader(1) + 12, 1050); }), 2002},
+        {"capacity beyond any block",
+         with([](std::string& b) { Put<int32_t>(b, ListHeader(1) + 8, 0x7FFFFFF0); }), 2002},
         {"negative count", with([](std::string& b) { Put<int32_t>(b, ListHeader(7), -1); }), 2002},
         {"count beyond the file", with([](std::string& b) {
              Put<int32_t>(b, ListHeader(18), 100000);
