@@ -8,6 +8,7 @@
 #include "engine/base/date.h"
 #include "engine/base/dico.h"
 #include "engine/base/metafile.h"
+#include "engine/base/msg.h"
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
@@ -239,12 +240,16 @@ int SCENE::WriteFile(const char* path) {
     // Written beside the target and renamed over it: a failed save leaves the previous file.
     std::string temp = std::string(path) + ".tmp~";
     HFILE file = _lcreat(temp.c_str(), 0);
-    if (file == HFILE_ERROR || file <= 0) return 2005;
+    if (file == HFILE_ERROR || file <= 0) {
+        MSG_LastSystemError();
+        return 2005;
+    }
     // The tail is run-time state: what it holds is nobody's business outside this process.
     bool ok = WriteExactly(file, this, kSceneSize) && Write(file);
     if (_lclose(file) == HFILE_ERROR) ok = false;
     if (ok && !MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) ok = false;
     if (!ok) {
+        MSG_LastSystemError();
         DeleteFileA(temp.c_str());
         return 2008;
     }
@@ -301,9 +306,10 @@ int SCENE::RecreateLists() {
     Create();
     for (int n = 0; n < kSceneSavedLists; ++n) {
         LIST* l = UseMember(n);
-        int step = l->growStep;
+        // The growth step is this program's choice, not the file's.
+        int16_t step = l->growStep;
         *l = kept[n];
-        if (l->growStep <= 0) l->growStep = int16_t(step);
+        l->growStep = step;
     }
     return 1;
 }
@@ -378,6 +384,8 @@ int CheckListHeaders(SCENE* s, int64_t bytesLeft) {
             continue;
         }
         if (l->itemSize != SceneExpectedItemSize(n, s->dataVersion)) return 2002;
+        // The capacity is only a reservation, but one no heap block could hold is damage.
+        if (int64_t(l->capacity) * l->itemSize >= int64_t(INT32_MAX)) return 2002;
         need += int64_t(l->count) * l->itemSize;
     }
     // Lists are read one after the other: all of them must fit in what the file holds.

@@ -2,6 +2,7 @@
 // its checks of every list header, cluster store and picture size, and damaged files.
 #include "engine/scene/scene_file.h"
 
+#include "engine/base/hooks.h"
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -385,7 +386,9 @@ TEST_F(SceneFile, WriteReplacesThePreviousFileOrLeavesItWhole) {
     // A target that cannot be replaced: the save fails and neither it nor a temporary stays.
     std::filesystem::create_directories(Host("busy.scn"));
     testsupport::WriteHostFile(Host("busy.scn/inside"), "x");
+    orvex::ClearMessageBoxLog();
     EXPECT_EQ(s->WriteFile(Eng("busy.scn").c_str()), 2008);
+    EXPECT_EQ(orvex::MessageBoxLog().size(), 1u); // the system's error is shown
     EXPECT_EQ(testsupport::ReadHostFile(Host("busy.scn/inside")), "x");
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) {
@@ -395,6 +398,8 @@ TEST_F(SceneFile, WriteReplacesThePreviousFileOrLeavesItWhole) {
     EXPECT_EQ(files, 3); // conf.ini, kept.scn, busy.scn
 
     EXPECT_EQ(s->WriteFile(Eng("no/such/folder/x.scn").c_str()), 2005);
+    EXPECT_EQ(orvex::MessageBoxLog().size(), 2u);
+    orvex::ClearMessageBoxLog();
     EXPECT_EQ(s->WriteFile(""), 2005);
 }
 
@@ -460,6 +465,8 @@ TEST_F(SceneFile, LoadRefusesBadFilesWithTheirCodes) {
          2002},
         {"object item size 1050",
          with([](std::string& b) { Put<int16_t>(b, ListHeader(1) + 12, 1050); }), 2002},
+        {"capacity beyond any block",
+         with([](std::string& b) { Put<int32_t>(b, ListHeader(1) + 8, 0x7FFFFFF0); }), 2002},
         {"negative count", with([](std::string& b) { Put<int32_t>(b, ListHeader(7), -1); }), 2002},
         {"count beyond the file", with([](std::string& b) {
              Put<int32_t>(b, ListHeader(18), 100000);
