@@ -21,31 +21,6 @@ bool IsLinearBlockKind(int kind) {
 }
 constexpr int kPriceUnitPerPiece = 29;
 
-// The catalogue name given as a path or a file name: the last path component without its
-// extension, at most 16 bytes (no NUL when it fills them).
-void StoreCatalogName(char* field, const char* name) {
-    std::memset(field, 0, kObjectCatalogNameSize);
-    if (!name) return;
-    const char* start = name;
-    for (const char* p = name; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
-    const char* end = start + std::strlen(start);
-    if (const char* dot = std::strrchr(start, '.')) end = dot;
-    size_t n = size_t(end - start);
-    if (n > size_t(kObjectCatalogNameSize)) n = kObjectCatalogNameSize;
-    std::memcpy(field, start, n);
-}
-
-// The catalogue of the record from the spool, with its open file (0 when fully loaded).
-CATALOG* UseCatalog(const OBJECT* o, HFILE* file) {
-    char name[kObjectCatalogNameSize + 1];
-    if (!OBJECT_ReadCatalogName(o->catalog, name)) return nullptr;
-    int handle = 0;
-    CATALOG* c = LCIUC1(name, &handle);
-    if (file) *file = HFILE(handle);
-    return c;
-}
-
 int16_t GetInt16(const BLOCK* b, int offset) {
     int16_t v;
     std::memcpy(&v, reinterpret_cast<const uint8_t*>(b) + offset, sizeof v);
@@ -58,6 +33,29 @@ void CopyBlockValues(OBJECT* o, const BLOCK* b) {
 }
 
 } // namespace
+
+void OBJECT_StoreCatalogName(char* field, const char* name) {
+    std::memset(field, 0, kObjectCatalogNameSize);
+    if (!name) return;
+    const char* start = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
+    const char* end = start + std::strlen(start);
+    if (const char* dot = std::strrchr(start, '.')) end = dot;
+    size_t n = size_t(end - start);
+    if (n > size_t(kObjectCatalogNameSize)) n = kObjectCatalogNameSize;
+    std::memcpy(field, start, n);
+}
+
+CATALOG* OBJECT_UseCatalog(const OBJECT* o, HFILE* file, int warn) {
+    char name[kObjectCatalogNameSize + 1];
+    if (file) *file = 0;
+    if (!o || !OBJECT_ReadCatalogName(o->catalog, name)) return nullptr;
+    int handle = 0;
+    CATALOG* c = warn ? LCIUC1(name, &handle) : LCUCS1(name, &handle);
+    if (file) *file = HFILE(handle);
+    return c;
+}
 
 int OBJECT_ReadCatalogName(const char* field, char* out) {
     if (!out) return 0;
@@ -170,7 +168,7 @@ void OBJECT::InitAsKind(int k, int unitRank) {
 int OBJECT::InitFromCatalog(const char* catalogName, int cat, int blockIndex, int elementIndex,
                             int sceneUnit, int listItemMode) {
     Init();
-    StoreCatalogName(catalog, catalogName);
+    OBJECT_StoreCatalogName(catalog, catalogName);
     category = int16_t(cat);
     state |= kObjCatalogued;
     askedElement = int16_t(elementIndex);
@@ -183,7 +181,7 @@ int OBJECT::InitFromCatalog(const char* catalogName, int cat, int blockIndex, in
 int OBJECT::SetCatalogItem(int cat, int blockIndex, int elementIndex, int listItemMode,
                            int keepSize) {
     HFILE file = 0;
-    const CATALOG* c = UseCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c) return 0;
     ELEMENT e;
     const int index = c->GetBlockElement(&e, cat, blockIndex, elementIndex);
@@ -338,7 +336,7 @@ int OBJECT::InitFromSelectionLike(const char* catalogName, const uint8_t* select
     COMPONENT record;
     std::memcpy(&record, selection, sizeof record);
     char field[kObjectCatalogNameSize];
-    StoreCatalogName(field, catalogName);
+    OBJECT_StoreCatalogName(field, catalogName);
     char name[kObjectCatalogNameSize + 1];
     int handle = 0;
     const CATALOG* c = OBJECT_ReadCatalogName(field, name) ? LCIUC1(name, &handle) : nullptr;
@@ -355,7 +353,7 @@ int OBJECT::InitFromSelectionLike(const char* catalogName, const uint8_t* select
 
 int OBJECT::FindOwnReference() const {
     HFILE file = 0;
-    const CATALOG* c = UseCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c) return -1;
     char ref[sizeof reference + 1];
     std::memcpy(ref, reference, sizeof reference);
@@ -365,7 +363,7 @@ int OBJECT::FindOwnReference() const {
 }
 
 int OBJECT::SplitElementRank(int16_t* cat, uint16_t* blockIndex, int16_t* elementIndex) const {
-    const CATALOG* c = UseCatalog(this, nullptr);
+    const CATALOG* c = OBJECT_UseCatalog(this, nullptr);
     if (!c) return 0;
     int16_t b = 0;
     const int ok = c->EltFromRank(element, cat, &b, elementIndex);

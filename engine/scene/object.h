@@ -16,6 +16,7 @@
 #include <cstdint>
 
 struct BLOCK;
+struct CATALOG;
 struct ELEMENT;
 struct COMPONENT;
 struct LIST;
@@ -564,6 +565,12 @@ static_assert(offsetof(OBJECT, bindings) == 987);
 // The catalogue name of a 16-byte field that may lack its NUL, as a terminated text in out
 // (at least 17 bytes). Every reader of such a field goes through here. Returns the length.
 int OBJECT_ReadCatalogName(const char* field, char* out);
+// Stores a catalogue name or file path in such a field: the file title without folder or
+// extension, at most 16 bytes (no NUL when it fills them).
+void OBJECT_StoreCatalogName(char* field, const char* name);
+// The object's catalogue from the spool (`warn`: the spool tells the user of a missing one),
+// with its open file when read on demand (0 when fully loaded); null when it is not there.
+CATALOG* OBJECT_UseCatalog(const OBJECT* object, HFILE* file, int warn = 1);
 
 // Topic type of an estimate topic: 1, 2 or 3 (topics outside 0-9 give 1).
 ORVEX_EXPORT int TopicTypeFromTopic(int topic);

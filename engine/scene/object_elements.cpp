@@ -37,16 +37,6 @@ constexpr uint16_t kCallHandLeft = 0x2000;
 constexpr uint16_t kCallHandRight = 0x4000;
 constexpr uint16_t kCallMirrorMark = 0x0002;
 
-const CATALOG* Catalogue(const OBJECT* o, HFILE* file, bool warn) {
-    char name[kObjectCatalogNameSize + 1];
-    if (file) *file = 0;
-    if (!OBJECT_ReadCatalogName(o->catalog, name)) return nullptr;
-    int handle = 0;
-    const CATALOG* c = warn ? LCIUC1(name, &handle) : LCUCS1(name, &handle);
-    if (file) *file = HFILE(handle);
-    return c;
-}
-
 bool ReadElement(const CATALOG* c, int rank, ELEMENT* e, HFILE file) {
     const LIST* l = c->UseList(15);
     return l && rank >= 0 && rank < l->count && l->GetItem(e, rank, file);
@@ -108,7 +98,7 @@ int OBJECT::ResyncOnTheBestElement() {
         !(boundOrCoded && first != -1))
         return 1;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, true);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, true);
     if (!c) return 0;
     ELEMENT current;
     if (!ReadElement(c, element, &current, file)) current.Init();
@@ -172,7 +162,7 @@ int OBJECT::ResyncOnTheBestElement() {
 
 int OBJECT::ResyncElementRanks() {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, true);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, true);
     if (!c) return 1;
     char ref[sizeof reference + 1] = {};
     std::memcpy(ref, reference, sizeof reference);
@@ -190,7 +180,7 @@ int OBJECT::ResyncElementRanks() {
 
 int OBJECT::GetComponentCalls(LIST* out) const {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c || !out) return 0;
     LIST calls;
     calls.Create(8, int(sizeof(COMPONENT)));

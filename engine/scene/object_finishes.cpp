@@ -33,16 +33,6 @@ constexpr int kModelNumberOffset = 78;
 constexpr int kMaxCallDepth = 16;
 constexpr int kFieldLength = 19;
 
-const CATALOG* Catalogue(const OBJECT* o, HFILE* file, bool warn) {
-    char name[kObjectCatalogNameSize + 1];
-    if (file) *file = 0;
-    if (!OBJECT_ReadCatalogName(o->catalog, name)) return nullptr;
-    int handle = 0;
-    const CATALOG* c = warn ? LCIUC1(name, &handle) : LCUCS1(name, &handle);
-    if (file) *file = HFILE(handle);
-    return c;
-}
-
 bool IsSetAside(const OBJECT* o) {
     return (o->state & (0x20000u | 0x80000u | 0x100000u | 0x4000000u)) ||
            (o->flags2 & (0x40u | 0x80u | 0x400u));
@@ -124,7 +114,7 @@ int ConstituentsInModel(const OBJECT* o, int model, const int16_t* choices, int 
     int r = o->GetComponentCalls(&calls);
     if (calls.count > 0) {
         HFILE file = 0;
-        const CATALOG* c = Catalogue(o, &file, false);
+        const CATALOG* c = OBJECT_UseCatalog(o, &file, false);
         OBJECT self = *o;
         POINT3D putPos{};
         double putAngle = 0;
@@ -177,7 +167,7 @@ int IsInModelAt(const OBJECT* o, int model, const int16_t* choices, int count, i
     if (!(o->blockFlags & kObjBlockPriced)) return 1;
     if ((o->blockFlags & 0x0002) && !(o->blockFlags & 0x0200)) return 1;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(o, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(o, &file, false);
     if (model >= 0) r = r && Priced(c, model, 0, o->modelPriceVariant, file);
     for (int i = 0; r == 1 && i < count; ++i) {
         const int choice = choices ? choices[i] : -1;
@@ -257,7 +247,7 @@ const char* ReadField(const char* p, char* out) {
 
 int OBJECT::GetModelOptions(LSSHORT* out) const {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c || !out) return 1;
     out->Clear();
     if (model < 0) return 1;
@@ -270,7 +260,7 @@ int OBJECT::GetModelOptions(LSSHORT* out) const {
 
 int OBJECT::GetBlockOptions(LSSHORT* out) const {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c || !out) return 0;
     out->Clear();
     if (block < 0) return 1;
@@ -349,7 +339,7 @@ int OBJECT::IsBlockChoicePossible(int choice) const {
         if (!copy.ResyncOnTheBestElement()) return 0;
     if (!(copy.blockFlags & kObjBlockPriced)) return 1;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(&copy, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(&copy, &file, false);
     bool perVariant = false;
     const int final = FinalBlockChoice(c, choice, file, &perVariant);
     if (!perVariant) return 1;
@@ -368,7 +358,7 @@ int OBJECT::AreFinishesAvailable() const {
 
 int OBJECT::GetDefaultChoice(int finishType, int modelSide) const {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c) return -1;
     if (modelSide) return c->GetFirstModelChoice(finishType);
     BLOCK b;
@@ -382,7 +372,7 @@ namespace {
 
 std::vector<int16_t> ChoicesOfType(const OBJECT* o, int finishType, bool modelSide) {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(o, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(o, &file, false);
     std::vector<int16_t> out;
     if (!c) return out;
     // The finish type's own cluster of choices, as the catalogue keeps it.
@@ -398,7 +388,7 @@ std::vector<int16_t> ChoicesOfType(const OBJECT* o, int finishType, bool modelSi
 
 int FirstBlockType(const OBJECT* o) {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(o, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(o, &file, false);
     BLOCK b;
     if (!c || o->block < 0 || !c->GetBlock(&b, o->block, file)) return -1;
     return b.finishTypes[0];
@@ -436,7 +426,7 @@ int OBJECT::GetPossibleModels(LIST* records, LSSHORT* ranks) const {
     if (ranks) ranks->Clear();
     if (!HasModelFinishes(this)) return 1;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c) return 0;
     LIST all;
     all.Create(8, 128);
@@ -461,7 +451,7 @@ int PossibleChoices(const OBJECT* o, int finishType, LSSHORT* ranks, LIST* recor
     if (ranks) ranks->Clear();
     if (records) records->Clear();
     HFILE file = 0;
-    const CATALOG* c = Catalogue(o, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(o, &file, false);
     if (!c) return 0;
     LSSHORT all;
     all.Create(kLsShortStep, 2);
@@ -502,7 +492,7 @@ int OBJECT::ApplyModelFinishes(int modelRank, const int16_t* types, const int16_
     if (!IsSetAside(this)) AMA1(decision, model, formerModel);
     if (model != -1 && decision && *decision != 0 && formerModel != model) return 0;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     const OBJECT copy = *this;
     int changed = SetModel(modelRank);
     LSSHORT options, lines;
@@ -542,7 +532,7 @@ int OBJECT::ApplyBlockFinishes(const int16_t* types, const int16_t* choices, int
                                int formerCount, int* decision, int check) {
     if (count == 0) return 0;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c) return 0;
     LSSHORT options, lines;
     options.Create(kLsShortStep, 2);
@@ -570,7 +560,7 @@ int OBJECT::ApplyBlockFinishes(const int16_t* types, const int16_t* choices, int
 
 int OBJECT::SetFinishesFromCodes(const char* codes) {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, true);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, true);
     if (!c || !codes) return 0;
     LSSHORT m, b;
     m.Create(kLsShortStep, 2);
@@ -591,7 +581,7 @@ int OBJECT::GetFinishesAsText(char* out) const {
     if (!out) return 0;
     out[0] = 0;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c) return 0;
     std::string text = std::to_string(c->saved) + "!";
     if (model >= 0) {
@@ -625,7 +615,7 @@ int OBJECT::GetFinishesAsText(char* out) const {
 
 int OBJECT::SetFinishesFromText(const char* text) {
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (!c || !text) return 0;
     int result = 1;
     const bool aside = IsSetAside(this);
@@ -711,7 +701,7 @@ int OBJECT::GetFinishesNonExistenceText(char* out) const {
     if (!out) return 0;
     out[0] = 0;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     char name[64] = {};
     int message = 0;
     if (!IsInModel(model, nullptr, 0)) {
@@ -757,7 +747,7 @@ int OBJECT::GetMaterialName(char* name, int* flag) const {
     if (name) name[0] = 0;
     if (flag) *flag = 1;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, false);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     auto take = [&](const char* recName, bool material) {
         if (name) {
             std::memcpy(name, recName, 31);
@@ -791,7 +781,7 @@ int OBJECT::GetFinishPensAndBrushes(int16_t* blockSlots, SPEN* blockPens, SBRUSH
                                     SBRUSH* handleBrushes) const {
     if (!(state & kObjCatalogued)) return 0;
     HFILE file = 0;
-    const CATALOG* c = Catalogue(this, &file, true);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, true);
     if (!c) return 0;
     FINISHSLOTS groups[3] = {};
     const Slots ownBlock = ReadSlots(blockChoices), ownModel = ReadSlots(modelChoices);

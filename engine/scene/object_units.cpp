@@ -36,15 +36,6 @@ double MmPerStep(int rank) {
     return u && u->mmPerStep > 0 ? u->mmPerStep : 0;
 }
 
-const CATALOG* ObjectCatalog(const OBJECT* o, HFILE* file) {
-    char name[kObjectCatalogNameSize + 1];
-    if (!OBJECT_ReadCatalogName(o->catalog, name)) return nullptr;
-    int handle = 0;
-    const CATALOG* c = LCIUC1(name, &handle);
-    if (file) *file = HFILE(handle);
-    return c;
-}
-
 // The object's block record, translated and brought to the catalogue's version.
 int ReadBlock(const CATALOG* c, const OBJECT* o, BLOCK* b, HFILE file) {
     if (!c || o->block < 0 || !c->GetItemWithTranslation(b, 9, -1, o->block, file)) return 0;
@@ -87,25 +78,12 @@ void CopyName(const char* field, size_t size, char* out, size_t outSize) {
     out[n] = 0;
 }
 
-// The catalogue name field: the file title without folder or extension, at most 16 bytes.
-void StoreCatalogName(char* field, const char* text) {
-    std::memset(field, 0, kObjectCatalogNameSize);
-    const char* start = text;
-    for (const char* p = text; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
-    const char* end = start + std::strlen(start);
-    if (const char* dot = std::strrchr(start, '.')) end = dot;
-    size_t n = size_t(end - start);
-    if (n > size_t(kObjectCatalogNameSize)) n = kObjectCatalogNameSize;
-    std::memcpy(field, start, n);
-}
-
 // An element without a size on a fixed axis says nothing about that axis: the object keeps
 // the size it had there rather than taking 0.
 void KeepSizesTheElementLacks(OBJECT* o, const POINT3D& before) {
     HFILE file = 0;
     ELEMENT e;
-    if (!ReadElement(ObjectCatalog(o, &file), o, &e, file)) return;
+    if (!ReadElement(OBJECT_UseCatalog(o, &file), o, &e, file)) return;
     const int16_t sizes[3] = {e.width, e.depth, e.height};
     for (int axis = 0; axis < 3; ++axis)
         if (!(o->blockFlags & kVariable[axis]) && sizes[axis] == 0)
@@ -214,7 +192,7 @@ void OBJECT::GetDimInSceneUnit(int32_t* out) const {
 
 int OBJECT::GetDimMinMaxStep(POINT3D* min, POINT3D* max, POINT3D* step) const {
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     BLOCK b;
     if (!ReadBlock(c, this, &b, file)) return 0;
     // The limits are unsigned 16-bit values with their own "unset" marks.
@@ -247,7 +225,7 @@ int OBJECT::GetDimMinMaxStep(POINT3D* min, POINT3D* max, POINT3D* step) const {
 
 int OBJECT::IsOutOfLimits() const {
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     ELEMENT e;
     if (!ReadElement(c, this, &e, file)) return 0;
     POINT3D lo, hi, st;
@@ -276,7 +254,7 @@ int OBJECT::IsWidthAllowed(int32_t width) {
 
 int OBJECT::FindGrainChoice(int* kindOut, int* indexOut) const {
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c) return 0;
     // The grain bit sits in the low byte of both choice records' flags (offset 40).
     for (int i = 0; i < kObjectChoiceCount; ++i) {
@@ -311,7 +289,7 @@ int OBJECT::IsPathOk(POINT3D* path, int count, int32_t* sizeOut, int* message, c
     int n = count;
     if (path && n > 1 && POINT3D::Tab_IsLooped(path, n)) --n;
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     char title[33] = {};
     if (c) CopyName(c->baseTitle, sizeof c->baseTitle, title, sizeof title);
     const bool swap = !(blockFlags2 & 0x0010) && NoCaseCmp(title, "#TOVK") != 0;
@@ -379,7 +357,7 @@ void OBJECT::GetDimForOrder(POINT3D* out, int freeOnly, int useValue, int v) con
         return;
     }
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     ELEMENT e;
     const bool haveElement = ReadElement(c, this, &e, file) != 0;
     int32_t elementSize[3] = {haveElement ? e.width : size.x, haveElement ? e.depth : size.y,
@@ -411,7 +389,7 @@ void OBJECT::GetConstituantDimForDisplay(POINT3D* out) const {
     if (!(state & kObjCatalogued) || compType < 2 || compType > 4) return;
     HFILE file = 0;
     ELEMENT e;
-    if (!ReadElement(ObjectCatalog(this, &file), this, &e, file)) return;
+    if (!ReadElement(OBJECT_UseCatalog(this, &file), this, &e, file)) return;
     out->z = e.height;
     if (compType == 4) out->y = e.depth;
 }
@@ -421,14 +399,14 @@ void OBJECT::GetConstituantDimForDisplay(POINT3D* out) const {
 
 int OBJECT::GetEndComponentSizes(int endKind, int32_t* sizes) const {
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c || !sizes) return 0;
     return c->GetBlocksDimsRange(category, endKind, 0, sizes, file);
 }
 
 int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c) return -1;
     int32_t blockIndex = -1, elementIndex = -1;
     const int found =
@@ -513,7 +491,7 @@ int OBJECT::SetElementRank(int elementRank, int keepSize) {
 
 int OBJECT::SetElementByReference(const char* ref, int handingFlags, int keepSize) {
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c || !ref) return 0;
     const int rank = c->BSearchUserRef(ref, uint16_t(handingFlags), -1, -1, nullptr, nullptr, file);
     if (rank < 0) return 0;
@@ -522,7 +500,7 @@ int OBJECT::SetElementByReference(const char* ref, int handingFlags, int keepSiz
 
 int OBJECT::SwitchToOtherHandElement() {
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     ELEMENT own;
     int16_t cat = 0, rank = 0, index = 0;
     if (!c || !ReadElement(c, this, &own, file) || !c->EltFromRank(element, &cat, &rank, &index))
@@ -548,11 +526,11 @@ int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
     if (!catalogNameOrPath || !catalogNameOrPath[0]) return 0;
     // The catalogue is named as the record keeps it: its file title.
     char field[kObjectCatalogNameSize];
-    StoreCatalogName(field, catalogNameOrPath);
+    OBJECT_StoreCatalogName(field, catalogNameOrPath);
     char catalogName[kObjectCatalogNameSize + 1];
     if (!OBJECT_ReadCatalogName(field, catalogName)) return 0;
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     char code[11] = {};
     BLOCK b;
     if (ReadBlock(c, this, &b, file)) b.GetCode(code);
@@ -568,7 +546,7 @@ int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
         return 0;
     OBJECT old;
     std::memcpy(static_cast<void*>(&old), this, sizeof old);
-    StoreCatalogName(catalog, catalogName);
+    OBJECT_StoreCatalogName(catalog, catalogName);
     model = -1;
     for (int i = 0; i < kObjectChoiceCount; ++i)
         modelChoices[i] = blockChoices[i] = -1;
@@ -591,7 +569,7 @@ int OBJECT::SetupSuccessorCalatogForVisu() {
     if (!successorName[0]) return 0;
     std::vector<char> text(32768, 0);
     GetFinishesAsText(text.data());
-    StoreCatalogName(catalog, successorName);
+    OBJECT_StoreCatalogName(catalog, successorName);
     ResyncElementRanks();
     if (blockFlags & 0x0242) SetFinishesFromText(text.data());
     std::memset(successor, 0, sizeof successor);
@@ -684,7 +662,7 @@ int OBJECT::IsSameNameStem(const OBJECT* o) const {
 int OBJECT::IsWithFinishCode(const char* code) const {
     if (!code) return 0;
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c) return 0;
     char own[10];
     for (int i = 0; i < kObjectChoiceCount; ++i) {
@@ -706,7 +684,7 @@ int OBJECT::GetOptionCode(char* out) const {
     if (!out) return 0;
     out[0] = 0;
     HFILE file = 0;
-    const CATALOG* c = ObjectCatalog(this, &file);
+    const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c || reinterpret_cast<const uint8_t*>(c)[1290] != 1) return 0;
     char objectName[sizeof name + 1];
     CopyName(name, sizeof name, objectName, sizeof objectName);

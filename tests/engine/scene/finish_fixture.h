@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/scene/object.h"
+#include "tests/engine/scene/demo_spool.h"
 #include "tests/support/demo_data.h"
 
 #include "engine/base/inifile.h"
@@ -36,21 +37,13 @@ inline void Put32(void* p, int at, int32_t v) {
     std::memcpy(static_cast<char*>(p) + at, &v, 4);
 }
 
-class DemoFinishes : public ::testing::Test {
+class DemoFinishes : public DemoSpool {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(copy_.Ok()) << "the build's demo installation is missing: "
-                                << testsupport::DemoDataFolder();
-        formerIni_ = INIFILE_Get() ? INIFILE_Get() : "";
-        INIFILE_Set(copy_.EngineIni().c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ASSERT_EQ(D2012(copy_.EngineIni().c_str()), 1);
-        ASSERT_EQ(CATALOGSPOOL::AddCatalog("DEMO", 1), 1);
-        int file = 0;
-        c_ = LCIUC1("DEMO", &file);
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        c_ = LoadWhole("DEMO");
         ASSERT_NE(c_, nullptr);
-        ASSERT_EQ(file, 0);
         // The additions below keep each clustered list and its clusters in step.
         ASSERT_EQ(c_->UseVList(26)->clusters.count, c_->UseList(24)->count);
         ASSERT_EQ(c_->UseVList(31)->clusters.count, c_->UseList(29)->count);
@@ -59,12 +52,6 @@ class DemoFinishes : public ::testing::Test {
         std::strcpy(rec.name, "Tests");
         ASSERT_EQ(c_->InsertItemInCluster(5, &rec, 0, -1), 1);
         cat_ = c_->UseList(5)->count - 1;
-    }
-    void TearDown() override {
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        INIFILE_Set(formerIni_.c_str());
     }
 
     // A block of the test category; its index within the category.
@@ -196,8 +183,6 @@ class DemoFinishes : public ::testing::Test {
         return o;
     }
 
-    testsupport::DemoCopy copy_;
-    std::string formerIni_;
     CATALOG* c_ = nullptr;
     int cat_ = -1;
 };

@@ -1,6 +1,7 @@
 // Object geometry against the demo catalogue: size limits, outline checks, order sizes,
 // element and catalogue changes, end blocks and finish codes.
 #include "engine/scene/object.h"
+#include "tests/engine/scene/demo_spool.h"
 #include "tests/support/demo_data.h"
 
 #include "engine/base/inifile.h"
@@ -26,30 +27,15 @@ constexpr int kBase = 0;       // "BAS": BAS1P (MB1P030 ... MB1P060 by 50), BAS2
 constexpr int kTops = 3;       // "PLAN": PLANT, kind 5 (PT120 ... PT300 by 600)
 constexpr int kAppliances = 4; // "ELEC": EVIER, PLAQUE, FOUR, FRIGO
 
-class ObjectGeometry : public ::testing::Test {
+class ObjectGeometry : public DemoSpool {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(copy_.Ok()) << "the build's demo installation is missing: "
-                                << testsupport::DemoDataFolder();
-        formerIni_ = INIFILE_Get() ? INIFILE_Get() : "";
-        INIFILE_Set(copy_.EngineIni().c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ASSERT_EQ(D2012(copy_.EngineIni().c_str()), 1);
-        // Loaded whole, so that a test can change a block or an element in memory.
-        ASSERT_EQ(CATALOGSPOOL::AddCatalog("DEMO", 1), 1);
-        ASSERT_EQ(CATALOGSPOOL::AddCatalog("DEMO2", 1), 1);
-        int file = 0;
-        demo_ = LCIUC1("DEMO", &file);
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        demo_ = LoadWhole("DEMO");
         ASSERT_NE(demo_, nullptr);
-        demo2_ = LCIUC1("DEMO2", &file);
+        demo2_ = LoadWhole("DEMO2");
         ASSERT_NE(demo2_, nullptr);
-    }
-    void TearDown() override {
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        INIFILE_Set(formerIni_.c_str());
     }
 
     BLOCK* UseBlock(int category, int index) {
@@ -73,8 +59,6 @@ class ObjectGeometry : public ::testing::Test {
         std::memcpy(bytes + 23 + 2 * axis, &step, 2);
     }
 
-    testsupport::DemoCopy copy_;
-    std::string formerIni_;
     CATALOG* demo_ = nullptr;
     CATALOG* demo2_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // Older object layouts: 583-byte and 512-byte records of older scene files converted to the
 // current record. The old records are built here from their documented offsets.
 #include "engine/scene/object.h"
+#include "tests/engine/scene/record_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -9,61 +10,14 @@
 
 namespace {
 
-enum Type { B, W, D, F, Q };
+using namespace recordfields;
 
 void Put(std::vector<uint8_t>& r, int off, Type t, double v) {
-    switch (t) {
-    case B:
-        r[off] = uint8_t(int(v));
-        break;
-    case W: {
-        int16_t x = int16_t(v);
-        std::memcpy(&r[off], &x, 2);
-        break;
-    }
-    case D: {
-        int32_t x = int32_t(v);
-        std::memcpy(&r[off], &x, 4);
-        break;
-    }
-    case F: {
-        float x = float(v);
-        std::memcpy(&r[off], &x, 4);
-        break;
-    }
-    case Q:
-        std::memcpy(&r[off], &v, 8);
-        break;
-    }
+    recordfields::Put(r.data(), off, t, v);
 }
 
 double Get(const OBJECT& o, int off, Type t) {
-    auto* p = reinterpret_cast<const uint8_t*>(&o) + off;
-    switch (t) {
-    case B:
-        return *p;
-    case W: {
-        int16_t x;
-        std::memcpy(&x, p, 2);
-        return x;
-    }
-    case D: {
-        int32_t x;
-        std::memcpy(&x, p, 4);
-        return x;
-    }
-    case F: {
-        float x;
-        std::memcpy(&x, p, 4);
-        return x;
-    }
-    case Q: {
-        double x;
-        std::memcpy(&x, p, 8);
-        return x;
-    }
-    }
-    return 0;
+    return recordfields::Get(&o, off, t);
 }
 
 struct Field {

@@ -1,6 +1,7 @@
 // The object record: its cleared defaults, the kind settings, and the initialisations from the
 // demo catalogue (by position, by reference, from a selection record).
 #include "engine/scene/object.h"
+#include "tests/engine/scene/demo_spool.h"
 #include "tests/support/demo_data.h"
 
 #include "engine/base/dico.h"
@@ -438,28 +439,13 @@ constexpr int kWallUnits = 1;  // "HAUT": HAUT1P hangs at 2160
 constexpr int kAppliances = 4; // "ELEC": EVIER, PLAQUE, FOUR, FRIGO
 constexpr int kLinear = 5;     // "LIN": PLINTHE (PLI240)
 
-class ObjectFromCatalog : public ::testing::Test {
+class ObjectFromCatalog : public DemoSpool {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(copy_.Ok()) << "the build's demo installation is missing: "
-                                << testsupport::DemoDataFolder();
-        formerIni_ = INIFILE_Get() ? INIFILE_Get() : "";
-        INIFILE_Set(copy_.EngineIni().c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ASSERT_EQ(D2012(copy_.EngineIni().c_str()), 1);
-        // Loaded whole, so that a test can change a block or an element in memory.
-        ASSERT_EQ(CATALOGSPOOL::AddCatalog("DEMO", 1), 1);
-        int file = 0;
-        demo_ = LCIUC1("DEMO", &file);
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        demo_ = LoadWhole("DEMO");
         ASSERT_NE(demo_, nullptr);
-        ASSERT_EQ(file, 0);
-    }
-    void TearDown() override {
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        INIFILE_Set(formerIni_.c_str());
     }
 
     // The block record in the spool's catalogue, to change it for one test.
@@ -473,8 +459,6 @@ class ObjectFromCatalog : public ::testing::Test {
         return e;
     }
 
-    testsupport::DemoCopy copy_;
-    std::string formerIni_;
     CATALOG* demo_ = nullptr;
 };
 

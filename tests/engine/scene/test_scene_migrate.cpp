@@ -5,6 +5,7 @@
 #include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "platform/kernel/profile.h"
+#include "tests/engine/scene/record_fields.h"
 #include "tests/engine/scene/scene_test_util.h"
 #include "tests/support/damage.h"
 #include "tests/support/test_folder.h"
@@ -22,62 +23,7 @@
 
 namespace {
 
-enum Type { B, W, D, F, Q };
-
-void Put(uint8_t* r, int off, Type t, double v) {
-    switch (t) {
-    case B:
-        r[off] = uint8_t(int(v));
-        break;
-    case W: {
-        int16_t x = int16_t(int(v));
-        std::memcpy(r + off, &x, 2);
-        break;
-    }
-    case D: {
-        int32_t x = int32_t(v);
-        std::memcpy(r + off, &x, 4);
-        break;
-    }
-    case F: {
-        float x = float(v);
-        std::memcpy(r + off, &x, 4);
-        break;
-    }
-    case Q:
-        std::memcpy(r + off, &v, 8);
-        break;
-    }
-}
-
-double Get(const void* record, int off, Type t) {
-    auto* p = static_cast<const uint8_t*>(record) + off;
-    switch (t) {
-    case B:
-        return *p;
-    case W: {
-        int16_t x;
-        std::memcpy(&x, p, 2);
-        return x;
-    }
-    case D: {
-        int32_t x;
-        std::memcpy(&x, p, 4);
-        return x;
-    }
-    case F: {
-        float x;
-        std::memcpy(&x, p, 4);
-        return x;
-    }
-    case Q: {
-        double x;
-        std::memcpy(&x, p, 8);
-        return x;
-    }
-    }
-    return 0;
-}
+using namespace recordfields;
 
 struct Field {
     int from;
