@@ -448,6 +448,22 @@ struct ORVEX_API OBJECT {
     int PlaceFromComponentCall(const COMPONENT* call, const POINT3D* parentSize, int parentUnit,
                                const POINT3D* parentPos, double putAngle, double angle2,
                                double angle3, double scale, int* resync);
+
+    // Fields as text, names and block texts, dialog sizes (object_fields.cpp)
+    // ---
+
+    // Finish configuration lines and end cuts from finish choices (object_config.cpp,
+    // object_cuts.cpp)
+    // ---
+
+    // Marks, labels, layers and state (object_marks.cpp)
+    // ---
+
+    // Update and rebuild (object_update.cpp)
+    // ---
+
+    // Placing (object_place.cpp)
+    // ---
 };
 
 #pragma pack(pop)

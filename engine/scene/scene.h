@@ -419,6 +419,27 @@ struct ORVEX_API SCENE {
 
     // ---- object geometry, models, options and finishes (scene_objects.cpp) ----
     // ---
+
+    // ---- object fields as text, finish configuration lines, end cuts ----
+    // ---
+
+    // ---- object marks, labels, layers and state (object_marks.cpp) ----
+    // ---
+
+    // ---- object update and rebuild, building all objects (object_update.cpp) ----
+    // ---
+
+    // ---- placing objects (object_place.cpp) ----
+    // ---
+
+    // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
+    // ---
+
+    // ---- object removal, numbering and joins (object_remove.cpp) ----
+    // ---
+
+    // ---- walls and wall-hosted objects (walls.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)
