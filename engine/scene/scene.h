@@ -428,6 +428,49 @@ struct ORVEX_API SCENE {
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---
+    // Update flags of UpdateObject (or-ed with the object's pending flags).
+    static constexpr uint32_t kUpdateNoRedraw = 0x1;
+    static constexpr uint32_t kUpdatePutOnHost = 0x2;
+    static constexpr uint32_t kUpdateHostWall = 0x4;
+    static constexpr uint32_t kUpdateHostWallAgain = 0x8;
+    static constexpr uint32_t kUpdateLayers = 0x10;
+    static constexpr uint32_t kUpdateDrawOrder = 0x20;
+    static constexpr uint32_t kUpdateKeepGeometry = 0x40;
+    static constexpr uint32_t kUpdatePrice = 0x80;
+    static constexpr uint32_t kUpdateHosted = 0x100;
+    static constexpr uint32_t kUpdateHostedCotes = 0x200;
+    static constexpr uint32_t kUpdateByOrder = 0x400;
+    static constexpr uint32_t kUpdateNoJoins = 0x1000;
+    static constexpr uint32_t kUpdateConstituents = 0x2000;
+    static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
+    // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
+    // -1 when the number is outside the object list, the stores are out of step with it, or
+    // the rebuild failed.
+    int UpdateObject(int rank, uint32_t flags);
+    // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
+    int RebuildObjectEntries(int rank, int keepGeometry);
+    // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
+    int UpdateObjectColors(int rank, int withFinishes);
+    // The catalogue finish colours into an object's entries (store null) or entry 0 of a
+    // store; 1 when a colour changed, 0 when the object has none.
+    int ApplyObjectFinishColors(int rank, SCENE2D* store);
+    // The object's colour slots from the colour classes of its drawing.
+    void CaptureObjectColors(int rank);
+    // Keeps the counted components (eco-participation) in step with their articles' amounts.
+    void UpdateCountedComponents();
+    void UpdateCountedObjectsAbsence();
+    void InitCountedObject(OBJECT* object, int32_t amount);
+    // A new room size: room-relative objects move and resize with it.
+    void SetRoomSize(const POINT3D* size);
+    // Puts back a record picked and moved interactively over the object at the rank. 1, or 0
+    // and nothing changed when the record is not that object's (kind, order or links).
+    int PlaceObjectFromPick(int rank, const OBJECT* object);
+    // After a move or mirror of objects (long ranks): 1, or 0 when an update failed.
+    int UpdateMovedObjects(const LIST* ranks);
+    int UpdateHostWallsOfOpenings(const LIST* ranks);
+    // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
+    // The objects stay in place either way.
+    int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
 
     // ---- placing objects (object_place.cpp) ----
     // ---
