@@ -40,6 +40,8 @@ constexpr StringEntry kEngineStrings[] = {
     {242, "Minimum"},
     {243, "Maximun"},
     {244, "Pas de variation"},
+    {245, "A nyílást a fal felett kell elengedni !"},
+    {259, "Quantité"},
     {268, "G"},
     {269, "D"},
     {274, "Ajusté"},

@@ -25,6 +25,7 @@ struct SUPLIST; // supplier list of the session
 struct OBJECT;  // placed object record
 struct OBJECTZONE;
 struct GENERIC; // generic record (generic.h)
+struct VLIST;
 
 // Sizes and identity.
 constexpr int kSceneSize = 17701;
@@ -425,12 +426,161 @@ struct ORVEX_API SCENE {
 
     // ---- object marks, labels, layers and state (object_marks.cpp) ----
     // ---
+    // State word: sets (on) or clears the bits; nothing for a negative or unknown rank.
+    void SetObjectState(int rank, uint32_t bits, int on);
+    // Selects one object (rank -1: none) as the active one, clearing the others' selection
+    // unless toggling; factorB spreads the bit to the objects of the factorisation. The number
+    // of selected objects.
+    int SelectSingleObject(int rank, int toggle, int factorA, int factorB);
+    // The mark text (out: size bytes, cut to fit); its length, 0 when the object has none.
+    int GetObjectMarkText(int rank, char* text, int size);
+    // The mark in view 0 (plan) or 1 (elevation): text (null: the cached size is used), the
+    // rotated rectangle's corner, its size (x width, y height) and angle. 0 when there is none.
+    int GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* corner, POINT2D* size,
+                              double* angle, int view);
+    // Draws the mark's rotated rectangle in the current view moved by (dx, dy); 0 without mark.
+    int DrawObjectMarkFrame(int rank, int32_t dx, int32_t dy, HDC dc);
+    // 1 when the point lies strictly inside the object's mark in view 0 or 1.
+    int IsPointInObjectMark(int rank, const POINT2D* point, unsigned char view);
+    // The descriptive label and the fixed-column list line (out: size bytes, cut to fit).
+    int BuildObjectText1(int rank, char* out, int size);
+    int BuildObjectText2(int rank, char* out, int size);
+    // Rectangles, outline and centres of an object in a view.
+    int GetObjectRect2DInView(int rank, RECT2D* out, int view);
+    int GetObjectOutlineInView(int rank, LIST* points, int mode);
+    int GetObjectCenterPoint(int rank, POINT3D* out);
+    int GetObjectCenter2D(int rank, POINT2D* out);
+    // The key by which pointed objects are ordered.
+    int32_t GetObjectPickDepth(int rank, const POINT2D* point);
+    // The object's geometry for building its entries (every out may be null; the point lists,
+    // when both are given, receive its path points at its altitude).
+    void GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
+                                double* az, double* ax, double* ay, double* ratio,
+                                uint32_t* partsFlags, LIST* points2D, LIST* points3D);
+    // Layers: 1 when anything changed; SetObjectLayer (layer -1 keeps it) applies recursively.
+    int ApplyObjectLayers(int rank, int recurse);
+    void SetObjectLayer(int rank, int layer);
+    // Copies the object's state and colours into its entries of both stores.
+    void UpdateObjectEntriesState(int rank);
+    // Puts the object's rank at its place in the plan store's draw order.
+    void SortObjectInDrawOrder(int rank);
+    // The list of rectangles to redraw.
+    void ClearInvalidRects();
+    void InvalidateObject(int rank);
+    void InvalidateObjectMark(int rank);
+    // Absence: removal by choice (0x80000) and absence through the parent (0x100000).
+    int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
+    void SetObjectPresent(int rank, int present);
+    void RefreshObjectAfterAbsence(int rank, int recheck);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---
+    // Update flags of UpdateObject (or-ed with the object's pending flags).
+    static constexpr uint32_t kUpdateNoRedraw = 0x1;
+    static constexpr uint32_t kUpdatePutOnHost = 0x2;
+    static constexpr uint32_t kUpdateHostWall = 0x4;
+    static constexpr uint32_t kUpdateHostWallAgain = 0x8;
+    static constexpr uint32_t kUpdateLayers = 0x10;
+    static constexpr uint32_t kUpdateDrawOrder = 0x20;
+    static constexpr uint32_t kUpdateKeepGeometry = 0x40;
+    static constexpr uint32_t kUpdatePrice = 0x80;
+    static constexpr uint32_t kUpdateHosted = 0x100;
+    static constexpr uint32_t kUpdateHostedCotes = 0x200;
+    static constexpr uint32_t kUpdateByOrder = 0x400;
+    static constexpr uint32_t kUpdateNoJoins = 0x1000;
+    static constexpr uint32_t kUpdateConstituents = 0x2000;
+    static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
+    // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
+    // -1 when the number is outside the object list, the stores are out of step with it, or
+    // the rebuild failed.
+    int UpdateObject(int rank, uint32_t flags);
+    // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
+    int RebuildObjectEntries(int rank, int keepGeometry);
+    // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
+    int UpdateObjectColors(int rank, int withFinishes);
+    // The catalogue finish colours into an object's entries (store null) or entry 0 of a
+    // store; 1 when a colour changed, 0 when the object has none.
+    int ApplyObjectFinishColors(int rank, SCENE2D* store);
+    // The object's colour slots from the colour classes of its drawing.
+    void CaptureObjectColors(int rank);
+    // Keeps the counted components (eco-participation) in step with their articles' amounts.
+    void UpdateCountedComponents();
+    void UpdateCountedObjectsAbsence();
+    void InitCountedObject(OBJECT* object, int32_t amount);
+    // A new room size: room-relative objects move and resize with it.
+    void SetRoomSize(const POINT3D* size);
+    // Puts back a record picked and moved interactively over the object at the rank. 1, or 0
+    // and nothing changed when the record is not that object's (kind, order or links).
+    int PlaceObjectFromPick(int rank, const OBJECT* object);
+    // After a move or mirror of objects (long ranks): 1, or 0 when an update failed.
+    int UpdateMovedObjects(const LIST* ranks);
+    int UpdateHostWallsOfOpenings(const LIST* ranks);
+    // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
+    // The objects stay in place either way.
+    int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
 
     // ---- placing objects (object_place.cpp) ----
     // ---
+    // System objects (every kind not taken from a catalogue), from the scene's defaults and the
+    // placement cursor. 1.
+    int InitSystemObject(OBJECT* object, int kind);
+    // The same, then the given unit (-1: keep) and size (null: keep); in plan without cursor
+    // placement the given point becomes the object's centre. 1.
+    int InitSystemObjectWithSizeInUnit(OBJECT* object, int kind, const POINT3D* size, int unit);
+    int InitSystemObjectWithSize(OBJECT* object, int kind, const POINT3D* size);
+    void ApplySystemObjectDefaults(OBJECT* object);
+    void ApplySymbolDefaults(OBJECT* object);
+    void SetObjectFromTwoPoints(OBJECT* object, const POINT3D* first, const POINT3D* second,
+                                int mirrored);
+    // Where a system object goes in the current view: the plan zoom centre at height 0, in
+    // elevation the elevation zoom centre through the elevation observer.
+    void GetViewCenter3D(POINT3D* out) const;
+    // The bare insertion of a record at a rank (-1 appends): id, order, links, list, extra data
+    // and both stores kept in step. The rank, or -1 with nothing changed.
+    int InsertObjectRecord(OBJECT* object, int32_t path, const char* text, int rank);
+    // Insertion plus heading and first rebuild; the rank or -1 (nothing left behind).
+    int AddObjectAt(OBJECT* object, int32_t path, const char* text, int rank);
+    int AddObject(OBJECT* object);
+    int AddObjectOnPath(OBJECT* object, int32_t path, const char* text);
+    int AddObjectOnNewPath(OBJECT* object, const POINT3D* points, int count);
+    int AddObjectReplacingIdentical(OBJECT* object);
+    int AddObjectWithData(OBJECT* object, const char* text, const LIST* data);
+    // The full insertion with host wall, quantity, generic and constituents; rank of the top
+    // object or -1.
+    int InsertObjectWithConstituents(OBJECT* object, int32_t path, int genericMode);
+    int PutObjectWithHost(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags,
+                          int32_t hostOrder);
+    // A catalogue article (record filled from its catalogue); the number of objects added.
+    int PutCatalogObject(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags);
+    // A system object drawn from first to second point; rank or -1.
+    int PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
+                        int32_t size, int32_t height, uint16_t extraDrawFlags);
+    int PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32_t height);
+    int FindIdenticalObject(const OBJECT* object) const;
+    int CountObjectsOfKind(int kind) const;
+    int CountCommonNumberingObjects() const;
+    void RenumberObjects();
+    // Least forms of operations that later modules own (seam_place37.cpp), kept to the
+    // behaviour placing needs; their owners replace the bodies.
+    int GetActiveObject() const;
+    int GetObjectOverTopInRankNbList(int rank, int level, const LSRANKNB* list) const;
+    int UpdateObjectHeading(int rank);
+    int RemoveObject(int rank);
+    int MarkObjectDeleted(int rank);
+    int SetHostWall(OBJECT* object);
+    int PlaceObjectOnHostWall(OBJECT* object, int turn);
+    int IsPathOkForObject(int32_t path, const OBJECT* object) const;
+    int32_t GetOutermostPath(int32_t path) const;
+    int IsPathInAnother(int32_t path) const;
+    int AddPath(const void* header, const POINT3D* points, int count);
+    int RemovePathes(int32_t first, int count);
+    int SetObjectPathFromPoints(int rank, const LIST* points, int32_t path);
+    int SetObjectPathFromOutline(int rank);
+    int BuildObjectConstituents(int rank, LIST* out, VLIST* texts);
+    int UpdateObjectAbsence(int rank);
+    int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
+    int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
+    int JoinLinearPieceEnds(int rank);
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---
