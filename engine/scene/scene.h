@@ -563,7 +563,6 @@ struct ORVEX_API SCENE {
     // Least forms of operations that later modules own (seam_place37.cpp), kept to the
     // behaviour placing needs; their owners replace the bodies.
     int GetActiveObject() const;
-    int GetObjectOverTopInRankNbList(int rank, int level, const LSRANKNB* list) const;
     int UpdateObjectHeading(int rank);
     int RemoveObject(int rank);
     int MarkObjectDeleted(int rank);
@@ -576,8 +575,6 @@ struct ORVEX_API SCENE {
     int RemovePathes(int32_t first, int count);
     int SetObjectPathFromPoints(int rank, const LIST* points, int32_t path);
     int SetObjectPathFromOutline(int rank);
-    int BuildObjectConstituents(int rank, LIST* out, VLIST* texts);
-    int UpdateObjectAbsence(int rank);
     int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
     int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
     int JoinLinearPieceEnds(int rank);

@@ -52,18 +52,6 @@ int SCENE::GetActiveObject() const {
     return -1;
 }
 
-int SCENE::GetObjectOverTopInRankNbList(int rank, int, const LSRANKNB* list) const {
-    // The topmost listed object over the rank (the rank itself when none is over it).
-    if (!UseObject(rank)) return -1;
-    int top = rank;
-    for (int steps = GetObjectNb(); steps > 0; --steps) {
-        const int over = GetObjectOverInRankNbList(top, list);
-        if (over < 0 || over == top) break;
-        top = over;
-    }
-    return top;
-}
-
 int SCENE::UpdateObjectHeading(int rank) {
     return UseObject(rank) ? 1 : 0;
 }
@@ -196,47 +184,6 @@ int SCENE::SetObjectPathFromOutline(int rank) {
     for (int i = 0; i < 4; ++i)
         points[i] = POINT3D{outline[i].x, outline[i].y, o->pos.z, 0};
     return SetObjectExtraData(rank, 0, points, 4);
-}
-
-int SCENE::BuildObjectConstituents(int rank, LIST* out, VLIST* texts) {
-    const OBJECT* source = UseObject(rank);
-    if (!source || !out) return -1;
-    OBJECT owner;
-    std::memcpy(&owner, source, sizeof owner);
-    if (!(owner.state & kObjCatalogued)) return 0;
-    LIST calls;
-    calls.Create(8, int(sizeof(COMPONENT)));
-    if (!owner.GetComponentCalls(&calls)) {
-        calls.Destroy();
-        return 0;
-    }
-    char catalogName[kObjectCatalogNameSize + 1];
-    owner.GetCatalogName(catalogName);
-    int built = 0;
-    for (int i = 0; i < calls.count; ++i) {
-        COMPONENT call;
-        calls.GetItem(&call, i, 0);
-        OBJECT part;
-        if (!part.InitFromCatalog(catalogName, call.category, call.rank, call.element, unitRank,
-                                  0))
-            continue;
-        part.PlaceFromComponentCall(&call, &owner.size, owner.unit, &owner.pos, owner.angle,
-                                    owner.angleX, owner.angleY, 1.0, nullptr);
-        part.state |= kObjComponent;
-        part.parent = owner.order;
-        part.callIndex = int16_t(built);
-        if (!out->AddItem(&part) || (texts && !texts->AddCluster(nullptr, 0))) {
-            calls.Destroy();
-            return -1;
-        }
-        ++built;
-    }
-    calls.Destroy();
-    return built;
-}
-
-int SCENE::UpdateObjectAbsence(int rank) {
-    return UseObject(rank) ? 0 : -1;
 }
 
 int SCENE::InitObjectGenericAndFinishes(OBJECT*, uint16_t) {
