@@ -321,10 +321,10 @@ void AddEntryLayer(SCENE2D* store, int entry, int layer, RECT2D* r) {
 
 // The store entries of the parts of one 3D entry.
 void AddEntry3DLayer(SCENE2D* store, int rank, int layer, RECT2D* r) {
-    const auto* d = static_cast<const INDEX*>(store->parts.clusters.UseItem(rank));
-    if (!d) return;
-    for (int k = 0; k < d->count; ++k)
-        AddEntryLayer(store, d->first + k, layer, r);
+    int32_t first = 0, total = 0;
+    if (!store->GetEntry3DSpan(rank, 1, &first, &total)) return;
+    for (int k = 0; k < total; ++k)
+        AddEntryLayer(store, first + k, layer, r);
 }
 
 // A group's label name: its own name, else the name of its kind.
@@ -433,7 +433,7 @@ int SCENE::GetObjectGroupPath(int rank, char* text, int capacity, int numbers) c
 
 namespace {
 
-constexpr int kCallCountOffset = 242;        // int32: the count of a counted call
+constexpr int kCallCountOffset = 242;         // int32: the count of a counted call
 constexpr uint16_t kCallOptScriptEntry = 0x1; // options word: an own script call supplies values
 constexpr uint16_t kCallOptAnchor = 0x2;      // options word: based on the parent's anchor
 constexpr uint16_t kCallOptAltitude = 0x4;    // options word: the owner's altitude type
@@ -476,7 +476,8 @@ bool EntrySyncPoint(SCENE2D* store, int entry, int type, POINT2D* at, double* an
     for (int k = 0; k < n; ++k) {
         if (prims[k].type != type) continue;
         int32_t slots = 0;
-        const auto* p = static_cast<const uint8_t*>(store->points0.UseCluster(d->first + k, &slots));
+        const auto* p =
+            static_cast<const uint8_t*>(store->points0.UseCluster(d->first + k, &slots));
         if (!p || slots < 1) return false;
         std::memcpy(at, p, sizeof *at);
         *angle = 0;
@@ -554,8 +555,7 @@ void SCENE::GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* posit
     }
 }
 
-int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int parentRank,
-                                   int mayAsk) {
+int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int parentRank, int mayAsk) {
     const OBJECT* parentRecord = UseObject(parentRank);
     if (!out || !call || !parentRecord) return 0;
     OBJECT parent;
@@ -575,8 +575,8 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
             } else if (!parentScene && mayAsk) {
                 // The user picks among the catalogues of the call's type that hold the code.
                 const LSCATINFO* list = LSCATINFO_Use();
-                const int r = list->ChooseCatalog(call->linkNumber1, call->linkNumber2,
-                                                  code.c_str(), -1, 0);
+                const int r =
+                    list->ChooseCatalog(call->linkNumber1, call->linkNumber2, code.c_str(), -1, 0);
                 const auto* rec = r >= 0 ? static_cast<const CATINFO*>(list->UseItem(r)) : nullptr;
                 if (rec) name = Field(rec->fileName, sizeof rec->fileName);
             }
@@ -603,8 +603,8 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
         POINT3D base{};
         double angle = 0;
         GetConstituentBasePos(parentRank, call->extras & kCallOptAnchor, &base, &angle);
-        const double ratio = mmPerUnit > 0 && parent.mmPerUnit > 0 ? parent.mmPerUnit / mmPerUnit
-                                                                   : 1.0;
+        const double ratio =
+            mmPerUnit > 0 && parent.mmPerUnit > 0 ? parent.mmPerUnit / mmPerUnit : 1.0;
         int resync = 1;
         out->PlaceFromComponentCall(call, &parent.size, parent.unit, &base, angle, parent.angleX,
                                     parent.angleY, ratio, &resync);
@@ -651,8 +651,7 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
     if ((parent.blockFlags4 & kBlock4FromConstituents) || (parent.flags2 & kObj2FinishesFromParent))
         out->flags2 |= kObj2FinishesFromParent;
     if (out->HasOwnPlacement())
-        out->blockFlags4 =
-            uint16_t((out->blockFlags4 & ~0x1001u) | (parent.blockFlags4 & 0x1001u));
+        out->blockFlags4 = uint16_t((out->blockFlags4 & ~0x1001u) | (parent.blockFlags4 & 0x1001u));
     out->genericHeight = parent.genericHeight;
     if (!out->FollowsGenericHeight()) out->SetGenericHeight(0);
     return 1;
@@ -661,8 +660,7 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
 int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
     const OBJECT* record = UseObject(rank);
     if (!record || !objects) return -1;
-    if (objects->itemSize == 0 && objects->count == 0)
-        objects->Create(8, int(sizeof(OBJECT)));
+    if (objects->itemSize == 0 && objects->count == 0) objects->Create(8, int(sizeof(OBJECT)));
     if (objects->itemSize != int(sizeof(OBJECT))) return -1;
     OBJECT owner;
     std::memcpy(&owner, record, sizeof owner);
@@ -705,8 +703,8 @@ int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
             refs.AddItem(&p);
         for (int j = 0; j < 16; ++j)
             if (owner.bindings[j][0] != 0)
-                values[j] = VPOINT3D_ResizeRefOffsets(&refs, j, values[j], owner.bindings[j][1],
-                                                      nullptr);
+                values[j] =
+                    VPOINT3D_ResizeRefOffsets(&refs, j, values[j], owner.bindings[j][1], nullptr);
         refs.Destroy();
 
         OBJECT part;
@@ -751,9 +749,8 @@ int SCENE::UpdateObjectConstituents(int rank) {
             (c->state & kObjToBePut) && !(UseObject(rank)->state & kObjToBePut);
         const bool same = !std::memcmp(&c->size, &n->size, sizeof c->size) &&
                           !std::memcmp(&c->pos, &n->pos, sizeof c->pos) &&
-                          !std::memcmp(c->ends, n->ends, sizeof c->ends) &&
-                          c->angle == n->angle && c->angleX == n->angleX &&
-                          c->angleY == n->angleY;
+                          !std::memcmp(c->ends, n->ends, sizeof c->ends) && c->angle == n->angle &&
+                          c->angleX == n->angleX && c->angleY == n->angleY;
         if (same && !clearToBePut) {
             if (c->priceUnitKind == kPriceUnitRepriceOnly) UpdateObjectPrice(c, 0);
             continue;
