@@ -811,7 +811,8 @@ int SCENE::UpdateObjectAbsence(int rank) {
             const int32_t porder = UseObject(p)->order;
             for (int j = p + 1; j < RunEnd(this, p) && !some; ++j) {
                 const OBJECT* c = UseObject(j);
-                some = c->parent == porder && !IsPresent(c);
+                // Its own absence only: one absent through the parent would hold the marker.
+                some = c->parent == porder && (c->flags2 & kObj2Absent);
             }
             OBJECT* parent = UseObject(p);
             const uint32_t marker = parent->flags2 & kObj2SomeAbsent;
