@@ -437,6 +437,26 @@ struct ORVEX_API SCENE {
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
+    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
+    void ShiftObjectNumbers(int rank, int inserted);
+    // Gives the object a new number, shifting the numbered objects between old and new.
+    void SetObjectNumber(int rank, int number);
+    // Deleting as the user sees it: the object stays in the list, hidden, its id complemented.
+    void MarkObjectDeleted(int rank);
+    void UndeleteObject(int rank);
+    // Drops the object's extra data and metafile and shifts every order and link above it.
+    void UnlinkObjectBeforeRemove(int rank);
+    // Takes the object out for good: entries of both stores, links, record. 1 when everything
+    // was removed in step; 0 for a bad rank (nothing changes) or when a view store refused its
+    // entry (the record, links and extra data are removed all the same).
+    int RemoveObject(int rank);
+    // Re-checks the joins of a wall at both ends and looks for new ones.
+    void UpdateWallJoins(int rank);
+    // 1 when the two walls meet at a corner (changed: a link or a cut angle changed), 0 when
+    // they are parallel or no corners meet.
+    int JoinWalls(int rankA, int rankB, int* changed);
+    // Joins a plan article with every plan article whose front line crosses its own.
+    void JoinLinearPieceEnds(int rank);
 
     // ---- walls and wall-hosted objects (walls.cpp) ----
     // ---
