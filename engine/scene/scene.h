@@ -425,12 +425,97 @@ struct ORVEX_API SCENE {
 
     // ---- object marks, labels, layers and state (object_marks.cpp) ----
     // ---
+    // State word: sets (on) or clears the bits; nothing for a negative or unknown rank.
+    void SetObjectState(int rank, uint32_t bits, int on);
+    // Selects one object (rank -1: none) as the active one, clearing the others' selection
+    // unless toggling; factorB spreads the bit to the objects of the factorisation. The number
+    // of selected objects.
+    int SelectSingleObject(int rank, int toggle, int factorA, int factorB);
+    // The mark text (out: size bytes, cut to fit); its length, 0 when the object has none.
+    int GetObjectMarkText(int rank, char* text, int size);
+    // The mark in view 0 (plan) or 1 (elevation): text (null: the cached size is used), the
+    // rotated rectangle's corner, its size (x width, y height) and angle. 0 when there is none.
+    int GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* corner, POINT2D* size,
+                              double* angle, int view);
+    // Draws the mark's rotated rectangle in the current view moved by (dx, dy); 0 without mark.
+    int DrawObjectMarkFrame(int rank, int32_t dx, int32_t dy, HDC dc);
+    // 1 when the point lies strictly inside the object's mark in view 0 or 1.
+    int IsPointInObjectMark(int rank, const POINT2D* point, unsigned char view);
+    // The descriptive label and the fixed-column list line (out: size bytes, cut to fit).
+    int BuildObjectText1(int rank, char* out, int size);
+    int BuildObjectText2(int rank, char* out, int size);
+    // Rectangles, outline and centres of an object in a view.
+    int GetObjectRect2DInView(int rank, RECT2D* out, int view);
+    int GetObjectOutlineInView(int rank, LIST* points, int mode);
+    int GetObjectCenterPoint(int rank, POINT3D* out);
+    int GetObjectCenter2D(int rank, POINT2D* out);
+    // The key by which pointed objects are ordered.
+    int32_t GetObjectPickDepth(int rank, const POINT2D* point);
+    // The object's geometry for building its entries (every out may be null; the point lists,
+    // when both are given, receive its path points at its altitude).
+    void GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
+                                double* az, double* ax, double* ay, double* ratio,
+                                uint32_t* partsFlags, LIST* points2D, LIST* points3D);
+    // Layers: 1 when anything changed; SetObjectLayer (layer -1 keeps it) applies recursively.
+    int ApplyObjectLayers(int rank, int recurse);
+    void SetObjectLayer(int rank, int layer);
+    // Copies the object's state and colours into its entries of both stores.
+    void UpdateObjectEntriesState(int rank);
+    // Puts the object's rank at its place in the plan store's draw order.
+    void SortObjectInDrawOrder(int rank);
+    // The list of rectangles to redraw.
+    void ClearInvalidRects();
+    void InvalidateObject(int rank);
+    void InvalidateObjectMark(int rank);
+    // Absence: removal by choice (0x80000) and absence through the parent (0x100000).
+    int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
+    void SetObjectPresent(int rank, int present);
+    void RefreshObjectAfterAbsence(int rank, int recheck);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---
 
     // ---- placing objects (object_place.cpp) ----
     // ---
+    // System objects (every kind not taken from a catalogue), from the scene's defaults and the
+    // placement cursor. 1.
+    int InitSystemObject(OBJECT* object, int kind);
+    // The same, then the given unit (-1: keep) and size (null: keep); in plan without cursor
+    // placement the given point becomes the object's centre. 1.
+    int InitSystemObjectWithSizeInUnit(OBJECT* object, int kind, const POINT3D* size, int unit);
+    int InitSystemObjectWithSize(OBJECT* object, int kind, const POINT3D* size);
+    void ApplySystemObjectDefaults(OBJECT* object);
+    void ApplySymbolDefaults(OBJECT* object);
+    void SetObjectFromTwoPoints(OBJECT* object, const POINT3D* first, const POINT3D* second,
+                                int mirrored);
+    // Where a system object goes in the current view: the plan zoom centre at height 0, in
+    // elevation the elevation zoom centre through the elevation observer.
+    void GetViewCenter3D(POINT3D* out) const;
+    // The bare insertion of a record at a rank (-1 appends): id, order, links, list, extra data
+    // and both stores kept in step. The rank, or -1 with nothing changed.
+    int InsertObjectRecord(OBJECT* object, int32_t path, const char* text, int rank);
+    // Insertion plus heading and first rebuild; the rank or -1 (nothing left behind).
+    int AddObjectAt(OBJECT* object, int32_t path, const char* text, int rank);
+    int AddObject(OBJECT* object);
+    int AddObjectOnPath(OBJECT* object, int32_t path, const char* text);
+    int AddObjectOnNewPath(OBJECT* object, const POINT3D* points, int count);
+    int AddObjectReplacingIdentical(OBJECT* object);
+    int AddObjectWithData(OBJECT* object, const char* text, const LIST* data);
+    // The full insertion with host wall, quantity, generic and constituents; rank of the top
+    // object or -1.
+    int InsertObjectWithConstituents(OBJECT* object, int32_t path, int genericMode);
+    int PutObjectWithHost(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags,
+                          int32_t hostOrder);
+    // A catalogue article (record filled from its catalogue); the number of objects added.
+    int PutCatalogObject(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags);
+    // A system object drawn from first to second point; rank or -1.
+    int PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
+                        int32_t size, int32_t height, uint16_t extraDrawFlags);
+    int PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32_t height);
+    int FindIdenticalObject(const OBJECT* object) const;
+    int CountObjectsOfKind(int kind) const;
+    int CountCommonNumberingObjects() const;
+    void RenumberObjects();
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---
