@@ -565,9 +565,68 @@ struct ORVEX_API SCENE {
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
+    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
+    void ShiftObjectNumbers(int rank, int inserted);
+    // Gives the object a new number, shifting the numbered objects between old and new.
+    void SetObjectNumber(int rank, int number);
+    // Deleting as the user sees it: the object stays in the list, hidden, its id complemented.
+    void MarkObjectDeleted(int rank);
+    void UndeleteObject(int rank);
+    // Drops the object's extra data and metafile and shifts every order and link above it.
+    void UnlinkObjectBeforeRemove(int rank);
+    // Takes the object out for good: entries of both stores, links, record. 1 when everything
+    // was removed in step; 0 for a bad rank (nothing changes) or when a view store refused its
+    // entry (the record, links and extra data are removed all the same).
+    int RemoveObject(int rank);
+    // Re-checks the joins of a wall at both ends and looks for new ones.
+    void UpdateWallJoins(int rank);
+    // 1 when the two walls meet at a corner (changed: a link or a cut angle changed), 0 when
+    // they are parallel or no corners meet.
+    int JoinWalls(int rankA, int rankB, int* changed);
+    // Joins a plan article with every plan article whose front line crosses its own.
+    void JoinLinearPieceEnds(int rank);
 
     // ---- walls and wall-hosted objects (walls.cpp) ----
     // ---
+    // Host walls: the wall (kind 7) whose outline the object's enlarged footprint overlaps
+    // most, among the walls tall and long enough to hold it; its rank or -1. SetHostWall also
+    // stores the wall's order as the object's host (unchanged when none fits).
+    int FindHostWall(OBJECT* object);
+    int SetHostWall(OBJECT* object);
+    // Puts the object on its host wall's line, inside the wall's ends, facing one of its sides
+    // (turn: an object put from the other side turns round); 0 when it has no host.
+    int PlaceObjectOnHostWall(OBJECT* object, int turn);
+    // Puts the objects hosted by this one on it again and rebuilds them; their number.
+    int UpdateWallHostedObjects(int32_t rank);
+    // The dimensions hosted by an object follow its depth change; 0.
+    int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
+    // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
+    // (engine/edit/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
+    int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
+    // The int32 lengths from the wall's start to its first opening edge, between edges and
+    // to its end (their sum is the wall's length); 0 when the list cannot grow.
+    int GetWallOpeningSpans(int32_t wallRank, LIST* out) const;
+    // The stretch of the wall between openings that the footprint touches.
+    void GetWallFreeSpan(int32_t wallRank, const POINT2D* footprint, int count, int32_t* start,
+                         int32_t* end) const;
+    // Chains of walls joined end to end. Links read from a file are not trusted: a neighbour
+    // that does not name the wall back ends a walk, and no walk takes more steps than there
+    // are objects.
+    OBJECT* UseJoinedWall(int32_t rank, int end) const;
+    int GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const;
+    int32_t GetWallChainStart(int32_t rank) const;
+    // rank: in a wall of the chain, out its first wall; points (POINT3D, may be null) the
+    // chain's polyline, ranks (int32, may be null) its walls in order. 1, 0 when a list
+    // cannot grow or the rank is no wall.
+    int GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const;
+    // Lengthens (or shortens) a wall of an open chain by moving the walls after it (the
+    // first wall moves itself backwards). 1 when nothing was to be done, else the move's result.
+    int StretchWallChain(int32_t rank, int32_t change);
+    // Distances of a hosted object from its host's start and end; 0 without host.
+    int GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* fromEnd) const;
+    // Moves a hosted object along its host to that distance from the start (fromStart set)
+    // or from the end; 0 without host, else the move's result.
+    int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
 };
 
 #pragma pack(pop)
