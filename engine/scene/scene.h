@@ -562,6 +562,60 @@ struct ORVEX_API SCENE {
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---
+    // Lookups: ranks in, a rank or -1 out. Every climb and walk takes at most as many steps as
+    // there are objects, so links read from a file that loop still end.
+    // 1 when b is a constituent of a, directly or through constituents.
+    int IsObjectConstituentOf(int a, int b) const;
+    // Appends the ranks of the parents of a constituent, nearest first; 0 when an append fails.
+    int GetObjectsOverComp(int rank, LSLONG* out) const;
+    // The topmost object reached by climbing parent orders (constituent or group links).
+    int GetObjectHigherGroup(int rank) const;
+    // For a hosted object the topmost parent; an object without host is returned unchanged.
+    int GetObjectRootConstituent(int rank) const;
+    // Climbs through the objects over (parent of a constituent, else host) to the one the level
+    // code names: -6 a stop flag or a host, -7 numbered, -8 own estimate line, -9 with a
+    // heading; -2 to -5 the same from the next object up; any other code the top.
+    int GetObjectOver(int rank, int code) const;
+    int GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const;
+    int GetObjectOverLevel(int rank, int n) const;
+    int GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const;
+    int GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const;
+    int GetObjectConstituentDepth(int rank) const;
+    int GetObjectOverDepth(int rank) const;
+    // Listings. The constituents of an object are the contiguous run after it; appends their
+    // ranks in list order. 1, or 0 when an append fails.
+    int GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                               int presentOnly) const;
+    int CountObjectComponents(int rank, int recursive, int withHidden) const;
+    // The objects after it that it hosts; clears its hosts-objects bit when there are none.
+    int GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly);
+    // The block call that built a constituent, copied from its parent's call list; 0 when the
+    // call index is out of range.
+    int GetConstituentCall(int rank, struct COMPONENT* out) const;
+    // Building constituents from the block calls: the number of OBJECT records appended to
+    // objects (texts, when given, gets one cluster per record), or -1.
+    int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
+    // Fills one constituent; 1, or 0 when its catalogue or item cannot be found. mayAsk lets
+    // the user pick a catalogue for a call that names only a catalogue type.
+    int InitConstituentFromCall(OBJECT* out, const struct COMPONENT* call, int parentRank,
+                                int mayAsk);
+    // The catalogue (name out, at least 17 bytes) of an object of this scene that holds the
+    // call's item code in a catalogue of the call's type; 1 when found.
+    int FindSceneCatalogForCall(char* name, const struct COMPONENT* call) const;
+    void GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
+                               double* angle) const;
+    // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
+    int UpdateObjectConstituents(int rank);
+    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
+    int UpdateObjectAbsence(int rank);
+    // Groups: the rank of the new group, or -1; the number of groups taken apart.
+    int GroupSelection(uint32_t mask);
+    int UngroupSelection(uint32_t mask);
+    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    // 1 when not empty.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // The text path of the groups that hold the object, outermost first, joined by '\'.
+    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
