@@ -578,24 +578,15 @@ struct ORVEX_API SCENE {
     // Least forms of operations that later modules own (seam_place37.cpp), kept to the
     // behaviour placing needs; their owners replace the bodies.
     int GetActiveObject() const;
-    int GetObjectOverTopInRankNbList(int rank, int level, const LSRANKNB* list) const;
     int UpdateObjectHeading(int rank);
-    int RemoveObject(int rank);
-    int MarkObjectDeleted(int rank);
-    int SetHostWall(OBJECT* object);
-    int PlaceObjectOnHostWall(OBJECT* object, int turn);
     int IsPathOkForObject(int32_t path, const OBJECT* object) const;
     int32_t GetOutermostPath(int32_t path) const;
     int IsPathInAnother(int32_t path) const;
     int AddPath(const void* header, const POINT3D* points, int count);
     int RemovePathes(int32_t first, int count);
-    int SetObjectPathFromPoints(int rank, const LIST* points, int32_t path);
     int SetObjectPathFromOutline(int rank);
-    int BuildObjectConstituents(int rank, LIST* out, VLIST* texts);
-    int UpdateObjectAbsence(int rank);
     int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
     int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
-    int JoinLinearPieceEnds(int rank);
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---

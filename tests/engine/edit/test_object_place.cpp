@@ -74,6 +74,18 @@ class Placing : public SceneTest {
         return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     OBJECT* O(int rank) { return s->UseObject(rank); }
+    // The first entry builder an object's rebuild calls (learned on a scratch scene), so
+    // that a test can make that rebuild fail.
+    std::string FirstBuilderOf(OBJECT o) {
+        SCENE* scratch = NewTestScene();
+        SetDefaults(scratch);
+        builders_.Reset();
+        scratch->AddObject(&o);
+        std::string kind = builders_.calls.empty() ? "" : builders_.calls.front().kind;
+        builders_.Reset();
+        FreeTestScene(scratch);
+        return kind;
+    }
     EntryBuildersDouble builders_;
 };
 
@@ -487,8 +499,9 @@ TEST_F(Insertion, AppendingWhenTheExtraDataCannotGrowAddsNothing) {
 TEST_F(Insertion, AFailedFirstRebuildRemovesTheObject) {
     MakeThree();
     const Snapshot before = Take();
-    builders_.failKind = "ResetEntry";
     OBJECT o = NewText();
+    builders_.failKind = FirstBuilderOf(o);
+    ASSERT_FALSE(builders_.failKind.empty());
     EXPECT_EQ(s->AddObject(&o), -1);
     builders_.failKind.clear();
     EXPECT_EQ(s->GetObjectNb(), 3);
@@ -542,9 +555,10 @@ TEST_F(Insertion, DataObjectsKeepTheirBytes) {
     ASSERT_EQ(n, 12);
     EXPECT_EQ(std::memcmp(p, values, 12), 0);
 
-    builders_.failKind = "ResetEntry";
     OBJECT failing;
     s->InitSystemObject(&failing, kObjectKindEnhancedMetafile);
+    builders_.failKind = FirstBuilderOf(failing);
+    ASSERT_FALSE(builders_.failKind.empty());
     EXPECT_EQ(s->AddObjectWithData(&failing, nullptr, &data), -1);
     builders_.failKind.clear();
     EXPECT_EQ(s->GetObjectNb(), 1);
