@@ -528,9 +528,6 @@ struct ORVEX_API OBJECT {
 
     // Placing (object_place.cpp)
     // ---
-    // Takes the attributes of the block's first unconditional call (least form in
-    // seam_place37.cpp until the block-script module has it).
-    void ApplyBlockCallAttributes();
 };
 
 #pragma pack(pop)

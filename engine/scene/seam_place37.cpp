@@ -44,8 +44,6 @@ bool QuadsOverlap(const POINT2D* a, const POINT2D* b) {
 
 } // namespace
 
-void OBJECT::ApplyBlockCallAttributes() {}
-
 int SCENE::GetActiveObject() const {
     for (int i = 0; i < GetObjectNb(); ++i)
         if (UseObject(i)->state & kObjActive) return i;
