@@ -79,13 +79,14 @@ std::string Resource(int id) {
 
 std::string Field(const OBJECT* o, int id) {
     char buffer[128] = {};
-    (void)o; snprintf(buffer, sizeof buffer, "F%d", id);
+    const_cast<OBJECT*>(o)->GetField(id, buffer, sizeof buffer);
     return buffer;
 }
 
+// The name, at most max characters.
 std::string Name(const OBJECT* o, int max) {
     char buffer[129] = {};
-    snprintf(buffer, sizeof buffer, "%.*s", std::min(max,31), o->name);
+    o->GetName(buffer, std::min(max + 1, int(sizeof buffer)));
     return buffer;
 }
 
@@ -164,7 +165,6 @@ LayerEntry FindLayerEntry(const SCENE* s, int view, uint8_t group, uint8_t layer
     }
     return e;
 }
-
 
 } // namespace
 
@@ -265,8 +265,8 @@ int SCENE::GetObjectMarkText(int rank, char* text, int size) {
     return int(mark.size());
 }
 
-int SCENE::GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* corner,
-                                 POINT2D* size, double* angle, int view) {
+int SCENE::GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* corner, POINT2D* size,
+                                 double* angle, int view) {
     if (text && textSize > 0) text[0] = 0;
     OBJECT* o = UseObject(rank);
     if (!o || !(o->state & kObjNumbered) || (view != 0 && view != 1)) return 0;
@@ -306,8 +306,8 @@ int SCENE::GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* co
         if (2 * height < objectHeight) {
             const int32_t frame =
                 (ReadInt32(&store3D.elevation, 178) - ReadInt32(&store3D.elevation, 136)) / 2;
-            const int32_t y = o->altitudeType == ALTITUDETYPE_UNDER ? o->pos.z - height
-                                                                     : o->pos.z + height;
+            const int32_t y =
+                o->altitudeType == ALTITUDETYPE_UNDER ? o->pos.z - height : o->pos.z + height;
             centre.y = y - frame;
         }
         a = 0;
@@ -365,8 +365,7 @@ int SCENE::BuildObjectText1(int rank, char* out, int size) {
         t = name;
     t += NumberPart(o);
     char catalogName[kObjectCatalogNameSize + 1];
-    if ((o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_GROUP) &&
-        o->GetCatalogName(catalogName) > 0)
+    if ((o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_GROUP) && o->GetCatalogName(catalogName) > 0)
         return CopyOut(t + " = " + catalogName, out, size);
     const uint8_t k = o->kind;
     if (k != OBJTYPE_TEXT && k != OBJTYPE_ARROW && k != OBJTYPE_GROUP && k != OBJTYPE_OPEN) {
@@ -408,8 +407,8 @@ int SCENE::BuildObjectText2(int rank, char* out, int size) {
     const std::string ref =
         ((o->state & kObjCatalogued) || o->kind == OBJTYPE_OPEN) ? Reference(o) : std::string();
     const std::string handText = (o->eltFlags & kObjEltLeft)    ? Resource(268)
-                           : (o->eltFlags & kObjEltRight) ? Resource(269)
-                                                          : std::string();
+                                 : (o->eltFlags & kObjEltRight) ? Resource(269)
+                                                                : std::string();
     const std::string name = Name(o, 31);
     std::string t = Format("%4s %-15.15s%1s %-31.31s", number.c_str(), ref.c_str(),
                            handText.c_str(), name.c_str());
