@@ -472,6 +472,16 @@ struct ORVEX_API SCENE {
     int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
     void SetObjectPresent(int rank, int present);
     void RefreshObjectAfterAbsence(int rank, int recheck);
+    // Least versions of calls of later modules, in seam_marks37.cpp until their owners come.
+    // Cut choices of an object (two records, cut kind 255 when none); 1 when it has one.
+    int GetObjectStdCuts(int rank, struct BLOCKCHOICE* cuts, int standardOnly) const;
+    // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
+    // an active one sold by surface or pack (or of any kind with allKinds).
+    void SetActiveFactorization(int on, int allKinds);
+    // The object's rectangle in the current view, with its entries and/or its mark.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
+    void ShiftObjectNumbers(int rank, int inserted);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---

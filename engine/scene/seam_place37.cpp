@@ -18,8 +18,6 @@ VLIST* PathClusters(SCENE* s) {
 
 } // namespace
 
-void OBJECT::ApplyBlockCallAttributes() {}
-
 int SCENE::GetActiveObject() const {
     for (int i = 0; i < GetObjectNb(); ++i)
         if (UseObject(i)->state & kObjActive) return i;
