@@ -2,8 +2,6 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
-void SCENE::ShiftObjectNumbers(int, int) {}
-
 void SCENE::SetObjectNumber(int, int) {}
 
 void SCENE::MarkObjectDeleted(int rank) {

@@ -478,10 +478,6 @@ struct ORVEX_API SCENE {
     // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
     // an active one sold by surface or pack (or of any kind with allKinds).
     void SetActiveFactorization(int on, int allKinds);
-    // The object's rectangle in the current view, with its entries and/or its mark.
-    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
-    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
-    void ShiftObjectNumbers(int rank, int inserted);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---

@@ -102,10 +102,6 @@ int SCENE::UpdateObjectConstituents(int) { return 1; }
 int SCENE::UpdateObjectAbsence(int) { return 0; }
 int SCENE::GroupSelection(uint32_t) { return -1; }
 int SCENE::UngroupSelection(uint32_t) { return 0; }
-int SCENE::GetObjectRect2D(int, RECT2D* out, int, int) const {
-    if (out) *out = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    return 0;
-}
 int SCENE::GetObjectGroupPath(int, char* text, int capacity, int) const {
     if (text && capacity > 0) text[0] = 0;
     return 0;
