@@ -476,7 +476,7 @@ int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode
         (parentScene ? parentScene : this)->InitObjectGenericAndFinishes(o, 2);
     } else {
         if (IsOpening(o->kind)) {
-            if (!SetHostWall(o)) {
+            if (SetHostWall(o) < 0) {
                 MSG_Warning(0, 0, nullptr, kMessageOpeningOffWall, nullptr);
                 return -1;
             }

@@ -295,36 +295,12 @@ int SCENE::GetConstituentCall(int rank, COMPONENT* out) const {
 
 namespace {
 
-void AddPoints(RECT2D* r, const POINT2D* p, int n) {
-    for (int i = 0; i < n; ++i) {
-        if (p[i].x < r->xmin) r->xmin = p[i].x;
-        if (p[i].y < r->ymin) r->ymin = p[i].y;
-        if (p[i].x > r->xmax) r->xmax = p[i].x;
-        if (p[i].y > r->ymax) r->ymax = p[i].y;
-    }
-}
-
-// The points of store entry `entry` in a layer into the rectangle; hidden entries add nothing.
-void AddEntryLayer(SCENE2D* store, int entry, int layer, RECT2D* r) {
-    if (entry < 0 || entry >= store->states.count) return;
-    const auto* state = static_cast<const ENTRYSTATE*>(store->states.UseItem(entry));
-    if (!state || (state->bits & (kEntryDeleted | kEntryHidden))) return;
-    VLIST* primitives = nullptr;
-    VLIST* points = nullptr;
-    store->GetLayerLists(layer, &primitives, &points);
-    const auto* d = static_cast<const INDEX*>(primitives->clusters.UseItem(entry));
-    if (!d || d->count <= 0) return;
-    int32_t n = 0;
-    const auto* p = static_cast<const POINT2D*>(points->UseClusters(d->first, d->count, &n));
-    if (p) AddPoints(r, p, n);
-}
-
-// The store entries of the parts of one 3D entry.
-void AddEntry3DLayer(SCENE2D* store, int rank, int layer, RECT2D* r) {
-    int32_t first = 0, total = 0;
-    if (!store->GetEntry3DSpan(rank, 1, &first, &total)) return;
-    for (int k = 0; k < total; ++k)
-        AddEntryLayer(store, first + k, layer, r);
+void Grow(RECT2D* r, const RECT2D& other) {
+    if (other.xmax < other.xmin || other.ymax < other.ymin) return;
+    r->xmin = std::min(r->xmin, other.xmin);
+    r->ymin = std::min(r->ymin, other.ymin);
+    r->xmax = std::max(r->xmax, other.xmax);
+    r->ymax = std::max(r->ymax, other.ymax);
 }
 
 // A group's label name: its own name, else the name of its kind.
@@ -354,19 +330,26 @@ int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark)
         todo.pop_back();
         const OBJECT* o = UseObject(r);
         const bool own = r == rank;
+        RECT2D e;
         if (withEntries || !own) {
             if (viewMode == 0) {
-                AddEntryLayer(&self->store2D, r, 0, out);
+                if (store2D.GetEntriesRect2D(r, 1, &e, 0)) Grow(out, e);
             } else {
-                AddEntry3DLayer(&self->store3D, r, 0, out);
-                if (viewMode == 1) AddEntry3DLayer(&self->store3D, r, 1, out);
+                if (store3D.GetEntries3DRect2D(r, 1, &e, 0, 0)) Grow(out, e);
+                if (viewMode == 1 && store3D.GetEntries3DRect2D(r, 1, &e, 1, 0)) Grow(out, e);
             }
         }
-        if (withMark) {
-            if (viewMode == 0)
-                AddEntryLayer(&self->store2D, r, 2, out);
-            else
-                AddEntry3DLayer(&self->store3D, r, 2, out);
+        POINT2D corner, size;
+        double a = 0;
+        if (withMark && self->GetObjectMarkGeometry(r, nullptr, 0, &corner, &size, &a, viewMode)) {
+            // The mark is a rectangle turned about its corner.
+            const double c = std::cos(a), sn = std::sin(a);
+            const POINT2D local[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+            for (const POINT2D& p : local) {
+                const int32_t x = corner.x + int32_t(std::lround(p.x * c - p.y * sn));
+                const int32_t y = corner.y + int32_t(std::lround(p.x * sn + p.y * c));
+                Grow(out, RECT2D{x, y, x, y});
+            }
         }
         if (o->kind != OBJTYPE_GROUP && !(o->state & kObjHasConstituents)) continue;
         for (int j = 0; j < GetObjectNb(); ++j) {

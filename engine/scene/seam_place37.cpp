@@ -3,7 +3,6 @@
 // generics and finishes, placing along paths and worktop joins. Each function keeps its
 // owner's name and arguments and does only what placing needs; the owners replace the bodies.
 #include "engine/base/vlist.h"
-#include "engine/catalog/catalog_components.h"
 #include "engine/geometry/geomath.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -17,34 +16,7 @@ VLIST* PathClusters(SCENE* s) {
     return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters));
 }
 
-// Whether two convex quadrilaterals overlap with some area (touching edges do not count):
-// no axis of either separates them.
-bool QuadsOverlap(const POINT2D* a, const POINT2D* b) {
-    const POINT2D* polys[2] = {a, b};
-    for (const POINT2D* poly : polys) {
-        for (int i = 0; i < 4; ++i) {
-            const POINT2D& p = poly[i];
-            const POINT2D& q = poly[(i + 1) % 4];
-            const double nx = -(double(q.y) - p.y), ny = double(q.x) - p.x;
-            if (nx == 0 && ny == 0) continue;
-            double minA = INFINITY, maxA = -INFINITY, minB = INFINITY, maxB = -INFINITY;
-            for (int k = 0; k < 4; ++k) {
-                const double va = nx * a[k].x + ny * a[k].y;
-                const double vb = nx * b[k].x + ny * b[k].y;
-                minA = std::fmin(minA, va);
-                maxA = std::fmax(maxA, va);
-                minB = std::fmin(minB, vb);
-                maxB = std::fmax(maxB, vb);
-            }
-            if (maxA <= minB || maxB <= minA) return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
-
-void OBJECT::ApplyBlockCallAttributes() {}
 
 int SCENE::GetActiveObject() const {
     for (int i = 0; i < GetObjectNb(); ++i)
@@ -54,69 +26,6 @@ int SCENE::GetActiveObject() const {
 
 int SCENE::UpdateObjectHeading(int rank) {
     return UseObject(rank) ? 1 : 0;
-}
-
-int SCENE::RemoveObject(int rank) {
-    OBJECT* o = UseObject(rank);
-    if (!o) return 0;
-    const int32_t order = o->order;
-    if (rank < store2D.GetEntryNb()) store2D.RemoveEntries(rank, 1);
-    if (rank < store3D.GetEntry3DNb() && store3D.ClearEntries3D(rank, 1)) {
-        if (rank < store3D.partGroups.clusters.count) store3D.partGroups.RemoveClusters(rank, 1);
-        store3D.parts.RemoveClusters(rank, 1);
-    }
-    RemoveObjectExtraData(rank);
-    UseMember(kMemberObjects)->RemoveItem(rank);
-    // Orders stay dense: links to the removed object go, the ones above it move down.
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* other = UseObject(i);
-        if (other->order > order) --other->order;
-        int32_t* links[4] = {&other->host, &other->parent, &other->neighbour[0],
-                             &other->neighbour[1]};
-        for (int32_t* link : links) {
-            if (*link == order)
-                *link = -1;
-            else if (*link > order)
-                --*link;
-        }
-    }
-    orvex::ResetSceneLookupCaches();
-    return 1;
-}
-
-int SCENE::MarkObjectDeleted(int rank) {
-    OBJECT* o = UseObject(rank);
-    if (!o || (o->state & kObjDeleted)) return 0;
-    o->state |= kObjDeleted;
-    o->id = ~o->id;
-    orvex::ResetSceneLookupCaches();
-    return 1;
-}
-
-int SCENE::SetHostWall(OBJECT* o) {
-    if (!o) return 0;
-    POINT2D footprint[4];
-    o->GetFootprint2D(footprint);
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* wall = UseObject(i);
-        if (wall->kind != OBJTYPE_WALL || (wall->state & kObjExcludedMask)) continue;
-        POINT2D outline[4];
-        wall->GetFootprint2D(outline);
-        if (QuadsOverlap(footprint, outline)) {
-            o->host = wall->order;
-            return 1;
-        }
-    }
-    o->host = -1;
-    return 0;
-}
-
-int SCENE::PlaceObjectOnHostWall(OBJECT* o, int) {
-    const OBJECT* wall = o ? UseObjectFromOrder(o->host) : nullptr;
-    if (!wall) return 0;
-    // The opening takes the wall's direction.
-    o->angle = wall->angle;
-    return 1;
 }
 
 int SCENE::IsPathOkForObject(int32_t path, const OBJECT*) const {
@@ -160,21 +69,6 @@ int SCENE::RemovePathes(int32_t first, int count) {
     return count;
 }
 
-int SCENE::SetObjectPathFromPoints(int rank, const LIST* points, int32_t path) {
-    if (!UseObject(rank)) return 0;
-    if (points && points->count > 0)
-        return SetObjectExtraData(rank, 0, points->UseItems(), points->count);
-    int32_t n = 0;
-    const POINT3D* p = UsePath(path, &n);
-    if (!p || n <= 0) return 0;
-    // Copied aside: the path and the extra data are different lists, but a copy costs little.
-    LIST copy;
-    copy.Create(16, int(sizeof(POINT3D)));
-    const int ok = copy.AddItems(p, n) && SetObjectExtraData(rank, 0, copy.UseItems(), n);
-    copy.Destroy();
-    return ok ? 1 : 0;
-}
-
 int SCENE::SetObjectPathFromOutline(int rank) {
     OBJECT* o = UseObject(rank);
     if (!o) return 0;
@@ -203,6 +97,3 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int, int32_t path, uint32_t)
     return GetObjectNb() - before;
 }
 
-int SCENE::JoinLinearPieceEnds(int) {
-    return 0;
-}

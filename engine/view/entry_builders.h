@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/base/penbrush.h"
+#include "engine/edit/walls.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 
@@ -34,22 +35,6 @@ struct ENTRYGEOMETRY {
     int points3DCount = 0;
 };
 
-#pragma pack(push, 1)
-// An opening as a wall's builders see it (44 bytes): where it starts along the wall, its
-// length, its kind, and its order and 3D-entry rank for linking its points into the wall.
-struct WALLOPENING {
-    int32_t order;
-    int32_t start;  // along the wall, scene units
-    int32_t length; // along the wall
-    int32_t kind;
-    int32_t rank; // its entry rank in the stores
-    int32_t altitude;
-    int32_t height;
-    int32_t depth;
-    uint8_t reserved[12];
-};
-#pragma pack(pop)
-static_assert(sizeof(WALLOPENING) == 44);
 
 // Shape kinds of the plan and 3D shape builders.
 constexpr int kShapeText = 0;

@@ -8,6 +8,7 @@
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/resources/dialogs.h"
 #include "engine/view/drawprim.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -294,23 +295,13 @@ TEST_F(Hierarchy, LoopingAndDanglingLinksEndEveryWalk) {
 class Rectangles : public Hierarchy {
   protected:
     // A plan entry for each object so far; a square of the given corner and side.
-    void Square(int rank, int32_t x, int32_t y, int32_t side, int layer = 0) {
+    void Square(int rank, int32_t x, int32_t y, int32_t side) {
         while (s_->store2D.GetEntryNb() <= rank)
             ASSERT_EQ(s_->store2D.NewEntry(), 1);
         DRAWPRIM p;
         p.Init(0);
         const POINT2D corners[4] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
-        if (layer == 0) {
-            ASSERT_EQ(s_->store2D.AddEntryPrimitive(rank, p, corners, 4), 1);
-        } else {
-            VLIST* prims = nullptr;
-            VLIST* points = nullptr;
-            s_->store2D.GetLayerLists(layer, &prims, &points);
-            while (prims->clusters.count <= rank)
-                ASSERT_EQ(prims->AddCluster(nullptr, 0), 1);
-            ASSERT_EQ(prims->AddItemInCluster(&p, rank), 1);
-            ASSERT_EQ(points->InsertCluster(corners, 4, points->clusters.count), 1);
-        }
+        ASSERT_EQ(s_->store2D.AddEntryPrimitive(rank, p, corners, 4), 1);
     }
 };
 
@@ -337,12 +328,16 @@ TEST_F(Rectangles, AGroupSpansItsPresentMembersAndTheirConstituents) {
     EXPECT_EQ(s_->GetObjectRect2D(m2, &r, 0, 0), 0);
     EXPECT_EQ(r.xmin, INT32_MAX);
     EXPECT_EQ(r.xmax, INT32_MIN);
-    // The mark layer counts only when asked.
-    Square(m2, 1000, 1000, 20, 2);
+    // The number mark counts only when asked: a wide mark over the entry's middle.
+    s_->UseObject(m2)->state |= kObjNumbered;
+    s_->UseObject(m2)->markWidth = 2000;
+    s_->UseObject(m2)->markHeight = 20;
     ASSERT_EQ(s_->GetObjectRect2D(m2, &r, 1, 1), 1);
-    EXPECT_EQ(r.xmax, 1020);
+    EXPECT_LE(r.xmin, 305 - 999);
+    EXPECT_GE(r.xmax, 305 + 999);
     ASSERT_EQ(s_->GetObjectRect2D(m2, &r, 1, 0), 1);
     EXPECT_EQ(r.xmax, 310);
+    EXPECT_EQ(r.xmin, 300);
     // A hidden entry adds nothing.
     s_->store2D.SetEntriesStateBits(m1, 1, kEntryHidden, 1);
     ASSERT_EQ(s_->GetObjectRect2D(group, &r, 1, 0), 1);
@@ -441,6 +436,7 @@ class Constituents : public DemoSpool {
     void TearDown() override {
         FreeTestScene(s_);
         orvex::ResetSceneLookupCaches();
+        platform::ui::Reset();
         DemoSpool::TearDown();
     }
 
@@ -591,6 +587,9 @@ TEST_F(Constituents, AConstituentFindsTheCallThatBuiltIt) {
 }
 
 TEST_F(Constituents, ACallNamingOnlyACatalogueTypeFindsOrAsksForItsCatalogue) {
+    // The chooser's dialog, whatever other tests left of the dialog layer.
+    platform::ui::Reset();
+    ASSERT_GE(orvex::RegisterEngineDialogs(), 1);
     LSCATINFO* list = LSCATINFO_Use();
     ASSERT_EQ(list->LoadFromFolder(copy_.Folder().c_str()), 1);
     const int demo = list->FindFile("DEMO");
