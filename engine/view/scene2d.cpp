@@ -450,8 +450,8 @@ int SCENE2D::RemoveEntries3D(int rank, int n) {
         if (!ClusterSpan(*layers[k], first, reach, &pointFirst[k], &pointTotal[k])) return 0;
         // 3D points are kept only for the primitives that have them: those beyond the list
         // have none.
-        pointTotal[k] = std::max(0, std::min(pointTotal[k],
-                                             int32_t(points3D[k]->clusters.count) - pointFirst[k]));
+        pointTotal[k] = std::max(
+            0, std::min(pointTotal[k], int32_t(points3D[k]->clusters.count) - pointFirst[k]));
     }
     if (total > 0) {
         const int32_t r = first, c = total;
