@@ -509,6 +509,8 @@ TEST_F(WallJoins, WallsThatDoNotMeetOrAreParallelDoNotJoin) {
         {"two units apart", 3002, 0, 90},           {"collinear, end to end", 3000, 0, 0},
         {"opposite, end to end", 6000, 100, 180},   {"almost collinear", 3000, 0, 0.005},
         {"crossing in the middle", 1500, -500, 90},
+        // A butts against B's side: a front corner on a back corner is no mitre.
+        {"butting against the side", 3100, 0, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
