@@ -474,6 +474,64 @@ struct ORVEX_API SCENE {
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---
+    // Update flags of UpdateObject (or-ed with the object's pending flags).
+    static constexpr uint32_t kUpdateNoRedraw = 0x1;
+    static constexpr uint32_t kUpdatePutOnHost = 0x2;
+    static constexpr uint32_t kUpdateHostWall = 0x4;
+    static constexpr uint32_t kUpdateHostWallAgain = 0x8;
+    static constexpr uint32_t kUpdateLayers = 0x10;
+    static constexpr uint32_t kUpdateDrawOrder = 0x20;
+    static constexpr uint32_t kUpdateKeepGeometry = 0x40;
+    static constexpr uint32_t kUpdatePrice = 0x80;
+    static constexpr uint32_t kUpdateHosted = 0x100;
+    static constexpr uint32_t kUpdateHostedCotes = 0x200;
+    static constexpr uint32_t kUpdateByOrder = 0x400;
+    static constexpr uint32_t kUpdateNoJoins = 0x1000;
+    static constexpr uint32_t kUpdateConstituents = 0x2000;
+    static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
+    // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
+    // -1 when the number is outside the object list, the stores are out of step with it, or
+    // the rebuild failed.
+    int UpdateObject(int rank, uint32_t flags);
+    // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
+    int RebuildObjectEntries(int rank, int keepGeometry);
+    // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
+    int UpdateObjectColors(int rank, int withFinishes);
+    // The catalogue finish colours into an object's entries (store null) or entry 0 of a
+    // store; 1 when a colour changed, 0 when the object has none.
+    int ApplyObjectFinishColors(int rank, SCENE2D* store);
+    // The object's colour slots from the colour classes of its drawing.
+    void CaptureObjectColors(int rank);
+    // Keeps the counted components (eco-participation) in step with their articles' amounts.
+    void UpdateCountedComponents();
+    void UpdateCountedObjectsAbsence();
+    void InitCountedObject(OBJECT* object, int32_t amount);
+    // A new room size: room-relative objects move and resize with it.
+    void SetRoomSize(const POINT3D* size);
+    // Puts back a record picked and moved interactively over the object at the rank. 1, or 0
+    // and nothing changed when the record is not that object's (kind, order or links).
+    int PlaceObjectFromPick(int rank, const OBJECT* object);
+    // After a move or mirror of objects (long ranks): 1, or 0 when an update failed.
+    int UpdateMovedObjects(const LIST* ranks);
+    int UpdateHostWallsOfOpenings(const LIST* ranks);
+    // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
+    // The objects stay in place either way.
+    int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
+    // Operations of later modules that the update calls, in their least form until those
+    // modules come (seam_update37.cpp): prices, grouped quantities, dimension and path
+    // helpers, moves and sizes, undo, catalogue successors.
+    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
+    int FitObjectToPath(int rank, LIST* gaps, int apply);
+    int SetObjectWidthFromHost(OBJECT* object);
+    int UpdateGroupedQuantities(int rank);
+    int UpdateBarQuantities(int rank);
+    void SetObjectNbPointsFromAmount(OBJECT* object);
+    POINT2D* UseObjectPlanPoints(int rank, int* count);
+    int GetAction(int type);
+    int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
+    int MoveObjectsToSuccessorCatalogs();
+    int MoveObjectToPos(int rank, const POINT3D* position);
+    int SetObjectDim(int rank, const POINT3D* size);
 
     // ---- placing objects (object_place.cpp) ----
     // ---
@@ -519,6 +577,60 @@ struct ORVEX_API SCENE {
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---
+    // Lookups: ranks in, a rank or -1 out. Every climb and walk takes at most as many steps as
+    // there are objects, so links read from a file that loop still end.
+    // 1 when b is a constituent of a, directly or through constituents.
+    int IsObjectConstituentOf(int a, int b) const;
+    // Appends the ranks of the parents of a constituent, nearest first; 0 when an append fails.
+    int GetObjectsOverComp(int rank, LSLONG* out) const;
+    // The topmost object reached by climbing parent orders (constituent or group links).
+    int GetObjectHigherGroup(int rank) const;
+    // For a hosted object the topmost parent; an object without host is returned unchanged.
+    int GetObjectRootConstituent(int rank) const;
+    // Climbs through the objects over (parent of a constituent, else host) to the one the level
+    // code names: -6 a stop flag or a host, -7 numbered, -8 own estimate line, -9 with a
+    // heading; -2 to -5 the same from the next object up; any other code the top.
+    int GetObjectOver(int rank, int code) const;
+    int GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const;
+    int GetObjectOverLevel(int rank, int n) const;
+    int GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const;
+    int GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const;
+    int GetObjectConstituentDepth(int rank) const;
+    int GetObjectOverDepth(int rank) const;
+    // Listings. The constituents of an object are the contiguous run after it; appends their
+    // ranks in list order. 1, or 0 when an append fails.
+    int GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                               int presentOnly) const;
+    int CountObjectComponents(int rank, int recursive, int withHidden) const;
+    // The objects after it that it hosts; clears its hosts-objects bit when there are none.
+    int GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly);
+    // The block call that built a constituent, copied from its parent's call list; 0 when the
+    // call index is out of range.
+    int GetConstituentCall(int rank, struct COMPONENT* out) const;
+    // Building constituents from the block calls: the number of OBJECT records appended to
+    // objects (texts, when given, gets one cluster per record), or -1.
+    int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
+    // Fills one constituent; 1, or 0 when its catalogue or item cannot be found. mayAsk lets
+    // the user pick a catalogue for a call that names only a catalogue type.
+    int InitConstituentFromCall(OBJECT* out, const struct COMPONENT* call, int parentRank,
+                                int mayAsk);
+    // The catalogue (name out, at least 17 bytes) of an object of this scene that holds the
+    // call's item code in a catalogue of the call's type; 1 when found.
+    int FindSceneCatalogForCall(char* name, const struct COMPONENT* call) const;
+    void GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
+                               double* angle) const;
+    // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
+    int UpdateObjectConstituents(int rank);
+    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
+    int UpdateObjectAbsence(int rank);
+    // Groups: the rank of the new group, or -1; the number of groups taken apart.
+    int GroupSelection(uint32_t mask);
+    int UngroupSelection(uint32_t mask);
+    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    // 1 when not empty.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // The text path of the groups that hold the object, outermost first, joined by '\'.
+    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
