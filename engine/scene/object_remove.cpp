@@ -89,16 +89,14 @@ double PutAngle(OBJECT* o) {
     return a;
 }
 
-// The object's update (by rank, or by order with flag 0x400).
+// The object's update (by rank, or by order with flag 0x400). Its result is the update's
+// own business: removal and joins go on whatever a rebuild gives.
 void Rebuild(SCENE* scene, int number, uint32_t flags) {
-    (void)scene;
-    (void)number;
-    (void)flags;
+    scene->UpdateObject(number, flags);
 }
 
 void RecountGroupedQuantities(SCENE* scene, int rank) {
-    (void)scene;
-    (void)rank;
+    scene->UpdateGroupedQuantities(rank);
 }
 
 } // namespace
@@ -283,6 +281,7 @@ int SCENE::RemoveObject(int rank) {
     }
     UnlinkObjectBeforeRemove(rank);
     UseMember(kMemberObjects)->RemoveItem(rank);
+    orvex::ResetSceneLookupCaches();
     if (host >= 0 && host != removedOrder) {
         if (host > removedOrder) --host;
         Rebuild(this, host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);

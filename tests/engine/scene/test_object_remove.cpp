@@ -2,6 +2,7 @@
 // link shifts, numbers kept dense, wall joins and the ends of plan articles.
 #include "demo_spool.h"
 #include "scene_test_util.h"
+#include "tests/support/entry_builders_double.h"
 
 #include "engine/base/measureunit.h"
 #include "engine/scene/object.h"
@@ -506,8 +507,10 @@ TEST_F(WallJoins, WallsThatDoNotMeetOrAreParallelDoNotJoin) {
         int32_t x, y;
         double degrees;
     } cases[] = {
-        {"two units apart", 3002, 0, 90},           {"collinear, end to end", 3000, 0, 0},
-        {"opposite, end to end", 6000, 100, 180},   {"almost collinear", 3000, 0, 0.005},
+        {"two units apart", 3002, 0, 90},
+        {"collinear, end to end", 3000, 0, 0},
+        {"opposite, end to end", 6000, 100, 180},
+        {"almost collinear", 3000, 0, 0.005},
         {"crossing in the middle", 1500, -500, 90},
         // A butts against B's side: a front corner on a back corner is no mitre.
         {"butting against the side", 3100, 0, 90},
@@ -607,6 +610,76 @@ TEST_F(WallJoins, OneWayAndDanglingLinksLeaveOtherJoinsAlone) {
     EXPECT_EQ(W(a)->neighbour[1], -1);
     EXPECT_EQ(W(b)->neighbour[1], W(c)->order);
     EXPECT_EQ(W(c)->neighbour[0], W(b)->order);
+}
+
+// Deleting goes through the update: a joinable wall is rebuilt without its bit first, so that
+// its neighbours let go of it; undeleting rebuilds it with the bit and it joins again.
+TEST_F(WallJoins, DeletingAWallUndoesItsJoinsAndUndeletingMakesThemAgain) {
+    EntryBuildersDouble builders;
+    const int a = Put(Wall(0, 0, 0, 3000));
+    const int b = Put(Wall(3000, 0, 90, 2000));
+    const int c = Put(Wall(3000, 2000, 180, 1500));
+    s->UpdateWallJoins(b);
+    ASSERT_EQ(W(a)->neighbour[1], W(b)->order);
+    ASSERT_EQ(W(c)->neighbour[0], W(b)->order);
+    builders.Reset();
+
+    s->MarkObjectDeleted(b);
+    EXPECT_EQ(W(a)->neighbour[1], -1);
+    EXPECT_EQ(W(a)->cutAngle[1], 0.0);
+    EXPECT_EQ(W(c)->neighbour[0], -1);
+    EXPECT_EQ(W(b)->neighbour[0], -1);
+    EXPECT_EQ(W(b)->neighbour[1], -1);
+    EXPECT_TRUE(W(b)->state & kObjJoinable);
+    EXPECT_TRUE(W(b)->state & kObjDeleted);
+    // The neighbours were rebuilt with their joins undone; the deleted wall draws nothing.
+    EXPECT_GE(builders.Count("SetWallEntry", a), 1);
+    EXPECT_GE(builders.Count("SetWallEntry", c), 1);
+    EXPECT_GE(builders.Count("ResetEntry", b), 1);
+
+    // A deleted wall is no candidate for the others' searches.
+    s->UpdateWallJoins(a);
+    EXPECT_EQ(W(a)->neighbour[1], -1);
+
+    s->UndeleteObject(b);
+    EXPECT_FALSE(W(b)->state & kObjDeleted);
+    EXPECT_EQ(W(b)->neighbour[0], W(a)->order);
+    EXPECT_EQ(W(b)->neighbour[1], W(c)->order);
+    EXPECT_EQ(W(a)->neighbour[1], W(b)->order);
+    EXPECT_EQ(W(c)->neighbour[0], W(b)->order);
+}
+
+// An opening's host wall is rebuilt when the opening is deleted, undeleted or removed, unless
+// the wall is itself deleted; after a removal the wall is found by its shifted order.
+TEST_F(WallJoins, AnOpeningsHostWallIsRebuiltByItsOrder) {
+    EntryBuildersDouble builders;
+    OBJECT door = System(OBJTYPE_DOOR, 900, 100);
+    door.host = 2;
+    const int d = Put(door);                     // 0: hosted by order 2
+    Put(Article(kBase, 0, 0));                   // 1
+    const int wall = Put(Wall(0, 0, 0, 3000));   // 2: the host
+    const int other = Put(Wall(0, 0, 90, 3000)); // 3
+    builders.Reset();
+    s->MarkObjectDeleted(d);
+    EXPECT_EQ(builders.Count("SetWallEntry", wall), 1);
+    EXPECT_EQ(builders.Count("SetWallEntry", other), 0);
+    builders.Reset();
+    s->UndeleteObject(d);
+    EXPECT_EQ(builders.Count("SetWallEntry", wall), 1);
+
+    // The host deleted: it stays as it is.
+    s->UseObject(wall)->state |= kObjDeleted;
+    builders.Reset();
+    s->MarkObjectDeleted(d);
+    EXPECT_EQ(builders.Count("SetWallEntry"), 0);
+    s->UndeleteObject(d);
+    s->UseObject(wall)->state &= ~kObjDeleted;
+
+    builders.Reset();
+    ASSERT_EQ(s->RemoveObject(d), 1);
+    EXPECT_EQ(s->GetObjectNb(), 3);
+    EXPECT_EQ(builders.Count("SetWallEntry", wall - 1), 1);
+    EXPECT_EQ(builders.Count("SetWallEntry", other - 1), 0);
 }
 
 // ---------------------------------------------------------------------------------------
