@@ -14,9 +14,8 @@
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 
-#include <cmath>
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -24,7 +23,7 @@ namespace {
 constexpr uint32_t kOutOfNumbering = kObjRemovedByChoice | kObjAbsentThroughParent;
 // Excluded from renumbering and from the join searches: deleted, removed, absent, typed
 // constituent, and not shown in the current view mode.
-constexpr uint32_t kJoinExcluded = 0x41a4000;
+constexpr uint32_t kNotListed = 0x41a4000;
 // Update flags of a rebuild.
 constexpr uint32_t kUpdateNoRedraw = 0x1;
 constexpr uint32_t kUpdateHostedCotes = 0x200;
@@ -89,16 +88,6 @@ double PutAngle(OBJECT* o) {
     return a;
 }
 
-// The object's update (by rank, or by order with flag 0x400). Its result is the update's
-// own business: removal and joins go on whatever a rebuild gives.
-void Rebuild(SCENE* scene, int number, uint32_t flags) {
-    scene->UpdateObject(number, flags);
-}
-
-void RecountGroupedQuantities(SCENE* scene, int rank) {
-    scene->UpdateGroupedQuantities(rank);
-}
-
 } // namespace
 
 // ---- numbering ----
@@ -139,9 +128,7 @@ void SCENE::SetObjectNumber(int rank, int number) {
     for (int i = 0; i < n; ++i) {
         if (i == rank) continue;
         OBJECT* p = UseObject(i);
-        if ((p->state & kObjExcludedMask) || (p->state & kJoinExcluded) ||
-            !SameNumberingClass(o, p))
-            continue;
+        if ((p->state & kNotListed) || !SameNumberingClass(o, p)) continue;
         int32_t to = p->number;
         if (number < former && p->number >= number && p->number < former)
             to = p->number + 1;
@@ -167,23 +154,23 @@ void SCENE::MarkObjectDeleted(int rank) {
     if (o->state & kObjJoinable) {
         // Rebuilt without the bit so that its neighbours drop their joins with it.
         o->state &= ~kObjJoinable;
-        Rebuild(this, rank, kUpdateNoRedraw);
+        UpdateObject(rank, kUpdateNoRedraw);
         o = UseObject(rank);
         o->state |= kObjJoinable;
     }
     o->state = (o->state & ~(kObjSelected | kObjActive)) | kObjDeleted;
     if (RebuiltWhenDeleted(o)) {
-        Rebuild(this, rank, kUpdateNoRedraw | kUpdateNoJoins);
+        UpdateObject(rank, kUpdateNoRedraw | kUpdateNoJoins);
     } else {
         store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, 1);
         store3D.SetEntries3DStateBits(rank, 1, kEntryDeleted, 1);
     }
-    RecountGroupedQuantities(this, rank);
+    UpdateGroupedQuantities(rank);
     o = UseObject(rank);
     if (IsOpening(o) && o->host >= 0) {
         const int host = GetObjectRankFromOrder(o->host);
         if (host >= 0 && !(UseObject(host)->state & kObjDeleted))
-            Rebuild(this, host, kUpdateHostedCotes | kUpdateNoRedraw);
+            UpdateObject(host, kUpdateHostedCotes | kUpdateNoRedraw);
     }
     o = UseObject(rank);
     if (!(o->state & kOutOfNumbering) && o->kind != OBJTYPE_GROUP) ShiftObjectNumbers(rank, 0);
@@ -203,21 +190,21 @@ void SCENE::UndeleteObject(int rank) {
     if (!o || !(o->state & kObjDeleted)) return;
     o->id = ~o->id;
     o->state &= ~kObjDeleted;
-    if (o->state & kObjJoinable) Rebuild(this, rank, 0);
+    if (o->state & kObjJoinable) UpdateObject(rank, 0);
     o = UseObject(rank);
     if (RebuiltWhenDeleted(o)) {
-        Rebuild(this, rank, kUpdateNoRedraw);
+        UpdateObject(rank, kUpdateNoRedraw);
     } else {
         store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, 0);
         store3D.SetEntries3DStateBits(rank, 1, kEntryDeleted, 0);
     }
-    RecountGroupedQuantities(this, rank);
+    UpdateGroupedQuantities(rank);
     InvalidateObject(rank);
     o = UseObject(rank);
     if (IsOpening(o) && o->host >= 0) {
         const int host = GetObjectRankFromOrder(o->host);
         if (host >= 0 && !(UseObject(host)->state & kObjDeleted))
-            Rebuild(this, host, kUpdateHostedCotes | kUpdateNoRedraw);
+            UpdateObject(host, kUpdateHostedCotes | kUpdateNoRedraw);
     }
     o = UseObject(rank);
     if (o->kind == OBJTYPE_GROUP) {
@@ -284,7 +271,7 @@ int SCENE::RemoveObject(int rank) {
     orvex::ResetSceneLookupCaches();
     if (host >= 0 && host != removedOrder) {
         if (host > removedOrder) --host;
-        Rebuild(this, host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
+        UpdateObject(host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
     }
     return storesOk;
 }
@@ -302,7 +289,7 @@ void SCENE::UpdateWallJoins(int rank) {
         const int other = GetObjectRankFromOrder(order);
         int changed = 0;
         if (other >= 0 && other != rank && joinable && JoinWalls(rank, other, &changed)) {
-            if (changed) Rebuild(this, other, kUpdateNoRedraw | kUpdateNoJoins);
+            if (changed) UpdateObject(other, kUpdateNoRedraw | kUpdateNoJoins);
             continue;
         }
         o = UseObject(rank);
@@ -316,7 +303,7 @@ void SCENE::UpdateWallJoins(int rank) {
         if (back < 0) continue;
         p->neighbour[back] = -1;
         p->cutAngle[back] = 0;
-        Rebuild(this, other, kUpdateNoRedraw | kUpdateNoJoins);
+        UpdateObject(other, kUpdateNoRedraw | kUpdateNoJoins);
     }
     o = UseObject(rank);
     if (!joinable) return;
@@ -326,12 +313,12 @@ void SCENE::UpdateWallJoins(int rank) {
         if (o->neighbour[0] != -1 && o->neighbour[1] != -1) break;
         if (i == rank) continue;
         const OBJECT* p = UseObject(i);
-        if (!(p->state & kObjJoinable) || p->kind != o->kind || (p->state & kJoinExcluded) ||
+        if (!(p->state & kObjJoinable) || p->kind != o->kind || (p->state & kNotListed) ||
             (p->neighbour[0] != -1 && p->neighbour[1] != -1))
             continue;
         int changed = 0;
         if (JoinWalls(rank, i, &changed) && changed)
-            Rebuild(this, i, kUpdateNoRedraw | kUpdateNoJoins);
+            UpdateObject(i, kUpdateNoRedraw | kUpdateNoJoins);
     }
 }
 
@@ -393,7 +380,7 @@ void SCENE::JoinLinearPieceEnds(int rank) {
     for (int i = 0; i < n; ++i) {
         if (i == rank) continue;
         OBJECT* p = UseObject(i);
-        if (p->kind != OBJTYPE_PLANARTICLE || p->subKind > 1 || (p->state & kJoinExcluded) ||
+        if (p->kind != OBJTYPE_PLANARTICLE || p->subKind > 1 || (p->state & kNotListed) ||
             (p->flags2 & (kObj2Absent | kObj2AbsentUnder)))
             continue;
         POINT2D theirs[2];
