@@ -278,6 +278,85 @@ TEST_F(ObjectRemove, AFailedStoreRemovalIsReportedAndKeepsTheListsInStep) {
     EXPECT_EQ(s->store3D.GetEntryNb(), 0);
 }
 
+// A 3D entry owns the store entries of its parts, with their primitives, 2D and 3D points,
+// draw-order places and renderer records; the entries of the other 3D entries move down.
+TEST_F(ObjectRemove, A3DEntryGoesWithEveryPartItOwns) {
+    SCENE2D& store = s->store3D;
+    INTERACTIVITY* records = store.UseInteractivity();
+    ASSERT_NE(records, nullptr);
+    const int partsOf[3] = {2, 0, 3};
+    int entry = 0;
+    for (int e = 0; e < 3; ++e) {
+        ASSERT_TRUE(store.parts.AddCluster(nullptr, 0));
+        ASSERT_TRUE(store.partGroups.AddCluster(nullptr, 0));
+        ASSERT_EQ(records->AppendEntry(), 1);
+        for (int k = 0; k < partsOf[e]; ++k, ++entry) {
+            ENTRY3DPART part{};
+            part.drawing = int16_t(10 * e + k);
+            ASSERT_TRUE(store.parts.AddItemInCluster(&part, e));
+            ASSERT_EQ(store.NewEntry(), 1);
+            store.SetEntriesStateAndColor(entry, 1, 0, uint8_t(10 * e + k), 0, 0);
+            // Two layer-0 primitives and one layer-2 primitive, each with its points.
+            DRAWPRIM prim{};
+            const POINT2D p2[1] = {{entry, k}};
+            const POINT3D p3[1] = {{entry, k, e, 0}};
+            for (int m = 0; m < 2; ++m) {
+                ASSERT_TRUE(store.layer0.AddItemInCluster(&prim, entry));
+                ASSERT_TRUE(store.points0.AddCluster(p2, 1));
+                ASSERT_TRUE(store.points3D0.AddCluster(p3, 1));
+            }
+            while (store.layer2.clusters.count < entry)
+                ASSERT_TRUE(store.layer2.AddCluster(nullptr, 0));
+            ASSERT_TRUE(store.layer2.AddCluster(&prim, 1));
+            ASSERT_TRUE(store.points2.AddCluster(p2, 1));
+            ASSERT_TRUE(store.points3D2.AddCluster(p3, 1));
+            const int32_t rank = entry;
+            ASSERT_TRUE(store.drawOrder.InsertItem(&rank, 0)); // drawn last first
+        }
+    }
+    ASSERT_EQ(store.GetEntryNb(), 5);
+
+    ASSERT_EQ(store.RemoveEntries3D(0, 1), 1);
+    EXPECT_EQ(store.parts.clusters.count, 2);
+    EXPECT_EQ(store.partGroups.clusters.count, 2);
+    EXPECT_EQ(records->records.count, 2);
+    EXPECT_EQ(store.GetEntryNb(), 3);
+    EXPECT_EQ(store.layer0.items.count, 6);
+    EXPECT_EQ(store.points0.clusters.count, 6);
+    EXPECT_EQ(store.points3D0.clusters.count, 6);
+    EXPECT_EQ(store.layer2.items.count, 3);
+    EXPECT_EQ(store.points3D2.clusters.count, 3);
+    // The three parts of the last 3D entry now own entries 0 to 2, points and all.
+    int32_t n = 0;
+    const auto* parts = static_cast<const ENTRY3DPART*>(store.parts.UseCluster(1, &n));
+    ASSERT_EQ(n, 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(parts[k].drawing, 20 + k);
+        EXPECT_EQ(static_cast<const ENTRYSTATE*>(store.states.UseItem(k))->grey, 20 + k);
+        int32_t c = 0;
+        const auto* p3 = static_cast<const POINT3D*>(store.points3D2.UseCluster(k, &c));
+        ASSERT_EQ(c, 1);
+        EXPECT_EQ(p3->x, k + 2);
+        EXPECT_EQ(p3->z, 2);
+    }
+    const auto* order = static_cast<const int32_t*>(store.drawOrder.UseItems());
+    ASSERT_EQ(store.drawOrder.count, 3);
+    EXPECT_EQ(order[0], 2);
+    EXPECT_EQ(order[2], 0);
+
+    // Out of range or an empty entry.
+    EXPECT_EQ(store.RemoveEntries3D(2, 1), 0);
+    EXPECT_EQ(store.RemoveEntries3D(-1, 1), 0);
+    ASSERT_EQ(store.RemoveEntries3D(0, 1), 1);
+    EXPECT_EQ(store.GetEntryNb(), 3);
+    EXPECT_EQ(store.parts.clusters.count, 1);
+    // State bits reach every part of a 3D entry.
+    ASSERT_EQ(store.SetEntries3DStateBits(0, 1, kEntryDeleted, 1), 1);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(static_cast<const ENTRYSTATE*>(store.states.UseItem(k))->bits, kEntryDeleted);
+    EXPECT_EQ(store.SetEntries3DStateBits(1, 1, kEntryDeleted, 1), 0);
+}
+
 TEST_F(ObjectRemove, MetafilesGoThroughTheirCheckedHandles) {
     HDC dc = CreateMetaFileA(nullptr);
     ASSERT_NE(dc, HDC(0));
