@@ -34,13 +34,14 @@ std::vector<POINT2D> Outline(const ENTRYGEOMETRY& g) {
 }
 
 int PutOutline(SCENE2D* store, int n, const std::vector<POINT2D>& outline) {
-    if (!store || !store->ResetEntry(n)) return 0;
-    if (outline.empty()) return 1;
+    if (!store) return 0;
+    if (n == store->GetEntryNb() && !store->NewEntry()) return 0;
     DRAWPRIM prim;
     prim.Init(0);
     prim.colourClass = kOutlineClass;
     prim.baseClass = kOutlineClass;
-    return store->AddEntryPrimitive(n, prim, outline.data(), int(outline.size()));
+    const int32_t count = int32_t(outline.size());
+    return store->PutEntryPrimitives(n, &prim, count > 0 ? 1 : 0, outline.data(), &count);
 }
 
 // Until the drawing interpreters come, the builders that need them give each object its plan

@@ -67,6 +67,36 @@ TEST_F(EntryUpkeep, CopyOverReplacesAnEntryWithAMovedCopy) {
     EXPECT_EQ(st.CopyEntryOver(1, 5, 0, 0), 0);
 }
 
+TEST_F(EntryUpkeep, PutPrimitivesInPlaceOrReshaped) {
+    SCENE2D& st = s->store2D;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(st.ResetEntry(i), 1);
+    const POINT2D a[3] = {{1, 1}, {2, 2}, {3, 3}};
+    const POINT2D b[3] = {{7, 7}, {8, 8}, {9, 9}};
+    const DRAWPRIM p = Prim(3);
+    const int32_t three = 3, two = 2;
+    ASSERT_EQ(st.PutEntryPrimitives(1, &p, 1, a, &three), 1);
+    ASSERT_EQ(st.PutEntryPrimitives(2, &p, 1, b, &two), 1);
+    // The same shape: written over.
+    ASSERT_EQ(st.PutEntryPrimitives(1, &p, 1, b, &three), 1);
+    int32_t n = 0;
+    auto* q = static_cast<POINT2D*>(st.points0.UseCluster(0, &n));
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(q[2].x, 9);
+    // Another shape: rebuilt, the next entry's points untouched.
+    ASSERT_EQ(st.PutEntryPrimitives(1, &p, 1, a, &two), 1);
+    q = static_cast<POINT2D*>(st.points0.UseCluster(0, &n));
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(q[1].x, 2);
+    q = static_cast<POINT2D*>(st.points0.UseCluster(1, &n));
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(q[0].x, 7);
+    // No primitives at all empties it.
+    ASSERT_EQ(st.PutEntryPrimitives(1, nullptr, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(st.layer0.GetClusterNb(1, 0), 0);
+    EXPECT_EQ(st.points0.clusters.count, 1);
+    EXPECT_EQ(st.PutEntryPrimitives(3, &p, 1, a, &two), 0) << "beyond the entries";
+}
+
 TEST_F(EntryUpkeep, ClassColoursChangeOnlyTheirClassAndReportChange) {
     SCENE2D& st = s->store2D;
     ASSERT_EQ(st.ResetEntry(0), 1);
