@@ -46,7 +46,8 @@ struct BenchScene {
         o.host = o.parent = -1;
         o.order = s->GetObjectNb();
         o.id = 1 + o.order;
-        for (int i = 0; i < kObjectSlotCount; ++i) o.brushes[i].style = 0xFFFF;
+        for (int i = 0; i < kObjectSlotCount; ++i)
+            o.brushes[i].style = 0xFFFF;
         if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
         auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
         if (!keys->AddCluster(nullptr, 0)) return -1;
@@ -70,9 +71,11 @@ BENCHMARK(BM_PutLikeCabinetsInARow)->Unit(benchmark::kMillisecond);
 void BM_BuildAllObjects(benchmark::State& state) {
     const int n = int(state.range(0));
     BenchScene scene;
-    for (int i = 0; i < n; ++i) scene.AddCabinet(600 * (i % 50));
+    for (int i = 0; i < n; ++i)
+        scene.AddCabinet(600 * (i % 50));
     if (scene.s->BuildAllObjects(0, 0, 0) != 0) state.SkipWithError("first build failed");
-    for (auto _ : state) benchmark::DoNotOptimize(scene.s->BuildAllObjects(0, 0, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.s->BuildAllObjects(0, 0, 0));
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     state.SetComplexityN(n);
 }

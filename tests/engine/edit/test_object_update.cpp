@@ -50,7 +50,8 @@ TEST_F(EntryUpkeep, ResetAppendsAtTheCountAndEmptiesBelow) {
 
 TEST_F(EntryUpkeep, CopyOverReplacesAnEntryWithAMovedCopy) {
     SCENE2D& st = s->store2D;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(st.ResetEntry(i), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(st.ResetEntry(i), 1);
     const POINT2D a[2] = {{1, 2}, {3, 4}};
     ASSERT_EQ(st.AddEntryPrimitive(0, Prim(3), a, 2), 1);
     ASSERT_EQ(st.AddEntryPrimitive(2, Prim(7), a, 1), 1);
@@ -69,7 +70,8 @@ TEST_F(EntryUpkeep, CopyOverReplacesAnEntryWithAMovedCopy) {
 
 TEST_F(EntryUpkeep, PutPrimitivesInPlaceOrReshaped) {
     SCENE2D& st = s->store2D;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(st.ResetEntry(i), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(st.ResetEntry(i), 1);
     const POINT2D a[3] = {{1, 1}, {2, 2}, {3, 3}};
     const POINT2D b[3] = {{7, 7}, {8, 8}, {9, 9}};
     const DRAWPRIM p = Prim(3);
@@ -153,7 +155,6 @@ TEST_F(EntryUpkeep, ThreeDEntriesOwnTheirPartsEntries) {
     EXPECT_EQ(st.partGroups.clusters.count, 3);
 }
 
-
 // ---------------------------------------------------------------------------------------
 // Updating objects, with the recording builders
 
@@ -216,7 +217,8 @@ class ObjectUpdate : public SceneTest {
 
 TEST_F(ObjectUpdate, NumbersOutsideTheListOrStoresOutOfStepFail) {
     // Orders 2, 0, 1 at ranks 0, 1, 2.
-    for (int i = 0; i < 3; ++i) Put(System(OBJTYPE_ARROW, 1000 * i));
+    for (int i = 0; i < 3; ++i)
+        Put(System(OBJTYPE_ARROW, 1000 * i));
     s->UseObject(0)->order = 2;
     s->UseObject(1)->order = 0;
     s->UseObject(2)->order = 1;
@@ -374,9 +376,9 @@ TEST_F(ObjectUpdate, OpeningsUpdateTheirHostWallOncePerFlag) {
         uint32_t flags;
         int wallUpdates;
     };
-    for (const Case& c : {Case{0, 0}, Case{SCENE::kUpdateHostWall, 1},
-                          Case{SCENE::kUpdateHostWallAgain, 1},
-                          Case{SCENE::kUpdateHostWall | SCENE::kUpdateHostWallAgain, 2}}) {
+    for (const Case& c :
+         {Case{0, 0}, Case{SCENE::kUpdateHostWall, 1}, Case{SCENE::kUpdateHostWallAgain, 1},
+          Case{SCENE::kUpdateHostWall | SCENE::kUpdateHostWallAgain, 2}}) {
         d().Reset();
         ASSERT_EQ(s->UpdateObject(dr, c.flags), dr);
         EXPECT_EQ(d().Count("SetWallEntry", w), c.wallUpdates) << std::hex << c.flags;
@@ -616,6 +618,7 @@ TEST_F(ObjectUpdate, APickedRecordMustBeTheObjectsOwn) {
         {"id", [](OBJECT& x) { x.id += 1; }},
         {"host", [](OBJECT& x) { x.host = 42; }},
         {"parent itself", [](OBJECT& x) { x.parent = x.order; }},
+        {"joined wall", [](OBJECT& x) { x.neighbour[1] = 9; }},
     };
     for (const Bad& b : bad) {
         OBJECT wrong = *s->UseObject(r);
@@ -645,7 +648,8 @@ TEST_F(ObjectUpdate, MovedObjectsUpdateEachHostWallOnce) {
 
     TLIST<int32_t> ranks;
     ranks.Create(4);
-    for (int32_t r : {d1, arrow, d2}) ranks.Add(r);
+    for (int32_t r : {d1, arrow, d2})
+        ranks.Add(r);
     d().Reset();
     EXPECT_EQ(s->UpdateMovedObjects(&ranks), 1);
     EXPECT_EQ(d().Count("SetShapeEntry", arrow), 1);
@@ -688,7 +692,8 @@ class BuildAll : public ObjectUpdate {
 };
 
 TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
-    for (int i = 0; i < 3; ++i) AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
+    for (int i = 0; i < 3; ++i)
+        AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
     AddRecord(s, System(OBJTYPE_WALL));
     EXPECT_EQ(s->BuildAllObjects(0, 0, 1), 0);
     EXPECT_EQ(s->store2D.GetEntryNb(), 4);
@@ -704,8 +709,18 @@ TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
     EXPECT_EQ(s->store3D.GetEntry3DNb(), 4);
 }
 
+TEST_F(BuildAll, AFreshSceneGetsItsPlanEntriesEvenWhenOnly3DIsAsked) {
+    AddRecord(s, System(OBJTYPE_WALL));
+    AddRecord(s, System(OBJTYPE_ARROW));
+    EXPECT_EQ(s->BuildAllObjects(1, 0, 0), 0);
+    EXPECT_EQ(d().Count("SetWallEntry", 0), 1) << "nothing to keep yet";
+    EXPECT_EQ(s->store2D.GetEntryNb(), 2);
+    EXPECT_GT(s->store2D.layer0.GetClusterNb(0, 0), 0);
+}
+
 TEST_F(BuildAll, EscapeStopsWithTheObjectsInPlace) {
-    for (int i = 0; i < 3; ++i) AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
+    for (int i = 0; i < 3; ++i)
+        AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     QueueEscape();
     d().Reset();
@@ -722,7 +737,8 @@ TEST_F(BuildAll, EscapeStopsWithTheObjectsInPlace) {
 }
 
 TEST_F(BuildAll, AFailedUpdateEndsWith2003AndKeepsTheObjects) {
-    for (int i = 0; i < 3; ++i) AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
+    for (int i = 0; i < 3; ++i)
+        AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
     d().failKind = "SetShapeEntry";
     EXPECT_EQ(s->BuildAllObjects(0, 0, 0), 2003);
     EXPECT_EQ(s->GetObjectNb(), 3);
@@ -730,7 +746,8 @@ TEST_F(BuildAll, AFailedUpdateEndsWith2003AndKeepsTheObjects) {
 }
 
 TEST_F(BuildAll, TheInformationWindowCountsAndIsClearedAtTheEnd) {
-    for (int i = 0; i < 2; ++i) AddRecord(s, System(OBJTYPE_ARROW));
+    for (int i = 0; i < 2; ++i)
+        AddRecord(s, System(OBJTYPE_ARROW));
     HWND info = CreateWindowExA(0, "Static", "before", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
     ASSERT_NE(info, 0u);
     EXPECT_EQ(s->BuildAllObjects(0, uint32_t(info), 0), 0);
