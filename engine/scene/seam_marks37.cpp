@@ -1,5 +1,5 @@
 // Least versions of calls that the object marks need from modules still to come (cut choices,
-// factorisation, number shifts). Each
+// factorisation). Each
 // gives the behaviour the marks rely on; its owner replaces it.
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
@@ -19,13 +19,6 @@ constexpr uint8_t kChoiceCutData = 0x10; // second flag byte
 constexpr int kCutKindOffset = 109;
 constexpr int kEndSelectorOffset = 110;
 constexpr uint32_t kShownExcluded = 0x41A6000;
-
-int SameClass(const OBJECT* a, const OBJECT* b) {
-    const int numberedA = (a->state & kObjNumbered) != 0;
-    const int numberedB = (b->state & kObjNumbered) != 0;
-    if (numberedA || numberedB) return numberedA && numberedB;
-    return a->kind == b->kind;
-}
 
 } // namespace
 
@@ -76,20 +69,3 @@ void SCENE::SetActiveFactorization(int on, int allKinds) {
     }
 }
 
-void SCENE::ShiftObjectNumbers(int rank, int inserted) {
-    const OBJECT* o = UseObject(rank);
-    if (!o) return;
-    const int32_t number = o->number;
-    const int marks = (options2 & 0x1) && viewMode != 2;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* other = UseObject(i);
-        if (i == rank || (other->state & (kObjRemovedByChoice | kObjAbsentThroughParent))) continue;
-        if (!SameClass(o, other)) continue;
-        const int changes = inserted ? other->number >= number : other->number > number;
-        if (!changes) continue;
-        const int mark = marks && (other->state & kObjNumbered);
-        if (mark) InvalidateObjectMark(i);
-        other->number += inserted ? 1 : -1;
-        if (mark) InvalidateObjectMark(i);
-    }
-}

@@ -435,6 +435,57 @@ int SCENE2D::RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int 
     return result;
 }
 
+int SCENE2D::RemoveEntries3D(int rank, int n) {
+    if (rank < 0 || n <= 0 || int64_t(rank) + n > parts.clusters.count) return 0;
+    int32_t first, total;
+    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
+    if (int64_t(first) + total > states.count) return 0;
+    // The 3D points follow the primitives of layers 0 and 2 one cluster each: their spans
+    // are taken before the entries go, and checked so that nothing is half removed.
+    int32_t pointFirst[2] = {0, 0}, pointTotal[2] = {0, 0};
+    VLIST* points3D[2] = {&points3D0, &points3D2};
+    VLIST* layers[2] = {&layer0, &layer2};
+    for (int k = 0; k < 2; ++k) {
+        const int reach = std::min(int(layers[k]->clusters.count) - first, int(total));
+        if (reach <= 0) continue;
+        if (!ClusterSpan(*layers[k], first, reach, &pointFirst[k], &pointTotal[k])) return 0;
+        // 3D points are kept only for the primitives that have them: those beyond the list
+        // have none.
+        pointTotal[k] = std::max(
+            0, std::min(pointTotal[k], int32_t(points3D[k]->clusters.count) - pointFirst[k]));
+    }
+    if (total > 0) {
+        const int32_t r = first, c = total;
+        if (!LayersInStep(*this, &r, &c, 1)) return 0;
+    }
+    for (int k = 0; k < 2; ++k)
+        if (pointTotal[k] > 0) points3D[k]->RemoveClusters(pointFirst[k], pointTotal[k]);
+    if (total > 0) RemoveEntries(first, total);
+    parts.RemoveClusters(rank, n);
+    if (rank < partGroups.clusters.count)
+        partGroups.RemoveClusters(rank, std::min(n, int(partGroups.clusters.count) - rank));
+    if (INTERACTIVITY* i = UseInteractivity()) i->RemoveEntries(rank, n);
+    return 1;
+}
+
+int SCENE2D::SetEntries3DStateBits(int rank, int n, int bits, int set) {
+    if (rank < 0 || rank >= parts.clusters.count || n <= 0) return 0;
+    n = std::min(n, int(parts.clusters.count) - rank);
+    int32_t first, total;
+    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
+    total = std::min(total, std::max(0, int32_t(states.count) - first));
+    int changedLayerBit = 0;
+    auto* state = static_cast<ENTRYSTATE*>(states.UseItems());
+    for (int k = first; k < first + total; ++k) {
+        const uint8_t before = state[k].bits;
+        state[k].bits = uint8_t(set ? (before | bits) : (before & ~bits));
+        if ((before ^ state[k].bits) & 0x2) changedLayerBit = 1;
+    }
+    if (changedLayerBit)
+        if (INTERACTIVITY* i = UseInteractivity()) i->InvalidateEntries(rank, n);
+    return 1;
+}
+
 int SCENE2D::ClearEntries(int rank, int n) {
     if (rank < 0 || n < 0 || int64_t(rank) + n > states.count) return 0;
     if (n == 0) return 1;
@@ -597,6 +648,46 @@ int SCENE2D::AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* 
     return 1;
 }
 
+int SCENE2D::PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count,
+                               const POINT2D* points, const int32_t* pointCounts) {
+    if (n < 0 || n >= layer0.clusters.count || count < 0 || (count > 0 && !primitives))
+        return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, n, 1, &first, &total)) return 0;
+    bool same = total == count && int64_t(first) + total <= points0.clusters.count;
+    const auto* d = static_cast<const INDEX*>(points0.clusters.UseItems());
+    for (int i = 0; same && i < count; ++i) same = d[first + i].count == pointCounts[i];
+    if (same) {
+        auto* prims = static_cast<DRAWPRIM*>(layer0.items.UseItems()) + first;
+        std::memcpy(prims, primitives, sizeof(DRAWPRIM) * size_t(count));
+        const POINT2D* p = points;
+        for (int i = 0; i < count; ++i) {
+            int32_t m = 0;
+            auto* target = static_cast<POINT2D*>(points0.UseCluster(first + i, &m));
+            if (m > 0) std::memcpy(target, p, sizeof(POINT2D) * size_t(m));
+            p += pointCounts[i];
+        }
+        if (layer1.clusters.count > n && layer1.GetClusterNb(n, 0) > 0) {
+            int32_t f1, t1;
+            if (ClusterSpan(layer1, n, 1, &f1, &t1) && t1 > 0) {
+                points1.RemoveClusters(f1, t1);
+                layer1.ClearCluster(n);
+            }
+        }
+        return 1;
+    }
+    if (!ClearEntries(n, 1)) return 0;
+    const POINT2D* p = points;
+    for (int i = 0; i < count; ++i) {
+        if (!AddEntryPrimitive(n, primitives[i], p, pointCounts[i])) {
+            ClearEntries(n, 1);
+            return 0;
+        }
+        p += pointCounts[i];
+    }
+    return 1;
+}
+
 int SCENE2D::CopyEntryOver(int n, int from, int32_t dx, int32_t dy) {
     if (n < 0 || from < 0 || n >= layer0.clusters.count || from >= layer0.clusters.count ||
         n == from)
@@ -604,24 +695,18 @@ int SCENE2D::CopyEntryOver(int n, int from, int32_t dx, int32_t dy) {
     int32_t first, total;
     if (!ClusterSpan(layer0, from, 1, &first, &total)) return 0;
     if (int64_t(first) + total > points0.clusters.count) return 0;
-    // The source's primitives and points are copied out first: clearing entry n moves them.
-    std::vector<DRAWPRIM> prims(static_cast<size_t>(total));
-    std::vector<std::vector<POINT2D>> points(static_cast<size_t>(total));
+    // The source is copied out first: writing entry n may move it.
     const auto* source = static_cast<const DRAWPRIM*>(layer0.items.UseItems());
+    std::vector<DRAWPRIM> prims(source + first, source + first + total);
+    std::vector<int32_t> counts(static_cast<size_t>(total));
+    std::vector<POINT2D> points;
     for (int i = 0; i < total; ++i) {
-        prims[size_t(i)] = source[first + i];
         int32_t count = 0;
         const auto* p = static_cast<const POINT2D*>(points0.UseCluster(first + i, &count));
-        if (p && count > 0) points[size_t(i)].assign(p, p + count);
+        counts[size_t(i)] = p && count > 0 ? count : 0;
+        if (p && count > 0) points.insert(points.end(), p, p + count);
     }
-    if (!ClearEntries(n, 1)) return 0;
-    for (int i = 0; i < total; ++i) {
-        const auto& p = points[size_t(i)];
-        if (!AddEntryPrimitive(n, prims[size_t(i)], p.data(), int(p.size()))) {
-            ClearEntries(n, 1);
-            return 0;
-        }
-    }
+    if (!PutEntryPrimitives(n, prims.data(), total, points.data(), counts.data())) return 0;
     return MoveEntries(n, 1, dx, dy);
 }
 

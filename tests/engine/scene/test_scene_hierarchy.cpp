@@ -391,6 +391,17 @@ TEST_F(Rectangles, GroupingMakesAGroupOverTheSelectionAndUngroupingReleasesIt) {
     EXPECT_TRUE(s_->UseObject(b)->state & 0x2);
     EXPECT_FALSE(s_->UseObject(other)->state & 0x2);
     EXPECT_EQ(s_->UngroupSelection(0x2), 0) << "a deleted group is not taken apart again";
+    // The members keep the deleted group in their parent link; undoing gives it back exactly.
+    const int32_t order = s_->UseObject(g)->order;
+    EXPECT_EQ(s_->UseObject(a)->parent, -order - 2);
+    EXPECT_EQ(s_->UseObject(b)->parent, -order - 2);
+    EXPECT_EQ(s_->UseObject(member)->parent, 0);
+    EXPECT_EQ(s_->GetObjectHigherGroup(a), a) << "no longer in a group";
+    s_->UndeleteObject(g);
+    EXPECT_EQ(s_->UseObject(a)->parent, order);
+    EXPECT_EQ(s_->UseObject(b)->parent, order);
+    EXPECT_EQ(s_->UseObject(member)->parent, 0);
+    EXPECT_EQ(s_->GetObjectHigherGroup(b), g);
 }
 
 TEST_F(Hierarchy, GroupPathsGoOutermostFirstAndSkipWhatDoesNotFit) {
