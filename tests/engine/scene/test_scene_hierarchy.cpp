@@ -580,6 +580,8 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
     const COMPONENT call = CountedCall(2);
     ASSERT_EQ(s_->InitConstituentFromCall(&counted, &call, eco, 0), 1);
     EXPECT_FALSE(counted.state & kObjCatalogued);
+    EXPECT_EQ(+counted.kind, +OBJTYPE_OPEN);
+    EXPECT_EQ(counted.amount, 2);
     EXPECT_EQ(Ref(counted), "");
     EXPECT_TRUE(counted.state & kObjComponent);
 }
