@@ -667,7 +667,9 @@ int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
     if (owner.state & kObjCatalogued) {
         HFILE file = 0;
         const CATALOG* c = OBJECT_UseCatalog(&owner, &file, 0);
-        if (c) c->FillConstVal(values, owner.bindings);
+        int16_t pairs[16][2]; // the record's copy sits unaligned in the packed record
+        std::memcpy(pairs, owner.bindings, sizeof pairs);
+        if (c) c->FillConstVal(values, pairs);
     }
 
     const int start = objects->count;

@@ -320,28 +320,28 @@ TEST_F(Rectangles, AGroupSpansItsPresentMembersAndTheirConstituents) {
     Square(absent, 900, 900, 10);
     RECT2D r;
     ASSERT_EQ(s_->GetObjectRect2D(group, &r, 1, 0), 1);
-    EXPECT_EQ(r.xmin, 100);
-    EXPECT_EQ(r.ymin, 90);
-    EXPECT_EQ(r.xmax, 310);
-    EXPECT_EQ(r.ymax, 210);
+    EXPECT_EQ(+r.xmin, 100);
+    EXPECT_EQ(+r.ymin, 90);
+    EXPECT_EQ(+r.xmax, 310);
+    EXPECT_EQ(+r.ymax, 210);
     // Without entries of its own an object is empty unless it holds something.
     EXPECT_EQ(s_->GetObjectRect2D(m2, &r, 0, 0), 0);
-    EXPECT_EQ(r.xmin, INT32_MAX);
-    EXPECT_EQ(r.xmax, INT32_MIN);
+    EXPECT_EQ(+r.xmin, INT32_MAX);
+    EXPECT_EQ(+r.xmax, INT32_MIN);
     // The number mark counts only when asked: a wide mark over the entry's middle.
     s_->UseObject(m2)->state |= kObjNumbered;
     s_->UseObject(m2)->markWidth = 2000;
     s_->UseObject(m2)->markHeight = 20;
     ASSERT_EQ(s_->GetObjectRect2D(m2, &r, 1, 1), 1);
-    EXPECT_LE(r.xmin, 305 - 999);
-    EXPECT_GE(r.xmax, 305 + 999);
+    EXPECT_LE(+r.xmin, 305 - 999);
+    EXPECT_GE(+r.xmax, 305 + 999);
     ASSERT_EQ(s_->GetObjectRect2D(m2, &r, 1, 0), 1);
-    EXPECT_EQ(r.xmax, 310);
-    EXPECT_EQ(r.xmin, 300);
+    EXPECT_EQ(+r.xmax, 310);
+    EXPECT_EQ(+r.xmin, 300);
     // A hidden entry adds nothing.
     s_->store2D.SetEntriesStateBits(m1, 1, kEntryHidden, 1);
     ASSERT_EQ(s_->GetObjectRect2D(group, &r, 1, 0), 1);
-    EXPECT_EQ(r.xmin, 140);
+    EXPECT_EQ(+r.xmin, 140);
 }
 
 TEST_F(Rectangles, GroupingMakesAGroupOverTheSelectionAndUngroupingReleasesIt) {
@@ -369,14 +369,14 @@ TEST_F(Rectangles, GroupingMakesAGroupOverTheSelectionAndUngroupingReleasesIt) {
     ASSERT_GE(g, 0);
     const OBJECT* group = s_->UseObject(g);
     EXPECT_EQ(+group->kind, +OBJTYPE_GROUP);
-    EXPECT_EQ(group->pos.x, 200) << "(0 + 401) / 2, toward zero";
-    EXPECT_EQ(group->pos.y, 46) << "(-7 + 101) / 2";
-    EXPECT_EQ(group->pos.z, 0) << "the selection's bottom";
-    EXPECT_EQ(group->size.z, 820) << "top minus bottom";
-    EXPECT_EQ(s_->UseObject(a)->parent, group->order);
-    EXPECT_EQ(s_->UseObject(b)->parent, group->order);
-    EXPECT_EQ(s_->UseObject(member)->parent, 0);
-    EXPECT_EQ(s_->UseObject(other)->parent, -1);
+    EXPECT_EQ(+group->pos.x, 200) << "(0 + 401) / 2, toward zero";
+    EXPECT_EQ(+group->pos.y, 46) << "(-7 + 101) / 2";
+    EXPECT_EQ(+group->pos.z, 0) << "the selection's bottom";
+    EXPECT_EQ(+group->size.z, 820) << "top minus bottom";
+    EXPECT_EQ(+s_->UseObject(a)->parent, +group->order);
+    EXPECT_EQ(+s_->UseObject(b)->parent, +group->order);
+    EXPECT_EQ(+s_->UseObject(member)->parent, 0);
+    EXPECT_EQ(+s_->UseObject(other)->parent, -1);
     EXPECT_FALSE(s_->UseObject(a)->state & kObjComponent) << "a member is no constituent";
     EXPECT_EQ(s_->GetObjectHigherGroup(a), g);
     EXPECT_EQ(s_->GroupSelection(0x8000), -1) << "an empty selection makes no group";
@@ -393,14 +393,14 @@ TEST_F(Rectangles, GroupingMakesAGroupOverTheSelectionAndUngroupingReleasesIt) {
     EXPECT_EQ(s_->UngroupSelection(0x2), 0) << "a deleted group is not taken apart again";
     // The members keep the deleted group in their parent link; undoing gives it back exactly.
     const int32_t order = s_->UseObject(g)->order;
-    EXPECT_EQ(s_->UseObject(a)->parent, -order - 2);
-    EXPECT_EQ(s_->UseObject(b)->parent, -order - 2);
-    EXPECT_EQ(s_->UseObject(member)->parent, 0);
+    EXPECT_EQ(+s_->UseObject(a)->parent, -order - 2);
+    EXPECT_EQ(+s_->UseObject(b)->parent, -order - 2);
+    EXPECT_EQ(+s_->UseObject(member)->parent, 0);
     EXPECT_EQ(s_->GetObjectHigherGroup(a), a) << "no longer in a group";
     s_->UndeleteObject(g);
-    EXPECT_EQ(s_->UseObject(a)->parent, order);
-    EXPECT_EQ(s_->UseObject(b)->parent, order);
-    EXPECT_EQ(s_->UseObject(member)->parent, 0);
+    EXPECT_EQ(+s_->UseObject(a)->parent, order);
+    EXPECT_EQ(+s_->UseObject(b)->parent, order);
+    EXPECT_EQ(+s_->UseObject(member)->parent, 0);
     EXPECT_EQ(s_->GetObjectHigherGroup(b), g);
 }
 
@@ -515,16 +515,16 @@ TEST_F(Constituents, OneRecordPerCallOfTheBlockWithTheCallsFlags) {
         SCOPED_TRACE(i);
         const OBJECT& p = parts[size_t(i)];
         EXPECT_EQ(p.state & (kObjComponent | kObjCatalogued), kObjComponent | kObjCatalogued);
-        EXPECT_EQ(p.parent, s_->UseObject(u)->order);
+        EXPECT_EQ(+p.parent, +s_->UseObject(u)->order);
         EXPECT_EQ(+p.callIndex, i);
-        EXPECT_EQ(p.quantity, 250) << "the call's quantity times the parent's";
+        EXPECT_EQ(+p.quantity, 250) << "the call's quantity times the parent's";
         EXPECT_EQ(+p.compDrawFlags, +calls[i].flags);
         EXPECT_EQ(+p.compFlags, +calls[i].flags2);
         // The demo's calls are '!'-prefixed: removed from the start, not numbered, drawn.
         EXPECT_TRUE(p.state & kObjRemovedByChoice);
         EXPECT_FALSE(p.state & kObjNumbered);
         EXPECT_FALSE(p.blockFlags & kObjBlockNumbered);
-        EXPECT_GE(p.drawing3D, 0);
+        EXPECT_GE(+p.drawing3D, 0);
         int32_t len = 0;
         const char* text = static_cast<const char*>(texts.UseCluster(i, &len));
         ASSERT_EQ(len, 1);
@@ -535,8 +535,8 @@ TEST_F(Constituents, OneRecordPerCallOfTheBlockWithTheCallsFlags) {
     COMPONENT* k = Calls(unit.block, &n);
     k[0].flags = uint16_t((k[0].flags & ~(0x0004 | 0x0008 | 0x0020)) | 0x0002 | 0x0400);
     const auto again = Build(u, 3);
-    EXPECT_EQ(again[0].drawing2D, -1);
-    EXPECT_EQ(again[0].drawing3D, -1);
+    EXPECT_EQ(+again[0].drawing2D, -1);
+    EXPECT_EQ(+again[0].drawing3D, -1);
     EXPECT_FALSE(again[0].blockFlags & kObjBlockPriced);
     EXPECT_TRUE(again[0].state & kObjReversed);
     EXPECT_FALSE(again[0].state & kObjRemovedByChoice);
@@ -581,7 +581,7 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
     ASSERT_EQ(s_->InitConstituentFromCall(&counted, &call, eco, 0), 1);
     EXPECT_FALSE(counted.state & kObjCatalogued);
     EXPECT_EQ(+counted.kind, +OBJTYPE_OPEN);
-    EXPECT_EQ(counted.amount, 2);
+    EXPECT_EQ(+counted.amount, 2);
     EXPECT_EQ(Ref(counted), "");
     EXPECT_TRUE(counted.state & kObjComponent);
 }
@@ -659,10 +659,10 @@ TEST_F(Constituents, RefreshFollowsTheParentAndLeavesUnchangedOnesAlone) {
     s_->UseObject(u)->size.x = 500;
     s_->UseObject(u)->pos.x = 1000;
     ASSERT_EQ(s_->UpdateObjectConstituents(u), 1);
-    EXPECT_EQ(s_->UseObject(u + 1)->size.x, 500);
-    EXPECT_EQ(s_->UseObject(u + 3)->size.x, 500);
-    EXPECT_EQ(s_->UseObject(u + 1)->pos.x, worktopBefore.pos.x + 1000);
-    EXPECT_EQ(s_->UseObject(u + 3)->id, worktopBefore.id) << "refreshed in place";
+    EXPECT_EQ(+s_->UseObject(u + 1)->size.x, 500);
+    EXPECT_EQ(+s_->UseObject(u + 3)->size.x, 500);
+    EXPECT_EQ(+s_->UseObject(u + 1)->pos.x, worktopBefore.pos.x + 1000);
+    EXPECT_EQ(+s_->UseObject(u + 3)->id, +worktopBefore.id) << "refreshed in place";
 }
 
 TEST_F(Constituents, AbsenceSpreadsDownTheRunAndUpThroughMarkers) {
