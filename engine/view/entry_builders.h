@@ -35,18 +35,21 @@ struct ENTRYGEOMETRY {
 };
 
 #pragma pack(push, 1)
-// An opening as a wall's builders see it (44 bytes): where it starts along the wall, its
-// length, its kind, and its order and 3D-entry rank for linking its points into the wall.
+// One opening of a wall, an item of the list SCENE::GetWallOpenings makes for the wall's
+// builders (44 bytes). It lives only while the wall is rebuilt and is never saved: the 3D
+// point runs of the opening are kept as indexes into the store's point clusters, never as
+// addresses.
 struct WALLOPENING {
-    int32_t order;
-    int32_t start;  // along the wall, scene units
-    int32_t length; // along the wall
-    int32_t kind;
-    int32_t rank; // its entry rank in the stores
-    int32_t altitude;
-    int32_t height;
-    int32_t depth;
-    uint8_t reserved[12];
+    int32_t rank;     // the opening's rank in the object list (and its entries' in the stores)
+    int32_t distance; // from the wall's reference start to the opening's near edge
+    int32_t width;    // along the wall, scene units
+    int32_t kind;     // 1 door, 2 window, 3 passage
+    int32_t side;     // 1 when the opening faces the wall's other side
+    struct {
+        int32_t cluster; // first point cluster of the run, -1 none
+        int32_t first;   // first point in it
+        int32_t count;   // number of points
+    } runs[2];           // filled by LinkHostedObjectsPoints3D
 };
 #pragma pack(pop)
 static_assert(sizeof(WALLOPENING) == 44);

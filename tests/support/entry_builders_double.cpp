@@ -71,8 +71,8 @@ int EntryBuildersDouble::SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY
     auto a = Geometry(g);
     a.push_back(count);
     for (int i = 0; i < count && openings; ++i) {
-        a.push_back(openings[i].start);
-        a.push_back(openings[i].length);
+        a.push_back(openings[i].distance);
+        a.push_back(openings[i].width);
     }
     if (!Record("SetWallEntry", store, n, a)) return 0;
     return real_.SetWallEntry(store, n, g, startAngle, endAngle, openings, count);
@@ -205,7 +205,7 @@ int EntryBuildersDouble::GetEntry3DPoints(SCENE2D* store, int rank, POINT3D* out
 int EntryBuildersDouble::LinkHostedObjectsPoints3D(SCENE2D* store, WALLOPENING* openings,
                                                    int count) {
     std::vector<double> a{double(count)};
-    for (int i = 0; i < count && openings; ++i) a.push_back(openings[i].order);
+    for (int i = 0; i < count && openings; ++i) a.push_back(openings[i].rank);
     if (!Record("LinkHostedObjectsPoints3D", store, -1, a)) return 0;
     return real_.LinkHostedObjectsPoints3D(store, openings, count);
 }
