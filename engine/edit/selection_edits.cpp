@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double,
-                              double, const POINT3D* target, double targetZ, double, double) {
+int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double, double,
+                              const POINT3D* target, double targetZ, double, double) {
     if (!source || !target || mask == 0) return 0;
     // The objects of the mask, then what they host, each once (by id: updates may shift ranks).
     std::vector<int32_t> ids;

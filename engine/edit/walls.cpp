@@ -156,10 +156,14 @@ int SCENE::FindHostWall(OBJECT* object) {
         ymax = std::max(ymax, p.y);
     }
     for (POINT2D& p : footprint) {
-        if (p.x == xmin) p.x -= half;
-        else if (p.x == xmax) p.x += half;
-        if (p.y == ymin) p.y -= half;
-        else if (p.y == ymax) p.y += half;
+        if (p.x == xmin)
+            p.x -= half;
+        else if (p.x == xmax)
+            p.x += half;
+        if (p.y == ymin)
+            p.y -= half;
+        else if (p.y == ymax)
+            p.y += half;
     }
 
     int best = -1;
@@ -172,21 +176,31 @@ int SCENE::FindHostWall(OBJECT* object) {
         int32_t wallTop = 0, wallBottom = 0;
         GetObjectTopBottom(r, &wallTop, &wallBottom);
         if (wall->size.z < wall->wallHeight)
-            wallTop += wall->ObjectToSceneUnit(wall->wallHeight) -
-                       wall->ObjectToSceneUnit(wall->size.z);
+            wallTop +=
+                wall->ObjectToSceneUnit(wall->wallHeight) - wall->ObjectToSceneUnit(wall->size.z);
         if (bottom < wallBottom || top > wallTop) continue;
         int32_t count = 0;
         const POINT2D* polygon = WallPolygon(this, r, &count);
         if (!polygon) continue;
         if (Distance(polygon[0], polygon[7]) < width) continue;
         if (!POINT2D::Polygon_Interference(polygon, count, footprint, 4, 1)) continue;
+        // The outline repeats points where an end is plain; the intersection takes it
+        // without them.
+        std::vector<POINT2D> ring;
+        for (int i = 0; i < count; ++i)
+            if (ring.empty() || polygon[i].x != ring.back().x || polygon[i].y != ring.back().y)
+                ring.push_back(polygon[i]);
+        while (ring.size() > 1 && ring.front().x == ring.back().x &&
+               ring.front().y == ring.back().y)
+            ring.pop_back();
         VLIST rings;
         rings.Create(4, sizeof(POINT2D), 16);
-        POINT2D::Polygon_Boolean(polygon, count, footprint, 4, &rings, kIntersectFirstRing);
+        POINT2D::Polygon_Boolean(ring.data(), int(ring.size()), footprint, 4, &rings,
+                                 kIntersectFirstRing);
         int32_t ringCount = 0;
-        const auto* ring = static_cast<const POINT2D*>(rings.UseCluster(0, &ringCount));
-        if (ring && ringCount > 0) {
-            const double area = POINT2D::Polygon_GetArea(ring, ringCount, nullptr);
+        const auto* first = static_cast<const POINT2D*>(rings.UseCluster(0, &ringCount));
+        if (first && ringCount > 0) {
+            const double area = POINT2D::Polygon_GetArea(first, ringCount, nullptr);
             if (area > 0 && area > bestArea) {
                 bestArea = area;
                 best = r;
@@ -409,10 +423,9 @@ int SCENE::GetWallOpenings(int32_t wallRank, char kind, LIST* out) const {
     }
     auto* items = static_cast<WALLOPENING*>(out->UseItems());
     if (items && out->count - first > 1)
-        std::stable_sort(items + first, items + out->count,
-                         [](const WALLOPENING& a, const WALLOPENING& b) {
-                             return a.distance < b.distance;
-                         });
+        std::stable_sort(
+            items + first, items + out->count,
+            [](const WALLOPENING& a, const WALLOPENING& b) { return a.distance < b.distance; });
     return 1;
 }
 
