@@ -28,7 +28,7 @@ int SCENE::MarkHostedObjects(int32_t order, uint32_t bits, int set) {
             else
                 o->state &= ~bits;
             ++count;
-            pending.push_back(o->order);
+            pending.push_back(int32_t{o->order});
         }
     }
     return count;

@@ -25,7 +25,7 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
         OBJECT* o = UseObject(r);
         if (o->state & kObjTempMark) {
             o->state &= ~kObjTempMark;
-            ids.push_back(o->id);
+            ids.push_back(int32_t{o->id});
         }
     }
     // The frame change about Z: each point is turned about the source by the angle

@@ -150,10 +150,10 @@ int SCENE::FindHostWall(OBJECT* object) {
     const int32_t half = geom::Trunc(margin) / 2;
     int32_t xmin = footprint[0].x, xmax = xmin, ymin = footprint[0].y, ymax = ymin;
     for (const POINT2D& p : footprint) {
-        xmin = std::min(xmin, p.x);
-        xmax = std::max(xmax, p.x);
-        ymin = std::min(ymin, p.y);
-        ymax = std::max(ymax, p.y);
+        xmin = geom::Min(xmin, p.x);
+        xmax = geom::Max(xmax, p.x);
+        ymin = geom::Min(ymin, p.y);
+        ymax = geom::Max(ymax, p.y);
     }
     for (POINT2D& p : footprint) {
         if (p.x == xmin)
@@ -354,7 +354,7 @@ int SCENE::UpdateHostedCotes(int32_t hostOrder, int32_t depthChange) {
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
         if (o->kind == OBJTYPE_LINEARDIMENSION && o->host == hostOrder && o->order != hostOrder)
-            ids.push_back(o->id);
+            ids.push_back(int32_t{o->id});
     }
     for (const int32_t id : ids) {
         int r = GetObjectRankFromId(id);

@@ -1,6 +1,7 @@
 // Walls and the objects they host: finding a host wall, putting openings on it, opening lists
 // and spans, chains of joined walls and their stretching, distances along the host, and the
 // hosted objects and dimensions that follow a wall.
+#include "../scene/demo_spool.h"
 #include "../scene/scene_test_util.h"
 #include "engine/edit/walls.h"
 #include "engine/geometry/geomath.h"
@@ -150,8 +151,8 @@ class Walls : public SceneTest {
 };
 
 void ExpectAt(const POINT3D& p, int32_t x, int32_t y) {
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
+    EXPECT_EQ(+p.x, x);
+    EXPECT_EQ(+p.y, y);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -167,7 +168,7 @@ TEST_F(Walls, OpeningAtAJunctionGoesToTheWallItOverlapsMost) {
     EXPECT_EQ(s->FindHostWall(s->UseObject(alongB)), b);
 
     EXPECT_EQ(s->SetHostWall(s->UseObject(alongB)), b);
-    EXPECT_EQ(s->UseObject(alongB)->host, s->UseObject(b)->order);
+    EXPECT_EQ(+s->UseObject(alongB)->host, +s->UseObject(b)->order);
 }
 
 TEST_F(Walls, WallsThatCannotHoldTheObjectAreNoCandidates) {
@@ -202,7 +203,7 @@ TEST_F(Walls, WallsThatCannotHoldTheObjectAreNoCandidates) {
         DrawAll();
         s->UseObject(o)->host = 77;
         EXPECT_EQ(s->SetHostWall(s->UseObject(o)), c.hosted ? w : -1);
-        EXPECT_EQ(s->UseObject(o)->host, c.hosted ? s->UseObject(w)->order : 77)
+        EXPECT_EQ(+s->UseObject(o)->host, c.hosted ? s->UseObject(w)->order : 77)
             << "a failed search leaves the host alone";
     }
 }
@@ -256,13 +257,13 @@ TEST_F(Walls, AnOpeningIsPutOnTheWallLineAtItsProjectedCentre) {
     DrawAll();
     OBJECT* d = s->UseObject(o);
     EXPECT_NE(s->PlaceObjectOnHostWall(d, 0), 0);
-    EXPECT_EQ(d->hostDistance, 1500 - 450);
+    EXPECT_EQ(+d->hostDistance, 1500 - 450);
     ExpectAt(d->pos, 1000 + 1050, 500);
     EXPECT_DOUBLE_EQ(d->angle, 0.0);
-    EXPECT_EQ(d->size.y, 200) << "a door takes the wall's thickness";
+    EXPECT_EQ(+d->size.y, 200) << "a door takes the wall's thickness";
     EXPECT_EQ(d->flags3 & 0x2000u, 0x2000u) << "its constituents are recomputed next update";
-    EXPECT_EQ(d->setDistanceStart, -1);
-    EXPECT_EQ(d->setDistanceEnd, -1);
+    EXPECT_EQ(+d->setDistanceStart, -1);
+    EXPECT_EQ(+d->setDistanceEnd, -1);
 }
 
 TEST_F(Walls, FacingAndTurning) {
@@ -304,7 +305,7 @@ TEST_F(Walls, FacingAndTurning) {
         const int32_t along = centre[1]; // the projection on the wall's line
         ASSERT_NE(s->PlaceObjectOnHostWall(&o, c.turn), 0);
         EXPECT_NEAR(o.angle, c.wantAngle, 1e-9);
-        EXPECT_EQ(o.hostDistance, along - h);
+        EXPECT_EQ(+o.hostDistance, along - h);
         // The wall frame turned by pi/2: along is +y, across is -x.
         ExpectAt(o.pos, -c.across, c.fromFarEdge ? along + h : along - h);
     }
@@ -318,19 +319,19 @@ TEST_F(Walls, OpeningsAreHeldWithinTheWallEnds) {
         s->UseObject(r)->host = s->UseObject(w)->order;
     DrawAll();
     s->PlaceObjectOnHostWall(s->UseObject(past), 0);
-    EXPECT_EQ(s->UseObject(past)->hostDistance, 3000 - 900) << "a plain end has no margin";
+    EXPECT_EQ(+s->UseObject(past)->hostDistance, 3000 - 900) << "a plain end has no margin";
     s->PlaceObjectOnHostWall(s->UseObject(before), 0);
-    EXPECT_EQ(s->UseObject(before)->hostDistance, 0);
+    EXPECT_EQ(+s->UseObject(before)->hostDistance, 0);
 
     // A start overlapped by its neighbour (point 0 moved in) and a mitred end.
     s->UseObject(w)->cutAngle[1] = kPi / 4;
     DrawWall(w, 150);
     const int32_t m1 = int32_t(std::lround(std::hypot(200.0, 200.0)));
     s->PlaceObjectOnHostWall(s->UseObject(past), 0);
-    EXPECT_EQ(s->UseObject(past)->hostDistance, 3000 - m1 - 900);
+    EXPECT_EQ(+s->UseObject(past)->hostDistance, 3000 - m1 - 900);
     s->PlaceObjectOnHostWall(s->UseObject(before), 0);
-    EXPECT_EQ(s->UseObject(before)->hostDistance, 150);
-    EXPECT_EQ(s->UseObject(before)->pos.x, 150);
+    EXPECT_EQ(+s->UseObject(before)->hostDistance, 150);
+    EXPECT_EQ(+s->UseObject(before)->pos.x, 150);
 }
 
 TEST_F(Walls, AMitredStartMeasuresFromPointZero) {
@@ -341,8 +342,8 @@ TEST_F(Walls, AMitredStartMeasuresFromPointZero) {
     DrawAll();
     DrawWall(w, 50); // point 0 at 50: the reference start, no start margin
     s->PlaceObjectOnHostWall(s->UseObject(o), 0);
-    EXPECT_EQ(s->UseObject(o)->hostDistance, 0);
-    EXPECT_EQ(s->UseObject(o)->pos.x, 50);
+    EXPECT_EQ(+s->UseObject(o)->hostDistance, 0);
+    EXPECT_EQ(+s->UseObject(o)->pos.x, 50);
 }
 
 TEST_F(Walls, SetDistancesPlaceAgainstTheTouchedOpeningAndAreUsedOnce) {
@@ -355,16 +356,16 @@ TEST_F(Walls, SetDistancesPlaceAgainstTheTouchedOpeningAndAreUsedOnce) {
 
     s->UseObject(door)->setDistanceStart = 50;
     s->PlaceObjectOnHostWall(s->UseObject(door), 0);
-    EXPECT_EQ(s->UseObject(door)->hostDistance, 1800 + 50);
-    EXPECT_EQ(s->UseObject(door)->setDistanceStart, -1);
+    EXPECT_EQ(+s->UseObject(door)->hostDistance, 1800 + 50);
+    EXPECT_EQ(+s->UseObject(door)->setDistanceStart, -1);
 
     DrawAll();
     s->UseObject(door)->pos.x = 1500;
     DrawFootprint(door);
     s->UseObject(door)->setDistanceEnd = 100;
     s->PlaceObjectOnHostWall(s->UseObject(door), 0);
-    EXPECT_EQ(s->UseObject(door)->hostDistance, 1000 - 100 - 600);
-    EXPECT_EQ(s->UseObject(door)->setDistanceEnd, -1);
+    EXPECT_EQ(+s->UseObject(door)->hostDistance, 1000 - 100 - 600);
+    EXPECT_EQ(+s->UseObject(door)->setDistanceEnd, -1);
 }
 
 TEST_F(Walls, DepthFollowsTheWallInTheOpeningsUnitButAPassageKeepsItsOwn) {
@@ -381,9 +382,9 @@ TEST_F(Walls, DepthFollowsTheWallInTheOpeningsUnitButAPassageKeepsItsOwn) {
     EXPECT_EQ(s->FindHostWall(s->UseObject(door)), w) << "length and height in scene units";
     s->PlaceObjectOnHostWall(s->UseObject(door), 0);
     s->PlaceObjectOnHostWall(s->UseObject(passage), 0);
-    EXPECT_EQ(s->UseObject(door)->size.y, 200);
-    EXPECT_EQ(s->UseObject(passage)->size.y, 50);
-    EXPECT_EQ(s->UseObject(passage)->hostDistance, 3000 - 900) << "held in the 3000 of the wall";
+    EXPECT_EQ(+s->UseObject(door)->size.y, 200);
+    EXPECT_EQ(+s->UseObject(passage)->size.y, 50);
+    EXPECT_EQ(+s->UseObject(passage)->hostDistance, 3000 - 900) << "held in the 3000 of the wall";
 }
 
 TEST_F(Walls, PlacingWithoutAUsableHostChangesNothing) {
@@ -395,8 +396,8 @@ TEST_F(Walls, PlacingWithoutAUsableHostChangesNothing) {
     EXPECT_EQ(s->PlaceObjectOnHostWall(s->UseObject(o), 1), 0) << "a host that names nothing";
     s->UseObject(o)->host = s->UseObject(w)->order;
     EXPECT_EQ(s->PlaceObjectOnHostWall(s->UseObject(o), 1), 0) << "a wall without outline";
-    EXPECT_EQ(s->UseObject(o)->pos.x, before.pos.x);
-    EXPECT_EQ(s->UseObject(o)->hostDistance, before.hostDistance);
+    EXPECT_EQ(+s->UseObject(o)->pos.x, +before.pos.x);
+    EXPECT_EQ(+s->UseObject(o)->hostDistance, +before.hostDistance);
     EXPECT_EQ(s->PlaceObjectOnHostWall(nullptr, 1), 0);
 }
 
@@ -424,22 +425,22 @@ TEST_F(Walls, OpeningsAreListedByDistanceWithWidthKindAndSide) {
 
     const auto all = Openings(w);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].rank, early);
-    EXPECT_EQ(all[0].distance, 500);
-    EXPECT_EQ(all[0].width, 900);
-    EXPECT_EQ(all[0].kind, OBJTYPE_DOOR);
-    EXPECT_EQ(all[0].side, 1);
-    EXPECT_EQ(all[1].rank, passage);
-    EXPECT_EQ(all[1].side, 0);
-    EXPECT_EQ(all[2].rank, late);
-    EXPECT_EQ(all[2].width, 1200);
-    EXPECT_EQ(all[2].side, 0);
+    EXPECT_EQ(+all[0].rank, early);
+    EXPECT_EQ(+all[0].distance, 500);
+    EXPECT_EQ(+all[0].width, 900);
+    EXPECT_EQ(+all[0].kind, OBJTYPE_DOOR);
+    EXPECT_EQ(+all[0].side, 1);
+    EXPECT_EQ(+all[1].rank, passage);
+    EXPECT_EQ(+all[1].side, 0);
+    EXPECT_EQ(+all[2].rank, late);
+    EXPECT_EQ(+all[2].width, 1200);
+    EXPECT_EQ(+all[2].side, 0);
     for (const auto& op : all)
-        EXPECT_EQ(op.runs[0].cluster, -1) << "no 3D points linked yet";
+        EXPECT_EQ(+op.runs[0].cluster, -1) << "no 3D points linked yet";
 
     const auto windows = Openings(w, OBJTYPE_WINDOW);
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(windows[0].rank, late);
+    EXPECT_EQ(+windows[0].rank, late);
     EXPECT_TRUE(Openings(99).empty());
 }
 
@@ -547,13 +548,13 @@ TEST_F(Walls, AnOpenChainIsWalkedFromItsFirstWall) {
     for (int from : {w0, w1, w2})
         EXPECT_EQ(s->GetWallChainStart(from), w0);
     const Chain c = ChainOf(w1);
-    EXPECT_EQ(c.start, w0);
+    EXPECT_EQ(+c.start, w0);
     EXPECT_EQ(c.ranks, (std::vector<int32_t>{w0, w1, w2}));
     ASSERT_EQ(c.points.size(), 4u);
     const int32_t xs[4] = {0, 1000, 1000, 2000}, ys[4] = {0, 0, 1000, 1000};
     for (int i = 0; i < 4; ++i) {
         ExpectAt(c.points[size_t(i)], xs[i], ys[i]);
-        EXPECT_EQ(c.points[size_t(i)].z, 300) << "the asked wall's altitude";
+        EXPECT_EQ(+c.points[size_t(i)].z, 300) << "the asked wall's altitude";
     }
 }
 
@@ -568,11 +569,11 @@ TEST_F(Walls, AClosedLoopEndsWhereItStarted) {
         Link(w[i], 1, w[(i + 1) % 4], 0);
     EXPECT_EQ(s->GetWallChainStart(w[0]), w[1]) << "the wall that follows the given one";
     const Chain c = ChainOf(w[2]);
-    EXPECT_EQ(c.start, w[3]);
+    EXPECT_EQ(+c.start, w[3]);
     EXPECT_EQ(c.ranks, (std::vector<int32_t>{w[3], w[0], w[1], w[2]}));
     ASSERT_EQ(c.points.size(), 5u);
-    EXPECT_EQ(c.points.front().x, c.points.back().x);
-    EXPECT_EQ(c.points.front().y, c.points.back().y);
+    EXPECT_EQ(+c.points.front().x, +c.points.back().x);
+    EXPECT_EQ(+c.points.front().y, +c.points.back().y);
 }
 
 TEST_F(Walls, BrokenAndCyclicLinksEndTheWalk) {
@@ -607,7 +608,7 @@ TEST_F(Walls, BrokenAndCyclicLinksEndTheWalk) {
         for (int r = 0; r < 4; ++r)
             for (int e = 0; e < 2; ++e)
                 s->UseObject(r)->neighbour[e] = k.links[r][e];
-        EXPECT_EQ(s->GetWallChainStart(k.from), k.wantStart);
+        EXPECT_EQ(s->GetWallChainStart(k.from), +k.wantStart);
         const Chain ch = ChainOf(k.from);
         EXPECT_EQ(ch.ranks, k.wantRanks);
         EXPECT_EQ(ch.points.size(), k.wantRanks.size() + 1);
@@ -703,7 +704,7 @@ TEST_F(Walls, HostedDistancesFromEitherEnd) {
 
     EXPECT_EQ(s->SetHostedObjectDistance(o, 1000, 0), 1);
     ExpectAt(Pos(o), 0, 500 + 1900);
-    EXPECT_EQ(Pos(o).z, 900);
+    EXPECT_EQ(+Pos(o).z, 900);
     s->UseObject(o)->hostDistance = 2400;
     EXPECT_EQ(s->SetHostedObjectDistance(o, 2000, 1), 1);
     ExpectAt(Pos(o), 0, 2400 - 400);
@@ -749,13 +750,13 @@ TEST_F(Walls, HostedOpeningsAndDimensionsFollowTheirWall) {
     EXPECT_EQ(s->UpdateWallHostedObjects(w), 4) << "two openings and two dimensions";
     ExpectAt(Pos(door), 1000, 500);
     ExpectAt(Pos(window), 2700, 500);
-    EXPECT_EQ(s->UseObject(door)->hostDistance, 1000);
+    EXPECT_EQ(+s->UseObject(door)->hostDistance, 1000);
     ExpectAt(Pos(loose), looseBefore.x, looseBefore.y);
     ExpectAt(Pos(cabinet), cabinetBefore.x, cabinetBefore.y); // only openings are put again
     for (int r = 0; r < s->GetObjectNb(); ++r)
         EXPECT_EQ(s->UseObject(r)->state & kObjTempMark, 0u);
     EXPECT_EQ(s->UseObject(dim)->state & 0x200u, 0x200u) << "the wall's dimensions refreshed";
-    EXPECT_EQ(s->UseObject(dim)->value, 3.0);
+    EXPECT_EQ(+s->UseObject(dim)->value, 3.0);
 
     EXPECT_EQ(s->UpdateWallHostedObjects(77), 0);
 }
@@ -777,25 +778,25 @@ TEST_F(Walls, HostedDimensionsTakeTheDepthChangeAndTheirLevel) {
 
     EXPECT_EQ(s->UpdateHostedCotes(s->UseObject(w)->order, 25), 0);
     const OBJECT* f = s->UseObject(flat);
-    EXPECT_EQ(f->size.y, 65);
+    EXPECT_EQ(+f->size.y, 65);
     EXPECT_EQ(f->state & 0x200u, 0x200u);
-    EXPECT_EQ(f->value, 3.0);
+    EXPECT_EQ(+f->value, 3.0);
     EXPECT_EQ(uint8_t(f->userRef[1]), 255);
-    EXPECT_EQ(f->adjust[0], 0.0);
-    EXPECT_EQ(f->adjust[1], 0.0);
-    EXPECT_EQ(f->adjust[2], 1.0);
-    EXPECT_EQ(s->UseObject(tall)->size.y, 40) << "a dimension with a height keeps its depth";
-    EXPECT_EQ(s->UseObject(set)->value, 5.0) << "a level already set stays";
-    EXPECT_EQ(s->UseObject(set)->size.y, 65);
+    EXPECT_EQ(+f->adjust[0], 0.0);
+    EXPECT_EQ(+f->adjust[1], 0.0);
+    EXPECT_EQ(+f->adjust[2], 1.0);
+    EXPECT_EQ(+s->UseObject(tall)->size.y, 40) << "a dimension with a height keeps its depth";
+    EXPECT_EQ(+s->UseObject(set)->value, 5.0) << "a level already set stays";
+    EXPECT_EQ(+s->UseObject(set)->size.y, 65);
 
     EXPECT_EQ(s->UpdateHostedCotes(s->UseObject(win)->order, 0), 0);
-    EXPECT_EQ(s->UseObject(onWindow)->size.y, 40) << "no change, no new depth";
-    EXPECT_EQ(s->UseObject(onWindow)->value, 2.0) << "a window host's scale";
-    EXPECT_EQ(s->UseObject(onWindow)->userRef[1], 0);
+    EXPECT_EQ(+s->UseObject(onWindow)->size.y, 40) << "no change, no new depth";
+    EXPECT_EQ(+s->UseObject(onWindow)->value, 2.0) << "a window host's scale";
+    EXPECT_EQ(+s->UseObject(onWindow)->userRef[1], 0);
 
     const OBJECT snapshot = *s->UseObject(flat);
     EXPECT_EQ(s->UpdateHostedCotes(300, 25), 0) << "an order that names nothing";
-    EXPECT_EQ(s->UseObject(flat)->size.y, snapshot.size.y);
+    EXPECT_EQ(+s->UseObject(flat)->size.y, +snapshot.size.y);
 }
 
 TEST(WallOpeningRecord, KeepsItsFortyFourBytesWithIndexesNotAddresses) {
@@ -804,6 +805,105 @@ TEST(WallOpeningRecord, KeepsItsFortyFourBytesWithIndexesNotAddresses) {
     EXPECT_EQ(offsetof(WALLOPENING, width), 8u);
     EXPECT_EQ(offsetof(WALLOPENING, kind), 12u);
     EXPECT_EQ(offsetof(WALLOPENING, side), 16u);
+}
+
+// ---------------------------------------------------------------------------------------
+// Catalogue articles against system walls
+
+constexpr int kBase = 0;      // DEMO.CAT "BAS": base units standing on the floor
+constexpr int kWallUnits = 1; // "HAUT": wall units hanging at 2160
+
+class DemoWalls : public DemoSpool {
+  protected:
+    void SetUp() override {
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(LoadWhole("DEMO"), nullptr);
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+    }
+    void TearDown() override {
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        DemoSpool::TearDown();
+    }
+    int Append(OBJECT& o) {
+        o.id = 500 + s->GetObjectNb();
+        o.order = s->GetObjectNb();
+        o.host = o.parent = -1;
+        o.neighbour[0] = o.neighbour[1] = -1;
+        if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
+        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
+        if (!keys->AddCluster(nullptr, 0)) return -1;
+        return o.order;
+    }
+    // A system wall from the scene's defaults, laid along x from the origin.
+    int SystemWall(int32_t length, int32_t height) {
+        OBJECT w;
+        EXPECT_EQ(s->InitSystemObject(&w, OBJTYPE_WALL), 1);
+        w.size = {length, 200, height, 0};
+        w.wallHeight = height;
+        w.pos = {0, 0, 0, 0};
+        w.angle = 0;
+        const int r = Append(w);
+        const POINT2D local[8] = {{0, 0},        {0, 0},        {0, 200},    {length / 2, 200},
+                                  {length, 200}, {length, 100}, {length, 0}, {length, 0}};
+        Outline(r, local, 8);
+        return r;
+    }
+    int Article(int category, int element, int32_t centreX, int32_t y) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromCatalog("DEMO", category, 0, element, s->unitRank, 0), 1);
+        const int32_t w = o.ObjectToSceneUnit(o.size.x);
+        o.pos.x = centreX - w / 2;
+        o.pos.y = y;
+        return Append(o);
+    }
+    void Outline(int r, const POINT2D* pts, int n) {
+        SCENE2D& st = s->store2D;
+        while (st.GetEntryNb() <= r)
+            ASSERT_EQ(st.ResetEntry(st.GetEntryNb()), 1);
+        DRAWPRIM prim;
+        prim.Init(0);
+        ASSERT_EQ(st.AddEntryPrimitive(r, prim, pts, n), 1);
+    }
+    SCENE* s = nullptr;
+};
+
+TEST_F(DemoWalls, ACatalogueArticleFindsTheWallItStandsAgainst) {
+    const int wall = SystemWall(3000, 2500);
+    const int against = Article(kBase, 0, 1000, 200 + 9); // within the article's half margin
+    const int away = Article(kBase, 0, 2000, 200 + 15);
+    const int hanging = Article(kWallUnits, 0, 1500, 200);
+    EXPECT_EQ(s->FindHostWall(s->UseObject(against)), wall);
+    EXPECT_EQ(s->FindHostWall(s->UseObject(away)), -1);
+    int32_t top = 0, bottom = 0;
+    s->UseObject(hanging)->GetTopBottom(&top, &bottom);
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(s->FindHostWall(s->UseObject(hanging)), wall);
+
+    // A low wall holds the hanging unit only when its wall height reaches above it.
+    s->UseObject(wall)->size.z = bottom;
+    s->UseObject(wall)->wallHeight = bottom;
+    EXPECT_EQ(s->FindHostWall(s->UseObject(hanging)), -1);
+    s->UseObject(wall)->wallHeight = top;
+    EXPECT_EQ(s->FindHostWall(s->UseObject(hanging)), wall);
+}
+
+TEST_F(DemoWalls, AnArticlePutOnItsWallKeepsItsDepthAndRecordsItsDistance) {
+    const int wall = SystemWall(3000, 2500);
+    const int unit = Article(kBase, 0, 1000, 200);
+    OBJECT* o = s->UseObject(unit);
+    const int32_t depth = o->size.y;
+    const int32_t width = o->ObjectToSceneUnit(o->size.x);
+    ASSERT_EQ(s->SetHostWall(o), wall);
+    ASSERT_NE(s->PlaceObjectOnHostWall(o, 1), 0);
+    EXPECT_EQ(+o->size.y, depth) << "only openings take the wall's thickness";
+    EXPECT_EQ(+o->hostDistance, 1000 - width / 2);
+    EXPECT_EQ(+o->pos.y, 0);
+    int32_t fromStart = 0, fromEnd = 0;
+    ASSERT_EQ(s->GetHostedObjectDistances(unit, &fromStart, &fromEnd), 1);
+    EXPECT_EQ(fromStart + width + fromEnd, 3000);
 }
 
 } // namespace
