@@ -517,6 +517,20 @@ struct ORVEX_API SCENE {
     // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
     // The objects stay in place either way.
     int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
+    // Operations of later modules that the update calls, in their least form until those
+    // modules come (seam_update37.cpp): prices, grouped quantities, dimension and path
+    // helpers, moves and sizes, undo, catalogue successors.
+    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
+    int FitObjectToPath(int rank, LIST* gaps, int apply);
+    int SetObjectWidthFromHost(OBJECT* object);
+    int UpdateGroupedQuantities(int rank);
+    int UpdateBarQuantities(int rank);
+    void SetObjectNbPointsFromAmount(OBJECT* object);
+    int GetAction(int type);
+    int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
+    int MoveObjectsToSuccessorCatalogs();
+    int MoveObjectToPos(int rank, const POINT3D* position);
+    int SetObjectDim(int rank, const POINT3D* size);
 
     // ---- placing objects (object_place.cpp) ----
     // ---
