@@ -735,6 +735,35 @@ TEST_F(PutCatalog, CountsTheObjectAndItsConstituents) {
     EXPECT_EQ(s->UseObject(1)->frontCut[1].y, 580);
 }
 
+TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
+    const OBJECT plain = Article(part_);
+    ASSERT_EQ(s->PutCatalogObject(&plain, -1, -1, 0), 1);
+    const std::string before = std::string(static_cast<const char*>(
+                                               s->UseMember(kMemberObjects)->UseItems()),
+                                           sizeof(OBJECT));
+    // The second call builds a door, which finds no wall to stand in.
+    const int door = Block(0);
+    Element(door, "PORTE", 0, 900, 200, 2000);
+    VLIST* calls = c_->UseVList(17);
+    while (calls->clusters.count < c_->UseList(9)->count)
+        ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
+    UseBlock(door)->kind = OBJTYPE_DOOR;
+    AddCall(parent_, part_);
+    AddCall(parent_, door);
+    const OBJECT unit = Article(parent_);
+    platform::ui::ClearEvents();
+    EXPECT_EQ(s->PutCatalogObject(&unit, -1, -1, 0), 0);
+    const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
+    ASSERT_NE(box, nullptr) << "the door was refused";
+    EXPECT_NE(box->text.find("fal felett"), std::string::npos);
+    platform::ui::ClearEvents();
+    EXPECT_EQ(s->GetObjectNb(), 1) << "the unit and its first constituent went too";
+    EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 1);
+    EXPECT_EQ(s->store2D.GetEntryNb(), 1);
+    EXPECT_EQ(std::memcmp(s->UseObject(0), before.data(), sizeof(OBJECT)), 0);
+    EXPECT_FALSE(s->UseObject(0)->state & kObjHostsObjects);
+}
+
 TEST_F(PutCatalog, PoolFlagAndHostOnTheActiveObject) {
     const OBJECT a = Article(part_);
     // No active object: put without a host.
