@@ -649,6 +649,11 @@ struct ORVEX_API SCENE {
     int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
     // The text path of the groups that hold the object, outermost first, joined by '\'.
     int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
+    // Least forms of later operations the hierarchy calls, kept where their module will live:
+    // selection extents (engine/edit/selection.cpp).
+    int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
+    int32_t GetSelectionTop(uint32_t mask) const;
+    int32_t GetSelectionBottom(uint32_t mask) const;
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
