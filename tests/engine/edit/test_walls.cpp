@@ -6,6 +6,7 @@
 #include "engine/edit/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/view/drawprim.h"
+#include "platform/user/ui_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -904,6 +905,81 @@ TEST_F(DemoWalls, AnArticlePutOnItsWallKeepsItsDepthAndRecordsItsDistance) {
     int32_t fromStart = 0, fromEnd = 0;
     ASSERT_EQ(s->GetHostedObjectDistances(unit, &fromStart, &fromEnd), 1);
     EXPECT_EQ(fromStart + width + fromEnd, 3000);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// System walls put and rebuilt through the scene, with the production entry builders
+
+class SystemWalls : public Walls {
+  protected:
+    void SetUp() override {
+        Walls::SetUp();
+        s->wallThickness = 200;
+        s->wallHeight = 2500;
+        platform::ui::ClearEvents();
+    }
+    void TearDown() override {
+        platform::ui::ClearEvents();
+        Walls::TearDown();
+    }
+    int PutWall(POINT3D a, POINT3D b) {
+        return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+    }
+    int InsertDoor(int32_t x, int32_t y, int32_t width) {
+        OBJECT door;
+        door.InitAsKind(OBJTYPE_DOOR, 0);
+        door.size = POINT3D{width, 50, 2000, 0};
+        door.pos = POINT3D{x, y, 0, 0};
+        door.host = door.parent = -1;
+        door.setDistanceStart = door.setDistanceEnd = -1;
+        return s->InsertObjectWithConstituents(&door, -1, 0);
+    }
+};
+
+TEST_F(SystemWalls, AWallIsBuiltWithItsReferencePointsAndHostsADoorDroppedOnIt) {
+    const int wall = PutWall({0, 0, 0, 0}, {3000, 0, 0, 0});
+    ASSERT_GE(wall, 0);
+    int32_t n = 0;
+    const POINT2D* p = s->UseObjectPlanPoints(wall, &n);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(n, 8);
+    EXPECT_NEAR(std::hypot(double(p[7].x) - p[1].x, double(p[7].y) - p[1].y), 3000.0, 1.0);
+
+    // Dropped across the wall's thickness, its centre at 1000 along it.
+    const int32_t across = (p[2].y + p[1].y) / 2;
+    const int door = InsertDoor(1000 - 450, across - 25, 900);
+    ASSERT_GE(door, 0);
+    const OBJECT* d = s->UseObject(door);
+    EXPECT_EQ(+d->host, +s->UseObject(wall)->order);
+    EXPECT_EQ(+d->hostDistance, 1000 - 450);
+    EXPECT_EQ(+d->size.y, 200) << "the door takes the wall's thickness";
+    EXPECT_EQ(Spans(wall), (std::vector<int32_t>{550, 900, 1550}));
+}
+
+TEST_F(SystemWalls, ADoorFollowsItsWallWhenTheWallIsRebuiltWithItsHostedObjects) {
+    const int wall = PutWall({0, 0, 0, 0}, {3000, 0, 0, 0});
+    ASSERT_GE(wall, 0);
+    int32_t n = 0;
+    const POINT2D* p = s->UseObjectPlanPoints(wall, &n);
+    ASSERT_EQ(n, 8);
+    const int door = InsertDoor(1550, (p[2].y + p[1].y) / 2 - 25, 900);
+    ASSERT_GE(door, 0);
+    const int32_t y0 = s->UseObject(door)->pos.y;
+
+    s->UseObject(wall)->pos.y += 700;
+    ASSERT_EQ(s->UpdateObject(wall, SCENE::kUpdateHosted), wall);
+    EXPECT_EQ(+s->UseObject(door)->pos.y, y0 + 700);
+    EXPECT_EQ(+s->UseObject(door)->hostDistance, 1550);
+}
+
+TEST_F(SystemWalls, AnOpeningLongerThanEveryWallIsRefused) {
+    ASSERT_GE(PutWall({0, 0, 0, 0}, {800, 0, 0, 0}), 0);
+    EXPECT_EQ(InsertDoor(0, 75, 900), -1);
+    EXPECT_EQ(s->GetObjectNb(), 1);
 }
 
 } // namespace
