@@ -7,6 +7,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/view/drawprim.h"
 #include "platform/user/ui_driver.h"
+#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -798,6 +799,20 @@ TEST_F(Walls, HostedDimensionsTakeTheDepthChangeAndTheirLevel) {
     const OBJECT snapshot = *s->UseObject(flat);
     EXPECT_EQ(s->UpdateHostedCotes(300, 25), 0) << "an order that names nothing";
     EXPECT_EQ(+s->UseObject(flat)->size.y, +snapshot.size.y);
+}
+
+TEST_F(Walls, DimensionsHostingEachOtherInACircleAreUpdatedAFiniteNumberOfTimes) {
+    const int a = AddOpening(OBJTYPE_LINEARDIMENSION, 1000, 500, 0, 0, 0, 400, 40);
+    const int b = AddOpening(OBJTYPE_LINEARDIMENSION, 1000, 500, 300, 0, 0, 400, 40);
+    s->UseObject(a)->host = s->UseObject(b)->order;
+    s->UseObject(b)->host = s->UseObject(a)->order;
+    DrawAll();
+    EntryBuildersDouble builders;
+    EXPECT_EQ(s->UpdateHostedCotes(s->UseObject(a)->order, 0), 0);
+    const int updates = builders.Count("SetCoteLineEntry") + builders.Count("SetShapeEntry") +
+                        builders.Count("SetShapeEntry3D") + builders.Count("SetCoteLineEntry3D");
+    EXPECT_GT(updates, 0);
+    EXPECT_LE(updates, 4 * (s->GetObjectNb() + 2));
 }
 
 TEST(WallOpeningRecord, KeepsItsFortyFourBytesWithIndexesNotAddresses) {
