@@ -5,14 +5,18 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_components.h"
+#include "engine/scene/seam_place37.h"
 #include "platform/kernel/heap.h"
+#include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 #include "tests/support/entry_builders_double.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -228,6 +232,46 @@ TEST_F(Placing, SymbolDefaultsOnlyForSymbols) {
     const OBJECT before = text;
     s->ApplySymbolDefaults(&text);
     EXPECT_EQ(std::memcmp(&before, &text, sizeof text), 0);
+}
+
+TEST_F(Placing, DefaultsAreReadFromTheSceneSection) {
+    // Without a file every default is the documented one.
+    std::memset(&s->wallThickness, 0, sizeof s->wallThickness);
+    SCENE_ReadSystemObjectDefaults(s);
+    EXPECT_EQ(s->wallThickness, 250);
+    EXPECT_EQ(s->wallHeight, 2500);
+    EXPECT_EQ(s->areaDepth, 1200);
+    EXPECT_EQ(s->elevationSymbolSize, 40);
+    EXPECT_EQ(s->elevationWidth, 1000);
+    EXPECT_EQ(s->coteTextSize, 150);
+    EXPECT_EQ(s->radiusCote[1], 40);
+    EXPECT_EQ(s->areaPen.color, RGB(255, 0, 0));
+    EXPECT_EQ(s->wallBrushes[1].color, RGB(226, 255, 220));
+    EXPECT_EQ(s->options3, 0x01u | 0x80u) << "CoteStyle 0,1,0 and SymbolStyle 0";
+
+    const std::string dir = testsupport::MakeTestFolder("place");
+    testsupport::WriteHostFile(dir + "/engine.ini",
+                               "[Scene]\r\nWallDim=300,2600\r\nText=90\r\nGroup=0\r\n"
+                               "TextColor=0,2,10,20,30,1,0,0,0,0\r\nCoteStyle=2,0,1\r\n"
+                               "SymbolStyle=1\r\nStyle=100\r\nAngularCoteDim=41,160\r\n");
+    const std::string ini = platform::EnginePath(dir + "/engine.ini");
+    s->SetConfig(ini.c_str(), nullptr, nullptr);
+    SCENE_ReadSystemObjectDefaults(s);
+    EXPECT_EQ(s->wallThickness, 300);
+    EXPECT_EQ(s->wallHeight, 2600);
+    EXPECT_EQ(s->textSize, 90);
+    EXPECT_EQ(s->groupSize, 0);
+    EXPECT_EQ(s->textPen.width, 2);
+    EXPECT_EQ(s->textPen.color, RGB(10, 20, 30));
+    EXPECT_EQ(s->angularCote[0], 160);
+    EXPECT_EQ(s->angularCote[1], 41);
+    EXPECT_EQ(s->options3, 0x100u | 0x40u | 0x10u);
+    EXPECT_EQ(s->arrowSize, 150) << "a key missing from the file keeps its default";
+
+    OBJECT group;
+    s->InitSystemObject(&group, OBJTYPE_GROUP);
+    EXPECT_EQ(group.size.y, 90);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(Placing, PositionFromTheCursorOrTheViewCentre) {
@@ -626,8 +670,8 @@ TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->text.find("fal felett"), std::string::npos) << box->text;
 
-    // Touching the wall's face without overlapping is still away from it.
-    door.pos = POINT3D{1000, 250, 0, 0};
+    // Beyond the opening's half margin (2 units) from the wall's face is still away from it.
+    door.pos = POINT3D{1000, 250 + 3, 0, 0};
     EXPECT_EQ(s->InsertObjectWithConstituents(&door, -1, 0), -1);
 
     // Over the wall: hosted, turned with it, and the wall is rebuilt to show it.
@@ -733,6 +777,35 @@ TEST_F(PutCatalog, CountsTheObjectAndItsConstituents) {
     EXPECT_EQ(s->store2D.GetEntryNb(), 4);
     EXPECT_EQ(s->UseObject(1)->frontCut[1].x, 600);
     EXPECT_EQ(s->UseObject(1)->frontCut[1].y, 580);
+}
+
+TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
+    const OBJECT plain = Article(part_);
+    ASSERT_EQ(s->PutCatalogObject(&plain, -1, -1, 0), 1);
+    const std::string before = std::string(static_cast<const char*>(
+                                               s->UseMember(kMemberObjects)->UseItems()),
+                                           sizeof(OBJECT));
+    // The second call builds a door, which finds no wall to stand in.
+    const int door = Block(0);
+    Element(door, "PORTE", 0, 900, 200, 2000);
+    VLIST* calls = c_->UseVList(17);
+    while (calls->clusters.count < c_->UseList(9)->count)
+        ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
+    UseBlock(door)->kind = OBJTYPE_DOOR;
+    AddCall(parent_, part_);
+    AddCall(parent_, door);
+    const OBJECT unit = Article(parent_);
+    platform::ui::ClearEvents();
+    EXPECT_EQ(s->PutCatalogObject(&unit, -1, -1, 0), 0);
+    const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
+    ASSERT_NE(box, nullptr) << "the door was refused";
+    EXPECT_NE(box->text.find("fal felett"), std::string::npos);
+    platform::ui::ClearEvents();
+    EXPECT_EQ(s->GetObjectNb(), 1) << "the unit and its first constituent went too";
+    EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 1);
+    EXPECT_EQ(s->store2D.GetEntryNb(), 1);
+    EXPECT_EQ(std::memcmp(s->UseObject(0), before.data(), sizeof(OBJECT)), 0);
+    EXPECT_FALSE(s->UseObject(0)->state & kObjHostsObjects);
 }
 
 TEST_F(PutCatalog, PoolFlagAndHostOnTheActiveObject) {
