@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -261,19 +262,38 @@ int SCENE::CountObjectComponents(int rank, int recursive, int withHidden) const 
 }
 
 int SCENE::GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly) {
-    OBJECT* o = UseObject(rank);
-    if (!o || !out) return out ? 1 : 0;
-    bool any = false;
-    for (int j = rank + 1; j < GetObjectNb(); ++j) {
+    if (!UseObject(rank) || !out) return out ? 1 : 0;
+    // Hosts stand before what they host: the objects after the rank, by host order, in list
+    // order. The walk keeps its own stack, so a long chain read from a file costs no depth.
+    std::unordered_map<int32_t, std::vector<int>> hosted;
+    for (int j = rank + 1; j < GetObjectNb(); ++j)
+        if (UseObject(j)->host >= 0) hosted[UseObject(j)->host].push_back(j);
+    struct Frame {
+        int node;
+        size_t next;
+        bool seen;
+    };
+    std::vector<Frame> stack{{rank, 0, false}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const auto it = hosted.find(UseObject(f.node)->order);
+        const std::vector<int>* kids = it == hosted.end() ? nullptr : &it->second;
+        while (kids && f.next < kids->size() && (*kids)[f.next] <= f.node)
+            ++f.next;
+        if (!f.seen) {
+            f.seen = true;
+            if (!kids || f.next >= kids->size()) UseObject(f.node)->state &= ~kObjHostsObjects;
+        }
+        if (!kids || f.next >= kids->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int j = (*kids)[f.next++];
         const OBJECT* h = UseObject(j);
-        if (h->host != o->order) continue;
-        any = true;
         if (presentOnly && IsListExcluded(h)) continue;
         if ((all || (h->state & kObjCatalogued)) && !AppendRank(out, j)) return 0;
-        // Hosts always stand before what they host, so the recursion only goes forward.
-        if (recursive && !GetObjectHostedList(j, out, 1, all, presentOnly)) return 0;
+        if (recursive) stack.push_back({j, 0, false});
     }
-    if (!any) o->state &= ~kObjHostsObjects;
     return 1;
 }
 
@@ -713,112 +733,134 @@ int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
 
 int SCENE::UpdateObjectConstituents(int rank) {
     if (!UseObject(rank)) return 0;
+    int ok = 1;
+    // Constituents that carry constituents of their own are refreshed in turn; a work list
+    // keeps deep nesting read from a file off the call stack.
+    std::vector<int> todo{rank};
     LIST fresh;
     fresh.Create(8, int(sizeof(OBJECT)));
-    if (BuildObjectConstituents(rank, &fresh, nullptr) < 0) {
-        fresh.Destroy();
-        return 0;
-    }
-    const int32_t order = UseObject(rank)->order;
-    int ok = 1;
-    for (int i = rank + 1; i < RunEnd(this, rank); ++i) {
-        OBJECT* c = UseObject(i);
-        if (c->parent != order) continue;
-        const OBJECT* n = nullptr;
-        for (int k = 0; k < fresh.count && !n; ++k) {
-            const auto* f = static_cast<const OBJECT*>(fresh.UseItem(k));
-            if (f->callIndex == c->callIndex) n = f;
-        }
-        if (!n) continue;
-        const bool clearToBePut =
-            (c->state & kObjToBePut) && !(UseObject(rank)->state & kObjToBePut);
-        const bool same = !std::memcmp(&c->size, &n->size, sizeof c->size) &&
-                          !std::memcmp(&c->pos, &n->pos, sizeof c->pos) &&
-                          !std::memcmp(c->ends, n->ends, sizeof c->ends) && c->angle == n->angle &&
-                          c->angleX == n->angleX && c->angleY == n->angleY;
-        if (same && !clearToBePut) {
-            if (c->priceUnitKind == kPriceUnitRepriceOnly) UpdateObjectPrice(c, 0);
+    for (int steps = GetObjectNb(); !todo.empty() && steps >= 0; --steps) {
+        const int top = todo.back();
+        todo.pop_back();
+        fresh.Clear();
+        if (BuildObjectConstituents(top, &fresh, nullptr) < 0) {
+            ok = 0;
             continue;
         }
-        c->size = n->size;
-        c->pos = n->pos;
-        std::memcpy(c->ends, n->ends, sizeof c->ends);
-        c->angle = n->angle;
-        c->angleX = n->angleX;
-        c->angleY = n->angleY;
-        if (clearToBePut) c->state &= ~kObjToBePut;
-        if (c->element != n->element) c->SetElementRank(n->element, 1);
-        if (UpdateObject(i, kUpdatePrice) < 0) ok = 0;
-        UpdateObjectAbsence(i);
-        if ((UseObject(i)->state & kObjHasConstituents) && !UpdateObjectConstituents(i)) ok = 0;
+        const int32_t order = UseObject(top)->order;
+        const int end = RunEnd(this, top);
+        std::vector<int> nested;
+        for (int i = top + 1; i < end; ++i) {
+            OBJECT* c = UseObject(i);
+            if (c->parent != order) continue;
+            const OBJECT* n = nullptr;
+            for (int k = 0; k < fresh.count && !n; ++k) {
+                const auto* f = static_cast<const OBJECT*>(fresh.UseItem(k));
+                if (f->callIndex == c->callIndex) n = f;
+            }
+            if (!n) continue;
+            const bool clearToBePut =
+                (c->state & kObjToBePut) && !(UseObject(top)->state & kObjToBePut);
+            const bool same = !std::memcmp(&c->size, &n->size, sizeof c->size) &&
+                              !std::memcmp(&c->pos, &n->pos, sizeof c->pos) &&
+                              !std::memcmp(c->ends, n->ends, sizeof c->ends) &&
+                              c->angle == n->angle && c->angleX == n->angleX &&
+                              c->angleY == n->angleY;
+            if (same && !clearToBePut) {
+                if (c->priceUnitKind == kPriceUnitRepriceOnly) UpdateObjectPrice(c, 0);
+                continue;
+            }
+            c->size = n->size;
+            c->pos = n->pos;
+            std::memcpy(c->ends, n->ends, sizeof c->ends);
+            c->angle = n->angle;
+            c->angleX = n->angleX;
+            c->angleY = n->angleY;
+            if (clearToBePut) c->state &= ~kObjToBePut;
+            if (c->element != n->element) c->SetElementRank(n->element, 1);
+            if (UpdateObject(i, kUpdatePrice) < 0) ok = 0;
+            UpdateObjectAbsence(i);
+            if (UseObject(i)->state & kObjHasConstituents) nested.push_back(i);
+        }
+        // Nearest first, in list order.
+        todo.insert(todo.end(), nested.rbegin(), nested.rend());
     }
     fresh.Destroy();
     return ok;
 }
 
 int SCENE::UpdateObjectAbsence(int rank) {
-    OBJECT* o = UseObject(rank);
-    if (!o) return 0;
-    const bool counted = o->kind == OBJTYPE_OPEN && o->amount > 0;
-    const bool absent = ((o->blockFlags & kObjBlockPriced) && o->pointValue == -1) ||
-                        ((o->state & kObjCatalogued) && o->IsOutOfLimits()) ||
-                        (counted && !(options2 & kSceneEcoPartActive)) ||
-                        (o->flags2 & (kObj2SomeAbsent | kObj2Resolving));
-    const bool wasPresent = IsPresent(o);
-    const uint32_t before = o->flags2 & kObj2Absent;
-    if (absent)
-        o->flags2 |= kObj2Absent;
-    else
-        o->flags2 &= ~kObj2Absent;
-    const bool nowPresent = IsPresent(o);
-    if (wasPresent != nowPresent) {
-        if (nowPresent) InitObjectGenericAndFinishes(o, 3);
-        UpdateObject(rank, 0);
-    }
-    o = UseObject(rank);
-    if ((o->flags2 & kObj2Absent) != before) {
-        // Everything in its run is absent through it, or no longer.
-        for (int j = rank + 1; j < RunEnd(this, rank); ++j) {
-            OBJECT* c = UseObject(j);
-            const bool was = IsPresent(c);
-            if (absent)
-                c->flags2 |= kObj2AbsentUnder;
-            else
-                c->flags2 &= ~kObj2AbsentUnder;
-            if (was != IsPresent(c)) UpdateObject(j, 0);
+    if (!UseObject(rank)) return 0;
+    int result = -1;
+    // A changed absence marker carries the update to the parent: a loop, not a recursion, so
+    // a long chain read from a file costs no depth; a marker that does not change stops it.
+    for (int steps = GetObjectNb(); rank >= 0 && steps >= 0; --steps) {
+        OBJECT* o = UseObject(rank);
+        const bool counted = o->kind == OBJTYPE_OPEN && o->amount > 0;
+        const bool absent = ((o->blockFlags & kObjBlockPriced) && o->pointValue == -1) ||
+                            ((o->state & kObjCatalogued) && o->IsOutOfLimits()) ||
+                            (counted && !(options2 & kSceneEcoPartActive)) ||
+                            (o->flags2 & (kObj2SomeAbsent | kObj2Resolving));
+        const bool wasPresent = IsPresent(o);
+        const uint32_t before = o->flags2 & kObj2Absent;
+        if (absent)
+            o->flags2 |= kObj2Absent;
+        else
+            o->flags2 &= ~kObj2Absent;
+        const bool nowPresent = IsPresent(o);
+        if (wasPresent != nowPresent) {
+            if (nowPresent) InitObjectGenericAndFinishes(o, 3);
+            UpdateObject(rank, 0);
         }
-    }
-    o = UseObject(rank);
-    if ((o->compFlags & kCompAbsenceMarker) && (o->state & kObjComponent) && o->parent >= 0) {
-        const int p = GetObjectRankFromOrder(o->parent);
-        if (p >= 0 && p != rank) {
-            bool some = false;
-            const int32_t porder = UseObject(p)->order;
-            for (int j = p + 1; j < RunEnd(this, p) && !some; ++j) {
-                const OBJECT* c = UseObject(j);
-                // Its own absence only: one absent through the parent would hold the marker.
-                some = c->parent == porder && (c->flags2 & kObj2Absent);
+        if (result < 0) result = wasPresent != nowPresent ? 1 : 0;
+        o = UseObject(rank);
+        if ((o->flags2 & kObj2Absent) != before) {
+            // Everything in its run is absent through it, or no longer.
+            const int end = RunEnd(this, rank);
+            for (int j = rank + 1; j < end; ++j) {
+                OBJECT* c = UseObject(j);
+                const bool was = IsPresent(c);
+                if (absent)
+                    c->flags2 |= kObj2AbsentUnder;
+                else
+                    c->flags2 &= ~kObj2AbsentUnder;
+                if (was != IsPresent(c)) UpdateObject(j, 0);
             }
-            OBJECT* parent = UseObject(p);
-            const uint32_t marker = parent->flags2 & kObj2SomeAbsent;
-            if (some)
-                parent->flags2 |= kObj2SomeAbsent;
-            else
-                parent->flags2 &= ~kObj2SomeAbsent;
-            // Only a changed marker goes up: a loop of parent links then ends.
-            if ((parent->flags2 & kObj2SomeAbsent) != marker) UpdateObjectAbsence(p);
         }
-    }
-    o = UseObject(rank);
-    if ((o->state & kObjComponent) && o->compType != COMPTYPE_OPTION) {
-        const int p = GetConstituantParent(rank, nullptr);
-        OBJECT* parent = UseObject(p);
-        if (parent && (parent->blockFlags & kObjBlockPriced)) {
-            parent->state |= kObjPricedFromConstituents;
-            UpdateObjectPrice(parent, 0);
+        // A typed constituent prices its constituent parent.
+        o = UseObject(rank);
+        if ((o->state & kObjComponent) && o->compType != COMPTYPE_OPTION) {
+            OBJECT* parent = UseObject(GetConstituantParent(rank, nullptr));
+            if (parent && (parent->blockFlags & kObjBlockPriced)) {
+                parent->state |= kObjPricedFromConstituents;
+                UpdateObjectPrice(parent, 0);
+            }
         }
+        int next = -1;
+        o = UseObject(rank);
+        if ((o->compFlags & kCompAbsenceMarker) && (o->state & kObjComponent) && o->parent >= 0) {
+            const int p = GetObjectRankFromOrder(o->parent);
+            if (p >= 0 && p != rank) {
+                bool some = false;
+                const int32_t porder = UseObject(p)->order;
+                const int end = RunEnd(this, p);
+                for (int j = p + 1; j < end && !some; ++j) {
+                    const OBJECT* c = UseObject(j);
+                    // Its own absence only: one absent through the parent would hold it.
+                    some = c->parent == porder && (c->flags2 & kObj2Absent);
+                }
+                OBJECT* parent = UseObject(p);
+                const uint32_t marker = parent->flags2 & kObj2SomeAbsent;
+                if (some)
+                    parent->flags2 |= kObj2SomeAbsent;
+                else
+                    parent->flags2 &= ~kObj2SomeAbsent;
+                if ((parent->flags2 & kObj2SomeAbsent) != marker) next = p;
+            }
+        }
+        rank = next;
     }
-    return wasPresent != nowPresent ? 1 : 0;
+    return result;
 }
 
 // ---- groups ------------------------------------------------------------------------------

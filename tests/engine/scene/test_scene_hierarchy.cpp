@@ -290,6 +290,26 @@ TEST_F(Hierarchy, LoopingAndDanglingLinksEndEveryWalk) {
     s_->UpdateObjectAbsence(a);
 }
 
+TEST_F(Hierarchy, LongChainsAreWalkedWithoutDepth) {
+    // Each object hosts the next, and is the parent of the next with an absence marker.
+    constexpr int kChain = 3000;
+    for (int i = 0; i < kChain; ++i)
+        Add({kComp | kObjHasConstituents | kObjHostsObjects, i - 1, i - 1, 0x40});
+    s_->UseObject(0)->state &= ~kObjComponent;
+    const std::vector<int> hosted = Hosted(0, 1, 1, 0);
+    ASSERT_EQ(int(hosted.size()), kChain - 1);
+    EXPECT_EQ(hosted.back(), kChain - 1);
+    EXPECT_FALSE(s_->UseObject(kChain - 1)->state & kObjHostsObjects);
+    EXPECT_TRUE(s_->UseObject(kChain - 2)->state & kObjHostsObjects);
+    EXPECT_EQ(s_->GetObjectOverDepth(kChain - 1), kChain - 1);
+    EXPECT_EQ(s_->GetObjectHigherGroup(kChain - 1), 0);
+    // The deepest one's absence climbs marker by marker to the top.
+    s_->UseObject(kChain - 1)->flags2 |= 0x400000;
+    s_->UpdateObjectAbsence(kChain - 1);
+    EXPECT_TRUE(s_->UseObject(0)->flags2 & 0x0400);
+    EXPECT_TRUE(s_->UseObject(0)->flags2 & kObj2Absent);
+}
+
 // ---- rectangles and group paths --------------------------------------------------------------
 
 class Rectangles : public Hierarchy {
