@@ -266,8 +266,10 @@ int SCENE::GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, in
     // Hosts stand before what they host: the objects after the rank, by host order, in list
     // order. The walk keeps its own stack, so a long chain read from a file costs no depth.
     std::unordered_map<int32_t, std::vector<int>> hosted;
-    for (int j = rank + 1; j < GetObjectNb(); ++j)
-        if (UseObject(j)->host >= 0) hosted[UseObject(j)->host].push_back(j);
+    for (int j = rank + 1; j < GetObjectNb(); ++j) {
+        const int32_t host = UseObject(j)->host; // a copy: the record's field is unaligned
+        if (host >= 0) hosted[host].push_back(j);
+    }
     struct Frame {
         int node;
         size_t next;
@@ -276,7 +278,8 @@ int SCENE::GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, in
     std::vector<Frame> stack{{rank, 0, false}};
     while (!stack.empty()) {
         Frame& f = stack.back();
-        const auto it = hosted.find(UseObject(f.node)->order);
+        const int32_t order = UseObject(f.node)->order;
+        const auto it = hosted.find(order);
         const std::vector<int>* kids = it == hosted.end() ? nullptr : &it->second;
         while (kids && f.next < kids->size() && (*kids)[f.next] <= f.node)
             ++f.next;
@@ -317,10 +320,11 @@ namespace {
 
 void Grow(RECT2D* r, const RECT2D& other) {
     if (other.xmax < other.xmin || other.ymax < other.ymin) return;
-    r->xmin = std::min(r->xmin, other.xmin);
-    r->ymin = std::min(r->ymin, other.ymin);
-    r->xmax = std::max(r->xmax, other.xmax);
-    r->ymax = std::max(r->ymax, other.ymax);
+    // Packed fields are compared by value, never bound to references.
+    if (other.xmin < r->xmin) r->xmin = other.xmin;
+    if (other.ymin < r->ymin) r->ymin = other.ymin;
+    if (other.xmax > r->xmax) r->xmax = other.xmax;
+    if (other.ymax > r->ymax) r->ymax = other.ymax;
 }
 
 // A group's label name: its own name, else the name of its kind.
