@@ -606,6 +606,27 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
     EXPECT_TRUE(counted.state & kObjComponent);
 }
 
+TEST_F(Constituents, APutBaseUnitIsWalkedAsOneRunAndFollowsANewWidth) {
+    const OBJECT unit = Article("MB1P060");
+    ASSERT_EQ(s_->PutCatalogObject(&unit, -1, -1, 0), 4);
+    ASSERT_EQ(s_->GetObjectNb(), 4);
+    EXPECT_TRUE(s_->UseObject(0)->state & kObjHasConstituents);
+    LSLONG parts;
+    parts.Create(kLsLongStep, 4);
+    ASSERT_EQ(s_->GetObjectComponentList(0, &parts, 1, 1, 0), 1);
+    EXPECT_EQ(parts.count, 3);
+    parts.Destroy();
+    for (int r = 1; r < 4; ++r) {
+        EXPECT_EQ(s_->GetObjectOver(r, -1), 0);
+        EXPECT_EQ(s_->IsObjectConstituentOf(0, r), 1);
+    }
+    // A wider unit: the carcass follows through the refresh.
+    s_->UseObject(0)->size.x = 550;
+    ASSERT_EQ(s_->UpdateObjectConstituents(0), 1);
+    EXPECT_EQ(+s_->UseObject(1)->size.x, 550);
+    EXPECT_EQ(s_->GetObjectNb(), 4) << "refreshed in place, nothing added";
+}
+
 TEST_F(Constituents, AConstituentFindsTheCallThatBuiltIt) {
     const int u = Insert(Article("MB1P045"));
     for (const OBJECT& p : Build(u, 3))
