@@ -99,9 +99,10 @@ int OBJECT::GetChoicePosition(int optionId, int choiceId) const {
 int OBJECT::PositionsToChoiceIds(const LSSHORT* optionIds, LSSHORT* values) const {
     if (!IsShortList(optionIds) || !IsShortList(values)) return 0;
     for (int i = 0; i < values->count; ++i) {
-        // A value without option id of its own is a position nobody can place: no choice.
-        const int16_t id = i < optionIds->count ? ItemAt(optionIds, i) : int16_t(-1);
-        const int16_t v = int16_t(GetChoiceIdAt(id, ItemAt(values, i)));
+        // A value without option id of its own names no line: no choice.
+        const int16_t v = i < optionIds->count
+                              ? int16_t(GetChoiceIdAt(ItemAt(optionIds, i), ItemAt(values, i)))
+                              : int16_t(-1);
         values->PutItem(&v, i, 0);
     }
     return 1;
@@ -169,15 +170,25 @@ int OBJECT::SetFinishesConfigFromText(const char* positionText) {
 }
 
 int OBJECT::ModifyFinishesConfig(int line, int position, int kind) {
+    HFILE file = 0;
+    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
+    // Without its catalogue the object's lines cannot be known; setting the finishes from
+    // empty lines would lose the choices it holds.
+    if (!c) return 0;
     const bool takesModel = TakesModel(this);
     int16_t m = -1;
     Shorts modelTypes, modelLines, blockTypes, blockLines;
     GetFinishes(&m, &modelTypes.l, &modelLines.l, &blockTypes.l, &blockLines.l);
+    if (!takesModel) {
+        // An article without model lines keeps whatever model fields it carries.
+        m = model;
+        int16_t slots[kObjectChoiceCount];
+        std::memcpy(slots, modelChoices, sizeof slots);
+        modelLines.l.SetItems(slots, kObjectChoiceCount);
+    }
     if (kind == 1 && takesModel) line += 1;
     if (kind == 2 && takesModel) line += modelTypes.l.count + 1;
 
-    HFILE file = 0;
-    const CATALOG* c = OBJECT_UseCatalog(this, &file, false);
     if (takesModel && line == 0) {
         const int chosen = GetPossibleChoice(-1, position, 0);
         if (chosen != -1 && chosen != m) {
@@ -186,18 +197,18 @@ int OBJECT::ModifyFinishesConfig(int line, int position, int kind) {
             modelTypes.l.Clear();
             modelLines.l.Clear();
         }
-    } else if (takesModel && line - 1 < modelTypes.l.count) {
+    } else if (takesModel && line >= 1 && line - 1 < modelTypes.l.count) {
         const int16_t type = modelTypes.At(line - 1);
         const int chosen = GetPossibleChoice(type, position, 1);
-        if (c && chosen != -1 && chosen != modelLines.At(line - 1))
-            c->SetModelFinishChoice(line - 1, chosen, &modelTypes.l, &modelLines.l,
-                                    GetPartsFlags(), file);
+        if (chosen != -1 && chosen != modelLines.At(line - 1))
+            c->SetModelFinishChoice(line - 1, chosen, &modelTypes.l, &modelLines.l, GetPartsFlags(),
+                                    file);
     } else {
         const int index = takesModel ? line - (modelTypes.l.count + 1) : line;
         if (index >= 0 && index < blockTypes.l.count) {
             const int16_t type = blockTypes.At(index);
             const int chosen = GetPossibleChoice(type, position, 2);
-            if (c && chosen != -1 && chosen != blockLines.At(index))
+            if (chosen != -1 && chosen != blockLines.At(index))
                 c->SetBlockFinishChoice(index, chosen, &blockTypes.l, &blockLines.l, file);
         }
     }

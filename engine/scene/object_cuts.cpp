@@ -117,9 +117,7 @@ int OBJECT::MatchCutChoices(char wantedCutKind) {
         c->GetBlockFinishesOfType(type, &ranks, &records, file);
         if (records.itemSize != kBlockChoiceSize) continue;
         const int n = std::min(ranks.count, records.count);
-        auto cutAt = [&](int i) {
-            return CutOf(static_cast<const uint8_t*>(records.UseItem(i)));
-        };
+        auto cutAt = [&](int i) { return CutOf(static_cast<const uint8_t*>(records.UseItem(i))); };
         int end = -1;
         for (int i = 0; i < n; ++i) {
             const CutData d = cutAt(i);
