@@ -186,6 +186,8 @@ int OBJECT::ModifyFinishesConfig(int line, int position, int kind) {
         std::memcpy(slots, modelChoices, sizeof slots);
         modelLines.l.SetItems(slots, kObjectChoiceCount);
     }
+    // Far beyond any line stays beyond; it must not wrap round into line 0.
+    line = std::clamp(line, -kConfigTextSize, kConfigTextSize);
     if (kind == 1 && takesModel) line += 1;
     if (kind == 2 && takesModel) line += modelTypes.l.count + 1;
 

@@ -6,6 +6,7 @@
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_options.h"
 
+#include <limits>
 #include <random>
 
 using namespace finishtest;
@@ -265,6 +266,20 @@ TEST_F(Config, OneLineChangesAndTheKindsNumberTheLines) {
          -10,
          0,
          2,
+         m1,
+         {int16_t(ash), int16_t(clear), int16_t(h2)},
+         {int16_t(green), int16_t(t1)}},
+        {"the largest line does not wrap round",
+         std::numeric_limits<int>::max(),
+         0,
+         2,
+         m1,
+         {int16_t(ash), int16_t(clear), int16_t(h2)},
+         {int16_t(green), int16_t(t1)}},
+        {"the smallest line does not wrap round",
+         std::numeric_limits<int>::min(),
+         0,
+         1,
          m1,
          {int16_t(ash), int16_t(clear), int16_t(h2)},
          {int16_t(green), int16_t(t1)}},
