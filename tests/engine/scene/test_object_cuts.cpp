@@ -203,9 +203,9 @@ TEST_F(Cuts, EndsFromChoicesAndBackAgain) {
     o.cutAngle[0] = 1.0;
     ASSERT_EQ(o.UpdateEndCutsFromChoices(), 1);
     EXPECT_EQ(+o.endCut[1], 2);
-    EXPECT_NEAR(o.cutAngle[1], Deg(315), 1e-12);
+    EXPECT_NEAR(double(o.cutAngle[1]), Deg(315), 1e-12);
     EXPECT_EQ(+o.endCut[0], 6); // kind 7 on a piece of sub-kind 2
-    EXPECT_EQ(o.cutAngle[0], 1.0);
+    EXPECT_EQ(double(o.cutAngle[0]), 1.0);
     EXPECT_EQ(o.UpdateEndCutsFromChoices(), 0); // nothing left to change
     // End cut kind 6 asks for choice kind 7 again.
     OBJECT m = Linear({t1, t2}, {a45, anyAngle});
@@ -224,7 +224,7 @@ TEST_F(Cuts, EndsFromChoicesAndBackAgain) {
     o.cutAngle[0] = 1.0;
     EXPECT_EQ(o.UpdateEndCutsFromChoices(), 1);
     EXPECT_EQ(+o.endCut[0], 2);
-    EXPECT_EQ(o.cutAngle[0], 1.0);
+    EXPECT_EQ(double(o.cutAngle[0]), 1.0);
     EXPECT_EQ(+o.endCut[1], 0);
     o.blockChoices[1] = int16_t(len);
     EXPECT_EQ(o.UpdateEndCutsFromChoices(), 1);
