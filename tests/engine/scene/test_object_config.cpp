@@ -378,7 +378,7 @@ TEST_F(Config, DamagedPositionTextsLeaveACoherentObject) {
     std::string many;
     for (int i = 0; i < 10000; ++i)
         many += i ? ",1" : "1";
-    const std::vector<std::string> texts = {
+    std::vector<std::string> texts = {
         ",",
         "1,",
         ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,",
@@ -390,6 +390,11 @@ TEST_F(Config, DamagedPositionTextsLeaveACoherentObject) {
         "  ,  1  ,",
         many,
     };
+    // Every cut of a valid text, and the text lengthened by junk.
+    const std::string valid = Join({ModelPosition(object, m2), 1, 2, 0, 1});
+    for (size_t n = 0; n <= valid.size(); ++n)
+        texts.push_back(valid.substr(0, n));
+    texts.push_back(valid + ",1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1,0,1");
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
         OBJECT o = object;
