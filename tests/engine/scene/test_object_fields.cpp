@@ -1149,6 +1149,16 @@ TEST_F(FieldDialogs, ElementListsAndTheirHeaders) {
     Element(bh, "H", ELEMF_RIGHT, 100, 200, 300);
     EXPECT_EQ(Object(bh, 0).ElementsInListCtrl(list, header, 1), 2);
     EXPECT_STREQ(header, "G/D");
+    // An element made for a block choice adds that choice's code.
+    const int oak = BlockChoice("OAK");
+    const int bc = Block(0x001C, "BC");
+    Element(bc, "C1", ELEMF_FOR_CHOICE, 100, 200, 300, oak);
+    Element(bc, "C2", 0, 120, 200, 300);
+    EXPECT_EQ(Object(bc, 1).ElementsInListCtrl(list, header, 1), 2);
+    SendMessageA(list, LB_GETTEXT, 0, line);
+    EXPECT_STREQ(line, " 100  OAK\t0");
+    SendMessageA(list, LB_GETTEXT, 1, line);
+    EXPECT_STREQ(line, " 120 \t1");
     // A system object has no elements: the control is emptied.
     EXPECT_EQ(SystemObject(OBJTYPE_TEXT).ElementsInListCtrl(list, header, 1), 0);
     EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
