@@ -846,7 +846,7 @@ TEST_F(Fields, SetFieldRoundTrips) {
     EXPECT_EQ(o.SetField(OBJINFO_QUANTITY, "abc"), 0);
     EXPECT_EQ(+o.quantity, 250);
     EXPECT_EQ(o.SetField(OBJINFO_ANGLEXY, "180"), 1);
-    EXPECT_NEAR(o.angle, kPi, 1e-12);
+    EXPECT_NEAR(+o.angle, kPi, 1e-12);
 
     // Read-only fields are refused.
     for (unsigned id : {0u, 5u, 7u, 8u, 31u, 42u, 58u, 182u, 197u, 198u, 5000u}) {
@@ -868,7 +868,7 @@ TEST_F(Fields, SetFieldRoundTrips) {
     EXPECT_EQ(o.SetField(OBJINFO_DIMX, "500"), 1);
     EXPECT_EQ(+o.drawPoint[0], 0);
     EXPECT_EQ(+o.drawPoint[1], 0);
-    EXPECT_EQ(o.drawAngle, 0.0);
+    EXPECT_EQ(+o.drawAngle, 0.0);
     OBJECT wall = SystemObject(OBJTYPE_WALL);
     EXPECT_EQ(wall.SetField(OBJINFO_DIMZ, "2500"), 1);
     EXPECT_EQ(+wall.wallHeight, 2500);
