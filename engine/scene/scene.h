@@ -425,21 +425,277 @@ struct ORVEX_API SCENE {
 
     // ---- object marks, labels, layers and state (object_marks.cpp) ----
     // ---
+    // State word: sets (on) or clears the bits; nothing for a negative or unknown rank.
+    void SetObjectState(int rank, uint32_t bits, int on);
+    // Selects one object (rank -1: none) as the active one, clearing the others' selection
+    // unless toggling; factorB spreads the bit to the objects of the factorisation. The number
+    // of selected objects.
+    int SelectSingleObject(int rank, int toggle, int factorA, int factorB);
+    // The mark text (out: size bytes, cut to fit); its length, 0 when the object has none.
+    int GetObjectMarkText(int rank, char* text, int size);
+    // The mark in view 0 (plan) or 1 (elevation): text (null: the cached size is used), the
+    // rotated rectangle's corner, its size (x width, y height) and angle. 0 when there is none.
+    int GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* corner, POINT2D* size,
+                              double* angle, int view);
+    // Draws the mark's rotated rectangle in the current view moved by (dx, dy); 0 without mark.
+    int DrawObjectMarkFrame(int rank, int32_t dx, int32_t dy, HDC dc);
+    // 1 when the point lies strictly inside the object's mark in view 0 or 1.
+    int IsPointInObjectMark(int rank, const POINT2D* point, unsigned char view);
+    // The descriptive label and the fixed-column list line (out: size bytes, cut to fit).
+    int BuildObjectText1(int rank, char* out, int size);
+    int BuildObjectText2(int rank, char* out, int size);
+    // Rectangles, outline and centres of an object in a view.
+    int GetObjectRect2DInView(int rank, RECT2D* out, int view);
+    int GetObjectOutlineInView(int rank, LIST* points, int mode);
+    int GetObjectCenterPoint(int rank, POINT3D* out);
+    int GetObjectCenter2D(int rank, POINT2D* out);
+    // The key by which pointed objects are ordered.
+    int32_t GetObjectPickDepth(int rank, const POINT2D* point);
+    // The object's geometry for building its entries (every out may be null; the point lists,
+    // when both are given, receive its path points at its altitude).
+    void GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
+                                double* az, double* ax, double* ay, double* ratio,
+                                uint32_t* partsFlags, LIST* points2D, LIST* points3D);
+    // Layers: 1 when anything changed; SetObjectLayer (layer -1 keeps it) applies recursively.
+    int ApplyObjectLayers(int rank, int recurse);
+    void SetObjectLayer(int rank, int layer);
+    // Copies the object's state and colours into its entries of both stores.
+    void UpdateObjectEntriesState(int rank);
+    // Puts the object's rank at its place in the plan store's draw order.
+    void SortObjectInDrawOrder(int rank);
+    // The list of rectangles to redraw.
+    void ClearInvalidRects();
+    void InvalidateObject(int rank);
+    void InvalidateObjectMark(int rank);
+    // Absence: removal by choice (0x80000) and absence through the parent (0x100000).
+    int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
+    void SetObjectPresent(int rank, int present);
+    void RefreshObjectAfterAbsence(int rank, int recheck);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---
+    // Update flags of UpdateObject (or-ed with the object's pending flags).
+    static constexpr uint32_t kUpdateNoRedraw = 0x1;
+    static constexpr uint32_t kUpdatePutOnHost = 0x2;
+    static constexpr uint32_t kUpdateHostWall = 0x4;
+    static constexpr uint32_t kUpdateHostWallAgain = 0x8;
+    static constexpr uint32_t kUpdateLayers = 0x10;
+    static constexpr uint32_t kUpdateDrawOrder = 0x20;
+    static constexpr uint32_t kUpdateKeepGeometry = 0x40;
+    static constexpr uint32_t kUpdatePrice = 0x80;
+    static constexpr uint32_t kUpdateHosted = 0x100;
+    static constexpr uint32_t kUpdateHostedCotes = 0x200;
+    static constexpr uint32_t kUpdateByOrder = 0x400;
+    static constexpr uint32_t kUpdateNoJoins = 0x1000;
+    static constexpr uint32_t kUpdateConstituents = 0x2000;
+    static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
+    // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
+    // -1 when the number is outside the object list, the stores are out of step with it, or
+    // the rebuild failed.
+    int UpdateObject(int rank, uint32_t flags);
+    // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
+    int RebuildObjectEntries(int rank, int keepGeometry);
+    // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
+    int UpdateObjectColors(int rank, int withFinishes);
+    // The catalogue finish colours into an object's entries (store null) or entry 0 of a
+    // store; 1 when a colour changed, 0 when the object has none.
+    int ApplyObjectFinishColors(int rank, SCENE2D* store);
+    // The object's colour slots from the colour classes of its drawing.
+    void CaptureObjectColors(int rank);
+    // Keeps the counted components (eco-participation) in step with their articles' amounts.
+    void UpdateCountedComponents();
+    void UpdateCountedObjectsAbsence();
+    void InitCountedObject(OBJECT* object, int32_t amount);
+    // A new room size: room-relative objects move and resize with it.
+    void SetRoomSize(const POINT3D* size);
+    // Puts back a record picked and moved interactively over the object at the rank. 1, or 0
+    // and nothing changed when the record is not that object's (kind, order or links).
+    int PlaceObjectFromPick(int rank, const OBJECT* object);
+    // After a move or mirror of objects (long ranks): 1, or 0 when an update failed.
+    int UpdateMovedObjects(const LIST* ranks);
+    int UpdateHostWallsOfOpenings(const LIST* ranks);
+    // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
+    // The objects stay in place either way.
+    int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
+    // Operations of later modules that the update calls, in their least form until those
+    // modules come (seam_update37.cpp): prices, grouped quantities, dimension and path
+    // helpers, moves and sizes, undo, catalogue successors.
+    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
+    int FitObjectToPath(int rank, LIST* gaps, int apply);
+    int SetObjectWidthFromHost(OBJECT* object);
+    int UpdateGroupedQuantities(int rank);
+    int UpdateBarQuantities(int rank);
+    void SetObjectNbPointsFromAmount(OBJECT* object);
+    POINT2D* UseObjectPlanPoints(int rank, int* count);
+    int GetAction(int type);
+    int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
+    int MoveObjectsToSuccessorCatalogs();
+    int MoveObjectToPos(int rank, const POINT3D* position);
+    int SetObjectDim(int rank, const POINT3D* size);
 
     // ---- placing objects (object_place.cpp) ----
     // ---
+    // System objects (every kind not taken from a catalogue), from the scene's defaults and the
+    // placement cursor. 1.
+    int InitSystemObject(OBJECT* object, int kind);
+    // The same, then the given unit (-1: keep) and size (null: keep); in plan without cursor
+    // placement the given point becomes the object's centre. 1.
+    int InitSystemObjectWithSizeInUnit(OBJECT* object, int kind, const POINT3D* size, int unit);
+    int InitSystemObjectWithSize(OBJECT* object, int kind, const POINT3D* size);
+    void ApplySystemObjectDefaults(OBJECT* object);
+    void ApplySymbolDefaults(OBJECT* object);
+    void SetObjectFromTwoPoints(OBJECT* object, const POINT3D* first, const POINT3D* second,
+                                int mirrored);
+    // Where a system object goes in the current view: the plan zoom centre at height 0, in
+    // elevation the elevation zoom centre through the elevation observer.
+    void GetViewCenter3D(POINT3D* out) const;
+    // The bare insertion of a record at a rank (-1 appends): id, order, links, list, extra data
+    // and both stores kept in step. The rank, or -1 with nothing changed.
+    int InsertObjectRecord(OBJECT* object, int32_t path, const char* text, int rank);
+    // Insertion plus heading and first rebuild; the rank or -1 (nothing left behind).
+    int AddObjectAt(OBJECT* object, int32_t path, const char* text, int rank);
+    int AddObject(OBJECT* object);
+    int AddObjectOnPath(OBJECT* object, int32_t path, const char* text);
+    int AddObjectOnNewPath(OBJECT* object, const POINT3D* points, int count);
+    int AddObjectReplacingIdentical(OBJECT* object);
+    int AddObjectWithData(OBJECT* object, const char* text, const LIST* data);
+    // The full insertion with host wall, quantity, generic and constituents; rank of the top
+    // object or -1.
+    int InsertObjectWithConstituents(OBJECT* object, int32_t path, int genericMode);
+    int PutObjectWithHost(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags,
+                          int32_t hostOrder);
+    // A catalogue article (record filled from its catalogue); the number of objects added.
+    int PutCatalogObject(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags);
+    // A system object drawn from first to second point; rank or -1.
+    int PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
+                        int32_t size, int32_t height, uint16_t extraDrawFlags);
+    int PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32_t height);
+    int FindIdenticalObject(const OBJECT* object) const;
+    int CountObjectsOfKind(int kind) const;
+    int CountCommonNumberingObjects() const;
+    void RenumberObjects();
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---
+    // Lookups: ranks in, a rank or -1 out. Every climb and walk takes at most as many steps as
+    // there are objects, so links read from a file that loop still end.
+    // 1 when b is a constituent of a, directly or through constituents.
+    int IsObjectConstituentOf(int a, int b) const;
+    // Appends the ranks of the parents of a constituent, nearest first; 0 when an append fails.
+    int GetObjectsOverComp(int rank, LSLONG* out) const;
+    // The topmost object reached by climbing parent orders (constituent or group links).
+    int GetObjectHigherGroup(int rank) const;
+    // For a hosted object the topmost parent; an object without host is returned unchanged.
+    int GetObjectRootConstituent(int rank) const;
+    // Climbs through the objects over (parent of a constituent, else host) to the one the level
+    // code names: -6 a stop flag or a host, -7 numbered, -8 own estimate line, -9 with a
+    // heading; -2 to -5 the same from the next object up; any other code the top.
+    int GetObjectOver(int rank, int code) const;
+    int GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const;
+    int GetObjectOverLevel(int rank, int n) const;
+    int GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const;
+    int GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const;
+    int GetObjectConstituentDepth(int rank) const;
+    int GetObjectOverDepth(int rank) const;
+    // Listings. The constituents of an object are the contiguous run after it; appends their
+    // ranks in list order. 1, or 0 when an append fails.
+    int GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                               int presentOnly) const;
+    int CountObjectComponents(int rank, int recursive, int withHidden) const;
+    // The objects after it that it hosts; clears its hosts-objects bit when there are none.
+    int GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly);
+    // The block call that built a constituent, copied from its parent's call list; 0 when the
+    // call index is out of range.
+    int GetConstituentCall(int rank, struct COMPONENT* out) const;
+    // Building constituents from the block calls: the number of OBJECT records appended to
+    // objects (texts, when given, gets one cluster per record), or -1.
+    int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
+    // Fills one constituent; 1, or 0 when its catalogue or item cannot be found. mayAsk lets
+    // the user pick a catalogue for a call that names only a catalogue type.
+    int InitConstituentFromCall(OBJECT* out, const struct COMPONENT* call, int parentRank,
+                                int mayAsk);
+    // The catalogue (name out, at least 17 bytes) of an object of this scene that holds the
+    // call's item code in a catalogue of the call's type; 1 when found.
+    int FindSceneCatalogForCall(char* name, const struct COMPONENT* call) const;
+    void GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
+                               double* angle) const;
+    // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
+    int UpdateObjectConstituents(int rank);
+    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
+    int UpdateObjectAbsence(int rank);
+    // Groups: the rank of the new group, or -1; the number of groups taken apart.
+    int GroupSelection(uint32_t mask);
+    int UngroupSelection(uint32_t mask);
+    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    // 1 when not empty.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // The text path of the groups that hold the object, outermost first, joined by '\'.
+    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
+    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
+    void ShiftObjectNumbers(int rank, int inserted);
+    // Gives the object a new number, shifting the numbered objects between old and new.
+    void SetObjectNumber(int rank, int number);
+    // Deleting as the user sees it: the object stays in the list, hidden, its id complemented.
+    void MarkObjectDeleted(int rank);
+    void UndeleteObject(int rank);
+    // Drops the object's extra data and metafile and shifts every order and link above it.
+    void UnlinkObjectBeforeRemove(int rank);
+    // Takes the object out for good: entries of both stores, links, record. 1 when everything
+    // was removed in step; 0 for a bad rank (nothing changes) or when a view store refused its
+    // entry (the record, links and extra data are removed all the same).
+    int RemoveObject(int rank);
+    // Re-checks the joins of a wall at both ends and looks for new ones.
+    void UpdateWallJoins(int rank);
+    // 1 when the two walls meet at a corner (changed: a link or a cut angle changed), 0 when
+    // they are parallel or no corners meet.
+    int JoinWalls(int rankA, int rankB, int* changed);
+    // Joins a plan article with every plan article whose front line crosses its own.
+    void JoinLinearPieceEnds(int rank);
 
     // ---- walls and wall-hosted objects (walls.cpp) ----
     // ---
+    // Host walls: the wall (kind 7) whose outline the object's enlarged footprint overlaps
+    // most, among the walls tall and long enough to hold it; its rank or -1. SetHostWall also
+    // stores the wall's order as the object's host (unchanged when none fits).
+    int FindHostWall(OBJECT* object);
+    int SetHostWall(OBJECT* object);
+    // Puts the object on its host wall's line, inside the wall's ends, facing one of its sides
+    // (turn: an object put from the other side turns round); 0 when it has no host.
+    int PlaceObjectOnHostWall(OBJECT* object, int turn);
+    // Puts the objects hosted by this one on it again and rebuilds them; their number.
+    int UpdateWallHostedObjects(int32_t rank);
+    // The dimensions hosted by an object follow its depth change; 0.
+    int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
+    // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
+    // (engine/edit/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
+    int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
+    // The int32 lengths from the wall's start to its first opening edge, between edges and
+    // to its end (their sum is the wall's length); 0 when the list cannot grow.
+    int GetWallOpeningSpans(int32_t wallRank, LIST* out) const;
+    // The stretch of the wall between openings that the footprint touches.
+    void GetWallFreeSpan(int32_t wallRank, const POINT2D* footprint, int count, int32_t* start,
+                         int32_t* end) const;
+    // Chains of walls joined end to end. Links read from a file are not trusted: a neighbour
+    // that does not name the wall back ends a walk, and no walk takes more steps than there
+    // are objects.
+    OBJECT* UseJoinedWall(int32_t rank, int end) const;
+    int GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const;
+    int32_t GetWallChainStart(int32_t rank) const;
+    // rank: in a wall of the chain, out its first wall; points (POINT3D, may be null) the
+    // chain's polyline, ranks (int32, may be null) its walls in order. 1, 0 when a list
+    // cannot grow or the rank is no wall.
+    int GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const;
+    // Lengthens (or shortens) a wall of an open chain by moving the walls after it (the
+    // first wall moves itself backwards). 1 when nothing was to be done, else the move's result.
+    int StretchWallChain(int32_t rank, int32_t change);
+    // Distances of a hosted object from its host's start and end; 0 without host.
+    int GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* fromEnd) const;
+    // Moves a hosted object along its host to that distance from the start (fromStart set)
+    // or from the end; 0 without host, else the move's result.
+    int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
 };
 
 #pragma pack(pop)

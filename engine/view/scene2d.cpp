@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -571,4 +572,229 @@ int SCENE2D::SetEntriesStateBits(int rank, int n, int bits, int set) {
     for (int k = 0; k < n; ++k, ++state)
         state->bits = uint8_t(set ? (state->bits | bits) : (state->bits & ~bits));
     return 1;
+}
+
+// ---- entry upkeep for the object builders ----
+
+int SCENE2D::ResetEntry(int n) {
+    if (n == states.count) return NewEntry();
+    if (n < 0 || n > states.count) return 0;
+    return ClearEntries(n, 1);
+}
+
+int SCENE2D::AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* points,
+                               int count) {
+    if (n < 0 || n >= layer0.clusters.count || count < 0) return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, n, 1, &first, &total)) return 0;
+    const int at = first + total;
+    if (at > points0.clusters.count) return 0;
+    if (!points0.InsertCluster(points, count, at)) return 0;
+    if (!layer0.AddItemInCluster(&primitive, n)) {
+        points0.RemoveCluster(at);
+        return 0;
+    }
+    return 1;
+}
+
+int SCENE2D::PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count,
+                               const POINT2D* points, const int32_t* pointCounts) {
+    if (n < 0 || n >= layer0.clusters.count || count < 0 || (count > 0 && !primitives))
+        return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, n, 1, &first, &total)) return 0;
+    bool same = total == count && int64_t(first) + total <= points0.clusters.count;
+    const auto* d = static_cast<const INDEX*>(points0.clusters.UseItems());
+    for (int i = 0; same && i < count; ++i) same = d[first + i].count == pointCounts[i];
+    if (same) {
+        auto* prims = static_cast<DRAWPRIM*>(layer0.items.UseItems()) + first;
+        std::memcpy(prims, primitives, sizeof(DRAWPRIM) * size_t(count));
+        const POINT2D* p = points;
+        for (int i = 0; i < count; ++i) {
+            int32_t m = 0;
+            auto* target = static_cast<POINT2D*>(points0.UseCluster(first + i, &m));
+            if (m > 0) std::memcpy(target, p, sizeof(POINT2D) * size_t(m));
+            p += pointCounts[i];
+        }
+        if (layer1.clusters.count > n && layer1.GetClusterNb(n, 0) > 0) {
+            int32_t f1, t1;
+            if (ClusterSpan(layer1, n, 1, &f1, &t1) && t1 > 0) {
+                points1.RemoveClusters(f1, t1);
+                layer1.ClearCluster(n);
+            }
+        }
+        return 1;
+    }
+    if (!ClearEntries(n, 1)) return 0;
+    const POINT2D* p = points;
+    for (int i = 0; i < count; ++i) {
+        if (!AddEntryPrimitive(n, primitives[i], p, pointCounts[i])) {
+            ClearEntries(n, 1);
+            return 0;
+        }
+        p += pointCounts[i];
+    }
+    return 1;
+}
+
+int SCENE2D::CopyEntryOver(int n, int from, int32_t dx, int32_t dy) {
+    if (n < 0 || from < 0 || n >= layer0.clusters.count || from >= layer0.clusters.count ||
+        n == from)
+        return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, from, 1, &first, &total)) return 0;
+    if (int64_t(first) + total > points0.clusters.count) return 0;
+    // The source is copied out first: writing entry n may move it.
+    const auto* source = static_cast<const DRAWPRIM*>(layer0.items.UseItems());
+    std::vector<DRAWPRIM> prims(source + first, source + first + total);
+    std::vector<int32_t> counts(static_cast<size_t>(total));
+    std::vector<POINT2D> points;
+    for (int i = 0; i < total; ++i) {
+        int32_t count = 0;
+        const auto* p = static_cast<const POINT2D*>(points0.UseCluster(first + i, &count));
+        counts[size_t(i)] = p && count > 0 ? count : 0;
+        if (p && count > 0) points.insert(points.end(), p, p + count);
+    }
+    if (!PutEntryPrimitives(n, prims.data(), total, points.data(), counts.data())) return 0;
+    return MoveEntries(n, 1, dx, dy);
+}
+
+namespace {
+
+// Applies class colours to a run of primitives; 1 when any of them changed.
+int ApplyClassColours(DRAWPRIM* records, int n, int b, int m, const int16_t* values,
+                      const SPEN* pens, const SBRUSH* brushes) {
+    int changed = 0;
+    for (int r = 0; r < n; ++r) {
+        DRAWPRIM& rec = records[r];
+        const DRAWPRIM before = rec;
+        for (int j = 0; j < m; ++j) {
+            const bool redirect = values && values[j] >= 0x4000;
+            int c = j;
+            if (redirect) {
+                const int k = values[j] - 0x4000;
+                c = (k >= b && k < b + m) ? k - b : -1;
+            }
+            if (rec.baseClass == b + j)
+                rec.colourClass = redirect ? uint8_t(values[j] & 0xFF) : rec.baseClass;
+            if (c < 0 || (values && values[c] >= 0x4000) || rec.colourClass != b + c) continue;
+            if (values && values[c] != -1) rec.value = values[c];
+            if (brushes) {
+                if (brushes[c].style == 0xFFFF) continue;
+                rec.brush = brushes[c];
+                rec.SaveBrushBaseColour();
+            }
+            if (pens) {
+                rec.pen = pens[c];
+                rec.SavePenBaseColour();
+            }
+        }
+        if (std::memcmp(&before, &rec, sizeof rec) != 0) changed = 1;
+    }
+    return changed;
+}
+
+} // namespace
+
+int SCENE2D::SetEntriesPensAndBrushes(int rank, int n, int firstClass, int classCount,
+                                      const int16_t* values, const SPEN* pens,
+                                      const SBRUSH* brushes) {
+    if (rank < 0 || n <= 0 || classCount <= 0) return 0;
+    int changed = 0;
+    for (VLIST* layer : {&layer0, &layer1}) {
+        const int count = std::min(n, int(layer->clusters.count) - rank);
+        if (count <= 0) continue;
+        int32_t first, total;
+        if (!ClusterSpan(*layer, rank, count, &first, &total) || total == 0) continue;
+        auto* prims = static_cast<DRAWPRIM*>(layer->items.UseItems()) + first;
+        changed |= ApplyClassColours(prims, total, firstClass, classCount, values, pens, brushes);
+    }
+    return changed;
+}
+
+int SCENE2D::GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
+                                   SBRUSH* brush) const {
+    if (rank < 0 || n <= 0) return 0;
+    const int count = std::min(n, int(layer0.clusters.count) - rank);
+    if (count <= 0) return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, rank, count, &first, &total)) return 0;
+    const auto* prims = static_cast<const DRAWPRIM*>(layer0.items.UseItems());
+    for (int i = first; i < first + total; ++i) {
+        if (prims[i].colourClass != colourClass) continue;
+        if (pen) {
+            *pen = prims[i].pen;
+            pen->color = uint32_t(prims[i].penBase[2]) | uint32_t(prims[i].penBase[1]) << 8 |
+                         uint32_t(prims[i].penBase[0]) << 16;
+        }
+        if (brush) {
+            *brush = prims[i].brush;
+            brush->color = uint32_t(prims[i].brushBase[2]) |
+                           uint32_t(prims[i].brushBase[1]) << 8 |
+                           uint32_t(prims[i].brushBase[0]) << 16;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int SCENE2D::GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const {
+    return ClusterSpan(parts, rank, count, first, total) ? 1 : 0;
+}
+
+int SCENE2D::NewEntry3D() {
+    if (!parts.AddCluster(nullptr, 0)) return 0;
+    if (!partGroups.AddCluster(nullptr, 0)) {
+        parts.RemoveLastCluster();
+        return 0;
+    }
+    if (INTERACTIVITY* i = UseInteractivity()) i->AppendEntry();
+    return 1;
+}
+
+int SCENE2D::InsertEntry3D(int rank) {
+    if (rank < 0 || rank > parts.clusters.count) return 0;
+    parts.InsertCluster(nullptr, 0, rank);
+    if (rank <= partGroups.clusters.count) partGroups.InsertCluster(nullptr, 0, rank);
+    if (INTERACTIVITY* i = UseInteractivity()) i->InsertEntry(rank);
+    return 1;
+}
+
+int SCENE2D::ClearEntries3D(int rank, int n) {
+    if (rank < 0 || n < 0 || int64_t(rank) + n > parts.clusters.count) return 0;
+    if (n == 0) return 1;
+    int32_t first, total;
+    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
+    if (total > 0 && !RemoveEntries(first, total)) return 0;
+    parts.ClearClusters(rank, n);
+    if (int64_t(rank) + n <= partGroups.clusters.count) partGroups.ClearClusters(rank, n);
+    return 1;
+}
+
+int SCENE2D::ResetEntry3D(int n) {
+    if (n == parts.clusters.count) return NewEntry3D();
+    return ClearEntries3D(n, 1);
+}
+
+int SCENE2D::SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int classCount,
+                                        const int16_t* values, const SPEN* pens,
+                                        const SBRUSH* brushes) {
+    int32_t first, total;
+    if (rank < 0 || n <= 0 || !ClusterSpan(parts, rank, n, &first, &total) || total == 0)
+        return 0;
+    const int changed =
+        SetEntriesPensAndBrushes(first, total, firstClass, classCount, values, pens, brushes);
+    if (changed) {
+        auto* p = static_cast<ENTRY3DPART*>(parts.items.UseItems());
+        for (int i = first; i < first + total; ++i) p[i].flags |= 0x8000000;
+    }
+    return changed;
+}
+
+int SCENE2D::GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
+                                     SBRUSH* brush) const {
+    int32_t first, total;
+    if (rank < 0 || n <= 0 || !ClusterSpan(parts, rank, n, &first, &total) || total == 0)
+        return 0;
+    return GetEntriesPenAndBrush(first, total, colourClass, pen, brush);
 }

@@ -170,6 +170,42 @@ struct SCENE2D {
                                 uint8_t patterns);
     // Sets or clears state bits of n entries (clamped); 0 when the rank lies outside them.
     int SetEntriesStateBits(int rank, int n, int bits, int set);
+
+    // Entry n made empty, or appended when n is the entry count; 0 when it cannot be.
+    int ResetEntry(int n);
+    // Entry n (below the count) becomes a copy of entry `from` (its layer-0 primitives and
+    // points; the state stays) moved by (dx, dy). 0 and entry n untouched on a failure.
+    int CopyEntryOver(int n, int from, int32_t dx, int32_t dy);
+    // Entry n (below the count) gets exactly these layer-0 primitives, primitive i with
+    // pointCounts[i] points from points (one run after the other). Written in place when the
+    // entry already has primitives of the same point counts, so that rebuilding an unchanged
+    // object moves no other entry's data. 0 and entry n empty on a failure.
+    int PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count, const POINT2D* points,
+                           const int32_t* pointCounts);
+    // Appends a primitive with its points to the layer-0 cluster of entry n; 1 or 0.
+    int AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* points, int count);
+    // Colours by colour class over the layer-0 and layer-1 primitives of n entries: values
+    // recode or redirect classes (-1 keeps), a brush of style -1 leaves its class alone. 1
+    // when any primitive changed.
+    int SetEntriesPensAndBrushes(int rank, int n, int firstClass, int classCount,
+                                 const int16_t* values, const SPEN* pens, const SBRUSH* brushes);
+    // Pen and brush of the first layer-0 primitive of a class, in their base colours; 0 none.
+    int GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen, SBRUSH* brush) const;
+
+    // 3D entries: cluster n of the part list; each part is one entry of the store.
+    int GetEntry3DNb() const { return parts.clusters.count; }
+    // The store entries that the parts of count 3D entries from a rank occupy.
+    int GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const;
+    int NewEntry3D();
+    int InsertEntry3D(int rank);
+    // Removes the parts of n 3D entries and the store entries they own; the 3D entries stay.
+    int ClearEntries3D(int rank, int n);
+    int ResetEntry3D(int n);
+    int SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int classCount,
+                                   const int16_t* values, const SPEN* pens,
+                                   const SBRUSH* brushes);
+    int GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
+                                SBRUSH* brush) const;
 };
 
 #pragma pack(pop)
