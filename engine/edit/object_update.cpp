@@ -31,8 +31,12 @@ constexpr uint16_t kBrushUnset = 0xFFFF;
 // A picture named by an object is looked at only when it is a plain file of sensible size.
 constexpr long kPictureFileCap = 64L * 1024 * 1024;
 
-bool IsOpening(const OBJECT* o) { return o->kind >= 1 && o->kind <= 3; }
-bool IsPathArticle(int kind) { return kind == 4 || kind == 5 || kind == 6 || kind == 24; }
+bool IsOpening(const OBJECT* o) {
+    return o->kind >= 1 && o->kind <= 3;
+}
+bool IsPathArticle(int kind) {
+    return kind == 4 || kind == 5 || kind == 6 || kind == 24;
+}
 
 bool HasFinishChoices(const OBJECT* o) {
     return (o->blockFlags & (0x0002 | 0x0040 | 0x0200)) || o->baseTexture != -1;
@@ -45,7 +49,9 @@ void ClearSlot(OBJECT* o, int i) {
     o->brushes[i].style = kBrushUnset;
 }
 
-bool SlotSet(const OBJECT* o, int i) { return o->brushes[i].style != kBrushUnset; }
+bool SlotSet(const OBJECT* o, int i) {
+    return o->brushes[i].style != kBrushUnset;
+}
 
 // A store record of its own for building one drawing aside; destroyed with the holder.
 struct TempStore {
@@ -185,6 +191,8 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     SCENE2D* space = &store3D;
 
     if (o->IsNotDisplayed()) return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
+    // Only a plan entry that exists can be kept: a scene just read has none yet.
+    if (rank >= store2D.GetEntryNb()) keepGeometry = 0;
 
     // Preparation.
     const char* text = nullptr;
@@ -248,11 +256,9 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     }
     case OBJTYPE_TEXT:
         if (raised)
-            return b.ResetEntry(plan, rank) &&
-                   b.SetShapeEntry3D(space, rank, kShapeText, g, text, textSize, o->symbolSize,
-                                     mode, 0);
-        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode,
-                               0) &&
+            return b.ResetEntry(plan, rank) && b.SetShapeEntry3D(space, rank, kShapeText, g, text,
+                                                                 textSize, o->symbolSize, mode, 0);
+        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode, 0) &&
                b.ResetEntry3D(space, rank);
     case OBJTYPE_LINEARDIMENSION: {
         std::vector<int32_t> values;
@@ -281,17 +287,17 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         const void* payload = values.empty() ? nullptr : values.data();
         if (raised)
             return b.ResetEntry(plan, rank) &&
-                   b.SetShapeEntry3D(space, rank, kShapeDimension, g, payload, size,
-                                     o->symbolSize, mode, 0);
-        return b.SetShapeEntry(plan, rank, kShapeDimension, g, payload, size, o->symbolSize,
-                               mode, 0) &&
+                   b.SetShapeEntry3D(space, rank, kShapeDimension, g, payload, size, o->symbolSize,
+                                     mode, 0);
+        return b.SetShapeEntry(plan, rank, kShapeDimension, g, payload, size, o->symbolSize, mode,
+                               0) &&
                b.ResetEntry3D(space, rank);
     }
     case OBJTYPE_ARROW:
         if (raised)
             return b.ResetEntry(plan, rank) &&
-                   b.SetShapeEntry3D(space, rank, kShapeArrow, g, nullptr, 0, o->symbolSize,
-                                     mode, 0);
+                   b.SetShapeEntry3D(space, rank, kShapeArrow, g, nullptr, 0, o->symbolSize, mode,
+                                     0);
         return b.SetShapeEntry(plan, rank, kShapeArrow, g, nullptr, 0, o->symbolSize, mode, 0) &&
                b.ResetEntry3D(space, rank);
     case OBJTYPE_PLANNINGAREA: {
@@ -300,8 +306,8 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
                b.ResetEntry3D(space, rank);
     }
     case OBJTYPE_ELEVATIONSYMBOL:
-        return b.SetShapeEntry(plan, rank, kShapeElevationMark, g, nullptr, 0, o->symbolSize,
-                               mode, 0) &&
+        return b.SetShapeEntry(plan, rank, kShapeElevationMark, g, nullptr, 0, o->symbolSize, mode,
+                               0) &&
                b.ResetEntry3D(space, rank);
     case OBJTYPE_ANGULARDIMENSION:
         if (raised)
@@ -309,16 +315,16 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
                    b.SetCoteArcEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
                                        o->size.z, o->symbolSize, mode, o->cutAngle[0],
                                        o->cutAngle[1]);
-        return b.SetCoteArcEntry(plan, rank, g.points2D, g.points2DCount, o->size.y,
-                                 o->symbolSize, mode, o->cutAngle[0], o->cutAngle[1]) &&
+        return b.SetCoteArcEntry(plan, rank, g.points2D, g.points2DCount, o->size.y, o->symbolSize,
+                                 mode, o->cutAngle[0], o->cutAngle[1]) &&
                b.ResetEntry3D(space, rank);
     case OBJTYPE_RADIUSDIMENSION:
         if (raised)
             return b.ResetEntry(plan, rank) &&
                    b.SetCoteLineEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
                                         o->size.x);
-        return b.SetCoteLineEntry(plan, rank, g.points2D, g.points2DCount, o->size.x,
-                                  o->symbolSize, mode) &&
+        return b.SetCoteLineEntry(plan, rank, g.points2D, g.points2DCount, o->size.x, o->symbolSize,
+                                  mode) &&
                b.ResetEntry3D(space, rank);
     case OBJTYPE_DXF3D:
     case OBJTYPE_DXF2D: {
@@ -353,14 +359,13 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         o = UseObject(rank);
         if (o->putFlags & 0x40) {
             const bool bitmap = o->kind == OBJTYPE_BMP;
-            return b.SetPanelEntry3D(space, rank, o->size, picture,
-                                     bitmap ? g.points3D : nullptr, bitmap ? g.points3DCount : 0);
+            return b.SetPanelEntry3D(space, rank, o->size, picture, bitmap ? g.points3D : nullptr,
+                                     bitmap ? g.points3DCount : 0);
         }
         return b.ResetEntry3D(space, rank);
     }
     case OBJTYPE_GROUP:
-        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode,
-                               0) &&
+        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode, 0) &&
                b.ResetEntry3D(space, rank);
     case OBJTYPE_OPEN:
         return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
@@ -382,12 +387,11 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         const int skip = o->subKind == 0 || o->subKind == 1;
         o->value = POINT3D::Path_GetBandLength(g.points3D, g.points3DCount, g.unitRatio, o->size.y,
                                                o->size.y, skip, nullptr);
-    } else if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE) &&
-               g.points3DCount > 1) {
+    } else if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE) && g.points3DCount > 1) {
         const double objectMm = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
         const double ratio = mmPerUnit / objectMm;
-        o->value = std::fabs(POINT3D::Polygon_GetArea(g.points3D, g.points3DCount - 1)) * ratio *
-                   ratio;
+        o->value =
+            std::fabs(POINT3D::Polygon_GetArea(g.points3D, g.points3DCount - 1)) * ratio * ratio;
     }
 
     // A new object like one placed before it copies that one's plan entry.
@@ -428,8 +432,6 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         if (POINT2D* outline = UseObjectPlanPoints(rank, &count))
             if (count > 2 && !POINT2D::Polygon_IsClockwise(outline, count))
                 PTN17(outline, count, outline);
-    } else if (rank >= store2D.GetEntryNb() && !b.ResetEntry(plan, rank)) {
-        return 0;
     }
 
     o = UseObject(rank);
@@ -493,7 +495,8 @@ int SCENE::ApplyObjectFinishColors(int rank, SCENE2D* store) {
     SBRUSH brushes[3][kObjectSlotCount];
     std::memset(pens, 0, sizeof pens);
     std::memset(brushes, 0, sizeof brushes);
-    for (auto& set : codes) std::fill(std::begin(set), std::end(set), int16_t(-1));
+    for (auto& set : codes)
+        std::fill(std::begin(set), std::end(set), int16_t(-1));
     if (!o->GetFinishPensAndBrushes(codes[0], pens[0], brushes[0], codes[1], pens[1], brushes[1],
                                     codes[2], pens[2], brushes[2]))
         return 0;
@@ -505,12 +508,11 @@ int SCENE::ApplyObjectFinishColors(int rank, SCENE2D* store) {
         for (int k = 0; k < 3; ++k) {
             if (k == 0 ? !set1 : !sets23) continue;
             const int first = 11 + 8 * k;
-            changed |= in3D ? b.SetEntries3DPensAndBrushes(target, entry, 1, first,
-                                                           kObjectSlotCount, codes[k], pens[k],
-                                                           brushes[k])
-                            : b.SetEntriesPensAndBrushes(target, entry, 1, first,
-                                                         kObjectSlotCount, codes[k], pens[k],
-                                                         brushes[k]);
+            changed |= in3D
+                           ? b.SetEntries3DPensAndBrushes(target, entry, 1, first, kObjectSlotCount,
+                                                          codes[k], pens[k], brushes[k])
+                           : b.SetEntriesPensAndBrushes(target, entry, 1, first, kObjectSlotCount,
+                                                        codes[k], pens[k], brushes[k]);
         }
     };
     if (store) {
@@ -527,7 +529,8 @@ void SCENE::CaptureObjectColors(int rank) {
     if (!o || o->kind == OBJTYPE_TECHNICALSYMBOL) return;
     ENTRYBUILDERS& b = EntryBuilders();
     if (!(o->state & kObjOwnColours))
-        for (int i = 0; i < kObjectSlotCount; ++i) ClearSlot(o, i);
+        for (int i = 0; i < kObjectSlotCount; ++i)
+            ClearSlot(o, i);
 
     bool fresh[kObjectSlotCount] = {};
     for (int i = 0; i < kObjectSlotCount; ++i) {
@@ -547,7 +550,8 @@ void SCENE::CaptureObjectColors(int rank) {
 
     // Nothing found and no 3D entry built: the slots come from the 3D drawing built aside.
     bool anySet = false;
-    for (int i = 0; i < kObjectSlotCount; ++i) anySet = anySet || SlotSet(o, i);
+    for (int i = 0; i < kObjectSlotCount; ++i)
+        anySet = anySet || SlotSet(o, i);
     const bool absent = (o->state & (kObjRemovedByChoice | kObjAbsentThroughParent)) != 0;
     const bool deferred = (options1 & kOptions1Deferred3D) &&
                           !((options2 & kOptions2Projection) && IsObjectInView(rank));
@@ -578,7 +582,8 @@ void SCENE::CaptureObjectColors(int rank) {
 
     o = UseObject(rank);
     anySet = false;
-    for (int i = 0; i < kObjectSlotCount; ++i) anySet = anySet || SlotSet(o, i);
+    for (int i = 0; i < kObjectSlotCount; ++i)
+        anySet = anySet || SlotSet(o, i);
     if (anySet)
         o->state |= kObjOwnColours;
     else
@@ -629,8 +634,8 @@ void SCENE::UpdateCountedComponents() {
         int first = -1;
         {
             OwnedList<int32_t> parts(kLsLongStep);
-            GetObjectComponentList(r, static_cast<LSLONG*>(static_cast<LIST*>(&parts.list)), 0,
-                                   1, 0);
+            GetObjectComponentList(r, static_cast<LSLONG*>(static_cast<LIST*>(&parts.list)), 0, 1,
+                                   0);
             if (parts.Count() > 0) first = parts.Data()[0];
         }
         o = UseObject(r);
@@ -691,7 +696,7 @@ void SCENE::SetRoomSize(const POINT3D* size) {
     std::vector<int32_t> orders;
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
-        if (o->IsAtParametricPlacement(oldBox)) orders.push_back(o->order);
+        if (o->IsAtParametricPlacement(oldBox)) orders.push_back(int32_t(o->order));
     }
     for (int32_t order : orders) {
         const int r = GetObjectRankFromOrder(order);
@@ -717,7 +722,8 @@ int SCENE::PlaceObjectFromPick(int rank, const OBJECT* record) {
     // The record must be this object's: same kind, order and id, and links that name objects
     // of this scene (never itself).
     if (record->kind != o->kind || record->order != o->order || record->id != o->id) return 0;
-    for (int32_t link : {record->host, record->parent}) {
+    for (int32_t link :
+         {record->host, record->parent, record->neighbour[0], record->neighbour[1]}) {
         if (link < 0) continue;
         if (link == record->order || GetObjectRankFromOrder(link) < 0) return 0;
     }

@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 // Pricing comes with its own module: nothing is priced yet.
-int SCENE::UpdateObjectPrice(OBJECT*, int) { return 0; }
+int SCENE::UpdateObjectPrice(OBJECT*, int) {
+    return 0;
+}
 
 // No dimension follows a path until paths are built: no gaps.
 int SCENE::FitObjectToPath(int, LIST* gaps, int) {
@@ -32,8 +34,12 @@ int SCENE::SetObjectWidthFromHost(OBJECT* object) {
     return 1;
 }
 
-int SCENE::UpdateGroupedQuantities(int) { return 0; }
-int SCENE::UpdateBarQuantities(int) { return 0; }
+int SCENE::UpdateGroupedQuantities(int) {
+    return 0;
+}
+int SCENE::UpdateBarQuantities(int) {
+    return 0;
+}
 
 void SCENE::SetObjectNbPointsFromAmount(OBJECT* object) {
     if (!object) return;
@@ -64,7 +70,9 @@ POINT2D* SCENE::UseObjectPlanPoints(int rank, int* count) {
 }
 
 // Undo comes with its own module: there is no history to clear yet.
-int SCENE::GetAction(int) { return 1; }
+int SCENE::GetAction(int) {
+    return 1;
+}
 
 // The given points, else those of scene path n, become the object's path (extra data key 0);
 // a wall or an object that had a path is rebuilt.
@@ -90,7 +98,9 @@ int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
     return stored ? 1 : 0;
 }
 
-int SCENE::MoveObjectsToSuccessorCatalogs() { return 0; }
+int SCENE::MoveObjectsToSuccessorCatalogs() {
+    return 0;
+}
 
 int SCENE::MoveObjectToPos(int rank, const POINT3D* position) {
     OBJECT* o = UseObject(rank);

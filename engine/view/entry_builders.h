@@ -35,7 +35,6 @@ struct ENTRYGEOMETRY {
     int points3DCount = 0;
 };
 
-
 // Shape kinds of the plan and 3D shape builders.
 constexpr int kShapeText = 0;
 constexpr int kShapeArrow = 1;
@@ -83,9 +82,8 @@ struct ENTRYBUILDERS {
     virtual int SetShapeEntry3D(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& geometry,
                                 const void* payload, int payloadSize, int32_t value, int mode,
                                 int mirror) = 0;
-    virtual int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry,
-                               int32_t height, const WALLOPENING* openings,
-                               int openingCount) = 0;
+    virtual int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry, int32_t height,
+                               const WALLOPENING* openings, int openingCount) = 0;
     virtual int SetCoteArcEntry3D(SCENE2D* store, int n, double angleZ, const POINT3D* points,
                                   int pointCount, int32_t height, int32_t textSize, int mode,
                                   double startAngle, double endAngle) = 0;
@@ -107,16 +105,16 @@ struct ENTRYBUILDERS {
     virtual int ProjectEntries3D(SCENE2D* store, int what, int rank, int count) = 0;
 
     // Colours of existing primitives, by colour class.
-    virtual int GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int colourClass,
-                                      SPEN* pen, SBRUSH* brush) = 0;
+    virtual int GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int colourClass, SPEN* pen,
+                                      SBRUSH* brush) = 0;
     virtual int SetEntriesPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass,
-                                         int classCount, const int16_t* values,
-                                         const SPEN* pens, const SBRUSH* brushes) = 0;
-    virtual int GetEntries3DPenAndBrush(SCENE2D* store, int rank, int n, int colourClass,
-                                        SPEN* pen, SBRUSH* brush) = 0;
+                                         int classCount, const int16_t* values, const SPEN* pens,
+                                         const SBRUSH* brushes) = 0;
+    virtual int GetEntries3DPenAndBrush(SCENE2D* store, int rank, int n, int colourClass, SPEN* pen,
+                                        SBRUSH* brush) = 0;
     virtual int SetEntries3DPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass,
-                                           int classCount, const int16_t* values,
-                                           const SPEN* pens, const SBRUSH* brushes) = 0;
+                                           int classCount, const int16_t* values, const SPEN* pens,
+                                           const SBRUSH* brushes) = 0;
 
     // Imported drawings drawn from a file: the path, the 64-byte records of the object's
     // picture settings, the geometry and a background colour. They add nothing to the entries.
