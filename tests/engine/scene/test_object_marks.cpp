@@ -748,3 +748,65 @@ TEST_F(DemoMarks, MarkOfACabinetAndItsRedrawRectangles) {
 }
 
 } // namespace
+
+namespace {
+
+class Numbering : public SceneTest {};
+
+TEST_F(Numbering, ShiftsStayInTheObjectsClassAndSkipAbsentObjects) {
+    struct Obj {
+        uint8_t kind;
+        uint32_t state;
+        int32_t number;
+    } objs[] = {
+        {OBJTYPE_STANDARD, kObjNumbered, 1},
+        {OBJTYPE_STANDARD, kObjNumbered, 2},
+        {OBJTYPE_STANDARD, kObjNumbered | kObjRemovedByChoice, 3}, // absent: left alone
+        {OBJTYPE_TEXT, 0, 2},                                      // texts count apart
+        {OBJTYPE_TEXT, 0, 1},
+        {OBJTYPE_STANDARD, kObjNumbered, 3},
+    };
+    for (const Obj& k : objs) {
+        const int r = AddTestObject(s, 1 + s->GetObjectNb(), k.state, "");
+        s->UseObject(r)->kind = k.kind;
+        s->UseObject(r)->number = k.number;
+    }
+    auto numbers = [&] {
+        std::vector<int32_t> v;
+        for (int i = 0; i < s->GetObjectNb(); ++i)
+            v.push_back(s->UseObject(i)->number);
+        return v;
+    };
+    s->ShiftObjectNumbers(1, 1); // room for number 2
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2, 3, 2, 1, 4}));
+    s->UseObject(1)->number = 2;
+    s->ShiftObjectNumbers(0, 0); // number 1 leaves
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 1, 3, 2, 1, 3}));
+    s->ShiftObjectNumbers(4, 0); // text number 1 leaves
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 1, 3, 1, 1, 3}));
+    s->ShiftObjectNumbers(-1, 1);
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 1, 3, 1, 1, 3}));
+}
+
+TEST_F(Numbering, ShiftRedrawsTheNumberMarksThatChange) {
+    s->options2 = kNumberMarks;
+    s->markFontHeight = 100;
+    for (int i = 0; i < 3; ++i) {
+        const int r = AddTestObject(s, 1 + i, kObjNumbered, "");
+        s->UseObject(r)->number = i + 1;
+        ASSERT_EQ(s->store2D.ResetEntry(r), 1);
+        const POINT2D pts[2] = {{i * 1000, 0}, {i * 1000 + 600, 580}};
+        ASSERT_EQ(s->store2D.AddEntryPrimitive(r, Prim(1), pts, 2), 1);
+        char text[8];
+        s->GetObjectMarkGeometry(r, text, sizeof text, nullptr, nullptr, nullptr, 0);
+    }
+    s->ClearInvalidRects();
+    s->ShiftObjectNumbers(0, 0);
+    EXPECT_EQ(s->UseMember(kMemberRedrawRects)->count, 1 + 2 * 2) << "before and after, twice";
+    s->ClearInvalidRects();
+    s->viewMode = 2;
+    s->ShiftObjectNumbers(0, 1);
+    EXPECT_EQ(s->UseMember(kMemberRedrawRects)->count, 1) << "no marks in perspective";
+}
+
+} // namespace
