@@ -125,10 +125,10 @@ void EmptyRect(RECT2D* r) {
 }
 
 void AddPoint(RECT2D* r, int32_t x, int32_t y) {
-    r->xmin = std::min(r->xmin, x);
-    r->ymin = std::min(r->ymin, y);
-    r->xmax = std::max(r->xmax, x);
-    r->ymax = std::max(r->ymax, y);
+    if (x < r->xmin) r->xmin = x;
+    if (y < r->ymin) r->ymin = y;
+    if (x > r->xmax) r->xmax = x;
+    if (y > r->ymax) r->ymax = y;
 }
 
 int IsEmpty(const RECT2D& r) {
@@ -475,7 +475,7 @@ int SCENE::GetObjectCenterPoint(int rank, POINT3D* out) {
     if (o->kind == OBJTYPE_LINEAR || o->kind == OBJTYPE_PLAN) {
         int32_t length = 0;
         const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &length));
-        const int n = path ? int(length / int32_t(sizeof(POINT3D))) : 0;
+        const int n = path ? int(length) : 0; // key 0 counts points
         if (n <= 0) {
             *out = POINT3D{0, 0, 0, 0};
             return 0;
@@ -488,8 +488,9 @@ int SCENE::GetObjectCenterPoint(int rank, POINT3D* out) {
             int32_t zmin = INT_MAX, zmax = INT_MIN;
             for (int i = 0; i < n; ++i) {
                 AddPoint(&r, path[i].x, path[i].y);
-                zmin = std::min(zmin, path[i].z);
-                zmax = std::max(zmax, path[i].z);
+                const int32_t z = path[i].z;
+                zmin = z < zmin ? z : zmin;
+                zmax = z > zmax ? z : zmax;
             }
             *out = POINT3D{r.xmin + (r.xmax - r.xmin) / 2, r.ymin + (r.ymax - r.ymin) / 2,
                            zmin + (zmax - zmin) / 2, 0};
@@ -553,7 +554,7 @@ void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, PO
     if (points2D && points3D) {
         int32_t length = 0;
         const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &length));
-        const int n = path ? int(length / int32_t(sizeof(POINT3D))) : 0;
+        const int n = path ? int(length) : 0; // key 0 counts points
         for (int i = 0; i < n; ++i) {
             POINT3D p = path[i];
             p.z = o->pos.z;
@@ -691,8 +692,9 @@ void SCENE::InvalidateObject(int rank) {
             const int32_t reach = o->ObjectToSceneUnit(o->symbolSize);
             for (int side = 0; side < 2; ++side) {
                 const int32_t x = side ? whole.xmax + reach : whole.xmin - reach;
-                RECT2D m{std::min(x, side ? whole.xmax : whole.xmin) - 1, whole.ymin - 1,
-                         std::max(x, side ? whole.xmax : whole.xmin) + 1, whole.ymax + 1};
+                const int32_t edge = side ? whole.xmax : whole.xmin;
+                RECT2D m{(x < edge ? x : edge) - 1, whole.ymin - 1, (x > edge ? x : edge) + 1,
+                         whole.ymax + 1};
                 rects->AddItem(&m);
             }
         }
