@@ -810,3 +810,59 @@ TEST_F(Numbering, ShiftRedrawsTheNumberMarksThatChange) {
 }
 
 } // namespace
+
+namespace {
+
+class BuildGeometry : public SceneTest {};
+
+TEST_F(BuildGeometry, PathObjectsAndSceneDrawFlags) {
+    const int r = AddTestObject(s, 1, 0, "");
+    OBJECT* o = s->UseObject(r);
+    o->kind = OBJTYPE_PLAN;
+    o->size = POINT3D{1000, 500, 20, 0};
+    o->pos = POINT3D{0, 0, 300, 0};
+    const POINT3D path[3] = {{0, 0, 0, 0}, {0, 1000, 0, 0}, {-500, 1000, 0, 0}};
+    ASSERT_EQ(s->SetObjectExtraData(r, 0, path, 3), 1);
+    POINT3D size, position;
+    double az = 0, ax = 0, ay = 0, ratio = 0;
+    uint32_t flags = 0;
+    LIST p2, p3;
+    p2.Create(4, sizeof(POINT2D));
+    p3.Create(4, sizeof(POINT3D));
+    s->GetObjectBuildGeometry(r, nullptr, &size, &position, &az, &ax, &ay, &ratio, &flags, &p2,
+                              &p3);
+    EXPECT_EQ(flags & 8, 0u);
+    ASSERT_EQ(+p3.count, 3) << "the path's points";
+    ASSERT_EQ(+p2.count, 3);
+    EXPECT_EQ(+static_cast<const POINT3D*>(p3.UseItem(1))->z, 300) << "at the altitude";
+    EXPECT_EQ(+static_cast<const POINT2D*>(p2.UseItem(2))->x, -500);
+    s->drawFlags[0] |= 0x40;
+    // Placed on its level path: from the path's first point along its first side.
+    o->state |= kObjPlacedFromPath;
+    s->GetObjectBuildGeometry(r, nullptr, &size, &position, &az, &ax, &ay, &ratio, &flags, nullptr,
+                              nullptr);
+    EXPECT_NE(flags & 8, 0u) << "the scene's draw flag";
+    EXPECT_EQ(flags & 1, 0u);
+    POINT2D box;
+    POINT3D first;
+    double sideAngle = 0, slope = 0;
+    int level = 0;
+    ASSERT_EQ(POINT3D::Polygon_GetBoxPlacement(path, 3, &box, &first, &sideAngle, &slope, &level),
+              1);
+    ASSERT_EQ(level, 1);
+    EXPECT_NEAR(az, sideAngle, 1e-12) << "the first side's plan angle";
+    EXPECT_EQ(+position.z, 300) << "a plan object keeps its altitude";
+    EXPECT_EQ(+position.x, +first.x) << "the first side's start";
+    EXPECT_EQ(+position.y, +first.y);
+    // A picture placed on the same path takes the path's height.
+    o->kind = OBJTYPE_BMP;
+    s->GetObjectBuildGeometry(r, nullptr, &size, &position, &az, &ax, &ay, &ratio, &flags, nullptr,
+                              nullptr);
+    EXPECT_EQ(+position.z, +first.z);
+    p2.Destroy();
+    p3.Destroy();
+    s->GetObjectBuildGeometry(99, nullptr, &size, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr);
+}
+
+} // namespace
