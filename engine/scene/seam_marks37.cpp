@@ -22,10 +22,10 @@ constexpr uint32_t kShownExcluded = 0x41A6000;
 
 void Grow(RECT2D* r, const RECT2D& other) {
     if (other.xmax < other.xmin || other.ymax < other.ymin) return;
-    r->xmin = std::min(r->xmin, other.xmin);
-    r->ymin = std::min(r->ymin, other.ymin);
-    r->xmax = std::max(r->xmax, other.xmax);
-    r->ymax = std::max(r->ymax, other.ymax);
+    if (other.xmin < r->xmin) r->xmin = other.xmin;
+    if (other.ymin < r->ymin) r->ymin = other.ymin;
+    if (other.xmax > r->xmax) r->xmax = other.xmax;
+    if (other.ymax > r->ymax) r->ymax = other.ymax;
 }
 
 int SameClass(const OBJECT* a, const OBJECT* b) {
