@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -805,6 +807,29 @@ TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
     EXPECT_EQ(+s->store2D.GetEntryNb(), 1);
     EXPECT_EQ(std::memcmp(s->UseObject(0), before.data(), sizeof(OBJECT)), 0);
     EXPECT_FALSE(s->UseObject(0)->state & kObjHostsObjects);
+}
+
+TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {
+    const int top = Block(0);
+    Element(top, "PLAN", 0, 1800, 650, 38);
+    VLIST* calls = c_->UseVList(17);
+    while (calls->clusters.count < c_->UseList(9)->count)
+        ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
+    UseBlock(top)->kind = OBJTYPE_PLANARTICLE;
+    OBJECT worktop = Article(top);
+    worktop.angle = 0;
+    ASSERT_EQ(+worktop.kind, OBJTYPE_PLANARTICLE);
+    EXPECT_EQ(s->PutCatalogObject(&worktop, -1, -1, 0), 1);
+    int32_t n = 0;
+    const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
+    ASSERT_EQ(n, 4);
+    int32_t maxX = INT32_MIN, maxY = INT32_MIN;
+    for (int i = 0; i < n; ++i) {
+        maxX = std::max(maxX, int32_t{points[i].x});
+        maxY = std::max(maxY, int32_t{points[i].y});
+    }
+    EXPECT_EQ(maxX, 1200 + 1800);
+    EXPECT_EQ(maxY, 300 + 650);
 }
 
 TEST_F(PutCatalog, PoolFlagAndHostOnTheActiveObject) {
