@@ -478,10 +478,6 @@ struct ORVEX_API SCENE {
     // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
     // an active one sold by surface or pack (or of any kind with allKinds).
     void SetActiveFactorization(int on, int allKinds);
-    // The object's rectangle in the current view, with its entries and/or its mark.
-    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
-    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
-    void ShiftObjectNumbers(int rank, int inserted);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---
@@ -528,6 +524,21 @@ struct ORVEX_API SCENE {
     // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
     // The objects stay in place either way.
     int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
+    // Operations of later modules that the update calls, in their least form until those
+    // modules come (seam_update37.cpp): prices, grouped quantities, dimension and path
+    // helpers, moves and sizes, undo, catalogue successors.
+    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
+    int FitObjectToPath(int rank, LIST* gaps, int apply);
+    int SetObjectWidthFromHost(OBJECT* object);
+    int UpdateGroupedQuantities(int rank);
+    int UpdateBarQuantities(int rank);
+    void SetObjectNbPointsFromAmount(OBJECT* object);
+    POINT2D* UseObjectPlanPoints(int rank, int* count);
+    int GetAction(int type);
+    int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
+    int MoveObjectsToSuccessorCatalogs();
+    int MoveObjectToPos(int rank, const POINT3D* position);
+    int SetObjectDim(int rank, const POINT3D* size);
 
     // ---- placing objects (object_place.cpp) ----
     // ---
@@ -573,33 +584,137 @@ struct ORVEX_API SCENE {
     // Least forms of operations that later modules own (seam_place37.cpp), kept to the
     // behaviour placing needs; their owners replace the bodies.
     int GetActiveObject() const;
-    int GetObjectOverTopInRankNbList(int rank, int level, const LSRANKNB* list) const;
     int UpdateObjectHeading(int rank);
-    int RemoveObject(int rank);
-    int MarkObjectDeleted(int rank);
-    int SetHostWall(OBJECT* object);
-    int PlaceObjectOnHostWall(OBJECT* object, int turn);
     int IsPathOkForObject(int32_t path, const OBJECT* object) const;
     int32_t GetOutermostPath(int32_t path) const;
     int IsPathInAnother(int32_t path) const;
     int AddPath(const void* header, const POINT3D* points, int count);
     int RemovePathes(int32_t first, int count);
-    int SetObjectPathFromPoints(int rank, const LIST* points, int32_t path);
     int SetObjectPathFromOutline(int rank);
-    int BuildObjectConstituents(int rank, LIST* out, VLIST* texts);
-    int UpdateObjectAbsence(int rank);
     int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
     int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
-    int JoinLinearPieceEnds(int rank);
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---
+    // Lookups: ranks in, a rank or -1 out. Every climb and walk takes at most as many steps as
+    // there are objects, so links read from a file that loop still end.
+    // 1 when b is a constituent of a, directly or through constituents.
+    int IsObjectConstituentOf(int a, int b) const;
+    // Appends the ranks of the parents of a constituent, nearest first; 0 when an append fails.
+    int GetObjectsOverComp(int rank, LSLONG* out) const;
+    // The topmost object reached by climbing parent orders (constituent or group links).
+    int GetObjectHigherGroup(int rank) const;
+    // For a hosted object the topmost parent; an object without host is returned unchanged.
+    int GetObjectRootConstituent(int rank) const;
+    // Climbs through the objects over (parent of a constituent, else host) to the one the level
+    // code names: -6 a stop flag or a host, -7 numbered, -8 own estimate line, -9 with a
+    // heading; -2 to -5 the same from the next object up; any other code the top.
+    int GetObjectOver(int rank, int code) const;
+    int GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const;
+    int GetObjectOverLevel(int rank, int n) const;
+    int GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const;
+    int GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const;
+    int GetObjectConstituentDepth(int rank) const;
+    int GetObjectOverDepth(int rank) const;
+    // Listings. The constituents of an object are the contiguous run after it; appends their
+    // ranks in list order. 1, or 0 when an append fails.
+    int GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                               int presentOnly) const;
+    int CountObjectComponents(int rank, int recursive, int withHidden) const;
+    // The objects after it that it hosts; clears its hosts-objects bit when there are none.
+    int GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly);
+    // The block call that built a constituent, copied from its parent's call list; 0 when the
+    // call index is out of range.
+    int GetConstituentCall(int rank, struct COMPONENT* out) const;
+    // Building constituents from the block calls: the number of OBJECT records appended to
+    // objects (texts, when given, gets one cluster per record), or -1.
+    int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
+    // Fills one constituent; 1, or 0 when its catalogue or item cannot be found. mayAsk lets
+    // the user pick a catalogue for a call that names only a catalogue type.
+    int InitConstituentFromCall(OBJECT* out, const struct COMPONENT* call, int parentRank,
+                                int mayAsk);
+    // The catalogue (name out, at least 17 bytes) of an object of this scene that holds the
+    // call's item code in a catalogue of the call's type; 1 when found.
+    int FindSceneCatalogForCall(char* name, const struct COMPONENT* call) const;
+    void GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
+                               double* angle) const;
+    // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
+    int UpdateObjectConstituents(int rank);
+    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
+    int UpdateObjectAbsence(int rank);
+    // Groups: the rank of the new group, or -1; the number of groups taken apart.
+    int GroupSelection(uint32_t mask);
+    int UngroupSelection(uint32_t mask);
+    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    // 1 when not empty.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // The text path of the groups that hold the object, outermost first, joined by '\'.
+    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
+    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
+    void ShiftObjectNumbers(int rank, int inserted);
+    // Gives the object a new number, shifting the numbered objects between old and new.
+    void SetObjectNumber(int rank, int number);
+    // Deleting as the user sees it: the object stays in the list, hidden, its id complemented.
+    void MarkObjectDeleted(int rank);
+    void UndeleteObject(int rank);
+    // Drops the object's extra data and metafile and shifts every order and link above it.
+    void UnlinkObjectBeforeRemove(int rank);
+    // Takes the object out for good: entries of both stores, links, record. 1 when everything
+    // was removed in step; 0 for a bad rank (nothing changes) or when a view store refused its
+    // entry (the record, links and extra data are removed all the same).
+    int RemoveObject(int rank);
+    // Re-checks the joins of a wall at both ends and looks for new ones.
+    void UpdateWallJoins(int rank);
+    // 1 when the two walls meet at a corner (changed: a link or a cut angle changed), 0 when
+    // they are parallel or no corners meet.
+    int JoinWalls(int rankA, int rankB, int* changed);
+    // Joins a plan article with every plan article whose front line crosses its own.
+    void JoinLinearPieceEnds(int rank);
 
     // ---- walls and wall-hosted objects (walls.cpp) ----
     // ---
+    // Host walls: the wall (kind 7) whose outline the object's enlarged footprint overlaps
+    // most, among the walls tall and long enough to hold it; its rank or -1. SetHostWall also
+    // stores the wall's order as the object's host (unchanged when none fits).
+    int FindHostWall(OBJECT* object);
+    int SetHostWall(OBJECT* object);
+    // Puts the object on its host wall's line, inside the wall's ends, facing one of its sides
+    // (turn: an object put from the other side turns round); 0 when it has no host.
+    int PlaceObjectOnHostWall(OBJECT* object, int turn);
+    // Puts the objects hosted by this one on it again and rebuilds them; their number.
+    int UpdateWallHostedObjects(int32_t rank);
+    // The dimensions hosted by an object follow its depth change; 0.
+    int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
+    // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
+    // (engine/edit/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
+    int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
+    // The int32 lengths from the wall's start to its first opening edge, between edges and
+    // to its end (their sum is the wall's length); 0 when the list cannot grow.
+    int GetWallOpeningSpans(int32_t wallRank, LIST* out) const;
+    // The stretch of the wall between openings that the footprint touches.
+    void GetWallFreeSpan(int32_t wallRank, const POINT2D* footprint, int count, int32_t* start,
+                         int32_t* end) const;
+    // Chains of walls joined end to end. Links read from a file are not trusted: a neighbour
+    // that does not name the wall back ends a walk, and no walk takes more steps than there
+    // are objects.
+    OBJECT* UseJoinedWall(int32_t rank, int end) const;
+    int GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const;
+    int32_t GetWallChainStart(int32_t rank) const;
+    // rank: in a wall of the chain, out its first wall; points (POINT3D, may be null) the
+    // chain's polyline, ranks (int32, may be null) its walls in order. 1, 0 when a list
+    // cannot grow or the rank is no wall.
+    int GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const;
+    // Lengthens (or shortens) a wall of an open chain by moving the walls after it (the
+    // first wall moves itself backwards). 1 when nothing was to be done, else the move's result.
+    int StretchWallChain(int32_t rank, int32_t change);
+    // Distances of a hosted object from its host's start and end; 0 without host.
+    int GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* fromEnd) const;
+    // Moves a hosted object along its host to that distance from the start (fromStart set)
+    // or from the end; 0 without host, else the move's result.
+    int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
 };
 
 #pragma pack(pop)

@@ -2,14 +2,20 @@
 // climbs, headings, removal, host walls, scene paths and object paths, constituents, absence,
 // generics and finishes, placing along paths and worktop joins. Each function keeps its
 // owner's name and arguments and does only what placing needs; the owners replace the bodies.
+#include "engine/scene/seam_place37.h"
+
+#include "engine/base/penbrush.h"
+#include "engine/base/string.h"
 #include "engine/base/vlist.h"
-#include "engine/catalog/catalog_components.h"
+#include "platform/kernel/profile.h"
 #include "engine/geometry/geomath.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -17,32 +23,86 @@ VLIST* PathClusters(SCENE* s) {
     return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters));
 }
 
-// Whether two convex quadrilaterals overlap with some area (touching edges do not count):
-// no axis of either separates them.
-bool QuadsOverlap(const POINT2D* a, const POINT2D* b) {
-    const POINT2D* polys[2] = {a, b};
-    for (const POINT2D* poly : polys) {
-        for (int i = 0; i < 4; ++i) {
-            const POINT2D& p = poly[i];
-            const POINT2D& q = poly[(i + 1) % 4];
-            const double nx = -(double(q.y) - p.y), ny = double(q.x) - p.x;
-            if (nx == 0 && ny == 0) continue;
-            double minA = INFINITY, maxA = -INFINITY, minB = INFINITY, maxB = -INFINITY;
-            for (int k = 0; k < 4; ++k) {
-                const double va = nx * a[k].x + ny * a[k].y;
-                const double vb = nx * b[k].x + ny * b[k].y;
-                minA = std::fmin(minA, va);
-                maxA = std::fmax(maxA, va);
-                minB = std::fmin(minB, vb);
-                maxB = std::fmax(maxB, vb);
-            }
-            if (maxA <= minB || maxB <= minA) return false;
-        }
+std::string SceneSetting(const char* ini, const char* key, const char* def) {
+    if (!ini) return def;
+    char text[256] = {};
+    GetPrivateProfileStringA("Scene", key, def, text, sizeof text, ini);
+    return text;
+}
+
+int32_t Field(const std::string& text, int i, int32_t def) {
+    int32_t v = 0;
+    return STRING_ReadTokenLong(text.c_str(), &v, ',', i) ? v : def;
+}
+
+void SceneColours(const char* ini, const char* key, const char* def, SPEN* pen, SBRUSH* brush) {
+    if (ini) {
+        COLOR_GetProfile(pen, brush, "Scene", key, def, ini);
+        return;
     }
-    return true;
+    const std::string t = def;
+    auto byte = [&](int i) { return BYTE(Field(t, i, 0)); };
+    CLR0(pen, uint16_t(Field(t, 0, 0)), int16_t(Field(t, 1, 0)), RGB(byte(2), byte(3), byte(4)),
+         brush, uint16_t(Field(t, 5, 0)), RGB(byte(7), byte(8), byte(9)), int16_t(Field(t, 6, 0)));
 }
 
 } // namespace
+
+void SCENE_ReadSystemObjectDefaults(SCENE* s) {
+    if (!s) return;
+    const char* ini = s->UseIniPath();
+    std::string t = SceneSetting(ini, "WallDim", "250,2500");
+    s->wallThickness = Field(t, 0, 250);
+    s->wallHeight = Field(t, 1, 2500);
+    SceneColours(ini, "WallColor2D", "0,0,0,0,0,2,3,0,0,0", &s->wallPens[0], &s->wallBrushes[0]);
+    SceneColours(ini, "WallColor3D", "0,0,0,0,0,0,0,226,255,220", &s->wallPens[1],
+                 &s->wallBrushes[1]);
+    t = SceneSetting(ini, "AreaDepth", "1200,1200");
+    s->areaDepth = Field(t, 0, 1200);
+    s->field200 = Field(t, 1, 1200);
+    SceneColours(ini, "AreaColor2D", "0,0,255,0,0,1,0,0,0,0", &s->areaPen, &s->areaBrush);
+    t = SceneSetting(ini, "ElevationDim", "40,1000");
+    s->elevationSymbolSize = Field(t, 0, 40);
+    s->elevationWidth = Field(t, 1, 1000);
+    SceneColours(ini, "ElevationColor", "0,0,0,0,0,0,0,0,0,0", &s->elevationPen,
+                 &s->elevationBrush);
+    t = SceneSetting(ini, "CoteDim", "40,150");
+    s->coteSymbolSize = Field(t, 0, 40);
+    s->coteTextSize = Field(t, 1, 150);
+    SceneColours(ini, "CoteColor", "0,0,0,0,0,0,0,0,0,0", &s->cotePen, &s->coteBrush);
+    SceneColours(ini, "SymbolColor", "0,0,0,0,0,0,0,0,0,0", &s->symbolPen, &s->symbolBrush);
+    t = SceneSetting(ini, "Text", "150");
+    s->textSize = Field(t, 0, 150);
+    SceneColours(ini, "TextColor", "0,0,0,0,0,1,0,0,0,0", &s->textPen, &s->textBrush);
+    t = SceneSetting(ini, "Group", "150");
+    s->groupSize = Field(t, 0, 150);
+    SceneColours(ini, "GroupColor", "0,0,0,0,0,1,0,0,0,0", &s->groupPen, &s->groupBrush);
+    t = SceneSetting(ini, "Arrow", "150");
+    s->arrowSize = Field(t, 0, 150);
+    SceneColours(ini, "ArrowColor", "0,0,0,0,0,1,0,0,0,0", &s->arrowPen, &s->arrowBrush);
+    t = SceneSetting(ini, "AngularCoteDim", "40,150");
+    s->angularCote[1] = Field(t, 0, 40);
+    s->angularCote[0] = Field(t, 1, 150);
+    t = SceneSetting(ini, "RadiusCoteDim", "40,150");
+    s->radiusCote[1] = Field(t, 0, 40);
+    s->radiusCote[0] = Field(t, 1, 150);
+
+    // The style word: the hexadecimal `Style`, then the dimension and symbol style bits.
+    uint32_t style = uint32_t(std::strtoul(SceneSetting(ini, "Style", "0").c_str(), nullptr, 16));
+    t = SceneSetting(ini, "CoteStyle", "0,1,0");
+    char field[16];
+    auto token = [&](int i) {
+        field[0] = 0;
+        STRING_GetTokenEx(t.c_str(), field, sizeof field, ',', i, false);
+        return std::string(field);
+    };
+    if (token(0) == "1") style |= 0x20;
+    if (token(0) == "2") style |= 0x40;
+    if (token(1) == "0") style |= 0x10;
+    if (token(2) == "0") style |= 0x01;
+    if (SceneSetting(ini, "SymbolStyle", "0") == "0") style |= 0x80;
+    s->options3 = style;
+}
 
 int SCENE::GetActiveObject() const {
     for (int i = 0; i < GetObjectNb(); ++i)
@@ -50,83 +110,8 @@ int SCENE::GetActiveObject() const {
     return -1;
 }
 
-int SCENE::GetObjectOverTopInRankNbList(int rank, int, const LSRANKNB* list) const {
-    // The topmost listed object over the rank (the rank itself when none is over it).
-    if (!UseObject(rank)) return -1;
-    int top = rank;
-    for (int steps = GetObjectNb(); steps > 0; --steps) {
-        const int over = GetObjectOverInRankNbList(top, list);
-        if (over < 0 || over == top) break;
-        top = over;
-    }
-    return top;
-}
-
 int SCENE::UpdateObjectHeading(int rank) {
     return UseObject(rank) ? 1 : 0;
-}
-
-int SCENE::RemoveObject(int rank) {
-    OBJECT* o = UseObject(rank);
-    if (!o) return 0;
-    const int32_t order = o->order;
-    if (rank < store2D.GetEntryNb()) store2D.RemoveEntries(rank, 1);
-    if (rank < store3D.GetEntry3DNb() && store3D.ClearEntries3D(rank, 1)) {
-        if (rank < store3D.partGroups.clusters.count) store3D.partGroups.RemoveClusters(rank, 1);
-        store3D.parts.RemoveClusters(rank, 1);
-    }
-    RemoveObjectExtraData(rank);
-    UseMember(kMemberObjects)->RemoveItem(rank);
-    // Orders stay dense: links to the removed object go, the ones above it move down.
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* other = UseObject(i);
-        if (other->order > order) --other->order;
-        int32_t* links[4] = {&other->host, &other->parent, &other->neighbour[0],
-                             &other->neighbour[1]};
-        for (int32_t* link : links) {
-            if (*link == order)
-                *link = -1;
-            else if (*link > order)
-                --*link;
-        }
-    }
-    orvex::ResetSceneLookupCaches();
-    return 1;
-}
-
-int SCENE::MarkObjectDeleted(int rank) {
-    OBJECT* o = UseObject(rank);
-    if (!o || (o->state & kObjDeleted)) return 0;
-    o->state |= kObjDeleted;
-    o->id = ~o->id;
-    orvex::ResetSceneLookupCaches();
-    return 1;
-}
-
-int SCENE::SetHostWall(OBJECT* o) {
-    if (!o) return 0;
-    POINT2D footprint[4];
-    o->GetFootprint2D(footprint);
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* wall = UseObject(i);
-        if (wall->kind != OBJTYPE_WALL || (wall->state & kObjExcludedMask)) continue;
-        POINT2D outline[4];
-        wall->GetFootprint2D(outline);
-        if (QuadsOverlap(footprint, outline)) {
-            o->host = wall->order;
-            return 1;
-        }
-    }
-    o->host = -1;
-    return 0;
-}
-
-int SCENE::PlaceObjectOnHostWall(OBJECT* o, int) {
-    const OBJECT* wall = o ? UseObjectFromOrder(o->host) : nullptr;
-    if (!wall) return 0;
-    // The opening takes the wall's direction.
-    o->angle = wall->angle;
-    return 1;
 }
 
 int SCENE::IsPathOkForObject(int32_t path, const OBJECT*) const {
@@ -166,23 +151,9 @@ int SCENE::RemovePathes(int32_t first, int count) {
     if (count > paths->clusters.count - first) count = paths->clusters.count - first;
     if (!paths->RemoveClusters(first, count)) return 0;
     if (first < headers->count)
-        headers->RemoveItems(first, headers->count - first < count ? headers->count - first : count);
+        headers->RemoveItems(first,
+                             headers->count - first < count ? headers->count - first : count);
     return count;
-}
-
-int SCENE::SetObjectPathFromPoints(int rank, const LIST* points, int32_t path) {
-    if (!UseObject(rank)) return 0;
-    if (points && points->count > 0)
-        return SetObjectExtraData(rank, 0, points->UseItems(), points->count);
-    int32_t n = 0;
-    const POINT3D* p = UsePath(path, &n);
-    if (!p || n <= 0) return 0;
-    // Copied aside: the path and the extra data are different lists, but a copy costs little.
-    LIST copy;
-    copy.Create(16, int(sizeof(POINT3D)));
-    const int ok = copy.AddItems(p, n) && SetObjectExtraData(rank, 0, copy.UseItems(), n);
-    copy.Destroy();
-    return ok ? 1 : 0;
 }
 
 int SCENE::SetObjectPathFromOutline(int rank) {
@@ -194,47 +165,6 @@ int SCENE::SetObjectPathFromOutline(int rank) {
     for (int i = 0; i < 4; ++i)
         points[i] = POINT3D{outline[i].x, outline[i].y, o->pos.z, 0};
     return SetObjectExtraData(rank, 0, points, 4);
-}
-
-int SCENE::BuildObjectConstituents(int rank, LIST* out, VLIST* texts) {
-    const OBJECT* source = UseObject(rank);
-    if (!source || !out) return -1;
-    OBJECT owner;
-    std::memcpy(&owner, source, sizeof owner);
-    if (!(owner.state & kObjCatalogued)) return 0;
-    LIST calls;
-    calls.Create(8, int(sizeof(COMPONENT)));
-    if (!owner.GetComponentCalls(&calls)) {
-        calls.Destroy();
-        return 0;
-    }
-    char catalogName[kObjectCatalogNameSize + 1];
-    owner.GetCatalogName(catalogName);
-    int built = 0;
-    for (int i = 0; i < calls.count; ++i) {
-        COMPONENT call;
-        calls.GetItem(&call, i, 0);
-        OBJECT part;
-        if (!part.InitFromCatalog(catalogName, call.category, call.rank, call.element, unitRank,
-                                  0))
-            continue;
-        part.PlaceFromComponentCall(&call, &owner.size, owner.unit, &owner.pos, owner.angle,
-                                    owner.angleX, owner.angleY, 1.0, nullptr);
-        part.state |= kObjComponent;
-        part.parent = owner.order;
-        part.callIndex = int16_t(built);
-        if (!out->AddItem(&part) || (texts && !texts->AddCluster(nullptr, 0))) {
-            calls.Destroy();
-            return -1;
-        }
-        ++built;
-    }
-    calls.Destroy();
-    return built;
-}
-
-int SCENE::UpdateObjectAbsence(int rank) {
-    return UseObject(rank) ? 0 : -1;
 }
 
 int SCENE::InitObjectGenericAndFinishes(OBJECT*, uint16_t) {
@@ -252,8 +182,4 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int, int32_t path, uint32_t)
         InsertObjectWithConstituents(&o, p, 0);
     }
     return GetObjectNb() - before;
-}
-
-int SCENE::JoinLinearPieceEnds(int) {
-    return 0;
 }

@@ -34,13 +34,14 @@ std::vector<POINT2D> Outline(const ENTRYGEOMETRY& g) {
 }
 
 int PutOutline(SCENE2D* store, int n, const std::vector<POINT2D>& outline) {
-    if (!store || !store->ResetEntry(n)) return 0;
-    if (outline.empty()) return 1;
+    if (!store) return 0;
+    if (n == store->GetEntryNb() && !store->NewEntry()) return 0;
     DRAWPRIM prim;
     prim.Init(0);
     prim.colourClass = kOutlineClass;
     prim.baseClass = kOutlineClass;
-    return store->AddEntryPrimitive(n, prim, outline.data(), int(outline.size()));
+    const int32_t count = int32_t(outline.size());
+    return store->PutEntryPrimitives(n, &prim, count > 0 ? 1 : 0, outline.data(), &count);
 }
 
 // Until the drawing interpreters come, the builders that need them give each object its plan
@@ -50,22 +51,22 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                           int32_t, int32_t, const uint8_t*, int) override {
         return PutOutline(store, n, Outline(g));
     }
-    int SetShapeEntry(SCENE2D* store, int n, int, const ENTRYGEOMETRY& g, const void*, int,
-                      int32_t, int, int) override {
+    int SetShapeEntry(SCENE2D* store, int n, int, const ENTRYGEOMETRY& g, const void*, int, int32_t,
+                      int, int) override {
         return PutOutline(store, n, Outline(g));
     }
     int SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY& g, double*, double*,
                      const WALLOPENING*, int) override {
         return PutOutline(store, n, Outline(g));
     }
-    int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t,
-                        int32_t, int, double, double) override {
+    int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t, int32_t,
+                        int, double, double) override {
         std::vector<POINT2D> p;
         if (points && count > 0) p.assign(points, points + count);
         return PutOutline(store, n, p);
     }
-    int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t,
-                         int32_t, int) override {
+    int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t, int32_t,
+                         int) override {
         std::vector<POINT2D> p;
         if (points && count > 0) p.assign(points, points + count);
         return PutOutline(store, n, p);
@@ -85,20 +86,19 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
         if (outFlags) *outFlags = 0;
         return store && store->ResetEntry3D(n);
     }
-    int SetShapeEntry3D(SCENE2D* store, int n, int, const ENTRYGEOMETRY&, const void*, int,
-                        int32_t, int, int) override {
+    int SetShapeEntry3D(SCENE2D* store, int n, int, const ENTRYGEOMETRY&, const void*, int, int32_t,
+                        int, int) override {
         return store && store->ResetEntry3D(n);
     }
     int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY&, int32_t, const WALLOPENING*,
                        int) override {
         return store && store->ResetEntry3D(n);
     }
-    int SetCoteArcEntry3D(SCENE2D* store, int n, double, const POINT3D*, int, int32_t, int32_t,
-                          int, double, double) override {
+    int SetCoteArcEntry3D(SCENE2D* store, int n, double, const POINT3D*, int, int32_t, int32_t, int,
+                          double, double) override {
         return store && store->ResetEntry3D(n);
     }
-    int SetCoteLineEntry3D(SCENE2D* store, int n, double, const POINT3D*, int,
-                           int32_t) override {
+    int SetCoteLineEntry3D(SCENE2D* store, int n, double, const POINT3D*, int, int32_t) override {
         return store && store->ResetEntry3D(n);
     }
     int SetPanelEntry3D(SCENE2D* store, int n, const POINT3D&, const char*, const POINT3D*,
@@ -126,8 +126,8 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     int SetEntriesPensAndBrushes(SCENE2D* store, int rank, int n, int first, int count,
                                  const int16_t* values, const SPEN* pens,
                                  const SBRUSH* brushes) override {
-        return store && store->SetEntriesPensAndBrushes(rank, n, first, count, values, pens,
-                                                        brushes);
+        return store &&
+               store->SetEntriesPensAndBrushes(rank, n, first, count, values, pens, brushes);
     }
     int GetEntries3DPenAndBrush(SCENE2D* store, int rank, int n, int cls, SPEN* pen,
                                 SBRUSH* brush) override {
@@ -136,8 +136,8 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     int SetEntries3DPensAndBrushes(SCENE2D* store, int rank, int n, int first, int count,
                                    const int16_t* values, const SPEN* pens,
                                    const SBRUSH* brushes) override {
-        return store && store->SetEntries3DPensAndBrushes(rank, n, first, count, values, pens,
-                                                          brushes);
+        return store &&
+               store->SetEntries3DPensAndBrushes(rank, n, first, count, values, pens, brushes);
     }
 
     // The picture itself is drawn by the views from the file; the entry only has to exist.
@@ -160,7 +160,9 @@ ENTRYBUILDERS& ProductionEntryBuilders() {
     return production;
 }
 
-ENTRYBUILDERS& EntryBuilders() { return g_builders ? *g_builders : ProductionEntryBuilders(); }
+ENTRYBUILDERS& EntryBuilders() {
+    return g_builders ? *g_builders : ProductionEntryBuilders();
+}
 
 ENTRYBUILDERS* SetEntryBuilders(ENTRYBUILDERS* builders) {
     ENTRYBUILDERS* before = &EntryBuilders();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/base/penbrush.h"
+#include "engine/edit/walls.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 
@@ -33,23 +34,6 @@ struct ENTRYGEOMETRY {
     const POINT3D* points3D = nullptr;
     int points3DCount = 0;
 };
-
-#pragma pack(push, 1)
-// An opening as a wall's builders see it (44 bytes): where it starts along the wall, its
-// length, its kind, and its order and 3D-entry rank for linking its points into the wall.
-struct WALLOPENING {
-    int32_t order;
-    int32_t start;  // along the wall, scene units
-    int32_t length; // along the wall
-    int32_t kind;
-    int32_t rank; // its entry rank in the stores
-    int32_t altitude;
-    int32_t height;
-    int32_t depth;
-    uint8_t reserved[12];
-};
-#pragma pack(pop)
-static_assert(sizeof(WALLOPENING) == 44);
 
 // Shape kinds of the plan and 3D shape builders.
 constexpr int kShapeText = 0;
@@ -98,9 +82,8 @@ struct ENTRYBUILDERS {
     virtual int SetShapeEntry3D(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& geometry,
                                 const void* payload, int payloadSize, int32_t value, int mode,
                                 int mirror) = 0;
-    virtual int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry,
-                               int32_t height, const WALLOPENING* openings,
-                               int openingCount) = 0;
+    virtual int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry, int32_t height,
+                               const WALLOPENING* openings, int openingCount) = 0;
     virtual int SetCoteArcEntry3D(SCENE2D* store, int n, double angleZ, const POINT3D* points,
                                   int pointCount, int32_t height, int32_t textSize, int mode,
                                   double startAngle, double endAngle) = 0;
@@ -122,16 +105,16 @@ struct ENTRYBUILDERS {
     virtual int ProjectEntries3D(SCENE2D* store, int what, int rank, int count) = 0;
 
     // Colours of existing primitives, by colour class.
-    virtual int GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int colourClass,
-                                      SPEN* pen, SBRUSH* brush) = 0;
+    virtual int GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int colourClass, SPEN* pen,
+                                      SBRUSH* brush) = 0;
     virtual int SetEntriesPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass,
-                                         int classCount, const int16_t* values,
-                                         const SPEN* pens, const SBRUSH* brushes) = 0;
-    virtual int GetEntries3DPenAndBrush(SCENE2D* store, int rank, int n, int colourClass,
-                                        SPEN* pen, SBRUSH* brush) = 0;
+                                         int classCount, const int16_t* values, const SPEN* pens,
+                                         const SBRUSH* brushes) = 0;
+    virtual int GetEntries3DPenAndBrush(SCENE2D* store, int rank, int n, int colourClass, SPEN* pen,
+                                        SBRUSH* brush) = 0;
     virtual int SetEntries3DPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass,
-                                           int classCount, const int16_t* values,
-                                           const SPEN* pens, const SBRUSH* brushes) = 0;
+                                           int classCount, const int16_t* values, const SPEN* pens,
+                                           const SBRUSH* brushes) = 0;
 
     // Imported drawings drawn from a file: the path, the 64-byte records of the object's
     // picture settings, the geometry and a background colour. They add nothing to the entries.

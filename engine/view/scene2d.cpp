@@ -597,6 +597,46 @@ int SCENE2D::AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* 
     return 1;
 }
 
+int SCENE2D::PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count,
+                               const POINT2D* points, const int32_t* pointCounts) {
+    if (n < 0 || n >= layer0.clusters.count || count < 0 || (count > 0 && !primitives))
+        return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, n, 1, &first, &total)) return 0;
+    bool same = total == count && int64_t(first) + total <= points0.clusters.count;
+    const auto* d = static_cast<const INDEX*>(points0.clusters.UseItems());
+    for (int i = 0; same && i < count; ++i) same = d[first + i].count == pointCounts[i];
+    if (same) {
+        auto* prims = static_cast<DRAWPRIM*>(layer0.items.UseItems()) + first;
+        std::memcpy(prims, primitives, sizeof(DRAWPRIM) * size_t(count));
+        const POINT2D* p = points;
+        for (int i = 0; i < count; ++i) {
+            int32_t m = 0;
+            auto* target = static_cast<POINT2D*>(points0.UseCluster(first + i, &m));
+            if (m > 0) std::memcpy(target, p, sizeof(POINT2D) * size_t(m));
+            p += pointCounts[i];
+        }
+        if (layer1.clusters.count > n && layer1.GetClusterNb(n, 0) > 0) {
+            int32_t f1, t1;
+            if (ClusterSpan(layer1, n, 1, &f1, &t1) && t1 > 0) {
+                points1.RemoveClusters(f1, t1);
+                layer1.ClearCluster(n);
+            }
+        }
+        return 1;
+    }
+    if (!ClearEntries(n, 1)) return 0;
+    const POINT2D* p = points;
+    for (int i = 0; i < count; ++i) {
+        if (!AddEntryPrimitive(n, primitives[i], p, pointCounts[i])) {
+            ClearEntries(n, 1);
+            return 0;
+        }
+        p += pointCounts[i];
+    }
+    return 1;
+}
+
 int SCENE2D::CopyEntryOver(int n, int from, int32_t dx, int32_t dy) {
     if (n < 0 || from < 0 || n >= layer0.clusters.count || from >= layer0.clusters.count ||
         n == from)
@@ -604,24 +644,18 @@ int SCENE2D::CopyEntryOver(int n, int from, int32_t dx, int32_t dy) {
     int32_t first, total;
     if (!ClusterSpan(layer0, from, 1, &first, &total)) return 0;
     if (int64_t(first) + total > points0.clusters.count) return 0;
-    // The source's primitives and points are copied out first: clearing entry n moves them.
-    std::vector<DRAWPRIM> prims(static_cast<size_t>(total));
-    std::vector<std::vector<POINT2D>> points(static_cast<size_t>(total));
+    // The source is copied out first: writing entry n may move it.
     const auto* source = static_cast<const DRAWPRIM*>(layer0.items.UseItems());
+    std::vector<DRAWPRIM> prims(source + first, source + first + total);
+    std::vector<int32_t> counts(static_cast<size_t>(total));
+    std::vector<POINT2D> points;
     for (int i = 0; i < total; ++i) {
-        prims[size_t(i)] = source[first + i];
         int32_t count = 0;
         const auto* p = static_cast<const POINT2D*>(points0.UseCluster(first + i, &count));
-        if (p && count > 0) points[size_t(i)].assign(p, p + count);
+        counts[size_t(i)] = p && count > 0 ? count : 0;
+        if (p && count > 0) points.insert(points.end(), p, p + count);
     }
-    if (!ClearEntries(n, 1)) return 0;
-    for (int i = 0; i < total; ++i) {
-        const auto& p = points[size_t(i)];
-        if (!AddEntryPrimitive(n, prims[size_t(i)], p.data(), int(p.size()))) {
-            ClearEntries(n, 1);
-            return 0;
-        }
-    }
+    if (!PutEntryPrimitives(n, prims.data(), total, points.data(), counts.data())) return 0;
     return MoveEntries(n, 1, dx, dy);
 }
 

@@ -5,9 +5,9 @@
 namespace {
 
 std::vector<double> Geometry(const ENTRYGEOMETRY& g) {
-    return {double(g.size.x),     double(g.size.y),  double(g.size.z),
-            double(g.position.x), double(g.position.y), double(g.position.z),
-            g.angleZ,             double(g.points2DCount), double(g.points3DCount)};
+    return {double(g.size.x),       double(g.size.y),     double(g.size.z), double(g.position.x),
+            double(g.position.y),   double(g.position.z), g.angleZ,         double(g.points2DCount),
+            double(g.points3DCount)};
 }
 
 std::string Payload(const void* payload, int size) {
@@ -42,15 +42,15 @@ bool EntryBuildersDouble::Record(const char* kind, const SCENE2D* store, int ran
 // Plan entries. Args: the geometry (size xyz, position xyz, angle Z, 2D and 3D point counts)
 // followed by what the builder adds.
 int EntryBuildersDouble::SetEntryFromBlock(SCENE2D* store, int n, CATALOG* catalog, int drawing,
-                                           const ENTRYGEOMETRY& g, int32_t depth,
-                                           int32_t value95, int32_t value44,
-                                           const uint8_t* carried, int carriedSize) {
+                                           const ENTRYGEOMETRY& g, int32_t depth, int32_t value95,
+                                           int32_t value44, const uint8_t* carried,
+                                           int carriedSize) {
     ++builderCount;
     auto a = Geometry(g);
     a.insert(a.end(), {double(drawing), double(depth), double(value95), double(value44)});
     if (!Record("SetEntryFromBlock", store, n, a)) return 0;
-    return real_.SetEntryFromBlock(store, n, catalog, drawing, g, depth, value95, value44,
-                                   carried, carriedSize);
+    return real_.SetEntryFromBlock(store, n, catalog, drawing, g, depth, value95, value44, carried,
+                                   carriedSize);
 }
 
 int EntryBuildersDouble::SetShapeEntry(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& g,
@@ -59,7 +59,8 @@ int EntryBuildersDouble::SetShapeEntry(SCENE2D* store, int n, int form, const EN
     auto a = Geometry(g);
     a.insert(a.end(), {double(form), double(size), double(value), double(mode), double(mirror)});
     if (form == kShapeDimension && payload)
-        for (int i = 0; i < size / 4; ++i) a.push_back(static_cast<const int32_t*>(payload)[i]);
+        for (int i = 0; i < size / 4; ++i)
+            a.push_back(static_cast<const int32_t*>(payload)[i]);
     std::string text = form == kShapeDimension ? std::string() : Payload(payload, size);
     if (!Record("SetShapeEntry", store, n, a, text)) return 0;
     return real_.SetShapeEntry(store, n, form, g, payload, size, value, mode, mirror);
@@ -71,8 +72,8 @@ int EntryBuildersDouble::SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY
     auto a = Geometry(g);
     a.push_back(count);
     for (int i = 0; i < count && openings; ++i) {
-        a.push_back(openings[i].start);
-        a.push_back(openings[i].length);
+        a.push_back(openings[i].distance);
+        a.push_back(openings[i].width);
     }
     if (!Record("SetWallEntry", store, n, a)) return 0;
     return real_.SetWallEntry(store, n, g, startAngle, endAngle, openings, count);
@@ -81,17 +82,16 @@ int EntryBuildersDouble::SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY
 int EntryBuildersDouble::SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count,
                                          int32_t radius, int32_t textSize, int mode,
                                          double startAngle, double endAngle) {
-    if (!Record("SetCoteArcEntry", store, n,
-                {double(count), double(radius), double(textSize), double(mode), startAngle,
-                 endAngle}))
+    if (!Record(
+            "SetCoteArcEntry", store, n,
+            {double(count), double(radius), double(textSize), double(mode), startAngle, endAngle}))
         return 0;
     return real_.SetCoteArcEntry(store, n, points, count, radius, textSize, mode, startAngle,
                                  endAngle);
 }
 
-int EntryBuildersDouble::SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points,
-                                          int count, int32_t value, int32_t textSize,
-                                          int mode) {
+int EntryBuildersDouble::SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count,
+                                          int32_t value, int32_t textSize, int mode) {
     if (!Record("SetCoteLineEntry", store, n,
                 {double(count), double(value), double(textSize), double(mode)}))
         return 0;
@@ -115,9 +115,8 @@ int EntryBuildersDouble::CopyEntry(SCENE2D* store, int n, int from, int32_t dx, 
 }
 
 // 3D entries.
-int EntryBuildersDouble::SetEntry3DFromBlock(SCENE2D* store, int n, CATALOG* catalog,
-                                             int drawing, const ENTRYGEOMETRY& g,
-                                             int32_t* outFlags) {
+int EntryBuildersDouble::SetEntry3DFromBlock(SCENE2D* store, int n, CATALOG* catalog, int drawing,
+                                             const ENTRYGEOMETRY& g, int32_t* outFlags) {
     ++builderCount;
     auto a = Geometry(g);
     a.push_back(drawing);
@@ -131,7 +130,8 @@ int EntryBuildersDouble::SetShapeEntry3D(SCENE2D* store, int n, int form, const 
     auto a = Geometry(g);
     a.insert(a.end(), {double(form), double(size), double(value), double(mode), double(mirror)});
     if (form == kShapeDimension && payload)
-        for (int i = 0; i < size / 4; ++i) a.push_back(static_cast<const int32_t*>(payload)[i]);
+        for (int i = 0; i < size / 4; ++i)
+            a.push_back(static_cast<const int32_t*>(payload)[i]);
     std::string text = form == kShapeDimension ? std::string() : Payload(payload, size);
     if (!Record("SetShapeEntry3D", store, n, a, text)) return 0;
     return real_.SetShapeEntry3D(store, n, form, g, payload, size, value, mode, mirror);
@@ -150,8 +150,8 @@ int EntryBuildersDouble::SetCoteArcEntry3D(SCENE2D* store, int n, double angleZ,
                                            int32_t textSize, int mode, double startAngle,
                                            double endAngle) {
     if (!Record("SetCoteArcEntry3D", store, n,
-                {angleZ, double(count), double(height), double(textSize), double(mode),
-                 startAngle, endAngle}))
+                {angleZ, double(count), double(height), double(textSize), double(mode), startAngle,
+                 endAngle}))
         return 0;
     return real_.SetCoteArcEntry3D(store, n, angleZ, points, count, height, textSize, mode,
                                    startAngle, endAngle);
@@ -159,8 +159,7 @@ int EntryBuildersDouble::SetCoteArcEntry3D(SCENE2D* store, int n, double angleZ,
 
 int EntryBuildersDouble::SetCoteLineEntry3D(SCENE2D* store, int n, double angleZ,
                                             const POINT3D* points, int count, int32_t width) {
-    if (!Record("SetCoteLineEntry3D", store, n, {angleZ, double(count), double(width)}))
-        return 0;
+    if (!Record("SetCoteLineEntry3D", store, n, {angleZ, double(count), double(width)})) return 0;
     return real_.SetCoteLineEntry3D(store, n, angleZ, points, count, width);
 }
 
@@ -205,7 +204,8 @@ int EntryBuildersDouble::GetEntry3DPoints(SCENE2D* store, int rank, POINT3D* out
 int EntryBuildersDouble::LinkHostedObjectsPoints3D(SCENE2D* store, WALLOPENING* openings,
                                                    int count) {
     std::vector<double> a{double(count)};
-    for (int i = 0; i < count && openings; ++i) a.push_back(openings[i].order);
+    for (int i = 0; i < count && openings; ++i)
+        a.push_back(openings[i].rank);
     if (!Record("LinkHostedObjectsPoints3D", store, -1, a)) return 0;
     return real_.LinkHostedObjectsPoints3D(store, openings, count);
 }
@@ -216,8 +216,8 @@ int EntryBuildersDouble::ProjectEntries3D(SCENE2D* store, int what, int rank, in
 }
 
 // Colours. Args: count, first class, class count.
-int EntryBuildersDouble::GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int cls,
-                                               SPEN* pen, SBRUSH* brush) {
+int EntryBuildersDouble::GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int cls, SPEN* pen,
+                                               SBRUSH* brush) {
     Record("GetEntriesPenAndBrush", store, rank, {double(n), double(cls)});
     return real_.GetEntriesPenAndBrush(store, rank, n, cls, pen, brush);
 }

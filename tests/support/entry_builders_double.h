@@ -11,15 +11,15 @@
 #include <vector>
 
 struct EntryCall {
-    std::string kind; // the builder's name, e.g. "SetShapeEntry3D"
-    int rank = -1;    // the entry it was asked for (-1 when none)
+    std::string kind;         // the builder's name, e.g. "SetShapeEntry3D"
+    int rank = -1;            // the entry it was asked for (-1 when none)
     std::vector<double> args; // the numbers that matter for that builder (see the .cpp)
     std::string text;         // a text payload or a file path
     const SCENE2D* store = nullptr;
 };
 
 class EntryBuildersDouble final : public ENTRYBUILDERS {
-public:
+  public:
     EntryBuildersDouble();
     ~EntryBuildersDouble() override;
     EntryBuildersDouble(const EntryBuildersDouble&) = delete;
@@ -80,13 +80,13 @@ public:
     int ProjectEntries3D(SCENE2D* store, int what, int rank, int count) override;
     int GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int colourClass, SPEN* pen,
                               SBRUSH* brush) override;
-    int SetEntriesPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass,
-                                 int classCount, const int16_t* values, const SPEN* pens,
+    int SetEntriesPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass, int classCount,
+                                 const int16_t* values, const SPEN* pens,
                                  const SBRUSH* brushes) override;
     int GetEntries3DPenAndBrush(SCENE2D* store, int rank, int n, int colourClass, SPEN* pen,
                                 SBRUSH* brush) override;
-    int SetEntries3DPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass,
-                                   int classCount, const int16_t* values, const SPEN* pens,
+    int SetEntries3DPensAndBrushes(SCENE2D* store, int rank, int n, int firstClass, int classCount,
+                                   const int16_t* values, const SPEN* pens,
                                    const SBRUSH* brushes) override;
     int BuildPicture2D(SCENE2D* store, int n, const char* path, const uint8_t* records,
                        int recordCount, const ENTRYGEOMETRY& geometry,
@@ -95,7 +95,7 @@ public:
                        int recordCount, const ENTRYGEOMETRY& geometry,
                        uint32_t background) override;
 
-private:
+  private:
     bool Record(const char* kind, const SCENE2D* store, int rank, std::vector<double> args = {},
                 std::string text = {});
     ENTRYBUILDERS* previous_ = nullptr;

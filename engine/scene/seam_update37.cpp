@@ -1,0 +1,126 @@
+// Least forms of operations owned by later modules (prices, grouped quantities, dimension and
+// path helpers, moves and sizes, undo, catalogue successors) that updating objects calls.
+// Each does what the update needs of it and nothing the later module will decide.
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "engine/view/drawprim.h"
+
+#include <cmath>
+#include <cstdlib>
+
+// Pricing comes with its own module: nothing is priced yet.
+int SCENE::UpdateObjectPrice(OBJECT*, int) {
+    return 0;
+}
+
+// No dimension follows a path until paths are built: no gaps.
+int SCENE::FitObjectToPath(int, LIST* gaps, int) {
+    if (gaps) gaps->Clear();
+    return 0;
+}
+
+// A dimension hosted by an object shows the host's width (its height when the dimension
+// stands upright across it), in scene units rounded half away from zero.
+int SCENE::SetObjectWidthFromHost(OBJECT* object) {
+    if (!object || object->host < 0) return 0;
+    const OBJECT* host = UseObjectFromOrder(object->host);
+    if (!host || host == object) return 0;
+    const int degrees = int(std::trunc(object->angleY * 180.0 / M_PI)) % 360;
+    const bool upright = object->size.z != 0 && degrees != 0 && std::abs(degrees) != 180;
+    const int32_t own = upright ? host->size.z : host->size.x;
+    const double hostMm = host->mmPerUnit > 0 ? host->mmPerUnit : 1.0;
+    const double units = double(own) * hostMm / (mmPerUnit > 0 ? mmPerUnit : 1.0);
+    object->size.x = int32_t(std::lround(units));
+    return 1;
+}
+
+int SCENE::UpdateGroupedQuantities(int) {
+    return 0;
+}
+int SCENE::UpdateBarQuantities(int) {
+    return 0;
+}
+
+void SCENE::SetObjectNbPointsFromAmount(OBJECT* object) {
+    if (!object) return;
+    const double vat = vatCoefficients[0] > 0 ? vatCoefficients[0] : 1.0;
+    object->price = double(object->amount) / 100.0 / vat;
+    object->basePrice = object->price;
+}
+
+// The object's first plan polygon: the points of the first polygon primitive of its plan
+// entry.
+POINT2D* SCENE::UseObjectPlanPoints(int rank, int* count) {
+    if (count) *count = 0;
+    if (rank < 0 || rank >= store2D.layer0.clusters.count) return nullptr;
+    int32_t n = 0;
+    const auto* prims = static_cast<const DRAWPRIM*>(store2D.layer0.UseCluster(rank, &n));
+    const auto* d = static_cast<const INDEX*>(store2D.layer0.clusters.UseItems());
+    if (!prims || !d) return nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (prims[i].type != 0) continue;
+        int32_t pointCount = 0;
+        auto* points =
+            static_cast<POINT2D*>(store2D.points0.UseCluster(d[rank].first + i, &pointCount));
+        if (!points || pointCount <= 0) return nullptr;
+        if (count) *count = pointCount;
+        return points;
+    }
+    return nullptr;
+}
+
+// Undo comes with its own module: there is no history to clear yet.
+int SCENE::GetAction(int) {
+    return 1;
+}
+
+// The given points, else those of scene path n, become the object's path (extra data key 0);
+// a wall or an object that had a path is rebuilt.
+int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    const bool rebuild = o->kind == OBJTYPE_WALL || HasObjectExtraData(rank, 0);
+    int stored = 0;
+    if (points && points->count > 0) {
+        stored = SetObjectExtraData(rank, 0, points->UseItems(), points->count);
+    } else {
+        int32_t n = 0;
+        const POINT3D* p = UsePath(path, &n);
+        if (p && n > 0) {
+            // Copied aside before the extra data grows.
+            LIST copy;
+            copy.Create(16, int(sizeof(POINT3D)));
+            stored = copy.AddItems(p, n) && SetObjectExtraData(rank, 0, copy.UseItems(), n);
+            copy.Destroy();
+        }
+    }
+    if (rebuild && UpdateObject(rank, 0x80) < 0) return 0;
+    return stored ? 1 : 0;
+}
+
+int SCENE::MoveObjectsToSuccessorCatalogs() {
+    return 0;
+}
+
+int SCENE::MoveObjectToPos(int rank, const POINT3D* position) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !position) return 0;
+    o->pos.x = position->x;
+    o->pos.y = position->y;
+    o->pos.z = position->z;
+    o->drawPoint[0] = o->drawPoint[1] = 0;
+    o->drawAngle = 0;
+    return UpdateObject(rank, kUpdatePrice) >= 0 ? 1 : 0;
+}
+
+int SCENE::SetObjectDim(int rank, const POINT3D* size) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !size) return 0;
+    o->size.x = size->x;
+    o->size.y = size->y;
+    o->size.z = size->z;
+    if (o->kind == OBJTYPE_WALL) o->wallHeight = size->z;
+    o->drawPoint[0] = o->drawPoint[1] = 0;
+    o->drawAngle = 0;
+    return UpdateObject(rank, kUpdatePrice) >= 0 ? 1 : 0;
+}
