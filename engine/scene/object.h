@@ -451,10 +451,106 @@ struct ORVEX_API OBJECT {
 
     // Fields as text, names and block texts, dialog sizes (object_fields.cpp)
     // ---
+    // Fields by number (ObjectInfo ids, object_fields.h). GetField writes at most 127
+    // characters and the NUL into buffer (at least 128 bytes; the sized form cuts to size).
+    char* GetField(int id, char* buffer) const;
+    char* GetField(int id, char* buffer, int size) const;
+    // 1 when the field was written from the text; 0 when the text is no valid value or the
+    // field cannot be written (nothing changes then).
+    int SetField(unsigned id, const char* text);
+    int ShowsPrices() const;
+    // The object's name into buffer (max bytes, emptied first); -1 for a system kind without
+    // a name, else non-zero when a text was written.
+    int GetName(char* buffer, int max) const;
+    // The reference shown, with the model's name and price column for an article by model.
+    int GetRefText(char* buffer, int size) const;
+    void AppendChoiceCodesToBaseRef();
+    // Block texts; 0 without a catalogue.
+    int GetBlockCode(char* buffer, int size) const;
+    int GetBlockTextTranslated(struct LSCHAR* text, int textField) const;
+    int GetBlockTexts(LIST* texts) const;
+    int GetBlockText(int directive, char* buffer, int max) const;
+    int GetFrontImageId(char* buffer, int max) const;
+    // Opens the web link of the object's block (list 9) or model (any other list); test only
+    // says whether there is one. 0 when the object has no such item.
+    int ShellExecuteUrl(HWND window, int list, int test) const;
+    int GetBlockCallList(struct LSBLOCKCALL* calls) const;
+    int GetBlockCallText(int call, int attribute, char* buffer, int max) const;
+    void CopyBlockCallAttributes(const struct BLOCKCALL* call);
+    int ApplyBlockCallAttributes();
+    int GetCatalogItemWithTranslation(void* buffer, int list, int cluster, int32_t item) const;
+    // Finish type records, names cut at "@"; the FromIndice forms give the rank (-1 when the
+    // index is out of range).
+    int GetModelOption(struct OPTION* out, int rank) const;
+    int GetBlockOption(struct OPTION* out, int rank) const;
+    int GetModelOptionFromIndice(struct OPTION* out, int index) const;
+    int GetBlockOptionFromIndice(struct OPTION* out, int index) const;
+    int IsWithStdCuts() const;
+    int32_t GetFrontCutLength(int end) const;
+    int32_t SetFrontCutLength(int32_t length, int end);
+    // Texture code of colour slot 1-8 into buffer (at least 9 bytes); the texture rank or -1.
+    int GetTextureCode(int slot, int handle, char* buffer) const;
+    int SetHeading(int16_t newHeading);
+    int IsFlat() const;
+    int IsVisibleInElevation(const struct OBSERVER* observer) const;
+    int GetCutSideFromCode() const;
+    int HasGroupedPriceUnit() const;
+    static int SharesCoefficientsWith(const OBJECT* a, const OBJECT* b);
+    // Units and dialogs (items 150, 151, 152: width, depth, height). Texts: 64 bytes.
+    int GetDisplayUnit() const;
+    void DimValueToDisplayText(int32_t value, char* buffer) const;
+    int DimValueFromText(int32_t* out, const char* text) const;
+    void ValueToText(int32_t value, char* buffer) const;
+    void ValueToText(double value, char* buffer, int kind) const;
+    int ValueFromDlgItem(int32_t* out, int32_t min, int32_t max, HWND dialog, int item) const;
+    int ValueFromDlgItem(int32_t* out, int32_t min, int32_t max, int32_t step, HWND dialog,
+                         int item) const;
+    void SetDlgItemDimValue(HWND dialog, int item, int32_t value) const;
+    void SetDlgItemDim(HWND dialog, int field) const;
+    void SetDlgItemDimFromObject(HWND dialog, int field, const OBJECT* other) const;
+    void GetReplacementDimFromObject(POINT3D* out, const OBJECT* other) const;
+    static void SetDlgItemsProportional(HWND dialog, int item1, int item2, int32_t a, int32_t b,
+                                        int32_t c, int32_t d, int32_t max);
+    int SetDimFromDialogBox(HWND dialog, int checkLimits);
+    void SetDlgTitle(HWND dialog, unsigned resource) const;
+    // header (null, or at least 32 bytes) gets the column title.
+    int ElementsInListCtrl(HWND control, char* header, int withSizes) const;
 
     // Finish configuration lines and end cuts from finish choices (object_config.cpp,
     // object_cuts.cpp)
     // ---
+    // Room for a finish configuration text (option ids or positions).
+    static constexpr int kConfigTextSize = 32768;
+    // Lines: the model (when the article takes one), each model finish type, each block finish
+    // type. Kind 0 model, 1 model finish type, 2 block finish type; index a finish-type rank.
+    int GetPossibleChoices(int index, int kind, LSSHORT* out) const;
+    int GetPossibleChoice(int index, int position, int kind) const;
+    int GetChoiceIdAt(int optionId, int position) const;
+    int FindPossibleChoice(int index, int choice, int kind) const;
+    int GetChoicePosition(int optionId, int choiceId) const;
+    int PositionsToChoiceIds(const LSSHORT* optionIds, LSSHORT* values) const;
+    int ChoiceIdsToPositions(const LSSHORT* optionIds, LSSHORT* values) const;
+    int ParseConfigPositions(LSSHORT* optionIds, LSSHORT* values, const char* optionIdText,
+                             const char* positionText) const;
+    // The texts are written into buffers of `size` bytes.
+    int ConfigToText(const LSSHORT* optionIds, LSSHORT* choiceIds, char* optionIdText,
+                     char* positionText, int size = kConfigTextSize) const;
+    int GetFinishesConfigText(char* optionIdText, char* positionText,
+                              int size = kConfigTextSize) const;
+    int SetFinishesConfigFromText(const char* positionText);
+    int ModifyFinishesConfig(int line, int position, int kind);
+    // code holds 16 bytes, name 31.
+    int GetFinishCodeAndName(int optionId, int position, char* code, char* name) const;
+    int GetFinishChoiceCodeAndName(int choiceId, char* code, char* name) const;
+    // name holds `size` bytes.
+    static int GetFinishTypeNameById(const char* catalogName, int optionId, char* name,
+                                     int size = 32);
+    // End cuts: wanted 0 matches the choices to the ends, another cut kind only tests.
+    int MatchCutChoices(char wantedCutKind);
+    int UpdateEndCutsFromChoices();
+    // out has room for 5 points; returns the count (also in *count when given).
+    int BuildPathFromCuts(POINT3D* out, int* count, int elevation, double viewAngle) const;
+    int GetCutChoices(LSSHORT* out) const;
 
     // Marks, labels, layers and state (object_marks.cpp)
     // ---

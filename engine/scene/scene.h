@@ -25,6 +25,7 @@ struct SUPLIST; // supplier list of the session
 struct OBJECT;  // placed object record
 struct OBJECTZONE;
 struct GENERIC; // generic record (generic.h)
+struct VLIST;
 
 // Sizes and identity.
 constexpr int kSceneSize = 17701;
@@ -471,6 +472,12 @@ struct ORVEX_API SCENE {
     int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
     void SetObjectPresent(int rank, int present);
     void RefreshObjectAfterAbsence(int rank, int recheck);
+    // Least versions of calls of later modules, in seam_marks37.cpp until their owners come.
+    // Cut choices of an object (two records, cut kind 255 when none); 1 when it has one.
+    int GetObjectStdCuts(int rank, struct BLOCKCHOICE* cuts, int standardOnly) const;
+    // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
+    // an active one sold by surface or pack (or of any kind with allKinds).
+    void SetActiveFactorization(int on, int allKinds);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
     // ---
@@ -574,6 +581,18 @@ struct ORVEX_API SCENE {
     int CountObjectsOfKind(int kind) const;
     int CountCommonNumberingObjects() const;
     void RenumberObjects();
+    // Least forms of operations that later modules own (seam_place37.cpp), kept to the
+    // behaviour placing needs; their owners replace the bodies.
+    int GetActiveObject() const;
+    int UpdateObjectHeading(int rank);
+    int IsPathOkForObject(int32_t path, const OBJECT* object) const;
+    int32_t GetOutermostPath(int32_t path) const;
+    int IsPathInAnother(int32_t path) const;
+    int AddPath(const void* header, const POINT3D* points, int count);
+    int RemovePathes(int32_t first, int count);
+    int SetObjectPathFromOutline(int rank);
+    int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
+    int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---

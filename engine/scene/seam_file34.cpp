@@ -2,6 +2,7 @@
 #include "engine/scene/seam_file34.h"
 
 #include "engine/scene/scene.h"
+#include "engine/scene/seam_place37.h"
 #include "platform/kernel/profile.h"
 
 #include <cstdio>
@@ -44,6 +45,7 @@ void SCENE_ReadSettings(SCENE* scene) {
             if (p) ++p;
         }
     }
+    SCENE_ReadSystemObjectDefaults(scene);
 }
 
 void SCENE_LoadHeadings(SCENE*, const char*) {}

@@ -74,8 +74,28 @@ int SCENE::GetAction(int) {
     return 1;
 }
 
-int SCENE::SetObjectPathFromPoints(int rank, LIST*, int32_t) {
-    return UpdateObject(rank, 0) >= 0 ? 1 : 0;
+// The given points, else those of scene path n, become the object's path (extra data key 0);
+// a wall or an object that had a path is rebuilt.
+int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    const bool rebuild = o->kind == OBJTYPE_WALL || HasObjectExtraData(rank, 0);
+    int stored = 0;
+    if (points && points->count > 0) {
+        stored = SetObjectExtraData(rank, 0, points->UseItems(), points->count);
+    } else {
+        int32_t n = 0;
+        const POINT3D* p = UsePath(path, &n);
+        if (p && n > 0) {
+            // Copied aside before the extra data grows.
+            LIST copy;
+            copy.Create(16, int(sizeof(POINT3D)));
+            stored = copy.AddItems(p, n) && SetObjectExtraData(rank, 0, copy.UseItems(), n);
+            copy.Destroy();
+        }
+    }
+    if (rebuild && UpdateObject(rank, 0x80) < 0) return 0;
+    return stored ? 1 : 0;
 }
 
 int SCENE::MoveObjectsToSuccessorCatalogs() {

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 struct INTERACTIVITY;
+struct RECT2D;
 
 // Store flags (int32 at offset 12).
 constexpr int32_t kStorePlan = 0x0001;
@@ -214,6 +215,21 @@ struct SCENE2D {
                                    const SBRUSH* brushes);
     int GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
                                 SBRUSH* brush) const;
+
+    // Bounds, labels and pointed parts (scene2d_bounds.cpp). The bounding rectangle of n
+    // entries' primitives in layer 0 or 1 (entries hidden by the user or not drawn skipped);
+    // 0 when nothing counted.
+    int GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const;
+    // The same over the parts of n 3D entries.
+    int GetEntries3DRect2D(int rank, int n, RECT2D* out, int layer, int clipped) const;
+    // Position and angle (kept readable) of the entry's last label box; 0 when it has none.
+    int GetEntryLabelPos(int rank, POINT2D* out, double* angle) const;
+    // Appends the projected points of the 3D entry's faces (items of three int32); 1 when any.
+    int GetEntry3DFacePoints2D(int rank, LIST* points, int mode) const;
+    // The part of a 3D entry under a point that follows a previous one (by draw order: the
+    // one drawn latest below it); -1 when none is pointed.
+    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
+                            int byDrawOrder) const;
 };
 
 #pragma pack(pop)

@@ -1,0 +1,211 @@
+// Bounds, label positions and pointed parts of a store's entries: what the scene asks of the
+// entries to place marks, size redraw rectangles and order pointed objects. The figures come
+// from the primitives' point slots as they were built; hidden entries add nothing.
+#include "engine/base/list.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kLabelBox = 9;
+
+const INDEX* Descriptor(const VLIST& v, int cluster) {
+    return static_cast<const INDEX*>(v.clusters.UseItem(cluster));
+}
+
+double SlotAngle(const POINT2D* slot) {
+    double a;
+    std::memcpy(&a, slot, sizeof a);
+    return a;
+}
+
+void Add(RECT2D* r, int32_t x, int32_t y) {
+    if (x < r->xmin) r->xmin = x;
+    if (y < r->ymin) r->ymin = y;
+    if (x > r->xmax) r->xmax = x;
+    if (y > r->ymax) r->ymax = y;
+}
+
+// (0, 0) and (w, h) turned by the angle and moved to p.
+void AddTurnedBox(RECT2D* r, const POINT2D& p, int32_t w, int32_t h, double a) {
+    const double c = std::cos(a), s = std::sin(a);
+    Add(r, p.x, p.y);
+    Add(r, p.x + int32_t(std::lround(w * c - h * s)), p.y + int32_t(std::lround(w * s + h * c)));
+}
+
+// The bounds one primitive adds.
+void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) {
+    if (prim.colourClass >= 35 && prim.colourClass <= 43) return;
+    if (!slots || n <= 0) return;
+    switch (prim.type) {
+    case 0:
+    case 1:
+        if (n < 2) return;
+        for (int i = 0; i < n; ++i)
+            Add(r, slots[i].x, slots[i].y);
+        return;
+    case 3:
+    case 37:
+        if (n >= 3) AddTurnedBox(r, slots[0], slots[1].x, slots[1].y, SlotAngle(&slots[2]));
+        return;
+    case 22:
+        if (n >= 4)
+            AddTurnedBox(r, slots[0], slots[1].x, 3 * slots[3].x + slots[1].y,
+                         SlotAngle(&slots[2]));
+        return;
+    case 5:
+        if (n >= 4) {
+            POINT2D box[4];
+            int16_t mode;
+            std::memcpy(&mode, reinterpret_cast<const uint8_t*>(&slots[3]) + 4, sizeof mode);
+            POINT2D::Tab_SetSlantedBox(box, slots[0].x, slots[0].y, slots[1].x, slots[1].y,
+                                       SlotAngle(&slots[2]), mode);
+            RECT2D b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+            for (const POINT2D& p : box)
+                Add(&b, p.x, p.y);
+            const int32_t grow = slots[3].x;
+            Add(r, b.xmin - 2 * grow, b.ymin - grow);
+            Add(r, b.xmax + 2 * grow, b.ymax + grow);
+        }
+        return;
+    case 11:
+    case 12:
+    case 13: {
+        // The whole circle: an arc never reaches beyond it.
+        if (n < 2) return;
+        const int32_t rad = std::max(std::abs(slots[1].x / 2), std::abs(slots[1].y / 2));
+        Add(r, slots[0].x - rad, slots[0].y - rad);
+        Add(r, slots[0].x + rad, slots[0].y + rad);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+int SCENE2D::GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const {
+    if (!out) return 0;
+    *out = RECT2D{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    const VLIST& prims = layer == 1 ? layer1 : layer0;
+    const VLIST& pts = layer == 1 ? points1 : points0;
+    if (rank < 0 || n <= 0 || prims.clusters.count < rank + n) return 0;
+    for (int e = rank; e < rank + n; ++e) {
+        const auto* st = static_cast<const ENTRYSTATE*>(states.UseItem(e));
+        if (st && (st->bits & (kEntryHiddenByUser | kEntryHidden))) continue;
+        const INDEX* d = Descriptor(prims, e);
+        if (!d) continue;
+        for (int k = 0; k < d->count; ++k) {
+            const auto* prim = static_cast<const DRAWPRIM*>(prims.items.UseItem(d->first + k));
+            int32_t count = 0;
+            const auto* slots = static_cast<const POINT2D*>(pts.UseCluster(d->first + k, &count));
+            if (prim) AddPrimitive(out, *prim, slots, count);
+        }
+    }
+    return out->xmax >= out->xmin && out->ymax >= out->ymin;
+}
+
+int SCENE2D::GetEntries3DRect2D(int rank, int n, RECT2D* out, int layer, int) const {
+    if (!out) return 0;
+    *out = RECT2D{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    if (rank < 0 || n <= 0 || parts.clusters.count < rank + n) return 0;
+    const int first = parts.GetItemNbInClusters(0, rank);
+    const int count = parts.GetItemNbInClusters(rank, n);
+    if (count <= 0) return 0;
+    return GetEntriesRect2D(first, count, out, layer);
+}
+
+int SCENE2D::GetEntryLabelPos(int rank, POINT2D* out, double* angle) const {
+    if (rank < 0 || rank >= GetEntryNb()) return 0;
+    const INDEX* d = Descriptor(layer0, rank);
+    if (!d) return 0;
+    int found = 0;
+    for (int k = 0; k < d->count; ++k) {
+        const auto* prim = static_cast<const DRAWPRIM*>(layer0.items.UseItem(d->first + k));
+        int32_t count = 0;
+        const auto* slots = static_cast<const POINT2D*>(points0.UseCluster(d->first + k, &count));
+        if (!prim || prim->type != kLabelBox || !slots || count < 3) continue;
+        double a = SlotAngle(&slots[2]);
+        // A label never reads upside down.
+        for (int guard = 0; a > M_PI / 2 && guard < 64; ++guard)
+            a -= M_PI;
+        for (int guard = 0; a <= -1.5607963267948965 && guard < 64; ++guard)
+            a += M_PI;
+        if (out) *out = slots[0];
+        if (angle) *angle = a;
+        found = 1;
+    }
+    return found;
+}
+
+int SCENE2D::GetEntry3DFacePoints2D(int rank, LIST* points, int) const {
+    if (rank < 0 || rank >= parts.clusters.count) return 0;
+    const int first = parts.GetItemNbInClusters(0, rank);
+    const int count = parts.GetItemNbInClusters(rank, 1);
+    int any = 0;
+    for (int e = first; e < first + count; ++e) {
+        const auto* st = static_cast<const ENTRYSTATE*>(states.UseItem(e));
+        if (st && (st->bits & kEntryNotDrawn)) continue;
+        const INDEX* d = Descriptor(layer0, e);
+        if (!d) continue;
+        for (int k = 0; k < d->count; ++k) {
+            const auto* prim = static_cast<const DRAWPRIM*>(layer0.items.UseItem(d->first + k));
+            int32_t n = 0;
+            const auto* p = static_cast<const POINT2D*>(points0.UseCluster(d->first + k, &n));
+            if (!prim || prim->type > 1 || !p) continue;
+            for (int i = 0; i < n; ++i) {
+                any = 1;
+                const int32_t item[3] = {p[i].x, p[i].y, 0};
+                if (points && !points->AddItem(item)) return any;
+            }
+        }
+    }
+    return any;
+}
+
+int SCENE2D::GetNextPointedEntry(int rank, const POINT2D* point, int previous, int,
+                                 int byDrawOrder) const {
+    if (!point || rank < 0 || rank >= parts.clusters.count) return -1;
+    const int first = parts.GetItemNbInClusters(0, rank);
+    const int count = parts.GetItemNbInClusters(rank, 1);
+    // Pointed parts: those whose drawn bounds hold the point.
+    int pointed[64];
+    int m = 0;
+    for (int e = first; e < first + count && m < 64; ++e) {
+        RECT2D r;
+        if (GetEntriesRect2D(e, 1, &r, 0) && point->x >= r.xmin && point->x <= r.xmax &&
+            point->y >= r.ymin && point->y <= r.ymax)
+            pointed[m++] = e;
+    }
+    if (m == 0) return -1;
+    auto position = [&](int entry) {
+        for (int i = 0; i < drawOrder.count; ++i)
+            if (*static_cast<const int32_t*>(drawOrder.UseItem(i)) == entry) return i;
+        return -1;
+    };
+    if (byDrawOrder) {
+        const int limit = previous >= 0 ? position(previous) : -1;
+        for (int pass = 0; pass < 2; ++pass) {
+            int best = -1, bestAt = -1;
+            for (int i = 0; i < m; ++i) {
+                const int at = position(pointed[i]);
+                if (at < 0 || (pass == 0 && limit >= 0 && at >= limit)) continue;
+                if (at > bestAt) bestAt = at, best = pointed[i];
+            }
+            if (best >= 0) return best;
+        }
+        return pointed[0];
+    }
+    for (int i = 0; i < m; ++i)
+        if (pointed[i] == previous) return i + 1 < m ? pointed[i + 1] : pointed[0];
+    return pointed[0];
+}
