@@ -560,6 +560,12 @@ struct ORVEX_API OBJECT {
 
     // Placing (object_place.cpp)
     // ---
+
+    // Prices and coefficients (object_prices.cpp, object_coeff.cpp)
+    // ---
+
+    // Estimate lists by heading (estimate_lists.cpp)
+    // ---
 };
 
 #pragma pack(pop)

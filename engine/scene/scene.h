@@ -715,6 +715,12 @@ struct ORVEX_API SCENE {
     // Moves a hosted object along its host to that distance from the start (fromStart set)
     // or from the end; 0 without host, else the move's result.
     int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
+
+    // ---- object prices and the coefficient dialog (object_prices.cpp, object_coeff.cpp) ----
+    // ---
+
+    // ---- estimate lists by heading (estimate_lists.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)
