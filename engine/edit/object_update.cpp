@@ -696,7 +696,7 @@ void SCENE::SetRoomSize(const POINT3D* size) {
     std::vector<int32_t> orders;
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
-        if (o->IsAtParametricPlacement(oldBox)) orders.push_back(o->order);
+        if (o->IsAtParametricPlacement(oldBox)) orders.push_back(int32_t(o->order));
     }
     for (int32_t order : orders) {
         const int r = GetObjectRankFromOrder(order);

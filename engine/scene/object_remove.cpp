@@ -31,14 +31,14 @@ int SCENE::RemoveObject(int rank) {
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* other = UseObject(i);
         if (other->order > order) --other->order;
-        int32_t* links[4] = {&other->host, &other->parent, &other->neighbour[0],
-                             &other->neighbour[1]};
-        for (int32_t* link : links) {
-            if (*link == order)
-                *link = -1;
-            else if (*link > order)
-                --*link;
-        }
+        // The record is packed: its links are read and written as values.
+        auto relink = [order](int32_t link) {
+            return link == order ? -1 : link > order ? link - 1 : link;
+        };
+        other->host = relink(other->host);
+        other->parent = relink(other->parent);
+        other->neighbour[0] = relink(other->neighbour[0]);
+        other->neighbour[1] = relink(other->neighbour[1]);
     }
     orvex::ResetSceneLookupCaches();
     return 1;

@@ -31,31 +31,31 @@ DRAWPRIM Prim(uint8_t cls) {
 
 TEST_F(EntryUpkeep, ResetAppendsAtTheCountAndEmptiesBelow) {
     SCENE2D& st = s->store2D;
-    ASSERT_EQ(st.ResetEntry(0), 1);
-    ASSERT_EQ(st.ResetEntry(1), 1);
-    EXPECT_EQ(st.ResetEntry(3), 0) << "a gap is refused";
+    ASSERT_EQ(+st.ResetEntry(0), 1);
+    ASSERT_EQ(+st.ResetEntry(1), 1);
+    EXPECT_EQ(+st.ResetEntry(3), 0) << "a gap is refused";
     const POINT2D pts[3] = {{0, 0}, {10, 0}, {10, 10}};
-    ASSERT_EQ(st.AddEntryPrimitive(0, Prim(3), pts, 3), 1);
-    ASSERT_EQ(st.AddEntryPrimitive(1, Prim(4), pts, 2), 1);
-    ASSERT_EQ(st.AddEntryPrimitive(0, Prim(5), pts, 1), 1) << "inserted before entry 1's points";
+    ASSERT_EQ(+st.AddEntryPrimitive(0, Prim(3), pts, 3), 1);
+    ASSERT_EQ(+st.AddEntryPrimitive(1, Prim(4), pts, 2), 1);
+    ASSERT_EQ(+st.AddEntryPrimitive(0, Prim(5), pts, 1), 1) << "inserted before entry 1's points";
     int32_t n = 0;
     auto* p = static_cast<POINT2D*>(st.points0.UseCluster(2, &n));
     ASSERT_EQ(n, 2) << "entry 1's points follow both primitives of entry 0";
     EXPECT_EQ(p[1].x, 10);
-    ASSERT_EQ(st.ResetEntry(0), 1);
-    EXPECT_EQ(st.GetEntryNb(), 2);
-    EXPECT_EQ(st.layer0.GetClusterNb(0, 0), 0);
-    EXPECT_EQ(st.points0.clusters.count, 1);
+    ASSERT_EQ(+st.ResetEntry(0), 1);
+    EXPECT_EQ(+st.GetEntryNb(), 2);
+    EXPECT_EQ(+st.layer0.GetClusterNb(0, 0), 0);
+    EXPECT_EQ(+st.points0.clusters.count, 1);
 }
 
 TEST_F(EntryUpkeep, CopyOverReplacesAnEntryWithAMovedCopy) {
     SCENE2D& st = s->store2D;
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(st.ResetEntry(i), 1);
+        ASSERT_EQ(+st.ResetEntry(i), 1);
     const POINT2D a[2] = {{1, 2}, {3, 4}};
-    ASSERT_EQ(st.AddEntryPrimitive(0, Prim(3), a, 2), 1);
-    ASSERT_EQ(st.AddEntryPrimitive(2, Prim(7), a, 1), 1);
-    ASSERT_EQ(st.CopyEntryOver(1, 0, 100, 10), 1);
+    ASSERT_EQ(+st.AddEntryPrimitive(0, Prim(3), a, 2), 1);
+    ASSERT_EQ(+st.AddEntryPrimitive(2, Prim(7), a, 1), 1);
+    ASSERT_EQ(+st.CopyEntryOver(1, 0, 100, 10), 1);
     int32_t n = 0;
     auto* p = static_cast<POINT2D*>(st.points0.UseCluster(1, &n));
     ASSERT_EQ(n, 2);
@@ -64,28 +64,28 @@ TEST_F(EntryUpkeep, CopyOverReplacesAnEntryWithAMovedCopy) {
     p = static_cast<POINT2D*>(st.points0.UseCluster(2, &n));
     ASSERT_EQ(n, 1) << "the entry after it keeps its own points";
     EXPECT_EQ(p[0].x, 1);
-    EXPECT_EQ(st.CopyEntryOver(1, 1, 0, 0), 0);
-    EXPECT_EQ(st.CopyEntryOver(1, 5, 0, 0), 0);
+    EXPECT_EQ(+st.CopyEntryOver(1, 1, 0, 0), 0);
+    EXPECT_EQ(+st.CopyEntryOver(1, 5, 0, 0), 0);
 }
 
 TEST_F(EntryUpkeep, PutPrimitivesInPlaceOrReshaped) {
     SCENE2D& st = s->store2D;
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(st.ResetEntry(i), 1);
+        ASSERT_EQ(+st.ResetEntry(i), 1);
     const POINT2D a[3] = {{1, 1}, {2, 2}, {3, 3}};
     const POINT2D b[3] = {{7, 7}, {8, 8}, {9, 9}};
     const DRAWPRIM p = Prim(3);
     const int32_t three = 3, two = 2;
-    ASSERT_EQ(st.PutEntryPrimitives(1, &p, 1, a, &three), 1);
-    ASSERT_EQ(st.PutEntryPrimitives(2, &p, 1, b, &two), 1);
+    ASSERT_EQ(+st.PutEntryPrimitives(1, &p, 1, a, &three), 1);
+    ASSERT_EQ(+st.PutEntryPrimitives(2, &p, 1, b, &two), 1);
     // The same shape: written over.
-    ASSERT_EQ(st.PutEntryPrimitives(1, &p, 1, b, &three), 1);
+    ASSERT_EQ(+st.PutEntryPrimitives(1, &p, 1, b, &three), 1);
     int32_t n = 0;
     auto* q = static_cast<POINT2D*>(st.points0.UseCluster(0, &n));
     ASSERT_EQ(n, 3);
     EXPECT_EQ(q[2].x, 9);
     // Another shape: rebuilt, the next entry's points untouched.
-    ASSERT_EQ(st.PutEntryPrimitives(1, &p, 1, a, &two), 1);
+    ASSERT_EQ(+st.PutEntryPrimitives(1, &p, 1, a, &two), 1);
     q = static_cast<POINT2D*>(st.points0.UseCluster(0, &n));
     ASSERT_EQ(n, 2);
     EXPECT_EQ(q[1].x, 2);
@@ -93,18 +93,18 @@ TEST_F(EntryUpkeep, PutPrimitivesInPlaceOrReshaped) {
     ASSERT_EQ(n, 2);
     EXPECT_EQ(q[0].x, 7);
     // No primitives at all empties it.
-    ASSERT_EQ(st.PutEntryPrimitives(1, nullptr, 0, nullptr, nullptr), 1);
-    EXPECT_EQ(st.layer0.GetClusterNb(1, 0), 0);
-    EXPECT_EQ(st.points0.clusters.count, 1);
-    EXPECT_EQ(st.PutEntryPrimitives(3, &p, 1, a, &two), 0) << "beyond the entries";
+    ASSERT_EQ(+st.PutEntryPrimitives(1, nullptr, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(+st.layer0.GetClusterNb(1, 0), 0);
+    EXPECT_EQ(+st.points0.clusters.count, 1);
+    EXPECT_EQ(+st.PutEntryPrimitives(3, &p, 1, a, &two), 0) << "beyond the entries";
 }
 
 TEST_F(EntryUpkeep, ClassColoursChangeOnlyTheirClassAndReportChange) {
     SCENE2D& st = s->store2D;
-    ASSERT_EQ(st.ResetEntry(0), 1);
+    ASSERT_EQ(+st.ResetEntry(0), 1);
     const POINT2D a[1] = {{0, 0}};
-    ASSERT_EQ(st.AddEntryPrimitive(0, Prim(3), a, 1), 1);
-    ASSERT_EQ(st.AddEntryPrimitive(0, Prim(5), a, 1), 1);
+    ASSERT_EQ(+st.AddEntryPrimitive(0, Prim(3), a, 1), 1);
+    ASSERT_EQ(+st.AddEntryPrimitive(0, Prim(5), a, 1), 1);
     SPEN pens[3] = {};
     SBRUSH brushes[3] = {};
     for (int i = 0; i < 3; ++i) {
@@ -114,45 +114,45 @@ TEST_F(EntryUpkeep, ClassColoursChangeOnlyTheirClassAndReportChange) {
         brushes[i].color = 0x00FF00 + uint32_t(i);
     }
     brushes[2].style = 0xFFFF; // class 5 unset: left alone
-    EXPECT_EQ(st.SetEntriesPensAndBrushes(0, 1, 3, 3, nullptr, pens, brushes), 1);
-    EXPECT_EQ(st.SetEntriesPensAndBrushes(0, 1, 3, 3, nullptr, pens, brushes), 0)
+    EXPECT_EQ(+st.SetEntriesPensAndBrushes(0, 1, 3, 3, nullptr, pens, brushes), 1);
+    EXPECT_EQ(+st.SetEntriesPensAndBrushes(0, 1, 3, 3, nullptr, pens, brushes), 0)
         << "the same colours again change nothing";
     SPEN pen{};
     SBRUSH brush{};
-    ASSERT_EQ(st.GetEntriesPenAndBrush(0, 1, 3, &pen, &brush), 1);
-    EXPECT_EQ(brush.color, 0x00FF00u);
-    EXPECT_EQ(pen.color, 0x0000FFu);
-    ASSERT_EQ(st.GetEntriesPenAndBrush(0, 1, 5, &pen, &brush), 1);
-    EXPECT_NE(brush.color, 0x00FF02u);
-    EXPECT_EQ(st.GetEntriesPenAndBrush(0, 1, 9, &pen, &brush), 0);
+    ASSERT_EQ(+st.GetEntriesPenAndBrush(0, 1, 3, &pen, &brush), 1);
+    EXPECT_EQ(+brush.color, 0x00FF00u);
+    EXPECT_EQ(+pen.color, 0x0000FFu);
+    ASSERT_EQ(+st.GetEntriesPenAndBrush(0, 1, 5, &pen, &brush), 1);
+    EXPECT_NE(+brush.color, 0x00FF02u);
+    EXPECT_EQ(+st.GetEntriesPenAndBrush(0, 1, 9, &pen, &brush), 0);
 }
 
 TEST_F(EntryUpkeep, ThreeDEntriesOwnTheirPartsEntries) {
     SCENE2D& st = s->store3D;
-    ASSERT_EQ(st.ResetEntry3D(0), 1);
-    ASSERT_EQ(st.ResetEntry3D(1), 1);
-    EXPECT_EQ(st.GetEntry3DNb(), 2);
+    ASSERT_EQ(+st.ResetEntry3D(0), 1);
+    ASSERT_EQ(+st.ResetEntry3D(1), 1);
+    EXPECT_EQ(+st.GetEntry3DNb(), 2);
     // Two parts for 3D entry 0, each one store entry.
     ENTRY3DPART part{};
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(st.parts.AddItemInCluster(&part, 0));
-        ASSERT_EQ(st.NewEntry(), 1);
+        ASSERT_EQ(+st.NewEntry(), 1);
     }
     const POINT2D a[1] = {{0, 0}};
-    ASSERT_EQ(st.AddEntryPrimitive(1, Prim(2), a, 1), 1);
+    ASSERT_EQ(+st.AddEntryPrimitive(1, Prim(2), a, 1), 1);
     SPEN pen{};
     SBRUSH brush{};
     brush.color = 0x123456;
-    EXPECT_EQ(st.SetEntries3DPensAndBrushes(0, 1, 2, 1, nullptr, &pen, &brush), 1);
+    EXPECT_EQ(+st.SetEntries3DPensAndBrushes(0, 1, 2, 1, nullptr, &pen, &brush), 1);
     SBRUSH out{};
-    ASSERT_EQ(st.GetEntries3DPenAndBrush(0, 1, 2, nullptr, &out), 1);
-    EXPECT_EQ(out.color, 0x123456u);
-    ASSERT_EQ(st.ResetEntry3D(0), 1);
-    EXPECT_EQ(st.GetEntryNb(), 0) << "the parts' entries went with them";
-    EXPECT_EQ(st.GetEntry3DNb(), 2);
-    ASSERT_EQ(st.InsertEntry3D(0), 1);
-    EXPECT_EQ(st.GetEntry3DNb(), 3);
-    EXPECT_EQ(st.partGroups.clusters.count, 3);
+    ASSERT_EQ(+st.GetEntries3DPenAndBrush(0, 1, 2, nullptr, &out), 1);
+    EXPECT_EQ(+out.color, 0x123456u);
+    ASSERT_EQ(+st.ResetEntry3D(0), 1);
+    EXPECT_EQ(+st.GetEntryNb(), 0) << "the parts' entries went with them";
+    EXPECT_EQ(+st.GetEntry3DNb(), 2);
+    ASSERT_EQ(+st.InsertEntry3D(0), 1);
+    EXPECT_EQ(+st.GetEntry3DNb(), 3);
+    EXPECT_EQ(+st.partGroups.clusters.count, 3);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -236,8 +236,8 @@ TEST_F(ObjectUpdate, NumbersOutsideTheListOrStoresOutOfStepFail) {
     EXPECT_EQ(s->UpdateObject(4, 0), -1) << "never reported as some rank";
     EXPECT_TRUE(d().calls.empty()) << "nothing is touched";
     EXPECT_EQ(s->UpdateObject(3, 0), 3) << "the next rank appends its entries";
-    EXPECT_EQ(s->store2D.GetEntryNb(), 4);
-    EXPECT_EQ(s->store3D.GetEntry3DNb(), 4);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 4);
+    EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
 }
 
 TEST_F(ObjectUpdate, FlatTextsArePlanOnlyRaisedTextsAre3DOnly) {
@@ -389,7 +389,7 @@ TEST_F(ObjectUpdate, OpeningsUpdateTheirHostWallOncePerFlag) {
     d().Reset();
     ASSERT_EQ(s->UpdateObject(dr, 0), dr);
     EXPECT_EQ(d().Count("SetWallEntry", w), 1);
-    EXPECT_EQ(s->UseObject(dr)->flags3, 0x01000000u) << "the top byte stays";
+    EXPECT_EQ(+s->UseObject(dr)->flags3, 0x01000000u) << "the top byte stays";
 }
 
 TEST_F(ObjectUpdate, KeepGeometryKeepsAWallsPlanEntry) {
@@ -416,7 +416,7 @@ TEST_F(ObjectUpdate, AFailedBuilderFailsTheUpdateButClearsThePendingFlags) {
     EXPECT_EQ(s->UpdateObject(dr, SCENE::kUpdateHostWall), -1);
     EXPECT_EQ(d().Count("SetWallEntry", w), 0) << "no host update after a failure";
     EXPECT_EQ(d().Count("SetEntriesPensAndBrushes"), 0) << "no colours after a failure";
-    EXPECT_EQ(s->UseObject(dr)->flags3 & 0xFFFFFF, 0u);
+    EXPECT_EQ(+s->UseObject(dr)->flags3 & 0xFFFFFF, 0u);
     EXPECT_EQ(s->GetObjectNb(), 2);
 }
 
@@ -447,16 +447,16 @@ TEST_F(ObjectUpdate, CapturingResetsSlotsWhoseClassLeftTheDrawing) {
     const int r = Put(mark);
     s->CaptureObjectColors(r);
     const OBJECT* o = s->UseObject(r);
-    EXPECT_EQ(o->brushes[2].style, 0xFFFF) << "class 5 is gone";
-    EXPECT_EQ(o->pens[2].style, 5);
-    EXPECT_EQ(o->brushes[0].style, 0) << "own colour of a class still drawn stays";
-    EXPECT_EQ(o->brushes[0].color, 0x0000FFu);
+    EXPECT_EQ(+o->brushes[2].style, 0xFFFF) << "class 5 is gone";
+    EXPECT_EQ(+o->pens[2].style, 5);
+    EXPECT_EQ(+o->brushes[0].style, 0) << "own colour of a class still drawn stays";
+    EXPECT_EQ(+o->brushes[0].color, 0x0000FFu);
     EXPECT_TRUE(o->state & kObjOwnColours);
 
     // Own colours are written into the entry's classes by the update.
     SBRUSH brush{};
-    ASSERT_EQ(s->store2D.GetEntriesPenAndBrush(r, 1, 3, nullptr, &brush), 1);
-    EXPECT_EQ(brush.color, 0x0000FFu);
+    ASSERT_EQ(+s->store2D.GetEntriesPenAndBrush(r, 1, 3, nullptr, &brush), 1);
+    EXPECT_EQ(+brush.color, 0x0000FFu);
 }
 
 TEST_F(ObjectUpdate, CapturingTakesTheDrawingsColoursAndSharesAColourGroup) {
@@ -466,11 +466,11 @@ TEST_F(ObjectUpdate, CapturingTakesTheDrawingsColoursAndSharesAColourGroup) {
     SPEN pen{};
     SBRUSH blue{};
     blue.color = 0xFF0000;
-    ASSERT_EQ(s->store2D.SetEntriesPensAndBrushes(ra, 1, 3, 1, nullptr, &pen, &blue), 1);
+    ASSERT_EQ(+s->store2D.SetEntriesPensAndBrushes(ra, 1, 3, 1, nullptr, &pen, &blue), 1);
     s->CaptureObjectColors(ra);
     EXPECT_TRUE(s->UseObject(ra)->state & kObjOwnColours);
-    EXPECT_EQ(s->UseObject(ra)->brushes[0].color, 0xFF0000u);
-    EXPECT_EQ(s->UseObject(ra)->brushes[1].style, 0xFFFF);
+    EXPECT_EQ(+s->UseObject(ra)->brushes[0].color, 0xFF0000u);
+    EXPECT_EQ(+s->UseObject(ra)->brushes[1].style, 0xFFFF);
 
     // A group member of the same catalogue keeps the group's colour, not its drawing's.
     OBJECT leader = System(OBJTYPE_ELEVATIONSYMBOL);
@@ -482,16 +482,16 @@ TEST_F(ObjectUpdate, CapturingTakesTheDrawingsColoursAndSharesAColourGroup) {
     OBJECT member = System(OBJTYPE_ELEVATIONSYMBOL);
     member.colourGroup = 7;
     const int rm = Put(member);
-    ASSERT_EQ(s->store2D.SetEntriesPensAndBrushes(rm, 1, 3, 1, nullptr, &pen, &blue), 1);
+    ASSERT_EQ(+s->store2D.SetEntriesPensAndBrushes(rm, 1, 3, 1, nullptr, &pen, &blue), 1);
     s->CaptureObjectColors(rm);
-    EXPECT_EQ(s->UseObject(rm)->brushes[0].color, 0x00AA00u);
+    EXPECT_EQ(+s->UseObject(rm)->brushes[0].color, 0x00AA00u);
 
     // Symbols keep their colours.
     OBJECT symbol = System(OBJTYPE_TECHNICALSYMBOL);
     symbol.brushes[3].style = 0;
     const int rs = AddRecord(s, symbol);
     s->CaptureObjectColors(rs);
-    EXPECT_EQ(s->UseObject(rs)->brushes[3].style, 0);
+    EXPECT_EQ(+s->UseObject(rs)->brushes[3].style, 0);
 }
 
 TEST_F(ObjectUpdate, WallsLendTheirSecondSlotToTheirOpenings3D) {
@@ -523,8 +523,8 @@ TEST_F(ObjectUpdate, CountedComponentsFollowTheirArticlesAmount) {
     OBJECT part;
     std::memset(&part, 0, sizeof part);
     s->InitCountedObject(&part, 100);
-    EXPECT_EQ(part.kind, OBJTYPE_OPEN);
-    EXPECT_EQ(part.amount, 100);
+    EXPECT_EQ(+part.kind, OBJTYPE_OPEN);
+    EXPECT_EQ(+part.amount, 100);
     EXPECT_TRUE(part.compFlags & 0x10);
     EXPECT_FALSE(part.blockFlags & kObjBlockQuantityByUser);
     part.parent = s->UseObject(ra)->order;
@@ -532,18 +532,18 @@ TEST_F(ObjectUpdate, CountedComponentsFollowTheirArticlesAmount) {
     s->vatCoefficients[0] = 1.25;
 
     s->UpdateCountedComponents();
-    EXPECT_EQ(s->UseObject(rp)->amount, 250);
+    EXPECT_EQ(+s->UseObject(rp)->amount, 250);
     EXPECT_DOUBLE_EQ(s->UseObject(rp)->price, 2.0) << "250 hundredths over a VAT of 1.25";
-    EXPECT_EQ(s->UseObject(ra)->flags3 & 0x01000000u, 0u);
+    EXPECT_EQ(+s->UseObject(ra)->flags3 & 0x01000000u, 0u);
 
     // Without the pending bit, or with the upkeep switched off, nothing moves.
     s->UseObject(ra)->amount = 400;
     s->UpdateCountedComponents();
-    EXPECT_EQ(s->UseObject(rp)->amount, 250);
+    EXPECT_EQ(+s->UseObject(rp)->amount, 250);
     s->UseObject(ra)->flags3 |= 0x01000000;
     s->options2 |= 0x40000;
     s->UpdateCountedComponents();
-    EXPECT_EQ(s->UseObject(rp)->amount, 250);
+    EXPECT_EQ(+s->UseObject(rp)->amount, 250);
     EXPECT_TRUE(s->UseObject(ra)->flags3 & 0x01000000u);
 }
 
@@ -579,10 +579,10 @@ TEST_F(ObjectUpdate, RoomSizeMovesOnlyObjectsAtTheirParametricPlace) {
     wider.x = 6000;
     wider.flags = 3;
     s->SetRoomSize(&wider);
-    EXPECT_EQ(s->UseObject(placed)->pos.x, before + 500) << "3/4 of 2000 more, less half of it";
-    EXPECT_EQ(s->UseObject(byHand)->pos.x, beforeHand);
-    EXPECT_EQ(s->room.x, 6000);
-    EXPECT_EQ(s->room.flags, 3);
+    EXPECT_EQ(+s->UseObject(placed)->pos.x, before + 500) << "3/4 of 2000 more, less half of it";
+    EXPECT_EQ(+s->UseObject(byHand)->pos.x, beforeHand);
+    EXPECT_EQ(+s->room.x, 6000);
+    EXPECT_EQ(+s->room.flags, 3);
     EXPECT_GE(d().Count("SetShapeEntry", placed), 1) << "the moved object was rebuilt";
     EXPECT_EQ(d().Count("SetShapeEntry", byHand), 0);
 }
@@ -602,10 +602,10 @@ TEST_F(ObjectUpdate, APickedRecordMustBeTheObjectsOwn) {
     d().Reset();
     ASSERT_EQ(s->PlaceObjectFromPick(r, &picked), 1);
     const OBJECT* o = s->UseObject(r);
-    EXPECT_EQ(o->pos.x, 1234);
+    EXPECT_EQ(+o->pos.x, 1234);
     EXPECT_FALSE(o->state & kObjToBePut);
-    EXPECT_EQ(o->element, 0x55) << "the scene's own metafile handle";
-    EXPECT_EQ(o->block, 999) << "and its size";
+    EXPECT_EQ(+o->element, 0x55) << "the scene's own metafile handle";
+    EXPECT_EQ(+o->block, 999) << "and its size";
     EXPECT_EQ(d().Count("SetShapeEntry", r), 1);
 
     struct Bad {
@@ -625,7 +625,7 @@ TEST_F(ObjectUpdate, APickedRecordMustBeTheObjectsOwn) {
         b.change(wrong);
         wrong.pos.x = 1;
         EXPECT_EQ(s->PlaceObjectFromPick(r, &wrong), 0) << b.what;
-        EXPECT_EQ(s->UseObject(r)->pos.x, 1234) << b.what;
+        EXPECT_EQ(+s->UseObject(r)->pos.x, 1234) << b.what;
     }
     EXPECT_EQ(s->PlaceObjectFromPick(7, &picked), 0);
     EXPECT_EQ(s->PlaceObjectFromPick(r, nullptr), 0);
@@ -696,8 +696,8 @@ TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
         AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
     AddRecord(s, System(OBJTYPE_WALL));
     EXPECT_EQ(s->BuildAllObjects(0, 0, 1), 0);
-    EXPECT_EQ(s->store2D.GetEntryNb(), 4);
-    EXPECT_EQ(s->store3D.GetEntry3DNb(), 4);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 4);
+    EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
     EXPECT_EQ(d().Count("SetShapeEntry"), 3);
     EXPECT_EQ(d().Count("SetWallEntry3D", 3), 2) << "walls go twice";
     EXPECT_EQ(d().Count("SetWallEntry", 3), 1) << "the second time keeps the plan";
@@ -706,7 +706,7 @@ TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
     d().Reset();
     EXPECT_EQ(s->BuildAllObjects(1, 0, 0), 0);
     EXPECT_EQ(d().Count("SetWallEntry"), 0);
-    EXPECT_EQ(s->store3D.GetEntry3DNb(), 4);
+    EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
 }
 
 TEST_F(BuildAll, AFreshSceneGetsItsPlanEntriesEvenWhenOnly3DIsAsked) {
@@ -714,8 +714,8 @@ TEST_F(BuildAll, AFreshSceneGetsItsPlanEntriesEvenWhenOnly3DIsAsked) {
     AddRecord(s, System(OBJTYPE_ARROW));
     EXPECT_EQ(s->BuildAllObjects(1, 0, 0), 0);
     EXPECT_EQ(d().Count("SetWallEntry", 0), 1) << "nothing to keep yet";
-    EXPECT_EQ(s->store2D.GetEntryNb(), 2);
-    EXPECT_GT(s->store2D.layer0.GetClusterNb(0, 0), 0);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 2);
+    EXPECT_GT(+s->store2D.layer0.GetClusterNb(0, 0), 0);
 }
 
 TEST_F(BuildAll, EscapeStopsWithTheObjectsInPlace) {
@@ -726,8 +726,8 @@ TEST_F(BuildAll, EscapeStopsWithTheObjectsInPlace) {
     d().Reset();
     EXPECT_EQ(s->BuildAllObjects(1, 0, 1), 2011);
     EXPECT_EQ(s->GetObjectNb(), 3) << "a live scene is never emptied";
-    EXPECT_EQ(s->store2D.GetEntryNb(), 3);
-    EXPECT_EQ(s->store3D.GetEntry3DNb(), 3) << "the stores stay in step";
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 3);
+    EXPECT_EQ(+s->store3D.GetEntry3DNb(), 3) << "the stores stay in step";
     EXPECT_EQ(d().Count("SetShapeEntry"), 0);
     EXPECT_EQ(s->UpdateObject(2, 0), 2) << "objects can still be updated";
 
