@@ -187,6 +187,25 @@ COLORREF COLOR_FromString(const char* text) {
     return Rgb(c[0], c[1], c[2]);
 }
 
+char* COLOR_ToRGBText(COLORREF colour, char* out) {
+    if (!out) return out;
+    std::snprintf(out, 10, "%03u%03u%03u", unsigned(colour & 0xFF), unsigned((colour >> 8) & 0xFF),
+                  unsigned((colour >> 16) & 0xFF));
+    return out;
+}
+
+int COLOR_FromRGBText(COLORREF* colour, const char* text) {
+    if (!colour || !text) return 0;
+    int parts[3] = {0, 0, 0};
+    for (int i = 0; i < 9; ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        parts[i / 3] = parts[i / 3] * 10 + (text[i] - '0');
+    }
+    if (text[9] != 0 || parts[0] > 255 || parts[1] > 255 || parts[2] > 255) return 0;
+    *colour = Rgb(parts[0], parts[1], parts[2]);
+    return 1;
+}
+
 void CLR6(HWND window, const SPEN* pen, const SBRUSH* brush) {
     if (!brush) return;
     RECT rc;

@@ -65,6 +65,11 @@ int COLOR_WriteProfile(const SPEN* pen, const SBRUSH* brush, const char* section
                        const char* file);
 // "red,green,blue" as a COLORREF; white when fewer than three values.
 COLORREF COLOR_FromString(const char* text);
+// A colour as nine digits "%03d%03d%03d" (red, green, blue); out holds at least 10 bytes.
+char* COLOR_ToRGBText(COLORREF colour, char* out);
+// Reads nine digits (three each of red, green, blue, each at most 255) into colour: 1 when
+// read; an empty text or any other text leaves the colour as it was and gives 0.
+int COLOR_FromRGBText(COLORREF* colour, const char* text);
 // Paints the window's client area as a rectangle in the brush and pen (a hollow brush shown
 // white; a null pen drawn white; without a pen, an outline in the brush's colour).
 void CLR6(HWND window, const SPEN* pen, const SBRUSH* brush);

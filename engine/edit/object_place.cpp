@@ -183,7 +183,7 @@ int SCENE::InitSystemObject(OBJECT* o, int kind) {
         std::vector<int32_t> numbers;
         for (int i = 0; i < GetObjectNb(); ++i) {
             const OBJECT* other = UseObject(i);
-            if (other && other->kind == OBJTYPE_GROUP) numbers.push_back(other->number);
+            if (other && other->kind == OBJTYPE_GROUP) numbers.push_back(int32_t{other->number});
         }
         std::sort(numbers.begin(), numbers.end());
         int32_t number = int32_t(numbers.size()) + 1;
@@ -405,7 +405,8 @@ int SCENE::AddObjectAt(OBJECT* o, int32_t path, const char* text, int rank) {
     const int r = InsertObjectRecord(o, path, text, rank);
     if (r < 0) return -1;
     const OBJECT* added = UseObject(r);
-    if ((added->state & kObjCatalogued) || (added->kind == kCountedComponentKind && added->amount > 0))
+    if ((added->state & kObjCatalogued) ||
+        (added->kind == kCountedComponentKind && added->amount > 0))
         UpdateObjectHeading(r);
     if (UpdateObject(r, kUpdateFirst) < 0) {
         RemoveObject(r);
@@ -603,8 +604,8 @@ int SCENE::PutCatalogObject(const OBJECT* article, int altitudeSource, int32_t p
     return PutObjectWithHost(article, altitudeSource, path, flags, hostOrder);
 }
 
-int SCENE::PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second,
-                           int mirrored, int32_t size, int32_t height, uint16_t extraDrawFlags) {
+int SCENE::PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
+                           int32_t size, int32_t height, uint16_t extraDrawFlags) {
     if (!first || !second) return -1;
     OBJECT o;
     std::memset(&o, 0, sizeof o);
@@ -612,9 +613,9 @@ int SCENE::PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* se
     o.vPos.Init();
     InitSystemObject(&o, kind);
     if (size != -1) {
-        const bool asHeight = viewMode == 1 && (kind == OBJTYPE_TEXT ||
-                                                kind == OBJTYPE_LINEARDIMENSION ||
-                                                kind == OBJTYPE_ARROW);
+        const bool asHeight =
+            viewMode == 1 &&
+            (kind == OBJTYPE_TEXT || kind == OBJTYPE_LINEARDIMENSION || kind == OBJTYPE_ARROW);
         if (asHeight)
             o.size.z = size;
         else

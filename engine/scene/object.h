@@ -519,6 +519,38 @@ struct ORVEX_API OBJECT {
     // Finish configuration lines and end cuts from finish choices (object_config.cpp,
     // object_cuts.cpp)
     // ---
+    // Room for a finish configuration text (option ids or positions).
+    static constexpr int kConfigTextSize = 32768;
+    // Lines: the model (when the article takes one), each model finish type, each block finish
+    // type. Kind 0 model, 1 model finish type, 2 block finish type; index a finish-type rank.
+    int GetPossibleChoices(int index, int kind, LSSHORT* out) const;
+    int GetPossibleChoice(int index, int position, int kind) const;
+    int GetChoiceIdAt(int optionId, int position) const;
+    int FindPossibleChoice(int index, int choice, int kind) const;
+    int GetChoicePosition(int optionId, int choiceId) const;
+    int PositionsToChoiceIds(const LSSHORT* optionIds, LSSHORT* values) const;
+    int ChoiceIdsToPositions(const LSSHORT* optionIds, LSSHORT* values) const;
+    int ParseConfigPositions(LSSHORT* optionIds, LSSHORT* values, const char* optionIdText,
+                             const char* positionText) const;
+    // The texts are written into buffers of `size` bytes.
+    int ConfigToText(const LSSHORT* optionIds, LSSHORT* choiceIds, char* optionIdText,
+                     char* positionText, int size = kConfigTextSize) const;
+    int GetFinishesConfigText(char* optionIdText, char* positionText,
+                              int size = kConfigTextSize) const;
+    int SetFinishesConfigFromText(const char* positionText);
+    int ModifyFinishesConfig(int line, int position, int kind);
+    // code holds 16 bytes, name 31.
+    int GetFinishCodeAndName(int optionId, int position, char* code, char* name) const;
+    int GetFinishChoiceCodeAndName(int choiceId, char* code, char* name) const;
+    // name holds `size` bytes.
+    static int GetFinishTypeNameById(const char* catalogName, int optionId, char* name,
+                                     int size = 32);
+    // End cuts: wanted 0 matches the choices to the ends, another cut kind only tests.
+    int MatchCutChoices(char wantedCutKind);
+    int UpdateEndCutsFromChoices();
+    // out has room for 5 points; returns the count (also in *count when given).
+    int BuildPathFromCuts(POINT3D* out, int* count, int elevation, double viewAngle) const;
+    int GetCutChoices(LSSHORT* out) const;
 
     // Marks, labels, layers and state (object_marks.cpp)
     // ---
@@ -527,6 +559,12 @@ struct ORVEX_API OBJECT {
     // ---
 
     // Placing (object_place.cpp)
+    // ---
+
+    // Prices and coefficients (object_prices.cpp, object_coeff.cpp)
+    // ---
+
+    // Estimate lists by heading (estimate_lists.cpp)
     // ---
 };
 

@@ -63,8 +63,7 @@ std::string Resource(int id) {
 // ---------------------------------------------------------------------------------------
 // Reading and writing items
 
-int OBJECT::ValueFromDlgItem(int32_t* out, int32_t min, int32_t max, HWND dialog,
-                             int item) const {
+int OBJECT::ValueFromDlgItem(int32_t* out, int32_t min, int32_t max, HWND dialog, int item) const {
     return ValueFromDlgItem(out, min, max, 1, dialog, item);
 }
 
@@ -258,7 +257,8 @@ int OBJECT::ElementsInListCtrl(HWND control, char* header, int withSizes) const 
             if (right) line += " " + Resource(269);
             if ((e.flags & ELEMF_FOR_CHOICE) && e.choice >= 0 && c) {
                 char code[16] = "";
-                if (c->GetItemCode(code, 21, e.choice, file, sizeof code)) line += std::string(" ") + code;
+                if (c->GetItemCode(code, 21, e.choice, file, sizeof code))
+                    line += std::string(" ") + code;
             }
         } else {
             const std::string s = stem(e);

@@ -117,25 +117,6 @@ double HalfTurnDegrees(double radians) {
     return d;
 }
 
-// Nine digits of a colour: red, green, blue.
-void ColourToDigits(uint32_t colour, char* out) {
-    std::snprintf(out, 10, "%03u%03u%03u", colour & 0xFF, (colour >> 8) & 0xFF,
-                  (colour >> 16) & 0xFF);
-}
-
-// The colour of nine digits; 0 when the text is not that.
-int ColourFromDigits(const std::string& text, uint32_t* colour) {
-    if (text.size() != 9) return 0;
-    for (char ch : text)
-        if (ch < '0' || ch > '9') return 0;
-    const unsigned r = unsigned(std::stoi(text.substr(0, 3)));
-    const unsigned g = unsigned(std::stoi(text.substr(3, 3)));
-    const unsigned b = unsigned(std::stoi(text.substr(6, 3)));
-    if (r > 255 || g > 255 || b > 255) return 0;
-    *colour = r | (g << 8) | (b << 16);
-    return 1;
-}
-
 // "colour,code" into its two parts; 0 when the comma is missing.
 int SplitPair(const std::string& text, std::string* colour, std::string* code) {
     const size_t comma = text.find(',');
@@ -143,6 +124,13 @@ int SplitPair(const std::string& text, std::string* colour, std::string* code) {
     *colour = text.substr(0, comma);
     *code = text.substr(comma + 1);
     return 1;
+}
+
+// Whether a text holds anything but blanks (the unit parser reads an empty text as 0).
+bool HasValue(const char* text) {
+    for (; text && *text; ++text)
+        if (*text != ' ' && *text != '\t') return true;
+    return false;
 }
 
 // Whether a call of a parsed script is unconditional (no switch and no mark condition).
@@ -204,7 +192,7 @@ void OBJECT::DimValueToDisplayText(int32_t value, char* buffer) const {
 }
 
 int OBJECT::DimValueFromText(int32_t* out, const char* text) const {
-    if (!out || !text) return 0;
+    if (!out || !HasValue(text)) return 0;
     const int shown = GetDisplayUnit();
     const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(shown);
     if (!u) return 0;
@@ -260,8 +248,7 @@ int OBJECT::IsVisibleInElevation(const OBSERVER* observer) const {
     if (!IsFlat()) return 1;
     if (!observer || !(observer->flags & 0x4)) return 0;
     const double oneDegree = kPi / 180.0;
-    if (!AG4(angle, observer->h, oneDegree) && !AG4(angle, observer->h + kPi, oneDegree))
-        return 0;
+    if (!AG4(angle, observer->h, oneDegree) && !AG4(angle, observer->h + kPi, oneDegree)) return 0;
     const POINT2D a{observer->frame[0].x, observer->frame[0].y};
     const POINT2D b{observer->frame[1].x, observer->frame[1].y};
     const POINT2D at{pos.x, pos.y};
@@ -343,7 +330,8 @@ int OBJECT::GetName(char* buffer, int max) const {
         HFILE file = 0;
         const CATALOG* c = Catalog(this, &file);
         if (!own.empty()) {
-            if (!c || !c->TranslateText(own.c_str(), buffer, max)) CopyText(buffer, max, own.c_str());
+            if (!c || !c->TranslateText(own.c_str(), buffer, max))
+                CopyText(buffer, max, own.c_str());
             return buffer[0] ? 1 : 0;
         }
         if (c && c->GetItemName(buffer, 7, block, 1, file, max) && buffer[0]) return 1;
@@ -395,7 +383,8 @@ void OBJECT::AppendChoiceCodesToBaseRef() {
         if (t < 0 || !c->GetItemWithTranslation(&option, 18, -1, t, file)) continue;
         if (!(option.flags & 0x04)) continue;
         BLOCKCHOICE b;
-        if (ReadBlockChoice(c, blockChoices[i], &b, file)) ref += FieldString(b.code, sizeof b.code);
+        if (ReadBlockChoice(c, blockChoices[i], &b, file))
+            ref += FieldString(b.code, sizeof b.code);
     }
     types.Destroy();
     // The base reference keeps its 32 bytes: a longer text is cut.
@@ -562,8 +551,7 @@ int OBJECT::ApplyBlockCallAttributes() {
     return applied;
 }
 
-int OBJECT::GetCatalogItemWithTranslation(void* buffer, int list, int cluster,
-                                          int32_t item) const {
+int OBJECT::GetCatalogItemWithTranslation(void* buffer, int list, int cluster, int32_t item) const {
     if (!buffer) return 0;
     HFILE file = 0;
     const CATALOG* c = Catalog(this, &file);
@@ -745,8 +733,7 @@ std::string FieldText(const OBJECT* o, int id) {
         return Int(column);
     }
     case OBJINFO_FAMILYNAME:
-        return c && o->family >= 0 && c->GetItemName(text, 44, o->family, 1, file, 128) ? text
-                                                                                          : "";
+        return c && o->family >= 0 && c->GetItemName(text, 44, o->family, 1, file, 128) ? text : "";
     case OBJINFO_FAMILYCODE:
         return c && o->family >= 0 && c->GetItemCode(text, 44, o->family, file, 128) ? text : "";
     default:
@@ -766,7 +753,8 @@ std::string FieldText(const OBJECT* o, int id) {
         case 2: {
             MODELCHOICE m;
             if (!ReadModelChoice(c, o->modelChoices[i], &m, file)) return "";
-            return run == 1 ? FieldString(m.name, sizeof m.name) : FieldString(m.code, sizeof m.code);
+            return run == 1 ? FieldString(m.name, sizeof m.name)
+                            : FieldString(m.code, sizeof m.code);
         }
         case 3:
             if (o->blockChoices[i] < 0) return "";
@@ -776,7 +764,8 @@ std::string FieldText(const OBJECT* o, int id) {
         default: {
             BLOCKCHOICE b;
             if (!ReadBlockChoice(c, o->blockChoices[i], &b, file)) return "";
-            return run == 4 ? FieldString(b.name, sizeof b.name) : FieldString(b.code, sizeof b.code);
+            return run == 4 ? FieldString(b.name, sizeof b.name)
+                            : FieldString(b.code, sizeof b.code);
         }
         }
     }
@@ -810,8 +799,8 @@ std::string FieldText(const OBJECT* o, int id) {
         int32_t w = o->size.x;
         if (o->kind == OBJTYPE_LINEARDIMENSION && (o->putFlags & 0x3000)) {
             const double a = o->size.z != 0 ? o->angleY : o->angle;
-            w = RoundHalfAway(w * ((o->putFlags & 0x2000) ? std::fabs(std::sin(a))
-                                                           : std::fabs(std::cos(a))));
+            w = RoundHalfAway(
+                w * ((o->putFlags & 0x2000) ? std::fabs(std::sin(a)) : std::fabs(std::cos(a))));
         }
         return dim(w);
     }
@@ -837,7 +826,8 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_ANGLEXY: {
         POINT3D at{};
         double a = 0;
-        const_cast<OBJECT*>(o)->GetPutPos(0, &at, &a);
+        OBJECT copy = *o; // the drawing point is worked out on a copy: reading changes nothing
+        copy.GetPutPos(0, &at, &a);
         if (id == OBJINFO_ANGLEXY) return Number(a * 180.0 / kPi, -2);
         return scenePos(id == OBJINFO_POSX ? at.x : id == OBJINFO_POSY ? at.y : at.z);
     }
@@ -922,8 +912,8 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_ON_OR_UNDER_TEXT:
         return Resource(o->altitudeType == ALTITUDETYPE_UNDER ? 297 : 296);
     case OBJINFO_ISVALID: {
-        const bool placed = !(o->state & (kObjDeleted | kObjRemovedByChoice |
-                                          kObjAbsentThroughParent));
+        const bool placed =
+            !(o->state & (kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent));
         if (!placed || (o->flags2 & (kObj2Absent | kObj2AbsentUnder))) return "0";
         if (o->blockFlags & 0x0242) {
             if ((o->blockFlags & 0x0202) && o->model < 0) return "0";
@@ -943,8 +933,7 @@ std::string FieldText(const OBJECT* o, int id) {
         return "1";
     }
     case OBJINFO_ISPLACED:
-        return flag(!(o->state &
-                      (kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent)));
+        return flag(!(o->state & (kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent)));
     case OBJINFO_ISSELECTED:
         return flag((o->state & kObjSelected) && !(o->state & kObjDeleted));
     case OBJINFO_ISACTIVE:
@@ -984,9 +973,9 @@ std::string FieldText(const OBJECT* o, int id) {
         const int i = id - OBJINFO_TEXTURE;
         if (!(o->state & kObjOwnColours) || o->brushes[i].style == kUnsetStyle) return "";
         char brushColour[16], brushCode[16] = "", penColour[16], penCode[16] = "";
-        ColourToDigits(o->brushes[i].color, brushColour);
+        COLOR_ToRGBText(o->brushes[i].color, brushColour);
         o->brushes[i].ToCode(brushCode);
-        ColourToDigits(o->pens[i].color, penColour);
+        COLOR_ToRGBText(o->pens[i].color, penColour);
         o->pens[i].ToCode(penCode);
         return std::string(brushColour) + "," + brushCode + ";" + penColour + "," + penCode;
     }
@@ -1033,7 +1022,7 @@ int OBJECT::SetField(unsigned id, const char* text) {
     case OBJINFO_POSZ: {
         const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(displayUnit);
         int32_t v = 0;
-        if (!u || !u->ValueFromText(text, &v, 0, 0, HWND(0))) return 0;
+        if (!u || !HasValue(text) || !u->ValueFromText(text, &v, 0, 0, HWND(0))) return 0;
         (id == OBJINFO_POSX ? pos.x : id == OBJINFO_POSY ? pos.y : pos.z) = v;
         return 1;
     }
@@ -1041,8 +1030,9 @@ int OBJECT::SetField(unsigned id, const char* text) {
     case OBJINFO_ANGLEYZ:
     case OBJINFO_ANGLEZX:
         if (!ST3(text, &number)) return 0;
-        (id == OBJINFO_ANGLEXY ? angle : id == OBJINFO_ANGLEYZ ? angleX : angleY) =
-            number * kPi / 180.0;
+        (id == OBJINFO_ANGLEXY   ? angle
+         : id == OBJINFO_ANGLEYZ ? angleX
+                                 : angleY) = number * kPi / 180.0;
         return 1;
     case OBJINFO_QUANTITY:
         if (!ST3(text, &number)) return 0;
@@ -1068,10 +1058,11 @@ int OBJECT::SetField(unsigned id, const char* text) {
         const size_t semi = all.find(';');
         if (semi == std::string::npos) return 0;
         std::string brushColour, brushCode, penColour, penCode;
-        uint32_t bc = 0, pc = 0;
+        COLORREF bc = 0, pc = 0;
         if (!SplitPair(all.substr(0, semi), &brushColour, &brushCode) ||
             !SplitPair(all.substr(semi + 1), &penColour, &penCode) ||
-            !ColourFromDigits(brushColour, &bc) || !ColourFromDigits(penColour, &pc))
+            !COLOR_FromRGBText(&bc, brushColour.c_str()) ||
+            !COLOR_FromRGBText(&pc, penColour.c_str()))
             return 0;
         // Both halves are read before anything is stored.
         SBRUSH brush = brushes[i];

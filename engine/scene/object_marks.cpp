@@ -125,10 +125,10 @@ void EmptyRect(RECT2D* r) {
 }
 
 void AddPoint(RECT2D* r, int32_t x, int32_t y) {
-    r->xmin = std::min(r->xmin, x);
-    r->ymin = std::min(r->ymin, y);
-    r->xmax = std::max(r->xmax, x);
-    r->ymax = std::max(r->ymax, y);
+    if (x < r->xmin) r->xmin = x;
+    if (y < r->ymin) r->ymin = y;
+    if (x > r->xmax) r->xmax = x;
+    if (y > r->ymax) r->ymax = y;
 }
 
 int IsEmpty(const RECT2D& r) {
@@ -475,7 +475,7 @@ int SCENE::GetObjectCenterPoint(int rank, POINT3D* out) {
     if (o->kind == OBJTYPE_LINEAR || o->kind == OBJTYPE_PLAN) {
         int32_t length = 0;
         const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &length));
-        const int n = path ? int(length / int32_t(sizeof(POINT3D))) : 0;
+        const int n = path ? int(length) : 0; // key 0 counts points
         if (n <= 0) {
             *out = POINT3D{0, 0, 0, 0};
             return 0;
@@ -488,8 +488,9 @@ int SCENE::GetObjectCenterPoint(int rank, POINT3D* out) {
             int32_t zmin = INT_MAX, zmax = INT_MIN;
             for (int i = 0; i < n; ++i) {
                 AddPoint(&r, path[i].x, path[i].y);
-                zmin = std::min(zmin, path[i].z);
-                zmax = std::max(zmax, path[i].z);
+                const int32_t z = path[i].z;
+                zmin = z < zmin ? z : zmin;
+                zmax = z > zmax ? z : zmax;
             }
             *out = POINT3D{r.xmin + (r.xmax - r.xmin) / 2, r.ymin + (r.ymax - r.ymin) / 2,
                            zmin + (zmax - zmin) / 2, 0};
@@ -546,14 +547,54 @@ void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, PO
                                    uint32_t* partsFlags, LIST* points2D, LIST* points3D) {
     OBJECT* o = UseObject(rank);
     if (!o) return;
+    POINT3D ownSize{}, ownPosition{};
+    double angleZ = 0, angleX = 0, angleY = 0;
     uint32_t flags = 0;
-    o->GetBuildGeometry(text, size, position, az, ax, ay, ratio, &flags);
+    o->GetBuildGeometry(text, &ownSize, &ownPosition, &angleZ, &angleX, &angleY, ratio, &flags);
     if (drawFlags[0] & 0x40) flags |= 8;
+    int32_t count = 0;
+    const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &count));
+    const int n = path ? int(count) : 0; // key 0 counts points
+    if (size && position && n > 0) {
+        if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_TILE) && (o->state & kObjReversed)) {
+            // The reversed form starts at the far end of its width, in the plane of its path.
+            const int32_t down =
+                o->altitudeType == ALTITUDETYPE_UNDER ? -o->ObjectToSceneUnit(o->size.z) : 0;
+            POINT3D moved{};
+            POINT3D::Polygon_OffsetPointInPlane(
+                path, n, &ownPosition, o->ObjectToSceneUnit(o->size.x), 0, down, o->angle, &moved);
+            ownPosition = moved;
+        }
+        if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_BMP) &&
+            (o->state & kObjPlacedFromPath)) {
+            POINT2D box{};
+            POINT3D first{};
+            double planAngle = 0, slope = 0;
+            int level = 0;
+            if (POINT3D::Polygon_GetBoxPlacement(path, n, &box, &first, &planAngle, &slope,
+                                                 &level)) {
+                const int32_t ownAltitude = ownPosition.z;
+                ownPosition = first;
+                if (level) {
+                    angleZ = planAngle;
+                    if (o->kind == OBJTYPE_PLAN) ownPosition.z = ownAltitude;
+                } else if (o->kind == OBJTYPE_PLAN) {
+                    angleZ = slope;
+                } else {
+                    angleZ = planAngle;
+                    angleY = -slope;
+                }
+                flags &= ~1u;
+            }
+        }
+    }
+    if (size) *size = ownSize;
+    if (position) *position = ownPosition;
+    if (az) *az = angleZ;
+    if (ax) *ax = angleX;
+    if (ay) *ay = angleY;
     if (partsFlags) *partsFlags = flags;
     if (points2D && points3D) {
-        int32_t length = 0;
-        const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &length));
-        const int n = path ? int(length / int32_t(sizeof(POINT3D))) : 0;
         for (int i = 0; i < n; ++i) {
             POINT3D p = path[i];
             p.z = o->pos.z;
@@ -691,8 +732,9 @@ void SCENE::InvalidateObject(int rank) {
             const int32_t reach = o->ObjectToSceneUnit(o->symbolSize);
             for (int side = 0; side < 2; ++side) {
                 const int32_t x = side ? whole.xmax + reach : whole.xmin - reach;
-                RECT2D m{std::min(x, side ? whole.xmax : whole.xmin) - 1, whole.ymin - 1,
-                         std::max(x, side ? whole.xmax : whole.xmin) + 1, whole.ymax + 1};
+                const int32_t edge = side ? whole.xmax : whole.xmin;
+                RECT2D m{(x < edge ? x : edge) - 1, whole.ymin - 1, (x > edge ? x : edge) + 1,
+                         whole.ymax + 1};
                 rects->AddItem(&m);
             }
         }

@@ -49,26 +49,19 @@ bool RebuiltWhenDeleted(const OBJECT* o) {
            o->kind == OBJTYPE_BMP || o->kind == OBJTYPE_DXF3D;
 }
 
-// A link by order that names `removed` becomes -1, one above it comes down by one.
-void ShiftLink(int32_t* link, int32_t removed) {
-    if (*link == removed)
-        *link = -1;
-    else if (*link > removed)
-        --*link;
+// A link by order that names `removed` becomes -1, one above it comes down by one. Links are
+// packed fields of the record: they go by value.
+int32_t ShiftedLink(int32_t link, int32_t removed) {
+    return link == removed ? -1 : link > removed ? link - 1 : link;
 }
 
 // A parent link, also in the deleted-group form -order-2 (-2 and below).
-void ShiftParentLink(int32_t* parent, int32_t removed) {
-    if (*parent >= 0) {
-        ShiftLink(parent, removed);
-        return;
-    }
-    if (*parent > -2) return;
-    const int64_t group = -int64_t(*parent) - 2;
-    if (group == removed)
-        *parent = -1;
-    else if (group > removed)
-        ++*parent; // the group's order comes down by one
+int32_t ShiftedParentLink(int32_t parent, int32_t removed) {
+    if (parent >= 0) return ShiftedLink(parent, removed);
+    if (parent > -2) return parent;
+    const int64_t group = -int64_t(parent) - 2;
+    if (group == removed) return -1;
+    return group > removed ? parent + 1 : parent; // the group's order comes down by one
 }
 
 // The four footprint corners as the join rule counts them: 0 and 1 at end 0 (front and
@@ -242,10 +235,10 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
     for (int i = 0; i < n; ++i) {
         OBJECT* p = UseObject(i);
         if (p->order > removed) --p->order;
-        ShiftLink(&p->host, removed);
-        ShiftParentLink(&p->parent, removed);
-        ShiftLink(&p->neighbour[0], removed);
-        ShiftLink(&p->neighbour[1], removed);
+        p->host = ShiftedLink(p->host, removed);
+        p->parent = ShiftedParentLink(p->parent, removed);
+        p->neighbour[0] = ShiftedLink(p->neighbour[0], removed);
+        p->neighbour[1] = ShiftedLink(p->neighbour[1], removed);
     }
 }
 

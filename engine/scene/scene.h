@@ -744,6 +744,12 @@ struct ORVEX_API SCENE {
     void GetHostScaleAndOffset(const OBJECT* host, double* scale, double* offset) const;
     // Rebuilds the automatic dimensions of an object at a level (-1 all); how many changed.
     int UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved);
+
+    // ---- object prices and the coefficient dialog (object_prices.cpp, object_coeff.cpp) ----
+    // ---
+
+    // ---- estimate lists by heading (estimate_lists.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)

@@ -1,15 +1,10 @@
 // Least versions of calls that the object marks need from modules still to come (cut choices,
-// factorisation). Each
-// gives the behaviour the marks rely on; its owner replaces it.
+// factorisation). Each gives the behaviour the marks rely on; its owner replaces it.
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
-#include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -18,7 +13,6 @@ constexpr int kBlockChoiceList = 21;
 constexpr uint8_t kChoiceCutData = 0x10; // second flag byte
 constexpr int kCutKindOffset = 109;
 constexpr int kEndSelectorOffset = 110;
-constexpr uint32_t kShownExcluded = 0x41A6000;
 
 } // namespace
 
@@ -68,4 +62,3 @@ void SCENE::SetActiveFactorization(int on, int allKinds) {
             o->state |= kObjFactorisationMask;
     }
 }
-

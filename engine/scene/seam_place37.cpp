@@ -151,7 +151,8 @@ int SCENE::RemovePathes(int32_t first, int count) {
     if (count > paths->clusters.count - first) count = paths->clusters.count - first;
     if (!paths->RemoveClusters(first, count)) return 0;
     if (first < headers->count)
-        headers->RemoveItems(first, headers->count - first < count ? headers->count - first : count);
+        headers->RemoveItems(first,
+                             headers->count - first < count ? headers->count - first : count);
     return count;
 }
 
@@ -182,4 +183,3 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int, int32_t path, uint32_t)
     }
     return GetObjectNb() - before;
 }
-

@@ -28,10 +28,10 @@ double SlotAngle(const POINT2D* slot) {
 }
 
 void Add(RECT2D* r, int32_t x, int32_t y) {
-    r->xmin = std::min(r->xmin, x);
-    r->ymin = std::min(r->ymin, y);
-    r->xmax = std::max(r->xmax, x);
-    r->ymax = std::max(r->ymax, y);
+    if (x < r->xmin) r->xmin = x;
+    if (y < r->ymin) r->ymin = y;
+    if (x > r->xmax) r->xmax = x;
+    if (y > r->ymax) r->ymax = y;
 }
 
 // (0, 0) and (w, h) turned by the angle and moved to p.

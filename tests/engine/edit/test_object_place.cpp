@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -112,14 +114,14 @@ TEST_F(Placing, GroupMarksTakeTheSmallestFreeNumber) {
             O(r)->number = n;
         }
         OBJECT g;
-        ASSERT_EQ(s->InitSystemObject(&g, OBJTYPE_GROUP), 1);
-        EXPECT_EQ(g.number, c.expected) << "existing marks: " << c.existing.size();
+        ASSERT_EQ(+s->InitSystemObject(&g, OBJTYPE_GROUP), 1);
+        EXPECT_EQ(+g.number, +c.expected) << "existing marks: " << c.existing.size();
     }
     // A deleted group mark keeps its number taken.
     O(0)->state |= kObjDeleted;
     OBJECT g;
     s->InitSystemObject(&g, OBJTYPE_GROUP);
-    EXPECT_EQ(g.number, 2);
+    EXPECT_EQ(+g.number, 2);
 }
 
 TEST_F(Placing, OtherKindsAreNumberedAfterTheirLiveObjects) {
@@ -128,13 +130,13 @@ TEST_F(Placing, OtherKindsAreNumberedAfterTheirLiveObjects) {
         O(r)->kind = OBJTYPE_TEXT;
     }
     AddTestObject(s, 50); // kind 0
-    EXPECT_EQ(s->CountObjectsOfKind(OBJTYPE_TEXT), 2);
+    EXPECT_EQ(+s->CountObjectsOfKind(OBJTYPE_TEXT), 2);
     OBJECT t;
     s->InitSystemObject(&t, OBJTYPE_TEXT);
-    EXPECT_EQ(t.number, 3);
+    EXPECT_EQ(+t.number, 3);
     O(0)->state |= kObjNumbered;
     O(4)->state |= kObjNumbered;
-    EXPECT_EQ(s->CountCommonNumberingObjects(), 2);
+    EXPECT_EQ(+s->CountCommonNumberingObjects(), 2);
 }
 
 TEST_F(Placing, DefaultsByKindGoToDepthInPlanAndHeightElsewhere) {
@@ -155,43 +157,43 @@ TEST_F(Placing, DefaultsByKindGoToDepthInPlanAndHeightElsewhere) {
         s->viewMode = 0;
         OBJECT o;
         s->InitSystemObject(&o, c.kind);
-        EXPECT_EQ(o.size.y, c.planDepth) << "kind " << c.kind;
-        EXPECT_EQ(o.symbolSize, c.symbolSize) << "kind " << c.kind;
+        EXPECT_EQ(+o.size.y, +c.planDepth) << "kind " << c.kind;
+        EXPECT_EQ(+o.symbolSize, +c.symbolSize) << "kind " << c.kind;
         s->viewMode = 1;
         OBJECT e;
         s->InitSystemObject(&e, c.kind);
-        EXPECT_EQ(e.size.z, c.elevationHeight) << "kind " << c.kind;
+        EXPECT_EQ(+e.size.z, +c.elevationHeight) << "kind " << c.kind;
         OBJECT bare;
         bare.InitAsKind(c.kind, 0);
-        EXPECT_EQ(e.size.y, bare.size.y) << "kind " << c.kind << ": the depth stays";
+        EXPECT_EQ(+e.size.y, +bare.size.y) << "kind " << c.kind << ": the depth stays";
     }
     s->viewMode = 0;
 
     OBJECT wall;
     s->InitSystemObject(&wall, OBJTYPE_WALL);
-    EXPECT_EQ(wall.size.y, 250);
-    EXPECT_EQ(wall.size.z, 2500);
-    EXPECT_EQ(wall.wallHeight, 2500) << "the end height";
+    EXPECT_EQ(+wall.size.y, 250);
+    EXPECT_EQ(+wall.size.z, 2500);
+    EXPECT_EQ(+wall.wallHeight, 2500) << "the end height";
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(std::memcmp(&wall.pens[i], &s->wallPens[i], sizeof(SPEN)), 0) << i;
 
     OBJECT area;
     s->InitSystemObject(&area, OBJTYPE_PLANNINGAREA);
-    EXPECT_EQ(area.size.y, 1200);
-    EXPECT_EQ(area.size.z, 1300);
+    EXPECT_EQ(+area.size.y, 1200);
+    EXPECT_EQ(+area.size.z, 1300);
 
     OBJECT mark;
     s->InitSystemObject(&mark, OBJTYPE_ELEVATIONSYMBOL);
-    EXPECT_EQ(mark.size.y, 1000);
-    EXPECT_EQ(mark.size.z, 2500);
-    EXPECT_EQ(mark.symbolSize, 45);
+    EXPECT_EQ(+mark.size.y, 1000);
+    EXPECT_EQ(+mark.size.z, 2500);
+    EXPECT_EQ(+mark.symbolSize, 45);
 
     OBJECT group;
     s->InitSystemObject(&group, OBJTYPE_GROUP);
-    EXPECT_EQ(group.size.y, 180);
+    EXPECT_EQ(+group.size.y, 180);
     s->groupSize = 0;
     s->InitSystemObject(&group, OBJTYPE_GROUP);
-    EXPECT_EQ(group.size.y, 150) << "no group size: the text size";
+    EXPECT_EQ(+group.size.y, 150) << "no group size: the text size";
 
     OBJECT text;
     s->InitSystemObject(&text, OBJTYPE_TEXT);
@@ -199,7 +201,7 @@ TEST_F(Placing, DefaultsByKindGoToDepthInPlanAndHeightElsewhere) {
 
     OBJECT arrow;
     s->InitSystemObject(&arrow, OBJTYPE_ARROW);
-    EXPECT_EQ(arrow.putFlags & 0x10, 0x10);
+    EXPECT_EQ(+arrow.putFlags & 0x10, 0x10);
 }
 
 TEST_F(Placing, DimensionDrawFlagsFollowTheStyleBits) {
@@ -213,7 +215,7 @@ TEST_F(Placing, DimensionDrawFlagsFollowTheStyleBits) {
         s->options3 = c.style;
         OBJECT d;
         s->InitSystemObject(&d, OBJTYPE_LINEARDIMENSION);
-        EXPECT_EQ(d.putFlags & 0x3131, c.flags) << std::hex << "style " << c.style;
+        EXPECT_EQ(+d.putFlags & 0x3131, +c.flags) << std::hex << "style " << c.style;
     }
 }
 
@@ -225,7 +227,7 @@ TEST_F(Placing, SymbolDefaultsOnlyForSymbols) {
     s->ApplySymbolDefaults(&sym);
     EXPECT_EQ(std::memcmp(&sym.pens[0], &s->symbolPen, sizeof(SPEN)), 0);
     EXPECT_TRUE(sym.state & kObjOwnColours);
-    EXPECT_EQ(sym.putFlags & 0x100, 0x100);
+    EXPECT_EQ(+sym.putFlags & 0x100, 0x100);
 
     OBJECT text;
     text.InitAsKind(OBJTYPE_TEXT, 0);
@@ -238,16 +240,16 @@ TEST_F(Placing, DefaultsAreReadFromTheSceneSection) {
     // Without a file every default is the documented one.
     std::memset(&s->wallThickness, 0, sizeof s->wallThickness);
     SCENE_ReadSystemObjectDefaults(s);
-    EXPECT_EQ(s->wallThickness, 250);
-    EXPECT_EQ(s->wallHeight, 2500);
-    EXPECT_EQ(s->areaDepth, 1200);
-    EXPECT_EQ(s->elevationSymbolSize, 40);
-    EXPECT_EQ(s->elevationWidth, 1000);
-    EXPECT_EQ(s->coteTextSize, 150);
-    EXPECT_EQ(s->radiusCote[1], 40);
-    EXPECT_EQ(s->areaPen.color, RGB(255, 0, 0));
-    EXPECT_EQ(s->wallBrushes[1].color, RGB(226, 255, 220));
-    EXPECT_EQ(s->options3, 0x01u | 0x80u) << "CoteStyle 0,1,0 and SymbolStyle 0";
+    EXPECT_EQ(+s->wallThickness, 250);
+    EXPECT_EQ(+s->wallHeight, 2500);
+    EXPECT_EQ(+s->areaDepth, 1200);
+    EXPECT_EQ(+s->elevationSymbolSize, 40);
+    EXPECT_EQ(+s->elevationWidth, 1000);
+    EXPECT_EQ(+s->coteTextSize, 150);
+    EXPECT_EQ(+s->radiusCote[1], 40);
+    EXPECT_EQ(+s->areaPen.color, RGB(255, 0, 0));
+    EXPECT_EQ(+s->wallBrushes[1].color, RGB(226, 255, 220));
+    EXPECT_EQ(+s->options3, 0x01u | 0x80u) << "CoteStyle 0,1,0 and SymbolStyle 0";
 
     const std::string dir = testsupport::MakeTestFolder("place");
     testsupport::WriteHostFile(dir + "/engine.ini",
@@ -257,46 +259,46 @@ TEST_F(Placing, DefaultsAreReadFromTheSceneSection) {
     const std::string ini = platform::EnginePath(dir + "/engine.ini");
     s->SetConfig(ini.c_str(), nullptr, nullptr);
     SCENE_ReadSystemObjectDefaults(s);
-    EXPECT_EQ(s->wallThickness, 300);
-    EXPECT_EQ(s->wallHeight, 2600);
-    EXPECT_EQ(s->textSize, 90);
-    EXPECT_EQ(s->groupSize, 0);
-    EXPECT_EQ(s->textPen.width, 2);
-    EXPECT_EQ(s->textPen.color, RGB(10, 20, 30));
-    EXPECT_EQ(s->angularCote[0], 160);
-    EXPECT_EQ(s->angularCote[1], 41);
-    EXPECT_EQ(s->options3, 0x100u | 0x40u | 0x10u);
-    EXPECT_EQ(s->arrowSize, 150) << "a key missing from the file keeps its default";
+    EXPECT_EQ(+s->wallThickness, 300);
+    EXPECT_EQ(+s->wallHeight, 2600);
+    EXPECT_EQ(+s->textSize, 90);
+    EXPECT_EQ(+s->groupSize, 0);
+    EXPECT_EQ(+s->textPen.width, 2);
+    EXPECT_EQ(+s->textPen.color, RGB(10, 20, 30));
+    EXPECT_EQ(+s->angularCote[0], 160);
+    EXPECT_EQ(+s->angularCote[1], 41);
+    EXPECT_EQ(+s->options3, 0x100u | 0x40u | 0x10u);
+    EXPECT_EQ(+s->arrowSize, 150) << "a key missing from the file keeps its default";
 
     OBJECT group;
     s->InitSystemObject(&group, OBJTYPE_GROUP);
-    EXPECT_EQ(group.size.y, 90);
+    EXPECT_EQ(+group.size.y, 90);
     std::filesystem::remove_all(dir);
 }
 
 TEST_F(Placing, PositionFromTheCursorOrTheViewCentre) {
     OBJECT o;
     s->InitSystemObject(&o, OBJTYPE_TEXT);
-    EXPECT_EQ(o.pos.x, 3000);
-    EXPECT_EQ(o.pos.y, 2000);
-    EXPECT_EQ(o.pos.z, 0);
-    EXPECT_EQ(o.angle, 0.0);
+    EXPECT_EQ(+o.pos.x, 3000);
+    EXPECT_EQ(+o.pos.y, 2000);
+    EXPECT_EQ(+o.pos.z, 0);
+    EXPECT_EQ(+o.angle, 0.0);
 
     s->options1 |= kSceneCursorMode;
     s->cursor1.pos = POINT3D{500, 600, 700, 0};
     s->cursor1.angleZ = 0.75;
     s->cursor1.flags = kCursorMirrored;
     s->InitSystemObject(&o, OBJTYPE_TEXT);
-    EXPECT_EQ(o.pos.x, 500);
-    EXPECT_EQ(o.pos.y, 600);
-    EXPECT_EQ(o.pos.z, 0) << "on the plan the altitude is 0";
-    EXPECT_DOUBLE_EQ(o.angle, 0.75);
+    EXPECT_EQ(+o.pos.x, 500);
+    EXPECT_EQ(+o.pos.y, 600);
+    EXPECT_EQ(+o.pos.z, 0) << "on the plan the altitude is 0";
+    EXPECT_DOUBLE_EQ(+o.angle, 0.75);
     EXPECT_TRUE(o.state & kObjReversed);
 
     // Arrows and group marks are never turned or mirrored.
     for (int kind : {OBJTYPE_ARROW, OBJTYPE_GROUP}) {
         s->InitSystemObject(&o, kind);
-        EXPECT_EQ(o.angle, 0.0) << kind;
+        EXPECT_EQ(+o.angle, 0.0) << kind;
         EXPECT_FALSE(o.state & kObjReversed) << kind;
     }
 }
@@ -307,83 +309,83 @@ TEST_F(Placing, ElevationAnglesOfTextsAndPictures) {
     s->store3D.elevation.h = 0.5;
     OBJECT o;
     s->InitSystemObject(&o, OBJTYPE_TEXT);
-    EXPECT_DOUBLE_EQ(o.angle, 0.5);
+    EXPECT_DOUBLE_EQ(+o.angle, 0.5);
     s->InitSystemObject(&o, OBJTYPE_ANGULARDIMENSION);
-    EXPECT_DOUBLE_EQ(o.angle, 0.5);
+    EXPECT_DOUBLE_EQ(+o.angle, 0.5);
 
     // Pictures without the cursor are mirrored to face the observer.
     s->InitSystemObject(&o, OBJTYPE_BMP);
-    EXPECT_DOUBLE_EQ(o.angle, 0.5);
+    EXPECT_DOUBLE_EQ(+o.angle, 0.5);
     EXPECT_TRUE(o.state & kObjReversed);
 
     s->options1 |= kSceneCursorMode;
     s->cursor1.angleY = 0.25;
     s->cursor1.flags = 0;
     s->InitSystemObject(&o, OBJTYPE_BMP);
-    EXPECT_DOUBLE_EQ(o.angle, 0.5 + M_PI) << "turned round instead";
+    EXPECT_DOUBLE_EQ(+o.angle, 0.5 + M_PI) << "turned round instead";
     EXPECT_FALSE(o.state & kObjReversed);
-    EXPECT_DOUBLE_EQ(o.angleY, 0.25);
+    EXPECT_DOUBLE_EQ(+o.angleY, 0.25);
     s->InitSystemObject(&o, OBJTYPE_DXF3D);
-    EXPECT_EQ(o.angleY, 0.0) << "only pictures shown as panels take the second angle";
+    EXPECT_EQ(+o.angleY, 0.0) << "only pictures shown as panels take the second angle";
     s->cursor1.flags = kCursorMirrored;
     s->InitSystemObject(&o, OBJTYPE_WMF);
-    EXPECT_DOUBLE_EQ(o.angle, 0.5);
+    EXPECT_DOUBLE_EQ(+o.angle, 0.5);
     EXPECT_TRUE(o.state & kObjReversed);
     s->InitSystemObject(&o, OBJTYPE_TEXT);
-    EXPECT_DOUBLE_EQ(o.angleY, 0.25);
+    EXPECT_DOUBLE_EQ(+o.angleY, 0.25);
 }
 
 TEST_F(Placing, AGivenSizeIsCentredOnTheZoomCentreInPlan) {
     const POINT3D size{800, 401, 30, 0};
     OBJECT o;
     s->InitSystemObjectWithSize(&o, OBJTYPE_PLANNINGAREA, &size);
-    EXPECT_EQ(o.size.x, 800);
-    EXPECT_EQ(o.pos.x, 3000 - 400);
-    EXPECT_EQ(o.pos.y, 2000 - 200) << "half the depth truncated";
+    EXPECT_EQ(+o.size.x, 800);
+    EXPECT_EQ(+o.pos.x, 3000 - 400);
+    EXPECT_EQ(+o.pos.y, 2000 - 200) << "half the depth truncated";
 
     // In another unit the halves are taken in scene units.
     s->InitSystemObjectWithSizeInUnit(&o, OBJTYPE_PLANNINGAREA, &size, 1);
     int32_t dims[3];
     o.GetDimInSceneUnit(dims);
-    EXPECT_EQ(o.pos.x, 3000 - dims[0] / 2);
+    EXPECT_EQ(+o.pos.x, 3000 - dims[0] / 2);
 
     // With the cursor the point stays where the cursor is.
     s->options1 |= kSceneCursorMode;
     s->cursor1.pos = POINT3D{10, 20, 0, 0};
     s->InitSystemObjectWithSize(&o, OBJTYPE_PLANNINGAREA, &size);
-    EXPECT_EQ(o.pos.x, 10);
-    EXPECT_EQ(o.pos.y, 20);
+    EXPECT_EQ(+o.pos.x, 10);
+    EXPECT_EQ(+o.pos.y, 20);
 }
 
 TEST_F(Placing, PutSystemObjectSizesAndTwoPoints) {
     const int t = PutText(100, 200, 300);
     ASSERT_EQ(t, 0);
-    EXPECT_EQ(O(t)->size.y, 300) << "the size is the depth on the plan";
-    EXPECT_EQ(O(t)->size.x, 1000);
-    EXPECT_EQ(O(t)->pos.x, 100);
-    EXPECT_EQ(O(t)->id, 0);
-    EXPECT_EQ(s->nextObjectId, 1);
+    EXPECT_EQ(+O(t)->size.y, 300) << "the size is the depth on the plan";
+    EXPECT_EQ(+O(t)->size.x, 1000);
+    EXPECT_EQ(+O(t)->pos.x, 100);
+    EXPECT_EQ(+O(t)->id, 0);
+    EXPECT_EQ(+s->nextObjectId, 1);
 
     // Width rounded half up, angle the plan direction.
     const POINT3D a{0, 0, 0, 0}, b{3, 4, 0, 0}, c{0, -1, 0, 0};
     int r = s->PutSystemObject(OBJTYPE_ARROW, &a, &b, 1, -1, -1, 0x4000);
     ASSERT_EQ(r, 1);
-    EXPECT_EQ(O(r)->size.x, 5);
-    EXPECT_NEAR(O(r)->angle, std::atan2(4.0, 3.0), 1e-12);
+    EXPECT_EQ(+O(r)->size.x, 5);
+    EXPECT_NEAR(+O(r)->angle, std::atan2(4.0, 3.0), 1e-12);
     EXPECT_TRUE(O(r)->state & kObjReversed);
-    EXPECT_EQ(O(r)->putFlags & 0x4010, 0x4010) << "extra draw flags are added";
+    EXPECT_EQ(+O(r)->putFlags & 0x4010, 0x4010) << "extra draw flags are added";
     r = s->PutSystemObject(OBJTYPE_ARROW, &a, &c, 0, -1, -1, 0);
-    EXPECT_NEAR(O(r)->angle, 1.5 * M_PI, 1e-12) << "directions are within one turn";
+    EXPECT_NEAR(+O(r)->angle, 1.5 * M_PI, 1e-12) << "directions are within one turn";
     const POINT3D half{0, 0, 0, 0}, halfEnd{1, 1, 0, 0};
     r = s->PutSystemObject(OBJTYPE_ARROW, &half, &halfEnd, 0, -1, -1, 0);
-    EXPECT_EQ(O(r)->size.x, 1) << "1.414 rounds to 1";
+    EXPECT_EQ(+O(r)->size.x, 1) << "1.414 rounds to 1";
 
     // A wall given a height takes it as its end height too.
     r = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, 100, 2700, 0);
-    EXPECT_EQ(O(r)->size.y, 100);
-    EXPECT_EQ(O(r)->size.z, 2700);
-    EXPECT_EQ(O(r)->wallHeight, 2700);
-    EXPECT_EQ(s->store2D.GetEntryNb(), s->GetObjectNb()) << "every object got its entry";
+    EXPECT_EQ(+O(r)->size.y, 100);
+    EXPECT_EQ(+O(r)->size.z, 2700);
+    EXPECT_EQ(+O(r)->wallHeight, 2700);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), +s->GetObjectNb()) << "every object got its entry";
 }
 
 TEST_F(Placing, PutSystemObjectInElevation) {
@@ -396,27 +398,27 @@ TEST_F(Placing, PutSystemObjectInElevation) {
     const POINT3D a{0, 0, 100, 0}, b{0, 300, 500, 0};
     const int t = s->PutSystemObject(OBJTYPE_TEXT, &a, &b, 0, 300, -1, 0);
     ASSERT_GE(t, 0);
-    EXPECT_EQ(O(t)->size.z, 300);
-    EXPECT_EQ(O(t)->size.y, plain.size.y);
+    EXPECT_EQ(+O(t)->size.z, 300);
+    EXPECT_EQ(+O(t)->size.y, +plain.size.y);
     // Turned by minus the observer's angle, B lies 300 along x and 400 up.
-    EXPECT_DOUBLE_EQ(O(t)->angle, M_PI / 2);
-    EXPECT_NEAR(O(t)->angleY, std::atan2(400.0, 300.0), 1e-9);
-    EXPECT_EQ(O(t)->size.x, 500) << "the 3D distance";
-    EXPECT_EQ(O(t)->pos.z, 100);
+    EXPECT_DOUBLE_EQ(+O(t)->angle, M_PI / 2);
+    EXPECT_NEAR(+O(t)->angleY, std::atan2(400.0, 300.0), 1e-9);
+    EXPECT_EQ(+O(t)->size.x, 500) << "the 3D distance";
+    EXPECT_EQ(+O(t)->pos.z, 100);
     // Other kinds take the size as their depth in elevation.
     const int area = s->PutSystemObject(OBJTYPE_PLANNINGAREA, &a, &b, 0, 300, -1, 0);
-    EXPECT_EQ(O(area)->size.y, 300);
+    EXPECT_EQ(+O(area)->size.y, 300);
 }
 
 TEST_F(Placing, PutSystemObjectOnPathPutsOnePerSegment) {
     const POINT3D square[4] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 0, 0}, {0, 1000, 0, 0}};
     ASSERT_EQ(s->AddPath(nullptr, square, 4), 1);
     ASSERT_EQ(s->AddPath(nullptr, square, 2), 1);
-    EXPECT_EQ(s->PutSystemObjectOnPath(0, OBJTYPE_WALL, 200, -1), 3);
-    EXPECT_EQ(O(2)->pos.x, 1000);
-    EXPECT_EQ(O(2)->pos.y, 1000);
-    EXPECT_EQ(O(2)->size.y, 200);
-    EXPECT_EQ(s->PutSystemObjectOnPath(-1, OBJTYPE_WALL, -1, -1), 4) << "every path";
+    EXPECT_EQ(+s->PutSystemObjectOnPath(0, OBJTYPE_WALL, 200, -1), 3);
+    EXPECT_EQ(+O(2)->pos.x, 1000);
+    EXPECT_EQ(+O(2)->pos.y, 1000);
+    EXPECT_EQ(+O(2)->size.y, 200);
+    EXPECT_EQ(+s->PutSystemObjectOnPath(-1, OBJTYPE_WALL, -1, -1), 4) << "every path";
 }
 
 // ---- insertion ----
@@ -456,9 +458,9 @@ class Insertion : public Placing {
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take() {
-        return {ListBytes(kMemberObjects),      ListBytes(kMemberExtraKeyClusters),
-                ListBytes(kMemberExtraBlobs),   s->store2D.GetEntryNb(),
-                s->store3D.GetEntry3DNb(),      s->nextObjectId};
+        return {ListBytes(kMemberObjects),    ListBytes(kMemberExtraKeyClusters),
+                ListBytes(kMemberExtraBlobs), s->store2D.GetEntryNb(),
+                s->store3D.GetEntry3DNb(),    s->nextObjectId};
     }
 };
 
@@ -467,37 +469,37 @@ TEST_F(Insertion, AtRankZeroRaisesOrdersAndEveryLink) {
     OBJECT o = NewText();
     const int32_t id = s->nextObjectId;
     ASSERT_EQ(s->InsertObjectRecord(&o, -1, nullptr, 0), 0);
-    ASSERT_EQ(s->GetObjectNb(), 4);
-    EXPECT_EQ(O(0)->order, 0);
-    EXPECT_EQ(O(0)->id, id);
-    EXPECT_EQ(s->nextObjectId, id + 1);
+    ASSERT_EQ(+s->GetObjectNb(), 4);
+    EXPECT_EQ(+O(0)->order, 0);
+    EXPECT_EQ(+O(0)->id, id);
+    EXPECT_EQ(+s->nextObjectId, id + 1);
     for (int r = 1; r < 4; ++r)
-        EXPECT_EQ(O(r)->order, r) << "raised by one";
-    EXPECT_EQ(O(3)->host, 1) << "host link follows its host";
-    EXPECT_EQ(O(2)->parent, 1);
-    EXPECT_EQ(O(2)->neighbour[0], 3);
-    EXPECT_EQ(O(2)->neighbour[1], -1) << "no link stays no link";
-    EXPECT_EQ(O(1)->neighbour[0], -1);
+        EXPECT_EQ(+O(r)->order, r) << "raised by one";
+    EXPECT_EQ(+O(3)->host, 1) << "host link follows its host";
+    EXPECT_EQ(+O(2)->parent, 1);
+    EXPECT_EQ(+O(2)->neighbour[0], 3);
+    EXPECT_EQ(+O(2)->neighbour[1], -1) << "no link stays no link";
+    EXPECT_EQ(+O(1)->neighbour[0], -1);
     // Extra data and both stores took an empty place at the rank.
     EXPECT_STREQ(s->UseObjectComment(2, 3), "one");
     EXPECT_FALSE(s->HasObjectExtraData(0, 3));
-    EXPECT_EQ(s->store2D.GetEntryNb(), 4);
-    EXPECT_EQ(s->store3D.GetEntry3DNb(), 4);
-    EXPECT_EQ(s->store2D.layer0.GetClusterNb(0, 0), 0) << "the new entry is empty";
-    EXPECT_EQ(s->GetObjectRankFromOrder(2), 2);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 4);
+    EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
+    EXPECT_EQ(+s->store2D.layer0.GetClusterNb(0, 0), 0) << "the new entry is empty";
+    EXPECT_EQ(+s->GetObjectRankFromOrder(2), 2);
 
     // In the middle: the order of the object there.
     OBJECT m = NewText();
     ASSERT_EQ(s->InsertObjectRecord(&m, -1, nullptr, 2), 2);
-    EXPECT_EQ(O(2)->order, 2);
-    EXPECT_EQ(O(3)->order, 3);
-    EXPECT_EQ(O(4)->host, 1) << "links below the order stay";
+    EXPECT_EQ(+O(2)->order, 2);
+    EXPECT_EQ(+O(3)->order, 3);
+    EXPECT_EQ(+O(4)->host, 1) << "links below the order stay";
 
     // Any other rank appends with the count as order.
     OBJECT e = NewText();
     ASSERT_EQ(s->InsertObjectRecord(&e, -1, nullptr, 99), 5);
-    EXPECT_EQ(O(5)->order, 5);
-    EXPECT_EQ(s->store2D.GetEntryNb(), 5) << "an appended object gets its entry when rebuilt";
+    EXPECT_EQ(+O(5)->order, 5);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 5) << "an appended object gets its entry when rebuilt";
 }
 
 TEST_F(Insertion, AFailedInsertionLeavesEveryListAsItWas) {
@@ -516,17 +518,17 @@ TEST_F(Insertion, AFailedInsertionLeavesEveryListAsItWas) {
             continue;
         }
         ASSERT_EQ(r, 1);
-        EXPECT_EQ(s->GetObjectNb(), 4);
-        EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 4);
-        EXPECT_EQ(s->store2D.GetEntryNb(), 4);
-        EXPECT_EQ(s->store3D.GetEntry3DNb(), 4);
-        EXPECT_EQ(O(3)->host, 0);
-        EXPECT_EQ(O(2)->parent, 0);
-        EXPECT_EQ(O(2)->neighbour[0], 3);
+        EXPECT_EQ(+s->GetObjectNb(), 4);
+        EXPECT_EQ(+s->UseMember(kMemberExtraKeyClusters)->count, 4);
+        EXPECT_EQ(+s->store2D.GetEntryNb(), 4);
+        EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
+        EXPECT_EQ(+O(3)->host, 0);
+        EXPECT_EQ(+O(2)->parent, 0);
+        EXPECT_EQ(+O(2)->neighbour[0], 3);
         break;
     }
     EXPECT_GE(failures, 3) << "the list, the extra data and the plan store each could fail";
-    EXPECT_EQ(s->GetObjectNb(), 4) << "an insertion went through in the end";
+    EXPECT_EQ(+s->GetObjectNb(), 4) << "an insertion went through in the end";
 }
 
 TEST_F(Insertion, AppendingWhenTheExtraDataCannotGrowAddsNothing) {
@@ -546,10 +548,10 @@ TEST_F(Insertion, AFailedFirstRebuildRemovesTheObject) {
     OBJECT o = NewText();
     builders_.failKind = FirstBuilderOf(o);
     ASSERT_FALSE(builders_.failKind.empty());
-    EXPECT_EQ(s->AddObject(&o), -1);
+    EXPECT_EQ(+s->AddObject(&o), -1);
     builders_.failKind.clear();
-    EXPECT_EQ(s->GetObjectNb(), 3);
-    EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 3);
+    EXPECT_EQ(+s->GetObjectNb(), 3);
+    EXPECT_EQ(+s->UseMember(kMemberExtraKeyClusters)->count, 3);
     EXPECT_EQ(ListBytes(kMemberObjects), before.objects);
 }
 
@@ -561,7 +563,7 @@ TEST_F(Insertion, KindsThatTakeAPathOrAFileName) {
     s->InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
     const int d = s->AddObjectAt(&dim, 0, nullptr, -1);
     int32_t n = 0;
-    ASSERT_NE(s->UseObjectExtraData(d, 0, &n), nullptr);
+    ASSERT_NE(+s->UseObjectExtraData(d, 0, &n), nullptr);
     EXPECT_EQ(n, 3) << "a dimension given a path takes its points";
     OBJECT free;
     s->InitSystemObject(&free, OBJTYPE_LINEARDIMENSION);
@@ -579,8 +581,8 @@ TEST_F(Insertion, KindsThatTakeAPathOrAFileName) {
     const int before = reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count;
     const int l = s->AddObjectOnNewPath(&linear, line, 2);
     ASSERT_GE(l, 0);
-    EXPECT_EQ(reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count, before);
-    EXPECT_EQ(s->UseMember(kMemberPaths)->count, before);
+    EXPECT_EQ(+reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count, before);
+    EXPECT_EQ(+s->UseMember(kMemberPaths)->count, before);
     s->UseObjectExtraData(l, 0, &n);
     EXPECT_EQ(n, 2);
 }
@@ -605,7 +607,7 @@ TEST_F(Insertion, DataObjectsKeepTheirBytes) {
     ASSERT_FALSE(builders_.failKind.empty());
     EXPECT_EQ(s->AddObjectWithData(&failing, nullptr, &data), -1);
     builders_.failKind.clear();
-    EXPECT_EQ(s->GetObjectNb(), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 1);
     data.Destroy();
 }
 
@@ -616,20 +618,20 @@ TEST_F(Insertion, AnIdenticalDimensionIsReplaced) {
     s->InitSystemObject(&again, OBJTYPE_LINEARDIMENSION);
     s->SetObjectFromTwoPoints(&again, &a, &b, 0);
     again.angle = 2 * M_PI - 0.01; // within a degree across the seam
-    EXPECT_EQ(s->FindIdenticalObject(&again), first);
+    EXPECT_EQ(+s->FindIdenticalObject(&again), first);
     again.state |= kObjReversed;
-    EXPECT_EQ(s->FindIdenticalObject(&again), -1) << "mirrored differs";
+    EXPECT_EQ(+s->FindIdenticalObject(&again), -1) << "mirrored differs";
     again.state &= ~kObjReversed;
     again.angle = 0.02;
-    EXPECT_EQ(s->FindIdenticalObject(&again), -1) << "more than a degree";
+    EXPECT_EQ(+s->FindIdenticalObject(&again), -1) << "more than a degree";
     again.angle = 0;
     const int32_t firstId = O(first)->id;
     const int r = s->AddObjectReplacingIdentical(&again);
     ASSERT_EQ(r, 1);
     EXPECT_TRUE(O(first)->state & kObjDeleted);
-    EXPECT_EQ(O(first)->id, ~firstId) << "kept for undo under the complement of its id";
+    EXPECT_EQ(+O(first)->id, ~firstId) << "kept for undo under the complement of its id";
     OBJECT third = again;
-    EXPECT_EQ(s->FindIdenticalObject(&third), r) << "a deleted object is no longer matched";
+    EXPECT_EQ(+s->FindIdenticalObject(&third), r) << "a deleted object is no longer matched";
 }
 
 TEST_F(Insertion, RenumberingFollowsOrdersAndClasses) {
@@ -645,12 +647,12 @@ TEST_F(Insertion, RenumberingFollowsOrdersAndClasses) {
     }
     s->RenumberObjects();
     // Visit by order: 1(text), 3(common), 5(common), 0(text), 4(deleted), 2(arrow).
-    EXPECT_EQ(O(1)->number, 1);
-    EXPECT_EQ(O(3)->number, 1);
-    EXPECT_EQ(O(5)->number, 2) << "the common class counts across kinds";
-    EXPECT_EQ(O(0)->number, 2);
-    EXPECT_EQ(O(4)->number, 99) << "excluded objects are left alone";
-    EXPECT_EQ(O(2)->number, 1);
+    EXPECT_EQ(+O(1)->number, 1);
+    EXPECT_EQ(+O(3)->number, 1);
+    EXPECT_EQ(+O(5)->number, 2) << "the common class counts across kinds";
+    EXPECT_EQ(+O(0)->number, 2);
+    EXPECT_EQ(+O(4)->number, 99) << "excluded objects are left alone";
+    EXPECT_EQ(+O(2)->number, 1);
 }
 
 // ---- openings ----
@@ -664,15 +666,15 @@ TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
     door.pos = POINT3D{1000, 3000, 0, 0};
     door.host = -1;
     door.parent = -1;
-    EXPECT_EQ(s->InsertObjectWithConstituents(&door, -1, 0), -1);
-    EXPECT_EQ(s->GetObjectNb(), 1);
+    EXPECT_EQ(+s->InsertObjectWithConstituents(&door, -1, 0), -1);
+    EXPECT_EQ(+s->GetObjectNb(), 1);
     const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->text.find("fal felett"), std::string::npos) << box->text;
 
     // Beyond the opening's half margin (2 units) from the wall's face is still away from it.
     door.pos = POINT3D{1000, 250 + 3, 0, 0};
-    EXPECT_EQ(s->InsertObjectWithConstituents(&door, -1, 0), -1);
+    EXPECT_EQ(+s->InsertObjectWithConstituents(&door, -1, 0), -1);
 
     // Over the wall: hosted, turned with it, and the wall is rebuilt to show it.
     platform::ui::ClearEvents();
@@ -680,7 +682,7 @@ TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
     door.pos = POINT3D{1000, 100, 0, 0};
     const int d = s->InsertObjectWithConstituents(&door, -1, 0);
     ASSERT_EQ(d, 1);
-    EXPECT_EQ(O(d)->host, O(wall)->order);
+    EXPECT_EQ(+O(d)->host, +O(wall)->order);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::MessageBox), nullptr);
     int wallCalls = 0;
     for (const EntryCall& c : builders_.calls)
@@ -694,16 +696,16 @@ TEST_F(Insertion, TheQuantityQuestionCanRefuseTheObject) {
     o.blockFlags |= kObjBlockQuantityByUser;
     o.host = o.parent = -1;
     platform::ui::QueueDialogScript("Dlg_Long100", DialogScript().PressButton(IDCANCEL));
-    EXPECT_EQ(s->InsertObjectWithConstituents(&o, -1, 0), -1);
-    EXPECT_EQ(s->GetObjectNb(), 0);
+    EXPECT_EQ(+s->InsertObjectWithConstituents(&o, -1, 0), -1);
+    EXPECT_EQ(+s->GetObjectNb(), 0);
     platform::ui::QueueDialogScript("Dlg_Long100",
                                     DialogScript().Type(100, "2.5").PressButton(IDOK));
     const int r = s->InsertObjectWithConstituents(&o, -1, 0);
     ASSERT_EQ(r, 0);
-    EXPECT_EQ(O(r)->quantity, 250);
+    EXPECT_EQ(+O(r)->quantity, 250);
     // Removed objects and constituents are not asked.
     o.state |= kObjRemovedByChoice;
-    EXPECT_EQ(s->InsertObjectWithConstituents(&o, -1, 0), 1);
+    EXPECT_EQ(+s->InsertObjectWithConstituents(&o, -1, 0), 1);
 }
 
 // ---- catalogue articles ----
@@ -740,7 +742,7 @@ class PutCatalog : public finishtest::DemoFinishes {
         k.point1.Set(0, 1, 0, 0, 1, 0, 0, 1, 0);
         k.point2.Set(1, 1, 0, 0, 1, 0, 0, 1, 0);
         k.quantity = 100;
-        ASSERT_EQ(c_->UseVList(17)->AddItemInCluster(&k, BlockRank(block)), 1);
+        ASSERT_EQ(+c_->UseVList(17)->AddItemInCluster(&k, BlockRank(block)), 1);
     }
     OBJECT Article(int block) {
         OBJECT o;
@@ -757,34 +759,33 @@ class PutCatalog : public finishtest::DemoFinishes {
 
 TEST_F(PutCatalog, CountsTheObjectAndItsConstituents) {
     const OBJECT plain = Article(part_);
-    EXPECT_EQ(s->PutCatalogObject(&plain, -1, -1, 0), 1);
-    EXPECT_EQ(s->lastDrop[0], 1200);
-    EXPECT_DOUBLE_EQ(s->lastDropAngle, 0.5);
+    EXPECT_EQ(+s->PutCatalogObject(&plain, -1, -1, 0), 1);
+    EXPECT_EQ(+s->lastDrop[0], 1200);
+    EXPECT_DOUBLE_EQ(+s->lastDropAngle, 0.5);
 
     AddCall(parent_, part_);
     AddCall(parent_, part_);
     const OBJECT unit = Article(parent_);
-    EXPECT_EQ(s->PutCatalogObject(&unit, -1, -1, 0), 3);
-    ASSERT_EQ(s->GetObjectNb(), 4);
+    EXPECT_EQ(+s->PutCatalogObject(&unit, -1, -1, 0), 3);
+    ASSERT_EQ(+s->GetObjectNb(), 4);
     const OBJECT* top = s->UseObject(1);
     EXPECT_TRUE(top->state & kObjHasConstituents);
     for (int r = 2; r < 4; ++r) {
         const OBJECT* c = s->UseObject(r);
         EXPECT_TRUE(c->state & kObjComponent) << r;
-        EXPECT_EQ(c->parent, top->order) << "constituents come right after their parent";
-        EXPECT_EQ(c->order, r);
+        EXPECT_EQ(+c->parent, +top->order) << "constituents come right after their parent";
+        EXPECT_EQ(+c->order, r);
     }
-    EXPECT_EQ(s->store2D.GetEntryNb(), 4);
-    EXPECT_EQ(s->UseObject(1)->frontCut[1].x, 600);
-    EXPECT_EQ(s->UseObject(1)->frontCut[1].y, 580);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 4);
+    EXPECT_EQ(+s->UseObject(1)->frontCut[1].x, 600);
+    EXPECT_EQ(+s->UseObject(1)->frontCut[1].y, 580);
 }
 
 TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
     const OBJECT plain = Article(part_);
-    ASSERT_EQ(s->PutCatalogObject(&plain, -1, -1, 0), 1);
-    const std::string before = std::string(static_cast<const char*>(
-                                               s->UseMember(kMemberObjects)->UseItems()),
-                                           sizeof(OBJECT));
+    ASSERT_EQ(+s->PutCatalogObject(&plain, -1, -1, 0), 1);
+    const std::string before = std::string(
+        static_cast<const char*>(s->UseMember(kMemberObjects)->UseItems()), sizeof(OBJECT));
     // The second call builds a door, which finds no wall to stand in.
     const int door = Block(0);
     Element(door, "PORTE", 0, 900, 200, 2000);
@@ -796,28 +797,51 @@ TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
     AddCall(parent_, door);
     const OBJECT unit = Article(parent_);
     platform::ui::ClearEvents();
-    EXPECT_EQ(s->PutCatalogObject(&unit, -1, -1, 0), 0);
+    EXPECT_EQ(+s->PutCatalogObject(&unit, -1, -1, 0), 0);
     const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
     ASSERT_NE(box, nullptr) << "the door was refused";
     EXPECT_NE(box->text.find("fal felett"), std::string::npos);
     platform::ui::ClearEvents();
-    EXPECT_EQ(s->GetObjectNb(), 1) << "the unit and its first constituent went too";
-    EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 1);
-    EXPECT_EQ(s->store2D.GetEntryNb(), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 1) << "the unit and its first constituent went too";
+    EXPECT_EQ(+s->UseMember(kMemberExtraKeyClusters)->count, 1);
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 1);
     EXPECT_EQ(std::memcmp(s->UseObject(0), before.data(), sizeof(OBJECT)), 0);
     EXPECT_FALSE(s->UseObject(0)->state & kObjHostsObjects);
+}
+
+TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {
+    const int top = Block(0);
+    Element(top, "PLAN", 0, 1800, 650, 38);
+    VLIST* calls = c_->UseVList(17);
+    while (calls->clusters.count < c_->UseList(9)->count)
+        ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
+    UseBlock(top)->kind = OBJTYPE_PLANARTICLE;
+    OBJECT worktop = Article(top);
+    worktop.angle = 0;
+    ASSERT_EQ(+worktop.kind, OBJTYPE_PLANARTICLE);
+    EXPECT_EQ(s->PutCatalogObject(&worktop, -1, -1, 0), 1);
+    int32_t n = 0;
+    const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
+    ASSERT_EQ(n, 4);
+    int32_t maxX = INT32_MIN, maxY = INT32_MIN;
+    for (int i = 0; i < n; ++i) {
+        maxX = std::max(maxX, int32_t{points[i].x});
+        maxY = std::max(maxY, int32_t{points[i].y});
+    }
+    EXPECT_EQ(maxX, 1200 + 1800);
+    EXPECT_EQ(maxY, 300 + 650);
 }
 
 TEST_F(PutCatalog, PoolFlagAndHostOnTheActiveObject) {
     const OBJECT a = Article(part_);
     // No active object: put without a host.
-    EXPECT_EQ(s->PutCatalogObject(&a, -1, -1, 0x8), 1);
-    EXPECT_EQ(s->UseObject(0)->host, -1);
+    EXPECT_EQ(+s->PutCatalogObject(&a, -1, -1, 0x8), 1);
+    EXPECT_EQ(+s->UseObject(0)->host, -1);
     EXPECT_FALSE(s->UseObject(0)->state & kObjHostsObjects);
 
     s->UseObject(0)->state |= kObjActive;
-    EXPECT_EQ(s->PutCatalogObject(&a, -1, -1, 0x8 | 0x2), 1);
-    EXPECT_EQ(s->UseObject(1)->host, s->UseObject(0)->order);
+    EXPECT_EQ(+s->PutCatalogObject(&a, -1, -1, 0x8 | 0x2), 1);
+    EXPECT_EQ(+s->UseObject(1)->host, +s->UseObject(0)->order);
     EXPECT_TRUE(s->UseObject(0)->state & kObjHostsObjects);
     if (s->UseObject(1)->IsCataloguedAndWith2DOr3D()) {
         EXPECT_TRUE(s->UseObject(1)->state & kObjToBePut) << "pooled";
@@ -826,8 +850,8 @@ TEST_F(PutCatalog, PoolFlagAndHostOnTheActiveObject) {
     // The climb goes up to the top of the active object's hosts.
     s->UseObject(0)->state &= ~kObjActive;
     s->UseObject(1)->state |= kObjActive;
-    EXPECT_EQ(s->PutCatalogObject(&a, -1, -1, 0x8), 1);
-    EXPECT_EQ(s->UseObject(2)->host, s->UseObject(0)->order);
+    EXPECT_EQ(+s->PutCatalogObject(&a, -1, -1, 0x8), 1);
+    EXPECT_EQ(+s->UseObject(2)->host, +s->UseObject(0)->order);
 }
 
 } // namespace

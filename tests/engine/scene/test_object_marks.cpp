@@ -179,12 +179,12 @@ TEST_F(Marks, PlanMarkSitsOnTheLabelBoxOrTheEntryCentre) {
     EXPECT_STREQ(text, "7");
     SIZE measured{};
     ST33("7", &measured, 100);
-    EXPECT_EQ(size.x, measured.cx);
-    EXPECT_EQ(size.y, 100);
-    EXPECT_EQ(s->UseObject(r)->markWidth, measured.cx) << "the measured size is kept";
+    EXPECT_EQ(+size.x, measured.cx);
+    EXPECT_EQ(+size.y, 100);
+    EXPECT_EQ(+s->UseObject(r)->markWidth, measured.cx) << "the measured size is kept";
     EXPECT_EQ(angle, 0);
-    EXPECT_EQ(corner.x, 300 - measured.cx / 2);
-    EXPECT_EQ(corner.y, 290 - 50);
+    EXPECT_EQ(+corner.x, 300 - measured.cx / 2);
+    EXPECT_EQ(+corner.y, 290 - 50);
 
     // A label box gives the place and an angle brought back to a readable one.
     LabelBox(r, 1000, 2000, 3 * M_PI / 4);
@@ -192,8 +192,8 @@ TEST_F(Marks, PlanMarkSitsOnTheLabelBoxOrTheEntryCentre) {
     EXPECT_NEAR(angle, -M_PI / 4, 1e-12);
     const double c = std::cos(angle), sn = std::sin(angle);
     const int32_t hw = measured.cx / 2, hh = 50;
-    EXPECT_EQ(corner.x, 1000 + std::lround(-hw * c + hh * sn));
-    EXPECT_EQ(corner.y, 2000 + std::lround(-hw * sn - hh * c));
+    EXPECT_EQ(+corner.x, 1000 + std::lround(-hw * c + hh * sn));
+    EXPECT_EQ(+corner.y, 2000 + std::lround(-hw * sn - hh * c));
 
     // The scene's options force the angle.
     s->options2 = kNumberMarks | 0x20;
@@ -202,14 +202,14 @@ TEST_F(Marks, PlanMarkSitsOnTheLabelBoxOrTheEntryCentre) {
     s->options2 = kNumberMarks | 0x10 | 0x20;
     s->GetObjectMarkGeometry(r, nullptr, 0, &corner, &size, &angle, 0);
     EXPECT_EQ(angle, 0);
-    EXPECT_EQ(corner.x, 1000 - hw);
+    EXPECT_EQ(+corner.x, 1000 - hw);
 
     // The user's offset turns with the object.
     s->UseObject(r)->markOffset[0] = POINT2D{100, 0};
     s->UseObject(r)->angle = M_PI / 2;
     s->GetObjectMarkGeometry(r, nullptr, 0, &corner, &size, &angle, 0);
-    EXPECT_EQ(corner.x, 1000 - hw);
-    EXPECT_EQ(corner.y, 2000 - hh + 100);
+    EXPECT_EQ(+corner.x, 1000 - hw);
+    EXPECT_EQ(+corner.y, 2000 - hh + 100);
 }
 
 TEST_F(Marks, OnlyNumberedObjectsHaveMarksAndNeverInPerspective) {
@@ -238,17 +238,17 @@ TEST_F(Marks, ElevationMarkStandsOnTheObjectsThreeDEntry) {
     o->pos.z = 0;
     ASSERT_EQ(s->GetObjectMarkGeometry(r, text, sizeof text, &corner, &size, &angle, 1), 1);
     EXPECT_EQ(angle, 0);
-    EXPECT_EQ(corner.x, 2300 - size.x / 2);
-    EXPECT_EQ(corner.y, 100 - 50);
+    EXPECT_EQ(+corner.x, 2300 - size.x / 2);
+    EXPECT_EQ(+corner.y, 100 - 50);
     // Hanging: below its altitude.
     o->altitudeType = ALTITUDETYPE_UNDER;
     o->pos.z = 2160;
     s->GetObjectMarkGeometry(r, nullptr, 0, &corner, &size, &angle, 1);
-    EXPECT_EQ(corner.y, 2060 - 50);
+    EXPECT_EQ(+corner.y, 2060 - 50);
     // A mark too tall for the object stays at the entry's centre.
     s->markFontHeight = 400;
     s->GetObjectMarkGeometry(r, text, sizeof text, &corner, &size, &angle, 1);
-    EXPECT_EQ(corner.y, 360 - 200);
+    EXPECT_EQ(+corner.y, 360 - 200);
 }
 
 TEST_F(Marks, HitIsStrictlyInsideTheTurnedRectangle) {
@@ -399,18 +399,18 @@ TEST_F(Layers, TableGivesColoursAndFlagsPerView) {
     SetLayer(1, 4, 2, 1, 2, 3, 0x8);
     EXPECT_EQ(s->ApplyObjectLayers(r, 0), 1);
     const OBJECT* o = s->UseObject(r);
-    EXPECT_EQ(o->viewColours[0][0], 30) << "colour bytes are stored last first";
-    EXPECT_EQ(o->viewColours[0][2], 10);
-    EXPECT_EQ(o->layerFlags[0], 0x9);
-    EXPECT_EQ(o->layerFlags[1], 0x8);
-    EXPECT_EQ(o->layerFlags[2], 15) << "no record: colours 0 and flags 15";
-    EXPECT_EQ(o->viewColours[2][0], 0);
-    EXPECT_EQ(o->state & kObjHiddenByLayer, 0u) << "visible in plan, the current view";
+    EXPECT_EQ(+o->viewColours[0][0], 30) << "colour bytes are stored last first";
+    EXPECT_EQ(+o->viewColours[0][2], 10);
+    EXPECT_EQ(+o->layerFlags[0], 0x9);
+    EXPECT_EQ(+o->layerFlags[1], 0x8);
+    EXPECT_EQ(+o->layerFlags[2], 15) << "no record: colours 0 and flags 15";
+    EXPECT_EQ(+o->viewColours[2][0], 0);
+    EXPECT_EQ(+o->state & kObjHiddenByLayer, 0u) << "visible in plan, the current view";
     EXPECT_EQ(s->ApplyObjectLayers(r, 0), 0) << "nothing changes the second time";
     s->viewMode = 1;
     s->UseObject(r)->layerFlags[1] = 15;
     EXPECT_EQ(s->ApplyObjectLayers(r, 0), 1);
-    EXPECT_NE(s->UseObject(r)->state & kObjHiddenByLayer, 0u);
+    EXPECT_NE(+s->UseObject(r)->state & kObjHiddenByLayer, 0u);
 }
 
 TEST_F(Layers, HiddenLayerHidesAndUnselectsInTheCurrentView) {
@@ -419,17 +419,17 @@ TEST_F(Layers, HiddenLayerHidesAndUnselectsInTheCurrentView) {
     SetLayer(0, 1, 0, 0, 0, 0, 0x0);
     s->SetObjectLayer(r, -1);
     const OBJECT* o = s->UseObject(r);
-    EXPECT_NE(o->state & kObjHiddenByLayer, 0u);
-    EXPECT_NE(o->state & kObjNotSelectable, 0u);
-    EXPECT_EQ(o->state & (kObjSelected | kObjActive), 0u);
+    EXPECT_NE(+o->state & kObjHiddenByLayer, 0u);
+    EXPECT_NE(+o->state & kObjNotSelectable, 0u);
+    EXPECT_EQ(+o->state & (kObjSelected | kObjActive), 0u);
     const auto* st = static_cast<const ENTRYSTATE*>(s->store2D.states.UseItem(r));
-    EXPECT_EQ(st->bits & 0x0F, kEntryLayerHidden) << "the entry follows the state";
+    EXPECT_EQ(+st->bits & 0x0F, kEntryLayerHidden) << "the entry follows the state";
     // Moving it to a visible layer shows it again.
     SetLayer(0, 1, 3, 0, 0, 0, 0x9);
     s->SetObjectLayer(r, 3);
-    EXPECT_EQ(s->UseObject(r)->layer, 3);
-    EXPECT_EQ(s->UseObject(r)->state & (kObjHiddenByLayer | kObjNotSelectable), 0u);
-    EXPECT_EQ(st->bits & 0x0F, 0);
+    EXPECT_EQ(+s->UseObject(r)->layer, 3);
+    EXPECT_EQ(+s->UseObject(r)->state & (kObjHiddenByLayer | kObjNotSelectable), 0u);
+    EXPECT_EQ(+st->bits & 0x0F, 0);
 }
 
 TEST_F(Layers, HostsHideWhatTheyHoldAndDimensionsFollowTheirHostsChoice) {
@@ -445,13 +445,13 @@ TEST_F(Layers, HostsHideWhatTheyHoldAndDimensionsFollowTheirHostsChoice) {
     s->ApplyObjectLayers(wall, 1);
     s->ApplyObjectLayers(door, 0);
     s->ApplyObjectLayers(dim, 0);
-    EXPECT_EQ(s->UseObject(door)->state & kObjHiddenByLayer, 0u);
-    EXPECT_NE(s->UseObject(dim)->state & kObjHiddenByLayer, 0u)
+    EXPECT_EQ(+s->UseObject(door)->state & kObjHiddenByLayer, 0u);
+    EXPECT_NE(+s->UseObject(dim)->state & kObjHiddenByLayer, 0u)
         << "a host up the chain does not show dimensions";
     // Hiding the wall reaches the door through the recursion.
     SetLayer(0, 1, 0, 0, 0, 0, 0x8);
     EXPECT_EQ(s->ApplyObjectLayers(wall, 1), 1);
-    EXPECT_NE(s->UseObject(door)->state & kObjHiddenByLayer, 0u);
+    EXPECT_NE(+s->UseObject(door)->state & kObjHiddenByLayer, 0u);
 }
 
 TEST_F(Layers, EntryStateCopiesTheNibbleAndViewColours) {
@@ -461,17 +461,17 @@ TEST_F(Layers, EntryStateCopiesTheNibbleAndViewColours) {
     std::memcpy(o->viewColours[0], "\x05\x06\x07", 3);
     s->UpdateObjectEntriesState(r);
     const auto* st = static_cast<const ENTRYSTATE*>(s->store2D.states.UseItem(r));
-    EXPECT_EQ(st->bits & 0x0F, kEntryHiddenByUser | kEntryNotShown | kEntryDeleted);
-    EXPECT_EQ(st->grey, 5);
-    EXPECT_EQ(st->patterns, 7);
-    EXPECT_EQ(o->state & kObjSelected, 0u);
+    EXPECT_EQ(+st->bits & 0x0F, kEntryHiddenByUser | kEntryNotShown | kEntryDeleted);
+    EXPECT_EQ(+st->grey, 5);
+    EXPECT_EQ(+st->patterns, 7);
+    EXPECT_EQ(+o->state & kObjSelected, 0u);
     // Present and shown: the selection stays.
     o->state = kObjSelected | kObjActive;
     s->UpdateObjectEntriesState(r);
-    EXPECT_EQ(o->state, kObjSelected | kObjActive);
+    EXPECT_EQ(+o->state, kObjSelected | kObjActive);
     o->state = kObjSelected | kObjRemovedByChoice;
     s->UpdateObjectEntriesState(r);
-    EXPECT_EQ(o->state, kObjRemovedByChoice);
+    EXPECT_EQ(+o->state, kObjRemovedByChoice);
 }
 
 // ---- draw order ----
@@ -490,7 +490,7 @@ TEST_F(Marks, DrawOrderSortsByKeyAndKeepsEqualKeysInOrder) {
             v.push_back(*static_cast<int32_t*>(order.UseItem(i)));
         return v;
     };
-    EXPECT_EQ(order.count, 0) << "appended entries are not in the draw order yet";
+    EXPECT_EQ(+order.count, 0) << "appended entries are not in the draw order yet";
     for (int r = 0; r < 4; ++r)
         s->SortObjectInDrawOrder(r);
     EXPECT_EQ(ranks(), (std::vector<int32_t>{1, 3, 0, 2}));
@@ -500,7 +500,7 @@ TEST_F(Marks, DrawOrderSortsByKeyAndKeepsEqualKeysInOrder) {
     s->SortObjectInDrawOrder(2);
     EXPECT_EQ(ranks(), (std::vector<int32_t>{2, 1, 3, 0}));
     s->SortObjectInDrawOrder(9);
-    EXPECT_EQ(order.count, 4);
+    EXPECT_EQ(+order.count, 4);
 }
 
 // ---- redraw rectangles ----
@@ -508,23 +508,23 @@ TEST_F(Marks, DrawOrderSortsByKeyAndKeepsEqualKeysInOrder) {
 TEST_F(Marks, RedrawRectanglesOfObjectsAndMarks) {
     s->ClearInvalidRects();
     ASSERT_EQ(Rects().size(), 1u);
-    EXPECT_EQ(Rects()[0].xmin, -1);
-    EXPECT_EQ(Rects()[0].ymin, -1);
-    EXPECT_EQ(Rects()[0].xmax, -1);
-    EXPECT_EQ(Rects()[0].ymax, -1);
+    EXPECT_EQ(+Rects()[0].xmin, -1);
+    EXPECT_EQ(+Rects()[0].ymin, -1);
+    EXPECT_EQ(+Rects()[0].xmax, -1);
+    EXPECT_EQ(+Rects()[0].ymax, -1);
     const int r = Add(OBJTYPE_STANDARD, 7, {0, 0, 600, 580});
     char text[8];
     s->GetObjectMarkGeometry(r, text, sizeof text, nullptr, nullptr, nullptr, 0);
     s->InvalidateObject(r);
     std::vector<RECT2D> v = Rects();
     ASSERT_EQ(v.size(), 3u) << "object with mark, then the mark itself";
-    EXPECT_EQ(v[1].xmin, 0);
-    EXPECT_EQ(v[1].xmax, 600);
+    EXPECT_EQ(+v[1].xmin, 0);
+    EXPECT_EQ(+v[1].xmax, 600);
     const int32_t w = s->UseObject(r)->markWidth;
-    EXPECT_EQ(v[2].xmin, 300 - w / 2);
-    EXPECT_EQ(v[2].xmax, 300 - w / 2 + w);
-    EXPECT_EQ(v[2].ymin, 240);
-    EXPECT_EQ(v[2].ymax, 340);
+    EXPECT_EQ(+v[2].xmin, 300 - w / 2);
+    EXPECT_EQ(+v[2].xmax, 300 - w / 2 + w);
+    EXPECT_EQ(+v[2].ymin, 240);
+    EXPECT_EQ(+v[2].ymax, 340);
     // Elevation and perspective only when the scene asks for them.
     s->ClearInvalidRects();
     s->viewMode = 1;
@@ -547,10 +547,10 @@ TEST_F(Marks, SingleSelectionReplacesOrToggles) {
         Add(OBJTYPE_STANDARD, i + 1);
     s->UseObject(0)->state |= kObjSelected;
     EXPECT_EQ(s->SelectSingleObject(1, 0, 0, 0), 1);
-    EXPECT_EQ(s->UseObject(0)->state & kObjSelected, 0u);
-    EXPECT_NE(s->UseObject(1)->state & (kObjSelected | kObjActive), 0u);
+    EXPECT_EQ(+s->UseObject(0)->state & kObjSelected, 0u);
+    EXPECT_NE(+s->UseObject(1)->state & (kObjSelected | kObjActive), 0u);
     EXPECT_EQ(s->SelectSingleObject(2, 1, 0, 0), 2);
-    EXPECT_EQ(s->UseObject(1)->state & kObjActive, 0u) << "one active object";
+    EXPECT_EQ(+s->UseObject(1)->state & kObjActive, 0u) << "one active object";
     EXPECT_EQ(s->SelectSingleObject(2, 1, 0, 0), 1) << "toggled off again";
     EXPECT_EQ(s->SelectSingleObject(-1, 0, 0, 0), 0);
 }
@@ -562,17 +562,17 @@ TEST_F(Marks, AbsenceTogglesRenumberAndSpareTheAlreadyAbsent) {
         Add(OBJTYPE_STANDARD, i + 1);
     EXPECT_EQ(s->ToggleObjectAbsence(0, kObjRemovedByChoice, 0, 0), 0) << "already present";
     EXPECT_EQ(s->ToggleObjectAbsence(0, kObjRemovedByChoice, 1, 0), 1);
-    EXPECT_EQ(s->UseObject(1)->number, 1) << "the others close the gap";
-    EXPECT_EQ(s->UseObject(2)->number, 2);
+    EXPECT_EQ(+s->UseObject(1)->number, 1) << "the others close the gap";
+    EXPECT_EQ(+s->UseObject(2)->number, 2);
     // Already removed by choice: absence through the parent changes nothing visible.
     s->UseObject(1)->number = 5;
     EXPECT_EQ(s->ToggleObjectAbsence(0, kObjAbsentThroughParent, 1, 0), 1);
-    EXPECT_EQ(s->UseObject(1)->number, 5) << "no refresh, no renumbering";
+    EXPECT_EQ(+s->UseObject(1)->number, 5) << "no refresh, no renumbering";
     EXPECT_EQ(s->ToggleObjectAbsence(0, kObjAbsentThroughParent, 0, 0), 1);
     s->UseObject(1)->number = 1;
     // Back: it takes the number of the count of numbered objects.
     EXPECT_EQ(s->ToggleObjectAbsence(0, kObjRemovedByChoice, 0, 0), 1);
-    EXPECT_EQ(s->UseObject(0)->number, 3);
+    EXPECT_EQ(+s->UseObject(0)->number, 3);
     EXPECT_EQ(s->ToggleObjectAbsence(7, kObjRemovedByChoice, 1, 0), 0);
 }
 
@@ -588,17 +588,17 @@ TEST_F(Marks, PresenceReachesConstituentsThroughTheirParents) {
     }
     s->UseObject(title)->blockFlags = 0x0020;
     s->SetObjectPresent(top, 0);
-    EXPECT_NE(s->UseObject(top)->state & kObjRemovedByChoice, 0u);
-    EXPECT_NE(s->UseObject(mid)->state & kObjAbsentThroughParent, 0u);
-    EXPECT_NE(s->UseObject(leaf)->state & kObjAbsentThroughParent, 0u) << "through its parent";
-    EXPECT_EQ(s->UseObject(title)->state & kObjAbsentThroughParent, 0u);
-    EXPECT_EQ(s->UseObject(other)->state & kObjAbsentThroughParent, 0u);
+    EXPECT_NE(+s->UseObject(top)->state & kObjRemovedByChoice, 0u);
+    EXPECT_NE(+s->UseObject(mid)->state & kObjAbsentThroughParent, 0u);
+    EXPECT_NE(+s->UseObject(leaf)->state & kObjAbsentThroughParent, 0u) << "through its parent";
+    EXPECT_EQ(+s->UseObject(title)->state & kObjAbsentThroughParent, 0u);
+    EXPECT_EQ(+s->UseObject(other)->state & kObjAbsentThroughParent, 0u);
     s->SetObjectPresent(top, 1);
-    EXPECT_EQ(s->UseObject(leaf)->state & kObjAbsentThroughParent, 0u);
+    EXPECT_EQ(+s->UseObject(leaf)->state & kObjAbsentThroughParent, 0u);
     // An intermediate removed by choice keeps its own constituents absent.
     s->UseObject(mid)->state |= kObjRemovedByChoice;
     s->SetObjectPresent(top, 1);
-    EXPECT_NE(s->UseObject(leaf)->state & kObjAbsentThroughParent, 0u);
+    EXPECT_NE(+s->UseObject(leaf)->state & kObjAbsentThroughParent, 0u);
 }
 
 TEST_F(Marks, ComingBackClearsTheFollowingCountedObjectsAbsence) {
@@ -608,9 +608,9 @@ TEST_F(Marks, ComingBackClearsTheFollowingCountedObjectsAbsence) {
     s->UseObject(r)->amount = 300;
     s->UseObject(counted)->amount = 300;
     s->ToggleObjectAbsence(r, kObjRemovedByChoice, 1, 0);
-    EXPECT_NE(s->UseObject(counted)->state & kObjAbsentThroughParent, 0u);
+    EXPECT_NE(+s->UseObject(counted)->state & kObjAbsentThroughParent, 0u);
     s->ToggleObjectAbsence(r, kObjRemovedByChoice, 0, 1);
-    EXPECT_EQ(s->UseObject(counted)->state & kObjAbsentThroughParent, 0u);
+    EXPECT_EQ(+s->UseObject(counted)->state & kObjAbsentThroughParent, 0u);
 }
 
 // ---- centres and rectangles in views ----
@@ -620,31 +620,31 @@ TEST_F(Marks, CentresOfPathObjects) {
     POINT3D c;
     EXPECT_EQ(s->GetObjectCenterPoint(r, &c), 0) << "a plan object without a path";
     const POINT3D path[3] = {{0, 0, 0, 0}, {1001, 0, 0, 0}, {1001, 501, 0, 0}};
-    ASSERT_EQ(s->SetObjectExtraData(r, 0, path, sizeof path), 1);
+    ASSERT_EQ(s->SetObjectExtraData(r, 0, path, 3), 1); // a count of points
     ASSERT_EQ(s->GetObjectCenterPoint(r, &c), 1);
-    EXPECT_EQ(c.x, 500);
-    EXPECT_EQ(c.y, 250);
+    EXPECT_EQ(+c.x, 500);
+    EXPECT_EQ(+c.y, 250);
     s->UseObject(r)->kind = OBJTYPE_LINEAR;
     POINT2D c2;
     ASSERT_EQ(s->GetObjectCenter2D(r, &c2), 1);
-    EXPECT_EQ(c2.x, 0);
-    EXPECT_EQ(c2.y, 0);
+    EXPECT_EQ(+c2.x, 0);
+    EXPECT_EQ(+c2.y, 0);
 }
 
 TEST_F(Marks, PlanRectangleAndOutlineInView) {
     const int r = Add(OBJTYPE_STANDARD, 1, {10, 20, 610, 600});
     RECT2D rect;
     ASSERT_EQ(s->GetObjectRect2DInView(r, &rect, 0), 1);
-    EXPECT_EQ(rect.xmin, 10);
-    EXPECT_EQ(rect.ymax, 600);
+    EXPECT_EQ(+rect.xmin, 10);
+    EXPECT_EQ(+rect.ymax, 600);
     LIST points;
     points.Create(8, 12);
     ASSERT_EQ(s->GetObjectOutlineInView(r, &points, 0), 1);
-    ASSERT_EQ(points.count, 4);
+    ASSERT_EQ(+points.count, 4);
     const auto* p = static_cast<const int32_t*>(points.UseItem(2));
-    EXPECT_EQ(p[0], 610);
-    EXPECT_EQ(p[1], 600);
-    EXPECT_EQ(p[2], -1);
+    EXPECT_EQ(+p[0], 610);
+    EXPECT_EQ(+p[1], 600);
+    EXPECT_EQ(+p[2], -1);
     points.Destroy();
 }
 
@@ -700,10 +700,10 @@ TEST_F(DemoMarks, LabelsOfACataloguedCabinet) {
     ASSERT_GE(r, 0);
     OBJECT* o = s->UseObject(r);
     o->pos.z = 0; // on the floor
-    ASSERT_EQ(o->size.x, 600);
-    ASSERT_EQ(o->size.y, 580);
-    ASSERT_EQ(o->size.z, 720);
-    ASSERT_EQ(o->pos.z, 0);
+    ASSERT_EQ(+o->size.x, 600);
+    ASSERT_EQ(+o->size.y, 580);
+    ASSERT_EQ(+o->size.z, 720);
+    ASSERT_EQ(+o->pos.z, 0);
     const std::string t1 = Text1(s, r);
     EXPECT_NE(t1.find("  (L=600 P=580 H=720mm sur 0mm)"), std::string::npos) << t1;
     EXPECT_EQ(t1.rfind("MB1P060  ", 0), 0u) << "reference, two blanks, then the name: " << t1;
@@ -739,12 +739,130 @@ TEST_F(DemoMarks, MarkOfACabinetAndItsRedrawRectangles) {
     s->InvalidateObject(r);
     s->ClearInvalidRects();
     const LIST* rects = s->UseMember(kMemberRedrawRects);
-    ASSERT_EQ(rects->count, 1);
+    ASSERT_EQ(+rects->count, 1);
     const auto* only = static_cast<const RECT2D*>(rects->UseItem(0));
-    EXPECT_EQ(only->xmin, -1);
-    EXPECT_EQ(only->ymin, -1);
-    EXPECT_EQ(only->xmax, -1);
-    EXPECT_EQ(only->ymax, -1);
+    EXPECT_EQ(+only->xmin, -1);
+    EXPECT_EQ(+only->ymin, -1);
+    EXPECT_EQ(+only->xmax, -1);
+    EXPECT_EQ(+only->ymax, -1);
+}
+
+} // namespace
+
+namespace {
+
+class Numbering : public SceneTest {};
+
+TEST_F(Numbering, ShiftsStayInTheObjectsClassAndSkipAbsentObjects) {
+    struct Obj {
+        uint8_t kind;
+        uint32_t state;
+        int32_t number;
+    } objs[] = {
+        {OBJTYPE_STANDARD, kObjNumbered, 1},
+        {OBJTYPE_STANDARD, kObjNumbered, 2},
+        {OBJTYPE_STANDARD, kObjNumbered | kObjRemovedByChoice, 3}, // absent: left alone
+        {OBJTYPE_TEXT, 0, 2},                                      // texts count apart
+        {OBJTYPE_TEXT, 0, 1},
+        {OBJTYPE_STANDARD, kObjNumbered, 3},
+    };
+    for (const Obj& k : objs) {
+        const int r = AddTestObject(s, 1 + s->GetObjectNb(), k.state, "");
+        s->UseObject(r)->kind = k.kind;
+        s->UseObject(r)->number = k.number;
+    }
+    auto numbers = [&] {
+        std::vector<int32_t> v;
+        for (int i = 0; i < s->GetObjectNb(); ++i)
+            v.push_back(+s->UseObject(i)->number);
+        return v;
+    };
+    s->ShiftObjectNumbers(1, 1); // room for number 2
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2, 3, 2, 1, 4}));
+    s->UseObject(1)->number = 2;
+    s->ShiftObjectNumbers(0, 0); // number 1 leaves
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 1, 3, 2, 1, 3}));
+    s->ShiftObjectNumbers(4, 0); // text number 1 leaves
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 1, 3, 1, 1, 3}));
+    s->ShiftObjectNumbers(-1, 1);
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 1, 3, 1, 1, 3}));
+}
+
+TEST_F(Numbering, ShiftRedrawsTheNumberMarksThatChange) {
+    s->options2 = kNumberMarks;
+    s->markFontHeight = 100;
+    for (int i = 0; i < 3; ++i) {
+        const int r = AddTestObject(s, 1 + i, kObjNumbered, "");
+        s->UseObject(r)->number = i + 1;
+        ASSERT_EQ(s->store2D.ResetEntry(r), 1);
+        const POINT2D pts[2] = {{i * 1000, 0}, {i * 1000 + 600, 580}};
+        ASSERT_EQ(s->store2D.AddEntryPrimitive(r, Prim(1), pts, 2), 1);
+        char text[8];
+        s->GetObjectMarkGeometry(r, text, sizeof text, nullptr, nullptr, nullptr, 0);
+    }
+    s->ClearInvalidRects();
+    s->ShiftObjectNumbers(0, 0);
+    EXPECT_EQ(s->UseMember(kMemberRedrawRects)->count, 1 + 2 * 2) << "before and after, twice";
+    s->ClearInvalidRects();
+    s->viewMode = 2;
+    s->ShiftObjectNumbers(0, 1);
+    EXPECT_EQ(s->UseMember(kMemberRedrawRects)->count, 1) << "no marks in perspective";
+}
+
+} // namespace
+
+namespace {
+
+class BuildGeometry : public SceneTest {};
+
+TEST_F(BuildGeometry, PathObjectsAndSceneDrawFlags) {
+    const int r = AddTestObject(s, 1, 0, "");
+    OBJECT* o = s->UseObject(r);
+    o->kind = OBJTYPE_PLAN;
+    o->size = POINT3D{1000, 500, 20, 0};
+    o->pos = POINT3D{0, 0, 300, 0};
+    const POINT3D path[3] = {{0, 0, 0, 0}, {0, 1000, 0, 0}, {-500, 1000, 0, 0}};
+    ASSERT_EQ(s->SetObjectExtraData(r, 0, path, 3), 1);
+    POINT3D size, position;
+    double az = 0, ax = 0, ay = 0, ratio = 0;
+    uint32_t flags = 0;
+    LIST p2, p3;
+    p2.Create(4, sizeof(POINT2D));
+    p3.Create(4, sizeof(POINT3D));
+    s->GetObjectBuildGeometry(r, nullptr, &size, &position, &az, &ax, &ay, &ratio, &flags, &p2,
+                              &p3);
+    EXPECT_EQ(flags & 8, 0u);
+    ASSERT_EQ(+p3.count, 3) << "the path's points";
+    ASSERT_EQ(+p2.count, 3);
+    EXPECT_EQ(+static_cast<const POINT3D*>(p3.UseItem(1))->z, 300) << "at the altitude";
+    EXPECT_EQ(+static_cast<const POINT2D*>(p2.UseItem(2))->x, -500);
+    s->drawFlags[0] |= 0x40;
+    // Placed on its level path: from the path's first point along its first side.
+    o->state |= kObjPlacedFromPath;
+    s->GetObjectBuildGeometry(r, nullptr, &size, &position, &az, &ax, &ay, &ratio, &flags, nullptr,
+                              nullptr);
+    EXPECT_NE(flags & 8, 0u) << "the scene's draw flag";
+    EXPECT_EQ(flags & 1, 0u);
+    POINT2D box;
+    POINT3D first;
+    double sideAngle = 0, slope = 0;
+    int level = 0;
+    ASSERT_EQ(POINT3D::Polygon_GetBoxPlacement(path, 3, &box, &first, &sideAngle, &slope, &level),
+              1);
+    ASSERT_EQ(level, 1);
+    EXPECT_NEAR(az, sideAngle, 1e-12) << "the first side's plan angle";
+    EXPECT_EQ(+position.z, 300) << "a plan object keeps its altitude";
+    EXPECT_EQ(+position.x, +first.x) << "the first side's start";
+    EXPECT_EQ(+position.y, +first.y);
+    // A picture placed on the same path takes the path's height.
+    o->kind = OBJTYPE_BMP;
+    s->GetObjectBuildGeometry(r, nullptr, &size, &position, &az, &ax, &ay, &ratio, &flags, nullptr,
+                              nullptr);
+    EXPECT_EQ(+position.z, +first.z);
+    p2.Destroy();
+    p3.Destroy();
+    s->GetObjectBuildGeometry(99, nullptr, &size, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr);
 }
 
 } // namespace

@@ -129,19 +129,19 @@ class ObjectRemove : public DemoSpool {
     // Object list, extra data and both stores hold one item per object.
     void ExpectInStep(int n) {
         EXPECT_EQ(s->GetObjectNb(), n);
-        EXPECT_EQ(reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters))->clusters.count,
+        EXPECT_EQ(+reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters))->clusters.count,
                   n);
         EXPECT_EQ(s->store2D.GetEntryNb(), n);
-        EXPECT_EQ(s->store2D.points0.clusters.count, n);
+        EXPECT_EQ(+s->store2D.points0.clusters.count, n);
         EXPECT_EQ(Count3D(), n);
         EXPECT_EQ(s->store3D.GetEntryNb(), n);
-        EXPECT_EQ(s->store3D.points3D0.clusters.count, n);
-        EXPECT_EQ(s->store3D.partGroups.clusters.count, n);
+        EXPECT_EQ(+s->store3D.points3D0.clusters.count, n);
+        EXPECT_EQ(+s->store3D.partGroups.clusters.count, n);
         for (int i = 0; i < n; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(s->UseObject(i)->order, i);
-            EXPECT_EQ(PlanTag(i), uint8_t(s->UseObject(i)->id));
-            EXPECT_EQ(PartTag(i), s->UseObject(i)->id);
+            EXPECT_EQ(+s->UseObject(i)->order, i);
+            EXPECT_EQ(PlanTag(i), uint8_t(+s->UseObject(i)->id));
+            EXPECT_EQ(PartTag(i), +s->UseObject(i)->id);
         }
     }
 
@@ -177,18 +177,18 @@ TEST_F(ObjectRemove, RemovingObject3Of5ShiftsOrdersLinksExtraDataAndEntries) {
     EXPECT_EQ(s->RemoveObject(3), 1);
 
     ExpectInStep(4);
-    EXPECT_EQ(s->UseObject(3)->id, 104);
+    EXPECT_EQ(+s->UseObject(3)->id, 104);
     o0 = s->UseObject(0);
-    EXPECT_EQ(o0->host, -1);
-    EXPECT_EQ(o0->neighbour[0], 3);
-    EXPECT_EQ(o0->neighbour[1], 1);
-    EXPECT_EQ(s->UseObject(1)->parent, -1);
-    EXPECT_EQ(s->UseObject(1)->neighbour[1], -1);
-    EXPECT_EQ(s->UseObject(2)->neighbour[0], -1);
-    EXPECT_EQ(s->UseObject(2)->host, 3);
-    EXPECT_EQ(s->UseObject(2)->parent, 1);
-    EXPECT_EQ(s->UseObject(3)->parent, -1);
-    EXPECT_EQ(s->UseObject(3)->host, 1);
+    EXPECT_EQ(+o0->host, -1);
+    EXPECT_EQ(+o0->neighbour[0], 3);
+    EXPECT_EQ(+o0->neighbour[1], 1);
+    EXPECT_EQ(+s->UseObject(1)->parent, -1);
+    EXPECT_EQ(+s->UseObject(1)->neighbour[1], -1);
+    EXPECT_EQ(+s->UseObject(2)->neighbour[0], -1);
+    EXPECT_EQ(+s->UseObject(2)->host, 3);
+    EXPECT_EQ(+s->UseObject(2)->parent, 1);
+    EXPECT_EQ(+s->UseObject(3)->parent, -1);
+    EXPECT_EQ(+s->UseObject(3)->host, 1);
     int32_t length = 0;
     const auto* kept = static_cast<const char*>(s->UseObjectExtraData(3, 1, &length));
     ASSERT_NE(kept, nullptr);
@@ -207,7 +207,7 @@ TEST_F(ObjectRemove, RemovalOfTheFirstAndLastObjectAndBadRanks) {
     ExpectInStep(2);
     EXPECT_EQ(s->RemoveObject(0), 1);
     ExpectInStep(1);
-    EXPECT_EQ(s->UseObject(0)->id, 101);
+    EXPECT_EQ(+s->UseObject(0)->id, 101);
     EXPECT_EQ(s->RemoveObject(0), 1);
     ExpectInStep(0);
 }
@@ -237,11 +237,11 @@ TEST_F(ObjectRemove, UnlinkingShiftsTheDeletedGroupParentForm) {
     s->UseObject(5)->parent = -2 - 5;
     s->UseObject(4)->parent = -1;
     ASSERT_EQ(s->RemoveObject(2), 1);
-    EXPECT_EQ(s->UseObject(0)->parent, -2 - 3);
-    EXPECT_EQ(s->UseObject(1)->parent, -1);
-    EXPECT_EQ(s->UseObject(2)->parent, -2 - 1);
-    EXPECT_EQ(s->UseObject(3)->parent, -1);
-    EXPECT_EQ(s->UseObject(4)->parent, -2 - 4);
+    EXPECT_EQ(+s->UseObject(0)->parent, -2 - 3);
+    EXPECT_EQ(+s->UseObject(1)->parent, -1);
+    EXPECT_EQ(+s->UseObject(2)->parent, -2 - 1);
+    EXPECT_EQ(+s->UseObject(3)->parent, -1);
+    EXPECT_EQ(+s->UseObject(4)->parent, -2 - 4);
 }
 
 // A store that cannot give back the entry it holds is out of step with itself: the record
@@ -257,16 +257,16 @@ TEST_F(ObjectRemove, AFailedStoreRemovalIsReportedAndKeepsTheListsInStep) {
     EXPECT_EQ(s->RemoveObject(1), 0);
 
     EXPECT_EQ(s->GetObjectNb(), 3);
-    EXPECT_EQ(reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters))->clusters.count, 3);
+    EXPECT_EQ(+reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters))->clusters.count, 3);
     EXPECT_EQ(s->store2D.GetEntryNb(), 0);
-    EXPECT_EQ(s->store2D.layer0.clusters.count, 0);
+    EXPECT_EQ(+s->store2D.layer0.clusters.count, 0);
     EXPECT_EQ(Count3D(), 3);
     EXPECT_EQ(s->store3D.GetEntryNb(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(s->UseObject(i)->order, i);
-        EXPECT_EQ(PartTag(i), s->UseObject(i)->id);
+        EXPECT_EQ(+s->UseObject(i)->order, i);
+        EXPECT_EQ(PartTag(i), +s->UseObject(i)->id);
     }
-    EXPECT_EQ(s->UseObject(2)->neighbour[0], 1);
+    EXPECT_EQ(+s->UseObject(2)->neighbour[0], 1);
     int32_t length = 0;
     EXPECT_NE(s->UseObjectExtraData(2, 1, &length), nullptr);
 
@@ -317,39 +317,39 @@ TEST_F(ObjectRemove, A3DEntryGoesWithEveryPartItOwns) {
     ASSERT_EQ(store.GetEntryNb(), 5);
 
     ASSERT_EQ(store.RemoveEntries3D(0, 1), 1);
-    EXPECT_EQ(store.parts.clusters.count, 2);
-    EXPECT_EQ(store.partGroups.clusters.count, 2);
-    EXPECT_EQ(records->records.count, 2);
+    EXPECT_EQ(+store.parts.clusters.count, 2);
+    EXPECT_EQ(+store.partGroups.clusters.count, 2);
+    EXPECT_EQ(+records->records.count, 2);
     EXPECT_EQ(store.GetEntryNb(), 3);
-    EXPECT_EQ(store.layer0.items.count, 6);
-    EXPECT_EQ(store.points0.clusters.count, 6);
-    EXPECT_EQ(store.points3D0.clusters.count, 6);
-    EXPECT_EQ(store.layer2.items.count, 3);
-    EXPECT_EQ(store.points3D2.clusters.count, 3);
+    EXPECT_EQ(+store.layer0.items.count, 6);
+    EXPECT_EQ(+store.points0.clusters.count, 6);
+    EXPECT_EQ(+store.points3D0.clusters.count, 6);
+    EXPECT_EQ(+store.layer2.items.count, 3);
+    EXPECT_EQ(+store.points3D2.clusters.count, 3);
     // The three parts of the last 3D entry now own entries 0 to 2, points and all.
     int32_t n = 0;
     const auto* parts = static_cast<const ENTRY3DPART*>(store.parts.UseCluster(1, &n));
     ASSERT_EQ(n, 3);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(parts[k].drawing, 20 + k);
+        EXPECT_EQ(+parts[k].drawing, 20 + k);
         EXPECT_EQ(static_cast<const ENTRYSTATE*>(store.states.UseItem(k))->grey, 20 + k);
         int32_t c = 0;
         const auto* p3 = static_cast<const POINT3D*>(store.points3D2.UseCluster(k, &c));
         ASSERT_EQ(c, 1);
-        EXPECT_EQ(p3->x, k + 2);
-        EXPECT_EQ(p3->z, 2);
+        EXPECT_EQ(+p3->x, k + 2);
+        EXPECT_EQ(+p3->z, 2);
     }
     const auto* order = static_cast<const int32_t*>(store.drawOrder.UseItems());
-    ASSERT_EQ(store.drawOrder.count, 3);
-    EXPECT_EQ(order[0], 2);
-    EXPECT_EQ(order[2], 0);
+    ASSERT_EQ(+store.drawOrder.count, 3);
+    EXPECT_EQ(+order[0], 2);
+    EXPECT_EQ(+order[2], 0);
 
     // Out of range or an empty entry.
     EXPECT_EQ(store.RemoveEntries3D(2, 1), 0);
     EXPECT_EQ(store.RemoveEntries3D(-1, 1), 0);
     ASSERT_EQ(store.RemoveEntries3D(0, 1), 1);
     EXPECT_EQ(store.GetEntryNb(), 3);
-    EXPECT_EQ(store.parts.clusters.count, 1);
+    EXPECT_EQ(+store.parts.clusters.count, 1);
     // State bits reach every part of a 3D entry.
     ASSERT_EQ(store.SetEntries3DStateBits(0, 1, kEntryDeleted, 1), 1);
     for (int k = 0; k < 3; ++k)
@@ -376,7 +376,7 @@ TEST_F(ObjectRemove, MetafilesGoThroughTheirCheckedHandles) {
     EXPECT_EQ(GetMetaFileBitsEx(meta, 0, nullptr), 0u);
     EXPECT_EQ(s->RemoveObject(0), 1);
     ExpectInStep(1);
-    EXPECT_EQ(s->UseObject(0)->kind, OBJTYPE_TEXT);
+    EXPECT_EQ(+s->UseObject(0)->kind, OBJTYPE_TEXT);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -391,7 +391,7 @@ TEST_F(ObjectRemove, DeletingComplementsTheIdAndUndeletingGivesItBack) {
 
     s->MarkObjectDeleted(1);
     text = s->UseObject(1);
-    EXPECT_EQ(text->id, ~id);
+    EXPECT_EQ(+text->id, ~id);
     EXPECT_TRUE(text->state & kObjDeleted);
     EXPECT_FALSE(text->state & (kObjSelected | kObjActive));
     EXPECT_EQ(PlanBits(1) & kEntryDeleted, kEntryDeleted);
@@ -401,16 +401,16 @@ TEST_F(ObjectRemove, DeletingComplementsTheIdAndUndeletingGivesItBack) {
 
     // Marking again changes nothing: the id must not flip back while still deleted.
     s->MarkObjectDeleted(1);
-    EXPECT_EQ(s->UseObject(1)->id, ~id);
+    EXPECT_EQ(+s->UseObject(1)->id, ~id);
 
     s->UndeleteObject(1);
     text = s->UseObject(1);
-    EXPECT_EQ(text->id, id);
+    EXPECT_EQ(+text->id, id);
     EXPECT_FALSE(text->state & kObjDeleted);
     EXPECT_EQ(PlanBits(1) & kEntryDeleted, 0);
     EXPECT_EQ(PartBits(1) & kEntryDeleted, 0);
     s->UndeleteObject(1);
-    EXPECT_EQ(s->UseObject(1)->id, id);
+    EXPECT_EQ(+s->UseObject(1)->id, id);
     EXPECT_EQ(s->GetObjectRankFromId(id), 1);
 }
 
@@ -425,27 +425,27 @@ TEST_F(ObjectRemove, DeletingAGroupReleasesItsMembersAndUndeletingTakesThemBack)
     s->UseObject(4)->parent = 0;
 
     s->MarkObjectDeleted(1);
-    EXPECT_EQ(s->UseObject(2)->parent, -3);
-    EXPECT_EQ(s->UseObject(3)->parent, -3);
-    EXPECT_EQ(s->UseObject(4)->parent, 0);
+    EXPECT_EQ(+s->UseObject(2)->parent, -3);
+    EXPECT_EQ(+s->UseObject(3)->parent, -3);
+    EXPECT_EQ(+s->UseObject(4)->parent, 0);
     EXPECT_EQ(s->GetObjectNb(), 5);
 
     // A lower object goes for good: the members still name the group, now at order 0.
     ASSERT_EQ(s->RemoveObject(0), 1);
-    EXPECT_EQ(s->UseObject(1)->parent, -2);
-    EXPECT_EQ(s->UseObject(2)->parent, -2);
-    EXPECT_EQ(s->UseObject(3)->parent, -1);
+    EXPECT_EQ(+s->UseObject(1)->parent, -2);
+    EXPECT_EQ(+s->UseObject(2)->parent, -2);
+    EXPECT_EQ(+s->UseObject(3)->parent, -1);
 
     s->UndeleteObject(0);
-    EXPECT_EQ(s->UseObject(1)->parent, 0);
-    EXPECT_EQ(s->UseObject(2)->parent, 0);
-    EXPECT_EQ(s->UseObject(3)->parent, -1);
+    EXPECT_EQ(+s->UseObject(1)->parent, 0);
+    EXPECT_EQ(+s->UseObject(2)->parent, 0);
+    EXPECT_EQ(+s->UseObject(3)->parent, -1);
 
     // Deleted again and then removed for good: its members are members of nothing.
     s->MarkObjectDeleted(0);
     ASSERT_EQ(s->RemoveObject(0), 1);
-    EXPECT_EQ(s->UseObject(0)->parent, -1);
-    EXPECT_EQ(s->UseObject(1)->parent, -1);
+    EXPECT_EQ(+s->UseObject(0)->parent, -1);
+    EXPECT_EQ(+s->UseObject(1)->parent, -1);
     ExpectInStep(3);
 }
 
@@ -472,7 +472,7 @@ class ObjectNumbers : public ObjectRemove {
     std::vector<int> Numbers() const {
         std::vector<int> out;
         for (int i = 0; i < s->GetObjectNb(); ++i)
-            out.push_back(s->UseObject(i)->number);
+            out.push_back(+s->UseObject(i)->number);
         return out;
     }
 };
@@ -481,10 +481,10 @@ TEST_F(ObjectNumbers, RenumberingMovesTheNumbersBetweenOldAndNew) {
     PutNumbered(6);
     s->SetObjectNumber(4, 2); // number 5 becomes 2
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 3, 4, 5, 2, 6, 1, 2, 3}));
-    EXPECT_EQ(s->UseObject(4)->line, -1);
-    EXPECT_EQ(s->UseObject(1)->line, -1);
-    EXPECT_EQ(s->UseObject(0)->line, 7);
-    EXPECT_EQ(s->UseObject(5)->line, 7);
+    EXPECT_EQ(+s->UseObject(4)->line, -1);
+    EXPECT_EQ(+s->UseObject(1)->line, -1);
+    EXPECT_EQ(+s->UseObject(0)->line, 7);
+    EXPECT_EQ(+s->UseObject(5)->line, 7);
 
     s->SetObjectNumber(4, 5); // and back up: 3, 4, 5 come down
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 1, 2, 3}));
@@ -492,7 +492,7 @@ TEST_F(ObjectNumbers, RenumberingMovesTheNumbersBetweenOldAndNew) {
     // Unchanged: nothing happens, the line rank stays.
     s->UseObject(2)->line = 9;
     s->SetObjectNumber(2, 3);
-    EXPECT_EQ(s->UseObject(2)->line, 9);
+    EXPECT_EQ(+s->UseObject(2)->line, 9);
 
     // Excluded objects keep their numbers.
     s->UseObject(1)->state |= kObjRemovedByChoice;
@@ -545,7 +545,7 @@ TEST_F(ObjectNumbers, DeletingAndRemovingCloseTheGapOnce) {
     g2.number = 2;
     const int second = Put(g2);
     s->MarkObjectDeleted(second - 1);
-    EXPECT_EQ(s->UseObject(second)->number, 2);
+    EXPECT_EQ(+s->UseObject(second)->number, 2);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -567,10 +567,10 @@ TEST_F(WallJoins, WallsAtRightAnglesJoinWhereTheirCornersMeet) {
         int changed = -1;
         EXPECT_EQ(s->JoinWalls(b, a, &changed), 1);
         EXPECT_EQ(changed, 1);
-        EXPECT_EQ(W(a)->neighbour[1], W(b)->order);
-        EXPECT_EQ(W(b)->neighbour[0], W(a)->order);
-        EXPECT_EQ(W(a)->neighbour[0], -1);
-        EXPECT_EQ(W(b)->neighbour[1], -1);
+        EXPECT_EQ(+W(a)->neighbour[1], +W(b)->order);
+        EXPECT_EQ(+W(b)->neighbour[0], +W(a)->order);
+        EXPECT_EQ(+W(a)->neighbour[0], -1);
+        EXPECT_EQ(+W(b)->neighbour[1], -1);
         // A mitre: both ends cut by a quarter turn's half, one each way.
         EXPECT_NEAR(std::fabs(std::remainder(W(a)->cutAngle[1], M_PI)), M_PI / 4, 1e-3);
         EXPECT_NEAR(std::fabs(std::remainder(W(b)->cutAngle[0], M_PI)), M_PI / 4, 1e-3);
@@ -605,8 +605,8 @@ TEST_F(WallJoins, WallsThatDoNotMeetOrAreParallelDoNotJoin) {
         EXPECT_EQ(changed, 0);
         for (int r : {a, b})
             for (int end : {0, 1}) {
-                EXPECT_EQ(W(r)->neighbour[end], -1);
-                EXPECT_EQ(W(r)->cutAngle[end], 0.0);
+                EXPECT_EQ(+W(r)->neighbour[end], -1);
+                EXPECT_EQ(+W(r)->cutAngle[end], 0.0);
             }
     }
     EXPECT_EQ(s->JoinWalls(0, 0, nullptr), 0);
@@ -620,58 +620,58 @@ TEST_F(WallJoins, UpdatingFindsNewJoinsOnlyForFreeEnds) {
     const int c = Put(Wall(3000, 3000, 180, 3000));
     const int d = Put(Wall(0, 3000, 270, 3000));
     s->UpdateWallJoins(a);
-    EXPECT_EQ(W(a)->neighbour[0], W(d)->order);
-    EXPECT_EQ(W(a)->neighbour[1], W(b)->order);
-    EXPECT_EQ(W(d)->neighbour[1], W(a)->order);
-    EXPECT_EQ(W(b)->neighbour[0], W(a)->order);
-    EXPECT_EQ(W(c)->neighbour[0], -1);
+    EXPECT_EQ(+W(a)->neighbour[0], +W(d)->order);
+    EXPECT_EQ(+W(a)->neighbour[1], +W(b)->order);
+    EXPECT_EQ(+W(d)->neighbour[1], +W(a)->order);
+    EXPECT_EQ(+W(b)->neighbour[0], +W(a)->order);
+    EXPECT_EQ(+W(c)->neighbour[0], -1);
 
     const int e = Put(Wall(3000, 0, 270, 1000)); // down from A's end 1
     s->UpdateWallJoins(a);
-    EXPECT_EQ(W(a)->neighbour[1], W(b)->order);
-    EXPECT_EQ(W(e)->neighbour[0], -1);
-    EXPECT_EQ(W(e)->neighbour[1], -1);
+    EXPECT_EQ(+W(a)->neighbour[1], +W(b)->order);
+    EXPECT_EQ(+W(e)->neighbour[0], -1);
+    EXPECT_EQ(+W(e)->neighbour[1], -1);
     // E meets A's end 1, but that end is joined to B: it is not taken over.
     int changed = -1;
     EXPECT_EQ(s->JoinWalls(a, e, &changed), 1);
     EXPECT_EQ(changed, 0);
     s->UpdateWallJoins(e);
-    EXPECT_EQ(W(a)->neighbour[1], W(b)->order);
-    EXPECT_EQ(W(b)->neighbour[0], W(a)->order);
-    EXPECT_EQ(W(e)->neighbour[0], -1);
+    EXPECT_EQ(+W(a)->neighbour[1], +W(b)->order);
+    EXPECT_EQ(+W(b)->neighbour[0], +W(a)->order);
+    EXPECT_EQ(+W(e)->neighbour[0], -1);
 
     // Objects that are not joinable walls, or are excluded, are not searched.
     s->UseObject(c)->state |= kObjDeleted;
     s->UpdateWallJoins(b);
-    EXPECT_EQ(W(b)->neighbour[1], -1);
+    EXPECT_EQ(+W(b)->neighbour[1], -1);
     s->UseObject(c)->state &= ~kObjDeleted;
     s->UpdateWallJoins(b);
-    EXPECT_EQ(W(b)->neighbour[1], W(c)->order);
+    EXPECT_EQ(+W(b)->neighbour[1], +W(c)->order);
 }
 
 TEST_F(WallJoins, UpdatingUndoesJoinsThatNoLongerHold) {
     const int a = Put(Wall(0, 0, 0, 3000));
     const int b = Put(Wall(3000, 0, 90, 2000));
     s->UpdateWallJoins(a);
-    ASSERT_EQ(W(a)->neighbour[1], W(b)->order);
-    ASSERT_NE(W(b)->cutAngle[0], 0.0);
+    ASSERT_EQ(+W(a)->neighbour[1], +W(b)->order);
+    ASSERT_NE(+W(b)->cutAngle[0], 0.0);
 
     // B moves away: the join is undone on both sides.
     s->UseObject(b)->pos.x = 3500;
     s->UpdateWallJoins(a);
-    EXPECT_EQ(W(a)->neighbour[1], -1);
-    EXPECT_EQ(W(a)->cutAngle[1], 0.0);
-    EXPECT_EQ(W(b)->neighbour[0], -1);
-    EXPECT_EQ(W(b)->cutAngle[0], 0.0);
+    EXPECT_EQ(+W(a)->neighbour[1], -1);
+    EXPECT_EQ(+W(a)->cutAngle[1], 0.0);
+    EXPECT_EQ(+W(b)->neighbour[0], -1);
+    EXPECT_EQ(+W(b)->cutAngle[0], 0.0);
 
     // Back in place; then A stops being joinable: it lets go of B.
     s->UseObject(b)->pos.x = 3000;
     s->UpdateWallJoins(b);
-    ASSERT_EQ(W(a)->neighbour[1], W(b)->order);
+    ASSERT_EQ(+W(a)->neighbour[1], +W(b)->order);
     s->UseObject(a)->state &= ~kObjJoinable;
     s->UpdateWallJoins(a);
-    EXPECT_EQ(W(a)->neighbour[1], -1);
-    EXPECT_EQ(W(b)->neighbour[0], -1);
+    EXPECT_EQ(+W(a)->neighbour[1], -1);
+    EXPECT_EQ(+W(b)->neighbour[0], -1);
 }
 
 // Links read from a file may name a wall that does not name this one back, or no object.
@@ -680,15 +680,15 @@ TEST_F(WallJoins, OneWayAndDanglingLinksLeaveOtherJoinsAlone) {
     const int b = Put(Wall(5000, 0, 90, 2000));
     const int c = Put(Wall(5000, 2000, 180, 1000));
     s->UpdateWallJoins(b);
-    ASSERT_EQ(W(b)->neighbour[1], W(c)->order);
+    ASSERT_EQ(+W(b)->neighbour[1], +W(c)->order);
     // A claims B at its end 1 though they do not meet, and names order 40 at its end 0.
     s->UseObject(a)->neighbour[1] = W(b)->order;
     s->UseObject(a)->neighbour[0] = 40;
     s->UpdateWallJoins(a);
-    EXPECT_EQ(W(a)->neighbour[0], -1);
-    EXPECT_EQ(W(a)->neighbour[1], -1);
-    EXPECT_EQ(W(b)->neighbour[1], W(c)->order);
-    EXPECT_EQ(W(c)->neighbour[0], W(b)->order);
+    EXPECT_EQ(+W(a)->neighbour[0], -1);
+    EXPECT_EQ(+W(a)->neighbour[1], -1);
+    EXPECT_EQ(+W(b)->neighbour[1], +W(c)->order);
+    EXPECT_EQ(+W(c)->neighbour[0], +W(b)->order);
 }
 
 // Deleting goes through the update: a joinable wall is rebuilt without its bit first, so that
@@ -699,16 +699,16 @@ TEST_F(WallJoins, DeletingAWallUndoesItsJoinsAndUndeletingMakesThemAgain) {
     const int b = Put(Wall(3000, 0, 90, 2000));
     const int c = Put(Wall(3000, 2000, 180, 1500));
     s->UpdateWallJoins(b);
-    ASSERT_EQ(W(a)->neighbour[1], W(b)->order);
-    ASSERT_EQ(W(c)->neighbour[0], W(b)->order);
+    ASSERT_EQ(+W(a)->neighbour[1], +W(b)->order);
+    ASSERT_EQ(+W(c)->neighbour[0], +W(b)->order);
     builders.Reset();
 
     s->MarkObjectDeleted(b);
-    EXPECT_EQ(W(a)->neighbour[1], -1);
-    EXPECT_EQ(W(a)->cutAngle[1], 0.0);
-    EXPECT_EQ(W(c)->neighbour[0], -1);
-    EXPECT_EQ(W(b)->neighbour[0], -1);
-    EXPECT_EQ(W(b)->neighbour[1], -1);
+    EXPECT_EQ(+W(a)->neighbour[1], -1);
+    EXPECT_EQ(+W(a)->cutAngle[1], 0.0);
+    EXPECT_EQ(+W(c)->neighbour[0], -1);
+    EXPECT_EQ(+W(b)->neighbour[0], -1);
+    EXPECT_EQ(+W(b)->neighbour[1], -1);
     EXPECT_TRUE(W(b)->state & kObjJoinable);
     EXPECT_TRUE(W(b)->state & kObjDeleted);
     // The neighbours were rebuilt with their joins undone; the deleted wall draws nothing.
@@ -718,14 +718,14 @@ TEST_F(WallJoins, DeletingAWallUndoesItsJoinsAndUndeletingMakesThemAgain) {
 
     // A deleted wall is no candidate for the others' searches.
     s->UpdateWallJoins(a);
-    EXPECT_EQ(W(a)->neighbour[1], -1);
+    EXPECT_EQ(+W(a)->neighbour[1], -1);
 
     s->UndeleteObject(b);
     EXPECT_FALSE(W(b)->state & kObjDeleted);
-    EXPECT_EQ(W(b)->neighbour[0], W(a)->order);
-    EXPECT_EQ(W(b)->neighbour[1], W(c)->order);
-    EXPECT_EQ(W(a)->neighbour[1], W(b)->order);
-    EXPECT_EQ(W(c)->neighbour[0], W(b)->order);
+    EXPECT_EQ(+W(b)->neighbour[0], +W(a)->order);
+    EXPECT_EQ(+W(b)->neighbour[1], +W(c)->order);
+    EXPECT_EQ(+W(a)->neighbour[1], +W(b)->order);
+    EXPECT_EQ(+W(c)->neighbour[0], +W(b)->order);
 }
 
 // An opening's host wall is rebuilt when the opening is deleted, undeleted or removed, unless
@@ -786,32 +786,32 @@ TEST_F(ObjectRemove, WorktopsWhoseFrontLinesCrossShareTheCrossing) {
     // B's angle minus A's is a quarter turn, below a half: A's end 1 with B's end 0.
     const OBJECT* oa = s->UseObject(a);
     const OBJECT* ob = s->UseObject(b);
-    EXPECT_EQ(oa->frontCut[1].x, 1200);
-    EXPECT_EQ(oa->frontCut[1].y, 600);
-    EXPECT_EQ(ob->frontCut[0].x, 600);
-    EXPECT_EQ(ob->frontCut[0].y, 600);
-    EXPECT_EQ(oa->frontCut[0].x, 0);
-    EXPECT_NE(oa->cutAngle[1], 0.0);
-    EXPECT_NE(ob->cutAngle[0], 0.0);
-    EXPECT_EQ(s->UseObject(c)->frontCut[0].x, 0);
-    EXPECT_EQ(s->UseObject(c)->frontCut[1].x, 0);
+    EXPECT_EQ(+oa->frontCut[1].x, 1200);
+    EXPECT_EQ(+oa->frontCut[1].y, 600);
+    EXPECT_EQ(+ob->frontCut[0].x, 600);
+    EXPECT_EQ(+ob->frontCut[0].y, 600);
+    EXPECT_EQ(+oa->frontCut[0].x, 0);
+    EXPECT_NE(+oa->cutAngle[1], 0.0);
+    EXPECT_NE(+ob->cutAngle[0], 0.0);
+    EXPECT_EQ(+s->UseObject(c)->frontCut[0].x, 0);
+    EXPECT_EQ(+s->UseObject(c)->frontCut[1].x, 0);
 
     // Seen from B the angle is three quarters: B's end 0 with A's end 1 again.
     s->UseObject(a)->frontCut[1] = {};
     s->UseObject(b)->frontCut[0] = {};
     s->JoinLinearPieceEnds(b);
-    EXPECT_EQ(s->UseObject(a)->frontCut[1].x, 1200);
-    EXPECT_EQ(s->UseObject(b)->frontCut[0].x, 600);
+    EXPECT_EQ(+s->UseObject(a)->frontCut[1].x, 1200);
+    EXPECT_EQ(+s->UseObject(b)->frontCut[0].x, 600);
 
     // Absent or excluded articles, and other kinds, are left alone.
     s->UseObject(a)->frontCut[1] = {};
     s->UseObject(b)->state |= kObjDeleted;
     s->JoinLinearPieceEnds(a);
-    EXPECT_EQ(s->UseObject(a)->frontCut[1].x, 0);
+    EXPECT_EQ(+s->UseObject(a)->frontCut[1].x, 0);
     s->UseObject(b)->state &= ~kObjDeleted;
     s->UseObject(b)->flags2 |= kObj2Absent;
     s->JoinLinearPieceEnds(a);
-    EXPECT_EQ(s->UseObject(a)->frontCut[1].x, 0);
+    EXPECT_EQ(+s->UseObject(a)->frontCut[1].x, 0);
 }
 
 } // namespace
