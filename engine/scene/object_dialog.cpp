@@ -1,6 +1,7 @@
 // Sizes of an object in dialogs: the width, depth and height items (150, 151, 152) written
 // and read in the object's display unit within its block's limits, the dialog title, the
 // proportional items, and the list of its block's elements.
+#include "engine/base/number.h"
 #include "engine/scene/object.h"
 
 #include "engine/base/dlghelp.h"
@@ -25,11 +26,9 @@ namespace {
 constexpr int kWidthItem = 150;
 constexpr uint16_t kVariableAxis[3] = {0x0004, 0x0008, 0x0010};
 
+// Half away from zero, held within the int32 range; NaN gives 0.
 int32_t RoundHalfAway(double v) {
-    v = std::round(v);
-    if (v > double(INT32_MAX)) return INT32_MAX;
-    if (v < double(INT32_MIN)) return INT32_MIN;
-    return int32_t(v);
+    return orvex::RoundToInt32(v);
 }
 
 int32_t& Axis(POINT3D& p, int axis) {

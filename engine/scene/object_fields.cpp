@@ -33,11 +33,9 @@ constexpr uint16_t kVariableAxis[3] = {0x0004, 0x0008, 0x0010};
 // Room for the larger records read below (models are 128 bytes).
 constexpr int kRecordRoom = 512;
 
+// Half away from zero, held within the int32 range; NaN gives 0.
 int32_t RoundHalfAway(double v) {
-    v = std::round(v);
-    if (v > double(INT32_MAX)) return INT32_MAX;
-    if (v < double(INT32_MIN)) return INT32_MIN;
-    return int32_t(v);
+    return orvex::RoundToInt32(v);
 }
 
 // Bounded copy of a text (null reads as empty); returns the length written.

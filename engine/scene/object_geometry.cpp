@@ -15,17 +15,16 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/scene/object.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
+// Half away from zero, held within the int32 range; NaN gives 0.
 int32_t Round(double v) {
-    v = std::round(v); // half away from zero
-    if (v > 2147483647.0) return INT32_MAX;
-    if (v < -2147483648.0) return INT32_MIN;
-    return int32_t(v);
+    return orvex::RoundToInt32(v);
 }
 
 double Normalised(double a) {
@@ -159,11 +158,16 @@ int32_t OBJECT::SetGenericHeight(int h) {
 }
 
 int32_t OBJECT::GetDrawingLevel() const {
-    int32_t level = priority + size.z;
+    // Worked out wide and held to 32 bits: the level only orders objects, and sizes read from
+    // a damaged file must not overflow it.
+    const auto held = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    int64_t level = int64_t(priority) + size.z;
     if (altitudeType == ALTITUDETYPE_UNDER) level -= size.z;
     if (blockFlags & 0x1000) level -= size.z;
-    if (!(state & kObjCatalogued) && priority != 0) return level * 256 + pos.z;
-    return ObjectToSceneUnit(level) + pos.z;
+    if (!(state & kObjCatalogued) && priority != 0) return held(level * 256 + pos.z);
+    return held(int64_t(ObjectToSceneUnit(held(level))) + pos.z);
 }
 
 // ---------------------------------------------------------------------------------------

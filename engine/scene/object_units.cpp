@@ -1,5 +1,6 @@
 // Units of an object record, the size limits of its catalogue element, order sizes, element
 // and catalogue changes, and the classification tests.
+#include "engine/base/number.h"
 #include "engine/base/measureunit.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_geometry.h"
@@ -23,12 +24,9 @@
 
 namespace {
 
-// Half away from zero, held within the int32 range.
+// Half away from zero, held within the int32 range; NaN gives 0.
 int32_t RoundToInt(double v) {
-    v = std::round(v);
-    if (v > double(INT32_MAX)) return INT32_MAX;
-    if (v < double(INT32_MIN)) return INT32_MIN;
-    return int32_t(v);
+    return orvex::RoundToInt32(v);
 }
 
 double MmPerStep(int rank) {

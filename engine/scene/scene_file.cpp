@@ -393,6 +393,31 @@ int CheckListHeaders(SCENE* s, int64_t bytesLeft) {
     return 0;
 }
 
+// Objects whose sizes, positions or angles no drawing could hold: a damaged file. Every
+// later computation on them (put positions, wall chains, draw order) adds and turns these
+// values in 32 bits, so they are held well inside that range; angles must be numbers.
+constexpr int32_t kMaxObjectCoordinate = 1 << 28;
+
+bool ObjectValuesSound(const OBJECT* o) {
+    const auto within = [](int32_t v) {
+        return v >= -kMaxObjectCoordinate && v <= kMaxObjectCoordinate;
+    };
+    const POINT3D size = o->size, pos = o->pos;
+    for (int32_t v : {size.x, size.y, size.z, pos.x, pos.y, pos.z})
+        if (!within(v)) return false;
+    const double cutStart = o->cutAngle[0], cutEnd = o->cutAngle[1];
+    for (double a : {double(o->angle), double(o->angleX), double(o->angleY), cutStart, cutEnd,
+                     double(o->drawAngle)})
+        if (!std::isfinite(a)) return false;
+    return true;
+}
+
+bool ObjectsSound(SCENE* s) {
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        if (!ObjectValuesSound(s->UseObject(i))) return false;
+    return true;
+}
+
 // Cluster stores and item sizes after the item-size migrations.
 bool ListsConsistent(const SCENE* s) {
     for (int n = 0; n < kSceneSavedLists; ++n) {
@@ -583,6 +608,7 @@ int SCENE::Load(const char* path) {
     if (code == 0 && !ListsConsistent(this)) code = 2002;
     if (code == 0 && !ReadMetafiles(file)) code = 2007;
     if (code == 0) code = MigrateByDataVersion();
+    if (code == 0 && !ObjectsSound(this)) code = 2002;
     if (code == 0) {
         const VLIST* keys = AsVlist(this, kMemberExtraKeyClusters);
         const VLIST* blobs = AsVlist(this, kMemberExtraBlobClusters);

@@ -1,5 +1,7 @@
 // Scene files (SCENE::Load): every list header, cluster store and picture size taken from the
 // file is checked; the result is one of the reader's codes and the record is destroyed whole.
+// A scene that loads is then rebuilt, its hierarchy and wall chains walked and an object
+// removed: links between objects come from the file and are not trusted.
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -63,6 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int code = s->Load(fuzz::Eng("in.scn").c_str());
     FUZZ_CHECK(code == 0 || code == 2002 || code == 2003 || code == 2007 || code == 2010 ||
                code == 2013);
+    if (code == 0 && s->GetObjectNb() <= 64) {
+        s->BuildAllObjects(1, 0, 0);
+        for (int i = 0; i < s->GetObjectNb(); ++i) {
+            s->GetObjectOverEx(i, -9, 0, 0);
+            s->UpdateWallJoins(i);
+            int32_t rank = i;
+            s->GetWallChain(&rank, nullptr, nullptr);
+        }
+        if (s->GetObjectNb() > 0) s->RemoveObject(0);
+    }
     s->Destroy();
     std::free(s);
     return 0;

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -483,6 +484,19 @@ TEST_F(SceneFile, LoadRefusesBadFilesWithTheirCodes) {
          with([&](std::string& b) { Put<int32_t>(b, objects + 5 * 1051 + 52, -8); }), 2002},
         {"picture size beyond the file",
          with([&](std::string& b) { Put<int32_t>(b, objects + 6 * 1051 + 52, 1 << 30); }), 2007},
+        // Object values no drawing could hold: later sums and turns of them would overflow.
+        {"object width beyond the drawing range",
+         with([&](std::string& b) { Put<int32_t>(b, objects + 136, (1 << 28) + 1); }), 2002},
+        {"object altitude beyond the drawing range",
+         with([&](std::string& b) { Put<int32_t>(b, objects + 1051 + 158, -(1 << 28) - 1); }),
+         2002},
+        {"plan angle not a number",
+         with([&](std::string& b) { Put<double>(b, objects + 2 * 1051 + 164, std::nan("")); }),
+         2002},
+        {"end cut angle infinite", with([&](std::string& b) {
+             Put<double>(b, objects + 3 * 1051 + 379, std::numeric_limits<double>::infinity());
+         }),
+         2002},
     };
     for (const auto& c : cases) {
         SCENE* t = nullptr;
@@ -494,6 +508,16 @@ TEST_F(SceneFile, LoadRefusesBadFilesWithTheirCodes) {
                 EXPECT_TRUE(o->element == 0 || i >= 5) << c.what;
             }
         }
+    }
+    // The range is generous: a room kilometres wide still loads.
+    {
+        SCENE* t = nullptr;
+        EXPECT_EQ(LoadBytes(with([&](std::string& b) {
+                      Put<int32_t>(b, objects + 150, 1 << 28);
+                      Put<int32_t>(b, objects + 136, 100000000);
+                  }),
+                            &t),
+                  0);
     }
     SCENE* t = Record();
     EXPECT_EQ(t->Load(Eng("missing.scn").c_str()), 2005);
