@@ -63,3 +63,7 @@ enum ObjectPriceKeyword : int {
 
 // Room a price keyword's text needs (a formatted double).
 constexpr int kPriceKeywordTextSize = 64;
+
+// Scene option word 1 bits read by pricing.
+constexpr uint32_t kSceneSalesCoefTopic1Only = 0x04000000u; // bit 26
+constexpr uint32_t kSceneRoundWithVAT = 0x00000100u;        // bit 8

@@ -778,6 +778,8 @@ struct ORVEX_API SCENE {
     // The generic's own name when not empty, else its built name (generic.cpp); name holds at
     // least 64 bytes. 0 for an index outside the generic list.
     int GetGenericName(int generic, char* name) const;
+    // Carries an object's finishes to its constituents (least form in seam_prices39.cpp).
+    int SpreadFinishesToComponents(int rank);
 
     // ---- estimate lists by heading (estimate_lists.cpp) ----
     // ---
