@@ -3,7 +3,6 @@
 
 #include "engine/scene/scene.h"
 
-
 int SCENE::GetGenericName(int generic, char* name) const {
     if (!name) return 0;
     name[0] = 0;

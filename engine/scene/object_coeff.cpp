@@ -70,10 +70,18 @@ class ObjectCoeffDialog : public CDIALOG {
         for (int i = 0; i < 4; ++i) {
             if (!DLG4(window, kEditFirst + i, &values[i], 0, 0)) return; // warned, stays open
             switch (i) {
-            case 0: object_->pointValue = values[0]; break;
-            case 1: object_->purchaseCoef = values[1]; break;
-            case 2: object_->bottomCoef = values[2]; break;
-            default: object_->defaultCoef = values[3]; break;
+            case 0:
+                object_->pointValue = values[0];
+                break;
+            case 1:
+                object_->purchaseCoef = values[1];
+                break;
+            case 2:
+                object_->bottomCoef = values[2];
+                break;
+            default:
+                object_->defaultCoef = values[3];
+                break;
             }
         }
         if (IsDlgButtonChecked(window, kRadioWithVAT))

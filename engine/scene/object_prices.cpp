@@ -161,47 +161,73 @@ double SCENE::ScalePriceByUnitKind(const OBJECT* o, double price, int kind, int 
     // The block's counts while a catalogue computation runs, else the object's own.
     const uint8_t* blockCounts = tSum ? tSum->blockCounts : o->counts;
     switch (kind) {
-    case 1: return price * measured() * f;
-    case 2: return price * double(RoundUp(W, step)) * f;
-    case 3: return price * double(RoundUp(D, step)) * f;
-    case 4: return price * double(RoundUp(H, step)) * f;
-    case 35: return price * double(RoundUp(W, 100)) * f;
-    case 36: return price * double(RoundUp(D, 100)) * f;
-    case 37: return price * double(RoundUp(H, 100)) * f;
-    case 5: return price * o->value * f * f;
+    case 1:
+        return price * measured() * f;
+    case 2:
+        return price * double(RoundUp(W, step)) * f;
+    case 3:
+        return price * double(RoundUp(D, step)) * f;
+    case 4:
+        return price * double(RoundUp(H, step)) * f;
+    case 35:
+        return price * double(RoundUp(W, 100)) * f;
+    case 36:
+        return price * double(RoundUp(D, 100)) * f;
+    case 37:
+        return price * double(RoundUp(H, 100)) * f;
+    case 5:
+        return price * o->value * f * f;
     case 6:
-    case 7: return price * double(W) * double(D) * f * f;
-    case 8: return price * double(W) * double(H) * f * f;
-    case 9: return price * double(D) * double(H) * f * f;
-    case 10: return price * double(H) * f * double(H) * f;
-    case 11: return price * double(H) * f;
-    case 12: return price * double(W) * double(D) * double(H) * f * f * f;
+    case 7:
+        return price * double(W) * double(D) * f * f;
+    case 8:
+        return price * double(W) * double(H) * f * f;
+    case 9:
+        return price * double(D) * double(H) * f * f;
+    case 10:
+        return price * double(H) * f * double(H) * f;
+    case 11:
+        return price * double(H) * f;
+    case 12:
+        return price * double(W) * double(D) * double(H) * f * f * f;
     case 13:
     case 14:
     case 15:
-    case 16: return price * blockCounts[kind - 13];
+    case 16:
+        return price * blockCounts[kind - 13];
     case 17:
     case 18:
-    case 19: return price * sum(blockCounts, kind - 16);
+    case 19:
+        return price * sum(blockCounts, kind - 16);
     case 20:
     case 21:
     case 22:
-    case 23: return price * o->counts[kind - 20];
+    case 23:
+        return price * o->counts[kind - 20];
     case 24:
     case 25:
-    case 26: return price * sum(o->counts, kind - 23);
+    case 26:
+        return price * sum(o->counts, kind - 23);
     case 32:
-    case 52: return price * 0.0001 * running;
-    case 39: return price * 2.0 * double(W + D) * f;
-    case 40: return price * double(RoundUp(W + D, 100)) * f;
-    case 41: return price * double(RoundUp(W + 2 * D, 100)) * f;
-    case 42: return price * double(RoundUp(2 * (W + D), 100)) * f;
-    case 49: return price * double(W + D) * f;
-    case 50: return price * double(W + 2 * D) * f;
-    case 51: return price * double(2 * (W + D)) * f;
+    case 52:
+        return price * 0.0001 * running;
+    case 39:
+        return price * 2.0 * double(W + D) * f;
+    case 40:
+        return price * double(RoundUp(W + D, 100)) * f;
+    case 41:
+        return price * double(RoundUp(W + 2 * D, 100)) * f;
+    case 42:
+        return price * double(RoundUp(2 * (W + D), 100)) * f;
+    case 49:
+        return price * double(W + D) * f;
+    case 50:
+        return price * double(W + 2 * D) * f;
+    case 51:
+        return price * double(2 * (W + D)) * f;
     case 43: {
-        const double m = std::fmax(double(W) * double(D), std::fmax(double(D) * double(H),
-                                                                     double(H) * double(W)));
+        const double m = std::fmax(double(W) * double(D),
+                                   std::fmax(double(D) * double(H), double(H) * double(W)));
         return price * m * f * f;
     }
     case 44:
@@ -212,7 +238,8 @@ double SCENE::ScalePriceByUnitKind(const OBJECT* o, double price, int kind, int 
         static const double kAdded[5] = {0, 300, 400, 600, 800};
         return price * double(RoundUp(W, 100)) * f * DepthFactor(int32_t(D)) + kAdded[kind - 44];
     }
-    default: return price;
+    default:
+        return price;
     }
 }
 
@@ -250,8 +277,8 @@ void SCENE::AddPriceContribution(OBJECT* o, int32_t a, int32_t b, int unitKind, 
         }
     }
     if (b != kNoPrice) {
-        const double y = ScalePriceByUnitKind(o, b, unitKind, q,
-                                              unitKind == 52 ? t->lastBase : t->totalBase);
+        const double y =
+            ScalePriceByUnitKind(o, b, unitKind, q, unitKind == 52 ? t->lastBase : t->totalBase);
         if (adds)
             t->totalBase += y;
         else
@@ -295,8 +322,7 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
         char symbol[sizeof c->currency + 1] = {};
         std::memcpy(symbol, c->currency, sizeof c->currency);
         double rate = 0, firstRate = 0;
-        if (symbol[0] &&
-            UseEstimateServices()->getCurrencyRates(this, symbol, &rate, &firstRate) &&
+        if (symbol[0] && UseEstimateServices()->getCurrencyRates(this, symbol, &rate, &firstRate) &&
             firstRate != 0 && rate != firstRate)
             factor = rate / firstRate;
 
@@ -313,7 +339,8 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
         ELEMENT article;
         article.Init();
         int16_t cat = 0, rank = 0, index = 0;
-        const bool haveArticle = o->element >= 0 && c->EltFromRank(o->element, &cat, &rank, &index) &&
+        const bool haveArticle = o->element >= 0 &&
+                                 c->EltFromRank(o->element, &cat, &rank, &index) &&
                                  c->GetElementByRanks(&article, cat, rank, index, file);
         if ((o->eltFlags & kObjEltBlockChoice) && haveArticle &&
             o->blockChoices[0] != article.choice) {
@@ -326,9 +353,9 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
             if (found && o->model >= 0) {
                 int32_t p = kNoPrice, bp = kNoPrice;
                 char code[32] = {};
-                found = c->GetVariantPrice(o->model, 0, o->modelPriceVariant, &p, &bp,
-                                           refreshTexts ? code : nullptr, int(sizeof code),
-                                           file) != 0;
+                found =
+                    c->GetVariantPrice(o->model, 0, o->modelPriceVariant, &p, &bp,
+                                       refreshTexts ? code : nullptr, int(sizeof code), file) != 0;
                 if (found) AddPriceContribution(o, p, bp, blockKind, blockQty, 1, 0);
             }
             first = false;
@@ -352,8 +379,8 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
                         if (!found) break;
                     }
                     const bool own = mc.pricing != 255;
-                    AddPriceContribution(o, p, bp, own ? mc.pricing : blockKind,
-                                         own ? 0 : blockQty, 0, (mc.flags & MCF_ADDED) ? 1 : 0);
+                    AddPriceContribution(o, p, bp, own ? mc.pricing : blockKind, own ? 0 : blockQty,
+                                         0, (mc.flags & MCF_ADDED) ? 1 : 0);
                 }
                 ranks.Destroy();
                 records.Destroy();
@@ -476,8 +503,8 @@ void SCENE::DecodeNetPurchaseCoefficient(OBJECT* o, OBJCOEFFS* k) {
     const bool bArticle = IsBArticle(o);
     if (bArticle && !(o->blockFlags & (kObjBlockHasModel | kObjBlockPricedByModel))) {
         const LIST* generics = UseMember(kMemberGenerics);
-        const auto* g = o->generic >= 0 ? static_cast<const GENERIC*>(generics->UseItem(o->generic))
-                                        : nullptr;
+        const auto* g =
+            o->generic >= 0 ? static_cast<const GENERIC*>(generics->UseItem(o->generic)) : nullptr;
         if (g && g->model >= 0 && UseSuplist()) {
             char catalog[sizeof g->catalogName + 1] = {};
             std::memcpy(catalog, g->catalogName, sizeof g->catalogName);
@@ -489,8 +516,11 @@ void SCENE::DecodeNetPurchaseCoefficient(OBJECT* o, OBJCOEFFS* k) {
             }
         }
     }
+    // Coefficients come through the five-decimal rounding, which leaves 1.0 as 1.0000000000000002:
+    // the limits are compared at that precision, or a plain 1 or 50 would decode to almost 0.
     const double c = k->purchase;
-    if ((bArticle && c > 1) || c > 50) {
+    constexpr double kEps = 1e-9;
+    if ((bArticle && c > 1 + kEps) || c > 50 + kEps) {
         const double i = c > 50 ? std::floor(c) * 0.001 : 1.0;
         const double r = c - std::floor(c);
         if (bArticle) {
@@ -523,8 +553,10 @@ int SCENE::FindObjectCoefficients(OBJECT* o, OBJCOEFFS* out) {
             out->flags = vat ? kCoeffsWithVAT : 0;
             DecodeNetPurchaseCoefficient(o, out);
             const int64_t now = UseEstimateServices()->now();
-            if (rec.windowLow <= promotion[0] && rec.windowHigh >= promotion[1] &&
-                now >= rec.validFrom && now <= rec.validTo) {
+            // A record without percentage has no promotion (a new record's period is its
+            // creation second, and multiplying by 0 would clear every price).
+            if (rec.percentage != 0 && rec.windowLow <= promotion[0] &&
+                rec.windowHigh >= promotion[1] && now >= rec.validFrom && now <= rec.validTo) {
                 const double pct = MATH_RoundFloatToDouble(float(rec.percentage) * 0.01f);
                 out->bottomSales *= pct;
                 out->defaultSales *= pct;
@@ -733,8 +765,8 @@ int SCENE::GetObjectPriceByRank(long rank, double quantity, double* purchase, do
     OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
     if (!o) return 0;
     if (!(o->blockFlags4 & kObjBlock4AmountsFromConstituents))
-        return GetObjectPrice(o, quantity, purchase, netPurchase, cost, netCost, refExcl,
-                              refIncl, sellExcl, sellIncl, decimals, byQuantity, withDiscount);
+        return GetObjectPrice(o, quantity, purchase, netPurchase, cost, netCost, refExcl, refIncl,
+                              sellExcl, sellIncl, decimals, byQuantity, withDiscount);
     LSLONG parts;
     parts.Create(16, 4);
     GetObjectComponentList(int(rank), &parts, 1, 1, 0);
@@ -759,11 +791,13 @@ double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
     const int index = vatType >= 0 && vatType <= 2 ? vatType : 0;
     if (o && IsOpenLine(o)) return vatCoefficients[0] != 0 ? vatCoefficients[0] : kDefaultVAT;
     if (o && o->heading >= 0) {
-        const auto* h = static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
+        const auto* h =
+            static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
         if (h) {
             double value = 0;
-            std::memcpy(&value, reinterpret_cast<const char*>(h) + offsetof(HEADING, vat) +
-                                    sizeof(double) * index,
+            std::memcpy(&value,
+                        reinterpret_cast<const char*>(h) + offsetof(HEADING, vat) +
+                            sizeof(double) * index,
                         sizeof value);
             if (value != 0) return value;
         }
@@ -776,7 +810,8 @@ double SCENE::GetObjectHeadingVATCoeff(const OBJECT* o) const {
 double SCENE::GetObjectCatalogVATCoeff(const OBJECT* o) const {
     if (!o || !(o->state & kObjCatalogued)) return GetObjectHeadingVATCoeff(o);
     if (o->heading >= 0) {
-        const auto* h = static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
+        const auto* h =
+            static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(o->heading));
         if (h) {
             double value = 0;
             std::memcpy(&value, reinterpret_cast<const char*>(h) + offsetof(HEADING, vat),
@@ -799,20 +834,33 @@ void SCENE::GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long
     auto divide = [](double x, double d) { return d != 0 ? x / d : x; };
     const double q = quantity;
     switch (keyword) {
-    case kKwPurchaseUnitPoints: write(divide(o->purchasePrice[1], o->pointValue)); return;
-    case kKwPurchaseTotalPoints: write(q * divide(o->purchasePrice[1], o->pointValue)); return;
-    case kKwPurchaseUnit: write(o->purchasePrice[1]); return;
-    case kKwPurchaseTotal: write(q * o->purchasePrice[1]); return;
-    case kKwCostUnit: write(o->costPrice[1]); return;
-    case kKwCostTotal: write(q * o->costPrice[1]); return;
+    case kKwPurchaseUnitPoints:
+        write(divide(o->purchasePrice[1], o->pointValue));
+        return;
+    case kKwPurchaseTotalPoints:
+        write(q * divide(o->purchasePrice[1], o->pointValue));
+        return;
+    case kKwPurchaseUnit:
+        write(o->purchasePrice[1]);
+        return;
+    case kKwPurchaseTotal:
+        write(q * o->purchasePrice[1]);
+        return;
+    case kKwCostUnit:
+        write(o->costPrice[1]);
+        return;
+    case kKwCostTotal:
+        write(q * o->costPrice[1]);
+        return;
     case kKwEcoPartVATIncl:
     case kKwEcoPartVATExcl:
         if (o->amount <= 0 || o->kind == OBJTYPE_OPEN || rank + 1 >= GetObjectNb()) return;
-        GetObjectPriceFromKeyWord(out, keyword == kKwEcoPartVATIncl ? kKwSellingUnitVATIncl
-                                                                    : kKwSellingUnitVATExcl,
-                                  decimals, rank + 1, quantity, size);
+        GetObjectPriceFromKeyWord(
+            out, keyword == kKwEcoPartVATIncl ? kKwSellingUnitVATIncl : kKwSellingUnitVATExcl,
+            decimals, rank + 1, quantity, size);
         return;
-    default: break;
+    default:
+        break;
     }
     if (keyword < kKwRefSellingUnitVATIncl || keyword > kKwSellingTotalVATExcl) return;
     const int byQuantity = keyword >= kKwSellingTotalVATIncl ? 1 : 0;
@@ -823,12 +871,20 @@ void SCENE::GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long
                               withDiscount))
         return;
     switch (keyword) {
-    case kKwRefSellingUnitVATIncl: write(refIncl); break;
-    case kKwRefSellingUnitVATExcl: write(refExcl); break;
+    case kKwRefSellingUnitVATIncl:
+        write(refIncl);
+        break;
+    case kKwRefSellingUnitVATExcl:
+        write(refExcl);
+        break;
     case kKwGrossSellingUnitVATIncl:
     case kKwSellingUnitVATIncl:
-    case kKwSellingTotalVATIncl: write(sellIncl); break;
-    default: write(sellExcl); break;
+    case kKwSellingTotalVATIncl:
+        write(sellIncl);
+        break;
+    default:
+        write(sellExcl);
+        break;
     }
 }
 
