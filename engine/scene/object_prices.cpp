@@ -33,6 +33,10 @@ struct PRICESUM {
     uint8_t blockCounts[4] = {};
 };
 thread_local PRICESUM* tSum = nullptr;
+// Depth of nested price computations (a share of a parent's points, a parent updated after
+// its constituent).
+thread_local int tDepth = 0;
+constexpr int kMaxNesting = 32;
 
 // The rank of an object record that lies in the scene's object list, else -1.
 int RankInScene(const SCENE* scene, const OBJECT* o) {
@@ -249,13 +253,16 @@ void SCENE::AddPriceContribution(OBJECT* o, int32_t a, int32_t b, int unitKind, 
     if (!o || !t) return;
     if (first && unitKind == 52) {
         // A share, in percent, of the constituent parent's catalogue points.
-        int32_t parentRank = -1;
         const int rank = RankInScene(this, o);
-        if (rank >= 0 && GetConstituantParent(rank, &parentRank) && parentRank >= 0) {
+        const int parentRank = rank >= 0 ? GetConstituantParent(rank, nullptr) : -1;
+        // Nested computations are bounded: parent links read from a file may loop.
+        if (parentRank >= 0 && tDepth < kMaxNesting) {
             OBJECT* parent = UseObject(parentRank);
             if (parent && parent != o && IsPriced(parent) && parent->price != -1.0) {
                 double lastBase = 0, lastPrice = 0;
+                ++tDepth;
                 CalcObjectCatalogPrices(parent, 0, &lastBase, &lastPrice);
+                --tDepth;
                 t->lastPrice = t->totalPrice = a / 100.0 * lastPrice;
                 t->lastBase = t->totalBase = b / 100.0 * lastBase;
             }
@@ -458,12 +465,16 @@ void SCENE::SumConstituentPrices(OBJECT* o) {
 
 void SCENE::UpdateConstituentParentPrice(OBJECT* o) {
     const int rank = RankInScene(this, o);
-    int32_t parentRank = -1;
-    if (rank < 0 || !GetConstituantParent(rank, &parentRank) || parentRank < 0) return;
+    const int parentRank = rank >= 0 ? GetConstituantParent(rank, nullptr) : -1;
+    if (parentRank < 0 || tDepth >= kMaxNesting) return;
     OBJECT* parent = UseObject(parentRank);
     if (!parent || parent == o) return;
     parent->state |= kObjPricedFromConstituents;
-    if (IsPriced(parent)) UpdateObjectPrice(parent, 0);
+    if (IsPriced(parent)) {
+        ++tDepth;
+        UpdateObjectPrice(parent, 0);
+        --tDepth;
+    }
 }
 
 int SCENE::UpdateObjectPrice(OBJECT* o, int updateCoefficients) {

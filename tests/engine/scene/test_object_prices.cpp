@@ -738,14 +738,15 @@ class CataloguePoints : public DemoSpool {
         return static_cast<BLOCK*>(
             demo_->UseList(9)->UseItem(CATALOG_BlockRank(demo_, category, index)));
     }
-    // The first article of the first base block, priced by unit kind 0.
-    int PlaceArticle(int32_t price) {
+    // The first article of a base block (the first one unless told), priced by unit kind 0
+    // (or the kind given).
+    int PlaceArticle(int32_t price, int block = 0, uint8_t unitKind = 0) {
         OBJECT o;
-        EXPECT_EQ(o.InitFromCatalog("DEMO", 0, 0, 0, 0, 0), 1);
-        ELEMENT* e = UseElement(0, 0, 0);
+        EXPECT_EQ(o.InitFromCatalog("DEMO", 0, block, 0, 0, 0), 1);
+        ELEMENT* e = UseElement(0, block, 0);
         std::memcpy(reinterpret_cast<char*>(e) + offsetof(ELEMENT, price), &price, 4);
-        BLOCK* b = UseBlock(0, 0);
-        b->pricing = 0;
+        BLOCK* b = UseBlock(0, block);
+        b->pricing = unitKind;
         o.blockFlags |= kObjBlockPriced;
         o.blockFlags &= ~(kObjBlockPricedByModel | kObjBlockHasModel);
         o.eltFlags &= ~kObjEltBlockChoice;
@@ -811,6 +812,27 @@ TEST_F(CataloguePoints, KeptUserPointsSurviveAPriceOfZero) {
     std::memcpy(reinterpret_cast<char*>(UseElement(0, 0, 0)) + offsetof(ELEMENT, price), &zero, 4);
     s->UpdateObjectPrice(o2, 0);
     EXPECT_EQ(o2->price, 42); // the catalogue gives 0: the typed points stay
+}
+
+TEST_F(CataloguePoints, ConstituentsShareAndMarkTheirParent) {
+    const int p = PlaceArticle(12000);
+    const int c = PlaceArticle(5000, 1, 52); // 50 % of the parent's price
+    OBJECT* parent = s->UseObject(p);
+    OBJECT* part = s->UseObject(c);
+    parent->compType = COMPTYPE_OPTION;
+    part->state |= kObjComponent;
+    part->compType = COMPTYPE_CARCASEPANEL;
+    part->parent = parent->order;
+    ASSERT_EQ(s->UpdateObjectPrice(parent, 0), 1);
+    EXPECT_NEAR(parent->price, 120, 1e-9);
+    ASSERT_EQ(s->UpdateObjectPrice(part, 0), 1);
+    EXPECT_NEAR(part->price, 60, 1e-9);
+    EXPECT_TRUE(parent->state & kObjPricedFromConstituents);
+    // a loop of parent links read from a file still ends
+    parent->state |= kObjComponent;
+    parent->compType = COMPTYPE_CARCASEPANEL;
+    parent->parent = part->order;
+    EXPECT_EQ(s->UpdateObjectPrice(part, 0), 1);
 }
 
 TEST_F(CataloguePoints, UnpricedObjectsAndMissingCatalogues) {
