@@ -835,6 +835,31 @@ TEST_F(CataloguePoints, ConstituentsShareAndMarkTheirParent) {
     EXPECT_EQ(s->UpdateObjectPrice(part, 0), 1);
 }
 
+TEST_F(CataloguePoints, FinishTextsOfTheFlatInterface) {
+    const int r = PlaceArticle(10000);
+    char description[kFinishesTextSize] = "x", codes[kFinishesTextSize] = "x";
+    EXPECT_EQ(s->GetObjectFinishesText(r + 5, description, codes), 0);
+    EXPECT_STREQ(description, "");
+    EXPECT_STREQ(codes, "");
+    ASSERT_EQ(s->GetObjectFinishesText(r, description, codes), 1);
+    EXPECT_NE(description[0], 0); // the finishes text of an article without finishes
+    OBJECT before = *s->UseObject(r);
+    // the codes applied back leave the finishes as they were, and the price is refreshed
+    s->UseObject(r)->price = 3;
+    ASSERT_EQ(s->SetObjectFinishesText(r, codes), 1);
+    EXPECT_EQ(std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices,
+                          sizeof before.blockChoices),
+              0);
+    EXPECT_NEAR(s->UseObject(r)->price, 100, 1e-9);
+    // a preview works on a copy
+    char preview[kFinishesTextSize] = {}, previewCodes[kFinishesTextSize] = {};
+    EXPECT_EQ(s->PreviewObjectFinishChange(r, preview, previewCodes, 0, 0, 0), 1);
+    EXPECT_EQ(std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices,
+                          sizeof before.blockChoices),
+              0);
+    EXPECT_EQ(s->SetObjectFinishesText(-1, codes), 0);
+}
+
 TEST_F(CataloguePoints, UnpricedObjectsAndMissingCatalogues) {
     const int r = PlaceArticle(500);
     OBJECT* o = s->UseObject(r);
