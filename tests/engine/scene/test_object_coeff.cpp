@@ -113,7 +113,7 @@ TEST_F(ObjectCoeffDialog, OpensWithTheCatalogueGenericLabelsAndOnes) {
     EXPECT_TRUE(withVAT);
     EXPECT_FALSE(withoutVAT);
     // OK stores what the edits hold, the VAT choice and the user's mark
-    EXPECT_EQ(o.pointValue, 1.0);
+    EXPECT_EQ(+o.pointValue, 1.0);
     EXPECT_TRUE(o.flags2 & kObj2CoefsWithVAT);
     EXPECT_TRUE(o.flags2 & kObj2CoefsByUser);
 
@@ -142,10 +142,10 @@ TEST_F(ObjectCoeffDialog, EscapeStoresTheValuesAsOkDoes) {
             script.PressButton(IDCANCEL);
         platform::ui::QueueDialogScript(kTemplate, script);
         EXPECT_EQ(s->AskObjectCoefficients(&o, 0), 1) << viaKey;
-        EXPECT_EQ(o.pointValue, 2.5);
-        EXPECT_EQ(o.purchaseCoef, 0.6);
-        EXPECT_EQ(o.bottomCoef, 1.4);
-        EXPECT_EQ(o.defaultCoef, 2.0);
+        EXPECT_EQ(+o.pointValue, 2.5);
+        EXPECT_EQ(+o.purchaseCoef, 0.6);
+        EXPECT_EQ(+o.bottomCoef, 1.4);
+        EXPECT_EQ(+o.defaultCoef, 2.0);
         EXPECT_TRUE(o.flags2 & kObj2CoefsWithVAT);
         EXPECT_TRUE(o.flags2 & kObj2CoefsByUser);
     }
@@ -160,8 +160,8 @@ TEST_F(ObjectCoeffDialog, ANonNumberKeepsTheDialogOpenWithAWarning) {
     const platform::ui::Event* box = platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text, "Valeur incorrecte !");
-    EXPECT_EQ(o.pointValue, 3.0);
-    EXPECT_EQ(o.purchaseCoef, 0.5);
+    EXPECT_EQ(+o.pointValue, 3.0);
+    EXPECT_EQ(+o.purchaseCoef, 0.5);
 }
 
 TEST_F(ObjectCoeffDialog, AskFlagOffLeavesCoefficientsAndOpensNothing) {
@@ -170,8 +170,8 @@ TEST_F(ObjectCoeffDialog, AskFlagOffLeavesCoefficientsAndOpensNothing) {
     platform::ui::QueueDialogScript(kTemplate, Answer("9", "9", "9", "9").PressButton(IDOK));
     s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(r));
     EXPECT_TRUE(ScriptLeftUnplayed());
-    EXPECT_EQ(s->UseObject(r)->pointValue, 1.0);
-    EXPECT_EQ(s->UseObject(r)->defaultCoef, 1.0);
+    EXPECT_EQ(+s->UseObject(r)->pointValue, 1.0);
+    EXPECT_EQ(+s->UseObject(r)->defaultCoef, 1.0);
     EXPECT_EQ(SCENE::AskCoeff_Activation(5), 1);
 }
 
@@ -202,7 +202,7 @@ TEST_F(ObjectCoeffDialog, NoQuestionWhenNothingIsMissing) {
         platform::ui::QueueDialogScript(kTemplate, Answer("9", "9", "9", "9").PressButton(IDOK));
         s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(r));
         EXPECT_TRUE(ScriptLeftUnplayed()) << c.name;
-        EXPECT_EQ(s->UseObject(r)->pointValue, 1.0) << c.name;
+        EXPECT_EQ(+s->UseObject(r)->pointValue, 1.0) << c.name;
     }
     // supplements alone are enough to ask
     OBJECT o = Article(3, 0);
@@ -211,7 +211,7 @@ TEST_F(ObjectCoeffDialog, NoQuestionWhenNothingIsMissing) {
     platform::ui::QueueDialogScript(kTemplate, Answer("9", "1", "1", "1").PressButton(IDOK));
     s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(r));
     EXPECT_FALSE(ScriptLeftUnplayed());
-    EXPECT_EQ(s->UseObject(r)->pointValue, 9.0);
+    EXPECT_EQ(+s->UseObject(r)->pointValue, 9.0);
 }
 
 TEST_F(ObjectCoeffDialog, TheAnswerGoesToEveryObjectOfTheGeneric) {
@@ -221,24 +221,24 @@ TEST_F(ObjectCoeffDialog, TheAnswerGoesToEveryObjectOfTheGeneric) {
     OBJECT loose = Article(-1, 40);
     const int sameCatalogue = AddObject(s, loose);
     s->CalcObjectRefAndBrutPrices(s->UseObject(b));
-    EXPECT_NEAR(s->UseObject(b)->grossPrice, 20, 1e-9);
+    EXPECT_NEAR(+s->UseObject(b)->grossPrice, 20, 1e-9);
     platform::ui::QueueDialogScript(kTemplate,
                                     Answer("2", "0.5", "1.5", "3").Check(300).PressButton(IDOK));
     s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(a));
     for (int r : {a, b}) {
         const OBJECT* o = s->UseObject(r);
-        EXPECT_EQ(o->pointValue, 2.0) << r;
-        EXPECT_EQ(o->purchaseCoef, 0.5) << r;
-        EXPECT_EQ(o->bottomCoef, 1.5) << r;
-        EXPECT_EQ(o->defaultCoef, 3.0) << r;
+        EXPECT_EQ(+o->pointValue, 2.0) << r;
+        EXPECT_EQ(+o->purchaseCoef, 0.5) << r;
+        EXPECT_EQ(+o->bottomCoef, 1.5) << r;
+        EXPECT_EQ(+o->defaultCoef, 3.0) << r;
         EXPECT_TRUE(o->flags2 & kObj2CoefsByUser) << r;
         EXPECT_FALSE(o->flags2 & kObj2CoefsWithVAT) << r;
     }
     // unit prices recomputed: 20 points x 2 x 3
-    EXPECT_NEAR(s->UseObject(b)->grossPrice, 120, 1e-9);
-    EXPECT_NEAR(s->UseObject(b)->purchasePrice[1], 20, 1e-9);
+    EXPECT_NEAR(+s->UseObject(b)->grossPrice, 120, 1e-9);
+    EXPECT_NEAR(+s->UseObject(b)->purchasePrice[1], 20, 1e-9);
     for (int r : {other, sameCatalogue}) {
-        EXPECT_EQ(s->UseObject(r)->pointValue, 1.0) << r;
+        EXPECT_EQ(+s->UseObject(r)->pointValue, 1.0) << r;
         EXPECT_FALSE(s->UseObject(r)->flags2 & kObj2CoefsByUser) << r;
     }
 
@@ -248,8 +248,8 @@ TEST_F(ObjectCoeffDialog, TheAnswerGoesToEveryObjectOfTheGeneric) {
     const int c = AddObject(s, lower);
     platform::ui::QueueDialogScript(kTemplate, Answer("7", "1", "1", "1").PressButton(IDOK));
     s->SetObjectCoeffFromUserIfNotAlreadySet(s->UseObject(c));
-    EXPECT_EQ(s->UseObject(sameCatalogue)->pointValue, 7.0);
-    EXPECT_EQ(s->UseObject(a)->pointValue, 2.0);
+    EXPECT_EQ(+s->UseObject(sameCatalogue)->pointValue, 7.0);
+    EXPECT_EQ(+s->UseObject(a)->pointValue, 2.0);
 }
 
 TEST_F(ObjectCoeffDialog, TypedPoints) {
@@ -273,14 +273,14 @@ TEST_F(ObjectCoeffDialog, TypedPoints) {
         if (c.purchaseFirst) o.blockFlags |= kObjBlockPurchaseFirst;
         if (!c.priced) o.blockFlags &= ~kObjBlockPriced;
         const int r = AddObject(s, o);
-        EXPECT_EQ(s->SetObjectNbPointsFromUser(r, 42), c.result) << c.name;
+        EXPECT_EQ(+s->SetObjectNbPointsFromUser(r, 42), c.result) << c.name;
         const OBJECT* p = s->UseObject(r);
-        EXPECT_EQ(p->price, c.wantPoints) << c.name;
-        EXPECT_EQ(p->basePrice, c.wantBase) << c.name;
+        EXPECT_EQ(+p->price, c.wantPoints) << c.name;
+        EXPECT_EQ(+p->basePrice, c.wantBase) << c.name;
         EXPECT_EQ((p->flags2 & kObj2KeepUserPoints) != 0, c.result == 1) << c.name;
     }
-    EXPECT_EQ(s->SetObjectNbPointsFromUser(-1, 1), 0);
-    EXPECT_EQ(s->SetObjectNbPointsFromUser(999, 1), 0);
+    EXPECT_EQ(+s->SetObjectNbPointsFromUser(-1, 1), 0);
+    EXPECT_EQ(+s->SetObjectNbPointsFromUser(999, 1), 0);
 }
 
 } // namespace

@@ -185,9 +185,9 @@ TEST_F(ObjectPrices, AmountsWithVATDiscountAndRounding) {
         o.adjustFlags[2] = c.discountFlags;
         s->options1 = c.roundWithVAT ? kSceneRoundWithVAT : 0;
         const Amounts a = Price(&o, -1, c.byQuantity, c.withDiscount);
-        EXPECT_EQ(a.result, 1) << c.name;
-        EXPECT_NEAR(a.v[6], c.sellExcl, 1e-9) << c.name;
-        EXPECT_NEAR(a.v[7], c.sellIncl, 1e-9) << c.name;
+        EXPECT_EQ(+a.result, 1) << c.name;
+        EXPECT_NEAR(+a.v[6], c.sellExcl, 1e-9) << c.name;
+        EXPECT_NEAR(+a.v[7], c.sellIncl, 1e-9) << c.name;
     }
 }
 
@@ -197,12 +197,12 @@ TEST_F(ObjectPrices, RoundingRoundsTheUnitPriceThenTheTotal) {
     s->options1 = kSceneRoundWithVAT;
     // 10.004 x 1.196 = 11.9648 -> 11.96, times 3 = 35.88
     Amounts a = Price(&o, -1, 1, 0);
-    EXPECT_NEAR(a.v[7], 35.88, 1e-9);
+    EXPECT_NEAR(+a.v[7], 35.88, 1e-9);
     s->options1 = 0;
     a = Price(&o, -1, 1, 0);
-    EXPECT_NEAR(a.v[6], 30.00, 1e-9); // 10.00 x 3
+    EXPECT_NEAR(+a.v[6], 30.00, 1e-9); // 10.00 x 3
     a = Price(&o, -1, 1, 0, 3);
-    EXPECT_NEAR(a.v[6], 30.012, 1e-9);
+    EXPECT_NEAR(+a.v[6], 30.012, 1e-9);
 }
 
 TEST_F(ObjectPrices, TotalsFollowTheQuantityArgument) {
@@ -215,17 +215,17 @@ TEST_F(ObjectPrices, TotalsFollowTheQuantityArgument) {
     o.generic = 0; // keeps its own reference price
     o.quantity = 200;
     Amounts a = Price(&o, 3, 1, 0);
-    EXPECT_DOUBLE_EQ(a.v[0], 12);
-    EXPECT_DOUBLE_EQ(a.v[1], 9);
-    EXPECT_DOUBLE_EQ(a.v[2], 15);
-    EXPECT_DOUBLE_EQ(a.v[3], 18);
-    EXPECT_DOUBLE_EQ(a.v[4], 36);
-    EXPECT_NEAR(a.v[5], 36 * 1.196, 1e-9);
+    EXPECT_DOUBLE_EQ(+a.v[0], 12);
+    EXPECT_DOUBLE_EQ(+a.v[1], 9);
+    EXPECT_DOUBLE_EQ(+a.v[2], 15);
+    EXPECT_DOUBLE_EQ(+a.v[3], 18);
+    EXPECT_DOUBLE_EQ(+a.v[4], 36);
+    EXPECT_NEAR(+a.v[5], 36 * 1.196, 1e-9);
     a = Price(&o, -1, 1, 0); // the object's own 2
-    EXPECT_DOUBLE_EQ(a.v[0], 8);
+    EXPECT_DOUBLE_EQ(+a.v[0], 8);
     a = Price(&o, 3, 0, 0);
-    EXPECT_DOUBLE_EQ(a.v[0], 4);
-    EXPECT_DOUBLE_EQ(a.v[4], 12);
+    EXPECT_DOUBLE_EQ(+a.v[0], 4);
+    EXPECT_DOUBLE_EQ(+a.v[4], 12);
 }
 
 TEST_F(ObjectPrices, ReferenceAmountsBecomeSellingAmounts) {
@@ -251,7 +251,7 @@ TEST_F(ObjectPrices, ReferenceAmountsBecomeSellingAmounts) {
         o.bottomCoef = c.bottom;
         o.refPrice = 7.0;
         const Amounts a = Price(&o, 1, 1, 0);
-        EXPECT_NEAR(a.v[4], c.replaced ? 10.0 : 7.0, 1e-9)
+        EXPECT_NEAR(+a.v[4], c.replaced ? 10.0 : 7.0, 1e-9)
             << "generic " << c.generic << " topic " << int(c.topic);
     }
 }
@@ -281,7 +281,7 @@ TEST_F(ObjectPrices, ObjectsWithoutAmountsGiveZeroes) {
             v = 99;
         a.result = s->GetObjectPrice(&o, 1, &a.v[0], &a.v[1], &a.v[2], &a.v[3], &a.v[4], &a.v[5],
                                      &a.v[6], &a.v[7], 2, 1, 1);
-        EXPECT_EQ(a.result, 0) << c.name;
+        EXPECT_EQ(+a.result, 0) << c.name;
         for (double v : a.v)
             EXPECT_EQ(v, 0) << c.name;
     }
@@ -312,16 +312,16 @@ TEST_F(ObjectPrices, AmountsFromConstituentsAreTheirSums) {
     if (found != 2) GTEST_SKIP() << "constituent lists come with the object hierarchy";
     double sell = 0, incl = 0;
     // quantity and by-quantity arguments are not used: each part by its own quantity
-    EXPECT_EQ(s->GetObjectPriceByRank(p, 7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      &sell, &incl, 2, 0, 0),
+    EXPECT_EQ(+s->GetObjectPriceByRank(p, 7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       &sell, &incl, 2, 0, 0),
               1);
     EXPECT_NEAR(sell, 20 + 40, 1e-9);
     EXPECT_EQ(s->GetObjectPriceByRank(p + 1, 3, nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, &sell, nullptr, 2, 1, 0),
               1);
     EXPECT_NEAR(sell, 30, 1e-9);
-    EXPECT_EQ(s->GetObjectPriceByRank(99, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      &sell, nullptr, 2, 1, 0),
+    EXPECT_EQ(+s->GetObjectPriceByRank(99, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       &sell, nullptr, 2, 1, 0),
               0);
     EXPECT_EQ(sell, 0);
 }
@@ -374,17 +374,17 @@ TEST_F(ObjectPrices, SceneSalesCoefficientForTopicTypeOneOnly) {
     kitchen.price = other.price = 10;
     s->CalcObjectRefAndBrutPrices(&kitchen);
     s->CalcObjectRefAndBrutPrices(&other);
-    EXPECT_NEAR(kitchen.grossPrice, 12.0, 1e-9);
-    EXPECT_NEAR(other.grossPrice, 10.0, 1e-9);
+    EXPECT_NEAR(+kitchen.grossPrice, 12.0, 1e-9);
+    EXPECT_NEAR(+other.grossPrice, 10.0, 1e-9);
     s->options1 = 0; // every object then
     s->CalcObjectRefAndBrutPrices(&other);
-    EXPECT_NEAR(other.grossPrice, 12.0, 1e-9);
+    EXPECT_NEAR(+other.grossPrice, 12.0, 1e-9);
     s->currencyRate = 2.0;
     s->CalcObjectRefAndBrutPrices(&other);
-    EXPECT_NEAR(other.grossPrice, 6.0, 1e-9);
+    EXPECT_NEAR(+other.grossPrice, 6.0, 1e-9);
     s->currencyRate = 0; // no division by zero
     s->CalcObjectRefAndBrutPrices(&other);
-    EXPECT_NEAR(other.grossPrice, 12.0, 1e-9);
+    EXPECT_NEAR(+other.grossPrice, 12.0, 1e-9);
 }
 
 TEST_F(ObjectPrices, UnitPricesFromPointsCoefficientsAndSupplements) {
@@ -400,27 +400,27 @@ TEST_F(ObjectPrices, UnitPricesFromPointsCoefficientsAndSupplements) {
     double out[2] = {};
     EXPECT_EQ(s->CalcObjectRefAndBrutPrices(&o, out), 1);
     // x = 200, +10 % = 220, +4 = 224
-    EXPECT_NEAR(o.refPrice, 224 * 1.5, 1e-9);
-    EXPECT_NEAR(o.grossPrice, 224 * 3, 1e-9);
-    EXPECT_NEAR(o.purchasePrice[0], 220, 1e-9);
-    EXPECT_NEAR(o.purchasePrice[1], 110, 1e-9);
-    EXPECT_NEAR(o.costPrice[0], 224, 1e-9);
-    EXPECT_NEAR(o.costPrice[1], 114, 1e-9);
+    EXPECT_NEAR(+o.refPrice, 224 * 1.5, 1e-9);
+    EXPECT_NEAR(+o.grossPrice, 224 * 3, 1e-9);
+    EXPECT_NEAR(+o.purchasePrice[0], 220, 1e-9);
+    EXPECT_NEAR(+o.purchasePrice[1], 110, 1e-9);
+    EXPECT_NEAR(+o.costPrice[0], 224, 1e-9);
+    EXPECT_NEAR(+o.costPrice[1], 114, 1e-9);
     EXPECT_NEAR(out[0], 220, 1e-9);
     EXPECT_NEAR(out[1], 110, 1e-9);
 
     o.flags2 |= kObj2NoPurchaseCoef | kObj2SkipSupplement0;
     s->CalcObjectRefAndBrutPrices(&o, out);
-    EXPECT_NEAR(o.grossPrice, 204 * 3, 1e-9); // supplement 0 skipped in the selling prices
-    EXPECT_NEAR(o.purchasePrice[1], 220, 1e-9);
+    EXPECT_NEAR(+o.grossPrice, 204 * 3, 1e-9); // supplement 0 skipped in the selling prices
+    EXPECT_NEAR(+o.purchasePrice[1], 220, 1e-9);
 
     o = PricedArticle();
     o.price = -1;
     o.purchasePrice[0] = o.costPrice[1] = o.grossPrice = 5;
     s->CalcObjectRefAndBrutPrices(&o);
-    EXPECT_EQ(o.grossPrice, 0);
-    EXPECT_EQ(o.purchasePrice[0], 0);
-    EXPECT_EQ(o.costPrice[1], 0);
+    EXPECT_EQ(+o.grossPrice, 0);
+    EXPECT_EQ(+o.purchasePrice[0], 0);
+    EXPECT_EQ(+o.costPrice[1], 0);
 }
 
 TEST_F(ObjectPrices, PurchaseCoefficientFirstAndTwoPrices) {
@@ -433,9 +433,9 @@ TEST_F(ObjectPrices, PurchaseCoefficientFirstAndTwoPrices) {
     o.adjustFlags[0] = kAdjustAmount;
     s->CalcObjectRefAndBrutPrices(&o);
     // 100 x 0.5 = 50, +10 = 60, back over 0.5 = 120
-    EXPECT_NEAR(o.grossPrice, 240, 1e-9);
-    EXPECT_NEAR(o.purchasePrice[0], 60, 1e-9);
-    EXPECT_NEAR(o.purchasePrice[1], 60, 1e-9);
+    EXPECT_NEAR(+o.grossPrice, 240, 1e-9);
+    EXPECT_NEAR(+o.purchasePrice[0], 60, 1e-9);
+    EXPECT_NEAR(+o.purchasePrice[1], 60, 1e-9);
 
     // a base price: the gross price is the catalogue's own price with the supplements
     o = PricedArticle();
@@ -445,8 +445,8 @@ TEST_F(ObjectPrices, PurchaseCoefficientFirstAndTwoPrices) {
     o.defaultCoef = 3;
     o.bottomCoef = 1;
     s->CalcObjectRefAndBrutPrices(&o);
-    EXPECT_NEAR(o.refPrice, 200, 1e-9);
-    EXPECT_NEAR(o.grossPrice, 150, 1e-9);
+    EXPECT_NEAR(+o.refPrice, 200, 1e-9);
+    EXPECT_NEAR(+o.grossPrice, 150, 1e-9);
 }
 
 TEST_F(ObjectPrices, CataloguePricesWithVAT) {
@@ -455,11 +455,11 @@ TEST_F(ObjectPrices, CataloguePricesWithVAT) {
     o.price = 119.6;
     s->CalcObjectRefAndBrutPrices(&o);
     // divided by the VAT for the computation, multiplied back for coefficients without VAT
-    EXPECT_NEAR(o.grossPrice, 119.6, 1e-9);
-    EXPECT_NEAR(o.purchasePrice[0], 100, 1e-9);
+    EXPECT_NEAR(+o.grossPrice, 119.6, 1e-9);
+    EXPECT_NEAR(+o.purchasePrice[0], 100, 1e-9);
     o.flags2 |= kObj2CoefsWithVAT; // coefficients on prices with VAT: exclusive of VAT
     s->CalcObjectRefAndBrutPrices(&o);
-    EXPECT_NEAR(o.grossPrice, 100, 1e-9);
+    EXPECT_NEAR(+o.grossPrice, 100, 1e-9);
 }
 
 TEST_F(ObjectPrices, PriceEventsReachThePluginsOnlyForSceneObjects) {
@@ -470,9 +470,9 @@ TEST_F(ObjectPrices, PriceEventsReachThePluginsOnlyForSceneObjects) {
     const int r = AddObject(s, PricedArticle());
     s->CalcObjectRefAndBrutPrices(s->UseObject(r));
     ASSERT_EQ(services.events.size(), 1u);
-    EXPECT_EQ(services.events[0].event, kEventObjectGrossSellingPrice);
+    EXPECT_EQ(+services.events[0].event, kEventObjectGrossSellingPrice);
     EXPECT_EQ(services.events[0].name, "OnObjectGrossSellingPrice");
-    EXPECT_EQ(services.events[0].objectId, s->UseObject(r)->id);
+    EXPECT_EQ(+services.events[0].objectId, +s->UseObject(r)->id);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -498,16 +498,16 @@ TEST_F(ObjectCoefficients, RecordOfTheSupplierList) {
     const int r = AddObject(s, o);
     OBJECT* p = s->UseObject(r);
     s->UpdateObjectCoefficients(p);
-    EXPECT_NEAR(p->pointValue, 2.0, 1e-9);
-    EXPECT_NEAR(p->purchaseCoef, 1.35, 1e-9);
-    EXPECT_NEAR(p->bottomCoef, 1.5, 1e-9);
-    EXPECT_NEAR(p->defaultCoef, 2.5, 1e-9);
+    EXPECT_NEAR(+p->pointValue, 2.0, 1e-9);
+    EXPECT_NEAR(+p->purchaseCoef, 1.35, 1e-9);
+    EXPECT_NEAR(+p->bottomCoef, 1.5, 1e-9);
+    EXPECT_NEAR(+p->defaultCoef, 2.5, 1e-9);
     EXPECT_TRUE(p->flags2 & kObj2CoefsWithVAT);
     EXPECT_FALSE(p->flags2 & kObj2CoefsByUser);
     ASSERT_FALSE(services.lookups.empty());
     EXPECT_EQ(services.lookups[0].catalog, "DEMO");
-    EXPECT_EQ(services.lookups[0].family, 4);
-    EXPECT_EQ(services.lookups[0].modelChoice, -1);
+    EXPECT_EQ(+services.lookups[0].family, 4);
+    EXPECT_EQ(+services.lookups[0].modelChoice, -1);
 }
 
 TEST_F(ObjectCoefficients, CodedPurchaseCoefficients) {
@@ -535,9 +535,9 @@ TEST_F(ObjectCoefficients, CodedPurchaseCoefficients) {
         std::memcpy(o.reference, c.reference, std::strlen(c.reference));
         OBJCOEFFS k{};
         ASSERT_EQ(s->FindObjectCoefficients(&o, &k), 1) << c.reference;
-        EXPECT_NEAR(k.purchase, c.purchase, 1e-4) << c.reference << " " << c.coefficient;
-        EXPECT_NEAR(k.bottomSales, 2 * c.salesFactor, 1e-4) << c.reference;
-        EXPECT_NEAR(k.defaultSales, 3 * c.salesFactor, 1e-4) << c.reference;
+        EXPECT_NEAR(+k.purchase, c.purchase, 1e-4) << c.reference << " " << c.coefficient;
+        EXPECT_NEAR(+k.bottomSales, 2 * c.salesFactor, 1e-4) << c.reference;
+        EXPECT_NEAR(+k.defaultSales, 3 * c.salesFactor, 1e-4) << c.reference;
     }
 }
 
@@ -567,10 +567,10 @@ TEST_F(ObjectCoefficients, PromotionInsideItsWindowAndPeriod) {
         OBJCOEFFS k{};
         ASSERT_EQ(s->FindObjectCoefficients(&o, &k), 1);
         const double f = c.applies ? 0.9 : 1.0;
-        EXPECT_NEAR(k.purchase, 1.5 * f, 1e-5) << c.now << " " << c.low << " " << c.high;
-        EXPECT_NEAR(k.bottomSales, 2 * f, 1e-5);
-        EXPECT_NEAR(k.defaultSales, 3 * f, 1e-5);
-        EXPECT_NEAR(k.pointValue, 1, 1e-9);
+        EXPECT_NEAR(+k.purchase, 1.5 * f, 1e-5) << c.now << " " << c.low << " " << c.high;
+        EXPECT_NEAR(+k.bottomSales, 2 * f, 1e-5);
+        EXPECT_NEAR(+k.defaultSales, 3 * f, 1e-5);
+        EXPECT_NEAR(+k.pointValue, 1, 1e-9);
     }
 }
 
@@ -582,8 +582,8 @@ TEST_F(ObjectCoefficients, RecordWithoutPercentageHasNoPromotion) {
     OBJECT o = PricedArticle();
     OBJCOEFFS k{};
     ASSERT_EQ(s->FindObjectCoefficients(&o, &k), 1);
-    EXPECT_NEAR(k.purchase, 1.5, 1e-6);
-    EXPECT_NEAR(k.defaultSales, 3, 1e-6);
+    EXPECT_NEAR(+k.purchase, 1.5, 1e-6);
+    EXPECT_NEAR(+k.defaultSales, 3, 1e-6);
 }
 
 TEST_F(ObjectCoefficients, TinyPointValueBecomesOne) {
@@ -591,7 +591,7 @@ TEST_F(ObjectCoefficients, TinyPointValueBecomesOne) {
     OBJECT o = PricedArticle();
     o.pointValue = 5;
     s->UpdateObjectCoefficients(&o);
-    EXPECT_EQ(o.pointValue, 1.0);
+    EXPECT_EQ(+o.pointValue, 1.0);
 }
 
 TEST_F(ObjectCoefficients, LikeObjectsWithUserCoefficients) {
@@ -611,9 +611,9 @@ TEST_F(ObjectCoefficients, LikeObjectsWithUserCoefficients) {
     mine.generic = 2;
     OBJCOEFFS k{};
     ASSERT_EQ(s->FindObjectCoefficients(&mine, &k), 1);
-    EXPECT_EQ(k.pointValue, 3);
-    EXPECT_EQ(k.defaultSales, 2.2);
-    EXPECT_EQ(k.flags, kCoeffsByUser | kCoeffsWithVAT);
+    EXPECT_EQ(+k.pointValue, 3);
+    EXPECT_EQ(+k.defaultSales, 2.2);
+    EXPECT_EQ(+k.flags, kCoeffsByUser | kCoeffsWithVAT);
     mine.generic = 3; // another generic
     EXPECT_EQ(s->FindObjectCoefficients(&mine, &k), 0);
     // without generics: the catalogue name, letter case ignored
@@ -632,10 +632,10 @@ TEST_F(ObjectCoefficients, NoneFoundGivesOnesAndTheCataloguesVAT) {
     o.purchaseCoef = o.bottomCoef = o.defaultCoef = 3;
     o.flags2 |= kObj2CoefsByUser;
     s->UpdateObjectCoefficients(&o);
-    EXPECT_EQ(o.pointValue, 1.0);
-    EXPECT_EQ(o.purchaseCoef, 1.0);
-    EXPECT_EQ(o.bottomCoef, 1.0);
-    EXPECT_EQ(o.defaultCoef, 1.0);
+    EXPECT_EQ(+o.pointValue, 1.0);
+    EXPECT_EQ(+o.purchaseCoef, 1.0);
+    EXPECT_EQ(+o.bottomCoef, 1.0);
+    EXPECT_EQ(+o.defaultCoef, 1.0);
     EXPECT_FALSE(o.flags2 & kObj2CoefsWithVAT);
     o.blockFlags |= kObjBlockPricesWithVAT;
     s->UpdateObjectCoefficients(&o);
@@ -750,8 +750,8 @@ class CataloguePoints : public DemoSpool {
         o.blockFlags |= kObjBlockPriced;
         o.blockFlags &= ~(kObjBlockPricedByModel | kObjBlockHasModel);
         o.eltFlags &= ~kObjEltBlockChoice;
-        for (int16_t& c : o.blockChoices)
-            c = -1;
+        for (int i = 0; i < kObjectChoiceCount; ++i)
+            o.blockChoices[i] = -1;
         return AddObject(s, o);
     }
     SCENE* s = nullptr;
@@ -762,10 +762,10 @@ class CataloguePoints : public DemoSpool {
 TEST_F(CataloguePoints, ArticlePriceGivesPointsAndNoPriceGivesMinusOne) {
     const int r = PlaceArticle(12345);
     OBJECT* o = s->UseObject(r);
-    EXPECT_EQ(s->UpdateObjectPrice(o, 1), 1);
-    EXPECT_NEAR(o->price, 123.45, 1e-9);
-    EXPECT_EQ(o->pointValue, 1.0);
-    EXPECT_NEAR(o->grossPrice, 123.45, 1e-9);
+    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 1);
+    EXPECT_NEAR(+o->price, 123.45, 1e-9);
+    EXPECT_EQ(+o->pointValue, 1.0);
+    EXPECT_NEAR(+o->grossPrice, 123.45, 1e-9);
     bool sawCatalogEvent = false;
     for (const auto& e : services.events)
         sawCatalogEvent |= e.event == kEventObjectCatalogPrices && e.objectId == o->id;
@@ -773,13 +773,13 @@ TEST_F(CataloguePoints, ArticlePriceGivesPointsAndNoPriceGivesMinusOne) {
 
     const int32_t none = -100;
     std::memcpy(reinterpret_cast<char*>(UseElement(0, 0, 0)) + offsetof(ELEMENT, price), &none, 4);
-    EXPECT_EQ(s->UpdateObjectPrice(o, 1), 1);
-    EXPECT_EQ(o->price, -1.0);
-    EXPECT_EQ(o->basePrice, 0.0);
-    EXPECT_EQ(o->grossPrice, 0.0);
+    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 1);
+    EXPECT_EQ(+o->price, -1.0);
+    EXPECT_EQ(+o->basePrice, 0.0);
+    EXPECT_EQ(+o->grossPrice, 0.0);
     double sell = 5;
-    EXPECT_EQ(s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &sell,
-                                nullptr, 2, 1, 1),
+    EXPECT_EQ(+s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &sell,
+                                 nullptr, 2, 1, 1),
               0);
     EXPECT_EQ(sell, 0);
 }
@@ -789,29 +789,29 @@ TEST_F(CataloguePoints, CatalogueCurrencyConvertsToTheFirstCurrency) {
     services.SetRates("USD", 3.0, 1.5);
     const int r = PlaceArticle(10000);
     OBJECT* o = s->UseObject(r);
-    EXPECT_EQ(s->UpdateObjectPrice(o, 0), 1);
-    EXPECT_NEAR(o->price, 200.0, 1e-9);
+    EXPECT_EQ(+s->UpdateObjectPrice(o, 0), 1);
+    EXPECT_NEAR(+o->price, 200.0, 1e-9);
     services.SetRates("USD", 1.5, 1.5); // same rate: no conversion
     s->UpdateObjectPrice(o, 0);
-    EXPECT_NEAR(o->price, 100.0, 1e-9);
+    EXPECT_NEAR(+o->price, 100.0, 1e-9);
 }
 
 TEST_F(CataloguePoints, KeptUserPointsSurviveAPriceOfZero) {
     const int r = PlaceArticle(0);
     OBJECT* o = s->UseObject(r);
     s->UpdateObjectPrice(o, 1);
-    EXPECT_EQ(s->SetObjectNbPointsFromUser(r, 42), 0); // neither points: nothing to type over
+    EXPECT_EQ(+s->SetObjectNbPointsFromUser(r, 42), 0); // neither points: nothing to type over
     const int r2 = PlaceArticle(500);
     OBJECT* o2 = s->UseObject(r2);
     s->UpdateObjectPrice(o2, 1);
-    EXPECT_EQ(s->SetObjectNbPointsFromUser(r2, 42), 1);
-    EXPECT_EQ(o2->price, 42);
+    EXPECT_EQ(+s->SetObjectNbPointsFromUser(r2, 42), 1);
+    EXPECT_EQ(+o2->price, 42);
     EXPECT_TRUE(o2->flags2 & kObj2KeepUserPoints);
-    EXPECT_NEAR(o2->grossPrice, 42, 1e-9);
+    EXPECT_NEAR(+o2->grossPrice, 42, 1e-9);
     const int32_t zero = 0;
     std::memcpy(reinterpret_cast<char*>(UseElement(0, 0, 0)) + offsetof(ELEMENT, price), &zero, 4);
     s->UpdateObjectPrice(o2, 0);
-    EXPECT_EQ(o2->price, 42); // the catalogue gives 0: the typed points stay
+    EXPECT_EQ(+o2->price, 42); // the catalogue gives 0: the typed points stay
 }
 
 TEST_F(CataloguePoints, ConstituentsShareAndMarkTheirParent) {
@@ -823,16 +823,16 @@ TEST_F(CataloguePoints, ConstituentsShareAndMarkTheirParent) {
     part->state |= kObjComponent;
     part->compType = COMPTYPE_CARCASEPANEL;
     part->parent = parent->order;
-    ASSERT_EQ(s->UpdateObjectPrice(parent, 0), 1);
-    EXPECT_NEAR(parent->price, 120, 1e-9);
-    ASSERT_EQ(s->UpdateObjectPrice(part, 0), 1);
-    EXPECT_NEAR(part->price, 60, 1e-9);
+    ASSERT_EQ(+s->UpdateObjectPrice(parent, 0), 1);
+    EXPECT_NEAR(+parent->price, 120, 1e-9);
+    ASSERT_EQ(+s->UpdateObjectPrice(part, 0), 1);
+    EXPECT_NEAR(+part->price, 60, 1e-9);
     EXPECT_TRUE(parent->state & kObjPricedFromConstituents);
     // a loop of parent links read from a file still ends
     parent->state |= kObjComponent;
     parent->compType = COMPTYPE_CARCASEPANEL;
     parent->parent = part->order;
-    EXPECT_EQ(s->UpdateObjectPrice(part, 0), 1);
+    EXPECT_EQ(+s->UpdateObjectPrice(part, 0), 1);
 }
 
 TEST_F(CataloguePoints, FinishTextsOfTheFlatInterface) {
@@ -841,37 +841,37 @@ TEST_F(CataloguePoints, FinishTextsOfTheFlatInterface) {
     EXPECT_EQ(s->GetObjectFinishesText(r + 5, description, codes), 0);
     EXPECT_STREQ(description, "");
     EXPECT_STREQ(codes, "");
-    ASSERT_EQ(s->GetObjectFinishesText(r, description, codes), 1);
+    ASSERT_EQ(+s->GetObjectFinishesText(r, description, codes), 1);
     EXPECT_NE(description[0], 0); // the finishes text of an article without finishes
     OBJECT before = *s->UseObject(r);
     // the codes applied back leave the finishes as they were, and the price is refreshed
     s->UseObject(r)->price = 3;
-    ASSERT_EQ(s->SetObjectFinishesText(r, codes), 1);
-    EXPECT_EQ(std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices,
-                          sizeof before.blockChoices),
-              0);
-    EXPECT_NEAR(s->UseObject(r)->price, 100, 1e-9);
+    ASSERT_EQ(+s->SetObjectFinishesText(r, codes), 1);
+    EXPECT_EQ(
+        std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices, sizeof before.blockChoices),
+        0);
+    EXPECT_NEAR(+s->UseObject(r)->price, 100, 1e-9);
     // a preview works on a copy
     char preview[kFinishesTextSize] = {}, previewCodes[kFinishesTextSize] = {};
-    EXPECT_EQ(s->PreviewObjectFinishChange(r, preview, previewCodes, 0, 0, 0), 1);
-    EXPECT_EQ(std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices,
-                          sizeof before.blockChoices),
-              0);
-    EXPECT_EQ(s->SetObjectFinishesText(-1, codes), 0);
+    EXPECT_EQ(+s->PreviewObjectFinishChange(r, preview, previewCodes, 0, 0, 0), 1);
+    EXPECT_EQ(
+        std::memcmp(s->UseObject(r)->blockChoices, before.blockChoices, sizeof before.blockChoices),
+        0);
+    EXPECT_EQ(+s->SetObjectFinishesText(-1, codes), 0);
 }
 
 TEST_F(CataloguePoints, UnpricedObjectsAndMissingCatalogues) {
     const int r = PlaceArticle(500);
     OBJECT* o = s->UseObject(r);
     o->blockFlags &= ~kObjBlockPriced;
-    EXPECT_EQ(s->UpdateObjectPrice(o, 1), 0);
-    EXPECT_EQ(o->price, 0);
+    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 0);
+    EXPECT_EQ(+o->price, 0);
     o->blockFlags |= kObjBlockPriced;
     std::memcpy(o->catalog, "NOSUCHCAT", 9);
     o->price = 7;
-    EXPECT_EQ(s->CalcObjectCatalogPrices(o, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(s->UpdateObjectPrice(o, 1), 0);
-    EXPECT_EQ(o->price, 0);                 // cleared
+    EXPECT_EQ(+s->CalcObjectCatalogPrices(o, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(+s->UpdateObjectPrice(o, 1), 0);
+    EXPECT_EQ(+o->price, 0);                // cleared
     EXPECT_EQ(s->UpdateObjectsPrice(0), 0); // stops there
     OBJECT system = *o;
     system.state = 0; // no catalogue: nothing to do
