@@ -304,12 +304,6 @@ TEST_F(ObjectPrices, AmountsFromConstituentsAreTheirSums) {
         part.quantity = 200;
         AddObject(s, part);
     }
-    LSLONG parts;
-    parts.Create(4, 4);
-    s->GetObjectComponentList(p, &parts, 1, 1, 0);
-    const int found = parts.count;
-    parts.Destroy();
-    if (found != 2) GTEST_SKIP() << "constituent lists come with the object hierarchy";
     double sell = 0, incl = 0;
     // quantity and by-quantity arguments are not used: each part by its own quantity
     EXPECT_EQ(+s->GetObjectPriceByRank(p, 7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -828,6 +822,7 @@ TEST_F(CataloguePoints, ConstituentsShareAndMarkTheirParent) {
     ASSERT_EQ(+s->UpdateObjectPrice(part, 0), 1);
     EXPECT_NEAR(+part->price, 60, 1e-9);
     EXPECT_TRUE(parent->state & kObjPricedFromConstituents);
+    EXPECT_NEAR(+parent->price, 120 + 60, 1e-9); // its own points and its constituent's
     // a loop of parent links read from a file still ends
     parent->state |= kObjComponent;
     parent->compType = COMPTYPE_CARCASEPANEL;
