@@ -920,6 +920,7 @@ int SCENE::SetObjectFinishesText(long rank, const char* codes) {
     o->SetFinishesFromCodes(codes);
     UpdateObjectPrice(o, 0);
     UpdateObjectColors(int(rank), 1);
+    if (o->model >= 0) store3D.InvalidateEntries3DDecor(rank, 1);
     if (o->state & kObjHasConstituents) SpreadFinishesToComponents(int(rank));
     return 1;
 }
