@@ -811,6 +811,27 @@ int SCENE2D::InsertEntry3D(int rank) {
     return 1;
 }
 
+int SCENE2D::InvalidateEntries3DDecor(long rank, int count) {
+    constexpr int32_t kPartDecor = 0x40, kPartDecorToRebuild = 0x8000;
+    if (rank < 0 || count <= 0) return 0;
+    int marked = 0;
+    const long end = std::min<long>(rank + count, parts.clusters.count);
+    for (long r = rank; r < end; ++r) {
+        int32_t n = 0;
+        auto* items = static_cast<uint8_t*>(parts.UseCluster(int(r), &n));
+        for (int32_t i = 0; items && i < n; ++i) {
+            uint8_t* part = items + size_t(i) * sizeof(ENTRY3DPART);
+            int32_t flags = 0;
+            std::memcpy(&flags, part + offsetof(ENTRY3DPART, flags), sizeof flags);
+            if (!(flags & kPartDecor)) continue;
+            flags |= kPartDecorToRebuild;
+            std::memcpy(part + offsetof(ENTRY3DPART, flags), &flags, sizeof flags);
+            ++marked;
+        }
+    }
+    return marked;
+}
+
 int SCENE2D::ClearEntries3D(int rank, int n) {
     if (rank < 0 || n < 0 || int64_t(rank) + n > parts.clusters.count) return 0;
     if (n == 0) return 1;

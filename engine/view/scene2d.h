@@ -210,6 +210,9 @@ struct SCENE2D {
     // Removes the parts of n 3D entries and the store entries they own; the 3D entries stay.
     int ClearEntries3D(int rank, int n);
     int ResetEntry3D(int n);
+    // Marks for rebuilding (part flag 0x8000) the decor of every part flagged 0x40 of count 3D
+    // entries from a rank (clipped to the entries there are); the number of parts marked.
+    int InvalidateEntries3DDecor(long rank, int count);
     int SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int classCount,
                                    const int16_t* values, const SPEN* pens,
                                    const SBRUSH* brushes);
