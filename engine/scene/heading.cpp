@@ -60,10 +60,14 @@ uint32_t ReadHex(const char* text) {
     uint32_t v = 0;
     for (;; ++p) {
         int d;
-        if (*p >= '0' && *p <= '9') d = *p - '0';
-        else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
-        else break;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (*p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else
+            break;
         v = (v << 4) | uint32_t(d);
     }
     return v;
@@ -92,13 +96,17 @@ void HEADING::ToText(char* buffer) const {
     int len = std::snprintf(buffer, kHeadingTextSize, "%s, %d, ", n, int(generic));
     auto append = [&](const char* format, auto... values) {
         if (len < 0 || len >= kHeadingTextSize) return;
-        const int k = std::snprintf(buffer + len, size_t(kHeadingTextSize - len), format, values...);
+        const int k =
+            std::snprintf(buffer + len, size_t(kHeadingTextSize - len), format, values...);
         len = k < 0 ? kHeadingTextSize : len + k;
     };
-    for (int i = 0; i < 4; ++i) append("%d,%X,", int(topics[i]), unsigned(masks[i]));
+    for (int i = 0; i < 4; ++i)
+        append("%d,%X,", int(topics[i]), unsigned(masks[i]));
     append(" %X ", unsigned(flags));
-    for (int i = 0; i < 4; ++i) append(",%d", int(sortKeys[i]));
-    for (int i = 0; i < 3; ++i) append(",%f", vat[i]);
+    for (int i = 0; i < 4; ++i)
+        append(",%d", int(sortKeys[i]));
+    for (int i = 0; i < 3; ++i)
+        append(",%f", vat[i]);
 }
 
 void HEADING::FromText(const char* line) {

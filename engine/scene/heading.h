@@ -29,8 +29,8 @@ constexpr double kHeadingDefaultVat = 1.196;
 constexpr int kHeadingNameSize = 64;
 
 // Flags of an estimate list request.
-constexpr unsigned short kListParentMode = 0x1;     // constituents listed with their parent
-constexpr unsigned short kListMerge = 0x2;          // identical objects merged
+constexpr unsigned short kListParentMode = 0x1;      // constituents listed with their parent
+constexpr unsigned short kListMerge = 0x2;           // identical objects merged
 constexpr unsigned short kListDisplayHeadings = 0x4; // the headings as displayed (grouping)
 constexpr unsigned short kListAlternateLines = 0x8;  // alternate-line marks on the objects
 
