@@ -718,6 +718,68 @@ struct ORVEX_API SCENE {
 
     // ---- object prices and the coefficient dialog (object_prices.cpp, object_coeff.cpp) ----
     // ---
+    // Amounts are doubles in the scene's currency; catalogue prices are hundredths of points.
+    // UpdateObjectPrice (declared with the object update above) recomputes one object.
+    // Every priced object in list order, stopping at the first failure; 1 when all succeeded.
+    // refresh first reloads the headings from the configuration.
+    int UpdateObjectsPrice(int refresh);
+    // The object's catalogue points; the outs (may be null) get the last base price and the
+    // last price. 1, also without catalogue; 0 when the catalogue cannot be opened.
+    int CalcObjectCatalogPrices(OBJECT* object, int refreshTexts, double* lastBasePrice,
+                                double* lastPrice);
+    // One contribution to the running prices (hundredths of points, -100 none).
+    void AddPriceContribution(OBJECT* object, int32_t price, int32_t basePrice, int unitKind,
+                              int unitQuantity, int first, int adds);
+    // A price scaled by a price unit kind (running: the running value kinds 32 and 52 use).
+    double ScalePriceByUnitKind(const OBJECT* object, double price, int unitKind,
+                                int unitQuantity, double running);
+    // The special-rule price of a constituent (unit kind 34); the price unchanged otherwise.
+    double GetRuleElementPrice(OBJECT* object, double price);
+    // Coefficients from the supplier list or a like object; 1 when found.
+    int FindObjectCoefficients(OBJECT* object, struct OBJCOEFFS* out);
+    void UpdateObjectCoefficients(OBJECT* object);
+    void DecodeNetPurchaseCoefficient(OBJECT* object, struct OBJCOEFFS* coeffs);
+    // The six unit prices; out (may be null) gets two values, normally purchase and net
+    // purchase. 1.
+    int CalcObjectRefAndBrutPrices(OBJECT* object, double* out = nullptr);
+    // The eight amounts (each out may be null): purchase, net purchase, cost, net cost totals,
+    // reference without and with VAT, selling without and with VAT. Quantity -1: the object's
+    // own. 1 when the object has amounts, else 0 with every given out 0.
+    int GetObjectPrice(OBJECT* object, double quantity, double* purchase, double* netPurchase,
+                       double* cost, double* netCost, double* refExcl, double* refIncl,
+                       double* sellExcl, double* sellIncl, int decimals, int byQuantity,
+                       int withDiscount);
+    // The same for the object at a rank, summed over its constituents when its amounts come
+    // from them.
+    int GetObjectPriceByRank(long rank, double quantity, double* purchase, double* netPurchase,
+                             double* cost, double* netCost, double* refExcl, double* refIncl,
+                             double* sellExcl, double* sellIncl, int decimals, int byQuantity,
+                             int withDiscount);
+    double GetObjectHeadingVATCoeff(const OBJECT* object) const;
+    double GetObjectCatalogVATCoeff(const OBJECT* object) const;
+    // One price keyword's value as text into out (size bytes), or an empty text.
+    void GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long rank,
+                                   double quantity, int size = 64);
+    // Constituent prices folded into a parent priced from its constituents.
+    void SumConstituentPrices(OBJECT* object);
+    void UpdateConstituentParentPrice(OBJECT* object);
+    // Finish texts of the flat interface; the texts hold kFinishesTextSize bytes.
+    int GetObjectFinishesText(long rank, char* description, char* codes);
+    int SetObjectFinishesText(long rank, const char* codes);
+    int PreviewObjectFinishChange(long rank, char* description, char* codes, int line, int choice,
+                                  int apply);
+    // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
+    int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
+    // The coefficient dialog and typed points.
+    static int AskCoeff_Activation(int on);
+    void SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object);
+    int SetObjectNbPointsFromUser(long rank, double points);
+    int AskObjectCoefficients(OBJECT* object, HWND parent);
+    // The generic's own name when not empty, else its built name (generic.cpp); name holds at
+    // least 64 bytes. 0 for an index outside the generic list.
+    int GetGenericName(int generic, char* name) const;
+    // Carries an object's finishes to its constituents (least form in seam_prices39.cpp).
+    int SpreadFinishesToComponents(int rank);
 
     // ---- estimate lists by heading (estimate_lists.cpp) ----
     // ---

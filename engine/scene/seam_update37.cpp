@@ -8,11 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-// Pricing comes with its own module: nothing is priced yet.
-int SCENE::UpdateObjectPrice(OBJECT*, int) {
-    return 0;
-}
-
 // No dimension follows a path until paths are built: no gaps.
 int SCENE::FitObjectToPath(int, LIST* gaps, int) {
     if (gaps) gaps->Clear();

@@ -1,0 +1,65 @@
+// What pricing asks of the session layer that owns the scene: the supplier list's coefficient
+// records, the currencies of the parameter tables, the plug-in events and the clock. One table
+// of function pointers, replaced as a whole (tests install doubles; the production table answers
+// with no supplier records, the scene's own currency, events delivered to no plug-in and the
+// system clock).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SCENE;
+struct SUPLIST;
+
+#pragma pack(push, 1)
+
+// A 128-byte coefficient record of the supplier list.
+struct SUPCOEFF {
+    char name[16];        // 0: model name, family name or article reference
+    int32_t number;       // 16: the model's number in its catalogue, 0 for families
+    uint8_t unused20[2];  // 20
+    float coeffs[7];      // 22: point value, purchase, bottom sales, default sales, 3 more
+    int32_t validFrom;    // 50: promotion start (seconds since 1970)
+    int32_t validTo;      // 54: promotion end
+    int32_t windowLow;    // 58: compared with the scene's first promotion value
+    int32_t windowHigh;   // 62: compared with the scene's second promotion value
+    int32_t percentage;   // 66: promotion percentage
+    uint8_t unused70[58]; // 70
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(SUPCOEFF) == 128);
+static_assert(offsetof(SUPCOEFF, coeffs) == 22);
+static_assert(offsetof(SUPCOEFF, validFrom) == 50);
+static_assert(offsetof(SUPCOEFF, percentage) == 66);
+
+// Plug-in events raised by pricing.
+constexpr int kEventObjectCatalogPrices = 98;
+constexpr int kEventObjectGrossSellingPrice = 99;
+
+struct ESTIMATESERVICES {
+    // The coefficient record for an object (reference null: by model choice or family; -1 for
+    // an index not given); vatFlag (may be null) gets the catalogue entry's VAT flag. Null when
+    // there is none. The record stays valid until the next call.
+    const SUPCOEFF* (*getObjectCoeffRecord)(SUPLIST* list, const char* catalog,
+                                            const char* reference, int family, int modelChoice,
+                                            int* vatFlag);
+    // The rate of the currency named by symbol and the rate of the tables' first currency; 0
+    // when the tables do not know the symbol.
+    int (*getCurrencyRates)(const SCENE* scene, const char* symbol, double* rate,
+                            double* firstRate);
+    // The symbol of the tables' first currency into out (size bytes); 0 when there is none.
+    int (*getFirstCurrencySymbol)(const SCENE* scene, char* out, int size);
+    // Raises a plug-in event with an object id; 0 when a plug-in vetoed it.
+    int (*callPlugins)(SCENE* scene, int event, const char* name, int32_t objectId);
+    // The current time in seconds since 1970.
+    int64_t (*now)();
+};
+
+// The table in force (never null).
+const ESTIMATESERVICES* UseEstimateServices();
+// Installs a table (null: the production one); returns the one it replaces.
+const ESTIMATESERVICES* SetEstimateServices(const ESTIMATESERVICES* services);
+// The production table.
+const ESTIMATESERVICES* UseDefaultEstimateServices();
