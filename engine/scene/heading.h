@@ -98,9 +98,37 @@ struct RANKNB {
 };
 constexpr int16_t kRankNbHangs = 0x1;
 
+// One line of the detailed cutting list of panels and parts: every text is cut to its field.
+struct DETAILEDLISTLINE {
+    int32_t parentRank;     // 0: rank of the part's constituent parent
+    int32_t line;           // 4: from 1
+    int32_t numberInParent; // 8: within the run of lines of the same parent, from 1
+    char contremarque[256]; // 12
+    char articleNumber[8];  // 268
+    char articleRef[32];    // 276
+    char articleName[32];   // 308
+    char partType[32];      // 340
+    char parentName[32];    // 372
+    char quantity[16];      // 404
+    char length[32];        // 420
+    char width[16];         // 452
+    char thickness[16];     // 468
+    char material[128];     // 484: block name, a blank and the material name
+    char partRef[16];       // 612
+    char grain[32];         // 628
+    char articleField[32];  // 660
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(RANKNB) == 16);
+static_assert(sizeof(DETAILEDLISTLINE) == 692);
+static_assert(offsetof(DETAILEDLISTLINE, articleNumber) == 268);
+static_assert(offsetof(DETAILEDLISTLINE, partType) == 340);
+static_assert(offsetof(DETAILEDLISTLINE, quantity) == 404);
+static_assert(offsetof(DETAILEDLISTLINE, material) == 484);
+static_assert(offsetof(DETAILEDLISTLINE, grain) == 628);
+static_assert(offsetof(DETAILEDLISTLINE, articleField) == 660);
 static_assert(offsetof(RANKNB, quantity) == 2);
 static_assert(offsetof(RANKNB, nbMerged) == 10);
 static_assert(sizeof(HEADING) == kHeadingSize);

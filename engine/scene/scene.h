@@ -835,6 +835,11 @@ struct ORVEX_API SCENE {
     int CountObjectsInList(const char* supplier, long heading, const struct HEADING* record,
                            const struct HEADINGCAT* cats, int count, unsigned short listFlags);
     int CountSupplierObjects(const char* supplier);
+    // The cutting list of the scene's leaf constituents (panels only: component types 2 and 3)
+    // with texts from the section of the INI file; merged lines add their quantities. 1, or 0
+    // when the list cannot grow.
+    int GetDetailedListLines(TLIST<struct DETAILEDLISTLINE>* out, int panelsOnly, int mergeLines,
+                             const char* iniFile, const char* section);
     // Operations of later modules, in their least form until those come: grouped quantities
     // (object_quantities.cpp), selection edits (engine/edit/selection.cpp).
     int UpdateGroupedQuantitiesFor(int rank);

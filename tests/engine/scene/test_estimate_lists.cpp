@@ -564,4 +564,102 @@ TEST_F(EstimateLists, ParentListsHoldTopObjectsOnce) {
     EXPECT_EQ(list_.count, 2);
 }
 
+class CuttingList : public EstimateLists {
+  protected:
+    void SetUp() override {
+        EstimateLists::SetUp();
+        const char* dir = std::getenv("ORVEX_TEST_TMP");
+        ini_ = std::string(dir ? dir : "/tmp") + "/lists39_cutting.ini";
+        std::remove(ini_.c_str());
+        WritePrivateProfileStringA("Liste", "PartTypeText", ",Face avant", ini_.c_str());
+        WritePrivateProfileStringA("Liste", "CuttingListGrainText", "Sans,Fil,Travers",
+                                   ini_.c_str());
+        cab_ = Cabinet();
+        std::snprintf(s->UseObject(cab_)->name, 32, "Caisson 60");
+        s->UseObject(cab_)->state |= kObjHasConstituents;
+        s->UseObject(cab_)->compFlags = 0x1000; // grain along the length of its parts
+        Part(COMPTYPE_CARCASEPANEL, "Côté", 700, 560);
+        Part(COMPTYPE_CARCASEPANEL, "Côté", 700, 560);
+        Part(COMPTYPE_FRONTPANEL, "Façade", 700, 400);
+        Part(COMPTYPE_PART, "Tablette", 564, 500);
+        const int gone = Part(COMPTYPE_CARCASEPANEL, "Fond", 700, 600);
+        s->UseObject(gone)->state |= kObjDeleted;
+    }
+    void TearDown() override {
+        lines_.Destroy();
+        std::remove(ini_.c_str());
+        EstimateLists::TearDown();
+    }
+    int Part(int type, const char* name, int32_t length, int32_t width) {
+        const int r = AddTestObject(s, 500 + s->GetObjectNb(), kObjComponent, "");
+        OBJECT* o = s->UseObject(r);
+        o->compType = uint8_t(type);
+        o->parent = s->UseObject(cab_)->order;
+        o->quantity = 100;
+        o->size = POINT3D{length, width, 19, 0};
+        std::snprintf(o->name, sizeof o->name, "%s", name);
+        return r;
+    }
+    std::string Text(int32_t value) const {
+        char t[64];
+        s->UseObject(1)->ValueToText(value, t);
+        return t;
+    }
+    const DETAILEDLISTLINE& Line(int i) const { return *lines_.Use(i); }
+    std::string ini_;
+    int cab_ = -1;
+    TLIST<DETAILEDLISTLINE> lines_{};
+};
+
+TEST_F(CuttingList, OneLinePerPartWithTextsFromTheConfiguration) {
+    ASSERT_EQ(s->GetDetailedListLines(&lines_, 0, 0, ini_.c_str(), "Liste"), 1);
+    ASSERT_EQ(lines_.count, 4);
+    const char* types[] = {"Panneau caisson", "Panneau caisson", "Face avant", "Pièce"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Line(i).line, i + 1);
+        EXPECT_EQ(Line(i).numberInParent, i + 1);
+        EXPECT_EQ(Line(i).parentRank, cab_);
+        EXPECT_STREQ(Line(i).partType, types[i]);
+        EXPECT_STREQ(Line(i).parentName, "Caisson 60");
+        EXPECT_STREQ(Line(i).articleName, "Caisson 60");
+        EXPECT_STREQ(Line(i).quantity, "1");
+        EXPECT_STREQ(Line(i).grain, "Fil");
+    }
+    EXPECT_EQ(Line(0).length, Text(700));
+    EXPECT_EQ(Line(0).width, Text(560));
+    EXPECT_EQ(Line(0).thickness, Text(19));
+    EXPECT_STREQ(Line(2).material, "Façade");
+
+    // Panels only.
+    ASSERT_EQ(s->GetDetailedListLines(&lines_, 1, 0, ini_.c_str(), "Liste"), 1);
+    EXPECT_EQ(lines_.count, 3);
+}
+
+TEST_F(CuttingList, MergedLinesAddQuantitiesAndSortByType) {
+    ASSERT_EQ(s->GetDetailedListLines(&lines_, 0, 1, ini_.c_str(), "Liste"), 1);
+    ASSERT_EQ(lines_.count, 3);
+    EXPECT_STREQ(Line(0).partType, "Face avant");
+    EXPECT_STREQ(Line(1).partType, "Panneau caisson");
+    EXPECT_STREQ(Line(1).quantity, "2");
+    EXPECT_STREQ(Line(2).partType, "Pièce");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Line(i).line, i + 1);
+}
+
+TEST_F(CuttingList, GrainAcrossTurnsWhenAskedAndTextsFallBackToResources) {
+    s->UseObject(cab_)->compFlags = 0x2000;
+    ASSERT_EQ(s->GetDetailedListLines(&lines_, 1, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(lines_.count, 3);
+    EXPECT_STREQ(Line(0).grain, "P (Largeur)");
+    EXPECT_STREQ(Line(2).partType, "Panneau façade");
+    EXPECT_EQ(Line(0).length, Text(700));
+    WritePrivateProfileStringA("Liste", "CuttingListGrainText", ",,,1", ini_.c_str());
+    WritePrivateProfileStringA("Liste", "CuttingListGrainLength", "1", ini_.c_str());
+    ASSERT_EQ(s->GetDetailedListLines(&lines_, 1, 0, ini_.c_str(), "Liste"), 1);
+    EXPECT_STREQ(Line(0).grain, "L (Longueur)");
+    EXPECT_EQ(Line(0).length, Text(560) + " L (Longueur)");
+    EXPECT_EQ(Line(0).width, Text(700));
+}
+
 } // namespace
