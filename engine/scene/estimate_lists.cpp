@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -96,8 +97,11 @@ HEADING* UseHeading(const SCENE* s, int h) {
 int Sign(long long v) {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
-int SignD(double v) {
-    return v < 0 ? -1 : v > 0 ? 1 : 0;
+// Doubles in a total order: a value that is no number (a damaged record) comes first.
+int CompareDoubles(double a, double b) {
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb) return na == nb ? 0 : na ? -1 : 1;
+    return a < b ? -1 : a > b ? 1 : 0;
 }
 
 void ShownRef(const OBJECT* o, char* out) {
@@ -119,7 +123,7 @@ int CompareKey(int key, int place, int a, int b) {
     case 1:
         return Sign(int(oa->layer) - int(ob->layer));
     case 2:
-        return SignD(oa->price - ob->price);
+        return CompareDoubles(oa->price, ob->price);
     case 3: {
         const long long na = (oa->state & kObjNumbered) ? oa->number : LLONG_MAX;
         const long long nb = (ob->state & kObjNumbered) ? ob->number : LLONG_MAX;
@@ -588,7 +592,9 @@ uint32_t SCENE::FillListCtrlByHeadings(HWND control, int selected, int grouped) 
             int kept = 0;
             GetHeadingDisplayName(i, name, &kept);
             if (kept && n <= 0) continue;
-            const double coeff = h->vat[0] != 0 ? h->vat[0] : vatCoefficients[0];
+            // Packed fields: read by value.
+            const double own = h->vat[0], sceneVat = vatCoefficients[0];
+            const double coeff = own != 0 ? own : sceneVat;
             char rate[kDb0TextMax];
             DB0((coeff - 1) * 100, rate, 2);
             std::snprintf(text, sizeof text, "%.63s (%d : %.24s%%)", name, n, rate);
@@ -825,6 +831,9 @@ int SCENE::CompareEstimEntries(const void* pa, const void* pb) {
     const int a = static_cast<const RANKNB*>(pa)->rank;
     const int b = static_cast<const RANKNB*>(pb)->rank;
     if (a == b) return 0;
+    // Only the list builder sets up the state the compare needs.
+    const int n = int(g_list.top.size());
+    if (!g_list.scene || a < 0 || b < 0 || a >= n || b >= n) return a < b ? -1 : 1;
     const int ta = g_list.top[size_t(a)], tb = g_list.top[size_t(b)];
     if (ta != tb) return CompareTops(ta, tb);
     // The same top object: it comes first, then what hangs on it in list order.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,8 +126,8 @@ TEST(HeadingText, DamagedLinesNeverOverrunTheRecordOrTheLine) {
     // A record whose name fills its 32 bytes and whose VAT is huge still writes a bounded line.
     HEADING h{};
     std::memset(h.name, 'N', sizeof h.name);
-    for (double& v : h.vat)
-        v = 1e300;
+    for (int i = 0; i < 3; ++i)
+        h.vat[i] = 1e300;
     char out[kHeadingTextSize];
     h.ToText(out);
     EXPECT_EQ(std::strlen(out), size_t(kHeadingTextSize - 1));
@@ -183,10 +184,10 @@ TEST_F(EstimateLists, IdenticalObjectsMergeUnderAMergingHeading) {
     s->UseObject(1)->flags2 |= 0x10;
     ASSERT_EQ(List(0), 1);
     ASSERT_EQ(list_.count, 1);
-    EXPECT_EQ(Entry(0).rank, 0);
-    EXPECT_EQ(Entry(0).quantity, 300);
-    EXPECT_EQ(Entry(0).nbMerged, 3);
-    EXPECT_EQ(Entry(0).nbFlagged, 1);
+    EXPECT_EQ(+Entry(0).rank, 0);
+    EXPECT_EQ(+Entry(0).quantity, 300);
+    EXPECT_EQ(+Entry(0).nbMerged, 3);
+    EXPECT_EQ(+Entry(0).nbFlagged, 1);
     EXPECT_EQ(s->CountIdenticalObjects(2), 3);
 
     // Another comment makes another entry.
@@ -194,9 +195,9 @@ TEST_F(EstimateLists, IdenticalObjectsMergeUnderAMergingHeading) {
     ASSERT_TRUE(s->SetObjectComment(fourth, 2, "Poignée inox"));
     ASSERT_EQ(List(0), 1);
     ASSERT_EQ(list_.count, 2);
-    EXPECT_EQ(Entry(0).quantity, 300);
-    EXPECT_EQ(Entry(1).rank, fourth);
-    EXPECT_EQ(Entry(1).nbMerged, 1);
+    EXPECT_EQ(+Entry(0).quantity, 300);
+    EXPECT_EQ(+Entry(1).rank, fourth);
+    EXPECT_EQ(+Entry(1).nbMerged, 1);
 
     // Without the merge flag, the list flag merges.
     s->UseMember(kMemberHeadings)->Clear();
@@ -218,7 +219,7 @@ TEST_F(EstimateLists, DifferentPricesMergeOnlyWithoutComparingPrices) {
     AddHeading(MakeHeading("Meubles", {}, kHeadingMerge | kHeadingMergeAnyPrice));
     ASSERT_EQ(List(0), 1);
     ASSERT_EQ(list_.count, 1);
-    EXPECT_EQ(Entry(0).quantity, 200);
+    EXPECT_EQ(+Entry(0).quantity, 200);
 
     // What never merges: another heading, another amount, another code text.
     EXPECT_EQ(s->ObjectIsFactorizableWith(0, 1, 1, 0), 1);
@@ -343,9 +344,9 @@ TEST_F(EstimateLists, HangingObjectsFollowTheirHostAndLineRanksAreGiven) {
     EXPECT_EQ(Ranks(), (std::vector<int>{other, cab, hanging}));
     EXPECT_TRUE(Entry(2).flags & kRankNbHangs);
     // Sorting by line rank: objects not hanging get their places.
-    EXPECT_EQ(s->UseObject(other)->line, 0);
-    EXPECT_EQ(s->UseObject(cab)->line, 1);
-    EXPECT_EQ(s->UseObject(hanging)->line, -1);
+    EXPECT_EQ(+s->UseObject(other)->line, 0);
+    EXPECT_EQ(+s->UseObject(cab)->line, 1);
+    EXPECT_EQ(+s->UseObject(hanging)->line, -1);
     // Line ranks now decide before the keys.
     s->UseObject(cab)->line = 0;
     s->UseObject(other)->line = 1;
@@ -366,18 +367,23 @@ TEST_F(EstimateLists, TheSortIsTheSameWhateverTheInsertionOrder) {
         const int r = Cabinet(0, (random() % 2) ? "A" : "B");
         s->UseObject(r)->price = double(random() % 3);
     }
+    // A price that is no number (a damaged file) still sorts in one place: first.
+    s->UseObject(150)->price = std::nan("");
     HEADING h = MakeHeading("Tri", {});
     h.sortKeys[0] = 2;
     h.sortKeys[1] = 4;
     ASSERT_EQ(List(-1, &h), 1);
+    ASSERT_EQ(+Entry(0).rank, 150);
+    s->UseObject(150)->price = 0;
+    ASSERT_EQ(List(-1, &h), 1);
     for (int i = 1; i < list_.count; ++i) {
         const OBJECT* a = s->UseObject(Entry(i - 1).rank);
         const OBJECT* b = s->UseObject(Entry(i).rank);
-        ASSERT_LE(a->price, b->price);
+        ASSERT_LE(+a->price, +b->price);
         if (a->price == b->price) {
             ASSERT_GE(std::strcmp(a->baseRef, b->baseRef), 0);
             if (std::strcmp(a->baseRef, b->baseRef) == 0) {
-                ASSERT_LT(a->order, b->order);
+                ASSERT_LT(+a->order, +b->order);
             }
         }
     }
@@ -410,11 +416,11 @@ TEST_F(EstimateLists, BestHeadingForAnObject) {
     EXPECT_EQ(s->GetBestHeadingForObject(o), 2);
     // Heading by hand: kept by the update; reset when set to the one that suits.
     EXPECT_EQ(s->UpdateObjectHeading(r), 1);
-    EXPECT_EQ(s->UseObject(r)->heading, 2);
+    EXPECT_EQ(+s->UseObject(r)->heading, 2);
     s->SetObjectHeading(r, 1);
     EXPECT_TRUE(s->UseObject(r)->flags2 & 0x800);
     EXPECT_EQ(s->UpdateObjectHeading(r), 0);
-    EXPECT_EQ(s->UseObject(r)->heading, 1);
+    EXPECT_EQ(+s->UseObject(r)->heading, 1);
     s->SetObjectHeading(r, 2);
     EXPECT_FALSE(s->UseObject(r)->flags2 & 0x800);
 }
