@@ -533,7 +533,6 @@ struct ORVEX_API SCENE {
     int UpdateGroupedQuantities(int rank);
     int UpdateBarQuantities(int rank);
     void SetObjectNbPointsFromAmount(OBJECT* object);
-    POINT2D* UseObjectPlanPoints(int rank, int* count);
     int GetAction(int type);
     int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
     int MoveObjectsToSuccessorCatalogs();
@@ -650,6 +649,11 @@ struct ORVEX_API SCENE {
     int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
     // The text path of the groups that hold the object, outermost first, joined by '\'.
     int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
+    // Least forms of later operations the hierarchy calls, kept where their module will live:
+    // selection extents (engine/edit/selection.cpp).
+    int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
+    int32_t GetSelectionTop(uint32_t mask) const;
+    int32_t GetSelectionBottom(uint32_t mask) const;
 
     // ---- object removal, numbering and joins (object_remove.cpp) ----
     // ---
@@ -715,6 +719,31 @@ struct ORVEX_API SCENE {
     // Moves a hosted object along its host to that distance from the start (fromStart set)
     // or from the end; 0 without host, else the move's result.
     int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
+
+    // Calls of the walls into modules of their own, in their least form until those come:
+    // the plan outline of an object (object_contacts.cpp), hosted-object marks and state bits
+    // on all objects (selection.cpp), moving the objects of a mask (selection_edits.cpp),
+    // moving one object along a direction (object_edits.cpp), a host's dimension scale
+    // (object_helpers.cpp) and an object's automatic dimensions (auto_dimensions.cpp).
+    // The points of the first primitive of the object's plan entry when it is a polygon or a
+    // polyline, with their count; null and 0 otherwise.
+    POINT2D* UseObjectPlanPoints(int rank, int32_t* count) const;
+    // Sets (set 1) or clears bits on the objects hosted by that order, with their own hosted
+    // objects and constituents; the number of objects reached.
+    int MarkHostedObjects(int32_t order, uint32_t bits, int set);
+    // Sets or clears bits on every object; the number of objects changed.
+    int SelectAllObjects(uint32_t bits, int set);
+    // Moves the objects carrying any bit of the mask (with what they host) by the change
+    // from the source frame to the target frame; how many objects took it.
+    int TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
+                           double sourceY, const POINT3D* target, double targetZ,
+                           double targetX, double targetY);
+    // Moves an object by a distance along an angle (radians) and updates it; 1, or 0.
+    int MoveObjectByDistance(int rank, double angle, int32_t distance);
+    // Level scale and altitude offset of dimensions hosted by an object.
+    void GetHostScaleAndOffset(const OBJECT* host, double* scale, double* offset) const;
+    // Rebuilds the automatic dimensions of an object at a level (-1 all); how many changed.
+    int UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved);
 
     // ---- object prices and the coefficient dialog (object_prices.cpp, object_coeff.cpp) ----
     // ---

@@ -43,27 +43,6 @@ void SCENE::SetObjectNbPointsFromAmount(OBJECT* object) {
     object->basePrice = object->price;
 }
 
-// The object's first plan polygon: the points of the first polygon primitive of its plan
-// entry.
-POINT2D* SCENE::UseObjectPlanPoints(int rank, int* count) {
-    if (count) *count = 0;
-    if (rank < 0 || rank >= store2D.layer0.clusters.count) return nullptr;
-    int32_t n = 0;
-    const auto* prims = static_cast<const DRAWPRIM*>(store2D.layer0.UseCluster(rank, &n));
-    const auto* d = static_cast<const INDEX*>(store2D.layer0.clusters.UseItems());
-    if (!prims || !d) return nullptr;
-    for (int i = 0; i < n; ++i) {
-        if (prims[i].type != 0) continue;
-        int32_t pointCount = 0;
-        auto* points =
-            static_cast<POINT2D*>(store2D.points0.UseCluster(d[rank].first + i, &pointCount));
-        if (!points || pointCount <= 0) return nullptr;
-        if (count) *count = pointCount;
-        return points;
-    }
-    return nullptr;
-}
-
 // Undo comes with its own module: there is no history to clear yet.
 int SCENE::GetAction(int) {
     return 1;

@@ -33,6 +33,36 @@ std::vector<POINT2D> Outline(const ENTRYGEOMETRY& g) {
     return out;
 }
 
+// A wall's plan outline: eight points the hosted objects are measured on. 0 and 1 are the
+// start of the reference face (local y 0), 2 to 5 run along the other face (y = depth) from
+// its start to its end corner, 6 repeats that end corner and 7 ends the reference face. An
+// end cut at an angle strictly between 0 and pi is mitred: the other face's corner moves
+// along the wall by depth / tan(angle); other angles give a square end.
+std::vector<POINT2D> WallOutline(const ENTRYGEOMETRY& g, const double* startAngle,
+                                 const double* endAngle) {
+    if (g.points2D && g.points2DCount > 0) return Outline(g);
+    const double L = g.size.x, T = g.size.y;
+    auto shift = [T](const double* angle) {
+        const double a = angle ? *angle : 0.0;
+        return a > 0 && a < M_PI ? T / std::tan(a) : 0.0;
+    };
+    const double x0 = shift(startAngle), x1 = L - shift(endAngle);
+    const double local[8][2] = {{0, 0},
+                                {0, 0},
+                                {x0, T},
+                                {x0 + (x1 - x0) / 3, T},
+                                {x0 + 2 * (x1 - x0) / 3, T},
+                                {x1, T},
+                                {x1, T},
+                                {L, 0}};
+    const double c = std::cos(g.angleZ), s = std::sin(g.angleZ);
+    std::vector<POINT2D> out;
+    for (const auto& k : local)
+        out.push_back({RoundToInt(g.position.x + k[0] * c - k[1] * s),
+                       RoundToInt(g.position.y + k[0] * s + k[1] * c)});
+    return out;
+}
+
 int PutOutline(SCENE2D* store, int n, const std::vector<POINT2D>& outline) {
     if (!store) return 0;
     if (n == store->GetEntryNb() && !store->NewEntry()) return 0;
@@ -55,9 +85,9 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                       int, int) override {
         return PutOutline(store, n, Outline(g));
     }
-    int SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY& g, double*, double*,
-                     const WALLOPENING*, int) override {
-        return PutOutline(store, n, Outline(g));
+    int SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY& g, double* startAngle,
+                     double* endAngle, const WALLOPENING*, int) override {
+        return PutOutline(store, n, WallOutline(g, startAngle, endAngle));
     }
     int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t, int32_t,
                         int, double, double) override {

@@ -435,6 +435,57 @@ int SCENE2D::RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int 
     return result;
 }
 
+int SCENE2D::RemoveEntries3D(int rank, int n) {
+    if (rank < 0 || n <= 0 || int64_t(rank) + n > parts.clusters.count) return 0;
+    int32_t first, total;
+    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
+    if (int64_t(first) + total > states.count) return 0;
+    // The 3D points follow the primitives of layers 0 and 2 one cluster each: their spans
+    // are taken before the entries go, and checked so that nothing is half removed.
+    int32_t pointFirst[2] = {0, 0}, pointTotal[2] = {0, 0};
+    VLIST* points3D[2] = {&points3D0, &points3D2};
+    VLIST* layers[2] = {&layer0, &layer2};
+    for (int k = 0; k < 2; ++k) {
+        const int reach = std::min(int(layers[k]->clusters.count) - first, int(total));
+        if (reach <= 0) continue;
+        if (!ClusterSpan(*layers[k], first, reach, &pointFirst[k], &pointTotal[k])) return 0;
+        // 3D points are kept only for the primitives that have them: those beyond the list
+        // have none.
+        pointTotal[k] = std::max(
+            0, std::min(pointTotal[k], int32_t(points3D[k]->clusters.count) - pointFirst[k]));
+    }
+    if (total > 0) {
+        const int32_t r = first, c = total;
+        if (!LayersInStep(*this, &r, &c, 1)) return 0;
+    }
+    for (int k = 0; k < 2; ++k)
+        if (pointTotal[k] > 0) points3D[k]->RemoveClusters(pointFirst[k], pointTotal[k]);
+    if (total > 0) RemoveEntries(first, total);
+    parts.RemoveClusters(rank, n);
+    if (rank < partGroups.clusters.count)
+        partGroups.RemoveClusters(rank, std::min(n, int(partGroups.clusters.count) - rank));
+    if (INTERACTIVITY* i = UseInteractivity()) i->RemoveEntries(rank, n);
+    return 1;
+}
+
+int SCENE2D::SetEntries3DStateBits(int rank, int n, int bits, int set) {
+    if (rank < 0 || rank >= parts.clusters.count || n <= 0) return 0;
+    n = std::min(n, int(parts.clusters.count) - rank);
+    int32_t first, total;
+    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
+    total = std::min(total, std::max(0, int32_t(states.count) - first));
+    int changedLayerBit = 0;
+    auto* state = static_cast<ENTRYSTATE*>(states.UseItems());
+    for (int k = first; k < first + total; ++k) {
+        const uint8_t before = state[k].bits;
+        state[k].bits = uint8_t(set ? (before | bits) : (before & ~bits));
+        if ((before ^ state[k].bits) & 0x2) changedLayerBit = 1;
+    }
+    if (changedLayerBit)
+        if (INTERACTIVITY* i = UseInteractivity()) i->InvalidateEntries(rank, n);
+    return 1;
+}
+
 int SCENE2D::ClearEntries(int rank, int n) {
     if (rank < 0 || n < 0 || int64_t(rank) + n > states.count) return 0;
     if (n == 0) return 1;

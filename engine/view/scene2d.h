@@ -158,6 +158,14 @@ struct SCENE2D {
     // The same for ascending ranges that do not overlap (empty ones are skipped). 0 and the
     // store unchanged when a range is bad or the work memory cannot be had.
     int RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int number);
+    // Removes n 3D entries (clusters of the part list) with the store entries of their
+    // parts, those parts' 3D points and their renderer records. 0 and the store unchanged
+    // when the range lies outside the 3D entries or the store is out of step.
+    int RemoveEntries3D(int rank, int n);
+    // Sets or clears state bits on the store entries of the parts of n 3D entries (clamped);
+    // a change of bit 0x2 also sends the changed records to the renderer again. 0 when the
+    // rank lies outside the 3D entries.
+    int SetEntries3DStateBits(int rank, int n, int bits, int set);
     // Empties n entries and keeps them.
     int ClearEntries(int rank, int n);
     // Appends a copy of an entry (state, layer-0 primitives and points, empty layer 1) moved

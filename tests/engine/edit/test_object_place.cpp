@@ -672,8 +672,8 @@ TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->text.find("fal felett"), std::string::npos) << box->text;
 
-    // Touching the wall's face without overlapping is still away from it.
-    door.pos = POINT3D{1000, 250, 0, 0};
+    // Beyond the opening's half margin (2 units) from the wall's face is still away from it.
+    door.pos = POINT3D{1000, 250 + 3, 0, 0};
     EXPECT_EQ(+s->InsertObjectWithConstituents(&door, -1, 0), -1);
 
     // Over the wall: hosted, turned with it, and the wall is rebuilt to show it.
