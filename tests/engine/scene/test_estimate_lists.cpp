@@ -561,13 +561,15 @@ TEST_F(EstimateLists, ParentListsHoldTopObjectsOnce) {
     d->state |= kObjComponent;
     d->parent = s->UseObject(cab)->order;
     s->UseObject(cab)->state |= kObjHasConstituents;
+    const int shelf = Cabinet(0, "TABLETTE");
+    s->UseObject(shelf)->state |= kObjComponent;
+    s->UseObject(shelf)->parent = s->UseObject(cab)->order;
+    const int single = Cabinet(0, "COLONNE");
+    // The constituents give way to their parent, listed once.
     ASSERT_EQ(s->GetHeadingParentList(0, 0, &list_), 1);
-    // The hierarchy decides which object is on top; a parent is never listed twice.
-    std::vector<int> ranks = Ranks();
-    std::sort(ranks.begin(), ranks.end());
-    EXPECT_EQ(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    EXPECT_EQ(Ranks(), (std::vector<int>{cab, single}));
     EXPECT_EQ(s->GetHeadingObjectList(-3, 0, &list_), 1);
-    EXPECT_EQ(list_.count, 2);
+    EXPECT_EQ(list_.count, 4);
 }
 
 class CuttingList : public EstimateLists {
