@@ -16,8 +16,10 @@ void WriteSeeds(const std::string& dir) {
     fuzz::Seed(dir, "damaged.txt", "X, abc, 300,1FFFFFFFFF,(q,b),0, 0 ,a,0,0,0,nan,inf,1e999");
 }
 
-void Check(const HEADING& h) {
-    if (!std::memchr(h.name, 0, sizeof h.name)) std::abort();
+// A heading read from a line keeps a terminated name; any record writes a bounded line that
+// reads back into one.
+void Check(const HEADING& h, bool fromLine) {
+    if (fromLine && !std::memchr(h.name, 0, sizeof h.name)) std::abort();
     char line[kHeadingTextSize + 1];
     line[kHeadingTextSize] = 0x5A;
     h.ToText(line);
@@ -36,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     HEADING h;
     h.FromText(text.c_str());
-    Check(h);
+    Check(h, true);
     // A record of any bytes (a damaged scene file) writes a bounded line as well.
     HEADING raw{};
     std::memcpy(&raw, data, size < sizeof raw ? size : sizeof raw);
-    Check(raw);
+    Check(raw, false);
     return 0;
 }
