@@ -170,7 +170,10 @@ struct ORVEX_API LSLONG : LIST {
     int ToString(char* text, int maxLength) const;
     int FromString(const char* text);
 };
-struct ORVEX_API LSRANKNB : LIST {};
+struct ORVEX_API LSRANKNB : LIST {
+    // Index of the estimate entry of that object, -1 when none (estimate_lists.cpp).
+    int FindItemFromObjectRank(long rank) const;
+};
 struct ORVEX_API LSPOINT3D : LIST {};
 
 // A LIST whose item type is fixed at compile time; the header is unchanged.

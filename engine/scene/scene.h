@@ -812,6 +812,68 @@ struct ORVEX_API SCENE {
 
     // ---- estimate lists by heading (estimate_lists.cpp) ----
     // ---
+    // Headings are member list 14 (HEADING records, heading.h); entries of an estimate list
+    // are RANKNB items of an LSRANKNB.
+    int IsEstimInHeadingMode() const;
+    // Reloads the headings from [Headings] of the configuration file, keeping the discounts of
+    // the headings of the same rank; 1, or 0 when the list cannot grow.
+    int LoadHeadings();
+    // Writes "Heading1" ... into [Headings]; 0 at the first failed write.
+    int SaveHeadings() const;
+    // Heading types from [Topics] of the file (null or missing: from the topic numbers).
+    void UpdateHeadingTypes(const char* iniPath);
+    // The heading's generic when it lies in the generic list, else -1 (null).
+    int GetGenericOfHeading(long heading) const;
+    GENERIC* UseHeadingGeneric(long heading) const;
+    struct CATALOG* GetHeadingCatalog(long heading, int* handle) const;
+    void SetCurHeading(long heading);
+    // The name shown for a heading (text: kHeadingNameSize bytes); keptOwnName is 1 when the
+    // heading refers to a generic and keeps its own name. 0 for an unknown heading.
+    int GetHeadingDisplayName(long heading, char* text, int* keptOwnName) const;
+    int ObjectMatchesHeading(const OBJECT* object, const struct HEADING* heading,
+                             const struct HEADINGCAT* cats, int count) const;
+    int IsObjectInList(int rank, const char* supplier, int heading, const struct HEADING* record,
+                       const struct HEADINGCAT* cats, int count, int listFlags) const;
+    // Which heading suits an object; -1 for none.
+    int GetBestHeadingForObject(const OBJECT* object) const;
+    int FindObjectHeading(int rank) const;
+    void SetObjectHeading(int rank, int heading);
+    int GetObjectDisplayHeading(int rank) const;
+    int GetHeadingNbObjectForDisplay(long heading) const;
+    // Fills a list or combo box with the headings (item data: the heading index); the option
+    // flags, restored.
+    uint32_t FillListCtrlByHeadings(HWND control, int selected, int grouped);
+    // Identical objects (merged in the estimate).
+    int ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested) const;
+    int GetIdenticalObjects(int rank, LSLONG* out) const;
+    int CountIdenticalObjects(int rank) const;
+    int CopyObjectFactor(int model, int target);
+    int SetObjectFactorOnSel(long model, uint32_t mask);
+    int AddObjectCopies(int rank, int count);
+    void RemoveObjectCopies(int rank, int count);
+    // Estimate lists: entries of the objects of a heading (-1 all), merged and sorted as the
+    // heading says. 1, or 0 when an entry could not be added (the entries so far stay) or the
+    // heading is past the last one. One list at a time: the compare works on engine-wide state.
+    int GetObjectList(const char* supplier, long heading, const struct HEADING* record,
+                      const struct HEADINGCAT* cats, int count, LSRANKNB* out,
+                      unsigned short listFlags);
+    static int CompareEstimEntries(const void* a, const void* b);
+    // Heading -1 and up as GetObjectList; -2 every catalogued object, -3 every object.
+    int GetHeadingObjectList(int heading, int merge, LSRANKNB* out);
+    int GetHeadingParentList(int heading, int merge, LSRANKNB* out);
+    int CountObjectsInList(const char* supplier, long heading, const struct HEADING* record,
+                           const struct HEADINGCAT* cats, int count, unsigned short listFlags);
+    int CountSupplierObjects(const char* supplier);
+    // The cutting list of the scene's leaf constituents (panels only: component types 2 and 3)
+    // with texts from the section of the INI file; merged lines add their quantities. 1, or 0
+    // when the list cannot grow.
+    int GetDetailedListLines(TLIST<struct DETAILEDLISTLINE>* out, int panelsOnly, int mergeLines,
+                             const char* iniFile, const char* section);
+    // Operations of later modules, in their least form until those come: grouped quantities
+    // (object_quantities.cpp), selection edits (engine/edit/selection.cpp).
+    int UpdateGroupedQuantitiesFor(int rank);
+    int RepeatSelection(int mask, int n);
+    int DeleteSelection(uint32_t mask);
 };
 
 #pragma pack(pop)

@@ -48,7 +48,6 @@ void SCENE_ReadSettings(SCENE* scene) {
     SCENE_ReadSystemObjectDefaults(scene);
 }
 
-void SCENE_LoadHeadings(SCENE*, const char*) {}
 void BILLBOOK_InitFromSetup(SCENE*, TMEM*) {}
 void SCENE_UpdateBillbookTotal(SCENE*) {}
 

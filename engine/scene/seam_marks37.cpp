@@ -43,22 +43,3 @@ int SCENE::GetObjectStdCuts(int rank, BLOCKCHOICE* cuts, int standardOnly) const
     }
     return found;
 }
-
-void SCENE::SetActiveFactorization(int on, int allKinds) {
-    const int n = GetObjectNb();
-    int active = -1;
-    for (int i = 0; i < n; ++i) {
-        OBJECT* o = UseObject(i);
-        o->state &= ~kObjFactorisationMask;
-        if ((o->state & kObjActive) && active < 0) active = i;
-    }
-    if (!on || active < 0) return;
-    const OBJECT* a = UseObject(active);
-    const int byPack = a->priceUnitKind == 38 || (a->priceUnitKind == 0 && a->packSize > 1);
-    if (!byPack && !allKinds) return;
-    for (int i = 0; i < n; ++i) {
-        OBJECT* o = UseObject(i);
-        if (i != active && !(o->state & kObjExcludedMask) && o->IsSameArticleAs(a))
-            o->state |= kObjFactorisationMask;
-    }
-}

@@ -110,10 +110,6 @@ int SCENE::GetActiveObject() const {
     return -1;
 }
 
-int SCENE::UpdateObjectHeading(int rank) {
-    return UseObject(rank) ? 1 : 0;
-}
-
 int SCENE::IsPathOkForObject(int32_t path, const OBJECT*) const {
     int32_t n = 0;
     return UsePath(path, &n) && n >= 2 ? 1 : 0;

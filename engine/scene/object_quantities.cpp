@@ -1,0 +1,13 @@
+// Grouped quantities: objects sold by packs or bars share their quantities.
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+
+// Least form until grouped quantities come: objects whose price unit groups them have every
+// grouped quantity recomputed; the others need nothing.
+int SCENE::UpdateGroupedQuantitiesFor(int rank) {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    const int kind = o->priceUnitKind;
+    const bool grouped = kind == 38 || (kind == 0 && o->packSize > 1) || (kind >= 29 && kind <= 31);
+    return grouped ? UpdateGroupedQuantities(-1) : 0;
+}
