@@ -371,8 +371,9 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
                 records.Create(4, int(sizeof(MODELCHOICE)));
                 LSSHORT ranks;
                 ranks.Create(kLsShortStep, 2);
-                c->CollectModelChoices(o->modelChoices, kObjectChoiceCount, &records, &ranks, 0,
-                                       file);
+                int16_t choices[kObjectChoiceCount]; // unaligned in the packed record
+                std::memcpy(choices, o->modelChoices, sizeof choices);
+                c->CollectModelChoices(choices, kObjectChoiceCount, &records, &ranks, 0, file);
                 for (int i = 0; found && i < records.count; ++i) {
                     MODELCHOICE mc;
                     const void* item = records.UseItem(i);
@@ -498,7 +499,8 @@ int SCENE::UpdateObjectPrice(OBJECT* o, int updateCoefficients) {
 }
 
 int SCENE::UpdateObjectsPrice(int refresh) {
-    // Headings are reloaded from the configuration by the estimate lists when they refresh.
+    // A full refresh takes the headings again from the configuration (their discounts stay).
+    if (refresh && !LoadHeadings()) return 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* o = UseObject(i);
         if (!o || !IsPriced(o)) continue;

@@ -522,6 +522,17 @@ TEST_F(EstimateLists, HeadingsGoToTheConfigurationAndBack) {
     // Types: from the topic list, else from the topic number.
     EXPECT_EQ(h0->type, 1);
     EXPECT_EQ(h1->type, TopicTypeFromTopic(4));
+    // A full price refresh takes the headings again from the configuration; a plain one not.
+    auto* held = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
+    std::snprintf(held->name, sizeof held->name, "Renamed");
+    held->discountPercent = 7;
+    ASSERT_EQ(s->UpdateObjectsPrice(0), 1);
+    EXPECT_STREQ(static_cast<const HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0))->name,
+                 "Renamed");
+    ASSERT_EQ(s->UpdateObjectsPrice(1), 1);
+    const auto* reloaded = static_cast<const HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
+    EXPECT_STREQ(reloaded->name, "Meubles");
+    EXPECT_DOUBLE_EQ(reloaded->discountPercent, 7);
     std::remove(ini.c_str());
 }
 
