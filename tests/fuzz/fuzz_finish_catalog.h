@@ -54,6 +54,16 @@ inline void Type(CATALOG* c, int list, const char* name, std::vector<int16_t> fi
     c->UseVList(list == 18 ? 20 : 31)->AddCluster(finishes.data(), int(finishes.size()));
 }
 
+// A model record (128 bytes, zeroed by the caller) with its name, code and number, and the
+// eight shorts from byte 62 unset (-1).
+inline void ModelRecord(uint8_t* model, const char* name, const char* code, int number) {
+    std::strcpy(reinterpret_cast<char*>(model), name);
+    std::strcpy(reinterpret_cast<char*>(model) + 31, code);
+    for (int i = 0; i < 8; ++i)
+        Put16(model, 62 + 2 * i, -1);
+    Put16(model, 78, number);
+}
+
 // The catalogue `name` written into the private folder and loaded whole by the spool: model M1
 // with fronts (WHITE, ASH) and handles (H1, H2), a block with a colour type (R, V) and one
 // element; the object of that element with its model finishes.
@@ -70,11 +80,7 @@ inline OBJECT FinishObject(const char* name) {
     Choice(c, 21, "V");
     Type(c, 18, "Colour", {0, 1});
     uint8_t model[128] = {};
-    std::strcpy(reinterpret_cast<char*>(model), "Model");
-    std::strcpy(reinterpret_cast<char*>(model) + 31, "M1");
-    for (int i = 0; i < 8; ++i)
-        Put16(model, 62 + 2 * i, -1);
-    Put16(model, 78, 7);
+    ModelRecord(model, "Model", "M1", 7);
     LIST modelPrices;
     std::memset(&modelPrices, 0, sizeof modelPrices);
     modelPrices.Create(10, c->GetModelPriceEntrySize());

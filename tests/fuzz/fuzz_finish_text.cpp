@@ -40,11 +40,7 @@ CATALOG* Catalogue() {
         choice(21, "V", -1);
         type(18, "Couleur", FTF_GENERIC, {0, 1});
         uint8_t model[128] = {};
-        std::strcpy(reinterpret_cast<char*>(model), "Modèle");
-        std::strcpy(reinterpret_cast<char*>(model) + 31, "M1");
-        for (int i = 0; i < 8; ++i)
-            Put16(model, 62 + 2 * i, -1);
-        Put16(model, 78, 2);
+        fuzz::ModelRecord(model, "Modèle", "M1", 2);
         k->UseList(24)->AddItem(model);
         const int16_t types[] = {1};
         k->UseVList(26)->AddCluster(types, 1);
