@@ -689,6 +689,11 @@ void OBJECT_StoreCatalogName(char* field, const char* name);
 // The object's catalogue from the spool (`warn`: the spool tells the user of a missing one),
 // with its open file when read on demand (0 when fully loaded); null when it is not there.
 CATALOG* OBJECT_UseCatalog(const OBJECT* object, HFILE* file, int warn = 1);
+// The object's block record from its catalogue, translated and brought to the catalogue's
+// version; 0 without a catalogue or block, or when it cannot be read.
+int OBJECT_ReadBlock(const CATALOG* c, const OBJECT* o, BLOCK* b, HFILE file);
+// The object's element record from its catalogue; 0 when there is none or it cannot be read.
+int OBJECT_ReadElement(const CATALOG* c, const OBJECT* o, ELEMENT* e, HFILE file);
 
 // Topic type of an estimate topic: 1, 2 or 3 (topics outside 0-9 give 1).
 ORVEX_EXPORT int TopicTypeFromTopic(int topic);

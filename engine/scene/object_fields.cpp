@@ -69,25 +69,12 @@ CATALOG* Catalog(const OBJECT* o, HFILE* file) {
     return OBJECT_UseCatalog(o, file, 0);
 }
 
-int ReadBlock(const CATALOG* c, const OBJECT* o, BLOCK* b, HFILE file) {
-    if (!c || o->block < 0 || !c->GetItemWithTranslation(b, 9, -1, o->block, file)) return 0;
-    b->AdaptToVersion(c->version);
-    return 1;
-}
-
 // The raw bytes of the block record (for the fields this module reads by offset).
 int ReadBlockBytes(const CATALOG* c, const OBJECT* o, uint8_t* bytes, HFILE file) {
     BLOCK b;
-    if (!ReadBlock(c, o, &b, file)) return 0;
+    if (!OBJECT_ReadBlock(c, o, &b, file)) return 0;
     std::memcpy(bytes, &b, sizeof b);
     return 1;
-}
-
-int ReadElement(const CATALOG* c, const OBJECT* o, ELEMENT* e, HFILE file) {
-    if (!c || o->element < 0) return 0;
-    int16_t cat = 0, rank = 0, index = 0;
-    if (!c->EltFromRank(o->element, &cat, &rank, &index)) return 0;
-    return c->GetElementByRanks(e, cat, rank, index, file);
 }
 
 int ReadBlockChoice(const CATALOG* c, int rank, BLOCKCHOICE* out, HFILE file) {
@@ -398,7 +385,7 @@ int OBJECT::GetBlockCode(char* buffer, int size) const {
     buffer[0] = 0;
     HFILE file = 0;
     BLOCK b;
-    if (!ReadBlock(Catalog(this, &file), this, &b, file)) return 0;
+    if (!OBJECT_ReadBlock(Catalog(this, &file), this, &b, file)) return 0;
     char code[16] = "";
     b.GetCode(code);
     CopyText(buffer, size, code);
@@ -702,7 +689,7 @@ std::string FieldText(const OBJECT* o, int id) {
         return c && o->GetBlockCode(text, kObjectFieldTextSize) ? text : "";
     case OBJINFO_CODE: {
         ELEMENT e;
-        if (!ReadElement(c, o, &e, file)) return "";
+        if (!OBJECT_ReadElement(c, o, &e, file)) return "";
         char code[40] = "";
         e.GetCode(code);
         return code;
@@ -952,7 +939,7 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_CATALOG_DIMY:
     case OBJINFO_CATALOG_DIMZ: {
         ELEMENT e;
-        if (!ReadElement(c, o, &e, file)) return "";
+        if (!OBJECT_ReadElement(c, o, &e, file)) return "";
         const int16_t sizes[3] = {e.width, e.depth, e.height};
         return dim(uint16_t(sizes[id - OBJINFO_CATALOG_DIMX]));
     }

@@ -11,8 +11,6 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/view/scene2d.h"
-#include "platform/gdi/enhmetafile.h"
-#include "platform/gdi/metafile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +77,37 @@ double PutAngle(OBJECT* o) {
     double a = 0;
     o->GetPutPos(0, nullptr, &a);
     return a;
+}
+
+// The dimensions of the live wall that hosts an opening follow the opening's change.
+void RefreshOpeningHost(SCENE* s, int rank) {
+    const OBJECT* o = s->UseObject(rank);
+    if (IsOpening(o) && o->host >= 0) {
+        const int host = s->GetObjectRankFromOrder(o->host);
+        if (host >= 0 && !(s->UseObject(host)->state & kObjDeleted))
+            s->UpdateObject(host, kUpdateHostedCotes | kUpdateNoRedraw);
+    }
+}
+
+// The drawing entries of an object that was deleted (deleted 1) or brought back (0): rebuilt
+// with `rebuildFlags` when it has a drawing of its own, else only marked.
+void ShowDeletedState(SCENE* s, int rank, int deleted, uint32_t rebuildFlags) {
+    if (RebuiltWhenDeleted(s->UseObject(rank))) {
+        s->UpdateObject(rank, rebuildFlags);
+    } else {
+        s->store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, deleted);
+        s->store3D.SetEntries3DStateBits(rank, 1, kEntryDeleted, deleted);
+    }
+}
+
+// The objects whose parent is `from` take `to` as their parent (a deleted group's members keep
+// it parked as -order - 2); the object at rank `skip` keeps its own.
+void MoveGroupMembers(SCENE* s, int32_t from, int32_t to, int skip) {
+    const int n = s->GetObjectNb();
+    for (int i = 0; i < n; ++i) {
+        OBJECT* m = s->UseObject(i);
+        if (m->parent == from && i != skip) m->parent = to;
+    }
 }
 
 } // namespace
@@ -152,30 +181,13 @@ void SCENE::MarkObjectDeleted(int rank) {
         o->state |= kObjJoinable;
     }
     o->state = (o->state & ~(kObjSelected | kObjActive)) | kObjDeleted;
-    if (RebuiltWhenDeleted(o)) {
-        UpdateObject(rank, kUpdateNoRedraw | kUpdateNoJoins);
-    } else {
-        store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, 1);
-        store3D.SetEntries3DStateBits(rank, 1, kEntryDeleted, 1);
-    }
+    ShowDeletedState(this, rank, 1, kUpdateNoRedraw | kUpdateNoJoins);
     UpdateGroupedQuantities(rank);
-    o = UseObject(rank);
-    if (IsOpening(o) && o->host >= 0) {
-        const int host = GetObjectRankFromOrder(o->host);
-        if (host >= 0 && !(UseObject(host)->state & kObjDeleted))
-            UpdateObject(host, kUpdateHostedCotes | kUpdateNoRedraw);
-    }
+    RefreshOpeningHost(this, rank);
     o = UseObject(rank);
     if (!(o->state & kOutOfNumbering) && o->kind != OBJTYPE_GROUP) ShiftObjectNumbers(rank, 0);
     o = UseObject(rank);
-    if (o->kind == OBJTYPE_GROUP) {
-        const int32_t order = o->order;
-        const int n = GetObjectNb();
-        for (int i = 0; i < n; ++i) {
-            OBJECT* m = UseObject(i);
-            if (m->parent == order && i != rank) m->parent = -order - 2;
-        }
-    }
+    if (o->kind == OBJTYPE_GROUP) MoveGroupMembers(this, o->order, -o->order - 2, rank);
 }
 
 void SCENE::UndeleteObject(int rank) {
@@ -184,30 +196,12 @@ void SCENE::UndeleteObject(int rank) {
     o->id = ~o->id;
     o->state &= ~kObjDeleted;
     if (o->state & kObjJoinable) UpdateObject(rank, 0);
-    o = UseObject(rank);
-    if (RebuiltWhenDeleted(o)) {
-        UpdateObject(rank, kUpdateNoRedraw);
-    } else {
-        store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, 0);
-        store3D.SetEntries3DStateBits(rank, 1, kEntryDeleted, 0);
-    }
+    ShowDeletedState(this, rank, 0, kUpdateNoRedraw);
     UpdateGroupedQuantities(rank);
     InvalidateObject(rank);
+    RefreshOpeningHost(this, rank);
     o = UseObject(rank);
-    if (IsOpening(o) && o->host >= 0) {
-        const int host = GetObjectRankFromOrder(o->host);
-        if (host >= 0 && !(UseObject(host)->state & kObjDeleted))
-            UpdateObject(host, kUpdateHostedCotes | kUpdateNoRedraw);
-    }
-    o = UseObject(rank);
-    if (o->kind == OBJTYPE_GROUP) {
-        const int32_t order = o->order;
-        const int n = GetObjectNb();
-        for (int i = 0; i < n; ++i) {
-            OBJECT* m = UseObject(i);
-            if (m->parent == -order - 2) m->parent = order;
-        }
-    }
+    if (o->kind == OBJTYPE_GROUP) MoveGroupMembers(this, -o->order - 2, o->order, -1);
 }
 
 // ---- removal ----
@@ -217,16 +211,7 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
     if (!o) return;
     RemoveObjectExtraData(rank);
     o = UseObject(rank);
-    // The handle is checked by the metafile layer: a stale one is refused, never followed.
-    if (o->element != 0) {
-        if (o->kind == OBJTYPE_METAFILE) {
-            DeleteMetaFile(HMETAFILE(uint32_t(o->element)));
-            o->element = 0;
-        } else if (o->kind == kObjectKindEnhancedMetafile) {
-            DeleteEnhMetaFile(HENHMETAFILE(uint32_t(o->element)));
-            o->element = 0;
-        }
-    }
+    orvex::ReleaseObjectMetafile(o);
     // An object that already left its numbering (deleted, removed by choice or absent
     // through its parent) must not close its gap a second time.
     if (!(o->state & (kObjDeleted | kOutOfNumbering))) ShiftObjectNumbers(rank, 0);

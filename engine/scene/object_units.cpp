@@ -34,20 +34,6 @@ double MmPerStep(int rank) {
     return u && u->mmPerStep > 0 ? u->mmPerStep : 0;
 }
 
-// The object's block record, translated and brought to the catalogue's version.
-int ReadBlock(const CATALOG* c, const OBJECT* o, BLOCK* b, HFILE file) {
-    if (!c || o->block < 0 || !c->GetItemWithTranslation(b, 9, -1, o->block, file)) return 0;
-    b->AdaptToVersion(c->version);
-    return 1;
-}
-
-int ReadElement(const CATALOG* c, const OBJECT* o, ELEMENT* e, HFILE file) {
-    if (!c || o->element < 0) return 0;
-    int16_t cat = 0, rank = 0, index = 0;
-    if (!c->EltFromRank(o->element, &cat, &rank, &index)) return 0;
-    return c->GetElementByRanks(e, cat, rank, index, file);
-}
-
 int32_t AxisOf(const POINT3D& p, int axis) {
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
@@ -81,7 +67,7 @@ void CopyName(const char* field, size_t size, char* out, size_t outSize) {
 void KeepSizesTheElementLacks(OBJECT* o, const POINT3D& before) {
     HFILE file = 0;
     ELEMENT e;
-    if (!ReadElement(OBJECT_UseCatalog(o, &file), o, &e, file)) return;
+    if (!OBJECT_ReadElement(OBJECT_UseCatalog(o, &file), o, &e, file)) return;
     const int16_t sizes[3] = {e.width, e.depth, e.height};
     for (int axis = 0; axis < 3; ++axis)
         if (!(o->blockFlags & kVariable[axis]) && sizes[axis] == 0)
@@ -127,12 +113,25 @@ void GrainFinishNames(const OBJECT* o, const CATALOG* c, HFILE file, int kind, i
         c->GetItemWithTranslation(&b, 21, -1, o->blockChoices[index], file))
         CopyName(b.name, sizeof b.name, finishName, 32);
     BLOCK blk;
-    if (ReadBlock(c, o, &blk, file) && index < 8 && blk.finishTypes[index] >= 0 &&
+    if (OBJECT_ReadBlock(c, o, &blk, file) && index < 8 && blk.finishTypes[index] >= 0 &&
         c->GetItemWithTranslation(&type, 18, -1, blk.finishTypes[index], file))
         CopyName(type.name, sizeof type.name, typeName, 32);
 }
 
 } // namespace
+
+int OBJECT_ReadBlock(const CATALOG* c, const OBJECT* o, BLOCK* b, HFILE file) {
+    if (!c || o->block < 0 || !c->GetItemWithTranslation(b, 9, -1, o->block, file)) return 0;
+    b->AdaptToVersion(c->version);
+    return 1;
+}
+
+int OBJECT_ReadElement(const CATALOG* c, const OBJECT* o, ELEMENT* e, HFILE file) {
+    if (!c || o->element < 0) return 0;
+    int16_t cat = 0, rank = 0, index = 0;
+    if (!c->EltFromRank(o->element, &cat, &rank, &index)) return 0;
+    return c->GetElementByRanks(e, cat, rank, index, file);
+}
 
 // ---------------------------------------------------------------------------------------
 // Units
@@ -192,7 +191,7 @@ int OBJECT::GetDimMinMaxStep(POINT3D* min, POINT3D* max, POINT3D* step) const {
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(this, &file);
     BLOCK b;
-    if (!ReadBlock(c, this, &b, file)) return 0;
+    if (!OBJECT_ReadBlock(c, this, &b, file)) return 0;
     // The limits are unsigned 16-bit values with their own "unset" marks.
     const uint16_t mins[3] = {uint16_t(b.minWidth), uint16_t(b.minDepth), uint16_t(b.minHeight)};
     const uint16_t maxs[3] = {uint16_t(b.maxWidth), uint16_t(b.maxDepth), uint16_t(b.maxHeight)};
@@ -206,7 +205,7 @@ int OBJECT::GetDimMinMaxStep(POINT3D* min, POINT3D* max, POINT3D* step) const {
         int32_t m = maxs[axis] == 0x7FFF ? 10000000 : maxs[axis];
         if (maxs[axis] == 0) {
             if (!elementRead) {
-                elementOk = ReadElement(c, this, &e, file) != 0;
+                elementOk = OBJECT_ReadElement(c, this, &e, file) != 0;
                 elementRead = true;
             }
             const int16_t sizes[3] = {e.width, e.depth, e.height};
@@ -225,7 +224,7 @@ int OBJECT::IsOutOfLimits() const {
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(this, &file);
     ELEMENT e;
-    if (!ReadElement(c, this, &e, file)) return 0;
+    if (!OBJECT_ReadElement(c, this, &e, file)) return 0;
     POINT3D lo, hi, st;
     if (!GetDimMinMaxStep(&lo, &hi, &st)) return 0;
     const int32_t elementSize[3] = {uint16_t(e.width), uint16_t(e.depth), uint16_t(e.height)};
@@ -357,7 +356,7 @@ void OBJECT::GetDimForOrder(POINT3D* out, int freeOnly, int useValue, int v) con
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(this, &file);
     ELEMENT e;
-    const bool haveElement = ReadElement(c, this, &e, file) != 0;
+    const bool haveElement = OBJECT_ReadElement(c, this, &e, file) != 0;
     int32_t elementSize[3] = {haveElement ? e.width : size.x, haveElement ? e.depth : size.y,
                               haveElement ? e.height : size.z};
     // A fixed axis the element gives no size for is ordered at the object's size.
@@ -387,7 +386,7 @@ void OBJECT::GetConstituantDimForDisplay(POINT3D* out) const {
     if (!(state & kObjCatalogued) || compType < 2 || compType > 4) return;
     HFILE file = 0;
     ELEMENT e;
-    if (!ReadElement(OBJECT_UseCatalog(this, &file), this, &e, file)) return;
+    if (!OBJECT_ReadElement(OBJECT_UseCatalog(this, &file), this, &e, file)) return;
     out->z = e.height;
     if (compType == 4) out->y = e.depth;
 }
@@ -421,7 +420,7 @@ int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
 
     // The block finish choices go over by code to the new block's finish types.
     BLOCK b;
-    if (ReadBlock(c, this, &b, file)) {
+    if (OBJECT_ReadBlock(c, this, &b, file)) {
         LSSHORT types, choices;
         types.Create(2, sizeof(int16_t));
         choices.Create(2, sizeof(int16_t));
@@ -501,7 +500,8 @@ int OBJECT::SwitchToOtherHandElement() {
     const CATALOG* c = OBJECT_UseCatalog(this, &file);
     ELEMENT own;
     int16_t cat = 0, rank = 0, index = 0;
-    if (!c || !ReadElement(c, this, &own, file) || !c->EltFromRank(element, &cat, &rank, &index))
+    if (!c || !OBJECT_ReadElement(c, this, &own, file) ||
+        !c->EltFromRank(element, &cat, &rank, &index))
         return 0;
     const int blockRank = CATALOG_BlockRank(c, cat, rank);
     const int n = CATALOG_BlockElementCount(c, blockRank, file);
@@ -531,7 +531,7 @@ int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
     const CATALOG* c = OBJECT_UseCatalog(this, &file);
     char code[11] = {};
     BLOCK b;
-    if (ReadBlock(c, this, &b, file)) b.GetCode(code);
+    if (OBJECT_ReadBlock(c, this, &b, file)) b.GetCode(code);
     char ref[sizeof reference + 1];
     CopyName(reference, sizeof reference, ref, sizeof ref);
     const int handing = eltFlags & (kObjEltLeft | kObjEltRight);
@@ -693,7 +693,7 @@ int OBJECT::GetOptionCode(char* out) const {
         return 1;
     }
     BLOCK b;
-    if (!ReadBlock(c, this, &b, file)) return 0;
+    if (!OBJECT_ReadBlock(c, this, &b, file)) return 0;
     char blockCode[11];
     b.GetCode(blockCode);
     CATEGORY cat;

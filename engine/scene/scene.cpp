@@ -119,15 +119,7 @@ void DeleteMetafiles(SCENE* scene) {
     LIST* objects = scene->UseMember(kMemberObjects);
     for (int i = 0; i < objects->count; ++i) {
         auto* o = static_cast<OBJECT*>(objects->UseItem(i));
-        if (!o) continue;
-        if (!o->element) continue;
-        if (o->kind == OBJTYPE_METAFILE) {
-            DeleteMetaFile(HMETAFILE(uint32_t(o->element)));
-            o->element = 0;
-        } else if (o->kind == kObjectKindEnhancedMetafile) {
-            DeleteEnhMetaFile(HENHMETAFILE(uint32_t(o->element)));
-            o->element = 0;
-        }
+        if (o) orvex::ReleaseObjectMetafile(o);
     }
 }
 
@@ -146,6 +138,17 @@ int ReplaceBytes(LIST* list, const char* bytes, int n) {
 }
 
 } // namespace
+
+void orvex::ReleaseObjectMetafile(OBJECT* o) {
+    if (o->element == 0) return;
+    if (o->kind == OBJTYPE_METAFILE) {
+        DeleteMetaFile(HMETAFILE(uint32_t(o->element)));
+        o->element = 0;
+    } else if (o->kind == kObjectKindEnhancedMetafile) {
+        DeleteEnhMetaFile(HENHMETAFILE(uint32_t(o->element)));
+        o->element = 0;
+    }
+}
 
 SceneSessionServices* SCENE_SetSessionServices(SceneSessionServices* services) {
     SceneSessionServices* previous = g_session;

@@ -881,6 +881,10 @@ struct ORVEX_API SCENE {
 // Process-wide lookup caches (rank last found by order and by id), for tests.
 namespace orvex {
 void ResetSceneLookupCaches();
+
+// Deletes the picture handle a metafile object holds, if any, and clears it; other kinds are
+// left as they are. The metafile layer refuses a stale handle, never follows it.
+void ReleaseObjectMetafile(OBJECT* o);
 } // namespace orvex
 
 static_assert(sizeof(SCENE) == kSceneSize);

@@ -2,11 +2,12 @@
 // (read, edited line by line, written back) and code texts resolved against a block.
 #include "engine/catalog/catalog_finish.h"
 #include "engine/catalog/catalog_options.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/fuzz_finish_catalog.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,10 +19,6 @@ void WriteSeeds(const std::string& dir) {
     fuzz::Seed(dir, "empty.txt", std::string("\x00", 1));
 }
 
-void Put16(void* p, int at, int16_t v) {
-    std::memcpy(static_cast<char*>(p) + at, &v, 2);
-}
-
 // A model M1 with finish types Verre (G1) and Façade (F1, F2 opening Verre), a configurable
 // block finish type (R, V) and a block that offers it.
 CATALOG* Catalogue() {
@@ -29,27 +26,10 @@ CATALOG* Catalogue() {
         auto* k = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
         k->Create();
         auto choice = [&](int list, const char* code, int16_t slot) {
-            uint8_t rec[128] = {};
-            std::strncpy(reinterpret_cast<char*>(rec), code, 30);
-            std::strncpy(reinterpret_cast<char*>(rec) + 31, code, 8);
-            for (int i = 0; i < 8; ++i)
-                Put16(rec, 62 + 2 * i, -1);
-            for (int i = 0; i < 6; ++i)
-                Put16(rec, (list == 32 ? 102 : 93) + 2 * i, i == 0 ? slot : int16_t(-1));
-            Put16(rec, list == 32 ? 100 : 91, -1);
-            LIST prices;
-            std::memset(&prices, 0, sizeof prices);
-            prices.Create(10,
-                          list == 32 ? k->GetModelPriceEntrySize() : k->GetChoicePriceEntrySize());
-            std::memcpy(rec + kPriceListOffset, &prices, sizeof prices);
-            k->UseList(list)->AddItem(rec);
+            fuzz::Choice(k, list, code, slot);
         };
         auto type = [&](int list, const char* name, uint8_t flags, std::vector<int16_t> finishes) {
-            uint8_t rec[32] = {};
-            std::strncpy(reinterpret_cast<char*>(rec), name, 29);
-            rec[31] = flags;
-            k->UseList(list)->AddItem(rec);
-            k->UseVList(list == 18 ? 20 : 31)->AddCluster(finishes.data(), int(finishes.size()));
+            fuzz::Type(k, list, name, std::move(finishes), flags);
         };
         choice(32, "G1", -1);
         choice(32, "F1", -1);
@@ -60,11 +40,7 @@ CATALOG* Catalogue() {
         choice(21, "V", -1);
         type(18, "Couleur", FTF_GENERIC, {0, 1});
         uint8_t model[128] = {};
-        std::strcpy(reinterpret_cast<char*>(model), "Modèle");
-        std::strcpy(reinterpret_cast<char*>(model) + 31, "M1");
-        for (int i = 0; i < 8; ++i)
-            Put16(model, 62 + 2 * i, -1);
-        Put16(model, 78, 2);
+        fuzz::ModelRecord(model, "Modèle", "M1", 2);
         k->UseList(24)->AddItem(model);
         const int16_t types[] = {1};
         k->UseVList(26)->AddCluster(types, 1);

@@ -1,6 +1,7 @@
 #include "tests/support/entry_builders_double.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -14,6 +15,20 @@ std::string Payload(const void* payload, int size) {
     if (!payload || size <= 0) return {};
     const char* p = static_cast<const char*>(payload);
     return std::string(p, strnlen(p, size_t(size)));
+}
+
+// A shape call as recorded: the geometry and the numbers, a dimension's values as numbers,
+// any other payload as text.
+std::pair<std::vector<double>, std::string> ShapeCall(int form, const ENTRYGEOMETRY& g,
+                                                      const void* payload, int size, int32_t value,
+                                                      int mode, int mirror) {
+    auto a = Geometry(g);
+    a.insert(a.end(), {double(form), double(size), double(value), double(mode), double(mirror)});
+    if (form == kShapeDimension && payload)
+        for (int i = 0; i < size / 4; ++i)
+            a.push_back(static_cast<const int32_t*>(payload)[i]);
+    std::string text = form == kShapeDimension ? std::string() : Payload(payload, size);
+    return {a, text};
 }
 
 } // namespace
@@ -56,12 +71,7 @@ int EntryBuildersDouble::SetEntryFromBlock(SCENE2D* store, int n, CATALOG* catal
 int EntryBuildersDouble::SetShapeEntry(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& g,
                                        const void* payload, int size, int32_t value, int mode,
                                        int mirror) {
-    auto a = Geometry(g);
-    a.insert(a.end(), {double(form), double(size), double(value), double(mode), double(mirror)});
-    if (form == kShapeDimension && payload)
-        for (int i = 0; i < size / 4; ++i)
-            a.push_back(static_cast<const int32_t*>(payload)[i]);
-    std::string text = form == kShapeDimension ? std::string() : Payload(payload, size);
+    const auto [a, text] = ShapeCall(form, g, payload, size, value, mode, mirror);
     if (!Record("SetShapeEntry", store, n, a, text)) return 0;
     return real_.SetShapeEntry(store, n, form, g, payload, size, value, mode, mirror);
 }
@@ -127,12 +137,7 @@ int EntryBuildersDouble::SetEntry3DFromBlock(SCENE2D* store, int n, CATALOG* cat
 int EntryBuildersDouble::SetShapeEntry3D(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& g,
                                          const void* payload, int size, int32_t value, int mode,
                                          int mirror) {
-    auto a = Geometry(g);
-    a.insert(a.end(), {double(form), double(size), double(value), double(mode), double(mirror)});
-    if (form == kShapeDimension && payload)
-        for (int i = 0; i < size / 4; ++i)
-            a.push_back(static_cast<const int32_t*>(payload)[i]);
-    std::string text = form == kShapeDimension ? std::string() : Payload(payload, size);
+    const auto [a, text] = ShapeCall(form, g, payload, size, value, mode, mirror);
     if (!Record("SetShapeEntry3D", store, n, a, text)) return 0;
     return real_.SetShapeEntry3D(store, n, form, g, payload, size, value, mode, mirror);
 }

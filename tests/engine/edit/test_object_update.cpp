@@ -1,6 +1,7 @@
 // Object update and rebuild through the recording entry builders, and the store upkeep the
 // builders rely on.
 #include "../scene/demo_spool.h"
+#include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/window.h"
 #include "engine/view/drawprim.h"
@@ -760,21 +761,16 @@ TEST_F(BuildAll, TheInformationWindowCountsAndIsClearedAtTheEnd) {
 // ---------------------------------------------------------------------------------------
 // Catalogued cabinets
 
-class CabinetUpdate : public DemoSpool {
+class CabinetUpdate : public DemoScene {
   protected:
     void SetUp() override {
-        DemoSpool::SetUp();
+        DemoScene::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(LoadWhole("DEMO"), nullptr);
-        orvex::ResetSceneLookupCaches();
-        s = NewTestScene();
         builders_ = std::make_unique<EntryBuildersDouble>();
     }
     void TearDown() override {
         builders_.reset();
-        FreeTestScene(s);
-        orvex::ResetSceneLookupCaches();
-        DemoSpool::TearDown();
+        DemoScene::TearDown();
     }
     OBJECT Cabinet(int32_t x, int32_t y, double angle = 0) {
         OBJECT o;
@@ -798,7 +794,6 @@ class CabinetUpdate : public DemoSpool {
         }
         return out;
     }
-    SCENE* s = nullptr;
     std::unique_ptr<EntryBuildersDouble> builders_;
 };
 

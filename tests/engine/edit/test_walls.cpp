@@ -2,6 +2,7 @@
 // and spans, chains of joined walls and their stretching, distances along the host, and the
 // hosted objects and dimensions that follow a wall.
 #include "../scene/demo_spool.h"
+#include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 #include "engine/edit/walls.h"
 #include "engine/geometry/geomath.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +66,18 @@ class Walls : public SceneTest {
     void Link(int a, int endA, int b, int endB) {
         s->UseObject(a)->neighbour[endA] = s->UseObject(b)->order;
         s->UseObject(b)->neighbour[endB] = s->UseObject(a)->order;
+    }
+    // Four walls of length L around the square from (0, 0) to (L, L), each one's end joined to
+    // the next one's start, the last to the first; their ranks.
+    std::array<int, 4> Square(int32_t L) {
+        std::array<int, 4> w{};
+        for (int i = 0; i < 4; ++i) {
+            const POINT2D corner[4] = {{0, 0}, {L, 0}, {L, L}, {0, L}};
+            w[size_t(i)] = AddWall(corner[i].x, corner[i].y, i * kPi / 2, L);
+        }
+        for (size_t i = 0; i < 4; ++i)
+            Link(w[i], 1, w[(i + 1) % 4], 0);
+        return w;
     }
     // The plan polygon of a wall: 0 and 1 at the start (0 moved in by the start margin), 6 and
     // 7 at the end (6 at the inner corner of a mitred end), the reference face at local y 0.
@@ -562,13 +576,7 @@ TEST_F(Walls, AnOpenChainIsWalkedFromItsFirstWall) {
 
 TEST_F(Walls, AClosedLoopEndsWhereItStarted) {
     const int32_t L = 2000;
-    int w[4];
-    for (int i = 0; i < 4; ++i) {
-        const POINT2D corner[4] = {{0, 0}, {L, 0}, {L, L}, {0, L}};
-        w[i] = AddWall(corner[i].x, corner[i].y, i * kPi / 2, L);
-    }
-    for (int i = 0; i < 4; ++i)
-        Link(w[i], 1, w[(i + 1) % 4], 0);
+    const std::array<int, 4> w = Square(L);
     EXPECT_EQ(s->GetWallChainStart(w[0]), w[1]) << "the wall that follows the given one";
     const Chain c = ChainOf(w[2]);
     EXPECT_EQ(+c.start, w[3]);
@@ -676,13 +684,7 @@ TEST_F(WallStretch, NothingToDo) {
 
 TEST_F(Walls, AClosedLoopDoesNotStretch) {
     const int32_t L = 2000;
-    int w[4];
-    for (int i = 0; i < 4; ++i) {
-        const POINT2D corner[4] = {{0, 0}, {L, 0}, {L, L}, {0, L}};
-        w[i] = AddWall(corner[i].x, corner[i].y, i * kPi / 2, L);
-    }
-    for (int i = 0; i < 4; ++i)
-        Link(w[i], 1, w[(i + 1) % 4], 0);
+    const std::array<int, 4> w = Square(L);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(s->StretchWallChain(w[i], 300), 1);
     ExpectAt(Pos(w[0]), 0, 0);
@@ -829,20 +831,8 @@ TEST(WallOpeningRecord, KeepsItsFortyFourBytesWithIndexesNotAddresses) {
 constexpr int kBase = 0;      // DEMO.CAT "BAS": base units standing on the floor
 constexpr int kWallUnits = 1; // "HAUT": wall units hanging at 2160
 
-class DemoWalls : public DemoSpool {
+class DemoWalls : public DemoScene {
   protected:
-    void SetUp() override {
-        DemoSpool::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(LoadWhole("DEMO"), nullptr);
-        orvex::ResetSceneLookupCaches();
-        s = NewTestScene();
-    }
-    void TearDown() override {
-        FreeTestScene(s);
-        orvex::ResetSceneLookupCaches();
-        DemoSpool::TearDown();
-    }
     int Append(OBJECT& o) {
         o.id = 500 + s->GetObjectNb();
         o.order = s->GetObjectNb();
@@ -883,7 +873,6 @@ class DemoWalls : public DemoSpool {
         prim.Init(0);
         ASSERT_EQ(st.AddEntryPrimitive(r, prim, pts, n), 1);
     }
-    SCENE* s = nullptr;
 };
 
 TEST_F(DemoWalls, ACatalogueArticleFindsTheWallItStandsAgainst) {

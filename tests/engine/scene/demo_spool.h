@@ -43,3 +43,16 @@ class DemoSpool : public ::testing::Test {
     testsupport::DemoCopy copy_;
     std::string formerIni_;
 };
+
+// The demo catalogue of the copy loaded whole, for tests that build on its blocks or add to it.
+class DemoCatalogue : public DemoSpool {
+  protected:
+    void SetUp() override {
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        c_ = LoadWhole("DEMO");
+        ASSERT_NE(c_, nullptr);
+    }
+
+    CATALOG* c_ = nullptr;
+};

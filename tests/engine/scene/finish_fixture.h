@@ -10,6 +10,7 @@
 
 #include "engine/base/inifile.h"
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
@@ -37,13 +38,39 @@ inline void Put32(void* p, int at, int32_t v) {
     std::memcpy(static_cast<char*>(p) + at, &v, 4);
 }
 
-class DemoFinishes : public DemoSpool {
+// A list of shorts holding the items; the caller destroys it.
+inline LSSHORT Shorts(const std::vector<int16_t>& items = {}) {
+    LSSHORT l;
+    std::memset(&l, 0, sizeof l);
+    l.Create(kLsShortStep, 2);
+    l.SetItems(items.data(), int(items.size()));
+    return l;
+}
+
+inline std::vector<int16_t> Items(const LSSHORT& l) {
+    std::vector<int16_t> out(size_t(l.count));
+    for (int i = 0; i < l.count; ++i)
+        l.GetItem(&out[size_t(i)], i, 0);
+    return out;
+}
+
+// The engine's decimal separator set to "." for the test, and the one before put back.
+class DecimalPoint {
+  public:
+    DecimalPoint() : former_(SYSTEM_UseDecSep()[0]) { SYSTEM_SetDecSep('.'); }
+    ~DecimalPoint() { SYSTEM_SetDecSep(former_); }
+    DecimalPoint(const DecimalPoint&) = delete;
+    DecimalPoint& operator=(const DecimalPoint&) = delete;
+
+  private:
+    char former_;
+};
+
+class DemoFinishes : public DemoCatalogue {
   protected:
     void SetUp() override {
-        DemoSpool::SetUp();
+        DemoCatalogue::SetUp();
         if (HasFatalFailure()) return;
-        c_ = LoadWhole("DEMO");
-        ASSERT_NE(c_, nullptr);
         // The additions below keep each clustered list and its clusters in step.
         ASSERT_EQ(c_->UseVList(26)->clusters.count, c_->UseList(24)->count);
         ASSERT_EQ(c_->UseVList(31)->clusters.count, c_->UseList(29)->count);
@@ -183,7 +210,6 @@ class DemoFinishes : public DemoSpool {
         return o;
     }
 
-    CATALOG* c_ = nullptr;
     int cat_ = -1;
 };
 

@@ -13,21 +13,6 @@ using namespace finishtest;
 
 namespace {
 
-LSSHORT Shorts(const std::vector<int16_t>& items = {}) {
-    LSSHORT l;
-    std::memset(&l, 0, sizeof l);
-    l.Create(kLsShortStep, 2);
-    l.SetItems(items.data(), int(items.size()));
-    return l;
-}
-
-std::vector<int16_t> Items(const LSSHORT& l) {
-    std::vector<int16_t> out(size_t(l.count));
-    for (int i = 0; i < l.count; ++i)
-        l.GetItem(&out[size_t(i)], i, 0);
-    return out;
-}
-
 std::vector<int16_t> Slots(const int16_t* packed, int n) {
     std::vector<int16_t> out(static_cast<size_t>(n));
     std::memcpy(out.data(), packed, size_t(n) * 2);
@@ -42,8 +27,6 @@ class Config : public DemoFinishes {
     void SetUp() override {
         DemoFinishes::SetUp();
         if (HasFatalFailure()) return;
-        formerSeparator_ = SYSTEM_UseDecSep()[0];
-        SYSTEM_SetDecSep('.');
         clear = ModelChoice("CLEAR");
         frosted = ModelChoice("FROSTED");
         glass = ModelType("Glass", {int16_t(clear), int16_t(frosted)});
@@ -83,10 +66,6 @@ class Config : public DemoFinishes {
         object.blockChoices[0] = int16_t(green);
         object.blockChoices[1] = int16_t(t1);
     }
-    void TearDown() override {
-        SYSTEM_SetDecSep(formerSeparator_);
-        DemoFinishes::TearDown();
-    }
     // The position of a model among the object's possible models.
     int ModelPosition(const OBJECT& o, int m) { return o.FindPossibleChoice(-1, m, 0); }
     std::pair<std::string, std::string> Texts(const OBJECT& o) {
@@ -101,7 +80,7 @@ class Config : public DemoFinishes {
         return s;
     }
 
-    char formerSeparator_ = '.';
+    DecimalPoint point_;
     int clear = -1, frosted = -1, glass = -1, white = -1, ash = -1, h1 = -1, h2 = -1;
     int fronts = -1, handles = -1, l1 = -1, l2 = -1, legs = -1, m1 = -1, m2 = -1;
     int e1 = -1, e2 = -1, edge = -1, red = -1, green = -1, blue = -1, colour = -1;
@@ -212,6 +191,9 @@ TEST_F(Config, OneLineChangesAndTheKindsNumberTheLines) {
         int model;
         std::vector<int16_t> modelSlots, blockSlots;
     };
+    // The object's own choices, for the changes that change nothing.
+    const std::vector<int16_t> ownModel = {int16_t(ash), int16_t(clear), int16_t(h2)},
+                               ownBlock = {int16_t(green), int16_t(t1)};
     const std::vector<Case> cases = {
         {"model finish line by its absolute number",
          3,
@@ -241,48 +223,14 @@ TEST_F(Config, OneLineChangesAndTheKindsNumberTheLines) {
          m1,
          {int16_t(ash), int16_t(frosted), int16_t(h2)},
          {int16_t(green), int16_t(t1)}},
-        {"the same choice changes nothing",
-         0,
-         1,
-         2,
-         m1,
-         {int16_t(ash), int16_t(clear), int16_t(h2)},
-         {int16_t(green), int16_t(t1)}},
-        {"a position beyond the list",
-         0,
-         3,
-         2,
-         m1,
-         {int16_t(ash), int16_t(clear), int16_t(h2)},
-         {int16_t(green), int16_t(t1)}},
-        {"a line beyond the configuration",
-         9,
-         0,
-         0,
-         m1,
-         {int16_t(ash), int16_t(clear), int16_t(h2)},
-         {int16_t(green), int16_t(t1)}},
-        {"a negative line",
-         -10,
-         0,
-         2,
-         m1,
-         {int16_t(ash), int16_t(clear), int16_t(h2)},
-         {int16_t(green), int16_t(t1)}},
-        {"the largest line does not wrap round",
-         std::numeric_limits<int>::max(),
-         0,
-         2,
-         m1,
-         {int16_t(ash), int16_t(clear), int16_t(h2)},
-         {int16_t(green), int16_t(t1)}},
-        {"the smallest line does not wrap round",
-         std::numeric_limits<int>::min(),
-         0,
-         1,
-         m1,
-         {int16_t(ash), int16_t(clear), int16_t(h2)},
-         {int16_t(green), int16_t(t1)}},
+        {"the same choice changes nothing", 0, 1, 2, m1, ownModel, ownBlock},
+        {"a position beyond the list", 0, 3, 2, m1, ownModel, ownBlock},
+        {"a line beyond the configuration", 9, 0, 0, m1, ownModel, ownBlock},
+        {"a negative line", -10, 0, 2, m1, ownModel, ownBlock},
+        {"the largest line does not wrap round", std::numeric_limits<int>::max(), 0, 2, m1,
+         ownModel, ownBlock},
+        {"the smallest line does not wrap round", std::numeric_limits<int>::min(), 0, 1, m1,
+         ownModel, ownBlock},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -27,15 +27,9 @@ class Cuts : public DemoFinishes {
     void SetUp() override {
         DemoFinishes::SetUp();
         if (HasFatalFailure()) return;
-        formerSeparator_ = SYSTEM_UseDecSep()[0];
-        SYSTEM_SetDecSep('.');
         plain = BlockChoice("PLAIN");
         block = Block(0, "LIN", -1);
         Element(block, "LINEAR", 0, 1200, 600, 40);
-    }
-    void TearDown() override {
-        SYSTEM_SetDecSep(formerSeparator_);
-        DemoFinishes::TearDown();
     }
     // A block choice with cut data: kind, end selector, the two values; flagged or not.
     int CutChoice(const char* code, int kind, int end, int value1, int value2 = 0,
@@ -61,7 +55,7 @@ class Cuts : public DemoFinishes {
         return o;
     }
 
-    char formerSeparator_ = '.';
+    DecimalPoint point_;
     int plain = -1, block = -1;
 };
 

@@ -47,16 +47,6 @@ OBJECT SystemObject(int kind, int unit = 0) {
     return o;
 }
 
-// The engine's decimal separator set to "." for the test, and the one before put back.
-class DecimalPoint {
-  public:
-    DecimalPoint() : former_(SYSTEM_UseDecSep()[0]) { SYSTEM_SetDecSep('.'); }
-    ~DecimalPoint() { SYSTEM_SetDecSep(former_); }
-
-  private:
-    char former_;
-};
-
 // Demo catalogue additions: a block with two elements and a cut-carrying block finish type.
 class Fields : public DemoFinishes {
   protected:

@@ -15,21 +15,6 @@ namespace {
 
 constexpr int kIdYes = 6, kIdNo = 7;
 
-LSSHORT Shorts(const std::vector<int16_t>& items) {
-    LSSHORT l;
-    std::memset(&l, 0, sizeof l);
-    l.Create(kLsShortStep, 2);
-    l.SetItems(items.data(), int(items.size()));
-    return l;
-}
-
-std::vector<int16_t> Items(const LSSHORT& l) {
-    std::vector<int16_t> out(size_t(l.count));
-    for (int i = 0; i < l.count; ++i)
-        l.GetItem(&out[size_t(i)], i, 0);
-    return out;
-}
-
 // A model with two finish types (fronts, handles), a block finish type on a block of the test
 // category, and an object of that block with the model's finishes checked against prices.
 class Finishes : public DemoFinishes {

@@ -1,6 +1,7 @@
 // Object removal, numbering and joins: deleting and undeleting, removal with its order and
 // link shifts, numbers kept dense, wall joins and the ends of plan articles.
 #include "demo_spool.h"
+#include "scene_build_util.h"
 #include "scene_test_util.h"
 #include "tests/support/entry_builders_double.h"
 
@@ -25,23 +26,9 @@ namespace {
 constexpr int kBase = 0; // "BAS": BAS1P (MB1P030 ... MB1P060 by 50), BAS2P
 constexpr int kTops = 3; // "PLAN": PLANT, kind 5 (PT120 ... PT300 by 600)
 
-class ObjectRemove : public DemoSpool {
+class ObjectRemove : public DemoScene {
   protected:
-    void SetUp() override {
-        DemoSpool::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(LoadWhole("DEMO"), nullptr);
-        orvex::ResetSceneLookupCaches();
-        blocks_ = platform::HeapLiveBlocks();
-        s = NewTestScene();
-    }
-    void TearDown() override {
-        FreeTestScene(s);
-        platform::HeapClearFailures();
-        orvex::ResetSceneLookupCaches();
-        EXPECT_EQ(platform::HeapLiveBlocks(), blocks_) << "heap blocks leaked";
-        DemoSpool::TearDown();
-    }
+    ObjectRemove() : DemoScene(true) {}
 
     OBJECT Article(int category, int block, int element) {
         OBJECT o;
@@ -144,9 +131,6 @@ class ObjectRemove : public DemoSpool {
             EXPECT_EQ(PartTag(i), +s->UseObject(i)->id);
         }
     }
-
-    SCENE* s = nullptr;
-    size_t blocks_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------

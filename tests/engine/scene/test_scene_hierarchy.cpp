@@ -455,20 +455,18 @@ TEST_F(Hierarchy, GroupPathsGoOutermostFirstAndSkipWhatDoesNotFit) {
 // ---- building from the demo catalogue -------------------------------------------------------
 
 // The demo's base units call a carcass, a plinth and a worktop from their block script.
-class Constituents : public DemoSpool {
+class Constituents : public DemoCatalogue {
   protected:
     void SetUp() override {
-        DemoSpool::SetUp();
+        DemoCatalogue::SetUp();
         if (HasFatalFailure()) return;
-        c_ = LoadWhole("DEMO");
-        ASSERT_NE(c_, nullptr);
         s_ = NewTestScene();
     }
     void TearDown() override {
         FreeTestScene(s_);
         orvex::ResetSceneLookupCaches();
         platform::ui::Reset();
-        DemoSpool::TearDown();
+        DemoCatalogue::TearDown();
     }
 
     OBJECT Article(const char* reference) {
@@ -513,7 +511,6 @@ class Constituents : public DemoSpool {
         return k;
     }
 
-    CATALOG* c_ = nullptr;
     SCENE* s_ = nullptr;
 };
 
