@@ -52,27 +52,6 @@ bool ReadInt(const char* text, int32_t* out) {
     return true;
 }
 
-// A hexadecimal value read into 32 bits, as the line's "%lX" fields were written from 32-bit
-// values: longer runs of digits keep their low 32 bits. 0 when the field has no digit.
-uint32_t ReadHex(const char* text) {
-    const char* p = text;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
-    uint32_t v = 0;
-    for (;; ++p) {
-        int d;
-        if (*p >= '0' && *p <= '9')
-            d = *p - '0';
-        else if (*p >= 'a' && *p <= 'f')
-            d = *p - 'a' + 10;
-        else if (*p >= 'A' && *p <= 'F')
-            d = *p - 'A' + 10;
-        else
-            break;
-        v = (v << 4) | uint32_t(d);
-    }
-    return v;
-}
-
 // A decimal number (the "%lf" fields); false when the field does not start with a finite one.
 bool ReadDouble(const char* text, double* out) {
     const char* p = text;
@@ -122,10 +101,10 @@ void HEADING::FromText(const char* line) {
         Field(line, kFieldTopics + 2 * i, f);
         topics[i] = int8_t(ReadInt(f, &v) ? uint8_t(v) : 255);
         Field(line, kFieldTopics + 2 * i + 1, f);
-        masks[i] = ReadHex(f);
+        masks[i] = ST26(f); // "%lX" fields: 32-bit values, longer runs keep their low bits
     }
     Field(line, kFieldFlags, f);
-    flags = ReadHex(f);
+    flags = ST26(f);
     for (int i = 0; i < 4; ++i) {
         Field(line, kFieldSortKeys + i, f);
         sortKeys[i] = ReadInt(f, &v) ? uint8_t(v) : 0;

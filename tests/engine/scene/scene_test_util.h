@@ -29,6 +29,17 @@ inline void FreeTestScene(SCENE* s) {
     std::free(s);
 }
 
+// Appends a whole record, as the placing code keeps it, with an order equal to its rank and,
+// when it has none, the id idBase + order; returns its rank, -1 when a list cannot grow.
+inline int AppendTestRecord(SCENE* s, OBJECT o, int32_t idBase) {
+    o.order = s->GetObjectNb();
+    if (!o.id) o.id = idBase + o.order;
+    if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
+    auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
+    if (!keys->AddCluster(nullptr, 0)) return -1;
+    return o.order;
+}
+
 // Appends an object with the given id and an order equal to its rank; returns its rank.
 inline int AddTestObject(SCENE* s, int32_t id, uint32_t state = 0, const char* catalog = "DEMO") {
     OBJECT o;

@@ -43,12 +43,7 @@ OBJECT Article(int16_t generic, double points) {
 }
 
 int AddObject(SCENE* s, OBJECT o) {
-    o.order = s->GetObjectNb();
-    o.id = 500 + o.order;
-    if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
-    auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-    if (!keys->AddCluster(nullptr, 0)) return -1;
-    return o.order;
+    return AppendTestRecord(s, o, 500);
 }
 
 class ObjectCoeffDialog : public SceneTest {

@@ -42,14 +42,8 @@ OBJECT PricedArticle(double gross = 10.0) {
     return o;
 }
 
-// Appends a whole record as the placing code keeps it; its rank.
 int AddObject(SCENE* s, OBJECT o) {
-    o.order = s->GetObjectNb();
-    if (!o.id) o.id = 1000 + o.order;
-    if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
-    auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-    if (!keys->AddCluster(nullptr, 0)) return -1;
-    return o.order;
+    return AppendTestRecord(s, o, 1000);
 }
 
 class ObjectPrices : public SceneTest {
