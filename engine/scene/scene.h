@@ -874,6 +874,13 @@ struct ORVEX_API SCENE {
     int UpdateGroupedQuantitiesFor(int rank);
     int RepeatSelection(int mask, int n);
     int DeleteSelection(uint32_t mask);
+
+    // ---- estimate lines and descriptions, object comments (estimate_lines.cpp,
+    // object_comments.cpp) ----
+    // ---
+
+    // ---- estimate totals and discounts (estimate_totals.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)
