@@ -878,6 +878,47 @@ struct ORVEX_API SCENE {
     // ---- estimate lines and descriptions, object comments (estimate_lines.cpp,
     // object_comments.cpp) ----
     // ---
+    // Estimate lines (ESTIMLINE, estimate_lines.h). The object line: quantity in hundredths
+    // (used when useQuantity is set, else the object's own); 1 when the object is priced in
+    // points, else 0.
+    int GetObjectEstimLine(long rank, long quantity, struct ESTIMLINE* line, int decimals,
+                           int useQuantity);
+    // A heading's (-1: the scene's) summary line of a kind 1 to 4; the number of priced objects.
+    int GetHeadingEstimLine(long heading, struct ESTIMLINE* line, int kind);
+    // The reference printed for an object (out: at least 32 bytes).
+    void GetObjectEstimRef(long rank, char* out);
+    // Descriptions appended to text (LSCHAR); 1 when built, 0 when an append failed.
+    int GetObjectEstimDescription(long rank, LSCHAR* text);
+    int GetObjectDescription(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence,
+                                    LSCHAR* text);
+    int ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text);
+    int GetHeadingDescription(long heading, LSCHAR* text);
+    void GetHeadingModelDescriptionLines(long heading, int firstLine, int lastLine, LSCHAR* text);
+    // Texts of the heading keywords 4205 to 4210 for a choice line of the heading's generic
+    // (out: at least 64 bytes; empty when there is nothing to say).
+    void GetHeadingGenericText(long heading, int line, int keyword, char* out);
+    // Object comments (slots 1 fitter, 2 customer, 3 supplier, 4 description, 10 XML).
+    // UseObjectComment and SetObjectComment are declared with the extra data above.
+    int GetObjectComment(long rank, unsigned char slot, LIST* text) const;
+    int ShowObjectComment(long rank, unsigned char slot, HWND window) const;
+    int SetObjectCommentFromWindow(long rank, unsigned char slot, HWND window);
+    int SetObjectCustomInfo(long rank, unsigned char slot, const char* key, const char* value);
+    int GetObjectCustomInfo(long rank, unsigned char slot, const char* key, LIST* text) const;
+    int AddObjectFinishLine(long rank, int type, int option, int choice, LIST* text);
+    int AddObjectFinishLines(long rank, const int16_t* model, const LSSHORT* modelOptions,
+                             const LSSHORT* modelChoices, const LSSHORT* blockOptions,
+                             const LSSHORT* blockChoices, LIST* text);
+    int GetObjectOwnFinishes(long rank, int16_t* model, LSSHORT* modelOptions,
+                             LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
+    int GetObjectFinishesDescription(long rank, LIST* text);
+    int GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short parts);
+    // Calls into the generics (generic.cpp), in their least form until those come: the
+    // grouped-heading mapping of a generic line (1 when the pair is valid) and whether an
+    // object naming the generic uses a choice item's choice.
+    int ResolveGroupedGenericLine(int* generic, int* line) const;
+    int IsGenericChoiceUsed(int generic, const struct GENERICCHOICE* item) const;
 
     // ---- estimate totals and discounts (estimate_totals.cpp) ----
     // ---
