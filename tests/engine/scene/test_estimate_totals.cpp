@@ -187,8 +187,8 @@ TEST_F(EstimateTotals, HeadingDiscountPercentAndAmount) {
     EXPECT_NEAR(net.t[11], 340, 1e-9);                 // 400 - 40 - 20
     EXPECT_NEAR(net.t[12], 480 - 48 - 20 * 1.2, 1e-9); // the amount with the heading's VAT
     // the discount stays on the heading
-    EXPECT_DOUBLE_EQ(Heading(h)->discountPercent, 10);
-    EXPECT_DOUBLE_EQ(Heading(h)->discountAmount, 20);
+    EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 10);
+    EXPECT_DOUBLE_EQ(+Heading(h)->discountAmount, 20);
 }
 
 TEST_F(EstimateTotals, SceneTotalTakesHeadingPercentagesThenTheSceneDiscount) {
@@ -265,19 +265,19 @@ TEST_F(EstimateTotals, EmptyListsLoseTheirDiscounts) {
     Add(Article(100, full));
     // a heading of its own without objects
     EXPECT_EQ(Compute(alone, 1).count, 0);
-    EXPECT_EQ(Heading(alone)->discountPercent, 0);
-    EXPECT_EQ(Heading(alone)->discountAmount, 0);
+    EXPECT_EQ(+Heading(alone)->discountPercent, 0);
+    EXPECT_EQ(+Heading(alone)->discountAmount, 0);
     // the scene total clears the headings that list nothing
     s->discountPercent = 3;
     EXPECT_EQ(Compute(-1, 1).count, 1);
-    EXPECT_EQ(Heading(empty)->discountPercent, 0);
-    EXPECT_EQ(Heading(empty)->discountAmount, 0);
-    EXPECT_DOUBLE_EQ(Heading(full)->discountPercent, 10);
-    EXPECT_DOUBLE_EQ(s->discountPercent, 3);
+    EXPECT_EQ(+Heading(empty)->discountPercent, 0);
+    EXPECT_EQ(+Heading(empty)->discountAmount, 0);
+    EXPECT_DOUBLE_EQ(+Heading(full)->discountPercent, 10);
+    EXPECT_DOUBLE_EQ(+s->discountPercent, 3);
     // a scene without listed objects loses its own
     s->UseObject(0)->quantity = 0;
     EXPECT_EQ(Compute(-1, 1).count, 0);
-    EXPECT_EQ(s->discountPercent, 0);
+    EXPECT_EQ(+s->discountPercent, 0);
 }
 
 TEST_F(EstimateTotals, UnknownHeadingGivesZeroes) {
@@ -339,22 +339,22 @@ TEST_F(GroupedHeadings, DiscountValuesOfTheGroup) {
 TEST_F(GroupedHeadings, SettingTheGroupsDiscount) {
     double percent = 12;
     s->SetHeadingEstimModif(0, &percent, nullptr, nullptr, 2, 0);
-    EXPECT_DOUBLE_EQ(Heading(0)->discountPercent, 12);
-    EXPECT_DOUBLE_EQ(Heading(1)->discountPercent, 12);
-    EXPECT_DOUBLE_EQ(Heading(2)->discountPercent, 5);
+    EXPECT_DOUBLE_EQ(+Heading(0)->discountPercent, 12);
+    EXPECT_DOUBLE_EQ(+Heading(1)->discountPercent, 12);
+    EXPECT_DOUBLE_EQ(+Heading(2)->discountPercent, 5);
     // the amount shared by selling totals, truncated, the rest on heading 0
     double amount = 50;
     s->SetHeadingEstimModif(0, nullptr, &amount, nullptr, 2, 0);
-    EXPECT_DOUBLE_EQ(Heading(1)->discountAmount, 37); // 37.5
-    EXPECT_DOUBLE_EQ(Heading(0)->discountAmount, 13);
-    EXPECT_DOUBLE_EQ(Heading(2)->discountAmount, 1);
+    EXPECT_DOUBLE_EQ(+Heading(1)->discountAmount, 37); // 37.5
+    EXPECT_DOUBLE_EQ(+Heading(0)->discountAmount, 13);
+    EXPECT_DOUBLE_EQ(+Heading(2)->discountAmount, 1);
     // a group selling nothing: heading 0 takes the whole amount
     s->UseObject(0)->quantity = 0;
     s->UseObject(1)->quantity = 0;
     amount = 30;
     s->SetHeadingEstimModif(0, nullptr, &amount, nullptr, 2, 0);
-    EXPECT_DOUBLE_EQ(Heading(0)->discountAmount, 30);
-    EXPECT_DOUBLE_EQ(Heading(1)->discountAmount, 0);
+    EXPECT_DOUBLE_EQ(+Heading(0)->discountAmount, 30);
+    EXPECT_DOUBLE_EQ(+Heading(1)->discountAmount, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -366,25 +366,25 @@ TEST_F(EstimateTotals, SettingPercentagesAmountsAndTargets) {
     Add(Article(300, h));
     double percent = 10, amount = 24;
     s->SetHeadingEstimModif(h, &percent, &amount, nullptr, 2, 1); // amount given with VAT
-    EXPECT_DOUBLE_EQ(Heading(h)->discountPercent, 10);
-    EXPECT_NEAR(Heading(h)->discountAmount, 20, 1e-9);
+    EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 10);
+    EXPECT_NEAR(+Heading(h)->discountAmount, 20, 1e-9);
     // a target net without VAT: the amount is what the net exceeds it by
     double target = 300;
     s->SetHeadingEstimModif(h, nullptr, nullptr, &target, 2, 0);
-    EXPECT_NEAR(Heading(h)->discountAmount, 60, 1e-9); // 400 - 40 = 360 before
+    EXPECT_NEAR(+Heading(h)->discountAmount, 60, 1e-9); // 400 - 40 = 360 before
     EXPECT_NEAR(Compute(h, 1).t[11], 300, 1e-9);
     // with VAT
     target = 396;
     s->SetHeadingEstimModif(h, nullptr, nullptr, &target, 2, 1);
-    EXPECT_NEAR(Heading(h)->discountAmount, 30, 1e-9); // 432 - 396 = 36 with VAT
+    EXPECT_NEAR(+Heading(h)->discountAmount, 30, 1e-9); // 432 - 396 = 36 with VAT
     // the scene's own
     s->SetHeadingEstimModif(-1, &percent, &amount, nullptr, 2, 0);
-    EXPECT_DOUBLE_EQ(s->discountPercent, 10);
-    EXPECT_DOUBLE_EQ(s->discountAmount, 24);
+    EXPECT_DOUBLE_EQ(+s->discountPercent, 10);
+    EXPECT_DOUBLE_EQ(+s->discountAmount, 24);
     // a heading out of range changes nothing
     percent = 99;
     s->SetHeadingEstimModif(7, &percent, nullptr, nullptr, 2, 0);
-    EXPECT_DOUBLE_EQ(Heading(h)->discountPercent, 10);
+    EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 10);
 }
 
 TEST_F(EstimateTotals, VATCoefficientOfZeroFallsBack) {
@@ -396,12 +396,12 @@ TEST_F(EstimateTotals, VATCoefficientOfZeroFallsBack) {
     EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(-1), 1.2);
     double amount = 12;
     s->SetHeadingEstimModif(none, nullptr, &amount, nullptr, 2, 1);
-    EXPECT_NEAR(Heading(none)->discountAmount, 10, 1e-9);
+    EXPECT_NEAR(+Heading(none)->discountAmount, 10, 1e-9);
     s->vatCoefficients[1] = 0;
     EXPECT_DOUBLE_EQ(s->GetHeadingVATCoeff(none), 1.196);
     amount = 119.6;
     s->SetHeadingEstimModif(none, nullptr, &amount, nullptr, 2, 1);
-    EXPECT_NEAR(Heading(none)->discountAmount, 100, 1e-9);
+    EXPECT_NEAR(+Heading(none)->discountAmount, 100, 1e-9);
     char text[kPriceKeywordTextSize];
     s->GetHeadingVATRateText(text, 2, own);
     EXPECT_STREQ(text, "5.5");
@@ -415,15 +415,15 @@ TEST_F(EstimateTotals, DiscountTexts) {
     EXPECT_EQ(s->SetHeadingDiscountText(h, 0, "12,5"), 1);
     EXPECT_EQ(s->SetHeadingDiscountText(h, 1, " 7.25"), 1);
     EXPECT_EQ(s->SetHeadingDiscountText(-1, 0, "3"), 1);
-    EXPECT_DOUBLE_EQ(Heading(h)->discountPercent, 12.5);
-    EXPECT_DOUBLE_EQ(Heading(h)->discountAmount, 7.25);
-    EXPECT_DOUBLE_EQ(s->discountPercent, 3);
+    EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 12.5);
+    EXPECT_DOUBLE_EQ(+Heading(h)->discountAmount, 7.25);
+    EXPECT_DOUBLE_EQ(+s->discountPercent, 3);
     // refused: no number, another kind, a heading out of range
     EXPECT_EQ(s->SetHeadingDiscountText(h, 0, "12 %"), 0);
     EXPECT_EQ(s->SetHeadingDiscountText(h, 2, "1"), 0);
     EXPECT_EQ(s->SetHeadingDiscountText(3, 0, "1"), 0);
     EXPECT_EQ(s->SetHeadingDiscountText(-2, 0, "1"), 0);
-    EXPECT_DOUBLE_EQ(Heading(h)->discountPercent, 12.5);
+    EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 12.5);
 
     char text[32] = "untouched";
     EXPECT_EQ(s->GetHeadingDiscountText(h, 0, text, sizeof text), 1);
@@ -473,17 +473,17 @@ TEST_F(EstimateTotals, SpreadingGivesSharesByReferenceAmount) {
     const int a = Add(Article(100, h));
     const int b = Add(Article(300, h));
     EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 2);
-    EXPECT_NEAR(s->UseObject(a)->adjust[2], 90, 1e-9);
-    EXPECT_NEAR(s->UseObject(b)->adjust[2], 270, 1e-9);
-    EXPECT_EQ(s->UseObject(a)->adjustFlags[2], kAdjustAmount | kAdjustReplaces);
-    EXPECT_EQ(Heading(h)->discountAmount, 0);
+    EXPECT_NEAR(+s->UseObject(a)->adjust[2], 90, 1e-9);
+    EXPECT_NEAR(+s->UseObject(b)->adjust[2], 270, 1e-9);
+    EXPECT_EQ(+s->UseObject(a)->adjustFlags[2], kAdjustAmount | kAdjustReplaces);
+    EXPECT_EQ(+Heading(h)->discountAmount, 0);
     EXPECT_NEAR(Compute(h, 1).t[11], 360, 1e-9);
     // nothing left to spread
     EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 0);
     // taken out again, without the heading's discount coming back
     s->DeleteDiscountDistrib(h);
-    EXPECT_EQ(s->UseObject(a)->adjust[2], 0);
-    EXPECT_EQ(s->UseObject(b)->adjustFlags[2], 0);
+    EXPECT_EQ(+s->UseObject(a)->adjust[2], 0);
+    EXPECT_EQ(+s->UseObject(b)->adjustFlags[2], 0);
     EXPECT_NEAR(Compute(h, 1).t[11], 400, 1e-9);
 }
 
@@ -494,18 +494,18 @@ TEST_F(EstimateTotals, SpreadingPutsTheRemainderOnTheHighestUnitPrice) {
     const int b = Add(Article(10, h));
     const int c = Add(Article(11, h));
     EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 3);
-    EXPECT_NEAR(s->UseObject(a)->adjust[2], 6.77, 1e-9);
-    EXPECT_NEAR(s->UseObject(b)->adjust[2], 6.77, 1e-9);
-    EXPECT_NEAR(s->UseObject(c)->adjust[2], 7.46, 1e-9);
+    EXPECT_NEAR(+s->UseObject(a)->adjust[2], 6.77, 1e-9);
+    EXPECT_NEAR(+s->UseObject(b)->adjust[2], 6.77, 1e-9);
+    EXPECT_NEAR(+s->UseObject(c)->adjust[2], 7.46, 1e-9);
     EXPECT_NEAR(Compute(h, 1).t[11], 21, 1e-9);
     // equal unit prices: the first one carries it
     s->DeleteDiscountDistrib(h);
     s->UseObject(c)->grossPrice = s->UseObject(c)->refPrice = 10;
     Heading(h)->discountAmount = 10; // 6.67 each, 0.01 over 20
     EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 3);
-    EXPECT_NEAR(s->UseObject(a)->adjust[2], 6.66, 1e-9);
-    EXPECT_NEAR(s->UseObject(b)->adjust[2], 6.67, 1e-9);
-    EXPECT_NEAR(s->UseObject(c)->adjust[2], 6.67, 1e-9);
+    EXPECT_NEAR(+s->UseObject(a)->adjust[2], 6.66, 1e-9);
+    EXPECT_NEAR(+s->UseObject(b)->adjust[2], 6.67, 1e-9);
+    EXPECT_NEAR(+s->UseObject(c)->adjust[2], 6.67, 1e-9);
     EXPECT_NEAR(Compute(h, 1).t[11], 20, 1e-9);
 }
 
@@ -517,8 +517,8 @@ TEST_F(EstimateTotals, SpreadingWithVATInclusiveRounding) {
     const double before = Compute(h, 1).t[12];
     EXPECT_NEAR(before, 432, 1e-9);
     EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 2);
-    EXPECT_NEAR(s->UseObject(a)->adjust[2], 108 / 1.2, 1e-9);
-    EXPECT_NEAR(s->UseObject(b)->adjust[2], 324 / 1.2, 1e-9);
+    EXPECT_NEAR(+s->UseObject(a)->adjust[2], 108 / 1.2, 1e-9);
+    EXPECT_NEAR(+s->UseObject(b)->adjust[2], 324 / 1.2, 1e-9);
     EXPECT_NEAR(Compute(h, 1).t[12], 432, 1e-9);
 }
 
@@ -531,9 +531,9 @@ TEST_F(EstimateTotals, SpreadingOverTheWholeSceneClearsEveryDiscount) {
     const double net = Compute(-1, 1).t[11]; // (90 + 300 - 30) less 10 %
     EXPECT_NEAR(net, 324, 1e-9);
     EXPECT_EQ(s->DistributeHeadingDiscount(-1, 2), 2);
-    EXPECT_EQ(s->discountPercent, 0);
-    EXPECT_EQ(Heading(h0)->discountPercent, 0);
-    EXPECT_EQ(Heading(h1)->discountAmount, 0);
+    EXPECT_EQ(+s->discountPercent, 0);
+    EXPECT_EQ(+Heading(h0)->discountPercent, 0);
+    EXPECT_EQ(+Heading(h1)->discountAmount, 0);
     EXPECT_NEAR(Compute(-1, 1).t[11], net, 1e-9);
 }
 
@@ -542,8 +542,8 @@ TEST_F(EstimateTotals, SpreadingWithoutBaseOrCarrier) {
     const int lines = AddHeading(1, 1.2, 0, 5);
     const int line = Add(EcoLine(10, lines));
     EXPECT_EQ(s->DistributeHeadingDiscount(lines, 2), 0);
-    EXPECT_DOUBLE_EQ(Heading(lines)->discountAmount, 5);
-    EXPECT_EQ(s->UseObject(line)->adjustFlags[2], 0);
+    EXPECT_DOUBLE_EQ(+Heading(lines)->discountAmount, 5);
+    EXPECT_EQ(+s->UseObject(line)->adjustFlags[2], 0);
     // a heading whose only object is out of the estimate: the discount goes, nothing carries
     // the remainder
     const int out = AddHeading(1, 1.2, 0, 5);
@@ -551,9 +551,9 @@ TEST_F(EstimateTotals, SpreadingWithoutBaseOrCarrier) {
     o.flags2 = 0x0002;
     const int r = Add(o);
     EXPECT_EQ(s->DistributeHeadingDiscount(out, 2), 1);
-    EXPECT_EQ(Heading(out)->discountAmount, 0);
-    EXPECT_EQ(s->UseObject(r)->adjustFlags[2], 0);
-    EXPECT_EQ(s->UseObject(r)->adjust[2], 0);
+    EXPECT_EQ(+Heading(out)->discountAmount, 0);
+    EXPECT_EQ(+s->UseObject(r)->adjustFlags[2], 0);
+    EXPECT_EQ(+s->UseObject(r)->adjust[2], 0);
 }
 
 // ---------------------------------------------------------------------------------------
