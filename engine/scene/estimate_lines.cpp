@@ -185,7 +185,7 @@ int SCENE::GetObjectEstimLine(long rank, long quantity, ESTIMLINE* line, int dec
     PutCell(line->label, kEstimLabelSize, text);
     const int handing = (o->eltFlags & kObjEltLeft) ? 268 : (o->eltFlags & kObjEltRight) ? 269 : 0;
     if (handing) {
-        ILSWT(0, UINT(handing), text, 64);
+        ILS(0, UINT(handing), text, 64);
         PutCell(line->handing, kEstimHandingSize, text);
     }
 
@@ -217,7 +217,7 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
     char text[256];
     if (heading == -1) {
         char total[64];
-        ILSWT(0, 392, total, sizeof total);
+        ILS(0, 392, total, sizeof total);
         std::string symbol;
         if (kind == kEstimLineMargin || kind == kEstimLinePurchaseMargin)
             symbol.clear(); // the first currency of the parameter tables (none loaded here)
@@ -225,7 +225,7 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
             symbol.assign(currency, strnlen(currency, sizeof currency));
         std::snprintf(text, sizeof text, "%s (%s)", total, symbol.c_str());
     } else if (heading == 0 && (options1 & kSceneGroupHeadings)) {
-        ILSWT(0, 398, text, sizeof text);
+        ILS(0, 398, text, sizeof text);
     } else {
         GetHeadingDisplayName(heading, text, nullptr);
     }
@@ -485,7 +485,7 @@ int SCENE::GetHeadingDescription(long heading, LSCHAR* text) {
         std::string modelName;
         ReadNamedItem(c, file, 24, g->model, false, &modelName, nullptr);
         char label[64];
-        ILSWT(0, 289, label, sizeof label);
+        ILS(0, 289, label, sizeof label);
         newLine();
         out += std::string(label) + " : " + modelName;
         LSCHAR lines;

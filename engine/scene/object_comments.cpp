@@ -78,8 +78,8 @@ const NoneWords& UseNoneWords() {
     static NoneWords words;
     const int language = DICO_GetCurLang();
     if (words.language != language) {
-        ILSWT(0, 324, words.none, sizeof words.none);
-        ILSWT(0, 325, words.noneFeminine, sizeof words.noneFeminine);
+        ILS(0, 324, words.none, sizeof words.none);
+        ILS(0, 325, words.noneFeminine, sizeof words.noneFeminine);
         words.language = language;
     }
     return words;
