@@ -2,11 +2,14 @@
 // the user's description against the catalogue's, finish lines, own finishes and the built
 // description.
 #include "engine/scene/estimate_lines.h"
+#include "engine/scene/generic.h"
+#include "engine/scene/heading.h"
 #include "tests/engine/scene/finish_fixture.h"
 #include "tests/engine/scene/scene_test_util.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/catalog/catalog_choices.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/user/message.h"
@@ -261,6 +264,125 @@ TEST_F(CommentFinishes, FinishLinesNameTypeChoiceAndCode) {
     EXPECT_EQ(Description(kDescFinishes),
               "Modèle : M1 (M1)\r\nFronts : WHITE (WHITE)\r\nHandles : aucune (aucune)\r\n"
               "type : R (R)");
+}
+
+} // namespace
+
+namespace {
+
+// A generic of the demo catalogue with the fixture's model, its fronts line on WHITE and its
+// colour line on R, and a heading referring to it.
+class HeadingTexts : public CommentFinishes {
+  protected:
+    void SetUp() override {
+        CommentFinishes::SetUp();
+        if (HasFatalFailure()) return;
+        GENERIC g;
+        std::memset(&g, 0, sizeof g);
+        std::strcpy(g.catalogName, "DEMO");
+        g.model = int16_t(model);
+        g.key = -1;
+        ASSERT_TRUE(s->UseMember(kMemberGenerics)->AddItem(&g));
+        GENERICCHOICE items[2];
+        std::memset(items, 0, sizeof items);
+        items[0].finishType = int16_t(fronts);
+        items[0].choice = int16_t(white);
+        std::strcpy(items[0].code, "WHITE");
+        items[0].origin = kGenericChoiceModel;
+        items[1].finishType = int16_t(colour);
+        items[1].choice = int16_t(red);
+        std::strcpy(items[1].code, "R");
+        items[1].origin = kGenericChoiceBlock;
+        auto* v = reinterpret_cast<VLIST*>(s->UseMember(kMemberGenericChoiceClusters));
+        ASSERT_TRUE(v->AddCluster(items, 2));
+        HEADING h;
+        std::memset(&h, 0, sizeof h);
+        std::strcpy(h.name, "Cuisine");
+        h.generic = 0;
+        ASSERT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&h));
+        OBJECT* o = s->UseObject(rank);
+        o->heading = 0;
+        o->generic = 0;
+    }
+    std::string Generic(int line, int keyword) {
+        char out[64];
+        std::memset(out, 0x5A, sizeof out);
+        s->GetHeadingGenericText(0, line, keyword, out);
+        return out;
+    }
+};
+
+TEST_F(HeadingTexts, GenericKeywordTexts) {
+    EXPECT_EQ(Generic(-1, 4205), "M1");
+    EXPECT_EQ(Generic(-1, 4206), "M1");
+    EXPECT_EQ(Generic(0, 4208), "Fronts");
+    EXPECT_EQ(Generic(0, 4209), "WHITE");
+    EXPECT_EQ(Generic(1, 4208), "type");
+    EXPECT_EQ(Generic(1, 4210), "R");
+    // A choice no object of the generic uses says nothing.
+    s->UseObject(rank)->blockChoices[0] = int16_t(blank);
+    EXPECT_EQ(Generic(1, 4209), "");
+    // Lines beyond the generic's, unknown keywords and headings without generic: nothing.
+    EXPECT_EQ(Generic(2, 4208), "");
+    EXPECT_EQ(Generic(0, 4207), "");
+    char out[64] = "x";
+    s->GetHeadingGenericText(3, 0, 4205, out);
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(HeadingTexts, OwnFinishesLeaveWhatTheGenericGives) {
+    int16_t m = 0;
+    LSSHORT lists[4];
+    for (LSSHORT& l : lists) l.Create(kLsShortStep, 2);
+    // Finish types without flags keep their lines even when the generic gives the choice.
+    ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
+    EXPECT_EQ(m, -1); // the generic gives the model
+    EXPECT_EQ(lists[1].count, 1);
+    EXPECT_EQ(lists[3].count, 1);
+    // Flagged 0x02 they leave them to the generic.
+    static_cast<OPTION*>(c_->UseList(29)->UseItem(fronts))->flags = 0x02;
+    static_cast<OPTION*>(c_->UseList(18)->UseItem(colour))->flags = 0x02;
+    ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
+    EXPECT_EQ(lists[1].count, 0); // WHITE comes from the generic, "aucune" is none
+    EXPECT_EQ(lists[3].count, 0); // R as well
+    EXPECT_EQ(Description(kDescFinishes), "");
+    // A finish type flagged 0x20 is never listed.
+    static_cast<OPTION*>(c_->UseList(29)->UseItem(fronts))->flags = 0x20;
+    s->UseObject(rank)->generic = -1; // and the generic no longer counts
+    ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
+    EXPECT_EQ(m, model);
+    EXPECT_EQ(lists[1].count, 0);
+    EXPECT_EQ(lists[3].count, 1);
+    for (LSSHORT& l : lists) l.Destroy();
+    // An object of another generic lists all it has.
+    EXPECT_EQ(Description(kDescFinishes),
+              "Modèle : M1 (M1)\r\nFronts : WHITE (WHITE)\r\nHandles : aucune (aucune)\r\n"
+              "type : R (R)");
+}
+
+TEST_F(HeadingTexts, HeadingDescriptionListsModelAndChoices) {
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    EXPECT_EQ(s->GetHeadingDescription(0, &text), 1);
+    EXPECT_EQ(Text(text), "Modèle : M1\r\nFronts : WHITE\r\ntype   : R");
+    text.Clear();
+    // With a model description: an empty line, the text broken at 78 and a blank line.
+    LSCHAR model;
+    model.Create(kLsCharStep, 1);
+    model.AddString("Façades laquées\r\nPoignées en inox");
+    ASSERT_EQ(c_->SetItemText(&model, 24, this->model, 23), 1);
+    model.Destroy();
+    s->GetHeadingModelDescriptionLines(0, 2, 2, &text);
+    EXPECT_EQ(Text(text), "Poignées en inox");
+    text.Clear();
+    s->GetHeadingDescription(0, &text);
+    EXPECT_EQ(Text(text), "Modèle : M1\r\n\r\nFaçades laquées\r\nPoignées en inox\r\n\r\n"
+                          "Fronts : WHITE\r\ntype   : R");
+    // Unknown headings say nothing.
+    text.Clear();
+    EXPECT_EQ(s->GetHeadingDescription(4, &text), 1);
+    EXPECT_EQ(Text(text), "");
+    text.Destroy();
 }
 
 } // namespace
