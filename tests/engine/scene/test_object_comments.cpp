@@ -6,6 +6,12 @@
 #include "engine/scene/heading.h"
 #include "tests/engine/scene/finish_fixture.h"
 #include "tests/engine/scene/scene_test_util.h"
+#include "tests/support/dico_build.h"
+#include "tests/support/test_folder.h"
+
+#include "engine/base/dico.h"
+#include "engine/base/module.h"
+#include "platform/kernel/paths.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
@@ -383,6 +389,58 @@ TEST_F(HeadingTexts, HeadingDescriptionListsModelAndChoices) {
     EXPECT_EQ(s->GetHeadingDescription(4, &text), 1);
     EXPECT_EQ(Text(text), "");
     text.Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// An engine dictionary on its own drive for the life of the object (French keys, English
+// strings); the engine goes back to no dictionary afterwards.
+class EnglishDictionary {
+  public:
+    EnglishDictionary() : dir_(testsupport::MakeTestFolder("lines40dico")) {
+        platform::SetDriveRoot('Q', dir_);
+        orvex::SetEngineModuleFolder("Q:\\");
+        DICO d;
+        testsupport::Build(d, {"Ident", "FRA", "ENG"},
+                           {{"324", "Aucun", "Nothing"}, {"325", "Aucune", "Nothing"}});
+        EXPECT_EQ(d.Save("Q:\\dico.lng"), 1);
+        d.Destroy();
+        orvex::DicoShutdown();
+        orvex::DicoStartup();
+    }
+    ~EnglishDictionary() {
+        orvex::DicoShutdown();
+        orvex::DicoStartup();
+        orvex::SetEngineModuleFolder(nullptr);
+        platform::SetDriveRoot('Q', "");
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::string dir_;
+};
+
+TEST_F(CommentFinishes, NoneWordsFollowTheLanguage) {
+    EnglishDictionary dictionary;
+    const int nothing = ModelChoice("Nothing");
+    s->UseObject(rank)->modelChoices[1] = int16_t(nothing);
+    auto listed = [&]() {
+        int16_t m = 0;
+        LSSHORT choices;
+        choices.Create(kLsShortStep, 2);
+        s->GetObjectOwnFinishes(rank, &m, nullptr, &choices, nullptr, nullptr);
+        const int n = choices.count;
+        choices.Destroy();
+        return n;
+    };
+    ASSERT_EQ(DICO_SetCurLang(1) >= 0, true);
+    EXPECT_EQ(listed(), 2); // in French "Nothing" is a choice like any other
+    DICO_SetCurLang(2);
+    EXPECT_EQ(listed(), 1); // in English it is the none choice
+    DICO_SetCurLang(1);
+    EXPECT_EQ(listed(), 2);
 }
 
 } // namespace
