@@ -239,6 +239,23 @@ TEST_F(EstimateLines, EstimReferenceAndTwoPriceDescription) {
     text.Destroy();
 }
 
+TEST_F(EstimateLines, EstimDescriptionPartsFollowTheSceneOption) {
+    const int rank = AddObject(s, Article());
+    ASSERT_TRUE(s->SetObjectComment(rank, kCommentCustomer, "Livrer mardi"));
+    ASSERT_TRUE(s->SetObjectComment(rank, kCommentDescription, "Mon meuble"));
+    LSCHAR text;
+    text.Create(kLsCharStep, 1);
+    // The name and the customer comment.
+    s->GetObjectEstimDescription(rank, &text);
+    EXPECT_EQ(Text(text), "Meuble bas\r\nLivrer mardi");
+    // With the description option: the user's description in place of the name.
+    s->options1 |= 0x00020000u;
+    text.Clear();
+    s->GetObjectEstimDescription(rank, &text);
+    EXPECT_EQ(Text(text), "Mon meuble\r\nLivrer mardi");
+    text.Destroy();
+}
+
 // ---------------------------------------------------------------------------------------
 // Template expansion
 
