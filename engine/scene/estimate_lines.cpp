@@ -120,13 +120,15 @@ size_t ReadNumber(const std::string& t, size_t i, double* value) {
     size_t j = i;
     if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
     const size_t digitsFrom = j;
-    while (j < t.size() && (std::isdigit(static_cast<unsigned char>(t[j])) || t[j] == '.')) ++j;
+    while (j < t.size() && (std::isdigit(static_cast<unsigned char>(t[j])) || t[j] == '.'))
+        ++j;
     if (j == digitsFrom) return 0;
     if (j < t.size() && (t[j] == 'e' || t[j] == 'E')) {
         size_t k = j + 1;
         if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
         const size_t expFrom = k;
-        while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k]))) ++k;
+        while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])))
+            ++k;
         if (k > expFrom) j = k;
     }
     const std::string number = t.substr(i, j - i);
@@ -159,7 +161,8 @@ size_t ReadParenthesised(const std::string& t, size_t i, std::string* out) {
     if (i >= t.size() || t[i] != '(') return 0;
     int depth = 0;
     for (size_t j = i; j < t.size(); ++j) {
-        if (t[j] == '(') ++depth;
+        if (t[j] == '(')
+            ++depth;
         else if (t[j] == ')' && --depth == 0) {
             *out = t.substr(i + 1, j - i - 1);
             return j + 1 - i;
@@ -373,26 +376,37 @@ int SCENE::ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text
             i += n1;
             const size_t n2 = n1 ? ReadParenthesised(t, i, &right) : 0;
             i += n2;
-            if (o.eltFlags & kObjEltLeft) out += left;
-            else if (o.eltFlags & kObjEltRight) out += right;
+            if (o.eltFlags & kObjEltLeft)
+                out += left;
+            else if (o.eltFlags & kObjEltRight)
+                out += right;
             continue;
         }
 
         // Size markers.
         const double w = o.size.x, d = o.size.y, h = o.size.z;
-        const bool pack = name == "S" && (o.priceUnitKind == 38 ||
-                                          (o.priceUnitKind == 0 && o.packSize > 1));
+        const bool pack =
+            name == "S" && (o.priceUnitKind == 38 || (o.priceUnitKind == 0 && o.packSize > 1));
         double v = 0;
         int code = 0; // 0 length, 1 measured, 2 area, 3 volume
-        if (name == "L") v = (o.kind == 6 && o.priceUnitKind == 1) ? o.value : w;
-        else if (name == "P") v = d;
-        else if (name == "H") v = h;
-        else if (name == "LP") v = w * d, code = 2;
-        else if (name == "LH") v = w * h, code = 2;
-        else if (name == "PH") v = d * h, code = 2;
-        else if (name == "LPH") v = w * d * h, code = 3;
-        else if (name == "W") v = o.value, code = 1;
-        else if (name == "S") v = pack ? o.quantity / 100.0 : o.value, code = 2;
+        if (name == "L")
+            v = (o.kind == 6 && o.priceUnitKind == 1) ? o.value : w;
+        else if (name == "P")
+            v = d;
+        else if (name == "H")
+            v = h;
+        else if (name == "LP")
+            v = w * d, code = 2;
+        else if (name == "LH")
+            v = w * h, code = 2;
+        else if (name == "PH")
+            v = d * h, code = 2;
+        else if (name == "LPH")
+            v = w * d * h, code = 3;
+        else if (name == "W")
+            v = o.value, code = 1;
+        else if (name == "S")
+            v = pack ? o.quantity / 100.0 : o.value, code = 2;
 
         char unitText = 0;
         if (i < t.size() && (t[i] == 'U' || t[i] == 'u')) unitText = t[i++];
@@ -418,11 +432,13 @@ int SCENE::ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text
             continue;
         }
         const double mm = o.mmPerUnit;
-        if (name == "W") v *= mm * 0.001;
-        else if (code == 2 && !pack) v *= mm * mm * 1e-6;
-        else if (code == 3) v *= mm * mm * mm * 1e-9;
-        if (i + 1 < t.size() &&
-            (t[i] == '+' || t[i] == '-' || t[i] == '*' || t[i] == '/')) {
+        if (name == "W")
+            v *= mm * 0.001;
+        else if (code == 2 && !pack)
+            v *= mm * mm * 1e-6;
+        else if (code == 3)
+            v *= mm * mm * mm * 1e-9;
+        if (i + 1 < t.size() && (t[i] == '+' || t[i] == '-' || t[i] == '*' || t[i] == '/')) {
             double operand = 0;
             const size_t n = ReadNumber(t, i + 1, &operand);
             if (n) {
@@ -433,9 +449,15 @@ int SCENE::ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text
                     break;
                 }
                 switch (t[i]) {
-                case '+': v += operand; break;
-                case '-': v -= operand; break;
-                case '*': v *= operand; break;
+                case '+':
+                    v += operand;
+                    break;
+                case '-':
+                    v -= operand;
+                    break;
+                case '*':
+                    v *= operand;
+                    break;
                 default:
                     if (operand != 0) v /= operand;
                 }
@@ -458,12 +480,11 @@ int SCENE::GetHeadingDescription(long heading, LSCHAR* text) {
     const CATALOG* c = GetHeadingCatalog(heading, &handle);
     if (!g || !c) return 1;
     const HFILE file = HFILE(handle);
-    const auto* clusters =
-        reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
+    const auto* clusters = reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
     int32_t count = 0;
-    const auto* items = clusters ? static_cast<const GENERICCHOICE*>(
-                                       clusters->UseCluster(genericRank, &count))
-                                 : nullptr;
+    const auto* items =
+        clusters ? static_cast<const GENERICCHOICE*>(clusters->UseCluster(genericRank, &count))
+                 : nullptr;
     if (!items) count = 0;
     count = std::min<int32_t>(count, 32);
     const size_t lines = count > 0 ? size_t(count) : 0;
@@ -524,7 +545,8 @@ void SCENE::GetHeadingModelDescriptionLines(long heading, int firstLine, int las
         text->AddTextLines(all.c_str(), firstLine, lastLine, "\r\n");
         // No line break after the last line.
         std::string now = ListString(text);
-        while (!now.empty() && (now.back() == '\n' || now.back() == '\r')) now.pop_back();
+        while (!now.empty() && (now.back() == '\n' || now.back() == '\r'))
+            now.pop_back();
         text->Clear();
         AppendText(text, now);
     }
@@ -554,9 +576,9 @@ void SCENE::GetHeadingGenericText(long heading, int line, int keyword, char* out
         const auto* clusters =
             reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
         int32_t count = 0;
-        const auto* items = clusters ? static_cast<const GENERICCHOICE*>(
-                                           clusters->UseCluster(generic, &count))
-                                     : nullptr;
+        const auto* items =
+            clusters ? static_cast<const GENERICCHOICE*>(clusters->UseCluster(generic, &count))
+                     : nullptr;
         if (!items || line < 0 || line >= count) return;
         const GENERICCHOICE& item = items[line];
         const bool model = item.origin == kGenericChoiceModel;

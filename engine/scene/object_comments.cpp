@@ -132,8 +132,7 @@ int SCENE::SetObjectCustomInfo(long rank, unsigned char slot, const char* key, c
     return result;
 }
 
-int SCENE::GetObjectCustomInfo(long rank, unsigned char slot, const char* key,
-                               LIST* text) const {
+int SCENE::GetObjectCustomInfo(long rank, unsigned char slot, const char* key, LIST* text) const {
     if (!text) return 0;
     if (!key || !key[0]) return GetObjectComment(rank, slot, text);
     return STRING_GetTagValue(UseObjectComment(int(rank), slot), key, text);
@@ -150,8 +149,8 @@ int SCENE::AddObjectFinishLine(long rank, int type, int option, int choice, LIST
         ReadNamedItem(o, 24, o->model, &name, &code);
     } else if (type == 1 || type == 2) {
         OPTION record;
-        const int found = type == 1 ? o->GetModelOption(&record, option)
-                                    : o->GetBlockOption(&record, option);
+        const int found =
+            type == 1 ? o->GetModelOption(&record, option) : o->GetBlockOption(&record, option);
         if (found) label.assign(record.name, strnlen(record.name, sizeof record.name));
         ReadNamedItem(o, type == 1 ? 32 : 21, choice, &name, &code);
     }
@@ -171,11 +170,13 @@ int SCENE::AddObjectFinishLines(long rank, const int16_t* model, const LSSHORT* 
     if (model && *model != -1) ok &= AddObjectFinishLine(rank, 0, -1, *model, text);
     for (int i = 0; modelOptions && i < modelOptions->count; ++i) {
         const int16_t choice = ShortAt(modelChoices, i);
-        if (choice != -1) ok &= AddObjectFinishLine(rank, 1, ShortAt(modelOptions, i), choice, text);
+        if (choice != -1)
+            ok &= AddObjectFinishLine(rank, 1, ShortAt(modelOptions, i), choice, text);
     }
     for (int i = 0; blockOptions && i < blockOptions->count; ++i) {
         const int16_t choice = ShortAt(blockChoices, i);
-        if (choice != -1) ok &= AddObjectFinishLine(rank, 2, ShortAt(blockOptions, i), choice, text);
+        if (choice != -1)
+            ok &= AddObjectFinishLine(rank, 2, ShortAt(blockOptions, i), choice, text);
     }
     DropNul(text);
     return AppendNul(text) && ok;
@@ -193,14 +194,16 @@ int SCENE::GetObjectOwnFinishes(long rank, int16_t* model, LSSHORT* modelOptions
     // The generic of the object's heading counts only when it is the object's own.
     const GENERIC* generic = nullptr;
     int genericRank = GetGenericOfHeading(o->heading);
-    if (genericRank >= 0 && genericRank == o->generic) generic = UseHeadingGeneric(o->heading);
-    else genericRank = -1;
-    const auto* clusters =
-        reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
+    if (genericRank >= 0 && genericRank == o->generic)
+        generic = UseHeadingGeneric(o->heading);
+    else
+        genericRank = -1;
+    const auto* clusters = reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
     int32_t itemCount = 0;
-    const auto* items = generic && clusters ? static_cast<const GENERICCHOICE*>(
-                                                  clusters->UseCluster(genericRank, &itemCount))
-                                            : nullptr;
+    const auto* items =
+        generic && clusters
+            ? static_cast<const GENERICCHOICE*>(clusters->UseCluster(genericRank, &itemCount))
+            : nullptr;
     auto givenByGeneric = [&](uint16_t origin, int type, int choice, const std::string& code) {
         for (int k = 0; items && k < itemCount; ++k) {
             const GENERICCHOICE& g = items[k];
@@ -217,8 +220,10 @@ int SCENE::GetObjectOwnFinishes(long rank, int16_t* model, LSSHORT* modelOptions
     auto pick = [&](bool modelSide, LSSHORT* outOptions, LSSHORT* outChoices) {
         LSSHORT options;
         options.Create(kLsShortStep, 2);
-        if (modelSide) o->GetModelOptions(&options);
-        else o->GetBlockOptions(&options);
+        if (modelSide)
+            o->GetModelOptions(&options);
+        else
+            o->GetBlockOptions(&options);
         const bool sameModel = generic && generic->model == o->model;
         for (int i = 0; i < options.count && i < kObjectChoiceCount; ++i) {
             const int16_t type = ShortAt(&options, i);
@@ -256,7 +261,8 @@ int SCENE::GetObjectFinishesDescription(long rank, LIST* text) {
     if (!o || !text) return 0;
     int16_t model = -1;
     LSSHORT lists[4];
-    for (LSSHORT& l : lists) l.Create(kLsShortStep, 2);
+    for (LSSHORT& l : lists)
+        l.Create(kLsShortStep, 2);
     int ok = 1;
     if (o->blockFlags4 & 0x0008) {
         // Described through its constituents: the first one with a heading and finishes of its
@@ -286,7 +292,8 @@ int SCENE::GetObjectFinishesDescription(long rank, LIST* text) {
                 ok &= AddObjectFinishLines(i, &model, &lists[0], &lists[1], &lists[2], &lists[3],
                                            text);
                 DropNul(text);
-                for (int k = 0; k < lists[2].count; ++k) described.push_back(ShortAt(&lists[2], k));
+                for (int k = 0; k < lists[2].count; ++k)
+                    described.push_back(ShortAt(&lists[2], k));
                 continue;
             }
             LSSHORT options;
@@ -301,7 +308,8 @@ int SCENE::GetObjectFinishesDescription(long rank, LIST* text) {
                     continue;
                 const int finishType = record.kind;
                 bool seen = false;
-                for (int d : described) seen = seen || d == finishType;
+                for (int d : described)
+                    seen = seen || d == finishType;
                 if (seen) continue;
                 described.push_back(finishType);
                 ok &= AddObjectFinishLine(rank, 2, ShortAt(&options, k), choice, text);
@@ -319,7 +327,8 @@ int SCENE::GetObjectFinishesDescription(long rank, LIST* text) {
             o->GetFinishes(&model, &lists[0], &lists[1], &lists[2], &lists[3]);
         ok &= AddObjectFinishLines(rank, &model, &lists[0], &lists[1], &lists[2], &lists[3], text);
     }
-    for (LSSHORT& l : lists) l.Destroy();
+    for (LSSHORT& l : lists)
+        l.Destroy();
     return ok;
 }
 
@@ -328,9 +337,7 @@ int SCENE::GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short par
     if (!o || !text) return 0;
     if (parts & kDescClear) text->Clear();
     DropNul(text);
-    auto separate = [&](bool always) {
-        return (text->count == 0 && !always) || text->NewLines(1);
-    };
+    auto separate = [&](bool always) { return (text->count == 0 && !always) || text->NewLines(1); };
     if (parts & (kDescUserOrCatalog | kDescUserCatalogOrName)) {
         std::string description = UseObjectComment(int(rank), kCommentDescription);
         if (description.empty()) {
@@ -346,8 +353,7 @@ int SCENE::GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short par
             description = name;
             parts &= ~kDescName;
         }
-        if (!description.empty() && (!separate(false) || !AppendChars(text, description)))
-            return 0;
+        if (!description.empty() && (!separate(false) || !AppendChars(text, description))) return 0;
     }
     if (parts & kDescName) {
         char name[32];
@@ -369,7 +375,8 @@ int SCENE::GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short par
     // Trailing blanks go.
     const char* b = static_cast<const char*>(text->UseItems());
     int n = text->count;
-    while (b && n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t')) --n;
+    while (b && n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t'))
+        --n;
     if (n < text->count) text->RemoveItems(n, text->count - n);
     return AppendNul(text);
 }

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.quantity = int32_t(head[6]) * 25;
     o.host = o.parent = o.generic = o.heading = -1;
     o.model = -1;
-    for (int k = 0; k < 16; ++k) o.modelChoices[k] = o.blockChoices[k] = -1;
+    for (int k = 0; k < 16; ++k)
+        o.modelChoices[k] = o.blockChoices[k] = -1;
     s->UseMember(kMemberObjects)->AddItem(&o);
     reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters))->AddCluster(nullptr, 0);
 

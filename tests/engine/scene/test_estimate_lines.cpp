@@ -46,7 +46,8 @@ OBJECT Article(double gross = 10.0) {
     o.host = o.parent = -1;
     o.generic = o.heading = -1;
     o.model = -1;
-    for (int k = 0; k < 16; ++k) o.modelChoices[k] = o.blockChoices[k] = -1;
+    for (int k = 0; k < 16; ++k)
+        o.modelChoices[k] = o.blockChoices[k] = -1;
     o.quantity = 100;
     o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
     o.price = o.grossPrice = o.refPrice = gross;
@@ -77,7 +78,8 @@ void ExpectTerminated(const ESTIMLINE& line) {
     EXPECT_TRUE(std::memchr(line.reference, 0, sizeof line.reference));
     EXPECT_TRUE(std::memchr(line.handing, 0, sizeof line.handing));
     EXPECT_TRUE(std::memchr(line.label, 0, sizeof line.label));
-    for (const auto& cell : line.cells) EXPECT_TRUE(std::memchr(cell, 0, sizeof cell));
+    for (const auto& cell : line.cells)
+        EXPECT_TRUE(std::memchr(cell, 0, sizeof cell));
 }
 
 class EstimateLines : public SceneTest {
@@ -348,10 +350,25 @@ TEST_F(EstimateLines, UnknownMarkerTakesItsLineAway) {
 }
 
 TEST_F(EstimateLines, DamagedTemplatesStayBounded) {
-    const char* damaged[] = {"@",      "@B",       "@BCN",       "@L(",      "@L(1/",
-                             "@L(1/2", "@L(1/2+",  "@L(1/2+3",   "@F(",      "@F(a)(",
-                             "@F(a",   "@W*",      "@W*e5",      "@W*-",     "%",
-                             "%L%",    "@L(a/b+c)", "@L(1/2*3)", "@Lu(1e308/1e-308+0)",
+    const char* damaged[] = {"@",
+                             "@B",
+                             "@BCN",
+                             "@L(",
+                             "@L(1/",
+                             "@L(1/2",
+                             "@L(1/2+",
+                             "@L(1/2+3",
+                             "@F(",
+                             "@F(a)(",
+                             "@F(a",
+                             "@W*",
+                             "@W*e5",
+                             "@W*-",
+                             "%",
+                             "%L%",
+                             "@L(a/b+c)",
+                             "@L(1/2*3)",
+                             "@Lu(1e308/1e-308+0)",
                              "@L(1/1+1e400)"};
     OBJECT o = Article();
     for (const char* d : damaged) {
@@ -362,7 +379,8 @@ TEST_F(EstimateLines, DamagedTemplatesStayBounded) {
     const char alphabet[] = "@%LPHWSFBCNMUu()/+-*.0123456789e\r\n x";
     for (int n = 0; n < 300; ++n) {
         std::string t(size_t(random() % 40), ' ');
-        for (char& ch : t) ch = alphabet[random() % (sizeof alphabet - 1)];
+        for (char& ch : t)
+            ch = alphabet[random() % (sizeof alphabet - 1)];
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         const int rank = AddObject(s, o);

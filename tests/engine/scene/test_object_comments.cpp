@@ -42,7 +42,8 @@ OBJECT Plain(const char* name) {
     o.host = o.parent = -1;
     o.generic = o.heading = -1;
     o.model = -1;
-    for (int k = 0; k < 16; ++k) o.modelChoices[k] = o.blockChoices[k] = -1;
+    for (int k = 0; k < 16; ++k)
+        o.modelChoices[k] = o.blockChoices[k] = -1;
     o.quantity = 100;
     o.mmPerUnit = 1;
     return o;
@@ -239,9 +240,10 @@ TEST_F(CommentFinishes, CatalogueDescriptionIsNotStoredAsTheUsers) {
 TEST_F(CommentFinishes, OwnFinishesLeaveOutNoneChoices) {
     int16_t m = 0;
     LSSHORT lists[4];
-    for (LSSHORT& l : lists) l.Create(kLsShortStep, 2);
+    for (LSSHORT& l : lists)
+        l.Create(kLsShortStep, 2);
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
-    EXPECT_EQ(m, model); // no generic gives the model
+    EXPECT_EQ(m, model);          // no generic gives the model
     ASSERT_EQ(lists[1].count, 1); // "aucune" is not listed
     int16_t choice = -1;
     lists[1].GetItem(&choice, 0, 0);
@@ -254,7 +256,8 @@ TEST_F(CommentFinishes, OwnFinishesLeaveOutNoneChoices) {
     s->UseObject(rank)->blockChoices[0] = int16_t(blank);
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
     EXPECT_EQ(lists[3].count, 0);
-    for (LSSHORT& l : lists) l.Destroy();
+    for (LSSHORT& l : lists)
+        l.Destroy();
 }
 
 TEST_F(CommentFinishes, FinishLinesNameTypeChoiceAndCode) {
@@ -339,7 +342,8 @@ TEST_F(HeadingTexts, GenericKeywordTexts) {
 TEST_F(HeadingTexts, OwnFinishesLeaveWhatTheGenericGives) {
     int16_t m = 0;
     LSSHORT lists[4];
-    for (LSSHORT& l : lists) l.Create(kLsShortStep, 2);
+    for (LSSHORT& l : lists)
+        l.Create(kLsShortStep, 2);
     // Finish types without flags keep their lines even when the generic gives the choice.
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
     EXPECT_EQ(m, -1); // the generic gives the model
@@ -359,7 +363,8 @@ TEST_F(HeadingTexts, OwnFinishesLeaveWhatTheGenericGives) {
     EXPECT_EQ(m, model);
     EXPECT_EQ(lists[1].count, 0);
     EXPECT_EQ(lists[3].count, 1);
-    for (LSSHORT& l : lists) l.Destroy();
+    for (LSSHORT& l : lists)
+        l.Destroy();
     // An object of another generic lists all it has.
     EXPECT_EQ(Description(kDescFinishes),
               "Modèle : M1 (M1)\r\nFronts : WHITE (WHITE)\r\nHandles : aucune (aucune)\r\n"
