@@ -891,8 +891,7 @@ struct ORVEX_API SCENE {
     int GetObjectEstimDescription(long rank, LSCHAR* text);
     int GetObjectDescription(OBJECT* object, LSCHAR* text);
     int GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text);
-    int GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence,
-                                    LSCHAR* text);
+    int GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence, LSCHAR* text);
     int ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text);
     int GetHeadingDescription(long heading, LSCHAR* text);
     void GetHeadingModelDescriptionLines(long heading, int firstLine, int lastLine, LSCHAR* text);
