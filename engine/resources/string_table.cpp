@@ -72,6 +72,7 @@ constexpr StringEntry kEngineStrings[] = {
     {382, "Information"},
     {386, "Page"},
     {389, "Erreur système 12 !"},
+    {392, "Total"},
     {398, "Meubles regroupés"},
     {399, "Chargement impossible : \"%s\" a été créé avec une version plus récente !"},
     {402, "Cette référence n'existe pas dans ce modèle !"},

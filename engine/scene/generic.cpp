@@ -1,6 +1,8 @@
 // Generic names (least form: the generic's own name, else its catalogue name).
 #include "engine/scene/generic.h"
 
+#include "engine/base/vlist.h"
+#include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
 int SCENE::GetGenericName(int generic, char* name) const {
@@ -19,4 +21,36 @@ int SCENE::GetGenericName(int generic, char* name) const {
     }
     name[n] = 0;
     return 1;
+}
+
+// Least form until the grouped headings map their lines: a line is taken as it stands; the
+// pair is valid when the generic exists and the line is -1 or one of its choice lines.
+int SCENE::ResolveGroupedGenericLine(int* generic, int* line) const {
+    if (!generic || !line) return 0;
+    const LIST* list = UseMember(kMemberGenerics);
+    if (!list || *generic < 0 || *generic >= list->count) return 0;
+    if (*line == -1) return 1;
+    const auto* choices = reinterpret_cast<const VLIST*>(UseMember(kMemberGenericChoiceClusters));
+    int32_t count = 0;
+    if (!choices || !choices->UseCluster(*generic, &count)) return 0;
+    return *line >= 0 && *line < count;
+}
+
+// Whether an object naming the generic has the item's choice: a model item by rank among its
+// model choices, a block item by rank among its set block choices (least form: the match by
+// code comes with the generics).
+int SCENE::IsGenericChoiceUsed(int generic, const GENERICCHOICE* item) const {
+    if (!item || item->choice < 0) return 0;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* o = UseObject(i);
+        if (!o || o->generic != generic) continue;
+        for (int k = 0; k < 16; ++k) {
+            if (item->origin == kGenericChoiceModel) {
+                if (o->modelChoices[k] == item->choice) return 1;
+            } else if (o->blockChoices[k] >= 0 && o->blockChoices[k] == item->choice) {
+                return 1;
+            }
+        }
+    }
+    return 0;
 }

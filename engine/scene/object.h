@@ -566,6 +566,12 @@ struct ORVEX_API OBJECT {
 
     // Estimate lists by heading (estimate_lists.cpp)
     // ---
+
+    // Estimate lines and descriptions, comments (estimate_lines.cpp, object_comments.cpp)
+    // ---
+
+    // Estimate totals and discounts (estimate_totals.cpp)
+    // ---
 };
 
 #pragma pack(pop)

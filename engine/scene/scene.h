@@ -874,6 +874,110 @@ struct ORVEX_API SCENE {
     int UpdateGroupedQuantitiesFor(int rank);
     int RepeatSelection(int mask, int n);
     int DeleteSelection(uint32_t mask);
+
+    // ---- estimate lines and descriptions, object comments (estimate_lines.cpp,
+    // object_comments.cpp) ----
+    // ---
+    // Estimate lines (ESTIMLINE, estimate_lines.h). The object line: quantity in hundredths
+    // (used when useQuantity is set, else the object's own); 1 when the object is priced in
+    // points, else 0.
+    int GetObjectEstimLine(long rank, long quantity, struct ESTIMLINE* line, int decimals,
+                           int useQuantity);
+    // A heading's (-1: the scene's) summary line of a kind 1 to 4; the number of priced objects.
+    int GetHeadingEstimLine(long heading, struct ESTIMLINE* line, int kind);
+    // The reference printed for an object (out: at least 32 bytes).
+    void GetObjectEstimRef(long rank, char* out);
+    // Descriptions appended to text (LSCHAR); 1 when built, 0 when an append failed.
+    int GetObjectEstimDescription(long rank, LSCHAR* text);
+    int GetObjectDescription(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence, LSCHAR* text);
+    int ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text);
+    int GetHeadingDescription(long heading, LSCHAR* text);
+    void GetHeadingModelDescriptionLines(long heading, int firstLine, int lastLine, LSCHAR* text);
+    // Texts of the heading keywords 4205 to 4210 for a choice line of the heading's generic
+    // (out: at least 64 bytes; empty when there is nothing to say).
+    void GetHeadingGenericText(long heading, int line, int keyword, char* out);
+    // Object comments (slots 1 fitter, 2 customer, 3 supplier, 4 description, 10 XML).
+    // UseObjectComment and SetObjectComment are declared with the extra data above.
+    int GetObjectComment(long rank, unsigned char slot, LIST* text) const;
+    int ShowObjectComment(long rank, unsigned char slot, HWND window) const;
+    int SetObjectCommentFromWindow(long rank, unsigned char slot, HWND window);
+    int SetObjectCustomInfo(long rank, unsigned char slot, const char* key, const char* value);
+    int GetObjectCustomInfo(long rank, unsigned char slot, const char* key, LIST* text) const;
+    int AddObjectFinishLine(long rank, int type, int option, int choice, LIST* text);
+    int AddObjectFinishLines(long rank, const int16_t* model, const LSSHORT* modelOptions,
+                             const LSSHORT* modelChoices, const LSSHORT* blockOptions,
+                             const LSSHORT* blockChoices, LIST* text);
+    int GetObjectOwnFinishes(long rank, int16_t* model, LSSHORT* modelOptions,
+                             LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
+    int GetObjectFinishesDescription(long rank, LIST* text);
+    int GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short parts);
+    // Calls into the generics (generic.cpp), in their least form until those come: the
+    // grouped-heading mapping of a generic line (1 when the pair is valid) and whether an
+    // object naming the generic uses a choice item's choice.
+    int ResolveGroupedGenericLine(int* generic, int* line) const;
+    int IsGenericChoiceUsed(int generic, const struct GENERICCHOICE* item) const;
+
+    // ---- estimate totals and discounts (estimate_totals.cpp) ----
+    // ---
+    // The fourteen totals (each out may be null): purchase, net purchase, cost, net cost,
+    // reference without and with VAT, gross without and with VAT, selling without and with VAT,
+    // net without and with VAT, open lines without and with VAT. Heading -1: the whole scene.
+    // flags bit 0 applies the heading's (the scene's) own discount. The count of priced
+    // entries; a heading (or the scene) with an empty list loses its discount.
+    int ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
+                      double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
+                      double* t12, double* t13, double* t14, int decimals, int flags);
+    // As ComputeTotals; with grouped headings heading 0 sums the headings of type 1 and the
+    // others of type 1 give zeroes.
+    int ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3, double* t4,
+                             double* t5, double* t6, double* t7, double* t8, double* t9,
+                             double* t10, double* t11, double* t12, double* t13, double* t14,
+                             int decimals, int flags);
+    // The VAT coefficient at the current index: the heading's (-1: the scene's); a coefficient
+    // of 0 takes the scene's, then 1.196.
+    double GetHeadingVATCoeff(int heading) const;
+    // The VAT rate in percent as text (out: kPriceKeywordTextSize bytes).
+    void GetHeadingVATRateText(char* out, int decimals, int heading) const;
+    // An amount of the scene's currency in another currency; 0 for an unknown code.
+    double ConvertToCurrency(double amount, const char* currencyCode) const;
+    double GetHeadingOwnDiscountPercent(int heading) const;
+    double GetHeadingOwnDiscountAmount(int heading, int withVAT) const;
+    // The discount shown for a heading: with grouped headings heading 0 stands for the headings
+    // of type 1.
+    double GetHeadingDiscountPercent(int heading);
+    double GetHeadingDiscountAmount(int heading, int withVAT);
+    // amount times the own percentage / 100 plus the own amount.
+    double GetDiscountOn(int heading, double amount, int withVAT) const;
+    // Takes a heading's share of the scene-wide discount off its net amounts (netIncl may be
+    // null).
+    void ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double headingCost,
+                                  int decimals);
+    void ClearHeadingDiscount(int heading);
+    // Sets a heading's (-1: the scene's) discount from a percentage, an amount or a target net
+    // (each may be null).
+    void SetHeadingEstimModif(long heading, double* percent, double* amount, double* targetNet,
+                              int decimals, int withVAT);
+    // which 0: the percentage, 1: the amount, as text with 2 decimals. 1.
+    int GetHeadingDiscountText(int heading, int which, char* out, int size);
+    // 1 when the text is a number and was set; 0 otherwise.
+    int SetHeadingDiscountText(int heading, unsigned which, const char* text);
+    // Moves a heading's (-1: every) discount into its objects as absolute unit prices; the
+    // count of priced entries, 0 when there was nothing to spread.
+    int DistributeHeadingDiscount(long heading, int decimals);
+    void DeleteDiscountDistrib(long heading);
+    // The scene's net total with VAT in cents, and the billbook kept in step with it.
+    int GetGrandTotalInCents();
+    void UpdateBillbookTotal();
+    // Price keywords of the scene and of a range of headings (last -1: the last heading); the
+    // texts hold kPriceKeywordTextSize bytes.
+    void GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
+                                  const char* currencyCode);
+    double GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last,
+                                        const char* currencyCode);
+    void GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
+                                     const char* currencyCode);
 };
 
 #pragma pack(pop)

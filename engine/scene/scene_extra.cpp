@@ -165,5 +165,18 @@ const char* SCENE::UseObjectComment(int rank, int key) const {
 
 int SCENE::SetObjectComment(int rank, int key, const char* text) {
     if (!text) text = "";
+    // The user's description is kept only where it differs from the catalogue's, so that a
+    // later change of the catalogue description shows through.
+    OBJECT* o = key == 4 ? UseObject(rank) : nullptr;
+    if (o && (o->state & kObjCatalogued) && text[0]) {
+        LSCHAR catalog;
+        catalog.Create(kLsCharStep, 1);
+        GetObjectDescription(o, &catalog);
+        const char* b = static_cast<const char*>(catalog.UseItems());
+        const bool same = b && catalog.count > 0 && std::memchr(b, 0, size_t(catalog.count)) &&
+                          std::strcmp(b, text) == 0;
+        catalog.Destroy();
+        if (same) text = "";
+    }
     return SetObjectExtraData(rank, key, text, int(std::strlen(text)) + 1);
 }
