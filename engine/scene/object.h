@@ -572,6 +572,32 @@ struct ORVEX_API OBJECT {
 
     // Estimate totals and discounts (estimate_totals.cpp)
     // ---
+
+    // Generics (generic.cpp)
+    // ---
+
+    // Generic and finishes given to objects, generic changes (generic_objects.cpp,
+    // generic_changes.cpp)
+    // ---
+
+    // Picking and selection (picking.cpp, selection.cpp)
+    // ---
+
+    // Selection edits (selection_edits.cpp)
+    // ---
+
+    // Creation and edits (object_edits.cpp)
+    // ---
+
+    // Undo (undo.cpp)
+    // ---
+
+    // Copy and paste between scenes (clipboard.cpp)
+    // ---
+
+    // Grouped quantities, fields with scene effects (object_quantities.cpp,
+    // object_fields_scene.cpp)
+    // ---
 };
 
 #pragma pack(pop)

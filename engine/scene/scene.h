@@ -978,6 +978,32 @@ struct ORVEX_API SCENE {
                                         const char* currencyCode);
     void GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
                                      const char* currencyCode);
+
+    // ---- generics (generic.cpp) ----
+    // ---
+
+    // ---- giving objects their generic and finishes, generic changes (generic_objects.cpp,
+    // generic_changes.cpp) ----
+    // ---
+
+    // ---- picking, the active object and selection (picking.cpp, selection.cpp) ----
+    // ---
+
+    // ---- selection edits (selection_edits.cpp) ----
+    // ---
+
+    // ---- object creation and edits (object_edits.cpp) ----
+    // ---
+
+    // ---- undo (undo.cpp) ----
+    // ---
+
+    // ---- copy and paste between scenes (clipboard.cpp) ----
+    // ---
+
+    // ---- grouped quantities, object fields with scene effects (object_quantities.cpp,
+    // object_fields_scene.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)

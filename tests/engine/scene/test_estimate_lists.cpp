@@ -1,6 +1,7 @@
 // Estimate lists by heading: heading lines, which objects a heading takes, merging of identical
 // objects, the estimate order, which heading suits an object and the heading list control.
 #include "tests/engine/scene/scene_test_util.h"
+#include "tests/support/test_folder.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
@@ -587,9 +588,9 @@ class CuttingList : public EstimateLists {
   protected:
     void SetUp() override {
         EstimateLists::SetUp();
-        const char* dir = std::getenv("ORVEX_TEST_TMP");
-        ini_ = std::string(dir ? dir : "/tmp") + "/lists39_cutting.ini";
-        std::remove(ini_.c_str());
+        // Each test process has its own folder: tests run in parallel.
+        folder_ = testsupport::MakeTestFolder("cutting");
+        ini_ = folder_ + "/cutting.ini";
         WritePrivateProfileStringA("Liste", "PartTypeText", ",Face avant", ini_.c_str());
         WritePrivateProfileStringA("Liste", "CuttingListGrainText", "Sans,Fil,Travers",
                                    ini_.c_str());
@@ -606,7 +607,7 @@ class CuttingList : public EstimateLists {
     }
     void TearDown() override {
         lines_.Destroy();
-        std::remove(ini_.c_str());
+        std::filesystem::remove_all(folder_);
         EstimateLists::TearDown();
     }
     int Part(int type, const char* name, int32_t length, int32_t width) {
@@ -625,6 +626,7 @@ class CuttingList : public EstimateLists {
         return t;
     }
     const DETAILEDLISTLINE& Line(int i) const { return *lines_.Use(i); }
+    std::string folder_;
     std::string ini_;
     int cab_ = -1;
     TLIST<DETAILEDLISTLINE> lines_{};
