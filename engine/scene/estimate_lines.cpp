@@ -18,6 +18,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_prices.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/seam_file34.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,10 @@
 
 namespace {
 
-constexpr uint32_t kSceneEstimFinishes = 0x00020000u; // estimate descriptions list finishes
+constexpr uint32_t kSceneEstimFinishes = 0x00020000u;  // estimate descriptions list finishes
+constexpr uint32_t kSceneOwnTotalsOnly = 0x00080000u;  // heading lines of kind 4 leave out type 3
+constexpr uint32_t kSceneMarginWithVAT = 0x00100000u;  // margin lines show amounts with VAT
+constexpr double kMarginTiny = 1e-6;                   // below it a divisor counts as none
 
 // Copies text into a cell of size bytes, cut and always terminated.
 void PutCell(char* cell, int size, const char* text) {
@@ -222,10 +226,16 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
         char total[64];
         ILS(0, 392, total, sizeof total);
         std::string symbol;
-        if (kind == kEstimLineMargin || kind == kEstimLinePurchaseMargin)
-            symbol.clear(); // the first currency of the parameter tables (none loaded here)
-        else
+        if (kind == kEstimLineMargin || kind == kEstimLinePurchaseMargin) {
+            // Margins are read in the reference currency of the parameter tables.
+            char code[8] = {};
+            CURRENCY c{};
+            if (TMEM_GetFirstCurrencyCode(UseTmem(), code, sizeof code) &&
+                TMEM_GetCurrencyFromCode(UseTmem(), &c, code))
+                symbol.assign(c.symbol, strnlen(c.symbol, sizeof c.symbol));
+        } else {
             symbol.assign(currency, strnlen(currency, sizeof currency));
+        }
         std::snprintf(text, sizeof text, "%s (%s)", total, symbol.c_str());
     } else if (heading == 0 && (options1 & kSceneGroupHeadings)) {
         ILS(0, 398, text, sizeof text);
@@ -233,7 +243,93 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
         GetHeadingDisplayName(heading, text, nullptr);
     }
     PutCell(line->label, kEstimLabelSize, text);
-    return 0;
+
+    // t[1] .. t[14] as ComputeTotals names them, discounts applied.
+    const int p = priceDecimals;
+    double t[15] = {};
+    const int count =
+        ComputeHeadingTotals(int(heading), t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8,
+                             t + 9, t + 10, t + 11, t + 12, t + 13, t + 14, p, 1);
+    const double cost = t[3], netCost = t[4];
+    const bool rated = currencyRate != 0;
+
+    if (kind == kEstimLineMargin) {
+        const bool withVAT = (options1 & kSceneMarginWithVAT) != 0;
+        if (heading != -1) ApplyGlobalDiscountShare(&t[11], &t[12], cost, p);
+        if (rated)
+            for (const int i : {7, 8, 11, 12})
+                t[i] *= currencyRate;
+        const double gross = withVAT ? t[8] : t[7];
+        const double net = withVAT ? t[12] : t[11];
+        PutNumber(line->cells[0], cost, -p);
+        PutNumber(line->cells[1], gross, -p);
+        PutNumber(line->cells[2], gross - net, -p);
+        PutNumber(line->cells[3], net, -p);
+        PutNumber(line->cells[4], t[11] - cost, -p);
+        if (cost > kMarginTiny) PutNumber(line->cells[5], net / cost, -2);
+        return count;
+    }
+    if (kind == kEstimLinePurchaseMargin) {
+        if (heading != -1) ApplyGlobalDiscountShare(&t[11], nullptr, cost, p);
+        if (rated) {
+            t[7] *= currencyRate;
+            t[11] *= currencyRate;
+        }
+        const double gross = t[7], net = t[11];
+        PutNumber(line->cells[0], netCost, -p);
+        PutNumber(line->cells[1], gross, -p);
+        PutNumber(line->cells[2], gross - net, -p);
+        PutNumber(line->cells[3], net, -p);
+        PutNumber(line->cells[4], net - netCost, -p);
+        if (netCost > kMarginTiny)
+            PutNumber(line->cells[5], (net - netCost) / netCost * 100.0, -2);
+        if (net > kMarginTiny) PutNumber(line->cells[6], (net - netCost) / net * 100.0, -2);
+        return count;
+    }
+
+    // The sales line (kinds 1, 4 and any other).
+    const bool withVAT = (options1 & kSceneRoundWithVAT) != 0;
+    double selling = withVAT ? t[10] : t[9];
+    if (kind == kEstimLineSales && heading == -1) {
+        // The scene line shows what the headings come to before the scene's own discount.
+        double raw[15] = {};
+        ComputeTotals(-1, raw + 1, raw + 2, raw + 3, raw + 4, raw + 5, raw + 6, raw + 7, raw + 8,
+                      raw + 9, raw + 10, raw + 11, raw + 12, raw + 13, raw + 14, p, 0);
+        selling = withVAT ? raw[12] : raw[11];
+    }
+    if (kind == kEstimLineSalesOwnTotals && heading == -1 && (options1 & kSceneOwnTotalsOnly)) {
+        // Headings of topic type 3 are sold apart: out of the scene's cost, reference and net.
+        const LIST* headings = UseMember(kMemberHeadings);
+        for (int h = 0; headings && h < headings->count; ++h) {
+            const auto* hd = static_cast<const HEADING*>(headings->UseItem(h));
+            if (!hd || TopicTypeFromTopic(hd->topics[0]) != 3) continue;
+            double o[15] = {};
+            if (!ComputeTotals(h, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6, o + 7, o + 8, o + 9,
+                               o + 10, o + 11, o + 12, o + 13, o + 14, p, 1))
+                continue;
+            for (const int i : {3, 5, 6, 11, 12})
+                t[i] -= o[i];
+        }
+    }
+    if (rated) {
+        t[11] *= currencyRate;
+        t[12] *= currencyRate;
+    }
+    const double net = withVAT ? t[12] : t[11];
+    const double otherNet = withVAT ? t[11] : t[12];
+    const double reference = withVAT ? t[6] : t[5];
+    const int wholeCells = p == 0 ? 0 : -2;
+    PutNumber(line->cells[0], selling, wholeCells);
+    PutNumber(line->cells[1], GetHeadingDiscountPercent(int(heading)), -2);
+    PutNumber(line->cells[2], GetHeadingDiscountAmount(int(heading), withVAT ? 1 : 0), -2);
+    PutNumber(line->cells[3], net, wholeCells);
+    PutNumber(line->cells[4], t[12] - t[11], -2);
+    PutNumber(line->cells[5], otherNet, -2);
+    PutNumber(line->cells[6], net - reference, 0);
+    if (t[11] > kMarginTiny) PutNumber(line->cells[7], (t[11] - t[3]) / t[11] * 100.0, 0);
+    PutNumber(line->cells[8], t[11] - t[3], 0);
+    if (t[3] > kMarginTiny) PutNumber(line->cells[9], net / t[3], -2);
+    return count;
 }
 
 void SCENE::GetObjectEstimRef(long rank, char* out) {

@@ -130,7 +130,7 @@ void SetRoundFlag(int on) {
     g_roundToUnits = on != 0;
 }
 
-const BILLINGSERVICES kDefaultBilling = {NoCurrency, SpreadTotal, SetRoundFlag};
+const BILLINGSERVICES kDefaultBilling = {NoCurrency, SpreadTotal, SetRoundFlag, nullptr};
 const BILLINGSERVICES* g_billing = &kDefaultBilling;
 
 } // namespace
@@ -168,7 +168,13 @@ int TMEM_GetCurUserIniFileName(TMEM*, char* out, int size) {
     if (out && size > 0) out[0] = 0;
     return 0;
 }
-int TMEM_GetFirstCurrencyCode(TMEM*, char* out, int size) {
-    if (out && size > 0) out[0] = 0;
-    return 0;
+int TMEM_GetFirstCurrencyCode(TMEM* tmem, char* out, int size) {
+    if (!out || size <= 0) return 0;
+    out[0] = 0;
+    if (!g_billing->getFirstCurrencyCode || !g_billing->getFirstCurrencyCode(tmem, out, size)) {
+        out[0] = 0;
+        return 0;
+    }
+    out[size - 1] = 0;
+    return 1;
 }

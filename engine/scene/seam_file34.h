@@ -19,8 +19,8 @@ void SCENE_LoadHeadings(SCENE* scene, const char* iniPath);
 void BILLBOOK_InitFromSetup(SCENE* scene, TMEM* tmem);
 // Recomputes the billbook total before a save: the scene's grand total handed to the billbook.
 void SCENE_UpdateBillbookTotal(SCENE* scene);
-// The current user's code, the per-user INI file and the first currency of the tables;
-// 0 when there is none (always, without tables).
+// The current user's code and the per-user INI file (0: none, always without tables); the
+// first currency of the tables through the billing services.
 int TMEM_GetCurUserCode(TMEM* tmem, char* out, int size);
 int TMEM_GetCurUserIniFileName(TMEM* tmem, char* out, int size);
 int TMEM_GetFirstCurrencyCode(TMEM* tmem, char* out, int size);
@@ -47,6 +47,9 @@ struct BILLINGSERVICES {
     void (*setTotal)(uint8_t* billbook, int totalCents);
     // Engine-wide: spread amounts rounded to whole currency units.
     void (*setRoundToUnits)(int on);
+    // 1 with the code of the tables' first currency in out (size bytes); 0 with out empty.
+    // May be null: no tables.
+    int (*getFirstCurrencyCode)(TMEM* tmem, char* out, int size);
 };
 const BILLINGSERVICES* UseBillingServices();
 // Installs a table (null: the production one); returns the one it replaces.

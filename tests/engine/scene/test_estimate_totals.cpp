@@ -2,6 +2,7 @@
 // grouped and scene-wide discounts, discounts spread over the objects, the grand total and the
 // billbook, and the scene and heading price keywords.
 #include "engine/scene/estimate_totals.h"
+#include "engine/scene/estimate_lines.h"
 #include "tests/engine/scene/scene_test_util.h"
 
 #include "engine/base/number.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -26,7 +28,7 @@ class BillingDouble {
   public:
     BillingDouble() {
         current_ = this;
-        table_ = {Currency, SetTotal, SetRound};
+        table_ = {Currency, SetTotal, SetRound, FirstCurrency};
         previous_ = SetBillingServices(&table_);
     }
     ~BillingDouble() {
@@ -44,15 +46,22 @@ class BillingDouble {
         std::memset(out, 0, sizeof *out);
         const struct {
             const char* code;
+            const char* symbol;
             double rate;
-        } table[] = {{"EUR", 1.0}, {"CHF", 2.0}};
+        } table[] = {{"EUR", "E", 1.0}, {"CHF", "Fr", 2.0}};
         for (const auto& c : table)
             if (strcasecmp(code, c.code) == 0) {
                 std::memcpy(out->code, c.code, 3);
+                std::snprintf(out->symbol, sizeof out->symbol, "%s", c.symbol);
                 out->rate = c.rate;
                 return 1;
             }
         return 0;
+    }
+    // The tables list the second currency first.
+    static int FirstCurrency(TMEM*, char* out, int size) {
+        std::snprintf(out, size_t(size), "CHF");
+        return 1;
     }
     static void SetTotal(uint8_t*, int total) { current_->totals.push_back(total); }
     static void SetRound(int on) { current_->roundings.push_back(on); }
@@ -761,6 +770,146 @@ TEST_F(EstimateTotals, HeadingPriceKeywordsAddTheHeadings) {
     s->currencyRate = 1;
     s->GetHeadingsPriceKeywordText(text, kKwHeadingNetTotalSellingPriceVATExcl, 1, 0, -1, "");
     EXPECT_STREQ(text, "400");
+}
+
+// ---------------------------------------------------------------------------------------
+// Heading lines of the printed estimate
+
+class HeadingLines : public EstimateTotals {
+  protected:
+    // One heading: VAT 1.2, 10 % and 20 off, articles selling 100 and 300 that cost half.
+    void SetUp() override {
+        EstimateTotals::SetUp();
+        h_ = AddHeading(1, 1.2, 10, 20);
+        Add(Article(100, h_));
+        Add(Article(300, h_));
+    }
+    std::vector<std::string> Cells(long heading, int kind, int* count = nullptr) {
+        ESTIMLINE line;
+        std::memset(&line, 'x', sizeof line);
+        const int n = s->GetHeadingEstimLine(heading, &line, kind);
+        if (count) *count = n;
+        std::vector<std::string> cells;
+        for (const auto& c : line.cells)
+            cells.emplace_back(c, strnlen(c, kEstimCellSize));
+        label_ = line.label;
+        return cells;
+    }
+    using Row = std::vector<std::string>;
+    int h_ = -1;
+    std::string label_;
+};
+
+TEST_F(HeadingLines, SalesLineOfAHeading) {
+    int count = 0;
+    // selling, discount %, discount amount, net, VAT, net with VAT, net - reference, margin %,
+    // margin, net / cost
+    EXPECT_EQ(Cells(h_, kEstimLineSales, &count),
+              (Row{"400.00", "10.00", "20.00", "340.00", "68.00", "408.00", "-60", "41", "140",
+                   "1.70"}));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(label_, "H0");
+    // The VAT-inclusive form swaps the net forms and takes the amount with VAT.
+    s->options1 |= kSceneRoundWithVAT;
+    EXPECT_EQ(Cells(h_, kEstimLineSales),
+              (Row{"480.00", "10.00", "24.00", "408.00", "68.00", "340.00", "-72", "41", "140",
+                   "2.04"}));
+    // Whole amounts when prices have no decimals: only the selling and net cells.
+    s->options1 &= ~kSceneRoundWithVAT;
+    s->priceDecimals = 0;
+    const Row whole = Cells(h_, kEstimLineSales);
+    EXPECT_EQ(whole[0], "400");
+    EXPECT_EQ(whole[3], "340");
+    EXPECT_EQ(whole[1], "10.00");
+    EXPECT_EQ(whole[5], "408.00");
+}
+
+TEST_F(HeadingLines, MarginLines) {
+    EXPECT_EQ(Cells(h_, kEstimLineMargin),
+              (Row{"200.00", "400.00", "60.00", "340.00", "140.00", "1.70", "", "", "", ""}));
+    // net - net cost over the net cost and over the net
+    EXPECT_EQ(Cells(h_, kEstimLinePurchaseMargin),
+              (Row{"200.00", "400.00", "60.00", "340.00", "140.00", "70.00", "41.18", "", "",
+                   ""}));
+    // The scene's currency rate applies to gross and net amounts, never to the costs.
+    s->currencyRate = 2;
+    EXPECT_EQ(Cells(h_, kEstimLineMargin),
+              (Row{"200.00", "800.00", "120.00", "680.00", "480.00", "3.40", "", "", "", ""}));
+    EXPECT_EQ(Cells(h_, kEstimLinePurchaseMargin),
+              (Row{"200.00", "800.00", "120.00", "680.00", "480.00", "240.00", "70.59", "", "",
+                   ""}));
+    // Margins with VAT when the scene asks for them (the cost and margin stay without).
+    s->currencyRate = 1;
+    s->options1 |= 0x00100000u;
+    EXPECT_EQ(Cells(h_, kEstimLineMargin),
+              (Row{"200.00", "480.00", "72.00", "408.00", "140.00", "2.04", "", "", "", ""}));
+}
+
+TEST_F(HeadingLines, HeadingMarginsLoseTheirShareOfTheSceneDiscount) {
+    const int other = AddHeading(1, 1.2);
+    Add(Article(200, other));
+    s->discountAmount = 30;
+    // Margins 140 and 100 of 240: the first heading carries 140/240 of the 30.
+    const double net = 340 - 140.0 / 240.0 * 30;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", net);
+    EXPECT_EQ(Cells(h_, kEstimLineMargin)[3], expected);
+    EXPECT_EQ(Cells(h_, kEstimLinePurchaseMargin)[3], expected);
+    // The sales line of a heading shows it before the scene's discount.
+    EXPECT_EQ(Cells(h_, kEstimLineSales)[3], "340.00");
+}
+
+TEST_F(HeadingLines, SceneLines) {
+    std::strcpy(s->currency, "EUR");
+    s->discountPercent = 5;
+    int count = 0;
+    const Row sales = Cells(-1, kEstimLineSales, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(label_, "Total (EUR)");
+    // The scene's first cell is what the headings come to, before its own 5 %.
+    EXPECT_EQ(sales[0], "340.00");
+    EXPECT_EQ(sales[1], "5.00");
+    EXPECT_EQ(sales[3], "323.00");
+    // Kind 4 keeps the selling total in its first cell.
+    EXPECT_EQ(Cells(-1, kEstimLineSalesOwnTotals)[0], "400.00");
+    // Margin lines are labelled in the tables' first currency.
+    Cells(-1, kEstimLineMargin);
+    EXPECT_EQ(label_, "Total (Fr)");
+}
+
+TEST_F(HeadingLines, SceneLineLeavesOutHeadingsSoldApart) {
+    // A heading whose first topic is of type 3 (appliances), selling 1000 that cost 500.
+    const int apart = AddHeading(1, 1.2);
+    Heading(apart)->topics[0] = 5;
+    Add(Article(1000, apart));
+    const Row all = Cells(-1, kEstimLineSalesOwnTotals);
+    EXPECT_EQ(all[3], "1340.00");
+    EXPECT_EQ(all[8], "640");
+    s->options1 |= 0x00080000u;
+    const Row own = Cells(-1, kEstimLineSalesOwnTotals);
+    EXPECT_EQ(own[3], "340.00");
+    EXPECT_EQ(own[8], "140");
+    EXPECT_EQ(own[9], "1.70");
+    // Only kind 4 leaves it out.
+    EXPECT_EQ(Cells(-1, kEstimLineSales)[3], "1340.00");
+}
+
+TEST_F(HeadingLines, EmptyHeadingsAndNoCost) {
+    const int empty = AddHeading(1, 1.2);
+    int count = -1;
+    const Row cells = Cells(empty, kEstimLineSales, &count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(cells[0], "0.00");
+    // No division by a zero net or cost: those cells stay empty.
+    EXPECT_EQ(cells[7], "");
+    EXPECT_EQ(cells[9], "");
+    const Row purchase = Cells(empty, kEstimLinePurchaseMargin);
+    EXPECT_EQ(purchase[5], "");
+    EXPECT_EQ(purchase[6], "");
+    // An unknown heading gives an empty count, never a crash.
+    EXPECT_EQ(s->GetHeadingEstimLine(99, nullptr, kEstimLineSales), 0);
+    Cells(99, kEstimLineMargin, &count);
+    EXPECT_EQ(count, 0);
 }
 
 } // namespace
