@@ -61,6 +61,34 @@ inline int AddTestObject(SCENE* s, int32_t id, uint32_t state = 0, const char* c
     return o.order;
 }
 
+// A priced catalogued article of DEMO in millimetres selling `gross` a unit: quantity 1,
+// coefficients 1, no heading, generic or model.
+inline OBJECT PricedTestArticle(double gross) {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    std::memcpy(o.catalog, "DEMO", 4);
+    std::memcpy(o.reference, "MB1P060", 7);
+    o.state = kObjCatalogued;
+    o.blockFlags = kObjBlockPriced;
+    o.mmPerUnit = 1.0;
+    o.host = o.parent = -1;
+    o.generic = o.heading = -1;
+    o.model = -1;
+    o.quantity = 100;
+    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
+    o.price = o.grossPrice = o.refPrice = gross;
+    return o;
+}
+
+// Prices of the scene: one VAT coefficient for the three rates, two decimals, sales
+// coefficient and currency rate 1.
+inline void SetTestPricing(SCENE* s, double vat) {
+    s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = vat;
+    s->priceDecimals = 2;
+    s->salesCoefficient = 1.0;
+    s->currencyRate = 1.0;
+}
+
 // Removes an object with its extra data and renumbers the orders, as removal does.
 inline void RemoveTestObject(SCENE* s, int rank) {
     s->RemoveObjectExtraData(rank);

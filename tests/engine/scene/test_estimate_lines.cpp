@@ -33,35 +33,20 @@ class DotSeparator {
     char former_;
 };
 
+// A priced article that is not read from its catalogue (its texts stand in the record).
 OBJECT Article(double gross = 10.0) {
-    OBJECT o;
-    std::memset(&o, 0, sizeof o);
-    std::memcpy(o.catalog, "DEMO", 4);
-    std::memcpy(o.reference, "MB1P060", 7);
+    OBJECT o = PricedTestArticle(gross);
+    o.state = 0;
     std::memcpy(o.shownRef, "MB1P060", 7);
     std::memcpy(o.name, "Meuble bas", 10);
-    o.blockFlags = kObjBlockPriced;
-    o.unit = 0;
-    o.mmPerUnit = 1.0;
-    o.host = o.parent = -1;
-    o.generic = o.heading = -1;
-    o.model = -1;
     for (int k = 0; k < 16; ++k)
         o.modelChoices[k] = o.blockChoices[k] = -1;
-    o.quantity = 100;
-    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
-    o.price = o.grossPrice = o.refPrice = gross;
     o.size = POINT3D{600, 580, 720, 0};
     return o;
 }
 
 int AddObject(SCENE* s, OBJECT o) {
-    o.order = s->GetObjectNb();
-    if (!o.id) o.id = 1000 + o.order;
-    if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
-    auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-    if (!keys->AddCluster(nullptr, 0)) return -1;
-    return o.order;
+    return AppendTestRecord(s, o, 1000);
 }
 
 std::string Text(const LIST& l) {
@@ -86,10 +71,7 @@ class EstimateLines : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
-        s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = 1.196;
-        s->priceDecimals = 2;
-        s->salesCoefficient = 1.0;
-        s->currencyRate = 1.0;
+        SetTestPricing(s, 1.196);
     }
     std::string Expand(OBJECT o, const char* pattern) {
         const int rank = AddObject(s, o);

@@ -73,21 +73,9 @@ class BillingDouble {
 
 // A priced article selling `gross` a unit, coefficients 1, in a heading.
 OBJECT Article(double gross, int heading, int quantity = 100) {
-    OBJECT o;
-    std::memset(&o, 0, sizeof o);
-    std::memcpy(o.catalog, "DEMO", 4);
-    std::memcpy(o.reference, "MB1P060", 7);
-    o.state = kObjCatalogued;
-    o.blockFlags = kObjBlockPriced;
-    o.mmPerUnit = 1.0;
-    o.host = o.parent = -1;
-    o.generic = -1;
+    OBJECT o = PricedTestArticle(gross);
     o.heading = int16_t(heading);
-    o.model = -1;
     o.quantity = quantity;
-    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
-    o.price = gross;
-    o.grossPrice = o.refPrice = gross;
     o.purchasePrice[0] = o.purchasePrice[1] = gross / 2;
     o.costPrice[0] = o.costPrice[1] = gross / 2;
     return o;
@@ -107,10 +95,7 @@ class EstimateTotals : public SceneTest {
         SceneTest::SetUp();
         formerSeparator_ = SYSTEM_UseDecSep()[0];
         SYSTEM_SetDecSep('.');
-        s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = 1.2;
-        s->priceDecimals = 2;
-        s->salesCoefficient = 1.0;
-        s->currencyRate = 1.0;
+        SetTestPricing(s, 1.2);
     }
     void TearDown() override {
         SYSTEM_SetDecSep(formerSeparator_);
@@ -135,13 +120,9 @@ class EstimateTotals : public SceneTest {
         return static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(i));
     }
     int Add(const OBJECT& o) {
-        OBJECT copy = o;
-        copy.order = s->GetObjectNb();
-        copy.id = 1000 + copy.order;
-        EXPECT_TRUE(s->UseMember(kMemberObjects)->AddItem(&copy));
-        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-        EXPECT_TRUE(keys->AddCluster(nullptr, 0));
-        return copy.order;
+        const int rank = AppendTestRecord(s, o, 1000);
+        EXPECT_GE(rank, 0);
+        return rank;
     }
     struct Totals {
         int count;

@@ -25,20 +25,9 @@ constexpr const char* kTemplate = "Dlg_Object_Coeff";
 
 // A priced article with price points only, coefficients 1, in the DEMO catalogue.
 OBJECT Article(int16_t generic, double points) {
-    OBJECT o;
-    std::memset(&o, 0, sizeof o);
-    std::memcpy(o.catalog, "DEMO", 4);
-    std::memcpy(o.reference, "MB1P060", 7);
-    o.state = kObjCatalogued;
-    o.blockFlags = kObjBlockPriced;
-    o.mmPerUnit = 1.0;
-    o.host = o.parent = -1;
+    OBJECT o = PricedTestArticle(points);
+    o.grossPrice = o.refPrice = 0;
     o.generic = generic;
-    o.heading = -1;
-    o.model = -1;
-    o.quantity = 100;
-    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
-    o.price = points;
     return o;
 }
 

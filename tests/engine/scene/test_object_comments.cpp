@@ -50,12 +50,7 @@ OBJECT Plain(const char* name) {
 }
 
 int AddObject(SCENE* s, OBJECT o) {
-    o.order = s->GetObjectNb();
-    if (!o.id) o.id = 1000 + o.order;
-    if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
-    auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-    if (!keys->AddCluster(nullptr, 0)) return -1;
-    return o.order;
+    return AppendTestRecord(s, o, 1000);
 }
 
 class ObjectComments : public SceneTest {

@@ -23,23 +23,7 @@ namespace {
 
 // A priced catalogued article in millimetres, coefficients 1, no heading or generic.
 OBJECT PricedArticle(double gross = 10.0) {
-    OBJECT o;
-    std::memset(&o, 0, sizeof o);
-    std::memcpy(o.catalog, "DEMO", 4);
-    std::memcpy(o.reference, "MB1P060", 7);
-    o.state = kObjCatalogued;
-    o.blockFlags = kObjBlockPriced;
-    o.unit = 0;
-    o.mmPerUnit = 1.0;
-    o.host = o.parent = -1;
-    o.generic = o.heading = -1;
-    o.model = -1;
-    o.quantity = 100;
-    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
-    o.price = gross;
-    o.grossPrice = gross;
-    o.refPrice = gross;
-    return o;
+    return PricedTestArticle(gross);
 }
 
 int AddObject(SCENE* s, OBJECT o) {
@@ -50,10 +34,7 @@ class ObjectPrices : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
-        s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = 1.196;
-        s->priceDecimals = 2;
-        s->salesCoefficient = 1.0;
-        s->currencyRate = 1.0;
+        SetTestPricing(s, 1.196);
     }
     struct Amounts {
         int result;
@@ -706,10 +687,7 @@ class CataloguePoints : public DemoSpool {
         if (HasFatalFailure()) return;
         orvex::ResetSceneLookupCaches();
         s = NewTestScene();
-        s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = 1.196;
-        s->priceDecimals = 2;
-        s->salesCoefficient = 1.0;
-        s->currencyRate = 1.0;
+        SetTestPricing(s, 1.196);
         demo_ = LoadWhole("DEMO");
         ASSERT_NE(demo_, nullptr);
     }
