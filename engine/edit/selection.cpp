@@ -153,8 +153,7 @@ bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateM
     if ((criteria & 0x400) && o->size.y != m->size.y) return false;
     if ((criteria & 0x800) && o->size.z != m->size.z) return false;
     if ((criteria & 0x100000) && o->symbolSize != m->symbolSize) return false;
-    if ((criteria & 0x2000000) &&
-        std::lround(OwnScaledValue(o)) != std::lround(OwnScaledValue(m)))
+    if ((criteria & 0x2000000) && std::lround(OwnScaledValue(o)) != std::lround(OwnScaledValue(m)))
         return false;
     if ((criteria & 0x2000) && o->quantity != m->quantity) return false;
     if ((criteria & 0x4000) && !SameFinish(o, m, 0)) return false;
@@ -173,8 +172,8 @@ bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateM
 
 // Objects like the model whose parent is `parentOrder`, each with its own sub-tree of
 // constituents matched under it first.
-int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder,
-                  uint32_t criteria, uint32_t stateMask, uint32_t bits, int set) {
+int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder, uint32_t criteria,
+                  uint32_t stateMask, uint32_t bits, int set) {
     int count = 0;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = s->UseObject(r);
@@ -627,9 +626,9 @@ int SCENE::IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned shor
     int in = 0;
     for (int i = 0; i < GetObjectNb() && !in; ++i) {
         const OBJECT* o = UseObject(i);
-        if (!(o->state & kObjTempMark) || !IsPresent(o) || (o->state & kObjHiddenByLayer))
-            continue;
-        in = use3D ? store3D.IsPoint2DInEntry3D(i, point, 1) : store2D.IsPoint2DInEntry(i, point, 1);
+        if (!(o->state & kObjTempMark) || !IsPresent(o) || (o->state & kObjHiddenByLayer)) continue;
+        in =
+            use3D ? store3D.IsPoint2DInEntry3D(i, point, 1) : store2D.IsPoint2DInEntry(i, point, 1);
     }
     self->SelectAllObjects(kObjTempMark, 0);
     return in ? 1 : 0;
