@@ -345,3 +345,28 @@ TEST_F(PickingIn3D, TilesAlongASegment) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Picking, AClickOnTheMarkOfANumberedObjectPicksItUnderATallerOne) {
+    s->options2 = 0x1 | 0x10; // number marks, drawn at angle 0
+    s->markFontHeight = 100;
+    const int numbered = Add(0, 0, 100, 100, 0, 100, OBJTYPE_STANDARD, kObjNumbered);
+    s->UseObject(numbered)->number = 7;
+    s->UseObject(numbered)->markOffset[0] = POINT2D{500, 0}; // the mark sits at (550, 50)
+    const int tall = Add(400, -200, 400, 400, 0, 2000);
+    POINT2D corner{}, size{};
+    double angle = 0;
+    char text[64];
+    ASSERT_EQ(s->GetObjectMarkGeometry(numbered, text, sizeof text, &corner, &size, &angle, 0), 1);
+    ASSERT_GT(size.x, 0);
+    ASSERT_GT(size.y, 0);
+    const POINT2D onMark{corner.x + size.x / 2, corner.y + size.y / 2};
+    ASSERT_EQ(s->IsPointInObjectMark(numbered, &onMark, 0), 1);
+    EXPECT_EQ(Pick(-1, onMark), numbered);
+    // The next click at that place goes below the mark to the tall object.
+    EXPECT_EQ(Pick(numbered, onMark), tall);
+    EXPECT_EQ(Pick(tall, onMark), numbered);
+}
+
+} // namespace
