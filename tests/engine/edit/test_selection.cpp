@@ -4,6 +4,7 @@
 // question.
 #include "pick_fixture.h"
 
+#include "../scene/scene_build_util.h"
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
@@ -602,6 +603,45 @@ TEST_F(Selection, SelectedOnlyQuestion) {
     EXPECT_EQ(log[0].text, "Pour les éléments sélectionnés seulement ?");
     EXPECT_EQ(log[0].caption, "Calque");
     orvex::ClearMessageBoxLog();
+}
+
+} // namespace
+
+namespace {
+
+// Linear articles of the demo catalogue: plinth (outline type 0), cornice (1), pelmet (2).
+class DemoLinears : public DemoScene {
+  protected:
+    int Linear(const char* reference, uint32_t state = 0) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, s->unitRank), 1) << reference;
+        o.state |= state;
+        o.host = o.parent = -1;
+        return AppendTestRecord(s, o, 700);
+    }
+};
+
+TEST_F(DemoLinears, OutlineTypeComesFromTheCatalogueBlock) {
+    const int plinth = Linear("PLI240", kObjSelected);
+    const int cornice = Linear("CORN240", kObjSelected);
+    const int cornice2 = Linear("CORN240");
+    const int gone = Linear("CORN240", kObjSelected | kObjDeleted);
+    const int pelmet = Linear("CACHEL240", kObjSelected);
+    ASSERT_EQ(s->UseObject(cornice)->kind, OBJTYPE_LINEAR);
+    EXPECT_EQ(s->MarkLinearsOfOutlineType(1, 0, int(kObjTempMark), 1), 2);
+    std::vector<int> marked;
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        if (s->UseObject(i)->state & kObjTempMark) marked.push_back(i);
+    EXPECT_EQ(marked, (std::vector<int>{cornice, cornice2}));
+    EXPECT_EQ(s->MarkLinearsOfOutlineType(1, int(kObjSelected), int(kObjTempMark), 0), 1);
+    EXPECT_FALSE(s->UseObject(cornice)->state & kObjTempMark);
+    EXPECT_TRUE(s->UseObject(cornice2)->state & kObjTempMark);
+    EXPECT_EQ(s->MarkLinearsOfOutlineType(0, 0, int(kObjWorkMark), 1), 1);
+    EXPECT_TRUE(s->UseObject(plinth)->state & kObjWorkMark);
+    EXPECT_EQ(s->MarkLinearsOfOutlineType(7, 0, int(kObjWorkMark), 1), 0);
+    (void)gone;
+    (void)pelmet;
+    s->SelectAllObjects(kObjTempMark | kObjWorkMark, 0);
 }
 
 } // namespace
