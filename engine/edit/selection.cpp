@@ -332,9 +332,17 @@ int SCENE::SelectObjectsInRect2D(uint32_t mask, const RECT2D* rect, int set, int
         const OBJECT* o = UseObject(i);
         if (!IsSelectable(o)) continue;
         if (o->parent >= 0 && !(o->compFlags & kCompStandAlone)) continue;
+        // A cabinet is taken by its own outline, whatever its handle or other constituents
+        // stick out; a group, and a cabinet drawn only through its constituents, only whole:
+        // every member and its mark.
+        bool whole = o->kind == OBJTYPE_GROUP;
+        if (!whole && (o->state & kObjHasConstituents)) {
+            int32_t first = 0, parts = 0, points = 0;
+            whole = use3D ? !store3D.GetEntry3DSpan(i, 1, &first, &parts) || parts <= 0
+                          : !UseObjectPlanPoints(i, &points);
+        }
         bool inside = false;
-        if (o->kind == OBJTYPE_GROUP || (o->state & kObjHasConstituents)) {
-            // A whole is inside only with all its members and its mark.
+        if (whole) {
             RECT2D r;
             GetObjectRect2D(i, &r, 1, 1);
             inside = r.xmax >= r.xmin && r.ymax >= r.ymin && r.xmin >= rect->xmin &&

@@ -201,6 +201,24 @@ TEST_F(Selection, RectangleTakesAWholeOnlyWithAllItsMembers) {
     EXPECT_EQ(With(kObjSelected), std::vector<int>{cabinet});
     s->UseObject(handle)->compFlags |= 0x1;
     EXPECT_EQ(s->SelectObjectsInRect2D(&around, 0, 0), 2);
+    s->UseObject(handle)->compFlags &= ~0x1;
+    // A handle sticking out in front: the cabinet's own outline decides.
+    const int knob = Add(1040, 1090, 10, 30, 0, 10);
+    Link(knob, cabinet);
+    const RECT2D ownOnly{1000, 1000, 1100, 1100};
+    EXPECT_EQ(s->SelectObjectsInRect2D(&ownOnly, 0, 0), 1);
+    EXPECT_EQ(With(kObjSelected), std::vector<int>{cabinet});
+    // A cabinet drawn only through its constituents is taken whole.
+    const int drawnByParts = Add(3000, 3000, 0, 0, 0, 700);
+    const int side = Add(3000, 3000, 20, 100, 0, 700);
+    const int back = Add(3000, 3080, 100, 20, 0, 700);
+    Link(side, drawnByParts);
+    Link(back, drawnByParts);
+    const RECT2D cut{2990, 2990, 3110, 3090};
+    EXPECT_EQ(s->SelectObjectsInRect2D(&cut, 0, 0), 0);
+    const RECT2D full{2990, 2990, 3110, 3110};
+    EXPECT_EQ(s->SelectObjectsInRect2D(&full, 0, 0), 1);
+    EXPECT_EQ(With(kObjSelected), std::vector<int>{drawnByParts});
 }
 
 TEST_F(Selection, AltitudeThresholds) {
