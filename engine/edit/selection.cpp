@@ -92,7 +92,7 @@ int MarkDependantsWalk(SCENE* s, WALK& walk, int32_t order, uint32_t bits, int s
             if (!walk.Visit(r)) continue;
             ApplyBits(o, bits, set);
             ++count;
-            pending.push_back(o->order);
+            pending.push_back(int32_t{o->order});
         }
     }
     return count;
@@ -448,7 +448,7 @@ int SCENE::MarkConstituents(int order, int bits, int set, int recursive) {
             if (o->parent != over || !walk.Visit(r)) continue;
             ApplyBits(o, uint32_t(bits), set);
             ++n;
-            if (recursive && o->order != over) pending.push_back(o->order);
+            if (recursive && o->order != over) pending.push_back(int32_t{o->order});
         }
     }
     return n;
@@ -522,7 +522,7 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
             const OBJECT* o = UseObject(r);
             if (!IsDependantOf(o, over) || o->order == over || !walk.Visit(r)) continue;
             if (!AppendOnce(ranks, r)) return 0;
-            if (recursive) pending.push_back(o->order);
+            if (recursive) pending.push_back(int32_t{o->order});
         }
     }
     return 1;

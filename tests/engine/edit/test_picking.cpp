@@ -149,7 +149,7 @@ TEST_F(Picking, TheActiveObjectIsAlwaysAlone) {
     EXPECT_EQ(s->GetActiveObject(), a);
     s->SetActiveObject(b);
     EXPECT_EQ(With(kObjActive), std::vector<int>{b});
-    EXPECT_EQ(s->GetActiveObjectOrder(), s->UseObject(b)->order);
+    EXPECT_EQ(s->GetActiveObjectOrder(), +s->UseObject(b)->order);
     s->SetActiveObject(-1);
     EXPECT_TRUE(With(kObjActive).empty());
     s->SetActiveObject(99);
@@ -165,11 +165,11 @@ TEST_F(Picking, RemovingTheOnlyActiveObjectLeavesTheCursorWhereItStood) {
     EXPECT_EQ(s->RemoveActiveObject(), -1);
     EXPECT_TRUE(State(only) & kObjDeleted);
     EXPECT_EQ(s->GetActiveObject(), -1);
-    EXPECT_EQ(s->cursor1.pos.x, 300);
-    EXPECT_EQ(s->cursor1.pos.y, 400);
-    EXPECT_EQ(s->cursor1.pos.z, 70);
-    EXPECT_NEAR(s->cursor1.angleZ, M_PI / 2, 1e-9);
-    EXPECT_EQ(s->cursor1.flags & 0x1, 0x1);
+    EXPECT_EQ(+s->cursor1.pos.x, 300);
+    EXPECT_EQ(+s->cursor1.pos.y, 400);
+    EXPECT_EQ(+s->cursor1.pos.z, 70);
+    EXPECT_NEAR(+s->cursor1.angleZ, M_PI / 2, 1e-9);
+    EXPECT_EQ(+s->cursor1.flags & 0x1, 0x1);
     // Nothing active: nothing changes.
     EXPECT_EQ(s->RemoveActiveObject(), -1);
 }
@@ -180,7 +180,7 @@ TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
     Link(handle, cabinet);
     const int last = Add(500, 0, 100, 100, 0, 700);
     s->SetActiveObject(last);
-    EXPECT_EQ(s->RemoveActiveObject(), s->UseObject(cabinet)->id);
+    EXPECT_EQ(s->RemoveActiveObject(), +s->UseObject(cabinet)->id);
     EXPECT_EQ(s->GetActiveObject(), cabinet);
     EXPECT_TRUE(State(last) & kObjDeleted);
 
