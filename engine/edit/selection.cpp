@@ -689,7 +689,9 @@ int SCENE::MarkHostedObjects(int32_t order, uint32_t bits, int set) {
             OBJECT* o = UseObject(r);
             if (reached[size_t(r)] || o->order == order) continue;
             const bool hosted = o->host == over;
-            const bool constituent = (o->state & kObjComponent) && o->parent == over;
+            // The host's own constituents are not what it hosts; those of a hosted object are.
+            const bool constituent =
+                over != order && (o->state & kObjComponent) && o->parent == over;
             if (!hosted && !constituent) continue;
             reached[size_t(r)] = 1;
             if (set)

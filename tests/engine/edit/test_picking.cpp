@@ -370,3 +370,28 @@ TEST_F(Picking, AClickOnTheMarkOfANumberedObjectPicksItUnderATallerOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PickingIn3D, SelectionRectangleInTheViewsNeedsAKeptCameraAndIsClampedInPerspective) {
+    const int big = Add(0, 0, 10, 10, 0, 10, OBJTYPE_STANDARD, kObjSelected);
+    const POINT3D none[1] = {{0, 0, 0, 0}};
+    AddTestPart(s, big, -50000, -100, 100000, 200, none, 1);
+    RECT2D r{7, 7, 7, 7};
+    EXPECT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 2), 0);
+    EXPECT_EQ(r.xmin, 7);
+    s->options2 |= 0x400; // the perspective is shown and its camera kept
+    ASSERT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 2), 1);
+    EXPECT_EQ(r.xmin, -16000);
+    EXPECT_EQ(r.xmax, 16000);
+    EXPECT_EQ(r.ymin, -100);
+    EXPECT_EQ(r.ymax, 100);
+    ASSERT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 1), 1);
+    EXPECT_EQ(r.xmin, -50000);
+    POINT3D centre{};
+    ASSERT_EQ(s->GetSelectionCentre(int(kObjSelected), &centre, 2), 1);
+    EXPECT_EQ(centre.x, 0);
+    EXPECT_EQ(centre.y, 0);
+}
+
+} // namespace
