@@ -1209,6 +1209,14 @@ struct ORVEX_API SCENE {
 
     // ---- undo (undo.cpp) ----
     // ---
+    // GetAction (declared with the object update above) records the step before an edit.
+    // Records both cursors ahead of an action and sets the type to 1000; the next GetAction
+    // keeps them.
+    void GetActionPos();
+    // Undoes the recorded step, or redoes it when its type is negative. 1.
+    int CancelAction();
+    // The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
+    int GetActionType() const;
 
     // ---- copy and paste between scenes (clipboard.cpp) ----
     // ---
