@@ -279,7 +279,12 @@ int SCENE::MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double
     o->state |= kWork;
     const int moved = TransformSelection(kWork, &source, sourceZ, o->angleX, o->angleY, &target,
                                          angleZ, angleX, angleY);
-    int result = moved > 0 ? 1 : 0;
+    if (moved <= 0) {
+        // Refused (an opening that finds no wall there): the object stays as it was.
+        SelectAllObjects(kWork, 0);
+        return 0;
+    }
+    int result = 1;
     target.z = given;
     int r = LastMarked(this);
     if (r < 0) r = rank;
