@@ -1115,13 +1115,108 @@ struct ORVEX_API SCENE {
     void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----
+    // Every edit works on the objects of mask with their dependants (hosted objects and
+    // constituents); the temporary mark 0x10000 is clear again when an edit returns.
+    // Removes for good the objects of mask with their dependants; how many went.
+    int DeleteObjectsWithState(int mask);
+    // The removal itself on an ascending list of int32 ranks; how many went.
+    int RemoveObjectsByRanks(LIST* ranks);
+    // Marks deleted each rank of the list, last first; the number of items.
+    int MarkObjectsDeletedFromList(LIST* ranks);
+    // Hides (hide non-zero) or shows; how many objects were set.
+    int HideSelection(uint32_t mask, int hide);
+    // Opens or closes; how many objects with an open drawing were rebuilt.
+    int OpenSelection(uint32_t mask, int open);
+    // Moves by a 2D vector of the elevation view.
+    void MoveSelectionInPlanOfView(int mask, const POINT2D* vector);
+    // Copies the objects of mask and places the copies by the change; the paste's result
+    // (1, or -1 when a pasted object failed), 0 when nothing could be copied.
+    int CopyAndTransformSelection(int mask, const POINT3D* source, double sourceZ, double sourceX,
+                                  double sourceY, const POINT3D* target, double targetZ,
+                                  double targetX, double targetY);
+    // The move command on the user's selection, with its undo step and crash treatment.
+    void SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
+                         const POINT3D* target, double targetZ, double targetX, double targetY,
+                         int copy, int treatCrash, int crashOption);
+    // Mirrors about the line through centre at angle (onLine) or its perpendicular; with copy
+    // the mirrored copies are added and the originals stay. The number of objects mirrored.
+    int SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy);
+    int MirrorSelection(int mask, const POINT3D* centre, double angle, int onLine);
+    // Toggles the reversed side of each object of mask; how many.
+    int ReverseSelection(uint32_t mask);
+    // Moves the objects that follow their generic's height to the new height; how many moved.
+    int SetSelectionGenericHeight(int mask, int height);
+    // Copies the asked attributes of model to each object of mask; how many.
+    int PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask);
+    // Adds the screen rectangle of every object of mask (not excluded) to the redraw list.
+    void InvalidateMarkedObjects(int mask);
+    // Shifts the built plan and 3D entries of n objects from rank without rebuilding them.
+    void MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz);
+    // The scaled value of an object (its depth, or height when the depth is 0, when length is
+    // -1) and its setter.
+    double GetObjectScaledValue(const OBJECT* object, double length) const;
+    void SetObjectScaledValue(OBJECT* object, double value) const;
+    // Object paths (object_paths.cpp): the path points (extra data key 0) of an object,
+    // a placement change applied to them, whether they share one altitude.
+    POINT3D* UseObjectPath(int rank, int32_t* count) const;
+    void TransformObjectPath(int rank, const struct TRANSFORM3D* transform);
+    int IsObjectPathFlat(int rank) const;
+    // Collision treatment of the user's selection (collision.cpp).
+    void TreatSelCrash(int restricted);
     // ---
 
     // ---- object creation and edits (object_edits.cpp) ----
     // ---
+    // Filling a record from a catalogue before it enters the scene, in the scene's unit and
+    // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
+    int InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
+                              int16_t block, int16_t element);
+    int InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
+                                int handing, int width, int depth, int height, int x, int y,
+                                int altitude, int altitudeType, double angleDegrees, int open);
+    int InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
+                                  int open);
+    void ApplyObjectSceneDefaults(OBJECT* object);
+    // 0 when the object's reference is still in its catalogue, 1 when the catalogue cannot be
+    // opened, 2 when the reference is gone.
+    int CheckObjectCatalogItem(int rank);
+    // Edits of one placed object (rank 0-based).
+    // The rank of the copy, or -1.
+    int DuplicateObject(int rank, const POINT3D* pos, double angleZ, double angleX, double angleY,
+                        int reversed, int useGivenAltitude);
+    // 1, or 0 when the move or the rebuild failed.
+    int MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
+                   double angleX, double angleY, int reversed, int useGivenAltitude);
+    int GetObjectParametricPlacement(int rank, VPOINT3D* size, VPOINT3D* pos);
+    int SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VPOINT3D* pos,
+                                     POINT3D* newSize);
+    // Copies attributes (bits of PasteAttributesToMask) from source onto the objects that the
+    // scope names: 0 the object, 1 like selected objects, 2 and 3 like objects of the scene.
+    int PasteObjectAttrib(int rank, const OBJECT* source, int scope, uint32_t what,
+                          uint32_t stateMask);
+    // The object's line within its heading; the other lines of the heading make room.
+    int SetObjectHeadingRank(int rank, int lineRank);
+    // Second-flag bits 0x2 (out of the estimate) and 0x4 (out of the price) on a priced object
+    // and its priced constituents; 1 when they changed.
+    int SetObjectOutOfEstimate(int rank, int on);
+    int SetObjectOutOfPrice(int rank, int on);
+    int SetObjectFlag64(int rank, int bits, int on);
+    // Cuts of laid pieces, owned by the cuts module, in their least form until it comes
+    // (seam_create42.cpp).
+    int ApplyObjectCuts(int rank, int matchChoices);
+    int SyncNeighbourCuts(int rank);
+    void UpdateObjectEndCuts(int rank, int withNeighbours);
 
     // ---- undo (undo.cpp) ----
     // ---
+    // GetAction (declared with the object update above) records the step before an edit.
+    // Records both cursors ahead of an action and sets the type to 1000; the next GetAction
+    // keeps them.
+    void GetActionPos();
+    // Undoes the recorded step, or redoes it when its type is negative. 1.
+    int CancelAction();
+    // The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
+    int GetActionType() const;
 
     // ---- copy and paste between scenes (clipboard.cpp) ----
     // ---
