@@ -8,9 +8,11 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/heap.h"
+#include "tests/support/emf_builder.h"
 #include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +57,10 @@ HMETAFILE NewMetafile(int x) {
 }
 
 HENHMETAFILE NewEnhMetafile(int x) {
-    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    MoveToEx(dc, 0, 0, nullptr);
-    LineTo(dc, x, 30);
-    return CloseEnhMetaFile(dc);
+    testsupport::EmfBuilder b;
+    b.Rec(EMR_MOVETOEX, {0, 0});
+    b.Rec(EMR_LINETO, {x, 30});
+    return b.Make();
 }
 
 void SetDefaults(SCENE* s) {
@@ -143,7 +145,9 @@ class Clipboard : public SceneTest {
             const OBJECT* o = x->UseObject(r);
             orders.insert(o->order);
             ids.insert(o->id);
-            for (int32_t link : {o->host, o->parent, o->neighbour[0], o->neighbour[1]})
+            // A parent may name a deleted group as -order-2.
+            const int32_t parent = o->parent <= -2 ? -int32_t(o->parent) - 2 : o->parent;
+            for (int32_t link : {o->host, parent, o->neighbour[0], o->neighbour[1]})
                 EXPECT_TRUE(link == -1 || (link >= 0 && link < n)) << "rank " << r << " " << link;
         }
         EXPECT_EQ(orders.size(), size_t(n));
@@ -222,8 +226,12 @@ TEST_F(Pasting, TwiceGivesTwoSetsEachLinkedWithinItself) {
             EXPECT_EQ(+o->order, first + k);
             EXPECT_NE(+o->id, +from->id) << "ids come from the target";
             EXPECT_EQ(+o->kind, +from->kind);
-            if (from->host >= 0) EXPECT_EQ(+o->host, first + from->host) << k;
-            if (from->parent >= 0) EXPECT_EQ(+o->parent, first + from->parent) << k;
+            if (from->host >= 0) {
+                EXPECT_EQ(+o->host, first + from->host) << k;
+            }
+            if (from->parent >= 0) {
+                EXPECT_EQ(+o->parent, first + from->parent) << k;
+            }
         }
         EXPECT_EQ(Extra(target, first + 2, 1), Extra(clip, 2, 1));
         EXPECT_EQ(Extra(target, first + 3, 3), Extra(clip, 3, 3));
@@ -256,6 +264,7 @@ TEST_F(Pasting, LinksThatLeaveTheClipboardAreDropped) {
     // A clipboard read from a damaged file: links to orders it does not hold, a joined wall,
     // a parent link in the deleted-group form.
     clip->UseObject(1)->host = 57;
+    clip->UseObject(2)->host = 33;
     clip->UseObject(3)->parent = -1 - 2; // deleted group of order 1 (not a group: kept)
     clip->UseObject(0)->neighbour[0] = 1;
     clip->UseObject(0)->neighbour[1] = 40;
@@ -269,7 +278,8 @@ TEST_F(Pasting, LinksThatLeaveTheClipboardAreDropped) {
     const OBJECT* wall = target->UseObject(1);
     EXPECT_EQ(+wall->neighbour[0], -1) << "joins are made again by the rebuild, never copied";
     EXPECT_EQ(+wall->cutAngle[0], 0.0);
-    EXPECT_EQ(+target->UseObject(2)->host, -1);
+    EXPECT_EQ(+target->UseObject(3)->host, -1);
+    EXPECT_EQ(+target->UseObject(2)->host, 1) << "the door found the wall it stands in";
     EXPECT_EQ(+target->UseObject(3)->parent, -1);
     EXPECT_FALSE(target->UseObject(3)->state & kObjComponent);
     EXPECT_EQ(+target->UseObject(4)->parent, -2 - 2) << "the deleted group moved with its set";
