@@ -6,6 +6,8 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/scene/generic.h"
+#include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/gdi/draw.h"
@@ -169,6 +171,260 @@ class Clipboard : public SceneTest {
     EntryBuildersDouble builders_;
     std::vector<SCENE*> scenes_;
 };
+
+// ---------------------------------------------------------------------------------------
+// Copying into a clipboard
+
+// A source scene: a wall with a door in it, a text with two constituents, a loose text and a
+// picture.
+class Copying : public Clipboard {
+  protected:
+    void SetUp() override {
+        Clipboard::SetUp();
+        wall = PutWall(s, {0, 0, 0, 0}, {4000, 0, 0, 0});
+        ASSERT_EQ(wall, 0);
+        door = PutDoor(s, 1000, 100);
+        ASSERT_EQ(door, 1);
+        ASSERT_EQ(+s->UseObject(door)->host, 0);
+        cabinet = PutText(s, 0, 2000);
+        for (int k = 0; k < 2; ++k) {
+            parts[k] = PutText(s, 500 * k, 2500);
+            s->UseObject(parts[k])->parent = s->UseObject(cabinet)->order;
+            s->UseObject(parts[k])->state |= kObjComponent;
+        }
+        ASSERT_EQ(s->SetObjectComment(parts[1], 3, "second part"), 1);
+        loose = PutText(s, 6000, 6000);
+        picture = Record(s, OBJTYPE_METAFILE, {3000, 3000, 0, 0});
+        wmf = NewMetafile(60);
+        s->UseObject(picture)->element = int32_t(wmf);
+        s->UseObject(picture)->id = s->nextObjectId++;
+        ASSERT_EQ(s->SetObjectComment(picture, 5, "picture.wmf"), 1);
+        ASSERT_EQ(s->UpdateObject(picture, 0), picture);
+        s->cursor1.pos = POINT3D{11, 22, 33, 0x0102};
+        s->cursor1.angleZ = 0.25;
+        s->cursor1.angleX = 0.5;
+        s->cursor1.angleY = 0.75;
+        clip = HeaderCopy(s);
+    }
+    void Select(std::initializer_list<int> ranks) {
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            s->UseObject(r)->state &= ~kObjSelected;
+        for (int r : ranks)
+            s->UseObject(r)->state |= kObjSelected;
+    }
+    std::vector<int32_t> Ids(const SCENE* x) const {
+        std::vector<int32_t> ids;
+        for (int r = 0; r < x->GetObjectNb(); ++r)
+            ids.push_back(x->UseObject(r)->id);
+        return ids;
+    }
+    void ExpectNoMarks() {
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            EXPECT_FALSE(s->UseObject(r)->state & kObjTempMark) << r;
+    }
+    int wall = -1, door = -1, cabinet = -1, parts[2] = {-1, -1}, loose = -1, picture = -1;
+    HMETAFILE wmf = 0;
+    SCENE* clip = nullptr;
+};
+
+TEST_F(Copying, ASelectionBringsWhatHangsOnItAndPastesTwiceAsSetsOfTheirOwn) {
+    Select({wall, cabinet, picture});
+    s->UseObject(cabinet)->state |= kObjHidden | kObjActive;
+    s->UseObject(cabinet)->flags2 |= 0x10000;
+    s->UseObject(cabinet)->line = 4;
+    ASSERT_EQ(s->CopySelectionTo(kObjSelected, clip, 0), 1);
+    ExpectNoMarks();
+    const OBJECT* cabinetSource = s->UseObject(cabinet);
+    EXPECT_TRUE(cabinetSource->state & kObjHidden) << "the source keeps its own bits";
+
+    // Everything but the loose text, in the source's order, with the source's ids.
+    const std::vector<int32_t> expected{s->UseObject(wall)->id,     s->UseObject(door)->id,
+                                        s->UseObject(cabinet)->id,  s->UseObject(parts[0])->id,
+                                        s->UseObject(parts[1])->id, s->UseObject(picture)->id};
+    EXPECT_EQ(Ids(clip), expected);
+    ExpectWhole(clip);
+    EXPECT_EQ(+clip->UseObject(1)->host, 0);
+    EXPECT_EQ(+clip->UseObject(3)->parent, 2);
+    EXPECT_EQ(+clip->UseObject(4)->parent, 2);
+    const OBJECT* c = clip->UseObject(2);
+    EXPECT_FALSE(c->state & (kObjHidden | kObjActive));
+    EXPECT_FALSE(c->flags2 & 0x10000);
+    EXPECT_EQ(+c->line, -1);
+    EXPECT_EQ(Extra(clip, 4, 3), Extra(s, parts[1], 3));
+    EXPECT_EQ(Extra(clip, 5, 5), Extra(s, picture, 5));
+    const auto copied = HMETAFILE(uint32_t(clip->UseObject(5)->element));
+    EXPECT_NE(copied, wmf);
+    EXPECT_EQ(MetafileBits(copied), MetafileBits(wmf));
+    // Numbers given again in the clipboard: its three texts are 1, 2 and 3.
+    EXPECT_EQ(+clip->UseObject(2)->number, 1);
+    EXPECT_EQ(+clip->UseObject(4)->number, 3);
+    // The cursor at the centre of the selection's plan rectangle, on the floor, unturned.
+    RECT2D r;
+    ASSERT_GT(s->GetSelectionRect2D(kObjSelected, &r, 0), 0);
+    EXPECT_EQ(+clip->cursor1.pos.x, (r.xmin + r.xmax) / 2);
+    EXPECT_EQ(+clip->cursor1.pos.y, (r.ymin + r.ymax) / 2);
+    EXPECT_EQ(+clip->cursor1.pos.z, 0);
+    EXPECT_EQ(+clip->cursor1.angleZ, 0.0);
+    EXPECT_EQ(+clip->cursor1.angleY, 0.0);
+
+    // Pasted twice: two sets with new ids, orders and numbers, each linked within itself.
+    SCENE* t = NewScene();
+    ASSERT_EQ(clip->PasteTo(t, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(clip->PasteTo(t, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(t->GetObjectNb(), 12);
+    ExpectWhole(t);
+    for (int set = 0; set < 2; ++set) {
+        const int f = set * 6;
+        EXPECT_EQ(+t->UseObject(f + 1)->host, f);
+        EXPECT_EQ(+t->UseObject(f + 3)->parent, f + 2);
+        EXPECT_EQ(+t->UseObject(f + 4)->parent, f + 2);
+        EXPECT_EQ(Extra(t, f + 4, 3), Extra(s, parts[1], 3));
+        const auto m = HMETAFILE(uint32_t(t->UseObject(f + 5)->element));
+        EXPECT_EQ(MetafileBits(m), MetafileBits(wmf));
+        EXPECT_NE(m, copied);
+        EXPECT_NE(m, wmf);
+    }
+    EXPECT_NE(t->UseObject(5)->element, t->UseObject(11)->element);
+    EXPECT_EQ(+t->UseObject(8)->number, 4) << "numbers run on across the sets";
+    // Freeing the clipboard leaves the source's picture alone.
+    FreeTestScene(clip);
+    scenes_.erase(std::find(scenes_.begin(), scenes_.end(), clip));
+    EXPECT_FALSE(MetafileBits(wmf).empty());
+}
+
+TEST_F(Copying, AConstituentOrAnOpeningAloneLosesItsLink) {
+    Select({parts[1]});
+    ASSERT_EQ(s->CopySelectionTo(kObjSelected, clip, 0), 1);
+    ASSERT_EQ(clip->GetObjectNb(), 1);
+    EXPECT_EQ(+clip->UseObject(0)->parent, -1);
+    EXPECT_FALSE(clip->UseObject(0)->state & kObjComponent);
+    EXPECT_EQ(+clip->UseObject(0)->order, 0);
+    EXPECT_TRUE(s->UseObject(parts[1])->state & kObjComponent) << "the source keeps its link";
+
+    SCENE* doorClip = HeaderCopy(s);
+    Select({door});
+    ASSERT_EQ(s->CopySelectionTo(kObjSelected, doorClip, SCENE::kCopyKeepCursor), 1);
+    ASSERT_EQ(doorClip->GetObjectNb(), 1);
+    EXPECT_EQ(+doorClip->UseObject(0)->host, -1);
+    // The cursor came along: the door lands where it was, in a scene with a wall there.
+    EXPECT_EQ(+doorClip->cursor1.pos.x, 11);
+    EXPECT_EQ(+doorClip->cursor1.pos.flags, 0x0102);
+    EXPECT_EQ(+doorClip->cursor1.angleX, 0.5);
+    SCENE* t = NewScene();
+    ASSERT_EQ(PutWall(t, {0, 0, 0, 0}, {4000, 0, 0, 0}), 0);
+    t->cursor1 = s->cursor1;
+    ASSERT_EQ(doorClip->PasteTo(t, SCENE::kPasteByCursors), 1);
+    EXPECT_EQ(+t->UseObject(1)->host, 0) << "it took the wall standing there";
+    EXPECT_EQ(+t->UseObject(1)->hostDistance, +s->UseObject(door)->hostDistance);
+}
+
+TEST_F(Copying, OrdersAreRenumberedWithEveryLinkThatStaysInside) {
+    // Orders that do not follow the ranks, as insertions leave them; two walls joined.
+    SCENE* src = NewScene();
+    for (int k = 0; k < 4; ++k)
+        Record(src, OBJTYPE_WALL, {1000 * k, 0, 0, 0}, {1000, 200, 2500, 0});
+    const int32_t orders[4] = {7, 3, 9, 5};
+    for (int k = 0; k < 4; ++k) {
+        OBJECT* o = src->UseObject(k);
+        o->order = orders[k];
+        o->state |= kObjSelected;
+    }
+    src->UseObject(0)->neighbour[1] = 3; // rank 1
+    src->UseObject(1)->neighbour[0] = 7; // rank 0
+    src->UseObject(0)->cutAngle[1] = 0.7;
+    src->UseObject(2)->host = 5;         // rank 3
+    src->UseObject(3)->neighbour[0] = 4; // nobody
+    src->UseObject(3)->cutAngle[0] = 0.3;
+    src->UseObject(1)->state &= ~kObjSelected;
+    src->UseObject(1)->neighbour[1] = 9; // rank 2
+    SCENE* c = HeaderCopy(src);
+    ASSERT_EQ(src->CopySelectionTo(kObjSelected, c, 0), 1);
+    // Rank 1 is neither selected nor hosted by a selected object: it stays out.
+    ASSERT_EQ(c->GetObjectNb(), 3);
+    ExpectWhole(c);
+    // Relative order kept: 7, 9, 5 become 1, 2, 0.
+    EXPECT_EQ(+c->UseObject(0)->order, 1);
+    EXPECT_EQ(+c->UseObject(1)->order, 2);
+    EXPECT_EQ(+c->UseObject(2)->order, 0);
+    EXPECT_EQ(+c->UseObject(1)->host, 0);
+    EXPECT_EQ(+c->UseObject(0)->neighbour[1], -1) << "its neighbour stayed behind";
+    EXPECT_EQ(+c->UseObject(0)->cutAngle[1], 0.0);
+    EXPECT_EQ(+c->UseObject(2)->neighbour[0], -1);
+}
+
+TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
+    // Two headings and a generic in the source; the clipboard's own generic list is empty.
+    HEADING h;
+    std::memset(&h, 0, sizeof h);
+    std::snprintf(h.name, sizeof h.name, "%s", "Base units");
+    ASSERT_EQ(s->UseMember(kMemberHeadings)->AddItem(&h), 1);
+    std::snprintf(h.name, sizeof h.name, "%s", "Tall units");
+    ASSERT_EQ(s->UseMember(kMemberHeadings)->AddItem(&h), 1);
+    GENERIC g;
+    std::memset(&g, 0, sizeof g);
+    std::snprintf(g.name, sizeof g.name, "%s", "Oak");
+    ASSERT_EQ(s->UseMember(kMemberGenerics)->AddItem(&g), 1);
+    ASSERT_EQ(reinterpret_cast<VLIST*>(s->UseMember(kMemberGenericChoiceClusters))
+                  ->AddCluster(nullptr, 0),
+              1);
+    s->UseObject(loose)->generic = 0;
+    s->mmPerUnit = 1.0;
+    Select({loose});
+    SCENE* c = HeaderCopy(s);
+    c->mmPerUnit = 25.4;
+    ASSERT_EQ(s->CopySelectionTo(kObjSelected, c, SCENE::kCopyKeepCursor), 1);
+    EXPECT_EQ(+c->UseMember(kMemberHeadings)->count, 2);
+    ASSERT_EQ(+c->UseMember(kMemberGenerics)->count, 1);
+    EXPECT_EQ(+c->UseObject(0)->generic, 0);
+    EXPECT_STREQ(static_cast<const GENERIC*>(c->UseMember(kMemberGenerics)->UseItem(0))->name,
+                 "Oak");
+    EXPECT_EQ(c->mmPerUnit, 1.0);
+    // A second copy into the same clipboard neither doubles the headings nor the generic.
+    Select({cabinet});
+    s->UseObject(cabinet)->generic = 0;
+    ASSERT_EQ(s->CopySelectionTo(kObjSelected, c, SCENE::kCopyKeepCursor), 1);
+    EXPECT_EQ(+c->UseMember(kMemberHeadings)->count, 2);
+    EXPECT_EQ(+c->UseMember(kMemberGenerics)->count, 1);
+    ExpectWhole(c);
+    ASSERT_EQ(c->GetObjectNb(), 4);
+    // The objects already there come first; the new copies follow in their own order with
+    // their links among themselves.
+    EXPECT_EQ(+c->UseObject(0)->order, 0);
+    EXPECT_EQ(+c->UseObject(1)->order, 1);
+    EXPECT_EQ(+c->UseObject(2)->parent, 1);
+    EXPECT_EQ(+c->UseObject(3)->parent, 1);
+    EXPECT_EQ(+c->UseObject(1)->generic, 0);
+}
+
+TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
+    Select({wall, cabinet, picture});
+    const std::string before = Objects(s);
+    const std::string bits = MetafileBits(wmf);
+    bool completed = false;
+    for (int skip = 0; skip < 4000 && !completed; ++skip) {
+        SCENE* c = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        c->CreateFromHeader(s);
+        platform::HeapInjectFailures(skip, 1);
+        const int r = s->CopySelectionTo(kObjSelected, c, 0);
+        platform::HeapClearFailures();
+        completed = r == 1;
+        if (r == 1) {
+            EXPECT_EQ(c->GetObjectNb(), 6);
+        }
+        EXPECT_EQ(Objects(s), before) << "no mark left behind, at allocation " << skip;
+        ExpectWhole(c);
+        FreeTestScene(c);
+        EXPECT_EQ(MetafileBits(wmf), bits);
+        if (HasFailure()) {
+            ADD_FAILURE() << "at allocation " << skip;
+            break;
+        }
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(s->CopySelectionTo(kObjSelected, nullptr, 0), 0);
+    EXPECT_EQ(s->CopySelectionTo(kObjSelected, s, 0), 0);
+    EXPECT_EQ(Objects(s), before);
+}
 
 // ---------------------------------------------------------------------------------------
 // Pasting a clipboard
