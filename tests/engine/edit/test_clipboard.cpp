@@ -400,27 +400,31 @@ TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
     Select({wall, cabinet, picture});
     const std::string before = Objects(s);
     const std::string bits = MetafileBits(wmf);
-    bool completed = false;
-    for (int skip = 0; skip < 4000 && !completed; ++skip) {
-        SCENE* c = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        c->CreateFromHeader(s);
-        platform::HeapInjectFailures(skip, 1);
-        const int r = s->CopySelectionTo(kObjSelected, c, 0);
-        platform::HeapClearFailures();
-        completed = r == 1;
-        if (r == 1) {
-            EXPECT_EQ(c->GetObjectNb(), 6);
+    // Placing the cursor at the selection's centre goes over every object again: the copy
+    // with the cursor kept shows a mark left behind.
+    for (int flags : {SCENE::kCopyKeepCursor, 0}) {
+        bool completed = false;
+        for (int skip = 0; skip < 4000 && !completed; ++skip) {
+            SCENE* c = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+            c->CreateFromHeader(s);
+            platform::HeapInjectFailures(skip, 1);
+            const int r = s->CopySelectionTo(kObjSelected, c, flags);
+            platform::HeapClearFailures();
+            completed = r == 1;
+            if (r == 1) {
+                EXPECT_EQ(c->GetObjectNb(), 6);
+            }
+            EXPECT_EQ(Objects(s), before) << "no mark left behind";
+            ExpectWhole(c);
+            FreeTestScene(c);
+            EXPECT_EQ(MetafileBits(wmf), bits);
+            if (HasFailure()) {
+                ADD_FAILURE() << "at allocation " << skip << ", flags " << flags;
+                return;
+            }
         }
-        EXPECT_EQ(Objects(s), before) << "no mark left behind, at allocation " << skip;
-        ExpectWhole(c);
-        FreeTestScene(c);
-        EXPECT_EQ(MetafileBits(wmf), bits);
-        if (HasFailure()) {
-            ADD_FAILURE() << "at allocation " << skip;
-            break;
-        }
+        EXPECT_TRUE(completed);
     }
-    EXPECT_TRUE(completed);
     EXPECT_EQ(s->CopySelectionTo(kObjSelected, nullptr, 0), 0);
     EXPECT_EQ(s->CopySelectionTo(kObjSelected, s, 0), 0);
     EXPECT_EQ(Objects(s), before);
