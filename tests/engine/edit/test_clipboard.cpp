@@ -10,6 +10,7 @@
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/observer.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
@@ -605,6 +606,56 @@ TEST_F(Pasting, AnEmptyClipboardAddsNothing) {
     EXPECT_EQ(Objects(target), before);
     EXPECT_EQ(clip->PasteTo(nullptr, 0), -1);
     EXPECT_EQ(clip->PasteTo(clip, 0), -1);
+}
+
+// Pasting into an elevation: the first object lands on the centre of the view, turned to
+// face the observer unless it is flat or reversed (those already face it).
+TEST_F(Clipboard, PastingIntoAnElevationFacesTheObserver) {
+    struct Case {
+        int kind;
+        int32_t depth;
+        bool reversed;
+        double turn; // added to the elevation's direction
+    };
+    const Case cases[] = {{OBJTYPE_WALL, 200, false, kPi},
+                          {OBJTYPE_WALL, 200, true, 0},
+                          {OBJTYPE_TEXT, 0, false, 0},
+                          {OBJTYPE_TEXT, 100, false, kPi}};
+    for (const Case& c : cases) {
+        SCENE* clip = HeaderCopy(s);
+        const int first = Record(clip, c.kind, {100, 200, 300, 0}, {1000, c.depth, 500, 0});
+        clip->UseObject(first)->angle = 0.3;
+        clip->UseObject(first)->angleY = 0.1;
+        if (c.reversed) clip->UseObject(first)->state |= kObjReversed;
+        Record(clip, OBJTYPE_TEXT, {1100, 200, 300, 0}, {500, 0, 100, 0});
+        clip->UseObject(1)->angle = 0.3;
+
+        SCENE* t = NewScene();
+        t->viewMode = 1;
+        OBSERVER& e = t->store3D.elevation;
+        e.flags |= kObserverElevation;
+        e.frame[0] = POINT3D{0, 0, 0, 0};
+        e.frame[1] = POINT3D{0, 1000, 0, 0};
+        e.frame[2] = POINT3D{5000, 0, 0, 0};
+        e.h = kPi / 2;
+        POINT3D centre;
+        t->GetViewCenter3D(&centre);
+        ASSERT_EQ(clip->PasteTo(t, 0), 1) << c.kind;
+        const OBJECT* o = t->UseObject(0);
+        EXPECT_EQ(+o->pos.x, centre.x) << c.kind;
+        EXPECT_EQ(+o->pos.y, centre.y) << c.kind;
+        EXPECT_EQ(+o->pos.z, centre.z) << c.kind;
+        const double facing = std::fmod(kPi / 2 + c.turn, 2 * kPi);
+        EXPECT_NEAR(+o->angle, facing, 1e-9) << c.kind << " " << c.reversed;
+        EXPECT_NEAR(+o->angleY, 0.1, 1e-9) << "its own tilt is kept";
+        // The next object keeps its place beside the first: 1000 away, at -0.3 from the
+        // first's axis as in the clipboard.
+        const OBJECT* next = t->UseObject(1);
+        const double way = facing - 0.3;
+        EXPECT_NEAR(next->pos.x - o->pos.x, 1000 * std::cos(way), 2.0) << c.kind;
+        EXPECT_NEAR(next->pos.y - o->pos.y, 1000 * std::sin(way), 2.0) << c.kind;
+        EXPECT_NEAR(+next->angle, facing, 1e-9) << "turned with the first";
+    }
 }
 
 // Sizes of objects without a catalogue are in their own unit, which becomes the target's;
