@@ -397,6 +397,32 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     EXPECT_EQ(+c->UseObject(1)->generic, 0);
 }
 
+TEST_F(Clipboard, CopiesLeaveTheirDisplayBitsBehind) {
+    struct Case {
+        int kind;
+        uint32_t kept;
+    };
+    // A worktop piece is laid along a path again where it lands; a linear article keeps it.
+    const Case cases[] = {{OBJTYPE_PLANARTICLE, kObjSelected | kObjCatalogued},
+                          {OBJTYPE_LINEAR, kObjSelected | kObjCatalogued | kObjAlongPath},
+                          {OBJTYPE_TEXT, kObjSelected | kObjCatalogued | kObjAlongPath}};
+    for (const Case& c : cases) {
+        SCENE* src = NewScene();
+        const int r = Record(src, c.kind, {0, 0, 0, 0});
+        src->UseObject(r)->state |=
+            kObjSelected | kObjHidden | kObjActive | kObjAlongPath | kObjCatalogued;
+        src->UseObject(r)->flags2 |= 0x10000 | 0x10;
+        SCENE* clip = HeaderCopy(src);
+        ASSERT_EQ(src->CopySelectionTo(kObjSelected, clip, 0), 1);
+        ASSERT_EQ(clip->GetObjectNb(), 1);
+        const uint32_t looked =
+            kObjSelected | kObjHidden | kObjActive | kObjAlongPath | kObjCatalogued | kObjTempMark;
+        EXPECT_EQ(clip->UseObject(0)->state & looked, c.kept) << c.kind;
+        EXPECT_EQ(src->UseObject(r)->state & looked, looked & ~kObjTempMark) << c.kind;
+        EXPECT_EQ(clip->UseObject(0)->flags2, 0x10u) << c.kind;
+    }
+}
+
 TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
     Select({wall, cabinet, picture});
     const std::string before = Objects(s);
@@ -591,6 +617,30 @@ TEST_F(Pasting, WithoutCursorsTheObjectsGoToTheViewCentre) {
     EXPECT_EQ(+text->pos.x, 3000);
     EXPECT_EQ(+text->pos.y, 2000);
     EXPECT_NEAR(text->angle, 2 * kPi - 1.0, 1e-9);
+}
+
+TEST_F(Pasting, HeadingsTheTargetHoldsAreKeptForCountedParts) {
+    HEADING h;
+    std::memset(&h, 0, sizeof h);
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(target->UseMember(kMemberHeadings)->AddItem(&h), 1);
+    // A counted part without amount under heading 1, another with an amount, and a text
+    // under a heading the target does not have.
+    for (int32_t amount : {0, 100}) {
+        const int r = Record(clip, OBJTYPE_OPEN, {0, 0, 0, 0}, {0, 0, 0, 0});
+        clip->UseObject(r)->amount = amount;
+        clip->UseObject(r)->heading = 1;
+        clip->UseObject(r)->id = 8000 + r;
+    }
+    clip->UseObject(2)->heading = 5;
+    clip->UseObject(2)->flags2 |= 0x0800; // chosen by hand
+    const int n = clip->GetObjectNb();
+    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(target->GetObjectNb(), n);
+    EXPECT_EQ(+target->UseObject(n - 2)->heading, 1) << "kept as it was";
+    EXPECT_NE(+target->UseObject(n - 1)->heading, 1) << "found again by the target";
+    EXPECT_EQ(+target->UseObject(2)->heading, -1) << "no heading 5 in the target";
+    EXPECT_FALSE(target->UseObject(2)->flags2 & 0x0800);
 }
 
 TEST_F(Pasting, AnEmptyClipboardAddsNothing) {
