@@ -204,6 +204,11 @@ int16_t ScaledShort(int16_t v, double r) {
 int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
     if (!target || target == this) return 0;
 
+    // A target whose extra data are out of step with its objects takes nothing.
+    const int before = target->GetObjectNb();
+    VLIST* keys = Keys(target);
+    if (keys->clusters.count != before) return 0;
+
     LIST* targetHeadings = target->UseMember(kMemberHeadings);
     const LIST* headings = UseMember(kMemberHeadings);
     if (targetHeadings->count == 0 && headings->count > 0 &&
@@ -212,10 +217,8 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
 
     MarkSelectionAndDependants(int(mask), int(kObjTempMark), 1);
 
-    const int before = target->GetObjectNb();
     LIST* objects = target->UseMember(kMemberObjects);
-    VLIST* keys = Keys(target);
-    int ok = keys->clusters.count == before ? 1 : 0;
+    int ok = 1;
     const int n = GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
         OBJECT* o = UseObject(rank);

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -818,6 +819,45 @@ TEST_F(Pasting, AFailingRebuildTakesOnlyThatObjectAndThoseAfterIt) {
     EXPECT_LT(target->GetObjectNb(), before + clip->GetObjectNb());
     ExpectWhole(target);
     EXPECT_EQ(target->store2D.GetEntryNb(), target->GetObjectNb());
+}
+
+// A clipboard read from a damaged saved selection: orders repeated, missing or out of range
+// and links anywhere. Each order is pasted once and every link lands inside the target.
+TEST_F(Pasting, DamagedOrdersAndLinksStayInsideTheTarget) {
+    std::mt19937 random(43);
+    const int32_t values[] = {-1000, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 100, INT32_MAX, INT32_MIN};
+    auto any = [&] { return values[random() % (sizeof values / sizeof values[0])]; };
+    const std::string clean = Objects(clip);
+    for (int round = 0; round < 60; ++round) {
+        clip->UseMember(kMemberObjects)->SetItems(clean.data(), clip->GetObjectNb());
+        for (int r = 0; r < clip->GetObjectNb(); ++r) {
+            OBJECT* o = clip->UseObject(r);
+            if (random() % 2) o->order = any();
+            if (random() % 2) o->host = any();
+            if (random() % 2) o->parent = any();
+            if (random() % 3 == 0) o->neighbour[random() % 2] = any();
+            if (random() % 3 == 0) o->state |= kObjComponent;
+            if (o->kind == OBJTYPE_METAFILE || o->kind == kObjectKindEnhancedMetafile)
+                o->element = (random() % 2) ? int32_t(random()) : 0; // stale picture handles
+        }
+        std::set<int32_t> distinct;
+        for (int r = 0; r < clip->GetObjectNb(); ++r)
+            distinct.insert(clip->UseObject(r)->order);
+        SCENE* t = NewTestScene();
+        SetDefaults(t);
+        PutText(t, 0, -5000);
+        const int result = clip->PasteTo(t, int(random() % 16));
+        EXPECT_EQ(result, 1) << round;
+        EXPECT_EQ(t->GetObjectNb(), 1 + int(distinct.size())) << round;
+        ExpectWhole(t);
+        FreeTestScene(t);
+        if (HasFailure()) {
+            ADD_FAILURE() << "round " << round;
+            break;
+        }
+    }
+    // The clipboard's pictures are its own again for the fixture to free.
+    clip->UseMember(kMemberObjects)->SetItems(clean.data(), clip->GetObjectNb());
 }
 
 TEST_F(Pasting, MemoryRunningOutLeavesBothScenesWhole) {
