@@ -51,7 +51,7 @@ int32_t DeletedGroupLink(int32_t order) {
 }
 
 // The object's picture copied into a handle of its own (kinds 18 and 26); the record then
-// holds the copy. false when the source holds a live picture that could not be copied; a
+// holds the copy (no handle when it fails, so nothing is left to release). false when the source holds a live picture that could not be copied; a
 // handle that names no picture (a damaged record) leaves the copy without one.
 bool CopyObjectMetafile(OBJECT* o) {
     if (o->element == 0) return true;
@@ -231,8 +231,8 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
         if (copy.kind == OBJTYPE_PLANARTICLE) copy.state &= ~kObjAlongPath;
         copy.flags2 &= ~kObj2ClipboardCleared;
         copy.line = -1;
+        // Until its picture is copied the record still names the source's.
         if (!CarryGeneric(this, target, &copy) || !CopyObjectMetafile(&copy)) {
-            orvex::ReleaseObjectMetafile(&copy);
             ok = 0;
             continue;
         }
@@ -387,8 +387,8 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         const int o = target->GetObjectNb();
         c.id = target->nextObjectId++;
         c.order = o;
+        // Until its picture is copied the record still names the clipboard's.
         if (!CarryGeneric(this, target, &c) || !CopyObjectMetafile(&c)) {
-            orvex::ReleaseObjectMetafile(&c);
             result = -1;
             break;
         }

@@ -170,6 +170,17 @@ class Clipboard : public SceneTest {
         const void* p = x->UseObjectExtraData(rank, key, &n);
         return Bytes(p, size_t(n));
     }
+    // A generic without choices appended to the scene; its index.
+    int AddGeneric(SCENE* x, const char* name) {
+        GENERIC g;
+        std::memset(&g, 0, sizeof g);
+        std::snprintf(g.name, sizeof g.name, "%s", name);
+        EXPECT_EQ(x->UseMember(kMemberGenerics)->AddItem(&g), 1);
+        EXPECT_EQ(reinterpret_cast<VLIST*>(x->UseMember(kMemberGenericChoiceClusters))
+                      ->AddCluster(nullptr, 0),
+                  1);
+        return x->UseMember(kMemberGenerics)->count - 1;
+    }
     EntryBuildersDouble builders_;
     std::vector<SCENE*> scenes_;
 };
@@ -362,14 +373,7 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     ASSERT_EQ(s->UseMember(kMemberHeadings)->AddItem(&h), 1);
     std::snprintf(h.name, sizeof h.name, "%s", "Tall units");
     ASSERT_EQ(s->UseMember(kMemberHeadings)->AddItem(&h), 1);
-    GENERIC g;
-    std::memset(&g, 0, sizeof g);
-    std::snprintf(g.name, sizeof g.name, "%s", "Oak");
-    ASSERT_EQ(s->UseMember(kMemberGenerics)->AddItem(&g), 1);
-    ASSERT_EQ(reinterpret_cast<VLIST*>(s->UseMember(kMemberGenericChoiceClusters))
-                  ->AddCluster(nullptr, 0),
-              1);
-    s->UseObject(loose)->generic = 0;
+    s->UseObject(loose)->generic = int16_t(AddGeneric(s, "Oak"));
     s->mmPerUnit = 1.0;
     Select({loose});
     SCENE* c = HeaderCopy(s);
@@ -425,6 +429,8 @@ TEST_F(Clipboard, CopiesLeaveTheirDisplayBitsBehind) {
 }
 
 TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
+    // The picture has a generic: carrying it over may fail before the picture is copied.
+    s->UseObject(picture)->generic = int16_t(AddGeneric(s, "Walnut"));
     Select({wall, cabinet, picture});
     const std::string before = Objects(s);
     const std::string bits = MetafileBits(wmf);
@@ -861,6 +867,11 @@ TEST_F(Pasting, DamagedOrdersAndLinksStayInsideTheTarget) {
 }
 
 TEST_F(Pasting, MemoryRunningOutLeavesBothScenesWhole) {
+    // The pictures have a generic: carrying it over may fail before a picture is copied.
+    const int g = AddGeneric(clip, "Walnut");
+    clip->UseObject(4)->generic = int16_t(g);
+    clip->UseObject(5)->generic = int16_t(g);
+    const std::string emfBits = EnhMetafileBits(emf);
     const std::string clipBefore = Objects(clip);
     const std::string wmfBits = MetafileBits(wmf);
     bool completed = false;
@@ -874,6 +885,7 @@ TEST_F(Pasting, MemoryRunningOutLeavesBothScenesWhole) {
         ExpectWhole(t);
         EXPECT_EQ(Objects(clip), clipBefore) << skip;
         EXPECT_EQ(MetafileBits(wmf), wmfBits) << skip;
+        EXPECT_EQ(EnhMetafileBits(emf), emfBits) << skip;
         FreeTestScene(t);
         if (HasFailure()) {
             ADD_FAILURE() << "at allocation " << skip;
