@@ -130,7 +130,7 @@ void RenumberAfterCopy(SCENE* t, int before) {
     for (size_t i = 0; i < keys.size(); ++i) {
         const OBJECT* o = t->UseObject(keys[i].second);
         std::map<int32_t, int32_t>& m = keys[i].second < before ? held : copied;
-        m.emplace(o->order, int32_t(i));
+        m.emplace(int32_t{o->order}, int32_t(i)); // packed field: by value
     }
     auto resolve = [](const std::map<int32_t, int32_t>& m, int32_t link) -> int32_t {
         if (link < 0) return -1;
@@ -328,7 +328,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
     const int before = target->GetObjectNb();
     std::map<int32_t, int> rankOfOrder;
     for (int rank = 0; rank < count; ++rank)
-        rankOfOrder.emplace(UseObject(rank)->order, rank);
+        rankOfOrder.emplace(int32_t{UseObject(rank)->order}, rank);
     std::map<int32_t, int32_t> newOrder;
     for (const auto& [order, rank] : rankOfOrder)
         newOrder.emplace(order, int32_t(before + int(newOrder.size())));
@@ -421,7 +421,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
             if (wall >= 0 && wall < rank)
                 target->PlaceObjectOnHostWall(o, 0);
             else
-                later.push_back(o->id);
+                later.push_back(+o->id); // packed field: by value
         }
         if (target->UpdateObject(rank, kUpdatePasted) < 0) {
             // This object and those not built yet go; those built before stay.

@@ -147,8 +147,8 @@ class Clipboard : public SceneTest {
         std::set<int32_t> orders, ids;
         for (int r = 0; r < n; ++r) {
             const OBJECT* o = x->UseObject(r);
-            orders.insert(o->order);
-            ids.insert(o->id);
+            orders.insert(+o->order);
+            ids.insert(+o->id);
             // A parent may name a deleted group as -order-2.
             const int32_t parent = o->parent <= -2 ? -int32_t(o->parent) - 2 : o->parent;
             for (int32_t link : {o->host, parent, o->neighbour[0], o->neighbour[1]})
@@ -228,7 +228,7 @@ class Copying : public Clipboard {
     std::vector<int32_t> Ids(const SCENE* x) const {
         std::vector<int32_t> ids;
         for (int r = 0; r < x->GetObjectNb(); ++r)
-            ids.push_back(x->UseObject(r)->id);
+            ids.push_back(+x->UseObject(r)->id);
         return ids;
     }
     void ExpectNoMarks() {
@@ -297,7 +297,7 @@ TEST_F(Copying, ASelectionBringsWhatHangsOnItAndPastesTwiceAsSetsOfTheirOwn) {
         EXPECT_NE(m, copied);
         EXPECT_NE(m, wmf);
     }
-    EXPECT_NE(t->UseObject(5)->element, t->UseObject(11)->element);
+    EXPECT_NE(+t->UseObject(5)->element, +t->UseObject(11)->element);
     EXPECT_EQ(+t->UseObject(8)->number, 4) << "numbers run on across the sets";
     // Freeing the clipboard leaves the source's picture alone.
     FreeTestScene(clip);
@@ -384,7 +384,7 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     EXPECT_EQ(+c->UseObject(0)->generic, 0);
     EXPECT_STREQ(static_cast<const GENERIC*>(c->UseMember(kMemberGenerics)->UseItem(0))->name,
                  "Oak");
-    EXPECT_EQ(c->mmPerUnit, 1.0);
+    EXPECT_EQ(+c->mmPerUnit, 1.0);
     // A second copy into the same clipboard neither doubles the headings nor the generic.
     Select({cabinet});
     s->UseObject(cabinet)->generic = 0;
@@ -848,7 +848,7 @@ TEST_F(Pasting, DamagedOrdersAndLinksStayInsideTheTarget) {
         }
         std::set<int32_t> distinct;
         for (int r = 0; r < clip->GetObjectNb(); ++r)
-            distinct.insert(clip->UseObject(r)->order);
+            distinct.insert(+clip->UseObject(r)->order);
         SCENE* t = NewTestScene();
         SetDefaults(t);
         PutText(t, 0, -5000);
