@@ -365,8 +365,8 @@ int SCENE::SetObjectDim(int rank, const POINT3D* size) {
             frame.size = old;
             frame.drawPoint[0] = frame.drawPoint[1] = 0;
             frame.drawAngle = 0;
-            const POINT2D local[4] = {{-dW, 10}, {-dW, oldD - 10}, {oldW + dW, 10},
-                                      {oldW + dW, oldD - 10}};
+            const POINT2D local[4] = {
+                {-dW, 10}, {-dW, oldD - 10}, {oldW + dW, 10}, {oldW + dW, oldD - 10}};
             POINT2D at[4];
             frame.LocalToScenePoints2D(local, 4, at);
             int32_t top = 0;

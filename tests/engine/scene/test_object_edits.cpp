@@ -386,6 +386,20 @@ TEST_F(ObjectEdits, MovingKeepsTheOwnAltitudeUnlessTheGivenOneIsAsked) {
     EXPECT_DOUBLE_EQ(+O(t)->angle, 0.5) << "its own angles and form kept";
 }
 
+TEST_F(ObjectEdits, AnOpeningThatFindsNoWallThereStaysWhereItWas) {
+    const int d = AddTestObject(s, 40);
+    OBJECT* o = O(d);
+    o->kind = OBJTYPE_DOOR;
+    o->size = {900, 200, 2000, 0};
+    o->pos = {100, 200, 0, 0};
+    o->mmPerUnit = 1;
+    o->neighbour[0] = o->neighbour[1] = -1;
+    const std::string before = RecordBytes(o);
+    const POINT3D to{3000, 3000, 0, 0};
+    EXPECT_EQ(s->MoveObjectToPos(d, &to), 0);
+    EXPECT_EQ(RecordBytes(O(d)), before);
+}
+
 // ---- duplicates ----
 
 TEST_F(ObjectEdits, DuplicatingATextKeepsItsAngleAboutZAndCopiesItsData) {
@@ -649,17 +663,17 @@ TEST_F(CatalogEdits, InitialisationFromTheCatalogue) {
 
     // By reference, with sizes, position and an angle in degrees.
     OBJECT byRef;
-    EXPECT_EQ(s->InitObjectFromReference(&byRef, "DEMO", "EDUNIT", 0, 700, -1, -1, 100, 200,
-                                         300, 0, 90.0, 0),
+    EXPECT_EQ(s->InitObjectFromReference(&byRef, "DEMO", "EDUNIT", 0, 700, -1, -1, 100, 200, 300, 0,
+                                         90.0, 0),
               1);
     EXPECT_EQ(+byRef.size.x, 700);
     EXPECT_EQ(+byRef.size.y, 580);
     EXPECT_EQ(+byRef.pos.x, 100);
     EXPECT_NEAR(+byRef.angle, kPi / 2, 1e-12);
     EXPECT_EQ(byRef.flags2 & 0x100, 0x100u);
-    EXPECT_EQ(s->InitObjectFromReference(&byRef, "DEMO", "NO_SUCH_REF", 0, -1, -1, -1, 0, 0, 0,
-                                         -1, 0, 0),
-              0);
+    EXPECT_EQ(
+        s->InitObjectFromReference(&byRef, "DEMO", "NO_SUCH_REF", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0),
+        0);
 }
 
 TEST_F(CatalogEdits, CatalogueItemCheck) {
