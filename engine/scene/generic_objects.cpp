@@ -289,21 +289,55 @@ int SCENE::ApplyFinishesToGeneric(int generic, short model, const short* modelTy
         mc.l.SetNb(mo.l.count, &unset);
         modelChanged = true;
     }
-    // "Only fill unset lines" is the catalogue's keep decision without former pairs: a line is
-    // then taken only when it has no choice.
+    // Filling only the unset lines: the pairs whose line already has a choice are left out
+    // (block lines match by finish type or by a shared kind), and the rest replace.
     const bool fillOnly = local == -1;
-    int pairsDecision = fillOnly ? 1 : local;
-    int* d = fillOnly ? &pairsDecision : (decision ? decision : &pairsDecision);
-    if (c->ApplyModelFinishChoices(modelTypes, modelChoices, modelCount,
-                                   fillOnly ? nullptr : formerModelTypes,
-                                   fillOnly ? nullptr : formerModelChoices,
-                                   fillOnly ? 0 : formerModelCount, d, &mo.l, &mc.l, 0, file))
+    std::vector<int16_t> mt, mch, bt, bch;
+    if (fillOnly) {
+        auto kindOf = [&](int type) {
+            OPTION opt;
+            const LIST* l = c->UseList(18);
+            return l && type >= 0 && type < l->count && l->GetItem(&opt, type, file) ? opt.kind
+                                                                                   : uint8_t(0);
+        };
+        for (int p = 0; modelTypes && modelChoices && p < modelCount; ++p) {
+            bool set = false;
+            for (int line = 0; line < mo.l.count && !set; ++line)
+                set = mo.At(line) == modelTypes[p] && mc.At(line) != -1;
+            if (set) continue;
+            mt.push_back(modelTypes[p]);
+            mch.push_back(modelChoices[p]);
+        }
+        for (int p = 0; blockTypes && blockChoices && p < blockCount; ++p) {
+            const uint8_t kind = kindOf(blockTypes[p]);
+            bool set = false;
+            for (int line = 0; line < bo.l.count && !set; ++line)
+                set = bc.At(line) != -1 &&
+                      (bo.At(line) == blockTypes[p] || (kind && kindOf(bo.At(line)) == kind));
+            if (set) continue;
+            bt.push_back(blockTypes[p]);
+            bch.push_back(blockChoices[p]);
+        }
+        modelTypes = mt.data();
+        modelChoices = mch.data();
+        modelCount = int(mt.size());
+        blockTypes = bt.data();
+        blockChoices = bch.data();
+        blockCount = int(bt.size());
+        formerModelCount = formerBlockCount = 0;
+    }
+    int replace = 0;
+    int* d = fillOnly ? &replace : (decision ? decision : &replace);
+    if (modelCount > 0 &&
+        c->ApplyModelFinishChoices(modelTypes, modelChoices, modelCount, formerModelTypes,
+                                   formerModelChoices, formerModelCount, d, &mo.l, &mc.l, 0,
+                                   file))
         modelChanged = true;
     const bool blockChanged =
-        c->ApplyBlockFinishChoices(blockTypes, blockChoices, blockCount,
-                                   fillOnly ? nullptr : formerBlockTypes,
-                                   fillOnly ? nullptr : formerBlockChoices,
-                                   fillOnly ? 0 : formerBlockCount, d, &bo.l, &bc.l, file) != 0;
+        blockCount > 0 &&
+        c->ApplyBlockFinishChoices(blockTypes, blockChoices, blockCount, formerBlockTypes,
+                                   formerBlockChoices, formerBlockCount, d, &bo.l, &bc.l,
+                                   file) != 0;
     if (modelChanged || blockChanged)
         SetGeneric(generic, nullptr, nullptr, gm, &mo.l, &mc.l, &bo.l, &bc.l, 1);
     return blockChanged ? 1 : modelChanged ? 1 : 0;
