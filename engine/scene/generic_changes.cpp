@@ -196,12 +196,12 @@ void SCENE::SpreadGenericChanges(int current, SCENE* snapshot) {
         currentGeneric = current;
         SetDefaultGeneric(current);
     }
-    // Every object keeps the generic it names (one that names no generic of the list loses
-    // it), and its heading and height follow.
+    // Every object keeps the generic it names: the objects of a changed generic took it again
+    // above, and those of a generic put back stay as they were. One that names no generic of
+    // the list loses it, and its heading follows.
     for (int r = GetObjectNb() - 1; r >= 0; --r) {
         const OBJECT* o = UseObject(r);
-        if (!o || o->generic < 0) continue;
-        SetObjectGeneric(r, o->generic < count ? o->generic : -1, 1);
+        if (o && o->generic >= count) SetObjectGeneric(r, -1, 1);
     }
 }
 
