@@ -252,7 +252,11 @@ int SCENE::ApplyGenericChangeToObjects(const char* newCatalogName, int generic,
         if (!concerned(r) || !(UseObject(r)->blockFlags & kAnyFinishes)) continue;
         OBJECT* o = UseObject(r);
         if ((o->compFlags & kFollowsCatalogChange) && !o->IsInCatalog(newCatalogName)) {
-            o->MoveToCatalog(newCatalogName);
+            // An object that cannot move to the new catalogue is left as it is: it was left
+            // out of the question too, and changing it on its old catalogue would be wrong.
+            OBJECT moved = *o;
+            if (!moved.MoveToCatalog(newCatalogName)) continue;
+            *o = moved;
             UpdateObject(r, 0);
             o = UseObject(r);
         }

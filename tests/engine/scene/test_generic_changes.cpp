@@ -6,6 +6,8 @@
 
 #include "engine/scene/generic_changes.h"
 #include "platform/kernel/heap.h"
+#include "platform/kernel/profile.h"
+#include "tests/support/test_folder.h"
 
 using namespace generictest;
 
@@ -317,6 +319,57 @@ TEST_F(GenericChanges, SnapshotIsFreedOnEveryPath) {
     // Without change.
     ChangeFronts(0, GenericLines(0).modelChoices[0]);
     EXPECT_EQ(platform::HeapLiveBlocks(), heap);
+}
+
+TEST_F(GenericChanges, ObjectThatCannotMoveToTheNewCatalogueIsLeftAsItIs) {
+    MakeGeneric(white);
+    OBJECT o = Article(model);
+    o.modelChoices[0] = int16_t(white);
+    o.modelChoices[1] = int16_t(h1);
+    o.generic = 0;
+    o.compFlags |= 0x0400; // follows catalogue changes
+    const int r = Add(o);
+    const auto before = Bytes(&At(r), sizeof(OBJECT));
+    GENERICFINISHES nf, ff;
+    for (GENERICFINISHES* f : {&nf, &ff}) {
+        f->model = int16_t(model);
+        f->modelOptions = Shorts({int16_t(fronts), int16_t(handles)});
+        f->blockOptions = Shorts();
+        f->blockChoices = Shorts();
+    }
+    nf.modelChoices = Shorts({int16_t(ash), int16_t(h1)});
+    ff.modelChoices = Shorts({int16_t(white), int16_t(h1)});
+    int decision = 2;
+    EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0),
+              0);
+    EXPECT_EQ(Bytes(&At(r), sizeof(OBJECT)), before);
+    EXPECT_TRUE(orvex::MessageBoxLog().empty());
+    // Without the flag the object changes on its own catalogue.
+    At(r).compFlags &= uint16_t(~0x0400);
+    EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0),
+              1);
+    EXPECT_EQ(+At(r).modelChoices[0], ash);
+    for (GENERICFINISHES* f : {&nf, &ff})
+        for (LSSHORT* l : {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
+            l->Destroy();
+}
+
+TEST_F(GenericChanges, ChangedGenericsCatalogueIsRememberedUnlessInACatalogueScene) {
+    const std::string ini = testsupport::MakeTestFolder("generic-ini") + "/engine.ini";
+    ASSERT_TRUE(WritePrivateProfileStringA("Scene", "CurrentCatalog", "OTHER", ini.c_str()));
+    s->SetConfig(ini.c_str(), nullptr, nullptr);
+    MakeGeneric(white);
+    auto current = [&] {
+        char text[80] = {};
+        GetPrivateProfileStringA("Scene", "CurrentCatalog", "", text, sizeof text, ini.c_str());
+        return std::string(text);
+    };
+    s->options1 |= 1u << 28; // the scene of a catalogue
+    ChangeFronts(0, oak);
+    EXPECT_EQ(current(), "OTHER");
+    s->options1 &= ~(1u << 28);
+    ChangeFronts(0, ash);
+    EXPECT_EQ(current(), "DEMO");
 }
 
 } // namespace

@@ -355,4 +355,41 @@ TEST_F(GenericObjects, FinishesIntoAGenericFollowTheDecision) {
               0);
 }
 
+TEST_F(GenericObjects, ObjectsTakeTheHeightTheirGenericGetsFromABlockChoice) {
+    // A plinth finish type of kind 7 shared by the generics; its choices carry heights.
+    const int low = BlockChoice("P100"), high = BlockChoice("P150");
+    static_cast<BLOCKCHOICE*>(c_->UseList(21)->UseItem(low))->height = 100;
+    static_cast<BLOCKCHOICE*>(c_->UseList(21)->UseItem(high))->height = 150;
+    const int plinth = BlockType({int16_t(low), int16_t(high)}, 7);
+    static_cast<OPTION*>(c_->UseList(18)->UseItem(plinth))->flags |= OPTF_GENERIC | 0x02;
+    const int tall = Block(0, "TL", plinth, 0, low);
+    Element(tall, "TALL", 0, 600, 560, 2000);
+
+    OBJECT first = Object(tall, 0);
+    first.blockFlags = uint16_t((first.blockFlags & ~0x0202) | 0x0040);
+    first.blockChoices[0] = int16_t(high);
+    first.generic = -1;
+    ASSERT_EQ(s->InitObjectGenericAndFinishes(&first, 3), 0);
+    ASSERT_EQ(Generics(), 1);
+    EXPECT_EQ(Generic(0).height, 150);
+    EXPECT_TRUE(Generic(0).flags & kGenericHeightFromBlock);
+    ASSERT_GE(Add(first), 0);
+
+    OBJECT follows = Object(tall, 0);
+    follows.blockFlags = uint16_t((follows.blockFlags & ~0x0202) | 0x0040);
+    follows.blockFlags4 |= 0x1000;
+    follows.generic = -1;
+    follows.genericHeight = 0;
+    ASSERT_TRUE(follows.FollowsGenericHeight());
+    EXPECT_EQ(s->InitObjectGenericAndFinishes(&follows, 3), 0);
+    EXPECT_EQ(+follows.genericHeight, 150);
+    EXPECT_EQ(+follows.blockChoices[0], high);
+
+    OBJECT stays = follows;
+    stays.blockFlags4 = uint16_t((stays.blockFlags4 & ~0x1000) | 0x0001);
+    stays.genericHeight = 0;
+    EXPECT_EQ(s->InitObjectGenericAndFinishes(&stays, 3), 0);
+    EXPECT_EQ(+stays.genericHeight, 0);
+}
+
 } // namespace
