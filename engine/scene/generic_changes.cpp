@@ -43,8 +43,7 @@ bool IsSetAside(const OBJECT* o) {
            (o->flags2 & (0x40u | 0x80u | 0x400u));
 }
 bool WantsBestElement(const OBJECT* o) {
-    return (o->eltFlags & (kObjEltBlockChoice | kObjEltLinkedFinish)) ||
-           (o->blockFlags2 & 0x2000);
+    return (o->eltFlags & (kObjEltBlockChoice | kObjEltLinkedFinish)) || (o->blockFlags2 & 0x2000);
 }
 
 std::string CatalogNameOf(const OBJECT* o) {
@@ -72,12 +71,11 @@ struct Finishes : GENERICFINISHES {
     Finishes(const Finishes&) = delete;
     Finishes& operator=(const Finishes&) = delete;
     int Read(SCENE* s, int generic) {
-        return s->GetGenericFinishes(generic, &model, &modelOptions, &modelChoices,
-                                     &blockOptions, &blockChoices);
+        return s->GetGenericFinishes(generic, &model, &modelOptions, &modelChoices, &blockOptions,
+                                     &blockChoices);
     }
     bool operator==(const Finishes& o) const {
-        return model == o.model && modelChoices == o.modelChoices &&
-               blockChoices == o.blockChoices;
+        return model == o.model && modelChoices == o.modelChoices && blockChoices == o.blockChoices;
     }
 };
 
@@ -99,8 +97,8 @@ std::string ArticleText(const OBJECT* o) {
     std::memcpy(ref, o->userRef[0] ? o->userRef : o->baseRef, 32);
     char text[256];
     std::snprintf(text, sizeof text, "%s %s=%d %s=%d %s=%d (%s)", name, orvex::EngineString(265),
-                  int(o->size.x), orvex::EngineString(266), int(o->size.y), orvex::EngineString(267),
-                  int(o->size.z), ref);
+                  int(o->size.x), orvex::EngineString(266), int(o->size.y),
+                  orvex::EngineString(267), int(o->size.z), ref);
     return text;
 }
 
@@ -173,8 +171,9 @@ void SCENE::SpreadGenericChanges(int current, SCENE* snapshot) {
     const bool currentValid = current >= 0 && current < count;
     if (!(options1 & kCatalogScene) && currentValid && UseIniPath() &&
         CATALOG_HasFinishesConfig(GetGenericCatalogName(current)))
-        WriteCurrentCatalog(static_cast<const GENERIC*>(UseMember(kMemberGenerics)->UseItem(current)),
-                            UseIniPath(), topic);
+        WriteCurrentCatalog(
+            static_cast<const GENERIC*>(UseMember(kMemberGenerics)->UseItem(current)), UseIniPath(),
+            topic);
 
     // A rewrite never adds, removes or reorders generics, so the counterpart of a generic is
     // the snapshot's generic of the same index.
@@ -324,8 +323,8 @@ int SCENE::SpreadFinishesToComponents(int rank) {
             store3D.InvalidateEntries3DDecor(cr, 1);
         }
         if (HasBlockFinishes(co) && HasBlockFinishes(&parent) &&
-            co->ApplyBlockFinishes(Data(f.blockOptions), Data(f.blockChoices),
-                                   f.blockChoices.count, nullptr, nullptr, 0, &decision, 0))
+            co->ApplyBlockFinishes(Data(f.blockOptions), Data(f.blockChoices), f.blockChoices.count,
+                                   nullptr, nullptr, 0, &decision, 0))
             changed = 1;
         if (changed) {
             if (WantsBestElement(co)) co->ResyncOnTheBestElement();

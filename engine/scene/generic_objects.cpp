@@ -19,7 +19,7 @@ namespace {
 constexpr uint16_t kModelFinishes = 0x0002 | 0x0200;
 constexpr uint16_t kBlockFinishes = 0x0040;
 constexpr uint16_t kAnyFinishes = kModelFinishes | kBlockFinishes;
-constexpr uint16_t kKeepsOwnFinishes = 0x0080; // component flags
+constexpr uint16_t kKeepsOwnFinishes = 0x0080;     // component flags
 constexpr uint32_t kFinishesFromAncestor = 0x4000; // second flag word
 constexpr int kModelList = 24;
 
@@ -71,8 +71,8 @@ std::string CatalogNameOf(const OBJECT* o) {
 uint8_t ModeOf(const OBJECT* o, int finishType, bool modelSide, uint8_t* kind = nullptr) {
     OPTION opt;
     std::memset(&opt, 0, sizeof opt);
-    const int ok = modelSide ? o->GetModelOption(&opt, finishType)
-                             : o->GetBlockOption(&opt, finishType);
+    const int ok =
+        modelSide ? o->GetModelOption(&opt, finishType) : o->GetBlockOption(&opt, finishType);
     if (kind) *kind = ok ? opt.kind : 0;
     return ok ? uint8_t(opt.flags & kModeMask) : kModeMustChoose;
 }
@@ -92,8 +92,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
             const int at = o->generic <= UseMember(kMemberGenerics)->count
                                ? o->generic
                                : UseMember(kMemberGenerics)->count;
-            if (InsertGeneric(at, "", catalogName.c_str(), -1, nullptr, nullptr, nullptr,
-                              nullptr))
+            if (InsertGeneric(at, "", catalogName.c_str(), -1, nullptr, nullptr, nullptr, nullptr))
                 g = at;
         } else {
             g = AppendGeneric(catalogName.c_str());
@@ -153,8 +152,8 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
         Shorts options, choices;
         o->GetModelOptions(&options.l);
         choices.l.SetItems(o->modelChoices, options.l.count < kObjectChoiceCount
-                                                 ? options.l.count
-                                                 : kObjectChoiceCount);
+                                                ? options.l.count
+                                                : kObjectChoiceCount);
         const unsigned usable = o->GetPartsFlags();
         for (int line = 0; line < options.l.count; ++line) {
             const int type = options.At(line);
@@ -254,8 +253,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
         o->GetFinishes(&model, &mo.l, &mc.l, &bo.l, &bc.l);
         int decision = (flags & kInitOverride) ? 0 : -1;
         ApplyFinishesToGeneric(g, model, mo.Data(), mc.Data(), mc.l.count, bo.Data(), bc.Data(),
-                               bc.l.count, -1, nullptr, nullptr, 0, nullptr, nullptr, 0,
-                               &decision);
+                               bc.l.count, -1, nullptr, nullptr, 0, nullptr, nullptr, 0, &decision);
     }
     return missing || fallback ? 1 : 0;
 }
@@ -263,11 +261,10 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
 int SCENE::ApplyFinishesToGeneric(int generic, short model, const short* modelTypes,
                                   const short* modelChoices, int modelCount,
                                   const short* blockTypes, const short* blockChoices,
-                                  int blockCount, short formerModel,
-                                  const short* formerModelTypes, const short* formerModelChoices,
-                                  int formerModelCount, const short* formerBlockTypes,
-                                  const short* formerBlockChoices, int formerBlockCount,
-                                  int* decision) {
+                                  int blockCount, short formerModel, const short* formerModelTypes,
+                                  const short* formerModelChoices, int formerModelCount,
+                                  const short* formerBlockTypes, const short* formerBlockChoices,
+                                  int formerBlockCount, int* decision) {
     const char* name = GetGenericCatalogName(generic);
     if (!name) return 0;
     int file = 0;
@@ -298,7 +295,7 @@ int SCENE::ApplyFinishesToGeneric(int generic, short model, const short* modelTy
             OPTION opt;
             const LIST* l = c->UseList(18);
             return l && type >= 0 && type < l->count && l->GetItem(&opt, type, file) ? opt.kind
-                                                                                   : uint8_t(0);
+                                                                                     : uint8_t(0);
         };
         for (int p = 0; modelTypes && modelChoices && p < modelCount; ++p) {
             bool set = false;
@@ -330,14 +327,12 @@ int SCENE::ApplyFinishesToGeneric(int generic, short model, const short* modelTy
     int* d = fillOnly ? &replace : (decision ? decision : &replace);
     if (modelCount > 0 &&
         c->ApplyModelFinishChoices(modelTypes, modelChoices, modelCount, formerModelTypes,
-                                   formerModelChoices, formerModelCount, d, &mo.l, &mc.l, 0,
-                                   file))
+                                   formerModelChoices, formerModelCount, d, &mo.l, &mc.l, 0, file))
         modelChanged = true;
     const bool blockChanged =
-        blockCount > 0 &&
-        c->ApplyBlockFinishChoices(blockTypes, blockChoices, blockCount, formerBlockTypes,
-                                   formerBlockChoices, formerBlockCount, d, &bo.l, &bc.l,
-                                   file) != 0;
+        blockCount > 0 && c->ApplyBlockFinishChoices(blockTypes, blockChoices, blockCount,
+                                                     formerBlockTypes, formerBlockChoices,
+                                                     formerBlockCount, d, &bo.l, &bc.l, file) != 0;
     if (modelChanged || blockChanged)
         SetGeneric(generic, nullptr, nullptr, gm, &mo.l, &mc.l, &bo.l, &bc.l, 1);
     return blockChanged ? 1 : modelChanged ? 1 : 0;
@@ -405,12 +400,12 @@ int SCENE::TakeParentFinishes(OBJECT* o, int parentOrder) {
         Shorts mo, mc, bo, bc;
         p->GetFinishes(&model, &mo.l, &mc.l, &bo.l, &bc.l);
         if (HasModelFinishes(o) && HasModelFinishes(p) &&
-            o->ApplyModelFinishes(model, mo.Data(), mc.Data(), mc.l.count, -1, nullptr, nullptr,
-                                  0, &decision, 0))
+            o->ApplyModelFinishes(model, mo.Data(), mc.Data(), mc.l.count, -1, nullptr, nullptr, 0,
+                                  &decision, 0))
             changed = 1;
         if (HasBlockFinishes(o) && HasBlockFinishes(p) &&
-            o->ApplyBlockFinishes(bo.Data(), bc.Data(), bc.l.count, nullptr, nullptr, 0,
-                                  &decision, 0))
+            o->ApplyBlockFinishes(bo.Data(), bc.Data(), bc.l.count, nullptr, nullptr, 0, &decision,
+                                  0))
             changed = 1;
         if (changed) {
             if ((o->eltFlags & (kObjEltBlockChoice | kObjEltLinkedFinish)) ||

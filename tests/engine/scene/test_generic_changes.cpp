@@ -137,8 +137,7 @@ TEST_F(GenericChanges, RefusedModelPutsTheGenericAndEveryObjectBack) {
     const auto log = orvex::MessageBoxLog();
     ASSERT_EQ(log.size(), 1u) << "asked once, not again for the same article";
     EXPECT_EQ(log[0].caption, "Attention");
-    EXPECT_NE(log[0].text.find("Unit L=600 P=560 H=720 (U60)"), std::string::npos)
-        << log[0].text;
+    EXPECT_NE(log[0].text.find("Unit L=600 P=560 H=720 (U60)"), std::string::npos) << log[0].text;
     EXPECT_EQ(ObjectBytes(), objects);
     EXPECT_EQ(GenericBytes(), generics);
     EXPECT_EQ(platform::HeapLiveBlocks(), heap) << "the snapshot is freed";
@@ -340,14 +339,12 @@ TEST_F(GenericChanges, ObjectThatCannotMoveToTheNewCatalogueIsLeftAsItIs) {
     nf.modelChoices = Shorts({int16_t(ash), int16_t(h1)});
     ff.modelChoices = Shorts({int16_t(white), int16_t(h1)});
     int decision = 2;
-    EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0),
-              0);
+    EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0), 0);
     EXPECT_EQ(Bytes(&At(r), sizeof(OBJECT)), before);
     EXPECT_TRUE(orvex::MessageBoxLog().empty());
     // Without the flag the object changes on its own catalogue.
     At(r).compFlags &= uint16_t(~0x0400);
-    EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0),
-              1);
+    EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0), 1);
     EXPECT_EQ(+At(r).modelChoices[0], ash);
     for (GENERICFINISHES* f : {&nf, &ff})
         for (LSSHORT* l : {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
