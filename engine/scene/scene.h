@@ -1098,18 +1098,192 @@ struct ORVEX_API SCENE {
 
     // ---- picking, the active object and selection (picking.cpp, selection.cpp) ----
     // ---
+    // Picking: ranks, -1 for none. view 0 asks the plan store, 1 and 2 the 3D store; current
+    // is the rank the previous click at this place picked (-1 none).
+    int GetTopPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                            uint32_t excludedMask, unsigned char kind, int32_t current);
+    int GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                         uint32_t excludedMask, int32_t current);
+    void SetActiveObject(int32_t rank);
+    int32_t GetActiveObjectOrder() const;
+    // Deletes the active object and activates the one before it: the new active object's id,
+    // or -1.
+    int32_t RemoveActiveObject();
+    int GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* rank,
+                           int32_t* radius, POINT2D* pointOut, POINT2D* centreOut);
+    int GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const;
+    int GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
+                                  double maxDistance, int excludedRank) const;
+    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
+    // bits. Counting and finding.
+    int GetSelectionNb(uint32_t mask) const;
+    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
+    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
+    int GetSelectedObject(uint32_t mask, int32_t n) const;
+    int GetSelectionCommonKind(int mask) const;
+    int GetObjectToPutFromSelRank(int32_t n) const;
+    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
+    // Setting and clearing.
+    int SelectSelection(uint32_t mask, uint32_t bits, int set);
+    int InvertSelection(uint32_t bits);
+    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
+    int SelectIdList(int mask, const LIST* ids);
+    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
+                              int countOnly);
+    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
+    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
+    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
+    int CombineSelectionMasks(int mask1, int mask2, int bits);
+    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
+    // Dependants: the objects whose parent or host is an order, and theirs.
+    int MarkConstituents(int order, int bits, int set, int recursive);
+    int MarkDependants(int order, int bits, int set, int skipHidden);
+    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
+    int MarkSelectionAndDependants(int mask, int bits, int set);
+    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
+    int MarkSelectionAndShownDependants(int mask, int bits);
+    int MarkSelectionAndConstituents(int mask, int bits, int set);
+    int CollectDependants(int order, int recursive, LIST* ranks) const;
+    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
+    // Geometry of a selection.
+    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
+    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
+    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
+                             LIST* ranks) const;
+    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
+    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
+    // asking when the mask holds no object.
+    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
+    // Calls of later modules, least until those come: the possible cuts of a worktop piece
+    // and the projection of scene points into the current view.
+    int GetObjectPossibleCuts(int32_t rank);
+    void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----
+    // Every edit works on the objects of mask with their dependants (hosted objects and
+    // constituents); the temporary mark 0x10000 is clear again when an edit returns.
+    // Removes for good the objects of mask with their dependants; how many went.
+    int DeleteObjectsWithState(int mask);
+    // The removal itself on an ascending list of int32 ranks; how many went.
+    int RemoveObjectsByRanks(LIST* ranks);
+    // Marks deleted each rank of the list, last first; the number of items.
+    int MarkObjectsDeletedFromList(LIST* ranks);
+    // Hides (hide non-zero) or shows; how many objects were set.
+    int HideSelection(uint32_t mask, int hide);
+    // Opens or closes; how many objects with an open drawing were rebuilt.
+    int OpenSelection(uint32_t mask, int open);
+    // Moves by a 2D vector of the elevation view.
+    void MoveSelectionInPlanOfView(int mask, const POINT2D* vector);
+    // Copies the objects of mask and places the copies by the change; the paste's result
+    // (1, or -1 when a pasted object failed), 0 when nothing could be copied.
+    int CopyAndTransformSelection(int mask, const POINT3D* source, double sourceZ, double sourceX,
+                                  double sourceY, const POINT3D* target, double targetZ,
+                                  double targetX, double targetY);
+    // The move command on the user's selection, with its undo step and crash treatment.
+    void SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
+                         const POINT3D* target, double targetZ, double targetX, double targetY,
+                         int copy, int treatCrash, int crashOption);
+    // Mirrors about the line through centre at angle (onLine) or its perpendicular; with copy
+    // the mirrored copies are added and the originals stay. The number of objects mirrored.
+    int SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy);
+    int MirrorSelection(int mask, const POINT3D* centre, double angle, int onLine);
+    // Toggles the reversed side of each object of mask; how many.
+    int ReverseSelection(uint32_t mask);
+    // Moves the objects that follow their generic's height to the new height; how many moved.
+    int SetSelectionGenericHeight(int mask, int height);
+    // Copies the asked attributes of model to each object of mask; how many.
+    int PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask);
+    // Adds the screen rectangle of every object of mask (not excluded) to the redraw list.
+    void InvalidateMarkedObjects(int mask);
+    // Shifts the built plan and 3D entries of n objects from rank without rebuilding them.
+    void MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz);
+    // The scaled value of an object (its depth, or height when the depth is 0, when length is
+    // -1) and its setter.
+    double GetObjectScaledValue(const OBJECT* object, double length) const;
+    void SetObjectScaledValue(OBJECT* object, double value) const;
+    // Object paths (object_paths.cpp): the path points (extra data key 0) of an object,
+    // a placement change applied to them, whether they share one altitude.
+    POINT3D* UseObjectPath(int rank, int32_t* count) const;
+    void TransformObjectPath(int rank, const struct TRANSFORM3D* transform);
+    int IsObjectPathFlat(int rank) const;
+    // Collision treatment of the user's selection (collision.cpp).
+    void TreatSelCrash(int restricted);
     // ---
 
     // ---- object creation and edits (object_edits.cpp) ----
     // ---
+    // Filling a record from a catalogue before it enters the scene, in the scene's unit and
+    // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
+    int InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
+                              int16_t block, int16_t element);
+    int InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
+                                int handing, int width, int depth, int height, int x, int y,
+                                int altitude, int altitudeType, double angleDegrees, int open);
+    int InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
+                                  int open);
+    void ApplyObjectSceneDefaults(OBJECT* object);
+    // 0 when the object's reference is still in its catalogue, 1 when the catalogue cannot be
+    // opened, 2 when the reference is gone.
+    int CheckObjectCatalogItem(int rank);
+    // Edits of one placed object (rank 0-based).
+    // The rank of the copy, or -1.
+    int DuplicateObject(int rank, const POINT3D* pos, double angleZ, double angleX, double angleY,
+                        int reversed, int useGivenAltitude);
+    // 1, or 0 when the move or the rebuild failed.
+    int MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
+                   double angleX, double angleY, int reversed, int useGivenAltitude);
+    int GetObjectParametricPlacement(int rank, VPOINT3D* size, VPOINT3D* pos);
+    int SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VPOINT3D* pos,
+                                     POINT3D* newSize);
+    // Copies attributes (bits of PasteAttributesToMask) from source onto the objects that the
+    // scope names: 0 the object, 1 like selected objects, 2 and 3 like objects of the scene.
+    int PasteObjectAttrib(int rank, const OBJECT* source, int scope, uint32_t what,
+                          uint32_t stateMask);
+    // The object's line within its heading; the other lines of the heading make room.
+    int SetObjectHeadingRank(int rank, int lineRank);
+    // Second-flag bits 0x2 (out of the estimate) and 0x4 (out of the price) on a priced object
+    // and its priced constituents; 1 when they changed.
+    int SetObjectOutOfEstimate(int rank, int on);
+    int SetObjectOutOfPrice(int rank, int on);
+    int SetObjectFlag64(int rank, int bits, int on);
+    // Cuts of laid pieces, owned by the cuts module, in their least form until it comes
+    // (seam_create42.cpp).
+    int ApplyObjectCuts(int rank, int matchChoices);
+    int SyncNeighbourCuts(int rank);
+    void UpdateObjectEndCuts(int rank, int withNeighbours);
 
     // ---- undo (undo.cpp) ----
     // ---
+    // GetAction (declared with the object update above) records the step before an edit.
+    // Records both cursors ahead of an action and sets the type to 1000; the next GetAction
+    // keeps them.
+    void GetActionPos();
+    // Undoes the recorded step, or redoes it when its type is negative. 1.
+    int CancelAction();
+    // The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
+    int GetActionType() const;
 
     // ---- copy and paste between scenes (clipboard.cpp) ----
     // ---
+    // Flags of CopySelectionTo: the target's cursor 1 takes the source's.
+    static constexpr int kCopyKeepCursor = 0x1;
+    // Flags of PasteTo: placed by the two scenes' cursors; heights kept (no vertical move);
+    // pasted objects without parent selected; bits 0x8 and 0x10 of their second flag word
+    // cleared.
+    static constexpr int kPasteByCursors = 0x1;
+    static constexpr int kPasteKeepHeights = 0x2;
+    static constexpr int kPasteSelect = 0x4;
+    static constexpr int kPasteClearFlags2 = 0x8;
+    // Copies the objects having any bit of mask, with everything hosted by or made of them,
+    // into target (a header copy of this scene, usually empty): links kept inside the copied
+    // set, orders 0, 1, 2 ..., headings and numbers given, target cursor 1 placed. 1, or 0
+    // when an object could not be added (the objects added before it stay).
+    int CopySelectionTo(uint32_t mask, SCENE* target, int flags);
+    // Adds every object of this scene (a clipboard) to target, moved from this scene's frame
+    // into the target's, converted to its measure unit, with new ids, orders and numbers and
+    // links shifted into the pasted set. This scene does not change. 1, or -1 when an object
+    // could not be added or rebuilt (the objects pasted before it stay).
+    int PasteTo(SCENE* target, int flags);
 
     // ---- grouped quantities, object fields with scene effects (object_quantities.cpp,
     // object_fields_scene.cpp) ----
