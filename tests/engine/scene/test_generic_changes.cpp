@@ -106,7 +106,7 @@ TEST_F(GenericChanges, FrontChangeAsksOnceForObjectsThatHoldAnotherFront) {
         }
         for (int r = 0; r < s->GetObjectNb(); ++r)
             EXPECT_EQ(+At(r).generic, 0);
-        EXPECT_EQ(s->currentGeneric, 0);
+        EXPECT_EQ(+s->currentGeneric, 0);
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(GenericChanges, ChangingOneGenericLeavesTheOthersAndEveryIndex) {
     EXPECT_EQ(std::memcmp(&g0, &now0, sizeof g0), 0);
     EXPECT_EQ(std::memcmp(&g2, &now2, sizeof g2), 0);
     // The changed generic is current and the default of its catalogue.
-    EXPECT_EQ(s->currentGeneric, 1);
+    EXPECT_EQ(+s->currentGeneric, 1);
     EXPECT_TRUE(Generic(1).flags & kGenericDefault);
     EXPECT_FALSE(Generic(0).flags & kGenericDefault);
 }
@@ -202,7 +202,7 @@ TEST_F(GenericChanges, SpreadingKeepsGenericIndexesAndDropsOnesOutOfTheList) {
     EXPECT_EQ(+At(of1).generic, 1);
     EXPECT_EQ(+At(lost).generic, -1);
     EXPECT_EQ(+At(none).generic, -1);
-    EXPECT_EQ(s->currentGeneric, 1);
+    EXPECT_EQ(+s->currentGeneric, 1);
 }
 
 TEST_F(GenericChanges, ConstituentsFollowTheirParentOnceUnlessTheyKeepTheirFinishes) {

@@ -15,10 +15,10 @@ TEST_F(GenericObjects, FirstObjectMakesTheGenericAndTheNextOneFollowsIt) {
     OBJECT first = Article(model);
     first.modelChoices[0] = int16_t(ash);
     first.blockChoices[0] = int16_t(green);
-    ASSERT_EQ(s->currentGeneric, -1);
+    ASSERT_EQ(+s->currentGeneric, -1);
     EXPECT_EQ(s->InitObjectGenericAndFinishes(&first, 3), 0);
     ASSERT_EQ(Generics(), 1);
-    EXPECT_EQ(s->currentGeneric, 0);
+    EXPECT_EQ(+s->currentGeneric, 0);
     EXPECT_EQ(+first.generic, 0);
     const GENERIC g = Generic(0);
     EXPECT_STREQ(g.catalogName, "DEMO");
@@ -159,7 +159,7 @@ TEST_F(GenericObjects, NewGenericInsertedAtTheIndexTheObjectNames) {
     EXPECT_EQ(+o.generic, 0);
     EXPECT_STREQ(Generic(0).catalogName, "DEMO");
     EXPECT_STREQ(Generic(1).catalogName, "DEMO2");
-    EXPECT_EQ(s->currentGeneric, 0);
+    EXPECT_EQ(+s->currentGeneric, 0);
 }
 
 TEST_F(GenericObjects, LikeObjectsSkipSetAsideObjectsAndOtherModels) {
@@ -371,7 +371,7 @@ TEST_F(GenericObjects, ObjectsTakeTheHeightTheirGenericGetsFromABlockChoice) {
     first.generic = -1;
     ASSERT_EQ(s->InitObjectGenericAndFinishes(&first, 3), 0);
     ASSERT_EQ(Generics(), 1);
-    EXPECT_EQ(Generic(0).height, 150);
+    EXPECT_EQ(+Generic(0).height, 150);
     EXPECT_TRUE(Generic(0).flags & kGenericHeightFromBlock);
     ASSERT_GE(Add(first), 0);
 
