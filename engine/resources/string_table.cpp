@@ -127,6 +127,7 @@ constexpr StringEntry kEngineStrings[] = {
     {712, "Les prix par option des articles de ce bloc vont être perdus !"},
     {715, "Les prix par article vont être perdus !"},
     {716, "%s\nCe choix avec prix par article est utilisé par plusieurs options !"},
+    {806, "Néhány elem %s nem létezik a választott modellben !\nA többit módosítsam ?"},
     {814, "Mur"},
     {815, "Zone"},
     {816, "Elévation"},

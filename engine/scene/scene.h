@@ -807,7 +807,7 @@ struct ORVEX_API SCENE {
     // The generic's own name when not empty, else its built name (generic.cpp); name holds at
     // least 64 bytes. 0 for an index outside the generic list.
     int GetGenericName(int generic, char* name) const;
-    // Carries an object's finishes to its constituents (least form in seam_prices39.cpp).
+    // Carries an object's finishes to its constituents (generic_changes.cpp).
     int SpreadFinishesToComponents(int rank);
 
     // ---- estimate lists by heading (estimate_lists.cpp) ----
@@ -1050,6 +1050,51 @@ struct ORVEX_API SCENE {
     // ---- giving objects their generic and finishes, generic changes (generic_objects.cpp,
     // generic_changes.cpp) ----
     // ---
+    // Flags of InitObjectGenericAndFinishes.
+    static constexpr uint16_t kInitCheck = 0x0001;       // make the generic, check, report
+    static constexpr uint16_t kInitLastResort = 0x0002;  // first possible choices at last
+    static constexpr uint16_t kInitOverride = 0x0004;    // the object's finishes win
+    static constexpr uint16_t kInitInsertAtOwn = 0x0010; // a new generic at the object's index
+    // Applies model and block pairs to a generic; 1 when its block lines changed, else whether
+    // its model side changed; 0 without catalogue. decision is read and written.
+    int ApplyFinishesToGeneric(int generic, short model, const short* modelTypes,
+                               const short* modelChoices, int modelCount, const short* blockTypes,
+                               const short* blockChoices, int blockCount, short formerModel,
+                               const short* formerModelTypes, const short* formerModelChoices,
+                               int formerModelCount, const short* formerBlockTypes,
+                               const short* formerBlockChoices, int formerBlockCount,
+                               int* decision);
+    // The choice of a like object of the scene on its first line of that finish type, -1.
+    int GetLikeObjectModelChoice(const OBJECT* object, int finishType);
+    int GetLikeObjectBlockChoice(const OBJECT* object, int finishType, int line);
+    // A constituent takes the finishes of its parent and every ancestor; 1 when changed.
+    int TakeParentFinishes(OBJECT* object, int parentOrder);
+    int InitObjectFinishesFromParent(OBJECT* object);
+    // Rank of the highest ancestor whose finishes include the object's (objects flagged
+    // 0x4000 in their second flag word), else rank.
+    int GetFinishesSourceObject(int rank);
+    // Puts a generic's model and choices into finish lists for the object; 0 for an unknown
+    // generic, another catalogue or no catalogue.
+    int ApplyGenericToFinishLists(int generic, short* model, LSSHORT* modelOptions,
+                                  LSSHORT* modelChoices, LSSHORT* blockOptions,
+                                  LSSHORT* blockChoices, const OBJECT* object);
+    // A generic's finishes configuration with one line set to a finish; with modify the
+    // configuration is applied to the generic. Each text output may be null.
+    int ModifyGenericFinishLine(int generic, char* finishTypes, char* finishes, int line,
+                                int finishId, int modify);
+    int SetGenericFinishesFromList(int generic, const char* text);
+    // Rewrites a generic and carries the change to its objects; 1.
+    int ModifyGenericFinishes(int generic, int model, const LSSHORT* modelOptions,
+                              const LSSHORT* modelChoices, const LSSHORT* blockOptions,
+                              const LSSHORT* blockChoices);
+    // Compares the generics with a snapshot's and carries the differences to the objects.
+    void SpreadGenericChanges(int currentGeneric, SCENE* snapshot);
+    // Changes the objects of a generic; the number changed, -1 when the user refused.
+    int ApplyGenericChangeToObjects(const char* newCatalogName, int generic,
+                                    const struct GENERICFINISHES* newFinishes,
+                                    const char* formerCatalogName, int keyGeneric,
+                                    const struct GENERICFINISHES* formerFinishes, int* decision,
+                                    int selectionOnly);
 
     // ---- picking, the active object and selection (picking.cpp, selection.cpp) ----
     // ---

@@ -157,10 +157,6 @@ int SCENE::SetObjectPathFromOutline(int rank) {
     return SetObjectExtraData(rank, 0, points, 4);
 }
 
-int SCENE::InitObjectGenericAndFinishes(OBJECT*, uint16_t) {
-    return 0;
-}
-
 int SCENE::PutObjectOnPathes(const OBJECT* article, int, int32_t path, uint32_t) {
     if (!article) return 0;
     const int before = GetObjectNb();
