@@ -123,7 +123,7 @@ TEST_F(Generics, NamesNumberGenericsOfTheSameCatalogueAndModel) {
     EXPECT_EQ(Code(1), "MODA 2");
     EXPECT_EQ(Name(2), "MODB");
     EXPECT_EQ(Code(2), "MODB");
-    EXPECT_EQ(G(0)->modelNumber, 7);
+    EXPECT_EQ(+G(0)->modelNumber, 7);
     EXPECT_STREQ(G(0)->modelCode, "MODA");
     EXPECT_EQ(std::string(G(3)->name), "");
 
@@ -155,7 +155,7 @@ TEST_F(Generics, MissingCatalogueNamesTheGenericAfterItsCatalogueName) {
     EXPECT_STREQ(s->GetGenericCatalogName(0), "NOSUCH");
     EXPECT_EQ(Name(0), "NOSUCH");
     EXPECT_EQ(Code(0), "");
-    EXPECT_EQ(G(0)->model, -1);
+    EXPECT_EQ(+G(0)->model, -1);
     EXPECT_EQ(s->GetGenericCatalogName(1), nullptr);
     EXPECT_EQ(s->SetGeneric(0, nullptr, nullptr, -1, nullptr, nullptr, nullptr, nullptr, 0), 0);
     EXPECT_EQ(s->RebuildGenericFromCodes(0), 0);
@@ -197,15 +197,15 @@ TEST_F(Generics, DamagedRecordsGiveBoundedTextsAndNoModel) {
     }
     // A model rank out of the catalogue gives no model.
     ASSERT_EQ(s->SetGeneric(1, "", "DEMO", 0x4141, nullptr, nullptr, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(G(1)->model, -1);
-    EXPECT_EQ(G(1)->modelNumber, -1);
+    EXPECT_EQ(+G(1)->model, -1);
+    EXPECT_EQ(+G(1)->modelNumber, -1);
     EXPECT_EQ(s->FindGenericForCatalog("DEMO", 0x4141), 1);
     // Objects naming generics that do not exist.
     const int o = Object(40);
     s->UseObject(o)->blockFlags4 = 0x1000;
     s->ApplyGenericHeightToObject(o);
     s->DeleteGeneric(0);
-    EXPECT_EQ(s->UseObject(o)->generic, 39);
+    EXPECT_EQ(+s->UseObject(o)->generic, 39);
 }
 
 TEST_F(Generics, InsertionThatCannotGrowChangesNothing) {
@@ -225,8 +225,8 @@ TEST_F(Generics, InsertionThatCannotGrowChangesNothing) {
         ++refused;
         EXPECT_EQ(Count(), before);
         EXPECT_EQ(Clusters()->clusters.count, before);
-        EXPECT_EQ(s->currentGeneric, current);
-        EXPECT_EQ(s->UseObject(o)->generic, generic);
+        EXPECT_EQ(+s->currentGeneric, current);
+        EXPECT_EQ(+s->UseObject(o)->generic, generic);
     }
     EXPECT_GT(refused, 0);
 }
@@ -254,17 +254,17 @@ TEST_F(Generics, DefaultGenericIsOnePerCatalogue) {
     const int a = s->AppendGeneric("DEMO");
     const int b = s->AppendGeneric("DEMO");
     const int other = s->AppendGeneric("DEMO2");
-    EXPECT_EQ(G(a)->flags & kGenericDefault, 0);
-    EXPECT_NE(G(b)->flags & kGenericDefault, 0);
-    EXPECT_NE(G(other)->flags & kGenericDefault, 0);
+    EXPECT_EQ(+G(a)->flags & kGenericDefault, 0);
+    EXPECT_NE(+G(b)->flags & kGenericDefault, 0);
+    EXPECT_NE(+G(other)->flags & kGenericDefault, 0);
     s->SetDefaultGeneric(a);
-    EXPECT_NE(G(a)->flags & kGenericDefault, 0);
-    EXPECT_EQ(G(b)->flags & kGenericDefault, 0);
-    EXPECT_NE(G(other)->flags & kGenericDefault, 0);
-    EXPECT_EQ(s->currentGeneric, 0);
+    EXPECT_NE(+G(a)->flags & kGenericDefault, 0);
+    EXPECT_EQ(+G(b)->flags & kGenericDefault, 0);
+    EXPECT_NE(+G(other)->flags & kGenericDefault, 0);
+    EXPECT_EQ(+s->currentGeneric, 0);
     // A new generic has key 0 (not yet carried to objects) and no model.
-    EXPECT_EQ(G(a)->key, 0);
-    EXPECT_EQ(G(a)->modelNumber, -1);
+    EXPECT_EQ(+G(a)->key, 0);
+    EXPECT_EQ(+G(a)->modelNumber, -1);
 }
 
 // ---- inserting and deleting ----
@@ -278,24 +278,24 @@ TEST_F(Generics, InsertingShiftsCurrentObjectsAndTheirHeadings) {
     ASSERT_EQ(Add("DEMO", -1, 0), 0);
     EXPECT_EQ(Count(), 3);
     EXPECT_EQ(Clusters()->clusters.count, 3);
-    EXPECT_EQ(s->currentGeneric, 2);
-    EXPECT_EQ(s->UseObject(o0)->generic, 1);
-    EXPECT_EQ(s->UseObject(o1)->generic, 2);
-    EXPECT_EQ(s->UseObject(none)->generic, -1);
-    EXPECT_EQ(s->UseObject(o0)->heading, h1);
-    EXPECT_EQ(s->UseObject(o1)->heading, h2);
-    EXPECT_EQ(s->UseObject(none)->heading, -1);
+    EXPECT_EQ(+s->currentGeneric, 2);
+    EXPECT_EQ(+s->UseObject(o0)->generic, 1);
+    EXPECT_EQ(+s->UseObject(o1)->generic, 2);
+    EXPECT_EQ(+s->UseObject(none)->generic, -1);
+    EXPECT_EQ(+s->UseObject(o0)->heading, h1);
+    EXPECT_EQ(+s->UseObject(o1)->heading, h2);
+    EXPECT_EQ(+s->UseObject(none)->heading, -1);
     // The headings keep their own generics.
     EXPECT_EQ(static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(h0))->generic, 0);
     EXPECT_STREQ(s->GetGenericCatalogName(2), "DEMO2");
 
     // Inserting after the last reference changes none; with no current generic it stays -1.
     Add("DEMO", -1, 3);
-    EXPECT_EQ(s->currentGeneric, 2);
-    EXPECT_EQ(s->UseObject(o1)->generic, 2);
+    EXPECT_EQ(+s->currentGeneric, 2);
+    EXPECT_EQ(+s->UseObject(o1)->generic, 2);
     s->currentGeneric = -1;
     Add("DEMO", -1, 0);
-    EXPECT_EQ(s->currentGeneric, -1);
+    EXPECT_EQ(+s->currentGeneric, -1);
     // An index past the end appends.
     Add("DEMO", -1, 99);
     EXPECT_EQ(Count(), 6);
@@ -319,7 +319,8 @@ TEST_F(Generics, DeletingFixesTheCurrentGeneric) {
             Add("DEMO", -1);
         s->currentGeneric = k.current;
         s->DeleteGeneric(k.deleted);
-        EXPECT_EQ(s->currentGeneric, k.expected) << k.count << " " << k.current << " " << k.deleted;
+        EXPECT_EQ(+s->currentGeneric, k.expected)
+            << k.count << " " << k.current << " " << k.deleted;
         EXPECT_EQ(Clusters()->clusters.count, Count());
     }
 }
@@ -332,21 +333,21 @@ TEST_F(Generics, DeletingFixesObjectsAndTheirHeadings) {
     (void)h2;
     s->DeleteGeneric(1);
     EXPECT_EQ(Count(), 3);
-    EXPECT_EQ(s->UseObject(of0)->generic, 0);
-    EXPECT_EQ(s->UseObject(of0)->heading, h0);
+    EXPECT_EQ(+s->UseObject(of0)->generic, 0);
+    EXPECT_EQ(+s->UseObject(of0)->heading, h0);
     // The objects of the removed generic follow none and take their best heading.
-    EXPECT_EQ(s->UseObject(of1)->generic, -1);
-    EXPECT_EQ(s->UseObject(of1)->heading, s->GetBestHeadingForObject(s->UseObject(of1)));
-    EXPECT_EQ(s->UseObject(of2)->generic, 1);
-    EXPECT_EQ(s->UseObject(of2)->heading, h1);
-    EXPECT_EQ(s->UseObject(of3)->generic, 2);
-    EXPECT_EQ(s->UseObject(of3)->heading, h2);
+    EXPECT_EQ(+s->UseObject(of1)->generic, -1);
+    EXPECT_EQ(+s->UseObject(of1)->heading, s->GetBestHeadingForObject(s->UseObject(of1)));
+    EXPECT_EQ(+s->UseObject(of2)->generic, 1);
+    EXPECT_EQ(+s->UseObject(of2)->heading, h1);
+    EXPECT_EQ(+s->UseObject(of3)->generic, 2);
+    EXPECT_EQ(+s->UseObject(of3)->heading, h2);
 
     // Deleting the last: its objects follow none.
     s->DeleteGeneric(2);
-    EXPECT_EQ(s->UseObject(of3)->generic, -1);
-    EXPECT_EQ(s->UseObject(of3)->heading, s->GetBestHeadingForObject(s->UseObject(of3)));
-    EXPECT_EQ(s->UseObject(of2)->generic, 1);
+    EXPECT_EQ(+s->UseObject(of3)->generic, -1);
+    EXPECT_EQ(+s->UseObject(of3)->heading, s->GetBestHeadingForObject(s->UseObject(of3)));
+    EXPECT_EQ(+s->UseObject(of2)->generic, 1);
 }
 
 TEST_F(Generics, UsedGenericsAndRemovalOfUnusedOnes) {
@@ -366,7 +367,7 @@ TEST_F(Generics, UsedGenericsAndRemovalOfUnusedOnes) {
     G(1)->flags |= kGenericRemoveUnused;
     s->RemoveUnusedGenerics(nullptr);
     ASSERT_EQ(Count(), 4);
-    EXPECT_EQ(s->UseObject(o)->generic, 0);
+    EXPECT_EQ(+s->UseObject(o)->generic, 0);
     EXPECT_STREQ(s->GetGenericCatalogName(1), "DEMO2");
     // By catalogue name, case ignored.
     s->RemoveUnusedGenerics("demo2");
@@ -507,7 +508,7 @@ TEST_F(GenericDefaults, LanguageCatalogueWhenNoKeyNamesOne) {
     s->SetConfig(ini_.c_str(), nullptr, nullptr);
     EXPECT_EQ(s->AppendDefaultGeneric(), 0);
     EXPECT_STREQ(s->GetGenericCatalogName(0), "@na");
-    EXPECT_EQ(s->currentGeneric, 0);
+    EXPECT_EQ(+s->currentGeneric, 0);
     EXPECT_STREQ(G(0)->catalogCode, c_->code); // the catalogue was found and read
     s->SetConfig(nullptr, nullptr, nullptr);
 }
@@ -571,34 +572,34 @@ TEST_F(Generics, SettingBuildsTheRecordAndItsChoiceItems) {
     ASSERT_EQ(s->InsertGeneric(-1, "Mine", "DEMO", m, &mo, &mc, &bo, &bc), 1);
     const GENERIC* g = G(0);
     EXPECT_STREQ(g->name, "Mine");
-    EXPECT_EQ(g->model, m);
+    EXPECT_EQ(+g->model, m);
     EXPECT_STREQ(g->modelCode, "MODA");
-    EXPECT_EQ(g->modelNumber, 4);
+    EXPECT_EQ(+g->modelNumber, 4);
     EXPECT_STREQ(g->catalogCode, c_->code);
-    EXPECT_EQ(g->catalogByte, reinterpret_cast<const uint8_t*>(c_)[71]);
-    EXPECT_NE(g->flags & kGenericCatalogLoaded, 0);
-    EXPECT_EQ(g->height, 0);
+    EXPECT_EQ(+g->catalogByte, reinterpret_cast<const uint8_t*>(c_)[71]);
+    EXPECT_NE(+g->flags & kGenericCatalogLoaded, 0);
+    EXPECT_EQ(+g->height, 0);
     const std::vector<GENERICCHOICE> items = ChoiceItems(0);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].origin, kGenericChoiceModel);
-    EXPECT_EQ(items[0].finishType, fronts);
-    EXPECT_EQ(items[0].choice, f2);
+    EXPECT_EQ(+items[0].origin, kGenericChoiceModel);
+    EXPECT_EQ(+items[0].finishType, fronts);
+    EXPECT_EQ(+items[0].choice, f2);
     EXPECT_STREQ(items[0].code, "F2");
-    EXPECT_EQ(items[0].kind, 3);
-    EXPECT_EQ(items[1].origin, kGenericChoiceBlock);
-    EXPECT_EQ(items[1].choice, b1);
+    EXPECT_EQ(+items[0].kind, 3);
+    EXPECT_EQ(+items[1].origin, kGenericChoiceBlock);
+    EXPECT_EQ(+items[1].choice, b1);
     EXPECT_STREQ(items[1].code, "B1");
-    EXPECT_EQ(items[1].kind, 2);
+    EXPECT_EQ(+items[1].kind, 2);
 
     // The key and the default flag survive a new setting; a null name keeps the stored one.
     G(0)->key = 12;
     s->SetDefaultGeneric(0);
     LSSHORT none = Shorts({-1});
     ASSERT_EQ(s->SetGeneric(0, nullptr, nullptr, m, &mo, nullptr, &bo, &none, 0), 1);
-    EXPECT_EQ(G(0)->key, 12);
-    EXPECT_NE(G(0)->flags & kGenericDefault, 0);
+    EXPECT_EQ(+G(0)->key, 12);
+    EXPECT_NE(+G(0)->flags & kGenericDefault, 0);
     EXPECT_STREQ(G(0)->name, "Mine");
-    EXPECT_EQ(ChoiceItems(0)[0].choice, -1); // no choice list: unset
+    EXPECT_EQ(+ChoiceItems(0)[0].choice, -1); // no choice list: unset
     EXPECT_STREQ(ChoiceItems(0)[0].code, "");
 
     // The four lists come back by origin.
@@ -642,8 +643,8 @@ TEST_F(Generics, HeightChoiceGivesTheGenericItsHeightAndObjectsFollowIt) {
     HeightType(720, 900);
     LSSHORT bo = Shorts({int16_t(ht_)}), bc = Shorts({int16_t(hc1_)});
     ASSERT_EQ(s->InsertGeneric(-1, "", "DEMO", -1, nullptr, nullptr, &bo, &bc), 1);
-    EXPECT_EQ(G(0)->height, 720);
-    EXPECT_NE(G(0)->flags & kGenericHeightFromBlock, 0);
+    EXPECT_EQ(+G(0)->height, 720);
+    EXPECT_NE(+G(0)->flags & kGenericHeightFromBlock, 0);
     Add("DEMO", -1);
 
     const int follows = Object(0), fixed = Object(0), other = Object(1), pinned = Object(0);
@@ -654,32 +655,32 @@ TEST_F(Generics, HeightChoiceGivesTheGenericItsHeightAndObjectsFollowIt) {
     s->UseObject(pinned)->blockFlags4 = 0x1001; // never follows
     // Setting the object's generic applies the height at once.
     EXPECT_EQ(s->SetObjectGeneric(follows, 0, 0), 1);
-    EXPECT_EQ(s->UseObject(follows)->genericHeight, 720);
-    EXPECT_EQ(s->UseObject(follows)->pos.z, 820);
-    EXPECT_EQ(s->UseObject(fixed)->pos.z, 100);
-    EXPECT_EQ(s->UseObject(follows)->state & kObjWorkMark, 0u);
+    EXPECT_EQ(+s->UseObject(follows)->genericHeight, 720);
+    EXPECT_EQ(+s->UseObject(follows)->pos.z, 820);
+    EXPECT_EQ(+s->UseObject(fixed)->pos.z, 100);
+    EXPECT_EQ(+s->UseObject(follows)->state & kObjWorkMark, 0u);
 
     // Without apply heights the objects stay; with it they follow the new height.
     LSSHORT bc2 = Shorts({int16_t(hc2_)});
     ASSERT_EQ(s->SetGeneric(0, nullptr, nullptr, -1, nullptr, nullptr, &bo, &bc2, 0), 1);
-    EXPECT_EQ(G(0)->height, 900);
-    EXPECT_EQ(s->UseObject(follows)->pos.z, 820);
+    EXPECT_EQ(+G(0)->height, 900);
+    EXPECT_EQ(+s->UseObject(follows)->pos.z, 820);
     ASSERT_EQ(s->SetGeneric(0, nullptr, nullptr, -1, nullptr, nullptr, &bo, &bc, 0), 1);
     ASSERT_EQ(s->SetGeneric(0, nullptr, nullptr, -1, nullptr, nullptr, &bo, &bc2, 1), 1);
-    EXPECT_EQ(s->UseObject(follows)->genericHeight, 900);
-    EXPECT_EQ(s->UseObject(follows)->pos.z, 1000);
-    EXPECT_EQ(s->UseObject(fixed)->genericHeight, 900);
-    EXPECT_EQ(s->UseObject(fixed)->pos.z, 1000);
-    EXPECT_EQ(s->UseObject(other)->pos.z, 100);
-    EXPECT_EQ(s->UseObject(pinned)->pos.z, 100);
-    EXPECT_EQ(s->UseObject(pinned)->genericHeight, 0);
+    EXPECT_EQ(+s->UseObject(follows)->genericHeight, 900);
+    EXPECT_EQ(+s->UseObject(follows)->pos.z, 1000);
+    EXPECT_EQ(+s->UseObject(fixed)->genericHeight, 900);
+    EXPECT_EQ(+s->UseObject(fixed)->pos.z, 1000);
+    EXPECT_EQ(+s->UseObject(other)->pos.z, 100);
+    EXPECT_EQ(+s->UseObject(pinned)->pos.z, 100);
+    EXPECT_EQ(+s->UseObject(pinned)->genericHeight, 0);
 
     // An unset height choice: no height, no flag; objects go back by the change.
     LSSHORT unset = Shorts({-1});
     ASSERT_EQ(s->SetGeneric(0, nullptr, nullptr, -1, nullptr, nullptr, &bo, &unset, 1), 1);
-    EXPECT_EQ(G(0)->height, 0);
-    EXPECT_EQ(G(0)->flags & kGenericHeightFromBlock, 0);
-    EXPECT_EQ(s->UseObject(follows)->pos.z, 100);
+    EXPECT_EQ(+G(0)->height, 0);
+    EXPECT_EQ(+G(0)->flags & kGenericHeightFromBlock, 0);
+    EXPECT_EQ(+s->UseObject(follows)->pos.z, 100);
     for (LSSHORT* l : {&bo, &bc, &bc2, &unset})
         l->Destroy();
 }
@@ -688,8 +689,8 @@ TEST_F(Generics, ObjectGenericGivesTheHeadingThatSuitsIt) {
     Add("DEMO", -1);
     const int r = Object(-1, -1);
     EXPECT_EQ(s->SetObjectGeneric(r, 0, 1), 1);
-    EXPECT_EQ(s->UseObject(r)->generic, 0);
-    EXPECT_EQ(s->UseObject(r)->heading, s->GetBestHeadingForObject(s->UseObject(r)));
+    EXPECT_EQ(+s->UseObject(r)->generic, 0);
+    EXPECT_EQ(+s->UseObject(r)->heading, s->GetBestHeadingForObject(s->UseObject(r)));
     EXPECT_EQ(s->SetObjectGeneric(99, 0, 1), 0);
     s->ApplyGenericHeightToObject(99); // nothing, no crash
 }
@@ -709,23 +710,23 @@ TEST_F(Generics, RebuildFindsModelAndChoicesAgainByCode) {
     ASSERT_NE(item, nullptr);
     item->choice = int16_t(f1);
     EXPECT_EQ(s->RebuildGenericFromCodes(0), 1);
-    EXPECT_EQ(G(0)->model, m);
-    EXPECT_EQ(G(0)->key, 3);
+    EXPECT_EQ(+G(0)->model, m);
+    EXPECT_EQ(+G(0)->key, 3);
     ASSERT_GE(ChoiceItems(0).size(), 1u);
-    EXPECT_EQ(ChoiceItems(0)[0].choice, f2);
+    EXPECT_EQ(+ChoiceItems(0)[0].choice, f2);
     // A code no longer in the catalogue leaves its line unset.
     item = static_cast<GENERICCHOICE*>(Clusters()->UseItemInCluster(0, 0));
     std::strcpy(item->code, "GONE");
     EXPECT_EQ(s->RebuildGenericFromCodes(0), 1);
-    EXPECT_EQ(ChoiceItems(0)[0].choice, -1);
+    EXPECT_EQ(+ChoiceItems(0)[0].choice, -1);
     // A model-less generic stays model-less.
     Add("DEMO", -1);
     EXPECT_EQ(s->RebuildGenericFromCodes(1), 1);
-    EXPECT_EQ(G(1)->model, -1);
+    EXPECT_EQ(+G(1)->model, -1);
     // Refreshing does nothing while the load state matches; it rebuilds when it does not.
     G(0)->flags &= uint16_t(~kGenericCatalogLoaded);
     s->RefreshGenericIfReloaded(0);
-    EXPECT_NE(G(0)->flags & kGenericCatalogLoaded, 0);
+    EXPECT_NE(+G(0)->flags & kGenericCatalogLoaded, 0);
     s->RebuildAllGenerics();
     EXPECT_EQ(Count(), 2);
     mo.Destroy();
@@ -786,10 +787,10 @@ TEST_F(Generics, ChoiceQueries) {
     // Used: a model item by rank among the object's model choices, a block item by rank or code.
     const std::vector<GENERICCHOICE> items = ChoiceItems(0);
     const int o = Object(0);
-    std::fill(std::begin(s->UseObject(o)->modelChoices), std::end(s->UseObject(o)->modelChoices),
-              int16_t(-1));
-    std::fill(std::begin(s->UseObject(o)->blockChoices), std::end(s->UseObject(o)->blockChoices),
-              int16_t(-1));
+    for (int k = 0; k < kObjectChoiceCount; ++k) {
+        s->UseObject(o)->modelChoices[k] = -1;
+        s->UseObject(o)->blockChoices[k] = -1;
+    }
     EXPECT_EQ(s->IsGenericChoiceUsed(0, &items[0]), 0);
     EXPECT_EQ(s->IsGenericChoiceUsed(0, &items[1]), 0);
     s->UseObject(o)->modelChoices[3] = int16_t(f1);
