@@ -756,7 +756,7 @@ TEST_F(EstimateTotals, HeadingPriceKeywordsAddTheHeadings) {
 // ---------------------------------------------------------------------------------------
 // Heading lines of the printed estimate
 
-class HeadingLines : public EstimateTotals {
+class HeadingEstimLines : public EstimateTotals {
   protected:
     // One heading: VAT 1.2, 10 % and 20 off, articles selling 100 and 300 that cost half.
     void SetUp() override {
@@ -781,7 +781,7 @@ class HeadingLines : public EstimateTotals {
     std::string label_;
 };
 
-TEST_F(HeadingLines, SalesLineOfAHeading) {
+TEST_F(HeadingEstimLines, SalesLineOfAHeading) {
     int count = 0;
     // selling, discount %, discount amount, net, VAT, net with VAT, net - reference, margin %,
     // margin, net / cost
@@ -805,7 +805,7 @@ TEST_F(HeadingLines, SalesLineOfAHeading) {
     EXPECT_EQ(whole[5], "408.00");
 }
 
-TEST_F(HeadingLines, MarginLines) {
+TEST_F(HeadingEstimLines, MarginLines) {
     EXPECT_EQ(Cells(h_, kEstimLineMargin),
               (Row{"200.00", "400.00", "60.00", "340.00", "140.00", "1.70", "", "", "", ""}));
     // net - net cost over the net cost and over the net
@@ -826,7 +826,7 @@ TEST_F(HeadingLines, MarginLines) {
               (Row{"200.00", "480.00", "72.00", "408.00", "140.00", "2.04", "", "", "", ""}));
 }
 
-TEST_F(HeadingLines, HeadingMarginsLoseTheirShareOfTheSceneDiscount) {
+TEST_F(HeadingEstimLines, HeadingMarginsLoseTheirShareOfTheSceneDiscount) {
     const int other = AddHeading(1, 1.2);
     Add(Article(200, other));
     s->discountAmount = 30;
@@ -840,7 +840,7 @@ TEST_F(HeadingLines, HeadingMarginsLoseTheirShareOfTheSceneDiscount) {
     EXPECT_EQ(Cells(h_, kEstimLineSales)[3], "340.00");
 }
 
-TEST_F(HeadingLines, SceneLines) {
+TEST_F(HeadingEstimLines, SceneLines) {
     std::strcpy(s->currency, "EUR");
     s->discountPercent = 5;
     int count = 0;
@@ -858,7 +858,7 @@ TEST_F(HeadingLines, SceneLines) {
     EXPECT_EQ(label_, "Total (Fr)");
 }
 
-TEST_F(HeadingLines, SceneLineLeavesOutHeadingsSoldApart) {
+TEST_F(HeadingEstimLines, SceneLineLeavesOutHeadingsSoldApart) {
     // A heading whose first topic is of type 3 (appliances), selling 1000 that cost 500.
     const int apart = AddHeading(1, 1.2);
     Heading(apart)->topics[0] = 5;
@@ -875,7 +875,7 @@ TEST_F(HeadingLines, SceneLineLeavesOutHeadingsSoldApart) {
     EXPECT_EQ(Cells(-1, kEstimLineSales)[3], "1340.00");
 }
 
-TEST_F(HeadingLines, EmptyHeadingsAndNoCost) {
+TEST_F(HeadingEstimLines, EmptyHeadingsAndNoCost) {
     const int empty = AddHeading(1, 1.2);
     int count = -1;
     const Row cells = Cells(empty, kEstimLineSales, &count);
