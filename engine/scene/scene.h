@@ -981,6 +981,71 @@ struct ORVEX_API SCENE {
 
     // ---- generics (generic.cpp) ----
     // ---
+    // The generic's model rank and its choice items as four lists (model options and choices
+    // from the model lines, block options and choices from the block lines); the generic is
+    // refreshed first when its catalogue's load state changed. 0 for an index out of range.
+    int GetGenericFinishes(long generic, short* model, LSSHORT* modelOptions,
+                           LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
+    // The name and code shown for a generic without a name of its own: the model's (or the
+    // catalogue's) translated name and code, numbered " 2", " 3" ... after the first generic of
+    // the same catalogue and model. name holds 31 bytes, code at least 16; either may be null.
+    void BuildGenericNameAndCode(long generic, char* name, char* code) const;
+    // Stores the name (30 characters at most), or empties it when it equals the built name.
+    int SetGenericName(int generic, const char* name);
+    // The generic's catalogue name, null for an index out of range.
+    const char* GetGenericCatalogName(int generic) const;
+    // The generic to use for a catalogue and model: the last with that model, else the last
+    // default of the catalogue, else its last generic; -1 none.
+    int FindGenericForCatalog(const char* catalogName, int model) const;
+    int IsGenericUsed(int generic) const;
+    // The distinct generics named by the listed objects, in order of first appearance.
+    int GetGenericsForObjects(const LSRANKNB* objects, LSSHORT* out) const;
+    void SetDefaultGeneric(int generic);
+    // The catalogue a new generic is made on, from the [Scene] keys of the INI file, the
+    // language and the catalogue list; written to the record's catalogue name.
+    static void GetDefaultCatalogName(GENERIC* record, const char* iniPath, int topic);
+    static void WriteCurrentCatalog(const GENERIC* record, const char* iniPath, int topic);
+    // A generic on the catalogue, without model and finishes, made its catalogue's default;
+    // returns its index (-1 when it could not be added).
+    int AppendGeneric(const char* catalogName);
+    // Inserts a generic at index (-1 the end) and shifts every reference to the generics at or
+    // after it. Lists may be null. 1, 0 when the lists cannot grow.
+    int InsertGeneric(int index, const char* name, const char* catalogName, int model,
+                      const LSSHORT* modelOptions, const LSSHORT* modelChoices,
+                      const LSSHORT* blockOptions, const LSSHORT* blockChoices);
+    // Rebuilds the generic's record and choice items from its catalogue (name and catalogue
+    // name null keep the stored ones); with applyHeights, objects follow a changed height.
+    // 1; 0 when the index is out of range or the catalogue cannot be had.
+    int SetGeneric(int generic, const char* name, const char* catalogName, int model,
+                   const LSSHORT* modelOptions, const LSSHORT* modelChoices,
+                   const LSSHORT* blockOptions, const LSSHORT* blockChoices, int applyHeights);
+    void RemoveGenericRecord(int generic);
+    // Removes the generic and fixes the current generic, the objects' generics and headings.
+    void DeleteGeneric(int generic);
+    void RemoveUnusedGenerics(const char* catalogName);
+    void RemoveGenericsOfMissingCatalogs();
+    // Finds the model and every choice again by code; 0 without catalogue.
+    int RebuildGenericFromCodes(int generic);
+    void RefreshGenericIfReloaded(int generic);
+    void RebuildAllGenerics();
+    // The index in the other scene of a generic equal to this one (record and choice items),
+    // appended there as a copy when there is none; -1 when it cannot be.
+    int CopyGenericTo(int generic, SCENE* other) const;
+    int GetGenericModelChoice(int generic, const OBJECT* object, int finishType) const;
+    int GetGenericBlockChoice(int generic, const OBJECT* object, int finishType, char kind,
+                              short line) const;
+    int HasGenericChoice(int generic, int originMask, int choice, const char* code,
+                         char kind) const;
+    GENERIC* UseMainGeneric(const char* catalogCode, short* index);
+    int GetComponentsGeneric(int generic) const;
+    // Text of a directive of the generic's model script (14, the URL, markers expanded; only
+    // http and https addresses are given). 0 without model or catalogue.
+    static int GetGenericModelUrl(const GENERIC* record, int directive, char* text, int size);
+    int GetGenericFinishesConfig(int generic, char* typesText, char* finishesText);
+    int AppendDefaultGeneric();
+    // Object's generic and the height it takes from it (object_generic.cpp).
+    int SetObjectGeneric(int rank, int generic, int updateHeading);
+    void ApplyGenericHeightToObject(int rank);
 
     // ---- giving objects their generic and finishes, generic changes (generic_objects.cpp,
     // generic_changes.cpp) ----
