@@ -1053,6 +1053,66 @@ struct ORVEX_API SCENE {
 
     // ---- picking, the active object and selection (picking.cpp, selection.cpp) ----
     // ---
+    // Picking: ranks, -1 for none. view 0 asks the plan store, 1 and 2 the 3D store; current
+    // is the rank the previous click at this place picked (-1 none).
+    int GetTopPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                            uint32_t excludedMask, unsigned char kind, int32_t current);
+    int GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                         uint32_t excludedMask, int32_t current);
+    void SetActiveObject(int32_t rank);
+    int32_t GetActiveObjectOrder() const;
+    // Deletes the active object and activates the one before it: the new active object's id,
+    // or -1.
+    int32_t RemoveActiveObject();
+    int GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* rank,
+                           int32_t* radius, POINT2D* pointOut, POINT2D* centreOut);
+    int GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const;
+    int GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
+                                  double maxDistance, int excludedRank) const;
+    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
+    // bits. Counting and finding.
+    int GetSelectionNb(uint32_t mask) const;
+    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
+    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
+    int GetSelectedObject(uint32_t mask, int32_t n) const;
+    int GetSelectionCommonKind(int mask) const;
+    int GetObjectToPutFromSelRank(int32_t n) const;
+    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
+    // Setting and clearing.
+    int SelectSelection(uint32_t mask, uint32_t bits, int set);
+    int InvertSelection(uint32_t bits);
+    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
+    int SelectIdList(int mask, const LIST* ids);
+    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
+                              int countOnly);
+    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
+    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
+    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
+    int CombineSelectionMasks(int mask1, int mask2, int bits);
+    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
+    // Dependants: the objects whose parent or host is an order, and theirs.
+    int MarkConstituents(int order, int bits, int set, int recursive);
+    int MarkDependants(int order, int bits, int set, int skipHidden);
+    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
+    int MarkSelectionAndDependants(int mask, int bits, int set);
+    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
+    int MarkSelectionAndShownDependants(int mask, int bits);
+    int MarkSelectionAndConstituents(int mask, int bits, int set);
+    int CollectDependants(int order, int recursive, LIST* ranks) const;
+    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
+    // Geometry of a selection.
+    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
+    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
+    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
+                             LIST* ranks) const;
+    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
+    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
+    // asking when the mask holds no object.
+    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
+    // Calls of later modules, least until those come: the possible cuts of a worktop piece
+    // and the projection of scene points into the current view.
+    int GetObjectPossibleCuts(int32_t rank);
+    void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----
     // ---
