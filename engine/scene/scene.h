@@ -1119,6 +1119,45 @@ struct ORVEX_API SCENE {
 
     // ---- object creation and edits (object_edits.cpp) ----
     // ---
+    // Filling a record from a catalogue before it enters the scene, in the scene's unit and
+    // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
+    int InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
+                              int16_t block, int16_t element);
+    int InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
+                                int handing, int width, int depth, int height, int x, int y,
+                                int altitude, int altitudeType, double angleDegrees, int open);
+    int InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
+                                  int open);
+    void ApplyObjectSceneDefaults(OBJECT* object);
+    // 0 when the object's reference is still in its catalogue, 1 when the catalogue cannot be
+    // opened, 2 when the reference is gone.
+    int CheckObjectCatalogItem(int rank);
+    // Edits of one placed object (rank 0-based).
+    // The rank of the copy, or -1.
+    int DuplicateObject(int rank, const POINT3D* pos, double angleZ, double angleX, double angleY,
+                        int reversed, int useGivenAltitude);
+    // 1, or 0 when the move or the rebuild failed.
+    int MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
+                   double angleX, double angleY, int reversed, int useGivenAltitude);
+    int GetObjectParametricPlacement(int rank, VPOINT3D* size, VPOINT3D* pos);
+    int SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VPOINT3D* pos,
+                                     POINT3D* newSize);
+    // Copies attributes (bits of PasteAttributesToMask) from source onto the objects that the
+    // scope names: 0 the object, 1 like selected objects, 2 and 3 like objects of the scene.
+    int PasteObjectAttrib(int rank, const OBJECT* source, int scope, uint32_t what,
+                          uint32_t stateMask);
+    // The object's line within its heading; the other lines of the heading make room.
+    int SetObjectHeadingRank(int rank, int lineRank);
+    // Second-flag bits 0x2 (out of the estimate) and 0x4 (out of the price) on a priced object
+    // and its priced constituents; 1 when they changed.
+    int SetObjectOutOfEstimate(int rank, int on);
+    int SetObjectOutOfPrice(int rank, int on);
+    int SetObjectFlag64(int rank, int bits, int on);
+    // Cuts of laid pieces, owned by the cuts module, in their least form until it comes
+    // (seam_create42.cpp).
+    int ApplyObjectCuts(int rank, int matchChoices);
+    int SyncNeighbourCuts(int rank);
+    void UpdateObjectEndCuts(int rank, int withNeighbours);
 
     // ---- undo (undo.cpp) ----
     // ---
