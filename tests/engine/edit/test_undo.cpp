@@ -273,6 +273,35 @@ TEST_F(Undo, TypeZeroEmptiesTheStepAndOtherTypesKeepOnlyTheCountAndCursors) {
     EXPECT_EQ(s->GetActionType(), -kActionHide);
 }
 
+TEST_F(Undo, CancellingWithNothingRecordedChangesNothing) {
+    ThreeArticles();
+    s->cursor1.pos = At(123, 456);
+    const Lists before = Saved();
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), 0);
+    EXPECT_TRUE(Saved() == before) << "no object counts as added by an action never recorded";
+    EXPECT_EQ(+s->cursor1.pos.x, 123);
+    // The same after the step was emptied.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    s->CancelAction();
+    EXPECT_TRUE(Saved() == before);
+}
+
+TEST_F(Undo, CancellingAfterOnlyTheCursorsWereRecordedKeepsTheObjectsThereThen) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    Put(1000, 0); // recorded by the step above, no longer by the cursors below
+    s->cursor1.pos = At(50, 0);
+    s->GetActionPos();
+    s->cursor1.pos = At(60, 0);
+    const int added = Put(2000, 0);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 50);
+    EXPECT_FALSE(O(1)->state & kObjDeleted);
+    EXPECT_TRUE(O(added)->state & kObjDeleted);
+}
+
 TEST_F(Undo, AnAddedObjectOfATypeWithoutRecordsIsStillTakenAway) {
     Put(0, 0);
     ASSERT_EQ(+s->GetAction(19), 1);
