@@ -92,7 +92,7 @@ int MarkDependantsWalk(SCENE* s, WALK& walk, int32_t order, uint32_t bits, int s
             if (!walk.Visit(r)) continue;
             ApplyBits(o, bits, set);
             ++count;
-            pending.push_back(o->order);
+            pending.push_back(int32_t{o->order});
         }
     }
     return count;
@@ -153,8 +153,7 @@ bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateM
     if ((criteria & 0x400) && o->size.y != m->size.y) return false;
     if ((criteria & 0x800) && o->size.z != m->size.z) return false;
     if ((criteria & 0x100000) && o->symbolSize != m->symbolSize) return false;
-    if ((criteria & 0x2000000) &&
-        std::lround(OwnScaledValue(o)) != std::lround(OwnScaledValue(m)))
+    if ((criteria & 0x2000000) && std::lround(OwnScaledValue(o)) != std::lround(OwnScaledValue(m)))
         return false;
     if ((criteria & 0x2000) && o->quantity != m->quantity) return false;
     if ((criteria & 0x4000) && !SameFinish(o, m, 0)) return false;
@@ -173,8 +172,8 @@ bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateM
 
 // Objects like the model whose parent is `parentOrder`, each with its own sub-tree of
 // constituents matched under it first.
-int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder,
-                  uint32_t criteria, uint32_t stateMask, uint32_t bits, int set) {
+int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder, uint32_t criteria,
+                  uint32_t stateMask, uint32_t bits, int set) {
     int count = 0;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = s->UseObject(r);
@@ -333,9 +332,17 @@ int SCENE::SelectObjectsInRect2D(uint32_t mask, const RECT2D* rect, int set, int
         const OBJECT* o = UseObject(i);
         if (!IsSelectable(o)) continue;
         if (o->parent >= 0 && !(o->compFlags & kCompStandAlone)) continue;
+        // A cabinet is taken by its own outline, whatever its handle or other constituents
+        // stick out; a group, and a cabinet drawn only through its constituents, only whole:
+        // every member and its mark.
+        bool whole = o->kind == OBJTYPE_GROUP;
+        if (!whole && (o->state & kObjHasConstituents)) {
+            int32_t first = 0, parts = 0, points = 0;
+            whole = use3D ? !store3D.GetEntry3DSpan(i, 1, &first, &parts) || parts <= 0
+                          : !UseObjectPlanPoints(i, &points);
+        }
         bool inside = false;
-        if (o->kind == OBJTYPE_GROUP || (o->state & kObjHasConstituents)) {
-            // A whole is inside only with all its members and its mark.
+        if (whole) {
             RECT2D r;
             GetObjectRect2D(i, &r, 1, 1);
             inside = r.xmax >= r.xmin && r.ymax >= r.ymin && r.xmin >= rect->xmin &&
@@ -441,7 +448,7 @@ int SCENE::MarkConstituents(int order, int bits, int set, int recursive) {
             if (o->parent != over || !walk.Visit(r)) continue;
             ApplyBits(o, uint32_t(bits), set);
             ++n;
-            if (recursive && o->order != over) pending.push_back(o->order);
+            if (recursive && o->order != over) pending.push_back(int32_t{o->order});
         }
     }
     return n;
@@ -515,7 +522,7 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
             const OBJECT* o = UseObject(r);
             if (!IsDependantOf(o, over) || o->order == over || !walk.Visit(r)) continue;
             if (!AppendOnce(ranks, r)) return 0;
-            if (recursive) pending.push_back(o->order);
+            if (recursive) pending.push_back(int32_t{o->order});
         }
     }
     return 1;
@@ -627,9 +634,9 @@ int SCENE::IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned shor
     int in = 0;
     for (int i = 0; i < GetObjectNb() && !in; ++i) {
         const OBJECT* o = UseObject(i);
-        if (!(o->state & kObjTempMark) || !IsPresent(o) || (o->state & kObjHiddenByLayer))
-            continue;
-        in = use3D ? store3D.IsPoint2DInEntry3D(i, point, 1) : store2D.IsPoint2DInEntry(i, point, 1);
+        if (!(o->state & kObjTempMark) || !IsPresent(o) || (o->state & kObjHiddenByLayer)) continue;
+        in =
+            use3D ? store3D.IsPoint2DInEntry3D(i, point, 1) : store2D.IsPoint2DInEntry(i, point, 1);
     }
     self->SelectAllObjects(kObjTempMark, 0);
     return in ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_directives.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_query.h"
@@ -184,18 +185,12 @@ bool ReadCatalogKey(const char* iniPath, const char* key, std::string* out) {
     return true;
 }
 
-bool StartsNoCase(const char* text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    return std::strlen(text) >= n && CATALOG_EqualNoCase(std::string(text, n).c_str(), prefix);
-}
-
 } // namespace
 
 // ---- finishes, names ----
 
 int SCENE::GetGenericFinishes(long generic, short* model, LSSHORT* modelOptions,
-                              LSSHORT* modelChoices, LSSHORT* blockOptions,
-                              LSSHORT* blockChoices) {
+                              LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices) {
     if (!Generic(this, int(generic))) return 0;
     RefreshGenericIfReloaded(int(generic));
     const GENERIC* g = Generic(this, int(generic));
@@ -415,8 +410,7 @@ int SCENE::InsertGeneric(int index, const char* name, const char* catalogName, i
 
 int SCENE::SetGeneric(int generic, const char* name, const char* catalogName, int model,
                       const LSSHORT* modelOptions, const LSSHORT* modelChoices,
-                      const LSSHORT* blockOptions, const LSSHORT* blockChoices,
-                      int applyHeights) {
+                      const LSSHORT* blockOptions, const LSSHORT* blockChoices, int applyHeights) {
     GENERIC* stored = Generic(this, generic);
     VLIST* clusters = Choices(this);
     if (!stored || !clusters || generic >= clusters->clusters.count) return 0;
@@ -464,9 +458,8 @@ int SCENE::SetGeneric(int generic, const char* name, const char* catalogName, in
         const int list = origin == kGenericChoiceModel ? 29 : 18;
         item.kind = FinishTypeKind(c, file, list, type);
         std::string code;
-        if (choice >= 0 &&
-            ReadVariantHead(c, file, origin == kGenericChoiceModel ? 32 : 21, choice, nullptr,
-                            &code))
+        if (choice >= 0 && ReadVariantHead(c, file, origin == kGenericChoiceModel ? 32 : 21, choice,
+                                           nullptr, &code))
             CopyField(item.code, sizeof item.code, code.c_str(), int(code.size()));
         items.push_back(item);
         return item;
@@ -598,10 +591,9 @@ int SCENE::RebuildGenericFromCodes(int generic) {
         if (item.choice < 0 || line >= modelOptions.count) continue;
         char itemCode[sizeof item.code + 1];
         CopyField(itemCode, sizeof itemCode, item.code, sizeof item.code);
-        const int found = c->FindModelChoiceByCode(ShortAt(&modelOptions, line), itemCode,
-                                                   item.choice);
-        if (found >= 0)
-            c->SetModelFinishChoice(line, found, &modelOptions, &modelChoices, 0, file);
+        const int found =
+            c->FindModelChoiceByCode(ShortAt(&modelOptions, line), itemCode, item.choice);
+        if (found >= 0) c->SetModelFinishChoice(line, found, &modelOptions, &modelChoices, 0, file);
     }
     k = 0;
     for (const GENERICCHOICE& item : items) {
@@ -610,8 +602,8 @@ int SCENE::RebuildGenericFromCodes(int generic) {
         if (item.choice < 0 || line >= blockOptions.count) continue;
         char itemCode[sizeof item.code + 1];
         CopyField(itemCode, sizeof itemCode, item.code, sizeof item.code);
-        const int found = c->FindBlockChoiceByCode(ShortAt(&blockOptions, line), itemCode,
-                                                   item.choice);
+        const int found =
+            c->FindBlockChoiceByCode(ShortAt(&blockOptions, line), itemCode, item.choice);
         if (found >= 0) c->SetBlockFinishChoice(line, found, &blockOptions, &blockChoices, file);
     }
     const int done = SetGeneric(generic, nullptr, nullptr, model, &modelOptions, &modelChoices,
@@ -662,8 +654,7 @@ int SCENE::CopyGenericTo(int generic, SCENE* other) const {
 
 int SCENE::GetGenericModelChoice(int generic, const OBJECT* object, int finishType) const {
     for (const GENERICCHOICE& item : Items(this, generic)) {
-        if (item.origin != kGenericChoiceModel || item.finishType != finishType ||
-            item.choice < 0)
+        if (item.origin != kGenericChoiceModel || item.finishType != finishType || item.choice < 0)
             continue;
         const int16_t choice = item.choice;
         if (!object || object->IsInModel(-1, &choice, 1)) return choice;
@@ -814,7 +805,7 @@ int SCENE::GetGenericModelUrl(const GENERIC* record, int directive, char* text, 
         c->ExpandDirectiveMarkers(found, 24, -1, record->model);
         // Only web addresses are handed out: a catalogue's text must not open files or run
         // programs through the shell.
-        if (!StartsNoCase(found, "http://") && !StartsNoCase(found, "https://")) return 0;
+        if (!CATALOG_IsWebAddress(found)) return 0;
     }
     std::snprintf(text, size_t(size), "%s", found);
     return 1;
@@ -836,8 +827,9 @@ int SCENE::GetGenericFinishesConfig(int generic, char* typesText, char* finishes
     int ok = GetGenericFinishes(generic, &model, &modelOptions, &modelChoices, &blockOptions,
                                 &blockChoices);
     const CATALOG* c = ok ? GenericCatalog(Generic(this, generic), &file, true) : nullptr;
-    ok = c && FINISHCONFIG_Join(&types, &finishes, model, &modelOptions, &modelChoices,
-                                &blockOptions, &blockChoices) &&
+    ok = c &&
+         FINISHCONFIG_Join(&types, &finishes, model, &modelOptions, &modelChoices, &blockOptions,
+                           &blockChoices) &&
          c->WriteFinishesConfig(&types, &finishes, typesText, finishesText, file);
     for (LSSHORT* l :
          {&modelOptions, &modelChoices, &blockOptions, &blockChoices, &types, &finishes})
