@@ -19,6 +19,9 @@
 
 namespace {
 
+// Block flags: the width may take any value within the block's limits.
+constexpr uint16_t kFreeWidth = 0x0004;
+
 using Lists = std::array<std::string, 5>;
 
 class Undo : public finishtest::DemoFinishes {
@@ -29,7 +32,8 @@ class Undo : public finishtest::DemoFinishes {
         orvex::ResetSceneLookupCaches();
         // A priced article that takes block finishes, in two widths with their own prices,
         // following the best element when it is resized.
-        block_ = Block(0x0002 | kObjBlockPriced | kObjBlockNumbered | 0x4000);
+        block_ =
+            Block(0x0002 | kObjBlockPriced | kObjBlockNumbered | 0x4000 | kFreeWidth, "", -1, 1000);
         AddElement(block_, "UNDO600", 600, 58000);
         AddElement(block_, "UNDO900", 900, 91000);
         s = NewTestScene();
@@ -110,8 +114,7 @@ POINT3D At(int x, int y, int z = 0) {
 
 // ---- the step's life ----
 
-// Needs the removal for good of the selection edits.
-TEST_F(Undo, DISABLED_APutArticleIsDeletedByCancelBroughtBackByRedoAndRemovedByTheNextAction) {
+TEST_F(Undo, APutArticleIsDeletedByCancelBroughtBackByRedoAndRemovedByTheNextAction) {
     Put(0, 0);
     ASSERT_EQ(+s->GetAction(kActionPut), 1);
     EXPECT_EQ(s->GetActionType(), kActionPut);
@@ -164,7 +167,8 @@ TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
     EXPECT_EQ(O(0)->state & (kObjSelected | kObjActive), 0u);
 }
 
-// Needs the object path transform.
+// Waits for the object path to be read with its length in points (the object path module
+// divides that count by the point size and finds no path).
 TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
     const int rank = Put(1000, 1000);
     const std::vector<POINT3D> path = {At(1000, 1000), At(1600, 1000), At(1600, 1580)};
@@ -273,6 +277,35 @@ TEST_F(Undo, TypeZeroEmptiesTheStepAndOtherTypesKeepOnlyTheCountAndCursors) {
     EXPECT_EQ(s->GetActionType(), -kActionHide);
 }
 
+TEST_F(Undo, CancellingWithNothingRecordedChangesNothing) {
+    ThreeArticles();
+    s->cursor1.pos = At(123, 456);
+    const Lists before = Saved();
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), 0);
+    EXPECT_TRUE(Saved() == before) << "no object counts as added by an action never recorded";
+    EXPECT_EQ(+s->cursor1.pos.x, 123);
+    // The same after the step was emptied.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    s->CancelAction();
+    EXPECT_TRUE(Saved() == before);
+}
+
+TEST_F(Undo, CancellingAfterOnlyTheCursorsWereRecordedKeepsTheObjectsThereThen) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    Put(1000, 0); // recorded by the step above, no longer by the cursors below
+    s->cursor1.pos = At(50, 0);
+    s->GetActionPos();
+    s->cursor1.pos = At(60, 0);
+    const int added = Put(2000, 0);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 50);
+    EXPECT_FALSE(O(1)->state & kObjDeleted);
+    EXPECT_TRUE(O(added)->state & kObjDeleted);
+}
+
 TEST_F(Undo, AnAddedObjectOfATypeWithoutRecordsIsStillTakenAway) {
     Put(0, 0);
     ASSERT_EQ(+s->GetAction(19), 1);
@@ -316,17 +349,11 @@ void Hide(SCENE* s, int rank) {
     s->store3D.SetEntries3DStateBits(rank, 1, 0x1, 1);
 }
 
-// A resize as the size edit makes it: the new size, the best element for it and its price.
+// A resize: the new size, the best element for it and its price.
 void Resize(SCENE* s, int rank, int32_t width) {
     POINT3D size = s->UseObject(rank)->size;
     size.x = width;
-    s->SetObjectDim(rank, &size);
-    OBJECT* o = s->UseObject(rank);
-    if (o->blockFlags & 0x4000) {
-        o->ResyncOnTheBestElement();
-        s->UpdateObjectPrice(o, 1);
-        s->UpdateObject(rank, 0);
-    }
+    EXPECT_EQ(+s->SetObjectDim(rank, &size), 1);
 }
 
 TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBytes) {
@@ -383,26 +410,13 @@ TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBy
                 EXPECT_EQ(s->GetActionType(), c.type);
                 const Lists after = Saved();
                 EXPECT_TRUE(after == edited) << Diff(edited, after);
-            } else if (c.type != kActionPut) {
-                // (A put undone is left to the test below.)
+            } else {
                 ASSERT_EQ(+s->GetAction(kActionMove), 1);
                 const Lists after = Saved();
                 EXPECT_TRUE(after == before) << Diff(before, after);
             }
         }
     }
-}
-
-// Needs the removal for good of the selection edits.
-TEST_F(Undo, DISABLED_APutUndoneIsGoneByteForByteOnceANewActionIsRecorded) {
-    ThreeArticles();
-    const Lists before = Saved();
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
-    Put(3000, 900, 1.0);
-    s->CancelAction();
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
-    const Lists after = Saved();
-    EXPECT_TRUE(after == before) << Diff(before, after);
 }
 
 // ---- safe forms ----
