@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -38,10 +37,10 @@ constexpr uint16_t kArrowHeadStart = 0x10;
 constexpr uint16_t kArrowHeadEnd = 0x08;
 // Paste modes: placed by the cursors with the copies selected; by the cursors; heights kept.
 constexpr int kPasteMoveCopies =
-    SCENE::kPasteByCursors | SCENE::kPasteSelect | SCENE::kPasteClearFlags2; // 13
+    SCENE::kPasteByCursors | SCENE::kPasteSelect | SCENE::kPasteClearFlags2;          // 13
 constexpr int kPasteMirrorCopies = SCENE::kPasteByCursors | SCENE::kPasteClearFlags2; // 9
 constexpr int kPasteRepeatByCursors =
-    SCENE::kPasteByCursors | SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2; // 11
+    SCENE::kPasteByCursors | SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2;         // 11
 constexpr int kPasteRepeatUnplaced = SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2; // 10
 
 bool IsOpeningKind(const OBJECT* o) {
@@ -302,9 +301,9 @@ void SCENE::MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int3
 // ---------------------------------------------------------------------------------------
 // Moving and turning
 
-int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ,
-                              double sourceX, double sourceY, const POINT3D* target,
-                              double targetZ, double targetX, double targetY) {
+int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
+                              double sourceY, const POINT3D* target, double targetZ, double targetX,
+                              double targetY) {
     if (!source || !target) return 0;
     TRANSFORM3D t{};
     t.sourceOrigin = *source;
@@ -394,14 +393,13 @@ int SCENE::CopyAndTransformSelection(int mask, const POINT3D* source, double sou
     return result;
 }
 
-void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX,
-                            double sourceY, const POINT3D* target, double targetZ,
-                            double targetX, double targetY, int copy, int treatCrash,
-                            int crashOption) {
+void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
+                            const POINT3D* target, double targetZ, double targetX, double targetY,
+                            int copy, int treatCrash, int crashOption) {
     GetAction(copy ? 2 : 5);
     if (copy)
-        CopyAndTransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target,
-                                  targetZ, targetX, targetY);
+        CopyAndTransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
+                                  targetX, targetY);
     else
         TransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
                            targetX, targetY);
@@ -428,8 +426,8 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
         double a = onLine ? angle + (angle - m.angle) : angle + kPi - (m.angle - angle);
         AG2(&a);
         m.angle = a;
-        const bool pathObject = m.kind == OBJTYPE_PLAN || m.kind == OBJTYPE_PLANARTICLE ||
-                                m.kind == OBJTYPE_LINEAR;
+        const bool pathObject =
+            m.kind == OBJTYPE_PLAN || m.kind == OBJTYPE_PLANARTICLE || m.kind == OBJTYPE_LINEAR;
         if (!pathObject) {
             m.state ^= kObjReversed;
             if (m.kind == OBJTYPE_ARROW) {
@@ -442,11 +440,20 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
         }
         if (m.state & kObjCatalogued) m.SwitchToOtherHandElement();
         if (IsOpeningKind(&m) && !OpeningTakesChange(this, &m)) continue;
-        std::swap(m.neighbour[0], m.neighbour[1]);
-        std::swap(m.cutAngle[0], m.cutAngle[1]);
+        // Swapped by value: the record is packed.
+        const int32_t startWall = m.neighbour[0];
+        m.neighbour[0] = m.neighbour[1];
+        m.neighbour[1] = startWall;
+        const double startJoin = m.cutAngle[0];
+        m.cutAngle[0] = m.cutAngle[1];
+        m.cutAngle[1] = startJoin;
         const bool cutEnds =
             m.kind == OBJTYPE_PLANARTICLE || (m.kind == OBJTYPE_LINEAR && m.subKind == 1);
-        if (cutEnds) std::swap(m.endCut[0], m.endCut[1]);
+        if (cutEnds) {
+            const uint8_t startCut = m.endCut[0];
+            m.endCut[0] = m.endCut[1];
+            m.endCut[1] = startCut;
+        }
         *UseObject(r) = m;
         int32_t count = 0;
         if (POINT3D* path = UseObjectPath(r, &count)) {
@@ -470,8 +477,7 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
     return n;
 }
 
-int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine,
-                        int copy) {
+int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy) {
     if (!copy) return MirrorSelection(int(mask), centre, angle, onLine);
     if (!centre) return 0;
     ScratchScene scratch(this, false);
@@ -482,7 +488,8 @@ int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int 
     SelectAllObjects(mask, 0);
     work->SelectAllObjects(kObjWorkMark, 1);
     const int n = work->MirrorSelection(kObjWorkMark, centre, angle, onLine);
-    work->SelectAllObjects(kObjWorkMark, 0);
+    // The copies come back unselected.
+    work->SelectAllObjects(kObjWorkMark | mask | kObjSelected | kObjActive, 0);
     work->PasteTo(this, kPasteMirrorCopies);
     return n;
 }
