@@ -12,7 +12,7 @@ POINT3D* SCENE::UseObjectPath(int rank, int32_t* count) const {
     if (rank < 0 || rank >= GetObjectNb()) return nullptr;
     int32_t length = 0;
     void* data = UseObjectExtraData(rank, kPathKey, &length);
-    const int32_t n = length / int32_t(sizeof(POINT3D));
+    const int32_t n = length; // key 0 answers its length in points
     if (!data || n <= 0) return nullptr;
     if (count) *count = n;
     return static_cast<POINT3D*>(data);

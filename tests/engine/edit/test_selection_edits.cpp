@@ -443,7 +443,7 @@ TEST_F(SelectionEdits, MirroringReversesAPathObjectsPointsAndMirrorsThem) {
     OBJECT plan = System(OBJTYPE_PLAN, 0, 0);
     const int p = Put(plan, kObjSelected);
     const POINT3D path[3] = {{100, 10, 0, 0}, {200, 20, 0, 0}, {300, 30, 5, 0}};
-    ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, int(sizeof path)));
+    ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, 3)); // key 0 counts points
     const POINT3D centre{0, 0, 0, 0};
     EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 1), 1);
     int32_t n = 0;
