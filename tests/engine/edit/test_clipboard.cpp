@@ -140,9 +140,9 @@ class Clipboard : public SceneTest {
     // object, orders are 0..n-1 and every link names an object.
     void ExpectWhole(const SCENE* x) {
         const int n = x->GetObjectNb();
-        EXPECT_EQ(+reinterpret_cast<const VLIST*>(x->UseMember(kMemberExtraKeyClusters))
-                       ->clusters.count,
-                  n);
+        EXPECT_EQ(
+            +reinterpret_cast<const VLIST*>(x->UseMember(kMemberExtraKeyClusters))->clusters.count,
+            n);
         EXPECT_LE(x->store2D.GetEntryNb(), n);
         std::set<int32_t> orders, ids;
         for (int r = 0; r < n; ++r) {
