@@ -479,7 +479,7 @@ TEST_F(Copying, CopyAndMoveGivesASetOfItsOwnThatOneUndoTakesAway) {
     ASSERT_EQ(s->GetObjectNb(), n + 5);
     ExpectWhole(s);
     for (int r = 0; r < n; ++r) {
-        EXPECT_EQ(+s->UseObject(r)->pos.y, places[size_t(r)].y) << "the originals stay";
+        EXPECT_EQ(+s->UseObject(r)->pos.y, +places[size_t(r)].y) << "the originals stay";
         EXPECT_FALSE(s->UseObject(r)->state & kObjSelected) << r;
     }
     const OBJECT* w = s->UseObject(n);
