@@ -28,8 +28,8 @@ constexpr uint32_t kObj2Pasted08 = 0x0008;
 constexpr uint32_t kObj2Pasted10 = 0x0010;
 constexpr uint32_t kObj2HeadingByHand = 0x0800;
 // Rebuild of a pasted object: host wall again, layers, price, hosted objects.
-constexpr uint32_t kUpdatePasted = SCENE::kUpdateHostWallAgain | SCENE::kUpdateLayers |
-                                   SCENE::kUpdatePrice | SCENE::kUpdateHosted;
+constexpr uint32_t kUpdatePasted =
+    SCENE::kUpdateHostWallAgain | SCENE::kUpdateLayers | SCENE::kUpdatePrice | SCENE::kUpdateHosted;
 
 bool IsOpening(int kind) {
     return kind >= OBJTYPE_DOOR && kind <= OBJTYPE_RECESS;
@@ -51,8 +51,9 @@ int32_t DeletedGroupLink(int32_t order) {
 }
 
 // The object's picture copied into a handle of its own (kinds 18 and 26); the record then
-// holds the copy (no handle when it fails, so nothing is left to release). false when the source holds a live picture that could not be copied; a
-// handle that names no picture (a damaged record) leaves the copy without one.
+// holds the copy (no handle when it fails, so nothing is left to release). false when the source
+// holds a live picture that could not be copied; a handle that names no picture (a damaged record)
+// leaves the copy without one.
 bool CopyObjectMetafile(OBJECT* o) {
     if (o->element == 0) return true;
     const uint32_t source = uint32_t(o->element);

@@ -140,9 +140,9 @@ class Clipboard : public SceneTest {
     // object, orders are 0..n-1 and every link names an object.
     void ExpectWhole(const SCENE* x) {
         const int n = x->GetObjectNb();
-        EXPECT_EQ(+reinterpret_cast<const VLIST*>(x->UseMember(kMemberExtraKeyClusters))
-                       ->clusters.count,
-                  n);
+        EXPECT_EQ(
+            +reinterpret_cast<const VLIST*>(x->UseMember(kMemberExtraKeyClusters))->clusters.count,
+            n);
         EXPECT_LE(x->store2D.GetEntryNb(), n);
         std::set<int32_t> orders, ids;
         for (int r = 0; r < n; ++r) {
@@ -465,6 +465,79 @@ TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The edits that go through a clipboard
+
+TEST_F(Copying, CopyAndMoveGivesASetOfItsOwnThatOneUndoTakesAway) {
+    Select({wall, cabinet});
+    const int n = s->GetObjectNb();
+    std::vector<POINT3D> places;
+    for (int r = 0; r < n; ++r)
+        places.push_back(s->UseObject(r)->pos);
+    const POINT3D from{0, 0, 0, 0}, to{0, 10000, 0, 0};
+    s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 1, 0, 0);
+    // The wall with its door, the text with its two parts.
+    ASSERT_EQ(s->GetObjectNb(), n + 5);
+    ExpectWhole(s);
+    for (int r = 0; r < n; ++r) {
+        EXPECT_EQ(+s->UseObject(r)->pos.y, +places[size_t(r)].y) << "the originals stay";
+        EXPECT_FALSE(s->UseObject(r)->state & kObjSelected) << r;
+    }
+    const OBJECT* w = s->UseObject(n);
+    const OBJECT* d = s->UseObject(n + 1);
+    EXPECT_EQ(+w->kind, OBJTYPE_WALL);
+    EXPECT_EQ(+w->pos.y, 10000);
+    EXPECT_EQ(+d->host, +w->order) << "the copied door stands in the copied wall";
+    EXPECT_EQ(+d->pos.y, places[size_t(door)].y + 10000);
+    EXPECT_EQ(+d->hostDistance, +s->UseObject(door)->hostDistance);
+    EXPECT_EQ(+s->UseObject(n + 3)->parent, +s->UseObject(n + 2)->order);
+    EXPECT_EQ(+s->UseObject(n + 4)->parent, +s->UseObject(n + 2)->order);
+    // The copies without a parent carry the selection; the parts go with their text.
+    for (int k : {0, 1, 2})
+        EXPECT_TRUE(s->UseObject(n + k)->state & kObjSelected) << k;
+    for (int k : {3, 4})
+        EXPECT_FALSE(s->UseObject(n + k)->state & kObjSelected) << k;
+
+    // One undo step takes every copy away, and the originals are as they were.
+    ASSERT_EQ(s->GetActionType(), 2);
+    s->CancelAction();
+    for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(s->UseObject(n + k)->state & kObjDeleted) << k;
+    for (int r = 0; r < n; ++r)
+        EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted) << r;
+}
+
+TEST_F(Copying, MirrorCopyAndRepeatPasteSetsLinkedWithinThemselves) {
+    Select({wall});
+    const int n = s->GetObjectNb();
+    // Mirrored about the line y = 5000: the copies stand across it, unselected.
+    const POINT3D centre{0, 5000, 0, 0};
+    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, 0, 1, 1), 2);
+    ASSERT_EQ(s->GetObjectNb(), n + 2);
+    ExpectWhole(s);
+    EXPECT_EQ(+s->UseObject(n + 1)->host, +s->UseObject(n)->order);
+    EXPECT_NEAR(s->UseObject(n)->pos.y, 10000, 1);
+    EXPECT_FALSE(s->UseObject(n)->state & kObjSelected);
+    EXPECT_FALSE(s->UseObject(wall)->state & kObjSelected) << "the originals left the mask";
+
+    // Repeated three times by the cursors: two more sets on the originals, each door in its
+    // own wall.
+    Select({wall});
+    s->options1 |= kSceneCursorMode;
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 3), 1);
+    ASSERT_EQ(s->GetObjectNb(), n + 6);
+    ExpectWhole(s);
+    for (int set = 0; set < 2; ++set) {
+        const OBJECT* w = s->UseObject(n + 2 + 2 * set);
+        const OBJECT* d = s->UseObject(n + 3 + 2 * set);
+        EXPECT_EQ(+w->kind, OBJTYPE_WALL);
+        EXPECT_EQ(+d->host, +w->order) << set;
+        EXPECT_EQ(+w->pos.x, +s->UseObject(wall)->pos.x) << set;
+        EXPECT_EQ(+d->pos.x, +s->UseObject(door)->pos.x) << set;
+        EXPECT_FALSE(w->state & kObjSelected);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Pasting a clipboard
 
 // A clipboard as a copy leaves it: orders from 0, links between its own objects.
@@ -648,6 +721,25 @@ TEST_F(Pasting, HeadingsTheTargetHoldsAreKeptForCountedParts) {
     EXPECT_NE(+target->UseObject(n - 1)->heading, 1) << "found again by the target";
     EXPECT_EQ(+target->UseObject(2)->heading, -1) << "no heading 5 in the target";
     EXPECT_FALSE(target->UseObject(2)->flags2 & 0x0800);
+}
+
+TEST_F(Pasting, PathPointsMoveWithTheirObject) {
+    const int linear = Record(clip, OBJTYPE_LINEAR, {0, 0, 0, 0}, {1000, 50, 100, 0});
+    const POINT3D path[3] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 0, 0}};
+    ASSERT_EQ(clip->SetObjectExtraData(linear, 0, path, 3), 1);
+    target->cursor1.pos = POINT3D{500, 700, 0, 0};
+    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
+    int32_t count = 0;
+    const auto* moved = static_cast<const POINT3D*>(target->UseObjectExtraData(linear, 0, &count));
+    ASSERT_EQ(count, 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(+moved[k].x, path[k].x + 500) << k;
+        EXPECT_EQ(+moved[k].y, path[k].y + 700) << k;
+    }
+    int32_t kept = 0;
+    const auto* own = static_cast<const POINT3D*>(clip->UseObjectExtraData(linear, 0, &kept));
+    ASSERT_EQ(kept, 3);
+    EXPECT_EQ(+own[1].x, 1000) << "the clipboard's path stays";
 }
 
 TEST_F(Pasting, AnEmptyClipboardAddsNothing) {
