@@ -497,6 +497,41 @@ TEST_F(Undo, GeometryRecordsSkipAnObjectRemovedForGoodInBetween) {
     EXPECT_FALSE(O(0)->state & kObjDeleted);
 }
 
+TEST_F(Undo, AnOpeningPutBackOnItsFormerWallKeepsTheWallItLeavesAsItsPreviousHost) {
+    auto wall = [this](int32_t y) {
+        const int r = AddTestObject(s, 100 + s->GetObjectNb());
+        OBJECT* w = O(r);
+        w->kind = OBJTYPE_WALL;
+        w->size = {4000, 200, 2500, 0};
+        w->pos = {0, y, 0, 0};
+        w->wallHeight = 2500;
+        w->mmPerUnit = 1;
+        w->neighbour[0] = w->neighbour[1] = -1;
+        return r;
+    };
+    const int a = wall(0);
+    const int b = wall(3000);
+    const int door = AddTestObject(s, 200);
+    O(door)->kind = OBJTYPE_DOOR;
+    O(door)->size = {900, 50, 2000, 0};
+    O(door)->mmPerUnit = 1;
+    O(door)->host = O(a)->order;
+    O(door)->hostDistance = 500;
+    O(door)->wallHeight = -1;
+    O(door)->setDistanceStart = O(door)->setDistanceEnd = -1;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    O(door)->host = O(b)->order;
+    O(door)->hostDistance = 1500;
+    O(door)->pos = {1500, 3000, 0, 0};
+
+    s->CancelAction();
+    EXPECT_EQ(+O(door)->host, +O(a)->order);
+    EXPECT_EQ(+O(door)->wallHeight, +O(b)->order)
+        << "the wall it stood in before the undo, for that wall to drop it";
+    // A wall keeps its recorded height.
+    EXPECT_EQ(+O(a)->wallHeight, 2500);
+}
+
 TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {
     ThreeArticles();
     std::array<uint8_t, 256> layer{};
