@@ -441,6 +441,23 @@ TEST_F(Undo, UndoingAResizeRecomputesTheUnitPriceAndTheElement) {
     EXPECT_DOUBLE_EQ(+o->price, price);
 }
 
+TEST_F(Undo, AResizedPlanArticleComesBackWithItsFrontCuts) {
+    UseBlock(block_)->kind = OBJTYPE_PLANARTICLE;
+    const int rank = Put(500, 500);
+    ASSERT_EQ(+O(rank)->kind, +OBJTYPE_PLANARTICLE);
+    const Lists before = Saved();
+    const int32_t cut = O(rank)->frontCut[1].x;
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    Resize(s, rank, 900);
+    ASSERT_NE(+O(rank)->frontCut[1].x, cut) << "the front cut follows the width";
+    const Lists edited = Saved();
+    ASSERT_NE(Diff(before, edited), "");
+    s->CancelAction();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
 TEST_F(Undo, NumbersComeBackWhenADeletionIsUndoneAndStayWhenItIsRedone) {
     ThreeArticles();
     const int32_t numbers[3] = {O(0)->number, O(1)->number, O(2)->number};
