@@ -51,7 +51,7 @@ int32_t DeletedGroupLink(int32_t order) {
 }
 
 // The object's picture copied into a handle of its own (kinds 18 and 26); the record then
-// holds the copy. false when the source holds a live picture that could not be copied; a
+// holds the copy (no handle when it fails, so nothing is left to release). false when the source holds a live picture that could not be copied; a
 // handle that names no picture (a damaged record) leaves the copy without one.
 bool CopyObjectMetafile(OBJECT* o) {
     if (o->element == 0) return true;
@@ -130,7 +130,7 @@ void RenumberAfterCopy(SCENE* t, int before) {
     for (size_t i = 0; i < keys.size(); ++i) {
         const OBJECT* o = t->UseObject(keys[i].second);
         std::map<int32_t, int32_t>& m = keys[i].second < before ? held : copied;
-        m.emplace(o->order, int32_t(i));
+        m.emplace(int32_t{o->order}, int32_t(i)); // packed field: by value
     }
     auto resolve = [](const std::map<int32_t, int32_t>& m, int32_t link) -> int32_t {
         if (link < 0) return -1;
@@ -204,6 +204,11 @@ int16_t ScaledShort(int16_t v, double r) {
 int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
     if (!target || target == this) return 0;
 
+    // A target whose extra data are out of step with its objects takes nothing.
+    const int before = target->GetObjectNb();
+    VLIST* keys = Keys(target);
+    if (keys->clusters.count != before) return 0;
+
     LIST* targetHeadings = target->UseMember(kMemberHeadings);
     const LIST* headings = UseMember(kMemberHeadings);
     if (targetHeadings->count == 0 && headings->count > 0 &&
@@ -212,10 +217,8 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
 
     MarkSelectionAndDependants(int(mask), int(kObjTempMark), 1);
 
-    const int before = target->GetObjectNb();
     LIST* objects = target->UseMember(kMemberObjects);
-    VLIST* keys = Keys(target);
-    int ok = keys->clusters.count == before ? 1 : 0;
+    int ok = 1;
     const int n = GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
         OBJECT* o = UseObject(rank);
@@ -228,8 +231,8 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
         if (copy.kind == OBJTYPE_PLANARTICLE) copy.state &= ~kObjAlongPath;
         copy.flags2 &= ~kObj2ClipboardCleared;
         copy.line = -1;
+        // Until its picture is copied the record still names the source's.
         if (!CarryGeneric(this, target, &copy) || !CopyObjectMetafile(&copy)) {
-            orvex::ReleaseObjectMetafile(&copy);
             ok = 0;
             continue;
         }
@@ -325,7 +328,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
     const int before = target->GetObjectNb();
     std::map<int32_t, int> rankOfOrder;
     for (int rank = 0; rank < count; ++rank)
-        rankOfOrder.emplace(UseObject(rank)->order, rank);
+        rankOfOrder.emplace(int32_t{UseObject(rank)->order}, rank);
     std::map<int32_t, int32_t> newOrder;
     for (const auto& [order, rank] : rankOfOrder)
         newOrder.emplace(order, int32_t(before + int(newOrder.size())));
@@ -384,8 +387,8 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         const int o = target->GetObjectNb();
         c.id = target->nextObjectId++;
         c.order = o;
+        // Until its picture is copied the record still names the clipboard's.
         if (!CarryGeneric(this, target, &c) || !CopyObjectMetafile(&c)) {
-            orvex::ReleaseObjectMetafile(&c);
             result = -1;
             break;
         }
@@ -418,7 +421,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
             if (wall >= 0 && wall < rank)
                 target->PlaceObjectOnHostWall(o, 0);
             else
-                later.push_back(o->id);
+                later.push_back(+o->id); // packed field: by value
         }
         if (target->UpdateObject(rank, kUpdatePasted) < 0) {
             // This object and those not built yet go; those built before stay.

@@ -107,21 +107,14 @@ const char* ShownReference(const OBJECT* o, char* buffer) {
     return buffer;
 }
 
-// The scaled value of an object on its own scale: its depth (its height when it has no
-// depth) over its measured factor, 1 when that is 0.
-double OwnScaledValue(const OBJECT* o) {
-    const double length = o->size.y != 0 ? o->size.y : o->size.z;
-    const double scale = o->value != 0 ? o->value : 1.0;
-    return length / scale;
-}
-
 bool SameFinish(const OBJECT* a, const OBJECT* b, int slot) {
     return std::memcmp(&a->pens[slot], &b->pens[slot], sizeof a->pens[slot]) == 0 &&
            std::memcmp(&a->brushes[slot], &b->brushes[slot], sizeof a->brushes[slot]) == 0;
 }
 
 // Every criterion asked but the parent one (criterion 0x1000000 is walked by the caller).
-bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateMask) {
+bool IsLike(const SCENE* s, const OBJECT* o, const OBJECT* m, uint32_t criteria,
+            uint32_t stateMask) {
     if ((criteria & 0x1000) && o->kind != m->kind) return false;
     if (criteria & 0x1) {
         char name[kObjectCatalogNameSize + 1];
@@ -153,7 +146,8 @@ bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateM
     if ((criteria & 0x400) && o->size.y != m->size.y) return false;
     if ((criteria & 0x800) && o->size.z != m->size.z) return false;
     if ((criteria & 0x100000) && o->symbolSize != m->symbolSize) return false;
-    if ((criteria & 0x2000000) && std::lround(OwnScaledValue(o)) != std::lround(OwnScaledValue(m)))
+    if ((criteria & 0x2000000) &&
+        std::lround(s->GetObjectScaledValue(o, -1)) != std::lround(s->GetObjectScaledValue(m, -1)))
         return false;
     if ((criteria & 0x2000) && o->quantity != m->quantity) return false;
     if ((criteria & 0x4000) && !SameFinish(o, m, 0)) return false;
@@ -177,7 +171,7 @@ int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder
     int count = 0;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = s->UseObject(r);
-        if (o->parent != parentOrder || !IsLike(o, model, criteria, stateMask)) continue;
+        if (o->parent != parentOrder || !IsLike(s, o, model, criteria, stateMask)) continue;
         if (!walk.Visit(r)) continue;
         const int32_t order = o->order;
         count += MarkLikeUnder(s, walk, model, order, criteria, stateMask, bits, set);
@@ -426,7 +420,7 @@ int SCENE::MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stat
     int n = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* o = UseObject(i);
-        if (!IsLike(o, &m, c, uint32_t(stateMask))) continue;
+        if (!IsLike(this, o, &m, c, uint32_t(stateMask))) continue;
         ApplyBits(o, uint32_t(bits), set);
         ++n;
     }
@@ -689,7 +683,9 @@ int SCENE::MarkHostedObjects(int32_t order, uint32_t bits, int set) {
             OBJECT* o = UseObject(r);
             if (reached[size_t(r)] || o->order == order) continue;
             const bool hosted = o->host == over;
-            const bool constituent = (o->state & kObjComponent) && o->parent == over;
+            // The host's own constituents are not what it hosts; those of a hosted object are.
+            const bool constituent =
+                over != order && (o->state & kObjComponent) && o->parent == over;
             if (!hosted && !constituent) continue;
             reached[size_t(r)] = 1;
             if (set)

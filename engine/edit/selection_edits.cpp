@@ -480,7 +480,8 @@ int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int 
     SelectAllObjects(mask, 0);
     work->SelectAllObjects(kObjWorkMark, 1);
     const int n = work->MirrorSelection(kObjWorkMark, centre, angle, onLine);
-    work->SelectAllObjects(kObjWorkMark, 0);
+    // The copies come back unselected.
+    work->SelectAllObjects(kObjWorkMark | mask | kObjSelected | kObjActive, 0);
     work->PasteTo(this, kPasteMirrorCopies);
     return n;
 }

@@ -32,7 +32,6 @@ constexpr int kCatalogNameRoom = int(sizeof(GENERIC::catalogName)); // 76: 75 an
 constexpr int kBuiltNameChars = 30;
 constexpr int kUrlDirective = 14;
 constexpr int kDirectiveRoom = 256; // a directive text as the catalogue gives it
-constexpr uint32_t kOptionGroupedHeadings = 1u << 29;
 constexpr uint8_t kHeightFinishKind = 7;
 
 const LIST* Generics(const SCENE* s) {
@@ -93,16 +92,26 @@ bool SameName(const char* a, const char* b) {
     return a && b && CATALOG_EqualNoCase(a, b);
 }
 
-// A catalogue named by a generic or by the [Scene] keys: a plain name in the catalogues
-// folder, never a path.
-bool IsCatalogBaseName(const char* name) {
-    return CATALOG_IsPlainFileName(name, kCatalogNameRoom);
+// A catalogue named by a generic or by the [Scene] keys is looked for in the catalogues folder
+// only: a path gives its last part; empty when that is no plain file name.
+std::string CatalogBaseName(const char* name) {
+    if (!name) return "";
+    const char* start = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
+    return CATALOG_IsPlainFileName(start, kCatalogNameRoom) ? std::string(start) : "";
 }
 
 CATALOG* CatalogOf(const char* name, int* handle, bool warn) {
     *handle = 0;
-    if (!IsCatalogBaseName(name)) return nullptr;
-    return warn ? LCIUC1(name, handle) : LCUCS1(name, handle);
+    const std::string base = CatalogBaseName(name);
+    if (base.empty()) return nullptr;
+    return warn ? LCIUC1(base.c_str(), handle) : LCUCS1(base.c_str(), handle);
+}
+
+bool CatalogFileExists(const char* name) {
+    const std::string base = CatalogBaseName(name);
+    return !base.empty() && CATALOGSPOOL_CatalogExists(base.c_str());
 }
 
 CATALOG* GenericCatalog(const GENERIC* g, HFILE* file, bool warn) {
@@ -180,8 +189,8 @@ bool ReadCatalogKey(const char* iniPath, const char* key, std::string* out) {
     if (!iniPath || !*iniPath) return false;
     char value[260] = {};
     GetPrivateProfileStringA("Scene", key, "", value, sizeof value, iniPath);
-    if (!value[0] || !IsCatalogBaseName(value) || !CATALOGSPOOL_CatalogExists(value)) return false;
-    *out = value;
+    if (!CatalogFileExists(value)) return false;
+    *out = CatalogBaseName(value);
     return true;
 }
 
@@ -415,11 +424,11 @@ int SCENE::SetGeneric(int generic, const char* name, const char* catalogName, in
     VLIST* clusters = Choices(this);
     if (!stored || !clusters || generic >= clusters->clusters.count) return 0;
     const GENERIC before = *stored;
+    char storedName[kCatalogNameRoom];
+    CopyField(storedName, sizeof storedName, before.catalogName, sizeof before.catalogName);
+    const std::string base = CatalogBaseName(catalogName ? catalogName : storedName);
     char catalogue[kCatalogNameRoom];
-    if (catalogName)
-        CopyField(catalogue, sizeof catalogue, catalogName, int(strlen(catalogName)));
-    else
-        CopyField(catalogue, sizeof catalogue, before.catalogName, sizeof before.catalogName);
+    CopyField(catalogue, sizeof catalogue, base.c_str(), int(base.size()));
     int handle = 0;
     const CATALOG* c = CatalogOf(catalogue, &handle, true);
     if (!c) return 0;
@@ -555,7 +564,7 @@ void SCENE::RemoveGenericsOfMissingCatalogs() {
         const GENERIC* g = Generic(this, i);
         char own[kCatalogNameRoom];
         CopyField(own, sizeof own, g->catalogName, sizeof g->catalogName);
-        const bool exists = IsCatalogBaseName(own) && CATALOGSPOOL_CatalogExists(own);
+        const bool exists = CatalogFileExists(own);
         if (!exists && !IsGenericUsed(i)) DeleteGeneric(i);
     }
 }
@@ -769,7 +778,7 @@ int SCENE::GetComponentsGeneric(int generic) const {
 int SCENE::ResolveGroupedGenericLine(int* generic, int* line) const {
     if (!generic || !line || !Generic(this, *generic)) return 0;
     int g = *generic, l = *line;
-    if (options1 & kOptionGroupedHeadings) {
+    if (options1 & kSceneGroupHeadings) {
         const int c = GetComponentsGeneric(g);
         if (c != -1) {
             if (l == -1) {

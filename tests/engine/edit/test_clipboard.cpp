@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,8 +147,8 @@ class Clipboard : public SceneTest {
         std::set<int32_t> orders, ids;
         for (int r = 0; r < n; ++r) {
             const OBJECT* o = x->UseObject(r);
-            orders.insert(o->order);
-            ids.insert(o->id);
+            orders.insert(+o->order);
+            ids.insert(+o->id);
             // A parent may name a deleted group as -order-2.
             const int32_t parent = o->parent <= -2 ? -int32_t(o->parent) - 2 : o->parent;
             for (int32_t link : {o->host, parent, o->neighbour[0], o->neighbour[1]})
@@ -168,6 +169,17 @@ class Clipboard : public SceneTest {
         int32_t n = 0;
         const void* p = x->UseObjectExtraData(rank, key, &n);
         return Bytes(p, size_t(n));
+    }
+    // A generic without choices appended to the scene; its index.
+    int AddGeneric(SCENE* x, const char* name) {
+        GENERIC g;
+        std::memset(&g, 0, sizeof g);
+        std::snprintf(g.name, sizeof g.name, "%s", name);
+        EXPECT_EQ(x->UseMember(kMemberGenerics)->AddItem(&g), 1);
+        EXPECT_EQ(reinterpret_cast<VLIST*>(x->UseMember(kMemberGenericChoiceClusters))
+                      ->AddCluster(nullptr, 0),
+                  1);
+        return x->UseMember(kMemberGenerics)->count - 1;
     }
     EntryBuildersDouble builders_;
     std::vector<SCENE*> scenes_;
@@ -216,7 +228,7 @@ class Copying : public Clipboard {
     std::vector<int32_t> Ids(const SCENE* x) const {
         std::vector<int32_t> ids;
         for (int r = 0; r < x->GetObjectNb(); ++r)
-            ids.push_back(x->UseObject(r)->id);
+            ids.push_back(+x->UseObject(r)->id);
         return ids;
     }
     void ExpectNoMarks() {
@@ -285,7 +297,7 @@ TEST_F(Copying, ASelectionBringsWhatHangsOnItAndPastesTwiceAsSetsOfTheirOwn) {
         EXPECT_NE(m, copied);
         EXPECT_NE(m, wmf);
     }
-    EXPECT_NE(t->UseObject(5)->element, t->UseObject(11)->element);
+    EXPECT_NE(+t->UseObject(5)->element, +t->UseObject(11)->element);
     EXPECT_EQ(+t->UseObject(8)->number, 4) << "numbers run on across the sets";
     // Freeing the clipboard leaves the source's picture alone.
     FreeTestScene(clip);
@@ -361,14 +373,7 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     ASSERT_EQ(s->UseMember(kMemberHeadings)->AddItem(&h), 1);
     std::snprintf(h.name, sizeof h.name, "%s", "Tall units");
     ASSERT_EQ(s->UseMember(kMemberHeadings)->AddItem(&h), 1);
-    GENERIC g;
-    std::memset(&g, 0, sizeof g);
-    std::snprintf(g.name, sizeof g.name, "%s", "Oak");
-    ASSERT_EQ(s->UseMember(kMemberGenerics)->AddItem(&g), 1);
-    ASSERT_EQ(reinterpret_cast<VLIST*>(s->UseMember(kMemberGenericChoiceClusters))
-                  ->AddCluster(nullptr, 0),
-              1);
-    s->UseObject(loose)->generic = 0;
+    s->UseObject(loose)->generic = int16_t(AddGeneric(s, "Oak"));
     s->mmPerUnit = 1.0;
     Select({loose});
     SCENE* c = HeaderCopy(s);
@@ -379,7 +384,7 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     EXPECT_EQ(+c->UseObject(0)->generic, 0);
     EXPECT_STREQ(static_cast<const GENERIC*>(c->UseMember(kMemberGenerics)->UseItem(0))->name,
                  "Oak");
-    EXPECT_EQ(c->mmPerUnit, 1.0);
+    EXPECT_EQ(+c->mmPerUnit, 1.0);
     // A second copy into the same clipboard neither doubles the headings nor the generic.
     Select({cabinet});
     s->UseObject(cabinet)->generic = 0;
@@ -397,7 +402,35 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     EXPECT_EQ(+c->UseObject(1)->generic, 0);
 }
 
+TEST_F(Clipboard, CopiesLeaveTheirDisplayBitsBehind) {
+    struct Case {
+        int kind;
+        uint32_t kept;
+    };
+    // A worktop piece is laid along a path again where it lands; a linear article keeps it.
+    const Case cases[] = {{OBJTYPE_PLANARTICLE, kObjSelected | kObjCatalogued},
+                          {OBJTYPE_LINEAR, kObjSelected | kObjCatalogued | kObjAlongPath},
+                          {OBJTYPE_TEXT, kObjSelected | kObjCatalogued | kObjAlongPath}};
+    for (const Case& c : cases) {
+        SCENE* src = NewScene();
+        const int r = Record(src, c.kind, {0, 0, 0, 0});
+        src->UseObject(r)->state |=
+            kObjSelected | kObjHidden | kObjActive | kObjAlongPath | kObjCatalogued;
+        src->UseObject(r)->flags2 |= 0x10000 | 0x10;
+        SCENE* clip = HeaderCopy(src);
+        ASSERT_EQ(src->CopySelectionTo(kObjSelected, clip, 0), 1);
+        ASSERT_EQ(clip->GetObjectNb(), 1);
+        const uint32_t looked =
+            kObjSelected | kObjHidden | kObjActive | kObjAlongPath | kObjCatalogued | kObjTempMark;
+        EXPECT_EQ(clip->UseObject(0)->state & looked, c.kept) << c.kind;
+        EXPECT_EQ(src->UseObject(r)->state & looked, looked & ~kObjTempMark) << c.kind;
+        EXPECT_EQ(clip->UseObject(0)->flags2, 0x10u) << c.kind;
+    }
+}
+
 TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
+    // The picture has a generic: carrying it over may fail before the picture is copied.
+    s->UseObject(picture)->generic = int16_t(AddGeneric(s, "Walnut"));
     Select({wall, cabinet, picture});
     const std::string before = Objects(s);
     const std::string bits = MetafileBits(wmf);
@@ -593,6 +626,30 @@ TEST_F(Pasting, WithoutCursorsTheObjectsGoToTheViewCentre) {
     EXPECT_NEAR(text->angle, 2 * kPi - 1.0, 1e-9);
 }
 
+TEST_F(Pasting, HeadingsTheTargetHoldsAreKeptForCountedParts) {
+    HEADING h;
+    std::memset(&h, 0, sizeof h);
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(target->UseMember(kMemberHeadings)->AddItem(&h), 1);
+    // A counted part without amount under heading 1, another with an amount, and a text
+    // under a heading the target does not have.
+    for (int32_t amount : {0, 100}) {
+        const int r = Record(clip, OBJTYPE_OPEN, {0, 0, 0, 0}, {0, 0, 0, 0});
+        clip->UseObject(r)->amount = amount;
+        clip->UseObject(r)->heading = 1;
+        clip->UseObject(r)->id = 8000 + r;
+    }
+    clip->UseObject(2)->heading = 5;
+    clip->UseObject(2)->flags2 |= 0x0800; // chosen by hand
+    const int n = clip->GetObjectNb();
+    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(target->GetObjectNb(), n);
+    EXPECT_EQ(+target->UseObject(n - 2)->heading, 1) << "kept as it was";
+    EXPECT_NE(+target->UseObject(n - 1)->heading, 1) << "found again by the target";
+    EXPECT_EQ(+target->UseObject(2)->heading, -1) << "no heading 5 in the target";
+    EXPECT_FALSE(target->UseObject(2)->flags2 & 0x0800);
+}
+
 TEST_F(Pasting, AnEmptyClipboardAddsNothing) {
     SCENE* empty = HeaderCopy(s);
     PutText(target, 0, 0);
@@ -770,7 +827,51 @@ TEST_F(Pasting, AFailingRebuildTakesOnlyThatObjectAndThoseAfterIt) {
     EXPECT_EQ(target->store2D.GetEntryNb(), target->GetObjectNb());
 }
 
+// A clipboard read from a damaged saved selection: orders repeated, missing or out of range
+// and links anywhere. Each order is pasted once and every link lands inside the target.
+TEST_F(Pasting, DamagedOrdersAndLinksStayInsideTheTarget) {
+    std::mt19937 random(43);
+    const int32_t values[] = {-1000, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 100, INT32_MAX, INT32_MIN};
+    auto any = [&] { return values[random() % (sizeof values / sizeof values[0])]; };
+    const std::string clean = Objects(clip);
+    for (int round = 0; round < 60; ++round) {
+        clip->UseMember(kMemberObjects)->SetItems(clean.data(), clip->GetObjectNb());
+        for (int r = 0; r < clip->GetObjectNb(); ++r) {
+            OBJECT* o = clip->UseObject(r);
+            if (random() % 2) o->order = any();
+            if (random() % 2) o->host = any();
+            if (random() % 2) o->parent = any();
+            if (random() % 3 == 0) o->neighbour[random() % 2] = any();
+            if (random() % 3 == 0) o->state |= kObjComponent;
+            if (o->kind == OBJTYPE_METAFILE || o->kind == kObjectKindEnhancedMetafile)
+                o->element = (random() % 2) ? int32_t(random()) : 0; // stale picture handles
+        }
+        std::set<int32_t> distinct;
+        for (int r = 0; r < clip->GetObjectNb(); ++r)
+            distinct.insert(+clip->UseObject(r)->order);
+        SCENE* t = NewTestScene();
+        SetDefaults(t);
+        PutText(t, 0, -5000);
+        const int result = clip->PasteTo(t, int(random() % 16));
+        EXPECT_EQ(result, 1) << round;
+        EXPECT_EQ(t->GetObjectNb(), 1 + int(distinct.size())) << round;
+        ExpectWhole(t);
+        FreeTestScene(t);
+        if (HasFailure()) {
+            ADD_FAILURE() << "round " << round;
+            break;
+        }
+    }
+    // The clipboard's pictures are its own again for the fixture to free.
+    clip->UseMember(kMemberObjects)->SetItems(clean.data(), clip->GetObjectNb());
+}
+
 TEST_F(Pasting, MemoryRunningOutLeavesBothScenesWhole) {
+    // The pictures have a generic: carrying it over may fail before a picture is copied.
+    const int g = AddGeneric(clip, "Walnut");
+    clip->UseObject(4)->generic = int16_t(g);
+    clip->UseObject(5)->generic = int16_t(g);
+    const std::string emfBits = EnhMetafileBits(emf);
     const std::string clipBefore = Objects(clip);
     const std::string wmfBits = MetafileBits(wmf);
     bool completed = false;
@@ -784,6 +885,7 @@ TEST_F(Pasting, MemoryRunningOutLeavesBothScenesWhole) {
         ExpectWhole(t);
         EXPECT_EQ(Objects(clip), clipBefore) << skip;
         EXPECT_EQ(MetafileBits(wmf), wmfBits) << skip;
+        EXPECT_EQ(EnhMetafileBits(emf), emfBits) << skip;
         FreeTestScene(t);
         if (HasFailure()) {
             ADD_FAILURE() << "at allocation " << skip;

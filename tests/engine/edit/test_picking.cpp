@@ -370,3 +370,78 @@ TEST_F(Picking, AClickOnTheMarkOfANumberedObjectPicksItUnderATallerOne) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PickingIn3D, SelectionRectangleInTheViewsNeedsAKeptCameraAndIsClampedInPerspective) {
+    const int big = Add(0, 0, 10, 10, 0, 10, OBJTYPE_STANDARD, kObjSelected);
+    const POINT3D none[1] = {{0, 0, 0, 0}};
+    AddTestPart(s, big, -50000, -100, 100000, 200, none, 1);
+    RECT2D r{7, 7, 7, 7};
+    EXPECT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 2), 0);
+    EXPECT_EQ(r.xmin, 7);
+    s->options2 |= 0x400; // the perspective is shown and its camera kept
+    ASSERT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 2), 1);
+    EXPECT_EQ(r.xmin, -16000);
+    EXPECT_EQ(r.xmax, 16000);
+    EXPECT_EQ(r.ymin, -100);
+    EXPECT_EQ(r.ymax, 100);
+    ASSERT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 1), 1);
+    EXPECT_EQ(r.xmin, -50000);
+    POINT3D centre{};
+    ASSERT_EQ(s->GetSelectionCentre(int(kObjSelected), &centre, 2), 1);
+    EXPECT_EQ(centre.x, 0);
+    EXPECT_EQ(centre.y, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The store's own answers: the entry states that hold nothing, open polylines, bad ranks.
+TEST_F(Picking, StoreEntriesHoldNothingWhenHiddenAndPolylinesOnlyOnTheirLine) {
+    const int box = Add(100, 100, 200, 200, 0, 100);
+    SCENE2D& st = s->store2D;
+    const POINT2D mid{200, 200}, corner{100, 100}, out{99, 100};
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &mid, 0), 1);
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &corner, 0), 0);
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &corner, 1), 1);
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &out, 1), 0);
+    const RECT2D exact{100, 100, 300, 300}, less{101, 100, 300, 300};
+    EXPECT_EQ(st.IsEntryInRect2D(box, &exact), 1);
+    EXPECT_EQ(st.IsEntryInRect2D(box, &less), 0);
+    // Hidden by the user (0x1) still holds; layer hidden, not shown, deleted, dimmed do not.
+    for (uint8_t bit :
+         {kEntryHiddenByUser, kEntryLayerHidden, kEntryNotShown, kEntryDeleted, kEntryHidden}) {
+        SCOPED_TRACE(int(bit));
+        st.SetEntriesStateBits(box, 1, bit, 1);
+        const int holds = bit == kEntryHiddenByUser ? 1 : 0;
+        EXPECT_EQ(st.IsPoint2DInEntry(box, &mid, 1), holds);
+        EXPECT_EQ(st.IsEntryPointed(box, &mid, 0), holds);
+        EXPECT_EQ(st.IsEntryInRect2D(box, &exact), holds);
+        st.SetEntriesStateBits(box, 1, bit, 0);
+    }
+    // A polyline has no inside: only its line, within the tolerance.
+    const int line = Add(0, 0, 0, 0, 0, 10);
+    const POINT2D pts[3] = {{0, 1000}, {500, 1000}, {500, 1500}};
+    DRAWPRIM p;
+    p.Init(1);
+    const int32_t count = 3;
+    ASSERT_TRUE(st.PutEntryPrimitives(line, &p, 1, pts, &count));
+    const POINT2D onLine{250, 1000}, nearLine{250, 1004}, inBend{400, 1200};
+    EXPECT_EQ(st.IsEntryPointed(line, &onLine, 0), 1);
+    EXPECT_EQ(st.IsEntryPointed(line, &nearLine, 0), 0);
+    EXPECT_EQ(st.IsEntryPointed(line, &nearLine, 5), 1);
+    EXPECT_EQ(st.IsEntryPointed(line, &inBend, 5), 0);
+    EXPECT_EQ(st.IsPoint2DInEntry(line, &inBend, 1), 0);
+    // Ranks outside the store.
+    EXPECT_EQ(st.IsPoint2DInEntry(-1, &mid, 1), 0);
+    EXPECT_EQ(st.IsEntryPointed(99, &mid, 0), 0);
+    EXPECT_EQ(st.IsEntryInRect2D(99, &exact), 0);
+    EXPECT_EQ(st.IsEntryPointed(box, nullptr, 0), 0);
+    int n = 5;
+    EXPECT_EQ(s->store3D.UseEntry3DPartPoints3D(box, -1, &n), nullptr);
+    EXPECT_EQ(n, 0);
+}
+
+} // namespace

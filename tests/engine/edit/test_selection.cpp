@@ -663,3 +663,24 @@ TEST_F(DemoLinears, OutlineTypeComesFromTheCatalogueBlock) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Selection, HostedObjectsComeWithTheirConstituentsNotTheHostsOwn) {
+    const int wall = Add(0, 0, 1000, 100, 0, 2500, OBJTYPE_WALL);
+    const int wallPart = Add(0, 0, 10, 10, 0, 10);
+    Link(wallPart, wall);
+    const int cabinet = Add(0, 0, 600, 580, 0, 720);
+    const int handle = Add(0, 0, 10, 10, 0, 10);
+    const int onCabinet = Add(0, 0, 10, 10, 0, 10);
+    Host(cabinet, wall);
+    Link(handle, cabinet);
+    Host(onCabinet, cabinet);
+    EXPECT_EQ(s->MarkHostedObjects(s->UseObject(wall)->order, kObjWorkMark, 1), 3);
+    EXPECT_EQ(With(kObjWorkMark), (std::vector<int>{cabinet, handle, onCabinet}));
+    EXPECT_EQ(s->MarkHostedObjects(s->UseObject(wall)->order, kObjWorkMark, 0), 3);
+    EXPECT_TRUE(With(kObjWorkMark).empty());
+    EXPECT_EQ(s->MarkHostedObjects(-1, kObjWorkMark, 1), 0);
+}
+
+} // namespace

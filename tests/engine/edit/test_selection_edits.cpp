@@ -513,6 +513,71 @@ TEST_F(SelectionEdits, AFailedCopyLeavesTheSelectionAndTheCursorAsTheyWere) {
     }
 }
 
+TEST_F(SelectionEdits, RepeatingOnceCopiesNothingAndThriceGivesTwoUnselectedCopies) {
+    const int cab = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    OBJECT dim = System(OBJTYPE_LINEARDIMENSION, 0, -500);
+    Put(dim, kObjSelected | 0x200);
+    O(cab).state |= kObjActive;
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 1), 1);
+    EXPECT_EQ(s->GetObjectNb(), 2) << "nothing pasted";
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 0), 1);
+    EXPECT_EQ(s->GetObjectNb(), 2);
+
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 3), 1);
+    ASSERT_EQ(s->GetObjectNb(), 4) << "two copies of the cabinet, none of the dimension";
+    for (int r = 2; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_STREQ(O(r).reference, "MB1P045");
+        EXPECT_NE(O(r).kind, OBJTYPE_LINEARDIMENSION);
+        EXPECT_FALSE(O(r).state & (kObjSelected | kObjActive)) << "copies carry no selection";
+        EXPECT_NE(O(r).id, O(cab).id);
+    }
+    EXPECT_TRUE(O(cab).state & kObjSelected) << "the originals keep theirs";
+    EXPECT_EQ(s->store2D.GetEntryNb(), 4);
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(SelectionEdits, CopyAndMoveLeavesTheOriginalAndSelectsTheCopyAtTheTarget) {
+    const int cab = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    s->cursor1.pos = {7, 8, 9, 0x100};
+    s->cursor1.angleZ = 0.75;
+    const CURSOR cursor = s->cursor1;
+    const POINT3D from{0, 0, 0, 0}, to{1500, 200, 0, 0};
+    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    ASSERT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(cab).pos.x, 0);
+    EXPECT_FALSE(O(cab).state & kObjSelected) << "the original left the mask";
+    EXPECT_TRUE(O(1).state & kObjSelected) << "the copy carries the selection";
+    EXPECT_EQ(+O(1).pos.x, 1500);
+    EXPECT_EQ(+O(1).pos.y, 200);
+    EXPECT_EQ(std::memcmp(&s->cursor1, &cursor, sizeof cursor), 0) << "cursor restored";
+
+    // Turned a quarter about the source.
+    const POINT3D origin{0, 0, 0, 0};
+    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &origin, 0, 0, 0, &origin, kPi / 2, 0, 0),
+              1);
+    ASSERT_EQ(s->GetObjectNb(), 3);
+    EXPECT_NEAR(O(2).pos.x, -200, 1);
+    EXPECT_NEAR(O(2).pos.y, 1500, 1);
+    EXPECT_NEAR(O(2).angle, kPi / 2, 1e-6);
+}
+
+TEST_F(SelectionEdits, AMirrorCopyAddsUnselectedMirroredCopiesAndKeepsTheOriginals) {
+    const int cab = Put(Cabinet("MB1P045", 1000, 500), kObjSelected);
+    const OBJECT original = O(cab);
+    const POINT3D centre{0, 0, 0, 0};
+    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 1), 1);
+    ASSERT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(cab).pos.x, 1000);
+    EXPECT_EQ(O(cab).state & kObjReversed, original.state & kObjReversed);
+    EXPECT_FALSE(O(cab).state & kObjSelected) << "the mask is cleared on the originals";
+    EXPECT_EQ(+O(1).pos.x, -1000);
+    EXPECT_EQ(+O(1).pos.y, 500);
+    EXPECT_NE(O(1).state & kObjReversed, original.state & kObjReversed);
+    EXPECT_FALSE(O(1).state & kObjSelected) << "the copies are not selected";
+    EXPECT_EQ(Marked(), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Reversing, generic heights, attributes
 

@@ -16,6 +16,7 @@
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 
@@ -160,6 +161,74 @@ TEST_F(Generics, MissingCatalogueNamesTheGenericAfterItsCatalogueName) {
     EXPECT_EQ(s->RebuildGenericFromCodes(0), 0);
     char types[64], finishes[64];
     EXPECT_EQ(s->GetGenericFinishesConfig(0, types, finishes), 0);
+}
+
+TEST_F(Generics, CataloguesAreLookedForInTheCataloguesFolderOnly) {
+    const std::string outside = testsupport::MakeTestFolder("gen41out");
+    std::filesystem::copy_file(copy_.Path("DEMO2.CAT"), outside + "/ELSE.CAT");
+    // A path gives the catalogue of its last part, in the catalogues folder.
+    EXPECT_EQ(s->AppendGeneric((outside + "/DEMO2").c_str()), 0);
+    EXPECT_STREQ(s->GetGenericCatalogName(0), "DEMO2");
+    EXPECT_NE(G(0)->catalogCode[0], 0);
+    // A catalogue outside that folder is never opened through a path.
+    EXPECT_EQ(s->AppendGeneric((outside + "/ELSE.CAT").c_str()), 1);
+    EXPECT_EQ(G(1)->catalogCode[0], 0);
+    EXPECT_EQ(s->AppendGeneric(".."), 2);
+    EXPECT_EQ(G(2)->catalogCode[0], 0);
+    s->RemoveGenericsOfMissingCatalogs();
+    EXPECT_EQ(Count(), 1);
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(Generics, DamagedRecordsGiveBoundedTextsAndNoModel) {
+    Add("DEMO", -1);
+    Add("DEMO", -1);
+    std::memset(G(0), 0xFF, sizeof(GENERIC)); // no NUL anywhere, model 0xFFFF (-1)
+    std::memset(G(1), 'A', sizeof(GENERIC));  // texts without NUL, model 0x4141
+    char name[64], code[kGenericCodeRoom];
+    for (int g : {0, 1}) {
+        EXPECT_EQ(s->GetGenericName(g, name), 1);
+        EXPECT_LT(std::strlen(name), 31u);
+        s->BuildGenericNameAndCode(g, name, code);
+        EXPECT_LT(std::strlen(name), 31u);
+        EXPECT_LT(std::strlen(code), size_t(kGenericCodeRoom));
+        EXPECT_EQ(s->RebuildGenericFromCodes(g), 0);
+        EXPECT_EQ(s->GetGenericModelChoice(g, nullptr, 0), -1);
+    }
+    // A model rank out of the catalogue gives no model.
+    ASSERT_EQ(s->SetGeneric(1, "", "DEMO", 0x4141, nullptr, nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(G(1)->model, -1);
+    EXPECT_EQ(G(1)->modelNumber, -1);
+    EXPECT_EQ(s->FindGenericForCatalog("DEMO", 0x4141), 1);
+    // Objects naming generics that do not exist.
+    const int o = Object(40);
+    s->UseObject(o)->blockFlags4 = 0x1000;
+    s->ApplyGenericHeightToObject(o);
+    s->DeleteGeneric(0);
+    EXPECT_EQ(s->UseObject(o)->generic, 39);
+}
+
+TEST_F(Generics, InsertionThatCannotGrowChangesNothing) {
+    Add("DEMO", -1);
+    s->currentGeneric = 0;
+    const int o = Object(0);
+    // Insert at 0 with every allocation refused until the lists must grow.
+    int refused = 0;
+    for (int attempt = 0; attempt < 200 && !refused; ++attempt) {
+        const int before = Count();
+        const int current = s->currentGeneric;
+        const int generic = s->UseObject(o)->generic;
+        platform::HeapInjectFailures(0, 1000);
+        const int done = s->InsertGeneric(0, "", "NOSUCH", -1, nullptr, nullptr, nullptr, nullptr);
+        platform::HeapClearFailures();
+        if (done) continue;
+        ++refused;
+        EXPECT_EQ(Count(), before);
+        EXPECT_EQ(Clusters()->clusters.count, before);
+        EXPECT_EQ(s->currentGeneric, current);
+        EXPECT_EQ(s->UseObject(o)->generic, generic);
+    }
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(Generics, FindGenericForCatalogPrefersModelThenDefaultThenLast) {
@@ -413,7 +482,12 @@ TEST_F(GenericDefaults, TopicKeyThenCurrentCatalogThenLanguage) {
     std::filesystem::copy_file(copy_.Path("DEMO.CAT"), outside);
     Key("CurrentCatalog_3", outside.c_str());
     EXPECT_EQ(Default(3), "DEMO2");
-    Key("CurrentCatalog_3", "..\\DEMO");
+    // A path names the catalogue of that name in the catalogues folder.
+    Key("CurrentCatalog_3", "..\\..\\DEMO");
+    EXPECT_EQ(Default(3), "DEMO");
+    Key("CurrentCatalog_3", "C:\\elsewhere\\DEMO.CAT");
+    EXPECT_EQ(Default(3), "DEMO.CAT");
+    Key("CurrentCatalog_3", "..");
     EXPECT_EQ(Default(3), "DEMO2");
 }
 
@@ -830,7 +904,7 @@ TEST_F(Generics, GroupedLinesMapOntoTheComponentsGeneric) {
     EXPECT_EQ(s->ResolveGroupedGenericLine(&g, &line), 1);
     line = 2;
     EXPECT_EQ(s->ResolveGroupedGenericLine(&g, &line), 0);
-    s->options1 |= 1u << 29;
+    s->options1 |= kSceneGroupHeadings;
     if (s->GetComponentsGeneric(0) != 1) GTEST_SKIP() << "constituent list not built here";
     g = 0, line = -1;
     EXPECT_EQ(s->ResolveGroupedGenericLine(&g, &line), 1);
