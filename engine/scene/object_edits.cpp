@@ -236,6 +236,7 @@ int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, 
         return -1;
     }
     OBJECT* copy = UseObject(copyRank);
+    const bool wasReversed = (copy->state & kObjReversed) != 0;
     copy->pos.x = to.x;
     copy->pos.y = to.y;
     copy->pos.z = to.z;
@@ -243,6 +244,8 @@ int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, 
     SetReversed(copy, reversed);
     SelectAllObjects(kWork, 0);
     if (IsOpeningKind(copy) && copy->host >= 0) PlaceObjectOnHostWall(copy, 0);
+    // The paste drew the copy in the source's form: another form is drawn anew.
+    if (((copy->state & kObjReversed) != 0) != wasReversed) UpdateObject(copyRank, 0);
     return copyRank;
 }
 

@@ -206,6 +206,13 @@ class CatalogEdits : public finishtest::DemoFinishes {
         w.neighbour[0] = w.neighbour[1] = -1;
         return AppendTestRecord(s, w, 900);
     }
+    // Builder calls for the plan entry of a rank.
+    int PlanCalls(int rank) const {
+        int n = 0;
+        for (const EntryCall& call : builders_.calls)
+            if (call.rank == rank && call.store == &s->store2D) ++n;
+        return n;
+    }
     SCENE* s = nullptr;
     int unit_ = -1, top_ = -1;
     EntryBuildersDouble builders_;
@@ -450,8 +457,10 @@ TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
     const int r = s->AddObject(&a);
     ASSERT_EQ(r, 0);
     const POINT3D to{3000, 500, 400, 0};
+    builders_.Reset();
     const int c = s->DuplicateObject(r, &to, 1.0, 0.7, 0.4, 0, 0);
     ASSERT_EQ(c, 1);
+    const int pastedOnly = PlanCalls(c);
     const OBJECT* copy = s->UseObject(c);
     EXPECT_EQ(+copy->pos.x, 3000);
     EXPECT_EQ(+copy->pos.y, 500);
@@ -465,8 +474,10 @@ TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
     for (int i = 0; i < s->GetObjectNb(); ++i)
         EXPECT_FALSE(s->UseObject(i)->state & kObjWorkMark) << i;
 
+    builders_.Reset();
     const int g = s->DuplicateObject(r, &to, 0.0, 0, 0, 1, 1);
     ASSERT_EQ(g, 2);
+    EXPECT_GT(PlanCalls(g), pastedOnly) << "pasted, then drawn again in its reversed form";
     EXPECT_EQ(+s->UseObject(g)->pos.z, 400);
     EXPECT_TRUE(s->UseObject(g)->state & kObjReversed);
 }
