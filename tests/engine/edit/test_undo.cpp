@@ -167,6 +167,21 @@ TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
     EXPECT_EQ(O(0)->state & (kObjSelected | kObjActive), 0u);
 }
 
+TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
+    ThreeArticles();
+    const int32_t lastId = O(2)->id;
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    ASSERT_EQ(+s->DeleteSelection(kObjSelected), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 3);
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(1)->id, lastId);
+    EXPECT_EQ(+O(1)->order, 1) << "orders close up behind the removed object";
+    // A cancel now concerns the hiding only: nothing comes back.
+    s->CancelAction();
+    EXPECT_EQ(+s->GetObjectNb(), 2);
+}
+
 // Waits for the object path to be read with its length in points (the object path module
 // divides that count by the point size and finds no path).
 TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
