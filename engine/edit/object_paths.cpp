@@ -1,4 +1,5 @@
-// Object paths: the path points an object keeps in its extra data (key 0), 14-byte points.
+// Object paths: the path points an object keeps in its extra data (key 0, counted in 14-byte
+// points).
 #include "engine/geometry/point3d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -10,9 +11,9 @@ constexpr int kPathKey = 0;
 POINT3D* SCENE::UseObjectPath(int rank, int32_t* count) const {
     if (count) *count = 0;
     if (rank < 0 || rank >= GetObjectNb()) return nullptr;
-    int32_t length = 0;
-    void* data = UseObjectExtraData(rank, kPathKey, &length);
-    const int32_t n = length / int32_t(sizeof(POINT3D));
+    // The path's length is kept in points.
+    int32_t n = 0;
+    void* data = UseObjectExtraData(rank, kPathKey, &n);
     if (!data || n <= 0) return nullptr;
     if (count) *count = n;
     return static_cast<POINT3D*>(data);

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -441,11 +440,20 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
         }
         if (m.state & kObjCatalogued) m.SwitchToOtherHandElement();
         if (IsOpeningKind(&m) && !OpeningTakesChange(this, &m)) continue;
-        std::swap(m.neighbour[0], m.neighbour[1]);
-        std::swap(m.cutAngle[0], m.cutAngle[1]);
+        // Swapped by value: the record is packed.
+        const int32_t startWall = m.neighbour[0];
+        m.neighbour[0] = m.neighbour[1];
+        m.neighbour[1] = startWall;
+        const double startJoin = m.cutAngle[0];
+        m.cutAngle[0] = m.cutAngle[1];
+        m.cutAngle[1] = startJoin;
         const bool cutEnds =
             m.kind == OBJTYPE_PLANARTICLE || (m.kind == OBJTYPE_LINEAR && m.subKind == 1);
-        if (cutEnds) std::swap(m.endCut[0], m.endCut[1]);
+        if (cutEnds) {
+            const uint8_t startCut = m.endCut[0];
+            m.endCut[0] = m.endCut[1];
+            m.endCut[1] = startCut;
+        }
         *UseObject(r) = m;
         int32_t count = 0;
         if (POINT3D* path = UseObjectPath(r, &count)) {

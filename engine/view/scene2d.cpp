@@ -659,7 +659,8 @@ int SCENE2D::PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count,
     for (int i = 0; same && i < count; ++i) same = d[first + i].count == pointCounts[i];
     if (same) {
         auto* prims = static_cast<DRAWPRIM*>(layer0.items.UseItems()) + first;
-        std::memcpy(prims, primitives, sizeof(DRAWPRIM) * size_t(count));
+        // An entry without primitives has no item block to copy into.
+        if (count > 0) std::memcpy(prims, primitives, sizeof(DRAWPRIM) * size_t(count));
         const POINT2D* p = points;
         for (int i = 0; i < count; ++i) {
             int32_t m = 0;

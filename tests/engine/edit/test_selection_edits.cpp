@@ -4,6 +4,7 @@
 // pasting.
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
+#include "engine/base/hooks.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/view/drawprim.h"
 #include "platform/kernel/heap.h"
@@ -72,7 +73,7 @@ class SelectionEdits : public DemoScene {
         EXPECT_TRUE(s->UseMember(kMemberObjects)->AddItem(&o));
         auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
         EXPECT_TRUE(keys->AddCluster(nullptr, 0));
-        EXPECT_EQ(s->UpdateObject(o.order, 0), o.order);
+        EXPECT_EQ(s->UpdateObject(o.order, 0), +o.order);
         return o.order;
     }
     void Host(int child, int host) { s->UseObject(child)->host = s->UseObject(host)->order; }
@@ -115,7 +116,7 @@ TEST_F(SelectionEdits, DeletingAWallDeletesWhatItHostsAndUndeleteBringsThemBack)
         EXPECT_TRUE(O(r).state & kObjDeleted) << r;
         EXPECT_FALSE(O(r).state & (kObjSelected | kObjActive)) << r;
     }
-    EXPECT_EQ(O(door).id, ~doorId);
+    EXPECT_EQ(+O(door).id, ~doorId);
     EXPECT_FALSE(O(other).state & kObjDeleted);
     EXPECT_EQ(s->GetObjectNb(), 4) << "kept for undo";
     EXPECT_EQ(Marked(), 0);
@@ -123,13 +124,13 @@ TEST_F(SelectionEdits, DeletingAWallDeletesWhatItHostsAndUndeleteBringsThemBack)
     // A deleted object that still holds the selection bit is not deleted twice.
     O(w).state |= kObjSelected;
     EXPECT_EQ(s->DeleteSelection(kObjSelected), 0);
-    EXPECT_EQ(O(door).id, ~doorId);
+    EXPECT_EQ(+O(door).id, ~doorId);
 
     for (const int r : {w, door, window})
         s->UndeleteObject(r);
     for (const int r : {w, door, window})
         EXPECT_FALSE(O(r).state & kObjDeleted) << r;
-    EXPECT_EQ(O(door).id, doorId);
+    EXPECT_EQ(+O(door).id, doorId);
 }
 
 TEST_F(SelectionEdits, AnAutomaticDimensionIsOnlyFlaggedWhenShownInTheCurrentView) {
@@ -190,9 +191,9 @@ TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
 
     EXPECT_EQ(s->DeleteObjectsWithState(kObjDeleted), 2);
     ASSERT_EQ(s->GetObjectNb(), 2);
-    EXPECT_EQ(O(0).id, id1);
-    EXPECT_EQ(O(1).id, id2);
-    EXPECT_EQ(O(1).order, 1) << "orders lowered past the removed objects";
+    EXPECT_EQ(+O(0).id, id1);
+    EXPECT_EQ(+O(1).id, id2);
+    EXPECT_EQ(+O(1).order, 1) << "orders lowered past the removed objects";
     EXPECT_EQ(s->store2D.GetEntryNb(), 2);
     EXPECT_EQ(s->store3D.GetEntry3DNb(), 2);
     const auto moved = PlanPoints(1);
@@ -213,8 +214,8 @@ TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
     EXPECT_EQ(s->RemoveObjectsByRanks(&ranks), 2);
     ranks.Destroy();
     ASSERT_EQ(s->GetObjectNb(), 2);
-    EXPECT_EQ(O(0).id, 100);
-    EXPECT_EQ(O(1).id, 102);
+    EXPECT_EQ(+O(0).id, 100);
+    EXPECT_EQ(+O(1).id, 102);
     EXPECT_EQ(s->store2D.GetEntryNb(), 2);
     EXPECT_EQ(s->RemoveObjectsByRanks(nullptr), 0);
 }
@@ -262,6 +263,29 @@ TEST_F(SelectionEdits, HidingSetsTheObjectsAndTheirEntriesAndShowingClearsThem) 
         EXPECT_FALSE(entryHidden(r));
     }
     EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(SelectionEdits, TheSelectedOnlyQuestionDecidesWhatAHideTakes) {
+    OBJECT wall = System(OBJTYPE_WALL);
+    wall.size = {3000, 200, 2500, 0};
+    const int w = Put(wall);
+    const int door = Put(System(OBJTYPE_DOOR, 500, 0));
+    const int other = Put(System(OBJTYPE_STANDARD, 0, 2000));
+    Host(door, w);
+    orvex::ClearMessageBoxLog();
+    // Nothing selected: "no" without asking, and the whole scene is taken.
+    ASSERT_EQ(s->ActionOnSelOnly(kObjSelected, 0, 375), 7);
+    EXPECT_TRUE(orvex::MessageBoxLog().empty());
+
+    O(w).state |= kObjSelected;
+    orvex::QueueMessageBoxAnswer(6);
+    ASSERT_EQ(s->ActionOnSelOnly(kObjSelected, 0, 375), 6);
+    ASSERT_EQ(orvex::MessageBoxLog().size(), 1u);
+    EXPECT_EQ(orvex::MessageBoxLog()[0].text, "Pour les éléments sélectionnés seulement ?");
+    EXPECT_EQ(s->HideSelection(kObjSelected, 1), 2) << "the wall with its door";
+    EXPECT_TRUE(O(door).state & kObjHidden);
+    EXPECT_FALSE(O(other).state & kObjHidden);
+    orvex::ClearMessageBoxLog();
 }
 
 TEST_F(SelectionEdits, OpeningCountsOnlyObjectsWithAnOpenDrawing) {
@@ -332,6 +356,23 @@ TEST_F(SelectionEdits, TurningMovesAboutTheSourceOntoTheTarget) {
     EXPECT_NEAR(O(a).angle, kPi / 2, 1e-9);
 }
 
+TEST_F(SelectionEdits, AMoveTakesTheObjectsPathAlong) {
+    const int p = Put(System(OBJTYPE_PLAN, 100, 10), kObjSelected);
+    const POINT3D path[2] = {{100, 10, 0, 0}, {200, 20, 0, 0}};
+    ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, 2));
+    const POINT3D from{0, 0, 0, 0}, to{1000, -50, 30, 0};
+    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    int32_t n = 0;
+    const POINT3D* out = s->UseObjectPath(p, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(+out[0].x, 1100);
+    EXPECT_EQ(+out[1].y, -30);
+    EXPECT_EQ(+out[1].z, 30);
+    EXPECT_EQ(s->IsObjectPathFlat(p), 1);
+    EXPECT_EQ(s->UseObjectPath(99, &n), nullptr);
+    EXPECT_EQ(n, 0);
+}
+
 TEST_F(SelectionEdits, AnOpeningWithoutAWallAtItsNewPlaceStaysWhileTheRestMoves) {
     OBJECT wall = System(OBJTYPE_WALL);
     wall.size = {3000, 200, 2500, 0};
@@ -381,21 +422,21 @@ TEST_F(SelectionEdits, MirroringALeftCabinetGivesTheRightOneAndTwiceTheFirstBack
 
     EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 0), 1);
     EXPECT_STREQ(O(a).reference, "MB1P035");
-    EXPECT_EQ(O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltRight);
+    EXPECT_EQ(+O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltRight);
     EXPECT_EQ(+O(a).size.x, +first.size.x);
     EXPECT_EQ(+O(a).pos.x, -1000) << "mirrored about the y axis";
     EXPECT_EQ(+O(a).pos.y, 500);
     EXPECT_NEAR(O(a).angle, kPi - 0.25, 1e-9);
-    EXPECT_NE(O(a).state & kObjReversed, first.state & kObjReversed);
+    EXPECT_NE(+O(a).state & kObjReversed, first.state & kObjReversed);
     EXPECT_EQ(Marked(), 0);
 
     EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 0), 1);
     EXPECT_STREQ(O(a).reference, "MB1P030");
-    EXPECT_EQ(O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltLeft);
+    EXPECT_EQ(+O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltLeft);
     EXPECT_EQ(+O(a).pos.x, 1000);
     EXPECT_EQ(+O(a).pos.y, 500);
     EXPECT_NEAR(O(a).angle, 0.25, 1e-9);
-    EXPECT_EQ(O(a).state & kObjReversed, first.state & kObjReversed);
+    EXPECT_EQ(+O(a).state & kObjReversed, first.state & kObjReversed);
 }
 
 TEST_F(SelectionEdits, MirroringAboutThePerpendicularTurnsByAHalfTurnMore) {
@@ -432,9 +473,9 @@ TEST_F(SelectionEdits, MirroringSwapsEndsJoinsCutsAndArrowHeads) {
     EXPECT_EQ(+O(p).endCut[1], 1);
     EXPECT_EQ(+O(p).neighbour[0], 9);
     EXPECT_EQ(+O(p).neighbour[1], 7);
-    EXPECT_EQ(O(p).cutAngle[0], 1.5);
+    EXPECT_EQ(+O(p).cutAngle[0], 1.5);
     EXPECT_FALSE(O(p).state & kObjReversed) << "a path object reverses its path instead";
-    EXPECT_EQ(O(ar).putFlags & 0x18, 0x08);
+    EXPECT_EQ(+O(ar).putFlags & 0x18, 0x08);
     EXPECT_TRUE(O(ar).putFlags & 0x40);
     EXPECT_EQ(+O(li).endCut[0], 1);
 }
@@ -443,7 +484,7 @@ TEST_F(SelectionEdits, MirroringReversesAPathObjectsPointsAndMirrorsThem) {
     OBJECT plan = System(OBJTYPE_PLAN, 0, 0);
     const int p = Put(plan, kObjSelected);
     const POINT3D path[3] = {{100, 10, 0, 0}, {200, 20, 0, 0}, {300, 30, 5, 0}};
-    ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, int(sizeof path)));
+    ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, 3)); // counted in points
     const POINT3D centre{0, 0, 0, 0};
     EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 1), 1);
     int32_t n = 0;
@@ -528,9 +569,9 @@ TEST_F(SelectionEdits, RepeatingOnceCopiesNothingAndThriceGivesTwoUnselectedCopi
     for (int r = 2; r < 4; ++r) {
         SCOPED_TRACE(r);
         EXPECT_STREQ(O(r).reference, "MB1P045");
-        EXPECT_NE(O(r).kind, OBJTYPE_LINEARDIMENSION);
+        EXPECT_NE(+O(r).kind, OBJTYPE_LINEARDIMENSION);
         EXPECT_FALSE(O(r).state & (kObjSelected | kObjActive)) << "copies carry no selection";
-        EXPECT_NE(O(r).id, O(cab).id);
+        EXPECT_NE(+O(r).id, +O(cab).id);
     }
     EXPECT_TRUE(O(cab).state & kObjSelected) << "the originals keep theirs";
     EXPECT_EQ(s->store2D.GetEntryNb(), 4);
@@ -569,11 +610,11 @@ TEST_F(SelectionEdits, AMirrorCopyAddsUnselectedMirroredCopiesAndKeepsTheOrigina
     EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 1), 1);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(cab).pos.x, 1000);
-    EXPECT_EQ(O(cab).state & kObjReversed, original.state & kObjReversed);
+    EXPECT_EQ(+O(cab).state & kObjReversed, original.state & kObjReversed);
     EXPECT_FALSE(O(cab).state & kObjSelected) << "the mask is cleared on the originals";
     EXPECT_EQ(+O(1).pos.x, -1000);
     EXPECT_EQ(+O(1).pos.y, 500);
-    EXPECT_NE(O(1).state & kObjReversed, original.state & kObjReversed);
+    EXPECT_NE(+O(1).state & kObjReversed, original.state & kObjReversed);
     EXPECT_FALSE(O(1).state & kObjSelected) << "the copies are not selected";
     EXPECT_EQ(Marked(), 0);
 }
@@ -589,6 +630,37 @@ TEST_F(SelectionEdits, ReversingAnAngularDimensionTogglesItsSide) {
     EXPECT_FALSE(O(other).state & kObjReversed);
     EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
     EXPECT_FALSE(O(d).state & kObjReversed);
+}
+
+TEST_F(SelectionEdits, ReversingACabinetTurnsItsPutFormInPlaceAndTwiceGivesItBack) {
+    const int a = Put(Cabinet("MB1P045", 1000, 500, 0.4), kObjSelected);
+    const int other = Put(Cabinet("MB1P045", 3000, 500));
+    const OBJECT first = O(a);
+    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_NE(+O(a).state & kObjReversed, first.state & kObjReversed);
+    EXPECT_FALSE(O(other).state & kObjReversed);
+    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_EQ(+O(a).state & kObjReversed, first.state & kObjReversed);
+    EXPECT_NEAR(O(a).pos.x, first.pos.x, 1);
+    EXPECT_NEAR(O(a).pos.y, first.pos.y, 1);
+    EXPECT_NEAR(O(a).angle, first.angle, 1e-9);
+}
+
+TEST_F(SelectionEdits, TheMoveCommandRecordsItsUndoStepFirst) {
+    const int a = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    const POINT3D from{0, 0, 0, 0}, to{800, 0, 0, 0};
+    s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(s->GetActionType(), 5);
+    EXPECT_EQ(+O(a).pos.x, 800);
+    EXPECT_EQ(s->CancelAction(), 1);
+    EXPECT_EQ(+O(a).pos.x, 0) << "the move is undone";
+
+    s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 1, 0, 0);
+    EXPECT_EQ(s->GetActionType(), 2);
+    ASSERT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(a).pos.x, 0);
+    EXPECT_EQ(+O(1).pos.x, 800);
+    EXPECT_TRUE(O(1).state & kObjSelected);
 }
 
 TEST_F(SelectionEdits, ObjectsFollowingTheGenericHeightMoveWithTheirConstituents) {
@@ -652,7 +724,7 @@ TEST_F(SelectionEdits, PastingAttributesCopiesWhatTheBitsAsk) {
         EXPECT_EQ(+O(t).size.y, c.depth);
         EXPECT_EQ(+O(t).quantity, c.quantity);
         EXPECT_EQ(+O(t).layer, c.layer);
-        EXPECT_EQ(O(t).state & (kObjOpen | kObjHidden), c.state);
+        EXPECT_EQ(+O(t).state & (kObjOpen | kObjHidden), c.state);
         EXPECT_EQ(+O(skipped).pos.x, 0);
     }
     // A height of 0 on either side keeps the object's.
