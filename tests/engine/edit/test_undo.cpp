@@ -182,9 +182,7 @@ TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
     EXPECT_EQ(+s->GetObjectNb(), 2);
 }
 
-// Waits for the object path to be read with its length in points (the object path module
-// divides that count by the point size and finds no path).
-TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
+TEST_F(Undo, UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
     const int rank = Put(1000, 1000);
     const std::vector<POINT3D> path = {At(1000, 1000), At(1600, 1000), At(1600, 1580)};
     ASSERT_EQ(+s->SetObjectExtraData(rank, 0, path.data(), int(path.size())), 1);
@@ -192,15 +190,13 @@ TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
     ASSERT_EQ(+s->GetAction(kActionMove), 1);
 
     // The move takes the object and its path by the same placement change.
-    O(rank)->pos = At(1500, 1200);
+    const POINT3D from = At(1000, 1000), to = At(1500, 1200);
+    ASSERT_EQ(+s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    ASSERT_EQ(+O(rank)->pos.x, 1500);
     int32_t n = 0;
     auto* points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
     ASSERT_EQ(n, 3);
-    for (int i = 0; i < n; ++i) {
-        points[i].x += 500;
-        points[i].y += 200;
-    }
-    ASSERT_GE(s->UpdateObject(rank, 0), 0);
+    ASSERT_EQ(+points[1].x, 2100);
 
     s->CancelAction();
     EXPECT_EQ(+O(rank)->pos.x, 1000);
