@@ -167,9 +167,22 @@ TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
     EXPECT_EQ(O(0)->state & (kObjSelected | kObjActive), 0u);
 }
 
-// Waits for the object path to be read with its length in points (the object path module
-// divides that count by the point size and finds no path).
-TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
+TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
+    ThreeArticles();
+    const int32_t lastId = O(2)->id;
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    ASSERT_EQ(+s->DeleteSelection(kObjSelected), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 3);
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(1)->id, lastId);
+    EXPECT_EQ(+O(1)->order, 1) << "orders close up behind the removed object";
+    // A cancel now concerns the hiding only: nothing comes back.
+    s->CancelAction();
+    EXPECT_EQ(+s->GetObjectNb(), 2);
+}
+
+TEST_F(Undo, UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
     const int rank = Put(1000, 1000);
     const std::vector<POINT3D> path = {At(1000, 1000), At(1600, 1000), At(1600, 1580)};
     ASSERT_EQ(+s->SetObjectExtraData(rank, 0, path.data(), int(path.size())), 1);
@@ -177,15 +190,13 @@ TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
     ASSERT_EQ(+s->GetAction(kActionMove), 1);
 
     // The move takes the object and its path by the same placement change.
-    O(rank)->pos = At(1500, 1200);
+    const POINT3D from = At(1000, 1000), to = At(1500, 1200);
+    ASSERT_EQ(+s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    ASSERT_EQ(+O(rank)->pos.x, 1500);
     int32_t n = 0;
     auto* points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
     ASSERT_EQ(n, 3);
-    for (int i = 0; i < n; ++i) {
-        points[i].x += 500;
-        points[i].y += 200;
-    }
-    ASSERT_GE(s->UpdateObject(rank, 0), 0);
+    ASSERT_EQ(+points[1].x, 2100);
 
     s->CancelAction();
     EXPECT_EQ(+O(rank)->pos.x, 1000);
@@ -441,6 +452,23 @@ TEST_F(Undo, UndoingAResizeRecomputesTheUnitPriceAndTheElement) {
     EXPECT_DOUBLE_EQ(+o->price, price);
 }
 
+TEST_F(Undo, AResizedPlanArticleComesBackWithItsFrontCuts) {
+    UseBlock(block_)->kind = OBJTYPE_PLANARTICLE;
+    const int rank = Put(500, 500);
+    ASSERT_EQ(+O(rank)->kind, +OBJTYPE_PLANARTICLE);
+    const Lists before = Saved();
+    const int32_t cut = O(rank)->frontCut[1].x;
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    Resize(s, rank, 900);
+    ASSERT_NE(+O(rank)->frontCut[1].x, cut) << "the front cut follows the width";
+    const Lists edited = Saved();
+    ASSERT_NE(Diff(before, edited), "");
+    s->CancelAction();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
 TEST_F(Undo, NumbersComeBackWhenADeletionIsUndoneAndStayWhenItIsRedone) {
     ThreeArticles();
     const int32_t numbers[3] = {O(0)->number, O(1)->number, O(2)->number};
@@ -495,6 +523,41 @@ TEST_F(Undo, GeometryRecordsSkipAnObjectRemovedForGoodInBetween) {
     EXPECT_EQ(+O(1)->pos.x, x1);
     EXPECT_FALSE(O(1)->state & kObjDeleted);
     EXPECT_FALSE(O(0)->state & kObjDeleted);
+}
+
+TEST_F(Undo, AnOpeningPutBackOnItsFormerWallKeepsTheWallItLeavesAsItsPreviousHost) {
+    auto wall = [this](int32_t y) {
+        const int r = AddTestObject(s, 100 + s->GetObjectNb());
+        OBJECT* w = O(r);
+        w->kind = OBJTYPE_WALL;
+        w->size = {4000, 200, 2500, 0};
+        w->pos = {0, y, 0, 0};
+        w->wallHeight = 2500;
+        w->mmPerUnit = 1;
+        w->neighbour[0] = w->neighbour[1] = -1;
+        return r;
+    };
+    const int a = wall(0);
+    const int b = wall(3000);
+    const int door = AddTestObject(s, 200);
+    O(door)->kind = OBJTYPE_DOOR;
+    O(door)->size = {900, 50, 2000, 0};
+    O(door)->mmPerUnit = 1;
+    O(door)->host = O(a)->order;
+    O(door)->hostDistance = 500;
+    O(door)->wallHeight = -1;
+    O(door)->setDistanceStart = O(door)->setDistanceEnd = -1;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    O(door)->host = O(b)->order;
+    O(door)->hostDistance = 1500;
+    O(door)->pos = {1500, 3000, 0, 0};
+
+    s->CancelAction();
+    EXPECT_EQ(+O(door)->host, +O(a)->order);
+    EXPECT_EQ(+O(door)->wallHeight, +O(b)->order)
+        << "the wall it stood in before the undo, for that wall to drop it";
+    // A wall keeps its recorded height.
+    EXPECT_EQ(+O(a)->wallHeight, 2500);
 }
 
 TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {
