@@ -588,15 +588,17 @@ TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {
 
 TEST_F(Undo, FinishesComeBackWithTheGenericsAndTheCurrentGeneric) {
     ThreeArticles();
+    // Putting the articles may already have given their catalogue a generic.
+    const int before = s->UseMember(kMemberGenerics)->count;
     std::array<uint8_t, sizeof(GENERIC)> generic{};
     std::memcpy(generic.data(), "first", 5);
     ASSERT_EQ(+s->UseMember(kMemberGenerics)->AddItem(generic.data()), 1);
-    s->currentGeneric = 0;
+    s->currentGeneric = before;
     const int16_t choice = O(1)->blockChoices[0];
     ASSERT_EQ(+s->GetAction(kActionFinishes), 1);
     std::memcpy(generic.data(), "second", 6);
     s->UseMember(kMemberGenerics)->AddItem(generic.data());
-    s->currentGeneric = 1;
+    s->currentGeneric = before + 1;
     LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({6});
     O(1)->SetFinishes(-1, &model, &blockChoices);
     model.Destroy();
@@ -604,13 +606,13 @@ TEST_F(Undo, FinishesComeBackWithTheGenericsAndTheCurrentGeneric) {
     ASSERT_EQ(+O(1)->blockChoices[0], 6);
 
     s->CancelAction();
-    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, 1);
-    EXPECT_EQ(+s->currentGeneric, 0);
+    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, before + 1);
+    EXPECT_EQ(+s->currentGeneric, before);
     EXPECT_EQ(+O(1)->blockChoices[0], +choice);
     // Redone.
     s->CancelAction();
-    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, 2);
-    EXPECT_EQ(+s->currentGeneric, 1);
+    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, before + 2);
+    EXPECT_EQ(+s->currentGeneric, before + 1);
     EXPECT_EQ(+O(1)->blockChoices[0], 6);
 }
 
