@@ -195,6 +195,8 @@ void SCENE::CreateFromHeader(const SCENE* other) {
     const Bindings* source = FindBindings(other);
     const Bindings kept = source ? *source : Bindings{};
     std::memcpy(static_cast<void*>(this), other, sizeof(SCENE));
+    // The undo step belongs to the source's lists: a copy starts with none.
+    std::memset(undoSnapshot, 0, sizeof undoSnapshot);
     currentGeneric = 0;
     creationTime = int32_t(std::time(nullptr));
     Create();

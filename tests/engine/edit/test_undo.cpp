@@ -303,6 +303,23 @@ TEST_F(Undo, CancellingWithNothingRecordedChangesNothing) {
     EXPECT_TRUE(Saved() == before);
 }
 
+TEST_F(Undo, AHeaderCopyStartsWithoutTheSourcesStep) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    ASSERT_EQ(s->GetActionType(), kActionPut);
+    // A scratch scene made from the header, then given objects of its own.
+    auto* copy = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    copy->CreateFromHeader(s);
+    EXPECT_EQ(copy->GetActionType(), 0);
+    ASSERT_EQ(s->CopySelectionTo(0xFFFFFFFFu, copy, 0), 1);
+    ASSERT_EQ(+copy->GetObjectNb(), 1);
+    // Cancelling there has nothing to undo: the object is not taken for one the source's
+    // action added.
+    EXPECT_EQ(+copy->CancelAction(), 1);
+    EXPECT_FALSE(copy->UseObject(0)->state & kObjDeleted);
+    FreeTestScene(copy);
+}
+
 TEST_F(Undo, CancellingAfterOnlyTheCursorsWereRecordedKeepsTheObjectsThereThen) {
     Put(0, 0);
     ASSERT_EQ(+s->GetAction(kActionPut), 1);
