@@ -29,20 +29,6 @@ int SCENE::SetObjectWidthFromHost(OBJECT* object) {
     return 1;
 }
 
-int SCENE::UpdateGroupedQuantities(int) {
-    return 0;
-}
-int SCENE::UpdateBarQuantities(int) {
-    return 0;
-}
-
-void SCENE::SetObjectNbPointsFromAmount(OBJECT* object) {
-    if (!object) return;
-    const double vat = vatCoefficients[0] > 0 ? vatCoefficients[0] : 1.0;
-    object->price = double(object->amount) / 100.0 / vat;
-    object->basePrice = object->price;
-}
-
 // Undo comes with its own module: there is no history to clear yet.
 int SCENE::GetAction(int) {
     return 1;
