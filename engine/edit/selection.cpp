@@ -115,3 +115,97 @@ int SCENE::DeleteSelection(uint32_t mask) {
     }
     return n;
 }
+
+int SCENE::GetSelectionNb(uint32_t) const {
+    return 0;
+}
+int SCENE::GetBiSelectionNb(uint32_t, uint32_t) const {
+    return 0;
+}
+int SCENE::GetSelOpenInfo(uint32_t, int*, int*) const {
+    return 0;
+}
+int SCENE::GetSelectedObject(uint32_t, int32_t) const {
+    return -1;
+}
+int SCENE::GetSelectionCommonKind(int) const {
+    return -1;
+}
+int SCENE::GetObjectToPutFromSelRank(int32_t) const {
+    return -1;
+}
+int SCENE::GetSelectionIdList(uint32_t, LIST*) const {
+    return 1;
+}
+int SCENE::SelectSelection(uint32_t, uint32_t, int) {
+    return 0;
+}
+int SCENE::InvertSelection(uint32_t) {
+    return 0;
+}
+int SCENE::SetObjectsStateBits(int, const int*, int, int) {
+    return 0;
+}
+int SCENE::SelectIdList(int, const LIST*) {
+    return 0;
+}
+int SCENE::SelectObjectsInRect2D(uint32_t, const RECT2D*, int, int, int) {
+    return 0;
+}
+int SCENE::SelectObjectsInRect2D(const RECT2D*, int, int) {
+    return 0;
+}
+int SCENE::SelectObjectsByAltitude(int, int, int, int) {
+    return 0;
+}
+int SCENE::MarkLinearsOfOutlineType(int, int, int, int) {
+    return 0;
+}
+int SCENE::CombineSelectionMasks(int, int, int) {
+    return 0;
+}
+int SCENE::MarkObjectsLike(int, const OBJECT*, int, int, int) {
+    return 0;
+}
+int SCENE::MarkConstituents(int, int, int, int) {
+    return 0;
+}
+int SCENE::MarkDependants(int, int, int, int) {
+    return 0;
+}
+int SCENE::MarkMaskAndDependants(int, int, int, int) {
+    return 0;
+}
+int SCENE::MarkSelectionAndDependants(int, int, int) {
+    return 0;
+}
+int SCENE::MarkSelectionKeepingDependants(int, int, int) {
+    return 0;
+}
+int SCENE::MarkSelectionAndShownDependants(int, int) {
+    return 0;
+}
+int SCENE::MarkSelectionAndConstituents(int, int, int) {
+    return 0;
+}
+int SCENE::CollectDependants(int, int, LIST*) const {
+    return 1;
+}
+int SCENE::CollectMaskAndDependants(int, int, LIST*) const {
+    return 1;
+}
+int SCENE::GetMaskRect2D(int, RECT2D*, int) const {
+    return 0;
+}
+int SCENE::GetSelectionCentre(int, POINT3D*, int) const {
+    return 0;
+}
+int SCENE::GetTilesAlongSegment(const POINT2D*, const POINT2D*, int, int, LIST*) const {
+    return 1;
+}
+int SCENE::IsPointInSelection(uint32_t, const POINT2D*, unsigned short) const {
+    return 0;
+}
+int SCENE::ActionOnSelOnly(uint32_t, HINSTANCE, unsigned short) const {
+    return 7;
+}

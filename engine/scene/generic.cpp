@@ -54,3 +54,53 @@ int SCENE::IsGenericChoiceUsed(int generic, const GENERICCHOICE* item) const {
     }
     return 0;
 }
+
+int SCENE::GetGenericFinishes(long, short*, LSSHORT*, LSSHORT*, LSSHORT*, LSSHORT*) { return 0; }
+void SCENE::BuildGenericNameAndCode(long, char* name, char* code) const {
+    if (name) name[0] = 0;
+    if (code) code[0] = 0;
+}
+int SCENE::SetGenericName(int, const char*) { return 0; }
+const char* SCENE::GetGenericCatalogName(int) const { return nullptr; }
+int SCENE::FindGenericForCatalog(const char*, int) const { return -1; }
+int SCENE::IsGenericUsed(int) const { return 0; }
+int SCENE::GetGenericsForObjects(const LSRANKNB*, LSSHORT*) const { return 0; }
+void SCENE::SetDefaultGeneric(int) {}
+void SCENE::GetDefaultCatalogName(GENERIC*, const char*, int) {}
+void SCENE::WriteCurrentCatalog(const GENERIC*, const char*, int) {}
+int SCENE::AppendGeneric(const char*) { return -1; }
+int SCENE::InsertGeneric(int, const char*, const char*, int, const LSSHORT*, const LSSHORT*,
+                         const LSSHORT*, const LSSHORT*) {
+    return 0;
+}
+int SCENE::SetGeneric(int, const char*, const char*, int, const LSSHORT*, const LSSHORT*,
+                      const LSSHORT*, const LSSHORT*, int) {
+    return 0;
+}
+void SCENE::RemoveGenericRecord(int) {}
+void SCENE::DeleteGeneric(int) {}
+void SCENE::RemoveUnusedGenerics(const char*) {}
+void SCENE::RemoveGenericsOfMissingCatalogs() {}
+int SCENE::RebuildGenericFromCodes(int) { return 0; }
+void SCENE::RefreshGenericIfReloaded(int) {}
+void SCENE::RebuildAllGenerics() {}
+int SCENE::CopyGenericTo(int, SCENE*) const { return -1; }
+int SCENE::GetGenericModelChoice(int, const OBJECT*, int) const { return -1; }
+int SCENE::GetGenericBlockChoice(int, const OBJECT*, int, char, short) const { return -1; }
+int SCENE::HasGenericChoice(int, int, int, const char*, char) const { return 0; }
+GENERIC* SCENE::UseMainGeneric(const char*, short* index) {
+    if (index) *index = -1;
+    return nullptr;
+}
+int SCENE::GetComponentsGeneric(int) const { return -1; }
+int SCENE::GetGenericModelUrl(const GENERIC*, int, char* text, int size) {
+    if (text && size > 0) text[0] = 0;
+    return 0;
+}
+int SCENE::GetGenericFinishesConfig(int, char*, char*) { return 0; }
+int SCENE::AppendDefaultGeneric() { return -1; }
+
+int FINISHCONFIG_CheckComplete(const char*, int, const LSSHORT*, const LSSHORT*, int* reason) {
+    if (reason) *reason = 0;
+    return 1;
+}

@@ -67,3 +67,11 @@ static_assert(offsetof(GENERICCHOICE, code) == 4);
 static_assert(offsetof(GENERICCHOICE, kind) == 13);
 static_assert(offsetof(GENERICCHOICE, origin) == 14);
 static_assert(offsetof(GENERICCHOICE, reserved) == 16);
+
+struct LSSHORT;
+
+// 1 when the finishes configuration is complete. 0 with reason 0 when the catalogue has user
+// models and the model has no code, 1 when it has user models and a model choice is unset,
+// 2 when a block choice is unset. 1 when the catalogue cannot be had.
+int FINISHCONFIG_CheckComplete(const char* catalogName, int model, const LSSHORT* modelChoices,
+                               const LSSHORT* blockChoices, int* reason);

@@ -981,6 +981,71 @@ struct ORVEX_API SCENE {
 
     // ---- generics (generic.cpp) ----
     // ---
+    // The generic's model rank and its choice items as four lists (model options and choices
+    // from the model lines, block options and choices from the block lines); the generic is
+    // refreshed first when its catalogue's load state changed. 0 for an index out of range.
+    int GetGenericFinishes(long generic, short* model, LSSHORT* modelOptions,
+                           LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
+    // The name and code shown for a generic without a name of its own: the model's (or the
+    // catalogue's) translated name and code, numbered " 2", " 3" ... after the first generic of
+    // the same catalogue and model. name holds 31 bytes, code at least 16; either may be null.
+    void BuildGenericNameAndCode(long generic, char* name, char* code) const;
+    // Stores the name (30 characters at most), or empties it when it equals the built name.
+    int SetGenericName(int generic, const char* name);
+    // The generic's catalogue name, null for an index out of range.
+    const char* GetGenericCatalogName(int generic) const;
+    // The generic to use for a catalogue and model: the last with that model, else the last
+    // default of the catalogue, else its last generic; -1 none.
+    int FindGenericForCatalog(const char* catalogName, int model) const;
+    int IsGenericUsed(int generic) const;
+    // The distinct generics named by the listed objects, in order of first appearance.
+    int GetGenericsForObjects(const LSRANKNB* objects, LSSHORT* out) const;
+    void SetDefaultGeneric(int generic);
+    // The catalogue a new generic is made on, from the [Scene] keys of the INI file, the
+    // language and the catalogue list; written to the record's catalogue name.
+    static void GetDefaultCatalogName(GENERIC* record, const char* iniPath, int topic);
+    static void WriteCurrentCatalog(const GENERIC* record, const char* iniPath, int topic);
+    // A generic on the catalogue, without model and finishes, made its catalogue's default;
+    // returns its index (-1 when it could not be added).
+    int AppendGeneric(const char* catalogName);
+    // Inserts a generic at index (-1 the end) and shifts every reference to the generics at or
+    // after it. Lists may be null. 1, 0 when the lists cannot grow.
+    int InsertGeneric(int index, const char* name, const char* catalogName, int model,
+                      const LSSHORT* modelOptions, const LSSHORT* modelChoices,
+                      const LSSHORT* blockOptions, const LSSHORT* blockChoices);
+    // Rebuilds the generic's record and choice items from its catalogue (name and catalogue
+    // name null keep the stored ones); with applyHeights, objects follow a changed height.
+    // 1; 0 when the index is out of range or the catalogue cannot be had.
+    int SetGeneric(int generic, const char* name, const char* catalogName, int model,
+                   const LSSHORT* modelOptions, const LSSHORT* modelChoices,
+                   const LSSHORT* blockOptions, const LSSHORT* blockChoices, int applyHeights);
+    void RemoveGenericRecord(int generic);
+    // Removes the generic and fixes the current generic, the objects' generics and headings.
+    void DeleteGeneric(int generic);
+    void RemoveUnusedGenerics(const char* catalogName);
+    void RemoveGenericsOfMissingCatalogs();
+    // Finds the model and every choice again by code; 0 without catalogue.
+    int RebuildGenericFromCodes(int generic);
+    void RefreshGenericIfReloaded(int generic);
+    void RebuildAllGenerics();
+    // The index in the other scene of a generic equal to this one (record and choice items),
+    // appended there as a copy when there is none; -1 when it cannot be.
+    int CopyGenericTo(int generic, SCENE* other) const;
+    int GetGenericModelChoice(int generic, const OBJECT* object, int finishType) const;
+    int GetGenericBlockChoice(int generic, const OBJECT* object, int finishType, char kind,
+                              short line) const;
+    int HasGenericChoice(int generic, int originMask, int choice, const char* code,
+                         char kind) const;
+    GENERIC* UseMainGeneric(const char* catalogCode, short* index);
+    int GetComponentsGeneric(int generic) const;
+    // Text of a directive of the generic's model script (14, the URL, markers expanded; only
+    // http and https addresses are given). 0 without model or catalogue.
+    static int GetGenericModelUrl(const GENERIC* record, int directive, char* text, int size);
+    int GetGenericFinishesConfig(int generic, char* typesText, char* finishesText);
+    int AppendDefaultGeneric();
+    // Object's generic and the height it takes from it (object_generic.cpp).
+    int SetObjectGeneric(int rank, int generic, int updateHeading);
+    void ApplyGenericHeightToObject(int rank);
 
     // ---- giving objects their generic and finishes, generic changes (generic_objects.cpp,
     // generic_changes.cpp) ----
@@ -988,15 +1053,122 @@ struct ORVEX_API SCENE {
 
     // ---- picking, the active object and selection (picking.cpp, selection.cpp) ----
     // ---
+    // Picking: ranks, -1 for none. view 0 asks the plan store, 1 and 2 the 3D store; current
+    // is the rank the previous click at this place picked (-1 none).
+    int GetTopPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                            uint32_t excludedMask, unsigned char kind, int32_t current);
+    int GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                         uint32_t excludedMask, int32_t current);
+    void SetActiveObject(int32_t rank);
+    int32_t GetActiveObjectOrder() const;
+    // Deletes the active object and activates the one before it: the new active object's id,
+    // or -1.
+    int32_t RemoveActiveObject();
+    int GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* rank,
+                           int32_t* radius, POINT2D* pointOut, POINT2D* centreOut);
+    int GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const;
+    int GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
+                                  double maxDistance, int excludedRank) const;
+    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
+    // bits. Counting and finding.
+    int GetSelectionNb(uint32_t mask) const;
+    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
+    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
+    int GetSelectedObject(uint32_t mask, int32_t n) const;
+    int GetSelectionCommonKind(int mask) const;
+    int GetObjectToPutFromSelRank(int32_t n) const;
+    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
+    // Setting and clearing.
+    int SelectSelection(uint32_t mask, uint32_t bits, int set);
+    int InvertSelection(uint32_t bits);
+    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
+    int SelectIdList(int mask, const LIST* ids);
+    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
+                              int countOnly);
+    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
+    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
+    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
+    int CombineSelectionMasks(int mask1, int mask2, int bits);
+    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
+    // Dependants: the objects whose parent or host is an order, and theirs.
+    int MarkConstituents(int order, int bits, int set, int recursive);
+    int MarkDependants(int order, int bits, int set, int skipHidden);
+    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
+    int MarkSelectionAndDependants(int mask, int bits, int set);
+    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
+    int MarkSelectionAndShownDependants(int mask, int bits);
+    int MarkSelectionAndConstituents(int mask, int bits, int set);
+    int CollectDependants(int order, int recursive, LIST* ranks) const;
+    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
+    // Geometry of a selection.
+    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
+    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
+    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
+                             LIST* ranks) const;
+    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
+    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
+    // asking when the mask holds no object.
+    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
+    // Calls of later modules, least until those come: the possible cuts of a worktop piece
+    // and the projection of scene points into the current view.
+    int GetObjectPossibleCuts(int32_t rank);
+    void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----
     // ---
 
     // ---- object creation and edits (object_edits.cpp) ----
     // ---
+    // Filling a record from a catalogue before it enters the scene, in the scene's unit and
+    // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
+    int InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
+                              int16_t block, int16_t element);
+    int InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
+                                int handing, int width, int depth, int height, int x, int y,
+                                int altitude, int altitudeType, double angleDegrees, int open);
+    int InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
+                                  int open);
+    void ApplyObjectSceneDefaults(OBJECT* object);
+    // 0 when the object's reference is still in its catalogue, 1 when the catalogue cannot be
+    // opened, 2 when the reference is gone.
+    int CheckObjectCatalogItem(int rank);
+    // Edits of one placed object (rank 0-based).
+    // The rank of the copy, or -1.
+    int DuplicateObject(int rank, const POINT3D* pos, double angleZ, double angleX, double angleY,
+                        int reversed, int useGivenAltitude);
+    // 1, or 0 when the move or the rebuild failed.
+    int MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
+                   double angleX, double angleY, int reversed, int useGivenAltitude);
+    int GetObjectParametricPlacement(int rank, VPOINT3D* size, VPOINT3D* pos);
+    int SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VPOINT3D* pos,
+                                     POINT3D* newSize);
+    // Copies attributes (bits of PasteAttributesToMask) from source onto the objects that the
+    // scope names: 0 the object, 1 like selected objects, 2 and 3 like objects of the scene.
+    int PasteObjectAttrib(int rank, const OBJECT* source, int scope, uint32_t what,
+                          uint32_t stateMask);
+    // The object's line within its heading; the other lines of the heading make room.
+    int SetObjectHeadingRank(int rank, int lineRank);
+    // Second-flag bits 0x2 (out of the estimate) and 0x4 (out of the price) on a priced object
+    // and its priced constituents; 1 when they changed.
+    int SetObjectOutOfEstimate(int rank, int on);
+    int SetObjectOutOfPrice(int rank, int on);
+    int SetObjectFlag64(int rank, int bits, int on);
+    // Cuts of laid pieces, owned by the cuts module, in their least form until it comes
+    // (seam_create42.cpp).
+    int ApplyObjectCuts(int rank, int matchChoices);
+    int SyncNeighbourCuts(int rank);
+    void UpdateObjectEndCuts(int rank, int withNeighbours);
 
     // ---- undo (undo.cpp) ----
     // ---
+    // GetAction (declared with the object update above) records the step before an edit.
+    // Records both cursors ahead of an action and sets the type to 1000; the next GetAction
+    // keeps them.
+    void GetActionPos();
+    // Undoes the recorded step, or redoes it when its type is negative. 1.
+    int CancelAction();
+    // The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
+    int GetActionType() const;
 
     // ---- copy and paste between scenes (clipboard.cpp) ----
     // ---

@@ -29,11 +29,6 @@ int SCENE::SetObjectWidthFromHost(OBJECT* object) {
     return 1;
 }
 
-// Undo comes with its own module: there is no history to clear yet.
-int SCENE::GetAction(int) {
-    return 1;
-}
-
 // The given points, else those of scene path n, become the object's path (extra data key 0);
 // a wall or an object that had a path is rebuilt.
 int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
