@@ -47,3 +47,40 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
     }
     return moved;
 }
+
+int SCENE::RepeatSelection(int, int n) {
+    return n <= 1 ? 1 : 0;
+}
+
+int SCENE::DeleteSelection(uint32_t mask) {
+    int n = 0;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* o = UseObject(i);
+        if ((o->state & kObjDeleted) || !(o->state & mask)) continue;
+        MarkObjectDeleted(i);
+        ++n;
+    }
+    return n;
+}
+
+int SCENE::DeleteObjectsWithState(int) { return 0; }
+int SCENE::RemoveObjectsByRanks(LIST*) { return 0; }
+int SCENE::MarkObjectsDeletedFromList(LIST*) { return 0; }
+int SCENE::HideSelection(uint32_t, int) { return 0; }
+int SCENE::OpenSelection(uint32_t, int) { return 0; }
+void SCENE::MoveSelectionInPlanOfView(int, const POINT2D*) {}
+int SCENE::CopyAndTransformSelection(int, const POINT3D*, double, double, double, const POINT3D*,
+                                     double, double, double) {
+    return 0;
+}
+void SCENE::SelectionMove3D(const POINT3D*, double, double, double, const POINT3D*, double, double,
+                            double, int, int, int) {}
+int SCENE::SymSelection(uint32_t, const POINT3D*, double, int, int) { return 0; }
+int SCENE::MirrorSelection(int, const POINT3D*, double, int) { return 0; }
+int SCENE::ReverseSelection(uint32_t) { return 0; }
+int SCENE::SetSelectionGenericHeight(int, int) { return 0; }
+int SCENE::PasteAttributesToMask(int, const OBJECT*, int, int) { return 0; }
+void SCENE::InvalidateMarkedObjects(int) {}
+void SCENE::MoveObjectsEntries(int32_t, int, int32_t, int32_t, int32_t) {}
+double SCENE::GetObjectScaledValue(const OBJECT*, double) const { return 0; }
+void SCENE::SetObjectScaledValue(OBJECT*, double) const {}

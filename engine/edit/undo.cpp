@@ -1,25 +1,676 @@
-// The scene's single undo step.
+// The scene's single undo step. Before an edit, GetAction keeps the part of the scene that
+// kind of edit can change; CancelAction puts it back and, in the same call, keeps what it
+// replaces under the opposite type, so that a second call redoes the edit. Objects an edit
+// deletes stay in the list (deleted bit) until the next action is recorded.
 #include "engine/edit/undo.h"
 
+#include "engine/base/list.h"
+#include "engine/catalog/catalog_records.h"
+#include "engine/geometry/point3d.h"
+#include "engine/scene/generic.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 static_assert(sizeof(UNDOSTEP) <= sizeof(SCENE::undoSnapshot));
 
-int SCENE::GetAction(int) {
+namespace {
+
+constexpr uint32_t kSelectionBits = kObjSelected | kObjActive;
+// Block flags of an object that takes finishes.
+constexpr uint16_t kFinishBlockBits = 0x0242;
+// Second block flags: the object has a drawing of its own for the open state.
+constexpr uint16_t kBlock2OpenDrawing = 0x0002;
+// Block flags: the element follows the best fit of the size.
+constexpr uint16_t kBlockBestElement = 0x4000;
+// Catalogue list of the elements.
+constexpr int kCatalogElements = 15;
+constexpr int kFirstUndoList = kMemberUndoObjects;
+constexpr int kLastUndoList = kMemberUndoLayers3D;
+
+#pragma pack(push, 1)
+
+// Geometry, materials and numbering of one object (types 3, 5, 6). Order and number are kept
+// whole, as every other link of the object is.
+struct GEOMRECORD {
+    POINT3D size;
+    POINT3D pos;
+    double angleZ;
+    double angleX;
+    double angleY;
+    int32_t hostDistance;
+    uint8_t altitudeType;
+    int32_t quantity;
+    int32_t wallHeight;
+    int16_t symbolSize;
+    uint16_t putFlags;
+    SPEN pens[kObjectSlotCount];
+    SBRUSH brushes[kObjectSlotCount];
+    uint16_t blockFlags;
+    int32_t order;
+    uint32_t state;
+    uint32_t flags2;
+    double price;
+    int32_t number;
+    int16_t heading;
+    uint8_t topic;
+    uint8_t layer;
+    uint16_t eltFlags;
+    int32_t element;
+    int32_t host;
+};
+
+// Catalogue, generic and finishes of one object (type 8).
+struct FINISHRECORD {
+    char catalog[kObjectCatalogNameSize];
+    int16_t generic;
+    int16_t model;
+    int16_t modelChoices[kObjectChoiceCount];
+    int16_t blockChoices[kObjectChoiceCount];
+    int16_t heading;
+    uint32_t state;
+    double price;
+};
+
+// The three views' colours and layer flags of one object (types 16, 17).
+struct COLOURRECORD {
+    uint8_t viewColours[3][3];
+    uint8_t layerFlags[3];
+    uint32_t state;
+};
+
+// The state of one object (the other types). Order and number are kept whole: cut to 16 bits
+// they would match the wrong object and give back wrong numbers in a large scene.
+struct STATERECORD {
+    int32_t number;
+    int16_t line;
+    int32_t order;
+    uint32_t state;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(COLOURRECORD) == 16);
+
+enum class SnapshotClass { None, Geometry, Finishes, Colours, State };
+
+SnapshotClass ClassOf(int type) {
+    switch (std::abs(type)) {
+    case 0:
+    case 1:
+    case 14:
+        return SnapshotClass::None;
+    case 3:
+    case 5:
+    case 6:
+        return SnapshotClass::Geometry;
+    case 8:
+        return SnapshotClass::Finishes;
+    case 16:
+    case 17:
+        return SnapshotClass::Colours;
+    case 2:
+    case 4:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 18:
+        return SnapshotClass::State;
+    default:
+        return SnapshotClass::None;
+    }
+}
+
+UNDOSTEP LoadStep(const SCENE* s) {
+    UNDOSTEP step;
+    std::memcpy(&step, s->undoSnapshot, sizeof step);
+    return step;
+}
+
+void StoreStep(SCENE* s, const UNDOSTEP& step) {
+    std::memcpy(s->undoSnapshot, &step, sizeof step);
+}
+
+void TakeCursors(const SCENE* s, UNDOSTEP* step) {
+    const CURSOR* cursors[2] = {&s->cursor1, &s->cursor2};
+    for (int i = 0; i < 2; ++i) {
+        step->cursorPos[i] = cursors[i]->pos;
+        step->cursorAngleZ[i] = cursors[i]->angleZ;
+        step->cursorAngleY[i] = cursors[i]->angleY;
+    }
+    step->cursor1Flags = s->cursor1.flags;
+}
+
+void PutCursorsBack(SCENE* s, const UNDOSTEP& step) {
+    CURSOR* cursors[2] = {&s->cursor1, &s->cursor2};
+    for (int i = 0; i < 2; ++i) {
+        cursors[i]->pos = step.cursorPos[i];
+        cursors[i]->angleZ = step.cursorAngleZ[i];
+        cursors[i]->angleY = step.cursorAngleY[i];
+    }
+    s->cursor1.flags = step.cursor1Flags;
+}
+
+template <class R> int RecordCount(const LIST& records) {
+    return records.count > 0 && records.data ? records.count / int(sizeof(R)) : 0;
+}
+
+template <class R> R ReadRecord(const LIST& records, int i) {
+    R r;
+    std::memcpy(&r, static_cast<const char*>(records.UseItems()) + size_t(i) * sizeof(R), sizeof r);
+    return r;
+}
+
+// ---- snapshots ----
+
+GEOMRECORD GeometryOf(const OBJECT* o) {
+    GEOMRECORD r;
+    std::memset(&r, 0, sizeof r);
+    r.size = o->size;
+    r.pos = o->pos;
+    r.angleZ = o->angle;
+    r.angleX = o->angleX;
+    r.angleY = o->angleY;
+    r.hostDistance = o->hostDistance;
+    r.altitudeType = o->altitudeType;
+    r.quantity = o->quantity;
+    r.wallHeight = o->wallHeight;
+    r.symbolSize = o->symbolSize;
+    r.putFlags = o->putFlags;
+    std::memcpy(r.pens, o->pens, sizeof r.pens);
+    std::memcpy(r.brushes, o->brushes, sizeof r.brushes);
+    r.blockFlags = o->blockFlags;
+    r.order = o->order;
+    r.state = o->state;
+    r.flags2 = o->flags2;
+    r.price = o->price;
+    r.number = o->number;
+    r.heading = o->heading;
+    r.topic = o->topic;
+    r.layer = o->layer;
+    r.eltFlags = o->eltFlags;
+    r.element = o->element;
+    r.host = o->host;
+    return r;
+}
+
+FINISHRECORD FinishesOf(const OBJECT* o) {
+    FINISHRECORD r;
+    std::memset(&r, 0, sizeof r);
+    std::memcpy(r.catalog, o->catalog, sizeof r.catalog);
+    r.generic = o->generic;
+    r.model = o->model;
+    std::memcpy(r.modelChoices, o->modelChoices, sizeof r.modelChoices);
+    std::memcpy(r.blockChoices, o->blockChoices, sizeof r.blockChoices);
+    r.heading = o->heading;
+    r.state = o->state;
+    r.price = o->price;
+    return r;
+}
+
+COLOURRECORD ColoursOf(const OBJECT* o) {
+    COLOURRECORD r;
+    std::memcpy(r.viewColours, o->viewColours, sizeof r.viewColours);
+    std::memcpy(r.layerFlags, o->layerFlags, sizeof r.layerFlags);
+    r.state = o->state;
+    return r;
+}
+
+STATERECORD StateOf(const OBJECT* o) {
+    STATERECORD r;
+    r.number = o->number;
+    r.line = o->line;
+    r.order = o->order;
+    r.state = o->state;
+    return r;
+}
+
+// One record per object in rank order; 0 when the list cannot hold them.
+template <class R, class F> int SnapshotObjects(SCENE* s, LIST* records, F take) {
+    const int n = s->GetObjectNb();
+    if (n == 0) return 1;
+    char* bytes = static_cast<char*>(records->NewItems(int(sizeof(R)) * n));
+    if (!bytes) return 0;
+    for (int i = 0; i < n; ++i) {
+        const R r = take(s->UseObject(i));
+        std::memcpy(bytes + size_t(i) * sizeof(R), &r, sizeof r);
+    }
     return 1;
 }
 
-void SCENE::GetActionPos() {}
+// A copy of a member list into another; a copy that fails leaves its target empty.
+void CopyList(LIST* target, const LIST* source) {
+    if (!target->Copy(source, 0)) target->Clear();
+}
+
+void CopyMember(SCENE* s, int from, int to) {
+    CopyList(s->UseMember(to), s->UseMember(from));
+}
+
+int BuildSnapshot(SCENE* s, int type, const UNDOSTEP& step) {
+    LIST* records = s->UseMember(kMemberUndoObjects);
+    switch (ClassOf(type)) {
+    case SnapshotClass::None:
+        return 1;
+    case SnapshotClass::Geometry:
+        return SnapshotObjects<GEOMRECORD>(s, records, GeometryOf);
+    case SnapshotClass::Finishes: {
+        // Objects without finishes keep an empty record, so that records match by rank.
+        const int ok = SnapshotObjects<FINISHRECORD>(s, records, [](const OBJECT* o) {
+            if (o->blockFlags & kFinishBlockBits) return FinishesOf(o);
+            FINISHRECORD empty;
+            std::memset(&empty, 0, sizeof empty);
+            return empty;
+        });
+        if (!ok) return 0;
+        CopyMember(s, kMemberGenerics, kMemberUndoGenerics);
+        CopyMember(s, kMemberGenericChoiceClusters, kMemberUndoChoiceClusters);
+        CopyMember(s, kMemberGenericChoices, kMemberUndoChoices);
+        return 1;
+    }
+    case SnapshotClass::Colours: {
+        if (!SnapshotObjects<COLOURRECORD>(s, records, ColoursOf)) return 0;
+        if (std::abs(type) == kActionColoursAndLayers) {
+            CopyMember(s, kMemberLayers2D, kMemberUndoLayers2D);
+            CopyMember(s, kMemberLayersEL, kMemberUndoLayersEL);
+            CopyMember(s, kMemberLayers3D, kMemberUndoLayers3D);
+        }
+        return 1;
+    }
+    case SnapshotClass::State: {
+        if (!SnapshotObjects<STATERECORD>(s, records, StateOf)) return 0;
+        if (std::abs(type) == kActionPath) {
+            const int rank = s->GetObjectRankFromOrder(step.activeOrder);
+            int32_t n = 0;
+            const void* points = rank >= 0 ? s->UseObjectExtraData(rank, 0, &n) : nullptr;
+            LIST* path = s->UseMember(kMemberUndoPathPoints);
+            if (points && n > 0 && !path->AddItems(points, n)) path->Clear();
+        }
+        return 1;
+    }
+    }
+    return 1;
+}
+
+// ---- the step taken aside while it is put back ----
+
+struct ASIDE {
+    UNDOSTEP step;
+    LIST lists[kLastUndoList - kFirstUndoList + 1];
+
+    const LIST& Member(int n) const { return lists[n - kFirstUndoList]; }
+    LIST& Member(int n) { return lists[n - kFirstUndoList]; }
+};
+
+// Moves the step's lists out of the scene, leaving empty lists of the same shape.
+void TakeAside(SCENE* s, ASIDE* aside) {
+    aside->step = LoadStep(s);
+    for (int n = kFirstUndoList; n <= kLastUndoList; ++n) {
+        LIST* member = s->UseMember(n);
+        aside->Member(n) = *member;
+        member->count = 0;
+        member->capacity = 0;
+        member->data = 0;
+    }
+}
+
+void FreeAside(ASIDE* aside) {
+    for (LIST& l : aside->lists)
+        l.Destroy();
+}
+
+void TakeSelectionBits(OBJECT* o, uint32_t* recorded) {
+    o->state = (o->state & ~kSelectionBits) | (*recorded & kSelectionBits);
+    *recorded = (*recorded & ~kObjNotInViewMode) | (o->state & kObjNotInViewMode);
+}
+
+void SetDeleted(SCENE* s, int rank, bool deleted) {
+    if (deleted)
+        s->MarkObjectDeleted(rank);
+    else
+        s->UndeleteObject(rank);
+}
+
+bool IsOpeningKind(const OBJECT* o) {
+    return o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS;
+}
+
+bool SamePoint(const POINT3D& a, const POINT3D& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.flags == b.flags;
+}
+
+// ---- putting records back ----
+
+void RestoreGeometry(SCENE* s, int type, const LIST& records) {
+    const int n = RecordCount<GEOMRECORD>(records);
+    std::unordered_map<int32_t, int> byOrder;
+    for (int i = 0; i < n; ++i)
+        byOrder.emplace(ReadRecord<GEOMRECORD>(records, i).order, i);
+    LIST moved;
+    moved.Create(16, int(sizeof(int32_t)));
+    for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
+        OBJECT* o = s->UseObject(rank);
+        const auto found = byOrder.find(o->order);
+        if (found == byOrder.end()) continue;
+        GEOMRECORD r = ReadRecord<GEOMRECORD>(records, found->second);
+        TakeSelectionBits(o, &r.state);
+        const bool isMoved =
+            !SamePoint(o->pos, r.pos) || !SamePoint(o->size, r.size) || o->angle != r.angleZ ||
+            o->angleX != r.angleX || o->angleY != r.angleY || o->altitudeType != r.altitudeType ||
+            o->quantity != r.quantity || o->wallHeight != r.wallHeight ||
+            o->symbolSize != r.symbolSize || o->putFlags != r.putFlags ||
+            o->blockFlags != r.blockFlags || o->flags2 != r.flags2 || o->state != r.state ||
+            o->heading != r.heading || o->topic != r.topic || o->layer != r.layer ||
+            o->price != r.price || o->eltFlags != r.eltFlags;
+        const bool looks = std::memcmp(o->pens, r.pens, sizeof r.pens) != 0 ||
+                           std::memcmp(o->brushes, r.brushes, sizeof r.brushes) != 0 ||
+                           o->number != r.number;
+        if (!isMoved && !looks) continue;
+
+        if (type == kActionMove) {
+            TRANSFORM3D t;
+            std::memset(&t, 0, sizeof t);
+            t.sourceOrigin = o->pos;
+            t.sourceAngleZ = o->angle;
+            t.sourceAngleX = o->angleX;
+            t.sourceAngleY = o->angleY;
+            t.scaleNumerator = 1.0;
+            t.targetPosition = r.pos;
+            t.targetAngleZ = r.angleZ;
+            t.targetAngleX = r.angleX;
+            t.targetAngleY = r.angleY;
+            t.scaleDenominator = 1.0;
+            s->TransformObjectPath(rank, &t);
+            o = s->UseObject(rank);
+        }
+        if (!SamePoint(o->size, r.size)) {
+            o->size = r.size;
+            // The cached drawing point follows the size, as a resize clears it.
+            o->drawPoint[0] = o->drawPoint[1] = 0;
+            o->drawAngle = 0;
+            if (o->blockFlags & kBlockBestElement) o->ResyncOnTheBestElement();
+        }
+        if (o->eltFlags != r.eltFlags) {
+            o->element = r.element;
+            ELEMENT e;
+            if (o->GetCatalogItemWithTranslation(&e, kCatalogElements, -1, r.element)) {
+                const uint16_t kept = o->eltFlags;
+                o->CopyElementAttributes(&e);
+                o->eltFlags = kept;
+            }
+        }
+        if (IsOpeningKind(o) && o->host >= 0 && !(o->state & kObjDeleted))
+            o->wallHeight = o->host; // its previous host, for the wall it leaves
+        else
+            o->wallHeight = r.wallHeight;
+        if (!SamePoint(o->pos, r.pos) || o->angle != r.angleZ) {
+            o->drawPoint[0] = o->drawPoint[1] = 0;
+            o->drawAngle = 0;
+        }
+        o->pos = r.pos;
+        o->angle = r.angleZ;
+        o->angleX = r.angleX;
+        o->angleY = r.angleY;
+        o->hostDistance = r.hostDistance;
+        o->altitudeType = r.altitudeType;
+        o->quantity = r.quantity;
+        o->symbolSize = r.symbolSize;
+        o->putFlags = r.putFlags;
+        o->blockFlags = r.blockFlags;
+        o->flags2 = r.flags2;
+        o->number = r.number;
+        o->heading = r.heading;
+        o->topic = r.topic;
+        o->layer = r.layer;
+        o->price = r.price;
+        o->eltFlags = r.eltFlags;
+        o->host = r.host;
+        std::memcpy(o->pens, r.pens, sizeof r.pens);
+        std::memcpy(o->brushes, r.brushes, sizeof r.brushes);
+        if ((o->state & kObjDeleted) != (r.state & kObjDeleted)) {
+            SetDeleted(s, rank, (r.state & kObjDeleted) != 0);
+            o = s->UseObject(rank);
+        }
+        o->state = r.state;
+        if (o->state & kObjDeleted) continue;
+        if (o->kind == OBJTYPE_PLANARTICLE) {
+            s->SetObjectPathFromOutline(rank);
+            o = s->UseObject(rank);
+        }
+        if (isMoved) {
+            const int32_t item = rank;
+            moved.AddItem(&item);
+        } else {
+            s->UpdateObjectColors(rank, 1);
+            s->InvalidateObject(rank);
+        }
+    }
+    // Rebuilt in rank order, as an edit of the selection rebuilds them; a rebuild reprices
+    // the object, so unit prices follow the size put back.
+    if (moved.count > 1) moved.ReverseItems(0, moved.count);
+    s->UpdateMovedObjects(&moved);
+    moved.Destroy();
+}
+
+void RestoreFinishes(SCENE* s, const ASIDE& aside) {
+    CopyList(s->UseMember(kMemberGenerics), &aside.Member(kMemberUndoGenerics));
+    CopyList(s->UseMember(kMemberGenericChoiceClusters), &aside.Member(kMemberUndoChoiceClusters));
+    CopyList(s->UseMember(kMemberGenericChoices), &aside.Member(kMemberUndoChoices));
+    s->currentGeneric = aside.step.generic;
+    const LIST& records = aside.Member(kMemberUndoObjects);
+    const int n = RecordCount<FINISHRECORD>(records);
+    for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {
+        OBJECT* o = s->UseObject(rank);
+        if (!(o->blockFlags & kFinishBlockBits)) continue;
+        FINISHRECORD r = ReadRecord<FINISHRECORD>(records, rank);
+        TakeSelectionBits(o, &r.state);
+        const bool sameCatalog = std::memcmp(o->catalog, r.catalog, sizeof r.catalog) == 0;
+        const bool sameModel = o->model == r.model && std::memcmp(o->modelChoices, r.modelChoices,
+                                                                  sizeof r.modelChoices) == 0;
+        bool same = sameCatalog && sameModel && o->generic == r.generic &&
+                    std::memcmp(o->blockChoices, r.blockChoices, sizeof r.blockChoices) == 0 &&
+                    o->heading == r.heading && o->state == r.state && o->price == r.price;
+        if (same && o->generic >= 0 && o->generic == s->currentGeneric) {
+            const auto* g =
+                static_cast<const char*>(s->UseMember(kMemberGenerics)->UseItem(o->generic));
+            int16_t height = 0;
+            if (g) std::memcpy(&height, g + offsetof(GENERIC, height), sizeof height);
+            if (g && o->genericHeight != height) same = false;
+        }
+        if (same) continue;
+        if (!sameCatalog) {
+            char name[kObjectCatalogNameSize + 1] = {};
+            std::memcpy(name, r.catalog, sizeof r.catalog);
+            o->MoveToCatalog(name);
+            s->UpdateObject(rank, 0);
+            o = s->UseObject(rank);
+        }
+        if (!sameModel) s->store3D.InvalidateEntries3DDecor(rank, 1);
+        LSSHORT modelChoices, blockChoices;
+        modelChoices.Create(kLsShortStep, 2);
+        blockChoices.Create(kLsShortStep, 2);
+        modelChoices.AddItems(r.modelChoices, kObjectChoiceCount);
+        blockChoices.AddItems(r.blockChoices, kObjectChoiceCount);
+        o->SetFinishes(r.model, &modelChoices, &blockChoices);
+        modelChoices.Destroy();
+        blockChoices.Destroy();
+        o = s->UseObject(rank);
+        o->generic = r.generic;
+        o->heading = r.heading;
+        o->state = r.state;
+        o->price = r.price;
+        s->UpdateObjectEndCuts(rank, 1);
+        s->ApplyGenericHeightToObject(rank);
+        s->UpdateObjectPrice(s->UseObject(rank), 1);
+        s->UpdateObjectAbsence(rank);
+        s->UpdateObjectColors(rank, 1);
+        s->InvalidateObject(rank);
+    }
+    s->UpdateGroupedQuantities(-1);
+}
+
+void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
+    if (type == kActionColoursAndLayers) {
+        CopyList(s->UseMember(kMemberLayers2D), &aside.Member(kMemberUndoLayers2D));
+        CopyList(s->UseMember(kMemberLayersEL), &aside.Member(kMemberUndoLayersEL));
+        CopyList(s->UseMember(kMemberLayers3D), &aside.Member(kMemberUndoLayers3D));
+    }
+    const LIST& records = aside.Member(kMemberUndoObjects);
+    const int n = RecordCount<COLOURRECORD>(records);
+    for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {
+        OBJECT* o = s->UseObject(rank);
+        COLOURRECORD r = ReadRecord<COLOURRECORD>(records, rank);
+        TakeSelectionBits(o, &r.state);
+        if (std::memcmp(o->viewColours, r.viewColours, sizeof r.viewColours) == 0 &&
+            std::memcmp(o->layerFlags, r.layerFlags, sizeof r.layerFlags) == 0 &&
+            o->state == r.state)
+            continue;
+        std::memcpy(o->viewColours, r.viewColours, sizeof r.viewColours);
+        std::memcpy(o->layerFlags, r.layerFlags, sizeof r.layerFlags);
+        o->state = r.state;
+        s->UpdateObjectEntriesState(rank);
+        s->InvalidateObject(rank);
+    }
+}
+
+void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
+    const LIST& records = aside.Member(kMemberUndoObjects);
+    const int n = RecordCount<STATERECORD>(records);
+    std::unordered_map<int32_t, int> byOrder;
+    for (int i = 0; i < n; ++i)
+        byOrder.emplace(ReadRecord<STATERECORD>(records, i).order, i);
+    // Numbers are left as they are after a deletion is redone: deleting renumbered the rest.
+    const bool keepNumbers = typeNow == kActionDelete || typeNow == 13;
+    for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
+        OBJECT* o = s->UseObject(rank);
+        const auto found = byOrder.find(o->order);
+        if (found == byOrder.end()) continue;
+        STATERECORD r = ReadRecord<STATERECORD>(records, found->second);
+        TakeSelectionBits(o, &r.state);
+        if (o->state != r.state) {
+            s->InvalidateObject(rank);
+            o = s->UseObject(rank);
+            const uint32_t changed = o->state ^ r.state;
+            if (changed & kObjHidden) {
+                const int hide = (r.state & kObjHidden) ? 1 : 0;
+                s->store2D.SetEntriesStateBits(rank, 1, 0x1, hide);
+                s->store3D.SetEntries3DStateBits(rank, 1, 0x1, hide);
+            } else if (changed & kObjDeleted) {
+                SetDeleted(s, rank, (r.state & kObjDeleted) != 0);
+            } else if (changed & (kObjRemovedByChoice | kObjToBePut)) {
+                o->state = r.state;
+                s->UpdateObject(rank, 0);
+            } else if (changed & kObjOpen) {
+                o->state = r.state;
+                if (o->blockFlags2 & kBlock2OpenDrawing) s->UpdateObject(rank, 0);
+            }
+            o = s->UseObject(rank);
+            o->state = r.state;
+        }
+        if (!keepNumbers) {
+            if (o->number != r.number) {
+                o->number = r.number;
+                if (s->viewMode == 0 || s->viewMode == 1) s->InvalidateObjectMark(rank);
+                o = s->UseObject(rank);
+            }
+            o->line = r.line;
+        }
+    }
+    if (type == kActionPath) {
+        const int rank = s->GetObjectRankFromOrder(aside.step.activeOrder);
+        LIST path = aside.Member(kMemberUndoPathPoints);
+        if (rank >= 0 && path.count > 0) s->SetObjectPathFromPoints(rank, &path, -1);
+    }
+}
+
+} // namespace
+
+int SCENE::GetAction(int type) {
+    UNDOSTEP step = LoadStep(this);
+    if (type != kActionOpposite) {
+        DeleteObjectsWithState(int(kObjDeleted));
+        const int active = GetActiveObject();
+        step.activeOrder = active >= 0 ? UseObject(active)->order : -1;
+    }
+    if (type == kActionNone) {
+        step.type = 0;
+        StoreStep(this, step);
+        for (int n = kFirstUndoList; n <= kLastUndoList; ++n)
+            UseMember(n)->Destroy();
+        return 1;
+    }
+    if (step.type != kActionCursors) TakeCursors(this, &step);
+    if (type == kActionOpposite) type = -step.type;
+    step.type = type;
+    step.count = GetObjectNb();
+    step.generic = currentGeneric;
+    StoreStep(this, step);
+    for (int n = kFirstUndoList; n <= kLastUndoList; ++n)
+        UseMember(n)->Destroy();
+    if (!BuildSnapshot(this, type, step)) {
+        // The step keeps its type and no records: cancelling puts back the cursors and
+        // removes what the action added.
+        UseMember(kMemberUndoObjects)->Destroy();
+        return 0;
+    }
+    return 1;
+}
+
+void SCENE::GetActionPos() {
+    UNDOSTEP step = LoadStep(this);
+    TakeCursors(this, &step);
+    step.type = kActionCursors;
+    StoreStep(this, step);
+}
 
 int SCENE::CancelAction() {
+    ASIDE aside;
+    TakeAside(this, &aside);
+    const int type = std::abs(aside.step.type);
+    GetAction(kActionOpposite);
+    const int typeNow = GetActionType();
+
+    if (aside.Member(kMemberUndoObjects).count > 0) {
+        switch (ClassOf(type)) {
+        case SnapshotClass::Geometry:
+            RestoreGeometry(this, type, aside.Member(kMemberUndoObjects));
+            break;
+        case SnapshotClass::Finishes:
+            RestoreFinishes(this, aside);
+            break;
+        case SnapshotClass::Colours:
+            RestoreColours(this, type, aside);
+            break;
+        case SnapshotClass::State:
+            RestoreStates(this, type, typeNow, aside);
+            break;
+        case SnapshotClass::None:
+            break;
+        }
+    }
+    FreeAside(&aside);
+    PutCursorsBack(this, aside.step);
+
+    // What the action added goes, from the last order down.
+    for (int32_t order = GetObjectNb() - 1; order >= aside.step.count && order >= 0; --order) {
+        const int rank = GetObjectRankFromOrder(order);
+        if (rank >= 0) MarkObjectDeleted(rank);
+    }
+    UNDOSTEP now = LoadStep(this);
+    now.count = GetObjectNb();
+    StoreStep(this, now);
     return 1;
 }
 
 int SCENE::GetActionType() const {
-    UNDOSTEP step;
-    std::memcpy(&step, undoSnapshot, sizeof step);
-    return step.type;
+    return LoadStep(this).type;
 }

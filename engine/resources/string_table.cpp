@@ -67,6 +67,7 @@ constexpr StringEntry kEngineStrings[] = {
     {325, "Aucune"},
     {373, "Commentaires"},
     {375, "Calque"},
+    {376, "Pour les éléments sélectionnés seulement ?"},
     {378, "Akkor is megváltoztatja az elemeket, ha a választékuk különbözõ ?"},
     {381, "Erreur générale !"},
     {382, "Information"},

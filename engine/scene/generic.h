@@ -24,6 +24,8 @@ constexpr uint16_t kGenericChoiceBlock = 2;
 constexpr int kGenericOldSize = 128;
 constexpr int kGenericSize = 136;
 constexpr int kGenericChoiceSize = 31;
+// Room for a built generic code: a code of 8 characters, a blank and a number.
+constexpr int kGenericCodeRoom = 16;
 
 #pragma pack(push, 1)
 

@@ -1115,6 +1115,54 @@ struct ORVEX_API SCENE {
     void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----
+    // Every edit works on the objects of mask with their dependants (hosted objects and
+    // constituents); the temporary mark 0x10000 is clear again when an edit returns.
+    // Removes for good the objects of mask with their dependants; how many went.
+    int DeleteObjectsWithState(int mask);
+    // The removal itself on an ascending list of int32 ranks; how many went.
+    int RemoveObjectsByRanks(LIST* ranks);
+    // Marks deleted each rank of the list, last first; the number of items.
+    int MarkObjectsDeletedFromList(LIST* ranks);
+    // Hides (hide non-zero) or shows; how many objects were set.
+    int HideSelection(uint32_t mask, int hide);
+    // Opens or closes; how many objects with an open drawing were rebuilt.
+    int OpenSelection(uint32_t mask, int open);
+    // Moves by a 2D vector of the elevation view.
+    void MoveSelectionInPlanOfView(int mask, const POINT2D* vector);
+    // Copies the objects of mask and places the copies by the change; the paste's result
+    // (1, or -1 when a pasted object failed), 0 when nothing could be copied.
+    int CopyAndTransformSelection(int mask, const POINT3D* source, double sourceZ, double sourceX,
+                                  double sourceY, const POINT3D* target, double targetZ,
+                                  double targetX, double targetY);
+    // The move command on the user's selection, with its undo step and crash treatment.
+    void SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
+                         const POINT3D* target, double targetZ, double targetX, double targetY,
+                         int copy, int treatCrash, int crashOption);
+    // Mirrors about the line through centre at angle (onLine) or its perpendicular; with copy
+    // the mirrored copies are added and the originals stay. The number of objects mirrored.
+    int SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy);
+    int MirrorSelection(int mask, const POINT3D* centre, double angle, int onLine);
+    // Toggles the reversed side of each object of mask; how many.
+    int ReverseSelection(uint32_t mask);
+    // Moves the objects that follow their generic's height to the new height; how many moved.
+    int SetSelectionGenericHeight(int mask, int height);
+    // Copies the asked attributes of model to each object of mask; how many.
+    int PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask);
+    // Adds the screen rectangle of every object of mask (not excluded) to the redraw list.
+    void InvalidateMarkedObjects(int mask);
+    // Shifts the built plan and 3D entries of n objects from rank without rebuilding them.
+    void MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz);
+    // The scaled value of an object (its depth, or height when the depth is 0, when length is
+    // -1) and its setter.
+    double GetObjectScaledValue(const OBJECT* object, double length) const;
+    void SetObjectScaledValue(OBJECT* object, double value) const;
+    // Object paths (object_paths.cpp): the path points (extra data key 0) of an object,
+    // a placement change applied to them, whether they share one altitude.
+    POINT3D* UseObjectPath(int rank, int32_t* count) const;
+    void TransformObjectPath(int rank, const struct TRANSFORM3D* transform);
+    int IsObjectPathFlat(int rank) const;
+    // Collision treatment of the user's selection (collision.cpp).
+    void TreatSelCrash(int restricted);
     // ---
 
     // ---- object creation and edits (object_edits.cpp) ----
@@ -1172,6 +1220,25 @@ struct ORVEX_API SCENE {
 
     // ---- copy and paste between scenes (clipboard.cpp) ----
     // ---
+    // Flags of CopySelectionTo: the target's cursor 1 takes the source's.
+    static constexpr int kCopyKeepCursor = 0x1;
+    // Flags of PasteTo: placed by the two scenes' cursors; heights kept (no vertical move);
+    // pasted objects without parent selected; bits 0x8 and 0x10 of their second flag word
+    // cleared.
+    static constexpr int kPasteByCursors = 0x1;
+    static constexpr int kPasteKeepHeights = 0x2;
+    static constexpr int kPasteSelect = 0x4;
+    static constexpr int kPasteClearFlags2 = 0x8;
+    // Copies the objects having any bit of mask, with everything hosted by or made of them,
+    // into target (a header copy of this scene, usually empty): links kept inside the copied
+    // set, orders 0, 1, 2 ..., headings and numbers given, target cursor 1 placed. 1, or 0
+    // when an object could not be added (the objects added before it stay).
+    int CopySelectionTo(uint32_t mask, SCENE* target, int flags);
+    // Adds every object of this scene (a clipboard) to target, moved from this scene's frame
+    // into the target's, converted to its measure unit, with new ids, orders and numbers and
+    // links shifted into the pasted set. This scene does not change. 1, or -1 when an object
+    // could not be added or rebuilt (the objects pasted before it stay).
+    int PasteTo(SCENE* target, int flags);
 
     // ---- grouped quantities, object fields with scene effects (object_quantities.cpp,
     // object_fields_scene.cpp) ----

@@ -104,12 +104,6 @@ void SCENE_ReadSystemObjectDefaults(SCENE* s) {
     s->options3 = style;
 }
 
-int SCENE::GetActiveObject() const {
-    for (int i = 0; i < GetObjectNb(); ++i)
-        if (UseObject(i)->state & kObjActive) return i;
-    return -1;
-}
-
 int SCENE::IsPathOkForObject(int32_t path, const OBJECT*) const {
     int32_t n = 0;
     return UsePath(path, &n) && n >= 2 ? 1 : 0;

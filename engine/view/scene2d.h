@@ -233,6 +233,26 @@ struct SCENE2D {
     // one drawn latest below it); -1 when none is pointed.
     int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
                             int byDrawOrder) const;
+
+    // Pointing and containment (scene2d_pick.cpp). The outline of an entry is its first
+    // layer-0 primitive when that is a polygon or a polyline; an entry hidden, not shown,
+    // deleted or dimmed (state 0x2, 0x4, 0x8, 0x10) or without one holds no point.
+    // Inside (or, with onEdge, on) the outline.
+    int IsPoint2DInEntry(int rank, const POINT2D* point, int onEdge) const;
+    // Inside or on the outline and, with a tolerance, within that distance of it (a vertex,
+    // or an edge by perpendicular distance).
+    int IsEntryPointed(int rank, const POINT2D* point, int tolerance) const;
+    // Every point of the outline lies in the rectangle (edges included).
+    int IsEntryInRect2D(int rank, const RECT2D* rect) const;
+    // The same over the store entries of a 3D entry's parts, the last part first; 0 when the
+    // 3D entry does not exist or has no part.
+    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance) const;
+    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
+    // Every drawn part lies in the rectangle (hidden parts are skipped; at least one drawn).
+    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
+    // The 3D points of part `part` (-1 the last) of a 3D entry and their count; null and 0
+    // when there are none.
+    POINT3D* UseEntry3DPartPoints3D(int rank, int part, int* count) const;
 };
 
 #pragma pack(pop)

@@ -1,0 +1,181 @@
+// Pointing at drawing entries: whether a view point falls in an entry's outline, near its
+// border, and whether an entry lies in a rectangle; for the plan store's entries and for the
+// parts of the 3D store's entries.
+#include "engine/base/vlist.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint8_t kEntryHoldsNothing =
+    kEntryLayerHidden | kEntryNotShown | kEntryDeleted | kEntryHidden;
+constexpr uint8_t kTypePolygon = 0;
+constexpr uint8_t kTypePolyline = 1;
+
+struct OUTLINE {
+    const POINT2D* points = nullptr;
+    int32_t count = 0;
+    bool closed = false;
+};
+
+// The first primitive of the entry when it is a polygon or a polyline of at least one point.
+bool EntryOutline(const SCENE2D& s, int rank, OUTLINE* out) {
+    if (rank < 0 || rank >= s.GetEntryNb() || rank >= s.layer0.clusters.count) return false;
+    const auto* state = static_cast<const ENTRYSTATE*>(s.states.UseItem(rank));
+    if (!state || (state->bits & kEntryHoldsNothing)) return false;
+    const auto* entries = static_cast<const INDEX*>(s.layer0.clusters.UseItems());
+    if (!entries || entries[rank].count <= 0) return false;
+    const int32_t first = entries[rank].first;
+    const auto* prim = static_cast<const DRAWPRIM*>(s.layer0.items.UseItem(first));
+    if (!prim || (prim->type != kTypePolygon && prim->type != kTypePolyline)) return false;
+    if (first < 0 || first >= s.points0.clusters.count) return false;
+    int32_t n = 0;
+    const auto* pts = static_cast<const POINT2D*>(s.points0.UseCluster(first, &n));
+    if (!pts || n <= 0) return false;
+    out->points = pts;
+    out->count = n;
+    out->closed = prim->type == kTypePolygon;
+    return true;
+}
+
+double Cross(const POINT2D& a, const POINT2D& b, const POINT2D& p) {
+    return (double(b.x) - a.x) * (double(p.y) - a.y) - (double(b.y) - a.y) * (double(p.x) - a.x);
+}
+
+bool OnSegment(const POINT2D& a, const POINT2D& b, const POINT2D& p) {
+    if (Cross(a, b, p) != 0) return false;
+    return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+           p.y <= std::max(a.y, b.y);
+}
+
+double SegmentDistance(const POINT2D& a, const POINT2D& b, const POINT2D& p) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+int EdgeCount(const OUTLINE& o) {
+    return o.closed ? int(o.count) : int(o.count) - 1;
+}
+
+bool OnOutline(const OUTLINE& o, const POINT2D& p) {
+    if (o.count == 1) return o.points[0].x == p.x && o.points[0].y == p.y;
+    for (int i = 0; i < EdgeCount(o); ++i)
+        if (OnSegment(o.points[i], o.points[(i + 1) % o.count], p)) return true;
+    return false;
+}
+
+// Strictly inside a closed outline (even-odd rule); a polyline has no inside.
+bool StrictlyInside(const OUTLINE& o, const POINT2D& p) {
+    if (!o.closed || o.count < 3 || OnOutline(o, p)) return false;
+    bool in = false;
+    for (int i = 0, j = int(o.count) - 1; i < int(o.count); j = i++) {
+        const POINT2D& a = o.points[i];
+        const POINT2D& b = o.points[j];
+        if ((a.y > p.y) != (b.y > p.y)) {
+            const double x = a.x + (double(p.y) - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
+            if (p.x < x) in = !in;
+        }
+    }
+    return in;
+}
+
+double DistanceToOutline(const OUTLINE& o, const POINT2D& p) {
+    if (o.count == 1) return std::hypot(double(o.points[0].x) - p.x, double(o.points[0].y) - p.y);
+    double best = HUGE_VAL;
+    for (int i = 0; i < EdgeCount(o); ++i)
+        best = std::min(best, SegmentDistance(o.points[i], o.points[(i + 1) % o.count], p));
+    return best;
+}
+
+// The store entries that the parts of a 3D entry occupy.
+bool PartSpan(const SCENE2D& s, int rank, int32_t* first, int32_t* total) {
+    if (rank < 0 || rank >= s.GetEntry3DNb()) return false;
+    if (!s.GetEntry3DSpan(rank, 1, first, total) || *total <= 0) return false;
+    return *first >= 0 && *first + *total <= s.GetEntryNb();
+}
+
+} // namespace
+
+int SCENE2D::IsPoint2DInEntry(int rank, const POINT2D* point, int onEdge) const {
+    OUTLINE o;
+    if (!point || !EntryOutline(*this, rank, &o)) return 0;
+    if (StrictlyInside(o, *point)) return 1;
+    return onEdge && OnOutline(o, *point) ? 1 : 0;
+}
+
+int SCENE2D::IsEntryPointed(int rank, const POINT2D* point, int tolerance) const {
+    OUTLINE o;
+    if (!point || !EntryOutline(*this, rank, &o)) return 0;
+    const bool on = OnOutline(o, *point);
+    if (!on && !StrictlyInside(o, *point)) {
+        // A polyline has no inside: near it within the tolerance is on it.
+        if (o.closed || tolerance <= 0) return 0;
+    }
+    if (tolerance <= 0) return 1;
+    return DistanceToOutline(o, *point) <= double(tolerance) ? 1 : 0;
+}
+
+int SCENE2D::IsEntryInRect2D(int rank, const RECT2D* rect) const {
+    OUTLINE o;
+    if (!rect || !EntryOutline(*this, rank, &o)) return 0;
+    for (int i = 0; i < int(o.count); ++i) {
+        const POINT2D& p = o.points[i];
+        if (p.x < rect->xmin || p.x > rect->xmax || p.y < rect->ymin || p.y > rect->ymax) return 0;
+    }
+    return 1;
+}
+
+int SCENE2D::IsEntry3DPointed(int rank, const POINT2D* point, int tolerance) const {
+    int32_t first = 0, total = 0;
+    if (!point || !PartSpan(*this, rank, &first, &total)) return 0;
+    for (int32_t e = first + total - 1; e >= first; --e)
+        if (IsEntryPointed(e, point, tolerance)) return 1;
+    return 0;
+}
+
+int SCENE2D::IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const {
+    int32_t first = 0, total = 0;
+    if (!point || !PartSpan(*this, rank, &first, &total)) return 0;
+    for (int32_t e = first + total - 1; e >= first; --e)
+        if (IsPoint2DInEntry(e, point, onEdge)) return 1;
+    return 0;
+}
+
+int SCENE2D::IsEntry3DInRect2D(int rank, const RECT2D* rect) const {
+    int32_t first = 0, total = 0;
+    if (!rect || !PartSpan(*this, rank, &first, &total)) return 0;
+    int drawn = 0;
+    for (int32_t e = first; e < first + total; ++e) {
+        OUTLINE o;
+        if (!EntryOutline(*this, e, &o)) continue;
+        if (!IsEntryInRect2D(e, rect)) return 0;
+        ++drawn;
+    }
+    return drawn > 0 ? 1 : 0;
+}
+
+POINT3D* SCENE2D::UseEntry3DPartPoints3D(int rank, int part, int* count) const {
+    if (count) *count = 0;
+    int32_t first = 0, total = 0;
+    if (!PartSpan(*this, rank, &first, &total)) return nullptr;
+    if (part < 0) part = total - 1;
+    if (part >= total) return nullptr;
+    const int32_t entry = first + part;
+    if (entry >= layer0.clusters.count) return nullptr;
+    const auto* entries = static_cast<const INDEX*>(layer0.clusters.UseItems());
+    if (!entries || entries[entry].count <= 0) return nullptr;
+    const int32_t prim = entries[entry].first;
+    if (prim < 0 || prim >= points3D0.clusters.count) return nullptr;
+    int32_t n = 0;
+    auto* pts = static_cast<POINT3D*>(points3D0.UseCluster(prim, &n));
+    if (!pts || n <= 0) return nullptr;
+    if (count) *count = n;
+    return pts;
+}

@@ -1,0 +1,271 @@
+// Picking: the object under the pointer and the walk down the stack on repeated clicks, what
+// is picked for constituents and group members, what is never picked, the active object and
+// its removal, the object holding a 3D point and the nearest outline crossing.
+#include "pick_fixture.h"
+
+#include "engine/geometry/rect2d.h"
+
+#include <cmath>
+
+namespace {
+
+const POINT2D kIn{150, 150};
+
+class Picking : public PickScene {
+  protected:
+    int Pick(int32_t current, POINT2D p = kIn, uint32_t tolerance = 0, uint32_t excluded = 0) {
+        return s->GetPointedObject(&p, 0, tolerance, excluded, current);
+    }
+    int Top(int32_t current, POINT2D p = kIn, unsigned char kind = 255) {
+        return s->GetTopPointedObject(&p, 0, 0, 0, kind, current);
+    }
+};
+
+TEST_F(Picking, RepeatedClicksStepDownThenStartAgainAtTheTop) {
+    const int low = Add(100, 100, 200, 200, 0, 700);
+    const int high = Add(120, 120, 200, 200, 0, 900);
+    EXPECT_EQ(Pick(-1), high);
+    EXPECT_EQ(Pick(high), low);
+    // Nothing lies below the lower one: the plain pick finds nothing, the pointed one wraps.
+    EXPECT_EQ(Top(low), -1);
+    EXPECT_EQ(Pick(low), high);
+    // Outside both, nothing; on the shared border, the edge counts.
+    EXPECT_EQ(Pick(-1, POINT2D{50, 50}), -1);
+    EXPECT_EQ(Pick(-1, POINT2D{100, 110}), low);
+    // The work mark never survives a pick.
+    EXPECT_TRUE(With(kObjTempMark).empty());
+}
+
+TEST_F(Picking, EqualDepthsWalkUpTheOrdersBeforeGoingDeeper) {
+    const int a = Add(100, 100, 200, 200, 0, 500);
+    const int b = Add(100, 100, 200, 200, 0, 500);
+    const int c = Add(100, 100, 200, 200, 0, 500);
+    const int under = Add(100, 100, 200, 200, 0, 100);
+    EXPECT_EQ(Pick(-1), a);
+    EXPECT_EQ(Pick(a), b);
+    EXPECT_EQ(Pick(b), c);
+    EXPECT_EQ(Pick(c), under);
+    EXPECT_EQ(Pick(under), a);
+}
+
+TEST_F(Picking, ConstituentsPickTheirCabinetUnlessStandAloneAndMembersTheirGroup) {
+    const int cabinet = Add(100, 100, 200, 200, 0, 700);
+    const int handle = Add(140, 140, 20, 20, 0, 800);
+    Link(handle, cabinet);
+    const POINT2D onHandle{150, 150};
+    EXPECT_EQ(Pick(-1, onHandle), cabinet);
+    s->UseObject(handle)->compFlags |= 0x1;
+    EXPECT_EQ(Pick(-1, onHandle), handle);
+
+    // A group is picked whole, even through a member flagged stand-alone.
+    const int group = Add(0, 0, 0, 0, 0, 0, OBJTYPE_GROUP);
+    const int member = Add(1000, 1000, 100, 100, 0, 300);
+    const int other = Add(1000, 1000, 100, 100, 0, 200);
+    Link(member, group);
+    Link(other, group);
+    const POINT2D onMember{1050, 1050};
+    EXPECT_EQ(Pick(-1, onMember), group);
+    s->UseObject(member)->compFlags |= 0x1;
+    EXPECT_EQ(Pick(-1, onMember), group);
+    // The group's second member is the same target: the next click goes past the group.
+    EXPECT_EQ(Top(group, onMember), -1);
+}
+
+TEST_F(Picking, AGroupsCeilingIsTheTopOfItsHighestMember) {
+    const int group = Add(0, 0, 0, 0, 0, 0, OBJTYPE_GROUP);
+    const int member = Add(100, 100, 200, 200, 0, 600);
+    Link(member, group);
+    const int between = Add(100, 100, 200, 200, 0, 400);
+    const int above = Add(100, 100, 200, 200, 0, 900);
+    EXPECT_EQ(Pick(-1), above);
+    EXPECT_EQ(Pick(above), group);
+    EXPECT_EQ(Pick(group), between);
+    EXPECT_TRUE(With(kObjTempMark).empty());
+}
+
+TEST_F(Picking, ExcludedObjectsAreNeverPicked) {
+    struct Case {
+        uint32_t state;
+        uint32_t flags2;
+        const char* what;
+    };
+    const Case cases[] = {
+        {kObjHiddenByLayer, 0, "hidden by its layer"},
+        {kObjNotInViewMode, 0, "not shown in this view mode"},
+        {kObjDeleted, 0, "deleted, kept for undo"},
+        {kObjRemovedByChoice, 0, "removed by the user"},
+        {kObjAbsentThroughParent, 0, "absent through its parent"},
+        {kObjTypedConstituent, 0, "constituent of a component type"},
+    };
+    const int under = Add(100, 100, 200, 200, 0, 100);
+    const int cover = Add(100, 100, 200, 200, 0, 900);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->UseObject(cover)->state = c.state;
+        EXPECT_EQ(Pick(-1), under);
+        EXPECT_EQ(Pick(-1, kIn, 0, 0), under);
+    }
+    // The caller's mask adds bits; the kind filter keeps one kind.
+    s->UseObject(cover)->state = kObjSelected;
+    EXPECT_EQ(Pick(-1, kIn, 0, kObjSelected), under);
+    EXPECT_EQ(Pick(-1), cover);
+    s->UseObject(under)->kind = OBJTYPE_WALL;
+    EXPECT_EQ(Top(-1, kIn, OBJTYPE_WALL), under);
+    EXPECT_EQ(Top(-1, kIn, OBJTYPE_TEXT), -1);
+}
+
+TEST_F(Picking, APositiveToleranceAcceptsOnlyABandAlongTheBorder) {
+    const int box = Add(100, 100, 200, 200, 0, 100);
+    EXPECT_EQ(Pick(-1, POINT2D{200, 200}, 10), -1); // the middle is far from the border
+    EXPECT_EQ(Pick(-1, POINT2D{105, 200}, 10), box);
+    EXPECT_EQ(Pick(-1, POINT2D{110, 200}, 10), box);
+    EXPECT_EQ(Pick(-1, POINT2D{111, 200}, 10), -1);
+    EXPECT_EQ(Pick(-1, POINT2D{95, 200}, 10), -1); // near but outside
+    EXPECT_EQ(Pick(-1, POINT2D{200, 200}, 0), box);
+}
+
+TEST_F(Picking, BadInputGivesNothing) {
+    Add(100, 100, 200, 200, 0, 100);
+    EXPECT_EQ(s->GetPointedObject(nullptr, 0, 0, 0, -1), -1);
+    EXPECT_EQ(Top(57), -1); // a current rank that does not exist
+    // An entry the store no longer holds (stores out of step) is never pointed.
+    const int r = AddTestObject(s, 77);
+    s->UseObject(r)->pos = POINT3D{100, 100, 5000, 0};
+    EXPECT_EQ(Pick(-1), 0);
+    // The 3D store with empty entries picks nothing.
+    const POINT2D p = kIn;
+    EXPECT_EQ(s->GetPointedObject(&p, 1, 0, 0, -1), -1);
+}
+
+TEST_F(Picking, TheActiveObjectIsAlwaysAlone) {
+    const int a = Add(0, 0, 10, 10, 0, 10);
+    const int b = Add(0, 0, 10, 10, 0, 10);
+    EXPECT_EQ(s->GetActiveObject(), -1);
+    EXPECT_EQ(s->GetActiveObjectOrder(), -1);
+    s->UseObject(a)->state |= kObjActive;
+    s->UseObject(b)->state |= kObjActive; // two from a file: the first counts
+    EXPECT_EQ(s->GetActiveObject(), a);
+    s->SetActiveObject(b);
+    EXPECT_EQ(With(kObjActive), std::vector<int>{b});
+    EXPECT_EQ(s->GetActiveObjectOrder(), s->UseObject(b)->order);
+    s->SetActiveObject(-1);
+    EXPECT_TRUE(With(kObjActive).empty());
+    s->SetActiveObject(99);
+    EXPECT_TRUE(With(kObjActive).empty());
+}
+
+TEST_F(Picking, RemovingTheOnlyActiveObjectLeavesTheCursorWhereItStood) {
+    const int only = Add(300, 400, 50, 60, 70, 80);
+    OBJECT* o = s->UseObject(only);
+    o->angle = M_PI / 2;
+    o->state |= kObjReversed;
+    s->SetActiveObject(only);
+    EXPECT_EQ(s->RemoveActiveObject(), -1);
+    EXPECT_TRUE(State(only) & kObjDeleted);
+    EXPECT_EQ(s->GetActiveObject(), -1);
+    EXPECT_EQ(s->cursor1.pos.x, 300);
+    EXPECT_EQ(s->cursor1.pos.y, 400);
+    EXPECT_EQ(s->cursor1.pos.z, 70);
+    EXPECT_NEAR(s->cursor1.angleZ, M_PI / 2, 1e-9);
+    EXPECT_EQ(s->cursor1.flags & 0x1, 0x1);
+    // Nothing active: nothing changes.
+    EXPECT_EQ(s->RemoveActiveObject(), -1);
+}
+
+TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
+    const int cabinet = Add(0, 0, 100, 100, 0, 700);
+    const int handle = Add(10, 10, 5, 5, 0, 700);
+    Link(handle, cabinet);
+    const int last = Add(500, 0, 100, 100, 0, 700);
+    s->SetActiveObject(last);
+    EXPECT_EQ(s->RemoveActiveObject(), s->UseObject(cabinet)->id);
+    EXPECT_EQ(s->GetActiveObject(), cabinet);
+    EXPECT_TRUE(State(last) & kObjDeleted);
+
+    // A previous object waiting to be put cannot take the active bit.
+    const int waiting = Add(0, 500, 100, 100, 0, 700, OBJTYPE_STANDARD, kObjToBePut);
+    const int next = Add(500, 500, 100, 100, 0, 700);
+    (void)waiting;
+    s->SetActiveObject(next);
+    EXPECT_EQ(s->RemoveActiveObject(), -1);
+    EXPECT_TRUE(With(kObjActive).empty());
+}
+
+TEST_F(Picking, ObjectAtPoint3DNeedsTheAltitudeAndTheStrictInside) {
+    const int box = Add(100, 100, 200, 200, 500, 300);
+    const POINT3D inside{200, 200, 600, 0};
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), box);
+    const POINT3D atTop{200, 200, 800, 0}, atBottom{200, 200, 500, 0};
+    EXPECT_EQ(s->GetObjectAtPoint3D(&atTop, -1, -1), box);
+    EXPECT_EQ(s->GetObjectAtPoint3D(&atBottom, -1, -1), box);
+    const POINT3D above{200, 200, 801, 0}, onEdge{100, 200, 600, 0};
+    EXPECT_EQ(s->GetObjectAtPoint3D(&above, -1, -1), -1);
+    EXPECT_EQ(s->GetObjectAtPoint3D(&onEdge, -1, -1), -1);
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, box, -1), -1);
+    // A constituent of the excluded object is left out too.
+    const int part = Add(150, 150, 100, 100, 500, 300);
+    Link(part, box);
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, box, -1), -1);
+    // The block bit set filters; bits out of the byte filter nothing.
+    s->UseObject(box)->searchBits = 0x4;
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 2), part);
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 3), box);
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 40), box);
+    // Without a 3D item only a wall holds a point.
+    s->UseObject(box)->drawing3D = -1;
+    s->UseObject(part)->drawing3D = -1;
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), -1);
+    s->UseObject(box)->kind = OBJTYPE_WALL;
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), box);
+    // A hidden entry holds nothing.
+    s->store2D.SetEntriesStateBits(box, 1, kEntryHidden, 1);
+    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), -1);
+    EXPECT_EQ(s->GetObjectAtPoint3D(nullptr, -1, -1), -1);
+}
+
+TEST_F(Picking, NearestOutlineCrossingIsTheOneNearestTheTarget) {
+    const int box = Add(100, 0, 100, 100, 0, 500);
+    const POINT3D a{0, 50, 100, 0};
+    const POINT2D b{160, 50};
+    POINT3D out{};
+    ASSERT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, -1), 1);
+    EXPECT_EQ(out.x, 200);
+    EXPECT_EQ(out.y, 50);
+    EXPECT_EQ(out.z, 100);
+    // The best distance starts at the given maximum.
+    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 30, -1), 0);
+    // The excluded object, an altitude outside its height, a deleted object: nothing.
+    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, box), 0);
+    const POINT3D high{0, 50, 600, 0};
+    EXPECT_EQ(s->GetNearestOutlineCrossing(&high, &b, &out, 1e9, -1), 0);
+    s->UseObject(box)->state |= kObjDeleted;
+    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, -1), 0);
+}
+
+TEST_F(Picking, ArcUnderThePointerNeedsAStrictSquare) {
+    int32_t rank = 5, radius = 5;
+    POINT2D p{1, 1}, c{1, 1};
+    const POINT2D at{0, 0};
+    // Start values when nothing is found.
+    EXPECT_EQ(s->GetRadiusFromPoint(&at, 10, &rank, &radius, &p, &c), 0);
+    EXPECT_EQ(rank, -1);
+    EXPECT_EQ(radius, 0);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(c.y, 0);
+    // A path with a circle-arc control point: the quarter circle of radius 100 about (0, 0).
+    const int r = Add(0, 0, 100, 100, 0, 10, OBJTYPE_PLAN);
+    POINT3D path[3] = {{100, 0, 0, 0}, {71, 71, 0, 0}, {0, 100, 0, 0}};
+    path[1].SetProps(kPoint3DArcControl);
+    ASSERT_TRUE(s->SetObjectExtraData(r, 0, path, 3));
+    const POINT2D near{75, 75};
+    ASSERT_EQ(s->GetRadiusFromPoint(&near, 10, &rank, &radius, &p, &c), 1);
+    EXPECT_EQ(rank, r);
+    EXPECT_NEAR(radius, 100, 1);
+    EXPECT_EQ(p.x, 71);
+    EXPECT_NEAR(c.x, 0, 1);
+    // Exactly tolerance away on one axis: outside the strict square.
+    const POINT2D edge{81, 71};
+    EXPECT_EQ(s->GetRadiusFromPoint(&edge, 10, &rank, &radius, &p, &c), 0);
+}
+
+} // namespace

@@ -1,0 +1,570 @@
+// The scene's undo step: recording, undoing and redoing each kind of edit, the objects an
+// action adds or deletes, the cursors, the snapshot lists, and the safe forms of the state
+// records (whole orders and numbers, the signed test of the type now recorded).
+#include "../scene/finish_fixture.h"
+#include "../scene/scene_test_util.h"
+#include "engine/catalog/catalog_elements.h"
+#include "engine/edit/undo.h"
+#include "engine/scene/generic.h"
+#include "platform/kernel/heap.h"
+#include "tests/support/entry_builders_double.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lists = std::array<std::string, 5>;
+
+class Undo : public finishtest::DemoFinishes {
+  protected:
+    void SetUp() override {
+        finishtest::DemoFinishes::SetUp();
+        if (HasFatalFailure()) return;
+        orvex::ResetSceneLookupCaches();
+        // A priced article that takes block finishes, in two widths with their own prices,
+        // following the best element when it is resized.
+        block_ = Block(0x0002 | kObjBlockPriced | kObjBlockNumbered | 0x4000);
+        AddElement(block_, "UNDO600", 600, 58000);
+        AddElement(block_, "UNDO900", 900, 91000);
+        s = NewTestScene();
+    }
+    void TearDown() override {
+        platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
+        platform::HeapClearFailures();
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        finishtest::DemoFinishes::TearDown();
+    }
+    void AddElement(int block, const char* ref, int width, int32_t price) {
+        ELEMENT e;
+        e.Init();
+        e.SetReference(ref);
+        e.width = int16_t(width);
+        e.depth = 580;
+        e.height = 720;
+        e.price = price;
+        ASSERT_EQ(D2050(c_, &e, cat_, block), 1);
+    }
+    // Puts an article; its rank.
+    int Put(int x, int y, double angle = 0) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromCatalog("DEMO", cat_, block_, 0, 0, 0), 1);
+        o.pos = POINT3D{x, y, 0, 0};
+        o.angle = angle;
+        o.host = o.parent = -1;
+        const int rank = s->GetObjectNb();
+        EXPECT_EQ(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+        return rank;
+    }
+    // Three articles; the middle one selected and active.
+    void ThreeArticles() {
+        Put(0, 0);
+        Put(1000, 0, 0.3);
+        Put(2000, 500);
+        ASSERT_EQ(+s->GetObjectNb(), 3);
+        O(1)->state |= kObjSelected | kObjActive;
+    }
+    OBJECT* O(int rank) const { return s->UseObject(rank); }
+    std::string ListBytes(int n) const {
+        const LIST* l = s->UseMember(n);
+        const char* p = static_cast<const char*>(l->UseItems());
+        return p && l->count > 0 ? std::string(p, size_t(l->count) * size_t(l->itemSize))
+                                 : std::string();
+    }
+    Lists Saved() const {
+        Lists out;
+        for (int n = 1; n <= 5; ++n)
+            out[size_t(n - 1)] = ListBytes(n);
+        return out;
+    }
+    // The first differing byte of each list, for a readable failure.
+    static std::string Diff(const Lists& a, const Lists& b) {
+        std::string text;
+        for (size_t n = 0; n < a.size(); ++n) {
+            if (a[n] == b[n]) continue;
+            size_t i = 0;
+            while (i < a[n].size() && i < b[n].size() && a[n][i] == b[n][i])
+                ++i;
+            text +=
+                "list " + std::to_string(n + 1) + ": sizes " + std::to_string(a[n].size()) + "/" +
+                std::to_string(b[n].size()) + ", first difference at byte " + std::to_string(i) +
+                (n == 0 ? " (field offset " + std::to_string(i % sizeof(OBJECT)) + ")" : "") + "; ";
+        }
+        return text;
+    }
+
+    SCENE* s = nullptr;
+    int block_ = -1;
+    EntryBuildersDouble builders_;
+};
+
+POINT3D At(int x, int y, int z = 0) {
+    return POINT3D{x, y, z, 0};
+}
+
+// ---- the step's life ----
+
+// Needs the removal for good of the selection edits.
+TEST_F(Undo, DISABLED_APutArticleIsDeletedByCancelBroughtBackByRedoAndRemovedByTheNextAction) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    EXPECT_EQ(s->GetActionType(), kActionPut);
+    const int rank = Put(1500, 0);
+    const int32_t id = O(rank)->id;
+
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), -kActionPut);
+    ASSERT_EQ(+s->GetObjectNb(), 2) << "kept in the list while the step can bring it back";
+    EXPECT_TRUE(O(rank)->state & kObjDeleted);
+    EXPECT_EQ(+O(rank)->id, ~id);
+    EXPECT_FALSE(O(0)->state & kObjDeleted);
+
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), kActionPut);
+    EXPECT_FALSE(O(rank)->state & kObjDeleted);
+    EXPECT_EQ(+O(rank)->id, id);
+
+    // Redone, it is an object like the others: a new action keeps it.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 2);
+
+    // Undone again, the next action removes it for good.
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    const int third = Put(3000, 0);
+    s->CancelAction();
+    EXPECT_TRUE(O(third)->state & kObjDeleted);
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 2);
+    EXPECT_EQ(s->GetActionType(), kActionHide);
+}
+
+TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
+    ThreeArticles();
+    O(2)->state |= kObjSelected;
+    const int32_t ids[3] = {O(0)->id, O(1)->id, O(2)->id};
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    ASSERT_EQ(+s->DeleteSelection(kObjSelected), 2);
+    ASSERT_TRUE(O(1)->state & kObjDeleted);
+    ASSERT_FALSE(O(1)->state & kObjSelected) << "deleting clears the selection bits";
+
+    s->CancelAction();
+    EXPECT_EQ(s->GetActionType(), -kActionDelete);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+        EXPECT_EQ(+O(r)->id, ids[r]) << r;
+    }
+    EXPECT_EQ(O(1)->state & (kObjSelected | kObjActive), kObjSelected | kObjActive);
+    EXPECT_EQ(O(2)->state & (kObjSelected | kObjActive), kObjSelected);
+    EXPECT_EQ(O(0)->state & (kObjSelected | kObjActive), 0u);
+}
+
+// Needs the object path transform.
+TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
+    const int rank = Put(1000, 1000);
+    const std::vector<POINT3D> path = {At(1000, 1000), At(1600, 1000), At(1600, 1580)};
+    ASSERT_EQ(+s->SetObjectExtraData(rank, 0, path.data(), int(path.size())), 1);
+    O(rank)->state |= kObjSelected;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+
+    // The move takes the object and its path by the same placement change.
+    O(rank)->pos = At(1500, 1200);
+    int32_t n = 0;
+    auto* points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
+    ASSERT_EQ(n, 3);
+    for (int i = 0; i < n; ++i) {
+        points[i].x += 500;
+        points[i].y += 200;
+    }
+    ASSERT_GE(s->UpdateObject(rank, 0), 0);
+
+    s->CancelAction();
+    EXPECT_EQ(+O(rank)->pos.x, 1000);
+    EXPECT_EQ(+O(rank)->pos.y, 1000);
+    points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
+    ASSERT_EQ(n, 3);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(+points[i].x, +path[size_t(i)].x) << i;
+        EXPECT_EQ(+points[i].y, +path[size_t(i)].y) << i;
+    }
+    // Redone, both move again.
+    s->CancelAction();
+    EXPECT_EQ(+O(rank)->pos.x, 1500);
+    points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(+points[1].x, 2100);
+    EXPECT_EQ(+points[1].y, 1200);
+}
+
+TEST_F(Undo, OnAnEmptySceneCancellingPutsBackOnlyTheCursors) {
+    s->cursor1.pos = At(10, 20, 30);
+    s->cursor1.angleZ = 0.5;
+    s->cursor1.angleX = 0.25;
+    s->cursor1.angleY = 0.125;
+    s->cursor1.flags = kCursorMirrored;
+    s->cursor2.pos = At(-5, -6, 0);
+    s->cursor2.angleZ = 1.5;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    s->cursor1.pos = At(1, 2, 3);
+    s->cursor1.angleZ = 2.0;
+    s->cursor1.angleX = 2.0;
+    s->cursor1.angleY = 2.0;
+    s->cursor1.flags = 0;
+    s->cursor2.pos = At(7, 8, 9);
+    s->cursor2.angleZ = 3.0;
+
+    s->CancelAction();
+    EXPECT_EQ(+s->GetObjectNb(), 0);
+    EXPECT_EQ(s->GetActionType(), -kActionMove);
+    EXPECT_EQ(+s->cursor1.pos.x, 10);
+    EXPECT_EQ(+s->cursor1.pos.z, 30);
+    EXPECT_DOUBLE_EQ(+s->cursor1.angleZ, 0.5);
+    EXPECT_DOUBLE_EQ(+s->cursor1.angleY, 0.125);
+    EXPECT_DOUBLE_EQ(+s->cursor1.angleX, 2.0) << "the angle about X is not kept";
+    EXPECT_EQ(+s->cursor1.flags, +kCursorMirrored);
+    EXPECT_EQ(+s->cursor2.pos.x, -5);
+    EXPECT_DOUBLE_EQ(+s->cursor2.angleZ, 1.5);
+
+    // Redone: the cursors of the edit.
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 1);
+    EXPECT_EQ(+s->cursor2.pos.z, 9);
+    EXPECT_EQ(+s->cursor1.flags, 0);
+}
+
+TEST_F(Undo, CursorsRecordedAheadOfTheActionAreKept) {
+    s->cursor1.pos = At(100, 0);
+    s->GetActionPos();
+    EXPECT_EQ(s->GetActionType(), kActionCursors);
+    s->cursor1.pos = At(900, 0); // the drag
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_EQ(s->GetActionType(), kActionMove);
+    s->cursor1.pos = At(1700, 0);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 100) << "the cursor from before the drag";
+    // The redo step took the cursors of its own time.
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 1700);
+}
+
+TEST_F(Undo, TypeZeroEmptiesTheStepAndOtherTypesKeepOnlyTheCountAndCursors) {
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_GT(s->UseMember(kMemberUndoObjects)->count, 0);
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    EXPECT_EQ(s->GetActionType(), 0);
+    EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
+
+    for (int type : {0, 1, 14, 19, 250}) {
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        if (type == 1) continue;
+        ASSERT_EQ(+s->GetAction(type), 1) << type;
+        EXPECT_EQ(s->GetActionType(), type);
+        EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0) << type;
+    }
+    // Type 1 takes the opposite of the recorded type.
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+s->GetAction(kActionOpposite), 1);
+    EXPECT_EQ(s->GetActionType(), -kActionHide);
+}
+
+TEST_F(Undo, AnAddedObjectOfATypeWithoutRecordsIsStillTakenAway) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(19), 1);
+    const int rank = Put(700, 0);
+    s->CancelAction();
+    EXPECT_TRUE(O(rank)->state & kObjDeleted);
+    EXPECT_FALSE(O(0)->state & kObjDeleted);
+    EXPECT_EQ(s->GetActionType(), -19);
+}
+
+TEST_F(Undo, ASnapshotThatCannotBeAllocatedKeepsItsTypeAndStillRemovesAddedObjects) {
+    ThreeArticles();
+    s->cursor1.pos = At(5, 5);
+    // The per-object records of three objects need more than this.
+    platform::HeapSetMaxBlock(64);
+    EXPECT_EQ(+s->GetAction(kActionPut), 0);
+    platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
+    EXPECT_EQ(s->GetActionType(), kActionPut);
+    EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
+    const int rank = Put(3000, 0);
+    s->cursor1.pos = At(6, 6);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 5);
+    EXPECT_TRUE(O(rank)->state & kObjDeleted);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+}
+
+// ---- byte for byte, by kind of edit ----
+
+struct EditCase {
+    const char* name;
+    int type;
+    std::function<void(SCENE*)> edit;
+};
+
+void Hide(SCENE* s, int rank) {
+    s->InvalidateObject(rank);
+    s->UseObject(rank)->state |= kObjHidden;
+    s->store2D.SetEntriesStateBits(rank, 1, 0x1, 1);
+    s->store3D.SetEntries3DStateBits(rank, 1, 0x1, 1);
+}
+
+// A resize as the size edit makes it: the new size, the best element for it and its price.
+void Resize(SCENE* s, int rank, int32_t width) {
+    POINT3D size = s->UseObject(rank)->size;
+    size.x = width;
+    s->SetObjectDim(rank, &size);
+    OBJECT* o = s->UseObject(rank);
+    if (o->blockFlags & 0x4000) {
+        o->ResyncOnTheBestElement();
+        s->UpdateObjectPrice(o, 1);
+        s->UpdateObject(rank, 0);
+    }
+}
+
+TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBytes) {
+    const POINT3D source = At(1000, 0);
+    const std::vector<EditCase> cases = {
+        {"put", kActionPut, [this](SCENE*) { Put(3000, 900, 1.0); }},
+        {"delete", kActionDelete, [](SCENE* sc) { sc->DeleteSelection(kObjSelected); }},
+        {"move", kActionMove,
+         [source](SCENE* sc) {
+             const POINT3D target = At(1500, 400, 100);
+             sc->TransformSelection(kObjSelected, &source, 0, 0, 0, &target, 0, 0, 0);
+         }},
+        {"turn", kActionMove,
+         [source](SCENE* sc) {
+             sc->TransformSelection(kObjSelected, &source, 0, 0, 0, &source, 0.7, 0, 0);
+         }},
+        {"resize", kActionResize, [](SCENE* sc) { Resize(sc, 1, 900); }},
+        {"finishes", kActionFinishes,
+         [](SCENE* sc) {
+             LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
+             OBJECT* o = sc->UseObject(1);
+             o->SetFinishes(-1, &model, &blockChoices);
+             sc->UpdateObjectPrice(o, 1);
+             sc->UpdateObjectColors(1, 1);
+             model.Destroy();
+             blockChoices.Destroy();
+         }},
+        {"colours", kActionColours,
+         [](SCENE* sc) {
+             OBJECT* o = sc->UseObject(1);
+             o->viewColours[0][0] = 77;
+             o->viewColours[2][1] = 78;
+             o->layerFlags[1] = 0;
+             sc->UpdateObjectEntriesState(1);
+         }},
+        {"hide", kActionHide, [](SCENE* sc) { Hide(sc, 1); }},
+    };
+    for (const EditCase& c : cases) {
+        for (int twice = 0; twice < 2; ++twice) {
+            SCOPED_TRACE(std::string(c.name) + (twice ? ", cancelled twice" : ", undone"));
+            FreeTestScene(s);
+            orvex::ResetSceneLookupCaches();
+            s = NewTestScene();
+            ThreeArticles();
+            const Lists before = Saved();
+            ASSERT_EQ(+s->GetAction(c.type), 1);
+            c.edit(s);
+            const Lists edited = Saved();
+            ASSERT_NE(Diff(before, edited), "") << "the edit changed nothing";
+            s->CancelAction();
+            EXPECT_EQ(s->GetActionType(), -c.type);
+            if (twice) {
+                s->CancelAction();
+                EXPECT_EQ(s->GetActionType(), c.type);
+                const Lists after = Saved();
+                EXPECT_TRUE(after == edited) << Diff(edited, after);
+            } else if (c.type != kActionPut) {
+                // (A put undone is left to the test below.)
+                ASSERT_EQ(+s->GetAction(kActionMove), 1);
+                const Lists after = Saved();
+                EXPECT_TRUE(after == before) << Diff(before, after);
+            }
+        }
+    }
+}
+
+// Needs the removal for good of the selection edits.
+TEST_F(Undo, DISABLED_APutUndoneIsGoneByteForByteOnceANewActionIsRecorded) {
+    ThreeArticles();
+    const Lists before = Saved();
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    Put(3000, 900, 1.0);
+    s->CancelAction();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
+// ---- safe forms ----
+
+TEST_F(Undo, UndoingAResizeRecomputesTheUnitPriceAndTheElement) {
+    ThreeArticles();
+    OBJECT* o = O(1);
+    const double price = o->price;
+    const int32_t element = o->element;
+    const std::string reference(o->reference);
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    Resize(s, 1, 900);
+    o = O(1);
+    ASSERT_NE(+o->element, element) << "the resize took the wider element";
+    ASSERT_NE(+o->price, price);
+
+    s->CancelAction();
+    o = O(1);
+    EXPECT_EQ(+o->size.x, 600);
+    EXPECT_EQ(+o->element, element);
+    EXPECT_EQ(std::string(o->reference), reference);
+    EXPECT_DOUBLE_EQ(+o->price, price);
+}
+
+TEST_F(Undo, NumbersComeBackWhenADeletionIsUndoneAndStayWhenItIsRedone) {
+    ThreeArticles();
+    const int32_t numbers[3] = {O(0)->number, O(1)->number, O(2)->number};
+    ASSERT_GT(numbers[2], numbers[1]) << "the articles are numbered";
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    s->DeleteSelection(kObjSelected);
+    const int32_t shifted = O(2)->number;
+    ASSERT_NE(shifted, numbers[2]) << "deleting closes the gap in the numbers";
+    // The step now recorded is -4: it is not the deletion, so the numbers come back.
+    s->CancelAction();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(+O(r)->number, numbers[r]) << r;
+    // Redone (the step now recorded is 4), the deletion renumbers again by itself.
+    s->CancelAction();
+    EXPECT_EQ(+O(2)->number, shifted);
+}
+
+TEST_F(Undo, StateRecordsMatchWholeOrdersAndGiveBackWholeNumbers) {
+    // Two objects whose orders share their low 16 bits, and numbers beyond 16 bits.
+    AddTestObject(s, 1, 0);
+    AddTestObject(s, 2, kObjHidden);
+    O(0)->order = 5;
+    O(1)->order = 65536 + 5;
+    O(0)->number = 70001;
+    O(1)->number = 131072 + 2;
+    O(0)->line = 3;
+    ASSERT_EQ(+s->GetAction(kActionShow), 1);
+    O(0)->state |= kObjHidden;
+    O(1)->state &= ~kObjHidden;
+    O(0)->number = 1;
+    O(1)->number = 2;
+    O(0)->line = -1;
+    s->CancelAction();
+    EXPECT_FALSE(O(0)->state & kObjHidden);
+    EXPECT_TRUE(O(1)->state & kObjHidden);
+    EXPECT_EQ(+O(0)->number, 70001);
+    EXPECT_EQ(+O(1)->number, 131072 + 2);
+    EXPECT_EQ(+O(0)->line, 3);
+}
+
+// ---- the other snapshot classes ----
+
+TEST_F(Undo, GeometryRecordsSkipAnObjectRemovedForGoodInBetween) {
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    const int32_t x1 = O(1)->pos.x;
+    O(1)->pos.x += 300;
+    ASSERT_EQ(+s->RemoveObject(2), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 2);
+    s->CancelAction();
+    ASSERT_EQ(+s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(1)->pos.x, x1);
+    EXPECT_FALSE(O(1)->state & kObjDeleted);
+    EXPECT_FALSE(O(0)->state & kObjDeleted);
+}
+
+TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {
+    ThreeArticles();
+    std::array<uint8_t, 256> layer{};
+    layer[0] = 7;
+    layer[1] = 0x11;
+    ASSERT_EQ(+s->UseMember(kMemberLayers2D)->AddItem(layer.data()), 1);
+    const std::string tables = ListBytes(kMemberLayers2D);
+    const uint8_t colour = O(2)->viewColours[1][2];
+    ASSERT_EQ(+s->GetAction(kActionColoursAndLayers), 1);
+    static_cast<uint8_t*>(s->UseMember(kMemberLayers2D)->UseItem(0))[1] = 0x22;
+    s->UseMember(kMemberLayersEL)->AddItem(layer.data());
+    O(2)->viewColours[1][2] = uint8_t(colour + 1);
+    O(2)->layerFlags[0] = 0;
+    s->CancelAction();
+    EXPECT_EQ(ListBytes(kMemberLayers2D), tables);
+    EXPECT_EQ(s->UseMember(kMemberLayersEL)->count, 0);
+    EXPECT_EQ(+O(2)->viewColours[1][2], +colour);
+    EXPECT_NE(+O(2)->layerFlags[0], 0);
+
+    // Type 16 leaves the layer tables as they are.
+    ASSERT_EQ(+s->GetAction(kActionColours), 1);
+    s->UseMember(kMemberLayersEL)->AddItem(layer.data());
+    s->CancelAction();
+    EXPECT_EQ(s->UseMember(kMemberLayersEL)->count, 1);
+}
+
+TEST_F(Undo, FinishesComeBackWithTheGenericsAndTheCurrentGeneric) {
+    ThreeArticles();
+    std::array<uint8_t, sizeof(GENERIC)> generic{};
+    std::memcpy(generic.data(), "first", 5);
+    ASSERT_EQ(+s->UseMember(kMemberGenerics)->AddItem(generic.data()), 1);
+    s->currentGeneric = 0;
+    const int16_t choice = O(1)->blockChoices[0];
+    ASSERT_EQ(+s->GetAction(kActionFinishes), 1);
+    std::memcpy(generic.data(), "second", 6);
+    s->UseMember(kMemberGenerics)->AddItem(generic.data());
+    s->currentGeneric = 1;
+    LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({6});
+    O(1)->SetFinishes(-1, &model, &blockChoices);
+    model.Destroy();
+    blockChoices.Destroy();
+    ASSERT_EQ(+O(1)->blockChoices[0], 6);
+
+    s->CancelAction();
+    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, 1);
+    EXPECT_EQ(+s->currentGeneric, 0);
+    EXPECT_EQ(+O(1)->blockChoices[0], +choice);
+    // Redone.
+    s->CancelAction();
+    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, 2);
+    EXPECT_EQ(+s->currentGeneric, 1);
+    EXPECT_EQ(+O(1)->blockChoices[0], 6);
+}
+
+TEST_F(Undo, APathActionPutsBackThePathOfTheObjectActiveAtTheAction) {
+    ThreeArticles(); // object 1 active
+    const std::vector<POINT3D> path = {At(0, 0), At(400, 0), At(400, 300)};
+    ASSERT_EQ(+s->SetObjectExtraData(1, 0, path.data(), 3), 1);
+    ASSERT_EQ(+s->GetAction(kActionPath), 1);
+    EXPECT_EQ(s->UseMember(kMemberUndoPathPoints)->count, 3);
+    const std::vector<POINT3D> other = {At(9, 9), At(19, 9)};
+    ASSERT_EQ(+s->SetObjectExtraData(1, 0, other.data(), 2), 1);
+    O(1)->state &= ~kObjActive;
+    s->CancelAction();
+    int32_t n = 0;
+    const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(1, 0, &n));
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(+points[1].x, 400);
+    EXPECT_EQ(+points[2].y, 300);
+    EXPECT_TRUE(O(1)->state & kObjActive) << "the selection bits come back with the state";
+}
+
+TEST_F(Undo, OpeningAndClosingComeBack) {
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionOpen), 1);
+    O(0)->state |= kObjOpen;
+    O(2)->state |= kObjOpen;
+    s->CancelAction();
+    EXPECT_FALSE(O(0)->state & kObjOpen);
+    EXPECT_FALSE(O(2)->state & kObjOpen);
+    s->CancelAction();
+    EXPECT_TRUE(O(0)->state & kObjOpen);
+}
+
+} // namespace
