@@ -74,17 +74,19 @@ int SCENE::GetNextMainConstituent(int rank) const {
 static void AddBarPieces(const SCENE* scene, int rank, std::vector<double>* pieces) {
     const OBJECT* o = scene->UseObject(rank);
     if (o->kind == OBJTYPE_LINEAR) {
-        int32_t bytes = 0;
-        const auto* path = static_cast<const POINT3D*>(scene->UseObjectExtraData(rank, 0, &bytes));
-        const int n = path ? int(bytes / int32_t(sizeof(POINT3D))) : 0;
-        if (n > 0) {
-            const double ratio = o->GetSceneToObjectUnitRatio();
+        // The path's extra data counts points, not bytes.
+        int32_t n = 0;
+        const auto* path = static_cast<const POINT3D*>(scene->UseObjectExtraData(rank, 0, &n));
+        if (path && n > 0) {
+            // Each segment's band, mitred at the corners of the whole path.
+            LIST spans;
+            spans.Create(16, int(sizeof(int32_t)));
             const int closed = o->subKind == 0 || o->subKind == 1;
-            for (int k = 0; k + 1 < n; ++k) {
-                POINT3D seg[2] = {path[k], path[k + 1]};
-                pieces->push_back(POINT3D::Path_GetBandLength(seg, 2, ratio, o->size.y, o->size.y,
-                                                              closed, nullptr));
-            }
+            POINT3D::Path_GetBandLength(path, int(n), o->GetSceneToObjectUnitRatio(), o->size.y,
+                                        o->size.y, closed, &spans);
+            for (int k = 0; k < spans.count; ++k)
+                pieces->push_back(*static_cast<const int32_t*>(spans.UseItem(k)));
+            spans.Destroy();
             return;
         }
     }
@@ -307,20 +309,28 @@ int SCENE::SetObjectQuantity(long rank, double newQuantity, double oldQuantity, 
     if (n == 0) return 1;
     if (n > kMaxCopiesWithoutAsking && !ConfirmManyCopies(n)) return 1;
 
+    // Recording the step removes for good the objects an earlier step deleted: the object's
+    // rank may change, its id does not.
+    const int32_t id = o->id;
     SetObjectState(int(rank), kObjWorkMark, 1);
     GetAction(n > 0 ? 2 : 4);
-    SetObjectState(int(rank), kObjWorkMark, 0);
+    int at = GetObjectRankFromId(id);
+    if (at < 0 || !(UseObject(at)->state & kObjWorkMark))
+        for (at = 0; at < GetObjectNb() && !(UseObject(at)->state & kObjWorkMark); ++at) {
+        }
+    if (at >= GetObjectNb()) return 1;
+    SetObjectState(at, kObjWorkMark, 0);
     if (n > 0) {
         // Each copy stands where the object stands, as a duplicate in place.
         for (int k = 0; k < n; ++k) {
-            const OBJECT* model = UseObject(int(rank));
-            const POINT3D at = model->pos;
-            if (DuplicateObject(int(rank), &at, model->angle, model->angleX, model->angleY,
+            const OBJECT* model = UseObject(at);
+            const POINT3D pos = model->pos;
+            if (DuplicateObject(at, &pos, model->angle, model->angleX, model->angleY,
                                 (model->state & kObjReversed) ? 1 : 0, 1) < 0)
                 break;
         }
     } else {
-        RemoveObjectCopies(int(rank), -n);
+        RemoveObjectCopies(at, -n);
     }
     if (changed) *changed = 1;
     return 1;

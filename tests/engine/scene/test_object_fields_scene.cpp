@@ -2,6 +2,7 @@
 // writes that move, reprice, select, comment or rebuild the object.
 #include "scene_test_util.h"
 
+#include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_fields.h"
@@ -204,6 +205,30 @@ TEST_F(SceneFields, CountsHeadingsAndEstimateFlags) {
 
     EXPECT_EQ(Get(a, OBJINFO_GENERICNAME, &result), "");
     EXPECT_EQ(result, 0);
+    GENERIC g{};
+    std::snprintf(g.name, sizeof g.name, "Chêne clair");
+    s->UseMember(kMemberGenerics)->AddItem(&g);
+    s->UseObject(a)->generic = 0;
+    EXPECT_EQ(Get(a, OBJINFO_GENERICNAME, &result), "Chêne clair");
+    EXPECT_EQ(result, 1);
+    s->UseObject(a)->generic = 1;
+    EXPECT_EQ(Get(a, OBJINFO_GENERICNAME, &result), "");
+    EXPECT_EQ(result, 0);
+
+    // A constituent's level.
+    const int part = AddTestObject(s, 900, kObjComponent | kObjCatalogued);
+    s->UseObject(part)->parent = s->UseObject(other)->order;
+    EXPECT_EQ(Get(part, OBJINFO_COMPONENTLEVEL), "1");
+}
+
+TEST_F(SceneFields, PlacedTakesTheObjectOutAndBack) {
+    const int r = Cabinet();
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISPLACED, "0"), 1);
+    EXPECT_TRUE(s->UseObject(r)->state & kObjRemovedByChoice);
+    EXPECT_EQ(Get(r, OBJINFO_ISPLACED), "0");
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISPLACED, "1"), 1);
+    EXPECT_FALSE(s->UseObject(r)->state & kObjRemovedByChoice);
+    EXPECT_EQ(Get(r, OBJINFO_ISPLACED), "1");
 }
 
 int FindSupplier(SUPLIST*, const char* catalog, char* out, int size) {

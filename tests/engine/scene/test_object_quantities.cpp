@@ -172,6 +172,24 @@ TEST_F(GroupedQuantities, BarsPoolOnlyPresentObjectsOfTheSameArticle) {
     EXPECT_EQ(StockQuantity(high, 2000), 100);
 }
 
+TEST_F(GroupedQuantities, ALinearArticleCountsTheSegmentsOfItsPath) {
+    // An open path of 1000 then 800 (no depth: the bands are the segments); its width says
+    // nothing once it has a path.
+    const int r = BarPiece(5000, {1500});
+    s->UseObject(r)->kind = OBJTYPE_LINEAR;
+    s->UseObject(r)->subKind = 2;
+    s->UseObject(r)->size.y = 0;
+    const POINT3D path[] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 800, 0, 0}};
+    ASSERT_TRUE(s->SetObjectExtraData(r, 0, path, 3));
+    EXPECT_EQ(s->UpdateBarQuantities(r), 1);
+    EXPECT_EQ(StockQuantity(r, 1500), 200); // 1000 + 800 do not fit one 1500 bar
+
+    // Without points the width counts: 5000 makes four bars of 1500.
+    ASSERT_TRUE(s->SetObjectExtraData(r, 0, nullptr, 0));
+    EXPECT_EQ(s->UpdateBarQuantities(r), 1);
+    EXPECT_EQ(StockQuantity(r, 1500), 400);
+}
+
 TEST_F(GroupedQuantities, BarsWithoutKeyOrStockChangeNothingElse) {
     // Without a main constituent the object is skipped.
     const int lone = BarPiece(1000, {});
@@ -329,6 +347,32 @@ TEST_F(GroupedQuantities, LoweringACountedQuantityDeletesIdenticalObjects) {
     EXPECT_EQ(s->SetObjectQuantity(0, 1.5, 2, &changed), 1);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(Deleted(), 2);
+}
+
+TEST_F(GroupedQuantities, DeletingCopiesIsOneUndoStepEvenAfterAnEarlierDeletion) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 4; ++i)
+        ids.push_back(s->UseObject(Cabinet())->id);
+    // An earlier action deleted the first one: recording the next step may remove it for
+    // good, and the edited object then moves down one rank. Its id tells it.
+    s->GetAction(4);
+    s->MarkObjectDeleted(0);
+    int changed = 0;
+    EXPECT_EQ(s->SetObjectQuantity(3, 1, 3, &changed), 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(s->GetActionType(), 4);
+    // The two highest of the three left went, the edited one among them.
+    EXPECT_EQ(s->GetObjectRankFromId(ids[3]), -1);
+    EXPECT_EQ(s->GetObjectRankFromId(ids[2]), -1);
+    const int kept = s->GetObjectRankFromId(ids[1]);
+    ASSERT_GE(kept, 0);
+    EXPECT_FALSE(s->UseObject(kept)->state & kObjDeleted);
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        EXPECT_FALSE(s->UseObject(i)->state & kObjWorkMark) << i;
+    // Cancelling brings both back.
+    EXPECT_EQ(s->CancelAction(), 1);
+    EXPECT_GE(s->GetObjectRankFromId(ids[3]), 0);
+    EXPECT_GE(s->GetObjectRankFromId(ids[2]), 0);
 }
 
 TEST_F(GroupedQuantities, CountedQuantitiesFollowPacksAndSurfaces) {
