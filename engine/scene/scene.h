@@ -1206,6 +1206,9 @@ struct ORVEX_API SCENE {
     int ApplyObjectCuts(int rank, int matchChoices);
     int SyncNeighbourCuts(int rank);
     void UpdateObjectEndCuts(int rank, int withNeighbours);
+    // Puts a scripted object back on its script reference; owned by the scripts module, least
+    // until it comes (seam_create42.cpp).
+    int ReapplyObjectScript(int rank);
 
     // ---- undo (undo.cpp) ----
     // ---

@@ -1,5 +1,5 @@
 // Least forms of operations owned by later modules (prices, grouped quantities, dimension and
-// path helpers, moves and sizes, undo, catalogue successors) that updating objects calls.
+// path helpers, undo, catalogue successors) that updating objects calls.
 // Each does what the update needs of it and nothing the later module will decide.
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -55,27 +55,4 @@ int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
 
 int SCENE::MoveObjectsToSuccessorCatalogs() {
     return 0;
-}
-
-int SCENE::MoveObjectToPos(int rank, const POINT3D* position) {
-    OBJECT* o = UseObject(rank);
-    if (!o || !position) return 0;
-    o->pos.x = position->x;
-    o->pos.y = position->y;
-    o->pos.z = position->z;
-    o->drawPoint[0] = o->drawPoint[1] = 0;
-    o->drawAngle = 0;
-    return UpdateObject(rank, kUpdatePrice) >= 0 ? 1 : 0;
-}
-
-int SCENE::SetObjectDim(int rank, const POINT3D* size) {
-    OBJECT* o = UseObject(rank);
-    if (!o || !size) return 0;
-    o->size.x = size->x;
-    o->size.y = size->y;
-    o->size.z = size->z;
-    if (o->kind == OBJTYPE_WALL) o->wallHeight = size->z;
-    o->drawPoint[0] = o->drawPoint[1] = 0;
-    o->drawAngle = 0;
-    return UpdateObject(rank, kUpdatePrice) >= 0 ? 1 : 0;
 }

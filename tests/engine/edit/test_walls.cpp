@@ -699,7 +699,9 @@ TEST_F(Walls, AClosedLoopDoesNotStretch) {
 TEST_F(Walls, HostedDistancesFromEitherEnd) {
     const int w = AddWall(0, 0, kPi / 2, 4000);
     const int o = AddHosted(OBJTYPE_WINDOW, w, 500, 600);
+    // Standing in the wall as a hosted window does (a move puts it back on its wall).
     s->UseObject(o)->pos = {0, 500, 900, 0};
+    s->UseObject(o)->angle = kPi / 2;
     DrawAll();
     int32_t fromStart = 0, fromEnd = 0;
     ASSERT_EQ(s->GetHostedObjectDistances(o, &fromStart, &fromEnd), 1);
