@@ -1,5 +1,6 @@
 // Object information by number through the scene: the fields only the scene can read, and the
 // writes that move, reprice, select, comment or rebuild the object.
+#include "finish_fixture.h"
 #include "scene_test_util.h"
 
 #include "engine/scene/generic.h"
@@ -8,9 +9,11 @@
 #include "engine/scene/object_fields.h"
 #include "engine/scene/object_fields_scene.h"
 #include "engine/scene/scene.h"
+#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,6 +110,20 @@ TEST_F(SceneFields, SelectionAndOpenFlagsTakeOnlyOneAsOn) {
     EXPECT_TRUE(s->UseObject(r)->state & kObjOpen);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISOPEN, "ouvert"), 1);
     EXPECT_FALSE(s->UseObject(r)->state & kObjOpen);
+}
+
+TEST_F(SceneFields, ActiveMakesTheObjectTheOnlyActiveOne) {
+    const int a = Cabinet();
+    const int b = Cabinet();
+    s->UseObject(a)->state |= kObjActive;
+    EXPECT_EQ(s->SetObjectField(b, OBJINFO_ISACTIVE, "1"), 1);
+    EXPECT_FALSE(s->UseObject(a)->state & kObjActive);
+    EXPECT_TRUE(s->UseObject(b)->state & kObjActive);
+    EXPECT_EQ(Get(b, OBJINFO_ISACTIVE), "1");
+    // Off on any object leaves no object active.
+    EXPECT_EQ(s->SetObjectField(a, OBJINFO_ISACTIVE, "0"), 1);
+    EXPECT_FALSE(s->UseObject(a)->state & kObjActive);
+    EXPECT_FALSE(s->UseObject(b)->state & kObjActive);
 }
 
 TEST_F(SceneFields, DiscountTypeBitsKeepTheOtherFlags) {
@@ -286,6 +303,76 @@ TEST_F(SceneFields, OutOfRangeAndShortBuffers) {
     // Ids past the last one have no value.
     EXPECT_EQ(s->GetObjectField(r, 4000, text, int(sizeof text)), 0);
     EXPECT_STREQ(text, "");
+}
+
+// A catalogue article whose block limits its sizes: widths 300 to 900 by steps of 100, depth
+// and height fixed.
+class CatalogFields : public finishtest::DemoFinishes {
+  protected:
+    void SetUp() override {
+        finishtest::DemoFinishes::SetUp();
+        if (HasFatalFailure()) return;
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        unit_ = Block(0x0004);
+        BLOCK* b = UseBlock(unit_);
+        b->minWidth = 300;
+        b->maxWidth = 900;
+        b->widthStep = 100;
+        Element(unit_, "QFUNIT", 0, 600, 580, 720);
+    }
+    void TearDown() override {
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        finishtest::DemoFinishes::TearDown();
+    }
+    int Put(int32_t x) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromCatalog("DEMO", cat_, unit_, 0, 0, 0), 1);
+        o.pos = POINT3D{x, 1000, 0, 0};
+        o.angle = 0;
+        o.host = o.parent = -1;
+        o.neighbour[0] = o.neighbour[1] = -1;
+        return s->AddObject(&o);
+    }
+    SCENE* s = nullptr;
+    int unit_ = -1;
+    EntryBuildersDouble builders_;
+};
+
+TEST_F(CatalogFields, ASizeTheElementRefusesIsReadButNotKept) {
+    const int r = Put(1000);
+    ASSERT_GE(r, 0);
+    // A length, refused by the block's limits: 1, the size stays.
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "650"), 1);
+    EXPECT_EQ(s->UseObject(r)->size.x, 600);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMY, "600"), 1);
+    EXPECT_EQ(s->UseObject(r)->size.y, 580);
+    // Not a length: 0.
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "large"), 0);
+    EXPECT_EQ(s->UseObject(r)->size.x, 600);
+    // A size within the limits is taken.
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "800"), 1);
+    EXPECT_EQ(s->UseObject(r)->size.x, 800);
+}
+
+TEST_F(CatalogFields, AnglesTurnTheObjectInDegrees) {
+    const int r = Put(1000);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "90"), 0);
+    EXPECT_NEAR(s->UseObject(r)->angle, M_PI / 2, 1e-9);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "quart"), 0);
+    EXPECT_NEAR(s->UseObject(r)->angle, M_PI / 2, 1e-9);
+}
+
+TEST_F(CatalogFields, ToBeOrderedIsTheOppositeOfOutOfPrice) {
+    const int r = Put(1000);
+    ASSERT_GE(r, 0);
+    s->UseObject(r)->blockFlags |= kObjBlockPriced;
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "0"), 0);
+    EXPECT_TRUE(s->UseObject(r)->flags2 & 0x4);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "1"), 0);
+    EXPECT_FALSE(s->UseObject(r)->flags2 & 0x4);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Grouped quantities: stock bars pooled over the objects of one article, packs and surfaces
 // carried by the first of identical objects, the user's edit of a quantity and the prices of
 // counted objects.
+#include "finish_fixture.h"
 #include "scene_test_util.h"
 
 #include "engine/base/hooks.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +460,80 @@ TEST_F(GroupedQuantities, CountedObjectPricesComeFromTheirAmount) {
     EXPECT_NEAR(o->price, 20.0, 1e-9);
     EXPECT_NEAR(o->basePrice, 20.0, 1e-9);
     s->SetObjectNbPointsFromAmount(nullptr); // nothing to do, no crash
+}
+
+// A plain catalogue cabinet.
+class CatalogQuantities : public finishtest::DemoFinishes {
+  protected:
+    void SetUp() override {
+        finishtest::DemoFinishes::SetUp();
+        if (HasFatalFailure()) return;
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        unit_ = Block(0x0004);
+        Element(unit_, "QTUNIT", 0, 600, 580, 720);
+    }
+    void TearDown() override {
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        finishtest::DemoFinishes::TearDown();
+    }
+    int Put(int32_t x) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromCatalog("DEMO", cat_, unit_, 0, 0, 0), 1);
+        o.pos = POINT3D{x, 1000, 0, 0};
+        o.angle = 0;
+        o.quantity = 100;
+        // Numbered: the estimate counts it one object per unit.
+        o.state |= kObjNumbered;
+        o.host = o.parent = -1;
+        o.neighbour[0] = o.neighbour[1] = -1;
+        return s->AddObject(&o);
+    }
+    int Live() const {
+        int n = 0;
+        for (int i = 0; i < s->GetObjectNb(); ++i)
+            if (!(s->UseObject(i)->state & kObjDeleted)) ++n;
+        return n;
+    }
+    SCENE* s = nullptr;
+    int unit_ = -1;
+    EntryBuildersDouble builders_;
+};
+
+TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {
+    const int r = Put(1000);
+    ASSERT_GE(r, 0);
+    ASSERT_EQ(s->UseObject(r)->IsQtyModifiableByUser(), 0);
+    const int32_t id = s->UseObject(r)->id;
+    int changed = 0;
+    EXPECT_EQ(s->SetObjectQuantity(r, 3, 1, &changed), 1);
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(Live(), 3);
+    EXPECT_EQ(s->GetActionType(), 2);
+    // The copies stand where the object stands, with ids of their own.
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        const OBJECT* o = s->UseObject(i);
+        EXPECT_EQ(o->pos.x, 1000) << i;
+        EXPECT_EQ(o->pos.y, 1000) << i;
+        EXPECT_FALSE(o->state & kObjWorkMark) << i;
+        if (i != r) {
+            EXPECT_NE(o->id, id) << i;
+        }
+    }
+    EXPECT_EQ(s->CountIdenticalObjects(r), 3);
+
+    // One cancel takes both copies away.
+    EXPECT_EQ(s->CancelAction(), 1);
+    EXPECT_EQ(Live(), 1);
+    EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted);
+
+    // And from 3 back to 1 deletes two.
+    EXPECT_EQ(s->SetObjectQuantity(r, 3, 1, &changed), 1);
+    ASSERT_EQ(Live(), 3);
+    EXPECT_EQ(s->SetObjectQuantity(r, 1, 3, &changed), 1);
+    EXPECT_EQ(Live(), 1);
+    EXPECT_EQ(s->GetActionType(), 4);
 }
 
 } // namespace
