@@ -21,7 +21,8 @@ POINT3D* SCENE::UseObjectPath(int rank, int32_t* count) const {
 void SCENE::TransformObjectPath(int rank, const TRANSFORM3D* transform) {
     if (!transform) return;
     int32_t n = 0;
-    if (POINT3D* points = UseObjectPath(rank, &n)) POINT3D::Tab_ApplyTransform(points, n, transform);
+    if (POINT3D* points = UseObjectPath(rank, &n))
+        POINT3D::Tab_ApplyTransform(points, n, transform);
 }
 
 int SCENE::IsObjectPathFlat(int rank) const {

@@ -92,7 +92,7 @@ int MarkDependantsWalk(SCENE* s, WALK& walk, int32_t order, uint32_t bits, int s
             if (!walk.Visit(r)) continue;
             ApplyBits(o, bits, set);
             ++count;
-            pending.push_back(o->order);
+            pending.push_back(int32_t{o->order});
         }
     }
     return count;
@@ -107,21 +107,14 @@ const char* ShownReference(const OBJECT* o, char* buffer) {
     return buffer;
 }
 
-// The scaled value of an object on its own scale: its depth (its height when it has no
-// depth) over its measured factor, 1 when that is 0.
-double OwnScaledValue(const OBJECT* o) {
-    const double length = o->size.y != 0 ? o->size.y : o->size.z;
-    const double scale = o->value != 0 ? o->value : 1.0;
-    return length / scale;
-}
-
 bool SameFinish(const OBJECT* a, const OBJECT* b, int slot) {
     return std::memcmp(&a->pens[slot], &b->pens[slot], sizeof a->pens[slot]) == 0 &&
            std::memcmp(&a->brushes[slot], &b->brushes[slot], sizeof a->brushes[slot]) == 0;
 }
 
 // Every criterion asked but the parent one (criterion 0x1000000 is walked by the caller).
-bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateMask) {
+bool IsLike(const SCENE* s, const OBJECT* o, const OBJECT* m, uint32_t criteria,
+            uint32_t stateMask) {
     if ((criteria & 0x1000) && o->kind != m->kind) return false;
     if (criteria & 0x1) {
         char name[kObjectCatalogNameSize + 1];
@@ -154,7 +147,7 @@ bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateM
     if ((criteria & 0x800) && o->size.z != m->size.z) return false;
     if ((criteria & 0x100000) && o->symbolSize != m->symbolSize) return false;
     if ((criteria & 0x2000000) &&
-        std::lround(OwnScaledValue(o)) != std::lround(OwnScaledValue(m)))
+        std::lround(s->GetObjectScaledValue(o, -1)) != std::lround(s->GetObjectScaledValue(m, -1)))
         return false;
     if ((criteria & 0x2000) && o->quantity != m->quantity) return false;
     if ((criteria & 0x4000) && !SameFinish(o, m, 0)) return false;
@@ -173,12 +166,12 @@ bool IsLike(const OBJECT* o, const OBJECT* m, uint32_t criteria, uint32_t stateM
 
 // Objects like the model whose parent is `parentOrder`, each with its own sub-tree of
 // constituents matched under it first.
-int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder,
-                  uint32_t criteria, uint32_t stateMask, uint32_t bits, int set) {
+int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder, uint32_t criteria,
+                  uint32_t stateMask, uint32_t bits, int set) {
     int count = 0;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = s->UseObject(r);
-        if (o->parent != parentOrder || !IsLike(o, model, criteria, stateMask)) continue;
+        if (o->parent != parentOrder || !IsLike(s, o, model, criteria, stateMask)) continue;
         if (!walk.Visit(r)) continue;
         const int32_t order = o->order;
         count += MarkLikeUnder(s, walk, model, order, criteria, stateMask, bits, set);
@@ -333,9 +326,17 @@ int SCENE::SelectObjectsInRect2D(uint32_t mask, const RECT2D* rect, int set, int
         const OBJECT* o = UseObject(i);
         if (!IsSelectable(o)) continue;
         if (o->parent >= 0 && !(o->compFlags & kCompStandAlone)) continue;
+        // A cabinet is taken by its own outline, whatever its handle or other constituents
+        // stick out; a group, and a cabinet drawn only through its constituents, only whole:
+        // every member and its mark.
+        bool whole = o->kind == OBJTYPE_GROUP;
+        if (!whole && (o->state & kObjHasConstituents)) {
+            int32_t first = 0, parts = 0, points = 0;
+            whole = use3D ? !store3D.GetEntry3DSpan(i, 1, &first, &parts) || parts <= 0
+                          : !UseObjectPlanPoints(i, &points);
+        }
         bool inside = false;
-        if (o->kind == OBJTYPE_GROUP || (o->state & kObjHasConstituents)) {
-            // A whole is inside only with all its members and its mark.
+        if (whole) {
             RECT2D r;
             GetObjectRect2D(i, &r, 1, 1);
             inside = r.xmax >= r.xmin && r.ymax >= r.ymin && r.xmin >= rect->xmin &&
@@ -419,7 +420,7 @@ int SCENE::MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stat
     int n = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* o = UseObject(i);
-        if (!IsLike(o, &m, c, uint32_t(stateMask))) continue;
+        if (!IsLike(this, o, &m, c, uint32_t(stateMask))) continue;
         ApplyBits(o, uint32_t(bits), set);
         ++n;
     }
@@ -441,7 +442,7 @@ int SCENE::MarkConstituents(int order, int bits, int set, int recursive) {
             if (o->parent != over || !walk.Visit(r)) continue;
             ApplyBits(o, uint32_t(bits), set);
             ++n;
-            if (recursive && o->order != over) pending.push_back(o->order);
+            if (recursive && o->order != over) pending.push_back(int32_t{o->order});
         }
     }
     return n;
@@ -515,7 +516,7 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
             const OBJECT* o = UseObject(r);
             if (!IsDependantOf(o, over) || o->order == over || !walk.Visit(r)) continue;
             if (!AppendOnce(ranks, r)) return 0;
-            if (recursive) pending.push_back(o->order);
+            if (recursive) pending.push_back(int32_t{o->order});
         }
     }
     return 1;
@@ -627,9 +628,9 @@ int SCENE::IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned shor
     int in = 0;
     for (int i = 0; i < GetObjectNb() && !in; ++i) {
         const OBJECT* o = UseObject(i);
-        if (!(o->state & kObjTempMark) || !IsPresent(o) || (o->state & kObjHiddenByLayer))
-            continue;
-        in = use3D ? store3D.IsPoint2DInEntry3D(i, point, 1) : store2D.IsPoint2DInEntry(i, point, 1);
+        if (!(o->state & kObjTempMark) || !IsPresent(o) || (o->state & kObjHiddenByLayer)) continue;
+        in =
+            use3D ? store3D.IsPoint2DInEntry3D(i, point, 1) : store2D.IsPoint2DInEntry(i, point, 1);
     }
     self->SelectAllObjects(kObjTempMark, 0);
     return in ? 1 : 0;
@@ -682,7 +683,9 @@ int SCENE::MarkHostedObjects(int32_t order, uint32_t bits, int set) {
             OBJECT* o = UseObject(r);
             if (reached[size_t(r)] || o->order == order) continue;
             const bool hosted = o->host == over;
-            const bool constituent = (o->state & kObjComponent) && o->parent == over;
+            // The host's own constituents are not what it hosts; those of a hosted object are.
+            const bool constituent =
+                over != order && (o->state & kObjComponent) && o->parent == over;
             if (!hosted && !constituent) continue;
             reached[size_t(r)] = 1;
             if (set)

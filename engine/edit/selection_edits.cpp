@@ -38,10 +38,10 @@ constexpr uint16_t kArrowHeadStart = 0x10;
 constexpr uint16_t kArrowHeadEnd = 0x08;
 // Paste modes: placed by the cursors with the copies selected; by the cursors; heights kept.
 constexpr int kPasteMoveCopies =
-    SCENE::kPasteByCursors | SCENE::kPasteSelect | SCENE::kPasteClearFlags2; // 13
+    SCENE::kPasteByCursors | SCENE::kPasteSelect | SCENE::kPasteClearFlags2;          // 13
 constexpr int kPasteMirrorCopies = SCENE::kPasteByCursors | SCENE::kPasteClearFlags2; // 9
 constexpr int kPasteRepeatByCursors =
-    SCENE::kPasteByCursors | SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2; // 11
+    SCENE::kPasteByCursors | SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2;         // 11
 constexpr int kPasteRepeatUnplaced = SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2; // 10
 
 bool IsOpeningKind(const OBJECT* o) {
@@ -302,9 +302,9 @@ void SCENE::MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int3
 // ---------------------------------------------------------------------------------------
 // Moving and turning
 
-int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ,
-                              double sourceX, double sourceY, const POINT3D* target,
-                              double targetZ, double targetX, double targetY) {
+int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
+                              double sourceY, const POINT3D* target, double targetZ, double targetX,
+                              double targetY) {
     if (!source || !target) return 0;
     TRANSFORM3D t{};
     t.sourceOrigin = *source;
@@ -394,14 +394,13 @@ int SCENE::CopyAndTransformSelection(int mask, const POINT3D* source, double sou
     return result;
 }
 
-void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX,
-                            double sourceY, const POINT3D* target, double targetZ,
-                            double targetX, double targetY, int copy, int treatCrash,
-                            int crashOption) {
+void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
+                            const POINT3D* target, double targetZ, double targetX, double targetY,
+                            int copy, int treatCrash, int crashOption) {
     GetAction(copy ? 2 : 5);
     if (copy)
-        CopyAndTransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target,
-                                  targetZ, targetX, targetY);
+        CopyAndTransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
+                                  targetX, targetY);
     else
         TransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
                            targetX, targetY);
@@ -428,8 +427,8 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
         double a = onLine ? angle + (angle - m.angle) : angle + kPi - (m.angle - angle);
         AG2(&a);
         m.angle = a;
-        const bool pathObject = m.kind == OBJTYPE_PLAN || m.kind == OBJTYPE_PLANARTICLE ||
-                                m.kind == OBJTYPE_LINEAR;
+        const bool pathObject =
+            m.kind == OBJTYPE_PLAN || m.kind == OBJTYPE_PLANARTICLE || m.kind == OBJTYPE_LINEAR;
         if (!pathObject) {
             m.state ^= kObjReversed;
             if (m.kind == OBJTYPE_ARROW) {
@@ -470,8 +469,7 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
     return n;
 }
 
-int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine,
-                        int copy) {
+int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy) {
     if (!copy) return MirrorSelection(int(mask), centre, angle, onLine);
     if (!centre) return 0;
     ScratchScene scratch(this, false);
@@ -482,7 +480,8 @@ int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int 
     SelectAllObjects(mask, 0);
     work->SelectAllObjects(kObjWorkMark, 1);
     const int n = work->MirrorSelection(kObjWorkMark, centre, angle, onLine);
-    work->SelectAllObjects(kObjWorkMark, 0);
+    // The copies come back unselected.
+    work->SelectAllObjects(kObjWorkMark | mask | kObjSelected | kObjActive, 0);
     work->PasteTo(this, kPasteMirrorCopies);
     return n;
 }

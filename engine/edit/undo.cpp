@@ -63,6 +63,9 @@ struct GEOMRECORD {
     uint16_t eltFlags;
     int32_t element;
     int32_t host;
+    // The front cut points follow the size of a plan article; kept so that its resize
+    // comes back whole.
+    POINT2D frontCut[2];
 };
 
 // Catalogue, generic and finishes of one object (type 8).
@@ -200,6 +203,7 @@ GEOMRECORD GeometryOf(const OBJECT* o) {
     r.eltFlags = o->eltFlags;
     r.element = o->element;
     r.host = o->host;
+    std::memcpy(r.frontCut, o->frontCut, sizeof r.frontCut);
     return r;
 }
 
@@ -328,9 +332,11 @@ void FreeAside(ASIDE* aside) {
         l.Destroy();
 }
 
-void TakeSelectionBits(OBJECT* o, uint32_t* recorded) {
-    o->state = (o->state & ~kSelectionBits) | (*recorded & kSelectionBits);
-    *recorded = (*recorded & ~kObjNotInViewMode) | (o->state & kObjNotInViewMode);
+// The selection bits from the record, the view-mode bit from the object; the record's state
+// word as it is to be compared and put back.
+uint32_t TakeSelectionBits(OBJECT* o, uint32_t recorded) {
+    o->state = (o->state & ~kSelectionBits) | (recorded & kSelectionBits);
+    return (recorded & ~kObjNotInViewMode) | (o->state & kObjNotInViewMode);
 }
 
 void SetDeleted(SCENE* s, int rank, bool deleted) {
@@ -353,16 +359,19 @@ bool SamePoint(const POINT3D& a, const POINT3D& b) {
 void RestoreGeometry(SCENE* s, int type, const LIST& records) {
     const int n = RecordCount<GEOMRECORD>(records);
     std::unordered_map<int32_t, int> byOrder;
-    for (int i = 0; i < n; ++i)
-        byOrder.emplace(ReadRecord<GEOMRECORD>(records, i).order, i);
+    for (int i = 0; i < n; ++i) {
+        const int32_t order = ReadRecord<GEOMRECORD>(records, i).order;
+        byOrder.emplace(order, i);
+    }
     LIST moved;
     moved.Create(16, int(sizeof(int32_t)));
     for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
         OBJECT* o = s->UseObject(rank);
-        const auto found = byOrder.find(o->order);
+        const int32_t order = o->order;
+        const auto found = byOrder.find(order);
         if (found == byOrder.end()) continue;
         GEOMRECORD r = ReadRecord<GEOMRECORD>(records, found->second);
-        TakeSelectionBits(o, &r.state);
+        r.state = TakeSelectionBits(o, r.state);
         const bool isMoved =
             !SamePoint(o->pos, r.pos) || !SamePoint(o->size, r.size) || o->angle != r.angleZ ||
             o->angleX != r.angleX || o->angleY != r.angleY || o->altitudeType != r.altitudeType ||
@@ -370,7 +379,8 @@ void RestoreGeometry(SCENE* s, int type, const LIST& records) {
             o->symbolSize != r.symbolSize || o->putFlags != r.putFlags ||
             o->blockFlags != r.blockFlags || o->flags2 != r.flags2 || o->state != r.state ||
             o->heading != r.heading || o->topic != r.topic || o->layer != r.layer ||
-            o->price != r.price || o->eltFlags != r.eltFlags;
+            o->price != r.price || o->eltFlags != r.eltFlags ||
+            std::memcmp(o->frontCut, r.frontCut, sizeof r.frontCut) != 0;
         const bool looks = std::memcmp(o->pens, r.pens, sizeof r.pens) != 0 ||
                            std::memcmp(o->brushes, r.brushes, sizeof r.brushes) != 0 ||
                            o->number != r.number;
@@ -434,6 +444,7 @@ void RestoreGeometry(SCENE* s, int type, const LIST& records) {
         o->price = r.price;
         o->eltFlags = r.eltFlags;
         o->host = r.host;
+        std::memcpy(o->frontCut, r.frontCut, sizeof r.frontCut);
         std::memcpy(o->pens, r.pens, sizeof r.pens);
         std::memcpy(o->brushes, r.brushes, sizeof r.brushes);
         if ((o->state & kObjDeleted) != (r.state & kObjDeleted)) {
@@ -472,7 +483,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
         OBJECT* o = s->UseObject(rank);
         if (!(o->blockFlags & kFinishBlockBits)) continue;
         FINISHRECORD r = ReadRecord<FINISHRECORD>(records, rank);
-        TakeSelectionBits(o, &r.state);
+        r.state = TakeSelectionBits(o, r.state);
         const bool sameCatalog = std::memcmp(o->catalog, r.catalog, sizeof r.catalog) == 0;
         const bool sameModel = o->model == r.model && std::memcmp(o->modelChoices, r.modelChoices,
                                                                   sizeof r.modelChoices) == 0;
@@ -529,7 +540,7 @@ void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
     for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {
         OBJECT* o = s->UseObject(rank);
         COLOURRECORD r = ReadRecord<COLOURRECORD>(records, rank);
-        TakeSelectionBits(o, &r.state);
+        r.state = TakeSelectionBits(o, r.state);
         if (std::memcmp(o->viewColours, r.viewColours, sizeof r.viewColours) == 0 &&
             std::memcmp(o->layerFlags, r.layerFlags, sizeof r.layerFlags) == 0 &&
             o->state == r.state)
@@ -546,16 +557,19 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
     const LIST& records = aside.Member(kMemberUndoObjects);
     const int n = RecordCount<STATERECORD>(records);
     std::unordered_map<int32_t, int> byOrder;
-    for (int i = 0; i < n; ++i)
-        byOrder.emplace(ReadRecord<STATERECORD>(records, i).order, i);
+    for (int i = 0; i < n; ++i) {
+        const int32_t order = ReadRecord<STATERECORD>(records, i).order;
+        byOrder.emplace(order, i);
+    }
     // Numbers are left as they are after a deletion is redone: deleting renumbered the rest.
     const bool keepNumbers = typeNow == kActionDelete || typeNow == 13;
     for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
         OBJECT* o = s->UseObject(rank);
-        const auto found = byOrder.find(o->order);
+        const int32_t order = o->order;
+        const auto found = byOrder.find(order);
         if (found == byOrder.end()) continue;
         STATERECORD r = ReadRecord<STATERECORD>(records, found->second);
-        TakeSelectionBits(o, &r.state);
+        r.state = TakeSelectionBits(o, r.state);
         if (o->state != r.state) {
             s->InvalidateObject(rank);
             o = s->UseObject(rank);
@@ -629,10 +643,15 @@ void SCENE::GetActionPos() {
     UNDOSTEP step = LoadStep(this);
     TakeCursors(this, &step);
     step.type = kActionCursors;
+    // A cancel before the action is recorded takes away only what was added since.
+    step.count = GetObjectNb();
     StoreStep(this, step);
 }
 
 int SCENE::CancelAction() {
+    // Nothing recorded: there is nothing to put back, and no count to tell added objects by
+    // (every object would count as added).
+    if (GetActionType() == kActionNone) return 1;
     ASIDE aside;
     TakeAside(this, &aside);
     const int type = std::abs(aside.step.type);

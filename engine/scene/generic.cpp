@@ -8,6 +8,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_directives.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_query.h"
@@ -31,7 +32,6 @@ constexpr int kCatalogNameRoom = int(sizeof(GENERIC::catalogName)); // 76: 75 an
 constexpr int kBuiltNameChars = 30;
 constexpr int kUrlDirective = 14;
 constexpr int kDirectiveRoom = 256; // a directive text as the catalogue gives it
-constexpr uint32_t kOptionGroupedHeadings = 1u << 29;
 constexpr uint8_t kHeightFinishKind = 7;
 
 const LIST* Generics(const SCENE* s) {
@@ -92,16 +92,26 @@ bool SameName(const char* a, const char* b) {
     return a && b && CATALOG_EqualNoCase(a, b);
 }
 
-// A catalogue named by a generic or by the [Scene] keys: a plain name in the catalogues
-// folder, never a path.
-bool IsCatalogBaseName(const char* name) {
-    return CATALOG_IsPlainFileName(name, kCatalogNameRoom);
+// A catalogue named by a generic or by the [Scene] keys is looked for in the catalogues folder
+// only: a path gives its last part; empty when that is no plain file name.
+std::string CatalogBaseName(const char* name) {
+    if (!name) return "";
+    const char* start = name;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
+    return CATALOG_IsPlainFileName(start, kCatalogNameRoom) ? std::string(start) : "";
 }
 
 CATALOG* CatalogOf(const char* name, int* handle, bool warn) {
     *handle = 0;
-    if (!IsCatalogBaseName(name)) return nullptr;
-    return warn ? LCIUC1(name, handle) : LCUCS1(name, handle);
+    const std::string base = CatalogBaseName(name);
+    if (base.empty()) return nullptr;
+    return warn ? LCIUC1(base.c_str(), handle) : LCUCS1(base.c_str(), handle);
+}
+
+bool CatalogFileExists(const char* name) {
+    const std::string base = CatalogBaseName(name);
+    return !base.empty() && CATALOGSPOOL_CatalogExists(base.c_str());
 }
 
 CATALOG* GenericCatalog(const GENERIC* g, HFILE* file, bool warn) {
@@ -179,14 +189,9 @@ bool ReadCatalogKey(const char* iniPath, const char* key, std::string* out) {
     if (!iniPath || !*iniPath) return false;
     char value[260] = {};
     GetPrivateProfileStringA("Scene", key, "", value, sizeof value, iniPath);
-    if (!value[0] || !IsCatalogBaseName(value) || !CATALOGSPOOL_CatalogExists(value)) return false;
-    *out = value;
+    if (!CatalogFileExists(value)) return false;
+    *out = CatalogBaseName(value);
     return true;
-}
-
-bool StartsNoCase(const char* text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    return std::strlen(text) >= n && CATALOG_EqualNoCase(std::string(text, n).c_str(), prefix);
 }
 
 } // namespace
@@ -194,8 +199,7 @@ bool StartsNoCase(const char* text, const char* prefix) {
 // ---- finishes, names ----
 
 int SCENE::GetGenericFinishes(long generic, short* model, LSSHORT* modelOptions,
-                              LSSHORT* modelChoices, LSSHORT* blockOptions,
-                              LSSHORT* blockChoices) {
+                              LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices) {
     if (!Generic(this, int(generic))) return 0;
     RefreshGenericIfReloaded(int(generic));
     const GENERIC* g = Generic(this, int(generic));
@@ -415,17 +419,16 @@ int SCENE::InsertGeneric(int index, const char* name, const char* catalogName, i
 
 int SCENE::SetGeneric(int generic, const char* name, const char* catalogName, int model,
                       const LSSHORT* modelOptions, const LSSHORT* modelChoices,
-                      const LSSHORT* blockOptions, const LSSHORT* blockChoices,
-                      int applyHeights) {
+                      const LSSHORT* blockOptions, const LSSHORT* blockChoices, int applyHeights) {
     GENERIC* stored = Generic(this, generic);
     VLIST* clusters = Choices(this);
     if (!stored || !clusters || generic >= clusters->clusters.count) return 0;
     const GENERIC before = *stored;
+    char storedName[kCatalogNameRoom];
+    CopyField(storedName, sizeof storedName, before.catalogName, sizeof before.catalogName);
+    const std::string base = CatalogBaseName(catalogName ? catalogName : storedName);
     char catalogue[kCatalogNameRoom];
-    if (catalogName)
-        CopyField(catalogue, sizeof catalogue, catalogName, int(strlen(catalogName)));
-    else
-        CopyField(catalogue, sizeof catalogue, before.catalogName, sizeof before.catalogName);
+    CopyField(catalogue, sizeof catalogue, base.c_str(), int(base.size()));
     int handle = 0;
     const CATALOG* c = CatalogOf(catalogue, &handle, true);
     if (!c) return 0;
@@ -464,9 +467,8 @@ int SCENE::SetGeneric(int generic, const char* name, const char* catalogName, in
         const int list = origin == kGenericChoiceModel ? 29 : 18;
         item.kind = FinishTypeKind(c, file, list, type);
         std::string code;
-        if (choice >= 0 &&
-            ReadVariantHead(c, file, origin == kGenericChoiceModel ? 32 : 21, choice, nullptr,
-                            &code))
+        if (choice >= 0 && ReadVariantHead(c, file, origin == kGenericChoiceModel ? 32 : 21, choice,
+                                           nullptr, &code))
             CopyField(item.code, sizeof item.code, code.c_str(), int(code.size()));
         items.push_back(item);
         return item;
@@ -562,7 +564,7 @@ void SCENE::RemoveGenericsOfMissingCatalogs() {
         const GENERIC* g = Generic(this, i);
         char own[kCatalogNameRoom];
         CopyField(own, sizeof own, g->catalogName, sizeof g->catalogName);
-        const bool exists = IsCatalogBaseName(own) && CATALOGSPOOL_CatalogExists(own);
+        const bool exists = CatalogFileExists(own);
         if (!exists && !IsGenericUsed(i)) DeleteGeneric(i);
     }
 }
@@ -598,10 +600,9 @@ int SCENE::RebuildGenericFromCodes(int generic) {
         if (item.choice < 0 || line >= modelOptions.count) continue;
         char itemCode[sizeof item.code + 1];
         CopyField(itemCode, sizeof itemCode, item.code, sizeof item.code);
-        const int found = c->FindModelChoiceByCode(ShortAt(&modelOptions, line), itemCode,
-                                                   item.choice);
-        if (found >= 0)
-            c->SetModelFinishChoice(line, found, &modelOptions, &modelChoices, 0, file);
+        const int found =
+            c->FindModelChoiceByCode(ShortAt(&modelOptions, line), itemCode, item.choice);
+        if (found >= 0) c->SetModelFinishChoice(line, found, &modelOptions, &modelChoices, 0, file);
     }
     k = 0;
     for (const GENERICCHOICE& item : items) {
@@ -610,8 +611,8 @@ int SCENE::RebuildGenericFromCodes(int generic) {
         if (item.choice < 0 || line >= blockOptions.count) continue;
         char itemCode[sizeof item.code + 1];
         CopyField(itemCode, sizeof itemCode, item.code, sizeof item.code);
-        const int found = c->FindBlockChoiceByCode(ShortAt(&blockOptions, line), itemCode,
-                                                   item.choice);
+        const int found =
+            c->FindBlockChoiceByCode(ShortAt(&blockOptions, line), itemCode, item.choice);
         if (found >= 0) c->SetBlockFinishChoice(line, found, &blockOptions, &blockChoices, file);
     }
     const int done = SetGeneric(generic, nullptr, nullptr, model, &modelOptions, &modelChoices,
@@ -662,8 +663,7 @@ int SCENE::CopyGenericTo(int generic, SCENE* other) const {
 
 int SCENE::GetGenericModelChoice(int generic, const OBJECT* object, int finishType) const {
     for (const GENERICCHOICE& item : Items(this, generic)) {
-        if (item.origin != kGenericChoiceModel || item.finishType != finishType ||
-            item.choice < 0)
+        if (item.origin != kGenericChoiceModel || item.finishType != finishType || item.choice < 0)
             continue;
         const int16_t choice = item.choice;
         if (!object || object->IsInModel(-1, &choice, 1)) return choice;
@@ -778,7 +778,7 @@ int SCENE::GetComponentsGeneric(int generic) const {
 int SCENE::ResolveGroupedGenericLine(int* generic, int* line) const {
     if (!generic || !line || !Generic(this, *generic)) return 0;
     int g = *generic, l = *line;
-    if (options1 & kOptionGroupedHeadings) {
+    if (options1 & kSceneGroupHeadings) {
         const int c = GetComponentsGeneric(g);
         if (c != -1) {
             if (l == -1) {
@@ -814,7 +814,7 @@ int SCENE::GetGenericModelUrl(const GENERIC* record, int directive, char* text, 
         c->ExpandDirectiveMarkers(found, 24, -1, record->model);
         // Only web addresses are handed out: a catalogue's text must not open files or run
         // programs through the shell.
-        if (!StartsNoCase(found, "http://") && !StartsNoCase(found, "https://")) return 0;
+        if (!CATALOG_IsWebAddress(found)) return 0;
     }
     std::snprintf(text, size_t(size), "%s", found);
     return 1;
@@ -836,8 +836,9 @@ int SCENE::GetGenericFinishesConfig(int generic, char* typesText, char* finishes
     int ok = GetGenericFinishes(generic, &model, &modelOptions, &modelChoices, &blockOptions,
                                 &blockChoices);
     const CATALOG* c = ok ? GenericCatalog(Generic(this, generic), &file, true) : nullptr;
-    ok = c && FINISHCONFIG_Join(&types, &finishes, model, &modelOptions, &modelChoices,
-                                &blockOptions, &blockChoices) &&
+    ok = c &&
+         FINISHCONFIG_Join(&types, &finishes, model, &modelOptions, &modelChoices, &blockOptions,
+                           &blockChoices) &&
          c->WriteFinishesConfig(&types, &finishes, typesText, finishesText, file);
     for (LSSHORT* l :
          {&modelOptions, &modelChoices, &blockOptions, &blockChoices, &types, &finishes})

@@ -236,6 +236,7 @@ int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, 
         return -1;
     }
     OBJECT* copy = UseObject(copyRank);
+    const bool wasReversed = (copy->state & kObjReversed) != 0;
     copy->pos.x = to.x;
     copy->pos.y = to.y;
     copy->pos.z = to.z;
@@ -243,6 +244,8 @@ int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, 
     SetReversed(copy, reversed);
     SelectAllObjects(kWork, 0);
     if (IsOpeningKind(copy) && copy->host >= 0) PlaceObjectOnHostWall(copy, 0);
+    // The paste drew the copy in the source's form: another form is drawn anew.
+    if (((copy->state & kObjReversed) != 0) != wasReversed) UpdateObject(copyRank, 0);
     return copyRank;
 }
 
@@ -279,7 +282,12 @@ int SCENE::MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double
     o->state |= kWork;
     const int moved = TransformSelection(kWork, &source, sourceZ, o->angleX, o->angleY, &target,
                                          angleZ, angleX, angleY);
-    int result = moved > 0 ? 1 : 0;
+    if (moved <= 0) {
+        // Refused (an opening that finds no wall there): the object stays as it was.
+        SelectAllObjects(kWork, 0);
+        return 0;
+    }
+    int result = 1;
     target.z = given;
     int r = LastMarked(this);
     if (r < 0) r = rank;
@@ -360,8 +368,8 @@ int SCENE::SetObjectDim(int rank, const POINT3D* size) {
             frame.size = old;
             frame.drawPoint[0] = frame.drawPoint[1] = 0;
             frame.drawAngle = 0;
-            const POINT2D local[4] = {{-dW, 10}, {-dW, oldD - 10}, {oldW + dW, 10},
-                                      {oldW + dW, oldD - 10}};
+            const POINT2D local[4] = {
+                {-dW, 10}, {-dW, oldD - 10}, {oldW + dW, 10}, {oldW + dW, oldD - 10}};
             POINT2D at[4];
             frame.LocalToScenePoints2D(local, 4, at);
             int32_t top = 0;

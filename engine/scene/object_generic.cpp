@@ -4,35 +4,6 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
-#include <cstring>
-
-namespace {
-
-// Moves the marked objects and their constituents that follow their generic's height to the
-// new height; how many moved.
-int MoveMarkedToGenericHeight(SCENE* s, int height) {
-    int moved = 0;
-    for (int i = s->GetObjectNb() - 1; i >= 0; --i) {
-        OBJECT* o = s->UseObject(i);
-        if (!o || !(o->state & kObjWorkMark)) continue;
-        LSLONG parts;
-        std::memset(&parts, 0, sizeof parts);
-        parts.Create(16, 4);
-        s->GetObjectComponentList(i, &parts, 1, 1, 0);
-        for (int k = parts.count - 1; k >= -1; --k) {
-            int32_t rank = i;
-            if (k >= 0) parts.GetItem(&rank, k, 0);
-            OBJECT* target = s->UseObject(rank);
-            if (target && target->FollowsGenericHeight() && target->SetGenericHeight(height))
-                ++moved;
-        }
-        parts.Destroy();
-    }
-    return moved;
-}
-
-} // namespace
-
 int SCENE::SetObjectGeneric(int rank, int generic, int updateHeading) {
     OBJECT* o = UseObject(rank);
     if (!o) return 0;
@@ -49,8 +20,8 @@ void SCENE::ApplyGenericHeightToObject(int rank) {
     const auto* g = static_cast<const GENERIC*>(generics ? generics->UseItem(o->generic) : nullptr);
     if (!g || g->height == o->genericHeight) return;
     const int height = g->height;
+    // The object and its dependants move together, as a selection of one.
     o->state |= kObjWorkMark;
-    MoveMarkedToGenericHeight(this, height);
-    o = UseObject(rank);
-    o->state &= ~kObjWorkMark;
+    SetSelectionGenericHeight(int(kObjWorkMark), height);
+    if ((o = UseObject(rank)) != nullptr) o->state &= ~kObjWorkMark;
 }

@@ -51,3 +51,26 @@ class PickScene : public SceneTest {
         return out;
     }
 };
+
+// Gives the object's 3D entry one more part: a store entry whose outline is the projected
+// rectangle (x, y) to (x + w, y + d), with the given 3D points. Parts must be added in rank
+// order of their objects (the store keeps them one after the other).
+inline void AddTestPart(SCENE* s, int rank, int32_t x, int32_t y, int32_t w, int32_t d,
+                        const POINT3D* points3D, int count3D) {
+    ENTRY3DPART part{};
+    part.drawing = -1;
+    part.link = -1;
+    SCENE2D& st = s->store3D;
+    ASSERT_TRUE(st.parts.AddItemInCluster(&part, rank));
+    ASSERT_TRUE(st.NewEntry());
+    const int e = st.GetEntryNb() - 1;
+    const POINT2D pts[4] = {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
+    DRAWPRIM p;
+    p.Init(0);
+    const int32_t count = 4;
+    ASSERT_TRUE(st.PutEntryPrimitives(e, &p, 1, pts, &count));
+    const int primitive = st.layer0.items.count - 1;
+    while (st.points3D0.clusters.count < primitive)
+        ASSERT_TRUE(st.points3D0.AddCluster(nullptr, 0));
+    ASSERT_TRUE(st.points3D0.AddCluster(points3D, count3D));
+}

@@ -4,6 +4,7 @@
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/window.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/view/drawprim.h"
 #include "platform/kernel/files.h"
 #include "platform/user/message.h"
@@ -576,6 +577,8 @@ TEST_F(ObjectUpdate, RoomSizeMovesOnlyObjectsAtTheirParametricPlace) {
 
     const int32_t before = s->UseObject(placed)->pos.x;
     const int32_t beforeHand = s->UseObject(byHand)->pos.x;
+    RECT2D drawnBefore{};
+    ASSERT_EQ(s->GetObjectRect2D(placed, &drawnBefore, 1, 0), 1);
     POINT3D wider = s->room;
     wider.x = 6000;
     wider.flags = 3;
@@ -584,7 +587,11 @@ TEST_F(ObjectUpdate, RoomSizeMovesOnlyObjectsAtTheirParametricPlace) {
     EXPECT_EQ(+s->UseObject(byHand)->pos.x, beforeHand);
     EXPECT_EQ(+s->room.x, 6000);
     EXPECT_EQ(+s->room.flags, 3);
-    EXPECT_GE(d().Count("SetShapeEntry", placed), 1) << "the moved object was rebuilt";
+    // Only moved, at the same size: its entry is shifted along, not drawn again.
+    EXPECT_EQ(d().Count("SetShapeEntry", placed), 0);
+    RECT2D drawnAfter{};
+    ASSERT_EQ(s->GetObjectRect2D(placed, &drawnAfter, 1, 0), 1);
+    EXPECT_EQ(drawnAfter.xmin, drawnBefore.xmin + 500) << "the moved object's entry follows it";
     EXPECT_EQ(d().Count("SetShapeEntry", byHand), 0);
 }
 

@@ -3,7 +3,9 @@
 // its removal, the object holding a 3D point and the nearest outline crossing.
 #include "pick_fixture.h"
 
+#include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
+#include "platform/kernel/heap.h"
 
 #include <cmath>
 
@@ -147,7 +149,7 @@ TEST_F(Picking, TheActiveObjectIsAlwaysAlone) {
     EXPECT_EQ(s->GetActiveObject(), a);
     s->SetActiveObject(b);
     EXPECT_EQ(With(kObjActive), std::vector<int>{b});
-    EXPECT_EQ(s->GetActiveObjectOrder(), s->UseObject(b)->order);
+    EXPECT_EQ(s->GetActiveObjectOrder(), +s->UseObject(b)->order);
     s->SetActiveObject(-1);
     EXPECT_TRUE(With(kObjActive).empty());
     s->SetActiveObject(99);
@@ -163,11 +165,11 @@ TEST_F(Picking, RemovingTheOnlyActiveObjectLeavesTheCursorWhereItStood) {
     EXPECT_EQ(s->RemoveActiveObject(), -1);
     EXPECT_TRUE(State(only) & kObjDeleted);
     EXPECT_EQ(s->GetActiveObject(), -1);
-    EXPECT_EQ(s->cursor1.pos.x, 300);
-    EXPECT_EQ(s->cursor1.pos.y, 400);
-    EXPECT_EQ(s->cursor1.pos.z, 70);
-    EXPECT_NEAR(s->cursor1.angleZ, M_PI / 2, 1e-9);
-    EXPECT_EQ(s->cursor1.flags & 0x1, 0x1);
+    EXPECT_EQ(+s->cursor1.pos.x, 300);
+    EXPECT_EQ(+s->cursor1.pos.y, 400);
+    EXPECT_EQ(+s->cursor1.pos.z, 70);
+    EXPECT_NEAR(+s->cursor1.angleZ, M_PI / 2, 1e-9);
+    EXPECT_EQ(+s->cursor1.flags & 0x1, 0x1);
     // Nothing active: nothing changes.
     EXPECT_EQ(s->RemoveActiveObject(), -1);
 }
@@ -178,7 +180,7 @@ TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
     Link(handle, cabinet);
     const int last = Add(500, 0, 100, 100, 0, 700);
     s->SetActiveObject(last);
-    EXPECT_EQ(s->RemoveActiveObject(), s->UseObject(cabinet)->id);
+    EXPECT_EQ(s->RemoveActiveObject(), +s->UseObject(cabinet)->id);
     EXPECT_EQ(s->GetActiveObject(), cabinet);
     EXPECT_TRUE(State(last) & kObjDeleted);
 
@@ -266,6 +268,180 @@ TEST_F(Picking, ArcUnderThePointerNeedsAStrictSquare) {
     // Exactly tolerance away on one axis: outside the strict square.
     const POINT2D edge{81, 71};
     EXPECT_EQ(s->GetRadiusFromPoint(&edge, 10, &rank, &radius, &p, &c), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The 3D store answers in the other views: each part of an object's 3D entry is a store entry
+// of its own, pointed and tested one by one.
+class PickingIn3D : public PickScene {};
+
+TEST_F(PickingIn3D, PartsArePointedLastFirstAndTestedWhole) {
+    const int low = Add(0, 0, 10, 10, 0, 100);
+    const int high = Add(0, 0, 10, 10, 0, 900);
+    const POINT3D none[1] = {{0, 0, 0, 0}};
+    AddTestPart(s, low, 100, 100, 200, 200, none, 1);
+    AddTestPart(s, high, 150, 150, 200, 200, none, 1);
+    AddTestPart(s, high, 1000, 1000, 50, 50, none, 1);
+    const POINT2D both{200, 200}, second{1020, 1020}, lowOnly{110, 110};
+    EXPECT_EQ(s->GetPointedObject(&both, 1, 0, 0, -1), high);
+    EXPECT_EQ(s->GetPointedObject(&both, 2, 0, 0, high), low);
+    EXPECT_EQ(s->GetPointedObject(&second, 1, 0, 0, -1), high);
+    EXPECT_EQ(s->GetPointedObject(&lowOnly, 1, 0, 0, -1), low);
+    EXPECT_EQ(s->store3D.IsPoint2DInEntry3D(high, &second, 0), 1);
+    EXPECT_EQ(s->store3D.IsPoint2DInEntry3D(high, &lowOnly, 0), 0);
+    EXPECT_EQ(s->store3D.IsPoint2DInEntry3D(57, &lowOnly, 0), 0);
+    // Every drawn part in the rectangle.
+    const RECT2D one{0, 0, 400, 400}, all{0, 0, 2000, 2000};
+    EXPECT_EQ(s->store3D.IsEntry3DInRect2D(high, &one), 0);
+    EXPECT_EQ(s->store3D.IsEntry3DInRect2D(high, &all), 1);
+    s->store3D.SetEntriesStateBits(2, 1, kEntryHidden, 1); // the far part
+    EXPECT_EQ(s->store3D.IsEntry3DInRect2D(high, &one), 1);
+    EXPECT_EQ(s->SelectObjectsInRect2D(kObjSelected, &one, 1, 1, 0), 2);
+    // An object without parts is never inside.
+    const int bare = Add(0, 0, 10, 10, 0, 100);
+    EXPECT_EQ(s->store3D.IsEntry3DInRect2D(bare, &all), 0);
+    EXPECT_EQ(s->IsPointInSelection(kObjSelected, &second, 1), 0); // hidden part
+    EXPECT_EQ(s->IsPointInSelection(kObjSelected, &both, 1), 1);
+}
+
+TEST_F(PickingIn3D, TilesAlongASegment) {
+    const POINT3D near[2] = {{0, 5, 100, 0}, {1000, -5, 300, 0}};
+    const POINT3D far[2] = {{0, 50, 100, 0}, {1000, 50, 300, 0}};
+    const int a = Add(0, 0, 10, 10, 0, 10, OBJTYPE_TILE);
+    const int b = Add(0, 0, 10, 10, 0, 10, OBJTYPE_TILE);
+    const int c = Add(0, 0, 10, 10, 0, 10, OBJTYPE_TILE, kObjDeleted);
+    const int d = Add(0, 0, 10, 10, 0, 10);
+    AddTestPart(s, a, 0, 0, 1, 1, near, 2);
+    AddTestPart(s, b, 0, 0, 1, 1, far, 2);
+    AddTestPart(s, c, 0, 0, 1, 1, near, 2);
+    AddTestPart(s, d, 0, 0, 1, 1, near, 2);
+    int n = 0;
+    ASSERT_NE(s->store3D.UseEntry3DPartPoints3D(a, 0, &n), nullptr);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(s->store3D.UseEntry3DPartPoints3D(a, 1, &n), nullptr);
+    EXPECT_EQ(n, 0);
+    LIST ranks;
+    ranks.Create(4, 4);
+    const POINT2D from{0, 0}, to{1000, 0};
+    ASSERT_EQ(s->GetTilesAlongSegment(&from, &to, 0, 0, &ranks), 1);
+    ASSERT_EQ(ranks.count, 1);
+    EXPECT_EQ(*static_cast<const int32_t*>(ranks.UseItem(0)), a);
+    ranks.Clear();
+    // Altitudes from low to high, when they differ.
+    ASSERT_EQ(s->GetTilesAlongSegment(&from, &to, 0, 200, &ranks), 1);
+    EXPECT_EQ(ranks.count, 0);
+    ASSERT_EQ(s->GetTilesAlongSegment(&from, &to, 100, 300, &ranks), 1);
+    EXPECT_EQ(ranks.count, 1);
+    ranks.Destroy();
+    LIST fresh;
+    fresh.Create(4, 4);
+    platform::HeapInjectFailures(0, -1);
+    EXPECT_EQ(s->GetTilesAlongSegment(&from, &to, 0, 0, &fresh), 0);
+    platform::HeapClearFailures();
+    fresh.Destroy();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Picking, AClickOnTheMarkOfANumberedObjectPicksItUnderATallerOne) {
+    s->options2 = 0x1 | 0x10; // number marks, drawn at angle 0
+    s->markFontHeight = 100;
+    const int numbered = Add(0, 0, 100, 100, 0, 100, OBJTYPE_STANDARD, kObjNumbered);
+    s->UseObject(numbered)->number = 7;
+    s->UseObject(numbered)->markOffset[0] = POINT2D{500, 0}; // the mark sits at (550, 50)
+    const int tall = Add(400, -200, 400, 400, 0, 2000);
+    POINT2D corner{}, size{};
+    double angle = 0;
+    char text[64];
+    ASSERT_EQ(s->GetObjectMarkGeometry(numbered, text, sizeof text, &corner, &size, &angle, 0), 1);
+    ASSERT_GT(size.x, 0);
+    ASSERT_GT(size.y, 0);
+    const POINT2D onMark{corner.x + size.x / 2, corner.y + size.y / 2};
+    ASSERT_EQ(s->IsPointInObjectMark(numbered, &onMark, 0), 1);
+    EXPECT_EQ(Pick(-1, onMark), numbered);
+    // The next click at that place goes below the mark to the tall object.
+    EXPECT_EQ(Pick(numbered, onMark), tall);
+    EXPECT_EQ(Pick(tall, onMark), numbered);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PickingIn3D, SelectionRectangleInTheViewsNeedsAKeptCameraAndIsClampedInPerspective) {
+    const int big = Add(0, 0, 10, 10, 0, 10, OBJTYPE_STANDARD, kObjSelected);
+    const POINT3D none[1] = {{0, 0, 0, 0}};
+    AddTestPart(s, big, -50000, -100, 100000, 200, none, 1);
+    RECT2D r{7, 7, 7, 7};
+    EXPECT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 2), 0);
+    EXPECT_EQ(r.xmin, 7);
+    s->options2 |= 0x400; // the perspective is shown and its camera kept
+    ASSERT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 2), 1);
+    EXPECT_EQ(r.xmin, -16000);
+    EXPECT_EQ(r.xmax, 16000);
+    EXPECT_EQ(r.ymin, -100);
+    EXPECT_EQ(r.ymax, 100);
+    ASSERT_EQ(s->GetSelectionRect2D(kObjSelected, &r, 1), 1);
+    EXPECT_EQ(r.xmin, -50000);
+    POINT3D centre{};
+    ASSERT_EQ(s->GetSelectionCentre(int(kObjSelected), &centre, 2), 1);
+    EXPECT_EQ(centre.x, 0);
+    EXPECT_EQ(centre.y, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The store's own answers: the entry states that hold nothing, open polylines, bad ranks.
+TEST_F(Picking, StoreEntriesHoldNothingWhenHiddenAndPolylinesOnlyOnTheirLine) {
+    const int box = Add(100, 100, 200, 200, 0, 100);
+    SCENE2D& st = s->store2D;
+    const POINT2D mid{200, 200}, corner{100, 100}, out{99, 100};
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &mid, 0), 1);
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &corner, 0), 0);
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &corner, 1), 1);
+    EXPECT_EQ(st.IsPoint2DInEntry(box, &out, 1), 0);
+    const RECT2D exact{100, 100, 300, 300}, less{101, 100, 300, 300};
+    EXPECT_EQ(st.IsEntryInRect2D(box, &exact), 1);
+    EXPECT_EQ(st.IsEntryInRect2D(box, &less), 0);
+    // Hidden by the user (0x1) still holds; layer hidden, not shown, deleted, dimmed do not.
+    for (uint8_t bit :
+         {kEntryHiddenByUser, kEntryLayerHidden, kEntryNotShown, kEntryDeleted, kEntryHidden}) {
+        SCOPED_TRACE(int(bit));
+        st.SetEntriesStateBits(box, 1, bit, 1);
+        const int holds = bit == kEntryHiddenByUser ? 1 : 0;
+        EXPECT_EQ(st.IsPoint2DInEntry(box, &mid, 1), holds);
+        EXPECT_EQ(st.IsEntryPointed(box, &mid, 0), holds);
+        EXPECT_EQ(st.IsEntryInRect2D(box, &exact), holds);
+        st.SetEntriesStateBits(box, 1, bit, 0);
+    }
+    // A polyline has no inside: only its line, within the tolerance.
+    const int line = Add(0, 0, 0, 0, 0, 10);
+    const POINT2D pts[3] = {{0, 1000}, {500, 1000}, {500, 1500}};
+    DRAWPRIM p;
+    p.Init(1);
+    const int32_t count = 3;
+    ASSERT_TRUE(st.PutEntryPrimitives(line, &p, 1, pts, &count));
+    const POINT2D onLine{250, 1000}, nearLine{250, 1004}, inBend{400, 1200};
+    EXPECT_EQ(st.IsEntryPointed(line, &onLine, 0), 1);
+    EXPECT_EQ(st.IsEntryPointed(line, &nearLine, 0), 0);
+    EXPECT_EQ(st.IsEntryPointed(line, &nearLine, 5), 1);
+    EXPECT_EQ(st.IsEntryPointed(line, &inBend, 5), 0);
+    EXPECT_EQ(st.IsPoint2DInEntry(line, &inBend, 1), 0);
+    // Ranks outside the store.
+    EXPECT_EQ(st.IsPoint2DInEntry(-1, &mid, 1), 0);
+    EXPECT_EQ(st.IsEntryPointed(99, &mid, 0), 0);
+    EXPECT_EQ(st.IsEntryInRect2D(99, &exact), 0);
+    EXPECT_EQ(st.IsEntryPointed(box, nullptr, 0), 0);
+    int n = 5;
+    EXPECT_EQ(s->store3D.UseEntry3DPartPoints3D(box, -1, &n), nullptr);
+    EXPECT_EQ(n, 0);
 }
 
 } // namespace

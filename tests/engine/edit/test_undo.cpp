@@ -19,6 +19,9 @@
 
 namespace {
 
+// Block flags: the width may take any value within the block's limits.
+constexpr uint16_t kFreeWidth = 0x0004;
+
 using Lists = std::array<std::string, 5>;
 
 class Undo : public finishtest::DemoFinishes {
@@ -29,7 +32,8 @@ class Undo : public finishtest::DemoFinishes {
         orvex::ResetSceneLookupCaches();
         // A priced article that takes block finishes, in two widths with their own prices,
         // following the best element when it is resized.
-        block_ = Block(0x0002 | kObjBlockPriced | kObjBlockNumbered | 0x4000);
+        block_ =
+            Block(0x0002 | kObjBlockPriced | kObjBlockNumbered | 0x4000 | kFreeWidth, "", -1, 1000);
         AddElement(block_, "UNDO600", 600, 58000);
         AddElement(block_, "UNDO900", 900, 91000);
         s = NewTestScene();
@@ -110,8 +114,7 @@ POINT3D At(int x, int y, int z = 0) {
 
 // ---- the step's life ----
 
-// Needs the removal for good of the selection edits.
-TEST_F(Undo, DISABLED_APutArticleIsDeletedByCancelBroughtBackByRedoAndRemovedByTheNextAction) {
+TEST_F(Undo, APutArticleIsDeletedByCancelBroughtBackByRedoAndRemovedByTheNextAction) {
     Put(0, 0);
     ASSERT_EQ(+s->GetAction(kActionPut), 1);
     EXPECT_EQ(s->GetActionType(), kActionPut);
@@ -164,7 +167,8 @@ TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
     EXPECT_EQ(O(0)->state & (kObjSelected | kObjActive), 0u);
 }
 
-// Needs the object path transform.
+// Waits for the object path to be read with its length in points (the object path module
+// divides that count by the point size and finds no path).
 TEST_F(Undo, DISABLED_UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
     const int rank = Put(1000, 1000);
     const std::vector<POINT3D> path = {At(1000, 1000), At(1600, 1000), At(1600, 1580)};
@@ -273,6 +277,35 @@ TEST_F(Undo, TypeZeroEmptiesTheStepAndOtherTypesKeepOnlyTheCountAndCursors) {
     EXPECT_EQ(s->GetActionType(), -kActionHide);
 }
 
+TEST_F(Undo, CancellingWithNothingRecordedChangesNothing) {
+    ThreeArticles();
+    s->cursor1.pos = At(123, 456);
+    const Lists before = Saved();
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), 0);
+    EXPECT_TRUE(Saved() == before) << "no object counts as added by an action never recorded";
+    EXPECT_EQ(+s->cursor1.pos.x, 123);
+    // The same after the step was emptied.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    s->CancelAction();
+    EXPECT_TRUE(Saved() == before);
+}
+
+TEST_F(Undo, CancellingAfterOnlyTheCursorsWereRecordedKeepsTheObjectsThereThen) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    Put(1000, 0); // recorded by the step above, no longer by the cursors below
+    s->cursor1.pos = At(50, 0);
+    s->GetActionPos();
+    s->cursor1.pos = At(60, 0);
+    const int added = Put(2000, 0);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 50);
+    EXPECT_FALSE(O(1)->state & kObjDeleted);
+    EXPECT_TRUE(O(added)->state & kObjDeleted);
+}
+
 TEST_F(Undo, AnAddedObjectOfATypeWithoutRecordsIsStillTakenAway) {
     Put(0, 0);
     ASSERT_EQ(+s->GetAction(19), 1);
@@ -316,17 +349,11 @@ void Hide(SCENE* s, int rank) {
     s->store3D.SetEntries3DStateBits(rank, 1, 0x1, 1);
 }
 
-// A resize as the size edit makes it: the new size, the best element for it and its price.
+// A resize: the new size, the best element for it and its price.
 void Resize(SCENE* s, int rank, int32_t width) {
     POINT3D size = s->UseObject(rank)->size;
     size.x = width;
-    s->SetObjectDim(rank, &size);
-    OBJECT* o = s->UseObject(rank);
-    if (o->blockFlags & 0x4000) {
-        o->ResyncOnTheBestElement();
-        s->UpdateObjectPrice(o, 1);
-        s->UpdateObject(rank, 0);
-    }
+    EXPECT_EQ(+s->SetObjectDim(rank, &size), 1);
 }
 
 TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBytes) {
@@ -383,26 +410,13 @@ TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBy
                 EXPECT_EQ(s->GetActionType(), c.type);
                 const Lists after = Saved();
                 EXPECT_TRUE(after == edited) << Diff(edited, after);
-            } else if (c.type != kActionPut) {
-                // (A put undone is left to the test below.)
+            } else {
                 ASSERT_EQ(+s->GetAction(kActionMove), 1);
                 const Lists after = Saved();
                 EXPECT_TRUE(after == before) << Diff(before, after);
             }
         }
     }
-}
-
-// Needs the removal for good of the selection edits.
-TEST_F(Undo, DISABLED_APutUndoneIsGoneByteForByteOnceANewActionIsRecorded) {
-    ThreeArticles();
-    const Lists before = Saved();
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
-    Put(3000, 900, 1.0);
-    s->CancelAction();
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
-    const Lists after = Saved();
-    EXPECT_TRUE(after == before) << Diff(before, after);
 }
 
 // ---- safe forms ----
@@ -425,6 +439,23 @@ TEST_F(Undo, UndoingAResizeRecomputesTheUnitPriceAndTheElement) {
     EXPECT_EQ(+o->element, element);
     EXPECT_EQ(std::string(o->reference), reference);
     EXPECT_DOUBLE_EQ(+o->price, price);
+}
+
+TEST_F(Undo, AResizedPlanArticleComesBackWithItsFrontCuts) {
+    UseBlock(block_)->kind = OBJTYPE_PLANARTICLE;
+    const int rank = Put(500, 500);
+    ASSERT_EQ(+O(rank)->kind, +OBJTYPE_PLANARTICLE);
+    const Lists before = Saved();
+    const int32_t cut = O(rank)->frontCut[1].x;
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    Resize(s, rank, 900);
+    ASSERT_NE(+O(rank)->frontCut[1].x, cut) << "the front cut follows the width";
+    const Lists edited = Saved();
+    ASSERT_NE(Diff(before, edited), "");
+    s->CancelAction();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
 }
 
 TEST_F(Undo, NumbersComeBackWhenADeletionIsUndoneAndStayWhenItIsRedone) {
@@ -481,6 +512,41 @@ TEST_F(Undo, GeometryRecordsSkipAnObjectRemovedForGoodInBetween) {
     EXPECT_EQ(+O(1)->pos.x, x1);
     EXPECT_FALSE(O(1)->state & kObjDeleted);
     EXPECT_FALSE(O(0)->state & kObjDeleted);
+}
+
+TEST_F(Undo, AnOpeningPutBackOnItsFormerWallKeepsTheWallItLeavesAsItsPreviousHost) {
+    auto wall = [this](int32_t y) {
+        const int r = AddTestObject(s, 100 + s->GetObjectNb());
+        OBJECT* w = O(r);
+        w->kind = OBJTYPE_WALL;
+        w->size = {4000, 200, 2500, 0};
+        w->pos = {0, y, 0, 0};
+        w->wallHeight = 2500;
+        w->mmPerUnit = 1;
+        w->neighbour[0] = w->neighbour[1] = -1;
+        return r;
+    };
+    const int a = wall(0);
+    const int b = wall(3000);
+    const int door = AddTestObject(s, 200);
+    O(door)->kind = OBJTYPE_DOOR;
+    O(door)->size = {900, 50, 2000, 0};
+    O(door)->mmPerUnit = 1;
+    O(door)->host = O(a)->order;
+    O(door)->hostDistance = 500;
+    O(door)->wallHeight = -1;
+    O(door)->setDistanceStart = O(door)->setDistanceEnd = -1;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    O(door)->host = O(b)->order;
+    O(door)->hostDistance = 1500;
+    O(door)->pos = {1500, 3000, 0, 0};
+
+    s->CancelAction();
+    EXPECT_EQ(+O(door)->host, +O(a)->order);
+    EXPECT_EQ(+O(door)->wallHeight, +O(b)->order)
+        << "the wall it stood in before the undo, for that wall to drop it";
+    // A wall keeps its recorded height.
+    EXPECT_EQ(+O(a)->wallHeight, 2500);
 }
 
 TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {

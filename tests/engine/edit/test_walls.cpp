@@ -702,6 +702,7 @@ TEST_F(Walls, HostedDistancesFromEitherEnd) {
     // Standing in the wall as a hosted window does (a move puts it back on its wall).
     s->UseObject(o)->pos = {0, 500, 900, 0};
     s->UseObject(o)->angle = kPi / 2;
+    s->UseObject(o)->size.z = 1000; // within the wall's height
     DrawAll();
     int32_t fromStart = 0, fromEnd = 0;
     ASSERT_EQ(s->GetHostedObjectDistances(o, &fromStart, &fromEnd), 1);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -205,6 +206,13 @@ class CatalogEdits : public finishtest::DemoFinishes {
         w.neighbour[0] = w.neighbour[1] = -1;
         return AppendTestRecord(s, w, 900);
     }
+    // Builder calls for the plan entry of a rank.
+    int PlanCalls(int rank) const {
+        int n = 0;
+        for (const EntryCall& call : builders_.calls)
+            if (call.rank == rank && call.store == &s->store2D) ++n;
+        return n;
+    }
     SCENE* s = nullptr;
     int unit_ = -1, top_ = -1;
     EntryBuildersDouble builders_;
@@ -385,6 +393,20 @@ TEST_F(ObjectEdits, MovingKeepsTheOwnAltitudeUnlessTheGivenOneIsAsked) {
     EXPECT_DOUBLE_EQ(+O(t)->angle, 0.5) << "its own angles and form kept";
 }
 
+TEST_F(ObjectEdits, AnOpeningThatFindsNoWallThereStaysWhereItWas) {
+    const int d = AddTestObject(s, 40);
+    OBJECT* o = O(d);
+    o->kind = OBJTYPE_DOOR;
+    o->size = {900, 200, 2000, 0};
+    o->pos = {100, 200, 0, 0};
+    o->mmPerUnit = 1;
+    o->neighbour[0] = o->neighbour[1] = -1;
+    const std::string before = RecordBytes(o);
+    const POINT3D to{3000, 3000, 0, 0};
+    EXPECT_EQ(s->MoveObjectToPos(d, &to), 0);
+    EXPECT_EQ(RecordBytes(O(d)), before);
+}
+
 // ---- duplicates ----
 
 TEST_F(ObjectEdits, DuplicatingATextKeepsItsAngleAboutZAndCopiesItsData) {
@@ -427,6 +449,100 @@ TEST_F(ObjectEdits, AFailedDuplicateAddsNothing) {
     EXPECT_EQ(s->GetObjectNb(), 1);
     EXPECT_EQ(ListBytes(kMemberObjects), objects);
     EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 1);
+}
+
+TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
+    OBJECT a = Article(unit_, 1000, 1000, 0);
+    a.angle = 0.2;
+    const int r = s->AddObject(&a);
+    ASSERT_EQ(r, 0);
+    const POINT3D to{3000, 500, 400, 0};
+    builders_.Reset();
+    const int c = s->DuplicateObject(r, &to, 1.0, 0.7, 0.4, 0, 0);
+    ASSERT_EQ(c, 1);
+    const int pastedOnly = PlanCalls(c);
+    const OBJECT* copy = s->UseObject(c);
+    EXPECT_EQ(+copy->pos.x, 3000);
+    EXPECT_EQ(+copy->pos.y, 500);
+    EXPECT_EQ(+copy->pos.z, 0) << "its own altitude unless the given one is asked";
+    EXPECT_DOUBLE_EQ(+copy->angle, 1.0);
+    EXPECT_DOUBLE_EQ(+copy->angleX, 0.0);
+    EXPECT_DOUBLE_EQ(+copy->angleY, 0.0);
+    EXPECT_EQ(std::string(copy->reference, 6), "EDUNIT");
+    EXPECT_EQ(+s->UseObject(r)->pos.x, 1000) << "the source stays";
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->angle, 0.2);
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        EXPECT_FALSE(s->UseObject(i)->state & kObjWorkMark) << i;
+
+    builders_.Reset();
+    const int g = s->DuplicateObject(r, &to, 0.0, 0, 0, 1, 1);
+    ASSERT_EQ(g, 2);
+    EXPECT_GT(PlanCalls(g), pastedOnly) << "pasted, then drawn again in its reversed form";
+    EXPECT_EQ(+s->UseObject(g)->pos.z, 400);
+    EXPECT_TRUE(s->UseObject(g)->state & kObjReversed);
+}
+
+// ---- pasting attributes ----
+
+class AttributePaste : public SceneTest {
+  protected:
+    // 0 text, 1 text selected, 2 text, 3 arrow selected, 4 a constituent text of 0.
+    void Make() {
+        FreeTestScene(s);
+        s = NewTestScene();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(AddTestObject(s, 30 + i), i);
+        for (int i = 0; i < 5; ++i) {
+            s->UseObject(i)->kind = OBJTYPE_TEXT;
+            s->UseObject(i)->quantity = 100;
+            s->UseObject(i)->layer = 1;
+        }
+        s->UseObject(3)->kind = OBJTYPE_ARROW;
+        s->UseObject(1)->state |= kObjSelected;
+        s->UseObject(3)->state |= kObjSelected;
+        s->UseObject(0)->state |= kObjHasConstituents;
+        s->UseObject(4)->state |= kObjComponent;
+        s->UseObject(4)->parent = 0;
+        std::memset(&source, 0, sizeof source);
+        source.quantity = 500;
+        source.layer = 7;
+    }
+    std::string Pasted() const {
+        std::string out;
+        for (int i = 0; i < s->GetObjectNb(); ++i)
+            out += s->UseObject(i)->quantity == 500 ? '1' : '0';
+        return out;
+    }
+    OBJECT source;
+};
+
+TEST_F(AttributePaste, TheScopeNamesTheObjectsThatTakeTheAttributes) {
+    struct Case {
+        int scope;
+        uint32_t what;
+        std::string pasted;
+    };
+    const Case cases[] = {
+        {0, 0x2000, "10001"},           // the object and its constituents
+        {1, 0x2000, "11000"},           // the selected objects like it, itself included
+        {2, 0x2000 | 0x20000, "10101"}, // like it in quantity and layer too (1 differs)
+        {3, 0x2000, "11101"},           // every object like it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scope);
+        Make();
+        if (HasFatalFailure()) return;
+        s->UseObject(1)->layer = 2;
+        const int cleared = s->PasteObjectAttrib(0, &source, c.scope, c.what, 0);
+        EXPECT_EQ(Pasted(), c.pasted);
+        EXPECT_EQ(cleared, int(std::count(c.pasted.begin(), c.pasted.end(), '1')))
+            << "the result is the number of marks cleared";
+        EXPECT_FALSE(s->UseObject(0)->state & kObjSelected) << "its selection is put back";
+        EXPECT_EQ(CountWithState(s, kObjWorkMark), 0);
+        if (c.what & 0x20000) {
+            EXPECT_EQ(+s->UseObject(0)->layer, 7);
+        }
+    }
 }
 
 // ---- parametric placement ----
@@ -558,17 +674,17 @@ TEST_F(CatalogEdits, InitialisationFromTheCatalogue) {
 
     // By reference, with sizes, position and an angle in degrees.
     OBJECT byRef;
-    EXPECT_EQ(s->InitObjectFromReference(&byRef, "DEMO", "EDUNIT", 0, 700, -1, -1, 100, 200,
-                                         300, 0, 90.0, 0),
+    EXPECT_EQ(s->InitObjectFromReference(&byRef, "DEMO", "EDUNIT", 0, 700, -1, -1, 100, 200, 300, 0,
+                                         90.0, 0),
               1);
     EXPECT_EQ(+byRef.size.x, 700);
     EXPECT_EQ(+byRef.size.y, 580);
     EXPECT_EQ(+byRef.pos.x, 100);
     EXPECT_NEAR(+byRef.angle, kPi / 2, 1e-12);
     EXPECT_EQ(byRef.flags2 & 0x100, 0x100u);
-    EXPECT_EQ(s->InitObjectFromReference(&byRef, "DEMO", "NO_SUCH_REF", 0, -1, -1, -1, 0, 0, 0,
-                                         -1, 0, 0),
-              0);
+    EXPECT_EQ(
+        s->InitObjectFromReference(&byRef, "DEMO", "NO_SUCH_REF", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0),
+        0);
 }
 
 TEST_F(CatalogEdits, CatalogueItemCheck) {

@@ -1,0 +1,679 @@
+// Selection edits: deleting with dependants and automatic dimensions, removal for good, hiding
+// and opening, moving with shifted or rebuilt entries, openings that need a wall, mirroring
+// hands, ends and cuts, the copying edits' scratch scenes, generic heights and attribute
+// pasting.
+#include "../scene/scene_build_util.h"
+#include "../scene/scene_test_util.h"
+#include "engine/catalog/catalog_records.h"
+#include "engine/view/drawprim.h"
+#include "platform/kernel/heap.h"
+#include "platform/user/ui_driver.h"
+#include "tests/support/entry_builders_double.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kBase = 0; // demo category of base cabinets: MB1P030 ... MB1P060
+
+// The demo catalogue, recording builders, and a check that every scratch scene is freed.
+class SelectionEdits : public DemoScene {
+  protected:
+    SelectionEdits() : DemoScene(true) {}
+    void SetUp() override {
+        DemoScene::SetUp();
+        if (HasFatalFailure()) return;
+        builders_ = std::make_unique<EntryBuildersDouble>();
+        platform::ui::ClearEvents();
+    }
+    void TearDown() override {
+        builders_.reset();
+        DemoScene::TearDown();
+    }
+    static OBJECT Cabinet(const char* reference, int32_t x, int32_t y, double angle = 0) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1);
+        o.pos.x = x;
+        o.pos.y = y;
+        o.angle = angle;
+        o.host = o.parent = -1;
+        return o;
+    }
+    static OBJECT System(int kind, int32_t x = 0, int32_t y = 0) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        o.Init();
+        o.kind = uint8_t(kind);
+        o.state = 0;
+        o.host = o.parent = -1;
+        o.neighbour[0] = o.neighbour[1] = -1;
+        o.generic = o.heading = -1;
+        o.drawing2D = o.drawing3D = -1;
+        o.mmPerUnit = 1.0;
+        o.size = {400, 200, 0, 0};
+        o.pos = {x, y, 0, 0};
+        for (int i = 0; i < kObjectSlotCount; ++i) {
+            o.pens[i].style = 5;
+            o.brushes[i].style = 0xFFFF;
+        }
+        return o;
+    }
+    // Appends the record (order = rank, id 100 + rank) and builds it; its rank.
+    int Put(OBJECT o, uint32_t state = 0) {
+        o.order = s->GetObjectNb();
+        o.id = 100 + o.order;
+        o.state |= state;
+        EXPECT_TRUE(s->UseMember(kMemberObjects)->AddItem(&o));
+        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
+        EXPECT_TRUE(keys->AddCluster(nullptr, 0));
+        EXPECT_EQ(s->UpdateObject(o.order, 0), o.order);
+        return o.order;
+    }
+    void Host(int child, int host) { s->UseObject(child)->host = s->UseObject(host)->order; }
+    OBJECT& O(int r) { return *s->UseObject(r); }
+    std::vector<POINT2D> PlanPoints(int rank) const {
+        std::vector<POINT2D> out;
+        auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItems());
+        for (int i = d[rank].first; i < d[rank].first + d[rank].count; ++i) {
+            int32_t n = 0;
+            auto* p = static_cast<POINT2D*>(s->store2D.points0.UseCluster(i, &n));
+            out.insert(out.end(), p, p + n);
+        }
+        return out;
+    }
+    int Marked() const {
+        int n = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            n += (s->UseObject(r)->state & kObjTempMark) ? 1 : 0;
+        return n;
+    }
+    std::unique_ptr<EntryBuildersDouble> builders_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Deleting
+
+TEST_F(SelectionEdits, DeletingAWallDeletesWhatItHostsAndUndeleteBringsThemBack) {
+    OBJECT wall = System(OBJTYPE_WALL);
+    wall.size = {3000, 200, 2500, 0};
+    const int w = Put(wall, kObjSelected);
+    const int door = Put(System(OBJTYPE_DOOR, 500, 0));
+    const int window = Put(System(OBJTYPE_WINDOW, 1500, 0));
+    const int other = Put(Cabinet("MB1P045", 0, 1000));
+    Host(door, w);
+    Host(window, w);
+    const int32_t doorId = O(door).id;
+
+    EXPECT_EQ(s->DeleteSelection(kObjSelected), 3);
+    for (const int r : {w, door, window}) {
+        EXPECT_TRUE(O(r).state & kObjDeleted) << r;
+        EXPECT_FALSE(O(r).state & (kObjSelected | kObjActive)) << r;
+    }
+    EXPECT_EQ(O(door).id, ~doorId);
+    EXPECT_FALSE(O(other).state & kObjDeleted);
+    EXPECT_EQ(s->GetObjectNb(), 4) << "kept for undo";
+    EXPECT_EQ(Marked(), 0);
+
+    // A deleted object that still holds the selection bit is not deleted twice.
+    O(w).state |= kObjSelected;
+    EXPECT_EQ(s->DeleteSelection(kObjSelected), 0);
+    EXPECT_EQ(O(door).id, ~doorId);
+
+    for (const int r : {w, door, window})
+        s->UndeleteObject(r);
+    for (const int r : {w, door, window})
+        EXPECT_FALSE(O(r).state & kObjDeleted) << r;
+    EXPECT_EQ(O(door).id, doorId);
+}
+
+TEST_F(SelectionEdits, AnAutomaticDimensionIsOnlyFlaggedWhenShownInTheCurrentView) {
+    struct Case {
+        int viewMode;
+        uint32_t options;
+        uint32_t mask;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, kSceneAutoDim2D, kObjSelected, true},
+        {0, kSceneAutoDimEL, kObjSelected, false}, // shown in elevation only
+        {1, kSceneAutoDimEL, kObjSelected, true},
+        {0, kSceneAutoDim2D, kObjWorkMark, false}, // not the user's selection
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view " << c.viewMode << " mask " << c.mask);
+        FreeTestScene(s);
+        s = NewTestScene();
+        s->viewMode = c.viewMode;
+        s->options1 |= c.options;
+        OBJECT dim = System(OBJTYPE_LINEARDIMENSION);
+        const int d = Put(dim, c.mask | 0x200);
+        const int cab = Put(Cabinet("MB1P045", 0, 1000), c.mask);
+        EXPECT_EQ(s->DeleteSelection(c.mask), c.kept ? 1 : 2);
+        EXPECT_TRUE(O(cab).state & kObjDeleted);
+        EXPECT_EQ((O(d).state & kObjDeleted) != 0, !c.kept);
+        EXPECT_EQ((O(d).state & kObjRemovedByChoice) != 0, c.kept);
+    }
+}
+
+TEST_F(SelectionEdits, HostCyclesFromAFileDoNotLoop) {
+    const int a = Put(System(OBJTYPE_STANDARD, 0, 0), kObjSelected);
+    const int b = Put(System(OBJTYPE_STANDARD, 1000, 0));
+    const int c = Put(System(OBJTYPE_STANDARD, 2000, 0));
+    Host(a, b);
+    Host(b, a);
+    O(c).parent = O(c).order; // its own parent
+    EXPECT_EQ(s->HideSelection(kObjSelected, 1), 2);
+    EXPECT_EQ(s->DeleteSelection(kObjSelected), 2);
+    EXPECT_FALSE(O(c).state & kObjDeleted);
+}
+
+// ---------------------------------------------------------------------------------------
+// Removing for good
+
+TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
+    OBJECT wall = System(OBJTYPE_WALL);
+    wall.size = {3000, 200, 2500, 0};
+    const int keep1 = Put(Cabinet("MB1P045", 0, 2000));
+    const int w = Put(wall, kObjSelected);
+    const int keep2 = Put(Cabinet("MB1P050", 1000, 2000));
+    const int door = Put(System(OBJTYPE_DOOR, 500, 0));
+    Host(door, w);
+    const int32_t id1 = O(keep1).id, id2 = O(keep2).id;
+    const auto plan2 = PlanPoints(keep2);
+    ASSERT_EQ(s->DeleteSelection(kObjSelected), 2);
+
+    EXPECT_EQ(s->DeleteObjectsWithState(kObjDeleted), 2);
+    ASSERT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(O(0).id, id1);
+    EXPECT_EQ(O(1).id, id2);
+    EXPECT_EQ(O(1).order, 1) << "orders lowered past the removed objects";
+    EXPECT_EQ(s->store2D.GetEntryNb(), 2);
+    EXPECT_EQ(s->store3D.GetEntry3DNb(), 2);
+    const auto moved = PlanPoints(1);
+    ASSERT_EQ(moved.size(), plan2.size());
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i].x, plan2[i].x) << "the entries followed their objects";
+    EXPECT_EQ(s->DeleteObjectsWithState(kObjDeleted), 0) << "nothing left to remove";
+}
+
+TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
+    for (int i = 0; i < 4; ++i)
+        Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
+    LIST ranks;
+    std::memset(&ranks, 0, sizeof ranks);
+    ranks.Create(8, 4);
+    for (const int32_t r : {3, 1, 1, -5, 99})
+        ranks.AddItem(&r);
+    EXPECT_EQ(s->RemoveObjectsByRanks(&ranks), 2);
+    ranks.Destroy();
+    ASSERT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(O(0).id, 100);
+    EXPECT_EQ(O(1).id, 102);
+    EXPECT_EQ(s->store2D.GetEntryNb(), 2);
+    EXPECT_EQ(s->RemoveObjectsByRanks(nullptr), 0);
+}
+
+TEST_F(SelectionEdits, MarkingDeletedFromAListGoesLastToFirst) {
+    for (int i = 0; i < 3; ++i)
+        Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
+    LIST ranks;
+    std::memset(&ranks, 0, sizeof ranks);
+    ranks.Create(8, 4);
+    for (const int32_t r : {0, 2})
+        ranks.AddItem(&r);
+    EXPECT_EQ(s->MarkObjectsDeletedFromList(&ranks), 2);
+    ranks.Destroy();
+    EXPECT_TRUE(O(0).state & kObjDeleted);
+    EXPECT_FALSE(O(1).state & kObjDeleted);
+    EXPECT_TRUE(O(2).state & kObjDeleted);
+}
+
+// ---------------------------------------------------------------------------------------
+// Hiding and opening
+
+TEST_F(SelectionEdits, HidingSetsTheObjectsAndTheirEntriesAndShowingClearsThem) {
+    OBJECT wall = System(OBJTYPE_WALL);
+    wall.size = {3000, 200, 2500, 0};
+    const int w = Put(wall, kObjSelected);
+    const int door = Put(System(OBJTYPE_DOOR, 500, 0));
+    const int other = Put(System(OBJTYPE_STANDARD, 0, 2000));
+    Host(door, w);
+    auto entryHidden = [&](int r) {
+        const auto* st = static_cast<const ENTRYSTATE*>(s->store2D.states.UseItem(r));
+        return (st->bits & 0x1) != 0;
+    };
+    O(door).state |= kObjHidden; // already hidden: still counted
+    EXPECT_EQ(s->HideSelection(kObjSelected, 1), 2);
+    for (const int r : {w, door}) {
+        EXPECT_TRUE(O(r).state & kObjHidden);
+        EXPECT_TRUE(entryHidden(r));
+    }
+    EXPECT_FALSE(O(other).state & kObjHidden);
+    EXPECT_FALSE(entryHidden(other));
+    EXPECT_EQ(s->HideSelection(kObjSelected, 0), 2);
+    for (const int r : {w, door}) {
+        EXPECT_FALSE(O(r).state & kObjHidden);
+        EXPECT_FALSE(entryHidden(r));
+    }
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(SelectionEdits, OpeningCountsOnlyObjectsWithAnOpenDrawing) {
+    OBJECT plain = System(OBJTYPE_STANDARD);
+    OBJECT opens = System(OBJTYPE_STANDARD, 1000, 0);
+    opens.blockFlags2 |= 0x0002;
+    const int a = Put(plain, kObjSelected);
+    const int b = Put(opens, kObjSelected);
+    builders_->Reset();
+    EXPECT_EQ(s->OpenSelection(kObjSelected, 1), 1);
+    EXPECT_TRUE(O(a).state & kObjOpen);
+    EXPECT_TRUE(O(b).state & kObjOpen);
+    EXPECT_FALSE(builders_->calls.empty()) << "the one with an open drawing was rebuilt";
+    EXPECT_EQ(s->OpenSelection(kObjSelected, 0), 1);
+    EXPECT_FALSE(O(a).state & kObjOpen);
+    EXPECT_FALSE(O(b).state & kObjOpen);
+}
+
+// ---------------------------------------------------------------------------------------
+// Moving and turning
+
+TEST_F(SelectionEdits, APureTranslationShiftsEntriesAndAnyTurnRebuilds) {
+    const int a = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    const int b = Put(Cabinet("MB1P045", 2000, 0));
+    const auto before = PlanPoints(a);
+    ASSERT_FALSE(before.empty());
+    const auto untouched = PlanPoints(b);
+    builders_->Reset();
+    const POINT3D from{0, 0, 0, 0}, to{300, -120, 0, 0};
+    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    EXPECT_EQ(builders_->builderCount, 0) << "no drawing read again";
+    EXPECT_EQ(builders_->Count("SetEntryFromBlock"), 0);
+    EXPECT_EQ(+O(a).pos.x, 300);
+    EXPECT_EQ(+O(a).pos.y, -120);
+    const auto after = PlanPoints(a);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].x, before[i].x + 300);
+        EXPECT_EQ(after[i].y, before[i].y - 120);
+    }
+    const auto still = PlanPoints(b);
+    ASSERT_EQ(still.size(), untouched.size());
+    for (size_t i = 0; i < still.size(); ++i)
+        EXPECT_EQ(still[i].x, untouched[i].x);
+    EXPECT_EQ(Marked(), 0);
+
+    // The smallest turn about any axis rebuilds.
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        builders_->Reset();
+        const double t[3] = {axis == 0 ? 1e-9 : 0, axis == 1 ? 1e-9 : 0, axis == 2 ? 1e-9 : 0};
+        EXPECT_EQ(s->TransformSelection(kObjSelected, &to, 0, 0, 0, &to, t[0], t[1], t[2]), 1);
+        EXPECT_GT(builders_->builderCount, 0);
+        EXPECT_EQ(builders_->Count("SetEntryFromBlock", a) + builders_->Count("CopyEntry", a), 1);
+    }
+    EXPECT_EQ(s->TransformSelection(0, &from, 0, 0, 0, &to, 0, 0, 0), 0);
+    EXPECT_EQ(s->TransformSelection(kObjSelected, nullptr, 0, 0, 0, &to, 0, 0, 0), 0);
+}
+
+TEST_F(SelectionEdits, TurningMovesAboutTheSourceOntoTheTarget) {
+    const int a = Put(Cabinet("MB1P045", 1000, 0), kObjSelected);
+    const int32_t z = O(a).pos.z;
+    const POINT3D from{0, 0, 0, 0}, to{5000, 5000, 100, 0};
+    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, kPi / 2, 0, 0), 1);
+    EXPECT_NEAR(O(a).pos.x, 5000, 1);
+    EXPECT_NEAR(O(a).pos.y, 6000, 1);
+    EXPECT_EQ(+O(a).pos.z, z + 100);
+    EXPECT_NEAR(O(a).angle, kPi / 2, 1e-9);
+}
+
+TEST_F(SelectionEdits, AnOpeningWithoutAWallAtItsNewPlaceStaysWhileTheRestMoves) {
+    OBJECT wall = System(OBJTYPE_WALL);
+    wall.size = {3000, 200, 2500, 0};
+    const int w = Put(wall);
+    OBJECT d = System(OBJTYPE_DOOR, 500, 0);
+    d.size = {800, 50, 2000, 0};
+    const int door = Put(d, kObjSelected);
+    Host(door, w);
+    const int cab = Put(Cabinet("MB1P045", 0, 2000), kObjSelected);
+    const POINT3D doorPos = O(door).pos;
+    const POINT3D from{0, 0, 0, 0}, to{0, 90000, 0, 0};
+    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    EXPECT_EQ(+O(door).pos.y, +doorPos.y) << "no wall there";
+    EXPECT_EQ(+O(door).host, +O(w).order);
+    EXPECT_EQ(+O(cab).pos.y, 92000);
+
+    // With its wall in the selection it goes along.
+    O(w).state |= kObjSelected;
+    O(door).state &= ~kObjSelected;
+    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 3);
+    EXPECT_EQ(+O(w).pos.y, 90000);
+    EXPECT_EQ(+O(door).host, +O(w).order);
+}
+
+// ---------------------------------------------------------------------------------------
+// Mirroring
+
+TEST_F(SelectionEdits, MirroringALeftCabinetGivesTheRightOneAndTwiceTheFirstBack) {
+    int file = 0;
+    CATALOG* demo = LCIUC1("DEMO", &file); // loaded whole by the fixture
+    ASSERT_NE(demo, nullptr);
+    ASSERT_EQ(file, 0);
+    auto element = [&](int index) {
+        return static_cast<ELEMENT*>(
+            demo->UseVList(15)->items.UseItem(demo->GetElementRank(kBase, 0, index, 0)));
+    };
+    ELEMENT* left = element(0);  // MB1P030
+    ELEMENT* right = element(1); // MB1P035, made its right-handed twin
+    left->flags = uint16_t(left->flags | ELEMF_LEFT);
+    right->flags = uint16_t(right->flags | ELEMF_RIGHT);
+    right->width = left->width;
+    OBJECT cab = Cabinet("MB1P030", 1000, 500, 0.25);
+    cab.eltFlags = uint16_t(cab.eltFlags | kObjEltLeft);
+    const int a = Put(cab, kObjSelected);
+    const OBJECT first = O(a);
+    const POINT3D centre{0, 0, 0, 0};
+
+    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 0), 1);
+    EXPECT_STREQ(O(a).reference, "MB1P035");
+    EXPECT_EQ(O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltRight);
+    EXPECT_EQ(+O(a).size.x, +first.size.x);
+    EXPECT_EQ(+O(a).pos.x, -1000) << "mirrored about the y axis";
+    EXPECT_EQ(+O(a).pos.y, 500);
+    EXPECT_NEAR(O(a).angle, kPi - 0.25, 1e-9);
+    EXPECT_NE(O(a).state & kObjReversed, first.state & kObjReversed);
+    EXPECT_EQ(Marked(), 0);
+
+    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 0), 1);
+    EXPECT_STREQ(O(a).reference, "MB1P030");
+    EXPECT_EQ(O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltLeft);
+    EXPECT_EQ(+O(a).pos.x, 1000);
+    EXPECT_EQ(+O(a).pos.y, 500);
+    EXPECT_NEAR(O(a).angle, 0.25, 1e-9);
+    EXPECT_EQ(O(a).state & kObjReversed, first.state & kObjReversed);
+}
+
+TEST_F(SelectionEdits, MirroringAboutThePerpendicularTurnsByAHalfTurnMore) {
+    const int a = Put(System(OBJTYPE_STANDARD, 1000, 500), kObjSelected);
+    const POINT3D centre{0, 0, 0, 0};
+    // Line along x: its perpendicular is the y axis.
+    EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 0), 1);
+    EXPECT_EQ(+O(a).pos.x, -1000);
+    EXPECT_EQ(+O(a).pos.y, 500);
+    EXPECT_NEAR(O(a).angle, kPi, 1e-9);
+    EXPECT_TRUE(O(a).state & kObjReversed);
+}
+
+TEST_F(SelectionEdits, MirroringSwapsEndsJoinsCutsAndArrowHeads) {
+    OBJECT article = System(OBJTYPE_PLANARTICLE, 100, 100);
+    article.endCut[0] = 1;
+    article.endCut[1] = 3;
+    article.neighbour[0] = 7;
+    article.neighbour[1] = 9;
+    article.cutAngle[0] = 0.5;
+    article.cutAngle[1] = 1.5;
+    const int p = Put(article, kObjSelected);
+    OBJECT arrow = System(OBJTYPE_ARROW, 300, 300);
+    arrow.putFlags = 0x10 | 0x40;
+    const int ar = Put(arrow, kObjSelected);
+    OBJECT linear = System(OBJTYPE_LINEAR, 0, 0);
+    linear.subKind = 2; // not straight: its cut kinds stay
+    linear.endCut[0] = 1;
+    linear.endCut[1] = 2;
+    const int li = Put(linear, kObjSelected);
+    const POINT3D centre{0, 0, 0, 0};
+    EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 1), 3);
+    EXPECT_EQ(+O(p).endCut[0], 3);
+    EXPECT_EQ(+O(p).endCut[1], 1);
+    EXPECT_EQ(+O(p).neighbour[0], 9);
+    EXPECT_EQ(+O(p).neighbour[1], 7);
+    EXPECT_EQ(O(p).cutAngle[0], 1.5);
+    EXPECT_FALSE(O(p).state & kObjReversed) << "a path object reverses its path instead";
+    EXPECT_EQ(O(ar).putFlags & 0x18, 0x08);
+    EXPECT_TRUE(O(ar).putFlags & 0x40);
+    EXPECT_EQ(+O(li).endCut[0], 1);
+}
+
+TEST_F(SelectionEdits, MirroringReversesAPathObjectsPointsAndMirrorsThem) {
+    OBJECT plan = System(OBJTYPE_PLAN, 0, 0);
+    const int p = Put(plan, kObjSelected);
+    const POINT3D path[3] = {{100, 10, 0, 0}, {200, 20, 0, 0}, {300, 30, 5, 0}};
+    ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, int(sizeof path)));
+    const POINT3D centre{0, 0, 0, 0};
+    EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 1), 1);
+    int32_t n = 0;
+    const POINT3D* out = s->UseObjectPath(p, &n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(+out[0].x, 300);
+    EXPECT_EQ(+out[0].y, -30);
+    EXPECT_EQ(+out[0].z, 5);
+    EXPECT_EQ(+out[2].x, 100);
+    EXPECT_EQ(+out[2].y, -10);
+    EXPECT_EQ(s->IsObjectPathFlat(p), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The copying edits' scratch scenes
+
+TEST_F(SelectionEdits, ARefusedScratchSceneChangesNothingAndOnlyTheRepeatSaysSo) {
+    const int a = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    const CURSOR cursor = s->cursor1;
+    const POINT3D from{0, 0, 0, 0}, to{100, 0, 0, 0};
+    platform::HeapInjectFailures(0, -1);
+    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 0);
+    EXPECT_EQ(s->SymSelection(kObjSelected, &from, 0, 1, 1), 0);
+    EXPECT_TRUE(platform::ui::Events().empty()) << "silent failures";
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 3), 0);
+    platform::HeapClearFailures();
+    const auto* box = platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text, "Mémoire insuffisante !");
+    EXPECT_EQ(s->GetObjectNb(), 1);
+    EXPECT_TRUE(O(a).state & kObjSelected);
+    EXPECT_EQ(+O(a).pos.x, 0);
+    EXPECT_EQ(std::memcmp(&s->cursor1, &cursor, sizeof cursor), 0);
+}
+
+TEST_F(SelectionEdits, AFailedCopyLeavesTheSelectionAndTheCursorAsTheyWere) {
+    const int a = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    const int b = Put(Cabinet("MB1P045", 1000, 0), kObjSelected);
+    s->cursor1.pos = {11, 22, 33, 0};
+    s->cursor1.angleZ = 0.5;
+    const CURSOR cursor = s->cursor1;
+    const POINT3D from{0, 0, 0, 0}, to{100, 0, 0, 0};
+    // The scratch record is granted; everything after it is refused, so the copy fails.
+    struct Call {
+        const char* name;
+        std::function<int()> run;
+    };
+    const Call calls[] = {
+        {"mirror copy", [&] { return s->SymSelection(kObjSelected, &from, 0, 1, 1); }},
+        {"copy and move",
+         [&] {
+             return s->CopyAndTransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0.3, 0, 0);
+         }},
+        {"repeat", [&] { return s->RepeatSelection(kObjSelected, 3); }},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        platform::HeapInjectFailures(1, -1);
+        EXPECT_EQ(c.run(), 0);
+        platform::HeapClearFailures();
+        EXPECT_EQ(s->GetObjectNb(), 2) << "nothing pasted";
+        EXPECT_TRUE(O(a).state & kObjSelected) << "the mask is restored";
+        EXPECT_TRUE(O(b).state & kObjSelected);
+        EXPECT_EQ(+O(a).pos.x, 0);
+        EXPECT_EQ(+O(b).pos.x, 1000) << "the originals are not mirrored";
+        EXPECT_EQ(std::memcmp(&s->cursor1, &cursor, sizeof cursor), 0);
+    }
+}
+
+TEST_F(SelectionEdits, RepeatingOnceCopiesNothingAndThriceGivesTwoUnselectedCopies) {
+    const int cab = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    OBJECT dim = System(OBJTYPE_LINEARDIMENSION, 0, -500);
+    Put(dim, kObjSelected | 0x200);
+    O(cab).state |= kObjActive;
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 1), 1);
+    EXPECT_EQ(s->GetObjectNb(), 2) << "nothing pasted";
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 0), 1);
+    EXPECT_EQ(s->GetObjectNb(), 2);
+
+    EXPECT_EQ(s->RepeatSelection(kObjSelected, 3), 1);
+    ASSERT_EQ(s->GetObjectNb(), 4) << "two copies of the cabinet, none of the dimension";
+    for (int r = 2; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_STREQ(O(r).reference, "MB1P045");
+        EXPECT_NE(O(r).kind, OBJTYPE_LINEARDIMENSION);
+        EXPECT_FALSE(O(r).state & (kObjSelected | kObjActive)) << "copies carry no selection";
+        EXPECT_NE(O(r).id, O(cab).id);
+    }
+    EXPECT_TRUE(O(cab).state & kObjSelected) << "the originals keep theirs";
+    EXPECT_EQ(s->store2D.GetEntryNb(), 4);
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(SelectionEdits, CopyAndMoveLeavesTheOriginalAndSelectsTheCopyAtTheTarget) {
+    const int cab = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
+    s->cursor1.pos = {7, 8, 9, 0x100};
+    s->cursor1.angleZ = 0.75;
+    const CURSOR cursor = s->cursor1;
+    const POINT3D from{0, 0, 0, 0}, to{1500, 200, 0, 0};
+    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    ASSERT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(cab).pos.x, 0);
+    EXPECT_FALSE(O(cab).state & kObjSelected) << "the original left the mask";
+    EXPECT_TRUE(O(1).state & kObjSelected) << "the copy carries the selection";
+    EXPECT_EQ(+O(1).pos.x, 1500);
+    EXPECT_EQ(+O(1).pos.y, 200);
+    EXPECT_EQ(std::memcmp(&s->cursor1, &cursor, sizeof cursor), 0) << "cursor restored";
+
+    // Turned a quarter about the source.
+    const POINT3D origin{0, 0, 0, 0};
+    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &origin, 0, 0, 0, &origin, kPi / 2, 0, 0),
+              1);
+    ASSERT_EQ(s->GetObjectNb(), 3);
+    EXPECT_NEAR(O(2).pos.x, -200, 1);
+    EXPECT_NEAR(O(2).pos.y, 1500, 1);
+    EXPECT_NEAR(O(2).angle, kPi / 2, 1e-6);
+}
+
+TEST_F(SelectionEdits, AMirrorCopyAddsUnselectedMirroredCopiesAndKeepsTheOriginals) {
+    const int cab = Put(Cabinet("MB1P045", 1000, 500), kObjSelected);
+    const OBJECT original = O(cab);
+    const POINT3D centre{0, 0, 0, 0};
+    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 1), 1);
+    ASSERT_EQ(s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(cab).pos.x, 1000);
+    EXPECT_EQ(O(cab).state & kObjReversed, original.state & kObjReversed);
+    EXPECT_FALSE(O(cab).state & kObjSelected) << "the mask is cleared on the originals";
+    EXPECT_EQ(+O(1).pos.x, -1000);
+    EXPECT_EQ(+O(1).pos.y, 500);
+    EXPECT_NE(O(1).state & kObjReversed, original.state & kObjReversed);
+    EXPECT_FALSE(O(1).state & kObjSelected) << "the copies are not selected";
+    EXPECT_EQ(Marked(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reversing, generic heights, attributes
+
+TEST_F(SelectionEdits, ReversingAnAngularDimensionTogglesItsSide) {
+    const int d = Put(System(OBJTYPE_ANGULARDIMENSION), kObjSelected);
+    const int other = Put(System(OBJTYPE_ANGULARDIMENSION));
+    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_TRUE(O(d).state & kObjReversed);
+    EXPECT_FALSE(O(other).state & kObjReversed);
+    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_FALSE(O(d).state & kObjReversed);
+}
+
+TEST_F(SelectionEdits, ObjectsFollowingTheGenericHeightMoveWithTheirConstituents) {
+    OBJECT follows = System(OBJTYPE_STANDARD);
+    follows.blockFlags4 |= 0x1000; // even on the floor
+    OBJECT never = follows;
+    never.blockFlags4 = 0x0001;
+    const int a = Put(follows, kObjSelected);
+    const int part = Put(follows);
+    const int b = Put(never, kObjSelected);
+    const int outside = Put(follows);
+    O(part).parent = O(a).order;
+    O(part).state |= kObjComponent;
+    O(a).state |= kObjHasConstituents;
+    EXPECT_EQ(s->SetSelectionGenericHeight(kObjSelected, 150), 2);
+    EXPECT_EQ(+O(a).pos.z, 150);
+    EXPECT_EQ(+O(a).genericHeight, 150);
+    EXPECT_EQ(+O(part).pos.z, 150);
+    EXPECT_EQ(+O(b).pos.z, 0);
+    EXPECT_EQ(+O(outside).pos.z, 0);
+    EXPECT_EQ(s->SetSelectionGenericHeight(kObjSelected, 150), 0) << "already there";
+    EXPECT_EQ(s->SetSelectionGenericHeight(kObjSelected, 100), 2);
+    EXPECT_EQ(+O(a).pos.z, 100);
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(SelectionEdits, PastingAttributesCopiesWhatTheBitsAsk) {
+    OBJECT model = System(OBJTYPE_STANDARD, 111, 222);
+    model.pos.z = 333;
+    model.altitudeType = 1;
+    model.size = {500, 600, 700, 0};
+    model.quantity = 300;
+    model.layer = 4;
+    model.state = kObjOpen | kObjHidden;
+    struct Case {
+        int bits;
+        int32_t x, y, z, width, depth, quantity;
+        uint8_t layer;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {0x40, 111, 0, 0, 400, 200, 100, 0, 0},
+        {0x80 | 0x200, 0, 222, 0, 500, 200, 100, 0, 0},
+        {0x100, 0, 0, 333, 400, 200, 100, 0, 0},
+        {0x400 | 0x2000, 0, 0, 0, 400, 600, 300, 0, 0},
+        {0x20000 | 0x80000, 0, 0, 0, 400, 200, 100, 4, kObjOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        FreeTestScene(s);
+        s = NewTestScene();
+        OBJECT target = System(OBJTYPE_STANDARD);
+        target.quantity = 100;
+        const int t = Put(target, kObjWorkMark);
+        const int skipped = Put(target);
+        EXPECT_EQ(s->PasteAttributesToMask(kObjWorkMark, &model, c.bits, kObjOpen), 1);
+        EXPECT_EQ(+O(t).pos.x, c.x);
+        EXPECT_EQ(+O(t).pos.y, c.y);
+        EXPECT_EQ(+O(t).pos.z, c.z);
+        EXPECT_EQ(+O(t).size.x, c.width);
+        EXPECT_EQ(+O(t).size.y, c.depth);
+        EXPECT_EQ(+O(t).quantity, c.quantity);
+        EXPECT_EQ(+O(t).layer, c.layer);
+        EXPECT_EQ(O(t).state & (kObjOpen | kObjHidden), c.state);
+        EXPECT_EQ(+O(skipped).pos.x, 0);
+    }
+    // A height of 0 on either side keeps the object's.
+    FreeTestScene(s);
+    s = NewTestScene();
+    const int flat = Put(System(OBJTYPE_STANDARD), kObjWorkMark);
+    EXPECT_EQ(s->PasteAttributesToMask(kObjWorkMark, &model, 0x800, 0), 1);
+    EXPECT_EQ(+O(flat).size.z, 0);
+    EXPECT_EQ(s->PasteAttributesToMask(kObjWorkMark, nullptr, 0x800, 0), 0);
+}
+
+TEST_F(SelectionEdits, OnlyObjectsThatAreShownAddTheirRectangles) {
+    const int a = Put(Cabinet("MB1P045", 0, 0), kObjWorkMark);
+    Put(Cabinet("MB1P045", 1000, 0), kObjWorkMark | kObjHiddenByLayer);
+    Put(Cabinet("MB1P045", 2000, 0), kObjWorkMark | kObjDeleted);
+    Put(Cabinet("MB1P045", 3000, 0));
+    (void)a;
+    LIST* rects = s->UseMember(kMemberRedrawRects);
+    const int before = rects->count;
+    s->InvalidateMarkedObjects(kObjWorkMark);
+    EXPECT_EQ(rects->count, before + 1);
+}
+
+} // namespace
