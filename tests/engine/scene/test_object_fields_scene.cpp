@@ -62,6 +62,37 @@ TEST_F(SceneFields, PositionsMoveTheObjectAndReturnZero) {
     EXPECT_EQ(s->UseObject(r)->pos.y, 500);
 }
 
+TEST_F(SceneFields, AWallsNewWidthMovesTheWallsAfterIt) {
+    // Three walls joined end to start: along x, then up y, then along x.
+    const POINT3D at[3] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 0, 0}};
+    const double angles[3] = {0, M_PI / 2, 0};
+    int w[3];
+    for (int i = 0; i < 3; ++i) {
+        w[i] = AddTestObject(s, 200 + i, 0);
+        OBJECT* o = s->UseObject(w[i]);
+        o->kind = OBJTYPE_WALL;
+        o->size = POINT3D{1000, 200, 2500, 0};
+        o->pos = at[i];
+        o->angle = angles[i];
+        o->wallHeight = 2500;
+        o->mmPerUnit = 1;
+        o->neighbour[0] = o->neighbour[1] = -1;
+    }
+    for (int i = 0; i < 2; ++i) {
+        s->UseObject(w[i])->neighbour[1] = s->UseObject(w[i + 1])->order;
+        s->UseObject(w[i + 1])->neighbour[0] = s->UseObject(w[i])->order;
+    }
+    EXPECT_EQ(s->SetObjectField(w[1], OBJINFO_DIMX, "750"), 1);
+    EXPECT_EQ(s->UseObject(w[1])->size.x, 750);
+    EXPECT_EQ(s->UseObject(w[2])->pos.x, 1000);
+    EXPECT_EQ(s->UseObject(w[2])->pos.y, 750);
+    EXPECT_EQ(s->UseObject(w[0])->pos.x, 0);
+    // Another height moves nothing.
+    EXPECT_EQ(s->SetObjectField(w[1], OBJINFO_DIMZ, "2700"), 1);
+    EXPECT_EQ(s->UseObject(w[1])->wallHeight, 2700);
+    EXPECT_EQ(s->UseObject(w[2])->pos.y, 750);
+}
+
 TEST_F(SceneFields, CoefficientsOfZeroBecomeOneAndOnlyPricedObjectsTakePrices) {
     const int r = Cabinet();
     const struct {

@@ -474,6 +474,7 @@ class CatalogQuantities : public finishtest::DemoFinishes {
         Element(unit_, "QTUNIT", 0, 600, 580, 720);
     }
     void TearDown() override {
+        orvex::SetMessageBoxHook(nullptr);
         FreeTestScene(s);
         orvex::ResetSceneLookupCaches();
         finishtest::DemoFinishes::TearDown();
@@ -534,6 +535,28 @@ TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {
     EXPECT_EQ(s->SetObjectQuantity(r, 1, 3, &changed), 1);
     EXPECT_EQ(Live(), 1);
     EXPECT_EQ(s->GetActionType(), 4);
+}
+
+int g_okBoxes = 0;
+int OkBox(const char*, const char*, unsigned) {
+    ++g_okBoxes;
+    return orvex::kIdOk;
+}
+
+TEST_F(CatalogQuantities, ManyCopiesAreAddedOnceTheUserAgrees) {
+    const int r = Put(1000);
+    ASSERT_GE(r, 0);
+    orvex::SetMessageBoxHook(OkBox);
+    g_okBoxes = 0;
+    int changed = 0;
+    // A hundred copies need no question.
+    EXPECT_EQ(s->SetObjectQuantity(r, 101, 1, &changed), 1);
+    EXPECT_EQ(g_okBoxes, 0);
+    EXPECT_EQ(Live(), 101);
+    EXPECT_EQ(s->SetObjectQuantity(r, 203, 101, &changed), 1);
+    EXPECT_EQ(g_okBoxes, 1);
+    EXPECT_EQ(Live(), 203);
+    orvex::SetMessageBoxHook(nullptr);
 }
 
 } // namespace
