@@ -202,9 +202,10 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         if (!ST3(text, &number) || !std::isfinite(number)) return 0;
         const double radians = number * M_PI / 180.0;
         const POINT3D at = o->pos;
-        const double az = id == OBJINFO_ANGLEXY ? radians : o->angle;
-        const double ax = id == OBJINFO_ANGLEYZ ? radians : o->angleX;
-        const double ay = id == OBJINFO_ANGLEZX ? radians : o->angleY;
+        // The record is packed: its angles are read by value.
+        const double az = id == OBJINFO_ANGLEXY ? radians : double(o->angle);
+        const double ax = id == OBJINFO_ANGLEYZ ? radians : double(o->angleX);
+        const double ay = id == OBJINFO_ANGLEZX ? radians : double(o->angleY);
         MoveObject(r, o->altitudeType, &at, az, ax, ay, (o->state & kObjReversed) ? 1 : 0, 1);
         return 0;
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -51,15 +52,15 @@ class SceneFields : public SceneTest {
 TEST_F(SceneFields, PositionsMoveTheObjectAndReturnZero) {
     const int r = Cabinet();
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSX, "1250"), 0);
-    EXPECT_EQ(s->UseObject(r)->pos.x, 1250);
-    EXPECT_EQ(s->UseObject(r)->pos.y, 500);
+    EXPECT_EQ(+s->UseObject(r)->pos.x, 1250);
+    EXPECT_EQ(+s->UseObject(r)->pos.y, 500);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSZ, "870"), 0);
-    EXPECT_EQ(s->UseObject(r)->pos.z, 870);
-    EXPECT_EQ(s->UseObject(r)->pos.x, 1250);
+    EXPECT_EQ(+s->UseObject(r)->pos.z, 870);
+    EXPECT_EQ(+s->UseObject(r)->pos.x, 1250);
     // Not a length: nothing moves.
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSY, "loin"), 0);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSY, "  "), 0);
-    EXPECT_EQ(s->UseObject(r)->pos.y, 500);
+    EXPECT_EQ(+s->UseObject(r)->pos.y, 500);
 }
 
 TEST_F(SceneFields, AWallsNewWidthMovesTheWallsAfterIt) {
@@ -83,49 +84,55 @@ TEST_F(SceneFields, AWallsNewWidthMovesTheWallsAfterIt) {
         s->UseObject(w[i + 1])->neighbour[0] = s->UseObject(w[i])->order;
     }
     EXPECT_EQ(s->SetObjectField(w[1], OBJINFO_DIMX, "750"), 1);
-    EXPECT_EQ(s->UseObject(w[1])->size.x, 750);
-    EXPECT_EQ(s->UseObject(w[2])->pos.x, 1000);
-    EXPECT_EQ(s->UseObject(w[2])->pos.y, 750);
-    EXPECT_EQ(s->UseObject(w[0])->pos.x, 0);
+    EXPECT_EQ(+s->UseObject(w[1])->size.x, 750);
+    EXPECT_EQ(+s->UseObject(w[2])->pos.x, 1000);
+    EXPECT_EQ(+s->UseObject(w[2])->pos.y, 750);
+    EXPECT_EQ(+s->UseObject(w[0])->pos.x, 0);
     // Another height moves nothing.
     EXPECT_EQ(s->SetObjectField(w[1], OBJINFO_DIMZ, "2700"), 1);
-    EXPECT_EQ(s->UseObject(w[1])->wallHeight, 2700);
-    EXPECT_EQ(s->UseObject(w[2])->pos.y, 750);
+    EXPECT_EQ(+s->UseObject(w[1])->wallHeight, 2700);
+    EXPECT_EQ(+s->UseObject(w[2])->pos.y, 750);
 }
 
 TEST_F(SceneFields, CoefficientsOfZeroBecomeOneAndOnlyPricedObjectsTakePrices) {
     const int r = Cabinet();
+    // The record is packed: its doubles are read by offset.
+    const auto read = [&](size_t offset) {
+        double v = 0;
+        std::memcpy(&v, reinterpret_cast<const char*>(s->UseObject(r)) + offset, sizeof v);
+        return v;
+    };
     const struct {
         unsigned id;
-        double OBJECT::*field;
-    } coefficients[] = {{OBJINFO_POINTVALUE, &OBJECT::pointValue},
-                        {OBJINFO_BOTTOMSALESCOEFF, &OBJECT::bottomCoef},
-                        {OBJINFO_DEFAULTSALESCOEFF, &OBJECT::defaultCoef},
-                        {OBJINFO_PURCHASECOEFF, &OBJECT::purchaseCoef}};
+        size_t offset;
+    } coefficients[] = {{OBJINFO_POINTVALUE, offsetof(OBJECT, pointValue)},
+                        {OBJINFO_BOTTOMSALESCOEFF, offsetof(OBJECT, bottomCoef)},
+                        {OBJINFO_DEFAULTSALESCOEFF, offsetof(OBJECT, defaultCoef)},
+                        {OBJINFO_PURCHASECOEFF, offsetof(OBJECT, purchaseCoef)}};
     for (const auto& c : coefficients) {
         EXPECT_EQ(s->SetObjectField(r, c.id, "0"), 0);
-        EXPECT_DOUBLE_EQ(s->UseObject(r)->*c.field, 1.0) << c.id;
+        EXPECT_DOUBLE_EQ(read(c.offset), 1.0) << c.id;
         EXPECT_EQ(s->SetObjectField(r, c.id, "1.75"), 0);
-        EXPECT_DOUBLE_EQ(s->UseObject(r)->*c.field, 1.75) << c.id;
+        EXPECT_DOUBLE_EQ(read(c.offset), 1.75) << c.id;
     }
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "12.5"), 0);
-    EXPECT_DOUBLE_EQ(s->UseObject(r)->price, 12.5);
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->price, 12.5);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_BASEPRICE, "9"), 0);
-    EXPECT_DOUBLE_EQ(s->UseObject(r)->basePrice, 9.0);
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->basePrice, 9.0);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_GROSSSELLINGPRICE, "30"), 0);
-    EXPECT_DOUBLE_EQ(s->UseObject(r)->grossPrice, 30.0);
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->grossPrice, 30.0);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTVALUE, "-4"), 0);
-    EXPECT_DOUBLE_EQ(s->UseObject(r)->adjust[2], -4.0);
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->adjust[2], -4.0);
     // Not a number: the value stays.
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "cher"), 0);
-    EXPECT_DOUBLE_EQ(s->UseObject(r)->price, 12.5);
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->price, 12.5);
 
     // An object without prices keeps its values.
     s->UseObject(r)->blockFlags = 0;
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_POINTVALUE, "0"), 0);
-    EXPECT_DOUBLE_EQ(s->UseObject(r)->pointValue, 1.75);
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->pointValue, 1.75);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "3"), 0);
-    EXPECT_DOUBLE_EQ(s->UseObject(r)->price, 12.5);
+    EXPECT_DOUBLE_EQ(+s->UseObject(r)->price, 12.5);
 }
 
 TEST_F(SceneFields, SelectionAndOpenFlagsTakeOnlyOneAsOn) {
@@ -168,14 +175,14 @@ TEST_F(SceneFields, DiscountTypeBitsKeepTheOtherFlags) {
     for (const auto& c : cases) {
         o->adjustFlags[2] |= kAdjustInPoints | kAdjustAmount;
         EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTTYPE, c.text), 0);
-        EXPECT_EQ(o->adjustFlags[2] & (kAdjustInPoints | kAdjustAmount), c.bits) << c.text;
-        EXPECT_EQ(o->adjustFlags[2] & (0x0100 | kAdjustReplaces), 0x0100 | kAdjustReplaces);
+        EXPECT_EQ(+o->adjustFlags[2] & (kAdjustInPoints | kAdjustAmount), c.bits) << c.text;
+        EXPECT_EQ(+o->adjustFlags[2] & (0x0100 | kAdjustReplaces), 0x0100 | kAdjustReplaces);
     }
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "0"), 0);
     EXPECT_FALSE(o->adjustFlags[2] & kAdjustReplaces);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "1"), 0);
     EXPECT_TRUE(o->adjustFlags[2] & kAdjustReplaces);
-    EXPECT_EQ(o->adjustFlags[2] & 0x0100, 0x0100);
+    EXPECT_EQ(+o->adjustFlags[2] & 0x0100, 0x0100);
     // The object's own reading agrees.
     s->SetObjectField(r, OBJINFO_DISCOUNTTYPE, "2");
     EXPECT_EQ(Get(r, OBJINFO_DISCOUNTTYPE), "2");
@@ -305,7 +312,7 @@ TEST_F(SceneFields, HostDistancesNeedAHost) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISTLEFTWALL, "200"), 0);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISTRIGHTWALL, "mur"), 0);
-    EXPECT_EQ(s->UseObject(r)->pos.x, 1000);
+    EXPECT_EQ(+s->UseObject(r)->pos.x, 1000);
 }
 
 TEST_F(SceneFields, OtherFieldsAreTheObjectsOwn) {
@@ -376,24 +383,24 @@ TEST_F(CatalogFields, ASizeTheElementRefusesIsReadButNotKept) {
     ASSERT_GE(r, 0);
     // A length, refused by the block's limits: 1, the size stays.
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "650"), 1);
-    EXPECT_EQ(s->UseObject(r)->size.x, 600);
+    EXPECT_EQ(+s->UseObject(r)->size.x, 600);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMY, "600"), 1);
-    EXPECT_EQ(s->UseObject(r)->size.y, 580);
+    EXPECT_EQ(+s->UseObject(r)->size.y, 580);
     // Not a length: 0.
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "large"), 0);
-    EXPECT_EQ(s->UseObject(r)->size.x, 600);
+    EXPECT_EQ(+s->UseObject(r)->size.x, 600);
     // A size within the limits is taken.
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "800"), 1);
-    EXPECT_EQ(s->UseObject(r)->size.x, 800);
+    EXPECT_EQ(+s->UseObject(r)->size.x, 800);
 }
 
 TEST_F(CatalogFields, AnglesTurnTheObjectInDegrees) {
     const int r = Put(1000);
     ASSERT_GE(r, 0);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "90"), 0);
-    EXPECT_NEAR(s->UseObject(r)->angle, M_PI / 2, 1e-9);
+    EXPECT_NEAR(+s->UseObject(r)->angle, M_PI / 2, 1e-9);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "quart"), 0);
-    EXPECT_NEAR(s->UseObject(r)->angle, M_PI / 2, 1e-9);
+    EXPECT_NEAR(+s->UseObject(r)->angle, M_PI / 2, 1e-9);
 }
 
 TEST_F(CatalogFields, ToBeOrderedIsTheOppositeOfOutOfPrice) {

@@ -144,7 +144,7 @@ TEST_F(GroupedQuantities, StockBarsCountThePiecesOfEveryObjectOfTheArticle) {
                 EXPECT_EQ(StockQuantity(ranks[k], len), 0);
         // The pieces keep their own quantities.
         for (int r : ranks)
-            EXPECT_EQ(s->UseObject(r)->quantity, 100);
+            EXPECT_EQ(+s->UseObject(r)->quantity, 100);
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(GroupedQuantities, BarsWithoutKeyOrStockChangeNothingElse) {
     const int lone = BarPiece(1000, {});
     s->UseObject(lone)->quantity = 700;
     EXPECT_EQ(s->UpdateBarQuantities(lone), 1);
-    EXPECT_EQ(s->UseObject(lone)->quantity, 700);
+    EXPECT_EQ(+s->UseObject(lone)->quantity, 700);
     // A stock length of 0 cuts nothing and counts nothing: no endless cutting.
     const int zero = BarPiece(1000, {0});
     EXPECT_EQ(s->UpdateBarQuantities(zero), 1);
@@ -215,9 +215,9 @@ TEST_F(GroupedQuantities, SurfacesAndPacksAreCarriedByTheFirstIdenticalObject) {
     for (int i = 0; i < 4; ++i)
         Tile(300, 300, 38);
     EXPECT_EQ(s->UpdateGroupedQuantities(2), 1);
-    EXPECT_EQ(s->UseObject(0)->quantity, 36);
+    EXPECT_EQ(+s->UseObject(0)->quantity, 36);
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(s->UseObject(i)->quantity, 0);
+        EXPECT_EQ(+s->UseObject(i)->quantity, 0);
 
     // Eleven objects in packs of 10: two packs on the first, 0 on the ten others.
     s->UseMember(kMemberObjects)->Clear();
@@ -225,14 +225,14 @@ TEST_F(GroupedQuantities, SurfacesAndPacksAreCarriedByTheFirstIdenticalObject) {
     for (int i = 0; i < 11; ++i)
         Tile(50, 50, 0, 10);
     EXPECT_EQ(s->UpdateGroupedQuantities(-1), 1);
-    EXPECT_EQ(s->UseObject(0)->quantity, 200);
+    EXPECT_EQ(+s->UseObject(0)->quantity, 200);
     for (int i = 1; i < 11; ++i)
-        EXPECT_EQ(s->UseObject(i)->quantity, 0) << i;
+        EXPECT_EQ(+s->UseObject(i)->quantity, 0) << i;
 
     // A deleted object leaves the count.
     s->UseObject(0)->state |= kObjDeleted;
     EXPECT_EQ(s->UpdatePackQuantities(5), 1);
-    EXPECT_EQ(s->UseObject(1)->quantity, 100);
+    EXPECT_EQ(+s->UseObject(1)->quantity, 100);
 }
 
 TEST_F(GroupedQuantities, SurfacesRoundHalfUpAndUseTheUnitFactor) {
@@ -256,14 +256,14 @@ TEST_F(GroupedQuantities, SurfacesRoundHalfUpAndUseTheUnitFactor) {
         for (int i = 0; i < c.count; ++i)
             Tile(c.w, c.d, 38, 0, c.mm);
         EXPECT_EQ(s->UpdatePackQuantities(-1), 1);
-        EXPECT_EQ(s->UseObject(0)->quantity, c.expected);
+        EXPECT_EQ(+s->UseObject(0)->quantity, c.expected);
     }
     // A pack size of 1 is no pack.
     const int single = Tile(50, 50, 0, 1);
     s->UseObject(single)->quantity = 300;
     EXPECT_EQ(s->UpdatePackQuantities(single), 0);
     EXPECT_EQ(s->UpdateGroupedQuantities(single), 0);
-    EXPECT_EQ(s->UseObject(single)->quantity, 300);
+    EXPECT_EQ(+s->UseObject(single)->quantity, 300);
 }
 
 TEST_F(GroupedQuantities, GroupedArticlesRecomputeEverythingWhenOneChanges) {
@@ -271,10 +271,10 @@ TEST_F(GroupedQuantities, GroupedArticlesRecomputeEverythingWhenOneChanges) {
         Tile(50, 50, 0, 2);
     const int cab = Cabinet();
     EXPECT_EQ(s->UpdateGroupedQuantitiesFor(cab), 0);
-    EXPECT_EQ(s->UseObject(0)->quantity, 100);
+    EXPECT_EQ(+s->UseObject(0)->quantity, 100);
     EXPECT_EQ(s->UpdateGroupedQuantitiesFor(1), 1);
-    EXPECT_EQ(s->UseObject(0)->quantity, 200);
-    EXPECT_EQ(s->UseObject(1)->quantity, 0);
+    EXPECT_EQ(+s->UseObject(0)->quantity, 200);
+    EXPECT_EQ(+s->UseObject(1)->quantity, 0);
 }
 
 TEST_F(GroupedQuantities, AQuantityTheUserEditsScalesTheConstituents) {
@@ -297,24 +297,24 @@ TEST_F(GroupedQuantities, AQuantityTheUserEditsScalesTheConstituents) {
     int changed = -1;
     EXPECT_EQ(s->SetObjectQuantity(top, 3, 2, &changed), 1);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(s->UseObject(top)->quantity, 300);
+    EXPECT_EQ(+s->UseObject(top)->quantity, 300);
     const int32_t expected[] = {150, 375, 2, -2, 0}; // halves away from zero
     for (size_t k = 0; k < parts.size(); ++k)
-        EXPECT_EQ(s->UseObject(parts[k])->quantity, expected[k]) << k;
+        EXPECT_EQ(+s->UseObject(parts[k])->quantity, expected[k]) << k;
 
     // The same quantity again changes nothing.
     EXPECT_EQ(s->SetObjectQuantity(top, 3, 3, &changed), 1);
     EXPECT_EQ(changed, 0);
     // From 0 the constituents keep theirs (no factor from nothing).
     EXPECT_EQ(s->SetObjectQuantity(top, 2, 0, &changed), 1);
-    EXPECT_EQ(s->UseObject(top)->quantity, 200);
-    EXPECT_EQ(s->UseObject(parts[0])->quantity, 150);
+    EXPECT_EQ(+s->UseObject(top)->quantity, 200);
+    EXPECT_EQ(+s->UseObject(parts[0])->quantity, 150);
     // The object's stored quantity already says 2, but its constituents change: that is a
     // change the caller must hear of.
     EXPECT_EQ(s->SetObjectQuantity(top, 2, 4, &changed), 1);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(s->UseObject(top)->quantity, 200);
-    EXPECT_EQ(s->UseObject(parts[0])->quantity, 75);
+    EXPECT_EQ(+s->UseObject(top)->quantity, 200);
+    EXPECT_EQ(+s->UseObject(parts[0])->quantity, 75);
 }
 
 TEST_F(GroupedQuantities, QuantitiesInHundredthsRoundHalfAwayFromZero) {
@@ -327,7 +327,7 @@ TEST_F(GroupedQuantities, QuantitiesInHundredthsRoundHalfAwayFromZero) {
     for (const auto& c : cases) {
         s->UseObject(r)->quantity = 12345;
         EXPECT_EQ(s->SetObjectQuantity(r, c.value, 0, nullptr), 1);
-        EXPECT_EQ(s->UseObject(r)->quantity, c.stored) << c.value;
+        EXPECT_EQ(+s->UseObject(r)->quantity, c.stored) << c.value;
     }
 }
 
@@ -354,7 +354,7 @@ TEST_F(GroupedQuantities, LoweringACountedQuantityDeletesIdenticalObjects) {
 TEST_F(GroupedQuantities, DeletingCopiesIsOneUndoStepEvenAfterAnEarlierDeletion) {
     std::vector<int32_t> ids;
     for (int i = 0; i < 4; ++i)
-        ids.push_back(s->UseObject(Cabinet())->id);
+        ids.push_back(+s->UseObject(Cabinet())->id);
     // An earlier action deleted the first one: recording the next step may remove it for
     // good, and the edited object then moves down one rank. Its id tells it.
     s->GetAction(4);
@@ -457,8 +457,8 @@ TEST_F(GroupedQuantities, CountedObjectPricesComeFromTheirAmount) {
     o->amount = 2392;
     s->vatCoefficients[0] = 1.196;
     s->SetObjectNbPointsFromAmount(o);
-    EXPECT_NEAR(o->price, 20.0, 1e-9);
-    EXPECT_NEAR(o->basePrice, 20.0, 1e-9);
+    EXPECT_NEAR(+o->price, 20.0, 1e-9);
+    EXPECT_NEAR(+o->basePrice, 20.0, 1e-9);
     s->SetObjectNbPointsFromAmount(nullptr); // nothing to do, no crash
 }
 
@@ -505,7 +505,7 @@ class CatalogQuantities : public finishtest::DemoFinishes {
 TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {
     const int r = Put(1000);
     ASSERT_GE(r, 0);
-    ASSERT_EQ(s->UseObject(r)->IsQtyModifiableByUser(), 0);
+    ASSERT_EQ(+s->UseObject(r)->IsQtyModifiableByUser(), 0);
     const int32_t id = s->UseObject(r)->id;
     int changed = 0;
     EXPECT_EQ(s->SetObjectQuantity(r, 3, 1, &changed), 1);
@@ -515,11 +515,11 @@ TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {
     // The copies stand where the object stands, with ids of their own.
     for (int i = 0; i < s->GetObjectNb(); ++i) {
         const OBJECT* o = s->UseObject(i);
-        EXPECT_EQ(o->pos.x, 1000) << i;
-        EXPECT_EQ(o->pos.y, 1000) << i;
+        EXPECT_EQ(+o->pos.x, 1000) << i;
+        EXPECT_EQ(+o->pos.y, 1000) << i;
         EXPECT_FALSE(o->state & kObjWorkMark) << i;
         if (i != r) {
-            EXPECT_NE(o->id, id) << i;
+            EXPECT_NE(+o->id, id) << i;
         }
     }
     EXPECT_EQ(s->CountIdenticalObjects(r), 3);
