@@ -283,6 +283,7 @@ constexpr StringEntry kEngineStrings[] = {
     {3144, "Nb contrôles"},
     {3145, "Nb lignes"},
     {3146, "Clone"},
+    {4890, "Cette quantité ajoute %d exemplaires de l'objet.\nContinuer ?"},
     {5940, "Bouton droit de la souris = Avancer, reculer et tourner"},
     {5941, "E ou Ctrl+Page haute = Monter"},
     {5942, "X ou Ctrl+Page basse = Descendre"},

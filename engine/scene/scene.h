@@ -1291,6 +1291,19 @@ struct ORVEX_API SCENE {
     // ---- grouped quantities, object fields with scene effects (object_quantities.cpp,
     // object_fields_scene.cpp) ----
     // ---
+    // Packs and surfaces of the objects sold by packs (rank, or -1 for all); 1 when computed.
+    int UpdatePackQuantities(int rank);
+    // The first object after rank whose parent is it and whose call index is 0, or -1.
+    int GetNextMainConstituent(int rank) const;
+    // The user's edit of an object's quantity (units, not hundredths): 1, or 0 for a constituent
+    // whose quantity cannot be edited; changed (may be null) tells whether anything changed.
+    int SetObjectQuantity(long rank, double newQuantity, double oldQuantity, int* changed);
+    // An object's numbered information (ObjectInfo ids) as text, with the fields that need the
+    // scene: 1, or 0 with an empty text when the rank is out of range or there is no value.
+    int GetObjectField(long rank, unsigned id, char* text, int capacity);
+    // Writes a field from text, moving, resizing, repricing or rebuilding the object as the field
+    // asks; the result depends on the field, 0 for a rank out of range.
+    int SetObjectField(long rank, unsigned id, const char* text);
 };
 
 #pragma pack(pop)

@@ -29,20 +29,6 @@ int SCENE::SetObjectWidthFromHost(OBJECT* object) {
     return 1;
 }
 
-int SCENE::UpdateGroupedQuantities(int) {
-    return 0;
-}
-int SCENE::UpdateBarQuantities(int) {
-    return 0;
-}
-
-void SCENE::SetObjectNbPointsFromAmount(OBJECT* object) {
-    if (!object) return;
-    const double vat = vatCoefficients[0] > 0 ? vatCoefficients[0] : 1.0;
-    object->price = double(object->amount) / 100.0 / vat;
-    object->basePrice = object->price;
-}
-
 // The given points, else those of scene path n, become the object's path (extra data key 0);
 // a wall or an object that had a path is rebuilt.
 int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {

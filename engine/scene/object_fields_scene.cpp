@@ -1,0 +1,308 @@
+// Object information by number with the scene's effects: the fields that need the scene to be
+// read (distances along the host, groups, descriptions and comments, supplier, generic and
+// heading names, counts), and the writes that move, resize, reprice, select or rebuild the
+// object rather than only store a value.
+#include "engine/scene/object_fields_scene.h"
+
+#include "engine/base/list.h"
+#include "engine/base/measureunit.h"
+#include "engine/base/string.h"
+#include "engine/scene/estimate_lines.h"
+#include "engine/scene/heading.h"
+#include "engine/scene/object.h"
+#include "engine/scene/object_fields.h"
+#include "engine/scene/scene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int NoSupplierOfCatalog(SUPLIST*, const char*, char* out, int size) {
+    if (out && size > 0) out[0] = 0;
+    return 0;
+}
+orvex::SupplierOfCatalogFinder g_supplierFinder = NoSupplierOfCatalog;
+
+// Flag texts: "1" is on, any other text off.
+bool IsOn(const char* text) {
+    return std::strcmp(text, "1") == 0;
+}
+
+bool HasValue(const char* text) {
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t') return true;
+    return false;
+}
+
+// Comment slots of the description, customer, supplier, fitter and XML fields.
+int CommentSlot(unsigned id, bool writing) {
+    switch (id) {
+    case OBJINFO_DESCRIPTION:
+        return writing ? 4 : 0;
+    case OBJINFO_COMMENT_CUSTOMER:
+        return 2;
+    case OBJINFO_COMMENT_SUPPLIER:
+        return 3;
+    case OBJINFO_COMMENT_FITTER:
+        return 1;
+    case OBJINFO_XML:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+// Discount type bits of a price adjustment's flag word.
+constexpr uint16_t kDiscountTypeBits = kAdjustInPoints | kAdjustAmount;
+
+// Ids whose success means the object's colours must be applied again.
+bool IsTextureField(unsigned id) {
+    return id >= unsigned(OBJINFO_TEXTURE) && id < unsigned(OBJINFO_TEXTURE + kObjectSlotCount);
+}
+
+} // namespace
+
+namespace orvex {
+SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finder) {
+    SupplierOfCatalogFinder old = g_supplierFinder;
+    g_supplierFinder = finder ? finder : NoSupplierOfCatalog;
+    return old;
+}
+} // namespace orvex
+
+// A length in the scene's unit; 0 when the text is no length.
+static int SceneLengthFromText(const SCENE* scene, const char* text, int32_t* out) {
+    const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(scene->unitRank);
+    if (!u) u = MEASUREUNIT_UseFromRank(0);
+    return u && HasValue(text) && u->ValueFromText(text, out, 0, 0, HWND(0)) ? 1 : 0;
+}
+
+int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
+    if (!text || capacity <= 0) return 0;
+    text[0] = 0;
+    const OBJECT* o = UseObject(int(rank));
+    if (!o) return 0;
+    std::string value;
+    switch (id) {
+    case OBJINFO_DISTLEFTWALL:
+    case OBJINFO_DISTRIGHTWALL: {
+        int32_t start = 0, end = 0;
+        if (!GetHostedObjectDistances(int32_t(rank), &start, &end)) return 0;
+        const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(unitRank);
+        if (!u) u = MEASUREUNIT_UseFromRank(0);
+        char buffer[64] = "";
+        if (u) u->ValueToText(id == OBJINFO_DISTLEFTWALL ? start : end, buffer);
+        value = buffer;
+        break;
+    }
+    case OBJINFO_GROUPNAME:
+    case OBJINFO_GROUPNUMBER: {
+        if (o->parent < 0) return 0;
+        GetObjectGroupPath(int(rank), text, capacity, id == OBJINFO_GROUPNUMBER);
+        return text[0] ? 1 : 0;
+    }
+    case OBJINFO_DESCRIPTION: {
+        LSCHAR built;
+        built.Create(kLsCharStep, 1);
+        if (GetObjectBuiltDescription(rank, &built, kDescUserCatalogOrName | kDescFinishes) &&
+            built.count > 0)
+            value.assign(static_cast<const char*>(built.UseItems()), size_t(built.count));
+        built.Destroy();
+        value = value.c_str(); // up to the first NUL
+        break;
+    }
+    case OBJINFO_COMMENT_CUSTOMER:
+    case OBJINFO_COMMENT_SUPPLIER:
+    case OBJINFO_COMMENT_FITTER:
+    case OBJINFO_XML: {
+        const char* comment = UseObjectComment(int(rank), CommentSlot(id, false));
+        value = comment ? comment : "";
+        break;
+    }
+    case OBJINFO_SUPPLIERID: {
+        char catalog[kObjectCatalogNameSize + 1];
+        o->GetCatalogName(catalog);
+        char supplier[kObjectFieldTextSize] = "";
+        if (!catalog[0] || !g_supplierFinder(UseSuplist(), catalog, supplier, int(sizeof supplier)))
+            return 0;
+        supplier[sizeof supplier - 1] = 0;
+        value = supplier;
+        break;
+    }
+    case OBJINFO_COMPONENTLEVEL:
+        value = std::to_string(GetObjectConstituentDepth(int(rank)));
+        break;
+    case OBJINFO_OCCURRENCESNB:
+        value = std::to_string(CountIdenticalObjects(int(rank)));
+        break;
+    case OBJINFO_GENERICNAME: {
+        char name[64] = "";
+        if (!GetGenericName(o->generic, name)) return 0;
+        value = name;
+        break;
+    }
+    case OBJINFO_HEADINGNAME: {
+        const auto* h = static_cast<const HEADING*>(UseObjectHeading(int(rank)));
+        if (!h) return 0;
+        value.assign(h->name, strnlen(h->name, sizeof h->name));
+        break;
+    }
+    case OBJINFO_ISQUOTED:
+        value = IsObjectInList(int(rank), nullptr, -1, nullptr, nullptr, 0, 0) ? "1" : "0";
+        break;
+    default: {
+        char buffer[kObjectFieldTextSize];
+        o->GetField(int(id), buffer, int(sizeof buffer));
+        value = buffer;
+        break;
+    }
+    }
+    std::snprintf(text, size_t(capacity), "%s", value.c_str());
+    return text[0] ? 1 : 0;
+}
+
+int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
+    OBJECT* o = UseObject(int(rank));
+    if (!o || !text) return 0;
+    const int r = int(rank);
+    double number = 0;
+    switch (id) {
+    case OBJINFO_DIMX:
+    case OBJINFO_DIMY:
+    case OBJINFO_DIMZ: {
+        int32_t v = 0;
+        if (!o->DimValueFromText(&v, text)) return 0;
+        POINT3D size = o->size;
+        (id == OBJINFO_DIMX ? size.x : id == OBJINFO_DIMY ? size.y : size.z) = v;
+        if (o->kind == OBJTYPE_WALL && id == OBJINFO_DIMX && v != o->size.x) {
+            // The walls after it follow its new end.
+            const int32_t change = o->ObjectToSceneUnit(v) - o->ObjectToSceneUnit(o->size.x);
+            StretchWallChain(r, change);
+        }
+        SetObjectDim(r, &size);
+        return 1;
+    }
+    case OBJINFO_POSX:
+    case OBJINFO_POSY:
+    case OBJINFO_POSZ: {
+        int32_t v = 0;
+        if (!SceneLengthFromText(this, text, &v)) return 0;
+        POINT3D at = o->pos;
+        (id == OBJINFO_POSX ? at.x : id == OBJINFO_POSY ? at.y : at.z) = v;
+        MoveObjectToPos(r, &at);
+        return 0;
+    }
+    case OBJINFO_ANGLEXY:
+    case OBJINFO_ANGLEYZ:
+    case OBJINFO_ANGLEZX: {
+        if (!ST3(text, &number) || !std::isfinite(number)) return 0;
+        const double radians = number * M_PI / 180.0;
+        const POINT3D at = o->pos;
+        // The record is packed: its angles are read by value.
+        const double az = id == OBJINFO_ANGLEXY ? radians : double(o->angle);
+        const double ax = id == OBJINFO_ANGLEYZ ? radians : double(o->angleX);
+        const double ay = id == OBJINFO_ANGLEZX ? radians : double(o->angleY);
+        MoveObject(r, o->altitudeType, &at, az, ax, ay, (o->state & kObjReversed) ? 1 : 0, 1);
+        return 0;
+    }
+    case OBJINFO_DISTLEFTWALL:
+    case OBJINFO_DISTRIGHTWALL: {
+        int32_t v = 0;
+        if (!SceneLengthFromText(this, text, &v)) return 0;
+        return SetHostedObjectDistance(r, v, id == OBJINFO_DISTLEFTWALL);
+    }
+    case OBJINFO_PRICE:
+    case OBJINFO_BASEPRICE:
+    case OBJINFO_GROSSSELLINGPRICE:
+    case OBJINFO_DISCOUNTVALUE:
+    case OBJINFO_POINTVALUE:
+    case OBJINFO_BOTTOMSALESCOEFF:
+    case OBJINFO_DEFAULTSALESCOEFF:
+    case OBJINFO_PURCHASECOEFF: {
+        const bool read = ST3(text, &number) && std::isfinite(number);
+        if (read && (o->blockFlags & kObjBlockPriced)) {
+            // A coefficient of 0 would wipe the prices it multiplies: it means "none", 1.
+            if (id >= OBJINFO_POINTVALUE && number < 0.000001) number = 1.0;
+            switch (id) {
+            case OBJINFO_PRICE:
+                o->price = number;
+                break;
+            case OBJINFO_BASEPRICE:
+                o->basePrice = number;
+                break;
+            case OBJINFO_GROSSSELLINGPRICE:
+                o->grossPrice = number;
+                break;
+            case OBJINFO_DISCOUNTVALUE:
+                o->adjust[2] = number;
+                break;
+            case OBJINFO_POINTVALUE:
+                o->pointValue = number;
+                break;
+            case OBJINFO_BOTTOMSALESCOEFF:
+                o->bottomCoef = number;
+                break;
+            case OBJINFO_DEFAULTSALESCOEFF:
+                o->defaultCoef = number;
+                break;
+            default:
+                o->purchaseCoef = number;
+                break;
+            }
+        }
+        if (id != OBJINFO_GROSSSELLINGPRICE && id != OBJINFO_DISCOUNTVALUE)
+            CalcObjectRefAndBrutPrices(o, nullptr);
+        return 0;
+    }
+    case OBJINFO_DESCRIPTION:
+    case OBJINFO_COMMENT_CUSTOMER:
+    case OBJINFO_COMMENT_SUPPLIER:
+    case OBJINFO_COMMENT_FITTER:
+    case OBJINFO_XML:
+        return SetObjectComment(r, CommentSlot(id, true), text) ? 1 : 0;
+    case OBJINFO_ISPLACED:
+        SetObjectPresent(r, IsOn(text) ? 1 : 0);
+        return 1;
+    case OBJINFO_ISSELECTED:
+        if (IsOn(text))
+            o->state |= kObjSelected;
+        else
+            o->state &= ~kObjSelected;
+        return 1;
+    case OBJINFO_ISACTIVE:
+        SetActiveObject(IsOn(text) ? r : -1);
+        return 1;
+    case OBJINFO_ISOPEN:
+        if (IsOn(text))
+            o->state |= kObjOpen;
+        else
+            o->state &= ~kObjOpen;
+        // An object with a drawing of its own for the open state shows it.
+        if (o->blockFlags2 & 0x2) UpdateObject(r, 0);
+        return 1;
+    case OBJINFO_TOBEORDERED:
+        SetObjectOutOfPrice(r, IsOn(text) ? 0 : 1);
+        return 0;
+    case OBJINFO_DISCOUNTTYPE: {
+        const long type = std::strtol(text, nullptr, 10);
+        const uint16_t bits = type == 2 ? kAdjustInPoints : type == 1 ? kAdjustAmount : 0;
+        o->adjustFlags[2] = uint16_t((o->adjustFlags[2] & ~kDiscountTypeBits) | bits);
+        return 0;
+    }
+    case OBJINFO_DISCOUNTABSOLUTE:
+        if (IsOn(text))
+            o->adjustFlags[2] |= kAdjustReplaces;
+        else
+            o->adjustFlags[2] &= uint16_t(~kAdjustReplaces);
+        return 0;
+    default:
+        break;
+    }
+    const int result = o->SetField(id, text);
+    if (result && IsTextureField(id)) UpdateObjectColors(r, 0);
+    return result;
+}
