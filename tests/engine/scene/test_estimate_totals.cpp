@@ -6,6 +6,7 @@
 #include "tests/engine/scene/scene_test_util.h"
 
 #include "engine/base/number.h"
+#include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_prices.h"
@@ -891,6 +892,45 @@ TEST_F(HeadingEstimLines, EmptyHeadingsAndNoCost) {
     EXPECT_EQ(s->GetHeadingEstimLine(99, nullptr, kEstimLineSales), 0);
     Cells(99, kEstimLineMargin, &count);
     EXPECT_EQ(count, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The main generic is the one of the first heading that sells something.
+TEST_F(HeadingEstimLines, MainGenericIsTheFirstSellingHeadingsOwn) {
+    const auto addGeneric = [&](const char* code) {
+        GENERIC g;
+        std::memset(&g, 0, sizeof g);
+        std::memcpy(g.catalogCode, code, std::strlen(code));
+        EXPECT_TRUE(s->UseMember(kMemberGenerics)->AddItem(&g));
+        return s->UseMember(kMemberGenerics)->count - 1;
+    };
+    const int g0 = addGeneric("K1");
+    const int g1 = addGeneric("K2");
+    Heading(h_)->generic = int16_t(g0); // sells, but no object follows its generic
+    const int empty = AddHeading(1, 1.2);
+    Heading(empty)->generic = int16_t(g0);
+    const int selling = AddHeading(1, 1.2);
+    Heading(selling)->generic = int16_t(g1);
+    OBJECT o = Article(50, selling);
+    o.generic = int16_t(g1);
+    Add(o);
+
+    short index = -2;
+    const GENERIC* main = s->UseMainGeneric(nullptr, &index);
+    EXPECT_EQ(index, g1);
+    EXPECT_EQ(main, s->UseMember(kMemberGenerics)->UseItem(g1));
+    EXPECT_EQ(s->UseMainGeneric("k2", &index), main) << "codes compare without case";
+    EXPECT_EQ(index, g1);
+    // No match for another code: the index says so, the last generic looked at comes back.
+    EXPECT_EQ(s->UseMainGeneric("K9", &index), main);
+    EXPECT_EQ(index, -1);
+    // Once the first heading's objects follow its generic, that one leads.
+    s->UseObject(0)->generic = int16_t(g0);
+    EXPECT_EQ(s->UseMainGeneric(nullptr, &index), s->UseMember(kMemberGenerics)->UseItem(g0));
+    EXPECT_EQ(index, g0);
 }
 
 } // namespace
