@@ -598,6 +598,10 @@ struct ORVEX_API OBJECT {
     // Grouped quantities, fields with scene effects (object_quantities.cpp,
     // object_fields_scene.cpp)
     // ---
+
+    // Scene paths, path shaping, offsets and combinations, object paths (scene_paths.cpp,
+    // path_shaping.cpp, path_combine.cpp, object_paths.cpp)
+    // ---
 };
 
 #pragma pack(pop)

@@ -1304,6 +1304,18 @@ struct ORVEX_API SCENE {
     // Writes a field from text, moving, resizing, repricing or rebuilding the object as the field
     // asks; the result depends on the field, 0 for a rank out of range.
     int SetObjectField(long rank, unsigned id, const char* text);
+
+    // ---- scene paths (scene_paths.cpp) ----
+    // ---
+
+    // ---- path shaping of arcs, corners and segments (path_shaping.cpp) ----
+    // ---
+
+    // ---- path offsets, combinations and derived paths (path_combine.cpp) ----
+    // ---
+
+    // ---- object paths (object_paths.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)
