@@ -242,8 +242,8 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
                 else
                     before = POINT2D{before.x - vy, before.y + vx};
             }
-            if (i > 0 && i < n - 2 && Kind(p[size_t(i - 1)]) == 0 &&
-                Kind(p[size_t(i + 1)]) == 0 && Kind(p[size_t(i)]) == 3 &&
+            if (i > 0 && i < n - 2 && Kind(p[size_t(i - 1)]) == 0 && Kind(p[size_t(i + 1)]) == 0 &&
+                Kind(p[size_t(i)]) == 3 &&
                 RightAngle(WholeDegrees(q[size_t(i - 1)], c, q[size_t(i + 1)]))) {
                 const int32_t wx = q[size_t(i + 1)].x - c.x, wy = q[size_t(i + 1)].y - c.y;
                 if (q[size_t(i + 1)].IsOnTheLeftOfVector(&q[size_t(i - 1)], &c) == 1)
@@ -350,8 +350,8 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
             if (POINT2D::Polygon_IsClockwise(o.data(), int(o.size())) != sClockwise)
                 std::reverse(o.begin(), o.end());
             rings.Clear();
-            if (!POINT2D::Polygon_Boolean(o.data(), int(o.size()), sRing.data(),
-                                          int(sRing.size()), &rings, mode | kPolyCloseRings))
+            if (!POINT2D::Polygon_Boolean(o.data(), int(o.size()), sRing.data(), int(sRing.size()),
+                                          &rings, mode | kPolyCloseRings))
                 continue;
             if (mode == kPolyIntersection) {
                 RemovePath(this, i);
@@ -463,9 +463,11 @@ int SCENE::ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3
             cut(i, beforeA, i + 1, 1);
             cut(i + 1, i, afterB, 0);
         }
-        const POINT3D face[5] = {
-            {seg[0].x, seg[0].y, z1, 0}, {seg[1].x, seg[1].y, z1, 0}, {seg[1].x, seg[1].y, z2, 0},
-            {seg[0].x, seg[0].y, z2, 0}, {seg[0].x, seg[0].y, z1, 0}};
+        const POINT3D face[5] = {{seg[0].x, seg[0].y, z1, 0},
+                                 {seg[1].x, seg[1].y, z1, 0},
+                                 {seg[1].x, seg[1].y, z2, 0},
+                                 {seg[0].x, seg[0].y, z2, 0},
+                                 {seg[0].x, seg[0].y, z1, 0}};
         added += AddPath(nullptr, face, 5);
     }
     if (added != n - 1) return 0;
