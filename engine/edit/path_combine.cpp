@@ -6,6 +6,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/polybool.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
@@ -164,6 +165,12 @@ bool FlatOf(const std::vector<POINT3D>& p, const POINT3DD* normal, Flat* out) {
     return true;
 }
 
+// The normal of the plan view; other views use the path's own normal.
+const POINT3DD* ViewNormal(const SCENE* s) {
+    static const POINT3DD up{0.0, 0.0, 1.0};
+    return s->viewMode == 0 ? &up : nullptr;
+}
+
 // Points of another path in the horizontal frame of f (the same two turns).
 std::vector<POINT2D> InFrame(const std::vector<POINT3D>& p, const Flat& f) {
     std::vector<POINT3D> t(p);
@@ -192,7 +199,7 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
     std::vector<POINT3D> h = p;
     double az = 0.0, ax = 0.0;
     const bool level = Level(p);
-    if (!level) POINT3D::Polygon_SetHorizontal(p.data(), n, h.data(), &az, &ax, nullptr);
+    if (!level) POINT3D::Polygon_SetHorizontal(p.data(), n, h.data(), &az, &ax, ViewNormal(this));
     std::vector<POINT2D> q(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         q[size_t(i)] = POINT2D{h[size_t(i)].x, h[size_t(i)].y};
@@ -531,14 +538,29 @@ int SCENE::AddPathFromWallChain(int rank) {
 int SCENE::AddPathFromObject(int rank) {
     const OBJECT* o = UseObject(rank);
     if (!o) return 0;
-    if (o->kind == OBJTYPE_WALL) return AddPathFromWallChain(rank);
+    if (o->kind == OBJTYPE_WALL)
+        return viewMode == 1 ? AddPathsFromObjectPath(rank, 0) : AddPathFromWallChain(rank);
     if (HasObjectExtraData(rank, 0)) return AddPathsFromObjectPath(rank, 0);
-    // The plan outline of the object's footprint at z 0.
-    POINT2D outline[4];
-    const_cast<OBJECT*>(o)->GetFootprint2D(outline);
     POINT3D ring[5];
-    for (int i = 0; i < 4; ++i)
-        ring[i] = POINT3D{outline[i].x, outline[i].y, 0, 0};
+    if (viewMode == 0) {
+        // The plan outline of the object at z 0.
+        POINT2D outline[4];
+        const_cast<OBJECT*>(o)->GetFootprint2D(outline);
+        for (int i = 0; i < 4; ++i)
+            ring[i] = POINT3D{outline[i].x, outline[i].y, 0, 0};
+    } else if (viewMode == 1) {
+        // The rectangle of its 3D entry in the elevation, brought back into the scene.
+        RECT2D r;
+        if (!store3D.GetEntries3DRect2D(rank, 1, &r, 0, 0) || r.xmin > r.xmax || r.ymin > r.ymax)
+            return 0;
+        const POINT2D corners[4] = {
+            {r.xmin, r.ymin}, {r.xmin, r.ymax}, {r.xmax, r.ymax}, {r.xmax, r.ymin}};
+        store2D.elevation.ElevationPoint2DToPoint3D(4, corners, ring);
+        for (POINT3D& q : ring)
+            q.flags = 0;
+    } else {
+        return 0;
+    }
     ring[4] = ring[0];
     return AddUnique(this, ring, 5);
 }
@@ -561,10 +583,71 @@ int SCENE::AddPathFromSelection(uint32_t mask) {
     return total;
 }
 
-int SCENE::CutPathByFaces(int, int32_t) {
+int SCENE::CutPathByFaces(int path, int32_t wallOrder) {
+    const std::vector<POINT3D> a = PathPoints(this, path);
+    int face = -1;
+    for (int r = 0; r < GetObjectNb() && !a.empty(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (!o || !(o->kind == 1 || o->kind == 2 || o->kind == 3 || o->kind == OBJTYPE_WALL))
+            continue;
+        if ((o->state & 0x41A0000u) || (o->flags2 & (0x400u | 0xC0u))) continue;
+        int32_t first = 0, total = 0;
+        if (!store3D.GetEntry3DSpan(r, 1, &first, &total) || total <= 1) continue;
+        const int parts = o->kind == 3 ? 1 : 2;
+        for (int part = 0; part < parts; ++part) {
+            int n = 0;
+            const POINT3D* q = store3D.UseEntry3DPartPoints3D(r, part, &n);
+            if (!q || n <= 0 ||
+                !POINT3D::Polygon_ArePointsInPlane(a.data(), int(a.size()), q, n, 1.0))
+                continue;
+            std::vector<POINT3D> ring(q, q + n);
+            if (ring.size() < 3 || !Same3(ring.front(), ring.back())) ring.push_back(ring.front());
+            if (!AddPath(nullptr, ring.data(), int(ring.size()))) return 0;
+            if (o->kind == OBJTYPE_WALL && o->order == wallOrder) {
+                face = PathTotal(this) - 1;
+                const int before = PathTotal(this);
+                if (AddPathsFromObjectPath(r, 0) && PathTotal(this) > before)
+                    RemovePath(this, face + 1);
+            }
+        }
+    }
+    // Only point 0 of the reference path stays selected.
+    for (int i = 0; i < PathTotal(this); ++i) {
+        int32_t n = 0;
+        POINT3D* q = UsePath(i, &n);
+        for (int k = 0; q && k < n; ++k)
+            q[k].SetProps(uint8_t(q[k].GetProps() & ~1));
+    }
+    int32_t n = 0;
+    POINT3D* q = UsePath(path, &n);
+    if (q && n > 0) q[0].SetProps(uint8_t(q[0].GetProps() | 1));
+    POINT3DD normal{};
+    if (!a.empty() && POINT3D::Polygon_GetNormal(a.data(), int(a.size()), &normal)) {
+        const POINT3DD against{-normal.x, -normal.y, -normal.z};
+        GetPathDifference(&against, face);
+    }
     return 1;
 }
 
-int SCENE::GetWallsMeetingOutline(const POINT2D*, int, int32_t, int32_t, LIST*) {
-    return 0;
+int SCENE::GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, int32_t bottom,
+                                  LIST* list) {
+    if (!outline || n <= 0) return 0;
+    int met = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        OBJECT* o = UseObject(r);
+        if (!o || o->kind != OBJTYPE_WALL) continue;
+        int32_t wallTop = 0, wallBottom = 0;
+        GetObjectTopBottom(r, &wallTop, &wallBottom);
+        if (!(wallBottom < top && wallTop > bottom)) continue;
+        // The wall's plan outline: its footprint, closed.
+        POINT2D wall[5];
+        o->GetFootprint2D(wall);
+        wall[4] = wall[0];
+        if (!POINT2D::Polygon_Interference(wall, 5, outline, n, 1)) continue;
+        met = 1;
+        // Its edges, each as a pair of points.
+        for (int k = 0; list && k < 4; ++k)
+            if (!list->AddItem(&wall[k]) || !list->AddItem(&wall[k + 1])) return met;
+    }
+    return met;
 }
