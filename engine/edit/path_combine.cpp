@@ -89,7 +89,7 @@ void KeepOnePath(SCENE* s) {
     if (!Store(s)->AddCluster(nullptr, 0)) headers->RemoveItem(headers->count - 1);
 }
 
-void RemovePath(SCENE* s, int path) {
+void DropPath(SCENE* s, int path) {
     s->RemovePathes(path, 1);
 }
 
@@ -340,7 +340,7 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
     if (!FlatOf(sPoints, normal, &sf)) return 0;
     const int sClockwise = POINT2D::Polygon_IsClockwise(sf.ring.data(), int(sf.ring.size()));
     std::vector<POINT2D> sRing = sf.ring;
-    RemovePath(this, s);
+    DropPath(this, s);
 
     VLIST rings{};
     rings.Create(4, int(sizeof(POINT2D)), 32);
@@ -361,7 +361,7 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
                                           &rings, mode | kPolyCloseRings))
                 continue;
             if (mode == kPolyIntersection) {
-                RemovePath(this, i);
+                DropPath(this, i);
                 for (int r = 0; r < rings.clusters.count; ++r) {
                     int32_t m = 0;
                     auto* ring = static_cast<POINT2D*>(rings.UseCluster(r, &m));
@@ -373,7 +373,7 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
                 auto* ring = static_cast<POINT2D*>(rings.UseCluster(0, &m));
                 if (ring && m > 0) {
                     sRing.assign(ring, ring + m);
-                    RemovePath(this, i);
+                    DropPath(this, i);
                     changed = true;
                 }
             }
@@ -437,7 +437,7 @@ int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
     rings.Destroy();
     std::sort(used.begin(), used.end());
     for (auto it = used.rbegin(); it != used.rend(); ++it)
-        RemovePath(this, *it);
+        DropPath(this, *it);
     int last = 0;
     for (const std::vector<POINT2D>& r : result)
         last = AddRing(this, r.data(), int(r.size()), sf.z, sf.az, sf.ax);
@@ -478,7 +478,7 @@ int SCENE::ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3
         added += AddPath(nullptr, face, 5);
     }
     if (added != n - 1) return 0;
-    RemovePath(this, path);
+    DropPath(this, path);
     return 1;
 }
 
@@ -607,7 +607,7 @@ int SCENE::CutPathByFaces(int path, int32_t wallOrder) {
                 face = PathTotal(this) - 1;
                 const int before = PathTotal(this);
                 if (AddPathsFromObjectPath(r, 0) && PathTotal(this) > before)
-                    RemovePath(this, face + 1);
+                    DropPath(this, face + 1);
             }
         }
     }
