@@ -24,6 +24,10 @@ POINT3D P(int32_t x, int32_t y, int32_t z = 0, bool selected = false, int kind =
     return p;
 }
 
+int Kind3(const POINT3D& p) {
+    return p.flags & 0xFF;
+}
+
 Points Square(int32_t x0, int32_t y0, int32_t side, int32_t z = 0, bool selected = false) {
     return {P(x0, y0, z, selected), P(x0 + side, y0, z), P(x0 + side, y0 + side, z),
             P(x0, y0 + side, z), P(x0, y0, z)};
@@ -296,4 +300,68 @@ TEST_F(PathCombine, PathsFromStoredObjectPath) {
     EXPECT_EQ(Path(0).size(), 5u);
     EXPECT_EQ(s->AddPathsFromObjectPath(rank, 0), 0);
     EXPECT_EQ(s->AddPathsFromObjectPath(rank + 100, 0), 0);
+}
+
+TEST_F(PathCombine, ShiftSegmentsOfOneKindOnly) {
+    // Segment 1 starts at a kind-3 point: only it moves, its neighbours slide on their lines.
+    Add({P(0, 0), P(100, 0, 0, false, 3), P(100, 100), P(200, 100)});
+    EXPECT_EQ(s->ShiftPathSegmentsOfKind(0, 10, 3), 1);
+    const Points p = Path(0);
+    EXPECT_EQ(p[0].x, 0);
+    EXPECT_EQ(p[3].x, 200);
+    EXPECT_EQ(std::abs(p[1].x - 100), 10);
+    EXPECT_EQ(Kind3(p[1]), 3) << "the point keeps its kind";
+    EXPECT_EQ(s->ShiftPathSegmentsOfKind(0, 10, 5), 0) << "no segment of that kind";
+}
+
+TEST_F(PathCombine, KindTwoPointStartsAnUnjoinedSegment) {
+    // Point 1 has kind 2: the segment 1-2 is never joined to 0-1, so point 1 moves
+    // perpendicular to segment 0-1 only and point 2 perpendicular to 2-3 (a square turn).
+    Add({P(0, 0), P(100, 0, 0, false, 2), P(100, 100), P(0, 100)});
+    ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 1, nullptr), 1);
+    const Points p = Path(0);
+    EXPECT_EQ(p[1].x, 100) << "moved across its incoming segment only";
+    EXPECT_EQ(std::abs(p[1].y), 10);
+}
+
+TEST_F(PathCombine, WallsMeetingOutlineByHeightAndPlan) {
+    const int rank = AddTestObject(s, 601);
+    ASSERT_GE(rank, 0);
+    OBJECT* w = s->UseObject(rank);
+    w->kind = OBJTYPE_WALL;
+    w->size = POINT3D{1000, 100, 2500, 0};
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    POINT2D foot[4];
+    w->GetFootprint2D(foot);
+    const POINT2D inside[5] = {{foot[0].x + 10, foot[0].y},
+                               {foot[0].x + 50, foot[0].y},
+                               {foot[0].x + 50, foot[0].y + 1},
+                               {foot[0].x + 10, foot[0].y + 1},
+                               {foot[0].x + 10, foot[0].y}};
+    TLIST<POINT2D> edges{};
+    edges.Create(8);
+    EXPECT_EQ(s->GetWallsMeetingOutline(inside, 5, top, bottom, &edges), 1);
+    EXPECT_EQ(edges.count, 8) << "four edges, two points each";
+    const POINT2D far[5] = {
+        {50000, 50000}, {50100, 50000}, {50100, 50100}, {50000, 50100}, {50000, 50000}};
+    EXPECT_EQ(s->GetWallsMeetingOutline(far, 5, top, bottom, nullptr), 0);
+    EXPECT_EQ(s->GetWallsMeetingOutline(inside, 5, bottom - 10, bottom - 100, nullptr), 0)
+        << "a height range below the wall";
+    EXPECT_EQ(s->GetWallsMeetingOutline(nullptr, 0, top, bottom, nullptr), 0);
+    edges.Destroy();
+}
+
+TEST_F(PathCombine, PathFromSelectionGivesOnePathPerObject) {
+    const int a = AddTestObject(s, 701, 0x1);
+    const int b = AddTestObject(s, 702, 0x1);
+    const int c = AddTestObject(s, 703, 0);
+    ASSERT_GE(c, 0);
+    s->UseObject(a)->size = POINT3D{100, 100, 100, 0};
+    s->UseObject(b)->size = POINT3D{100, 100, 100, 0};
+    s->UseObject(b)->pos.x = 1000;
+    s->UseObject(c)->size = POINT3D{100, 100, 100, 0};
+    s->UseObject(c)->pos.x = 3000;
+    EXPECT_EQ(s->AddPathFromSelection(0x1), s->GetObjectNb());
+    EXPECT_EQ(Count(), 2) << "the two selected objects, not the third";
 }
