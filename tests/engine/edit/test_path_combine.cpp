@@ -365,3 +365,38 @@ TEST_F(PathCombine, PathFromSelectionGivesOnePathPerObject) {
     EXPECT_EQ(s->AddPathFromSelection(0x1), s->GetObjectNb());
     EXPECT_EQ(Count(), 2) << "the two selected objects, not the third";
 }
+
+TEST_F(PathCombine, UnionInUprightPlaneKeepsThePlane) {
+    // Two overlapping squares on the wall plane y = 500, from their own normal.
+    auto upright = [](int32_t x0, int32_t z0, int32_t side, bool selected) {
+        return Points{P(x0, 500, z0, selected), P(x0 + side, 500, z0), P(x0 + side, 500, z0 + side),
+                      P(x0, 500, z0 + side), P(x0, 500, z0)};
+    };
+    Add(upright(0, 0, 100, true));
+    Add(upright(50, 0, 100, false));
+    ASSERT_EQ(s->CombineSelPathes(1, nullptr), 1);
+    ASSERT_EQ(Count(), 1);
+    const Points p = Path(0);
+    ASSERT_GE(p.size(), 4u);
+    int32_t minX = p[0].x, maxX = p[0].x, maxZ = p[0].z;
+    for (const POINT3D& q : p) {
+        EXPECT_NEAR(q.y, 500, 1);
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        maxZ = std::max(maxZ, q.z);
+    }
+    EXPECT_NEAR(minX, 0, 1);
+    EXPECT_NEAR(maxX, 150, 1);
+    EXPECT_NEAR(maxZ, 100, 1);
+}
+
+TEST_F(PathCombine, CutByFacesWithoutFacesKeepsTheReference) {
+    Add(Square(0, 0, 100));
+    Add({P(0, 0), P(5, 5, 0, true)});
+    EXPECT_EQ(s->CutPathByFaces(0, 1), 1);
+    // Nothing to cut with: the reference comes back whole as the last path.
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(Path(0).size(), 2u);
+    EXPECT_EQ(Path(0)[1].GetProps() & 1, 0) << "other selections cleared";
+    EXPECT_NEAR(Area(1), 10000, 1.0);
+}
