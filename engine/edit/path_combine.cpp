@@ -200,6 +200,14 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
     double az = 0.0, ax = 0.0;
     const bool level = Level(p);
     if (!level) POINT3D::Polygon_SetHorizontal(p.data(), n, h.data(), &az, &ax, ViewNormal(this));
+    // Each point keeps its own height across the plane of the computation: a path that does
+    // not lie in that plane (a sloping path offset in plan) is not flattened onto its first
+    // point's height.
+    std::vector<POINT3D> across(p);
+    if (!level) {
+        PTM7(across.data(), n, across.data(), az);
+        PT312(across.data(), n, across.data(), 0.0, ax, 0.0);
+    }
     std::vector<POINT2D> q(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         q[size_t(i)] = POINT2D{h[size_t(i)].x, h[size_t(i)].y};
@@ -266,7 +274,8 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
         if (m < 2) continue; // a lone point has no direction to move along
         POINT2D shifted[3];
         if (!POINT2D::Polygon_Offset(line, m, shifted, d)) return 0;
-        moved[size_t(i)] = POINT3D{shifted[own].x, shifted[own].y, h[0].z, p[size_t(i)].flags};
+        moved[size_t(i)] =
+            POINT3D{shifted[own].x, shifted[own].y, across[size_t(i)].z, p[size_t(i)].flags};
     }
     if (!level) {
         for (int i = 0; i < n; ++i)

@@ -400,3 +400,16 @@ TEST_F(PathCombine, CutByFacesWithoutFacesKeepsTheReference) {
     EXPECT_EQ(Path(0)[1].GetProps() & 1, 0) << "other selections cleared";
     EXPECT_NEAR(Area(1), 10000, 1.0);
 }
+
+TEST_F(PathCombine, SlopingPathOffsetInPlanKeepsEachHeight) {
+    // Seen from above a sloping path moves in plan; its points keep their own heights.
+    Add({P(0, 0, 0), P(100, 0, 50), P(200, 0, 100)});
+    ASSERT_EQ(s->viewMode, 0);
+    ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 0, nullptr), 1);
+    const Points p = Path(0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(p[size_t(i)].z, 50 * i) << i;
+        EXPECT_EQ(std::abs(p[size_t(i)].y), 10) << i;
+        EXPECT_EQ(p[size_t(i)].x, 100 * i) << i;
+    }
+}
