@@ -84,9 +84,9 @@ TEST_F(PathCombine, IntersectionKeepsOnlySharedPieces) {
     ASSERT_EQ(Count(), 1);
     EXPECT_NEAR(Area(0), 2500, 1.0);
     for (const POINT3D& p : Path(0)) {
-        EXPECT_GE(p.x, 50);
-        EXPECT_LE(p.x, 100);
-        EXPECT_EQ(p.z, 0);
+        EXPECT_GE(+p.x, 50);
+        EXPECT_LE(+p.x, 100);
+        EXPECT_EQ(+p.z, 0);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(PathCombine, IntersectionLeavesPathsOfAnotherPlane) {
     Add(Square(0, 0, 100, 500));
     ASSERT_EQ(s->CombineSelPathes(2, nullptr), 1);
     ASSERT_EQ(Count(), 1);
-    EXPECT_EQ(Path(0).front().z, 500);
+    EXPECT_EQ(+Path(0).front().z, 500);
 }
 
 TEST_F(PathCombine, CombinationRefusesWithoutItsPreconditions) {
@@ -145,7 +145,7 @@ TEST_F(PathCombine, DifferenceCutsOverlapAndIntersectsWithPathK) {
     ASSERT_EQ(Count(), 1);
     EXPECT_NEAR(Area(0), 5000, 1.0);
     for (const POINT3D& p : Path(0))
-        EXPECT_GE(p.x, 50);
+        EXPECT_GE(+p.x, 50);
 }
 
 TEST_F(PathCombine, DifferenceRefusesSeveralSelectedPaths) {
@@ -161,16 +161,16 @@ TEST_F(PathCombine, ExtrudeMakesOneUprightRectanglePerSegment) {
     ASSERT_EQ(Count(), 2) << "the source path goes";
     const Points a = Path(0);
     ASSERT_EQ(a.size(), 5u);
-    EXPECT_EQ(a[0].x, 0);
-    EXPECT_EQ(a[0].z, 0);
-    EXPECT_EQ(a[1].x, 100);
-    EXPECT_EQ(a[2].z, 300);
-    EXPECT_EQ(a[3].x, 0);
-    EXPECT_EQ(a[3].z, 300);
+    EXPECT_EQ(+a[0].x, 0);
+    EXPECT_EQ(+a[0].z, 0);
+    EXPECT_EQ(+a[1].x, 100);
+    EXPECT_EQ(+a[2].z, 300);
+    EXPECT_EQ(+a[3].x, 0);
+    EXPECT_EQ(+a[3].z, 300);
     EXPECT_TRUE(a[4].x == a[0].x && a[4].y == a[0].y && a[4].z == a[0].z);
     const Points b = Path(1);
-    EXPECT_EQ(b[0].y, 0);
-    EXPECT_EQ(b[1].y, 200);
+    EXPECT_EQ(+b[0].y, 0);
+    EXPECT_EQ(+b[1].y, 200);
 }
 
 TEST_F(PathCombine, ExtrudeOfSlopingPathFailsAndKeepsIt) {
@@ -188,9 +188,9 @@ TEST_F(PathCombine, ShiftWithOneSelectedPointOffsetsWholePath) {
     const Points p = Path(0);
     ASSERT_EQ(p.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(std::abs(p[i].y), 10) << i;
-        EXPECT_EQ(p[i].y, p[0].y) << "all on one side";
-        EXPECT_EQ(p[i].x, 100 * i);
+        EXPECT_EQ(std::abs(+p[i].y), 10) << i;
+        EXPECT_EQ(+p[i].y, +p[0].y) << "all on one side";
+        EXPECT_EQ(+p[i].x, 100 * i);
     }
     EXPECT_EQ(p[1].GetProps() & 1, 1) << "flags kept";
 }
@@ -199,14 +199,14 @@ TEST_F(PathCombine, ShiftOfMiddleSegmentSlidesAlongItsNeighbours) {
     Add({P(0, 0), P(100, 0), P(100, 100), P(200, 100)});
     ASSERT_EQ(s->ShiftPath(0, 1, 10, 0, 0, nullptr), 1);
     const Points p = Path(0);
-    EXPECT_EQ(p[0].x, 0);
-    EXPECT_EQ(p[0].y, 0);
-    EXPECT_EQ(p[3].x, 200);
-    EXPECT_EQ(p[3].y, 100);
-    EXPECT_EQ(p[1].y, 0) << "stays on the first segment's line";
-    EXPECT_EQ(p[2].y, 100) << "stays on the last segment's line";
+    EXPECT_EQ(+p[0].x, 0);
+    EXPECT_EQ(+p[0].y, 0);
+    EXPECT_EQ(+p[3].x, 200);
+    EXPECT_EQ(+p[3].y, 100);
+    EXPECT_EQ(+p[1].y, 0) << "stays on the first segment's line";
+    EXPECT_EQ(+p[2].y, 100) << "stays on the last segment's line";
     EXPECT_EQ(std::abs(p[1].x - 100), 10);
-    EXPECT_EQ(p[1].x, p[2].x);
+    EXPECT_EQ(+p[1].x, +p[2].x);
 }
 
 TEST_F(PathCombine, ShiftIntoListLeavesPathAndLoopStaysClosed) {
@@ -215,14 +215,14 @@ TEST_F(PathCombine, ShiftIntoListLeavesPathAndLoopStaysClosed) {
     out.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
     ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 0, &out), 1);
     EXPECT_EQ(out.count, 3);
-    EXPECT_EQ(Path(0)[1].y, 0) << "the path itself is unchanged";
+    EXPECT_EQ(+Path(0)[1].y, 0) << "the path itself is unchanged";
     out.Destroy();
 
     Add(Square(0, 0, 100));
     ASSERT_EQ(s->ShiftPath(1, -1, 10, 1, 0, nullptr), 1);
     const Points q = Path(1);
     EXPECT_TRUE(q.front().x == q.back().x && q.front().y == q.back().y);
-    EXPECT_NE(q.front().x, 0);
+    EXPECT_NE(+q.front().x, 0);
     const double a = Area(1);
     EXPECT_TRUE(std::fabs(a - 120.0 * 120.0) < 1.0 || std::fabs(a - 80.0 * 80.0) < 1.0)
         << "grown or shrunk by 10 a side: " << a;
@@ -231,7 +231,7 @@ TEST_F(PathCombine, ShiftIntoListLeavesPathAndLoopStaysClosed) {
 TEST_F(PathCombine, ShiftNeedsTwoPoints) {
     Add({P(5, 5)});
     EXPECT_EQ(s->ShiftPath(0, -1, 10, 1, 0, nullptr), 0);
-    EXPECT_EQ(Path(0)[0].x, 5);
+    EXPECT_EQ(+Path(0)[0].x, 5);
     EXPECT_EQ(s->ShiftPath(7, -1, 10, 1, 0, nullptr), 0) << "no such path";
 }
 
@@ -240,11 +240,11 @@ TEST_F(PathCombine, BandClosesPathWithReversedOffset) {
     ASSERT_EQ(s->BuildPolygonFromPath(0, 10), 1);
     const Points p = Path(0);
     ASSERT_EQ(p.size(), 5u);
-    EXPECT_EQ(p[2].x, 100) << "plain ends: perpendicular at the end";
-    EXPECT_EQ(std::abs(p[2].y), 10);
-    EXPECT_EQ(p[3].x, 0);
-    EXPECT_EQ(p[4].x, 0);
-    EXPECT_EQ(p[4].y, 0);
+    EXPECT_EQ(+p[2].x, 100) << "plain ends: perpendicular at the end";
+    EXPECT_EQ(std::abs(+p[2].y), 10);
+    EXPECT_EQ(+p[3].x, 0);
+    EXPECT_EQ(+p[4].x, 0);
+    EXPECT_EQ(+p[4].y, 0);
     Add({P(0, 0)});
     EXPECT_EQ(s->BuildPolygonFromPath(1, 10), 0);
 }
@@ -307,8 +307,8 @@ TEST_F(PathCombine, ShiftSegmentsOfOneKindOnly) {
     Add({P(0, 0), P(100, 0, 0, false, 3), P(100, 100), P(200, 100)});
     EXPECT_EQ(s->ShiftPathSegmentsOfKind(0, 10, 3), 1);
     const Points p = Path(0);
-    EXPECT_EQ(p[0].x, 0);
-    EXPECT_EQ(p[3].x, 200);
+    EXPECT_EQ(+p[0].x, 0);
+    EXPECT_EQ(+p[3].x, 200);
     EXPECT_EQ(std::abs(p[1].x - 100), 10);
     EXPECT_EQ(Kind3(p[1]), 3) << "the point keeps its kind";
     EXPECT_EQ(s->ShiftPathSegmentsOfKind(0, 10, 5), 0) << "no segment of that kind";
@@ -320,8 +320,8 @@ TEST_F(PathCombine, KindTwoPointStartsAnUnjoinedSegment) {
     Add({P(0, 0), P(100, 0, 0, false, 2), P(100, 100), P(0, 100)});
     ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 1, nullptr), 1);
     const Points p = Path(0);
-    EXPECT_EQ(p[1].x, 100) << "moved across its incoming segment only";
-    EXPECT_EQ(std::abs(p[1].y), 10);
+    EXPECT_EQ(+p[1].x, 100) << "moved across its incoming segment only";
+    EXPECT_EQ(std::abs(+p[1].y), 10);
 }
 
 TEST_F(PathCombine, WallsMeetingOutlineByHeightAndPlan) {
@@ -381,9 +381,9 @@ TEST_F(PathCombine, UnionInUprightPlaneKeepsThePlane) {
     int32_t minX = p[0].x, maxX = p[0].x, maxZ = p[0].z;
     for (const POINT3D& q : p) {
         EXPECT_NEAR(q.y, 500, 1);
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        maxZ = std::max(maxZ, q.z);
+        minX = std::min(minX, int32_t(q.x));
+        maxX = std::max(maxX, int32_t(q.x));
+        maxZ = std::max(maxZ, int32_t(q.z));
     }
     EXPECT_NEAR(minX, 0, 1);
     EXPECT_NEAR(maxX, 150, 1);
@@ -404,12 +404,12 @@ TEST_F(PathCombine, CutByFacesWithoutFacesKeepsTheReference) {
 TEST_F(PathCombine, SlopingPathOffsetInPlanKeepsEachHeight) {
     // Seen from above a sloping path moves in plan; its points keep their own heights.
     Add({P(0, 0, 0), P(100, 0, 50), P(200, 0, 100)});
-    ASSERT_EQ(s->viewMode, 0);
+    ASSERT_EQ(+s->viewMode, 0);
     ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 0, nullptr), 1);
     const Points p = Path(0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(p[size_t(i)].z, 50 * i) << i;
-        EXPECT_EQ(std::abs(p[size_t(i)].y), 10) << i;
-        EXPECT_EQ(p[size_t(i)].x, 100 * i) << i;
+        EXPECT_EQ(+p[size_t(i)].z, 50 * i) << i;
+        EXPECT_EQ(std::abs(+p[size_t(i)].y), 10) << i;
+        EXPECT_EQ(+p[size_t(i)].x, 100 * i) << i;
     }
 }
