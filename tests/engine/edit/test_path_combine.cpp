@@ -413,3 +413,24 @@ TEST_F(PathCombine, SlopingPathOffsetInPlanKeepsEachHeight) {
         EXPECT_EQ(+p[size_t(i)].x, 100 * i) << i;
     }
 }
+
+TEST_F(PathCombine, ExtrudeWithThicknessShortensOnlyInnerCorners) {
+    // Turning one way the corner is shortened by t / tan(a / 2) on both segments; turning
+    // the other way it is left whole.
+    Add({P(0, 0), P(100, 0), P(100, 100)});
+    const POINT3DD up{0, 0, 1};
+    ASSERT_EQ(s->ExtrudePath(0, 0, 200, 10, &up), 1);
+    Add({P(0, 0), P(100, 0), P(100, -100)});
+    ASSERT_EQ(s->ExtrudePath(2, 0, 200, 10, &up), 1);
+    ASSERT_EQ(Count(), 4);
+    const Points a0 = Path(0), a1 = Path(1), b0 = Path(2), b1 = Path(3);
+    // One of the two turnings is shortened by 10 at the corner, the other is not.
+    // The cut is truncated toward zero (t / tan(a / 2) is a hair under t).
+    const bool firstShort = a0[1].x < 100;
+    EXPECT_NEAR(+(firstShort ? a0 : b0)[1].x, 90, 1);
+    EXPECT_NEAR(std::abs(+(firstShort ? a1 : b1)[0].y), 10, 1);
+    EXPECT_EQ(+(firstShort ? b0 : a0)[1].x, 100);
+    EXPECT_EQ(+(firstShort ? b1 : a1)[0].y, 0);
+    EXPECT_EQ(+a0[0].x, 0) << "the path's own ends stay";
+    EXPECT_EQ(std::abs(+a1[1].y), 100);
+}
