@@ -66,6 +66,12 @@ class SelectionEdits : public DemoScene {
         return o;
     }
     // Appends the record (order = rank, id 100 + rank) and builds it; its rank.
+    // A wall 3,000 long, 200 thick and 2,500 high along x from the origin.
+    static OBJECT Wall() {
+        OBJECT w = System(OBJTYPE_WALL);
+        w.size = {3000, 200, 2500, 0};
+        return w;
+    }
     int Put(OBJECT o, uint32_t state = 0) {
         o.order = s->GetObjectNb();
         o.id = 100 + o.order;
@@ -101,9 +107,7 @@ class SelectionEdits : public DemoScene {
 // Deleting
 
 TEST_F(SelectionEdits, DeletingAWallDeletesWhatItHostsAndUndeleteBringsThemBack) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall, kObjSelected);
+    const int w = Put(Wall(), kObjSelected);
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     const int window = Put(System(OBJTYPE_WINDOW, 1500, 0));
     const int other = Put(Cabinet("MB1P045", 0, 1000));
@@ -178,10 +182,8 @@ TEST_F(SelectionEdits, HostCyclesFromAFileDoNotLoop) {
 // Removing for good
 
 TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
     const int keep1 = Put(Cabinet("MB1P045", 0, 2000));
-    const int w = Put(wall, kObjSelected);
+    const int w = Put(Wall(), kObjSelected);
     const int keep2 = Put(Cabinet("MB1P050", 1000, 2000));
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     Host(door, w);
@@ -239,9 +241,7 @@ TEST_F(SelectionEdits, MarkingDeletedFromAListGoesLastToFirst) {
 // Hiding and opening
 
 TEST_F(SelectionEdits, HidingSetsTheObjectsAndTheirEntriesAndShowingClearsThem) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall, kObjSelected);
+    const int w = Put(Wall(), kObjSelected);
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     const int other = Put(System(OBJTYPE_STANDARD, 0, 2000));
     Host(door, w);
@@ -266,9 +266,7 @@ TEST_F(SelectionEdits, HidingSetsTheObjectsAndTheirEntriesAndShowingClearsThem) 
 }
 
 TEST_F(SelectionEdits, TheSelectedOnlyQuestionDecidesWhatAHideTakes) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall);
+    const int w = Put(Wall());
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     const int other = Put(System(OBJTYPE_STANDARD, 0, 2000));
     Host(door, w);
@@ -374,9 +372,7 @@ TEST_F(SelectionEdits, AMoveTakesTheObjectsPathAlong) {
 }
 
 TEST_F(SelectionEdits, AnOpeningWithoutAWallAtItsNewPlaceStaysWhileTheRestMoves) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall);
+    const int w = Put(Wall());
     OBJECT d = System(OBJTYPE_DOOR, 500, 0);
     d.size = {800, 50, 2000, 0};
     const int door = Put(d, kObjSelected);

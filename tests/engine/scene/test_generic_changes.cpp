@@ -48,6 +48,29 @@ class GenericChanges : public GenericScene {
         for (LSSHORT* l : {&mo, &mc, &bo, &bc})
             l->Destroy();
     }
+    // Generic finishes whose fronts go from white (ff, the former) to ash (nf), with the model
+    // and handles h1 and no block lines; the lists are freed with it.
+    struct FrontChange {
+        GENERICFINISHES nf, ff;
+        explicit FrontChange(const GenericChanges& t) {
+            for (GENERICFINISHES* f : {&nf, &ff}) {
+                f->model = int16_t(t.model);
+                f->modelOptions = Shorts({int16_t(t.fronts), int16_t(t.handles)});
+                f->blockOptions = Shorts();
+                f->blockChoices = Shorts();
+            }
+            nf.modelChoices = Shorts({int16_t(t.ash), int16_t(t.h1)});
+            ff.modelChoices = Shorts({int16_t(t.white), int16_t(t.h1)});
+        }
+        ~FrontChange() {
+            for (GENERICFINISHES* f : {&nf, &ff})
+                for (LSSHORT* l :
+                     {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
+                    l->Destroy();
+        }
+        FrontChange(const FrontChange&) = delete;
+        FrontChange& operator=(const FrontChange&) = delete;
+    };
     std::vector<uint8_t> Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
         return std::vector<uint8_t>(b, b + n);
@@ -255,15 +278,9 @@ TEST_F(GenericChanges, SelectionOnlyChangesSelectedObjectsAndTheirConstituents) 
     other.state = 0;
     const int o = Add(other);
 
-    GENERICFINISHES nf, ff;
-    for (GENERICFINISHES* f : {&nf, &ff}) {
-        f->model = int16_t(model);
-        f->modelOptions = Shorts({int16_t(fronts), int16_t(handles)});
-        f->blockOptions = Shorts();
-        f->blockChoices = Shorts();
-    }
-    nf.modelChoices = Shorts({int16_t(ash), int16_t(h1)});
-    ff.modelChoices = Shorts({int16_t(white), int16_t(h1)});
+    FrontChange change(*this);
+    GENERICFINISHES& nf = change.nf;
+    GENERICFINISHES& ff = change.ff;
     int decision = 2;
     EXPECT_EQ(s->ApplyGenericChangeToObjects("DEMO", 0, &nf, "demo", 0, &ff, &decision, 1), 1);
     EXPECT_EQ(+At(p).modelChoices[0], ash);
@@ -272,9 +289,6 @@ TEST_F(GenericChanges, SelectionOnlyChangesSelectedObjectsAndTheirConstituents) 
     EXPECT_EQ(+At(p).generic, 0);
     // Another former catalogue concerns nobody.
     EXPECT_EQ(s->ApplyGenericChangeToObjects("DEMO", 0, &ff, "DEMO2", 0, &nf, &decision, 1), 0);
-    for (GENERICFINISHES* f : {&nf, &ff})
-        for (LSSHORT* l : {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
-            l->Destroy();
 }
 
 TEST_F(GenericChanges, FinishLinesOfTheFlatInterface) {
@@ -329,15 +343,9 @@ TEST_F(GenericChanges, ObjectThatCannotMoveToTheNewCatalogueIsLeftAsItIs) {
     o.compFlags |= 0x0400; // follows catalogue changes
     const int r = Add(o);
     const auto before = Bytes(&At(r), sizeof(OBJECT));
-    GENERICFINISHES nf, ff;
-    for (GENERICFINISHES* f : {&nf, &ff}) {
-        f->model = int16_t(model);
-        f->modelOptions = Shorts({int16_t(fronts), int16_t(handles)});
-        f->blockOptions = Shorts();
-        f->blockChoices = Shorts();
-    }
-    nf.modelChoices = Shorts({int16_t(ash), int16_t(h1)});
-    ff.modelChoices = Shorts({int16_t(white), int16_t(h1)});
+    FrontChange change(*this);
+    GENERICFINISHES& nf = change.nf;
+    GENERICFINISHES& ff = change.ff;
     int decision = 2;
     EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0), 0);
     EXPECT_EQ(Bytes(&At(r), sizeof(OBJECT)), before);
@@ -346,9 +354,6 @@ TEST_F(GenericChanges, ObjectThatCannotMoveToTheNewCatalogueIsLeftAsItIs) {
     At(r).compFlags &= uint16_t(~0x0400);
     EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0), 1);
     EXPECT_EQ(+At(r).modelChoices[0], ash);
-    for (GENERICFINISHES* f : {&nf, &ff})
-        for (LSSHORT* l : {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
-            l->Destroy();
 }
 
 TEST_F(GenericChanges, ChangedGenericsCatalogueIsRememberedUnlessInACatalogueScene) {
