@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,21 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kBase = 0; // demo category of base cabinets: MB1P030 ... MB1P060
 
 // The demo catalogue, recording builders, and a check that every scratch scene is freed.
+// A list of int32 ranks, freed with it.
+struct RankList {
+    LIST list;
+    RankList(std::initializer_list<int32_t> ranks) {
+        std::memset(static_cast<void*>(&list), 0, sizeof list);
+        list.Create(8, 4);
+        for (const int32_t r : ranks)
+            list.AddItem(&r);
+    }
+    ~RankList() { list.Destroy(); }
+    LIST* Use() { return &list; }
+    RankList(const RankList&) = delete;
+    RankList& operator=(const RankList&) = delete;
+};
+
 class SelectionEdits : public DemoScene {
   protected:
     SelectionEdits() : DemoScene(true) {}
@@ -208,13 +225,7 @@ TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
 TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
     for (int i = 0; i < 4; ++i)
         Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
-    LIST ranks;
-    std::memset(&ranks, 0, sizeof ranks);
-    ranks.Create(8, 4);
-    for (const int32_t r : {3, 1, 1, -5, 99})
-        ranks.AddItem(&r);
-    EXPECT_EQ(s->RemoveObjectsByRanks(&ranks), 2);
-    ranks.Destroy();
+    EXPECT_EQ(s->RemoveObjectsByRanks(RankList({3, 1, 1, -5, 99}).Use()), 2);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(0).id, 100);
     EXPECT_EQ(+O(1).id, 102);
@@ -225,13 +236,7 @@ TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
 TEST_F(SelectionEdits, MarkingDeletedFromAListGoesLastToFirst) {
     for (int i = 0; i < 3; ++i)
         Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
-    LIST ranks;
-    std::memset(&ranks, 0, sizeof ranks);
-    ranks.Create(8, 4);
-    for (const int32_t r : {0, 2})
-        ranks.AddItem(&r);
-    EXPECT_EQ(s->MarkObjectsDeletedFromList(&ranks), 2);
-    ranks.Destroy();
+    EXPECT_EQ(s->MarkObjectsDeletedFromList(RankList({0, 2}).Use()), 2);
     EXPECT_TRUE(O(0).state & kObjDeleted);
     EXPECT_FALSE(O(1).state & kObjDeleted);
     EXPECT_TRUE(O(2).state & kObjDeleted);
