@@ -17,19 +17,22 @@ class GenericChanges : public GenericScene {
   protected:
     // A generic 0 on DEMO with the model and fronts f, handles h1.
     void MakeGeneric(int front) {
-        OBJECT first = Article(model);
-        first.modelChoices[0] = int16_t(front);
-        first.modelChoices[1] = int16_t(h1);
+        OBJECT first = Fronted(front);
         ASSERT_EQ(s->InitObjectGenericAndFinishes(&first, 3), 0);
         ASSERT_EQ(Generics(), 1);
     }
     // An object of generic g with the model and the given front (-1 unset), handles h1.
     int AddFollower(int g, int front, int withModel = -2) {
+        OBJECT o = Fronted(front, withModel);
+        o.generic = int16_t(g);
+        return Add(o);
+    }
+    // An article with the model (or withModel) and the given front (-1 unset), handles h1.
+    OBJECT Fronted(int front, int withModel = -2) {
         OBJECT o = Article(withModel == -2 ? model : withModel);
         o.modelChoices[0] = int16_t(front);
         o.modelChoices[1] = int16_t(h1);
-        o.generic = int16_t(g);
-        return Add(o);
+        return o;
     }
     // Rewrites generic g with the model and the fronts given.
     void ChangeFronts(int g, int front, int withModel = -2) {
@@ -139,10 +142,8 @@ TEST_F(GenericChanges, RefusedModelPutsTheGenericAndEveryObjectBack) {
     ASSERT_GE(unpriced, 0);
     MakeGeneric(white);
     for (int i = 0; i < 2; ++i) {
-        OBJECT o = Article(model);
+        OBJECT o = Fronted(white);
         o.blockFlags |= 0x0200 | kObjBlockPriced;
-        o.modelChoices[0] = int16_t(white);
-        o.modelChoices[1] = int16_t(h1);
         std::strcpy(o.name, "Unit");
         std::strcpy(o.userRef, "U60");
         o.generic = 0;
@@ -230,9 +231,7 @@ TEST_F(GenericChanges, SpreadingKeepsGenericIndexesAndDropsOnesOutOfTheList) {
 
 TEST_F(GenericChanges, ConstituentsFollowTheirParentOnceUnlessTheyKeepTheirFinishes) {
     MakeGeneric(white);
-    OBJECT parent = Article(model);
-    parent.modelChoices[0] = int16_t(white);
-    parent.modelChoices[1] = int16_t(h1);
+    OBJECT parent = Fronted(white);
     parent.generic = 0;
     parent.state |= kObjHasConstituents;
     const int p = Add(parent);
@@ -265,9 +264,7 @@ TEST_F(GenericChanges, ConstituentsFollowTheirParentOnceUnlessTheyKeepTheirFinis
 
 TEST_F(GenericChanges, SelectionOnlyChangesSelectedObjectsAndTheirConstituents) {
     MakeGeneric(white);
-    OBJECT parent = Article(model);
-    parent.modelChoices[0] = int16_t(white);
-    parent.modelChoices[1] = int16_t(h1);
+    OBJECT parent = Fronted(white);
     parent.state |= kObjSelected | kObjHasConstituents;
     const int p = Add(parent);
     OBJECT child = parent;
@@ -336,9 +333,7 @@ TEST_F(GenericChanges, SnapshotIsFreedOnEveryPath) {
 
 TEST_F(GenericChanges, ObjectThatCannotMoveToTheNewCatalogueIsLeftAsItIs) {
     MakeGeneric(white);
-    OBJECT o = Article(model);
-    o.modelChoices[0] = int16_t(white);
-    o.modelChoices[1] = int16_t(h1);
+    OBJECT o = Fronted(white);
     o.generic = 0;
     o.compFlags |= 0x0400; // follows catalogue changes
     const int r = Add(o);
