@@ -1,7 +1,7 @@
 // Placing objects: system objects from the scene defaults, record insertion with its links and
 // stores kept in step (also when memory runs out), openings and their host wall, the quantity
 // question, catalogue articles with constituents, identical objects and numbering.
-#include "../scene/finish_fixture.h"
+#include "../scene/finish_scene_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_components.h"
@@ -710,13 +710,11 @@ TEST_F(Insertion, TheQuantityQuestionCanRefuseTheObject) {
 
 // ---- catalogue articles ----
 
-class PutCatalog : public finishtest::DemoFinishes {
+class PutCatalog : public finishtest::DemoFinishesScene {
   protected:
     void SetUp() override {
-        finishtest::DemoFinishes::SetUp();
+        DemoFinishesScene::SetUp();
         if (HasFatalFailure()) return;
-        orvex::ResetSceneLookupCaches();
-        s = NewTestScene();
         SetDefaults(s);
         // The test category is the last one: its new blocks take call clusters at the end.
         part_ = Block(0);
@@ -726,11 +724,6 @@ class PutCatalog : public finishtest::DemoFinishes {
         VLIST* calls = c_->UseVList(17);
         while (calls->clusters.count < c_->UseList(9)->count)
             ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
-    }
-    void TearDown() override {
-        FreeTestScene(s);
-        orvex::ResetSceneLookupCaches();
-        finishtest::DemoFinishes::TearDown();
     }
     void AddCall(int block, int calledBlock) {
         COMPONENT k;
@@ -752,7 +745,6 @@ class PutCatalog : public finishtest::DemoFinishes {
         o.host = o.parent = -1;
         return o;
     }
-    SCENE* s = nullptr;
     int part_ = -1, parent_ = -1;
     EntryBuildersDouble builders_;
 };
