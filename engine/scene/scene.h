@@ -585,7 +585,7 @@ struct ORVEX_API SCENE {
     // behaviour placing needs; their owners replace the bodies.
     int GetActiveObject() const;
     int UpdateObjectHeading(int rank);
-    int IsPathOkForObject(int32_t path, const OBJECT* object) const;
+    int IsPathOkForObject(int32_t path, OBJECT* object);
     int32_t GetOutermostPath(int32_t path) const;
     int IsPathInAnother(int32_t path) const;
     int AddPath(const void* header, const POINT3D* points, int count);
