@@ -179,9 +179,10 @@ int SCENE::AddPathUnique(const POINT3D* points, int count) {
 
 int SCENE::ClearPath(int32_t path) {
     if (path == -1) {
+        // Emptying the store leaves the blank state: a scene always has one path.
         Records(this)->RemoveItems(0, Records(this)->count);
         Paths(this)->Clear();
-        return 1;
+        return NewPath();
     }
     path = Resolve(this, path);
     if (!InRange(this, path)) return 0;

@@ -252,9 +252,9 @@ TEST_F(ScenePaths, SaveRestoreAndExchange) {
     VLSPOINT3D points;
     points.Create(8, sizeof(POINT3D), 8);
     ASSERT_EQ(s->SavePathes(&records, &points), 1);
-    s->ClearPath(-1);
-    s->NewPath();
-    EXPECT_EQ(s->NbPath(), 1);
+    EXPECT_EQ(s->ClearPath(-1), 1);
+    EXPECT_EQ(s->NbPath(), 1) << "emptied to the blank state";
+    EXPECT_EQ(s->PathNbPoint(0), 0);
     ASSERT_EQ(s->RestorePathes(&records, &points), 1);
     EXPECT_EQ(s->NbPath(), 2);
     EXPECT_EQ(s->PathNbPoint(1), 2);
