@@ -73,7 +73,6 @@ int SCENE::FindSamePath(const POINT3D* points, int count, int skip) const {
     return -1;
 }
 
-
 namespace {
 LIST* Records(SCENE* s) {
     return s->UseMember(kMemberPaths);
@@ -587,8 +586,7 @@ int SCENE::PathSelectedPointsSetFlags(int32_t path, int set, uint8_t bits) {
         for (int i = n - 1; i >= 1; --i) {
             p = UsePath(k, &n);
             const uint8_t want = kPathPointSelected | kPathPointTangent;
-            if ((p[i].GetProps() & want) != want || (p[i - 1].GetProps() & want) != want)
-                continue;
+            if ((p[i].GetProps() & want) != want || (p[i - 1].GetProps() & want) != want) continue;
             POINT3D mid{0, 0, 0, int16_t(kPathPointArc << 8)};
             mid.x = int32_t((int64_t(p[i - 1].x) + p[i].x) / 2);
             mid.y = int32_t((int64_t(p[i - 1].y) + p[i].y) / 2);
@@ -689,8 +687,7 @@ int SCENE::SelPointPathInRect2D(int32_t path, const RECT2D* rect, int set, int c
     return count;
 }
 
-int SCENE::SelPointPathInRect2D(int32_t path, const RECT2D* rect, int additive, int style,
-                                HDC dc) {
+int SCENE::SelPointPathInRect2D(int32_t path, const RECT2D* rect, int additive, int style, HDC dc) {
     if (!additive) {
         DrawPathSel(-1, -1, style, dc);
         PathPointSetFlags(-1, -1, 0, kPathPointSelected);

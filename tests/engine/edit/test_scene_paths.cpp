@@ -379,8 +379,8 @@ TEST_F(ScenePaths, NavigationOverDistinctVertices) {
         int path, i, next, prev, prevFlag, getPrev;
     };
     const Case cases[] = {
-        {open, 0, 1, -1, -1, -1}, {open, 2, -1, 1, 1, 1},  {loop, 0, 1, 2, 2, 3},
-        {loop, 1, 2, 0, 3, 3},    {loop, 3, 1, 2, 2, 2},   {loop, 4, -1, -1, -1, -1},
+        {open, 0, 1, -1, -1, -1}, {open, 2, -1, 1, 1, 1}, {loop, 0, 1, 2, 2, 3},
+        {loop, 1, 2, 0, 3, 3},    {loop, 3, 1, 2, 2, 2},  {loop, 4, -1, -1, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << "/" << c.i);
@@ -416,7 +416,8 @@ TEST_F(ScenePaths, ContainmentAndOutermost) {
     EXPECT_GT(l.count, 5) << "the inner paths joined in";
     l.Destroy();
     // A raised copy of the square is not inside the floor one.
-    const int raised = Add({P(40, 40, 50), P(60, 40, 50), P(60, 60, 50), P(40, 60, 50), P(40, 40, 50)});
+    const int raised =
+        Add({P(40, 40, 50), P(60, 40, 50), P(60, 60, 50), P(40, 60, 50), P(40, 40, 50)});
     s->PutPointInPath(raised, P(60, 60, 51), 2);
     EXPECT_EQ(s->IsPathInPath(raised, big), 0);
 }
@@ -550,7 +551,9 @@ TEST_F(OutlineTypes, MalformedLinesAreSkipped) {
     const std::string ini = Ini("[Veltura]\n"
                                 "Outline1=Bad,one,-,0,1,1\n"
                                 "Outline2=Big,99999999999,-,0,1,1\n"
-                                "Outline3=" + longName + ",3,,0,1,1\n"
+                                "Outline3=" +
+                                longName +
+                                ",3,,0,1,1\n"
                                 "Outline4=Short\n"
                                 "Outline5=Trail,5,,12x,1,1\n");
     for (int n = 1; n <= 5; ++n) {
