@@ -574,3 +574,36 @@ TEST_F(OutlineTypes, MalformedLinesAreSkipped) {
 }
 
 } // namespace
+
+namespace {
+// Damaged INI files: seeded byte flips, cut and lengthened lines. Every record read stays
+// terminated and in its bounds; a record not read is the zeroed one with index -1.
+TEST_F(OutlineTypes, DamagedFilesNeverReadPastTheirFields) {
+    const std::string good = "[Veltura]\nOutline1=Plinth,1,-,0,150,2\n"
+                             "Outline2=Cornice,2,x0,1800,2400,3\n";
+    std::vector<std::string> cases;
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int k = 0; k < 200; ++k) {
+        std::string t = good;
+        for (int f = 0; f < 3; ++f)
+            t[next() % t.size()] = char(next() & 0xFF);
+        cases.push_back(t);
+    }
+    for (size_t cut = 0; cut < good.size(); cut += 3)
+        cases.push_back(good.substr(0, cut));
+    cases.push_back(good + "Outline3=" + std::string(5000, ',') + "\n");
+    cases.push_back(good + "Outline3=x," + std::string(400, '9') + ",,,,\n");
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        const std::string ini = Ini(cases[c]);
+        OUTLINETYPE t[3];
+        OUTLINETYPE::Tab_LoadFromIniFile(t, 3, ini.c_str());
+        for (const OUTLINETYPE& r : t) {
+            EXPECT_LT(std::strlen(r.name), sizeof r.name);
+            if (r.index == -1) continue;
+            EXPECT_TRUE(r.flags == 1 || r.flags == 2 || r.flags == 4 || r.flags == 8);
+        }
+    }
+}
+} // namespace
