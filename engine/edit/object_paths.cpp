@@ -277,7 +277,8 @@ int SCENE::ApplyPathToObject(int rank, int32_t path) {
                                                                      : GetOutermostPath(path);
     if (o->kind != OBJTYPE_TILE) return SetObjectPathFromPoints(rank, nullptr, chosen);
     // A tiled surface is put again: without a path to put it along, nothing is removed.
-    if (chosen < 0) return 0;
+    int32_t pathPoints = 0;
+    if (chosen < 0 || !UsePath(chosen, &pathPoints) || pathPoints < 3) return 0;
     OBJECT copy;
     std::memcpy(&copy, o, sizeof copy);
     LSLONG same;
