@@ -104,26 +104,6 @@ std::vector<POINT2D> DrawingOutline(const OBJECT* o, int drawing, const ENTRYGEO
     store.Destroy();
     return ring;
 }
-// Until the scene's own path operations are merged in.
-void ScenePathWithHoles(const SCENE* s, int32_t path, LIST* out) {
-    int32_t n = 0;
-    if (const POINT3D* p = s->UsePath(path, &n)) out->AddItems(p, n);
-}
-int32_t SceneLargestPath(const SCENE* s) {
-    const VLIST* paths = reinterpret_cast<const VLIST*>(s->UseMember(kMemberPathClusters));
-    int32_t best = -1;
-    double area = 0;
-    for (int32_t i = 0; paths && i < paths->clusters.count; ++i) {
-        int32_t n = 0;
-        const POINT3D* p = s->UsePath(i, &n);
-        const double a = p ? std::fabs(POINT3D::Polygon_GetArea(p, n)) : 0;
-        if (a > area) {
-            area = a;
-            best = i;
-        }
-    }
-    return best;
-}
 } // namespace
 
 POINT3D* SCENE::UseObjectPath(int rank, int32_t* count) const {
@@ -195,7 +175,10 @@ int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
             !work.AddItems(points->UseItems(), points->count))
             return 0;
     } else {
-        ScenePathWithHoles(this, path, &work);
+        GetPathWithHoles(path, &work);
+        int32_t n = 0;
+        const POINT3D* alone = work.count == 0 ? UsePath(path, &n) : nullptr;
+        if (alone && n > 0 && !work.AddItems(alone, n)) return 0;
         if (work.count == 0 &&
             (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR || o->kind == OBJTYPE_TILE))
             GetObjectPathFromCuts(rank, viewMode == 1, &work);
@@ -273,7 +256,7 @@ int SCENE::ClipObjectPath(int rank, const POINT2D* polygon, int count) {
 int SCENE::ApplyPathToObject(int rank, int32_t path) {
     const OBJECT* o = UseObject(rank);
     if (!o) return 0;
-    const int32_t chosen = viewMode == 1 && o->id == elevationFromId ? SceneLargestPath(this)
+    const int32_t chosen = viewMode == 1 && o->id == elevationFromId ? GetLargestPath()
                                                                      : GetOutermostPath(path);
     if (o->kind != OBJTYPE_TILE) return SetObjectPathFromPoints(rank, nullptr, chosen);
     // A tiled surface is put again: without a path to put it along, nothing is removed.
