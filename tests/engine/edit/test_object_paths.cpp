@@ -270,6 +270,29 @@ TEST_F(ObjectPaths, ScenePathsAreTakenAsTheyAre) {
     EXPECT_TRUE(SamePoints(Stored(rank), square));
 }
 
+TEST_F(ObjectPaths, AWallSeenInElevationTakesTheHeightOfItsPath) {
+    OBJECT wall = PathObject(OBJTYPE_WALL);
+    wall.pos.z = 100;
+    wall.size.z = 2500;
+    wall.wallHeight = 2500;
+    const int rank = Put(wall);
+    s->viewMode = 1;
+    s->elevationFromId = s->UseObject(rank)->id;
+    PointList given({{0, 0, 100, 0}, {3000, 0, 100, 0}, {3000, 0, 2200, 0}, {0, 0, 1900, 0}});
+    d().Reset();
+    ASSERT_EQ(s->SetObjectPathFromPoints(rank, &given, -1), 1);
+    EXPECT_EQ(s->UseObject(rank)->size.z, 2100) << "highest z less the bottom altitude";
+    EXPECT_EQ(s->UseObject(rank)->wallHeight, 2100);
+    EXPECT_EQ(s->elevationFromId, s->UseObject(rank)->id);
+    EXPECT_EQ(d().Count("SetWallEntry", rank), 1) << "a wall is always rebuilt";
+
+    // Another wall than the one the elevation was set from keeps its height.
+    const int other = Put(wall);
+    ASSERT_EQ(s->SetObjectPathFromPoints(other, &given, -1), 1);
+    EXPECT_EQ(s->UseObject(other)->size.z, 2500);
+    s->viewMode = 0;
+}
+
 // ---- comparing before storing ----
 
 TEST_F(ObjectPaths, TheSamePointsWithoutForceRebuildNothing) {
