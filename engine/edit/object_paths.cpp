@@ -91,10 +91,9 @@ std::vector<POINT2D> DrawingOutline(const OBJECT* o, int drawing, const ENTRYGEO
     std::memset(&store, 0, sizeof store);
     store.Create(0);
     if (store.NewEntry() &&
-        EntryBuilders().SetEntryFromBlock(&store, 0, OBJECT_UseCatalog(o, nullptr, 0), drawing, g,
-                                          o->size.y, o->textureKind, o->baseTexture,
-                                          reinterpret_cast<const uint8_t*>(o->carried),
-                                          int(sizeof o->carried))) {
+        EntryBuilders().SetEntryFromBlock(
+            &store, 0, OBJECT_UseCatalog(o, nullptr, 0), drawing, g, o->size.y, o->textureKind,
+            o->baseTexture, reinterpret_cast<const uint8_t*>(o->carried), int(sizeof o->carried))) {
         int32_t n = 0;
         const POINT2D* p = store.points0.clusters.count > 0
                                ? static_cast<const POINT2D*>(store.points0.UseCluster(0, &n))
@@ -131,7 +130,6 @@ int SCENE::IsObjectPathFlat(int rank) const {
         if (points[i].z != points[0].z) return 0;
     return 1;
 }
-
 
 int SCENE::GetObjectPath(int rank, LIST* list) const {
     if (!list || list->itemSize != int(sizeof(POINT3D))) return 0;
@@ -204,7 +202,7 @@ int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
         points->count > 0 && kept) {
         int32_t top = kept[0].z;
         for (int32_t i = 1; i < stored; ++i)
-            top = std::max(top, kept[i].z);
+            top = std::max(top, int32_t{kept[i].z});
         int32_t bottom = 0;
         o->GetTopBottom(nullptr, &bottom);
         o->size.z = top - bottom;
@@ -237,12 +235,10 @@ int SCENE::ClipObjectPath(int rank, const POINT2D* polygon, int count) {
     const int32_t z = p[0].z;
     ScratchRings rings;
     const int result = POINT2D::Polygon_Boolean(plan.data(), n, polygon, count, &rings,
-                                                kPolyIntersection | kPolyOneRing |
-                                                    kPolyCloseRings);
+                                                kPolyIntersection | kPolyOneRing | kPolyCloseRings);
     int32_t m = 0;
-    const POINT2D* ring = rings.clusters.count > 0
-                              ? static_cast<const POINT2D*>(rings.UseCluster(0, &m))
-                              : nullptr;
+    const POINT2D* ring =
+        rings.clusters.count > 0 ? static_cast<const POINT2D*>(rings.UseCluster(0, &m)) : nullptr;
     if (ring && m > 0) {
         ScratchList points(int(sizeof(POINT3D)));
         std::vector<POINT3D> flat(static_cast<size_t>(m));
@@ -256,8 +252,8 @@ int SCENE::ClipObjectPath(int rank, const POINT2D* polygon, int count) {
 int SCENE::ApplyPathToObject(int rank, int32_t path) {
     const OBJECT* o = UseObject(rank);
     if (!o) return 0;
-    const int32_t chosen = viewMode == 1 && o->id == elevationFromId ? GetLargestPath()
-                                                                     : GetOutermostPath(path);
+    const int32_t chosen =
+        viewMode == 1 && o->id == elevationFromId ? GetLargestPath() : GetOutermostPath(path);
     if (o->kind != OBJTYPE_TILE) return SetObjectPathFromPoints(rank, nullptr, chosen);
     // A tiled surface is put again: without a path to put it along, nothing is removed.
     int32_t pathPoints = 0;
@@ -305,8 +301,9 @@ int SCENE::GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points
         ScratchRings rings;
         if (!POINT2D_SplitRings(&rings, d.data(), int(d.size()))) return 0;
         int32_t m = 0;
-        const POINT2D* first =
-            rings.clusters.count > 0 ? static_cast<const POINT2D*>(rings.UseCluster(0, &m)) : nullptr;
+        const POINT2D* first = rings.clusters.count > 0
+                                   ? static_cast<const POINT2D*>(rings.UseCluster(0, &m))
+                                   : nullptr;
         std::vector<POINT2D> ring(first, first + (first ? m : 0));
         if (ring.size() > 1 && Same(ring.front(), ring.back())) ring.pop_back();
         if ((o->blockFlags & kOutlineCutFlag) && !ring.empty()) {
@@ -353,10 +350,10 @@ int SCENE::GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points
         POINT3D::Polygon_GetNormal(e.data(), int(e.size()), &normal);
         int32_t xmin = d[0].x, xmax = d[0].x, ymin = d[0].y, ymax = d[0].y;
         for (const POINT2D& q : d) {
-            xmin = std::min(xmin, q.x);
-            xmax = std::max(xmax, q.x);
-            ymin = std::min(ymin, q.y);
-            ymax = std::max(ymax, q.y);
+            xmin = std::min(xmin, int32_t{q.x});
+            xmax = std::max(xmax, int32_t{q.x});
+            ymin = std::min(ymin, int32_t{q.y});
+            ymax = std::max(ymax, int32_t{q.y});
         }
         const int32_t w =
             int32_t(std::lround(std::hypot(double(xmax) - xmin, double(ymax) - ymin)));
@@ -408,8 +405,8 @@ int SCENE::GetObjectOutline3D(int rank, LIST* list, int footprint) {
     OBJECT* o = UseObject(rank);
     if (!o || !list || list->itemSize != int(sizeof(POINT3D))) return 0;
     ScratchList plan(int(sizeof(POINT2D)));
-    const int built = footprint ? o->AddFootprintToList(&plan)
-                                : GetObjectOutline2D(o, o->drawing2D, &plan);
+    const int built =
+        footprint ? o->AddFootprintToList(&plan) : GetObjectOutline2D(o, o->drawing2D, &plan);
     if (!built || plan.count <= 0) return 0;
     int32_t bottom = 0;
     o->GetTopBottom(nullptr, &bottom);
@@ -431,8 +428,8 @@ int SCENE::SetObjectPathFromOutline(int rank) {
         int32_t bottom = 0;
         o->GetTopBottom(nullptr, &bottom);
         std::vector<POINT3D> points(static_cast<size_t>(plan.count));
-        POINT3D::Tab_FromPoint2D(points.data(), plan.count,
-                                 static_cast<POINT2D*>(plan.UseItems()), bottom);
+        POINT3D::Tab_FromPoint2D(points.data(), plan.count, static_cast<POINT2D*>(plan.UseItems()),
+                                 bottom);
         if (!outline.AddItems(points.data(), plan.count)) return 0;
     }
     const int n = outline.count;

@@ -138,12 +138,12 @@ TEST_F(ObjectPaths, CopiesAndVerticesLeaveOutArcControlPoints) {
     ASSERT_EQ(s->GetObjectPathVertices(rank, &out), 1);
     const auto v = out.Points();
     ASSERT_EQ(v.size(), 3u);
-    EXPECT_EQ(v[1].x, 1000) << "the control point is left out";
+    EXPECT_EQ(+v[1].x, 1000) << "the control point is left out";
 
     // The copy is the caller's: changing it leaves the stored path alone.
     ASSERT_EQ(s->GetObjectPath(rank, &out), 1);
     static_cast<POINT3D*>(out.UseItems())->x = 77;
-    EXPECT_EQ(Stored(rank)[0].x, 0);
+    EXPECT_EQ(+Stored(rank)[0].x, 0);
 
     PlanList wrong;
     EXPECT_EQ(s->GetObjectPath(rank, &wrong), 0) << "a list of other items is refused";
@@ -161,11 +161,11 @@ TEST_F(ObjectPaths, ALinearGivenAnEmptyScenePathTakesThePathOfItsCuts) {
     ASSERT_EQ(s->SetObjectPathFromPoints(rank, nullptr, 0), 1);
     const auto p = Stored(rank);
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(p[0].x, 1000);
-    EXPECT_EQ(p[0].y, 2000);
-    EXPECT_EQ(p[0].z, 720);
-    EXPECT_EQ(p[1].x, 1600) << "the run is as long as the article";
-    EXPECT_EQ(p[1].y, 2000);
+    EXPECT_EQ(+p[0].x, 1000);
+    EXPECT_EQ(+p[0].y, 2000);
+    EXPECT_EQ(+p[0].z, 720);
+    EXPECT_EQ(+p[1].x, 1600) << "the run is as long as the article";
+    EXPECT_EQ(+p[1].y, 2000);
 
     // A plan article of kind 5 has no such fallback: nothing is stored.
     const int plan = Add(PathObject(OBJTYPE_PLANARTICLE));
@@ -229,7 +229,7 @@ TEST_F(ObjectPaths, ASlopingPathAsksWhetherItShouldBeLevel) {
             ASSERT_EQ(p.size(), c.points.size());
             if (c.asked && answer == orvex::kIdYes) {
                 for (const POINT3D& q : p)
-                    EXPECT_EQ(q.z, c.points[0].z) << "every point takes the first one's z";
+                    EXPECT_EQ(+q.z, +c.points[0].z) << "every point takes the first one's z";
             } else {
                 EXPECT_TRUE(SamePoints(p, c.points)) << "the path is stored as it is";
             }
@@ -281,15 +281,15 @@ TEST_F(ObjectPaths, AWallSeenInElevationTakesTheHeightOfItsPath) {
     PointList given({{0, 0, 100, 0}, {3000, 0, 100, 0}, {3000, 0, 2200, 0}, {0, 0, 1900, 0}});
     d().Reset();
     ASSERT_EQ(s->SetObjectPathFromPoints(rank, &given, -1), 1);
-    EXPECT_EQ(s->UseObject(rank)->size.z, 2100) << "highest z less the bottom altitude";
-    EXPECT_EQ(s->UseObject(rank)->wallHeight, 2100);
-    EXPECT_EQ(s->elevationFromId, s->UseObject(rank)->id);
+    EXPECT_EQ(+s->UseObject(rank)->size.z, 2100) << "highest z less the bottom altitude";
+    EXPECT_EQ(+s->UseObject(rank)->wallHeight, 2100);
+    EXPECT_EQ(+s->elevationFromId, +s->UseObject(rank)->id);
     EXPECT_EQ(d().Count("SetWallEntry", rank), 1) << "a wall is always rebuilt";
 
     // Another wall than the one the elevation was set from keeps its height.
     const int other = Put(wall);
     ASSERT_EQ(s->SetObjectPathFromPoints(other, &given, -1), 1);
-    EXPECT_EQ(s->UseObject(other)->size.z, 2500);
+    EXPECT_EQ(+s->UseObject(other)->size.z, 2500);
     s->viewMode = 0;
 }
 
@@ -336,11 +336,11 @@ TEST_F(ObjectPaths, ClippingKeepsTheOverlapAtTheFirstPointsAltitude) {
     const auto p = Stored(rank);
     ASSERT_GE(p.size(), 4u);
     for (const POINT3D& q : p) {
-        EXPECT_GE(q.x, 500);
-        EXPECT_LE(q.x, 1000);
-        EXPECT_GE(q.y, 0);
-        EXPECT_LE(q.y, 500);
-        EXPECT_EQ(q.z, 90);
+        EXPECT_GE(+q.x, 500);
+        EXPECT_LE(+q.x, 1000);
+        EXPECT_GE(+q.y, 0);
+        EXPECT_LE(+q.y, 500);
+        EXPECT_EQ(+q.z, 90);
     }
 
     // Disjoint: the path stays.
@@ -423,13 +423,13 @@ TEST_F(ObjectPaths, BuildPointsOfAPlanArticleAreClosedAndClockwise) {
     const auto q = space.Points();
     ASSERT_EQ(p.size(), 5u);
     ASSERT_EQ(q.size(), 5u);
-    EXPECT_EQ(p.front().x, p.back().x);
-    EXPECT_EQ(p.front().y, p.back().y);
+    EXPECT_EQ(+p.front().x, +p.back().x);
+    EXPECT_EQ(+p.front().y, +p.back().y);
     EXPECT_TRUE(POINT2D::Polygon_IsClockwise(p.data(), 5));
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(q[i].x, p[i].x) << "the level 3D list is reversed with the plan";
-        EXPECT_EQ(q[i].y, p[i].y);
-        EXPECT_EQ(q[i].z, 900) << "a level path takes the given z";
+        EXPECT_EQ(+q[i].x, +p[i].x) << "the level 3D list is reversed with the plan";
+        EXPECT_EQ(+q[i].y, +p[i].y);
+        EXPECT_EQ(+q[i].z, 900) << "a level path takes the given z";
     }
 
     // A linear keeps its run open; a sloping run keeps its own z.
@@ -439,8 +439,8 @@ TEST_F(ObjectPaths, BuildPointsOfAPlanArticleAreClosedAndClockwise) {
     PointList lq;
     ASSERT_EQ(s->GetObjectPathPoints(linear, 900, &lp, &lq), 1);
     ASSERT_EQ(lq.count, 3);
-    EXPECT_EQ(lq.Points()[2].z, 400);
-    EXPECT_EQ(lq.Points()[0].z, 0);
+    EXPECT_EQ(+lq.Points()[2].z, 400);
+    EXPECT_EQ(+lq.Points()[0].z, 0);
 }
 
 TEST_F(ObjectPaths, APlanArticleStartsWithTheEdgeNearestItsAngle) {
@@ -454,12 +454,12 @@ TEST_F(ObjectPaths, APlanArticleStartsWithTheEdgeNearestItsAngle) {
     ASSERT_EQ(s->GetObjectPathPoints(rank, 50, &plan, &space), 1);
     const auto p = plan.Points();
     ASSERT_EQ(p.size(), 5u);
-    EXPECT_EQ(p[0].x, p[4].x);
-    EXPECT_EQ(p[0].y, p[4].y);
-    EXPECT_EQ(p[0].x, p[1].x) << "the first edge runs along y, as the article's angle";
+    EXPECT_EQ(+p[0].x, +p[4].x);
+    EXPECT_EQ(+p[0].y, +p[4].y);
+    EXPECT_EQ(+p[0].x, +p[1].x) << "the first edge runs along y, as the article's angle";
     ASSERT_EQ(space.count, 5);
     for (const POINT3D& q : space.Points())
-        EXPECT_EQ(q.z, 50);
+        EXPECT_EQ(+q.z, 50);
 }
 
 TEST_F(ObjectPaths, AnUprightPlanGivesARectangleOfItsHeight) {
@@ -502,8 +502,8 @@ TEST_F(ObjectPaths, ThePlainOutlineIsTheClosedClockwiseRectangleOfTheObjectsSize
         ASSERT_EQ(s->GetObjectOutline2D(&o, -1, &out), 1);
         const auto p = out.Points();
         ASSERT_EQ(p.size(), 5u);
-        EXPECT_EQ(p[0].x, p[4].x);
-        EXPECT_EQ(p[0].y, p[4].y);
+        EXPECT_EQ(+p[0].x, +p[4].x);
+        EXPECT_EQ(+p[0].y, +p[4].y);
         EXPECT_TRUE(POINT2D::Polygon_IsClockwise(p.data(), 5)) << c.angle;
         std::vector<double> sides;
         for (int i = 0; i < 4; ++i)
@@ -530,7 +530,7 @@ TEST_F(ObjectPaths, OutlineIn3DStandsAtTheBottomAltitude) {
         ASSERT_EQ(s->GetObjectOutline3D(rank, &out, footprint), 1);
         ASSERT_EQ(out.count, 5);
         for (const POINT3D& q : out.Points())
-            EXPECT_EQ(q.z, 150) << footprint;
+            EXPECT_EQ(+q.z, 150) << footprint;
     }
 }
 
@@ -543,8 +543,8 @@ TEST_F(ObjectPaths, AWorktopOfSubKindTwoTakesItsMiddlePointAsFrontCuts) {
     ASSERT_EQ(p.size(), 5u);
     const OBJECT* w = s->UseObject(rank);
     const POINT2D a = w->frontCut[0], b = w->frontCut[1];
-    EXPECT_EQ(a.x, b.y);
-    EXPECT_EQ(a.y, b.x);
+    EXPECT_EQ(+a.x, +b.y);
+    EXPECT_EQ(+a.y, +b.x);
     EXPECT_TRUE((a.x == 0 || a.x == 600) && (a.y == 0 || a.y == 300 || a.y == -300))
         << a.x << "," << a.y << ": a corner in the object's own frame";
     EXPECT_FALSE(a.x == 0 && a.y == 0) << "the middle point, not the first";
@@ -555,7 +555,7 @@ TEST_F(ObjectPaths, AWorktopOfSubKindTwoTakesItsMiddlePointAsFrontCuts) {
     f.frontCut[0] = {7, 8};
     const int other = Add(f);
     ASSERT_EQ(s->SetObjectPathFromOutline(other), 1);
-    EXPECT_EQ(s->UseObject(other)->frontCut[0].x, 7);
+    EXPECT_EQ(+s->UseObject(other)->frontCut[0].x, 7);
     EXPECT_EQ(Stored(other).size(), 5u);
 }
 
