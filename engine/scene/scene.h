@@ -585,7 +585,7 @@ struct ORVEX_API SCENE {
     // behaviour placing needs; their owners replace the bodies.
     int GetActiveObject() const;
     int UpdateObjectHeading(int rank);
-    int IsPathOkForObject(int32_t path, const OBJECT* object) const;
+    int IsPathOkForObject(int32_t path, OBJECT* object);
     int32_t GetOutermostPath(int32_t path) const;
     int IsPathInAnother(int32_t path) const;
     int AddPath(const void* header, const POINT3D* points, int count);
@@ -1383,6 +1383,36 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- path offsets, combinations and derived paths (path_combine.cpp) ----
+    // Offsets of the points of a path: segment -1 for the selected points (all of them under
+    // two selected), all for every point, plain ends for a perpendicular offset at a free end;
+    // with out the new points are appended there and the path stays. 1, 0 under two points.
+    int ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out);
+    // ShiftPath of every segment whose first point has the kind; the number of segments.
+    int ShiftPathSegmentsOfKind(int path, int32_t d, int kind);
+    // Closes the path into the band between it and its offset by d; 1, 0 under two points.
+    int BuildPolygonFromPath(int path, int32_t d);
+    // The path turned horizontal with normal (its own when null) as POINT2D into list, the two
+    // angles to turn back and the plane's z; 1, 0 for a path without points.
+    int GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_t* z,
+                         const POINT3DD* normal);
+    // Union (flags 1) or intersection (flags 2) of the selected path with the coplanar paths.
+    int CombineSelPathes(int flags, const POINT3DD* normal);
+    // The selected path less the other coplanar paths, intersected with path k.
+    int GetPathDifference(const POINT3DD* normal, int k);
+    // One vertical rectangle path per segment of a level path from z1 to z2; 1 or 0.
+    int ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal);
+    // Paths taken from objects: the stored path, the plan outline, the elevation rectangle,
+    // the axis of a chain of walls.
+    int AddPathFromObject(int rank);
+    int AddPathsFromObjectPath(int rank, int key);
+    int AddPathFromWallChain(int rank);
+    int AddPathFromSelection(uint32_t mask);
+    // Replaces the path by its part on the face of the wall of order wallOrder less the faces
+    // of the other walls and openings in its plane. 1.
+    int CutPathByFaces(int path, int32_t wallOrder);
+    // Whether a wall within the height range meets the plan outline; its edges into list.
+    int GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, int32_t bottom,
+                               LIST* list);
     // ---
 
     // ---- object paths (object_paths.cpp) ----
