@@ -139,6 +139,7 @@ constexpr StringEntry kEngineStrings[] = {
     {820, "Flèche"},
     {821, "Texte"},
     {822, "Groupe"},
+    {830, "Le gabarit doit-il être horizontal ?"},
     {831, "Les dimensions du gabarit sont incompatibles avec le plan :\n%s"},
     {832, "Le sens du fil étant indiqué par le 1er segment, les dimensions du gabarit sont "
           "incompatibles avec le plan :\n%s"},

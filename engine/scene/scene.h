@@ -1416,6 +1416,39 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- object paths (object_paths.cpp) ----
+    // The object's path points (key 0) as a copy into the emptied list; the same without the
+    // circle-arc control points.
+    int GetObjectPath(int rank, LIST* list) const;
+    int GetObjectPathVertices(int rank, LIST* list) const;
+    // Appends the path that the object's size and end cuts give.
+    int GetObjectPathFromCuts(int rank, int elevation, LIST* list) const;
+    // Stores the points when they differ from the stored path, fits the object to it and
+    // rebuilds the object when something changed or when forced.
+    int SetObjectPathIfChanged(int rank, const POINT3D* points, int count, int force);
+    // Replaces the object's path by its intersection with a plan polygon.
+    int ClipObjectPath(int rank, const POINT2D* polygon, int count);
+    // Rebuilds the object along scene path n; 1 or 0.
+    int ApplyPathToObject(int rank, int32_t path);
+    // The path prepared for building the object: plan points and 3D points.
+    int GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
+    // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
+    // turning clockwise.
+    int GetObjectOutline2D(OBJECT* object, int drawing, LIST* list);
+    // The plan footprint or plan outline at the object's bottom altitude.
+    int GetObjectOutline3D(int rank, LIST* list, int footprint);
+    // Ranks of the objects whose extra data of the key has the same bytes; 0 when memory fails.
+    int FindObjectsWithSameExtraData(int rank, int key, int sameKind, LSLONG* ranks) const;
+    // Finishes as text (key 7) before saving, and back after loading.
+    int StoreObjectsFinishesText();
+    int RestoreObjectsFinishesText();
+    // Fits the object to its own path with a scratch list of gaps.
+    int FitObjectToPathSegment(long rank);
+    // Cuts the outer ring of plan rings by the object's cuts; 1, or 0 when an intersection
+    // failed.
+    int ApplyCutsToOutline(long rank, LIST* rings);
+    // Sets the elevation observer on the object's front frame and remembers the object as the
+    // one the elevation view was set from.
+    int SetElevationViewFromObject(OBJECT* object, HWND window);
     // ---
 };
 

@@ -104,17 +104,6 @@ void SCENE_ReadSystemObjectDefaults(SCENE* s) {
     s->options3 = style;
 }
 
-int SCENE::SetObjectPathFromOutline(int rank) {
-    OBJECT* o = UseObject(rank);
-    if (!o) return 0;
-    POINT2D outline[4];
-    o->GetFootprint2D(outline);
-    POINT3D points[4];
-    for (int i = 0; i < 4; ++i)
-        points[i] = POINT3D{outline[i].x, outline[i].y, o->pos.z, 0};
-    return SetObjectExtraData(rank, 0, points, 4);
-}
-
 int SCENE::PutObjectOnPathes(const OBJECT* article, int, int32_t path, uint32_t) {
     if (!article) return 0;
     const int before = GetObjectNb();

@@ -816,7 +816,10 @@ TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {
     EXPECT_EQ(s->PutCatalogObject(&worktop, -1, -1, 0), 1);
     int32_t n = 0;
     const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
-    ASSERT_EQ(n, 4);
+    // The plan outline, closed: four corners and the first again.
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(points[4].x, points[0].x);
+    EXPECT_EQ(points[4].y, points[0].y);
     int32_t maxX = INT32_MIN, maxY = INT32_MIN;
     for (int i = 0; i < n; ++i) {
         maxX = std::max(maxX, int32_t{points[i].x});
