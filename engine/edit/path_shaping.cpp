@@ -400,9 +400,11 @@ int SCENE::AddArcOnSelectedSegment(int path, int n, double h, const double* norm
     if (swapped) std::reverse(inner.begin(), inner.end());
     for (POINT3D& p : inner)
         p = TurnBack(p, az, ax);
+    const bool looped = Looped(v);
     v.insert(v.begin() + a + 1, inner.begin(), inner.end());
-    if (Looped(v) || (v.size() >= 3 && a == int(v.size() - inner.size()) - 1 && b == 1))
-        CloseFromLast(&v);
+    // An arc over the loop's start (last point to point 1) ends the table: the first point
+    // becomes its last inner point again.
+    if (looped) CloseFromLast(&v);
     return WritePath(this, path, v) ? 1 : 0;
 }
 
@@ -537,7 +539,7 @@ int SCENE::CutPathCorner(int path, double d1, double d2, int type, int flag, con
     if (type == 2) ins.push_back(w[size_t(c)]);
     ins.push_back(D);
     w[size_t(c)] = A;
-    w.insert(w.begin() + (in > c ? in : in), ins.begin(), ins.end());
+    w.insert(w.begin() + in, ins.begin(), ins.end());
     if (looped) {
         POINT3D dup = w.back();
         dup.SetProps(uint8_t(dup.GetProps() & ~kPoint3DSelected));

@@ -147,6 +147,20 @@ TEST_F(PathShaping, ArcOnSelectedSegmentInsertsInnerPointsInPathOrder) {
     }
 }
 
+TEST_F(PathShaping, ArcOverTheStartOfALoopKeepsItClosed) {
+    const double n[3] = {0, 0, 1};
+    // Last point and point 1 selected: the segment runs across the loop's start.
+    SetPaths({{P(0, 0, 0, kSel), P(1000, 0, 0, kSel), P(1000, 1000), P(0, 1000), P(0, 0, 0, kSel)}});
+    ASSERT_EQ(s->AddArcOnSelectedSegment(0, 4, 200.0, n), 1);
+    const auto v = Path(0);
+    ASSERT_EQ(v.size(), 8u) << Xyz(v);
+    EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()})) << Xyz(v);
+    EXPECT_EQ(Xyz({v[1]}), "(1000,0,0)");
+    EXPECT_EQ(Xyz({v[4]}), "(0,0,0)") << "the old start vertex stays on the ring";
+    for (size_t i = 5; i < v.size(); ++i)
+        EXPECT_NE(v[i].y, 0) << "inner points are off the chord";
+}
+
 TEST_F(PathShaping, CornerToArcRoundsAFittingCorner) {
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 1000)}});
     ASSERT_EQ(s->PathCornerToArc(-2, 200.0), 1);
@@ -344,9 +358,11 @@ TEST_F(PathShaping, IntersectPathSegmentJoinsTwoEnds) {
     SetPaths({{P(0, 0), P(800, 0, 0, kSel), P(900, 0)}, {P(1000, 200, 0, kSel), P(1000, 1000)}});
     EXPECT_EQ(s->IntersectPathSegment(0, 1, n), 0) << "not an end";
     // Paths in different planes are not joined.
-    SetPaths({{P(0, 0), P(800, 0, 0, kSel), P(800, 500)},
+    SetPaths({{P(0, 500), P(0, 0), P(800, 0, 0, kSel)},
               {P(1000, 0, 0, kSel), P(1000, 0, 500), P(2000, 0, 500)}});
-    EXPECT_EQ(s->IntersectPathSegment(0, 1, nullptr), 0) << "a has no free end selected";
+    EXPECT_EQ(s->IntersectPathSegment(0, 1, nullptr), -1);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Xyz(Path(0)), "(0,500,0)(0,0,0)(800,0,0)") << "unchanged";
 }
 
 TEST_F(PathShaping, ExtendSegmentMovesTheSelectedPointAndWhatFollows) {
