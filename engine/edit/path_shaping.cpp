@@ -753,7 +753,7 @@ int SCENE::GetPathInfos(int path, char* text1, char* text2, char* text3) const {
         char text[20] = {}, number[64] = {};
         orvex::LoadResourceString(0, label, text, int(sizeof text));
         unit->ValueToText(value, number, kind, 0);
-        std::snprintf(out, 64, "%s : %s %.6s", text, number, name);
+        std::snprintf(out, 64, "%.19s : %.32s %.6s", text, number, name);
     };
     const int n = int(v.size());
     if (text1 && n >= 2)
@@ -763,7 +763,7 @@ int SCENE::GetPathInfos(int path, char* text1, char* text2, char* text3) const {
     if (text3 && n >= 1) {
         int32_t low = v[0].z;
         for (const POINT3D& p : v)
-            low = std::min(low, p.z);
+            low = std::min(low, int32_t(p.z));
         write(text3, kLabelAltitude, double(low), 0, names[0]);
     }
     return 1;

@@ -100,11 +100,11 @@ TEST_F(PathShaping, SegmentToArcPutsTheControlPointOffTheChordMiddle) {
     SetPaths({{P(0, 0, 50, kSel), P(1000, 0, 50, kSel)}});
     ASSERT_EQ(s->PathSegmentToArc(0, -200.0, n), 1);
     const POINT3D down = Path(0)[1];
-    EXPECT_EQ(up.x, 500);
-    EXPECT_EQ(down.x, 500);
-    EXPECT_EQ(std::abs(up.y), 200);
-    EXPECT_EQ(up.y, -down.y);
-    EXPECT_EQ(up.z, 50);
+    EXPECT_EQ(+up.x, 500);
+    EXPECT_EQ(+down.x, 500);
+    EXPECT_EQ(std::abs(+up.y), 200);
+    EXPECT_EQ(+up.y, -down.y);
+    EXPECT_EQ(+up.z, 50);
 
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 600, 0, kSel)}});
     const auto before = Path(0);
@@ -124,7 +124,7 @@ TEST_F(PathShaping, ArcToSegmentsExpandsSelectedControlPoints) {
     ASSERT_EQ(v.size(), 7u) << Xyz(v);
     for (size_t i = 1; i + 1 < v.size(); ++i) {
         EXPECT_EQ(v[i].GetProps() & (kPoint3DArcControl | kPoint3DFromArc), 0);
-        EXPECT_GT(std::abs(v[i].y), 0) << "inner points lie on the arc, off the chord";
+        EXPECT_GT(std::abs(+v[i].y), 0) << "inner points lie on the arc, off the chord";
     }
     EXPECT_EQ(Xyz({v.front(), v.back()}), "(0,0,0)(1000,0,0)");
 }
@@ -141,9 +141,9 @@ TEST_F(PathShaping, ArcOnSelectedSegmentInsertsInnerPointsInPathOrder) {
         auto v = Path(0);
         ASSERT_EQ(v.size(), 7u);
         for (int i = 2; i <= 4; ++i)
-            EXPECT_LT(v[i - 1].x, v[i].x) << "runs from the first point to the second, h " << h;
-        EXPECT_NEAR(std::abs(v[3].y), 250, 1);
-        EXPECT_EQ(v[3].x, 1500);
+            EXPECT_LT(+v[i - 1].x, +v[i].x) << "runs from the first point to the second, h " << h;
+        EXPECT_NEAR(std::abs(+v[3].y), 250, 1);
+        EXPECT_EQ(+v[3].x, 1500);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_F(PathShaping, ArcOverTheStartOfALoopKeepsItClosed) {
     EXPECT_EQ(Xyz({v[1]}), "(1000,0,0)");
     EXPECT_EQ(Xyz({v[4]}), "(0,0,0)") << "the old start vertex stays on the ring";
     for (size_t i = 5; i < v.size(); ++i)
-        EXPECT_NE(v[i].y, 0) << "inner points are off the chord";
+        EXPECT_NE(+v[i].y, 0) << "inner points are off the chord";
 }
 
 TEST_F(PathShaping, CornerToArcRoundsAFittingCorner) {
@@ -168,7 +168,7 @@ TEST_F(PathShaping, CornerToArcRoundsAFittingCorner) {
     ASSERT_EQ(v.size(), 5u) << Xyz(v);
     EXPECT_EQ(Xyz({v[1], v[3]}), "(800,0,0)(1000,200,0)");
     EXPECT_EQ(v[2].GetProps(), kPoint3DArcControl);
-    EXPECT_NEAR(v[2].x, 800 + 200 * std::sqrt(0.5), 1);
+    EXPECT_NEAR(+v[2].x, 800 + 200 * std::sqrt(0.5), 1);
 
     // Too large for the edges, or the corner at an open end: nothing changes.
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 100)}});
@@ -402,8 +402,8 @@ TEST_F(PathShaping, AnglesAndTriangulation) {
     ASSERT_EQ(s->GetPathPointAngle(0, 1, &a, n), 1);
     EXPECT_NEAR(std::fabs(a), kPi / 2, 1e-3);
     auto v = Path(0);
-    EXPECT_EQ(v[2].x, 1000);
-    EXPECT_EQ(std::abs(v[2].y), 1000);
+    EXPECT_EQ(+v[2].x, 1000);
+    EXPECT_EQ(std::abs(+v[2].y), 1000);
     EXPECT_EQ(s->RotatePathSegment(0, 2, 1.0, n), 0) << "the last point has no successor";
 
     // Sides 3, 4 and 5: a right angle between the first two.
@@ -473,7 +473,7 @@ TEST_F(PathShaping, PlanPathFlattensFromTheFourthPoint) {
     ASSERT_EQ(s->PlanPath(0), 1);
     const auto v = Path(0);
     for (const POINT3D& p : v)
-        EXPECT_EQ(p.z, 0) << Xyz(v);
+        EXPECT_EQ(+p.z, 0) << Xyz(v);
     EXPECT_EQ(Xyz({v[3]}), "(0,1000,0)");
 }
 
