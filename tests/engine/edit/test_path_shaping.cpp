@@ -150,7 +150,8 @@ TEST_F(PathShaping, ArcOnSelectedSegmentInsertsInnerPointsInPathOrder) {
 TEST_F(PathShaping, ArcOverTheStartOfALoopKeepsItClosed) {
     const double n[3] = {0, 0, 1};
     // Last point and point 1 selected: the segment runs across the loop's start.
-    SetPaths({{P(0, 0, 0, kSel), P(1000, 0, 0, kSel), P(1000, 1000), P(0, 1000), P(0, 0, 0, kSel)}});
+    SetPaths(
+        {{P(0, 0, 0, kSel), P(1000, 0, 0, kSel), P(1000, 1000), P(0, 1000), P(0, 0, 0, kSel)}});
     ASSERT_EQ(s->AddArcOnSelectedSegment(0, 4, 200.0, n), 1);
     const auto v = Path(0);
     ASSERT_EQ(v.size(), 8u) << Xyz(v);
