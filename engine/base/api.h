@@ -4,3 +4,6 @@
 
 #define ORVEX_API __attribute__((visibility("default")))
 #define ORVEX_EXPORT extern "C" __attribute__((visibility("default")))
+// A member of an exported record that hands out pointers into engine memory: reachable inside
+// the engine only (outside callers use the copying calls beside it).
+#define ORVEX_INTERNAL __attribute__((visibility("hidden")))

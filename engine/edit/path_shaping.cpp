@@ -195,37 +195,6 @@ bool NegatedPathNormal(const Points& v, double out[3]) {
     out[2] = -nrm.z;
     return true;
 }
-
-// Joins path c to path a at a's first (b = 0) or last point, where both meet: the joined
-// points replace the first part's path and the other path goes. The joined path's number,
-// or -1.
-int Solder(SCENE* s, int a, int b, int c) {
-    Points pa, pc;
-    if (!ReadPath(s, a, &pa) || !ReadPath(s, c, &pc) || pa.empty() || pc.empty() || a == c)
-        return -1;
-    if (Same(pa.front(), pc.front()) || Same(pa.back(), pc.back())) {
-        if (pa.size() < pc.size()) {
-            std::reverse(pa.begin(), pa.end());
-            b = b == 0 ? int(pa.size()) - 1 : 0;
-        } else {
-            std::reverse(pc.begin(), pc.end());
-        }
-    }
-    int keep = a, drop = c;
-    Points* first = &pa;
-    Points* second = &pc;
-    if (b == 0) {
-        std::swap(keep, drop);
-        std::swap(first, second);
-    }
-    Points joined = *first;
-    const size_t junction = joined.size() - 1;
-    joined.insert(joined.end(), second->begin() + 1, second->end());
-    joined[junction].SetProps(uint8_t(joined[junction].GetProps() | kPoint3DSelected));
-    if (!WritePath(s, keep, joined)) return -1;
-    if (!s->RemovePathes(drop, 1)) return -1;
-    return drop < keep ? keep - 1 : keep;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -604,7 +573,7 @@ int SCENE::IntersectPathSegment(int a, int b, const double* normal) {
     va[size_t(ea)] = meet;
     vb[size_t(eb)] = meet;
     if (!WritePath(this, a, va) || !WritePath(this, b, vb)) return -1;
-    return Solder(this, a, ea, b);
+    return SolderPathes(a, ea, b);
 }
 
 int SCENE::ExtendPathSegment(int path, double length) {

@@ -128,6 +128,8 @@ constexpr StringEntry kEngineStrings[] = {
     {712, "Les prix par option des articles de ce bloc vont être perdus !"},
     {715, "Les prix par article vont être perdus !"},
     {716, "%s\nCe choix avec prix par article est utilisé par plusieurs options !"},
+    {801, "Pour un linéaire, le gabarit doit comporter au moins 2 points !"},
+    {802, "Pour un plan, le gabarit doit comporter au moins 3 côtés !"},
     {806, "Néhány elem %s nem létezik a választott modellben !\nA többit módosítsam ?"},
     {814, "Mur"},
     {815, "Zone"},
@@ -142,6 +144,7 @@ constexpr StringEntry kEngineStrings[] = {
     {832, "Le sens du fil étant indiqué par le 1er segment, les dimensions du gabarit sont "
           "incompatibles avec le plan :\n%s"},
     {833, "GP"},
+    {836, "Le gabarit doit être dans le plan de l'élévation !"},
     {3000, "Nom"},
     {3001, "Code"},
     {3002, "Liste de prix"},

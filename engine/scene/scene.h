@@ -365,8 +365,9 @@ struct ORVEX_API SCENE {
     int GetObjectOverInRankNbList(int rank, const LSRANKNB* list) const;
 
     // ---- scene paths ----
-    // Points of path n (-2 the current path) and their count; null and 0 out of range.
-    POINT3D* UsePath(int path, int32_t* count) const;
+    // Points of path n (-2 the current path) and their count; null and 0 out of range. The
+    // pointer is valid until the store changes; outside the engine use GetPathPoints.
+    ORVEX_INTERNAL POINT3D* UsePath(int path, int32_t* count) const;
     // The first path other than skip holding the same ring of points; -1 for none.
     int FindSamePath(const POINT3D* points, int count, int skip) const;
 
@@ -584,7 +585,7 @@ struct ORVEX_API SCENE {
     // behaviour placing needs; their owners replace the bodies.
     int GetActiveObject() const;
     int UpdateObjectHeading(int rank);
-    int IsPathOkForObject(int32_t path, const OBJECT* object) const;
+    int IsPathOkForObject(int32_t path, OBJECT* object);
     int32_t GetOutermostPath(int32_t path) const;
     int IsPathInAnother(int32_t path) const;
     int AddPath(const void* header, const POINT3D* points, int count);
@@ -1306,6 +1307,76 @@ struct ORVEX_API SCENE {
     int SetObjectField(long rank, unsigned id, const char* text);
 
     // ---- scene paths (scene_paths.cpp) ----
+    // The store: list 29 one OUTLINE per path, lists 30 and 31 the points (one cluster per
+    // path). There is always at least one path; -2 names the current path, -1 all paths.
+    int NewPath();
+    int NewPathWithFlags(int16_t flags, uint8_t code);
+    int AddPathUnique(const POINT3D* points, int count);
+    int ClearPath(int32_t path);
+    int RemovePath(int32_t path);
+    int NbPath() const;
+    int PathNbPoint(int32_t path) const;
+    // One point of a path (-2 current); null out of range. Inside the engine only.
+    ORVEX_INTERNAL POINT3D* UsePathPoint(int32_t path, int32_t point) const;
+    int GetPathPoints(int32_t path, LIST* out) const;
+    int GetPathVertices(int32_t path, LIST* out) const;
+    int GetPathWithHoles(int32_t path, LIST* out) const;
+    int SetPathPoints(int32_t path, const POINT3D* points, int count);
+    int SetPathPointsFromList(int32_t path, const LIST* points);
+    int SplitPath(int32_t path, int32_t point);
+    int ReversePath(int32_t path);
+    int ShiftPathStart(int32_t path, int k);
+    int PathMoveUp(int32_t path, int32_t dz);
+    int32_t GetSolderablePath(int32_t path, int32_t point) const;
+    int32_t SolderPathes(int32_t a, int32_t b, int32_t c);
+    int SavePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points) const;
+    int RestorePathes(const TLIST<struct OUTLINE>* records, const struct VLSPOINT3D* points);
+    int ExchangePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points);
+    // Points of a path.
+    int AddPointInPath(int32_t path, const POINT3D& point);
+    int AddPlanPointInPath(int32_t path, const POINT3D& point);
+    int AddElevationPointInPath(int32_t path, int32_t abscissa, int32_t height);
+    int InsertPointInPath(int32_t path, const POINT3D& point, int32_t position);
+    int InsertPointsInPath(int32_t path, const POINT3D* points, int n, int32_t position);
+    int PutPointInPath(int32_t path, const POINT3D& point, int32_t index);
+    int GetPointInPath(int32_t path, POINT3D* out, int32_t index) const;
+    int RemovePointInPath(int32_t path, int32_t index);
+    int RemoveSelPointsInPath(int32_t path);
+    // Selection and property bits (high byte of a point's flags: 1 selected, 2 arc control
+    // point, 4 made by arc expansion, 8 tangent).
+    int PathPointSetFlags(int32_t path, int32_t point, int set, uint8_t bits);
+    int SelPointInPath(int32_t path, int32_t point, int set);
+    int PathSelectedPointsSetFlags(int32_t path, int set, uint8_t bits);
+    int PathIsPointWithFlags(int32_t path, int32_t point, uint8_t bits) const;
+    int IsPathPointSelected(int32_t path, int32_t point) const;
+    int32_t GetPathFirstSelectedPoint(int32_t path) const;
+    int PathNbSelPoint(int32_t path) const;
+    int NbSelPath() const;
+    int32_t GetFirstSelPath() const;
+    int SelPathPoint(int32_t path, int32_t point, int additive, int style, HDC dc);
+    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int set, int countOnly);
+    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int additive, int style,
+                             HDC dc);
+    // Navigation (a looped path is walked over its distinct vertices).
+    int32_t PathNextPoint(int32_t path, int32_t i) const;
+    int32_t PathGetNextPoint(int32_t path, int32_t i) const;
+    int32_t PathPrevPoint(int32_t path, int32_t i, int flag) const;
+    int32_t PathGetPrevPoint(int32_t path, int32_t i) const;
+    // Queries.
+    int IsPathLooped(int32_t path);
+    int IsPathLevel(int32_t path) const;
+    int IsPathInElevationPlan(int32_t path) const;
+    int IsPathInPath(int32_t a, int32_t b) const;
+    int32_t GetLargestPath() const;
+    int GetSynchroPathPoint3D(const POINT2D* point, int32_t* pathOut, int32_t* pointOut,
+                              POINT2D* projected, POINT3D* point3D, double* angle,
+                              int32_t tolerance, int view) const;
+    int GetSyncPathSelPoint(int32_t path, const POINT2D* point, int32_t* pointOut,
+                            int32_t tolerance, int view) const;
+    // Drawing with XOR marks and the clipboard text.
+    int DrawPath(int32_t path, int style, int32_t offset, HDC dc);
+    int DrawPathSel(int32_t path, int32_t point, int style, HDC dc);
+    int CopyPathPointsInClipBoard(int32_t path, HWND window);
     // ---
 
     // ---- path shaping of arcs, corners and segments (path_shaping.cpp) ----
@@ -1345,6 +1416,36 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- path offsets, combinations and derived paths (path_combine.cpp) ----
+    // Offsets of the points of a path: segment -1 for the selected points (all of them under
+    // two selected), all for every point, plain ends for a perpendicular offset at a free end;
+    // with out the new points are appended there and the path stays. 1, 0 under two points.
+    int ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out);
+    // ShiftPath of every segment whose first point has the kind; the number of segments.
+    int ShiftPathSegmentsOfKind(int path, int32_t d, int kind);
+    // Closes the path into the band between it and its offset by d; 1, 0 under two points.
+    int BuildPolygonFromPath(int path, int32_t d);
+    // The path turned horizontal with normal (its own when null) as POINT2D into list, the two
+    // angles to turn back and the plane's z; 1, 0 for a path without points.
+    int GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_t* z,
+                         const POINT3DD* normal);
+    // Union (flags 1) or intersection (flags 2) of the selected path with the coplanar paths.
+    int CombineSelPathes(int flags, const POINT3DD* normal);
+    // The selected path less the other coplanar paths, intersected with path k.
+    int GetPathDifference(const POINT3DD* normal, int k);
+    // One vertical rectangle path per segment of a level path from z1 to z2; 1 or 0.
+    int ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal);
+    // Paths taken from objects: the stored path, the plan outline, the elevation rectangle,
+    // the axis of a chain of walls.
+    int AddPathFromObject(int rank);
+    int AddPathsFromObjectPath(int rank, int key);
+    int AddPathFromWallChain(int rank);
+    int AddPathFromSelection(uint32_t mask);
+    // Replaces the path by its part on the face of the wall of order wallOrder less the faces
+    // of the other walls and openings in its plane. 1.
+    int CutPathByFaces(int path, int32_t wallOrder);
+    // Whether a wall within the height range meets the plan outline; its edges into list.
+    int GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, int32_t bottom,
+                               LIST* list);
     // ---
 
     // ---- object paths (object_paths.cpp) ----

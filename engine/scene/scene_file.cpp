@@ -174,6 +174,8 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
         std::memset(currency2, 0, sizeof currency2);
         std::memcpy(currency2, text, strnlen(text, sizeof currency2 - 1));
     }
+    // Paths are not saved: every scene starts with one empty path.
+    NewPath();
     return 1;
 }
 
@@ -578,6 +580,8 @@ int SCENE::Load(const char* path) {
         Destroy();
         return fail(2003);
     }
+    // Paths are not saved: a loaded scene starts with one empty path.
+    NewPath();
     int code = 0;
     // Lists before 13, then its skipped bytes, then the rest.
     if (skip13 > 0) {

@@ -413,7 +413,9 @@ TEST_F(Placing, PutSystemObjectInElevation) {
 TEST_F(Placing, PutSystemObjectOnPathPutsOnePerSegment) {
     const POINT3D square[4] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 0, 0}, {0, 1000, 0, 0}};
     ASSERT_EQ(s->AddPath(nullptr, square, 4), 1);
-    ASSERT_EQ(s->AddPath(nullptr, square, 2), 1);
+    // A segment apart from the square (one on its edge would count as inside it).
+    const POINT3D apart[2] = {{2000, 0, 0, 0}, {3000, 0, 0, 0}};
+    ASSERT_EQ(s->AddPath(nullptr, apart, 2), 1);
     EXPECT_EQ(+s->PutSystemObjectOnPath(0, OBJTYPE_WALL, 200, -1), 3);
     EXPECT_EQ(+O(2)->pos.x, 1000);
     EXPECT_EQ(+O(2)->pos.y, 1000);

@@ -27,9 +27,7 @@ class PathShaping : public SceneTest {
   protected:
     // Replaces the whole store by the given paths.
     void SetPaths(const std::vector<std::vector<POINT3D>>& paths) {
-        s->RemovePathes(-1, 0);
-        while (s->UsePath(0, nullptr) || Count() > 0)
-            s->RemovePathes(0, 1);
+        s->ClearPath(-1);
         for (const auto& p : paths)
             ASSERT_EQ(s->AddPath(nullptr, p.data(), int(p.size())), 1);
         s->currentPath = 0;

@@ -1,0 +1,46 @@
+// Scene paths: the records of the path store of a scene and the outline types of linear
+// articles read from the engine INI file.
+#pragma once
+
+#include "engine/base/list.h"
+#include "engine/base/vlist.h"
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+
+// One record per path of the store (member list 29).
+struct OUTLINE {
+    int16_t flags; // outline type bits (1, 2, 4, 8) plus 0x10 for a built path; 0 when drawn
+    uint8_t code;  // outline code the path was built for; 255 = none
+};
+
+// The points of all paths: one cluster per path (member lists 30 and 31 back to back).
+struct VLSPOINT3D : VLIST {};
+
+// One linear-article outline type of the INI file.
+struct OUTLINETYPE {
+    char name[32];
+    int32_t index; // 0-based; -1 when the key is missing
+    int16_t flags; // 1 leading "-", 2 "0" in second place, 8 "P"/"p" in third place, else 4
+    int32_t minimum;
+    int32_t maximum;
+    int32_t firstSlot; // sum of the counts of the types loaded before it
+    int32_t count;
+
+    // Reads key "Outline<n>" (n from 1) of section [Veltura]: 1, or 0 when the key is missing
+    // or malformed (the record then stays zeroed with index -1).
+    int LoadFromIniFile(const char* iniFile, int n);
+    // Types 1 to count into consecutive records; returns the number found.
+    static int Tab_LoadFromIniFile(OUTLINETYPE* table, int count, const char* iniFile);
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(OUTLINE) == 3);
+static_assert(sizeof(VLSPOINT3D) == 40);
+
+constexpr uint8_t kPathPointSelected = 1;
+constexpr uint8_t kPathPointArc = 2;
+constexpr uint8_t kPathPointExpanded = 4;
+constexpr uint8_t kPathPointTangent = 8;
