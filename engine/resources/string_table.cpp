@@ -79,6 +79,7 @@ constexpr StringEntry kEngineStrings[] = {
     {402, "Cette référence n'existe pas dans ce modèle !"},
     {403, "Cette référence n'existe pas dans cette finition !"},
     {404, "Eco-participation"},
+    {406, "Alt."},
     {510, "D'origine"},
     {511, "0,1 mm"},
     {512, "0,2 mm"},

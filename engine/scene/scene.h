@@ -1380,6 +1380,39 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- path shaping of arcs, corners and segments (path_shaping.cpp) ----
+    // Path tools that work on the selected points of a path (-2: the current one). A normal of
+    // three doubles (null: the path's own) gives the plane the tool works in.
+    int GetSelectedSegment(int path, int* first, int* second) const;
+    // The path's points turned horizontal into list (emptied first) and the angles to turn back.
+    int GetPathHorizontal(int path, LIST* list, double* az, double* ax,
+                          const double* normal) const;
+    int PlanPath(int path);
+    int PathSegmentToArc(int path, double h, const double* normal);
+    int PathCornerToArc(int path, double radius);
+    int EllipseInPath(int path, int n, double radius, int control);
+    int CircleArcToSegments(int path, int n);
+    int AddCircleInPath(int path, int n, double r, double d, double e, const double* normal);
+    int AddArcOnSelectedSegment(int path, int n, double h, const double* normal);
+    int MarkOddPointsAsArcs(int path);
+    int ShiftPathSegmentOrtho(int path, double d, const double* normal);
+    int CutPathCorner(int path, double d1, double d2, int type, int flag, const double* normal);
+    int LoopPathExtra(int path, const double* normal);
+    int CloseLoopFromLast(int path);
+    int IntersectPathSegment(int a, int b, const double* normal);
+    int ExtendPathSegment(int path, double length);
+    int RotatePathSegment(int path, int point, double angle, const double* normal);
+    int GetPathPointAngle(int path, int point, double* angle, const double* normal) const;
+    int PathTriangulation(int path, double a, double b, double c, const double* normal);
+    int PathSegmentLength(int path, int32_t* length) const;
+    int PathSegmentAngle(int path, int point, double* angle) const;
+    // Looped; a selected segment exists; first selected point; the point after and before it;
+    // number of selected points; number of selected circle-arc control points (each may be null).
+    int GetPathStates(int path, int* looped, int* segment, int* first, int* next, int* prev,
+                      int* selected, int* arcs) const;
+    // Length, area and lowest altitude as texts of at least 64 characters (text3 may be null).
+    int GetPathInfos(int path, char* text1, char* text2, char* text3) const;
+    int PathRectangle(int32_t width, int32_t height, int centred);
+    int PathEllipse(int32_t width, int32_t height, int n, int centred);
     // ---
 
     // ---- path offsets, combinations and derived paths (path_combine.cpp) ----
