@@ -30,6 +30,9 @@ class PathShaping : public SceneTest {
         s->ClearPath(-1);
         for (const auto& p : paths)
             ASSERT_EQ(s->AddPath(nullptr, p.data(), int(p.size())), 1);
+        // An emptied store keeps one empty path: the given paths take its place.
+        if (!paths.empty() && Count() == int(paths.size()) + 1 && Path(0).empty())
+            s->RemovePath(0);
         s->currentPath = 0;
     }
     int Count() const {
@@ -478,6 +481,8 @@ TEST_F(PathShaping, PlanPathFlattensFromTheFourthPoint) {
 
 TEST_F(PathShaping, RectangleAtTheCursor) {
     SetPaths({});
+    // An emptied store keeps its one empty path; new shapes come after it.
+    const int base = Count();
     s->viewMode = 0;
     s->cursor1.pos = P(5000, 6000, 10);
     s->cursor1.angleZ = s->cursor1.angleX = s->cursor1.angleY = 0;
@@ -485,23 +490,25 @@ TEST_F(PathShaping, RectangleAtTheCursor) {
     EXPECT_EQ(s->PathRectangle(0, 100, 0), 0);
     ASSERT_EQ(s->PathRectangle(400, 200, 0), 1);
     ASSERT_EQ(s->PathRectangle(-400, 200, 0), 1);
-    ASSERT_EQ(Count(), 2);
-    EXPECT_EQ(Xyz(Path(0)),
+    ASSERT_EQ(Count(), base + 2);
+    EXPECT_EQ(Xyz(Path(base + 0)),
               "(5000,6000,10)(5000,6200,10)(5400,6200,10)(5400,6000,10)(5000,6000,10)");
-    EXPECT_EQ(Xyz(Path(1)), Xyz(Path(0))) << "a negative width gives the same rectangle";
+    EXPECT_EQ(Xyz(Path(base + 1)), Xyz(Path(base + 0))) << "a negative width gives the same rectangle";
     ASSERT_EQ(s->PathRectangle(400, 200, 1), 1);
-    EXPECT_EQ(Xyz({Path(2)[0]}), "(4800,5900,10)") << "centred";
+    EXPECT_EQ(Xyz({Path(base + 2)[0]}), "(4800,5900,10)") << "centred";
     s->cursor1.flags = kCursorMirrored;
     ASSERT_EQ(s->PathRectangle(400, 200, 0), 1);
-    EXPECT_EQ(Xyz({Path(3)[1]}), "(5000,5800,10)") << "mirrored in plan";
+    EXPECT_EQ(Xyz({Path(base + 3)[1]}), "(5000,5800,10)") << "mirrored in plan";
     s->cursor1.flags = 0;
     s->viewMode = 1;
     ASSERT_EQ(s->PathRectangle(400, 200, 0), 1);
-    EXPECT_EQ(Xyz({Path(4)[2]}), "(5400,6000,210)") << "elevation: upright in x and z";
+    EXPECT_EQ(Xyz({Path(base + 4)[2]}), "(5400,6000,210)") << "elevation: upright in x and z";
 }
 
 TEST_F(PathShaping, EllipseAtTheCursor) {
     SetPaths({});
+    // An emptied store keeps its one empty path; new shapes come after it.
+    const int base = Count();
     s->viewMode = 0;
     s->cursor1.pos = P(0, 0, 0);
     s->cursor1.angleZ = s->cursor1.angleX = s->cursor1.angleY = 0;
@@ -509,7 +516,7 @@ TEST_F(PathShaping, EllipseAtTheCursor) {
     EXPECT_EQ(s->PathEllipse(1, 100, 12, 1), 0);
     EXPECT_EQ(s->PathEllipse(100, 100, 2, 1), 0);
     ASSERT_EQ(s->PathEllipse(2000, 1000, 12, 1), 1);
-    auto v = Path(0);
+    auto v = Path(base + 0);
     ASSERT_EQ(v.size(), 13u) << "four quarter arcs of 3 segments: " << Xyz(v);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()}));
     // The quarter ends are the axis points of the ellipse.
@@ -521,7 +528,7 @@ TEST_F(PathShaping, EllipseAtTheCursor) {
         EXPECT_EQ(v[i].GetProps(), i % 2 ? kPoint3DArcControl : 0) << i;
     }
     ASSERT_EQ(s->PathEllipse(2000, 1000, 10, 0), 1);
-    v = Path(1);
+    v = Path(base + 1);
     ASSERT_EQ(v.size(), 11u) << "the direct ellipse: " << Xyz(v);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()}));
     for (const POINT3D& p : v) {
