@@ -1483,6 +1483,24 @@ struct ORVEX_API SCENE {
     // one the elevation view was set from.
     int SetElevationViewFromObject(OBJECT* object, HWND window);
     // ---
+
+    // ---- object geometry helpers for dimensions, moves and paths (object_helpers.cpp) ----
+    // ---
+
+    // ---- automatic altitude and contacts (object_contacts.cpp) ----
+    // ---
+
+    // ---- automatic altitude and collision (collision.cpp) ----
+    // ---
+
+    // ---- snapping and selection frames (snapping.cpp) ----
+    // ---
+
+    // ---- metafile and dimension objects (dimension_objects.cpp) ----
+    // ---
+
+    // ---- automatic dimensions (auto_dimensions.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)
