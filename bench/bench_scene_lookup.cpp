@@ -1,13 +1,10 @@
 // Object lookup by id over a scene of 2,000 objects: in rank order the caches answer each
 // lookup with one or two comparisons; in random order every lookup scans the object list.
-#include "engine/base/vlist.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "bench/bench_scene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -17,12 +14,9 @@ namespace {
 
 constexpr int kObjects = 2000;
 
-struct BenchScene {
-    SCENE* s;
-    BenchScene() {
-        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        s->mmPerUnit = 1.0;
-        s->Create();
+// kObjects bare object records, ids spaced out.
+struct LookupScene : BenchScene {
+    LookupScene() {
         OBJECT o;
         std::memset(&o, 0, sizeof o);
         for (int i = 0; i < kObjects; ++i) {
@@ -30,10 +24,6 @@ struct BenchScene {
             o.order = i;
             s->UseMember(kMemberObjects)->AddItem(&o);
         }
-    }
-    ~BenchScene() {
-        s->Destroy();
-        std::free(s);
     }
 };
 
@@ -46,7 +36,7 @@ void Run(benchmark::State& state, const std::vector<int32_t>& ids, const SCENE* 
 }
 
 void BM_LookupByIdInRankOrder(benchmark::State& state) {
-    BenchScene scene;
+    LookupScene scene;
     std::vector<int32_t> ids(kObjects);
     for (int i = 0; i < kObjects; ++i)
         ids[size_t(i)] = 1000 + 3 * i;
@@ -55,7 +45,7 @@ void BM_LookupByIdInRankOrder(benchmark::State& state) {
 BENCHMARK(BM_LookupByIdInRankOrder);
 
 void BM_LookupByIdInRandomOrder(benchmark::State& state) {
-    BenchScene scene;
+    LookupScene scene;
     std::vector<int32_t> ids(kObjects);
     for (int i = 0; i < kObjects; ++i)
         ids[size_t(i)] = 1000 + 3 * i;

@@ -1,15 +1,10 @@
 // Picking, rectangle selection and mirroring over scenes of 250, 500 and 1,000 built objects:
 // each is a scan of the object list (the mirror also rebuilds what it turns), so the cost per
 // object should stay about flat as the scene grows.
-#include "engine/base/vlist.h"
+#include "bench/bench_scene.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -17,53 +12,17 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Cabinets 600 x 580 x 720 in rows of 50, built through the production builders (no catalogue
 // is named, so they draw their outlines).
-struct BenchScene {
-    SCENE* s;
-    explicit BenchScene(int n) {
-        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        s->mmPerUnit = 1.0;
-        s->Create();
+struct RowsScene : BenchScene {
+    explicit RowsScene(int n) {
         for (int i = 0; i < n; ++i)
             AddCabinet(700 * (i % 50), 800 * (i / 50));
         s->BuildAllObjects(0, 0, 0);
-    }
-    ~BenchScene() {
-        s->Destroy();
-        std::free(s);
-    }
-    BenchScene(const BenchScene&) = delete;
-    BenchScene& operator=(const BenchScene&) = delete;
-
-    void AddCabinet(int32_t x, int32_t y) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        o.Init();
-        std::memcpy(o.reference, "MB1P060", 7);
-        o.state = kObjCatalogued;
-        o.kind = OBJTYPE_STANDARD;
-        o.element = 12;
-        o.drawing2D = 0;
-        o.drawing3D = 0;
-        o.mmPerUnit = 1.0;
-        o.size.x = 600;
-        o.size.y = 580;
-        o.size.z = 720;
-        o.pos.x = x;
-        o.pos.y = y;
-        o.host = o.parent = -1;
-        o.order = s->GetObjectNb();
-        o.id = 1 + o.order;
-        for (int i = 0; i < kObjectSlotCount; ++i)
-            o.brushes[i].style = 0xFFFF;
-        s->UseMember(kMemberObjects)->AddItem(&o);
-        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-        keys->AddCluster(nullptr, 0);
     }
 };
 
 void BM_PickObject(benchmark::State& state) {
     const int n = int(state.range(0));
-    BenchScene scene(n);
+    RowsScene scene(n);
     // Inside the last cabinet, so that the whole stack is looked at.
     const POINT2D point{700 * ((n - 1) % 50) + 300, 800 * ((n - 1) / 50) + 290};
     for (auto _ : state)
@@ -75,7 +34,7 @@ BENCHMARK(BM_PickObject)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::o
 
 void BM_SelectInRectangle(benchmark::State& state) {
     const int n = int(state.range(0));
-    BenchScene scene(n);
+    RowsScene scene(n);
     // The left half of every row.
     const RECT2D rect{-100, -100, 700 * 25, 800 * (n / 50 + 1)};
     for (auto _ : state)
@@ -89,7 +48,7 @@ BENCHMARK(BM_SelectInRectangle)->Arg(250)->Arg(500)->Arg(1000)->Complexity(bench
 // back to where it was.
 void BM_MirrorSelection(benchmark::State& state) {
     const int n = int(state.range(0));
-    BenchScene scene(n);
+    RowsScene scene(n);
     scene.s->SelectAllObjects(kObjSelected, 1);
     const POINT3D centre{17500, 0, 0, 0};
     for (auto _ : state) {

@@ -454,19 +454,31 @@ int SCENE::MarkDependants(int order, int bits, int set, int skipHidden) {
     return MarkDependantsWalk(this, walk, order, uint32_t(bits), set, skipHidden);
 }
 
-int SCENE::MarkMaskAndDependants(int mask, int bits, int set, int skipHidden) {
-    // The objects of the mask are taken before any is marked: the bits may be in the mask.
+namespace {
+
+// Marks the objects of the mask, then what markFrom(order) marks from each of them; returns
+// how many were marked. The objects of the mask are taken before any is marked: the bits may
+// be in the mask.
+template <class MarkFrom>
+int MarkMaskAnd(SCENE* s, int mask, int bits, int set, MarkFrom markFrom) {
     std::vector<int> ranks;
-    for (int i = 0; i < GetObjectNb(); ++i)
-        if (UseObject(i)->state & uint32_t(mask)) ranks.push_back(i);
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        if (s->UseObject(i)->state & uint32_t(mask)) ranks.push_back(i);
     int n = 0;
     for (const int r : ranks) {
-        ApplyBits(UseObject(r), uint32_t(bits), set);
+        ApplyBits(s->UseObject(r), uint32_t(bits), set);
         ++n;
     }
     for (const int r : ranks)
-        n += MarkDependants(UseObject(r)->order, bits, set, skipHidden);
+        n += markFrom(s->UseObject(r)->order);
     return n;
+}
+
+} // namespace
+
+int SCENE::MarkMaskAndDependants(int mask, int bits, int set, int skipHidden) {
+    return MarkMaskAnd(this, mask, bits, set,
+                       [&](int order) { return MarkDependants(order, bits, set, skipHidden); });
 }
 
 int SCENE::MarkSelectionAndDependants(int mask, int bits, int set) {
@@ -491,17 +503,8 @@ int SCENE::MarkSelectionAndShownDependants(int mask, int bits) {
 }
 
 int SCENE::MarkSelectionAndConstituents(int mask, int bits, int set) {
-    std::vector<int> ranks;
-    for (int i = 0; i < GetObjectNb(); ++i)
-        if (UseObject(i)->state & uint32_t(mask)) ranks.push_back(i);
-    int n = 0;
-    for (const int r : ranks) {
-        ApplyBits(UseObject(r), uint32_t(bits), set);
-        ++n;
-    }
-    for (const int r : ranks)
-        n += MarkConstituents(UseObject(r)->order, bits, set, 1);
-    return n;
+    return MarkMaskAnd(this, mask, bits, set,
+                       [&](int order) { return MarkConstituents(order, bits, set, 1); });
 }
 
 int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {

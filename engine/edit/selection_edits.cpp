@@ -94,6 +94,19 @@ void ClearTempMark(SCENE* s) {
         s->UseObject(r)->state &= ~kObjTempMark;
 }
 
+// After a transform of the objects marked kObjTempMark: rebuilds those in rebuild (sorted here,
+// as an edit of the selection rebuilds in rank order), redraws the marked ones and takes the
+// mark off.
+void FinishMovedObjects(SCENE* s, std::vector<int32_t>* rebuild) {
+    std::sort(rebuild->begin(), rebuild->end());
+    RankList list;
+    for (const int32_t r : *rebuild)
+        list.Add(r);
+    s->UpdateMovedObjects(&list.list);
+    s->InvalidateMarkedObjects(kObjTempMark);
+    ClearTempMark(s);
+}
+
 // Whether an opening may take a placement change: its host wall moves with it, or a wall can
 // host it where the change puts it (the copy then records that wall).
 bool OpeningTakesChange(SCENE* s, OBJECT* moved) {
@@ -349,13 +362,7 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
             UpdateWallJoins(r);
         }
     }
-    std::sort(rebuild.begin(), rebuild.end());
-    RankList list;
-    for (const int32_t r : rebuild)
-        list.Add(r);
-    UpdateMovedObjects(&list.list);
-    InvalidateMarkedObjects(kObjTempMark);
-    ClearTempMark(this);
+    FinishMovedObjects(this, &rebuild);
     return n;
 }
 
@@ -467,13 +474,7 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
         ++n;
         if (r < store2D.GetEntryNb()) rebuild.push_back(r);
     }
-    std::sort(rebuild.begin(), rebuild.end());
-    RankList list;
-    for (const int32_t r : rebuild)
-        list.Add(r);
-    UpdateMovedObjects(&list.list);
-    InvalidateMarkedObjects(kObjTempMark);
-    ClearTempMark(this);
+    FinishMovedObjects(this, &rebuild);
     return n;
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -256,8 +257,23 @@ void CopyList(LIST* target, const LIST* source) {
     if (!target->Copy(source, 0)) target->Clear();
 }
 
-void CopyMember(SCENE* s, int from, int to) {
-    CopyList(s->UseMember(to), s->UseMember(from));
+// A scene member and the undo list that keeps it for a step.
+struct KEPTMEMBER {
+    int member;
+    int kept;
+};
+// What a step of finishes keeps besides its records: the generics.
+constexpr KEPTMEMBER kKeptGenerics[] = {{kMemberGenerics, kMemberUndoGenerics},
+                                        {kMemberGenericChoiceClusters, kMemberUndoChoiceClusters},
+                                        {kMemberGenericChoices, kMemberUndoChoices}};
+// What a step of colours and layers keeps besides its records: the layers of the three views.
+constexpr KEPTMEMBER kKeptLayers[] = {{kMemberLayers2D, kMemberUndoLayers2D},
+                                      {kMemberLayersEL, kMemberUndoLayersEL},
+                                      {kMemberLayers3D, kMemberUndoLayers3D}};
+
+void KeepMembers(SCENE* s, std::span<const KEPTMEMBER> members) {
+    for (const KEPTMEMBER& m : members)
+        CopyList(s->UseMember(m.kept), s->UseMember(m.member));
 }
 
 int BuildSnapshot(SCENE* s, int type, const UNDOSTEP& step) {
@@ -276,18 +292,12 @@ int BuildSnapshot(SCENE* s, int type, const UNDOSTEP& step) {
             return empty;
         });
         if (!ok) return 0;
-        CopyMember(s, kMemberGenerics, kMemberUndoGenerics);
-        CopyMember(s, kMemberGenericChoiceClusters, kMemberUndoChoiceClusters);
-        CopyMember(s, kMemberGenericChoices, kMemberUndoChoices);
+        KeepMembers(s, kKeptGenerics);
         return 1;
     }
     case SnapshotClass::Colours: {
         if (!SnapshotObjects<COLOURRECORD>(s, records, ColoursOf)) return 0;
-        if (std::abs(type) == kActionColoursAndLayers) {
-            CopyMember(s, kMemberLayers2D, kMemberUndoLayers2D);
-            CopyMember(s, kMemberLayersEL, kMemberUndoLayersEL);
-            CopyMember(s, kMemberLayers3D, kMemberUndoLayers3D);
-        }
+        if (std::abs(type) == kActionColoursAndLayers) KeepMembers(s, kKeptLayers);
         return 1;
     }
     case SnapshotClass::State: {
@@ -314,6 +324,12 @@ struct ASIDE {
     const LIST& Member(int n) const { return lists[n - kFirstUndoList]; }
     LIST& Member(int n) { return lists[n - kFirstUndoList]; }
 };
+
+// The members a step keeps, put back from the step taken aside.
+void PutBackMembers(SCENE* s, const ASIDE& aside, std::span<const KEPTMEMBER> members) {
+    for (const KEPTMEMBER& m : members)
+        CopyList(s->UseMember(m.member), &aside.Member(m.kept));
+}
 
 // Moves the step's lists out of the scene, leaving empty lists of the same shape.
 void TakeAside(SCENE* s, ASIDE* aside) {
@@ -473,9 +489,7 @@ void RestoreGeometry(SCENE* s, int type, const LIST& records) {
 }
 
 void RestoreFinishes(SCENE* s, const ASIDE& aside) {
-    CopyList(s->UseMember(kMemberGenerics), &aside.Member(kMemberUndoGenerics));
-    CopyList(s->UseMember(kMemberGenericChoiceClusters), &aside.Member(kMemberUndoChoiceClusters));
-    CopyList(s->UseMember(kMemberGenericChoices), &aside.Member(kMemberUndoChoices));
+    PutBackMembers(s, aside, kKeptGenerics);
     s->currentGeneric = aside.step.generic;
     const LIST& records = aside.Member(kMemberUndoObjects);
     const int n = RecordCount<FINISHRECORD>(records);
@@ -530,11 +544,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
 }
 
 void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
-    if (type == kActionColoursAndLayers) {
-        CopyList(s->UseMember(kMemberLayers2D), &aside.Member(kMemberUndoLayers2D));
-        CopyList(s->UseMember(kMemberLayersEL), &aside.Member(kMemberUndoLayersEL));
-        CopyList(s->UseMember(kMemberLayers3D), &aside.Member(kMemberUndoLayers3D));
-    }
+    if (type == kActionColoursAndLayers) PutBackMembers(s, aside, kKeptLayers);
     const LIST& records = aside.Member(kMemberUndoObjects);
     const int n = RecordCount<COLOURRECORD>(records);
     for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {

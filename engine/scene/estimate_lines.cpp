@@ -28,6 +28,20 @@
 #include <string>
 #include <vector>
 
+std::string CharListText(const LIST* list) {
+    const char* b = list ? static_cast<const char*>(list->UseItems()) : nullptr;
+    if (!b || list->count <= 0) return std::string();
+    std::string s(b, size_t(list->count));
+    const size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return s;
+}
+
+void DropTrailingNul(LIST* list) {
+    const char* b = static_cast<const char*>(list->UseItems());
+    if (b && list->count > 0 && b[list->count - 1] == 0) list->RemoveItems(list->count - 1, 1);
+}
+
 namespace {
 
 constexpr uint32_t kSceneEstimFinishes = 0x00020000u;  // estimate descriptions list finishes
@@ -50,23 +64,9 @@ void PutNumber(char* cell, double value, int decimals) {
     PutCell(cell, kEstimCellSize, text);
 }
 
-std::string ListString(const LIST* list) {
-    const char* b = list ? static_cast<const char*>(list->UseItems()) : nullptr;
-    if (!b || list->count <= 0) return std::string();
-    std::string s(b, size_t(list->count));
-    const size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-}
-
-void DropNul(LIST* list) {
-    const char* b = static_cast<const char*>(list->UseItems());
-    if (b && list->count > 0 && b[list->count - 1] == 0) list->RemoveItems(list->count - 1, 1);
-}
-
 // Appends characters and a NUL (after dropping the text's own NUL); 0 when the list failed.
 int AppendText(LIST* list, const std::string& text) {
-    DropNul(list);
+    DropTrailingNul(list);
     static const char kNul = 0;
     if (!text.empty() && !list->AddItems(text.data(), int(text.size()))) return 0;
     return list->AddItem(&kNul);
@@ -352,7 +352,7 @@ int SCENE::GetObjectEstimDescription(long rank, LSCHAR* text) {
         kDescCustomerComment |
         ((options1 & kSceneEstimFinishes) ? (kDescUserCatalogOrName | kDescFinishes) : kDescName);
     int ok = GetObjectBuiltDescription(rank, &built, parts);
-    std::string description = ListString(&built);
+    std::string description = CharListText(&built);
     built.Destroy();
     if (o->state & kObjTwoPrices) description = "@ " + description;
     ok = ok && AppendText(text, description);
@@ -366,7 +366,7 @@ int SCENE::GetObjectDescription(OBJECT* object, LSCHAR* text) {
     LSCHAR source;
     source.Create(kLsCharStep, 1);
     object->GetBlockTextTranslated(&source, 23);
-    std::string pattern = ListString(&source);
+    std::string pattern = CharListText(&source);
     source.Destroy();
     return ExpandDescriptionTemplate(object, pattern.data(), text);
 }
@@ -374,7 +374,7 @@ int SCENE::GetObjectDescription(OBJECT* object, LSCHAR* text) {
 int SCENE::GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text) {
     if (!text) return 0;
     int ok = GetObjectDescription(object, text);
-    if (object && ListString(text).empty()) {
+    if (object && CharListText(text).empty()) {
         char name[41];
         object->GetName(name, sizeof name);
         text->Clear();
@@ -391,7 +391,7 @@ int SCENE::GetObjectDescriptionSection(OBJECT* object, const char* key, int occu
     LSCHAR source;
     source.Create(kLsCharStep, 1);
     object->GetBlockTextTranslated(&source, 23);
-    const std::string t = ListString(&source);
+    const std::string t = CharListText(&source);
     source.Destroy();
     // Sections: '@', a key, and a template in parentheses. occurrence 0 is the first section of
     // that key.
@@ -594,7 +594,7 @@ int SCENE::GetHeadingDescription(long heading, LSCHAR* text) {
             ReadNamedItem(c, file, model ? 32 : 21, items[k].choice, false, &choices[size_t(k)],
                           nullptr);
     }
-    std::string out = ListString(text);
+    std::string out = CharListText(text);
     auto newLine = [&out]() {
         if (!out.empty()) out += "\r\n";
     };
@@ -608,9 +608,9 @@ int SCENE::GetHeadingDescription(long heading, LSCHAR* text) {
         LSCHAR lines;
         lines.Create(kLsCharStep, 1);
         GetHeadingModelDescriptionLines(heading, 1, 999, &lines);
-        if (!ListString(&lines).empty()) {
+        if (!CharListText(&lines).empty()) {
             lines.WordBreak(78);
-            out += "\r\n\r\n" + ListString(&lines) + "\r\n";
+            out += "\r\n\r\n" + CharListText(&lines) + "\r\n";
             if (width > 0) out += "\r\n";
         }
         lines.Destroy();
@@ -636,11 +636,11 @@ void SCENE::GetHeadingModelDescriptionLines(long heading, int firstLine, int las
     LSCHAR source;
     source.Create(kLsCharStep, 1);
     if (c->GetItemTextWithTranslation(&source, 24, g->model, 23, HFILE(handle))) {
-        const std::string all = ListString(&source);
-        DropNul(text);
+        const std::string all = CharListText(&source);
+        DropTrailingNul(text);
         text->AddTextLines(all.c_str(), firstLine, lastLine, "\r\n");
         // No line break after the last line.
-        std::string now = ListString(text);
+        std::string now = CharListText(text);
         while (!now.empty() && (now.back() == '\n' || now.back() == '\r'))
             now.pop_back();
         text->Clear();

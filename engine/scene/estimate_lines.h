@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 constexpr int kEstimLineSize = 230;
 constexpr int kEstimNumberSize = 8;
@@ -49,3 +50,10 @@ static_assert(offsetof(ESTIMLINE, reference) == 8);
 static_assert(offsetof(ESTIMLINE, handing) == 40);
 static_assert(offsetof(ESTIMLINE, label) == 48);
 static_assert(offsetof(ESTIMLINE, cells) == 80);
+
+struct LIST;
+
+// The text of a char list up to its first NUL ("" for no list or an empty one).
+std::string CharListText(const LIST* list);
+// Drops the trailing NUL of a char list, so that characters can follow.
+void DropTrailingNul(LIST* list);

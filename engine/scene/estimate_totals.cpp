@@ -30,6 +30,35 @@ struct Totals {
     double& operator[](int i) { return t[i - 1]; } // 1-based as the outputs are named
 };
 
+// The eco-part amounts, in the order of their keywords (the scene's from
+// kKwTotalEcoPartVATIncl, the headings' from kKwHeadingTotalEcoPartVATIncl): the eco-part with
+// and without VAT, the net and the total selling prices without it, the VAT on it and the VAT
+// on the net without it.
+double EcoPartAmount(Totals& t, unsigned k) {
+    switch (k) {
+    case 0:
+        return t[14];
+    case 1:
+        return t[13];
+    case 2:
+        return t[12] - t[14];
+    case 3:
+        return t[11] - t[13];
+    case 4:
+        return t[14] - t[13];
+    case 5:
+        return (t[12] - t[14]) - (t[11] - t[13]);
+    case 6:
+        return t[10] - t[14];
+    case 7:
+        return t[9] - t[13];
+    default:
+        return 0;
+    }
+}
+static_assert(kKwTotalSellingPriceVATExclEcoPartExcl - kKwTotalEcoPartVATIncl == 7);
+static_assert(kKwHeadingTotalSellingPriceVATExclEcoPartExcl - kKwHeadingTotalEcoPartVATIncl == 7);
+
 HEADING* Heading(const SCENE* s, long h) {
     const LIST* l = s->UseMember(kMemberHeadings);
     if (!l || h < 0 || h >= l->count) return nullptr;
@@ -489,28 +518,14 @@ void SCENE::GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
         v = InCurrency(this, t[11], currencyCode);
         break;
     case kKwTotalEcoPartVATIncl:
-        v = t[14];
-        break;
     case kKwTotalEcoPartVATExcl:
-        v = t[13];
-        break;
     case kKwNetTotalSellingPriceVATInclEcoPartExcl:
-        v = t[12] - t[14];
-        break;
     case kKwNetTotalSellingPriceVATExclEcoPartExcl:
-        v = t[11] - t[13];
-        break;
     case kKwVATAmountEcoPart:
-        v = t[14] - t[13];
-        break;
     case kKwVATAmountEcoPartExcl:
-        v = (t[12] - t[14]) - (t[11] - t[13]);
-        break;
     case kKwTotalSellingPriceVATInclEcoPartExcl:
-        v = t[10] - t[14];
-        break;
     case kKwTotalSellingPriceVATExclEcoPartExcl:
-        v = t[9] - t[13];
+        v = EcoPartAmount(t, keyword - kKwTotalEcoPartVATIncl);
         break;
     default:
         return; // answered by the keyword engine
@@ -579,28 +594,14 @@ double SCENE::GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last
             v = t[4];
             break;
         case kKwHeadingTotalEcoPartVATIncl:
-            v = t[14];
-            break;
         case kKwHeadingTotalEcoPartVATExcl:
-            v = t[13];
-            break;
         case kKwHeadingNetTotalSellingPriceVATInclEcoPartExcl:
-            v = t[12] - t[14];
-            break;
         case kKwHeadingNetTotalSellingPriceVATExclEcoPartExcl:
-            v = t[11] - t[13];
-            break;
         case kKwHeadingVATAmountEcoPart:
-            v = t[14] - t[13];
-            break;
         case kKwHeadingVATAmountEcoPartExcl:
-            v = (t[12] - t[14]) - (t[11] - t[13]);
-            break;
         case kKwHeadingTotalSellingPriceVATInclEcoPartExcl:
-            v = t[10] - t[14];
-            break;
         case kKwHeadingTotalSellingPriceVATExclEcoPartExcl:
-            v = t[9] - t[13];
+            v = EcoPartAmount(t, keyword - kKwHeadingTotalEcoPartVATIncl);
             break;
         default:
             break;

@@ -593,28 +593,36 @@ int SCENE::RebuildGenericFromCodes(int generic) {
     modelChoices.SetNb(modelOptions.count, &unset);
     c->GetConfigurableBlockFinishTypes(&blockOptions, file);
     blockChoices.SetNb(blockOptions.count, &unset);
-    int k = 0;
-    for (const GENERICCHOICE& item : items) {
-        if (item.origin != kGenericChoiceModel) continue;
-        const int line = k++;
-        if (item.choice < 0 || line >= modelOptions.count) continue;
-        char itemCode[sizeof item.code + 1];
-        CopyField(itemCode, sizeof itemCode, item.code, sizeof item.code);
-        const int found =
-            c->FindModelChoiceByCode(ShortAt(&modelOptions, line), itemCode, item.choice);
-        if (found >= 0) c->SetModelFinishChoice(line, found, &modelOptions, &modelChoices, 0, file);
-    }
-    k = 0;
-    for (const GENERICCHOICE& item : items) {
-        if (item.origin != kGenericChoiceBlock) continue;
-        const int line = k++;
-        if (item.choice < 0 || line >= blockOptions.count) continue;
-        char itemCode[sizeof item.code + 1];
-        CopyField(itemCode, sizeof itemCode, item.code, sizeof item.code);
-        const int found =
-            c->FindBlockChoiceByCode(ShortAt(&blockOptions, line), itemCode, item.choice);
-        if (found >= 0) c->SetBlockFinishChoice(line, found, &blockOptions, &blockChoices, file);
-    }
+    // The generic's items of one origin, line after line, found again by their codes; set
+    // gives the line the choice found.
+    const auto takeChoices = [&](uint16_t origin, const LSSHORT& options, auto find, auto set) {
+        int k = 0;
+        for (const GENERICCHOICE& item : items) {
+            if (item.origin != origin) continue;
+            const int line = k++;
+            if (item.choice < 0 || line >= options.count) continue;
+            char itemCode[sizeof item.code + 1];
+            CopyField(itemCode, sizeof itemCode, item.code, sizeof item.code);
+            const int found = find(ShortAt(&options, line), itemCode, item.choice);
+            if (found >= 0) set(line, found);
+        }
+    };
+    takeChoices(
+        kGenericChoiceModel, modelOptions,
+        [&](int type, const char* itemCode, int choice) {
+            return c->FindModelChoiceByCode(type, itemCode, choice);
+        },
+        [&](int line, int found) {
+            c->SetModelFinishChoice(line, found, &modelOptions, &modelChoices, 0, file);
+        });
+    takeChoices(
+        kGenericChoiceBlock, blockOptions,
+        [&](int type, const char* itemCode, int choice) {
+            return c->FindBlockChoiceByCode(type, itemCode, choice);
+        },
+        [&](int line, int found) {
+            c->SetBlockFinishChoice(line, found, &blockOptions, &blockChoices, file);
+        });
     const int done = SetGeneric(generic, nullptr, nullptr, model, &modelOptions, &modelChoices,
                                 &blockOptions, &blockChoices, 1);
     for (LSSHORT* l : {&modelOptions, &modelChoices, &blockOptions, &blockChoices})

@@ -13,6 +13,7 @@
 #include "engine/resources/string_table.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_finishes.h"
 #include "engine/scene/scene.h"
 
 #include <cstdio>
@@ -32,24 +33,8 @@ constexpr uint16_t kFollowsCatalogChange = 0x0400; // component flags
 constexpr uint32_t kCatalogScene = 1u << 28;       // options1: the scene of a catalogue
 constexpr int kIdNo = 7;
 
-bool HasModelFinishes(const OBJECT* o) {
-    return (o->blockFlags & kModelFinishes) != 0;
-}
-bool HasBlockFinishes(const OBJECT* o) {
-    return (o->blockFlags & kBlockFinishes) != 0;
-}
-bool IsSetAside(const OBJECT* o) {
-    return (o->state & (0x20000u | 0x80000u | 0x100000u | 0x4000000u)) ||
-           (o->flags2 & (0x40u | 0x80u | 0x400u));
-}
 bool WantsBestElement(const OBJECT* o) {
     return (o->eltFlags & (kObjEltBlockChoice | kObjEltLinkedFinish)) || (o->blockFlags2 & 0x2000);
-}
-
-std::string CatalogNameOf(const OBJECT* o) {
-    char name[kObjectCatalogNameSize + 1] = {};
-    o->GetCatalogName(name);
-    return name;
 }
 
 const int16_t* Data(const LSSHORT& l) {

@@ -8,6 +8,7 @@
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/generic.h"
+#include "engine/scene/object_finishes.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
@@ -29,44 +30,6 @@ constexpr uint8_t kModeAutomatic = 0x08;
 constexpr uint8_t kModeDefaultAllowed = 0x02;
 constexpr uint8_t kModeFallback = 0x0a;
 constexpr uint8_t kModeMustChoose = 0x00;
-
-bool HasModelFinishes(const OBJECT* o) {
-    return (o->blockFlags & kModelFinishes) != 0;
-}
-bool HasBlockFinishes(const OBJECT* o) {
-    return (o->blockFlags & kBlockFinishes) != 0;
-}
-
-// Objects set aside are left out of the like-object search: removed, absent, constituents of
-// a typed component.
-bool IsSetAside(const OBJECT* o) {
-    return (o->state & (0x20000u | 0x80000u | 0x100000u | 0x4000000u)) ||
-           (o->flags2 & (0x40u | 0x80u | 0x400u));
-}
-
-// An owned list of shorts, destroyed on every path.
-struct Shorts {
-    LSSHORT l;
-    Shorts() {
-        std::memset(&l, 0, sizeof l);
-        l.Create(kLsShortStep, 2);
-    }
-    ~Shorts() { l.Destroy(); }
-    Shorts(const Shorts&) = delete;
-    Shorts& operator=(const Shorts&) = delete;
-    int16_t At(int i) const {
-        int16_t v = -1;
-        if (i >= 0 && i < l.count) l.GetItem(&v, i, 0);
-        return v;
-    }
-    const int16_t* Data() const { return static_cast<const int16_t*>(l.UseItems()); }
-};
-
-std::string CatalogNameOf(const OBJECT* o) {
-    char name[kObjectCatalogNameSize + 1] = {};
-    o->GetCatalogName(name);
-    return name;
-}
 
 uint8_t ModeOf(const OBJECT* o, int finishType, bool modelSide, uint8_t* kind = nullptr) {
     OPTION opt;
@@ -149,7 +112,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
 
     // 7. Model lines, the list growing as sub-finish-types come in.
     if (HasModelFinishes(o) && o->model >= 0 && c) {
-        Shorts options, choices;
+        OwnedShorts options, choices;
         o->GetModelOptions(&options.l);
         choices.l.SetItems(o->modelChoices, options.l.count < kObjectChoiceCount
                                                 ? options.l.count
@@ -201,7 +164,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
 
     // 8. Block lines.
     if (HasBlockFinishes(o) && c) {
-        Shorts options, choices;
+        OwnedShorts options, choices;
         o->GetBlockOptions(&options.l);
         choices.l.SetItems(o->blockChoices, options.l.count < kObjectChoiceCount
                                                 ? options.l.count
@@ -249,7 +212,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
     // 10. The object's complete finishes flow back into the generic.
     if (check && g != -1 && !missing) {
         int16_t model = -1;
-        Shorts mo, mc, bo, bc;
+        OwnedShorts mo, mc, bo, bc;
         o->GetFinishes(&model, &mo.l, &mc.l, &bo.l, &bc.l);
         int decision = (flags & kInitOverride) ? 0 : -1;
         ApplyFinishesToGeneric(g, model, mo.Data(), mc.Data(), mc.l.count, bo.Data(), bc.Data(),
@@ -271,7 +234,7 @@ int SCENE::ApplyFinishesToGeneric(int generic, short model, const short* modelTy
     const CATALOG* c = LCUCS1(name, &file);
     if (!c) return 0;
     int16_t gm = -1;
-    Shorts mo, mc, bo, bc;
+    OwnedShorts mo, mc, bo, bc;
     if (!GetGenericFinishes(generic, &gm, &mo.l, &mc.l, &bo.l, &bc.l)) return 0;
 
     int local = decision ? *decision : -1;
@@ -348,7 +311,7 @@ int SCENE::GetLikeObjectModelChoice(const OBJECT* o, int finishType) {
         if (!HasModelFinishes(other) || !other->IsInCatalog(catalogName.c_str()) ||
             other->model != o->model)
             continue;
-        Shorts options;
+        OwnedShorts options;
         other->GetModelOptions(&options.l);
         for (int line = 0; line < options.l.count && line < kObjectChoiceCount; ++line) {
             if (options.At(line) != finishType) continue;
@@ -369,7 +332,7 @@ int SCENE::GetLikeObjectBlockChoice(const OBJECT* o, int finishType, int line) {
         const OBJECT* other = UseObject(r);
         if (!other || other == o || IsSetAside(other)) continue;
         if (!HasBlockFinishes(other) || !other->IsInCatalog(catalogName.c_str())) continue;
-        Shorts options;
+        OwnedShorts options;
         other->GetBlockOptions(&options.l);
         for (int i = 0; i < options.l.count && i < kObjectChoiceCount; ++i) {
             if (options.At(i) != finishType) continue;
@@ -397,7 +360,7 @@ int SCENE::TakeParentFinishes(OBJECT* o, int parentOrder) {
         int decision = 1;
         int changed = 0;
         int16_t model = -1;
-        Shorts mo, mc, bo, bc;
+        OwnedShorts mo, mc, bo, bc;
         p->GetFinishes(&model, &mo.l, &mc.l, &bo.l, &bc.l);
         if (HasModelFinishes(o) && HasModelFinishes(p) &&
             o->ApplyModelFinishes(model, mo.Data(), mc.Data(), mc.l.count, -1, nullptr, nullptr, 0,

@@ -602,6 +602,11 @@ struct ORVEX_API OBJECT {
     // Scene paths, path shaping, offsets and combinations, object paths (scene_paths.cpp,
     // path_shaping.cpp, path_combine.cpp, object_paths.cpp)
     // ---
+
+    // Geometry helpers, contacts, collision, snapping, dimension objects, automatic
+    // dimensions (object_helpers.cpp, object_contacts.cpp, collision.cpp, snapping.cpp,
+    // dimension_objects.cpp, auto_dimensions.cpp)
+    // ---
 };
 
 #pragma pack(pop)

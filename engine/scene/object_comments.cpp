@@ -25,22 +25,6 @@ namespace {
 
 constexpr int kTextMax = 256;
 
-// The text of a char list without its NUL.
-std::string ListString(const LIST* list) {
-    const char* b = list ? static_cast<const char*>(list->UseItems()) : nullptr;
-    if (!b || list->count <= 0) return std::string();
-    std::string s(b, size_t(list->count));
-    size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-}
-
-// Drops the trailing NUL of a char list, so that characters can follow.
-void DropNul(LIST* list) {
-    const char* b = static_cast<const char*>(list->UseItems());
-    if (b && list->count > 0 && b[list->count - 1] == 0) list->RemoveItems(list->count - 1, 1);
-}
-
 int AppendChars(LIST* list, const std::string& text) {
     if (text.empty()) return 1;
     return list->AddItems(text.data(), int(text.size()));
@@ -127,7 +111,7 @@ int SCENE::SetObjectCustomInfo(long rank, unsigned char slot, const char* key, c
     LIST text;
     text.Create(kLsCharStep, 1);
     int result = GetObjectComment(rank, slot, &text) && text.SetTagValue(key, value);
-    if (result) result = SetObjectComment(int(rank), slot, ListString(&text).c_str());
+    if (result) result = SetObjectComment(int(rank), slot, CharListText(&text).c_str());
     text.Destroy();
     return result;
 }
@@ -157,7 +141,7 @@ int SCENE::AddObjectFinishLine(long rank, int type, int option, int choice, LIST
     if (label.empty() && name.empty()) return 1;
     std::string line = label + " : " + name;
     if (!code.empty()) line += " (" + code + ")";
-    DropNul(text);
+    DropTrailingNul(text);
     if (text->count > 0 && !text->NewLines(1)) return 0;
     return AppendChars(text, line);
 }
@@ -178,7 +162,7 @@ int SCENE::AddObjectFinishLines(long rank, const int16_t* model, const LSSHORT* 
         if (choice != -1)
             ok &= AddObjectFinishLine(rank, 2, ShortAt(blockOptions, i), choice, text);
     }
-    DropNul(text);
+    DropTrailingNul(text);
     return AppendNul(text) && ok;
 }
 
@@ -291,7 +275,7 @@ int SCENE::GetObjectFinishesDescription(long rank, LIST* text) {
                 c->GetFinishes(&model, &lists[0], &lists[1], &lists[2], &lists[3]);
                 ok &= AddObjectFinishLines(i, &model, &lists[0], &lists[1], &lists[2], &lists[3],
                                            text);
-                DropNul(text);
+                DropTrailingNul(text);
                 for (int k = 0; k < lists[2].count; ++k)
                     described.push_back(ShortAt(&lists[2], k));
                 continue;
@@ -317,7 +301,7 @@ int SCENE::GetObjectFinishesDescription(long rank, LIST* text) {
             options.Destroy();
         }
         ownOptions.Destroy();
-        DropNul(text);
+        DropTrailingNul(text);
         ok &= AppendNul(text);
     } else {
         const int genericRank = GetGenericOfHeading(o->heading);
@@ -336,7 +320,7 @@ int SCENE::GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short par
     OBJECT* o = UseObject(int(rank));
     if (!o || !text) return 0;
     if (parts & kDescClear) text->Clear();
-    DropNul(text);
+    DropTrailingNul(text);
     auto separate = [&](bool always) { return (text->count == 0 && !always) || text->NewLines(1); };
     if (parts & (kDescUserOrCatalog | kDescUserCatalogOrName)) {
         std::string description = UseObjectComment(int(rank), kCommentDescription);
@@ -344,7 +328,7 @@ int SCENE::GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short par
             LSCHAR catalog;
             catalog.Create(kLsCharStep, 1);
             GetObjectDescription(o, &catalog);
-            description = ListString(&catalog);
+            description = CharListText(&catalog);
             catalog.Destroy();
         }
         if (description.empty() && (parts & kDescUserCatalogOrName)) {
@@ -364,7 +348,7 @@ int SCENE::GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short par
         LIST finishes;
         finishes.Create(kLsCharStep, 1);
         GetObjectFinishesDescription(rank, &finishes);
-        const std::string lines = ListString(&finishes);
+        const std::string lines = CharListText(&finishes);
         finishes.Destroy();
         if (!lines.empty() && (!separate(false) || !AppendChars(text, lines))) return 0;
     }

@@ -9,32 +9,12 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/scene/object_finishes.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-bool TakesModel(const OBJECT* o) {
-    return o->blockFlags & (0x0002 | 0x0200);
-}
-
-// A list of 16-bit items that frees itself.
-struct Shorts {
-    LSSHORT l;
-    Shorts() {
-        std::memset(&l, 0, sizeof l);
-        l.Create(kLsShortStep, 2);
-    }
-    ~Shorts() { l.Destroy(); }
-    Shorts(const Shorts&) = delete;
-    Shorts& operator=(const Shorts&) = delete;
-    int16_t At(int i) const {
-        int16_t v = -1;
-        if (i >= 0 && i < l.count) l.GetItem(&v, i, 0);
-        return v;
-    }
-};
 
 int16_t ItemAt(const LSSHORT* l, int i) {
     int16_t v = -1;
@@ -65,7 +45,7 @@ int OBJECT::GetPossibleChoices(int index, int kind, LSSHORT* out) const {
 
 int OBJECT::GetPossibleChoice(int index, int position, int kind) const {
     if (position < 0) return -1;
-    Shorts list;
+    OwnedShorts list;
     GetPossibleChoices(index, kind, &list.l);
     return position < list.l.count ? list.At(position) : -1;
 }
@@ -80,7 +60,7 @@ int OBJECT::GetChoiceIdAt(int optionId, int position) const {
 }
 
 int OBJECT::FindPossibleChoice(int index, int choice, int kind) const {
-    Shorts list;
+    OwnedShorts list;
     GetPossibleChoices(index, kind, &list.l);
     for (int i = 0; i < list.l.count; ++i)
         if (list.At(i) == int16_t(choice)) return i;
@@ -143,11 +123,11 @@ int OBJECT::GetFinishesConfigText(char* optionIdText, char* positionText, int si
     if (!optionIdText || !positionText || size <= 0) return 0;
     optionIdText[0] = positionText[0] = 0;
     int16_t m = -1;
-    Shorts modelTypes, modelLines, blockTypes, blockLines, ids, choices;
+    OwnedShorts modelTypes, modelLines, blockTypes, blockLines, ids, choices;
     GetFinishes(&m, &modelTypes.l, &modelLines.l, &blockTypes.l, &blockLines.l);
     FINISHCONFIG_Join(&ids.l, &choices.l, m, &modelTypes.l, &modelLines.l, &blockTypes.l,
                       &blockLines.l);
-    if (TakesModel(this) && m == -1) {
+    if (HasModelFinishes(this) && m == -1) {
         // The model line stays line 0 while no model is chosen, so that the positions keep
         // their lines.
         const int16_t none = -1;
@@ -159,7 +139,7 @@ int OBJECT::GetFinishesConfigText(char* optionIdText, char* positionText, int si
 }
 
 int OBJECT::SetFinishesConfigFromText(const char* positionText) {
-    Shorts positions;
+    OwnedShorts positions;
     positions.l.FromString(positionText ? positionText : "");
     // Lines beyond the model line and the two sets of 16 finish types cannot exist; a longer
     // text would only set the same finishes again.
@@ -175,9 +155,9 @@ int OBJECT::ModifyFinishesConfig(int line, int position, int kind) {
     // Without its catalogue the object's lines cannot be known; setting the finishes from
     // empty lines would lose the choices it holds.
     if (!c) return 0;
-    const bool takesModel = TakesModel(this);
+    const bool takesModel = HasModelFinishes(this);
     int16_t m = -1;
-    Shorts modelTypes, modelLines, blockTypes, blockLines;
+    OwnedShorts modelTypes, modelLines, blockTypes, blockLines;
     GetFinishes(&m, &modelTypes.l, &modelLines.l, &blockTypes.l, &blockLines.l);
     if (!takesModel) {
         // An article without model lines keeps whatever model fields it carries.

@@ -1,6 +1,8 @@
 // Models, options and finishes of one object: its option lists, the availability of a model
 // or a choice in the object's price variants, setting, applying, comparing and listing
 // choices, the finishes text kept with the scene, and the report of an unavailable finish.
+#include "engine/scene/object_finishes.h"
+
 #include "engine/scene/object.h"
 
 #include "engine/base/dc.h"
@@ -32,15 +34,6 @@ constexpr int kModelNumberOffset = 78;
 // Block calls nested deeper than this (or calling themselves) count as not available.
 constexpr int kMaxCallDepth = 16;
 constexpr int kFieldLength = 19;
-
-bool IsSetAside(const OBJECT* o) {
-    return (o->state & (0x20000u | 0x80000u | 0x100000u | 0x4000000u)) ||
-           (o->flags2 & (0x40u | 0x80u | 0x400u));
-}
-
-bool HasModelFinishes(const OBJECT* o) {
-    return o->blockFlags & (0x0002 | 0x0200);
-}
 
 bool ReadModelChoice(const CATALOG* c, int rank, MODELCHOICE* rec, HFILE file) {
     const LIST* l = c ? c->UseList(kModelChoiceList) : nullptr;
@@ -244,6 +237,25 @@ const char* ReadField(const char* p, char* out) {
 }
 
 } // namespace
+
+bool HasModelFinishes(const OBJECT* o) {
+    return (o->blockFlags & (0x0002 | 0x0200)) != 0;
+}
+
+bool HasBlockFinishes(const OBJECT* o) {
+    return (o->blockFlags & 0x0040) != 0;
+}
+
+bool IsSetAside(const OBJECT* o) {
+    return (o->state & (0x20000u | 0x80000u | 0x100000u | 0x4000000u)) ||
+           (o->flags2 & (0x40u | 0x80u | 0x400u));
+}
+
+std::string CatalogNameOf(const OBJECT* o) {
+    char name[kObjectCatalogNameSize + 1] = {};
+    o->GetCatalogName(name);
+    return name;
+}
 
 int OBJECT::GetModelOptions(LSSHORT* out) const {
     HFILE file = 0;

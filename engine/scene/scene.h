@@ -585,7 +585,7 @@ struct ORVEX_API SCENE {
     // behaviour placing needs; their owners replace the bodies.
     int GetActiveObject() const;
     int UpdateObjectHeading(int rank);
-    int IsPathOkForObject(int32_t path, const OBJECT* object) const;
+    int IsPathOkForObject(int32_t path, OBJECT* object);
     int32_t GetOutermostPath(int32_t path) const;
     int IsPathInAnother(int32_t path) const;
     int AddPath(const void* header, const POINT3D* points, int count);
@@ -1380,6 +1380,39 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- path shaping of arcs, corners and segments (path_shaping.cpp) ----
+    // Path tools that work on the selected points of a path (-2: the current one). A normal of
+    // three doubles (null: the path's own) gives the plane the tool works in.
+    int GetSelectedSegment(int path, int* first, int* second) const;
+    // The path's points turned horizontal into list (emptied first) and the angles to turn back.
+    int GetPathHorizontal(int path, LIST* list, double* az, double* ax,
+                          const double* normal) const;
+    int PlanPath(int path);
+    int PathSegmentToArc(int path, double h, const double* normal);
+    int PathCornerToArc(int path, double radius);
+    int EllipseInPath(int path, int n, double radius, int control);
+    int CircleArcToSegments(int path, int n);
+    int AddCircleInPath(int path, int n, double r, double d, double e, const double* normal);
+    int AddArcOnSelectedSegment(int path, int n, double h, const double* normal);
+    int MarkOddPointsAsArcs(int path);
+    int ShiftPathSegmentOrtho(int path, double d, const double* normal);
+    int CutPathCorner(int path, double d1, double d2, int type, int flag, const double* normal);
+    int LoopPathExtra(int path, const double* normal);
+    int CloseLoopFromLast(int path);
+    int IntersectPathSegment(int a, int b, const double* normal);
+    int ExtendPathSegment(int path, double length);
+    int RotatePathSegment(int path, int point, double angle, const double* normal);
+    int GetPathPointAngle(int path, int point, double* angle, const double* normal) const;
+    int PathTriangulation(int path, double a, double b, double c, const double* normal);
+    int PathSegmentLength(int path, int32_t* length) const;
+    int PathSegmentAngle(int path, int point, double* angle) const;
+    // Looped; a selected segment exists; first selected point; the point after and before it;
+    // number of selected points; number of selected circle-arc control points (each may be null).
+    int GetPathStates(int path, int* looped, int* segment, int* first, int* next, int* prev,
+                      int* selected, int* arcs) const;
+    // Length, area and lowest altitude as texts of at least 64 characters (text3 may be null).
+    int GetPathInfos(int path, char* text1, char* text2, char* text3) const;
+    int PathRectangle(int32_t width, int32_t height, int centred);
+    int PathEllipse(int32_t width, int32_t height, int n, int centred);
     // ---
 
     // ---- path offsets, combinations and derived paths (path_combine.cpp) ----
@@ -1416,6 +1449,57 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- object paths (object_paths.cpp) ----
+    // The object's path points (key 0) as a copy into the emptied list; the same without the
+    // circle-arc control points.
+    int GetObjectPath(int rank, LIST* list) const;
+    int GetObjectPathVertices(int rank, LIST* list) const;
+    // Appends the path that the object's size and end cuts give.
+    int GetObjectPathFromCuts(int rank, int elevation, LIST* list) const;
+    // Stores the points when they differ from the stored path, fits the object to it and
+    // rebuilds the object when something changed or when forced.
+    int SetObjectPathIfChanged(int rank, const POINT3D* points, int count, int force);
+    // Replaces the object's path by its intersection with a plan polygon.
+    int ClipObjectPath(int rank, const POINT2D* polygon, int count);
+    // Rebuilds the object along scene path n; 1 or 0.
+    int ApplyPathToObject(int rank, int32_t path);
+    // The path prepared for building the object: plan points and 3D points.
+    int GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
+    // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
+    // turning clockwise.
+    int GetObjectOutline2D(OBJECT* object, int drawing, LIST* list);
+    // The plan footprint or plan outline at the object's bottom altitude.
+    int GetObjectOutline3D(int rank, LIST* list, int footprint);
+    // Ranks of the objects whose extra data of the key has the same bytes; 0 when memory fails.
+    int FindObjectsWithSameExtraData(int rank, int key, int sameKind, LSLONG* ranks) const;
+    // Finishes as text (key 7) before saving, and back after loading.
+    int StoreObjectsFinishesText();
+    int RestoreObjectsFinishesText();
+    // Fits the object to its own path with a scratch list of gaps.
+    int FitObjectToPathSegment(long rank);
+    // Cuts the outer ring of plan rings by the object's cuts; 1, or 0 when an intersection
+    // failed.
+    int ApplyCutsToOutline(long rank, LIST* rings);
+    // Sets the elevation observer on the object's front frame and remembers the object as the
+    // one the elevation view was set from.
+    int SetElevationViewFromObject(OBJECT* object, HWND window);
+    // ---
+
+    // ---- object geometry helpers for dimensions, moves and paths (object_helpers.cpp) ----
+    // ---
+
+    // ---- automatic altitude and contacts (object_contacts.cpp) ----
+    // ---
+
+    // ---- automatic altitude and collision (collision.cpp) ----
+    // ---
+
+    // ---- snapping and selection frames (snapping.cpp) ----
+    // ---
+
+    // ---- metafile and dimension objects (dimension_objects.cpp) ----
+    // ---
+
+    // ---- automatic dimensions (auto_dimensions.cpp) ----
     // ---
 };
 

@@ -14,6 +14,26 @@ int SCENE::FitObjectToPath(int, LIST* gaps, int) {
     return 0;
 }
 
+int SCENE::FitObjectToPathSegment(long rank) {
+    LIST gaps;
+    gaps.Create(8, int(sizeof(int32_t)));
+    const int r = FitObjectToPath(int(rank), &gaps, 1);
+    gaps.Destroy();
+    return r;
+}
+
+// No cut changes an outline until cuts are built.
+int SCENE::ApplyCutsToOutline(long, LIST*) {
+    return 1;
+}
+
+// The elevation view only remembers the object it was set from until the views are built.
+int SCENE::SetElevationViewFromObject(OBJECT* object, HWND) {
+    if (!object) return 0;
+    elevationFromId = object->id;
+    return 1;
+}
+
 // A dimension hosted by an object shows the host's width (its height when the dimension
 // stands upright across it), in scene units rounded half away from zero.
 int SCENE::SetObjectWidthFromHost(OBJECT* object) {
@@ -27,30 +47,6 @@ int SCENE::SetObjectWidthFromHost(OBJECT* object) {
     const double units = double(own) * hostMm / (mmPerUnit > 0 ? mmPerUnit : 1.0);
     object->size.x = int32_t(std::lround(units));
     return 1;
-}
-
-// The given points, else those of scene path n, become the object's path (extra data key 0);
-// a wall or an object that had a path is rebuilt.
-int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
-    const OBJECT* o = UseObject(rank);
-    if (!o) return 0;
-    const bool rebuild = o->kind == OBJTYPE_WALL || HasObjectExtraData(rank, 0);
-    int stored = 0;
-    if (points && points->count > 0) {
-        stored = SetObjectExtraData(rank, 0, points->UseItems(), points->count);
-    } else {
-        int32_t n = 0;
-        const POINT3D* p = UsePath(path, &n);
-        if (p && n > 0) {
-            // Copied aside before the extra data grows.
-            LIST copy;
-            copy.Create(16, int(sizeof(POINT3D)));
-            stored = copy.AddItems(p, n) && SetObjectExtraData(rank, 0, copy.UseItems(), n);
-            copy.Destroy();
-        }
-    }
-    if (rebuild && UpdateObject(rank, 0x80) < 0) return 0;
-    return stored ? 1 : 0;
 }
 
 int SCENE::MoveObjectsToSuccessorCatalogs() {

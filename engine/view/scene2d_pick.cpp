@@ -101,6 +101,16 @@ bool PartSpan(const SCENE2D& s, int rank, int32_t* first, int32_t* total) {
     return *first >= 0 && *first + *total <= s.GetEntryNb();
 }
 
+// 1 when test holds for one of the entries of the 3D part of rank, the last drawn looked at
+// first; 0 otherwise or when rank has no part.
+template <class Test> int AnyPartEntry(const SCENE2D& s, int rank, Test test) {
+    int32_t first = 0, total = 0;
+    if (!PartSpan(s, rank, &first, &total)) return 0;
+    for (int32_t e = first + total - 1; e >= first; --e)
+        if (test(e)) return 1;
+    return 0;
+}
+
 } // namespace
 
 int SCENE2D::IsPoint2DInEntry(int rank, const POINT2D* point, int onEdge) const {
@@ -133,19 +143,14 @@ int SCENE2D::IsEntryInRect2D(int rank, const RECT2D* rect) const {
 }
 
 int SCENE2D::IsEntry3DPointed(int rank, const POINT2D* point, int tolerance) const {
-    int32_t first = 0, total = 0;
-    if (!point || !PartSpan(*this, rank, &first, &total)) return 0;
-    for (int32_t e = first + total - 1; e >= first; --e)
-        if (IsEntryPointed(e, point, tolerance)) return 1;
-    return 0;
+    if (!point) return 0;
+    return AnyPartEntry(*this, rank,
+                        [&](int32_t e) { return IsEntryPointed(e, point, tolerance); });
 }
 
 int SCENE2D::IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const {
-    int32_t first = 0, total = 0;
-    if (!point || !PartSpan(*this, rank, &first, &total)) return 0;
-    for (int32_t e = first + total - 1; e >= first; --e)
-        if (IsPoint2DInEntry(e, point, onEdge)) return 1;
-    return 0;
+    if (!point) return 0;
+    return AnyPartEntry(*this, rank, [&](int32_t e) { return IsPoint2DInEntry(e, point, onEdge); });
 }
 
 int SCENE2D::IsEntry3DInRect2D(int rank, const RECT2D* rect) const {

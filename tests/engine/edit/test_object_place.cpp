@@ -1,7 +1,7 @@
 // Placing objects: system objects from the scene defaults, record insertion with its links and
 // stores kept in step (also when memory runs out), openings and their host wall, the quantity
 // question, catalogue articles with constituents, identical objects and numbering.
-#include "../scene/finish_fixture.h"
+#include "../scene/finish_scene_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_components.h"
@@ -413,7 +413,9 @@ TEST_F(Placing, PutSystemObjectInElevation) {
 TEST_F(Placing, PutSystemObjectOnPathPutsOnePerSegment) {
     const POINT3D square[4] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 0, 0}, {0, 1000, 0, 0}};
     ASSERT_EQ(s->AddPath(nullptr, square, 4), 1);
-    ASSERT_EQ(s->AddPath(nullptr, square, 2), 1);
+    // A segment apart from the square (one on its edge would count as inside it).
+    const POINT3D apart[2] = {{2000, 0, 0, 0}, {3000, 0, 0, 0}};
+    ASSERT_EQ(s->AddPath(nullptr, apart, 2), 1);
     EXPECT_EQ(+s->PutSystemObjectOnPath(0, OBJTYPE_WALL, 200, -1), 3);
     EXPECT_EQ(+O(2)->pos.x, 1000);
     EXPECT_EQ(+O(2)->pos.y, 1000);
@@ -710,13 +712,11 @@ TEST_F(Insertion, TheQuantityQuestionCanRefuseTheObject) {
 
 // ---- catalogue articles ----
 
-class PutCatalog : public finishtest::DemoFinishes {
+class PutCatalog : public finishtest::DemoFinishesScene {
   protected:
     void SetUp() override {
-        finishtest::DemoFinishes::SetUp();
+        DemoFinishesScene::SetUp();
         if (HasFatalFailure()) return;
-        orvex::ResetSceneLookupCaches();
-        s = NewTestScene();
         SetDefaults(s);
         // The test category is the last one: its new blocks take call clusters at the end.
         part_ = Block(0);
@@ -726,11 +726,6 @@ class PutCatalog : public finishtest::DemoFinishes {
         VLIST* calls = c_->UseVList(17);
         while (calls->clusters.count < c_->UseList(9)->count)
             ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
-    }
-    void TearDown() override {
-        FreeTestScene(s);
-        orvex::ResetSceneLookupCaches();
-        finishtest::DemoFinishes::TearDown();
     }
     void AddCall(int block, int calledBlock) {
         COMPONENT k;
@@ -752,7 +747,6 @@ class PutCatalog : public finishtest::DemoFinishes {
         o.host = o.parent = -1;
         return o;
     }
-    SCENE* s = nullptr;
     int part_ = -1, parent_ = -1;
     EntryBuildersDouble builders_;
 };
@@ -822,7 +816,10 @@ TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {
     EXPECT_EQ(s->PutCatalogObject(&worktop, -1, -1, 0), 1);
     int32_t n = 0;
     const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
-    ASSERT_EQ(n, 4);
+    // The plan outline, closed: four corners and the first again.
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(points[4].x, points[0].x);
+    EXPECT_EQ(points[4].y, points[0].y);
     int32_t maxX = INT32_MIN, maxY = INT32_MIN;
     for (int i = 0; i < n; ++i) {
         maxX = std::max(maxX, int32_t{points[i].x});

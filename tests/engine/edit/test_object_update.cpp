@@ -171,28 +171,8 @@ int AddRecord(SCENE* s, OBJECT o) {
 }
 
 OBJECT System(int kind, int32_t x = 0, int32_t y = 0) {
-    OBJECT o;
-    std::memset(&o, 0, sizeof o);
-    o.Init();
-    o.kind = uint8_t(kind);
+    OBJECT o = SystemTestObject(kind, x, y, 400, 200);
     o.state = 0;
-    o.host = -1;
-    o.parent = -1;
-    o.generic = -1;
-    o.heading = -1;
-    o.drawing2D = -1;
-    o.drawing3D = -1;
-    o.mmPerUnit = 1.0;
-    o.size = {};
-    o.size.x = 400;
-    o.size.y = 200;
-    o.pos = {};
-    o.pos.x = x;
-    o.pos.y = y;
-    for (int i = 0; i < kObjectSlotCount; ++i) {
-        o.pens[i].style = 5;
-        o.brushes[i].style = 0xFFFF;
-    }
     return o;
 }
 

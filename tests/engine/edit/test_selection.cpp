@@ -186,11 +186,13 @@ TEST_F(Selection, RectangleTakesAWholeOnlyWithAllItsMembers) {
     const int m2 = Add(400, 100, 50, 50, 0, 10);
     Link(m1, group);
     Link(m2, group);
-    const RECT2D half{0, 0, 300, 300};
-    EXPECT_EQ(s->SelectObjectsInRect2D(&half, 0, 0), 0);
-    const RECT2D all{0, 0, 500, 300};
-    EXPECT_EQ(s->SelectObjectsInRect2D(&all, 0, 0), 1);
-    EXPECT_EQ(With(kObjSelected), std::vector<int>{group});
+    // A rectangle round some of the members takes nothing, one round them all the whole alone.
+    const auto takesOnlyWhole = [&](int whole, const RECT2D& some, const RECT2D& all) {
+        EXPECT_EQ(s->SelectObjectsInRect2D(&some, 0, 0), 0);
+        EXPECT_EQ(s->SelectObjectsInRect2D(&all, 0, 0), 1);
+        EXPECT_EQ(With(kObjSelected), std::vector<int>{whole});
+    };
+    takesOnlyWhole(group, RECT2D{0, 0, 300, 300}, RECT2D{0, 0, 500, 300});
     // A constituent goes with its cabinet unless it stands alone.
     s->SelectAllObjects(kObjSelected, 0);
     const int cabinet = Add(1000, 1000, 100, 100, 0, 10);
@@ -214,11 +216,7 @@ TEST_F(Selection, RectangleTakesAWholeOnlyWithAllItsMembers) {
     const int back = Add(3000, 3080, 100, 20, 0, 700);
     Link(side, drawnByParts);
     Link(back, drawnByParts);
-    const RECT2D cut{2990, 2990, 3110, 3090};
-    EXPECT_EQ(s->SelectObjectsInRect2D(&cut, 0, 0), 0);
-    const RECT2D full{2990, 2990, 3110, 3110};
-    EXPECT_EQ(s->SelectObjectsInRect2D(&full, 0, 0), 1);
-    EXPECT_EQ(With(kObjSelected), std::vector<int>{drawnByParts});
+    takesOnlyWhole(drawnByParts, RECT2D{2990, 2990, 3110, 3090}, RECT2D{2990, 2990, 3110, 3110});
 }
 
 TEST_F(Selection, AltitudeThresholds) {

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,21 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kBase = 0; // demo category of base cabinets: MB1P030 ... MB1P060
 
 // The demo catalogue, recording builders, and a check that every scratch scene is freed.
+// A list of int32 ranks, freed with it.
+struct RankList {
+    LIST list;
+    RankList(std::initializer_list<int32_t> ranks) {
+        std::memset(static_cast<void*>(&list), 0, sizeof list);
+        list.Create(8, 4);
+        for (const int32_t r : ranks)
+            list.AddItem(&r);
+    }
+    ~RankList() { list.Destroy(); }
+    LIST* Use() { return &list; }
+    RankList(const RankList&) = delete;
+    RankList& operator=(const RankList&) = delete;
+};
+
 class SelectionEdits : public DemoScene {
   protected:
     SelectionEdits() : DemoScene(true) {}
@@ -66,6 +83,12 @@ class SelectionEdits : public DemoScene {
         return o;
     }
     // Appends the record (order = rank, id 100 + rank) and builds it; its rank.
+    // A wall 3,000 long, 200 thick and 2,500 high along x from the origin.
+    static OBJECT Wall() {
+        OBJECT w = System(OBJTYPE_WALL);
+        w.size = {3000, 200, 2500, 0};
+        return w;
+    }
     int Put(OBJECT o, uint32_t state = 0) {
         o.order = s->GetObjectNb();
         o.id = 100 + o.order;
@@ -101,9 +124,7 @@ class SelectionEdits : public DemoScene {
 // Deleting
 
 TEST_F(SelectionEdits, DeletingAWallDeletesWhatItHostsAndUndeleteBringsThemBack) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall, kObjSelected);
+    const int w = Put(Wall(), kObjSelected);
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     const int window = Put(System(OBJTYPE_WINDOW, 1500, 0));
     const int other = Put(Cabinet("MB1P045", 0, 1000));
@@ -178,10 +199,8 @@ TEST_F(SelectionEdits, HostCyclesFromAFileDoNotLoop) {
 // Removing for good
 
 TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
     const int keep1 = Put(Cabinet("MB1P045", 0, 2000));
-    const int w = Put(wall, kObjSelected);
+    const int w = Put(Wall(), kObjSelected);
     const int keep2 = Put(Cabinet("MB1P050", 1000, 2000));
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     Host(door, w);
@@ -206,13 +225,7 @@ TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
 TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
     for (int i = 0; i < 4; ++i)
         Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
-    LIST ranks;
-    std::memset(&ranks, 0, sizeof ranks);
-    ranks.Create(8, 4);
-    for (const int32_t r : {3, 1, 1, -5, 99})
-        ranks.AddItem(&r);
-    EXPECT_EQ(s->RemoveObjectsByRanks(&ranks), 2);
-    ranks.Destroy();
+    EXPECT_EQ(s->RemoveObjectsByRanks(RankList({3, 1, 1, -5, 99}).Use()), 2);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(0).id, 100);
     EXPECT_EQ(+O(1).id, 102);
@@ -223,13 +236,7 @@ TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
 TEST_F(SelectionEdits, MarkingDeletedFromAListGoesLastToFirst) {
     for (int i = 0; i < 3; ++i)
         Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
-    LIST ranks;
-    std::memset(&ranks, 0, sizeof ranks);
-    ranks.Create(8, 4);
-    for (const int32_t r : {0, 2})
-        ranks.AddItem(&r);
-    EXPECT_EQ(s->MarkObjectsDeletedFromList(&ranks), 2);
-    ranks.Destroy();
+    EXPECT_EQ(s->MarkObjectsDeletedFromList(RankList({0, 2}).Use()), 2);
     EXPECT_TRUE(O(0).state & kObjDeleted);
     EXPECT_FALSE(O(1).state & kObjDeleted);
     EXPECT_TRUE(O(2).state & kObjDeleted);
@@ -239,9 +246,7 @@ TEST_F(SelectionEdits, MarkingDeletedFromAListGoesLastToFirst) {
 // Hiding and opening
 
 TEST_F(SelectionEdits, HidingSetsTheObjectsAndTheirEntriesAndShowingClearsThem) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall, kObjSelected);
+    const int w = Put(Wall(), kObjSelected);
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     const int other = Put(System(OBJTYPE_STANDARD, 0, 2000));
     Host(door, w);
@@ -266,9 +271,7 @@ TEST_F(SelectionEdits, HidingSetsTheObjectsAndTheirEntriesAndShowingClearsThem) 
 }
 
 TEST_F(SelectionEdits, TheSelectedOnlyQuestionDecidesWhatAHideTakes) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall);
+    const int w = Put(Wall());
     const int door = Put(System(OBJTYPE_DOOR, 500, 0));
     const int other = Put(System(OBJTYPE_STANDARD, 0, 2000));
     Host(door, w);
@@ -374,9 +377,7 @@ TEST_F(SelectionEdits, AMoveTakesTheObjectsPathAlong) {
 }
 
 TEST_F(SelectionEdits, AnOpeningWithoutAWallAtItsNewPlaceStaysWhileTheRestMoves) {
-    OBJECT wall = System(OBJTYPE_WALL);
-    wall.size = {3000, 200, 2500, 0};
-    const int w = Put(wall);
+    const int w = Put(Wall());
     OBJECT d = System(OBJTYPE_DOOR, 500, 0);
     d.size = {800, 50, 2000, 0};
     const int door = Put(d, kObjSelected);

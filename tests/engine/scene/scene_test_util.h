@@ -80,6 +80,30 @@ inline OBJECT PricedTestArticle(double gross) {
     return o;
 }
 
+// A system object of a kind at (x, y) in millimetres, of plan size sizeX x sizeY: no host,
+// parent, generic, heading or drawing, pens of style 5 and no brush.
+inline OBJECT SystemTestObject(int kind, int32_t x, int32_t y, int32_t sizeX, int32_t sizeY) {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    o.Init();
+    o.kind = uint8_t(kind);
+    o.host = o.parent = -1;
+    o.generic = o.heading = -1;
+    o.drawing2D = o.drawing3D = -1;
+    o.mmPerUnit = 1.0;
+    o.size = {};
+    o.size.x = sizeX;
+    o.size.y = sizeY;
+    o.pos = {};
+    o.pos.x = x;
+    o.pos.y = y;
+    for (int i = 0; i < kObjectSlotCount; ++i) {
+        o.pens[i].style = 5;
+        o.brushes[i].style = 0xFFFF;
+    }
+    return o;
+}
+
 // Prices of the scene: one VAT coefficient for the three rates, two decimals, sales
 // coefficient and currency rate 1.
 inline void SetTestPricing(SCENE* s, double vat) {

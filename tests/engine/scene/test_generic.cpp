@@ -3,7 +3,7 @@
 // [Scene] keys, setting and rebuilding a generic from the catalogue, the choice queries and the
 // height that objects take from their generic.
 #include "engine/scene/generic.h"
-#include "tests/engine/scene/finish_fixture.h"
+#include "tests/engine/scene/finish_scene_fixture.h"
 #include "tests/engine/scene/scene_test_util.h"
 #include "tests/support/dico_build.h"
 #include "tests/support/test_folder.h"
@@ -34,19 +34,12 @@ using finishtest::Shorts;
 
 namespace {
 
-class Generics : public finishtest::DemoFinishes {
+class Generics : public finishtest::DemoFinishesScene {
   protected:
     void SetUp() override {
-        DemoFinishes::SetUp();
+        DemoFinishesScene::SetUp();
         if (HasFatalFailure()) return;
-        orvex::ResetSceneLookupCaches();
-        s = NewTestScene();
         s->currentGeneric = -1;
-    }
-    void TearDown() override {
-        FreeTestScene(s);
-        orvex::ResetSceneLookupCaches();
-        DemoFinishes::TearDown();
     }
 
     GENERIC* G(int i) { return static_cast<GENERIC*>(s->UseMember(kMemberGenerics)->UseItem(i)); }
@@ -103,7 +96,6 @@ class Generics : public finishtest::DemoFinishes {
         ht_ = BlockType({int16_t(hc1_), int16_t(hc2_)}, 7);
     }
 
-    SCENE* s = nullptr;
     int ht_ = -1, hc1_ = -1, hc2_ = -1;
 };
 

@@ -17,19 +17,22 @@ class GenericChanges : public GenericScene {
   protected:
     // A generic 0 on DEMO with the model and fronts f, handles h1.
     void MakeGeneric(int front) {
-        OBJECT first = Article(model);
-        first.modelChoices[0] = int16_t(front);
-        first.modelChoices[1] = int16_t(h1);
+        OBJECT first = Fronted(front);
         ASSERT_EQ(s->InitObjectGenericAndFinishes(&first, 3), 0);
         ASSERT_EQ(Generics(), 1);
     }
     // An object of generic g with the model and the given front (-1 unset), handles h1.
     int AddFollower(int g, int front, int withModel = -2) {
+        OBJECT o = Fronted(front, withModel);
+        o.generic = int16_t(g);
+        return Add(o);
+    }
+    // An article with the model (or withModel) and the given front (-1 unset), handles h1.
+    OBJECT Fronted(int front, int withModel = -2) {
         OBJECT o = Article(withModel == -2 ? model : withModel);
         o.modelChoices[0] = int16_t(front);
         o.modelChoices[1] = int16_t(h1);
-        o.generic = int16_t(g);
-        return Add(o);
+        return o;
     }
     // Rewrites generic g with the model and the fronts given.
     void ChangeFronts(int g, int front, int withModel = -2) {
@@ -48,6 +51,29 @@ class GenericChanges : public GenericScene {
         for (LSSHORT* l : {&mo, &mc, &bo, &bc})
             l->Destroy();
     }
+    // Generic finishes whose fronts go from white (ff, the former) to ash (nf), with the model
+    // and handles h1 and no block lines; the lists are freed with it.
+    struct FrontChange {
+        GENERICFINISHES nf, ff;
+        explicit FrontChange(const GenericChanges& t) {
+            for (GENERICFINISHES* f : {&nf, &ff}) {
+                f->model = int16_t(t.model);
+                f->modelOptions = Shorts({int16_t(t.fronts), int16_t(t.handles)});
+                f->blockOptions = Shorts();
+                f->blockChoices = Shorts();
+            }
+            nf.modelChoices = Shorts({int16_t(t.ash), int16_t(t.h1)});
+            ff.modelChoices = Shorts({int16_t(t.white), int16_t(t.h1)});
+        }
+        ~FrontChange() {
+            for (GENERICFINISHES* f : {&nf, &ff})
+                for (LSSHORT* l :
+                     {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
+                    l->Destroy();
+        }
+        FrontChange(const FrontChange&) = delete;
+        FrontChange& operator=(const FrontChange&) = delete;
+    };
     std::vector<uint8_t> Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
         return std::vector<uint8_t>(b, b + n);
@@ -116,10 +142,8 @@ TEST_F(GenericChanges, RefusedModelPutsTheGenericAndEveryObjectBack) {
     ASSERT_GE(unpriced, 0);
     MakeGeneric(white);
     for (int i = 0; i < 2; ++i) {
-        OBJECT o = Article(model);
+        OBJECT o = Fronted(white);
         o.blockFlags |= 0x0200 | kObjBlockPriced;
-        o.modelChoices[0] = int16_t(white);
-        o.modelChoices[1] = int16_t(h1);
         std::strcpy(o.name, "Unit");
         std::strcpy(o.userRef, "U60");
         o.generic = 0;
@@ -207,9 +231,7 @@ TEST_F(GenericChanges, SpreadingKeepsGenericIndexesAndDropsOnesOutOfTheList) {
 
 TEST_F(GenericChanges, ConstituentsFollowTheirParentOnceUnlessTheyKeepTheirFinishes) {
     MakeGeneric(white);
-    OBJECT parent = Article(model);
-    parent.modelChoices[0] = int16_t(white);
-    parent.modelChoices[1] = int16_t(h1);
+    OBJECT parent = Fronted(white);
     parent.generic = 0;
     parent.state |= kObjHasConstituents;
     const int p = Add(parent);
@@ -242,9 +264,7 @@ TEST_F(GenericChanges, ConstituentsFollowTheirParentOnceUnlessTheyKeepTheirFinis
 
 TEST_F(GenericChanges, SelectionOnlyChangesSelectedObjectsAndTheirConstituents) {
     MakeGeneric(white);
-    OBJECT parent = Article(model);
-    parent.modelChoices[0] = int16_t(white);
-    parent.modelChoices[1] = int16_t(h1);
+    OBJECT parent = Fronted(white);
     parent.state |= kObjSelected | kObjHasConstituents;
     const int p = Add(parent);
     OBJECT child = parent;
@@ -255,15 +275,9 @@ TEST_F(GenericChanges, SelectionOnlyChangesSelectedObjectsAndTheirConstituents) 
     other.state = 0;
     const int o = Add(other);
 
-    GENERICFINISHES nf, ff;
-    for (GENERICFINISHES* f : {&nf, &ff}) {
-        f->model = int16_t(model);
-        f->modelOptions = Shorts({int16_t(fronts), int16_t(handles)});
-        f->blockOptions = Shorts();
-        f->blockChoices = Shorts();
-    }
-    nf.modelChoices = Shorts({int16_t(ash), int16_t(h1)});
-    ff.modelChoices = Shorts({int16_t(white), int16_t(h1)});
+    FrontChange change(*this);
+    GENERICFINISHES& nf = change.nf;
+    GENERICFINISHES& ff = change.ff;
     int decision = 2;
     EXPECT_EQ(s->ApplyGenericChangeToObjects("DEMO", 0, &nf, "demo", 0, &ff, &decision, 1), 1);
     EXPECT_EQ(+At(p).modelChoices[0], ash);
@@ -272,9 +286,6 @@ TEST_F(GenericChanges, SelectionOnlyChangesSelectedObjectsAndTheirConstituents) 
     EXPECT_EQ(+At(p).generic, 0);
     // Another former catalogue concerns nobody.
     EXPECT_EQ(s->ApplyGenericChangeToObjects("DEMO", 0, &ff, "DEMO2", 0, &nf, &decision, 1), 0);
-    for (GENERICFINISHES* f : {&nf, &ff})
-        for (LSSHORT* l : {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
-            l->Destroy();
 }
 
 TEST_F(GenericChanges, FinishLinesOfTheFlatInterface) {
@@ -322,22 +333,14 @@ TEST_F(GenericChanges, SnapshotIsFreedOnEveryPath) {
 
 TEST_F(GenericChanges, ObjectThatCannotMoveToTheNewCatalogueIsLeftAsItIs) {
     MakeGeneric(white);
-    OBJECT o = Article(model);
-    o.modelChoices[0] = int16_t(white);
-    o.modelChoices[1] = int16_t(h1);
+    OBJECT o = Fronted(white);
     o.generic = 0;
     o.compFlags |= 0x0400; // follows catalogue changes
     const int r = Add(o);
     const auto before = Bytes(&At(r), sizeof(OBJECT));
-    GENERICFINISHES nf, ff;
-    for (GENERICFINISHES* f : {&nf, &ff}) {
-        f->model = int16_t(model);
-        f->modelOptions = Shorts({int16_t(fronts), int16_t(handles)});
-        f->blockOptions = Shorts();
-        f->blockChoices = Shorts();
-    }
-    nf.modelChoices = Shorts({int16_t(ash), int16_t(h1)});
-    ff.modelChoices = Shorts({int16_t(white), int16_t(h1)});
+    FrontChange change(*this);
+    GENERICFINISHES& nf = change.nf;
+    GENERICFINISHES& ff = change.ff;
     int decision = 2;
     EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0), 0);
     EXPECT_EQ(Bytes(&At(r), sizeof(OBJECT)), before);
@@ -346,9 +349,6 @@ TEST_F(GenericChanges, ObjectThatCannotMoveToTheNewCatalogueIsLeftAsItIs) {
     At(r).compFlags &= uint16_t(~0x0400);
     EXPECT_EQ(s->ApplyGenericChangeToObjects("NOSUCHCAT", 0, &nf, "DEMO", 0, &ff, &decision, 0), 1);
     EXPECT_EQ(+At(r).modelChoices[0], ash);
-    for (GENERICFINISHES* f : {&nf, &ff})
-        for (LSSHORT* l : {&f->modelOptions, &f->modelChoices, &f->blockOptions, &f->blockChoices})
-            l->Destroy();
 }
 
 TEST_F(GenericChanges, ChangedGenericsCatalogueIsRememberedUnlessInACatalogueScene) {

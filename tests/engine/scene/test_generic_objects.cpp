@@ -8,7 +8,17 @@ using namespace generictest;
 
 namespace {
 
-class GenericObjects : public GenericScene {};
+class GenericObjects : public GenericScene {
+  protected:
+    // An article (with the model given, -1 none) that is a constituent of the object at rank
+    // parent.
+    OBJECT Constituent(int parent, int withModel = -1) {
+        OBJECT o = Article(withModel);
+        o.state |= kObjComponent;
+        o.parent = At(parent).order;
+        return o;
+    }
+};
 
 TEST_F(GenericObjects, FirstObjectMakesTheGenericAndTheNextOneFollowsIt) {
     // The first object: its model given, its fronts chosen, the rest unset.
@@ -198,9 +208,7 @@ TEST_F(GenericObjects, ConstituentsTakeTheirParentsFinishesUnlessTheyKeepTheirOw
     ASSERT_GE(p, 0);
 
     // Without a model of its own, the constituent takes its parent's model and lines.
-    OBJECT child = Article();
-    child.state |= kObjComponent;
-    child.parent = At(p).order;
+    OBJECT child = Constituent(p);
     OBJECT keeps = child;
     keeps.compFlags |= 0x0080;
 
@@ -214,9 +222,7 @@ TEST_F(GenericObjects, ConstituentsTakeTheirParentsFinishesUnlessTheyKeepTheirOw
     EXPECT_EQ(+child.modelChoices[1], h2);
     EXPECT_EQ(+child.blockChoices[0], green);
     // A constituent with a model keeps its whole model side; block lines follow the parent.
-    OBJECT set = Article(model2);
-    set.state |= kObjComponent;
-    set.parent = At(p).order;
+    OBJECT set = Constituent(p, model2);
     set.blockChoices[0] = int16_t(red);
     EXPECT_EQ(s->TakeParentFinishes(&set, -1), 1);
     EXPECT_EQ(+set.model, model2);
@@ -235,9 +241,7 @@ TEST_F(GenericObjects, ConstituentsTakeTheirParentsFinishesUnlessTheyKeepTheirOw
     EXPECT_EQ(s->TakeParentFinishes(&alone, -1), 0);
 
     // From the parent, then given the generic.
-    OBJECT full = Article();
-    full.state |= kObjComponent;
-    full.parent = At(p).order;
+    OBJECT full = Constituent(p);
     EXPECT_EQ(s->InitObjectFinishesFromParent(&full), 1);
     EXPECT_EQ(+full.modelChoices[0], ash);
     EXPECT_EQ(+full.generic, 0);
@@ -250,16 +254,12 @@ TEST_F(GenericObjects, GrandparentFinishesReachAConstituentOfAConstituent) {
     top.blockChoices[0] = int16_t(green);
     const int t = Add(top);
     // The middle one has no block finishes: the leaf's block line comes from the top.
-    OBJECT middle = Article(model);
-    middle.state |= kObjComponent;
-    middle.parent = At(t).order;
+    OBJECT middle = Constituent(t, model);
     middle.modelChoices[0] = int16_t(oak);
     middle.modelChoices[1] = int16_t(h1);
     middle.blockFlags &= uint16_t(~0x0040);
     const int m = Add(middle);
-    OBJECT leaf = Article();
-    leaf.state |= kObjComponent;
-    leaf.parent = At(m).order;
+    OBJECT leaf = Constituent(m);
     EXPECT_EQ(s->TakeParentFinishes(&leaf, -1), 1);
     EXPECT_EQ(+leaf.model, model);
     EXPECT_EQ(+leaf.modelChoices[0], oak);
@@ -269,9 +269,7 @@ TEST_F(GenericObjects, GrandparentFinishesReachAConstituentOfAConstituent) {
     // A loop of parents ends.
     At(t).state |= kObjComponent;
     At(t).parent = At(m).order;
-    OBJECT again = Article();
-    again.state |= kObjComponent;
-    again.parent = At(m).order;
+    OBJECT again = Constituent(m);
     EXPECT_EQ(s->TakeParentFinishes(&again, -1), 1);
 }
 
@@ -280,14 +278,10 @@ TEST_F(GenericObjects, FinishesSourceIsTheHighestAncestorThatHoldsTheObjectsFini
     top.modelChoices[0] = int16_t(ash);
     top.modelChoices[1] = int16_t(h2);
     const int t = Add(top);
-    OBJECT middle = Article(model);
-    middle.state |= kObjComponent;
-    middle.parent = At(t).order;
+    OBJECT middle = Constituent(t, model);
     middle.modelChoices[0] = int16_t(ash);
     const int m = Add(middle);
-    OBJECT leaf = Article(model);
-    leaf.state |= kObjComponent;
-    leaf.parent = At(m).order;
+    OBJECT leaf = Constituent(m, model);
     leaf.modelChoices[0] = int16_t(ash);
     leaf.flags2 |= 0x4000;
     const int l = Add(leaf);

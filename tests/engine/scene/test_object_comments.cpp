@@ -28,6 +28,23 @@
 
 namespace {
 
+// The four lists an object's own finishes are read into (model types and choices, block types
+// and choices), freed with them.
+struct FinishLists {
+    LSSHORT l[4];
+    FinishLists() {
+        for (LSSHORT& x : l)
+            x.Create(kLsShortStep, 2);
+    }
+    ~FinishLists() {
+        for (LSSHORT& x : l)
+            x.Destroy();
+    }
+    FinishLists(const FinishLists&) = delete;
+    FinishLists& operator=(const FinishLists&) = delete;
+    LSSHORT& operator[](int i) { return l[i]; }
+};
+
 std::string Text(const LIST& l) {
     const char* b = static_cast<const char*>(l.UseItems());
     if (!b || l.count <= 0) return std::string();
@@ -234,9 +251,7 @@ TEST_F(CommentFinishes, CatalogueDescriptionIsNotStoredAsTheUsers) {
 
 TEST_F(CommentFinishes, OwnFinishesLeaveOutNoneChoices) {
     int16_t m = 0;
-    LSSHORT lists[4];
-    for (LSSHORT& l : lists)
-        l.Create(kLsShortStep, 2);
+    FinishLists lists;
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
     EXPECT_EQ(m, model);          // no generic gives the model
     ASSERT_EQ(lists[1].count, 1); // "aucune" is not listed
@@ -251,8 +266,6 @@ TEST_F(CommentFinishes, OwnFinishesLeaveOutNoneChoices) {
     s->UseObject(rank)->blockChoices[0] = int16_t(blank);
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
     EXPECT_EQ(lists[3].count, 0);
-    for (LSSHORT& l : lists)
-        l.Destroy();
 }
 
 TEST_F(CommentFinishes, FinishLinesNameTypeChoiceAndCode) {
@@ -336,9 +349,7 @@ TEST_F(HeadingTexts, GenericKeywordTexts) {
 
 TEST_F(HeadingTexts, OwnFinishesLeaveWhatTheGenericGives) {
     int16_t m = 0;
-    LSSHORT lists[4];
-    for (LSSHORT& l : lists)
-        l.Create(kLsShortStep, 2);
+    FinishLists lists;
     // Finish types without flags keep their lines even when the generic gives the choice.
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
     EXPECT_EQ(m, -1); // the generic gives the model
@@ -358,8 +369,6 @@ TEST_F(HeadingTexts, OwnFinishesLeaveWhatTheGenericGives) {
     EXPECT_EQ(m, model);
     EXPECT_EQ(lists[1].count, 0);
     EXPECT_EQ(lists[3].count, 1);
-    for (LSSHORT& l : lists)
-        l.Destroy();
     // An object of another generic lists all it has.
     EXPECT_EQ(Description(kDescFinishes),
               "Modèle : M1 (M1)\r\nFronts : WHITE (WHITE)\r\nHandles : aucune (aucune)\r\n"

@@ -2,7 +2,7 @@
 // heading, sizes with their limits and the front cuts of plan articles, moves with dependants,
 // duplicates, parametric placement, estimate and price flags, scene defaults and catalogue
 // checks. Rebuilds are watched through the recording entry builders.
-#include "finish_fixture.h"
+#include "finish_scene_fixture.h"
 #include "scene_test_util.h"
 
 #include "engine/base/list.h"
@@ -154,13 +154,11 @@ TEST_F(ObjectEdits, AWallTakesItsNewHeightAsItsEndHeight) {
 }
 
 // Catalogue articles: sizes within the block's limits, plan articles and their front cuts.
-class CatalogEdits : public finishtest::DemoFinishes {
+class CatalogEdits : public finishtest::DemoFinishesScene {
   protected:
     void SetUp() override {
-        finishtest::DemoFinishes::SetUp();
+        DemoFinishesScene::SetUp();
         if (HasFatalFailure()) return;
-        orvex::ResetSceneLookupCaches();
-        s = NewTestScene();
         SetDefaults(s);
         // Width 300 to 900 by steps of 100; depth and height fixed.
         unit_ = Block(0x0004);
@@ -178,11 +176,6 @@ class CatalogEdits : public finishtest::DemoFinishes {
         b->minDepth = 100;
         b->maxDepth = 2000;
         Element(top_, "EDTOP", 0, 600, 600, 40);
-    }
-    void TearDown() override {
-        FreeTestScene(s);
-        orvex::ResetSceneLookupCaches();
-        finishtest::DemoFinishes::TearDown();
     }
     OBJECT Article(int block, int32_t x, int32_t y, int32_t z) {
         OBJECT o;
@@ -213,7 +206,6 @@ class CatalogEdits : public finishtest::DemoFinishes {
             if (call.rank == rank && call.store == &s->store2D) ++n;
         return n;
     }
-    SCENE* s = nullptr;
     int unit_ = -1, top_ = -1;
     EntryBuildersDouble builders_;
 };

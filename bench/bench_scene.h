@@ -1,0 +1,54 @@
+// A scene for the benchmarks, freed on every path, and the catalogued cabinet they fill it with.
+#pragma once
+
+#include "engine/base/vlist.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+struct BenchScene {
+    SCENE* s;
+    BenchScene() {
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        s->mmPerUnit = 1.0;
+        s->Create();
+    }
+    ~BenchScene() {
+        s->Destroy();
+        std::free(s);
+    }
+    BenchScene(const BenchScene&) = delete;
+    BenchScene& operator=(const BenchScene&) = delete;
+
+    // A catalogued cabinet 600 x 580 x 720 at (x, y); no catalogue is named, so the builders
+    // draw its outline. Returns its rank, or -1 when the scene could not take it.
+    int AddCabinet(int32_t x, int32_t y = 0) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        o.Init();
+        std::memcpy(o.reference, "MB1P060", 7);
+        o.state = kObjCatalogued;
+        o.kind = OBJTYPE_STANDARD;
+        o.element = 12;
+        o.drawing2D = 0;
+        o.drawing3D = 0;
+        o.mmPerUnit = 1.0;
+        o.size.x = 600;
+        o.size.y = 580;
+        o.size.z = 720;
+        o.pos.x = x;
+        o.pos.y = y;
+        o.host = o.parent = -1;
+        o.order = s->GetObjectNb();
+        o.id = 1 + o.order;
+        for (int i = 0; i < kObjectSlotCount; ++i)
+            o.brushes[i].style = 0xFFFF;
+        if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
+        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
+        if (!keys->AddCluster(nullptr, 0)) return -1;
+        return o.order;
+    }
+};
