@@ -19,14 +19,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-VLIST* Store(const SCENE* s) {
-    return reinterpret_cast<VLIST*>(const_cast<SCENE*>(s)->UseMember(kMemberPathClusters));
-}
-
-int PathTotal(const SCENE* s) {
-    return Store(s)->clusters.count;
-}
-
 // A copy of a path's points (an empty vector for a path out of range).
 std::vector<POINT3D> PathPoints(const SCENE* s, int path) {
     int32_t n = 0;
@@ -42,55 +34,18 @@ int Kind(const POINT3D& p) {
     return p.flags & 0xFF;
 }
 
-bool Selected(const POINT3D& p) {
-    return (p.GetProps() & 1) != 0;
-}
-
 bool Looped(const std::vector<POINT3D>& p) {
     return p.size() >= 3 && Same3(p.front(), p.back());
 }
 
-int SelectedCount(const std::vector<POINT3D>& p) {
-    int k = 0;
-    for (const POINT3D& q : p)
-        k += Selected(q) ? 1 : 0;
-    return k;
-}
-
-// The neighbours of a point along the path, wrapping over the joint of a looped path.
-int NextPoint(const std::vector<POINT3D>& p, int i) {
-    const int n = int(p.size());
-    if (i < 0 || i >= n) return -1;
-    if (i < n - 1) return i + 1;
-    return Looped(p) ? 1 : -1;
-}
-
-int PrevPoint(const std::vector<POINT3D>& p, int i, bool flag) {
-    const int n = int(p.size());
-    if (i < 0 || i >= n) return -1;
-    if (!Looped(p)) return i - 1;
-    if (i == 0) return n - 2;
-    if (i == 1) return flag ? n - 1 : 0;
-    return i - 1;
-}
-
-bool Level(const std::vector<POINT3D>& p) {
-    for (const POINT3D& q : p)
-        if (q.z != p.front().z) return false;
-    return true;
-}
-
-// The scene keeps at least one (possibly empty) path.
-void KeepOnePath(SCENE* s) {
-    if (PathTotal(s) > 0) return;
-    LIST* headers = s->UseMember(kMemberPaths);
-    const uint8_t blank[3] = {0, 0, 255};
-    if (!headers->AddItem(blank)) return;
-    if (!Store(s)->AddCluster(nullptr, 0)) headers->RemoveItem(headers->count - 1);
-}
-
-void DropPath(SCENE* s, int path) {
-    s->RemovePathes(path, 1);
+// Removes the paths (indices into the store as it stands), the highest first so that the
+// others keep their places. Results are added before their inputs are removed: the store
+// only falls back to its one empty path when nothing at all is left.
+void RemovePaths(SCENE* s, std::vector<int> paths) {
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+        s->RemovePath(*it);
 }
 
 // A path added from points turned back out of a horizontal frame.
@@ -101,18 +56,6 @@ int AddRing(SCENE* s, const POINT2D* ring, int n, int32_t z, double az, double a
         pts[size_t(i)] = POINT3D{ring[i].x, ring[i].y, z, 0};
     POINT3D::Polygon_RestoreFromHorizontal(pts.data(), n, az, ax);
     return s->AddPath(nullptr, pts.data(), n);
-}
-
-int FirstSelectedPath(const SCENE* s, int* howMany) {
-    int first = -1, k = 0;
-    for (int i = 0; i < PathTotal(s); ++i) {
-        if (SelectedCount(PathPoints(s, i)) > 0) {
-            if (first < 0) first = i;
-            ++k;
-        }
-    }
-    if (howMany) *howMany = k;
-    return first;
 }
 
 POINT2D Turned(const POINT2D& p, const POINT2D& centre, double a) {
@@ -187,18 +130,23 @@ std::vector<POINT2D> InFrame(const std::vector<POINT3D>& p, const Flat& f) {
 } // namespace
 
 int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out) {
+    if (path == -2) path = currentPath;
     const std::vector<POINT3D> p = PathPoints(this, path);
     const int n = int(p.size());
     if (n < 2) return 0;
-    if (segment == -1 && SelectedCount(p) < 2) all = 1;
+    if (segment == -1 && PathNbSelPoint(path) < 2) all = 1;
+    // The selection as it stands before any point moves.
+    std::vector<char> selected(p.size(), 0);
+    for (int i = 0; i < n; ++i)
+        selected[size_t(i)] = char(IsPathPointSelected(path, i));
     auto concerned = [&](int i) {
         if (i < 0 || i >= n) return false;
-        return all || i == segment || i == segment + 1 || (segment == -1 && Selected(p[i]));
+        return all || i == segment || i == segment + 1 || (segment == -1 && selected[size_t(i)]);
     };
     // Computed in the horizontal frame of the path; a level path is its own frame.
     std::vector<POINT3D> h = p;
     double az = 0.0, ax = 0.0;
-    const bool level = Level(p);
+    const bool level = IsPathLevel(path) != 0;
     if (!level) POINT3D::Polygon_SetHorizontal(p.data(), n, h.data(), &az, &ax, ViewNormal(this));
     // Each point keeps its own height across the plane of the computation: a path that does
     // not lie in that plane (a sloping path offset in plan) is not flattened onto its first
@@ -215,8 +163,8 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
     std::vector<POINT3D> moved(p);
     for (int i = 0; i < n; ++i) {
         if (!concerned(i)) continue;
-        const int rawPrev = PrevPoint(p, i, segment == -1);
-        const int rawNext = NextPoint(p, i);
+        const int rawPrev = PathPrevPoint(path, i, segment == -1);
+        const int rawNext = PathNextPoint(path, i);
         int prev = concerned(rawPrev) ? rawPrev : -1;
         int next = concerned(rawNext) ? rawNext : -1;
         if (i > 0 && Kind(p[size_t(i - 1)]) == 2) prev = -1;
@@ -319,10 +267,14 @@ int SCENE::BuildPolygonFromPath(int path, int32_t d) {
     LSPOINT3D offset;
     offset.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
     int ok = ShiftPath(path, -1, d, 1, 1, &offset);
-    VLIST* store = Store(this);
-    for (int i = offset.count - 1; ok && i >= 0; --i)
-        ok = store->AddItemInCluster(offset.UseItem(i), path);
-    if (ok) ok = store->AddItemInCluster(&p[0], path);
+    if (ok) {
+        // The path, its offset walked back, and the path's first point to close the band.
+        std::vector<POINT3D> band(p);
+        for (int i = offset.count - 1; i >= 0; --i)
+            band.push_back(*static_cast<const POINT3D*>(offset.UseItem(i)));
+        band.push_back(p[0]);
+        ok = SetPathPoints(path, band.data(), int(band.size()));
+    }
     offset.Destroy();
     return ok ? 1 : 0;
 }
@@ -341,22 +293,28 @@ int SCENE::GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_
 
 int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
     const int mode = flags & (kPolyUnion | kPolyIntersection);
-    if (!mode || PathTotal(this) < 2) return 0;
-    const int s = FirstSelectedPath(this, nullptr);
+    if (!mode || NbPath() < 2) return 0;
+    const int s = GetFirstSelPath();
     if (s < 0) return 0;
     const std::vector<POINT3D> sPoints = PathPoints(this, s);
     Flat sf;
     if (!FlatOf(sPoints, normal, &sf)) return 0;
     const int sClockwise = POINT2D::Polygon_IsClockwise(sf.ring.data(), int(sf.ring.size()));
     std::vector<POINT2D> sRing = sf.ring;
-    DropPath(this, s);
 
+    // The store is left as it is until the results are known: the paths taken in are marked,
+    // the results added, and only then are S and the marked paths removed.
+    const int total = NbPath();
+    std::vector<char> taken(static_cast<size_t>(total), 0);
+    taken[size_t(s)] = 1;
+    std::vector<std::vector<POINT2D>> result;
     VLIST rings{};
     rings.Create(4, int(sizeof(POINT2D)), 32);
     bool changed = true;
-    while (changed && PathTotal(this) > 0) {
+    while (changed) {
         changed = false;
-        for (int i = PathTotal(this) - 1; i >= 0; --i) {
+        for (int i = total - 1; i >= 0; --i) {
+            if (taken[size_t(i)]) continue;
             const std::vector<POINT3D> other = PathPoints(this, i);
             if (other.empty() ||
                 !POINT3D::Polygon_IsCoplanarWith(sPoints.data(), int(sPoints.size()), other.data(),
@@ -370,11 +328,11 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
                                           &rings, mode | kPolyCloseRings))
                 continue;
             if (mode == kPolyIntersection) {
-                DropPath(this, i);
+                taken[size_t(i)] = 1;
                 for (int r = 0; r < rings.clusters.count; ++r) {
                     int32_t m = 0;
                     auto* ring = static_cast<POINT2D*>(rings.UseCluster(r, &m));
-                    if (ring && m > 0) AddRing(this, ring, m, sf.z, sf.az, sf.ax);
+                    if (ring && m > 0) result.emplace_back(ring, ring + m);
                 }
                 changed = true;
             } else if (rings.clusters.count == 1) {
@@ -382,7 +340,7 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
                 auto* ring = static_cast<POINT2D*>(rings.UseCluster(0, &m));
                 if (ring && m > 0) {
                     sRing.assign(ring, ring + m);
-                    DropPath(this, i);
+                    taken[size_t(i)] = 1;
                     changed = true;
                 }
             }
@@ -391,15 +349,19 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
         if (mode == kPolyIntersection) break;
     }
     rings.Destroy();
-    if (mode == kPolyUnion) AddRing(this, sRing.data(), int(sRing.size()), sf.z, sf.az, sf.ax);
-    KeepOnePath(this);
+    if (mode == kPolyUnion) result.push_back(sRing);
+    for (const std::vector<POINT2D>& r : result)
+        if (!AddRing(this, r.data(), int(r.size()), sf.z, sf.az, sf.ax)) return 0;
+    std::vector<int> inputs;
+    for (int i = 0; i < total; ++i)
+        if (taken[size_t(i)]) inputs.push_back(i);
+    RemovePaths(this, inputs);
     return 1;
 }
 
 int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
-    int selectedPaths = 0;
-    const int s = FirstSelectedPath(this, &selectedPaths);
-    if (PathTotal(this) < 2 || selectedPaths != 1) return 0;
+    const int s = GetFirstSelPath();
+    if (NbPath() < 2 || s < 0 || NbSelPath() != 1) return 0;
     const std::vector<POINT3D> sPoints = PathPoints(this, s);
     Flat sf;
     if (!FlatOf(sPoints, normal, &sf)) return 0;
@@ -408,7 +370,7 @@ int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
     std::vector<int> used{s};
     VLIST rings{};
     rings.Create(4, int(sizeof(POINT2D)), 32);
-    for (int i = 0; i < PathTotal(this); ++i) {
+    for (int i = 0; i < NbPath(); ++i) {
         if (i == s) continue;
         const std::vector<POINT3D> other = PathPoints(this, i);
         if (other.size() <= 3 ||
@@ -444,20 +406,19 @@ int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
         result.swap(next);
     }
     rings.Destroy();
-    std::sort(used.begin(), used.end());
-    for (auto it = used.rbegin(); it != used.rend(); ++it)
-        DropPath(this, *it);
+    // The results go in first, then S and the paths used go: the store falls back to its one
+    // empty path only when nothing is left.
     int last = 0;
     for (const std::vector<POINT2D>& r : result)
         last = AddRing(this, r.data(), int(r.size()), sf.z, sf.az, sf.ax);
-    KeepOnePath(this);
+    RemovePaths(this, used);
     return last;
 }
 
 int SCENE::ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal) {
     const std::vector<POINT3D> p = PathPoints(this, path);
     const int n = int(p.size());
-    if (n < 2 || !Level(p)) return 0;
+    if (n < 2 || !IsPathLevel(path)) return 0;
     const bool looped = Looped(p);
     int added = 0;
     for (int i = 0; i + 1 < n; ++i) {
@@ -487,17 +448,9 @@ int SCENE::ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3
         added += AddPath(nullptr, face, 5);
     }
     if (added != n - 1) return 0;
-    DropPath(this, path);
+    RemovePath(path == -2 ? currentPath : path);
     return 1;
 }
-
-namespace {
-// Adds the ring unless the store already holds it; 1 when added.
-int AddUnique(SCENE* s, const POINT3D* p, int n) {
-    if (!p || n <= 0 || s->FindSamePath(p, n, -1) >= 0) return 0;
-    return s->AddPath(nullptr, p, n);
-}
-} // namespace
 
 int SCENE::AddPathsFromObjectPath(int rank, int key) {
     const OBJECT* o = UseObject(rank);
@@ -520,7 +473,7 @@ int SCENE::AddPathsFromObjectPath(int rank, int key) {
         auto* ring = static_cast<POINT3D*>(rings.UseCluster(r, &m));
         if (!ring || m <= 0) continue;
         if (wall && r == 0 && m > 1) --m;
-        added |= AddUnique(this, ring, m);
+        added |= AddPathUnique(ring, m);
     }
     rings.Destroy();
     return added ? 1 : 0;
@@ -538,7 +491,7 @@ int SCENE::AddPathFromWallChain(int rank) {
         auto* p = static_cast<POINT3D*>(points.UseItems());
         for (int i = 0; i < points.count; ++i)
             p[i].z = wall->pos.z;
-        added = AddUnique(this, p, points.count);
+        added = AddPathUnique(p, points.count);
     }
     points.Destroy();
     return added;
@@ -571,7 +524,7 @@ int SCENE::AddPathFromObject(int rank) {
         return 0;
     }
     ring[4] = ring[0];
-    return AddUnique(this, ring, 5);
+    return AddPathUnique(ring, 5);
 }
 
 int SCENE::AddPathFromSelection(uint32_t mask) {
@@ -613,23 +566,15 @@ int SCENE::CutPathByFaces(int path, int32_t wallOrder) {
             if (ring.size() < 3 || !Same3(ring.front(), ring.back())) ring.push_back(ring.front());
             if (!AddPath(nullptr, ring.data(), int(ring.size()))) return 0;
             if (o->kind == OBJTYPE_WALL && o->order == wallOrder) {
-                face = PathTotal(this) - 1;
-                const int before = PathTotal(this);
-                if (AddPathsFromObjectPath(r, 0) && PathTotal(this) > before)
-                    DropPath(this, face + 1);
+                face = NbPath() - 1;
+                const int before = NbPath();
+                if (AddPathsFromObjectPath(r, 0) && NbPath() > before) RemovePath(face + 1);
             }
         }
     }
     // Only point 0 of the reference path stays selected.
-    for (int i = 0; i < PathTotal(this); ++i) {
-        int32_t n = 0;
-        POINT3D* q = UsePath(i, &n);
-        for (int k = 0; q && k < n; ++k)
-            q[k].SetProps(uint8_t(q[k].GetProps() & ~1));
-    }
-    int32_t n = 0;
-    POINT3D* q = UsePath(path, &n);
-    if (q && n > 0) q[0].SetProps(uint8_t(q[0].GetProps() | 1));
+    SelPointInPath(-1, -1, 0);
+    SelPointInPath(path, 0, 1);
     POINT3DD normal{};
     if (!a.empty() && POINT3D::Polygon_GetNormal(a.data(), int(a.size()), &normal)) {
         const POINT3DD against{-normal.x, -normal.y, -normal.z};

@@ -43,7 +43,12 @@ class PathCombine : public DemoScene {
     int Count() const {
         return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count;
     }
-    void Add(const Points& p) { ASSERT_EQ(s->AddPath(nullptr, p.data(), int(p.size())), 1); }
+    void Add(const Points& p) {
+        const bool blank = Count() == 1 && Path(0).empty();
+        ASSERT_EQ(s->AddPath(nullptr, p.data(), int(p.size())), 1);
+        // An emptied store keeps one empty path: the first path added takes its place.
+        if (blank) s->RemovePath(0);
+    }
     Points Path(int i) const {
         int32_t n = 0;
         const POINT3D* p = s->UsePath(i, &n);
@@ -286,8 +291,10 @@ TEST_F(PathCombine, PathFromWallChainFollowsTheChain) {
     EXPECT_EQ(s->AddPathFromWallChain(rank), 0);
     EXPECT_EQ(s->AddPathFromObject(rank), 1);
     EXPECT_EQ(s->AddPathFromObject(rank), 0) << "the same ring is not added twice";
-    ASSERT_EQ(Count(), 1);
-    EXPECT_NEAR(Area(0), 600.0 * 300.0, 1.0);
+    // Like any new path, it comes after the empty path an emptied store keeps.
+    ASSERT_EQ(Count(), 2);
+    EXPECT_TRUE(Path(0).empty());
+    EXPECT_NEAR(Area(1), 600.0 * 300.0, 1.0);
 }
 
 TEST_F(PathCombine, PathsFromStoredObjectPath) {
@@ -296,8 +303,8 @@ TEST_F(PathCombine, PathsFromStoredObjectPath) {
     const Points stored = Square(0, 0, 100);
     ASSERT_TRUE(s->SetObjectExtraData(rank, 0, stored.data(), int(stored.size())));
     EXPECT_EQ(s->AddPathsFromObjectPath(rank, 0), 1);
-    ASSERT_EQ(Count(), 1);
-    EXPECT_EQ(Path(0).size(), 5u);
+    ASSERT_EQ(Count(), 2) << "after the store's empty path";
+    EXPECT_EQ(Path(1).size(), 5u);
     EXPECT_EQ(s->AddPathsFromObjectPath(rank, 0), 0);
     EXPECT_EQ(s->AddPathsFromObjectPath(rank + 100, 0), 0);
 }
@@ -363,7 +370,7 @@ TEST_F(PathCombine, PathFromSelectionGivesOnePathPerObject) {
     s->UseObject(c)->size = POINT3D{100, 100, 100, 0};
     s->UseObject(c)->pos.x = 3000;
     EXPECT_EQ(s->AddPathFromSelection(0x1), s->GetObjectNb());
-    EXPECT_EQ(Count(), 2) << "the two selected objects, not the third";
+    EXPECT_EQ(Count(), 3) << "the store's empty path, then the two selected objects, not the third";
 }
 
 TEST_F(PathCombine, UnionInUprightPlaneKeepsThePlane) {
