@@ -83,8 +83,7 @@ class ViewQueriesDouble final : public VIEWQUERIES {
     int GetEntry3DNearestPoint3D(SCENE2D* store, int rank, const POINT3D* point,
                                  POINT3D* out) override;
     int GetEntry3DCotePoints(SCENE2D* store, int rank, int view, const POINT3D* axis,
-                             LIST* segments, LIST* horizontal, LIST* vertical,
-                             int* count) override;
+                             LIST* segments, LIST* horizontal, LIST* vertical, int* count) override;
     int DoEntries3DOverlap(SCENE2D* store, int a, int b) override;
 
   private:

@@ -109,9 +109,9 @@ TEST_P(ViewQueriesMatch, FindsTheBestAnchorAndReceiver) {
         double distance = given ? c.startDistance : 2147483647.0;
         double turn = given ? c.startTurn : 2147483647.0;
         const double keptDistance = distance, keptTurn = turn;
-        const int found = SCENE2D_MatchSyncPoints(&a.list, &b.list, &c.centre, c.flags,
-                                                  pass ? &distance : nullptr,
-                                                  pass ? &turn : nullptr, &ia, &ib);
+        const int found =
+            SCENE2D_MatchSyncPoints(&a.list, &b.list, &c.centre, c.flags,
+                                    pass ? &distance : nullptr, pass ? &turn : nullptr, &ia, &ib);
         EXPECT_EQ(found, c.found) << (pass ? "with bests" : "without bests");
         if (!c.found) {
             EXPECT_EQ(ia, -7) << "nothing is written without a pair";
@@ -136,95 +136,258 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Pairing by type: 30 only with 32, 10 only with 31; receivers of a and anchors of b
         // take no part.
-        MatchCase{"TypesPair", {Sync(0, 0, 0, 30), Sync(50, 0, 0, 10)}, {Sync(53, 4, 0, 31)},
-                  {0, 0}, 0x8, -1, 0, 1, 1, 0, 5, 0},
-        MatchCase{"NoPartner", {Sync(0, 0, 0, 30), Sync(0, 0, 0, 31)},
-                  {Sync(0, 0, 0, 31), Sync(0, 0, 0, 30)}, {0, 0}, 0x8, -1, 0, 0, 0, 0, 0, 0},
+        MatchCase{"TypesPair",
+                  {Sync(0, 0, 0, 30), Sync(50, 0, 0, 10)},
+                  {Sync(53, 4, 0, 31)},
+                  {0, 0},
+                  0x8,
+                  -1,
+                  0,
+                  1,
+                  1,
+                  0,
+                  5,
+                  0},
+        MatchCase{"NoPartner",
+                  {Sync(0, 0, 0, 30), Sync(0, 0, 0, 31)},
+                  {Sync(0, 0, 0, 31), Sync(0, 0, 0, 30)},
+                  {0, 0},
+                  0x8,
+                  -1,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0},
         MatchCase{"EmptyLists", {}, {Sync(0, 0, 0, 32)}, {0, 0}, 0, -1, 0, 0, 0, 0, 0, 0},
         // Flag 0x1: the codes must be equal.
         MatchCase{"CodesMustMatch",
                   {Sync(0, 0, 0, 30, 4)},
                   {Sync(1, 0, 0, 32, 5), Sync(90, 0, 0, 32, 4)},
-                  {0, 0}, 0x1 | 0x8, -1, 0, 1, 0, 1, 90, 0},
+                  {0, 0},
+                  0x1 | 0x8,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  1,
+                  90,
+                  0},
         MatchCase{"CodesIgnoredWithoutTheFlag",
                   {Sync(0, 0, 0, 30, 4)},
                   {Sync(1, 0, 0, 32, 5), Sync(90, 0, 0, 32, 4)},
-                  {0, 0}, 0x8, -1, 0, 1, 0, 0, 1, 0},
+                  {0, 0},
+                  0x8,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  1,
+                  0},
         // Flag 0x8: the plain distance, no turn, whatever the angles.
         MatchCase{"NoTurnPlainDistance",
                   {Sync(0, 0, 1.0, 10)},
                   {Sync(30, 40, 2.5, 31), Sync(6, 8, 0.2, 31)},
-                  {500, 500}, 0x8, -1, 0, 1, 0, 1, 10, 0},
+                  {500, 500},
+                  0x8,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  1,
+                  10,
+                  0},
         // The turn: a's point turned about the centre by b's angle less a's.
         MatchCase{"TurnAboutTheCentre",
                   {Sync(100, 0, 0, 30)},
                   {Sync(0, 100, kHalfPi, 32)},
-                  {0, 0}, 0x2, -1, 0, 1, 0, 0, 0, kHalfPi},
+                  {0, 0},
+                  0x2,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  0,
+                  kHalfPi},
         MatchCase{"TurnAboutAnotherCentre",
                   {Sync(200, 100, 0, 30)},
                   {Sync(100, 200, kHalfPi, 32)},
-                  {100, 100}, 0x2, -1, 0, 1, 0, 0, 0, kHalfPi},
+                  {100, 100},
+                  0x2,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  0,
+                  kHalfPi},
         // Without 0x2 the smaller turn wins though farther; with it the nearer pair wins.
         MatchCase{"TurnFirst",
                   {Sync(0, 0, 0, 30)},
                   {Sync(10, 0, 1.0, 32), Sync(1000, 0, 0.5, 32)},
-                  {0, 0}, 0, -1, 0, 1, 0, 1, 1000, 0.5},
+                  {0, 0},
+                  0,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  1,
+                  1000,
+                  0.5},
         MatchCase{"DistanceFirst",
                   {Sync(0, 0, 0, 30)},
                   {Sync(10, 0, 1.0, 32), Sync(1000, 0, 0.5, 32)},
-                  {0, 0}, 0x2, -1, 0, 1, 0, 0, 10, 1.0},
+                  {0, 0},
+                  0x2,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  10,
+                  1.0},
         // Equal distances with 0x2: the smaller turn.
         MatchCase{"DistanceTieSmallerTurn",
                   {Sync(0, 0, 0, 30)},
                   {Sync(0, 0, 0.3, 32), Sync(0, 0, 0.2, 32)},
-                  {0, 0}, 0x2, -1, 0, 1, 0, 1, 0, 0.2},
+                  {0, 0},
+                  0x2,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  1,
+                  0,
+                  0.2},
         // Turns within 1e-6 count as equal: the nearer pair wins.
         MatchCase{"TurnTieNearer",
                   {Sync(0, 0, 0, 30)},
                   {Sync(40, 0, 0.5, 32), Sync(20, 0, 0.5 + 5e-7, 32)},
-                  {0, 0}, 0, -1, 0, 1, 0, 1, 20, 0.5 + 5e-7},
+                  {0, 0},
+                  0,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  1,
+                  20,
+                  0.5 + 5e-7},
         MatchCase{"TurnNotATie",
                   {Sync(0, 0, 0, 30)},
                   {Sync(40, 0, 0.5, 32), Sync(20, 0, 0.5 + 1e-5, 32)},
-                  {0, 0}, 0, -1, 0, 1, 0, 0, 40, 0.5},
+                  {0, 0},
+                  0,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  40,
+                  0.5},
         // A turn above pi counts as 2 pi less it: 3 pi / 2 is a quarter turn, beating 0.6 pi.
         MatchCase{"TurnAbovePi",
                   {Sync(0, 0, 0, 30)},
                   {Sync(0, 0, 0.6 * kPi, 32), Sync(0, 0, 1.5 * kPi, 32)},
-                  {0, 0}, 0, -1, 0, 1, 0, 1, 0, kHalfPi},
+                  {0, 0},
+                  0,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  1,
+                  0,
+                  kHalfPi},
         // b's angle below a's: the turn is brought into [0, 2 pi) first.
         MatchCase{"NegativeTurnNormalised",
                   {Sync(0, 0, 1.0, 30)},
                   {Sync(0, 0, 0.5, 32)},
-                  {0, 0}, 0, -1, 0, 1, 0, 0, 0, 0.5},
+                  {0, 0},
+                  0,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  0,
+                  0.5},
         // Flag 0x4: the distance times (turn x 8 / pi + 1), with the turn before folding.
         MatchCase{"WeightedByTurn",
                   {Sync(10, 0, 0, 30)},
                   {Sync(0, 10, kHalfPi, 32)},
-                  {100, 0}, 0x4 | 0x2, -1, 0, 1, 0, 0, std::hypot(100 - 0.0, 10 + 90.0) * 5,
+                  {100, 0},
+                  0x4 | 0x2,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  std::hypot(100 - 0.0, 10 + 90.0) * 5,
                   kHalfPi},
         MatchCase{"WeightedAbovePi",
                   {Sync(10, 0, 0, 30)},
                   {Sync(10, 0, 1.5 * kPi, 32)},
-                  {0, 0}, 0x4 | 0x2, -1, 0, 1, 0, 0, std::hypot(10.0, 10.0) * 13, kHalfPi},
+                  {0, 0},
+                  0x4 | 0x2,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  std::hypot(10.0, 10.0) * 13,
+                  kHalfPi},
         // The bests given in are the ones to beat.
         MatchCase{"GivenBestNotBeaten",
                   {Sync(0, 0, 0, 30)},
                   {Sync(10, 0, 0, 32)},
-                  {0, 0}, 0x2 | 0x8, 5, 0, 0, 0, 0, 0, 0},
+                  {0, 0},
+                  0x2 | 0x8,
+                  5,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0},
         MatchCase{"GivenBestBeaten",
                   {Sync(0, 0, 0, 30)},
                   {Sync(3, 4, 0, 32)},
-                  {0, 0}, 0x2 | 0x8, 6, 0, 1, 0, 0, 5, 0},
+                  {0, 0},
+                  0x2 | 0x8,
+                  6,
+                  0,
+                  1,
+                  0,
+                  0,
+                  5,
+                  0},
         MatchCase{"GivenTurnNotBeaten",
                   {Sync(0, 0, 0, 30)},
                   {Sync(0, 0, 0.5, 32)},
-                  {0, 0}, 0, 100, 0.25, 0, 0, 0, 0, 0},
+                  {0, 0},
+                  0,
+                  100,
+                  0.25,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0},
         // Without bests given every pair beats 2147483647.
         MatchCase{"NoBestsGiven",
                   {Sync(0, 0, 0, 10)},
                   {Sync(1000000, 0, 3.0, 31)},
-                  {0, 0}, 0, -1, 0, 1, 0, 0, 1000000, 3.0}),
+                  {0, 0},
+                  0,
+                  -1,
+                  0,
+                  1,
+                  0,
+                  0,
+                  1000000,
+                  3.0}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
 
 TEST(ViewQueriesMatchArgs, RefusesListsOfOtherItems) {
@@ -321,12 +484,12 @@ TEST_F(ViewQueriesProduction, SyncPointsByTypeModeAndFilter) {
         std::vector<int> xs; // x of the points given
     } cases[] = {
         {32, 0, {}, {5}},
-        {kSyncAllTypes, 1, {}, {0}},                       // mode 1 stops at the first
-        {10, 1, {}, {100}},                                // the first of the type asked
-        {kSyncAllTypes, 0, {{6, 4}}, {5}},                 // within 1 unit on both axes
-        {kSyncAllTypes, 0, {{7, 5}}, {}},                  // 2 away on x
+        {kSyncAllTypes, 1, {}, {0}},       // mode 1 stops at the first
+        {10, 1, {}, {100}},                // the first of the type asked
+        {kSyncAllTypes, 0, {{6, 4}}, {5}}, // within 1 unit on both axes
+        {kSyncAllTypes, 0, {{7, 5}}, {}},  // 2 away on x
         {kSyncAllTypes, 0, {{-1, -1}, {50, -1}, {50, 50}, {-1, 50}}, {0, 5}}, // inside
-        {kSyncAllTypes, 0, {{0, 0}, {100, 0}, {100, 10}}, {0, 100, 95}},     // on counts too
+        {kSyncAllTypes, 0, {{0, 0}, {100, 0}, {100, 10}}, {0, 100, 95}},      // on counts too
     };
     for (const auto& c : cases) {
         SyncList out;
@@ -351,8 +514,8 @@ TEST_F(ViewQueriesProduction, SyncPointsByTypeModeAndFilter) {
 
 TEST_F(ViewQueriesProduction, SyncPointsOfEveryPolygonEdgeInModeTwo) {
     // A triangle with a repeated vertex: the zero-length edge gives nothing.
-    const int r = Entry({PrimSpec{1, {{0, 0}, {9, 9}}},
-                         PrimSpec{0, {{0, 0}, {100, 0}, {100, 0}, {0, 100}}}});
+    const int r =
+        Entry({PrimSpec{1, {{0, 0}, {9, 9}}}, PrimSpec{0, {{0, 0}, {100, 0}, {100, 0}, {0, 100}}}});
     SyncList all;
     ASSERT_EQ(q.GetEntrySyncPoints(&s->store2D, r, kSyncAllTypes, 2, nullptr, 0, &all.list), 1);
     ASSERT_EQ(all.Count(), 3 * 8);
@@ -361,9 +524,9 @@ TEST_F(ViewQueriesProduction, SyncPointsOfEveryPolygonEdgeInModeTwo) {
     const struct {
         int x, y, type;
         double angle;
-    } first[8] = {{0, 100, 10, t},          {0, 100, 32, t},     {0, 100, 31, t - kPi},
-                  {0, 100, 32, t - kPi},    {0, 0, 30, t - kPi}, {0, 0, 31, t - kPi},
-                  {0, 0, 32, t},            {0, 0, 31, t}};
+    } first[8] = {{0, 100, 10, t},       {0, 100, 32, t},     {0, 100, 31, t - kPi},
+                  {0, 100, 32, t - kPi}, {0, 0, 30, t - kPi}, {0, 0, 31, t - kPi},
+                  {0, 0, 32, t},         {0, 0, 31, t}};
     for (int i = 0; i < 8; ++i) {
         const SYNCPT p = all.At(i);
         EXPECT_EQ(+p.x, first[i].x) << i;
@@ -412,7 +575,7 @@ TEST_F(ViewQueriesProduction, SyncPointPositionAndAnchors) {
 
 TEST_F(ViewQueriesProduction, OutlinesAsSegments) {
     const int a = Entry({Square(0, 0, 10), PrimSpec{1, {{0, 20}, {5, 20}, {5, 30}}},
-                         PrimSpec{1, {{50, 50}, {60, 60}}, 0, -1, 36},     // annotation
+                         PrimSpec{1, {{50, 50}, {60, 60}}, 0, -1, 36},      // annotation
                          PrimSpec{1, {{70, 70}, {80, 80}}, 0, -1, 3, 0x40}, // not an outline
                          PrimSpec{0, {{100, 100}, {110, 100}, {110, 110}}}});
     const int hidden = Entry({Square(500, 500, 10)}, kEntryHidden);
@@ -420,8 +583,8 @@ TEST_F(ViewQueriesProduction, OutlinesAsSegments) {
     struct {
         int first, n, m, segments;
     } cases[] = {
-        {a, 1, 1, 4}, {a, 1, 2, 6}, {a, 1, 3, 9}, {a, 1, 9, 9}, {a, 3, 1, 8},
-        {hidden, 1, 5, 0}, {b, 5, 1, 4}, {a, 1, 0, 0},
+        {a, 1, 1, 4}, {a, 1, 2, 6},      {a, 1, 3, 9}, {a, 1, 9, 9},
+        {a, 3, 1, 8}, {hidden, 1, 5, 0}, {b, 5, 1, 4}, {a, 1, 0, 0},
     };
     for (const auto& c : cases) {
         Items<SEGMENT2D> out;
@@ -457,7 +620,7 @@ TEST_F(ViewQueriesProduction, VerticesNearAPoint) {
     } cases[] = {
         {{97, 96}, {1000, 1000}, 10, 1, {100, 100}, kPi / 2},
         {{3, 2}, {1000, 1000}, 10, 1, {0, 0}, 1.5 * kPi},
-        {{3, 2}, {1, 1}, 10, 0, {1, 1}, -1},           // the best given is nearer
+        {{3, 2}, {1, 1}, 10, 0, {1, 1}, -1},               // the best given is nearer
         {{50, 50}, {1000, 1000}, 10, 0, {1000, 1000}, -1}, // far from the outline
         {{88, 88}, {1000, 1000}, 10, 0, {1000, 1000}, -1}, // the corner is 12 away on x
     };
@@ -507,9 +670,8 @@ TEST_F(ViewQueriesProduction, VerticesWithoutRepeatsAndAxisExtent) {
     };
     // A six-point outline whose far side is wider than its front: the extent along the first
     // edge reaches over the front edge to the mirror pair at the end (x -50).
-    const int turned =
-        Entry({PrimSpec{0, {at(0, 0), at(400, 0), at(400, 100), at(450, 300), at(-50, 300),
-                            at(0, 100)}}});
+    const int turned = Entry({PrimSpec{
+        0, {at(0, 0), at(400, 0), at(400, 100), at(450, 300), at(-50, 300), at(0, 100)}}});
     POINT3D start{}, end{};
     ASSERT_EQ(q.GetEntryAxisExtent(&s->store2D, turned, 0, &start, &end), 1);
     EXPECT_LE(std::abs(start.x - at(-50, 0).x) + std::abs(start.y - at(-50, 0).y), 3)
@@ -758,8 +920,7 @@ TEST_F(ViewQueriesDoubleTest, OutlinesAndSyncPointsOfBoxesTurnedBoxesAndWalls) {
     // Without width or depth there is nothing.
     EXPECT_TRUE(d.Outline(&s->store2D, flat).empty());
     SyncList nothing;
-    EXPECT_EQ(q.GetEntrySyncPoints(&s->store2D, flat, kSyncAllTypes, 0, nullptr, 0,
-                                   &nothing.list),
+    EXPECT_EQ(q.GetEntrySyncPoints(&s->store2D, flat, kSyncAllTypes, 0, nullptr, 0, &nothing.list),
               1);
     EXPECT_EQ(nothing.Count(), 0);
     Items<SEGMENT2D> edges;
@@ -776,17 +937,17 @@ TEST_F(ViewQueriesDoubleTest, OutlinesAndSyncPointsOfBoxesTurnedBoxesAndWalls) {
 
 TEST_F(ViewQueriesDoubleTest, OverlapNeedsAreaAndHeight) {
     const int base = Box(0, 0, 0, 600, 600, 800, 0);
-    const int above = Box(0, 0, 800, 600, 600, 700, 0);    // stands on base
+    const int above = Box(0, 0, 800, 600, 600, 700, 0);      // stands on base
     const int inside = Box(100, 100, 699, 100, 100, 100, 0); // 699 to 799
-    const int beside = Box(600, 0, 0, 600, 600, 800, 0);   // shares an edge
+    const int beside = Box(600, 0, 0, 600, 600, 800, 0);     // shares an edge
     const int across = Box(300, 300, 100, 600, 600, 100, 0);
     OBJECT* hanging = s->UseObject(Box(0, 0, 2000, 600, 300, 700, 0));
     hanging->altitudeType = ALTITUDETYPE_UNDER; // spans 1300 to 2000
     const int hung = int(s->GetObjectNb()) - 1;
     struct {
         int a, b, overlap;
-    } cases[] = {{base, above, 0}, {base, inside, 1}, {above, inside, 0}, {base, beside, 0},
-                 {base, across, 1}, {beside, across, 1}, {above, hung, 1}, {base, hung, 0}};
+    } cases[] = {{base, above, 0},  {base, inside, 1},   {above, inside, 0}, {base, beside, 0},
+                 {base, across, 1}, {beside, across, 1}, {above, hung, 1},   {base, hung, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, c.a, c.b), c.overlap) << c.a << " " << c.b;
         EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, c.b, c.a), c.overlap) << c.b << " " << c.a;
@@ -830,8 +991,7 @@ TEST_F(ViewQueriesDoubleTest, VerticesEdgesAndDimensionPoints) {
     // In 3D: the corners at the bottom and the top.
     POINT3D at3D{};
     best = POINT2D{100000, 100000};
-    ASSERT_EQ(q.GetEntry3DVertexNearPoint(&s->store3D, box, &pointer, &best, &at3D, &angle, 10),
-              1);
+    ASSERT_EQ(q.GetEntry3DVertexNearPoint(&s->store3D, box, &pointer, &best, &at3D, &angle, 10), 1);
     EXPECT_TRUE(Same3(at3D, POINT3D{700, 500, 50, 0})) << Text3(at3D);
     EXPECT_NEAR(angle, kPi / 2, 1e-12);
     const POINT3D high{690, 210, 900, 0};
@@ -845,8 +1005,8 @@ TEST_F(ViewQueriesDoubleTest, VerticesEdgesAndDimensionPoints) {
     // Dimension segments: the front edge at the altitude, once.
     Items<COTEITEM> segments, horizontal, vertical;
     int count = -1;
-    ASSERT_EQ(q.GetEntry3DCotePoints(&s->store3D, box, 2, nullptr, &segments.list,
-                                     &horizontal.list, &vertical.list, &count),
+    ASSERT_EQ(q.GetEntry3DCotePoints(&s->store3D, box, 2, nullptr, &segments.list, &horizontal.list,
+                                     &vertical.list, &count),
               1);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(segments.Count(), 1);
@@ -871,9 +1031,9 @@ TEST_F(ViewQueriesDoubleTest, VerticesEdgesAndDimensionPoints) {
     level.owner = 77;
     d.SetCotePoints(box, {mine}, {level}, {});
     Items<COTEITEM> s2, h2;
-    ASSERT_EQ(q.GetEntry3DCotePoints(&s->store3D, box, 2, nullptr, &s2.list, &h2.list, nullptr,
-                                     &count),
-              1);
+    ASSERT_EQ(
+        q.GetEntry3DCotePoints(&s->store3D, box, 2, nullptr, &s2.list, &h2.list, nullptr, &count),
+        1);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(+s2.At(0).owner, 77);
     EXPECT_TRUE(Same3(h2.At(0).a, level.a));
@@ -918,15 +1078,16 @@ TEST_F(ViewQueriesDoubleTest, ProjectsBoxesThroughTheElevationCamera) {
     s->store3D.flags |= kStoreParallel;
 
     // Looking along +y the box shows its x span and its height.
-    POINT3D ends[4] = {{100, 200, 50, 0}, {700, 200, 50, 0}, {700, 200, 750, 0}, {100, 200, 750, 0}};
+    POINT3D ends[4] = {
+        {100, 200, 50, 0}, {700, 200, 50, 0}, {700, 200, 750, 0}, {100, 200, 750, 0}};
     POINT2D seen[4];
     OBSERVER::ProjectPoints3D(&o, 4, ends, nullptr, seen);
     const std::vector<POINT2D> outline = d.Outline(&s->store3D, box);
     ASSERT_EQ(outline.size(), 4u);
     for (const POINT2D& p : seen)
-        EXPECT_TRUE(std::any_of(outline.begin(), outline.end(),
-                                [&](const POINT2D& q2) { return Same(p, q2); }))
-            << Text(p);
+        EXPECT_TRUE(std::any_of(outline.begin(), outline.end(), [&](const POINT2D& q2) {
+            return Same(p, q2);
+        })) << Text(p);
     // The plan store stays in plan.
     EXPECT_TRUE(Same(d.Outline(&s->store2D, box)[1], POINT2D{700, 200}));
     // Its sync points are seen at the bottom of the box.
@@ -968,10 +1129,10 @@ TEST_F(ViewQueriesScene, NormalOfTheView) {
         POINT3D a, b, far;
         double x, y;
     } cases[] = {
-        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 600, 0, 0}, 0, -1},      // looking along +y
-        {{0, 0, 0, 0}, {0, 1000, 0, 0}, {-600, 0, 0, 0}, 1, 0},      // looking along -x
+        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 600, 0, 0}, 0, -1}, // looking along +y
+        {{0, 0, 0, 0}, {0, 1000, 0, 0}, {-600, 0, 0, 0}, 1, 0}, // looking along -x
         {{0, 0, 0, 0}, {1000, 1000, 0, 0}, {-500, 500, 0, 0}, std::sqrt(0.5), -std::sqrt(0.5)},
-        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {300, 600, 0, 0}, 0, -1},    // a skewed far corner
+        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {300, 600, 0, 0}, 0, -1}, // a skewed far corner
     };
     for (const auto& c : cases) {
         Elevation(c.a, c.b, c.far);
