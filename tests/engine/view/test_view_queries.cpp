@@ -499,7 +499,7 @@ TEST_F(ViewQueriesProduction, SyncPointsByTypeModeAndFilter) {
                   1);
         std::vector<int> xs;
         for (const SYNCPT& p : out.All())
-            xs.push_back(p.x);
+            xs.push_back(+p.x);
         EXPECT_EQ(xs, c.xs) << "type " << c.type << " mode " << c.mode << " filter "
                             << c.filter.size();
     }
@@ -598,7 +598,7 @@ TEST_F(ViewQueriesProduction, OutlinesAsSegments) {
     std::set<std::tuple<int, int, int, int>> edges;
     for (int i = 0; i < out.Count(); ++i) {
         const SEGMENT2D e = out.At(i);
-        edges.insert({e.start.x, e.start.y, e.end.x, e.end.y});
+        edges.insert({+e.start.x, +e.start.y, +e.end.x, +e.end.y});
     }
     EXPECT_TRUE(edges.count({0, 0, 0, 10})) << "closing edge";
     EXPECT_FALSE(edges.count({0, 20, 5, 30}));
@@ -714,7 +714,7 @@ TEST_F(ViewQueriesProduction, ThreeDPartsOverlapOutlineAndPoints) {
     ASSERT_EQ(rect.Count(), 4) << "two parts: the bounding rectangle";
     std::set<std::pair<int, int>> ends;
     for (int i = 0; i < rect.Count(); ++i)
-        ends.insert({rect.At(i).start.x, rect.At(i).start.y});
+        ends.insert({+rect.At(i).start.x, +rect.At(i).start.y});
     EXPECT_TRUE(ends.count({500, 500}));
     EXPECT_EQ(q.AddEntry3DOutlineEdges(st, none, &rect.list), 0);
 
