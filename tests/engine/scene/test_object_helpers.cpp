@@ -316,7 +316,7 @@ TEST_F(ObjectHelpersPath, FittingRecordsTheRunDirectionOnlyWhereOneIsKept) {
         const int r = Dimension(c.path);
         O(r)->putFlags = c.flags;
         EXPECT_EQ(s->FitObjectToPath(r, nullptr, 1), 1) << c.name;
-        EXPECT_EQ(O(r)->putFlags, c.expected) << c.name;
+        EXPECT_EQ(+O(r)->putFlags, c.expected) << c.name;
     }
 }
 
