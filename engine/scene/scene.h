@@ -1577,6 +1577,9 @@ struct ORVEX_API SCENE {
     int GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
                                     int32_t cy, double angle, LIST* segments2D);
     int GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D);
+    // 0 plan, 1 or 2 elevation, 3 or 4 perspective (the second form of each with the view's
+    // draw flag 0x10000).
+    int GetDrawMode() const;
     // ---
 
     // ---- metafile and dimension objects (dimension_objects.cpp) ----
