@@ -78,9 +78,9 @@ class SnappingScene : public PickScene {
     void ExpectSnap(const Snap& got, POINT2D p, POINT3D p3, const std::string& what) {
         EXPECT_EQ(got.result, 1) << what;
         EXPECT_TRUE(SamePoint(got.p, p)) << what << ": " << Text(got.p);
-        EXPECT_EQ(got.p3.x, p3.x) << what << ": " << Text(got.p3);
-        EXPECT_EQ(got.p3.y, p3.y) << what << ": " << Text(got.p3);
-        EXPECT_EQ(got.p3.z, p3.z) << what << ": " << Text(got.p3);
+        EXPECT_EQ(+got.p3.x, +p3.x) << what << ": " << Text(got.p3);
+        EXPECT_EQ(+got.p3.y, +p3.y) << what << ": " << Text(got.p3);
+        EXPECT_EQ(+got.p3.z, +p3.z) << what << ": " << Text(got.p3);
     }
 
     std::optional<ScopedViewQueries> views_;
@@ -334,9 +334,9 @@ TEST_F(SnappingScene, ElevationRoomCornersAndGrid) {
     EXPECT_TRUE(SamePoint(got.p, corner)) << Text(got.p);
     POINT3D expected{};
     ASSERT_TRUE(s->Point3DFromPoint2D(&expected, &corner, kAltitude));
-    EXPECT_EQ(got.p3.x, expected.x);
-    EXPECT_EQ(got.p3.y, expected.y);
-    EXPECT_EQ(got.p3.z, expected.z);
+    EXPECT_EQ(+got.p3.x, +expected.x);
+    EXPECT_EQ(+got.p3.y, +expected.y);
+    EXPECT_EQ(+got.p3.z, +expected.z);
     // The elevation grid counts from the frame's corner (-3000, -1200): steps 500.
     got = At(POINT2D{-1990, -205}, 0x8);
     ASSERT_EQ(got.result, 1);
@@ -406,7 +406,7 @@ TEST_F(SnappingPlan, ObjectVerticesSkipHiddenAbsentAndMaskedOut) {
     };
     ASSERT_EQ(find(0), 1);
     EXPECT_TRUE(SamePoint(out, POINT2D{3000, 1000}));
-    EXPECT_EQ(out3.z, 5);
+    EXPECT_EQ(+out3.z, 5);
     // Another mask.
     EXPECT_EQ(find(kObjSelected), 0);
     s->UseObject(other)->state |= kObjSelected;
@@ -430,8 +430,8 @@ TEST_F(SnappingPlan, ObjectVerticesSkipHiddenAbsentAndMaskedOut) {
     const POINT2D away{-100, 200};
     out = POINT2D{};
     EXPECT_EQ(s->GetObjectsSynchroPoint(0, &away, &out, &out3, &angle, 0, kTol, 0), 0);
-    EXPECT_EQ(out.x, INT32_MAX);
-    EXPECT_EQ(out.y, INT32_MIN);
+    EXPECT_EQ(+out.x, INT32_MAX);
+    EXPECT_EQ(+out.y, INT32_MIN);
 }
 
 TEST_F(SnappingPlan, DrawingsSnapToAnyOfTheirOutlines) {
@@ -464,8 +464,8 @@ TEST_F(SnappingScene, ThreeDStoreVertices) {
     double angle = 0;
     ASSERT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, 10, 1), 1);
     EXPECT_TRUE(SamePoint(out, seen)) << Text(seen) << " " << Text(out);
-    EXPECT_EQ(out3.x, top.x);
-    EXPECT_EQ(out3.z, top.z);
+    EXPECT_EQ(+out3.x, +top.x);
+    EXPECT_EQ(+out3.z, +top.z);
     EXPECT_EQ(Views().Calls("GetEntry3DVertexNearPoint"), 2); // from the pointer, then outward
     EXPECT_EQ(Views().Calls("GetEntryVertexNearPoint"), 0);
     // Through the pointer snap the 3D point is made again from the view point.
@@ -535,7 +535,7 @@ TEST_F(SnappingScene, ElevationLooksAgainOutwardFromTheObjectsMiddle) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(SamePoint(asked[1], (POINT2D{990 + kTol / 2, 890 + kTol / 2}))) << Text(asked[1]);
     EXPECT_TRUE(SamePoint(out, (POINT2D{1000, 900}))) << Text(out);
-    EXPECT_EQ(out3.z, 900);
+    EXPECT_EQ(+out3.z, 900);
     EXPECT_EQ(angle, 2.0);
     // In perspective there is no second look.
     asked.clear();
@@ -565,25 +565,25 @@ TEST_F(SnappingScene, NearestPointOverTheMaskAndItsShownDependants) {
     // The selected box's nearest vertex is (500, 0); the hidden constituent and the object
     // outside the mask, nearer, do not count.
     ASSERT_EQ(s->GetNearestSyncPt(kObjSelected, &point, &out, 0), 1);
-    EXPECT_EQ(out.x, 500);
-    EXPECT_EQ(out.y, 0);
-    EXPECT_EQ(out.z, 333);
+    EXPECT_EQ(+out.x, 500);
+    EXPECT_EQ(+out.y, 0);
+    EXPECT_EQ(+out.z, 333);
     // Nearer to the constituent: its vertex.
     const POINT3D nearChild{1900, 10, 0, 0};
     ASSERT_EQ(s->GetNearestSyncPt(kObjSelected, &nearChild, &out, 0), 1);
-    EXPECT_EQ(out.x, 2000);
-    EXPECT_EQ(out.y, 0);
+    EXPECT_EQ(+out.x, 2000);
+    EXPECT_EQ(+out.y, 0);
     EXPECT_TRUE(With(kObjTempMark).empty());
     // An empty mask: nothing, output untouched.
     out = POINT3D{7, 7, 7, 0};
     EXPECT_EQ(s->GetNearestSyncPt(kObjWorkMark, &point, &out, 0), 0);
-    EXPECT_EQ(out.x, 7);
+    EXPECT_EQ(+out.x, 7);
     // In the 3D store, the nearest box corner in space (bottom or top).
     const POINT3D high{480, 20, 790, 0};
     ASSERT_EQ(s->GetNearestSyncPt(kObjSelected, &high, &out, 1), 1);
-    EXPECT_EQ(out.x, 500);
-    EXPECT_EQ(out.y, 0);
-    EXPECT_EQ(out.z, 800);
+    EXPECT_EQ(+out.x, 500);
+    EXPECT_EQ(+out.y, 0);
+    EXPECT_EQ(+out.z, 800);
     EXPECT_TRUE(With(kObjTempMark).empty());
 }
 
@@ -665,6 +665,10 @@ TEST_F(SnappingHandles, HandleSizeComesFromTheDC) {
     EXPECT_EQ(s->AppendSelectionSnapPoints(kObjSelected, &points, 0, 0), 8);
     EXPECT_EQ(s->AppendSelectionSnapPoints(kObjSelected, &points, 0, 0), 0); // all there
     points.Destroy();
+    // A device context that does not exist gives no size: nothing is collected or drawn.
+    EXPECT_TRUE(MarkPoints(kObjSelected, HDC(0x7777)).empty());
+    EXPECT_EQ(s->DrawSelection(kObjSelected, HDC(0x7777)), 0);
+    EXPECT_EQ(s->DrawSelectionFrame(kObjSelected, 0, 0, 0, 0, 0, 0.0, HDC(0x7777)), 8);
     // A list of other items is refused.
     LIST wrong;
     wrong.Create(4, 4);
@@ -896,10 +900,10 @@ TEST_F(SnappingSliders, OneSliderGivesItsGuidePointsFromItsPlace) {
     Slider(500, 400, POINT3D{0, 0, 0, 0}, POINT3D{3000, 0, 0, 0});
     POINT3D back{}, forward{};
     ASSERT_EQ(Range(kObjSelected, &back, &forward), 1);
-    EXPECT_EQ(back.x, -500) << Of(back);
-    EXPECT_EQ(back.y, 0);
-    EXPECT_EQ(forward.x, 2500) << Of(forward);
-    EXPECT_EQ(forward.y, 0);
+    EXPECT_EQ(+back.x, -500) << Of(back);
+    EXPECT_EQ(+back.y, 0);
+    EXPECT_EQ(+forward.x, 2500) << Of(forward);
+    EXPECT_EQ(+forward.y, 0);
 }
 
 TEST_F(SnappingSliders, NeighboursOnTheSameParentShortenTheWay) {
@@ -911,21 +915,21 @@ TEST_F(SnappingSliders, NeighboursOnTheSameParentShortenTheWay) {
     // A alone selected (B still shortens it).
     s->UseObject(b)->state &= ~kObjSelected;
     ASSERT_EQ(Range(kObjSelected, &back, &forward), 1);
-    EXPECT_EQ(back.x, -500) << Of(back);
-    EXPECT_EQ(forward.x, 1100) << Of(forward);
+    EXPECT_EQ(+back.x, -500) << Of(back);
+    EXPECT_EQ(+forward.x, 1100) << Of(forward);
     // B alone.
     s->UseObject(a)->state &= ~kObjSelected;
     s->UseObject(b)->state |= kObjSelected;
     ASSERT_EQ(Range(kObjSelected, &back, &forward), 1);
-    EXPECT_EQ(back.x, -1100) << Of(back);
-    EXPECT_EQ(forward.x, 1000) << Of(forward);
+    EXPECT_EQ(+back.x, -1100) << Of(back);
+    EXPECT_EQ(+forward.x, 1000) << Of(forward);
     // Both, along one direction: the shorter backward and the shorter forward vector.
     s->UseObject(a)->state |= kObjSelected;
     ASSERT_EQ(Range(kObjSelected, &back, &forward), 1);
-    EXPECT_EQ(back.x, -500) << Of(back);
-    EXPECT_EQ(back.y, 0);
-    EXPECT_EQ(forward.x, 1000) << Of(forward);
-    EXPECT_EQ(forward.y, 0);
+    EXPECT_EQ(+back.x, -500) << Of(back);
+    EXPECT_EQ(+back.y, 0);
+    EXPECT_EQ(+forward.x, 1000) << Of(forward);
+    EXPECT_EQ(+forward.y, 0);
 }
 
 TEST_F(SnappingSliders, RangesCombine) {
@@ -983,10 +987,10 @@ TEST_F(SnappingSliders, RangesCombine) {
         Slider(c.bx, 400, c.bFrom, c.bTo);
         POINT3D back{}, forward{};
         ASSERT_EQ(Range(kObjSelected, &back, &forward), 1) << c.what;
-        EXPECT_EQ(back.x, c.back.x) << c.what << " " << Of(back);
-        EXPECT_EQ(back.y, c.back.y) << c.what << " " << Of(back);
-        EXPECT_EQ(forward.x, c.forward.x) << c.what << " " << Of(forward);
-        EXPECT_EQ(forward.y, c.forward.y) << c.what << " " << Of(forward);
+        EXPECT_EQ(+back.x, +c.back.x) << c.what << " " << Of(back);
+        EXPECT_EQ(+back.y, +c.back.y) << c.what << " " << Of(back);
+        EXPECT_EQ(+forward.x, +c.forward.x) << c.what << " " << Of(forward);
+        EXPECT_EQ(+forward.y, +c.forward.y) << c.what << " " << Of(forward);
     }
 }
 
@@ -995,7 +999,7 @@ TEST_F(SnappingSliders, NoSliderNoRange) {
     Link(r, parent);
     POINT3D back{}, forward{};
     EXPECT_EQ(Range(kObjSelected, &back, &forward), 0);
-    EXPECT_EQ(back.x, -7); // untouched
+    EXPECT_EQ(+back.x, -7); // untouched
     EXPECT_EQ(Range(kObjWorkMark, &back, &forward), 0);
 }
 
