@@ -5,6 +5,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/observerpoints.h"
 #include "engine/geometry/point2d.h"
@@ -215,6 +216,17 @@ void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, PO
     uint32_t flags = 0;
     o->GetBuildGeometry(text, &ownSize, &ownPosition, &angleZ, &angleX, &angleY, ratio, &flags);
     if (drawFlags[0] & 0x40) flags |= 8;
+    if (o->kind == OBJTYPE_PLAN && (o->state & kObjCatalogued) && (size || position)) {
+        // A plan article is as wide and deep as its catalogue element says.
+        HFILE file = 0;
+        ELEMENT element{};
+        if (const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
+            c && OBJECT_ReadElement(c, o, &element, file)) {
+            ownSize.x = element.width;
+            ownSize.y = element.depth;
+        }
+        o = UseObject(rank);
+    }
     int32_t count = 0;
     const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &count));
     const int n = path ? int(count) : 0; // key 0 counts points
@@ -257,14 +269,8 @@ void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, PO
     if (ax) *ax = angleX;
     if (ay) *ay = angleY;
     if (partsFlags) *partsFlags = flags;
-    if (points2D && points3D) {
-        for (int i = 0; i < n; ++i) {
-            POINT3D p = path[i];
-            p.z = o->pos.z;
-            const POINT2D q{p.x, p.y};
-            if (!points2D->AddItem(&q) || !points3D->AddItem(&p)) return;
-        }
-    }
+    // The path prepared for building, at the object's altitude.
+    if (points2D && points3D) GetObjectPathPoints(rank, o->pos.z, points2D, points3D);
 }
 
 
