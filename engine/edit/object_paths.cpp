@@ -123,14 +123,6 @@ void SCENE::TransformObjectPath(int rank, const TRANSFORM3D* transform) {
         POINT3D::Tab_ApplyTransform(points, n, transform);
 }
 
-int SCENE::IsObjectPathFlat(int rank) const {
-    int32_t n = 0;
-    const POINT3D* points = UseObjectPath(rank, &n);
-    for (int32_t i = 1; points && i < n; ++i)
-        if (points[i].z != points[0].z) return 0;
-    return 1;
-}
-
 int SCENE::GetObjectPath(int rank, LIST* list) const {
     if (!list || list->itemSize != int(sizeof(POINT3D))) return 0;
     list->Clear();

@@ -542,68 +542,6 @@ int32_t SCENE::GetObjectPickDepth(int rank, const POINT2D* point) {
     return depth;
 }
 
-void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
-                                   double* az, double* ax, double* ay, double* ratio,
-                                   uint32_t* partsFlags, LIST* points2D, LIST* points3D) {
-    OBJECT* o = UseObject(rank);
-    if (!o) return;
-    POINT3D ownSize{}, ownPosition{};
-    double angleZ = 0, angleX = 0, angleY = 0;
-    uint32_t flags = 0;
-    o->GetBuildGeometry(text, &ownSize, &ownPosition, &angleZ, &angleX, &angleY, ratio, &flags);
-    if (drawFlags[0] & 0x40) flags |= 8;
-    int32_t count = 0;
-    const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, 0, &count));
-    const int n = path ? int(count) : 0; // key 0 counts points
-    if (size && position && n > 0) {
-        if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_TILE) && (o->state & kObjReversed)) {
-            // The reversed form starts at the far end of its width, in the plane of its path.
-            const int32_t down =
-                o->altitudeType == ALTITUDETYPE_UNDER ? -o->ObjectToSceneUnit(o->size.z) : 0;
-            POINT3D moved{};
-            POINT3D::Polygon_OffsetPointInPlane(
-                path, n, &ownPosition, o->ObjectToSceneUnit(o->size.x), 0, down, o->angle, &moved);
-            ownPosition = moved;
-        }
-        if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_BMP) &&
-            (o->state & kObjPlacedFromPath)) {
-            POINT2D box{};
-            POINT3D first{};
-            double planAngle = 0, slope = 0;
-            int level = 0;
-            if (POINT3D::Polygon_GetBoxPlacement(path, n, &box, &first, &planAngle, &slope,
-                                                 &level)) {
-                const int32_t ownAltitude = ownPosition.z;
-                ownPosition = first;
-                if (level) {
-                    angleZ = planAngle;
-                    if (o->kind == OBJTYPE_PLAN) ownPosition.z = ownAltitude;
-                } else if (o->kind == OBJTYPE_PLAN) {
-                    angleZ = slope;
-                } else {
-                    angleZ = planAngle;
-                    angleY = -slope;
-                }
-                flags &= ~1u;
-            }
-        }
-    }
-    if (size) *size = ownSize;
-    if (position) *position = ownPosition;
-    if (az) *az = angleZ;
-    if (ax) *ax = angleX;
-    if (ay) *ay = angleY;
-    if (partsFlags) *partsFlags = flags;
-    if (points2D && points3D) {
-        for (int i = 0; i < n; ++i) {
-            POINT3D p = path[i];
-            p.z = o->pos.z;
-            const POINT2D q{p.x, p.y};
-            if (!points2D->AddItem(&q) || !points3D->AddItem(&p)) return;
-        }
-    }
-}
-
 // ---- layers and entry state ----
 
 int SCENE::ApplyObjectLayers(int rank, int recurse) {

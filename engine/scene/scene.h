@@ -1488,6 +1488,44 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- automatic altitude and contacts (object_contacts.cpp) ----
+    // The plan outline of an object appended to points (POINT2D), closed when asked and offset
+    // in place by offset when it is not 0; 1, or 0 when it has none or an append fails.
+    int GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* points);
+    // 1 when the object's span lies strictly within (bottom, top) somewhere and its plan outline
+    // interferes with the polygon; 0 otherwise, also without plan outline.
+    int IsObjectInOutlineAndHeight(int rank, const POINT2D* polygon, int count, int32_t top,
+                                   int32_t bottom);
+    // Whether the 3D entries of two objects overlap.
+    int DoObjects3DOverlap(int a, int b);
+    // The position (altitude of the object) and angle of end 0 or 1; 0 for an object without
+    // ends.
+    int GetObjectEndPose(int rank, int end, POINT3D* out, double* angle);
+    // The sync points (SYNCPT) of that type (255 all) of the object's plan entry, near point
+    // when given; catalogued objects without end primitives get their ends from their pose.
+    int GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mode, LIST* out);
+    // All sync points of the object's 3D entry.
+    int GetObjectPathSyncPoints(int rank, LIST* out);
+    // The objects under or over an object: those whose span meets (bottom, top) and whose plan
+    // outline meets the object's own shrunk by shrink.
+    int GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t bottom,
+                              uint32_t skipMask, LSLONG* out);
+    // The walls and objects an object touches, widened by margin: the best wall to *wallOut
+    // (-1 none) and the sync points to dock on in points; 1 when it touches anything.
+    int GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t margin, int* wallOut,
+                          LIST* points, int skipWalls);
+    // The shift that frees an object from the objects it crashes into (aligned: onto the
+    // nearest corner of one, else pushed out of all), with the whole push in total.
+    int GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* shift, POINT2D* total,
+                            int* cornerIndex);
+    // The sync points of the path objects outside mask whose 3D entries overlap the object's;
+    // 1 when any overlaps.
+    int GetObjectPathContacts(int rank, uint32_t mask, LIST* out);
+    // The points by which an object is shown selected (POINT2D): the corners of a group, else
+    // the vertices of its entry in the current view.
+    int GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out);
+    // Moves the objects of mask out of the acute wall corner the object stands in (with wide
+    // also a right or obtuse one); 1.
+    int PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide);
     // ---
 
     // ---- automatic altitude and collision (collision.cpp) ----

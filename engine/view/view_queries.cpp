@@ -18,7 +18,9 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
         return 0;
     }
     int GetEntryNearestVertex(SCENE2D*, int, const POINT2D*, POINT2D*) override { return 0; }
-    int GetEntryOutlinePointNear(SCENE2D*, int, const POINT2D*, POINT2D*) override { return 0; }
+    int GetEntryOutlinePointNear(SCENE2D*, int, const POINT2D*, POINT2D*, double*, int) override {
+        return 0;
+    }
     int AddEntryVerticesUnic(SCENE2D*, int, LIST*, int, int) override { return 0; }
     int GetEntryAxisExtent(SCENE2D*, int, int, POINT3D*, POINT3D*) override { return 0; }
     int AddEntry3DOutlineEdges(SCENE2D*, int, LIST*) override { return 0; }

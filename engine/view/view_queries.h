@@ -76,9 +76,11 @@ struct VIEWQUERIES {
     // The vertex of the entry's first primitive nearest to point; 0 when it has none.
     virtual int GetEntryNearestVertex(SCENE2D* store, int rank, const POINT2D* point,
                                       POINT2D* out) = 0;
-    // The same over all the polygon and polyline primitives of the entry.
+    // GetEntryVertexNearPoint over the vertices of all the polygon and polyline primitives of
+    // the entry, a vertex as near as *best taking its place too; 0 at once when the point lies
+    // on the entry's first outline.
     virtual int GetEntryOutlinePointNear(SCENE2D* store, int rank, const POINT2D* point,
-                                         POINT2D* out) = 0;
+                                         POINT2D* best, double* angle, int tolerance) = 0;
     // Appends to a POINT2D list the vertices of the entry's first outline that it does not
     // already hold within dx, dy; hidden entries add nothing. The number appended.
     virtual int AddEntryVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) = 0;

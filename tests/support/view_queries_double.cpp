@@ -80,7 +80,8 @@ int ViewQueriesDouble::GetEntryNearestVertex(SCENE2D*, int, const POINT2D*, POIN
     Count("GetEntryNearestVertex");
     return 0;
 }
-int ViewQueriesDouble::GetEntryOutlinePointNear(SCENE2D*, int, const POINT2D*, POINT2D*) {
+int ViewQueriesDouble::GetEntryOutlinePointNear(SCENE2D*, int, const POINT2D*, POINT2D*, double*,
+                                                int) {
     Count("GetEntryOutlinePointNear");
     return 0;
 }
