@@ -1,0 +1,326 @@
+// Automatic altitude and collision treatment of the selection: objects that still stand at
+// their catalogue altitude drop or rise, selections are put flat against walls (turned, slid,
+// with pending gaps, along their own axis), walls join end to end, and in elevation the
+// selection is kept on the face of the viewed wall.
+#include "../scene/scene_build_util.h"
+#include "../scene/scene_test_util.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/view/view_queries.h"
+#include "platform/user/ui_driver.h"
+#include "tests/support/view_queries_double.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class CollisionTest : public DemoScene {
+  protected:
+    CollisionTest() : DemoScene(true) {}
+    void SetUp() override {
+        DemoScene::SetUp();
+        if (HasFatalFailure()) return;
+        queries_ = std::make_unique<ScopedViewQueries>(s);
+        s->wallHeight = 2500;
+        platform::ui::ClearEvents();
+    }
+    void TearDown() override {
+        queries_.reset();
+        DemoScene::TearDown();
+    }
+    ViewQueriesDouble& Queries() { return queries_->Double(); }
+
+    // A catalogued article of the demo catalogue at its catalogue altitude.
+    int Article(const char* reference, int32_t x, int32_t y, double angle = 0,
+                uint32_t state = 0) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
+        o.pos.x = x;
+        o.pos.y = y;
+        o.angle = angle;
+        o.host = o.parent = -1;
+        return Put(o, state);
+    }
+    // A wall of the given length, 200 thick and 2,500 high, from (x, y) along angle.
+    int Wall(int32_t x, int32_t y, double angle, int32_t length, uint32_t state = 0) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        o.Init();
+        o.kind = OBJTYPE_WALL;
+        o.state = 0;
+        o.host = o.parent = -1;
+        o.neighbour[0] = o.neighbour[1] = -1;
+        o.generic = o.heading = -1;
+        o.drawing2D = o.drawing3D = -1;
+        o.mmPerUnit = 1.0;
+        o.size = {length, 200, 2500, 0};
+        o.pos = {x, y, 0, 0};
+        o.angle = angle;
+        for (int i = 0; i < kObjectSlotCount; ++i) {
+            o.pens[i].style = 5;
+            o.brushes[i].style = 0xFFFF;
+        }
+        return Put(o, state);
+    }
+    int Put(OBJECT o, uint32_t state) {
+        o.order = s->GetObjectNb();
+        o.id = 100 + o.order;
+        o.state |= state;
+        EXPECT_TRUE(s->UseMember(kMemberObjects)->AddItem(&o));
+        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
+        EXPECT_TRUE(keys->AddCluster(nullptr, 0));
+        EXPECT_EQ(s->UpdateObject(o.order, 0), +o.order);
+        return o.order;
+    }
+    OBJECT& O(int r) { return *s->UseObject(r); }
+    int Marked() const {
+        int n = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            n += (s->UseObject(r)->state & kObjTempMark) ? 1 : 0;
+        return n;
+    }
+    int Beeps() const {
+        int n = 0;
+        for (const auto& e : platform::ui::Events())
+            n += e.kind == platform::ui::EventKind::Beep ? 1 : 0;
+        return n;
+    }
+    // The plan footprint of an object as the plan store holds it.
+    RECT2D PlanRect(int r) const {
+        RECT2D out{};
+        EXPECT_TRUE(s->store2D.GetEntriesRect2D(r, 1, &out, 0));
+        return out;
+    }
+    // An elevation camera looking along +y at the plane y = 0 (view x = scene x, view y = z).
+    void LookAlongY() {
+        s->viewMode = 1;
+        OBSERVER& e = s->store3D.elevation;
+        e.flags |= kObserverElevation;
+        e.frame[0] = POINT3D{0, 0, 0, 0};
+        e.frame[1] = POINT3D{4000, 0, 0, 0};
+        e.frame[2] = POINT3D{0, 5000, 0, 0};
+        e.frame[3] = POINT3D{0, 0, 2500, 0};
+        e.Update();
+    }
+
+    std::unique_ptr<ScopedViewQueries> queries_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Automatic altitude
+
+TEST_F(CollisionTest, AHangingUnitAtItsCatalogueAltitudeRisesToTheCeiling) {
+    // Wall units hang with their top at 2,160; the room is 2,500 high: 340 to go up.
+    const int unit = Article("MH1P040", 0, 0, 0, kObjSelected);
+    O(unit).blockFlags4 |= 0x2;
+    EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1);
+    EXPECT_EQ(+O(unit).pos.z, 2500);
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(CollisionTest, OnlyObjectsThatStillStandWhereTheCataloguePutThemMove) {
+    struct Case {
+        const char* what;
+        uint16_t flags4;
+        int32_t altitude;
+        int hanging;
+    };
+    const Case cases[] = {
+        {"no automatic altitude", 0x0, 2160, 1},
+        {"altitude changed by the user", 0x2, 2100, 1},
+        {"hanging mode changed", 0x2, 2160, 0},
+    };
+    for (const Case& c : cases) {
+        const int unit = Article("MH1P040", 0, 0, 0, kObjSelected);
+        O(unit).blockFlags4 = c.flags4;
+        O(unit).pos.z = c.altitude;
+        O(unit).altitudeType = uint8_t(c.hanging);
+        EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1) << c.what;
+        EXPECT_EQ(+O(unit).pos.z, c.altitude) << c.what;
+        s->SelectAllObjects(kObjSelected, 0);
+    }
+}
+
+TEST_F(CollisionTest, ARiseNeverGoesThroughTheCeilingAndOthersOfTheSelectionFollow) {
+    // Above the ceiling already: no rise is a candidate, nothing moves.
+    s->wallHeight = 2000;
+    const int unit = Article("MH1P040", 0, 0, 0, kObjSelected);
+    O(unit).blockFlags4 |= 0x2;
+    s->TreatSelAutomaticAltitude(kObjSelected);
+    EXPECT_EQ(+O(unit).pos.z, 2160);
+
+    // A selected object without the automatic altitude moves with the one that takes it.
+    s->wallHeight = 2200;
+    const int other = Article("MH1P040", 1000, 0, 0, kObjSelected);
+    O(other).pos.z = 1900;
+    s->TreatSelAutomaticAltitude(kObjSelected);
+    EXPECT_EQ(+O(unit).pos.z, 2200);
+    EXPECT_EQ(+O(other).pos.z, 1940);
+}
+
+// ---------------------------------------------------------------------------------------
+// Putting against a wall
+
+// A wall along x from the origin, 3,000 long: its far face (y = 200) faces a selection above
+// it, its near face (y = 0) one below.
+TEST_F(CollisionTest, PutAgainstAWallTurnsToItsAngleAndSlidesOntoTheNearerFace) {
+    struct Case {
+        const char* what;
+        int32_t y;
+        bool reversed;
+        double angle;
+        int32_t faceY;
+    };
+    const Case cases[] = {
+        {"above, facing it", 600, false, 0.0, 200},
+        {"above, reversed", 600, true, kPi, 200},
+        {"below", -900, false, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int wall = Wall(0, 0, 0, 3000);
+        const int unit = Article("FRIGO", 1000, c.y, 0.3, kObjSelected | (c.reversed ? kObjReversed : 0));
+        s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+        EXPECT_NEAR(std::remainder(O(unit).angle - c.angle, 2 * kPi), 0.0, 1e-9);
+        EXPECT_EQ(+O(unit).pos.y, c.faceY);
+        EXPECT_EQ(Marked(), 0);
+        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+    }
+}
+
+TEST_F(CollisionTest, PendingGapsPlaceTheObjectFromTheFreeSpanAndAreUsedOnce) {
+    const int wall = Wall(0, 0, 0, 3000);
+    // FRIGO is 600 wide; seen from above, the far face runs from the wall's end back to its
+    // start.
+    const int unit = Article("FRIGO", 1000, 500, 0, kObjSelected);
+    O(unit).setDistanceStart = 100;
+    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+    EXPECT_EQ(+O(unit).pos.x, 3000 - 100 - 600);
+    EXPECT_EQ(+O(unit).pos.y, 200);
+    EXPECT_EQ(+O(unit).setDistanceStart, -1);
+    EXPECT_EQ(+O(unit).setDistanceEnd, -1);
+
+    O(unit).setDistanceEnd = 50;
+    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+    EXPECT_EQ(+O(unit).pos.x, 50);
+    EXPECT_EQ(+O(unit).setDistanceEnd, -1);
+
+    // With both used up, the object only slides onto the face where it stands.
+    O(unit).pos.y = 700;
+    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+    EXPECT_EQ(+O(unit).pos.x, 50);
+    EXPECT_EQ(+O(unit).pos.y, 200);
+}
+
+TEST_F(CollisionTest, AWallPutAgainstTheNearFaceOfAnotherTurnsRound) {
+    const int wall = Wall(0, 0, 0, 3000);
+    const int moved = Wall(500, -800, 0.2, 1000, kObjSelected);
+    s->PutSelectionAgainstWall(kObjSelected, moved, wall, 0);
+    EXPECT_NEAR(std::remainder(O(moved).angle - kPi, 2 * kPi), 0.0, 1e-9);
+    EXPECT_EQ(+O(moved).pos.y, 0);
+}
+
+TEST_F(CollisionTest, AlongItsOwnAxisTheObjectSlidesOutOfTheWallOnlyWhenNear) {
+    // A wall along +y at x 0 (its footprint at x -200..0); the unit points at it.
+    const int wall = Wall(0, 0, kPi / 2, 3000);
+    const int unit = Article("FRIGO", 300, 1500, kPi, kObjSelected);
+    const RECT2D before = PlanRect(unit);
+    ASSERT_LT(before.xmin, 0) << "the unit starts inside the wall";
+    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 1);
+    const RECT2D after = PlanRect(unit);
+    EXPECT_EQ(after.xmin, 0) << "flush against the wall's face";
+    EXPECT_EQ(after.ymin, before.ymin) << "slid along its own axis only";
+    EXPECT_NEAR(+O(unit).angle, kPi, 1e-9);
+
+    // Farther than its width and depth from the face: it stays.
+    const int far = Article("FRIGO", 3000, 1500, kPi, 0);
+    s->SelectAllObjects(kObjSelected, 0);
+    O(far).state |= kObjSelected;
+    const POINT3D at = O(far).pos;
+    s->PutSelectionAgainstWall(kObjSelected, far, wall, 1);
+    EXPECT_EQ(+O(far).pos.x, at.x);
+    EXPECT_EQ(+O(far).pos.y, at.y);
+}
+
+// ---------------------------------------------------------------------------------------
+// Elevation
+
+TEST_F(CollisionTest, InElevationASelectionHalfOffTheViewedWallMovesBackOntoIt) {
+    LookAlongY();
+    Wall(0, 0, 0, 3000);
+    const int unit = Article("FRIGO", 2700, 300, 0, kObjSelected); // x 2700..3300
+    POINT2D shift{};
+    ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
+    EXPECT_EQ(shift.x, -300);
+    EXPECT_EQ(shift.y, 0);
+
+    s->TreatSelCrash(1);
+    EXPECT_EQ(+O(unit).pos.x, 2700) << "with Control held nothing happens in elevation";
+    s->TreatSelCrash(0);
+    EXPECT_EQ(+O(unit).pos.x, 2400);
+    EXPECT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 0) << "now on the face";
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(CollisionTest, OnlyPresentWallsFacingTheViewHoldTheSelection) {
+    LookAlongY();
+    struct Case {
+        const char* what;
+        double angle;
+        uint32_t flags2;
+        int expected;
+    };
+    const Case cases[] = {
+        {"facing", 0.0, 0, 1},
+        {"facing from behind", kPi, 0, 1},
+        {"within a degree", 0.017, 0, 1},
+        {"two degrees off", 0.035, 0, 0},
+        {"absent", 0.0, kObj2Absent, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        // From behind the wall starts at its far end and runs back.
+        const int32_t start = std::cos(c.angle) < 0 ? 3000 : 0;
+        const int wall = Wall(start, 0, c.angle, 3000);
+        O(wall).flags2 |= c.flags2;
+        Article("FRIGO", 2700, 300, 0, kObjSelected);
+        POINT2D shift{1, 1};
+        EXPECT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(shift.x, 0);
+            EXPECT_EQ(shift.y, 0);
+        }
+    }
+    // Nothing crashable in the selection: no shift.
+    s->SelectAllObjects(kObjSelected, 0);
+    POINT2D shift{};
+    EXPECT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 0);
+}
+
+TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
+    LookAlongY();
+    Wall(0, 0, 0, 3000);    // view x 0..3000
+    Wall(3100, 0, 0, 3000); // view x 3100..6100
+    Article("FRIGO", 2900, 300, 0, kObjSelected); // 2900..3500: 500 over one, 200 over the other
+    POINT2D shift{};
+    ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
+    EXPECT_EQ(shift.x, 200);
+    EXPECT_EQ(shift.y, 0);
+    // Off the wall in height too: a hanging unit above the wall's top comes down.
+    s->SelectAllObjects(kObjSelected, 0);
+    const int high = Article("MH1P040", 500, 300, 0, kObjSelected);
+    O(high).pos.z = 2800; // 2080..2800, the wall ends at 2500
+    s->UpdateObject(high, 0);
+    ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
+    EXPECT_EQ(shift.x, 0);
+    EXPECT_EQ(shift.y, -300);
+}
+
+} // namespace
