@@ -164,6 +164,50 @@ TEST_F(CollisionTest, ARiseNeverGoesThroughTheCeilingAndOthersOfTheSelectionFoll
     EXPECT_EQ(+O(other).pos.z, 1940);
 }
 
+TEST_F(CollisionTest, TheWholeSelectionDropsByTheSmallestDrop) {
+    // Two fridges at their catalogue altitude (100) over obstacles whose tops are 70 and 90:
+    // drops of 30 and 10 (the floor gives 100 to both).
+    const int a = Article("FRIGO", 0, 0, 0, kObjSelected);
+    const int b = Article("FRIGO", 2000, 0, 0, kObjSelected);
+    const int under70 = Article("FOUR", 0, 0);
+    const int under90 = Article("FOUR", 2000, 0);
+    O(under70).pos.z = 70 - 600;
+    O(under90).pos.z = 90 - 600;
+    for (int r : {a, b})
+        O(r).blockFlags4 |= 0x2;
+    EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1);
+    EXPECT_EQ(+O(a).pos.z, 90);
+    EXPECT_EQ(+O(b).pos.z, 90);
+    EXPECT_EQ(+O(under70).pos.z, 70 - 600) << "what lies under does not move";
+    EXPECT_EQ(Marked(), 0);
+
+    // Standing on what lies under it now, and no longer at its catalogue altitude: stays.
+    EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1);
+    EXPECT_EQ(+O(a).pos.z, 90);
+}
+
+TEST_F(CollisionTest, AnObstacleThatOnlyTouchesOrLiesAboveGivesNoDrop) {
+    struct Case {
+        const char* what;
+        int32_t obstacleBottom;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"top at the object's bottom: a drop of 0", 100 - 600, 100},
+        {"above the object's bottom: not under it", 150 - 600, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        const int a = Article("FRIGO", 0, 0, 0, kObjSelected);
+        O(a).blockFlags4 |= 0x2;
+        const int under = Article("FOUR", 0, 0);
+        O(under).pos.z = c.obstacleBottom;
+        s->TreatSelAutomaticAltitude(kObjSelected);
+        EXPECT_EQ(+O(a).pos.z, c.expected);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Putting against a wall
 
@@ -246,6 +290,111 @@ TEST_F(CollisionTest, AlongItsOwnAxisTheObjectSlidesOutOfTheWallOnlyWhenNear) {
     s->PutSelectionAgainstWall(kObjSelected, far, wall, 1);
     EXPECT_EQ(+O(far).pos.x, at.x);
     EXPECT_EQ(+O(far).pos.y, at.y);
+}
+
+// ---------------------------------------------------------------------------------------
+// The plan treatment
+
+TEST_F(CollisionTest, AWallDraggedByItsStartNearAnotherWallsStartTurnsRoundOntoIt) {
+    const int fixed = Wall(0, 0, 0, 3000);                    // x 0..3000, y 0..200
+    const int dragged = Wall(30, 20, kPi / 2, 3000, kObjSelected); // start near (0, 0)
+    s->TreatSelCrash(0);
+    const OBJECT& w = O(dragged);
+    EXPECT_NEAR(std::remainder(w.angle - 3 * kPi / 2, 2 * kPi), 0.0, 1e-9) << "turned by 180";
+    // Its end now meets the other wall's start.
+    const double endX = w.pos.x + 3000 * std::cos(w.angle);
+    const double endY = w.pos.y + 3000 * std::sin(w.angle);
+    EXPECT_NEAR(endX, O(fixed).pos.x, 1.0);
+    EXPECT_NEAR(endY, O(fixed).pos.y, 1.0);
+    EXPECT_EQ(+O(fixed).pos.x, 0) << "the other wall stays";
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(CollisionTest, WallsJoinEndToEndByTheNearestPairOfEnds) {
+    struct Case {
+        const char* what;
+        int32_t x, y;   // the dragged wall's start
+        double angle;   // and direction
+        double turned;  // its angle afterwards
+        int32_t endX, endY; // where its start lands
+    };
+    // The fixed wall runs along x from (0, 0) to (3000, 0).
+    const Case cases[] = {
+        {"its start near the other's end: docks without turning", 3020, 30, kPi / 2, kPi / 2,
+         3000, 0},
+        {"its end near the other's start: docks without turning", -20, -3030, kPi / 2, kPi / 2,
+         0, -3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        const int fixed = Wall(0, 0, 0, 3000);
+        const int dragged = Wall(c.x, c.y, c.angle, 3000, kObjSelected);
+        LIST contacts;
+        std::memset(static_cast<void*>(&contacts), 0, sizeof contacts);
+        contacts.Create(4, int(sizeof(SYNCPT)));
+        for (const SYNCPT& p : Queries().SyncPoints(&s->store2D, fixed))
+            contacts.AddItem(&p);
+        s->SnapSelectionToContact(kObjSelected, dragged, &contacts);
+        contacts.Destroy();
+        EXPECT_NEAR(std::remainder(O(dragged).angle - c.turned, 2 * kPi), 0.0, 1e-9);
+        EXPECT_EQ(+O(dragged).pos.x, c.endX);
+        EXPECT_EQ(+O(dragged).pos.y, c.endY);
+    }
+}
+
+TEST_F(CollisionTest, APushThatLeavesTheSelectionWithinFourUnitsBeepsOnce) {
+    struct Case {
+        const char* what;
+        int32_t receiverX; // where the obstacle takes the unit's first corner
+        int beeps;
+    };
+    const Case cases[] = {
+        {"docked against the obstacle", 2600, 1},
+        {"3 units away", 2603, 1},
+        {"20 units away", 2620, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        platform::ui::ClearEvents();
+        // A fridge 600 x 560 in the way, which the moved one overlaps by 100; the second one
+        // moved ends as far from another fridge as the first from the obstacle.
+        const int obstacle = Article("FRIGO", 2000, 0);
+        const int beside = Article("FRIGO", 2 * c.receiverX - 1400, 0);
+        SYNCPT end0{}, end1{};
+        end0.Init(c.receiverX, 0, 0, kSyncReceiverEnd0, 0, obstacle);
+        end1.Init(2000, 0, 0, kSyncReceiverEnd1, 0, obstacle);
+        Queries().SetSyncPoints(obstacle, {end0, end1});
+        Queries().SetSyncPoints(beside, {});
+        const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected);
+        const int second = Article("FRIGO", 3100, 10, 0, kObjSelected);
+        s->TreatSelCrash(0);
+        EXPECT_EQ(+O(moved).pos.x, c.receiverX);
+        EXPECT_EQ(+O(moved).pos.y, 0);
+        EXPECT_EQ(+O(second).pos.x, c.receiverX + 600) << "the selection moves as one";
+        EXPECT_EQ(Beeps(), c.beeps);
+        if (c.beeps) {
+            EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::Beep)->style, 0u);
+        }
+        EXPECT_EQ(Marked(), 0);
+    }
+}
+
+TEST_F(CollisionTest, AnObjectOverlappingAWallIsPutFlatAgainstItsFace) {
+    Wall(0, 0, 0, 3000);
+    const int unit = Article("FRIGO", 1000, 100, 0.1, kObjSelected);
+    s->TreatSelCrash(0);
+    EXPECT_NEAR(+O(unit).angle, 0.0, 1e-9);
+    EXPECT_EQ(PlanRect(unit).ymin, 200);
+
+    // Nothing touched: nothing moves and nothing beeps.
+    platform::ui::ClearEvents();
+    O(unit).pos.y = 900;
+    s->UpdateObject(unit, 0);
+    s->TreatSelCrash(0);
+    EXPECT_EQ(+O(unit).pos.y, 900);
+    EXPECT_EQ(Beeps(), 0);
 }
 
 // ---------------------------------------------------------------------------------------
