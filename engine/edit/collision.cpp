@@ -502,11 +502,21 @@ void SCENE::SnapSelectionToPathContact(int mask, int rank, LIST* contacts) {
     if (!UseObject(rank) || !contacts || contacts->count == 0) return;
     ScratchList own(int(sizeof(SYNCPT)));
     GetObjectPathSyncPoints(rank, own.Use());
+    if (own.Count() == 0) return;
+    // The turning centre: the middle of the selection's rectangle in the 3D store, whatever
+    // camera the scene keeps; without one, the middle of the points that move.
     RECT2D r{};
-    if (!Selection3DRect(this, mask, &r)) return;
+    if (!Selection3DRect(this, mask, &r)) {
+        r = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int k = 0; k < own.Count(); ++k) {
+            const POINT2D p{own.At<SYNCPT>(k).x, own.At<SYNCPT>(k).y};
+            r.Extend(&p, 0, 0);
+        }
+    }
     const POINT2D centre = RectCentre(r);
     int ia = -1, ib = -1;
-    if (!SCENE2D_MatchSyncPoints(own.Use(), contacts, &centre, 7, nullptr, nullptr, &ia, &ib)) return;
+    if (!SCENE2D_MatchSyncPoints(own.Use(), contacts, &centre, 7, nullptr, nullptr, &ia, &ib))
+        return;
     const SYNCPT a = own.At<SYNCPT>(ia);
     const SYNCPT b = *static_cast<const SYNCPT*>(contacts->UseItem(ib));
     const POINT2D flat[2] = {{a.x, a.y}, {b.x, b.y}};

@@ -3,6 +3,7 @@
 // with pending gaps, along their own axis), walls join end to end, and in elevation the
 // selection is kept on the face of the viewed wall.
 #include "../scene/scene_build_util.h"
+#include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/view/view_queries.h"
@@ -107,6 +108,26 @@ class CollisionTest : public DemoScene {
         e.frame[2] = POINT3D{0, 5000, 0, 0};
         e.frame[3] = POINT3D{0, 0, 2500, 0};
         e.Update();
+    }
+
+    // A catalogued tile (kind 24) of 1,000 x 500 x 100 at the origin with empty entries in
+    // both stores; its rank.
+    int Tile(uint32_t state) {
+        const int r = AddTestObject(s, 500 + s->GetObjectNb(), state | kObjCatalogued);
+        OBJECT& o = O(r);
+        o.kind = OBJTYPE_TILE;
+        o.mmPerUnit = 1.0;
+        o.size = POINT3D{1000, 500, 100, 0};
+        o.pos = POINT3D{0, 0, 0, 0};
+        o.neighbour[0] = o.neighbour[1] = -1;
+        EXPECT_TRUE(s->store2D.NewEntry());
+        EXPECT_TRUE(s->store3D.NewEntry3D());
+        return r;
+    }
+    static SYNCPT Sync(int32_t x, int32_t y, double angle, char type, int owner) {
+        SYNCPT p{};
+        p.Init(x, y, angle, type, 0, owner);
+        return p;
     }
 
     std::unique_ptr<ScopedViewQueries> queries_;
@@ -470,6 +491,50 @@ TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
     ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
     EXPECT_EQ(shift.x, 0);
     EXPECT_EQ(shift.y, -300);
+}
+
+TEST_F(CollisionTest, TilesSnapOntoOverlappingTilesTurningAboutTheirRectangleWithAFreeCamera) {
+    // The moved tile's anchor at the view's (0, 0); the other tile offers a receiver 1,000 to
+    // the right at the same angle and one at the anchor itself turned by a quarter. Turned
+    // about a centre near the anchor the second costs nothing; about a far one it lands far.
+    struct Case {
+        const char* what;
+        int32_t rectX; // the moved tile's rectangle in the 3D store, 200 wide
+        bool slides;
+    };
+    const Case cases[] = {
+        {"rectangle about the anchor: the turned partner in place wins", -100, false},
+        {"rectangle far away: the partner without a turn wins", 4900, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        LookAlongY();
+        s->options2 &= ~uint32_t(0x400 | 0x800); // the elevation camera is a free one
+        const int moved = Tile(kObjSelected);
+        const int other = Tile(0);
+        Queries().SetSyncPoints(moved, {Sync(0, 0, 0, kSyncAnchorFirst, moved)});
+        Queries().SetSyncPoints(other, {Sync(1000, 0, 0, kSyncReceiverEnd0, other),
+                                        Sync(0, 0, kPi / 2, kSyncReceiverEnd0, other)});
+        const POINT3D corner{0, 0, 0, 0};
+        AddTestPart(s, moved, c.rectX, -100, 200, 200, &corner, 1);
+        AddTestPart(s, other, -500, -500, 1000, 1000, &corner, 1);
+        const OBJECT before = O(moved);
+        s->TreatSelCrash(0);
+        const OBJECT& after = O(moved);
+        if (c.slides) {
+            EXPECT_EQ(after.pos.x - before.pos.x, 1000);
+            EXPECT_EQ(+after.pos.z, +before.pos.z);
+            EXPECT_EQ(+after.angle, +before.angle);
+        } else {
+            // A tile takes the tilt in the plane of its path as its own angle.
+            EXPECT_NEAR(std::fabs(std::remainder(after.angle - before.angle, 2 * kPi)), kPi / 2,
+                        1e-9);
+            EXPECT_NE(after.pos.x - before.pos.x, 1000);
+        }
+        EXPECT_EQ(+O(other).pos.x, 0) << "the other tile stays";
+        EXPECT_EQ(Marked(), 0);
+    }
 }
 
 } // namespace
