@@ -418,6 +418,30 @@ TEST_F(CollisionTest, AnObjectOverlappingAWallIsPutFlatAgainstItsFace) {
     EXPECT_EQ(Beeps(), 0);
 }
 
+TEST_F(CollisionTest, PutAgainstOneWallTheSelectionSlidesOnToTheNextItTouches) {
+    Wall(0, 0, 0, 3000);               // x 0..3000, y 0..200
+    Wall(0, 300, kPi / 2, 1000);       // x -200..0, y 300..1300
+    const int unit = Article("FRIGO", -100, 100, 0, kObjSelected); // into both
+    s->TreatSelCrash(0);
+    const RECT2D r = PlanRect(unit);
+    EXPECT_NEAR(+O(unit).angle, 0.0, 1e-9);
+    EXPECT_EQ(r.xmin, 0) << "slid along its own axis out of the second wall";
+    EXPECT_EQ(r.ymin, 200) << "against the first wall's face";
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(CollisionTest, WithControlHeldInPlanOnlyWallContactsAreTreated) {
+    const int obstacle = Article("FRIGO", 2000, 0);
+    Queries().SetSyncPoints(obstacle, {Sync(2600, 0, 0, kSyncReceiverEnd0, obstacle),
+                                       Sync(2000, 0, 0, kSyncReceiverEnd1, obstacle)});
+    const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected);
+    s->TreatSelCrash(1);
+    EXPECT_EQ(+O(moved).pos.x, 2500) << "an object in the way is left to the user";
+    s->TreatSelCrash(0);
+    EXPECT_EQ(+O(moved).pos.x, 2600);
+    EXPECT_EQ(Marked(), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Elevation
 
@@ -491,6 +515,19 @@ TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
     ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
     EXPECT_EQ(shift.x, 0);
     EXPECT_EQ(shift.y, -300);
+}
+
+TEST_F(CollisionTest, InElevationTheSelectionIsPushedOutOfWhatItCrashesInto) {
+    LookAlongY();
+    const int obstacle = Article("FRIGO", 2000, 0);
+    const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected); // 100 into it in the view
+    s->TreatSelCrash(0);
+    EXPECT_EQ(+O(moved).pos.x, 2600);
+    EXPECT_EQ(+O(moved).pos.y, 10) << "moved in the plane of the view only";
+    EXPECT_EQ(+O(moved).pos.z, 100);
+    EXPECT_EQ(+O(obstacle).pos.x, 2000);
+    EXPECT_EQ(Beeps(), 0);
+    EXPECT_EQ(Marked(), 0);
 }
 
 TEST_F(CollisionTest, TilesSnapOntoOverlappingTilesTurningAboutTheirRectangleWithAFreeCamera) {
