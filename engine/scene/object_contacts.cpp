@@ -95,17 +95,41 @@ class SkipMarks {
     bool own_ = false;
 };
 
-// Points of a ring given as segments (the first segment's start first); the closing point of a
-// closed ring is not repeated.
+// The points of an outline given as its edges, in any order and either way round: the edges
+// are chained end to end from the first one; the closing point of a closed ring is not
+// repeated.
 void RingFromSegments(const LIST& segments, std::vector<POINT2D>* ring) {
     ring->clear();
     const int n = segments.count;
     const auto* seg = static_cast<const SEGMENT2D*>(segments.UseItems());
     if (!seg || n <= 0) return;
-    for (int i = 0; i < n; ++i)
-        ring->push_back(seg[i].start);
-    const POINT2D last = seg[n - 1].end;
-    if (last.x != seg[0].start.x || last.y != seg[0].start.y) ring->push_back(last);
+    auto same = [](const POINT2D& a, const POINT2D& b) { return a.x == b.x && a.y == b.y; };
+    std::vector<bool> used(size_t(n), false);
+    std::vector<POINT2D> chain{seg[0].start, seg[0].end};
+    used[0] = true;
+    // Extends the chain at its back while an unused edge continues it.
+    auto extend = [&] {
+        for (bool grown = true; grown && !same(chain.back(), chain.front());) {
+            grown = false;
+            for (int i = 0; i < n && !grown; ++i) {
+                if (used[size_t(i)]) continue;
+                if (same(seg[i].start, chain.back()))
+                    chain.push_back(seg[i].end), grown = true;
+                else if (same(seg[i].end, chain.back()))
+                    chain.push_back(seg[i].start), grown = true;
+                if (grown) used[size_t(i)] = true;
+            }
+        }
+    };
+    extend();
+    if (!same(chain.back(), chain.front())) {
+        // An open line: what lies before the first edge.
+        std::reverse(chain.begin(), chain.end());
+        extend();
+    } else {
+        chain.pop_back();
+    }
+    *ring = std::move(chain);
 }
 
 // The plan outline of an object: the first polygon or polyline of its plan entry.
@@ -125,7 +149,8 @@ void ViewOutline3D(SCENE* s, int rank, std::vector<POINT2D>* ring) {
     RingFromSegments(segments, ring);
 }
 
-// The ring, offset by d when d is not 0, closed by its first point when close is set.
+// The ring, closed by its first point when close is set, then offset by d when d is not 0
+// (positive d inward).
 std::vector<POINT2D> OffsetRing(const std::vector<POINT2D>& ring, int32_t d, int close) {
     std::vector<POINT2D> out = ring;
     if (close && out.size() > 1) {
@@ -134,6 +159,10 @@ std::vector<POINT2D> OffsetRing(const std::vector<POINT2D>& ring, int32_t d, int
         if (f.x != l.x || f.y != l.y) out.push_back(f);
     }
     if (d != 0 && out.size() > 1) {
+        // Plan outlines turn clockwise, so that a positive offset shrinks them; one that turns
+        // the other way is reversed first.
+        if (out.size() > 2 && !POINT2D::Polygon_IsClockwise(out.data(), int(out.size())))
+            std::reverse(out.begin(), out.end());
         std::vector<POINT2D> moved(out.size());
         if (POINT2D::Polygon_Offset(out.data(), int(out.size()), moved.data(), d)) out = moved;
     }
