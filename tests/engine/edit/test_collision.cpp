@@ -364,15 +364,14 @@ TEST_F(CollisionTest, WallsJoinEndToEndByTheNearestPairOfEnds) {
     }
 }
 
-TEST_F(CollisionTest, APushThatLeavesTheSelectionWithinFourUnitsBeepsOnce) {
+TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
     struct Case {
         const char* what;
         int32_t receiverX; // where the obstacle takes the unit's first corner
         int beeps;
     };
     const Case cases[] = {
-        {"docked against the obstacle", 2600, 1},
-        {"3 units away", 2603, 1},
+        {"still 10 into the obstacle", 2590, 1},
         {"20 units away", 2620, 0},
     };
     for (const Case& c : cases) {
