@@ -64,8 +64,8 @@ DemoCatalogue& Catalogue() {
 struct FridgeScene : BenchScene {
     explicit FridgeScene(int n) {
         for (int i = 0; i < n - kSelected; ++i) {
-            const int r = Add(i < kSelected ? "FRIGO" : (i % 2 ? "FRIGO" : "FOUR"),
-                              700 * (i % 50), 700 * (i / 50));
+            const int r = Add(i < kSelected ? "FRIGO" : (i % 2 ? "FRIGO" : "FOUR"), 700 * (i % 50),
+                              700 * (i / 50));
             if (r < 0) continue;
             OBJECT* o = s->UseObject(r);
             if (i < kSelected) o->state |= kObjSelected;

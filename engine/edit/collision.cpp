@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kBlockList = 9;              // catalogue list of the blocks
+constexpr int kBlockList = 9;                // catalogue list of the blocks
 constexpr uint16_t kTakesAutoAltitude = 0x2; // fourth block flags
 constexpr uint16_t kStretchesInWidth = 0x40;
 constexpr uint16_t kStretchesInHeight = 0x80;
@@ -43,30 +43,45 @@ template <class L = LIST> struct ScratchListOf {
 };
 using ScratchList = ScratchListOf<LIST>;
 
-bool InMask(const OBJECT* o, int mask) { return o && (o->state & uint32_t(mask)) != 0; }
+bool InMask(const OBJECT* o, int mask) {
+    return o && (o->state & uint32_t(mask)) != 0;
+}
 
 // The objects the contact searches test for a selection: crashable ones, and walls where the
 // treatment takes them too.
-bool CrashableNotWall(const OBJECT* o) { return o->IsCrashable() && o->kind != OBJTYPE_WALL; }
+bool CrashableNotWall(const OBJECT* o) {
+    return o->IsCrashable() && o->kind != OBJTYPE_WALL;
+}
 
 int32_t Clamp32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
-POINT2D Plan(const POINT3D& p) { return POINT2D{p.x, p.y}; }
+POINT2D Plan(const POINT3D& p) {
+    return POINT2D{p.x, p.y};
+}
 
-POINT3D At(const POINT2D& p, int32_t z) { return POINT3D{p.x, p.y, z, 0}; }
+POINT3D At(const POINT2D& p, int32_t z) {
+    return POINT3D{p.x, p.y, z, 0};
+}
 
-double Distance(const POINT2D& a, const POINT2D& b) { return a.GetDistanceTo(&b); }
+double Distance(const POINT2D& a, const POINT2D& b) {
+    return a.GetDistanceTo(&b);
+}
 
 // The middle of a rectangle, each coordinate (min + max) / 2 toward zero.
 POINT2D RectCentre(const RECT2D& r) {
-    return POINT2D{int32_t((int64_t(r.xmin) + r.xmax) / 2), int32_t((int64_t(r.ymin) + r.ymax) / 2)};
+    return POINT2D{int32_t((int64_t(r.xmin) + r.xmax) / 2),
+                   int32_t((int64_t(r.ymin) + r.ymax) / 2)};
 }
 
 // Marks the selection and what depends on it, so that the contact searches skip it.
-void MarkSelection(SCENE* s, int mask) { s->MarkSelectionAndDependants(mask, int(kObjTempMark), 1); }
-void ClearMarks(SCENE* s) { s->SelectAllObjects(kObjTempMark, 0); }
+void MarkSelection(SCENE* s, int mask) {
+    s->MarkSelectionAndDependants(mask, int(kObjTempMark), 1);
+}
+void ClearMarks(SCENE* s) {
+    s->SelectAllObjects(kObjTempMark, 0);
+}
 
 // Moves the objects of mask by a plan and vertical shift, without turning them.
 void Shift(SCENE* s, int mask, int32_t dx, int32_t dy, int32_t dz) {
@@ -87,7 +102,9 @@ int CountInMask(const SCENE* s, int mask) {
     return n;
 }
 
-bool AllTiles(const SCENE* s, int mask) { return s->GetSelectionCommonKind(mask) == OBJTYPE_TILE; }
+bool AllTiles(const SCENE* s, int mask) {
+    return s->GetSelectionCommonKind(mask) == OBJTYPE_TILE;
+}
 
 // The selection's rectangle in the 3D store whatever camera the scene keeps: the centre of a
 // turn in elevation is taken from it, never from a rectangle nothing filled.
@@ -141,7 +158,8 @@ bool FindGrowth(SCENE* s, int rank, const POINT3D& corner, const POINT3D& opposi
 void StretchToFaces(SCENE* s, int mask, int rank, int corner) {
     OBJECT* o = s->UseObject(rank);
     ScratchList outline(3 * int(sizeof(int32_t)));
-    if (!s->GetObjectOutlineInView(rank, outline.Use(), 0) || corner < 0 || corner >= outline.Count())
+    if (!s->GetObjectOutlineInView(rank, outline.Use(), 0) || corner < 0 ||
+        corner >= outline.Count())
         return;
     auto point = [&](int k) {
         const int32_t* p = &outline.At<int32_t>(k);
@@ -162,7 +180,8 @@ void StretchToFaces(SCENE* s, int mask, int rank, int corner) {
     const POINT3D opposite = level[size_t(far)];
 
     int32_t growW = 0, growH = 0;
-    const bool width = (o->blockFlags4 & kStretchesInWidth) && FindGrowth(s, rank, c, opposite, 0, &growW);
+    const bool width =
+        (o->blockFlags4 & kStretchesInWidth) && FindGrowth(s, rank, c, opposite, 0, &growW);
     const bool height =
         (o->blockFlags4 & kStretchesInHeight) && FindGrowth(s, rank, c, opposite, 1, &growH);
     if (!width && !height) return;
@@ -257,7 +276,8 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
         pushed = true;
         ClearMarks(this);
         SnapSelectionToContact(mask, i, contacts.Use());
-        if (UseObject(i)->kind != OBJTYPE_WALL) PushObjectOutOfWallCorner(i, uint32_t(mask), restricted);
+        if (UseObject(i)->kind != OBJTYPE_WALL)
+            PushObjectOutOfWallCorner(i, uint32_t(mask), restricted);
         MarkSelection(this, mask);
     }
 
@@ -270,7 +290,8 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
                 if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
                 ScratchList contacts(int(sizeof(SYNCPT)));
                 int wall = -1;
-                if (!GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(), pass == 0))
+                if (!GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(),
+                                       pass == 0))
                     continue;
                 pushed = true;
                 ClearMarks(this);
@@ -351,7 +372,8 @@ int SCENE::TreatSelCrashInElevation(int mask) {
         if (ViewQueries().EntryHasAnchor(&store2D, i)) anchor = true;
         POINT2D push{0, 0}, total{0, 0}, aligned{0, 0};
         int pushCorner = -1, alignedCorner = -1;
-        const bool pushFound = GetObjectCrashShift(i, uint32_t(mask), 0, &push, &total, &pushCorner);
+        const bool pushFound =
+            GetObjectCrashShift(i, uint32_t(mask), 0, &push, &total, &pushCorner);
         if (pushFound) MoveSelectionInPlanOfView(mask, &total);
         POINT2D unused{0, 0};
         const bool alignedFound =
@@ -411,7 +433,8 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
             GetWallFreeSpan(wall, outline, count, &spanAfter, &spanBefore);
             POINT2D start = faceA, end = faceB;
             if ((!farFace && reversed) || (farFace && !reversed)) std::swap(start, end);
-            const int32_t width = o->kind == OBJTYPE_TECHNICALSYMBOL ? 0 : o->ObjectToSceneUnit(o->size.x);
+            const int32_t width =
+                o->kind == OBJTYPE_TECHNICALSYMBOL ? 0 : o->ObjectToSceneUnit(o->size.x);
             const double d = gapAfter != -1 ? double(spanAfter) + gapAfter + width
                                             : double(spanBefore) - gapBefore;
             to.SetOnVectorAtDistance(&start, &end, d);
@@ -456,11 +479,13 @@ void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
         }
     }
     RECT2D r{};
-    const POINT2D centre = GetSelectionRect2D(uint32_t(mask), &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
+    const POINT2D centre =
+        GetSelectionRect2D(uint32_t(mask), &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
     unsigned mode = AllTiles(this, mask) ? 7u : 3u;
     if (isWall) mode += kMatchNoTurn;
     int ia = -1, ib = -1;
-    if (!SCENE2D_MatchSyncPoints(own.Use(), contacts, &centre, mode, nullptr, nullptr, &ia, &ib)) return;
+    if (!SCENE2D_MatchSyncPoints(own.Use(), contacts, &centre, mode, nullptr, nullptr, &ia, &ib))
+        return;
     const SYNCPT a = own.At<SYNCPT>(ia);
     const SYNCPT b = *static_cast<const SYNCPT*>(contacts->UseItem(ib));
 
@@ -488,7 +513,8 @@ void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
         if (bestMine == bestTheirs) {
             // Start on start or end on end: the wall turns round and its other end docks.
             const POINT3D source = At(Plan(mine[1 - bestMine]), 0);
-            TransformSelection(uint32_t(mask), &source, o->angle, 0, 0, &target, o->angle + M_PI, 0, 0);
+            TransformSelection(uint32_t(mask), &source, o->angle, 0, 0, &target, o->angle + M_PI, 0,
+                               0);
         } else {
             MoveFromTo(this, mask, At(Plan(mine[bestMine]), 0), target);
         }
@@ -523,7 +549,8 @@ void SCENE::SnapSelectionToPathContact(int mask, int rank, LIST* contacts) {
     POINT3D space[2]{};
     store3D.elevation.ElevationPoint2DToPoint3D(2, flat, space);
     const double facing = store3D.elevation.ElevationGetAngle() - M_PI;
-    TransformSelection(uint32_t(mask), &space[0], facing, 0, a.angle, &space[1], facing, 0, b.angle);
+    TransformSelection(uint32_t(mask), &space[0], facing, 0, a.angle, &space[1], facing, 0,
+                       b.angle);
 }
 
 int SCENE::GetSelectionWallShift(int mask, POINT2D* shift) {
@@ -548,9 +575,11 @@ int SCENE::GetSelectionWallShift(int mask, POINT2D* shift) {
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* w = UseObject(i);
         if (w->kind != OBJTYPE_WALL) continue;
-        if ((w->flags2 & (kObj2Absent | kObj2AbsentUnder)) || (w->state & kHiddenOrExcluded)) continue;
+        if ((w->flags2 & (kObj2Absent | kObj2AbsentUnder)) || (w->state & kHiddenOrExcluded))
+            continue;
         // Facing the view, either way, within a degree.
-        double turn = std::fmod(std::fabs(geom::NormalizeAngle(w->angle) - geom::NormalizeAngle(view)), M_PI);
+        double turn =
+            std::fmod(std::fabs(geom::NormalizeAngle(w->angle) - geom::NormalizeAngle(view)), M_PI);
         if (turn > M_PI / 2) turn = M_PI - turn;
         if (turn > kOneDegree) continue;
         RECT2D face;

@@ -38,8 +38,7 @@ class CollisionTest : public DemoScene {
     ViewQueriesDouble& Queries() { return queries_->Double(); }
 
     // A catalogued article of the demo catalogue at its catalogue altitude.
-    int Article(const char* reference, int32_t x, int32_t y, double angle = 0,
-                uint32_t state = 0) {
+    int Article(const char* reference, int32_t x, int32_t y, double angle = 0, uint32_t state = 0) {
         OBJECT o;
         EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
         o.pos.x = x;
@@ -219,7 +218,8 @@ TEST_F(CollisionTest, AnObstacleThatOnlyTouchesOrLiesAboveGivesNoDrop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        while (s->GetObjectNb() > 0)
+            s->RemoveObject(s->GetObjectNb() - 1);
         const int a = Article("FRIGO", 0, 0, 0, kObjSelected);
         O(a).blockFlags4 |= 0x2;
         const int under = Article("FOUR", 0, 0);
@@ -250,12 +250,14 @@ TEST_F(CollisionTest, PutAgainstAWallTurnsToItsAngleAndSlidesOntoTheNearerFace) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int wall = Wall(0, 0, 0, 3000);
-        const int unit = Article("FRIGO", 1000, c.y, 0.3, kObjSelected | (c.reversed ? kObjReversed : 0));
+        const int unit =
+            Article("FRIGO", 1000, c.y, 0.3, kObjSelected | (c.reversed ? kObjReversed : 0));
         s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
         EXPECT_NEAR(std::remainder(O(unit).angle - c.angle, 2 * kPi), 0.0, 1e-9);
         EXPECT_EQ(+O(unit).pos.y, c.faceY);
         EXPECT_EQ(Marked(), 0);
-        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        while (s->GetObjectNb() > 0)
+            s->RemoveObject(s->GetObjectNb() - 1);
     }
 }
 
@@ -317,7 +319,7 @@ TEST_F(CollisionTest, AlongItsOwnAxisTheObjectSlidesOutOfTheWallOnlyWhenNear) {
 // The plan treatment
 
 TEST_F(CollisionTest, AWallDraggedByItsStartNearAnotherWallsStartTurnsRoundOntoIt) {
-    const int fixed = Wall(0, 0, 0, 3000);                    // x 0..3000, y 0..200
+    const int fixed = Wall(0, 0, 0, 3000);                         // x 0..3000, y 0..200
     const int dragged = Wall(30, 20, kPi / 2, 3000, kObjSelected); // start near (0, 0)
     s->TreatSelCrash(0);
     const OBJECT& w = O(dragged);
@@ -334,21 +336,22 @@ TEST_F(CollisionTest, AWallDraggedByItsStartNearAnotherWallsStartTurnsRoundOntoI
 TEST_F(CollisionTest, WallsJoinEndToEndByTheNearestPairOfEnds) {
     struct Case {
         const char* what;
-        int32_t x, y;   // the dragged wall's start
-        double angle;   // and direction
-        double turned;  // its angle afterwards
+        int32_t x, y;       // the dragged wall's start
+        double angle;       // and direction
+        double turned;      // its angle afterwards
         int32_t endX, endY; // where its start lands
     };
     // The fixed wall runs along x from (0, 0) to (3000, 0).
     const Case cases[] = {
-        {"its start near the other's end: docks without turning", 3020, 30, kPi / 2, kPi / 2,
-         3000, 0},
-        {"its end near the other's start: docks without turning", -20, -3030, kPi / 2, kPi / 2,
-         0, -3000},
+        {"its start near the other's end: docks without turning", 3020, 30, kPi / 2, kPi / 2, 3000,
+         0},
+        {"its end near the other's start: docks without turning", -20, -3030, kPi / 2, kPi / 2, 0,
+         -3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        while (s->GetObjectNb() > 0)
+            s->RemoveObject(s->GetObjectNb() - 1);
         const int fixed = Wall(0, 0, 0, 3000);
         const int dragged = Wall(c.x, c.y, c.angle, 3000, kObjSelected);
         LIST contacts;
@@ -376,7 +379,8 @@ TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        while (s->GetObjectNb() > 0)
+            s->RemoveObject(s->GetObjectNb() - 1);
         platform::ui::ClearEvents();
         // A fridge 600 x 560 in the way, which the moved one overlaps by 100; the second one
         // moved ends as far from another fridge as the first from the obstacle.
@@ -418,8 +422,8 @@ TEST_F(CollisionTest, AnObjectOverlappingAWallIsPutFlatAgainstItsFace) {
 }
 
 TEST_F(CollisionTest, PutAgainstOneWallTheSelectionSlidesOnToTheNextItTouches) {
-    Wall(0, 0, 0, 3000);               // x 0..3000, y 0..200
-    Wall(0, 300, kPi / 2, 1000);       // x -200..0, y 300..1300
+    Wall(0, 0, 0, 3000);                                           // x 0..3000, y 0..200
+    Wall(0, 300, kPi / 2, 1000);                                   // x -200..0, y 300..1300
     const int unit = Article("FRIGO", -100, 100, 0, kObjSelected); // into both
     s->TreatSelCrash(0);
     const RECT2D r = PlanRect(unit);
@@ -478,7 +482,8 @@ TEST_F(CollisionTest, OnlyPresentWallsFacingTheViewHoldTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        while (s->GetObjectNb() > 0)
+            s->RemoveObject(s->GetObjectNb() - 1);
         // From behind the wall starts at its far end and runs back.
         const int32_t start = std::cos(c.angle) < 0 ? 3000 : 0;
         const int wall = Wall(start, 0, c.angle, 3000);
@@ -499,8 +504,8 @@ TEST_F(CollisionTest, OnlyPresentWallsFacingTheViewHoldTheSelection) {
 
 TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
     LookAlongY();
-    Wall(0, 0, 0, 3000);    // view x 0..3000
-    Wall(3100, 0, 0, 3000); // view x 3100..6100
+    Wall(0, 0, 0, 3000);                          // view x 0..3000
+    Wall(3100, 0, 0, 3000);                       // view x 3100..6100
     Article("FRIGO", 2900, 300, 0, kObjSelected); // 2900..3500: 500 over one, 200 over the other
     POINT2D shift{};
     ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
@@ -544,7 +549,8 @@ TEST_F(CollisionTest, TilesSnapOntoOverlappingTilesTurningAboutTheirRectangleWit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        while (s->GetObjectNb() > 0) s->RemoveObject(s->GetObjectNb() - 1);
+        while (s->GetObjectNb() > 0)
+            s->RemoveObject(s->GetObjectNb() - 1);
         LookAlongY();
         s->options2 &= ~uint32_t(0x400 | 0x800); // the elevation camera is a free one
         const int moved = Tile(kObjSelected);
