@@ -835,7 +835,11 @@ TEST_F(BuildGeometry, PathObjectsAndSceneDrawFlags) {
     ASSERT_EQ(+p3.count, 3) << "the path's points";
     ASSERT_EQ(+p2.count, 3);
     EXPECT_EQ(+static_cast<const POINT3D*>(p3.UseItem(1))->z, 300) << "at the altitude";
-    EXPECT_EQ(+static_cast<const POINT2D*>(p2.UseItem(2))->x, -500);
+    // Prepared for building: a plan article's outline turns clockwise, so this left-turning
+    // path comes reversed.
+    EXPECT_EQ(+static_cast<const POINT2D*>(p2.UseItem(0))->x, -500);
+    EXPECT_EQ(+static_cast<const POINT2D*>(p2.UseItem(2))->x, 0);
+    EXPECT_EQ(+static_cast<const POINT2D*>(p2.UseItem(2))->y, 0);
     s->drawFlags[0] |= 0x40;
     // Placed on its level path: from the path's first point along its first side.
     o->state |= kObjPlacedFromPath;
