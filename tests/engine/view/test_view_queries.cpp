@@ -499,7 +499,7 @@ TEST_F(ViewQueriesProduction, SyncPointsByTypeModeAndFilter) {
                   1);
         std::vector<int> xs;
         for (const SYNCPT& p : out.All())
-            xs.push_back(p.x);
+            xs.push_back(+p.x);
         EXPECT_EQ(xs, c.xs) << "type " << c.type << " mode " << c.mode << " filter "
                             << c.filter.size();
     }
@@ -598,7 +598,7 @@ TEST_F(ViewQueriesProduction, OutlinesAsSegments) {
     std::set<std::tuple<int, int, int, int>> edges;
     for (int i = 0; i < out.Count(); ++i) {
         const SEGMENT2D e = out.At(i);
-        edges.insert({e.start.x, e.start.y, e.end.x, e.end.y});
+        edges.insert({+e.start.x, +e.start.y, +e.end.x, +e.end.y});
     }
     EXPECT_TRUE(edges.count({0, 0, 0, 10})) << "closing edge";
     EXPECT_FALSE(edges.count({0, 20, 5, 30}));
@@ -714,7 +714,7 @@ TEST_F(ViewQueriesProduction, ThreeDPartsOverlapOutlineAndPoints) {
     ASSERT_EQ(rect.Count(), 4) << "two parts: the bounding rectangle";
     std::set<std::pair<int, int>> ends;
     for (int i = 0; i < rect.Count(); ++i)
-        ends.insert({rect.At(i).start.x, rect.At(i).start.y});
+        ends.insert({+rect.At(i).start.x, +rect.At(i).start.y});
     EXPECT_TRUE(ends.count({500, 500}));
     EXPECT_EQ(q.AddEntry3DOutlineEdges(st, none, &rect.list), 0);
 
@@ -761,14 +761,14 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
     ASSERT_TRUE(st.parts.AddItemInCluster(&part, r));
     ASSERT_TRUE(st.NewEntry());
     const int e = st.GetEntryNb() - 1;
-    DRAWPRIM prims[6];
-    const uint8_t types[6] = {0, 45, 45, 45, 46, 47};
-    for (int i = 0; i < 6; ++i)
+    DRAWPRIM prims[7];
+    const uint8_t types[7] = {0, 45, 45, 45, 46, 47, 45};
+    for (int i = 0; i < 7; ++i)
         prims[i].Init(types[i]);
     const POINT2D pts2D[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    const int32_t counts[6] = {4, 0, 0, 0, 0, 0};
-    ASSERT_TRUE(st.PutEntryPrimitives(e, prims, 6, pts2D, counts));
-    const int firstPrim = st.layer0.items.count - 6;
+    const int32_t counts[7] = {4, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(st.PutEntryPrimitives(e, prims, 7, pts2D, counts));
+    const int firstPrim = st.layer0.items.count - 7;
     while (st.points3D0.clusters.count < firstPrim)
         ASSERT_TRUE(st.points3D0.AddCluster(nullptr, 0));
     const POINT3D outline[1] = {{0, 0, 0, 0}};
@@ -777,20 +777,22 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
     const POINT3D slanted[2] = {{0, 0, 0, 0}, {600, 0, 600, 0}};
     const POINT3D h[1] = {{10, 20, 30, 0}};
     const POINT3D v[1] = {{40, 50, 60, 0}};
+    const POINT3D depth[2] = {{0, 0, 0, 0}, {0, 600, 0, 0}};
     ASSERT_TRUE(st.points3D0.AddCluster(outline, 1));
     ASSERT_TRUE(st.points3D0.AddCluster(seg, 2));
     ASSERT_TRUE(st.points3D0.AddCluster(zero, 2));
     ASSERT_TRUE(st.points3D0.AddCluster(slanted, 2));
     ASSERT_TRUE(st.points3D0.AddCluster(h, 1));
     ASSERT_TRUE(st.points3D0.AddCluster(v, 1));
+    ASSERT_TRUE(st.points3D0.AddCluster(depth, 2));
 
     Items<COTEITEM> segments, horizontal, vertical;
     int count = -1;
     ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 2, nullptr, &segments.list, &horizontal.list,
                                      &vertical.list, &count),
               1);
-    EXPECT_EQ(count, 4) << "two segments (not the one of zero length), one point of each";
-    ASSERT_EQ(segments.Count(), 2);
+    EXPECT_EQ(count, 5) << "three segments (not the one of zero length), one point of each";
+    ASSERT_EQ(segments.Count(), 3);
     EXPECT_TRUE(Same3(segments.At(0).b, seg[1]));
     EXPECT_EQ(+segments.At(0).owner, r);
     ASSERT_EQ(horizontal.Count(), 1);
@@ -803,8 +805,23 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
               1);
     EXPECT_EQ(count, 0) << "items already held are not added again";
 
-    // In elevation with an axis from the far end: the segment is turned to start near the
-    // axis start, and the slanted one (45 degrees off the axis) is left out.
+    // In elevation (looking along +y) a segment that runs in depth is not seen at its length.
+    OBSERVER& o = st.elevation;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    o.flags = kObserverElevation;
+    o.frame[1] = POINT3D{1000, 0, 0, 0};
+    o.frame[2] = POINT3D{0, 600, 0, 0};
+    o.frame[3] = POINT3D{0, 0, 800, 0};
+    for (int i = 0; i < 4; ++i)
+        o.frameCam[i] = o.frame[i];
+    Items<COTEITEM> seen;
+    ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 1, nullptr, &seen.list, nullptr, nullptr, &count), 1);
+    EXPECT_EQ(count, 2);
+    for (int i = 0; i < seen.Count(); ++i)
+        EXPECT_FALSE(Same3(seen.At(i).b, depth[1]));
+
+    // With an axis from the far end: the segment is turned to start near the axis start, and
+    // the slanted one (45 degrees off the axis) is left out.
     Items<COTEITEM> along;
     const POINT3D axis[2] = {{1000, 0, 0, 0}, {0, 0, 0, 0}};
     ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 1, axis, &along.list, nullptr, nullptr, &count), 1);
@@ -1062,6 +1079,30 @@ TEST_F(ViewQueriesDoubleTest, OverridesByRank) {
     SyncList none;
     q.GetEntrySyncPoints(&s->store2D, box, kSyncAllTypes, 0, nullptr, 0, &none.list);
     EXPECT_EQ(none.Count(), 0) << "an empty override gives nothing";
+}
+
+TEST_F(ViewQueriesDoubleTest, ReadsTheObjectsOfTheStoreAsked) {
+    Box(0, 0, 0, 100, 100, 100, 0);
+    SCENE* other = NewTestScene();
+    const int r = AddTestObject(other, 5);
+    OBJECT* o = other->UseObject(r);
+    o->pos = POINT3D{1000, 0, 0, 0};
+    o->size = POINT3D{300, 300, 300, 0};
+    o->mmPerUnit = 1.0;
+    for (ViewQueriesDouble* v : {&d, static_cast<ViewQueriesDouble*>(nullptr)}) {
+        ViewQueriesDouble withScene(s);
+        ViewQueriesDouble& x = v ? *v : withScene;
+        const std::vector<POINT2D> mine = x.Outline(&s->store3D, 0);
+        ASSERT_EQ(mine.size(), 4u);
+        EXPECT_TRUE(Same(mine[2], POINT2D{100, 100}));
+        const std::vector<POINT2D> theirs = x.Outline(&other->store2D, 0);
+        ASSERT_EQ(theirs.size(), 4u) << "another scene's store reads its own objects";
+        EXPECT_TRUE(Same(theirs[2], POINT2D{1300, 300}));
+        EXPECT_TRUE(x.Outline(&s->store2D, 1).empty()) << "no object at that rank";
+    }
+    SCENE2D unbound{};
+    EXPECT_TRUE(d.Outline(&unbound, 0).empty());
+    FreeTestScene(other);
 }
 
 TEST_F(ViewQueriesDoubleTest, ProjectsBoxesThroughTheElevationCamera) {
