@@ -445,6 +445,18 @@ TEST_F(CollisionTest, WithControlHeldInPlanOnlyWallContactsAreTreated) {
     EXPECT_EQ(Marked(), 0);
 }
 
+TEST_F(CollisionTest, AnObjectWithAPendingGapIsPutFromTheWallsEndNotSnapped) {
+    Wall(0, 0, 0, 3000);
+    // Over the wall's end, whose end point it covers; 100 to keep from the wall's end.
+    const int unit = Article("FRIGO", 2700, -50, 0, kObjSelected);
+    O(unit).setDistanceStart = 100;
+    s->TreatSelCrash(0);
+    EXPECT_EQ(+O(unit).pos.x, 3000 - 100 - 600);
+    EXPECT_EQ(+O(unit).pos.y, 200);
+    EXPECT_EQ(+O(unit).setDistanceStart, -1) << "the gap is used once";
+    EXPECT_EQ(Marked(), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Elevation
 
