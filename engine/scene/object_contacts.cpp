@@ -30,7 +30,7 @@ constexpr uint32_t kObj2PartlyAbsent = 0x400;
 constexpr uint16_t kBlock2IgnoredByPlacing = 0x4000;
 constexpr uint16_t kBlock2CrashKeepsY = 0x0004;
 constexpr uint16_t kBlock2CrashKeepsX = 0x0008;
-constexpr uint16_t kCompStandAlone = 0x1; // shown and picked on its own
+constexpr uint16_t kCompStandAlone = 0x1;  // shown and picked on its own
 constexpr uint16_t kCompPlacedAlone = 0x2; // placed on its own
 constexpr double kNoDistance = 2147483647.0;
 
@@ -273,7 +273,6 @@ void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, PO
     if (points2D && points3D) GetObjectPathPoints(rank, o->pos.z, points2D, points3D);
 }
 
-
 int SCENE::IsObjectPathFlat(int rank) const {
     int32_t n = 0;
     const POINT3D* points = UseObjectPath(rank, &n);
@@ -300,7 +299,6 @@ POINT2D* SCENE::UseObjectPlanPoints(int rank, int32_t* count) const {
     return points;
 }
 
-
 int SCENE::GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* points) {
     if (!points || points->itemSize != int(sizeof(POINT2D))) return 0;
     std::vector<POINT2D> ring;
@@ -320,8 +318,7 @@ int SCENE::IsObjectInOutlineAndHeight(int rank, const POINT2D* polygon, int coun
     std::vector<POINT2D> ring;
     PlanOutline(this, rank, &ring);
     if (ring.empty()) return 0;
-    return POINT2D::Polygon_Interference(ring.data(), int(ring.size()), polygon, count, 1) ? 1
-                                                                                            : 0;
+    return POINT2D::Polygon_Interference(ring.data(), int(ring.size()), polygon, count, 1) ? 1 : 0;
 }
 
 int SCENE::DoObjects3DOverlap(int a, int b) {
@@ -335,8 +332,8 @@ int SCENE::GetObjectEndPose(int rank, int end, POINT3D* out, double* angle) {
     const bool alwaysEnds = o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_PLANNINGAREA ||
                             o->kind == OBJTYPE_DXF3D || o->kind == OBJTYPE_WMF ||
                             o->kind == OBJTYPE_DXF2D || o->kind == OBJTYPE_BMP;
-    if (!alwaysEnds && (!(o->state & kObjCatalogued) || o->kind == OBJTYPE_PLAN ||
-                        o->kind == OBJTYPE_LINEAR))
+    if (!alwaysEnds &&
+        (!(o->state & kObjCatalogued) || o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR))
         return 0;
     POINT3D p{};
     double a = 0;
@@ -372,13 +369,14 @@ int SCENE::GetObjectEndPose(int rank, int end, POINT3D* out, double* angle) {
     if ((o->state & kObjCatalogued) && o->drawing2D != -1) {
         char catalogName[kObjectCatalogNameSize + 1];
         int handle = 0;
-        const CATALOG* c =
-            OBJECT_ReadCatalogName(o->catalog, catalogName) ? LCIUC1(catalogName, &handle) : nullptr;
+        const CATALOG* c = OBJECT_ReadCatalogName(o->catalog, catalogName)
+                               ? LCIUC1(catalogName, &handle)
+                               : nullptr;
         const double ratio = o->GetObjectToSceneUnitRatio();
         POINT2D itemOffset{0, 0};
         double itemAngle = 0;
-        if (c && c->GetDrawingPointAndAngle(o->drawing2D, &o->size, &ratio, &itemOffset,
-                                            &itemAngle, HFILE(handle))) {
+        if (c && c->GetDrawingPointAndAngle(o->drawing2D, &o->size, &ratio, &itemOffset, &itemAngle,
+                                            HFILE(handle))) {
             offset = itemOffset;
             endAngle = itemAngle;
             if (offset.x == 0 && offset.y == 0 && std::lround(itemAngle * 180.0 / M_PI) == 90) {
@@ -425,8 +423,8 @@ int SCENE::GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mod
         POINT3D p{};
         double a = 0;
         if (!GetObjectEndPose(rank, end, &p, &a)) continue;
-        if (point && mode == 1 && (std::abs(int64_t(p.x) - point->x) > 1 ||
-                                   std::abs(int64_t(p.y) - point->y) > 1))
+        if (point && mode == 1 &&
+            (std::abs(int64_t(p.x) - point->x) > 1 || std::abs(int64_t(p.y) - point->y) > 1))
             continue;
         if (point && mode > 1) {
             const POINT2D q{p.x, p.y};
@@ -539,8 +537,8 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
                 o->GetFootprint2D(f);
                 const double mx[2] = {(double(f[0].x) + f[3].x) / 2, (double(f[1].x) + f[2].x) / 2};
                 const double my[2] = {(double(f[0].y) + f[3].y) / 2, (double(f[1].y) + f[2].y) / 2};
-                const double reach = std::max(o->ObjectToSceneUnit(o->size.y),
-                                              c->ObjectToSceneUnit(c->size.y));
+                const double reach =
+                    std::max(o->ObjectToSceneUnit(o->size.y), c->ObjectToSceneUnit(c->size.y));
                 for (int k = 0; k < wallPoints.count; ++k) {
                     const SYNCPT* sp = wallPoints.At(k);
                     for (int e = 0; e < 2; ++e)
@@ -565,8 +563,8 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
     if (shiftOut) *shiftOut = POINT2D{0, 0};
     if (totalOut) *totalOut = POINT2D{0, 0};
     OBJECT* o = UseObject(rank);
-    if (!o || !(o->state & kObjCatalogued) || IsHostedOpening(this, o) ||
-        o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR)
+    if (!o || !(o->state & kObjCatalogued) || IsHostedOpening(this, o) || o->kind == OBJTYPE_PLAN ||
+        o->kind == OBJTYPE_LINEAR)
         return 0;
     double best = aligned ? kNoDistance : 0;
     RECT2D rect{};
@@ -620,8 +618,7 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
                 RectCorners(cr, cc);
                 POINT2D offset{};
                 int32_t ia = -1, ib = -1;
-                if (!POINT3D::Tab_GetNearestPairXY(cc, 4, corners, 4, &offset, &ia, &ib))
-                    continue;
+                if (!POINT3D::Tab_GetNearestPairXY(cc, 4, corners, 4, &offset, &ia, &ib)) continue;
                 const double length = std::hypot(double(offset.x), double(offset.y));
                 if (length < best) {
                     best = length;
@@ -787,7 +784,7 @@ int SCENE::PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide) {
         const SYNCPT* p0 = ends.At(0);
         const SYNCPT* p1 = ends.At(1);
         const double a = Normalised(p0->type == kSyncReceiverEnd1 ? p0->angle - p1->angle
-                                                                   : p1->angle - p0->angle);
+                                                                  : p1->angle - p0->angle);
         if (!(a < M_PI / 2 || (wide && a < M_PI))) continue;
         const int32_t depth = o->ObjectToSceneUnit(o->size.y);
         const int16_t d16 = int16_t(std::clamp<int32_t>(depth, INT16_MIN, INT16_MAX));

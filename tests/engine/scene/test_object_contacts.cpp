@@ -2,6 +2,7 @@
 // touches, its ends and sync points, the crash shift, path contacts, snap points and the push
 // out of a wall corner. The view queries are the box-shaped double: every object's plan outline
 // is its footprint and its sync points sit at its first two corners.
+#include "scene_build_util.h"
 #include "scene_test_util.h"
 
 #include "engine/base/list.h"
@@ -128,13 +129,13 @@ constexpr int32_t kSky = 100000;
 
 TEST_F(ObjectContactsTest, OverlappingFindsWhatLiesOverAndUnderWithStrictSpans) {
     const int base = Box(0, 0, 600, 600, 0, 720);
-    const int resting = Box(0, 0, 600, 600, 720, 600);  // its bottom is base's top
+    const int resting = Box(0, 0, 600, 600, 720, 600); // its bottom is base's top
     const int wallUnit = Box(100, 100, 400, 300, 1400, 700);
     const int dipping = Box(300, 0, 600, 600, 700, 100); // 20 into base's span
     const int side = Box(600, 0, 600, 600, 0, 720);      // shares base's right edge
     const int noOutline = Box(0, 0, 0, 600, 0, 2000);    // no plan polygon
-    const int hidden = Box(0, 0, 600, 600, 900, 100, OBJTYPE_STANDARD,
-                           kObjCatalogued | kObjHiddenByLayer);
+    const int hidden =
+        Box(0, 0, 600, 600, 900, 100, OBJTYPE_STANDARD, kObjCatalogued | kObjHiddenByLayer);
     const int text = Box(0, 0, 600, 600, 900, 100, OBJTYPE_STANDARD, 0);
     const int deleted =
         Box(0, 0, 600, 600, 900, 100, OBJTYPE_STANDARD, kObjCatalogued | kObjDeleted);
@@ -149,9 +150,17 @@ TEST_F(ObjectContactsTest, OverlappingFindsWhatLiesOverAndUnderWithStrictSpans) 
     const std::vector<Case> cases = {
         {"own span: touching spans are not over each other", base, -4, 720, 0, {dipping}},
         {"what lies over base", base, -4, kSky, 720, {resting, wallUnit, dipping}},
-        {"what lies under resting (its bottom touches base's top)", resting, -4, 720, 0,
+        {"what lies under resting (its bottom touches base's top)",
+         resting,
+         -4,
+         720,
+         0,
          {base, dipping}},
-        {"a probe grown past the shared edge reaches the side unit", resting, 4, 720, 0,
+        {"a probe grown past the shared edge reaches the side unit",
+         resting,
+         4,
+         720,
+         0,
          {base, dipping, side}},
         {"what lies over the wall unit", wallUnit, -4, kSky, 2100, {}},
         {"an object without plan polygon finds nothing", noOutline, -4, kSky, 0, {}},
@@ -163,22 +172,20 @@ TEST_F(ObjectContactsTest, OverlappingFindsWhatLiesOverAndUnderWithStrictSpans) 
         for (int found : Overlapping(r, 4, kSky, -kSky))
             EXPECT_NE(found, noOutline) << "found from " << r;
 
-    EXPECT_EQ(s->IsObjectInOutlineAndHeight(resting, std::vector<POINT2D>{{0, 0}, {600, 0},
-                                                                          {600, 600}, {0, 600}}
-                                                         .data(),
-                                            4, 720, 0),
+    EXPECT_EQ(s->IsObjectInOutlineAndHeight(
+                  resting, std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 600}, {0, 600}}.data(), 4,
+                  720, 0),
               0);
-    EXPECT_EQ(s->IsObjectInOutlineAndHeight(dipping, std::vector<POINT2D>{{0, 0}, {600, 0},
-                                                                          {600, 600}, {0, 600}}
-                                                         .data(),
-                                            4, 720, 0),
+    EXPECT_EQ(s->IsObjectInOutlineAndHeight(
+                  dipping, std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 600}, {0, 600}}.data(), 4,
+                  720, 0),
               1);
 }
 
 TEST_F(ObjectContactsTest, OverlappingSkipsTheMaskWithItsDependantsAndLeavesNoMark) {
     const int base = Box(0, 0, 600, 600, 0, 720);
-    const int unit = Box(0, 0, 600, 600, 1400, 700, OBJTYPE_STANDARD,
-                         kObjCatalogued | kObjSelected);
+    const int unit =
+        Box(0, 0, 600, 600, 1400, 700, OBJTYPE_STANDARD, kObjCatalogued | kObjSelected);
     const int shelf = Box(0, 0, 600, 600, 1500, 20); // a constituent placed on its own
     Link(shelf, unit);
     s->UseObject(shelf)->compFlags = 0x2;
@@ -249,8 +256,7 @@ TEST_F(ObjectContactsTest, ContactsWithAWallNeedTheMarginAndAMeetingSpan) {
         int found = -2;
         TestList<SYNCPT> points;
         const int hit = c.outputs ? s->GetObjectContacts(box, -1, 0, c.margin, &found, &points, 0)
-                                  : s->GetObjectContacts(box, -1, 0, c.margin, nullptr, nullptr,
-                                                         0);
+                                  : s->GetObjectContacts(box, -1, 0, c.margin, nullptr, nullptr, 0);
         EXPECT_EQ(hit, c.expected) << c.what;
         if (c.outputs) {
             EXPECT_EQ(found, c.expected ? wall : -1) << c.what;
@@ -301,10 +307,10 @@ TEST_F(ObjectContactsTest, TheBestMatchingWallWinsWhateverTheOrderAndSearchesDoN
     // A box in the inner corner of two walls: its anchors run along x, like the first wall.
     for (const bool alongXFirst : {true, false}) {
         SCOPED_TRACE(alongXFirst ? "along x first" : "along y first");
-        const int first = alongXFirst ? Wall(-200, -200, 3000, 200, 0)
-                                      : Wall(0, -200, 3000, 200, M_PI / 2);
-        const int second = alongXFirst ? Wall(0, -200, 3000, 200, M_PI / 2)
-                                       : Wall(-200, -200, 3000, 200, 0);
+        const int first =
+            alongXFirst ? Wall(-200, -200, 3000, 200, 0) : Wall(0, -200, 3000, 200, M_PI / 2);
+        const int second =
+            alongXFirst ? Wall(0, -200, 3000, 200, M_PI / 2) : Wall(-200, -200, 3000, 200, 0);
         const int alongX = alongXFirst ? first : second;
         const int box = Box(0, 0, 600, 600, 0, 720);
         int found = -1;
@@ -383,6 +389,19 @@ TEST_F(ObjectContactsTest, EndPosesFollowThePutPositionAndAngle) {
         EXPECT_EQ(s->GetObjectEndPose(r, 0, nullptr, nullptr), 0) << r;
     // Walls always have them.
     EXPECT_EQ(s->GetObjectEndPose(Wall(0, 0, 1000, 200, 0), 1, nullptr, nullptr), 1);
+
+    // A path object's end is its position moved by its width in the plane of its path.
+    const int tile = Box(0, 0, 600, 600, 0, 20, OBJTYPE_TILE);
+    s->UseObject(tile)->angle = M_PI / 2;
+    // A level path turning clockwise: its plane faces up.
+    const POINT3D path[4] = {{0, 0, 0, 0}, {0, 2000, 0, 0}, {2000, 2000, 0, 0}, {2000, 0, 0, 0}};
+    ASSERT_EQ(s->SetObjectExtraData(tile, 0, path, 4), 1);
+    POINT3D p{};
+    double a = 0;
+    ASSERT_EQ(s->GetObjectEndPose(tile, 0, &p, &a), 1);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 600);
+    EXPECT_NEAR(a, M_PI / 2, 1e-9);
 }
 
 TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawing) {
@@ -567,14 +586,40 @@ TEST_F(ObjectContactsTest, WallCornerPushTurnsOnTheCornerAngleAndWide) {
     for (const Case& c : cases) {
         const int a = Wall(0, -200, 3000, 200, 0);
         const int b = Wall(3000, -200, 2000, 200, -c.degrees * M_PI / 180);
-        const int box = Box(3000, -200, 600, 600, 0, 720, OBJTYPE_STANDARD,
-                            kObjCatalogued | kObjSelected);
+        const int box =
+            Box(3000, -200, 600, 600, 0, 720, OBJTYPE_STANDARD, kObjCatalogued | kObjSelected);
         EXPECT_EQ(s->PushObjectOutOfWallCorner(box, kObjSelected, c.wide), 1);
         EXPECT_EQ(s->UseObject(box)->pos.x - 3000, c.moved)
             << c.degrees << " degrees, wide " << c.wide;
         EXPECT_EQ(s->UseObject(box)->pos.y, -200);
         for (const int r : {a, b, box})
             s->UseObject(r)->state = kObjDeleted;
+    }
+}
+
+// ---- build geometry ----
+
+class ObjectContactsDemoTest : public DemoScene {};
+
+TEST_F(ObjectContactsDemoTest, PlanArticlesTakeTheirElementsWidthAndDepth) {
+    OBJECT o;
+    o.Init();
+    ASSERT_EQ(o.InitFromReference("DEMO", "MB1P045", 0, 0), 1);
+    const POINT3D catalogued = o.size;
+    ASSERT_GT(catalogued.x, 0);
+    o.size.x += 100;
+    o.size.y += 50;
+    const int r = AppendTestRecord(s, o, 500);
+    ASSERT_GE(r, 0);
+    for (const uint8_t kind : {uint8_t(OBJTYPE_STANDARD), uint8_t(OBJTYPE_PLAN)}) {
+        s->UseObject(r)->kind = kind;
+        POINT3D size{}, position{};
+        s->GetObjectBuildGeometry(r, nullptr, &size, &position, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr);
+        const bool fromElement = kind == OBJTYPE_PLAN;
+        EXPECT_EQ(size.x, fromElement ? catalogued.x : catalogued.x + 100) << int(kind);
+        EXPECT_EQ(size.y, fromElement ? catalogued.y : catalogued.y + 50) << int(kind);
+        EXPECT_EQ(size.z, catalogued.z) << int(kind);
     }
 }
 

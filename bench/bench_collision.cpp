@@ -1,0 +1,125 @@
+// Automatic altitude and the plan collision pass for a selection of 10 objects in scenes of
+// 250, 500 and 1,000 catalogued articles of the demo catalogue (a private copy of the build's
+// demo installation). Each selected object scans the whole scene once per contact search, so
+// the cost should grow linearly with the scene.
+#include "bench/bench_scene.h"
+#include "engine/base/inifile.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_spool.h"
+#include "platform/kernel/profile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSelected = 10;
+
+// The demo catalogue loaded whole from a private copy of the build's demo installation, for
+// the life of the program.
+class DemoCatalogue {
+  public:
+    DemoCatalogue() {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        folder_ = (fs::temp_directory_path(ec) / ("bench-collision-" + std::to_string(getpid())))
+                      .string();
+        fs::create_directories(folder_, ec);
+        for (const auto& entry : fs::directory_iterator(ORVEX_DEMO_DATA, ec))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename(),
+                              fs::copy_options::overwrite_existing, ec);
+        const std::string ini = folder_ + "/SPACE.INI";
+        WritePrivateProfileStringA("Catalogs", "Dir", folder_.c_str(), ini.c_str());
+        INIFILE_Set(ini.c_str());
+        CATALOGSPOOL_Shutdown();
+        CATALOGSPOOL_Startup();
+        ok_ = D2012(ini.c_str()) == 1 && CATALOGSPOOL::AddCatalog("DEMO", 1) == 1;
+    }
+    ~DemoCatalogue() {
+        CATALOGSPOOL_Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    std::string folder_;
+    bool ok_ = false;
+};
+
+DemoCatalogue& Catalogue() {
+    static DemoCatalogue catalogue;
+    return catalogue;
+}
+
+// Fridges (600 x 560, 1,780 high at altitude 100) in rows of 50, 100 apart, none touching;
+// the first kSelected are selected and take the automatic altitude, each standing on an
+// oven whose top is at 100 (so their drop is 0 and nothing moves between iterations).
+struct FridgeScene : BenchScene {
+    explicit FridgeScene(int n) {
+        for (int i = 0; i < n - kSelected; ++i) {
+            const int r = Add(i < kSelected ? "FRIGO" : (i % 2 ? "FRIGO" : "FOUR"), 700 * (i % 50),
+                              700 * (i / 50));
+            if (r < 0) continue;
+            OBJECT* o = s->UseObject(r);
+            if (i < kSelected) o->state |= kObjSelected;
+            o->blockFlags4 |= 0x2;
+        }
+        for (int i = 0; i < kSelected; ++i) {
+            const int r = Add("FOUR", 700 * i, 0);
+            if (r >= 0) s->UseObject(r)->pos.z = 100 - 600;
+        }
+        s->BuildAllObjects(0, 0, 0);
+    }
+    int Add(const char* reference, int32_t x, int32_t y) {
+        OBJECT o;
+        if (o.InitFromReference("DEMO", reference, 0, 0) != 1) return -1;
+        o.pos.x = x;
+        o.pos.y = y;
+        o.host = o.parent = -1;
+        o.order = s->GetObjectNb();
+        o.id = 1 + o.order;
+        if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
+        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
+        if (!keys->AddCluster(nullptr, 0)) return -1;
+        return o.order;
+    }
+};
+
+void BM_AutomaticAltitude(benchmark::State& state) {
+    if (!Catalogue().Ok()) {
+        state.SkipWithError("the demo catalogue cannot be loaded");
+        return;
+    }
+    const int n = int(state.range(0));
+    FridgeScene scene(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.s->TreatSelAutomaticAltitude(kObjSelected));
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AutomaticAltitude)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN);
+
+// The whole plan pass for a selection that touches nothing: walls first, then objects in two
+// passes, every search a scan of the scene.
+void BM_CrashInPlan(benchmark::State& state) {
+    if (!Catalogue().Ok()) {
+        state.SkipWithError("the demo catalogue cannot be loaded");
+        return;
+    }
+    const int n = int(state.range(0));
+    FridgeScene scene(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.s->TreatSelCrashInPlan(kObjSelected, 0, 0, 1));
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_CrashInPlan)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN);
+
+} // namespace
