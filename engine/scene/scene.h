@@ -16,6 +16,7 @@
 #include "engine/view/cursor.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
+#include "platform/gdi/enhmetafile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -1498,6 +1499,23 @@ struct ORVEX_API SCENE {
 
     // ---- metafile and dimension objects (dimension_objects.cpp) ----
     // ---
+    // Dimensions laid along points. mode 0: one per segment; 11: one angular dimension per
+    // vertex; 12: one radius dimension per vertex; any other: one dimension through all the
+    // points, oriented with that mode. automatic (non-null) marks them as automatic. The number
+    // of dimensions added; the first failed insertion ends the work, what was added stays.
+    int PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, const int* automatic, const POINT3D* points,
+                         int count);
+    // The same on the vertices of every outermost scene path (level ones only in plan).
+    int PutCotesOnPathes(int mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, int automatic);
+    // An angular (vertex B) or radius (from A, radius value) dimension over three points; the
+    // rank of the new dimension, or -1.
+    int PutAngularOrRadiusCote(const POINT3D* points, int32_t hostRank, int32_t value, int angular,
+                               int automatic);
+    // A pasted picture centred on the plan view, holding its own copy; the rank or -1.
+    int PutMetaFileObject(const struct METAFILEPICT* picture);
+    int PutEnhMetaFileObject(HENHMETAFILE picture);
 
     // ---- automatic dimensions (auto_dimensions.cpp) ----
     // Keeps the automatic dimensions of the current view in step with the design; the number
