@@ -1546,6 +1546,9 @@ struct ORVEX_API SCENE {
     // Per-object dimensions of the objects of a mask; how many were made or updated, -1 on a
     // failed addition.
     int CotePlanSelection(int mask);
+    // The scene point of the elevation plane at an abscissa and a height of the elevation
+    // frame: (x, 0, height) turned by the elevation camera's angle and put on its plane. 1.
+    int ElevationPosToPoint3D(POINT3D* out, int x, int height) const;
     // ---
 
     // ---- view queries the editing needs (view_queries.cpp) ----
