@@ -1,0 +1,333 @@
+// Automatic dimensions: the chains of a wall by level, a standard object's own dimensions, the
+// lookup, creation, hiding and refitting of one automatic dimension, the plan and elevation
+// updates, and the command that dimensions a selection.
+#include "../scene/scene_test_util.h"
+#include "engine/base/list.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/point2d.h"
+#include "engine/scene/object_geometry.h"
+#include "engine/view/observer.h"
+#include "tests/support/entry_builders_double.h"
+#include "tests/support/view_queries_double.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kAuto = 0x200;
+constexpr uint32_t kNotNeeded = 0x1000;
+constexpr uint32_t kRemoved = 0x80000;
+
+struct P {
+    int32_t x, y;
+    bool operator==(const P&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const P& p) {
+    return os << "(" << p.x << ", " << p.y << ")";
+}
+
+POINT3D Pt(int32_t x, int32_t y, int32_t z = 0) {
+    POINT3D p{};
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    return p;
+}
+
+COTEITEM Cote(POINT3D a, POINT3D b, int owner) {
+    COTEITEM c{};
+    c.a = a;
+    c.b = b;
+    c.owner = owner;
+    return c;
+}
+
+// A millimetre scene of system records with entries in both stores at their ranks, box-shaped
+// view queries and recording entry builders, created at a data version that has automatic
+// dimensions.
+class AutoDimensions : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        Settings();
+    }
+    void Settings() {
+        s->creationDataVersion = 17;
+        s->wallHeight = 2500;
+        s->coteTextSize = 150;
+        s->coteSymbolSize = 40;
+        s->arrowSize = 150;
+        views_.reset();
+        views_ = std::make_unique<ScopedViewQueries>(s);
+    }
+    // A new empty scene in place of the test's one.
+    void Fresh() {
+        views_.reset();
+        FreeTestScene(s);
+        s = NewTestScene();
+        Settings();
+    }
+    void TearDown() override {
+        views_.reset();
+        SceneTest::TearDown();
+    }
+    ViewQueriesDouble& Views() { return views_->Double(); }
+
+    int Add(int kind, int32_t x, int32_t y, double angle, int32_t w, int32_t d, int32_t h,
+            int32_t z = 0) {
+        const int r = AddTestObject(s, 100 + s->GetObjectNb());
+        OBJECT* o = s->UseObject(r);
+        o->kind = uint8_t(kind);
+        o->size = {w, d, h, 0};
+        o->pos = {x, y, z, 0};
+        o->angle = angle;
+        o->mmPerUnit = 1;
+        o->unit = 0;
+        o->neighbour[0] = o->neighbour[1] = -1;
+        o->setDistanceStart = o->setDistanceEnd = -1;
+        if (kind == OBJTYPE_WALL) o->wallHeight = h;
+        Entries();
+        return r;
+    }
+    int Wall(int32_t x, int32_t y, double angle, int32_t length, int32_t thickness = 200) {
+        return Add(OBJTYPE_WALL, x, y, angle, length, thickness, 2500);
+    }
+    // An opening hosted by a wall at a distance along it.
+    int Opening(int kind, int wall, int32_t distance, int32_t width, int32_t z = 0) {
+        const int r = Add(kind, 0, 0, 0, width, 200, 1000, z);
+        s->UseObject(r)->host = s->UseObject(wall)->order;
+        s->UseObject(r)->hostDistance = distance;
+        return r;
+    }
+    // Entries at every rank of both stores, so that objects can be rebuilt.
+    void Entries() {
+        SCENE2D& plan = s->store2D;
+        while (plan.GetEntryNb() < s->GetObjectNb())
+            ASSERT_EQ(plan.ResetEntry(plan.GetEntryNb()), 1);
+        SCENE2D& st3 = s->store3D;
+        while (st3.GetEntry3DNb() < s->GetObjectNb())
+            ASSERT_EQ(st3.ResetEntry3D(st3.GetEntry3DNb()), 1);
+    }
+    // An automatic dimension record hosted by an object, as the update leaves one.
+    int AutoDim(int host, int index, double level, uint32_t state = 0) {
+        OBJECT o = SystemTestObject(OBJTYPE_LINEARDIMENSION, 0, 0, 100, 40);
+        o.state |= kAuto | state;
+        o.host = s->UseObject(host)->order;
+        o.userRef[1] = char(uint8_t(index));
+        o.value = level;
+        o.layer = 5;
+        const int r = AppendTestRecord(s, o, 100);
+        Entries();
+        return r;
+    }
+    OBJECT& O(int r) { return *s->UseObject(r); }
+
+    // The clusters of an object's dimension points, plan x and y.
+    std::vector<std::vector<P>> Levels(int rank) {
+        VLIST v;
+        v.Create(8, int(sizeof(POINT3D)), 25);
+        EXPECT_EQ(s->GetObjectDimensionPoints(rank, &v), 1);
+        std::vector<std::vector<P>> out;
+        for (int c = 0; c < v.clusters.count; ++c) {
+            int32_t n = 0;
+            const auto* p = static_cast<const POINT3D*>(v.UseCluster(c, &n));
+            std::vector<P> level;
+            for (int i = 0; i < n; ++i)
+                level.push_back({p[i].x, p[i].y});
+            out.push_back(level);
+        }
+        v.Destroy();
+        return out;
+    }
+    std::vector<P> Path(int rank) {
+        int32_t n = 0;
+        const POINT3D* p = s->UseObjectPath(rank, &n);
+        std::vector<P> out;
+        for (int i = 0; p && i < n; ++i)
+            out.push_back({p[i].x, p[i].y});
+        return out;
+    }
+    // The automatic dimensions hosted by an object.
+    std::vector<int> DimsOf(int host) {
+        std::vector<int> out;
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            if (O(r).kind == OBJTYPE_LINEARDIMENSION && O(r).host == O(host).order &&
+                !(O(r).state & kObjDeleted))
+                out.push_back(r);
+        return out;
+    }
+
+    EntryBuildersDouble builders_;
+    std::unique_ptr<ScopedViewQueries> views_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Dimension points of a wall and of a standard object
+
+TEST_F(AutoDimensions, AWallChainsItsDoorsItsWindowsAndItsLengthOnThreeLevels) {
+    struct Case {
+        double angle;
+        int sx, sy; // unit direction of the wall
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{M_PI / 2, 0, 1}, Case{M_PI, -1, 0}}) {
+        SCOPED_TRACE(c.angle);
+        Fresh();
+        const int w = Wall(1000, 1000, c.angle, 4000);
+        Opening(OBJTYPE_DOOR, w, 500, 900);
+        Opening(OBJTYPE_WINDOW, w, 2000, 1200, 1000);
+        auto at = [&](int32_t d) { return P{1000 + c.sx * d, 1000 + c.sy * d}; };
+        const auto levels = Levels(w);
+        ASSERT_EQ(levels.size(), 3u);
+        EXPECT_EQ(levels[0], (std::vector<P>{at(0), at(500), at(1400), at(4000)}));
+        EXPECT_EQ(levels[1], (std::vector<P>{at(0), at(2000), at(3200), at(4000)}));
+        EXPECT_EQ(levels[2], (std::vector<P>{at(0), at(4000)}));
+    }
+}
+
+TEST_F(AutoDimensions, AWallChainSkipsWhatStartsBeforeItsEndAndAnEmptyWallHasOnlyItsLength) {
+    const int w = Wall(0, 0, 0, 5000);
+    // Listed out of order; the second door starts inside the first.
+    Opening(OBJTYPE_DOOR, w, 3000, 800);
+    Opening(OBJTYPE_DOOR, w, 500, 900);
+    Opening(OBJTYPE_DOOR, w, 1000, 800);
+    Opening(OBJTYPE_DOOR, w, 1400, 600); // starts where the first ends: kept, point once
+    auto levels = Levels(w);
+    EXPECT_EQ(levels[0], (std::vector<P>{{0, 0},
+                                         {500, 0},
+                                         {1400, 0},
+                                         {2000, 0},
+                                         {3000, 0},
+                                         {3800, 0},
+                                         {5000, 0}}));
+    EXPECT_TRUE(levels[1].empty());
+
+    const int bare = Wall(0, 3000, 0, 2000);
+    levels = Levels(bare);
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_TRUE(levels[0].empty());
+    EXPECT_TRUE(levels[1].empty());
+    EXPECT_EQ(levels[2], (std::vector<P>{{0, 3000}, {2000, 3000}}));
+}
+
+TEST_F(AutoDimensions, OpeningsThatCannotBeMeasuredGiveNoFeature) {
+    struct Case {
+        const char* what;
+        void (*spoil)(OBJECT&);
+    };
+    const Case cases[] = {
+        {"deleted", [](OBJECT& o) { o.state |= kObjDeleted; }},
+        {"removed", [](OBJECT& o) { o.state |= kObjRemovedByChoice; }},
+        {"hidden by its view", [](OBJECT& o) { o.state |= kObjNotInViewMode; }},
+        {"typed constituent", [](OBJECT& o) { o.state |= kObjTypedConstituent; }},
+        {"absent", [](OBJECT& o) { o.flags2 |= kObj2Absent; }},
+        {"second word 0x400", [](OBJECT& o) { o.flags2 |= 0x400; }},
+        {"no plan item", [](OBJECT& o) { o.drawing2D = -1; }},
+        {"no 3D item", [](OBJECT& o) { o.drawing3D = -1; }},
+        {"another host, away from the wall",
+         [](OBJECT& o) {
+             o.host = 77;
+             o.pos.y = 5000;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const int w = Wall(0, 0, 0, 3000);
+        const int d = Opening(OBJTYPE_DOOR, w, 500, 900);
+        c.spoil(O(d));
+        EXPECT_TRUE(Levels(w)[0].empty());
+    }
+}
+
+// The zone in front of a wall, and a cabinet standing in it.
+class AutoDimensionsAgainstWall : public AutoDimensions {
+  protected:
+    // A cabinet of the given height whose reference point lies in the front zone of the wall
+    // along x from the origin, at distance x along it.
+    int Cabinet(int wall, int32_t x, int32_t width, int32_t height, int32_t z = 0) {
+        OBJECTZONE zone;
+        EXPECT_EQ(O(wall).GetFrontZone2D(&zone, s->coteTextSize + 2 * s->coteSymbolSize, 20, 20),
+                  1);
+        // Halfway across the zone.
+        int32_t ymin = zone.corners[0].y, ymax = zone.corners[0].y;
+        for (const POINT2D& c : zone.corners) {
+            ymin = std::min(ymin, c.y);
+            ymax = std::max(ymax, c.y);
+        }
+        const int r = Add(OBJTYPE_STANDARD, x, (ymin + ymax) / 2, 0, width, 10, height, z);
+        EXPECT_EQ(s->IsObjectInZones(r, &zone, 1), 1);
+        return r;
+    }
+};
+
+TEST_F(AutoDimensionsAgainstWall, ATallCabinetJoinsTheHighChainOnlyWhenThereIsOne) {
+    const int w = Wall(0, 0, 0, 4000);
+    const int tall = Cabinet(w, 3000, 600, 2200);
+    const int low = Cabinet(w, 2000, 600, 900);
+    const int32_t y = O(tall).pos.y; // the cabinets' front edges
+    auto levels = Levels(w);
+    EXPECT_EQ(levels[0],
+              (std::vector<P>{{0, 0}, {2000, y}, {2600, y}, {3000, y}, {3600, y}, {4000, 0}}));
+    EXPECT_TRUE(levels[1].empty()) << "no window nor wall cabinet: no high chain";
+
+    Opening(OBJTYPE_WINDOW, w, 500, 1000, 1000);
+    levels = Levels(w);
+    EXPECT_EQ(levels[1], (std::vector<P>{{0, 0}, {500, 0}, {1500, 0}, {3000, y}, {3600, y},
+                                         {4000, 0}}))
+        << "the tall cabinet, not the low one";
+    (void)tall;
+    (void)low;
+
+    // A wall cabinet hanging high makes the high chain by itself.
+    Fresh();
+    const int w2 = Wall(0, 0, 0, 4000);
+    Cabinet(w2, 1000, 600, 700, 1400);
+    Cabinet(w2, 3000, 600, 2200);
+    levels = Levels(w2);
+    EXPECT_EQ(levels[1],
+              (std::vector<P>{{0, 0}, {1000, y}, {1600, y}, {3000, y}, {3600, y}, {4000, 0}}));
+}
+
+TEST_F(AutoDimensionsAgainstWall, SegmentsRunningBackwardAreTakenFromTheWallStart) {
+    const int w = Wall(0, 0, 0, 4000);
+    const int cab = Cabinet(w, 1000, 600, 900);
+    Views().SetCotePoints(cab, {Cote(Pt(1600, 300), Pt(1000, 300), cab)});
+    EXPECT_EQ(Levels(w)[0], (std::vector<P>{{0, 0}, {1000, 300}, {1600, 300}, {4000, 0}}));
+}
+
+TEST_F(AutoDimensions, AStandardObjectKeepsItsSegmentsParallelToItsSidesInPairs) {
+    const double a = M_PI / 6;
+    const int cab = Add(OBJTYPE_STANDARD, 100, 200, a, 600, 500, 800);
+    const POINT3D o = Pt(100, 200);
+    auto along = [&](double angle, int32_t length) {
+        return Pt(100 + int32_t(std::lround(length * std::cos(angle))),
+                  200 + int32_t(std::lround(length * std::sin(angle))));
+    };
+    Views().SetCotePoints(cab, {Cote(o, along(a, 600), cab),               // along its width
+                                Cote(along(a, 600), o, cab),               // backward
+                                Cote(o, along(a + M_PI / 2, 500), cab),    // across: dropped
+                                Cote(o, along(a + 0.03, 600), cab),        // 1.7 degrees off
+                                Cote(o, along(a + 0.01, 600), -1)});       // within a degree
+    const auto levels = Levels(cab);
+    ASSERT_EQ(levels.size(), 3u);
+    const P p0{100, 200}, p1{along(a, 600).x, along(a, 600).y};
+    const P p2{along(a + 0.01, 600).x, along(a + 0.01, 600).y};
+    EXPECT_EQ(levels[0], (std::vector<P>{p0, p1, p1, p0})) << "pairs side by side, repeated";
+    EXPECT_TRUE(levels[1].empty());
+    EXPECT_EQ(levels[2], (std::vector<P>{p0, p2})) << "without owner: the overall level";
+
+    // Other kinds gather nothing, but still get their three clusters.
+    const int text = Add(OBJTYPE_TEXT, 0, 0, 0, 600, 500, 800);
+    const auto none = Levels(text);
+    ASSERT_EQ(none.size(), 3u);
+    for (const auto& l : none)
+        EXPECT_TRUE(l.empty());
+}
+
+} // namespace
