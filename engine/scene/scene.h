@@ -1519,6 +1519,17 @@ struct ORVEX_API SCENE {
 
     // ---- automatic dimensions (auto_dimensions.cpp) ----
     // ---
+
+    // ---- view queries the editing needs (view_queries.cpp) ----
+    // The normal of the current view's plane: (0, 0, 1) in plan, the horizontal normal of the
+    // elevation frame in elevation, null in perspective. The vector is the calling thread's
+    // own and is overwritten by the next call.
+    const double* GetNormalOfViewMode() const;
+    // The 3D point behind a view point: (x, y, height) in plan, through the elevation camera in
+    // elevation, through the perspective camera onto the plane at that height in perspective.
+    // 0 and out untouched when the view gives no such point.
+    int Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) const;
+    // ---
 };
 
 #pragma pack(pop)
