@@ -566,22 +566,6 @@ int SCENE::SetSelectionGenericHeight(int mask, int height) {
     return n;
 }
 
-double SCENE::GetObjectScaledValue(const OBJECT* object, double length) const {
-    if (!object) return 0;
-    if (length == -1) length = object->size.y != 0 ? object->size.y : object->size.z;
-    return length;
-}
-
-void SCENE::SetObjectScaledValue(OBJECT* object, double value) const {
-    if (!object) return;
-    const double rounded = value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5);
-    const int32_t length = Held(int64_t(std::clamp(rounded, -2147483648.0, 2147483647.0)));
-    if (object->size.z != 0)
-        object->size.z = length;
-    else
-        object->size.y = length;
-}
-
 int SCENE::PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask) {
     if (!model) return 0;
     const uint32_t a = uint32_t(attributes);

@@ -1486,6 +1486,28 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- object geometry helpers for dimensions, moves and paths (object_helpers.cpp) ----
+    // Scale and offset through which a dimension-like object turns a length into the value it
+    // shows: its own factor, or its host's when it has no height.
+    void GetObjectScaleAndOffset(const OBJECT* object, double* scale, double* offset) const;
+    // Stores the items of a list as the object's point list (extra data key 6); 1, or 0.
+    int SetObjectPointList(int32_t rank, LIST* list);
+    // Appends the object's point list to a list of the same item size; 1, or 0 when it has none
+    // or its size does not fit the list's items.
+    int GetObjectPointList(int32_t rank, LIST* list);
+    // The shortest gap along a direction between the plan outlines of two objects (each with
+    // its constituents): the nearest point on each and the edge found; 1 when any was found.
+    int FindSlidingGap(int32_t rank, int32_t otherRank, double angle, POINT2D* onObject,
+                       POINT2D* onOther, int* edge);
+    // The two points a sliding constituent (component flag 0x20) moves between, relative to
+    // its put position; 1, or 0 when it does not slide.
+    int GetSlideEndPoints(int32_t rank, POINT3D* ends);
+    // The object's put position at an end along the elevation line of the 3D store.
+    int GetObjectElevationPos(int32_t rank, int end);
+    // The two segments (p1-p2 level, p3-p4 upright) that mark the object in an elevation.
+    void GetObjectElevationStrip(int32_t rank, POINT2D* p1, POINT2D* p2, POINT2D* p3,
+                                 POINT2D* p4);
+    // Rank of the supplier the object belongs to in the scene's supplier list; -1 when none.
+    int GetObjectSupplierIndex(int32_t rank) const;
     // ---
 
     // ---- automatic altitude and contacts (object_contacts.cpp) ----
