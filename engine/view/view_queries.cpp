@@ -1,45 +1,559 @@
 #include "engine/view/view_queries.h"
 
 #include "engine/base/list.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/observerpoints.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/scene/scene.h"
+#include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
+constexpr uint8_t kTypePolygon = 0;
+constexpr uint8_t kTypePolyline = 1;
+constexpr uint8_t kTypeCoteSegment = 45;
+constexpr uint8_t kTypeCoteHorizontal = 46;
+constexpr uint8_t kTypeCoteVertical = 47;
+constexpr uint8_t kNoSnapClass = 253; // an anchor that takes no part in snapping
+constexpr int16_t kNoSnapCode = -3;
+constexpr int16_t kPolylineNotOutline = 0x40;
+constexpr double kBestStart = 2147483647.0;
+
+bool IsSyncType(int type) {
+    return type == kSyncAnchor || type == kSyncAnchorFirst || type == kSyncReceiverEnd1 ||
+           type == kSyncReceiverEnd0;
+}
+
+bool IsAnchor(int type) {
+    return type == kSyncAnchor || type == kSyncAnchorFirst;
+}
+
+bool IsOutlineType(uint8_t type) {
+    return type == kTypePolygon || type == kTypePolyline;
+}
+
+bool IsAnnotationClass(uint8_t c) {
+    return c >= 35 && c <= 42;
+}
+
+double Normalized(double a) {
+    a = std::fmod(a, geom::kTwoPi);
+    if (a < 0) a += geom::kTwoPi;
+    if (a >= geom::kTwoPi) a = 0;
+    return a;
+}
+
+// One layer-0 primitive of an entry with its point slots.
+struct PRIM {
+    const DRAWPRIM* prim = nullptr;
+    const POINT2D* pts = nullptr;
+    int count = 0;
+    int index = 0; // in the layer's primitive list (and its point clusters)
+};
+
+bool Drawn(const SCENE2D& s, int entry) {
+    const auto* st = static_cast<const ENTRYSTATE*>(s.states.UseItem(entry));
+    return st && !(st->bits & kEntryNotDrawn);
+}
+
+std::vector<PRIM> Primitives(const SCENE2D& s, int entry) {
+    std::vector<PRIM> out;
+    if (entry < 0 || entry >= s.layer0.clusters.count) return out;
+    const auto* d = static_cast<const INDEX*>(s.layer0.clusters.UseItem(entry));
+    if (!d || d->count <= 0 || d->first < 0) return out;
+    for (int k = 0; k < d->count; ++k) {
+        PRIM p;
+        p.index = d->first + k;
+        p.prim = static_cast<const DRAWPRIM*>(s.layer0.items.UseItem(p.index));
+        if (!p.prim) break;
+        if (p.index < s.points0.clusters.count) {
+            int32_t n = 0;
+            p.pts = static_cast<const POINT2D*>(s.points0.UseCluster(p.index, &n));
+            p.count = p.pts ? n : 0;
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+// The entry's first primitive when it is a polygon or polyline of more than `minimum`
+// points, in a drawn entry.
+bool FirstOutline(const SCENE2D& s, int entry, int minimum, PRIM* out) {
+    if (!Drawn(s, entry)) return false;
+    const std::vector<PRIM> prims = Primitives(s, entry);
+    if (prims.empty() || !IsOutlineType(prims[0].prim->type) || prims[0].count <= minimum)
+        return false;
+    *out = prims[0];
+    return true;
+}
+
+// The store entries of the parts of a 3D entry.
+bool PartEntries(const SCENE2D& s, int rank, int32_t* first, int32_t* total) {
+    if (rank < 0 || rank >= s.GetEntry3DNb()) return false;
+    return s.GetEntry3DSpan(rank, 1, first, total) && *total > 0;
+}
+
+// The 3D points of a primitive of the 3D store; null when it has none.
+const POINT3D* Points3D(const SCENE2D& s, int index, int* count) {
+    *count = 0;
+    if (index < 0 || index >= s.points3D0.clusters.count) return nullptr;
+    int32_t n = 0;
+    const auto* p = static_cast<const POINT3D*>(s.points3D0.UseCluster(index, &n));
+    if (!p || n <= 0) return nullptr;
+    *count = n;
+    return p;
+}
+
+double Angle(const POINT2D* slot) {
+    double a;
+    std::memcpy(&a, slot, sizeof a);
+    return a;
+}
+
+bool AddSync(LIST* out, const POINT2D& at, double angle, int type, int32_t code, int entry,
+             int wanted, const POINT2D* points, int count, bool* added) {
+    *added = false;
+    if (wanted != kSyncAllTypes && wanted != type) return true;
+    SYNCPT p;
+    p.Init(at.x, at.y, Normalized(angle), char(type), code, entry);
+    if (!vq::PassesSyncFilter(p, points, count)) return true;
+    if (!out->AddItem(&p)) return false;
+    *added = true;
+    return true;
+}
+
+double Distance3D(const POINT3D& a, const POINT3D& b) {
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool SameItem(const COTEITEM& a, const COTEITEM& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 class PRODUCTIONQUERIES final : public VIEWQUERIES {
   public:
-    int GetEntrySyncPoints(SCENE2D*, int, int, int, const POINT2D*, int, LIST*) override {
+    int GetEntrySyncPoints(SCENE2D* store, int rank, int type, int mode, const POINT2D* points,
+                           int count, LIST* out) override {
+        if (!store || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
+        const std::vector<PRIM> prims = Primitives(*store, rank);
+        bool added = false;
+        if (mode == 2) {
+            // Both ends of every edge of the first polygon, the closing edge first.
+            const PRIM* polygon = nullptr;
+            for (const PRIM& p : prims)
+                if (p.prim->type == kTypePolygon) {
+                    polygon = &p;
+                    break;
+                }
+            if (!polygon || polygon->count < 2) return 1;
+            const int n = polygon->count;
+            for (int i = 0; i < n; ++i) {
+                const POINT2D& s = polygon->pts[(i + n - 1) % n];
+                const POINT2D& e = polygon->pts[i];
+                if (s.x == e.x && s.y == e.y) continue;
+                const double t = s.GetAngleTo(&e);
+                const struct {
+                    const POINT2D* at;
+                    int type;
+                    double angle;
+                } ends[8] = {{&s, kSyncAnchor, t},
+                             {&s, kSyncReceiverEnd0, t},
+                             {&s, kSyncReceiverEnd1, t + geom::kPi},
+                             {&s, kSyncReceiverEnd0, t + geom::kPi},
+                             {&e, kSyncAnchorFirst, t + geom::kPi},
+                             {&e, kSyncReceiverEnd1, t + geom::kPi},
+                             {&e, kSyncReceiverEnd0, t},
+                             {&e, kSyncReceiverEnd1, t}};
+                for (const auto& k : ends)
+                    if (!AddSync(out, *k.at, k.angle, k.type, -1, rank, type, points, count,
+                                 &added))
+                        return 0;
+            }
+            return 1;
+        }
+        for (const PRIM& p : prims) {
+            if (!IsSyncType(p.prim->type) || p.count < 1) continue;
+            const double angle = p.count >= 2 ? Angle(&p.pts[1]) : 0.0;
+            if (!AddSync(out, p.pts[0], angle, p.prim->type, p.prim->value, rank, type, points,
+                         count, &added))
+                return 0;
+            if (added && mode == 1) break;
+        }
         return 1;
     }
-    int GetEntrySyncPointPos(SCENE2D*, int, int, POINT3D*, double*) override { return 0; }
-    int EntryHasAnchor(SCENE2D*, int) override { return 0; }
-    int GetEntriesOutlines(SCENE2D*, int, int, int, LIST*) override { return 0; }
-    int GetEntryVertexNearPoint(SCENE2D*, int, const POINT2D*, POINT2D*, double*, int) override {
+
+    int GetEntrySyncPointPos(SCENE2D* store, int rank, int type, POINT3D* out,
+                             double* angle) override {
+        if (!store) return 0;
+        for (const PRIM& p : Primitives(*store, rank)) {
+            if (p.prim->type != type || !IsSyncType(type) || p.count < 1) continue;
+            if (out) *out = POINT3D{p.pts[0].x, p.pts[0].y, 0, 0};
+            if (angle) *angle = p.count >= 2 ? Angle(&p.pts[1]) : 0.0;
+            return 1;
+        }
         return 0;
     }
-    int GetEntryNearestVertex(SCENE2D*, int, const POINT2D*, POINT2D*) override { return 0; }
-    int GetEntryOutlinePointNear(SCENE2D*, int, const POINT2D*, POINT2D*) override { return 0; }
-    int AddEntryVerticesUnic(SCENE2D*, int, LIST*, int, int) override { return 0; }
-    int GetEntryAxisExtent(SCENE2D*, int, int, POINT3D*, POINT3D*) override { return 0; }
-    int AddEntry3DOutlineEdges(SCENE2D*, int, LIST*) override { return 0; }
-    int AddEntry3DEdges3D(SCENE2D*, int, LIST*) override { return 0; }
-    int AddEntry3DVerticesUnic(SCENE2D*, int, LIST*, int, int) override { return 0; }
-    int GetEntry3DVertexNearPoint(SCENE2D*, int, const POINT2D*, POINT2D*, POINT3D*, double*,
-                                  int) override {
+
+    int EntryHasAnchor(SCENE2D* store, int rank) override {
+        if (!store) return 0;
+        for (const PRIM& p : Primitives(*store, rank))
+            if (IsAnchor(p.prim->type) && p.prim->value != kNoSnapCode &&
+                p.prim->colourClass != kNoSnapClass)
+                return 1;
         return 0;
     }
-    int GetEntry3DNearestPoint3D(SCENE2D*, int, const POINT3D*, POINT3D*) override { return 0; }
-    int GetEntry3DCotePoints(SCENE2D*, int, int, const POINT3D*, LIST*, LIST*, LIST*,
+
+    int GetEntriesOutlines(SCENE2D* store, int first, int n, int m, LIST* out) override {
+        if (!store || !out || out->itemSize != int(sizeof(SEGMENT2D))) return -1;
+        const int before = out->count;
+        const int last = std::min(store->GetEntryNb(), first + std::max(n, 0));
+        for (int e = std::max(first, 0); e < last; ++e) {
+            if (!Drawn(*store, e)) continue;
+            int taken = 0;
+            for (const PRIM& p : Primitives(*store, e)) {
+                if (taken >= m) break;
+                if (!IsOutlineType(p.prim->type) || IsAnnotationClass(p.prim->colourClass))
+                    continue;
+                if (p.prim->type == kTypePolyline && (p.prim->flags & kPolylineNotOutline))
+                    continue;
+                ++taken;
+                if (p.count < 2) continue;
+                if (!POINT2D_AddEdgesToSegmentList(out, p.pts, p.count,
+                                                   p.prim->type == kTypePolygon))
+                    return -1;
+            }
+        }
+        return out->count - before;
+    }
+
+    int GetEntryVertexNearPoint(SCENE2D* store, int rank, const POINT2D* point, POINT2D* best,
+                                double* angle, int tolerance) override {
+        PRIM p;
+        if (!store || !point || !best || !FirstOutline(*store, rank, 2, &p)) return 0;
+        return vq::VertexNearPoint(p.pts, p.count, point, best, angle, tolerance) >= 0;
+    }
+
+    int GetEntryNearestVertex(SCENE2D* store, int rank, const POINT2D* point,
+                              POINT2D* out) override {
+        PRIM p;
+        if (!store || !point || !out || !FirstOutline(*store, rank, 0, &p)) return 0;
+        return vq::NearestVertex(p.pts, p.count, point, out) >= 0;
+    }
+
+    int GetEntryOutlinePointNear(SCENE2D* store, int rank, const POINT2D* point, POINT2D* best,
+                                 double* angle, int tolerance) override {
+        if (!store || !point || !best || !Drawn(*store, rank)) return 0;
+        const std::vector<PRIM> prims = Primitives(*store, rank);
+        if (!prims.empty() && IsOutlineType(prims[0].prim->type) && prims[0].count >= 3 &&
+            PT221(point, prims[0].pts, prims[0].count, tolerance != 0) == 0)
+            return 0;
+        int found = 0;
+        for (const PRIM& p : prims) {
+            if (!IsOutlineType(p.prim->type)) continue;
+            for (int i = 0; i < p.count; ++i) {
+                if (!PT26(&p.pts[i], point, tolerance)) continue;
+                const double d = p.pts[i].GetDistanceTo(point), b = best->GetDistanceTo(point);
+                if (d > b) continue;
+                *best = p.pts[i];
+                if (angle) *angle = vq::ArrivingEdgeAngle(p.pts, p.count, i);
+                found = 1;
+            }
+        }
+        return found;
+    }
+
+    int AddEntryVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) override {
+        PRIM p;
+        if (!store || !points || !FirstOutline(*store, rank, 0, &p)) return 0;
+        return vq::AddVerticesUnic(points, p.pts, p.count, dx, dy);
+    }
+
+    int GetEntryAxisExtent(SCENE2D* store, int rank, int segment, POINT3D* start,
+                           POINT3D* end) override {
+        PRIM p;
+        if (!store || !FirstOutline(*store, rank, 1, &p)) return 0;
+        return vq::AxisExtent(p.pts, p.count, segment, start, end);
+    }
+
+    int AddEntry3DOutlineEdges(SCENE2D* store, int rank, LIST* segments) override {
+        int32_t first = 0, total = 0;
+        if (!store || !segments || !PartEntries(*store, rank, &first, &total)) return 0;
+        PRIM p;
+        if (total == 1 && FirstOutline(*store, first, 2, &p))
+            return POINT2D_AddEdgesToSegmentList(segments, p.pts, p.count, 1);
+        RECT2D r{};
+        if (!store->GetEntries3DRect2D(rank, 1, &r, 0, 0)) return 0;
+        const POINT2D box[4] = {
+            {r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
+        return POINT2D_AddEdgesToSegmentList(segments, box, 4, 1);
+    }
+
+    int AddEntry3DEdges3D(SCENE2D* store, int rank, LIST* out) override {
+        int32_t first = 0, total = 0;
+        if (!store || !out || !PartEntries(*store, rank, &first, &total)) return 0;
+        int any = 0;
+        for (int e = first; e < first + total; ++e) {
+            const std::vector<PRIM> prims = Primitives(*store, e);
+            if (prims.empty()) continue;
+            int n = 0;
+            const POINT3D* pts = Points3D(*store, prims[0].index, &n);
+            if (n < 2) continue;
+            if (!POINT3D_AddEdgesToSegmentList(out, pts, n)) return 0;
+            any = 1;
+        }
+        return any;
+    }
+
+    int AddEntry3DVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) override {
+        int32_t first = 0, total = 0;
+        if (!store || !points || !PartEntries(*store, rank, &first, &total)) return 0;
+        int added = 0;
+        for (int e = first; e < first + total; ++e) {
+            PRIM p;
+            if (!FirstOutline(*store, e, 0, &p)) continue;
+            const int k = vq::AddVerticesUnic(points, p.pts, p.count, dx, dy);
+            if (k < 0) return -1;
+            added += k;
+        }
+        return added;
+    }
+
+    int GetEntry3DVertexNearPoint(SCENE2D* store, int rank, const POINT2D* point, POINT2D* best,
+                                  POINT3D* out3D, double* angle, int tolerance) override {
+        int32_t first = 0, total = 0;
+        if (!store || !point || !best || !PartEntries(*store, rank, &first, &total)) return 0;
+        int found = 0;
+        for (int e = first; e < first + total; ++e) {
+            PRIM p;
+            if (!FirstOutline(*store, e, 2, &p)) continue;
+            double a = 0;
+            const int i = vq::VertexNearPoint(p.pts, p.count, point, best, &a, tolerance);
+            if (i < 0) continue;
+            found = 1;
+            int n = 0;
+            const POINT3D* pts = Points3D(*store, p.index, &n);
+            if (n == p.count) {
+                // The plan angle of the edge arriving at the vertex in space.
+                if (out3D) *out3D = pts[i];
+                int prev = (i + n - 1) % n;
+                for (int guard = 0; guard < n && pts[prev].x == pts[i].x &&
+                                    pts[prev].y == pts[i].y;
+                     ++guard)
+                    prev = (prev + n - 1) % n;
+                a = POINT3D_SegmentAngleXY(&pts[i], &pts[prev]);
+            } else if (out3D) {
+                *out3D = POINT3D{best->x, best->y, 0, 0};
+            }
+            if (angle) *angle = a;
+        }
+        return found;
+    }
+
+    int GetEntry3DNearestPoint3D(SCENE2D* store, int rank, const POINT3D* point,
+                                 POINT3D* out) override {
+        int32_t first = 0, total = 0;
+        if (!store || !point || !out || !PartEntries(*store, rank, &first, &total)) return 0;
+        double best = 0;
+        int found = 0;
+        for (int part = 0; part < total; ++part) {
+            int n = 0;
+            const POINT3D* pts = store->UseEntry3DPartPoints3D(rank, part, &n);
+            for (int i = 0; pts && i < n; ++i) {
+                const double d = Distance3D(pts[i], *point);
+                if (found && d >= best) continue;
+                best = d;
+                *out = pts[i];
+                found = 1;
+            }
+        }
+        return found;
+    }
+
+    int GetEntry3DCotePoints(SCENE2D* store, int rank, int view, const POINT3D* axis,
+                             LIST* segments, LIST* horizontal, LIST* vertical,
                              int* count) override {
         if (count) *count = 0;
+        int32_t first = 0, total = 0;
+        if (!store || !PartEntries(*store, rank, &first, &total)) return 0;
+        const bool elevation = view == 1;
+        int added = 0;
+        for (int e = first; e < first + total; ++e) {
+            if (!Drawn(*store, e)) continue;
+            for (const PRIM& p : Primitives(*store, e)) {
+                const uint8_t t = p.prim->type;
+                if (t != kTypeCoteSegment && t != kTypeCoteHorizontal && t != kTypeCoteVertical)
+                    continue;
+                int n = 0;
+                const POINT3D* pts = Points3D(*store, p.index, &n);
+                if (n < 1) continue;
+                COTEITEM item{};
+                item.a = pts[0];
+                item.owner = rank;
+                LIST* list = horizontal;
+                const POINT3D* itemAxis = nullptr;
+                if (t == kTypeCoteSegment) {
+                    if (n < 2) continue;
+                    item.b = pts[1];
+                    const double length = Distance3D(item.a, item.b);
+                    if (length == 0) continue;
+                    if (elevation) {
+                        POINT2D seen[2];
+                        OBSERVER::ProjectPoints3D(&store->elevation, 2, pts, nullptr, seen);
+                        if (std::fabs(seen[0].GetDistanceTo(&seen[1]) - length) > 1) continue;
+                        itemAxis = axis;
+                    }
+                    list = segments;
+                } else if (t == kTypeCoteVertical) {
+                    list = vertical;
+                }
+                if (!list) continue;
+                const int r = vq::AddCoteItem(list, item, itemAxis);
+                if (r < 0) return 0;
+                added += r;
+            }
+        }
+        if (count) *count = added;
+        return 1;
+    }
+
+    int DoEntries3DOverlap(SCENE2D* store, int a, int b) override {
+        int32_t fa = 0, na = 0, fb = 0, nb = 0;
+        if (!store || !PartEntries(*store, a, &fa, &na) || !PartEntries(*store, b, &fb, &nb))
+            return 0;
+        auto polygon = [store](int e, PRIM* p) {
+            const auto* st = static_cast<const ENTRYSTATE*>(store->states.UseItem(e));
+            if (!st || (st->bits & kEntryHidden)) return false;
+            const std::vector<PRIM> prims = Primitives(*store, e);
+            if (prims.empty() || prims[0].prim->type != kTypePolygon || prims[0].count < 3)
+                return false;
+            *p = prims[0];
+            return true;
+        };
+        for (int i = fa; i < fa + na; ++i) {
+            PRIM pa;
+            if (!polygon(i, &pa)) continue;
+            for (int j = fb; j < fb + nb; ++j) {
+                PRIM pb;
+                if (!polygon(j, &pb)) continue;
+                if (POINT2D::Polygon_Interference(pa.pts, pa.count, pb.pts, pb.count, 1))
+                    return 1;
+            }
+        }
         return 0;
     }
-    int DoEntries3DOverlap(SCENE2D*, int, int) override { return 0; }
 };
 
 VIEWQUERIES* g_queries = nullptr;
 
 } // namespace
+
+namespace vq {
+
+double ArrivingEdgeAngle(const POINT2D* pts, int n, int i) {
+    if (!pts || n < 2 || i < 0 || i >= n) return 0;
+    int prev = (i + n - 1) % n;
+    for (int guard = 0; guard < n && pts[prev].x == pts[i].x && pts[prev].y == pts[i].y; ++guard)
+        prev = (prev + n - 1) % n;
+    if (pts[prev].x == pts[i].x && pts[prev].y == pts[i].y) return 0;
+    return pts[prev].GetAngleTo(&pts[i]);
+}
+
+int VertexNearPoint(const POINT2D* pts, int n, const POINT2D* point, POINT2D* best,
+                    double* angle, int tolerance) {
+    if (!pts || n < 3 || !point || !best) return -1;
+    const int i = POINT2D::Polygon_GetVertexNearPoint(pts, n, point, best, tolerance);
+    if (i >= 0 && angle) *angle = ArrivingEdgeAngle(pts, n, i);
+    return i;
+}
+
+int NearestVertex(const POINT2D* pts, int n, const POINT2D* point, POINT2D* out) {
+    if (!pts || n <= 0 || !point || !out) return -1;
+    int found = 0;
+    for (int i = 1; i < n; ++i)
+        if (PT27(&pts[i], point, &pts[found])) found = i;
+    *out = pts[found];
+    return found;
+}
+
+int AddVerticesUnic(LIST* list, const POINT2D* pts, int n, int dx, int dy) {
+    if (!list || list->itemSize != int(sizeof(POINT2D)) || !pts) return 0;
+    int added = 0;
+    for (int i = 0; i < n; ++i) {
+        bool held = false;
+        const auto* have = static_cast<const POINT2D*>(list->UseItems());
+        for (int k = 0; have && k < list->count && !held; ++k)
+            held = std::llabs(int64_t(have[k].x) - pts[i].x) <= dx &&
+                   std::llabs(int64_t(have[k].y) - pts[i].y) <= dy;
+        if (held) continue;
+        if (!list->AddItem(&pts[i])) return -1;
+        ++added;
+    }
+    return added;
+}
+
+int AxisExtent(const POINT2D* pts, int n, int k, POINT3D* start, POINT3D* end) {
+    if (!pts || k < 0 || k + 1 >= n || n - k - 2 < 0) return 0;
+    const double c = pts[k].GetAngleTo(&pts[k + 1]);
+    const double cs = std::cos(c), sn = std::sin(c);
+    const POINT2D four[4] = {pts[k], pts[k + 1], pts[n - k - 2], pts[n - k - 1]};
+    double xmin = 0, xmax = 0, ymin = 0;
+    for (int i = 0; i < 4; ++i) {
+        // Turned by -c.
+        const double x = four[i].x * cs + four[i].y * sn;
+        const double y = -four[i].x * sn + four[i].y * cs;
+        if (i == 0 || x < xmin) xmin = x;
+        if (i == 0 || x > xmax) xmax = x;
+        if (i == 0 || y < ymin) ymin = y;
+    }
+    auto back = [&](double x, double y) {
+        return POINT3D{int32_t(std::lround(x * cs - y * sn)), int32_t(std::lround(x * sn + y * cs)),
+                       0, 0};
+    };
+    if (start) *start = back(xmin, ymin);
+    if (end) *end = back(xmax, ymin);
+    return 1;
+}
+
+int AddCoteItem(LIST* list, const COTEITEM& given, const POINT3D* axis) {
+    if (!list || list->itemSize != int(sizeof(COTEITEM))) return 0;
+    COTEITEM item = given;
+    if (axis) {
+        if (Distance3D(item.b, axis[0]) < Distance3D(item.a, axis[0])) std::swap(item.a, item.b);
+        const double ux = double(axis[1].x) - axis[0].x, uy = double(axis[1].y) - axis[0].y,
+                     uz = double(axis[1].z) - axis[0].z;
+        const double vx = double(item.b.x) - item.a.x, vy = double(item.b.y) - item.a.y,
+                     vz = double(item.b.z) - item.a.z;
+        const double lu = std::sqrt(ux * ux + uy * uy + uz * uz);
+        const double lv = std::sqrt(vx * vx + vy * vy + vz * vz);
+        if (lu == 0 || lv == 0) return 0;
+        const double cosine = std::clamp((ux * vx + uy * vy + uz * vz) / (lu * lv), -1.0, 1.0);
+        if (std::acos(cosine) > geom::kPi / 180) return 0;
+    }
+    const auto* have = static_cast<const COTEITEM*>(list->UseItems());
+    for (int i = 0; have && i < list->count; ++i)
+        if (SameItem(have[i], item)) return 0;
+    return list->AddItem(&item) ? 1 : -1;
+}
+
+bool PassesSyncFilter(const SYNCPT& p, const POINT2D* points, int count) {
+    if (!points || count <= 0) return true;
+    const int32_t x = p.x, y = p.y;
+    if (count == 1)
+        return std::llabs(int64_t(x) - points[0].x) <= 1 &&
+               std::llabs(int64_t(y) - points[0].y) <= 1;
+    const POINT2D at{x, y};
+    return PT221(&at, points, count, 0) >= 0;
+}
+
+} // namespace vq
 
 VIEWQUERIES& ProductionViewQueries() {
     static PRODUCTIONQUERIES production;
@@ -56,9 +570,58 @@ VIEWQUERIES* SetViewQueries(VIEWQUERIES* queries) {
     return before;
 }
 
-int SCENE2D_MatchSyncPoints(const LIST*, const LIST*, const POINT2D*, unsigned, double*, double*,
-                            int*, int*) {
-    return 0;
+int SCENE2D_MatchSyncPoints(const LIST* a, const LIST* b, const POINT2D* centre, unsigned flags,
+                            double* bestDistance, double* bestTurn, int* ia, int* ib) {
+    if (!a || !b || a->itemSize != int(sizeof(SYNCPT)) || b->itemSize != int(sizeof(SYNCPT)))
+        return 0;
+    const auto* as = static_cast<const SYNCPT*>(a->UseItems());
+    const auto* bs = static_cast<const SYNCPT*>(b->UseItems());
+    if (!as || !bs) return 0;
+    double bestD = bestDistance ? *bestDistance : kBestStart;
+    double bestT = bestTurn ? *bestTurn : kBestStart;
+    const double cx = centre ? centre->x : 0.0, cy = centre ? centre->y : 0.0;
+    int foundA = -1, foundB = -1;
+    for (int i = 0; i < a->count; ++i) {
+        // Copies: the items are packed.
+        SYNCPT p;
+        std::memcpy(&p, &as[i], sizeof p);
+        if (p.type != kSyncAnchor && p.type != kSyncAnchorFirst) continue;
+        const char partner = p.type == kSyncAnchorFirst ? kSyncReceiverEnd0 : kSyncReceiverEnd1;
+        for (int j = 0; j < b->count; ++j) {
+            SYNCPT q;
+            std::memcpy(&q, &bs[j], sizeof q);
+            if (q.type != partner) continue;
+            if ((flags & kMatchEqualCodes) && p.code != q.code) continue;
+            double turn = 0, distance = 0;
+            if (flags & kMatchNoTurn) {
+                distance = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+            } else {
+                turn = Normalized(q.angle - p.angle);
+                const double c = std::cos(turn), s = std::sin(turn);
+                const double x = cx + (p.x - cx) * c - (p.y - cy) * s;
+                const double y = cy + (p.x - cx) * s + (p.y - cy) * c;
+                distance = std::hypot(q.x - x, q.y - y);
+                if (flags & kMatchWeightByTurn) distance *= turn * 8 / geom::kPi + 1;
+                if (turn > geom::kPi) turn = geom::kTwoPi - turn;
+            }
+            bool better;
+            if (flags & kMatchNearestFirst)
+                better = distance < bestD || (distance == bestD && turn < bestT);
+            else
+                better = turn < bestT || (turn < bestT + 1e-6 && distance < bestD);
+            if (!better) continue;
+            bestD = distance;
+            bestT = turn;
+            foundA = i;
+            foundB = j;
+        }
+    }
+    if (foundA < 0) return 0;
+    if (ia) *ia = foundA;
+    if (ib) *ib = foundB;
+    if (bestDistance) *bestDistance = bestD;
+    if (bestTurn) *bestTurn = bestT;
+    return 1;
 }
 
 const double* SCENE::GetNormalOfViewMode() const {
@@ -67,11 +630,52 @@ const double* SCENE::GetNormalOfViewMode() const {
     normal[0] = 0;
     normal[1] = 0;
     normal[2] = 1;
+    if (viewMode == 1) {
+        // From the elevation plane toward the observer, level.
+        const OBSERVER& o = store3D.elevation;
+        normal[0] = double(o.frame[0].x) - o.frame[2].x;
+        normal[1] = double(o.frame[0].y) - o.frame[2].y;
+        normal[2] = 0;
+        // Only the part across the frame's near edge counts.
+        const double ux = double(o.frame[1].x) - o.frame[0].x, uy = double(o.frame[1].y) - o.frame[0].y;
+        const double u = std::hypot(ux, uy);
+        if (u > 0) {
+            const double along = (normal[0] * ux + normal[1] * uy) / (u * u);
+            normal[0] -= along * ux;
+            normal[1] -= along * uy;
+        }
+        const double length = std::hypot(normal[0], normal[1]);
+        if (length > 0) {
+            normal[0] /= length;
+            normal[1] /= length;
+        } else {
+            // A frame without depth: the side of the view's x axis the observer stands on.
+            normal[0] = std::sin(o.h);
+            normal[1] = -std::cos(o.h);
+        }
+    }
     return normal;
 }
 
 int SCENE::Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) const {
     if (!out || !in) return 0;
-    *out = POINT3D{in->x, in->y, int32_t(height), 0};
+    const int32_t z = int32_t(std::clamp<long>(height, INT32_MIN, INT32_MAX));
+    if (viewMode == 1) {
+        store3D.elevation.ElevationPoint2DToPoint3D(1, in, out);
+        out->flags = 0;
+        return 1;
+    }
+    if (viewMode == 2) {
+        // The view ray meets the level plane at that height.
+        auto* camera = const_cast<OBSERVER*>(&store3D.perspective);
+        const POINT3D planePoint{0, 0, z, 0};
+        const POINT3DD normal{0, 0, 1};
+        POINT3D p{};
+        if (!POINT3D_FromViewPointOnPlane(&p, in, camera, &planePoint, &normal)) return 0;
+        *out = p;
+        out->flags = 0;
+        return 1;
+    }
+    *out = POINT3D{in->x, in->y, z, 0};
     return 1;
 }

@@ -76,9 +76,11 @@ struct VIEWQUERIES {
     // The vertex of the entry's first primitive nearest to point; 0 when it has none.
     virtual int GetEntryNearestVertex(SCENE2D* store, int rank, const POINT2D* point,
                                       POINT2D* out) = 0;
-    // The same over all the polygon and polyline primitives of the entry.
+    // GetEntryVertexNearPoint over the vertices of all the polygon and polyline primitives of
+    // the entry, a vertex as near as *best taking its place too; 0 at once when the point lies
+    // on the entry's first outline.
     virtual int GetEntryOutlinePointNear(SCENE2D* store, int rank, const POINT2D* point,
-                                         POINT2D* out) = 0;
+                                         POINT2D* best, double* angle, int tolerance) = 0;
     // Appends to a POINT2D list the vertices of the entry's first outline that it does not
     // already hold within dx, dy; hidden entries add nothing. The number appended.
     virtual int AddEntryVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) = 0;
@@ -130,3 +132,33 @@ VIEWQUERIES& ProductionViewQueries();
 // a pair was found, else 0 and nothing written.
 int SCENE2D_MatchSyncPoints(const LIST* a, const LIST* b, const POINT2D* centre, unsigned flags,
                             double* bestDistance, double* bestTurn, int* ia, int* ib);
+
+// Point-list forms of the queries, shared by the production queries and by stand-ins that
+// answer from shapes of their own.
+namespace vq {
+
+// The direction of the edge that arrives at vertex i of a closed outline, from the previous
+// vertex (the one before it when that one coincides with the vertex); 0 when all coincide.
+double ArrivingEdgeAngle(const POINT2D* pts, int n, int i);
+// The vertex of the outline near point (within the tolerance of the outline, the vertex
+// within it on both axes) strictly nearer than *best, written there with the arriving edge's
+// angle; its index, or -1.
+int VertexNearPoint(const POINT2D* pts, int n, const POINT2D* point, POINT2D* best,
+                    double* angle, int tolerance);
+// The vertex nearest to point (the first of equals); its index, or -1 for no points.
+int NearestVertex(const POINT2D* pts, int n, const POINT2D* point, POINT2D* out);
+// Appends to a POINT2D list the points it holds no point within dx, dy of; the number
+// appended, -1 when the list cannot grow.
+int AddVerticesUnic(LIST* list, const POINT2D* pts, int n, int dx, int dy);
+// The ends of the extent of the outline along its segment k (see GetEntryAxisExtent); 0 when
+// the outline has no such segment.
+int AxisExtent(const POINT2D* pts, int n, int k, POINT3D* start, POINT3D* end);
+// Appends a dimension item unless the list holds it already; with an axis (two points) the
+// item is ordered to start nearer the axis start and left out unless it runs within one degree
+// of the axis direction. 1 added, 0 left out, -1 when the list cannot grow.
+int AddCoteItem(LIST* list, const COTEITEM& item, const POINT3D* axis);
+// Whether a sync point passes the filter of GetEntrySyncPoints: no points, one point within 1
+// unit on both axes, or inside or on the polygon of count points.
+bool PassesSyncFilter(const SYNCPT& p, const POINT2D* points, int count);
+
+} // namespace vq

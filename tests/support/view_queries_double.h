@@ -70,8 +70,8 @@ class ViewQueriesDouble final : public VIEWQUERIES {
                                 double* angle, int tolerance) override;
     int GetEntryNearestVertex(SCENE2D* store, int rank, const POINT2D* point,
                               POINT2D* out) override;
-    int GetEntryOutlinePointNear(SCENE2D* store, int rank, const POINT2D* point,
-                                 POINT2D* out) override;
+    int GetEntryOutlinePointNear(SCENE2D* store, int rank, const POINT2D* point, POINT2D* best,
+                                 double* angle, int tolerance) override;
     int AddEntryVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) override;
     int GetEntryAxisExtent(SCENE2D* store, int rank, int segment, POINT3D* start,
                            POINT3D* end) override;
