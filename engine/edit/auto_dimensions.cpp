@@ -610,8 +610,12 @@ int SCENE::CotePlanSelection(int mask) {
                 const OBJECT* wall = UseObjectFromOrder(o->host);
                 if (wall && (wall->state & m)) continue;
             }
-            if (creationDataVersion >= 17 && z && IsObjectInZones(r, z, zones.count)) continue;
             const int kind = o->kind;
+            // What stands against a wall is measured by the wall's chain. A wall drawn from
+            // the catalogue lies in its own zone, but it measures itself.
+            if (creationDataVersion >= 17 && kind != OBJTYPE_WALL && z &&
+                IsObjectInZones(r, z, zones.count))
+                continue;
             if (kind == OBJTYPE_PLAN || kind == OBJTYPE_PLANARTICLE || kind == OBJTYPE_LINEAR) {
                 LIST path;
                 path.Create(8, int(sizeof(POINT3D)));

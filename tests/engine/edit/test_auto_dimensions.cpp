@@ -330,4 +330,218 @@ TEST_F(AutoDimensions, AStandardObjectKeepsItsSegmentsParallelToItsSidesInPairs)
         EXPECT_TRUE(l.empty());
 }
 
+// ---------------------------------------------------------------------------------------
+// One automatic dimension
+
+TEST_F(AutoDimensions, ADimensionIsMadeOnceThenRefittedToItsPoints) {
+    const int w = Wall(0, 0, 0, 4000);
+    const POINT3D pts[3] = {Pt(0, 0), Pt(1000, 0), Pt(4000, 0)};
+    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 2, pts, 3, 1), 0) << "made";
+    auto dims = DimsOf(w);
+    ASSERT_EQ(dims.size(), 1u);
+    const int d = dims[0];
+    EXPECT_EQ(+O(d).state & kAuto, kAuto);
+    EXPECT_EQ(+O(d).layer, 5);
+    EXPECT_EQ(+O(d).value, 2.0);
+    EXPECT_EQ(uint8_t(O(d).userRef[1]), 255);
+    EXPECT_EQ(Path(d), (std::vector<P>{{0, 0}, {1000, 0}, {4000, 0}}));
+
+    const POINT3D moved[3] = {Pt(0, 0), Pt(1500, 0), Pt(4000, 0)};
+    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 2, moved, 3, 1), 1) << "found";
+    EXPECT_EQ(DimsOf(w).size(), 1u) << "not made twice";
+    EXPECT_EQ(Path(d), (std::vector<P>{{0, 0}, {1500, 0}, {4000, 0}}));
+
+    // Another level, index or host is another dimension; the level is read truncated.
+    O(d).value = 2.9;
+    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 2, pts, 3, 1), 1);
+    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 3, pts, 3, 1), 0);
+    EXPECT_EQ(s->SetAutomaticDimension(5, 0, w, 2, pts, 2, 1), 0);
+    EXPECT_EQ(DimsOf(w).size(), 3u);
+    // Nothing to measure and nothing there: nothing made.
+    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 4, pts, 0, 1), 0);
+    EXPECT_EQ(DimsOf(w).size(), 3u);
+    EXPECT_EQ(s->SetAutomaticDimension(5, -1, 999, 1, pts, 3, 1), 0) << "no owner";
+}
+
+TEST_F(AutoDimensions, HiddenRemovedAndShownAgainByState) {
+    struct Case {
+        const char* what;
+        uint32_t state;
+        int count;
+        int keepRemoved;
+        uint32_t after;
+        bool refitted;
+    };
+    const Case cases[] = {
+        {"nothing to measure: hidden", 0, 0, 1, kNotNeeded, false},
+        {"hidden stays hidden", kNotNeeded, 0, 1, kNotNeeded, false},
+        {"removed and kept", kRemoved, 3, 1, kRemoved, false},
+        {"removed, brought back", kRemoved, 3, 0, 0, true},
+        {"hidden, shown again", kNotNeeded, 3, 1, 0, true},
+        {"removed and hidden, brought back", kRemoved | kNotNeeded, 3, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const int w = Wall(0, 0, 0, 4000);
+        const int d = AutoDim(w, -1, 1, c.state);
+        const POINT3D pts[3] = {Pt(0, 0), Pt(700, 0), Pt(4000, 0)};
+        EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 1, pts, c.count, c.keepRemoved), 1);
+        EXPECT_EQ(O(d).state & (kRemoved | kNotNeeded), c.after);
+        EXPECT_EQ(Path(d).size(), c.refitted ? 3u : 0u);
+    }
+}
+
+TEST_F(AutoDimensions, AnIndexedDimensionIsOrientedOnItsPoints) {
+    const int cab = Add(OBJTYPE_STANDARD, 0, 0, 0, 600, 500, 800);
+    const int d = AutoDim(cab, 0, 1);
+    O(d).angle = 1.0;
+    const POINT3D pts[2] = {Pt(0, 1000), Pt(0, 1600)};
+    EXPECT_EQ(s->SetAutomaticDimension(5, 0, cab, 1, pts, 2, 1), 1);
+    EXPECT_NEAR(+O(d).angle, M_PI / 2, 1e-9) << "turned along the points in plan";
+    EXPECT_EQ(Path(d), (std::vector<P>{{0, 1000}, {0, 1600}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Updates
+
+TEST_F(AutoDimensions, UpdatingAnObjectAsksEveryLevelOrOne) {
+    const int w = Wall(0, 0, 0, 4000);
+    Opening(OBJTYPE_DOOR, w, 500, 900);
+    Opening(OBJTYPE_WINDOW, w, 2000, 1200, 1000);
+    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(w, -1, 1), 5) << "one call per level";
+    auto dims = DimsOf(w);
+    ASSERT_EQ(dims.size(), 3u) << "levels 4 and 5 have no points";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(+O(dims[size_t(i)]).value, double(i + 1));
+        EXPECT_EQ(+O(dims[size_t(i)]).layer, 5);
+    }
+    EXPECT_EQ(Path(dims[0]), (std::vector<P>{{0, 0}, {500, 0}, {1400, 0}, {4000, 0}}));
+    EXPECT_EQ(Path(dims[1]), (std::vector<P>{{0, 0}, {2000, 0}, {3200, 0}, {4000, 0}}));
+    EXPECT_EQ(Path(dims[2]), (std::vector<P>{{0, 0}, {4000, 0}}));
+    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(w, 2, 1), 1);
+    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(w, 4, 1), 1);
+    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(999, -1, 1), 0);
+
+    // A standard object: one dimension per pair.
+    const int cab = Add(OBJTYPE_STANDARD, 0, 3000, 0, 600, 500, 800);
+    Views().SetCotePoints(cab, {Cote(Pt(0, 3000), Pt(600, 3000), cab),
+                                Cote(Pt(0, 3100), Pt(600, 3100), cab)});
+    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(cab, -1, 1), 2);
+    dims = DimsOf(cab);
+    ASSERT_EQ(dims.size(), 2u);
+    EXPECT_EQ(uint8_t(O(dims[0]).userRef[1]), 0);
+    EXPECT_EQ(uint8_t(O(dims[1]).userRef[1]), 1);
+}
+
+TEST_F(AutoDimensions, RemovingTheOnlyDoorHidesTheLowChainAndPuttingItBackShowsIt) {
+    const int w = Wall(0, 0, 0, 4000);
+    const int door = Opening(OBJTYPE_DOOR, w, 500, 900);
+    s->UpdateAutomaticDimensions();
+    const int low = DimsOf(w)[0];
+    ASSERT_EQ(+O(low).value, 1.0);
+    O(door).state |= kObjDeleted;
+    s->UpdateAutomaticDimensions();
+    EXPECT_TRUE(O(low).state & kNotNeeded);
+    O(door).state &= ~kObjDeleted;
+    O(door).hostDistance = 1000;
+    s->UpdateAutomaticDimensions();
+    EXPECT_FALSE(O(low).state & kNotNeeded);
+    EXPECT_EQ(Path(low), (std::vector<P>{{0, 0}, {1000, 0}, {1900, 0}, {4000, 0}}));
+}
+
+TEST_F(AutoDimensions, ARemovedDimensionStaysRemovedUntilTheWallIsDimensionedAgain) {
+    const int w = Wall(0, 0, 0, 4000);
+    Opening(OBJTYPE_DOOR, w, 500, 900);
+    s->UpdateAutomaticDimensions();
+    const int low = DimsOf(w)[0];
+    O(low).state |= kRemoved;
+    O(w).state |= kObjSelected;
+    const int count = s->GetObjectNb();
+    Opening(OBJTYPE_DOOR, w, 2000, 900);
+    for (int i = 0; i < 2; ++i) {
+        s->UpdateAutomaticDimensions();
+        EXPECT_TRUE(O(low).state & kRemoved);
+        EXPECT_EQ(Path(low).size(), 4u) << "left as it was";
+    }
+    EXPECT_EQ(s->GetObjectNb(), count + 1) << "no second dimension in its place";
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 5);
+    EXPECT_FALSE(O(low).state & kRemoved);
+    EXPECT_EQ(Path(low).size(), 6u);
+}
+
+TEST_F(AutoDimensions, TheUpdateAppliesByDataVersionAndView) {
+    struct Case {
+        const char* what;
+        int version;
+        int view;
+        int fromKind; // the object the elevation is taken from; -1 none
+        int expected;
+    };
+    const Case cases[] = {
+        {"created at 16", 16, 0, -1, 0},
+        {"created at 17, plan", 17, 0, -1, 5},
+        {"elevation of nothing", 17, 1, -1, 0},
+        {"elevation of a cabinet", 17, 1, OBJTYPE_STANDARD, 0},
+        {"perspective", 17, 2, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        s->creationDataVersion = int16_t(c.version);
+        s->viewMode = c.view;
+        const int w = Wall(0, 0, 0, 4000);
+        if (c.fromKind >= 0) s->elevationFromId = O(Add(c.fromKind, 0, 0, 0, 600, 500, 800)).id;
+        EXPECT_EQ(s->UpdateAutomaticDimensions(), c.expected);
+        EXPECT_EQ(DimsOf(w).size(), c.expected ? 1u : 0u);
+    }
+}
+
+TEST_F(AutoDimensions, ThePlanUpdateTakesLongWallsAndDimensionedObjectsOutsideWallZones) {
+    const int wall = Wall(0, 0, 0, 4000);
+    const int stub = Wall(0, 3000, 0, 200, 200); // as thick as long
+    const int free = Add(OBJTYPE_STANDARD, 1000, 5000, 0, 600, 500, 800);
+    O(free).flags2 |= 0x10000;
+    const int plain = Add(OBJTYPE_STANDARD, 3000, 5000, 0, 600, 500, 800);
+    EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 1);
+    EXPECT_EQ(DimsOf(wall).size(), 1u);
+    EXPECT_TRUE(DimsOf(stub).empty());
+    ASSERT_EQ(DimsOf(free).size(), 1u);
+    EXPECT_TRUE(DimsOf(plain).empty()) << "its dimension flag is off";
+
+    // Moved against the wall, the object's dimensions are hidden: the wall measures it.
+    OBJECTZONE zone;
+    ASSERT_EQ(O(wall).GetFrontZone2D(&zone, s->coteTextSize + 2 * s->coteSymbolSize, 20, 20), 1);
+    O(free).pos.y = (zone.corners[0].y + zone.corners[1].y) / 2;
+    O(free).size.y = 10;
+    EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 1);
+    EXPECT_TRUE(O(DimsOf(free)[0]).state & kNotNeeded);
+    EXPECT_EQ(DimsOf(wall).size(), 2u) << "the wall's low chain now";
+}
+
+TEST_F(AutoDimensions, WallFrontZonesAreAsDeepAsADimensionAndCarryTheWallRank) {
+    Add(OBJTYPE_STANDARD, 0, 0, 0, 600, 500, 800);
+    const int w = Wall(0, 0, 0, 4000);
+    const int gone = Wall(0, 3000, 0, 4000);
+    O(gone).state |= kObjDeleted;
+    LIST zones;
+    zones.Create(4, int(sizeof(OBJECTZONE)));
+    EXPECT_EQ(s->GetWallFrontZones(&zones), 1);
+    ASSERT_EQ(zones.count, 1);
+    const auto* z = static_cast<const OBJECTZONE*>(zones.UseItem(0));
+    EXPECT_EQ(z->value, w);
+    int32_t ymin = z->corners[0].y, ymax = ymin;
+    for (const POINT2D& c : z->corners) {
+        ymin = std::min(ymin, c.y);
+        ymax = std::max(ymax, c.y);
+    }
+    EXPECT_EQ(ymax - ymin, 150 + 2 * 40 + 2 * 20) << "the depth and a margin on each side";
+    zones.Destroy();
+    LIST wrong;
+    wrong.Create(4, 8);
+    EXPECT_EQ(s->GetWallFrontZones(&wrong), 0);
+    EXPECT_EQ(s->GetWallFrontZones(nullptr), 0);
+    wrong.Destroy();
+}
+
 } // namespace
