@@ -579,7 +579,11 @@ int SCENE::CotePlanSelection(int mask) {
     const uint32_t m = uint32_t(mask);
     LIST zones;
     zones.Create(8, int(sizeof(OBJECTZONE)));
-    GetWallFrontZones(&zones);
+    // Without the zones the command could dimension what the walls measure: it fails instead.
+    if (!GetWallFrontZones(&zones)) {
+        zones.Destroy();
+        return -1;
+    }
     const auto* z = static_cast<const OBJECTZONE*>(zones.UseItems());
     const int count = GetObjectNb();
     auto hasSegments = [&](int r) {
@@ -619,7 +623,11 @@ int SCENE::CotePlanSelection(int mask) {
             if (kind == OBJTYPE_PLAN || kind == OBJTYPE_PLANARTICLE || kind == OBJTYPE_LINEAR) {
                 LIST path;
                 path.Create(8, int(sizeof(POINT3D)));
-                GetObjectPathVertices(r, &path);
+                if (!GetObjectPathVertices(r, &path)) {
+                    path.Destroy();
+                    result = -1;
+                    break;
+                }
                 std::vector<POINT3D> pts(size_t(path.count));
                 for (int i = 0; i < path.count; ++i)
                     std::memcpy(&pts[size_t(i)], path.UseItem(i), sizeof(POINT3D));

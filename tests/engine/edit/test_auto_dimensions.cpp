@@ -544,4 +544,182 @@ TEST_F(AutoDimensions, WallFrontZonesAreAsDeepAsADimensionAndCarryTheWallRank) {
     wrong.Destroy();
 }
 
+// ---------------------------------------------------------------------------------------
+// Dimensioning a selection in plan
+
+class AutoDimensionsSelection : public AutoDimensions {
+  protected:
+    // A path object of a kind along the points, selected.
+    int PathObject(int kind, std::vector<POINT3D> points, int32_t depth = 20) {
+        const int r = Add(kind, points[0].x, points[0].y, 0, 100, depth, 10);
+        // The path's length is kept in points.
+        EXPECT_EQ(s->SetObjectExtraData(r, 0, points.data(), int(points.size())), 1);
+        O(r).state |= kObjSelected;
+        return r;
+    }
+    std::vector<int> NewDims(int host) {
+        std::vector<int> out;
+        for (const int r : DimsOf(host))
+            if (!(O(r).state & kAuto)) out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) {
+    struct Case {
+        int kind;
+        int32_t length;
+        size_t dims;
+    };
+    const Case cases[] = {
+        {OBJTYPE_PLANARTICLE, 39, 0}, {OBJTYPE_PLANARTICLE, 40, 1}, {OBJTYPE_PLAN, 39, 0},
+        {OBJTYPE_PLAN, 40, 1},        {OBJTYPE_PLANARTICLE, 500, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " length " << c.length);
+        Fresh();
+        const int r = PathObject(c.kind, {Pt(100, 100), Pt(100 + c.length, 100)});
+        EXPECT_EQ(s->CoteSelection(kObjSelected), int(c.dims));
+        const auto dims = NewDims(r);
+        ASSERT_EQ(dims.size(), c.dims);
+        for (const int d : dims) {
+            EXPECT_EQ(+O(d).layer, 5);
+            EXPECT_EQ(+O(d).size.x, c.length);
+            EXPECT_EQ(+O(d).pos.x, 100);
+            EXPECT_EQ(+O(d).pos.y, 100);
+            EXPECT_TRUE(O(d).state & kObjWorkMark);
+        }
+    }
+
+    // Three segments, one too short; a path that is not level gets none.
+    Fresh();
+    const int poly = PathObject(OBJTYPE_PLANARTICLE,
+                                {Pt(0, 0), Pt(1000, 0), Pt(1000, 30), Pt(0, 30), Pt(0, 0)});
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 2);
+    EXPECT_EQ(NewDims(poly).size(), 2u);
+    O(poly).state &= ~kObjSelected;
+    const int slope = PathObject(OBJTYPE_PLAN, {Pt(0, 0, 0), Pt(1000, 0, 100)});
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
+    EXPECT_TRUE(NewDims(slope).empty());
+}
+
+TEST_F(AutoDimensionsSelection, ALinearIsMeasuredAlongItsPlanEntryAndGrowsItsDimensionsDepth) {
+    const int lin = PathObject(OBJTYPE_LINEAR, {Pt(0, 0), Pt(2000, 0)}, 60);
+    Views().SetOutline(lin, {{0, 0}, {2000, 0}, {2000, 60}, {0, 60}});
+    OBJECT plain;
+    s->InitSystemObject(&plain, OBJTYPE_LINEARDIMENSION);
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
+    const auto dims = NewDims(lin);
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(+O(dims[0]).size.x, 2000);
+    EXPECT_EQ(+O(dims[0]).size.y, plain.size.y + 60);
+    EXPECT_EQ(Views().Calls("GetEntryAxisExtent"), 1);
+}
+
+TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimension) {
+    struct Case {
+        const char* what;
+        int kind;
+        bool reversed;
+        bool reversedDimension;
+        int32_t scaled; // the offset through the host's level
+    };
+    const Case cases[] = {
+        {"door", OBJTYPE_DOOR, false, false, 150},
+        {"reversed window", OBJTYPE_WINDOW, true, true, 300},
+        {"standard object", OBJTYPE_STANDARD, false, true, 150},
+        {"reversed standard object", OBJTYPE_STANDARD, true, false, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        const int r = Add(c.kind, 300, 400, 0.5, 800, 500, 700, 100);
+        O(r).state |= kObjSelected | (c.reversed ? kObjReversed : 0);
+        Views().SetCotePoints(r, {}); // nothing to measure in its 3D entry
+        EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
+        const auto dims = NewDims(r);
+        ASSERT_EQ(dims.size(), 1u);
+        const OBJECT& d = O(dims[0]);
+        EXPECT_EQ(+d.pos.x, 300);
+        EXPECT_EQ(+d.pos.y, 400);
+        EXPECT_EQ(+d.pos.z, 0);
+        EXPECT_DOUBLE_EQ(+d.angle, 0.5);
+        EXPECT_EQ(+d.size.x, 800);
+        EXPECT_EQ(+d.layer, 5);
+        EXPECT_EQ((d.state & kObjReversed) != 0, c.reversedDimension);
+        EXPECT_EQ(+d.size.y, c.scaled);
+    }
+
+    // A standard object with features gets its automatic dimensions instead.
+    Fresh();
+    const int cab = Add(OBJTYPE_STANDARD, 0, 0, 0, 600, 500, 800);
+    O(cab).state |= kObjSelected;
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
+    ASSERT_EQ(DimsOf(cab).size(), 1u);
+    EXPECT_TRUE(O(DimsOf(cab)[0]).state & kAuto);
+}
+
+TEST_F(AutoDimensionsSelection, WhatIsMeasuredElsewhereIsSkipped) {
+    const int w = Wall(0, 0, 0, 4000);
+    const int door = Opening(OBJTYPE_DOOR, w, 500, 900);
+    O(w).state |= kObjSelected;
+    O(door).state |= kObjSelected;
+    const int text = Add(OBJTYPE_TEXT, 0, 3000, 0, 500, 100, 0);
+    O(text).state |= kObjSelected;
+    const int article = Add(OBJTYPE_STANDARD, 0, 5000, 0, 600, 500, 800);
+    O(article).state |= kObjSelected | kObjCatalogued;
+    O(article).drawing2D = -1; // an article without a plan drawing
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 5) << "the wall's levels only";
+    EXPECT_TRUE(DimsOf(door).empty()) << "its wall is in the selection and measures it";
+    EXPECT_TRUE(DimsOf(text).empty());
+    EXPECT_TRUE(DimsOf(article).empty());
+
+    // Against a wall: left to the wall's chain, except in scenes older than automatic ones.
+    for (const int version : {17, 16}) {
+        SCOPED_TRACE(version);
+        Fresh();
+        s->creationDataVersion = int16_t(version);
+        const int wall = Wall(0, 0, 0, 4000);
+        OBJECTZONE zone;
+        ASSERT_EQ(O(wall).GetFrontZone2D(&zone, 230, 20, 20), 1);
+        const int cab = Add(OBJTYPE_STANDARD, 1000, (zone.corners[0].y + zone.corners[1].y) / 2,
+                            0, 600, 10, 800);
+        O(cab).state |= kObjSelected;
+        s->CoteSelection(kObjSelected);
+        EXPECT_EQ(DimsOf(cab).size(), version >= 17 ? 0u : 1u);
+    }
+}
+
+TEST_F(AutoDimensionsSelection, AFailedDimensionStopsTheCommandAndKeepsTheOnesBefore) {
+    // Memory runs out after a growing number of allocations: each run either makes all three
+    // dimensions or answers -1 with the ones made before still there.
+    bool keptSome = false;
+    for (int skip = 0; skip < 400; ++skip) {
+        SCOPED_TRACE(skip);
+        Fresh();
+        const int a = PathObject(OBJTYPE_PLANARTICLE, {Pt(0, 0), Pt(1000, 0)});
+        const int b = PathObject(OBJTYPE_PLANARTICLE, {Pt(0, 500), Pt(1000, 500), Pt(1000, 900)});
+        platform::HeapInjectFailures(skip, 1000000);
+        const int r = s->CoteSelection(kObjSelected);
+        platform::HeapClearFailures();
+        const size_t made = NewDims(a).size() + NewDims(b).size();
+        if (r == 3) {
+            EXPECT_EQ(made, 3u);
+            break;
+        }
+        ASSERT_EQ(r, -1);
+        EXPECT_LT(made, 3u);
+        if (!NewDims(a).empty()) keptSome = true;
+    }
+    EXPECT_TRUE(keptSome) << "a failure after the first dimension keeps it";
+}
+
+TEST_F(AutoDimensions, PerspectiveDimensionsNothing) {
+    const int w = Wall(0, 0, 0, 4000);
+    O(w).state |= kObjSelected;
+    s->viewMode = 2;
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
+    EXPECT_TRUE(DimsOf(w).empty());
+}
+
 } // namespace
