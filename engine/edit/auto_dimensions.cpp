@@ -146,7 +146,8 @@ int SCENE::UpdatePlanAutomaticDimensions(int keepRemoved) {
         const OBJECT* o = UseObject(r);
         if (!o || (o->state & kObjDeleted)) continue;
         if (o->kind == OBJTYPE_WALL) {
-            if (o->size.y < o->size.x) updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
+            if (o->size.y < o->size.x)
+                updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
         } else if (o->flags2 & kDimensionFlag2) {
             if (z && IsObjectInZones(r, z, zones.count))
                 updates += HideAutomaticDimensionsOf(r);
@@ -414,8 +415,8 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
         const OBJECT* o = UseObject(r);
         if (Excluded(o)) continue;
         int count = 0;
-        views.GetEntry3DCotePoints(&store3D, r, 1, nullptr, &segmentList.list,
-                                   &horizontalList.list, &verticalList.list, &count);
+        views.GetEntry3DCotePoints(&store3D, r, 1, nullptr, &segmentList.list, &horizontalList.list,
+                                   &verticalList.list, &count);
     }
     auto moved = [&](const CoteList& l) {
         std::vector<COTEITEM> items = l.Items();
@@ -457,10 +458,18 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
             if (!runsAlong) continue;
             bool inHalf = false;
             switch (side) {
-            case 0: inHalf = c.a.y <= cy; break;
-            case 1: inHalf = c.a.x <= cx; break;
-            case 2: inHalf = c.a.y > cy; break;
-            default: inHalf = c.a.x > cx; break;
+            case 0:
+                inHalf = c.a.y <= cy;
+                break;
+            case 1:
+                inHalf = c.a.x <= cx;
+                break;
+            case 2:
+                inHalf = c.a.y > cy;
+                break;
+            default:
+                inHalf = c.a.x > cx;
+                break;
             }
             if (!inHalf) continue;
             if (along(c.b) < along(c.a)) std::swap(c.a, c.b);
@@ -475,9 +484,10 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
             const int32_t one = 1;
             flags[side].AddItem(&one);
             ++runs;
-            if (mask) left.erase(std::remove_if(left.begin(), left.end(),
-                                                [&](const COTEITEM& c) { return !inMask(c.owner); }),
-                                 left.end());
+            if (mask)
+                left.erase(std::remove_if(left.begin(), left.end(),
+                                          [&](const COTEITEM& c) { return !inMask(c.owner); }),
+                           left.end());
             if (left.empty()) break; // the run stays empty and is the side's last
             AddDimensionPoint(&points[side], cluster, startCorner[side].x, startCorner[side].y);
             // The segments that overlap one taken stay for the next run, further out.
@@ -524,9 +534,10 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
         const int32_t zero = 0;
         flags[list].AddItem(&zero);
         ++runs;
-        if (mask) chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
-                                              [&](const COTEITEM& c) { return !inMask(c.owner); }),
-                               chosen.end());
+        if (mask)
+            chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                        [&](const COTEITEM& c) { return !inMask(c.owner); }),
+                         chosen.end());
         if (chosen.empty()) continue;
         AddDimensionPoint(&points[list], cluster, pointStart[side].x, pointStart[side].y);
         for (const COTEITEM& c : chosen)

@@ -198,13 +198,9 @@ TEST_F(AutoDimensions, AWallChainSkipsWhatStartsBeforeItsEndAndAnEmptyWallHasOnl
     Opening(OBJTYPE_DOOR, w, 1000, 800);
     Opening(OBJTYPE_DOOR, w, 1400, 600); // starts where the first ends: kept, point once
     auto levels = Levels(w);
-    EXPECT_EQ(levels[0], (std::vector<P>{{0, 0},
-                                         {500, 0},
-                                         {1400, 0},
-                                         {2000, 0},
-                                         {3000, 0},
-                                         {3800, 0},
-                                         {5000, 0}}));
+    EXPECT_EQ(
+        levels[0],
+        (std::vector<P>{{0, 0}, {500, 0}, {1400, 0}, {2000, 0}, {3000, 0}, {3800, 0}, {5000, 0}}));
     EXPECT_TRUE(levels[1].empty());
 
     const int bare = Wall(0, 3000, 0, 2000);
@@ -278,8 +274,8 @@ TEST_F(AutoDimensionsAgainstWall, ATallCabinetJoinsTheHighChainOnlyWhenThereIsOn
 
     Opening(OBJTYPE_WINDOW, w, 500, 1000, 1000);
     levels = Levels(w);
-    EXPECT_EQ(levels[1], (std::vector<P>{{0, 0}, {500, 0}, {1500, 0}, {3000, y}, {3600, y},
-                                         {4000, 0}}))
+    EXPECT_EQ(levels[1],
+              (std::vector<P>{{0, 0}, {500, 0}, {1500, 0}, {3000, y}, {3600, y}, {4000, 0}}))
         << "the tall cabinet, not the low one";
     (void)tall;
     (void)low;
@@ -309,11 +305,11 @@ TEST_F(AutoDimensions, AStandardObjectKeepsItsSegmentsParallelToItsSidesInPairs)
         return Pt(100 + int32_t(std::lround(length * std::cos(angle))),
                   200 + int32_t(std::lround(length * std::sin(angle))));
     };
-    Views().SetCotePoints(cab, {Cote(o, along(a, 600), cab),               // along its width
-                                Cote(along(a, 600), o, cab),               // backward
-                                Cote(o, along(a + M_PI / 2, 500), cab),    // across: dropped
-                                Cote(o, along(a + 0.03, 600), cab),        // 1.7 degrees off
-                                Cote(o, along(a + 0.01, 600), -1)});       // within a degree
+    Views().SetCotePoints(cab, {Cote(o, along(a, 600), cab),            // along its width
+                                Cote(along(a, 600), o, cab),            // backward
+                                Cote(o, along(a + M_PI / 2, 500), cab), // across: dropped
+                                Cote(o, along(a + 0.03, 600), cab),     // 1.7 degrees off
+                                Cote(o, along(a + 0.01, 600), -1)});    // within a degree
     const auto levels = Levels(cab);
     ASSERT_EQ(levels.size(), 3u);
     const P p0{100, 200}, p1{along(a, 600).x, along(a, 600).y};
@@ -425,8 +421,8 @@ TEST_F(AutoDimensions, UpdatingAnObjectAsksEveryLevelOrOne) {
 
     // A standard object: one dimension per pair.
     const int cab = Add(OBJTYPE_STANDARD, 0, 3000, 0, 600, 500, 800);
-    Views().SetCotePoints(cab, {Cote(Pt(0, 3000), Pt(600, 3000), cab),
-                                Cote(Pt(0, 3100), Pt(600, 3100), cab)});
+    Views().SetCotePoints(
+        cab, {Cote(Pt(0, 3000), Pt(600, 3000), cab), Cote(Pt(0, 3100), Pt(600, 3100), cab)});
     EXPECT_EQ(s->UpdateObjectAutomaticDimensions(cab, -1, 1), 2);
     dims = DimsOf(cab);
     ASSERT_EQ(dims.size(), 2u);
@@ -572,7 +568,7 @@ TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) 
         size_t dims;
     };
     const Case cases[] = {
-        {OBJTYPE_PLANARTICLE, 39, 0}, {OBJTYPE_PLANARTICLE, 40, 1}, {OBJTYPE_PLAN, 39, 0},
+        {OBJTYPE_PLANARTICLE, 39, 0}, {OBJTYPE_PLANARTICLE, 40, 1},  {OBJTYPE_PLAN, 39, 0},
         {OBJTYPE_PLAN, 40, 1},        {OBJTYPE_PLANARTICLE, 500, 1},
     };
     for (const Case& c : cases) {
@@ -593,8 +589,8 @@ TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) 
 
     // Three segments, one too short; a path that is not level gets none.
     Fresh();
-    const int poly = PathObject(OBJTYPE_PLANARTICLE,
-                                {Pt(0, 0), Pt(1000, 0), Pt(1000, 30), Pt(0, 30), Pt(0, 0)});
+    const int poly =
+        PathObject(OBJTYPE_PLANARTICLE, {Pt(0, 0), Pt(1000, 0), Pt(1000, 30), Pt(0, 30), Pt(0, 0)});
     EXPECT_EQ(s->CoteSelection(kObjSelected), 2);
     EXPECT_EQ(NewDims(poly).size(), 2u);
     O(poly).state &= ~kObjSelected;
@@ -682,8 +678,8 @@ TEST_F(AutoDimensionsSelection, WhatIsMeasuredElsewhereIsSkipped) {
         const int wall = Wall(0, 0, 0, 4000);
         OBJECTZONE zone;
         ASSERT_EQ(O(wall).GetFrontZone2D(&zone, 230, 20, 20), 1);
-        const int cab = Add(OBJTYPE_STANDARD, 1000, (zone.corners[0].y + zone.corners[1].y) / 2,
-                            0, 600, 10, 800);
+        const int cab = Add(OBJTYPE_STANDARD, 1000, (zone.corners[0].y + zone.corners[1].y) / 2, 0,
+                            600, 10, 800);
         O(cab).state |= kObjSelected;
         s->CoteSelection(kObjSelected);
         EXPECT_EQ(DimsOf(cab).size(), version >= 17 ? 0u : 1u);
@@ -720,6 +716,229 @@ TEST_F(AutoDimensions, PerspectiveDimensionsNothing) {
     s->viewMode = 2;
     EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
     EXPECT_TRUE(DimsOf(w).empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Elevation
+
+struct XZ {
+    int32_t x, z;
+    bool operator==(const XZ&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const XZ& p) {
+    return os << "(" << p.x << ", " << p.z << ")";
+}
+
+// The elevation of a wall 4000 long and 2500 high along x, seen from the side of negative y:
+// its frame runs from 0 to 4000 and from 0 to 2500 (centre 2000, 1250) and its plane is the
+// line y = 1000. Features are given in view points about the frame's centre.
+class AutoDimensionsElevation : public AutoDimensions {
+  protected:
+    void SetUp() override {
+        AutoDimensions::SetUp();
+        Elevation();
+    }
+    void Elevation() {
+        s->viewMode = 1;
+        OBSERVER& e = s->store3D.elevation;
+        e.flags |= kObserverElevation;
+        e.frame[0] = Pt(0, 0, 0);
+        e.frame[1] = Pt(4000, 0, 0);
+        e.frame[2] = Pt(0, 1000, 0);
+        e.frame[3] = Pt(0, 0, 2500);
+        e.Update();
+        wall_ = Wall(0, 0, 0, 4000);
+        Views().SetCotePoints(wall_, {}); // the wall measures nothing of itself here
+        s->elevationFromId = O(wall_).id;
+    }
+    // A segment or point of the view, given in the frame's measures.
+    static COTEITEM Seg(int owner, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        return Cote(Pt(x0 - 2000, y0 - 1250), Pt(x1 - 2000, y1 - 1250), owner);
+    }
+    static COTEITEM Dot(int owner, int32_t x, int32_t y) { return Seg(owner, x, y, 0, 0); }
+    struct Runs {
+        std::vector<std::vector<std::vector<XZ>>> sides; // side, run, points
+        std::vector<std::vector<int32_t>> flags;
+        int made = 0;
+    };
+    Runs Get(int mask) {
+        VLIST points[4];
+        LIST flags[4];
+        for (int i = 0; i < 4; ++i) {
+            points[i].Create(8, int(sizeof(POINT3D)), 25);
+            flags[i].Create(4, int(sizeof(int32_t)));
+        }
+        Runs out;
+        out.made = s->GetElevationDimensionPoints(mask, points, flags);
+        for (int i = 0; i < 4; ++i) {
+            std::vector<std::vector<XZ>> side;
+            for (int c = 0; c < points[i].clusters.count; ++c) {
+                int32_t n = 0;
+                const auto* p = static_cast<const POINT3D*>(points[i].UseCluster(c, &n));
+                std::vector<XZ> run;
+                for (int k = 0; k < n; ++k) {
+                    EXPECT_EQ(p[k].y, 1000) << "on the elevation plane";
+                    run.push_back({p[k].x, p[k].z});
+                }
+                side.push_back(run);
+            }
+            out.sides.push_back(side);
+            std::vector<int32_t> f;
+            for (int k = 0; k < flags[i].count; ++k)
+                f.push_back(*static_cast<const int32_t*>(flags[i].UseItem(k)));
+            out.flags.push_back(f);
+            points[i].Destroy();
+            flags[i].Destroy();
+        }
+        return out;
+    }
+    int wall_ = -1;
+};
+
+TEST_F(AutoDimensionsElevation, OverlappingExtentsMakeASecondRunFurtherOut) {
+    const int a = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
+    const int b = Add(OBJTYPE_STANDARD, 800, -600, 0, 600, 500, 800);
+    const int c = Add(OBJTYPE_STANDARD, 2000, -600, 0, 600, 500, 800);
+    Views().SetCotePoints(a, {Seg(a, 500, 0, 1100, 0)});
+    Views().SetCotePoints(b, {Seg(b, 1400, 0, 800, 0)}); // backward
+    Views().SetCotePoints(c, {Seg(c, 2000, 0, 2600, 0), Seg(c, 2600, 800, 2600, 0)});
+    const Runs r = Get(0);
+    EXPECT_EQ(r.made, 3);
+    ASSERT_EQ(r.sides[0].size(), 2u);
+    EXPECT_EQ(r.sides[0][0],
+              (std::vector<XZ>{{0, 0}, {500, 0}, {1100, 0}, {2000, 0}, {2600, 0}, {4000, 0}}));
+    EXPECT_EQ(r.sides[0][1], (std::vector<XZ>{{0, 0}, {800, 0}, {1400, 0}, {4000, 0}}));
+    EXPECT_EQ(r.flags[0], (std::vector<int32_t>{1, 1}));
+    EXPECT_TRUE(r.sides[1].empty()) << "the upright lies in the right half";
+    ASSERT_EQ(r.sides[3].size(), 1u);
+    EXPECT_EQ(r.sides[3][0], (std::vector<XZ>{{4000, 0}, {2600, 0}, {2600, 800}, {4000, 2500}}));
+    EXPECT_TRUE(r.sides[2].empty());
+}
+
+TEST_F(AutoDimensionsElevation, ReferencePointsGoToTheSideTheirOwnerFaces) {
+    const int front = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
+    const int back = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
+    O(back).state |= kObjReversed;
+    const int symbol = Add(OBJTYPE_TECHNICALSYMBOL, 500, -600, 0, 600, 500, 800);
+    Views().SetCotePoints(front, {}, {Dot(front, 700, 300), Dot(front, 300, 300)},
+                          {Dot(front, 3000, 900), Dot(front, 1000, 400)});
+    Views().SetCotePoints(back, {}, {Dot(back, 1500, 200)});
+    Views().SetCotePoints(symbol, {}, {}, {Dot(symbol, 3500, 600)}); // not reversed: right
+    const Runs r = Get(0);
+    EXPECT_EQ(r.made, 4);
+    // Bottom: the reversed owner's run, then the top side's run, reversed.
+    ASSERT_EQ(r.sides[0].size(), 2u);
+    EXPECT_EQ(r.flags[0], (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(r.sides[0][0], (std::vector<XZ>{{0, 0}, {1500, 200}, {4000, 0}}));
+    EXPECT_EQ(r.sides[0][1], (std::vector<XZ>{{4000, 0}, {700, 300}, {300, 300}, {0, 0}}));
+    EXPECT_TRUE(r.sides[2].empty());
+    ASSERT_EQ(r.sides[1].size(), 1u);
+    EXPECT_EQ(r.sides[1][0], (std::vector<XZ>{{0, 0}, {1000, 400}, {0, 2500}}));
+    ASSERT_EQ(r.sides[3].size(), 1u);
+    EXPECT_EQ(r.sides[3][0], (std::vector<XZ>{{4000, 0}, {3500, 600}, {3000, 900}, {4000, 2500}}));
+}
+
+TEST_F(AutoDimensionsElevation, ASelectionKeepsItsOwnRunsAndEmptiesTheOthers) {
+    const int a = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
+    const int b = Add(OBJTYPE_STANDARD, 800, -600, 0, 600, 500, 800);
+    O(a).state |= kObjSelected;
+    Views().SetCotePoints(a, {Seg(a, 500, 0, 1100, 0)});
+    Views().SetCotePoints(b, {Seg(b, 800, 0, 1400, 0), Seg(b, 800, 2000, 1400, 2000)});
+    Runs r = Get(kObjSelected);
+    EXPECT_EQ(r.made, 2);
+    EXPECT_EQ(r.sides[0], (std::vector<std::vector<XZ>>{{{0, 0}, {500, 0}, {1100, 0}, {4000, 0}}}));
+    EXPECT_EQ(r.sides[2], (std::vector<std::vector<XZ>>{{}})) << "an empty run, the side's last";
+    EXPECT_EQ(r.flags[2], (std::vector<int32_t>{1}));
+
+    // Nothing to measure: no run at all.
+    Views().SetCotePoints(a, {});
+    Views().SetCotePoints(b, {});
+    r = Get(0);
+    EXPECT_EQ(r.made, 0);
+}
+
+TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
+    const int a = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
+    const int b = Add(OBJTYPE_STANDARD, 800, -600, 0, 600, 500, 800);
+    Views().SetCotePoints(a, {Seg(a, 500, 0, 1100, 0)}, {}, {Dot(a, 3000, 900)});
+    Views().SetCotePoints(b, {Seg(b, 800, 0, 1400, 0), Seg(b, 800, 2000, 1400, 2000)});
+    EXPECT_EQ(s->UpdateAutomaticDimensions(), 4 * 5);
+    struct Want {
+        int side, level, type;
+        size_t points;
+    };
+    const Want wants[] = {{0, 1, 3, 4}, {0, 2, 3, 4}, {2, 1, 1, 4}, {3, 1, 9, 3}};
+    const auto dims = DimsOf(wall_);
+    ASSERT_EQ(dims.size(), std::size(wants));
+    for (const Want& w : wants) {
+        SCOPED_TRACE(testing::Message() << "side " << w.side << " level " << w.level);
+        int found = -1;
+        for (const int d : dims)
+            if (uint8_t(O(d).userRef[1]) == w.side && O(d).value == w.level) found = d;
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(+O(found).subKind, w.type);
+        EXPECT_EQ(Path(found).size(), w.points);
+        EXPECT_TRUE(O(found).putFlags & 0x100) << "made in elevation";
+        EXPECT_EQ(+O(found).layer, 5);
+    }
+
+    // Dimensioning the selection of a alone: the top run has none of its objects and the
+    // second bottom run is gone: both are hidden. A removed one comes back.
+    int topRun = -1, secondBottom = -1, firstBottom = -1;
+    for (const int d : dims) {
+        if (uint8_t(O(d).userRef[1]) == 2) topRun = d;
+        if (uint8_t(O(d).userRef[1]) == 0 && O(d).value == 2) secondBottom = d;
+        if (uint8_t(O(d).userRef[1]) == 0 && O(d).value == 1) firstBottom = d;
+    }
+    O(firstBottom).state |= kRemoved;
+    s->UpdateAutomaticDimensions();
+    EXPECT_TRUE(O(firstBottom).state & kRemoved) << "the update leaves it removed";
+    O(a).state |= kObjSelected;
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 4 * 5);
+    EXPECT_TRUE(O(topRun).state & kNotNeeded);
+    EXPECT_TRUE(O(secondBottom).state & kNotNeeded);
+    EXPECT_FALSE(O(firstBottom).state & (kRemoved | kNotNeeded));
+    EXPECT_EQ(Path(firstBottom).size(), 4u);
+}
+
+TEST_F(AutoDimensionsElevation, WithoutRunsTheSelectionFallsBackToPerObjectDimensions) {
+    const int cab = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
+    Views().SetCotePoints(cab, {});
+    O(cab).state |= kObjSelected;
+    const int before = s->GetObjectNb();
+    // The cabinet's 3D entry is empty here: there is no rectangle to dimension.
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
+    EXPECT_EQ(s->GetObjectNb(), before);
+    EXPECT_EQ(s->UpdateAutomaticDimensions(), 0) << "the update makes no fallback dimension";
+}
+
+TEST_F(AutoDimensionsElevation, APointOfTheFrameIsAddedOnceOnTheElevationPlane) {
+    VLIST v;
+    v.Create(8, int(sizeof(POINT3D)), 25);
+    ASSERT_NE(v.NewCluster(0), nullptr);
+    EXPECT_GE(s->AddDimensionPoint(&v, 0, 1234, 567), 0);
+    EXPECT_GE(s->AddDimensionPoint(&v, 0, 1234, 567), 0);
+    int32_t n = 0;
+    const auto* p = static_cast<const POINT3D*>(v.UseCluster(0, &n));
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(p[0].x, 1234);
+    EXPECT_EQ(p[0].y, 1000);
+    EXPECT_EQ(p[0].z, 567);
+    v.Destroy();
+
+    // A turned elevation: the abscissa runs along the camera's direction.
+    OBSERVER& e = s->store3D.elevation;
+    e.frame[0] = Pt(0, 0, 0);
+    e.frame[1] = Pt(0, 4000, 0);
+    e.frame[2] = Pt(-1000, 0, 0);
+    e.frame[3] = Pt(0, 0, 2500);
+    e.Update();
+    POINT3D q;
+    EXPECT_EQ(s->ElevationPosToPoint3D(&q, 1500, 300), 1);
+    EXPECT_EQ(q.x, -1000);
+    EXPECT_EQ(q.y, 1500);
+    EXPECT_EQ(q.z, 300);
 }
 
 } // namespace
