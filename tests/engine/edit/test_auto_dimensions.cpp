@@ -2,6 +2,7 @@
 // lookup, creation, hiding and refitting of one automatic dimension, the plan and elevation
 // updates, and the command that dimensions a selection.
 #include "../scene/scene_test_util.h"
+#include "pick_fixture.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/point2d.h"
@@ -160,6 +161,14 @@ class AutoDimensions : public SceneTest {
             if (O(r).kind == OBJTYPE_LINEARDIMENSION && O(r).host == O(host).order &&
                 !(O(r).state & kObjDeleted))
                 out.push_back(r);
+        return out;
+    }
+
+    // The dimensions hosted by an object that the update did not make.
+    std::vector<int> NewDimsOf(int host) {
+        std::vector<int> out;
+        for (const int r : DimsOf(host))
+            if (!(O(r).state & kAuto)) out.push_back(r);
         return out;
     }
 
@@ -553,12 +562,6 @@ class AutoDimensionsSelection : public AutoDimensions {
         O(r).state |= kObjSelected;
         return r;
     }
-    std::vector<int> NewDims(int host) {
-        std::vector<int> out;
-        for (const int r : DimsOf(host))
-            if (!(O(r).state & kAuto)) out.push_back(r);
-        return out;
-    }
 };
 
 TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) {
@@ -576,7 +579,7 @@ TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) 
         Fresh();
         const int r = PathObject(c.kind, {Pt(100, 100), Pt(100 + c.length, 100)});
         EXPECT_EQ(s->CoteSelection(kObjSelected), int(c.dims));
-        const auto dims = NewDims(r);
+        const auto dims = NewDimsOf(r);
         ASSERT_EQ(dims.size(), c.dims);
         for (const int d : dims) {
             EXPECT_EQ(+O(d).layer, 5);
@@ -592,11 +595,11 @@ TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) 
     const int poly =
         PathObject(OBJTYPE_PLANARTICLE, {Pt(0, 0), Pt(1000, 0), Pt(1000, 30), Pt(0, 30), Pt(0, 0)});
     EXPECT_EQ(s->CoteSelection(kObjSelected), 2);
-    EXPECT_EQ(NewDims(poly).size(), 2u);
+    EXPECT_EQ(NewDimsOf(poly).size(), 2u);
     O(poly).state &= ~kObjSelected;
     const int slope = PathObject(OBJTYPE_PLAN, {Pt(0, 0, 0), Pt(1000, 0, 100)});
     EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
-    EXPECT_TRUE(NewDims(slope).empty());
+    EXPECT_TRUE(NewDimsOf(slope).empty());
 }
 
 TEST_F(AutoDimensionsSelection, ALinearIsMeasuredAlongItsPlanEntryAndGrowsItsDimensionsDepth) {
@@ -605,7 +608,7 @@ TEST_F(AutoDimensionsSelection, ALinearIsMeasuredAlongItsPlanEntryAndGrowsItsDim
     OBJECT plain;
     s->InitSystemObject(&plain, OBJTYPE_LINEARDIMENSION);
     EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
-    const auto dims = NewDims(lin);
+    const auto dims = NewDimsOf(lin);
     ASSERT_EQ(dims.size(), 1u);
     EXPECT_EQ(+O(dims[0]).size.x, 2000);
     EXPECT_EQ(+O(dims[0]).size.y, plain.size.y + 60);
@@ -633,7 +636,7 @@ TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimens
         O(r).state |= kObjSelected | (c.reversed ? kObjReversed : 0);
         Views().SetCotePoints(r, {}); // nothing to measure in its 3D entry
         EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
-        const auto dims = NewDims(r);
+        const auto dims = NewDimsOf(r);
         ASSERT_EQ(dims.size(), 1u);
         const OBJECT& d = O(dims[0]);
         EXPECT_EQ(+d.pos.x, 300);
@@ -698,14 +701,14 @@ TEST_F(AutoDimensionsSelection, AFailedDimensionStopsTheCommandAndKeepsTheOnesBe
         platform::HeapInjectFailures(skip, 1000000);
         const int r = s->CoteSelection(kObjSelected);
         platform::HeapClearFailures();
-        const size_t made = NewDims(a).size() + NewDims(b).size();
+        const size_t made = NewDimsOf(a).size() + NewDimsOf(b).size();
         if (r == 3) {
             EXPECT_EQ(made, 3u);
             break;
         }
         ASSERT_EQ(r, -1);
         EXPECT_LT(made, 3u);
-        if (!NewDims(a).empty()) keptSome = true;
+        if (!NewDimsOf(a).empty()) keptSome = true;
     }
     EXPECT_TRUE(keptSome) << "a failure after the first dimension keeps it";
 }
@@ -904,13 +907,39 @@ TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
 
 TEST_F(AutoDimensionsElevation, WithoutRunsTheSelectionFallsBackToPerObjectDimensions) {
     const int cab = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
-    Views().SetCotePoints(cab, {});
-    O(cab).state |= kObjSelected;
+    const int narrow = Add(OBJTYPE_STANDARD, 2500, -600, 0, 100, 500, 800);
+    const int text = Add(OBJTYPE_TEXT, 2500, -600, 0, 600, 500, 800);
+    for (const int r : {cab, narrow, text}) {
+        Views().SetCotePoints(r, {});
+        O(r).state |= kObjSelected;
+    }
+    // Their rectangles in the elevation view, about the frame's centre (2000, 1250).
+    AddTestPart(s, cab, 500 - 2000, -1250, 600, 800, nullptr, 0);
+    AddTestPart(s, narrow, 2500 - 2000, -1250, 100, 800, nullptr, 0);
+    AddTestPart(s, text, 2500 - 2000, -1250, 600, 800, nullptr, 0);
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 3);
+    const auto dims = NewDimsOf(cab);
+    ASSERT_EQ(dims.size(), 2u);
+    const OBJECT& width = O(dims[0]);
+    EXPECT_EQ(+width.pos.x, 500);
+    EXPECT_EQ(+width.pos.y, 1000);
+    EXPECT_EQ(+width.pos.z, 0);
+    EXPECT_EQ(+width.size.x, 600);
+    const OBJECT& height = O(dims[1]);
+    EXPECT_EQ(+height.pos.x, 1100);
+    EXPECT_EQ(+height.pos.z, 0);
+    EXPECT_EQ(+height.size.x, 800);
+    EXPECT_NEAR(+height.angleY, M_PI / 2, 1e-9) << "upright";
+    for (const int d : dims) {
+        EXPECT_EQ(O(d).state & 0x6u, 0x6u);
+        EXPECT_EQ(+O(d).layer, 5);
+    }
+    EXPECT_EQ(NewDimsOf(narrow).size(), 1u) << "narrower than an arrow: its height only";
+    EXPECT_TRUE(NewDimsOf(text).empty()) << "kinds from texts on are not dimensioned";
+
     const int before = s->GetObjectNb();
-    // The cabinet's 3D entry is empty here: there is no rectangle to dimension.
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
-    EXPECT_EQ(s->GetObjectNb(), before);
     EXPECT_EQ(s->UpdateAutomaticDimensions(), 0) << "the update makes no fallback dimension";
+    EXPECT_EQ(s->GetObjectNb(), before);
 }
 
 TEST_F(AutoDimensionsElevation, APointOfTheFrameIsAddedOnceOnTheElevationPlane) {
