@@ -689,6 +689,27 @@ TEST_F(AutoDimensionsSelection, WhatIsMeasuredElsewhereIsSkipped) {
     }
 }
 
+TEST_F(AutoDimensionsSelection, WithAPricedArticleOnlyObjectsWithFeaturesAreDimensioned) {
+    for (const bool priced : {false, true}) {
+        SCOPED_TRACE(priced);
+        Fresh();
+        const int cab = Add(OBJTYPE_STANDARD, 0, 0, 0, 600, 500, 800);
+        O(cab).quantity = 100;
+        if (priced) O(cab).blockFlags |= kObjBlockPriced;
+        ASSERT_EQ(s->IsObjectInList(cab, nullptr, -1, nullptr, nullptr, 0, 0), priced ? 1 : 0);
+        const int door = Add(OBJTYPE_DOOR, 0, 3000, 0, 900, 200, 2000);
+        Views().SetCotePoints(door, {});
+        const int w = Wall(0, 6000, 0, 3000);
+        Views().SetCotePoints(w, {});
+        for (const int r : {cab, door, w})
+            O(r).state |= kObjSelected;
+        s->CoteSelection(kObjSelected);
+        EXPECT_EQ(DimsOf(cab).size(), 1u);
+        EXPECT_EQ(NewDimsOf(door).size(), priced ? 0u : 1u) << "nothing in its 3D entry";
+        EXPECT_EQ(DimsOf(w).size(), 1u) << "walls are dimensioned all the same";
+    }
+}
+
 TEST_F(AutoDimensionsSelection, AFailedDimensionStopsTheCommandAndKeepsTheOnesBefore) {
     // Memory runs out after a growing number of allocations: each run either makes all three
     // dimensions or answers -1 with the ones made before still there.
