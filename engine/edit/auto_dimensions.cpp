@@ -433,6 +433,10 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
     const std::vector<COTEITEM> vertical = moved(verticalList);
     if (segments.empty() && horizontal.empty() && vertical.empty()) return 0;
 
+    // A mask that no object carries filters nothing.
+    bool filter = false;
+    for (int r = 0; mask && r < GetObjectNb() && !filter; ++r)
+        filter = (UseObject(r)->state & uint32_t(mask)) != 0;
     auto inMask = [&](int owner) {
         const OBJECT* o = owner >= 0 ? UseObject(owner) : nullptr;
         return o && (o->state & uint32_t(mask));
@@ -484,7 +488,7 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
             const int32_t one = 1;
             flags[side].AddItem(&one);
             ++runs;
-            if (mask)
+            if (filter)
                 left.erase(std::remove_if(left.begin(), left.end(),
                                           [&](const COTEITEM& c) { return !inMask(c.owner); }),
                            left.end());
@@ -534,7 +538,7 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
         const int32_t zero = 0;
         flags[list].AddItem(&zero);
         ++runs;
-        if (mask)
+        if (filter)
             chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
                                         [&](const COTEITEM& c) { return !inMask(c.owner); }),
                          chosen.end());

@@ -875,6 +875,13 @@ TEST_F(AutoDimensionsElevation, ASelectionKeepsItsOwnRunsAndEmptiesTheOthers) {
     EXPECT_EQ(r.sides[2], (std::vector<std::vector<XZ>>{{}})) << "an empty run, the side's last";
     EXPECT_EQ(r.flags[2], (std::vector<int32_t>{1}));
 
+    // A mask that no object carries keeps every run whole.
+    r = Get(kObjWorkMark);
+    EXPECT_EQ(r.made, 3);
+    EXPECT_EQ(r.sides[0].size(), 2u);
+    EXPECT_EQ(r.sides[2],
+              (std::vector<std::vector<XZ>>{{{0, 2500}, {800, 2000}, {1400, 2000}, {4000, 2500}}}));
+
     // Nothing to measure: no run at all.
     Views().SetCotePoints(a, {});
     Views().SetCotePoints(b, {});
