@@ -96,6 +96,21 @@ std::vector<POINT3D> ClusterPoints(const VLIST* list, int cluster) {
     return std::vector<POINT3D>(p, p + n);
 }
 
+// The frame of the elevation view in the camera's axes: left, right, bottom, top and its centre
+// (halves rounded toward zero). Copied out of the packed camera record.
+struct ElevationFrame {
+    int32_t L, R, B, T, cx, cy;
+    explicit ElevationFrame(const OBSERVER& camera) {
+        const int32_t x0 = camera.frameCam[0].x, x1 = camera.frameCam[1].x;
+        L = std::min(x0, x1);
+        R = std::max(x0, x1);
+        B = camera.frameCam[0].z;
+        T = camera.frameCam[3].z;
+        cx = int32_t((int64_t(L) + R) / 2);
+        cy = int32_t((int64_t(B) + T) / 2);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -399,13 +414,9 @@ int SCENE::AddDimensionPoint(VLIST* list, int cluster, int x, int height) {
 
 int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
     if (!points || !flags) return 0;
-    const OBSERVER& camera = store3D.elevation;
-    const int32_t L = std::min(camera.frameCam[0].x, camera.frameCam[1].x);
-    const int32_t R = std::max(camera.frameCam[0].x, camera.frameCam[1].x);
-    const int32_t B = camera.frameCam[0].z;
-    const int32_t T = camera.frameCam[3].z;
-    const int32_t cx = int32_t((int64_t(L) + R) / 2);
-    const int32_t cy = int32_t((int64_t(B) + T) / 2);
+    const ElevationFrame frame(store3D.elevation);
+    const int32_t L = frame.L, R = frame.R, B = frame.B, T = frame.T;
+    const int32_t cx = frame.cx, cy = frame.cy;
 
     // The features of the elevation come as points of the view about the frame's centre
     // (x along the view, y up); moved by the centre they are in the frame's measures.
@@ -708,11 +719,8 @@ int SCENE::CotePlanSelection(int mask) {
         } else if (viewMode == 1 && o->kind < OBJTYPE_TEXT) {
             RECT2D rect;
             if (!store3D.GetEntries3DRect2D(r, 1, &rect, 0, 0)) continue;
-            const OBSERVER& camera = store3D.elevation;
-            const int32_t L = std::min(camera.frameCam[0].x, camera.frameCam[1].x);
-            const int32_t R = std::max(camera.frameCam[0].x, camera.frameCam[1].x);
-            const int32_t cx = int32_t((int64_t(L) + R) / 2);
-            const int32_t cy = int32_t((int64_t(camera.frameCam[0].z) + camera.frameCam[3].z) / 2);
+            const ElevationFrame frame(store3D.elevation);
+            const int32_t cx = frame.cx, cy = frame.cy;
             const int32_t x0 = rect.xmin + cx, x1 = rect.xmax + cx;
             const int32_t y0 = rect.ymin + cy, y1 = rect.ymax + cy;
             POINT3D corners[3];

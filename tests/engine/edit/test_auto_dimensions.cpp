@@ -534,7 +534,7 @@ TEST_F(AutoDimensions, WallFrontZonesAreAsDeepAsADimensionAndCarryTheWallRank) {
     EXPECT_EQ(s->GetWallFrontZones(&zones), 1);
     ASSERT_EQ(zones.count, 1);
     const auto* z = static_cast<const OBJECTZONE*>(zones.UseItem(0));
-    EXPECT_EQ(z->value, w);
+    EXPECT_EQ(+z->value, w);
     int32_t ymin = z->corners[0].y, ymax = ymin;
     for (const POINT2D& c : z->corners) {
         ymin = std::min(ymin, c.y);
@@ -802,7 +802,7 @@ class AutoDimensionsElevation : public AutoDimensions {
                 const auto* p = static_cast<const POINT3D*>(points[i].UseCluster(c, &n));
                 std::vector<XZ> run;
                 for (int k = 0; k < n; ++k) {
-                    EXPECT_EQ(p[k].y, 1000) << "on the elevation plane";
+                    EXPECT_EQ(+p[k].y, 1000) << "on the elevation plane";
                     run.push_back({p[k].x, p[k].z});
                 }
                 side.push_back(run);
@@ -979,9 +979,9 @@ TEST_F(AutoDimensionsElevation, APointOfTheFrameIsAddedOnceOnTheElevationPlane) 
     int32_t n = 0;
     const auto* p = static_cast<const POINT3D*>(v.UseCluster(0, &n));
     ASSERT_EQ(n, 1);
-    EXPECT_EQ(p[0].x, 1234);
-    EXPECT_EQ(p[0].y, 1000);
-    EXPECT_EQ(p[0].z, 567);
+    EXPECT_EQ(+p[0].x, 1234);
+    EXPECT_EQ(+p[0].y, 1000);
+    EXPECT_EQ(+p[0].z, 567);
     v.Destroy();
 
     // A turned elevation: the abscissa runs along the camera's direction.
@@ -993,9 +993,9 @@ TEST_F(AutoDimensionsElevation, APointOfTheFrameIsAddedOnceOnTheElevationPlane) 
     e.Update();
     POINT3D q;
     EXPECT_EQ(s->ElevationPosToPoint3D(&q, 1500, 300), 1);
-    EXPECT_EQ(q.x, -1000);
-    EXPECT_EQ(q.y, 1500);
-    EXPECT_EQ(q.z, 300);
+    EXPECT_EQ(+q.x, -1000);
+    EXPECT_EQ(+q.y, 1500);
+    EXPECT_EQ(+q.z, 300);
 }
 
 } // namespace
