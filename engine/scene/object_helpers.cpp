@@ -196,8 +196,7 @@ int SCENE::FitObjectToPath(int rank, LIST* gaps, int apply) {
     if (!points || n <= 0) return 0;
     // The spacings are three int32 a point; a list of single int32 gets the first of each.
     constexpr int kSpacingSize = 3 * int(sizeof(int32_t));
-    if (gaps && gaps->itemSize != kSpacingSize && gaps->itemSize != int(sizeof(int32_t)))
-        return 0;
+    if (gaps && gaps->itemSize != kSpacingSize && gaps->itemSize != int(sizeof(int32_t))) return 0;
     double direction = o->size.z != 0 ? o->angleY : o->angle;
     if (o->state & kObjReversed) direction += M_PI;
     // The plane of the path: the three doubles of the first price adjustment area hold its
@@ -315,8 +314,8 @@ int SCENE::GetSlideEndPoints(int32_t rank, POINT3D* ends) {
     OBJECT* parent = UseObjectParent(rank);
     if (!parent || parent == o) return 0;
     POINT3D local[2];
-    std::memcpy(static_cast<void*>(local), reinterpret_cast<const uint8_t*>(o) + offsetof(OBJECT, ends),
-                sizeof local);
+    std::memcpy(static_cast<void*>(local),
+                reinterpret_cast<const uint8_t*>(o) + offsetof(OBJECT, ends), sizeof local);
     POINT3D scene[2];
     parent->LocalToScenePoints3D(local, 2, scene);
     POINT3D put{};
@@ -343,7 +342,7 @@ int SCENE::GetObjectElevationPos(int32_t rank, int end) {
 }
 
 void SCENE::GetObjectElevationStrip(int32_t rank, POINT2D* p1, POINT2D* p2, POINT2D* p3,
-                                   POINT2D* p4) {
+                                    POINT2D* p4) {
     POINT2D pts[4] = {};
     if (const OBJECT* o = UseObject(rank)) {
         const bool reversed = (o->state & kObjReversed) != 0;
