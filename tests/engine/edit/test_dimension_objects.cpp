@@ -112,6 +112,36 @@ TEST_F(DimensionObjects, OneLinearDimensionPerSegmentCarriesTheCallersFields) {
     EXPECT_NE(+s->UseObject(3)->layer, 5);
 }
 
+// The dimension keeps the normal of the view it was made in; a perspective view has none.
+TEST_F(DimensionObjects, TheViewNormalGoesWithTheDimension) {
+    const POINT3D pts[2] = {P(0, 0), P(1000, 0)};
+    for (int view : {0, 1, 2}) {
+        SCOPED_TRACE(view);
+        s->viewMode = view;
+        OBJECT fresh;
+        std::memset(&fresh, 0, sizeof fresh);
+        fresh.vSize.Init();
+        fresh.vPos.Init();
+        s->InitSystemObject(&fresh, OBJTYPE_LINEARDIMENSION);
+        const double* normal = s->GetNormalOfViewMode();
+        double want[3];
+        if (normal)
+            std::memcpy(want, normal, sizeof want);
+        else
+            std::memcpy(want, reinterpret_cast<const uint8_t*>(&fresh) + offsetof(OBJECT, adjust),
+                        sizeof want);
+        const int before = s->GetObjectNb();
+        ASSERT_EQ(s->PutCotesOnPoints(0, 0, -1, 0, 0, nullptr, pts, 2), 1);
+        double got[3];
+        std::memcpy(
+            got, reinterpret_cast<const uint8_t*>(s->UseObject(before)) + offsetof(OBJECT, adjust),
+            sizeof got);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(got[i], want[i]) << i;
+    }
+    s->viewMode = 0;
+}
+
 TEST_F(DimensionObjects, TooFewPointsOrABadHostMakeNothing) {
     const POINT3D pts[4] = {P(0, 0), P(1000, 0), P(1000, 500), P(0, 500)};
     struct Case {
