@@ -1504,8 +1504,7 @@ struct ORVEX_API SCENE {
     // The object's put position at an end along the elevation line of the 3D store.
     int GetObjectElevationPos(int32_t rank, int end);
     // The two segments (p1-p2 level, p3-p4 upright) that mark the object in an elevation.
-    void GetObjectElevationStrip(int32_t rank, POINT2D* p1, POINT2D* p2, POINT2D* p3,
-                                 POINT2D* p4);
+    void GetObjectElevationStrip(int32_t rank, POINT2D* p1, POINT2D* p2, POINT2D* p3, POINT2D* p4);
     // Rank of the supplier the object belongs to in the scene's supplier list; -1 when none.
     int GetObjectSupplierIndex(int32_t rank) const;
     // ---
