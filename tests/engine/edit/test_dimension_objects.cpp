@@ -81,15 +81,15 @@ TEST_F(DimensionObjects, OneLinearDimensionPerSegmentCarriesTheCallersFields) {
         const OBJECT* o = s->UseObject(r);
         EXPECT_EQ(o->kind, OBJTYPE_LINEARDIMENSION);
         EXPECT_EQ(o->subKind, 0);
-        EXPECT_EQ(o->value, 2.0);
+        EXPECT_EQ(double(o->value), 2.0);
         EXPECT_EQ(uint8_t(o->userRef[1]), 7);
-        EXPECT_EQ(o->host, -1);
+        EXPECT_EQ(+o->host, -1);
         EXPECT_TRUE(o->putFlags & 0x0100);
         EXPECT_TRUE(o->state & kAutomatic);
-        EXPECT_EQ(o->layer, 5);
+        EXPECT_EQ(+o->layer, 5);
         EXPECT_FALSE(o->state & kObjReversed);
         // Each dimension spans its own segment.
-        EXPECT_TRUE(Same(o->pos, pts[r])) << o->pos.x << "," << o->pos.y;
+        EXPECT_TRUE(Same(o->pos, pts[r])) << +o->pos.x << "," << +o->pos.y;
         // In plan the dimension faces up.
         double normal[3];
         std::memcpy(normal, reinterpret_cast<const uint8_t*>(o) + offsetof(OBJECT, adjust),
@@ -97,19 +97,49 @@ TEST_F(DimensionObjects, OneLinearDimensionPerSegmentCarriesTheCallersFields) {
         EXPECT_EQ(normal[2], 1.0);
         EXPECT_EQ(normal[0], 0.0);
     }
-    EXPECT_EQ(s->UseObject(0)->size.x, 1000);
-    EXPECT_EQ(s->UseObject(1)->size.x, 500);
+    EXPECT_EQ(+s->UseObject(0)->size.x, 1000);
+    EXPECT_EQ(+s->UseObject(1)->size.x, 500);
 
     // The text size goes through the host's scale and offset, as the scaled value setter does.
     OBJECT expected = *s->UseObject(0);
     s->SetObjectScaledValue(&expected, s->coteTextSize);
-    EXPECT_EQ(s->UseObject(0)->size.y, expected.size.y);
-    EXPECT_EQ(s->UseObject(0)->size.z, expected.size.z);
+    EXPECT_EQ(+s->UseObject(0)->size.y, +expected.size.y);
+    EXPECT_EQ(+s->UseObject(0)->size.z, +expected.size.z);
 
     // Without the mark pointer nothing is automatic.
     ASSERT_EQ(s->PutCotesOnPoints(0, 0, -1, 0, 0, nullptr, pts, 2), 1);
     EXPECT_FALSE(s->UseObject(3)->state & kAutomatic);
-    EXPECT_NE(s->UseObject(3)->layer, 5);
+    EXPECT_NE(+s->UseObject(3)->layer, 5);
+}
+
+// The dimension keeps the normal of the view it was made in; a perspective view has none.
+TEST_F(DimensionObjects, TheViewNormalGoesWithTheDimension) {
+    const POINT3D pts[2] = {P(0, 0), P(1000, 0)};
+    for (int view : {0, 1, 2}) {
+        SCOPED_TRACE(view);
+        s->viewMode = view;
+        OBJECT fresh;
+        std::memset(&fresh, 0, sizeof fresh);
+        fresh.vSize.Init();
+        fresh.vPos.Init();
+        s->InitSystemObject(&fresh, OBJTYPE_LINEARDIMENSION);
+        const double* normal = s->GetNormalOfViewMode();
+        double want[3];
+        if (normal)
+            std::memcpy(want, normal, sizeof want);
+        else
+            std::memcpy(want, reinterpret_cast<const uint8_t*>(&fresh) + offsetof(OBJECT, adjust),
+                        sizeof want);
+        const int before = s->GetObjectNb();
+        ASSERT_EQ(s->PutCotesOnPoints(0, 0, -1, 0, 0, nullptr, pts, 2), 1);
+        double got[3];
+        std::memcpy(
+            got, reinterpret_cast<const uint8_t*>(s->UseObject(before)) + offsetof(OBJECT, adjust),
+            sizeof got);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(got[i], want[i]) << i;
+    }
+    s->viewMode = 0;
 }
 
 TEST_F(DimensionObjects, TooFewPointsOrABadHostMakeNothing) {
@@ -160,7 +190,7 @@ TEST_F(DimensionObjects, AHostGivesItsOrderAndReversesOnlyForObjectsThatAreNoWal
         const int before = s->GetObjectNb();
         ASSERT_EQ(s->PutCotesOnPoints(0, 1, c.host, 0, 0, nullptr, pts, 2), 1);
         const OBJECT* o = s->UseObject(before);
-        EXPECT_EQ(o->host, c.host == -1 ? -1 : s->UseObject(c.host)->order);
+        EXPECT_EQ(+o->host, c.host == -1 ? -1 : +s->UseObject(c.host)->order);
         EXPECT_EQ((o->state & kObjReversed) != 0, c.reversed);
     }
     s->viewMode = 0;
@@ -198,7 +228,7 @@ TEST_F(DimensionObjects, AngularAndRadiusDimensionsOnePerVertex) {
     EXPECT_EQ(s->PutCotesOnPoints(12, 0, -1, 0, 0, nullptr, square, 5), 4);
     EXPECT_EQ(CountKind(OBJTYPE_RADIUSDIMENSION), 4);
     EXPECT_TRUE(Same(s->UseObject(radiusFrom + 2)->pos, square[2]));
-    EXPECT_EQ(s->UseObject(radiusFrom)->size.x, 0);
+    EXPECT_EQ(+s->UseObject(radiusFrom)->size.x, 0);
 }
 
 TEST_F(DimensionObjects, OtherModesMakeOneDimensionThroughAllThePoints) {
@@ -211,14 +241,14 @@ TEST_F(DimensionObjects, OtherModesMakeOneDimensionThroughAllThePoints) {
         const OBJECT* o = s->UseObject(before);
         EXPECT_EQ(o->kind, OBJTYPE_LINEARDIMENSION);
         EXPECT_EQ(o->subKind, mode);
-        EXPECT_EQ(o->value, 3.0);
+        EXPECT_EQ(double(o->value), 3.0);
         const std::vector<POINT3D> path = PathOf(before);
         ASSERT_EQ(path.size(), 4u);
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(Same(path[size_t(i)], pts[i]));
     }
     // A fixed orientation turns the record whatever the points do.
-    EXPECT_NEAR(s->UseObject(1)->angle, 0.0, 1e-9);
+    EXPECT_NEAR(double(s->UseObject(1)->angle), 0.0, 1e-9);
     // The paths the dimensions were made on do not stay in the scene's path store (an emptied
     // store keeps one empty path).
     EXPECT_LE(s->NbPath(), paths + 1);
@@ -239,7 +269,7 @@ TEST_F(DimensionObjects, AngularOrRadiusCoteOnThreePoints) {
     const OBJECT* a = s->UseObject(angular);
     EXPECT_EQ(a->kind, OBJTYPE_ANGULARDIMENSION);
     EXPECT_TRUE(Same(a->pos, abc[1]));
-    EXPECT_EQ(a->host, s->UseObject(text)->order);
+    EXPECT_EQ(+a->host, +s->UseObject(text)->order);
     EXPECT_TRUE(a->state & kAutomatic);
     EXPECT_FALSE(a->state & kObjReversed);
 
@@ -248,8 +278,8 @@ TEST_F(DimensionObjects, AngularOrRadiusCoteOnThreePoints) {
     const OBJECT* r = s->UseObject(radius);
     EXPECT_EQ(r->kind, OBJTYPE_RADIUSDIMENSION);
     EXPECT_TRUE(Same(r->pos, abc[0]));
-    EXPECT_EQ(r->size.x, 750);
-    EXPECT_EQ(r->host, -1);
+    EXPECT_EQ(+r->size.x, 750);
+    EXPECT_EQ(+r->host, -1);
     EXPECT_FALSE(r->state & kAutomatic);
 
     const int count = s->GetObjectNb();
@@ -302,7 +332,7 @@ TEST_F(DimensionObjects, ScenePathsGiveDimensionsExceptInnerAndSlopedOnes) {
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         EXPECT_TRUE(s->UseObject(r)->state & kAutomatic);
         EXPECT_EQ(uint8_t(s->UseObject(r)->userRef[1]), 3);
-        EXPECT_NE(s->UseObject(r)->pos.z, 300);
+        EXPECT_NE(+s->UseObject(r)->pos.z, 300);
     }
     EXPECT_EQ(s->NbPath(), 4) << "the scene's paths stay as they were";
 
@@ -318,7 +348,7 @@ TEST_F(DimensionObjects, ArcControlPointsAreNoVertices) {
     ASSERT_EQ(s->AddPath(nullptr, arc.data(), 3), 1);
     EXPECT_EQ(s->PutCotesOnPathes(0, 0, -1, 0, 0, 0), 1) << "one segment from start to end";
     ASSERT_EQ(s->GetObjectNb(), 1);
-    EXPECT_EQ(s->UseObject(0)->size.x, 1000);
+    EXPECT_EQ(+s->UseObject(0)->size.x, 1000);
 }
 
 // ---- metafile pictures ----
@@ -339,13 +369,13 @@ TEST_F(DimensionObjects, MetafileIsCentredOnThePlanViewAndKeepsItsOwnCopy) {
         ASSERT_GE(r, 0);
         const OBJECT* o = s->UseObject(r);
         EXPECT_EQ(o->kind, OBJTYPE_METAFILE);
-        EXPECT_EQ(o->size.x, c.w);
-        EXPECT_EQ(o->size.y, c.h);
-        EXPECT_EQ(o->pos.x, c.x);
-        EXPECT_EQ(o->pos.y, c.y);
+        EXPECT_EQ(+o->size.x, c.w);
+        EXPECT_EQ(+o->size.y, c.h);
+        EXPECT_EQ(+o->pos.x, c.x);
+        EXPECT_EQ(+o->pos.y, c.y);
         EXPECT_FALSE(o->state & kObjReversed);
         EXPECT_NE(uint32_t(o->element), source);
-        EXPECT_EQ(o->block, METAFILE_GetBitsSize(source));
+        EXPECT_EQ(+o->block, METAFILE_GetBitsSize(source));
     }
     // The caller's picture is the caller's: freeing it leaves the objects' copies whole.
     METAFILE_Delete(&source);
@@ -390,12 +420,12 @@ TEST_F(DimensionObjects, EnhancedMetafileSizeFromMarkerThenWindowThenFrame) {
         ASSERT_GE(r, 0);
         const OBJECT* o = s->UseObject(r);
         EXPECT_EQ(o->kind, kObjectKindEnhancedMetafile);
-        EXPECT_EQ(o->size.x, c.w);
-        EXPECT_EQ(o->size.y, c.h);
-        EXPECT_EQ(o->pos.x, 1000 - c.w / 2);
-        EXPECT_EQ(o->pos.y, 1000 - c.h / 2);
+        EXPECT_EQ(+o->size.x, c.w);
+        EXPECT_EQ(+o->size.y, c.h);
+        EXPECT_EQ(+o->pos.x, 1000 - c.w / 2);
+        EXPECT_EQ(+o->pos.y, 1000 - c.h / 2);
         EXPECT_NE(uint32_t(o->element), emf);
-        EXPECT_EQ(o->block, ENHMETAFILE_GetBitsSize(emf));
+        EXPECT_EQ(+o->block, ENHMETAFILE_GetBitsSize(emf));
         ENHMETAFILE_Delete(&emf);
     }
     s->mmPerUnit = 1.0;
@@ -474,7 +504,7 @@ TEST_F(DimensionObjects, DamagedEnhancedMetafiles) {
         if (r >= 0) {
             ++put;
             const OBJECT* o = s->UseObject(r);
-            EXPECT_EQ(o->block, ENHMETAFILE_GetBitsSize(emf)) << "case " << i;
+            EXPECT_EQ(+o->block, ENHMETAFILE_GetBitsSize(emf)) << "case " << i;
             ASSERT_EQ(s->RemoveObject(r), 1);
         }
         ENHMETAFILE_Delete(&emf);
