@@ -16,6 +16,7 @@
 #include "engine/view/cursor.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
+#include "platform/gdi/enhmetafile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -1605,8 +1606,56 @@ struct ORVEX_API SCENE {
 
     // ---- metafile and dimension objects (dimension_objects.cpp) ----
     // ---
+    // Dimensions laid along points. mode 0: one per segment; 11: one angular dimension per
+    // vertex; 12: one radius dimension per vertex; any other: one dimension through all the
+    // points, oriented with that mode. automatic (non-null) marks them as automatic. The number
+    // of dimensions added; the first failed insertion ends the work, what was added stays.
+    int PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, const int* automatic, const POINT3D* points,
+                         int count);
+    // The same on the vertices of every outermost scene path (level ones only in plan).
+    int PutCotesOnPathes(int mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, int automatic);
+    // An angular (vertex B) or radius (from A, radius value) dimension over three points; the
+    // rank of the new dimension, or -1.
+    int PutAngularOrRadiusCote(const POINT3D* points, int32_t hostRank, int32_t value, int angular,
+                               int automatic);
+    // A pasted picture centred on the plan view, holding its own copy; the rank or -1.
+    int PutMetaFileObject(const struct METAFILEPICT* picture);
+    int PutEnhMetaFileObject(HENHMETAFILE picture);
 
     // ---- automatic dimensions (auto_dimensions.cpp) ----
+    // Keeps the automatic dimensions of the current view in step with the design; the number
+    // of dimension updates made, 0 when none apply.
+    int UpdateAutomaticDimensions();
+    // Dimensions the objects of the mask in the current view; how many were made or updated,
+    // -1 when a dimension could not be added.
+    int CoteSelection(uint32_t mask);
+    // The plan pass of the automatic update over walls and dimensioned objects.
+    int UpdatePlanAutomaticDimensions(int keepRemoved);
+    // Hides (state 0x1000) the automatic dimensions hosted by the object.
+    int HideAutomaticDimensionsOf(int rank);
+    // Finds, makes, hides or refits one automatic dimension of an owner: 1 when an existing one
+    // was handled, 0 otherwise.
+    int SetAutomaticDimension(int type, int index, int ownerRank, int level, const POINT3D* points,
+                              int count, int keepRemoved);
+    // The dimension points of an object, one cluster per level (POINT3D items).
+    int GetObjectDimensionPoints(int rank, VLIST* out);
+    // The zones in front of every wall's face (OBJECTZONE items, value = the wall's rank).
+    int GetWallFrontZones(LIST* zones);
+    // Elevation pass: the chains on the four sides of the elevation view.
+    int UpdateElevationDimensions(int mask, int keepRemoved);
+    // The elevation runs of the four sides (points[4]: POINT3D clusters; flags[4]: one int32
+    // per run, 1 a segment run, 0 a point run); the number of runs made.
+    int GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags);
+    // Adds the elevation-plane point of an abscissa and a height to a cluster, once.
+    int AddDimensionPoint(VLIST* list, int cluster, int x, int height);
+    // Per-object dimensions of the objects of a mask; how many were made or updated, -1 on a
+    // failed addition.
+    int CotePlanSelection(int mask);
+    // The scene point of the elevation plane at an abscissa and a height of the elevation
+    // frame: (x, 0, height) turned by the elevation camera's angle and put on its plane. 1.
+    int ElevationPosToPoint3D(POINT3D* out, int x, int height) const;
     // ---
 
     // ---- view queries the editing needs (view_queries.cpp) ----

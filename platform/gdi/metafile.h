@@ -18,6 +18,13 @@ constexpr DWORD OBJ_METAFILE = 9;
 constexpr DWORD OBJ_METADC = 4;
 
 #pragma pack(push, 1)
+// A metafile as pasted pictures hand it over: mapping mode, extent (x, y) and the handle.
+struct METAFILEPICT {
+    LONG mm;
+    LONG xExt;
+    LONG yExt;
+    HMETAFILE hMF;
+};
 struct METAHEADER {
     WORD mtType;       // 1 memory, 2 disk
     WORD mtHeaderSize; // 9 (words)
