@@ -344,8 +344,7 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
                 // The plan angle of the edge arriving at the vertex in space.
                 if (out3D) *out3D = pts[i];
                 int prev = (i + n - 1) % n;
-                for (int guard = 0; guard < n && pts[prev].x == pts[i].x &&
-                                    pts[prev].y == pts[i].y;
+                for (int guard = 0; guard < n && pts[prev].x == pts[i].x && pts[prev].y == pts[i].y;
                      ++guard)
                     prev = (prev + n - 1) % n;
                 a = POINT3D_SegmentAngleXY(&pts[i], &pts[prev]);
@@ -443,8 +442,7 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
             for (int j = fb; j < fb + nb; ++j) {
                 PRIM pb;
                 if (!polygon(j, &pb)) continue;
-                if (POINT2D::Polygon_Interference(pa.pts, pa.count, pb.pts, pb.count, 1))
-                    return 1;
+                if (POINT2D::Polygon_Interference(pa.pts, pa.count, pb.pts, pb.count, 1)) return 1;
             }
         }
         return 0;
@@ -466,8 +464,8 @@ double ArrivingEdgeAngle(const POINT2D* pts, int n, int i) {
     return pts[prev].GetAngleTo(&pts[i]);
 }
 
-int VertexNearPoint(const POINT2D* pts, int n, const POINT2D* point, POINT2D* best,
-                    double* angle, int tolerance) {
+int VertexNearPoint(const POINT2D* pts, int n, const POINT2D* point, POINT2D* best, double* angle,
+                    int tolerance) {
     if (!pts || n < 3 || !point || !best) return -1;
     const int i = POINT2D::Polygon_GetVertexNearPoint(pts, n, point, best, tolerance);
     if (i >= 0 && angle) *angle = ArrivingEdgeAngle(pts, n, i);
@@ -637,7 +635,8 @@ const double* SCENE::GetNormalOfViewMode() const {
         normal[1] = double(o.frame[0].y) - o.frame[2].y;
         normal[2] = 0;
         // Only the part across the frame's near edge counts.
-        const double ux = double(o.frame[1].x) - o.frame[0].x, uy = double(o.frame[1].y) - o.frame[0].y;
+        const double ux = double(o.frame[1].x) - o.frame[0].x,
+                     uy = double(o.frame[1].y) - o.frame[0].y;
         const double u = std::hypot(ux, uy);
         if (u > 0) {
             const double along = (normal[0] * ux + normal[1] * uy) / (u * u);

@@ -21,14 +21,14 @@ struct SCENE2D;
 struct SYNCPT;
 
 // Sync point types.
-constexpr char kSyncAnchor = 10;       // matches a receiver of type 31 (end 1)
-constexpr char kSyncAnchorFirst = 30;  // matches a receiver of type 32 (end 0)
+constexpr char kSyncAnchor = 10;      // matches a receiver of type 31 (end 1)
+constexpr char kSyncAnchorFirst = 30; // matches a receiver of type 32 (end 0)
 constexpr char kSyncReceiverEnd1 = 31;
 constexpr char kSyncReceiverEnd0 = 32;
 constexpr int kSyncAllTypes = 255;
 
 // Modes of SCENE2D_MatchSyncPoints.
-constexpr unsigned kMatchEqualCodes = 0x1;  // the two points' codes must be equal
+constexpr unsigned kMatchEqualCodes = 0x1;   // the two points' codes must be equal
 constexpr unsigned kMatchNearestFirst = 0x2; // rank by distance, then by turn
 constexpr unsigned kMatchWeightByTurn = 0x4; // the distance grows with the turn
 constexpr unsigned kMatchNoTurn = 0x8;       // the plain distance, no turn
@@ -95,8 +95,7 @@ struct VIEWQUERIES {
     // Appends as SEGMENT3D items, once each, the 3D edges of the entry's parts.
     virtual int AddEntry3DEdges3D(SCENE2D* store, int rank, LIST* out) = 0;
     // AddEntryVerticesUnic over the projected vertices of the 3D entry.
-    virtual int AddEntry3DVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx,
-                                       int dy) = 0;
+    virtual int AddEntry3DVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) = 0;
     // Over the visible parts: a projected outline vertex within the tolerance and nearer to
     // point than *best (written there), its 3D point and the plan angle of the edge ending
     // there. 1 when found.
@@ -143,8 +142,8 @@ double ArrivingEdgeAngle(const POINT2D* pts, int n, int i);
 // The vertex of the outline near point (within the tolerance of the outline, the vertex
 // within it on both axes) strictly nearer than *best, written there with the arriving edge's
 // angle; its index, or -1.
-int VertexNearPoint(const POINT2D* pts, int n, const POINT2D* point, POINT2D* best,
-                    double* angle, int tolerance);
+int VertexNearPoint(const POINT2D* pts, int n, const POINT2D* point, POINT2D* best, double* angle,
+                    int tolerance);
 // The vertex nearest to point (the first of equals); its index, or -1 for no points.
 int NearestVertex(const POINT2D* pts, int n, const POINT2D* point, POINT2D* out);
 // Appends to a POINT2D list the points it holds no point within dx, dy of; the number

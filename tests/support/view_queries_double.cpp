@@ -25,9 +25,10 @@ std::vector<POINT2D> Hull(std::vector<POINT2D> p) {
     std::sort(p.begin(), p.end(), [](const POINT2D& a, const POINT2D& b) {
         return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
-    p.erase(std::unique(p.begin(), p.end(),
-                        [](const POINT2D& a, const POINT2D& b) { return a.x == b.x && a.y == b.y; }),
-            p.end());
+    p.erase(
+        std::unique(p.begin(), p.end(),
+                    [](const POINT2D& a, const POINT2D& b) { return a.x == b.x && a.y == b.y; }),
+        p.end());
     if (p.size() < 3) return p;
     std::vector<POINT2D> h(2 * p.size());
     size_t k = 0;
@@ -195,8 +196,7 @@ int ViewQueriesDouble::GetEntriesOutlines(SCENE2D* store, int first, int n, int 
     for (int r = std::max(first, 0); r < first + n; ++r) {
         const std::vector<POINT2D> outline = Outline(store, r);
         if (outline.size() < 2) continue;
-        if (!POINT2D_AddEdgesToSegmentList(out, outline.data(), int(outline.size()), 1))
-            return -1;
+        if (!POINT2D_AddEdgesToSegmentList(out, outline.data(), int(outline.size()), 1)) return -1;
     }
     return out->count - before;
 }
@@ -275,8 +275,7 @@ int ViewQueriesDouble::GetEntry3DVertexNearPoint(SCENE2D* store, int rank, const
     if (c.empty() || !point || !best) return 0;
     std::vector<POINT2D> seen(c.size());
     if (InElevation(store))
-        OBSERVER::ProjectPoints3D(&store->elevation, int(c.size()), c.data(), nullptr,
-                                  seen.data());
+        OBSERVER::ProjectPoints3D(&store->elevation, int(c.size()), c.data(), nullptr, seen.data());
     else
         for (size_t i = 0; i < c.size(); ++i)
             seen[i] = POINT2D{c[i].x, c[i].y};
@@ -294,7 +293,8 @@ int ViewQueriesDouble::GetEntry3DVertexNearPoint(SCENE2D* store, int rank, const
     if (out3D) *out3D = c[size_t(found)];
     // The plan edge of the footprint that arrives at the corner.
     const int k = found % 4;
-    if (angle) *angle = POINT3D_SegmentAngleXY(&c[size_t(found)], &c[size_t(found - k + (k + 3) % 4)]);
+    if (angle)
+        *angle = POINT3D_SegmentAngleXY(&c[size_t(found)], &c[size_t(found - k + (k + 3) % 4)]);
     return 1;
 }
 
@@ -310,9 +310,9 @@ int ViewQueriesDouble::GetEntry3DNearestPoint3D(SCENE2D* store, int rank, const 
     return 1;
 }
 
-int ViewQueriesDouble::GetEntry3DCotePoints(SCENE2D* store, int rank, int view,
-                                            const POINT3D* axis, LIST* segments,
-                                            LIST* horizontal, LIST* vertical, int* count) {
+int ViewQueriesDouble::GetEntry3DCotePoints(SCENE2D* store, int rank, int view, const POINT3D* axis,
+                                            LIST* segments, LIST* horizontal, LIST* vertical,
+                                            int* count) {
     Count("GetEntry3DCotePoints");
     if (count) *count = 0;
     Cotes cotes;

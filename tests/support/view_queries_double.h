@@ -7,11 +7,13 @@
 //   the 3D store of an elevation the footprint's box is projected through the store's
 //   elevation camera.
 // - sync points: type 30 at the first corner and 10 at the second (a wall: 32 at its start,
-//   31 at its end), at the object's angle with code 0; mode 2 gives the same points.
+//   31 at its end), at the object's angle with code 0; mode 2 gives the same points. In the
+//   3D store of an elevation their positions are those corners at the bottom, projected.
 // - 3D overlap: the footprints overlap with positive area and the height spans with positive
 //   length.
 // - dimension segments: the front edge (first to second corner) at the object's altitude,
-//   owned by its rank.
+//   owned by its rank; with an axis in elevation (view 1) kept and ordered by the axis as the
+//   real query does.
 // - vertex queries: the footprint corners (3D: at the bottom and the top).
 // An object of width or depth 0 has nothing. Tests may give a rank its own outline, sync
 // points, dimension segments or overlap answer, and read how often each query was called.
@@ -83,8 +85,7 @@ class ViewQueriesDouble final : public VIEWQUERIES {
     int GetEntry3DNearestPoint3D(SCENE2D* store, int rank, const POINT3D* point,
                                  POINT3D* out) override;
     int GetEntry3DCotePoints(SCENE2D* store, int rank, int view, const POINT3D* axis,
-                             LIST* segments, LIST* horizontal, LIST* vertical,
-                             int* count) override;
+                             LIST* segments, LIST* horizontal, LIST* vertical, int* count) override;
     int DoEntries3DOverlap(SCENE2D* store, int a, int b) override;
 
   private:
