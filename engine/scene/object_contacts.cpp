@@ -481,8 +481,9 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
     GetObjectTopBottom(rank, &top, &bottom);
     if ((wallOut || points) && o->kind != OBJTYPE_PLANARTICLE) {
         // Clearances above and below (block values of the CH and CA attributes, -1 unset).
-        top += o->ObjectToSceneUnit(std::max<int32_t>(o->blockValues[2], 0));
-        bottom -= o->ObjectToSceneUnit(std::max<int32_t>(o->blockValues[3], 0));
+        const int32_t above = o->blockValues[2], below = o->blockValues[3];
+        top += o->ObjectToSceneUnit(above > 0 ? above : 0);
+        bottom -= o->ObjectToSceneUnit(below > 0 ? below : 0);
     }
     std::vector<POINT2D> ring;
     PlanOutline(this, rank, &ring);
@@ -672,8 +673,12 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
                 nested = m != k && RectInside(pushes[k].r, pushes[m].r) &&
                          !(RectInside(pushes[m].r, pushes[k].r) && m > k);
             if (nested) continue;
-            int32_t& t = pushes[k].axis == 0 ? total.x : total.y;
-            if (std::abs(int64_t(pushes[k].value)) > std::abs(int64_t(t))) t = pushes[k].value;
+            const int32_t value = pushes[k].value;
+            if (pushes[k].axis == 0) {
+                if (std::abs(int64_t(value)) > std::abs(int64_t(total.x))) total.x = value;
+            } else if (std::abs(int64_t(value)) > std::abs(int64_t(total.y))) {
+                total.y = value;
+            }
         }
         if (totalOut) *totalOut = total;
         POINT3D moved[4];

@@ -1513,8 +1513,9 @@ struct ORVEX_API SCENE {
     // The plan outline of an object appended to points (POINT2D), closed when asked and offset
     // in place by offset when it is not 0; 1, or 0 when it has none or an append fails.
     int GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* points);
-    // 1 when the object's span lies strictly within (bottom, top) somewhere and its plan outline
-    // interferes with the polygon; 0 otherwise, also without plan outline.
+    // 1 when the object's span meets the open range (bottom, top) (spans that only touch do
+    // not) and its plan outline interferes with the polygon; 0 otherwise, also without plan
+    // outline.
     int IsObjectInOutlineAndHeight(int rank, const POINT2D* polygon, int count, int32_t top,
                                    int32_t bottom);
     // Whether the 3D entries of two objects overlap.
@@ -1522,13 +1523,16 @@ struct ORVEX_API SCENE {
     // The position (altitude of the object) and angle of end 0 or 1; 0 for an object without
     // ends.
     int GetObjectEndPose(int rank, int end, POINT3D* out, double* angle);
-    // The sync points (SYNCPT) of that type (255 all) of the object's plan entry, near point
-    // when given; catalogued objects without end primitives get their ends from their pose.
+    // Appends the sync points (SYNCPT) of that type (255 all) of the object's plan entry; with
+    // a point and mode 1 only those within 1 unit of it, with a polygon of mode points (mode
+    // > 1) only those inside it. Catalogued objects whose drawing has no end-1 point get their
+    // ends from their pose (code -1). 1, or 0 when an append fails.
     int GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mode, LIST* out);
     // All sync points of the object's 3D entry.
     int GetObjectPathSyncPoints(int rank, LIST* out);
-    // The objects under or over an object: those whose span meets (bottom, top) and whose plan
-    // outline meets the object's own shrunk by shrink.
+    // Appends to out the objects under or over an object: those whose span meets (bottom, top)
+    // and whose plan outline meets the object's own grown by shrink on every side (a negative
+    // shrink draws it in); how many.
     int GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t bottom,
                               uint32_t skipMask, LSLONG* out);
     // The walls and objects an object touches, widened by margin: the best wall to *wallOut

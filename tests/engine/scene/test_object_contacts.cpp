@@ -214,8 +214,8 @@ TEST_F(ObjectContactsTest, PlanOutlineIsClosedAndOffsetOnRequest) {
     EXPECT_EQ(open.count, 4);
     ASSERT_EQ(s->GetObjectPlanOutline(box, 0, 1, &closed), 1);
     ASSERT_EQ(closed.count, 5);
-    EXPECT_EQ(closed.Items().front().x, closed.Items().back().x);
-    EXPECT_EQ(closed.Items().front().y, closed.Items().back().y);
+    EXPECT_EQ(+closed.Items().front().x, +closed.Items().back().x);
+    EXPECT_EQ(+closed.Items().front().y, +closed.Items().back().y);
     // A negative offset grows the outline by that much on every side.
     ASSERT_EQ(s->GetObjectPlanOutline(box, -10, 1, &grown), 1);
     RECT2D r{};
@@ -278,7 +278,7 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     ASSERT_EQ(s->GetObjectContacts(box, -1, 0, 10, nullptr, &points, 0), 1);
     std::vector<int> owners;
     for (const SYNCPT& p : points.Items())
-        owners.push_back(p.entry);
+        owners.push_back(+p.entry);
     EXPECT_EQ(owners, (std::vector<int>{neighbour, neighbour, neighbour, neighbour, after, after,
                                         after, after}));
 
@@ -288,15 +288,15 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     ASSERT_EQ(s->GetObjectContacts(box, -1, 0, 250, &found, &points, 0), 1);
     EXPECT_EQ(found, wall);
     ASSERT_EQ(points.count, 1);
-    EXPECT_EQ(points.Items()[0].entry, wall);
-    EXPECT_EQ(points.Items()[0].type, kSyncReceiverEnd0);
-    EXPECT_EQ(points.Items()[0].x, -200);
+    EXPECT_EQ(+points.Items()[0].entry, wall);
+    EXPECT_EQ(+points.Items()[0].type, kSyncReceiverEnd0);
+    EXPECT_EQ(+points.Items()[0].x, -200);
 
     // Skipping walls, a skip rank and a skip mask.
     ASSERT_EQ(s->GetObjectContacts(box, neighbour, 0, 10, &found, &points, 1), 1);
     EXPECT_EQ(found, -1);
     ASSERT_EQ(points.count, 4);
-    EXPECT_EQ(points.Items()[0].entry, after);
+    EXPECT_EQ(+points.Items()[0].entry, after);
     s->UseObject(after)->state |= kObjSelected;
     EXPECT_EQ(s->GetObjectContacts(box, neighbour, kObjSelected, 10, &found, &points, 1), 0);
     EXPECT_EQ(points.count, 0);
@@ -335,9 +335,9 @@ TEST_F(ObjectContactsTest, WallToWallContactsKeepThePointsNearItsEnds) {
     ASSERT_EQ(s->GetObjectContacts(a, -1, 0, 10, &found, &points, 0), 1);
     EXPECT_EQ(found, b);
     ASSERT_EQ(points.count, 1);
-    EXPECT_EQ(points.Items()[0].type, kSyncReceiverEnd0);
-    EXPECT_EQ(points.Items()[0].x, 3000);
-    EXPECT_EQ(points.Items()[0].y, 0);
+    EXPECT_EQ(+points.Items()[0].type, kSyncReceiverEnd0);
+    EXPECT_EQ(+points.Items()[0].x, 3000);
+    EXPECT_EQ(+points.Items()[0].y, 0);
 }
 
 TEST_F(ObjectContactsTest, ObjectsWithoutOutlineOrOfExcludedKindsHaveNoContacts) {
@@ -376,9 +376,9 @@ TEST_F(ObjectContactsTest, EndPosesFollowThePutPositionAndAngle) {
         POINT3D p{};
         double a = -1;
         ASSERT_EQ(s->GetObjectEndPose(r, c.end, &p, &a), 1);
-        EXPECT_EQ(p.x, c.at.x) << c.angle << " end " << c.end;
-        EXPECT_EQ(p.y, c.at.y) << c.angle << " end " << c.end;
-        EXPECT_EQ(p.z, c.at.z);
+        EXPECT_EQ(+p.x, +c.at.x) << c.angle << " end " << c.end;
+        EXPECT_EQ(+p.y, +c.at.y) << c.angle << " end " << c.end;
+        EXPECT_EQ(+p.z, +c.at.z);
         EXPECT_NEAR(a, c.endAngle, 1e-9);
     }
     // Objects without ends.
@@ -399,8 +399,8 @@ TEST_F(ObjectContactsTest, EndPosesFollowThePutPositionAndAngle) {
     POINT3D p{};
     double a = 0;
     ASSERT_EQ(s->GetObjectEndPose(tile, 0, &p, &a), 1);
-    EXPECT_EQ(p.x, 0);
-    EXPECT_EQ(p.y, 600);
+    EXPECT_EQ(+p.x, 0);
+    EXPECT_EQ(+p.y, 600);
     EXPECT_NEAR(a, M_PI / 2, 1e-9);
 }
 
@@ -420,9 +420,9 @@ TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawi
 
     TestList<SYNCPT> ends;
     s->GetObjectSyncPoints(box, kSyncAllTypes, nullptr, 0, &ends);
-    EXPECT_EQ(ends.Items()[2].x, 700); // end 0 at the far side
-    EXPECT_EQ(ends.Items()[3].x, 100);
-    EXPECT_EQ(ends.Items()[3].entry, box);
+    EXPECT_EQ(+ends.Items()[2].x, 700); // end 0 at the far side
+    EXPECT_EQ(+ends.Items()[3].x, 100);
+    EXPECT_EQ(+ends.Items()[3].entry, box);
 
     // A drawing with an end-1 point but none for end 0 gets no default end 0.
     SYNCPT own;
@@ -433,8 +433,8 @@ TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawi
     s->UseObject(box)->pos.z = 900;
     POINT3D p{};
     ASSERT_EQ(s->GetObjectEndPose(box, 1, &p, nullptr), 1);
-    EXPECT_EQ(p.x, 50);
-    EXPECT_EQ(p.z, 900);
+    EXPECT_EQ(+p.x, 50);
+    EXPECT_EQ(+p.z, 900);
 
     // Objects that are not catalogued keep what their entry holds.
     const int text = Box(0, 0, 600, 600, 0, 0, OBJTYPE_STANDARD, 0);
@@ -455,7 +455,7 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
     ASSERT_EQ(s->GetObjectPathContacts(box, kObjSelected, &points), 1);
     ASSERT_EQ(points.count, 2);
     for (const SYNCPT& p : points.Items())
-        EXPECT_EQ(p.entry, over);
+        EXPECT_EQ(+p.entry, over);
     EXPECT_EQ(Marked(), 0);
 
     s->UseObject(over)->state |= kObjSelected;
@@ -483,7 +483,7 @@ TEST_F(ObjectContactsTest, SnapPointsOfGroupsConstituentsAndPlainObjects) {
         s->GetObjectSnapPoints(rank, 2, 2, &out);
         std::vector<std::pair<int, int>> xy;
         for (const POINT2D& p : out.Items())
-            xy.push_back({p.x, p.y});
+            xy.push_back({+p.x, +p.y});
         return xy;
     };
     using Points = std::vector<std::pair<int, int>>;
@@ -521,18 +521,18 @@ TEST_F(ObjectContactsTest, CrashPushIgnoresObstaclesNestedInAnother) {
     POINT2D shift{-1, -1}, total{-1, -1};
     int corner = -2;
     ASSERT_EQ(s->GetObjectCrashShift(box, 0, 0, &shift, &total, &corner), 1);
-    EXPECT_EQ(total.x, 0);
-    EXPECT_EQ(total.y, -200);
+    EXPECT_EQ(+total.x, 0);
+    EXPECT_EQ(+total.y, -200);
     // Pushed down, the box's top-left corner is 100 from outer's bottom-left one.
-    EXPECT_EQ(shift.x, -100);
-    EXPECT_EQ(shift.y, 0);
+    EXPECT_EQ(+shift.x, -100);
+    EXPECT_EQ(+shift.y, 0);
     EXPECT_EQ(corner, 3);
 
     // Alone, the nested one pushes along x by its corner's depth.
     s->UseObject(outer)->state |= kObjSelected;
     ASSERT_EQ(s->GetObjectCrashShift(box, kObjSelected, 0, &shift, &total, &corner), 1);
-    EXPECT_EQ(total.x, -50);
-    EXPECT_EQ(total.y, 0);
+    EXPECT_EQ(+total.x, -50);
+    EXPECT_EQ(+total.y, 0);
     EXPECT_EQ(Marked(), 0);
     (void)nested;
 }
@@ -544,8 +544,8 @@ TEST_F(ObjectContactsTest, CrashShiftAlignsOnTheObstacleHoldingTheCentre) {
     POINT2D shift{}, total{};
     int corner = -1;
     ASSERT_EQ(s->GetObjectCrashShift(box, 0, 1, &shift, &total, &corner), 1);
-    EXPECT_EQ(shift.x, 100);
-    EXPECT_EQ(shift.y, 50);
+    EXPECT_EQ(+shift.x, 100);
+    EXPECT_EQ(+shift.y, 50);
     EXPECT_EQ(corner, 0);
 
     // The record can keep y or x.
@@ -556,8 +556,8 @@ TEST_F(ObjectContactsTest, CrashShiftAlignsOnTheObstacleHoldingTheCentre) {
     for (const Case& c : {Case{0x4, 100, 0}, Case{0x8, 0, 50}, Case{0xC, 100, 0}}) {
         s->UseObject(box)->blockFlags2 = c.flags;
         ASSERT_EQ(s->GetObjectCrashShift(box, 0, 1, &shift, &total, &corner), 1);
-        EXPECT_EQ(shift.x, c.x) << c.flags;
-        EXPECT_EQ(shift.y, c.y) << c.flags;
+        EXPECT_EQ(+shift.x, +c.x) << c.flags;
+        EXPECT_EQ(+shift.y, +c.y) << c.flags;
     }
     s->UseObject(box)->blockFlags2 = 0;
 
@@ -591,7 +591,7 @@ TEST_F(ObjectContactsTest, WallCornerPushTurnsOnTheCornerAngleAndWide) {
         EXPECT_EQ(s->PushObjectOutOfWallCorner(box, kObjSelected, c.wide), 1);
         EXPECT_EQ(s->UseObject(box)->pos.x - 3000, c.moved)
             << c.degrees << " degrees, wide " << c.wide;
-        EXPECT_EQ(s->UseObject(box)->pos.y, -200);
+        EXPECT_EQ(+s->UseObject(box)->pos.y, -200);
         for (const int r : {a, b, box})
             s->UseObject(r)->state = kObjDeleted;
     }
@@ -617,9 +617,9 @@ TEST_F(ObjectContactsDemoTest, PlanArticlesTakeTheirElementsWidthAndDepth) {
         s->GetObjectBuildGeometry(r, nullptr, &size, &position, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr);
         const bool fromElement = kind == OBJTYPE_PLAN;
-        EXPECT_EQ(size.x, fromElement ? catalogued.x : catalogued.x + 100) << int(kind);
-        EXPECT_EQ(size.y, fromElement ? catalogued.y : catalogued.y + 50) << int(kind);
-        EXPECT_EQ(size.z, catalogued.z) << int(kind);
+        EXPECT_EQ(+size.x, fromElement ? +catalogued.x : +catalogued.x + 100) << int(kind);
+        EXPECT_EQ(+size.y, fromElement ? +catalogued.y : +catalogued.y + 50) << int(kind);
+        EXPECT_EQ(+size.z, +catalogued.z) << int(kind);
     }
 }
 
