@@ -607,6 +607,10 @@ struct ORVEX_API OBJECT {
     // dimensions (object_helpers.cpp, object_contacts.cpp, collision.cpp, snapping.cpp,
     // dimension_objects.cpp, auto_dimensions.cpp)
     // ---
+
+    // Automatic contour, cuts, placing along paths, automatic linear articles (auto_contour.cpp,
+    // cuts.cpp, place_along.cpp, auto_linear.cpp)
+    // ---
 };
 
 #pragma pack(pop)

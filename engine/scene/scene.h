@@ -1672,6 +1672,18 @@ struct ORVEX_API SCENE {
     // 0 and out untouched when the view gives no such point.
     int Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) const;
     // ---
+
+    // ---- automatic contour (auto_contour.cpp) ----
+    // ---
+
+    // ---- cuts (cuts.cpp) ----
+    // ---
+
+    // ---- placing along paths (place_along.cpp) ----
+    // ---
+
+    // ---- automatic linear articles and tile layers (auto_linear.cpp) ----
+    // ---
 };
 
 #pragma pack(pop)
