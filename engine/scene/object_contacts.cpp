@@ -151,7 +151,7 @@ void ViewOutline3D(SCENE* s, int rank, std::vector<POINT2D>* ring) {
 }
 
 // The ring, closed by its first point when close is set, then offset by d when d is not 0
-// (positive d inward).
+// (positive d outward: a margin of -4 probes the outline grown by 4).
 std::vector<POINT2D> OffsetRing(const std::vector<POINT2D>& ring, int32_t d, int close) {
     std::vector<POINT2D> out = ring;
     if (close && out.size() > 1) {
@@ -160,9 +160,9 @@ std::vector<POINT2D> OffsetRing(const std::vector<POINT2D>& ring, int32_t d, int
         if (f.x != l.x || f.y != l.y) out.push_back(f);
     }
     if (d != 0 && out.size() > 1) {
-        // Plan outlines turn clockwise, so that a positive offset shrinks them; one that turns
-        // the other way is reversed first.
-        if (out.size() > 2 && !POINT2D::Polygon_IsClockwise(out.data(), int(out.size())))
+        // The offset pushes a counter-clockwise ring outward for a positive d; a clockwise one
+        // is reversed first, so that the sign means the same whatever way the outline turns.
+        if (out.size() > 2 && POINT2D::Polygon_IsClockwise(out.data(), int(out.size())))
             std::reverse(out.begin(), out.end());
         std::vector<POINT2D> moved(out.size());
         if (POINT2D::Polygon_Offset(out.data(), int(out.size()), moved.data(), d)) out = moved;

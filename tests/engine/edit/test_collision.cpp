@@ -375,6 +375,9 @@ TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
     };
     const Case cases[] = {
         {"still 10 into the obstacle", 2590, 1},
+        {"docked against it", 2600, 1},
+        {"3 units away, within the 4 of the beep", 2603, 1},
+        {"5 units away", 2605, 0},
         {"20 units away", 2620, 0},
     };
     for (const Case& c : cases) {

@@ -148,28 +148,28 @@ TEST_F(ObjectContactsTest, OverlappingFindsWhatLiesOverAndUnderWithStrictSpans) 
         std::vector<int> expected;
     };
     const std::vector<Case> cases = {
-        {"own span: touching spans are not over each other", base, -4, 720, 0, {dipping}},
-        {"what lies over base", base, -4, kSky, 720, {resting, wallUnit, dipping}},
+        {"own span: touching spans are not over each other", base, 4, 720, 0, {dipping}},
+        {"what lies over base", base, 4, kSky, 720, {resting, wallUnit, dipping}},
         {"what lies under resting (its bottom touches base's top)",
          resting,
-         -4,
+         4,
          720,
          0,
          {base, dipping}},
         {"a probe grown past the shared edge reaches the side unit",
          resting,
-         4,
+         -4,
          720,
          0,
          {base, dipping, side}},
-        {"what lies over the wall unit", wallUnit, -4, kSky, 2100, {}},
-        {"an object without plan polygon finds nothing", noOutline, -4, kSky, 0, {}},
+        {"what lies over the wall unit", wallUnit, 4, kSky, 2100, {}},
+        {"an object without plan polygon finds nothing", noOutline, 4, kSky, 0, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Overlapping(c.rank, c.shrink, c.top, c.bottom), c.expected) << c.what;
     // Nor is it ever found, though its span and position cover everything above.
     for (int r = 0; r < s->GetObjectNb(); ++r)
-        for (int found : Overlapping(r, 4, kSky, -kSky))
+        for (int found : Overlapping(r, -4, kSky, -kSky))
             EXPECT_NE(found, noOutline) << "found from " << r;
 
     EXPECT_EQ(s->IsObjectInOutlineAndHeight(
@@ -216,8 +216,8 @@ TEST_F(ObjectContactsTest, PlanOutlineIsClosedAndOffsetOnRequest) {
     ASSERT_EQ(closed.count, 5);
     EXPECT_EQ(+closed.Items().front().x, +closed.Items().back().x);
     EXPECT_EQ(+closed.Items().front().y, +closed.Items().back().y);
-    // A negative offset grows the outline by that much on every side.
-    ASSERT_EQ(s->GetObjectPlanOutline(box, -10, 1, &grown), 1);
+    // A positive offset grows the outline by that much on every side.
+    ASSERT_EQ(s->GetObjectPlanOutline(box, 10, 1, &grown), 1);
     RECT2D r{};
     const std::vector<POINT2D> g = grown.Items();
     r.SetFromPoints(g.data(), int(g.size()));
@@ -243,12 +243,12 @@ TEST_F(ObjectContactsTest, ContactsWithAWallNeedTheMarginAndAMeetingSpan) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"against the face, margin 10", 0, 0, 0, 10, true, 1},
-        {"50 off the face, margin 10", 50, 0, 0, 10, true, 0},
-        {"50 off the face, margin 60", 50, 0, 0, 60, true, 1},
-        {"standing on the wall's top", 0, 2500, 0, 10, true, 0},
-        {"above the top by 100, clearance below 150", 0, 2600, 150, 10, true, 1},
-        {"the clearance counts only when an output is asked", 0, 2600, 150, 10, false, 0},
+        {"against the face, margin -10", 0, 0, 0, -10, true, 1},
+        {"50 off the face, margin -10", 50, 0, 0, -10, true, 0},
+        {"50 off the face, margin -60", 50, 0, 0, -60, true, 1},
+        {"standing on the wall's top", 0, 2500, 0, -10, true, 0},
+        {"above the top by 100, clearance below 150", 0, 2600, 150, -10, true, 1},
+        {"the clearance counts only when an output is asked", 0, 2600, 150, -10, false, 0},
     };
     for (const Case& c : cases) {
         const int box = Box(1000, c.y, 600, 600, c.z, 720);
@@ -275,7 +275,7 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     // Without a wall output the neighbours give their points: two anchors and, as their
     // drawings have no ends, two default ends each.
     TestList<SYNCPT> points;
-    ASSERT_EQ(s->GetObjectContacts(box, -1, 0, 10, nullptr, &points, 0), 1);
+    ASSERT_EQ(s->GetObjectContacts(box, -1, 0, -10, nullptr, &points, 0), 1);
     std::vector<int> owners;
     for (const SYNCPT& p : points.Items())
         owners.push_back(+p.entry);
@@ -285,7 +285,7 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     // With one, the wall's points inside the probe take their place, and the objects met
     // after it add nothing.
     int found = -1;
-    ASSERT_EQ(s->GetObjectContacts(box, -1, 0, 250, &found, &points, 0), 1);
+    ASSERT_EQ(s->GetObjectContacts(box, -1, 0, -250, &found, &points, 0), 1);
     EXPECT_EQ(found, wall);
     ASSERT_EQ(points.count, 1);
     EXPECT_EQ(+points.Items()[0].entry, wall);
@@ -293,12 +293,12 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     EXPECT_EQ(+points.Items()[0].x, -200);
 
     // Skipping walls, a skip rank and a skip mask.
-    ASSERT_EQ(s->GetObjectContacts(box, neighbour, 0, 10, &found, &points, 1), 1);
+    ASSERT_EQ(s->GetObjectContacts(box, neighbour, 0, -10, &found, &points, 1), 1);
     EXPECT_EQ(found, -1);
     ASSERT_EQ(points.count, 4);
     EXPECT_EQ(+points.Items()[0].entry, after);
     s->UseObject(after)->state |= kObjSelected;
-    EXPECT_EQ(s->GetObjectContacts(box, neighbour, kObjSelected, 10, &found, &points, 1), 0);
+    EXPECT_EQ(s->GetObjectContacts(box, neighbour, kObjSelected, -10, &found, &points, 1), 0);
     EXPECT_EQ(points.count, 0);
     EXPECT_EQ(Marked(), 0);
 }
@@ -314,12 +314,12 @@ TEST_F(ObjectContactsTest, TheBestMatchingWallWinsWhateverTheOrderAndSearchesDoN
         const int alongX = alongXFirst ? first : second;
         const int box = Box(0, 0, 600, 600, 0, 720);
         int found = -1;
-        ASSERT_EQ(s->GetObjectContacts(box, -1, 0, 10, &found, nullptr, 0), 1);
+        ASSERT_EQ(s->GetObjectContacts(box, -1, 0, -10, &found, nullptr, 0), 1);
         EXPECT_EQ(found, alongX);
         // A second search, of an object that touches only the other wall, is not held back
         // by what the first one found best.
         const int lone = Box(0, 1500, 600, 600, 0, 720);
-        ASSERT_EQ(s->GetObjectContacts(lone, -1, 0, 10, &found, nullptr, 0), 1);
+        ASSERT_EQ(s->GetObjectContacts(lone, -1, 0, -10, &found, nullptr, 0), 1);
         EXPECT_EQ(found, alongXFirst ? second : first);
         for (int r = 0; r < s->GetObjectNb(); ++r)
             s->UseObject(r)->state |= kObjDeleted;
@@ -332,7 +332,7 @@ TEST_F(ObjectContactsTest, WallToWallContactsKeepThePointsNearItsEnds) {
     const int b = Wall(3000, 0, 2000, 200, M_PI / 2);
     int found = -1;
     TestList<SYNCPT> points;
-    ASSERT_EQ(s->GetObjectContacts(a, -1, 0, 10, &found, &points, 0), 1);
+    ASSERT_EQ(s->GetObjectContacts(a, -1, 0, -10, &found, &points, 0), 1);
     EXPECT_EQ(found, b);
     ASSERT_EQ(points.count, 1);
     EXPECT_EQ(+points.Items()[0].type, kSyncReceiverEnd0);
@@ -349,10 +349,10 @@ TEST_F(ObjectContactsTest, ObjectsWithoutOutlineOrOfExcludedKindsHaveNoContacts)
     s->UseObject(door)->host = s->UseObject(wallOwner)->order;
     int found = -2;
     TestList<SYNCPT> points;
-    EXPECT_EQ(s->GetObjectContacts(box, -1, 0, 10, &found, &points, 0), 0);
+    EXPECT_EQ(s->GetObjectContacts(box, -1, 0, -10, &found, &points, 0), 0);
     EXPECT_EQ(found, -1);
     for (const int r : {flat, plan, door})
-        EXPECT_EQ(s->GetObjectContacts(r, -1, 0, 10, &found, &points, 0), 0) << r;
+        EXPECT_EQ(s->GetObjectContacts(r, -1, 0, -10, &found, &points, 0), 0) << r;
 }
 
 // ---- ends and sync points ----
