@@ -13,7 +13,6 @@ namespace {
 
 int AddRecord(BenchScene& scene, int kind, int32_t x, int32_t y, double angle, int32_t w, int32_t d,
               int32_t h, int32_t z = 0) {
-    SCENE* s = scene.s;
     OBJECT o;
     std::memset(&o, 0, sizeof o);
     o.Init();
@@ -30,14 +29,9 @@ int AddRecord(BenchScene& scene, int kind, int32_t x, int32_t y, double angle, i
         o.wallHeight = h;
         o.drawing2D = o.drawing3D = -1;
     }
-    o.order = s->GetObjectNb();
-    o.id = 1 + o.order;
     for (int i = 0; i < kObjectSlotCount; ++i)
         o.brushes[i].style = 0xFFFF;
-    if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
-    auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-    if (!keys->AddCluster(nullptr, 0)) return -1;
-    return o.order;
+    return scene.Append(&o);
 }
 
 // Rooms of 4000 x 3000 side by side, each wall with a door and a window.

@@ -83,12 +83,7 @@ struct FridgeScene : BenchScene {
         o.pos.x = x;
         o.pos.y = y;
         o.host = o.parent = -1;
-        o.order = s->GetObjectNb();
-        o.id = 1 + o.order;
-        if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
-        auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
-        if (!keys->AddCluster(nullptr, 0)) return -1;
-        return o.order;
+        return Append(&o);
     }
 };
 

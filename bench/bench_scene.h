@@ -42,13 +42,19 @@ struct BenchScene {
         o.pos.x = x;
         o.pos.y = y;
         o.host = o.parent = -1;
-        o.order = s->GetObjectNb();
-        o.id = 1 + o.order;
         for (int i = 0; i < kObjectSlotCount; ++i)
             o.brushes[i].style = 0xFFFF;
-        if (!s->UseMember(kMemberObjects)->AddItem(&o)) return -1;
+        return Append(&o);
+    }
+
+    // Appends a prepared record as the scene's next object, with its order, id and extra-key
+    // cluster, as the scene's own insertion would, but without building it. Its rank, or -1.
+    int Append(OBJECT* o) {
+        o->order = s->GetObjectNb();
+        o->id = 1 + o->order;
+        if (!s->UseMember(kMemberObjects)->AddItem(o)) return -1;
         auto* keys = reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
         if (!keys->AddCluster(nullptr, 0)) return -1;
-        return o.order;
+        return o->order;
     }
 };

@@ -127,6 +127,21 @@ std::vector<POINT2D> InFrame(const std::vector<POINT3D>& p, const Flat& f) {
     return out;
 }
 
+// Path i as a ring in the frame of the reference path, turning as the reference turns; false
+// when it has fewer than minPoints points or does not lie in the reference's plane.
+bool CoplanarRing(const SCENE* s, int i, size_t minPoints, const std::vector<POINT3D>& ref,
+                  const Flat& frame, int clockwise, std::vector<POINT2D>* out) {
+    const std::vector<POINT3D> other = PathPoints(s, i);
+    if (other.size() < minPoints ||
+        !POINT3D::Polygon_IsCoplanarWith(ref.data(), int(ref.size()), other.data(),
+                                         int(other.size())))
+        return false;
+    *out = InFrame(other, frame);
+    if (POINT2D::Polygon_IsClockwise(out->data(), int(out->size())) != clockwise)
+        std::reverse(out->begin(), out->end());
+    return true;
+}
+
 } // namespace
 
 int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out) {
@@ -315,14 +330,8 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
         changed = false;
         for (int i = total - 1; i >= 0; --i) {
             if (taken[size_t(i)]) continue;
-            const std::vector<POINT3D> other = PathPoints(this, i);
-            if (other.empty() ||
-                !POINT3D::Polygon_IsCoplanarWith(sPoints.data(), int(sPoints.size()), other.data(),
-                                                 int(other.size())))
-                continue;
-            std::vector<POINT2D> o = InFrame(other, sf);
-            if (POINT2D::Polygon_IsClockwise(o.data(), int(o.size())) != sClockwise)
-                std::reverse(o.begin(), o.end());
+            std::vector<POINT2D> o;
+            if (!CoplanarRing(this, i, 1, sPoints, sf, sClockwise, &o)) continue;
             rings.Clear();
             if (!POINT2D::Polygon_Boolean(o.data(), int(o.size()), sRing.data(), int(sRing.size()),
                                           &rings, mode | kPolyCloseRings))
@@ -372,14 +381,8 @@ int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
     rings.Create(4, int(sizeof(POINT2D)), 32);
     for (int i = 0; i < NbPath(); ++i) {
         if (i == s) continue;
-        const std::vector<POINT3D> other = PathPoints(this, i);
-        if (other.size() <= 3 ||
-            !POINT3D::Polygon_IsCoplanarWith(sPoints.data(), int(sPoints.size()), other.data(),
-                                             int(other.size())))
-            continue;
-        std::vector<POINT2D> o = InFrame(other, sf);
-        if (POINT2D::Polygon_IsClockwise(o.data(), int(o.size())) != sClockwise)
-            std::reverse(o.begin(), o.end());
+        std::vector<POINT2D> o;
+        if (!CoplanarRing(this, i, 4, sPoints, sf, sClockwise, &o)) continue;
         used.push_back(i);
         std::vector<std::vector<POINT2D>> next;
         for (const std::vector<POINT2D>& r : result) {

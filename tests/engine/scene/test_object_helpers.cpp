@@ -6,6 +6,7 @@
 #include "engine/scene/object_helpers.h"
 #include "engine/view/observer.h"
 #include "tests/engine/geometry/geometry_test_util.h"
+#include "tests/support/elevation_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -512,12 +513,7 @@ class ObjectHelpersElevation : public ObjectHelpers {
     // An elevation camera on the frame 0..1000 along x, 2500 high.
     void Camera() {
         OBSERVER& o = s->store3D.elevation;
-        std::memset(static_cast<void*>(&o), 0, sizeof o);
-        o.flags = kObserverElevation;
-        o.frame[0] = POINT3D{0, 0, 0, 0};
-        o.frame[1] = POINT3D{1000, 0, 0, 0};
-        o.frame[2] = POINT3D{0, 500, 0, 0};
-        o.frame[3] = POINT3D{0, 0, 2500, 0};
+        SetAxisElevation(o, 1000, 500, 2500);
         o.Update();
     }
 };

@@ -2,6 +2,7 @@
 // the drawing mapping and the inverting drawings in plan, elevation and perspective, the end
 // cuts, and records read from files.
 #include "tests/engine/geometry/draw_test_util.h"
+#include "tests/support/elevation_frame.h"
 
 #include "engine/view/cursor.h"
 #include "engine/view/observer.h"
@@ -30,15 +31,7 @@ class Cursor : public GeometryDrawTest {
 // 2500 high (horizontal angle 0, so the camera axes are the scene axes).
 OBSERVER Elevation() {
     OBSERVER o;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    o.flags = kObserverElevation;
-    o.frame[0] = POINT3D{0, 0, 0, 0};
-    o.frame[1] = POINT3D{1000, 0, 0, 0};
-    o.frame[2] = POINT3D{0, 500, 0, 0};
-    o.frame[3] = POINT3D{0, 0, 2500, 0};
-    for (int i = 0; i < 4; ++i)
-        o.frameCam[i] = o.frame[i];
-    o.h = 0;
+    SetAxisElevation(o, 1000, 500, 2500);
     return o;
 }
 

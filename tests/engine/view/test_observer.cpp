@@ -3,6 +3,7 @@
 #include "tests/engine/base/test_dialog_support.h"
 #include "tests/engine/geometry/draw_test_util.h"
 #include "tests/engine/geometry/geometry_test_util.h"
+#include "tests/support/elevation_frame.h"
 
 #include "engine/base/measureunit.h"
 #include "engine/view/observer.h"
@@ -36,14 +37,7 @@ void LookAlongPlusY(OBSERVER& o) {
 // An elevation observer whose frame is axis-aligned (horizontal angle 0): x across the
 // view, y the depth, z up.
 void AxisElevation(OBSERVER& o) {
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    o.flags = kObserverElevation;
-    o.frame[0] = POINT3D{0, 0, 0, 0};
-    o.frame[1] = POINT3D{1000, 0, 0, 0};
-    o.frame[2] = POINT3D{0, 600, 0, 0};
-    o.frame[3] = POINT3D{0, 0, 800, 0};
-    for (int i = 0; i < 4; ++i)
-        o.frameCam[i] = o.frame[i];
+    SetAxisElevation(o, 1000, 600, 800);
 }
 
 // ---------------------------------------------------------------------------------------

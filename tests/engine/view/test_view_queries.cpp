@@ -2,6 +2,7 @@
 // stores hold, the box-shaped stand-in the editing tests use, and the view normal and the 3D
 // point behind a view point.
 #include "tests/engine/edit/pick_fixture.h"
+#include "tests/support/elevation_frame.h"
 #include "tests/support/view_queries_double.h"
 
 #include "engine/base/list.h"
@@ -806,14 +807,7 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
     EXPECT_EQ(count, 0) << "items already held are not added again";
 
     // In elevation (looking along +y) a segment that runs in depth is not seen at its length.
-    OBSERVER& o = st.elevation;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    o.flags = kObserverElevation;
-    o.frame[1] = POINT3D{1000, 0, 0, 0};
-    o.frame[2] = POINT3D{0, 600, 0, 0};
-    o.frame[3] = POINT3D{0, 0, 800, 0};
-    for (int i = 0; i < 4; ++i)
-        o.frameCam[i] = o.frame[i];
+    SetAxisElevation(st.elevation, 1000, 600, 800);
     Items<COTEITEM> seen;
     ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 1, nullptr, &seen.list, nullptr, nullptr, &count), 1);
     EXPECT_EQ(count, 2);
@@ -1108,14 +1102,7 @@ TEST_F(ViewQueriesDoubleTest, ReadsTheObjectsOfTheStoreAsked) {
 TEST_F(ViewQueriesDoubleTest, ProjectsBoxesThroughTheElevationCamera) {
     const int box = Box(100, 200, 50, 600, 300, 700, 0);
     OBSERVER& o = s->store3D.elevation;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    o.flags = kObserverElevation;
-    o.frame[0] = POINT3D{0, 0, 0, 0};
-    o.frame[1] = POINT3D{1000, 0, 0, 0};
-    o.frame[2] = POINT3D{0, 600, 0, 0};
-    o.frame[3] = POINT3D{0, 0, 800, 0};
-    for (int i = 0; i < 4; ++i)
-        o.frameCam[i] = o.frame[i];
+    SetAxisElevation(o, 1000, 600, 800);
     s->store3D.flags |= kStoreParallel;
 
     // Looking along +y the box shows its x span and its height.
