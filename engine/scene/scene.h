@@ -1674,6 +1674,13 @@ struct ORVEX_API SCENE {
     // ---
 
     // ---- automatic contour (auto_contour.cpp) ----
+    // Computes the contour of the objects of mask for outline code n (the edges of colour class
+    // 35 + n of their plan entries whose height, in millimetres, lies between minimum and
+    // maximum) and appends its paths to the path store, or uses the given CONTOUREDGE list
+    // instead of gathering edges; clearing empties the store first, and a store left without
+    // paths gets one empty path. 1.
+    int BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
+                              LIST* edges, int clearing);
     // ---
 
     // ---- cuts (cuts.cpp) ----
