@@ -237,6 +237,19 @@ TEST_F(AutoContour, TopsOrBottomsAreComparedWithTheRange) {
     }
 }
 
+TEST_F(AutoContour, HeightsAndRangesAreTakenInSceneUnits) {
+    // A scene in centimetres; the unit's own factor is the millimetre: its 870 mm height is
+    // 87 scene units on an altitude of 10, and the range of 950 to 1000 mm is 95 to 100.
+    s->mmPerUnit = 10.0;
+    Add(0, 0, 60, 60, 10, 870);
+    ASSERT_EQ(Build(0, 950, 1000), 1);
+    ASSERT_EQ(s->NbPath(), 1);
+    ASSERT_FALSE(Path(0).empty());
+    EXPECT_EQ(Path(0)[0].z, 97);
+    ASSERT_EQ(Build(0, 1000, 2000), 1);
+    EXPECT_TRUE(Path(0).empty()) << "97 lies below 100";
+}
+
 TEST_F(AutoContour, NothingQualifyingKeepsThePathsOrLeavesOneEmptyPath) {
     Unit(0, 0);
     const Points kept{P(0, 0), P(10, 0)};
