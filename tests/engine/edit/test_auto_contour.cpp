@@ -11,6 +11,8 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/view_queries.h"
 #include "pick_fixture.h"
+#include "platform/kernel/heap.h"
+#include "platform/user/ui_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,8 @@ class AutoContour : public PickScene {
         edges_.Create(15, int(sizeof(CONTOUREDGE)));
     }
     void TearDown() override {
+        // Running out of memory may have shown the engine's box.
+        platform::ui::ClearEvents();
         edges_.Destroy();
         delete views_;
         PickScene::TearDown();
@@ -248,6 +252,25 @@ TEST_F(AutoContour, HeightsAndRangesAreTakenInSceneUnits) {
     EXPECT_EQ(Path(0)[0].z, 97);
     ASSERT_EQ(Build(0, 1000, 2000), 1);
     EXPECT_TRUE(Path(0).empty()) << "97 lies below 100";
+}
+
+TEST_F(AutoContour, RunningOutOfMemoryStopsQuietlyAtAnyPoint) {
+    Unit(0, 0);
+    Unit(600, 0);
+    // Memory runs out after a growing number of allocations: every run answers 1 and leaks
+    // nothing, until one runs through to the whole contour.
+    bool whole = false;
+    for (int skip = 0; skip < 400 && !whole; ++skip) {
+        SCOPED_TRACE(skip);
+        platform::HeapInjectFailures(skip, 1000000);
+        const int r = Build();
+        platform::HeapClearFailures();
+        ASSERT_EQ(r, 1);
+        whole = s->NbPath() == 1 && Path(0).size() == 5;
+    }
+    EXPECT_TRUE(whole);
+    ASSERT_EQ(Build(), 1);
+    EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, 0}, {1200, 0}, {1200, 600}, {0, 600}, {0, 0}}));
 }
 
 TEST_F(AutoContour, NothingQualifyingKeepsThePathsOrLeavesOneEmptyPath) {
