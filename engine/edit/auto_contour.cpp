@@ -122,12 +122,14 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
     auto pairable = [](const CONTOUREDGE& e) {
         return Kind(e) == 0 && !(e.flags & (kContourExcluded | kContourDropDangling));
     };
-    for (int a = 0; a < list->count; ++a) {
+    // The list does not grow here: its items stay where they are.
+    CONTOUREDGE* edges = Edges(list);
+    for (int a = 0; edges && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            if (b == a) continue;
-            CONTOUREDGE A = Edges(list)[a];
-            CONTOUREDGE B = Edges(list)[b];
-            if (!pairable(A) || !pairable(B) || A.start.z != B.start.z) continue;
+            if (!pairable(edges[a])) break;
+            if (b == a || !pairable(edges[b]) || edges[a].start.z != edges[b].start.z) continue;
+            CONTOUREDGE A = edges[a];
+            CONTOUREDGE B = edges[b];
             const POINT2D as = Plan(A.start), ae = Plan(A.end), bs = Plan(B.start),
                           be = Plan(B.end);
             // Which ends move: A's start with B's end, or A's end with B's start.
@@ -154,8 +156,8 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
             if (crosses(aFixed, aMoving, A.tag) || crosses(bFixed, bMoving, B.tag)) continue;
             aMoving.x = bMoving.x = x.x;
             aMoving.y = bMoving.y = x.y;
-            Edges(list)[a] = A;
-            Edges(list)[b] = B;
+            edges[a] = A;
+            edges[b] = B;
         }
     }
 }
@@ -201,9 +203,9 @@ void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
 // side, given once each way, goes altogether.
 void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
     const int32_t h = t.t8 / 2;
-    for (int a = 0; a < list->count; ++a) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            CONTOUREDGE* e = Edges(list);
             if (Excluded(e[a])) break;
             if (b == a || Excluded(e[b])) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -225,9 +227,9 @@ void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
 
 // Step 7: of two long edges running side by side within 50 mm, the right-hand one stays.
 void DropNearParallel(LIST* list, const TOLERANCES& t) {
-    for (int a = 0; a < list->count; ++a) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            CONTOUREDGE* e = Edges(list);
             if (Excluded(e[a]) || PlanLength(e[a]) <= 2.0 * t.t50) break;
             if (b == a || Excluded(e[b]) || e[b].start.z != e[a].start.z) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -246,9 +248,9 @@ void DropNearParallel(LIST* list, const TOLERANCES& t) {
 
 // Step 8: edges lying along another edge, then edges shorter than 8 mm.
 void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
-    for (int a = 0; a < list->count; ++a) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            CONTOUREDGE* e = Edges(list);
             if (Excluded(e[a])) break;
             if (b == a || Excluded(e[b])) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -257,7 +259,6 @@ void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
                 e[a].flags |= kContourExcluded;
         }
     }
-    CONTOUREDGE* e = Edges(list);
     for (int i = 0; e && i < list->count; ++i)
         if (PlanLength(e[i]) < t.t8) e[i].flags |= kContourExcluded;
 }
@@ -347,8 +348,9 @@ void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
                 bounded.s = open.s = smallest ? 2.0 : -2.0;
                 const double bx = double(tip.x) - base.x, by = double(tip.y) - base.y;
                 const double baseLength = std::hypot(bx, by);
-                for (int k = 0; k < list->count; ++k) {
-                    const CONTOUREDGE e = Edges(list)[k];
+                const CONTOUREDGE* edges = Edges(list);
+                for (int k = 0; edges && k < list->count; ++k) {
+                    const CONTOUREDGE e = edges[k];
                     if (Excluded(e)) continue;
                     const bool startNear = e.start.IsNear(&tip, t.t8) != 0;
                     const bool endNear = e.end.IsNear(&tip, t.t8) != 0;
