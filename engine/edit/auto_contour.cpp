@@ -90,9 +90,9 @@ bool IsFreeEnd(LIST* list, int i, const POINT3D& end, int32_t tol, int* touching
     return !found;
 }
 
-// ---- the steps ----
+// ---- the passes over the edges, in the order the contour runs them ----
 
-// Step 1: the edges of code 35 + n of the objects whose top (or bottom) lies in the range.
+// The edges of code 35 + n of the objects whose top (or bottom) lies in the range.
 bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
                  LIST* edges) {
     const int selected = mask ? s->GetSelectionNb(mask) : 0;
@@ -116,7 +116,7 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
     return true;
 }
 
-// Step 2: kind-0 edges whose ends stop short of each other near a corner meet at the
+// Kind-0 edges whose ends stop short of each other near a corner meet at the
 // crossing of their lines, unless an extension would cross another object.
 void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
     auto pairable = [](const CONTOUREDGE& e) {
@@ -162,7 +162,7 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Step 4: free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
+// Free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
 // object within 300 mm.
 void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
@@ -185,7 +185,7 @@ void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Step 5: edges dropped when they dangle go while one of their ends is free.
+// Edges dropped when they dangle go while one of their ends is free.
 void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
     for (bool changed = true; changed;) {
         changed = false;
@@ -199,7 +199,7 @@ void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Step 6: of two edges over the same ends the higher (the lower with flag 1) stays; a shared
+// Of two edges over the same ends the higher (the lower with flag 1) stays; a shared
 // side, given once each way, goes altogether.
 void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
     const int32_t h = t.t8 / 2;
@@ -225,7 +225,7 @@ void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
     }
 }
 
-// Step 7: of two long edges running side by side within 50 mm, the right-hand one stays.
+// Of two long edges running side by side within 50 mm, the right-hand one stays.
 void DropNearParallel(LIST* list, const TOLERANCES& t) {
     CONTOUREDGE* e = Edges(list);
     for (int a = 0; e && a < list->count; ++a) {
@@ -246,7 +246,7 @@ void DropNearParallel(LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Step 8: edges lying along another edge, then edges shorter than 8 mm.
+// Edges lying along another edge, then edges shorter than 8 mm.
 void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
     CONTOUREDGE* e = Edges(list);
     for (int a = 0; e && a < list->count; ++a) {
@@ -263,7 +263,7 @@ void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
         if (PlanLength(e[i]) < t.t8) e[i].flags |= kContourExcluded;
 }
 
-// Step 9: an edge whose left side another object covers (the probe point inside it) goes.
+// An edge whose left side another object covers (the probe point inside it) goes.
 void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
@@ -294,7 +294,7 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
     }
 }
 
-// Step 11: kind-6 edges go into paths as they stand, one path per tag run.
+// Kind-6 edges go into paths as they stand, one path per tag run.
 void AddDirectPaths(SCENE* s, LIST* list, int n, int flags) {
     bool any = false;
     int32_t tag = 0;
@@ -321,7 +321,7 @@ struct CANDIDATE {
     POINT3D nearEnd{}, farEnd{};
 };
 
-// Step 12: chains grown from each anchor edge, preferring edges that lead back to an anchor
+// Chains grown from each anchor edge, preferring edges that lead back to an anchor
 // or against another object, and turning the way the outline flags ask.
 void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
     const int preferredDirection = (flags & kKeepRightHand) ? 1 : 0;
