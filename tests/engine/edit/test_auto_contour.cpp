@@ -199,6 +199,19 @@ TEST_F(AutoContour, EndsOfKindsTwoThreeAndSevenAreNotExtended) {
     }
 }
 
+TEST_F(AutoContour, AnEndTouchingAKindFiveEdgeCountsAsFree) {
+    Add(850, -3000, 100, 3000, 0, 2500, OBJTYPE_WALL);
+    // The front ends on a return of kind 5 (or of kind 0); tags of no object.
+    for (const int kind : {5, 0}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(BuildFrom({Edge(0, -600, 600, -600, kContourAnchor, 0, 0, 7),
+                             Edge(600, -600, 600, -300, 0, kind, 0, 8)}),
+                  1);
+        const auto* e = static_cast<const CONTOUREDGE*>(edges_.UseItems());
+        EXPECT_EQ(e[0].end.x, kind == 5 ? 850 : 600);
+    }
+}
+
 TEST_F(AutoContour, EdgesUnderAnotherObjectGoOnlyWhenAsked) {
     const int unit = Unit(0, 0);
     // A tall unit over the right-hand part of the base unit, without contour edges itself.
