@@ -448,6 +448,19 @@ TEST_F(AutoContour, TheChainTakesTheEdgeThatLeadsBackToAnAnchor) {
     EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, 0}, {1000, 0}, {1000, -500}, {2000, -500}}));
 }
 
+TEST_F(AutoContour, FlagEightReversesTheTurningPreference) {
+    // From (1000, 0) the chain may turn left or right, both toward anchors: it turns right
+    // growing from its end, and left with flag 8.
+    for (const int flags : {0, 8}) {
+        ASSERT_EQ(
+            BuildFrom({Edge(0, 0, 1000, 0), Edge(1000, 0, 1000, 500), Edge(1000, 0, 1000, -500)},
+                      flags),
+            1);
+        ASSERT_EQ(s->NbPath(), 2) << flags;
+        EXPECT_EQ(Plan(Path(0)).back(), (std::pair<int, int>{1000, flags ? 500 : -500})) << flags;
+    }
+}
+
 TEST_F(AutoContour, GivenEdgesAreWorkedInPlace) {
     ASSERT_EQ(BuildFrom({Edge(0, 0, 1000, 0), Edge(1000, 0, 0, 0)}), 1);
     ASSERT_EQ(edges_.count, 2);
