@@ -197,6 +197,21 @@ TEST_F(AutoLinear, WithoutOutlineTypesNothingIsPlacedOrRemoved) {
     EXPECT_FALSE(Deleted(plinth));
 }
 
+TEST_F(AutoLinear, TheContourIsBuiltIntoAnEmptiedStore) {
+    // Paths of the user's: the article must not be laid along them.
+    AddScenePath({{0, 0, 0, 0}, {2000, 0, 0, 0}});
+    AddScenePath({{0, 1000, 0, 0}, {2000, 1000, 0, 0}});
+    OBJECT plinth;
+    std::memset(&plinth, 0, sizeof plinth);
+    ASSERT_EQ(plinth.InitFromReference("DEMO", "PLI240", 0, 0), 1);
+    const int before = s->GetObjectNb();
+    EXPECT_EQ(s->PutCatalogObjectOnContour(&plinth, 0, 4, 0, 300, 0), 0)
+        << "no object gives a contour here";
+    EXPECT_EQ(s->GetObjectNb(), before);
+    EXPECT_TRUE(StoreIsBlank());
+    EXPECT_EQ(s->PutCatalogObjectOnContour(nullptr, 0, 4, 0, 300, 0), 0);
+}
+
 // ---- tile layers ----
 
 // A tile article of the test category: 200 x 200, 8 thick.
