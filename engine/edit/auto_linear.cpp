@@ -294,8 +294,8 @@ int SCENE::AutoPutTileLayers() {
                     break;
                 }
                 // The emptied store's blank path gives way to the band.
-                RemovePath(0);
-                CutPathByFaces(0, host);
+                if (NbPath() > 1 && PathNbPoint(0) == 0) RemovePath(0);
+                CutPathByFaces(NbPath() - 1, host);
 
                 OBJECT tile;
                 std::memset(&tile, 0, sizeof tile);

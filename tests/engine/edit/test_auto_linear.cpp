@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -327,6 +329,54 @@ TEST_F(CornerTiles, TheBandCoversTheWallFaceBetweenBottomAndTop) {
     const std::vector<std::array<int32_t, 3>> want = {
         {1100, 200, 300}, {1100, 200, 900}, {0, 200, 900}, {0, 200, 300}, {1100, 200, 300}};
     EXPECT_EQ(got, want);
+}
+
+// The band is cut to the host wall's face less the openings in it: the walls and the door get
+// their two faces by hand, as the 3D entries would give them.
+TEST_F(CornerTiles, TheBandIsCutToTheHostFaceRoundTheOpenings) {
+    Room();
+    OBJECT door;
+    door.InitAsKind(OBJTYPE_DOOR, 0);
+    door.size = POINT3D{400, 50, 2000, 0};
+    door.pos = POINT3D{400, 75, 0, 0};
+    door.host = door.parent = -1;
+    door.setDistanceStart = door.setDistanceEnd = -1;
+    const int d = s->InsertObjectWithConstituents(&door, -1, 0);
+    ASSERT_GE(d, 0);
+    auto faces = [&](int r, int32_t x0, int32_t x1, int32_t h) {
+        for (int32_t y : {200, 0}) {
+            const POINT3D f[5] = {
+                {x0, y, 0, 0}, {x1, y, 0, 0}, {x1, y, h, 0}, {x0, y, h, 0}, {x0, y, 0, 0}};
+            AddTestPart(s, r, 0, 0, 1, 1, f, 5);
+        }
+    };
+    faces(first_, 0, 1100, 2500);
+    faces(d, 400, 800, 2000);
+    AddLayer("DEMO", "CARREAU20", 0, 600, 0);
+    AddLayer("DEMO", "CARREAU20", 2200, 3000, 0); // above the wall's top
+    const int before = s->GetObjectNb();
+    s->AutoPutTileLayers();
+    // The pieces laid on the first wall, as plan x range and height range.
+    std::vector<std::array<int32_t, 4>> pieces;
+    for (int r = before; r < s->GetObjectNb(); ++r) {
+        int32_t n = 0;
+        const auto* pts = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
+        ASSERT_GT(n, 0);
+        std::array<int32_t, 4> box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        bool onFirst = true;
+        for (int i = 0; i < n; ++i) {
+            onFirst = onFirst && pts[i].y == 200;
+            box = {std::min(box[0], pts[i].x), std::max(box[1], pts[i].x),
+                   std::min(box[2], pts[i].z), std::max(box[3], pts[i].z)};
+        }
+        if (onFirst) pieces.push_back(box);
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {
+        return a[2] != b[2] ? a[2] < b[2] : a[0] < b[0];
+    });
+    const std::vector<std::array<int32_t, 4>> want = {
+        {0, 400, 0, 600}, {800, 1100, 0, 600}, {0, 1100, 2200, 2500}};
+    EXPECT_EQ(pieces, want) << "either side of the door, and no higher than the wall";
 }
 
 TEST_F(CornerTiles, AnEmptyCatalogueNameSkipsTheLayer) {
