@@ -582,8 +582,11 @@ int SCENE::SetObjectPossibleCuts(int32_t rank, unsigned alternative) {
 void SCENE::UpdateObjectEndCuts(int rank, int withNeighbours) {
     OBJECT* o = UseObject(rank);
     if (!o) return;
+    const bool mitredLinear = o->kind == OBJTYPE_LINEAR && o->subKind == 1;
     if (!o->IsWithStdCuts()) {
-        if (o->kind == OBJTYPE_PLANARTICLE) UpdateObject(rank, 0);
+        // A mitred linear piece comes here from its size edits only: without an update it
+        // would keep the drawing of its former size.
+        if (o->kind == OBJTYPE_PLANARTICLE || mitredLinear) UpdateObject(rank, 0);
         return;
     }
     o->UpdateEndCutsFromChoices();
@@ -592,7 +595,7 @@ void SCENE::UpdateObjectEndCuts(int rank, int withNeighbours) {
         if (withNeighbours) SyncNeighbourCuts(rank);
         return;
     }
-    if (o->kind == OBJTYPE_LINEAR && o->subKind == 1) {
+    if (mitredLinear) {
         POINT3D rebuilt[5];
         int count = 0;
         o->BuildPathFromCuts(rebuilt, &count, 0, 0);

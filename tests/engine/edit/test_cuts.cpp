@@ -571,6 +571,112 @@ TEST_F(Cuts, StandardChoicesSetTheEndsAndTheJoinedPieceFollows) {
     EXPECT_EQ(+O(second)->endCut[0], 2);
 }
 
+TEST_F(Cuts, AMitredLinearPieceRebuildsItsPathFromItsCuts) {
+    OBJECT o = Piece(1000, 100, {0, 0, 0, 0}, 0, false);
+    o.kind = OBJTYPE_LINEAR;
+    o.subKind = 1;
+    o.blockChoices[0] = int16_t(mitre[0]);
+    o.blockChoices[1] = int16_t(straight[1]);
+    o.cutAngle[0] = 3 * kPi / 4;
+    const int rank = Add(o);
+    const std::vector<POINT3D> stale = {
+        {1, 1, 0, 0}, {2, 2, 0, 0}, {3, 3, 0, 0}, {4, 4, 0, 0}, {5, 5, 0, 0}};
+    ASSERT_EQ(s->SetObjectExtraData(rank, 0, stale.data(), int(stale.size())), 1);
+    builders_.Reset();
+    s->UpdateObjectEndCuts(rank, 1);
+    EXPECT_EQ(+O(rank)->endCut[0], 2);
+    EXPECT_EQ(+O(rank)->endCut[1], 1);
+    POINT3D expected[5];
+    int count = 0;
+    O(rank)->BuildPathFromCuts(expected, &count, 0, 0);
+    ASSERT_EQ(count, 4);
+    int32_t n = 0;
+    const POINT3D* path = s->UseObjectPath(rank, &n);
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(n, 5) << "rebuilt in place";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(+path[i].x, +expected[i].x) << i;
+        EXPECT_EQ(+path[i].y, +expected[i].y) << i;
+    }
+    EXPECT_EQ(+path[4].x, 5) << "the points past the four are left";
+    EXPECT_FALSE(builders_.calls.empty()) << "the piece is rebuilt";
+
+    // Without cut choices, a resized mitred piece is still rebuilt on its new size.
+    O(rank)->blockChoices[0] = O(rank)->blockChoices[1] = -1;
+    builders_.Reset();
+    const POINT3D wider{1500, 100, 40, 0};
+    EXPECT_EQ(s->SetObjectDim(rank, &wider), 1);
+    EXPECT_FALSE(builders_.calls.empty());
+    // Another kind is left as it is.
+    O(rank)->kind = OBJTYPE_STANDARD;
+    builders_.Reset();
+    s->UpdateObjectEndCuts(rank, 1);
+    EXPECT_TRUE(builders_.calls.empty());
+}
+
+// ---- walls ----
+
+// A wall record along +y through x, its thickness on the side of smaller x.
+OBJECT WallAlongY(int32_t x) {
+    OBJECT w;
+    w.InitAsKind(OBJTYPE_WALL, 0);
+    w.size = {4000, 200, 2500, 0};
+    w.pos = {x, -2000, 0, 0};
+    w.angle = kPi / 2;
+    w.wallHeight = 2500;
+    w.mmPerUnit = 1;
+    w.host = w.parent = -1;
+    w.neighbour[0] = w.neighbour[1] = -1;
+    return w;
+}
+
+// A wall record along +x through y, its thickness on the side of larger y.
+OBJECT WallAlongX(int32_t y) {
+    OBJECT w = WallAlongY(0);
+    w.pos = {-3000, y, 0, 0};
+    w.angle = 0;
+    w.size.x = 8000;
+    return w;
+}
+
+// Waits for the automatic contour of the wall segments: with its least form no path comes
+// out, and the outline is left unclipped.
+TEST_F(Cuts, DISABLED_ALaidPieceAgainstAWallStopsAtItsFace) {
+    struct Case {
+        const char* what;
+        OBJECT wall;
+        POINT2D origin;
+        int32_t length, depth;
+    };
+    // The piece reaches from x = -1200 (a butt end) to 2000, y 0 to 600, front on y = 600.
+    const Case cases[] = {
+        // The wall across the end covers x -600 to -400: the part holding the front's middle
+        // stays.
+        {"an end wall", WallAlongY(-400), {-400, 0}, 2400, 600},
+        // The back wall covers y -100 to 100: the depth stops at 100.
+        {"a back wall", WallAlongX(-100), {-1200, 100}, 3200, 500},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FreeTestScene(s);
+        s = NewTestScene();
+        OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
+        a.endCut[0] = 3;
+        const int rank = Add(a);
+        Add(k.wall);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        const int paths = s->NbPath();
+        PlanList out;
+        POINT2D origin{};
+        int32_t size[2] = {0, 0};
+        ASSERT_EQ(s->ComputeObjectCutGeometry(O(rank), &out, &origin, size, 600), 1);
+        EXPECT_EQ(Text({origin}), Text({k.origin})) << Text(out.Points());
+        EXPECT_EQ(size[0], k.length);
+        EXPECT_EQ(size[1], k.depth);
+        EXPECT_EQ(s->NbPath(), paths) << "the path store is put back";
+    }
+}
+
 // ---- alternatives at a corner ----
 
 TEST_F(Cuts, TheAlternativesAtACornerFollowTheEndKind) {
