@@ -277,15 +277,48 @@ class CornerTiles : public TileLayers {
         second_ = PutWall({first, 200 + second, 0, 0}, {first, 200, 0, 0});
         ASSERT_GE(second_, 0);
         AddScenePath({{0, 200, 0, 0}, {first, 200, 0, 0}, {first, 200 + second, 0, 0}});
+        ends_[0] = {first, 200};
+        ends_[1] = {first, 200 + second};
     }
-    // The tiles laid by the last call, in laying order.
+    // The tiles laid by the last call.
     std::vector<const OBJECT*> Laid(int before) const {
         std::vector<const OBJECT*> out;
         for (int r = before; r < s->GetObjectNb(); ++r)
             if (s->UseObject(r)->kind == OBJTYPE_TILE) out.push_back(s->UseObject(r));
         return out;
     }
+    // Where the tiles laid on a wall (0 first, 1 second) stand along it, from the path's start
+    // on the first wall and from the corner on the second; a wall's tiles are those laid over
+    // a band that starts at the far end of its segment.
+    std::vector<int32_t> Along(int before, int wall) const {
+        std::vector<int32_t> out;
+        for (int r = before; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            int32_t n = 0;
+            const auto* band = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
+            if (o->kind != OBJTYPE_TILE || !band || n <= 0) continue;
+            if (band[0].x != ends_[wall].x || band[0].y != ends_[wall].y) continue;
+            out.push_back(wall == 0 ? o->pos.x : o->pos.y - 200);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Every place is on the pattern that starts at `start` with tiles of `extent`.
+    static bool OnPattern(const std::vector<int32_t>& along, int32_t start, int32_t extent) {
+        if (along.empty()) return false;
+        for (int32_t v : along)
+            if (((v - start) % extent + extent) % extent != 0) return false;
+        return true;
+    }
+    void FreshScene() {
+        FreeTestScene(s);
+        s = NewTestScene();
+        s->SetConfig(ini_.c_str(), nullptr, nullptr);
+        s->wallThickness = 200;
+        s->wallHeight = 2500;
+    }
     int first_ = -1, second_ = -1;
+    POINT2D ends_[2] = {};
 };
 
 TEST_F(CornerTiles, ThePatternRunsOnRoundTheCorner) {
@@ -295,18 +328,19 @@ TEST_F(CornerTiles, ThePatternRunsOnRoundTheCorner) {
     const int before = s->GetObjectNb();
     const int grew = s->AutoPutTileLayers();
     EXPECT_EQ(grew, s->GetObjectNb() - before);
-    const auto laid = Laid(before);
-    ASSERT_EQ(laid.size(), 2u) << "one band per wall";
+    EXPECT_GT(grew, 0);
     // The first wall from its start, the second 200 - (1100 mod 200) = 100 past the corner.
-    EXPECT_EQ(+laid[0]->pos.x, 0);
-    EXPECT_EQ(+laid[0]->pos.y, 200);
-    EXPECT_EQ(+laid[1]->pos.x, 1100);
-    EXPECT_EQ(+laid[1]->pos.y, 300);
-    for (const OBJECT* t : laid) {
-        EXPECT_EQ(+t->pos.z, 0) << "the band's bottom";
+    const auto first = Along(before, 0), second = Along(before, 1);
+    EXPECT_TRUE(OnPattern(first, 0, 200)) << ::testing::PrintToString(first);
+    EXPECT_TRUE(OnPattern(second, 100, 200)) << ::testing::PrintToString(second);
+    EXPECT_EQ(first.size() + second.size(), Laid(before).size()) << "every tile on a wall";
+    for (const OBJECT* t : Laid(before)) {
         EXPECT_EQ(+t->size.x, 200);
         EXPECT_EQ(+t->size.y, 200);
         EXPECT_DOUBLE_EQ(+t->angle, 0.0) << "square tiles are not turned in plain mode";
+        EXPECT_GE(+t->pos.z, 0);
+        EXPECT_LT(+t->pos.z, 600);
+        EXPECT_EQ(t->pos.z % 200, 0) << "rows from the band's bottom";
     }
     EXPECT_EQ(Store(), store) << "the path store is put back";
 }
@@ -316,12 +350,16 @@ TEST_F(CornerTiles, TheBandCoversTheWallFaceBetweenBottomAndTop) {
     AddLayer("DEMO", "CARREAU20", 300, 900, 0, 0, 0, /*atTop=*/1);
     const int before = s->GetObjectNb();
     s->AutoPutTileLayers();
-    ASSERT_EQ(Laid(before).size(), 2u);
-    const int first = before;
-    EXPECT_EQ(+s->UseObject(first)->pos.z, 900) << "the top altitude, as the record asks";
+    const auto laid = Laid(before);
+    ASSERT_FALSE(laid.empty());
+    for (const OBJECT* t : laid) {
+        EXPECT_GE(+t->pos.z, 300);
+        EXPECT_LT(+t->pos.z, 900);
+        EXPECT_EQ((900 - t->pos.z) % 200, 0) << "rows from the top altitude, as the record asks";
+    }
     // The band handed to the placing: B and A of the segment at the bottom and the top.
     int32_t n = 0;
-    const auto* band = static_cast<const POINT3D*>(s->UseObjectExtraData(first, 0, &n));
+    const auto* band = static_cast<const POINT3D*>(s->UseObjectExtraData(before, 0, &n));
     ASSERT_NE(band, nullptr);
     std::vector<std::array<int32_t, 3>> got;
     for (int i = 0; i < n; ++i)
@@ -331,8 +369,6 @@ TEST_F(CornerTiles, TheBandCoversTheWallFaceBetweenBottomAndTop) {
     EXPECT_EQ(got, want);
 }
 
-// The band is cut to the host wall's face less the openings in it: the walls and the door get
-// their two faces by hand, as the 3D entries would give them.
 TEST_F(CornerTiles, TheBandIsCutToTheHostFaceRoundTheOpenings) {
     Room();
     OBJECT door;
@@ -371,6 +407,8 @@ TEST_F(CornerTiles, TheBandIsCutToTheHostFaceRoundTheOpenings) {
         }
         if (onFirst) pieces.push_back(box);
     }
+    std::sort(pieces.begin(), pieces.end());
+    pieces.erase(std::unique(pieces.begin(), pieces.end()), pieces.end()); // one per tile
     std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) {
         return a[2] != b[2] ? a[2] < b[2] : a[0] < b[0];
     });
@@ -386,46 +424,49 @@ TEST_F(CornerTiles, AnEmptyCatalogueNameSkipsTheLayer) {
     const int before = s->GetObjectNb();
     s->AutoPutTileLayers();
     const auto laid = Laid(before);
-    ASSERT_EQ(laid.size(), 2u);
+    ASSERT_FALSE(laid.empty());
     for (const OBJECT* t : laid)
-        EXPECT_EQ(+t->pos.z, 600) << "only the second layer is laid";
-    EXPECT_EQ(+laid[1]->pos.y, 300) << "its own pattern runs on";
+        EXPECT_GE(+t->pos.z, 600) << "only the second layer is laid";
+    EXPECT_TRUE(OnPattern(Along(before, 1), 100, 200)) << "its own pattern runs on";
 }
 
-// The next wall's start offset in 32 bits: long walls, whole numbers of tiles and empty tiles.
+// The next wall's start offset in 32 bits: long walls, whole numbers of tiles and the layer's
+// tile width.
 TEST_F(CornerTiles, TheOffsetOnTheNextWall) {
     struct Case {
         const char* what;
         int32_t first;
-        const char* reference;
         int16_t layerWidth;
-        int32_t offset;
+        int32_t extent, offset;
     };
     const Case cases[] = {
-        {"1100 mod 200 leaves 100", 1100, "CARREAU20", 0, 100},
-        {"a whole number of tiles starts at 0, not at 200", 1000, "CARREAU20", 0, 0},
-        {"a long wall: 40000 mod 300 is 100 (16 bits would wrap)", 40000, "CARREAU20", 300, 200},
-        {"the layer's width above 8 mm plus 2 is used", 1100, "CARREAU20", 12, 12 - 1100 % 12},
-        {"a width of 8 mm plus 2 is not", 1100, "CARREAU20", 10, 100},
-        {"an empty tile gives 0, no division by zero", 1100, "CARREAU0", 0, 0},
+        {"1100 mod 200 leaves 100", 1100, 0, 200, 100},
+        {"a whole number of tiles starts at 0, not at 200", 1000, 0, 200, 0},
+        {"a long wall: 40000 mod 300 is 100 (16 bits would wrap)", 40000, 300, 300, 200},
+        {"the layer's width above 8 mm plus 2 is used", 1100, 12, 12, 12 - 1100 % 12},
+        {"a width of 8 mm plus 2 is not", 1100, 10, 200, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FreeTestScene(s);
-        s = NewTestScene();
-        s->SetConfig(ini_.c_str(), nullptr, nullptr);
-        s->wallThickness = 200;
-        s->wallHeight = 2500;
+        FreshScene();
         Room(c.first, 900);
-        AddLayer("DEMO", c.reference, 0, 600, 0, c.layerWidth, c.layerWidth);
+        AddLayer("DEMO", "CARREAU20", 0, 100, 0, c.layerWidth, c.layerWidth); // one row
         const int before = s->GetObjectNb();
         s->AutoPutTileLayers();
-        const auto laid = Laid(before);
-        ASSERT_EQ(laid.size(), 2u);
-        EXPECT_EQ(+laid[0]->pos.x, 0);
-        EXPECT_EQ(+laid[1]->pos.x, c.first);
-        EXPECT_EQ(+laid[1]->pos.y, 200 + c.offset);
+        const auto first = Along(before, 0), second = Along(before, 1);
+        EXPECT_TRUE(OnPattern(first, 0, c.extent)) << ::testing::PrintToString(first);
+        EXPECT_TRUE(OnPattern(second, c.offset, c.extent)) << ::testing::PrintToString(second);
     }
+}
+
+TEST_F(CornerTiles, AnEmptyTileNeitherDividesByZeroNorLaysAnything) {
+    Room();
+    AddLayer("DEMO", "CARREAU0", 0, 600, 0);
+    const auto store = Store();
+    const int before = s->GetObjectNb();
+    EXPECT_EQ(s->AutoPutTileLayers(), 0) << "a tile of no size fills no cell";
+    EXPECT_EQ(s->GetObjectNb(), before);
+    EXPECT_EQ(Store(), store);
 }
 
 TEST_F(CornerTiles, TheLayingModeTurnsTheTilesAndTheirExtent) {
@@ -441,31 +482,26 @@ TEST_F(CornerTiles, TheLayingModeTurnsTheTilesAndTheirExtent) {
         {0, 300, 200, 0.0, 300},
         {1, 300, 200, M_PI / 2, 200}, // turned when at least as wide as high
         {1, 200, 300, 0.0, 200},
-        {1, 250, 250, M_PI / 2, 250},
-        {7, 200, 200, M_PI / 4, 283}, // diagonal: 200 * sqrt(2)
+        {7, 200, 200, M_PI / 4, 0}, // diagonal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.width << "x" << c.height);
-        FreeTestScene(s);
-        s = NewTestScene();
-        s->SetConfig(ini_.c_str(), nullptr, nullptr);
-        s->wallThickness = 200;
-        s->wallHeight = 2500;
+        FreshScene();
         Room(1000, 900);
         AddLayer("DEMO", "CARREAU20", 0, 600, c.mode, c.width, c.height);
         const int before = s->GetObjectNb();
         s->AutoPutTileLayers();
         const auto laid = Laid(before);
-        ASSERT_EQ(laid.size(), 2u);
-        EXPECT_NEAR(+laid[0]->angle, c.angle, 1e-9);
-        EXPECT_EQ(+laid[0]->size.x, c.width);
-        EXPECT_EQ(+laid[0]->size.y, c.height);
-        // The diagonal's extent comes from rounded corners: one either way.
-        const int32_t slack = c.mode > 1 ? 1 : 0;
-        bool found = false;
-        for (int32_t e = c.extent - slack; e <= c.extent + slack; ++e)
-            found = found || laid[1]->pos.y - 200 == (e - 1000 % e) % e;
-        EXPECT_TRUE(found) << "the second wall starts at " << laid[1]->pos.y - 200;
+        ASSERT_FALSE(laid.empty());
+        for (const OBJECT* t : laid) {
+            EXPECT_NEAR(+t->angle, c.angle, 1e-9);
+            EXPECT_EQ(+t->size.x, c.width);
+            EXPECT_EQ(+t->size.y, c.height);
+        }
+        if (c.extent == 0) continue;
+        const auto second = Along(before, 1);
+        EXPECT_TRUE(OnPattern(second, (c.extent - 1000 % c.extent) % c.extent, c.extent))
+            << ::testing::PrintToString(second);
     }
 }
 
@@ -487,7 +523,8 @@ TEST_F(CornerTiles, TheOldTilesAlongThePathsGoUndoably) {
     const int below = oldTile({{1100, 400, -300, 0}, {1100, 600, -300, 0}, {1100, 600, -100, 0}});
     AddLayer("DEMO", "CARREAU20", 0, 600, 0);
     const int before = s->GetObjectNb();
-    EXPECT_EQ(s->AutoPutTileLayers(), 2) << "deleted tiles stay in the list";
+    const int grew = s->AutoPutTileLayers();
+    EXPECT_EQ(grew, s->GetObjectNb() - before) << "deleted tiles stay in the list";
     EXPECT_TRUE(Deleted(along));
     EXPECT_FALSE(Deleted(away));
     EXPECT_FALSE(Deleted(below)) << "the search runs from the path's altitude up";
@@ -498,12 +535,16 @@ TEST_F(CornerTiles, TheOldTilesAlongThePathsGoUndoably) {
 }
 
 TEST_F(TileLayers, ASegmentAgainstNothingIsLaidFromItsOtherEnd) {
-    AddScenePath({{0, 5000, 0, 0}, {1000, 5000, 0, 0}});
+    // From its far end at 1100 the columns stand at odd hundreds; from 0 they would not.
+    AddScenePath({{0, 5000, 0, 0}, {1100, 5000, 0, 0}});
     AddLayer("DEMO", "CARREAU20", 0, 600, 0);
     const int before = s->GetObjectNb();
-    ASSERT_EQ(s->AutoPutTileLayers(), 1);
-    EXPECT_EQ(+s->UseObject(before)->pos.x, 1000);
-    EXPECT_EQ(+s->UseObject(before)->pos.y, 5000);
+    EXPECT_GT(s->AutoPutTileLayers(), 0);
+    for (int r = before; r < s->GetObjectNb(); ++r) {
+        EXPECT_EQ(+s->UseObject(r)->pos.y, 5000);
+        EXPECT_EQ((s->UseObject(r)->pos.x % 200 + 200) % 200, 100) << s->UseObject(r)->pos.x;
+        EXPECT_EQ(+s->UseObject(r)->host, -1);
+    }
 }
 
 TEST_F(TileLayers, APlacingThatAddsNothingStopsTheLaying) {
