@@ -12,6 +12,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/user/ui_driver.h"
+#include "tests/support/view_queries_double.h"
 
 #include <gtest/gtest.h>
 
@@ -101,29 +102,76 @@ class AutoLinear : public finishtest::DemoFinishesScene {
 
 // ---- linear articles ----
 
-TEST_F(AutoLinear, PlacingAPlinthReplacesThePlinthsOfItsTypeOnly) {
-    const int oldA = Put("PLI240", 0, 0);
-    const int oldB = Put("PLI240", 3000, 0);
+// The view queries' double gives every box its footprint as contour edges, so that the
+// contour runs round the base units.
+TEST_F(AutoLinear, PlacingAPlinthReplacesThePlinthsOfItsTypeAlongTheFreshContour) {
+    ScopedViewQueries views(s);
+    ASSERT_GE(Put("MB1P060", 0, 0), 0);
+    ASSERT_GE(Put("MB1P060", 600, 0), 0);
+    const int oldA = Put("PLI240", 5000, 5000);
+    const int oldB = Put("PLI240", 8000, 5000);
     const int cornice = Put("CORN240", 0, 0, 2200);
     ASSERT_GE(cornice, 0);
-    AddScenePath({{0, 0, 0, 0}, {500, 0, 0, 0}});
+    AddScenePath({{0, 3000, 0, 0}, {500, 3000, 0, 0}});
     const int before = s->GetObjectNb();
 
     const int placed = s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, 0);
     EXPECT_EQ(placed, s->GetObjectNb() - before) << "the count placed";
+    ASSERT_GT(placed, 0);
     EXPECT_TRUE(Deleted(oldA));
     EXPECT_TRUE(Deleted(oldB));
     EXPECT_FALSE(Deleted(cornice)) << "another outline type stays";
     // Deleted, not removed: the old ones are still in the list for undo.
     EXPECT_EQ(Reference(oldA), "PLI240");
-    for (int r = before; r < s->GetObjectNb(); ++r)
+    EXPECT_EQ(+s->UseObject(oldA)->pos.x, 5000);
+    // The new ones follow the outline of the two units, not the user's path nor the old ones.
+    int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    for (int r = before; r < s->GetObjectNb(); ++r) {
         EXPECT_EQ(Reference(r), "PLI240") << "new pieces are the article";
+        EXPECT_FALSE(Deleted(r));
+        int32_t n = 0;
+        const auto* pts = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
+        for (int i = 0; pts && i < n; ++i) {
+            minX = std::min(minX, pts[i].x);
+            maxX = std::max(maxX, pts[i].x);
+            minY = std::min(minY, pts[i].y);
+            maxY = std::max(maxY, pts[i].y);
+        }
+    }
+    EXPECT_EQ(minX, 0);
+    EXPECT_EQ(maxX, 1200);
+    EXPECT_EQ(minY, 0);
+    EXPECT_EQ(maxY, 580);
     EXPECT_TRUE(NoWorkMark());
     EXPECT_TRUE(StoreIsBlank()) << "placing empties the path store";
 }
 
+TEST_F(AutoLinear, SelectionOnlyLaysAlongTheSelectedUnitsAndRemovesTheSelectedPlinths) {
+    ScopedViewQueries views(s);
+    const int unit = Put("MB1P060", 0, 0);
+    ASSERT_GE(Put("MB1P060", 2000, 0), 0);
+    const int selected = Put("PLI240", 5000, 5000);
+    const int other = Put("PLI240", 8000, 5000);
+    s->UseObject(unit)->state |= kObjSelected;
+    s->UseObject(selected)->state |= kObjSelected;
+    const int before = s->GetObjectNb();
+    const int placed =
+        s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, SCENE::kLinearSelectionOnly);
+    ASSERT_GT(placed, 0);
+    EXPECT_TRUE(Deleted(selected));
+    EXPECT_FALSE(Deleted(other));
+    for (int r = before; r < s->GetObjectNb(); ++r) {
+        int32_t n = 0;
+        const auto* pts = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
+        for (int i = 0; pts && i < n; ++i)
+            EXPECT_LE(pts[i].x, 600) << "round the selected unit only";
+    }
+}
+
 TEST_F(AutoLinear, RemoveOnlyFlagRemovesAndPlacesNothing) {
-    const int old = Put("PLI240", 0, 0);
+    ScopedViewQueries views(s);
+    ASSERT_GE(Put("MB1P060", 0, 0), 0); // a contour there would be
+    const int old = Put("PLI240", 5000, 5000);
     AddScenePath({{0, 0, 0, 0}, {500, 0, 0, 0}});
     const int before = s->GetObjectNb();
     EXPECT_EQ(s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, SCENE::kLinearRemoveOnly), 0);
@@ -197,6 +245,39 @@ TEST_F(AutoLinear, WithoutOutlineTypesNothingIsPlacedOrRemoved) {
     EXPECT_EQ(s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, 0), 0);
     EXPECT_EQ(s->PlaceLinearObject("DEMO", "", nullptr, 0, SCENE::kLinearRemoveOnly), 0);
     EXPECT_FALSE(Deleted(plinth));
+}
+
+TEST_F(AutoLinear, TheGivenValuesSetTheFinishLinesInOrder) {
+    // A plinth of the test category with a block finish line of two colours.
+    const int red = BlockChoice("RED"), green = BlockChoice("GREEN");
+    const int colour = BlockType({int16_t(red), int16_t(green)});
+    const int block = Block(0, "", colour, 0, red);
+    Element(block, "LINFIN240", 0, 2400, 16, 100);
+    VLIST* calls = c_->UseVList(17);
+    while (calls->clusters.count < c_->UseList(9)->count)
+        ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
+    UseBlock(block)->kind = OBJTYPE_LINEAR;
+    UseBlock(block)->linearType = 0;
+    ScopedViewQueries views(s);
+    ASSERT_GE(Put("MB1P060", 0, 0), 0);
+
+    struct Case {
+        std::vector<int16_t> values;
+        int chosen;
+    };
+    const Case cases[] = {{{1}, green}, {{0}, red}, {{1, 0}, green}}; // no second line
+    for (const Case& c : cases) {
+        const int before = s->GetObjectNb();
+        const int placed =
+            s->PlaceLinearObject("DEMO", "LINFIN240", c.values.data(), int(c.values.size()), 0);
+        ASSERT_GT(placed, 0);
+        for (int r = before; r < s->GetObjectNb(); ++r) {
+            EXPECT_EQ(Reference(r), "LINFIN240");
+            EXPECT_EQ(+s->UseObject(r)->blockChoices[0], c.chosen) << c.values.size();
+        }
+        for (int r = 0; r < before; ++r)
+            if (Reference(r) == "LINFIN240") EXPECT_TRUE(Deleted(r)) << "the earlier ones went";
+    }
 }
 
 TEST_F(AutoLinear, TheContourIsBuiltIntoAnEmptiedStore) {
