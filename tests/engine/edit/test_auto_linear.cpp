@@ -276,7 +276,9 @@ TEST_F(AutoLinear, TheGivenValuesSetTheFinishLinesInOrder) {
             EXPECT_EQ(+s->UseObject(r)->blockChoices[0], c.chosen) << c.values.size();
         }
         for (int r = 0; r < before; ++r)
-            if (Reference(r) == "LINFIN240") EXPECT_TRUE(Deleted(r)) << "the earlier ones went";
+            if (Reference(r) == "LINFIN240") {
+                EXPECT_TRUE(Deleted(r)) << "the earlier ones went";
+            }
     }
 }
 
