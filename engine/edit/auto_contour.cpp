@@ -90,9 +90,9 @@ bool IsFreeEnd(LIST* list, int i, const POINT3D& end, int32_t tol, int* touching
     return !found;
 }
 
-// ---- the steps ----
+// ---- the passes over the edges, in the order the contour runs them ----
 
-// Step 1: the edges of code 35 + n of the objects whose top (or bottom) lies in the range.
+// The edges of code 35 + n of the objects whose top (or bottom) lies in the range.
 bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
                  LIST* edges) {
     const int selected = mask ? s->GetSelectionNb(mask) : 0;
@@ -116,18 +116,20 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
     return true;
 }
 
-// Step 2: kind-0 edges whose ends stop short of each other near a corner meet at the
+// Kind-0 edges whose ends stop short of each other near a corner meet at the
 // crossing of their lines, unless an extension would cross another object.
 void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
     auto pairable = [](const CONTOUREDGE& e) {
         return Kind(e) == 0 && !(e.flags & (kContourExcluded | kContourDropDangling));
     };
-    for (int a = 0; a < list->count; ++a) {
+    // The list does not grow here: its items stay where they are.
+    CONTOUREDGE* edges = Edges(list);
+    for (int a = 0; edges && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            if (b == a) continue;
-            CONTOUREDGE A = Edges(list)[a];
-            CONTOUREDGE B = Edges(list)[b];
-            if (!pairable(A) || !pairable(B) || A.start.z != B.start.z) continue;
+            if (!pairable(edges[a])) break;
+            if (b == a || !pairable(edges[b]) || edges[a].start.z != edges[b].start.z) continue;
+            CONTOUREDGE A = edges[a];
+            CONTOUREDGE B = edges[b];
             const POINT2D as = Plan(A.start), ae = Plan(A.end), bs = Plan(B.start),
                           be = Plan(B.end);
             // Which ends move: A's start with B's end, or A's end with B's start.
@@ -154,13 +156,13 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
             if (crosses(aFixed, aMoving, A.tag) || crosses(bFixed, bMoving, B.tag)) continue;
             aMoving.x = bMoving.x = x.x;
             aMoving.y = bMoving.y = x.y;
-            Edges(list)[a] = A;
-            Edges(list)[b] = B;
+            edges[a] = A;
+            edges[b] = B;
         }
     }
 }
 
-// Step 4: free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
+// Free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
 // object within 300 mm.
 void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
@@ -183,7 +185,7 @@ void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Step 5: edges dropped when they dangle go while one of their ends is free.
+// Edges dropped when they dangle go while one of their ends is free.
 void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
     for (bool changed = true; changed;) {
         changed = false;
@@ -197,13 +199,13 @@ void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Step 6: of two edges over the same ends the higher (the lower with flag 1) stays; a shared
+// Of two edges over the same ends the higher (the lower with flag 1) stays; a shared
 // side, given once each way, goes altogether.
 void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
     const int32_t h = t.t8 / 2;
-    for (int a = 0; a < list->count; ++a) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            CONTOUREDGE* e = Edges(list);
             if (Excluded(e[a])) break;
             if (b == a || Excluded(e[b])) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -223,11 +225,11 @@ void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
     }
 }
 
-// Step 7: of two long edges running side by side within 50 mm, the right-hand one stays.
+// Of two long edges running side by side within 50 mm, the right-hand one stays.
 void DropNearParallel(LIST* list, const TOLERANCES& t) {
-    for (int a = 0; a < list->count; ++a) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            CONTOUREDGE* e = Edges(list);
             if (Excluded(e[a]) || PlanLength(e[a]) <= 2.0 * t.t50) break;
             if (b == a || Excluded(e[b]) || e[b].start.z != e[a].start.z) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -244,11 +246,11 @@ void DropNearParallel(LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Step 8: edges lying along another edge, then edges shorter than 8 mm.
+// Edges lying along another edge, then edges shorter than 8 mm.
 void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
-    for (int a = 0; a < list->count; ++a) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
         for (int b = 0; b < list->count; ++b) {
-            CONTOUREDGE* e = Edges(list);
             if (Excluded(e[a])) break;
             if (b == a || Excluded(e[b])) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -257,12 +259,11 @@ void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
                 e[a].flags |= kContourExcluded;
         }
     }
-    CONTOUREDGE* e = Edges(list);
     for (int i = 0; e && i < list->count; ++i)
         if (PlanLength(e[i]) < t.t8) e[i].flags |= kContourExcluded;
 }
 
-// Step 9: an edge whose left side another object covers (the probe point inside it) goes.
+// An edge whose left side another object covers (the probe point inside it) goes.
 void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
@@ -293,7 +294,7 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
     }
 }
 
-// Step 11: kind-6 edges go into paths as they stand, one path per tag run.
+// Kind-6 edges go into paths as they stand, one path per tag run.
 void AddDirectPaths(SCENE* s, LIST* list, int n, int flags) {
     bool any = false;
     int32_t tag = 0;
@@ -320,7 +321,7 @@ struct CANDIDATE {
     POINT3D nearEnd{}, farEnd{};
 };
 
-// Step 12: chains grown from each anchor edge, preferring edges that lead back to an anchor
+// Chains grown from each anchor edge, preferring edges that lead back to an anchor
 // or against another object, and turning the way the outline flags ask.
 void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
     const int preferredDirection = (flags & kKeepRightHand) ? 1 : 0;
@@ -347,8 +348,9 @@ void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
                 bounded.s = open.s = smallest ? 2.0 : -2.0;
                 const double bx = double(tip.x) - base.x, by = double(tip.y) - base.y;
                 const double baseLength = std::hypot(bx, by);
-                for (int k = 0; k < list->count; ++k) {
-                    const CONTOUREDGE e = Edges(list)[k];
+                const CONTOUREDGE* edges = Edges(list);
+                for (int k = 0; edges && k < list->count; ++k) {
+                    const CONTOUREDGE e = edges[k];
                     if (Excluded(e)) continue;
                     const bool startNear = e.start.IsNear(&tip, t.t8) != 0;
                     const bool endNear = e.end.IsNear(&tip, t.t8) != 0;

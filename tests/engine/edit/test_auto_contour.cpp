@@ -11,6 +11,8 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/view_queries.h"
 #include "pick_fixture.h"
+#include "platform/kernel/heap.h"
+#include "platform/user/ui_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,8 @@ class AutoContour : public PickScene {
         edges_.Create(15, int(sizeof(CONTOUREDGE)));
     }
     void TearDown() override {
+        // Running out of memory may have shown the engine's box.
+        platform::ui::ClearEvents();
         edges_.Destroy();
         delete views_;
         PickScene::TearDown();
@@ -195,6 +199,19 @@ TEST_F(AutoContour, EndsOfKindsTwoThreeAndSevenAreNotExtended) {
     }
 }
 
+TEST_F(AutoContour, AnEndTouchingAKindFiveEdgeCountsAsFree) {
+    Add(850, -3000, 100, 3000, 0, 2500, OBJTYPE_WALL);
+    // The front ends on a return of kind 5 (or of kind 0); tags of no object.
+    for (const int kind : {5, 0}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(BuildFrom({Edge(0, -600, 600, -600, kContourAnchor, 0, 0, 7),
+                             Edge(600, -600, 600, -300, 0, kind, 0, 8)}),
+                  1);
+        const auto* e = static_cast<const CONTOUREDGE*>(edges_.UseItems());
+        EXPECT_EQ(e[0].end.x, kind == 5 ? 850 : 600);
+    }
+}
+
 TEST_F(AutoContour, EdgesUnderAnotherObjectGoOnlyWhenAsked) {
     const int unit = Unit(0, 0);
     // A tall unit over the right-hand part of the base unit, without contour edges itself.
@@ -235,6 +252,38 @@ TEST_F(AutoContour, TopsOrBottomsAreComparedWithTheRange) {
         EXPECT_EQ(heights, c.heights);
         EXPECT_GE(s->NbPath(), 1) << "never without a path";
     }
+}
+
+TEST_F(AutoContour, HeightsAndRangesAreTakenInSceneUnits) {
+    // A scene in centimetres; the unit's own factor is the millimetre: its 870 mm height is
+    // 87 scene units on an altitude of 10, and the range of 950 to 1000 mm is 95 to 100.
+    s->mmPerUnit = 10.0;
+    Add(0, 0, 60, 60, 10, 870);
+    ASSERT_EQ(Build(0, 950, 1000), 1);
+    ASSERT_EQ(s->NbPath(), 1);
+    ASSERT_FALSE(Path(0).empty());
+    EXPECT_EQ(Path(0)[0].z, 97);
+    ASSERT_EQ(Build(0, 1000, 2000), 1);
+    EXPECT_TRUE(Path(0).empty()) << "97 lies below 100";
+}
+
+TEST_F(AutoContour, RunningOutOfMemoryStopsQuietlyAtAnyPoint) {
+    Unit(0, 0);
+    Unit(600, 0);
+    // Memory runs out after a growing number of allocations: every run answers 1 and leaks
+    // nothing, until one runs through to the whole contour.
+    bool whole = false;
+    for (int skip = 0; skip < 400 && !whole; ++skip) {
+        SCOPED_TRACE(skip);
+        platform::HeapInjectFailures(skip, 1000000);
+        const int r = Build();
+        platform::HeapClearFailures();
+        ASSERT_EQ(r, 1);
+        whole = s->NbPath() == 1 && Path(0).size() == 5;
+    }
+    EXPECT_TRUE(whole);
+    ASSERT_EQ(Build(), 1);
+    EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, 0}, {1200, 0}, {1200, 600}, {0, 600}, {0, 0}}));
 }
 
 TEST_F(AutoContour, NothingQualifyingKeepsThePathsOrLeavesOneEmptyPath) {
@@ -397,6 +446,19 @@ TEST_F(AutoContour, TheChainTakesTheEdgeThatLeadsBackToAnAnchor) {
               1);
     ASSERT_EQ(s->NbPath(), 1) << "the dead end is no anchor: no chain of its own";
     EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, 0}, {1000, 0}, {1000, -500}, {2000, -500}}));
+}
+
+TEST_F(AutoContour, FlagEightReversesTheTurningPreference) {
+    // From (1000, 0) the chain may turn left or right, both toward anchors: it turns right
+    // growing from its end, and left with flag 8.
+    for (const int flags : {0, 8}) {
+        ASSERT_EQ(
+            BuildFrom({Edge(0, 0, 1000, 0), Edge(1000, 0, 1000, 500), Edge(1000, 0, 1000, -500)},
+                      flags),
+            1);
+        ASSERT_EQ(s->NbPath(), 2) << flags;
+        EXPECT_EQ(Plan(Path(0)).back(), (std::pair<int, int>{1000, flags ? 500 : -500})) << flags;
+    }
 }
 
 TEST_F(AutoContour, GivenEdgesAreWorkedInPlace) {
