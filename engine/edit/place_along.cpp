@@ -383,10 +383,8 @@ void SCENE::MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count) 
 
 namespace {
 
-// End cut kind of the near end (point i) of segment i of a path of segs segments.
+// End cut kind of the near end (point i) of segment i.
 int NearEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta1) {
-    const int segs = int(pts.size()) - 1;
-    (void)segs;
     const int k = Kind(pts[size_t(i)]);
     if (i == 0) return 0;
     const int prev = Kind(pts[size_t(i - 1)]);

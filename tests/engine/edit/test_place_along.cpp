@@ -5,6 +5,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/edit/scene_paths.h"
+#include "engine/view/scene2d.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
@@ -655,14 +656,41 @@ TEST_F(PlaceAlong, PathsInsideAnotherAndPathsUnderTwoPointsAreNotUsed) {
     EXPECT_EQ(s->PutObjectOnPathes(nullptr, -1, -1, 0), 0);
 }
 
-TEST_F(PlaceAlong, AnAltitudeSourceTakesTheHeightOfThePathsFirstPoint) {
-    Path({P(0, 0, 1400), P(2000, 0, 1400)});
-    OBJECT a = Article(plinth_);
-    a.pos.z = 0;
-    a.altitudeType = 1;
-    ASSERT_EQ(s->PutObjectOnPathes(&a, 0, -1, 0), 1);
-    EXPECT_EQ(+s->UseObject(0)->pos.z, 1400);
-    EXPECT_EQ(+s->UseObject(0)->altitudeType, 0) << "the path does not hang the article";
+TEST_F(PlaceAlong, TheAltitudeComesFromThePathWhenAskedOrBuiltForAnOutline) {
+    struct Case {
+        const char* name;
+        int altitudeSource;
+        int16_t pathFlags; // -1: a drawn path
+        bool elevation;
+        std::vector<POINT3D> path;
+        int32_t z;
+        int altitudeType;
+    };
+    const Case cases[] = {
+        {"drawn path, no source", -1, -1, false, {P(0, 0, 1400), P(2000, 0, 1400)}, 0, 1},
+        {"altitude source", 0, -1, false, {P(0, 0, 1400), P(2000, 0, 1400)}, 1400, 0},
+        {"built for an outline", -1, 0x10, false, {P(0, 0, 1400), P(2000, 0, 1400)}, 1400, 0},
+        {"built, hanging", -1, 0x11, false, {P(0, 0, 2100), P(2000, 0, 2100)}, 2100, 1},
+        // In an elevation a sloping path sets the article on it.
+        {"elevation, sloping", -1, -1, true, {P(0, 0, 1400), P(2000, 0, 1600)}, 0, 0},
+        {"elevation, level", -1, -1, true, {P(0, 0, 1400), P(2000, 0, 1400)}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        if (c.pathFlags >= 0) {
+            ASSERT_EQ(s->NewPathWithFlags(c.pathFlags, 0), 1);
+        }
+        if (c.elevation) s->store3D.flags |= kStoreParallel;
+        Path(c.path);
+        OBJECT a = Article(plinth_);
+        a.pos.z = 0;
+        a.altitudeType = 1;
+        ASSERT_EQ(s->PutObjectOnPathes(&a, c.altitudeSource, -1, 0), 1);
+        EXPECT_EQ(+s->UseObject(0)->pos.z, c.z);
+        EXPECT_EQ(+s->UseObject(0)->altitudeType, c.altitudeType);
+    }
 }
 
 TEST_F(PlaceAlong, PutCatalogObjectComesHereWhenAskedToPlaceAlongPaths) {
