@@ -329,10 +329,11 @@ TEST_F(PlaceAlong, AReturnAtAnEndStandsAtItsOwnOverhang) {
 
 TEST_F(PlaceAlong, PlainAndFreeSegmentsMeetingAtARightAngle) {
     // With an end block for free ends, plain segments with nothing behind become free: a wall
-    // keeps the first segment plain, the second is free.
+    // behind the first segment, beyond the pieces' depth (600) but within an end block's depth
+    // plus 300 mm, keeps it plain; the second is free.
     WorktopBlock(1, "PT1");
     SyncCalls();
-    const POINT3D w0{-300, -500, 0, 0}, w1{-300, 2500, 0, 0};
+    const POINT3D w0{-750, -500, 0, 0}, w1{-750, 2500, 0, 0};
     ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
     const int walls = s->GetObjectNb();
     Path({P(0, 0), P(0, 2000), P(2000, 2000)});
@@ -588,6 +589,23 @@ TEST_F(PlaceAlong, AnyOtherLinearArticleIsOneObjectAlongTheWholePath) {
     const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
     ASSERT_EQ(n, 3) << "the object follows the path";
     EXPECT_NE(own[0].y, 0) << "the object's path is the offset one";
+}
+
+TEST_F(PlaceAlong, SegmentsOfKind4TakeTheLinearArticlesSecondOffset) {
+    // First value 0: the path stays; second value 50: only the kind-4 segment moves.
+    Path({P(0, 0), P(2000, 0, 900, 4), P(2000, 1500)});
+    SetOverhangs(plinth_, 0, 50);
+    const OBJECT a = Article(plinth_);
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    int32_t n = 0;
+    const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(own[0].x, 0);
+    EXPECT_EQ(own[0].y, 0);
+    EXPECT_EQ(std::abs(own[2].x - 2000), 50) << "the kind-4 segment moved across";
+    EXPECT_EQ(own[1].x, own[2].x);
+    // The scene's path is as it was.
+    EXPECT_EQ(PathPoints(0)[2].x, 2000);
 }
 
 // ---- tiles ----
