@@ -548,6 +548,19 @@ TEST_F(PlaceAlong, AMitredCorniceAlongAnOpenPathGivesOnePiecePerSegment) {
     }
 }
 
+TEST_F(PlaceAlong, OffsetMitredPiecesStandOnTheOffsetPathAndKeepTheDrawnLengths) {
+    Path({P(0, 0), P(2000, 0), P(2000, 1500)});
+    SetOverhangs(cornice_, 30, 30);
+    const OBJECT a = Article(cornice_);
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    const auto pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(+pieces[0]->size.x, 2000) << "the length of the segment as drawn";
+    EXPECT_EQ(+pieces[1]->size.x, 1500);
+    EXPECT_EQ(std::abs(pieces[0]->pos.y), 30) << "the piece starts on the offset path";
+    EXPECT_EQ(std::abs(pieces[1]->pos.x - 2000), 30);
+}
+
 TEST_F(PlaceAlong, AMitredCorniceAlongAClosedSquareIsMitredAtEveryEnd) {
     Path({P(0, 0), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 0)});
     const OBJECT a = Article(cornice_);
