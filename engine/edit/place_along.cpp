@@ -131,7 +131,8 @@ int SCENE::AskFrontOverhang(const OBJECT* article, int32_t* overhang) {
     char name[kObjectCatalogNameSize + 1] = "";
     article->GetCatalogName(name);
     // Asked only for the first article of its catalogue: the answer given then holds for the
-    // rest of the run.
+    // rest of the run. Laid worktop pieces count as well as standard articles, so that a second
+    // worktop of the catalogue is not asked again.
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
         if (!o || (o->kind != OBJTYPE_STANDARD && o->kind != OBJTYPE_PLANARTICLE)) continue;
