@@ -131,7 +131,8 @@ int SCENE::AskFrontOverhang(const OBJECT* article, int32_t* overhang) {
     char name[kObjectCatalogNameSize + 1] = "";
     article->GetCatalogName(name);
     // Asked only for the first article of its catalogue: the answer given then holds for the
-    // rest of the run.
+    // rest of the run. Laid worktop pieces count as well as standard articles, so that a second
+    // worktop of the catalogue is not asked again.
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
         if (!o || (o->kind != OBJTYPE_STANDARD && o->kind != OBJTYPE_PLANARTICLE)) continue;
@@ -383,10 +384,8 @@ void SCENE::MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count) 
 
 namespace {
 
-// End cut kind of the near end (point i) of segment i of a path of segs segments.
+// End cut kind of the near end (point i) of segment i.
 int NearEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta1) {
-    const int segs = int(pts.size()) - 1;
-    (void)segs;
     const int k = Kind(pts[size_t(i)]);
     if (i == 0) return 0;
     const int prev = Kind(pts[size_t(i - 1)]);

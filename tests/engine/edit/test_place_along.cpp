@@ -5,6 +5,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/edit/scene_paths.h"
+#include "engine/view/scene2d.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
@@ -255,6 +256,114 @@ TEST_F(PlaceAlong, ASegmentWithoutAnEndBlockOfItsKindIsSkipped) {
     EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
 }
 
+TEST_F(PlaceAlong, ReturnsAreSkippedAndTheirNeighboursKnowThem) {
+    struct Case {
+        const char* name;
+        std::vector<POINT3D> path;
+        int pieces;
+        std::vector<std::pair<int, int>> cuts; // per piece: end 0, end 1
+    };
+    const Case cases[] = {
+        // A return that starts the path: the next piece's near end is 9.
+        {"return first", {P(0, 600, 900, 3), P(0, 0), P(2000, 0)}, 1, {{0, 9}}},
+        // A return that ends the path: the piece before it has 9 at its far end.
+        {"return last", {P(0, 0), P(2000, 0, 900, 3), P(2000, 600)}, 1, {{9, 0}}},
+        // A return between two runs: 7 or 8 by the side the point beyond lies on.
+        {"return between",
+         {P(0, 0), P(2000, 0, 900, 3), P(2000, -100), P(4000, -100)},
+         2,
+         {{8, 0}, {0, 7}}},
+        {"return between, other side",
+         {P(0, 0), P(2000, 0, 900, 3), P(2000, 100), P(4000, 100)},
+         2,
+         {{7, 0}, {0, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        Path(c.path);
+        const OBJECT a = Article(worktop_);
+        EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), c.pieces);
+        const auto pieces = Pieces();
+        ASSERT_EQ(pieces.size(), c.cuts.size());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(+pieces[i]->endCut[0], c.cuts[i].first) << i;
+            EXPECT_EQ(+pieces[i]->endCut[1], c.cuts[i].second) << i;
+        }
+    }
+}
+
+TEST_F(PlaceAlong, ReturnVectorsGoToThePiecesBesideAReturn) {
+    // Return at the end, 600 long, turning left of the run.
+    Path({P(0, 0), P(2000, 0, 900, 3), P(2000, 600)});
+    const OBJECT a = Article(worktop_);
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    const OBJECT* o = Pieces()[0];
+    EXPECT_EQ(+o->ends[0].x, 0) << "next side first";
+    EXPECT_EQ(+o->ends[0].y, 600);
+    EXPECT_EQ(+o->ends[1].x, 0);
+    EXPECT_EQ(+o->ends[1].y, 0);
+
+    // Return at the start, seen from the run: it comes from 600 to the left.
+    FreeTestScene(s);
+    s = NewTestScene();
+    Path({P(0, 600, 900, 3), P(0, 0), P(2000, 0)});
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    o = Pieces()[0];
+    EXPECT_EQ(+o->ends[1].x, 0);
+    EXPECT_EQ(+o->ends[1].y, -600);
+    EXPECT_EQ(+o->ends[0].y, 0);
+}
+
+TEST_F(PlaceAlong, AReturnAtAnEndStandsAtItsOwnOverhang) {
+    // Side overhang 30, no front overhang: a side return (kind 3) moves 30 out along the run.
+    SetOverhangs(worktop_, 0, 30);
+    Path({P(0, 0), P(2000, 0, 900, 3), P(2000, 600)});
+    const OBJECT a = Article(worktop_);
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    Front f = SceneFront(Pieces()[0]);
+    ExpectNear(f.end0, 2030, 0, "the run reaches the moved return");
+    ExpectNear(f.end1, -30, 0, "the plain start takes the side overhang");
+}
+
+TEST_F(PlaceAlong, PlainAndFreeSegmentsMeetingAtARightAngle) {
+    // With an end block for free ends, plain segments with nothing behind become free: a wall
+    // behind the first segment, beyond the pieces' depth (600) but within an end block's depth
+    // plus 300 mm, keeps it plain; the second is free.
+    WorktopBlock(1, "PT1");
+    SyncCalls();
+    const POINT3D w0{-750, -500, 0, 0}, w1{-750, 2500, 0, 0};
+    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+    const int walls = s->GetObjectNb();
+    Path({P(0, 0), P(0, 2000), P(2000, 2000)});
+    const OBJECT a = Article(worktop_);
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    const OBJECT* first = s->UseObject(walls);
+    const OBJECT* second = s->UseObject(walls + 1);
+    EXPECT_EQ(+first->subKind, 0);
+    EXPECT_EQ(+second->subKind, 1) << "a free segment takes the block for free ends";
+    // Different kinds: the free segment butts, the plain one runs through.
+    EXPECT_EQ(+first->endCut[0], 4);
+    EXPECT_EQ(+second->endCut[1], 3);
+}
+
+TEST_F(PlaceAlong, APieceWithoutAnElementOfItsSizeEndsThePlacing) {
+    // Pieces of 2 m at most (or the element's own 3 m): the first piece fits, the second
+    // (3.5 m) does not, and the next path is not used.
+    UseBlock(worktop_)->maxWidth = 2000;
+    Path({P(0, 0), P(1500, 0), P(5000, 0)}, 0);
+    Path({P(10000, 0), P(11000, 0)}, 1);
+    const OBJECT a = Article(worktop_);
+    EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    // The path alone: the same failure, the first piece stays.
+    FreeTestScene(s);
+    s = NewTestScene();
+    Path({P(0, 0), P(1500, 0), P(5000, 0)});
+    EXPECT_EQ(s->PutWorktopsOnPath(&a, 0, 0, 0), 0);
+    EXPECT_EQ(s->GetObjectNb(), 1);
+}
+
 // ---- worktops: the ends of a run ----
 
 TEST_F(PlaceAlong, AFreeEndTakesTheSideOverhangAClosedPathNone) {
@@ -439,6 +548,19 @@ TEST_F(PlaceAlong, AMitredCorniceAlongAnOpenPathGivesOnePiecePerSegment) {
     }
 }
 
+TEST_F(PlaceAlong, OffsetMitredPiecesStandOnTheOffsetPathAndKeepTheDrawnLengths) {
+    Path({P(0, 0), P(2000, 0), P(2000, 1500)});
+    SetOverhangs(cornice_, 30, 30);
+    const OBJECT a = Article(cornice_);
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    const auto pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(+pieces[0]->size.x, 2000) << "the length of the segment as drawn";
+    EXPECT_EQ(+pieces[1]->size.x, 1500);
+    EXPECT_EQ(std::abs(pieces[0]->pos.y), 30) << "the piece starts on the offset path";
+    EXPECT_EQ(std::abs(pieces[1]->pos.x - 2000), 30);
+}
+
 TEST_F(PlaceAlong, AMitredCorniceAlongAClosedSquareIsMitredAtEveryEnd) {
     Path({P(0, 0), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 0)});
     const OBJECT a = Article(cornice_);
@@ -480,6 +602,23 @@ TEST_F(PlaceAlong, AnyOtherLinearArticleIsOneObjectAlongTheWholePath) {
     const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
     ASSERT_EQ(n, 3) << "the object follows the path";
     EXPECT_NE(own[0].y, 0) << "the object's path is the offset one";
+}
+
+TEST_F(PlaceAlong, SegmentsOfKind4TakeTheLinearArticlesSecondOffset) {
+    // First value 0: the path stays; second value 50: only the kind-4 segment moves.
+    Path({P(0, 0), P(2000, 0, 900, 4), P(2000, 1500)});
+    SetOverhangs(plinth_, 0, 50);
+    const OBJECT a = Article(plinth_);
+    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    int32_t n = 0;
+    const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(own[0].x, 0);
+    EXPECT_EQ(own[0].y, 0);
+    EXPECT_EQ(std::abs(own[2].x - 2000), 50) << "the kind-4 segment moved across";
+    EXPECT_EQ(own[1].x, own[2].x);
+    // The scene's path is as it was.
+    EXPECT_EQ(PathPoints(0)[2].x, 2000);
 }
 
 // ---- tiles ----
@@ -548,14 +687,41 @@ TEST_F(PlaceAlong, PathsInsideAnotherAndPathsUnderTwoPointsAreNotUsed) {
     EXPECT_EQ(s->PutObjectOnPathes(nullptr, -1, -1, 0), 0);
 }
 
-TEST_F(PlaceAlong, AnAltitudeSourceTakesTheHeightOfThePathsFirstPoint) {
-    Path({P(0, 0, 1400), P(2000, 0, 1400)});
-    OBJECT a = Article(plinth_);
-    a.pos.z = 0;
-    a.altitudeType = 1;
-    ASSERT_EQ(s->PutObjectOnPathes(&a, 0, -1, 0), 1);
-    EXPECT_EQ(+s->UseObject(0)->pos.z, 1400);
-    EXPECT_EQ(+s->UseObject(0)->altitudeType, 0) << "the path does not hang the article";
+TEST_F(PlaceAlong, TheAltitudeComesFromThePathWhenAskedOrBuiltForAnOutline) {
+    struct Case {
+        const char* name;
+        int altitudeSource;
+        int16_t pathFlags; // -1: a drawn path
+        bool elevation;
+        std::vector<POINT3D> path;
+        int32_t z;
+        int altitudeType;
+    };
+    const Case cases[] = {
+        {"drawn path, no source", -1, -1, false, {P(0, 0, 1400), P(2000, 0, 1400)}, 0, 1},
+        {"altitude source", 0, -1, false, {P(0, 0, 1400), P(2000, 0, 1400)}, 1400, 0},
+        {"built for an outline", -1, 0x10, false, {P(0, 0, 1400), P(2000, 0, 1400)}, 1400, 0},
+        {"built, hanging", -1, 0x11, false, {P(0, 0, 2100), P(2000, 0, 2100)}, 2100, 1},
+        // In an elevation a sloping path sets the article on it.
+        {"elevation, sloping", -1, -1, true, {P(0, 0, 1400), P(2000, 0, 1600)}, 0, 0},
+        {"elevation, level", -1, -1, true, {P(0, 0, 1400), P(2000, 0, 1400)}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        if (c.pathFlags >= 0) {
+            ASSERT_EQ(s->NewPathWithFlags(c.pathFlags, 0), 1);
+        }
+        if (c.elevation) s->store3D.flags |= kStoreParallel;
+        Path(c.path);
+        OBJECT a = Article(plinth_);
+        a.pos.z = 0;
+        a.altitudeType = 1;
+        ASSERT_EQ(s->PutObjectOnPathes(&a, c.altitudeSource, -1, 0), 1);
+        EXPECT_EQ(+s->UseObject(0)->pos.z, c.z);
+        EXPECT_EQ(+s->UseObject(0)->altitudeType, c.altitudeType);
+    }
 }
 
 TEST_F(PlaceAlong, PutCatalogObjectComesHereWhenAskedToPlaceAlongPaths) {
