@@ -168,6 +168,28 @@ TEST_F(AutoLinear, SelectionOnlyLaysAlongTheSelectedUnitsAndRemovesTheSelectedPl
     }
 }
 
+// The outline type's flags and altitude range go to the contour: the cornice's type takes the
+// tops from 1500 to 2500, so only the hung unit has one.
+TEST_F(AutoLinear, TheTypesAltitudeRangeChoosesTheUnits) {
+    ScopedViewQueries views(s);
+    ASSERT_GE(Put("MB1P060", 0, 0), 0);
+    const int hung = Put("MB1P060", 3000, 0, 1600);
+    ASSERT_GE(hung, 0);
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(hung, &top, &bottom);
+    ASSERT_GE(top, 1500);
+    ASSERT_LE(top, 2500);
+    const int before = s->GetObjectNb();
+    ASSERT_GT(s->PlaceLinearObject("DEMO", "CORN240", nullptr, 0, 0), 0);
+    for (int r = before; r < s->GetObjectNb(); ++r) {
+        EXPECT_EQ(Reference(r), "CORN240");
+        int32_t n = 0;
+        const auto* pts = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
+        for (int i = 0; pts && i < n; ++i)
+            EXPECT_GE(pts[i].x, 3000) << "round the hung unit only";
+    }
+}
+
 TEST_F(AutoLinear, RemoveOnlyFlagRemovesAndPlacesNothing) {
     ScopedViewQueries views(s);
     ASSERT_GE(Put("MB1P060", 0, 0), 0); // a contour there would be
@@ -630,15 +652,20 @@ TEST_F(TileLayers, ASegmentAgainstNothingIsLaidFromItsOtherEnd) {
     }
 }
 
-TEST_F(TileLayers, APlacingThatAddsNothingStopsTheLaying) {
+TEST_F(TileLayers, APlacingThatAddsNothingStopsTheLayingAndKeepsWhatWasLaid) {
     AddScenePath({{0, 5000, 0, 0}, {1000, 5000, 0, 0}, {1000, 6000, 0, 0}});
     AddScenePath({{0, 8000, 0, 0}, {1000, 8000, 0, 0}});
-    AddLayer("DEMO", "NOPE999", 0, 600, 0);
-    AddLayer("DEMO", "CARREAU20", 600, 1200, 0);
+    AddLayer("DEMO", "CARREAU20", 0, 600, 0);
+    AddLayer("DEMO", "NOPE999", 600, 1200, 0);
     const auto store = Store();
     const int before = s->GetObjectNb();
-    EXPECT_EQ(s->AutoPutTileLayers(), 0);
-    EXPECT_EQ(s->GetObjectNb(), before) << "no later layer, segment or path is laid";
+    const int grew = s->AutoPutTileLayers();
+    EXPECT_GT(grew, 0) << "the first layer's tiles on the first segment stay";
+    EXPECT_EQ(grew, s->GetObjectNb() - before);
+    for (int r = before; r < s->GetObjectNb(); ++r) {
+        EXPECT_EQ(+s->UseObject(r)->pos.y, 5000) << "no later segment or path is laid";
+        EXPECT_LT(+s->UseObject(r)->pos.z, 600);
+    }
     EXPECT_EQ(Store(), store) << "the path store is put back";
 }
 
