@@ -241,11 +241,6 @@ int SCENE::GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D
     return found;
 }
 
-// Least until worktop cuts come: the scene's possible cuts are left as they are.
-int SCENE::GetObjectPossibleCuts(int32_t rank) {
-    return rank;
-}
-
 void SCENE::ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const {
     if (!points || !out || n <= 0) return;
     if (viewMode != 1 && viewMode != 2) {

@@ -76,6 +76,7 @@ constexpr StringEntry kEngineStrings[] = {
     {392, "Total"},
     {398, "Meubles regroupés"},
     {399, "Chargement impossible : \"%s\" a été créé avec une version plus récente !"},
+    {401, "Débord frontal :"},
     {402, "Cette référence n'existe pas dans ce modèle !"},
     {403, "Cette référence n'existe pas dans cette finition !"},
     {404, "Eco-participation"},

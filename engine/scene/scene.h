@@ -593,7 +593,6 @@ struct ORVEX_API SCENE {
     int RemovePathes(int32_t first, int count);
     int SetObjectPathFromOutline(int rank);
     int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
-    int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
 
     // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
     // ---
@@ -1156,9 +1155,8 @@ struct ORVEX_API SCENE {
     // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
     // asking when the mask holds no object.
     int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
-    // Calls of later modules, least until those come: the possible cuts of a worktop piece
-    // and the projection of scene points into the current view.
-    int GetObjectPossibleCuts(int32_t rank);
+    // Calls of later modules, least until those come: the projection of scene points into the
+    // current view.
     void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----
@@ -1248,11 +1246,6 @@ struct ORVEX_API SCENE {
     int SetObjectOutOfEstimate(int rank, int on);
     int SetObjectOutOfPrice(int rank, int on);
     int SetObjectFlag64(int rank, int bits, int on);
-    // Cuts of laid pieces, owned by the cuts module, in their least form until it comes
-    // (seam_create42.cpp).
-    int ApplyObjectCuts(int rank, int matchChoices);
-    int SyncNeighbourCuts(int rank);
-    void UpdateObjectEndCuts(int rank, int withNeighbours);
     // Puts a scripted object back on its script reference; owned by the scripts module, least
     // until it comes (seam_create42.cpp).
     int ReapplyObjectScript(int rank);
@@ -1477,9 +1470,6 @@ struct ORVEX_API SCENE {
     int RestoreObjectsFinishesText();
     // Fits the object to its own path with a scratch list of gaps.
     int FitObjectToPathSegment(long rank);
-    // Cuts the outer ring of plan rings by the object's cuts; 1, or 0 when an intersection
-    // failed.
-    int ApplyCutsToOutline(long rank, LIST* rings);
     // Sets the elevation observer on the object's front frame and remembers the object as the
     // one the elevation view was set from.
     int SetElevationViewFromObject(OBJECT* object, HWND window);
@@ -1698,11 +1688,99 @@ struct ORVEX_API SCENE {
 
     // ---- cuts (cuts.cpp) ----
     // ---
+    // The outline of a piece with the end profiles of its two cut choices (cuts: the two
+    // records of GetObjectStdCuts), closed on its first point and in scene coordinates,
+    // appended to out (POINT2D). 1, or 0 when the list cannot grow.
+    int GetObjectCutOutline(OBJECT* object, const struct BLOCKCHOICE* cuts, LIST* out);
+    // The outline of a laid worktop piece: its front line lengthened at the ends by the
+    // neighbours' depths, cut at its end angles and clipped by the walls it meets; into the
+    // emptied out (POINT2D), with the box origin (the new position) and the new width and depth
+    // (own unit) along the piece's angle. cap (-1 none) lowers the depth taken. 1, or 0 when a
+    // clipping failed.
+    int ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, int32_t* size,
+                                 int16_t cap);
+    // Cuts the outer ring of plan rings by the object's cuts; 1, or 0 when an intersection
+    // failed.
+    int ApplyCutsToOutline(long rank, LIST* rings);
+    // Applies the cuts again after a change: a laid piece takes its computed geometry and keeps
+    // its front line in the scene; another object takes its path from its outline. With match
+    // choices the block's cut choices follow the new ends.
+    int ApplyObjectCuts(int rank, int matchChoices);
+    // The worktop pieces joined at end 0 and end 1 (-1 none) into neighbours; 1 when either
+    // end has one.
+    int FindJoinedWorktops(int32_t rank, int32_t* neighbours);
+    // Gives the facing ends of the joined pieces the complementary cut kinds; 1, or 0 when a
+    // neighbour could not be cut again.
+    int SyncNeighbourCuts(int rank);
+    // Fills the scene's possible-cuts record with the alternatives offered at the piece's
+    // corners: -1 for rank -1, the rank for an object that is no plain worktop piece, 0 without
+    // a neighbour, else non-zero.
+    int GetObjectPossibleCuts(int32_t rank);
+    // Takes alternative 0 to 5 of the possible cuts and cuts the piece and its neighbours
+    // again; 1 when done.
+    int SetObjectPossibleCuts(int32_t rank, unsigned alternative);
+    // The ends set again from the cut choices, the piece cut again and, with neighbours, the
+    // joined pieces kept in step.
+    void UpdateObjectEndCuts(int rank, int withNeighbours);
+    // Whether the plan outline of a worktop or plan article exceeds its path by more than
+    // tolerance (in area): the path was cut by hand.
+    int IsObjectWithManualCut(int32_t rank, int32_t tolerance);
 
     // ---- placing along paths (place_along.cpp) ----
+    // Lays a path article along every scene path (path -1) or along the outermost path around
+    // the one given: tiles fill the path's polygon, linear articles follow it, worktops are cut
+    // into one piece per segment. The path store is put back after each path, so nothing made
+    // on the way stays. Flag 0x4: a tile only at the article's own position. Returns the number
+    // of objects added.
+    int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
+    // Asks the front overhang (scene units, in and out) for the first article of its catalogue
+    // in the scene, proposing the answer given last for that catalogue. 1 when asked, else 0.
+    int AskFrontOverhang(const OBJECT* article, int32_t* overhang);
+    // Forgets the kept front-overhang answer (the process-wide one every scene shares).
+    static void ResetFrontOverhangAnswer();
+    // One tile per grid cell of the path's polygon and the paths inside it; 1, or 0 when an
+    // insertion failed.
+    int PutObjectOnPathGrid(const OBJECT* article, int32_t path, uint32_t flags);
+    // A linear article along the path offset by a (kind-4 segments by b): one object, or one
+    // mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
+    int PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a, int32_t b);
+    // One worktop piece per segment of the path offset by the front overhang, each knowing how
+    // it meets its neighbours; free ends take the side overhang. 1, or 0 when a piece could not
+    // be made or inserted.
+    int PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side);
+    // Marks as free (kind 1) each plain segment with no wall behind it within an end block's
+    // depth plus 300 mm; nothing when the category has no end block for free ends.
+    void MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count);
     // ---
 
     // ---- automatic linear articles and tile layers (auto_linear.cpp) ----
+    // Flags of PlaceLinearObject.
+    static constexpr unsigned kLinearSelectionOnly = 0x1; // selection only, finish mode 1
+    static constexpr unsigned kLinearFinishOption = 0x2;  // or-ed into the finish mode
+    static constexpr unsigned kLinearRemoveOnly = 0x4;    // remove the old ones, place nothing
+    // Replaces the linear articles of the outline type of a catalogue reference by the
+    // article laid along the fresh automatic contour of that type, finish line i taking
+    // values[i]; with an empty reference and kLinearRemoveOnly removes those of every type
+    // but type 1. Removed objects stay deleted for undo; the path store ends emptied. The
+    // number of objects added, 0 when nothing was placed.
+    int PlaceLinearObject(const char* catalogName, const char* reference, const int16_t* values,
+                          int count, unsigned flags);
+    // Builds the automatic contour of outline code n of the objects of mask (0 all) into an
+    // emptied path store and puts the article along it, each piece taking the altitude of its
+    // path. The number of objects added.
+    int PutCatalogObjectOnContour(const OBJECT* article, int n, int flags, int32_t minimum,
+                                  int32_t maximum, int mask);
+    // Lays every tile layer of the scene (member list 18) along every scene path on the wall
+    // face behind it, the old tiles along the paths deleted first (kept for undo); the pattern
+    // runs on from one segment to the next. The path store is left as it was. The number of
+    // objects the scene grew by.
+    int AutoPutTileLayers();
+    // The wall or 3D object whose plan edge the segment ab (segment[0], segment[1]) lies
+    // against and that covers most of the height range from minimum to maximum; the segment is
+    // turned round to run from the end nearer the edge's first point. 1 and its order in
+    // *hostOrder, or 0 and -1 when none.
+    int FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximum,
+                            int32_t* hostOrder) const;
     // ---
 };
 

@@ -1,6 +1,6 @@
 // What placing objects asks of modules that are not here yet: active object and hierarchy
 // climbs, headings, removal, host walls, scene paths and object paths, constituents, absence,
-// generics and finishes, placing along paths and worktop joins. Each function keeps its
+// generics and finishes, and worktop joins. Each function keeps its
 // owner's name and arguments and does only what placing needs; the owners replace the bodies.
 #include "engine/scene/seam_place37.h"
 
@@ -18,10 +18,6 @@
 #include <string>
 
 namespace {
-
-VLIST* PathClusters(SCENE* s) {
-    return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters));
-}
 
 std::string SceneSetting(const char* ini, const char* key, const char* def) {
     if (!ini) return def;
@@ -102,17 +98,4 @@ void SCENE_ReadSystemObjectDefaults(SCENE* s) {
     if (token(2) == "0") style |= 0x01;
     if (SceneSetting(ini, "SymbolStyle", "0") == "0") style |= 0x80;
     s->options3 = style;
-}
-
-int SCENE::PutObjectOnPathes(const OBJECT* article, int, int32_t path, uint32_t) {
-    if (!article) return 0;
-    const int before = GetObjectNb();
-    const int paths = PathClusters(this)->clusters.count;
-    for (int p = 0; p < paths; ++p) {
-        if (path != -1 && p != path) continue;
-        OBJECT o;
-        std::memcpy(&o, article, sizeof o);
-        InsertObjectWithConstituents(&o, p, 0);
-    }
-    return GetObjectNb() - before;
 }

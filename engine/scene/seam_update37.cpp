@@ -8,11 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-// No cut changes an outline until cuts are built.
-int SCENE::ApplyCutsToOutline(long, LIST*) {
-    return 1;
-}
-
 // The elevation view only remembers the object it was set from until the views are built.
 int SCENE::SetElevationViewFromObject(OBJECT* object, HWND) {
     if (!object) return 0;

@@ -308,11 +308,15 @@ TEST_F(FrontCuts, TheFreeSideGrows) {
         Make(true, c.left, c.right);
         if (HasFatalFailure()) return;
         EXPECT_EQ(Resize(), 1);
-        const OBJECT* o = s->UseObject(top);
-        EXPECT_EQ(+o->frontCut[0].x, c.x0 * dW);
-        EXPECT_EQ(+o->frontCut[1].x, 600 + c.x1 * dW);
-        EXPECT_EQ(+o->frontCut[0].y, 600 + dD);
-        EXPECT_EQ(+o->frontCut[1].y, 600 + dD);
+        // The laid piece is cut again around its new front line, which stays where the resize
+        // put it in the scene: compared there, since the piece moves to its new box.
+        OBJECT* o = s->UseObject(top);
+        POINT2D front[2] = {o->frontCut[0], o->frontCut[1]};
+        o->LocalToScenePoints2D(front, 2, front);
+        EXPECT_EQ(+front[0].x, 1000 + c.x0 * dW);
+        EXPECT_EQ(+front[1].x, 1000 + 600 + c.x1 * dW);
+        EXPECT_EQ(+front[0].y, 1000 + 600 + dD);
+        EXPECT_EQ(+front[1].y, 1000 + 600 + dD);
     }
 }
 
