@@ -269,6 +269,39 @@ TEST_F(Cuts, ProfilesFollowTheirTable) {
     }
 }
 
+TEST_F(Cuts, ACornerPieceRunsAlongItsDiagonalFront) {
+    // Sub-kind 2: the front values are the x of front point 0 and the y of front point 1.
+    OBJECT o = Piece(900, 900, {0, 0, 0, 0}, 0, false);
+    o.subKind = 2;
+    o.frontCut[0] = {300, 600};
+    o.frontCut[1] = {600, 300};
+    const BLOCKCHOICE none[2] = {NoCut(), NoCut()};
+    PlanList out;
+    ASSERT_EQ(s->GetObjectCutOutline(&o, none, &out), 1);
+    EXPECT_EQ(Text(out.Points()),
+              Text({{0, 0}, {0, 900}, {300, 900}, {900, 300}, {900, 0}, {0, 0}}));
+}
+
+TEST_F(Cuts, OutlinesAreInSceneUnitsAndSizesInTheObjectsOwn) {
+    // A piece measured in millimetres in a scene in centimetres.
+    OBJECT o = Piece(1000, 600, {0, 0, 85, 0}, 0);
+    o.SetMeasureUnit(0);
+    o.displayUnit = 7;
+    o.frontCut[0] = {0, 60};
+    o.frontCut[1] = {100, 60};
+    const BLOCKCHOICE none[2] = {NoCut(), NoCut()};
+    PlanList outline;
+    ASSERT_EQ(s->GetObjectCutOutline(&o, none, &outline), 1);
+    EXPECT_EQ(Text(outline.Points()), Text({{0, 0}, {0, 60}, {100, 60}, {100, 0}, {0, 0}}));
+    PlanList laid;
+    POINT2D origin{};
+    int32_t size[2] = {0, 0};
+    ASSERT_EQ(s->ComputeObjectCutGeometry(&o, &laid, &origin, size, 600), 1);
+    EXPECT_EQ(Text(laid.Points()), Text({{0, 60}, {100, 60}, {100, 0}, {0, 0}}));
+    EXPECT_EQ(size[0], 1000);
+    EXPECT_EQ(size[1], 600);
+}
+
 TEST_F(Cuts, EachEndStartsWithoutCutWhateverTheOtherEndHas) {
     // A notch at end 0 only: end 1 stays square and does not take end 0's profile.
     OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);
