@@ -109,6 +109,10 @@ int SBRUSH::GetSegmentKind() const {
     return color == 1 ? 7 : 3;
 }
 
+int SBRUSH::GetKindCode() const {
+    return GetSegmentKind();
+}
+
 HPEN SPEN::CreatePen() const {
     LOGPEN lp{};
     lp.lopnStyle = style;

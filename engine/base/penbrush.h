@@ -42,6 +42,10 @@ struct SBRUSH {
     const char* TextureCatalogName() const;
     // Kind of segment fill that the plan drawing uses for this brush.
     int GetSegmentKind() const;
+    // The kind code (0 to 8) that a contour polyline drawn with this brush gives its edges:
+    // hollow 0 (8 in colour 1), hatched 1 to 6 by direction, any other brush 3 (7 in
+    // colour 1). The same code as the segment kind.
+    int GetKindCode() const;
     HBRUSH CreateBrush() const;
 };
 

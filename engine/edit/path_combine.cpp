@@ -9,6 +9,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/view_queries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -588,20 +589,18 @@ int SCENE::GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, in
     if (!outline || n <= 0) return 0;
     int met = 0;
     for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* o = UseObject(r);
+        const OBJECT* o = UseObject(r);
         if (!o || o->kind != OBJTYPE_WALL) continue;
         int32_t wallTop = 0, wallBottom = 0;
         GetObjectTopBottom(r, &wallTop, &wallBottom);
         if (!(wallBottom < top && wallTop > bottom)) continue;
-        // The wall's plan outline: its footprint, closed.
-        POINT2D wall[5];
-        o->GetFootprint2D(wall);
-        wall[4] = wall[0];
-        if (!POINT2D::Polygon_Interference(wall, 5, outline, n, 1)) continue;
+        // The first outline of the wall's plan entry, its boxes compared first.
+        int32_t count = 0;
+        const POINT2D* wall = UseObjectPlanPoints(r, &count);
+        if (!wall || count < 2) continue;
+        if (!POINT2D::Polygon_Interference(wall, count, outline, n, 1)) continue;
         met = 1;
-        // Its edges, each as a pair of points.
-        for (int k = 0; list && k < 4; ++k)
-            if (!list->AddItem(&wall[k]) || !list->AddItem(&wall[k + 1])) return met;
+        if (list) ViewQueries().GetWallEntrySegments(&store2D, r, list);
     }
     return met;
 }

@@ -55,8 +55,35 @@ int CONTOUREDGE_FindTouchingEnd(const LIST* list, int skip, const POINT3D* p, in
     return 0;
 }
 
+namespace {
+
+// The state of the chain search: the depth of the walk under way and the deepest level the
+// last walk reached. The walk holds its levels itself, so the depth is bounded here rather
+// than by the call stack.
+struct CHAINSEARCH {
+    int depth = 0;
+    int deepest = 0;
+};
+CHAINSEARCH g_chainSearch;
+
+} // namespace
+
+int CONTOUREDGE_GetChainSearchDepth() {
+    return g_chainSearch.depth;
+}
+
+int CONTOUREDGE_GetChainSearchDeepest() {
+    return g_chainSearch.deepest;
+}
+
+void CONTOUREDGE_ResetChainSearch() {
+    g_chainSearch = CHAINSEARCH{};
+}
+
 int CONTOUREDGE_ChainReachesAnchor(LIST* list, int i, const POINT3D* p, int32_t tol) {
     if (!IsEdgeList(list) || !p || i < 0 || i >= list->count) return 0;
+    // One search at a time: the marks of a walk under way must not be cleared by another.
+    if (g_chainSearch.depth > 0) return 0;
     // The depth-first walk keeps its own stack of open levels instead of recursing, so a
     // long chain cannot exhaust the call stack; the visited marks are cleared at the end.
     struct Level {
@@ -64,8 +91,10 @@ int CONTOUREDGE_ChainReachesAnchor(LIST* list, int i, const POINT3D* p, int32_t 
         int next;     // the next edge to look at
     };
     geom::WorkTable<Level> table;
-    int depth = 0, capacity = 0;
+    int capacity = 0;
     Level* stack = nullptr;
+    int& depth = g_chainSearch.depth;
+    g_chainSearch.deepest = 0;
     auto push = [&](const POINT3D& from) {
         if (depth == capacity) {
             capacity = capacity < 16 ? 16 : capacity * 2;
@@ -73,6 +102,7 @@ int CONTOUREDGE_ChainReachesAnchor(LIST* list, int i, const POINT3D* p, int32_t 
             if (!stack) return false;
         }
         stack[depth++] = Level{from, 0};
+        if (depth > g_chainSearch.deepest) g_chainSearch.deepest = depth;
         return true;
     };
     int found = 0;
@@ -96,10 +126,13 @@ int CONTOUREDGE_ChainReachesAnchor(LIST* list, int i, const POINT3D* p, int32_t 
             found = 1;
             break;
         }
+        // A branch as deep as the bound goes no further: its edge counts as a dead end.
+        if (depth >= kContourChainMaxDepth) continue;
         const POINT3D other = e[k].start.IsNear(&from, tol) ? e[k].end : e[k].start;
         e[k].flags |= kContourVisited;
         ok = push(other);
     }
+    depth = 0;
     CONTOUREDGE* e = Edges(list);
     for (int k = 0; e && k < list->count; ++k)
         e[k].flags &= int16_t(~kContourVisited);

@@ -1,7 +1,9 @@
 #include "engine/view/view_queries.h"
 
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/contour.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/observerpoints.h"
 #include "engine/geometry/rect2d.h"
@@ -447,6 +449,26 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
         }
         return 0;
     }
+
+    int GetEntryCodeSegments(SCENE2D* store, int rank, int code, int32_t height,
+                             LIST* edges) override {
+        if (!store || !edges || edges->itemSize != int(sizeof(CONTOUREDGE))) return 0;
+        const int wanted = 35 + code;
+        for (const PRIM& p : Primitives(*store, rank)) {
+            if (p.prim->type != kTypePolyline || p.prim->colourClass != wanted) continue;
+            if (!vq::AddContourEdges(edges, p.pts, p.count, height, p.prim->brush.GetKindCode(),
+                                     rank, vq::ContourFlagsOfPenStyle(p.prim->pen.style)))
+                return 0;
+        }
+        return 1;
+    }
+
+    int GetWallEntrySegments(SCENE2D* store, int rank, LIST* edges) override {
+        if (!store || !edges) return 0;
+        const std::vector<PRIM> prims = Primitives(*store, rank);
+        if (prims.empty() || !IsOutlineType(prims[0].prim->type)) return 0;
+        return vq::AddWallContourEdges(edges, prims[0].pts, prims[0].count, rank);
+    }
 };
 
 VIEWQUERIES* g_queries = nullptr;
@@ -551,7 +573,61 @@ bool PassesSyncFilter(const SYNCPT& p, const POINT2D* points, int count) {
     return PT221(&at, points, count, 0) >= 0;
 }
 
+int16_t ContourFlagsOfPenStyle(int style) {
+    switch (style) {
+    case 0:
+        return kContourAnchor;
+    case 1:
+        return kContourDropDangling;
+    case 3:
+        return kContourMarked;
+    default:
+        return 0;
+    }
+}
+
+int AddContourEdges(LIST* edges, const POINT2D* pts, int n, int32_t height, int kind, int32_t tag,
+                    int16_t flags) {
+    if (!edges || edges->itemSize != int(sizeof(CONTOUREDGE))) return 0;
+    for (int i = 0; pts && i + 1 < n; ++i) {
+        CONTOUREDGE e{};
+        e.start = POINT3D{pts[i].x, pts[i].y, height, int16_t(kind & 0xFF)};
+        e.end = POINT3D{pts[i + 1].x, pts[i + 1].y, height, 0};
+        e.tag = tag;
+        e.flags = flags;
+        if (!edges->AddItem(&e)) return 0;
+    }
+    return 1;
+}
+
+int AddWallContourEdges(LIST* edges, const POINT2D* pts, int n, int32_t tag) {
+    if (!edges || edges->itemSize != int(sizeof(CONTOUREDGE)) || !pts || n < 8) return 0;
+    // The long sides run parallel unless the wall's ends are cut so far that they cross.
+    const bool parallel =
+        AG4(pts[6].GetAngleTo(&pts[1]), pts[7].GetAngleTo(&pts[0]), geom::kPi / 4) != 0;
+    for (int k = 0; k < 8; ++k) {
+        const POINT2D& a = pts[k == 0 ? n - 1 : k - 1];
+        const POINT2D& b = pts[k];
+        if (a.x == b.x && a.y == b.y) continue;
+        CONTOUREDGE e{};
+        e.start = POINT3D{a.x, a.y, 0, 0};
+        e.end = POINT3D{b.x, b.y, 0, 0};
+        e.tag = tag;
+        e.flags = parallel && (k == 0 || k == 4) ? kContourAnchor : kContourDropDangling;
+        if (!edges->AddItem(&e)) return 0;
+    }
+    return 1;
+}
+
 } // namespace vq
+
+int VIEWQUERIES::GetEntryCodeSegments(SCENE2D*, int, int, int32_t, LIST*) {
+    return 0;
+}
+
+int VIEWQUERIES::GetWallEntrySegments(SCENE2D*, int, LIST*) {
+    return 0;
+}
 
 VIEWQUERIES& ProductionViewQueries() {
     static PRODUCTIONQUERIES production;

@@ -115,6 +115,18 @@ struct VIEWQUERIES {
                                      int* count) = 0;
     // 1 when the 3D entries of a and b overlap.
     virtual int DoEntries3DOverlap(SCENE2D* store, int a, int b) = 0;
+
+    // Contour edges (CONTOUREDGE lists). A stand-in that has no contour answers nothing.
+    // Appends one edge per segment of each polyline of the entry whose colour class is
+    // 35 + code: both ends at the height, the start's flag byte the kind code of the
+    // polyline's brush, the tag the rank, the edge flags from its pen style (solid: anchor,
+    // dashed: dropped when it dangles, dash-dot: marked). 1, or 0 when an append fails.
+    virtual int GetEntryCodeSegments(SCENE2D* store, int rank, int code, int32_t height,
+                                     LIST* edges);
+    // Appends the (up to eight) outline edges of a wall's plan entry at height 0, tagged with
+    // the rank: anchors for its long sides when they run parallel, every other edge dropped
+    // when it dangles. 1, or 0 when the entry has no wall outline or an append fails.
+    virtual int GetWallEntrySegments(SCENE2D* store, int rank, LIST* edges);
 };
 
 // The queries in use; never null.
@@ -159,5 +171,17 @@ int AddCoteItem(LIST* list, const COTEITEM& item, const POINT3D* axis);
 // Whether a sync point passes the filter of GetEntrySyncPoints: no points, one point within 1
 // unit on both axes, or inside or on the polygon of count points.
 bool PassesSyncFilter(const SYNCPT& p, const POINT2D* points, int count);
+// The edge flags that a contour polyline's pen style gives (0 solid: anchor, 1 dashed: dropped
+// when it dangles, 3 dash-dot: marked, others none).
+int16_t ContourFlagsOfPenStyle(int style);
+// Appends one CONTOUREDGE per segment of the open polyline pts (n points) at the height, with
+// the kind in the start's flag byte, the tag and the flags. 1, or 0 when an append fails.
+int AddContourEdges(LIST* edges, const POINT2D* pts, int n, int32_t height, int kind, int32_t tag,
+                    int16_t flags);
+// Appends the edges of a wall outline of eight points or more: from the last point to the
+// first, then along the first eight points, zero-length edges left out; edges 0 and 4 are anchors
+// when the sides run parallel (the directions 6 to 1 and 7 to 0 within a quarter turn), every
+// other edge dropped when it dangles. 1, 0 for a shorter outline or when an append fails.
+int AddWallContourEdges(LIST* edges, const POINT2D* pts, int n, int32_t tag);
 
 } // namespace vq

@@ -75,7 +75,12 @@ void ViewQueriesDouble::SetOverlap(int a, int b, bool overlap) {
     overlaps_[{std::min(a, b), std::max(a, b)}] = overlap;
 }
 
+void ViewQueriesDouble::SetCodeSegments(int rank, std::vector<CONTOUREDGE> edges) {
+    codeSegments_[rank] = std::move(edges);
+}
+
 void ViewQueriesDouble::Reset() {
+    codeSegments_.clear();
     calls_.clear();
     outlines_.clear();
     syncPoints_.clear();
@@ -357,6 +362,43 @@ int ViewQueriesDouble::DoEntries3DOverlap(SCENE2D* store, int a, int b) {
     ob->GetTopBottom(&tb, &bb);
     if (std::min(ta, tb) <= std::max(ba, bb)) return 0;
     return POINT2D::Polygon_Interference(pa.data(), 4, pb.data(), 4, 1) ? 1 : 0;
+}
+
+int ViewQueriesDouble::GetEntryCodeSegments(SCENE2D* store, int rank, int code, int32_t height,
+                                            LIST* edges) {
+    Count("GetEntryCodeSegments");
+    (void)code;
+    if (!edges || edges->itemSize != int(sizeof(CONTOUREDGE))) return 0;
+    if (const auto it = codeSegments_.find(rank); it != codeSegments_.end()) {
+        for (CONTOUREDGE e : it->second) {
+            e.start.z = e.end.z = height;
+            e.tag = rank;
+            if (!edges->AddItem(&e)) return 0;
+        }
+        return 1;
+    }
+    const OBJECT* object = Object(store, rank);
+    if (!object || object->kind == OBJTYPE_WALL) return 1;
+    std::vector<POINT2D> ring = Footprint(object);
+    if (ring.empty()) return 1;
+    ring.push_back(ring.front());
+    return vq::AddContourEdges(edges, ring.data(), int(ring.size()), height, 0, rank,
+                               vq::ContourFlagsOfPenStyle(0));
+}
+
+int ViewQueriesDouble::GetWallEntrySegments(SCENE2D* store, int rank, LIST* edges) {
+    Count("GetWallEntrySegments");
+    const OBJECT* object = Object(store, rank);
+    if (!object || object->kind != OBJTYPE_WALL) return 0;
+    const std::vector<POINT2D> c = Footprint(object);
+    if (c.empty()) return 0;
+    // The far side split in thirds, as a square-ended wall outline is.
+    auto along = [&](int k) {
+        return POINT2D{int32_t(c[3].x + (int64_t(c[2].x) - c[3].x) * k / 3),
+                       int32_t(c[3].y + (int64_t(c[2].y) - c[3].y) * k / 3)};
+    };
+    const POINT2D outline[8] = {c[0], c[0], c[3], along(1), along(2), c[2], c[2], c[1]};
+    return vq::AddWallContourEdges(edges, outline, 8, rank);
 }
 
 ScopedViewQueries::ScopedViewQueries(SCENE* scene) : double_(scene) {

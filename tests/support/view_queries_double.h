@@ -15,6 +15,11 @@
 //   owned by its rank; with an axis in elevation (view 1) kept and ordered by the axis as the
 //   real query does.
 // - vertex queries: the footprint corners (3D: at the bottom and the top).
+// - contour edges: for every outline code, the footprint as one closed polyline of solid pen
+//   and hollow brush (four anchor edges of kind 0, counter-clockwise from the put position,
+//   the front edge first); a wall gives none, and its wall segments are those of the eight
+//   points of a square-ended wall outline made from its footprint (0 and 1 at the first
+//   corner, 2 to 5 along the far side, 6 and 7 at the end).
 // An object of width or depth 0 has nothing. Tests may give a rank its own outline, sync
 // points, dimension segments or overlap answer, and read how often each query was called.
 //
@@ -22,6 +27,7 @@
 // in use when it ends.
 #pragma once
 
+#include "engine/geometry/contour.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"
 
@@ -50,6 +56,9 @@ class ViewQueriesDouble final : public VIEWQUERIES {
                        std::vector<COTEITEM> horizontal = {}, std::vector<COTEITEM> vertical = {});
     // The overlap answer of a pair (either order).
     void SetOverlap(int a, int b, bool overlap);
+    // The contour edges of the rank for every code in place of the box's: their heights
+    // become the height asked and their tags the rank.
+    void SetCodeSegments(int rank, std::vector<CONTOUREDGE> edges);
     // Forgets the overrides and the call counts.
     void Reset();
 
@@ -87,6 +96,9 @@ class ViewQueriesDouble final : public VIEWQUERIES {
     int GetEntry3DCotePoints(SCENE2D* store, int rank, int view, const POINT3D* axis,
                              LIST* segments, LIST* horizontal, LIST* vertical, int* count) override;
     int DoEntries3DOverlap(SCENE2D* store, int a, int b) override;
+    int GetEntryCodeSegments(SCENE2D* store, int rank, int code, int32_t height,
+                             LIST* edges) override;
+    int GetWallEntrySegments(SCENE2D* store, int rank, LIST* edges) override;
 
   private:
     struct Cotes {
@@ -103,6 +115,7 @@ class ViewQueriesDouble final : public VIEWQUERIES {
     std::map<int, std::vector<SYNCPT>> syncPoints_;
     std::map<int, Cotes> cotes_;
     std::map<std::pair<int, int>, bool> overlaps_;
+    std::map<int, std::vector<CONTOUREDGE>> codeSegments_;
 };
 
 class ScopedViewQueries {

@@ -132,6 +132,30 @@ TEST(BrushSegmentKind, FollowsStyleHatchAndColour) {
     EXPECT_EQ(Brush(BS_SOLID, 0, 0xFF).GetSegmentKind(), 3);
 }
 
+TEST(BrushKindCode, FollowsTheContourTable) {
+    // hollow, then hatched horizontal, vertical, backward diagonal, cross, diagonal cross,
+    // forward diagonal, and solid; colour 1 turns 0 into 8 and 3 into 7.
+    const struct {
+        uint16_t style;
+        int16_t hatch;
+        int kind;
+        int kindInColourOne;
+    } cases[] = {{BS_HOLLOW, 0, 0, 8},
+                 {BS_HATCHED, HS_HORIZONTAL, 1, 1},
+                 {BS_HATCHED, HS_VERTICAL, 2, 2},
+                 {BS_HATCHED, HS_BDIAGONAL, 6, 6},
+                 {BS_HATCHED, HS_CROSS, 5, 5},
+                 {BS_HATCHED, HS_DIAGCROSS, 4, 4},
+                 {BS_HATCHED, HS_FDIAGONAL, 3, 7},
+                 {BS_SOLID, 0, 3, 7},
+                 {BS_PATTERN, 0, 3, 7}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Brush(c.style, c.hatch, 0x00FF00).GetKindCode(), c.kind) << c.style << c.hatch;
+        EXPECT_EQ(Brush(c.style, c.hatch, 1).GetKindCode(), c.kindInColourOne)
+            << c.style << c.hatch;
+    }
+}
+
 TEST(PenBrushObjects, CarryTheRecords) {
     platform::GdiReset();
     SPEN p;

@@ -3,18 +3,27 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/contour.h"
 #include "engine/geometry/point3d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 namespace {
+
+// A point's coordinates and flag word, for comparing.
+inline std::tuple<int, int, int, int> Xyzf(const POINT3D& p) {
+    return {p.x, p.y, p.z, p.flags};
+}
 
 using Points = std::vector<POINT3D>;
 
@@ -336,26 +345,39 @@ TEST_F(PathCombine, WallsMeetingOutlineByHeightAndPlan) {
     ASSERT_GE(rank, 0);
     OBJECT* w = s->UseObject(rank);
     w->kind = OBJTYPE_WALL;
-    w->size = POINT3D{1000, 100, 2500, 0};
+    w->size = POINT3D{3000, 100, 2500, 0};
     int32_t top = 0, bottom = 0;
     s->GetObjectTopBottom(rank, &top, &bottom);
-    POINT2D foot[4];
-    w->GetFootprint2D(foot);
-    const POINT2D inside[5] = {{foot[0].x + 10, foot[0].y},
-                               {foot[0].x + 50, foot[0].y},
-                               {foot[0].x + 50, foot[0].y + 1},
-                               {foot[0].x + 10, foot[0].y + 1},
-                               {foot[0].x + 10, foot[0].y}};
-    TLIST<POINT2D> edges{};
-    edges.Create(8);
-    EXPECT_EQ(s->GetWallsMeetingOutline(inside, 5, top, bottom, &edges), 1);
-    EXPECT_EQ(edges.count, 8) << "four edges, two points each";
+    // The wall's plan entry: its outline of eight points, two of them repeated.
+    ASSERT_TRUE(s->store2D.NewEntry());
+    DRAWPRIM outline;
+    outline.Init(0);
+    const POINT2D eight[8] = {{0, 0},      {0, 0},      {0, 100},    {1000, 100},
+                              {2000, 100}, {3000, 100}, {3000, 100}, {3000, 0}};
+    const int32_t n = 8;
+    ASSERT_TRUE(s->store2D.PutEntryPrimitives(rank, &outline, 1, eight, &n));
+    const POINT2D across[5] = {{1000, -50}, {1100, -50}, {1100, 50}, {1000, 50}, {1000, -50}};
+    LIST edges{};
+    edges.Create(15, int(sizeof(CONTOUREDGE)));
+    EXPECT_EQ(s->GetWallsMeetingOutline(across, 5, top, bottom, &edges), 1);
+    ASSERT_EQ(edges.count, 6) << "its outline edges, those of zero length left out";
+    const auto* e = static_cast<const CONTOUREDGE*>(edges.UseItems());
+    EXPECT_EQ(Xyzf(e[0].start), Xyzf((POINT3D{3000, 0, 0, 0})));
+    EXPECT_EQ(Xyzf(e[0].end), Xyzf((POINT3D{0, 0, 0, 0})));
+    EXPECT_EQ(+e[0].tag, rank);
+    EXPECT_EQ(+e[0].flags, kContourAnchor) << "the reference face";
+    // Near the wall's box but outside the wall: the outline test decides.
+    const POINT2D beside[5] = {{3010, 0}, {3100, 0}, {3100, 100}, {3010, 100}, {3010, 0}};
+    EXPECT_EQ(s->GetWallsMeetingOutline(beside, 5, top, bottom, nullptr), 0);
     const POINT2D far[5] = {
         {50000, 50000}, {50100, 50000}, {50100, 50100}, {50000, 50100}, {50000, 50000}};
     EXPECT_EQ(s->GetWallsMeetingOutline(far, 5, top, bottom, nullptr), 0);
-    EXPECT_EQ(s->GetWallsMeetingOutline(inside, 5, bottom - 10, bottom - 100, nullptr), 0)
+    EXPECT_EQ(s->GetWallsMeetingOutline(across, 5, bottom - 10, bottom - 100, nullptr), 0)
         << "a height range below the wall";
     EXPECT_EQ(s->GetWallsMeetingOutline(nullptr, 0, top, bottom, nullptr), 0);
+    // Without a plan entry a wall meets nothing.
+    s->store2D.PutEntryPrimitives(rank, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(s->GetWallsMeetingOutline(across, 5, top, bottom, nullptr), 0);
     edges.Destroy();
 }
 

@@ -78,6 +78,46 @@ TEST_F(Contour, LongChainDoesNotRecurseDeeply) {
     EXPECT_EQ(CONTOUREDGE_ChainReachesAnchor(&list, 0, &p, 0), 1);
 }
 
+TEST_F(Contour, ChainSearchStopsAtItsDepthBoundAndLeavesNoState) {
+    CONTOUREDGE_ResetChainSearch();
+    // An anchor just past the bound is out of reach; the walk neither runs away nor leaves
+    // marks or depth behind.
+    const int n = kContourChainMaxDepth + 100;
+    std::vector<CONTOUREDGE> edges;
+    for (int i = 0; i < n; ++i)
+        edges.push_back(Edge(i * 10, 0, (i + 1) * 10, 0));
+    edges.back().flags = kContourAnchor;
+    Set(edges);
+    const POINT3D p{10, 0, 0, 0};
+    EXPECT_EQ(CONTOUREDGE_ChainReachesAnchor(&list, 0, &p, 0), 0);
+    EXPECT_EQ(CONTOUREDGE_GetChainSearchDeepest(), kContourChainMaxDepth);
+    EXPECT_EQ(CONTOUREDGE_GetChainSearchDepth(), 0);
+    for (int i = 0; i < list.count; ++i)
+        ASSERT_EQ(At(i).flags & kContourVisited, 0) << i;
+    // Within the bound the same chain reaches its anchor.
+    At(kContourChainMaxDepth - 10).flags = kContourAnchor;
+    EXPECT_EQ(CONTOUREDGE_ChainReachesAnchor(&list, 0, &p, 0), 1);
+    CONTOUREDGE_ResetChainSearch();
+}
+
+TEST_F(Contour, TwoChainSearchesInARowAnswerAlike) {
+    CONTOUREDGE_ResetChainSearch();
+    // 0 -> 1 -> 2 (anchor); 3 -> 4 lead nowhere.
+    Set({Edge(0, 0, 10, 0), Edge(10, 0, 20, 0), Edge(20, 0, 30, 0, 0, kContourAnchor),
+         Edge(100, 0, 110, 0), Edge(110, 0, 120, 0)});
+    const POINT3D toAnchor{10, 0, 0, 0}, nowhere{110, 0, 0, 0};
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(CONTOUREDGE_ChainReachesAnchor(&list, 0, &toAnchor, 0), 1) << round;
+        EXPECT_EQ(CONTOUREDGE_ChainReachesAnchor(&list, 3, &nowhere, 0), 0) << round;
+        EXPECT_EQ(CONTOUREDGE_GetChainSearchDepth(), 0);
+        EXPECT_EQ(CONTOUREDGE_GetChainSearchDeepest(), 2) << "edge 4, then nothing past it";
+    }
+    for (int i = 0; i < list.count; ++i)
+        EXPECT_EQ(At(i).flags, i == 2 ? kContourAnchor : 0) << i;
+    CONTOUREDGE_ResetChainSearch();
+    EXPECT_EQ(CONTOUREDGE_GetChainSearchDeepest(), 0);
+}
+
 TEST_F(Contour, CrossingEdgesSplitIntoFour) {
     Set({Edge(0, 0, 100, 100), Edge(0, 100, 100, 0)});
     CONTOUREDGE_SplitAtCrossings(&list, 2);
