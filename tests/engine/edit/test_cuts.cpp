@@ -672,9 +672,7 @@ OBJECT WallAlongX(int32_t y) {
     return w;
 }
 
-// Waits for the automatic contour of the wall segments: with its least form no path comes
-// out, and the outline is left unclipped.
-TEST_F(Cuts, DISABLED_ALaidPieceAgainstAWallStopsAtItsFace) {
+TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
     struct Case {
         const char* what;
         OBJECT wall;
