@@ -591,6 +591,26 @@ TEST_F(Cuts, AnEndWithoutAJointKindLeavesItsNeighbourAsItIs) {
     EXPECT_EQ(s->SyncNeighbourCuts(-1), 0);
 }
 
+TEST_F(Cuts, ANeighbourThatCannotBeCutAgainFailsTheSyncAndTheOtherEndStillFollows) {
+    // Pieces not laid along a path are cut again by an update, which a failing builder fails.
+    const int left = Add(Piece(1000, 600, {-1000, 0, 850, 0}, 0, false));
+    OBJECT m = Piece(1000, 600, {0, 0, 850, 0}, 0, false);
+    m.endCut[0] = 3;
+    m.endCut[1] = 4;
+    const int middle = Add(m);
+    const int right = Add(Piece(1000, 600, {1000, 0, 850, 0}, 0, false));
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    // An object without a plan drawing has its entries reset; that step fails here.
+    builders_.failKind = "ResetEntry";
+    EXPECT_EQ(s->SyncNeighbourCuts(middle), 0);
+    EXPECT_EQ(+O(left)->endCut[1], 4);
+    EXPECT_EQ(+O(right)->endCut[0], 3);
+    builders_.failKind.clear();
+    O(middle)->endCut[0] = 2;
+    EXPECT_EQ(s->SyncNeighbourCuts(middle), 1);
+    EXPECT_EQ(+O(left)->endCut[1], 2);
+}
+
 TEST_F(Cuts, StandardChoicesSetTheEndsAndTheJoinedPieceFollows) {
     MakeCorner();
     O(first)->blockChoices[1] = int16_t(mitre[1]);
