@@ -61,6 +61,12 @@ BLOCKCHOICE CutRecord(int kind, int end, int value1, int value2 = 0) {
     return b;
 }
 
+// The same naming a 2D drawing, whose own outline cuts the piece instead.
+BLOCKCHOICE WithDrawing(BLOCKCHOICE b, int drawing) {
+    Put16(&b, 78, drawing);
+    return b;
+}
+
 BLOCKCHOICE NoCut() {
     return CutRecord(255, 0, 0);
 }
@@ -255,6 +261,9 @@ TEST_F(Cuts, ProfilesFollowTheirTable) {
         {"chamfer at end 0", CutRecord(5, 0, 0), {{0, 0}, {0, 550}, {479, 550}, {600, 600}}},
         {"profile of two values", CutRecord(8, 0, 80, 30), {{0, 0}, {0, 570}, {80, 600}}},
         {"a profile as deep as the piece", CutRecord(8, 0, 80, 600), {{0, 0}, {80, 600}}},
+        {"a profile drawn by its own drawing is no profile",
+         WithDrawing(CutRecord(8, 0, 80, 30), 3),
+         {{0, 0}, {0, 600}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
