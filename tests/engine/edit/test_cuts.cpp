@@ -61,6 +61,12 @@ BLOCKCHOICE CutRecord(int kind, int end, int value1, int value2 = 0) {
     return b;
 }
 
+// The same naming a 2D drawing, whose own outline cuts the piece instead.
+BLOCKCHOICE WithDrawing(BLOCKCHOICE b, int drawing) {
+    Put16(&b, 78, drawing);
+    return b;
+}
+
 BLOCKCHOICE NoCut() {
     return CutRecord(255, 0, 0);
 }
@@ -255,6 +261,9 @@ TEST_F(Cuts, ProfilesFollowTheirTable) {
         {"chamfer at end 0", CutRecord(5, 0, 0), {{0, 0}, {0, 550}, {479, 550}, {600, 600}}},
         {"profile of two values", CutRecord(8, 0, 80, 30), {{0, 0}, {0, 570}, {80, 600}}},
         {"a profile as deep as the piece", CutRecord(8, 0, 80, 600), {{0, 0}, {80, 600}}},
+        {"a profile drawn by its own drawing is no profile",
+         WithDrawing(CutRecord(8, 0, 80, 30), 3),
+         {{0, 0}, {0, 600}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -267,6 +276,39 @@ TEST_F(Cuts, ProfilesFollowTheirTable) {
         ring.push_back(k.end0.front());
         EXPECT_EQ(Text(out.Points()), Text(ring));
     }
+}
+
+TEST_F(Cuts, ACornerPieceRunsAlongItsDiagonalFront) {
+    // Sub-kind 2: the front values are the x of front point 0 and the y of front point 1.
+    OBJECT o = Piece(900, 900, {0, 0, 0, 0}, 0, false);
+    o.subKind = 2;
+    o.frontCut[0] = {300, 600};
+    o.frontCut[1] = {600, 300};
+    const BLOCKCHOICE none[2] = {NoCut(), NoCut()};
+    PlanList out;
+    ASSERT_EQ(s->GetObjectCutOutline(&o, none, &out), 1);
+    EXPECT_EQ(Text(out.Points()),
+              Text({{0, 0}, {0, 900}, {300, 900}, {900, 300}, {900, 0}, {0, 0}}));
+}
+
+TEST_F(Cuts, OutlinesAreInSceneUnitsAndSizesInTheObjectsOwn) {
+    // A piece measured in millimetres in a scene in centimetres.
+    OBJECT o = Piece(1000, 600, {0, 0, 85, 0}, 0);
+    o.SetMeasureUnit(0);
+    o.displayUnit = 7;
+    o.frontCut[0] = {0, 60};
+    o.frontCut[1] = {100, 60};
+    const BLOCKCHOICE none[2] = {NoCut(), NoCut()};
+    PlanList outline;
+    ASSERT_EQ(s->GetObjectCutOutline(&o, none, &outline), 1);
+    EXPECT_EQ(Text(outline.Points()), Text({{0, 0}, {0, 60}, {100, 60}, {100, 0}, {0, 0}}));
+    PlanList laid;
+    POINT2D origin{};
+    int32_t size[2] = {0, 0};
+    ASSERT_EQ(s->ComputeObjectCutGeometry(&o, &laid, &origin, size, 600), 1);
+    EXPECT_EQ(Text(laid.Points()), Text({{0, 60}, {100, 60}, {100, 0}, {0, 0}}));
+    EXPECT_EQ(size[0], 1000);
+    EXPECT_EQ(size[1], 600);
 }
 
 TEST_F(Cuts, EachEndStartsWithoutCutWhateverTheOtherEndHas) {
@@ -558,6 +600,26 @@ TEST_F(Cuts, AnEndWithoutAJointKindLeavesItsNeighbourAsItIs) {
     EXPECT_EQ(s->SyncNeighbourCuts(-1), 0);
 }
 
+TEST_F(Cuts, ANeighbourThatCannotBeCutAgainFailsTheSyncAndTheOtherEndStillFollows) {
+    // Pieces not laid along a path are cut again by an update, which a failing builder fails.
+    const int left = Add(Piece(1000, 600, {-1000, 0, 850, 0}, 0, false));
+    OBJECT m = Piece(1000, 600, {0, 0, 850, 0}, 0, false);
+    m.endCut[0] = 3;
+    m.endCut[1] = 4;
+    const int middle = Add(m);
+    const int right = Add(Piece(1000, 600, {1000, 0, 850, 0}, 0, false));
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    // An object without a plan drawing has its entries reset; that step fails here.
+    builders_.failKind = "ResetEntry";
+    EXPECT_EQ(s->SyncNeighbourCuts(middle), 0);
+    EXPECT_EQ(+O(left)->endCut[1], 4);
+    EXPECT_EQ(+O(right)->endCut[0], 3);
+    builders_.failKind.clear();
+    O(middle)->endCut[0] = 2;
+    EXPECT_EQ(s->SyncNeighbourCuts(middle), 1);
+    EXPECT_EQ(+O(left)->endCut[1], 2);
+}
+
 TEST_F(Cuts, StandardChoicesSetTheEndsAndTheJoinedPieceFollows) {
     MakeCorner();
     O(first)->blockChoices[1] = int16_t(mitre[1]);
@@ -639,9 +701,7 @@ OBJECT WallAlongX(int32_t y) {
     return w;
 }
 
-// Waits for the automatic contour of the wall segments: with its least form no path comes
-// out, and the outline is left unclipped.
-TEST_F(Cuts, DISABLED_ALaidPieceAgainstAWallStopsAtItsFace) {
+TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
     struct Case {
         const char* what;
         OBJECT wall;
