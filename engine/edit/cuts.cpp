@@ -4,6 +4,7 @@
 // cut alternatives offered at a corner between two worktop pieces.
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/base/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
@@ -43,20 +44,6 @@ constexpr int32_t kJoinTolerance = 5;
 constexpr int32_t kFrontMiddleTolerance = 10;
 // Polygon_Boolean: the second polygon minus the first, rings closed.
 constexpr int kOutlineMinusPath = kPolyCloseRings | kPolySecondMinusFirst;
-
-struct ScratchList : LIST {
-    explicit ScratchList(int itemSize) { Create(16, itemSize); }
-    ~ScratchList() { Destroy(); }
-    ScratchList(const ScratchList&) = delete;
-    ScratchList& operator=(const ScratchList&) = delete;
-};
-
-struct ScratchRings : VLIST {
-    ScratchRings() { Create(4, int(sizeof(POINT2D)), 16); }
-    ~ScratchRings() { Destroy(); }
-    ScratchRings(const ScratchRings&) = delete;
-    ScratchRings& operator=(const ScratchRings&) = delete;
-};
 
 std::vector<POINT2D> Points(const LIST& list) {
     const auto* p = static_cast<const POINT2D*>(list.UseItems());

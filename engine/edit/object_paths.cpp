@@ -3,6 +3,7 @@
 #include "engine/base/file.h"
 #include "engine/base/list.h"
 #include "engine/base/msg.h"
+#include "engine/base/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/offset.h"
 #include "engine/geometry/point2d.h"
@@ -46,21 +47,6 @@ bool IsLevel(const POINT3D* p, int n) {
 bool Same(const POINT2D& a, const POINT2D& b) {
     return a.x == b.x && a.y == b.y;
 }
-
-// A scratch LIST of fixed items that frees itself.
-struct ScratchList : LIST {
-    explicit ScratchList(int itemSize) { Create(16, itemSize); }
-    ~ScratchList() { Destroy(); }
-    ScratchList(const ScratchList&) = delete;
-    ScratchList& operator=(const ScratchList&) = delete;
-};
-
-struct ScratchRings : VLIST {
-    ScratchRings() { Create(4, int(sizeof(POINT2D)), 16); }
-    ~ScratchRings() { Destroy(); }
-    ScratchRings(const ScratchRings&) = delete;
-    ScratchRings& operator=(const ScratchRings&) = delete;
-};
 
 template <class T> std::vector<T> ToVector(const LIST& list) {
     const T* p = static_cast<const T*>(list.UseItems());
