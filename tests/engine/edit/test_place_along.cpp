@@ -6,6 +6,7 @@
 #include "engine/base/vlist.h"
 #include "engine/edit/scene_paths.h"
 #include "engine/view/scene2d.h"
+#include "tests/support/elevation_frame.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
@@ -667,6 +668,71 @@ TEST_F(PlaceAlong, ATileFromThePathsFirstEdgeTakesItsPlaceAndDirection) {
     EXPECT_EQ(+t->pos.z, 120) << "a level polygon leaves the altitude";
     EXPECT_NEAR(t->angle, angle, 1e-9);
     EXPECT_FALSE(t->state & kObjSelected);
+}
+
+// Tiles laid in an elevation: the camera looks along +y at the wall face y = 1000.
+TEST_F(PlaceAlong, TilesOfAWallFaceLaidInElevationComeOutAsTheCameraSeesThem) {
+    // The same 1200 x 900 face drawn both ways: its normal toward the camera, or away from it
+    // (toward the depth of the elevation).
+    const std::vector<POINT3D> facing = {P(0, 1000, 0), P(1200, 1000, 0), P(1200, 1000, 900),
+                                         P(0, 1000, 900), P(0, 1000, 0)};
+    const std::vector<POINT3D> away = {P(0, 1000, 0), P(0, 1000, 900), P(1200, 1000, 900),
+                                       P(1200, 1000, 0), P(0, 1000, 0)};
+    struct Tile {
+        int32_t x, y, z;
+        double angle;
+    };
+    auto lay = [&](const std::vector<POINT3D>& path, bool elevation, uint32_t state) {
+        FreeTestScene(s);
+        s = NewTestScene();
+        if (elevation) {
+            s->viewMode = 1;
+            SetAxisElevation(s->store3D.elevation, 4000, 1000, 2500);
+        }
+        Path(path);
+        OBJECT a = Article(tile_);
+        a.pos = POINT3D{0, 1000, 0, 0};
+        a.state |= state;
+        EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 12);
+        std::vector<Tile> out;
+        for (OBJECT* t : Pieces())
+            out.push_back({t->pos.x, t->pos.y, t->pos.z, t->angle});
+        return out;
+    };
+    auto text = [](const std::vector<Tile>& tiles) {
+        std::string out;
+        for (const Tile& t : tiles)
+            out += "(" + std::to_string(t.x) + ", " + std::to_string(t.y) + ", " +
+                   std::to_string(t.z) + ", " + std::to_string(t.angle) + ") ";
+        return out;
+    };
+
+    // Seen from the camera the face is filled from its lower left corner: four columns of
+    // three tiles, the tiles' own x along the face.
+    const std::vector<Tile> seen = lay(away, true, 0);
+    ASSERT_EQ(seen.size(), 12u);
+    std::vector<Tile> expected;
+    for (int32_t x = 0; x < 1200; x += 300)
+        for (int32_t z = 0; z < 900; z += 300)
+            expected.push_back({x, 1000, z, 0.0});
+    EXPECT_EQ(text(seen), text(expected));
+    // The face drawn toward the camera is turned round first and gives the same tiles.
+    EXPECT_EQ(text(lay(facing, true, 0)), text(expected));
+    // In plan nothing is turned: the face drawn toward the camera is filled from the other
+    // side, its cells running back from x = 1200.
+    const std::vector<Tile> plan = lay(facing, false, 0);
+    ASSERT_EQ(plan.size(), 12u);
+    EXPECT_NE(text(plan), text(expected));
+    EXPECT_EQ(plan[0].x, 1200);
+
+    // A tile placed from the path's first edge takes the box of the turned face's first edge:
+    // the face's first point (its lower left corner) and the box's slope, level here, so that
+    // the tiles are those of the camera's grid whichever way the face was drawn.
+    for (const auto* path : {&away, &facing}) {
+        SCOPED_TRACE(path == &away ? "from the first edge, drawn away" : "from the first edge, "
+                                                                         "drawn toward");
+        EXPECT_EQ(text(lay(*path, true, kObjPlacedFromPath)), text(expected));
+    }
 }
 
 // ---- paths ----
