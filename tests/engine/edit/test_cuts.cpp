@@ -382,8 +382,8 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].args[9], 7.0) << "the choice's own drawing is built";
     const std::vector<POINT2D> cut = rings.Points();
-    for (POINT2D corner : {POINT2D{500, 0}, POINT2D{1000, 0}, POINT2D{1000, 300},
-                           POINT2D{500, 300}})
+    for (POINT2D corner :
+         {POINT2D{500, 0}, POINT2D{1000, 0}, POINT2D{1000, 300}, POINT2D{500, 300}})
         EXPECT_TRUE(Has(cut, corner)) << corner.x << ", " << corner.y << ": " << Text(cut);
     EXPECT_FALSE(Has(cut, {1500, -100}) || Has(cut, {500, -100})) << Text(cut);
     EXPECT_TRUE(Has(cut, {800, 100}) && Has(cut, {900, 200})) << "the hole stays: " << Text(cut);

@@ -349,6 +349,53 @@ TEST_F(PlaceAlong, PlainAndFreeSegmentsMeetingAtARightAngle) {
     EXPECT_EQ(+second->endCut[1], 3);
 }
 
+TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
+    // Free ends only come 400 deep, plain pieces 600. A wall 650 behind the first segment keeps
+    // it plain (within 400 + 300 mm) without touching its 600-deep piece; the second segment
+    // has nothing behind it and is free. The free piece butts against the first at the corner,
+    // reaching back by twice its depth, and stops at the wall's face when the wall is there.
+    const int freeBlock = Block(0x0004);
+    Element(freeBlock, "PT1", 0, 3000, 400, 38);
+    BLOCK* b = UseBlock(freeBlock);
+    b->kind = OBJTYPE_PLANARTICLE;
+    b->subKind = 1;
+    b->minWidth = 1;
+    b->maxWidth = 4000;
+    SyncCalls();
+    struct Case {
+        const char* name;
+        int32_t wallEnd;    // the wall runs along x = -650 from y = -500 to here
+        int32_t freeLength; // 2000 along the segment, plus the reach back into the corner
+    };
+    const Case cases[] = {
+        {"the wall behind the whole run stops the reach at its face", 2500, 2000 + 650},
+        {"the wall behind the first segment only", 1500, 2000 + 2 * 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        const POINT3D w0{-650, -500, 0, 0}, w1{-650, c.wallEnd, 0, 0};
+        ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+        const int walls = s->GetObjectNb();
+        Path({P(0, 0), P(0, 2000), P(2000, 2000)});
+        const OBJECT a = Article(worktop_);
+        ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2)
+            << "a free piece made at the plain depth finds no element of its block";
+        const OBJECT* plain = s->UseObject(walls);
+        const OBJECT* freePiece = s->UseObject(walls + 1);
+        EXPECT_EQ(+plain->subKind, 0);
+        EXPECT_EQ(+plain->size.x, 2000);
+        EXPECT_EQ(+plain->size.y, 600);
+        EXPECT_EQ(+freePiece->subKind, 1);
+        EXPECT_EQ(+freePiece->endCut[1], 3);
+        EXPECT_EQ(+freePiece->size.x, c.freeLength);
+        EXPECT_EQ(+freePiece->size.y, 400);
+        EXPECT_EQ(+freePiece->pos.x, 2000);
+        EXPECT_EQ(+freePiece->pos.y, 2400);
+    }
+}
+
 TEST_F(PlaceAlong, APieceWithoutAnElementOfItsSizeEndsThePlacing) {
     // Pieces of 2 m at most (or the element's own 3 m): the first piece fits, the second
     // (3.5 m) does not, and the next path is not used.
@@ -729,8 +776,7 @@ TEST_F(PlaceAlong, TilesOfAWallFaceLaidInElevationComeOutAsTheCameraSeesThem) {
     // the face's first point (its lower left corner) and the box's slope, level here, so that
     // the tiles are those of the camera's grid whichever way the face was drawn.
     for (const auto* path : {&away, &facing}) {
-        SCOPED_TRACE(path == &away ? "from the first edge, drawn away" : "from the first edge, "
-                                                                         "drawn toward");
+        SCOPED_TRACE(path == &away ? "first edge, drawn away" : "first edge, drawn toward");
         EXPECT_EQ(text(lay(*path, true, kObjPlacedFromPath)), text(expected));
     }
 }
