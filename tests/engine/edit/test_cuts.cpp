@@ -363,6 +363,75 @@ TEST_F(Cuts, TheOuterRingIsCutByTheChoicesAndTheHolesStay) {
     EXPECT_EQ(s->ApplyCutsToOutline(rank, nullptr), 0);
 }
 
+TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
+    // A cut choice of no cut kind whose catalogue drawing is the plan of the piece itself.
+    const int drawn = CutChoice("D7", 0, 0, 0);
+    Put16(c_->UseList(21)->UseItem(drawn), 78, 7);
+    OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);
+    o.blockChoices[0] = int16_t(drawn);
+    o.blockChoices[1] = -1;
+    const int rank = Add(o);
+    // A ring reaching beyond the piece on three sides, with a hole inside it.
+    const std::vector<POINT2D> ring = {{500, -100}, {1500, -100}, {1500, 300}, {500, 300},
+                                       {500, -100}, {800, 100},   {900, 100},  {900, 200},
+                                       {800, 200},  {800, 100},   {500, -100}};
+    PlanList rings(ring);
+    builders_.Reset();
+    ASSERT_EQ(s->ApplyCutsToOutline(rank, &rings), 1);
+    const auto calls = builders_.Of("SetEntryFromBlock");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[9], 7.0) << "the choice's own drawing is built";
+    const std::vector<POINT2D> cut = rings.Points();
+    for (POINT2D corner :
+         {POINT2D{500, 0}, POINT2D{1000, 0}, POINT2D{1000, 300}, POINT2D{500, 300}})
+        EXPECT_TRUE(Has(cut, corner)) << corner.x << ", " << corner.y << ": " << Text(cut);
+    EXPECT_FALSE(Has(cut, {1500, -100}) || Has(cut, {500, -100})) << Text(cut);
+    EXPECT_TRUE(Has(cut, {800, 100}) && Has(cut, {900, 200})) << "the hole stays: " << Text(cut);
+    // The outer ring is the piece's part of the ring: 500 x 300.
+    ASSERT_FALSE(cut.empty());
+    size_t close = 1;
+    while (close < cut.size() && !(cut[close].x == cut[0].x && cut[close].y == cut[0].y))
+        ++close;
+    const std::vector<POINT2D> outer(cut.begin(), cut.begin() + long(close));
+    EXPECT_NEAR(Area(outer), 500.0 * 300.0, 1.0) << Text(outer);
+
+    // Neither a drawing without the cut flag nor a cut choice without a drawing cuts.
+    struct Case {
+        const char* name;
+        uint8_t flags;
+        int drawing;
+    };
+    for (const Case& k : {Case{"no cut flag", 0x00, 7}, Case{"no drawing", 0x10, -1}}) {
+        SCOPED_TRACE(k.name);
+        auto* rec = static_cast<uint8_t*>(c_->UseList(21)->UseItem(drawn));
+        rec[41] = uint8_t((rec[41] & ~0x10) | k.flags);
+        Put16(rec, 78, k.drawing);
+        PlanList whole({{500, -100}, {1500, -100}, {1500, 300}, {500, 300}});
+        builders_.Reset();
+        ASSERT_EQ(s->ApplyCutsToOutline(rank, &whole), 1);
+        EXPECT_EQ(builders_.Count("SetEntryFromBlock"), 0);
+        EXPECT_NEAR(Area(whole.Points()), 1000.0 * 400.0, 1.0);
+    }
+}
+
+TEST_F(Cuts, ADrawingThatCannotBeBuiltFailsTheCutAndKeepsWhatTheOtherCutsMade) {
+    // End 0 mitred at 45 degrees by a standard choice, end 1 cut by a drawing that fails.
+    const int m450 = CutChoice("M450", 2, 0, 450);
+    const int drawn = CutChoice("D7", 0, 1, 0);
+    Put16(c_->UseList(21)->UseItem(drawn), 78, 7);
+    OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);
+    o.blockChoices[0] = int16_t(m450);
+    o.blockChoices[1] = int16_t(drawn);
+    const int rank = Add(o);
+    builders_.failKind = "SetEntryFromBlock";
+    PlanList rings({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
+    EXPECT_EQ(s->ApplyCutsToOutline(rank, &rings), 0);
+    builders_.failKind.clear();
+    const std::vector<POINT2D> cut = rings.Points();
+    EXPECT_TRUE(Has(cut, {600, 0}) && Has(cut, {0, 600})) << "the mitre stays: " << Text(cut);
+    EXPECT_FALSE(Has(cut, {0, 0})) << Text(cut);
+}
+
 // ---- the geometry of a laid piece ----
 
 TEST_F(Cuts, ALaidPieceIsLengthenedAndCutAtItsEnds) {

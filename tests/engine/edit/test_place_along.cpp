@@ -6,6 +6,7 @@
 #include "engine/base/vlist.h"
 #include "engine/edit/scene_paths.h"
 #include "engine/view/scene2d.h"
+#include "tests/support/elevation_frame.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
@@ -348,6 +349,53 @@ TEST_F(PlaceAlong, PlainAndFreeSegmentsMeetingAtARightAngle) {
     EXPECT_EQ(+second->endCut[1], 3);
 }
 
+TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
+    // Free ends only come 400 deep, plain pieces 600. A wall 650 behind the first segment keeps
+    // it plain (within 400 + 300 mm) without touching its 600-deep piece; the second segment
+    // has nothing behind it and is free. The free piece butts against the first at the corner,
+    // reaching back by twice its depth, and stops at the wall's face when the wall is there.
+    const int freeBlock = Block(0x0004);
+    Element(freeBlock, "PT1", 0, 3000, 400, 38);
+    BLOCK* b = UseBlock(freeBlock);
+    b->kind = OBJTYPE_PLANARTICLE;
+    b->subKind = 1;
+    b->minWidth = 1;
+    b->maxWidth = 4000;
+    SyncCalls();
+    struct Case {
+        const char* name;
+        int32_t wallEnd;    // the wall runs along x = -650 from y = -500 to here
+        int32_t freeLength; // 2000 along the segment, plus the reach back into the corner
+    };
+    const Case cases[] = {
+        {"the wall behind the whole run stops the reach at its face", 2500, 2000 + 650},
+        {"the wall behind the first segment only", 1500, 2000 + 2 * 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        const POINT3D w0{-650, -500, 0, 0}, w1{-650, c.wallEnd, 0, 0};
+        ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+        const int walls = s->GetObjectNb();
+        Path({P(0, 0), P(0, 2000), P(2000, 2000)});
+        const OBJECT a = Article(worktop_);
+        ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2)
+            << "a free piece made at the plain depth finds no element of its block";
+        const OBJECT* plain = s->UseObject(walls);
+        const OBJECT* freePiece = s->UseObject(walls + 1);
+        EXPECT_EQ(+plain->subKind, 0);
+        EXPECT_EQ(+plain->size.x, 2000);
+        EXPECT_EQ(+plain->size.y, 600);
+        EXPECT_EQ(+freePiece->subKind, 1);
+        EXPECT_EQ(+freePiece->endCut[1], 3);
+        EXPECT_EQ(+freePiece->size.x, c.freeLength);
+        EXPECT_EQ(+freePiece->size.y, 400);
+        EXPECT_EQ(+freePiece->pos.x, 2000);
+        EXPECT_EQ(+freePiece->pos.y, 2400);
+    }
+}
+
 TEST_F(PlaceAlong, APieceWithoutAnElementOfItsSizeEndsThePlacing) {
     // Pieces of 2 m at most (or the element's own 3 m): the first piece fits, the second
     // (3.5 m) does not, and the next path is not used.
@@ -667,6 +715,70 @@ TEST_F(PlaceAlong, ATileFromThePathsFirstEdgeTakesItsPlaceAndDirection) {
     EXPECT_EQ(+t->pos.z, 120) << "a level polygon leaves the altitude";
     EXPECT_NEAR(t->angle, angle, 1e-9);
     EXPECT_FALSE(t->state & kObjSelected);
+}
+
+// Tiles laid in an elevation: the camera looks along +y at the wall face y = 1000.
+TEST_F(PlaceAlong, TilesOfAWallFaceLaidInElevationComeOutAsTheCameraSeesThem) {
+    // The same 1200 x 900 face drawn both ways: its normal toward the camera, or away from it
+    // (toward the depth of the elevation).
+    const std::vector<POINT3D> facing = {P(0, 1000, 0), P(1200, 1000, 0), P(1200, 1000, 900),
+                                         P(0, 1000, 900), P(0, 1000, 0)};
+    const std::vector<POINT3D> away = {P(0, 1000, 0), P(0, 1000, 900), P(1200, 1000, 900),
+                                       P(1200, 1000, 0), P(0, 1000, 0)};
+    struct Tile {
+        int32_t x, y, z;
+        double angle;
+    };
+    auto lay = [&](const std::vector<POINT3D>& path, bool elevation, uint32_t state) {
+        FreeTestScene(s);
+        s = NewTestScene();
+        if (elevation) {
+            s->viewMode = 1;
+            SetAxisElevation(s->store3D.elevation, 4000, 1000, 2500);
+        }
+        Path(path);
+        OBJECT a = Article(tile_);
+        a.pos = POINT3D{0, 1000, 0, 0};
+        a.state |= state;
+        EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 12);
+        std::vector<Tile> out;
+        for (OBJECT* t : Pieces())
+            out.push_back({t->pos.x, t->pos.y, t->pos.z, t->angle});
+        return out;
+    };
+    auto text = [](const std::vector<Tile>& tiles) {
+        std::string out;
+        for (const Tile& t : tiles)
+            out += "(" + std::to_string(t.x) + ", " + std::to_string(t.y) + ", " +
+                   std::to_string(t.z) + ", " + std::to_string(t.angle) + ") ";
+        return out;
+    };
+
+    // Seen from the camera the face is filled from its lower left corner: four columns of
+    // three tiles, the tiles' own x along the face.
+    const std::vector<Tile> seen = lay(away, true, 0);
+    ASSERT_EQ(seen.size(), 12u);
+    std::vector<Tile> expected;
+    for (int32_t x = 0; x < 1200; x += 300)
+        for (int32_t z = 0; z < 900; z += 300)
+            expected.push_back({x, 1000, z, 0.0});
+    EXPECT_EQ(text(seen), text(expected));
+    // The face drawn toward the camera is turned round first and gives the same tiles.
+    EXPECT_EQ(text(lay(facing, true, 0)), text(expected));
+    // In plan nothing is turned: the face drawn toward the camera is filled from the other
+    // side, its cells running back from x = 1200.
+    const std::vector<Tile> plan = lay(facing, false, 0);
+    ASSERT_EQ(plan.size(), 12u);
+    EXPECT_NE(text(plan), text(expected));
+    EXPECT_EQ(plan[0].x, 1200);
+
+    // A tile placed from the path's first edge takes the box of the turned face's first edge:
+    // the face's first point (its lower left corner) and the box's slope, level here, so that
+    // the tiles are those of the camera's grid whichever way the face was drawn.
+    for (const auto* path : {&away, &facing}) {
+        SCOPED_TRACE(path == &away ? "first edge, drawn away" : "first edge, drawn toward");
+        EXPECT_EQ(text(lay(*path, true, kObjPlacedFromPath)), text(expected));
+    }
 }
 
 // ---- paths ----
