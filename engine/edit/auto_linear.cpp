@@ -258,8 +258,8 @@ int SCENE::AutoPutTileLayers() {
     const std::vector<Layer> layers = ReadTileLayers(this);
     int32_t lowest = INT32_MAX, highest = INT32_MIN;
     for (const Layer& l : layers) {
-        lowest = std::min(lowest, l.record.bottom);
-        highest = std::max(highest, l.record.top);
+        lowest = std::min(lowest, +l.record.bottom);
+        highest = std::max(highest, +l.record.top);
     }
     const int32_t sizeFloor = MMToSceneUnit(8) + 2;
 

@@ -24,7 +24,7 @@ namespace {
 
 // A point's coordinates and flag word, for comparing.
 inline std::tuple<int, int, int, int> Xyzf(const POINT3D& p) {
-    return {p.x, p.y, p.z, p.flags};
+    return {+p.x, +p.y, +p.z, +p.flags};
 }
 
 using Points = std::vector<POINT3D>;
@@ -90,7 +90,7 @@ class AutoContour : public PickScene {
     static std::vector<std::pair<int, int>> Plan(const Points& p) {
         std::vector<std::pair<int, int>> out;
         for (const POINT3D& q : p)
-            out.emplace_back(q.x, q.y);
+            out.emplace_back(+q.x, +q.y);
         return out;
     }
     // A at the back wall facing -y, B at the right-hand wall facing -x: their front edges
@@ -135,7 +135,7 @@ TEST_F(AutoContour, TwoBaseUnitsSideBySideGiveOneContourAroundBoth) {
         // straightened away: one loop around both, at the units' top.
         EXPECT_EQ(Plan(p), (PlanPoints{{0, 0}, {1200, 0}, {1200, 600}, {0, 600}, {0, 0}})) << flags;
         for (const POINT3D& q : p)
-            EXPECT_EQ(q.z, 870);
+            EXPECT_EQ(+q.z, 870);
         EXPECT_EQ(+Record(0).flags, flags | 0x10);
     }
 }
@@ -208,7 +208,7 @@ TEST_F(AutoContour, AnEndTouchingAKindFiveEdgeCountsAsFree) {
                              Edge(600, -600, 600, -300, 0, kind, 0, 8)}),
                   1);
         const auto* e = static_cast<const CONTOUREDGE*>(edges_.UseItems());
-        EXPECT_EQ(e[0].end.x, kind == 5 ? 850 : 600);
+        EXPECT_EQ(+e[0].end.x, kind == 5 ? 850 : 600);
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(AutoContour, TopsOrBottomsAreComparedWithTheRange) {
                  {0, 871, 2099, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flags << " " << c.minimum << "-" << c.maximum);
-        ASSERT_EQ(Build(c.flags, c.minimum, c.maximum), 1);
+        ASSERT_EQ(Build(+c.flags, c.minimum, c.maximum), 1);
         std::vector<int32_t> heights;
         for (const Points& p : Paths())
             if (!p.empty()) heights.push_back(p[0].z);
@@ -355,7 +355,7 @@ TEST_F(AutoContour, NearlyAlignedMeasuresTheStrayOfTheShorterSide) {
     } cases[] = {{P(2000, 7), 1}, {P(2000, 9), 0}, {P(1010, 7), 1},  {P(1010, 10), 0},
                  {P(0, 5), 1},    {P(1000, 0), 1}, {P(1000, 500), 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(POINT3D_IsNearlyAligned(&a, &b, &c.c, 8), c.aligned) << c.c.x << "," << c.c.y;
+        EXPECT_EQ(POINT3D_IsNearlyAligned(&a, &b, &c.c, 8), c.aligned) << +c.c.x << "," << +c.c.y;
 }
 
 TEST_F(AutoContour, AGapPointSplitsAChainedPathIntoTwoSharingItsRecord) {
@@ -394,7 +394,7 @@ TEST_F(AutoContour, SplittingAtGapsDropsRepeatedGapsAndALoneLastPoint) {
             const Points got = Path(int(k));
             ASSERT_EQ(got.size(), c.pieces[k].size()) << k;
             for (size_t i = 0; i < got.size(); ++i)
-                EXPECT_EQ(got[i].x, c.pieces[k][i] * 100) << k << "/" << i;
+                EXPECT_EQ(+got[i].x, c.pieces[k][i] * 100) << k << "/" << i;
             EXPECT_NE(got.back().flags & 0xFF, 6);
         }
     }
@@ -521,7 +521,7 @@ TEST_F(AutoContour, ProductionQueriesReadContourPolylinesAndWallOutlines) {
     EXPECT_EQ(Xyzf(e[0].end), Xyzf(P(300, 0, 870)));
     EXPECT_EQ(+e[1].flags, kContourDropDangling);
     EXPECT_EQ(+e[2].flags, kContourAnchor);
-    EXPECT_EQ(e[2].start.flags & 0xFF, 0) << "a hollow brush";
+    EXPECT_EQ(+e[2].start.flags & 0xFF, 0) << "a hollow brush";
     EXPECT_EQ(+e[2].tag, r);
 
     // A wall's outline of eight points whose sides are not parallel gives no anchors.

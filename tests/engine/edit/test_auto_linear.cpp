@@ -92,7 +92,7 @@ class AutoLinear : public finishtest::DemoFinishesScene {
             const POINT3D* pts = s->UsePath(p, &n);
             out.emplace_back();
             for (int i = 0; pts && i < n; ++i)
-                out.back().push_back({pts[i].x, pts[i].y, pts[i].z, pts[i].flags});
+                out.back().push_back({+pts[i].x, +pts[i].y, +pts[i].z, +pts[i].flags});
         }
         return out;
     }
@@ -132,10 +132,10 @@ TEST_F(AutoLinear, PlacingAPlinthReplacesThePlinthsOfItsTypeAlongTheFreshContour
         int32_t n = 0;
         const auto* pts = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
         for (int i = 0; pts && i < n; ++i) {
-            minX = std::min(minX, pts[i].x);
-            maxX = std::max(maxX, pts[i].x);
-            minY = std::min(minY, pts[i].y);
-            maxY = std::max(maxY, pts[i].y);
+            minX = std::min(minX, +pts[i].x);
+            maxX = std::max(maxX, +pts[i].x);
+            minY = std::min(minY, +pts[i].y);
+            maxY = std::max(maxY, +pts[i].y);
         }
     }
     EXPECT_EQ(minX, 0);
@@ -164,7 +164,7 @@ TEST_F(AutoLinear, SelectionOnlyLaysAlongTheSelectedUnitsAndRemovesTheSelectedPl
         int32_t n = 0;
         const auto* pts = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
         for (int i = 0; pts && i < n; ++i)
-            EXPECT_LE(pts[i].x, 600) << "round the selected unit only";
+            EXPECT_LE(+pts[i].x, 600) << "round the selected unit only";
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(AutoLinear, TheTypesAltitudeRangeChoosesTheUnits) {
         int32_t n = 0;
         const auto* pts = static_cast<const POINT3D*>(s->UseObjectExtraData(r, 0, &n));
         for (int i = 0; pts && i < n; ++i)
-            EXPECT_GE(pts[i].x, 3000) << "round the hung unit only";
+            EXPECT_GE(+pts[i].x, 3000) << "round the hung unit only";
     }
 }
 
@@ -445,7 +445,7 @@ TEST_F(CornerTiles, ThePatternRunsOnRoundTheCorner) {
         EXPECT_DOUBLE_EQ(+t->angle, 0.0) << "square tiles are not turned in plain mode";
         EXPECT_GE(+t->pos.z, 0);
         EXPECT_LT(+t->pos.z, 600);
-        EXPECT_EQ(t->pos.z % 200, 0) << "rows from the band's bottom";
+        EXPECT_EQ(+t->pos.z % 200, 0) << "rows from the band's bottom";
     }
     EXPECT_EQ(Store(), store) << "the path store is put back";
 }
@@ -460,7 +460,7 @@ TEST_F(CornerTiles, TheBandCoversTheWallFaceBetweenBottomAndTop) {
     for (const OBJECT* t : laid) {
         EXPECT_GE(+t->pos.z, 300);
         EXPECT_LT(+t->pos.z, 900);
-        EXPECT_EQ((900 - t->pos.z) % 200, 0) << "rows from the top altitude, as the record asks";
+        EXPECT_EQ((900 - +t->pos.z) % 200, 0) << "rows from the top altitude, as the record asks";
     }
     // The band handed to the placing: B and A of the segment at the bottom and the top.
     int32_t n = 0;
@@ -468,7 +468,7 @@ TEST_F(CornerTiles, TheBandCoversTheWallFaceBetweenBottomAndTop) {
     ASSERT_NE(band, nullptr);
     std::vector<std::array<int32_t, 3>> got;
     for (int i = 0; i < n; ++i)
-        got.push_back({band[i].x, band[i].y, band[i].z});
+        got.push_back({+band[i].x, +band[i].y, +band[i].z});
     const std::vector<std::array<int32_t, 3>> want = {
         {1100, 200, 300}, {1100, 200, 900}, {0, 200, 900}, {0, 200, 300}, {1100, 200, 300}};
     EXPECT_EQ(got, want);
@@ -507,8 +507,8 @@ TEST_F(CornerTiles, TheBandIsCutToTheHostFaceRoundTheOpenings) {
         bool onFirst = true;
         for (int i = 0; i < n; ++i) {
             onFirst = onFirst && pts[i].y == 200;
-            box = {std::min(box[0], pts[i].x), std::max(box[1], pts[i].x),
-                   std::min(box[2], pts[i].z), std::max(box[3], pts[i].z)};
+            box = {std::min(box[0], +pts[i].x), std::max(box[1], +pts[i].x),
+                   std::min(box[2], +pts[i].z), std::max(box[3], +pts[i].z)};
         }
         if (onFirst) pieces.push_back(box);
     }
@@ -599,7 +599,7 @@ TEST_F(CornerTiles, TheLayingModeTurnsTheTilesAndTheirExtent) {
         const auto laid = Laid(before);
         ASSERT_FALSE(laid.empty());
         for (const OBJECT* t : laid) {
-            EXPECT_NEAR(+t->angle, c.angle, 1e-9);
+            EXPECT_NEAR(+t->angle, +c.angle, 1e-9);
             EXPECT_EQ(+t->size.x, c.width);
             EXPECT_EQ(+t->size.y, c.height);
         }
@@ -699,13 +699,13 @@ TEST_F(SegmentHost, TheWallBehindTheSegmentTurnsItToStartAtItsEdgesFirstPoint) {
     Room();
     const Found f = Find({1100, 200}, {0, 200});
     EXPECT_EQ(f.result, 1);
-    EXPECT_EQ(f.host, +s->UseObject(first_)->order);
+    EXPECT_EQ(+f.host, +s->UseObject(first_)->order);
     EXPECT_EQ(+f.a.x, 0) << "turned round";
     EXPECT_EQ(+f.b.x, 1100);
     // Already the right way: unchanged; a shorter piece of the face is hosted too.
     const Found g = Find({1100, 300}, {1100, 1000});
     EXPECT_EQ(g.result, 1);
-    EXPECT_EQ(g.host, +s->UseObject(second_)->order);
+    EXPECT_EQ(+g.host, +s->UseObject(second_)->order);
     EXPECT_EQ(+g.a.y, 300);
 }
 
@@ -723,9 +723,9 @@ TEST_F(SegmentHost, NoHostLeavesTheSegmentAndGivesMinusOne) {
     for (const Case& c : cases) {
         const Found f = Find(c.a, c.b);
         EXPECT_EQ(f.result, 0) << c.what;
-        EXPECT_EQ(f.host, -1) << c.what;
-        EXPECT_EQ(+f.a.x, c.a.x) << c.what;
-        EXPECT_EQ(+f.a.y, c.a.y) << c.what;
+        EXPECT_EQ(+f.host, -1) << c.what;
+        EXPECT_EQ(+f.a.x, +c.a.x) << c.what;
+        EXPECT_EQ(+f.a.y, +c.a.y) << c.what;
     }
     int32_t host = 7;
     EXPECT_EQ(s->FindTileSegmentHost(nullptr, 0, 2500, &host), 0);
@@ -780,7 +780,7 @@ TEST_F(SegmentHost, ACatalogued3DObjectHostsTheSegmentAlongItsSide) {
     ASSERT_GE(n, 3);
     const Found f = Find(p[1], p[0]);
     EXPECT_EQ(f.result, 1);
-    EXPECT_EQ(f.host, +s->UseObject(unit)->order);
+    EXPECT_EQ(+f.host, +s->UseObject(unit)->order);
 }
 
 } // namespace

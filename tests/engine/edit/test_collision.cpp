@@ -97,7 +97,7 @@ class CollisionTest : public DemoScene {
         EXPECT_TRUE(s->store2D.GetEntriesRect2D(r, 1, &out, 0));
         return out;
     }
-    // An elevation camera looking along +y at the plane y = 0 (view x = scene x, view y = z).
+    // An elevation camera looking along +y (view x = scene x, view y = z).
     void LookAlongY() {
         s->viewMode = 1;
         OBSERVER& e = s->store3D.elevation;

@@ -22,7 +22,7 @@ namespace {
 
 // A point's coordinates and flag word, for comparing.
 inline std::tuple<int, int, int, int> Xyzf(const POINT3D& p) {
-    return {p.x, p.y, p.z, p.flags};
+    return {+p.x, +p.y, +p.z, +p.flags};
 }
 
 using Points = std::vector<POINT3D>;
@@ -219,7 +219,7 @@ TEST_F(PathCombine, ShiftOfMiddleSegmentSlidesAlongItsNeighbours) {
     EXPECT_EQ(+p[3].y, 100);
     EXPECT_EQ(+p[1].y, 0) << "stays on the first segment's line";
     EXPECT_EQ(+p[2].y, 100) << "stays on the last segment's line";
-    EXPECT_EQ(std::abs(p[1].x - 100), 10);
+    EXPECT_EQ(std::abs(+p[1].x - 100), 10);
     EXPECT_EQ(+p[1].x, +p[2].x);
 }
 
@@ -281,9 +281,9 @@ TEST_F(PathCombine, Polygon2DTurnsBackToThePath) {
     for (int i = 0; i < 5; ++i) {
         POINT3D q{list.Use(i)->x, list.Use(i)->y, z, 0};
         POINT3D::Polygon_RestoreFromHorizontal(&q, 1, az, ax);
-        EXPECT_NEAR(q.x, Path(0)[size_t(i)].x, 1) << i;
-        EXPECT_NEAR(q.y, Path(0)[size_t(i)].y, 1) << i;
-        EXPECT_NEAR(q.z, 70, 1) << i;
+        EXPECT_NEAR(+q.x, Path(0)[size_t(i)].x, 1) << i;
+        EXPECT_NEAR(+q.y, Path(0)[size_t(i)].y, 1) << i;
+        EXPECT_NEAR(+q.z, 70, 1) << i;
     }
     EXPECT_EQ(s->GetPathPolygon2D(3, &list, &az, &ax, &z, nullptr), 0);
     EXPECT_EQ(list.count, 0) << "emptied first";
@@ -325,7 +325,7 @@ TEST_F(PathCombine, ShiftSegmentsOfOneKindOnly) {
     const Points p = Path(0);
     EXPECT_EQ(+p[0].x, 0);
     EXPECT_EQ(+p[3].x, 200);
-    EXPECT_EQ(std::abs(p[1].x - 100), 10);
+    EXPECT_EQ(std::abs(+p[1].x - 100), 10);
     EXPECT_EQ(Kind3(p[1]), 3) << "the point keeps its kind";
     EXPECT_EQ(s->ShiftPathSegmentsOfKind(0, 10, 5), 0) << "no segment of that kind";
 }
@@ -409,10 +409,10 @@ TEST_F(PathCombine, UnionInUprightPlaneKeepsThePlane) {
     ASSERT_GE(p.size(), 4u);
     int32_t minX = p[0].x, maxX = p[0].x, maxZ = p[0].z;
     for (const POINT3D& q : p) {
-        EXPECT_NEAR(q.y, 500, 1);
-        minX = std::min(minX, int32_t(q.x));
-        maxX = std::max(maxX, int32_t(q.x));
-        maxZ = std::max(maxZ, int32_t(q.z));
+        EXPECT_NEAR(+q.y, 500, 1);
+        minX = std::min(minX, int32_t(+q.x));
+        maxX = std::max(maxX, int32_t(+q.x));
+        maxZ = std::max(maxZ, int32_t(+q.z));
     }
     EXPECT_NEAR(minX, 0, 1);
     EXPECT_NEAR(maxX, 150, 1);

@@ -143,8 +143,8 @@ class PlaceAlong : public finishtest::DemoFinishesScene {
 };
 
 void ExpectNear(const POINT2D& got, int32_t x, int32_t y, const std::string& what) {
-    EXPECT_NEAR(got.x, x, 1) << what;
-    EXPECT_NEAR(got.y, y, 1) << what;
+    EXPECT_NEAR(+got.x, x, 1) << what;
+    EXPECT_NEAR(+got.y, y, 1) << what;
 }
 
 // ---- worktops: end cut kinds ----
@@ -199,8 +199,8 @@ TEST_F(PlaceAlong, EachPieceKnowsItsAngleEndAnglesAndFrontLine) {
     const auto pieces = Pieces();
     ASSERT_EQ(pieces.size(), 2u);
     // The piece faces back along its segment.
-    EXPECT_NEAR(pieces[0]->angle, 3 * kPi / 2, 1e-9);
-    EXPECT_NEAR(pieces[1]->angle, kPi, 1e-9);
+    EXPECT_NEAR(+pieces[0]->angle, 3 * kPi / 2, 1e-9);
+    EXPECT_NEAR(+pieces[1]->angle, kPi, 1e-9);
     EXPECT_NEAR(pieces[0]->cutAngle[0], 3 * kPi / 4, 1e-9);
     EXPECT_NEAR(pieces[0]->cutAngle[1], kPi, 1e-9);
     EXPECT_NEAR(pieces[1]->cutAngle[1], 5 * kPi / 4, 1e-9);
@@ -464,14 +464,14 @@ TEST_F(PlaceAlong, PlainSegmentsWithoutAWallBehindBecomeFree) {
     ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
     std::vector<POINT3D> pts = {P(0, 0), P(2000, 0), P(2000, -2000), P(2000, -2000)};
     s->MarkFreePathEnds(&a, pts.data(), 3);
-    EXPECT_EQ(pts[0].flags & 0xFF, 0) << "the wall lies behind the first segment";
-    EXPECT_EQ(pts[1].flags & 0xFF, 1) << "nothing behind the second";
+    EXPECT_EQ(+pts[0].flags & 0xFF, 0) << "the wall lies behind the first segment";
+    EXPECT_EQ(+pts[1].flags & 0xFF, 1) << "nothing behind the second";
 
     // Without an end block for free ends nothing is marked.
     UseBlock(freeBlock)->subKind = 0;
     pts = {P(0, 0), P(2000, 0), P(2000, -2000)};
     s->MarkFreePathEnds(&a, pts.data(), 3);
-    EXPECT_EQ(pts[1].flags & 0xFF, 0);
+    EXPECT_EQ(+pts[1].flags & 0xFF, 0);
 }
 
 // ---- the front overhang ----
@@ -500,14 +500,14 @@ TEST_F(PlaceAlong, TheFrontOverhangIsAskedForTheFirstWorktopOfACatalogueOnly) {
     EXPECT_EQ(label, "Débord frontal :");
     // The path was offset by the answer: the front line moved 40 off the path.
     Front f = SceneFront(Pieces()[0]);
-    EXPECT_EQ(std::abs(f.end0.y), 40);
-    EXPECT_EQ(f.end0.y, f.end1.y);
+    EXPECT_EQ(std::abs(+f.end0.y), 40);
+    EXPECT_EQ(+f.end0.y, +f.end1.y);
 
     // A second worktop of the same catalogue: no question, the article's own value.
     ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
     EXPECT_EQ(DialogCount(), 1);
     f = SceneFront(Pieces()[1]);
-    EXPECT_EQ(std::abs(f.end0.y), 20);
+    EXPECT_EQ(std::abs(+f.end0.y), 20);
 }
 
 TEST_F(PlaceAlong, TheKeptAnswerIsProposedWhileTheDefaultIsUnchanged) {
@@ -575,8 +575,8 @@ TEST_F(PlaceAlong, AMitredCorniceAlongAnOpenPathGivesOnePiecePerSegment) {
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(+pieces[0]->size.x, 2000);
     EXPECT_EQ(+pieces[1]->size.x, 1500);
-    EXPECT_NEAR(pieces[0]->angle, 0, 1e-9);
-    EXPECT_NEAR(pieces[1]->angle, kPi / 2, 1e-9);
+    EXPECT_NEAR(+pieces[0]->angle, 0, 1e-9);
+    EXPECT_NEAR(+pieces[1]->angle, kPi / 2, 1e-9);
     // Outer ends square, inner ends mitred.
     EXPECT_NEAR(pieces[0]->cutAngle[0], kPi, 1e-9);
     EXPECT_EQ(+pieces[0]->endCut[0], 0);
@@ -591,8 +591,8 @@ TEST_F(PlaceAlong, AMitredCorniceAlongAnOpenPathGivesOnePiecePerSegment) {
     const auto after = PathPoints(0);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(after[i].x, before[i].x);
-        EXPECT_EQ(after[i].y, before[i].y);
+        EXPECT_EQ(+after[i].x, +before[i].x);
+        EXPECT_EQ(+after[i].y, +before[i].y);
     }
 }
 
@@ -605,8 +605,8 @@ TEST_F(PlaceAlong, OffsetMitredPiecesStandOnTheOffsetPathAndKeepTheDrawnLengths)
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(+pieces[0]->size.x, 2000) << "the length of the segment as drawn";
     EXPECT_EQ(+pieces[1]->size.x, 1500);
-    EXPECT_EQ(std::abs(pieces[0]->pos.y), 30) << "the piece starts on the offset path";
-    EXPECT_EQ(std::abs(pieces[1]->pos.x - 2000), 30);
+    EXPECT_EQ(std::abs(+pieces[0]->pos.y), 30) << "the piece starts on the offset path";
+    EXPECT_EQ(std::abs(+pieces[1]->pos.x - 2000), 30);
 }
 
 TEST_F(PlaceAlong, AMitredCorniceAlongAClosedSquareIsMitredAtEveryEnd) {
@@ -643,13 +643,13 @@ TEST_F(PlaceAlong, AnyOtherLinearArticleIsOneObjectAlongTheWholePath) {
     const auto after = PathPoints(0);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(after[i].x, before[i].x);
-        EXPECT_EQ(after[i].y, before[i].y);
+        EXPECT_EQ(+after[i].x, +before[i].x);
+        EXPECT_EQ(+after[i].y, +before[i].y);
     }
     int32_t n = 0;
     const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
     ASSERT_EQ(n, 3) << "the object follows the path";
-    EXPECT_NE(own[0].y, 0) << "the object's path is the offset one";
+    EXPECT_NE(+own[0].y, 0) << "the object's path is the offset one";
 }
 
 TEST_F(PlaceAlong, SegmentsOfKind4TakeTheLinearArticlesSecondOffset) {
@@ -661,10 +661,10 @@ TEST_F(PlaceAlong, SegmentsOfKind4TakeTheLinearArticlesSecondOffset) {
     int32_t n = 0;
     const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
     ASSERT_EQ(n, 3);
-    EXPECT_EQ(own[0].x, 0);
-    EXPECT_EQ(own[0].y, 0);
-    EXPECT_EQ(std::abs(own[2].x - 2000), 50) << "the kind-4 segment moved across";
-    EXPECT_EQ(own[1].x, own[2].x);
+    EXPECT_EQ(+own[0].x, 0);
+    EXPECT_EQ(+own[0].y, 0);
+    EXPECT_EQ(std::abs(+own[2].x - 2000), 50) << "the kind-4 segment moved across";
+    EXPECT_EQ(+own[1].x, +own[2].x);
     // The scene's path is as it was.
     EXPECT_EQ(PathPoints(0)[2].x, 2000);
 }
@@ -710,10 +710,10 @@ TEST_F(PlaceAlong, ATileFromThePathsFirstEdgeTakesItsPlaceAndDirection) {
     a.state |= kObjPlacedFromPath | kObjSelected;
     ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0x4), 1);
     const OBJECT* t = s->UseObject(0);
-    EXPECT_EQ(+t->pos.x, first.x);
-    EXPECT_EQ(+t->pos.y, first.y);
+    EXPECT_EQ(+t->pos.x, +first.x);
+    EXPECT_EQ(+t->pos.y, +first.y);
     EXPECT_EQ(+t->pos.z, 120) << "a level polygon leaves the altitude";
-    EXPECT_NEAR(t->angle, angle, 1e-9);
+    EXPECT_NEAR(+t->angle, angle, 1e-9);
     EXPECT_FALSE(t->state & kObjSelected);
 }
 
@@ -770,7 +770,7 @@ TEST_F(PlaceAlong, TilesOfAWallFaceLaidInElevationComeOutAsTheCameraSeesThem) {
     const std::vector<Tile> plan = lay(facing, false, 0);
     ASSERT_EQ(plan.size(), 12u);
     EXPECT_NE(text(plan), text(expected));
-    EXPECT_EQ(plan[0].x, 1200);
+    EXPECT_EQ(+plan[0].x, 1200);
 
     // A tile placed from the path's first edge takes the box of the turned face's first edge:
     // the face's first point (its lower left corner) and the box's slope, level here, so that
@@ -795,7 +795,7 @@ TEST_F(PlaceAlong, PathsInsideAnotherAndPathsUnderTwoPointsAreNotUsed) {
     int32_t n = 0;
     const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(1, 0, &n));
     ASSERT_GE(n, 5);
-    EXPECT_EQ(own[1].x, 3000);
+    EXPECT_EQ(+own[1].x, 3000);
     EXPECT_EQ(s->PutObjectOnPathes(nullptr, -1, -1, 0), 0);
 }
 
@@ -831,7 +831,7 @@ TEST_F(PlaceAlong, TheAltitudeComesFromThePathWhenAskedOrBuiltForAnOutline) {
         a.pos.z = 0;
         a.altitudeType = 1;
         ASSERT_EQ(s->PutObjectOnPathes(&a, c.altitudeSource, -1, 0), 1);
-        EXPECT_EQ(+s->UseObject(0)->pos.z, c.z);
+        EXPECT_EQ(+s->UseObject(0)->pos.z, +c.z);
         EXPECT_EQ(+s->UseObject(0)->altitudeType, c.altitudeType);
     }
 }
