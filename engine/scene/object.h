@@ -373,6 +373,10 @@ struct ORVEX_API OBJECT {
     void EvalParametricPlacement(const int32_t* box, POINT3D* sizeOut, POINT3D* positionOut) const;
     void ApplyParametricPlacement(const int32_t* box);
     int IsAtParametricPlacement(const int32_t* box) const;
+    // One coordinate of the generated scene script: the size in the object's unit when size
+    // is set, else the position in the scene unit; parametric forms when parametric is set.
+    void GetScriptCoordText(char* buffer, int size, int axis, int parametric,
+                            const int32_t sizes[3], const int32_t position[3]) const;
     // Frames
     void ApplyReversal();
     void GetBuildGeometry(const char* text, POINT3D* sizeOut, POINT3D* positionOut, double* az,

@@ -1782,6 +1782,72 @@ struct ORVEX_API SCENE {
     int FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximum,
                             int32_t* hostOrder) const;
     // ---
+
+    // ---- save variants and catalogue scenes (scene_save.cpp) ----
+    // ---
+    // Stores every object's finishes as text in its extra data, then writes the file: 0 or
+    // an error code.
+    int SetForSaveAndSave(const char* path);
+    // Saves with every object's point value and three coefficients at 1.0; the object list in
+    // memory is put back whatever the result. The save's result.
+    int SaveWithoutPrices(const char* path);
+    // Saves the objects having any bit of the state mask as a scene of their own: 0 or an
+    // error code (2003 when the work scene cannot be made or the copy fails).
+    int SaveSelection(uint32_t mask, const char* path);
+    // Reads the catalogue's own scene file into this unused record, else makes a new scene
+    // with a generic on the catalogue; the scene is marked as a catalogue's scene. 0.
+    int LoadCatalogScene(const char* catalogName, const char* iniPath);
+    // Writes the scene as the catalogue's own scene file: the save's result.
+    int SaveCatalogScene(const char* catalogName);
+
+    // ---- loading against the catalogues, successor catalogues (scene_catalog_update.cpp) --
+    // ---
+    // Reads the file and reconciles every object with its catalogue: 0 or an error code of
+    // the scene file (2011 when the user cancels).
+    int LoadAndUpdate(const char* path, HWND infoWindow, int interactive);
+    // Shows the inactive catalogues that the scene uses, in one warning box.
+    void WarnInactiveCatalogs();
+    // Moves every object of a catalogue to another catalogue where the move is clean.
+    void SubstituteCatalog(const char* oldName, const char* newName);
+    // 0 the move is clean, 1 it would change the object's finishes or absence, 2 the new
+    // catalogue lacks the article. Tried on a throw-away copy of the object.
+    int TryObjectCatalogSubstitution(int rank, const char* newName);
+    // Moves the object (and its constituents) to the catalogue; same codes. With test set
+    // only the check is made.
+    int SubstituteObjectCatalog(int rank, const char* newName, const char* newReference,
+                                int test);
+    // 1 when an object not deleted for undo names the catalogue (case ignored).
+    int IsCatalogUsed(const char* catalogName) const;
+
+    // ---- object scripts, replacement and object wizards (object_scripts.cpp) ----
+    // ---
+    // The object's script, else its block's catalogue script; 0 for a system object.
+    int GetObjectScript(long rank, LSCHAR* out) const;
+    // 1 when the script equals the stored one, or when it was stored and the object rebuilt
+    // from it; 0 otherwise.
+    int SetObjectScript(long rank, const char* script);
+    // Points the object at the block that carries its script: 1 unless the rebuild fails.
+    int RebuildObjectFromScript(int rank, int inPlace);
+    // The reference and element flags the script replaced (slot 9, else the object's own).
+    int GetObjectScriptRef(int rank, char* reference, int16_t* flags) const;
+    // The block rank of the element the script reference finds; -1 when none.
+    int GetObjectScriptBlockRank(int rank) const;
+    // The text of a directive in the script block (or the object's own block); 0 when absent.
+    int GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const;
+    // Replace objects by a record, or by themselves on another element: the number of
+    // objects added (0 or less on failure).
+    int ReplaceSelectionWithObject(uint32_t mask, const OBJECT* object);
+    int ReplaceObject(int rank, const OBJECT* object, int keepId);
+    int ReplaceObjectElement(int rank, int elementRank, int keepId);
+    // Runs the object's wizard, program or library; what the wizard runner returns.
+    int RunObjectWizard(long rank, HWND window, int flag);
+    // The wizard runner of the engine sessions (scene_wizard.h).
+    int RunObjectWizardCall(long rank, HWND window, int testOnly);
+
+    // ---- the scene as a script text (scene_script.cpp) ----
+    // ---
+    // Writes the scene's catalogued objects as a block script; 1.
+    int GenerateScript(LSCHAR* out, int markAll, int turnHalf);
 };
 
 #pragma pack(pop)
