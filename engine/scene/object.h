@@ -375,6 +375,7 @@ struct ORVEX_API OBJECT {
     int IsAtParametricPlacement(const int32_t* box) const;
     // One coordinate of the generated scene script: the size in the object's unit when size
     // is set, else the position in the scene unit; parametric forms when parametric is set.
+    // buffer holds at least 64 bytes; sizes and position are the values written otherwise.
     void GetScriptCoordText(char* buffer, int size, int axis, int parametric,
                             const int32_t sizes[3], const int32_t position[3]) const;
     // Frames
