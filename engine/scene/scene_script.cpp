@@ -171,8 +171,7 @@ int SCENE::GenerateScript(LSCHAR* out, int markAll, int turnHalf) {
 
     const std::string nameX = Attribute("X"), nameY = Attribute("Y"), nameZ = Attribute("Z");
     const std::string nameL = Attribute("L"), nameP = Attribute("P"), nameH = Attribute("H");
-    const std::string nameOZ = Attribute("OZ"), nameOX = Attribute("OX"),
-                      nameOY = Attribute("OY");
+    const std::string nameOZ = Attribute("OZ"), nameOX = Attribute("OX"), nameOY = Attribute("OY");
     const std::string nameCAT = Attribute("CAT"), nameNL = Attribute("NL"),
                       nameGAB = Attribute("GAB"), nameZH = Attribute("ZH");
     const std::string nameIG = Attribute("IG"), nameID = Attribute("ID");

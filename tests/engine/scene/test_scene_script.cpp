@@ -242,7 +242,7 @@ TEST_F(SceneScriptTest, PlanAnglesAreWholeDegreesWithin0To359AndZeroIsLeftOut) {
         double degrees;
         const char* written; // null: no "OZ"
     };
-    const Case cases[] = {{-90, "OZ=270"}, {360, nullptr},  {0, nullptr},     {90, "OZ=90"},
+    const Case cases[] = {{-90, "OZ=270"}, {360, nullptr},   {0, nullptr},     {90, "OZ=90"},
                           {-360, nullptr}, {719.6, nullptr}, {-450, "OZ=270"}, {270.4, "OZ=270"}};
     for (const Case& c : cases) {
         const int r = Put("MB1P060", 0, 0, 0, c.degrees);
@@ -301,8 +301,8 @@ TEST_F(SceneScriptTest, HandedElementsSayTheirHand) {
         uint16_t flags;
         const char* tail;
     };
-    for (const Case& c : {Case{kObjEltLeft, "H=720, IG)"}, Case{kObjEltRight, "H=720, ID)"},
-                          Case{0, "H=720)"}}) {
+    for (const Case& c :
+         {Case{kObjEltLeft, "H=720, IG)"}, Case{kObjEltRight, "H=720, ID)"}, Case{0, "H=720)"}}) {
         s->UseObject(r)->eltFlags = uint16_t((s->UseObject(r)->eltFlags & ~0x0300) | c.flags);
         const std::string script = Script();
         EXPECT_EQ(script.substr(script.size() - std::strlen(c.tail)), c.tail) << script;
