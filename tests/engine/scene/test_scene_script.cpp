@@ -277,6 +277,33 @@ TEST_F(SceneScriptTest, TurningByHalfATurnTurnsPositionsOutlineAndAngle) {
                             "GAB=\"1990,-1520,0;0/1LC+4600,-1540,0\")");
 }
 
+TEST_F(SceneScriptTest, MainCatalogueObjectsAreWrittenAsBuiltOthersAsStored) {
+    const int r = Put("MB1P060", 100, 200, 0, 30);
+    ASSERT_GE(r, 0);
+    s->UseObject(r)->state |= kObjReversed;
+    POINT3D size{}, built{};
+    double az = 0;
+    s->GetObjectBuildGeometry(r, nullptr, &size, &built, &az, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr);
+    // The reversed form is put from its other corner: built and stored differ.
+    ASSERT_TRUE(built.x != 100 || built.y != 200);
+    const int degrees = int(((std::lround(az * 180.0 / M_PI) % 360) + 360) % 360);
+    EXPECT_TRUE(Has(Script(), "(X=" + std::to_string(built.x + 2000) +
+                                  ", Y=" + std::to_string(built.y + 1500) +
+                                  ", Z=0, OZ=" + std::to_string(degrees) + ", L=600"))
+        << Script();
+    // The same object from another catalogue, after one of the main catalogue.
+    RemoveTestObject(s, r);
+    ASSERT_GE(Put("MB1P060", 0, 0, 0), 0);
+    const int other = Put("MB1P060", 100, 200, 0, 30);
+    ASSERT_GE(other, 0);
+    s->UseObject(other)->state |= kObjReversed;
+    OBJECT_StoreCatalogName(s->UseObject(other)->catalog, "DEMO2");
+    const std::vector<std::string> lines = Lines(Script());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(Has(lines[1], "X=2100, Y=1700, Z=0, OZ=30, L=600")) << lines[1];
+}
+
 TEST_F(SceneScriptTest, HangingObjectOfTheMainCatalogueKeepsItsTopAndSaysItHangs) {
     const int r = Put("MH1P060", 0, 0, 2160);
     ASSERT_GE(r, 0);
@@ -413,9 +440,11 @@ TEST_F(SceneScriptTest, NumbersAreWrittenWithAPointAndTheFormerSeparatorComesBac
     OBJECT* o = s->UseObject(r);
     o->SetMeasureUnit(8); // tenths of a millimetre
     o->size = POINT3D{6005, 5800, 7200, 0};
-    SYSTEM_SetDecSep(',');
+    // A separator that neither the user's settings nor the writer would give: only the one in
+    // use before the call can bring it back.
+    SYSTEM_SetDecSep('_');
     const std::string script = Script();
-    EXPECT_EQ(SYSTEM_UseDecSep()[0], ',');
+    EXPECT_EQ(SYSTEM_UseDecSep()[0], '_');
     orvex::ForgetDecSep();
     EXPECT_TRUE(Has(script, "L=600.5, P=580, H=720)")) << script;
 }
