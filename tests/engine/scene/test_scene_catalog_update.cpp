@@ -555,6 +555,17 @@ TEST_F(CatalogUpdate, TheTryWorksOnACopyAndLeavesTheSceneAsItWas) {
     EXPECT_EQ(s->TryObjectCatalogSubstitution(99, "DEMOB"), 2);
 }
 
+TEST_F(CatalogUpdate, TheTryJudgesItsOwnObjectWhenAnEarlierOneCarriesTheWorkMark) {
+    // An earlier marked object goes into the copy too; DEMOB lacks it.
+    OBJECT marked = Article("NFOUR", "DEMO2");
+    marked.state |= kObjWorkMark;
+    Add(marked);
+    const int r = AddArticle("MH1P030");
+    EXPECT_EQ(s->TryObjectCatalogSubstitution(r, "DEMOB"), 0);
+    EXPECT_NE(At(s, 0).state & kObjWorkMark, 0u) << "another object's mark is not touched";
+    EXPECT_EQ(At(s, r).state & kObjWorkMark, 0u);
+}
+
 TEST_F(CatalogUpdate, ACleanMoveTakesTheObjectAndItsConstituentsToTheNewCatalogue) {
     ASSERT_GE(s->AppendGeneric("DEMO"), 0);
     OBJECT parent = Article("MH1P030");
