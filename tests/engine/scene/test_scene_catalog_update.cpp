@@ -447,6 +447,30 @@ TEST_F(CatalogUpdate, EveryObjectIsBroughtInStepOnTheWay) {
     }
 }
 
+TEST_F(CatalogUpdate, APricedObjectWithoutHeadingGetsOneUnlessOutOfTheEstimate) {
+    OBJECT parent = Article("MH1P030");
+    parent.state |= kObjHasConstituents;
+    parent.heading = 2;
+    const int p = Add(parent);
+    auto part = [&](uint32_t flags2) {
+        OBJECT c = Article("CAISSON");
+        EXPECT_NE(c.blockFlags & kObjBlockPriced, 0);
+        c.state |= kObjComponent;
+        c.compFlags |= 0x0010; // priced with its parent: its heading is the parent's
+        c.parent = p;
+        c.heading = -1;
+        c.flags2 |= flags2;
+        return Add(c);
+    };
+    const int in = part(0);
+    const int out = part(0x2);
+    int code = -1;
+    SCENE* t = Reloaded(0, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(+At(t, in).heading, 2);
+    EXPECT_EQ(+At(t, out).heading, -1) << "out of the estimate";
+}
+
 TEST_F(CatalogUpdate, AFailedReadIsReturnedAsItIs) {
     LCSSM1(0);
     SCENE* t = Record();
