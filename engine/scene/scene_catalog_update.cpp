@@ -202,10 +202,9 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
             const int check = plain ? CheckObjectCatalogItem(r) : 1;
             o = UseObject(r);
             if (check == 1) {
-                const int answer = interactive
-                                       ? MSG_YesNoCancel(0, kAttention, nullptr, kCatalogMissing,
-                                                         catalog.c_str())
-                                       : orvex::kIdNo;
+                const int answer = interactive ? MSG_YesNoCancel(0, kAttention, nullptr,
+                                                                 kCatalogMissing, catalog.c_str())
+                                               : orvex::kIdNo;
                 if (answer == orvex::kIdCancel) {
                     result = ERR_USERBREAK;
                     break;
@@ -291,8 +290,7 @@ int SCENE::SubstituteObjectCatalog(int rank, const char* newName, const char* ne
     OBJECT_StoreCatalogName(o->catalog, newName);
     if (newReference) {
         std::memset(o->reference, 0, sizeof o->reference);
-        std::memcpy(o->reference, newReference,
-                    strnlen(newReference, sizeof o->reference - 1));
+        std::memcpy(o->reference, newReference, strnlen(newReference, sizeof o->reference - 1));
     }
     const int check = CheckObjectCatalogItem(rank);
     o = UseObject(rank);

@@ -94,8 +94,8 @@ int SCENE::SaveSelection(uint32_t mask, const char* path) {
     if (!work) return ERR_MEMORY;
     work->CreateFromHeader(this);
     const int flags = (options1 & kSceneCursorMode) ? kCopyKeepCursor : 0;
-    const int result = CopySelectionTo(mask, work, flags) ? work->SetForSaveAndSave(path)
-                                                          : ERR_MEMORY;
+    const int result =
+        CopySelectionTo(mask, work, flags) ? work->SetForSaveAndSave(path) : ERR_MEMORY;
     FreeScene(work);
     return result;
 }

@@ -111,7 +111,8 @@ class CatalogUpdate : public finishtest::DemoFinishes {
         return r;
     }
     // An article of a catalogue; `catalog` renames it (a catalogue that may not exist).
-    OBJECT Article(const char* reference, const char* from = "DEMO", const char* catalog = nullptr) {
+    OBJECT Article(const char* reference, const char* from = "DEMO",
+                   const char* catalog = nullptr) {
         OBJECT o;
         EXPECT_EQ(o.InitFromReference(from, reference, 0, s->unitRank), 1) << reference;
         EXPECT_NE(o.state & kObjCatalogued, 0u);

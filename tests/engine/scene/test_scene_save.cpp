@@ -255,8 +255,8 @@ TEST_F(SceneSave, DamagedCatalogueSceneGivesANewOne) {
 TEST_F(SceneSave, CatalogueNamesWithAFolderNeverMakeAPath) {
     AddArticle("MH1P030");
     fs::create_directories(File("sub"));
-    const std::string names[] = {"..\\DEMO", "../DEMO", "sub\\DEMO", "sub/DEMO",
-                                 "C:\\DEMO", "\\\\host\\DEMO", "", "..DEMO"};
+    const std::string names[] = {"..\\DEMO", "../DEMO",        "sub\\DEMO", "sub/DEMO",
+                                 "C:\\DEMO", "\\\\host\\DEMO", "",          "..DEMO"};
     for (const std::string& name : names) {
         EXPECT_EQ(s->SaveCatalogScene(name.c_str()), ERR_OPEN) << name;
         SCENE* c = Record();
