@@ -528,7 +528,7 @@ struct ORVEX_API SCENE {
     int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
     // Operations of later modules that the update calls, in their least form until those
     // modules come (seam_update37.cpp): prices, grouped quantities, dimension and path
-    // helpers, moves and sizes, undo, catalogue successors.
+    // helpers, moves and sizes, undo.
     int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
     int FitObjectToPath(int rank, LIST* gaps, int apply);
     int SetObjectWidthFromHost(OBJECT* object);
@@ -537,6 +537,8 @@ struct ORVEX_API SCENE {
     void SetObjectNbPointsFromAmount(OBJECT* object);
     int GetAction(int type);
     int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
+    // Moves each object that names a successor catalogue there when the move is clean
+    // (scene_catalog_update.cpp); the number of objects moved.
     int MoveObjectsToSuccessorCatalogs();
     int MoveObjectToPos(int rank, const POINT3D* position);
     int SetObjectDim(int rank, const POINT3D* size);

@@ -1,5 +1,5 @@
 // Least forms of operations owned by later modules (prices, grouped quantities, dimension and
-// path helpers, undo, catalogue successors) that updating objects calls.
+// path helpers, undo) that updating objects calls.
 // Each does what the update needs of it and nothing the later module will decide.
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -15,6 +15,3 @@ int SCENE::SetElevationViewFromObject(OBJECT* object, HWND) {
     return 1;
 }
 
-int SCENE::MoveObjectsToSuccessorCatalogs() {
-    return 0;
-}
