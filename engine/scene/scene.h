@@ -1246,8 +1246,8 @@ struct ORVEX_API SCENE {
     int SetObjectOutOfEstimate(int rank, int on);
     int SetObjectOutOfPrice(int rank, int on);
     int SetObjectFlag64(int rank, int bits, int on);
-    // Puts a scripted object back on its script reference; owned by the scripts module, least
-    // until it comes (seam_create42.cpp).
+    // Puts a scripted object back on its script reference and rebuilds it in place on its
+    // script block; 1 when both succeed (object_scripts.cpp).
     int ReapplyObjectScript(int rank);
 
     // ---- undo (undo.cpp) ----
@@ -1819,7 +1819,8 @@ struct ORVEX_API SCENE {
     // 1 when an object not deleted for undo names the catalogue (case ignored).
     int IsCatalogUsed(const char* catalogName) const;
 
-    // ---- object scripts, replacement and object wizards (object_scripts.cpp) ----
+    // ---- object scripts, replacement and object wizards (object_scripts.cpp,
+    // object_replace.cpp) ----
     // ---
     // The object's script, else its block's catalogue script; 0 for a system object.
     int GetObjectScript(long rank, LSCHAR* out) const;
