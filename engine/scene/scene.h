@@ -1827,16 +1827,19 @@ struct ORVEX_API SCENE {
     // 1 when the script equals the stored one, or when it was stored and the object rebuilt
     // from it; 0 otherwise.
     int SetObjectScript(long rank, const char* script);
-    // Points the object at the block that carries its script: 1 unless the rebuild fails.
+    // Points the object at the block that carries its script: 1, or 0 when no block with the
+    // script can be found or added, or the rebuild fails (the object then stays as it was).
     int RebuildObjectFromScript(int rank, int inPlace);
-    // The reference and element flags the script replaced (slot 9, else the object's own).
+    // The reference and element flags the script replaced (slot 9, else the object's own);
+    // reference holds at least 33 bytes (a longer stored reference is cut). 0 for a system
+    // object or a rank out of range.
     int GetObjectScriptRef(int rank, char* reference, int16_t* flags) const;
     // The block rank of the element the script reference finds; -1 when none.
     int GetObjectScriptBlockRank(int rank) const;
     // The text of a directive in the script block (or the object's own block); 0 when absent.
     int GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const;
     // Replace objects by a record, or by themselves on another element: the number of
-    // objects added (0 or less on failure).
+    // objects added; 0 on failure, the old object then back in place (not deleted).
     int ReplaceSelectionWithObject(uint32_t mask, const OBJECT* object);
     int ReplaceObject(int rank, const OBJECT* object, int keepId);
     int ReplaceObjectElement(int rank, int elementRank, int keepId);

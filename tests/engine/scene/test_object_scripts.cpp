@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,6 +324,38 @@ TEST_F(ObjectWizard, WhatRunsNothing) {
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
     EXPECT_EQ(s->RunObjectWizard(wall, 0, 0), 0);
     EXPECT_EQ(s->RunObjectWizard(-1, 0, 0), 0);
+    EXPECT_TRUE(launcher_.requests.empty());
+}
+
+// Without a session layer the program is started for real, with its arguments as a vector:
+// the words of the directive reach it whole, nothing of them is read by a shell.
+TEST_F(ObjectWizard, TheDefaultLauncherStartsTheProgramItself) {
+    ObjectWizardLauncher* installed = SCENE_SetObjectWizardLauncher(nullptr);
+    const std::string program = folder_ + "/bin/kitplan";
+    const std::string out = folder_ + "/bin/args.txt";
+    testsupport::WriteHostFile(program,
+                               "#!/bin/sh\nout=\"$(dirname \"$0\")/args.txt\"\n"
+                               "printf '%s|' \"$@\" > \"$out.part\"\nmv \"$out.part\" \"$out\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    SetBlockScript(c_, block_, "CAISSON() @exe(\"kitplan $HOME;touch`x`\")");
+    const int r = AddArticle("MB1P045", kObjEltRight);
+    const OBJECT o = *s->UseObject(r);
+    EXPECT_EQ(s->RunObjectWizard(r, 0, 0), 1);
+    bool written = false;
+    for (int i = 0; i < 500 && !written; ++i) {
+        written = std::filesystem::exists(out);
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(written);
+    EXPECT_EQ(testsupport::ReadHostFile(out),
+              "$HOME;touch`x`|" + std::to_string(o.id) + "|" + std::to_string(o.size.x) + "|" +
+                  std::to_string(o.size.y) + "|" + std::to_string(o.size.z) + "|2|");
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/bin/x"));
+
+    // A library that cannot be loaded answers 0.
+    SetBlockScript(c_, block_, "CAISSON() @dll(\"kitwiz.dll\")");
+    EXPECT_EQ(s->RunObjectWizard(r, 0, 0), 0);
+    SCENE_SetObjectWizardLauncher(installed);
     EXPECT_TRUE(launcher_.requests.empty());
 }
 
