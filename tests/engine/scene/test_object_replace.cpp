@@ -100,12 +100,12 @@ TEST_F(ReplaceObjects, TheNewObjectTakesPlaceNumberAndWithKeepIdTheIds) {
         const int added = s->ReplaceObject(old, &wider, keepId);
         ASSERT_EQ(added, int(oldParts.size()) + 1);
         const int first = s->GetObjectNb() - added;
-        EXPECT_EQ(O(first).pos.x, 700);
-        EXPECT_EQ(O(first).pos.y, 900);
-        EXPECT_EQ(O(first).angle, 0.5);
-        EXPECT_EQ(O(first).angleX, 0.0) << "the three angles are the old object's";
-        EXPECT_EQ(O(first).size.x, 600);
-        EXPECT_EQ(O(first).number, 3);
+        EXPECT_EQ(+O(first).pos.x, 700);
+        EXPECT_EQ(+O(first).pos.y, 900);
+        EXPECT_EQ(+O(first).angle, 0.5);
+        EXPECT_EQ(+O(first).angleX, 0.0) << "the three angles are the old object's";
+        EXPECT_EQ(+O(first).size.x, 600);
+        EXPECT_EQ(+O(first).number, 3);
 
         // The old object and its constituents stay, deleted, for undo.
         EXPECT_TRUE(O(old).state & kObjDeleted);
@@ -117,13 +117,13 @@ TEST_F(ReplaceObjects, TheNewObjectTakesPlaceNumberAndWithKeepIdTheIds) {
         for (size_t i = 1; i < newParts.size(); ++i)
             EXPECT_TRUE(O(newParts[i]).state & kObjRemovedByChoice) << i;
         if (keepId) {
-            EXPECT_EQ(O(first).id, oldId);
+            EXPECT_EQ(+O(first).id, oldId);
             EXPECT_EQ(Ids(newParts), oldIds);
             EXPECT_EQ(s->GetObjectRankFromId(oldId), first);
         } else {
-            EXPECT_NE(O(first).id, oldId);
+            EXPECT_NE(+O(first).id, oldId);
             for (size_t i = 0; i < newParts.size(); ++i)
-                EXPECT_NE(O(newParts[i]).id, oldIds[i]);
+                EXPECT_NE(+O(newParts[i]).id, oldIds[i]);
         }
     }
 }
@@ -135,7 +135,7 @@ TEST_F(ReplaceObjects, OpeningsAreReplacedOnlyByOpeningsAndKeepTheirWall) {
     OBJECT door = Opening(OBJTYPE_DOOR, 1000, 100);
     const int d = s->InsertObjectWithConstituents(&door, -1, 0);
     ASSERT_EQ(d, 1);
-    ASSERT_EQ(O(d).host, O(wall).order);
+    ASSERT_EQ(+O(d).host, +O(wall).order);
     O(d).state |= kObjSelected;
     const int count = s->GetObjectNb();
 
@@ -151,8 +151,8 @@ TEST_F(ReplaceObjects, OpeningsAreReplacedOnlyByOpeningsAndKeepTheirWall) {
     ASSERT_EQ(added, 1);
     const int w = s->GetObjectNb() - 1;
     EXPECT_EQ(+O(w).kind, OBJTYPE_WINDOW);
-    EXPECT_EQ(O(w).host, O(wall).order);
-    EXPECT_EQ(O(w).pos.x, 1000);
+    EXPECT_EQ(+O(w).host, +O(wall).order);
+    EXPECT_EQ(+O(w).pos.x, 1000);
     EXPECT_TRUE(O(d).state & kObjDeleted);
 }
 
@@ -190,14 +190,14 @@ TEST_F(ReplaceObjects, ANewObjectThatCannotBePutBringsTheOldOneBack) {
     EXPECT_EQ(s->ReplaceObject(old, &door, 1), 0);
     ASSERT_EQ(s->GetObjectNb(), count);
     for (int r = 0; r < count; ++r) {
-        EXPECT_EQ(O(r).id, before[size_t(r)].id) << r;
+        EXPECT_EQ(+O(r).id, +before[size_t(r)].id) << r;
         EXPECT_FALSE(O(r).state & kObjDeleted) << r;
     }
     int32_t n = 0;
     const POINT3D* p = s->UsePath(0, &n);
     ASSERT_EQ(n, 3);
-    EXPECT_EQ(p[1].x, 2000);
-    EXPECT_EQ(p[2].y, 1000);
+    EXPECT_EQ(+p[1].x, 2000);
+    EXPECT_EQ(+p[2].y, 1000);
 
     EXPECT_EQ(s->ReplaceObject(old, nullptr, 0), 0);
     EXPECT_EQ(s->ReplaceObject(count, &door, 0), 0);
@@ -215,9 +215,9 @@ TEST_F(ReplaceObjects, ByElementTheObjectMovesToAnotherElementOfItsCatalogue) {
     ASSERT_GT(added, 0);
     const int first = s->GetObjectNb() - added;
     EXPECT_EQ(std::string(O(first).reference, 7), "MB1P060");
-    EXPECT_EQ(O(first).element, element);
-    EXPECT_EQ(O(first).id, id);
-    EXPECT_EQ(O(first).pos.x, 300);
+    EXPECT_EQ(+O(first).element, element);
+    EXPECT_EQ(+O(first).id, id);
+    EXPECT_EQ(+O(first).pos.x, 300);
 
     // An element the catalogue does not hold: nothing changes.
     const int count = s->GetObjectNb();

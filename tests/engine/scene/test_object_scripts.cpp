@@ -176,7 +176,7 @@ TEST_F(ObjectScript, SettingTheStoredScriptAgainRebuildsNothing) {
     const int32_t element = s->UseObject(r)->element;
     EXPECT_EQ(s->SetObjectScript(r, "PLINTHE(H=120)"), 1);
     EXPECT_EQ(s->GetObjectNb(), r + 1);
-    EXPECT_EQ(s->UseObject(r)->element, element);
+    EXPECT_EQ(+s->UseObject(r)->element, element);
     EXPECT_EQ(s->UseObject(r)->state & kObjDeleted, 0u);
     EXPECT_FALSE(s->HasObjectExtraData(r, 9));
     char local[kSpoolPathSize];
@@ -291,7 +291,7 @@ TEST_F(ObjectWizard, ALibraryIsCalledAsTheObjectWizard) {
     EXPECT_EQ(q.kind, kTokDll);
     EXPECT_EQ(std::filesystem::path(q.path).filename(), "libkitwiz.so");
     EXPECT_TRUE(q.arguments.empty());
-    EXPECT_EQ(q.objectId, s->UseObject(r)->id);
+    EXPECT_EQ(q.objectId, +s->UseObject(r)->id);
     EXPECT_EQ(q.window, HWND(9));
 }
 
@@ -420,8 +420,8 @@ TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
     const OBJECT& now = *s->UseObject(n);
     EXPECT_EQ(Slot(s, n, 8), script);
     EXPECT_EQ(Slot(s, n, 9), "MB1P045:0");
-    EXPECT_EQ(now.pos.x, old.pos.x);
-    EXPECT_EQ(now.size.x, old.size.x);
+    EXPECT_EQ(+now.pos.x, +old.pos.x);
+    EXPECT_EQ(+now.size.x, +old.size.x);
     LSCHAR out;
     out.Create(16, 1);
     ASSERT_EQ(s->GetObjectScript(n, &out), 1);
@@ -436,7 +436,7 @@ TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
     ASSERT_TRUE(c->GetItemText(&blockScript, 9, now.block, 24, file));
     EXPECT_EQ(Text(blockScript), script);
     blockScript.Destroy();
-    EXPECT_NE(now.block, s->GetObjectScriptBlockRank(n));
+    EXPECT_NE(+now.block, s->GetObjectScriptBlockRank(n));
 
     // A second object with the same script goes to the same block, none is added.
     const int second = Put("MB1P045", 1000);
@@ -445,7 +445,7 @@ TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
     // The deleted object keeps the complement of the id its successor took.
     const int secondNow = s->GetObjectRankFromId(~s->UseObject(second)->id);
     ASSERT_GE(secondNow, 0);
-    EXPECT_EQ(s->UseObject(secondNow)->element, s->UseObject(n)->element);
+    EXPECT_EQ(+s->UseObject(secondNow)->element, +s->UseObject(n)->element);
 }
 
 TEST_F(ScriptRebuild, ReapplyingPutsTheObjectBackOnItsScriptBlockInPlace) {
@@ -459,17 +459,17 @@ TEST_F(ScriptRebuild, ReapplyingPutsTheObjectBackOnItsScriptBlockInPlace) {
     const int count = s->GetObjectNb();
     // Moved back to its catalogue reference, as when the script block was lost ...
     ASSERT_EQ(s->UseObject(n)->SetElementByReference("MB1P045", 0, 1), 1);
-    ASSERT_NE(s->UseObject(n)->element, scriptElement);
+    ASSERT_NE(+s->UseObject(n)->element, scriptElement);
     // ... and put back on the script block without a new object.
     EXPECT_EQ(s->ReapplyObjectScript(n), 1);
-    EXPECT_EQ(s->UseObject(n)->element, scriptElement);
+    EXPECT_EQ(+s->UseObject(n)->element, scriptElement);
     EXPECT_EQ(s->GetObjectNb(), count);
-    EXPECT_EQ(s->UseObject(n)->id, id);
+    EXPECT_EQ(+s->UseObject(n)->id, id);
 
     // A script reference no longer in the catalogue: nothing moves.
     SetSlot(s, n, 9, "NOSUCHREF:0");
     EXPECT_EQ(s->ReapplyObjectScript(n), 0);
-    EXPECT_EQ(s->UseObject(n)->element, scriptElement);
+    EXPECT_EQ(+s->UseObject(n)->element, scriptElement);
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
     EXPECT_EQ(s->ReapplyObjectScript(wall), 0);
 }
@@ -488,7 +488,7 @@ TEST_F(ScriptRebuild, NoElementForTheScriptIsAFailure) {
     EXPECT_EQ(Slot(s, r, 8), "PLINTHE(H=1)") << "the former script stays";
     EXPECT_EQ(s->GetObjectNb(), count);
     EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted);
-    EXPECT_EQ(s->UseObject(r)->element, 99999);
+    EXPECT_EQ(+s->UseObject(r)->element, 99999);
     // Without a former script the slot is taken away again.
     s->SetObjectExtraData(r, 8, "", 0);
     EXPECT_EQ(s->SetObjectScript(r, "PLINTHE(H=2)"), 0);
