@@ -72,7 +72,7 @@ class ReplaceObjects : public DemoScene {
     std::vector<int32_t> Ids(const std::vector<int32_t>& ranks) {
         std::vector<int32_t> out;
         for (int32_t r : ranks)
-            out.push_back(s->UseObject(r)->id);
+            out.push_back(+s->UseObject(r)->id);
         return out;
     }
     OBJECT& O(int rank) { return *s->UseObject(rank); }

@@ -266,7 +266,7 @@ TEST_F(ObjectWizard, AProgramGetsItsArgumentsAsAVector) {
     EXPECT_EQ(q.arguments, (std::vector<std::string>{
                                "BAS1P", "-x", std::to_string(o.id), std::to_string(o.size.x),
                                std::to_string(o.size.y), std::to_string(o.size.z), "1"}));
-    EXPECT_EQ(q.objectId, o.id);
+    EXPECT_EQ(q.objectId, +o.id);
     EXPECT_EQ(q.window, HWND(42));
 
     // The handing: right 2, none 0; the launcher's answer is the result.
