@@ -173,6 +173,24 @@ TEST_F(ReplaceObjects, ASelectionOfArticlesLeavesTheirConstituents) {
     EXPECT_EQ(s->ReplaceSelectionWithObject(kObjSelected, nullptr), 0);
 }
 
+// A selection of constituents alone is replaced; the new object stands on the old one's parent.
+TEST_F(ReplaceObjects, ASelectionOfConstituentsAloneIsReplaced) {
+    const int cabinet = Put(Article("MB1P045", 0, 0));
+    const std::vector<int32_t> parts = Constituents(cabinet);
+    ASSERT_FALSE(parts.empty());
+    const int plinth = parts[1];
+    ASSERT_EQ(std::string(O(plinth).reference, 6), "PLI240");
+    O(plinth).state |= kObjSelected;
+    const OBJECT cornice = Article("CORN240");
+    const int added = s->ReplaceSelectionWithObject(kObjSelected, &cornice);
+    ASSERT_GT(added, 0);
+    const int n = s->GetObjectNb() - added;
+    EXPECT_EQ(std::string(O(n).reference, 7), "CORN240");
+    EXPECT_EQ(+O(n).host, +O(cabinet).order);
+    EXPECT_TRUE(O(plinth).state & kObjDeleted);
+    EXPECT_FALSE(O(cabinet).state & kObjDeleted);
+}
+
 // A replacement that adds nothing leaves the scene as it was: the old object and its
 // constituents come back with their ids, and the scene's paths are restored.
 TEST_F(ReplaceObjects, ANewObjectThatCannotBePutBringsTheOldOneBack) {
