@@ -1248,8 +1248,8 @@ struct ORVEX_API SCENE {
     int SetObjectOutOfEstimate(int rank, int on);
     int SetObjectOutOfPrice(int rank, int on);
     int SetObjectFlag64(int rank, int bits, int on);
-    // Puts a scripted object back on its script reference; owned by the scripts module, least
-    // until it comes (seam_create42.cpp).
+    // Puts a scripted object back on its script reference and rebuilds it in place on its
+    // script block; 1 when both succeed (object_scripts.cpp).
     int ReapplyObjectScript(int rank);
 
     // ---- undo (undo.cpp) ----
@@ -1821,23 +1821,27 @@ struct ORVEX_API SCENE {
     // 1 when an object not deleted for undo names the catalogue (case ignored).
     int IsCatalogUsed(const char* catalogName) const;
 
-    // ---- object scripts, replacement and object wizards (object_scripts.cpp) ----
+    // ---- object scripts, replacement and object wizards (object_scripts.cpp,
+    // object_replace.cpp) ----
     // ---
     // The object's script, else its block's catalogue script; 0 for a system object.
     int GetObjectScript(long rank, LSCHAR* out) const;
     // 1 when the script equals the stored one, or when it was stored and the object rebuilt
     // from it; 0 otherwise.
     int SetObjectScript(long rank, const char* script);
-    // Points the object at the block that carries its script: 1 unless the rebuild fails.
+    // Points the object at the block that carries its script: 1, or 0 when no block with the
+    // script can be found or added, or the rebuild fails (the object then stays as it was).
     int RebuildObjectFromScript(int rank, int inPlace);
-    // The reference and element flags the script replaced (slot 9, else the object's own).
+    // The reference and element flags the script replaced (slot 9, else the object's own);
+    // reference holds at least 33 bytes (a longer stored reference is cut). 0 for a system
+    // object or a rank out of range.
     int GetObjectScriptRef(int rank, char* reference, int16_t* flags) const;
     // The block rank of the element the script reference finds; -1 when none.
     int GetObjectScriptBlockRank(int rank) const;
     // The text of a directive in the script block (or the object's own block); 0 when absent.
     int GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const;
     // Replace objects by a record, or by themselves on another element: the number of
-    // objects added (0 or less on failure).
+    // objects added; 0 on failure, the old object then back in place (not deleted).
     int ReplaceSelectionWithObject(uint32_t mask, const OBJECT* object);
     int ReplaceObject(int rank, const OBJECT* object, int keepId);
     int ReplaceObjectElement(int rank, int elementRank, int keepId);

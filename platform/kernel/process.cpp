@@ -442,6 +442,31 @@ void OutputDebugStringA(const char* text) {
 
 namespace platform {
 
+BOOL StartProgram(const std::string& hostPath, const std::vector<std::string>& arguments) {
+    ReapDetached();
+    if (hostPath.empty() || hostPath[0] != '/') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!IsRegular(hostPath)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    // The program's own name first, as every program expects it: its file name.
+    std::vector<std::string> args;
+    const size_t slash = hostPath.rfind('/');
+    args.push_back(hostPath.substr(slash + 1));
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    pid_t pid = 0;
+    DWORD error = 0;
+    if (!Spawn(hostPath, args, nullptr, &pid, &error)) {
+        SetLastError(error);
+        return FALSE;
+    }
+    Detach(pid);
+    return TRUE;
+}
+
 std::vector<std::string> SplitCommandLine(std::string_view s) {
     std::vector<std::string> args;
     size_t i = 0, n = s.size();

@@ -95,6 +95,10 @@ namespace platform {
 
 // A command line split into arguments by the Windows rules.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+// Starts the program at a host path with these arguments (engine texts, after the program's
+// own name) and lets it run, as WinExec does: no command line, no shell, no look-up in PATH.
+// FALSE with the last error of CreateProcessA when it cannot start.
+BOOL StartProgram(const std::string& hostPath, const std::vector<std::string>& arguments);
 // WinExec's result for a CreateProcessA last error.
 UINT ExecResultOfError(DWORD error);
 

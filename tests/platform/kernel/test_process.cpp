@@ -222,3 +222,36 @@ TEST_F(Process, ChildrenWhoseHandlesAreClosedAreReapedLater) {
     }
     EXPECT_TRUE(gone);
 }
+
+// A program started with an argument vector gets each argument whole: blanks, quotes and
+// shell syntax reach it as text; a relative name, a missing file or a file that is no program
+// is refused.
+TEST_F(Process, StartProgramHandsTheArgumentsAsAVector) {
+    const std::string script = dir + "/echo args";
+    com_test::WriteFile(
+        script,
+        "#!/bin/sh\nout=$1\nshift\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > \"$out.part\"\n"
+        "mv \"$out.part\" \"$out\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string out = dir + "/out.txt";
+    ASSERT_TRUE(platform::StartProgram(
+        script, {out, "a b", "\"q\"", "x;touch " + dir + "/y", "$HOME", "7"}));
+    ASSERT_TRUE(WaitForFile(out));
+    EXPECT_EQ(com_test::ReadFile(out), "a b|\"q\"|x;touch " + dir + "/y|$HOME|7|");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/y"));
+
+    com_test::WriteFile(dir + "/data.txt", "not a program");
+    struct Case {
+        std::string path;
+        DWORD error;
+    } cases[] = {
+        {"", ERROR_INVALID_PARAMETER},         {"true", ERROR_INVALID_PARAMETER},
+        {"bin/true", ERROR_INVALID_PARAMETER}, {dir + "/absent", ERROR_FILE_NOT_FOUND},
+        {dir, ERROR_FILE_NOT_FOUND},           {dir + "/data.txt", ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(platform::StartProgram(c.path, {"x"})) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+}

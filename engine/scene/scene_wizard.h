@@ -1,0 +1,34 @@
+// The object wizard runner's way out of the scene: what an object's block asks to run
+// ("@exe" a program, "@dll" a library's object wizard) goes to one launcher as a request whose
+// program or library is already resolved from the engine INI's allow-list, with the program's
+// arguments as a vector, never as a command line. The session layer installs its launcher;
+// until then the default one starts the program itself or calls the library. Tests install a
+// recording double.
+#pragma once
+
+#include "platform/kernel/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct OBJECTWIZARDREQUEST {
+    int kind = 0;                       // kTokExe or kTokDll (engine/catalog/catalog_script.h)
+    std::string path;                   // absolute host path of the program or library
+    std::vector<std::string> arguments; // "@exe": the directive's words, id, sizes, handing
+    int32_t objectId = 0;
+    HWND window = 0;
+};
+
+struct ObjectWizardLauncher {
+    virtual ~ObjectWizardLauncher() = default;
+    // "@exe": 1 when the program was started, 0 when it could not be. "@dll": the wizard's
+    // answer (0 when the library could not be called).
+    virtual int Launch(const OBJECTWIZARDREQUEST& request) = 0;
+};
+
+// Installs the launcher (null: back to the default one); returns the one installed before
+// (null when it was the default).
+ObjectWizardLauncher* SCENE_SetObjectWizardLauncher(ObjectWizardLauncher* launcher);
+// The launcher in use: the installed one, else the default.
+ObjectWizardLauncher* SCENE_UseObjectWizardLauncher();
