@@ -265,7 +265,9 @@ void CATALOGSPOOL_CloseCurrentOne() {
 
 static CATALOG* GetCatalogue(const char* name, int* handle) {
     if (handle) *handle = 0;
-    if (!name || !*name) return nullptr;
+    // The names asked for come from scene and catalogue files: only a name in the catalogues
+    // folder is served, never a path that a file could point anywhere.
+    if (!name || !CATALOG_IsPlainFileName(name, kSpoolPathSize)) return nullptr;
     bool sessionGone =
         g_spool.currentIsSession && (!g_session.served || g_session.catalogue != g_spool.current);
     if (g_spool.current && SameNoCase(name, g_spool.currentName) && !sessionGone) {
@@ -336,28 +338,56 @@ int CATALOGSPOOL_SetDicoLanguage(int language) {
 // ---------------------------------------------------------------------------------------
 // The list of preloaded catalogues
 
+namespace {
+
+// Reads or opens the catalogue of an entry being made from the path that a request would
+// resolve now, so that a local copy newer than the installed file (the one that keeps the
+// script blocks of scripted objects) is what the entry serves. 1 when it counts; a failed
+// read leaves nothing to destroy.
+int LoadEntry(CATALOGSPOOLENTRY* e, const char* name, int whole) {
+    if (!name || std::strlen(name) >= size_t(kSpoolPathSize) ||
+        !CATALOGSPOOL_ResolveCatalogPath(name, e->path))
+        return 0;
+    std::strcpy(e->name, name);
+    e->loaded = whole ? 1 : 0;
+    e->handle = 0;
+    if (whole) {
+        int r = D2003(&e->catalogue, e->path);
+        if (r == 1) return 1;
+        if (r == 0) e->catalogue.Destroy(); // what a failed read left
+        return 0;
+    }
+    HFILE h = e->catalogue.OpenOnDemand(e->path, g_spool.silent);
+    e->handle = h > 0 ? h : 0;
+    return h > 0 ? 1 : 0;
+}
+
+// Entries hold their catalogue inside the list's block: a fresh one is made aside, then its
+// bytes move in, the live-catalogue registry following them as it does when the block grows.
+void ReloadEntries(const char* name) {
+    for (int i = 0; i < g_spool.entries.count; ++i) {
+        CATALOGSPOOLENTRY* e = Entry(i);
+        if (!e || !SameNoCase(e->name, name)) continue;
+        auto* fresh = static_cast<CATALOGSPOOLENTRY*>(std::calloc(1, sizeof(CATALOGSPOOLENTRY)));
+        if (!fresh) return;
+        if (LoadEntry(fresh, e->name, e->loaded)) {
+            if (g_spool.currentEntry == i) ClearCurrent();
+            e->catalogue.Destroy(); // closes the file of an entry opened on it
+            CATALOG_MarkAlive(&fresh->catalogue, 0);
+            std::memcpy(static_cast<void*>(e), fresh, sizeof(CATALOGSPOOLENTRY));
+            CATALOG_MarkAlive(&e->catalogue, 1);
+        }
+        std::free(fresh);
+    }
+}
+
+} // namespace
+
 int CATALOGSPOOL::AddCatalog(const char* name, int whole) {
     auto* e = static_cast<CATALOGSPOOLENTRY*>(std::calloc(1, sizeof(CATALOGSPOOLENTRY)));
     if (!e) return 0;
-    if (!name || std::strlen(name) >= size_t(kSpoolPathSize) ||
-        !CATALOGSPOOL_GetCatalogPath(name, e->path)) {
-        std::free(e);
-        return 0;
-    }
-    std::strcpy(e->name, name);
-    int counts = 0;
-    if (whole) {
-        int r = D2003(&e->catalogue, e->path);
-        counts = r == 1;
-        if (!counts && r == 0) e->catalogue.Destroy(); // what a failed read left
-        e->loaded = 1;
-    } else {
-        HFILE h = e->catalogue.OpenOnDemand(e->path, g_spool.silent);
-        counts = h > 0;
-        e->handle = counts ? h : 0;
-    }
     int ok = 0;
-    if (counts) {
+    if (LoadEntry(e, name, whole)) {
         CATALOG_MarkAlive(&e->catalogue, 0);
         MarkEntries(0);
         ok = g_spool.entries.AddItem(e);
@@ -447,6 +477,9 @@ int CATALOGSPOOL_FindOrAddScriptElement(const char* name, int element, const cha
     int created = 0;
     const int result = g_user.catalogue->GetUserScriptElement(element, script, &created);
     g_user.modified = created;
-    USERCATALOG::SaveLocalCopy();
+    // A catalogue kept in the spool's list would go on serving the block list it was read
+    // with, and the object moved to the new block could not find it: it is read again from
+    // the copy just written.
+    if (USERCATALOG::SaveLocalCopy() && created) ReloadEntries(name);
     return result;
 }

@@ -385,6 +385,33 @@ TEST_F(SpoolScripts, AddsThenFindsTheSameScript) {
     EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue("U")->UseList(9)->count, blocks + 1);
 }
 
+// A catalogue kept in the spool's list serves the block that a scripted object was moved to:
+// the entry is read again when a script block is added to the local copy, whether it was read
+// whole or is opened on its file.
+TEST_F(SpoolScripts, ListEntriesFollowTheScriptBlocksAdded) {
+    for (int whole : {1, 0}) {
+        SCOPED_TRACE(whole);
+        ResetSpool();
+        UseCatalogueFolder(folder_);
+        std::filesystem::remove(LocalCopy());
+        ASSERT_EQ(CATALOGSPOOL::AddCatalog("U", whole), 1);
+        int h = 0;
+        CATALOG* u = LCIUC1("U", &h);
+        ASSERT_NE(u, nullptr);
+        const int blocks = u->UseList(9)->count;
+        const int added = CATALOGSPOOL_FindOrAddScriptElement("U", 1, "BASE  DOOR");
+        ASSERT_GE(added, 0);
+        CATALOG* again = LCIUC1("U", &h);
+        ASSERT_EQ(again, u) << "still the list's entry";
+        EXPECT_EQ(CATALOG_IsAlive(again), 1);
+        EXPECT_EQ(again->UseList(9)->count, blocks + 1);
+        if (whole) EXPECT_GE(again->GetUserScriptCategory(), 0);
+        // The same script again adds nothing.
+        EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("U", 1, "base door"), added);
+        EXPECT_EQ(LCIUC1("U", &h)->UseList(9)->count, blocks + 1);
+    }
+}
+
 TEST_F(SpoolScripts, FailuresKeepOrRefuseTheElement) {
     EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("missing", 7, "BASE"), 7);
     EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("..\\U", 7, "BASE"), 7);

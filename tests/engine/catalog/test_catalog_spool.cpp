@@ -111,6 +111,21 @@ TEST_F(CatalogSpool, CurrentSlot) {
     EXPECT_EQ(CATALOGSPOOL_GetCurrent(), nullptr);
 }
 
+TEST_F(CatalogSpool, CataloguesAreServedOnlyByNameInTheFolder) {
+    Write("N.cat", "N");
+    int h = 0;
+    ASSERT_NE(LCIUC1("N", &h), nullptr);
+    CATALOGSPOOL_CloseCurrentOne();
+    // Names kept in scene files may not point at another folder, even at this one.
+    const std::string full = Dir() + "N.cat";
+    for (const char* bad : {full.c_str(), "..\\N", "sub\\N", "\\\\srv\\N", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(LCIUC1(bad, &h), nullptr);
+        EXPECT_EQ(LCUCS1(bad, &h), nullptr);
+        EXPECT_EQ(h, 0);
+    }
+}
+
 TEST_F(CatalogSpool, PreloadAndSession) {
     Write("A.cat", "A");
     Write("S.cat", "S");

@@ -474,6 +474,30 @@ TEST_F(ScriptRebuild, ReapplyingPutsTheObjectBackOnItsScriptBlockInPlace) {
     EXPECT_EQ(s->ReapplyObjectScript(wall), 0);
 }
 
+// A session that keeps its catalogues in the spool's list (read whole) sees the script block
+// too: the list's copy is read again when the block is added.
+TEST_F(ScriptRebuild, ACatalogueKeptInTheSpoolServesTheNewScriptBlock) {
+    CATALOG* demo = LoadWhole("DEMO");
+    ASSERT_NE(demo, nullptr);
+    const int blocks = demo->UseList(9)->count;
+    const int r = Put("MB1P045", 0);
+    const int32_t id = s->UseObject(r)->id;
+    const std::string script = "CAISSON(TC=\"Gardee\") !CAISSON";
+    ASSERT_EQ(s->SetObjectScript(r, script.c_str()), 1);
+    const int n = s->GetObjectRankFromId(id);
+    ASSERT_GT(n, r);
+    int file = 0;
+    CATALOG* c = LCUCS1("DEMO", &file);
+    ASSERT_EQ(c, demo) << "still the list's entry";
+    EXPECT_EQ(file, 0);
+    EXPECT_EQ(c->UseList(9)->count, blocks + 1);
+    LSCHAR blockScript;
+    blockScript.Create(16, 1);
+    ASSERT_TRUE(c->GetItemText(&blockScript, 9, s->UseObject(n)->block, 24, file));
+    EXPECT_EQ(Text(blockScript), script);
+    blockScript.Destroy();
+}
+
 // When no block can be found or added for the script, the rebuild fails and says so; the
 // object keeps its former script.
 TEST_F(ScriptRebuild, NoElementForTheScriptIsAFailure) {
