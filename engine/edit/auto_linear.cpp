@@ -226,15 +226,9 @@ int SCENE::FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximu
 
 int SCENE::AutoPutTileLayers() {
     const int before = GetObjectNb();
-    TLIST<OUTLINE> savedRecords;
-    savedRecords.Create(8);
-    VLSPOINT3D savedPaths;
-    savedPaths.Create(8, sizeof(POINT3D), 16);
-    if (!SavePathes(&savedRecords, &savedPaths)) {
-        savedRecords.Destroy();
-        savedPaths.Destroy();
-        return 0;
-    }
+    SCENEPATHSNAPSHOT saved;
+    if (!SavePathes(&saved.records, &saved.points)) return 0;
+    VLSPOINT3D& savedPaths = saved.points;
     const int pathCount = savedPaths.clusters.count;
     auto pathPoints = [&](int p) {
         int32_t n = 0;
@@ -324,8 +318,6 @@ int SCENE::AutoPutTileLayers() {
         }
     }
 
-    RestorePathes(&savedRecords, &savedPaths);
-    savedRecords.Destroy();
-    savedPaths.Destroy();
+    RestorePathes(&saved.records, &saved.points);
     return GetObjectNb() - before;
 }

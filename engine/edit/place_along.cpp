@@ -191,15 +191,8 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
         }
 
         // Temporary paths and offsets made while laying must leave no trace.
-        TLIST<OUTLINE> records;
-        records.Create(8);
-        VLSPOINT3D points;
-        points.Create(8, sizeof(POINT3D), 16);
-        if (!SavePathes(&records, &points)) {
-            records.Destroy();
-            points.Destroy();
-            return GetObjectNb() - before;
-        }
+        SCENEPATHSNAPSHOT saved;
+        if (!SavePathes(&saved.records, &saved.points)) return GetObjectNb() - before;
         if (o.kind == OBJTYPE_TILE) {
             ok = PutObjectOnPathGrid(&o, p, flags);
         } else if (o.kind == OBJTYPE_PLAN || o.kind == OBJTYPE_LINEAR) {
@@ -211,9 +204,7 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
             }
             ok = PutWorktopsOnPath(&o, p, front, side);
         }
-        RestorePathes(&records, &points);
-        records.Destroy();
-        points.Destroy();
+        RestorePathes(&saved.records, &saved.points);
     }
     return GetObjectNb() - before;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/point3d.h"
 
 #include <cstdint>
 
@@ -36,6 +37,23 @@ struct OUTLINETYPE {
 };
 
 #pragma pack(pop)
+
+// The scene's paths kept aside while an operation lays objects along paths of its own
+// (SCENE::SavePathes), put back with SCENE::RestorePathes; the copies are freed with it.
+struct SCENEPATHSNAPSHOT {
+    TLIST<OUTLINE> records;
+    VLSPOINT3D points;
+    SCENEPATHSNAPSHOT() {
+        records.Create(8);
+        points.Create(8, sizeof(POINT3D), 16);
+    }
+    ~SCENEPATHSNAPSHOT() {
+        records.Destroy();
+        points.Destroy();
+    }
+    SCENEPATHSNAPSHOT(const SCENEPATHSNAPSHOT&) = delete;
+    SCENEPATHSNAPSHOT& operator=(const SCENEPATHSNAPSHOT&) = delete;
+};
 
 static_assert(sizeof(OUTLINE) == 3);
 static_assert(sizeof(VLSPOINT3D) == 40);

@@ -69,15 +69,8 @@ int SCENE::ReplaceObject(int rank, const OBJECT* object, int keepId) {
     const std::vector<int32_t> oldConstituents = Constituents(this, rank);
 
     // The new object is laid along the old one's path, alone in the scene's paths.
-    TLIST<OUTLINE> savedRecords;
-    savedRecords.Create(8);
-    VLSPOINT3D savedPaths;
-    savedPaths.Create(8, sizeof(POINT3D), 16);
-    if (!SavePathes(&savedRecords, &savedPaths)) {
-        savedRecords.Destroy();
-        savedPaths.Destroy();
-        return 0;
-    }
+    SCENEPATHSNAPSHOT saved;
+    if (!SavePathes(&saved.records, &saved.points)) return 0;
     ClearPath(-1);
     int32_t n = 0;
     const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, kPathKey, &n));
@@ -105,9 +98,7 @@ int SCENE::ReplaceObject(int rank, const OBJECT* object, int keepId) {
     uint32_t flags = record.kind != OBJTYPE_PLANARTICLE ? kPutAlongPaths : 0;
     if (record.kind == OBJTYPE_TILE && !scenePath) flags |= kPutTileOwnPath;
     const int added = PutObjectWithHost(&record, -1, -1, flags, host);
-    RestorePathes(&savedRecords, &savedPaths);
-    savedRecords.Destroy();
-    savedPaths.Destroy();
+    RestorePathes(&saved.records, &saved.points);
 
     if (added <= 0) {
         // Nothing took its place: the old object comes back rather than leaving a hole.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // A zeroed, created scene; destroyed at the end.
 inline SCENE* NewTestScene() {
@@ -28,6 +29,28 @@ inline void FreeTestScene(SCENE* s) {
     s->Destroy();
     std::free(s);
 }
+
+// Zeroed scene records that a test fills (New, Load, a save's work scene) and that are all
+// destroyed at its end, whatever happened to them.
+class TestSceneRecords {
+  public:
+    ~TestSceneRecords() { Clear(); }
+    SCENE* Make() {
+        auto* r = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        records_.push_back(r);
+        return r;
+    }
+    void Clear() {
+        for (SCENE* r : records_) {
+            r->Destroy();
+            std::free(r);
+        }
+        records_.clear();
+    }
+
+  private:
+    std::vector<SCENE*> records_;
+};
 
 // Appends a whole record, as the placing code keeps it, with an order equal to its rank and,
 // when it has none, the id idBase + order; returns its rank, -1 when a list cannot grow.

@@ -91,11 +91,7 @@ class CatalogUpdate : public finishtest::DemoFinishes {
         ASSERT_EQ(s->New(ini_.c_str(), nullptr), 1);
     }
     void TearDown() override {
-        for (SCENE* r : records_) {
-            r->Destroy();
-            std::free(r);
-        }
-        records_.clear();
+        records_.Clear();
         orvex::SetMessageBoxHook(nullptr);
         g_info = 0;
         g_boxes.clear();
@@ -105,11 +101,7 @@ class CatalogUpdate : public finishtest::DemoFinishes {
         DemoFinishes::TearDown();
     }
 
-    SCENE* Record() {
-        auto* r = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        records_.push_back(r);
-        return r;
-    }
+    SCENE* Record() { return records_.Make(); }
     // An article of a catalogue; `catalog` renames it (a catalogue that may not exist).
     OBJECT Article(const char* reference, const char* from = "DEMO",
                    const char* catalog = nullptr) {
@@ -187,7 +179,7 @@ class CatalogUpdate : public finishtest::DemoFinishes {
 
     std::string ini_;
     SCENE* s = nullptr;
-    std::vector<SCENE*> records_;
+    TestSceneRecords records_;
 };
 
 // ---------------------------------------------------------------------------------------

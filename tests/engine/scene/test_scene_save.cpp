@@ -34,22 +34,13 @@ class SceneSave : public DemoSpool {
         ASSERT_EQ(s->New(ini_.c_str(), nullptr), 1);
     }
     void TearDown() override {
-        for (SCENE* r : records_) {
-            r->Destroy();
-            std::free(r);
-        }
-        records_.clear();
+        records_.Clear();
         platform::HeapClearFailures();
         orvex::ResetSceneLookupCaches();
         DemoSpool::TearDown();
     }
 
-    // A zeroed record destroyed at the end of the test, whatever happened to it.
-    SCENE* Record() {
-        auto* r = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        records_.push_back(r);
-        return r;
-    }
+    SCENE* Record() { return records_.Make(); }
     // An article of the demo catalogue with its coefficients and prices set apart from 1.
     int AddArticle(const char* reference, uint32_t state = 0) {
         OBJECT o;
@@ -82,7 +73,7 @@ class SceneSave : public DemoSpool {
 
     std::string ini_;
     SCENE* s = nullptr;
-    std::vector<SCENE*> records_;
+    TestSceneRecords records_;
 };
 
 TEST_F(SceneSave, SaveKeepsEachObjectsFinishesAsTextInItsExtraData) {
