@@ -4,6 +4,18 @@
 
 #include <cstring>
 
+void PRIMITIVE_RemapColourClass(uint8_t* colourClass, uint32_t drawFlags, int rule1718) {
+    if (!colourClass) return;
+    uint8_t& c = *colourClass;
+    if (rule1718 && (drawFlags & 0x8400000) && (c == 17 || c == 18)) c = 22;
+    if (drawFlags & 0x400000) {
+        if (c >= 19 && c <= 26) c = uint8_t(c - 8);
+        return;
+    }
+    if ((drawFlags & 0x800000) && c >= 19 && c <= 21) c = uint8_t(c - 8);
+    else if ((drawFlags & 0x1000000) && c >= 22 && c <= 24) c = uint8_t(c - 8);
+}
+
 DRAWPRIM* DRAWPRIM::Init(uint8_t newType) {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     type = newType;
@@ -49,3 +61,36 @@ POINT2D* DRAWPRIM::UsePointList(POINT2D* slots, int slotCount, int* count) const
     if (count) *count = slotCount - used;
     return slots + used;
 }
+
+int DRAWPRIM::Tab_ApplyClassColours(DRAWPRIM* records, int n, int b, int m, const int16_t* values,
+                      const SPEN* pens, const SBRUSH* brushes) {
+    int changed = 0;
+    for (int r = 0; r < n; ++r) {
+        DRAWPRIM& rec = records[r];
+        const DRAWPRIM before = rec;
+        for (int j = 0; j < m; ++j) {
+            const bool redirect = values && values[j] >= 0x4000;
+            int c = j;
+            if (redirect) {
+                const int k = values[j] - 0x4000;
+                c = (k >= b && k < b + m) ? k - b : -1;
+            }
+            if (rec.baseClass == b + j)
+                rec.colourClass = redirect ? uint8_t(values[j] & 0xFF) : rec.baseClass;
+            if (c < 0 || (values && values[c] >= 0x4000) || rec.colourClass != b + c) continue;
+            if (values && values[c] != -1) rec.value = values[c];
+            if (brushes) {
+                if (brushes[c].style == 0xFFFF) continue;
+                rec.brush = brushes[c];
+                rec.SaveBrushBaseColour();
+            }
+            if (pens) {
+                rec.pen = pens[c];
+                rec.SavePenBaseColour();
+            }
+        }
+        if (std::memcmp(&before, &rec, sizeof rec) != 0) changed = 1;
+    }
+    return changed;
+}
+

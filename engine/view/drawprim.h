@@ -6,9 +6,18 @@
 
 #include "engine/base/penbrush.h"
 #include "engine/geometry/point2d.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 #include <cstdint>
+
+struct INDEX;
+struct RECT2D;
+
+// Remaps a colour-class byte for a view's draw flags: with the 17/18 rule and flags having
+// 0x8400000 in common classes 17 and 18 become 22; then with 0x400000 classes 19 to 26 drop
+// by 8, otherwise 19 to 21 drop by 8 with 0x800000 and 22 to 24 with 0x1000000.
+void PRIMITIVE_RemapColourClass(uint8_t* colourClass, uint32_t drawFlags, int rule1718);
 
 #pragma pack(push, 1)
 
@@ -34,6 +43,24 @@ struct DRAWPRIM {
     // parameter word names come first); null and a count of 0 when the kind has none or
     // nothing is left of the slots.
     POINT2D* UsePointList(POINT2D* slots, int slotCount, int* count) const;
+
+    // Pen and brush colours from the base colours, the intensity and two light factors.
+    void ShadeColours(double f1, double f2);
+    // Pen width 0, brush hatch 0, both base colours saved.
+    void SetPenAndBrush(int penStyle, uint32_t penColour, int brushStyle, uint32_t brushColour);
+    // How many of the primitive's n points are positions a transform must move.
+    int GetPositionPointCount(int n) const;
+    // Draws the points as an outline without fill.
+    void DrawOutline(const POINT2D* points, int count, HDC dc, const RECT2D* clip,
+                     int dotted) const;
+    // Per-class values, pens and brushes for classes b .. b + m - 1; 1 when any changed.
+    static int Tab_ApplyClassColours(DRAWPRIM* records, int n, int firstClass, int classCount,
+                                     const int16_t* values, const SPEN* pens,
+                                     const SBRUSH* brushes);
+    // A polygon and the holes after it joined into one ring buffer (GlobalAlloc, GMEM_FIXED;
+    // GlobalFree it); null when memory runs out.
+    static POINT2D* Tab_JoinHoles(const DRAWPRIM* records, int count, const INDEX* clusters,
+                                  const POINT2D* points, int* outCount);
 };
 
 #pragma pack(pop)

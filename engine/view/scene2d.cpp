@@ -689,6 +689,88 @@ int SCENE2D::PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count,
     return 1;
 }
 
+namespace {
+
+// Replaces cluster n of a layer and its point clusters by the primitives and points given
+// (pointCounts[i] points for primitive i, one run after the other). The new ones are added
+// beside the old before the old go, so that a failure leaves the entry as it was.
+int ReplaceLayerCluster(VLIST& layer, VLIST& points, int n, const DRAWPRIM* prims, int count,
+                        const POINT2D* pts, const int32_t* pointCounts) {
+    int32_t first, total;
+    if (!ClusterSpan(layer, n, 1, &first, &total)) return 0;
+    const int at = first + total;
+    if (at > points.clusters.count) return 0;
+    const POINT2D* p = pts;
+    for (int i = 0; i < count; ++i) {
+        if (!points.InsertCluster(p, pointCounts[i], at + i)) {
+            points.RemoveClusters(at, i);
+            return 0;
+        }
+        p += pointCounts[i];
+    }
+    if (count > 0 && !layer.InsertItemsInCluster(prims, count, n, total)) {
+        points.RemoveClusters(at, count);
+        return 0;
+    }
+    if (total > 0) {
+        layer.RemoveItemsInCluster(n, 0, total);
+        points.RemoveClusters(first, total);
+    }
+    return 1;
+}
+
+} // namespace
+
+int SCENE2D::PutEntryFromScene2D(int n, const SCENE2D* source, int layer1Flag) {
+    VLIST& layer = layer1Flag ? layer1 : layer0;
+    VLIST& points = layer1Flag ? points1 : points0;
+    if (!source || source == this || n < 0 || n >= layer.clusters.count) return 0;
+    const int count = source->layer0.items.count;
+    if (count > source->points0.clusters.count) return 0;
+    const auto* prims = static_cast<const DRAWPRIM*>(source->layer0.items.UseItems());
+    std::vector<int32_t> counts(static_cast<size_t>(count));
+    std::vector<POINT2D> pts;
+    for (int i = 0; i < count; ++i) {
+        int32_t m = 0;
+        const auto* p = static_cast<const POINT2D*>(source->points0.UseCluster(i, &m));
+        counts[size_t(i)] = p && m > 0 ? m : 0;
+        if (p && m > 0) pts.insert(pts.end(), p, p + m);
+    }
+    return ReplaceLayerCluster(layer, points, n, prims, count, pts.data(), counts.data());
+}
+
+int SCENE2D::AddLastEntryPrimitive(const DRAWPRIM* primitive, const POINT2D* points, int count) {
+    if (!primitive || layer0.clusters.count <= 0) return 0;
+    return AddEntryPrimitive(layer0.clusters.count - 1, *primitive, points, count);
+}
+
+int SCENE2D::InsertEntryPrimitive(const DRAWPRIM* primitive, const POINT2D* points, int count,
+                                  int entry, int position) {
+    if (!primitive || count < 0 || entry < 0 || entry >= layer0.clusters.count) return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, entry, 1, &first, &total)) return 0;
+    const int pos = position < 0 ? 0 : position > total ? total : position;
+    if (first + pos > points0.clusters.count) return 0;
+    if (!points0.InsertCluster(points, count, first + pos)) return 0;
+    if (!layer0.InsertItemsInCluster(primitive, 1, entry, pos)) {
+        points0.RemoveCluster(first + pos);
+        return 0;
+    }
+    return 1;
+}
+
+int SCENE2D::RemoveEntryPrimitives0(int entry, int position, int count) {
+    if (entry < 0 || entry >= layer0.clusters.count || position < 0 || count <= 0) return 0;
+    int32_t first, total;
+    if (!ClusterSpan(layer0, entry, 1, &first, &total)) return 0;
+    if (position >= total) return 0;
+    const int n = count > total - position ? total - position : count;
+    if (first + position + n <= points0.clusters.count)
+        points0.RemoveClusters(first + position, n);
+    layer0.RemoveItemsInCluster(entry, position, n);
+    return 1;
+}
+
 int SCENE2D::CopyEntryOver(int n, int from, int32_t dx, int32_t dy) {
     if (n < 0 || from < 0 || n >= layer0.clusters.count || from >= layer0.clusters.count ||
         n == from)
@@ -711,43 +793,6 @@ int SCENE2D::CopyEntryOver(int n, int from, int32_t dx, int32_t dy) {
     return MoveEntries(n, 1, dx, dy);
 }
 
-namespace {
-
-// Applies class colours to a run of primitives; 1 when any of them changed.
-int ApplyClassColours(DRAWPRIM* records, int n, int b, int m, const int16_t* values,
-                      const SPEN* pens, const SBRUSH* brushes) {
-    int changed = 0;
-    for (int r = 0; r < n; ++r) {
-        DRAWPRIM& rec = records[r];
-        const DRAWPRIM before = rec;
-        for (int j = 0; j < m; ++j) {
-            const bool redirect = values && values[j] >= 0x4000;
-            int c = j;
-            if (redirect) {
-                const int k = values[j] - 0x4000;
-                c = (k >= b && k < b + m) ? k - b : -1;
-            }
-            if (rec.baseClass == b + j)
-                rec.colourClass = redirect ? uint8_t(values[j] & 0xFF) : rec.baseClass;
-            if (c < 0 || (values && values[c] >= 0x4000) || rec.colourClass != b + c) continue;
-            if (values && values[c] != -1) rec.value = values[c];
-            if (brushes) {
-                if (brushes[c].style == 0xFFFF) continue;
-                rec.brush = brushes[c];
-                rec.SaveBrushBaseColour();
-            }
-            if (pens) {
-                rec.pen = pens[c];
-                rec.SavePenBaseColour();
-            }
-        }
-        if (std::memcmp(&before, &rec, sizeof rec) != 0) changed = 1;
-    }
-    return changed;
-}
-
-} // namespace
-
 int SCENE2D::SetEntriesPensAndBrushes(int rank, int n, int firstClass, int classCount,
                                       const int16_t* values, const SPEN* pens,
                                       const SBRUSH* brushes) {
@@ -759,7 +804,7 @@ int SCENE2D::SetEntriesPensAndBrushes(int rank, int n, int firstClass, int class
         int32_t first, total;
         if (!ClusterSpan(*layer, rank, count, &first, &total) || total == 0) continue;
         auto* prims = static_cast<DRAWPRIM*>(layer->items.UseItems()) + first;
-        changed |= ApplyClassColours(prims, total, firstClass, classCount, values, pens, brushes);
+        changed |= DRAWPRIM::Tab_ApplyClassColours(prims, total, firstClass, classCount, values, pens, brushes);
     }
     return changed;
 }

@@ -18,12 +18,15 @@
 #include "engine/geometry/point3d.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/observer.h"
+#include "platform/kernel/types.h"
 
 #include <cstddef>
 #include <cstdint>
 
+struct CATALOG;
 struct INTERACTIVITY;
 struct RECT2D;
+struct WALLOPENING;
 
 // Store flags (int32 at offset 12).
 constexpr int32_t kStorePlan = 0x0001;
@@ -45,7 +48,25 @@ constexpr uint8_t kEntryDeleted = 0x08;
 constexpr uint8_t kEntryHidden = 0x10;
 constexpr uint8_t kEntryNotDrawn = 0x1e; // any of these: not drawn, picked or measured
 
+// Drawing sets of a block's 2D drawings, and the set value of a block call that repeats the
+// call once per set of the caller's list.
+constexpr int kSetTopViews = 0;
+constexpr int kSetDecors = 1;
+constexpr int kSetPresentations = 2;
+constexpr int kSetEachListed = 4;
+
+// Shape forms of the plan shape entries (SCENE2D::SetShapeEntry) beyond those the scene names.
+constexpr int kShapeFormRectangle = 5;
+constexpr int kShapeFormAngleDimension = 3;
+constexpr int kShapeFormRadiusDimension = 10;
+
 #pragma pack(push, 1)
+
+// The object's values of catalogue constants: 16 pairs {constant number, value}, number 0 a
+// free pair.
+struct CONSTVAL {
+    int16_t pairs[16][2];
+};
 
 // The drawing state of one entry.
 struct ENTRYSTATE {
@@ -200,6 +221,123 @@ struct SCENE2D {
                                  const int16_t* values, const SPEN* pens, const SBRUSH* brushes);
     // Pen and brush of the first layer-0 primitive of a class, in their base colours; 0 none.
     int GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen, SBRUSH* brush) const;
+
+    // Entry n's cluster in layer 0 (layer 1 with the flag) and its point clusters become all
+    // the layer-0 primitives and points of the source store, entry after entry. 0 and entry n
+    // as it was when n is not an entry or memory runs out.
+    int PutEntryFromScene2D(int n, const SCENE2D* source, int layer1);
+    // Appends a primitive to the last entry's layer-0 cluster with a new point cluster holding
+    // the points; 0 and nothing added on a failure.
+    int AddLastEntryPrimitive(const DRAWPRIM* primitive, const POINT2D* points, int count);
+    // Inserts a primitive at a position of an entry's layer-0 cluster (clamped to its end) with
+    // its point cluster at the matching place; 0 and nothing added on a failure.
+    int InsertEntryPrimitive(const DRAWPRIM* primitive, const POINT2D* points, int count,
+                             int entry, int position);
+    // Removes count primitives from a position of an entry's layer-0 cluster with their point
+    // clusters (clamped to the cluster; nothing for an entry beyond the last).
+    int RemoveEntryPrimitives0(int entry, int position, int count);
+    // 1 when both entries have the same primitives (type, classes, value, flags, intensity,
+    // base colours) with as many points in layers 0 and 1, the points of layer 1 equal too.
+    int AreEntriesEqual(int a, int b) const;
+
+    // Reading entries (scene2d_read.cpp). A slot is read only when the primitive's point
+    // cluster holds it.
+    int FindEntryPrimitive(int entry, int type) const;
+    POINT2D* FindEntryPrimitivePoints(int entry, int type, int* count) const;
+    POINT2D* FindEntryLayer1PrimitivePoints(int entry, int type, int* count) const;
+    int GetEntryAnchorPos(int entry, POINT2D* position, double* angle) const;
+    int GetEntrySyncPointPos(int entry, int type, POINT2D* position, double* angle) const;
+    int EntryHasAnchor(int entry) const;
+    // Appends SYNCPT items; mode 0 all, 1 the first, 2 both ends of the first polygon's edges.
+    int GetEntrySyncPoints(int entry, int type, int mode, const POINT2D* filter, int filterCount,
+                           LIST* out) const;
+    int GetEntryVertexNearPoint(int entry, const POINT2D* point, POINT2D* best, double* angle,
+                                int tolerance) const;
+    int GetEntryOutlinePointNear(int entry, const POINT2D* point, POINT2D* best, double* angle,
+                                 int tolerance) const;
+    int GetEntryNearestVertex(int entry, const POINT2D* point, POINT2D* out) const;
+    int GetEntriesMarkRect2D(int rank, int n, RECT2D* out) const;
+    // Appends SEGMENT2D items without duplicates; the number appended, -1 when the list
+    // cannot grow.
+    int GetEntriesOutlines(int rank, int n, int m, LIST* segments) const;
+    int DoEntriesOverlap(int rank, int n, int otherRank, int otherN) const;
+    int DoEntries3DOverlap(int a, int b) const;
+    int GetEntryAxisExtent(int entry, int k, POINT2D* start, POINT2D* end) const;
+    // Append CONTOUREDGE items.
+    int GetEntryCodeSegments(int entry, int code, int32_t value, LIST* edges) const;
+    int GetWallEntrySegments(int entry, LIST* edges) const;
+    // The entry's first type-5 primitive: position and size (z 0), the angle slot as two int32,
+    // then, when asked, the bytes after the first int32 of slot 4 (null without five slots),
+    // that int32 (0 without) and the mode word of slot 3.
+    int GetEntryBoxPrimitive(int entry, POINT3D* position, POINT3D* size, int32_t* angleLow,
+                             int32_t* angleHigh, const uint8_t** extraRun = nullptr,
+                             int32_t* extra = nullptr, int16_t* mode = nullptr) const;
+
+    // Clipping into entries (scene2d_clip.cpp). Copies count polygons and polylines of an
+    // entry from a primitive into the target's last entry, moved by (dx, dy) and, with a
+    // polygon of several rings, clipped by it (one copy per resulting ring).
+    int ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCENE2D* target,
+                             int32_t dx, int32_t dy, const POINT2D* polygon = nullptr,
+                             int polygonCount = 0) const;
+    // Clips the entry's polygons and polylines in place to the polygon (flag 0x800: keeps what
+    // lies outside).
+    int ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, uint32_t flags);
+
+    // Plan entries from catalogue blocks (plan_blocks.cpp, plan_tiling.cpp). Everything goes
+    // to the store's last entry, layer 0. 1, or 0 when a list cannot grow or the catalogue
+    // cannot be read.
+    int BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawing,
+                     int primitiveIndex, const int32_t* sets, int setCount, const LIST* handles,
+                     int32_t dx, int32_t dy, int32_t L, int32_t P, double angle,
+                     const POINT2D* outline, int outlineCount, const double* scale,
+                     uint8_t colourClass, int32_t value, int8_t intensityOffset,
+                     const CONSTVAL* constants, uint32_t drawFlags);
+    int BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int drawing, const int32_t* sets,
+                      int setCount, int32_t x, int32_t y, int32_t tileWidth, int32_t tileDepth,
+                      double angle, const POINT2D* area, int areaCount, const double* scale,
+                      uint8_t colourClass, int32_t value, int8_t intensityOffset,
+                      const CONSTVAL* constants, uint32_t drawFlags);
+    int BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int drawing,
+                        const POINT2D* position, const POINT2D* size, const double* angle,
+                        const POINT2D* path, int pathCount, const double* scale,
+                        uint8_t colourClass, int32_t value, int8_t intensityOffset,
+                        const CONSTVAL* constants, uint32_t drawFlags);
+    // One entry per 67-byte placement record.
+    int AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint8_t* records,
+                             int recordCount, int primitiveIndex, int setValue,
+                             uint32_t drawFlags);
+
+    // Plan entries of the objects (plan_system.cpp): each builds in a temporary store and puts
+    // the result in place of entry n, appending it first when n is the entry count; 0 only
+    // when it cannot be appended (a failed build keeps the old entry).
+    int SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing, int32_t x,
+                          int32_t y, int32_t L, int32_t P, double angle, const double* scale,
+                          uint8_t colourClass, int32_t value, const CONSTVAL* constants,
+                          uint32_t drawFlags, const POINT2D* outline, int outlineCount);
+    // Payload size in bytes: the text with its NUL (form 0), the int32 partial lengths
+    // (form 2), the 4-byte metafile reference (forms 6 and 11).
+    int SetShapeEntry(int n, int form, const POINT2D* position, const POINT2D* size,
+                      double angle, const void* payload, int payloadSize, int32_t value,
+                      int mode, int mirror);
+    int BuildShapeEntry(int form, const POINT2D* position, const POINT2D* size, double angle,
+                        const void* payload, int payloadSize, int32_t value, int mode,
+                        int mirror);
+    int InitShapeEntry(int form);
+    int SetWallEntry(int n, int32_t x, int32_t y, int32_t L, int32_t t, double a,
+                     const double* startCut, const double* endCut, const WALLOPENING* hosted,
+                     int hostedCount, int flags);
+    int BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a,
+                       const double* startCut, const double* endCut, const WALLOPENING* hosted,
+                       int hostedCount, int flags);
+    // Three points: start, centre, end (angle), or P0, P1, P2 (radius).
+    int SetCoteArcEntry(int n, const POINT2D* points, int32_t radius, int32_t textSize, int mode,
+                        int swap, double* sweep);
+    int SetCoteLineEntry(int n, const POINT2D* points, int32_t value, int32_t textSize, int mode,
+                         int flags);
+    int SetEmptyEntry(int n);
+    int BuildNoEntry(int n);
+    // "R" and the value in the measure unit; the length of the text.
+    int FormatRadiusText(int32_t value, char* out, int size) const;
 
     // 3D entries: cluster n of the part list; each part is one entry of the store.
     int GetEntry3DNb() const { return parts.clusters.count; }
