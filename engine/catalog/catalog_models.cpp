@@ -258,6 +258,30 @@ int CATALOG::PlaceHandle2D(int handle, const VPOINT2D* point, int32_t doorWidth,
                            double* angleOut) const {
     MODELCHOICE h;
     if (handle < 0 || handle >= GetHandleNb() || !ReadChoice(this, handle, &h)) return 0;
+    return CATALOG_PlaceHandleRecord2D(&h, point, doorWidth, doorHeight, scale, angle, position,
+                                       size, angleOut);
+}
+
+int CATALOG_ChooseHandleInList(const LIST* handles, int kind, int width, int height) {
+    if (!handles || handles->itemSize != int(sizeof(MODELCHOICE)) || handles->count <= 0)
+        return -1;
+    int ofKind = -1;
+    for (int i = 0; i < handles->count; ++i) {
+        MODELCHOICE h;
+        if (!handles->GetItem(&h, i, 0) || h.handleKind != kind) continue;
+        if (ofKind < 0) ofKind = i;
+        if (width >= h.minWidth && width <= h.maxWidth && height >= h.minHeight &&
+            height <= h.maxHeight)
+            return i;
+    }
+    return ofKind >= 0 ? ofKind : 0;
+}
+
+int CATALOG_PlaceHandleRecord2D(const MODELCHOICE* handle, const VPOINT2D* point,
+                                int32_t doorWidth, int32_t doorHeight, double scale, double angle,
+                                POINT2D* position, POINT2D* size, double* angleOut) {
+    if (!handle) return 0;
+    const MODELCHOICE& h = *handle;
     // An angle within a degree of the door's axis (either way) is taken as the axis itself.
     bool straight = false;
     const double a = Normalised(angle);

@@ -106,3 +106,13 @@ ORVEX_EXPORT int CTMC7(const CATALOG* c, int rank, LSSHORT* out);
 int CATALOG_FrontOfDrawingName(const char* name);
 // Forgets the handle count kept for a catalogue.
 void CATALOG_ForgetHandleCount(const CATALOG* catalogue);
+
+// The handle an object's own handle choices (a LIST of MODELCHOICE records) give a door of a
+// size: the first record of that handle kind whose width and height ranges hold the size, else
+// the first of that kind, else the first record; -1 when the list holds none.
+int CATALOG_ChooseHandleInList(const LIST* handles, int kind, int width, int height);
+// Places a handle record on a door: as CATALOG::PlaceHandle2D, for a record given as it is
+// (a copy may have its quarter turn toggled); 0 without a record.
+int CATALOG_PlaceHandleRecord2D(const MODELCHOICE* handle, const VPOINT2D* point,
+                                int32_t doorWidth, int32_t doorHeight, double scale, double angle,
+                                POINT2D* position, POINT2D* size, double* angleOut);
