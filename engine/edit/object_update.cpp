@@ -423,9 +423,13 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
             if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 2 &&
                 POINT3D::Polygon_IsVertical(g.points3D, g.points3DCount, nullptr))
                 depth = -o->size.z;
+            CONSTVAL constants; // the object's values of the catalogue constants, for this build
+            std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
+            g.constants = &constants;
             ok = b.SetEntryFromBlock(plan, rank, catalog, o->drawing2D, g, depth, o->textureKind,
                                      o->baseTexture, reinterpret_cast<const uint8_t*>(o->carried),
                                      int(sizeof o->carried));
+            g.constants = nullptr;
         }
         if (!ok) return 0;
         int count = 0;

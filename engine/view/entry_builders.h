@@ -17,6 +17,7 @@
 
 struct SCENE2D;
 struct CATALOG;
+struct CONSTVAL;
 
 // The geometry an object is built with: its size and put position in scene units, its three
 // angles (radians), the ratio of scene to object units and the part flags, with its own 2D
@@ -33,6 +34,8 @@ struct ENTRYGEOMETRY {
     int points2DCount = 0;
     const POINT3D* points3D = nullptr;
     int points3DCount = 0;
+    // The object's values of catalogue constants for its block's drawings; none when null.
+    const CONSTVAL* constants = nullptr;
 };
 
 // Shape kinds of the plan and 3D shape builders.
