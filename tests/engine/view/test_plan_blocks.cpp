@@ -635,6 +635,185 @@ TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
     EXPECT_EQ(SCENE2D_GetBlockNestingDepth(), -1);
 }
 
+// Along an outline: a polygon becomes the band between the offsets its first two points give,
+// a line the outline at its first point's offset; the band is left where the outline is, and
+// an outline of several rings gives one band per ring.
+TEST_F(PlanBlocks, PointListsAlongTheOutline) {
+    const int d = Drawing(0);
+    Add(0, d, {0, {At(0, 0), At(0, -50)}});
+    Add(0, d, {1, {At(0, -20)}});
+    const std::vector<POINT2D> path = {{0, 0}, {1000, 0}, {1000, 800}};
+    Request r;
+    r.outline = path;
+    r.flags = 0x4100;
+    r.dx = 500; // the outline is where it is: no move
+    ASSERT_EQ(Build(r), 1);
+    std::vector<Got> g = Entry();
+    ASSERT_EQ(Types(g), (std::vector<int>{0, 1}));
+    ASSERT_EQ(g[0].slots.size(), 6u);
+    EXPECT_EQ(g[0].slots[3], path[2]) << "back along the outline itself";
+    EXPECT_EQ(g[0].slots[5], path[0]);
+    EXPECT_EQ(std::abs(g[0].slots[0].y), 50) << "the band's far side";
+    ASSERT_EQ(g[1].slots.size(), 3u);
+    EXPECT_EQ(std::abs(g[1].slots[0].y), 20);
+    EXPECT_EQ(g[1].slots[0].x, 0);
+
+    // Open band: its ends go.
+    ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+    r.flags = 0x4100 | 0x8000;
+    ASSERT_EQ(Build(r), 1);
+    g = Entry();
+    EXPECT_EQ(g[0].slots.size(), 2u);
+    EXPECT_EQ(g[1].slots.size(), 1u);
+
+    // One offset only (0x400: the second point at the outline).
+    ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+    r.flags = 0x4400;
+    ASSERT_EQ(Build(r), 1);
+    g = Entry();
+    EXPECT_EQ(g[0].slots, path);
+
+    // An outline and its hole: the drawing along each.
+    const std::vector<POINT2D> rings = {{0, 0},     {1000, 0},  {1000, 1000}, {0, 1000},
+                                        {0, 0},     {200, 200}, {200, 400},   {400, 400},
+                                        {400, 200}, {200, 200}, {0, 0}};
+    ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+    r.outline = rings;
+    r.flags = 0x4100;
+    ASSERT_EQ(Build(r), 1);
+    g = Entry();
+    ASSERT_EQ(Types(g), (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(g[0].slots.size(), 10u);
+    EXPECT_EQ(g[2].slots.size(), 10u);
+}
+
+// The object's constant values move the offsets tied to a constant from the catalogue's value
+// (or the drawing's own) to the object's.
+TEST_F(PlanBlocks, ConstantValuesMoveTiedOffsets) {
+    const int d = Drawing(0);
+    VPOINT2D tied = At(100, 10);
+    tied.ref[0] = 5;
+    Add(0, d, {1, {At(0, 0), tied}});
+    CONSTVAL values{};
+    values.pairs[0][0] = 5;
+    values.pairs[0][1] = 250;
+    struct Case {
+        const CONSTVAL* constants;
+        int x;
+    } cases[] = {{nullptr, 100}, {&values, 250}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+        Request r;
+        r.constants = k.constants;
+        r.flags = 0x4000;
+        ASSERT_EQ(Build(r), 1);
+        const std::vector<Got> g = Entry();
+        ASSERT_EQ(g.size(), 1u);
+        EXPECT_EQ(g[0].slots[1], (POINT2D{k.x, 10}));
+    }
+}
+
+// Arcs mirrored once run the other way: their two angles become (-a2, -a1) and their turn
+// changes sign; mirrored twice they keep their angles.
+TEST_F(PlanBlocks, MirroredArcs) {
+    const int d = Drawing(0);
+    PRIM2DPARAMS q = Blank(12);
+    q.position = At(100, 0);
+    q.dimension = At(50, 50);
+    q.angle = 30;
+    q.pair2[0] = 10;
+    q.pair2[1] = 80;
+    Add(0, d, Prim{12, Params(12, q)});
+    const double deg = kPi / 180;
+    struct Case {
+        uint32_t flags;
+        POINT2D at, size;
+        double turn, a1, a2;
+    } cases[] = {{0x10, {-100, 0}, {-50, 50}, -30 * deg, -80 * deg, -10 * deg},
+                 {0x30, {-100, 0}, {-50, -50}, 30 * deg, 10 * deg, 80 * deg}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.flags);
+        ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+        Request r;
+        r.flags = 0x4000 | k.flags;
+        ASSERT_EQ(Build(r), 1);
+        const std::vector<Got> g = Entry();
+        ASSERT_EQ(Types(g), (std::vector<int>{12}));
+        ASSERT_EQ(g[0].slots.size(), 5u);
+        EXPECT_EQ(g[0].slots[0], k.at);
+        EXPECT_EQ(g[0].slots[1], k.size);
+        EXPECT_NEAR(SlotDouble(g[0].slots[2]), k.turn, 1e-12);
+        EXPECT_NEAR(SlotDouble(g[0].slots[3]), k.a1, 1e-12);
+        EXPECT_NEAR(SlotDouble(g[0].slots[4]), k.a2, 1e-12);
+    }
+}
+
+// A handle primitive places the drawing of the handle the object's choices give, at the
+// handle's size; asked for the 3D side too, it leaves its own primitive, and the handle's 2D
+// drawing only when the 3D drawing asks for it. Without choices it adds nothing.
+TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
+    const int look = Drawing(0);
+    Add(0, look, {0, Box()});
+    const int door = Drawing(0);
+    PRIM2DPARAMS q = Blank(21);
+    q.position = At(300, 500);
+    q.single[2] = 3; // handle kind
+    Add(0, door, Prim{21, Params(21, q)});
+    ASSERT_EQ(c()->Add3DDrawing("H3"), 1);
+    const int shape = c()->UseList(34)->count - 1;
+
+    MODELCHOICE h;
+    h.Init(1);
+    h.flags = uint16_t(h.flags | MCF_PLACED);
+    h.handleKind = 3;
+    h.decorSet = 0;
+    h.drawing = int16_t(look);
+    h.width = 100;
+    h.height = 20;
+    h.minWidth = h.minHeight = 0;
+    h.maxWidth = h.maxHeight = 5000;
+    h.drawingIndex = int16_t(shape);
+    LIST handles;
+    handles.Create(4, int(sizeof(MODELCHOICE)));
+    ASSERT_EQ(handles.AddItem(&h), 1);
+
+    Request r;
+    r.drawing = door;
+    r.flags = 0x4000;
+    ASSERT_EQ(Build(r), 1);
+    EXPECT_TRUE(Entry().empty()) << "no choices, no handle";
+
+    r.handles = &handles;
+    ASSERT_EQ(Build(r), 1);
+    std::vector<Got> g = Entry();
+    ASSERT_EQ(Types(g), (std::vector<int>{0}));
+    int x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+    for (const POINT2D& p : g[0].slots) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    EXPECT_EQ(x1 - x0, 100);
+    EXPECT_EQ(y1 - y0, 20);
+
+    for (bool alsoIn2D : {false, true}) {
+        SCOPED_TRACE(alsoIn2D);
+        auto* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(shape));
+        rec[37] = alsoIn2D ? 0x20 : 0;
+        ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+        r.flags = 0x4000 | 0x200000;
+        ASSERT_EQ(Build(r), 1);
+        g = Entry();
+        ASSERT_EQ(Types(g), alsoIn2D ? (std::vector<int>{21, 0}) : (std::vector<int>{21}));
+        ASSERT_EQ(g[0].slots.size(), 8u);
+        EXPECT_EQ(g[0].slots[0], (POINT2D{100, 20}));
+        EXPECT_EQ(SlotDouble(g[0].slots[3]), 1.0);
+        int16_t number;
+        std::memcpy(&number, &g[0].slots[4], 2);
+        EXPECT_EQ(number, shape);
+    }
+    handles.Destroy();
+}
+
 // Placement records: one entry each, built in turn, each entry's rank in the draw order.
 TEST_F(PlanBlocks, EntriesFromPlacementRecords) {
     const int d = Drawing(0);
