@@ -364,9 +364,19 @@ TEST_F(Cuts, TheOuterRingIsCutByTheChoicesAndTheHolesStay) {
 }
 
 TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
-    // A cut choice of no cut kind whose catalogue drawing is the plan of the piece itself.
+    // A cut choice of no cut kind whose catalogue drawing is the plan of the piece itself: a
+    // top view of one polygon, the piece's width by its depth.
+    ASSERT_EQ(c_->Add2DDrawing("PIECE"), 1);
+    const int piece = c_->Get2DDrawingNb(0, 0) - 1;
+    VPOINT2D box[4];
+    const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 4; ++k) {
+        box[k].Init();
+        box[k].Set(int16_t(corners[k][0]), 1, 0, int16_t(corners[k][1]), 1, 0);
+    }
+    ASSERT_EQ(c_->Build2DPrimitive(0, piece, 0, 0, 0, -1, nullptr, nullptr, box, 4), 1);
     const int drawn = CutChoice("D7", 0, 0, 0);
-    Put16(c_->UseList(21)->UseItem(drawn), 78, 7);
+    Put16(c_->UseList(21)->UseItem(drawn), 78, piece);
     OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);
     o.blockChoices[0] = int16_t(drawn);
     o.blockChoices[1] = -1;
@@ -380,7 +390,7 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
     ASSERT_EQ(s->ApplyCutsToOutline(rank, &rings), 1);
     const auto calls = builders_.Of("SetEntryFromBlock");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[9], 7.0) << "the choice's own drawing is built";
+    EXPECT_EQ(calls[0].args[9], double(piece)) << "the choice's own drawing is built";
     const std::vector<POINT2D> cut = rings.Points();
     for (POINT2D corner :
          {POINT2D{500, 0}, POINT2D{1000, 0}, POINT2D{1000, 300}, POINT2D{500, 300}})

@@ -768,16 +768,21 @@ class CabinetUpdate : public DemoScene {
         o.host = o.parent = -1;
         return o;
     }
+    // The placed points of an object's plan entry: every point of an outline, the position
+    // (first slot) of any other primitive, whose further slots hold sizes and angles.
     std::vector<POINT2D> PlanPoints(int rank) {
         std::vector<POINT2D> out;
         int32_t first = 0, count = 0;
         auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItems());
+        const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.items.UseItems());
         first = d[rank].first;
         count = d[rank].count;
         for (int i = first; i < first + count; ++i) {
             int32_t n = 0;
             auto* p = static_cast<POINT2D*>(s->store2D.points0.UseCluster(i, &n));
-            out.insert(out.end(), p, p + n);
+            const uint8_t t = prims[i].type;
+            const bool outline = t == 0 || t == 1 || t == 2 || t == 41 || (t >= 45 && t <= 47);
+            out.insert(out.end(), p, p + (outline || n < 1 ? n : 1));
         }
         return out;
     }

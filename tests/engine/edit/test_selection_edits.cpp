@@ -101,13 +101,18 @@ class SelectionEdits : public DemoScene {
     }
     void Host(int child, int host) { s->UseObject(child)->host = s->UseObject(host)->order; }
     OBJECT& O(int r) { return *s->UseObject(r); }
+    // The placed points of an object's plan entry: every point of an outline, the position
+    // (first slot) of any other primitive, whose further slots hold sizes and angles.
     std::vector<POINT2D> PlanPoints(int rank) const {
         std::vector<POINT2D> out;
         auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItems());
+        const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.items.UseItems());
         for (int i = d[rank].first; i < d[rank].first + d[rank].count; ++i) {
             int32_t n = 0;
             auto* p = static_cast<POINT2D*>(s->store2D.points0.UseCluster(i, &n));
-            out.insert(out.end(), p, p + n);
+            const uint8_t t = prims[i].type;
+            const bool outline = t == 0 || t == 1 || t == 2 || t == 41 || (t >= 45 && t <= 47);
+            out.insert(out.end(), p, p + (outline || n < 1 ? n : 1));
         }
         return out;
     }
