@@ -174,8 +174,8 @@ bool OutlinePoints(int kind, const VPOINT2D* list, int count, const POINT2D* out
 // Evaluates the parameter slots of a primitive in the order of its kind's parameter word.
 // False when a needed position is missing (the primitive is skipped).
 bool Evaluate(const PRIMITIVE& p, const SLOTS& s, int32_t L, int32_t P, const double* scale,
-              const CONSTVAL* constants, const POINT2D* outline, int outlineCount,
-              bool outlineMode, uint32_t drawFlags, PARAMS* out, bool* failed) {
+              const CONSTVAL* constants, const POINT2D* outline, int outlineCount, bool outlineMode,
+              uint32_t drawFlags, PARAMS* out, bool* failed) {
     const uint32_t f = PRIMITIVE_GetParamFlags(p.kind);
     const VPOINT2D* slots = s.params;
     const int m = s.paramCount;
@@ -215,7 +215,8 @@ bool Evaluate(const PRIMITIVE& p, const SLOTS& s, int32_t L, int32_t P, const do
     }
     if (f & 0x1B08A) {
         if (const VPOINT2D* values = take()) {
-            const int16_t a = values->axis[0].num, b = values->axis[0].den, c = values->axis[0].offset;
+            const int16_t a = values->axis[0].num, b = values->axis[0].den,
+                          c = values->axis[0].offset;
             if (f & kPrimAngle) out->angle = c * kDegree;
             if (f & kPrimLength) out->size.y = scale ? geom::Round(c * *scale) : c;
             if (f & kPrimPair) {
@@ -243,10 +244,9 @@ bool Evaluate(const PRIMITIVE& p, const SLOTS& s, int32_t L, int32_t P, const do
         VREFPAIR pairs[16];
         std::memcpy(pairs, &slots[at], sizeof pairs);
         VREFPAIR resolved[16];
-        PRIMITIVE_ResolveExtraBlock(resolved, pairs,
-                                    constants ? reinterpret_cast<const PRIMPARAMVALUE*>(
-                                                    constants->pairs)
-                                              : nullptr);
+        PRIMITIVE_ResolveExtraBlock(
+            resolved, pairs,
+            constants ? reinterpret_cast<const PRIMPARAMVALUE*>(constants->pairs) : nullptr);
         std::memcpy(&out->extra, resolved, sizeof resolved);
         out->hasExtra = true;
         at += 4;
@@ -349,7 +349,8 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                           const LIST* handles, int32_t dx, int32_t dy, int32_t L, int32_t P,
                           double angle, const POINT2D* outline, int outlineCount,
                           const double* scale, uint8_t colourClass, int32_t value,
-                          int8_t intensityOffset, const CONSTVAL* constants, uint32_t drawFlags) {
+                          int8_t intensityOffset, const CONSTVAL* constants,
+                          uint32_t drawFlags) try {
     if (set < 0 || drawing < 0) return 1;
     if (!catalog) return 0;
     // The nesting guard: a build that met a loop makes no further nested call.
@@ -373,8 +374,8 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             int32_t n = 0;
             const auto* ring = static_cast<const POINT2D*>(rings.v.UseCluster(k, &n));
             result = BuildEntry2D(catalog, file, set, drawing, primitiveIndex, sets, setCount,
-                                  handles, dx, dy, L, P, angle, ring, n, scale, colourClass,
-                                  value, intensityOffset, constants, drawFlags);
+                                  handles, dx, dy, L, P, angle, ring, n, scale, colourClass, value,
+                                  intensityOffset, constants, drawFlags);
         }
         return result;
     }
@@ -446,9 +447,9 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             if (constants && cluster)
                 for (int k = 0; k < 16; ++k)
                     if (constants->pairs[k][0] != 0)
-                        old[k] = PRIMITIVE_Resize2DOffsets(&p, cluster, m,
-                                                           constants->pairs[k][0] & 0xFF, old[k],
-                                                           uint16_t(constants->pairs[k][1]), 1);
+                        old[k] =
+                            PRIMITIVE_Resize2DOffsets(&p, cluster, m, constants->pairs[k][0] & 0xFF,
+                                                      old[k], uint16_t(constants->pairs[k][1]), 1);
         }
 
         PARAMS e;
@@ -470,11 +471,10 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             const uint32_t nestedFlags = uint32_t(p.GetDrawFlags(int32_t(drawFlags))) | 0x4000;
             if (e.callSet == kSetEachListed) {
                 for (int k = 0; k < setCount && result == 1; ++k)
-                    result = BuildEntry2D(catalog, file, sets[k], e.callDrawing, -1, sets,
-                                          setCount, handles, e.position.x, e.position.y,
-                                          e.size.x, e.size.y, e.angle, nullptr, 0, scale,
-                                          ownClass, ownValue, nestedIntensity, nestedConstants,
-                                          nestedFlags);
+                    result = BuildEntry2D(catalog, file, sets[k], e.callDrawing, -1, sets, setCount,
+                                          handles, e.position.x, e.position.y, e.size.x, e.size.y,
+                                          e.angle, nullptr, 0, scale, ownClass, ownValue,
+                                          nestedIntensity, nestedConstants, nestedFlags);
             } else {
                 result = BuildEntry2D(catalog, file, e.callSet, e.callDrawing, -1, sets, setCount,
                                       handles, e.position.x, e.position.y, e.size.x, e.size.y,
@@ -501,8 +501,8 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             if (POINT2D::Polygon_GetArea(area.data(), int(area.size()), nullptr) > 0)
                 result = BuildTiling2D(catalog, file, e.callSet, e.callDrawing, sets, setCount,
                                        at.x, at.y, e.size.x, e.size.y, tileAngle, area.data(),
-                                       int(area.size()), scale, ownClass, ownValue,
-                                       nestedIntensity, nestedConstants, drawFlags);
+                                       int(area.size()), scale, ownClass, ownValue, nestedIntensity,
+                                       nestedConstants, drawFlags);
             break;
         }
         case 43:
@@ -583,10 +583,9 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             }
             if (!drawIt) break;
             const int before = layer0.GetClusterNb(E, 0);
-            result = BuildEntry2D(catalog, file, h.decorSet, h.drawing, -1, sets, setCount,
-                                  nullptr, hPos.x, hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0,
-                                  scale, ownClass, ownValue, nestedIntensity, nestedConstants,
-                                  drawFlags);
+            result = BuildEntry2D(catalog, file, h.decorSet, h.drawing, -1, sets, setCount, nullptr,
+                                  hPos.x, hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0, scale,
+                                  ownClass, ownValue, nestedIntensity, nestedConstants, drawFlags);
             const int after = layer0.GetClusterNb(E, 0);
             INDEX d{0, 0};
             layer0.UseCluster(&d, E);
@@ -596,8 +595,8 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                 MATERIAL mat;
                 if (!catalog->GetItemInList(4, &mat, -1, h.textures[k], file)) continue;
                 const int16_t number = h.textures[k];
-                DRAWPRIM::Tab_ApplyClassColours(added + d.first + before, after - before, 27 + k,
-                                                1, &number, &mat.pen, &mat.brush);
+                DRAWPRIM::Tab_ApplyClassColours(added + d.first + before, after - before, 27 + k, 1,
+                                                &number, &mat.pen, &mat.brush);
             }
             break;
         }
@@ -617,9 +616,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
     INDEX entry{0, 0};
     layer0.UseCluster(&entry, E);
     if (result == 1 && entry.count > 0) {
-        auto prim = [&](int k) {
-            return static_cast<DRAWPRIM*>(layer0.UseItemInCluster(E, k));
-        };
+        auto prim = [&](int k) { return static_cast<DRAWPRIM*>(layer0.UseItemInCluster(E, k)); };
         // An entry that starts with a right anchor starts with what follows it instead.
         if (S == 0 && entry.count >= 2 && prim(0)->type == 10) {
             const DRAWPRIM first = *prim(0);
@@ -679,7 +676,8 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             if (!d || !q || n <= 0) continue;
             const uint8_t t = d->type;
             if (t == 0 || t == 1 || t == 2 || t == 41) {
-                if (!outlineMode) POINT2D::Tab_MirrorRotateMove(q, n, q, mx, my, angle, dx, dy, swap);
+                if (!outlineMode)
+                    POINT2D::Tab_MirrorRotateMove(q, n, q, mx, my, angle, dx, dy, swap);
                 continue;
             }
             if (IsSnapKind(t)) {
@@ -694,9 +692,9 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                         a = -a;
                     }
                     if (swap) {
-                        static const uint8_t kOther[33] = {
-                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0,
-                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 32, 31};
+                        static const uint8_t kOther[33] = {0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  30,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 10, 32, 31};
                         d->type = kOther[t];
                     }
                 }
@@ -711,15 +709,18 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                     if (mx) q[slot].x = geom::Neg(q[slot].x);
                     if (my) q[slot].y = geom::Neg(q[slot].y);
                 }
-                if (swap && ps.angle >= 0 && ps.angle < n) q[ps.angle] = DoubleSlot(-SlotDouble(q[ps.angle]));
+                if (swap && ps.angle >= 0 && ps.angle < n)
+                    q[ps.angle] = DoubleSlot(-SlotDouble(q[ps.angle]));
                 if (swap && (t == 12 || t == 13) && ps.angles >= 0 && ps.angles + 1 < n) {
                     const double a1 = SlotDouble(q[ps.angles]), a2 = SlotDouble(q[ps.angles + 1]);
                     q[ps.angles] = DoubleSlot(-a2);
                     q[ps.angles + 1] = DoubleSlot(-a1);
                 }
             }
-            if (ps.angle >= 0 && ps.angle < n) q[ps.angle] = DoubleSlot(SlotDouble(q[ps.angle]) + angle);
-            if (ps.position >= 0 && ps.position < n) PT219(&q[ps.position], 1, &q[ps.position], dx, dy, angle);
+            if (ps.angle >= 0 && ps.angle < n)
+                q[ps.angle] = DoubleSlot(SlotDouble(q[ps.angle]) + angle);
+            if (ps.position >= 0 && ps.position < n)
+                PT219(&q[ps.position], 1, &q[ps.position], dx, dy, angle);
             if (t == 37) {
                 int m = 0;
                 if (POINT2D* list = d->UsePointList(q, n, &m))
@@ -736,11 +737,14 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             ClipEntryToPolygon(E, outline, outlineCount, drawFlags);
     }
     return result;
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
 }
 
 int SCENE2D::AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint8_t* records,
                                   int recordCount, int primitiveIndex, int setValue,
-                                  uint32_t drawFlags) {
+                                  uint32_t drawFlags) try {
     if (recordCount <= 0) return 1;
     if (!records) return 0;
     constexpr int kRecordSize = 67;
@@ -749,12 +753,16 @@ int SCENE2D::AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint
         const uint8_t* r = records + size_t(i) * kRecordSize;
         const int32_t sets[1] = {setValue};
         NewEntry();
-        result = BuildEntry2D(catalog, file, orvex::ItemGet<int16_t>(r, 0), orvex::ItemGet<int16_t>(r, 2),
-                              primitiveIndex, sets, 1, nullptr, orvex::ItemGet<int32_t>(r, 6),
-                              orvex::ItemGet<int32_t>(r, 10), orvex::ItemGet<int32_t>(r, 20),
-                              orvex::ItemGet<int32_t>(r, 24), orvex::ItemGet<double>(r, 34), nullptr, 0,
-                              nullptr, r[60], orvex::ItemGet<int16_t>(r, 61), 0, nullptr, drawFlags);
+        result = BuildEntry2D(catalog, file, orvex::ItemGet<int16_t>(r, 0),
+                              orvex::ItemGet<int16_t>(r, 2), primitiveIndex, sets, 1, nullptr,
+                              orvex::ItemGet<int32_t>(r, 6), orvex::ItemGet<int32_t>(r, 10),
+                              orvex::ItemGet<int32_t>(r, 20), orvex::ItemGet<int32_t>(r, 24),
+                              orvex::ItemGet<double>(r, 34), nullptr, 0, nullptr, r[60],
+                              orvex::ItemGet<int16_t>(r, 61), 0, nullptr, drawFlags);
         drawOrder.AddItem(&i);
     }
     return result;
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
 }

@@ -52,7 +52,8 @@ int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int draw
                            const int32_t* sets, int setCount, int32_t x, int32_t y,
                            int32_t tileWidth, int32_t tileDepth, double angle, const POINT2D* area,
                            int areaCount, const double* scale, uint8_t colourClass, int32_t value,
-                           int8_t intensityOffset, const CONSTVAL* constants, uint32_t drawFlags) {
+                           int8_t intensityOffset, const CONSTVAL* constants,
+                           uint32_t drawFlags) try {
     if (set < 0 || drawing < 0 || tileWidth == 0 || tileDepth == 0) return 1;
     if (layer0.clusters.count <= 0) return 0;
     if (scale && !(*scale > 1e-9)) scale = nullptr;
@@ -81,13 +82,16 @@ int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int draw
                                               clip ? area : nullptr, clip ? areaCount : 0);
     }
     return result;
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
 }
 
 int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int drawing,
                              const POINT2D* position, const POINT2D* size, const double* angle,
                              const POINT2D* path, int pathCount, const double* scale,
                              uint8_t colourClass, int32_t value, int8_t intensityOffset,
-                             const CONSTVAL* constants, uint32_t drawFlags) {
+                             const CONSTVAL* constants, uint32_t drawFlags) try {
     if (drawing < 0 || !path || pathCount <= 0) return 1;
     if (layer0.clusters.count <= 0) return 0;
     if (scale && !(*scale > 1e-9)) scale = nullptr;
@@ -126,7 +130,8 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
             for (int k = 0; q && k < m; ++k)
                 top = std::max(top, q[k].y);
             const int32_t w = (q && m > 0 && top <= 0) ? geom::Neg(top) : 0;
-            if (!POINT2D::Polygon_Offset(copy.data(), n, offset.data(), clockwise ? geom::Neg(w) : w))
+            if (!POINT2D::Polygon_Offset(copy.data(), n, offset.data(),
+                                         clockwise ? geom::Neg(w) : w))
                 return 0;
             if (!profile.s->points0.PutCluster(offset.data(), n, 0)) return 0;
             if (!profile.s->ClipEntriesToPolygon(0, 0, 1, this, 0, 0)) return 0;
@@ -205,4 +210,7 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
         }
     }
     return 1;
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
 }

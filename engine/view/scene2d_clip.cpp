@@ -128,7 +128,7 @@ bool FirstRingOutside(const Rings& region, const std::vector<POINT2D>& q, std::v
 
 int SCENE2D::ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCENE2D* target,
                                   int32_t dx, int32_t dy, const POINT2D* polygon,
-                                  int polygonCount) const {
+                                  int polygonCount) const try {
     if (!target || target->layer0.clusters.count <= 0) return 0;
     std::vector<Piece> pieces;
     if (!CopyPieces(*this, entry, firstPrimitive, count, &pieces)) return 0;
@@ -138,7 +138,8 @@ int SCENE2D::ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCEN
     for (Piece& p : pieces) {
         const uint8_t type = p.prim.type;
         if (type != kPolygon && type != kPolyline) continue;
-        if (!p.points.empty()) PT211(p.points.data(), int(p.points.size()), p.points.data(), dx, dy);
+        if (!p.points.empty())
+            PT211(p.points.data(), int(p.points.size()), p.points.data(), dx, dy);
         // A polyline without outline is neither drawn as an edge nor cut: it goes as it is.
         const bool asItIs = !clip || (type == kPolyline && (p.prim.flags & kNoOutline));
         if (asItIs) {
@@ -159,9 +160,12 @@ int SCENE2D::ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCEN
         }
     }
     return 1;
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
 }
 
-int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, uint32_t flags) {
+int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, uint32_t flags) try {
     if (!polygon || count < 3 || entry < 0 || entry >= layer0.clusters.count) return 0;
     std::vector<Piece> pieces;
     if (!CopyPieces(*this, entry, 0, -1, &pieces)) return 0;
@@ -174,7 +178,8 @@ int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, ui
         for (size_t i = 0; i < pieces.size(); ++i) {
             const Piece& p = pieces[i];
             const uint8_t type = p.prim.type;
-            const bool outlined = type == kPolygon || (type == kPolyline && !(p.prim.flags & kNoOutline));
+            const bool outlined =
+                type == kPolygon || (type == kPolyline && !(p.prim.flags & kNoOutline));
             if (!outlined) {
                 // Snap points and lines without outline stay; what cannot be cut goes.
                 if (IsSnapKind(type) || type == kPolyline) kept.push_back(p);
@@ -217,4 +222,7 @@ int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, ui
         return 0;
     }
     return PutEntryPrimitives(entry, prims.data(), int(prims.size()), points.data(), counts.data());
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
 }

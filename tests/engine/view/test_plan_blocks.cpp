@@ -62,7 +62,6 @@ struct Got {
     std::vector<POINT2D> slots;
 };
 
-
 // The layer-0 primitives of an entry (the last one by default) with their slots.
 std::vector<Got> EntryOf(const SCENE2D* s, int e = -1) {
     std::vector<Got> out;
@@ -240,12 +239,12 @@ TEST_F(PlanBlocks, OwnAnchorsAndScale) {
     const int d = Drawing(0);
     Add(0, d, {0, Box()});
     Add(0, d, Snap(30, 0, 0, 0));
-    const double two = 2.0, tiny = 1e-10;
+    const double two = 2.0, tiny = 1e-10, least = 1e-9;
     struct Case {
         const double* scale;
         int rightX;
         int polygonX;
-    } cases[] = {{nullptr, 600, 600}, {&two, 1200, 1200}, {&tiny, 600, 600}};
+    } cases[] = {{nullptr, 600, 600}, {&two, 1200, 1200}, {&tiny, 600, 600}, {&least, 600, 600}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.rightX);
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -532,12 +531,13 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.intensity) * 10 + k.offset);
         const int d = Drawing(0);
-        Add(0, d, Prim{0, {At(0, 0), At(1000, 0), At(1000, -30), At(0, -30)}, 2, 0, 0, k.intensity});
+        Add(0, d,
+            Prim{0, {At(0, 0), At(1000, 0), At(1000, -30), At(0, -30)}, 2, 0, 0, k.intensity});
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         const POINT2D at{0, 0}, size{1000, 30};
         const double angle = 0;
-        ASSERT_EQ(store_->BuildMoulding2D(c(), 0, 0, d, &at, &size, &angle, path, 2, nullptr, 5,
-                                          -1, k.offset, nullptr, 0x4000),
+        ASSERT_EQ(store_->BuildMoulding2D(c(), 0, 0, d, &at, &size, &angle, path, 2, nullptr, 5, -1,
+                                          k.offset, nullptr, 0x4000),
                   1);
         const std::vector<Got> g = Entry();
         ASSERT_EQ(Types(g), (std::vector<int>{0, 1})) << "a strip and the last primitive's line";
@@ -551,11 +551,11 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
     // Nothing to sweep: nothing done, success.
     const POINT2D at{0, 0}, size{1000, 30};
     const double angle = 0;
-    EXPECT_EQ(store_->BuildMoulding2D(c(), 0, 0, -1, &at, &size, &angle, path, 2, nullptr, 5, -1,
-                                      0, nullptr, 0),
+    EXPECT_EQ(store_->BuildMoulding2D(c(), 0, 0, -1, &at, &size, &angle, path, 2, nullptr, 5, -1, 0,
+                                      nullptr, 0),
               1);
-    EXPECT_EQ(store_->BuildMoulding2D(c(), 0, 0, 0, &at, &size, &angle, nullptr, 0, nullptr, 5,
-                                      -1, 0, nullptr, 0),
+    EXPECT_EQ(store_->BuildMoulding2D(c(), 0, 0, 0, &at, &size, &angle, nullptr, 0, nullptr, 5, -1,
+                                      0, nullptr, 0),
               1);
 }
 
@@ -629,8 +629,7 @@ TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
     EXPECT_EQ(g[0].slots[4], (POINT2D{0, 0}));
     // The endless text is taken as far as its cluster goes.
     ASSERT_EQ(g[1].slots.size(), 4u + 16 / 8 + 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g[1].slots[4]), 16),
-              std::string(16, 'A'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g[1].slots[4]), 16), std::string(16, 'A'));
     EXPECT_EQ(g[2].slots, (std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 580}}));
     EXPECT_EQ(SCENE2D_GetBlockNestingDepth(), -1);
 }
