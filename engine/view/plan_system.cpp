@@ -10,6 +10,8 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -384,12 +386,13 @@ int SCENE2D::SetCoteLineEntry(int n, const POINT2D* points, int32_t value, int32
                               int mode, int) {
     if (!points || !EnsureEntry(this, n)) return 0;
     const POINT2D P1 = points[1], P2 = points[2];
-    int32_t q = int32_t(int64_t(textSize) * 10 / 8);
+    int64_t q = int64_t(textSize) * 10 / 8;
     if (P1.x < P2.x || (P1.x == P2.x && P1.y < P2.y)) q = -q;
+    q = std::clamp<int64_t>(q, INT32_MIN, INT32_MAX);
     std::vector<POINT2D> frame = {points[0], P1, P2, {0, 0}, {0, 0}};
     const POINT2D segment[2] = {P1, P2};
     POINT2D offset[2] = {P1, P2};
-    POINT2D::Polygon_Offset(segment, 2, offset, q);
+    POINT2D::Polygon_Offset(segment, 2, offset, int32_t(q));
     frame[3] = offset[1];
     frame[4] = offset[0];
     // The label line is as long as its text.

@@ -137,7 +137,7 @@ TEST_F(PlanSystem, AWallWithoutCutsHasItsOutlineTwiceOverAndReceiversAtBothEnds)
         Slots(0, 0),
         (Points{
             {0, 0}, {0, 0}, {0, 100}, {0, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}}));
-    EXPECT_EQ(Prim(0, 0).colourClass, 255);
+    EXPECT_EQ(+Prim(0, 0).colourClass, 255);
 
     const struct {
         POINT2D at;
@@ -149,20 +149,20 @@ TEST_F(PlanSystem, AWallWithoutCutsHasItsOutlineTwiceOverAndReceiversAtBothEnds)
         ASSERT_EQ(r.size(), 2u);
         EXPECT_EQ(r[0], receivers[k].at);
         EXPECT_DOUBLE_EQ(SlotDouble(r[1]), receivers[k].angle);
-        EXPECT_EQ(Prim(0, 1 + k).value, -1);
-        EXPECT_EQ(Prim(0, 1 + k).colourClass, 255);
-        EXPECT_EQ(Prim(0, 1 + k).brush.style, 1) << "hollow";
+        EXPECT_EQ(+Prim(0, 1 + k).value, -1);
+        EXPECT_EQ(+Prim(0, 1 + k).colourClass, 255);
+        EXPECT_EQ(+Prim(0, 1 + k).brush.style, 1) << "hollow";
     }
     // Opaque white text backgrounds around the body, transparent again after it.
-    EXPECT_EQ(Prim(0, 5).colourClass, 1);
-    EXPECT_EQ(Prim(0, 5).brush.style, 0);
-    EXPECT_EQ(Prim(0, 5).brush.color, 0xFFFFFFu);
-    EXPECT_EQ(Prim(0, 7).colourClass, 1);
-    EXPECT_EQ(Prim(0, 7).brush.style, 1);
+    EXPECT_EQ(+Prim(0, 5).colourClass, 1);
+    EXPECT_EQ(+Prim(0, 5).brush.style, 0);
+    EXPECT_EQ(+Prim(0, 5).brush.color, 0xFFFFFFu);
+    EXPECT_EQ(+Prim(0, 7).colourClass, 1);
+    EXPECT_EQ(+Prim(0, 7).brush.style, 1);
     const DRAWPRIM& body = Prim(0, 6);
-    EXPECT_EQ(body.colourClass, 3);
-    EXPECT_EQ(body.brush.style, 0);
-    EXPECT_EQ(body.brush.color, 0xFFFFFFu);
+    EXPECT_EQ(+body.colourClass, 3);
+    EXPECT_EQ(+body.brush.style, 0);
+    EXPECT_EQ(+body.brush.color, 0xFFFFFFu);
     const Points b = Slots(0, 6);
     ASSERT_EQ(b.size(), 5u);
     EXPECT_EQ(b[0], (POINT2D{0, 0}));
@@ -320,17 +320,17 @@ TEST_F(PlanSystem, ShapeFormsMakeAFrameAndTheirFigure) {
         EXPECT_EQ(Slots(e, 0).size(), 4u);
         EXPECT_EQ(Slots(e, 1).size(), 5u);
         const DRAWPRIM& figure = Prim(e, 1);
-        EXPECT_EQ(figure.colourClass, 3);
-        EXPECT_EQ(figure.pen.style, 0);
-        EXPECT_EQ(figure.brush.style, 0);
+        EXPECT_EQ(+figure.colourClass, 3);
+        EXPECT_EQ(+figure.pen.style, 0);
+        EXPECT_EQ(+figure.brush.style, 0);
         const DRAWPRIM& frame = Prim(e, 0);
         if (f.form == 5) {
-            EXPECT_EQ(frame.colourClass, 1) << "a missing picture shows its black outline";
-            EXPECT_EQ(frame.pen.style, 0);
-            EXPECT_EQ(frame.pen.color, 0u);
-            EXPECT_EQ(frame.brush.style, 1);
+            EXPECT_EQ(+frame.colourClass, 1) << "a missing picture shows its black outline";
+            EXPECT_EQ(+frame.pen.style, 0);
+            EXPECT_EQ(+frame.pen.color, 0u);
+            EXPECT_EQ(+frame.brush.style, 1);
         } else {
-            EXPECT_EQ(frame.colourClass, 255);
+            EXPECT_EQ(+frame.colourClass, 255);
         }
     }
     const int before = s->GetEntryNb();
@@ -533,12 +533,12 @@ TEST_F(PlanSystem, ADimensionRebuiltInPlaceKeepsItsPrimitivesAndTheirColours) {
     figure->SavePenBaseColour();
     const POINT2D moved[3] = {{2000, 0}, {1000, 0}, {1000, 1000}};
     ASSERT_EQ(s->SetCoteArcEntry(0, moved, 500, 100, 0, 0, nullptr), 1);
-    EXPECT_EQ(Prim(0, 1).pen.color, 0x0000FFu);
+    EXPECT_EQ(+Prim(0, 1).pen.color, 0x0000FFu);
     EXPECT_EQ(Slots(0, 1)[1], (POINT2D{1000, 0}));
     // An entry of another figure is made anew.
     ASSERT_EQ(s->SetCoteLineEntry(0, moved, 400, 100, 0, 0), 1);
     EXPECT_EQ(Types(0), (std::vector<int>{0, 52}));
-    EXPECT_EQ(Prim(0, 1).pen.color, 0u);
+    EXPECT_EQ(+Prim(0, 1).pen.color, 0u);
     // An emptied entry gets both primitives again.
     ASSERT_EQ(s->ResetEntry(0), 1);
     ASSERT_EQ(s->SetCoteArcEntry(0, points, 500, 100, 0, 0, nullptr), 1);
@@ -562,6 +562,24 @@ TEST_F(PlanSystem, ARadiusDimensionFramesItsArrowAndALabelAsLongAsItsText) {
     const POINT2D left[3] = {{3000, 0}, {2000, 0}, {1000, 0}};
     ASSERT_EQ(s->SetCoteLineEntry(0, left, 500, 100, 0, 0), 1);
     EXPECT_EQ(Slots(0, 0), (Points{{3000, 0}, {2000, 0}, {1734, 0}, {1734, 125}, {2000, 125}}));
+}
+
+TEST_F(PlanSystem, DegenerateDimensionsStillGiveTheirEntry) {
+    // All three points in one place: no direction to measure, nothing to divide by.
+    const POINT2D same[3] = {{50, 50}, {50, 50}, {50, 50}};
+    double sweep = -1;
+    ASSERT_EQ(s->SetCoteArcEntry(0, same, 100, 10, 0, 0, &sweep), 1);
+    EXPECT_EQ(sweep, 0.0);
+    EXPECT_EQ(Slots(0, 0).size(), 4u);
+    ASSERT_EQ(s->SetCoteLineEntry(1, same, 10, 10, 0, 0), 1);
+    EXPECT_EQ(Slots(1, 0).size(), 5u);
+    // Text sizes at the ends of the range keep the frame offset within it.
+    const POINT2D line[3] = {{0, 0}, {0, 0}, {1000, 0}};
+    for (int32_t size : {INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(s->SetCoteLineEntry(1, line, 10, size, 0, 0), 1);
+        EXPECT_EQ(Slots(1, 1)[3].x, size);
+    }
 }
 
 TEST_F(PlanSystem, TheRadiusTextWritesTheValueInTheStoresUnit) {
@@ -701,7 +719,7 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
     EXPECT_EQ(Count(3), 0);
     ASSERT_EQ(b.SetShapeEntry(s, 4, kShapePictureFrame, g, nullptr, 0, 0, 0, 0), 1);
     EXPECT_EQ(Types(4), (std::vector<int>{0, 24}));
-    EXPECT_EQ(Prim(4, 0).colourClass, 1);
+    EXPECT_EQ(+Prim(4, 0).colourClass, 1);
     EXPECT_EQ(s->GetEntryNb(), 5);
     EXPECT_EQ(b.SetShapeEntry(nullptr, 0, kShapeText, g, "hi", 3, 50, 0, 0), 0);
 }
