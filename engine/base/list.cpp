@@ -86,7 +86,7 @@ char* Room(LIST& l, int n) {
         l.capacity = int32_t(capacity);
         if (!l.Alloc()) return nullptr;
         if (l.capacity < need) {
-            l.count = std::min(oldCount, l.capacity);
+            l.count = std::min(oldCount, int32_t(l.capacity));
             return nullptr;
         }
         return Block(l);

@@ -151,6 +151,7 @@ constexpr StringEntry kEngineStrings[] = {
           "incompatibles avec le plan :\n%s"},
     {833, "GP"},
     {836, "Le gabarit doit être dans le plan de l'élévation !"},
+    {837, "R"},
     {3000, "Nom"},
     {3001, "Code"},
     {3002, "Liste de prix"},

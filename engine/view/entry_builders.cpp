@@ -33,36 +33,6 @@ std::vector<POINT2D> Outline(const ENTRYGEOMETRY& g) {
     return out;
 }
 
-// A wall's plan outline: eight points the hosted objects are measured on. 0 and 1 are the
-// start of the reference face (local y 0), 2 to 5 run along the other face (y = depth) from
-// its start to its end corner, 6 repeats that end corner and 7 ends the reference face. An
-// end cut at an angle strictly between 0 and pi is mitred: the other face's corner moves
-// along the wall by depth / tan(angle); other angles give a square end.
-std::vector<POINT2D> WallOutline(const ENTRYGEOMETRY& g, const double* startAngle,
-                                 const double* endAngle) {
-    if (g.points2D && g.points2DCount > 0) return Outline(g);
-    const double L = g.size.x, T = g.size.y;
-    auto shift = [T](const double* angle) {
-        const double a = angle ? *angle : 0.0;
-        return a > 0 && a < M_PI ? T / std::tan(a) : 0.0;
-    };
-    const double x0 = shift(startAngle), x1 = L - shift(endAngle);
-    const double local[8][2] = {{0, 0},
-                                {0, 0},
-                                {x0, T},
-                                {x0 + (x1 - x0) / 3, T},
-                                {x0 + 2 * (x1 - x0) / 3, T},
-                                {x1, T},
-                                {x1, T},
-                                {L, 0}};
-    const double c = std::cos(g.angleZ), s = std::sin(g.angleZ);
-    std::vector<POINT2D> out;
-    for (const auto& k : local)
-        out.push_back({RoundToInt(g.position.x + k[0] * c - k[1] * s),
-                       RoundToInt(g.position.y + k[0] * s + k[1] * c)});
-    return out;
-}
-
 int PutOutline(SCENE2D* store, int n, const std::vector<POINT2D>& outline) {
     if (!store) return 0;
     if (n == store->GetEntryNb() && !store->NewEntry()) return 0;
@@ -81,28 +51,36 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                           int32_t, int32_t, const uint8_t*, int) override {
         return PutOutline(store, n, Outline(g));
     }
-    int SetShapeEntry(SCENE2D* store, int n, int, const ENTRYGEOMETRY& g, const void*, int, int32_t,
-                      int, int) override {
-        return PutOutline(store, n, Outline(g));
+    int SetShapeEntry(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& g, const void* payload,
+                      int payloadSize, int32_t value, int mode, int mirror) override {
+        if (!store) return 0;
+        const POINT2D position = PlanPosition(g), size = PlanSize(g);
+        return store->SetShapeEntry(n, form, &position, &size, g.angleZ, payload, payloadSize,
+                                    value, mode, mirror | int(g.partFlags & kMirrorFlags));
     }
     int SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY& g, double* startAngle,
-                     double* endAngle, const WALLOPENING*, int) override {
-        return PutOutline(store, n, WallOutline(g, startAngle, endAngle));
+                     double* endAngle, const WALLOPENING* openings, int openingCount) override {
+        if (!store) return 0;
+        return store->SetWallEntry(n, g.position.x, g.position.y, g.size.x, g.size.y, g.angleZ,
+                                   startAngle, endAngle, openings, openingCount, 0);
     }
-    int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t, int32_t,
-                        int, double, double) override {
-        std::vector<POINT2D> p;
-        if (points && count > 0) p.assign(points, points + count);
-        return PutOutline(store, n, p);
+    // The three defining points (start, centre, end); the figure keeps them as they come. A
+    // dimension without its three points has nothing to draw: its entry is kept empty.
+    int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t radius,
+                        int32_t textSize, int mode, double, double) override {
+        if (!store) return 0;
+        if (!points || count < 3) return store->ResetEntry(n);
+        double sweep = 0;
+        return store->SetCoteArcEntry(n, points, radius, textSize, mode, 0, &sweep);
     }
-    int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t, int32_t,
-                         int) override {
-        std::vector<POINT2D> p;
-        if (points && count > 0) p.assign(points, points + count);
-        return PutOutline(store, n, p);
+    int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t value,
+                         int32_t textSize, int mode) override {
+        if (!store) return 0;
+        if (!points || count < 3) return store->ResetEntry(n);
+        return store->SetCoteLineEntry(n, points, value, textSize, mode, 0);
     }
     int SetEmptyEntry(SCENE2D* store, int n, const ENTRYGEOMETRY&, const char*) override {
-        return store && store->ResetEntry(n);
+        return store && store->SetEmptyEntry(n);
     }
     int ResetEntry(SCENE2D* store, int n) override { return store && store->ResetEntry(n); }
     int CopyEntry(SCENE2D* store, int n, int from, int32_t dx, int32_t dy) override {
@@ -170,15 +148,23 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                store->SetEntries3DPensAndBrushes(rank, n, first, count, values, pens, brushes);
     }
 
-    // The picture itself is drawn by the views from the file; the entry only has to exist.
+    // The picture itself is drawn by the views from the file; the plan entry only has to
+    // exist and is otherwise left as it is.
     int BuildPicture2D(SCENE2D* store, int n, const char*, const uint8_t*, int,
                        const ENTRYGEOMETRY&, uint32_t) override {
-        return store && store->ResetEntry(n);
+        return store && store->BuildNoEntry(n);
     }
     int BuildPicture3D(SCENE2D* store, int n, const char*, const uint8_t*, int,
                        const ENTRYGEOMETRY&, uint32_t) override {
         return store && store->ResetEntry3D(n);
     }
+
+  private:
+    // Mirror in x and in y, as the draw flags of a shape.
+    static constexpr uint32_t kMirrorFlags = 0x30;
+    // The plan position and size of the object's build geometry.
+    static POINT2D PlanPosition(const ENTRYGEOMETRY& g) { return {g.position.x, g.position.y}; }
+    static POINT2D PlanSize(const ENTRYGEOMETRY& g) { return {g.size.x, g.size.y}; }
 };
 
 ENTRYBUILDERS* g_builders = nullptr;

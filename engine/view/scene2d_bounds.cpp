@@ -134,12 +134,18 @@ int SCENE2D::GetEntryLabelPos(int rank, POINT2D* out, double* angle) const {
         int32_t count = 0;
         const auto* slots = static_cast<const POINT2D*>(points0.UseCluster(d->first + k, &count));
         if (!prim || prim->type != kLabelBox || !slots || count < 3) continue;
+        // A label never reads upside down: half turns come off while the angle lies above
+        // pi/2, then go on while it is not above -pi/2 (a hundredth of a radian spared).
+        // Counted by remainders, so that an angle of many turns comes back whole.
         double a = SlotAngle(&slots[2]);
-        // A label never reads upside down.
-        for (int guard = 0; a > M_PI / 2 && guard < 64; ++guard)
-            a -= M_PI;
-        for (int guard = 0; a <= -1.5607963267948965 && guard < 64; ++guard)
-            a += M_PI;
+        constexpr double kLow = -1.5607963267948965;
+        if (std::isfinite(a)) {
+            if (a > M_PI / 2) {
+                const double m = std::fmod(a - M_PI / 2, M_PI);
+                a = m == 0 ? M_PI / 2 : M_PI / 2 + m - M_PI;
+            }
+            if (a <= kLow) a = kLow + M_PI - std::fmod(kLow - a, M_PI);
+        }
         if (out) *out = slots[0];
         if (angle) *angle = a;
         found = 1;
