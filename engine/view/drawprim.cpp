@@ -60,8 +60,10 @@ void PRIMITIVE_RemapColourClass(uint8_t* colourClass, uint32_t drawFlags, int ru
         if (c >= 19 && c <= 26) c = uint8_t(c - 8);
         return;
     }
-    if ((drawFlags & 0x800000) && c >= 19 && c <= 21) c = uint8_t(c - 8);
-    else if ((drawFlags & 0x1000000) && c >= 22 && c <= 24) c = uint8_t(c - 8);
+    if ((drawFlags & 0x800000) && c >= 19 && c <= 21)
+        c = uint8_t(c - 8);
+    else if ((drawFlags & 0x1000000) && c >= 22 && c <= 24)
+        c = uint8_t(c - 8);
 }
 
 DRAWPRIM* DRAWPRIM::Init(uint8_t newType) {
@@ -111,7 +113,7 @@ POINT2D* DRAWPRIM::UsePointList(POINT2D* slots, int slotCount, int* count) const
 }
 
 int DRAWPRIM::Tab_ApplyClassColours(DRAWPRIM* records, int n, int b, int m, const int16_t* values,
-                      const SPEN* pens, const SBRUSH* brushes) {
+                                    const SPEN* pens, const SBRUSH* brushes) {
     int changed = 0;
     for (int r = 0; r < n; ++r) {
         DRAWPRIM& rec = records[r];
@@ -141,7 +143,6 @@ int DRAWPRIM::Tab_ApplyClassColours(DRAWPRIM* records, int n, int b, int m, cons
     }
     return changed;
 }
-
 
 void DRAWPRIM::ShadeColours(double f1, double f2) {
     if (type == kTypePicture) std::memset(brushBase, 128, sizeof brushBase);

@@ -43,19 +43,30 @@ TEST(DrawPrimClasses, RemappedByTheViewsDrawFlags) {
         int rule;
         int expected;
     } cases[] = {
-        {20, 0x400000, 0, 12},  {20, 0x800000, 0, 12},   {20, 0x1000000, 0, 20},
-        {23, 0x1000000, 0, 15}, {23, 0x800000, 0, 23},   {26, 0x400000, 0, 18},
-        {27, 0x400000, 0, 27},  {19, 0xC00000, 0, 11},   {22, 0x1400000, 0, 14},
+        {20, 0x400000, 0, 12},
+        {20, 0x800000, 0, 12},
+        {20, 0x1000000, 0, 20},
+        {23, 0x1000000, 0, 15},
+        {23, 0x800000, 0, 23},
+        {26, 0x400000, 0, 18},
+        {27, 0x400000, 0, 27},
+        {19, 0xC00000, 0, 11},
+        {22, 0x1400000, 0, 14},
         // With 0x400000 nothing else happens: 22 drops once, not again by 0x1000000.
-        {18, 0x400000, 1, 14},  {18, 0x400000, 0, 18},   {17, 0x8000000, 1, 22},
-        {17, 0x9000000, 1, 14}, {17, 0x800000, 1, 17},   {21, 0x800000, 1, 13},
-        {10, 0x1C00000, 1, 10}, {35, 0xFFFFFFFF, 1, 35},
+        {18, 0x400000, 1, 14},
+        {18, 0x400000, 0, 18},
+        {17, 0x8000000, 1, 22},
+        {17, 0x9000000, 1, 14},
+        {17, 0x800000, 1, 17},
+        {21, 0x800000, 1, 13},
+        {10, 0x1C00000, 1, 10},
+        {35, 0xFFFFFFFF, 1, 35},
     };
     for (const auto& c : cases) {
         uint8_t cls = uint8_t(c.cls);
         PRIMITIVE_RemapColourClass(&cls, c.flags, c.rule);
-        EXPECT_EQ(int(cls), c.expected) << c.cls << " flags " << std::hex << c.flags << " rule "
-                                        << c.rule;
+        EXPECT_EQ(int(cls), c.expected)
+            << c.cls << " flags " << std::hex << c.flags << " rule " << c.rule;
     }
     PRIMITIVE_RemapColourClass(nullptr, 0x400000, 1); // nothing to remap, no fault
 }
@@ -74,11 +85,11 @@ TEST(DrawPrimShading, ColoursComeFromTheBaseColoursIntensityAndLight) {
         {200, 100, 50, 0, 2, 0, {255, 127, 63}},  // scaled by 255 / 400
         {200, 100, 50, 50, 1, 0, {255, 127, 63}}, // 300, 150, 75 scaled by 255 / 300
         {200, 100, 50, -50, 1, 0, {100, 50, 25}},
-        {0, 0, 0, 0, 1, 90, {90, 90, 90}},           // light added to black in full
-        {255, 255, 255, 0, 1, 90, {255, 255, 255}}, // nothing left to add to white
+        {0, 0, 0, 0, 1, 90, {90, 90, 90}},             // light added to black in full
+        {255, 255, 255, 0, 1, 90, {255, 255, 255}},    // nothing left to add to white
         {100, 100, 100, 0, 0.5, 153, {143, 143, 143}}, // 50 + 153 x 465 / 765
-        {10, 20, 30, 0, 1.26, 0, {12, 25, 37}},     // truncated
-        {200, 100, 50, -128, 1, 0, {0, 0, 0}},      // never below black
+        {10, 20, 30, 0, 1.26, 0, {12, 25, 37}},        // truncated
+        {200, 100, 50, -128, 1, 0, {0, 0, 0}},         // never below black
     };
     for (const auto& c : cases) {
         for (const bool onPen : {false, true}) {
@@ -145,11 +156,30 @@ TEST(DrawPrimPoints, PositionPointsByKind) {
         uint8_t type;
         int n, expected;
     } cases[] = {
-        {0, 9, 9},  {1, 4, 4},  {2, 5, 5},  {17, 6, 6}, {45, 2, 2}, {46, 1, 1}, {47, 3, 3},
-        {42, 8, 3}, {23, 5, 3}, {52, 6, 3}, {51, 4, 0}, {3, 5, 1},  {5, 5, 1},  {33, 3, 1},
-        {34, 3, 1}, {35, 4, 2}, {99, 7, 7}, {12, 5, 5},
+        {0, 9, 9},
+        {1, 4, 4},
+        {2, 5, 5},
+        {17, 6, 6},
+        {45, 2, 2},
+        {46, 1, 1},
+        {47, 3, 3},
+        {42, 8, 3},
+        {23, 5, 3},
+        {52, 6, 3},
+        {51, 4, 0},
+        {3, 5, 1},
+        {5, 5, 1},
+        {33, 3, 1},
+        {34, 3, 1},
+        {35, 4, 2},
+        {99, 7, 7},
+        {12, 5, 5},
         // Never more than the primitive holds.
-        {23, 2, 2}, {35, 1, 1}, {0, 0, 0},  {3, 0, 0},  {0, -4, 0},
+        {23, 2, 2},
+        {35, 1, 1},
+        {0, 0, 0},
+        {3, 0, 0},
+        {0, -4, 0},
     };
     for (const auto& c : cases) {
         const DRAWPRIM d = Prim(c.type);
@@ -365,9 +395,9 @@ TEST_F(DrawPrimJoin, HolesJoinIntoOneRingBuffer) {
     POINT2D* out = DRAWPRIM::Tab_JoinHoles(recs, 3, clusters, points.data(), &n);
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(n, 16);
-    const std::vector<POINT2D> expected{
-        {0, 0},   {100, 0}, {100, 100}, {0, 100}, {0, 0},   {0, 0},   {10, 10}, {20, 10},
-        {10, 20}, {10, 10}, {0, 0},     {50, 50}, {60, 50}, {50, 60}, {50, 50}, {0, 0}};
+    const std::vector<POINT2D> expected{{0, 0},   {100, 0}, {100, 100}, {0, 100}, {0, 0}, {0, 0},
+                                        {10, 10}, {20, 10}, {10, 20},   {10, 10}, {0, 0}, {50, 50},
+                                        {60, 50}, {50, 60}, {50, 50},   {0, 0}};
     EXPECT_EQ(Copy(out, n), expected);
     EXPECT_EQ(GlobalSize(GlobalHandle(out)), SIZE_T(16 * sizeof(POINT2D)));
     Free(out);
@@ -379,7 +409,7 @@ TEST_F(DrawPrimJoin, WithoutHolesThePolygonIsCopied) {
         int expected;
     } cases[] = {
         {{Prim(0)}, 4},
-        {{Prim(0), Prim(1), Prim(2)}, 4},        // the second is not a hole
+        {{Prim(0), Prim(1), Prim(2)}, 4},                  // the second is not a hole
         {{Prim(0), Prim(2), Prim(1), Prim(2)}, 4 + 3 + 4}, // the holes end at a non-hole
     };
     for (const auto& c : cases) {
