@@ -358,7 +358,7 @@ struct SCENE2D {
                                 SBRUSH* brush) const;
 
     // Bounds, labels and pointed parts (scene2d_bounds.cpp). The bounding rectangle of n
-    // entries' primitives in layer 0 or 1 (entries hidden by the user or not drawn skipped);
+    // entries' primitives in layer 0 or 1 (entries deleted or hidden skipped);
     // 0 when nothing counted.
     int GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const;
     // The same over the parts of n 3D entries.

@@ -41,6 +41,39 @@ void AddTurnedBox(RECT2D* r, const POINT2D& p, int32_t w, int32_t h, double a) {
     Add(r, p.x + int32_t(std::lround(w * c - h * s)), p.y + int32_t(std::lround(w * s + h * c)));
 }
 
+// The larger of the halved sizes (halves truncated toward zero).
+int32_t Radius(const POINT2D& size) {
+    return std::max(std::abs(size.x / 2), std::abs(size.y / 2));
+}
+
+double Normalized(double a) {
+    a = std::fmod(a, 2 * M_PI);
+    if (a < 0) a += 2 * M_PI;
+    return a >= 2 * M_PI ? 0 : a;
+}
+
+// An arc or sector by centre: the centre, both ends, and the circle's extreme in each axis
+// direction the arc passes going counterclockwise from its start to its end.
+void AddArc(RECT2D* r, const POINT2D* slots) {
+    const POINT2D& c = slots[0];
+    const int32_t rad = Radius(slots[1]);
+    const double turn = SlotAngle(&slots[2]) + (slots[1].x / 2 < 0 ? M_PI : 0.0);
+    const double a = Normalized(turn + SlotAngle(&slots[3]));
+    const double b = Normalized(turn + SlotAngle(&slots[4]));
+    Add(r, c.x, c.y);
+    for (const double e : {a, b})
+        Add(r, c.x + int32_t(rad * std::cos(e)), c.y + int32_t(rad * std::sin(e)));
+    const struct {
+        double angle;
+        int32_t x, y;
+    } extremes[4] = {{0, rad, 0}, {M_PI / 2, 0, rad}, {M_PI, -rad, 0}, {3 * M_PI / 2, 0, -rad}};
+    for (const auto& x : extremes) {
+        // From a start not below the end the arc runs through 0.
+        const bool passed = a < b ? (x.angle >= a && x.angle <= b) : (x.angle >= a || x.angle <= b);
+        if (passed) Add(r, c.x + x.x, c.y + x.y);
+    }
+}
+
 // The bounds one primitive adds.
 void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) {
     if (prim.colourClass >= 35 && prim.colourClass <= 43) return;
@@ -66,26 +99,31 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
             POINT2D box[4];
             int16_t mode;
             std::memcpy(&mode, reinterpret_cast<const uint8_t*>(&slots[3]) + 4, sizeof mode);
-            POINT2D::Tab_SetSlantedBox(box, slots[0].x, slots[0].y, slots[1].x, slots[1].y,
+            const int32_t grow = slots[3].x;
+            int32_t height = slots[1].y;
+            // A dimension whose text stands beside its line needs room for it.
+            if (n >= 5 && (reinterpret_cast<const uint8_t*>(&slots[4])[4] & 0x30))
+                height = int32_t(int64_t(height) + 4 * int64_t(grow));
+            POINT2D::Tab_SetSlantedBox(box, slots[0].x, slots[0].y, slots[1].x, height,
                                        SlotAngle(&slots[2]), mode);
             RECT2D b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
             for (const POINT2D& p : box)
                 Add(&b, p.x, p.y);
-            const int32_t grow = slots[3].x;
             Add(r, b.xmin - 2 * grow, b.ymin - grow);
             Add(r, b.xmax + 2 * grow, b.ymax + grow);
         }
         return;
     case 11:
-    case 12:
-    case 13: {
-        // The whole circle: an arc never reaches beyond it.
-        if (n < 2) return;
-        const int32_t rad = std::max(std::abs(slots[1].x / 2), std::abs(slots[1].y / 2));
-        Add(r, slots[0].x - rad, slots[0].y - rad);
-        Add(r, slots[0].x + rad, slots[0].y + rad);
+        if (n >= 2) {
+            const int32_t rad = Radius(slots[1]);
+            Add(r, slots[0].x - rad, slots[0].y - rad);
+            Add(r, slots[0].x + rad, slots[0].y + rad);
+        }
         return;
-    }
+    case 12:
+    case 13:
+        if (n >= 5) AddArc(r, slots);
+        return;
     default:
         return;
     }
@@ -96,12 +134,13 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
 int SCENE2D::GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const {
     if (!out) return 0;
     *out = RECT2D{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    const VLIST& prims = layer == 1 ? layer1 : layer0;
-    const VLIST& pts = layer == 1 ? points1 : points0;
+    const VLIST& prims = layer ? layer1 : layer0;
+    const VLIST& pts = layer ? points1 : points0;
     if (rank < 0 || n <= 0 || prims.clusters.count < rank + n) return 0;
     for (int e = rank; e < rank + n; ++e) {
         const auto* st = static_cast<const ENTRYSTATE*>(states.UseItem(e));
-        if (st && (st->bits & (kEntryHiddenByUser | kEntryHidden))) continue;
+        // Entries hidden by the user are still drawn (hollow), so they keep their bounds.
+        if (st && (st->bits & (kEntryDeleted | kEntryHidden))) continue;
         const INDEX* d = Descriptor(prims, e);
         if (!d) continue;
         for (int k = 0; k < d->count; ++k) {

@@ -25,7 +25,6 @@ constexpr uint8_t kTypeCoteHorizontal = 46;
 constexpr uint8_t kTypeCoteVertical = 47;
 constexpr uint8_t kNoSnapClass = 253; // an anchor that takes no part in snapping
 constexpr int16_t kNoSnapCode = -3;
-constexpr int16_t kPolylineNotOutline = 0x40;
 constexpr double kBestStart = 2147483647.0;
 
 bool IsSyncType(int type) {
@@ -39,10 +38,6 @@ bool IsAnchor(int type) {
 
 bool IsOutlineType(uint8_t type) {
     return type == kTypePolygon || type == kTypePolyline;
-}
-
-bool IsAnnotationClass(uint8_t c) {
-    return c >= 35 && c <= 42;
 }
 
 double Normalized(double a) {
@@ -113,24 +108,6 @@ const POINT3D* Points3D(const SCENE2D& s, int index, int* count) {
     return p;
 }
 
-double Angle(const POINT2D* slot) {
-    double a;
-    std::memcpy(&a, slot, sizeof a);
-    return a;
-}
-
-bool AddSync(LIST* out, const POINT2D& at, double angle, int type, int32_t code, int entry,
-             int wanted, const POINT2D* points, int count, bool* added) {
-    *added = false;
-    if (wanted != kSyncAllTypes && wanted != type) return true;
-    SYNCPT p;
-    p.Init(at.x, at.y, Normalized(angle), char(type), code, entry);
-    if (!vq::PassesSyncFilter(p, points, count)) return true;
-    if (!out->AddItem(&p)) return false;
-    *added = true;
-    return true;
-}
-
 double Distance3D(const POINT3D& a, const POINT3D& b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -140,72 +117,44 @@ bool SameItem(const COTEITEM& a, const COTEITEM& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The plan answers come from the store's own readers; where a caller of the queries needs
+// more than the store gives (drawn entries only, outline kinds only, normalised angles), the
+// query adds that before or after asking the store.
 class PRODUCTIONQUERIES final : public VIEWQUERIES {
   public:
     int GetEntrySyncPoints(SCENE2D* store, int rank, int type, int mode, const POINT2D* points,
                            int count, LIST* out) override {
         if (!store || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
-        const std::vector<PRIM> prims = Primitives(*store, rank);
-        bool added = false;
-        if (mode == 2) {
-            // Both ends of every edge of the first polygon, the closing edge first.
-            const PRIM* polygon = nullptr;
-            for (const PRIM& p : prims)
-                if (p.prim->type == kTypePolygon) {
-                    polygon = &p;
-                    break;
-                }
-            if (!polygon || polygon->count < 2) return 1;
-            const int n = polygon->count;
-            for (int i = 0; i < n; ++i) {
-                const POINT2D& s = polygon->pts[(i + n - 1) % n];
-                const POINT2D& e = polygon->pts[i];
-                if (s.x == e.x && s.y == e.y) continue;
-                const double t = s.GetAngleTo(&e);
-                const struct {
-                    const POINT2D* at;
-                    int type;
-                    double angle;
-                } ends[8] = {{&s, kSyncAnchor, t},
-                             {&s, kSyncReceiverEnd0, t},
-                             {&s, kSyncReceiverEnd1, t + geom::kPi},
-                             {&s, kSyncReceiverEnd0, t + geom::kPi},
-                             {&e, kSyncAnchorFirst, t + geom::kPi},
-                             {&e, kSyncReceiverEnd1, t + geom::kPi},
-                             {&e, kSyncReceiverEnd0, t},
-                             {&e, kSyncReceiverEnd1, t}};
-                for (const auto& k : ends)
-                    if (!AddSync(out, *k.at, k.angle, k.type, -1, rank, type, points, count,
-                                 &added))
-                        return 0;
-            }
-            return 1;
+        // The store reads any type asked for; the scene asks only for sync points.
+        if (type != kSyncAllTypes && !IsSyncType(type)) return 1;
+        const int before = out->count;
+        const int result = store->GetEntrySyncPoints(rank, type, mode, points, count, out);
+        // The snapping compares the angles it is given as they are: in [0, 2 pi).
+        auto* items = static_cast<SYNCPT*>(out->UseItems());
+        for (int i = before; items && i < out->count; ++i) {
+            double a;
+            std::memcpy(&a, reinterpret_cast<const uint8_t*>(&items[i]) + offsetof(SYNCPT, angle),
+                        sizeof a);
+            a = Normalized(a);
+            std::memcpy(reinterpret_cast<uint8_t*>(&items[i]) + offsetof(SYNCPT, angle), &a,
+                        sizeof a);
         }
-        for (const PRIM& p : prims) {
-            if (!IsSyncType(p.prim->type) || p.count < 1) continue;
-            const double angle = p.count >= 2 ? Angle(&p.pts[1]) : 0.0;
-            if (!AddSync(out, p.pts[0], angle, p.prim->type, p.prim->value, rank, type, points,
-                         count, &added))
-                return 0;
-            if (added && mode == 1) break;
-        }
-        return 1;
+        return result;
     }
 
     int GetEntrySyncPointPos(SCENE2D* store, int rank, int type, POINT3D* out,
                              double* angle) override {
-        if (!store) return 0;
-        for (const PRIM& p : Primitives(*store, rank)) {
-            if (p.prim->type != type || !IsSyncType(type) || p.count < 1) continue;
-            if (out) *out = POINT3D{p.pts[0].x, p.pts[0].y, 0, 0};
-            if (angle) *angle = p.count >= 2 ? Angle(&p.pts[1]) : 0.0;
-            return 1;
-        }
-        return 0;
+        // Only anchors and receivers are sync points to the scene.
+        if (!store || !IsSyncType(type)) return 0;
+        POINT2D at{};
+        if (!store->GetEntrySyncPointPos(rank, type, &at, angle)) return 0;
+        if (out) *out = POINT3D{at.x, at.y, 0, 0};
+        return 1;
     }
 
     int EntryHasAnchor(SCENE2D* store, int rank) override {
         if (!store) return 0;
+        // The scene also leaves out anchors whose code is -3, beside the store's class 253.
         for (const PRIM& p : Primitives(*store, rank))
             if (IsAnchor(p.prim->type) && p.prim->value != kNoSnapCode &&
                 p.prim->colourClass != kNoSnapClass)
@@ -217,22 +166,9 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
         if (!store || !out || out->itemSize != int(sizeof(SEGMENT2D))) return -1;
         const int before = out->count;
         const int last = std::min(store->GetEntryNb(), first + std::max(n, 0));
-        for (int e = std::max(first, 0); e < last; ++e) {
-            if (!Drawn(*store, e)) continue;
-            int taken = 0;
-            for (const PRIM& p : Primitives(*store, e)) {
-                if (taken >= m) break;
-                if (!IsOutlineType(p.prim->type) || IsAnnotationClass(p.prim->colourClass))
-                    continue;
-                if (p.prim->type == kTypePolyline && (p.prim->flags & kPolylineNotOutline))
-                    continue;
-                ++taken;
-                if (p.count < 2) continue;
-                if (!POINT2D_AddEdgesToSegmentList(out, p.pts, p.count,
-                                                   p.prim->type == kTypePolygon))
-                    return -1;
-            }
-        }
+        // Only drawn entries have outlines to snap to, not just those not hidden.
+        for (int e = std::max(first, 0); e < last; ++e)
+            if (Drawn(*store, e) && store->GetEntriesOutlines(e, 1, m, out) < 0) return -1;
         return out->count - before;
     }
 
@@ -240,36 +176,20 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
                                 double* angle, int tolerance) override {
         PRIM p;
         if (!store || !point || !best || !FirstOutline(*store, rank, 2, &p)) return 0;
-        return vq::VertexNearPoint(p.pts, p.count, point, best, angle, tolerance) >= 0;
+        return store->GetEntryVertexNearPoint(rank, point, best, angle, tolerance);
     }
 
     int GetEntryNearestVertex(SCENE2D* store, int rank, const POINT2D* point,
                               POINT2D* out) override {
         PRIM p;
         if (!store || !point || !out || !FirstOutline(*store, rank, 0, &p)) return 0;
-        return vq::NearestVertex(p.pts, p.count, point, out) >= 0;
+        return store->GetEntryNearestVertex(rank, point, out);
     }
 
     int GetEntryOutlinePointNear(SCENE2D* store, int rank, const POINT2D* point, POINT2D* best,
                                  double* angle, int tolerance) override {
         if (!store || !point || !best || !Drawn(*store, rank)) return 0;
-        const std::vector<PRIM> prims = Primitives(*store, rank);
-        if (!prims.empty() && IsOutlineType(prims[0].prim->type) && prims[0].count >= 3 &&
-            PT221(point, prims[0].pts, prims[0].count, tolerance != 0) == 0)
-            return 0;
-        int found = 0;
-        for (const PRIM& p : prims) {
-            if (!IsOutlineType(p.prim->type)) continue;
-            for (int i = 0; i < p.count; ++i) {
-                if (!PT26(&p.pts[i], point, tolerance)) continue;
-                const double d = p.pts[i].GetDistanceTo(point), b = best->GetDistanceTo(point);
-                if (d > b) continue;
-                *best = p.pts[i];
-                if (angle) *angle = vq::ArrivingEdgeAngle(p.pts, p.count, i);
-                found = 1;
-            }
-        }
-        return found;
+        return store->GetEntryOutlinePointNear(rank, point, best, angle, tolerance);
     }
 
     int AddEntryVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) override {
@@ -282,7 +202,11 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
                            POINT3D* end) override {
         PRIM p;
         if (!store || !FirstOutline(*store, rank, 1, &p)) return 0;
-        return vq::AxisExtent(p.pts, p.count, segment, start, end);
+        POINT2D a{}, b{};
+        if (!store->GetEntryAxisExtent(rank, segment, &a, &b)) return 0;
+        if (start) *start = POINT3D{a.x, a.y, 0, 0};
+        if (end) *end = POINT3D{b.x, b.y, 0, 0};
+        return 1;
     }
 
     int AddEntry3DOutlineEdges(SCENE2D* store, int rank, LIST* segments) override {
@@ -426,48 +350,20 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
     }
 
     int DoEntries3DOverlap(SCENE2D* store, int a, int b) override {
-        int32_t fa = 0, na = 0, fb = 0, nb = 0;
-        if (!store || !PartEntries(*store, a, &fa, &na) || !PartEntries(*store, b, &fb, &nb))
-            return 0;
-        auto polygon = [store](int e, PRIM* p) {
-            const auto* st = static_cast<const ENTRYSTATE*>(store->states.UseItem(e));
-            if (!st || (st->bits & kEntryHidden)) return false;
-            const std::vector<PRIM> prims = Primitives(*store, e);
-            if (prims.empty() || prims[0].prim->type != kTypePolygon || prims[0].count < 3)
-                return false;
-            *p = prims[0];
-            return true;
-        };
-        for (int i = fa; i < fa + na; ++i) {
-            PRIM pa;
-            if (!polygon(i, &pa)) continue;
-            for (int j = fb; j < fb + nb; ++j) {
-                PRIM pb;
-                if (!polygon(j, &pb)) continue;
-                if (POINT2D::Polygon_Interference(pa.pts, pa.count, pb.pts, pb.count, 1)) return 1;
-            }
-        }
-        return 0;
+        return store ? store->DoEntries3DOverlap(a, b) : 0;
     }
 
     int GetEntryCodeSegments(SCENE2D* store, int rank, int code, int32_t height,
                              LIST* edges) override {
-        if (!store || !edges || edges->itemSize != int(sizeof(CONTOUREDGE))) return 0;
-        const int wanted = 35 + code;
-        for (const PRIM& p : Primitives(*store, rank)) {
-            if (p.prim->type != kTypePolyline || p.prim->colourClass != wanted) continue;
-            if (!vq::AddContourEdges(edges, p.pts, p.count, height, p.prim->brush.GetKindCode(),
-                                     rank, vq::ContourFlagsOfPenStyle(p.prim->pen.style)))
-                return 0;
-        }
-        return 1;
+        return store ? store->GetEntryCodeSegments(rank, code, height, edges) : 0;
     }
 
     int GetWallEntrySegments(SCENE2D* store, int rank, LIST* edges) override {
         if (!store || !edges) return 0;
+        // A wall's outline is a polygon; anything else in first place is no wall.
         const std::vector<PRIM> prims = Primitives(*store, rank);
         if (prims.empty() || !IsOutlineType(prims[0].prim->type)) return 0;
-        return vq::AddWallContourEdges(edges, prims[0].pts, prims[0].count, rank);
+        return store->GetWallEntrySegments(rank, edges);
     }
 };
 
@@ -480,8 +376,8 @@ namespace vq {
 double ArrivingEdgeAngle(const POINT2D* pts, int n, int i) {
     if (!pts || n < 2 || i < 0 || i >= n) return 0;
     int prev = (i + n - 1) % n;
-    for (int guard = 0; guard < n && pts[prev].x == pts[i].x && pts[prev].y == pts[i].y; ++guard)
-        prev = (prev + n - 1) % n;
+    // One step further back over a doubled vertex (from the second vertex: the last one).
+    if (pts[prev].x == pts[i].x && pts[prev].y == pts[i].y) prev = (prev + n - 1) % n;
     if (pts[prev].x == pts[i].x && pts[prev].y == pts[i].y) return 0;
     return pts[prev].GetAngleTo(&pts[i]);
 }

@@ -915,6 +915,271 @@ TEST_F(Navigation, ResetAndClear) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Primitives of one entry: put in place, inserted, removed, compared, coloured
+
+// The point runs of an entry's layer-0 primitives, by primitive, with each primitive's type.
+std::vector<std::pair<int, Points>> EntryPrims(const SCENE2D* s, int entry, int layer = 0) {
+    const VLIST& prims = layer ? s->layer1 : s->layer0;
+    const VLIST& points = layer ? s->points1 : s->points0;
+    std::vector<std::pair<int, Points>> out;
+    INDEX d{};
+    if (!prims.UseCluster(&d, entry) && d.count == 0) return out;
+    for (int k = 0; k < d.count; ++k) {
+        const auto* prim = static_cast<const DRAWPRIM*>(prims.items.UseItem(d.first + k));
+        int32_t n = 0;
+        const auto* p = static_cast<const POINT2D*>(points.UseCluster(d.first + k, &n));
+        out.push_back({prim ? prim->type : -1, p ? Points(p, p + n) : Points{}});
+    }
+    return out;
+}
+
+// A temporary store like the builders use, holding one built entry.
+struct BuiltStore {
+    SCENE2D* s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
+    explicit BuiltStore(const std::vector<std::vector<Prim>>& entries) {
+        s->Create(0x0001);
+        for (const auto& prims : entries) {
+            EXPECT_EQ(s->NewEntry(), 1);
+            for (const Prim& p : prims) {
+                DRAWPRIM d;
+                d.Init(p.type);
+                EXPECT_EQ(s->AddLastEntryPrimitive(&d, p.points.data(), int(p.points.size())), 1);
+            }
+        }
+    }
+    ~BuiltStore() {
+        s->Destroy();
+        std::free(s);
+    }
+    BuiltStore(const BuiltStore&) = delete;
+    BuiltStore& operator=(const BuiltStore&) = delete;
+};
+
+TEST_F(Store, PuttingABuiltEntryInPlaceReplacesOnlyThatEntry) {
+    Create(0x0001);
+    for (int e = 0; e < 3; ++e)
+        AddTagged(e, 2);
+    // Every entry and primitive of the built store, one after the other.
+    BuiltStore built({{{1, {{900, 1}, {900, 2}}}}, {{0, {{950, 3}}}, {5, {}}}});
+    ASSERT_EQ(s->PutEntryFromScene2D(1, built.s, 0), 1);
+    const auto put = EntryPrims(s, 1);
+    ASSERT_EQ(put.size(), 3u);
+    EXPECT_EQ(put[0], (std::pair<int, Points>{1, {{900, 1}, {900, 2}}}));
+    EXPECT_EQ(put[1], (std::pair<int, Points>{0, {{950, 3}}}));
+    EXPECT_EQ(put[2], (std::pair<int, Points>{5, {}}));
+    EXPECT_EQ(Tags(0), (std::vector<int>{0, 9, 2}));
+    EXPECT_EQ(EntryPrims(s, 2)[1].second, (Points{{201, 7}, {201, 8}}))
+        << "the next entry keeps its own points";
+    EXPECT_EQ(Tags(1), (std::vector<int>{0, 1, 2})) << "the decor layer untouched";
+    ExpectInStep();
+
+    // With the layer-1 flag the entry's decor drawing is replaced instead.
+    ASSERT_EQ(s->PutEntryFromScene2D(2, built.s, 1), 1);
+    EXPECT_EQ(EntryPrims(s, 2, 1).size(), 3u);
+    EXPECT_EQ(Tags(1), (std::vector<int>{0, 1, 9}));
+    EXPECT_EQ(Tags(0), (std::vector<int>{0, 9, 2}));
+    ExpectInStep();
+
+    // An empty built store empties the entry.
+    BuiltStore nothing({});
+    ASSERT_EQ(s->PutEntryFromScene2D(0, nothing.s, 0), 1);
+    EXPECT_EQ(Tags(0), (std::vector<int>{-1, 9, 2}));
+    ExpectInStep();
+}
+
+TEST_F(Store, PuttingInPlaceKeepsTheOldEntryWhenItCannot) {
+    Create(0x0001);
+    MakeTight();
+    for (int e = 0; e < 3; ++e)
+        AddTagged(e, 2);
+    BuiltStore built({{{1, {{900, 1}, {900, 2}}}, {0, {{950, 3}}}}});
+    const auto before = Snapshot();
+    EXPECT_EQ(s->PutEntryFromScene2D(3, built.s, 0), 0) << "not an entry";
+    EXPECT_EQ(s->PutEntryFromScene2D(-1, built.s, 0), 0);
+    EXPECT_EQ(s->PutEntryFromScene2D(1, nullptr, 0), 0);
+    EXPECT_EQ(s->PutEntryFromScene2D(1, s, 0), 0) << "a store into itself";
+    EXPECT_EQ(Snapshot(), before);
+    for (int skip = 0;; ++skip) {
+        ASSERT_LT(skip, 30);
+        platform::HeapInjectFailures(skip, 1);
+        const int result = s->PutEntryFromScene2D(1, built.s, 0);
+        platform::HeapClearFailures();
+        if (result) break;
+        EXPECT_EQ(Snapshot(), before) << "failure after " << skip << " allocations";
+    }
+    EXPECT_EQ(Tags(0), (std::vector<int>{0, 9, 2}));
+    ExpectInStep();
+}
+
+TEST_F(Store, InsertingAndRemovingPrimitivesKeepsThePointClustersInStep) {
+    Create(0x0001);
+    for (int e = 0; e < 3; ++e)
+        AddTagged(e, 3);
+    DRAWPRIM d;
+    d.Init(30);
+    const POINT2D at[2] = {{555, 5}, {0, 0}};
+    ASSERT_EQ(s->InsertEntryPrimitive(&d, at, 2, 1, 1), 1);
+    auto prims = EntryPrims(s, 1);
+    ASSERT_EQ(prims.size(), 4u);
+    EXPECT_EQ(prims[0].second[0], (POINT2D{100, 7}));
+    EXPECT_EQ(prims[1], (std::pair<int, Points>{30, {{555, 5}, {0, 0}}}));
+    EXPECT_EQ(prims[2].second[0], (POINT2D{101, 7}));
+    EXPECT_EQ(EntryPrims(s, 2)[0].second[0], (POINT2D{200, 7}));
+    ExpectInStep();
+    // A position past the end appends; one before the start inserts first.
+    ASSERT_EQ(s->InsertEntryPrimitive(&d, at, 1, 0, 99), 1);
+    EXPECT_EQ(EntryPrims(s, 0).back(), (std::pair<int, Points>{30, {{555, 5}}}));
+    ASSERT_EQ(s->InsertEntryPrimitive(&d, nullptr, 0, 2, -4), 1);
+    EXPECT_EQ(EntryPrims(s, 2).front(), (std::pair<int, Points>{30, {}}));
+    EXPECT_EQ(s->InsertEntryPrimitive(&d, at, 1, 3, 0), 0) << "not an entry";
+    EXPECT_EQ(s->InsertEntryPrimitive(nullptr, at, 1, 1, 0), 0);
+    ExpectInStep();
+
+    // Removing: the range is clamped to the entry's primitives.
+    ASSERT_EQ(s->RemoveEntryPrimitives0(1, 1, 2), 1);
+    prims = EntryPrims(s, 1);
+    ASSERT_EQ(prims.size(), 2u);
+    EXPECT_EQ(prims[0].second[0], (POINT2D{100, 7}));
+    EXPECT_EQ(prims[1].second[0], (POINT2D{102, 7}));
+    ASSERT_EQ(s->RemoveEntryPrimitives0(2, 1, 50), 1);
+    EXPECT_EQ(EntryPrims(s, 2).size(), 1u);
+    EXPECT_EQ(s->RemoveEntryPrimitives0(2, 1, 1), 0) << "nothing at that position";
+    EXPECT_EQ(s->RemoveEntryPrimitives0(3, 0, 1), 0) << "an entry beyond the last";
+    EXPECT_EQ(EntryPrims(s, 0).size(), 4u);
+    ExpectInStep();
+
+    // Appending to the last entry.
+    ASSERT_EQ(s->AddLastEntryPrimitive(&d, at, 2), 1);
+    EXPECT_EQ(EntryPrims(s, 2).back(), (std::pair<int, Points>{30, {{555, 5}, {0, 0}}}));
+    ExpectInStep();
+}
+
+TEST_F(Store, AFailedPrimitiveInsertionAddsNothing) {
+    Create(0x0001);
+    MakeTight();
+    for (int e = 0; e < 2; ++e)
+        AddTagged(e, 2);
+    DRAWPRIM d;
+    d.Init(1);
+    const POINT2D at[3] = {{1, 1}, {2, 2}, {3, 3}};
+    const auto before = Snapshot();
+    for (int skip = 0;; ++skip) {
+        ASSERT_LT(skip, 20);
+        platform::HeapInjectFailures(skip, 1);
+        const int result = s->InsertEntryPrimitive(&d, at, 3, 0, 1);
+        platform::HeapClearFailures();
+        if (result) break;
+        EXPECT_EQ(Snapshot(), before) << "failure after " << skip << " allocations";
+    }
+    EXPECT_EQ(EntryPrims(s, 0)[1], (std::pair<int, Points>{1, {{1, 1}, {2, 2}, {3, 3}}}));
+    ExpectInStep();
+    const auto after = Snapshot();
+    for (int skip = 0;; ++skip) {
+        ASSERT_LT(skip, 20);
+        platform::HeapInjectFailures(skip, 1);
+        const int result = s->AddLastEntryPrimitive(&d, at, 2);
+        platform::HeapClearFailures();
+        if (result) break;
+        EXPECT_EQ(Snapshot(), after) << "failure after " << skip << " allocations";
+    }
+    ExpectInStep();
+}
+
+TEST_F(Store, EntriesAreEqualByTheirPrimitivesNotByWhereTheyStand) {
+    Create(0x0001);
+    const std::vector<Prim> cabinet{{0, {{0, 0}, {600, 0}, {600, 580}}}, {30, {{0, 0}, {0, 0}}}};
+    const std::vector<Prim> moved{{0, {{1000, 0}, {1600, 0}, {1600, 580}}},
+                                  {30, {{1000, 0}, {0, 0}}}};
+    AddEntry(cabinet, {{1, {{5, 5}, {6, 6}}}}); // 0
+    AddEntry(moved, {{1, {{5, 5}, {6, 6}}}});   // 1: the same elsewhere
+    AddEntry(moved, {{1, {{5, 5}, {6, 7}}}});   // 2: its decor drawing differs
+    AddEntry({{0, {{0, 0}, {600, 0}}}, {30, {{0, 0}, {0, 0}}}}, {{1, {{5, 5}, {6, 6}}}}); // 3
+    AddEntry(cabinet);                                                        // 4: no decor drawing
+    AddEntry(cabinet, {{1, {{5, 5}, {6, 6}}}});                               // 5: coloured below
+    AddEntry({{0, {{0, 0}, {600, 0}, {600, 580}}}}, {{1, {{5, 5}, {6, 6}}}}); // 6
+    auto* prims = static_cast<DRAWPRIM*>(s->layer0.items.UseItems());
+    const int32_t first5 = s->layer0.GetItemNbInClusters(0, 5);
+    prims[first5].brushBase[0] = 9;
+    const struct {
+        int a, b, equal;
+    } cases[] = {{0, 1, 1}, {1, 0, 1}, {0, 0, 1}, {0, 2, 0}, {0, 3, 0},
+                 {0, 4, 0}, {0, 5, 0}, {0, 6, 0}, {0, 7, 0}, {-1, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(s->AreEntriesEqual(c.a, c.b), c.equal) << c.a << " " << c.b;
+    // Each compared field in turn.
+    for (int field = 0; field < 5; ++field) {
+        prims[first5] = prims[0];
+        switch (field) {
+        case 0:
+            prims[first5].colourClass = 9;
+            break;
+        case 1:
+            prims[first5].value = 4;
+            break;
+        case 2:
+            prims[first5].flags = 0x80;
+            break;
+        case 3:
+            prims[first5].intensity = -20;
+            break;
+        case 4:
+            prims[first5].penBase[2] = 1;
+            break;
+        }
+        EXPECT_EQ(s->AreEntriesEqual(0, 5), 0) << "field " << field;
+    }
+    prims[first5] = prims[0];
+    prims[first5].pen.color = 0x123456; // shaded colours are not compared
+    prims[first5].baseClass = 77;
+    EXPECT_EQ(s->AreEntriesEqual(0, 5), 1);
+}
+
+TEST_F(Store, ClassColoursGoToBothLayersAndReadBackInBaseColours) {
+    Create(0x0001);
+    AddEntry({{0, {{0, 0}}}, {1, {{1, 1}}}}, {{0, {{2, 2}}}});
+    AddEntry({{0, {{3, 3}}}});
+    auto classes = [&](VLIST& layer, const std::vector<int>& cls) {
+        auto* p = static_cast<DRAWPRIM*>(layer.items.UseItems());
+        for (size_t i = 0; i < cls.size(); ++i)
+            p[i].colourClass = p[i].baseClass = uint8_t(cls[i]);
+    };
+    classes(s->layer0, {3, 4, 3});
+    classes(s->layer1, {3});
+    SPEN pens[2] = {};
+    SBRUSH brushes[2] = {};
+    pens[0].color = RGB(1, 2, 3);
+    brushes[0].color = RGB(4, 5, 6);
+    pens[1].color = RGB(7, 8, 9);
+    brushes[1].style = 0xFFFF;
+    EXPECT_EQ(s->SetEntriesPensAndBrushes(0, 1, 3, 2, nullptr, pens, brushes), 1);
+    const auto* l0 = static_cast<const DRAWPRIM*>(s->layer0.items.UseItems());
+    const auto* l1 = static_cast<const DRAWPRIM*>(s->layer1.items.UseItems());
+    EXPECT_EQ(+l0[0].brush.color, RGB(4, 5, 6));
+    EXPECT_EQ(+l1[0].brush.color, RGB(4, 5, 6)) << "the decor drawing too";
+    EXPECT_EQ(+l0[1].pen.style, 5) << "class 4's brush is unset";
+    EXPECT_EQ(+l0[2].brush.style, 1) << "entry 1 is outside the range";
+    EXPECT_EQ(s->SetEntriesPensAndBrushes(0, 9, 3, 2, nullptr, pens, brushes), 1)
+        << "the range clamped to the entries";
+    EXPECT_EQ(+l0[2].brush.color, RGB(4, 5, 6));
+    EXPECT_EQ(s->SetEntriesPensAndBrushes(2, 1, 3, 2, nullptr, pens, brushes), 0);
+    EXPECT_EQ(s->SetEntriesPensAndBrushes(-1, 1, 3, 2, nullptr, pens, brushes), 0);
+
+    // Read back: the first primitive of the class, in its base colours, not its shaded ones.
+    auto* shaded = static_cast<DRAWPRIM*>(s->layer0.items.UseItems());
+    shaded[0].ShadeColours(2, 50);
+    SPEN pen{};
+    SBRUSH brush{};
+    ASSERT_EQ(s->GetEntriesPenAndBrush(0, 2, 3, &pen, &brush), 1);
+    EXPECT_EQ(+pen.color, RGB(1, 2, 3));
+    EXPECT_EQ(+brush.color, RGB(4, 5, 6));
+    EXPECT_EQ(+brush.style, 0);
+    EXPECT_EQ(s->GetEntriesPenAndBrush(0, 2, 4, &pen, nullptr), 1);
+    EXPECT_EQ(s->GetEntriesPenAndBrush(0, 2, 8, &pen, &brush), 0);
+    EXPECT_EQ(s->GetEntriesPenAndBrush(1, 1, 4, &pen, &brush), 0);
+    EXPECT_EQ(s->GetEntriesPenAndBrush(5, 1, 3, &pen, &brush), 0);
+}
+
+// ---------------------------------------------------------------------------------------
 // The drawing primitive
 
 TEST(DrawPrim, InitGivesANullPenAHollowBrushAndNoValue) {
