@@ -211,3 +211,12 @@ ORVEX_API int MM3(const void* bytes, int n);
 ORVEX_API char* MM4(int n);
 ORVEX_API void MM5(void** holder);
 ORVEX_API void MEMORY_ShiftBlock(void* address, int shift, int n);
+
+// A LIST created here and destroyed on every way out.
+struct ScopedList {
+    LIST l;
+    ScopedList(int step, int size) { l.Create(step, size); }
+    ~ScopedList() { l.Destroy(); }
+    ScopedList(const ScopedList&) = delete;
+    ScopedList& operator=(const ScopedList&) = delete;
+};

@@ -128,3 +128,12 @@ static_assert(sizeof(VLIST) == 40);
 // is shared by every VLIST and only used as a first guess. The reset is for tests.
 int VLIST_RememberedClusterRank();
 void VLIST_ResetRememberedClusterRank();
+
+// A VLIST created here and destroyed on every way out.
+struct ScopedVList {
+    VLIST v;
+    ScopedVList(int step, int size, int perCluster) { v.Create(step, size, perCluster); }
+    ~ScopedVList() { v.Destroy(); }
+    ScopedVList(const ScopedVList&) = delete;
+    ScopedVList& operator=(const ScopedVList&) = delete;
+};

@@ -26,15 +26,6 @@ struct DRAWINGGROUP {
 DRAWINGGROUP CATALOG_2DGroup(int set);
 DRAWINGGROUP CATALOG_3DGroup();
 
-// A LIST created here and destroyed on every way out.
-struct ScopedList {
-    LIST l;
-    ScopedList(int step, int size) { l.Create(step, size); }
-    ~ScopedList() { l.Destroy(); }
-    ScopedList(const ScopedList&) = delete;
-    ScopedList& operator=(const ScopedList&) = delete;
-};
-
 // The flag word of a primitive (bytes 4 and 5 read together).
 inline int PRIMITIVE_FlagWord(const PRIMITIVE* p) {
     return p ? int(p->flagsA) | (int(p->flagsB) << 8) : 0;

@@ -316,7 +316,7 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
                                        o->size.z, o->symbolSize, mode, o->cutAngle[0],
                                        o->cutAngle[1]);
         return b.SetCoteArcEntry(plan, rank, g.points2D, g.points2DCount, o->size.y, o->symbolSize,
-                                 mode, o->cutAngle[0], o->cutAngle[1]) &&
+                                 mode, g.partFlags, o->cutAngle[0], o->cutAngle[1]) &&
                b.ResetEntry3D(space, rank);
     case OBJTYPE_RADIUSDIMENSION:
         if (raised)

@@ -1,5 +1,6 @@
 #include "engine/view/entry_builders.h"
 
+#include "engine/catalog/catalog_options.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 
@@ -8,48 +9,25 @@
 
 namespace {
 
-constexpr uint8_t kOutlineClass = 3;
-
-int32_t RoundToInt(double v) {
-    if (v > 2147483647.0) return INT32_MAX;
-    if (v < -2147483648.0) return INT32_MIN;
-    return int32_t(std::lround(v));
+// The scale a block is drawn at: the object's unit ratio, none when it is 1.
+const double* BlockScale(const ENTRYGEOMETRY& g) {
+    return g.unitRatio != 1 ? &g.unitRatio : nullptr;
 }
 
-// The object's plan outline: its own 2D points when it has any, else the rectangle of its
-// width and depth at its put position, turned by its angle about Z.
-std::vector<POINT2D> Outline(const ENTRYGEOMETRY& g) {
-    std::vector<POINT2D> out;
-    if (g.points2D && g.points2DCount > 0) {
-        out.assign(g.points2D, g.points2D + g.points2DCount);
-        return out;
-    }
-    const double c = std::cos(g.angleZ), s = std::sin(g.angleZ);
-    const double corners[4][2] = {
-        {0, 0}, {double(g.size.x), 0}, {double(g.size.x), double(g.size.y)}, {0, double(g.size.y)}};
-    for (const auto& k : corners)
-        out.push_back({RoundToInt(g.position.x + k[0] * c - k[1] * s),
-                       RoundToInt(g.position.y + k[0] * s + k[1] * c)});
-    return out;
-}
-
-int PutOutline(SCENE2D* store, int n, const std::vector<POINT2D>& outline) {
-    if (!store) return 0;
-    if (n == store->GetEntryNb() && !store->NewEntry()) return 0;
-    DRAWPRIM prim;
-    prim.Init(0);
-    prim.colourClass = kOutlineClass;
-    prim.baseClass = kOutlineClass;
-    const int32_t count = int32_t(outline.size());
-    return store->PutEntryPrimitives(n, &prim, count > 0 ? 1 : 0, outline.data(), &count);
-}
-
-// Until the drawing interpreters come, the builders that need them give each object its plan
-// outline as one polygon and an empty 3D entry; everything that keeps the stores is real.
+// Plan entries are drawn for real, from the blocks' drawings and the system figures; until the 3D
+// interpreters come, 3D entries stay empty.
 struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
-    int SetEntryFromBlock(SCENE2D* store, int n, CATALOG*, int, const ENTRYGEOMETRY& g, int32_t,
-                          int32_t, int32_t, const uint8_t*, int) override {
-        return PutOutline(store, n, Outline(g));
+    // The block's top view, drawn from its catalogue drawing (read from the catalogue's open
+    // file when it is read on demand).
+    int SetEntryFromBlock(SCENE2D* store, int n, CATALOG* catalog, int drawing,
+                          const ENTRYGEOMETRY& g, int32_t depth, int32_t value95, int32_t value44,
+                          const uint8_t*, int) override {
+        if (!store) return 0;
+        const HFILE file = catalog ? CATALOG_ItemFile(catalog) : 0;
+        return store->SetEntryFromBlock(n, catalog, file, drawing, g.position.x, g.position.y,
+                                        g.size.x, depth, g.angleZ, BlockScale(g),
+                                        uint8_t(value95 & 0xFF), value44, g.constants,
+                                        g.partFlags, g.points2D, g.points2DCount);
     }
     int SetShapeEntry(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& g, const void* payload,
                       int payloadSize, int32_t value, int mode, int mirror) override {
@@ -67,11 +45,13 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     // The three defining points (start, centre, end); the figure keeps them as they come. A
     // dimension without its three points has nothing to draw: its entry is kept empty.
     int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t radius,
-                        int32_t textSize, int mode, double, double) override {
+                        int32_t textSize, int mode, uint32_t partFlags, double, double) override {
         if (!store) return 0;
         if (!points || count < 3) return store->ResetEntry(n);
         double sweep = 0;
-        return store->SetCoteArcEntry(n, points, radius, textSize, mode, 0, &sweep);
+        // A reversed dimension measures the other side: its start and end swap.
+        return store->SetCoteArcEntry(n, points, radius, textSize, mode, int(partFlags & 1),
+                                      &sweep);
     }
     int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count, int32_t value,
                          int32_t textSize, int mode) override {

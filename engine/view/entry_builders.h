@@ -67,8 +67,8 @@ struct ENTRYBUILDERS {
                              double* startAngle, double* endAngle, const WALLOPENING* openings,
                              int openingCount) = 0;
     virtual int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int pointCount,
-                                int32_t radius, int32_t textSize, int mode, double startAngle,
-                                double endAngle) = 0;
+                                int32_t radius, int32_t textSize, int mode, uint32_t partFlags,
+                                double startAngle, double endAngle) = 0;
     virtual int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int pointCount,
                                  int32_t value, int32_t textSize, int mode) = 0;
     // A picture object's plan entry: the picture file and, for bitmaps, the 2D points.
@@ -133,7 +133,6 @@ struct ENTRYBUILDERS {
 ENTRYBUILDERS& EntryBuilders();
 // Installs other builders (null: the production ones again); returns those in use before.
 ENTRYBUILDERS* SetEntryBuilders(ENTRYBUILDERS* builders);
-// The production builders: real store maintenance, least figures for what needs the
-// catalogue drawing interpreters (the build outline as one polygon of colour class 3, empty
-// 3D entries).
+// The production builders: real plan entries (catalogue top views and system figures); the
+// 3D entries stay empty until the 3D interpreters come.
 ENTRYBUILDERS& ProductionEntryBuilders();

@@ -3,45 +3,13 @@
 // unreadable catalogue leaves the object's old figure.
 #include "engine/view/scene2d.h"
 
-// The block builders come with the drawing interpreters; until they are in the tree there is
-// nothing to build with.
-#if __has_include("engine/view/plan_blocks.h")
-
-#include <cstdlib>
-
-namespace {
-
-// A plan store of its own with one entry, destroyed with the holder.
-struct BlockScratch {
-    SCENE2D* store = nullptr;
-    BlockScratch() {
-        store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        if (!store) return;
-        store->Create(uint16_t(kStorePlan));
-        if (!store->NewEntry()) {
-            store->Destroy();
-            std::free(store);
-            store = nullptr;
-        }
-    }
-    ~BlockScratch() {
-        if (!store) return;
-        store->Destroy();
-        std::free(store);
-    }
-    BlockScratch(const BlockScratch&) = delete;
-    BlockScratch& operator=(const BlockScratch&) = delete;
-};
-
-} // namespace
-
 int SCENE2D::SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing, int32_t x,
                                int32_t y, int32_t L, int32_t P, double angle, const double* scale,
                                uint8_t colourClass, int32_t value, const CONSTVAL* constants,
                                uint32_t drawFlags, const POINT2D* outline, int outlineCount) {
     if (n < 0 || n > GetEntryNb()) return 0;
     if (n == GetEntryNb() && !NewEntry()) return 0;
-    BlockScratch scratch;
+    SCENE2DSCRATCH scratch;
     if (!scratch.store) return 0;
     // Top views, the object's own drawing from its first primitive, no set list and no
     // handles; no intensity offset.
@@ -51,5 +19,3 @@ int SCENE2D::SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int dr
         return 0;
     return PutEntryFromScene2D(n, scratch.store, 0);
 }
-
-#endif

@@ -75,15 +75,6 @@ double SlotDouble(const POINT2D& s) {
     return v;
 }
 
-// A VLIST created here and destroyed on every way out.
-struct ScopedVList {
-    VLIST v;
-    ScopedVList(int step, int size, int perCluster) { v.Create(step, size, perCluster); }
-    ~ScopedVList() { v.Destroy(); }
-    ScopedVList(const ScopedVList&) = delete;
-    ScopedVList& operator=(const ScopedVList&) = delete;
-};
-
 // What the parameter slots of one primitive evaluate to.
 struct PARAMS {
     bool hasPosition = false;

@@ -41,41 +41,6 @@ constexpr UINT kRadiusPrefixString = 837;
 constexpr int kShapeSlots = 5;
 constexpr int kShapeFixedSlots = 4;
 
-// A plan store of its own with one entry, destroyed with the holder.
-struct ScratchStore {
-    SCENE2D* store = nullptr;
-    ScratchStore() {
-        store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        if (!store) return;
-        store->Create(uint16_t(kStorePlan));
-        if (!store->NewEntry()) {
-            store->Destroy();
-            std::free(store);
-            store = nullptr;
-        }
-    }
-    ~ScratchStore() {
-        if (!store) return;
-        store->Destroy();
-        std::free(store);
-    }
-    ScratchStore(const ScratchStore&) = delete;
-    ScratchStore& operator=(const ScratchStore&) = delete;
-};
-
-void SetColours(DRAWPRIM* p, int penStyle, uint32_t penColour, int brushStyle,
-                uint32_t brushColour) {
-    p->pen.style = uint16_t(penStyle);
-    p->pen.width = 0;
-    p->pen.width2 = 0;
-    p->pen.color = penColour;
-    p->brush.style = uint16_t(brushStyle);
-    p->brush.color = brushColour;
-    p->brush.hatch = 0;
-    p->SavePenBaseColour();
-    p->SaveBrushBaseColour();
-}
-
 DRAWPRIM Primitive(uint8_t type, uint8_t colourClass) {
     DRAWPRIM p;
     p.Init(type);
@@ -156,7 +121,7 @@ bool EnsureEntry(SCENE2D* s, int n) {
 // A dimension entry (frame and figure) built aside with the given points and put in place.
 int PutDimensionEntry(SCENE2D* s, int n, int form, const std::vector<POINT2D>& frame,
                       const std::vector<POINT2D>& figure) {
-    ScratchStore scratch;
+    SCENE2DSCRATCH scratch;
     if (!scratch.store) return 0;
     DRAWPRIM kept[2];
     const uint8_t type = uint8_t(FigureType(form));
@@ -187,12 +152,12 @@ int SCENE2D::InitShapeEntry(int form) {
     if (form == kShapeFormRectangle) {
         // A picture whose file is missing shows where it would be.
         frame.colourClass = frame.baseClass = kClassOutline;
-        SetColours(&frame, kPenSolid, 0, kBrushHollow, 0);
+        frame.SetPenAndBrush(kPenSolid, 0, kBrushHollow, 0);
     }
     const POINT2D corners[4] = {};
     if (!AddLastEntryPrimitive(&frame, corners, 4)) return 0;
     DRAWPRIM figure = Primitive(uint8_t(type), kClassFigure);
-    SetColours(&figure, kPenSolid, 0, kBrushSolid, 0);
+    figure.SetPenAndBrush(kPenSolid, 0, kBrushSolid, 0);
     const POINT2D slots[kShapeSlots] = {};
     if (!AddLastEntryPrimitive(&figure, slots, kShapeSlots)) {
         RemoveEntryPrimitives0(GetEntryNb() - 1, 0, 1);
@@ -252,7 +217,7 @@ int SCENE2D::SetShapeEntry(int n, int form, const POINT2D* position, const POINT
                            double angle, const void* payload, int payloadSize, int32_t value,
                            int mode, int mirror) {
     if (!EnsureEntry(this, n)) return 0;
-    ScratchStore scratch;
+    SCENE2DSCRATCH scratch;
     if (!scratch.store || !scratch.store->InitShapeEntry(form) ||
         !scratch.store->BuildShapeEntry(form, position, size, angle, payload, payloadSize, value,
                                         mode, mirror))
@@ -331,11 +296,11 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
     }
 
     DRAWPRIM opaque = Primitive(kBackground, kClassOutline);
-    SetColours(&opaque, 5, 0, kBrushSolid, kWhite);
+    opaque.SetPenAndBrush(5, 0, kBrushSolid, kWhite);
     if (!AddLastEntryPrimitive(&opaque, nullptr, 0)) return fail();
 
     DRAWPRIM body = Primitive(kWallBody, kClassFigure);
-    SetColours(&body, kPenSolid, 0, kBrushSolid, kWhite);
+    body.SetPenAndBrush(kPenSolid, 0, kBrushSolid, kWhite);
     std::vector<POINT2D> slots = {{x, y}, {L, t}, AngleSlot(a), AngleSlot(s), AngleSlot(e)};
     for (int i = 0; i < hostedCount; ++i)
         if (hosted[i].kind == 1 || hosted[i].kind == 2)
@@ -351,7 +316,7 @@ int SCENE2D::SetWallEntry(int n, int32_t x, int32_t y, int32_t L, int32_t t, dou
                           const double* startCut, const double* endCut, const WALLOPENING* hosted,
                           int hostedCount, int flags) {
     if (!EnsureEntry(this, n)) return 0;
-    ScratchStore scratch;
+    SCENE2DSCRATCH scratch;
     if (!scratch.store ||
         !scratch.store->BuildWallEntry(x, y, L, t, a, startCut, endCut, hosted, hostedCount, flags))
         return 0;

@@ -14,38 +14,6 @@ namespace {
 
 constexpr double kPi = geom::kPi;
 
-// A temporary plan store with one entry, destroyed on every way out.
-struct ScratchStore {
-    SCENE2D* s;
-    explicit ScratchStore(uint16_t flags)
-        : s(static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)))) {
-        if (s) s->Create(flags);
-    }
-    ~ScratchStore() {
-        if (s) {
-            s->Destroy();
-            std::free(s);
-        }
-    }
-    ScratchStore(const ScratchStore&) = delete;
-    ScratchStore& operator=(const ScratchStore&) = delete;
-    // Empties the store down to one empty entry.
-    bool Reset() {
-        if (!s) return false;
-        s->Clear();
-        return s->NewEntry() != 0;
-    }
-};
-
-// A LIST created here and destroyed on every way out.
-struct ScopedItems {
-    LIST l;
-    ScopedItems(int step, int size) { l.Create(step, size); }
-    ~ScopedItems() { l.Destroy(); }
-    ScopedItems(const ScopedItems&) = delete;
-    ScopedItems& operator=(const ScopedItems&) = delete;
-};
-
 } // namespace
 
 int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int drawing,
@@ -57,9 +25,9 @@ int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int draw
     if (set < 0 || drawing < 0 || tileWidth == 0 || tileDepth == 0) return 1;
     if (layer0.clusters.count <= 0) return 0;
     if (scale && !(*scale > 1e-9)) scale = nullptr;
-    ScratchStore tile(kStorePlan);
-    if (!tile.Reset()) return 0;
-    int result = tile.s->BuildEntry2D(catalog, file, set, drawing, -1, sets, setCount, nullptr, 0,
+    SCENE2DSCRATCH tile;
+    if (!tile.store) return 0;
+    int result = tile.store->BuildEntry2D(catalog, file, set, drawing, -1, sets, setCount, nullptr, 0,
                                       0, tileWidth, tileDepth, angle, nullptr, 0, scale,
                                       colourClass, value, intensityOffset, constants, drawFlags);
     if (result != 1) return result;
@@ -68,8 +36,8 @@ int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int draw
         tileDepth = geom::Round(tileDepth * *scale);
     }
     if (!area || areaCount < 3) return 1;
-    ScopedItems cells(64, int(sizeof(POINT2D)));
-    ScopedItems cut(64, int(sizeof(int32_t)));
+    ScopedList cells(64, int(sizeof(POINT2D)));
+    ScopedList cut(64, int(sizeof(int32_t)));
     const POINT2D origin{x, y};
     if (!POINT2D::Polygon_GetGridCells(area, areaCount, &origin, tileWidth, tileDepth, angle,
                                        &cells.l, &cut.l))
@@ -78,7 +46,7 @@ int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int draw
     const auto* cutFlags = static_cast<const int32_t*>(cut.l.UseItems());
     for (int k = 0; k < cells.l.count && result == 1; ++k) {
         const bool clip = cutFlags && k < cut.l.count && cutFlags[k];
-        result = tile.s->ClipEntriesToPolygon(0, 0, -1, this, at[k].x, at[k].y,
+        result = tile.store->ClipEntriesToPolygon(0, 0, -1, this, at[k].x, at[k].y,
                                               clip ? area : nullptr, clip ? areaCount : 0);
     }
     return result;
@@ -112,20 +80,20 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
     } catch (...) {
         return 0;
     }
-    ScratchStore profile(kStorePlan);
-    if (!profile.Reset()) return 0;
+    SCENE2DSCRATCH profile;
+    if (!profile.store) return 0;
 
     // The plan strip: the profile's first primitive laid along the path at its own width.
     if (planForm) {
         const bool clockwise = POINT2D::Polygon_IsClockwise(path, n) != 0;
         if (!POINT2D::Polygon_IsClockwise(copy.data(), n)) PTN17(copy.data(), n, copy.data());
-        if (!profile.s->BuildEntry2D(catalog, file, set, drawing, 0, nullptr, 0, nullptr, at.x,
+        if (!profile.store->BuildEntry2D(catalog, file, set, drawing, 0, nullptr, 0, nullptr, at.x,
                                      at.y, sz.x, sz.y, turn, nullptr, 0, scale, colourClass, value,
                                      intensityOffset, constants, drawFlags))
             return 0;
-        if (profile.s->layer0.items.count > 0 && profile.s->points0.clusters.count > 0) {
+        if (profile.store->layer0.items.count > 0 && profile.store->points0.clusters.count > 0) {
             int32_t m = 0;
-            const auto* q = static_cast<const POINT2D*>(profile.s->points0.UseCluster(0, &m));
+            const auto* q = static_cast<const POINT2D*>(profile.store->points0.UseCluster(0, &m));
             int32_t top = INT32_MIN;
             for (int k = 0; q && k < m; ++k)
                 top = std::max(top, q[k].y);
@@ -133,23 +101,23 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
             if (!POINT2D::Polygon_Offset(copy.data(), n, offset.data(),
                                          clockwise ? geom::Neg(w) : w))
                 return 0;
-            if (!profile.s->points0.PutCluster(offset.data(), n, 0)) return 0;
-            if (!profile.s->ClipEntriesToPolygon(0, 0, 1, this, 0, 0)) return 0;
+            if (!profile.store->points0.PutCluster(offset.data(), n, 0)) return 0;
+            if (!profile.store->ClipEntriesToPolygon(0, 0, 1, this, 0, 0)) return 0;
         }
     }
 
     // The directions of the path's edges, segment j using that of edge j - 1.
     POINT2D::Polygon_GetEdgeAngles(planForm ? copy.data() : path, n, edges.data());
     if (!profile.Reset()) return 0;
-    if (!profile.s->BuildEntry2D(catalog, file, set, drawing, -1, nullptr, 0, nullptr, 0, 0, 1000,
+    if (!profile.store->BuildEntry2D(catalog, file, set, drawing, -1, nullptr, 0, nullptr, 0, 0, 1000,
                                  sz.y, turn, nullptr, 0, scale, colourClass, value, 0, constants,
                                  drawFlags))
         return 0;
-    if (planForm) profile.s->RemoveEntryPrimitives0(0, 0, 1);
+    if (planForm) profile.store->RemoveEntryPrimitives0(0, 0, 1);
 
     INDEX entry{0, 0};
-    profile.s->layer0.UseCluster(&entry, 0);
-    const auto* prims = static_cast<const DRAWPRIM*>(profile.s->layer0.items.UseItems());
+    profile.store->layer0.UseCluster(&entry, 0);
+    const auto* prims = static_cast<const DRAWPRIM*>(profile.store->layer0.items.UseItems());
     int first = 1, last = n - 1;
     if ((drawFlags & 0x8000) && n > 3) {
         first = 2;
@@ -160,7 +128,7 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
         if (pr.type != 0 && pr.type != 1) continue;
         int32_t m = 0;
         const auto* q =
-            static_cast<const POINT2D*>(profile.s->points0.UseCluster(entry.first + k, &m));
+            static_cast<const POINT2D*>(profile.store->points0.UseCluster(entry.first + k, &m));
         if (!q || m <= 0) continue;
         int32_t ymin = q[0].y, ymax = q[0].y;
         for (int i = 1; i < m; ++i) {

@@ -7,6 +7,7 @@
 #include "platform/kernel/heap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -915,4 +916,27 @@ int SCENE2D::GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen
     if (rank < 0 || n <= 0 || !ClusterSpan(parts, rank, n, &first, &total) || total == 0)
         return 0;
     return GetEntriesPenAndBrush(first, total, colourClass, pen, brush);
+}
+
+SCENE2DSCRATCH::SCENE2DSCRATCH(uint16_t flags) {
+    store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
+    if (!store) return;
+    store->Create(flags);
+    if (!store->NewEntry()) {
+        store->Destroy();
+        std::free(store);
+        store = nullptr;
+    }
+}
+
+SCENE2DSCRATCH::~SCENE2DSCRATCH() {
+    if (!store) return;
+    store->Destroy();
+    std::free(store);
+}
+
+bool SCENE2DSCRATCH::Reset() {
+    if (!store) return false;
+    store->Clear();
+    return store->NewEntry() != 0;
 }

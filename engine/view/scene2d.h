@@ -308,8 +308,8 @@ struct SCENE2D {
                              uint32_t drawFlags);
 
     // Plan entries of the objects (plan_system.cpp): each builds in a temporary store and puts
-    // the result in place of entry n, appending it first when n is the entry count; 0 only
-    // when it cannot be appended (a failed build keeps the old entry).
+    // the result in place of entry n, appending it first when n is the entry count. 0 when it
+    // cannot be appended, or when the build failed: the old entry is then kept as it was.
     int SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing, int32_t x,
                           int32_t y, int32_t L, int32_t P, double angle, const double* scale,
                           uint8_t colourClass, int32_t value, const CONSTVAL* constants,
@@ -430,3 +430,15 @@ struct SCENE2DMEMBER {
 };
 constexpr int kScene2DMemberCount = 28;
 const SCENE2DMEMBER* SCENE2D_MemberTable();
+
+// A store of its own with one empty entry, destroyed with the holder: builders draw into it
+// aside and put the finished entry in place. store is null when memory runs out.
+struct SCENE2DSCRATCH {
+    SCENE2D* store = nullptr;
+    explicit SCENE2DSCRATCH(uint16_t flags = uint16_t(kStorePlan));
+    ~SCENE2DSCRATCH();
+    SCENE2DSCRATCH(const SCENE2DSCRATCH&) = delete;
+    SCENE2DSCRATCH& operator=(const SCENE2DSCRATCH&) = delete;
+    // Empties the store down to one empty entry; false when it cannot.
+    bool Reset();
+};

@@ -91,13 +91,13 @@ int EntryBuildersDouble::SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY
 
 int EntryBuildersDouble::SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int count,
                                          int32_t radius, int32_t textSize, int mode,
-                                         double startAngle, double endAngle) {
+                                         uint32_t partFlags, double startAngle, double endAngle) {
     if (!Record(
             "SetCoteArcEntry", store, n,
             {double(count), double(radius), double(textSize), double(mode), startAngle, endAngle}))
         return 0;
-    return real_.SetCoteArcEntry(store, n, points, count, radius, textSize, mode, startAngle,
-                                 endAngle);
+    return real_.SetCoteArcEntry(store, n, points, count, radius, textSize, mode, partFlags,
+                                 startAngle, endAngle);
 }
 
 int EntryBuildersDouble::SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int count,

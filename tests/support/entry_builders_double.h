@@ -48,8 +48,8 @@ class EntryBuildersDouble final : public ENTRYBUILDERS {
     int SetWallEntry(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry, double* startAngle,
                      double* endAngle, const WALLOPENING* openings, int openingCount) override;
     int SetCoteArcEntry(SCENE2D* store, int n, const POINT2D* points, int pointCount,
-                        int32_t radius, int32_t textSize, int mode, double startAngle,
-                        double endAngle) override;
+                        int32_t radius, int32_t textSize, int mode, uint32_t partFlags,
+                        double startAngle, double endAngle) override;
     int SetCoteLineEntry(SCENE2D* store, int n, const POINT2D* points, int pointCount,
                          int32_t value, int32_t textSize, int mode) override;
     int SetEmptyEntry(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry,

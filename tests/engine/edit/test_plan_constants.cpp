@@ -42,8 +42,8 @@ struct CONSTANTSPY final : ENTRYBUILDERS {
         return p.SetWallEntry(s, n, g, a, b, o, c);
     }
     int SetCoteArcEntry(SCENE2D* s, int n, const POINT2D* pts, int c, int32_t r, int32_t t, int m,
-                        double a, double b) override {
-        return p.SetCoteArcEntry(s, n, pts, c, r, t, m, a, b);
+                        uint32_t f, double a, double b) override {
+        return p.SetCoteArcEntry(s, n, pts, c, r, t, m, f, a, b);
     }
     int SetCoteLineEntry(SCENE2D* s, int n, const POINT2D* pts, int c, int32_t v, int32_t t,
                          int m) override {

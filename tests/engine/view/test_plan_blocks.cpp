@@ -1033,3 +1033,57 @@ TEST_F(DemoBlocks, TopViewOfABaseUnitFromMemoryAndFromFile) {
         EXPECT_EQ(fromFile[k].slots.size(), fromMemory[k].slots.size());
     }
 }
+
+// An object's plan entry is built aside and put in place whole: a catalogue that cannot be
+// read leaves the entry it had, a readable one replaces it with the block's top view placed at
+// the object's position, and the entry count is appended to when asked for.
+TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
+    CATALOG* whole = LoadWhole("DEMO");
+    ASSERT_NE(whole, nullptr);
+    BLOCK rec;
+    ASSERT_TRUE(whole->GetItemInList(9, &rec, -1, 0, 0));
+    const int drawing = rec.drawing2D;
+    ASSERT_GE(drawing, 0);
+
+    SCENE2D* s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
+    s->Create(kStorePlan);
+    ASSERT_EQ(s->NewEntry(), 1);
+    DRAWPRIM old;
+    old.Init(1);
+    const POINT2D line[2] = {{7, 7}, {8, 8}};
+    ASSERT_EQ(s->AddLastEntryPrimitive(&old, line, 2), 1);
+
+    // No catalogue: nothing can be read, the old line stays.
+    EXPECT_EQ(s->SetEntryFromBlock(0, nullptr, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
+                                   nullptr, 0, nullptr, 0),
+              0);
+    std::vector<Got> kept = EntryOf(s, 0);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].type, 1);
+    EXPECT_EQ(kept[0].slots[0], line[0]);
+
+    // The block's top view at (1000, 2000): the outline first, the right anchor at x + L.
+    ASSERT_EQ(s->SetEntryFromBlock(0, whole, 0, drawing, 1000, 2000, 600, 580, 0, nullptr, 5, -1,
+                                   nullptr, 0, nullptr, 0),
+              1);
+    const std::vector<Got> built = EntryOf(s, 0);
+    ASSERT_GE(built.size(), 3u);
+    EXPECT_EQ(built[0].type, 0);
+    bool right = false;
+    for (const Got& g : built)
+        if (g.type == 10 && g.slots[0] == (POINT2D{1600, 2000})) right = true;
+    EXPECT_TRUE(right);
+
+    // n equal to the count appends the entry; beyond it nothing is built.
+    ASSERT_EQ(s->SetEntryFromBlock(1, whole, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
+                                   nullptr, 0, nullptr, 0),
+              1);
+    EXPECT_EQ(s->GetEntryNb(), 2);
+    EXPECT_EQ(EntryOf(s, 1).size(), built.size());
+    EXPECT_EQ(s->SetEntryFromBlock(3, whole, 0, drawing, 0, 0, 600, 580, 0, nullptr, 5, -1,
+                                   nullptr, 0, nullptr, 0),
+              0);
+    EXPECT_EQ(s->GetEntryNb(), 2);
+    s->Destroy();
+    std::free(s);
+}

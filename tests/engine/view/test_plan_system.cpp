@@ -705,12 +705,18 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
     EXPECT_EQ(f[3].x, 50);
 
     const POINT2D arc[3] = {{1000, 0}, {0, 0}, {0, 1000}};
-    ASSERT_EQ(b.SetCoteArcEntry(s, 2, arc, 3, 500, 100, 0, 0, 0), 1);
+    ASSERT_EQ(b.SetCoteArcEntry(s, 2, arc, 3, 500, 100, 0, 0, 0, 0), 1);
     EXPECT_EQ(Types(2), (std::vector<int>{0, 23}));
+    EXPECT_EQ(Slots(2, 1)[0], arc[0]);
+    EXPECT_EQ(Slots(2, 1)[2], arc[2]);
+    // A reversed dimension (part flag 0x1) measures the other side: start and end swap.
+    ASSERT_EQ(b.SetCoteArcEntry(s, 2, arc, 3, 500, 100, 0, 0x1, 0, 0), 1);
+    EXPECT_EQ(Slots(2, 1)[0], arc[2]);
+    EXPECT_EQ(Slots(2, 1)[2], arc[0]);
     ASSERT_EQ(b.SetCoteLineEntry(s, 3, arc, 3, 500, 100, 0), 1);
     EXPECT_EQ(Types(3), (std::vector<int>{0, 52}));
     // Without their three points the dimensions have nothing to draw.
-    EXPECT_EQ(b.SetCoteArcEntry(s, 2, arc, 2, 500, 100, 0, 0, 0), 1);
+    EXPECT_EQ(b.SetCoteArcEntry(s, 2, arc, 2, 500, 100, 0, 0, 0, 0), 1);
     EXPECT_EQ(Count(2), 0);
     EXPECT_EQ(b.SetCoteLineEntry(s, 3, nullptr, 0, 500, 100, 0), 1);
     EXPECT_EQ(Count(3), 0);
