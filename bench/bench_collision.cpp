@@ -2,60 +2,19 @@
 // 250, 500 and 1,000 catalogued articles of the demo catalogue (a private copy of the build's
 // demo installation). Each selected object scans the whole scene once per contact search, so
 // the cost should grow linearly with the scene.
+#include "bench/bench_demo.h"
 #include "bench/bench_scene.h"
-#include "engine/base/inifile.h"
-#include "engine/catalog/catalog.h"
-#include "engine/catalog/catalog_list.h"
-#include "engine/catalog/catalog_spool.h"
-#include "platform/kernel/profile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kSelected = 10;
 
-// The demo catalogue loaded whole from a private copy of the build's demo installation, for
-// the life of the program.
-class DemoCatalogue {
-  public:
-    DemoCatalogue() {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        folder_ = (fs::temp_directory_path(ec) / ("bench-collision-" + std::to_string(getpid())))
-                      .string();
-        fs::create_directories(folder_, ec);
-        for (const auto& entry : fs::directory_iterator(ORVEX_DEMO_DATA, ec))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename(),
-                              fs::copy_options::overwrite_existing, ec);
-        const std::string ini = folder_ + "/SPACE.INI";
-        WritePrivateProfileStringA("Catalogs", "Dir", folder_.c_str(), ini.c_str());
-        INIFILE_Set(ini.c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ok_ = D2012(ini.c_str()) == 1 && CATALOGSPOOL::AddCatalog("DEMO", 1) == 1;
-    }
-    ~DemoCatalogue() {
-        CATALOGSPOOL_Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    bool Ok() const { return ok_; }
-
-  private:
-    std::string folder_;
-    bool ok_ = false;
-};
-
-DemoCatalogue& Catalogue() {
-    static DemoCatalogue catalogue;
-    return catalogue;
+BenchDemoCatalogue& Catalogue() {
+    return BenchDemoCatalogue::Get();
 }
 
 // Fridges (600 x 560, 1,780 high at altitude 100) in rows of 50, 100 apart, none touching;

@@ -1,102 +1,47 @@
-// A kitchen for the view benchmarks: articles of the demo catalogue set along the back walls of
-// rooms, each room closed by four walls with a door and a window, every object built once. The
-// demo catalogue is read from a private copy of the build's demo installation, for the life
-// of the program (a benchmark using it depends on the build's demo data, see CMakeLists.txt).
+// A kitchen for the view benchmarks: one room closed by four walls with a door and a window,
+// its articles of the demo catalogue (base units, appliances and wall units above them) set in
+// rows along the back wall and across the room, every object built once. The room grows with
+// the articles, the walls and openings stay six objects, as in a real kitchen.
 #pragma once
 
+#include "bench/bench_demo.h"
 #include "bench/bench_scene.h"
-#include "engine/base/inifile.h"
-#include "engine/catalog/catalog.h"
-#include "engine/catalog/catalog_list.h"
-#include "engine/catalog/catalog_spool.h"
-#include "platform/kernel/profile.h"
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
-#ifndef ORVEX_DEMO_DATA
-#error "a kitchen benchmark needs ORVEX_DEMO_DATA, the build's demo installation"
-#endif
-
-class BenchDemoCatalogue {
-  public:
-    // The one copy of the program.
-    static BenchDemoCatalogue& Get() {
-        static BenchDemoCatalogue catalogue;
-        return catalogue;
-    }
-    bool Ok() const { return ok_; }
-
-  private:
-    BenchDemoCatalogue() {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        folder_ =
-            (fs::temp_directory_path(ec) / ("bench-kitchen-" + std::to_string(getpid()))).string();
-        fs::create_directories(folder_, ec);
-        for (const auto& entry : fs::directory_iterator(ORVEX_DEMO_DATA, ec))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename(),
-                              fs::copy_options::overwrite_existing, ec);
-        const std::string ini = folder_ + "/SPACE.INI";
-        WritePrivateProfileStringA("Catalogs", "Dir", folder_.c_str(), ini.c_str());
-        INIFILE_Set(ini.c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ok_ = D2012(ini.c_str()) == 1 && CATALOGSPOOL::AddCatalog("DEMO", 1) == 1;
-    }
-    ~BenchDemoCatalogue() {
-        CATALOGSPOOL_Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    BenchDemoCatalogue(const BenchDemoCatalogue&) = delete;
-    BenchDemoCatalogue& operator=(const BenchDemoCatalogue&) = delete;
-
-    std::string folder_;
-    bool ok_ = false;
-};
-
-// Rooms of 7,000 x 4,000 on a grid, ten articles along each back wall (base units, appliances
-// and wall units above them), a door in the front wall and a window in the right-hand wall.
+// A room 12,000 wide; articles fill rows 1,000 apart from the back wall on, the room as deep as
+// its rows need plus 2,000. The door is in the front wall, the window in the right-hand wall.
 // Ok() is false when the demo catalogue could not be read or an object could not be added or
 // built.
 struct BenchKitchen : BenchScene {
-    static constexpr int kPerRoom = 10;
-    static constexpr int32_t kRoomWidth = 7000, kRoomDepth = 4000, kThickness = 100;
+    static constexpr int32_t kRoomWidth = 12000, kRowStep = 1000, kThickness = 100;
 
     int articles = 0, walls = 0, openings = 0;
 
-    // Without rooms the articles stand in the same rows with no walls, doors or windows, to
-    // tell the articles' own cost from what the walls add.
-    explicit BenchKitchen(int articleCount, bool rooms = true) {
+    // Without walls the articles stand in the same rows with no walls, door or window, to tell
+    // the articles' own cost from what the walls add.
+    explicit BenchKitchen(int articleCount, bool withWalls = true) {
         if (!BenchDemoCatalogue::Get().Ok()) return;
-        const int roomCount = (articleCount + kPerRoom - 1) / kPerRoom;
-        for (int r = 0; r < roomCount; ++r) {
-            const int32_t x0 = (r % 10) * (kRoomWidth + 1000);
-            const int32_t y0 = (r / 10) * (kRoomDepth + 1000);
-            int front = -1, right = -1;
-            if (rooms) {
-                const int back = AddWall(x0, y0, 0, kRoomWidth);
-                right = AddWall(x0 + kRoomWidth, y0, 90, kRoomDepth);
-                front = AddWall(x0 + kRoomWidth, y0 + kRoomDepth, 180, kRoomWidth);
-                const int left = AddWall(x0, y0 + kRoomDepth, 270, kRoomDepth);
-                if (back < 0 || right < 0 || front < 0 || left < 0) return;
+        int32_t x = 200, y = kThickness;
+        for (int k = 0; articles < articleCount; ++k) {
+            const Article& a = kArticles[k % kArticleKinds];
+            if (!a.above && x + a.width > kRoomWidth - 200) {
+                x = 200;
+                y += kRowStep;
             }
-            int32_t x = x0 + 200;
-            for (int k = 0; k < kPerRoom && articles < articleCount; ++k) {
-                const Article& a = kArticles[k % kArticleKinds];
-                if (AddArticle(a.reference, x, y0 + kThickness) < 0) return;
-                if (!a.above) x += a.width;
-            }
-            if (!rooms) continue;
-            if (AddOpening(OBJTYPE_DOOR, front, x0 + kRoomWidth - 1500, y0 + kRoomDepth, 180, 900,
-                           2100, 0) < 0 ||
-                AddOpening(OBJTYPE_WINDOW, right, x0 + kRoomWidth, y0 + 1000, 90, 1200, 1100,
-                           1000) < 0)
+            if (AddArticle(a.reference, x, y) < 0) return;
+            if (!a.above) x += a.width;
+        }
+        const int32_t depth = y + kRowStep + 2000;
+        if (withWalls) {
+            const int back = AddWall(0, 0, 0, kRoomWidth);
+            const int right = AddWall(kRoomWidth, 0, 90, depth);
+            const int front = AddWall(kRoomWidth, depth, 180, kRoomWidth);
+            const int left = AddWall(0, depth, 270, depth);
+            if (back < 0 || right < 0 || front < 0 || left < 0) return;
+            if (AddOpening(OBJTYPE_DOOR, front, kRoomWidth - 1500, depth, 180, 900, 2100, 0) < 0 ||
+                AddOpening(OBJTYPE_WINDOW, right, kRoomWidth, 1000, 90, 1200, 1100, 1000) < 0)
                 return;
         }
         built_ = s->BuildAllObjects(0, 0, 0) == 0;

@@ -1,14 +1,15 @@
-// Rebuilding the plan entries of every object of a kitchen of 200 to 1,600 demo articles with
-// their walls, doors and windows: each object's entry is built in a scratch store and put in
-// place of its own, so the time per object should stay flat as the kitchen grows.
+// Rebuilding the entries of every object of a kitchen of 200 to 1,600 demo articles with its
+// walls, door and window: each object's plan entry is drawn from its block (or its system
+// figure) in a scratch store and put in place of its own, so the time per object should stay
+// flat as the kitchen grows.
 #include "bench/bench_kitchen.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void RebuildPlanEntries(benchmark::State& state, bool rooms) {
-    BenchKitchen kitchen(int(state.range(0)), rooms);
+void RebuildPlanEntries(benchmark::State& state, bool withWalls) {
+    BenchKitchen kitchen(int(state.range(0)), withWalls);
     if (!kitchen.Ok()) {
         state.SkipWithError("the demo kitchen cannot be built");
         return;
@@ -27,7 +28,7 @@ void RebuildPlanEntries(benchmark::State& state, bool rooms) {
 void BM_RebuildPlanEntries(benchmark::State& state) {
     RebuildPlanEntries(state, true);
 }
-// The same articles without walls, doors and windows.
+// The same articles without the walls, door and window.
 void BM_RebuildPlanEntriesArticlesOnly(benchmark::State& state) {
     RebuildPlanEntries(state, false);
 }

@@ -701,6 +701,24 @@ int ReplaceLayerCluster(VLIST& layer, VLIST& points, int n, const DRAWPRIM* prim
     if (!ClusterSpan(layer, n, 1, &first, &total)) return 0;
     const int at = first + total;
     if (at > points.clusters.count) return 0;
+    // Rebuilding an object that kept its shape writes over its own primitives and points, so
+    // that no other entry's data moves: rebuilding every object stays linear.
+    bool same = total == count;
+    const auto* d = static_cast<const INDEX*>(points.clusters.UseItems());
+    for (int i = 0; same && i < count; ++i) same = d[first + i].count == pointCounts[i];
+    if (same) {
+        if (count > 0)
+            std::memcpy(static_cast<DRAWPRIM*>(layer.items.UseItems()) + first, prims,
+                        sizeof(DRAWPRIM) * size_t(count));
+        const POINT2D* q = pts;
+        for (int i = 0; i < count; ++i) {
+            int32_t m = 0;
+            auto* target = static_cast<POINT2D*>(points.UseCluster(first + i, &m));
+            if (target && m > 0) std::memcpy(target, q, sizeof(POINT2D) * size_t(m));
+            q += pointCounts[i];
+        }
+        return 1;
+    }
     const POINT2D* p = pts;
     for (int i = 0; i < count; ++i) {
         if (!points.InsertCluster(p, pointCounts[i], at + i)) {

@@ -207,9 +207,10 @@ struct SCENE2D {
     // points; the state stays) moved by (dx, dy). 0 and entry n untouched on a failure.
     int CopyEntryOver(int n, int from, int32_t dx, int32_t dy);
     // Entry n (below the count) gets exactly these layer-0 primitives, primitive i with
-    // pointCounts[i] points from points (one run after the other). Written in place when the
-    // entry already has primitives of the same point counts, so that rebuilding an unchanged
-    // object moves no other entry's data. 0 and entry n empty on a failure.
+    // pointCounts[i] points from points (one run after the other), and loses its layer-1
+    // primitives. Written in place when the entry already has primitives of the same point
+    // counts, so that rebuilding an unchanged object moves no other entry's data. 0 and entry
+    // n as it was on a failure.
     int PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count, const POINT2D* points,
                            const int32_t* pointCounts);
     // Appends a primitive with its points to the layer-0 cluster of entry n; 1 or 0.
