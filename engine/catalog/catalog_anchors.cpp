@@ -32,6 +32,13 @@ void TakeAxis(VPOINT3D* to, int a, const VPOINT3D& from) {
     to->flags = uint16_t((to->flags & ~kAxisFlags[a]) | (from.flags & kAxisFlags[a]));
 }
 
+// Item j of pair i: the pairs may lie in a packed record, so they are read byte for byte.
+int16_t PairItem(const int16_t (*pairs)[2], int i, int j) {
+    int16_t v;
+    std::memcpy(&v, &pairs[i][j], sizeof v);
+    return v;
+}
+
 VPOINT3D From2D(const VPOINT2D& p) {
     VPOINT3D q;
     q.FromVPoint2D(&p);
@@ -46,7 +53,7 @@ int CATALOG::FillConstVal(int32_t* table, const int16_t (*pairs)[2]) const {
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     for (int i = 0; i < 16; ++i) {
         table[i] = kConstUnset;
-        const int number = pairs ? pairs[i][0] : 0;
+        const int number = pairs ? PairItem(pairs, i, 0) : 0;
         if (number == 0 || !constants || constants->itemSize < kConstantValueAt + 2) continue;
         std::vector<uint8_t> rec(size_t(constants->itemSize));
         for (int k = 0; k < constants->count; ++k) {
@@ -91,8 +98,8 @@ int CATALOG::CollectAnchorPrimitives(int drawing, const int16_t (*pairs)[2], int
         // in an aligned copy: the item is packed).
         VPOINT2D point = params.position;
         for (int k = 0; pairs && k < 16; ++k)
-            if (pairs[k][0] != 0 && values[k] != kConstUnset)
-                point.ResizeOffsetOfRef(pairs[k][0], values[k], pairs[k][1]);
+            if (PairItem(pairs, k, 0) != 0 && values[k] != kConstUnset)
+                point.ResizeOffsetOfRef(PairItem(pairs, k, 0), values[k], PairItem(pairs, k, 1));
         a.point = point;
         a.angle = params.angle;
         a.index = int16_t(i);

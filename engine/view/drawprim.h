@@ -10,9 +10,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct INDEX;
 struct RECT2D;
+
+// An 8-byte point slot holding a double (angles are stored that way), and the double it holds.
+inline POINT2D DRAWPRIM_DoubleSlot(double v) {
+    POINT2D s;
+    std::memcpy(&s, &v, sizeof s);
+    return s;
+}
+inline double DRAWPRIM_SlotDouble(const POINT2D& s) {
+    double v;
+    std::memcpy(&v, &s, sizeof v);
+    return v;
+}
 
 // Remaps a colour-class byte for a view's draw flags: with the 17/18 rule and flags having
 // 0x8400000 in common classes 17 and 18 become 22; then with 0x400000 classes 19 to 26 drop

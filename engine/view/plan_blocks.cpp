@@ -64,17 +64,6 @@ int8_t ClampPercent8(int v) {
     return int8_t(std::clamp(v, -128, 127));
 }
 
-POINT2D DoubleSlot(double v) {
-    POINT2D s;
-    std::memcpy(&s, &v, sizeof v);
-    return s;
-}
-double SlotDouble(const POINT2D& s) {
-    double v;
-    std::memcpy(&v, &s, sizeof v);
-    return v;
-}
-
 // What the parameter slots of one primitive evaluate to.
 struct PARAMS {
     bool hasPosition = false;
@@ -286,10 +275,10 @@ std::vector<POINT2D> StoredSlots(uint8_t kind, const PARAMS& e, HFILE file) {
     std::vector<POINT2D> s;
     if (f & (kPrimPosition | kPrimStart)) s.push_back(e.position);
     if (f & (kPrimDimension | kPrimSecond)) s.push_back(e.size);
-    if (f & (kPrimAngle | kPrimSecond)) s.push_back(DoubleSlot(e.angle));
+    if (f & (kPrimAngle | kPrimSecond)) s.push_back(DRAWPRIM_DoubleSlot(e.angle));
     if (f & kPrimPair2) {
-        s.push_back(DoubleSlot(e.angles[0]));
-        s.push_back(DoubleSlot(e.angles[1]));
+        s.push_back(DRAWPRIM_DoubleSlot(e.angles[0]));
+        s.push_back(DRAWPRIM_DoubleSlot(e.angles[1]));
     }
     if (f & (kPrimShort0 | kPrimShort1)) s.push_back(POINT2D{e.value1, e.value2});
     if (f & kPrimText) {
@@ -552,8 +541,8 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                 std::vector<POINT2D> s(8, POINT2D{0, 0});
                 s[0] = hSize;
                 s[1] = hPos;
-                s[2] = DoubleSlot(hAngle);
-                s[3] = DoubleSlot(factor);
+                s[2] = DRAWPRIM_DoubleSlot(hAngle);
+                s[3] = DRAWPRIM_DoubleSlot(factor);
                 auto* bytes = reinterpret_cast<uint8_t*>(&s[4]);
                 const int16_t drawing3D = h.drawingIndex, v16 = int16_t(ownValue);
                 const int32_t flags32 = int32_t(drawFlags);
@@ -635,13 +624,13 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                 int32_t n = 0;
                 const auto* q =
                     static_cast<const POINT2D*>(points0.UseCluster(entry.first + anchor30, &n));
-                atOrigin = q && n >= 2 && q[0].x == 0 && q[0].y == 0 && SlotDouble(q[1]) == 0.0;
+                atOrigin = q && n >= 2 && q[0].x == 0 && q[0].y == 0 && DRAWPRIM_SlotDouble(q[1]) == 0.0;
             }
             if (!atOrigin) {
                 DRAWPRIM d;
                 d.Init(30);
                 d.colourClass = d.baseClass = 253;
-                const POINT2D s[2] = {{0, 0}, DoubleSlot(0.0)};
+                const POINT2D s[2] = {{0, 0}, DRAWPRIM_DoubleSlot(0.0)};
                 if (!InsertEntryPrimitive(&d, s, 2, E, 1)) result = 0;
             }
             if (result == 1 && !has10) {
@@ -649,7 +638,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                 d.Init(10);
                 d.colourClass = d.baseClass = 253;
                 const int32_t x = scale ? geom::Round(L * *scale) : L;
-                const POINT2D s[2] = {{x, 0}, DoubleSlot(kPi)};
+                const POINT2D s[2] = {{x, 0}, DRAWPRIM_DoubleSlot(kPi)};
                 if (!AddLastEntryPrimitive(&d, s, 2)) result = 0;
             }
         }
@@ -672,7 +661,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                 continue;
             }
             if (IsSnapKind(t)) {
-                double a = n >= 2 ? SlotDouble(q[1]) : 0.0;
+                double a = n >= 2 ? DRAWPRIM_SlotDouble(q[1]) : 0.0;
                 if (mx || my) {
                     if (mx) {
                         q[0].x = geom::Neg(q[0].x);
@@ -689,7 +678,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                         d->type = kOther[t];
                     }
                 }
-                if (n >= 2) q[1] = DoubleSlot(a + angle);
+                if (n >= 2) q[1] = DRAWPRIM_DoubleSlot(a + angle);
                 PT219(q, 1, q, dx, dy, angle);
                 continue;
             }
@@ -701,15 +690,15 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                     if (my) q[slot].y = geom::Neg(q[slot].y);
                 }
                 if (swap && ps.angle >= 0 && ps.angle < n)
-                    q[ps.angle] = DoubleSlot(-SlotDouble(q[ps.angle]));
+                    q[ps.angle] = DRAWPRIM_DoubleSlot(-DRAWPRIM_SlotDouble(q[ps.angle]));
                 if (swap && (t == 12 || t == 13) && ps.angles >= 0 && ps.angles + 1 < n) {
-                    const double a1 = SlotDouble(q[ps.angles]), a2 = SlotDouble(q[ps.angles + 1]);
-                    q[ps.angles] = DoubleSlot(-a2);
-                    q[ps.angles + 1] = DoubleSlot(-a1);
+                    const double a1 = DRAWPRIM_SlotDouble(q[ps.angles]), a2 = DRAWPRIM_SlotDouble(q[ps.angles + 1]);
+                    q[ps.angles] = DRAWPRIM_DoubleSlot(-a2);
+                    q[ps.angles + 1] = DRAWPRIM_DoubleSlot(-a1);
                 }
             }
             if (ps.angle >= 0 && ps.angle < n)
-                q[ps.angle] = DoubleSlot(SlotDouble(q[ps.angle]) + angle);
+                q[ps.angle] = DRAWPRIM_DoubleSlot(DRAWPRIM_SlotDouble(q[ps.angle]) + angle);
             if (ps.position >= 0 && ps.position < n)
                 PT219(&q[ps.position], 1, &q[ps.position], dx, dy, angle);
             if (t == 37) {

@@ -50,11 +50,6 @@ DRAWPRIM Primitive(uint8_t type, uint8_t colourClass) {
 }
 
 // An 8-byte slot holding a double, or two int32, or an int32 and an int16.
-POINT2D AngleSlot(double a) {
-    POINT2D s;
-    std::memcpy(&s, &a, sizeof s);
-    return s;
-}
 POINT2D ValueModeSlot(int32_t value, int mode) {
     POINT2D s{value, 0};
     const auto m = uint16_t(mode);
@@ -180,7 +175,7 @@ int SCENE2D::BuildShapeEntry(int form, const POINT2D* position, const POINT2D* s
     std::vector<POINT2D> slots(kShapeSlots, POINT2D{0, 0});
     slots[0] = *position;
     slots[1] = {w, h};
-    slots[2] = AngleSlot(angle);
+    slots[2] = DRAWPRIM_DoubleSlot(angle);
     slots[3] = ValueModeSlot(value, mode);
     const auto* bytes = static_cast<const uint8_t*>(payload);
     if (form == 0) {
@@ -291,7 +286,7 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
                       {kReceiver32, e >= pi ? 7 : 6, a + pi}};
     for (const auto& r : receivers) {
         DRAWPRIM p = Primitive(r.type, kClassNone);
-        const POINT2D slots[2] = {P[r.point], AngleSlot(r.angle)};
+        const POINT2D slots[2] = {P[r.point], DRAWPRIM_DoubleSlot(r.angle)};
         if (!AddLastEntryPrimitive(&p, slots, 2)) return fail();
     }
 
@@ -301,7 +296,7 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
 
     DRAWPRIM body = Primitive(kWallBody, kClassFigure);
     body.SetPenAndBrush(kPenSolid, 0, kBrushSolid, kWhite);
-    std::vector<POINT2D> slots = {{x, y}, {L, t}, AngleSlot(a), AngleSlot(s), AngleSlot(e)};
+    std::vector<POINT2D> slots = {{x, y}, {L, t}, DRAWPRIM_DoubleSlot(a), DRAWPRIM_DoubleSlot(s), DRAWPRIM_DoubleSlot(e)};
     for (int i = 0; i < hostedCount; ++i)
         if (hosted[i].kind == 1 || hosted[i].kind == 2)
             slots.push_back({hosted[i].distance, hosted[i].width});

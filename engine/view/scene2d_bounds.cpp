@@ -21,12 +21,6 @@ const INDEX* Descriptor(const VLIST& v, int cluster) {
     return static_cast<const INDEX*>(v.clusters.UseItem(cluster));
 }
 
-double SlotAngle(const POINT2D* slot) {
-    double a;
-    std::memcpy(&a, slot, sizeof a);
-    return a;
-}
-
 void Add(RECT2D* r, int32_t x, int32_t y) {
     if (x < r->xmin) r->xmin = x;
     if (y < r->ymin) r->ymin = y;
@@ -57,9 +51,9 @@ double Normalized(double a) {
 void AddArc(RECT2D* r, const POINT2D* slots) {
     const POINT2D& c = slots[0];
     const int32_t rad = Radius(slots[1]);
-    const double turn = SlotAngle(&slots[2]) + (slots[1].x / 2 < 0 ? M_PI : 0.0);
-    const double a = Normalized(turn + SlotAngle(&slots[3]));
-    const double b = Normalized(turn + SlotAngle(&slots[4]));
+    const double turn = DRAWPRIM_SlotDouble(slots[2]) + (slots[1].x / 2 < 0 ? M_PI : 0.0);
+    const double a = Normalized(turn + DRAWPRIM_SlotDouble(slots[3]));
+    const double b = Normalized(turn + DRAWPRIM_SlotDouble(slots[4]));
     Add(r, c.x, c.y);
     for (const double e : {a, b})
         Add(r, c.x + int32_t(rad * std::cos(e)), c.y + int32_t(rad * std::sin(e)));
@@ -87,12 +81,12 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
         return;
     case 3:
     case 37:
-        if (n >= 3) AddTurnedBox(r, slots[0], slots[1].x, slots[1].y, SlotAngle(&slots[2]));
+        if (n >= 3) AddTurnedBox(r, slots[0], slots[1].x, slots[1].y, DRAWPRIM_SlotDouble(slots[2]));
         return;
     case 22:
         if (n >= 4)
             AddTurnedBox(r, slots[0], slots[1].x, 3 * slots[3].x + slots[1].y,
-                         SlotAngle(&slots[2]));
+                         DRAWPRIM_SlotDouble(slots[2]));
         return;
     case 5:
         if (n >= 4) {
@@ -105,7 +99,7 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
             if (n >= 5 && (reinterpret_cast<const uint8_t*>(&slots[4])[4] & 0x30))
                 height = int32_t(int64_t(height) + 4 * int64_t(grow));
             POINT2D::Tab_SetSlantedBox(box, slots[0].x, slots[0].y, slots[1].x, height,
-                                       SlotAngle(&slots[2]), mode);
+                                       DRAWPRIM_SlotDouble(slots[2]), mode);
             RECT2D b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
             for (const POINT2D& p : box)
                 Add(&b, p.x, p.y);
@@ -176,7 +170,7 @@ int SCENE2D::GetEntryLabelPos(int rank, POINT2D* out, double* angle) const {
         // A label never reads upside down: half turns come off while the angle lies above
         // pi/2, then go on while it is not above -pi/2 (a hundredth of a radian spared).
         // Counted by remainders, so that an angle of many turns comes back whole.
-        double a = SlotAngle(&slots[2]);
+        double a = DRAWPRIM_SlotDouble(slots[2]);
         constexpr double kLow = -1.5607963267948965;
         if (std::isfinite(a)) {
             if (a > M_PI / 2) {

@@ -85,18 +85,11 @@ uint8_t StateBits(const SCENE2D& s, int entry) {
     return st ? st->bits : 0;
 }
 
-// Slot k of a primitive read as a double (angles are stored that way).
-double SlotDouble(const POINT2D* slot) {
-    double a;
-    std::memcpy(&a, slot, sizeof a);
-    return a;
-}
-
 // Position and angle of a point primitive: its first slot, and its second when it has one.
 bool SyncPosition(const PRIMREF& p, POINT2D* position, double* angle) {
     if (p.count < 1) return false;
     if (position) *position = p.pts[0];
-    if (angle) *angle = p.count >= 2 ? SlotDouble(&p.pts[1]) : 0.0;
+    if (angle) *angle = p.count >= 2 ? DRAWPRIM_SlotDouble(p.pts[1]) : 0.0;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/primitive.h"
 #include "engine/view/plan_blocks.h"
+#include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/process.h"
 #include "tests/engine/catalog/test_catalog_support.h"
@@ -46,12 +47,6 @@ VPOINT2D Ratio(int xn, int xd, int yn, int yd) {
 // The rectangle of the object's width and depth.
 std::vector<VPOINT2D> Box() {
     return {Ratio(0, 1, 0, 1), Ratio(1, 1, 0, 1), Ratio(1, 1, 1, 1), Ratio(0, 1, 1, 1)};
-}
-
-double SlotDouble(const POINT2D& s) {
-    double v;
-    std::memcpy(&v, &s, sizeof v);
-    return v;
 }
 
 struct Got {
@@ -221,10 +216,10 @@ TEST_F(PlanBlocks, TopViewGetsDefaultSnapPointsPresentationDoesNot) {
     EXPECT_EQ(g[0].slots, (std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 580}, {0, 580}}));
     EXPECT_EQ(g[1].colourClass, 253);
     EXPECT_EQ(g[1].slots[0], (POINT2D{0, 0}));
-    EXPECT_EQ(SlotDouble(g[1].slots[1]), 0.0);
+    EXPECT_EQ(DRAWPRIM_SlotDouble(g[1].slots[1]), 0.0);
     EXPECT_EQ(g[2].colourClass, 253);
     EXPECT_EQ(g[2].slots[0], (POINT2D{600, 0}));
-    EXPECT_DOUBLE_EQ(SlotDouble(g[2].slots[1]), kPi);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(g[2].slots[1]), kPi);
 
     ASSERT_EQ(store_->NewEntry(), 1);
     r.set = kSetPresentations;
@@ -283,7 +278,7 @@ TEST_F(PlanBlocks, MirrorsOfSnapPoints) {
         std::vector<Got> g = Entry();
         ASSERT_EQ(Types(g), (std::vector<int>{k.type}));
         EXPECT_EQ(g[0].slots[0], k.at);
-        EXPECT_NEAR(SlotDouble(g[0].slots[1]), k.angle, 1e-12);
+        EXPECT_NEAR(DRAWPRIM_SlotDouble(g[0].slots[1]), k.angle, 1e-12);
 
         // Then turned a quarter and moved.
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -293,7 +288,7 @@ TEST_F(PlanBlocks, MirrorsOfSnapPoints) {
         ASSERT_EQ(Build(r), 1);
         g = Entry();
         EXPECT_EQ(g[0].slots[0], (POINT2D{1000 - k.at.y, 7 + k.at.x}));
-        EXPECT_NEAR(SlotDouble(g[0].slots[1]), k.angle + kPi / 2, 1e-12);
+        EXPECT_NEAR(DRAWPRIM_SlotDouble(g[0].slots[1]), k.angle + kPi / 2, 1e-12);
     }
 }
 
@@ -461,9 +456,9 @@ TEST_F(PlanBlocks, ArrowLengthAndAngle) {
         // position, size {length, shaft}, angle, values
         EXPECT_EQ(g[0].slots[0], (POINT2D{100 * f, 50 * f}));
         EXPECT_EQ(g[0].slots[1], (POINT2D{0, 12 * f}));
-        EXPECT_EQ(SlotDouble(g[0].slots[2]), 0.0);
+        EXPECT_EQ(DRAWPRIM_SlotDouble(g[0].slots[2]), 0.0);
         EXPECT_EQ(g[1].slots[1], (POINT2D{100 * f, 12 * f}));
-        EXPECT_DOUBLE_EQ(SlotDouble(g[1].slots[2]), kPi / 2);
+        EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(g[1].slots[2]), kPi / 2);
     }
 }
 
@@ -741,9 +736,9 @@ TEST_F(PlanBlocks, MirroredArcs) {
         ASSERT_EQ(g[0].slots.size(), 5u);
         EXPECT_EQ(g[0].slots[0], k.at);
         EXPECT_EQ(g[0].slots[1], k.size);
-        EXPECT_NEAR(SlotDouble(g[0].slots[2]), k.turn, 1e-12);
-        EXPECT_NEAR(SlotDouble(g[0].slots[3]), k.a1, 1e-12);
-        EXPECT_NEAR(SlotDouble(g[0].slots[4]), k.a2, 1e-12);
+        EXPECT_NEAR(DRAWPRIM_SlotDouble(g[0].slots[2]), k.turn, 1e-12);
+        EXPECT_NEAR(DRAWPRIM_SlotDouble(g[0].slots[3]), k.a1, 1e-12);
+        EXPECT_NEAR(DRAWPRIM_SlotDouble(g[0].slots[4]), k.a2, 1e-12);
     }
 }
 
@@ -805,7 +800,7 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
         ASSERT_EQ(Types(g), alsoIn2D ? (std::vector<int>{21, 0}) : (std::vector<int>{21}));
         ASSERT_EQ(g[0].slots.size(), 8u);
         EXPECT_EQ(g[0].slots[0], (POINT2D{100, 20}));
-        EXPECT_EQ(SlotDouble(g[0].slots[3]), 1.0);
+        EXPECT_EQ(DRAWPRIM_SlotDouble(g[0].slots[3]), 1.0);
         int16_t number;
         std::memcpy(&number, &g[0].slots[4], 2);
         EXPECT_EQ(number, shape);
@@ -832,7 +827,7 @@ TEST_F(PlanBlocks, EntriesFromPlacementRecords) {
     ASSERT_EQ(s->GetEntryNb(), 2);
     EXPECT_EQ(EntryOf(s, 0)[0].slots[2], (POINT2D{100, 50}));
     EXPECT_EQ(EntryOf(s, 1)[0].slots[2], (POINT2D{1200, 50}));
-    ASSERT_EQ(s->drawOrder.count, 2);
+    ASSERT_EQ(+s->drawOrder.count, 2);
     EXPECT_EQ(*static_cast<const int32_t*>(s->drawOrder.UseItem(1)), 1);
     s->Destroy();
     std::free(s);

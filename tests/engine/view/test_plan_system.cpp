@@ -3,6 +3,7 @@
 // the object marks, and the production builders that bind them for the scene.
 #include "tests/engine/geometry/geometry_test_util.h"
 
+#include "tests/engine/view/view_test_util.h"
 #include "engine/base/measureunit.h"
 #include "engine/edit/walls.h"
 #include "engine/view/drawprim.h"
@@ -22,16 +23,6 @@ namespace {
 
 using Points = std::vector<POINT2D>;
 
-double SlotDouble(const POINT2D& slot) {
-    double a;
-    std::memcpy(&a, &slot, sizeof a);
-    return a;
-}
-POINT2D DoubleSlot(double a) {
-    POINT2D s;
-    std::memcpy(&s, &a, sizeof s);
-    return s;
-}
 int16_t SlotMode(const POINT2D& slot) {
     int16_t m;
     std::memcpy(&m, reinterpret_cast<const uint8_t*>(&slot) + 4, sizeof m);
@@ -98,17 +89,7 @@ class PlanSystem : public GeometryTest {
         const POINT2D point{tag, tag};
         ASSERT_EQ(s->AddLastEntryPrimitive(&p, &point, 1), 1);
     }
-    // The bytes of every member list.
-    std::vector<std::string> Snapshot() const {
-        std::vector<std::string> out;
-        for (int k = 0; k < kScene2DMemberCount; ++k) {
-            const LIST* l = s->GetMember(k);
-            const char* p = static_cast<const char*>(l->UseItems());
-            out.push_back(std::to_string(l->count) + ":" +
-                          (p ? std::string(p, size_t(l->count) * l->itemSize) : ""));
-        }
-        return out;
-    }
+    std::vector<std::string> Snapshot() const { return StoreSnapshot(s); }
     int Wall(int n, int32_t L, int32_t t, double a = 0, double startCut = 0, double endCut = 0,
              const std::vector<WALLOPENING>& hosted = {}, int32_t x = 0, int32_t y = 0) {
         return s->SetWallEntry(n, x, y, L, t, a, &startCut, &endCut, hosted.data(),
@@ -148,7 +129,7 @@ TEST_F(PlanSystem, AWallWithoutCutsHasItsOutlineTwiceOverAndReceiversAtBothEnds)
         const Points r = Slots(0, 1 + k);
         ASSERT_EQ(r.size(), 2u);
         EXPECT_EQ(r[0], receivers[k].at);
-        EXPECT_DOUBLE_EQ(SlotDouble(r[1]), receivers[k].angle);
+        EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(r[1]), receivers[k].angle);
         EXPECT_EQ(+Prim(0, 1 + k).value, -1);
         EXPECT_EQ(+Prim(0, 1 + k).colourClass, 255);
         EXPECT_EQ(+Prim(0, 1 + k).brush.style, 1) << "hollow";
@@ -167,9 +148,9 @@ TEST_F(PlanSystem, AWallWithoutCutsHasItsOutlineTwiceOverAndReceiversAtBothEnds)
     ASSERT_EQ(b.size(), 5u);
     EXPECT_EQ(b[0], (POINT2D{0, 0}));
     EXPECT_EQ(b[1], (POINT2D{3000, 100}));
-    EXPECT_DOUBLE_EQ(SlotDouble(b[2]), 0.0);
-    EXPECT_DOUBLE_EQ(SlotDouble(b[3]), 0.0);
-    EXPECT_DOUBLE_EQ(SlotDouble(b[4]), 0.0);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(b[2]), 0.0);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(b[3]), 0.0);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(b[4]), 0.0);
 }
 
 TEST_F(PlanSystem, AWallIsTurnedAboutItsOriginAndMovedThere) {
@@ -182,10 +163,10 @@ TEST_F(PlanSystem, AWallIsTurnedAboutItsOriginAndMovedThere) {
                                    {900, 3500},
                                    {1000, 3500},
                                    {1000, 3500}}));
-    EXPECT_DOUBLE_EQ(SlotDouble(Slots(0, 1)[1]), M_PI / 2);
-    EXPECT_DOUBLE_EQ(SlotDouble(Slots(0, 3)[1]), M_PI / 2 + M_PI);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(Slots(0, 1)[1]), M_PI / 2);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(Slots(0, 3)[1]), M_PI / 2 + M_PI);
     EXPECT_EQ(Slots(0, 6)[0], (POINT2D{1000, 500})) << "the body keeps the wall's own origin";
-    EXPECT_DOUBLE_EQ(SlotDouble(Slots(0, 6)[2]), M_PI / 2);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(Slots(0, 6)[2]), M_PI / 2);
 }
 
 TEST_F(PlanSystem, DoorsAndWindowsGetAnOpeningSlotNichesAndPassagesNone) {
@@ -262,8 +243,8 @@ TEST_F(PlanSystem, CutsMoveTheCornersOfTheirEndByTheThicknessTimesTheTangent) {
         EXPECT_EQ(Slots(0, 2)[0], c.r2);
         EXPECT_EQ(Slots(0, 3)[0], c.r3);
         EXPECT_EQ(Slots(0, 4)[0], c.r4);
-        EXPECT_DOUBLE_EQ(SlotDouble(Slots(0, 6)[3]), c.start);
-        EXPECT_DOUBLE_EQ(SlotDouble(Slots(0, 6)[4]), c.end);
+        EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(Slots(0, 6)[3]), c.start);
+        EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(Slots(0, 6)[4]), c.end);
     }
 }
 
@@ -348,7 +329,7 @@ TEST_F(PlanSystem, ATextOfTenCharactersTakesTwoSlotsAfterTheFourFixedOnes) {
     ASSERT_EQ(f.size(), 6u);
     EXPECT_EQ(f[0], at);
     EXPECT_EQ(f[1], size);
-    EXPECT_DOUBLE_EQ(SlotDouble(f[2]), 0.5);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(f[2]), 0.5);
     EXPECT_EQ(f[3].x, 120);
     EXPECT_EQ(SlotMode(f[3]), 0x31);
     EXPECT_STREQ(reinterpret_cast<const char*>(&f[4]), text);
@@ -638,7 +619,7 @@ TEST_F(PlanSystem, ALabelIsReadSoThatItNeverReadsUpsideDown) {
     auto addLabel = [this](POINT2D at, double angle) {
         DRAWPRIM p;
         p.Init(9);
-        const POINT2D slots[3] = {at, {40, 10}, DoubleSlot(angle)};
+        const POINT2D slots[3] = {at, {40, 10}, DRAWPRIM_DoubleSlot(angle)};
         ASSERT_EQ(s->AddLastEntryPrimitive(&p, slots, 3), 1);
     };
     POINT2D at{};
@@ -701,7 +682,7 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
     EXPECT_EQ(Types(1), (std::vector<int>{0, 3}));
     EXPECT_EQ(f[0], (POINT2D{1000, 500}));
     EXPECT_EQ(f[1], (POINT2D{-400, 60})) << "mirrored in x by the part flags";
-    EXPECT_DOUBLE_EQ(SlotDouble(f[2]), 0.25);
+    EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(f[2]), 0.25);
     EXPECT_EQ(f[3].x, 50);
 
     const POINT2D arc[3] = {{1000, 0}, {0, 0}, {0, 1000}};

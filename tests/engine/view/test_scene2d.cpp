@@ -2,6 +2,7 @@
 // store, and the entry keeping the scene relies on (append, insert, remove, clear, duplicate,
 // move, state), with the draw order and every layer kept in step, also when memory runs out.
 #include "tests/engine/geometry/geometry_test_util.h"
+#include "tests/engine/view/view_test_util.h"
 
 #include "engine/view/cursor.h"
 #include "engine/view/interactivity.h"
@@ -127,17 +128,7 @@ class Store : public GeometryTest {
         EXPECT_EQ(+s->points1.clusters.count, +s->layer1.items.count);
         EXPECT_EQ(+s->points2.clusters.count, +s->layer2.items.count);
     }
-    // The bytes of every member list.
-    std::vector<std::string> Snapshot() {
-        std::vector<std::string> out;
-        for (int k = 0; k < kScene2DMemberCount; ++k) {
-            const LIST* l = s->GetMember(k);
-            const char* p = static_cast<const char*>(l->UseItems());
-            out.push_back(std::to_string(l->count) + ":" +
-                          (p ? std::string(p, size_t(l->count) * l->itemSize) : ""));
-        }
-        return out;
-    }
+    std::vector<std::string> Snapshot() const { return StoreSnapshot(s); }
 
     SCENE2D* s = nullptr;
     bool created = false;

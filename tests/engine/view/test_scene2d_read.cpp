@@ -3,12 +3,14 @@
 // box primitive; every reader with primitives whose point clusters are short or missing, as a
 // damaged file gives them.
 #include "tests/engine/geometry/geometry_test_util.h"
+#include "tests/engine/view/view_test_util.h"
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/observerpoints.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"
 #include "platform/kernel/heap.h"
@@ -46,32 +48,12 @@ P Square(int32_t x, int32_t y, int32_t side, uint8_t type = 0) {
     return P{type, {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}};
 }
 
-POINT2D Slot(double angle) {
-    POINT2D slot;
-    std::memcpy(&slot, &angle, sizeof slot);
-    return slot;
-}
-
 // Slot 3 of a box: an int32, then the mode word at offset 4.
 POINT2D ModeSlot(int32_t first, int16_t mode) {
     POINT2D slot{first, 0};
     std::memcpy(reinterpret_cast<uint8_t*>(&slot) + 4, &mode, sizeof mode);
     return slot;
 }
-
-template <typename T> struct Items {
-    LIST list{};
-    explicit Items(int step = 8) { list.Create(step, int(sizeof(T))); }
-    ~Items() { list.Destroy(); }
-    Items(const Items&) = delete;
-    Items& operator=(const Items&) = delete;
-    int Count() const { return list.count; }
-    T At(int i) const {
-        T t;
-        std::memcpy(&t, list.UseItem(i), sizeof t);
-        return t;
-    }
-};
 
 class StoreRead : public GeometryTest {
   protected:
@@ -462,42 +444,42 @@ TEST_F(StoreRead, BoundsByPrimitiveKind) {
         {"annotation class", P{0, {{0, 0}, {9, 9}}, 40}, 0, {}},
         {"class 43 too", P{0, {{0, 0}, {9, 9}}, 43}, 0, {}},
         {"class 44 counts", P{0, {{0, 0}, {9, 9}}, 44}, 1, {0, 0, 9, 9}},
-        {"text box", P{3, {{100, 100}, {40, 10}, Slot(q)}}, 1, {90, 100, 100, 140}},
-        {"picture", P{37, {{100, 100}, {40, 10}, Slot(0)}}, 1, {100, 100, 140, 110}},
+        {"text box", P{3, {{100, 100}, {40, 10}, DRAWPRIM_DoubleSlot(q)}}, 1, {90, 100, 100, 140}},
+        {"picture", P{37, {{100, 100}, {40, 10}, DRAWPRIM_DoubleSlot(0)}}, 1, {100, 100, 140, 110}},
         {"text box short of its angle", P{3, {{100, 100}, {40, 10}}}, 0, {}},
-        {"elevation symbol", P{22, {{0, 0}, {40, 10}, Slot(0), {5, 0}}}, 1, {0, 0, 40, 25}},
+        {"elevation symbol", P{22, {{0, 0}, {40, 10}, DRAWPRIM_DoubleSlot(0), {5, 0}}}, 1, {0, 0, 40, 25}},
         {"ellipse", P{11, {{100, 100}, {41, -21}}}, 1, {80, 80, 120, 120}},
-        {"box", P{5, {{0, 0}, {100, 20}, Slot(0), ModeSlot(3, 0)}}, 1, {-6, -3, 106, 23}},
+        {"box", P{5, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0)}}, 1, {-6, -3, 106, 23}},
         {"box with its text beside",
-         P{5, {{0, 0}, {100, 20}, Slot(0), ModeSlot(3, 0), POINT2D{0, 0x10}}},
+         P{5, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0), POINT2D{0, 0x10}}},
          1,
          {-6, -3, 106, 35}},
         {"box with other bits",
-         P{5, {{0, 0}, {100, 20}, Slot(0), ModeSlot(3, 0), POINT2D{0, 0x4F}}},
+         P{5, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0), POINT2D{0, 0x4F}}},
          1,
          {-6, -3, 106, 23}},
         // Arcs: the centre, both ends and the axis extremes the arc passes counterclockwise.
         {"half circle through 0",
-         P{12, {{100, 100}, {40, 40}, Slot(0), Slot(3 * q), Slot(q)}},
+         P{12, {{100, 100}, {40, 40}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(3 * q), DRAWPRIM_DoubleSlot(q)}},
          1,
          {100, 80, 120, 120}},
         {"half circle through pi",
-         P{12, {{100, 100}, {40, 40}, Slot(0), Slot(q), Slot(3 * q)}},
+         P{12, {{100, 100}, {40, 40}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(q), DRAWPRIM_DoubleSlot(3 * q)}},
          1,
          {80, 80, 100, 120}},
         {"turned by the angle slot",
-         P{12, {{100, 100}, {40, 40}, Slot(q), Slot(0), Slot(q)}},
+         P{12, {{100, 100}, {40, 40}, DRAWPRIM_DoubleSlot(q), DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(q)}},
          1,
          {80, 100, 100, 120}},
         {"negative width adds pi",
-         P{12, {{100, 100}, {-40, 40}, Slot(0), Slot(0), Slot(q)}},
+         P{12, {{100, 100}, {-40, 40}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(q)}},
          1,
          {80, 80, 100, 100}},
         {"sector",
-         P{13, {{0, 0}, {20, 20}, Slot(0), Slot(kPi / 4), Slot(3 * kPi / 4)}},
+         P{13, {{0, 0}, {20, 20}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(kPi / 4), DRAWPRIM_DoubleSlot(3 * kPi / 4)}},
          1,
          {-7, 0, 7, 10}},
-        {"arc short of its end angle", P{12, {{100, 100}, {40, 40}, Slot(0), Slot(0)}}, 0, {}},
+        {"arc short of its end angle", P{12, {{100, 100}, {40, 40}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(0)}}, 0, {}},
         {"an anchor adds nothing", Sync(30, 5, 5, 0), 0, {}},
     };
     for (const auto& c : cases) {

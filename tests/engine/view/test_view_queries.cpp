@@ -4,6 +4,7 @@
 #include "tests/engine/edit/pick_fixture.h"
 #include "tests/support/elevation_frame.h"
 #include "tests/support/view_queries_double.h"
+#include "tests/engine/view/view_test_util.h"
 
 #include "engine/base/list.h"
 #include "engine/geometry/geomath.h"
@@ -43,45 +44,7 @@ SYNCPT Sync(int32_t x, int32_t y, double angle, int type, int32_t code = 0) {
     return p;
 }
 
-// A list of sync points, destroyed with the holder.
-struct SyncList {
-    LIST list{};
-    explicit SyncList(const std::vector<SYNCPT>& points = {}) {
-        list.Create(4, int(sizeof(SYNCPT)));
-        for (const SYNCPT& p : points)
-            EXPECT_TRUE(list.AddItem(&p));
-    }
-    ~SyncList() { list.Destroy(); }
-    SyncList(const SyncList&) = delete;
-    SyncList& operator=(const SyncList&) = delete;
-    int Count() const { return list.count; }
-    SYNCPT At(int i) const {
-        SYNCPT p;
-        std::memcpy(&p, list.UseItem(i), sizeof p);
-        return p;
-    }
-    std::vector<SYNCPT> All() const {
-        std::vector<SYNCPT> out;
-        for (int i = 0; i < list.count; ++i)
-            out.push_back(At(i));
-        return out;
-    }
-};
-
-// A list of any item type, destroyed with the holder.
-template <typename T> struct Items {
-    LIST list{};
-    Items() { list.Create(8, int(sizeof(T))); }
-    ~Items() { list.Destroy(); }
-    Items(const Items&) = delete;
-    Items& operator=(const Items&) = delete;
-    int Count() const { return list.count; }
-    T At(int i) const {
-        T t;
-        std::memcpy(&t, list.UseItem(i), sizeof t);
-        return t;
-    }
-};
+using SyncList = Items<SYNCPT>;
 
 // ---------------------------------------------------------------------------------------
 // Matching sync points
