@@ -34,8 +34,9 @@ void TakeAxis(VPOINT3D* to, int a, const VPOINT3D& from) {
 
 // Item j of pair i: the pairs may lie in a packed record, so they are read byte for byte.
 int16_t PairItem(const int16_t (*pairs)[2], int i, int j) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pairs) + (2 * i + j) * sizeof(int16_t);
     int16_t v;
-    std::memcpy(&v, &pairs[i][j], sizeof v);
+    std::memcpy(&v, bytes, sizeof v);
     return v;
 }
 

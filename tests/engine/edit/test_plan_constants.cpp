@@ -154,10 +154,10 @@ TEST_F(PlanConstants, TheObjectsBindingsReachTheBlocksPlanBuilder) {
     ASSERT_EQ(s->UpdateObject(rank, 0), rank);
     ASSERT_EQ(spy_.seen.size(), 1u);
     ASSERT_TRUE(spy_.seen[0].given);
-    EXPECT_EQ(spy_.seen[0].values.pairs[0][0], 5);
-    EXPECT_EQ(spy_.seen[0].values.pairs[0][1], 250);
-    EXPECT_EQ(spy_.seen[0].values.pairs[15][0], 9);
-    EXPECT_EQ(spy_.seen[0].values.pairs[15][1], -3);
-    EXPECT_EQ(spy_.seen[0].values.pairs[1][0], 0);
+    EXPECT_EQ(+spy_.seen[0].values.pairs[0][0], 5);
+    EXPECT_EQ(+spy_.seen[0].values.pairs[0][1], 250);
+    EXPECT_EQ(+spy_.seen[0].values.pairs[15][0], 9);
+    EXPECT_EQ(+spy_.seen[0].values.pairs[15][1], -3);
+    EXPECT_EQ(+spy_.seen[0].values.pairs[1][0], 0);
     EXPECT_EQ(spy_.constantsAt3D, nullptr) << "no pointer to a finished build's values is kept";
 }
