@@ -37,12 +37,7 @@ struct FridgeScene : BenchScene {
         s->BuildAllObjects(0, 0, 0);
     }
     int Add(const char* reference, int32_t x, int32_t y) {
-        OBJECT o;
-        if (o.InitFromReference("DEMO", reference, 0, 0) != 1) return -1;
-        o.pos.x = x;
-        o.pos.y = y;
-        o.host = o.parent = -1;
-        return Append(&o);
+        return AddDemoArticle(reference, x, y);
     }
 };
 

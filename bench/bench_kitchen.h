@@ -82,12 +82,7 @@ struct BenchKitchen : BenchScene {
         return r;
     }
     int AddArticle(const char* reference, int32_t x, int32_t y) {
-        OBJECT o;
-        if (o.InitFromReference("DEMO", reference, 0, 0) != 1) return -1;
-        o.pos.x = x;
-        o.pos.y = y;
-        o.host = o.parent = -1;
-        const int r = Append(&o);
+        const int r = AddDemoArticle(reference, x, y);
         if (r >= 0) ++articles;
         return r;
     }

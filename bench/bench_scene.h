@@ -47,6 +47,17 @@ struct BenchScene {
         return Append(&o);
     }
 
+    // Appends the article of that reference of the demo catalogue (which must be in the spool)
+    // at a point, unbuilt. Its rank, or -1.
+    int AddDemoArticle(const char* reference, int32_t x, int32_t y) {
+        OBJECT o;
+        if (o.InitFromReference("DEMO", reference, 0, 0) != 1) return -1;
+        o.pos.x = x;
+        o.pos.y = y;
+        o.host = o.parent = -1;
+        return Append(&o);
+    }
+
     // Appends a prepared record as the scene's next object, with its order, id and extra-key
     // cluster, as the scene's own insertion would, but without building it. Its rank, or -1.
     int Append(OBJECT* o) {

@@ -50,12 +50,7 @@ class PlanSystem : public GeometryTest {
         s->Destroy();
         std::memset(static_cast<void*>(s), 0, sizeof *s);
         s->Create(uint16_t(kStorePlan));
-        s->states.Create(1, sizeof(ENTRYSTATE));
-        for (VLIST* v : {&s->layer0, &s->layer1, &s->layer2})
-            v->Create(1, sizeof(DRAWPRIM), 1);
-        for (VLIST* v : {&s->points0, &s->points1, &s->points2})
-            v->Create(1, sizeof(POINT2D), 1);
-        s->drawOrder.Create(1, 4);
+        TightenEntryLists(s);
     }
 
     int Count(int entry) const {

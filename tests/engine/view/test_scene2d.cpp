@@ -49,12 +49,7 @@ class Store : public GeometryTest {
         s->points3D0.Create(1, sizeof(POINT3D), 1);
         s->points3D2.Create(1, sizeof(POINT3D), 1);
         s->vertexBytes.Create(1, 1, 1);
-        s->states.Create(1, sizeof(ENTRYSTATE));
-        for (VLIST* v : {&s->layer0, &s->layer1, &s->layer2})
-            v->Create(1, sizeof(DRAWPRIM), 1);
-        for (VLIST* v : {&s->points0, &s->points1, &s->points2})
-            v->Create(1, sizeof(POINT2D), 1);
-        s->drawOrder.Create(1, 4);
+        TightenEntryLists(s);
     }
 
     // Appends an entry with layer-0 primitives (and layer-1 ones when given).

@@ -48,3 +48,14 @@ inline std::vector<std::string> StoreSnapshot(const SCENE2D* s) {
     }
     return out;
 }
+
+// Gives the entry lists and the draw order of a store (destroyed or new) grow step 1, so that
+// each addition needs new memory.
+inline void TightenEntryLists(SCENE2D* s) {
+    s->states.Create(1, sizeof(ENTRYSTATE));
+    for (VLIST* v : {&s->layer0, &s->layer1, &s->layer2})
+        v->Create(1, sizeof(DRAWPRIM), 1);
+    for (VLIST* v : {&s->points0, &s->points1, &s->points2})
+        v->Create(1, sizeof(POINT2D), 1);
+    s->drawOrder.Create(1, 4);
+}
