@@ -2,6 +2,8 @@
 // (snap points, filters, block calls and their nesting guard, placement, tiles, mouldings,
 // damaged drawings) and a real block of the demo catalogue read from memory and from its file;
 // clipping of entries by a region.
+#include "engine/base/material.h"
+#include "engine/base/penbrush.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
@@ -804,6 +806,75 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
         int16_t number;
         std::memcpy(&number, &g[0].slots[4], 2);
         EXPECT_EQ(number, shape);
+    }
+    handles.Destroy();
+}
+
+// A handle's finishes recolour what its drawing added: finish k of the handle record gives
+// class 27 + k its material's pen, brush and number; other classes and a finish of -1 keep the
+// colours the drawing gave them.
+TEST_F(PlanBlocks, HandleFinishesRecolourTheHandlesDrawing) {
+    auto material = [&](uint32_t colour) {
+        MATERIAL m;
+        m.Init();
+        CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
+        EXPECT_EQ(c()->UseList(4)->AddItem(&m), 1);
+        return int16_t(c()->UseList(4)->count - 1);
+    };
+    const int16_t own = material(0x0000FF), first = material(0x00FF00), second = material(0xFF0000);
+    const int look = Drawing(0);
+    for (uint8_t cls : {27, 28, 29}) {
+        Prim p{0, Box(), cls};
+        Add(0, look, p);
+        PRIMITIVE* prim = c()->Use2DPrimitive(0, look, int(cls) - 27);
+        ASSERT_NE(prim, nullptr);
+        prim->texture = own;
+    }
+    const int door = Drawing(0);
+    PRIM2DPARAMS q = Blank(21);
+    q.position = At(300, 500);
+    q.single[2] = 3;
+    Add(0, door, Prim{21, Params(21, q)});
+
+    MODELCHOICE h;
+    h.Init(1);
+    h.flags = uint16_t(h.flags | MCF_PLACED);
+    h.handleKind = 3;
+    h.decorSet = 0;
+    h.drawing = int16_t(look);
+    h.width = 100;
+    h.height = 20;
+    h.minWidth = h.minHeight = 0;
+    h.maxWidth = h.maxHeight = 5000;
+    for (int16_t& t : h.textures)
+        t = -1;
+    h.textures[0] = first;  // class 27
+    h.textures[2] = second; // class 29
+    LIST handles;
+    handles.Create(4, int(sizeof(MODELCHOICE)));
+    ASSERT_EQ(handles.AddItem(&h), 1);
+
+    Request r;
+    r.drawing = door;
+    r.flags = 0x4000;
+    r.handles = &handles;
+    ASSERT_EQ(Build(r), 1);
+    INDEX d{0, 0};
+    store_->layer0.UseCluster(&d, 0);
+    ASSERT_EQ(d.count, 3);
+    const struct {
+        int colourClass;
+        int16_t value;
+        uint32_t colour;
+    } want[3] = {{27, first, 0x00FF00}, {28, own, 0x0000FF}, {29, second, 0xFF0000}};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        DRAWPRIM p;
+        std::memcpy(static_cast<void*>(&p), store_->layer0.UseItemInCluster(0, k), sizeof p);
+        EXPECT_EQ(+p.colourClass, want[k].colourClass);
+        EXPECT_EQ(+p.value, want[k].value);
+        EXPECT_EQ(+p.brush.color, want[k].colour);
+        EXPECT_EQ(+p.pen.color, want[k].colour);
     }
     handles.Destroy();
 }
