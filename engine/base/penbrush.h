@@ -20,6 +20,9 @@ struct SPEN {
     void ToCode(char* out) const;
     // The inverse of ToCode; an empty text changes nothing.
     void FromCode(const char* text);
+    // An entry's line code: 1-5 solid of width code x 10, 6 null, 7 dashed, 8 dotted; any
+    // other code changes nothing.
+    void SetFromLineCode(int code);
     HPEN CreatePen() const;
 };
 
@@ -35,6 +38,9 @@ struct SBRUSH {
     void ToCode(char* out) const;
     // The inverse of ToCode; an empty text changes nothing.
     void FromCode(const char* text);
+    // An entry's fill code: 1 solid white, 2 hollow, 3-8 hatched; any other code changes
+    // nothing.
+    void SetFromPatternCode(int code);
     // Rank of the brush's texture in the texture catalogue ("@tx_pal" for hatch values up to
     // 10000, else "@tx_std"), -1 when absent.
     int GetTextureRank() const;

@@ -13,6 +13,7 @@
 
 #include "engine/base/light.h"
 #include "engine/base/list.h"
+#include "engine/base/texquad.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -25,6 +26,9 @@
 
 struct CATALOG;
 struct INTERACTIVITY;
+struct MATERIALEX;
+struct OBJECT;
+struct TEXTUREWORK;
 struct RECT2D;
 struct WALLOPENING;
 
@@ -392,6 +396,89 @@ struct SCENE2D {
     // The 3D points of part `part` (-1 the last) of a 3D entry and their count; null and 0
     // when there are none.
     POINT3D* UseEntry3DPartPoints3D(int rank, int part, int* count) const;
+    // Drawing on a device context (draw_entries.cpp). Paints the entries (entry -1: all) with
+    // the draw flags of drawentries.h; 1 when the progress callback asked to stop, else 0.
+    // background, clip, defaultBrush, callback and drawn may be null; `unused` is not read.
+    int DrawEntries(HDC dc, HDC second, const RECT2D* clip, const COLORREF* background,
+                    int minPenWidth, const void* unused, const SBRUSH* defaultBrush,
+                    uint32_t drawFlags, int shadowPercent, int outlineDarken,
+                    TexQuadAbortProc callback, int entry, int* drawn);
+    // Layer 2 of one entry: count shadow primitives with their slot clusters and points. 1
+    // when something was drawn.
+    int DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
+                         const DRAWPRIM* shadows, int count, const INDEX* clusters,
+                         const POINT2D* points, COLORREF faceColour, HBRUSH pattern,
+                         int shadowPercent) const;
+    // The entry's snap points in cursor squares (mode 0 the first of each kind, 2 receivers).
+    void DrawEntrySyncPoints(int entry, int mode, COLORREF colour, int size, HDC dc) const;
+
+    // Figure renderers (draw_figures.cpp): the local figure turned by the angle and moved to
+    // (x, y). 1 when something was drawn.
+    int DrawTextBox(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
+                    int32_t value2, const char* text) const;
+    int DrawLine(HDC dc, int32_t x, int32_t y, int32_t length, double angle) const;
+    int DrawArrowHead(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
+                      double angle) const;
+    // Style: 0x8 start head, 0x10 end head, 0x2 open strokes, else 0x4 filled, else outlined.
+    int DrawArrow(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width, double angle,
+                  int style) const;
+    int DrawElevationSymbol(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                            double angle, int32_t arrowSize) const;
+    // Mode 0 ellipse, 1 arc, 2 sector.
+    int DrawEllipse(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
+                    double start, double end, int mode) const;
+    int DrawRotatedRect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                        double angle) const;
+    // The wall-body slots (5 + openings) of a kind-20 primitive.
+    int DrawWallBody(HDC dc, const POINT2D* slots, int openingCount) const;
+
+    // Dimensions (draw_dimensions.cpp), lengths in scene units; f is text and arrow size.
+    void DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
+                       const int32_t* partial, int n, int32_t f, int mode) const;
+    void DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
+                            const int32_t* partial, int n, int32_t f, int mode,
+                            double slant) const;
+    // The slots of a kind-23 (start, centre, end) or kind-52 (P0, P1, P2) primitive.
+    void DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int mode,
+                            int32_t r) const;
+    void DrawRadiusDimension(HDC dc, const POINT2D* slots, int32_t a, int unused,
+                             int32_t value) const;
+
+    // Textured faces (draw_texture.cpp). 1 when a texture (or picture) is ready in the work
+    // record for the primitive; *transparent may be changed by the texture's material.
+    int PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK* work,
+                       const DRAWPRIM* primitive, int* transparent, const char* fileName,
+                       const POINT2D* boxSize);
+    // The prepared texture laid on the face points (2D, device-independent logical units). 1
+    // when drawn; *cancel set when the callback stopped it.
+    int DrawTexturedFace(int entry, int primitiveIndex, HDC dc, TEXTUREWORK* work,
+                         int catalogFlag, OBSERVER* observer, const POINT2D* face, int count,
+                         int brightness, COLORREF faceColour, uint32_t drawFlags,
+                         int transparent, int mask, TexQuadAbortProc callback, int* cancel);
+    // The part's decor primitive from a start index (-1 none; *textured 1 when flagged 0x80).
+    int FindPartDecorPrimitive(int part, int start, int* textured) const;
+    // Origin, end of u and end of v of a texture laid on the part's face; 0 when none.
+    int GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, int32_t textureWidth,
+                            int32_t textureHeight, int textured, uint32_t options) const;
+
+    // Objects and materials behind entries (draw_dib.cpp).
+    OBJECT* UseEntryObject(int entry) const;
+    CATALOG* UseEntryCatalog(int entry, int* handle) const;
+    // The catalogue holding the primitive's rendering material; rank -1 and null when none.
+    // name (nameSize bytes) receives the catalogue name when given.
+    CATALOG* UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, int* rank,
+                                     char* name, int nameSize, int* handle) const;
+    int GetEntryPrimitiveMaterial(int entry, int index, int layer, MATERIALEX* out) const;
+    COLORREF GetEntryBackColor(int entry, uint32_t drawFlags) const;
+    int EntryHasMaterialContrast(int entry, uint32_t drawFlags) const;
+    // A new 24-bit DIB section (the caller deletes it) with the entry (-1: all) drawn over the
+    // world rectangle; 0 when it cannot be created.
+    HBITMAP DrawEntriesInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
+                             int mapMode, const RECT2D* world, int width, int height,
+                             COLORREF background);
+    HBITMAP DrawEntryInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
+                           int mapMode, const RECT2D* world, int width, int height);
+    int DrawInWindow(HWND window, uint32_t drawFlags);
 };
 
 #pragma pack(pop)
