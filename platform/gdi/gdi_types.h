@@ -189,6 +189,7 @@ constexpr int PHYSICALOFFSETY = 113;
 constexpr int DT_PLOTTER = 0;
 constexpr int DT_RASDISPLAY = 1;
 constexpr int DT_RASPRINTER = 2;
+constexpr int DT_METAFILE = 5;
 constexpr int RC_BITBLT = 0x0001;
 constexpr int RC_BANDING = 0x0002;
 constexpr int RC_SCALING = 0x0004;

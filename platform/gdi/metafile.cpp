@@ -410,7 +410,11 @@ HDC CreateMetaFileA(LPCSTR fileName) {
         return 0;
     }
     auto dc = std::make_shared<Dc>();
+    // A recording DC describes itself as a metafile over the reference device (the screen):
+    // its sizes and resolution are the screen's, so drawing code can size things for it,
+    // while its technology tells that raster tricks will not reach a real surface.
     dc->device = ScreenDevice();
+    dc->device.technology = DT_METAFILE;
     dc->meta = std::make_shared<MetaRecorder>();
     GdiGlobals& g = G();
     dc->st.pen = g.stock[BLACK_PEN];

@@ -375,3 +375,15 @@ TEST(Metafile, MutatedBitsNeverHurt) {
 }
 
 } // namespace
+
+TEST(Metafile, RecordingDcDescribesAMetafileOverTheScreen) {
+    HDC screen = GetDC(0);
+    HDC mdc = CreateMetaFileA(nullptr);
+    ASSERT_NE(mdc, 0u);
+    EXPECT_EQ(GetDeviceCaps(mdc, TECHNOLOGY), DT_METAFILE);
+    EXPECT_EQ(GetDeviceCaps(screen, TECHNOLOGY), DT_RASDISPLAY);
+    for (int index : {HORZSIZE, VERTSIZE, HORZRES, VERTRES, LOGPIXELSX, LOGPIXELSY, BITSPIXEL})
+        EXPECT_EQ(GetDeviceCaps(mdc, index), GetDeviceCaps(screen, index)) << index;
+    DeleteMetaFile(CloseMetaFile(mdc));
+    ReleaseDC(0, screen);
+}
