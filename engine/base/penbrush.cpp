@@ -77,6 +77,37 @@ void SBRUSH::FromCode(const char* text) {
     }
 }
 
+// An entry's pattern byte paints over the object's own fills and lines: a white fill, no
+// fill, or black hatching in the six hatch styles in their Windows order.
+void SBRUSH::SetFromPatternCode(int code) {
+    if (code == 1) {
+        style = BS_SOLID;
+        color = RGB(255, 255, 255);
+        hatch = 0;
+    } else if (code == 2) {
+        style = BS_HOLLOW;
+        hatch = 0;
+    } else if (code >= 3 && code <= 8) {
+        style = BS_HATCHED;
+        color = RGB(0, 0, 0);
+        hatch = int16_t(HS_HORIZONTAL + (code - 3));
+    }
+}
+
+void SPEN::SetFromLineCode(int code) {
+    if (code >= 1 && code <= 5) {
+        style = PS_SOLID;
+        width = int16_t(code * 10);
+        width2 = width;
+    } else if (code == 6) {
+        style = PS_NULL;
+    } else if (code == 7) {
+        style = PS_DASH;
+    } else if (code == 8) {
+        style = PS_DOT;
+    }
+}
+
 const char* SBRUSH::TextureCatalogName() const {
     return hatch <= 10000 ? "@tx_pal" : "@tx_std";
 }
