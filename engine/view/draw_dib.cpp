@@ -25,7 +25,8 @@ HBITMAP SCENE2D::DrawEntriesInDIB(int entry, int* drawn, uint32_t drawFlags, int
     HGDIOBJ old = SelectObject(dc, bitmap);
     const RECT all{0, 0, width, height};
     DC_FillRectWithColor(dc, &all, background);
-    if (world && EntryHasMaterialContrast(entry, drawFlags)) {
+    // The contrast test reads one entry: a drawing of all entries is made without it.
+    if (world && (entry < 0 || EntryHasMaterialContrast(entry, drawFlags))) {
         // y upwards over the whole bitmap, no margins.
         const RECT device{0, 0, width, height};
         DC_SetupDraw2DClipped(dc, mapMode, world, &device, 0, 0);

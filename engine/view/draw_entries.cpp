@@ -896,7 +896,8 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
         if (n < 5) break;
         std::vector<POINT2D> own;
         const POINT2D* slots = s;
-        if (observer_) {
+        // Only layer-0 primitives of the 3D store keep 3D points.
+        if (observer_ && c.layer == 0) {
             if (!DimensionPointsFromSpace(c, &own)) break;
             slots = own.data();
         }

@@ -178,6 +178,53 @@ TEST(PenBrushObjects, CarryTheRecords) {
     DeleteObject(hb);
 }
 
+// An entry's pattern byte: a white fill, no fill, or black hatching in the six hatch styles
+// in order; other codes leave the brush alone.
+TEST(BrushPatternCode, PaintsOverTheEntryFill) {
+    struct Case {
+        int code;
+        uint16_t style;
+        uint32_t color;
+        int16_t hatch;
+    } cases[] = {
+        {1, BS_SOLID, RGB(255, 255, 255), 0}, {2, BS_HOLLOW, RGB(9, 8, 7), 0},
+        {3, BS_HATCHED, 0, HS_HORIZONTAL},    {4, BS_HATCHED, 0, HS_VERTICAL},
+        {5, BS_HATCHED, 0, HS_FDIAGONAL},     {6, BS_HATCHED, 0, HS_BDIAGONAL},
+        {7, BS_HATCHED, 0, HS_CROSS},         {8, BS_HATCHED, 0, HS_DIAGCROSS},
+        {0, BS_SOLID, RGB(9, 8, 7), -1},      {9, BS_SOLID, RGB(9, 8, 7), -1},
+        {-3, BS_SOLID, RGB(9, 8, 7), -1},
+    };
+    for (const auto& c : cases) {
+        SBRUSH b = Brush(BS_SOLID, -1, RGB(9, 8, 7));
+        b.SetFromPatternCode(c.code);
+        EXPECT_EQ(b.style, c.style) << c.code;
+        EXPECT_EQ(b.color, c.color) << c.code;
+        EXPECT_EQ(b.hatch, c.hatch) << c.code;
+    }
+}
+
+// An entry's line code: solid lines of width code x 10, no line, dashes or dots; the colour
+// stays and other codes leave the pen alone.
+TEST(PenLineCode, DrawsOverTheEntryLines) {
+    struct Case {
+        int code;
+        uint16_t style;
+        int16_t width;
+    } cases[] = {
+        {1, PS_SOLID, 10}, {3, PS_SOLID, 30}, {5, PS_SOLID, 50}, {6, PS_NULL, 4},
+        {7, PS_DASH, 4},   {8, PS_DOT, 4},    {0, PS_DASHDOT, 4}, {9, PS_DASHDOT, 4},
+    };
+    for (const auto& c : cases) {
+        SPEN p;
+        CLR0(&p, PS_DASHDOT, 4, RGB(1, 2, 3), nullptr, 0, 0, 0);
+        p.SetFromLineCode(c.code);
+        EXPECT_EQ(p.style, c.style) << c.code;
+        EXPECT_EQ(p.width, c.width) << c.code;
+        EXPECT_EQ(p.width2, c.width) << c.code;
+        EXPECT_EQ(p.color, RGB(1, 2, 3)) << c.code;
+    }
+}
+
 TEST(ColorFromString, NeedsThreeValues) {
     EXPECT_EQ(COLOR_FromString("10,20,30"), RGB(10, 20, 30));
     EXPECT_EQ(COLOR_FromString("10, 20"), RGB(255, 255, 255));

@@ -484,6 +484,62 @@ TEST_F(DrawEntries, TurnedRectanglesAndBackgroundModesAreDrawnHere) {
     EXPECT_EQ(c.At(35, 35), kWhite);
 }
 
+TEST_F(DrawEntries, ADecorDrawnFirstIsClippedToItsFace) {
+    for (int32_t flags : {0, 0x20000}) {
+        SetUp();
+        Use3DStore();
+        ENTRY3DPART part{};
+        part.flags = flags;
+        Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kRed)}, 0, &part);
+        Decor(Poly(Rect(0, 0, 40, 40), 0, kBlue, kBlue));
+        Canvas c(40, 40);
+        Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawLayer1);
+        EXPECT_EQ(c.At(20, 20), kBlue) << flags;
+        EXPECT_EQ(c.At(5, 5) == kBlue, flags == 0) << flags;
+        // The clip is given back: what follows is drawn everywhere.
+        RECT all{0, 0, 40, 40};
+        DC_FillRectWithColor(c.dc, &all, kBlack);
+        EXPECT_EQ(c.At(5, 5), kBlack) << flags;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(DrawEntries, SmoothPartsHaveNoOutlinesInColour) {
+    struct Case {
+        int32_t partFlags;
+        uint32_t flags;
+        COLORREF edge;
+    } cases[] = {
+        {0, kDrawColour, kBlack},
+        {0x100000, kDrawColour, kRed},
+        // Without colour a part's face is outlined in its fill colour, grey when light.
+        {0, 0, kRed},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        Use3DStore();
+        ENTRY3DPART part{};
+        part.flags = k.partFlags;
+        Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kBlack)}, 0, &part);
+        Canvas c(40, 40);
+        Draw(c.dc, kDrawLayer0 | k.flags);
+        EXPECT_EQ(c.At(10, 20), k.edge) << k.partFlags << "/" << k.flags;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(DrawEntries, ASecondDcGetsTheOutlinesOfTheFaces) {
+    Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kBlue)});
+    Canvas c(40, 40), second(40, 40);
+    s->DrawEntries(c.dc, second.dc, nullptr, nullptr, 0, nullptr, nullptr,
+                   kDrawColour | kDrawLayer0, 70, 0, nullptr, -1, nullptr);
+    EXPECT_EQ(c.At(20, 20), kRed);
+    EXPECT_EQ(second.At(10, 20), kBlue);
+    EXPECT_EQ(second.At(20, 20), kWhite) << "outlines only";
+}
+
 // ---------------------------------------------------------------------------------------
 // Light on the faces of the 3D store
 
