@@ -1,0 +1,37 @@
+// The steps of the textured faces that stand on their own: the picture name a primitive or a
+// catalogue may give, and the sizes of the image rendered for a face (device resolution and
+// the limits of the renderer). The renderers themselves are declared in drawentries.h and
+// scene2d.h.
+#pragma once
+
+#include "platform/gdi/gdi_types.h"
+
+#include <cstdint>
+
+// The sizes of one textured face, in device pixels: the face's box, the box of the whole
+// texture parallelogram, and where the face's box lies in it (x from the left, y from the
+// bottom).
+struct TEXQUADSIZES {
+    int32_t faceWidth = 0;
+    int32_t faceHeight = 0;
+    int32_t quadWidth = 0;
+    int32_t quadHeight = 0;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+};
+
+// How many of its pixels a device has for one pixel of the screen's: the larger of its
+// horizontal and vertical resolution over three times the screen's, in floating point; 1 for
+// a raster display.
+double TEXQUAD_DeviceRatio(HDC dc);
+// Divides the six sizes by the ratio (cut toward zero) when it is above 1.
+void TEXQUAD_ApplyDeviceRatio(TEXQUADSIZES* sizes, double ratio);
+// Halves the six sizes while a width or height exceeds 32767 or the face exceeds 640,000
+// pixels; then negative offsets become 0 and the face is cut to what the quad holds beyond
+// the offsets.
+void TEXQUAD_ReduceSizes(TEXQUADSIZES* sizes);
+
+// The base name of a picture file name taken from a catalogue or a drawing (the text after
+// its last '\', '/' or ':'), into out; 0 and an empty text when that is empty, made of dots
+// only, or does not fit.
+int TEXTURE_GetPictureBaseName(const char* name, char* out, int size);
