@@ -60,6 +60,12 @@ class Gathered {
 
     explicit operator bool() const { return pts_ != nullptr; }
     void Clear() { used_ = polygons_ = 0; }
+    // Forgets the polygon begun last.
+    void DropLast() {
+        if (!polygons_) return;
+        used_ = start_;
+        --polygons_;
+    }
     // Starts a polygon; the points that follow belong to it until the next one.
     void Begin() {
         counts_[polygons_++] = 0;
@@ -191,7 +197,7 @@ int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
             DeleteObject(brush);
             drawn = 1;
             // Drawn once: it is not drawn again with the others.
-            gathered.Clear();
+            gathered.DropLast();
             if (whole) break;
             i = next;
             continue;

@@ -670,6 +670,24 @@ TEST_F(DrawShadows, GlassTintsItsShadowWithItsColour) {
     EXPECT_EQ(c.Count(RGB(140, 140, 140)), 0) << "drawn once, in the tint";
 }
 
+TEST_F(DrawShadows, GlassAndOpaqueCastersShadeTheSameFace) {
+    Faces(RGB(0, 0, 200), true);
+    ENTRY3DPART part{};
+    Entry({Poly(Rect(600, 600, 610, 610), 0, kBlue, kBlack, PS_NULL)}, 0, &part);
+    Shadows(0, 2, {Rect(50, 5, 75, 35)});
+    Shadows(0, 1, {Rect(5, 5, 30, 35)});
+    Canvas c(80, 40);
+    Draw(c.dc, kFlags);
+    int glass = 0, opaque = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            glass += c.At(x, y) == RGB(70, 70, 255);
+            opaque += c.At(x, y) == RGB(140, 140, 140);
+        }
+    EXPECT_GT(glass, 0);
+    EXPECT_GT(opaque, 0) << "the tinted shadow leaves the others gathered";
+}
+
 TEST_F(DrawShadows, AShadowOverTheWholeFaceEndsTheWalk) {
     Faces();
     Shadows(0, 1, {Rect(0, 0, 20, 40), Rect(60, 0, 80, 40)});
