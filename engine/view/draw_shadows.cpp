@@ -140,13 +140,13 @@ int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
         const int n = clusters[i].count;
 
         const int caster = int(p.pen.color);
-        const ENTRYSTATE* state =
-            caster >= 0 && caster < states.count
-                ? static_cast<const ENTRYSTATE*>(states.UseItem(caster))
-                : nullptr;
+        const ENTRYSTATE* state = caster >= 0 && caster < states.count
+                                      ? static_cast<const ENTRYSTATE*>(states.UseItem(caster))
+                                      : nullptr;
         const DRAWPRIM* casterFirst = FirstPrimitive(*this, caster);
-        const bool visible = state && !(state->bits & kEntryNotDrawn) &&
-                             !((state->bits & kEntryHiddenByUser) && (drawFlags & kDrawSkipUserHidden));
+        const bool visible =
+            state && !(state->bits & kEntryNotDrawn) &&
+            !((state->bits & kEntryHiddenByUser) && (drawFlags & kDrawSkipUserHidden));
         if (!visible || n <= 0 || !MeetsClip(ring(i), n, clip) || !casterFirst ||
             casterFirst->brush.style == BS_HOLLOW) {
             i = next;
