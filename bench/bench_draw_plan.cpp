@@ -8,12 +8,14 @@
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/view/drawentries.h"
+#include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -26,6 +28,15 @@ void DrawPlan(benchmark::State& state, uint32_t flags) {
         return;
     }
     SCENE2D* plan = &kitchen.s->store2D;
+    // The bench scene gives its articles no finishes, so their outlines keep colour class 255
+    // (not drawn): colour them as finishes would, a black pen over a light fill.
+    for (int i = 0; i < plan->layer0.items.count; ++i) {
+        auto* p = static_cast<DRAWPRIM*>(plan->layer0.items.UseItem(i));
+        if (p->colourClass != 255 || p->type > 2) continue;
+        p->colourClass = p->baseClass = 3;
+        p->SetPenAndBrush(PS_SOLID, RGB(0, 0, 0), p->type == 1 ? BS_HOLLOW : BS_SOLID,
+                          RGB(200 + i % 50, 180, 150));
+    }
     RECT2D world{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     if (!plan->GetEntriesRect2D(0, plan->GetEntryNb(), &world, 0)) {
         state.SkipWithError("the plan has no extents");
@@ -39,6 +50,7 @@ void DrawPlan(benchmark::State& state, uint32_t flags) {
     }
     HGDIOBJ old = SelectObject(dc, section);
     const RECT device{0, 0, kWidth, kHeight};
+    DC_FillRectWithColor(dc, &device, RGB(255, 255, 255)); // the margins the isotropic map leaves
     DC_SetupDraw2DClipped(dc, MM_ISOTROPIC, &world, &device, 0, 0);
     const COLORREF white = RGB(255, 255, 255);
     int drawn = 0;
@@ -47,7 +59,18 @@ void DrawPlan(benchmark::State& state, uint32_t flags) {
         benchmark::DoNotOptimize(plan->DrawEntries(dc, 0, &world, &white, 0, nullptr, nullptr,
                                                    flags, 70, 20, nullptr, -1, &drawn));
     }
-    if (!drawn) state.SkipWithError("nothing was drawn");
+    if (!drawn && (flags & kDrawLayer0)) state.SkipWithError("nothing was drawn");
+    // How much of the picture the entries cover: the fills shrink as the kitchen grows.
+    int64_t inked = 0;
+    DIBSECTION ds{};
+    if (orvex::DibSectionInfo(section, &ds) && ds.dsBm.bmBits) {
+        const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = bits + size_t(y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+                inked += !(p[0] == 255 && p[1] == 255 && p[2] == 255);
+            }
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(section);
@@ -55,6 +78,8 @@ void DrawPlan(benchmark::State& state, uint32_t flags) {
     state.SetItemsProcessed(int64_t(state.iterations()) * objects);
     state.SetComplexityN(objects);
     state.counters["objects"] = objects;
+    state.counters["primitives"] = plan->layer0.items.count;
+    state.counters["inked_pixels"] = double(inked);
     state.counters["per_object"] =
         benchmark::Counter(double(objects), benchmark::Counter::kIsIterationInvariantRate |
                                                 benchmark::Counter::kInvert);
@@ -73,19 +98,34 @@ void BM_DrawPlanTextured(benchmark::State& state) {
     DrawPlan(state, kDrawColour | kDrawLineCodes | kDrawLayer0 | kDrawTextured);
 }
 
+// The background fill alone, which every drawing above includes.
+void BM_DrawPlanBackgroundOnly(benchmark::State& state) {
+    DrawPlan(state, kDrawColour);
+}
+
+BENCHMARK(BM_DrawPlanBackgroundOnly)->Arg(50)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlanColour)
-    ->RangeMultiplier(2)
-    ->Range(50, 800)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlanBlackAndWhite)
-    ->RangeMultiplier(2)
-    ->Range(50, 800)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPlanTextured)
-    ->RangeMultiplier(2)
-    ->Range(50, 800)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

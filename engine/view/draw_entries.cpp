@@ -243,9 +243,9 @@ namespace {
 
 class EntryDrawing {
   public:
-    EntryDrawing(SCENE2D* store, HDC dc, HDC second, const RECT2D* clip,
-                 const COLORREF* background, int minPenWidth, const SBRUSH* defaultBrush,
-                 uint32_t flags, int shadowPercent, int outlineDarken, TexQuadAbortProc callback)
+    EntryDrawing(SCENE2D* store, HDC dc, HDC second, const RECT2D* clip, const COLORREF* background,
+                 int minPenWidth, const SBRUSH* defaultBrush, uint32_t flags, int shadowPercent,
+                 int outlineDarken, TexQuadAbortProc callback)
         : s_(*store), dc_(dc), second_(second), clip_(clip), background_(background),
           minPen_(minPenWidth), defaultBrush_(defaultBrush), shadowPercent_(shadowPercent),
           outlineDarken_(outlineDarken), tools_(dc) {
@@ -409,7 +409,8 @@ void EntryDrawing::DrawEntry(int rank) {
     e.state = *st;
     if ((e.state.bits & kEntryNotDrawn) && !(flags_ & kDrawRaw)) return;
     if ((e.state.bits & kEntryHiddenByUser) && (flags_ & kDrawSkipUserHidden)) return;
-    if (rank < s_.parts.items.count) e.part = static_cast<const ENTRY3DPART*>(s_.parts.items.UseItem(rank));
+    if (rank < s_.parts.items.count)
+        e.part = static_cast<const ENTRY3DPART*>(s_.parts.items.UseItem(rank));
 
     if (observer_ && (flags_ & kDrawShading) && e.part) {
         const POINT3DD n = e.part->normal;
@@ -483,9 +484,9 @@ POINT2D* EntryDrawing::JoinHoles(const PrimitiveContext& c, int* count, bool* fa
     for (int r = 0; r <= holes; ++r)
         clusters[size_t(r)] = CheckedCluster(points, c.first + c.k + r);
     const auto* base = static_cast<const POINT2D*>(points.items.UseItems());
-    POINT2D* joined = base ? DRAWPRIM::Tab_JoinHoles(c.cluster + c.k, holes + 1, clusters.data(),
-                                                     base, count)
-                           : nullptr;
+    POINT2D* joined =
+        base ? DRAWPRIM::Tab_JoinHoles(c.cluster + c.k, holes + 1, clusters.data(), base, count)
+             : nullptr;
     if (!joined) *failed = true;
     return joined;
 }
@@ -506,8 +507,8 @@ bool EntryDrawing::DimensionPointsFromSpace(const PrimitiveContext& c,
                                   &parallel);
     slots->assign(c.slots, c.slots + c.n);
     for (int i = 0; i < 3; ++i)
-        (*slots)[size_t(i)] = POINT2D{int32_t(int64_t(turned[i].x) - cx),
-                                      int32_t(int64_t(turned[i].z) - cz)};
+        (*slots)[size_t(i)] =
+            POINT2D{int32_t(int64_t(turned[i].x) - cx), int32_t(int64_t(turned[i].z) - cz)};
     return true;
 }
 
@@ -543,8 +544,8 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
             if (c.n >= 2) boxSize = &c.slots[1];
         }
         const int flat = !(observer_ && c.layer == 0);
-        c.ready = s_.PrepareTexture(flags_, e.rank, flat, &work_, &p, &c.transparent, fileName,
-                                    boxSize);
+        c.ready =
+            s_.PrepareTexture(flags_, e.rank, flat, &work_, &p, &c.transparent, fileName, boxSize);
     }
     if (observer_ && (flags_ & kDrawShading)) p.ShadeColours(e.f1, e.f2);
 
@@ -565,10 +566,10 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
     }
     const bool smooth = e.part && (e.part->flags & kPartSmooth);
     SPEN pen;
-    const bool ownPen =
-        type == kTextBox || (p.brush.style == BS_HOLLOW && !(flags_ & kDrawKeepOutlines)) ||
-        ((p.pen.style != PS_NULL || c.transparent) &&
-         (!e.part || (colour && !(c.layer == 0 && smooth))));
+    const bool ownPen = type == kTextBox ||
+                        (p.brush.style == BS_HOLLOW && !(flags_ & kDrawKeepOutlines)) ||
+                        ((p.pen.style != PS_NULL || c.transparent) &&
+                         (!e.part || (colour && !(c.layer == 0 && smooth))));
     if (ownPen) {
         pen = p.pen;
         pen.color = primPen;
@@ -577,8 +578,8 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
         pen = SPEN{uint16_t((colour && (c.transparent || smooth)) ? PS_NULL : PS_SOLID), 0, 0,
                    primBrush};
     }
-    const int shift = int(double((ChannelSum(primBrush) - ChannelSum(BaseColour(p.brushBase))) / 3) *
-                          0.78125);
+    const int shift =
+        int(double((ChannelSum(primBrush) - ChannelSum(BaseColour(p.brushBase))) / 3) * 0.78125);
 
     // The entry's own adjustments.
     if (!colour && ChannelSum(pen.color) > 576) pen.color = 0x808080;
@@ -685,8 +686,8 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
         bool failed = false;
         POINT2D* joined = JoinHoles(c, &joinedCount, &failed);
         if (!failed)
-            DC_FillPolygonTransparent(dc_, joined ? joined : c.slots,
-                                      joined ? joinedCount : c.n, pattern_);
+            DC_FillPolygonTransparent(dc_, joined ? joined : c.slots, joined ? joinedCount : c.n,
+                                      pattern_);
         if (joined) GlobalFree(GlobalHandle(joined));
         if (c.clipToFace) DC_ClipToRect(dc_, &clipBox_);
         AfterPass();

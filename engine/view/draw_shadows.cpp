@@ -60,6 +60,12 @@ class Gathered {
 
     explicit operator bool() const { return pts_ != nullptr; }
     void Clear() { used_ = polygons_ = 0; }
+    // Forgets the polygon begun last.
+    void DropLast() {
+        if (!polygons_) return;
+        used_ = start_;
+        --polygons_;
+    }
     // Starts a polygon; the points that follow belong to it until the next one.
     void Begin() {
         counts_[polygons_++] = 0;
@@ -134,13 +140,13 @@ int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
         const int n = clusters[i].count;
 
         const int caster = int(p.pen.color);
-        const ENTRYSTATE* state =
-            caster >= 0 && caster < states.count
-                ? static_cast<const ENTRYSTATE*>(states.UseItem(caster))
-                : nullptr;
+        const ENTRYSTATE* state = caster >= 0 && caster < states.count
+                                      ? static_cast<const ENTRYSTATE*>(states.UseItem(caster))
+                                      : nullptr;
         const DRAWPRIM* casterFirst = FirstPrimitive(*this, caster);
-        const bool visible = state && !(state->bits & kEntryNotDrawn) &&
-                             !((state->bits & kEntryHiddenByUser) && (drawFlags & kDrawSkipUserHidden));
+        const bool visible =
+            state && !(state->bits & kEntryNotDrawn) &&
+            !((state->bits & kEntryHiddenByUser) && (drawFlags & kDrawSkipUserHidden));
         if (!visible || n <= 0 || !MeetsClip(ring(i), n, clip) || !casterFirst ||
             casterFirst->brush.style == BS_HOLLOW) {
             i = next;
@@ -191,7 +197,7 @@ int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
             DeleteObject(brush);
             drawn = 1;
             // Drawn once: it is not drawn again with the others.
-            gathered.Clear();
+            gathered.DropLast();
             if (whole) break;
             i = next;
             continue;

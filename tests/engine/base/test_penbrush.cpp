@@ -211,7 +211,7 @@ TEST(PenLineCode, DrawsOverTheEntryLines) {
         uint16_t style;
         int16_t width;
     } cases[] = {
-        {1, PS_SOLID, 10}, {3, PS_SOLID, 30}, {5, PS_SOLID, 50}, {6, PS_NULL, 4},
+        {1, PS_SOLID, 10}, {3, PS_SOLID, 30}, {5, PS_SOLID, 50},  {6, PS_NULL, 4},
         {7, PS_DASH, 4},   {8, PS_DOT, 4},    {0, PS_DASHDOT, 4}, {9, PS_DASHDOT, 4},
     };
     for (const auto& c : cases) {

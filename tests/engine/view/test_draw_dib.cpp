@@ -84,8 +84,8 @@ TEST_F(DrawInDib, OneEntryAloneAndItsOwnBackground) {
     const RECT2D world{0, 0, 100, 100};
     int drawn = -1;
     // The entry's background: black for an entry whose first primitive has no material.
-    HBITMAP b = s->DrawEntryInDIB(1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC,
-                                  &world, 100, 100);
+    HBITMAP b = s->DrawEntryInDIB(1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC, &world,
+                                  100, 100);
     ASSERT_NE(b, 0u);
     EXPECT_EQ(drawn, 1);
     DIBSECTION ds{};
@@ -99,8 +99,8 @@ TEST_F(DrawInDib, NoSectionNoDrawing) {
     Square(0, 0, 20, 20);
     const RECT2D world{0, 0, 100, 100};
     int drawn = -1;
-    EXPECT_EQ(s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC,
-                                  &world, 0, 100, kBackground),
+    EXPECT_EQ(s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0, 20, MM_ANISOTROPIC, &world,
+                                  0, 100, kBackground),
               0u);
     EXPECT_EQ(drawn, 0);
     platform::HeapInjectFailures(0, -1);
@@ -118,8 +118,7 @@ TEST_F(DrawInDib, AStoreShownInAWindowReleasesItsDcAndFreesItsBitmap) {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "DrawInDibTest";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, "DrawInDibTest", "", WS_OVERLAPPED, 0, 0, 60, 40, 0, 0, 0,
-                             nullptr);
+    HWND w = CreateWindowExA(0, "DrawInDibTest", "", WS_OVERLAPPED, 0, 0, 60, 40, 0, 0, 0, nullptr);
     ASSERT_NE(w, 0u);
     RECT client{};
     ASSERT_TRUE(GetClientRect(w, &client));

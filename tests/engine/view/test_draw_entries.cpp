@@ -98,9 +98,9 @@ class DrawEntries : public ::testing::Test {
     }
     // A primitive of the last entry's decor layer.
     void Decor(const Prim& p) {
-        ASSERT_EQ(s->layer1.AddLastItemAndCluster(&p.d, &s->points1, p.slots.data(),
-                                                  int(p.slots.size())),
-                  1);
+        ASSERT_EQ(
+            s->layer1.AddLastItemAndCluster(&p.d, &s->points1, p.slots.data(), int(p.slots.size())),
+            1);
     }
     // Shadow primitives falling on entry `on`, each cast by entry `caster`.
     void Shadows(int on, int caster, const std::vector<Points>& rings) {
@@ -197,8 +197,8 @@ TEST_F(DrawEntries, ADefaultBrushTakesTheSolidFillsWithoutColour) {
     Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kBlack)});
     Canvas c(40, 40);
     const SBRUSH green{uint16_t(BS_SOLID), RGB(0, 200, 0), 0};
-    s->DrawEntries(c.dc, 0, nullptr, nullptr, 0, nullptr, &green, kDrawLayer0, 70, 0, nullptr,
-                   -1, nullptr);
+    s->DrawEntries(c.dc, 0, nullptr, nullptr, 0, nullptr, &green, kDrawLayer0, 70, 0, nullptr, -1,
+                   nullptr);
     EXPECT_EQ(c.At(20, 20), RGB(0, 200, 0));
 }
 
@@ -454,7 +454,7 @@ TEST_F(DrawEntries, TheDrawOrderAndASingleEntryChooseTheEntries) {
 TEST_F(DrawEntries, PrimitivesWithFewerSlotsThanTheirKindNeedsAreSkipped) {
     // A text box, an arrow, an ellipse, a wall body, a metafile and a dimension whose chain
     // runs past its slots, each one slot short, then a polygon without any point cluster.
-    const std::vector<std::pair<uint8_t, int>> kinds = {{3, 4}, {4, 3}, {11, 2}, {20, 4},
+    const std::vector<std::pair<uint8_t, int>> kinds = {{3, 4},  {4, 3},  {11, 2}, {20, 4},
                                                         {38, 4}, {24, 2}, {23, 4}, {52, 4}};
     std::vector<Prim> prims;
     for (const auto& [type, slots] : kinds) {
@@ -600,8 +600,7 @@ class DrawShadows : public DrawEntries {
 TEST_F(DrawShadows, OverlappingShadowsOfOneEntryLookLikeOne) {
     const Points a = Rect(10, 5, 40, 35), b = Rect(30, 5, 70, 35);
     std::vector<std::vector<COLORREF>> images;
-    for (const std::vector<Points>& rings :
-         std::vector<std::vector<Points>>{{a, b}, {a}, {b}}) {
+    for (const std::vector<Points>& rings : std::vector<std::vector<Points>>{{a, b}, {a}, {b}}) {
         SetUp();
         Faces();
         Shadows(0, 1, rings);
@@ -670,6 +669,24 @@ TEST_F(DrawShadows, GlassTintsItsShadowWithItsColour) {
     EXPECT_EQ(c.Count(RGB(140, 140, 140)), 0) << "drawn once, in the tint";
 }
 
+TEST_F(DrawShadows, GlassAndOpaqueCastersShadeTheSameFace) {
+    Faces(RGB(0, 0, 200), true);
+    ENTRY3DPART part{};
+    Entry({Poly(Rect(600, 600, 610, 610), 0, kBlue, kBlack, PS_NULL)}, 0, &part);
+    Shadows(0, 2, {Rect(50, 5, 75, 35)});
+    Shadows(0, 1, {Rect(5, 5, 30, 35)});
+    Canvas c(80, 40);
+    Draw(c.dc, kFlags);
+    int glass = 0, opaque = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            glass += c.At(x, y) == RGB(70, 70, 255);
+            opaque += c.At(x, y) == RGB(140, 140, 140);
+        }
+    EXPECT_GT(glass, 0);
+    EXPECT_GT(opaque, 0) << "the tinted shadow leaves the others gathered";
+}
+
 TEST_F(DrawShadows, AShadowOverTheWholeFaceEndsTheWalk) {
     Faces();
     Shadows(0, 1, {Rect(0, 0, 20, 40), Rect(60, 0, 80, 40)});
@@ -713,23 +730,24 @@ TEST_F(DrawEntries, GlassOnAMetafileIsFilledUnderXorMaskXorThenCopy) {
     Prim glassLine = Glass({{0, 0}, {30, 30}}, kRed);
     glassLine.d.type = 1;
     Entry({glassLine});
-    const auto records = drawtest::RecordDrawing(
-        [&](HDC dc) { Draw(dc, kDrawColour | kDrawLayer0, nullptr, nullptr, nullptr, 0, nullptr, 0); });
+    const auto records = drawtest::RecordDrawing([&](HDC dc) {
+        Draw(dc, kDrawColour | kDrawLayer0, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    });
     std::vector<std::string> sequence;
     for (const auto& r : records) {
         if (r.function == META_SETROP2) sequence.push_back("rop" + std::to_string(r.params[0]));
         if (r.function == META_POLYGON) sequence.push_back("polygon");
     }
     const std::vector<std::string> expected = {
-        "rop" + std::to_string(R2_XORPEN), "polygon", "rop" + std::to_string(R2_MASKPEN),
-        "polygon", "rop" + std::to_string(R2_XORPEN), "polygon",
-        "rop" + std::to_string(R2_COPYPEN)};
+        "rop" + std::to_string(R2_XORPEN), "polygon", "rop" + std::to_string(R2_MASKPEN), "polygon",
+        "rop" + std::to_string(R2_XORPEN), "polygon", "rop" + std::to_string(R2_COPYPEN)};
     ASSERT_GE(sequence.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(sequence.begin(), sequence.begin() + 7), expected);
 
     // Glass that is not a polygon is left out off the raster display.
-    const auto lines = drawtest::RecordDrawing(
-        [&](HDC dc) { Draw(dc, kDrawColour | kDrawLayer0, nullptr, nullptr, nullptr, 0, nullptr, 1); });
+    const auto lines = drawtest::RecordDrawing([&](HDC dc) {
+        Draw(dc, kDrawColour | kDrawLayer0, nullptr, nullptr, nullptr, 0, nullptr, 1);
+    });
     EXPECT_TRUE(drawtest::OfFunction(lines, META_POLYLINE).empty());
 }
 
@@ -793,9 +811,9 @@ TEST_F(DrawEntries, AProgressCallbackThatStopsEndsTheDrawingWithTheDcRestored) {
     g_calls = 0;
     EXPECT_EQ(Draw(c.dc, kDrawColour | kDrawLayer0, nullptr, nullptr, nullptr, 0, StopAtOnce), 0);
     EXPECT_EQ(g_calls, 0);
-    EXPECT_EQ(Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawProgress, nullptr, nullptr, nullptr, 0,
-                   GoOn),
-              0);
+    EXPECT_EQ(
+        Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawProgress, nullptr, nullptr, nullptr, 0, GoOn),
+        0);
     EXPECT_EQ(g_calls, 3);
 }
 
