@@ -53,6 +53,17 @@ PARTPRIMS PartPrimitives(const SCENE2D& s, int entry) {
     return r;
 }
 
+// The plan points of a primitive: the run of points at the end of its slots (all of them for
+// outlines; a picture's list after its position, box, angle, values and file name).
+const POINT2D* PlanPointsOf(const SCENE2D& s, const DRAWPRIM& p, int global, int* n) {
+    *n = 0;
+    if (global < 0 || global >= s.points0.clusters.count) return nullptr;
+    int32_t count = 0;
+    auto* slots = static_cast<POINT2D*>(s.points0.UseCluster(global, &count));
+    if (!slots || count <= 0) return nullptr;
+    return p.UsePointList(slots, count, n);
+}
+
 // The points of a primitive (global index) in a point list; null and 0 when there is none.
 template <class T> T* PointsOf(const VLIST& points, int global, int* n) {
     *n = 0;
@@ -128,7 +139,7 @@ int SCENE2D::FindPartDecorPrimitive(int part, int start, int* textured) const {
         if (!IsDecorType(p)) continue;
         int n = 0;
         if (plan)
-            PointsOf<POINT2D>(points0, pp.first + i, &n);
+            PlanPointsOf(*this, p, pp.first + i, &n);
         else
             PointsOf<POINT3D>(points3D0, pp.first + i, &n);
         // Without its frame points the primitive frames nothing.
@@ -158,7 +169,8 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
 
     if (flags & kStorePlan) {
         int n = 0;
-        const POINT2D* face = PointsOf<POINT2D>(points0, pp.first + firstPrimitive, &n);
+        const POINT2D* face =
+            PlanPointsOf(*this, pp.prims[firstPrimitive], pp.first + firstPrimitive, &n);
         if (!face) return 0;
         POINT2D anchor{0, 0};
         double anchorAngle = 0.0;
@@ -191,7 +203,7 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
             poly.insert(poly.end(), face, face + n);
         } else if (mode == kFromDecor) {
             int dn = 0;
-            const POINT2D* d = PointsOf<POINT2D>(points0, pp.first + decor, &dn);
+            const POINT2D* d = PlanPointsOf(*this, pp.prims[decor], pp.first + decor, &dn);
             poly.push_back(d[0]);
             poly.push_back(d[2]);
             poly.insert(poly.end(), face, face + n);

@@ -690,6 +690,28 @@ TEST_F(TexturedFace, ATextureLaidOnAPlanFacePaintsTexelsInsideTheFaceAndNothingO
     EXPECT_EQ(painted + c.Count(kWhite), 260 * 160) << "nothing but texels and the white view";
 }
 
+TEST_F(TexturedFace, APictureInThePlanIsLaidOnItsPointList) {
+    AddObject("", 0, OBJTYPE_BMP);
+    // Slots of a picture: position, box, angle, values, the file name (two slots), then the
+    // points of its outline.
+    std::vector<POINT2D> slots = {{20, 20}, {200, 100}, AngleSlot(0), {0, 0}, {0, 0}, {0, 0}};
+    std::memcpy(&slots[4], "photo.bmp", 10);
+    const std::vector<POINT2D> outline = {{20, 20}, {20, 120}, {220, 120}, {220, 20}};
+    slots.insert(slots.end(), outline.begin(), outline.end());
+    const DRAWPRIM p = Prim(37, 0);
+    AddEntry(p, slots);
+    ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, "photo.bmp", &slots[1]), 1);
+    Canvas c(260, 160);
+    YUp(c);
+    ASSERT_EQ(store_->DrawTexturedFace(0, 0, c.dc, &work, work.fromCatalog, nullptr, outline.data(),
+                                       4, 0, kWhite, kDrawColour, 0, 0, nullptr, nullptr),
+              1);
+    EXPECT_EQ(At(c, 120, 70), kGreen);
+    EXPECT_EQ(At(c, 215, 115), kGreen);
+    EXPECT_NEAR(c.Count(kGreen), 200 * 100, 300) << "the picture covers its outline";
+    EXPECT_EQ(c.Count(kGreen) + c.Count(kWhite), 260 * 160);
+}
+
 TEST_F(TexturedFace, DegenerateFramesAndEmptyTextureWindowsDrawNothing) {
     AddObject("", 0);
     const DRAWPRIM p = Prim(0, 10);
