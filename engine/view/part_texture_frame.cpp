@@ -162,12 +162,12 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
         return 1;
     }
     const PARTPRIMS pp = PartPrimitives(*this, part);
-    if (firstPrimitive < 0 || firstPrimitive >= pp.count) return 0;
-    const int decor = FindPartDecorPrimitive(part, firstPrimitive, &textured);
     // Texture tiles are aligned only for a real texture size.
     const bool align = textureWidth > 0 && textureHeight > 0;
 
     if (flags & kStorePlan) {
+        if (firstPrimitive < 0 || firstPrimitive >= pp.count) return 0;
+        const int decor = FindPartDecorPrimitive(part, firstPrimitive, &textured);
         int n = 0;
         const POINT2D* face =
             PlanPointsOf(*this, pp.prims[firstPrimitive], pp.first + firstPrimitive, &n);
@@ -225,8 +225,13 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
         return 1;
     }
 
+    // A part of the 3D store has one face, its first primitive; an index that is no primitive
+    // of it (a picture of its decor drawing) looks for the decor from the face.
+    if (pp.count <= 0) return 0;
+    const int start = firstPrimitive >= 0 && firstPrimitive < pp.count ? firstPrimitive : 0;
+    const int decor = FindPartDecorPrimitive(part, start, &textured);
     int n = 0;
-    const POINT3D* face = PointsOf<POINT3D>(points3D0, pp.first + firstPrimitive, &n);
+    const POINT3D* face = PointsOf<POINT3D>(points3D0, pp.first, &n);
     if (!face) return 0;
     if (!(textured && decor >= 0)) return POINT3D::Polygon_GetFirstEdgeBox(face, n, frame, nullptr);
 

@@ -485,6 +485,19 @@ TEST_F(SpaceFrame, ADecorFrameGivesTheTexturesAxesAlongItsSides) {
     EXPECT_EQ(Frame(600, 600, 0), (std::vector<POINT3D>{box[0], box[1], box[2]}));
 }
 
+TEST_F(SpaceFrame, APartsFaceIsItsFirstPrimitiveWhateverIndexIsGiven) {
+    Add(0, kFront);
+    Add(17, kFrontDecor, 0x80);
+    POINT3D f[3] = {};
+    for (int index : {0, 1, 7}) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(s->GetPartTextureFrame(0, index, f, 0, 0, 0, 0), 1);
+        EXPECT_EQ((std::vector<POINT3D>{f[0], f[1], f[2]}), kFrontDecor);
+    }
+    s->ClearEntries(0, 1);
+    EXPECT_EQ(s->GetPartTextureFrame(0, 0, f, 0, 0, 1, 0), 0) << "a part without primitives";
+}
+
 TEST_F(SpaceFrame, TheFramesFirstSideFollowsTheDecorsAndTilesStartAtItsOrigin) {
     // The face reaches 200 left of the decor's origin: its box starts there.
     const std::vector<POINT3D> wide = {
