@@ -53,6 +53,17 @@ PARTPRIMS PartPrimitives(const SCENE2D& s, int entry) {
     return r;
 }
 
+// The plan points of a primitive: the run of points at the end of its slots (all of them for
+// outlines; a picture's list after its position, box, angle, values and file name).
+const POINT2D* PlanPointsOf(const SCENE2D& s, const DRAWPRIM& p, int global, int* n) {
+    *n = 0;
+    if (global < 0 || global >= s.points0.clusters.count) return nullptr;
+    int32_t count = 0;
+    auto* slots = static_cast<POINT2D*>(s.points0.UseCluster(global, &count));
+    if (!slots || count <= 0) return nullptr;
+    return p.UsePointList(slots, count, n);
+}
+
 // The points of a primitive (global index) in a point list; null and 0 when there is none.
 template <class T> T* PointsOf(const VLIST& points, int global, int* n) {
     *n = 0;
@@ -128,7 +139,7 @@ int SCENE2D::FindPartDecorPrimitive(int part, int start, int* textured) const {
         if (!IsDecorType(p)) continue;
         int n = 0;
         if (plan)
-            PointsOf<POINT2D>(points0, pp.first + i, &n);
+            PlanPointsOf(*this, p, pp.first + i, &n);
         else
             PointsOf<POINT3D>(points3D0, pp.first + i, &n);
         // Without its frame points the primitive frames nothing.
@@ -151,14 +162,15 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
         return 1;
     }
     const PARTPRIMS pp = PartPrimitives(*this, part);
-    if (firstPrimitive < 0 || firstPrimitive >= pp.count) return 0;
-    const int decor = FindPartDecorPrimitive(part, firstPrimitive, &textured);
     // Texture tiles are aligned only for a real texture size.
     const bool align = textureWidth > 0 && textureHeight > 0;
 
     if (flags & kStorePlan) {
+        if (firstPrimitive < 0 || firstPrimitive >= pp.count) return 0;
+        const int decor = FindPartDecorPrimitive(part, firstPrimitive, &textured);
         int n = 0;
-        const POINT2D* face = PointsOf<POINT2D>(points0, pp.first + firstPrimitive, &n);
+        const POINT2D* face =
+            PlanPointsOf(*this, pp.prims[firstPrimitive], pp.first + firstPrimitive, &n);
         if (!face) return 0;
         POINT2D anchor{0, 0};
         double anchorAngle = 0.0;
@@ -191,7 +203,7 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
             poly.insert(poly.end(), face, face + n);
         } else if (mode == kFromDecor) {
             int dn = 0;
-            const POINT2D* d = PointsOf<POINT2D>(points0, pp.first + decor, &dn);
+            const POINT2D* d = PlanPointsOf(*this, pp.prims[decor], pp.first + decor, &dn);
             poly.push_back(d[0]);
             poly.push_back(d[2]);
             poly.insert(poly.end(), face, face + n);
@@ -213,8 +225,13 @@ int SCENE2D::GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, i
         return 1;
     }
 
+    // A part of the 3D store has one face, its first primitive; an index that is no primitive
+    // of it (a picture of its decor drawing) looks for the decor from the face.
+    if (pp.count <= 0) return 0;
+    const int start = firstPrimitive >= 0 && firstPrimitive < pp.count ? firstPrimitive : 0;
+    const int decor = FindPartDecorPrimitive(part, start, &textured);
     int n = 0;
-    const POINT3D* face = PointsOf<POINT3D>(points3D0, pp.first + firstPrimitive, &n);
+    const POINT3D* face = PointsOf<POINT3D>(points3D0, pp.first, &n);
     if (!face) return 0;
     if (!(textured && decor >= 0)) return POINT3D::Polygon_GetFirstEdgeBox(face, n, frame, nullptr);
 

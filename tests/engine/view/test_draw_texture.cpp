@@ -485,6 +485,19 @@ TEST_F(SpaceFrame, ADecorFrameGivesTheTexturesAxesAlongItsSides) {
     EXPECT_EQ(Frame(600, 600, 0), (std::vector<POINT3D>{box[0], box[1], box[2]}));
 }
 
+TEST_F(SpaceFrame, APartsFaceIsItsFirstPrimitiveWhateverIndexIsGiven) {
+    Add(0, kFront);
+    Add(17, kFrontDecor, 0x80);
+    POINT3D f[3] = {};
+    for (int index : {0, 1, 7}) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(s->GetPartTextureFrame(0, index, f, 0, 0, 0, 0), 1);
+        EXPECT_EQ((std::vector<POINT3D>{f[0], f[1], f[2]}), kFrontDecor);
+    }
+    s->ClearEntries(0, 1);
+    EXPECT_EQ(s->GetPartTextureFrame(0, 0, f, 0, 0, 1, 0), 0) << "a part without primitives";
+}
+
 TEST_F(SpaceFrame, TheFramesFirstSideFollowsTheDecorsAndTilesStartAtItsOrigin) {
     // The face reaches 200 left of the decor's origin: its box starts there.
     const std::vector<POINT3D> wide = {
@@ -688,6 +701,28 @@ TEST_F(TexturedFace, ATextureLaidOnAPlanFacePaintsTexelsInsideTheFaceAndNothingO
     const int painted = c.Count(kRed) + c.Count(kBlue);
     EXPECT_NEAR(painted, 100 * 100 + 100 * 50, 600);
     EXPECT_EQ(painted + c.Count(kWhite), 260 * 160) << "nothing but texels and the white view";
+}
+
+TEST_F(TexturedFace, APictureInThePlanIsLaidOnItsPointList) {
+    AddObject("", 0, OBJTYPE_BMP);
+    // Slots of a picture: position, box, angle, values, the file name (two slots), then the
+    // points of its outline.
+    std::vector<POINT2D> slots = {{20, 20}, {200, 100}, AngleSlot(0), {0, 0}, {0, 0}, {0, 0}};
+    std::memcpy(&slots[4], "photo.bmp", 10);
+    const std::vector<POINT2D> outline = {{20, 20}, {20, 120}, {220, 120}, {220, 20}};
+    slots.insert(slots.end(), outline.begin(), outline.end());
+    const DRAWPRIM p = Prim(37, 0);
+    AddEntry(p, slots);
+    ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, "photo.bmp", &slots[1]), 1);
+    Canvas c(260, 160);
+    YUp(c);
+    ASSERT_EQ(store_->DrawTexturedFace(0, 0, c.dc, &work, work.fromCatalog, nullptr, outline.data(),
+                                       4, 0, kWhite, kDrawColour, 0, 0, nullptr, nullptr),
+              1);
+    EXPECT_EQ(At(c, 120, 70), kGreen);
+    EXPECT_EQ(At(c, 215, 115), kGreen);
+    EXPECT_NEAR(c.Count(kGreen), 200 * 100, 300) << "the picture covers its outline";
+    EXPECT_EQ(c.Count(kGreen) + c.Count(kWhite), 260 * 160);
 }
 
 TEST_F(TexturedFace, DegenerateFramesAndEmptyTextureWindowsDrawNothing) {
