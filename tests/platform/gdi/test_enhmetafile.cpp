@@ -667,7 +667,9 @@ TEST(EnhMetafileWorld, PenWidthsFontHeightsAndBitmapsScale) {
     mf = text.Make();
     ASSERT_NE(mf, 0u);
     Canvas written(60, 60), wanted(60, 60);
+    objects = platform::GdiLiveObjects();
     Play(written.dc, mf);
+    EXPECT_EQ(platform::GdiLiveObjects(), objects); // the scaled font is gone
     LOGFONTA lf{};
     lf.lfHeight = -20;
     lf.lfWeight = FW_NORMAL;
@@ -767,6 +769,28 @@ TEST(EnhMetafileWorld, TransformsThatCannotBeFollowedAreRefused) {
     EXPECT_FALSE(results.played[3]);
     ExpectBlackBox(canvas, {0, 0, 10, 10});
     DeleteEnhMetaFile(mf);
+}
+
+TEST(EnhMetafileWorld, RecordsPlayedWithATableOfTheCallersOwnAreNotTransformed) {
+    // Without an enumeration there is no playback to keep a transform in.
+    EmfBuilder e;
+    SetWorld(e, Scale(2));
+    e.Rec(EMR_SELECTOBJECT, {kStock | BLACK_BRUSH});
+    e.Rec(EMR_RECTANGLE, {0, 0, 10, 10});
+    std::vector<uint8_t> bits = e.Done();
+    Canvas canvas(60, 60);
+    HGDIOBJ slots[4] = {};
+    auto* table = reinterpret_cast<HANDLETABLE*>(slots);
+    for (size_t at = 0; at < bits.size();) {
+        DWORD size;
+        std::memcpy(&size, bits.data() + at + 4, 4);
+        std::vector<uint32_t> record(size / 4);
+        std::memcpy(record.data(), bits.data() + at, size);
+        EXPECT_TRUE(PlayEnhMetaFileRecord(
+            canvas.dc, table, reinterpret_cast<const ENHMETARECORD*>(record.data()), 4));
+        at += size;
+    }
+    ExpectBlackBox(canvas, {0, 0, 10, 10});
 }
 
 } // namespace
