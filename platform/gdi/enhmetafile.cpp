@@ -11,9 +11,13 @@
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace platform::gdi {
 
@@ -75,6 +79,424 @@ struct Rec {
     POINT P(size_t off) { return {L(off), L(off + 4)}; }
 };
 
+// ---- The world transform of a playback ----
+
+// Coordinates the layer keeps (its device mapping clamps to the same range).
+constexpr double kCoordRange = double(int64_t(1) << 29);
+
+LONG RoundCoord(double v) {
+    return LONG(std::clamp(std::floor(v + 0.5), -kCoordRange, kCoordRange));
+}
+
+struct Pt {
+    double x, y;
+};
+
+// x' = x * m11 + y * m21 + dx, y' = x * m12 + y * m22 + dy: world space to the page space
+// that the DC's own mapping takes on from there.
+struct World {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+
+    bool Identity() const {
+        return m11 == 1 && m12 == 0 && m21 == 0 && m22 == 1 && dx == 0 && dy == 0;
+    }
+    // Scales and mirrors only: axis-parallel rectangles keep their axes and their corners.
+    bool ScalesOnly() const { return m12 == 0 && m21 == 0; }
+    // Axis-parallel rectangles stay axis-parallel (quarter turns too), so the layer's own
+    // figures can draw them.
+    bool KeepsAxes() const { return ScalesOnly() || (m11 == 0 && m22 == 0); }
+    double Det() const { return m11 * m22 - m12 * m21; }
+    // Page units of one world unit along x and along y, and the mean scale of sizes.
+    double XScale() const { return std::hypot(m11, m12); }
+    double YScale() const { return std::hypot(m21, m22); }
+    double SizeScale() const { return std::sqrt(std::fabs(Det())); }
+    Pt Map(double x, double y) const { return {x * m11 + y * m21 + dx, x * m12 + y * m22 + dy}; }
+    Pt Vector(double x, double y) const { return {x * m11 + y * m21, x * m12 + y * m22}; }
+    POINT operator()(double x, double y) const {
+        Pt p = Map(x, y);
+        return {RoundCoord(p.x), RoundCoord(p.y)};
+    }
+    // The identity leaves a record's point as it stands, whatever its size.
+    POINT operator()(POINT p) const { return Identity() ? p : (*this)(p.x, p.y); }
+};
+
+World FromXform(const XFORM& x) {
+    return {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
+}
+
+// `first` applied, then `then`.
+World Then(const World& first, const World& then) {
+    const World& a = first;
+    const World& b = then;
+    return {a.m11 * b.m11 + a.m12 * b.m21,      a.m11 * b.m12 + a.m12 * b.m22,
+            a.m21 * b.m11 + a.m22 * b.m21,      a.m21 * b.m12 + a.m22 * b.m22,
+            a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
+}
+
+// A transform playback can follow: finite, no factor or offset that sends one unit outside
+// the layer's coordinates, and one that does not flatten the picture onto a line or a point.
+bool Acceptable(const World& w) {
+    for (double v : {w.m11, w.m12, w.m21, w.m22, w.dx, w.dy})
+        if (!std::isfinite(v) || std::fabs(v) > kCoordRange) return false;
+    return std::fabs(w.Det()) >= double(FLT_MIN);
+}
+
+// What one enumeration plays under: its world transform, and the transforms kept by the
+// saves it made in the DC (with the save levels SaveDC gave).
+struct Player {
+    const HANDLETABLE* table = nullptr;
+    World world;
+    std::vector<std::pair<int, World>> saved;
+
+    void Restored(int level) {
+        if (level < 0) {
+            size_t back = size_t(-int64_t(level));
+            if (back <= saved.size()) {
+                world = saved[saved.size() - back].second;
+                saved.resize(saved.size() - back);
+            } else {
+                world = World{}; // back before the playback's first save: its start
+                saved.clear();
+            }
+            return;
+        }
+        auto at = std::find_if(saved.begin(), saved.end(),
+                               [level](const auto& s) { return s.first >= level; });
+        if (at == saved.end()) return; // a save the playback did not make
+        world = at->first == level ? at->second : World{};
+        saved.erase(at, saved.end());
+    }
+};
+
+// Enumerations running on this thread, innermost last. Records are played through the
+// handle table of their enumeration, which is how a record finds its player.
+thread_local std::vector<Player*> t_players;
+
+Player* PlayerOf(const HANDLETABLE* table) {
+    for (auto it = t_players.rbegin(); it != t_players.rend(); ++it)
+        if ((*it)->table == table) return *it;
+    return nullptr;
+}
+
+struct PlayerScope {
+    Player player;
+    explicit PlayerScope(const HANDLETABLE* table) {
+        player.table = table;
+        t_players.push_back(&player);
+    }
+    ~PlayerScope() { std::erase(t_players, &player); }
+    PlayerScope(const PlayerScope&) = delete;
+    PlayerScope& operator=(const PlayerScope&) = delete;
+};
+
+// The DC's page-to-device scales (signed).
+Pt PageScale(HDC hdc) {
+    SIZE we{1, 1}, ve{1, 1};
+    if (!GetWindowExtEx(hdc, &we) || !GetViewportExtEx(hdc, &ve) || !we.cx || !we.cy) return {1, 1};
+    return {double(ve.cx) / we.cx, double(ve.cy) / we.cy};
+}
+
+// A size in world units (a pen width, a font height) in page units; 0 and the sign are kept,
+// and a size does not vanish.
+LONG ScaleSize(LONG v, double scale) {
+    if (v == 0) return 0;
+    double s = std::min(std::fabs(double(v)) * scale, double(INT32_MAX));
+    LONG m = std::max<LONG>(1, LONG(std::floor(s + 0.5)));
+    return v < 0 ? -m : m;
+}
+
+// The DC's pen made as wide as the transform scales its width, for one drawing record.
+// Zero-width pens stay one pixel wide whatever the transform.
+class ScaledPen {
+  public:
+    ScaledPen(HDC hdc, const World& w) : dc_(hdc) {
+        double scale = w.SizeScale();
+        if (scale == 1) return;
+        LOGPEN lp{};
+        if (GetObject(GetCurrentObject(hdc, OBJ_PEN), sizeof lp, &lp) != int(sizeof lp)) return;
+        if ((int(lp.lopnStyle) & PS_STYLE_MASK) == PS_NULL || lp.lopnWidth.x <= 0) return;
+        LONG width = ScaleSize(lp.lopnWidth.x, scale);
+        if (width == lp.lopnWidth.x) return;
+        lp.lopnWidth.x = width;
+        made_ = CreatePenIndirect(&lp);
+        if (made_) old_ = SelectObject(hdc, made_);
+    }
+    ~ScaledPen() {
+        if (!made_) return;
+        if (old_) SelectObject(dc_, old_);
+        DeleteObject(made_);
+    }
+    ScaledPen(const ScaledPen&) = delete;
+    ScaledPen& operator=(const ScaledPen&) = delete;
+
+  private:
+    HDC dc_;
+    HPEN made_ = 0;
+    HGDIOBJ old_ = 0;
+};
+
+// The DC's font scaled (its height along the world's y axis, its width along x) and turned
+// with the world's x axis, for one text record. A mirrored text cannot be drawn: it keeps its
+// size and stays upright.
+class ScaledFont {
+  public:
+    ScaledFont(HDC hdc, const World& w) : dc_(hdc) {
+        if (w.Identity()) return;
+        LOGFONTA lf{};
+        if (GetObject(GetCurrentObject(hdc, OBJ_FONT), sizeof lf, &lf) != int(sizeof lf)) return;
+        LOGFONTA scaled = lf;
+        scaled.lfHeight = ScaleSize(lf.lfHeight, w.YScale());
+        scaled.lfWidth = ScaleSize(lf.lfWidth, w.XScale());
+        if (w.Det() > 0 && !(w.m12 == 0 && w.m11 > 0)) {
+            // The escapement turns counterclockwise as seen on the device.
+            Pt page = PageScale(hdc);
+            double a = std::atan2(-w.m12 * page.y, w.m11 * page.x) * 1800 / std::numbers::pi;
+            LONG tenths = LONG(std::lround(a));
+            scaled.lfEscapement = LONG((int64_t(lf.lfEscapement) + tenths) % 3600);
+            scaled.lfOrientation = LONG((int64_t(lf.lfOrientation) + tenths) % 3600);
+        }
+        if (std::memcmp(&scaled, &lf, sizeof lf) == 0) return;
+        made_ = CreateFontIndirectA(&scaled);
+        if (made_) old_ = SelectObject(hdc, made_);
+    }
+    ~ScaledFont() {
+        if (!made_) return;
+        if (old_) SelectObject(dc_, old_);
+        DeleteObject(made_);
+    }
+    ScaledFont(const ScaledFont&) = delete;
+    ScaledFont& operator=(const ScaledFont&) = delete;
+
+  private:
+    HDC dc_;
+    HFONT made_ = 0;
+    HGDIOBJ old_ = 0;
+};
+
+void Transform(const World& w, std::vector<POINT>& pts) {
+    if (w.Identity()) return;
+    for (POINT& p : pts)
+        p = w(p);
+}
+
+std::vector<POINT> ToPage(const World& w, const std::vector<Pt>& pts) {
+    std::vector<POINT> out;
+    out.reserve(pts.size());
+    for (const Pt& p : pts)
+        out.push_back(w(p.x, p.y));
+    return out;
+}
+
+// The corners of a rectangle, clockwise as seen with y down.
+std::vector<Pt> Corners(const RECT& rc) {
+    return {{double(rc.left), double(rc.top)},
+            {double(rc.right), double(rc.top)},
+            {double(rc.right), double(rc.bottom)},
+            {double(rc.left), double(rc.bottom)}};
+}
+
+// The page-space box around a transformed rectangle (the rectangle itself when the
+// transform only scales, a mirrored side keeping its direction).
+RECT PageBox(const World& w, const RECT& rc) {
+    if (w.ScalesOnly()) {
+        POINT a = w(rc.left, rc.top), b = w(rc.right, rc.bottom);
+        return {a.x, a.y, b.x, b.y};
+    }
+    std::vector<POINT> c = ToPage(w, Corners(rc));
+    RECT box{c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const POINT& p : c) {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return box;
+}
+
+// A blit's destination: its transformed rectangle, or under a turn the box around it (the
+// image itself is not turned).
+void Destination(const World& w, int& x, int& y, int& cx, int& cy) {
+    if (w.Identity()) return;
+    RECT box = PageBox(w, {x, y, LONG(std::clamp<int64_t>(int64_t(x) + cx, INT32_MIN, INT32_MAX)),
+                           LONG(std::clamp<int64_t>(int64_t(y) + cy, INT32_MIN, INT32_MAX))});
+    x = box.left;
+    y = box.top;
+    cx = box.right - box.left;
+    cy = box.bottom - box.top;
+}
+
+// Two sizes along x and y (a rounded corner, a frame's widths) in page units; a quarter turn
+// swaps them.
+SIZE PageSize(const World& w, int cx, int cy) {
+    double x = std::fabs(cx * w.m11) + std::fabs(cy * w.m21);
+    double y = std::fabs(cx * w.m12) + std::fabs(cy * w.m22);
+    if (!w.KeepsAxes()) {
+        x = std::fabs(double(cx)) * w.SizeScale();
+        y = std::fabs(double(cy)) * w.SizeScale();
+    }
+    return {RoundCoord(x), RoundCoord(y)};
+}
+
+// Points for a curve of `radius` world units swept through `sweep` radians, about a pixel
+// apart on the device.
+int Segments(HDC hdc, const World& w, double radius, double sweep) {
+    Pt page = PageScale(hdc);
+    double device =
+        radius * std::max(w.XScale(), w.YScale()) * std::max(std::fabs(page.x), std::fabs(page.y));
+    double wanted = std::fabs(sweep) * device;
+    if (!(wanted < double(1 << 14))) return 1 << 14;
+    return std::max(8, int(std::ceil(wanted)));
+}
+
+struct Oval {
+    double cx, cy, rx, ry;
+};
+
+Oval OvalOf(const RECT& rc) {
+    double l = std::min(rc.left, rc.right), r = std::max(rc.left, rc.right);
+    double t = std::min(rc.top, rc.bottom), b = std::max(rc.top, rc.bottom);
+    return {(l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2};
+}
+
+// Points of the oval from angle a0 through `sweep` (counterclockwise with y down), ends
+// included.
+void OvalPoints(const Oval& o, double a0, double sweep, int n, std::vector<Pt>& out) {
+    for (int i = 0; i <= n; ++i) {
+        double a = a0 + sweep * i / n;
+        out.push_back({o.cx + o.rx * std::cos(a), o.cy - o.ry * std::sin(a)});
+    }
+}
+
+// Rectangles, ellipses, rounded rectangles, arcs, chords and pies under a world transform.
+// While axis-parallel rectangles stay so, the layer's own figures draw the transformed
+// coordinates; a turn or a shear makes them polygons and polylines of the transformed outline.
+BOOL TransformedFigure(HDC hdc, const World& w, DWORD type, const RECT& rc, int cw, int ch, POINT s,
+                       POINT e) {
+    constexpr double kPi = std::numbers::pi;
+    bool arc = type == EMR_ARC || type == EMR_ARCTO || type == EMR_CHORD || type == EMR_PIE;
+    if (w.KeepsAxes()) {
+        POINT a = w(rc.left, rc.top), b = w(rc.right, rc.bottom);
+        if (type == EMR_RECTANGLE) return Rectangle(hdc, a.x, a.y, b.x, b.y);
+        if (type == EMR_ELLIPSE) return Ellipse(hdc, a.x, a.y, b.x, b.y);
+        if (type == EMR_ROUNDRECT) {
+            SIZE corner = PageSize(w, cw, ch);
+            return RoundRect(hdc, a.x, a.y, b.x, b.y, corner.cx, corner.cy);
+        }
+        if (!arc) return FALSE;
+        // The layer keeps an arc's direction on the device; a mirroring transform must turn
+        // it round for the arc to be the mirror image of the one it mirrors.
+        int old = 0;
+        if (w.Det() < 0)
+            old = SetArcDirection(hdc, GetArcDirection(hdc) == AD_COUNTERCLOCKWISE
+                                           ? AD_CLOCKWISE
+                                           : AD_COUNTERCLOCKWISE);
+        POINT s2 = w(s), e2 = w(e);
+        auto f = type == EMR_ARC ? Arc : type == EMR_CHORD ? Chord : type == EMR_PIE ? Pie : ArcTo;
+        BOOL ok = f(hdc, a.x, a.y, b.x, b.y, s2.x, s2.y, e2.x, e2.y);
+        if (old) SetArcDirection(hdc, old);
+        return ok;
+    }
+    Oval o = OvalOf(rc);
+    std::vector<Pt> pts;
+    if (type == EMR_RECTANGLE) {
+        std::vector<POINT> c = ToPage(w, Corners(rc));
+        return Polygon(hdc, c.data(), int(c.size()));
+    }
+    if (type == EMR_ELLIPSE) {
+        int n = Segments(hdc, w, std::max(o.rx, o.ry), 2 * kPi);
+        OvalPoints(o, 0, 2 * kPi, n, pts);
+        pts.pop_back(); // the first point again
+        std::vector<POINT> c = ToPage(w, pts);
+        return Polygon(hdc, c.data(), int(c.size()));
+    }
+    if (type == EMR_ROUNDRECT) {
+        double rx = std::min(std::fabs(double(cw)) / 2, o.rx);
+        double ry = std::min(std::fabs(double(ch)) / 2, o.ry);
+        int n = Segments(hdc, w, std::max(rx, ry), kPi / 2);
+        Oval corners[4] = {{o.cx + o.rx - rx, o.cy - o.ry + ry, rx, ry},
+                           {o.cx - o.rx + rx, o.cy - o.ry + ry, rx, ry},
+                           {o.cx - o.rx + rx, o.cy + o.ry - ry, rx, ry},
+                           {o.cx + o.rx - rx, o.cy + o.ry - ry, rx, ry}};
+        for (int k = 0; k < 4; ++k)
+            OvalPoints(corners[k], k * kPi / 2, kPi / 2, n, pts);
+        std::vector<POINT> c = ToPage(w, pts);
+        return Polygon(hdc, c.data(), int(c.size()));
+    }
+    if (!arc) return FALSE;
+    if (o.rx <= 0 || o.ry <= 0) return TRUE; // nothing to draw, as the layer's own arcs
+    // The layer's direction holds on the device; as the DC's page mapping sees it, an arc
+    // of the picture runs the other way when that mapping mirrors.
+    Pt page = PageScale(hdc);
+    bool ccw = (GetArcDirection(hdc) == AD_COUNTERCLOCKWISE) != (page.x * page.y < 0);
+    double a0 = std::atan2(-(s.y - o.cy) / o.ry, (s.x - o.cx) / o.rx);
+    double a1 = std::atan2(-(e.y - o.cy) / o.ry, (e.x - o.cx) / o.rx);
+    double sweep = a1 - a0;
+    if (ccw)
+        while (sweep <= 1e-12)
+            sweep += 2 * kPi;
+    else
+        while (sweep >= -1e-12)
+            sweep -= 2 * kPi;
+    OvalPoints(o, a0, sweep, Segments(hdc, w, std::max(o.rx, o.ry), sweep), pts);
+    if (type == EMR_PIE) pts.push_back({o.cx, o.cy});
+    std::vector<POINT> c = ToPage(w, pts);
+    if (type == EMR_ARC) return Polyline(hdc, c.data(), int(c.size()));
+    if (type == EMR_ARCTO) return PolylineTo(hdc, c.data(), DWORD(c.size()));
+    return Polygon(hdc, c.data(), int(c.size()));
+}
+
+// A clip rectangle under a world transform: turned, it becomes a polygon region in device
+// units combined with the clip.
+void TransformedClipRect(HDC hdc, const World& w, const RECT& rc, bool exclude) {
+    if (w.KeepsAxes()) {
+        POINT a = w(rc.left, rc.top), b = w(rc.right, rc.bottom);
+        if (exclude)
+            ExcludeClipRect(hdc, a.x, a.y, b.x, b.y);
+        else
+            IntersectClipRect(hdc, a.x, a.y, b.x, b.y);
+        return;
+    }
+    std::vector<POINT> c = ToPage(w, Corners(rc));
+    LPtoDP(hdc, c.data(), int(c.size()));
+    HRGN rgn = CreatePolygonRgn(c.data(), int(c.size()), WINDING);
+    if (!rgn) return;
+    ExtSelectClipRgn(hdc, rgn, exclude ? RGN_DIFF : RGN_AND);
+    DeleteObject(rgn);
+}
+
+// Records that draw with the DC's pen, whose width the world transform scales.
+bool DrawsWithPen(DWORD type) {
+    switch (type) {
+    case EMR_POLYBEZIER:
+    case EMR_POLYGON:
+    case EMR_POLYLINE:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYLINETO:
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYGON:
+    case EMR_POLYBEZIER16:
+    case EMR_POLYGON16:
+    case EMR_POLYLINE16:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16:
+    case EMR_LINETO:
+    case EMR_RECTANGLE:
+    case EMR_ELLIPSE:
+    case EMR_ROUNDRECT:
+    case EMR_ARC:
+    case EMR_ARCTO:
+    case EMR_CHORD:
+    case EMR_PIE:
+    case EMR_STROKEPATH:
+    case EMR_STROKEANDFILLPATH:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // count points of 32-bit (POINTL) or 16-bit (POINTS) coordinates at off.
 bool ReadPoints(Rec& r, size_t off, size_t count, bool small, std::vector<POINT>& out) {
     size_t each = small ? 4 : 8;
@@ -123,8 +545,9 @@ bool RecordDib(Rec& r, DWORD offBmi, DWORD cbBmi, DWORD offBits, DWORD cbBits,
     return true;
 }
 
-// A region from RGNDATA (32-byte header, then rectangles).
-bool RecordRegion(Rec& r, size_t off, DWORD cb, HRGN& out) {
+// A region from RGNDATA (32-byte header, then rectangles); logical rectangles go through the
+// world transform (a turned one becomes a polygon).
+bool RecordRegion(Rec& r, size_t off, DWORD cb, HRGN& out, const World& w = World{}) {
     const uint8_t* d = r.Bytes(off, cb);
     if (!d || cb < 32) return false;
     DWORD count;
@@ -134,7 +557,18 @@ bool RecordRegion(Rec& r, size_t off, DWORD cb, HRGN& out) {
     if (!out) return false;
     for (DWORD i = 0; i < count; ++i) {
         RECT rc = r.R(off + 32 + 16 * size_t(i));
-        HRGN part = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
+        HRGN part = 0;
+        if (w.Identity()) {
+            part = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
+        } else if (w.KeepsAxes()) {
+            POINT a = w(rc.left, rc.top), b = w(rc.right, rc.bottom);
+            part = CreateRectRgn(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                 std::max(a.y, b.y));
+        } else {
+            std::vector<POINT> c = ToPage(w, Corners(rc));
+            part = CreatePolygonRgn(c.data(), int(c.size()), WINDING);
+        }
+        if (!part) continue;
         CombineRgn(out, out, part, RGN_OR);
         DeleteObject(part);
     }
@@ -171,7 +605,7 @@ HBRUSH DibBrush(Rec& r, size_t at) {
 }
 
 // A blit whose source bitmap travels in the record.
-BOOL RecordBlt(HDC hdc, Rec& r, bool stretch) {
+BOOL RecordBlt(HDC hdc, Rec& r, bool stretch, const World& w) {
     int x = r.L(24), y = r.L(28), cx = r.L(32), cy = r.L(36);
     DWORD rop = r.U(40);
     int xs = r.L(44), ys = r.L(48);
@@ -179,6 +613,7 @@ BOOL RecordBlt(HDC hdc, Rec& r, bool stretch) {
     DWORD offBmi = r.U(84), cbBmi = r.U(88), offBits = r.U(92), cbBits = r.U(96);
     int cxs = stretch ? r.L(100) : cx, cys = stretch ? r.L(104) : cy;
     if (!r.ok) return FALSE;
+    Destination(w, x, y, cx, cy);
     if (cbBmi == 0) return PatBlt(hdc, x, y, cx, cy, rop);
     const BITMAPINFO* info;
     const void* bits;
@@ -200,11 +635,17 @@ BOOL RecordBlt(HDC hdc, Rec& r, bool stretch) {
     return ok;
 }
 
-BOOL RecordText(HDC hdc, Rec& r, bool wide) {
+BOOL RecordText(HDC hdc, Rec& r, bool wide, const World& w) {
     POINT ref = r.P(36);
     DWORD count = r.U(44), offString = r.U(48), options = r.U(52), offDx = r.U(72);
     RECT rc = r.R(56);
     if (!r.ok || count > 32767) return FALSE;
+    if (!w.Identity()) {
+        ref = w(ref);
+        RECT box = PageBox(w, rc);
+        rc = {std::min(box.left, box.right), std::min(box.top, box.bottom),
+              std::max(box.left, box.right), std::max(box.top, box.bottom)};
+    }
     std::string text;
     if (wide) {
         const uint8_t* s = r.Bytes(offString, size_t(count) * 2);
@@ -220,7 +661,9 @@ BOOL RecordText(HDC hdc, Rec& r, bool wide) {
     std::vector<int> dx;
     if (offDx && r.Bytes(offDx, size_t(count) * 4))
         for (DWORD i = 0; i < count; ++i)
-            dx.push_back(r.L(offDx + 4 * size_t(i)));
+            dx.push_back(w.Identity() ? r.L(offDx + 4 * size_t(i))
+                                      : ScaleSize(r.L(offDx + 4 * size_t(i)), w.XScale()));
+    ScaledFont font(hdc, w);
     bool hasRect = (options & (ETO_OPAQUE | ETO_CLIPPED)) != 0;
     return ExtTextOutA(hdc, ref.x, ref.y, options, hasRect ? &rc : nullptr, text.data(),
                        UINT(text.size()),
@@ -272,6 +715,8 @@ BOOL EnumEnhMetaFile(HDC hdc, HENHMETAFILE metafile, ENHMFENUMPROC proc, void* d
     std::memcpy(&h, bits.data(), sizeof h);
     UINT objects = std::max<UINT>(1, h.nHandles);
     std::vector<HGDIOBJ> table(objects, 0);
+    // Each playback starts with the identity as its world transform.
+    PlayerScope scope(reinterpret_cast<const HANDLETABLE*>(table.data()));
     BOOL all = TRUE;
     size_t pos = 0;
     // Records are handed over 4-byte aligned, as they lie in the bits.
@@ -308,13 +753,43 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
     BOOL ok = TRUE;
     bool placed = true;
     std::vector<POINT> pts;
+    // A table of the caller's own making has no playback behind it: no world transform.
+    Player* player = PlayerOf(table);
+    const World w = player ? player->world : World{};
+    std::optional<ScaledPen> pen;
+    if (!w.Identity() && DrawsWithPen(record->iType)) pen.emplace(hdc, w);
     switch (record->iType) {
     case EMR_HEADER:
     case EMR_EOF:
     case EMR_GDICOMMENT:
+        break; // nothing to draw
     case EMR_SETWORLDTRANSFORM:
-    case EMR_MODIFYWORLDTRANSFORM:
-        break; // nothing to draw; world transforms are not kept
+    case EMR_MODIFYWORLDTRANSFORM: {
+        XFORM x{};
+        const uint8_t* b = r.Bytes(8, sizeof x);
+        DWORD mode = record->iType == EMR_SETWORLDTRANSFORM ? 0 : r.U(8 + sizeof x);
+        if (!b || !r.ok) break;
+        std::memcpy(&x, b, sizeof x);
+        if (!player) break;
+        World next;
+        if (record->iType == EMR_SETWORLDTRANSFORM)
+            next = FromXform(x);
+        else if (mode == MWT_IDENTITY)
+            next = World{};
+        else if (mode == MWT_LEFTMULTIPLY)
+            next = Then(FromXform(x), player->world);
+        else if (mode == MWT_RIGHTMULTIPLY)
+            next = Then(player->world, FromXform(x));
+        else
+            break; // modes this format does not define are passed over
+        // A transform that cannot be followed is refused; the picture goes on under the last.
+        if (!Acceptable(next)) {
+            r.ok = false;
+            break;
+        }
+        player->world = next;
+        break;
+    }
     case EMR_POLYGON:
     case EMR_POLYLINE:
     case EMR_POLYLINETO:
@@ -328,6 +803,7 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
         DWORD t = record->iType;
         bool small = t >= EMR_POLYBEZIER16;
         if (!ReadPoints(r, 28, r.U(24), small, pts)) break;
+        Transform(w, pts);
         int n = int(pts.size());
         if (t == EMR_POLYGON || t == EMR_POLYGON16)
             ok = Polygon(hdc, pts.data(), n);
@@ -370,6 +846,7 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
             r.ok = false;
             break;
         }
+        Transform(w, pts);
         if (t == EMR_POLYPOLYGON || t == EMR_POLYPOLYGON16) {
             ok = PolyPolygon(hdc, pts.data(), counts.data(), int(polys));
         } else {
@@ -393,9 +870,11 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
     case EMR_SETBRUSHORGEX:
         SetBrushOrgEx(hdc, r.L(8), r.L(12), nullptr);
         break;
-    case EMR_SETPIXELV:
-        SetPixelV(hdc, r.L(8), r.L(12), r.U(16));
+    case EMR_SETPIXELV: {
+        POINT p = w(r.P(8));
+        if (r.ok) SetPixelV(hdc, p.x, p.y, r.U(16));
         break;
+    }
     case EMR_SETMAPMODE:
         SetMapMode(hdc, r.L(8));
         break;
@@ -423,31 +902,53 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
     case EMR_SETARCDIRECTION:
         SetArcDirection(hdc, r.L(8));
         break;
-    case EMR_OFFSETCLIPRGN:
-        OffsetClipRgn(hdc, r.L(8), r.L(12));
-        break;
-    case EMR_MOVETOEX:
-        ok = MoveToEx(hdc, r.L(8), r.L(12), nullptr);
-        break;
-    case EMR_LINETO:
-        ok = LineTo(hdc, r.L(8), r.L(12));
-        break;
-    case EMR_EXCLUDECLIPRECT: {
-        RECT rc = r.R(8);
-        ExcludeClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
+    case EMR_OFFSETCLIPRGN: {
+        // An offset is a vector: the transform turns and scales it, no more.
+        POINT v = r.P(8);
+        if (!r.ok) break;
+        if (!w.Identity()) {
+            Pt d = w.Vector(v.x, v.y);
+            v = {RoundCoord(d.x), RoundCoord(d.y)};
+        }
+        OffsetClipRgn(hdc, v.x, v.y);
         break;
     }
+    case EMR_MOVETOEX: {
+        POINT p = w(r.P(8));
+        if (r.ok) ok = MoveToEx(hdc, p.x, p.y, nullptr);
+        break;
+    }
+    case EMR_LINETO: {
+        POINT p = w(r.P(8));
+        if (r.ok) ok = LineTo(hdc, p.x, p.y);
+        break;
+    }
+    case EMR_EXCLUDECLIPRECT:
     case EMR_INTERSECTCLIPRECT: {
         RECT rc = r.R(8);
-        IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
+        if (!r.ok) break;
+        bool exclude = record->iType == EMR_EXCLUDECLIPRECT;
+        if (!w.Identity())
+            TransformedClipRect(hdc, w, rc, exclude);
+        else if (exclude)
+            ExcludeClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
+        else
+            IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
         break;
     }
-    case EMR_SAVEDC:
-        ok = SaveDC(hdc) != 0;
+    case EMR_SAVEDC: {
+        int level = SaveDC(hdc);
+        ok = level != 0;
+        if (level && player) player->saved.emplace_back(level, player->world);
         break;
-    case EMR_RESTOREDC:
-        ok = RestoreDC(hdc, r.L(8));
+    }
+    case EMR_RESTOREDC: {
+        int level = r.L(8);
+        if (!r.ok) break;
+        ok = RestoreDC(hdc, level);
+        if (ok && player) player->Restored(level);
         break;
+    }
     case EMR_SELECTOBJECT: {
         HGDIOBJ h = Slot(table, objects, r.U(8));
         ok = h && SelectObject(hdc, h) != 0;
@@ -506,17 +1007,24 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
     }
     case EMR_ELLIPSE: {
         RECT rc = r.R(8);
-        if (r.ok) ok = Ellipse(hdc, rc.left, rc.top, rc.right, rc.bottom);
+        if (!r.ok) break;
+        ok = w.Identity() ? Ellipse(hdc, rc.left, rc.top, rc.right, rc.bottom)
+                          : TransformedFigure(hdc, w, EMR_ELLIPSE, rc, 0, 0, {}, {});
         break;
     }
     case EMR_RECTANGLE: {
         RECT rc = r.R(8);
-        if (r.ok) ok = Rectangle(hdc, rc.left, rc.top, rc.right, rc.bottom);
+        if (!r.ok) break;
+        ok = w.Identity() ? Rectangle(hdc, rc.left, rc.top, rc.right, rc.bottom)
+                          : TransformedFigure(hdc, w, EMR_RECTANGLE, rc, 0, 0, {}, {});
         break;
     }
     case EMR_ROUNDRECT: {
         RECT rc = r.R(8);
-        if (r.ok) ok = RoundRect(hdc, rc.left, rc.top, rc.right, rc.bottom, r.L(24), r.L(28));
+        int cw = r.L(24), ch = r.L(28);
+        if (!r.ok) break;
+        ok = w.Identity() ? RoundRect(hdc, rc.left, rc.top, rc.right, rc.bottom, cw, ch)
+                          : TransformedFigure(hdc, w, EMR_ROUNDRECT, rc, cw, ch, {}, {});
         break;
     }
     case EMR_ARC:
@@ -526,6 +1034,10 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
         RECT rc = r.R(8);
         POINT s = r.P(24), e = r.P(32);
         if (!r.ok) break;
+        if (!w.Identity()) {
+            ok = TransformedFigure(hdc, w, record->iType, rc, 0, 0, s, e);
+            break;
+        }
         auto f = record->iType == EMR_ARC     ? Arc
                  : record->iType == EMR_CHORD ? Chord
                  : record->iType == EMR_PIE   ? Pie
@@ -533,9 +1045,11 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
         ok = f(hdc, rc.left, rc.top, rc.right, rc.bottom, s.x, s.y, e.x, e.y);
         break;
     }
-    case EMR_EXTFLOODFILL:
-        ok = ExtFloodFill(hdc, r.L(8), r.L(12), r.U(16), r.U(20));
+    case EMR_EXTFLOODFILL: {
+        POINT p = w(r.P(8));
+        if (r.ok) ok = ExtFloodFill(hdc, p.x, p.y, r.U(16), r.U(20));
         break;
+    }
     case EMR_BEGINPATH:
         ok = BeginPath(hdc);
         break;
@@ -585,7 +1099,7 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
         DWORD cb = r.U(24);
         size_t at = t == EMR_FILLRGN ? 32 : t == EMR_FRAMERGN ? 40 : 28;
         HRGN rgn = 0;
-        if (!r.ok || !RecordRegion(r, at, cb, rgn)) {
+        if (!r.ok || !RecordRegion(r, at, cb, rgn, w)) {
             r.ok = false;
             break;
         }
@@ -595,16 +1109,19 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
             ok = PaintRgn(hdc, rgn);
         else {
             HBRUSH b = HBRUSH(Slot(table, objects, r.U(28)));
-            ok = t == EMR_FILLRGN ? FillRgn(hdc, rgn, b) : FrameRgn(hdc, rgn, b, r.L(32), r.L(36));
+            SIZE frame{r.L(32), r.L(36)};
+            if (!w.Identity()) frame = PageSize(w, frame.cx, frame.cy);
+            ok =
+                t == EMR_FILLRGN ? FillRgn(hdc, rgn, b) : FrameRgn(hdc, rgn, b, frame.cx, frame.cy);
         }
         DeleteObject(rgn);
         break;
     }
     case EMR_BITBLT:
-        ok = RecordBlt(hdc, r, false);
+        ok = RecordBlt(hdc, r, false, w);
         break;
     case EMR_STRETCHBLT:
-        ok = RecordBlt(hdc, r, true);
+        ok = RecordBlt(hdc, r, true, w);
         break;
     case EMR_STRETCHDIBITS: {
         const BITMAPINFO* info;
@@ -613,8 +1130,10 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
             r.ok = false;
             break;
         }
-        ok = StretchDIBits(hdc, r.L(24), r.L(28), r.L(72), r.L(76), r.L(32), r.L(36), r.L(40),
-                           r.L(44), bits, info, r.U(64), r.U(68)) != 0;
+        int x = r.L(24), y = r.L(28), cx = r.L(72), cy = r.L(76);
+        Destination(w, x, y, cx, cy);
+        ok = StretchDIBits(hdc, x, y, cx, cy, r.L(32), r.L(36), r.L(40), r.L(44), bits, info,
+                           r.U(64), r.U(68)) != 0;
         break;
     }
     case EMR_SETDIBITSTODEVICE: {
@@ -626,15 +1145,17 @@ BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* rec
             r.ok = false;
             break;
         }
-        ok = SetDIBitsToDevice(hdc, r.L(24), r.L(28), r.U(40), r.U(44), r.L(32), r.L(36), r.U(68),
-                               scans, bits, info, r.U(64)) != 0;
+        // Its size is in device pixels: only the origin goes through the transform.
+        POINT at = w(r.P(24));
+        ok = SetDIBitsToDevice(hdc, at.x, at.y, r.U(40), r.U(44), r.L(32), r.L(36), r.U(68), scans,
+                               bits, info, r.U(64)) != 0;
         break;
     }
     case EMR_EXTTEXTOUTA:
-        ok = RecordText(hdc, r, false);
+        ok = RecordText(hdc, r, false, w);
         break;
     case EMR_EXTTEXTOUTW:
-        ok = RecordText(hdc, r, true);
+        ok = RecordText(hdc, r, true, w);
         break;
     default:
         break; // records this system does not draw are passed over

@@ -5,7 +5,15 @@
 // of 4), data}, the first an EMR_HEADER carrying the " EMF" signature and the total size, the
 // last EMR_EOF. Playback draws the records this layer knows (figures, lines, Bezier curves
 // flattened into lines, text, DIB blits, attributes, mapping, clipping, paths and objects);
-// world transforms, palettes and colour management are passed over.
+// palettes and colour management are passed over.
+//
+// World transforms: each playback keeps one, the identity at its start, set and modified by
+// its records and kept by its saves of the DC. Every coordinate a record gives in its logical
+// space goes through it before the DC's own mapping; pen widths and font heights scale with
+// it. Under a turn or a shear, rectangles, ellipses and arcs are drawn as the polygons and
+// polylines of their turned outlines, text turns with the picture, and bitmaps land unturned
+// in the box around their turned place. A transform that is not finite, flattens the picture
+// or sends it outside the layer's coordinates is refused: its record fails, the last one holds.
 #pragma once
 
 #include "platform/gdi/gdi_types.h"
@@ -136,5 +144,7 @@ using ENHMFENUMPROC = int (*)(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* 
 // TRUE when every record was passed. Objects made by played records are deleted at the end.
 BOOL EnumEnhMetaFile(HDC hdc, HENHMETAFILE metafile, ENHMFENUMPROC proc, void* data,
                      const RECT* rect);
-// Plays one record into hdc with the enumeration's object table (objects = its slots).
+// Plays one record into hdc with the enumeration's object table (objects = its slots). The
+// world transform belongs to the enumeration whose table it is; with a table of the caller's
+// own, records play untransformed and transform records are passed over.
 BOOL PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* record, UINT objects);

@@ -293,6 +293,12 @@ constexpr BYTE TMPF_FIXED_PITCH = 0x01; // set when the font is NOT fixed pitch,
 constexpr BYTE TMPF_VECTOR = 0x02;
 constexpr BYTE TMPF_TRUETYPE = 0x04;
 
+// World transforms: x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
+using FLOAT = float;
+constexpr DWORD MWT_IDENTITY = 1;      // back to the identity
+constexpr DWORD MWT_LEFTMULTIPLY = 2;  // the given transform first, then the current one
+constexpr DWORD MWT_RIGHTMULTIPLY = 3; // the current transform first, then the given one
+
 #pragma pack(push, 1)
 struct BITMAPFILEHEADER {
     WORD bfType;
@@ -336,6 +342,14 @@ struct LOGBRUSH {
     COLORREF lbColor;
     int32_t lbHatch; // hatch style, or the HBITMAP of a pattern brush
 };
+struct XFORM {
+    FLOAT eM11;
+    FLOAT eM12;
+    FLOAT eM21;
+    FLOAT eM22;
+    FLOAT eDx;
+    FLOAT eDy;
+};
 struct LOGFONTA {
     LONG lfHeight;
     LONG lfWidth;
@@ -360,6 +374,7 @@ static_assert(sizeof(BITMAPINFO) == 44);
 static_assert(sizeof(LOGPEN) == 16);
 static_assert(sizeof(LOGBRUSH) == 12);
 static_assert(sizeof(LOGFONTA) == 60);
+static_assert(sizeof(XFORM) == 24);
 
 // Records handed back in memory only: they carry the native address of the pixels, which is
 // what the engine's pixel loops need (as they did on Windows), so they are not packed.

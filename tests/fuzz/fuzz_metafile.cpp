@@ -1,11 +1,14 @@
 // Metafile pictures: placeable WMF files (METAFILE_LoadPlaceable), WMF and EMF bits read from
 // an open file (METAFILE_ReadBits, ENHMETAFILE_ReadBits), each played into a small picture
-// and asked for its rectangles, extents and anchor point.
+// and asked for its rectangles, extents and anchor point. The EMF seeds carry world
+// transforms, so that turned, scaled and refused transforms reach playback.
 #include "engine/base/metafile.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "tests/fuzz/fuzz_image_support.h"
 #include "tests/support/emf_builder.h"
+
+#include <cstring>
 
 namespace {
 
@@ -13,6 +16,12 @@ namespace {
 struct EmfBuilder : testsupport::EmfBuilder {
     EmfBuilder() : testsupport::EmfBuilder(2) {}
 };
+
+int32_t FloatBits(float v) {
+    int32_t i;
+    std::memcpy(&i, &v, 4);
+    return i;
+}
 
 void WriteSeeds(const std::string& dir) {
     HDC rec = CreateMetaFileA(nullptr);
@@ -67,6 +76,34 @@ void WriteSeeds(const std::string& dir) {
     ENHMETAFILE_WriteBits(e, out, 0);
     _lclose(out);
     fuzz::SeedFromFile(dir, "pic.emf");
+    ENHMETAFILE_Delete(&e);
+
+    // World transforms: turned, composed both ways, kept by a save, reset, refused.
+    const int32_t c = FloatBits(0.8f), s = FloatBits(0.6f), one = FloatBits(1), two = FloatBits(2);
+    EmfBuilder turned;
+    turned.Rec(EMR_CREATEPEN, {1, 0, 3, 0, 0x00FF00})
+        .Rec(EMR_SELECTOBJECT, {1})
+        .Rec(EMR_SAVEDC, {})
+        .Rec(EMR_SETWORLDTRANSFORM, {c, s, -s, c, FloatBits(20), FloatBits(5)})
+        .Rec(EMR_RECTANGLE, {0, 0, 15, 10})
+        .Rec(EMR_ROUNDRECT, {0, 0, 15, 10, 4, 4})
+        .Rec(EMR_ELLIPSE, {2, 2, 12, 8})
+        .Rec(EMR_MODIFYWORLDTRANSFORM, {two, 0, 0, one, FloatBits(-3), 0, 2})
+        .Rec(EMR_PIE, {0, 0, 10, 10, 10, 5, 5, 0})
+        .Rec(EMR_ARCTO, {0, 0, 10, 10, 5, 0, 0, 5})
+        .Rec(EMR_INTERSECTCLIPRECT, {0, 0, 30, 30})
+        .Rec(EMR_MODIFYWORLDTRANSFORM, {one, 0, 0, two, 0, FloatBits(4), 3})
+        .Rec(EMR_POLYLINE16, {0, 0, 40, 40, 3, 0x00050001, 0x00100020, 0x00030030})
+        .Rec(EMR_EXTTEXTOUTA, {0, 0, 0, 0, 1, 0, 0, 2, 2, 2, 76, 4, 0, 0, 9, 9, 0, 0x00006141})
+        .Rec(EMR_RESTOREDC, {-1})
+        .Rec(EMR_SETWORLDTRANSFORM, {0, 0, 0, 0, 0, 0})
+        .Rec(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0, 1})
+        .Rec(EMR_RECTANGLE, {1, 1, 9, 9});
+    e = turned.Make();
+    out = _lcreat(fuzz::Eng("turned.emf").c_str(), 0);
+    ENHMETAFILE_WriteBits(e, out, 0);
+    _lclose(out);
+    fuzz::SeedFromFile(dir, "turned.emf");
     ENHMETAFILE_Delete(&e);
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -483,6 +484,42 @@ TEST_F(Metafile, EmfArcsRunFromTheirEndPointToTheirStartPoint) {
     EXPECT_EQ(pieCanvas.Picture(RGB(0, 0, 0)), pieSwapped.Picture(RGB(0, 0, 0)));
     ENHMETAFILE_Delete(&arc);
     ENHMETAFILE_Delete(&pie);
+}
+
+int32_t FloatBits(float v) {
+    int32_t i;
+    std::memcpy(&i, &v, 4);
+    return i;
+}
+
+TEST_F(Metafile, EmfWorldTransformScalesThePicture) {
+    // A 10 x 10 square after a world transform scaling by 2, played in the DC's own units.
+    HENHMETAFILE scaled = EmfBuilder()
+                              .Rec(EMR_SELECTOBJECT, {int32_t(0x80000000u | BLACK_BRUSH)})
+                              .Rec(EMR_SETWORLDTRANSFORM,
+                                   {FloatBits(2), 0, 0, FloatBits(2), FloatBits(5), FloatBits(5)})
+                              .Rec(EMR_RECTANGLE, {0, 0, 10, 10})
+                              .Make();
+    HENHMETAFILE plain = EmfBuilder()
+                             .Rec(EMR_SELECTOBJECT, {int32_t(0x80000000u | BLACK_BRUSH)})
+                             .Rec(EMR_RECTANGLE, {0, 0, 10, 10})
+                             .Make();
+    ASSERT_NE(scaled, 0u);
+    ASSERT_NE(plain, 0u);
+    Canvas canvas(60, 60);
+    ENHMETAFILE_PlayInRect(scaled, POINT2D{0, 0}, std::array<int32_t, 2>{40, 40}.data(), canvas.dc);
+    EXPECT_EQ(canvas.Count(RGB(0, 0, 0)), 400);
+    EXPECT_EQ(canvas.At(5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(24, 24), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(25, 25), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(4, 4), RGB(255, 255, 255));
+    // The next picture starts without it.
+    Canvas next(60, 60);
+    ENHMETAFILE_PlayInRect(plain, POINT2D{0, 0}, std::array<int32_t, 2>{40, 40}.data(), next.dc);
+    EXPECT_EQ(next.Count(RGB(0, 0, 0)), 100);
+    EXPECT_EQ(next.At(9, 9), RGB(0, 0, 0));
+    ENHMETAFILE_Delete(&scaled);
+    ENHMETAFILE_Delete(&plain);
 }
 
 // ---- Damaged files and bits ----
