@@ -2,6 +2,7 @@
 // recording metafile DC kept, read back as {function, 16-bit parameters}.
 #pragma once
 
+#include "engine/geometry/point2d.h"
 #include "platform/gdi/metafile.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 #include "tests/platform/gdi/wmf_record.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace drawtest {
@@ -51,6 +53,63 @@ inline std::vector<WmfRecord> OfFunction(const std::vector<WmfRecord>& all, WORD
     std::vector<WmfRecord> out;
     for (const WmfRecord& r : all)
         if (r.function == function) out.push_back(r);
+    return out;
+}
+
+using Points = std::vector<POINT2D>;
+
+// The points of a polygon or polyline record: count, then x, y pairs.
+inline Points PointsOf(const WmfRecord& r) {
+    Points out;
+    if (r.params.empty()) return out;
+    const int n = r.params[0];
+    for (int i = 0; i < n && 2 + 2 * i < int(r.params.size()); ++i)
+        out.push_back({r.params[1 + 2 * i], r.params[2 + 2 * i]});
+    return out;
+}
+
+inline std::vector<Points> AllPoints(const std::vector<WmfRecord>& records, WORD function) {
+    std::vector<Points> out;
+    for (const WmfRecord& r : OfFunction(records, function))
+        out.push_back(PointsOf(r));
+    return out;
+}
+
+// The bytes of a text record: count, the bytes padded to words, y, x.
+inline std::string TextOf(const WmfRecord& r) {
+    const size_t n = size_t(r.params[0]);
+    return std::string(reinterpret_cast<const char*>(r.params.data() + 1), n);
+}
+inline POINT2D TextPos(const WmfRecord& r) {
+    return {r.params[r.params.size() - 1], r.params[r.params.size() - 2]};
+}
+
+inline std::vector<std::string> Texts(const std::vector<WmfRecord>& records) {
+    std::vector<std::string> out;
+    for (const WmfRecord& r : OfFunction(records, META_TEXTOUT))
+        out.push_back(TextOf(r));
+    return out;
+}
+
+// The height of the font a text is written in: the last one created before the text.
+inline int FontHeightOfFirstText(const std::vector<WmfRecord>& records) {
+    int height = 0;
+    for (const WmfRecord& r : records) {
+        if (r.function == META_CREATEFONTINDIRECT) height = r.params[0];
+        if (r.function == META_TEXTOUT) return height;
+    }
+    return 0;
+}
+
+// The records that say where and how large a text is: its fonts and its text outputs.
+inline std::vector<std::vector<int16_t>> TextRecords(const std::vector<WmfRecord>& records) {
+    std::vector<std::vector<int16_t>> out;
+    for (const WmfRecord& r : records)
+        if (r.function == META_CREATEFONTINDIRECT || r.function == META_TEXTOUT) {
+            std::vector<int16_t> v = r.params;
+            v.insert(v.begin(), int16_t(r.function));
+            out.push_back(v);
+        }
     return out;
 }
 

@@ -27,61 +27,16 @@ using gditest::Canvas;
 using gditest::kBlue;
 using gditest::kRed;
 using gditest::kWhite;
-using Points = std::vector<POINT2D>;
+using drawtest::AllPoints;
+using drawtest::FontHeightOfFirstText;
+using drawtest::Points;
+using drawtest::PointsOf;
+using drawtest::TextOf;
+using drawtest::TextPos;
+using drawtest::TextRecords;
+using drawtest::Texts;
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The points of a polygon or polyline record: count, then x, y pairs.
-Points PointsOf(const WmfRecord& r) {
-    Points out;
-    if (r.params.empty()) return out;
-    const int n = r.params[0];
-    for (int i = 0; i < n && 2 + 2 * i < int(r.params.size()); ++i)
-        out.push_back({r.params[1 + 2 * i], r.params[2 + 2 * i]});
-    return out;
-}
-
-std::vector<Points> AllPoints(const std::vector<WmfRecord>& records, WORD function) {
-    std::vector<Points> out;
-    for (const WmfRecord& r : OfFunction(records, function))
-        out.push_back(PointsOf(r));
-    return out;
-}
-
-// The bytes of a text record: count, the bytes padded to words, y, x.
-std::string TextOf(const WmfRecord& r) {
-    const size_t n = size_t(r.params[0]);
-    return std::string(reinterpret_cast<const char*>(r.params.data() + 1), n);
-}
-
-std::vector<std::string> Texts(const std::vector<WmfRecord>& records) {
-    std::vector<std::string> out;
-    for (const WmfRecord& r : OfFunction(records, META_TEXTOUT))
-        out.push_back(TextOf(r));
-    return out;
-}
-
-// The height of the font a text is written in: the last one created before the text.
-int FontHeightOfFirstText(const std::vector<WmfRecord>& records) {
-    int height = 0;
-    for (const WmfRecord& r : records) {
-        if (r.function == META_CREATEFONTINDIRECT) height = r.params[0];
-        if (r.function == META_TEXTOUT) return height;
-    }
-    return 0;
-}
-
-// The records that say where and how large a text is: its fonts and its text outputs.
-std::vector<std::vector<int16_t>> TextRecords(const std::vector<WmfRecord>& records) {
-    std::vector<std::vector<int16_t>> out;
-    for (const WmfRecord& r : records)
-        if (r.function == META_CREATEFONTINDIRECT || r.function == META_TEXTOUT) {
-            std::vector<int16_t> v = r.params;
-            v.insert(v.begin(), int16_t(r.function));
-            out.push_back(v);
-        }
-    return out;
-}
 
 // Points turned about the origin by an angle and moved, as the renderers place their figures.
 Points Placed(Points local, int32_t x, int32_t y, double angle) {
