@@ -2,9 +2,16 @@
 // three sets (up to a bound) is built from the catalogue read whole and from the catalogue read
 // on demand, plain, mirrored and turned, along an outline, cut to it, and with a set list. The
 // drawings' slots, packed points, block calls, tiles and mouldings all come from the file.
+// Each entry built is then drawn on a small DIB section, in colour and in black and white, so
+// that every renderer meets the primitives a damaged file gives.
+#include "engine/base/dc.h"
+#include "engine/base/dibsection.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/view/drawentries.h"
 #include "engine/view/scene2d.h"
+#include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
 
 #include <vector>
@@ -100,8 +107,24 @@ void WritePlanSeeds(const std::string& dir) {
     fuzz::FreeCatalogue(c);
 }
 
+// Draws the store's entries over their extent on the DC, in colour with every kind let through
+// and in black and white.
+void Paint(SCENE2D* s, HDC dc) {
+    RECT2D world{};
+    if (!s->GetEntriesRect2D(0, s->GetEntryNb(), &world, 0)) return;
+    const RECT device{0, 0, 48, 48};
+    const int saved = SaveDC(dc);
+    DC_SetupDraw2DClipped(dc, MM_ISOTROPIC, &world, &device, 2, 2);
+    for (uint32_t flags : {kDrawColour | kDrawLineCodes | kDrawLayer0 | kDrawLayer1 |
+                               kDrawAnnotations | kDrawLabelBoxes | kDrawMeasureKinds,
+                           kDrawLayer0 | kDrawGrey | kDrawKeepOutlines})
+        s->DrawEntries(dc, 0, nullptr, nullptr, 10, nullptr, nullptr, flags, 70, 20, nullptr, -1,
+                       nullptr);
+    RestoreDC(dc, saved);
+}
+
 // Builds every drawing of the three sets into a fresh entry of the store, in the ways listed.
-void DrawAll(const CATALOG* c, HFILE file, SCENE2D* s) {
+void DrawAll(const CATALOG* c, HFILE file, SCENE2D* s, HDC dc) {
     static const POINT2D outline[5] = {{0, 0}, {0, 400}, {700, 400}, {700, 0}, {0, 0}};
     static const int32_t sets[2] = {0, 1};
     const double scale = 0.5;
@@ -115,6 +138,7 @@ void DrawAll(const CATALOG* c, HFILE file, SCENE2D* s) {
                 s->BuildEntry2D(c, file, set, d, flags == 0x30u ? 1 : -1, sets, 2, nullptr, 100,
                                 -50, 600, 580, flags ? 0.7 : 0.0, along || flags == 0x800u ? outline : nullptr,
                                 5, flags == 0x106u ? &scale : nullptr, 1, 3, 10, nullptr, flags);
+                Paint(s, dc);
             }
     }
 }
@@ -130,20 +154,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SCENE2D* s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
     if (!s) return 0;
     s->Create(uint16_t(kStorePlan));
+    HBITMAP section = DIBSECTION_Create(48, 48);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, section);
     {
         CATALOG* c = fuzz::BlankCatalogue();
-        if (D2003(c, path.c_str()) == 1) DrawAll(c, 0, s);
+        if (D2003(c, path.c_str()) == 1) DrawAll(c, 0, s, dc);
         fuzz::FreeCatalogue(c);
     }
     {
         CATALOG* c = fuzz::BlankCatalogue();
         HFILE h = c->OpenOnDemand(path.c_str(), 1);
         if (h > 0) {
-            DrawAll(c, h, s);
+            DrawAll(c, h, s, dc);
             c->CloseOnDemand(&h);
         }
         fuzz::FreeCatalogue(c);
     }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(section);
     s->Destroy();
     std::free(s);
     return 0;
