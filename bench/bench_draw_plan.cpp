@@ -104,29 +104,16 @@ void BM_DrawPlanBackgroundOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DrawPlanBackgroundOnly)->Arg(50)->Arg(800)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlanColour)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Arg(800)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlanBlackAndWhite)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Arg(800)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawPlanTextured)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Arg(800)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+
+// 50 to 800 articles, with the growth of the cost.
+void Articles(benchmark::internal::Benchmark* b) {
+    for (int n : {50, 100, 200, 400, 800})
+        b->Arg(n);
+    b->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_DrawPlanColour)->Apply(Articles);
+BENCHMARK(BM_DrawPlanBlackAndWhite)->Apply(Articles);
+BENCHMARK(BM_DrawPlanTextured)->Apply(Articles);
 
 } // namespace

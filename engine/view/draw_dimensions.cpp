@@ -8,6 +8,7 @@
 #include "engine/base/string.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
+#include "engine/view/draw_internal.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
@@ -21,6 +22,8 @@
 #include <utility>
 
 namespace {
+
+using orvex::drawing::StockSelection;
 
 constexpr double kPi = geom::kPi;
 constexpr double kOneDegree = 0.017453292519943295;
@@ -55,18 +58,6 @@ std::string LengthText(const SCENE2D* store, int32_t value) {
         std::snprintf(text, sizeof text, "%d", value);
     return text;
 }
-
-// Selects a stock object for the scope and gives the previous one back.
-struct StockSelection {
-    HDC dc;
-    HGDIOBJ old;
-    StockSelection(HDC d, int which) : dc(d), old(SelectObject(d, GetStockObject(which))) {}
-    ~StockSelection() {
-        if (old) SelectObject(dc, old);
-    }
-    StockSelection(const StockSelection&) = delete;
-    StockSelection& operator=(const StockSelection&) = delete;
-};
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/view/cursor.h"
+#include "engine/view/draw_internal.h"
 #include "engine/view/drawentries.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/observer.h"
@@ -35,6 +36,9 @@
 #include <vector>
 
 namespace {
+
+using orvex::drawing::IsTransparentBrush;
+using orvex::drawing::PointsMeetClip;
 
 constexpr uint8_t kPolygon = 0;
 constexpr uint8_t kPolyline = 1;
@@ -113,22 +117,6 @@ int ChannelSum(COLORREF c) {
 COLORREF Brightened(COLORREF c, int percent) {
     COLOR_Brighten(&c, percent);
     return c;
-}
-
-bool IsTransparentBrush(const SBRUSH& b) {
-    return b.style == BS_SOLID && b.hatch == -1;
-}
-
-bool MeetsClip(const POINT2D* pts, int n, const RECT2D* clip) {
-    if (!clip || n <= 0) return true;
-    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
-    for (int i = 0; i < n; ++i) {
-        xmin = std::min(xmin, pts[i].x);
-        ymin = std::min(ymin, pts[i].y);
-        xmax = std::max(xmax, pts[i].x);
-        ymax = std::max(ymax, pts[i].y);
-    }
-    return !(xmax < clip->xmin || xmin > clip->xmax || ymax < clip->ymin || ymin > clip->ymax);
 }
 
 double SlotAngle(const POINT2D& slot) {
@@ -524,7 +512,7 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
     if (type == kPicture && (flags_ & kDrawNoPictures)) return;
     c.slots = SlotsOf(Points(c.layer), c.first + c.k, &c.n);
     if (clip_ && (type == kPolygon || type == kPolyline || IsMeasureKind(type)) &&
-        !MeetsClip(c.slots, c.n, clip_))
+        !PointsMeetClip(c.slots, c.n, clip_))
         return;
     if (cls == 255 || cls == 254) return;
     c.transparent = IsTransparentBrush(src.brush) ? 1 : 0;
@@ -780,7 +768,7 @@ void EntryDrawing::DrawPicture(EntryContext& e, PrimitiveContext& c) {
         outline = e.outline;
         count = e.outlineCount;
     }
-    if (!outline || count <= 0 || !MeetsClip(outline, count, clip_)) return;
+    if (!outline || count <= 0 || !PointsMeetClip(outline, count, clip_)) return;
     if (!c.ready || !work_.cache.dib) return;
     bool changed = false;
     if (!(flags_ & kDrawRaw)) {

@@ -8,6 +8,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/view/drawprim.h"
+#include "engine/view/draw_internal.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
@@ -17,6 +18,8 @@
 #include <string>
 
 namespace {
+
+using orvex::drawing::StockSelection;
 
 constexpr double kPi = geom::kPi;
 
@@ -29,18 +32,6 @@ int32_t Clamp32(int64_t v) {
     if (v < INT32_MIN) return INT32_MIN;
     return int32_t(v);
 }
-
-// Selects a stock object for the scope and gives the previous one back.
-struct StockSelection {
-    HDC dc;
-    HGDIOBJ old;
-    StockSelection(HDC d, int which) : dc(d), old(SelectObject(d, GetStockObject(which))) {}
-    ~StockSelection() {
-        if (old) SelectObject(dc, old);
-    }
-    StockSelection(const StockSelection&) = delete;
-    StockSelection& operator=(const StockSelection&) = delete;
-};
 
 // One number of a "(w,h)" cell: decimal, as "%d" reads it, within 0..kMaxCellSize.
 bool ReadCellNumber(const char*& p, int32_t* out) {

@@ -3,6 +3,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/view/draw_internal.h"
 #include "engine/view/drawentries.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -15,25 +16,12 @@
 
 namespace {
 
+using orvex::drawing::IsTransparentBrush;
+using orvex::drawing::PointsMeetClip;
+
 constexpr uint8_t kPolygon = 0;
 constexpr uint8_t kHole = 2;
 constexpr int16_t kWholeFace = int16_t(0x8000);
-
-bool IsTransparentBrush(const SBRUSH& b) {
-    return b.style == BS_SOLID && b.hatch == -1;
-}
-
-bool MeetsClip(const POINT2D* pts, int n, const RECT2D* clip) {
-    if (!clip || n <= 0) return true;
-    int32_t xmin = INT32_MAX, ymin = INT32_MAX, xmax = INT32_MIN, ymax = INT32_MIN;
-    for (int i = 0; i < n; ++i) {
-        xmin = std::min(xmin, pts[i].x);
-        ymin = std::min(ymin, pts[i].y);
-        xmax = std::max(xmax, pts[i].x);
-        ymax = std::max(ymax, pts[i].y);
-    }
-    return !(xmax < clip->xmin || xmin > clip->xmax || ymax < clip->ymin || ymin > clip->ymax);
-}
 
 // The gathered shadow polygons: their points one after the other and a count per polygon, in
 // one block of the global heap.
@@ -147,7 +135,7 @@ int SCENE2D::DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
         const bool visible =
             state && !(state->bits & kEntryNotDrawn) &&
             !((state->bits & kEntryHiddenByUser) && (drawFlags & kDrawSkipUserHidden));
-        if (!visible || n <= 0 || !MeetsClip(ring(i), n, clip) || !casterFirst ||
+        if (!visible || n <= 0 || !PointsMeetClip(ring(i), n, clip) || !casterFirst ||
             casterFirst->brush.style == BS_HOLLOW) {
             i = next;
             continue;

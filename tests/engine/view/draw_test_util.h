@@ -20,6 +20,18 @@ struct WmfRecord {
     std::vector<int16_t> params;
 };
 
+// Logical y up, one unit a pixel: logical (x, y) is the pixel (x, height - 1 - y).
+inline void YUp(gditest::Canvas& c) {
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 1, 1, nullptr);
+    SetViewportExtEx(c.dc, 1, -1, nullptr);
+    SetViewportOrgEx(c.dc, 0, c.height - 1, nullptr);
+}
+// The pixel at logical (x, y) of a canvas set up by YUp.
+inline COLORREF AtYUp(const gditest::Canvas& c, int x, int y) {
+    return c.At(x, c.height - 1 - y);
+}
+
 // The records of a recorded metafile, in order, without the header and the end record.
 inline std::vector<WmfRecord> Records(const std::vector<uint8_t>& bits) {
     std::vector<WmfRecord> out;

@@ -4,6 +4,7 @@
 #include "tests/engine/geometry/geometry_test_util.h"
 
 #include "tests/engine/view/draw_test_util.h"
+#include "tests/engine/view/plan_store_test.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
@@ -62,22 +63,16 @@ POINT2D Placed(POINT2D p, int32_t x, int32_t y, double angle) {
 }
 
 // A plan store in millimetres (the engine's first unit), its decimal point a dot.
-class DrawDimensions : public GeometryTest {
+class DrawDimensions : public PlanStoreTest {
   protected:
     void SetUp() override {
-        GeometryTest::SetUp();
-        orvex::MeasureUnitStartup();
+        PlanStoreTest::SetUp();
         SYSTEM_SetDecSep('.');
-        s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        s->Create(uint16_t(kStorePlan));
     }
     void TearDown() override {
-        s->Destroy();
-        std::free(s);
         platform::HeapClearFailures();
         SYSTEM_ResetDecSep();
-        orvex::MeasureUnitStartup();
-        GeometryTest::TearDown();
+        PlanStoreTest::TearDown();
     }
     std::vector<WmfRecord> Dimension(int32_t c, int32_t d, double a, std::vector<int32_t> partial,
                                      int32_t f, int mode, int32_t x = 0, int32_t y = 0) {
@@ -86,7 +81,6 @@ class DrawDimensions : public GeometryTest {
                              int(partial.size()), f, mode);
         });
     }
-    SCENE2D* s = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------

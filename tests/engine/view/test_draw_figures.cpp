@@ -5,6 +5,7 @@
 #include "tests/engine/geometry/geometry_test_util.h"
 
 #include "tests/engine/view/draw_test_util.h"
+#include "tests/engine/view/plan_store_test.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/view/drawprim.h"
@@ -44,24 +45,8 @@ Points Placed(Points local, int32_t x, int32_t y, double angle) {
     return local;
 }
 
-// A plan store (the renderers do not read it, but they are its members) and the measure
-// units as the engine starts them.
-class DrawFigures : public GeometryTest {
-  protected:
-    void SetUp() override {
-        GeometryTest::SetUp();
-        orvex::MeasureUnitStartup();
-        s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        s->Create(uint16_t(kStorePlan));
-    }
-    void TearDown() override {
-        s->Destroy();
-        std::free(s);
-        orvex::MeasureUnitStartup();
-        GeometryTest::TearDown();
-    }
-    SCENE2D* s = nullptr;
-};
+// A plan store: the renderers do not read it, but they are its members.
+using DrawFigures = PlanStoreTest;
 
 // A canvas with a red pen of width 1 and a blue brush selected, as the entry drawing selects
 // a primitive's pen and brush before calling its renderer.

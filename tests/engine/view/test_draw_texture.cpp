@@ -42,31 +42,12 @@ constexpr COLORREF kGreen = RGB(0, 200, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr double kDegree = 3.14159265358979323846 / 180;
 
-// Logical y up, one unit a pixel: logical (x, y) is the pixel (x, height - 1 - y).
-void YUp(Canvas& c) {
-    SetMapMode(c.dc, MM_ANISOTROPIC);
-    SetWindowExtEx(c.dc, 1, 1, nullptr);
-    SetViewportExtEx(c.dc, 1, -1, nullptr);
-    SetViewportOrgEx(c.dc, 0, c.height - 1, nullptr);
-}
+using drawtest::YUp;
 COLORREF At(const Canvas& c, int x, int y) {
-    return c.At(x, c.height - 1 - y);
+    return drawtest::AtYUp(c, x, y);
 }
 
-// A packed 24-bit DIB of w x h; colour(x, y) with y from the bottom.
-HGLOBAL Picture(int w, int h, const std::function<COLORREF(int, int)>& colour) {
-    HGLOBAL dib = DIB_New24(w, h);
-    orvex::DibLock d(dib);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = colour(x, y);
-            uint8_t* p = d.row(y) + size_t(x) * 3;
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    return dib;
-}
+using textest::Picture;
 
 POINT2D AngleSlot(double a) {
     return DRAWPRIM_DoubleSlot(a);

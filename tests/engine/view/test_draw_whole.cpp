@@ -24,15 +24,9 @@ using gditest::kWhite;
 
 constexpr COLORREF kBrush = RGB(200, 100, 50); // the brush of textest::Prim
 
-// Logical y up, one unit a pixel.
-void YUp(Canvas& c) {
-    SetMapMode(c.dc, MM_ANISOTROPIC);
-    SetWindowExtEx(c.dc, 1, 1, nullptr);
-    SetViewportExtEx(c.dc, 1, -1, nullptr);
-    SetViewportOrgEx(c.dc, 0, c.height - 1, nullptr);
-}
+using drawtest::YUp;
 COLORREF At(const Canvas& c, int x, int y) {
-    return c.At(x, c.height - 1 - y);
+    return drawtest::AtYUp(c, x, y);
 }
 
 // A plan store with its object list, a texture catalogue "@tx_pal" holding texture 9 (a

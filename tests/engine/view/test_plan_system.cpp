@@ -3,6 +3,7 @@
 // the object marks, and the production builders that bind them for the scene.
 #include "tests/engine/geometry/geometry_test_util.h"
 
+#include "tests/engine/view/plan_store_test.h"
 #include "tests/engine/view/view_test_util.h"
 #include "engine/base/measureunit.h"
 #include "engine/edit/walls.h"
@@ -29,22 +30,8 @@ int16_t SlotMode(const POINT2D& slot) {
     return m;
 }
 
-// A plan store created with the scene's flags, destroyed at the end of the test; the measure
-// units as the engine starts them, before and after.
-class PlanSystem : public GeometryTest {
+class PlanSystem : public PlanStoreTest {
   protected:
-    void SetUp() override {
-        GeometryTest::SetUp();
-        orvex::MeasureUnitStartup();
-        s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        s->Create(uint16_t(kStorePlan));
-    }
-    void TearDown() override {
-        s->Destroy();
-        std::free(s);
-        orvex::MeasureUnitStartup();
-        GeometryTest::TearDown();
-    }
     // Every list with grow step 1, so that each addition needs new memory.
     void MakeTight() {
         s->Destroy();
@@ -98,8 +85,6 @@ class PlanSystem : public GeometryTest {
         o.kind = kind;
         return o;
     }
-
-    SCENE2D* s = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -44,22 +44,27 @@ inline MATERIALEX Render(float channel26, const char* picture = "", int16_t cove
     return x;
 }
 
+// A packed 24-bit DIB of w x h (0 without memory); colour(x, y) with y from the bottom.
+inline HGLOBAL Picture(int w, int h, const std::function<COLORREF(int, int)>& colour) {
+    HGLOBAL dib = DIB_New24(w, h);
+    if (!dib) return 0;
+    orvex::DibLock d(dib);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colour(x, y);
+            uint8_t* p = d.row(y) + size_t(x) * 3;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    return dib;
+}
+
 // A 24-bit picture written as a BMP file; colour(x, y) with y from the bottom.
 inline bool WritePicture(const std::string& path, int w, int h,
                          const std::function<COLORREF(int, int)>& colour) {
-    HGLOBAL dib = DIB_New24(w, h);
+    HGLOBAL dib = Picture(w, h, colour);
     if (!dib) return false;
-    {
-        orvex::DibLock d(dib);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const COLORREF c = colour(x, y);
-                uint8_t* p = d.row(y) + size_t(x) * 3;
-                p[0] = GetBValue(c);
-                p[1] = GetGValue(c);
-                p[2] = GetRValue(c);
-            }
-    }
     const int r = DI3(dib, path.c_str());
     DI1(dib);
     return r == 0;
