@@ -5,6 +5,8 @@
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -22,11 +24,22 @@ COLORREF Join(int r, int g, int b) {
                BYTE(std::clamp(b, 0, 255)));
 }
 
+// Callers hand in colours that lie in packed pen and brush records: read and write them byte
+// by byte.
+COLORREF Load(const COLORREF* colour) {
+    COLORREF v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(colour), sizeof v);
+    return v;
+}
+void Store(COLORREF* colour, COLORREF v) {
+    std::memcpy(reinterpret_cast<uint8_t*>(colour), &v, sizeof v);
+}
+
 } // namespace
 
 void COLOR_DesaturateLighten(COLORREF* colour, int grey, int light) {
     if (!colour) return;
-    Channels c = Split(*colour);
+    Channels c = Split(Load(colour));
     if (grey != 0) {
         const int m = (c.r + c.g + c.b) / 3;
         c.r += grey * (m - c.r) / 100;
@@ -38,28 +51,30 @@ void COLOR_DesaturateLighten(COLORREF* colour, int grey, int light) {
         c.g += light * (255 - c.g) / 100;
         c.b += light * (255 - c.b) / 100;
     }
-    *colour = Join(c.r, c.g, c.b);
+    Store(colour, Join(c.r, c.g, c.b));
 }
 
 void COLOR_Brighten(COLORREF* colour, int percent) {
     if (!colour) return;
-    const Channels c = Split(*colour);
-    *colour = Join(c.r + c.r * percent / 100, c.g + c.g * percent / 100, c.b + c.b * percent / 100);
+    const Channels c = Split(Load(colour));
+    Store(colour,
+          Join(c.r + c.r * percent / 100, c.g + c.g * percent / 100, c.b + c.b * percent / 100));
 }
 
 void COLOR_Darken(COLORREF* colour, int percent) {
     if (!colour) return;
-    const Channels c = Split(*colour);
-    *colour = Join(c.r - c.r * percent / 100, c.g - c.g * percent / 100, c.b - c.b * percent / 100);
+    const Channels c = Split(Load(colour));
+    Store(colour,
+          Join(c.r - c.r * percent / 100, c.g - c.g * percent / 100, c.b - c.b * percent / 100));
 }
 
 void COLOR_ToGreyTint(COLORREF* colour, int value, int toBlack, uint32_t flags) {
     if (!colour) return;
-    const Channels c = Split(*colour);
+    const Channels c = Split(Load(colour));
     int m = (c.r + c.g + c.b) / 3;
     if (toBlack && !(flags & 0x1)) m = 0;
-    *colour = Join((flags & 0x2000) ? value : m, (flags & 0x4000) ? value : m,
-                   (flags & 0x8000) ? value : m);
+    Store(colour, Join((flags & 0x2000) ? value : m, (flags & 0x4000) ? value : m,
+                       (flags & 0x8000) ? value : m));
 }
 
 void DC_FillPolygonTransparent(HDC dc, const POINT2D* points, int count, HBRUSH pattern) {

@@ -52,8 +52,8 @@ TEST(BrushCode, ReadsBackEveryCode) {
     for (const auto& c : cases) {
         SBRUSH b = Brush(BS_HOLLOW, 77, 0x123456);
         b.FromCode(c.code);
-        EXPECT_EQ(b.style, c.style) << c.code;
-        EXPECT_EQ(b.hatch, c.hatch) << c.code;
+        EXPECT_EQ(+b.style, c.style) << c.code;
+        EXPECT_EQ(+b.hatch, c.hatch) << c.code;
         EXPECT_EQ(+b.color, 0x123456u) << c.code;
         EXPECT_EQ(Code(b), c.code);
     }
@@ -197,9 +197,9 @@ TEST(BrushPatternCode, PaintsOverTheEntryFill) {
     for (const auto& c : cases) {
         SBRUSH b = Brush(BS_SOLID, -1, RGB(9, 8, 7));
         b.SetFromPatternCode(c.code);
-        EXPECT_EQ(b.style, c.style) << c.code;
-        EXPECT_EQ(b.color, c.color) << c.code;
-        EXPECT_EQ(b.hatch, c.hatch) << c.code;
+        EXPECT_EQ(+b.style, c.style) << c.code;
+        EXPECT_EQ(+b.color, c.color) << c.code;
+        EXPECT_EQ(+b.hatch, c.hatch) << c.code;
     }
 }
 
@@ -218,10 +218,10 @@ TEST(PenLineCode, DrawsOverTheEntryLines) {
         SPEN p;
         CLR0(&p, PS_DASHDOT, 4, RGB(1, 2, 3), nullptr, 0, 0, 0);
         p.SetFromLineCode(c.code);
-        EXPECT_EQ(p.style, c.style) << c.code;
-        EXPECT_EQ(p.width, c.width) << c.code;
-        EXPECT_EQ(p.width2, c.width) << c.code;
-        EXPECT_EQ(p.color, RGB(1, 2, 3)) << c.code;
+        EXPECT_EQ(+p.style, c.style) << c.code;
+        EXPECT_EQ(+p.width, c.width) << c.code;
+        EXPECT_EQ(+p.width2, c.width) << c.code;
+        EXPECT_EQ(+p.color, RGB(1, 2, 3)) << c.code;
     }
 }
 

@@ -45,7 +45,8 @@ inline std::vector<WmfRecord> Records(const std::vector<uint8_t>& bits) {
         WmfRecord r;
         r.function = function;
         r.params.resize(words - 3);
-        if (!r.params.empty()) std::memcpy(r.params.data(), bits.data() + at + 6, r.params.size() * 2);
+        if (!r.params.empty())
+            std::memcpy(r.params.data(), bits.data() + at + 6, r.params.size() * 2);
         out.push_back(std::move(r));
         at += size_t(words) * 2;
     }

@@ -80,8 +80,7 @@ TEST_F(DrawWhole, ATextureBrushPaintsTexelsOnlyWhenTexturesAreAsked) {
 
     Canvas noPictures(260, 160);
     YUp(noPictures);
-    EXPECT_EQ(Draw(noPictures.dc, kDrawColour | kDrawLayer0 | kDrawTextured | kDrawNoPictures),
-              0);
+    EXPECT_EQ(Draw(noPictures.dc, kDrawColour | kDrawLayer0 | kDrawTextured | kDrawNoPictures), 0);
     EXPECT_EQ(At(noPictures, 120, 70), kBrush) << "0x200 clears the textures";
 }
 
@@ -127,9 +126,8 @@ TEST_F(DrawWhole, DimensionsAndFiguresReachTheirRenderers) {
     slots.push_back(text);
     AddEntry(box, slots);
 
-    const auto records = drawtest::RecordDrawing([&](HDC dc) {
-        EXPECT_EQ(Draw(dc, kDrawColour | kDrawLayer0), 0);
-    });
+    const auto records =
+        drawtest::RecordDrawing([&](HDC dc) { EXPECT_EQ(Draw(dc, kDrawColour | kDrawLayer0), 0); });
     const std::vector<std::string> texts = drawtest::Texts(records);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "1000"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "600"), texts.end());
