@@ -369,7 +369,7 @@ int EntryDrawing::Run(int entry) {
         // The entry asked for is drawn itself; the draw order only orders a whole drawing.
         if (entry < entries) DrawEntry(entry);
     } else {
-        const int end = byOrder ? s_.drawOrder.count : entries;
+        const int end = byOrder ? int(s_.drawOrder.count) : entries;
         for (int i = 0; i < end && !cancelled_; ++i) {
             int rank = i;
             if (byOrder) {
