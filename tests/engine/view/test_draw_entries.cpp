@@ -75,6 +75,11 @@ class DrawEntries : public ::testing::Test {
         platform::HeapClearFailures();
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks_) << "heap blocks leaked";
     }
+    // A fresh store for the next case of a table.
+    void Fresh() {
+        TearDown();
+        SetUp();
+    }
     // A 3D store in place of the plan store: parts are entries, seen by the perspective
     // observer.
     void Use3DStore() {
@@ -232,7 +237,7 @@ TEST_F(DrawEntries, EntryPercentagesGreyModesAndIntensityColourTheFill) {
         {"fill code 2: hollow", 0, 0, 0, 0x02, 0, kBlue},
     };
     for (const Case& k : cases) {
-        SetUp();
+        Fresh();
         Prim p = Poly(Rect(10, 10, 30, 30), 0, kRed, kBlack);
         p.d.intensity = k.intensity;
         const int e = Entry({p});
@@ -246,9 +251,7 @@ TEST_F(DrawEntries, EntryPercentagesGreyModesAndIntensityColourTheFill) {
             Draw(c.dc, kDrawColour | kDrawLayer0 | k.flags);
         }
         EXPECT_EQ(c.At(20, 20), k.inside) << k.what;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DrawEntries, PenModesAndLineCodes) {
@@ -268,7 +271,7 @@ TEST_F(DrawEntries, PenModesAndLineCodes) {
         {"outlines kept", kDrawKeepOutlines, 0, 0x40, RGB(0, 0, 200)},
     };
     for (const Case& k : cases) {
-        SetUp();
+        Fresh();
         Prim p = Poly(Rect(10, 10, 30, 30), 0, kRed, RGB(0, 0, 200));
         p.d.flags = k.primFlags;
         const int e = Entry({p});
@@ -276,9 +279,7 @@ TEST_F(DrawEntries, PenModesAndLineCodes) {
         Canvas c(40, 40, kWhite);
         Draw(c.dc, kDrawColour | kDrawLayer0 | k.flags);
         EXPECT_EQ(c.At(10, 20), k.edge) << k.what;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DrawEntries, EntriesHiddenByTheUserAreDottedOutlinesOrSkipped) {
@@ -299,16 +300,14 @@ TEST_F(DrawEntries, EntriesHiddenByTheUserAreDottedOutlinesOrSkipped) {
 
 TEST_F(DrawEntries, HiddenEntriesAreNotDrawn) {
     for (uint8_t bits : {kEntryLayerHidden, kEntryNotShown, kEntryDeleted, kEntryHidden}) {
-        SetUp();
+        Fresh();
         Entry({Poly(Rect(10, 10, 30, 30))}, bits);
         Canvas c(40, 40);
         int drawn = -1;
         Draw(c.dc, kDrawColour | kDrawLayer0, &drawn);
         EXPECT_EQ(c.Count(kWhite), 40 * 40) << int(bits);
         EXPECT_EQ(drawn, 0);
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DrawEntries, PenWidthsAreRaisedToTheMinimumAndConvertedFromHundredths) {
@@ -412,7 +411,7 @@ TEST_F(DrawEntries, FiltersLeaveOutAnnotationsMarksAndWhatLiesOutsideTheClip) {
         {"snap point", 30, 3, kDrawAnnotations, false, false},
     };
     for (const Case& k : cases) {
-        SetUp();
+        Fresh();
         Prim p = Poly(Rect(10, 10, 30, 30), k.type, kRed, kRed);
         p.d.colourClass = k.cls;
         Entry({p});
@@ -422,9 +421,7 @@ TEST_F(DrawEntries, FiltersLeaveOutAnnotationsMarksAndWhatLiesOutsideTheClip) {
         Draw(c.dc, kDrawColour | kDrawLayer0 | k.flags, &drawn, k.clipped ? &away : nullptr);
         EXPECT_EQ(c.Count(kRed) > 0, k.drawn) << k.what;
         EXPECT_EQ(drawn, k.drawn ? 1 : 0) << k.what;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DrawEntries, TheDrawOrderAndASingleEntryChooseTheEntries) {
@@ -486,7 +483,7 @@ TEST_F(DrawEntries, TurnedRectanglesAndBackgroundModesAreDrawnHere) {
 
 TEST_F(DrawEntries, ADecorDrawnFirstIsClippedToItsFace) {
     for (int32_t flags : {0, 0x20000}) {
-        SetUp();
+        Fresh();
         Use3DStore();
         ENTRY3DPART part{};
         part.flags = flags;
@@ -500,9 +497,7 @@ TEST_F(DrawEntries, ADecorDrawnFirstIsClippedToItsFace) {
         RECT all{0, 0, 40, 40};
         DC_FillRectWithColor(c.dc, &all, kBlack);
         EXPECT_EQ(c.At(5, 5), kBlack) << flags;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DrawEntries, SmoothPartsHaveNoOutlinesInColour) {
@@ -517,7 +512,7 @@ TEST_F(DrawEntries, SmoothPartsHaveNoOutlinesInColour) {
         {0, 0, kRed},
     };
     for (const Case& k : cases) {
-        SetUp();
+        Fresh();
         Use3DStore();
         ENTRY3DPART part{};
         part.flags = k.partFlags;
@@ -525,9 +520,7 @@ TEST_F(DrawEntries, SmoothPartsHaveNoOutlinesInColour) {
         Canvas c(40, 40);
         Draw(c.dc, kDrawLayer0 | k.flags);
         EXPECT_EQ(c.At(10, 20), k.edge) << k.partFlags << "/" << k.flags;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DrawEntries, ASecondDcGetsTheOutlinesOfTheFaces) {
@@ -555,7 +548,7 @@ TEST_F(DrawEntries, AFaceTurnedFromTheLightIsLitOnlyWhenItIsTheBackOfATwoSidedFa
         {0, RGB(50, 50, 50)},
     };
     for (const Case& k : cases) {
-        SetUp();
+        Fresh();
         Use3DStore();
         s->light.horizontal = 0;
         s->light.vertical = 0;
@@ -568,9 +561,7 @@ TEST_F(DrawEntries, AFaceTurnedFromTheLightIsLitOnlyWhenItIsTheBackOfATwoSidedFa
         Canvas c(40, 40);
         Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawShading);
         EXPECT_EQ(c.At(20, 20), k.inside) << k.partFlags;
-        TearDown();
     }
-    SetUp();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -601,7 +592,7 @@ TEST_F(DrawShadows, OverlappingShadowsOfOneEntryLookLikeOne) {
     const Points a = Rect(10, 5, 40, 35), b = Rect(30, 5, 70, 35);
     std::vector<std::vector<COLORREF>> images;
     for (const std::vector<Points>& rings : std::vector<std::vector<Points>>{{a, b}, {a}, {b}}) {
-        SetUp();
+        Fresh();
         Faces();
         Shadows(0, 1, rings);
         Canvas c(80, 40);
@@ -609,9 +600,7 @@ TEST_F(DrawShadows, OverlappingShadowsOfOneEntryLookLikeOne) {
         Draw(c.dc, kFlags, &drawn);
         EXPECT_EQ(drawn, 1);
         images.push_back(Pixels(c));
-        TearDown();
     }
-    SetUp();
     const COLORREF face = RGB(200, 200, 200), shadow = RGB(140, 140, 140);
     int stippled = 0;
     for (int y = 6; y < 34; ++y)
@@ -643,7 +632,7 @@ TEST_F(DrawShadows, NeedColourTheirFlagAndAVisibleCasterWithAFill) {
         {"caster without fill", kFlags, 0, true, false},
     };
     for (const Case& k : cases) {
-        SetUp();
+        Fresh();
         Faces();
         if (k.hollowCaster) {
             auto* p = static_cast<DRAWPRIM*>(s->layer0.UseItemInCluster(1, 0));
@@ -654,9 +643,7 @@ TEST_F(DrawShadows, NeedColourTheirFlagAndAVisibleCasterWithAFill) {
         Canvas c(80, 40);
         Draw(c.dc, k.flags);
         EXPECT_EQ(c.Count(RGB(140, 140, 140)) > 0, k.shown) << k.what;
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DrawShadows, GlassTintsItsShadowWithItsColour) {
