@@ -21,7 +21,11 @@ const INDEX* Descriptor(const VLIST& v, int cluster) {
     return static_cast<const INDEX*>(v.clusters.UseItem(cluster));
 }
 
-void Add(RECT2D* r, int32_t x, int32_t y) {
+// A point given by sums of slot values, which a damaged drawing can push past the 32-bit
+// range: the sums are taken in 64 bits and the point held to the range.
+void Add(RECT2D* r, int64_t x64, int64_t y64) {
+    const int32_t x = int32_t(std::clamp<int64_t>(x64, INT32_MIN, INT32_MAX));
+    const int32_t y = int32_t(std::clamp<int64_t>(y64, INT32_MIN, INT32_MAX));
     if (x < r->xmin) r->xmin = x;
     if (y < r->ymin) r->ymin = y;
     if (x > r->xmax) r->xmax = x;
@@ -29,10 +33,10 @@ void Add(RECT2D* r, int32_t x, int32_t y) {
 }
 
 // (0, 0) and (w, h) turned by the angle and moved to p.
-void AddTurnedBox(RECT2D* r, const POINT2D& p, int32_t w, int32_t h, double a) {
+void AddTurnedBox(RECT2D* r, const POINT2D& p, double w, double h, double a) {
     const double c = std::cos(a), s = std::sin(a);
     Add(r, p.x, p.y);
-    Add(r, p.x + int32_t(std::lround(w * c - h * s)), p.y + int32_t(std::lround(w * s + h * c)));
+    Add(r, int64_t(p.x) + std::llround(w * c - h * s), int64_t(p.y) + std::llround(w * s + h * c));
 }
 
 // The larger of the halved sizes (halves truncated toward zero).
@@ -56,7 +60,8 @@ void AddArc(RECT2D* r, const POINT2D* slots) {
     const double b = Normalized(turn + DRAWPRIM_SlotDouble(slots[4]));
     Add(r, c.x, c.y);
     for (const double e : {a, b})
-        Add(r, c.x + int32_t(rad * std::cos(e)), c.y + int32_t(rad * std::sin(e)));
+        Add(r, int64_t(c.x) + int64_t(rad * std::cos(e)),
+            int64_t(c.y) + int64_t(rad * std::sin(e)));
     const struct {
         double angle;
         int32_t x, y;
@@ -64,7 +69,7 @@ void AddArc(RECT2D* r, const POINT2D* slots) {
     for (const auto& x : extremes) {
         // From a start not below the end the arc runs through 0.
         const bool passed = a < b ? (x.angle >= a && x.angle <= b) : (x.angle >= a || x.angle <= b);
-        if (passed) Add(r, c.x + x.x, c.y + x.y);
+        if (passed) Add(r, int64_t(c.x) + x.x, int64_t(c.y) + x.y);
     }
 }
 
@@ -81,11 +86,12 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
         return;
     case 3:
     case 37:
-        if (n >= 3) AddTurnedBox(r, slots[0], slots[1].x, slots[1].y, DRAWPRIM_SlotDouble(slots[2]));
+        if (n >= 3)
+            AddTurnedBox(r, slots[0], slots[1].x, slots[1].y, DRAWPRIM_SlotDouble(slots[2]));
         return;
     case 22:
         if (n >= 4)
-            AddTurnedBox(r, slots[0], slots[1].x, 3 * slots[3].x + slots[1].y,
+            AddTurnedBox(r, slots[0], slots[1].x, 3.0 * slots[3].x + slots[1].y,
                          DRAWPRIM_SlotDouble(slots[2]));
         return;
     case 5:
@@ -103,15 +109,15 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
             RECT2D b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
             for (const POINT2D& p : box)
                 Add(&b, p.x, p.y);
-            Add(r, b.xmin - 2 * grow, b.ymin - grow);
-            Add(r, b.xmax + 2 * grow, b.ymax + grow);
+            Add(r, int64_t(b.xmin) - 2 * int64_t(grow), int64_t(b.ymin) - grow);
+            Add(r, int64_t(b.xmax) + 2 * int64_t(grow), int64_t(b.ymax) + grow);
         }
         return;
     case 11:
         if (n >= 2) {
             const int32_t rad = Radius(slots[1]);
-            Add(r, slots[0].x - rad, slots[0].y - rad);
-            Add(r, slots[0].x + rad, slots[0].y + rad);
+            Add(r, int64_t(slots[0].x) - rad, int64_t(slots[0].y) - rad);
+            Add(r, int64_t(slots[0].x) + rad, int64_t(slots[0].y) + rad);
         }
         return;
     case 12:
