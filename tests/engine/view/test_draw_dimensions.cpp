@@ -21,17 +21,8 @@
 
 namespace {
 
-using drawtest::OfFunction;
-using drawtest::RecordDrawing;
-using drawtest::WmfRecord;
-using drawtest::AllPoints;
-using drawtest::FontHeightOfFirstText;
-using drawtest::Points;
-using drawtest::PointsOf;
-using drawtest::TextOf;
-using drawtest::TextPos;
-using drawtest::TextRecords;
-using drawtest::Texts;
+// The recorded-metafile readers of the drawing tests.
+using namespace drawtest;
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -21,21 +21,12 @@
 
 namespace {
 
-using drawtest::OfFunction;
-using drawtest::RecordDrawing;
-using drawtest::WmfRecord;
+// The recorded-metafile readers of the drawing tests.
+using namespace drawtest;
 using gditest::Canvas;
 using gditest::kBlue;
 using gditest::kRed;
 using gditest::kWhite;
-using drawtest::AllPoints;
-using drawtest::FontHeightOfFirstText;
-using drawtest::Points;
-using drawtest::PointsOf;
-using drawtest::TextOf;
-using drawtest::TextPos;
-using drawtest::TextRecords;
-using drawtest::Texts;
 
 constexpr double kPi = 3.14159265358979323846;
 
