@@ -138,7 +138,7 @@ bool FindGrowth(SCENE* s, int rank, const POINT3D& corner, const POINT3D& opposi
     for (int j = 0; j < s->GetObjectNb(); ++j) {
         if (j == rank) continue;
         ScratchList points(3 * int(sizeof(int32_t)));
-        if (!s->store3D.GetEntry3DFacePoints2D(j, points.Use(), 0)) continue;
+        if (!s->store3D.GetEntry3DFacePoints2D(j, points.Use(), 0, 0)) continue;
         for (int k = 0; k < points.Count(); ++k) {
             const int32_t* p = &points.At<int32_t>(k);
             if (p[2] != corner.z) continue;

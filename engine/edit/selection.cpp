@@ -548,8 +548,10 @@ int SCENE::GetMaskRect2D(int mask, RECT2D* out, int store) const {
         if (!(o->state & uint32_t(mask)) || o->kind == OBJTYPE_GROUP) continue;
         if (mask != 1 && (o->state & kVisibleExcluded)) continue;
         RECT2D r;
-        const int got = store == 0 ? store2D.GetEntriesRect2D(i, 1, &r, 0)
-                                   : store3D.GetEntries3DRect2D(i, 1, &r, 0, 0);
+        // Projecting an out-of-date 3D store only refreshes derived view points.
+        const int got = store == 0
+                            ? store2D.GetEntriesRect2D(i, 1, &r, 0)
+                            : const_cast<SCENE2D&>(store3D).GetEntries3DRect2D(i, 1, &r, 0, 0);
         if (!got) continue;
         out->Union(out, &r);
         ++used;

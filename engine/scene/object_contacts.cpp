@@ -631,7 +631,7 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
             }
             if (holdsCentre) {
                 ScratchList<POINT2D> face;
-                if (store3D.GetEntry3DFacePoints2D(i, &face, 0) && face.count > 0) continue;
+                if (store3D.GetEntry3DFacePoints2D(i, &face, 0, 0) && face.count > 0) continue;
             }
             // The smallest push per axis over the candidate's corners inside the object's
             // rectangle.

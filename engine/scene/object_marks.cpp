@@ -457,7 +457,7 @@ int SCENE::GetObjectRect2DInView(int rank, RECT2D* out, int view) {
 int SCENE::GetObjectOutlineInView(int rank, LIST* points, int mode) {
     if (!points || !UseObject(rank)) return 0;
     const int before = points->count;
-    if (viewMode != 0) store3D.GetEntry3DFacePoints2D(rank, points, mode);
+    if (viewMode != 0) store3D.GetEntry3DFacePoints2D(rank, points, mode, 0);
     if (points->count > before) return 1;
     RECT2D r;
     if (!GetObjectRect2DInView(rank, &r, viewMode) || IsEmpty(r)) return 0;

@@ -359,8 +359,10 @@ int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark)
             if (viewMode == 0) {
                 if (store2D.GetEntriesRect2D(r, 1, &e, 0)) Grow(out, e);
             } else {
-                if (store3D.GetEntries3DRect2D(r, 1, &e, 0, 0)) Grow(out, e);
-                if (viewMode == 1 && store3D.GetEntries3DRect2D(r, 1, &e, 1, 0)) Grow(out, e);
+                // Projecting an out-of-date 3D store only refreshes derived view points.
+                SCENE2D& space = const_cast<SCENE2D&>(store3D);
+                if (space.GetEntries3DRect2D(r, 1, &e, 0, 0)) Grow(out, e);
+                if (viewMode == 1 && space.GetEntries3DRect2D(r, 1, &e, 1, 0)) Grow(out, e);
             }
         }
         POINT2D corner, size;

@@ -66,7 +66,6 @@ constexpr uint8_t kEnhancedMetafile = 53;
 constexpr int32_t kPartOpenedAfterSort = 0x2; // its decor is drawn even without layer 1
 constexpr int32_t kPartDoubleBack = 0x10000;
 constexpr int32_t kPartDecorFirst = 0x20000;
-constexpr int32_t kPartSmooth = 0x100000;
 constexpr int16_t kPrimNoOutline = 0x40;
 constexpr uint32_t kObjectNotInIdImage = 0x400000;
 

@@ -469,6 +469,60 @@ int SCENE2D::RemoveEntries3D(int rank, int n) {
     return 1;
 }
 
+int SCENE2D::RemoveEntry3DRanges(const int32_t*, const int32_t*, int) { return 0; }
+
+int SCENE2D::RemoveEntry3DParts(int, int, int) { return 0; }
+
+int SCENE2D::PutEntry3DFromScene2D(int, SCENE2D*, int) { return 0; }
+
+int SCENE2D::MoveEntries3D(int, int, int32_t, int32_t, int32_t) { return 0; }
+
+int SCENE2D::CopyEntry3DParts(int, int, int, SCENE2D*) { return 0; }
+
+int SCENE2D::SetEntries3DStateAndColor(int, int, int, uint8_t, uint8_t, uint8_t) { return 0; }
+
+int SCENE2D::AddEntry3DPart(const ENTRY3DPART* part, int link) {
+    if (!part || parts.clusters.count <= 0) return 0;
+    const int last = parts.clusters.count - 1;
+    if (!parts.AddItemInCluster(part, last)) return 0;
+    if (!NewEntry()) {
+        int32_t n = 0;
+        parts.UseCluster(last, &n);
+        parts.RemoveItemInCluster(last, n - 1);
+        return 0;
+    }
+    int32_t n = 0;
+    auto* items = static_cast<uint8_t*>(parts.UseCluster(last, &n));
+    uint8_t* added = items + size_t(n - 1) * sizeof(ENTRY3DPART);
+    int32_t flags = 0;
+    std::memcpy(&flags, added + offsetof(ENTRY3DPART, flags), sizeof flags);
+    flags |= kPartChanged;
+    std::memcpy(added + offsetof(ENTRY3DPART, flags), &flags, sizeof flags);
+    if (link) {
+        int32_t groups = 0;
+        if (last < partGroups.clusters.count) partGroups.UseCluster(last, &groups);
+        const int16_t value = int16_t(groups - 1);
+        std::memcpy(added + offsetof(ENTRY3DPART, link), &value, sizeof value);
+    }
+    flags = kStoreOrderOld | kStoreShadowsOld | kStoreShadowProjectionOld;
+    this->flags |= flags;
+    return 1;
+}
+
+int SCENE2D::AddLastEntryPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points,
+                                     int count) {
+    if (!primitive || count < 0 || (count > 0 && !points) || layer0.clusters.count <= 0)
+        return 0;
+    return layer0.AddLastItemAndCluster(primitive, &points3D0, points, count) ? 1 : 0;
+}
+
+int SCENE2D::AddLastShadowPrimitive3D(const DRAWPRIM*, const POINT3D*, int) { return 0; }
+
+void SCENE2D::UseLayerVLists(int shadow, VLIST** primitives, VLIST** points3D) {
+    if (primitives) *primitives = shadow ? &layer2 : &layer0;
+    if (points3D) *points3D = shadow ? &points3D2 : &points3D0;
+}
+
 int SCENE2D::SetEntries3DStateBits(int rank, int n, int bits, int set) {
     if (rank < 0 || rank >= parts.clusters.count || n <= 0) return 0;
     n = std::min(n, int(parts.clusters.count) - rank);
@@ -877,7 +931,6 @@ int SCENE2D::InsertEntry3D(int rank) {
 }
 
 int SCENE2D::InvalidateEntries3DDecor(long rank, int count) {
-    constexpr int32_t kPartDecor = 0x40, kPartDecorToRebuild = 0x8000;
     if (rank < 0 || count <= 0) return 0;
     int marked = 0;
     const long end = std::min<long>(rank + count, parts.clusters.count);
@@ -889,7 +942,7 @@ int SCENE2D::InvalidateEntries3DDecor(long rank, int count) {
             int32_t flags = 0;
             std::memcpy(&flags, part + offsetof(ENTRY3DPART, flags), sizeof flags);
             if (!(flags & kPartDecor)) continue;
-            flags |= kPartDecorToRebuild;
+            flags |= kPartDecorToBuild;
             std::memcpy(part + offsetof(ENTRY3DPART, flags), &flags, sizeof flags);
             ++marked;
         }

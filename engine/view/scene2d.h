@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct BOX3D;
 struct CATALOG;
 struct INTERACTIVITY;
 struct MATERIALEX;
@@ -63,6 +64,34 @@ constexpr int kSetEachListed = 4;
 constexpr int kShapeFormRectangle = 5;
 constexpr int kShapeFormAngleDimension = 3;
 constexpr int kShapeFormRadiusDimension = 10;
+
+// Part flags (ENTRY3DPART::flags).
+constexpr int32_t kPartElevationOnly = 0x00000001; // shown only in an elevation projection
+constexpr int32_t kPartOverlay = 0x00000002;       // drawn after the sorted parts
+constexpr int32_t kPartLight = 0x00000004;
+constexpr int32_t kPartTwoSided = 0x00000008;
+constexpr int32_t kPartBillboard = 0x00000020; // turned to face the observer
+constexpr int32_t kPartSnapInner = 0x00000040;
+constexpr int32_t kPartSnapOuter = 0x00000080;
+constexpr int32_t kPartHoles = 0x00000100; // concave outline, or several rings
+constexpr int32_t kPartClipped = 0x00000200;
+constexpr int32_t kPartOutside = 0x00000400;
+constexpr int32_t kPartBackFace = 0x00000800;
+constexpr int32_t kPartHasFront = 0x00001000; // while the overlap graph is built
+constexpr int32_t kPartEmitted = 0x00002000;  // while the sort runs
+constexpr int32_t kPartDecor = 0x00004000;
+constexpr int32_t kPartDecorToBuild = 0x00008000;
+constexpr int32_t kPartBackOfTwoSided = 0x00010000;
+constexpr int32_t kPartPathPlane = 0x00040000;
+constexpr int32_t kPartFaceHoles = 0x00080000;
+constexpr int32_t kPartSmooth = 0x00100000;
+constexpr int32_t kPartTextured = 0x00800000;
+constexpr int32_t kPartMirrored = 0x01000000;
+constexpr int32_t kPartChanged = 0x08000000;
+constexpr int32_t kPartFinePlane = 0x10000000; // triangle edges at most 0.5 m
+// Parts that take no part in the overlap graph, and in the sort.
+constexpr int32_t kPartNotSorted = 0xcc6;
+constexpr int32_t kPartNotPending = 0x2cc6;
 
 #pragma pack(push, 1)
 
@@ -111,6 +140,26 @@ struct SYNCPT {
     int32_t entry; // rank of the entry it belongs to
 
     SYNCPT* Init(int32_t x, int32_t y, double angle, char type, int32_t code, int32_t entry);
+};
+
+// One light of the store's light list, as the renderers read it.
+struct PHOTOLIGHT {
+    float position[3]; // metres
+    float target[3];   // spot target in metres; for the sun, its direction
+    float intensity;   // percent / 100
+    float values[2];   // light values 2 and 3 of the catalogue primitive
+    int16_t shorts[3]; // light values 4 to 6
+    uint8_t zero[2];
+    float colour[3]; // 0 to 1
+    int16_t last;    // light value 7; 0 and 3 for the two sun records
+    uint8_t kind;    // 0 sun, 1 point, 2 spot, 3 the light of kind 34
+    uint8_t percent; // the primitive's intensity byte
+};
+
+// The view bounds of one 3D entry over its parts.
+struct ENTRY3DVIEWBOUNDS {
+    int32_t minX, minY, minDepth;
+    int32_t maxX, maxY, maxDepth;
 };
 
 struct SCENE2D {
@@ -183,14 +232,6 @@ struct SCENE2D {
     // The same for ascending ranges that do not overlap (empty ones are skipped). 0 and the
     // store unchanged when a range is bad or the work memory cannot be had.
     int RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int number);
-    // Removes n 3D entries (clusters of the part list) with the store entries of their
-    // parts, those parts' 3D points and their renderer records. 0 and the store unchanged
-    // when the range lies outside the 3D entries or the store is out of step.
-    int RemoveEntries3D(int rank, int n);
-    // Sets or clears state bits on the store entries of the parts of n 3D entries (clamped);
-    // a change of bit 0x2 also sends the changed records to the renderer again. 0 when the
-    // rank lies outside the 3D entries.
-    int SetEntries3DStateBits(int rank, int n, int bits, int set);
     // Empties n entries and keeps them.
     int ClearEntries(int rank, int n);
     // Appends a copy of an entry (state, layer-0 primitives and points, empty layer 1) moved
@@ -344,38 +385,13 @@ struct SCENE2D {
     // "R" and the value in the measure unit; the length of the text.
     int FormatRadiusText(int32_t value, char* out, int size) const;
 
-    // 3D entries: cluster n of the part list; each part is one entry of the store.
-    int GetEntry3DNb() const { return parts.clusters.count; }
-    // The store entries that the parts of count 3D entries from a rank occupy.
-    int GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const;
-    int NewEntry3D();
-    int InsertEntry3D(int rank);
-    // Removes the parts of n 3D entries and the store entries they own; the 3D entries stay.
-    int ClearEntries3D(int rank, int n);
-    int ResetEntry3D(int n);
-    // Marks for rebuilding (part flag 0x8000) the decor of every part flagged 0x40 of count 3D
-    // entries from a rank (clipped to the entries there are); the number of parts marked.
-    int InvalidateEntries3DDecor(long rank, int count);
-    int SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int classCount,
-                                   const int16_t* values, const SPEN* pens,
-                                   const SBRUSH* brushes);
-    int GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
-                                SBRUSH* brush) const;
 
     // Bounds, labels and pointed parts (scene2d_bounds.cpp). The bounding rectangle of n
     // entries' primitives in layer 0 or 1 (entries deleted or hidden skipped);
     // 0 when nothing counted.
     int GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const;
-    // The same over the parts of n 3D entries.
-    int GetEntries3DRect2D(int rank, int n, RECT2D* out, int layer, int clipped) const;
     // Position and angle (kept readable) of the entry's last label box; 0 when it has none.
     int GetEntryLabelPos(int rank, POINT2D* out, double* angle) const;
-    // Appends the projected points of the 3D entry's faces (items of three int32); 1 when any.
-    int GetEntry3DFacePoints2D(int rank, LIST* points, int mode) const;
-    // The part of a 3D entry under a point that follows a previous one (by draw order: the
-    // one drawn latest below it); -1 when none is pointed.
-    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
-                            int byDrawOrder) const;
 
     // Pointing and containment (scene2d_pick.cpp). The outline of an entry is its first
     // layer-0 primitive when that is a polygon or a polyline; an entry hidden, not shown,
@@ -387,15 +403,144 @@ struct SCENE2D {
     int IsEntryPointed(int rank, const POINT2D* point, int tolerance) const;
     // Every point of the outline lies in the rectangle (edges included).
     int IsEntryInRect2D(int rank, const RECT2D* rect) const;
-    // The same over the store entries of a 3D entry's parts, the last part first; 0 when the
-    // 3D entry does not exist or has no part.
-    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance) const;
-    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
-    // Every drawn part lies in the rectangle (hidden parts are skipped; at least one drawn).
-    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
-    // The 3D points of part `part` (-1 the last) of a 3D entry and their count; null and 0
-    // when there are none.
+    // 3D entries and their parts (entry3d_store.cpp). 3D entry n is cluster n of the part
+    // list and of the part-group list; each part is one entry of the store, whose layer-0
+    // primitives each own one 3D point cluster and one projected 2D point cluster.
+    int GetEntry3DNb() const { return parts.clusters.count; }
+    // The store entries that the parts of count 3D entries from a rank occupy.
+    int GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const;
+    // Appends an empty 3D entry (and its renderer record); 0 and nothing added when memory
+    // runs out.
+    int NewEntry3D();
+    // Inserts an empty 3D entry at a rank (0 .. count) with its renderer record; 0 and the
+    // store unchanged when the rank is outside or an insert fails.
+    int InsertEntry3D(int rank);
+    // Appends a copy of the part to the last 3D entry with a new store entry; with the link
+    // flag the part's link names the entry's last part group. Part flag 0x8000000 and store
+    // flags 0x190 are set. 0 and nothing added on a failure.
+    int AddEntry3DPart(const ENTRY3DPART* part, int link);
+    // Appends a primitive with its 3D points to the last layer-0 cluster (layer 2 for the
+    // shadow form) and its 3D point list; both or neither. 1 or 0.
+    int AddLastEntryPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points, int count);
+    int AddLastShadowPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points, int count);
+    // The primitive list and 3D point list of layer 0 (shadow 0) or layer 2 (shadow 1).
+    void UseLayerVLists(int shadow, VLIST** primitives, VLIST** points3D);
+    // Appends count parts of a 3D entry from a part within it, with their layer-0 primitives
+    // and 3D points, to the last 3D entry of the target. 1, or 0 at the first failure.
+    int CopyEntry3DParts(int rank, int firstPart, int count, SCENE2D* target);
+    // Removes count parts of a 3D entry from a part within it; nothing for a bad range.
+    int RemoveEntry3DParts(int rank, int firstPart, int count);
+    // Removes n 3D entries with their parts, those parts' store entries and 3D points and
+    // their renderer records. 0 and the store unchanged when the range lies outside the 3D
+    // entries or the store is out of step.
+    int RemoveEntries3D(int rank, int n);
+    // The same for several ascending ranges in one pass per list. The result of the renderer
+    // records' removal (0 without a navigation record); 0 and nothing removed when the work
+    // memory cannot be had.
+    int RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, int number);
+    // Empties n 3D entries and keeps them (their renderer records freed).
+    int ClearEntries3D(int rank, int n);
+    // 3D entry n emptied, or appended when n is the count.
+    int ResetEntry3D(int n);
+    // 3D entry n replaced by the first 3D entry of the scratch store; with keep, the entry's
+    // own part groups without option 0x40 stay with their parts. 1.
+    int PutEntry3DFromScene2D(int rank, SCENE2D* scratch, int keep);
+    // Moves n 3D entries: points, renderer vertices, decor marks.
+    int MoveEntries3D(int rank, int n, int32_t dx, int32_t dy, int32_t dz);
+    // Marks for rebuilding (part flag 0x8000) every decor part (0x4000) of count 3D entries
+    // from a rank (clipped to the entries there are); the number of parts marked.
+    int InvalidateEntries3DDecor(long rank, int count);
+    // State, colours and pens over the store entries of the parts of n 3D entries.
+    int SetEntries3DStateAndColor(int rank, int n, int bits, uint8_t grey, uint8_t lighten,
+                                  uint8_t patterns);
+    int SetEntries3DStateBits(int rank, int n, int bits, int set);
+    int SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int classCount,
+                                   const int16_t* values, const SPEN* pens,
+                                   const SBRUSH* brushes);
+    int GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
+                                SBRUSH* brush) const;
+
+    // Points, outlines and extents of 3D entries (entry3d_query.cpp). Operations that read a
+    // store whose projection is out of date project it first.
+    int AddEntry3DOutlineEdges(int rank, LIST* segments);
+    // *best keeps the best view point across calls; out3D the matching 3D point, angle the
+    // plan angle of the edge ending there. 1 when a vertex was found.
+    int GetEntry3DVertexNearPoint(int rank, const POINT2D* point, POINT2D* best, POINT3D* out3D,
+                                  double* angle, int tolerance);
+    int GetEntry3DNearestPoint3D(int rank, const POINT3D* point, POINT3D* best) const;
+    // The 3D points of the entry's first primitive; null and 0 without one.
+    POINT3D* UseEntryPoints3D(int entry, int* count) const;
+    // The 3D points of part `part` (-1 the last) of 3D entry `rank` (-1 the last).
     POINT3D* UseEntry3DPartPoints3D(int rank, int part, int* count) const;
+    POINT2D* UseEntry3DOutlinePoints(int rank, int* count) const;
+    // Appends SEGMENT3D items, ends ordered, without duplicates.
+    int AddEntry3DEdges3D(int rank, LIST* segments) const;
+    // Snap points in elevation: 12-byte items {x, y, value}; 1 when any point exists.
+    int GetEntry3DFacePoints2D(int rank, LIST* points, int inner, int skipOutside);
+    int IsEntry3DInvisible(int rank) const;
+    int GetEntries3DRect2D(int rank, int n, RECT2D* out, int layer, int clipped);
+    int GetEntries3DMarkRect2D(int rank, int n, RECT2D* out) const;
+    int GetEntries3DBox3D(int rank, int n, BOX3D* out) const;
+    // Dimension points: mode 0 in 3D, 1 projected (projecting first), other projected as they
+    // stand. Segments are two POINT3D, points one POINT3D.
+    int GetEntry3DCotePoints(int rank, int mode, const POINT3D* reference, LIST* segments,
+                             LIST* horizontal, LIST* vertical, int* count);
+
+    // Geometry of parts for the renderers (entry3d_geometry.cpp). Lengths in metres are
+    // floats: units times 0.001 times the store's millimetres per unit.
+    int CountDecorPrimitives() const;
+    // Ring descriptors (two int32: first point, count) and 12-byte float points.
+    int GetPartRingsInMetres(int part, LIST* rings, LIST* points);
+    int GetPartOutlineInMetres(int part, LIST* points);
+    // 36-byte triangles of three float points in metres.
+    int TriangulatePart(int part, LIST* triangles, int flag);
+    // Three (u, v) float pairs; null without a texture uv.
+    const float* UsePartTextureUV(int part, int* count) const;
+    // 1 parallel, 2 perspective; 1 when the mode was valid.
+    int SetView3DProjectionMode(int mode);
+    void ResetPartsVisibility();
+    static void GetPlanDirection(POINT3DD* out, double angle);
+    // The 74-byte lighting record: LIGHT then 40 bytes.
+    void SetLight(const uint8_t* record);
+    int AddPhotoLights(LIST* lights);
+    int BuildPhotoLights(int options, int dimming, int share, int32_t roomHeight);
+    // Number of vertices of the part's renderer cluster (three floats each), then normals.
+    int UsePartVertices(int part, float** first, float** normals, int* count) const;
+    void ComputePartNormals();
+    int BuildRendererVertices(int outline);
+    void SmoothEntry3DNormals(int rank);
+    // The navigation record's state and overlay lines; 0 on a store without one.
+    int ClearInteractivity();
+    float SetD3DLine2D_Lines(const POINT* points, int count, float width);
+    // Tells the 3D renderer that the lighting changed (store_releases.cpp).
+    void MarkInteractivityChanged();
+    // A part's decor bitmap and photo texture given back (store_releases.cpp).
+    void ReleasePartDecorBitmap(int part);
+    void ReleasePartPhotoTexture(int part);
+
+    // Projection and hidden-face order (entry3d_project.cpp, entry3d_hidden.cpp). The cancel
+    // callback answers non-zero to stop.
+    int Observe(HDC dc, TexQuadAbortProc cancel);
+    // what: 1 camera axes and faces, 2 clip, 4 2D points.
+    int ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbortProc cancel);
+    // front: one cluster of int32 part indexes per part, those lying in front of it.
+    int BuildOverlapGraph(VLIST* front, HWND info, const char* format, TexQuadAbortProc cancel,
+                          int* cancelled);
+    // One ENTRY3DVIEWBOUNDS per 3D entry.
+    int GetEntries3DViewBounds(LIST* bounds) const;
+    int SortHiddenFaces(HWND info, TexQuadAbortProc cancel);
+
+    // Picking in the projected store (scene2d_pick.cpp).
+    int AddEntryVerticesUnic(int entry, LIST* points, int dx, int dy) const;
+    int AddEntry3DVerticesUnic(int rank, LIST* points, int dx, int dy);
+    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
+    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance);
+    // Appends int32 part indexes (index mode) or component links.
+    int ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const;
+    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
+                            int byDrawOrder) const;
+    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
+
     // Drawing on a device context (draw_entries.cpp). Paints the entries (entry -1: all) with
     // the draw flags of drawentries.h; 1 when the progress callback asked to stop, else 0.
     // background, clip, defaultBrush, callback and drawn may be null; `unused` is not read.
@@ -487,6 +632,9 @@ static_assert(sizeof(ENTRYSTATE) == 4);
 static_assert(sizeof(ENTRY3DPART) == 64);
 static_assert(sizeof(PARTGROUP) == 12);
 static_assert(sizeof(SYNCPT) == 25);
+static_assert(sizeof(PHOTOLIGHT) == 60);
+static_assert(offsetof(PHOTOLIGHT, colour) == 44);
+static_assert(sizeof(ENTRY3DVIEWBOUNDS) == 24);
 static_assert(sizeof(SCENE2D) == 2302);
 static_assert(offsetof(SCENE2D, unitFactor) == 4);
 static_assert(offsetof(SCENE2D, flags) == 12);

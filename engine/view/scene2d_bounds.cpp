@@ -153,16 +153,6 @@ int SCENE2D::GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const {
     return out->xmax >= out->xmin && out->ymax >= out->ymin;
 }
 
-int SCENE2D::GetEntries3DRect2D(int rank, int n, RECT2D* out, int layer, int) const {
-    if (!out) return 0;
-    *out = RECT2D{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    if (rank < 0 || n <= 0 || parts.clusters.count < rank + n) return 0;
-    const int first = parts.GetItemNbInClusters(0, rank);
-    const int count = parts.GetItemNbInClusters(rank, n);
-    if (count <= 0) return 0;
-    return GetEntriesRect2D(first, count, out, layer);
-}
-
 int SCENE2D::GetEntryLabelPos(int rank, POINT2D* out, double* angle) const {
     if (rank < 0 || rank >= GetEntryNb()) return 0;
     const INDEX* d = Descriptor(layer0, rank);
@@ -190,67 +180,4 @@ int SCENE2D::GetEntryLabelPos(int rank, POINT2D* out, double* angle) const {
         found = 1;
     }
     return found;
-}
-
-int SCENE2D::GetEntry3DFacePoints2D(int rank, LIST* points, int) const {
-    if (rank < 0 || rank >= parts.clusters.count) return 0;
-    const int first = parts.GetItemNbInClusters(0, rank);
-    const int count = parts.GetItemNbInClusters(rank, 1);
-    int any = 0;
-    for (int e = first; e < first + count; ++e) {
-        const auto* st = static_cast<const ENTRYSTATE*>(states.UseItem(e));
-        if (st && (st->bits & kEntryNotDrawn)) continue;
-        const INDEX* d = Descriptor(layer0, e);
-        if (!d) continue;
-        for (int k = 0; k < d->count; ++k) {
-            const auto* prim = static_cast<const DRAWPRIM*>(layer0.items.UseItem(d->first + k));
-            int32_t n = 0;
-            const auto* p = static_cast<const POINT2D*>(points0.UseCluster(d->first + k, &n));
-            if (!prim || prim->type > 1 || !p) continue;
-            for (int i = 0; i < n; ++i) {
-                any = 1;
-                const int32_t item[3] = {p[i].x, p[i].y, 0};
-                if (points && !points->AddItem(item)) return any;
-            }
-        }
-    }
-    return any;
-}
-
-int SCENE2D::GetNextPointedEntry(int rank, const POINT2D* point, int previous, int,
-                                 int byDrawOrder) const {
-    if (!point || rank < 0 || rank >= parts.clusters.count) return -1;
-    const int first = parts.GetItemNbInClusters(0, rank);
-    const int count = parts.GetItemNbInClusters(rank, 1);
-    // Pointed parts: those whose drawn bounds hold the point.
-    int pointed[64];
-    int m = 0;
-    for (int e = first; e < first + count && m < 64; ++e) {
-        RECT2D r;
-        if (GetEntriesRect2D(e, 1, &r, 0) && point->x >= r.xmin && point->x <= r.xmax &&
-            point->y >= r.ymin && point->y <= r.ymax)
-            pointed[m++] = e;
-    }
-    if (m == 0) return -1;
-    auto position = [&](int entry) {
-        for (int i = 0; i < drawOrder.count; ++i)
-            if (*static_cast<const int32_t*>(drawOrder.UseItem(i)) == entry) return i;
-        return -1;
-    };
-    if (byDrawOrder) {
-        const int limit = previous >= 0 ? position(previous) : -1;
-        for (int pass = 0; pass < 2; ++pass) {
-            int best = -1, bestAt = -1;
-            for (int i = 0; i < m; ++i) {
-                const int at = position(pointed[i]);
-                if (at < 0 || (pass == 0 && limit >= 0 && at >= limit)) continue;
-                if (at > bestAt) bestAt = at, best = pointed[i];
-            }
-            if (best >= 0) return best;
-        }
-        return pointed[0];
-    }
-    for (int i = 0; i < m; ++i)
-        if (pointed[i] == previous) return i + 1 < m ? pointed[i + 1] : pointed[0];
-    return pointed[0];
 }

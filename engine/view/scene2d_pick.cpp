@@ -142,7 +142,7 @@ int SCENE2D::IsEntryInRect2D(int rank, const RECT2D* rect) const {
     return 1;
 }
 
-int SCENE2D::IsEntry3DPointed(int rank, const POINT2D* point, int tolerance) const {
+int SCENE2D::IsEntry3DPointed(int rank, const POINT2D* point, int tolerance) {
     if (!point) return 0;
     return AnyPartEntry(*this, rank,
                         [&](int32_t e) { return IsEntryPointed(e, point, tolerance); });
@@ -166,21 +166,46 @@ int SCENE2D::IsEntry3DInRect2D(int rank, const RECT2D* rect) const {
     return drawn > 0 ? 1 : 0;
 }
 
-POINT3D* SCENE2D::UseEntry3DPartPoints3D(int rank, int part, int* count) const {
-    if (count) *count = 0;
-    int32_t first = 0, total = 0;
-    if (!PartSpan(*this, rank, &first, &total)) return nullptr;
-    if (part < 0) part = total - 1;
-    if (part >= total) return nullptr;
-    const int32_t entry = first + part;
-    if (entry >= layer0.clusters.count) return nullptr;
-    const auto* entries = static_cast<const INDEX*>(layer0.clusters.UseItems());
-    if (!entries || entries[entry].count <= 0) return nullptr;
-    const int32_t prim = entries[entry].first;
-    if (prim < 0 || prim >= points3D0.clusters.count) return nullptr;
-    int32_t n = 0;
-    auto* pts = static_cast<POINT3D*>(points3D0.UseCluster(prim, &n));
-    if (!pts || n <= 0) return nullptr;
-    if (count) *count = n;
-    return pts;
+int SCENE2D::GetNextPointedEntry(int rank, const POINT2D* point, int previous, int,
+                                 int byDrawOrder) const {
+    if (!point || rank < 0 || rank >= parts.clusters.count) return -1;
+    const int first = parts.GetItemNbInClusters(0, rank);
+    const int count = parts.GetItemNbInClusters(rank, 1);
+    // Pointed parts: those whose drawn bounds hold the point.
+    int pointed[64];
+    int m = 0;
+    for (int e = first; e < first + count && m < 64; ++e) {
+        RECT2D r;
+        if (GetEntriesRect2D(e, 1, &r, 0) && point->x >= r.xmin && point->x <= r.xmax &&
+            point->y >= r.ymin && point->y <= r.ymax)
+            pointed[m++] = e;
+    }
+    if (m == 0) return -1;
+    auto position = [&](int entry) {
+        for (int i = 0; i < drawOrder.count; ++i)
+            if (*static_cast<const int32_t*>(drawOrder.UseItem(i)) == entry) return i;
+        return -1;
+    };
+    if (byDrawOrder) {
+        const int limit = previous >= 0 ? position(previous) : -1;
+        for (int pass = 0; pass < 2; ++pass) {
+            int best = -1, bestAt = -1;
+            for (int i = 0; i < m; ++i) {
+                const int at = position(pointed[i]);
+                if (at < 0 || (pass == 0 && limit >= 0 && at >= limit)) continue;
+                if (at > bestAt) bestAt = at, best = pointed[i];
+            }
+            if (best >= 0) return best;
+        }
+        return pointed[0];
+    }
+    for (int i = 0; i < m; ++i)
+        if (pointed[i] == previous) return i + 1 < m ? pointed[i + 1] : pointed[0];
+    return pointed[0];
 }
+
+int SCENE2D::AddEntryVerticesUnic(int, LIST*, int, int) const { return 0; }
+
+int SCENE2D::AddEntry3DVerticesUnic(int, LIST*, int, int) { return 0; }
+
+int SCENE2D::ListPointedParts(int, const POINT2D*, LIST*, int) const { return 0; }

@@ -857,11 +857,11 @@ TEST_F(ObjectPrices, DecorPartsOfAnEntryAreMarkedForRebuilding) {
     ASSERT_TRUE(s->store3D.InsertEntry3D(1));
     ENTRY3DPART parts[3];
     std::memset(parts, 0, sizeof parts);
-    parts[0].flags = 0x40;
-    parts[1].flags = 0x1;
-    parts[2].flags = 0x40 | 0x2;
+    parts[0].flags = 0x4000;
+    parts[1].flags = 0x40; // a snap-point part holds no decor
+    parts[2].flags = 0x4000 | 0x2;
     ASSERT_TRUE(s->store3D.parts.AddItemsInCluster(parts, 3, 0));
-    ASSERT_TRUE(s->store3D.parts.AddItemsInCluster(parts, 1, 1));
+    ASSERT_TRUE(s->store3D.parts.AddItemsInCluster(parts, 1, 1)); // one decor part
     EXPECT_EQ(s->store3D.InvalidateEntries3DDecor(0, 1), 2);
     int32_t n = 0;
     const auto* got = static_cast<const ENTRY3DPART*>(s->store3D.parts.UseCluster(0, &n));
@@ -869,9 +869,9 @@ TEST_F(ObjectPrices, DecorPartsOfAnEntryAreMarkedForRebuilding) {
     int32_t flags[3];
     for (int i = 0; i < 3; ++i)
         std::memcpy(&flags[i], reinterpret_cast<const char*>(got + i), 4);
-    EXPECT_EQ(flags[0], 0x8040);
-    EXPECT_EQ(flags[1], 0x1);
-    EXPECT_EQ(flags[2], 0x8042);
+    EXPECT_EQ(flags[0], 0xC000);
+    EXPECT_EQ(flags[1], 0x40);
+    EXPECT_EQ(flags[2], 0xC002);
     EXPECT_EQ(s->store3D.InvalidateEntries3DDecor(1, 10), 1); // clipped to the entries there are
     EXPECT_EQ(s->store3D.InvalidateEntries3DDecor(5, 1), 0);
     EXPECT_EQ(s->store3D.InvalidateEntries3DDecor(-1, 1), 0);
