@@ -62,6 +62,7 @@ constexpr StringEntry kEngineStrings[] = {
     {297, "sous"},
     {298, "haut"},
     {299, "bas"},
+    {311, "Faces cachées : face %ld / %ld"},
     {321, "Dénominateur nul"},
     {324, "Aucun"},
     {325, "Aucune"},

@@ -1,17 +1,456 @@
 // Hidden-face order of the projected 3D store: the graph of which part lies in front of
 // which, and the painter's order drawn from it, farthest first.
+#include "engine/base/dico.h"
+#include "engine/base/infownd.h"
+#include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/view/scene2d.h"
 
-int SCENE2D::BuildOverlapGraph(VLIST*, HWND, const char*, TexQuadAbortProc, int* cancelled) {
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kHiddenFacesProgressId = 311;
+constexpr int kProgressEvery = 512;
+constexpr int kCancelEvery = 65536;
+constexpr int32_t kMinOverlap = 40;
+constexpr double kDepthTolerance = 2.0;
+
+struct PAIR {
+    int32_t front;
+    int32_t rear;
+};
+
+ENTRY3DPART* PartAt(const SCENE2D& s, int index) {
+    return static_cast<ENTRY3DPART*>(s.parts.items.UseItem(index));
+}
+
+// The outline face of a part: the first primitive of its store entry, its 3D points and its
+// projected points (either may be missing).
+struct OUTLINE3D {
+    const POINT3D* pts3 = nullptr;
+    int32_t n3 = 0;
+    const POINT2D* pts2 = nullptr;
+    int32_t n2 = 0;
+};
+
+OUTLINE3D OutlineOf(const SCENE2D& s, int part) {
+    OUTLINE3D o;
+    if (part >= s.layer0.clusters.count) return o;
+    const INDEX c = static_cast<const INDEX*>(s.layer0.clusters.UseItems())[part];
+    if (c.count <= 0) return o;
+    const int g = c.first;
+    if (g < s.points3D0.clusters.count)
+        o.pts3 = static_cast<const POINT3D*>(s.points3D0.UseCluster(g, &o.n3));
+    if (g < s.points0.clusters.count)
+        o.pts2 = static_cast<const POINT2D*>(s.points0.UseCluster(g, &o.n2));
+    if (!o.pts3) o.n3 = 0;
+    if (!o.pts2) o.n2 = 0;
+    return o;
+}
+
+// Division by a power of two rounded toward minus infinity, the arithmetic shift of a
+// negative view coordinate written without relying on how the compiler shifts it.
+int32_t FloorShift(int32_t v, int sh) {
+    if (sh <= 0) return v;
+    if (sh >= 31) return v < 0 ? -1 : 0;
+    const int64_t d = int64_t(1) << sh;
+    int64_t q = int64_t(v) / d;
+    if (int64_t(v) % d != 0 && v < 0) --q;
+    return int32_t(q);
+}
+
+POINT3DD Normal(const ENTRY3DPART& p) {
+    POINT3DD n = p.normal;
+    if (p.flags & kPartBackOfTwoSided) n = POINT3DD{-n.x, -n.y, -n.z};
+    return n;
+}
+
+// The sign of every point of `pts` against the plane through `origin` with normal n: 1 all
+// positive, -1 all negative, 0 a mix or nothing but zeros.
+int PlaneSide(const POINT3DD& n, const POINT3D& origin, const POINT3D* pts, int count) {
+    bool pos = false, neg = false;
+    for (int i = 0; i < count; ++i) {
+        const double d = n.x * (double(pts[i].x) - origin.x) + n.y * (double(pts[i].y) - origin.y) +
+                         n.z * (double(pts[i].z) - origin.z);
+        if (d > 0) pos = true;
+        else if (d < 0) neg = true;
+    }
+    if (pos && !neg) return 1;
+    if (neg && !pos) return -1;
+    return 0;
+}
+
+struct GRAPHCTX {
+    SCENE2D* s;
+    OBSERVER* obs;
+    bool elevation;
+    int32_t dist;
+    int32_t eyeX, eyeY, eyeZ, camX, camZ;
+    LIST overlap;
+};
+
+// 1: r in front of s; -1: s in front of r; 0: no order.
+int Compare(GRAPHCTX& c, int r, const ENTRY3DPART& pr, const OUTLINE3D& orr, int s,
+            const ENTRY3DPART& ps, const OUTLINE3D& os, bool* failed) {
+    (void)r;
+    (void)s;
+    // Depth ranges.
+    if (pr.bounds[5] <= ps.bounds[2] && ps.bounds[2] != ps.bounds[5]) return 1;
+    if (ps.bounds[5] <= pr.bounds[2] && pr.bounds[2] != pr.bounds[5]) return -1;
+    // Planes of each face against the other's points.
+    if (orr.n3 > 0 && os.n3 > 0) {
+        const int sideR = PlaneSide(Normal(pr), orr.pts3[0], os.pts3, os.n3);
+        if (sideR > 0) return 1;
+        if (sideR < 0) return -1;
+        const int sideS = PlaneSide(Normal(ps), os.pts3[0], orr.pts3, orr.n3);
+        if (sideS > 0) return -1;
+        if (sideS < 0) return 1;
+    } else {
+        return 0;
+    }
+    // Depths sampled where the outlines overlap.
+    c.overlap.Clear();
+    // Room for every point the search can give (corners of both and every crossing), so
+    // that a short memory shows as a failure and not as fewer samples.
+    const int64_t most = int64_t(orr.n2) * os.n2 + orr.n2 + os.n2;
+    if (most > INT32_MAX / 16 || !c.overlap.ReserveItems(int(most))) {
+        *failed = true;
+        return 0;
+    }
+    POINT2D::Polygon_GetOverlapPoints(orr.pts2, orr.n2, os.pts2, os.n2, &c.overlap);
+    const int m = c.overlap.count;
+    if (m <= 0) return 0;
+    const auto* pts = static_cast<const POINT2D*>(c.overlap.UseItems());
+    RECT2D box;
+    box.SetFromPoints(pts, m);
+    if (!(int64_t(box.xmax) - box.xmin > kMinOverlap || int64_t(box.ymax) - box.ymin > kMinOverlap))
+        return 0;
+    double best = 0;
+    if (!c.elevation) {
+        const int sh = c.dist >> 14;
+        const POINT3DD nr = pr.normal, ns = ps.normal;
+        const POINT3D& fr = orr.pts3[0];
+        const POINT3D& fs = os.pts3[0];
+        const double numR = nr.x * (double(fr.x) - c.eyeX) + nr.y * (double(fr.y) - c.eyeY) +
+                            nr.z * (double(fr.z) - c.eyeZ);
+        const double numS = ns.x * (double(fs.x) - c.eyeX) + ns.y * (double(fs.y) - c.eyeY) +
+                            ns.z * (double(fs.z) - c.eyeZ);
+        for (int i = 0; i < m; ++i) {
+            POINT3DD dir{double(FloorShift(pts[i].x, sh)), double(FloorShift(c.dist, sh)),
+                         double(FloorShift(pts[i].y, sh))};
+            c.obs->RotateVectorToScene(&dir);
+            const double dr = nr.x * dir.x + nr.y * dir.y + nr.z * dir.z;
+            const double ds = ns.x * dir.x + ns.y * dir.y + ns.z * dir.z;
+            if (std::fabs(dr) <= 1e-6 || std::fabs(ds) <= 1e-6) continue;
+            const double tr = double(c.dist) * numR / dr;
+            const double ts = double(c.dist) * numS / ds;
+            const double delta = ts - tr;
+            if (std::fabs(delta) > std::fabs(best)) best = delta;
+        }
+    } else {
+        std::vector<POINT3D> camR(size_t(orr.n3)), camS(size_t(os.n3));
+        c.obs->RotatePoints3D(orr.n3, orr.pts3, camR.data(), nullptr, nullptr);
+        c.obs->RotatePoints3D(os.n3, os.pts3, camS.data(), nullptr, nullptr);
+        POINT3DD nr{0, 0, 0}, ns{0, 0, 0};
+        POINT3D::Polygon_GetNormal(camR.data(), orr.n3, &nr);
+        POINT3D::Polygon_GetNormal(camS.data(), os.n3, &ns);
+        if (std::fabs(nr.y) < 1e-6 || std::fabs(ns.y) < 1e-6) return 0;
+        auto depth = [](const POINT3D& f0, const POINT3DD& n, double X, double Z) {
+            return f0.y - ((X - f0.x) * n.x + (Z - f0.z) * n.z) / n.y;
+        };
+        for (int i = 0; i < m; ++i) {
+            const double X = double(pts[i].x) + c.camX, Z = double(pts[i].y) + c.camZ;
+            const double delta = depth(camS[0], ns, X, Z) - depth(camR[0], nr, X, Z);
+            if (std::fabs(delta) > std::fabs(best)) best = delta;
+        }
+    }
+    if (best > kDepthTolerance) return 1;
+    if (best < -kDepthTolerance) return -1;
+    return 0;
+}
+
+// The pairs in ascending order of their rear part. The partition is the classic one (pivot
+// the middle record's rear, both ends closing in); the smaller side is sorted by recursion
+// and the larger one by the loop, so the depth stays logarithmic.
+void SortPairsByRear(PAIR* a, int lo, int hi) {
+    while (lo < hi) {
+        const int32_t pivot = a[(lo + hi) / 2].rear;
+        int i = lo, j = hi;
+        while (i <= j) {
+            while (a[i].rear < pivot)
+                ++i;
+            while (a[j].rear > pivot)
+                --j;
+            if (i <= j) {
+                std::swap(a[i], a[j]);
+                ++i;
+                --j;
+            }
+        }
+        // Ranges [lo, i - 1] and [i, hi].
+        if ((i - 1) - lo < hi - i) {
+            SortPairsByRear(a, lo, i - 1);
+            lo = i;
+        } else {
+            SortPairsByRear(a, i, hi);
+            hi = i - 1;
+        }
+    }
+}
+
+void ShowProgress(HWND info, const char* format, long a, long b) {
+    if (!info || !format || !*format) return;
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b);
+    INFOWND_WriteText(info, text, nullptr, 0);
+}
+
+void ClearTemporaryFlags(SCENE2D& s, int32_t mask) {
+    const int n = s.parts.items.count;
+    for (int i = 0; i < n; ++i)
+        PartAt(s, i)->flags &= ~mask;
+}
+
+} // namespace
+
+int SCENE2D::GetEntries3DViewBounds(LIST* bounds) const {
+    if (!bounds) return 0;
+    bounds->Clear();
+    const int n = GetEntry3DNb();
+    if (n == 0) return 1;
+    auto* out = static_cast<ENTRY3DVIEWBOUNDS*>(bounds->NewItems(n));
+    if (!out) return 0;
+    const auto* spans = static_cast<const INDEX*>(parts.clusters.UseItems());
+    for (int e = 0; e < n; ++e) {
+        ENTRY3DVIEWBOUNDS b{INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN};
+        for (int p = spans[e].first; p < spans[e].first + spans[e].count; ++p) {
+            const ENTRY3DPART* part = PartAt(*this, p);
+            b.minX = std::min(b.minX, part->bounds[0]);
+            b.minY = std::min(b.minY, part->bounds[1]);
+            b.minDepth = std::min(b.minDepth, part->bounds[2]);
+            b.maxX = std::max(b.maxX, part->bounds[3]);
+            b.maxY = std::max(b.maxY, part->bounds[4]);
+            b.maxDepth = std::max(b.maxDepth, part->bounds[5]);
+        }
+        std::memcpy(out + e, &b, sizeof b);
+    }
+    return 1;
+}
+
+int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
+                               TexQuadAbortProc cancel, int* cancelled) {
+    int stop = 0;
     if (cancelled) *cancelled = 0;
-    return 0;
+    if (!front) return 0;
+    const bool elevationStore = (flags & kStoreParallel) != 0;
+    OBSERVER& obs = elevationStore ? elevation : perspective;
+    obs.UpdateTrigAndClipPlanes();
+    GRAPHCTX c{};
+    c.s = this;
+    c.obs = &obs;
+    c.elevation = elevationStore;
+    c.dist = elevationStore ? 32000 : int32_t(std::trunc(16000.0 / std::tan(obs.field / 2) + 0.5));
+    int32_t camY = 0, eyeCamX = 0, eyeCamZ = 0;
+    OBSERVER::GetProjectionParams(&obs, &c.eyeX, &c.eyeY, &c.eyeZ, &eyeCamX, &camY, &eyeCamZ,
+                                  nullptr, nullptr, nullptr);
+    c.camX = eyeCamX;
+    c.camZ = eyeCamZ;
+    c.overlap.Create(64, int(sizeof(POINT2D)));
+
+    LIST bounds, first, second;
+    bounds.Create(16, int(sizeof(ENTRY3DVIEWBOUNDS)));
+    first.Create(1000, int(sizeof(PAIR)));
+    second.Create(1000, int(sizeof(PAIR)));
+    bool failed = !GetEntries3DViewBounds(&bounds);
+    const int partCount = parts.items.count;
+    const int entries = GetEntry3DNb();
+    const auto* spans = static_cast<const INDEX*>(parts.clusters.UseItems());
+
+    for (int i = 0; i < entries && !failed && !stop; ++i) {
+        const auto* eb = static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems());
+        if (eb[i].minX == INT_MAX) continue;
+        for (int r = spans[i].first; r < spans[i].first + spans[i].count && !failed && !stop;
+             ++r) {
+            ENTRY3DPART* pr = PartAt(*this, r);
+            if (pr->flags & kPartNotSorted) continue;
+            if (r % kProgressEvery == 0) ShowProgress(info, format, long(r / 2 + 1), long(partCount));
+            const OUTLINE3D orr = OutlineOf(*this, r);
+            if (orr.n2 > 0) {
+                const int32_t* rb = pr->bounds;
+                for (int k = i; k < entries && !failed; ++k) {
+                    const ENTRY3DVIEWBOUNDS& kb = eb[k];
+                    if (!(rb[0] < kb.maxX && kb.minX < rb[3] && rb[1] < kb.maxY && kb.minY < rb[4]))
+                        continue;
+                    const int from = k == i ? r + 1 : spans[k].first;
+                    for (int sIdx = from; sIdx < spans[k].first + spans[k].count; ++sIdx) {
+                        ENTRY3DPART* ps = PartAt(*this, sIdx);
+                        if (ps->flags & kPartNotSorted) continue;
+                        const int32_t* sb = ps->bounds;
+                        if (!(rb[0] < sb[3] && sb[0] < rb[3] && rb[1] < sb[4] && sb[1] < rb[4]))
+                            continue;
+                        const OUTLINE3D os = OutlineOf(*this, sIdx);
+                        if (os.n2 <= 0) continue;
+                        if (!POINT2D::Polygon_Interference(orr.pts2, orr.n2, os.pts2, os.n2, 0))
+                            continue;
+                        const int order = Compare(c, r, *pr, orr, sIdx, *ps, os, &failed);
+                        if (order > 0) {
+                            ps->flags |= kPartHasFront;
+                            const PAIR pair{r, sIdx};
+                            if (!first.AddItem(&pair)) failed = true;
+                        } else if (order < 0) {
+                            pr->flags |= kPartHasFront;
+                            const PAIR pair{sIdx, r};
+                            if (!second.AddItem(&pair)) failed = true;
+                        }
+                        if (failed) break;
+                        // The lists may have grown: the parts list did not, but stay safe.
+                        pr = PartAt(*this, r);
+                    }
+                }
+            }
+            if (r % kCancelEvery == 0 && cancel && cancel()) stop = 1;
+        }
+    }
+
+    if (!failed && first.count > 1)
+        SortPairsByRear(static_cast<PAIR*>(first.UseItems()), 0, first.count - 1);
+
+    if (!failed) front->Clear();
+    if (!failed && !stop) {
+        const auto* a = static_cast<const PAIR*>(first.UseItems());
+        const auto* b = static_cast<const PAIR*>(second.UseItems());
+        int ia = 0, ib = 0;
+        std::vector<int32_t> fronts;
+        for (int p = 0; p < partCount && !failed && !stop; ++p) {
+            fronts.clear();
+            ENTRY3DPART* part = PartAt(*this, p);
+            while (ia < first.count && a[ia].rear < p)
+                ++ia;
+            while (ib < second.count && b[ib].rear < p)
+                ++ib;
+            if (part->flags & kPartHasFront) {
+                part->flags &= ~kPartHasFront;
+                for (; ia < first.count && a[ia].rear == p; ++ia)
+                    fronts.push_back(a[ia].front);
+                for (; ib < second.count && b[ib].rear == p; ++ib)
+                    fronts.push_back(b[ib].front);
+            }
+            if (!front->AddCluster(fronts.empty() ? nullptr : fronts.data(), int(fronts.size())))
+                failed = true;
+            if (p % kCancelEvery == 0 && cancel && cancel()) stop = 1;
+        }
+    }
+    // The temporary mark never outlives the graph, whatever stopped it.
+    ClearTemporaryFlags(*this, kPartHasFront);
+    bounds.Destroy();
+    first.Destroy();
+    second.Destroy();
+    c.overlap.Destroy();
+    if (stop && cancelled) *cancelled = 1;
+    return failed ? 0 : 1;
 }
 
-int SCENE2D::GetEntries3DViewBounds(LIST*) const {
-    return 0;
-}
+int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
+    if (flags & kStoreProjectionOld) {
+        if (!Observe(0, nullptr)) {
+            flags |= kStoreOrderOld;
+            return 0;
+        }
+    }
+    char format[80] = {0};
+    ILS(0, kHiddenFacesProgressId, format, sizeof format);
 
-int SCENE2D::SortHiddenFaces(HWND, TexQuadAbortProc) {
-    return 0;
+    VLIST front;
+    front.Create(70, 4, 8);
+    int cancelled = 0;
+    const bool graph = BuildOverlapGraph(&front, info, format, cancel, &cancelled) != 0;
+    drawOrder.Clear();
+    bool failed = !graph;
+    const int partCount = parts.items.count;
+    // A part is pending until emitted; its front list must hold only emitted parts.
+    auto pending = [&](int p) { return !(PartAt(*this, p)->flags & kPartNotPending); };
+    auto frontsDone = [&](int p) {
+        int32_t n = 0;
+        const auto* f = static_cast<const int32_t*>(
+            p < front.clusters.count ? front.UseCluster(p, &n) : nullptr);
+        for (int i = 0; f && i < n; ++i)
+            if (!(PartAt(*this, f[i])->flags & kPartEmitted)) return false;
+        return true;
+    };
+    auto emit = [&](int p) {
+        if (!drawOrder.AddItem(&p)) return false;
+        PartAt(*this, p)->flags |= kPartEmitted;
+        return true;
+    };
+
+    long emitted = 0;
+    while (graph && !cancelled && !failed) {
+        int thisPass = 0;
+        for (int p = partCount - 1; p >= 0 && !failed; --p) {
+            if (!pending(p) || !frontsDone(p)) continue;
+            if (!emit(p)) {
+                failed = true;
+                break;
+            }
+            ++thisPass;
+            ++emitted;
+            if (emitted % kProgressEvery == 0)
+                ShowProgress(info, format, long((partCount + emitted) / 2), long(partCount));
+        }
+        if (!failed && thisPass == 0) {
+            // A cycle: start at the nearest pending part and follow first pending front links.
+            int m = 0, current = -1;
+            for (int p = partCount - 1; p >= 0; --p) {
+                if (!pending(p)) continue;
+                ++m;
+                if (current < 0 || PartAt(*this, p)->bounds[2] < PartAt(*this, current)->bounds[2])
+                    current = p;
+            }
+            if (current >= 0) {
+                for (int step = 0; step < m; ++step) {
+                    int32_t n = 0;
+                    const auto* f = static_cast<const int32_t*>(
+                        current < front.clusters.count ? front.UseCluster(current, &n) : nullptr);
+                    int next = -1;
+                    for (int i = 0; f && i < n; ++i)
+                        if (pending(f[i])) {
+                            next = f[i];
+                            break;
+                        }
+                    if (next < 0) break;
+                    current = next;
+                }
+                if (!emit(current)) failed = true;
+                else ++thisPass;
+            }
+        }
+        if (cancel && cancel()) cancelled = 1;
+        if (thisPass == 0) break;
+    }
+
+    const int emittedCount = drawOrder.count;
+    if (emittedCount > 1) drawOrder.ReverseItems(0, emittedCount);
+    for (int p = partCount - 1; p >= 0; --p) {
+        ENTRY3DPART* part = PartAt(*this, p);
+        part->flags &= ~(kPartHasFront | kPartEmitted);
+        if ((part->flags & kPartOverlay) && !drawOrder.AddItem(&p)) failed = true;
+    }
+    front.Destroy();
+    if (info) INFOWND_WriteText(info, nullptr, nullptr, 0);
+    // Anything short of a complete order leaves it marked out of date, so that the next
+    // drawing sorts again.
+    if (cancelled || failed)
+        flags |= kStoreOrderOld;
+    else
+        flags &= ~kStoreOrderOld;
+    return (cancelled || failed) ? 0 : 1;
 }

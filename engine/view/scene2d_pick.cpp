@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,15 @@ double DistanceToOutline(const OUTLINE& o, const POINT2D& p) {
     return best;
 }
 
+// Whether the outline face of a store entry (its first primitive) has projected points.
+bool OutlineHasPoints(const SCENE2D& s, int entry) {
+    if (entry < 0 || entry >= s.layer0.clusters.count) return false;
+    const INDEX c = static_cast<const INDEX*>(s.layer0.clusters.UseItems())[entry];
+    if (c.count <= 0 || c.first >= s.points0.clusters.count) return false;
+    int32_t n = 0;
+    return s.points0.UseCluster(c.first, &n) && n > 0;
+}
+
 // The store entries that the parts of a 3D entry occupy.
 bool PartSpan(const SCENE2D& s, int rank, int32_t* first, int32_t* total) {
     if (rank < 0 || rank >= s.GetEntry3DNb()) return false;
@@ -142,70 +154,124 @@ int SCENE2D::IsEntryInRect2D(int rank, const RECT2D* rect) const {
     return 1;
 }
 
+int SCENE2D::AddEntryVerticesUnic(int entry, LIST* points, int dx, int dy) const {
+    if (!points || entry < 0 || entry >= GetEntryNb() || entry >= layer0.clusters.count) return 1;
+    const auto* state = static_cast<const ENTRYSTATE*>(states.UseItem(entry));
+    if (!state || (state->bits & kEntryNotDrawn)) return 1;
+    const INDEX c = static_cast<const INDEX*>(layer0.clusters.UseItems())[entry];
+    if (c.count <= 0 || c.first >= points0.clusters.count) return 1;
+    int32_t n = 0;
+    const auto* pts = static_cast<const POINT2D*>(points0.UseCluster(c.first, &n));
+    for (int i = 0; pts && i < n; ++i) {
+        const POINT2D p = pts[i];
+        bool near = false;
+        for (int j = points->count - 1; j >= 0 && !near; --j) {
+            POINT2D q;
+            std::memcpy(&q, points->UseItem(j), sizeof q);
+            near = std::llabs(int64_t(q.x) - p.x) <= dx && std::llabs(int64_t(q.y) - p.y) <= dy;
+        }
+        if (!near && !points->AddItem(&p)) return 0;
+        // The list may have moved: the store's points did not.
+    }
+    return 1;
+}
+
+int SCENE2D::AddEntry3DVerticesUnic(int rank, LIST* points, int dx, int dy) {
+    if (flags & kStoreProjectionOld) Observe(0, nullptr);
+    int32_t first = 0, total = 0;
+    if (!points || !PartSpan(*this, rank, &first, &total)) return 1;
+    for (int32_t e = first; e < first + total; ++e)
+        if (!AddEntryVerticesUnic(e, points, dx, dy)) return 0;
+    return 1;
+}
+
 int SCENE2D::IsEntry3DPointed(int rank, const POINT2D* point, int tolerance) {
     if (!point) return 0;
+    if (flags & kStoreProjectionOld) Observe(0, nullptr);
     return AnyPartEntry(*this, rank,
                         [&](int32_t e) { return IsEntryPointed(e, point, tolerance); });
 }
 
 int SCENE2D::IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const {
-    if (!point) return 0;
+    if (!point || (flags & kStoreProjectionOld)) return 0;
     return AnyPartEntry(*this, rank, [&](int32_t e) { return IsPoint2DInEntry(e, point, onEdge); });
 }
 
 int SCENE2D::IsEntry3DInRect2D(int rank, const RECT2D* rect) const {
     int32_t first = 0, total = 0;
-    if (!rect || !PartSpan(*this, rank, &first, &total)) return 0;
+    if (!rect || (flags & kStoreProjectionOld) || !PartSpan(*this, rank, &first, &total)) return 0;
     int drawn = 0;
     for (int32_t e = first; e < first + total; ++e) {
-        OUTLINE o;
-        if (!EntryOutline(*this, e, &o)) continue;
+        if (!OutlineHasPoints(*this, e)) continue;
         if (!IsEntryInRect2D(e, rect)) return 0;
         ++drawn;
     }
     return drawn > 0 ? 1 : 0;
 }
 
-int SCENE2D::GetNextPointedEntry(int rank, const POINT2D* point, int previous, int,
-                                 int byDrawOrder) const {
-    if (!point || rank < 0 || rank >= parts.clusters.count) return -1;
-    const int first = parts.GetItemNbInClusters(0, rank);
-    const int count = parts.GetItemNbInClusters(rank, 1);
-    // Pointed parts: those whose drawn bounds hold the point.
-    int pointed[64];
-    int m = 0;
-    for (int e = first; e < first + count && m < 64; ++e) {
-        RECT2D r;
-        if (GetEntriesRect2D(e, 1, &r, 0) && point->x >= r.xmin && point->x <= r.xmax &&
-            point->y >= r.ymin && point->y <= r.ymax)
-            pointed[m++] = e;
+int SCENE2D::ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const {
+    if (!point || !out || (flags & kStoreProjectionOld)) return 1;
+    int32_t first = 0, total = 0;
+    if (!PartSpan(*this, rank, &first, &total)) return 1;
+    for (int32_t e = first + total - 1; e >= first; --e) {
+        if (!IsEntryPointed(e, point, 0)) continue;
+        int32_t item = e;
+        if (!indexMode) {
+            const auto* part = static_cast<const ENTRY3DPART*>(parts.items.UseItem(e));
+            if (!part || part->link == -1) continue;
+            item = part->link;
+        }
+        if (!out->AddItem(&item)) return 0;
     }
-    if (m == 0) return -1;
-    auto position = [&](int entry) {
-        for (int i = 0; i < drawOrder.count; ++i)
-            if (*static_cast<const int32_t*>(drawOrder.UseItem(i)) == entry) return i;
-        return -1;
-    };
+    return 1;
+}
+
+int SCENE2D::GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
+                                 int byDrawOrder) const {
+    if (!point || (flags & kStoreProjectionOld)) return -1;
+    int32_t first = 0, total = 0;
+    if (!PartSpan(*this, rank, &first, &total)) return -1;
+    // The pointed parts with the item each gives (its index or its component link).
+    std::vector<int32_t> items, partsOf;
+    for (int32_t e = first + total - 1; e >= first; --e) {
+        if (!IsEntryPointed(e, point, 0)) continue;
+        int32_t item = e;
+        if (!indexMode) {
+            const auto* part = static_cast<const ENTRY3DPART*>(parts.items.UseItem(e));
+            if (!part || part->link == -1) continue;
+            item = part->link;
+        }
+        items.push_back(item);
+        partsOf.push_back(e);
+    }
+    if (items.empty()) return -1;
+    const int m = int(items.size());
     if (byDrawOrder) {
-        const int limit = previous >= 0 ? position(previous) : -1;
+        auto position = [&](int32_t part) {
+            for (int i = drawOrder.count - 1; i >= 0; --i) {
+                int32_t v;
+                std::memcpy(&v, drawOrder.UseItem(i), sizeof v);
+                if (v == part) return i;
+            }
+            return -1;
+        };
+        int limit = -1;
+        for (int i = 0; i < m && limit < 0; ++i)
+            if (items[i] == previous) limit = position(partsOf[i]);
         for (int pass = 0; pass < 2; ++pass) {
             int best = -1, bestAt = -1;
             for (int i = 0; i < m; ++i) {
-                const int at = position(pointed[i]);
-                if (at < 0 || (pass == 0 && limit >= 0 && at >= limit)) continue;
-                if (at > bestAt) bestAt = at, best = pointed[i];
+                const int at = position(partsOf[i]);
+                if (at < 0 || (limit >= 0 && at >= limit)) continue;
+                if (at > bestAt) bestAt = at, best = i;
             }
-            if (best >= 0) return best;
+            if (best >= 0) return items[best];
+            if (limit < 0) break;
+            limit = -1; // from the top again, as if nothing had been picked before
         }
-        return pointed[0];
+        return -1;
     }
     for (int i = 0; i < m; ++i)
-        if (pointed[i] == previous) return i + 1 < m ? pointed[i + 1] : pointed[0];
-    return pointed[0];
+        if (items[i] == previous) return i + 1 < m ? items[i + 1] : items[0];
+    return items[0];
 }
-
-int SCENE2D::AddEntryVerticesUnic(int, LIST*, int, int) const { return 0; }
-
-int SCENE2D::AddEntry3DVerticesUnic(int, LIST*, int, int) { return 0; }
-
-int SCENE2D::ListPointedParts(int, const POINT2D*, LIST*, int) const { return 0; }

@@ -1,0 +1,379 @@
+// Hidden-face order of the projected 3D store: which part lies in front of which, the
+// painter's order drawn from it (cycles broken, overlay parts last), and what a cancel or a
+// failed allocation leaves behind.
+#include "tests/engine/view/entry3d_fixture.h"
+
+#include "engine/base/dibsection.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/view/drawentries.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/heap.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+using e3d::P;
+using e3d::Points3D;
+
+constexpr COLORREF kNear = RGB(220, 30, 30);
+constexpr COLORREF kFar = RGB(30, 30, 220);
+
+// A planar quad of width 2 * half about the segment a-b (in x and z), with the depth y
+// running linearly from ya at a to yb at b; wound so that its normal points away from an eye
+// at smaller y.
+Points3D Stick(double ax, double az, double bx, double bz, int32_t ya, int32_t yb,
+               double half = 100, double extend = 150) {
+    double dx = bx - ax, dz = bz - az;
+    const double len = std::sqrt(dx * dx + dz * dz);
+    dx /= len;
+    dz /= len;
+    const double wx = -dz * half, wz = dx * half;
+    const double sx = ax - dx * extend, sz = az - dz * extend;
+    const double ex = bx + dx * extend, ez = bz + dz * extend;
+    const double k = (double(yb) - ya) / len;
+    const int32_t ys = int32_t(std::lround(ya - k * extend));
+    const int32_t ye = int32_t(std::lround(yb + k * extend));
+    auto pt = [](double x, int32_t y, double z) {
+        return P(int32_t(std::lround(x)), y, int32_t(std::lround(z)));
+    };
+    Points3D f{pt(sx + wx, ys, sz + wz), pt(ex + wx, ye, ez + wz), pt(ex - wx, ye, ez - wz),
+               pt(sx - wx, ys, sz - wz)};
+    if (e3d::FaceNormal(f, 0).y < 0) std::reverse(f.begin(), f.end());
+    return f;
+}
+
+// The eye of the view-space sticks, looking along +y with a field of 60 degrees.
+constexpr int32_t kEyeY = -4000, kEyeZ = 850;
+
+// A stick laid out in the view: the quad of half-width `half` (view units) about the view
+// segment a-b, stretched by `extend` at both ends, at depths (from the eye) da at a and db at
+// b, taken back into space. Its corners lie in one plane (a trapezoid) and project where
+// they were laid out.
+Points3D ViewStick(double au, double av, double bu, double bv, double da, double db,
+                   double half = 300, double extend = 450) {
+    const double f = 16000 / std::tan(geom::kPi / 6);
+    double du = bu - au, dv = bv - av;
+    const double len = std::sqrt(du * du + dv * dv);
+    du /= len;
+    dv /= len;
+    const double wu = -dv * half, wv = du * half;
+    const double k = (db - da) / len;
+    const double su = au - du * extend, sv = av - dv * extend, ds = da - k * extend;
+    const double eu = bu + du * extend, ev = bv + dv * extend, de = db + k * extend;
+    auto pt = [&](double u, double v, double d) {
+        return P(int32_t(std::lround(u * d / f)), int32_t(std::lround(kEyeY + d)),
+                 int32_t(std::lround(kEyeZ + v * d / f)));
+    };
+    Points3D q{pt(su + wu, sv + wv, ds), pt(eu + wu, ev + wv, de), pt(eu - wu, ev - wv, de),
+               pt(su - wu, sv - wv, ds)};
+    if (e3d::FaceNormal(q, 0).y < 0) std::reverse(q.begin(), q.end());
+    return q;
+}
+
+class HiddenFaces : public e3d::Store3DTest {
+  protected:
+    void TearDown() override {
+        // The temporary marks never outlive a call.
+        for (int i = 0; i < s->parts.items.count; ++i)
+            EXPECT_EQ(PartFlags(i) & (kPartHasFront | kPartEmitted), 0) << "part " << i;
+        e3d::Store3DTest::TearDown();
+    }
+
+    // The eye of the view-space sticks.
+    void StickEye() { LookAlongY(0, kEyeY, kEyeZ); }
+
+    // The front lists of every part.
+    std::vector<std::vector<int32_t>> Graph() {
+        VLIST front;
+        front.Create(70, 4, 8);
+        int cancelled = -1;
+        EXPECT_EQ(s->BuildOverlapGraph(&front, 0, "", nullptr, &cancelled), 1);
+        EXPECT_EQ(cancelled, 0);
+        std::vector<std::vector<int32_t>> out;
+        for (int p = 0; p < front.clusters.count; ++p) {
+            int32_t n = 0;
+            const auto* f = static_cast<const int32_t*>(front.UseCluster(p, &n));
+            out.emplace_back(f, f + n);
+        }
+        front.Destroy();
+        return out;
+    }
+
+    int Position(const std::vector<int32_t>& order, int part) {
+        const auto it = std::find(order.begin(), order.end(), part);
+        return it == order.end() ? -1 : int(it - order.begin());
+    }
+};
+
+// Two 1000 mm boxes, the far one shifted sideways so that both show.
+class TwoBoxes : public HiddenFaces {
+  protected:
+    void SetUp() override {
+        HiddenFaces::SetUp();
+        nearBox = AddBox(P(-900, 0, 0), P(100, 1000, 1000), kNear);
+        farBox = AddBox(P(-100, 2000, 0), P(900, 3000, 1000), kFar);
+        LookAlongY(0, -4000, 1500);
+    }
+    int nearBox = 0, farBox = 0;
+    static constexpr int kFront = 2; // the front face of a box, third of its six
+};
+
+TEST_F(TwoBoxes, FarFacesThatOverlapTheNearFrontAreDrawnBeforeIt) {
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    EXPECT_EQ(s->flags & (kStoreOrderOld | kStoreProjectionOld), 0);
+    const std::vector<int32_t> order = DrawOrder();
+    const int nearFront = nearBox * 6 + kFront;
+    // Seen from above and in front: the front and top faces show, the others face away.
+    for (int p = 0; p < 12; ++p) {
+        const int face = p % 6;
+        const bool shown = face == 1 || face == kFront;
+        EXPECT_EQ((PartFlags(p) & kPartBackFace) == 0, shown) << p;
+        EXPECT_EQ(Position(order, p) >= 0, shown) << p;
+    }
+    EXPECT_EQ(order.size(), 4u);
+    const std::set<int32_t> unique(order.begin(), order.end());
+    EXPECT_EQ(unique.size(), order.size());
+    // Every far face whose outline overlaps the near front face comes first.
+    int overlapping = 0;
+    for (int p = farBox * 6; p < farBox * 6 + 6; ++p) {
+        if (PartFlags(p) & kPartBackFace) continue;
+        const ENTRY3DPART a = Part(p), b = Part(nearFront);
+        if (a.bounds[0] < b.bounds[3] && b.bounds[0] < a.bounds[3] && a.bounds[1] < b.bounds[4] &&
+            b.bounds[1] < a.bounds[4]) {
+            ++overlapping;
+            EXPECT_LT(Position(order, p), Position(order, nearFront)) << p;
+        }
+    }
+    EXPECT_GE(overlapping, 1);
+}
+
+TEST_F(TwoBoxes, DrawnInTheirOrderTheNearBoxHidesTheFarOne) {
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    const RECT2D world{-16000, -16000, 16000, 16000};
+    int drawn = 0;
+    HBITMAP b = s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
+                                    MM_ANISOTROPIC, &world, 200, 200, RGB(255, 255, 255));
+    ASSERT_NE(b, 0u);
+    DIBSECTION ds{};
+    ASSERT_TRUE(orvex::DibSectionInfo(b, &ds));
+    auto at = [&](double u, double v) {
+        // View (u, v), v up, to the pixel of the 200 x 200 section.
+        const int x = int((u + 16000) / 160), y = int((16000 - v) / 160);
+        const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+        const uint8_t* p =
+            bits + size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    const double dist = 16000 / std::tan(geom::kPi / 6);
+    // The near front face's centre (-400, 0, 500), 4000 ahead and 1000 below the eye.
+    const COLORREF nearPixel = at(-400 * dist / 4000, -1000 * dist / 4000);
+    EXPECT_GT(GetRValue(nearPixel), GetBValue(nearPixel)) << std::hex << nearPixel;
+    // A point of the far front face (800, 2000, 500) that only the far box covers.
+    const COLORREF farPixel = at(800 * dist / 6000, -1000 * dist / 6000);
+    EXPECT_GT(GetBValue(farPixel), GetRValue(farPixel)) << std::hex << farPixel;
+    // Where the near front face covers the far front face, the near colour wins.
+    const COLORREF covered = at(0, -1000 * dist / 5000);
+    EXPECT_GT(GetRValue(covered), GetBValue(covered)) << std::hex << covered;
+    DeleteObject(b);
+}
+
+TEST_F(TwoBoxes, OverlayPartsComeLastFromTheHighestIndex) {
+    AddEntry();
+    const int low = AddFace(Stick(-400, 500, 400, 500, 500, 500), RGB(0, 200, 0), kPartOverlay);
+    const int high = AddFace(Stick(-400, 700, 400, 700, 500, 500), RGB(0, 200, 0), kPartOverlay);
+    s->flags |= kStoreProjectionOld;
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    const std::vector<int32_t> order = DrawOrder();
+    ASSERT_EQ(order.size(), 6u);
+    EXPECT_EQ(order[4], high);
+    EXPECT_EQ(order[5], low);
+}
+
+TEST_F(HiddenFaces, ThreeFacesOverlappingInARingAreAllEmitted) {
+    StickEye();
+    // A triangle of sticks in the view: each stick is near at its start and far at its end,
+    // where it passes under the start of the next.
+    const double v0u = -3000, v0v = -1500, v1u = 3000, v1v = -1500, v2u = 0, v2v = 3700;
+    AddEntry();
+    const int a = AddFace(ViewStick(v0u, v0v, v1u, v1v, 8000, 10000));
+    AddEntry();
+    const int b = AddFace(ViewStick(v1u, v1v, v2u, v2v, 8000, 10000));
+    AddEntry();
+    const int c = AddFace(ViewStick(v2u, v2v, v0u, v0v, 8000, 10000));
+    ASSERT_EQ(s->Observe(0, nullptr), 1);
+    const auto graph = Graph();
+    ASSERT_EQ(graph.size(), 3u);
+    // b lies in front of a, c in front of b and a in front of c.
+    EXPECT_EQ(graph[a], std::vector<int32_t>{b});
+    EXPECT_EQ(graph[b], std::vector<int32_t>{c});
+    EXPECT_EQ(graph[c], std::vector<int32_t>{a});
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    std::vector<int32_t> order = DrawOrder();
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int32_t>{a, b, c}));
+}
+
+// Two sticks crossing at right angles, one tilting in depth along x, the other along z: no
+// plane test decides them, only the depths sampled where they overlap.
+TEST_F(HiddenFaces, OverlapsOfAtMostFortyViewUnitsGiveNoOrder) {
+    struct Case {
+        const char* name;
+        int overlap; // view units of each stick under the other, in both directions
+        bool ordered;
+    };
+    const Case cases[] = {
+        {"overlap of 30", 30, false},
+        {"overlap of 300", 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->Clear();
+        StickEye();
+        AddEntry();
+        // Along u from -3000 to the overlap, v -300 .. 300, depth 8000 .. 9000.
+        const int a = AddFace(ViewStick(-3000, 0, c.overlap, 0, 8000, 9000, 300, 0));
+        AddEntry();
+        // Along v from just under a's top edge upwards, u 0 .. 600, depth 8200 .. 10000.
+        const int b = AddFace(ViewStick(300, 300 - c.overlap, 300, 6000, 8200, 10000, 300, 0));
+        ASSERT_EQ(s->Observe(0, nullptr), 1);
+        const auto graph = Graph();
+        ASSERT_EQ(graph.size(), 2u);
+        EXPECT_EQ(graph[a].size() + graph[b].size(), c.ordered ? 1u : 0u);
+        if (c.ordered) {
+            // At the crossing a lies at about 8950, b at about 8250: b is in front.
+            EXPECT_EQ(graph[a], std::vector<int32_t>{b});
+        }
+    }
+}
+
+// Two faces of one tilted plane, overlapping: no plane test and no sampled depth decides.
+TEST_F(HiddenFaces, CoplanarOverlappingFacesGetNoOrder) {
+    StickEye();
+    auto onPlane = [](int32_t x0, int32_t x1, int32_t z0, int32_t z1) {
+        // The plane y = 5000 + x, wound to face the eye.
+        Points3D q{P(x0, 5000 + x0, z0), P(x1, 5000 + x1, z0), P(x1, 5000 + x1, z1),
+                   P(x0, 5000 + x0, z1)};
+        if (e3d::FaceNormal(q, 0).y < 0) std::reverse(q.begin(), q.end());
+        return q;
+    };
+    AddEntry();
+    const int a = AddFace(onPlane(-1000, 500, 750, 950));
+    AddEntry();
+    const int b = AddFace(onPlane(-500, 1000, 700, 1000));
+    ASSERT_EQ(s->Observe(0, nullptr), 1);
+    const auto graph = Graph();
+    ASSERT_EQ(graph.size(), 2u);
+    EXPECT_TRUE(graph[a].empty());
+    EXPECT_TRUE(graph[b].empty());
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    EXPECT_EQ(DrawOrder().size(), 2u);
+}
+
+TEST_F(HiddenFaces, AnElevationOrdersByTheDepthsOfItsFrame) {
+    s->flags |= kStoreParallel;
+    OBSERVER& o = s->elevation;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    o.flags = kObserverElevation;
+    o.frame[0] = P(-3000, -1000, -1000);
+    o.frame[1] = P(3000, -1000, -1000);
+    o.frame[2] = P(-3000, 9000, -1000);
+    o.frame[3] = P(-3000, -1000, 4000);
+    o.Update();
+    // The crossing sticks: planes undecided, sampled in camera axes.
+    AddEntry();
+    const int a = AddFace(Stick(-1000, 850, 200, 850, 4000, 5000, 100, 0));
+    AddEntry();
+    const int b = AddFace(Stick(100, 650, 100, 3000, 4200, 6000, 100, 0));
+    // And two boxes one behind the other, decided by their depth ranges.
+    const int nearBox = AddBox(P(-2500, 0, 0), P(-1500, 1000, 1000));
+    const int farBox = AddBox(P(-2500, 2000, 0), P(-1500, 3000, 1000));
+    s->flags |= kStoreProjectionOld;
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    const std::vector<int32_t> order = DrawOrder();
+    EXPECT_LT(Position(order, a), Position(order, b));
+    // Only the front faces face the elevation's eye.
+    const int nearFront = (nearBox - 2) * 6 + 2 + 2, farFront = (farBox - 2) * 6 + 2 + 2;
+    ASSERT_GE(Position(order, nearFront), 0);
+    ASSERT_GE(Position(order, farFront), 0);
+    EXPECT_LT(Position(order, farFront), Position(order, nearFront));
+}
+
+int g_polls = 0;
+int CancelAlways() {
+    ++g_polls;
+    return 1;
+}
+
+TEST_F(TwoBoxes, ACancelledSortStaysOutOfDateAndTheNextOneStartsAgain) {
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    const std::vector<int32_t> complete = DrawOrder();
+    g_polls = 0;
+    EXPECT_EQ(s->SortHiddenFaces(0, CancelAlways), 0);
+    EXPECT_GT(g_polls, 0);
+    EXPECT_NE(s->flags & kStoreOrderOld, 0);
+    EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    EXPECT_EQ(s->flags & kStoreOrderOld, 0);
+    EXPECT_EQ(DrawOrder(), complete);
+}
+
+// Failures at every allocation of the sort in turn: each gives 0 with the order marked out
+// of date, and a later call completes.
+TEST_F(TwoBoxes, AFailedAllocationLeavesTheOrderOutOfDate) {
+    ASSERT_EQ(s->Observe(0, nullptr), 1);
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    const std::vector<int32_t> complete = DrawOrder();
+    int failures = 0;
+    for (int skip = 0; skip < 60; ++skip) {
+        platform::HeapInjectFailures(skip, -1);
+        const int r = s->SortHiddenFaces(0, nullptr);
+        platform::HeapClearFailures();
+        if (r == 0) {
+            ++failures;
+            EXPECT_NE(s->flags & kStoreOrderOld, 0) << skip;
+        } else {
+            EXPECT_EQ(s->flags & kStoreOrderOld, 0) << skip;
+            EXPECT_EQ(DrawOrder(), complete) << skip;
+        }
+        for (int i = 0; i < s->parts.items.count; ++i)
+            ASSERT_EQ(PartFlags(i) & (kPartHasFront | kPartEmitted), 0) << skip << " " << i;
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    EXPECT_EQ(DrawOrder(), complete);
+}
+
+TEST_F(TwoBoxes, EntryViewBoundsSpanTheirPartsAndEmptyEntriesStayEmpty) {
+    AddEntry();
+    ASSERT_EQ(s->Observe(0, nullptr), 1);
+    LIST bounds;
+    bounds.Create(4, int(sizeof(ENTRY3DVIEWBOUNDS)));
+    ASSERT_EQ(s->GetEntries3DViewBounds(&bounds), 1);
+    ASSERT_EQ(bounds.count, 3);
+    ENTRY3DVIEWBOUNDS b[3];
+    std::memcpy(b, bounds.UseItems(), sizeof b);
+    for (int e = 0; e < 2; ++e) {
+        ENTRY3DVIEWBOUNDS want{INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN};
+        for (int p = e * 6; p < e * 6 + 6; ++p) {
+            const ENTRY3DPART part = Part(p);
+            want.minX = std::min(want.minX, part.bounds[0]);
+            want.maxDepth = std::max(want.maxDepth, part.bounds[5]);
+        }
+        EXPECT_EQ(b[e].minX, want.minX) << e;
+        EXPECT_EQ(b[e].maxDepth, want.maxDepth) << e;
+    }
+    // Depths are camera-axes y: here the scene's y.
+    EXPECT_EQ(b[0].minDepth, 0);
+    EXPECT_EQ(b[1].maxDepth, 3000);
+    EXPECT_EQ(b[2].minX, INT_MAX);
+    EXPECT_EQ(b[2].maxDepth, INT_MIN);
+    bounds.Destroy();
+}
+
+} // namespace
