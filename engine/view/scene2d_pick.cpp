@@ -202,7 +202,10 @@ int SCENE2D::IsEntry3DInRect2D(int rank, const RECT2D* rect) const {
     if (!rect || (flags & kStoreProjectionOld) || !PartSpan(*this, rank, &first, &total)) return 0;
     int drawn = 0;
     for (int32_t e = first; e < first + total; ++e) {
-        if (!OutlineHasPoints(*this, e)) continue;
+        // Only drawn parts count: a part outside the view or hidden keeps points that
+        // nobody sees (those of a part outside the clipping are not even projected).
+        const auto* state = static_cast<const ENTRYSTATE*>(states.UseItem(e));
+        if (!OutlineHasPoints(*this, e) || !state || (state->bits & kEntryNotDrawn)) continue;
         if (!IsEntryInRect2D(e, rect)) return 0;
         ++drawn;
     }

@@ -6,6 +6,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/resources/string_table.h"
 #include "engine/view/drawentries.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
@@ -303,6 +304,12 @@ TEST_F(HiddenFaces, AnElevationOrdersByTheDepthsOfItsFrame) {
     ASSERT_GE(Position(order, nearFront), 0);
     ASSERT_GE(Position(order, farFront), 0);
     EXPECT_LT(Position(order, farFront), Position(order, nearFront));
+}
+
+TEST(HiddenFaceProgress, TheProgressTextIsInTheEnginesStringTable) {
+    const char* text = orvex::EngineString(311);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Faces cachées : face %ld / %ld");
 }
 
 int g_polls = 0;

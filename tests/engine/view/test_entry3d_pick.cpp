@@ -159,6 +159,17 @@ TEST_F(Pick3D, AnEntryLiesInARectangleWhenAllItsProjectedPartsDo) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(s->IsEntry3DInRect2D(box, &c.rect), c.expected) << c.name;
+    // Parts not drawn do not count: with all but the front face hidden, its bounds suffice.
+    ASSERT_EQ(s->SetEntriesStateBits(0, 6, kEntryHidden, 1), 1);
+    ASSERT_EQ(s->SetEntriesStateBits(kFront, 1, kEntryHidden, 0), 1);
+    const POINT2D lo = View(-500, 0, 0), hi = View(500, 0, 1000);
+    const RECT2D frontOnly{lo.x, lo.y, hi.x, hi.y};
+    EXPECT_EQ(s->IsEntry3DInRect2D(box, &frontOnly), 1);
+    const RECT2D short1{lo.x, lo.y, hi.x - 1, hi.y};
+    EXPECT_EQ(s->IsEntry3DInRect2D(box, &short1), 0);
+    // With every part hidden, nothing is drawn and the entry is in no rectangle.
+    ASSERT_EQ(s->SetEntriesStateBits(kFront, 1, kEntryHidden, 1), 1);
+    EXPECT_EQ(s->IsEntry3DInRect2D(box, &frontOnly), 0);
     // An entry without parts is in no rectangle.
     AddEntry();
     const RECT2D all{-16000, -16000, 16000, 16000};

@@ -194,6 +194,31 @@ TEST_F(Projection, AnElevationProjectsAlongItsFrameWithoutPerspective) {
     EXPECT_EQ(a[2], (POINT2D{500, 1000 - 1250}));
 }
 
+// The shadow pass's elevation (observer flag 0x80) is not clipped: faces outside its frame
+// keep their points and stay shown.
+TEST_F(Projection, AnElevationWithoutClippingKeepsFacesOutsideItsFrame) {
+    for (const bool noClipping : {false, true}) {
+        SCOPED_TRACE(noClipping ? "no clipping" : "clipping");
+        s->Clear();
+        s->flags |= kStoreParallel;
+        OBSERVER& o = s->elevation;
+        std::memset(static_cast<void*>(&o), 0, sizeof o);
+        o.flags = kObserverElevation | (noClipping ? kObserverNoClipping : 0);
+        o.frame[0] = P(-1000, 0, 0);
+        o.frame[1] = P(1000, 0, 0);
+        o.frame[2] = P(-1000, 5000, 0);
+        o.frame[3] = P(-1000, 0, 2500);
+        o.Update();
+        AddEntry();
+        const int outside = AddFace(SquareAtY(1000, false, 5000));
+        s->flags |= kStoreProjectionOld;
+        ASSERT_EQ(s->Observe(0, nullptr), 1);
+        EXPECT_EQ((PartFlags(outside) & kPartOutside) != 0, !noClipping);
+        EXPECT_EQ((StateBits(outside) & kEntryHidden) != 0, !noClipping);
+        EXPECT_EQ(Points2D(FirstPrimitive(outside)).size(), 4u);
+    }
+}
+
 TEST_F(Projection, ABillboardTurnsToFaceTheEye) {
     AddEntry();
     // A panel in the plane x = 1000 facing +x: edge-on to an eye looking along +y.
