@@ -420,6 +420,47 @@ TEST_F(Entry3DStore, EachEntryGoesWithItsPartsAndTheOthersKeepTheirs) {
     }
 }
 
+TEST_F(Entry3DStore, RemovingAndEmptyingNeedNoMemory) {
+    struct Case {
+        const char* name;
+        std::function<int(SCENE2D*)> op;
+        std::vector<std::vector<int>> left;
+    } cases[] = {
+        {"remove", [](SCENE2D* st) { return st->RemoveEntries3D(0, 2); }, {{30, 31, 32}}},
+        {"clear", [](SCENE2D* st) { return st->ClearEntries3D(2, 1); }, {{10, 11}, {}, {}}},
+        {"parts", [](SCENE2D* st) { return st->RemoveEntry3DParts(2, 0, 2); },
+         {{10, 11}, {}, {32}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedStore st;
+        Fill(st.s);
+        Project(st.s, 5);
+        platform::HeapInjectFailures(0, -1);
+        const int result = c.op(st.s);
+        platform::HeapClearFailures();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Tags(st.s), c.left);
+        ExpectInStep(st.s);
+    }
+}
+
+TEST_F(Entry3DStore, AnInsertedEntryGetsAFreshRendererRecordAtItsRank) {
+    Fill(s);
+    for (int k = 0; k < 3; ++k)
+        static_cast<RENDERREC*>(s->UseInteractivity()->records.UseItem(k))->vertexCount = k + 1;
+    ASSERT_EQ(s->InsertEntry3D(1), 1);
+    EXPECT_EQ(Tags(s), (std::vector<std::vector<int>>{{10, 11}, {}, {}, {30, 31, 32}}));
+    const int counts[4] = {1, 0, 2, 3};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Record(s, k).vertexCount, counts[k]) << k;
+    ExpectInStep(s);
+    // Removing the inserted entry gives the records back as they were.
+    ASSERT_EQ(s->RemoveEntries3D(1, 1), 1);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Record(s, k).vertexCount, k + 1);
+}
+
 TEST_F(Entry3DStore, RangesOutsideTheEntriesRemoveNothing) {
     Fill(s);
     const auto before = Snap(s);
