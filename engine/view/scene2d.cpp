@@ -2,6 +2,7 @@
 
 #include "engine/geometry/geomath.h"
 #include "engine/view/interactivity.h"
+#include "engine/view/scene2d_internal.h"
 #include "engine/view/store_releases.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/heap.h"
@@ -93,12 +94,14 @@ void DeleteInteractivity(INTERACTIVITY* record) {
     GlobalFree(GlobalHandle(record));
 }
 
+} // namespace
+
+namespace scene2d_detail {
+
 INDEX* Descriptors(VLIST& v) {
     return static_cast<INDEX*>(v.clusters.UseItems());
 }
 
-// Start and item count of n clusters from a rank that lie in the list; false when a
-// descriptor does not lie in the items (a store out of step).
 bool ClusterSpan(const VLIST& v, int rank, int n, int32_t* first, int32_t* total) {
     *first = 0;
     *total = 0;
@@ -135,7 +138,6 @@ void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, 
         d[k].first = k == 0 ? 0 : d[k - 1].first + d[k - 1].count;
 }
 
-// How many of the ascending ranges end within count.
 int RangesWithin(const int32_t* ranks, const int32_t* counts, int n, int count) {
     int k = 0;
     while (k < n && int64_t(ranks[k]) + counts[k] <= count)
@@ -143,7 +145,28 @@ int RangesWithin(const int32_t* ranks, const int32_t* counts, int n, int count) 
     return k;
 }
 
-} // namespace
+void RemoveFromDrawOrder(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                         int32_t* work) {
+    // Ranks inside a range go, the others lose the sizes of the ranges below.
+    int32_t* removedUpTo = work; // entries removed by the ranges 0 .. r
+    for (int r = 0; r < number; ++r)
+        removedUpTo[r] = (r > 0 ? removedUpTo[r - 1] : 0) + counts[r];
+    auto* order = static_cast<int32_t*>(s.drawOrder.UseItems());
+    int kept = 0;
+    for (int i = 0; order && i < s.drawOrder.count; ++i) {
+        const int32_t v = order[i];
+        // The last range that starts at or below v.
+        const int32_t* at = std::upper_bound(ranks, ranks + number, v);
+        const int r = int(at - ranks) - 1;
+        if (r >= 0 && int64_t(v) < int64_t(ranks[r]) + counts[r]) continue;
+        order[kept++] = r >= 0 ? v - removedUpTo[r] : v;
+    }
+    if (order && kept < s.drawOrder.count) s.drawOrder.RemoveItems(kept, s.drawOrder.count - kept);
+}
+
+} // namespace scene2d_detail
+
+using namespace scene2d_detail;
 
 const SCENE2DMEMBER* SCENE2D_MemberTable() {
     return kMembers;
@@ -354,21 +377,7 @@ void RemoveValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, 
         const int k = RangesWithin(ranks, counts, number, s.vertexBytes.clusters.count);
         RemoveClusterRanges(s.vertexBytes, ranks, counts, k, itemFirsts, itemCounts);
     }
-    // Draw order: ranks inside a range go, the others lose the sizes of the ranges below.
-    int32_t* removedUpTo = work; // entries removed by the ranges 0 .. r
-    for (int r = 0; r < number; ++r)
-        removedUpTo[r] = (r > 0 ? removedUpTo[r - 1] : 0) + counts[r];
-    auto* order = static_cast<int32_t*>(s.drawOrder.UseItems());
-    int kept = 0;
-    for (int i = 0; order && i < s.drawOrder.count; ++i) {
-        const int32_t v = order[i];
-        // The last range that starts at or below v.
-        const int32_t* at = std::upper_bound(ranks, ranks + number, v);
-        const int r = int(at - ranks) - 1;
-        if (r >= 0 && int64_t(v) < int64_t(ranks[r]) + counts[r]) continue;
-        order[kept++] = r >= 0 ? v - removedUpTo[r] : v;
-    }
-    if (order && kept < s.drawOrder.count) s.drawOrder.RemoveItems(kept, s.drawOrder.count - kept);
+    RemoveFromDrawOrder(s, ranks, counts, number, work);
 }
 
 // Checks the ranges against the entries and copies the non-empty ones; -1 when one is bad
@@ -434,111 +443,6 @@ int SCENE2D::RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int 
     }
     MM1(&block);
     return result;
-}
-
-int SCENE2D::RemoveEntries3D(int rank, int n) {
-    if (rank < 0 || n <= 0 || int64_t(rank) + n > parts.clusters.count) return 0;
-    int32_t first, total;
-    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
-    if (int64_t(first) + total > states.count) return 0;
-    // The 3D points follow the primitives of layers 0 and 2 one cluster each: their spans
-    // are taken before the entries go, and checked so that nothing is half removed.
-    int32_t pointFirst[2] = {0, 0}, pointTotal[2] = {0, 0};
-    VLIST* points3D[2] = {&points3D0, &points3D2};
-    VLIST* layers[2] = {&layer0, &layer2};
-    for (int k = 0; k < 2; ++k) {
-        const int reach = std::min(int(layers[k]->clusters.count) - first, int(total));
-        if (reach <= 0) continue;
-        if (!ClusterSpan(*layers[k], first, reach, &pointFirst[k], &pointTotal[k])) return 0;
-        // 3D points are kept only for the primitives that have them: those beyond the list
-        // have none.
-        pointTotal[k] = std::max(
-            0, std::min(pointTotal[k], int32_t(points3D[k]->clusters.count) - pointFirst[k]));
-    }
-    if (total > 0) {
-        const int32_t r = first, c = total;
-        if (!LayersInStep(*this, &r, &c, 1)) return 0;
-    }
-    for (int k = 0; k < 2; ++k)
-        if (pointTotal[k] > 0) points3D[k]->RemoveClusters(pointFirst[k], pointTotal[k]);
-    if (total > 0) RemoveEntries(first, total);
-    parts.RemoveClusters(rank, n);
-    if (rank < partGroups.clusters.count)
-        partGroups.RemoveClusters(rank, std::min(n, int(partGroups.clusters.count) - rank));
-    if (INTERACTIVITY* i = UseInteractivity()) i->RemoveEntries(rank, n);
-    return 1;
-}
-
-int SCENE2D::RemoveEntry3DRanges(const int32_t*, const int32_t*, int) { return 0; }
-
-int SCENE2D::RemoveEntry3DParts(int, int, int) { return 0; }
-
-int SCENE2D::PutEntry3DFromScene2D(int, SCENE2D*, int) { return 0; }
-
-int SCENE2D::MoveEntries3D(int, int, int32_t, int32_t, int32_t) { return 0; }
-
-int SCENE2D::CopyEntry3DParts(int, int, int, SCENE2D*) { return 0; }
-
-int SCENE2D::SetEntries3DStateAndColor(int, int, int, uint8_t, uint8_t, uint8_t) { return 0; }
-
-int SCENE2D::AddEntry3DPart(const ENTRY3DPART* part, int link) {
-    if (!part || parts.clusters.count <= 0) return 0;
-    const int last = parts.clusters.count - 1;
-    if (!parts.AddItemInCluster(part, last)) return 0;
-    if (!NewEntry()) {
-        int32_t n = 0;
-        parts.UseCluster(last, &n);
-        parts.RemoveItemInCluster(last, n - 1);
-        return 0;
-    }
-    int32_t n = 0;
-    auto* items = static_cast<uint8_t*>(parts.UseCluster(last, &n));
-    uint8_t* added = items + size_t(n - 1) * sizeof(ENTRY3DPART);
-    int32_t flags = 0;
-    std::memcpy(&flags, added + offsetof(ENTRY3DPART, flags), sizeof flags);
-    flags |= kPartChanged;
-    std::memcpy(added + offsetof(ENTRY3DPART, flags), &flags, sizeof flags);
-    if (link) {
-        int32_t groups = 0;
-        if (last < partGroups.clusters.count) partGroups.UseCluster(last, &groups);
-        const int16_t value = int16_t(groups - 1);
-        std::memcpy(added + offsetof(ENTRY3DPART, link), &value, sizeof value);
-    }
-    flags = kStoreOrderOld | kStoreShadowsOld | kStoreShadowProjectionOld;
-    this->flags |= flags;
-    return 1;
-}
-
-int SCENE2D::AddLastEntryPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points,
-                                     int count) {
-    if (!primitive || count < 0 || (count > 0 && !points) || layer0.clusters.count <= 0)
-        return 0;
-    return layer0.AddLastItemAndCluster(primitive, &points3D0, points, count) ? 1 : 0;
-}
-
-int SCENE2D::AddLastShadowPrimitive3D(const DRAWPRIM*, const POINT3D*, int) { return 0; }
-
-void SCENE2D::UseLayerVLists(int shadow, VLIST** primitives, VLIST** points3D) {
-    if (primitives) *primitives = shadow ? &layer2 : &layer0;
-    if (points3D) *points3D = shadow ? &points3D2 : &points3D0;
-}
-
-int SCENE2D::SetEntries3DStateBits(int rank, int n, int bits, int set) {
-    if (rank < 0 || rank >= parts.clusters.count || n <= 0) return 0;
-    n = std::min(n, int(parts.clusters.count) - rank);
-    int32_t first, total;
-    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
-    total = std::min(total, std::max(0, int32_t(states.count) - first));
-    int changedLayerBit = 0;
-    auto* state = static_cast<ENTRYSTATE*>(states.UseItems());
-    for (int k = first; k < first + total; ++k) {
-        const uint8_t before = state[k].bits;
-        state[k].bits = uint8_t(set ? (before | bits) : (before & ~bits));
-        if ((before ^ state[k].bits) & 0x2) changedLayerBit = 1;
-    }
-    if (changedLayerBit)
-        if (INTERACTIVITY* i = UseInteractivity()) i->InvalidateEntries(rank, n);
-    return 1;
 }
 
 int SCENE2D::ClearEntries(int rank, int n) {
@@ -906,87 +810,6 @@ int SCENE2D::GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
         return 1;
     }
     return 0;
-}
-
-int SCENE2D::GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const {
-    return ClusterSpan(parts, rank, count, first, total) ? 1 : 0;
-}
-
-int SCENE2D::NewEntry3D() {
-    if (!parts.AddCluster(nullptr, 0)) return 0;
-    if (!partGroups.AddCluster(nullptr, 0)) {
-        parts.RemoveLastCluster();
-        return 0;
-    }
-    if (INTERACTIVITY* i = UseInteractivity()) i->AppendEntry();
-    return 1;
-}
-
-int SCENE2D::InsertEntry3D(int rank) {
-    if (rank < 0 || rank > parts.clusters.count) return 0;
-    parts.InsertCluster(nullptr, 0, rank);
-    if (rank <= partGroups.clusters.count) partGroups.InsertCluster(nullptr, 0, rank);
-    if (INTERACTIVITY* i = UseInteractivity()) i->InsertEntry(rank);
-    return 1;
-}
-
-int SCENE2D::InvalidateEntries3DDecor(long rank, int count) {
-    if (rank < 0 || count <= 0) return 0;
-    int marked = 0;
-    const long end = std::min<long>(rank + count, parts.clusters.count);
-    for (long r = rank; r < end; ++r) {
-        int32_t n = 0;
-        auto* items = static_cast<uint8_t*>(parts.UseCluster(int(r), &n));
-        for (int32_t i = 0; items && i < n; ++i) {
-            uint8_t* part = items + size_t(i) * sizeof(ENTRY3DPART);
-            int32_t flags = 0;
-            std::memcpy(&flags, part + offsetof(ENTRY3DPART, flags), sizeof flags);
-            if (!(flags & kPartDecor)) continue;
-            flags |= kPartDecorToBuild;
-            std::memcpy(part + offsetof(ENTRY3DPART, flags), &flags, sizeof flags);
-            ++marked;
-        }
-    }
-    return marked;
-}
-
-int SCENE2D::ClearEntries3D(int rank, int n) {
-    if (rank < 0 || n < 0 || int64_t(rank) + n > parts.clusters.count) return 0;
-    if (n == 0) return 1;
-    int32_t first, total;
-    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
-    if (total > 0 && !RemoveEntries(first, total)) return 0;
-    parts.ClearClusters(rank, n);
-    if (int64_t(rank) + n <= partGroups.clusters.count) partGroups.ClearClusters(rank, n);
-    return 1;
-}
-
-int SCENE2D::ResetEntry3D(int n) {
-    if (n == parts.clusters.count) return NewEntry3D();
-    return ClearEntries3D(n, 1);
-}
-
-int SCENE2D::SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int classCount,
-                                        const int16_t* values, const SPEN* pens,
-                                        const SBRUSH* brushes) {
-    int32_t first, total;
-    if (rank < 0 || n <= 0 || !ClusterSpan(parts, rank, n, &first, &total) || total == 0)
-        return 0;
-    const int changed =
-        SetEntriesPensAndBrushes(first, total, firstClass, classCount, values, pens, brushes);
-    if (changed) {
-        auto* p = static_cast<ENTRY3DPART*>(parts.items.UseItems());
-        for (int i = first; i < first + total; ++i) p[i].flags |= 0x8000000;
-    }
-    return changed;
-}
-
-int SCENE2D::GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
-                                     SBRUSH* brush) const {
-    int32_t first, total;
-    if (rank < 0 || n <= 0 || !ClusterSpan(parts, rank, n, &first, &total) || total == 0)
-        return 0;
-    return GetEntriesPenAndBrush(first, total, colourClass, pen, brush);
 }
 
 SCENE2DSCRATCH::SCENE2DSCRATCH(uint16_t flags) {

@@ -1,0 +1,33 @@
+// Cluster helpers shared by the store's entry upkeep (scene2d.cpp) and its 3D entry upkeep
+// (entry3d_store.cpp). None of them allocates, so a removal that has been checked cannot stop
+// half way.
+#pragma once
+
+#include "engine/base/vlist.h"
+
+#include <cstdint>
+
+struct SCENE2D;
+
+namespace scene2d_detail {
+
+INDEX* Descriptors(VLIST& v);
+
+// Start and item count of n clusters from a rank that lie in the list; false when a
+// descriptor does not lie in the items (a store out of step).
+bool ClusterSpan(const VLIST& v, int rank, int n, int32_t* first, int32_t* total);
+
+// Removes ascending, non-empty cluster ranges that lie in the list, with their items; the item
+// ranges go into the work arrays given (n int32 each).
+void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
+                         int32_t* itemFirsts, int32_t* itemCounts);
+
+// How many of the ascending ranges end within count.
+int RangesWithin(const int32_t* ranks, const int32_t* counts, int n, int count);
+
+// Takes ascending entry ranges out of the draw order: ranks inside a range go, greater ones
+// lose the sizes of the ranges below them. `work` holds number int32.
+void RemoveFromDrawOrder(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                         int32_t* work);
+
+} // namespace scene2d_detail
