@@ -630,8 +630,8 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
                 continue;
             }
             if (holdsCentre) {
-                ScratchList<POINT2D> face;
-                if (store3D.GetEntry3DFacePoints2D(i, &face, 0, 0) && face.count > 0) continue;
+                // Only whether the candidate has face points counts, not the points.
+                if (store3D.GetEntry3DFacePoints2D(i, nullptr, 0, 0)) continue;
             }
             // The smallest push per axis over the candidate's corners inside the object's
             // rectangle.

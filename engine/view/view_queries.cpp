@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/base/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/geomath.h"
@@ -91,21 +92,12 @@ bool FirstOutline(const SCENE2D& s, int entry, int minimum, PRIM* out) {
     return true;
 }
 
-// The store entries of the parts of a 3D entry.
-bool PartEntries(const SCENE2D& s, int rank, int32_t* first, int32_t* total) {
-    if (rank < 0 || rank >= s.GetEntry3DNb()) return false;
-    return s.GetEntry3DSpan(rank, 1, first, total) && *total > 0;
-}
-
-// The 3D points of a primitive of the 3D store; null when it has none.
-const POINT3D* Points3D(const SCENE2D& s, int index, int* count) {
-    *count = 0;
-    if (index < 0 || index >= s.points3D0.clusters.count) return nullptr;
-    int32_t n = 0;
-    const auto* p = static_cast<const POINT3D*>(s.points3D0.UseCluster(index, &n));
-    if (!p || n <= 0) return nullptr;
-    *count = n;
-    return p;
+// The number of parts of a 3D entry; 0 for a rank outside the 3D entries.
+int PartCount(const SCENE2D& s, int rank) {
+    int32_t first = 0, total = 0;
+    if (rank < 0 || rank >= s.GetEntry3DNb() || !s.GetEntry3DSpan(rank, 1, &first, &total))
+        return 0;
+    return total;
 }
 
 double Distance3D(const POINT3D& a, const POINT3D& b) {
@@ -210,143 +202,78 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
     }
 
     int AddEntry3DOutlineEdges(SCENE2D* store, int rank, LIST* segments) override {
-        int32_t first = 0, total = 0;
-        if (!store || !segments || !PartEntries(*store, rank, &first, &total)) return 0;
-        PRIM p;
-        if (total == 1 && FirstOutline(*store, first, 2, &p))
-            return POINT2D_AddEdgesToSegmentList(segments, p.pts, p.count, 1);
-        RECT2D r{};
-        if (!store->GetEntries3DRect2D(rank, 1, &r, 0, 0)) return 0;
-        const POINT2D box[4] = {
-            {r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}};
-        return POINT2D_AddEdgesToSegmentList(segments, box, 4, 1);
+        return store ? store->AddEntry3DOutlineEdges(rank, segments) : 0;
     }
 
     int AddEntry3DEdges3D(SCENE2D* store, int rank, LIST* out) override {
-        int32_t first = 0, total = 0;
-        if (!store || !out || !PartEntries(*store, rank, &first, &total)) return 0;
-        int any = 0;
-        for (int e = first; e < first + total; ++e) {
-            const std::vector<PRIM> prims = Primitives(*store, e);
-            if (prims.empty()) continue;
-            int n = 0;
-            const POINT3D* pts = Points3D(*store, prims[0].index, &n);
-            if (n < 2) continue;
-            if (!POINT3D_AddEdgesToSegmentList(out, pts, n)) return 0;
-            any = 1;
-        }
-        return any;
+        return store ? store->AddEntry3DEdges3D(rank, out) : 0;
     }
 
     int AddEntry3DVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) override {
-        int32_t first = 0, total = 0;
-        if (!store || !points || !PartEntries(*store, rank, &first, &total)) return 0;
-        int added = 0;
-        for (int e = first; e < first + total; ++e) {
-            PRIM p;
-            if (!FirstOutline(*store, e, 0, &p)) continue;
-            const int k = vq::AddVerticesUnic(points, p.pts, p.count, dx, dy);
-            if (k < 0) return -1;
-            added += k;
-        }
-        return added;
+        return store ? store->AddEntry3DVerticesUnic(rank, points, dx, dy) : 0;
     }
 
     int GetEntry3DVertexNearPoint(SCENE2D* store, int rank, const POINT2D* point, POINT2D* best,
                                   POINT3D* out3D, double* angle, int tolerance) override {
-        int32_t first = 0, total = 0;
-        if (!store || !point || !best || !PartEntries(*store, rank, &first, &total)) return 0;
-        int found = 0;
-        for (int e = first; e < first + total; ++e) {
-            PRIM p;
-            if (!FirstOutline(*store, e, 2, &p)) continue;
-            double a = 0;
-            const int i = vq::VertexNearPoint(p.pts, p.count, point, best, &a, tolerance);
-            if (i < 0) continue;
-            found = 1;
-            int n = 0;
-            const POINT3D* pts = Points3D(*store, p.index, &n);
-            if (n == p.count) {
-                // The plan angle of the edge arriving at the vertex in space.
-                if (out3D) *out3D = pts[i];
-                int prev = (i + n - 1) % n;
-                for (int guard = 0; guard < n && pts[prev].x == pts[i].x && pts[prev].y == pts[i].y;
-                     ++guard)
-                    prev = (prev + n - 1) % n;
-                a = POINT3D_SegmentAngleXY(&pts[i], &pts[prev]);
-            } else if (out3D) {
-                *out3D = POINT3D{best->x, best->y, 0, 0};
-            }
-            if (angle) *angle = a;
-        }
-        return found;
+        return store ? store->GetEntry3DVertexNearPoint(rank, point, best, out3D, angle, tolerance)
+                     : 0;
     }
 
     int GetEntry3DNearestPoint3D(SCENE2D* store, int rank, const POINT3D* point,
                                  POINT3D* out) override {
-        int32_t first = 0, total = 0;
-        if (!store || !point || !out || !PartEntries(*store, rank, &first, &total)) return 0;
-        double best = 0;
-        int found = 0;
-        for (int part = 0; part < total; ++part) {
+        if (!store || !point || !out) return 0;
+        // The store keeps the best point a caller already holds; here the answer starts from
+        // the entry's own first point, and an entry without points has no answer.
+        const int parts = PartCount(*store, rank);
+        for (int part = 0; part < parts; ++part) {
             int n = 0;
             const POINT3D* pts = store->UseEntry3DPartPoints3D(rank, part, &n);
-            for (int i = 0; pts && i < n; ++i) {
-                const double d = Distance3D(pts[i], *point);
-                if (found && d >= best) continue;
-                best = d;
-                *out = pts[i];
-                found = 1;
-            }
+            if (!pts || n <= 0) continue;
+            *out = pts[0];
+            return store->GetEntry3DNearestPoint3D(rank, point, out);
         }
-        return found;
+        return 0;
     }
 
     int GetEntry3DCotePoints(SCENE2D* store, int rank, int view, const POINT3D* axis,
                              LIST* segments, LIST* horizontal, LIST* vertical,
                              int* count) override {
         if (count) *count = 0;
-        int32_t first = 0, total = 0;
-        if (!store || !PartEntries(*store, rank, &first, &total)) return 0;
-        const bool elevation = view == 1;
+        if (!store) return 0;
+        // The store answers in its own items (segments of two points, single points); each
+        // is turned into an item with its owner and added once across the entries asked.
+        ScratchList storeSegments(int(2 * sizeof(POINT3D)));
+        ScratchList storeHorizontal(int(sizeof(POINT3D)));
+        ScratchList storeVertical(int(sizeof(POINT3D)));
+        const int done = store->GetEntry3DCotePoints(
+            rank, view, axis, segments ? &storeSegments : nullptr,
+            horizontal ? &storeHorizontal : nullptr, vertical ? &storeVertical : nullptr, nullptr);
         int added = 0;
-        for (int e = first; e < first + total; ++e) {
-            if (!Drawn(*store, e)) continue;
-            for (const PRIM& p : Primitives(*store, e)) {
-                const uint8_t t = p.prim->type;
-                if (t != kTypeCoteSegment && t != kTypeCoteHorizontal && t != kTypeCoteVertical)
-                    continue;
-                int n = 0;
-                const POINT3D* pts = Points3D(*store, p.index, &n);
-                if (n < 1) continue;
+        const struct {
+            const LIST* from;
+            LIST* to;
+            bool pair;
+        } lists[3] = {{&storeSegments, segments, true},
+                      {&storeHorizontal, horizontal, false},
+                      {&storeVertical, vertical, false}};
+        for (const auto& l : lists) {
+            if (!l.to) continue;
+            const auto* pts = static_cast<const POINT3D*>(l.from->UseItems());
+            for (int i = 0; pts && i < l.from->count; ++i) {
                 COTEITEM item{};
-                item.a = pts[0];
+                item.a = pts[l.pair ? 2 * i : i];
+                if (l.pair) item.b = pts[2 * i + 1];
                 item.owner = rank;
-                LIST* list = horizontal;
-                const POINT3D* itemAxis = nullptr;
-                if (t == kTypeCoteSegment) {
-                    if (n < 2) continue;
-                    item.b = pts[1];
-                    const double length = Distance3D(item.a, item.b);
-                    if (length == 0) continue;
-                    if (elevation) {
-                        POINT2D seen[2];
-                        OBSERVER::ProjectPoints3D(&store->elevation, 2, pts, nullptr, seen);
-                        if (std::fabs(seen[0].GetDistanceTo(&seen[1]) - length) > 1) continue;
-                        itemAxis = axis;
-                    }
-                    list = segments;
-                } else if (t == kTypeCoteVertical) {
-                    list = vertical;
+                const int r = vq::AddCoteItem(l.to, item, nullptr);
+                if (r < 0) {
+                    if (count) *count = added;
+                    return 0;
                 }
-                if (!list) continue;
-                const int r = vq::AddCoteItem(list, item, itemAxis);
-                if (r < 0) return 0;
                 added += r;
             }
         }
         if (count) *count = added;
-        return 1;
+        return done;
     }
 
     int DoEntries3DOverlap(SCENE2D* store, int a, int b) override {

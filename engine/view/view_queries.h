@@ -7,8 +7,8 @@
 // The production queries answer from the plan primitives the stores hold: polygons (type 0)
 // and polylines (type 1) are outlines; the point primitives of types 10 and 30 (anchors) and 31
 // and 32 (receivers) are sync points, each with its position in its first slot, its angle as a
-// double in its second slot and its code in the primitive's value. The queries over the 3D
-// parts' own geometry answer nothing until the 3D entries carry it.
+// double in its second slot and its code in the primitive's value. The queries over 3D entries
+// answer from the parts of the 3D store (its points, outlines and extents operations).
 #pragma once
 
 #include "engine/geometry/point2d.h"
@@ -106,10 +106,12 @@ struct VIEWQUERIES {
     virtual int GetEntry3DNearestPoint3D(SCENE2D* store, int rank, const POINT3D* point,
                                          POINT3D* out) = 0;
     // Appends the entry's dimension features as COTEITEM items: segments, horizontal points
-    // and vertical points (each list may be null); in elevation (view 1) with an axis of two
-    // points, segments are ordered to start nearer the axis start and kept only within one
-    // degree of its direction. An item already in its list is not added again; *count counts
-    // those added.
+    // and vertical points (each list may be null). View 0 takes them in 3D: with an axis of
+    // two points, segments start at the end nearer the axis start in plan and are kept only
+    // when their direction lies at most one degree counterclockwise of the axis; view 1 takes
+    // the projected points, projecting first, and keeps only segments seen at their length;
+    // other views take the projected points as they stand. An item already in its list is not
+    // added again; *count counts those added.
     virtual int GetEntry3DCotePoints(SCENE2D* store, int rank, int view, const POINT3D* axis,
                                      LIST* segments, LIST* horizontal, LIST* vertical,
                                      int* count) = 0;

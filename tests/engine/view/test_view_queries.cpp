@@ -687,8 +687,13 @@ TEST_F(ViewQueriesProduction, ThreeDPartsOverlapOutlineAndPoints) {
     EXPECT_EQ(q.AddEntry3DEdges3D(st, a, &edges3D.list), 1);
     EXPECT_EQ(edges3D.Count(), 4) << "once each";
 
-    Items<POINT2D> vertices;
-    EXPECT_EQ(q.AddEntry3DVerticesUnic(st, twoParts, &vertices.list, 0, 0), 8);
+    // The projected vertices are the store's answer as it stands.
+    Items<POINT2D> vertices, direct;
+    EXPECT_EQ(q.AddEntry3DVerticesUnic(st, twoParts, &vertices.list, 0, 0),
+              st->AddEntry3DVerticesUnic(twoParts, &direct.list, 0, 0));
+    ASSERT_EQ(vertices.Count(), direct.Count());
+    for (int i = 0; i < vertices.Count(); ++i)
+        EXPECT_TRUE(Same(vertices.At(i), direct.At(i)));
 
     // The projected vertex gives the 3D point at the same index and the plan angle of the
     // edge arriving there in space.
@@ -752,10 +757,10 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
 
     Items<COTEITEM> segments, horizontal, vertical;
     int count = -1;
-    ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 2, nullptr, &segments.list, &horizontal.list,
+    ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 0, nullptr, &segments.list, &horizontal.list,
                                      &vertical.list, &count),
               1);
-    EXPECT_EQ(count, 5) << "three segments (not the one of zero length), one point of each";
+    EXPECT_EQ(count, 5) << "three segments (not the one without plan length), one point of each";
     ASSERT_EQ(segments.Count(), 3);
     EXPECT_TRUE(Same3(segments.At(0).b, seg[1]));
     EXPECT_EQ(+segments.At(0).owner, r);
@@ -764,27 +769,39 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
     EXPECT_TRUE(Same3(horizontal.At(0).b, POINT3D{0, 0, 0, 0}));
     ASSERT_EQ(vertical.Count(), 1);
     EXPECT_TRUE(Same3(vertical.At(0).a, v[0]));
-    ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 2, nullptr, &segments.list, &horizontal.list,
+    ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 0, nullptr, &segments.list, &horizontal.list,
                                      &vertical.list, &count),
               1);
     EXPECT_EQ(count, 0) << "items already held are not added again";
 
-    // In elevation (looking along +y) a segment that runs in depth is not seen at its length.
-    SetAxisElevation(st.elevation, 1000, 600, 800);
+    // Projected (view 1): the view points of a parallel view along +y, (x, z). A segment that
+    // runs in depth is not seen at its length.
+    for (int i = firstPrim; i < firstPrim + 7; ++i) {
+        int32_t n = 0;
+        const auto* p3 = static_cast<const POINT3D*>(st.points3D0.UseCluster(i, &n));
+        auto* p2 = static_cast<POINT2D*>(st.points0.SetClusterNb(i, n));
+        for (int k = 0; k < n; ++k)
+            p2[k] = POINT2D{p3[k].x, p3[k].z};
+    }
+    st.flags &= ~kStoreProjectionOld;
     Items<COTEITEM> seen;
     ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 1, nullptr, &seen.list, nullptr, nullptr, &count), 1);
-    EXPECT_EQ(count, 2);
-    for (int i = 0; i < seen.Count(); ++i)
-        EXPECT_FALSE(Same3(seen.At(i).b, depth[1]));
+    EXPECT_EQ(count, 3) << "along x, the point seen as a point, the slanted one";
+    for (int i = 0; i < seen.Count(); ++i) {
+        EXPECT_EQ(seen.At(i).a.z, 0) << "view points";
+        EXPECT_FALSE(seen.At(i).b.x == 0 && seen.At(i).b.y == 0) << "the depth segment";
+    }
 
-    // With an axis from the far end: the segment is turned to start near the axis start, and
-    // the slanted one (45 degrees off the axis) is left out.
+    // In 3D with an axis from the far end: segments start at the end nearer the axis start
+    // and only those running in the axis direction in plan are kept (the slanted one too,
+    // its rise is not a turn in plan; the depth one is a quarter turn off).
     Items<COTEITEM> along;
     const POINT3D axis[2] = {{1000, 0, 0, 0}, {0, 0, 0, 0}};
-    ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 1, axis, &along.list, nullptr, nullptr, &count), 1);
-    ASSERT_EQ(along.Count(), 1);
+    ASSERT_EQ(q.GetEntry3DCotePoints(&st, r, 0, axis, &along.list, nullptr, nullptr, &count), 1);
+    ASSERT_EQ(along.Count(), 2);
     EXPECT_TRUE(Same3(along.At(0).a, seg[1])) << Text3(along.At(0).a);
     EXPECT_TRUE(Same3(along.At(0).b, seg[0]));
+    EXPECT_TRUE(Same3(along.At(1).a, slanted[1])) << Text3(along.At(1).a);
 }
 
 TEST(ViewQueriesSeam, InstallsAndRestoresTheQueriesInUse) {
