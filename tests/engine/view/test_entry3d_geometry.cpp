@@ -911,3 +911,38 @@ TEST_F(StoreLight, OverlayLinesJoinConsecutivePointsAndClearingResetsThem) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace e3d;
+
+class GeometryMemory : public Store3DTest {};
+
+TEST_F(GeometryMemory, RendererVerticesThatCannotBeBuiltLeaveNoneRatherThanSome) {
+    AddEntry();
+    AddFace(kSquare);
+    AddFace(kSquare);
+    platform::HeapInjectFailures(0, 1000);
+    const int built = s->BuildRendererVertices(0);
+    platform::HeapClearFailures();
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(+s->vertexBytes.clusters.count, 0);
+    EXPECT_EQ(s->UsePartVertices(1, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(s->BuildRendererVertices(0), 1) << "and a later build works";
+    EXPECT_EQ(s->UsePartVertices(1, nullptr, nullptr, nullptr), 6);
+}
+
+TEST_F(GeometryMemory, OverlayLinesThatCannotBeCopiedKeepTheOldOnes) {
+    INTERACTIVITY* i = s->UseInteractivity();
+    ASSERT_NE(i, nullptr);
+    const POINT pts[3] = {{1, 2}, {3, 4}, {5, 6}};
+    ASSERT_EQ(s->SetD3DLine2D_Lines(pts, 2, 3.0f), 3.0f);
+    platform::HeapInjectFailures(0, 1000);
+    const float width = s->SetD3DLine2D_Lines(pts, 3, 4.0f);
+    platform::HeapClearFailures();
+    EXPECT_EQ(width, 0.0f);
+    EXPECT_EQ(i->overlayLines.count, 1);
+    EXPECT_EQ(i->lineWidth, 3.0f);
+}
+
+} // namespace
