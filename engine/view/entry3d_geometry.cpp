@@ -30,6 +30,8 @@ constexpr uint8_t kTypeTextureUV = 51;
 constexpr int16_t kPrimTextured = 0x0080;
 constexpr int32_t kPartDrawnAfterSort = 0x00000002;
 constexpr int32_t kPartHolesOrConcave = kPartHoles | kPartFaceHoles;
+// Doubled like a two-sided face when the caller asks for it.
+constexpr int32_t kPartDoubledOnRequest = 0x00000010;
 constexpr int kMostFanPoints = 10;
 // Subdivision: triangles this large (sum of the squared edges, square metres) stay whole.
 constexpr double kHugeTriangle = 3000.0;
@@ -389,7 +391,8 @@ int SCENE2D::TriangulatePart(int part, LIST* triangles, int flag) {
         if (ok && count > 0) POINT3DF_TriangulatePolygon(&polygon.v, triangles, mode);
     }
     const int single = triangles->count;
-    const bool twoSided = (p->flags & kPartTwoSided) || (flag && (p->flags & 0x10));
+    const bool twoSided =
+        (p->flags & kPartTwoSided) || (flag && (p->flags & kPartDoubledOnRequest));
     for (int i = 0; ok && twoSided && i < single; ++i) {
         TRIANGLE3DF t;
         std::memcpy(&t, triangles->UseItem(i), sizeof t);
