@@ -1,5 +1,12 @@
 #include "engine/view/store_releases.h"
+
+#include "engine/view/interactivity.h"
 #include "engine/view/scene2d.h"
+
+namespace {
+// Renderer record flag, and navigation state bit, telling the renderer the lighting changed.
+constexpr int32_t kRendererLightingChanged = 0x02;
+} // namespace
 
 void STORE_ReleaseDecorTextures(SCENE2D*) {}
 
@@ -17,4 +24,16 @@ void SCENE2D::ReleasePartDecorBitmap(int) {}
 
 void SCENE2D::ReleasePartPhotoTexture(int) {}
 
-void SCENE2D::MarkInteractivityChanged() {}
+void SCENE2D::MarkInteractivityChanged() {
+    INTERACTIVITY* record = UseInteractivity();
+    if (!record) return;
+    // In whole-scene mode one record stands for the whole scene and belongs to the renderer
+    // library; the navigation state carries the news instead.
+    if (record->wholeScene) {
+        record->state |= kRendererLightingChanged;
+        return;
+    }
+    auto* records = static_cast<RENDERREC*>(record->records.UseItems());
+    for (int k = 0; records && k < record->records.count; ++k)
+        records[k].flags |= kRendererLightingChanged;
+}
