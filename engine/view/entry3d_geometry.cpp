@@ -322,7 +322,7 @@ int SCENE2D::GetPartRingsInMetres(int part, LIST* rings, LIST* points) {
     if (!ok) {
         rings->Clear();
         points->Clear();
-        return 0;
+        return -1;
     }
     if (rings->count > 1) p->flags |= kPartHoles;
     return rings->count;
@@ -334,6 +334,7 @@ int SCENE2D::GetPartOutlineInMetres(int part, LIST* points) {
     ScopedList rings(8, int(sizeof(INDEX)));
     ScopedList ringPoints(64, int(sizeof(POINT3DF)));
     const int count = GetPartRingsInMetres(part, &rings.l, &ringPoints.l);
+    if (count < 0) return -1;
     const auto* all = static_cast<const POINT3DF*>(ringPoints.l.UseItems());
     const auto* d = static_cast<const INDEX*>(rings.l.UseItems());
     for (int r = 0; r < count; ++r) {
@@ -341,7 +342,7 @@ int SCENE2D::GetPartOutlineInMetres(int part, LIST* points) {
         if ((r > 0 && !points->AddItem(&separator)) ||
             !points->AddItems(all + d[r].first, d[r].count)) {
             points->Clear();
-            return 0;
+            return -1;
         }
     }
     auto* p = static_cast<POINT3DF*>(points->UseItems());
@@ -381,6 +382,7 @@ int SCENE2D::TriangulatePart(int part, LIST* triangles, int flag) {
         ScopedList rings(8, int(sizeof(INDEX)));
         ScopedList points(64, int(sizeof(POINT3DF)));
         const int count = GetPartRingsInMetres(part, &rings.l, &points.l);
+        ok = count >= 0;
         ScopedVList polygon(8, int(sizeof(POINT3DF)), 16);
         const auto* all = static_cast<const POINT3DF*>(points.l.UseItems());
         const auto* d = static_cast<const INDEX*>(rings.l.UseItems());
@@ -403,7 +405,7 @@ int SCENE2D::TriangulatePart(int part, LIST* triangles, int flag) {
     if (ok) ok = Subdivide(triangles, (p->flags & kPartFinePlane) ? kFineEdgeLimit : kEdgeLimit);
     if (!ok) {
         triangles->Clear();
-        return 0;
+        return -1;
     }
     return triangles->count;
 }
@@ -587,9 +589,14 @@ int SCENE2D::BuildRendererVertices(int outline) {
         for (int k = d.first; k < d.first + d.count; ++k) {
             const ENTRY3DPART* p = PartAt(*this, k);
             int vertices = 0;
-            if (p && !HasNoRendererData(*this, k, *p))
+            if (p && !HasNoRendererData(*this, k, *p)) {
                 vertices = outline ? GetPartOutlineInMetres(k, &work.l)
                                    : 3 * TriangulatePart(k, &work.l, 0);
+                if (vertices < 0) {
+                    vertexBytes.Clear();
+                    return 0;
+                }
+            }
             // The content may have changed the flags; read them again.
             p = PartAt(*this, k);
             const bool smooth = vertices > 0 && (p->flags & kPartSmooth);

@@ -416,7 +416,8 @@ int SCENE2D::PutEntry3DFromScene2D(int rank, SCENE2D* scratch, int keep) {
         return 0;
     scratch->unitFactor = unitFactor;
     scratch->ComputePartNormals();
-    scratch->BuildRendererVertices(0);
+    // Without its vertex data the entry would reach the renderers empty.
+    if (!scratch->BuildRendererVertices(0)) return 0;
     SCENE2D& S = *scratch;
 
     // The scratch store's first 3D entry: its parts are its entries 0 .. p - 1, their

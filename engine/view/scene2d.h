@@ -489,7 +489,9 @@ struct SCENE2D {
     // Geometry of parts for the renderers (entry3d_geometry.cpp). Lengths in metres are
     // floats: units times 0.001 times the store's millimetres per unit.
     int CountDecorPrimitives() const;
-    // Ring descriptors (two int32: first point, count) and 12-byte float points.
+    // Ring descriptors (two int32: first point, count) and 12-byte float points. These three
+    // empty their lists and answer the number of rings, points or triangles, -1 when memory
+    // runs out.
     int GetPartRingsInMetres(int part, LIST* rings, LIST* points);
     int GetPartOutlineInMetres(int part, LIST* points);
     // 36-byte triangles of three float points in metres.

@@ -292,7 +292,7 @@ TEST_F(Entry3DStore, ShadowPrimitivesGoToTheLastShadowClusterWithTheir3DPoints) 
 }
 
 // -1 for the last 3D entry is the query side's to read; this waits for it.
-TEST_F(Entry3DStore, DISABLED_PartPointsOfTheLastPartOfTheLastEntry) {
+TEST_F(Entry3DStore, PartPointsOfTheLastPartOfTheLastEntry) {
     AddTagged(s, 1, 2);
     AddTagged(s, 2, 3);
     int n = 0;
@@ -485,19 +485,26 @@ TEST_F(Entry3DStore, RangesOutsideTheEntriesRemoveNothing) {
 }
 
 TEST_F(Entry3DStore, RemovalWorksBeforeAndAfterAPartialProjection) {
-    // Before a projection the parts' primitives have no 2D points yet; after one of the first
-    // entry only, a leading run of them has. Either way the lists stay in step.
-    for (const int projected : {0, 2, 4, 10}) {
-        SCOPED_TRACE(projected);
-        OwnedStore st;
-        Fill(st.s);
-        Project(st.s, projected);
-        st.s->flags |= kStoreProjectionOld; // the projection asked for does not happen here
-        ASSERT_EQ(st.s->RemoveEntries3D(0, 1), 1);
-        EXPECT_EQ(Tags(st.s), (std::vector<std::vector<int>>{{}, {30, 31, 32}}));
-        EXPECT_EQ(+st.s->points0.clusters.count, std::max(0, projected - 4));
-        ExpectInStep(st.s);
-    }
+    // Entries built since the last projection have no 2D points yet (the store is not out of
+    // date for it: they are projected one by one); after a projection of the first entry
+    // only, a leading run of them has. Either way the lists stay in step. A store out of date
+    // is projected whole first.
+    for (const bool outOfDate : {false, true})
+        for (const int projected : {0, 2, 4, 10}) {
+            SCOPED_TRACE(projected);
+            SCOPED_TRACE(outOfDate);
+            OwnedStore st;
+            Fill(st.s);
+            Project(st.s, projected);
+            st.s->flags &= ~kStoreProjectionOld;
+            if (outOfDate) st.s->flags |= kStoreProjectionOld;
+            ASSERT_EQ(st.s->RemoveEntries3D(0, 1), 1);
+            EXPECT_EQ(Tags(st.s), (std::vector<std::vector<int>>{{}, {30, 31, 32}}));
+            EXPECT_EQ(+st.s->points0.clusters.count,
+                      outOfDate ? +st.s->layer0.items.count : std::max(0, projected - 4));
+            EXPECT_EQ(st.s->flags & kStoreProjectionOld, 0);
+            ExpectInStep(st.s);
+        }
 }
 
 TEST_F(Entry3DStore, ShadowPointsFollowTheirEntriesOnlyOnceEveryEntryHasAShadowCluster) {
