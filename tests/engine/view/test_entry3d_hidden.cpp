@@ -434,14 +434,14 @@ TEST_F(TwoBoxes, EntryViewBoundsSpanTheirPartsAndEmptyEntriesStayEmpty) {
             want.minX = std::min(want.minX, part.bounds[0]);
             want.maxDepth = std::max(want.maxDepth, part.bounds[5]);
         }
-        EXPECT_EQ(b[e].minX, want.minX) << e;
-        EXPECT_EQ(b[e].maxDepth, want.maxDepth) << e;
+        EXPECT_EQ(+b[e].minX, want.minX) << e;
+        EXPECT_EQ(+b[e].maxDepth, want.maxDepth) << e;
     }
     // Depths are camera-axes y: here the scene's y.
-    EXPECT_EQ(b[0].minDepth, 0);
-    EXPECT_EQ(b[1].maxDepth, 3000);
-    EXPECT_EQ(b[2].minX, INT_MAX);
-    EXPECT_EQ(b[2].maxDepth, INT_MIN);
+    EXPECT_EQ(+b[0].minDepth, 0);
+    EXPECT_EQ(+b[1].maxDepth, 3000);
+    EXPECT_EQ(+b[2].minX, INT_MAX);
+    EXPECT_EQ(+b[2].maxDepth, INT_MIN);
     bounds.Destroy();
 }
 
