@@ -306,6 +306,68 @@ TEST_F(HiddenFaces, AnElevationOrdersByTheDepthsOfItsFrame) {
     EXPECT_LT(Position(order, farFront), Position(order, nearFront));
 }
 
+// Rows of kitchen units seen from a corner: many faces share a rear part, so the pair lists
+// are long and their sort matters. Every pair that the depth ranges alone decide must be
+// linked, and the painter's order must keep every link of this cycle-free scene.
+TEST_F(HiddenFaces, EveryPairDecidedByDepthIsLinkedAndTheOrderKeepsEveryLink) {
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 8; ++i)
+            AddBox(P(i * 600, row * 1800, 0), P(i * 600 + 600, row * 1800 + 580, 720),
+                   RGB(40 * i, 60 * row, 100));
+    OBSERVER& o = s->perspective;
+    o.flags = 0;
+    o.field = geom::kPi / 3;
+    o.h = -geom::kPi / 8;
+    o.v = -0.15;
+    o.eye = P(-2500, -4000, 1650);
+    o.UpdateTrigAndClipPlanes();
+    o.UpdateCameraAxesEye();
+    o.UpdateTrigAndClipPlanes();
+    s->flags |= kStoreProjectionOld;
+    ASSERT_EQ(s->Observe(0, nullptr), 1);
+    const auto graph = Graph();
+    const int n = s->parts.items.count;
+    ASSERT_EQ(int(graph.size()), n);
+    auto outline = [&](int p) {
+        const int g = static_cast<const INDEX*>(s->layer0.clusters.UseItems())[p].first;
+        int32_t count = 0;
+        const auto* pts = static_cast<const POINT2D*>(s->points0.UseCluster(g, &count));
+        return std::vector<POINT2D>(pts, pts + count);
+    };
+    int decided = 0;
+    for (int r = 0; r < n; ++r) {
+        const ENTRY3DPART a = Part(r);
+        if (a.flags & kPartNotSorted) continue;
+        for (int q = 0; q < n; ++q) {
+            const ENTRY3DPART b = Part(q);
+            if (q == r || (b.flags & kPartNotSorted)) continue;
+            if (!(a.bounds[0] < b.bounds[3] && b.bounds[0] < a.bounds[3] &&
+                  a.bounds[1] < b.bounds[4] && b.bounds[1] < a.bounds[4]))
+                continue;
+            if (!(a.bounds[5] <= b.bounds[2] && b.bounds[2] != b.bounds[5])) continue;
+            const std::vector<POINT2D> oa = outline(r), ob = outline(q);
+            if (!POINT2D::Polygon_Interference(oa.data(), int(oa.size()), ob.data(),
+                                               int(ob.size()), 0))
+                continue;
+            // Decided at the first test unless q comes first and its own test decided.
+            const bool linked = std::count(graph[q].begin(), graph[q].end(), r) == 1;
+            const bool reverse = std::count(graph[r].begin(), graph[r].end(), q) == 1;
+            EXPECT_TRUE(linked || (q < r && reverse)) << r << " before " << q;
+            decided += linked;
+        }
+    }
+    EXPECT_GT(decided, 50);
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    const std::vector<int32_t> order = DrawOrder();
+    int links = 0;
+    for (int p = 0; p < n; ++p)
+        for (int32_t f : graph[p]) {
+            ++links;
+            EXPECT_LT(Position(order, p), Position(order, f)) << p << " behind " << f;
+        }
+    EXPECT_GT(links, decided - 1);
+}
+
 TEST(HiddenFaceProgress, TheProgressTextIsInTheEnginesStringTable) {
     const char* text = orvex::EngineString(311);
     ASSERT_NE(text, nullptr);
@@ -372,14 +434,14 @@ TEST_F(TwoBoxes, EntryViewBoundsSpanTheirPartsAndEmptyEntriesStayEmpty) {
             want.minX = std::min(want.minX, part.bounds[0]);
             want.maxDepth = std::max(want.maxDepth, part.bounds[5]);
         }
-        EXPECT_EQ(b[e].minX, want.minX) << e;
-        EXPECT_EQ(b[e].maxDepth, want.maxDepth) << e;
+        EXPECT_EQ(+b[e].minX, want.minX) << e;
+        EXPECT_EQ(+b[e].maxDepth, want.maxDepth) << e;
     }
     // Depths are camera-axes y: here the scene's y.
-    EXPECT_EQ(b[0].minDepth, 0);
-    EXPECT_EQ(b[1].maxDepth, 3000);
-    EXPECT_EQ(b[2].minX, INT_MAX);
-    EXPECT_EQ(b[2].maxDepth, INT_MIN);
+    EXPECT_EQ(+b[0].minDepth, 0);
+    EXPECT_EQ(+b[1].maxDepth, 3000);
+    EXPECT_EQ(+b[2].minX, INT_MAX);
+    EXPECT_EQ(+b[2].maxDepth, INT_MIN);
     bounds.Destroy();
 }
 

@@ -59,7 +59,7 @@ TEST_F(Projection, AStoreWithoutEntriesObservesToAnEmptyOrder) {
     LookAlongY(0, -4000, 500);
     EXPECT_EQ(s->Observe(0, nullptr), 1);
     EXPECT_TRUE(DrawOrder().empty());
-    EXPECT_EQ(s->points0.clusters.count, 0);
+    EXPECT_EQ(+s->points0.clusters.count, 0);
 }
 
 // How a single face is classified for an eye at (0, -4000, 500) looking along +y.
@@ -121,8 +121,8 @@ TEST_F(Projection, ATwoSidedFaceSeenFromBehindHasItsOutlineReversed) {
     EXPECT_NEAR(part.bounds[0], -500 * scale, 1.0);
     EXPECT_NEAR(part.bounds[4], 500 * scale, 1.0);
     // Depth is the camera-axes y, here the scene's y.
-    EXPECT_EQ(part.bounds[2], 1000);
-    EXPECT_EQ(part.bounds[5], 1000);
+    EXPECT_EQ(+part.bounds[2], 1000);
+    EXPECT_EQ(+part.bounds[5], 1000);
     EXPECT_EQ(s->flags & (kStoreOrderOld | kStoreShadowProjectionOld),
               kStoreOrderOld | kStoreShadowProjectionOld);
 }
@@ -225,7 +225,7 @@ TEST_F(Projection, ABillboardTurnsToFaceTheEye) {
     const Points3D panel{P(1000, 1500, 0), P(1000, 2500, 0), P(1000, 2500, 1000),
                          P(1000, 1500, 1000)};
     const int part = AddFace(panel, RGB(200, 40, 40), kPartBillboard);
-    ASSERT_GT(Part(part).normal.x, 0.99);
+    ASSERT_GT(+Part(part).normal.x, 0.99);
     LookAlongY(0, -4000, 500);
     ASSERT_EQ(s->Observe(0, nullptr), 1);
     const ENTRY3DPART turned = Part(part);
@@ -349,7 +349,7 @@ TEST_F(Projection, ACancelledProjectionStaysOutOfDate) {
     g_polls = 0;
     EXPECT_EQ(s->ProjectEntries3D(0, 0, 7, 0, nullptr), 1);
     EXPECT_EQ(s->flags & kStoreProjectionOld, 0);
-    EXPECT_EQ(s->points0.clusters.count, 6);
+    EXPECT_EQ(+s->points0.clusters.count, 6);
     EXPECT_EQ(s->ProjectEntries3D(0, 0, 7, 0, nullptr), 1) << "nothing to do";
 }
 
