@@ -299,6 +299,9 @@ int SCENE2D::RemoveEntry3DParts(int rank, int firstPart, int count) {
         return 0;
     const int32_t from = first + firstPart, n = count;
     if (!PartEntriesRemovable(*this, &from, &n, 1)) return 0;
+    // The parts going away give back their decor and photo texture as whole entries do, so
+    // that no reference outlives its part.
+    ReleasePartImages(*this, from, n);
     flags |= kPartChangesFlags;
     int32_t work[6];
     RemovePartEntries(*this, &from, &n, 1, work);

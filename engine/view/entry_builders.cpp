@@ -105,7 +105,9 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     int LinkHostedObjectsPoints3D(SCENE2D* store, WALLOPENING*, int) override {
         return store != nullptr;
     }
-    int ProjectEntries3D(SCENE2D* store, int, int, int) override { return store != nullptr; }
+    int ProjectEntries3D(SCENE2D* store, int what, int rank, int count) override {
+        return store && store->ProjectEntries3D(rank, count, what, HDC(0), nullptr);
+    }
 
     int GetEntriesPenAndBrush(SCENE2D* store, int rank, int n, int cls, SPEN* pen,
                               SBRUSH* brush) override {

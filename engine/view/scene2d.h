@@ -430,15 +430,16 @@ struct SCENE2D {
     int CopyEntry3DParts(int rank, int firstPart, int count, SCENE2D* target);
     // Removes count parts of a 3D entry from a part within it; nothing for a bad range.
     int RemoveEntry3DParts(int rank, int firstPart, int count);
-    // Removes n 3D entries with their parts, those parts' store entries and 3D points and
-    // their renderer records. 0 and the store unchanged when the range lies outside the 3D
-    // entries or the store is out of step.
+    // Removes n 3D entries (the count cut at the last one) with their parts, those parts'
+    // store entries and 3D points and their renderer records. 0 and the store unchanged when
+    // the rank lies outside the 3D entries or the store is out of step.
     int RemoveEntries3D(int rank, int n);
     // The same for several ascending ranges in one pass per list. The result of the renderer
     // records' removal (0 without a navigation record); 0 and nothing removed when the work
     // memory cannot be had.
     int RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, int number);
-    // Empties n 3D entries and keeps them (their renderer records freed).
+    // Empties n 3D entries (the count cut at the last one) and keeps them, their renderer
+    // records freed.
     int ClearEntries3D(int rank, int n);
     // 3D entry n emptied, or appended when n is the count.
     int ResetEntry3D(int n);
