@@ -210,7 +210,10 @@ class PRODUCTIONQUERIES final : public VIEWQUERIES {
     }
 
     int AddEntry3DVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) override {
-        return store ? store->AddEntry3DVerticesUnic(rank, points, dx, dy) : 0;
+        if (!store || !points) return 0;
+        const int before = points->count;
+        if (!store->AddEntry3DVerticesUnic(rank, points, dx, dy)) return -1;
+        return points->count - before;
     }
 
     int GetEntry3DVertexNearPoint(SCENE2D* store, int rank, const POINT2D* point, POINT2D* best,

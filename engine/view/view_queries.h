@@ -94,7 +94,8 @@ struct VIEWQUERIES {
     virtual int AddEntry3DOutlineEdges(SCENE2D* store, int rank, LIST* segments) = 0;
     // Appends as SEGMENT3D items, once each, the 3D edges of the entry's parts.
     virtual int AddEntry3DEdges3D(SCENE2D* store, int rank, LIST* out) = 0;
-    // AddEntryVerticesUnic over the projected vertices of the 3D entry.
+    // AddEntryVerticesUnic over the projected vertices of the 3D entry's parts (projected
+    // first when out of date): the number appended, -1 when an append fails.
     virtual int AddEntry3DVerticesUnic(SCENE2D* store, int rank, LIST* points, int dx, int dy) = 0;
     // Over the visible parts: a projected outline vertex within the tolerance and nearer to
     // point than *best (written there), its 3D point and the plan angle of the edge ending

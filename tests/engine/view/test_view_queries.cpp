@@ -689,8 +689,9 @@ TEST_F(ViewQueriesProduction, ThreeDPartsOverlapOutlineAndPoints) {
 
     // The projected vertices are the store's answer as it stands.
     Items<POINT2D> vertices, direct;
-    EXPECT_EQ(q.AddEntry3DVerticesUnic(st, twoParts, &vertices.list, 0, 0),
-              st->AddEntry3DVerticesUnic(twoParts, &direct.list, 0, 0));
+    const int added = q.AddEntry3DVerticesUnic(st, twoParts, &vertices.list, 0, 0);
+    ASSERT_EQ(st->AddEntry3DVerticesUnic(twoParts, &direct.list, 0, 0), 1);
+    EXPECT_EQ(added, direct.Count()) << "the seam counts what it appended";
     ASSERT_EQ(vertices.Count(), direct.Count());
     for (int i = 0; i < vertices.Count(); ++i)
         EXPECT_TRUE(Same(vertices.At(i), direct.At(i)));
