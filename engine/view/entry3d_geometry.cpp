@@ -15,9 +15,13 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/scene2d_internal.h"
 
 #include <cmath>
 #include <cstring>
+
+using scene2d_detail::PartPrimitives;
+using scene2d_detail::PARTPRIMS;
 
 namespace {
 
@@ -54,25 +58,6 @@ constexpr uint8_t kEntryFromObject = 0x0f;
 ENTRY3DPART* PartAt(const SCENE2D& s, int part) {
     if (part < 0 || part >= s.parts.items.count) return nullptr;
     return static_cast<ENTRY3DPART*>(s.parts.items.UseItem(part));
-}
-
-// The layer-0 primitives of an entry and the global index of the first.
-struct PARTPRIMS {
-    const DRAWPRIM* prims = nullptr;
-    int first = 0;
-    int count = 0;
-};
-
-PARTPRIMS PartPrimitives(const SCENE2D& s, int entry) {
-    PARTPRIMS r;
-    if (entry < 0 || entry >= s.layer0.clusters.count) return r;
-    INDEX d;
-    auto* p = static_cast<const DRAWPRIM*>(s.layer0.UseCluster(&d, entry));
-    if (!p || d.count <= 0) return r;
-    r.prims = p;
-    r.first = d.first;
-    r.count = d.count;
-    return r;
 }
 
 // The 3D points of a layer-0 primitive by global index; null and 0 when it has none.

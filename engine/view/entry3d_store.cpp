@@ -222,16 +222,14 @@ int SCENE2D::AddEntry3DPart(const ENTRY3DPART* part, int link) {
     return 1;
 }
 
-int SCENE2D::AddLastEntryPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points,
-                                     int count) {
+int SCENE2D::AddLastEntryPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points, int count) {
     if (!primitive || count < 0 || (count > 0 && !points) || layer0.clusters.count <= 0) return 0;
     // The new point cluster must be the new primitive's.
     if (points3D0.clusters.count != layer0.items.count) return 0;
     return layer0.AddLastItemAndCluster(primitive, &points3D0, points, count) ? 1 : 0;
 }
 
-int SCENE2D::AddLastShadowPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points,
-                                      int count) {
+int SCENE2D::AddLastShadowPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points, int count) {
     if (!primitive || count < 0 || (count > 0 && !points) || layer2.clusters.count <= 0) return 0;
     if (points3D2.clusters.count != layer2.items.count) return 0;
     return layer2.AddLastItemAndCluster(primitive, &points3D2, points, count) ? 1 : 0;
@@ -269,9 +267,10 @@ int SCENE2D::CopyEntry3DParts(int rank, int firstPart, int count, SCENE2D* targe
         for (int k = 0; k < primCount; ++k) {
             std::memcpy(&prims[size_t(k)], layer0.items.UseItem(primFirst + k), sizeof(DRAWPRIM));
             int32_t n = 0;
-            const auto* p = primFirst + k < points3D0.clusters.count
-                                ? static_cast<const POINT3D*>(points3D0.UseCluster(primFirst + k, &n))
-                                : nullptr;
+            const auto* p =
+                primFirst + k < points3D0.clusters.count
+                    ? static_cast<const POINT3D*>(points3D0.UseCluster(primFirst + k, &n))
+                    : nullptr;
             if (p && n > 0) points[size_t(k)].assign(p, p + n);
         }
         if (!target->AddEntry3DPart(&part, 1)) {
@@ -309,20 +308,33 @@ int SCENE2D::RemoveEntry3DParts(int rank, int firstPart, int count) {
     return 1;
 }
 
-int SCENE2D::RemoveEntries3D(int rank, int n) {
-    if (rank < 0 || rank >= parts.clusters.count || n <= 0) return 0;
-    if (flags & kStoreProjectionOld) Observe(HDC(0), nullptr);
-    if (rank >= parts.clusters.count) return 0;
-    n = std::min(n, int(parts.clusters.count) - rank);
+namespace {
+
+// What removing and emptying n 3D entries share: the store projected when out of date, the
+// count cut at the last 3D entry, and the store entries of their parts taken out with their
+// points, decor and photo textures. false and nothing changed for a bad rank or a store out
+// of step.
+bool TakeOutPartEntries(SCENE2D& s, int rank, int* n) {
+    if (rank < 0 || rank >= s.parts.clusters.count || *n <= 0) return false;
+    if (s.flags & kStoreProjectionOld) s.Observe(HDC(0), nullptr);
+    if (rank >= s.parts.clusters.count) return false;
+    *n = std::min(*n, int(s.parts.clusters.count) - rank);
     int32_t first, total;
-    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
+    if (!ClusterSpan(s.parts, rank, *n, &first, &total)) return false;
     if (total > 0) {
-        if (!PartEntriesRemovable(*this, &first, &total, 1)) return 0;
-        ReleasePartImages(*this, first, total);
-        flags |= kPartChangesFlags;
+        if (!PartEntriesRemovable(s, &first, &total, 1)) return false;
+        ReleasePartImages(s, first, total);
+        s.flags |= kPartChangesFlags;
         int32_t work[6];
-        RemovePartEntries(*this, &first, &total, 1, work);
+        RemovePartEntries(s, &first, &total, 1, work);
     }
+    return true;
+}
+
+} // namespace
+
+int SCENE2D::RemoveEntries3D(int rank, int n) {
+    if (!TakeOutPartEntries(*this, rank, &n)) return 0;
     parts.RemoveClusters(rank, n);
     if (rank < partGroups.clusters.count)
         partGroups.RemoveClusters(rank, std::min(n, int(partGroups.clusters.count) - rank));
@@ -387,19 +399,7 @@ int SCENE2D::RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, in
 }
 
 int SCENE2D::ClearEntries3D(int rank, int n) {
-    if (rank < 0 || rank >= parts.clusters.count || n <= 0) return 0;
-    if (flags & kStoreProjectionOld) Observe(HDC(0), nullptr);
-    if (rank >= parts.clusters.count) return 0;
-    n = std::min(n, int(parts.clusters.count) - rank);
-    int32_t first, total;
-    if (!ClusterSpan(parts, rank, n, &first, &total)) return 0;
-    if (total > 0) {
-        if (!PartEntriesRemovable(*this, &first, &total, 1)) return 0;
-        ReleasePartImages(*this, first, total);
-        flags |= kPartChangesFlags;
-        int32_t work[6];
-        RemovePartEntries(*this, &first, &total, 1, work);
-    }
+    if (!TakeOutPartEntries(*this, rank, &n)) return 0;
     parts.ClearClusters(rank, n);
     if (rank < partGroups.clusters.count) partGroups.ClearClusters(rank, n);
     if (INTERACTIVITY* record = UseInteractivity()) record->FreeEntries(rank, n);
@@ -476,12 +476,12 @@ int SCENE2D::PutEntry3DFromScene2D(int rank, SCENE2D* scratch, int keep) {
             }
     }
     // Renderer vertex clusters: the scratch store's, an empty one for a part it has none for.
-    const bool vertices = (flags & (kStoreParallel | kStore3D)) && vertexBytes.clusters.count >= from;
+    const bool vertices =
+        (flags & (kStoreParallel | kStore3D)) && vertexBytes.clusters.count >= from;
     const int32_t vertexHeld = std::min<int32_t>(S.vertexBytes.clusters.count, p);
     std::vector<INDEX> vertexSizes(size_t(p), INDEX{0, 0});
     int32_t vertexBytesNew = 0;
-    if (vertexHeld > 0 &&
-        ClusterSpan(S.vertexBytes, 0, vertexHeld, &zero, &vertexBytesNew))
+    if (vertexHeld > 0 && ClusterSpan(S.vertexBytes, 0, vertexHeld, &zero, &vertexBytesNew))
         std::memcpy(vertexSizes.data(), S.vertexBytes.clusters.UseItems(),
                     sizeof(INDEX) * size_t(vertexHeld));
     else

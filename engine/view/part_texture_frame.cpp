@@ -10,12 +10,16 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/scene2d_internal.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
+
+using scene2d_detail::PartPrimitives;
+using scene2d_detail::PARTPRIMS;
 
 namespace {
 
@@ -32,25 +36,6 @@ constexpr double kSlideTolerance = 0.02; // of the texture's size
 bool IsDecorType(const DRAWPRIM& p) {
     return p.type == kTypeDecorFrame || p.type == kTypeDecorFrame2 ||
            (p.type == kTypePolyline && (p.flags & kPrimOutlineOnly));
-}
-
-// The layer-0 primitives of an entry and where their point clusters start.
-struct PARTPRIMS {
-    const DRAWPRIM* prims = nullptr;
-    int first = 0;
-    int count = 0;
-};
-
-PARTPRIMS PartPrimitives(const SCENE2D& s, int entry) {
-    PARTPRIMS r;
-    if (entry < 0 || entry >= s.layer0.clusters.count) return r;
-    INDEX d;
-    auto* p = static_cast<const DRAWPRIM*>(s.layer0.UseCluster(&d, entry));
-    if (!p || d.count <= 0) return r;
-    r.prims = p;
-    r.first = d.first;
-    r.count = d.count;
-    return r;
 }
 
 // The plan points of a primitive: the run of points at the end of its slots (all of them for

@@ -102,6 +102,18 @@ INDEX* Descriptors(VLIST& v) {
     return static_cast<INDEX*>(v.clusters.UseItems());
 }
 
+PARTPRIMS PartPrimitives(const SCENE2D& s, int entry) {
+    PARTPRIMS r;
+    if (entry < 0 || entry >= s.layer0.clusters.count) return r;
+    INDEX d;
+    auto* p = static_cast<const DRAWPRIM*>(s.layer0.UseCluster(&d, entry));
+    if (!p || d.count <= 0) return r;
+    r.prims = p;
+    r.first = d.first;
+    r.count = d.count;
+    return r;
+}
+
 bool ClusterSpan(const VLIST& v, int rank, int n, int32_t* first, int32_t* total) {
     *first = 0;
     *total = 0;
@@ -592,8 +604,7 @@ int SCENE2D::ResetEntry(int n) {
     return ClearEntries(n, 1);
 }
 
-int SCENE2D::AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* points,
-                               int count) {
+int SCENE2D::AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* points, int count) {
     if (n < 0 || n >= layer0.clusters.count || count < 0) return 0;
     int32_t first, total;
     if (!ClusterSpan(layer0, n, 1, &first, &total)) return 0;
@@ -607,15 +618,15 @@ int SCENE2D::AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* 
     return 1;
 }
 
-int SCENE2D::PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count,
-                               const POINT2D* points, const int32_t* pointCounts) {
-    if (n < 0 || n >= layer0.clusters.count || count < 0 || (count > 0 && !primitives))
-        return 0;
+int SCENE2D::PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count, const POINT2D* points,
+                                const int32_t* pointCounts) {
+    if (n < 0 || n >= layer0.clusters.count || count < 0 || (count > 0 && !primitives)) return 0;
     int32_t first, total;
     if (!ClusterSpan(layer0, n, 1, &first, &total)) return 0;
     bool same = total == count && int64_t(first) + total <= points0.clusters.count;
     const auto* d = static_cast<const INDEX*>(points0.clusters.UseItems());
-    for (int i = 0; same && i < count; ++i) same = d[first + i].count == pointCounts[i];
+    for (int i = 0; same && i < count; ++i)
+        same = d[first + i].count == pointCounts[i];
     if (same) {
         auto* prims = static_cast<DRAWPRIM*>(layer0.items.UseItems()) + first;
         // An entry without primitives has no item block to copy into.
@@ -663,7 +674,8 @@ int ReplaceLayerCluster(VLIST& layer, VLIST& points, int n, const DRAWPRIM* prim
     // that no other entry's data moves: rebuilding every object stays linear.
     bool same = total == count;
     const auto* d = static_cast<const INDEX*>(points.clusters.UseItems());
-    for (int i = 0; same && i < count; ++i) same = d[first + i].count == pointCounts[i];
+    for (int i = 0; same && i < count; ++i)
+        same = d[first + i].count == pointCounts[i];
     if (same) {
         if (count > 0)
             std::memcpy(static_cast<DRAWPRIM*>(layer.items.UseItems()) + first, prims,
@@ -742,8 +754,7 @@ int SCENE2D::RemoveEntryPrimitives0(int entry, int position, int count) {
     if (!ClusterSpan(layer0, entry, 1, &first, &total)) return 0;
     if (position >= total) return 0;
     const int n = count > total - position ? total - position : count;
-    if (first + position + n <= points0.clusters.count)
-        points0.RemoveClusters(first + position, n);
+    if (first + position + n <= points0.clusters.count) points0.RemoveClusters(first + position, n);
     layer0.RemoveItemsInCluster(entry, position, n);
     return 1;
 }
@@ -781,7 +792,8 @@ int SCENE2D::SetEntriesPensAndBrushes(int rank, int n, int firstClass, int class
         int32_t first, total;
         if (!ClusterSpan(*layer, rank, count, &first, &total) || total == 0) continue;
         auto* prims = static_cast<DRAWPRIM*>(layer->items.UseItems()) + first;
-        changed |= DRAWPRIM::Tab_ApplyClassColours(prims, total, firstClass, classCount, values, pens, brushes);
+        changed |= DRAWPRIM::Tab_ApplyClassColours(prims, total, firstClass, classCount, values,
+                                                   pens, brushes);
     }
     return changed;
 }
@@ -803,8 +815,7 @@ int SCENE2D::GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
         }
         if (brush) {
             *brush = prims[i].brush;
-            brush->color = uint32_t(prims[i].brushBase[2]) |
-                           uint32_t(prims[i].brushBase[1]) << 8 |
+            brush->color = uint32_t(prims[i].brushBase[2]) | uint32_t(prims[i].brushBase[1]) << 8 |
                            uint32_t(prims[i].brushBase[0]) << 16;
         }
         return 1;

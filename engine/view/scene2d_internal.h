@@ -1,15 +1,25 @@
-// Cluster helpers shared by the store's entry upkeep (scene2d.cpp) and its 3D entry upkeep
-// (entry3d_store.cpp). None of them allocates, so a removal that has been checked cannot stop
-// half way.
+// Cluster helpers shared by the store's entry upkeep (scene2d.cpp), its 3D entry upkeep
+// (entry3d_store.cpp) and the readers of parts. None of them allocates, so a removal that has
+// been checked cannot stop half way.
 #pragma once
 
 #include "engine/base/vlist.h"
 
 #include <cstdint>
 
+struct DRAWPRIM;
 struct SCENE2D;
 
 namespace scene2d_detail {
+
+// The layer-0 primitives of an entry and the global index of the first (their point
+// clusters have the same indexes); all zero for an entry without any.
+struct PARTPRIMS {
+    const DRAWPRIM* prims = nullptr;
+    int first = 0;
+    int count = 0;
+};
+PARTPRIMS PartPrimitives(const SCENE2D& s, int entry);
 
 INDEX* Descriptors(VLIST& v);
 
