@@ -212,19 +212,30 @@ int SCENE2D::IsEntry3DInRect2D(int rank, const RECT2D* rect) const {
     return drawn > 0 ? 1 : 0;
 }
 
+namespace {
+
+// The item a pointed part gives: its index, or without the index mode its component link;
+// false when it has no link.
+bool PointedItem(const SCENE2D& s, int32_t e, int indexMode, int32_t* item) {
+    *item = e;
+    if (indexMode) return true;
+    const auto* part = static_cast<const ENTRY3DPART*>(s.parts.items.UseItem(e));
+    if (!part || part->link == -1) return false;
+    *item = part->link;
+    return true;
+}
+
+} // namespace
+
 int SCENE2D::ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const {
     if (!point || !out || (flags & kStoreProjectionOld)) return 1;
     int32_t first = 0, total = 0;
     if (!PartSpan(*this, rank, &first, &total)) return 1;
     for (int32_t e = first + total - 1; e >= first; --e) {
-        if (!IsEntryPointed(e, point, 0)) continue;
-        int32_t item = e;
-        if (!indexMode) {
-            const auto* part = static_cast<const ENTRY3DPART*>(parts.items.UseItem(e));
-            if (!part || part->link == -1) continue;
-            item = part->link;
-        }
-        if (!out->AddItem(&item)) return 0;
+        int32_t item;
+        if (IsEntryPointed(e, point, 0) && PointedItem(*this, e, indexMode, &item) &&
+            !out->AddItem(&item))
+            return 0;
     }
     return 1;
 }
@@ -237,13 +248,8 @@ int SCENE2D::GetNextPointedEntry(int rank, const POINT2D* point, int previous, i
     // The pointed parts with the item each gives (its index or its component link).
     std::vector<int32_t> items, partsOf;
     for (int32_t e = first + total - 1; e >= first; --e) {
-        if (!IsEntryPointed(e, point, 0)) continue;
-        int32_t item = e;
-        if (!indexMode) {
-            const auto* part = static_cast<const ENTRY3DPART*>(parts.items.UseItem(e));
-            if (!part || part->link == -1) continue;
-            item = part->link;
-        }
+        int32_t item;
+        if (!IsEntryPointed(e, point, 0) || !PointedItem(*this, e, indexMode, &item)) continue;
         items.push_back(item);
         partsOf.push_back(e);
     }
