@@ -426,8 +426,17 @@ int SCENE2D::GetEntry3DCotePoints(int rank, int mode, const POINT3D* reference, 
                         const double real = Length3D(p3[i], p3[i + 1]);
                         if (std::llabs(int64_t(RoundHalfUp(seen)) - RoundHalfUp(real)) > 1)
                             continue;
-                        if (s.b.x < s.a.x) std::swap(s.a.x, s.b.x);
-                        if (s.b.y < s.a.y) std::swap(s.a.y, s.b.y);
+                        // Swapped by value: the fields of the packed points take no reference.
+                        if (s.b.x < s.a.x) {
+                            const int32_t x = s.a.x;
+                            s.a.x = s.b.x;
+                            s.b.x = x;
+                        }
+                        if (s.b.y < s.a.y) {
+                            const int32_t y = s.a.y;
+                            s.a.y = s.b.y;
+                            s.b.y = y;
+                        }
                     } else {
                         if (s.a.x == s.b.x && s.a.y == s.b.y) continue;
                         if (reference) {

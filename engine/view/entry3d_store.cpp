@@ -478,7 +478,7 @@ int SCENE2D::PutEntry3DFromScene2D(int rank, SCENE2D* scratch, int keep) {
     // Renderer vertex clusters: the scratch store's, an empty one for a part it has none for.
     const bool vertices =
         (flags & (kStoreParallel | kStore3D)) && vertexBytes.clusters.count >= from;
-    const int32_t vertexHeld = std::min<int32_t>(S.vertexBytes.clusters.count, p);
+    const int32_t vertexHeld = std::min(int32_t(S.vertexBytes.clusters.count), p);
     std::vector<INDEX> vertexSizes(size_t(p), INDEX{0, 0});
     int32_t vertexBytesNew = 0;
     if (vertexHeld > 0 && ClusterSpan(S.vertexBytes, 0, vertexHeld, &zero, &vertexBytesNew))

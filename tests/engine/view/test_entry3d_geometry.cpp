@@ -357,10 +357,10 @@ TEST_F(Entry3DGeometry, FaceNormalsAreUnitCornerNormalsTurnedForMirroredParts) {
     for (int k : {plain, mirrored})
         PartRef(k).normal = POINT3DD{5, 5, 5};
     s->ComputePartNormals();
-    EXPECT_EQ(Part(plain).normal.z, 1.0);
-    EXPECT_EQ(Part(plain).normal.x, 0.0);
-    EXPECT_EQ(Part(mirrored).normal.z, -1.0);
-    EXPECT_EQ(Part(polyline).normal.y, 7.0) << "not a face: left alone";
+    EXPECT_EQ(+Part(plain).normal.z, 1.0);
+    EXPECT_EQ(+Part(plain).normal.x, 0.0);
+    EXPECT_EQ(+Part(mirrored).normal.z, -1.0);
+    EXPECT_EQ(+Part(polyline).normal.y, 7.0) << "not a face: left alone";
 }
 
 TEST_F(Entry3DGeometry, EachPartGetsOneVertexClusterEmptyWhenTheRenderersDrawNothing) {
@@ -480,15 +480,15 @@ TEST_F(Entry3DGeometry, CoincidentVerticesOfNeighbouringSmoothPartsShareOneNorma
             SCOPED_TRACE(i);
             const bool onFold = va[i].y == 0.0f;
             if (!onFold || !c.shared) {
-                EXPECT_NEAR(na[i].x, ownA.x, 1e-6);
-                EXPECT_NEAR(na[i].y, ownA.y, 1e-6);
-                EXPECT_NEAR(na[i].z, ownA.z, 1e-6);
+                EXPECT_NEAR(+na[i].x, ownA.x, 1e-6);
+                EXPECT_NEAR(+na[i].y, ownA.y, 1e-6);
+                EXPECT_NEAR(+na[i].z, ownA.z, 1e-6);
                 continue;
             }
             // Equal weights on both sides: the normal halves the fold, turned away from the
             // faces' normals (which point into the solid).
-            EXPECT_NEAR(na[i].x, 0.0, 1e-6);
-            EXPECT_NEAR(na[i].y, 0.0, 1e-6);
+            EXPECT_NEAR(+na[i].x, 0.0, 1e-6);
+            EXPECT_NEAR(+na[i].y, 0.0, 1e-6);
             EXPECT_NEAR(std::fabs(na[i].z), 1.0, 1e-6);
             EXPECT_LT(na[i].z * fa.z, 0);
         }
@@ -519,7 +519,7 @@ TEST_F(Entry3DGeometry, SmoothingLeavesNormalsAlreadySetAndPartsOutsideTheEntry)
     std::vector<POINT3DF> na;
     Vertices(a, &na);
     const POINT3DD fa = Part(a).normal;
-    EXPECT_NEAR(na[0].z, -fa.z, 1e-6) << "another 3D entry shares nothing";
+    EXPECT_NEAR(+na[0].z, -fa.z, 1e-6) << "another 3D entry shares nothing";
 
     // A normal already set is kept by a second pass.
     float* v = nullptr;
@@ -579,16 +579,16 @@ TEST_F(PhotoLights, TheTwoSunsShareTheAmbientLightAlongTheLightsDirection) {
     const int16_t last[2] = {0, 3};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(l[k].kind, 0);
-        EXPECT_EQ(l[k].last, last[k]);
+        EXPECT_EQ(+l[k].kind, 0);
+        EXPECT_EQ(+l[k].last, last[k]);
         for (float c : l[k].colour)
             EXPECT_FLOAT_EQ(c, colour[k]);
-        EXPECT_NEAR(l[k].target[0], 0.0, 1e-6);
-        EXPECT_NEAR(l[k].target[1], std::cos(geom::kPi / 6), 1e-6);
-        EXPECT_NEAR(l[k].target[2], 0.5, 1e-6);
-        EXPECT_EQ(l[k].position[2], 0.0f);
+        EXPECT_NEAR(+l[k].target[0], 0.0, 1e-6);
+        EXPECT_NEAR(+l[k].target[1], std::cos(geom::kPi / 6), 1e-6);
+        EXPECT_NEAR(+l[k].target[2], 0.5, 1e-6);
+        EXPECT_EQ(+l[k].position[2], 0.0f);
     }
-    EXPECT_FLOAT_EQ(s->lightIntensity, 0.8f);
+    EXPECT_FLOAT_EQ(+s->lightIntensity, 0.8f);
 }
 
 TEST_F(PhotoLights, DimmingAndTheCeilingLight) {
@@ -613,13 +613,13 @@ TEST_F(PhotoLights, DimmingAndTheCeilingLight) {
         s->BuildPhotoLights(c.options, c.dimming, 30, 2500);
         const std::vector<PHOTOLIGHT> l = Lights();
         ASSERT_EQ(l.size(), c.count) << "the list is rebuilt each time";
-        EXPECT_FLOAT_EQ(s->lightIntensity, c.intensity);
-        EXPECT_FLOAT_EQ(l[0].colour[0], c.sun1);
+        EXPECT_FLOAT_EQ(+s->lightIntensity, c.intensity);
+        EXPECT_FLOAT_EQ(+l[0].colour[0], c.sun1);
         if (c.count < 3) continue;
-        EXPECT_EQ(l[2].kind, 1);
-        EXPECT_FLOAT_EQ(l[2].position[2], 2.125f);
-        EXPECT_EQ(l[2].position[0], 0.0f);
-        EXPECT_EQ(l[2].intensity, 0.390625f);
+        EXPECT_EQ(+l[2].kind, 1);
+        EXPECT_FLOAT_EQ(+l[2].position[2], 2.125f);
+        EXPECT_EQ(+l[2].position[0], 0.0f);
+        EXPECT_EQ(+l[2].intensity, 0.390625f);
         for (float v : l[2].colour)
             EXPECT_EQ(v, 0.390625f);
     }
@@ -643,32 +643,32 @@ TEST_F(PhotoLights, EachLightPrimitiveOfAShownPartGivesARecordWithItsSevenValues
     ASSERT_EQ(s->BuildPhotoLights(0, 0, 50, 2500), 6);
     const std::vector<PHOTOLIGHT> l = Lights();
     const PHOTOLIGHT& point = l[2];
-    EXPECT_EQ(point.kind, 1);
-    EXPECT_EQ(point.percent, 60);
-    EXPECT_EQ(point.position[0], 1.0f);
-    EXPECT_EQ(point.position[1], 2.0f);
-    EXPECT_FLOAT_EQ(point.position[2], 2.3f);
-    EXPECT_EQ(point.target[0], 0.0f);
-    EXPECT_FLOAT_EQ(point.intensity, 1.5f);
-    EXPECT_EQ(point.values[0], 7.0f);
-    EXPECT_EQ(point.values[1], -3.0f);
-    EXPECT_EQ(point.shorts[0], 11);
-    EXPECT_EQ(point.shorts[1], 12);
-    EXPECT_EQ(point.shorts[2], 13);
-    EXPECT_EQ(point.last, 99);
-    EXPECT_EQ(point.colour[0], 255.0f / 256);
-    EXPECT_EQ(point.colour[1], 0.5f);
-    EXPECT_EQ(point.colour[2], 0.0f);
+    EXPECT_EQ(+point.kind, 1);
+    EXPECT_EQ(+point.percent, 60);
+    EXPECT_EQ(+point.position[0], 1.0f);
+    EXPECT_EQ(+point.position[1], 2.0f);
+    EXPECT_FLOAT_EQ(+point.position[2], 2.3f);
+    EXPECT_EQ(+point.target[0], 0.0f);
+    EXPECT_FLOAT_EQ(+point.intensity, 1.5f);
+    EXPECT_EQ(+point.values[0], 7.0f);
+    EXPECT_EQ(+point.values[1], -3.0f);
+    EXPECT_EQ(+point.shorts[0], 11);
+    EXPECT_EQ(+point.shorts[1], 12);
+    EXPECT_EQ(+point.shorts[2], 13);
+    EXPECT_EQ(+point.last, 99);
+    EXPECT_EQ(+point.colour[0], 255.0f / 256);
+    EXPECT_EQ(+point.colour[1], 0.5f);
+    EXPECT_EQ(+point.colour[2], 0.0f);
     EXPECT_EQ(point.zero[0] | point.zero[1], 0);
-    EXPECT_EQ(l[3].kind, 3);
-    EXPECT_EQ(l[3].colour[2], 0.25f);
+    EXPECT_EQ(+l[3].kind, 3);
+    EXPECT_EQ(+l[3].colour[2], 0.25f);
     const PHOTOLIGHT& spot = l[4];
-    EXPECT_EQ(spot.kind, 2);
-    EXPECT_EQ(spot.target[0], 0.5f);
-    EXPECT_EQ(spot.target[2], 0.0f);
-    EXPECT_EQ(spot.position[2], 2.0f);
-    EXPECT_EQ(spot.last, 99);
-    EXPECT_EQ(l[5].position[0], 0.002f) << "the hidden part's light counts, the unshown one not";
+    EXPECT_EQ(+spot.kind, 2);
+    EXPECT_EQ(+spot.target[0], 0.5f);
+    EXPECT_EQ(+spot.target[2], 0.0f);
+    EXPECT_EQ(+spot.position[2], 2.0f);
+    EXPECT_EQ(+spot.last, 99);
+    EXPECT_EQ(+l[5].position[0], 0.002f) << "the hidden part's light counts, the unshown one not";
 
     Items<PHOTOLIGHT> extra(4);
     EXPECT_EQ(s->AddPhotoLights(&extra.list), 4) << "the primitives alone, appended";
@@ -698,7 +698,7 @@ TEST_F(Entry3DGeometry, TheProjectionModeMarksTheProjectionOnlyWhenItChanges) {
         SCOPED_TRACE(testing::Message() << "flags " << c.before << " mode " << c.mode);
         s->flags = kStore3D | kStoreInteractivity | c.before;
         EXPECT_EQ(s->SetView3DProjectionMode(c.mode), c.result);
-        EXPECT_EQ(s->flags, kStore3D | kStoreInteractivity | c.after);
+        EXPECT_EQ(+s->flags, kStore3D | kStoreInteractivity | c.after);
     }
 }
 
@@ -730,9 +730,9 @@ TEST_F(Entry3DGeometry, ThePlanDirectionIsTheAngleTurnedAQuarterBack) {
     for (const auto& c : cases) {
         POINT3DD d{9, 9, 9};
         SCENE2D::GetPlanDirection(&d, c.angle);
-        EXPECT_NEAR(d.x, c.x, 1e-12);
-        EXPECT_NEAR(d.y, c.y, 1e-12);
-        EXPECT_EQ(d.z, 0.0);
+        EXPECT_NEAR(+d.x, c.x, 1e-12);
+        EXPECT_NEAR(+d.y, c.y, 1e-12);
+        EXPECT_EQ(+d.z, 0.0);
     }
     SCENE2D::GetPlanDirection(nullptr, 0);
 }
@@ -832,20 +832,20 @@ TEST_F(StoreLight, ANewLightDirectionMarksShadowsAndTellsTheRenderer) {
     // Same angles, another intensity: copied, nothing marked.
     std::vector<uint8_t> r = Record(s->light.horizontal, s->light.vertical, 77);
     s->SetLight(r.data());
-    EXPECT_EQ(s->light.value1, 77);
-    EXPECT_EQ(s->lightExtra[39], 0xA5) << "the 40 bytes after the light travel with it";
-    EXPECT_EQ(s->flags, kStore3D | kStoreInteractivity);
+    EXPECT_EQ(+s->light.value1, 77);
+    EXPECT_EQ(+s->lightExtra[39], 0xA5) << "the 40 bytes after the light travel with it";
+    EXPECT_EQ(+s->flags, kStore3D | kStoreInteractivity);
     EXPECT_EQ(RecordFlags(), (std::vector<int32_t>{0, 0x01}));
 
     for (const auto& angles : {std::pair{1.0, 0.0}, std::pair{1.0, 0.5}}) {
         s->flags = kStore3D | kStoreInteractivity;
         r = Record(angles.first, angles.second, 77);
         s->SetLight(r.data());
-        EXPECT_EQ(s->flags, kStore3D | kStoreInteractivity | 0x180);
-        EXPECT_EQ(s->light.vertical, angles.second);
+        EXPECT_EQ(+s->flags, kStore3D | kStoreInteractivity | 0x180);
+        EXPECT_EQ(+s->light.vertical, angles.second);
     }
     EXPECT_EQ(RecordFlags(), (std::vector<int32_t>{0x02, 0x03}));
-    EXPECT_EQ(i->state, 0);
+    EXPECT_EQ(+i->state, 0);
     s->SetLight(nullptr);
 }
 
@@ -855,9 +855,9 @@ TEST_F(StoreLight, InWholeSceneModeTheNavigationStateCarriesTheChange) {
     i->wholeScene = 1;
     i->state = 0x10;
     s->MarkInteractivityChanged();
-    EXPECT_EQ(i->state, 0x12);
+    EXPECT_EQ(+i->state, 0x12);
     EXPECT_EQ(RecordFlags(), (std::vector<int32_t>{0}));
-    EXPECT_EQ(i->sceneRecord.flags, 0);
+    EXPECT_EQ(+i->sceneRecord.flags, 0);
 }
 
 TEST_F(StoreLight, AStoreWithoutNavigationRecordTakesTheLightAlone) {
@@ -867,8 +867,8 @@ TEST_F(StoreLight, AStoreWithoutNavigationRecordTakesTheLightAlone) {
     ASSERT_EQ(plain->UseInteractivity(), nullptr);
     std::vector<uint8_t> r = Record(2.0, 0.25, 40);
     plain->SetLight(r.data());
-    EXPECT_EQ(plain->flags, kStore3D | 0x180);
-    EXPECT_EQ(plain->light.horizontal, 2.0);
+    EXPECT_EQ(+plain->flags, kStore3D | 0x180);
+    EXPECT_EQ(+plain->light.horizontal, 2.0);
     plain->MarkInteractivityChanged();
     const POINT line[2] = {{0, 0}, {5, 5}};
     EXPECT_EQ(plain->SetD3DLine2D_Lines(line, 2, 2.0f), 0.0f);
@@ -882,9 +882,9 @@ TEST_F(StoreLight, OverlayLinesJoinConsecutivePointsAndClearingResetsThem) {
     ASSERT_NE(i, nullptr);
     const POINT pts[3] = {{10, 20}, {30, 40}, {-5, 7}};
     EXPECT_EQ(s->SetD3DLine2D_Lines(pts, 3, 2.5f), 2.5f);
-    EXPECT_EQ(i->lineWidth, 2.5f);
+    EXPECT_EQ(+i->lineWidth, 2.5f);
     Items<POINT2D> expected({{10, 20}, {30, 40}, {30, 40}, {-5, 7}});
-    ASSERT_EQ(i->overlayLines.count, 2);
+    ASSERT_EQ(+i->overlayLines.count, 2);
     EXPECT_EQ(std::memcmp(i->overlayLines.UseItems(), expected.list.UseItems(), 32), 0);
 
     // Requests without a segment change nothing.
@@ -895,19 +895,19 @@ TEST_F(StoreLight, OverlayLinesJoinConsecutivePointsAndClearingResetsThem) {
     for (const auto& b : bad) {
         SCOPED_TRACE(b.count);
         EXPECT_EQ(s->SetD3DLine2D_Lines(b.points, b.count, 9.0f), 0.0f);
-        EXPECT_EQ(i->overlayLines.count, 2);
-        EXPECT_EQ(i->lineWidth, 2.5f);
+        EXPECT_EQ(+i->overlayLines.count, 2);
+        EXPECT_EQ(+i->lineWidth, 2.5f);
     }
 
     i->overlayColour = RGB(1, 2, 3);
     i->navigation[5] = 7;
     i->cameraPositions.AddItem(nullptr);
     EXPECT_EQ(s->ClearInteractivity(), 1);
-    EXPECT_EQ(i->overlayLines.count, 0);
-    EXPECT_EQ(i->lineWidth, 1.0f);
-    EXPECT_EQ(i->overlayColour, 0u);
-    EXPECT_EQ(i->navigation[5], 0);
-    EXPECT_EQ(i->cameraPositions.count, 1) << "recorded positions stay";
+    EXPECT_EQ(+i->overlayLines.count, 0);
+    EXPECT_EQ(+i->lineWidth, 1.0f);
+    EXPECT_EQ(+i->overlayColour, 0u);
+    EXPECT_EQ(+i->navigation[5], 0);
+    EXPECT_EQ(+i->cameraPositions.count, 1) << "recorded positions stay";
 }
 
 } // namespace
@@ -941,8 +941,8 @@ TEST_F(GeometryMemory, OverlayLinesThatCannotBeCopiedKeepTheOldOnes) {
     const float width = s->SetD3DLine2D_Lines(pts, 3, 4.0f);
     platform::HeapClearFailures();
     EXPECT_EQ(width, 0.0f);
-    EXPECT_EQ(i->overlayLines.count, 1);
-    EXPECT_EQ(i->lineWidth, 3.0f);
+    EXPECT_EQ(+i->overlayLines.count, 1);
+    EXPECT_EQ(+i->lineWidth, 3.0f);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ class TwoBoxes : public HiddenFaces {
 
 TEST_F(TwoBoxes, FarFacesThatOverlapTheNearFrontAreDrawnBeforeIt) {
     ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
-    EXPECT_EQ(s->flags & (kStoreOrderOld | kStoreProjectionOld), 0);
+    EXPECT_EQ(+s->flags & (kStoreOrderOld | kStoreProjectionOld), 0);
     const std::vector<int32_t> order = DrawOrder();
     const int nearFront = nearBox * 6 + kFront;
     // Seen from above and in front: the front and top faces show, the others face away.
@@ -346,8 +346,8 @@ TEST_F(HiddenFaces, EveryPairDecidedByDepthIsLinkedAndTheOrderKeepsEveryLink) {
                 continue;
             if (!(a.bounds[5] <= b.bounds[2] && b.bounds[2] != b.bounds[5])) continue;
             const std::vector<POINT2D> oa = outline(r), ob = outline(q);
-            if (!POINT2D::Polygon_Interference(oa.data(), int(oa.size()), ob.data(),
-                                               int(ob.size()), 0))
+            if (!POINT2D::Polygon_Interference(oa.data(), int(oa.size()), ob.data(), int(ob.size()),
+                                               0))
                 continue;
             // Decided at the first test unless q comes first and its own test decided.
             const bool linked = std::count(graph[q].begin(), graph[q].end(), r) == 1;
@@ -386,9 +386,9 @@ TEST_F(TwoBoxes, ACancelledSortStaysOutOfDateAndTheNextOneStartsAgain) {
     g_polls = 0;
     EXPECT_EQ(s->SortHiddenFaces(0, CancelAlways), 0);
     EXPECT_GT(g_polls, 0);
-    EXPECT_NE(s->flags & kStoreOrderOld, 0);
+    EXPECT_NE(+s->flags & kStoreOrderOld, 0);
     EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1);
-    EXPECT_EQ(s->flags & kStoreOrderOld, 0);
+    EXPECT_EQ(+s->flags & kStoreOrderOld, 0);
     EXPECT_EQ(DrawOrder(), complete);
 }
 
@@ -405,9 +405,9 @@ TEST_F(TwoBoxes, AFailedAllocationLeavesTheOrderOutOfDate) {
         platform::HeapClearFailures();
         if (r == 0) {
             ++failures;
-            EXPECT_NE(s->flags & kStoreOrderOld, 0) << skip;
+            EXPECT_NE(+s->flags & kStoreOrderOld, 0) << skip;
         } else {
-            EXPECT_EQ(s->flags & kStoreOrderOld, 0) << skip;
+            EXPECT_EQ(+s->flags & kStoreOrderOld, 0) << skip;
             EXPECT_EQ(DrawOrder(), complete) << skip;
         }
         for (int i = 0; i < s->parts.items.count; ++i)
@@ -424,7 +424,7 @@ TEST_F(TwoBoxes, EntryViewBoundsSpanTheirPartsAndEmptyEntriesStayEmpty) {
     LIST bounds;
     bounds.Create(4, int(sizeof(ENTRY3DVIEWBOUNDS)));
     ASSERT_EQ(s->GetEntries3DViewBounds(&bounds), 1);
-    ASSERT_EQ(bounds.count, 3);
+    ASSERT_EQ(+bounds.count, 3);
     ENTRY3DVIEWBOUNDS b[3];
     std::memcpy(b, bounds.UseItems(), sizeof b);
     for (int e = 0; e < 2; ++e) {

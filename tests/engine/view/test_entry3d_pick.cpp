@@ -22,9 +22,7 @@ class Pick3D : public e3d::Store3DTest {
         box = AddBox(P(-500, 0, 0), P(500, 1000, 1000));
         LookAlongY(0, -4000, 1500);
     }
-    void Sorted() {
-        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
-    }
+    void Sorted() { ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1); }
     // The view point of a scene point for the fixture's eye.
     static POINT2D View(int32_t x, int32_t y, int32_t z) {
         const double f = 16000 / std::tan(geom::kPi / 6);
@@ -50,7 +48,7 @@ TEST_F(Pick3D, QueriesOnAStoreOutOfDateAnswerNothingOrProjectFirst) {
     EXPECT_EQ(s->IsEntry3DInRect2D(box, &all), 0);
     // These project first.
     EXPECT_EQ(s->IsEntry3DPointed(box, &centre, 0), 1);
-    EXPECT_EQ(s->flags & kStoreProjectionOld, 0);
+    EXPECT_EQ(+s->flags & kStoreProjectionOld, 0);
     EXPECT_EQ(s->IsPoint2DInEntry3D(box, &centre, 1), 1);
     EXPECT_EQ(s->IsEntry3DInRect2D(box, &all), 1);
 }

@@ -74,7 +74,10 @@ TEST_F(Projection, FacesAreClassifiedByTheSideTheEyeSeesThemFrom) {
     const Points3D edgeOn{P(0, 1000, 0), P(0, 1000, 1000), P(0, 2000, 1000), P(0, 2000, 0)};
     const std::vector<Case> cases = {
         {"two points", {P(0, 1000, 0), P(100, 1000, 0)}, 0, kPartBackFace, kPartBackOfTwoSided},
-        {"two points, two-sided", {P(0, 1000, 0), P(100, 1000, 0)}, kPartTwoSided, kPartBackFace,
+        {"two points, two-sided",
+         {P(0, 1000, 0), P(100, 1000, 0)},
+         kPartTwoSided,
+         kPartBackFace,
          kPartBackOfTwoSided},
         {"seen from its front", SquareAtY(1000), 0, 0, kPartBackFace | kPartBackOfTwoSided},
         {"one-sided from behind", SquareAtY(1000, true), 0, kPartBackFace, kPartBackOfTwoSided},
@@ -114,16 +117,16 @@ TEST_F(Projection, ATwoSidedFaceSeenFromBehindHasItsOutlineReversed) {
     // The perspective of the square at depth 5000: 16000 / tan(30 degrees) / 5000 per unit.
     const double scale = 16000.0 / std::tan(geom::kPi / 6) / 5000.0;
     // Its first point (500, 1000, 0) comes last once reversed.
-    EXPECT_NEAR(b[0].x, -500 * scale, 1.0);
-    EXPECT_NEAR(b[3].x, 500 * scale, 1.0);
+    EXPECT_NEAR(+b[0].x, -500 * scale, 1.0);
+    EXPECT_NEAR(+b[3].x, 500 * scale, 1.0);
     // The part's view bounds and depth range.
     const ENTRY3DPART part = Part(twoSided);
-    EXPECT_NEAR(part.bounds[0], -500 * scale, 1.0);
-    EXPECT_NEAR(part.bounds[4], 500 * scale, 1.0);
+    EXPECT_NEAR(+part.bounds[0], -500 * scale, 1.0);
+    EXPECT_NEAR(+part.bounds[4], 500 * scale, 1.0);
     // Depth is the camera-axes y, here the scene's y.
     EXPECT_EQ(+part.bounds[2], 1000);
     EXPECT_EQ(+part.bounds[5], 1000);
-    EXPECT_EQ(s->flags & (kStoreOrderOld | kStoreShadowProjectionOld),
+    EXPECT_EQ(+s->flags & (kStoreOrderOld | kStoreShadowProjectionOld),
               kStoreOrderOld | kStoreShadowProjectionOld);
 }
 
@@ -230,13 +233,13 @@ TEST_F(Projection, ABillboardTurnsToFaceTheEye) {
     ASSERT_EQ(s->Observe(0, nullptr), 1);
     const ENTRY3DPART turned = Part(part);
     EXPECT_NEAR(std::fabs(turned.normal.y), 1.0, 1e-9);
-    EXPECT_EQ(turned.flags & kPartBackFace, 0) << "seen from its front";
+    EXPECT_EQ(+turned.flags & kPartBackFace, 0) << "seen from its front";
     int n = 0;
     const POINT3D* pts = Points3DOf(part, &n);
     ASSERT_EQ(n, 4);
     // Turned about its centre (1000, 2000): all its points in the plane y = 2000.
     for (int i = 0; i < n; ++i) {
-        EXPECT_NEAR(pts[i].y, 2000, 1) << i;
+        EXPECT_NEAR(+pts[i].y, 2000, 1) << i;
         EXPECT_NEAR(std::abs(pts[i].x - 1000), 500, 1) << i;
     }
     // A second projection keeps it facing the eye.
@@ -269,8 +272,8 @@ TEST_F(Projection, EveryClassOfPrimitiveGetsItsTwoDimensionalCluster) {
     d = e3d::FacePrimitive(RGB(0, 0, 0), 23);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, list.data(), 3), 1);
     // A decor face of type 42 whose fourth slot carries data.
-    const Points3D decor{P(-500, 1000, 0), P(-500, 1000, 1000), P(500, 1000, 1000),
-                         P(77, 88, 99), P(0, 0, 0)};
+    const Points3D decor{P(-500, 1000, 0), P(-500, 1000, 1000), P(500, 1000, 1000), P(77, 88, 99),
+                         P(0, 0, 0)};
     d = e3d::FacePrimitive(RGB(0, 0, 0), 42);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, decor.data(), 5), 1);
 
@@ -344,11 +347,11 @@ TEST_F(Projection, ACancelledProjectionStaysOutOfDate) {
     LookAlongY(0, -4000, 500);
     g_polls = 0;
     EXPECT_EQ(s->Observe(0, CancelAtSecondPoll), 0);
-    EXPECT_NE(s->flags & kStoreProjectionOld, 0);
+    EXPECT_NE(+s->flags & kStoreProjectionOld, 0);
     // Any range then projects the whole store.
     g_polls = 0;
     EXPECT_EQ(s->ProjectEntries3D(0, 0, 7, 0, nullptr), 1);
-    EXPECT_EQ(s->flags & kStoreProjectionOld, 0);
+    EXPECT_EQ(+s->flags & kStoreProjectionOld, 0);
     EXPECT_EQ(+s->points0.clusters.count, 6);
     EXPECT_EQ(s->ProjectEntries3D(0, 0, 7, 0, nullptr), 1) << "nothing to do";
 }
@@ -364,7 +367,7 @@ TEST_F(Projection, AFailedAllocationReturnsZeroAndLeavesNothingBehind) {
         platform::HeapClearFailures();
         if (r == 0) {
             sawFailure = true;
-            EXPECT_NE(s->flags & kStoreProjectionOld, 0) << skip;
+            EXPECT_NE(+s->flags & kStoreProjectionOld, 0) << skip;
         }
     }
     EXPECT_TRUE(sawFailure);

@@ -154,16 +154,16 @@ TEST_F(Entry3DQuery, VertexNearPointKeepsTheBestAcrossPartsWithIts3DPointAndPlan
     double angle = -1;
     const POINT2D pointer{596, 797};
     ASSERT_EQ(s->GetEntry3DVertexNearPoint(box, &pointer, &best, &at, &angle, 10), 1);
-    EXPECT_EQ(best.x, 600);
-    EXPECT_EQ(best.y, 800);
-    EXPECT_EQ(at.x, 600);
-    EXPECT_EQ(at.z, 800);
+    EXPECT_EQ(+best.x, 600);
+    EXPECT_EQ(+best.y, 800);
+    EXPECT_EQ(+at.x, 600);
+    EXPECT_EQ(+at.z, 800);
     EXPECT_TRUE(std::isfinite(angle));
 
     // A best already nearer than every vertex stays.
     POINT2D kept{597, 798};
     EXPECT_EQ(s->GetEntry3DVertexNearPoint(box, &pointer, &kept, &at, &angle, 10), 0);
-    EXPECT_EQ(kept.x, 597);
+    EXPECT_EQ(+kept.x, 597);
     // Out of the tolerance: nothing.
     best = POINT2D{100000, 100000};
     const POINT2D far{300, 400};
@@ -260,7 +260,7 @@ TEST_F(Entry3DQuery, PartPointsByRankAndPartWithTheLastOfEach) {
         EXPECT_EQ(n, c.count) << c.rank << ", " << c.part;
         EXPECT_EQ(pts != nullptr, c.count > 0) << c.rank << ", " << c.part;
         if (pts) {
-            EXPECT_EQ(pts[0].x, c.firstX);
+            EXPECT_EQ(+pts[0].x, c.firstX);
         }
     }
     int n = -1;
@@ -298,8 +298,8 @@ TEST_F(Entry3DQuery, OutlinePointsComeFromTheFirstOverlayPartWithoutColourClass)
     const POINT2D* pts = s->UseEntry3DOutlinePoints(0, &n);
     ASSERT_NE(pts, nullptr);
     ASSERT_EQ(n, 4);
-    EXPECT_EQ(pts[0].x, 20);
-    EXPECT_EQ(pts[2].y, 10);
+    EXPECT_EQ(+pts[0].x, 20);
+    EXPECT_EQ(+pts[2].y, 10);
     EXPECT_EQ(s->UseEntry3DOutlinePoints(1, &n), nullptr);
     EXPECT_EQ(n, 0);
 }
@@ -337,8 +337,8 @@ TEST_F(Entry3DQuery, FacePointsOfSnapPartsSeenThroughTheElevationCamera) {
     POINT2D check{};
     const POINT3D probe = P(100, 0, 50);
     OBSERVER::ProjectPoints3D(&s->elevation, 1, &probe, nullptr, &check);
-    ASSERT_EQ(check.x, 100 - kMidX);
-    ASSERT_EQ(check.y, 50 - kMidZ);
+    ASSERT_EQ(+check.x, 100 - kMidX);
+    ASSERT_EQ(+check.y, 50 - kMidZ);
     auto at = [](int32_t x, int32_t z, int32_t value) {
         return FacePoint{x - kMidX, z - kMidZ, value};
     };

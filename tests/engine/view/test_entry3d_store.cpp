@@ -137,11 +137,11 @@ void ExpectInStep(const SCENE2D* st, bool states = true) {
             int32_t n = 0;
             const auto* p3 = static_cast<const POINT3D*>(st->points3D0.UseCluster(i, &n));
             ASSERT_GT(n, 0);
-            EXPECT_EQ(p3[0].x, tag) << "3D points of primitive " << i;
+            EXPECT_EQ(+p3[0].x, tag) << "3D points of primitive " << i;
             if (i < st->points0.clusters.count) {
                 const auto* p2 = static_cast<const POINT2D*>(st->points0.UseCluster(i, &n));
                 if (n > 0 && (p2[0].x != 0 || p2[0].y != 0)) {
-                    EXPECT_EQ(p2[0].x, tag) << "2D points of primitive " << i;
+                    EXPECT_EQ(+p2[0].x, tag) << "2D points of primitive " << i;
                 }
             }
         }
@@ -169,7 +169,7 @@ class Entry3DStore : public Store3DTest {
             if (result) return;
             ++*failures;
             EXPECT_EQ(Snap(st), before) << "failure after " << skip << " allocations";
-            EXPECT_EQ(st->flags, flags);
+            EXPECT_EQ(+st->flags, flags);
         }
         ADD_FAILURE() << "never succeeded";
     }
@@ -185,7 +185,7 @@ TEST_F(Entry3DStore, APartIsAnEntryOfTheStoreWithItsFacePointsIn3D) {
     EXPECT_EQ(s->GetEntryNb(), 1);
     EXPECT_EQ(+s->parts.items.count, 1);
     EXPECT_EQ(PartFlags(0), kPartChanged) << "a new part is flagged for the renderers";
-    EXPECT_EQ(s->flags & 0x190, 0x190);
+    EXPECT_EQ(+s->flags & 0x190, 0x190);
     int n = 0;
     const POINT3D* pts = s->UseEntry3DPartPoints3D(0, 0, &n);
     ASSERT_EQ(n, 4);
@@ -225,19 +225,22 @@ TEST_F(Entry3DStore, AppendingAndInsertingGoAllTheWayOrNotAtAll) {
     s->UseInteractivity()->records.Create(1, sizeof(RENDERREC));
     int failures = 0, all = 0;
     for (int k = 0; k < 3; ++k) {
-        ExpectAllOrNothing(s, [&] { return s->NewEntry3D(); }, &failures);
+        ExpectAllOrNothing(
+            s, [&] { return s->NewEntry3D(); }, &failures);
         all += failures;
     }
     EXPECT_GE(all, 3);
     EXPECT_EQ(s->GetEntry3DNb(), 3);
     AddTagged(s, 4, 1);
-    ExpectAllOrNothing(s, [&] { return s->InsertEntry3D(1); }, &failures);
+    ExpectAllOrNothing(
+        s, [&] { return s->InsertEntry3D(1); }, &failures);
     EXPECT_GE(failures, 3) << "the part list, the group list and the renderer records";
     EXPECT_EQ(Tags(s), (std::vector<std::vector<int>>{{}, {}, {}, {}, {40}}));
     ExpectInStep(s);
     const DRAWPRIM d = FacePrimitive(RGB(1, 2, 3));
     const POINT3D pts[2] = {P(40, 0, 0), P(40, 1, 0)};
-    ExpectAllOrNothing(s, [&] { return s->AddLastEntryPrimitive3D(&d, pts, 2); }, &failures);
+    ExpectAllOrNothing(
+        s, [&] { return s->AddLastEntryPrimitive3D(&d, pts, 2); }, &failures);
     ExpectInStep(s);
 }
 
@@ -299,10 +302,10 @@ TEST_F(Entry3DStore, PartPointsOfTheLastPartOfTheLastEntry) {
     const POINT3D* p = s->UseEntry3DPartPoints3D(-1, -1, &n);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(n, 3);
-    EXPECT_EQ(p[0].x, 22);
+    EXPECT_EQ(+p[0].x, 22);
     p = s->UseEntry3DPartPoints3D(0, -1, &n);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p[0].x, 11);
+    EXPECT_EQ(+p[0].x, 11);
     EXPECT_EQ(s->UseEntry3DPartPoints3D(0, 2, &n), nullptr) << "a part beyond the entry's";
     EXPECT_EQ(n, 0);
     AddEntry();
@@ -337,8 +340,8 @@ TEST_F(Entry3DStore, PartsAreCopiedIntoTheTargetsLastEntryWithTheirPrimitives) {
 
     EXPECT_EQ(s->CopyEntry3DParts(2, 1, 0, target.s), 1) << "nothing to copy";
     const auto copied = Snap(target.s);
-    for (const auto& bad : std::vector<std::vector<int>>{{2, 2, 2}, {2, -1, 1}, {3, 0, 1},
-                                                         {-1, 0, 1}, {1, 0, 1}})
+    for (const auto& bad :
+         std::vector<std::vector<int>>{{2, 2, 2}, {2, -1, 1}, {3, 0, 1}, {-1, 0, 1}, {1, 0, 1}})
         EXPECT_EQ(s->CopyEntry3DParts(bad[0], bad[1], bad[2], target.s), 0) << bad[0];
     EXPECT_EQ(s->CopyEntry3DParts(0, 0, 1, nullptr), 0);
     EXPECT_EQ(Snap(target.s), copied);
@@ -350,8 +353,8 @@ TEST_F(Entry3DStore, AFailedCopyLeavesTheTargetAsItWas) {
     ASSERT_EQ(target.s->NewEntry3D(), 1);
     TightenEntryLists(target.s); // every part and primitive needs new memory
     int failures = 0;
-    ExpectAllOrNothing(target.s, [&] { return s->CopyEntry3DParts(0, 0, 2, target.s); },
-                       &failures);
+    ExpectAllOrNothing(
+        target.s, [&] { return s->CopyEntry3DParts(0, 0, 2, target.s); }, &failures);
     EXPECT_GT(failures, 0);
     EXPECT_EQ(Tags(target.s), (std::vector<std::vector<int>>{{10, 11}}));
     ExpectInStep(target.s, false);
@@ -379,7 +382,7 @@ TEST_F(Entry3DStore, RemovingTheLastEntryLeavesEveryListInStep) {
     EXPECT_EQ(+s->points3D0.clusters.count, 4);
     EXPECT_EQ(+s->points0.clusters.count, 4);
     ExpectInStep(s);
-    EXPECT_EQ(s->flags & 0x2190, 0x2190);
+    EXPECT_EQ(+s->flags & 0x2190, 0x2190);
 }
 
 TEST_F(Entry3DStore, EachEntryGoesWithItsPartsAndTheOthersKeepTheirs) {
@@ -407,7 +410,7 @@ TEST_F(Entry3DStore, EachEntryGoesWithItsPartsAndTheOthersKeepTheirs) {
         st.s->flags = kStore3D | kStoreInteractivity;
         ASSERT_EQ(st.s->RemoveEntries3D(c.rank, c.n), 1);
         EXPECT_EQ(Tags(st.s), c.left);
-        EXPECT_EQ(st.s->flags & 0x2190, c.flags);
+        EXPECT_EQ(+st.s->flags & 0x2190, c.flags);
         ExpectInStep(st.s);
         // The draw order keeps the parts left, renumbered, in their order (last first).
         std::vector<int32_t> order;
@@ -428,7 +431,8 @@ TEST_F(Entry3DStore, RemovingAndEmptyingNeedNoMemory) {
     } cases[] = {
         {"remove", [](SCENE2D* st) { return st->RemoveEntries3D(0, 2); }, {{30, 31, 32}}},
         {"clear", [](SCENE2D* st) { return st->ClearEntries3D(2, 1); }, {{10, 11}, {}, {}}},
-        {"parts", [](SCENE2D* st) { return st->RemoveEntry3DParts(2, 0, 2); },
+        {"parts",
+         [](SCENE2D* st) { return st->RemoveEntry3DParts(2, 0, 2); },
          {{10, 11}, {}, {32}}},
     };
     for (const Case& c : cases) {
@@ -481,7 +485,7 @@ TEST_F(Entry3DStore, RangesOutsideTheEntriesRemoveNothing) {
     const int32_t descending[2] = {2, 0}, ones[2] = {1, 1};
     EXPECT_EQ(s->RemoveEntry3DRanges(descending, ones, 2), 0);
     EXPECT_EQ(Snap(s), before);
-    EXPECT_EQ(s->flags, flags);
+    EXPECT_EQ(+s->flags, flags);
 }
 
 TEST_F(Entry3DStore, RemovalWorksBeforeAndAfterAPartialProjection) {
@@ -502,7 +506,7 @@ TEST_F(Entry3DStore, RemovalWorksBeforeAndAfterAPartialProjection) {
             EXPECT_EQ(Tags(st.s), (std::vector<std::vector<int>>{{}, {30, 31, 32}}));
             EXPECT_EQ(+st.s->points0.clusters.count,
                       outOfDate ? +st.s->layer0.items.count : std::max(0, projected - 4));
-            EXPECT_EQ(st.s->flags & kStoreProjectionOld, 0);
+            EXPECT_EQ(+st.s->flags & kStoreProjectionOld, 0);
             ExpectInStep(st.s);
         }
 }
@@ -524,7 +528,7 @@ TEST_F(Entry3DStore, ShadowPointsFollowTheirEntriesOnlyOnceEveryEntryHasAShadowC
         int32_t n = 0;
         const auto* p = static_cast<const POINT3D*>(s->points3D2.UseCluster(k, &n));
         ASSERT_EQ(n, 2);
-        EXPECT_EQ(p[0].x, 30 + k);
+        EXPECT_EQ(+p[0].x, 30 + k);
     }
     // A part added after the shadows has no shadow cluster: removing it leaves layer 2 alone.
     AddTagged(s, 4, 1);
@@ -566,8 +570,7 @@ TEST_F(Entry3DStore, SeveralRangesInOnePassEqualOneAtATime) {
             AddTagged(st, 6, 0);
             Project(st, 7);
         }
-        EXPECT_EQ(once.s->RemoveEntry3DRanges(c.ranks.data(), c.counts.data(),
-                                              int(c.ranks.size())),
+        EXPECT_EQ(once.s->RemoveEntry3DRanges(c.ranks.data(), c.counts.data(), int(c.ranks.size())),
                   1);
         for (size_t r = c.ranks.size(); r-- > 0;)
             if (c.counts[r] > 0) {
@@ -607,7 +610,7 @@ TEST_F(Entry3DStore, PartsAreRemovedFromInsideAnEntry) {
     s->flags = kStore3D | kStoreInteractivity;
     ASSERT_EQ(s->RemoveEntry3DParts(2, 1, 1), 1);
     EXPECT_EQ(Tags(s), (std::vector<std::vector<int>>{{10, 11}, {}, {30, 32}}));
-    EXPECT_EQ(s->flags & 0x2190, 0x2190);
+    EXPECT_EQ(+s->flags & 0x2190, 0x2190);
     ExpectInStep(s);
     ASSERT_EQ(s->RemoveEntry3DParts(0, 0, 2), 1);
     EXPECT_EQ(Tags(s), (std::vector<std::vector<int>>{{}, {}, {30, 32}}));
@@ -682,7 +685,7 @@ TEST_F(PutEntry3D, TheScratchEntryReplacesTheWholeEntry) {
             tags.push_back(90 + k);
         EXPECT_EQ(Tags(st.s), (std::vector<std::vector<int>>{tags, {}, {30, 31, 32}}));
         ExpectInStep(st.s);
-        EXPECT_EQ(st.s->flags & 0x2190, 0x2190);
+        EXPECT_EQ(+st.s->flags & 0x2190, 0x2190);
         EXPECT_EQ(Record(st.s, 0).flags & 0x01, 0x01) << "the renderers take it again";
         int32_t groups = 0;
         const auto* g = static_cast<const PARTGROUP*>(st.s->partGroups.UseCluster(0, &groups));
@@ -693,7 +696,7 @@ TEST_F(PutEntry3D, TheScratchEntryReplacesTheWholeEntry) {
             EXPECT_EQ(+st.s->points0.clusters.count, prims2D) << "as many primitives: kept";
             int32_t n = 0;
             const auto* p = static_cast<const POINT2D*>(st.s->points0.UseCluster(0, &n));
-            EXPECT_EQ(p[0].x, 10) << "left for the next projection to write over";
+            EXPECT_EQ(+p[0].x, 10) << "left for the next projection to write over";
         }
     }
 }
@@ -738,11 +741,11 @@ TEST_F(PutEntry3D, KeepHoldsTheEntrysOwnGroupsAndAppendsTheScratchGroupsAsDecor)
     EXPECT_EQ(+g[1].options, 0);
     for (int k = 2; k < 4; ++k) {
         EXPECT_EQ(+g[k].drawing, 5 + k);
-        EXPECT_EQ(g[k].options & 0x40, 0x40);
+        EXPECT_EQ(+g[k].options & 0x40, 0x40);
         EXPECT_EQ(+g[k].depth, 1);
-        EXPECT_EQ(g[k].firstPart, k - 2 + 3) << "after the three kept parts";
+        EXPECT_EQ(+g[k].firstPart, k - 2 + 3) << "after the three kept parts";
     }
-    EXPECT_EQ(g[2].options, 0x41) << "its own options stay";
+    EXPECT_EQ(+g[2].options, 0x41) << "its own options stay";
 }
 
 TEST_F(PutEntry3D, KeepOnAnEntryWithoutDecorGroupsAppendsAfterItsParts) {
@@ -755,7 +758,7 @@ TEST_F(PutEntry3D, KeepOnAnEntryWithoutDecorGroupsAppendsAfterItsParts) {
     ASSERT_EQ(n, 2);
     EXPECT_EQ(+g[0].options, 0);
     EXPECT_EQ(+g[1].options, 0x40);
-    EXPECT_EQ(g[1].firstPart, 2);
+    EXPECT_EQ(+g[1].firstPart, 2);
     ExpectInStep(s);
 }
 
@@ -827,7 +830,8 @@ TEST_F(PutEntry3D, AFailedReplacementLeavesTheEntryAsItWas) {
     TightenEntryLists(scratch);
     AddTagged(scratch, 8, 5, 2);
     int failures = 0;
-    ExpectAllOrNothing(s, [&] { return s->PutEntry3DFromScene2D(0, scratch, 0); }, &failures);
+    ExpectAllOrNothing(
+        s, [&] { return s->PutEntry3DFromScene2D(0, scratch, 0); }, &failures);
     EXPECT_GT(failures, 0);
     EXPECT_EQ(Tags(s), (std::vector<std::vector<int>>{{80, 81, 82, 83, 84}, {}, {30, 31, 32}}));
     ExpectInStep(s);
@@ -887,11 +891,11 @@ TEST_F(Entry3DStore, MovingMarksDecorPartsOutsideFlatDecorModeOnly) {
         st.s->flags &= ~0x190;
         ASSERT_EQ(st.s->MoveEntries3D(0, 1, 5, 0, 0), 1);
         const auto* p = static_cast<const ENTRY3DPART*>(st.s->parts.items.UseItems());
-        EXPECT_EQ(p[0].flags & kPartDecorToBuild, flat ? 0 : kPartDecorToBuild);
-        EXPECT_EQ(p[1].flags & kPartDecorToBuild, 0) << "not a decor part";
-        EXPECT_EQ(p[2].flags & kPartDecorToBuild, flat ? 0 : kPartDecorToBuild);
-        EXPECT_EQ(p[3].flags & kPartDecorToBuild, 0) << "another entry";
-        EXPECT_EQ(st.s->flags & 0x190, 0x190);
+        EXPECT_EQ(+p[0].flags & kPartDecorToBuild, flat ? 0 : kPartDecorToBuild);
+        EXPECT_EQ(+p[1].flags & kPartDecorToBuild, 0) << "not a decor part";
+        EXPECT_EQ(+p[2].flags & kPartDecorToBuild, flat ? 0 : kPartDecorToBuild);
+        EXPECT_EQ(+p[3].flags & kPartDecorToBuild, 0) << "another entry";
+        EXPECT_EQ(+st.s->flags & 0x190, 0x190);
         EXPECT_EQ(Record(st.s, 0).flags & 0x01, 0x01);
         EXPECT_EQ(Record(st.s, 1).flags & 0x01, 0);
     }
@@ -903,7 +907,7 @@ TEST_F(Entry3DStore, MovingOnlyOverlayPartsLeavesTheOrderAlone) {
     ASSERT_EQ(s->AddEntry3DPart(&part, 0), 1);
     s->flags &= ~0x190;
     ASSERT_EQ(s->MoveEntries3D(0, 1, 5, 5, 5), 1);
-    EXPECT_EQ(s->flags & 0x190, 0);
+    EXPECT_EQ(+s->flags & 0x190, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -915,10 +919,10 @@ TEST_F(Entry3DStore, StateAndColourReachEveryPartOfTheRange) {
     for (int k = 0; k < s->GetEntryNb(); ++k) {
         const auto* st = static_cast<const ENTRYSTATE*>(s->states.UseItem(k));
         const bool in = k >= 2;
-        EXPECT_EQ(st->bits, in ? 0x03 : 0) << k;
-        EXPECT_EQ(st->grey, in ? 40 : Part(k).drawing) << k;
-        EXPECT_EQ(st->light, in ? 50 : 0);
-        EXPECT_EQ(st->patterns, in ? 0x21 : 0);
+        EXPECT_EQ(+st->bits, in ? 0x03 : 0) << k;
+        EXPECT_EQ(+st->grey, in ? 40 : Part(k).drawing) << k;
+        EXPECT_EQ(+st->light, in ? 50 : 0);
+        EXPECT_EQ(+st->patterns, in ? 0x21 : 0);
     }
     EXPECT_EQ(s->SetEntries3DStateAndColor(1, 1, 0x03, 1, 1, 1), 0) << "no parts: nothing";
     ASSERT_EQ(s->SetEntries3DStateBits(0, 3, kEntryHidden, 1), 1);
@@ -949,7 +953,7 @@ TEST_F(Entry3DStore, InWholeSceneModeStateChangesSendTheSceneAgain) {
             static_cast<RENDERREC*>(r->records.UseItem(k))->flags = 0x02;
         r->navigation[0] = 7;
         ASSERT_EQ(c.op(), 1);
-        EXPECT_EQ(r->sceneRecord.flags, c.clears ? 0 : 0x02);
+        EXPECT_EQ(+r->sceneRecord.flags, c.clears ? 0 : 0x02);
         EXPECT_EQ(Record(s, 2).flags, c.clears ? 0 : 0x02);
         EXPECT_EQ(+r->navigation[0], c.clears ? 0 : 7);
         EXPECT_EQ(Records(s), 3) << "one record per 3D entry all the same";
@@ -976,7 +980,7 @@ TEST_F(Entry3DStore, NewColoursMarkThePartsChangedAndTheirDecorToBuild) {
     SPEN outPen{};
     SBRUSH outBrush{};
     ASSERT_EQ(s->GetEntries3DPenAndBrush(2, 1, 3, &outPen, &outBrush), 1);
-    EXPECT_EQ(outBrush.color, RGB(4, 5, 6));
+    EXPECT_EQ(+outBrush.color, RGB(4, 5, 6));
     EXPECT_EQ(s->GetEntries3DPenAndBrush(1, 1, 3, &outPen, &outBrush), 0) << "no parts";
     EXPECT_EQ(s->SetEntries3DPensAndBrushes(3, 1, 3, 1, nullptr, &pen, &brush), 0);
 }

@@ -68,7 +68,7 @@ TEST_F(Entry3DWhole, AnEntryPutInPlaceHasNormalsAndVerticesThatFollowItsMoves) {
     ASSERT_EQ(total, 6);
     // The bottom face, wound with its normal into the box: +z, unit length.
     const ENTRY3DPART bottom = Part(first);
-    EXPECT_NEAR(bottom.normal.z, 1.0, 1e-9);
+    EXPECT_NEAR(+bottom.normal.z, 1.0, 1e-9);
     EXPECT_NEAR(std::hypot(bottom.normal.x, bottom.normal.y), 0.0, 1e-9);
     // Each square face is two triangles of three vertices in metres.
     const std::vector<float> before = Vertices(first);
@@ -97,13 +97,13 @@ TEST_F(Entry3DWhole, AnEntryPutInPlaceHasNormalsAndVerticesThatFollowItsMoves) {
 TEST_F(Entry3DWhole, TheViewQueriesReadWhatTheProjectionWrote) {
     const int box = AddBox(P(-500, 0, 0), P(500, 1000, 1000));
     LookAlongY(0, -4000, 1500);
-    ASSERT_NE(s->flags & kStoreProjectionOld, 0);
+    ASSERT_NE(+s->flags & kStoreProjectionOld, 0);
     VIEWQUERIES& q = ProductionViewQueries();
 
     // The rectangle projects the store first.
     RECT2D r;
     ASSERT_EQ(s->GetEntries3DRect2D(box, 1, &r, 0, 0), 1);
-    EXPECT_EQ(s->flags & kStoreProjectionOld, 0);
+    EXPECT_EQ(+s->flags & kStoreProjectionOld, 0);
     EXPECT_LT(r.xmin, 0);
     EXPECT_GT(r.xmax, 0);
 
@@ -112,7 +112,7 @@ TEST_F(Entry3DWhole, TheViewQueriesReadWhatTheProjectionWrote) {
     LIST vertices;
     vertices.Create(8, sizeof(POINT2D));
     EXPECT_EQ(q.AddEntry3DVerticesUnic(s, box, &vertices, 0, 0), 8);
-    EXPECT_EQ(vertices.count, 8);
+    EXPECT_EQ(+vertices.count, 8);
     EXPECT_EQ(q.AddEntry3DVerticesUnic(s, box, &vertices, 0, 0), 0) << "all are there already";
 
     // A projected vertex is found near itself with its 3D point.
@@ -139,14 +139,14 @@ TEST_F(Entry3DWhole, TheObjectUpdateProjectsOneEntryIntoItsViewPoints) {
     ASSERT_EQ(s->Observe(HDC(0), nullptr), 1);
     const int before = s->points0.clusters.count;
     const int box = AddBox(P(-500, 2000, 0), P(500, 3000, 1000));
-    EXPECT_EQ(s->flags & kStoreProjectionOld, 0) << "adding parts leaves the projection as it is";
+    EXPECT_EQ(+s->flags & kStoreProjectionOld, 0) << "adding parts leaves the projection as it is";
     ASSERT_EQ(ProductionEntryBuilders().ProjectEntries3D(s, 7, box, 1), 1);
     EXPECT_EQ(+s->points0.clusters.count, before + 6) << "one 2D cluster per new face";
     int32_t first = 0, total = 0;
     ASSERT_EQ(s->GetEntry3DSpan(box, 1, &first, &total), 1);
     RECT2D r;
     EXPECT_EQ(s->GetEntriesRect2D(first, total, &r, 0), 1);
-    EXPECT_NE(s->flags & kStoreOrderOld, 0) << "the hidden-face order is to be made again";
+    EXPECT_NE(+s->flags & kStoreOrderOld, 0) << "the hidden-face order is to be made again";
 }
 
 } // namespace
