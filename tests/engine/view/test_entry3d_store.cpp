@@ -963,7 +963,7 @@ TEST_F(Entry3DStore, InWholeSceneModeStateChangesSendTheSceneAgain) {
 
 TEST_F(Entry3DStore, NewColoursMarkThePartsChangedAndTheirDecorToBuild) {
     Fill(s);
-    // Part 30 holds a decor.
+    // The part tagged 30 holds a decor.
     static_cast<ENTRY3DPART*>(s->parts.items.UseItem(2))->decor = 0;
     for (int k = 0; k < s->GetEntryNb(); ++k)
         static_cast<ENTRY3DPART*>(s->parts.items.UseItem(k))->flags = 0;
