@@ -515,6 +515,107 @@ struct SCENE2D {
     // The navigation record's state and overlay lines; 0 on a store without one.
     int ClearInteractivity();
     float SetD3DLine2D_Lines(const POINT* points, int count, float width);
+    // 3D entries from catalogue blocks (block3d_build.cpp). A catalogue 3D drawing built for
+    // one object's sizes, move, turns (about Z by a1, X by a2, Y by a3, Y first), mirrors and
+    // finish into the last 3D entry. 1 on success (a negative drawing builds nothing), 0 when
+    // the drawing cannot be read or a list cannot grow (the parts made so far stay).
+    int BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int primitiveIndex,
+                     int32_t dx, int32_t dy, int32_t dz, int32_t L, int32_t P, int32_t H,
+                     double a1, double a2, double a3, const POINT3D* outline, int outlineCount,
+                     const double* scale, uint8_t colourClass, int32_t texture,
+                     int8_t intensityOffset, const POINT3D* pair, const CONSTVAL* constants,
+                     uint32_t buildFlags, uint32_t* dimensionFlag);
+    // One 3D entry per 67-byte placement record, each built by SetEntry3DFromBlock; stops at
+    // the first failure. 1 or 0.
+    int BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const uint8_t* records,
+                                int count, int primitiveIndex, uint32_t buildFlags);
+    // A catalogue block's 3D preview in this store: built, centred, seen by a camera of the
+    // first record's drawing; the eight projected corners of its size box (8 POINT2D) go to
+    // corners when given. 1 or 0.
+    int BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8_t* records,
+                            int count, int primitiveIndex, int decor, uint16_t options,
+                            POINT2D* corners);
+    // 3D entry n built from a block (or laid along its outline as a path); 1, or 0 when n is
+    // the count and no entry can be appended. A failed build leaves entry n as it was.
+    int SetEntry3DFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing,
+                            int primitiveIndex, const POINT3D* position, const POINT3D* size,
+                            const double* a1, const double* a2, const double* a3,
+                            const double* scale, int colourClass, int32_t texture,
+                            const CONSTVAL* constants, uint32_t buildFlags,
+                            uint32_t* dimensionFlag, const POINT3D* outline, int outlineCount);
+
+    // Profiles laid along paths and cuts by outlines (block3d_path.cpp). angles: a1, a2, a3.
+    // 1, or 0 when the work buffers cannot be had; an empty path or a negative drawing: 1.
+    int BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawing,
+                              const POINT3D* position, const POINT3D* size, const double* angles,
+                              const POINT3D* path, int pathCount, const POINT3DD* normal,
+                              const double* scale, uint8_t colourClass, int32_t texture,
+                              int8_t intensityOffset, const CONSTVAL* constants,
+                              uint32_t buildFlags);
+    void CutEntry3DByOutline(int rank, const POINT3D* outline, int count);
+
+    // 3D entries of the objects the system draws itself (entry3d_system.cpp). Shapes (texts,
+    // arrows, linear dimensions): shape type, position, size, turn about the vertical and the
+    // figure's own angle, the text (or dimension values) of count bytes (values), a value, the
+    // mode word and mirror flags 0x10/0x20/0x40.
+    int SetShapeEntry3D(int n, int shapeType, const POINT3D* position, const POINT3D* size,
+                        const double* angle, const double* secondAngle, const void* text,
+                        int count, int32_t value, uint16_t mode, uint32_t mirror);
+    // Appends to the last 3D entry the part group, the part and the two primitives of a shape.
+    int AddShapeParts3D(int shapeType);
+    int BuildShapeEntry3D(int shapeType, const POINT3D* position, const POINT3D* size,
+                          const double* angle, const double* secondAngle, const void* text,
+                          int count, int32_t value, uint16_t mode, uint32_t mirror);
+    // Angular dimension in the vertical plane of the plane angle; defining points: 3. The
+    // arc's angle goes to *arcAngle.
+    int SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, int32_t radius,
+                          int32_t textSize, uint16_t mode, int flags, double* arcAngle);
+    // Radius dimension; the last argument is not read.
+    int SetCoteLineEntry3D(int n, double planeAngle, const POINT3D* points, int32_t value,
+                           int32_t textSize, uint16_t mode, int unused);
+    // Nothing: the 3D entry keeps its content (imported 3D drawings are drawn from their
+    // file). 1.
+    int BuildNoEntry3D(int n, const POINT3D* position, const POINT3D* size,
+                       const double* angle);
+    // Flat picture panels: two faces of the size (or the outline) with texture frames.
+    int SetPanelEntry3D(int n, const POINT3D* position, const POINT3D* size, double firstAngle,
+                        double secondAngle, const double* unused, uint32_t mirror,
+                        const POINT3D* outline, int outlineCount, uint32_t panelFlags);
+    int BuildPanelEntry3D(const POINT3D* position, const POINT3D* size, double firstAngle,
+                          double secondAngle, uint32_t mirror, const POINT3D* outline,
+                          int outlineCount, uint32_t panelFlags);
+    // The faces, lines and holes of every 3D entry written into a catalogue 3D drawing at a
+    // primitive index; the result of the last insertion.
+    int ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) const;
+
+    // Walls (entry3d_wall.cpp). Fills the point runs of each hosted object from its 3D entry.
+    int LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const;
+    // The wall from (x0, y0) at base z0: length L, thickness T, heights H1 at its start and
+    // H2 at its end, direction g, cut angles of its ends, top profile (and opening rings) and
+    // hosted objects. The last argument is not read.
+    int SetWallEntry3D(int n, int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T,
+                       int32_t H1, double g, int32_t H2, const double* startCut,
+                       const double* endCut, const POINT3D* profile, int profileCount,
+                       const WALLOPENING* hosted, int hostedCount, int unused);
+    int BuildWallEntry3D(int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T, int32_t H1,
+                         double g, int32_t H2, const double* startCut, const double* endCut,
+                         const POINT3D* profile, int profileCount, const WALLOPENING* hosted,
+                         int hostedCount);
+
+    // DXF of 3D faces (entry3d_dxf.cpp): one closed 3D polyline per part face of 3 points or
+    // more of count 3D entries. 1, or 0 at the first failed write.
+    int WriteEntries3DDxf(int first, int count, HFILE file) const;
+
+    // The decor of a 3D entry's decor parts rebuilt (store_releases.cpp until decor drawing
+    // is built: nothing is built, *built is 0). 1.
+    int BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int block,
+                          const int16_t* optionRanks, int optionCount, int modelChoice,
+                          const int16_t* choiceRanks, int choiceCount, const double* scale,
+                          uint8_t material, int16_t texture, const SPEN* pens,
+                          const SBRUSH* brushes, uint32_t drawFlags, uint8_t objectKind,
+                          const char* comment, const char* folder, double resolution,
+                          int* built);
+
     // Tells the 3D renderer that the lighting changed (store_releases.cpp).
     void MarkInteractivityChanged();
     // A part's decor bitmap and photo texture given back (store_releases.cpp).

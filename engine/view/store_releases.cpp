@@ -24,6 +24,15 @@ void SCENE2D::ReleasePartDecorBitmap(int) {}
 
 void SCENE2D::ReleasePartPhotoTexture(int) {}
 
+// Until decor drawings are built, a decor part keeps its mark and nothing is drawn on it.
+int SCENE2D::BuildEntry3DDecor(int, const CATALOG*, HFILE, int, const int16_t*, int, int,
+                               const int16_t*, int, const double*, uint8_t, int16_t,
+                               const SPEN*, const SBRUSH*, uint32_t, uint8_t, const char*,
+                               const char*, double, int* built) {
+    if (built) *built = 0;
+    return 1;
+}
+
 void SCENE2D::MarkInteractivityChanged() {
     INTERACTIVITY* record = UseInteractivity();
     if (!record) return;
