@@ -5,7 +5,8 @@
 // Block calls of catalogue 3D drawings may call one another without end (a drawing that calls
 // itself, directly or through others). The two builders count how deep their calls nest; a
 // call that would nest deeper than the limit builds nothing and answers 1, so that the caller
-// goes on with what was made; "Loop in 3D call" goes to the debug output once per build.
+// goes on with what was made; "Loop in 3D call" goes to the debug output once per build, and
+// the rest of that build makes no further nested call.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,11 @@ constexpr int kMaxBlock3DNesting = 64;
 int SCENE2D_GetBlock3DDepth();
 // Back to no build running (for tests).
 void SCENE2D_ResetBlock3DDepth();
+// Raises the call depth on entering a builder; false, the depth unchanged, when the call
+// would nest deeper than the limit ("Loop in 3D call" is logged once per outermost build).
+bool SCENE2D_EnterBlock3D();
+// Lowers it on leaving a builder that entered.
+void SCENE2D_LeaveBlock3D();
 
 // Build flags from the 16-bit option word of a block placement record.
 uint32_t DRAWFLAGS_FromCallOptions(uint16_t options);
