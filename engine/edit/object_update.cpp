@@ -251,7 +251,8 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         }
         if (!ok) return 0;
         b.LinkHostedObjectsPoints3D(space, openings.Data(), openings.Count());
-        return b.SetWallEntry3D(space, rank, g, UseObject(rank)->wallHeight, openings.Data(),
+        o = UseObject(rank);
+        return b.SetWallEntry3D(space, rank, g, o->wallHeight, &start, &end, openings.Data(),
                                 openings.Count());
     }
     case OBJTYPE_TEXT:
@@ -313,8 +314,8 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         if (raised)
             return b.ResetEntry(plan, rank) &&
                    b.SetCoteArcEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
-                                       o->size.z, o->symbolSize, mode, o->cutAngle[0],
-                                       o->cutAngle[1]);
+                                       o->size.z, o->symbolSize, mode, g.partFlags,
+                                       o->cutAngle[0], o->cutAngle[1]);
         return b.SetCoteArcEntry(plan, rank, g.points2D, g.points2DCount, o->size.y, o->symbolSize,
                                  mode, g.partFlags, o->cutAngle[0], o->cutAngle[1]) &&
                b.ResetEntry3D(space, rank);
@@ -322,7 +323,7 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         if (raised)
             return b.ResetEntry(plan, rank) &&
                    b.SetCoteLineEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
-                                        o->size.x);
+                                        o->size.x, o->symbolSize, mode);
         return b.SetCoteLineEntry(plan, rank, g.points2D, g.points2DCount, o->size.x, o->symbolSize,
                                   mode) &&
                b.ResetEntry3D(space, rank);
@@ -359,8 +360,9 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         o = UseObject(rank);
         if (o->putFlags & 0x40) {
             const bool bitmap = o->kind == OBJTYPE_BMP;
-            return b.SetPanelEntry3D(space, rank, o->size, picture, bitmap ? g.points3D : nullptr,
-                                     bitmap ? g.points3DCount : 0);
+            return b.SetPanelEntry3D(space, rank, g, o->size, picture,
+                                     bitmap ? g.points3D : nullptr, bitmap ? g.points3DCount : 0,
+                                     o->putFlags);
         }
         return b.ResetEntry3D(space, rank);
     }
@@ -443,7 +445,12 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     int ok;
     if (all3D || ((options2 & kOptions2Projection) && IsObjectInView(rank))) {
         int32_t out = 0;
-        ok = b.SetEntry3DFromBlock(space, rank, catalog, o->drawing3D, g, &out);
+        CONSTVAL constants; // the object's values of the catalogue constants, for this build
+        std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
+        g.constants = &constants;
+        ok = b.SetEntry3DFromBlock(space, rank, catalog, o->drawing3D, g, o->textureKind,
+                                   o->baseTexture, &out);
+        g.constants = nullptr;
         o = UseObject(rank);
         if (out & 1)
             o->flags2 |= kObj2DimensionPoints;

@@ -79,21 +79,32 @@ struct ENTRYBUILDERS {
     virtual int CopyEntry(SCENE2D* store, int n, int from, int32_t dx, int32_t dy) = 0;
 
     // 3D entries.
-    // The block's 3D drawing; bit 0x1 of *outFlags tells that it carries dimension points.
+    // The block's 3D drawing (laid along the object's 3D points for path objects) with the
+    // block values copied from block offsets 95 (colour class) and 44 (texture rank); bit 0x1
+    // of *outFlags tells that it carries dimension points.
     virtual int SetEntry3DFromBlock(SCENE2D* store, int n, CATALOG* catalog, int drawing,
-                                    const ENTRYGEOMETRY& geometry, int32_t* outFlags) = 0;
+                                    const ENTRYGEOMETRY& geometry, int32_t value95,
+                                    int32_t value44, int32_t* outFlags) = 0;
     virtual int SetShapeEntry3D(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& geometry,
                                 const void* payload, int payloadSize, int32_t value, int mode,
                                 int mirror) = 0;
+    // The wall from its geometry (length, thickness and height; its 3D points are its top
+    // profile), its wall height at the far end, the cut angles of its two ends and the
+    // openings it hosts, linked first.
     virtual int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry, int32_t height,
+                               const double* startCut, const double* endCut,
                                const WALLOPENING* openings, int openingCount) = 0;
     virtual int SetCoteArcEntry3D(SCENE2D* store, int n, double angleZ, const POINT3D* points,
                                   int pointCount, int32_t height, int32_t textSize, int mode,
-                                  double startAngle, double endAngle) = 0;
+                                  uint32_t partFlags, double startAngle, double endAngle) = 0;
     virtual int SetCoteLineEntry3D(SCENE2D* store, int n, double angleZ, const POINT3D* points,
-                                   int pointCount, int32_t width) = 0;
-    virtual int SetPanelEntry3D(SCENE2D* store, int n, const POINT3D& size, const char* picture,
-                                const POINT3D* points, int pointCount) = 0;
+                                   int pointCount, int32_t width, int32_t textSize,
+                                   int mode) = 0;
+    // A picture panel of the object's own size at the geometry's position and angles, with
+    // the object's placement flags as panel flags.
+    virtual int SetPanelEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry,
+                                const POINT3D& size, const char* picture, const POINT3D* points,
+                                int pointCount, uint32_t panelFlags) = 0;
     virtual int ResetEntry3D(SCENE2D* store, int n) = 0;
     virtual int NewEntry3D(SCENE2D* store) = 0;
     virtual int InsertEntry3D(SCENE2D* store, int rank) = 0;
@@ -133,6 +144,6 @@ struct ENTRYBUILDERS {
 ENTRYBUILDERS& EntryBuilders();
 // Installs other builders (null: the production ones again); returns those in use before.
 ENTRYBUILDERS* SetEntryBuilders(ENTRYBUILDERS* builders);
-// The production builders: real plan entries (catalogue top views and system figures); the
-// 3D entries stay empty until the 3D interpreters come.
+// The production builders: the plan and 3D entries of catalogue blocks and of the objects
+// the system draws itself.
 ENTRYBUILDERS& ProductionEntryBuilders();

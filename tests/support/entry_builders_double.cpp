@@ -126,12 +126,13 @@ int EntryBuildersDouble::CopyEntry(SCENE2D* store, int n, int from, int32_t dx, 
 
 // 3D entries.
 int EntryBuildersDouble::SetEntry3DFromBlock(SCENE2D* store, int n, CATALOG* catalog, int drawing,
-                                             const ENTRYGEOMETRY& g, int32_t* outFlags) {
+                                             const ENTRYGEOMETRY& g, int32_t value95,
+                                             int32_t value44, int32_t* outFlags) {
     ++builderCount;
     auto a = Geometry(g);
     a.push_back(drawing);
     if (!Record("SetEntry3DFromBlock", store, n, a)) return 0;
-    return real_.SetEntry3DFromBlock(store, n, catalog, drawing, g, outFlags);
+    return real_.SetEntry3DFromBlock(store, n, catalog, drawing, g, value95, value44, outFlags);
 }
 
 int EntryBuildersDouble::SetShapeEntry3D(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& g,
@@ -143,38 +144,42 @@ int EntryBuildersDouble::SetShapeEntry3D(SCENE2D* store, int n, int form, const 
 }
 
 int EntryBuildersDouble::SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& g,
-                                        int32_t height, const WALLOPENING* openings, int count) {
+                                        int32_t height, const double* startCut,
+                                        const double* endCut, const WALLOPENING* openings,
+                                        int count) {
     auto a = Geometry(g);
     a.insert(a.end(), {double(height), double(count)});
     if (!Record("SetWallEntry3D", store, n, a)) return 0;
-    return real_.SetWallEntry3D(store, n, g, height, openings, count);
+    return real_.SetWallEntry3D(store, n, g, height, startCut, endCut, openings, count);
 }
 
 int EntryBuildersDouble::SetCoteArcEntry3D(SCENE2D* store, int n, double angleZ,
                                            const POINT3D* points, int count, int32_t height,
-                                           int32_t textSize, int mode, double startAngle,
-                                           double endAngle) {
+                                           int32_t textSize, int mode, uint32_t partFlags,
+                                           double startAngle, double endAngle) {
     if (!Record("SetCoteArcEntry3D", store, n,
                 {angleZ, double(count), double(height), double(textSize), double(mode), startAngle,
                  endAngle}))
         return 0;
     return real_.SetCoteArcEntry3D(store, n, angleZ, points, count, height, textSize, mode,
-                                   startAngle, endAngle);
+                                   partFlags, startAngle, endAngle);
 }
 
 int EntryBuildersDouble::SetCoteLineEntry3D(SCENE2D* store, int n, double angleZ,
-                                            const POINT3D* points, int count, int32_t width) {
+                                            const POINT3D* points, int count, int32_t width,
+                                            int32_t textSize, int mode) {
     if (!Record("SetCoteLineEntry3D", store, n, {angleZ, double(count), double(width)})) return 0;
-    return real_.SetCoteLineEntry3D(store, n, angleZ, points, count, width);
+    return real_.SetCoteLineEntry3D(store, n, angleZ, points, count, width, textSize, mode);
 }
 
-int EntryBuildersDouble::SetPanelEntry3D(SCENE2D* store, int n, const POINT3D& size,
-                                         const char* picture, const POINT3D* points, int count) {
+int EntryBuildersDouble::SetPanelEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& g,
+                                         const POINT3D& size, const char* picture,
+                                         const POINT3D* points, int count, uint32_t panelFlags) {
     if (!Record("SetPanelEntry3D", store, n,
                 {double(size.x), double(size.y), double(size.z), double(count)},
                 picture ? picture : ""))
         return 0;
-    return real_.SetPanelEntry3D(store, n, size, picture, points, count);
+    return real_.SetPanelEntry3D(store, n, g, size, picture, points, count, panelFlags);
 }
 
 int EntryBuildersDouble::ResetEntry3D(SCENE2D* store, int n) {

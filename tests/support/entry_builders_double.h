@@ -57,19 +57,22 @@ class EntryBuildersDouble final : public ENTRYBUILDERS {
     int ResetEntry(SCENE2D* store, int n) override;
     int CopyEntry(SCENE2D* store, int n, int from, int32_t dx, int32_t dy) override;
     int SetEntry3DFromBlock(SCENE2D* store, int n, CATALOG* catalog, int drawing,
-                            const ENTRYGEOMETRY& geometry, int32_t* outFlags) override;
+                            const ENTRYGEOMETRY& geometry, int32_t value95, int32_t value44,
+                            int32_t* outFlags) override;
     int SetShapeEntry3D(SCENE2D* store, int n, int form, const ENTRYGEOMETRY& geometry,
                         const void* payload, int payloadSize, int32_t value, int mode,
                         int mirror) override;
     int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry, int32_t height,
-                       const WALLOPENING* openings, int openingCount) override;
+                       const double* startCut, const double* endCut, const WALLOPENING* openings,
+                       int openingCount) override;
     int SetCoteArcEntry3D(SCENE2D* store, int n, double angleZ, const POINT3D* points,
                           int pointCount, int32_t height, int32_t textSize, int mode,
-                          double startAngle, double endAngle) override;
+                          uint32_t partFlags, double startAngle, double endAngle) override;
     int SetCoteLineEntry3D(SCENE2D* store, int n, double angleZ, const POINT3D* points,
-                           int pointCount, int32_t width) override;
-    int SetPanelEntry3D(SCENE2D* store, int n, const POINT3D& size, const char* picture,
-                        const POINT3D* points, int pointCount) override;
+                           int pointCount, int32_t width, int32_t textSize, int mode) override;
+    int SetPanelEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& geometry, const POINT3D& size,
+                        const char* picture, const POINT3D* points, int pointCount,
+                        uint32_t panelFlags) override;
     int ResetEntry3D(SCENE2D* store, int n) override;
     int NewEntry3D(SCENE2D* store) override;
     int InsertEntry3D(SCENE2D* store, int rank) override;

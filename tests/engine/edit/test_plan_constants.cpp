@@ -21,7 +21,8 @@ struct CONSTANTSPY final : ENTRYBUILDERS {
     };
     std::vector<Seen> seen;
     const ENTRYGEOMETRY* last3D = nullptr;
-    const CONSTVAL* constantsAt3D = reinterpret_cast<const CONSTVAL*>(1);
+    const CONSTVAL* constantsAt3D = nullptr;
+    CONSTVAL valuesAt3D{};
     ENTRYBUILDERS& p = ProductionEntryBuilders();
 
     int SetEntryFromBlock(SCENE2D* store, int n, CATALOG* catalog, int drawing,
@@ -57,29 +58,30 @@ struct CONSTANTSPY final : ENTRYBUILDERS {
         return p.CopyEntry(s, n, from, dx, dy);
     }
     int SetEntry3DFromBlock(SCENE2D* s, int n, CATALOG* c, int d, const ENTRYGEOMETRY& g,
-                            int32_t* out) override {
+                            int32_t v95, int32_t v44, int32_t* out) override {
         constantsAt3D = g.constants;
-        return p.SetEntry3DFromBlock(s, n, c, d, g, out);
+        if (g.constants) valuesAt3D = *g.constants;
+        return p.SetEntry3DFromBlock(s, n, c, d, g, v95, v44, out);
     }
     int SetShapeEntry3D(SCENE2D* s, int n, int f, const ENTRYGEOMETRY& g, const void* pl, int ps,
                         int32_t v, int m, int mi) override {
         return p.SetShapeEntry3D(s, n, f, g, pl, ps, v, m, mi);
     }
-    int SetWallEntry3D(SCENE2D* s, int n, const ENTRYGEOMETRY& g, int32_t h, const WALLOPENING* o,
-                       int c) override {
-        return p.SetWallEntry3D(s, n, g, h, o, c);
+    int SetWallEntry3D(SCENE2D* s, int n, const ENTRYGEOMETRY& g, int32_t h, const double* sc,
+                       const double* ec, const WALLOPENING* o, int c) override {
+        return p.SetWallEntry3D(s, n, g, h, sc, ec, o, c);
     }
     int SetCoteArcEntry3D(SCENE2D* s, int n, double a, const POINT3D* pts, int c, int32_t h,
-                          int32_t t, int m, double b, double e) override {
-        return p.SetCoteArcEntry3D(s, n, a, pts, c, h, t, m, b, e);
+                          int32_t t, int m, uint32_t f, double b, double e) override {
+        return p.SetCoteArcEntry3D(s, n, a, pts, c, h, t, m, f, b, e);
     }
-    int SetCoteLineEntry3D(SCENE2D* s, int n, double a, const POINT3D* pts, int c,
-                           int32_t w) override {
-        return p.SetCoteLineEntry3D(s, n, a, pts, c, w);
+    int SetCoteLineEntry3D(SCENE2D* s, int n, double a, const POINT3D* pts, int c, int32_t w,
+                           int32_t t, int m) override {
+        return p.SetCoteLineEntry3D(s, n, a, pts, c, w, t, m);
     }
-    int SetPanelEntry3D(SCENE2D* s, int n, const POINT3D& sz, const char* pic, const POINT3D* pts,
-                        int c) override {
-        return p.SetPanelEntry3D(s, n, sz, pic, pts, c);
+    int SetPanelEntry3D(SCENE2D* s, int n, const ENTRYGEOMETRY& g, const POINT3D& sz,
+                        const char* pic, const POINT3D* pts, int c, uint32_t f) override {
+        return p.SetPanelEntry3D(s, n, g, sz, pic, pts, c, f);
     }
     int ResetEntry3D(SCENE2D* s, int n) override { return p.ResetEntry3D(s, n); }
     int NewEntry3D(SCENE2D* s) override { return p.NewEntry3D(s); }
@@ -137,7 +139,7 @@ class PlanConstants : public DemoScene {
 
 } // namespace
 
-TEST_F(PlanConstants, TheObjectsBindingsReachTheBlocksPlanBuilder) {
+TEST_F(PlanConstants, TheObjectsBindingsReachTheBlocksPlanAnd3DBuilders) {
     OBJECT o;
     ASSERT_EQ(o.InitFromReference("DEMO", "MB1P045", 0, 0), 1);
     o.host = o.parent = -1;
@@ -159,5 +161,7 @@ TEST_F(PlanConstants, TheObjectsBindingsReachTheBlocksPlanBuilder) {
     EXPECT_EQ(+spy_.seen[0].values.pairs[15][0], 9);
     EXPECT_EQ(+spy_.seen[0].values.pairs[15][1], -3);
     EXPECT_EQ(+spy_.seen[0].values.pairs[1][0], 0);
-    EXPECT_EQ(spy_.constantsAt3D, nullptr) << "no pointer to a finished build's values is kept";
+    ASSERT_NE(spy_.constantsAt3D, nullptr) << "the 3D drawing is built with the same values";
+    EXPECT_EQ(+spy_.valuesAt3D.pairs[0][1], 250);
+    EXPECT_EQ(+spy_.valuesAt3D.pairs[15][1], -3);
 }
