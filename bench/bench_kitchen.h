@@ -10,14 +10,52 @@
 #include <cmath>
 #include <cstdint>
 
+// Walls 100 thick and 2,500 high, and the doors and windows they host.
+struct BenchRoomScene : BenchScene {
+    static constexpr int32_t kThickness = 100;
+
+    int walls = 0, openings = 0;
+
+  protected:
+    static OBJECT System(int kind, int32_t x, int32_t y, double degrees, int32_t width,
+                         int32_t depth, int32_t height) {
+        OBJECT o;
+        o.InitAsKind(kind, 0);
+        o.size = POINT3D{width, depth, height, 0};
+        o.pos = POINT3D{x, y, 0, 0};
+        o.angle = degrees * M_PI / 180;
+        o.mmPerUnit = 1.0;
+        o.host = o.parent = -1;
+        o.neighbour[0] = o.neighbour[1] = -1;
+        return o;
+    }
+    int AddWall(int32_t x, int32_t y, double degrees, int32_t length) {
+        OBJECT o = System(OBJTYPE_WALL, x, y, degrees, length, kThickness, 2500);
+        o.wallHeight = 2500;
+        const int r = Append(&o);
+        if (r >= 0) ++walls;
+        return r;
+    }
+    // An opening hosted by the wall of that rank, on the wall's line.
+    int AddOpening(int kind, int wall, int32_t x, int32_t y, double degrees, int32_t width,
+                   int32_t height, int32_t altitude) {
+        OBJECT o = System(kind, x, y, degrees, width, kThickness, height);
+        o.pos.z = altitude;
+        o.host = s->UseObject(wall)->order;
+        const int r = Append(&o);
+        if (r >= 0) ++openings;
+        return r;
+    }
+};
+
 // A room 12,000 wide; articles fill rows 1,000 apart from the back wall on, the room as deep as
 // its rows need plus 2,000. The door is in the front wall, the window in the right-hand wall.
 // Ok() is false when the demo catalogue could not be read or an object could not be added or
 // built.
-struct BenchKitchen : BenchScene {
-    static constexpr int32_t kRoomWidth = 12000, kRowStep = 1000, kThickness = 100;
+struct BenchKitchen : BenchRoomScene {
+    static constexpr int32_t kRoomWidth = 12000, kRowStep = 1000;
 
-    int articles = 0, walls = 0, openings = 0;
+    int articles = 0;
 
     // Without walls the articles stand in the same rows with no walls, door or window, to tell
     // the articles' own cost from what the walls add.
@@ -62,40 +100,49 @@ struct BenchKitchen : BenchScene {
         {"FRIGO", 600, false},   {"MB1P030", 300, false},
     };
 
-    static OBJECT System(int kind, int32_t x, int32_t y, double degrees, int32_t width,
-                         int32_t depth, int32_t height) {
-        OBJECT o;
-        o.InitAsKind(kind, 0);
-        o.size = POINT3D{width, depth, height, 0};
-        o.pos = POINT3D{x, y, 0, 0};
-        o.angle = degrees * M_PI / 180;
-        o.mmPerUnit = 1.0;
-        o.host = o.parent = -1;
-        o.neighbour[0] = o.neighbour[1] = -1;
-        return o;
-    }
-    int AddWall(int32_t x, int32_t y, double degrees, int32_t length) {
-        OBJECT o = System(OBJTYPE_WALL, x, y, degrees, length, kThickness, 2500);
-        o.wallHeight = 2500;
-        const int r = Append(&o);
-        if (r >= 0) ++walls;
-        return r;
-    }
     int AddArticle(const char* reference, int32_t x, int32_t y) {
         const int r = AddDemoArticle(reference, x, y);
         if (r >= 0) ++articles;
         return r;
     }
-    // An opening hosted by the wall of that rank, on the wall's line.
-    int AddOpening(int kind, int wall, int32_t x, int32_t y, double degrees, int32_t width,
-                   int32_t height, int32_t altitude) {
-        OBJECT o = System(kind, x, y, degrees, width, kThickness, height);
-        o.pos.z = altitude;
-        o.host = s->UseObject(wall)->order;
-        const int r = Append(&o);
-        if (r >= 0) ++openings;
-        return r;
-    }
+    bool built_ = false;
+};
 
+// A room closed by a square of walls, each side cut into walls 1,000 long, every wall hosting a
+// door or (every other wall) a window in its middle: the walls of a large open plan.
+struct BenchWallRoom : BenchRoomScene {
+    static constexpr int32_t kWallLength = 1000;
+
+    // wallCount is rounded down to a multiple of 4.
+    explicit BenchWallRoom(int wallCount) {
+        const int perSide = wallCount / 4;
+        const int32_t side = perSide * kWallLength;
+        struct Side {
+            int32_t x, y, dx, dy;
+            double degrees;
+        };
+        const Side sides[4] = {{0, 0, 1, 0, 0},
+                               {side, 0, 0, 1, 90},
+                               {side, side, -1, 0, 180},
+                               {0, side, 0, -1, 270}};
+        for (const Side& q : sides)
+            for (int k = 0; k < perSide; ++k) {
+                const int32_t x = q.x + q.dx * k * kWallLength, y = q.y + q.dy * k * kWallLength;
+                const int wall = AddWall(x, y, q.degrees, kWallLength);
+                if (wall < 0) return;
+                const bool door = (walls % 2) == 1;
+                const int32_t width = door ? 900 : 600;
+                const int32_t at = (kWallLength - width) / 2;
+                if (AddOpening(door ? OBJTYPE_DOOR : OBJTYPE_WINDOW, wall, x + q.dx * at,
+                               y + q.dy * at, q.degrees, width, door ? 2100 : 1100,
+                               door ? 0 : 1000) < 0)
+                    return;
+            }
+        built_ = s->BuildAllObjects(0, 0, 0) == 0;
+    }
+    bool Ok() const { return built_ && walls > 0; }
+    int Objects() const { return int(s->GetObjectNb()); }
+
+  private:
     bool built_ = false;
 };
