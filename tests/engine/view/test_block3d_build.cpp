@@ -617,6 +617,127 @@ TEST_F(Block3DBuild, CallHandsItsIntensityAndFinishDown) {
     EXPECT_EQ(prims[0].prim.intensity, 18);
 }
 
+// The object's constant values move the offsets tied to a constant from the drawing's own value
+// (100 here) to the object's; a call hands its own constant block down instead when it has
+// one, its values tied to the same constant moved by as much (300 + 150).
+TEST_F(Block3DBuild, ConstantValuesMoveTiedOffsets) {
+    VPOINT3D tied = At(100, 10, 0);
+    tied.ref[0] = 5;
+    const int leaf = Drawing("leaf");
+    Add(leaf, Points(1, {At(0, 0, 0), tied}));
+    const int d = Drawing();
+    Add(d, Points(1, {At(0, 0, 0), tied}));
+    Add(d, Call(leaf, At(0, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
+    Prim own = Call(leaf, At(0, 0, 0), Ratio(1, 1, 1, 1, 1, 1));
+    VREFPAIR pairs[16] = {};
+    pairs[0] = VREFPAIR{5, 300};
+    const VPOINT3D* halves = reinterpret_cast<const VPOINT3D*>(pairs);
+    own.slots.resize(3); // position, size, values
+    own.slots.push_back(halves[0]);
+    own.slots.push_back(halves[1]);
+    Add(d, own);
+    CONSTVAL values{};
+    values.pairs[0][0] = 5;
+    values.pairs[0][1] = 250;
+    struct Case {
+        const CONSTVAL* constants;
+        int own, called, ownBlock;
+    } cases[] = {{nullptr, 100, 100, 300}, {&values, 250, 250, 450}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(s->NewEntry3D(), 1);
+        Request r;
+        r.drawing = d;
+        r.constants = k.constants;
+        SCOPED_TRACE(k.own);
+        ASSERT_EQ(Build(r), 1);
+        const auto prims = All()[0];
+        ASSERT_EQ(prims.size(), 3u);
+        EXPECT_EQ(prims[0].points[1], P(k.own, 10, 0));
+        EXPECT_EQ(prims[1].points[1], P(k.called, 10, 0));
+        EXPECT_EQ(prims[2].points[1], P(k.ownBlock, 10, 0));
+    }
+}
+
+// Finish classes are remapped for the view's flags: a primitive's own class (17 and 18 to 22
+// only when the drawing asks for it), the caller's class for class 1; a decor frame keeps its
+// class. The scale multiplies positions and point lists.
+TEST_F(Block3DBuild, ColourClassRemapsAndScale) {
+    const int16_t tex = Material(0x00FF00);
+    struct Case {
+        const char* name;
+        uint8_t kind, cls;
+        int16_t rule;
+        uint32_t flags;
+        uint8_t want;
+    } cases[] = {{"drop by 8", 1, 19, 0, 0x400000, 11},
+                 {"17 kept without the drawing's rule", 1, 17, 0, 0x8000000, 17},
+                 {"17 to 22 with it", 1, 17, 1, 0x8000000, 22},
+                 {"caller's class", 1, 1, 0, 0x400000, 12},
+                 {"decor frame kept", 42, 19, 0, 0x400000, 19}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int d = Drawing();
+        uint8_t* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(d));
+        orvex::ItemPut<int16_t>(rec, 40, k.rule);
+        Add(d, Points(15, FrontRect()));
+        Prim p = Points(k.kind, {At(0, 0, 0), At(1, 0, 0), At(0, 0, 1)}, k.cls);
+        p.texture = tex;
+        if (k.kind == 42) p.slots.insert(p.slots.begin(), At(0, 0, 0));
+        Add(d, p);
+        ASSERT_EQ(s->NewEntry3D(), 1);
+        Request r;
+        r.drawing = d;
+        r.flags = k.flags;
+        r.colourClass = 20;
+        r.texture = tex;
+        ASSERT_EQ(Build(r), 1);
+        const auto prims = All()[0];
+        ASSERT_EQ(prims.size(), 2u);
+        EXPECT_EQ(prims[1].prim.colourClass, k.want);
+    }
+    const int d = Drawing();
+    Add(d, Points(1, {At(100, 200, 300), Ratio(1, 1, 0, 1, 0, 1)}));
+    Add(d, Light(33, At(10, 0, 0)));
+    ASSERT_EQ(s->NewEntry3D(), 1);
+    const double scale = 2.0;
+    Request r;
+    r.drawing = d;
+    r.scale = &scale;
+    ASSERT_EQ(Build(r), 1);
+    const auto all = All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0][0].points, (b3d::Points3D{P(200, 400, 600), P(1200, 0, 0)}));
+    EXPECT_EQ(all[1][0].points[0], P(20, 0, 0));
+}
+
+// A profile laid along points (kinds 26 and 27) goes to the path builder; whatever that gives,
+// the drawing goes on with its next primitives.
+TEST_F(Block3DBuild, PathPrimitivesDoNotStopTheDrawing) {
+    const int profile = Drawing("profile");
+    Add(profile, Points(15, FrontRect()));
+    const int d = Drawing();
+    for (uint8_t kind : {26, 27}) {
+        PRIM3DPARAMS q = Blank(kind);
+        q.position = At(0, 0, 0);
+        q.dimension = At(100, 20, 30);
+        q.value = int16_t(profile);
+        Prim p;
+        p.kind = kind;
+        p.slots = Params(kind, q);
+        for (const VPOINT3D& v : {At(0, 0, 0), At(1000, 0, 0), At(1000, 1000, 0)})
+            p.slots.push_back(v);
+        Add(d, p);
+    }
+    Add(d, Points(15, FrontRect()));
+    Request r;
+    r.drawing = d;
+    ASSERT_EQ(Build(r), 1);
+    const auto parts = Parts();
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.back().drawing, d);
+    EXPECT_EQ(SCENE2D_GetBlock3DDepth(), -1);
+}
+
 // ---------------------------------------------------------------------------------------
 // Packed points and damaged drawings
 
