@@ -206,7 +206,8 @@ void Evaluate(const PRIMITIVE& p, const SLOTS3D& s, int32_t L, int32_t P, int32_
     if (f & kPrimExtra) {
         if (const VPOINT3D* pair = take()) {
             e->pair[0] = POINT3D{pair->axis[0].num, pair->axis[1].num, pair->axis[2].num, 0};
-            e->pair[1] = POINT3D{pair->axis[0].offset, pair->axis[1].offset, pair->axis[2].offset, 0};
+            e->pair[1] =
+                POINT3D{pair->axis[0].offset, pair->axis[1].offset, pair->axis[2].offset, 0};
         }
     }
     if (f & kPrimLights) {
@@ -336,7 +337,8 @@ void PlaceNewPrimitives3D(SCENE2D& s, int E, int32_t from, int32_t dx, int32_t d
                     if (my) q[t].y = geom::Neg(q[t].y);
                     if (mz) q[t].z = geom::Neg(q[t].z);
                 }
-                if (moved > 0 && moves) POINT3D::Tab_Rotate3Move(q, moved, q, dx, dy, dz, a1, a2, a3);
+                if (moved > 0 && moves)
+                    POINT3D::Tab_Rotate3Move(q, moved, q, dx, dy, dz, a1, a2, a3);
                 if (reversed && prim->type == 45) PT35(q, n, q);
             }
             if (reversed && j == 0)
@@ -374,11 +376,10 @@ uint32_t DRAWFLAGS_FromCallOptions(uint16_t options) {
 
 int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int primitiveIndex,
                           int32_t dx, int32_t dy, int32_t dz, int32_t L, int32_t P, int32_t H,
-                          double a1, double a2, double a3, const POINT3D* outline,
-                          int outlineCount, const double* scale, uint8_t colourClass,
-                          int32_t texture, int8_t intensityOffset, const POINT3D* pair,
-                          const CONSTVAL* constants, uint32_t buildFlags,
-                          uint32_t* dimensionFlag) {
+                          double a1, double a2, double a3, const POINT3D* outline, int outlineCount,
+                          const double* scale, uint8_t colourClass, int32_t texture,
+                          int8_t intensityOffset, const POINT3D* pair, const CONSTVAL* constants,
+                          uint32_t buildFlags, uint32_t* dimensionFlag) {
     (void)pair; // handed down by kind 36 for the callee; nothing here reads it
     if (drawing < 0) return 1;
     DepthHold hold;
@@ -465,10 +466,9 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
                 if (constants && cluster)
                     for (int k = 0; k < 16; ++k)
                         if (constants->pairs[k][0] != 0)
-                            old[k] = PRIMITIVE_Resize3DOffsets(&p, cluster, m,
-                                                               constants->pairs[k][0] & 0xFF,
-                                                               old[k],
-                                                               uint16_t(constants->pairs[k][1]), 1);
+                            old[k] = PRIMITIVE_Resize3DOffsets(
+                                &p, cluster, m, constants->pairs[k][0] & 0xFF, old[k],
+                                uint16_t(constants->pairs[k][1]), 1);
             }
             PARAMS3D e;
             Evaluate(p, slots, L, P, H, scale, constants, &e);
@@ -480,9 +480,8 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
                 result = BuildEntry3D(catalog, file, e.callDrawing, -1, e.position.x, e.position.y,
                                       e.position.z, e.size.x, e.size.y, e.size.z, e.angles[0],
                                       e.angles[1], e.angles[2], nullptr, 0, scale, ownClass,
-                                      ownTexture, nestedIntensity,
-                                      p.kind == 36 ? e.pair : nullptr, nestedConstants,
-                                      nestedFlags, dimensionFlag);
+                                      ownTexture, nestedIntensity, p.kind == 36 ? e.pair : nullptr,
+                                      nestedConstants, nestedFlags, dimensionFlag);
                 continue;
             }
             if (p.kind == 26 || p.kind == 27) {
@@ -561,7 +560,8 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
                     std::memset(raw, 0, sizeof raw);
                     std::memcpy(raw, e.uv, sizeof e.uv);
                     e.points.assign(raw, raw + 2);
-                    auto* last = static_cast<ENTRY3DPART*>(parts.items.UseItem(parts.items.count - 1));
+                    auto* last =
+                        static_cast<ENTRY3DPART*>(parts.items.UseItem(parts.items.count - 1));
                     last->flags |= kPartTextured;
                 } else {
                     e.points.clear();
@@ -647,11 +647,16 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
         grew = E >= 0 && layer0.items.count > primsBefore;
     }
 
-    if (grew) PlaceNewPrimitives3D(*this, E, primsBefore, dx, dy, dz, L, P, H, a1, a2, a3,
-                                   buildFlags);
+    if (grew)
+        PlaceNewPrimitives3D(*this, E, primsBefore, dx, dy, dz, L, P, H, a1, a2, a3, buildFlags);
 
-    if (depth == 0 && E >= 0 && !(buildFlags & kBuildNoCut) && outlineCount >= 3)
-        CutEntry3DByOutline(E, outline, outlineCount);
+    if (depth == 0 && E >= 0 && !(buildFlags & kBuildNoCut) && outlineCount >= 3) {
+        try {
+            CutEntry3DByOutline(E, outline, outlineCount);
+        } catch (...) {
+            result = 0;
+        }
+    }
     return result;
 }
 
@@ -661,7 +666,7 @@ int SCENE2D::SetEntry3DFromBlock(int n, const CATALOG* catalog, HFILE file, int 
                                  const double* scale, int colourClass, int32_t texture,
                                  const CONSTVAL* constants, uint32_t buildFlags,
                                  uint32_t* dimensionFlag, const POINT3D* outline,
-                                 int outlineCount) {
+                                 int outlineCount) try {
     if (n < 0 || n > GetEntry3DNb()) return 0;
     if (n == GetEntry3DNb() && !NewEntry3D()) return 0;
     if (drawing == -1) {
@@ -680,18 +685,19 @@ int SCENE2D::SetEntry3DFromBlock(int n, const CATALOG* catalog, HFILE file, int 
     int built;
     if (((buildFlags & kBuildLinear) && outlineCount >= 2) ||
         ((buildFlags & kBuildPathModes) && outlineCount >= 3)) {
-        built = scratch.store->BuildEntry3DAlongPath(catalog, file, drawing, &at, &sz, angles,
-                                                     outline, outlineCount, nullptr, scale,
-                                                     uint8_t(colourClass), texture, 0, constants,
-                                                     buildFlags);
+        built = scratch.store->BuildEntry3DAlongPath(
+            catalog, file, drawing, &at, &sz, angles, outline, outlineCount, nullptr, scale,
+            uint8_t(colourClass), texture, 0, constants, buildFlags);
     } else {
-        built = scratch.store->BuildEntry3D(catalog, file, drawing, primitiveIndex, at.x, at.y,
-                                            at.z, sz.x, sz.y, sz.z, angles[0], angles[1],
-                                            angles[2], outline, outlineCount, scale,
-                                            uint8_t(colourClass), texture, 0, nullptr, constants,
-                                            buildFlags, dimensionFlag);
+        built = scratch.store->BuildEntry3D(
+            catalog, file, drawing, primitiveIndex, at.x, at.y, at.z, sz.x, sz.y, sz.z, angles[0],
+            angles[1], angles[2], outline, outlineCount, scale, uint8_t(colourClass), texture, 0,
+            nullptr, constants, buildFlags, dimensionFlag);
     }
     if (built) PutEntry3DFromScene2D(n, scratch.store, 0);
+    return 1;
+} catch (...) {
+    // Memory ran out before the entry was put in place: it stays as it was.
     return 1;
 }
 
@@ -707,10 +713,10 @@ int SCENE2D::BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const u
         const double a1 = ItemGet<double>(r, kPlacementAngles);
         const double a2 = ItemGet<double>(r, kPlacementAngles + 8);
         const double a3 = ItemGet<double>(r, kPlacementAngles + 16);
-        if (!SetEntry3DFromBlock(GetEntry3DNb(), catalog, file, ItemGet<int16_t>(r, kPlacementDrawing),
-                                 primitiveIndex, &position, &size, &a1, &a2, &a3, nullptr,
-                                 r[kPlacementColour], ItemGet<int16_t>(r, kPlacementTexture),
-                                 nullptr, buildFlags, nullptr, nullptr, 0))
+        if (!SetEntry3DFromBlock(
+                GetEntry3DNb(), catalog, file, ItemGet<int16_t>(r, kPlacementDrawing),
+                primitiveIndex, &position, &size, &a1, &a2, &a3, nullptr, r[kPlacementColour],
+                ItemGet<int16_t>(r, kPlacementTexture), nullptr, buildFlags, nullptr, nullptr, 0))
             return 0;
     }
     return 1;
@@ -718,7 +724,7 @@ int SCENE2D::BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const u
 
 int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8_t* records,
                                  int count, int primitiveIndex, int decor, uint16_t options,
-                                 POINT2D* corners) {
+                                 POINT2D* corners) try {
     (void)decor; // the decor built is each record's own
     if (count <= 0 || !records) return 0;
     const uint32_t buildFlags = DRAWFLAGS_FromCallOptions(options) | kBuildPrimitiveIndex;
@@ -763,7 +769,8 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
     ItemPut<int16_t>(view, 29, int16_t(ez));
     const int drawing = ItemGet<int16_t>(records, kPlacementDrawing);
     uint8_t own[k3DDrawingSize] = {};
-    if (drawing >= 0 && catalog && catalog->Get3DDrawingData(drawing, own, nullptr, nullptr, file)) {
+    if (drawing >= 0 && catalog &&
+        catalog->Get3DDrawingData(drawing, own, nullptr, nullptr, file)) {
         ItemPut<int16_t>(view, 33, ItemGet<int16_t>(own, 33));
         ItemPut<int16_t>(view, 35, ItemGet<int16_t>(own, 35));
         ItemPut<int16_t>(view, 42, ItemGet<int16_t>(own, 42));
@@ -791,8 +798,9 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
             for (int i = 0; i < count; ++i) {
                 const uint8_t* r = records + size_t(i) * kBlockPlacementSize;
                 int built = 0;
-                BuildEntry3DDecor(firstEntry + i, catalog, file, ItemGet<int32_t>(r, kPlacementDecor), nullptr,
-                                  0, 0, nullptr, 0, nullptr, r[kPlacementColour],
+                BuildEntry3DDecor(firstEntry + i, catalog, file,
+                                  ItemGet<int32_t>(r, kPlacementDecor), nullptr, 0, 0, nullptr, 0,
+                                  nullptr, r[kPlacementColour],
                                   ItemGet<int16_t>(r, kPlacementTexture), nullptr, nullptr,
                                   buildFlags, 0, nullptr, nullptr, 0.0, &built);
             }
@@ -800,4 +808,6 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
     }
     if (corners) std::memcpy(corners, projected, sizeof projected);
     return 1;
+} catch (...) {
+    return 0;
 }

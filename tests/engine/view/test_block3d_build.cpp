@@ -93,8 +93,12 @@ TEST_F(Block3DBuild, PartStartersOpenPartsWithTheirFlags) {
         uint8_t kind;
         int32_t flags;
     };
-    const Case cases[] = {{15, 0},           {25, kPartTwoSided},   {28, kPartBillboard},
-                          {29, kPartOverlay}, {39, kPartSnapInner}, {40, kPartSnapOuter}};
+    const Case cases[] = {{15, 0},
+                          {25, kPartTwoSided},
+                          {28, kPartBillboard},
+                          {29, kPartOverlay},
+                          {39, kPartSnapInner},
+                          {40, kPartSnapOuter}};
     const int d = Drawing();
     for (const Case& k : cases)
         Add(d, Points(k.kind, FrontRect()));
@@ -108,8 +112,7 @@ TEST_F(Block3DBuild, PartStartersOpenPartsWithTheirFlags) {
         EXPECT_EQ(parts[i].drawing, d);
         ASSERT_EQ(all[i].size(), 1u);
         EXPECT_EQ(all[i][0].prim.type, 0);
-        if (cases[i].kind == 39 || cases[i].kind == 40)
-            EXPECT_EQ(all[i][0].prim.colourClass, 254);
+        if (cases[i].kind == 39 || cases[i].kind == 40) EXPECT_EQ(all[i][0].prim.colourClass, 254);
         EXPECT_EQ(all[i][0].points,
                   (b3d::Points3D{P(0, 0, 0), P(600, 0, 0), P(600, 0, 720), P(0, 0, 720)}));
     }
@@ -181,8 +184,7 @@ TEST_F(Block3DBuild, DecorFramesAndFirstDecor) {
     ASSERT_EQ(Build(r), 1);
     const auto alone = Parts();
     ASSERT_EQ(alone.size(), 1u);
-    EXPECT_EQ(alone[0].flags & ~kPartChanged,
-              kPartOverlay | kPartDecor | kPartDecorToBuild);
+    EXPECT_EQ(alone[0].flags & ~kPartChanged, kPartOverlay | kPartDecor | kPartDecorToBuild);
     const auto own = All()[0];
     ASSERT_EQ(own.size(), 2u);
     EXPECT_EQ(own[0].prim.type, 0);
@@ -282,8 +284,8 @@ TEST_F(Block3DBuild, TextureFrameOnlyForExactlyThreePairs) {
         bool face;
         bool framed;
     };
-    const Case cases[] = {{3, true, true}, {2, true, false}, {4, true, false}, {-1, true, false},
-                          {3, false, false}};
+    const Case cases[] = {
+        {3, true, true}, {2, true, false}, {4, true, false}, {-1, true, false}, {3, false, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.count);
         const int d = Drawing();
@@ -353,8 +355,10 @@ TEST_F(Block3DBuild, FilteredPartStarterDropsWhatBelongsToIt) {
         uint32_t flag;
         uint8_t a, b;
     };
-    const Filter filters[] = {{kBuildSkipA04, 0x04, 0},  {kBuildSkipA02, 0x02, 0},
-                              {kBuildSkipA01, 0x01, 0},  {kBuildSkipB08, 0, 0x08},
+    const Filter filters[] = {{kBuildSkipA04, 0x04, 0},
+                              {kBuildSkipA02, 0x02, 0},
+                              {kBuildSkipA01, 0x01, 0},
+                              {kBuildSkipB08, 0, 0x08},
                               {kBuildSkipB04, 0, 0x04}};
     const int callee = Drawing("callee");
     Add(callee, Points(15, FrontRect()));
@@ -751,16 +755,16 @@ TEST_F(Block3DBuild, PackedPointsAreUnpackedWithinTheirCluster) {
     stored.colourClass = 2;
     stored.texture = -1;
     stored.flagsB = kPrimPacked;
-    const PACKPOINT3D packed[8] = {{0, 0, 0, 0},         {0, 0, 0, 0},        {8192, 0, 0, 0},
-                                   {16384, 16384, 0, 0}, {0, 0, 16384, 0},   {0, 0, 16384, 0},
+    const PACKPOINT3D packed[8] = {{0, 0, 0, 0},         {0, 0, 0, 0},     {8192, 0, 0, 0},
+                                   {16384, 16384, 0, 0}, {0, 0, 16384, 0}, {0, 0, 16384, 0},
                                    {0, 0, 16384, 0},     {0, 0, 16384, 0}};
     ASSERT_EQ(CATALOG_InsertGroupPrimitive(c(), CATALOG_3DGroup(), &stored, nullptr, 0, d, -1), 1);
     ASSERT_EQ(CATALOG_PutGroupPrimitiveRaw(c(), CATALOG_3DGroup(), &stored, packed, 2, d, 1), 1);
     ASSERT_EQ(Build(Request{}), 1);
     const auto prims = All()[0];
     ASSERT_EQ(prims.size(), 2u);
-    EXPECT_EQ(prims[1].points, (b3d::Points3D{P(0, 0, 0), P(300, 0, 0), P(600, 580, 0),
-                                              P(0, 0, 720)}));
+    EXPECT_EQ(prims[1].points,
+              (b3d::Points3D{P(0, 0, 0), P(300, 0, 0), P(600, 580, 0), P(0, 0, 720)}));
     // The face itself was stored packed by the catalogue and comes back whole.
     EXPECT_EQ(prims[0].points,
               (b3d::Points3D{P(0, 0, 0), P(600, 0, 0), P(600, 0, 720), P(0, 0, 720)}));
@@ -816,9 +820,19 @@ TEST_F(Block3DBuild, UnreadableAndNegativeDrawings) {
     r.drawing = -1;
     EXPECT_EQ(Build(r), 1);
     EXPECT_TRUE(Groups().empty());
-    EXPECT_EQ(s->BuildEntry3D(nullptr, 0, 0, -1, 0, 0, 0, 1, 1, 1, 0, 0, 0, nullptr, 0, nullptr,
-                              5, -1, 0, nullptr, nullptr, 0, nullptr),
+    EXPECT_EQ(s->BuildEntry3D(nullptr, 0, 0, -1, 0, 0, 0, 1, 1, 1, 0, 0, 0, nullptr, 0, nullptr, 5,
+                              -1, 0, nullptr, nullptr, 0, nullptr),
               0);
+    // A filter past the drawing builds nothing and is no failure.
+    r.drawing = 0;
+    r.index = 99;
+    EXPECT_EQ(Build(r), 1);
+    EXPECT_TRUE(Parts().empty());
+    // A store without a 3D entry has nowhere to build.
+    s->Clear();
+    ASSERT_EQ(s->GetEntry3DNb(), 0);
+    r.index = -1;
+    EXPECT_EQ(Build(r), 0);
     EXPECT_EQ(SCENE2D_GetBlock3DDepth(), -1);
 }
 
@@ -854,9 +868,8 @@ TEST_F(Block3DBuild, CallOptionsGiveBuildFlags) {
     const struct {
         uint16_t options;
         uint32_t flags;
-    } cases[] = {{0x0000, 6},          {0x0100, 2},          {0x0200, 4},
-                 {0x0300, 0},          {0x4000, 0x10006},    {0x8000, 0x20006},
-                 {0xC100, 0x10002},    {0x00FF, 6}};
+    } cases[] = {{0x0000, 6},       {0x0100, 2},       {0x0200, 4},       {0x0300, 0},
+                 {0x4000, 0x10006}, {0x8000, 0x20006}, {0xC100, 0x10002}, {0x00FF, 6}};
     for (const auto& k : cases)
         EXPECT_EQ(DRAWFLAGS_FromCallOptions(k.options), k.flags) << std::hex << k.options;
 }
@@ -894,8 +907,8 @@ TEST_F(Block3DBuild, EntryFromBlockReplacesOnlyOnSuccess) {
     EXPECT_EQ(s->SetEntry3DFromBlock(5, c(), 0, d, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
                                      nullptr, 0, nullptr, nullptr, 0),
               0);
-    EXPECT_EQ(s->SetEntry3DFromBlock(-1, c(), 0, d, -1, &at, &size, &a1, &a2, &a3, nullptr, 5,
-                                     -1, nullptr, 0, nullptr, nullptr, 0),
+    EXPECT_EQ(s->SetEntry3DFromBlock(-1, c(), 0, d, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
+                                     nullptr, 0, nullptr, nullptr, 0),
               0);
 
     // Drawing -1 empties the entry.
