@@ -297,11 +297,13 @@ struct SCRATCH3D {
 namespace {
 
 // The final pass of a build: every primitive the call added to 3D entry E (from layer-0
-// primitive `from` on) mirrored, turned and moved; an odd number of mirrors reverses the
+// primitive `from` on) mirrored, turned and moved. Builds only ever append, so the new
+// primitives lie in the entry's last part at the call's start (`partsBefore` parts then) and in
+// the parts after it; an odd number of mirrors reverses the
 // orientation of the parts it opened and the ends of its dimension segments.
-void PlaceNewPrimitives3D(SCENE2D& s, int E, int32_t from, int32_t dx, int32_t dy, int32_t dz,
-                          int32_t L, int32_t P, int32_t H, double a1, double a2, double a3,
-                          uint32_t buildFlags) {
+void PlaceNewPrimitives3D(SCENE2D& s, int E, int32_t partsBefore, int32_t from, int32_t dx,
+                          int32_t dy, int32_t dz, int32_t L, int32_t P, int32_t H, double a1,
+                          double a2, double a3, uint32_t buildFlags) {
     const bool mx = buildFlags & kBuildMirrorX, my = buildFlags & kBuildMirrorY,
                mz = buildFlags & kBuildMirrorZ;
     const int odd = int(mx) + int(my) + int(mz) + int(L < 0) + int(P < 0) + int(H < 0);
@@ -310,7 +312,8 @@ void PlaceNewPrimitives3D(SCENE2D& s, int E, int32_t from, int32_t dx, int32_t d
     if (!mx && !my && !mz && !reversed && !moves) return;
     int32_t first = 0, total = 0;
     if (!s.GetEntry3DSpan(E, 1, &first, &total)) return;
-    for (int32_t k = first; k < first + total && k < s.layer0.clusters.count; ++k) {
+    const int32_t start = first + std::max<int32_t>(partsBefore - 1, 0);
+    for (int32_t k = start; k < first + total && k < s.layer0.clusters.count; ++k) {
         INDEX d{0, 0};
         s.layer0.UseCluster(&d, k);
         if (d.first + d.count <= from) continue;
@@ -392,6 +395,7 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
     int result = 1;
     bool grew = false;
     const int32_t primsBefore = layer0.items.count;
+    const int32_t partsBefore = E >= 0 ? parts.GetClusterNb(E, 0) : 0;
     try {
         ScopedList prims(32, kPrimitiveRecordSize);
         ScopedVList clusters(8, k3DSlotSize, 15);
@@ -648,7 +652,8 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
     }
 
     if (grew)
-        PlaceNewPrimitives3D(*this, E, primsBefore, dx, dy, dz, L, P, H, a1, a2, a3, buildFlags);
+        PlaceNewPrimitives3D(*this, E, partsBefore, primsBefore, dx, dy, dz, L, P, H, a1, a2, a3,
+                             buildFlags);
 
     if (depth == 0 && E >= 0 && !(buildFlags & kBuildNoCut) && outlineCount >= 3) {
         try {

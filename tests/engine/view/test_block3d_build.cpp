@@ -161,7 +161,7 @@ TEST_F(Block3DBuild, DecorFramesAndFirstDecor) {
     Add(decor, Points(17, {At(0, 0, 0), At(50, 0, 0), At(0, 0, 50)}));
     const int d = Drawing();
     Add(d, Points(15, FrontRect()));
-    Add(d, Call(decor, At(0, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
+    Add(d, Call(decor, At(10, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
     Request r;
     r.drawing = d;
     r.flags = kBuildSkipA02 | kBuildSkipA04;
@@ -174,9 +174,13 @@ TEST_F(Block3DBuild, DecorFramesAndFirstDecor) {
     ASSERT_EQ(prims.size(), 3u);
     EXPECT_EQ(prims[1].prim.type, 42);
     EXPECT_EQ(prims[1].prim.flags & 0x6000, 0x6000);
+    // The call moves what it added to the caller's face, not the face itself, and leaves the
+    // frame's values point where it is.
+    EXPECT_EQ(prims[0].points[0], P(0, 0, 0));
     EXPECT_EQ(prims[1].points,
-              (b3d::Points3D{P(0, 0, 0), P(100, 0, 0), P(0, 0, 100), P(11, 22, 0)}));
+              (b3d::Points3D{P(10, 0, 0), P(110, 0, 0), P(10, 0, 100), P(11, 22, 0)}));
     EXPECT_EQ(prims[2].prim.type, 17);
+    EXPECT_EQ(prims[2].points[0], P(10, 0, 0));
 
     ASSERT_EQ(s->NewEntry3D(), 1);
     r.drawing = decor;
