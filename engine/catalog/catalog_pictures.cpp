@@ -158,7 +158,7 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
 
     int flags;
     if (!is3D) {
-        if (hooks->setStoreMode) hooks->setStoreMode(p.store, kStorePlan);
+        if (hooks->setStoreMode) hooks->setStoreMode(p.store, kPictureStorePlan);
         if (!hooks->newEntry || !hooks->newEntry(p.store)) return 0;
         const double angle = set == 0 ? M_PI : 0.0;
         const POINT2D size{w, d};
@@ -176,7 +176,7 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
         Recolour(p, 0, pens, brushes);
         flags = kPictureDrawBase2D;
     } else {
-        if (hooks->setStoreMode) hooks->setStoreMode(p.store, kStore3D);
+        if (hooks->setStoreMode) hooks->setStoreMode(p.store, kPictureStore3D);
         if (!hooks->newEntry3D || !hooks->newEntry3D(p.store)) return 0;
         POINT3D position{};
         position.x = -w / 2 + ((drawFlags & kPictureFlagShift) ? w / 2 : 0);
@@ -299,7 +299,7 @@ int D2056(CATALOG* c, int category, int block, int index, int, const char* path)
     do {
         if (!CATALOG_ExpandElementCalls(c, category, block, index, &calls, file)) break;
         if (!hooks || !hooks->createStore || !hooks->buildEntries3DFromCalls) break;
-        store = hooks->createStore(kStore3D, nullptr);
+        store = hooks->createStore(kPictureStore3D, nullptr);
         if (!store) break;
         const int handing = (e.flags & ELEMF_LEFT) ? 2 : (e.flags & ELEMF_RIGHT) ? 4 : 0;
         if (!hooks->buildEntries3DFromCalls(store, c, calls.UseItems(), calls.count,

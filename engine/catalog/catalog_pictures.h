@@ -22,8 +22,8 @@ constexpr int kPictureObjectFlagsOffset = 17; // first flag word
 constexpr uint16_t kPictureObjectFlag = 0x40;
 
 // Store modes (the low three bits of the store's flags).
-constexpr int kStorePlan = 1;
-constexpr int kStore3D = 4;
+constexpr int kPictureStorePlan = 1;
+constexpr int kPictureStore3D = 4;
 
 // Draw flags of a picture.
 constexpr int kPictureFlagShift = 0x10;

@@ -186,7 +186,7 @@ TEST_F(CatalogPictures, ThreeDimensionalDrawingsFollowTheirViewAngle) {
         const int drawing = Drawing3D(k.viewV);
         ASSERT_EQ(Draw(-1, drawing), 1);
         EXPECT_EQ(g_log.drawFlags, k.wantFlags | 0x100) << k.viewV << " " << k.decor;
-        EXPECT_EQ(g_log.mode, kStore3D);
+        EXPECT_EQ(g_log.mode, kPictureStore3D);
         EXPECT_EQ(g_log.objectName, "Kitchen");
         EXPECT_EQ(g_log.objectKind, 1);
         EXPECT_EQ(g_log.objectFlags, 0x40);
@@ -213,7 +213,7 @@ TEST_F(CatalogPictures, PlanDrawingsAreTurnedAndShifted) {
     size.y = 500;
     size.z = 700;
     ASSERT_EQ(Draw(drawing, -1, &size, 0, 1, 1), 1);
-    EXPECT_EQ(g_log.mode, kStorePlan);
+    EXPECT_EQ(g_log.mode, kPictureStorePlan);
     EXPECT_EQ(g_log.drawFlags, 7 | kPictureDrawFew | 0x100);
     EXPECT_DOUBLE_EQ(g_log.angle, M_PI);
     EXPECT_EQ(g_log.position.x, 800);
@@ -285,7 +285,7 @@ TEST_F(CatalogPictures, ElementDxf) {
         std::string::npos);
     EXPECT_NE(dxf.find("ENTITIES\r\n  0\r\nPOLYLINE\r\n  0\r\nENDSEC"), std::string::npos);
     EXPECT_EQ(g_log.callOptions, 2 | 0x20000) << "left-handed";
-    EXPECT_EQ(g_log.createFlags, kStore3D);
+    EXPECT_EQ(g_log.createFlags, kPictureStore3D);
 
     struct Case {
         const char* what;

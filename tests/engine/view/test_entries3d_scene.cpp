@@ -1,0 +1,171 @@
+// The 3D entries of a scene built through the production builders from the demo catalogue: the
+// articles' block drawings placed where the objects stand, the walls with the holes of the
+// openings they host, the entries projected and sorted; and a catalogue block exported as DXF
+// faces through the drawing store.
+#include "tests/engine/scene/scene_build_util.h"
+#include "tests/support/test_folder.h"
+
+#include "engine/catalog/catalog_elements.h"
+#include "engine/catalog/catalog_pictures.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/view/block3d.h"
+#include "engine/view/scene2d.h"
+#include "platform/kernel/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Entries3DScene : public DemoScene {
+  protected:
+    int Article(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1);
+        o.host = o.parent = -1;
+        o.pos.x = x;
+        o.pos.y = y;
+        o.pos.z = z;
+        return AppendTestRecord(s, o, 100);
+    }
+    int System(int kind, int32_t x, int32_t y, int32_t w, int32_t d, int32_t h, int host = -1) {
+        OBJECT o = SystemTestObject(kind, x, y, w, d);
+        o.size.z = h;
+        if (kind == OBJTYPE_WALL) o.wallHeight = h;
+        if (host >= 0) o.host = s->UseObject(host)->order;
+        return AppendTestRecord(s, o, 100);
+    }
+    SCENE2D* Space() { return &s->store3D; }
+    // The store entries of the parts of an object's 3D entry.
+    std::vector<int> PartsOf(int rank) {
+        int32_t first = 0, total = 0;
+        EXPECT_EQ(Space()->GetEntry3DSpan(rank, 1, &first, &total), 1);
+        std::vector<int> out;
+        for (int i = 0; i < total; ++i)
+            out.push_back(first + i);
+        return out;
+    }
+    // The types and point counts of a part's primitives.
+    std::vector<std::pair<int, int>> PrimitivesOf(int part) {
+        std::vector<std::pair<int, int>> out;
+        INDEX d{0, 0};
+        Space()->layer0.UseCluster(&d, part);
+        for (int k = 0; k < d.count; ++k) {
+            const auto* p = static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, k));
+            int32_t n = 0;
+            Space()->points3D0.UseCluster(d.first + k, &n);
+            out.emplace_back(p->type, int(n));
+        }
+        return out;
+    }
+};
+
+TEST_F(Entries3DScene, ArticlesStandWhereTheirObjectsAre) {
+    const int base = Article("MB1P060", 1000, 200);
+    const int high = Article("MH1P060", 2000, 200, 1400);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(Space()->GetEntry3DNb(), s->GetObjectNb());
+    BOX3D boxes[2]{};
+    for (int k = 0; k < 2; ++k) {
+        const int rank = k == 0 ? base : high;
+        const OBJECT* o = s->UseObject(rank);
+        BOX3D& box = boxes[k];
+        ASSERT_EQ(Space()->GetEntries3DBox3D(rank, 1, &box), 1) << rank;
+        EXPECT_GE(PartsOf(rank).size(), 6u) << "a box drawing has six faces";
+        // The block's faces span the object's width, at its position.
+        EXPECT_EQ(+box.min.x, o->pos.x) << rank;
+        EXPECT_EQ(+box.max.x, o->pos.x + o->size.x) << rank;
+        EXPECT_GE(+box.max.z - box.min.z, o->size.z) << rank;
+    }
+    EXPECT_GE(+boxes[1].min.z, +boxes[0].max.z) << "the wall unit hangs above the base unit";
+}
+
+TEST_F(Entries3DScene, AWallShowsTheHolesOfItsWindowsAndIsDrawnWithTheArticles) {
+    const int wall = System(OBJTYPE_WALL, 0, 0, 3000, 100, 2500);
+    const int window = System(OBJTYPE_WINDOW, 1000, 0, 600, 100, 1100, wall);
+    const int article = Article("MB1P060", 200, 200);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    EXPECT_TRUE(PartsOf(window).empty()) << "an opening without a 3D drawing has no faces";
+    const std::vector<int> parts = PartsOf(wall);
+    ASSERT_EQ(parts.size(), 5u) << "two sides, two ends, the top";
+    for (int side : {parts[0], parts[1]}) {
+        const auto prims = PrimitivesOf(side);
+        ASSERT_EQ(prims.size(), 2u) << "the side face and the window's hole";
+        EXPECT_EQ(prims[0], std::make_pair(0, 4));
+        EXPECT_EQ(prims[1].first, 2);
+    }
+    // The whole store projects and sorts with every part drawn once.
+    Space()->flags |= kStoreProjectionOld;
+    EXPECT_EQ(Space()->Observe(HDC(0), nullptr), 1);
+    EXPECT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
+    const size_t all = PartsOf(wall).size() + PartsOf(article).size();
+    EXPECT_EQ(size_t(Space()->drawOrder.count), all);
+}
+
+// The drawing store as the catalogue's block export reaches it.
+void* CreateStore(int flags, LIST*) {
+    auto* store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
+    if (store) store->Create(uint16_t(flags));
+    return store;
+}
+void DestroyStore(void* store) {
+    static_cast<SCENE2D*>(store)->Destroy();
+    std::free(store);
+}
+CATALOGPICTUREHOOKS ExportHooks() {
+    CATALOGPICTUREHOOKS h{};
+    h.createStore = CreateStore;
+    h.destroyStore = DestroyStore;
+    h.buildEntries3DFromCalls = [](void* store, CATALOG* c, const void* calls, int count,
+                                   int options) {
+        return static_cast<SCENE2D*>(store)->BuildEntries3DFromCalls(
+            c, 0, static_cast<const uint8_t*>(calls), count, -1, uint32_t(options));
+    };
+    h.writeEntries3DDxf = [](void* store, HFILE file) {
+        auto* s = static_cast<SCENE2D*>(store);
+        return s->WriteEntries3DDxf(0, s->GetEntry3DNb(), file);
+    };
+    return h;
+}
+
+TEST_F(Entries3DScene, ABlockIsExportedAsTheDxfOfItsFaces) {
+    CATALOG* c = LoadWhole("DEMO");
+    ASSERT_NE(c, nullptr);
+    const CATALOGPICTUREHOOKS hooks = ExportHooks();
+    const CATALOGPICTUREHOOKS* before = CATALOG_SetPictureHooks(&hooks);
+    const std::string folder = testsupport::MakeTestFolder("dxf3d");
+    const std::string path = folder + "/block.dxf";
+    int answer = -1;
+    // The first element of the first block that has one.
+    for (int category = 0; category < 16 && answer < 0; ++category)
+        for (int block = 0; block < 16 && answer < 0; ++block) {
+            ELEMENT e;
+            if (D2053(c, &e, category, block, 0)) answer = D2056(c, category, block, 0, 0, path.c_str());
+        }
+    CATALOG_SetPictureHooks(before);
+    ASSERT_EQ(answer, 0);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string dxf = text.str();
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = dxf.find(what); at != std::string::npos; at = dxf.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(dxf.rfind("  0\r\nSECTION\r\n  2\r\nHEADER\r\n", 0), 0u);
+    EXPECT_EQ(count("\r\nENTITIES\r\n"), 1);
+    EXPECT_GE(count("\r\nPOLYLINE\r\n"), 6) << "at least the six faces of a box";
+    EXPECT_EQ(count("\r\nPOLYLINE\r\n"), count("\r\nSEQEND\r\n"));
+    EXPECT_GE(count("\r\nVERTEX\r\n"), 3 * count("\r\nPOLYLINE\r\n"));
+    EXPECT_NE(dxf.find("  0\r\nEOF\r\n"), std::string::npos);
+}
+
+} // namespace
