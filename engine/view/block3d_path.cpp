@@ -186,9 +186,13 @@ void TurnRingToConvexStart(std::vector<POINT3D>& pts, bool otherWay) {
         const POINT2D next{pts[1].x, pts[1].y};
         const double a = otherWay ? PTN2(&next, &first, &prev) : PTN2(&prev, &first, &next);
         if (a < geom::kPi) return;
+        const POINT3D old = pts[0];
         PTM14(pts.data(), m, 1);
-        pts[size_t(m)] = pts[0];
-        if (second > 0) pts[size_t(n - 1)] = pts[0];
+        // The closing point, and the returns to the outer ring between later rings, follow
+        // the new first point.
+        for (int i = m; i < n; ++i)
+            if (pts[size_t(i)].x == old.x && pts[size_t(i)].y == old.y && pts[size_t(i)].z == old.z)
+                pts[size_t(i)] = pts[0];
     }
 }
 
