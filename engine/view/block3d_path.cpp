@@ -6,6 +6,7 @@
 // leaves half-changed parts behind.
 #include "engine/view/block3d.h"
 
+#include "engine/base/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/offset.h"
@@ -215,7 +216,20 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
     if (drawing < 0 || !path || pathCount <= 0) return 1;
     // The parts go to the last 3D entry, which must exist with its part-group cluster.
     if (parts.clusters.count <= 0 || partGroups.clusters.count < parts.clusters.count) return 0;
-    const int n = pathCount;
+
+    // Arcs of the path are laid as segments; an outline (kind 27) is closed on its first point.
+    ScratchList expanded(int(sizeof(POINT3D)));
+    const POINT3D* source = path;
+    int given = pathCount;
+    if (POINT3D::Tab_HasArcPoints(path, pathCount)) {
+        if (!POINT3D::Path_ExpandArcs(path, pathCount, &expanded, 0, -1) || expanded.count <= 0)
+            return 0;
+        source = static_cast<const POINT3D*>(expanded.UseItems());
+        given = expanded.count;
+    }
+    const bool closing =
+        (buildFlags & kBuildPlane) && given >= 3 && !POINT3D::Tab_IsLooped(source, given);
+    const int n = given + (closing ? 1 : 0);
 
     // 1. Scratch store and the two path buffers, sized from the path count.
     Scratch3D scratch;
@@ -231,11 +245,12 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
 
     // 2. A path that is not flat (or comes with its plane's normal) is worked on horizontal.
     POINT3D pos = position ? *position : POINT3D{0, 0, 0, 0};
-    std::memcpy(pts, path, size_t(n) * sizeof(POINT3D));
+    std::memcpy(pts, source, size_t(given) * sizeof(POINT3D));
+    if (closing) pts[given] = source[0];
     double az = 0.0, ax = 0.0;
-    const bool turned = !PT319(path, n) || normal;
+    const bool turned = !PT319(pts, n) || normal;
     if (turned) {
-        POINT3D::Polygon_SetHorizontal(path, n, pts, &az, &ax, normal);
+        POINT3D::Polygon_SetHorizontal(pts, n, pts, &az, &ax, normal);
         PT312(&pos, 1, &pos, az, 0.0, 0.0);
         PT312(&pos, 1, &pos, 0.0, ax, 0.0);
         pos.z = pts[0].z;

@@ -78,6 +78,12 @@ class Block3DPathTest : public b3d::Block3DTest {
             if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
         return true;
     }
+    static std::vector<POINT2D> PlanOfTest(const Points3D& pts) {
+        std::vector<POINT2D> out;
+        for (const POINT3D& p : pts)
+            out.push_back(POINT2D{p.x, p.y});
+        return out;
+    }
     // The plan bounds of a table of points.
     static std::array<int32_t, 4> Bounds(const Points3D& pts) {
         std::array<int32_t, 4> b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -347,6 +353,343 @@ TEST_F(Block3DPathGuards, AllocationFailureAnswersZeroAndFreesEverything) {
     EXPECT_EQ(r, 0);
     EXPECT_TRUE(Groups().empty());
     EXPECT_EQ(SCENE2D_GetBlock3DDepth(), -1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Profiles built along paths
+
+using b3d::At;
+using b3d::Ratio;
+
+class Block3DPathAlong : public Block3DPathGuards {
+  protected:
+    POINT3D pos_ = P(0, 0, 0);
+    POINT3D size_ = P(1000, 600, 40);
+    double angles_[3] = {0, 0, 0};
+    const double* scale_ = nullptr;
+
+    int Run(int drawing, const Points3D& path, uint32_t flags) {
+        return s->BuildEntry3DAlongPath(c(), 0, drawing, &pos_, &size_, angles_, path.data(),
+                                        int(path.size()), nullptr, scale_, 5, -1, 0, nullptr,
+                                        flags);
+    }
+    // A rectangle at height h of the block's width and depth (fractions of L and P).
+    static std::vector<VPOINT3D> Flat(int zn, int zd, int dz = 0) {
+        std::vector<VPOINT3D> v = {Ratio(0, 1, 0, 1, zn, zd), Ratio(1, 1, 0, 1, zn, zd),
+                                   Ratio(1, 1, 1, 1, zn, zd), Ratio(0, 1, 1, 1, zn, zd)};
+        for (VPOINT3D& p : v)
+            p.axis[2].offset = int16_t(p.axis[2].offset + dz);
+        return v;
+    }
+    // The end face of the block at x = 0 (xn 0) or x = L (xn 1).
+    static std::vector<VPOINT3D> End(int xn) {
+        return {Ratio(xn, 1, 0, 1, 0, 1), Ratio(xn, 1, 1, 1, 0, 1), Ratio(xn, 1, 1, 1, 1, 1),
+                Ratio(xn, 1, 0, 1, 1, 1)};
+    }
+    // Whether all points of a part's face lie at x.
+    bool FaceAtX(int part, int32_t x) const {
+        const std::vector<Got> prims = PartPrims(part);
+        if (prims.empty() || prims[0].points.empty()) return false;
+        for (const POINT3D& p : prims[0].points)
+            if (p.x != x) return false;
+        return true;
+    }
+    static bool Has(const Points3D& pts, const POINT3D& q, int tolerance = 0) {
+        for (const POINT3D& p : pts)
+            if (std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance &&
+                std::abs(p.z - q.z) <= tolerance)
+                return true;
+        return false;
+    }
+    // A clockwise rectangle [0, 2000] x [0, 600], closed.
+    static Points3D Worktop() {
+        return {P(0, 0, 0), P(0, 600, 0), P(2000, 600, 0), P(2000, 0, 0), P(0, 0, 0)};
+    }
+};
+
+TEST_F(Block3DPathAlong, SnapPointsFillTheEdgeAtEveryWidth) {
+    const int d = Drawing("Snap");
+    Add(d, Points(39, {Ratio(0, 1, 0, 1, 0, 1)}));
+    Add(d, Points(40, {At(0, 30, 0)}));
+    struct Case {
+        int32_t length;
+        std::vector<int32_t> xs; // where the copies lie
+    };
+    const Case cases[] = {{2500, {1000, 2000}}, {999, {}}, {3000, {1000, 2000, 3000}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.length);
+        ASSERT_EQ(s->NewEntry3D(), 1);
+        // Groups count parts over the whole store (builders build into stores of one entry).
+        const int32_t before = s->parts.items.count;
+        ASSERT_EQ(Run(d, {P(0, 0, 0), P(k.length, 0, 0)}, 0), 1);
+        std::vector<int32_t> xs;
+        for (int i : PartIndexes()) {
+            EXPECT_NE(Part(i).flags & (kPartSnapInner | kPartSnapOuter), 0);
+            EXPECT_EQ(Part(i).drawing, d);
+            const std::vector<Got> prims = PartPrims(i);
+            ASSERT_FALSE(prims.empty());
+            xs.push_back(prims[0].points[0].x);
+        }
+        std::vector<int32_t> expected;
+        for (int32_t x : k.xs) {
+            expected.push_back(x);
+            expected.push_back(x);
+        }
+        EXPECT_EQ(xs, expected) << "two snap parts per copy, none at 0";
+        const std::vector<PARTGROUP> g = Groups();
+        ASSERT_GE(g.size(), 1u);
+        EXPECT_EQ(g[0].depth, 0);
+        EXPECT_EQ(g[0].partCount, 0);
+        EXPECT_EQ(g[0].firstPart, before);
+        if (!k.xs.empty()) {
+            ASSERT_EQ(g.size(), 2u);
+            EXPECT_EQ(g[1].depth, 1);
+            EXPECT_EQ(g[1].firstPart, before);
+            EXPECT_EQ(g[1].partCount, int(expected.size()));
+        }
+    }
+}
+
+TEST_F(Block3DPathAlong, CapsStayOnlyAtTheEndsOfAnOpenPath) {
+    const std::vector<VPOINT3D> body = Flat(1, 1);
+    struct Order {
+        const char* name;
+        std::vector<std::vector<VPOINT3D>> faces;
+    };
+    const Order orders[] = {
+        {"body start end", {body, End(0), End(1)}},
+        {"end body start", {End(1), body, End(0)}},
+        {"start end body", {End(0), End(1), body}},
+    };
+    // Six points, five edges: with open ends the first and last only orient, three are built.
+    Points3D line;
+    for (int i = 0; i <= 5; ++i)
+        line.push_back(P(1000 * i, 0, 0));
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        const int d = Drawing(o.name);
+        for (const auto& f : o.faces)
+            Add(d, Points(15, f));
+        // Open ends: caps at x = 1000 (start of the first built edge) and x = 4000.
+        ASSERT_EQ(s->NewEntry3D(), 1);
+        ASSERT_EQ(Run(d, line, kBuildOpenEnds), 1);
+        std::vector<int> caps;
+        for (int i : PartIndexes())
+            for (int32_t x = 0; x <= 5000; x += 1000)
+                if (FaceAtX(i, x)) caps.push_back(x);
+        EXPECT_EQ(caps, (std::vector<int>{1000, 4000}));
+        EXPECT_EQ(Parts().size(), 5u);
+        std::vector<int> counts;
+        for (const PARTGROUP& g : Groups())
+            counts.push_back(g.partCount);
+        EXPECT_EQ(counts, (std::vector<int>{0, 2, 1, 2}));
+
+        // A closed path keeps no cap at all; an open one without the flag keeps both ends.
+        ASSERT_EQ(s->NewEntry3D(), 1);
+        ASSERT_EQ(Run(d, {P(0, 0, 0), P(0, 1000, 0), P(1000, 1000, 0), P(1000, 0, 0), P(0, 0, 0)},
+                      0),
+                  1);
+        EXPECT_EQ(Parts().size(), 4u);
+        ASSERT_EQ(s->NewEntry3D(), 1);
+        ASSERT_EQ(Run(d, {P(0, 0, 0), P(1000, 0, 0), P(3000, 0, 0)}, 0), 1);
+        caps.clear();
+        for (int i : PartIndexes())
+            for (int32_t x : {0, 1000, 3000})
+                if (FaceAtX(i, x)) caps.push_back(x);
+        EXPECT_EQ(caps, (std::vector<int>{0, 3000}));
+        EXPECT_EQ(Parts().size(), 4u);
+    }
+}
+
+TEST_F(Block3DPathAlong, EdgesMeetInMitresAtACorner) {
+    const int d = Drawing();
+    Add(d, Points(15, Flat(0, 1)));
+    size_ = P(1000, 100, 40);
+    ASSERT_EQ(Run(d, {P(0, 0, 0), P(1000, 0, 0), P(1000, 1000, 0)}, 0), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 2u);
+    const Points3D first = PartPrims(parts[0])[0].points;
+    const Points3D second = PartPrims(parts[1])[0].points;
+    for (const POINT3D& q : {P(0, 0, 0), P(1000, 0, 0), P(900, 100, 0), P(0, 100, 0)})
+        EXPECT_TRUE(Has(first, q)) << q.x << "," << q.y;
+    for (const POINT3D& q : {P(1000, 0, 0), P(1000, 1000, 0), P(900, 1000, 0), P(900, 100, 0)})
+        EXPECT_TRUE(Has(second, q)) << q.x << "," << q.y;
+    const std::vector<PARTGROUP> g = Groups();
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[1].firstPart, 0);
+    EXPECT_EQ(g[2].firstPart, 1);
+    EXPECT_EQ(Part(parts[1]).link, 2) << "each edge's parts name their own group";
+}
+
+TEST_F(Block3DPathAlong, PathNotFlatIsBuiltHorizontalAndTurnedBack) {
+    const int d = Drawing("Snap");
+    Add(d, Points(39, {Ratio(0, 1, 0, 1, 0, 1)}));
+    // A slope of 45 degrees, 1414 long: one copy, 1000 along it.
+    ASSERT_EQ(Run(d, {P(0, 0, 0), P(1000, 0, 1000)}, 0), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 1u);
+    const Points3D pts = PartPrims(parts[0])[0].points;
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_TRUE(Has(pts, P(707, 0, 707), 2)) << pts[0].x << "," << pts[0].y << "," << pts[0].z;
+}
+
+TEST_F(Block3DPathAlong, PlaneModeReplacesTopAndBottomByTheOutline) {
+    const int d = Drawing("Worktop");
+    Add(d, Points(15, Flat(1, 1))); // top
+    Add(d, Points(15, Flat(0, 1))); // bottom
+    Add(d, Points(15, b3d::Block3DTest::FrontRect())); // front edge, swept
+    pos_ = P(100, 200, 0);
+    ASSERT_EQ(Run(d, Worktop(), kBuildPlane), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 6u) << "top, bottom and the front along four edges";
+    const std::vector<PARTGROUP> g = Groups();
+    ASSERT_EQ(g.size(), 5u);
+    EXPECT_EQ(g[0].partCount, 2);
+    EXPECT_EQ(g[0].depth, 0);
+    for (size_t i = 1; i < g.size(); ++i) {
+        EXPECT_EQ(g[i].depth, 1);
+        EXPECT_EQ(g[i].partCount, 1);
+        EXPECT_EQ(g[i].firstPart, int32_t(i + 1));
+    }
+
+    const ENTRY3DPART top = Part(parts[0]), bottom = Part(parts[1]);
+    EXPECT_EQ(top.flags & (kPartFinePlane | kPartPathPlane), kPartFinePlane | kPartPathPlane);
+    EXPECT_EQ(bottom.flags & (kPartFinePlane | kPartPathPlane), kPartPathPlane);
+    EXPECT_EQ(top.drawing, d);
+    EXPECT_EQ(Part(parts[2]).flags & kPartPathPlane, 0) << "swept parts are no plane parts";
+
+    const std::vector<Got> t = PartPrims(parts[0]);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(SamePoints(t[0].points, {P(0, 0, 40), P(0, 600, 40), P(2000, 600, 40),
+                                         P(2000, 0, 40), P(0, 0, 40)}));
+    EXPECT_EQ(t[1].prim.type, 17) << "a decor frame inserted after the face";
+    EXPECT_TRUE(SamePoints(t[1].points, {P(100, 200, 40), P(1100, 200, 40), P(100, 200, 40)}));
+    const std::vector<Got> b = PartPrims(parts[1]);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_TRUE(SamePoints(b[0].points, {P(0, 600, 0), P(0, 0, 0), P(2000, 0, 0),
+                                         P(2000, 600, 0), P(0, 600, 0)}))
+        << "the bottom runs the other way round";
+    EXPECT_TRUE(SamePoints(b[1].points, {P(100, 200, 0), P(-900, 200, 0), P(100, 200, 0)}));
+    // The front of the first edge stands along it, from (0, 0) up to (0, 600).
+    const Points3D front = PartPrims(parts[2])[0].points;
+    EXPECT_TRUE(Has(front, P(0, 0, 0)) && Has(front, P(0, 600, 40)));
+}
+
+TEST_F(Block3DPathAlong, PlaneModeFlagVariants) {
+    const int d = Drawing("Worktop");
+    Add(d, Points(15, Flat(1, 1)));
+    b3d::Prim frame = Points(17, {At(1, 2, 3), At(4, 5, 6), At(7, 8, 9)});
+    Add(d, frame);
+    Add(d, Points(15, Flat(0, 1)));
+    // A counter-clockwise outline is turned clockwise first.
+    const Points3D ccw = {P(0, 0, 0), P(2000, 0, 0), P(2000, 600, 0), P(0, 600, 0), P(0, 0, 0)};
+    ASSERT_EQ(Run(d, ccw, kBuildPlaneKeep), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 2u) << "nothing left to sweep";
+    EXPECT_EQ(Part(parts[0]).flags & kPartPathPlane, 0);
+    const std::vector<Got> t = PartPrims(parts[0]);
+    ASSERT_EQ(t.size(), 2u) << "the profile's own decor kept, none inserted";
+    EXPECT_TRUE(POINT2D::Polygon_IsClockwise(
+        PlanOfTest(t[0].points).data(), int(t[0].points.size())));
+    EXPECT_TRUE(SamePoints(t[1].points, {P(0, 0, 40), P(1000, 0, 40), P(0, 600, 40)}))
+        << "frames are set under the keeping mode too";
+    EXPECT_EQ(PartPrims(parts[1]).size(), 1u);
+}
+
+TEST_F(Block3DPathAlong, PlaneOnlyClipsEveryFaceByTheOutline) {
+    const int d = Drawing("Panel");
+    Add(d, Points(15, Flat(0, 1)));
+    Add(d, Points(15, Flat(0, 1, 100)));
+    Add(d, Points(15, Flat(0, 1, 200)));
+    pos_ = P(1500, 0, 0);
+    ASSERT_EQ(Run(d, Worktop(), kBuildPlaneOnly), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 3u) << "every part kept, nothing swept";
+    ASSERT_EQ(Groups().size(), 1u);
+    EXPECT_EQ(Groups()[0].partCount, 3);
+    const int32_t heights[] = {40, 140, 240};
+    for (int k = 0; k < 3; ++k) {
+        const Points3D f = PartPrims(parts[size_t(k)])[0].points;
+        EXPECT_EQ(Bounds(f), (std::array<int32_t, 4>{1500, 0, 2000, 600}));
+        for (const POINT3D& q : f)
+            EXPECT_EQ(q.z, heights[k]);
+    }
+    // A profile lying wholly outside leaves its faces without points.
+    pos_ = P(5000, 0, 0);
+    ASSERT_EQ(s->NewEntry3D(), 1);
+    ASSERT_EQ(Run(d, Worktop(), kBuildPlaneOnly), 1);
+    for (int i : PartIndexes())
+        EXPECT_TRUE(PartPrims(i)[0].points.empty());
+}
+
+TEST_F(Block3DPathAlong, BlockOutlineOfKind27IsClosedAndBuiltAsAPlane) {
+    const int profile = Drawing("Profile");
+    Add(profile, Points(15, Flat(1, 1)));
+    Add(profile, Points(15, Flat(0, 1)));
+    const int d = Drawing("Worktop block");
+    PRIM3DPARAMS q = Blank(27);
+    q.position = At(0, 0, 0);
+    q.dimension = At(1000, 600, 40);
+    q.value = int16_t(profile);
+    const std::vector<VPOINT3D> outline = {At(0, 0, 0), At(0, 600, 0), At(2000, 600, 0),
+                                           At(2000, 0, 0)};
+    q.points = outline.data();
+    q.pointCount = int32_t(outline.size());
+    b3d::Prim p;
+    p.kind = 27;
+    p.slots = Params(27, q);
+    Add(d, p);
+    b3d::Request r;
+    r.drawing = d;
+    ASSERT_EQ(Build(r), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_GE(parts.size(), 2u);
+    const Points3D top = PartPrims(parts[0])[0].points;
+    ASSERT_GE(top.size(), 5u);
+    EXPECT_EQ(top.front().x, top.back().x);
+    EXPECT_EQ(top.front().y, top.back().y);
+    EXPECT_EQ(Bounds(top), (std::array<int32_t, 4>{0, 0, 2000, 600}));
+}
+
+TEST_F(Block3DPathAlong, ScaledProfileKeepsItsPlanLength) {
+    const int d = Drawing();
+    Add(d, Points(15, Flat(0, 1)));
+    const double half = 0.5;
+    scale_ = &half;
+    size_ = P(1000, 100, 40);
+    ASSERT_EQ(Run(d, {P(0, 0, 0), P(2000, 0, 0)}, 0), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 1u);
+    const Points3D f = PartPrims(parts[0])[0].points;
+    EXPECT_EQ(Bounds(f), (std::array<int32_t, 4>{0, 0, 2000, 50}))
+        << "built 4000 long at half scale";
+}
+
+TEST_F(Block3DPathAlong, ArcsAreLaidAsSmoothSegmentsOfOneGroup) {
+    const int d = Drawing();
+    Add(d, Points(15, Flat(0, 1)));
+    size_ = P(1000, 100, 40);
+    // A half circle of radius 500 through its control point (500, 500).
+    POINT3D control = P(500, 500, 0);
+    control.SetProps(kPoint3DArcControl);
+    ASSERT_EQ(Run(d, {P(0, 0, 0), control, P(1000, 0, 0)}, 0), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 32u) << "64 segments to a full circle";
+    EXPECT_EQ(Part(parts[0]).flags & kPartSmooth, 0);
+    for (size_t i = 1; i < parts.size(); ++i)
+        EXPECT_EQ(Part(parts[i]).flags & kPartSmooth, kPartSmooth);
+    const std::vector<PARTGROUP> g = Groups();
+    ASSERT_EQ(g.size(), 2u) << "the arc's segments join the group of the edge before them";
+    EXPECT_EQ(g[1].partCount, 32);
+    // The segments follow the circle, the profile's depth on their left: outside it.
+    for (int i : parts) {
+        const Points3D face = PartPrims(i)[0].points;
+        for (const POINT3D& q : face) {
+            const double r = std::hypot(q.x - 500.0, double(q.y));
+            EXPECT_GE(r, 499.0);
+            EXPECT_LE(r, 602.0);
+        }
+    }
 }
 
 } // namespace
