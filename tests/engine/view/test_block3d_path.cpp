@@ -692,4 +692,75 @@ TEST_F(Block3DPathAlong, ArcsAreLaidAsSmoothSegmentsOfOneGroup) {
     }
 }
 
+TEST_F(Block3DPathAlong, ConcaveOutlineStartsOnAConvexCorner) {
+    const int d = Drawing("Worktop");
+    Add(d, Points(15, Flat(1, 1)));
+    Add(d, Points(15, Flat(0, 1)));
+    // A clockwise L starting on its inner (reflex) corner.
+    const Points3D ell = {P(500, 500, 0), P(1000, 500, 0), P(1000, 0, 0), P(0, 0, 0),
+                          P(0, 1000, 0),  P(500, 1000, 0), P(500, 500, 0)};
+    ASSERT_EQ(Run(d, ell, kBuildPlane), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 2u);
+    for (int i : parts)
+        EXPECT_EQ(Part(i).flags & kPartHoles, kPartHoles) << "a concave outline";
+    const Points3D top = PartPrims(parts[0])[0].points;
+    const Points3D bottom = PartPrims(parts[1])[0].points;
+    ASSERT_EQ(top.size(), 7u);
+    ASSERT_EQ(bottom.size(), 7u);
+    EXPECT_EQ(top.front().x, 500);
+    EXPECT_EQ(top.front().y, 1000) << "turned by one vertex";
+    EXPECT_EQ(top.back().x, top.front().x);
+    EXPECT_EQ(top.back().y, top.front().y);
+    EXPECT_TRUE(POINT2D::Polygon_IsClockwise(PlanOfTest(top).data(), 7));
+    EXPECT_FALSE(POINT2D::Polygon_IsClockwise(PlanOfTest(bottom).data(), 7));
+    EXPECT_EQ(bottom.front().x, 1000);
+    EXPECT_EQ(bottom.front().y, 500);
+}
+
+TEST_F(Block3DPathAlong, FacesBehindTheOutlineAreOffsetByTheirDepth) {
+    struct Case {
+        int dy;       // y of the profile's faces
+        int32_t grow; // how far each side of the outline moves, either way
+    };
+    for (const Case& k : {Case{-30, 30}, Case{0, 0}, Case{20, 0}}) {
+        SCOPED_TRACE(k.dy);
+        const int d = Drawing();
+        std::vector<VPOINT3D> top = Flat(1, 1), bottom = Flat(0, 1);
+        for (auto* f : {&top, &bottom})
+            for (VPOINT3D& v : *f)
+                v.axis[1].offset = int16_t(k.dy);
+        Add(d, Points(15, top));
+        Add(d, Points(15, bottom));
+        ASSERT_EQ(s->NewEntry3D(), 1);
+        ASSERT_EQ(Run(d, Worktop(), kBuildPlane | kBuildPlaneKeep), 1);
+        const std::vector<int> parts = PartIndexes();
+        ASSERT_EQ(parts.size(), 2u);
+        for (int i : parts) {
+            const std::array<int32_t, 4> b = Bounds(PartPrims(i)[0].points);
+            const int32_t dx0 = 0 - b[0], dy0 = 0 - b[1], dx1 = b[2] - 2000, dy1 = b[3] - 600;
+            EXPECT_EQ(std::abs(dx0), k.grow);
+            EXPECT_EQ(dx0, dy0);
+            EXPECT_EQ(dx0, dx1);
+            EXPECT_EQ(dx0, dy1);
+        }
+    }
+}
+
+TEST_F(Block3DPathAlong, DecorFramesTurnWithTheLayingAngle) {
+    const int d = Drawing("Worktop");
+    Add(d, Points(15, Flat(1, 1)));
+    Add(d, Points(15, Flat(0, 1)));
+    pos_ = P(100, 200, 0);
+    angles_[0] = geom::kPi / 2;
+    ASSERT_EQ(Run(d, Worktop(), kBuildPlaneOnly), 1);
+    const std::vector<int> parts = PartIndexes();
+    ASSERT_EQ(parts.size(), 2u);
+    // Depth P = 600 is kept outside the worktop mode.
+    EXPECT_TRUE(SamePoints(PartPrims(parts[0])[1].points,
+                           {P(100, 200, 40), P(100, 1200, 40), P(-500, 200, 40)}));
+    EXPECT_TRUE(SamePoints(PartPrims(parts[1])[1].points,
+                           {P(100, 200, 0), P(100, -800, 0), P(700, 200, 0)}));
+}
+
 } // namespace
