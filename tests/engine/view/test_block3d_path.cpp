@@ -519,6 +519,15 @@ TEST_F(Block3DPathAlong, EdgesMeetInMitresAtACorner) {
     EXPECT_EQ(g[1].firstPart, 0);
     EXPECT_EQ(g[2].firstPart, 1);
     EXPECT_EQ(Part(parts[1]).link, 2) << "each edge's parts name their own group";
+
+    // On a closed path the first edge meets the last one.
+    ASSERT_EQ(s->NewEntry3D(), 1);
+    ASSERT_EQ(Run(d, {P(0, 0, 0), P(0, 1000, 0), P(1000, 1000, 0), P(1000, 0, 0), P(0, 0, 0)}, 0),
+              1);
+    const std::vector<int> ring = PartIndexes();
+    ASSERT_EQ(ring.size(), 4u);
+    EXPECT_TRUE(Has(PartPrims(ring.front())[0].points, P(-100, -100, 0)));
+    EXPECT_TRUE(Has(PartPrims(ring.back())[0].points, P(-100, -100, 0)));
 }
 
 TEST_F(Block3DPathAlong, PathNotFlatIsBuiltHorizontalAndTurnedBack) {
