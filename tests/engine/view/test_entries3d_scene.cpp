@@ -68,7 +68,7 @@ class Entries3DScene : public DemoScene {
 
 TEST_F(Entries3DScene, ArticlesStandWhereTheirObjectsAre) {
     const int base = Article("MB1P060", 1000, 200);
-    const int high = Article("MH1P060", 2000, 200, 1400);
+    const int high = Article("MH1P060", 2000, 200, 2100);
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     ASSERT_EQ(Space()->GetEntry3DNb(), s->GetObjectNb());
     BOX3D boxes[2]{};
