@@ -310,30 +310,57 @@ TEST_F(System3D, BadShapeRequestsChangeNothing) {
 TEST_F(System3D, ShapeAndPanelBuildsOutOfMemoryKeepTheOldEntry) {
     const POINT3D position = P(0, 0, 0), size = P(1000, 0, 500);
     const double a = 0;
-    for (int builder = 0; builder < 2; ++builder) {
-        SCOPED_TRACE(builder == 0 ? "shape" : "panel");
-        ASSERT_EQ(Text(0, "old", 4), 1);
-        ASSERT_EQ(Text(1, "next", 5), 1);
-        const std::vector<std::string> before = StoreSnapshot(s);
-        int result = 0;
-        int failures = 0;
-        for (int skip = 0; skip < 400 && !result; ++skip) {
-            platform::HeapInjectFailures(skip, -1);
-            result = builder == 0
-                         ? Text(0, "a new text for entry zero", 26)
-                         : s->SetPanelEntry3D(0, &position, &size, 0.0, 0.0, &a, 0, nullptr, 0, 0);
-            platform::HeapClearFailures();
-            if (!result) {
-                ++failures;
-                EXPECT_EQ(StoreSnapshot(s), before) << "after " << skip << " allocations";
+    // Long enough for its slots to outgrow the point list's first block.
+    std::string longText;
+    for (int i = 0; longText.size() < 150000; ++i)
+        longText += "text " + std::to_string(i) + " ";
+    // Whether 3D entry 0 is the new shape or panel, whole.
+    auto whole = [&](int builder) {
+        const std::vector<int> parts = Parts(0);
+        if (parts.size() != (builder == 0 ? 1u : 2u)) return false;
+        for (int part : parts) {
+            const std::vector<Prim> prims = Prims(part);
+            if (prims.size() != 2u || prims[0].points.size() != 4u) return false;
+            if (builder == 0) {
+                if (prims[1].points.size() != size_t(longText.size() / 14 + 6) ||
+                    Payload(prims[1]).substr(0, longText.size() + 1) !=
+                        std::string(longText.c_str(), longText.size() + 1))
+                    return false;
+            } else if (prims[1].points.size() != 4u || !Same(prims[1].points[1], P(1000, 0, 0))) {
+                return false;
             }
         }
-        ASSERT_EQ(result, 1);
-        EXPECT_GT(failures, 0);
-        EXPECT_EQ(s->GetEntry3DNb(), 2);
-        EXPECT_EQ(Parts(0).size(), builder == 0 ? 1u : 2u);
-        ASSERT_EQ(s->ClearEntries3D(0, 2), 1);
-        ASSERT_EQ(s->RemoveEntries3D(0, 2), 1);
+        return true;
+    };
+    // One allocation failing, then every allocation from one on.
+    for (int failing : {1, -1}) {
+        for (int builder = 0; builder < 2; ++builder) {
+            SCOPED_TRACE(std::string(builder == 0 ? "shape" : "panel") + ", failing " +
+                         std::to_string(failing));
+            ASSERT_EQ(Text(0, "old", 4), 1);
+            ASSERT_EQ(Text(1, "next", 5), 1);
+            int failures = 0, successes = 0;
+            for (int skip = 0; skip < 300; ++skip) {
+                const std::vector<std::string> before = StoreSnapshot(s);
+                platform::HeapInjectFailures(skip, failing);
+                const int result =
+                    builder == 0
+                        ? Text(0, longText.c_str(), int(longText.size()) + 1)
+                        : s->SetPanelEntry3D(0, &position, &size, 0.0, 0.0, &a, 0, nullptr, 0, 0);
+                platform::HeapClearFailures();
+                if (result) {
+                    ++successes;
+                    EXPECT_TRUE(whole(builder)) << "after " << skip << " allocations";
+                } else {
+                    ++failures;
+                    EXPECT_EQ(StoreSnapshot(s), before) << "after " << skip << " allocations";
+                }
+                EXPECT_EQ(s->GetEntry3DNb(), 2);
+            }
+            EXPECT_GT(failures, 0);
+            EXPECT_GT(successes, 0);
+            ASSERT_EQ(s->RemoveEntries3D(0, 2), 1);
+        }
     }
 }
 
@@ -537,16 +564,25 @@ TEST_F(System3D, DimensionErrorsAndMemory) {
     platform::HeapClearFailures();
     EXPECT_EQ(s->GetEntry3DNb(), 0);
 
-    // An outline that cannot grow leaves the points as they were.
+    // An outline that cannot grow leaves the points as they were (the point list grows by
+    // one item at a time, so that a longer outline needs new memory).
+    s->points3D0.items.growStep = 1;
     ASSERT_EQ(s->SetCoteArcEntry3D(0, 0.0, points, 400, 50, 0, 0, nullptr), 1);
     const std::vector<std::string> before = StoreSnapshot(s);
-    const POINT3D wide[3] = {P(1000, 0, 0), P(0, 0, 0), P(-1000, 0, 10)};
-    platform::HeapInjectFailures(0, -1);
-    const int result = s->SetCoteArcEntry3D(0, 0.0, wide, 400, 50, 0, 0, nullptr);
-    platform::HeapClearFailures();
-    if (!result) {
-        EXPECT_EQ(StoreSnapshot(s), before);
+    const POINT3D wide[3] = {P(1000, 0, 0), P(0, 0, 0), P(1000, 0, -10)};
+    int result = 0, failures = 0;
+    for (int skip = 0; skip < 50 && !result; ++skip) {
+        platform::HeapInjectFailures(skip, -1);
+        result = s->SetCoteArcEntry3D(0, 0.0, wide, 400, 50, 0, 0, nullptr);
+        platform::HeapClearFailures();
+        if (!result) {
+            ++failures;
+            EXPECT_EQ(StoreSnapshot(s), before) << "after " << skip << " allocations";
+        }
     }
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(Prims(Parts(0)[0])[0].points.size(), 18u) << "nearly a full turn";
 }
 
 // ---------------------------------------------------------------------------------------
