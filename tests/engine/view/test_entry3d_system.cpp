@@ -198,6 +198,30 @@ TEST_F(System3D, TextSlotsFollowTheTextLength) {
     }
 }
 
+TEST_F(System3D, EachShapeTypeCarriesItsPrimitive) {
+    const struct {
+        int shapeType;
+        uint8_t figure;
+        uint8_t outlineClass;
+    } cases[] = {{0, 3, 255},  {1, 4, 255}, {2, 5, 255},  {3, 23, 255},
+                 {4, 22, 255}, {5, 24, 1},  {10, 52, 255}};
+    const POINT3D position = P(0, 0, 0), size = P(100, 0, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shapeType);
+        ASSERT_EQ(s->SetShapeEntry3D(0, c.shapeType, &position, &size, nullptr, nullptr, nullptr, 0,
+                                     0, 0, 0),
+                  1);
+        const std::vector<Prim> prims = Prims(Parts(0)[0]);
+        ASSERT_EQ(prims.size(), 2u);
+        EXPECT_EQ(prims[1].d.type, c.figure);
+        EXPECT_EQ(prims[0].d.colourClass, c.outlineClass);
+        EXPECT_EQ(prims[0].d.baseClass, c.outlineClass);
+        // A missing picture's place is outlined with a solid pen, not filled.
+        EXPECT_EQ(prims[0].d.pen.style, c.shapeType == 5 ? 0 : 5);
+        EXPECT_EQ(prims[0].d.brush.style, 1);
+    }
+}
+
 TEST_F(System3D, ArrowOutlineIsUprightAndTurnedAboutTheVertical) {
     const POINT3D position = P(1000, 2000, 300);
     const double b = 0.0;
@@ -820,6 +844,25 @@ TEST_F(System3DExport, FacesLinesAndHolesBecomeCatalogPrimitives) {
             EXPECT_EQ(r.points[k].y, want[i].points[k][1]) << k;
             EXPECT_EQ(r.points[k].z, want[i].points[k][2]) << k;
         }
+    }
+}
+
+TEST_F(System3DExport, PointsAreSharesOfTheDrawingsBox) {
+    const int drawing = Drawing();
+    auto* record = static_cast<uint8_t*>(c()->UseList(34)->UseItem(drawing));
+    ASSERT_NE(record, nullptr);
+    orvex::ItemPut<int16_t>(record, 25, 2000);
+    orvex::ItemPut<int16_t>(record, 27, 500);
+    orvex::ItemPut<int16_t>(record, 29, 250);
+    AddPrimitive(0, {P(1000, 250, 125), P(2000, 0, 0), P(0, 500, 250)}, 3, 0, 0, 0);
+    ASSERT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 1);
+    const Read r = At(drawing, 0);
+    ASSERT_GE(r.points.size(), 3u);
+    const int16_t want[3][3] = {{8192, 8192, 8192}, {16384, 0, 0}, {0, 16384, 16384}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.points[size_t(k)].x, want[k][0]) << k;
+        EXPECT_EQ(r.points[size_t(k)].y, want[k][1]) << k;
+        EXPECT_EQ(r.points[size_t(k)].z, want[k][2]) << k;
     }
 }
 
