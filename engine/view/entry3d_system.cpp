@@ -349,7 +349,8 @@ int WriteDimension(SCENE2D& s, int n, int part, int outline, const std::vector<P
 
 int SCENE2D::SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, int32_t radius,
                                int32_t textSize, uint16_t mode, int flags3D, double* arcAngle) {
-    if (!points || n < 0 || n > GetEntry3DNb()) return 0;
+    // A plane angle that is not a number gives no plane to lay the points in.
+    if (!points || !std::isfinite(planeAngle) || n < 0 || n > GetEntry3DNb()) return 0;
     int part = 0, outline = 0;
     if (!DimensionParts(*this, n, kShapeFormAngleDimension, &part, &outline)) return 0;
 
@@ -368,7 +369,8 @@ int SCENE2D::SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, 
 
 int SCENE2D::SetCoteLineEntry3D(int n, double planeAngle, const POINT3D* points, int32_t value,
                                 int32_t textSize, uint16_t mode, int) {
-    if (!points || n < 0 || n > GetEntry3DNb()) return 0;
+    // A plane angle that is not a number gives no plane to lay the points in.
+    if (!points || !std::isfinite(planeAngle) || n < 0 || n > GetEntry3DNb()) return 0;
     int part = 0, outline = 0;
     if (!DimensionParts(*this, n, kShapeFormRadiusDimension, &part, &outline)) return 0;
 

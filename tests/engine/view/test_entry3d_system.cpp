@@ -578,10 +578,20 @@ TEST_F(System3D, DimensionIntoAnEntryWithoutItsPartsBuildsThemFirst) {
     }
 }
 
+TEST_F(System3D, DimensionsOfPointsAllInOnePlace) {
+    const POINT3D same[3] = {P(5, 5, 5), P(5, 5, 5), P(5, 5, 5)};
+    ASSERT_EQ(s->SetCoteArcEntry3D(0, 0.3, same, 400, 50, 0, 0, nullptr), 1);
+    ASSERT_EQ(s->SetCoteLineEntry3D(1, 0.3, same, 400, 50, 0, 0), 1);
+    EXPECT_GE(Prims(Parts(0)[0])[0].points.size(), 4u);
+    EXPECT_EQ(Prims(Parts(1)[0])[0].points.size(), 5u);
+}
+
 TEST_F(System3D, DimensionErrorsAndMemory) {
     const POINT3D points[3] = {P(1000, 0, 0), P(0, 0, 0), P(0, 0, 1000)};
     EXPECT_EQ(s->SetCoteArcEntry3D(0, 0.0, nullptr, 400, 50, 0, 0, nullptr), 0);
     EXPECT_EQ(s->SetCoteLineEntry3D(1, 0.0, points, 400, 50, 0, 0), 0) << "beyond the count";
+    EXPECT_EQ(s->SetCoteLineEntry3D(0, std::nan(""), points, 400, 50, 0, 0), 0);
+    EXPECT_EQ(s->SetCoteArcEntry3D(0, HUGE_VAL, points, 400, 50, 0, 0, nullptr), 0);
     EXPECT_EQ(s->GetEntry3DNb(), 0);
     platform::HeapInjectFailures(0, -1);
     EXPECT_EQ(s->SetCoteArcEntry3D(0, 0.0, points, 400, 50, 0, 0, nullptr), 0);
