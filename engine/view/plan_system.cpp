@@ -7,6 +7,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/resources/string_table.h"
+#include "engine/view/dimension_frames.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 
@@ -296,7 +297,8 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
 
     DRAWPRIM body = Primitive(kWallBody, kClassFigure);
     body.SetPenAndBrush(kPenSolid, 0, kBrushSolid, kWhite);
-    std::vector<POINT2D> slots = {{x, y}, {L, t}, DRAWPRIM_DoubleSlot(a), DRAWPRIM_DoubleSlot(s), DRAWPRIM_DoubleSlot(e)};
+    std::vector<POINT2D> slots = {
+        {x, y}, {L, t}, DRAWPRIM_DoubleSlot(a), DRAWPRIM_DoubleSlot(s), DRAWPRIM_DoubleSlot(e)};
     for (int i = 0; i < hostedCount; ++i)
         if (hosted[i].kind == 1 || hosted[i].kind == 2)
             slots.push_back({hosted[i].distance, hosted[i].width});
@@ -327,17 +329,7 @@ int SCENE2D::SetCoteArcEntry(int n, const POINT2D* points, int32_t radius, int32
     POINT2D start = points[0], end = points[2];
     const POINT2D centre = points[1];
     if (swap & 1) std::swap(start, end);
-    double a1 = 0, a2 = 0;
-    const double g = POINT2D::Arc_GetAngles(&start, &centre, &end, &a1, &a2);
-    if (sweep) *sweep = g;
-    int k = int(std::floor(g * 8.0 / M_PI + 0.5));
-    if (k == 0) k = 2;
-    if (k & 1) ++k;
-
-    std::vector<POINT2D> frame(size_t(k) + 2);
-    frame[0] = centre;
-    POINT2D::Tab_SetEllipseArc(&frame[1], k + 1, centre.x, centre.y, radius, radius, 0.0, a1, a2,
-                               1);
+    const std::vector<POINT2D> frame = dimension_frames::AngleFrame(points, radius, swap, sweep);
     const std::vector<POINT2D> figure = {start, centre, end, {textSize, mode}, {radius, 0}};
     return PutDimensionEntry(this, n, kShapeFormAngleDimension, frame, figure);
 }
@@ -345,22 +337,8 @@ int SCENE2D::SetCoteArcEntry(int n, const POINT2D* points, int32_t radius, int32
 int SCENE2D::SetCoteLineEntry(int n, const POINT2D* points, int32_t value, int32_t textSize,
                               int mode, int) {
     if (!points || !EnsureEntry(this, n)) return 0;
-    const POINT2D P1 = points[1], P2 = points[2];
-    int64_t q = int64_t(textSize) * 10 / 8;
-    if (P1.x < P2.x || (P1.x == P2.x && P1.y < P2.y)) q = -q;
-    q = std::clamp<int64_t>(q, INT32_MIN, INT32_MAX);
-    std::vector<POINT2D> frame = {points[0], P1, P2, {0, 0}, {0, 0}};
-    const POINT2D segment[2] = {P1, P2};
-    POINT2D offset[2] = {P1, P2};
-    POINT2D::Polygon_Offset(segment, 2, offset, int32_t(q));
-    frame[3] = offset[1];
-    frame[4] = offset[0];
-    // The label line is as long as its text.
-    char text[80];
-    const int length = FormatRadiusText(value, text, int(sizeof text));
-    const double w = double(int64_t(length) * textSize / 3 * 2);
-    frame[2].SetDistanceTo(&frame[1], w);
-    frame[3].SetDistanceTo(&frame[4], w);
+    const std::vector<POINT2D> frame =
+        dimension_frames::RadiusFrame(*this, points, value, textSize);
     const std::vector<POINT2D> figure = {
         frame[0], frame[1], frame[2], {textSize, mode}, {value, 0}};
     return PutDimensionEntry(this, n, kShapeFormRadiusDimension, frame, figure);
@@ -389,6 +367,49 @@ int SCENE2D::FormatRadiusText(int32_t value, char* out, int size) const {
         return 0;
     }
     return written < size ? written : size - 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dimension frames, shared with the 3D entries
+
+std::vector<POINT2D> dimension_frames::AngleFrame(const POINT2D* points, int32_t radius, int swap,
+                                                  double* sweep) {
+    POINT2D start = points[0], end = points[2];
+    const POINT2D centre = points[1];
+    if (swap & 1) std::swap(start, end);
+    double a1 = 0, a2 = 0;
+    const double g = POINT2D::Arc_GetAngles(&start, &centre, &end, &a1, &a2);
+    if (sweep) *sweep = g;
+    int k = int(std::floor(g * 8.0 / M_PI + 0.5));
+    if (k == 0) k = 2;
+    if (k & 1) ++k;
+
+    std::vector<POINT2D> frame(size_t(k) + 2);
+    frame[0] = centre;
+    POINT2D::Tab_SetEllipseArc(&frame[1], k + 1, centre.x, centre.y, radius, radius, 0.0, a1, a2,
+                               1);
+    return frame;
+}
+
+std::vector<POINT2D> dimension_frames::RadiusFrame(const SCENE2D& store, const POINT2D* points,
+                                                   int32_t value, int32_t textSize) {
+    const POINT2D P1 = points[1], P2 = points[2];
+    int64_t q = int64_t(textSize) * 10 / 8;
+    if (P1.x < P2.x || (P1.x == P2.x && P1.y < P2.y)) q = -q;
+    q = std::clamp<int64_t>(q, INT32_MIN, INT32_MAX);
+    std::vector<POINT2D> frame = {points[0], P1, P2, {0, 0}, {0, 0}};
+    const POINT2D segment[2] = {P1, P2};
+    POINT2D offset[2] = {P1, P2};
+    POINT2D::Polygon_Offset(segment, 2, offset, int32_t(q));
+    frame[3] = offset[1];
+    frame[4] = offset[0];
+    // The label line is as long as its text.
+    char text[80];
+    const int length = store.FormatRadiusText(value, text, int(sizeof text));
+    const double w = double(int64_t(length) * textSize / 3 * 2);
+    frame[2].SetDistanceTo(&frame[1], w);
+    frame[3].SetDistanceTo(&frame[4], w);
+    return frame;
 }
 
 // ---------------------------------------------------------------------------------------
