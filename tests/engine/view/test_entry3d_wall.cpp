@@ -355,9 +355,11 @@ TEST_F(Wall3D, LinkingTakesEachObjectsSideOutlinesAsRunsOfTheStoresPoints) {
         {WindowOutline(400, 600, 0, 900, 1500), WindowOutline(400, 600, T, 900, 1500)});
     const int recess = AddHostedEntry({WindowOutline(700, 800, 0, 100, 300)});
     const int empty = AddHostedEntry({});
+    const int pointless = AddHostedEntry({{}, WindowOutline(0, 10, T, 0, 10)});
     std::vector<WALLOPENING> list = {
-        Hosted(door, 1),  Hosted(window, 2, 1), Hosted(recess, 3), Hosted(recess, 3, 1),
-        Hosted(empty, 1), Hosted(99, 2),        Hosted(-1, 1),     Hosted(door, 7),
+        Hosted(door, 1),      Hosted(window, 2, 1), Hosted(recess, 3), Hosted(recess, 3, 1),
+        Hosted(empty, 1),     Hosted(99, 2),        Hosted(-1, 1),     Hosted(door, 7),
+        Hosted(pointless, 2),
     };
     // Stale runs are overwritten.
     for (WALLOPENING& o : list)
@@ -382,6 +384,9 @@ TEST_F(Wall3D, LinkingTakesEachObjectsSideOutlinesAsRunsOfTheStoresPoints) {
         EXPECT_TRUE(NoRun(list[size_t(k)], 0)) << k;
         EXPECT_TRUE(NoRun(list[size_t(k)], 1)) << k;
     }
+    // A part whose face has no points gives no run; the next part still gives its own.
+    EXPECT_TRUE(NoRun(list[8], 0));
+    EXPECT_EQ(Str(RunPoints(list[8], 1)), Str(WindowOutline(0, 10, T, 0, 10)));
 }
 
 TEST_F(Wall3D, LinkingRefusesABadList) {
