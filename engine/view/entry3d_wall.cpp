@@ -16,6 +16,7 @@
 #include "engine/view/scene2d_internal.h"
 #include "engine/view/wall_cut.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

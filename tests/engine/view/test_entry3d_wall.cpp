@@ -528,6 +528,10 @@ TEST_F(Wall3D, BadArgumentsBuildNothing) {
     const double cut = 0;
     const POINT3D pt = P(0, 0, 0);
     const WALLOPENING o = Hosted(0, 1);
+    // More points than a part group can count parts for.
+    Points3D many;
+    for (int i = 0; i < 40000; ++i)
+        many.push_back(P(i / 40, 0, 2000 + i));
     struct Case {
         const char* name;
         int n;
@@ -542,6 +546,7 @@ TEST_F(Wall3D, BadArgumentsBuildNothing) {
         {"negative profile count", 0, &pt, -1, nullptr, 0},
         {"hosted count without records", 0, nullptr, 0, nullptr, 2},
         {"negative hosted count", 0, nullptr, 0, &o, -1},
+        {"a profile of 40,000 points", 0, many.data(), int(many.size()), nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
