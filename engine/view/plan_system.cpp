@@ -10,6 +10,7 @@
 #include "engine/view/dimension_frames.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/wall_cut.h"
 
 #include <algorithm>
 #include <climits>
@@ -81,17 +82,6 @@ int FigureType(int form) {
     default:
         return -1;
     }
-}
-
-// round(t x tan(cut)), held to ten thicknesses: a cut near a right angle would otherwise throw
-// the wall's corner out of every drawing.
-int32_t CutOffset(int32_t t, double cut) {
-    const double limit = 10.0 * std::fabs(double(t));
-    double v = double(t) * std::tan(cut);
-    if (std::isnan(v)) return 0;
-    if (v > limit) v = limit;
-    if (v < -limit) v = -limit;
-    return geom::Round(v);
 }
 
 // Entry n's two primitives when they are a frame followed by a figure of that type: an entry
@@ -233,7 +223,8 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
     const double pi = M_PI;
 
     POINT2D P[8] = {{0, 0}, {0, 0}, {0, t}, {0, t}, {L, t}, {L, t}, {L, 0}, {L, 0}};
-    const int32_t ds = CutOffset(t, s), de = CutOffset(t, e);
+    const int32_t ds = scene2d_detail::WallCutOffset(t, s);
+    const int32_t de = scene2d_detail::WallCutOffset(t, e);
     auto shiftX = [](POINT2D& p, int64_t by) { p.x = geom::Add(p.x, by); };
     if (s < pi / 2) {
         shiftX(P[1], -int64_t(ds));

@@ -588,15 +588,21 @@ struct SCENE2D {
     // primitive index; the result of the last insertion.
     int ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) const;
 
-    // Walls (entry3d_wall.cpp). Fills the point runs of each hosted object from its 3D entry.
+    // Walls (entry3d_wall.cpp). Fills the point runs of each hosted object from its 3D entry,
+    // as indexes into this store's 3D points (point cluster, first point, count; -1, 0, 0
+    // none). 0 for a bad list, else 1.
     int LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const;
     // The wall from (x0, y0) at base z0: length L, thickness T, heights H1 at its start and
     // H2 at its end, direction g, cut angles of its ends, top profile (and opening rings) and
-    // hosted objects. The last argument is not read.
+    // hosted objects, whose runs are read in this store's 3D points (a run that does not fit
+    // its cluster counts as none). Built aside and put in place of entry n (appended when n
+    // is the count): 1, or 0 with entry n as it was. The last argument is not read.
     int SetWallEntry3D(int n, int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T,
                        int32_t H1, double g, int32_t H2, const double* startCut,
                        const double* endCut, const POINT3D* profile, int profileCount,
                        const WALLOPENING* hosted, int hostedCount, int unused);
+    // The same wall's parts added to the last 3D entry of this store; 0 and nothing added on a
+    // failure.
     int BuildWallEntry3D(int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T, int32_t H1,
                          double g, int32_t H2, const double* startCut, const double* endCut,
                          const POINT3D* profile, int profileCount, const WALLOPENING* hosted,
