@@ -382,8 +382,18 @@ class CornerTiles : public TileLayers {
         second_ = PutWall({first, 200 + second, 0, 0}, {first, 200, 0, 0});
         ASSERT_GE(second_, 0);
         AddScenePath({{0, 200, 0, 0}, {first, 200, 0, 0}, {first, 200 + second, 0, 0}});
+        SquareEnds();
         ends_[0] = {first, 200};
         ends_[1] = {first, 200 + second};
+    }
+    // The walls' ends made square and their entries built again: the cut of their corner
+    // mitres each wall's 3D faces, its room face ending a thickness short of the corner, and
+    // these cases are about the tiles along whole faces.
+    void SquareEnds() {
+        for (int w : {first_, second_}) {
+            s->UseObject(w)->cutAngle[0] = s->UseObject(w)->cutAngle[1] = 0;
+            ASSERT_EQ(s->RebuildObjectEntries(w, 0), 1);
+        }
     }
     // The tiles laid by the last call.
     std::vector<const OBJECT*> Laid(int before) const {
@@ -469,8 +479,16 @@ TEST_F(CornerTiles, TheBandCoversTheWallFaceBetweenBottomAndTop) {
     std::vector<std::array<int32_t, 3>> got;
     for (int i = 0; i < n; ++i)
         got.push_back({+band[i].x, +band[i].y, +band[i].z});
-    const std::vector<std::array<int32_t, 3>> want = {
-        {1100, 200, 300}, {1100, 200, 900}, {0, 200, 900}, {0, 200, 300}, {1100, 200, 300}};
+    // The closed ring of the face's corners, from whichever corner the cut by the faces
+    // starts it at.
+    std::vector<std::array<int32_t, 3>> want = {
+        {1100, 200, 300}, {1100, 200, 900}, {0, 200, 900}, {0, 200, 300}};
+    ASSERT_EQ(got.size(), want.size() + 1);
+    EXPECT_EQ(got.front(), got.back());
+    got.pop_back();
+    const auto at = std::find(got.begin(), got.end(), want.front());
+    ASSERT_NE(at, got.end());
+    std::rotate(got.begin(), at, got.end());
     EXPECT_EQ(got, want);
 }
 
@@ -484,6 +502,7 @@ TEST_F(CornerTiles, TheBandIsCutToTheHostFaceRoundTheOpenings) {
     door.setDistanceStart = door.setDistanceEnd = -1;
     const int d = s->InsertObjectWithConstituents(&door, -1, 0);
     ASSERT_GE(d, 0);
+    SquareEnds(); // the door's insertion joined the walls again
     auto faces = [&](int r, int32_t x0, int32_t x1, int32_t h) {
         for (int32_t y : {200, 0}) {
             const POINT3D f[5] = {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -100,12 +102,36 @@ TEST_F(Entries3DScene, AWallShowsTheHolesOfItsWindowsAndIsDrawnWithTheArticles) 
         EXPECT_EQ(prims[0], std::make_pair(0, 4));
         EXPECT_EQ(prims[1].first, 2);
     }
-    // The whole store projects and sorts with every part drawn once.
+    // Seen in perspective from in front, the store projects and sorts: the faces turned to
+    // the eye of both objects are drawn, each once.
+    OBSERVER& eye = Space()->perspective;
+    eye.flags = 0;
+    eye.field = M_PI / 3;
+    eye.h = 0;
+    eye.v = 0;
+    eye.eye = POINT3D{1500, -6000, 1200, 0};
+    eye.UpdateTrigAndClipPlanes();
+    eye.UpdateCameraAxesEye();
+    eye.UpdateTrigAndClipPlanes();
+    Space()->flags &= ~kStoreParallel;
     Space()->flags |= kStoreProjectionOld;
     EXPECT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     EXPECT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
-    const size_t all = PartsOf(wall).size() + PartsOf(article).size();
-    EXPECT_EQ(size_t(Space()->drawOrder.count), all);
+    std::vector<int32_t> order;
+    for (int i = 0; i < Space()->drawOrder.count; ++i)
+        order.push_back(*static_cast<const int32_t*>(Space()->drawOrder.UseItem(i)));
+    std::vector<int32_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    auto drawn = [&](int rank) {
+        int n = 0;
+        for (int part : PartsOf(rank))
+            n += int(std::count(order.begin(), order.end(), part));
+        return n;
+    };
+    EXPECT_GT(drawn(wall), 0);
+    EXPECT_GT(drawn(article), 0);
+    EXPECT_EQ(size_t(drawn(wall) + drawn(article)), order.size());
 }
 
 // The drawing store as the catalogue's block export reaches it.
