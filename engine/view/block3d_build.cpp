@@ -20,6 +20,7 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/scene2d_internal.h"
 #include "platform/kernel/process.h"
 
 #include <algorithm>
@@ -270,27 +271,6 @@ int32_t NewPartFlags(int kind, bool starter, int32_t previous, HFILE file) {
     }
 }
 
-// A 3D store of its own with one empty 3D entry, destroyed with the holder.
-struct SCRATCH3D {
-    SCENE2D* store = nullptr;
-    SCRATCH3D() {
-        store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        if (!store) return;
-        store->Create(uint16_t(kStore3D));
-        if (!store->NewEntry3D()) {
-            store->Destroy();
-            std::free(store);
-            store = nullptr;
-        }
-    }
-    ~SCRATCH3D() {
-        if (!store) return;
-        store->Destroy();
-        std::free(store);
-    }
-    SCRATCH3D(const SCRATCH3D&) = delete;
-    SCRATCH3D& operator=(const SCRATCH3D&) = delete;
-};
 
 } // namespace
 
@@ -589,14 +569,12 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
                     previous =
                         static_cast<const ENTRY3DPART*>(parts.items.UseItem(parts.items.count - 1))
                             ->flags;
-                ENTRY3DPART part;
-                std::memset(&part, 0, sizeof part);
-                part.flags = NewPartFlags(p.kind, starter, previous, file) | optionFlags;
+                ENTRY3DPART part =
+                    scene2d_detail::NewPart3D(NewPartFlags(p.kind, starter, previous, file) |
+                                              optionFlags);
                 if (p.kind == 0) part.flags &= ~kPartSmooth;
                 part.drawing = int16_t(drawing);
-                part.firstTexCoord = -1;
-                part.photoTexture = -1;
-                part.decor = -1;
+                part.link = 0; // set by the append
                 if (!light) {
                     d.type = 0;
                     if (p.kind == 0) {
@@ -685,7 +663,7 @@ int SCENE2D::SetEntry3DFromBlock(int n, const CATALOG* catalog, HFILE file, int 
     const double angles[3] = {a1 ? *a1 : 0.0, a2 ? *a2 : 0.0, a3 ? *a3 : 0.0};
     if (!outline) outlineCount = 0;
 
-    SCRATCH3D scratch;
+    SCENE2DSCRATCH scratch{uint16_t(kStore3D)};
     if (!scratch.store) return 1; // no memory for the build: the entry stays as it was
     int built;
     if (((buildFlags & kBuildLinear) && outlineCount >= 2) ||

@@ -41,33 +41,11 @@ bool IsDecor(uint8_t type) {
 }
 
 // A 3D store of its own holding one empty 3D entry, destroyed with the holder.
-struct Scratch3D {
-    SCENE2D* s = nullptr;
-    Scratch3D() {
-        s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        if (!s) return;
-        s->Create(uint16_t(kStore3D));
-        s->unitFactor = 1.0;
-        if (!s->NewEntry3D()) Free();
-    }
-    ~Scratch3D() { Free(); }
-    Scratch3D(const Scratch3D&) = delete;
-    Scratch3D& operator=(const Scratch3D&) = delete;
-    void Free() {
-        if (!s) return;
-        s->Destroy();
-        std::free(s);
-        s = nullptr;
-    }
-    // Emptied down to one empty 3D entry; false when it cannot be had.
-    bool Reset() {
-        if (!s) return false;
-        s->Clear();
-        return s->NewEntry3D() != 0;
-    }
+struct Scratch3D : SCENE2DSCRATCH {
+    Scratch3D() : SCENE2DSCRATCH(uint16_t(kStore3D), 1.0) {}
     int PartCount() const {
-        if (!s || s->parts.clusters.count <= 0) return 0;
-        return s->parts.GetClusterNb(0, 0);
+        if (!store || store->parts.clusters.count <= 0) return 0;
+        return store->parts.GetClusterNb(0, 0);
     }
 };
 
@@ -234,7 +212,7 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
     // 1. Scratch store and the two path buffers, sized from the path count.
     Scratch3D scratch;
     HeapBuffer buffer3D, buffer2D;
-    if (!scratch.s || !buffer3D.Alloc(size_t(n) * sizeof(POINT3D)) ||
+    if (!scratch.store || !buffer3D.Alloc(size_t(n) * sizeof(POINT3D)) ||
         !buffer2D.Alloc(size_t(n) * sizeof(POINT2D)))
         return 0;
     if (!SCENE2D_EnterBlock3D()) return 1;
@@ -290,7 +268,7 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
 
     // Plane part: the profile's first faces replaced by the outline of the path.
     if (buildFlags & kBuildPathModes) {
-        const int built = scratch.s->BuildEntry3D(
+        const int built = scratch.store->BuildEntry3D(
             catalog, file, drawing, -1, 0, 0, 0, L, P, H, 0.0, 0.0, 0.0, nullptr, 0, scale,
             colourClass, texture, intensityOffset, nullptr, constants, buildFlags, nullptr);
         const int total = scratch.PartCount();
@@ -307,14 +285,14 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
         int32_t firstFaceZ = 0;
         bool haveFirstFace = false;
         for (int k = 0; k < kept && result; ++k) {
-            PartCopy p = ReadPart(*scratch.s, k);
+            PartCopy p = ReadPart(*scratch.store, k);
             if (k == 0) p.part.flags |= kPartFinePlane;
             p.part.drawing = int16_t(drawing);
             for (PrimCopy& c : p.prims)
                 c.setFrame = framesAll && IsDecor(c.prim.type);
             if (!(buildFlags & kBuildPlaneKeep)) {
                 p.part.flags |= kPartPathPlane;
-                if (scratch.s->FindPartDecorPrimitive(k, 0, nullptr) < 0) {
+                if (scratch.store->FindPartDecorPrimitive(k, 0, nullptr) < 0) {
                     // A decor frame of three points right after the face polygon, in the
                     // face's material.
                     size_t at = 0;
@@ -450,7 +428,7 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
                 const POINT2D& b = ringPlan[size_t(l)];
                 const double planLength = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
                 const int32_t length = geom::Trunc(planLength / unit + 0.5);
-                if (!scratch.s->BuildEntry3D(catalog, file, drawing, -1, 0, 0, 0, length, P, H,
+                if (!scratch.store->BuildEntry3D(catalog, file, drawing, -1, 0, 0, 0, length, P, H,
                                              0.0, 0.0, 0.0, nullptr, 0, scale, colourClass,
                                              texture, intensityOffset, nullptr, constants,
                                              buildFlags & ~kBuildMirrorX, nullptr))
@@ -460,28 +438,28 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
 
                 bool allSnap = true;
                 for (int k = 0; k < count; ++k)
-                    if ((PartAt(*scratch.s, k)->flags & 0xff) < kPartSnapBits) allSnap = false;
-                const int32_t options = scratch.s->partGroups.GetClusterNb(0, 0) > 0
+                    if ((PartAt(*scratch.store, k)->flags & 0xff) < kPartSnapBits) allSnap = false;
+                const int32_t options = scratch.store->partGroups.GetClusterNb(0, 0) > 0
                                             ? static_cast<const PARTGROUP*>(
-                                                  scratch.s->partGroups.UseItemInCluster(0, 0))
+                                                  scratch.store->partGroups.UseItemInCluster(0, 0))
                                                   ->options
                                             : 0;
                 if (allSnap) {
                     // Snap points fill the edge at every L, the copy at 0 left out.
-                    if (!aside.Reset() || !scratch.s->CopyEntry3DParts(0, 0, count, aside.s) ||
-                        !scratch.s->RemoveEntry3DParts(0, 0, count)) {
+                    if (!aside.Reset() || !scratch.store->CopyEntry3DParts(0, 0, count, aside.store) ||
+                        !scratch.store->RemoveEntry3DParts(0, 0, count)) {
                         result = 0;
                         break;
                     }
                     const int copies = L > 0 ? length / L : 0;
                     for (int c = 1; result && c <= copies; ++c)
-                        if (!aside.s->MoveEntries3D(0, 1, Ls, 0, 0) ||
-                            !aside.s->CopyEntry3DParts(0, 0, count, scratch.s))
+                        if (!aside.store->MoveEntries3D(0, 1, Ls, 0, 0) ||
+                            !aside.store->CopyEntry3DParts(0, 0, count, scratch.store))
                             result = 0;
                     if (!result) break;
                 } else {
                     if (buildFlags & (kBuildPlane | kBuildPlaneKeep))
-                        scratch.s->RemoveEntry3DParts(0, 0, std::min(count, 2));
+                        scratch.store->RemoveEntry3DParts(0, 0, std::min(count, 2));
                     count = scratch.PartCount();
                     if (count > 1) {
                         if (!capsFound) {
@@ -489,9 +467,9 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
                             const int32_t endX = Scaled(length, scale);
                             const int32_t tolerance = scale ? 1 : 0;
                             for (int k = 0; k < count && startCap < 0; ++k)
-                                if (FirstPrimitiveAtX(*scratch.s, k, 0, tolerance)) startCap = k;
+                                if (FirstPrimitiveAtX(*scratch.store, k, 0, tolerance)) startCap = k;
                             for (int k = 0; k < count && endCap < 0; ++k)
-                                if (k != startCap && FirstPrimitiveAtX(*scratch.s, k, endX, tolerance))
+                                if (k != startCap && FirstPrimitiveAtX(*scratch.store, k, endX, tolerance))
                                     endCap = k;
                             capsFound = true;
                         }
@@ -503,7 +481,7 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
                         if (dropEnd && endCap < count) drop.push_back(endCap);
                         std::sort(drop.begin(), drop.end(), std::greater<int>());
                         for (int k : drop)
-                            scratch.s->RemoveEntry3DParts(0, k, 1);
+                            scratch.store->RemoveEntry3DParts(0, k, 1);
                     }
                 }
                 count = scratch.PartCount();
@@ -522,7 +500,7 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
                 if (((pointFlags & kPointArc) || (pointFlags & 0xff) == kPointArcLow) &&
                     groupsHeld > 0) {
                     for (int k = 0; k < count; ++k)
-                        PartAt(*scratch.s, k)->flags |= kPartSmooth;
+                        PartAt(*scratch.store, k)->flags |= kPartSmooth;
                     auto* last =
                         static_cast<PARTGROUP*>(partGroups.UseItemInCluster(entry, groupsHeld - 1));
                     last->partCount = int16_t(last->partCount + count);
@@ -537,13 +515,13 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
 
                 // 7. Sheared at both ends, turned along the edge and moved to its start.
                 for (int k = 0; k < count; ++k)
-                    PartAt(*scratch.s, k)->drawing = int16_t(drawing);
+                    PartAt(*scratch.store, k)->drawing = int16_t(drawing);
                 const int32_t z = ring[size_t(l - 1)].z;
-                ForEachPositionRun(*scratch.s, 0, count, [&](POINT3D* v, int c) {
+                ForEachPositionRun(*scratch.store, 0, count, [&](POINT3D* v, int c) {
                     POINT3D::Tab_ShearEndsRotateMove(v, c, a.x, a.y, z, &angle, &startMitre,
                                                      &endMitre, planLength / 2.0);
                 });
-                if (!scratch.s->CopyEntry3DParts(0, 0, count, this)) result = 0;
+                if (!scratch.store->CopyEntry3DParts(0, 0, count, this)) result = 0;
             }
         }
         rings.Destroy();
@@ -565,8 +543,8 @@ void SCENE2D::CutEntry3DByOutline(int rank, const POINT3D* outline, int count) {
     int32_t first = 0, total = 0;
     if (!GetEntry3DSpan(rank, 1, &first, &total)) return;
     Scratch3D scratch;
-    if (!scratch.s) return;
-    SCENE2D& S = *scratch.s;
+    if (!scratch.store) return;
+    SCENE2D& S = *scratch.store;
     int32_t groupCount = 0;
     const void* groups = partGroups.UseCluster(rank, &groupCount);
     if (groupCount > 0 && !S.partGroups.AddItemsInCluster(groups, groupCount, 0)) return;

@@ -170,6 +170,18 @@ int SCENE2D::GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total)
 // ---------------------------------------------------------------------------------------
 // Creating and filling
 
+ENTRY3DPART scene2d_detail::NewPart3D(int32_t flags) {
+    ENTRY3DPART part;
+    std::memset(&part, 0, sizeof part);
+    part.flags = flags;
+    part.drawing = -1;
+    part.link = -1;
+    part.firstTexCoord = -1;
+    part.photoTexture = -1;
+    part.decor = -1;
+    return part;
+}
+
 int SCENE2D::NewEntry3D() {
     if (!parts.AddCluster(nullptr, 0)) return 0;
     if (!partGroups.AddCluster(nullptr, 0)) {

@@ -68,18 +68,6 @@ int ShapePrimitiveType(int shapeType) {
     }
 }
 
-ENTRY3DPART NewPart(int32_t flags) {
-    ENTRY3DPART part;
-    std::memset(&part, 0, sizeof part);
-    part.flags = flags;
-    part.drawing = -1;
-    part.link = -1;
-    part.firstTexCoord = -1;
-    part.photoTexture = -1;
-    part.decor = -1;
-    return part;
-}
-
 DRAWPRIM Primitive(uint8_t type, uint8_t colourClass) {
     DRAWPRIM p;
     p.Init(type);
@@ -94,28 +82,6 @@ POINT3D BytesSlot(const void* bytes) {
     std::memcpy(&s, bytes, 8);
     return s;
 }
-
-// The temporary 3D store of a builder: created with the 3D flag and one 3D entry, destroyed
-// with the holder. store is null when memory runs out.
-struct Scratch3D {
-    SCENE2D* store = nullptr;
-    explicit Scratch3D(double unitFactor) {
-        store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        if (!store) return;
-        store->Create(uint16_t(kStore3D));
-        store->unitFactor = unitFactor;
-        if (!store->NewEntry3D()) Release();
-    }
-    ~Scratch3D() { Release(); }
-    Scratch3D(const Scratch3D&) = delete;
-    Scratch3D& operator=(const Scratch3D&) = delete;
-    void Release() {
-        if (!store) return;
-        store->Destroy();
-        std::free(store);
-        store = nullptr;
-    }
-};
 
 // 3D entry n exists afterwards (appended when n is the count); false when it cannot.
 bool EnsureEntry3D(SCENE2D& s, int n) {
@@ -194,7 +160,7 @@ int SCENE2D::AddShapeParts3D(int shapeType) {
 
     const PARTGROUP group{-1, 0, partsBefore, 1, 0};
     if (!partGroups.AddItemInCluster(&group, last)) return 0;
-    const ENTRY3DPART part = NewPart(kPartElevationOnly | kPartOverlay);
+    const ENTRY3DPART part = NewPart3D(kPartElevationOnly | kPartOverlay);
     bool ok = AddEntry3DPart(&part, 0) != 0;
     bool partAdded = ok;
     if (ok) {
@@ -299,7 +265,7 @@ int SCENE2D::SetShapeEntry3D(int n, int shapeType, const POINT3D* position, cons
         (count > 0 && !text) || n < 0 || n > GetEntry3DNb())
         return 0;
     if (!EnsureEntry3D(*this, n)) return 0;
-    Scratch3D scratch(unitFactor);
+    SCENE2DSCRATCH scratch(uint16_t(kStore3D), unitFactor);
     if (!scratch.store || !scratch.store->AddShapeParts3D(shapeType) ||
         !scratch.store->BuildShapeEntry3D(shapeType, position, size, angle, secondAngle, text,
                                           count, value, mode, mirror))
@@ -322,7 +288,7 @@ bool DimensionParts(SCENE2D& s, int n, int shapeType, int* part, int* outline) {
     if (!EnsureEntry3D(s, n)) return false;
     // Built aside and put in one step: an entry emptied, or another object's, is replaced
     // whole, never written into.
-    Scratch3D scratch(s.unitFactor);
+    SCENE2DSCRATCH scratch(uint16_t(kStore3D), s.unitFactor);
     if (!scratch.store || !scratch.store->AddShapeParts3D(shapeType) ||
         !s.PutEntry3DFromScene2D(n, scratch.store, 0))
         return false;
@@ -449,7 +415,7 @@ int SCENE2D::BuildPanelEntry3D(const POINT3D* position, const POINT3D* size, dou
     DRAWPRIM face = Primitive(kPolygon, kClassFigure);
     const DRAWPRIM texture = Primitive(kTextureFrame, kClassOutline);
     for (int side = 0; side < 2; ++side) {
-        const ENTRY3DPART part = NewPart(side == 0 ? frontFlags : backFlags);
+        const ENTRY3DPART part = NewPart3D(side == 0 ? frontFlags : backFlags);
         const std::vector<POINT3D>& points = side == 0 ? front : back;
         if (!AddEntry3DPart(&part, 0) ||
             !AddLastEntryPrimitive3D(&face, points.data(), int(points.size())) ||
@@ -465,7 +431,7 @@ int SCENE2D::SetPanelEntry3D(int n, const POINT3D* position, const POINT3D* size
                              const POINT3D* outline, int outlineCount, uint32_t panelFlags) {
     if (!position || !size || outlineCount < 0 || n < 0 || n > GetEntry3DNb()) return 0;
     if (!EnsureEntry3D(*this, n)) return 0;
-    Scratch3D scratch(unitFactor);
+    SCENE2DSCRATCH scratch(uint16_t(kStore3D), unitFactor);
     if (!scratch.store ||
         !scratch.store->BuildPanelEntry3D(position, size, firstAngle, secondAngle, mirror, outline,
                                           outlineCount, panelFlags))

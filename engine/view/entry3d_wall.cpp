@@ -144,18 +144,6 @@ bool GatherInput(const SCENE2D& from, int32_t x0, int32_t y0, const POINT3D* pro
     return true;
 }
 
-ENTRY3DPART WallPart(int32_t flags) {
-    ENTRY3DPART part;
-    std::memset(&part, 0, sizeof part);
-    part.flags = flags;
-    part.drawing = -1;
-    part.link = -1;
-    part.firstTexCoord = -1;
-    part.photoTexture = -1;
-    part.decor = -1;
-    return part;
-}
-
 DRAWPRIM WallPrimitive(uint8_t type) {
     DRAWPRIM d;
     d.Init(type);
@@ -167,7 +155,7 @@ DRAWPRIM WallPrimitive(uint8_t type) {
 // One part with its primitives (the first a face, the others holes); false when the store
 // cannot take it.
 bool AddPart(SCENE2D& s, int32_t flags, const Points& face, const std::vector<Points>& holes) {
-    const ENTRY3DPART part = WallPart(flags);
+    const ENTRY3DPART part = NewPart3D(flags);
     if (!s.AddEntry3DPart(&part, 0)) return false;
     const DRAWPRIM d = WallPrimitive(kFace);
     if (!s.AddLastEntryPrimitive3D(&d, face.data(), int(face.size()))) return false;
@@ -296,28 +284,6 @@ int BuildWall(SCENE2D& into, const SCENE2D& from, int32_t x0, int32_t y0, int32_
     return 1;
 }
 
-// A temporary 3D store with one 3D entry, destroyed with the holder; store null when it
-// cannot be made.
-struct SCRATCH3D {
-    SCENE2D* store = nullptr;
-    SCRATCH3D() {
-        store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-        if (!store) return;
-        store->Create(uint16_t(kStore3D));
-        if (!store->NewEntry3D()) {
-            store->Destroy();
-            std::free(store);
-            store = nullptr;
-        }
-    }
-    ~SCRATCH3D() {
-        if (!store) return;
-        store->Destroy();
-        std::free(store);
-    }
-    SCRATCH3D(const SCRATCH3D&) = delete;
-    SCRATCH3D& operator=(const SCRATCH3D&) = delete;
-};
 
 } // namespace
 
@@ -356,7 +322,7 @@ int SCENE2D::SetWallEntry3D(int n, int32_t x0, int32_t y0, int32_t z0, int32_t L
     if (n == parts.clusters.count && !NewEntry3D()) return 0;
     // Built aside whole, then put in place in one step: a build that fails leaves entry n as
     // it was.
-    SCRATCH3D scratch;
+    SCENE2DSCRATCH scratch{uint16_t(kStore3D)};
     if (!scratch.store) return 0;
     if (!BuildWall(*scratch.store, *this, x0, y0, z0, L, T, H1, g, H2, startCut, endCut, profile,
                    profileCount, hosted, hostedCount))

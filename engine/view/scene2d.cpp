@@ -823,11 +823,12 @@ int SCENE2D::GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
     return 0;
 }
 
-SCENE2DSCRATCH::SCENE2DSCRATCH(uint16_t flags) {
+SCENE2DSCRATCH::SCENE2DSCRATCH(uint16_t flags, double unitFactor) {
     store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
     if (!store) return;
     store->Create(flags);
-    if (!store->NewEntry()) {
+    store->unitFactor = unitFactor;
+    if (!((flags & kStore3D) ? store->NewEntry3D() : store->NewEntry())) {
         store->Destroy();
         std::free(store);
         store = nullptr;
@@ -843,5 +844,5 @@ SCENE2DSCRATCH::~SCENE2DSCRATCH() {
 bool SCENE2DSCRATCH::Reset() {
     if (!store) return false;
     store->Clear();
-    return store->NewEntry() != 0;
+    return ((store->flags & kStore3D) ? store->NewEntry3D() : store->NewEntry()) != 0;
 }

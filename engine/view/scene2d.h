@@ -777,14 +777,15 @@ struct SCENE2DMEMBER {
 constexpr int kScene2DMemberCount = 28;
 const SCENE2DMEMBER* SCENE2D_MemberTable();
 
-// A store of its own with one empty entry, destroyed with the holder: builders draw into it
-// aside and put the finished entry in place. store is null when memory runs out.
+// A store of its own with one empty entry (one empty 3D entry for a 3D store), destroyed with
+// the holder: builders draw into it aside and put the finished entry in place. store is null
+// when memory runs out.
 struct SCENE2DSCRATCH {
     SCENE2D* store = nullptr;
-    explicit SCENE2DSCRATCH(uint16_t flags = uint16_t(kStorePlan));
+    explicit SCENE2DSCRATCH(uint16_t flags = uint16_t(kStorePlan), double unitFactor = 0);
     ~SCENE2DSCRATCH();
     SCENE2DSCRATCH(const SCENE2DSCRATCH&) = delete;
     SCENE2DSCRATCH& operator=(const SCENE2DSCRATCH&) = delete;
-    // Empties the store down to one empty entry; false when it cannot.
+    // Empties the store down to one empty entry (or 3D entry); false when it cannot.
     bool Reset();
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct DRAWPRIM;
+struct ENTRY3DPART;
 struct SCENE2D;
 
 namespace scene2d_detail {
@@ -22,6 +23,10 @@ struct PARTPRIMS {
 PARTPRIMS PartPrimitives(const SCENE2D& s, int entry);
 
 INDEX* Descriptors(VLIST& v);
+
+// A part record as the builders start one: the flags given, no drawing, no link, no texture
+// coordinates, photo texture or decor.
+ENTRY3DPART NewPart3D(int32_t flags);
 
 // Start and item count of n clusters from a rank that lie in the list; false when a
 // descriptor does not lie in the items (a store out of step).
