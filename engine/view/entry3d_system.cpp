@@ -46,26 +46,10 @@ constexpr int kSlotBytes = int(sizeof(POINT3D));
 // Panel parts: decor parts whose decor is to be built, laid on a path plane.
 constexpr int32_t kPanelPartFlags = kPartPathPlane | kPartDecor;
 
-// The catalogue primitive kind of each shape type; -1 for none.
+// The primitive type of a shape's figure; -1 for none (metafiles stand only in the plan).
 int ShapePrimitiveType(int shapeType) {
-    switch (shapeType) {
-    case 0:
-        return 3; // text
-    case 1:
-        return 4; // arrow
-    case 2:
-        return 5; // linear dimension
-    case kShapeFormAngleDimension:
-        return 23;
-    case 4:
-        return 22; // elevation symbol
-    case kShapeFormRectangle:
-        return 24;
-    case kShapeFormRadiusDimension:
-        return 52;
-    default:
-        return -1;
-    }
+    if (shapeType == 6 || shapeType == 11) return -1;
+    return ShapeFigureType(shapeType);
 }
 
 DRAWPRIM Primitive(uint8_t type, uint8_t colourClass) {

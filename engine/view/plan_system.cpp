@@ -10,6 +10,7 @@
 #include "engine/view/dimension_frames.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/scene2d_internal.h"
 #include "engine/view/wall_cut.h"
 
 #include <algorithm>
@@ -59,31 +60,6 @@ POINT2D ValueModeSlot(int32_t value, int mode) {
     return s;
 }
 
-int FigureType(int form) {
-    switch (form) {
-    case 0:
-        return 3; // text
-    case 1:
-        return 4; // arrow
-    case 2:
-        return 5; // linear dimension
-    case kShapeFormAngleDimension:
-        return kAngleDimension;
-    case 4:
-        return 22; // elevation symbol
-    case kShapeFormRectangle:
-        return 24;
-    case 6:
-        return 38; // Windows metafile
-    case kShapeFormRadiusDimension:
-        return kRadiusDimension;
-    case 11:
-        return 53; // enhanced metafile
-    default:
-        return -1;
-    }
-}
-
 // Entry n's two primitives when they are a frame followed by a figure of that type: an entry
 // rebuilt in place keeps them (and their colours) and only gets new points.
 bool KeptPrimitives(const SCENE2D* s, int n, uint8_t figureType, DRAWPRIM out[2]) {
@@ -110,7 +86,7 @@ int PutDimensionEntry(SCENE2D* s, int n, int form, const std::vector<POINT2D>& f
     SCENE2DSCRATCH scratch;
     if (!scratch.store) return 0;
     DRAWPRIM kept[2];
-    const uint8_t type = uint8_t(FigureType(form));
+    const uint8_t type = uint8_t(scene2d_detail::ShapeFigureType(form));
     if (KeptPrimitives(s, n, type, kept)) {
         if (!scratch.store->AddLastEntryPrimitive(&kept[0], frame.data(), int(frame.size())) ||
             !scratch.store->AddLastEntryPrimitive(&kept[1], figure.data(), int(figure.size())))
@@ -132,7 +108,7 @@ int PutDimensionEntry(SCENE2D* s, int n, int form, const std::vector<POINT2D>& f
 // Shape entries
 
 int SCENE2D::InitShapeEntry(int form) {
-    const int type = FigureType(form);
+    const int type = scene2d_detail::ShapeFigureType(form);
     if (type < 0 || GetEntryNb() <= 0) return 0;
     DRAWPRIM frame = Primitive(kPolygon, kClassNone);
     if (form == kShapeFormRectangle) {
@@ -414,4 +390,29 @@ int SCENE2D::BuildNoEntry(int n) {
     // The entry is left as it is; a new object still gets one, so that entry n stays object n.
     if (n < 0 || n > GetEntryNb()) return 0;
     return n == GetEntryNb() ? NewEntry() : 1;
+}
+
+int scene2d_detail::ShapeFigureType(int form) {
+    switch (form) {
+    case 0:
+        return 3; // text
+    case 1:
+        return 4; // arrow
+    case 2:
+        return 5; // linear dimension
+    case kShapeFormAngleDimension:
+        return kAngleDimension;
+    case 4:
+        return 22; // elevation symbol
+    case kShapeFormRectangle:
+        return 24;
+    case 6:
+        return 38; // Windows metafile
+    case kShapeFormRadiusDimension:
+        return kRadiusDimension;
+    case 11:
+        return 53; // enhanced metafile
+    default:
+        return -1;
+    }
 }

@@ -24,6 +24,11 @@ PARTPRIMS PartPrimitives(const SCENE2D& s, int entry);
 
 INDEX* Descriptors(VLIST& v);
 
+// The primitive type of the figure of a shape form (plan_system.cpp): 3 text, 4 arrow, 5 linear
+// dimension, 23 angle dimension, 22 elevation symbol, 24 rectangle, 38 and 53 metafiles, 52
+// radius dimension; -1 for an unknown form.
+int ShapeFigureType(int form);
+
 // A part record as the builders start one: the flags given, no drawing, no link, no texture
 // coordinates, photo texture or decor.
 ENTRY3DPART NewPart3D(int32_t flags);
