@@ -132,7 +132,7 @@ class CatalogPictures : public BlockCatalogue {
     void SetUp() override {
         BlockCatalogue::SetUp();
         g_log = StoreLog{};
-        CATALOG_SetPictureHooks(&kHooks);
+        engineHooks_ = CATALOG_SetPictureHooks(&kHooks);
         folder_ = testsupport::MakeTestFolder("pictures");
         section_ = DIBSECTION_Create(200, 100);
         dc_ = CreateCompatibleDC(0);
@@ -142,7 +142,7 @@ class CatalogPictures : public BlockCatalogue {
         SelectObject(dc_, old_);
         DeleteDC(dc_);
         DIBSECTION_Destroy(section_);
-        CATALOG_SetPictureHooks(nullptr);
+        CATALOG_SetPictureHooks(engineHooks_);
         SYSTEM_ResetDecSep();
         BlockCatalogue::TearDown();
     }
@@ -166,6 +166,7 @@ class CatalogPictures : public BlockCatalogue {
                              0x100, dc_, &target, 0);
     }
     std::string folder_;
+    const CATALOGPICTUREHOOKS* engineHooks_ = nullptr; // the views' own, put back after
     HBITMAP section_ = 0;
     HDC dc_ = 0;
     HGDIOBJ old_ = 0;

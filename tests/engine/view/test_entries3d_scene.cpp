@@ -1,15 +1,18 @@
 // The 3D entries of a scene built through the production builders from the demo catalogue: the
 // articles' block drawings placed where the objects stand, the walls with the holes of the
 // openings they host, the entries projected and sorted; and a catalogue block exported as DXF
-// faces through the drawing store.
+// faces and drawn as an item picture through the drawing store the engine hands the
+// catalogue.
 #include "tests/engine/scene/scene_build_util.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/base/dibsection.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/view/block3d.h"
 #include "engine/view/scene2d.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,26 @@ namespace {
 
 class Entries3DScene : public DemoScene {
   protected:
+    // Draws an item of 600 x 580 x 720 from a 2D or a 3D drawing into a 160 x 120 picture;
+    // the number of pixels that are not white, -1 when nothing was drawn.
+    static int Painted(CATALOG* c, int drawing2D, int drawing3D) {
+        HBITMAP section = DIBSECTION_Create(160, 120);
+        HDC dc = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(dc, section);
+        const RECT target{0, 0, 160, 120};
+        const POINT3D sizes{600, 580, 720, 0};
+        const int ok = c->DrawItem(nullptr, 0, drawing2D, drawing3D, &sizes, 0, 0, 0, nullptr,
+                                   nullptr, -1, -1, nullptr, 0, nullptr, 0, 0, 0, 0, dc, &target,
+                                   0);
+        int count = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF) ++count;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DIBSECTION_Destroy(section);
+        return ok ? count : -1;
+    }
     int Article(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
         OBJECT o;
         EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1);
@@ -134,37 +157,9 @@ TEST_F(Entries3DScene, AWallShowsTheHolesOfItsWindowsAndIsDrawnWithTheArticles) 
     EXPECT_EQ(size_t(drawn(wall) + drawn(article)), order.size());
 }
 
-// The drawing store as the catalogue's block export reaches it.
-void* CreateStore(int flags, LIST*) {
-    auto* store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
-    if (store) store->Create(uint16_t(flags));
-    return store;
-}
-void DestroyStore(void* store) {
-    static_cast<SCENE2D*>(store)->Destroy();
-    std::free(store);
-}
-CATALOGPICTUREHOOKS ExportHooks() {
-    CATALOGPICTUREHOOKS h{};
-    h.createStore = CreateStore;
-    h.destroyStore = DestroyStore;
-    h.buildEntries3DFromCalls = [](void* store, CATALOG* c, const void* calls, int count,
-                                   int options) {
-        return static_cast<SCENE2D*>(store)->BuildEntries3DFromCalls(
-            c, 0, static_cast<const uint8_t*>(calls), count, -1, uint32_t(options));
-    };
-    h.writeEntries3DDxf = [](void* store, HFILE file) {
-        auto* s = static_cast<SCENE2D*>(store);
-        return s->WriteEntries3DDxf(0, s->GetEntry3DNb(), file);
-    };
-    return h;
-}
-
 TEST_F(Entries3DScene, ABlockIsExportedAsTheDxfOfItsFaces) {
     CATALOG* c = LoadWhole("DEMO");
     ASSERT_NE(c, nullptr);
-    const CATALOGPICTUREHOOKS hooks = ExportHooks();
-    const CATALOGPICTUREHOOKS* before = CATALOG_SetPictureHooks(&hooks);
     const std::string folder = testsupport::MakeTestFolder("dxf3d");
     const std::string path = folder + "/block.dxf";
     int answer = -1;
@@ -174,8 +169,7 @@ TEST_F(Entries3DScene, ABlockIsExportedAsTheDxfOfItsFaces) {
             ELEMENT e;
             if (D2053(c, &e, category, block, 0)) answer = D2056(c, category, block, 0, 0, path.c_str());
         }
-    CATALOG_SetPictureHooks(before);
-    ASSERT_EQ(answer, 0);
+    ASSERT_EQ(answer, 0) << "the engine hands the catalogue its drawing store";
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -192,6 +186,16 @@ TEST_F(Entries3DScene, ABlockIsExportedAsTheDxfOfItsFaces) {
     EXPECT_EQ(count("\r\nPOLYLINE\r\n"), count("\r\nSEQEND\r\n"));
     EXPECT_GE(count("\r\nVERTEX\r\n"), 3 * count("\r\nPOLYLINE\r\n"));
     EXPECT_NE(dxf.find("  0\r\nEOF\r\n"), std::string::npos);
+}
+
+TEST_F(Entries3DScene, ItemPicturesAreDrawnFromTheirDrawings) {
+    CATALOG* c = LoadWhole("DEMO");
+    ASSERT_NE(c, nullptr);
+    ASSERT_GT(c->UseList(34)->count, 0);
+    ASSERT_GT(c->Get2DDrawingNb(0, 0), 0);
+    EXPECT_GT(Painted(c, -1, 0), 0) << "the box's faces leave pixels that are not white";
+    // The demo's top views are outlines without a pen: drawn, but nothing shows.
+    EXPECT_GE(Painted(c, 0, -1), 0) << "the top view's entry is built and drawn";
 }
 
 } // namespace
