@@ -350,7 +350,7 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
                 } else {
                     int32_t maxY = 0;
                     for (size_t i = 0; i < c.points.size(); ++i)
-                        maxY = i == 0 ? c.points[i].y : std::max(maxY, c.points[i].y);
+                        maxY = i == 0 ? c.points[i].y : std::max(maxY, int32_t(c.points[i].y));
                     face.assign(pts, pts + n);
                     if (maxY < 1 && maxY != 0 && !PT402(pts, n, face.data(), geom::Neg(maxY))) {
                         result = 0;

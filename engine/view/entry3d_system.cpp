@@ -361,7 +361,11 @@ int SCENE2D::BuildPanelEntry3D(const POINT3D* position, const POINT3D* size, dou
         POINT3D::Polygon_GetNormal(outline, outlineCount, &normal);
         VC_Normalize3D(&normal.x);
         // An upright outline: the panel's height runs along z.
-        if (std::fabs(normal.z) < 0.5) std::swap(sized.y, sized.z);
+        if (std::fabs(normal.z) < 0.5) {
+            const int32_t y = sized.y;
+            sized.y = sized.z;
+            sized.z = y;
+        }
     }
     POINT3D c[4] = {
         {0, 0, 0, 0}, {0, sized.y, sized.z, 0}, {sized.x, sized.y, sized.z, 0}, {sized.x, 0, 0, 0}};

@@ -89,8 +89,10 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                         const void* payload, int payloadSize, int32_t value, int mode,
                         int mirror) override {
         if (!store) return 0;
+        // A dimension's payload is its int32 values; the 3D builder counts values, not bytes.
+        const int count = form == kShapeDimension ? payloadSize / int(sizeof(int32_t)) : payloadSize;
         return store->SetShapeEntry3D(n, form, &g.position, &g.size, &g.angleZ, &g.angleY,
-                                      payload, payloadSize, value, uint16_t(mode),
+                                      payload, count, value, uint16_t(mode),
                                       uint32_t(mirror) | (g.partFlags & kMirrorFlags3D));
     }
     int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& g, int32_t height,

@@ -112,7 +112,9 @@ TEST_F(Block3DBuild, PartStartersOpenPartsWithTheirFlags) {
         EXPECT_EQ(parts[i].drawing, d);
         ASSERT_EQ(all[i].size(), 1u);
         EXPECT_EQ(all[i][0].prim.type, 0);
-        if (cases[i].kind == 39 || cases[i].kind == 40) EXPECT_EQ(all[i][0].prim.colourClass, 254);
+        if (cases[i].kind == 39 || cases[i].kind == 40) {
+            EXPECT_EQ(all[i][0].prim.colourClass, 254);
+        }
         EXPECT_EQ(all[i][0].points,
                   (b3d::Points3D{P(0, 0, 0), P(600, 0, 0), P(600, 0, 720), P(0, 0, 720)}));
     }
@@ -978,7 +980,7 @@ TEST_F(Block3DBuild, CallsAndPreview) {
     ASSERT_TRUE(s->GetEntries3DBox3D(0, 2, &box));
     // 1300 x 0 x 720 moved by minus half of each extent.
     EXPECT_EQ(box.min.x, -650);
-    EXPECT_EQ(box.max.x, 650);
+    EXPECT_EQ(+box.max.x, 650);
     EXPECT_EQ(box.min.z, -360);
     EXPECT_EQ(s->light.value1, 80);
     EXPECT_EQ(s->light.value2, 30);
@@ -1068,7 +1070,9 @@ TEST_F(Block3DDemo, BlocksBuildAlikeFromMemoryAndFromFile) {
         for (size_t i = 0; i < parts.size(); ++i) {
             const int32_t f = fileParts[k][i].flags, m = parts[i].flags;
             EXPECT_EQ(f & ~kPartElevationOnly, m & ~kPartElevationOnly);
-            if (m & kPartOverlay) EXPECT_EQ(f & kPartElevationOnly, kPartElevationOnly);
+            if (m & kPartOverlay) {
+                EXPECT_EQ(f & kPartElevationOnly, kPartElevationOnly);
+            }
             ASSERT_EQ(fromMemory[i].size(), fromFile[k][i].size());
             for (size_t j = 0; j < fromMemory[i].size(); ++j) {
                 EXPECT_EQ(fromMemory[i][j].prim.type, fromFile[k][i][j].prim.type);

@@ -88,10 +88,10 @@ class Block3DPathTest : public b3d::Block3DTest {
     static std::array<int32_t, 4> Bounds(const Points3D& pts) {
         std::array<int32_t, 4> b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (const POINT3D& p : pts) {
-            b[0] = std::min(b[0], p.x);
-            b[1] = std::min(b[1], p.y);
-            b[2] = std::max(b[2], p.x);
-            b[3] = std::max(b[3], p.y);
+            b[0] = std::min(b[0], int32_t(p.x));
+            b[1] = std::min(b[1], int32_t(p.y));
+            b[2] = std::max(b[2], int32_t(p.x));
+            b[3] = std::max(b[3], int32_t(p.y));
         }
         return b;
     }
@@ -135,7 +135,7 @@ TEST_F(Block3DPathCut, FacesCutIntoPiecesCountedInTheirGroup) {
             ASSERT_EQ(prims.size(), 1u);
             EXPECT_EQ(prims[0].prim.type, 0);
             for (const POINT3D& p : prims[0].points)
-                EXPECT_EQ(p.z, 100);
+                EXPECT_EQ(+p.z, 100);
             got.push_back(Bounds(prims[0].points));
             EXPECT_EQ(Part(i).link, 0);
         }

@@ -104,9 +104,9 @@ TEST_F(Entries3DScene, ArticlesStandWhereTheirObjectsAre) {
         ASSERT_EQ(Space()->GetEntries3DBox3D(rank, 1, &box), 1) << rank;
         EXPECT_GE(PartsOf(rank).size(), 6u) << "a box drawing has six faces";
         // The block's faces span the object's width, at its position.
-        EXPECT_EQ(+box.min.x, o->pos.x) << rank;
-        EXPECT_EQ(+box.max.x, o->pos.x + o->size.x) << rank;
-        EXPECT_GE(+box.max.z - box.min.z, o->size.z) << rank;
+        EXPECT_EQ(+box.min.x, +o->pos.x) << rank;
+        EXPECT_EQ(+box.max.x, +o->pos.x + o->size.x) << rank;
+        EXPECT_GE(+box.max.z - box.min.z, +o->size.z) << rank;
     }
     EXPECT_GE(+boxes[1].min.z, +boxes[0].max.z) << "the wall unit hangs above the base unit";
 }

@@ -56,7 +56,7 @@ double SlotDouble(const POINT3D& slot) {
 std::set<std::pair<int32_t, int32_t>> XZ(const Points3D& pts) {
     std::set<std::pair<int32_t, int32_t>> out;
     for (const POINT3D& p : pts)
-        out.insert({p.x, p.z});
+        out.insert({int32_t(p.x), int32_t(p.z)});
     return out;
 }
 
@@ -251,7 +251,7 @@ TEST_F(System3D, ArrowOutlineIsUprightAndTurnedAboutTheVertical) {
                 EXPECT_EQ(p.x, 1000);
                 turned.push_back(P(p.y, 0, p.z));
             } else {
-                EXPECT_EQ(p.y, 2000);
+                EXPECT_EQ(+p.y, 2000);
                 turned.push_back(p);
             }
         }
@@ -444,7 +444,7 @@ TEST_F(System3D, AngularDimensionFrameLiesInItsVerticalPlane) {
         ASSERT_EQ(frame.size(), 6u) << "a right angle: the centre and five arc points";
         EXPECT_TRUE(Near(frame[0], c.points[1])) << Show(frame[0]);
         for (const POINT3D& p : frame) {
-            EXPECT_EQ(c.axis == 1 ? p.y : p.x, c.level) << Show(p);
+            EXPECT_EQ(c.axis == 1 ? int32_t(p.y) : int32_t(p.x), c.level) << Show(p);
         }
         for (size_t i = 1; i < frame.size(); ++i)
             EXPECT_NEAR(frame[i].GetDistanceTo(&c.points[1]), 400.0, 2.0) << Show(frame[i]);
@@ -481,7 +481,7 @@ TEST_F(System3D, RadiusDimensionHasFivePointsInItsPlane) {
     const Points3D& frame = prims[0].points;
     ASSERT_EQ(frame.size(), 5u);
     for (const POINT3D& p : frame)
-        EXPECT_EQ(p.y, 300) << Show(p);
+        EXPECT_EQ(+p.y, 300) << Show(p);
     EXPECT_TRUE(Near(frame[0], points[0]));
     EXPECT_TRUE(Near(frame[1], points[1]));
     const Points3D& slots = prims[1].points;
@@ -743,7 +743,7 @@ TEST_F(System3D, PanelTakesItsOutlineOnlyWhenAskedAndLongEnough) {
     Points3D face = Prims(Parts(0)[0])[0].points;
     ASSERT_EQ(face.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(face[i].x, outline[i].x);
+        EXPECT_EQ(+face[i].x, +outline[i].x);
         EXPECT_EQ(face[i].z, outline[i].z);
         EXPECT_EQ(std::abs(face[i].y), 2);
     }
