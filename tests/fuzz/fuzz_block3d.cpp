@@ -69,8 +69,8 @@ void WriteBlockSeeds(const std::string& dir) {
     };
     for (int kind : {15, 0, 2, 1, 17, 45, 46, 47, 25, 28, 29, 39, 40})
         Add(c, 0, kind, points(kind, kind == 2 ? hole : face));
-    PRIM3DPARAMS frame = points(42, {At(0, 0, 0), At(500, 0, 0), At(0, 0, 500)});
-    Add(c, 0, 42, frame);
+    const std::vector<VPOINT3D> corners = {At(0, 0, 0), At(500, 0, 0), At(0, 0, 500)};
+    Add(c, 0, 42, points(42, corners));
     for (int kind : {33, 34, 35}) {
         PRIM3DPARAMS q = Blank(kind);
         q.position = At(250, -300, 400);
