@@ -4,6 +4,7 @@
 #include "engine/base/infownd.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
@@ -258,7 +259,9 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
     c.s = this;
     c.obs = &obs;
     c.elevation = elevationStore;
-    c.dist = elevationStore ? 32000 : int32_t(std::trunc(16000.0 / std::tan(obs.field / 2) + 0.5));
+    // A field of 0 (a camera read from a damaged file) puts the image plane at infinity: the
+    // distance saturates instead of overflowing.
+    c.dist = elevationStore ? 32000 : geom::Trunc(16000.0 / std::tan(obs.field / 2) + 0.5);
     int32_t camY = 0, eyeCamX = 0, eyeCamZ = 0;
     OBSERVER::GetProjectionParams(&obs, &c.eyeX, &c.eyeY, &c.eyeZ, &eyeCamX, &camY, &eyeCamZ,
                                   nullptr, nullptr, nullptr);

@@ -392,6 +392,17 @@ TEST_F(TwoBoxes, ACancelledSortStaysOutOfDateAndTheNextOneStartsAgain) {
     EXPECT_EQ(DrawOrder(), complete);
 }
 
+// A camera of field 0, as a damaged file can give, puts the image plane at infinity: the sort
+// still ends, every part drawn at most once.
+TEST_F(TwoBoxes, ACameraWithoutFieldStillSorts) {
+    s->perspective.field = 0;
+    s->flags |= kStoreProjectionOld;
+    EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+    std::vector<int32_t> order = DrawOrder();
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+}
+
 // Failures at every allocation of the sort in turn: each gives 0 with the order marked out
 // of date, and a later call completes.
 TEST_F(TwoBoxes, AFailedAllocationLeavesTheOrderOutOfDate) {
