@@ -452,8 +452,8 @@ TEST_F(Block3DBuild, MirrorsAndNegativeSizesReverseTheOrientation) {
         const auto prims = All()[0];
         ASSERT_EQ(prims.size(), 2u);
         const POINT3D& corner = prims[0].points[2]; // (L, 0, H)
-        EXPECT_EQ(corner.x, k.xSign * 600);
-        EXPECT_EQ(corner.z, k.zSign * 720);
+        EXPECT_EQ(+corner.x, k.xSign * 600);
+        EXPECT_EQ(+corner.z, k.zSign * 720);
         const bool swap = (k.flags & kBuildMirrorX) != 0;
         EXPECT_EQ(prims[0].prim.colourClass, swap ? 18 : 17);
         EXPECT_EQ(prims[0].prim.baseClass, swap ? 18 : 17);
@@ -532,10 +532,10 @@ TEST_F(Block3DBuild, CallsWriteTheirPartGroups) {
     for (size_t k = 0; k < std::size(want); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(groups[k].drawing, want[k].drawing);
-        EXPECT_EQ(groups[k].depth, want[k].depth);
+        EXPECT_EQ(+groups[k].depth, +want[k].depth);
         EXPECT_EQ(groups[k].firstPart, want[k].first);
         EXPECT_EQ(groups[k].partCount, want[k].count);
-        EXPECT_EQ(groups[k].options, want[k].options);
+        EXPECT_EQ(+groups[k].options, +want[k].options);
     }
     const auto parts = Parts();
     ASSERT_EQ(parts.size(), 4u);
@@ -979,9 +979,9 @@ TEST_F(Block3DBuild, CallsAndPreview) {
     BOX3D box;
     ASSERT_TRUE(s->GetEntries3DBox3D(0, 2, &box));
     // 1300 x 0 x 720 moved by minus half of each extent.
-    EXPECT_EQ(box.min.x, -650);
+    EXPECT_EQ(+box.min.x, -650);
     EXPECT_EQ(+box.max.x, 650);
-    EXPECT_EQ(box.min.z, -360);
+    EXPECT_EQ(+box.min.z, -360);
     EXPECT_EQ(s->light.value1, 80);
     EXPECT_EQ(s->light.value2, 30);
     bool moved = false;

@@ -70,7 +70,7 @@ class Block3DPathTest : public b3d::Block3DTest {
         }
         ASSERT_EQ(a.groups.size(), b.groups.size());
         for (size_t i = 0; i < a.groups.size(); ++i)
-            EXPECT_EQ(a.groups[i].partCount, b.groups[i].partCount);
+            EXPECT_EQ(+a.groups[i].partCount, +b.groups[i].partCount);
     }
     static bool SamePoints(const Points3D& a, const Points3D& b) {
         if (a.size() != b.size()) return false;
@@ -621,7 +621,7 @@ TEST_F(Block3DPathAlong, PlaneOnlyClipsEveryFaceByTheOutline) {
         const Points3D f = PartPrims(parts[size_t(k)])[0].points;
         EXPECT_EQ(Bounds(f), (std::array<int32_t, 4>{1500, 0, 2000, 600}));
         for (const POINT3D& q : f)
-            EXPECT_EQ(q.z, heights[k]);
+            EXPECT_EQ(+q.z, heights[k]);
     }
     // A profile lying wholly outside leaves its faces without points.
     pos_ = P(5000, 0, 0);

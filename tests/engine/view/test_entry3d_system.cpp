@@ -160,8 +160,8 @@ TEST_F(System3D, TextShapeHasOneOverlayPartWithItsSlots) {
     EXPECT_TRUE(Same(slots[1], P(-800, 40, 120))) << Show(slots[1]) << ": mirrored along x";
     EXPECT_EQ(SlotDouble(slots[2]), a);
     EXPECT_EQ(SlotDouble(slots[3]), b);
-    EXPECT_EQ(slots[4].x, -42);
-    EXPECT_EQ(slots[4].y, 0xBEEF);
+    EXPECT_EQ(+slots[4].x, -42);
+    EXPECT_EQ(+slots[4].y, 0xBEEF);
     EXPECT_EQ(Payload(prims[1]).substr(0, 6), std::string("Hello", 6));
 }
 
@@ -248,7 +248,7 @@ TEST_F(System3D, ArrowOutlineIsUprightAndTurnedAboutTheVertical) {
         Points3D turned;
         for (const POINT3D& p : prims[0].points) {
             if (c.alongY) {
-                EXPECT_EQ(p.x, 1000);
+                EXPECT_EQ(+p.x, 1000);
                 turned.push_back(P(p.y, 0, p.z));
             } else {
                 EXPECT_EQ(+p.y, 2000);
@@ -686,10 +686,10 @@ TEST_F(System3D, PanelFacesAreMovedOffTheirPlane) {
     for (size_t i = 0; i < 4; ++i) {
         const POINT3D& f = front[i];
         const POINT3D& r = back[3 - i];
-        EXPECT_EQ(f.x, r.x);
-        EXPECT_EQ(f.z, r.z);
-        EXPECT_EQ(f.y + r.y, 400) << "on either side of the plane";
-        EXPECT_NE(f.y, r.y);
+        EXPECT_EQ(+f.x, +r.x);
+        EXPECT_EQ(+f.z, +r.z);
+        EXPECT_EQ(+f.y + +r.y, 400) << "on either side of the plane";
+        EXPECT_NE(+f.y, +r.y);
     }
 }
 
@@ -744,7 +744,7 @@ TEST_F(System3D, PanelTakesItsOutlineOnlyWhenAskedAndLongEnough) {
     ASSERT_EQ(face.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(+face[i].x, +outline[i].x);
-        EXPECT_EQ(face[i].z, outline[i].z);
+        EXPECT_EQ(+face[i].z, +outline[i].z);
         EXPECT_EQ(std::abs(face[i].y), 2);
     }
     const Points3D frame = Prims(Parts(0)[0])[1].points;
@@ -850,9 +850,9 @@ TEST_F(System3DExport, FacesLinesAndHolesBecomeCatalogPrimitives) {
         EXPECT_EQ(r.p.layer, want[i].layer);
         ASSERT_GE(r.points.size(), want[i].points.size());
         for (size_t k = 0; k < want[i].points.size(); ++k) {
-            EXPECT_EQ(r.points[k].x, want[i].points[k][0]) << k;
-            EXPECT_EQ(r.points[k].y, want[i].points[k][1]) << k;
-            EXPECT_EQ(r.points[k].z, want[i].points[k][2]) << k;
+            EXPECT_EQ(+r.points[k].x, want[i].points[k][0]) << k;
+            EXPECT_EQ(+r.points[k].y, want[i].points[k][1]) << k;
+            EXPECT_EQ(+r.points[k].z, want[i].points[k][2]) << k;
         }
     }
 }
@@ -870,9 +870,9 @@ TEST_F(System3DExport, PointsAreSharesOfTheDrawingsBox) {
     ASSERT_GE(r.points.size(), 3u);
     const int16_t want[3][3] = {{8192, 8192, 8192}, {16384, 0, 0}, {0, 16384, 16384}};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(r.points[size_t(k)].x, want[k][0]) << k;
-        EXPECT_EQ(r.points[size_t(k)].y, want[k][1]) << k;
-        EXPECT_EQ(r.points[size_t(k)].z, want[k][2]) << k;
+        EXPECT_EQ(+r.points[size_t(k)].x, want[k][0]) << k;
+        EXPECT_EQ(+r.points[size_t(k)].y, want[k][1]) << k;
+        EXPECT_EQ(+r.points[size_t(k)].z, want[k][2]) << k;
     }
 }
 
