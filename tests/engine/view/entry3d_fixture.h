@@ -13,6 +13,7 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/scene2d_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,7 @@ inline POINT3D P(int32_t x, int32_t y, int32_t z) {
 
 // A part record as the builders start one: no flags, no drawing, no link, no texture.
 inline ENTRY3DPART NewPart(int32_t flags = 0) {
-    ENTRY3DPART part;
-    std::memset(&part, 0, sizeof part);
-    part.flags = flags;
-    part.drawing = -1;
-    part.link = -1;
-    part.firstTexCoord = -1;
-    part.photoTexture = -1;
-    part.decor = -1;
-    return part;
+    return scene2d_detail::NewPart3D(flags);
 }
 
 // A face polygon (type 0) filled with a colour, colour class 3.
