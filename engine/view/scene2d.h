@@ -26,6 +26,8 @@
 
 struct BOX3D;
 struct CATALOG;
+struct DECORBLOCK2D;
+struct DECORCALL;
 struct INTERACTIVITY;
 struct MATERIALEX;
 struct OBJECT;
@@ -612,8 +614,29 @@ struct SCENE2D {
     // more of count 3D entries. 1, or 0 at the first failed write.
     int WriteEntries3DDxf(int first, int count, HFILE file) const;
 
-    // The decor of a 3D entry's decor parts rebuilt (store_releases.cpp until decor drawing
-    // is built: nothing is built, *built is 0). 1.
+    // Decor drawings laid on faces (decor_faces.cpp). A frame is three points: origin O, end
+    // of the first side U, end of the second side V.
+    // The 2D decor block built at the frame's size (clipped by the outline when one is given)
+    // and its primitives turned into the face's plane and projected, appended to the last
+    // entry's layer 0 of this store. With the flat flag the outline is ignored and the 2D
+    // primitives come in face coordinates, neither mapped nor projected. A side shorter than
+    // 1e-6 maps nothing: 1. 0 when memory runs out (what was appended stays).
+    int MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY3DPART* part,
+                            const DECORBLOCK2D* block, const POINT3DD* frame,
+                            const POINT3D* clip, int clipCount, const double* scale,
+                            uint8_t colourClass, int32_t texture, uint32_t buildFlags, int flat);
+    // The 3D blocks called by the decor (type-21 primitives of the source part's layer 1)
+    // built into this 3D store, placed on the frame; 1, or the first failing result.
+    int BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCENE2D* source,
+                              int part, const POINT3D* frame);
+    // One call from its 64-byte record (DECORCALL); 1 when nothing is built (the call point
+    // outside the clip outline), else the result of BuildEntry3D.
+    int BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCALL* record,
+                         const POINT3D* frame, int mirrored, const POINT3D* clip, int clipCount);
+
+    // The decor of a 3D entry's decor parts rebuilt (decor_build.cpp): the parts marked
+    // 0x8000 get their decor drawing in layer 1 (and, in flat decor mode, a decor bitmap
+    // and the 3D blocks their decor calls); *built 1 when any part was rebuilt. 1.
     int BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int block,
                           const int16_t* optionRanks, int optionCount, int modelChoice,
                           const int16_t* choiceRanks, int choiceCount, const double* scale,
@@ -621,12 +644,39 @@ struct SCENE2D {
                           const SBRUSH* brushes, uint32_t drawFlags, uint8_t objectKind,
                           const char* comment, const char* folder, double resolution,
                           int* built);
+    // Decor bitmaps dropped, every decor part marked to be built again.
+    void InvalidateAllEntriesDecor();
+    // 1 when any part is marked 0x8000.
+    int HasDecorToRebuild() const;
 
     // Tells the 3D renderer that the lighting changed (store_releases.cpp).
     void MarkInteractivityChanged();
-    // A part's decor bitmap and photo texture given back (store_releases.cpp).
+
+    // Decor bitmaps (decor_bitmaps.cpp): the decor of a part drawn once into a bitmap of its
+    // frame's size, shared by the parts that draw the same, with its renderer texture and,
+    // for the photo renderer, its TGA files under a folder.
+    void SetPartDecorBitmap(int part, const char* folder, double resolution);
+    // 1 when the colour file was written (with files), or the texture made (without).
+    int RenderDecorBitmap(int index, const char* folder, int writeFiles);
     void ReleasePartDecorBitmap(int part);
+    void RelinkDecorBitmapOwners();
+    void ReleaseDecorTextures();
+    void ClearDecorBitmaps();
+    // A part's photo texture given back (store_releases.cpp until photo textures are built).
     void ReleasePartPhotoTexture(int part);
+
+    // Realist view (entry3d_shadows.cpp). The shadows cast by the light computed in world
+    // axes into layer 2 (each face the shadows that fall on it), then projected. 1 when both
+    // phases completed; 0 when memory ran out or the user cancelled (flag 0x80 stays set).
+    int BuildShadows(HWND info, TexQuadAbortProc cancel);
+    // The shadow polygons projected into the current view; 1 unless cancelled.
+    int ProjectShadows(HWND info, TexQuadAbortProc cancel);
+    // The view's projected state (parts, layer-0 2D points, draw order, layer-1 primitives
+    // and points) written to a file, the four members after the parts emptied; 1 or 0.
+    int SaveProjectionToFile(const char* path);
+    // Read back into the same members, the file deleted; 1, or 0 with flags 0x0008 and
+    // 0x0010 set so that the next drawing projects and sorts again.
+    int LoadProjectionFromFile(const char* path);
 
     // Projection and hidden-face order (entry3d_project.cpp, entry3d_hidden.cpp). The cancel
     // callback answers non-zero to stop.

@@ -1,0 +1,14 @@
+#include "engine/view/direct3d.h"
+
+// No renderer device exists yet: the textures are not made.
+int DIRECT3D_IsDeviceCreated() {
+    return 0;
+}
+
+uint32_t DIRECT3D_CreateTextureFromMemory(const uint8_t*, int) {
+    return 0;
+}
+
+void DIRECT3D_ReleasePointer(uint32_t* texture, int) {
+    if (texture) *texture = 0;
+}

@@ -1,0 +1,13 @@
+// The texture services of the interactive 3D renderer, as the decor bitmaps and photo
+// textures use them. A texture is a checked handle, never an address. Without a renderer
+// device every call does nothing and answers 0 ("no texture").
+#pragma once
+
+#include <cstdint>
+
+// 1 while a renderer device exists.
+int DIRECT3D_IsDeviceCreated();
+// A texture from an image file in memory (a TGA block); its handle, 0 when none is made.
+uint32_t DIRECT3D_CreateTextureFromMemory(const uint8_t* image, int size);
+// Releases the texture the handle names and sets the handle to 0.
+void DIRECT3D_ReleasePointer(uint32_t* texture, int one);
