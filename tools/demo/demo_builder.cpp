@@ -5,6 +5,7 @@
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_decors.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_geolists.h"
@@ -33,10 +34,31 @@ std::string PriceText(int32_t price) {
     return text;
 }
 
+// The geometry set of the decor drawings, which the decor items of blocks name, and the
+// colour class that takes the model's front finish.
+constexpr int kDecorSet = 2;
+constexpr uint8_t kFrontClass = 11;
+
 VPOINT2D Point2D(int xn, int xd, int yn, int yd) {
     VPOINT2D p;
     p.Init();
     p.Set(int16_t(xn), int16_t(xd), 0, int16_t(yn), int16_t(yd), 0);
+    return p;
+}
+
+// A point at a share of the width and depth, moved by offsets in scene units.
+VPOINT2D Point2DAt(int xn, int xd, int dx, int yn, int yd, int dy) {
+    VPOINT2D p;
+    p.Init();
+    p.Set(int16_t(xn), int16_t(xd), int16_t(dx), int16_t(yn), int16_t(yd), int16_t(dy));
+    return p;
+}
+
+// A point at shares x, y (of the depth, moved by dy units) and z of the three sizes.
+VPOINT3D Point3DAt(int x, int y, int dy, int z) {
+    VPOINT3D p;
+    p.Init();
+    p.Set(int16_t(x), 1, 0, int16_t(y), 1, int16_t(dy), int16_t(z), 1, 0);
     return p;
 }
 
@@ -180,6 +202,59 @@ int CatalogueBuilder::Box(const char* name) {
     const VPOINT3D up = Point3D(0, 0, 1);
     Check(added && cat_->ExtrudeFace(drawing, 0, &up), std::string("box ") + name);
     return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::DoorBox(const char* name) {
+    const int drawing = Box(name);
+    if (drawing < 0) return -1;
+    // The door: a panel 1 unit in front of the box's front face (y = depth), wound like the
+    // box's faces, then the decor position that lays the door front on it.
+    PRIMITIVE panel;
+    panel.Init(15);
+    panel.texture = -1;
+    panel.colourClass = 1;
+    const VPOINT3D corners[5] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0),
+                                 Point3DAt(1, 1, 1, 1), Point3DAt(0, 1, 1, 1),
+                                 Point3DAt(0, 1, 1, 0)};
+    PRIMITIVE position;
+    position.Init(17);
+    position.texture = -1;
+    position.colourClass = 1;
+    const VPOINT3D frame[3] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0),
+                               Point3DAt(0, 1, 1, 1)};
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    int added = points.AddItems(corners, 5) && D2311(cat_, &panel, &points, drawing, -1);
+    points.Clear();
+    added = added && points.AddItems(frame, 3) && D2311(cat_, &position, &points, drawing, -1);
+    points.Destroy();
+    Check(added, std::string("door of ") + name);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::DecorFront(const char* name, int inset) {
+    if (!Ok()) return -1;
+    uint8_t record[k2DDrawingSize] = {};
+    Copy(reinterpret_cast<char*>(record), 25, name);
+    if (!Check(D2150(cat_, record, kDecorSet), std::string("decor drawing ") + name)) return -1;
+    const int drawing = cat_->Get2DDrawingNb(kDecorSet, 0) - 1;
+    const VPOINT2D panel[4] = {Point2D(0, 1, 0, 1), Point2D(1, 1, 0, 1), Point2D(1, 1, 1, 1),
+                               Point2D(0, 1, 1, 1)};
+    const VPOINT2D moulding[4] = {
+        Point2DAt(0, 1, inset, 0, 1, inset), Point2DAt(1, 1, -inset, 0, 1, inset),
+        Point2DAt(1, 1, -inset, 1, 1, -inset), Point2DAt(0, 1, inset, 1, 1, -inset)};
+    Check(cat_->Build2DPrimitive(kDecorSet, drawing, 0, 0, kFrontClass, -1, nullptr, nullptr,
+                                 panel, 4) &&
+              cat_->Build2DPrimitive(kDecorSet, drawing, 0, 0, kFrontClass, -1, nullptr,
+                                     nullptr, moulding, 4),
+          std::string("panel and moulding of ") + name);
+    return Ok() ? drawing : -1;
+}
+
+void CatalogueBuilder::Decor(int category, int rank, int position, int drawing) {
+    if (!Ok()) return;
+    const DECORITEM item{int16_t(position), int16_t(kDecorSet), int16_t(drawing), 0};
+    Check(D2060(cat_, &item, category, rank), "decor of a block");
 }
 
 int CatalogueBuilder::Texture(const char* name, const char* picture, uint32_t colour) {

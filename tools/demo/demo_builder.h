@@ -71,6 +71,15 @@ class CatalogueBuilder {
     int Plan(const char* name, int ellipses = 0);
     // A 3D drawing: a box over the three sizes, its base face extruded up; its rank.
     int Box(const char* name);
+    // The same box with a door panel just in front of its front face and a decor position on
+    // the panel (origin at the bottom left, first side along the width, second up the
+    // height); its rank.
+    int DoorBox(const char* name);
+    // A door front of the decor geometry set: the panel over the whole frame and a moulding
+    // `inset` units inside it; its rank in the set.
+    int DecorFront(const char* name, int inset);
+    // Decor `drawing` of the decor set laid on decor position `position` of a block.
+    void Decor(int category, int rank, int position, int drawing);
 
     // A texture with its picture file (name only; the file lies beside the catalogue) and a
     // colour (0xBBGGRR) for drawings without pictures; its rank.

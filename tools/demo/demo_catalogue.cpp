@@ -181,22 +181,28 @@ std::string WriteDemoCatalogue(Output& out) {
              "!PLANT(Z=H, P=650, H=38)");
     PriceByModels(b, base, baseTwo, twoDoors, BaseUnitPrice);
 
+    // Wall units have a door on their front, drawn as a panel with a moulding.
+    const int door = b.DoorBox(t.Use("Porte", "Door"));
+    const int front = b.DecorFront(t.Use("Façade moulurée", "Moulded front"), 40);
+
     // Wall units hang with their top at 2,160 mm.
     spec = BlockSpec{"HAUT1P"};
     spec.flags = byModel;
     spec.installation = 1;
     spec.altitude = 2160;
     spec.drawing2D = plan;
-    spec.drawing3D = box;
+    spec.drawing3D = door;
     spec.texture = white;
     const Widths wallOne{300, 600, 50, 330, 720};
     const int wallOneBlock = b.Block(wall, t.Use("Meuble haut 1 porte", "Wall unit, 1 door"), spec);
+    b.Decor(wall, wallOneBlock, 0, front);
     b.Elements(wall, wallOneBlock, "MH1P", wallOne, WallUnitPrice);
     PriceByModels(b, wall, wallOneBlock, wallOne, WallUnitPrice);
     spec.code = "HAUT2P";
     const Widths wallTwo{600, 1000, 100, 330, 720};
     const int wallTwoBlock =
         b.Block(wall, t.Use("Meuble haut 2 portes", "Wall unit, 2 doors"), spec);
+    b.Decor(wall, wallTwoBlock, 0, front);
     b.Elements(wall, wallTwoBlock, "MH2P", wallTwo, WallUnitPrice);
     PriceByModels(b, wall, wallTwoBlock, wallTwo, WallUnitPrice);
 

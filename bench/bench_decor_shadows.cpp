@@ -1,0 +1,140 @@
+// The decor of the kitchen of the demo catalogue (its wall units carry a moulded door front)
+// rebuilt for every object, as vector primitives for the current view and as shared decor
+// bitmaps (flat decor mode), and the realist view's shadows computed from the light and
+// projected, at 50 to 400 articles. The decor must grow with the decor parts; the shadows
+// with the pairs of faces that overlap as seen from the light.
+#include "bench/bench_kitchen.h"
+
+#include "engine/scene/object.h"
+#include "engine/view/scene2d.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kDecorDrawFlags = 0x100;
+constexpr double kPixelsPerMm = 0.5;
+
+// The camera in the room, looking at the back wall from above the front rows; the light from
+// the front left.
+void Look(SCENE* s) {
+    SCENE2D& space = s->store3D;
+    space.perspective.Set(6000, 9000, 1600, -90, 10, 60);
+    space.light.horizontal = -M_PI / 3;
+    space.light.vertical = -M_PI / 4;
+    space.Observe(HDC(0), nullptr);
+    space.SortHiddenFaces(HWND(0), nullptr);
+}
+
+// Every catalogued object's decor rebuilt; the number of objects that built some, -1 when a
+// call failed.
+int UpdateDecor(SCENE* s) {
+    SCENE2D& space = s->store3D;
+    int rebuilt = 0;
+    for (int rank = 0; rank < int(s->GetObjectNb()); ++rank) {
+        const OBJECT* o = s->UseObject(rank);
+        if (!(o->state & kObjCatalogued)) continue;
+        HFILE file = 0;
+        const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
+        if (!c) continue;
+        const double scale = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
+        // The choice lists lie unaligned in the packed object record.
+        int16_t blockChoices[16], modelChoices[16];
+        std::memcpy(blockChoices, o->blockChoices, sizeof blockChoices);
+        std::memcpy(modelChoices, o->modelChoices, sizeof modelChoices);
+        const int model = o->model;
+        int built = 0;
+        if (!space.BuildEntry3DDecor(rank, c, file, o->block, blockChoices, 16,
+                                     model >= 0 ? model + 1 : -1, modelChoices, 16,
+                                     &scale, o->textureKind, o->baseTexture, nullptr, nullptr,
+                                     kDecorDrawFlags, uint8_t(o->kind), nullptr, nullptr,
+                                     kPixelsPerMm, &built))
+            return -1;
+        rebuilt += built;
+    }
+    return rebuilt;
+}
+
+void BM_KitchenDecor(benchmark::State& state) {
+    BenchKitchen kitchen(int(state.range(0)));
+    if (!kitchen.Ok()) {
+        state.SkipWithError("the kitchen could not be built");
+        return;
+    }
+    SCENE2D& space = kitchen.s->store3D;
+    const bool flat = state.range(1) != 0;
+    space.SetFlatDecorMode(flat ? 1 : 0);
+    Look(kitchen.s);
+    int rebuilt = 0;
+    for (auto _ : state) {
+        // Every decor to build again, as a change of view (or of decor mode) asks.
+        if (flat)
+            space.InvalidateAllEntriesDecor();
+        else
+            space.InvalidateEntries3DDecor(0, space.GetEntry3DNb());
+        rebuilt = UpdateDecor(kitchen.s);
+        if (rebuilt <= 0) state.SkipWithError("no decor was built");
+    }
+    state.counters["decor objects"] = rebuilt;
+    state.counters["decor bitmaps"] = space.decors.count;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
+    state.SetComplexityN(kitchen.Objects());
+}
+BENCHMARK(BM_KitchenDecor)
+    ->ArgsProduct({{50, 100, 200, 400}, {0, 1}})
+    ->ArgNames({"articles", "flat"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_KitchenShadows(benchmark::State& state) {
+    BenchKitchen kitchen(int(state.range(0)));
+    if (!kitchen.Ok()) {
+        state.SkipWithError("the kitchen could not be built");
+        return;
+    }
+    SCENE2D& space = kitchen.s->store3D;
+    Look(kitchen.s);
+    for (auto _ : state) {
+        space.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+        if (!space.BuildShadows(HWND(0), nullptr)) state.SkipWithError("the shadows failed");
+    }
+    state.counters["shadows"] = space.layer2.items.count;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
+    state.SetComplexityN(kitchen.Objects());
+}
+BENCHMARK(BM_KitchenShadows)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+// The shadows projected again alone, as a move of the camera asks.
+void BM_KitchenShadowProjection(benchmark::State& state) {
+    BenchKitchen kitchen(int(state.range(0)));
+    if (!kitchen.Ok()) {
+        state.SkipWithError("the kitchen could not be built");
+        return;
+    }
+    SCENE2D& space = kitchen.s->store3D;
+    Look(kitchen.s);
+    if (!space.BuildShadows(HWND(0), nullptr)) {
+        state.SkipWithError("the shadows failed");
+        return;
+    }
+    for (auto _ : state)
+        if (!space.ProjectShadows(HWND(0), nullptr)) state.SkipWithError("cancelled");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
+    state.SetComplexityN(kitchen.Objects());
+}
+BENCHMARK(BM_KitchenShadowProjection)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
