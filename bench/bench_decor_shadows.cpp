@@ -5,6 +5,7 @@
 // with the pairs of faces that overlap as seen from the light.
 #include "bench/bench_kitchen.h"
 
+#include "engine/geometry/pointtable3d.h"
 #include "engine/scene/object.h"
 #include "engine/view/scene2d.h"
 
@@ -17,11 +18,23 @@ namespace {
 constexpr uint32_t kDecorDrawFlags = 0x100;
 constexpr double kPixelsPerMm = 0.5;
 
-// The camera in the room, looking at the back wall from above the front rows; the light from
-// the front left.
+// The camera inside the room near its front wall, looking at the back wall (along -y) over the
+// rows of articles; the light from the front left.
 void Look(SCENE* s) {
     SCENE2D& space = s->store3D;
-    space.perspective.Set(6000, 9000, 1600, -90, 10, 60);
+    BOX3D box{};
+    space.GetEntries3DBox3D(0, space.GetEntry3DNb(), &box);
+    OBSERVER& eye = space.perspective;
+    eye.flags = 0;
+    eye.field = M_PI / 3;
+    eye.h = M_PI;
+    eye.v = -0.2;
+    eye.eye = POINT3D{(box.min.x + box.max.x) / 2, box.max.y - 300, 1600, 0};
+    eye.UpdateTrigAndClipPlanes();
+    eye.UpdateCameraAxesEye();
+    eye.UpdateTrigAndClipPlanes();
+    space.flags &= ~kStoreParallel;
+    space.flags |= kStoreProjectionOld;
     space.light.horizontal = -M_PI / 3;
     space.light.vertical = -M_PI / 4;
     space.Observe(HDC(0), nullptr);
