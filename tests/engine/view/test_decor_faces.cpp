@@ -348,6 +348,34 @@ TEST_F(DecorFaces, WhatEachViewReceives) {
     EXPECT_TRUE(Same(g[2].slots[0], POINT2D{105, 215}));
 }
 
+// A scale builds the block at the frame's size divided by it, rounded half up, so that the
+// scaled drawing fills the face; a scale of 0 is no scale.
+TEST_F(DecorFaces, ScaleKeepsTheDecorOnTheFace) {
+    const double none = 0.0, twice = 2.0;
+    struct Case {
+        const double* scale;
+        std::vector<POINT3DD> frame;
+        std::vector<POINT2D> moulding;
+    } cases[] = {
+        {nullptr, kFront, {{50, 50}, {550, 50}, {550, 750}, {50, 750}}},
+        {&none, kFront, {{50, 50}, {550, 50}, {550, 750}, {50, 750}}},
+        {&twice, kFront, {{100, 100}, {500, 100}, {500, 700}, {100, 700}}},
+        {nullptr, {{0, 0, 0}, {600.5, 0, 0}, {0, 0, 799.4}},
+         {{50, 50}, {551, 50}, {551, 749}, {50, 749}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.scale ? *k.scale : -1.0);
+        Target t(false);
+        ASSERT_EQ(Map(t, k.frame, 1, {}, k.scale), 1);
+        const std::vector<Slot2D> g = t.Last();
+        ASSERT_FALSE(g.empty());
+        ASSERT_EQ(g[0].slots.size(), k.moulding.size());
+        for (size_t i = 0; i < k.moulding.size(); ++i)
+            EXPECT_TRUE(Same(g[0].slots[i], k.moulding[i]))
+                << i << ": " << g[0].slots[i].x << "," << g[0].slots[i].y;
+    }
+}
+
 // A side shorter than 1e-6 maps nothing and reports success; the target is left alone.
 TEST_F(DecorFaces, DegenerateFrameMapsNothing) {
     const std::vector<std::vector<POINT3DD>> frames = {
@@ -414,7 +442,7 @@ TEST_F(DecorFaces, FailedAllocationKeepsWhatWasAppended) {
     ASSERT_EQ(Map(full, kFront, 0), 1);
     const std::vector<Slot2D> all = full.Last();
 
-    bool failed = false;
+    bool failed = false, kept = false;
     for (int skip = 0; skip < 400; ++skip) {
         Target t(true);
         // A target whose lists are full: each primitive appended makes them grow.
@@ -437,8 +465,10 @@ TEST_F(DecorFaces, FailedAllocationKeepsWhatWasAppended) {
         }
         EXPECT_EQ(r, 0);
         failed = true;
+        if (!got.empty()) kept = true;
     }
     EXPECT_TRUE(failed);
+    EXPECT_TRUE(kept) << "a failure while appending keeps the primitives appended before it";
 }
 
 // ---------------------------------------------------------------------------------------
