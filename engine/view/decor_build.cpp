@@ -256,11 +256,10 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
             fin.done = true;
             fin.withModel = modelChoice != -1;
             const bool withList = !(drawFlags & kDrawNoHandleList);
-            catalog->GetFinishPensAndBrushes(texture, optionRanks, optionCount, modelChoice,
-                                             choiceRanks, choiceCount, &fin.block, &fin.model,
-                                             &fin.handles,
-                                             withList ? &fin.handleRecords.list : nullptr,
-                                             &fin.decorSets, file);
+            catalog->GetFinishPensAndBrushes(
+                texture, optionRanks, optionCount, modelChoice, choiceRanks, choiceCount,
+                &fin.block, &fin.model, &fin.handles, withList ? &fin.handleRecords.list : nullptr,
+                &fin.decorSets, file);
             for (int i = 0; i < fin.decorSets.count; ++i) {
                 int16_t v;
                 std::memcpy(&v, fin.decorSets.UseItem(i), sizeof v);
@@ -297,9 +296,8 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
             for (int j = 0; j < planes; ++j)
                 normals[j] = PLANENORMAL{observer.clipNormals[j].x, observer.clipNormals[j].y,
                                          observer.clipNormals[j].z};
-            const int r = POINT3D::Polygon_ClipByPlanes(turned.data(), outlineCount, 1,
-                                                        observer.clipPoints, normals, planes,
-                                                        &bound.list);
+            const int r = POINT3D::Polygon_ClipByPlanes(
+                turned.data(), outlineCount, 1, observer.clipPoints, normals, planes, &bound.list);
             if (r == 0) bound.list.SetItems(turned.data(), outlineCount);
             if (r != 2 && bound.list.count > 0) {
                 clip = static_cast<const POINT3D*>(bound.list.UseItems());
@@ -336,7 +334,7 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
                     continue;
                 if (!front && !back &&
                     ((drawFlags & kDrawBackClassesLow) ? InClasses(base, 19, 21)
-                                                         : InClasses(base, 11, 13)))
+                                                       : InClasses(base, 11, 13)))
                     continue;
                 if (n < 4) continue;
                 set = q[3].x;
@@ -372,21 +370,20 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
 
             INDEX before{0, 0};
             t.layer0.UseCluster(&before, 0);
-            if (!t.MapDecorBlockOnFace(catalog, file, &part, &decor, frame, clip, clipCount,
-                                       scale, colourClass, value, mapFlags, flat ? 1 : 0))
+            if (!t.MapDecorBlockOnFace(catalog, file, &part, &decor, frame, clip, clipCount, scale,
+                                       colourClass, value, mapFlags, flat ? 1 : 0))
                 break;
             // A flat decor is drawn in the units of the part's first frame.
             if (flat && haveFirstFrame) {
-                const int32_t dx = int32_t(std::lround(frame3[0].Projection(&firstFrame[0],
-                                                                            &firstFrame[1])));
-                const int32_t dy = int32_t(std::lround(frame3[0].Projection(&firstFrame[0],
-                                                                            &firstFrame[2])));
+                const int32_t dx =
+                    int32_t(std::lround(frame3[0].Projection(&firstFrame[0], &firstFrame[1])));
+                const int32_t dy =
+                    int32_t(std::lround(frame3[0].Projection(&firstFrame[0], &firstFrame[2])));
                 ShiftPrimitives(t, before.count, dx, dy);
             }
         }
 
-        t.SetEntriesPensAndBrushes(0, 1, 11, 8, fin.block.slots, fin.block.pens,
-                                   fin.block.brushes);
+        t.SetEntriesPensAndBrushes(0, 1, 11, 8, fin.block.slots, fin.block.pens, fin.block.brushes);
         if (fin.withModel)
             t.SetEntriesPensAndBrushes(0, 1, 19, 8, fin.model.slots, fin.model.pens,
                                        fin.model.brushes);

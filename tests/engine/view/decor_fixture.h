@@ -53,7 +53,7 @@ struct DecorRun {
 class DecorTest : public b3d::Block3DTest {
   protected:
     int category_ = -1;
-    int block_ = -1;  // absolute rank
+    int block_ = -1; // absolute rank
     int inCategory_ = -1;
 
     void SetUp() override {
@@ -126,10 +126,11 @@ class DecorTest : public b3d::Block3DTest {
         const int d = Drawing("fronts");
         for (int f = 0; f < faces; ++f) {
             const int x0 = f * kFaceStep, x1 = x0 + kFaceWidth;
-            Add(d, b3d::Block3DTest::Points(15,
-                                            {b3d::At(x0, 0, 0), b3d::At(x1, 0, 0),
-                                             b3d::At(x1, 0, kFaceHeight), b3d::At(x0, 0, kFaceHeight)},
-                                            faceClass));
+            Add(d,
+                b3d::Block3DTest::Points(15,
+                                         {b3d::At(x0, 0, 0), b3d::At(x1, 0, 0),
+                                          b3d::At(x1, 0, kFaceHeight), b3d::At(x0, 0, kFaceHeight)},
+                                         faceClass));
             const int h = positions > 0 ? kFaceHeight / positions : 0;
             for (int p = 0; p < positions; ++p)
                 Add(d, b3d::Block3DTest::Points(17, {b3d::At(x0, 0, p * h), b3d::At(x1, 0, p * h),
@@ -152,11 +153,14 @@ class DecorTest : public b3d::Block3DTest {
                    b3d::At(x0, 0, kFaceHeight)};
         Add(drawing, p);
     }
-    // The 3D drawing built into the store's 3D entry 0 at its own size.
+    // The 3D drawing built into the store's last 3D entry at its own size.
     void BuildFronts(int drawing) {
         b3d::Request r;
         r.drawing = drawing;
         ASSERT_EQ(Build(r), 1);
+        // Faces without a texture of their own come without a class until the object's
+        // finishes are applied: their classes back, as the scene gives them.
+        s->SetEntries3DPensAndBrushes(s->GetEntry3DNb() - 1, 1, 11, 16, nullptr, nullptr, nullptr);
     }
 
     int RunDecor(const DecorRun& r, int* built = nullptr, const CATALOG* catalog = nullptr) {
@@ -201,8 +205,8 @@ class DecorTest : public b3d::Block3DTest {
     }
     // The rectangle of the decor's size, inset by d on every side.
     static std::vector<VPOINT2D> Inset(int d) {
-        return {Point2D(0, 1, d, 0, 1, d), Point2D(1, 1, -d, 0, 1, d),
-                Point2D(1, 1, -d, 1, 1, -d), Point2D(0, 1, d, 1, 1, -d)};
+        return {Point2D(0, 1, d, 0, 1, d), Point2D(1, 1, -d, 0, 1, d), Point2D(1, 1, -d, 1, 1, -d),
+                Point2D(0, 1, d, 1, 1, -d)};
     }
     void AddPrim2D(int set, int drawing, uint8_t kind, const std::vector<VPOINT2D>& slots) {
         PRIMITIVE r;

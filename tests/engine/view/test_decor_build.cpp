@@ -1,10 +1,12 @@
 // The decor rebuild of 3D entries: which parts are rebuilt and which are left alone, the marks
-// and the built flag, layer 1 of the parts, the decor part groups of flat decor mode, and the
-// invalidation of all decor.
+// and the built flag, layer 1 of the parts, the decor part groups of flat decor mode, the
+// invalidation of all decor, and which decor each decor position and frame receives.
 #include "tests/engine/view/decor_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -196,6 +198,185 @@ TEST_F(DecorBuild, InvalidateAllAndDecorToRebuild) {
     EXPECT_EQ(s->HasDecorToRebuild(), 0);
     SetPartFlags(decor.back(), kPartDecorToBuild);
     EXPECT_EQ(s->HasDecorToRebuild(), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Decor positions and frames, seen through what the mapping lays on the parts.
+
+class DecorNumbering : public DecorTest {
+  protected:
+    // Door fronts with 1, 2 and 3 mouldings at decor positions 0, 1 and 2: a part decorated
+    // from position n holds n + 2 primitives in layer 1.
+    void ThreePositions() {
+        for (int n = 0; n < 3; ++n)
+            DecorItem(n, decortest::kDecorSet, DoorFront(n + 1));
+    }
+    std::vector<int> Counts(int rank = 0) const {
+        std::vector<int> out;
+        for (const int part : PartIndexes(rank))
+            out.push_back(Layer1Count(part));
+        return out;
+    }
+};
+
+// With draw flag 0x100 the parts take the three positions in turn; without it the fourth
+// and later parts find no position and get no decor.
+TEST_F(DecorNumbering, PositionsInTurnOrOnce) {
+    ThreePositions();
+    BuildFronts(Fronts(6));
+    struct Case {
+        uint32_t flags;
+        std::vector<int> counts;
+    };
+    for (const Case& k : {Case{0x100, {2, 3, 4, 2, 3, 4}}, Case{0, {2, 3, 4, 0, 0, 0}}}) {
+        SCOPED_TRACE(k.flags);
+        s->InvalidateAllEntriesDecor();
+        DecorRun r;
+        r.drawFlags = k.flags;
+        int built = 0;
+        EXPECT_EQ(RunDecor(r, &built), 1);
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(Counts(), k.counts);
+    }
+}
+
+// A part left alone (up to date, or outside the view) still counts its decor positions, so
+// that the parts after it keep theirs.
+TEST_F(DecorNumbering, PartsLeftAloneStillCount) {
+    ThreePositions();
+    BuildFronts(Fronts(6));
+    const auto parts = PartIndexes(0);
+    SetPartFlags(parts[1], 0, kPartDecorToBuild);
+    SetPartFlags(parts[4], kPartOutside);
+    DecorRun r;
+    r.drawFlags = 0x100;
+    EXPECT_EQ(RunDecor(r), 1);
+    EXPECT_EQ(Counts(), (std::vector<int>{2, 0, 4, 2, 0, 4}));
+    EXPECT_EQ(PartFlags(parts[4]) & kPartDecorToBuild, 0);
+}
+
+// The numbering goes back to the first position only between parts: a part with two
+// positions that reaches past the last one gets no decor there.
+TEST_F(DecorNumbering, TurnOnlyBetweenParts) {
+    ThreePositions();
+    BuildFronts(Fronts(2, 2));
+    DecorRun r;
+    r.drawFlags = 0x100;
+    EXPECT_EQ(RunDecor(r), 1);
+    EXPECT_EQ(Counts(), (std::vector<int>{2 + 3, 4}));
+}
+
+// Which decor a position takes: the last item of its number; a set of 4 is the model's own
+// (model choice + 4); a set or drawing of -1 skips the decor.
+TEST_F(DecorNumbering, DrawingOfAPosition) {
+    const int set4 = DoorFront(1, 4);
+    const int set5 = DoorFront(2, 5);
+    ASSERT_EQ(set4, set5);
+    struct Case {
+        const char* name;
+        std::vector<DECORITEM> items;
+        int modelChoice;
+        int count;
+    };
+    const int d1 = DoorFront(1), d3 = DoorFront(3);
+    const Case cases[] = {
+        {"last item counts", {{0, 2, int16_t(d3), 0}, {0, 2, int16_t(d1), 0}}, -1, 2},
+        {"set 4 is the model's", {{0, 4, int16_t(set4), 0}}, 1, 3},
+        {"set -1", {{0, -1, int16_t(d1), 0}}, -1, 0},
+        {"drawing -1", {{0, 2, -1, 0}}, -1, 0},
+        {"other number", {{1, 2, int16_t(d1), 0}}, -1, 0},
+    };
+    BuildFronts(Fronts(1));
+    const int part = PartIndexes(0)[0];
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ClearDecorItems();
+        for (const DECORITEM& item : k.items)
+            DecorItem(item.position, item.kind, item.decor);
+        s->InvalidateAllEntriesDecor();
+        DecorRun r;
+        r.modelChoice = k.modelChoice;
+        int built = 0;
+        EXPECT_EQ(RunDecor(r, &built), 1);
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(Layer1Count(part), k.count);
+    }
+}
+
+// A decor frame names its own decor; the side rules skip a frame meant for the other side of
+// its part, and on a part that is neither front nor back the frames of the side the draw
+// flags leave out.
+TEST_F(DecorNumbering, FramesAndTheirSide) {
+    DoorFront(0); // drawing 0 unused: a frame names drawing 1 and up
+    const int door = DoorFront(2);
+    struct Case {
+        uint8_t face;
+        uint8_t frame;
+        uint32_t flags;
+        bool decorated;
+    };
+    const Case cases[] = {
+        {11, 11, 0, true},       {11, 19, 0, false},       {19, 11, 0, false},
+        {19, 19, 0, true},       {2, 11, 0, false},        {2, 19, 0, true},
+        {2, 11, 0x800000, true}, {2, 19, 0x800000, false}, {2, 22, 0x800000, true},
+        {2, 1, 0, true},         {11, 26, 0, false},       {19, 18, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.face) << " " << int(k.frame) << " " << k.flags);
+        ASSERT_EQ(s->ClearEntries3D(0, 1), 1);
+        const int d = Fronts(1, 0, k.face);
+        Frame42(d, 0, decortest::kDecorSet, door, k.frame);
+        BuildFronts(d);
+        DecorRun r;
+        r.drawFlags = k.flags;
+        EXPECT_EQ(RunDecor(r), 1);
+        EXPECT_EQ(Layer1Count(PartIndexes(0)[0]), k.decorated ? 3 : 0);
+    }
+}
+
+// A picture object reads no decor positions: its catalogue is a blank one.
+TEST_F(DecorNumbering, PictureObjectsUseABlankCatalogue) {
+    ThreePositions();
+    BuildFronts(Fronts(1));
+    const int part = PartIndexes(0)[0];
+    for (const uint8_t kind : {uint8_t(15), uint8_t(20), uint8_t(0)}) {
+        SCOPED_TRACE(int(kind));
+        s->InvalidateAllEntriesDecor();
+        DecorRun r;
+        r.kind = kind;
+        int built = 0;
+        EXPECT_EQ(RunDecor(r, &built), 1);
+        EXPECT_EQ(built, 1);
+        EXPECT_EQ(Layer1Count(part), kind == 0 ? 2 : 0);
+    }
+}
+
+// In flat decor mode the decor comes in the units of the part's first frame: a second decor
+// position of the part lies where its frame lies along the first one's sides.
+TEST_F(DecorNumbering, FlatDecorInTheFirstFramesUnits) {
+    DecorItem(0, decortest::kDecorSet, DoorFront(0));
+    DecorItem(1, decortest::kDecorSet, DoorFront(0));
+    BuildFronts(Fronts(1, 2));
+    s->flags |= kStoreFlatDecor;
+    int built = 0;
+    EXPECT_EQ(RunDecor(DecorRun{}, &built), 1);
+    s->flags &= ~kStoreFlatDecor;
+    EXPECT_EQ(built, 1);
+    const auto got = Layer1(PartIndexes(0)[0]);
+    ASSERT_EQ(got.size(), 2u);
+    const int half = decortest::kFaceHeight / 2;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+        for (const POINT2D& p : got[size_t(i)].points) {
+            x0 = std::min(x0, int32_t(p.x)), x1 = std::max(x1, int32_t(p.x));
+            y0 = std::min(y0, int32_t(p.y)), y1 = std::max(y1, int32_t(p.y));
+        }
+        EXPECT_EQ(x0, 0);
+        EXPECT_EQ(x1, decortest::kFaceWidth);
+        EXPECT_EQ(y0, i * half);
+        EXPECT_EQ(y1, (i + 1) * half);
+    }
 }
 
 } // namespace
