@@ -12,6 +12,9 @@
 #include "engine/catalog/catalog_decors.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/catalog/catalog_textures.h"
+#include "engine/base/material.h"
+#include "engine/base/penbrush.h"
 #include "engine/geometry/primitive.h"
 #include "engine/view/decor.h"
 #include "tests/engine/view/block3d_fixture.h"
@@ -55,6 +58,7 @@ class DecorTest : public b3d::Block3DTest {
     int category_ = -1;
     int block_ = -1; // absolute rank
     int inCategory_ = -1;
+    uint8_t frontClass_ = 11; // colour class of the door fronts' primitives
 
     void SetUp() override {
         b3d::Block3DTest::SetUp();
@@ -110,6 +114,16 @@ class DecorTest : public b3d::Block3DTest {
     void DecorItem(int position, int set, int drawing) {
         DECORITEM item{int16_t(position), int16_t(set), int16_t(drawing), 0};
         ASSERT_EQ(D2060(c(), &item, category_, inCategory_), 1);
+    }
+
+    // A texture of the catalogue drawn in one colour (pen and solid brush); its rank.
+    int Texture(uint32_t colour) {
+        MATERIAL m;
+        m.Init();
+        std::snprintf(m.name, sizeof m.name, "T%u", unsigned(colour));
+        CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
+        EXPECT_EQ(D2030(c(), &m, nullptr, nullptr, nullptr), 1);
+        return c()->UseList(4)->count - 1;
     }
 
     // The block's decor items removed.
@@ -211,7 +225,7 @@ class DecorTest : public b3d::Block3DTest {
     void AddPrim2D(int set, int drawing, uint8_t kind, const std::vector<VPOINT2D>& slots) {
         PRIMITIVE r;
         r.Init(kind);
-        r.colourClass = 11;
+        r.colourClass = frontClass_;
         ASSERT_EQ(D2160(c(), &r, slots.data(), int(slots.size()), set, drawing), 1);
     }
 };

@@ -379,4 +379,95 @@ TEST_F(DecorNumbering, FlatDecorInTheFirstFramesUnits) {
     }
 }
 
+// The finishes colour the decor by class: the article's texture for classes 11-18, the model
+// side's for 19-26 only when there is a model side, the object's own pens and brushes for
+// classes 3-10.
+TEST_F(DecorNumbering, FinishesColourTheDecorByClass) {
+    const uint32_t woodColour = RGB(10, 20, 30), ownColour = RGB(200, 0, 0);
+    const int wood = Texture(woodColour);
+    SPEN pens[8];
+    SBRUSH brushes[8];
+    for (int i = 0; i < 8; ++i)
+        CLR0(&pens[i], 0, 1, ownColour, &brushes[i], 0, ownColour, 0);
+    struct Case {
+        uint8_t decorClass;
+        int modelChoice;
+        bool own;
+        uint32_t expected; // 0: neither colour
+    };
+    const Case cases[] = {
+        {11, -1, false, woodColour}, {18, -1, true, woodColour}, {19, -1, false, 0},
+        {19, 0, false, woodColour},  {26, 0, true, woodColour},  {3, -1, true, ownColour},
+        {10, -1, true, ownColour},   {3, -1, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(k.decorClass) << " " << k.modelChoice << " " << k.own);
+        frontClass_ = k.decorClass;
+        ClearDecorItems();
+        DecorItem(0, decortest::kDecorSet, DoorFront(0));
+        ASSERT_EQ(s->ClearEntries3D(0, 1), 1);
+        BuildFronts(Fronts(1));
+        DecorRun r;
+        r.texture = int16_t(wood);
+        r.modelChoice = k.modelChoice;
+        if (k.own) {
+            r.pens = pens;
+            r.brushes = brushes;
+        }
+        EXPECT_EQ(RunDecor(r), 1);
+        const auto got = Layer1(PartIndexes(0)[0]);
+        ASSERT_EQ(got.size(), 1u);
+        const uint32_t brush = got[0].prim.brush.color;
+        if (k.expected) {
+            EXPECT_EQ(brush, k.expected);
+            EXPECT_EQ(+got[0].prim.colourClass, k.decorClass);
+        } else {
+            // As the 2D builder left it: no texture, not drawn.
+            EXPECT_EQ(+got[0].prim.colourClass, 255);
+            EXPECT_NE(brush, woodColour);
+            EXPECT_NE(brush, ownColour);
+        }
+    }
+}
+
+// With draw flag 0x200 (or 0x400) the decor of the first two parts is bounded by what the
+// view sees of them; later parts and runs without the flag lay the whole decor.
+TEST_F(DecorNumbering, DecorBoundedByTheVisibleOutline) {
+    DecorItem(0, decortest::kDecorSet, DoorFront(0));
+    BuildFronts(Fronts(3));
+    // A narrow view that sees the right of face 0, all of face 1 and the left of face 2.
+    LookAlongY(1400, -8000, decortest::kFaceHeight / 2, 16);
+    const auto parts = PartIndexes(0);
+    auto widths = [&](uint32_t flags) {
+        s->InvalidateAllEntriesDecor();
+        DecorRun r;
+        r.drawFlags = 0x100 | flags;
+        EXPECT_EQ(RunDecor(r), 1);
+        std::vector<int64_t> out;
+        for (const int part : parts) {
+            int32_t x0 = INT32_MAX, x1 = INT32_MIN;
+            for (const auto& g : Layer1(part))
+                for (const POINT2D& p : g.points) {
+                    x0 = std::min(x0, int32_t(p.x));
+                    x1 = std::max(x1, int32_t(p.x));
+                }
+            out.push_back(x1 >= x0 ? int64_t(x1) - x0 : -1);
+        }
+        return out;
+    };
+    const auto whole = widths(0);
+    ASSERT_EQ(whole.size(), 3u);
+    for (const uint32_t flag : {0x200u, 0x400u}) {
+        SCOPED_TRACE(flag);
+        const auto bounded = widths(flag);
+        ASSERT_EQ(bounded.size(), 3u);
+        EXPECT_GT(bounded[0], 0);
+        EXPECT_LT(bounded[0], whole[0]) << "the first part is cut by the view";
+        EXPECT_EQ(bounded[1], whole[1]) << "the second part is seen whole";
+        EXPECT_GT(whole[2], 0);
+        EXPECT_EQ(bounded[2], whole[2]) << "the third part is not bounded";
+    }
+}
+
 } // namespace
