@@ -3,6 +3,7 @@
 // the store, or written to a scratch file and read back.
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/resources/string_table.h"
 #include "engine/view/drawentries.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -493,6 +494,19 @@ TEST_F(Shadows, DrawnRealistTheShadowDarkensTheFloorWhereItFalls) {
     EXPECT_GT(inside, 20) << "the stipple of the shadow colour";
     EXPECT_EQ(outside, 0);
     EXPECT_GT(floorOutside, 1000) << "the lit floor keeps its colour";
+}
+
+TEST(ShadowProgress, TheProgressTextsAreInTheEnginesStringTable) {
+    const struct {
+        int id;
+        const char* text;
+    } cases[] = {{384, "Calcul des ombres : face %ld / %ld"},
+                 {385, "Projection des ombres : face %ld / %ld"}};
+    for (const auto& c : cases) {
+        const char* text = orvex::EngineString(c.id);
+        ASSERT_NE(text, nullptr) << c.id;
+        EXPECT_STREQ(text, c.text);
+    }
 }
 
 // ---- The projection parked in a file ---------------------------------------------------
