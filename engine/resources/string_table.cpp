@@ -74,6 +74,8 @@ constexpr StringEntry kEngineStrings[] = {
     {381, "Erreur générale !"},
     {382, "Information"},
     {383, "Certains catalogues utilisés dans cette scene ne sont pas actifs !"},
+    {384, "Calcul des ombres : face %ld / %ld"},
+    {385, "Projection des ombres : face %ld / %ld"},
     {386, "Page"},
     {389, "Erreur système 12 !"},
     {392, "Total"},

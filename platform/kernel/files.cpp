@@ -4,6 +4,7 @@
 #include "platform/kernel/filetime.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/owner_files.h"
 #include "platform/kernel/paths.h"
 
 #include <algorithm>
@@ -316,14 +317,20 @@ struct OpenRequest {
     DWORD disposition = OPEN_EXISTING;
     DWORD attributes = 0; // for a new file
     DWORD flags = 0;
+    bool noFollow = false;  // a symbolic link at the name is refused, not followed
+    bool ownerOnly = false; // a file written gets mode 0600
 };
 
 HANDLE OpenHost(const std::string& host, const OpenRequest& r) {
     std::unique_lock<std::mutex> lock(g_shareMutex);
     struct stat st;
-    bool exists = stat(host.c_str(), &st) == 0;
+    bool exists = (r.noFollow ? lstat(host.c_str(), &st) : stat(host.c_str(), &st)) == 0;
     if (!exists && errno != ENOENT) {
         SetLastError(ErrorOf(errno, host));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (exists && r.noFollow && S_ISLNK(st.st_mode)) {
+        SetLastError(r.disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     bool folder = exists && S_ISDIR(st.st_mode);
@@ -367,11 +374,24 @@ HANDLE OpenHost(const std::string& host, const OpenRequest& r) {
         oflags |= O_RDONLY;
     bool creating = !exists;
     if (creating) oflags |= O_CREAT | O_EXCL;
+    // A link put at the name between the look above and the open is refused all the same.
+    if (r.noFollow) oflags |= O_NOFOLLOW;
     mode_t mode = (r.attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    if (r.ownerOnly) mode = (r.attributes & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
     int fd = open(host.c_str(), oflags, mode);
-    if (fd < 0 && !r.read && !r.write && !creating) fd = open(host.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0 && !r.read && !r.write && !creating && !r.noFollow)
+        fd = open(host.c_str(), O_PATH | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(ErrorOf(errno, host));
+        SetLastError(r.noFollow && errno == ELOOP
+                         ? (r.disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED)
+                         : ErrorOf(errno, host));
+        return INVALID_HANDLE_VALUE;
+    }
+    // An existing file about to be written becomes the owner's alone before any byte goes in.
+    if (r.ownerOnly && r.write && !creating && fchmod(fd, 0600) != 0) {
+        DWORD e = ErrorOf(errno, host);
+        close(fd);
+        SetLastError(e);
         return INVALID_HANDLE_VALUE;
     }
     if (fstat(fd, &st) != 0) {
@@ -764,6 +784,23 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* /*security
     r.disposition = disposition;
     r.attributes = flagsAndAttributes & 0xFFFF;
     r.flags = flagsAndAttributes & 0xFFFF0000u;
+    if (disposition == TRUNCATE_EXISTING && !r.write) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    return Open(name, r);
+}
+
+HANDLE platform::CreateOwnerOnlyFile(const char* name, DWORD access, DWORD share,
+                                     DWORD disposition) {
+    OpenRequest r;
+    r.read = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+    r.write = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+    r.del = (access & (DELETE | GENERIC_ALL)) != 0;
+    r.share = share & (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    r.disposition = disposition;
+    r.noFollow = true;
+    r.ownerOnly = true;
     if (disposition == TRUNCATE_EXISTING && !r.write) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;

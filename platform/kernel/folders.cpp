@@ -2,6 +2,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/owner_files.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
 
@@ -223,8 +224,9 @@ UINT GetTempFileNameA(const char* path, const char* prefix, UINT unique, char* o
             SetLastError(ERROR_BUFFER_OVERFLOW);
             return 0;
         }
-        HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, 0);
+        // Made by this call alone and readable by its owner only: other accounts may write
+        // into the temporary folder, and a link planted at the name is just a taken name.
+        HANDLE h = platform::CreateOwnerOnlyFile(name.c_str(), GENERIC_WRITE, 0, CREATE_NEW);
         if (h != INVALID_HANDLE_VALUE) {
             CloseHandle(h);
             std::memcpy(out, name.c_str(), name.size() + 1);

@@ -88,6 +88,19 @@ TEST_F(Folders, TemporaryFileNames) {
     EXPECT_EQ(GetTempFileNameA(std::string(300, 'a').c_str(), "x", 1, a), 0u);
 }
 
+TEST_F(Folders, TemporaryFilesAreTheirOwnersAlone) {
+    // Other accounts may write into a temporary folder: what the engine parks there is not
+    // theirs to read.
+    char temp[MAX_PATH], name[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    ASSERT_NE(GetTempFileNameA(temp, "own", 0, name), 0u);
+    struct stat st {};
+    ASSERT_EQ(stat(platform::HostPath(name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(DeleteFileA(name));
+}
+
 TEST_F(Folders, VolumeSerialsAreStablePerFilesystem) {
     std::filesystem::create_directories(dir_ + "/sub/deeper");
     platform::SetDriveRoot('D', dir_ + "/sub/deeper");
