@@ -232,7 +232,7 @@ int CatalogueBuilder::DoorBox(const char* name) {
     return Ok() ? drawing : -1;
 }
 
-int CatalogueBuilder::DecorFront(const char* name, int inset) {
+int CatalogueBuilder::DecorFront(const char* name, int inset, int mouldingTexture) {
     if (!Ok()) return -1;
     uint8_t record[k2DDrawingSize] = {};
     Copy(reinterpret_cast<char*>(record), 25, name);
@@ -245,7 +245,7 @@ int CatalogueBuilder::DecorFront(const char* name, int inset) {
         Point2DAt(1, 1, -inset, 1, 1, -inset), Point2DAt(0, 1, inset, 1, 1, -inset)};
     Check(cat_->Build2DPrimitive(kDecorSet, drawing, 0, 0, kFrontClass, -1, nullptr, nullptr,
                                  panel, 4) &&
-              cat_->Build2DPrimitive(kDecorSet, drawing, 0, 0, kFrontClass, -1, nullptr,
+              cat_->Build2DPrimitive(kDecorSet, drawing, 0, 0, 0, mouldingTexture, nullptr,
                                      nullptr, moulding, 4),
           std::string("panel and moulding of ") + name);
     return Ok() ? drawing : -1;

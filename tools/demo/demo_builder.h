@@ -75,9 +75,10 @@ class CatalogueBuilder {
     // the panel (origin at the bottom left, first side along the width, second up the
     // height); its rank.
     int DoorBox(const char* name);
-    // A door front of the decor geometry set: the panel over the whole frame and a moulding
-    // `inset` units inside it; its rank in the set.
-    int DecorFront(const char* name, int inset);
+    // A door front of the decor geometry set: the panel over the whole frame, in the model's
+    // front finish, and a moulding `inset` units inside it in a texture of its own; its rank
+    // in the set.
+    int DecorFront(const char* name, int inset, int mouldingTexture);
     // Decor `drawing` of the decor set laid on decor position `position` of a block.
     void Decor(int category, int rank, int position, int drawing);
 

@@ -183,7 +183,7 @@ std::string WriteDemoCatalogue(Output& out) {
 
     // Wall units have a door on their front, drawn as a panel with a moulding.
     const int door = b.DoorBox(t.Use("Porte", "Door"));
-    const int front = b.DecorFront(t.Use("Façade moulurée", "Moulded front"), 40);
+    const int front = b.DecorFront(t.Use("Façade moulurée", "Moulded front"), 40, grey);
 
     // Wall units hang with their top at 2,160 mm.
     spec = BlockSpec{"HAUT1P"};

@@ -5,13 +5,19 @@
 #include "tests/engine/scene/scene_build_util.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/base/dibsection.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/view/decor.h"
 #include "engine/view/scene2d.h"
+#include "platform/gdi/gdi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +72,57 @@ class DecorScene : public DemoScene {
         ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
         ASSERT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
     }
+    // Every catalogued object's decor rebuilt, as the scene's decor update does it; the
+    // ranks of the objects that built some.
+    std::vector<int> UpdateDecor(const char* folder = nullptr, double resolution = 0) {
+        std::vector<int> rebuilt;
+        for (int rank = 0; rank < int(s->GetObjectNb()); ++rank) {
+            const OBJECT* o = s->UseObject(rank);
+            if (!(o->state & kObjCatalogued)) continue;
+            HFILE file = 0;
+            const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
+            if (!c) continue;
+            // The choice lists lie unaligned in the packed object record.
+            int16_t blockChoices[16], modelChoices[16];
+            std::memcpy(blockChoices, o->blockChoices, sizeof blockChoices);
+            std::memcpy(modelChoices, o->modelChoices, sizeof modelChoices);
+            const int model = o->model;
+            const double scale = 1.0;
+            int built = -1;
+            EXPECT_EQ(Space()->BuildEntry3DDecor(rank, c, file, o->block, blockChoices, 16,
+                                                 model >= 0 ? model + 1 : -1, modelChoices, 16,
+                                                 &scale, o->textureKind, o->baseTexture, nullptr,
+                                                 nullptr, 0, uint8_t(o->kind), nullptr, folder,
+                                                 resolution, &built),
+                      1);
+            if (built == 1) rebuilt.push_back(rank);
+        }
+        return rebuilt;
+    }
+    // The layer-1 primitives of a part with their projected points.
+    struct Drawn {
+        int type;
+        std::vector<POINT2D> points;
+    };
+    std::vector<Drawn> DecorOf(int part) {
+        std::vector<Drawn> out;
+        INDEX d{0, 0};
+        Space()->layer1.UseCluster(&d, part);
+        for (int k = 0; k < d.count; ++k) {
+            const auto* p = static_cast<const DRAWPRIM*>(Space()->layer1.UseItemInCluster(part, k));
+            int32_t n = 0;
+            const auto* q = static_cast<const POINT2D*>(Space()->points1.UseCluster(d.first + k, &n));
+            Drawn one{p->type, {}};
+            if (q && n > 0) one.points.assign(q, q + n);
+            out.push_back(one);
+        }
+        return out;
+    }
+    DECORBITMAP Bitmap(int index) {
+        DECORBITMAP b;
+        std::memcpy(&b, Space()->decors.UseItem(index), sizeof b);
+        return b;
+    }
 };
 
 TEST_F(DecorScene, AWallUnitsDoorIsADecorPartTurnedToTheRoom) {
@@ -79,6 +136,174 @@ TEST_F(DecorScene, AWallUnitsDoorIsADecorPartTurnedToTheRoom) {
     LookAtTheFronts();
     EXPECT_FALSE(Part(doors[0]).flags & (kPartBackFace | kPartOutside))
         << "the door faces the camera in the room: " << std::hex << Part(doors[0]).flags;
+}
+
+// Seen from the room, each door gets the moulded front: the panel and the moulding inside it,
+// projected within the door's own view bounds; the base unit builds nothing.
+TEST_F(DecorScene, EachDoorIsDrawnWithItsMouldedFrontForTheView) {
+    const int base = Article("MB1P060", 400, 100);
+    const int narrow = Article("MH1P060", 1000, 100, 1440);
+    const int wide = Article("MH2P080", 1600, 100, 1440);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    LookAtTheFronts();
+    EXPECT_EQ(Space()->HasDecorToRebuild(), 1);
+    EXPECT_EQ(UpdateDecor(), (std::vector<int>{narrow, wide}));
+    EXPECT_EQ(Space()->HasDecorToRebuild(), 0) << "every visited part loses its mark";
+    EXPECT_TRUE(UpdateDecor().empty()) << "nothing is marked: nothing is built again";
+    EXPECT_TRUE(DecorOf(PartsOf(base)[0]).empty());
+    for (int rank : {narrow, wide}) {
+        const int door = DecorPartsOf(rank)[0];
+        const std::vector<Drawn> decor = DecorOf(door);
+        ASSERT_EQ(decor.size(), 2u) << "the panel, then the moulding";
+        const ENTRY3DPART part = Part(door);
+        RECT2D panel{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        RECT2D moulding = panel;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(decor[k].type, 0);
+            ASSERT_EQ(decor[k].points.size(), 4u);
+            RECT2D& r = k == 0 ? panel : moulding;
+            for (const POINT2D& q : decor[k].points) {
+                EXPECT_GE(+q.x, part.bounds[0] - 1);
+                EXPECT_LE(+q.x, part.bounds[3] + 1);
+                EXPECT_GE(+q.y, part.bounds[1] - 1);
+                EXPECT_LE(+q.y, part.bounds[4] + 1);
+                r.xmin = std::min(r.xmin, int32_t(q.x));
+                r.ymin = std::min(r.ymin, int32_t(q.y));
+                r.xmax = std::max(r.xmax, int32_t(q.x));
+                r.ymax = std::max(r.ymax, int32_t(q.y));
+            }
+        }
+        EXPECT_GT(moulding.xmin, panel.xmin) << "the moulding lies inside the panel";
+        EXPECT_LT(moulding.xmax, panel.xmax);
+    }
+    // Moving the camera marks the decor again.
+    Space()->perspective.eye.x += 200;
+    Space()->perspective.UpdateCameraAxesEye();
+    Space()->flags |= kStoreProjectionOld;
+    ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
+    EXPECT_EQ(UpdateDecor(), (std::vector<int>{narrow, wide}));
+}
+
+// In flat decor mode the two doors of the same width share one decor bitmap, the wider door
+// has its own; a door that goes keeps the shared one for the other; written for the photo
+// renderer, the shared bitmap gives its three TGA files.
+TEST_F(DecorScene, EqualDoorsShareADecorBitmapWrittenAsFiles) {
+    const int first = Article("MH1P060", 1000, 100, 1440);
+    const int second = Article("MH1P060", 1600, 100, 1440);
+    const int wide = Article("MH2P080", 2200, 100, 1440);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    LookAtTheFronts();
+    EXPECT_EQ(Space()->SetFlatDecorMode(1), 1);
+    EXPECT_EQ(UpdateDecor(nullptr, 0.2), (std::vector<int>{first, second, wide}));
+    ASSERT_EQ(Space()->decors.count, 2);
+    const int shared = Part(DecorPartsOf(first)[0]).decor;
+    EXPECT_EQ(Part(DecorPartsOf(second)[0]).decor, shared);
+    EXPECT_NE(Part(DecorPartsOf(wide)[0]).decor, shared);
+    const DECORBITMAP b = Bitmap(shared);
+    EXPECT_EQ(+b.references, 2);
+    EXPECT_EQ(+b.width, 600);
+    EXPECT_EQ(+b.height, 720);
+    EXPECT_EQ(+b.pixelWidth, 120) << "600 units of 1 mm at 0.2 pixels a millimetre";
+
+    const std::string folder = testsupport::MakeTestFolder("decor");
+    EXPECT_EQ(Space()->RenderDecorBitmap(shared, folder.c_str(), 1), 1);
+    EXPECT_EQ(+Bitmap(shared).files, 0x1600);
+    const std::string name = "dec" + std::to_string(shared);
+    const std::string colour = testsupport::ReadHostFile(folder + "/" + name + ".tga");
+    ASSERT_GE(colour.size(), 18u + 120u * 144u * 4u);
+    EXPECT_EQ(colour[2], 2) << "true-colour image";
+    EXPECT_EQ(uint8_t(colour[16]), 32);
+    for (const char* letter : {"r", "s"})
+        EXPECT_FALSE(testsupport::ReadHostFile(folder + "/" + name + letter + ".tga").empty());
+
+    ASSERT_EQ(Space()->ClearEntries3D(first, 1), 1);
+    EXPECT_EQ(Space()->decors.count, 2) << "the other door still uses it";
+    EXPECT_EQ(+Bitmap(shared).references, 1);
+    ASSERT_EQ(Space()->ClearEntries3D(second, 1), 1);
+    EXPECT_EQ(Space()->decors.count, 1);
+    EXPECT_EQ(Part(DecorPartsOf(wide)[0]).decor, 0) << "the rank above the removed one is lowered";
+    std::filesystem::remove_all(folder);
+}
+
+// A catalogue item drawn from the door's 3D drawing, in a model's finishes, shows the
+// moulding only when the block that names the decor is given.
+TEST_F(DecorScene, AnItemPictureDrawsTheDecorOfItsBlock) {
+    CATALOG* c = LoadWhole("DEMO");
+    ASSERT_NE(c, nullptr);
+    int16_t door = -1;
+    ASSERT_EQ(c->Find3DDrawingByName("Door", &door) || c->Find3DDrawingByName("Porte", &door), 1);
+    OBJECT o;
+    ASSERT_EQ(o.InitFromReference("DEMO", "MH1P060", 0, 0), 1);
+    auto painted = [&](int decorBlock) {
+        HBITMAP section = DIBSECTION_Create(160, 160);
+        HDC dc = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(dc, section);
+        const RECT target{0, 0, 160, 160};
+        const POINT3D sizes{600, 330, 720, 0};
+        EXPECT_EQ(c->DrawItem(nullptr, 0, -1, door, &sizes, 0, 0, 0, nullptr, nullptr,
+                              decorBlock, 1, nullptr, 0, nullptr, 0, 0, 0, 0, dc, &target, 0),
+                  1);
+        // The drawing leaves its mapping on the device context: pixels are read in pixels.
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x)
+                pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DIBSECTION_Destroy(section);
+        return pixels;
+    };
+    // The moulding's dark grey, shaded, shows only with the decor.
+    auto dark = [](const std::vector<COLORREF>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [](COLORREF c) { return GetRValue(c) < 0x80; });
+    };
+    EXPECT_GT(dark(painted(o.block)), 1000);
+    EXPECT_EQ(dark(painted(-1)), 0);
+}
+
+// The realist view of a wall unit hanging on a wall, lit from the room: the wall receives
+// shadows cast by the unit's parts, which project into the view; the view's own projection
+// comes back unchanged.
+TEST_F(DecorScene, AWallUnitCastsItsShadowOnTheWallBehindIt) {
+    OBJECT w = SystemTestObject(OBJTYPE_WALL, 0, 0, 3000, 100);
+    w.size.z = 2500;
+    w.wallHeight = 2500;
+    const int wall = AppendTestRecord(s, w, 100);
+    const int unit = Article("MH1P060", 1000, 100, 1440);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    // The wall painted solid: a wall left without fill receives no shadow.
+    const SPEN pen{0, 1, 1, 0x808080};
+    const SBRUSH brush{0, 0xC0C0C0, -1};
+    ASSERT_EQ(Space()->SetEntries3DPensAndBrushes(wall, 1, 4, 1, nullptr, &pen, &brush), 1);
+    LookAtTheFronts();
+    // The light from the room, a little from the right, 45 degrees down.
+    Space()->light.horizontal = -M_PI / 2 + 0.3;
+    Space()->light.vertical = -M_PI / 4;
+    const std::vector<int> unitParts = PartsOf(unit);
+    const int drawOrder = Space()->drawOrder.count;
+    EXPECT_EQ(Space()->BuildShadows(HWND(0), nullptr), 1);
+    EXPECT_FALSE(Space()->flags & (kStoreShadowsOld | kStoreShadowProjectionOld));
+    EXPECT_EQ(Space()->drawOrder.count, drawOrder);
+    int cast = 0, projected = 0;
+    for (int part : PartsOf(wall)) {
+        INDEX d{0, 0};
+        Space()->layer2.UseCluster(&d, part);
+        for (int k = 0; k < d.count; ++k) {
+            const auto* p = static_cast<const DRAWPRIM*>(Space()->layer2.UseItemInCluster(part, k));
+            const int by = int(p->pen.color);
+            if (std::find(unitParts.begin(), unitParts.end(), by) == unitParts.end()) continue;
+            ++cast;
+            int32_t n = 0;
+            Space()->points2.UseCluster(d.first + k, &n);
+            if (n >= 3) ++projected;
+        }
+    }
+    EXPECT_GT(cast, 0) << "the unit shades the wall";
+    EXPECT_GT(projected, 0) << "and its shadow is seen from the room";
 }
 
 } // namespace
