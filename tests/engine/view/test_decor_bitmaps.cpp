@@ -187,10 +187,13 @@ TEST_F(DecorBitmaps, EqualDoorsShareOneRecordAndTheirReleaseLowersTheRanksAbove)
     const int plain = AddPlainFace(2000);
     const int b = AddDoor(1000, 600, 700);
     const int c = AddDoor(3000, 600, 700, kOtherDecorColour);
-    for (int part : {a, b, c})
+    for (int part : {a, b, c}) {
+        // Built parts come marked changed: the mark must come from the bitmap here.
+        static_cast<ENTRY3DPART*>(s->parts.items.UseItem(part))->flags &= ~kPartChanged;
         s->SetPartDecorBitmap(part, nullptr, kResolution);
+    }
 
-    ASSERT_EQ(s->decors.count, 2);
+    ASSERT_EQ(+s->decors.count, 2);
     const DECORBITMAP shared = Record(s, 0);
     EXPECT_EQ(+shared.owner, a);
     EXPECT_EQ(+shared.width, 600);
@@ -217,7 +220,7 @@ TEST_F(DecorBitmaps, EqualDoorsShareOneRecordAndTheirReleaseLowersTheRanksAbove)
 
     // The first door goes: the bitmap stays for the second, which draws it from now on.
     ASSERT_EQ(s->RemoveEntries3D(0, 1), 1);
-    ASSERT_EQ(s->decors.count, 2);
+    ASSERT_EQ(+s->decors.count, 2);
     EXPECT_EQ(+Record(s, 0).references, 1);
     EXPECT_NE(s->flags & kStoreDecorToClean, 0);
     s->RelinkDecorBitmapOwners();
@@ -227,7 +230,7 @@ TEST_F(DecorBitmaps, EqualDoorsShareOneRecordAndTheirReleaseLowersTheRanksAbove)
 
     // The second goes: the record is removed and the ranks above it drop by one.
     ASSERT_EQ(s->RemoveEntries3D(1, 1), 1);
-    ASSERT_EQ(s->decors.count, 1);
+    ASSERT_EQ(+s->decors.count, 1);
     s->RelinkDecorBitmapOwners();
     EXPECT_EQ(+Record(s, 0).owner, c - 2);
     EXPECT_EQ(Decor(c - 2), 0);
@@ -278,7 +281,7 @@ TEST_F(DecorBitmaps, SharingNeedsTheSamePixelSizeAndTheSameDrawing) {
     const int framed = AddDoor(4000, 600, 700, kDecorColour, 42);
     for (int part : {a, wider, rounded, other, framed, moved})
         s->SetPartDecorBitmap(part, nullptr, kResolution);
-    EXPECT_EQ(s->decors.count, 5);
+    EXPECT_EQ(+s->decors.count, 5);
     EXPECT_EQ(Decor(a), 0);
     EXPECT_EQ(Decor(wider), 1);
     EXPECT_EQ(Decor(rounded), 0);
@@ -313,15 +316,15 @@ TEST_F(DecorBitmaps, PixelSizesAreRoundedAndCappedAndAZeroSideMakesNone) {
         s->SetPartDecorBitmap(part, nullptr, k.resolution);
         if (k.pixelWidth == 0) {
             EXPECT_EQ(Decor(part), -1);
-            EXPECT_EQ(s->decors.count, 0);
+            EXPECT_EQ(+s->decors.count, 0);
             continue;
         }
-        ASSERT_EQ(s->decors.count, 1);
+        ASSERT_EQ(+s->decors.count, 1);
         EXPECT_EQ(Decor(part), 0);
         EXPECT_EQ(+Record(s, 0).pixelWidth, k.pixelWidth);
         EXPECT_EQ(+Record(s, 0).pixelHeight, k.pixelHeight);
         s->ReleasePartDecorBitmap(part);
-        EXPECT_EQ(s->decors.count, 0);
+        EXPECT_EQ(+s->decors.count, 0);
     }
 }
 
@@ -333,7 +336,7 @@ TEST_F(DecorBitmaps, APartWithoutFrameOrDrawingGetsNoBitmap) {
         s->SetPartDecorBitmap(part, nullptr, kResolution);
         s->ReleasePartDecorBitmap(part);
     }
-    EXPECT_EQ(s->decors.count, 0);
+    EXPECT_EQ(+s->decors.count, 0);
     EXPECT_EQ(Decor(noDrawing), -1);
     EXPECT_EQ(Decor(noFrame), -1);
     EXPECT_EQ(s->RenderDecorBitmap(0, nullptr, 0), 0);
@@ -344,15 +347,15 @@ TEST_F(DecorBitmaps, SettingAPartAgainGivesBackItsFormerBitmap) {
     const int a = AddDoor(0, 600, 700);
     s->SetPartDecorBitmap(a, nullptr, kResolution);
     s->SetPartDecorBitmap(a, nullptr, kResolution);
-    ASSERT_EQ(s->decors.count, 1);
+    ASSERT_EQ(+s->decors.count, 1);
     EXPECT_EQ(+Record(s, 0).references, 1);
     // At another resolution the old record goes and a new one takes its place.
     s->SetPartDecorBitmap(a, nullptr, 2 * kResolution);
-    ASSERT_EQ(s->decors.count, 1);
+    ASSERT_EQ(+s->decors.count, 1);
     EXPECT_EQ(+Record(s, 0).pixelWidth, 120);
     EXPECT_EQ(+Record(s, 0).references, 1);
     s->ReleasePartDecorBitmap(a);
-    EXPECT_EQ(s->decors.count, 0);
+    EXPECT_EQ(+s->decors.count, 0);
 }
 
 TEST_F(DecorBitmaps, RenderedWithFilesItWritesTheColourAndTheTwoChannelImages) {
@@ -409,7 +412,10 @@ TEST_F(DecorBitmaps, AFolderThatCannotTakeTheFilesLeavesTheFlagsClear) {
     ASSERT_EQ(+Record(s, 0).files, 0x1600);
 
     const std::string missing = folder + "/missing/deeper";
-    for (const char* where : {missing.c_str(), "", static_cast<const char*>(nullptr)}) {
+    // A folder too long for a path: no file name can be made under it.
+    const std::string tooLong = folder + "/" + std::string(400, 'x');
+    for (const char* where :
+         {missing.c_str(), tooLong.c_str(), "", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(where ? where : "(null)");
         EXPECT_EQ(s->RenderDecorBitmap(0, where, 1), 0);
         // The flags tell of this rendering's files, not of an earlier folder's.
@@ -448,14 +454,14 @@ TEST_F(DecorBitmaps, ClearingAndReleasingTexturesLeaveNoPartWithABitmap) {
         const int b = AddDoor(1000, 600, 700, kOtherDecorColour);
         s->SetPartDecorBitmap(a, nullptr, kResolution);
         s->SetPartDecorBitmap(b, nullptr, kResolution);
-        ASSERT_EQ(s->decors.count, 2);
+        ASSERT_EQ(+s->decors.count, 2);
         // As a part with a texture would be.
         static_cast<ENTRY3DPART*>(s->parts.items.UseItem(b))->flags |= kPartDecorTexture;
         if (which)
             s->ReleaseDecorTextures();
         else
             s->ClearDecorBitmaps();
-        EXPECT_EQ(s->decors.count, 0);
+        EXPECT_EQ(+s->decors.count, 0);
         for (int k = 0; k < s->GetEntryNb(); ++k) {
             EXPECT_EQ(Decor(k), -1) << k;
             EXPECT_EQ(PartFlags(k) & kPartDecorTexture, 0) << k;
@@ -470,13 +476,13 @@ TEST_F(DecorBitmaps, EmptyingOrRemovingEntriesGivesTheirBitmapsBack) {
     const int c = AddDoor(2000, 300, 300);
     for (int part : {a, b, c})
         s->SetPartDecorBitmap(part, nullptr, kResolution);
-    ASSERT_EQ(s->decors.count, 2);
+    ASSERT_EQ(+s->decors.count, 2);
     ASSERT_EQ(s->ClearEntries3D(0, 2), 1);
-    EXPECT_EQ(s->decors.count, 1);
+    EXPECT_EQ(+s->decors.count, 1);
     ASSERT_EQ(s->GetEntryNb(), 1);
     EXPECT_EQ(Decor(0), 0);
     ASSERT_EQ(s->RemoveEntries3D(2, 1), 1);
-    EXPECT_EQ(s->decors.count, 0);
+    EXPECT_EQ(+s->decors.count, 0);
 }
 
 } // namespace
