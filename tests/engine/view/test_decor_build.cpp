@@ -52,7 +52,7 @@ TEST_F(DecorBuild, EntryWithoutPartsReturnsAtOnce) {
         EXPECT_EQ(built, 0);
     }
     EXPECT_EQ(s->GetEntryNb(), 0);
-    EXPECT_EQ(s->layer1.clusters.count, 0);
+    EXPECT_EQ(+s->layer1.clusters.count, 0);
 }
 
 // Every visited part loses its mark; a part is rebuilt (its former layer 1 replaced, *built
@@ -120,14 +120,14 @@ TEST_F(DecorBuild, PartsWithoutPointsAndPartsWithoutDecor) {
     EXPECT_EQ(Layer1Count(plain), 0) << "not a decor part";
     EXPECT_TRUE(HasOldLayer1(pointless)) << "left alone";
     EXPECT_EQ(PartFlags(pointless) & kPartDecorToBuild, 0);
-    EXPECT_EQ(s->points1.clusters.count, 1) << "the plain part's points went with it";
+    EXPECT_EQ(+s->points1.clusters.count, 1) << "the plain part's points went with it";
 
     // A store whose layer 1 was dropped gets a cluster per part again.
     s->layer1.RemoveClusters(0, s->layer1.clusters.count);
     s->points1.Clear();
     SetPartFlags(pointless, kPartDecorToBuild);
     EXPECT_EQ(RunDecor(DecorRun{}, &built), 1);
-    EXPECT_EQ(s->layer1.clusters.count, 2);
+    EXPECT_EQ(+s->layer1.clusters.count, 2);
 }
 
 // In flat decor mode a rebuild replaces the entry's decor part groups (the 3D blocks that
@@ -533,7 +533,7 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
     EXPECT_EQ(RunDecor(r, &built), 1);
     EXPECT_EQ(built, 1);
     for (const auto& g : Layer1(door))
-        EXPECT_NE(g.prim.type, 21);
+        EXPECT_NE(+g.prim.type, 21);
     EXPECT_EQ(Groups(0).size(), 1u);
     EXPECT_EQ(Parts(0).size(), 1u);
 }
