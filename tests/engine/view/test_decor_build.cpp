@@ -4,12 +4,14 @@
 #include "tests/engine/view/decor_fixture.h"
 
 #include "engine/catalog/catalog_models.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -536,6 +538,25 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
         EXPECT_NE(+g.prim.type, 21);
     EXPECT_EQ(Groups(0).size(), 1u);
     EXPECT_EQ(Parts(0).size(), 1u);
+}
+
+// A catalogue open on demand gives the block's decor positions, and the door fronts, from its
+// file.
+TEST_F(DecorNumbering, OnDemandCatalogueReadsItsFile) {
+    ThreePositions();
+    BuildFronts(Fronts(3));
+    const std::string path = testsupport::MakeTestFolder("decor") + "/doors.cat";
+    ASSERT_EQ(c()->Save(path.c_str()), 1);
+    cattest::CatalogPtr onDemand = cattest::Blank();
+    HFILE h = onDemand->OpenOnDemand(path.c_str(), 1);
+    ASSERT_GT(h, 0);
+    DecorRun r;
+    r.file = h;
+    int built = 0;
+    EXPECT_EQ(RunDecor(r, &built, onDemand.get()), 1);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(Counts(), (std::vector<int>{2, 3, 4}));
+    onDemand->CloseOnDemand(&h);
 }
 
 } // namespace
