@@ -51,6 +51,8 @@ struct DecorRun {
     uint8_t kind = 0;
     const SPEN* pens = nullptr;
     const SBRUSH* brushes = nullptr;
+    std::vector<int16_t> choices; // model option choices (list 32)
+    HFILE file = 0;               // of a catalogue open on demand
 };
 
 class DecorTest : public b3d::Block3DTest {
@@ -179,9 +181,10 @@ class DecorTest : public b3d::Block3DTest {
 
     int RunDecor(const DecorRun& r, int* built = nullptr, const CATALOG* catalog = nullptr) {
         int ownBuilt = -1;
-        return s->BuildEntry3DDecor(r.rank, catalog ? catalog : c(), 0, block_, nullptr, 0,
-                                    r.modelChoice, nullptr, 0, nullptr, r.material, r.texture,
-                                    r.pens, r.brushes, r.drawFlags, r.kind, nullptr, nullptr, 1.0,
+        return s->BuildEntry3DDecor(r.rank, catalog ? catalog : c(), r.file, block_, nullptr, 0,
+                                    r.modelChoice, r.choices.empty() ? nullptr : r.choices.data(),
+                                    int(r.choices.size()), nullptr, r.material, r.texture, r.pens,
+                                    r.brushes, r.drawFlags, r.kind, nullptr, nullptr, 1.0,
                                     built ? built : &ownBuilt);
     }
 

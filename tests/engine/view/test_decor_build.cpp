@@ -3,11 +3,15 @@
 // invalidation of all decor, and which decor each decor position and frame receives.
 #include "tests/engine/view/decor_fixture.h"
 
+#include "engine/catalog/catalog_models.h"
+#include "tests/support/test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,7 +54,7 @@ TEST_F(DecorBuild, EntryWithoutPartsReturnsAtOnce) {
         EXPECT_EQ(built, 0);
     }
     EXPECT_EQ(s->GetEntryNb(), 0);
-    EXPECT_EQ(s->layer1.clusters.count, 0);
+    EXPECT_EQ(+s->layer1.clusters.count, 0);
 }
 
 // Every visited part loses its mark; a part is rebuilt (its former layer 1 replaced, *built
@@ -118,14 +122,14 @@ TEST_F(DecorBuild, PartsWithoutPointsAndPartsWithoutDecor) {
     EXPECT_EQ(Layer1Count(plain), 0) << "not a decor part";
     EXPECT_TRUE(HasOldLayer1(pointless)) << "left alone";
     EXPECT_EQ(PartFlags(pointless) & kPartDecorToBuild, 0);
-    EXPECT_EQ(s->points1.clusters.count, 1) << "the plain part's points went with it";
+    EXPECT_EQ(+s->points1.clusters.count, 1) << "the plain part's points went with it";
 
     // A store whose layer 1 was dropped gets a cluster per part again.
     s->layer1.RemoveClusters(0, s->layer1.clusters.count);
     s->points1.Clear();
     SetPartFlags(pointless, kPartDecorToBuild);
     EXPECT_EQ(RunDecor(DecorRun{}, &built), 1);
-    EXPECT_EQ(s->layer1.clusters.count, 2);
+    EXPECT_EQ(+s->layer1.clusters.count, 2);
 }
 
 // In flat decor mode a rebuild replaces the entry's decor part groups (the 3D blocks that
@@ -468,6 +472,91 @@ TEST_F(DecorNumbering, DecorBoundedByTheVisibleOutline) {
         EXPECT_GT(whole[2], 0);
         EXPECT_EQ(bounded[2], whole[2]) << "the third part is not bounded";
     }
+}
+
+// In flat decor mode a door's handle call stays in layer 1 as its call record, with the
+// handle finishes for classes 27-34, and the 3D block it calls joins the entry as a decor
+// part group; out of flat decor mode the handle is only drawn, and the group goes.
+TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
+    const int brass = Texture(RGB(180, 150, 60));
+    const int wood = Texture(RGB(10, 20, 30));
+    const int knob = Drawing("knob");
+    Add(knob, Points(15, FrontRect()));
+    MODELCHOICE h;
+    h.Init(1);
+    h.flags = uint16_t(h.flags | MCF_PLACED);
+    h.handleKind = 3;
+    h.decorSet = decortest::kDecorSet;
+    h.drawing = int16_t(DoorFront(0));
+    h.width = 100;
+    h.height = 20;
+    h.minWidth = h.minHeight = 0;
+    h.maxWidth = h.maxHeight = 5000;
+    h.drawingIndex = int16_t(knob);
+    h.textures[0] = int16_t(brass);
+    ASSERT_EQ(c()->UseList(32)->AddItem(&h), 1);
+    const int16_t choice = int16_t(c()->UseList(32)->count - 1);
+    DecorItem(0, decortest::kDecorSet, DoorFront(1, decortest::kDecorSet, true));
+    const int fronts = Fronts(1);
+    BuildFronts(fronts);
+    const int door = PartIndexes(0)[0];
+
+    DecorRun r;
+    r.modelChoice = 0;
+    r.choices = {choice};
+    r.texture = int16_t(wood);
+    s->flags |= kStoreFlatDecor;
+    int built = 0;
+    EXPECT_EQ(RunDecor(r, &built), 1);
+    s->flags &= ~kStoreFlatDecor;
+    EXPECT_EQ(built, 1);
+    int calls = 0;
+    for (const auto& g : Layer1(door)) {
+        if (g.prim.type != 21) continue;
+        ++calls;
+        ASSERT_GE(g.points.size() * sizeof(POINT2D), sizeof(DECORCALL));
+        DECORCALL call;
+        std::memcpy(&call, g.points.data(), sizeof call);
+        EXPECT_EQ(+call.drawing, knob);
+        // The handle side: the object's texture, the handle's own where it sets one.
+        EXPECT_EQ(+call.textures[0], brass);
+        for (int k = 1; k < 8; ++k)
+            EXPECT_EQ(+call.textures[k], wood) << k;
+    }
+    EXPECT_EQ(calls, 1);
+    auto groups = Groups(0);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(+groups[0].drawing, fronts);
+    EXPECT_EQ(+groups[1].drawing, knob);
+    EXPECT_NE(groups[1].options & 0x40, 0);
+    EXPECT_EQ(Parts(0).size(), 2u);
+
+    s->InvalidateAllEntriesDecor();
+    EXPECT_EQ(RunDecor(r, &built), 1);
+    EXPECT_EQ(built, 1);
+    for (const auto& g : Layer1(door))
+        EXPECT_NE(+g.prim.type, 21);
+    EXPECT_EQ(Groups(0).size(), 1u);
+    EXPECT_EQ(Parts(0).size(), 1u);
+}
+
+// A catalogue open on demand gives the block's decor positions, and the door fronts, from its
+// file.
+TEST_F(DecorNumbering, OnDemandCatalogueReadsItsFile) {
+    ThreePositions();
+    BuildFronts(Fronts(3));
+    const std::string path = testsupport::MakeTestFolder("decor") + "/doors.cat";
+    ASSERT_EQ(c()->Save(path.c_str()), 1);
+    cattest::CatalogPtr onDemand = cattest::Blank();
+    HFILE h = onDemand->OpenOnDemand(path.c_str(), 1);
+    ASSERT_GT(h, 0);
+    DecorRun r;
+    r.file = h;
+    int built = 0;
+    EXPECT_EQ(RunDecor(r, &built, onDemand.get()), 1);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(Counts(), (std::vector<int>{2, 3, 4}));
+    onDemand->CloseOnDemand(&h);
 }
 
 } // namespace
