@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -62,7 +64,7 @@ std::vector<Slot2D> LayerOf(const SCENE2D* st, int entry, int layer = 0) {
 std::vector<int> TypesOf(const std::vector<Slot2D>& g) {
     std::vector<int> t;
     for (const Slot2D& x : g)
-        t.push_back(x.prim.type);
+        t.push_back(int(x.prim.type));
     return t;
 }
 
@@ -303,8 +305,9 @@ TEST_F(DecorFaces, ProjectedDecorLiesOnTheFace) {
 }
 
 // A perspective receives faces, lines and pictures of a decor (its calls too); anything else
-// becomes nothing. An elevation receives every primitive, a positioned one by its first point.
-// A picture keeps its size, turn and file name, its position laid on the face.
+// becomes nothing. An elevation receives every primitive, a positioned one by its first point
+// (a text with its characters). A picture keeps its size, turn and file name, its position
+// laid on the face.
 TEST_F(DecorFaces, WhatEachViewReceives) {
     const int d = Drawing2D(kDecorSet);
     Add2D(kDecorSet, d, 1, {Point2D(0, 1, 10, 0, 1, 20), Point2D(0, 1, 30, 0, 1, 40)});
@@ -317,6 +320,11 @@ TEST_F(DecorFaces, WhatEachViewReceives) {
     arrow.position = Point2D(0, 1, 5, 0, 1, 15);
     arrow.second = Point2D(0, 1, 105, 0, 1, 15);
     Add2D(kDecorSet, d, 4, Slots2D(4, arrow));
+    PRIM2DPARAMS label = Blank2D(3);
+    label.position = Point2D(0, 1, 300, 0, 1, 400);
+    label.dimension = Point2D(0, 1, 0, 0, 1, 25);
+    label.text = "Oak";
+    Add2D(kDecorSet, d, 3, Slots2D(3, label));
     door_ = d;
 
     Target flat(false);
@@ -333,7 +341,7 @@ TEST_F(DecorFaces, WhatEachViewReceives) {
     Target t(true);
     ASSERT_EQ(Map(t, kFront, 0), 1);
     const std::vector<Slot2D> g = t.Last();
-    ASSERT_EQ(TypesOf(g), (std::vector<int>{1, 37, 4}));
+    ASSERT_EQ(TypesOf(g), (std::vector<int>{1, 37, 4, 3}));
     ASSERT_EQ(g[0].slots.size(), 2u);
     EXPECT_TRUE(Same(g[0].slots[0], POINT2D{110, 220}));
     EXPECT_TRUE(Same(g[0].slots[1], POINT2D{130, 240}));
@@ -346,6 +354,10 @@ TEST_F(DecorFaces, WhatEachViewReceives) {
 
     ASSERT_GE(g[2].slots.size(), 1u);
     EXPECT_TRUE(Same(g[2].slots[0], POINT2D{105, 215}));
+
+    ASSERT_GE(g[3].slots.size(), 5u);
+    EXPECT_TRUE(Same(g[3].slots[0], POINT2D{400, 600}));
+    EXPECT_STREQ(reinterpret_cast<const char*>(&g[3].slots[4]), "Oak");
 }
 
 // A scale builds the block at the frame's size divided by it, rounded half up, so that the
@@ -374,6 +386,64 @@ TEST_F(DecorFaces, ScaleKeepsTheDecorOnTheFace) {
             EXPECT_TRUE(Same(g[0].slots[i], k.moulding[i]))
                 << i << ": " << g[0].slots[i].x << "," << g[0].slots[i].y;
     }
+}
+
+// A part whose outline was cut by the view's planes has its decor cut by them too; otherwise
+// the decor is projected whole. The frame, already in the camera's axes, lies 5000 in front of
+// the eye and spreads far beyond the field on both sides.
+TEST_F(DecorFaces, ClippedPartClipsItsDecor) {
+    LookAlongY(0, -5000, 0);
+    const POINT3D eye = s->perspective.eyeCam;
+    const double depth = double(eye.y) + 5000;
+    const std::vector<POINT3DD> frame = {{double(eye.x) - 100000, depth, double(eye.z) - 1000},
+                                         {double(eye.x) + 100000, depth, double(eye.z) - 1000},
+                                         {double(eye.x) - 100000, depth, double(eye.z) + 1000}};
+    for (int32_t flags : {0, int32_t(kPartClipped)}) {
+        SCOPED_TRACE(flags);
+        Target t(false);
+        t->perspective = s->perspective;
+        ASSERT_EQ(Map(t, frame, 0, {}, nullptr, flags), 1);
+        const std::vector<Slot2D> g = t.Last();
+        ASSERT_FALSE(g.empty());
+        ASSERT_EQ(+g[0].prim.type, 0);
+        ASSERT_FALSE(g[0].slots.empty());
+        int32_t reach = 0;
+        for (const POINT2D& p : g[0].slots)
+            reach = geom::Max(reach, int32_t(std::abs(p.x)));
+        // The edge of the field lies 16000 from the centre of the view.
+        if (flags)
+            EXPECT_LE(reach, 16001);
+        else
+            EXPECT_GT(reach, 100000);
+    }
+}
+
+// Bad arguments and a target that cannot receive the decor report 0 and change nothing.
+TEST_F(DecorFaces, MappingNeedsItsArguments) {
+    const ENTRY3DPART part = e3d::NewPart(0);
+    const DECORBLOCK2D block = Block();
+    Target t(false);
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, nullptr, &block, kFront.data(), nullptr, 0, nullptr,
+                                     5, -1, kWithCalls, 0),
+              0);
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, nullptr, kFront.data(), nullptr, 0, nullptr,
+                                     5, -1, kWithCalls, 0),
+              0);
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, &block, nullptr, nullptr, 0, nullptr, 5, -1,
+                                     kWithCalls, 0),
+              0);
+    EXPECT_EQ(t->MapDecorBlockOnFace(nullptr, 0, &part, &block, kFront.data(), nullptr, 0,
+                                     nullptr, 5, -1, kWithCalls, 0),
+              0);
+    EXPECT_EQ(t->layer0.items.count, 0);
+
+    // A store without an entry has nowhere to put the decor.
+    SCENE2DSCRATCH empty(uint16_t(kStore3D), 1.0);
+    ASSERT_NE(empty.store, nullptr);
+    EXPECT_EQ(empty.store->MapDecorBlockOnFace(c(), 0, &part, &block, kFront.data(), nullptr, 0,
+                                               nullptr, 5, -1, kWithCalls, 1),
+              0);
+    EXPECT_EQ(empty.store->layer0.items.count, 0);
 }
 
 // A side shorter than 1e-6 maps nothing and reports success; the target is left alone.
@@ -407,11 +477,11 @@ TEST_F(DecorFaces, ClipOutlineCutsAndAnUnsolvableOneStillMaps) {
         ASSERT_EQ(Map(t, frame, 0, clip), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
-        ASSERT_EQ(g[0].prim.type, 0);
+        ASSERT_EQ(+g[0].prim.type, 0);
         int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
         for (const POINT2D& p : g[0].slots) {
-            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-            z0 = std::min(z0, p.y), z1 = std::max(z1, p.y);
+            x0 = geom::Min(x0, int32_t(p.x)), x1 = geom::Max(x1, int32_t(p.x));
+            z0 = geom::Min(z0, int32_t(p.y)), z1 = geom::Max(z1, int32_t(p.y));
         }
         EXPECT_EQ(x0, 50);
         EXPECT_EQ(x1, 300) << "cut by the outline";
@@ -426,7 +496,7 @@ TEST_F(DecorFaces, ClipOutlineCutsAndAnUnsolvableOneStillMaps) {
         ASSERT_EQ(Map(t, frame, 0, clip), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
-        ASSERT_EQ(g[0].prim.type, 0);
+        ASSERT_EQ(+g[0].prim.type, 0);
         // (x, y) on the face is (0, x, y) in space, drawn at (0, y).
         const std::vector<POINT2D> moulding = {{0, 50}, {0, 50}, {0, -50}, {0, -50}};
         ASSERT_EQ(g[0].slots.size(), moulding.size());
@@ -456,7 +526,7 @@ TEST_F(DecorFaces, FailedAllocationKeepsWhatWasAppended) {
         EXPECT_EQ(t->points0.clusters.count, t->layer0.items.count) << skip;
         ASSERT_LE(got.size(), all.size());
         for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].prim.type, all[i].prim.type);
+            EXPECT_EQ(+got[i].prim.type, +all[i].prim.type);
             EXPECT_EQ(got[i].slots.size(), all[i].slots.size());
         }
         if (r == 1) {
@@ -483,16 +553,19 @@ TEST_F(DecorFaces, CallFollowsTheFrame) {
         std::vector<POINT3D> frame;
         POINT3D at;      // the call point
         POINT3D extent;  // of the built box
+        double turn = 0; // of the call in the face
     } cases[] = {
         {"front", {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 1000)}, P(300, 0, 400), P(100, 30, 20)},
         {"vertical first side", {P(0, 0, 0), P(0, 0, 1000), P(1000, 0, 0)}, P(400, 0, 300),
          P(20, 30, 100)},
+        {"turned a quarter in the face", {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 1000)},
+         P(300, 0, 400), P(20, 30, 100), geom::kPi / 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         s->Clear();
         ASSERT_EQ(s->NewEntry3D(), 1);
-        const DECORCALL call = Call(300, 400);
+        const DECORCALL call = Call(300, 400, k.turn);
         ASSERT_EQ(s->BuildDecorCall3D(c(), 0, &call, k.frame.data(), 0, nullptr, 0), 1);
         ASSERT_EQ(s->GetEntryNb(), 6);
         const BOX3D box = LastBox();
@@ -586,6 +659,32 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
             EXPECT_EQ(+prims[0].prim.brush.color, uint32_t(RGB(40, 50, 60))) << e;
         }
     }
+}
+
+// A call on a frame without extent has nowhere to go: nothing is built and it reports success
+// (its point would be a division by a side of 0). A call without record or frame fails.
+TEST_F(DecorFaces, CallOnADegenerateFrameBuildsNothing) {
+    const DECORCALL call = Call(300, 400);
+    const std::vector<std::vector<POINT3D>> frames = {
+        {P(10, 10, 10), P(10, 10, 10), P(10, 10, 900)},
+        {P(10, 10, 10), P(900, 10, 10), P(10, 10, 10)},
+    };
+    for (const auto& frame : frames) {
+        EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
+        EXPECT_EQ(s->GetEntryNb(), 0);
+    }
+    const std::vector<POINT3D> frame = {P(0, 0, 0), P(600, 0, 0), P(0, 0, 800)};
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, nullptr, frame.data(), 0, nullptr, 0), 0);
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, nullptr, 0, nullptr, 0), 0);
+    // A called drawing the catalogue does not have fails as the 3D builder does.
+    DECORCALL missing = call;
+    missing.drawing = 999;
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &missing, frame.data(), 0, nullptr, 0), 0);
+    // No called drawing: nothing to build.
+    DECORCALL none = call;
+    none.drawing = -1;
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &none, frame.data(), 0, nullptr, 0), 1);
+    EXPECT_EQ(s->GetEntryNb(), 0);
 }
 
 // Calls of a part are built one after the other; a part without calls, or whose layer 1
