@@ -202,9 +202,7 @@ class DecorFaces : public b3d::Block3DTest {
         ASSERT_EQ(handles_.AddItem(&h), 1);
     }
 
-    DECORBLOCK2D Block() const {
-        return DECORBLOCK2D{kDecorSet, door_, nullptr, 0, &handles_, 0};
-    }
+    DECORBLOCK2D Block() const { return DECORBLOCK2D{kDecorSet, door_, nullptr, 0, &handles_, 0}; }
 
     int Map(const Target& t, const std::vector<POINT3DD>& frame, int flat,
             const std::vector<POINT3D>& clip = {}, const double* scale = nullptr,
@@ -212,8 +210,8 @@ class DecorFaces : public b3d::Block3DTest {
         const ENTRY3DPART part = e3d::NewPart(partFlags);
         const DECORBLOCK2D block = Block();
         return t->MapDecorBlockOnFace(c(), 0, &part, &block, frame.data(),
-                                      clip.empty() ? nullptr : clip.data(), int(clip.size()),
-                                      scale, 5, -1, kWithCalls, flat);
+                                      clip.empty() ? nullptr : clip.data(), int(clip.size()), scale,
+                                      5, -1, kWithCalls, flat);
     }
 
     // The box over the parts of the fixture store's last 3D entry.
@@ -372,7 +370,8 @@ TEST_F(DecorFaces, ScaleKeepsTheDecorOnTheFace) {
         {nullptr, kFront, {{50, 50}, {550, 50}, {550, 750}, {50, 750}}},
         {&none, kFront, {{50, 50}, {550, 50}, {550, 750}, {50, 750}}},
         {&twice, kFront, {{100, 100}, {500, 100}, {500, 700}, {100, 700}}},
-        {nullptr, {{0, 0, 0}, {600.5, 0, 0}, {0, 0, 799.4}},
+        {nullptr,
+         {{0, 0, 0}, {600.5, 0, 0}, {0, 0, 799.4}},
          {{50, 50}, {551, 50}, {551, 749}, {50, 749}}},
     };
     for (const Case& k : cases) {
@@ -423,19 +422,19 @@ TEST_F(DecorFaces, MappingNeedsItsArguments) {
     const ENTRY3DPART part = e3d::NewPart(0);
     const DECORBLOCK2D block = Block();
     Target t(false);
-    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, nullptr, &block, kFront.data(), nullptr, 0, nullptr,
-                                     5, -1, kWithCalls, 0),
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, nullptr, &block, kFront.data(), nullptr, 0, nullptr, 5,
+                                     -1, kWithCalls, 0),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, nullptr, kFront.data(), nullptr, 0, nullptr,
-                                     5, -1, kWithCalls, 0),
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, nullptr, kFront.data(), nullptr, 0, nullptr, 5,
+                                     -1, kWithCalls, 0),
               0);
     EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, &block, nullptr, nullptr, 0, nullptr, 5, -1,
                                      kWithCalls, 0),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace(nullptr, 0, &part, &block, kFront.data(), nullptr, 0,
-                                     nullptr, 5, -1, kWithCalls, 0),
+    EXPECT_EQ(t->MapDecorBlockOnFace(nullptr, 0, &part, &block, kFront.data(), nullptr, 0, nullptr,
+                                     5, -1, kWithCalls, 0),
               0);
-    EXPECT_EQ(t->layer0.items.count, 0);
+    EXPECT_EQ(+t->layer0.items.count, 0);
 
     // A store without an entry has nowhere to put the decor.
     SCENE2DSCRATCH empty(uint16_t(kStore3D), 1.0);
@@ -443,7 +442,7 @@ TEST_F(DecorFaces, MappingNeedsItsArguments) {
     EXPECT_EQ(empty.store->MapDecorBlockOnFace(c(), 0, &part, &block, kFront.data(), nullptr, 0,
                                                nullptr, 5, -1, kWithCalls, 1),
               0);
-    EXPECT_EQ(empty.store->layer0.items.count, 0);
+    EXPECT_EQ(+empty.store->layer0.items.count, 0);
 }
 
 // A side shorter than 1e-6 maps nothing and reports success; the target is left alone.
@@ -458,8 +457,8 @@ TEST_F(DecorFaces, DegenerateFrameMapsNothing) {
         for (int flat : {0, 1}) {
             Target t(false);
             EXPECT_EQ(Map(t, frames[i], flat), 1);
-            EXPECT_EQ(t->layer0.items.count, 0);
-            EXPECT_EQ(t->points0.clusters.count, 0);
+            EXPECT_EQ(+t->layer0.items.count, 0);
+            EXPECT_EQ(+t->points0.clusters.count, 0);
         }
     }
 }
@@ -491,8 +490,7 @@ TEST_F(DecorFaces, ClipOutlineCutsAndAnUnsolvableOneStillMaps) {
     {
         Target t(true);
         const std::vector<POINT3DD> frame = {{0, 0, 0}, {0, 600, 0}, {0, 0, 800}};
-        const std::vector<POINT3D> clip = {P(0, 0, 0), P(0, 300, 0), P(0, 300, 800),
-                                           P(0, 0, 800)};
+        const std::vector<POINT3D> clip = {P(0, 0, 0), P(0, 300, 0), P(0, 300, 800), P(0, 0, 800)};
         ASSERT_EQ(Map(t, frame, 0, clip), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
@@ -523,7 +521,7 @@ TEST_F(DecorFaces, FailedAllocationKeepsWhatWasAppended) {
         const int r = Map(t, kFront, 0);
         platform::HeapClearFailures();
         const std::vector<Slot2D> got = t.Last();
-        EXPECT_EQ(t->points0.clusters.count, t->layer0.items.count) << skip;
+        EXPECT_EQ(+t->points0.clusters.count, +t->layer0.items.count) << skip;
         ASSERT_LE(got.size(), all.size());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(+got[i].prim.type, +all[i].prim.type);
@@ -556,10 +554,15 @@ TEST_F(DecorFaces, CallFollowsTheFrame) {
         double turn = 0; // of the call in the face
     } cases[] = {
         {"front", {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 1000)}, P(300, 0, 400), P(100, 30, 20)},
-        {"vertical first side", {P(0, 0, 0), P(0, 0, 1000), P(1000, 0, 0)}, P(400, 0, 300),
+        {"vertical first side",
+         {P(0, 0, 0), P(0, 0, 1000), P(1000, 0, 0)},
+         P(400, 0, 300),
          P(20, 30, 100)},
-        {"turned a quarter in the face", {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 1000)},
-         P(300, 0, 400), P(20, 30, 100), geom::kPi / 2},
+        {"turned a quarter in the face",
+         {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 1000)},
+         P(300, 0, 400),
+         P(20, 30, 100),
+         geom::kPi / 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -569,9 +572,9 @@ TEST_F(DecorFaces, CallFollowsTheFrame) {
         ASSERT_EQ(s->BuildDecorCall3D(c(), 0, &call, k.frame.data(), 0, nullptr, 0), 1);
         ASSERT_EQ(s->GetEntryNb(), 6);
         const BOX3D box = LastBox();
-        EXPECT_EQ(box.max.x - box.min.x, k.extent.x);
-        EXPECT_EQ(box.max.y - box.min.y, k.extent.y);
-        EXPECT_EQ(box.max.z - box.min.z, k.extent.z);
+        EXPECT_EQ(box.max.x - box.min.x, +k.extent.x);
+        EXPECT_EQ(box.max.y - box.min.y, +k.extent.y);
+        EXPECT_EQ(box.max.z - box.min.z, +k.extent.z);
         // The call point is a corner of the box.
         EXPECT_TRUE(box.min.x == k.at.x || box.max.x == k.at.x);
         EXPECT_TRUE(box.min.z == k.at.z || box.max.z == k.at.z);
@@ -592,9 +595,8 @@ TEST_F(DecorFaces, HandleOnTheDoorOutlineIsNotBuilt) {
         s->Clear();
         ASSERT_EQ(s->NewEntry3D(), 1);
         const DECORCALL call = Call(k.x, k.y);
-        EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, door.data(),
-                                      int(door.size())),
-                  1);
+        EXPECT_EQ(
+            s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, door.data(), int(door.size())), 1);
         EXPECT_EQ(s->GetEntryNb(), k.parts);
         EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
         EXPECT_EQ(s->GetEntryNb(), k.parts + 6) << "without an outline it is built";
@@ -631,8 +633,8 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
         ASSERT_EQ(decor.store->NewEntry(), 1);
         const ENTRY3DPART copy = e3d::NewPart(flags);
         const DECORBLOCK2D block = Block();
-        ASSERT_EQ(decor.store->MapDecorBlockOnFace(c(), 0, &copy, &block, frameD.data(), nullptr,
-                                                   0, nullptr, 5, -1, kWithCalls, 1),
+        ASSERT_EQ(decor.store->MapDecorBlockOnFace(c(), 0, &copy, &block, frameD.data(), nullptr, 0,
+                                                   nullptr, 5, -1, kWithCalls, 1),
                   1);
         const std::vector<Slot2D> laid = LayerOf(decor.store, 0);
         ASSERT_EQ(TypesOf(laid), (std::vector<int>{0, 21}));
