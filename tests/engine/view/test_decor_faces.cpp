@@ -206,12 +206,12 @@ class DecorFaces : public b3d::Block3DTest {
 
     int Map(const Target& t, const std::vector<POINT3DD>& frame, int flat,
             const std::vector<POINT3D>& clip = {}, const double* scale = nullptr,
-            int32_t partFlags = 0) {
+            int32_t partFlags = 0, uint32_t buildFlags = kWithCalls) {
         const ENTRY3DPART part = e3d::NewPart(partFlags);
         const DECORBLOCK2D block = Block();
         return t->MapDecorBlockOnFace(c(), 0, &part, &block, frame.data(),
                                       clip.empty() ? nullptr : clip.data(), int(clip.size()), scale,
-                                      5, -1, kWithCalls, flat);
+                                      5, -1, buildFlags, flat);
     }
 
     // The box over the parts of the fixture store's last 3D entry.
@@ -443,6 +443,24 @@ TEST_F(DecorFaces, MappingNeedsItsArguments) {
                                                nullptr, 5, -1, kWithCalls, 1),
               0);
     EXPECT_EQ(+empty.store->layer0.items.count, 0);
+}
+
+// The 2D block is built without snap points (0x2000), and the flat decor without the outline
+// modes 0x0F00, which would otherwise reach the build flags of the decor's calls.
+TEST_F(DecorFaces, BuildFlagsOfTheCalls) {
+    const uint32_t asked = kWithCalls | 0x0F00;
+    struct Case {
+        int flat;
+        uint32_t expected;
+    } cases[] = {{1, kWithCalls | 0x2000}, {0, asked | 0x2000}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.flat);
+        Target t(true);
+        ASSERT_EQ(Map(t, kFront, k.flat, {}, nullptr, 0, asked), 1);
+        const std::vector<Slot2D> g = t.Last();
+        ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 21}));
+        EXPECT_EQ(+CallOf(g[1]).buildFlags, k.expected);
+    }
 }
 
 // A side shorter than 1e-6 maps nothing and reports success; the target is left alone.
