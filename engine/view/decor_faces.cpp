@@ -69,7 +69,8 @@ POINT2D ToFace(const POINT3D& p, const POINT3DD& o, const VEC3& u, const VEC3& v
     const double ub = xz ? u.z : u.y, vb = xz ? v.z : v.y, db = xz ? dz : dy;
     double det = u.x * vb - v.x * ub;
     if (std::fabs(det) < kLeastDeterminant) det = 1.0;
-    return POINT2D{geom::Trunc((dx * vb - v.x * db) / det), geom::Trunc((u.x * db - dx * ub) / det)};
+    return POINT2D{geom::Trunc((dx * vb - v.x * db) / det),
+                   geom::Trunc((u.x * db - dx * ub) / det)};
 }
 
 // The 3D cluster of a text or picture primitive from its 2D slots: its position on the face,
@@ -144,15 +145,15 @@ int SCENE2D::MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY
         auto* ring = static_cast<POINT2D*>(simple.l.UseItems());
         const int n = simple.l.count;
         if (ring && n > 0 && !POINT2D::Polygon_IsClockwise(ring, n)) PTN17(ring, n, ring);
-        built = t->BuildEntry2D(catalog, file, block->set, block->drawing, -1, block->sets,
-                                block->setCount, block->handles, 0, 0, width, 0, 0.0, ring, n,
-                                scale, colourClass, texture, block->intensityOffset, nullptr,
-                                buildFlags);
+        built =
+            t->BuildEntry2D(catalog, file, block->set, block->drawing, -1, block->sets,
+                            block->setCount, block->handles, 0, 0, width, 0, 0.0, ring, n, scale,
+                            colourClass, texture, block->intensityOffset, nullptr, buildFlags);
     } else {
         built = t->BuildEntry2D(catalog, file, block->set, block->drawing, -1, block->sets,
-                                block->setCount, block->handles, 0, 0, width, height, 0.0,
-                                nullptr, 0, scale, colourClass, texture, block->intensityOffset,
-                                nullptr, buildFlags);
+                                block->setCount, block->handles, 0, 0, width, height, 0.0, nullptr,
+                                0, scale, colourClass, texture, block->intensityOffset, nullptr,
+                                buildFlags);
     }
     if (!built) return 0;
 
@@ -167,9 +168,10 @@ int SCENE2D::MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY
         for (int k = 0; k < prims.count; ++k) {
             auto* d = static_cast<DRAWPRIM*>(t->layer0.items.UseItem(prims.first + k));
             int32_t n = 0;
-            const auto* q = static_cast<const POINT2D*>(
-                prims.first + k < t->points0.clusters.count ? t->points0.UseCluster(prims.first + k, &n)
-                                                            : nullptr);
+            const auto* q =
+                static_cast<const POINT2D*>(prims.first + k < t->points0.clusters.count
+                                                ? t->points0.UseCluster(prims.first + k, &n)
+                                                : nullptr);
             if (!q) n = 0;
             const uint8_t type = d->type;
             std::vector<POINT3D> pts;
@@ -284,8 +286,8 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
     if (turn != 0.0) {
         if (!POINT3D::Polygon_RotateInPlane(axes, 3, axes, turn)) return 0;
         for (int i = 1; i < 3; ++i)
-            axes[i] = POINT3D{axes[i].x - axes[0].x, axes[i].y - axes[0].y,
-                              axes[i].z - axes[0].z, 0};
+            axes[i] =
+                POINT3D{axes[i].x - axes[0].x, axes[i].y - axes[0].y, axes[i].z - axes[0].z, 0};
     }
     POINT3D side[2] = {axes[1], axes[2]};
     // The block's turns: about Z to bring the first side into the plane x-z (a vertical first
@@ -314,10 +316,9 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
     if (mirrored) buildFlags ^= kBuildMirrorZ;
     const int before = GetEntryNb();
     const int result = BuildEntry3D(catalog, file, drawing, -1, at.x, at.y, at.z,
-                                    int32_t(record->width), int32_t(record->depth), height, a1,
-                                    a2, a3, nullptr, 0, &scale, record->colourClass,
-                                    record->texture, record->intensity, nullptr, nullptr,
-                                    buildFlags, nullptr);
+                                    int32_t(record->width), int32_t(record->depth), height, a1, a2,
+                                    a3, nullptr, 0, &scale, record->colourClass, record->texture,
+                                    record->intensity, nullptr, nullptr, buildFlags, nullptr);
     const int added = GetEntryNb() - before;
     if (added > 0 && catalog) {
         // The call's own finishes for classes 27 to 34 of what it built.

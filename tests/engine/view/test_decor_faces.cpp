@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -62,7 +64,7 @@ std::vector<Slot2D> LayerOf(const SCENE2D* st, int entry, int layer = 0) {
 std::vector<int> TypesOf(const std::vector<Slot2D>& g) {
     std::vector<int> t;
     for (const Slot2D& x : g)
-        t.push_back(x.prim.type);
+        t.push_back(int(x.prim.type));
     return t;
 }
 
@@ -200,18 +202,16 @@ class DecorFaces : public b3d::Block3DTest {
         ASSERT_EQ(handles_.AddItem(&h), 1);
     }
 
-    DECORBLOCK2D Block() const {
-        return DECORBLOCK2D{kDecorSet, door_, nullptr, 0, &handles_, 0};
-    }
+    DECORBLOCK2D Block() const { return DECORBLOCK2D{kDecorSet, door_, nullptr, 0, &handles_, 0}; }
 
     int Map(const Target& t, const std::vector<POINT3DD>& frame, int flat,
             const std::vector<POINT3D>& clip = {}, const double* scale = nullptr,
-            int32_t partFlags = 0) {
+            int32_t partFlags = 0, uint32_t buildFlags = kWithCalls) {
         const ENTRY3DPART part = e3d::NewPart(partFlags);
         const DECORBLOCK2D block = Block();
         return t->MapDecorBlockOnFace(c(), 0, &part, &block, frame.data(),
-                                      clip.empty() ? nullptr : clip.data(), int(clip.size()),
-                                      scale, 5, -1, kWithCalls, flat);
+                                      clip.empty() ? nullptr : clip.data(), int(clip.size()), scale,
+                                      5, -1, buildFlags, flat);
     }
 
     // The box over the parts of the fixture store's last 3D entry.
@@ -303,8 +303,9 @@ TEST_F(DecorFaces, ProjectedDecorLiesOnTheFace) {
 }
 
 // A perspective receives faces, lines and pictures of a decor (its calls too); anything else
-// becomes nothing. An elevation receives every primitive, a positioned one by its first point.
-// A picture keeps its size, turn and file name, its position laid on the face.
+// becomes nothing. An elevation receives every primitive, a positioned one by its first point
+// (a text with its characters). A picture keeps its size, turn and file name, its position
+// laid on the face.
 TEST_F(DecorFaces, WhatEachViewReceives) {
     const int d = Drawing2D(kDecorSet);
     Add2D(kDecorSet, d, 1, {Point2D(0, 1, 10, 0, 1, 20), Point2D(0, 1, 30, 0, 1, 40)});
@@ -317,6 +318,11 @@ TEST_F(DecorFaces, WhatEachViewReceives) {
     arrow.position = Point2D(0, 1, 5, 0, 1, 15);
     arrow.second = Point2D(0, 1, 105, 0, 1, 15);
     Add2D(kDecorSet, d, 4, Slots2D(4, arrow));
+    PRIM2DPARAMS label = Blank2D(3);
+    label.position = Point2D(0, 1, 300, 0, 1, 400);
+    label.dimension = Point2D(0, 1, 0, 0, 1, 25);
+    label.text = "Oak";
+    Add2D(kDecorSet, d, 3, Slots2D(3, label));
     door_ = d;
 
     Target flat(false);
@@ -333,7 +339,7 @@ TEST_F(DecorFaces, WhatEachViewReceives) {
     Target t(true);
     ASSERT_EQ(Map(t, kFront, 0), 1);
     const std::vector<Slot2D> g = t.Last();
-    ASSERT_EQ(TypesOf(g), (std::vector<int>{1, 37, 4}));
+    ASSERT_EQ(TypesOf(g), (std::vector<int>{1, 37, 4, 3}));
     ASSERT_EQ(g[0].slots.size(), 2u);
     EXPECT_TRUE(Same(g[0].slots[0], POINT2D{110, 220}));
     EXPECT_TRUE(Same(g[0].slots[1], POINT2D{130, 240}));
@@ -346,6 +352,10 @@ TEST_F(DecorFaces, WhatEachViewReceives) {
 
     ASSERT_GE(g[2].slots.size(), 1u);
     EXPECT_TRUE(Same(g[2].slots[0], POINT2D{105, 215}));
+
+    ASSERT_GE(g[3].slots.size(), 5u);
+    EXPECT_TRUE(Same(g[3].slots[0], POINT2D{400, 600}));
+    EXPECT_STREQ(reinterpret_cast<const char*>(&g[3].slots[4]), "Oak");
 }
 
 // A scale builds the block at the frame's size divided by it, rounded half up, so that the
@@ -360,7 +370,8 @@ TEST_F(DecorFaces, ScaleKeepsTheDecorOnTheFace) {
         {nullptr, kFront, {{50, 50}, {550, 50}, {550, 750}, {50, 750}}},
         {&none, kFront, {{50, 50}, {550, 50}, {550, 750}, {50, 750}}},
         {&twice, kFront, {{100, 100}, {500, 100}, {500, 700}, {100, 700}}},
-        {nullptr, {{0, 0, 0}, {600.5, 0, 0}, {0, 0, 799.4}},
+        {nullptr,
+         {{0, 0, 0}, {600.5, 0, 0}, {0, 0, 799.4}},
          {{50, 50}, {551, 50}, {551, 749}, {50, 749}}},
     };
     for (const Case& k : cases) {
@@ -376,6 +387,82 @@ TEST_F(DecorFaces, ScaleKeepsTheDecorOnTheFace) {
     }
 }
 
+// A part whose outline was cut by the view's planes has its decor cut by them too; otherwise
+// the decor is projected whole. The frame, already in the camera's axes, lies 5000 in front of
+// the eye and spreads far beyond the field on both sides.
+TEST_F(DecorFaces, ClippedPartClipsItsDecor) {
+    LookAlongY(0, -5000, 0);
+    const POINT3D eye = s->perspective.eyeCam;
+    const double depth = double(eye.y) + 5000;
+    const std::vector<POINT3DD> frame = {{double(eye.x) - 100000, depth, double(eye.z) - 1000},
+                                         {double(eye.x) + 100000, depth, double(eye.z) - 1000},
+                                         {double(eye.x) - 100000, depth, double(eye.z) + 1000}};
+    for (int32_t flags : {0, int32_t(kPartClipped)}) {
+        SCOPED_TRACE(flags);
+        Target t(false);
+        t->perspective = s->perspective;
+        ASSERT_EQ(Map(t, frame, 0, {}, nullptr, flags), 1);
+        const std::vector<Slot2D> g = t.Last();
+        ASSERT_FALSE(g.empty());
+        ASSERT_EQ(+g[0].prim.type, 0);
+        ASSERT_FALSE(g[0].slots.empty());
+        int32_t reach = 0;
+        for (const POINT2D& p : g[0].slots)
+            reach = geom::Max(reach, int32_t(std::abs(p.x)));
+        // The edge of the field lies 16000 from the centre of the view.
+        if (flags)
+            EXPECT_LE(reach, 16001);
+        else
+            EXPECT_GT(reach, 100000);
+    }
+}
+
+// Bad arguments and a target that cannot receive the decor report 0 and change nothing.
+TEST_F(DecorFaces, MappingNeedsItsArguments) {
+    const ENTRY3DPART part = e3d::NewPart(0);
+    const DECORBLOCK2D block = Block();
+    Target t(false);
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, nullptr, &block, kFront.data(), nullptr, 0, nullptr, 5,
+                                     -1, kWithCalls, 0),
+              0);
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, nullptr, kFront.data(), nullptr, 0, nullptr, 5,
+                                     -1, kWithCalls, 0),
+              0);
+    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, &block, nullptr, nullptr, 0, nullptr, 5, -1,
+                                     kWithCalls, 0),
+              0);
+    EXPECT_EQ(t->MapDecorBlockOnFace(nullptr, 0, &part, &block, kFront.data(), nullptr, 0, nullptr,
+                                     5, -1, kWithCalls, 0),
+              0);
+    EXPECT_EQ(+t->layer0.items.count, 0);
+
+    // A store without an entry has nowhere to put the decor.
+    SCENE2DSCRATCH empty(uint16_t(kStore3D), 1.0);
+    ASSERT_NE(empty.store, nullptr);
+    EXPECT_EQ(empty.store->MapDecorBlockOnFace(c(), 0, &part, &block, kFront.data(), nullptr, 0,
+                                               nullptr, 5, -1, kWithCalls, 1),
+              0);
+    EXPECT_EQ(+empty.store->layer0.items.count, 0);
+}
+
+// The 2D block is built without snap points (0x2000), and the flat decor without the outline
+// modes 0x0F00, which would otherwise reach the build flags of the decor's calls.
+TEST_F(DecorFaces, BuildFlagsOfTheCalls) {
+    const uint32_t asked = kWithCalls | 0x0F00;
+    struct Case {
+        int flat;
+        uint32_t expected;
+    } cases[] = {{1, kWithCalls | 0x2000}, {0, asked | 0x2000}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.flat);
+        Target t(true);
+        ASSERT_EQ(Map(t, kFront, k.flat, {}, nullptr, 0, asked), 1);
+        const std::vector<Slot2D> g = t.Last();
+        ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 21}));
+        EXPECT_EQ(+CallOf(g[1]).buildFlags, k.expected);
+    }
+}
+
 // A side shorter than 1e-6 maps nothing and reports success; the target is left alone.
 TEST_F(DecorFaces, DegenerateFrameMapsNothing) {
     const std::vector<std::vector<POINT3DD>> frames = {
@@ -388,8 +475,8 @@ TEST_F(DecorFaces, DegenerateFrameMapsNothing) {
         for (int flat : {0, 1}) {
             Target t(false);
             EXPECT_EQ(Map(t, frames[i], flat), 1);
-            EXPECT_EQ(t->layer0.items.count, 0);
-            EXPECT_EQ(t->points0.clusters.count, 0);
+            EXPECT_EQ(+t->layer0.items.count, 0);
+            EXPECT_EQ(+t->points0.clusters.count, 0);
         }
     }
 }
@@ -407,11 +494,11 @@ TEST_F(DecorFaces, ClipOutlineCutsAndAnUnsolvableOneStillMaps) {
         ASSERT_EQ(Map(t, frame, 0, clip), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
-        ASSERT_EQ(g[0].prim.type, 0);
+        ASSERT_EQ(+g[0].prim.type, 0);
         int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
         for (const POINT2D& p : g[0].slots) {
-            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-            z0 = std::min(z0, p.y), z1 = std::max(z1, p.y);
+            x0 = geom::Min(x0, int32_t(p.x)), x1 = geom::Max(x1, int32_t(p.x));
+            z0 = geom::Min(z0, int32_t(p.y)), z1 = geom::Max(z1, int32_t(p.y));
         }
         EXPECT_EQ(x0, 50);
         EXPECT_EQ(x1, 300) << "cut by the outline";
@@ -421,12 +508,11 @@ TEST_F(DecorFaces, ClipOutlineCutsAndAnUnsolvableOneStillMaps) {
     {
         Target t(true);
         const std::vector<POINT3DD> frame = {{0, 0, 0}, {0, 600, 0}, {0, 0, 800}};
-        const std::vector<POINT3D> clip = {P(0, 0, 0), P(0, 300, 0), P(0, 300, 800),
-                                           P(0, 0, 800)};
+        const std::vector<POINT3D> clip = {P(0, 0, 0), P(0, 300, 0), P(0, 300, 800), P(0, 0, 800)};
         ASSERT_EQ(Map(t, frame, 0, clip), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
-        ASSERT_EQ(g[0].prim.type, 0);
+        ASSERT_EQ(+g[0].prim.type, 0);
         // (x, y) on the face is (0, x, y) in space, drawn at (0, y).
         const std::vector<POINT2D> moulding = {{0, 50}, {0, 50}, {0, -50}, {0, -50}};
         ASSERT_EQ(g[0].slots.size(), moulding.size());
@@ -453,10 +539,10 @@ TEST_F(DecorFaces, FailedAllocationKeepsWhatWasAppended) {
         const int r = Map(t, kFront, 0);
         platform::HeapClearFailures();
         const std::vector<Slot2D> got = t.Last();
-        EXPECT_EQ(t->points0.clusters.count, t->layer0.items.count) << skip;
+        EXPECT_EQ(+t->points0.clusters.count, +t->layer0.items.count) << skip;
         ASSERT_LE(got.size(), all.size());
         for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].prim.type, all[i].prim.type);
+            EXPECT_EQ(+got[i].prim.type, +all[i].prim.type);
             EXPECT_EQ(got[i].slots.size(), all[i].slots.size());
         }
         if (r == 1) {
@@ -483,22 +569,30 @@ TEST_F(DecorFaces, CallFollowsTheFrame) {
         std::vector<POINT3D> frame;
         POINT3D at;      // the call point
         POINT3D extent;  // of the built box
+        double turn = 0; // of the call in the face
     } cases[] = {
         {"front", {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 1000)}, P(300, 0, 400), P(100, 30, 20)},
-        {"vertical first side", {P(0, 0, 0), P(0, 0, 1000), P(1000, 0, 0)}, P(400, 0, 300),
+        {"vertical first side",
+         {P(0, 0, 0), P(0, 0, 1000), P(1000, 0, 0)},
+         P(400, 0, 300),
          P(20, 30, 100)},
+        {"turned a quarter in the face",
+         {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 1000)},
+         P(300, 0, 400),
+         P(20, 30, 100),
+         geom::kPi / 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         s->Clear();
         ASSERT_EQ(s->NewEntry3D(), 1);
-        const DECORCALL call = Call(300, 400);
+        const DECORCALL call = Call(300, 400, k.turn);
         ASSERT_EQ(s->BuildDecorCall3D(c(), 0, &call, k.frame.data(), 0, nullptr, 0), 1);
         ASSERT_EQ(s->GetEntryNb(), 6);
         const BOX3D box = LastBox();
-        EXPECT_EQ(box.max.x - box.min.x, k.extent.x);
-        EXPECT_EQ(box.max.y - box.min.y, k.extent.y);
-        EXPECT_EQ(box.max.z - box.min.z, k.extent.z);
+        EXPECT_EQ(box.max.x - box.min.x, +k.extent.x);
+        EXPECT_EQ(box.max.y - box.min.y, +k.extent.y);
+        EXPECT_EQ(box.max.z - box.min.z, +k.extent.z);
         // The call point is a corner of the box.
         EXPECT_TRUE(box.min.x == k.at.x || box.max.x == k.at.x);
         EXPECT_TRUE(box.min.z == k.at.z || box.max.z == k.at.z);
@@ -519,9 +613,8 @@ TEST_F(DecorFaces, HandleOnTheDoorOutlineIsNotBuilt) {
         s->Clear();
         ASSERT_EQ(s->NewEntry3D(), 1);
         const DECORCALL call = Call(k.x, k.y);
-        EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, door.data(),
-                                      int(door.size())),
-                  1);
+        EXPECT_EQ(
+            s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, door.data(), int(door.size())), 1);
         EXPECT_EQ(s->GetEntryNb(), k.parts);
         EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
         EXPECT_EQ(s->GetEntryNb(), k.parts + 6) << "without an outline it is built";
@@ -558,8 +651,8 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
         ASSERT_EQ(decor.store->NewEntry(), 1);
         const ENTRY3DPART copy = e3d::NewPart(flags);
         const DECORBLOCK2D block = Block();
-        ASSERT_EQ(decor.store->MapDecorBlockOnFace(c(), 0, &copy, &block, frameD.data(), nullptr,
-                                                   0, nullptr, 5, -1, kWithCalls, 1),
+        ASSERT_EQ(decor.store->MapDecorBlockOnFace(c(), 0, &copy, &block, frameD.data(), nullptr, 0,
+                                                   nullptr, 5, -1, kWithCalls, 1),
                   1);
         const std::vector<Slot2D> laid = LayerOf(decor.store, 0);
         ASSERT_EQ(TypesOf(laid), (std::vector<int>{0, 21}));
@@ -586,6 +679,32 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
             EXPECT_EQ(+prims[0].prim.brush.color, uint32_t(RGB(40, 50, 60))) << e;
         }
     }
+}
+
+// A call on a frame without extent has nowhere to go: nothing is built and it reports success
+// (its point would be a division by a side of 0). A call without record or frame fails.
+TEST_F(DecorFaces, CallOnADegenerateFrameBuildsNothing) {
+    const DECORCALL call = Call(300, 400);
+    const std::vector<std::vector<POINT3D>> frames = {
+        {P(10, 10, 10), P(10, 10, 10), P(10, 10, 900)},
+        {P(10, 10, 10), P(900, 10, 10), P(10, 10, 10)},
+    };
+    for (const auto& frame : frames) {
+        EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, frame.data(), 0, nullptr, 0), 1);
+        EXPECT_EQ(s->GetEntryNb(), 0);
+    }
+    const std::vector<POINT3D> frame = {P(0, 0, 0), P(600, 0, 0), P(0, 0, 800)};
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, nullptr, frame.data(), 0, nullptr, 0), 0);
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &call, nullptr, 0, nullptr, 0), 0);
+    // A called drawing the catalogue does not have fails as the 3D builder does.
+    DECORCALL missing = call;
+    missing.drawing = 999;
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &missing, frame.data(), 0, nullptr, 0), 0);
+    // No called drawing: nothing to build.
+    DECORCALL none = call;
+    none.drawing = -1;
+    EXPECT_EQ(s->BuildDecorCall3D(c(), 0, &none, frame.data(), 0, nullptr, 0), 1);
+    EXPECT_EQ(s->GetEntryNb(), 0);
 }
 
 // Calls of a part are built one after the other; a part without calls, or whose layer 1
