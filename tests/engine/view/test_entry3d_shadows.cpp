@@ -230,7 +230,7 @@ TEST_F(Shadows, AnOccluderCastsItsOutlineOnTheFaceBelow) {
     s->flags |= kStoreShadowsOld;
     ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
     EXPECT_EQ(s->flags & (kStoreShadowsOld | kStoreShadowProjectionOld), 0);
-    EXPECT_EQ(s->layer2.clusters.count, s->parts.items.count);
+    EXPECT_EQ(+s->layer2.clusters.count, +s->parts.items.count);
     const std::vector<DRAWPRIM> onFloor = ShadowsOn(floor);
     ASSERT_EQ(onFloor.size(), 1u);
     const DRAWPRIM& d = onFloor[0];
@@ -362,11 +362,11 @@ TEST_F(Shadows, ACancelInTheLightGraphKeepsTheViewAsItWas) {
     ASSERT_FALSE(before[2].size() <= sizeof(LIST)) << "a draw order to keep";
 
     EXPECT_EQ(s->BuildShadows(0, CancelInTheLightGraph), 0);
-    EXPECT_GT(g_calls, s->parts.items.count) << "the projection from the light was complete";
+    EXPECT_GT(g_calls, +s->parts.items.count) << "the projection from the light was complete";
     EXPECT_EQ(ProjectedState(*s, true), before) << "the same blocks with the same bytes";
-    EXPECT_EQ(s->flags, flagsBefore);
+    EXPECT_EQ(+s->flags, flagsBefore);
     EXPECT_EQ(std::memcmp(&elevationBefore, &s->elevation, sizeof elevationBefore), 0);
-    EXPECT_EQ(s->layer2.items.count, 0) << "no shadow built";
+    EXPECT_EQ(+s->layer2.items.count, 0) << "no shadow built";
 
     // The next call, not cancelled, completes.
     EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
@@ -412,7 +412,7 @@ TEST_F(Shadows, ProjectionLeavesOutShadowsSeenFromBehind) {
     s->flags |= kStoreShadowProjectionOld;
     EXPECT_EQ(s->ProjectShadows(0, NeverCancel), 1);
     EXPECT_EQ(s->flags & kStoreShadowProjectionOld, 0);
-    EXPECT_EQ(s->points2.clusters.count, 3);
+    EXPECT_EQ(+s->points2.clusters.count, 3);
     EXPECT_EQ(ShadowView(floor, 0).size(), 4u);
     EXPECT_TRUE(ShadowView(floor, 1).empty()) << "counter-clockwise in the view";
     EXPECT_TRUE(ShadowView(floor, 2).empty()) << "fewer than 3 points";
@@ -432,9 +432,9 @@ TEST_F(Shadows, ProjectionOfAStoreWithoutShadowsIsDone) {
     ASSERT_EQ(s->Observe(0, nullptr), 1);
     const POINT2D stale[2] = {{1, 1}, {2, 2}};
     ASSERT_EQ(s->points2.AddCluster(stale, 2), 1);
-    EXPECT_EQ(s->layer2.clusters.count, 0);
+    EXPECT_EQ(+s->layer2.clusters.count, 0);
     EXPECT_EQ(s->ProjectShadows(0, CancelAlways), 1);
-    EXPECT_EQ(s->points2.items.count, 0) << "the old 2D points are dropped";
+    EXPECT_EQ(+s->points2.items.count, 0) << "the old 2D points are dropped";
 }
 
 TEST_F(Shadows, DrawnRealistTheShadowDarkensTheFloorWhereItFalls) {
@@ -581,7 +581,7 @@ TEST_F(ProjectionFile, ADamagedFileIsReadAsNothing) {
         EXPECT_FALSE(Exists()) << c.what;
         // The next drawing projects and sorts again.
         EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1) << c.what;
-        EXPECT_GT(s->drawOrder.count, 0) << c.what;
+        EXPECT_GT(+s->drawOrder.count, 0) << c.what;
     }
     // No file at all: the members stay empty.
     s->flags &= ~(kStoreProjectionOld | kStoreOrderOld);
@@ -600,7 +600,7 @@ TEST_F(ProjectionFile, ADamagedFileIsReadAsNothing) {
     EXPECT_EQ(s->LoadProjectionFromFile(path_.c_str()), 0);
     EXPECT_EQ(s->flags & (kStoreProjectionOld | kStoreOrderOld),
               kStoreProjectionOld | kStoreOrderOld);
-    EXPECT_EQ(s->parts.items.count, s->GetEntryNb()) << "the store's own parts stay";
+    EXPECT_EQ(+s->parts.items.count, s->GetEntryNb()) << "the store's own parts stay";
     EXPECT_FALSE(Exists());
 }
 
