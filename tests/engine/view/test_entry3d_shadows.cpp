@@ -251,6 +251,29 @@ TEST_F(Shadows, AnOccluderCastsItsOutlineOnTheFaceBelow) {
     EXPECT_TRUE(POINT2D::Polygon_IsClockwise(view.data(), int(view.size())));
 }
 
+TEST_F(Shadows, ComputedAgainTheShadowsReplaceTheOldOnes) {
+    // A store without 3D entries has nothing to shade and is done.
+    s->flags |= kStoreShadowsOld;
+    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_EQ(s->flags & kStoreShadowsOld, 0);
+    EXPECT_EQ(+s->layer2.items.count, 0);
+
+    const int floor = Face(Horizontal(-2000, -2000, 2000, 2000, 0));
+    const int plate = Face(Horizontal(-500, -500, 500, 500, 900), kPlateColour);
+    ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
+    ASSERT_EQ(ShadowsOn(floor).size(), 1u);
+    // The plate moved aside, off the floor: its old shadow goes.
+    INDEX d{0, 0};
+    ASSERT_NE(s->layer0.UseCluster(&d, plate), nullptr);
+    auto* pts = static_cast<POINT3D*>(s->points3D0.UseCluster(d.first, nullptr));
+    ASSERT_NE(pts, nullptr);
+    for (int i = 0; i < 4; ++i)
+        pts[i].x += 5000;
+    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_TRUE(ShadowsOn(floor).empty());
+    EXPECT_EQ(+s->points3D2.items.count, 0);
+}
+
 TEST_F(Shadows, AFaceEdgeOnFromTheLightGetsNoShadow) {
     struct Case {
         double tilt; // |n.y| / (|n.x| + |n.z|) as the light sees the wall
