@@ -230,7 +230,7 @@ TEST_F(Shadows, AnOccluderCastsItsOutlineOnTheFaceBelow) {
     s->flags |= kStoreShadowsOld;
     ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
     EXPECT_EQ(s->flags & (kStoreShadowsOld | kStoreShadowProjectionOld), 0);
-    EXPECT_EQ(s->layer2.clusters.count, s->parts.items.count);
+    EXPECT_EQ(+s->layer2.clusters.count, +s->parts.items.count);
     const std::vector<DRAWPRIM> onFloor = ShadowsOn(floor);
     ASSERT_EQ(onFloor.size(), 1u);
     const DRAWPRIM& d = onFloor[0];
@@ -249,6 +249,29 @@ TEST_F(Shadows, AnOccluderCastsItsOutlineOnTheFaceBelow) {
     const std::vector<POINT2D> view = ShadowView(floor, 0);
     ASSERT_GE(view.size(), 3u);
     EXPECT_TRUE(POINT2D::Polygon_IsClockwise(view.data(), int(view.size())));
+}
+
+TEST_F(Shadows, ComputedAgainTheShadowsReplaceTheOldOnes) {
+    // A store without 3D entries has nothing to shade and is done.
+    s->flags |= kStoreShadowsOld;
+    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_EQ(s->flags & kStoreShadowsOld, 0);
+    EXPECT_EQ(+s->layer2.items.count, 0);
+
+    const int floor = Face(Horizontal(-2000, -2000, 2000, 2000, 0));
+    const int plate = Face(Horizontal(-500, -500, 500, 500, 900), kPlateColour);
+    ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
+    ASSERT_EQ(ShadowsOn(floor).size(), 1u);
+    // The plate moved aside, off the floor: its old shadow goes.
+    INDEX d{0, 0};
+    ASSERT_NE(s->layer0.UseCluster(&d, plate), nullptr);
+    auto* pts = static_cast<POINT3D*>(s->points3D0.UseCluster(d.first, nullptr));
+    ASSERT_NE(pts, nullptr);
+    for (int i = 0; i < 4; ++i)
+        pts[i].x += 5000;
+    EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
+    EXPECT_TRUE(ShadowsOn(floor).empty());
+    EXPECT_EQ(+s->points3D2.items.count, 0);
 }
 
 TEST_F(Shadows, AFaceEdgeOnFromTheLightGetsNoShadow) {
@@ -362,11 +385,11 @@ TEST_F(Shadows, ACancelInTheLightGraphKeepsTheViewAsItWas) {
     ASSERT_FALSE(before[2].size() <= sizeof(LIST)) << "a draw order to keep";
 
     EXPECT_EQ(s->BuildShadows(0, CancelInTheLightGraph), 0);
-    EXPECT_GT(g_calls, s->parts.items.count) << "the projection from the light was complete";
+    EXPECT_GT(g_calls, +s->parts.items.count) << "the projection from the light was complete";
     EXPECT_EQ(ProjectedState(*s, true), before) << "the same blocks with the same bytes";
-    EXPECT_EQ(s->flags, flagsBefore);
+    EXPECT_EQ(+s->flags, flagsBefore);
     EXPECT_EQ(std::memcmp(&elevationBefore, &s->elevation, sizeof elevationBefore), 0);
-    EXPECT_EQ(s->layer2.items.count, 0) << "no shadow built";
+    EXPECT_EQ(+s->layer2.items.count, 0) << "no shadow built";
 
     // The next call, not cancelled, completes.
     EXPECT_EQ(s->BuildShadows(0, nullptr), 1);
@@ -412,7 +435,7 @@ TEST_F(Shadows, ProjectionLeavesOutShadowsSeenFromBehind) {
     s->flags |= kStoreShadowProjectionOld;
     EXPECT_EQ(s->ProjectShadows(0, NeverCancel), 1);
     EXPECT_EQ(s->flags & kStoreShadowProjectionOld, 0);
-    EXPECT_EQ(s->points2.clusters.count, 3);
+    EXPECT_EQ(+s->points2.clusters.count, 3);
     EXPECT_EQ(ShadowView(floor, 0).size(), 4u);
     EXPECT_TRUE(ShadowView(floor, 1).empty()) << "counter-clockwise in the view";
     EXPECT_TRUE(ShadowView(floor, 2).empty()) << "fewer than 3 points";
@@ -432,9 +455,9 @@ TEST_F(Shadows, ProjectionOfAStoreWithoutShadowsIsDone) {
     ASSERT_EQ(s->Observe(0, nullptr), 1);
     const POINT2D stale[2] = {{1, 1}, {2, 2}};
     ASSERT_EQ(s->points2.AddCluster(stale, 2), 1);
-    EXPECT_EQ(s->layer2.clusters.count, 0);
+    EXPECT_EQ(+s->layer2.clusters.count, 0);
     EXPECT_EQ(s->ProjectShadows(0, CancelAlways), 1);
-    EXPECT_EQ(s->points2.items.count, 0) << "the old 2D points are dropped";
+    EXPECT_EQ(+s->points2.items.count, 0) << "the old 2D points are dropped";
 }
 
 TEST_F(Shadows, DrawnRealistTheShadowDarkensTheFloorWhereItFalls) {
@@ -581,7 +604,7 @@ TEST_F(ProjectionFile, ADamagedFileIsReadAsNothing) {
         EXPECT_FALSE(Exists()) << c.what;
         // The next drawing projects and sorts again.
         EXPECT_EQ(s->SortHiddenFaces(0, nullptr), 1) << c.what;
-        EXPECT_GT(s->drawOrder.count, 0) << c.what;
+        EXPECT_GT(+s->drawOrder.count, 0) << c.what;
     }
     // No file at all: the members stay empty.
     s->flags &= ~(kStoreProjectionOld | kStoreOrderOld);
@@ -600,7 +623,7 @@ TEST_F(ProjectionFile, ADamagedFileIsReadAsNothing) {
     EXPECT_EQ(s->LoadProjectionFromFile(path_.c_str()), 0);
     EXPECT_EQ(s->flags & (kStoreProjectionOld | kStoreOrderOld),
               kStoreProjectionOld | kStoreOrderOld);
-    EXPECT_EQ(s->parts.items.count, s->GetEntryNb()) << "the store's own parts stay";
+    EXPECT_EQ(+s->parts.items.count, s->GetEntryNb()) << "the store's own parts stay";
     EXPECT_FALSE(Exists());
 }
 
