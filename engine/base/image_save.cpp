@@ -2,6 +2,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
+#include "platform/kernel/owner_files.h"
 
 #include <cstring>
 
@@ -43,6 +44,8 @@ bool ImageSaveFile::Commit() {
     bool closed = _lclose(file_) == 0;
     file_ = HFILE_ERROR;
     if (failed_ || !closed) return false;
+    // The scratch name was made owner-only; the image is the user's document.
+    if (!platform::SetUsualFileMode(temp_.c_str())) return false;
     if (!MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
     temp_.clear();
     return true;

@@ -11,4 +11,9 @@ namespace platform {
 // and that a file opened for writing has mode 0600 (a new one is created with it).
 HANDLE CreateOwnerOnlyFile(const char* name, DWORD access, DWORD share, DWORD disposition);
 
+// Gives a file made owner-only the mode a newly created file would have (0666 less the
+// process's umask), for a scratch file that becomes the user's own document. A symbolic link
+// at the name is left alone. TRUE on success.
+BOOL SetUsualFileMode(const char* name);
+
 } // namespace platform

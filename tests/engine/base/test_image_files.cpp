@@ -8,6 +8,7 @@
 #include "engine/base/imagefile.h"
 #include "engine/base/tga.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 #include "tests/engine/base/test_image_support.h"
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <new>
 #include <random>
+#include <sys/stat.h>
 #include <jpeglib.h>
 
 using namespace imgtest;
@@ -182,6 +184,20 @@ TEST_F(ImageFileTest, BmpRoundTripAndProbe) {
     DI1(back);
     DI1(dib);
     EXPECT_EQ(platform::HeapLiveBlocks(), blocksBefore);
+}
+
+// An image is written under a private scratch name and renamed into place: it ends with the
+// mode any new file of the user gets, not the scratch file's owner-only one.
+TEST_F(ImageFileTest, ASavedImageHasTheUsualFileMode) {
+    const mode_t mask = umask(027);
+    HGLOBAL dib = MakeDib(2, 2, [](int, int) { return RGB(1, 2, 3); });
+    const int saved = DI3(dib, Path("mode.bmp").c_str());
+    umask(mask);
+    ASSERT_EQ(saved, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(platform::HostPath(Path("mode.bmp")).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    DI1(dib);
 }
 
 TEST_F(ImageFileTest, EightBitWithSixteenColoursFindsPixelsAfterThem) {
