@@ -195,10 +195,10 @@ TEST_F(DecorScene, EqualDoorsShareADecorBitmapWrittenAsFiles) {
     LookAtTheFronts();
     EXPECT_EQ(Space()->SetFlatDecorMode(1), 1);
     EXPECT_EQ(UpdateDecor(nullptr, 0.2), (std::vector<int>{first, second, wide}));
-    ASSERT_EQ(Space()->decors.count, 2);
+    ASSERT_EQ(+Space()->decors.count, 2);
     const int shared = Part(DecorPartsOf(first)[0]).decor;
-    EXPECT_EQ(Part(DecorPartsOf(second)[0]).decor, shared);
-    EXPECT_NE(Part(DecorPartsOf(wide)[0]).decor, shared);
+    EXPECT_EQ(+Part(DecorPartsOf(second)[0]).decor, shared);
+    EXPECT_NE(+Part(DecorPartsOf(wide)[0]).decor, shared);
     const DECORBITMAP b = Bitmap(shared);
     EXPECT_EQ(+b.references, 2);
     EXPECT_EQ(+b.width, 600);
@@ -217,11 +217,11 @@ TEST_F(DecorScene, EqualDoorsShareADecorBitmapWrittenAsFiles) {
         EXPECT_FALSE(testsupport::ReadHostFile(folder + "/" + name + letter + ".tga").empty());
 
     ASSERT_EQ(Space()->ClearEntries3D(first, 1), 1);
-    EXPECT_EQ(Space()->decors.count, 2) << "the other door still uses it";
+    EXPECT_EQ(+Space()->decors.count, 2) << "the other door still uses it";
     EXPECT_EQ(+Bitmap(shared).references, 1);
     ASSERT_EQ(Space()->ClearEntries3D(second, 1), 1);
-    EXPECT_EQ(Space()->decors.count, 1);
-    EXPECT_EQ(Part(DecorPartsOf(wide)[0]).decor, 0) << "the rank above the removed one is lowered";
+    EXPECT_EQ(+Space()->decors.count, 1);
+    EXPECT_EQ(+Part(DecorPartsOf(wide)[0]).decor, 0) << "the rank above the removed one is lowered";
     std::filesystem::remove_all(folder);
 }
 
@@ -287,7 +287,7 @@ TEST_F(DecorScene, AWallUnitCastsItsShadowOnTheWallBehindIt) {
     const int drawOrder = Space()->drawOrder.count;
     EXPECT_EQ(Space()->BuildShadows(HWND(0), nullptr), 1);
     EXPECT_FALSE(Space()->flags & (kStoreShadowsOld | kStoreShadowProjectionOld));
-    EXPECT_EQ(Space()->drawOrder.count, drawOrder);
+    EXPECT_EQ(+Space()->drawOrder.count, drawOrder);
     int cast = 0, projected = 0;
     for (int part : PartsOf(wall)) {
         INDEX d{0, 0};
