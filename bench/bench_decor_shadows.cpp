@@ -70,16 +70,36 @@ int UpdateDecor(SCENE* s) {
     return rebuilt;
 }
 
-void BM_KitchenDecor(benchmark::State& state) {
-    BenchKitchen kitchen(int(state.range(0)));
-    if (!kitchen.Ok()) {
-        state.SkipWithError("the kitchen could not be built");
-        return;
+void ArticleCounts(benchmark::internal::Benchmark* b) {
+    for (int articles : {50, 100, 200, 400})
+        b->Arg(articles);
+}
+
+// The kitchen of the benchmark's article count, built and seen from the room; null (the
+// benchmark skipped) when it could not be built.
+struct SeenKitchen {
+    explicit SeenKitchen(benchmark::State& state) : kitchen(int(state.range(0))) {
+        if (!kitchen.Ok()) {
+            state.SkipWithError("the kitchen could not be built");
+            return;
+        }
+        Look(kitchen.s);
+        space = &kitchen.s->store3D;
     }
-    SCENE2D& space = kitchen.s->store3D;
+    void Count(benchmark::State& state) {
+        state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
+        state.SetComplexityN(kitchen.Objects());
+    }
+    BenchKitchen kitchen;
+    SCENE2D* space = nullptr;
+};
+
+void BM_KitchenDecor(benchmark::State& state) {
+    SeenKitchen seen(state);
+    if (!seen.space) return;
+    SCENE2D& space = *seen.space;
     const bool flat = state.range(1) != 0;
     space.SetFlatDecorMode(flat ? 1 : 0);
-    Look(kitchen.s);
     int rebuilt = 0;
     for (auto _ : state) {
         // Every decor to build again, as a change of view (or of decor mode) asks.
@@ -87,13 +107,12 @@ void BM_KitchenDecor(benchmark::State& state) {
             space.InvalidateAllEntriesDecor();
         else
             space.InvalidateEntries3DDecor(0, space.GetEntry3DNb());
-        rebuilt = UpdateDecor(kitchen.s);
+        rebuilt = UpdateDecor(seen.kitchen.s);
         if (rebuilt <= 0) state.SkipWithError("no decor was built");
     }
     state.counters["decor objects"] = rebuilt;
     state.counters["decor bitmaps"] = space.decors.count;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
-    state.SetComplexityN(kitchen.Objects());
+    seen.Count(state);
 }
 BENCHMARK(BM_KitchenDecor)
     ->ArgsProduct({{50, 100, 200, 400}, {0, 1}})
@@ -101,53 +120,35 @@ BENCHMARK(BM_KitchenDecor)
     ->Unit(benchmark::kMillisecond);
 
 void BM_KitchenShadows(benchmark::State& state) {
-    BenchKitchen kitchen(int(state.range(0)));
-    if (!kitchen.Ok()) {
-        state.SkipWithError("the kitchen could not be built");
-        return;
-    }
-    SCENE2D& space = kitchen.s->store3D;
-    Look(kitchen.s);
+    SeenKitchen seen(state);
+    if (!seen.space) return;
+    SCENE2D& space = *seen.space;
     for (auto _ : state) {
         space.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
         if (!space.BuildShadows(HWND(0), nullptr)) state.SkipWithError("the shadows failed");
     }
     state.counters["shadows"] = space.layer2.items.count;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
-    state.SetComplexityN(kitchen.Objects());
+    seen.Count(state);
 }
-BENCHMARK(BM_KitchenShadows)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Complexity()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitchenShadows)->Apply(ArticleCounts)->Complexity()->Unit(benchmark::kMillisecond);
 
 // The shadows projected again alone, as a move of the camera asks.
 void BM_KitchenShadowProjection(benchmark::State& state) {
-    BenchKitchen kitchen(int(state.range(0)));
-    if (!kitchen.Ok()) {
-        state.SkipWithError("the kitchen could not be built");
-        return;
-    }
-    SCENE2D& space = kitchen.s->store3D;
-    Look(kitchen.s);
+    SeenKitchen seen(state);
+    if (!seen.space) return;
+    SCENE2D& space = *seen.space;
     if (!space.BuildShadows(HWND(0), nullptr)) {
         state.SkipWithError("the shadows failed");
         return;
     }
     for (auto _ : state)
         if (!space.ProjectShadows(HWND(0), nullptr)) state.SkipWithError("cancelled");
-    state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
-    state.SetComplexityN(kitchen.Objects());
+    state.counters["shadows"] = space.layer2.items.count;
+    seen.Count(state);
 }
 BENCHMARK(BM_KitchenShadowProjection)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Complexity(benchmark::oN)
+    ->Apply(ArticleCounts)
+    ->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

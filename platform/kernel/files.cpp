@@ -775,38 +775,43 @@ HFILE _lclose(HFILE file) {
 
 // ---- Handles ----------------------------------------------------------------------------
 
-HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* /*security*/,
-                   DWORD disposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
+namespace {
+
+// What a caller's access, share and disposition ask of an open.
+OpenRequest RequestOf(DWORD access, DWORD share, DWORD disposition) {
     OpenRequest r;
     r.read = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     r.write = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
     r.del = (access & (DELETE | GENERIC_ALL)) != 0;
     r.share = share & (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     r.disposition = disposition;
-    r.attributes = flagsAndAttributes & 0xFFFF;
-    r.flags = flagsAndAttributes & 0xFFFF0000u;
-    if (disposition == TRUNCATE_EXISTING && !r.write) {
+    return r;
+}
+
+HANDLE OpenAsked(const char* name, const OpenRequest& r) {
+    if (r.disposition == TRUNCATE_EXISTING && !r.write) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     return Open(name, r);
 }
 
+} // namespace
+
+HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* /*security*/,
+                   DWORD disposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
+    OpenRequest r = RequestOf(access, share, disposition);
+    r.attributes = flagsAndAttributes & 0xFFFF;
+    r.flags = flagsAndAttributes & 0xFFFF0000u;
+    return OpenAsked(name, r);
+}
+
 HANDLE platform::CreateOwnerOnlyFile(const char* name, DWORD access, DWORD share,
                                      DWORD disposition) {
-    OpenRequest r;
-    r.read = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
-    r.write = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
-    r.del = (access & (DELETE | GENERIC_ALL)) != 0;
-    r.share = share & (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    r.disposition = disposition;
+    OpenRequest r = RequestOf(access, share, disposition);
     r.noFollow = true;
     r.ownerOnly = true;
-    if (disposition == TRUNCATE_EXISTING && !r.write) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    return Open(name, r);
+    return OpenAsked(name, r);
 }
 
 namespace {

@@ -2,12 +2,13 @@
 // with a moulded front laid on it as decor: the decor drawn for the view, the decor bitmaps
 // shared by equal doors in flat decor mode and written as files for the photo renderer, the
 // decor of a block preview, and the realist view's shadows.
-#include "tests/engine/scene/scene_build_util.h"
+#include "tests/engine/view/demo_scene3d.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
+#include "engine/view/block3d.h"
 #include "engine/view/decor.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -23,26 +24,8 @@
 
 namespace {
 
-class DecorScene : public DemoScene {
+class DecorScene : public DemoScene3D {
   protected:
-    int Article(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
-        OBJECT o;
-        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1);
-        o.host = o.parent = -1;
-        o.pos.x = x;
-        o.pos.y = y;
-        o.pos.z = z;
-        return AppendTestRecord(s, o, 100);
-    }
-    SCENE2D* Space() { return &s->store3D; }
-    std::vector<int> PartsOf(int rank) {
-        int32_t first = 0, total = 0;
-        EXPECT_EQ(Space()->GetEntry3DSpan(rank, 1, &first, &total), 1);
-        std::vector<int> out;
-        for (int i = 0; i < total; ++i)
-            out.push_back(first + i);
-        return out;
-    }
     ENTRY3DPART Part(int index) {
         ENTRY3DPART p;
         std::memcpy(&p, Space()->parts.items.UseItem(index), sizeof p);
@@ -263,6 +246,31 @@ TEST_F(DecorScene, AnItemPictureDrawsTheDecorOfItsBlock) {
     };
     EXPECT_GT(dark(painted(o.block)), 1000);
     EXPECT_EQ(dark(painted(-1)), 0);
+}
+
+// The block preview lays the decor of the block its first record names: the door shows the
+// moulded front; without a decor index it shows none.
+TEST_F(DecorScene, ABlockPreviewLaysTheDecorOfItsBlock) {
+    CATALOG* c = LoadWhole("DEMO");
+    ASSERT_NE(c, nullptr);
+    int16_t door = -1;
+    ASSERT_EQ(c->Find3DDrawingByName("Door", &door) || c->Find3DDrawingByName("Porte", &door), 1);
+    OBJECT o;
+    ASSERT_EQ(o.InitFromReference("DEMO", "MH1P060", 0, 0), 1);
+    for (const int decor : {int(o.block), -1}) {
+        std::vector<uint8_t> record(kBlockPlacementSize, 0);
+        orvex::ItemPut<int16_t>(record.data(), kPlacementDrawing, door);
+        const POINT3D size{600, 330, 720, 0};
+        std::memcpy(record.data() + kPlacementSize, &size, sizeof size);
+        record[kPlacementColour] = 1;
+        orvex::ItemPut<int16_t>(record.data(), kPlacementTexture, -1);
+        orvex::ItemPut<int32_t>(record.data(), kPlacementDecor, decor);
+        SCENE2DSCRATCH preview(kStore3D);
+        ASSERT_NE(preview.store, nullptr);
+        preview.store->Clear();
+        ASSERT_EQ(preview.store->BuildBlockPreview3D(c, 0, record.data(), 1, -1, 0, 0, nullptr), 1);
+        EXPECT_EQ(+preview.store->layer1.items.count, decor >= 0 ? 2 : 0) << decor;
+    }
 }
 
 // The realist view of a wall unit hanging on a wall, lit from the room: the wall receives

@@ -3,7 +3,7 @@
 // openings they host, the entries projected and sorted; and a catalogue block exported as DXF
 // faces and drawn as an item picture through the drawing store the engine hands the
 // catalogue.
-#include "tests/engine/scene/scene_build_util.h"
+#include "tests/engine/view/demo_scene3d.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/base/dibsection.h"
@@ -28,7 +28,7 @@
 
 namespace {
 
-class Entries3DScene : public DemoScene {
+class Entries3DScene : public DemoScene3D {
   protected:
     // Draws an item of 600 x 580 x 720 from a 2D or a 3D drawing into a 160 x 120 picture;
     // the number of pixels that are not white, -1 when nothing was drawn.
@@ -41,6 +41,10 @@ class Entries3DScene : public DemoScene {
         const int ok = c->DrawItem(nullptr, 0, drawing2D, drawing3D, &sizes, 0, 0, 0, nullptr,
                                    nullptr, -1, -1, nullptr, 0, nullptr, 0, 0, 0, 0, dc, &target,
                                    0);
+        // The drawing leaves its mapping on the device context: pixels are read in pixels.
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
         int count = 0;
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 160; ++x)
@@ -50,31 +54,12 @@ class Entries3DScene : public DemoScene {
         DIBSECTION_Destroy(section);
         return ok ? count : -1;
     }
-    int Article(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
-        OBJECT o;
-        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1);
-        o.host = o.parent = -1;
-        o.pos.x = x;
-        o.pos.y = y;
-        o.pos.z = z;
-        return AppendTestRecord(s, o, 100);
-    }
     int System(int kind, int32_t x, int32_t y, int32_t w, int32_t d, int32_t h, int host = -1) {
         OBJECT o = SystemTestObject(kind, x, y, w, d);
         o.size.z = h;
         if (kind == OBJTYPE_WALL) o.wallHeight = h;
         if (host >= 0) o.host = s->UseObject(host)->order;
         return AppendTestRecord(s, o, 100);
-    }
-    SCENE2D* Space() { return &s->store3D; }
-    // The store entries of the parts of an object's 3D entry.
-    std::vector<int> PartsOf(int rank) {
-        int32_t first = 0, total = 0;
-        EXPECT_EQ(Space()->GetEntry3DSpan(rank, 1, &first, &total), 1);
-        std::vector<int> out;
-        for (int i = 0; i < total; ++i)
-            out.push_back(first + i);
-        return out;
     }
     // The types and point counts of a part's primitives.
     std::vector<std::pair<int, int>> PrimitivesOf(int part) {
