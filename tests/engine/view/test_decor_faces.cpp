@@ -2,6 +2,7 @@
 // a handle call whose handle has a small 3D box) mapped onto a face's frame, flat or projected,
 // clipped by the part's outline; and the 3D blocks of the decor's calls placed on the frame.
 #include "tests/engine/view/block3d_fixture.h"
+#include "tests/engine/view/plan_params.h"
 
 #include "engine/base/material.h"
 #include "engine/base/penbrush.h"
@@ -118,23 +119,6 @@ class DecorFaces : public b3d::Block3DTest {
         v.Set(xn, xd, xo, yn, yd, yo);
         return v;
     }
-    static std::vector<VPOINT2D> Slots2D(int kind, const PRIM2DPARAMS& q) {
-        LIST out;
-        out.Create(8, 16);
-        EXPECT_EQ(q.ToList(kind, &out), 1);
-        const auto* v = static_cast<const VPOINT2D*>(out.UseItems());
-        std::vector<VPOINT2D> r(v, v + out.count);
-        out.Destroy();
-        return r;
-    }
-    static PRIM2DPARAMS Blank2D(int kind) {
-        LIST none;
-        none.Create(4, 16);
-        PRIM2DPARAMS q;
-        q.Build(kind, &none);
-        none.Destroy();
-        return q;
-    }
     void Add2D(int set, int drawing, uint8_t kind, const std::vector<VPOINT2D>& slots) {
         PRIMITIVE r;
         r.Init(kind);
@@ -181,10 +165,10 @@ class DecorFaces : public b3d::Block3DTest {
         Add2D(kDecorSet, door_, 0,
               {Point2D(0, 1, 50, 0, 1, 50), Point2D(1, 1, -50, 0, 1, 50),
                Point2D(1, 1, -50, 1, 1, -50), Point2D(0, 1, 50, 1, 1, -50)});
-        PRIM2DPARAMS q = Blank2D(21);
+        PRIM2DPARAMS q = plan2d::Blank(21);
         q.position = Point2D(0, 1, 100, 0, 1, 200);
         q.single[2] = kHandleKind;
-        Add2D(kDecorSet, door_, 21, Slots2D(21, q));
+        Add2D(kDecorSet, door_, 21, plan2d::Slots(21, q));
 
         MODELCHOICE h;
         h.Init(1);
@@ -309,20 +293,20 @@ TEST_F(DecorFaces, ProjectedDecorLiesOnTheFace) {
 TEST_F(DecorFaces, WhatEachViewReceives) {
     const int d = Drawing2D(kDecorSet);
     Add2D(kDecorSet, d, 1, {Point2D(0, 1, 10, 0, 1, 20), Point2D(0, 1, 30, 0, 1, 40)});
-    PRIM2DPARAMS picture = Blank2D(37);
+    PRIM2DPARAMS picture = plan2d::Blank(37);
     picture.position = Point2D(0, 1, 60, 0, 1, 70);
     picture.dimension = Point2D(0, 1, 200, 0, 1, 100);
     picture.text = "front.bmp";
-    Add2D(kDecorSet, d, 37, Slots2D(37, picture));
-    PRIM2DPARAMS arrow = Blank2D(4);
+    Add2D(kDecorSet, d, 37, plan2d::Slots(37, picture));
+    PRIM2DPARAMS arrow = plan2d::Blank(4);
     arrow.position = Point2D(0, 1, 5, 0, 1, 15);
     arrow.second = Point2D(0, 1, 105, 0, 1, 15);
-    Add2D(kDecorSet, d, 4, Slots2D(4, arrow));
-    PRIM2DPARAMS label = Blank2D(3);
+    Add2D(kDecorSet, d, 4, plan2d::Slots(4, arrow));
+    PRIM2DPARAMS label = plan2d::Blank(3);
     label.position = Point2D(0, 1, 300, 0, 1, 400);
     label.dimension = Point2D(0, 1, 0, 0, 1, 25);
     label.text = "Oak";
-    Add2D(kDecorSet, d, 3, Slots2D(3, label));
+    Add2D(kDecorSet, d, 3, plan2d::Slots(3, label));
     door_ = d;
 
     Target flat(false);

@@ -31,6 +31,16 @@ class DecorScene : public DemoScene3D {
         std::memcpy(&p, Space()->parts.items.UseItem(index), sizeof p);
         return p;
     }
+    // The demo catalogue, the 3D drawing of its wall units' door and a wall unit, whose block
+    // names the door's decor.
+    void DoorOfAWallUnit(CATALOG** c, int16_t* door, OBJECT* unit) {
+        *c = LoadWhole("DEMO");
+        ASSERT_NE(*c, nullptr);
+        ASSERT_EQ((*c)->Find3DDrawingByName("Door", door) ||
+                      (*c)->Find3DDrawingByName("Porte", door),
+                  1);
+        ASSERT_EQ(unit->InitFromReference("DEMO", "MH1P060", 0, 0), 1);
+    }
     // The decor parts of an object's 3D entry.
     std::vector<int> DecorPartsOf(int rank) {
         std::vector<int> out;
@@ -211,12 +221,10 @@ TEST_F(DecorScene, EqualDoorsShareADecorBitmapWrittenAsFiles) {
 // A catalogue item drawn from the door's 3D drawing, in a model's finishes, shows the
 // moulding only when the block that names the decor is given.
 TEST_F(DecorScene, AnItemPictureDrawsTheDecorOfItsBlock) {
-    CATALOG* c = LoadWhole("DEMO");
-    ASSERT_NE(c, nullptr);
+    CATALOG* c = nullptr;
     int16_t door = -1;
-    ASSERT_EQ(c->Find3DDrawingByName("Door", &door) || c->Find3DDrawingByName("Porte", &door), 1);
     OBJECT o;
-    ASSERT_EQ(o.InitFromReference("DEMO", "MH1P060", 0, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(DoorOfAWallUnit(&c, &door, &o));
     auto painted = [&](int decorBlock) {
         HBITMAP section = DIBSECTION_Create(160, 160);
         HDC dc = CreateCompatibleDC(0);
@@ -251,12 +259,10 @@ TEST_F(DecorScene, AnItemPictureDrawsTheDecorOfItsBlock) {
 // The block preview lays the decor of the block its first record names: the door shows the
 // moulded front; without a decor index it shows none.
 TEST_F(DecorScene, ABlockPreviewLaysTheDecorOfItsBlock) {
-    CATALOG* c = LoadWhole("DEMO");
-    ASSERT_NE(c, nullptr);
+    CATALOG* c = nullptr;
     int16_t door = -1;
-    ASSERT_EQ(c->Find3DDrawingByName("Door", &door) || c->Find3DDrawingByName("Porte", &door), 1);
     OBJECT o;
-    ASSERT_EQ(o.InitFromReference("DEMO", "MH1P060", 0, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(DoorOfAWallUnit(&c, &door, &o));
     for (const int decor : {int(o.block), -1}) {
         std::vector<uint8_t> record(kBlockPlacementSize, 0);
         orvex::ItemPut<int16_t>(record.data(), kPlacementDrawing, door);

@@ -13,6 +13,7 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/process.h"
+#include "tests/engine/view/plan_params.h"
 #include "tests/engine/catalog/test_catalog_support.h"
 #include "tests/engine/scene/demo_spool.h"
 
@@ -146,24 +147,10 @@ class PlanBlocks : public ::testing::Test {
         r.layer = uint8_t(p.intensity);
         ASSERT_EQ(D2160(c(), &r, p.slots.data(), int(p.slots.size()), set, drawing), 1);
     }
-    // The slots of a kind laid out from its decoded parameters.
     static std::vector<VPOINT2D> Params(int kind, const PRIM2DPARAMS& q) {
-        LIST out;
-        out.Create(8, 16);
-        EXPECT_EQ(q.ToList(kind, &out), 1);
-        const auto* v = static_cast<const VPOINT2D*>(out.UseItems());
-        std::vector<VPOINT2D> r(v, v + out.count);
-        out.Destroy();
-        return r;
+        return plan2d::Slots(kind, q);
     }
-    static PRIM2DPARAMS Blank(int kind) {
-        LIST none;
-        none.Create(4, 16);
-        PRIM2DPARAMS q;
-        q.Build(kind, &none);
-        none.Destroy();
-        return q;
-    }
+    static PRIM2DPARAMS Blank(int kind) { return plan2d::Blank(kind); }
     // A snap point of a kind at a point with an angle in degrees.
     static Prim Snap(int kind, int x, int y, int degrees) {
         PRIM2DPARAMS q = Blank(kind);
