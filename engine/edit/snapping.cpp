@@ -46,7 +46,6 @@ constexpr uint8_t kOptionPathsShown = 0x1;
 // Grid flag word: snapping to the grid is on.
 constexpr int16_t kGridSnap = 0x1;
 // Draw flag of a view that doubles its draw mode (the second form of elevation, perspective).
-constexpr uint32_t kDrawModeSecond = 0x10000;
 // Above this many objects a dragged frame shows the selected objects without their dependants.
 constexpr int kFrameWithDependantsMax = 100;
 // An entry with more primitives than this shows only its first outline in a frame.
@@ -122,12 +121,6 @@ bool TakeMark(OBJECT* o) {
 }
 
 } // namespace
-
-int SCENE::GetDrawMode() const {
-    if (viewMode == 1) return (drawFlags[1] & kDrawModeSecond) ? 2 : 1;
-    if (viewMode == 2) return (drawFlags[2] & kDrawModeSecond) ? 4 : 3;
-    return 0;
-}
 
 // ---- the pointer snap ----
 

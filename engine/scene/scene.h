@@ -231,7 +231,12 @@ struct ORVEX_API SCENE {
     int32_t currentPath;
     uint8_t reserved5658[4];
     int32_t viewMode; // 0 plan, 1 elevation, 2 perspective
-    uint8_t reserved5666[148];
+    uint8_t reserved5666[60];
+    int32_t previousZoomCentre[3][2]; // the zoom window before the last ZoomOnRect2D
+    int32_t previousZoomSize[3][2];
+    int32_t zoomSetMark[3];   // 1 after ZoomOnRect2D, cleared by SetZoom with mask bit 1
+    POINT3D referencePoint;   // the plane that perspective view points are put on
+    POINT3D referenceNormal;
     uint8_t savedViewBlock[74];
     OBSERVER savedPerspective;
     OBSERVER savedElevation; // bit 0 of its first word: the three saved copies are valid
@@ -239,7 +244,7 @@ struct ORVEX_API SCENE {
     CURSOR cursor2;          // reference mark
     int32_t angularCote[2];  // text size, symbol size
     int32_t radiusCote[2];
-    uint8_t reserved7240[4];
+    int32_t drawMode; // the last draw mode set (0 to 9)
     int32_t elevationFromId;
     int16_t creationDataVersion;
     uint8_t optionByte;
@@ -266,7 +271,9 @@ struct ORVEX_API SCENE {
     int32_t crashMargin; // scene units
     uint8_t undoSnapshot[910];
     LIST lists19to26[8];
-    uint8_t reserved12960[105];
+    HWND hostWindow;       // the window the scene is shown in, 0 none
+    int32_t lastZoomMask;  // of the last GetZoomRect2D
+    uint8_t reserved12968[97];
     LIST list27;
     SCENE2D store2D;
     SCENE2D store3D; // holds the live 3D cameras
@@ -1595,8 +1602,8 @@ struct ORVEX_API SCENE {
     int GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
                                     int32_t cy, double angle, LIST* segments2D);
     int GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D);
-    // 0 plan, 1 or 2 elevation, 3 or 4 perspective (the second form of each with the view's
-    // draw flag 0x10000).
+    // 0 plan, 1 or 2 elevation, 3 or 4 perspective (the full form of each with the scene state
+    // bit 0x10000); draw modes 5 to 9 read back as 4 (scene_draw.cpp).
     int GetDrawMode() const;
     // ---
 
@@ -1854,6 +1861,138 @@ struct ORVEX_API SCENE {
     // ---
     // Writes the scene's catalogued objects as a block script; 1.
     int GenerateScript(LSCHAR* out, int markAll, int turnHalf);
+    // ---- observers and view modes (engine/view/scene_views.cpp) ----
+    // ---
+    // The rectangle of all objects in the current view mode; 0 when there is none.
+    int GetIncludingRect2D(RECT2D* out) const;
+    // The weighted mean of the centres of the objects that show in 3D (with a non-zero mask,
+    // of those that have a bit of it), each weighing the product of its sizes; (0, 0, 0) when
+    // none counts.
+    void GetGravityCenter(uint32_t mask, POINT3D* out) const;
+    // The perspective observer on the room, level, looking at the origin from the +y side.
+    void SetDefaultObserver();
+    // The perspective observer looking at the gravity centre of all objects, 5 degrees down.
+    void SetTheBestObserver();
+    // Aims the perspective observer at the gravity centre of the selection (or of all).
+    void SetObserverForGravityCenter();
+    // The 3D drawing rank of the object or of its first following constituent; -1 none.
+    int GetObjectDrawingRank(int rank) const;
+    // The perspective observer for an image of one object.
+    void SetObserverOnObject(int rank);
+    // The elevation observer on the object's front frame; 0 when its kind has none.
+    int SetElevationFrameFromObject(int rank);
+    // The same, remembering the object and marking the store (rebuilding all objects under
+    // option bit 0x800). 1, or 0 for a rank out of range.
+    int SetElevationViewFromObject(int rank, HWND window);
+    // Switches the view mode (0 plan, 1 elevation, 2 perspective); 1 when it changed.
+    int SetViewMode(int mode);
+    // The layer settings applied to every object, hosts first.
+    void UpdateAllObjectsLayers();
+    // The square cursor on the object's put point.
+    void MoveSquareOnObject(int rank);
+    // The two cursors on the wall's corners nearest to the point.
+    void PutCursorsOnWall(int rank, const POINT2D* point);
+    // The rank of the background DXF object; 1 when there is one, else 0.
+    int GetBackgroundDxf(int32_t* rank) const;
+    // The object's cursor position and angle for the receiver of a side (0 or 1): its
+    // receiver sync point when it has one, else its put position. 0 for kinds without one.
+    int GetObjectCursorPos(int rank, int side, POINT3D* position, double* angle);
+    // ---
+
+    // ---- zoom and pixel conversion (engine/view/scene_zoom.cpp) ----
+    // ---
+    // Maps a DC onto the current view's zoom window fitted isotropically into the image
+    // rectangle (margins narrow it in plan and elevation).
+    void SetupDC(HDC dc, const RECT* image, int marginX, int marginY) const;
+    // The view's zoom window from a rectangle; 0 when refused (perspective, wholly outside).
+    int SetZoomRect2D(const RECT2D* rect, int view);
+    int ZoomOnRect2D(const RECT2D* rect, int view);
+    // 1 when zoomed, 0 when the mask gives an empty rectangle (the zoom then stays).
+    int SetZoom(int view, uint32_t mask);
+    RECT2D* GetZoomRect2D(RECT2D* out, int view, uint32_t mask);
+    RECT2D* GetZoomWindowRect2D(RECT2D* out, int view) const;
+    RECT2D* GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
+                                   int x, int y, int percentage) const;
+    RECT2D* GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,
+                               int x1, int y1, int x2, int y2) const;
+    RECT2D* GetRect2DFromPixelRect(RECT2D* out, int width, int height, int marginX, int marginY,
+                                   int x1, int y1, int x2, int y2) const;
+    // Pixels of an image (y downwards) and scene points of the current view (y upwards).
+    void PixelToPoint2D(int width, int height, int marginX, int marginY, const POINT2D* pixel,
+                        POINT2D* out) const;
+    void PixelXYToPoint2D(int width, int height, int marginX, int marginY, int x, int y,
+                          POINT2D* out) const;
+    // The first point is copied to pixels, then n points of pixels are converted in place
+    // (for n above 1 pass the same array twice).
+    void Point2DToPixels(int width, int height, int marginX, int marginY, const POINT2D* points,
+                         POINT2D* pixels, int n) const;
+    void Point2DToPixel(int width, int height, int marginX, int marginY, const POINT2D* point,
+                        POINT2D* pixel) const;
+    int32_t ConvertPixelCoord(int width, int height, int marginX, int marginY, int32_t value,
+                              int isX, int toPixels) const;
+    // The scene length of 8 pixels along x.
+    int32_t GetPixelTolerance(int width, int height, int marginX, int marginY) const;
+    int32_t GetPickToleranceFromImage(int width, int height, int marginX, int marginY) const;
+    // ---
+
+    // ---- scene drawing and page layout (engine/view/scene_draw.cpp, scene_page.cpp) ----
+    // ---
+    // Draws the current view (draw mode -1: the current one); 0 when drawn, non-zero when a
+    // step failed or was cancelled.
+    int Draw(HDC dc, HDC second, int drawMode, const RECT2D* clip, uint32_t drawFlags,
+             TexQuadAbortProc cancel);
+    // -1 sets the current mode again.
+    void SetDrawMode(int drawMode);
+    uint32_t GetViewDrawFlags(int drawMode, uint32_t callerFlags) const;
+    // 0 when the store is up to date or nothing was needed, 1 when a step failed or was
+    // cancelled.
+    int PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HWND window,
+                         TexQuadAbortProc cancel);
+    int DrawViewStore(int which, HDC dc, HDC second, const RECT2D* clip,
+                      const COLORREF* background, int minPenWidth, const SPEN* pen,
+                      const SBRUSH* brush, uint32_t flags, int shadowPercent, int outlineDarken,
+                      HWND window, TexQuadAbortProc cancel);
+    // 1 when done, 0 when cancelled.
+    int UpdateDecorList(HWND window, TexQuadAbortProc cancel);
+    int BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done);
+    COLORREF GetBackgroundColor(int drawMode) const;
+    // The page frame and title block; 1, or 0 when the work buffer cannot be had.
+    int DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth, const char* iniFile,
+                 const char* section, const char* ignored, const char* text1, const char* text2,
+                 const char* text3, int drawCells, int drawFrame);
+    // Expands the keyword expressions of a text into out (ending with a NUL); 1, or 0 when
+    // memory runs out.
+    int ParseLine(const char* text, LSCHAR* out);
+    // ---
+
+    // ---- view and image export (engine/view/scene_export.cpp) ----
+    // ---
+    // 0 or an engine error code.
+    int ExportDrawing(const char* file, int drawMode, int clip, int width, int height,
+                      int factor, uint32_t drawFlags, uint32_t exportFlags);
+    int ExportDrawingEx(const char* file, char* text, int textSize, int drawMode, int clip,
+                        int width, int height, COLORREF background, int transparent,
+                        int quality, int factor, uint32_t drawFlags, uint32_t exportFlags,
+                        int32_t pivotX, int32_t pivotY, double angle);
+    // A 24-bit section of the size with the view drawn in it; null when it cannot be made.
+    HBITMAP CreateViewDibSection(int drawMode, int width, int height, COLORREF background,
+                                 uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
+                                 int32_t pivotY, double angle, VLIST* rings);
+    void DrawViewForExport(HBITMAP image, int drawMode, int width, int height,
+                           COLORREF background, uint32_t drawFlags, uint32_t exportFlags,
+                           int32_t pivotX, int32_t pivotY, double angle, VLIST* rings);
+    int ExportMetafile(const char* file, int drawMode, int clip);
+    int ExportObjectImage(const char* file, int drawMode, int clip, int width, int height,
+                          COLORREF background, int transparent, int quality, int factor,
+                          const OBJECT* object, const POINT3D* path, int pathCount);
+    // 1 when the image was written, else 0.
+    int ExportBlockImage(const char* file, int drawMode, int width, int height,
+                         const char* colourText, int transparent, int quality, int factor,
+                         const char* catalogFile, int elementRank, int open);
+    // The photo renderer: 0 when rendered, 5 when the renderer library is missing.
+    int DrawWithPhotoRenderer(HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
+                              int height, int flag);
+    // ---
 };
 
 #pragma pack(pop)
@@ -1953,6 +2092,11 @@ static_assert(offsetof(SCENE, currentGeneric) == 5646);
 static_assert(offsetof(SCENE, currentHeading) == 5650);
 static_assert(offsetof(SCENE, currentPath) == 5654);
 static_assert(offsetof(SCENE, viewMode) == 5662);
+static_assert(offsetof(SCENE, previousZoomCentre) == 5726);
+static_assert(offsetof(SCENE, previousZoomSize) == 5750);
+static_assert(offsetof(SCENE, zoomSetMark) == 5774);
+static_assert(offsetof(SCENE, referencePoint) == 5786);
+static_assert(offsetof(SCENE, referenceNormal) == 5800);
 static_assert(offsetof(SCENE, savedViewBlock) == 5814);
 static_assert(offsetof(SCENE, savedPerspective) == 5888);
 static_assert(offsetof(SCENE, savedElevation) == 6432);
@@ -1962,6 +2106,7 @@ static_assert(offsetof(SCENE, cursor1) + offsetof(CURSOR, flags) == 7019);
 static_assert(offsetof(SCENE, cursor2) == 7100);
 static_assert(offsetof(SCENE, angularCote) == 7224);
 static_assert(offsetof(SCENE, radiusCote) == 7232);
+static_assert(offsetof(SCENE, drawMode) == 7240);
 static_assert(offsetof(SCENE, elevationFromId) == 7244);
 static_assert(offsetof(SCENE, creationDataVersion) == 7248);
 static_assert(offsetof(SCENE, optionByte) == 7250);

@@ -12,3 +12,8 @@ uint32_t DIRECT3D_CreateTextureFromMemory(const uint8_t*, int) {
 void DIRECT3D_ReleasePointer(uint32_t* texture, int) {
     if (texture) *texture = 0;
 }
+
+int DIRECT3D_DrawSceneInFile(SCENE*, int, int, int, const char*) {
+    // No renderer device exists: nothing is drawn.
+    return 0;
+}

@@ -11,3 +11,8 @@ int DIRECT3D_IsDeviceCreated();
 uint32_t DIRECT3D_CreateTextureFromMemory(const uint8_t* image, int size);
 // Releases the texture the handle names and sets the handle to 0.
 void DIRECT3D_ReleasePointer(uint32_t* texture, int one);
+
+struct SCENE;
+// Renders the scene into an image file through the 3D renderer; non-zero when written, 0
+// without a renderer device.
+int DIRECT3D_DrawSceneInFile(SCENE* scene, int width, int height, int flag, const char* file);

@@ -341,8 +341,8 @@ TEST_F(SnappingScene, ElevationRoomCornersAndGrid) {
     got = At(POINT2D{-1990, -205}, 0x8);
     ASSERT_EQ(got.result, 1);
     EXPECT_TRUE(SamePoint(got.p, (POINT2D{-2000, -200}))) << Text(got.p);
-    // With the view's second draw form, the grid is left alone.
-    s->drawFlags[1] |= 0x10000;
+    // With the view's full draw form, the grid is left alone.
+    s->options2 |= 0x10000;
     EXPECT_EQ(s->GetDrawMode(), 2);
     EXPECT_EQ(At(POINT2D{-1990, -205}, 0x8).result, 0);
     // The fallback works in elevation.
@@ -374,21 +374,23 @@ TEST_F(SnappingScene, PathPointsSeenThroughTheViewsCamera) {
     }
 }
 
-TEST(SnappingDrawMode, FollowsTheViewModeAndItsDrawFlag) {
+TEST(SnappingDrawMode, FollowsTheViewModeAndTheFullViewFlag) {
     struct Case {
         int viewMode;
-        uint32_t flag1, flag2;
+        uint32_t state;  // the scene state word
+        uint32_t display; // the view's display flags (their 0x10000 is the realist view)
         int mode;
     };
     const Case cases[] = {{0, 0, 0, 0},       {0, 0x10000, 0x10000, 0}, {1, 0, 0, 1},
                           {1, 0x10000, 0, 2}, {1, 0, 0x10000, 1},       {2, 0, 0, 3},
-                          {2, 0, 0x10000, 4}, {2, 0x10000, 0, 3}};
+                          {2, 0x10000, 0, 4}, {2, 0, 0x10000, 3}};
     for (const Case& c : cases) {
         SCENE* s = NewTestScene();
         s->viewMode = c.viewMode;
-        s->drawFlags[1] = c.flag1;
-        s->drawFlags[2] = c.flag2;
-        EXPECT_EQ(s->GetDrawMode(), c.mode) << c.viewMode << " " << c.flag1 << " " << c.flag2;
+        s->options2 = c.state;
+        s->drawFlags[1] = c.display;
+        s->drawFlags[2] = c.display;
+        EXPECT_EQ(s->GetDrawMode(), c.mode) << c.viewMode << " " << c.state << " " << c.display;
         FreeTestScene(s);
     }
 }
