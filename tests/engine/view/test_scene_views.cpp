@@ -193,6 +193,27 @@ TEST_F(SceneViews, BestObserverLooksAtTheGravityCentre) {
     EXPECT_NEAR(DownAngle(cam), 5 * kDegree, 1e-3);
 }
 
+TEST_F(SceneViews, BestObserverStandsAcrossTheOriginFromTheGravityCentre) {
+    s->room = POINT3D{4000, 3000, 2500, 0};
+    // Centres in four directions from the origin: the observer looks at each from the far
+    // side of the origin, along the direction of the centre.
+    const POINT2D centres[] = {{1500, 0}, {0, 1500}, {-1500, 0}, {1000, -1000}};
+    for (const POINT2D& c : centres) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        OBJECT o = Box(OBJTYPE_STANDARD, c.x - 5, c.y - 5, 0, 10, 10, 10);
+        o.drawing3D = 0;
+        const int r = Add(o);
+        s->SetTheBestObserver();
+        const POINT3D eye = s->store3D.perspective.eye;
+        const double gx = c.x, gy = c.y;
+        const double sx = gx - eye.x, sy = gy - eye.y;
+        const double along = (sx * gx + sy * gy) / (std::hypot(sx, sy) * std::hypot(gx, gy));
+        EXPECT_GT(along, 0.999) << Text3(eye);
+        EXPECT_LT(double(eye.x) * gx + double(eye.y) * gy, 0) << Text3(eye);
+        RemoveTestObject(s, r);
+    }
+}
+
 TEST_F(SceneViews, ObserverOnTheGravityCentreOfTheSelection) {
     OBJECT a = Box(OBJTYPE_STANDARD, 0, 0, 0, 1000, 600, 720);
     a.drawing3D = 0;
