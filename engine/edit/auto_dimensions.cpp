@@ -383,7 +383,11 @@ int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
         const uint16_t before = d->putFlags;
         const double* normal = GetNormalOfViewMode();
         POINT3DD n{0, 0, 0};
-        if (normal) n = POINT3DD{normal[0], normal[1], normal[2]};
+        if (normal) {
+            // The view's normal is as long as the elevation frame is deep.
+            n = POINT3DD{normal[0], normal[1], normal[2]};
+            n.Normalize();
+        }
         d->OrientOnPathSegment(unsigned(type), points, count, normal ? &n : nullptr);
         if (d->putFlags != before) changed = 1;
     }

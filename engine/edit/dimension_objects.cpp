@@ -98,7 +98,12 @@ int SCENE::PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int i
     record.putFlags = uint16_t(record.putFlags | drawFlags);
     SetObjectScaledValue(&record, coteTextSize);
     const double* normal = GetNormalOfViewMode();
-    const POINT3DD direction = normal ? POINT3DD{normal[0], normal[1], normal[2]} : POINT3DD{};
+    // The dimension keeps the direction of the view, not the depth of its frame.
+    POINT3DD direction{};
+    if (normal) {
+        direction = POINT3DD{normal[0], normal[1], normal[2]};
+        direction.Normalize();
+    }
     if (normal) record.SetNormalVector(&direction);
 
     if (mode == kModePerSegment) {

@@ -185,7 +185,7 @@ int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
         o->GetTopBottom(nullptr, &bottom);
         o->size.z = top - bottom;
         o->wallHeight = o->size.z;
-        SetElevationViewFromObject(o, 0);
+        SetElevationViewFromObject(rank, 0);
     }
     if (rebuild && UpdateObject(rank, kRebuildForPath) < 0) return 0;
     return 1;

@@ -1479,9 +1479,6 @@ struct ORVEX_API SCENE {
     int RestoreObjectsFinishesText();
     // Fits the object to its own path with a scratch list of gaps.
     int FitObjectToPathSegment(long rank);
-    // Sets the elevation observer on the object's front frame and remembers the object as the
-    // one the elevation view was set from.
-    int SetElevationViewFromObject(OBJECT* object, HWND window);
     // ---
 
     // ---- object geometry helpers for dimensions, moves and paths (object_helpers.cpp) ----

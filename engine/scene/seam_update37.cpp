@@ -8,10 +8,3 @@
 #include <cmath>
 #include <cstdlib>
 
-// The elevation view only remembers the object it was set from until the views are built.
-int SCENE::SetElevationViewFromObject(OBJECT* object, HWND) {
-    if (!object) return 0;
-    elevationFromId = object->id;
-    return 1;
-}
-

@@ -531,29 +531,12 @@ const double* SCENE::GetNormalOfViewMode() const {
     normal[1] = 0;
     normal[2] = 1;
     if (viewMode == 1) {
-        // From the elevation plane toward the observer, level.
+        // From the elevation plane toward the observer, level, as long as the frame is deep:
+        // callers that need a direction scale it themselves.
         const OBSERVER& o = store3D.elevation;
         normal[0] = double(o.frame[0].x) - o.frame[2].x;
         normal[1] = double(o.frame[0].y) - o.frame[2].y;
         normal[2] = 0;
-        // Only the part across the frame's near edge counts.
-        const double ux = double(o.frame[1].x) - o.frame[0].x,
-                     uy = double(o.frame[1].y) - o.frame[0].y;
-        const double u = std::hypot(ux, uy);
-        if (u > 0) {
-            const double along = (normal[0] * ux + normal[1] * uy) / (u * u);
-            normal[0] -= along * ux;
-            normal[1] -= along * uy;
-        }
-        const double length = std::hypot(normal[0], normal[1]);
-        if (length > 0) {
-            normal[0] /= length;
-            normal[1] /= length;
-        } else {
-            // A frame without depth: the side of the view's x axis the observer stands on.
-            normal[0] = std::sin(o.h);
-            normal[1] = -std::cos(o.h);
-        }
     }
     return normal;
 }
@@ -567,10 +550,16 @@ int SCENE::Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) cons
         return 1;
     }
     if (viewMode == 2) {
-        // The view ray meets the level plane at that height.
+        // The view ray meets the scene's reference plane; a scene that never set one puts its
+        // points on the level plane at the given height.
         auto* camera = const_cast<OBSERVER*>(&store3D.perspective);
-        const POINT3D planePoint{0, 0, z, 0};
-        const POINT3DD normal{0, 0, 1};
+        const POINT3D n = referenceNormal;
+        POINT3D planePoint = referencePoint;
+        POINT3DD normal{double(n.x), double(n.y), double(n.z)};
+        if (n.x == 0 && n.y == 0 && n.z == 0) {
+            planePoint = POINT3D{0, 0, z, 0};
+            normal = POINT3DD{0, 0, 1};
+        }
         POINT3D p{};
         if (!POINT3D_FromViewPointOnPlane(&p, in, camera, &planePoint, &normal)) return 0;
         *out = p;

@@ -125,9 +125,14 @@ TEST_F(DimensionObjects, TheViewNormalGoesWithTheDimension) {
         s->InitSystemObject(&fresh, OBJTYPE_LINEARDIMENSION);
         const double* normal = s->GetNormalOfViewMode();
         double want[3];
-        if (normal)
-            std::memcpy(want, normal, sizeof want);
-        else
+        if (normal) {
+            // The dimension keeps the view's direction, whatever the depth of the frame.
+            POINT3DD unit{normal[0], normal[1], normal[2]};
+            unit.Normalize();
+            want[0] = unit.x;
+            want[1] = unit.y;
+            want[2] = unit.z;
+        } else
             std::memcpy(want, reinterpret_cast<const uint8_t*>(&fresh) + offsetof(OBJECT, adjust),
                         sizeof want);
         const int before = s->GetObjectNb();

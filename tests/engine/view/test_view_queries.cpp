@@ -1134,14 +1134,15 @@ TEST_F(ViewQueriesScene, NormalOfTheView) {
     EXPECT_EQ(n[1], 0.0);
     EXPECT_EQ(n[2], 1.0);
 
+    // Near corner minus far corner, as long as the frame is deep: not a unit vector.
     struct {
         POINT3D a, b, far;
         double x, y;
     } cases[] = {
-        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 600, 0, 0}, 0, -1}, // looking along +y
-        {{0, 0, 0, 0}, {0, 1000, 0, 0}, {-600, 0, 0, 0}, 1, 0}, // looking along -x
-        {{0, 0, 0, 0}, {1000, 1000, 0, 0}, {-500, 500, 0, 0}, std::sqrt(0.5), -std::sqrt(0.5)},
-        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {300, 600, 0, 0}, 0, -1}, // a skewed far corner
+        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 600, 0, 0}, 0, -600},    // looking along +y
+        {{0, 0, 0, 0}, {0, 1000, 0, 0}, {-600, 0, 0, 0}, 600, 0},    // looking along -x
+        {{0, 0, 0, 0}, {1000, 1000, 0, 0}, {-500, 500, 0, 0}, 500, -500},
+        {{0, 0, 0, 0}, {1000, 0, 0, 0}, {300, 600, 0, 0}, -300, -600}, // a skewed far corner
     };
     for (const auto& c : cases) {
         Elevation(c.a, c.b, c.far);
