@@ -15,6 +15,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/heap.h"
 #include "tests/engine/view/draw_test_util.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,21 @@ class SceneExport : public DemoScene3D {
         s->SetActiveObject(high_);
         const RECT2D zoom{500, -400, 3000, 1200};
         ASSERT_EQ(s->SetZoomRect2D(&zoom, 0), 1);
+    }
+    // The perspective camera placed by hand in front of the kitchen (looking along -y, a
+    // little above it), marked as placed so that an export keeps it.
+    void PlaceTheCamera() {
+        OBSERVER& eye = Space()->perspective;
+        eye.flags = 0;
+        eye.field = M_PI / 3;
+        eye.h = M_PI;
+        eye.v = 0;
+        eye.eye = POINT3D{1500, 6000, 1500, 0};
+        eye.UpdateTrigAndClipPlanes();
+        eye.UpdateCameraAxesEye();
+        eye.UpdateTrigAndClipPlanes();
+        Space()->flags |= kStoreProjectionOld;
+        s->options2 |= 0x400;
     }
     int Export(const std::string& name, int drawMode, int width, int height, int factor,
                uint32_t exportFlags, COLORREF background = kWhite) {
@@ -369,6 +385,60 @@ TEST_F(SceneExport, FilesDecodeToThePixelsOfTheDrawnSection) {
         else
             EXPECT_LE(mean, c.meanBound);
     }
+}
+
+// Export flag 0x01 sets the zoom window on all entries of the view's store: the plan store in
+// plan, the 3D store (projected for the view) otherwise.
+TEST_F(SceneExport, FitFlagZoomsOnTheEntriesOfTheViewsStore) {
+    Kitchen();
+    for (const int drawMode : {0, 4}) {
+        SCOPED_TRACE(drawMode);
+        const RECT2D far{10000, 10000, 10100, 10100};
+        const int view = drawMode == 0 ? 0 : 2;
+        if (view == 2) PlaceTheCamera();
+        ASSERT_EQ(s->SetZoomRect2D(&far, view), 1);
+        ASSERT_EQ(Export("f.bmp", drawMode, 80, 60, 1, kFit | kSelMarks), 0);
+        ASSERT_EQ(+s->viewMode, view);
+        EXPECT_FALSE(s->store3D.flags & kStoreProjectionOld) << "projected for the view";
+        const SCENE2D& store = drawMode == 0 ? s->store2D : s->store3D;
+        RECT2D entries;
+        ASSERT_EQ(store.GetEntriesRect2D(0, store.layer0.clusters.count, &entries, 0), 1);
+        RECT2D zoom;
+        s->GetZoomWindowRect2D(&zoom, view);
+        // The window keeps a centre and halves: a unit of rounding at each edge.
+        EXPECT_NEAR(zoom.xmin, entries.xmin, 1);
+        EXPECT_NEAR(zoom.ymin, entries.ymin, 1);
+        EXPECT_NEAR(zoom.xmax, entries.xmax, 1);
+        EXPECT_NEAR(zoom.ymax, entries.ymax, 1);
+    }
+}
+
+// Every export form gives back the memory blocks, device contexts and GDI objects it made.
+TEST_F(SceneExport, ExportsReleaseWhatTheyCreate) {
+    Kitchen();
+    OBJECT record;
+    ASSERT_EQ(record.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
+    char text[256];
+    auto all = [&] {
+        EXPECT_EQ(Export("l.bmp", 0, 64, 48, 2, kSelMarks | kSelFrame), 0);
+        EXPECT_EQ(Export("l2.bmp", 0, 64, 48, 2, kNoScene | kSelMarks), 0);
+        EXPECT_EQ(Export("l.jpg", 4, 64, 48, 1, kActiveMarks | kActiveFrame), 0);
+        EXPECT_EQ(Export("l.tga", 0, 64, 48, 1, 0), 0);
+        EXPECT_EQ(Export("l.wmf", 0, 64, 48, 1, 0), 0);
+        EXPECT_EQ(Export("l.bmp", 5, 64, 48, 1, 0), ERR_SYSTEM);
+        EXPECT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, 0, 0, 64, 48, kWhite, 0, -1, 1,
+                                     0, kSelMarks | kSelFrame, 0, 0, 0.0),
+                  0);
+        EXPECT_EQ(s->ExportObjectImage(Path("o.bmp").c_str(), 0, 0, 64, 48, kWhite, 0, -1, 1,
+                                       &record, nullptr, 0),
+                  0);
+    };
+    all(); // the scene's own lists reach their size
+    const size_t blocks = platform::HeapLiveBlocks();
+    const size_t objects = platform::GdiLiveObjects();
+    all();
+    EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
+    EXPECT_EQ(platform::GdiLiveObjects(), objects);
 }
 
 // ---- sizes ----
