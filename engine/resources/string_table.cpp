@@ -63,6 +63,7 @@ constexpr StringEntry kEngineStrings[] = {
     {298, "haut"},
     {299, "bas"},
     {311, "Faces cachées : face %ld / %ld"},
+    {312, "Décoration : décor %u / %u"},
     {321, "Dénominateur nul"},
     {324, "Aucun"},
     {325, "Aucune"},

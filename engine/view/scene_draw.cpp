@@ -1,11 +1,23 @@
 // Drawing the scene's current view on a device context: the draw mode and the store's drawing
 // flags it leads to, preparing the 3D store (projection, decor, hidden faces, shadows), the
 // entries, and over them the room frame, the object labels, the symbol lines and the grid.
+#include "engine/base/dc.h"
+#include "engine/base/dico.h"
+#include "engine/base/infownd.h"
+#include "engine/base/grid.h"
+#include "engine/base/measureunit.h"
+#include "engine/base/penbrush.h"
+#include "engine/base/string.h"
+#include "engine/geometry/observerpoints.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/view/scene2d.h"
+#include "platform/gdi/gdi.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,7 +35,165 @@ constexpr uint32_t kDisplayBlackPens = 0x40;
 constexpr uint32_t kDisplayRealist = 0x10000;
 constexpr uint32_t kDisplayTextured = 0x20000;
 
+// Caller's draw flags read by the drawing itself.
+constexpr uint32_t kDrawWhiteFaces = 0x10;
+constexpr uint32_t kDrawPrintDarkening = 0x20;
+constexpr uint32_t kDrawNoPlotterStyle = 0x200;
+constexpr uint32_t kDrawRoomFrame = 0x20000;
+constexpr uint32_t kDrawBare = 0x4000000;
+
+// Store drawing flags of the entries.
+constexpr uint32_t kEntriesColour = 0x01;
+constexpr uint32_t kEntriesOutlinesOnly = 0x40;
+constexpr uint32_t kEntriesTextured = 0x2000000;
+// Preparation asked by the drawing flags: decor list, hidden-face order, shadow passes.
+constexpr uint32_t kPrepareDecor = 0x08;
+constexpr uint32_t kPrepareOrder = 0x10;
+constexpr uint32_t kPrepareShadows = 0x200000;
+
+// Objects that carry no label, nor symbol line: hidden, deleted, removed, absent, not in the
+// view or hidden by their layer.
+constexpr uint32_t kNotLabelled = 0x41A7008;
+// The resource string of the decor progress.
+constexpr int kDecorProgressId = 312;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kFrameGreen = 0x00FF00;
+
 int ViewOfDrawMode(int mode) { return mode <= 0 ? 0 : mode <= 2 ? 1 : 2; }
+
+// Room sizes come from scene files: their halves and the frame's extra unit are taken in
+// 64 bits, then brought back within the 32-bit range the device works in.
+int32_t Clamp32(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int32_t(v);
+}
+
+// Whether an object passes the second-flag-word and layer tests of view v.
+bool IsDrawnInView(const OBJECT* o, int v) {
+    if ((o->flags2 & 0xFF) >= 64) return false;
+    const uint8_t layer = o->layer;
+    if (layer == 0xFF) return true;
+    uint8_t shown[3];
+    std::memcpy(shown, o->layerFlags, sizeof shown);
+    return (shown[v] & 0x01) != 0;
+}
+
+// The labels of the objects that carry one in view v, over the drawn entries.
+void DrawLabels(SCENE* s, HDC dc, int v, const RECT2D* clip, bool plotter) {
+    SPEN labelPen = s->numberPen;
+    const int64_t width = int64_t(int16_t(labelPen.width)) * DC1(dc) / 100;
+    labelPen.width = int16_t(width > INT16_MAX ? INT16_MAX : width < INT16_MIN ? INT16_MIN : width);
+    labelPen.width2 = labelPen.width;
+    SBRUSH labelBrush = s->numberBrush;
+    HPEN textPen = labelPen.CreatePen();
+    HBRUSH boxBrush = plotter ? HBRUSH(GetStockObject(NULL_BRUSH)) : labelBrush.CreateBrush();
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, boxBrush);
+    SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldText = SetTextColor(dc, COLORREF(labelPen.color));
+    char text[512];
+    for (int rank = 0; rank < s->GetObjectNb(); ++rank) {
+        const OBJECT* o = s->UseObject(rank);
+        if (!o || (o->state & kNotLabelled) || !(o->state & kObjNumbered)) continue;
+        if (!IsDrawnInView(o, v)) continue;
+        RECT2D r;
+        if (!s->GetObjectRect2DInView(rank, &r, v)) continue;
+        if (clip && !RECT2D::Intersects(clip, &r)) continue;
+        POINT2D corner, size;
+        double angle = 0;
+        if (!s->GetObjectMarkGeometry(rank, text, sizeof text, &corner, &size, &angle, v)) continue;
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        const RECT2D box{0, 0, size.x, size.y};
+        box.Draw(corner.x, corner.y, angle, dc);
+        SelectObject(dc, textPen);
+        ST5(dc, corner.x, corner.y, size.x, size.y, angle, text);
+    }
+    SetTextColor(dc, oldText);
+    if (oldPen) SelectObject(dc, oldPen);
+    if (oldBrush) SelectObject(dc, oldBrush);
+    DeleteObject(textPen);
+    if (!plotter) DeleteObject(boxBrush);
+}
+
+// The two elevation lines of each technical symbol, dotted in its own pen.
+void DrawSymbolLines(SCENE* s, HDC dc, int v) {
+    const int previous = SetROP2(dc, R2_MASKPEN);
+    for (int rank = 0; rank < s->GetObjectNb(); ++rank) {
+        const OBJECT* o = s->UseObject(rank);
+        if (!o || o->kind != OBJTYPE_TECHNICALSYMBOL || (o->state & kNotLabelled)) continue;
+        if (!IsDrawnInView(o, v) || ((o->putFlags >> 8) & 0x01)) continue;
+        SPEN symbol;
+        std::memcpy(&symbol, &o->pens[0], sizeof symbol);
+        symbol.style = PS_DOT;
+        POINT2D p[4];
+        s->GetObjectElevationStrip(rank, &p[0], &p[1], &p[2], &p[3]);
+        HPEN pen = symbol.CreatePen();
+        HGDIOBJ old = SelectObject(dc, pen);
+        for (int k = 0; k < 4; k += 2) {
+            MoveToEx(dc, p[k].x, p[k].y, nullptr);
+            LineTo(dc, p[k + 1].x, p[k + 1].y);
+        }
+        if (old) SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+    if (previous) SetROP2(dc, previous);
+}
+
+// One object's decor laid again, or its parts emptied of decor when it has none.
+void UpdateObjectDecor(SCENE* s, int rank) {
+    const OBJECT* o = s->UseObject(rank);
+    if (!o) return;
+    SCENE2D& store = s->store3D;
+    int32_t first = 0, total = 0;
+    const bool hasParts = store.GetEntry3DSpan(rank, 1, &first, &total) && total > 0;
+    const uint32_t state = o->state;
+    const uint8_t kind = o->kind;
+    bool decor = ((state & kObjCatalogued) && hasParts) ||
+                 ((kind == OBJTYPE_WMF || kind == OBJTYPE_BMP) && (o->putFlags & 0x40));
+    HFILE file = 0;
+    const CATALOG* catalog = nullptr;
+    if (decor && (state & kObjCatalogued)) {
+        catalog = OBJECT_UseCatalog(o, &file, 0);
+        if (!catalog) decor = false;
+    }
+    if (!decor) {
+        // Nothing to lay: the parts lose what decor they had and their mark.
+        for (int k = 0; k < total; ++k) {
+            const int part = first + k;
+            if (part < store.layer1.clusters.count) store.layer1.ClearCluster(part);
+            auto* p = static_cast<uint8_t*>(store.parts.items.UseItem(part));
+            if (!p) continue;
+            int32_t partFlags;
+            std::memcpy(&partFlags, p + offsetof(ENTRY3DPART, flags), sizeof partFlags);
+            partFlags &= ~kPartDecorToBuild;
+            std::memcpy(p + offsetof(ENTRY3DPART, flags), &partFlags, sizeof partFlags);
+        }
+        return;
+    }
+    int16_t blockChoices[16], modelChoices[16];
+    std::memcpy(blockChoices, o->blockChoices, sizeof blockChoices);
+    std::memcpy(modelChoices, o->modelChoices, sizeof modelChoices);
+    SPEN pens[8];
+    SBRUSH brushes[8];
+    const bool ownFinish = (state & kObjOwnColours) != 0;
+    if (ownFinish) {
+        std::memcpy(pens, o->pens, sizeof pens);
+        std::memcpy(brushes, o->brushes, sizeof brushes);
+    }
+    // The object's own unit against the scene's: the decor is laid in scene units.
+    const double sceneMm = s->mmPerUnit;
+    const double ownMm = o->mmPerUnit;
+    const double scale = (sceneMm > 0 && ownMm > 0) ? ownMm / sceneMm : 1.0;
+    const int model = o->model;
+    int built = 0;
+    store.BuildEntry3DDecor(rank, catalog, file, o->block, blockChoices, 16,
+                            model >= 0 ? model + 1 : -1, modelChoices, 16, &scale,
+                            o->textureKind, o->baseTexture, ownFinish ? pens : nullptr,
+                            ownFinish ? brushes : nullptr, uint32_t(store.decorDrawFlags), kind,
+                            s->UseObjectComment(rank, 5), nullptr, double(s->photoDensity), &built);
+    if (built && kind == OBJTYPE_TECHNICALSYMBOL && s->viewMode == 1) s->InvalidateObject(rank);
+}
 
 } // namespace
 
@@ -110,15 +280,174 @@ COLORREF SCENE::GetBackgroundColor(int mode) const {
     return 0xFFFFFF;
 }
 
-int SCENE::Draw(HDC, HDC, int, const RECT2D*, uint32_t, TexQuadAbortProc) { return 0; }
+int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags,
+                TexQuadAbortProc cancel) {
+    if (!dc || savedLists[kMemberObjects].data == 0) return 0;
+    const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
+    const uint32_t f = drawFlags[v];
+    if (mode == -1) mode = GetDrawMode();
+    // The renderer modes show the full perspective when drawn here: they take its flags, as
+    // GetViewDrawFlags gives those modes none of their own.
+    uint32_t storeFlags = GetViewDrawFlags(mode >= 5 && mode <= 9 ? 4 : mode, flags);
 
-int SCENE::PrepareViewStore(int, HWND, uint32_t, HWND, TexQuadAbortProc) { return 0; }
+    COLORREF backgroundColour = 0;
+    const COLORREF* background = nullptr;
+    if ((mode == 0 || mode == 2 || mode == 4) && (f & kDisplayBackground)) {
+        backgroundColour = COLORREF(viewColour[v]);
+        background = &backgroundColour;
+    }
 
-int SCENE::DrawViewStore(int, HDC, HDC, const RECT2D*, const COLORREF*, int, const SPEN*,
-                         const SBRUSH*, uint32_t, int, int, HWND, TexQuadAbortProc) {
-    return 0;
+    int64_t w = 0, h = 0;
+    if (v == 0) {
+        w = int32_t(room.x);
+        h = int32_t(room.y);
+    } else if (v == 1) {
+        w = extent[1][0];
+        h = extent[1][1];
+    }
+    const bool frame = (flags & kDrawRoomFrame) && !(flags & kDrawBare);
+    if (frame) {
+        if (v == 0 || v == 1) {
+            const RECT r{Clamp32(-(w / 2)), Clamp32(h / 2), Clamp32(w / 2 + 1),
+                         Clamp32(-(h / 2) - 1)};
+            RC0(&r, PS_DOT, 0, kFrameGreen, dc);
+        } else if (mode == 3) {
+            const int64_t rw = int32_t(room.x), rd = int32_t(room.y);
+            const POINT3D box{int32_t(room.x), int32_t(room.y), int32_t(room.z), 0};
+            LIST segments;
+            segments.Create(16, int(sizeof(SEGMENT3D)));
+            HPEN pen = CreatePen(PS_DOT, 0, kFrameGreen);
+            HGDIOBJ old = SelectObject(dc, pen);
+            POINT3D_DrawBoxWireframe(&segments, &box, Clamp32(-(rw / 2)), Clamp32(-(rd / 2)), 0,
+                                     0.0, 0.0, 0.0, 0, &store3D.perspective, dc);
+            if (old) SelectObject(dc, old);
+            DeleteObject(pen);
+            segments.Destroy();
+        }
+    }
+
+    SPEN pen;
+    SBRUSH brush;
+    CLR0(&pen, 5, 0, 0, &brush, 1, kWhite, 0);
+
+    const int saved = SaveDC(dc);
+    const int technology = GetDeviceCaps(dc, TECHNOLOGY);
+    const bool plotter = technology == DT_PLOTTER && !(flags & kDrawNoPlotterStyle);
+    MEASUREUNIT_SetDrawingUnit(unitRank);
+    if (v == 0) {
+        if (plotter) storeFlags &= ~(kEntriesColour | kEntriesTextured);
+    } else if (storeFlags & kDrawWhiteFaces) {
+        if (plotter) {
+            storeFlags &= ~(kEntriesColour | kEntriesTextured);
+            storeFlags |= kEntriesOutlinesOnly;
+        } else {
+            CLR0(nullptr, 0, 0, 0, &brush, 0, kWhite, 0);
+        }
+    }
+    const int darkening = (technology == DT_RASDISPLAY && !(flags & kDrawPrintDarkening))
+                              ? viewPercentA[v]
+                              : viewPercentB[v];
+    const int result = DrawViewStore(v, dc, second, clip, background, viewValue[v], &pen, &brush,
+                                     storeFlags, viewBytes[v], darkening, HWND(0), cancel);
+
+    if (result == 0 && !(flags & kDrawBare) && (v == 0 || v == 1) && (options2 & 0x07))
+        DrawLabels(this, dc, v, clip, plotter);
+    if (result == 0 && v == 1) DrawSymbolLines(this, dc, v);
+    if (result == 0 && frame && (v == 0 || v == 1) && (grids[v].flags & 0x01)) {
+        GRID grid;
+        static_assert(sizeof(GRID) <= sizeof(SCENEGRID));
+        std::memcpy(&grid, &grids[v], sizeof grid);
+        grid.origin.x = Clamp32(-(w / 2));
+        grid.origin.y = Clamp32(-(h / 2));
+        RECT2D area;
+        if (clip)
+            area = *clip;
+        else
+            GetZoomWindowRect2D(&area, v);
+        grid.Draw(dc, &area);
+    }
+    if (saved) RestoreDC(dc, saved);
+    return result;
 }
 
-int SCENE::UpdateDecorList(HWND, TexQuadAbortProc) { return 1; }
+int SCENE::PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HWND window,
+                            TexQuadAbortProc cancel) {
+    LIST* objects = UseMember(kMemberObjects);
+    store2D.SetObjectList(objects);
+    store3D.SetObjectList(objects);
+    SCENE2D& store = which == 0 ? store2D : store3D;
+    if (!(store.flags & (kStoreParallel | kStore3D))) return 0;
+    int ok = 1;
+    if (store.flags & kStoreProjectionOld) {
+        // The projection draws the outlines as it goes in the progress window.
+        HDC progress = projectionWindow ? GetDC(projectionWindow) : HDC(0);
+        ok = store.Observe(progress, cancel);
+        if (progress) ReleaseDC(projectionWindow, progress);
+    }
+    if (ok && (flags & kPrepareDecor)) ok = UpdateDecorList(window, cancel);
+    if (ok && (flags & kPrepareOrder) && (store.flags & kStoreOrderOld))
+        ok = store.SortHiddenFaces(window, cancel);
+    if (ok) {
+        if (flags & kPrepareShadows) {
+            if (store.flags & kStoreShadowsOld) ok = store.BuildShadows(window, cancel);
+        } else if (store.flags & kStoreShadowProjectionOld) {
+            ok = store.ProjectShadows(window, cancel);
+        }
+    }
+    return ok ? 0 : 1;
+}
 
-int SCENE::BuildRealistView(HWND, TexQuadAbortProc, int*) { return 1; }
+int SCENE::DrawViewStore(int which, HDC dc, HDC second, const RECT2D* clip,
+                         const COLORREF* background, int minPenWidth, const SPEN* pen,
+                         const SBRUSH* brush, uint32_t flags, int shadowPercent,
+                         int outlineDarken, HWND window, TexQuadAbortProc cancel) {
+    const int prepared = PrepareViewStore(which, HWND(0), flags, window, cancel);
+    if (prepared) return prepared;
+    SCENE2D& store = which == 0 ? store2D : store3D;
+    return store.DrawEntries(dc, second, clip, background, minPenWidth, pen, brush, flags,
+                             shadowPercent, outlineDarken, cancel, -1, nullptr);
+}
+
+int SCENE::UpdateDecorList(HWND window, TexQuadAbortProc cancel) {
+    SCENE2D& store = store3D;
+    while (store.layer1.clusters.count < store.parts.items.count)
+        if (!store.layer1.AddCluster(nullptr, 0)) break;
+    if (!store.HasDecorToRebuild()) return 1;
+
+    char format[128] = "";
+    if (window) ILS(0, kDecorProgressId, format, sizeof format);
+    const int count = GetObjectNb();
+    bool cancelled = false;
+    for (int rank = 0; rank < count && !cancelled; ++rank) {
+        if (window && rank % 4 == 0 && format[0]) {
+            char text[192];
+            std::snprintf(text, sizeof text, format, unsigned(rank + 1), unsigned(count));
+            INFOWND_WriteText(window, text, nullptr, 0);
+        }
+        UpdateObjectDecor(this, rank);
+        if (cancel && cancel()) cancelled = true;
+    }
+    if (window) INFOWND_WriteText(window, nullptr, nullptr, 0);
+    return cancelled ? 0 : 1;
+}
+
+int SCENE::BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done) {
+    SCENE2D& store = store3D;
+    const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
+    const bool realist = (drawFlags[v] & kDisplayRealist) != 0;
+    const bool needed = (store.flags & kStoreOrderOld) ||
+                        ((store.flags & (kStoreShadowsOld | kStoreShadowProjectionOld)) &&
+                         realist) ||
+                        store.HasDecorToRebuild();
+    if (!needed) return 1;
+    if (done) *done = 1;
+    int result = UpdateDecorList(window, cancel);
+    if (store.flags & kStoreOrderOld) result = store.SortHiddenFaces(window, cancel);
+    if (realist && result) {
+        if (store.flags & kStoreShadowsOld)
+            result = store.BuildShadows(window, cancel);
+        else if (store.flags & kStoreShadowProjectionOld)
+            result = store.ProjectShadows(window, cancel);
+    }
+    return result;
+}
