@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -352,6 +353,48 @@ TEST_F(SceneExport, AntiAliasingDrawsLargerAndSavesTheSizeAsked) {
         EXPECT_EQ(I32(b, 18), 400);
         EXPECT_EQ(I32(b, 22), 300);
         EXPECT_EQ(U16(b, 28), c.bits);
+    }
+}
+
+// The perspectives are drawn under the marks (the Direct3D modes drawn through the scene's own
+// drawing are no bare background); with export flag 0x02 only the marks lie on the
+// background.
+TEST_F(SceneExport, SceneIsDrawnUnlessOnlyTheOverlayIsAsked) {
+    Kitchen();
+    PlaceTheCamera();
+    const COLORREF background = RGB(10, 200, 30);
+    const uint32_t rgbBackground = 0x0AC81E;
+    for (const int drawMode : {3, 4, 9}) {
+        SCOPED_TRACE(drawMode);
+        const uint32_t flags = kFit | kSelMarks;
+        // Where the marks stand, in pixels: the ring text of the same request.
+        char text[2048];
+        ASSERT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, drawMode, 0, 120, 90, kWhite, 0,
+                                     -1, 1, 0, flags, 0, 0, 0.0),
+                  0);
+        std::vector<POINT> marks;
+        for (const char* p = text; *p;) {
+            POINT m{};
+            ASSERT_EQ(std::sscanf(p, "%d,%d", &m.x, &m.y), 2) << p;
+            marks.push_back(m);
+            p += std::strcspn(p, ";:");
+            if (*p) ++p;
+        }
+        ASSERT_FALSE(marks.empty());
+        int scene = 0, overlay = 0, other = 0;
+        for (uint32_t c : Drawn(drawMode, 120, 90, flags, background).rgb)
+            scene += c != rgbBackground;
+        const Pixels bare = Drawn(drawMode, 120, 90, flags | kNoScene, background);
+        for (int y = 0; y < bare.height; ++y)
+            for (int x = 0; x < bare.width; ++x) {
+                if (bare.At(x, y) == rgbBackground) continue;
+                ++overlay;
+                bool near = false;
+                for (const POINT& m : marks)
+                    near = near || (std::abs(x - m.x) <= 9 && std::abs(y - m.y) <= 9);
+                other += !near;
+            }
+        EXPECT_EQ(other, 0) << "nothing but the marks on the background";
     }
 }
 
