@@ -144,7 +144,12 @@ int DIBSECTION_Save(HBITMAP section, int transparent, COLORREF transparentColor,
                     const char* file) {
     DIBSECTION ds{};
     if (!file) return kImageErrOpen;
-    if (!DibSectionInfo(section, &ds)) return kImageErrMemory;
+    if (!DibSectionInfo(section, &ds)) {
+        // A two-colour mask (the selection overlay) has no other writer than our BMP one.
+        if (!SectionInfo(section, &ds) || ds.dsBmih.biBitCount != 1) return kImageErrMemory;
+        if (ImageKindOfName(file) != ImageKind::Bmp) return kImageErrFormat;
+        return DI6(ds.dsBm.bmBits, ds.dsBmih.biWidth, ds.dsBmih.biHeight, 1, file);
+    }
     const ImageKind kind = ImageKindOfName(file);
     if (kind == ImageKind::Tga)
         return DIB_SaveTga(&ds.dsBmih, static_cast<const uint8_t*>(ds.dsBm.bmBits), nullptr, 24,

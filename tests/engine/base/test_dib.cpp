@@ -486,6 +486,34 @@ TEST_F(DibTest, SectionMaskAnd32To24) {
     DeleteObject(s32);
 }
 
+// A two-colour mask is saved by the BMP writer as a 1-bit file with its black, white table;
+// the formats that hold no such image refuse it and write nothing.
+TEST_F(DibTest, SectionMaskSavesAsOneBitBmpOnly) {
+    HBITMAP section = DIBSECTION_Create(10, 2);
+    DIBSECTION ds{};
+    ASSERT_TRUE(orvex::DibSectionInfo(section, &ds));
+    static_cast<uint8_t*>(ds.dsBm.bmBits)[0] = 9; // bottom row, x 0 not black
+    HBITMAP mask = DIBSECTION_CreateMask(section, 1);
+    ASSERT_NE(mask, HBITMAP(0));
+    ASSERT_EQ(DIBSECTION_SaveInBmpFile(mask, 0, 0xFFFFFF, -1, Path("m.BMP").c_str(), 1), 0);
+    const std::vector<uint8_t> b = ReadBytes("m.BMP");
+    ASSERT_EQ(b.size(), 54u + 8u + 2u * 4u);
+    EXPECT_EQ(b[28], 1);
+    const std::vector<uint8_t> table(b.begin() + 54, b.begin() + 62);
+    EXPECT_EQ(table, (std::vector<uint8_t>{0, 0, 0, 0, 255, 255, 255, 0}));
+    EXPECT_EQ(b[62], 0x7F) << "the bottom row: all black but x 0";
+    EXPECT_EQ(b[63] & 0xC0, 0xC0);
+    for (const char* name : {"m.tga", "m.jpg"}) {
+        EXPECT_EQ(DIBSECTION_SaveInBmpFile(mask, 0, 0xFFFFFF, -1, Path(name).c_str(), 1),
+                  orvex::kImageErrFormat)
+            << name;
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+    }
+    EXPECT_TRUE(Leftovers({"m.BMP"}).empty());
+    DeleteObject(mask);
+    DIBSECTION_Destroy(section);
+}
+
 TEST_F(DibTest, SectionUnderSampleAndPaint) {
     EXPECT_EQ(DIBSECTION_UnderSample(0, 2), 0u);
     HBITMAP section = DIBSECTION_Create(4, 4);
