@@ -28,15 +28,7 @@ void DrawPlan(benchmark::State& state, uint32_t flags) {
         return;
     }
     SCENE2D* plan = &kitchen.s->store2D;
-    // The bench scene gives its articles no finishes, so their outlines keep colour class 255
-    // (not drawn): colour them as finishes would, a black pen over a light fill.
-    for (int i = 0; i < plan->layer0.items.count; ++i) {
-        auto* p = static_cast<DRAWPRIM*>(plan->layer0.items.UseItem(i));
-        if (p->colourClass != 255 || p->type > 2) continue;
-        p->colourClass = p->baseClass = 3;
-        p->SetPenAndBrush(PS_SOLID, RGB(0, 0, 0), p->type == 1 ? BS_HOLLOW : BS_SOLID,
-                          RGB(200 + i % 50, 180, 150));
-    }
+    kitchen.ColourPlanOutlines();
     RECT2D world{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     if (!plan->GetEntriesRect2D(0, plan->GetEntryNb(), &world, 0)) {
         state.SkipWithError("the plan has no extents");

@@ -7,6 +7,10 @@
 #include "bench/bench_demo.h"
 #include "bench/bench_scene.h"
 
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
+#include "platform/gdi/gdi.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -86,6 +90,19 @@ struct BenchKitchen : BenchRoomScene {
     }
     bool Ok() const { return built_ && articles > 0; }
     int Objects() const { return int(s->GetObjectNb()); }
+
+    // The bench scene gives its articles no finishes, so their plan outlines keep colour class
+    // 255 (not drawn): colour them as finishes would, a black pen over a light fill.
+    void ColourPlanOutlines() {
+        SCENE2D* plan = &s->store2D;
+        for (int i = 0; i < plan->layer0.items.count; ++i) {
+            auto* p = static_cast<DRAWPRIM*>(plan->layer0.items.UseItem(i));
+            if (p->colourClass != 255 || p->type > 2) continue;
+            p->colourClass = p->baseClass = 3;
+            p->SetPenAndBrush(PS_SOLID, RGB(0, 0, 0), p->type == 1 ? BS_HOLLOW : BS_SOLID,
+                              RGB(200 + i % 50, 180, 150));
+        }
+    }
 
   private:
     struct Article {

@@ -31,12 +31,15 @@ int FirstWall(const SCENE* s) {
 // The view of a draw mode placed as the desktop program places it: the plan and the
 // perspective (from the best observer) fitted to the whole kitchen, the elevation on the back
 // wall fitted to its frame. False when the view cannot be set.
-bool PlaceView(SCENE* s, int drawMode) {
+bool PlaceView(BenchKitchen& kitchen, int drawMode) {
+    SCENE* s = kitchen.s;
     // The room the observers are placed in: the kitchen's extent, 2,500 high.
     RECT2D all{};
     s->viewMode = 0;
     if (!s->GetIncludingRect2D(&all)) return false;
     s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
+    s->elevationWidth = 1000; // a new scene's depth of a wall's elevation
+    kitchen.ColourPlanOutlines();
     s->SetDrawMode(drawMode);
     if (s->viewMode == 1) {
         const int wall = FirstWall(s);
@@ -74,7 +77,7 @@ void BM_SceneDraw(benchmark::State& state) {
     BenchKitchen kitchen(int(state.range(0)));
     const int drawMode = int(state.range(1));
     const bool again = state.range(2) != 0;
-    if (!kitchen.Ok() || !PlaceView(kitchen.s, drawMode)) {
+    if (!kitchen.Ok() || !PlaceView(kitchen, drawMode)) {
         state.SkipWithError("the demo kitchen or its view cannot be set");
         return;
     }
@@ -95,6 +98,7 @@ void BM_SceneDraw(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kitchen.Objects());
     state.counters["objects"] = kitchen.Objects();
+    state.counters["zoom width"] = s->zoomSecond[s->viewMode][0];
 }
 BENCHMARK(BM_SceneDraw)
     ->ArgsProduct({{50, 100, 200, 400, 800}, {0, 2, 4}, {0}})
@@ -107,7 +111,7 @@ void BM_SceneExport(benchmark::State& state) {
     BenchKitchen kitchen(int(state.range(0)));
     const bool jpeg = state.range(1) != 0;
     const int drawMode = jpeg ? 4 : 0;
-    if (!kitchen.Ok() || !PlaceView(kitchen.s, drawMode)) {
+    if (!kitchen.Ok() || !PlaceView(kitchen, drawMode)) {
         state.SkipWithError("the demo kitchen or its view cannot be set");
         return;
     }
