@@ -1,5 +1,5 @@
 // The decor of the kitchen of the demo catalogue (its wall units carry a moulded door front)
-// rebuilt for every object, as vector primitives for the current view and as shared decor
+// rebuilt for every object by the scene's decor update, as vector primitives for the current view and as shared decor
 // bitmaps (flat decor mode), and the realist view's shadows computed from the light and
 // projected, at 50 to 400 articles. The decor must grow with the decor parts; the shadows
 // with the pairs of faces that overlap as seen from the light.
@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 
 namespace {
 
@@ -39,35 +38,6 @@ void Look(SCENE* s) {
     space.light.vertical = -M_PI / 4;
     space.Observe(HDC(0), nullptr);
     space.SortHiddenFaces(HWND(0), nullptr);
-}
-
-// Every catalogued object's decor rebuilt; the number of objects that built some, -1 when a
-// call failed.
-int UpdateDecor(SCENE* s) {
-    SCENE2D& space = s->store3D;
-    int rebuilt = 0;
-    for (int rank = 0; rank < int(s->GetObjectNb()); ++rank) {
-        const OBJECT* o = s->UseObject(rank);
-        if (!(o->state & kObjCatalogued)) continue;
-        HFILE file = 0;
-        const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
-        if (!c) continue;
-        const double scale = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
-        // The choice lists lie unaligned in the packed object record.
-        int16_t blockChoices[16], modelChoices[16];
-        std::memcpy(blockChoices, o->blockChoices, sizeof blockChoices);
-        std::memcpy(modelChoices, o->modelChoices, sizeof modelChoices);
-        const int model = o->model;
-        int built = 0;
-        if (!space.BuildEntry3DDecor(rank, c, file, o->block, blockChoices, 16,
-                                     model >= 0 ? model + 1 : -1, modelChoices, 16,
-                                     &scale, o->textureKind, o->baseTexture, nullptr, nullptr,
-                                     kDecorDrawFlags, uint8_t(o->kind), nullptr, nullptr,
-                                     kPixelsPerMm, &built))
-            return -1;
-        rebuilt += built;
-    }
-    return rebuilt;
 }
 
 void ArticleCounts(benchmark::internal::Benchmark* b) {
@@ -100,6 +70,9 @@ void BM_KitchenDecor(benchmark::State& state) {
     SCENE2D& space = *seen.space;
     const bool flat = state.range(1) != 0;
     space.SetFlatDecorMode(flat ? 1 : 0);
+    // The decor is laid with these flags and, flat, drawn into bitmaps at this density.
+    space.decorDrawFlags = kDecorDrawFlags;
+    seen.kitchen.s->photoDensity = kPixelsPerMm;
     int rebuilt = 0;
     for (auto _ : state) {
         // Every decor to build again, as a change of view (or of decor mode) asks.
@@ -107,10 +80,12 @@ void BM_KitchenDecor(benchmark::State& state) {
             space.InvalidateAllEntriesDecor();
         else
             space.InvalidateEntries3DDecor(0, space.GetEntry3DNb());
-        rebuilt = UpdateDecor(seen.kitchen.s);
+        if (!seen.kitchen.s->UpdateDecorList(HWND(0), nullptr))
+            state.SkipWithError("the decor update stopped");
+        rebuilt = space.layer1.items.count;
         if (rebuilt <= 0) state.SkipWithError("no decor was built");
     }
-    state.counters["decor objects"] = rebuilt;
+    state.counters["decor primitives"] = rebuilt;
     state.counters["decor bitmaps"] = space.decors.count;
     seen.Count(state);
 }
