@@ -638,6 +638,7 @@ TEST_F(SceneExport, ObjectImageLeavesTheScenesObjectsSelectionAndPathsAsTheyWere
     ASSERT_EQ(s->AddPath(nullptr, wall, 2), 1);
     const std::vector<Kept> before = snapshot();
     const int paths = s->NbPath();
+    // The base unit brings constituents of its own: they go with the copy.
     OBJECT record;
     ASSERT_EQ(record.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
     // A record taken from a selected object carries its marks: they stay off the scene.
