@@ -282,7 +282,7 @@ COLORREF SCENE::GetBackgroundColor(int mode) const {
 
 int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags,
                 TexQuadAbortProc cancel) {
-    if (!dc || savedLists[kMemberObjects].data == 0) return 0;
+    if (savedLists[kMemberObjects].data == 0) return 0;
     const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
     const uint32_t f = drawFlags[v];
     if (mode == -1) mode = GetDrawMode();

@@ -7,6 +7,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/infownd.h"
+#include "engine/base/measureunit.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -140,9 +141,18 @@ class SceneDraw : public DemoScene3D {
     void SetUp() override {
         DemoScene3D::SetUp();
         if (HasFatalFailure()) return;
+        drawingUnit_ = MEASUREUNIT_UseDrawingUnit();
         s->room = POINT3D{4000, 3000, 2500, 0};
         for (int v = 0; v < 3; ++v) s->drawFlags[v] = 0x01;
     }
+    void TearDown() override {
+        // A drawing makes the scene's unit the unit of drawn dimensions: the one found is put
+        // back.
+        for (int rank = 0; rank < 12; ++rank)
+            if (MEASUREUNIT_UseFromRank(rank) == drawingUnit_) MEASUREUNIT_SetDrawingUnit(rank);
+        DemoScene3D::TearDown();
+    }
+    const MEASUREUNIT* drawingUnit_ = nullptr;
     // The camera in front of the articles, which stand with their fronts turned to +y.
     void LookAtTheFronts() {
         s->SetDrawMode(4);
@@ -367,7 +377,12 @@ TEST_F(SceneDraw, DrawLeavesTheDeviceContextAsItWas) {
     HGDIOBJ pen = GetCurrentObject(c.dc, OBJ_PEN);
     HGDIOBJ brush = GetCurrentObject(c.dc, OBJ_BRUSH);
     const int rop = GetROP2(c.dc);
+    s->UseObject(0)->state |= kObjNumbered;
+    s->options2 |= 0x01;
+    const size_t objects = platform::GdiLiveObjects();
     ASSERT_EQ(s->Draw(c.dc, 0, -1, nullptr, 0x20000, nullptr), 0);
+    EXPECT_EQ(platform::GdiLiveObjects(), objects) << "every pen and brush made is deleted";
+    s->options2 &= ~0x01u;
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen);
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BRUSH), brush);
     EXPECT_EQ(GetROP2(c.dc), rop);
@@ -547,6 +562,7 @@ class DecorPasses : public SceneDraw {
     void SetUp() override {
         SceneDraw::SetUp();
         if (HasFatalFailure()) return;
+        screen_ = ScreenUnderTheStatus();
         window = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 30, 0, 0, 0,
                                  nullptr);
         ASSERT_NE(window, HWND(0));
@@ -554,6 +570,12 @@ class DecorPasses : public SceneDraw {
     }
     void TearDown() override {
         if (window) DestroyWindow(window);
+        // The status line painted the screen: its pixels are put back.
+        HDC dc = GetDC(0);
+        for (int y = 0, i = 0; y < 30; ++y)
+            for (int x = 0; x < 300; ++x, ++i)
+                if (size_t(i) < screen_.size()) SetPixel(dc, x, y, screen_[size_t(i)]);
+        ReleaseDC(0, dc);
         g_status = 0;
         g_seen = nullptr;
         g_cancelAfter = -1;
@@ -573,7 +595,16 @@ class DecorPasses : public SceneDraw {
         INFOWND_WriteText(window, text, nullptr, 0);
         return StatusPixels();
     }
+    static std::vector<COLORREF> ScreenUnderTheStatus() {
+        std::vector<COLORREF> out;
+        HDC dc = GetDC(0);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 300; ++x) out.push_back(GetPixel(dc, x, y));
+        ReleaseDC(0, dc);
+        return out;
+    }
     HWND window = 0;
+    std::vector<COLORREF> screen_;
 };
 
 // The progress names the object and the count, for objects 1, 5, 9 ... only, and is wiped at

@@ -302,7 +302,9 @@ TEST_F(ScenePage, TheDeviceContextIsGivenBackAsItWas) {
     SetMapMode(c.dc, MM_LOENGLISH);
     HGDIOBJ pen = GetCurrentObject(c.dc, OBJ_PEN);
     HGDIOBJ brush = GetCurrentObject(c.dc, OBJ_BRUSH);
+    const size_t objects = platform::GdiLiveObjects();
     ASSERT_EQ(Page(c, 1, 1, nullptr, nullptr, "a", "b", "c"), 1);
+    EXPECT_EQ(platform::GdiLiveObjects(), objects) << "the pen made is deleted";
     EXPECT_EQ(GetMapMode(c.dc), MM_LOENGLISH);
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen);
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BRUSH), brush);
