@@ -76,6 +76,13 @@ TEST_F(DrawModes, EachModeReadsBackThroughItsViewAndFullViewBit) {
                   c.set == 7 || c.set == 8)
             << "mode " << c.set;
     }
+    // A mode the engine does not know changes nothing.
+    s->SetDrawMode(2);
+    for (int unknown : {10, -2}) {
+        s->SetDrawMode(unknown);
+        EXPECT_EQ(s->GetDrawMode(), 2);
+        EXPECT_EQ(+s->drawMode, 2);
+    }
     s->SetDrawMode(0);
 }
 
@@ -467,7 +474,7 @@ TEST_F(SceneDraw, ElevationDrawsTheSymbolsLines) {
     s->SetDrawMode(1);
     POINT2D p[4];
     s->GetObjectElevationStrip(symbol, &p[0], &p[1], &p[2], &p[3]);
-    ASSERT_NE(p[0].x, p[1].x) << "a level line to draw";
+    ASSERT_NE(+p[0].x, +p[1].x) << "a level line to draw";
     auto redOnTheLevel = [&](uint32_t state, uint16_t put) {
         s->UseObject(symbol)->state = state;
         s->UseObject(symbol)->putFlags = put;
@@ -528,7 +535,7 @@ TEST_F(SceneDraw, ThePlanStoreIsNeverPrepared) {
     LookAtTheFronts();
     const int32_t before = Space()->flags;
     EXPECT_EQ(s->PrepareViewStore(0, 0, 0x41C, 0, nullptr), 0);
-    EXPECT_EQ(Space()->flags, before) << "only the chosen store is prepared";
+    EXPECT_EQ(+Space()->flags, before) << "only the chosen store is prepared";
     EXPECT_EQ(s->store2D.UseObjectList(), s->UseMember(kMemberObjects));
     EXPECT_EQ(Space()->UseObjectList(), s->UseMember(kMemberObjects));
 }
@@ -637,8 +644,7 @@ TEST_F(DecorPasses, DecorProgressIsWrittenForEveryFourthObject) {
 TEST_F(DecorPasses, TheDecorProgressStringIsInTheTable) {
     char text[128] = "";
     ASSERT_GT(ILS(0, 312, text, sizeof text), 0);
-    EXPECT_NE(std::strstr(text, "coration : d"), nullptr) << text;
-    EXPECT_NE(std::strstr(text, "cor %u / %u"), nullptr) << text;
+    EXPECT_STREQ(text, "D\xE9" "coration : d\xE9" "cor %u / %u");
 }
 
 TEST_F(DecorPasses, DecorListRebuildsTheMarkedDecorAndCanBeCancelled) {
