@@ -282,7 +282,7 @@ COLORREF SCENE::GetBackgroundColor(int mode) const {
 
 int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags,
                 TexQuadAbortProc cancel) {
-    if (!dc || savedLists[kMemberObjects].data == 0) return 0;
+    if (savedLists[kMemberObjects].data == 0) return 0;
     const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
     const uint32_t f = drawFlags[v];
     if (mode == -1) mode = GetDrawMode();
@@ -387,12 +387,13 @@ int SCENE::PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HW
     if (ok && (flags & kPrepareDecor)) ok = UpdateDecorList(window, cancel);
     if (ok && (flags & kPrepareOrder) && (store.flags & kStoreOrderOld))
         ok = store.SortHiddenFaces(window, cancel);
-    if (ok) {
-        if (flags & kPrepareShadows) {
-            if (store.flags & kStoreShadowsOld) ok = store.BuildShadows(window, cancel);
-        } else if (store.flags & kStoreShadowProjectionOld) {
+    // Shadows are made only for a drawing that shows them: the whole pass when they are old,
+    // else their projection into a moved view.
+    if (ok && (flags & kPrepareShadows)) {
+        if (store.flags & kStoreShadowsOld)
+            ok = store.BuildShadows(window, cancel);
+        else if (store.flags & kStoreShadowProjectionOld)
             ok = store.ProjectShadows(window, cancel);
-        }
     }
     return ok ? 0 : 1;
 }

@@ -3,9 +3,11 @@
 // and grid over the entries, and the decor and realist passes.
 #include "tests/engine/view/demo_scene3d.h"
 #include "tests/platform/gdi/gdi_fixture.h"
+#include "tests/support/elevation_frame.h"
 
 #include "engine/base/dico.h"
 #include "engine/base/infownd.h"
+#include "engine/base/measureunit.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -74,6 +76,13 @@ TEST_F(DrawModes, EachModeReadsBackThroughItsViewAndFullViewBit) {
                   c.set == 7 || c.set == 8)
             << "mode " << c.set;
     }
+    // A mode the engine does not know changes nothing.
+    s->SetDrawMode(2);
+    for (int unknown : {10, -2}) {
+        s->SetDrawMode(unknown);
+        EXPECT_EQ(s->GetDrawMode(), 2);
+        EXPECT_EQ(+s->drawMode, 2);
+    }
     s->SetDrawMode(0);
 }
 
@@ -139,9 +148,18 @@ class SceneDraw : public DemoScene3D {
     void SetUp() override {
         DemoScene3D::SetUp();
         if (HasFatalFailure()) return;
+        drawingUnit_ = MEASUREUNIT_UseDrawingUnit();
         s->room = POINT3D{4000, 3000, 2500, 0};
         for (int v = 0; v < 3; ++v) s->drawFlags[v] = 0x01;
     }
+    void TearDown() override {
+        // A drawing makes the scene's unit the unit of drawn dimensions: the one found is put
+        // back.
+        for (int rank = 0; rank < 12; ++rank)
+            if (MEASUREUNIT_UseFromRank(rank) == drawingUnit_) MEASUREUNIT_SetDrawingUnit(rank);
+        DemoScene3D::TearDown();
+    }
+    const MEASUREUNIT* drawingUnit_ = nullptr;
     // The camera in front of the articles, which stand with their fronts turned to +y.
     void LookAtTheFronts() {
         s->SetDrawMode(4);
@@ -366,10 +384,133 @@ TEST_F(SceneDraw, DrawLeavesTheDeviceContextAsItWas) {
     HGDIOBJ pen = GetCurrentObject(c.dc, OBJ_PEN);
     HGDIOBJ brush = GetCurrentObject(c.dc, OBJ_BRUSH);
     const int rop = GetROP2(c.dc);
+    s->UseObject(0)->state |= kObjNumbered;
+    s->options2 |= 0x01;
+    const size_t objects = platform::GdiLiveObjects();
     ASSERT_EQ(s->Draw(c.dc, 0, -1, nullptr, 0x20000, nullptr), 0);
+    EXPECT_EQ(platform::GdiLiveObjects(), objects) << "every pen and brush made is deleted";
+    s->options2 &= ~0x01u;
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen);
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_BRUSH), brush);
     EXPECT_EQ(GetROP2(c.dc), rop);
+}
+
+// Only the quick perspective shows the room as a box; the bare drawing never does.
+TEST_F(SceneDraw, TheQuickPerspectiveDrawsTheRoomBox) {
+    Article("MB1P060", 1000, 100);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    LookAtTheFronts();
+    // Far enough for the whole room to lie in the field.
+    OBSERVER& eye = Space()->perspective;
+    eye.eye = POINT3D{0, 9000, 1250, 0};
+    eye.UpdateTrigAndClipPlanes();
+    eye.UpdateCameraAxesEye();
+    eye.UpdateTrigAndClipPlanes();
+    const struct {
+        int mode;
+        uint32_t flags;
+        bool box;
+    } cases[] = {{3, 0x20000, true}, {3, 0, false}, {3, 0x4020000, false}, {4, 0x20000, false}};
+    for (const auto& k : cases) {
+        s->SetDrawMode(k.mode);
+        gditest::Canvas c(200, 160);
+        Zoom(c, RECT2D{-16000, -12000, 16000, 12000}, 2);
+        ASSERT_EQ(s->Draw(c.dc, 0, k.mode, nullptr, k.flags, nullptr), 0);
+        EXPECT_EQ(Count(c, kGreen) > 20, k.box) << "mode " << k.mode << std::hex << " " << k.flags;
+    }
+}
+
+TEST_F(SceneDraw, GridNodesAreDrawnOverTheClipOrTheWholeWindow) {
+    Article("MB1P060", 1000, 100);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    s->grids[0].step[0] = s->grids[0].step[1] = 500;
+    s->grids[0].flags = 0;
+    const std::vector<COLORREF> noGrid = Plan(0x20000);
+    s->grids[0].flags = 1;
+    const std::vector<COLORREF> grid = Plan(0x20000);
+    // The nodes: pixels that only the visible grid changed.
+    std::vector<int> nodes;
+    for (size_t i = 0; i < grid.size(); ++i)
+        if (grid[i] != noGrid[i]) nodes.push_back(int(i));
+    EXPECT_GT(nodes.size(), 40u) << "nodes over the whole window";
+
+    // Clipped to the lower left quarter of the room, no node lies far beyond it.
+    gditest::Canvas c(200, 160);
+    Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
+    const RECT2D clip{-2000, -1500, 0, 0};
+    ASSERT_EQ(s->Draw(c.dc, 0, 0, &clip, 0x20000, nullptr), 0);
+    POINT edge[1] = {{600, 600}};
+    LPtoDP(c.dc, edge, 1);
+    int inside = 0;
+    for (int i : nodes) {
+        const int x = i % c.width, y = i / c.width;
+        if ((c.At(x, y) & 0xFFFFFF) != noGrid[size_t(i)]) {
+            EXPECT_LE(x, edge[0].x) << "node beyond the clip";
+            EXPECT_GE(y, edge[0].y) << "node beyond the clip";
+            ++inside;
+        }
+    }
+    EXPECT_GT(inside, 4);
+}
+
+TEST_F(SceneDraw, AnEmptySceneDrawsNothing) {
+    ASSERT_EQ(+s->UseMember(kMemberObjects)->data, 0u) << "no object storage yet";
+    gditest::Canvas c(80, 60);
+    s->SetDrawMode(0);
+    Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
+    EXPECT_EQ(s->Draw(c.dc, 0, 0, nullptr, 0x20000, nullptr), 0);
+    EXPECT_EQ(Count(c, kWhite), 80 * 60);
+}
+
+// A technical symbol in elevation gets its level and upright lines, dotted in its pen and
+// masked onto the drawing; not with its symbol bit, nor when hidden.
+TEST_F(SceneDraw, ElevationDrawsTheSymbolsLines) {
+    OBJECT o = SystemTestObject(OBJTYPE_TECHNICALSYMBOL, 300, 0, 200, 50);
+    o.pos.z = 800;
+    CLR0(&o.pens[0], 0, 0, RGB(255, 0, 0), nullptr, 0, 0, 0);
+    const int symbol = AppendTestRecord(s, o, 100);
+    SetAxisElevation(Space()->elevation, 1000, 500, 2500);
+    Space()->elevation.Update();
+    s->SetDrawMode(1);
+    POINT2D p[4];
+    s->GetObjectElevationStrip(symbol, &p[0], &p[1], &p[2], &p[3]);
+    ASSERT_NE(+p[0].x, +p[1].x) << "a level line to draw";
+    auto redOnTheLevel = [&](uint32_t state, uint16_t put) {
+        s->UseObject(symbol)->state = state;
+        s->UseObject(symbol)->putFlags = put;
+        gditest::Canvas c(200, 200);
+        Zoom(c, RECT2D{-1300, -1300, 1300, 1300}, 1);
+        EXPECT_EQ(s->Draw(c.dc, 0, 1, nullptr, 0, nullptr), 0);
+        POINT a{p[0].x, p[0].y}, b{p[1].x, p[1].y};
+        LPtoDP(c.dc, &a, 1);
+        LPtoDP(c.dc, &b, 1);
+        int red = 0;
+        for (int x = std::min(a.x, b.x); x <= std::max(a.x, b.x); ++x)
+            red += (c.At(x, a.y) & 0xFFFFFF) == RGB(255, 0, 0);
+        return red;
+    };
+    const uint32_t state = s->UseObject(symbol)->state & ~0x41A7008u;
+    EXPECT_GT(redOnTheLevel(state, 0), 3) << "dots along the level line";
+    EXPECT_EQ(redOnTheLevel(state, 0x100), 0) << "its symbol bit keeps the lines away";
+    EXPECT_EQ(redOnTheLevel(state | 0x08, 0), 0) << "a hidden symbol has none";
+    s->SetDrawMode(0);
+}
+
+TEST_F(SceneDraw, ShadowsArePreparedOnlyForADrawingThatShowsThem) {
+    Article("MB1P060", 1000, 100);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    LookAtTheFronts();
+    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C, 0, nullptr), 0);
+    Space()->flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C, 0, nullptr), 0);
+    EXPECT_TRUE(Space()->flags & kStoreShadowsOld);
+    EXPECT_TRUE(Space()->flags & kStoreShadowProjectionOld);
+    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C | 0x200000, 0, nullptr), 0);
+    EXPECT_FALSE(Space()->flags & (kStoreShadowsOld | kStoreShadowProjectionOld));
+    // A moved camera only projects them again.
+    Space()->flags |= kStoreShadowProjectionOld;
+    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C | 0x200000, 0, nullptr), 0);
+    EXPECT_FALSE(Space()->flags & kStoreShadowProjectionOld);
 }
 
 int Cancel() { return 1; }
@@ -394,7 +535,7 @@ TEST_F(SceneDraw, ThePlanStoreIsNeverPrepared) {
     LookAtTheFronts();
     const int32_t before = Space()->flags;
     EXPECT_EQ(s->PrepareViewStore(0, 0, 0x41C, 0, nullptr), 0);
-    EXPECT_EQ(Space()->flags, before) << "only the chosen store is prepared";
+    EXPECT_EQ(+Space()->flags, before) << "only the chosen store is prepared";
     EXPECT_EQ(s->store2D.UseObjectList(), s->UseMember(kMemberObjects));
     EXPECT_EQ(Space()->UseObjectList(), s->UseMember(kMemberObjects));
 }
@@ -428,6 +569,7 @@ class DecorPasses : public SceneDraw {
     void SetUp() override {
         SceneDraw::SetUp();
         if (HasFatalFailure()) return;
+        screen_ = ScreenUnderTheStatus();
         window = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 30, 0, 0, 0,
                                  nullptr);
         ASSERT_NE(window, HWND(0));
@@ -435,6 +577,12 @@ class DecorPasses : public SceneDraw {
     }
     void TearDown() override {
         if (window) DestroyWindow(window);
+        // The status line painted the screen: its pixels are put back.
+        HDC dc = GetDC(0);
+        for (int y = 0, i = 0; y < 30; ++y)
+            for (int x = 0; x < 300; ++x, ++i)
+                if (size_t(i) < screen_.size()) SetPixel(dc, x, y, screen_[size_t(i)]);
+        ReleaseDC(0, dc);
         g_status = 0;
         g_seen = nullptr;
         g_cancelAfter = -1;
@@ -454,7 +602,16 @@ class DecorPasses : public SceneDraw {
         INFOWND_WriteText(window, text, nullptr, 0);
         return StatusPixels();
     }
+    static std::vector<COLORREF> ScreenUnderTheStatus() {
+        std::vector<COLORREF> out;
+        HDC dc = GetDC(0);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 300; ++x) out.push_back(GetPixel(dc, x, y));
+        ReleaseDC(0, dc);
+        return out;
+    }
     HWND window = 0;
+    std::vector<COLORREF> screen_;
 };
 
 // The progress names the object and the count, for objects 1, 5, 9 ... only, and is wiped at
@@ -487,8 +644,7 @@ TEST_F(DecorPasses, DecorProgressIsWrittenForEveryFourthObject) {
 TEST_F(DecorPasses, TheDecorProgressStringIsInTheTable) {
     char text[128] = "";
     ASSERT_GT(ILS(0, 312, text, sizeof text), 0);
-    EXPECT_NE(std::strstr(text, "coration : d"), nullptr) << text;
-    EXPECT_NE(std::strstr(text, "cor %u / %u"), nullptr) << text;
+    EXPECT_STREQ(text, "D\xE9" "coration : d\xE9" "cor %u / %u");
 }
 
 TEST_F(DecorPasses, DecorListRebuildsTheMarkedDecorAndCanBeCancelled) {
