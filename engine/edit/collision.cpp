@@ -53,9 +53,7 @@ bool CrashableNotWall(const OBJECT* o) {
     return o->IsCrashable() && o->kind != OBJTYPE_WALL;
 }
 
-int32_t Clamp32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-}
+using geom::Clamp32;
 
 POINT2D Plan(const POINT3D& p) {
     return POINT2D{p.x, p.y};

@@ -7,6 +7,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/edit/scene_paths.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -90,9 +91,7 @@ int32_t RoundHalfUp(double v) {
     return int32_t(r);
 }
 
-int32_t Clamp32(int64_t v) {
-    return int32_t(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
-}
+using geom::Clamp32;
 
 std::vector<POINT3D> PointsOf(const LIST& list) {
     std::vector<POINT3D> out(size_t(list.count > 0 ? list.count : 0));

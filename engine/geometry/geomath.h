@@ -26,6 +26,12 @@ template <class T> constexpr T Max(T a, T b) {
     return a < b ? b : a;
 }
 
+// A 64-bit value brought into the int32 range: sizes read from files are summed and halved
+// in 64 bits, then kept at the range's ends.
+inline int32_t Clamp32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
 inline int32_t Add(int32_t a, int64_t b) {
     return int32_t(uint32_t(uint64_t(int64_t(a) + b)));
 }

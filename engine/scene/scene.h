@@ -84,6 +84,12 @@ constexpr uint32_t kSceneOfCatalog = 0x10000000u;
 constexpr uint32_t kSceneCursorMode = 0x00008000u;
 constexpr uint32_t kSceneShownViewOnly = 0x00000800u;
 
+// Scene state word (options2) bits of the views: the perspective observer placed, the
+// elevation observer placed from an object, the full form of the current view mode.
+constexpr uint32_t kScenePerspectivePlaced = 0x00000400u;
+constexpr uint32_t kSceneElevationPlaced = 0x00000800u;
+constexpr uint32_t kSceneFullView = 0x00010000u;
+
 // View drawing flag bits (settings 8 to 16).
 constexpr uint32_t kViewSurfaceFlat = 0x00000001u;
 constexpr uint32_t kViewSurfaceHidden = 0x00000004u;

@@ -30,11 +30,7 @@ constexpr double kOneDegree = 0.017453292519943295;
 // Arrow heads of an angle dimension lean 83 degrees off the radius, toward the arc.
 constexpr double kArcHeadTurn = 1.4486232791552935;
 
-int32_t Clamp32(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return int32_t(v);
-}
+using geom::Clamp32;
 
 // Angles in (pi/2, 3pi/2] would put a text upside down.
 bool ReadsUpsideDown(double t) {

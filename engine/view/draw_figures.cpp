@@ -27,11 +27,7 @@ constexpr double kPi = geom::kPi;
 // and keeps width x text length far from the 32-bit range.
 constexpr long kMaxCellSize = 1000000;
 
-int32_t Clamp32(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return int32_t(v);
-}
+using geom::Clamp32;
 
 // One number of a "(w,h)" cell: decimal, as "%d" reads it, within 0..kMaxCellSize.
 bool ReadCellNumber(const char*& p, int32_t* out) {

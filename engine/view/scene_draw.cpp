@@ -3,11 +3,12 @@
 // entries, and over them the room frame, the object labels, the symbol lines and the grid.
 #include "engine/base/dc.h"
 #include "engine/base/dico.h"
-#include "engine/base/infownd.h"
 #include "engine/base/grid.h"
+#include "engine/base/infownd.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/penbrush.h"
 #include "engine/base/string.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
@@ -20,9 +21,6 @@
 #include <cstring>
 
 namespace {
-
-// The scene state bit that tells the full view of a view mode from its quick one.
-constexpr uint32_t kStateFullView = 0x10000;
 
 // Display flag bits of a view.
 constexpr uint32_t kDisplayColour = 0x01;
@@ -63,11 +61,7 @@ int ViewOfDrawMode(int mode) { return mode <= 0 ? 0 : mode <= 2 ? 1 : 2; }
 
 // Room sizes come from scene files: their halves and the frame's extra unit are taken in
 // 64 bits, then brought back within the 32-bit range the device works in.
-int32_t Clamp32(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return int32_t(v);
-}
+using geom::Clamp32;
 
 // Whether an object passes the second-flag-word and layer tests of view v.
 bool IsDrawnInView(const OBJECT* o, int v) {
@@ -198,7 +192,7 @@ void UpdateObjectDecor(SCENE* s, int rank) {
 } // namespace
 
 int SCENE::GetDrawMode() const {
-    const bool full = (options2 & kStateFullView) != 0;
+    const bool full = (options2 & kSceneFullView) != 0;
     if (viewMode == 1) return full ? 2 : 1;
     if (viewMode == 2) return full ? 4 : 3;
     return 0;
@@ -221,9 +215,9 @@ void SCENE::SetDrawMode(int mode) {
     if (camera.flags != before) store3D.flags |= kStoreProjectionOld;
     drawMode = mode;
     if (mode == 2 || mode >= 4)
-        options2 |= kStateFullView;
+        options2 |= kSceneFullView;
     else
-        options2 &= ~kStateFullView;
+        options2 &= ~kSceneFullView;
     SetViewMode(ViewOfDrawMode(mode));
 }
 

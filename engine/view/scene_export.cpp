@@ -7,6 +7,7 @@
 #include "engine/base/penbrush.h"
 #include "engine/base/scratch_lists.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/observerpoints.h"
 #include "engine/geometry/offset.h"
 #include "engine/geometry/rect2d.h"
@@ -32,10 +33,6 @@ constexpr uint32_t kExportSelectionFrame = 0x08;
 constexpr uint32_t kExportActiveMarks = 0x10;
 constexpr uint32_t kExportActiveFrame = 0x20;
 
-// Scene state bits: the elevation and the perspective observer were placed by the user.
-constexpr uint32_t kStateElevationPlaced = 0x800;
-constexpr uint32_t kStateObserverPlaced = 0x400;
-
 // The largest side of an image drawn for an export, anti-aliasing included: beyond it the
 // section alone would take gigabytes.
 constexpr int kMaxImageSide = 16384;
@@ -47,9 +44,7 @@ constexpr uint32_t kPhotoPrepareFlags = 0x200018;
 // The draw flags of a metafile export.
 constexpr uint32_t kMetafileDrawFlags = 0x600;
 
-int32_t Clamp32(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+using geom::Clamp32;
 int16_t Clamp16(int64_t v) {
     return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
@@ -151,10 +146,10 @@ int DrawView(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
     SCENE2D& space = scene->store3D;
     if (scene->viewMode == 1) {
         const int active = scene->GetActiveObject();
-        if (!(scene->options2 & kStateElevationPlaced) && active >= 0)
+        if (!(scene->options2 & kSceneElevationPlaced) && active >= 0)
             scene->SetElevationViewFromObject(active, 0);
     } else if (scene->viewMode == 2) {
-        if (!(scene->options2 & kStateObserverPlaced)) scene->SetTheBestObserver();
+        if (!(scene->options2 & kScenePerspectivePlaced)) scene->SetTheBestObserver();
     }
     if ((scene->viewMode == 1 || scene->viewMode == 2) && (space.flags & kStoreProjectionOld))
         space.Observe(0, nullptr);

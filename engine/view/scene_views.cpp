@@ -27,9 +27,6 @@ bool IsAnnotationKind(uint8_t kind) {
 // constituents, and those not shown in the current view.
 constexpr uint32_t kNotIn3DMask = kObjExcludedMask | kObjNotInViewMode;
 
-// Scene state word: which observers were placed.
-constexpr uint32_t kStatePerspectiveSet = 0x400;
-constexpr uint32_t kStateElevationSet = 0x800;
 // Option word: every object is rebuilt after an elevation is set from an object.
 constexpr uint32_t kOptionRebuildOnElevation = 0x800;
 // Placement flag of picture panels (kinds 15 and 20) that gives them a 3D entry.
@@ -44,9 +41,7 @@ constexpr int kDrawing3DVerticalAt = 35;
 constexpr int16_t kObjectImageAngle = 20;
 constexpr int16_t kFieldDegrees = 60;
 
-int32_t Clamp32(int64_t v) {
-    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
-}
+using geom::Clamp32;
 
 bool ShowsIn3D(const OBJECT* o) {
     if (o->state & kNotIn3DMask) return false;
@@ -135,7 +130,7 @@ void SCENE::GetGravityCenter(uint32_t mask, POINT3D* out) const {
 
 void SCENE::SetDefaultObserver() {
     store3D.perspective.Set(room.x / 2, room.y / 2, room.z / 2, 0, 0, kFieldDegrees);
-    options2 |= kStatePerspectiveSet;
+    options2 |= kScenePerspectivePlaced;
 }
 
 void SCENE::SetTheBestObserver() {
@@ -148,7 +143,7 @@ void SCENE::SetTheBestObserver() {
     camera.Set(room.x / 2, room.y / 2, room.z / 2, horizontal, 0, kFieldDegrees);
     camera.LookAt(g.x, g.y, g.z);
     camera.SetVerticalAngle(-5);
-    options2 |= kStatePerspectiveSet;
+    options2 |= kScenePerspectivePlaced;
     store3D.flags |= kStoreProjectionOld;
 }
 
@@ -207,7 +202,7 @@ void SCENE::SetObserverOnObject(int rank) {
     if (o->altitudeType == ALTITUDETYPE_UNDER) z -= dims[2];
     camera.eye.z = Clamp32(z);
     camera.UpdateCameraAxesEye();
-    options2 |= kStatePerspectiveSet;
+    options2 |= kScenePerspectivePlaced;
     store3D.flags |= kStoreProjectionOld;
 }
 
@@ -243,7 +238,7 @@ int SCENE::SetElevationViewFromObject(int rank, HWND window) {
     SetElevationFrameFromObject(rank);
     OBJECT* o = UseObject(rank);
     elevationFromId = o->id;
-    options2 |= kStateElevationSet;
+    options2 |= kSceneElevationPlaced;
     store3D.flags |= kStoreProjectionOld | kStoreShadowsOld;
     o->state &= ~kObjSelected;
     if (options1 & kOptionRebuildOnElevation) BuildAllObjects(1, window, 0);

@@ -1,5 +1,6 @@
 // The zoom window of each view and the conversions between pixels of an image of a given
 // size and scene points of the current view, through the mapping that draws the image.
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-int32_t Clamp32(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+using geom::Clamp32;
 
 // Sizes read from scene files may be anything: halves and sums are taken in 64 bits.
 int32_t Half(int32_t v) {

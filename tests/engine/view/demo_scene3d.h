@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 class DemoScene3D : public DemoScene {
@@ -23,6 +24,21 @@ class DemoScene3D : public DemoScene {
         return AppendTestRecord(s, o, 100);
     }
     SCENE2D* Space() { return &s->store3D; }
+    // The perspective camera placed by hand at a point, level, looking along -y (at the fronts
+    // of articles set against the back wall) with a 60-degree field; the store to be projected
+    // again.
+    void LookAlongMinusY(const POINT3D& at) {
+        OBSERVER& eye = Space()->perspective;
+        eye.flags = 0;
+        eye.field = M_PI / 3;
+        eye.h = M_PI;
+        eye.v = 0;
+        eye.eye = at;
+        eye.UpdateTrigAndClipPlanes();
+        eye.UpdateCameraAxesEye();
+        eye.UpdateTrigAndClipPlanes();
+        Space()->flags |= kStoreProjectionOld;
+    }
     // The store entries of the parts of an object's 3D entry.
     std::vector<int> PartsOf(int rank) {
         int32_t first = 0, total = 0;

@@ -163,16 +163,8 @@ class SceneDraw : public DemoScene3D {
     // The camera in front of the articles, which stand with their fronts turned to +y.
     void LookAtTheFronts() {
         s->SetDrawMode(4);
-        OBSERVER& eye = Space()->perspective;
-        eye.flags = 0;
-        eye.field = M_PI / 3;
-        eye.h = M_PI;
-        eye.v = 0;
-        eye.eye = POINT3D{1300, 6000, 1500, 0};
-        eye.UpdateTrigAndClipPlanes();
-        eye.UpdateCameraAxesEye();
-        eye.UpdateTrigAndClipPlanes();
-        Space()->flags |= kStoreProjectionOld | kStoreOrderOld;
+        LookAlongMinusY(POINT3D{1300, 6000, 1500, 0});
+        Space()->flags |= kStoreOrderOld;
     }
     // The view's zoom window over a rectangle, mapped on the canvas.
     void Zoom(gditest::Canvas& c, const RECT2D& r, int view) {

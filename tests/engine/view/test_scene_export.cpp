@@ -176,16 +176,7 @@ class SceneExport : public DemoScene3D {
     // The perspective camera placed by hand in front of the kitchen (looking along -y, a
     // little above it), marked as placed so that an export keeps it.
     void PlaceTheCamera() {
-        OBSERVER& eye = Space()->perspective;
-        eye.flags = 0;
-        eye.field = M_PI / 3;
-        eye.h = M_PI;
-        eye.v = 0;
-        eye.eye = POINT3D{1500, 6000, 1500, 0};
-        eye.UpdateTrigAndClipPlanes();
-        eye.UpdateCameraAxesEye();
-        eye.UpdateTrigAndClipPlanes();
-        Space()->flags |= kStoreProjectionOld;
+        LookAlongMinusY(POINT3D{1500, 6000, 1500, 0});
         s->options2 |= 0x400;
     }
     int Export(const std::string& name, int drawMode, int width, int height, int factor,
