@@ -61,7 +61,7 @@ int GrowStep(int itemSize) {
 // The run-time bindings of a scene: held beside the record, reached by a checked link that
 // answers only for the record that made it.
 struct Bindings {
-    const SCENE* owner = nullptr;
+    const SCENE* owner = nullptr; // compared, never read through, to find a live scene
     const char* iniPath = nullptr;
     TMEM* tmem = nullptr;
     SUPLIST* suplist = nullptr;
@@ -139,6 +139,13 @@ int ReplaceBytes(LIST* list, const char* bytes, int n) {
 
 } // namespace
 
+SCENE* orvex::FindLiveScene(const void* address) {
+    if (!address) return nullptr;
+    for (const auto& [id, b] : Table().entries)
+        if (b.owner == address) return const_cast<SCENE*>(b.owner);
+    return nullptr;
+}
+
 void orvex::ReleaseObjectMetafile(OBJECT* o) {
     if (o->element == 0) return;
     if (o->kind == OBJTYPE_METAFILE) {
@@ -174,7 +181,12 @@ LIST* SCENE::UseMemberFrom1(int n) {
 }
 
 void SCENE::Create() {
+    // A record created again without having been destroyed gives up its old bindings.
+    for (auto it = Table().entries.begin(); it != Table().entries.end();)
+        it = it->second.owner == this ? Table().entries.erase(it) : std::next(it);
     bindingsLink = 0;
+    // The bindings are made now so that callers outside the engine can find the scene.
+    BindingsOf(this);
     // The stores take new empty lists and keep their cameras, lighting and decor settings.
     store3D.Create(16388);
     store2D.Create(1);

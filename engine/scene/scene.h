@@ -259,9 +259,14 @@ struct ORVEX_API SCENE {
     uint8_t reserved7266[2];
     double lastDropAngle; // radians
     int32_t estimateMode;
-    uint8_t photoSettings[10];
+    // Photo-rendering settings, read from the INI file as "%hd,%hd,%lX,%hd": two lighting
+    // percentages (the dimming of a dimmed light and the share of the first sun in the
+    // ambient light), the render flag word and one more value.
+    int16_t photoLighting[2];
+    uint32_t renderFlags; // 0x1000 while the photo or Direct3D renderer draws a final image
+    int16_t photoValue;
     double photoDensity; // pixels per millimetre, 0 until read from the INI file
-    uint8_t reserved7298[4];
+    float photoProgress; // set to 0 by every photo build
     char tempFolder[260];
     uint8_t oldFields[3758]; // cleared when an old data version is read
 
@@ -1992,7 +1997,15 @@ struct ORVEX_API SCENE {
     int ExportBlockImage(const char* file, int drawMode, int width, int height,
                          const char* colourText, int transparent, int quality, int factor,
                          const char* catalogFile, int elementRank, int open);
-    // The photo renderer: 0 when rendered, 5 when the renderer library is missing.
+    // ---- photo renderer (engine/view/photo_renderer.cpp) ----
+    // Prepares the 3D store for the renderers: object list and background, decor rebuilt for
+    // the perspective view's draw flags, photo textures and texture coordinates, the photo
+    // camera and the light list, camera positions recorded or replayed in draw mode 9. The
+    // cancel callback is not read. 1, or 0 when the decor update failed.
+    int BuildForPhoto(HWND information, TexQuadAbortProc cancel);
+    // The photo renderer: 0 when rendered, 5 when the renderer library or one of its entry
+    // points is missing or the photo build failed, else the library's own result. The flag
+    // sets render flag 0x1000 (a final image) while the library renders.
     int DrawWithPhotoRenderer(HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
                               int height, int flag);
     // ---
@@ -2007,6 +2020,10 @@ void ResetSceneLookupCaches();
 // Deletes the picture handle a metafile object holds, if any, and clears it; other kinds are
 // left as they are. The metafile layer refuses a stale handle, never follows it.
 void ReleaseObjectMetafile(OBJECT* o);
+
+// The scene a caller outside the engine names by its address, when it is one that was created
+// and not yet destroyed; null otherwise. The address itself is never read to decide.
+SCENE* FindLiveScene(const void* address);
 } // namespace orvex
 
 static_assert(sizeof(SCENE) == kSceneSize);
@@ -2116,7 +2133,9 @@ static_assert(offsetof(SCENE, optionByte) == 7250);
 static_assert(offsetof(SCENE, lastDrop) == 7254);
 static_assert(offsetof(SCENE, lastDropAngle) == 7268);
 static_assert(offsetof(SCENE, estimateMode) == 7276);
-static_assert(offsetof(SCENE, photoSettings) == 7280);
+static_assert(offsetof(SCENE, photoLighting) == 7280);
+static_assert(offsetof(SCENE, renderFlags) == 7284);
+static_assert(offsetof(SCENE, photoProgress) == 7298);
 static_assert(offsetof(SCENE, photoDensity) == 7290);
 static_assert(offsetof(SCENE, tempFolder) == 7302);
 static_assert(offsetof(SCENE, oldFields) == 7562);

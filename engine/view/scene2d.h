@@ -662,8 +662,33 @@ struct SCENE2D {
     void RelinkDecorBitmapOwners();
     void ReleaseDecorTextures();
     void ClearDecorBitmaps();
-    // A part's photo texture given back (store_releases.cpp until photo textures are built).
+
+    // Photo textures (photo_textures.cpp): for the photo and 3D renderers each part with
+    // renderer vertices gets a shared, reference-counted PHOTOTEXTURE (colour, texture image,
+    // lighting coefficients) and texture coordinates for its vertices.
+    // Every part marked 0x8000000 of every object gets its photo texture, shared with an equal
+    // earlier part of its entry when there is one; the mark is consumed.
+    void UpdatePhotoTextures();
+    // The part's own photo texture from its face primitive and the object's catalogue.
+    void SetPartPhotoTexture(int part, const char* catalogName);
+    // 1 when an earlier part of the 3D entry that draws the same gave part its photo texture.
+    int SharePhotoTexture(int rank, int part);
+    // The part takes photo texture `texture` (the record's count grows by one).
+    void AssignPhotoTexture(int part, int texture);
+    // The part's photo texture given back; a record nobody uses is freed for reuse.
     void ReleasePartPhotoTexture(int part);
+    // 1 when any part is marked 0x8000000 (added or changed).
+    int HasChangedParts() const;
+    // Decor bitmaps and photo textures of n parts, or of all parts of n 3D entries, given back.
+    void ReleasePartsTextures(int first, int n);
+    void ReleaseEntries3DTextures(int first, int n);
+    // The renderer textures of every photo texture record released.
+    void ReleasePhotoTextureImages();
+    // The texture coordinate list rebuilt for the current renderer vertices; 1.
+    int BuildTextureCoordinates();
+    // The texture images of the photo textures written into the folder: "TEX%d.tga", and the
+    // decor bitmaps' files; 1.
+    int WritePhotoTextureFiles(const char* folder);
 
     // Realist view (entry3d_shadows.cpp). The shadows cast by the light computed in world
     // axes into layer 2 (each face the shadows that fall on it), then projected. 1 when both

@@ -1,0 +1,26 @@
+// The bridge to the photo-realistic renderer library, "ok.dll": loaded once from the engine's
+// folder and kept, handed the reader table through which it reads scenes, called for each
+// photo picture. The flat exports forward to the library's entry points of the same names
+// without the leading underscore.
+#pragma once
+
+#include "engine/base/api.h"
+#include "platform/kernel/types.h"
+#include "platform/outside/ok/ok.h"
+
+// The scene is checked against the engine's live scenes: an unknown one gives 5, as does a
+// missing library or entry point.
+ORVEX_EXPORT int _PHOTO_BuildScene(void* scene, HWND window1, HWND window2);
+ORVEX_EXPORT int _PHOTO_RenderScene(void* scene, HDC dc1, HDC dc2, int width, int height);
+// The library's answer, or 0 when no library is loaded or the entry point is missing.
+ORVEX_EXPORT int _PHOTO_StopImage();
+ORVEX_EXPORT int _PHOTO_EscapeImage();
+
+// Frees the library unless a call is using it (at the engine's end, or to look for it again
+// in another folder); 1 when no library is loaded afterwards.
+int PHOTO_ReleaseRenderer();
+// The folder, owned by the engine, that the texture files of the photo renderer go into,
+// created when missing; 0 when it cannot be had.
+int PHOTO_GetFolder(char* out, int size);
+// The table through which the library reads scenes.
+const PHOTOREADER* PHOTO_UseReader();
