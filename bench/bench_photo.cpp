@@ -1,0 +1,84 @@
+// The photo view of a kitchen of 50 to 800 demo articles rendered at 1920 x 1080 by the
+// photo renderer library the engine loads from its folder: the whole call the view export
+// makes (the photo build with its texture files, the library's scene build over the
+// triangles, the ray-traced picture with one shadow ray per light) on one core. A picture of
+// the 200-article kitchen must take under 10 s; the cost should grow with the triangles
+// (the hierarchy's depth) far slower than with the pixels.
+#include "bench/bench_kitchen.h"
+
+#include "engine/base/dibsection.h"
+#include "engine/base/module.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/view/photo_renderer.h"
+#include "engine/view/scene2d.h"
+#include "platform/gdi/gdi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// The perspective of the whole kitchen from the best observer, in the final photo mode.
+bool PlacePhotoView(BenchKitchen& kitchen) {
+    SCENE* s = kitchen.s;
+    RECT2D all{};
+    s->viewMode = 0;
+    if (!s->GetIncludingRect2D(&all)) return false;
+    s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
+    s->SetDrawMode(5);
+    s->SetTheBestObserver();
+    return s->viewMode == 2;
+}
+
+int CountTriangles(const SCENE* s) {
+    const PHOTOREADER* reader = PHOTO_UseReader();
+    if (!reader || !reader->ReadTriangles) return 0;
+    return reader->ReadTriangles(
+        s, [](void*, const PHOTOTRIANGLE*, int) { return 1; }, nullptr);
+}
+
+// The library is looked for in the folder the benchmark was told, and let go at the end.
+struct RendererFolder {
+    RendererFolder() { orvex::SetEngineModuleFolder(ORVEX_OK_DIR); }
+    ~RendererFolder() {
+        PHOTO_ReleaseRenderer();
+        orvex::SetEngineModuleFolder(nullptr);
+    }
+};
+
+void BM_PhotoRender(benchmark::State& state) {
+    RendererFolder folder;
+    BenchKitchen kitchen(int(state.range(0)));
+    if (!kitchen.Ok() || !PlacePhotoView(kitchen)) {
+        state.SkipWithError("the demo kitchen or its view cannot be set");
+        return;
+    }
+    HBITMAP section = DIBSECTION_Create(kWidth, kHeight);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = section && dc ? SelectObject(dc, section) : HGDIOBJ(0);
+    if (!old) {
+        state.SkipWithError("no DIB section");
+    } else {
+        for (auto _ : state) {
+            if (kitchen.s->DrawWithPhotoRenderer(0, 0, 0, dc, kWidth, kHeight, 1) != 0) {
+                state.SkipWithError("the photo renderer failed");
+                break;
+            }
+        }
+        state.counters["triangles"] = CountTriangles(kitchen.s);
+        state.counters["lights"] = kitchen.s->store3D.lights.count;
+        state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
+    }
+    if (old) SelectObject(dc, old);
+    if (dc) DeleteDC(dc);
+    if (section) DIBSECTION_Destroy(section);
+}
+BENCHMARK(BM_PhotoRender)
+    ->ArgsProduct({{50, 100, 200, 400, 800}})
+    ->ArgNames({"articles"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
