@@ -318,6 +318,43 @@ TEST_F(PhotoTextures, AnEmbeddedPictureIsNamedByItsBaseNameInTheCatalogue) {
     EXPECT_EQ(+m.embedded, 0);
 }
 
+TEST_F(PhotoTextures, OlderCataloguesGiveNoMaterialsOrNoEmbeddedPictures) {
+    const std::string source = testsupport::MakeTestFolder("source");
+    ASSERT_TRUE(textest::WritePicture(source + "/kept.bmp", 2, 2, [](int, int) { return kRed; }));
+    SaveCatalogue("kitchen", {{"1", textest::Render(0.5f, "kept.bmp", 300)}}, [&](CATALOG* c) {
+        EXPECT_EQ(c->SetTextureFileIncorporationState(0, 1, source.c_str()), 1);
+    });
+    std::filesystem::remove_all(source);
+    int handle = 0;
+    CATALOG* kitchen = LCUCS1("kitchen", &handle);
+    ASSERT_NE(kitchen, nullptr);
+    const uint16_t current = kitchen->version;
+    const struct {
+        uint16_t version;
+        float channel; // 0.2: the initial material's
+        int16_t cover; // before the catalogue's scale
+        int16_t embedded;
+    } cases[] = {
+        {22, 0.2f, 1000, -1}, {23, 0.5f, 300, -1}, {28, 0.5f, 300, -1}, {29, 0.5f, 300, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        s->Clear();
+        objects.Clear();
+        kitchen->version = c.version;
+        AddObjectEntry("kitchen");
+        const int part = AddDoor(0, kRed, 0, 0, kTextured);
+        s->SetPartPhotoTexture(part, "kitchen");
+        ASSERT_NE(PhotoTextureOf(part), -1);
+        const MATERIALEX m = Material(Record(s, PhotoTextureOf(part)));
+        EXPECT_FLOAT_EQ(+m.coef26, c.channel);
+        const double scale = c.version > 22 ? unitScale_ : 1.0;
+        EXPECT_EQ(+m.coverWidth, int16_t(std::lround(c.cover * scale)));
+        EXPECT_EQ(+m.embedded, c.embedded);
+        EXPECT_EQ(PictureOf(m), c.version > 22 ? "kept.bmp" : "");
+    }
+    kitchen->version = current;
+}
+
 TEST_F(PhotoTextures, EmbeddedFilesAreExtractedUnderTheirBaseNameOnly) {
     const std::string source = testsupport::MakeTestFolder("source");
     ASSERT_TRUE(textest::WritePicture(source + "/kept.bmp", 3, 2, [](int, int) { return kBlue; }));
