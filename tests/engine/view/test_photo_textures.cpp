@@ -730,7 +730,7 @@ TEST_F(PhotoTextures, ATiledTextureRepeatsEveryTileAlongTheFrameAxes) {
         ASSERT_EQ(s->BuildRendererVertices(1), 1);
         s->AssignPhotoTexture(part, AddRecord(Tiled(600, 600)));
         ASSERT_EQ(s->BuildTextureCoordinates(), 1);
-        ASSERT_EQ(Part(part).firstTexCoord, 0);
+        ASSERT_EQ(+Part(part).firstTexCoord, 0);
         auto uv = Coordinates(part);
         ASSERT_EQ(uv.size(), 4u);
         for (int k = 0; k < 4; ++k) {
@@ -848,10 +848,10 @@ TEST_F(PhotoTextures, RunsFollowThePartsAndOnlyTexturedRecordsGetCoordinates) {
     ASSERT_EQ(s->texCoords.AddItem(stale), 1);
 
     ASSERT_EQ(s->BuildTextureCoordinates(), 1);
-    EXPECT_EQ(Part(plain).firstTexCoord, -1);
-    EXPECT_EQ(Part(none).firstTexCoord, -1);
-    EXPECT_EQ(Part(tiled).firstTexCoord, 0) << "the list was emptied first";
-    EXPECT_EQ(Part(own).firstTexCoord, 4);
+    EXPECT_EQ(+Part(plain).firstTexCoord, -1);
+    EXPECT_EQ(+Part(none).firstTexCoord, -1);
+    EXPECT_EQ(+Part(tiled).firstTexCoord, 0) << "the list was emptied first";
+    EXPECT_EQ(+Part(own).firstTexCoord, 4);
     ASSERT_EQ(+s->texCoords.count, 7);
     // Without a size the tile is the frame: 0 to 1 along both sides.
     const auto uv = Coordinates(tiled);
@@ -921,7 +921,7 @@ TEST_F(PhotoTextures, DecorRecordsWriteTheirBitmapsAndMarkTheirParts) {
         ASSERT_EQ(s->PutEntryFromScene2D(part, plan.store, 1), 1);
     }
     s->SetPartDecorBitmap(part, nullptr, 0.1);
-    ASSERT_EQ(Part(part).decor, 0);
+    ASSERT_EQ(+Part(part).decor, 0);
     // A part without decor loses a stale mark.
     const int plain = AddDoor(1000, kGreen);
     SetPartFlags(plain, 0x2000000);
