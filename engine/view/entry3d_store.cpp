@@ -140,17 +140,6 @@ ENTRY3DPART* PartAt(SCENE2D& s, int index) {
     return static_cast<ENTRY3DPART*>(s.parts.items.UseItem(index));
 }
 
-// The decor bitmaps and photo textures of parts about to go are given back.
-void ReleasePartImages(SCENE2D& s, int first, int count) {
-    for (int k = first; k < first + count; ++k) {
-        ENTRY3DPART* part = PartAt(s, k);
-        if (!part) continue;
-        if (part->decor != -1) s.ReleasePartDecorBitmap(k);
-        part = PartAt(s, k);
-        if (part && part->photoTexture != -1) s.ReleasePartPhotoTexture(k);
-    }
-}
-
 // What the whole-scene renderer record does when the entries' states or colours change: every
 // renderer record is freed (the per-entry ones stay, one per 3D entry) and the navigation
 // values are reset, so that the scene is sent to the renderer again.
@@ -312,7 +301,7 @@ int SCENE2D::RemoveEntry3DParts(int rank, int firstPart, int count) {
     if (!PartEntriesRemovable(*this, &from, &n, 1)) return 0;
     // The parts going away give back their decor and photo texture as whole entries do, so
     // that no reference outlives its part.
-    ReleasePartImages(*this, from, n);
+    ReleasePartsTextures(from, n);
     flags |= kPartChangesFlags;
     int32_t work[6];
     RemovePartEntries(*this, &from, &n, 1, work);
@@ -335,7 +324,7 @@ bool TakeOutPartEntries(SCENE2D& s, int rank, int* n) {
     if (!ClusterSpan(s.parts, rank, *n, &first, &total)) return false;
     if (total > 0) {
         if (!PartEntriesRemovable(s, &first, &total, 1)) return false;
-        ReleasePartImages(s, first, total);
+        s.ReleaseEntries3DTextures(rank, *n);
         s.flags |= kPartChangesFlags;
         int32_t work[6];
         RemovePartEntries(s, &first, &total, 1, work);
@@ -396,7 +385,7 @@ int SCENE2D::RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, in
     if (ok) {
         if (j > 0) {
             for (int r = 0; r < j; ++r)
-                ReleasePartImages(*this, partFirsts[r], partCounts[r]);
+                ReleasePartsTextures(partFirsts[r], partCounts[r]);
             flags |= kPartChangesFlags;
             RemovePartEntries(*this, partFirsts, partCounts, j, removal);
         }
@@ -531,7 +520,7 @@ int SCENE2D::PutEntry3DFromScene2D(int rank, SCENE2D* scratch, int keep) {
                Reserve(points1.clusters, q1) && Reserve(points1.items, p1);
     if (!room) return 0;
 
-    ReleasePartImages(*this, from, replaced);
+    ReleasePartsTextures(from, replaced);
     parts.ReplaceItemsInCluster(rank, int(keptParts), replaced, S.parts.items.UseItems(), p);
     partGroups.ReplaceItemsInCluster(rank, keptGroups, groupsHeld - keptGroups, newGroups.data(),
                                      groupCount);

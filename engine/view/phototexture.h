@@ -3,8 +3,11 @@
 #pragma once
 
 #include "engine/base/material.h"
+#include "platform/kernel/types.h"
 
 #include <cstdint>
+
+struct CATALOG;
 
 #pragma pack(push, 1)
 struct PHOTOTEXTURE {
@@ -16,3 +19,15 @@ struct PHOTOTEXTURE {
 #pragma pack(pop)
 
 static_assert(sizeof(PHOTOTEXTURE) == sizeof(MATERIALEX));
+
+// The plain file name at the end of a name from a catalogue: what follows its last '\', '/'
+// or ':'. 0 (out empty) when nothing usable is left ("", "." or "..") or it does not fit.
+int PHOTOTEXTURE_GetBaseName(const char* name, char* out, int size);
+// The catalogue's embedded file `index` (lists 69 and 71) written into the folder under its
+// base name only, so that no name from a catalogue places a file elsewhere; 1 when written.
+int PHOTOTEXTURE_ExtractEmbeddedImage(const CATALOG* catalogue, int index, const char* folder,
+                                      HFILE file);
+// The texture picture of a record, filtered as MATERIALEX::LoadTexture filters it: an embedded
+// picture from the folder it was extracted into when it is there, otherwise the picture found
+// by name in the texture folders. 0 when none loads; the caller frees it (DI1).
+HGLOBAL PHOTOTEXTURE_LoadImage(const PHOTOTEXTURE* record, const char* folder);

@@ -12,7 +12,9 @@ void STORE_ReleaseDecorTextures(SCENE2D* store) {
     if (store) store->ReleaseDecorTextures();
 }
 
-void STORE_ReleasePhotoTextureImages(SCENE2D*) {}
+void STORE_ReleasePhotoTextureImages(SCENE2D* store) {
+    if (store) store->ReleasePhotoTextureImages();
+}
 
 void STORE_InvalidateAllDecor(SCENE2D* store) {
     if (store) store->InvalidateAllEntriesDecor();
@@ -21,9 +23,6 @@ void STORE_InvalidateAllDecor(SCENE2D* store) {
 void STORE_ReleaseRendererHandle(uint32_t* handle) {
     if (handle) *handle = 0;
 }
-
-// Photo textures are not made yet: a part holds none, so there is nothing to give back.
-void SCENE2D::ReleasePartPhotoTexture(int) {}
 
 void SCENE2D::MarkInteractivityChanged() {
     INTERACTIVITY* record = UseInteractivity();

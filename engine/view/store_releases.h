@@ -1,7 +1,7 @@
 // What a drawing store hands to the decor, photo-texture and renderer modules when it is
 // cleared or destroyed, when its flat decor mode changes and when a renderer record is freed.
-// Until photo textures and the renderer are built, their calls do nothing: a store then holds
-// no photo texture and no renderer handle that would need releasing.
+// Until the renderer is built, its handle release only clears the handle: a store then holds
+// no renderer handle that would need releasing.
 #pragma once
 
 #include <cstdint>
