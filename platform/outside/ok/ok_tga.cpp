@@ -108,7 +108,14 @@ TgaResult LoadTgaFile(const char* enginePath, int maxSide, TgaImage* out) {
     const TgaResult r = ParseTgaHeader(header, done, maxSide, &layout);
     if (r != TgaResult::Ok) return r;
     // The pixels follow the identification text and colour map; the header's sizes were
-    // bounded above, so offset and byte count fit a DWORD.
+    // bounded above, so offset and byte count fit a DWORD. Nothing is allocated for pixels
+    // that the file does not hold.
+    DWORD high = 0;
+    const DWORD fileSize = GetFileSize(f, &high);
+    if (fileSize == INVALID_FILE_SIZE && high == 0) return TgaResult::Unreadable;
+    const uint64_t size = uint64_t(high) << 32 | fileSize;
+    if (layout.pixelOffset > size || size - layout.pixelOffset < layout.pixelBytes)
+        return TgaResult::Truncated;
     if (SetFilePointer(f, LONG(layout.pixelOffset), nullptr, FILE_BEGIN) ==
         INVALID_SET_FILE_POINTER)
         return TgaResult::Truncated;

@@ -162,6 +162,21 @@ TEST(OkTga, ReadsFilesThroughThePlatform) {
         {"cut in the pixels", good.substr(0, good.size() - 3), TgaResult::Truncated},
         {"cut in the header", good.substr(0, 10), TgaResult::Truncated},
         {"empty", "", TgaResult::Truncated},
+        {"8192 x 8192 announced, 6 pixels there",
+         [&] {
+             std::string f = good;
+             f[12] = f[14] = 0;
+             f[13] = f[15] = 0x20;
+             return f;
+         }(),
+         TgaResult::Truncated},
+        {"compressed",
+         [&] {
+             std::string f = good;
+             f[2] = 10;
+             return f;
+         }(),
+         TgaResult::Unsupported},
     };
     TgaImage expected;
     ASSERT_EQ(Decode(good, &expected), TgaResult::Ok);
