@@ -424,6 +424,8 @@ TEST_F(OkStandIn, RenderArguments) {
         EXPECT_EQ(PHOTO_RenderScene(SceneAddress(), 0, c.dc, k.width, k.height), kPhotoBadArgument)
             << k.width << " x " << k.height;
     EXPECT_EQ(PHOTO_RenderScene(SceneAddress(), 0, 0, 8, 8), kPhotoBadArgument) << "no DC";
+    EXPECT_EQ(PHOTO_RenderScene(SceneAddress(), 0, HDC(0x7FFF1234), 8, 8), kPhotoBadArgument)
+        << "a DC that is none";
     EXPECT_EQ(c.Count(kMarker), 64) << "nothing drawn";
     // The first DC serves when there is no second.
     EXPECT_EQ(PHOTO_RenderScene(SceneAddress(), c.dc, 0, 8, 8), kPhotoOk);
