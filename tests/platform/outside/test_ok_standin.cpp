@@ -179,6 +179,31 @@ TEST_F(OkStandIn, SunAndSpotLights) {
     }
 }
 
+TEST_F(OkStandIn, LightsThatMeanNothingAreDropped) {
+    // The floor seen from above; each light beside a sun straight above of colour 0.5 would
+    // change the floor's colour if it were taken.
+    AddQuad({-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}, RGB(200, 200, 200));
+    SetCamera({0, 0, 6}, {0, 0, 0}, {0, 1, 0}, 1.6f);
+    const float nan = std::nanf("");
+    const PHOTOLAMP sun = Lamp(kPhotoLightSun, {0, 0, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.5f});
+    const PHOTOLAMP bad[] = {
+        Lamp(7, {0, 0, 2}, {0, 0, -1}, {1, 1, 1}),
+        Lamp(kPhotoLightPoint, {nan, 0, 2}, {0, 0, 0}, {1, 1, 1}),
+        Lamp(kPhotoLightPoint, {0, 0, 2}, {0, 0, 0}, {1, nan, 1}),
+        Lamp(kPhotoLightSun, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}),
+        Lamp(kPhotoLightSpot, {0, 0, 2}, {0, 0, -1}, {1, 1, 1}, nan),
+        Lamp(kPhotoLightSpot, {0, 0, 2}, {0, 0, 0}, {1, 1, 1}, 0.5f),
+        Lamp(kPhotoLightSun, {0, 0, 0}, {0, 0, 1}, {-1, -1, -1}), // negative colour counts 0
+    };
+    for (const PHOTOLAMP& b : bad) {
+        SCOPED_TRACE(b.kind);
+        Fake().lights = {b, sun};
+        gditest::Canvas c(20, 20, kMarker);
+        ASSERT_EQ(BuildAndRender(c), kPhotoOk);
+        EXPECT_EQ(c.At(10, 10), RGB(100, 100, 100));
+    }
+}
+
 TEST_F(OkStandIn, SunCastsShadowsOfTheBox) {
     BoxOnFloor();
     // The sun low in the -x direction: the floor at +x behind the box is dark, at -x lit.
