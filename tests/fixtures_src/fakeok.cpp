@@ -5,7 +5,11 @@
 #include "platform/kernel/files.h"
 #include "platform/outside/ok/ok.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -15,8 +19,14 @@ namespace {
 const PHOTOREADER* g_reader = nullptr;
 FAKEOKRECORD g_record;
 int g_answers[3] = {kPhotoOk, kPhotoOk, kPhotoOk};
+// A render that waits for a stop, so that a test can act while it runs.
+std::atomic<int> g_waitForStop{0};
+std::atomic<int> g_rendering{0};
+std::atomic<int> g_stopAsked{0};
+std::mutex g_callsLock; // stops come from another thread
 
 void Called(char letter) {
+    std::lock_guard<std::mutex> guard(g_callsLock);
     const size_t n = std::strlen(g_record.calls);
     if (n + 1 < sizeof g_record.calls) {
         g_record.calls[n] = letter;
@@ -70,12 +80,22 @@ FAKE_EXPORT int PHOTO_RenderScene(const void* scene, HDC dc1, HDC dc2, int width
     g_record.height = height;
     g_record.dc1 = uint64_t(dc1);
     g_record.dc2 = uint64_t(dc2);
+    if (g_waitForStop) {
+        g_stopAsked = 0;
+        g_rendering = 1;
+        // Bounded, so that a test that never stops cannot hang the run.
+        for (int i = 0; i < 60000 && !g_stopAsked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        g_rendering = 0;
+        return g_stopAsked ? kPhotoOk : kPhotoEscaped;
+    }
     return g_answers[2];
 }
 
 FAKE_EXPORT int PHOTO_StopImage() {
     Called('T');
     ++g_record.stops;
+    g_stopAsked = 1;
     return 1;
 }
 
@@ -94,10 +114,20 @@ FAKE_EXPORT int FAKE_GetRecord(FAKEOKRECORD* out) {
 FAKE_EXPORT void FAKE_Reset() {
     std::memset(&g_record, 0, sizeof g_record);
     g_answers[0] = g_answers[1] = g_answers[2] = kPhotoOk;
+    g_waitForStop = 0;
+    g_stopAsked = 0;
 }
 
 FAKE_EXPORT void FAKE_SetAnswers(int setReader, int build, int render) {
     g_answers[0] = setReader;
     g_answers[1] = build;
     g_answers[2] = render;
+}
+
+FAKE_EXPORT void FAKE_WaitForStop(int on) {
+    g_waitForStop = on;
+}
+
+FAKE_EXPORT int FAKE_IsRendering() {
+    return g_rendering;
 }

@@ -1,5 +1,6 @@
 // What the recording photo renderer library saw, read back by the tests through its extra
-// exports (FAKE_GetRecord, FAKE_Reset, FAKE_SetAnswers).
+// exports (FAKE_GetRecord, FAKE_Reset, FAKE_SetAnswers,
+// FAKE_WaitForStop, FAKE_IsRendering).
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,9 @@ struct FAKEOKRECORD {
 
 typedef int (*FAKEGETRECORDPROC)(FAKEOKRECORD* out);
 typedef void (*FAKERESETPROC)();
+// On: PHOTO_RenderScene waits (boundedly) for PHOTO_StopImage and answers 0 when stopped.
+typedef void (*FAKEWAITFORSTOPPROC)(int on);
+// 1 while such a render waits.
+typedef int (*FAKEISRENDERINGPROC)();
 // The answers of the next calls: PHOTO_SetReader, PHOTO_BuildScene, PHOTO_RenderScene.
 typedef void (*FAKESETANSWERSPROC)(int setReader, int build, int render);

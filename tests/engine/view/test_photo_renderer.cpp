@@ -23,11 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -294,6 +296,11 @@ TEST_F(PhotoBridge, TexturesNameTheirFilesInTheEnginesPhotoFolder) {
     AddPhotoTexture(7, 8, 9, "pine.jpg", -1, 0);   // a free slot
     AddPhotoTexture(9, 9, 9, "tile.png", 2, 1);    // decor wins: its file is the one written
     const std::string folder = PhotoFolder();
+    // The folder's name does not fit, or there is nowhere to put it: nothing.
+    char small[8] = "x";
+    EXPECT_EQ(PHOTO_GetFolder(small, sizeof small), 0);
+    EXPECT_EQ(small[0], 0);
+    EXPECT_EQ(PHOTO_GetFolder(nullptr, MAX_PATH), 0);
     EXPECT_EQ(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               DWORD(FILE_ATTRIBUTE_DIRECTORY));
 
@@ -411,7 +418,7 @@ TEST_F(PhotoBridge, ThePhotoBuildSetsTheCameraLightsAndBackgroundOfThePerspectiv
     EXPECT_FLOAT_EQ(photo[2], 1.5f);
     EXPECT_FLOAT_EQ(photo[8], 1.0f); // level: up is +z
     // The two suns at least; the reader gives the camera as the build left it.
-    EXPECT_GE(Store().lights.count, 2);
+    EXPECT_GE(+Store().lights.count, 2);
     PHOTOVIEW view;
     ASSERT_EQ(PHOTO_UseReader()->ReadView(s, &view), 0);
     EXPECT_FLOAT_EQ(view.eye[1], -2.0f);
@@ -428,7 +435,7 @@ TEST_F(PhotoBridge, ADecorSettingChangeInvalidatesTheDecorOrMarksTheLightingAsIt
         AddFaces({{P(0, 0, 0), P(1000, 0, 0), P(1000, 0, 1000)}}, RGB(1, 2, 3), kPartDecor);
     INTERACTIVITY* record = Store().UseInteractivity();
     ASSERT_NE(record, nullptr);
-    ASSERT_EQ(record->records.count, 1);
+    ASSERT_EQ(+record->records.count, 1);
     const struct {
         int view;
         uint32_t display;
@@ -496,14 +503,14 @@ TEST_F(PhotoBridge, InTheNavigationModeCameraPositionsAreRecordedAndReplayed) {
     record->state = 0x100;
     placeAt(1000);
     ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
-    EXPECT_EQ(record->cameraPositions.count, 0);
+    EXPECT_EQ(+record->cameraPositions.count, 0);
 
     s->drawMode = 9;
     for (int32_t x : {1000, 2000, 3000}) {
         placeAt(x);
         ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
     }
-    ASSERT_EQ(record->cameraPositions.count, 3);
+    ASSERT_EQ(+record->cameraPositions.count, 3);
     EXPECT_EQ(+record->recorded, 1);
     float second[9];
     std::memcpy(second, record->cameraPositions.UseItem(1), sizeof second);
@@ -531,7 +538,7 @@ TEST_F(PhotoBridge, InTheNavigationModeCameraPositionsAreRecordedAndReplayed) {
         EXPECT_EQ(+record->state, k.stateAfter) << k.state << " at " << k.index;
         EXPECT_EQ(+record->replayIndex, k.indexAfter) << k.state << " at " << k.index;
     }
-    EXPECT_EQ(record->cameraPositions.count, 3);
+    EXPECT_EQ(+record->cameraPositions.count, 3);
     record->state = 0;
     record->cameraPositions.Clear();
     record->replayIndex = 0;
@@ -568,7 +575,11 @@ class PhotoBridgeWithFake : public PhotoBridge {
         reset_ = reinterpret_cast<FAKERESETPROC>(GetProcAddress(fake_, "FAKE_Reset"));
         answers_ =
             reinterpret_cast<FAKESETANSWERSPROC>(GetProcAddress(fake_, "FAKE_SetAnswers"));
-        ASSERT_TRUE(get_ && reset_ && answers_);
+        waitForStop_ =
+            reinterpret_cast<FAKEWAITFORSTOPPROC>(GetProcAddress(fake_, "FAKE_WaitForStop"));
+        isRendering_ =
+            reinterpret_cast<FAKEISRENDERINGPROC>(GetProcAddress(fake_, "FAKE_IsRendering"));
+        ASSERT_TRUE(get_ && reset_ && answers_ && waitForStop_ && isRendering_);
         reset_();
     }
     void TearDown() override {
@@ -597,6 +608,8 @@ class PhotoBridgeWithFake : public PhotoBridge {
     FAKEGETRECORDPROC get_ = nullptr;
     FAKERESETPROC reset_ = nullptr;
     FAKESETANSWERSPROC answers_ = nullptr;
+    FAKEWAITFORSTOPPROC waitForStop_ = nullptr;
+    FAKEISRENDERINGPROC isRendering_ = nullptr;
 };
 
 TEST_F(PhotoBridgeWithFake, ARenderingBuildsThenRendersWithTheFinalFlagAndPutsBackTheTriangles) {
@@ -613,7 +626,7 @@ TEST_F(PhotoBridgeWithFake, ARenderingBuildsThenRendersWithTheFinalFlagAndPutsBa
     EXPECT_EQ(r.readerVersion, kPhotoReaderVersion);
     EXPECT_EQ(r.viewAtBuild, 0);
     EXPECT_GT(r.triangles, 0);
-    EXPECT_EQ(r.textures, Store().photoTextures.count);
+    EXPECT_EQ(r.textures, +Store().photoTextures.count);
     // Every texture file the library is told of was written before it was asked to build.
     EXPECT_EQ(r.filesFound, r.filesNamed);
     EXPECT_EQ(r.flagsAtRender, 0x1004u);
@@ -692,6 +705,27 @@ TEST_F(PhotoBridgeWithFake, TheLibrarysRefusalAndFailuresEndTheRendering) {
     reset_();
     answers_(kPhotoUnknownScene, kPhotoOk, kPhotoOk);
     EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(9), 8, 8, 1), 5);
+    EXPECT_EQ(_PHOTO_StopImage(), 0);
+}
+
+TEST_F(PhotoBridgeWithFake, AStopFromAnotherThreadReachesARunningRenderingThatKeepsTheLibrary) {
+    waitForStop_(1);
+    int result = -1;
+    std::thread painter([&] {
+        result = s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(9), 16, 16, 1);
+    });
+    // Waits for the rendering to start (the fake gives up by itself after a minute).
+    for (int i = 0; i < 60000 && !isRendering_(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool running = isRendering_() != 0;
+    EXPECT_TRUE(running);
+    // While the rendering uses the library it is not freed; the stop reaches it.
+    EXPECT_EQ(PHOTO_ReleaseRenderer(), running ? 0 : 1);
+    EXPECT_EQ(_PHOTO_StopImage(), 1);
+    painter.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(Record().calls, "SBRT");
+    EXPECT_EQ(PHOTO_ReleaseRenderer(), 1);
     EXPECT_EQ(_PHOTO_StopImage(), 0);
 }
 
