@@ -270,8 +270,9 @@ int PHOTO_ReleaseRenderer() {
     std::lock_guard<std::mutex> guard(r.lock);
     if (!r.module) return 1;
     if (r.uses > 0) return 0;
-    // The library forgets the table before it goes.
-    r.setReader(nullptr);
+    // Nothing is called in the library on the way out: at the engine's end it may already
+    // have been finalised. A table it still holds (another holder keeps it loaded) names only
+    // the engine's own functions, which check every scene they are given.
     FreeLibrary(r.module);
     r.module = 0;
     r.setReader = nullptr;

@@ -661,11 +661,12 @@ TEST_F(PhotoBridgeWithFake, ARenderingBuildsThenRendersWithTheFinalFlagAndPutsBa
     EXPECT_EQ(r.stops, 1);
     EXPECT_EQ(r.escapes, 1);
 
-    // Released, the library forgets the table and stops reach nothing.
+    // Released, stops reach nothing; loaded again, the library is handed the table again.
     EXPECT_EQ(PHOTO_ReleaseRenderer(), 1);
     EXPECT_EQ(_PHOTO_StopImage(), 0);
     EXPECT_EQ(_PHOTO_EscapeImage(), 0);
-    EXPECT_STREQ(Record().calls, "SBRBRTEN");
+    EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(77), 32, 20, 0), 0);
+    EXPECT_STREQ(Record().calls, "SBRBRTESBR");
 }
 
 TEST_F(PhotoBridgeWithFake, TheFlatExportsForwardTheLibrarysAnswersForALiveScene) {
