@@ -12,6 +12,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/resources/bitmaps.h"
 #include "engine/resources/dialogs.h"
+#include "engine/view/photo_renderer.h"
 
 #include "platform/gdi/printer.h"
 #include "platform/gdi/window_dc.h"
@@ -83,6 +84,7 @@ void EngineStartup() {
 }
 
 void EngineShutdown() {
+    PHOTO_ReleaseRenderer(); // first: the photo renderer library reads scenes through us
     WIZARDS_Shutdown();
     CATALOGSPOOL_Shutdown();
     CATINFO_Shutdown();

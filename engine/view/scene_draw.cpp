@@ -14,6 +14,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/view_draw_flags.h"
 #include "platform/gdi/gdi.h"
 
 #include <cstdint>
@@ -222,8 +223,13 @@ void SCENE::SetDrawMode(int mode) {
 }
 
 uint32_t SCENE::GetViewDrawFlags(int mode, uint32_t callerFlags) const {
-    const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
-    const uint32_t f = drawFlags[v];
+    return SCENE_GetDrawFlagsOfView(*this, viewMode, mode, callerFlags);
+}
+
+uint32_t SCENE_GetDrawFlagsOfView(const SCENE& scene, int view, int mode,
+                                  uint32_t callerFlags) {
+    const int v = (view >= 0 && view <= 2) ? view : 0;
+    const uint32_t f = scene.drawFlags[v];
     uint32_t out = 0;
     const auto common = [&] {
         if (f & kDisplayGrey) out |= 0x1000;
@@ -232,7 +238,7 @@ uint32_t SCENE::GetViewDrawFlags(int mode, uint32_t callerFlags) const {
     };
     // Stereo tints the grey for the eye being drawn.
     const uint32_t stereo =
-        (store3D.perspective.flags & kObserverLeftEye) ? 0x40D000u : 0x403000u;
+        (scene.store3D.perspective.flags & kObserverLeftEye) ? 0x40D000u : 0x403000u;
     switch (mode) {
     case 0:
         out = 0x14;
