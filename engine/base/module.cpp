@@ -85,6 +85,7 @@ void EngineStartup() {
 
 void EngineShutdown() {
     PHOTO_ReleaseRenderer(); // first: the photo renderer library reads scenes through us
+    PHOTO_RemoveFolder();    // the texture files written for it
     WIZARDS_Shutdown();
     CATALOGSPOOL_Shutdown();
     CATINFO_Shutdown();

@@ -266,8 +266,10 @@ int ReadTextures(const void* scene, PHOTOTEXTUREINFO* out, int max) {
     return count;
 }
 
-// The lamp of a light record; false for the ambient share, which is no lamp.
-bool LampOf(const PHOTOLIGHT& l, PHOTOLAMP* out) {
+// The lamp of a light record; false for the ambient share, which is no lamp. The sun shines
+// with the scene light's intensity (the store keeps it as a fraction), and the first sun
+// record adds its share of the ambient light from the sun's side.
+bool LampOf(const PHOTOLIGHT& l, float sunIntensity, PHOTOLAMP* out) {
     std::memset(out, 0, sizeof *out);
     const float gain = l.intensity != 0.0f ? l.intensity : 1.0f;
     for (int k = 0; k < 3; ++k)
@@ -276,7 +278,13 @@ bool LampOf(const PHOTOLIGHT& l, PHOTOLAMP* out) {
     if (l.kind == kSunKind) {
         if (l.last == kAmbientSun) return false;
         out->kind = kPhotoLightSun;
-        std::memcpy(out->direction, l.target, sizeof out->direction);
+        // The record holds the way the sunlight travels (down for the scene's light with a
+        // negative vertical angle, as the realist view's shadows read it); the lamp names the
+        // way towards the sun.
+        for (int k = 0; k < 3; ++k) {
+            out->direction[k] = -l.target[k];
+            out->colour[k] = l.colour[k] + (sunIntensity > 0.0f ? sunIntensity : 0.0f);
+        }
         return true;
     }
     if (l.kind != kSpotKind) {
@@ -311,7 +319,7 @@ int ReadLights(const void* scene, PHOTOLAMP* out, int max) {
         PHOTOLIGHT l;
         std::memcpy(&l, &lights[i], sizeof l);
         PHOTOLAMP lamp;
-        if (!LampOf(l, &lamp)) continue;
+        if (!LampOf(l, store.lightIntensity, &lamp)) continue;
         if (out && count < max) out[count] = lamp;
         ++count;
     }

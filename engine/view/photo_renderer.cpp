@@ -283,23 +283,58 @@ int PHOTO_ReleaseRenderer() {
     return 1;
 }
 
+namespace {
+
+// The photo folder this engine made, "" until the first call; guarded by its own mutex.
+std::mutex g_folderMutex;
+std::string g_photoFolder;
+
+bool IsFolder(const std::string& folder) {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
 int PHOTO_GetFolder(char* out, int size) {
     if (!out || size <= 0) return 0;
     out[0] = 0;
-    char temp[MAX_PATH];
-    const DWORD n = GetTempPathA(sizeof temp, temp);
-    if (n == 0 || n >= sizeof temp) return 0;
-    std::string folder = temp;
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    // One folder per process: two engines running side by side never share texture files.
-    folder += "photo" + std::to_string(long(getpid()));
-    if (folder.size() + 1 > size_t(size)) return 0;
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!CreateDirectoryA(folder.c_str(), nullptr)) return 0;
-    } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return 0;
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    if (g_photoFolder.empty() || !IsFolder(g_photoFolder)) {
+        g_photoFolder.clear();
+        char temp[MAX_PATH];
+        const DWORD n = GetTempPathA(sizeof temp, temp);
+        if (n == 0 || n >= sizeof temp) return 0;
+        std::string base = temp;
+        if (base.back() != '\\' && base.back() != '/') base += '\\';
+        // One folder per process, and one this call made itself: a folder of that name left
+        // by another process, or put there by someone else, is never written into.
+        base += "photo" + std::to_string(long(getpid()));
+        for (int attempt = 0; attempt < 100 && g_photoFolder.empty(); ++attempt) {
+            const std::string folder =
+                attempt == 0 ? base : base + "-" + std::to_string(attempt);
+            if (CreateDirectoryA(folder.c_str(), nullptr)) g_photoFolder = folder;
+        }
+        if (g_photoFolder.empty()) return 0;
     }
-    std::memcpy(out, folder.c_str(), folder.size() + 1);
+    if (g_photoFolder.size() + 1 > size_t(size)) return 0;
+    std::memcpy(out, g_photoFolder.c_str(), g_photoFolder.size() + 1);
     return 1;
+}
+
+void PHOTO_RemoveFolder() {
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    if (g_photoFolder.empty()) return;
+    // Only the files the engine wrote there: the folder holds nothing else.
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((g_photoFolder + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((g_photoFolder + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryA(g_photoFolder.c_str());
+    g_photoFolder.clear();
 }

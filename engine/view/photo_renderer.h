@@ -19,8 +19,12 @@ ORVEX_EXPORT int _PHOTO_EscapeImage();
 // Frees the library unless a call is using it (at the engine's end, or to look for it again
 // in another folder); 1 when no library is loaded afterwards.
 int PHOTO_ReleaseRenderer();
-// The folder, owned by the engine, that the texture files of the photo renderer go into,
-// created when missing; 0 when it cannot be had.
+// The folder, owned by the engine, that the texture files of the photo renderer go into: one
+// per process under the system's temporary folder, made by the engine itself (never one that
+// was already there), made again when it went missing; 0 when it cannot be had.
 int PHOTO_GetFolder(char* out, int size);
+// Deletes the photo folder with the files written into it (at the engine's end); the next
+// PHOTO_GetFolder makes a new one.
+void PHOTO_RemoveFolder();
 // The table through which the library reads scenes.
 const PHOTOREADER* PHOTO_UseReader();

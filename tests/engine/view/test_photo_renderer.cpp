@@ -330,6 +330,37 @@ TEST_F(PhotoBridge, TexturesNameTheirFilesInTheEnginesPhotoFolder) {
     EXPECT_EQ(one.colour, uint32_t(RGB(1, 2, 3)));
 }
 
+// The photo folder is one the engine made itself: a folder already bearing its name (left by
+// another process, or planted) is never written into. Removing it takes the files written
+// there with it, and the next call makes a new one.
+TEST_F(PhotoBridge, ThePhotoFolderIsOneTheEngineMadeAndGoesAtTheEnd) {
+    PHOTO_RemoveFolder();
+    char temp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
+    std::string planted = temp;
+    if (planted.back() != '\\' && planted.back() != '/') planted += '\\';
+    planted += "photo" + std::to_string(long(getpid()));
+    const bool made = CreateDirectoryA(planted.c_str(), nullptr) != 0;
+    char folder[MAX_PATH];
+    ASSERT_EQ(PHOTO_GetFolder(folder, sizeof folder), 1);
+    EXPECT_NE(std::string(folder), planted);
+    const std::string file = std::string(folder) + "\\TEX0.tga";
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, HANDLE(0));
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+
+    PHOTO_RemoveFolder();
+    EXPECT_EQ(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(folder), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(planted.c_str()), INVALID_FILE_ATTRIBUTES);
+    if (made) RemoveDirectoryA(planted.c_str());
+
+    char again[MAX_PATH];
+    ASSERT_EQ(PHOTO_GetFolder(again, sizeof again), 1);
+    EXPECT_NE(GetFileAttributesA(again), INVALID_FILE_ATTRIBUTES);
+    PHOTO_RemoveFolder();
+}
+
 TEST_F(PhotoBridge, LightsBecomeLampsAndTheSecondSunTheAmbientLight) {
     auto light = [](uint8_t kind, int16_t last, float intensity, std::vector<float> colour,
                     std::vector<float> position, std::vector<float> target, float v0 = 0,
@@ -358,15 +389,17 @@ TEST_F(PhotoBridge, LightsBecomeLampsAndTheSecondSunTheAmbientLight) {
     };
     for (const PHOTOLIGHT& l : lights)
         ASSERT_TRUE(Store().lights.AddItem(&l));
+    Store().lightIntensity = 0.5f; // the scene light's intensity: the sun's strength
 
     const PHOTOREADER* reader = PHOTO_UseReader();
     EXPECT_EQ(reader->ReadLights(s, nullptr, 0), 5);
     PHOTOLAMP lamps[5];
     ASSERT_EQ(reader->ReadLights(s, lamps, 5), 5);
     EXPECT_EQ(lamps[0].kind, kPhotoLightSun);
-    EXPECT_FLOAT_EQ(lamps[0].direction[0], 0.6f);
-    EXPECT_FLOAT_EQ(lamps[0].direction[2], 0.8f);
-    EXPECT_FLOAT_EQ(lamps[0].colour[1], 0.3f);
+    // The record gives the way the light travels, the lamp the way towards the sun.
+    EXPECT_FLOAT_EQ(lamps[0].direction[0], -0.6f);
+    EXPECT_FLOAT_EQ(lamps[0].direction[2], -0.8f);
+    EXPECT_FLOAT_EQ(lamps[0].colour[1], 0.8f); // the intensity and the first ambient share
     EXPECT_EQ(lamps[1].kind, kPhotoLightPoint);
     EXPECT_FLOAT_EQ(lamps[1].position[2], 3.0f);
     EXPECT_FLOAT_EQ(lamps[1].colour[0], 0.5f);
@@ -601,6 +634,7 @@ class PhotoBridgeWithFake : public PhotoBridge {
         Article("MH1P060", 1600, 100, 1440);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         s->SetDrawMode(5);
+        s->photoDensity = 0.2; // decor bitmaps of 0.2 pixels a millimetre
         LookAlongMinusY(P(1300, 6000, 1500));
     }
 
@@ -627,7 +661,9 @@ TEST_F(PhotoBridgeWithFake, ARenderingBuildsThenRendersWithTheFinalFlagAndPutsBa
     EXPECT_EQ(r.viewAtBuild, 0);
     EXPECT_GT(r.triangles, 0);
     EXPECT_EQ(r.textures, +Store().photoTextures.count);
-    // Every texture file the library is told of was written before it was asked to build.
+    // Every texture file the library is told of (the doors' decor bitmaps among them) was
+    // written before it was asked to build.
+    EXPECT_GT(r.filesNamed, 0);
     EXPECT_EQ(r.filesFound, r.filesNamed);
     EXPECT_EQ(r.flagsAtRender, 0x1004u);
     EXPECT_EQ(r.width, 320);

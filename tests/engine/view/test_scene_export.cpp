@@ -8,12 +8,14 @@
 
 #include "engine/base/dibsection.h"
 #include "engine/base/metafile.h"
+#include "engine/base/module.h"
 #include "engine/base/msg.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/photo_renderer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 #include "tests/engine/view/draw_test_util.h"
@@ -523,6 +525,64 @@ TEST_F(SceneExport, RenderersThatCannotDrawWriteNothing) {
         std::filesystem::remove(Path("r.bmp"));
     }
     EXPECT_TRUE(FolderEmpty());
+}
+
+// With the photo renderer library in the engine's folder, both photo modes export a rendered
+// picture of the kitchen: what an outside reader decodes is the kitchen's faces in many
+// shades over the perspective's background, and no pixel of the bare background the export
+// started from. The final picture casts shadows, the quick one does not, so the two differ.
+TEST_F(SceneExport, PhotoModesExportTheRenderedKitchen) {
+    Kitchen();
+    PlaceTheCamera();
+    // The light and photo settings a new scene reads from its INI file's defaults: the light
+    // "70,30,...,-45" (turned to shine on the fronts), photo settings "50,50,303,50" (dimmed,
+    // with the ceiling light), a room 2,500 high, a light grey behind the kitchen.
+    Space()->light.value1 = 70;
+    Space()->light.value2 = 30;
+    Space()->light.horizontal = -M_PI / 2;
+    Space()->light.vertical = -M_PI / 4;
+    s->renderFlags = 0x303;
+    s->photoLighting[0] = s->photoLighting[1] = 50;
+    s->room.z = 2500;
+    s->photoDensity = 0.5; // "PixelsPerMM": the doors' decor drawn into bitmaps
+    const COLORREF behind = RGB(235, 235, 235);
+    s->viewColour[2] = int32_t(behind);
+    orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
+    struct LetGo {
+        ~LetGo() {
+            PHOTO_ReleaseRenderer();
+            PHOTO_RemoveFolder();
+            orvex::SetEngineModuleFolder(nullptr);
+        }
+    } letGo;
+    const COLORREF background = RGB(10, 200, 30);
+    std::map<int, Pixels> pictures;
+    for (int mode : {5, 6}) {
+        SCOPED_TRACE(testing::Message() << "draw mode " << mode);
+        ASSERT_EQ(Export("photo.bmp", mode, 160, 120, 1, 0, background), 0);
+        const Pixels got = OfPpm(Decode("bmptopnm", Path("photo.bmp"), Path("photo.ppm")));
+        ASSERT_EQ(got.width, 160) << "bmptopnm could not read the file";
+        ASSERT_EQ(got.height, 120);
+        // The renderer paints the perspective's background where no face is hit, over the
+        // export's own.
+        EXPECT_EQ(got.rgb[0], 0xEBEBEBu);
+        size_t faces = 0, bare = 0;
+        std::set<uint32_t> shades;
+        for (uint32_t c : got.rgb) {
+            shades.insert(c);
+            if (c == 0x0AC81Eu)
+                ++bare;
+            else if (c != 0xEBEBEBu)
+                ++faces;
+        }
+        EXPECT_EQ(bare, 0u);
+        // The camera stands a few metres in front of the two units: they fill a part of the
+        // picture.
+        EXPECT_GT(faces, got.rgb.size() / 50);
+        EXPECT_GT(shades.size(), 8u);
+        pictures[mode] = got;
+    }
+    EXPECT_NE(pictures[5].rgb, pictures[6].rgb);
 }
 
 // ---- the ring text ----
