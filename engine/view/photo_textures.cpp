@@ -14,6 +14,7 @@
 #include "engine/scene/object.h"
 #include "engine/view/decor.h"
 #include "engine/view/direct3d.h"
+#include "engine/view/draw_texture.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/photo_renderer.h"
@@ -133,20 +134,6 @@ bool TextureFrame(const SCENE2D& s, int part, const ENTRY3DPART& p, POINT3D* fra
 // ---------------------------------------------------------------------------------------
 // Files of the records
 
-int PHOTOTEXTURE_GetBaseName(const char* name, char* out, int size) {
-    if (!out || size <= 0) return 0;
-    out[0] = 0;
-    if (!name) return 0;
-    const char* base = name;
-    for (const char* p = name; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-    const size_t n = std::strlen(base);
-    if (n == 0 || std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0 || n >= size_t(size))
-        return 0;
-    std::memcpy(out, base, n + 1);
-    return 1;
-}
-
 int PHOTOTEXTURE_ExtractEmbeddedImage(const CATALOG* catalogue, int index, const char* folder,
                                       HFILE file) {
     if (!catalogue || !folder || !folder[0] || index < 0) return 0;
@@ -156,7 +143,7 @@ int PHOTOTEXTURE_ExtractEmbeddedImage(const CATALOG* catalogue, int index, const
     d.name[sizeof d.name - 1] = 0;
     char base[sizeof d.name];
     char path[MAX_PATH];
-    if (!PHOTOTEXTURE_GetBaseName(d.name, base, int(sizeof base)) ||
+    if (!TEXTURE_GetPictureBaseName(d.name, base, int(sizeof base)) ||
         !STRING_BuildFullFileName(path, folder, base, nullptr))
         return 0;
     return catalogue->SaveClusterInFile(kFileBytesList, index, path, file) ? 1 : 0;
@@ -172,7 +159,7 @@ HGLOBAL PHOTOTEXTURE_LoadImage(const PHOTOTEXTURE* record, const char* folder) {
     char base[sizeof name];
     char path[MAX_PATH];
     if (m.embedded != -1 && folder && folder[0] &&
-        PHOTOTEXTURE_GetBaseName(name, base, int(sizeof base)) &&
+        TEXTURE_GetPictureBaseName(name, base, int(sizeof base)) &&
         STRING_BuildFullFileName(path, folder, base, nullptr) && FILE_Exists(path)) {
         HGLOBAL dib = DI2(path, nullptr, nullptr);
         if (!dib) return 0;
@@ -279,7 +266,7 @@ void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
                         d.name[sizeof d.name - 1] = 0;
                         // Only the base name: the picture is looked for under a folder.
                         char name[sizeof d.name];
-                        if (PHOTOTEXTURE_GetBaseName(d.name, name, int(sizeof name)))
+                        if (TEXTURE_GetPictureBaseName(d.name, name, int(sizeof name)))
                             std::memcpy(m.picture, name,
                                         std::min(std::strlen(name), sizeof m.picture));
                     }

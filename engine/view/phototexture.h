@@ -20,9 +20,6 @@ struct PHOTOTEXTURE {
 
 static_assert(sizeof(PHOTOTEXTURE) == sizeof(MATERIALEX));
 
-// The plain file name at the end of a name from a catalogue: what follows its last '\', '/'
-// or ':'. 0 (out empty) when nothing usable is left ("", "." or "..") or it does not fit.
-int PHOTOTEXTURE_GetBaseName(const char* name, char* out, int size);
 // The catalogue's embedded file `index` (lists 69 and 71) written into the folder under its
 // base name only, so that no name from a catalogue places a file elsewhere; 1 when written.
 int PHOTOTEXTURE_ExtractEmbeddedImage(const CATALOG* catalogue, int index, const char* folder,

@@ -13,6 +13,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/object.h"
 #include "engine/view/decor.h"
+#include "engine/view/draw_texture.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/phototexture.h"
@@ -440,10 +441,10 @@ TEST_F(PhotoTextures, BaseNamesOfCatalogueNames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         char out[64] = "garbage";
-        EXPECT_EQ(PHOTOTEXTURE_GetBaseName(c.name, out, c.size), c.base ? 1 : 0);
+        EXPECT_EQ(TEXTURE_GetPictureBaseName(c.name, out, c.size), c.base ? 1 : 0);
         EXPECT_STREQ(out, c.base ? c.base : "");
     }
-    EXPECT_EQ(PHOTOTEXTURE_GetBaseName(nullptr, nullptr, 4), 0);
+    EXPECT_EQ(TEXTURE_GetPictureBaseName(nullptr, nullptr, 4), 0);
 }
 
 // ---------------------------------------------------------------------------------------
