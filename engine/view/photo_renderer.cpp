@@ -56,8 +56,10 @@ struct Renderer {
     PHOTOESCAPEIMAGEPROC escape = nullptr;
 };
 
+// Never destroyed: the engine's shutdown releases the library at unload, after the statics
+// of this file may already be gone.
 Renderer& TheRenderer() {
-    static Renderer r;
+    static auto& r = *new Renderer;
     return r;
 }
 
@@ -286,8 +288,16 @@ int PHOTO_ReleaseRenderer() {
 namespace {
 
 // The photo folder this engine made, "" until the first call; guarded by its own mutex.
-std::mutex g_folderMutex;
-std::string g_photoFolder;
+// Never destroyed: the engine's shutdown removes the folder after statics may be gone.
+struct PhotoFolder {
+    std::mutex lock;
+    std::string path;
+};
+
+PhotoFolder& ThePhotoFolder() {
+    static auto& f = *new PhotoFolder;
+    return f;
+}
 
 bool IsFolder(const std::string& folder) {
     const DWORD attributes = GetFileAttributesA(folder.c_str());
@@ -299,9 +309,11 @@ bool IsFolder(const std::string& folder) {
 int PHOTO_GetFolder(char* out, int size) {
     if (!out || size <= 0) return 0;
     out[0] = 0;
-    std::lock_guard<std::mutex> lock(g_folderMutex);
-    if (g_photoFolder.empty() || !IsFolder(g_photoFolder)) {
-        g_photoFolder.clear();
+    PhotoFolder& f = ThePhotoFolder();
+    std::lock_guard<std::mutex> lock(f.lock);
+    std::string& made = f.path;
+    if (made.empty() || !IsFolder(made)) {
+        made.clear();
         char temp[MAX_PATH];
         const DWORD n = GetTempPathA(sizeof temp, temp);
         if (n == 0 || n >= sizeof temp) return 0;
@@ -310,31 +322,33 @@ int PHOTO_GetFolder(char* out, int size) {
         // One folder per process, and one this call made itself: a folder of that name left
         // by another process, or put there by someone else, is never written into.
         base += "photo" + std::to_string(long(getpid()));
-        for (int attempt = 0; attempt < 100 && g_photoFolder.empty(); ++attempt) {
+        for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
             const std::string folder =
                 attempt == 0 ? base : base + "-" + std::to_string(attempt);
-            if (CreateDirectoryA(folder.c_str(), nullptr)) g_photoFolder = folder;
+            if (CreateDirectoryA(folder.c_str(), nullptr)) made = folder;
         }
-        if (g_photoFolder.empty()) return 0;
+        if (made.empty()) return 0;
     }
-    if (g_photoFolder.size() + 1 > size_t(size)) return 0;
-    std::memcpy(out, g_photoFolder.c_str(), g_photoFolder.size() + 1);
+    if (made.size() + 1 > size_t(size)) return 0;
+    std::memcpy(out, made.c_str(), made.size() + 1);
     return 1;
 }
 
 void PHOTO_RemoveFolder() {
-    std::lock_guard<std::mutex> lock(g_folderMutex);
-    if (g_photoFolder.empty()) return;
+    PhotoFolder& f = ThePhotoFolder();
+    std::lock_guard<std::mutex> lock(f.lock);
+    std::string& made = f.path;
+    if (made.empty()) return;
     // Only the files the engine wrote there: the folder holds nothing else.
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((g_photoFolder + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileA((made + "\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((g_photoFolder + "\\" + found.cFileName).c_str());
+                DeleteFileA((made + "\\" + found.cFileName).c_str());
         } while (FindNextFileA(find, &found));
         FindClose(find);
     }
-    RemoveDirectoryA(g_photoFolder.c_str());
-    g_photoFolder.clear();
+    RemoveDirectoryA(made.c_str());
+    made.clear();
 }
