@@ -2008,6 +2008,35 @@ struct ORVEX_API SCENE {
     // sets render flag 0x1000 (a final image) while the library renders.
     int DrawWithPhotoRenderer(HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
                               int height, int flag);
+    // ---- interactive 3D renderer (engine/view/direct3d*.cpp) ----
+    // The photo build, then at most eight lights kept (the weakest positioned ones go first),
+    // the square cursor's colour and the paths in the window's pixels for the overlay.
+    void PrepareDirect3D(HWND window, HWND information);
+    // The speed keys: numeric-pad plus (or 187 with Shift) doubles the move speed and turns
+    // half as fast again, numeric-pad minus (or 54) undoes it; 1 when Shift is down.
+    int Direct3D_KeyPressed(uint16_t key);
+    // Times the poll and, when move is non-zero, moves the perspective observer by the
+    // renderer's input state; *turned is 1 when the view turned (never in draw mode 9).
+    void Direct3D_MoveObserverOnInput(int move, int* turned);
+    // Applies the input state to the perspective observer; true when it moved.
+    bool Direct3D_ApplyInput();
+    // ---- cursor marks, walk-through and previews (engine/view/cursor_marks.cpp,
+    // walkthrough.cpp, object_preview.cpp) ----
+    // The square (cursor1) or the reference mark (cursor2) drawn inverting in a view (0 plan,
+    // 1 elevation, other: perspective); a second call erases it.
+    int DrawSquare(HDC dc, int view);
+    int DrawRepere(HDC dc, int view);
+    // The perspective walked through at eye height; leaving puts back the observer and the
+    // zoom window saved on entry.
+    void EnterWalkThroughMode();
+    void QuitWalkThroughMode();
+    // A preview of one object, drawn alone into the window's client area in a view mode.
+    void DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window, int showSyncPoints);
+    // The preview of object `rank` (or of the record when rank is -1 or the object is not a
+    // cabinet) with other model and finish choices, in perspective.
+    void DrawObjectFinishesInWindow(int rank, const OBJECT* object, int modelRank,
+                                    const LSSHORT* modelChoices, const LSSHORT* blockChoices,
+                                    HWND window);
     // ---
 };
 

@@ -57,7 +57,7 @@ void INTERACTIVITY::Clear() {
 }
 
 void INTERACTIVITY::Reset() {
-    std::memset(navigation, 0, sizeof navigation);
+    std::memset(&navigation, 0, sizeof navigation);
     std::memset(moreNavigation, 0, sizeof moreNavigation);
     overlayColour = 0;
     overlayLines.Clear();

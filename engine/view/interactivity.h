@@ -25,13 +25,22 @@ struct RENDERREC {
     void Free();
 };
 
+// The navigation values that are reset together.
+struct NAVVALUES {
+    int32_t cursorX; // the pointer's position when the mouse drag started (screen pixels)
+    int32_t cursorY;
+    POINT3D placedBox;     // the element being placed: its box size (width, depth, height)
+    int32_t placedAltitude; // and its altitude, for the renderer library
+    int16_t spare;
+};
+
 struct INTERACTIVITY {
     int32_t state; // navigation state bits
     int32_t zero;
     float lineWidth;        // width of the 2D overlay lines
     uint32_t overlayColour; // COLORREF
     LIST overlayLines;      // 16-byte segments (two POINT2D)
-    uint8_t navigation[28]; // navigation values, reset together
+    NAVVALUES navigation;   // navigation values, reset together
     VLIST paths[2];         // the scene's paths in window pixels: as stored, arcs expanded
     int32_t savedZoom[4];   // walk-through: perspective zoom window (centre x, y, width, height)
     OBSERVER savedObserver; // walk-through: perspective observer
@@ -71,6 +80,7 @@ struct INTERACTIVITY {
 #pragma pack(pop)
 
 static_assert(sizeof(RENDERREC) == 24);
+static_assert(sizeof(NAVVALUES) == 28);
 static_assert(sizeof(INTERACTIVITY) == 1182);
 
 // Navigation help: the engine strings of the key lines.

@@ -152,6 +152,10 @@ DWORD GetTickCount() {
     return DWORD(uint64_t(RealMonotonicMillis()));
 }
 
+DWORD timeGetTime() {
+    return GetTickCount();
+}
+
 void Sleep(DWORD milliseconds) {
     {
         std::lock_guard<std::mutex> lock(g_mutex);

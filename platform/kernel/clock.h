@@ -12,6 +12,8 @@ constexpr DWORD INFINITE = 0xFFFFFFFFu;
 
 // Milliseconds since an arbitrary start, wrapping at 2^32 (about 49.7 days).
 DWORD GetTickCount();
+// The multimedia timer: milliseconds on the same clock as GetTickCount (the fake one too).
+DWORD timeGetTime();
 // Waits; with a fake clock installed it moves the fake clock forward instead. INFINITE with
 // the real clock never returns, as on Windows.
 void Sleep(DWORD milliseconds);

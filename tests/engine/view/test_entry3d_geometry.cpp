@@ -900,13 +900,13 @@ TEST_F(StoreLight, OverlayLinesJoinConsecutivePointsAndClearingResetsThem) {
     }
 
     i->overlayColour = RGB(1, 2, 3);
-    i->navigation[5] = 7;
+    i->navigation.placedAltitude = 7;
     i->cameraPositions.AddItem(nullptr);
     EXPECT_EQ(s->ClearInteractivity(), 1);
     EXPECT_EQ(+i->overlayLines.count, 0);
     EXPECT_EQ(+i->lineWidth, 1.0f);
     EXPECT_EQ(+i->overlayColour, 0u);
-    EXPECT_EQ(+i->navigation[5], 0);
+    EXPECT_EQ(+i->navigation.placedAltitude, 0);
     EXPECT_EQ(+i->cameraPositions.count, 1) << "recorded positions stay";
 }
 

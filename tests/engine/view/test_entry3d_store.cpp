@@ -951,11 +951,11 @@ TEST_F(Entry3DStore, InWholeSceneModeStateChangesSendTheSceneAgain) {
         r->sceneRecord.flags = 0x02;
         for (int k = 0; k < 3; ++k)
             static_cast<RENDERREC*>(r->records.UseItem(k))->flags = 0x02;
-        r->navigation[0] = 7;
+        r->navigation.cursorX = 7;
         ASSERT_EQ(c.op(), 1);
         EXPECT_EQ(+r->sceneRecord.flags, c.clears ? 0 : 0x02);
         EXPECT_EQ(Record(s, 2).flags, c.clears ? 0 : 0x02);
-        EXPECT_EQ(+r->navigation[0], c.clears ? 0 : 7);
+        EXPECT_EQ(+r->navigation.cursorX, c.clears ? 0 : 7);
         EXPECT_EQ(Records(s), 3) << "one record per 3D entry all the same";
     }
     r->wholeScene = 0;

@@ -881,7 +881,7 @@ TEST_F(Navigation, ResetAndClear) {
     INTERACTIVITY record;
     record.lineWidth = 3.0f;
     record.overlayColour = 0xABCDEF;
-    record.navigation[5] = 9;
+    record.navigation.placedAltitude = 9;
     record.moreNavigation[300] = 9;
     const POINT2D segment[2] = {{1, 2}, {3, 4}};
     ASSERT_EQ(record.overlayLines.AddItem(segment), 1);
@@ -891,7 +891,7 @@ TEST_F(Navigation, ResetAndClear) {
     EXPECT_EQ(+record.lineWidth, 1.0f);
     EXPECT_EQ(+record.overlayColour, 0u);
     EXPECT_EQ(+record.overlayLines.count, 0);
-    EXPECT_EQ(+record.navigation[5], 0);
+    EXPECT_EQ(+record.navigation.placedAltitude, 0);
     EXPECT_EQ(+record.moreNavigation[300], 0);
     EXPECT_EQ(+record.records.count, 1) << "the renderer records stay";
     EXPECT_EQ(+record.cameraPositions.count, 1) << "recorded positions stay";
