@@ -7,6 +7,7 @@
 #include "bench/bench_demo.h"
 #include "bench/bench_scene.h"
 
+#include "engine/geometry/rect2d.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -91,6 +92,40 @@ struct BenchKitchen : BenchRoomScene {
     bool Ok() const { return built_ && articles > 0; }
     int Objects() const { return int(s->GetObjectNb()); }
 
+    // A rendered view (draw mode 5 to 8): the camera standing in the room by its front wall,
+    // at eye height, looking a little down across the rows of articles to the back wall, with
+    // a 70-degree field; the light and photo settings of a new scene's INI defaults (the light
+    // "70,30,45,-45", the photo settings "50,50,303,50": dimmed, with the ceiling light; 0.5
+    // pixels a millimetre for the decor bitmaps). False when the view cannot be set.
+    bool PlaceRenderedView(int drawMode, COLORREF background) {
+        RECT2D all{};
+        s->viewMode = 0;
+        if (!s->GetIncludingRect2D(&all)) return false;
+        s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
+        s->SetDrawMode(drawMode);
+        OBSERVER& eye = s->store3D.perspective;
+        eye.flags = 0;
+        eye.field = 70 * M_PI / 180;
+        eye.h = M_PI;
+        eye.v = -0.2;
+        eye.eye = POINT3D{(all.xmin + all.xmax) / 2, all.ymax - 400, 1700, 0};
+        eye.UpdateTrigAndClipPlanes();
+        eye.UpdateCameraAxesEye();
+        eye.UpdateTrigAndClipPlanes();
+        s->store3D.flags |= kStoreProjectionOld;
+        s->options2 |= kScenePerspectivePlaced;
+        SCENE2D& store = s->store3D;
+        store.light.value1 = 70;
+        store.light.value2 = 30;
+        store.light.horizontal = M_PI / 4;
+        store.light.vertical = -M_PI / 4;
+        s->renderFlags = 0x303;
+        s->photoLighting[0] = s->photoLighting[1] = 50;
+        s->photoDensity = 0.5;
+        s->viewColour[2] = int32_t(background);
+        return s->viewMode == 2;
+    }
+
     // The bench scene gives its articles no finishes, so their plan outlines keep colour class
     // 255 (not drawn): colour them as finishes would, a black pen over a light fill.
     void ColourPlanOutlines() {
@@ -124,6 +159,25 @@ struct BenchKitchen : BenchRoomScene {
     }
     bool built_ = false;
 };
+
+// The share of a rendered picture's pixels (a 24- or 32-bit DIB section) that show a face
+// rather than the background.
+inline double BenchCoveredShare(HBITMAP section, COLORREF background) {
+    DIBSECTION ds{};
+    if (GetObjectA(section, sizeof ds, &ds) != int(sizeof ds) || !ds.dsBm.bmBits) return 0;
+    const int width = ds.dsBm.bmWidth, height = ds.dsBm.bmHeight;
+    const int bytes = ds.dsBm.bmBitsPixel / 8;
+    if (width <= 0 || height <= 0 || (bytes != 3 && bytes != 4)) return 0;
+    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+    const int stride = (width * bytes + 3) & ~3;
+    int64_t faces = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = bits + int64_t(y) * stride + int64_t(bytes) * x;
+            if (RGB(p[2], p[1], p[0]) != background) ++faces;
+        }
+    return double(faces) / (double(width) * height);
+}
 
 // A room closed by a square of walls, each side cut into walls 1,000 long, every wall hosting a
 // door or (every other wall) a window in its middle: the walls of a large open plan.

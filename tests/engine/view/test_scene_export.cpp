@@ -15,6 +15,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/direct3d.h"
 #include "engine/view/photo_renderer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
@@ -180,6 +181,21 @@ class SceneExport : public DemoScene3D {
     void PlaceTheCamera() {
         LookAlongMinusY(POINT3D{1500, 6000, 1500, 0});
         s->options2 |= 0x400;
+    }
+    // The light and photo settings a new scene reads from its INI file's defaults: the light
+    // "70,30,...,-45" (turned to shine on the fronts), photo settings "50,50,303,50" (dimmed,
+    // with the ceiling light), a room 2,500 high, the decor drawn into bitmaps, a light grey
+    // behind the kitchen.
+    void LightAsANewScene(COLORREF behind) {
+        Space()->light.value1 = 70;
+        Space()->light.value2 = 30;
+        Space()->light.horizontal = -M_PI / 2;
+        Space()->light.vertical = -M_PI / 4;
+        s->renderFlags = 0x303;
+        s->photoLighting[0] = s->photoLighting[1] = 50;
+        s->room.z = 2500;
+        s->photoDensity = 0.5; // "PixelsPerMM"
+        s->viewColour[2] = int32_t(behind);
     }
     int Export(const std::string& name, int drawMode, int width, int height, int factor,
                uint32_t exportFlags, COLORREF background = kWhite) {
@@ -534,19 +550,7 @@ TEST_F(SceneExport, RenderersThatCannotDrawWriteNothing) {
 TEST_F(SceneExport, PhotoModesExportTheRenderedKitchen) {
     Kitchen();
     PlaceTheCamera();
-    // The light and photo settings a new scene reads from its INI file's defaults: the light
-    // "70,30,...,-45" (turned to shine on the fronts), photo settings "50,50,303,50" (dimmed,
-    // with the ceiling light), a room 2,500 high, a light grey behind the kitchen.
-    Space()->light.value1 = 70;
-    Space()->light.value2 = 30;
-    Space()->light.horizontal = -M_PI / 2;
-    Space()->light.vertical = -M_PI / 4;
-    s->renderFlags = 0x303;
-    s->photoLighting[0] = s->photoLighting[1] = 50;
-    s->room.z = 2500;
-    s->photoDensity = 0.5; // "PixelsPerMM": the doors' decor drawn into bitmaps
-    const COLORREF behind = RGB(235, 235, 235);
-    s->viewColour[2] = int32_t(behind);
+    LightAsANewScene(RGB(235, 235, 235));
     orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
     struct LetGo {
         ~LetGo() {
@@ -583,6 +587,56 @@ TEST_F(SceneExport, PhotoModesExportTheRenderedKitchen) {
         pictures[mode] = got;
     }
     EXPECT_NE(pictures[5].rgb, pictures[6].rgb);
+}
+
+// With the 3D renderer library in the engine's folder and its device made, both Direct3D
+// modes export the kitchen as the library draws it: a JPEG of the size asked that an outside
+// reader decodes, the kitchen's faces in many shades over the perspective's background, none
+// of the export's own background. The final picture is lit per vertex, the quick one per face,
+// so the two differ.
+TEST_F(SceneExport, Direct3DModesExportTheKitchenAsAJpeg) {
+    Kitchen();
+    PlaceTheCamera();
+    LightAsANewScene(RGB(235, 235, 235));
+    orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
+    struct LetGo {
+        ~LetGo() {
+            DIRECT3D_Unload();
+            PHOTO_RemoveFolder();
+            orvex::SetEngineModuleFolder(nullptr);
+        }
+    } letGo;
+    DIRECT3D_Unload(); // looked for again in the folder just set
+    ASSERT_NE(DIRECT3D_CreateDevice(0), 0);
+    // JPEG is lossy: a colour counts as another within a small distance.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) return false;
+        return true;
+    };
+    std::map<int, Pixels> pictures;
+    for (int mode : {7, 8}) {
+        SCOPED_TRACE(testing::Message() << "draw mode " << mode);
+        ASSERT_EQ(Export("view.jpg", mode, 200, 150, 1, 0, RGB(10, 200, 30)), 0);
+        const Pixels got = OfPpm(Decode("jpegtopnm", Path("view.jpg"), Path("view.ppm")));
+        ASSERT_EQ(got.width, 200) << "jpegtopnm could not read the file";
+        ASSERT_EQ(got.height, 150);
+        EXPECT_TRUE(near(got.rgb[0], 0xEBEBEBu)) << std::hex << got.rgb[0];
+        size_t faces = 0, bare = 0;
+        std::set<uint32_t> shades;
+        for (uint32_t c : got.rgb) {
+            shades.insert(c & 0xF0F0F0u);
+            if (near(c, 0x0AC81Eu))
+                ++bare;
+            else if (!near(c, 0xEBEBEBu))
+                ++faces;
+        }
+        EXPECT_EQ(bare, 0u);
+        EXPECT_GT(faces, got.rgb.size() / 50);
+        EXPECT_GT(shades.size(), 8u);
+        pictures[mode] = got;
+    }
+    EXPECT_NE(pictures[7].rgb, pictures[8].rgb);
 }
 
 // ---- the ring text ----
