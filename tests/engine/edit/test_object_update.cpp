@@ -1051,7 +1051,39 @@ class CabinetUpdate : public DemoScene {
         int32_t first = 0, total = 0;
         return s->store3D.GetEntry3DSpan(rank, 1, &first, &total) ? int(total) : 0;
     }
+    std::string Space(int rank) const {
+        int32_t first = 0, total = 0;
+        std::string out;
+        if (s->store3D.GetEntry3DSpan(rank, 1, &first, &total))
+            for (int e = first; e < first + total; ++e)
+                out += EntryContent(s->store3D, e);
+        return out;
+    }
 };
+
+TEST_F(CabinetUpdate, BuildingAllBuildsWallsAgainOnceTheirOpeningsAreIn3D) {
+    OBJECT wall = System(OBJTYPE_WALL);
+    wall.size = POINT3D{3000, 200, 2500, 0};
+    wall.wallHeight = 2500;
+    const int w = AddRecord(s, wall);
+    // An opening after its wall in the list: built after it in the first pass.
+    OBJECT door = Cabinet(1000, 0);
+    door.kind = OBJTYPE_DOOR;
+    door.host = s->UseObject(w)->order;
+    const int d = AddRecord(s, door);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_GT(Parts(d), 0);
+    const std::string built = Space(w);
+
+    // The wall as the first pass builds it, its opening not yet in 3D.
+    ASSERT_EQ(+s->store3D.ResetEntry3D(d), 1);
+    ASSERT_EQ(s->UpdateObject(w, 0), w);
+    EXPECT_NE(Space(w), built) << "the opening's 3D points shape the wall";
+    // Built again with the opening in 3D: what building all left.
+    ASSERT_EQ(s->UpdateObject(d, 0), d);
+    ASSERT_EQ(s->UpdateObject(w, 0), w);
+    EXPECT_EQ(Space(w), built) << "walls go again after the others";
+}
 
 TEST_F(CabinetUpdate, ALikeCabinetCopiesThePreviousPlanEntry) {
     const int a = AddRecord(s, Cabinet(0, 0));
