@@ -430,8 +430,8 @@ TEST_F(ObjectUpdate, SystemKindsBuildTheirFigures) {
     ASSERT_FALSE(p.empty()) << "a panel";
     int32_t xmin = INT32_MAX, xmax = INT32_MIN;
     for (const POINT3D& q : p) {
-        xmin = std::min<int32_t>(xmin, q.x);
-        xmax = std::max<int32_t>(xmax, q.x);
+        xmin = std::min(xmin, int32_t(q.x));
+        xmax = std::max(xmax, int32_t(q.x));
     }
     EXPECT_EQ(xmax - xmin, 5) << "the panel keeps its own size";
 
@@ -534,7 +534,7 @@ TEST_F(ObjectUpdate, KeepGeometryKeepsAWallsPlanEntry) {
     EXPECT_NE(Space(w), space) << "the 3D entry has the new length";
     int32_t xmax = INT32_MIN;
     for (const POINT3D& q : SpacePoints(w))
-        xmax = std::max<int32_t>(xmax, q.x);
+        xmax = std::max(xmax, int32_t(q.x));
     EXPECT_EQ(xmax, 900);
 }
 
@@ -943,7 +943,7 @@ TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
     int32_t xmax = INT32_MIN;
     for (const POINT3D& q : SpacePoints(3))
-        xmax = std::max<int32_t>(xmax, q.x);
+        xmax = std::max(xmax, int32_t(q.x));
     EXPECT_EQ(xmax, 250);
 }
 
