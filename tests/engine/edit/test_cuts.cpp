@@ -8,7 +8,8 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
-#include "tests/support/entry_builders_double.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,23 @@ class Cuts : public finishtest::DemoFinishesScene {
         return {p[0], p[1]};
     }
 
-    EntryBuildersDouble builders_;
+    // A mark put in an object's plan entry, which no build makes: a rebuild takes it away.
+    void Mark(int rank) {
+        DRAWPRIM mark;
+        mark.Init(1);
+        const POINT2D points[2] = {{7, 7}, {8, 8}};
+        ASSERT_EQ(+s->store2D.AddEntryPrimitive(rank, mark, points, 2), 1);
+    }
+    bool Marked(int rank) const {
+        const int n = s->store2D.layer0.GetClusterNb(rank, 0);
+        if (n <= 0) return false;
+        const auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItem(rank));
+        int32_t count = 0;
+        const auto* p =
+            static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d->first + n - 1, &count));
+        return count == 2 && p[0].x == 7 && p[1].y == 8;
+    }
+
     int straight[2] = {-1, -1}, mitre[2] = {-1, -1}, butt[2] = {-1, -1}, through[2] = {-1, -1};
     int line[2] = {-1, -1};
     int top = -1, first = -1, second = -1;
@@ -386,11 +403,11 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
                                        {500, -100}, {800, 100},   {900, 100},  {900, 200},
                                        {800, 200},  {800, 100},   {500, -100}};
     PlanList rings(ring);
-    builders_.Reset();
+    // The choice's own drawing, built as the object's outline: the piece's whole box.
+    PlanList own;
+    ASSERT_EQ(s->GetObjectOutline2D(s->UseObject(rank), piece, &own), 1);
+    EXPECT_NEAR(Area(own.Points()), 1000.0 * 600.0, 1.0) << Text(own.Points());
     ASSERT_EQ(s->ApplyCutsToOutline(rank, &rings), 1);
-    const auto calls = builders_.Of("SetEntryFromBlock");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[9], double(piece)) << "the choice's own drawing is built";
     const std::vector<POINT2D> cut = rings.Points();
     for (POINT2D corner :
          {POINT2D{500, 0}, POINT2D{1000, 0}, POINT2D{1000, 300}, POINT2D{500, 300}})
@@ -417,9 +434,7 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
         rec[41] = uint8_t((rec[41] & ~0x10) | k.flags);
         Put16(rec, 78, k.drawing);
         PlanList whole({{500, -100}, {1500, -100}, {1500, 300}, {500, 300}});
-        builders_.Reset();
         ASSERT_EQ(s->ApplyCutsToOutline(rank, &whole), 1);
-        EXPECT_EQ(builders_.Count("SetEntryFromBlock"), 0);
         EXPECT_NEAR(Area(whole.Points()), 1000.0 * 400.0, 1.0);
     }
 }
@@ -428,15 +443,14 @@ TEST_F(Cuts, ADrawingThatCannotBeBuiltFailsTheCutAndKeepsWhatTheOtherCutsMade) {
     // End 0 mitred at 45 degrees by a standard choice, end 1 cut by a drawing that fails.
     const int m450 = CutChoice("M450", 2, 0, 450);
     const int drawn = CutChoice("D7", 0, 1, 0);
-    Put16(c_->UseList(21)->UseItem(drawn), 78, 7);
+    // A drawing number the catalogue does not have.
+    Put16(c_->UseList(21)->UseItem(drawn), 78, c_->Get2DDrawingNb(0, 0) + 7);
     OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);
     o.blockChoices[0] = int16_t(m450);
     o.blockChoices[1] = int16_t(drawn);
     const int rank = Add(o);
-    builders_.failKind = "SetEntryFromBlock";
     PlanList rings({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
     EXPECT_EQ(s->ApplyCutsToOutline(rank, &rings), 0);
-    builders_.failKind.clear();
     const std::vector<POINT2D> cut = rings.Points();
     EXPECT_TRUE(Has(cut, {600, 0}) && Has(cut, {0, 600})) << "the mitre stays: " << Text(cut);
     EXPECT_FALSE(Has(cut, {0, 0})) << Text(cut);
@@ -680,20 +694,23 @@ TEST_F(Cuts, AnEndWithoutAJointKindLeavesItsNeighbourAsItIs) {
 }
 
 TEST_F(Cuts, ANeighbourThatCannotBeCutAgainFailsTheSyncAndTheOtherEndStillFollows) {
-    // Pieces not laid along a path are cut again by an update, which a failing builder fails.
+    // Pieces not laid along a path are cut again by an update, which fails for objects
+    // that have no entries yet while one before them has none either (the stores out of step).
+    const int unbuilt = Add(Piece(1000, 600, {5000, 5000, 850, 0}, 0, false));
     const int left = Add(Piece(1000, 600, {-1000, 0, 850, 0}, 0, false));
     OBJECT m = Piece(1000, 600, {0, 0, 850, 0}, 0, false);
     m.endCut[0] = 3;
     m.endCut[1] = 4;
     const int middle = Add(m);
     const int right = Add(Piece(1000, 600, {1000, 0, 850, 0}, 0, false));
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
-    // An object without a plan drawing has its entries reset; that step fails here.
-    builders_.failKind = "ResetEntry";
+    ASSERT_EQ(unbuilt, 0);
+    ASSERT_EQ(+s->store2D.GetEntryNb(), 0);
     EXPECT_EQ(s->SyncNeighbourCuts(middle), 0);
     EXPECT_EQ(+O(left)->endCut[1], 4);
     EXPECT_EQ(+O(right)->endCut[0], 3);
-    builders_.failKind.clear();
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 0) << "nothing built out of step";
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(s->SyncNeighbourCuts(middle), 1);
     O(middle)->endCut[0] = 2;
     EXPECT_EQ(s->SyncNeighbourCuts(middle), 1);
     EXPECT_EQ(+O(left)->endCut[1], 2);
@@ -723,7 +740,7 @@ TEST_F(Cuts, AMitredLinearPieceRebuildsItsPathFromItsCuts) {
     const std::vector<POINT3D> stale = {
         {1, 1, 0, 0}, {2, 2, 0, 0}, {3, 3, 0, 0}, {4, 4, 0, 0}, {5, 5, 0, 0}};
     ASSERT_EQ(s->SetObjectExtraData(rank, 0, stale.data(), int(stale.size())), 1);
-    builders_.Reset();
+    ASSERT_EQ(+s->store2D.GetEntryNb(), 0);
     s->UpdateObjectEndCuts(rank, 1);
     EXPECT_EQ(+O(rank)->endCut[0], 2);
     EXPECT_EQ(+O(rank)->endCut[1], 1);
@@ -740,19 +757,20 @@ TEST_F(Cuts, AMitredLinearPieceRebuildsItsPathFromItsCuts) {
         EXPECT_EQ(+path[i].y, +expected[i].y) << i;
     }
     EXPECT_EQ(+path[4].x, 5) << "the points past the four are left";
-    EXPECT_FALSE(builders_.calls.empty()) << "the piece is rebuilt";
+    EXPECT_EQ(+s->store2D.GetEntryNb(), 1) << "the piece is built";
+    EXPECT_EQ(+s->store3D.GetEntry3DNb(), 1);
 
     // Without cut choices, a resized mitred piece is still rebuilt on its new size.
     O(rank)->blockChoices[0] = O(rank)->blockChoices[1] = -1;
-    builders_.Reset();
+    Mark(rank);
     const POINT3D wider{1500, 100, 40, 0};
     EXPECT_EQ(s->SetObjectDim(rank, &wider), 1);
-    EXPECT_FALSE(builders_.calls.empty());
+    EXPECT_FALSE(Marked(rank)) << "rebuilt";
     // Another kind is left as it is.
     O(rank)->kind = OBJTYPE_STANDARD;
-    builders_.Reset();
+    Mark(rank);
     s->UpdateObjectEndCuts(rank, 1);
-    EXPECT_TRUE(builders_.calls.empty());
+    EXPECT_TRUE(Marked(rank));
 }
 
 // ---- walls ----

@@ -7,7 +7,8 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/entry_builders_double.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,10 @@ class ObjectPaths : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
-        builders_ = std::make_unique<EntryBuildersDouble>();
         platform::ui::ClearEvents();
     }
     void TearDown() override {
         platform::ui::ClearEvents();
-        builders_.reset();
         SceneTest::TearDown();
     }
     int Add(const OBJECT& o) {
@@ -97,8 +96,22 @@ class ObjectPaths : public SceneTest {
     int32_t LastPath() const {
         return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count - 1;
     }
-    EntryBuildersDouble& d() { return *builders_; }
-    std::unique_ptr<EntryBuildersDouble> builders_;
+    // A mark put in an object's plan entry, which no build makes: a rebuild takes it away.
+    void Mark(int rank) {
+        DRAWPRIM mark;
+        mark.Init(1);
+        const POINT2D points[2] = {{7, 7}, {8, 8}};
+        ASSERT_EQ(+s->store2D.AddEntryPrimitive(rank, mark, points, 2), 1);
+    }
+    bool Marked(int rank) const {
+        const int n = s->store2D.layer0.GetClusterNb(rank, 0);
+        if (n <= 0) return false;
+        const auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItem(rank));
+        int32_t count = 0;
+        const auto* p =
+            static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d->first + n - 1, &count));
+        return count == 2 && p[0].x == 7 && p[1].y == 8;
+    }
 };
 
 // ---- copies of the path ----
@@ -226,20 +239,25 @@ TEST_F(ObjectPaths, ASlopingPathAsksWhetherItShouldBeLevel) {
 TEST_F(ObjectPaths, AnObjectThatHadAPathIsRebuiltOnANewOne) {
     const int rank = Put(PathObject(OBJTYPE_PLANNINGAREA));
     PointList first(Square(0, 0, 1000));
-    d().Reset();
+    Mark(rank);
     ASSERT_EQ(s->SetObjectPathFromPoints(rank, &first, -1), 1);
-    EXPECT_TRUE(d().calls.empty()) << "no path before: no rebuild";
+    EXPECT_TRUE(Marked(rank)) << "no path before: no rebuild";
     PointList second(Square(0, 0, 2000));
     ASSERT_EQ(s->SetObjectPathFromPoints(rank, &second, -1), 1);
-    EXPECT_EQ(d().Count("SetWallEntry", rank), 1);
+    EXPECT_FALSE(Marked(rank)) << "rebuilt";
+    EXPECT_GT(+s->store2D.layer0.GetClusterNb(rank, 0), 0);
     EXPECT_TRUE(SamePoints(Stored(rank), second.Points()));
 
-    // A failing rebuild makes the result 0 after the path was stored.
-    d().Reset();
-    d().failKind = "SetWallEntry";
+    // A failing rebuild makes the result 0 after the path was stored: an object beyond the
+    // entries of the stores cannot be built.
+    const int unbuilt = Add(PathObject(OBJTYPE_PLANNINGAREA));
+    const int beyond = Add(PathObject(OBJTYPE_PLANNINGAREA));
+    ASSERT_EQ(+s->store2D.GetEntryNb(), unbuilt);
+    Store(beyond, Square(0, 0, 1000));
     PointList third(Square(0, 0, 3000));
-    EXPECT_EQ(s->SetObjectPathFromPoints(rank, &third, -1), 0);
-    EXPECT_TRUE(SamePoints(Stored(rank), third.Points()));
+    EXPECT_EQ(s->SetObjectPathFromPoints(beyond, &third, -1), 0);
+    EXPECT_TRUE(SamePoints(Stored(beyond), third.Points()));
+    EXPECT_EQ(+s->store2D.GetEntryNb(), unbuilt) << "nothing built out of step";
 }
 
 TEST_F(ObjectPaths, ScenePathsAreTakenAsTheyAre) {
@@ -259,12 +277,12 @@ TEST_F(ObjectPaths, AWallSeenInElevationTakesTheHeightOfItsPath) {
     s->viewMode = 1;
     s->elevationFromId = s->UseObject(rank)->id;
     PointList given({{0, 0, 100, 0}, {3000, 0, 100, 0}, {3000, 0, 2200, 0}, {0, 0, 1900, 0}});
-    d().Reset();
+    Mark(rank);
     ASSERT_EQ(s->SetObjectPathFromPoints(rank, &given, -1), 1);
     EXPECT_EQ(+s->UseObject(rank)->size.z, 2100) << "highest z less the bottom altitude";
     EXPECT_EQ(+s->UseObject(rank)->wallHeight, 2100);
     EXPECT_EQ(+s->elevationFromId, +s->UseObject(rank)->id);
-    EXPECT_EQ(d().Count("SetWallEntry", rank), 1) << "a wall is always rebuilt";
+    EXPECT_FALSE(Marked(rank)) << "a wall is always rebuilt";
 
     // Another wall than the one the elevation was set from keeps its height.
     const int other = Put(wall);
@@ -279,12 +297,12 @@ TEST_F(ObjectPaths, TheSamePointsWithoutForceRebuildNothing) {
     const int rank = Put(PathObject(OBJTYPE_PLANNINGAREA));
     const auto square = Square(0, 0, 1000);
     Store(rank, square);
-    d().Reset();
+    Mark(rank);
     EXPECT_EQ(s->SetObjectPathIfChanged(rank, square.data(), 4, 0), 1);
-    EXPECT_TRUE(d().calls.empty()) << "nothing changed, nothing rebuilt";
+    EXPECT_TRUE(Marked(rank)) << "nothing changed, nothing rebuilt";
 
     EXPECT_EQ(s->SetObjectPathIfChanged(rank, square.data(), 4, 1), 1);
-    EXPECT_EQ(d().Count("SetWallEntry", rank), 1) << "forced";
+    EXPECT_FALSE(Marked(rank)) << "forced";
 
     // A change in z alone, or in the flag word, is a change.
     for (int what = 0; what < 3; ++what) {
@@ -292,9 +310,9 @@ TEST_F(ObjectPaths, TheSamePointsWithoutForceRebuildNothing) {
         if (what == 0) changed[2].z = 1;
         if (what == 1) changed[3].SetProps(kPoint3DSelected);
         if (what == 2) changed.pop_back();
-        d().Reset();
+        Mark(rank);
         EXPECT_EQ(s->SetObjectPathIfChanged(rank, changed.data(), int(changed.size()), 0), 1);
-        EXPECT_EQ(d().Count("SetWallEntry", rank), 1) << what;
+        EXPECT_FALSE(Marked(rank)) << what;
         EXPECT_TRUE(SamePoints(Stored(rank), changed)) << what;
         Store(rank, square);
     }

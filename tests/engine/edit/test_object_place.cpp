@@ -9,7 +9,8 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/entry_builders_double.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -80,19 +81,42 @@ class Placing : public SceneTest {
         return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     OBJECT* O(int rank) { return s->UseObject(rank); }
-    // The first entry builder an object's rebuild calls (learned on a scratch scene), so
-    // that a test can make that rebuild fail.
-    std::string FirstBuilderOf(OBJECT o) {
-        SCENE* scratch = NewTestScene();
-        SetDefaults(scratch);
-        builders_.Reset();
-        scratch->AddObject(&o);
-        std::string kind = builders_.calls.empty() ? "" : builders_.calls.front().kind;
-        builders_.Reset();
-        FreeTestScene(scratch);
-        return kind;
+    // Adds an object with memory running out at one allocation after another, until an
+    // insertion goes through; `check` is run after every refused one. The
+    // last allocations an insertion makes are its first rebuild's, so the last refusals
+    // are failed rebuilds. The number of refusals.
+    template <class Add, class Check> int AddFailing(Add add, Check check) {
+        int refused = 0;
+        for (int skip = 0; skip < 2000; ++skip) {
+            const int count = s->GetObjectNb();
+            platform::HeapInjectFailures(skip, 1);
+            const int r = add();
+            platform::HeapClearFailures();
+            if (r >= 0) {
+                EXPECT_EQ(r, count);
+                break;
+            }
+            ++refused;
+            check(skip);
+        }
+        return refused;
     }
-    EntryBuildersDouble builders_;
+    // A mark put in an object's plan entry, which no build makes: a rebuild takes it away.
+    void Mark(int rank) {
+        DRAWPRIM mark;
+        mark.Init(1);
+        const POINT2D points[2] = {{7, 7}, {8, 8}};
+        ASSERT_EQ(+s->store2D.AddEntryPrimitive(rank, mark, points, 2), 1);
+    }
+    bool Marked(int rank) const {
+        const int n = s->store2D.layer0.GetClusterNb(rank, 0);
+        if (n <= 0) return false;
+        const auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItem(rank));
+        int32_t count = 0;
+        const auto* p =
+            static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d->first + n - 1, &count));
+        return count == 2 && p[0].x == 7 && p[1].y == 8;
+    }
 };
 
 // ---- system objects ----
@@ -548,13 +572,15 @@ TEST_F(Insertion, AFailedFirstRebuildRemovesTheObject) {
     MakeThree();
     const Snapshot before = Take();
     OBJECT o = NewText();
-    builders_.failKind = FirstBuilderOf(o);
-    ASSERT_FALSE(builders_.failKind.empty());
-    EXPECT_EQ(+s->AddObject(&o), -1);
-    builders_.failKind.clear();
-    EXPECT_EQ(+s->GetObjectNb(), 3);
-    EXPECT_EQ(+s->UseMember(kMemberExtraKeyClusters)->count, 3);
-    EXPECT_EQ(ListBytes(kMemberObjects), before.objects);
+    const int refused = AddFailing([&] { OBJECT copy = o; return int(s->AddObject(&copy)); },
+                                   [&](int skip) {
+                                       EXPECT_EQ(+s->GetObjectNb(), 3) << skip;
+                                       EXPECT_EQ(+s->UseMember(kMemberExtraKeyClusters)->count, 3);
+                                       EXPECT_EQ(ListBytes(kMemberObjects), before.objects);
+                                       EXPECT_EQ(+s->store2D.GetEntryNb(), 3) << skip;
+                                       EXPECT_EQ(+s->store3D.GetEntry3DNb(), 3) << skip;
+                                   });
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(Insertion, KindsThatTakeAPathOrAFileName) {
@@ -605,11 +631,13 @@ TEST_F(Insertion, DataObjectsKeepTheirBytes) {
 
     OBJECT failing;
     s->InitSystemObject(&failing, kObjectKindEnhancedMetafile);
-    builders_.failKind = FirstBuilderOf(failing);
-    ASSERT_FALSE(builders_.failKind.empty());
-    EXPECT_EQ(s->AddObjectWithData(&failing, nullptr, &data), -1);
-    builders_.failKind.clear();
-    EXPECT_EQ(+s->GetObjectNb(), 1);
+    const int refused = AddFailing(
+        [&] {
+            OBJECT copy = failing;
+            return int(s->AddObjectWithData(&copy, nullptr, &data));
+        },
+        [&](int skip) { EXPECT_EQ(+s->GetObjectNb(), 1) << skip; });
+    EXPECT_GT(refused, 0);
     data.Destroy();
 }
 
@@ -680,16 +708,14 @@ TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
 
     // Over the wall: hosted, turned with it, and the wall is rebuilt to show it.
     platform::ui::ClearEvents();
-    builders_.Reset();
+    Mark(wall);
     door.pos = POINT3D{1000, 100, 0, 0};
     const int d = s->InsertObjectWithConstituents(&door, -1, 0);
     ASSERT_EQ(d, 1);
     EXPECT_EQ(+O(d)->host, +O(wall)->order);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::MessageBox), nullptr);
-    int wallCalls = 0;
-    for (const EntryCall& c : builders_.calls)
-        if (c.rank == wall && c.store == &s->store2D) ++wallCalls;
-    EXPECT_GT(wallCalls, 0) << "the host wall was rebuilt";
+    EXPECT_FALSE(Marked(wall)) << "the host wall was rebuilt";
+    EXPECT_GT(+s->store2D.layer0.GetClusterNb(wall, 0), 0);
 }
 
 TEST_F(Insertion, TheQuantityQuestionCanRefuseTheObject) {
@@ -748,7 +774,6 @@ class PutCatalog : public finishtest::DemoFinishesScene {
         return o;
     }
     int part_ = -1, parent_ = -1;
-    EntryBuildersDouble builders_;
 };
 
 TEST_F(PutCatalog, CountsTheObjectAndItsConstituents) {
