@@ -47,9 +47,6 @@ class SelectionEdits : public DemoScene {
         if (HasFatalFailure()) return;
         platform::ui::ClearEvents();
     }
-    void TearDown() override {
-        DemoScene::TearDown();
-    }
     static OBJECT Cabinet(const char* reference, int32_t x, int32_t y, double angle = 0) {
         OBJECT o;
         EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1);
