@@ -16,7 +16,6 @@
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/heap.h"
 #include "tests/support/emf_builder.h"
-#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +180,6 @@ class Clipboard : public SceneTest {
                   1);
         return x->UseMember(kMemberGenerics)->count - 1;
     }
-    EntryBuildersDouble builders_;
     std::vector<SCENE*> scenes_;
 };
 
@@ -905,18 +903,38 @@ TEST_F(Clipboard, PastedOpeningsStandOnTheirWalls) {
 // ---------------------------------------------------------------------------------------
 // Failures
 
+// Memory runs out from some allocation of the paste on, each one in turn until the paste
+// no longer needs that many: wherever it stops, what was pasted before stays whole and the
+// failing object and those after it are not there.
 TEST_F(Pasting, AFailingRebuildTakesOnlyThatObjectAndThoseAfterIt) {
-    PutText(target, 0, -3000);
-    const int before = target->GetObjectNb();
-    builders_.failKind = "SetShapeEntry3D";
-    builders_.Reset();
-    const int r = clip->PasteTo(target, SCENE::kPasteByCursors);
-    builders_.failKind.clear();
-    EXPECT_EQ(r, -1);
-    EXPECT_GE(target->GetObjectNb(), before);
-    EXPECT_LT(target->GetObjectNb(), before + clip->GetObjectNb());
-    ExpectWhole(target);
-    EXPECT_EQ(target->store2D.GetEntryNb(), target->GetObjectNb());
+    const std::string clean = Objects(clip);
+    const int n = clip->GetObjectNb();
+    int failures = 0, partial = 0;
+    for (int skip = 0;; ++skip) {
+        SCOPED_TRACE(skip);
+        ASSERT_LT(skip, 100000) << "the paste never got through";
+        clip->UseMember(kMemberObjects)->SetItems(clean.data(), n);
+        SCENE* t = NewScene();
+        PutText(t, 0, -3000);
+        const int before = t->GetObjectNb();
+        platform::HeapInjectFailures(skip, -1);
+        const int r = clip->PasteTo(t, SCENE::kPasteByCursors);
+        platform::HeapClearFailures();
+        if (r == 1) {
+            EXPECT_EQ(t->GetObjectNb(), before + n) << "memory enough for the whole paste";
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(r, -1);
+        EXPECT_GE(t->GetObjectNb(), before);
+        EXPECT_LT(t->GetObjectNb(), before + n);
+        partial += t->GetObjectNb() > before ? 1 : 0;
+        ExpectWhole(t);
+        EXPECT_EQ(t->store2D.GetEntryNb(), t->GetObjectNb());
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_GT(partial, 0) << "some failures came after objects were already pasted";
 }
 
 // A clipboard read from a damaged saved selection: orders repeated, missing or out of range

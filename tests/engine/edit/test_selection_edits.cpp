@@ -9,7 +9,6 @@
 #include "engine/view/drawprim.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kBase = 0; // demo category of base cabinets: MB1P030 ... MB1P060
 
-// The demo catalogue, recording builders, and a check that every scratch scene is freed.
 // A list of int32 ranks, freed with it.
 struct RankList {
     LIST list;
@@ -47,12 +45,7 @@ class SelectionEdits : public DemoScene {
     void SetUp() override {
         DemoScene::SetUp();
         if (HasFatalFailure()) return;
-        builders_ = std::make_unique<EntryBuildersDouble>();
         platform::ui::ClearEvents();
-    }
-    void TearDown() override {
-        builders_.reset();
-        DemoScene::TearDown();
     }
     static OBJECT Cabinet(const char* reference, int32_t x, int32_t y, double angle = 0) {
         OBJECT o;
@@ -122,7 +115,21 @@ class SelectionEdits : public DemoScene {
             n += (s->UseObject(r)->state & kObjTempMark) ? 1 : 0;
         return n;
     }
-    std::unique_ptr<EntryBuildersDouble> builders_;
+    // An anchor far from everything added to an object's plan entry by hand (its position,
+    // then its angle as a double): it stays while the entry is only shifted and goes when the
+    // entry is built again.
+    static constexpr POINT2D kMarker{-77777, 55555};
+    void AddMarker(int rank) {
+        DRAWPRIM prim;
+        prim.Init(10);
+        const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
+        ASSERT_EQ(s->store2D.AddEntryPrimitive(rank, prim, slots, 2), 1);
+    }
+    bool HasPoint(int rank, POINT2D p) const {
+        for (const POINT2D& q : PlanPoints(rank))
+            if (q.x == p.x && q.y == p.y) return true;
+        return false;
+    }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -302,11 +309,13 @@ TEST_F(SelectionEdits, OpeningCountsOnlyObjectsWithAnOpenDrawing) {
     opens.blockFlags2 |= 0x0002;
     const int a = Put(plain, kObjSelected);
     const int b = Put(opens, kObjSelected);
-    builders_->Reset();
+    AddMarker(a);
+    AddMarker(b);
     EXPECT_EQ(s->OpenSelection(kObjSelected, 1), 1);
     EXPECT_TRUE(O(a).state & kObjOpen);
     EXPECT_TRUE(O(b).state & kObjOpen);
-    EXPECT_FALSE(builders_->calls.empty()) << "the one with an open drawing was rebuilt";
+    EXPECT_FALSE(HasPoint(b, kMarker)) << "the one with an open drawing was rebuilt";
+    EXPECT_TRUE(HasPoint(a, kMarker)) << "the other one's entry is left as it was";
     EXPECT_EQ(s->OpenSelection(kObjSelected, 0), 1);
     EXPECT_FALSE(O(a).state & kObjOpen);
     EXPECT_FALSE(O(b).state & kObjOpen);
@@ -318,14 +327,15 @@ TEST_F(SelectionEdits, OpeningCountsOnlyObjectsWithAnOpenDrawing) {
 TEST_F(SelectionEdits, APureTranslationShiftsEntriesAndAnyTurnRebuilds) {
     const int a = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
     const int b = Put(Cabinet("MB1P045", 2000, 0));
+    const auto built = PlanPoints(a);
+    ASSERT_FALSE(built.empty());
+    AddMarker(a);
     const auto before = PlanPoints(a);
-    ASSERT_FALSE(before.empty());
     const auto untouched = PlanPoints(b);
-    builders_->Reset();
     const POINT3D from{0, 0, 0, 0}, to{300, -120, 0, 0};
     EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
-    EXPECT_EQ(builders_->builderCount, 0) << "no drawing read again";
-    EXPECT_EQ(builders_->Count("SetEntryFromBlock"), 0);
+    // No drawing read again: the hand-made marker moved with the rest of the entry.
+    EXPECT_TRUE(HasPoint(a, {kMarker.x + 300, kMarker.y - 120}));
     EXPECT_EQ(+O(a).pos.x, 300);
     EXPECT_EQ(+O(a).pos.y, -120);
     const auto after = PlanPoints(a);
@@ -343,11 +353,17 @@ TEST_F(SelectionEdits, APureTranslationShiftsEntriesAndAnyTurnRebuilds) {
     // The smallest turn about any axis rebuilds.
     for (int axis = 0; axis < 3; ++axis) {
         SCOPED_TRACE(axis);
-        builders_->Reset();
+        AddMarker(a);
         const double t[3] = {axis == 0 ? 1e-9 : 0, axis == 1 ? 1e-9 : 0, axis == 2 ? 1e-9 : 0};
         EXPECT_EQ(s->TransformSelection(kObjSelected, &to, 0, 0, 0, &to, t[0], t[1], t[2]), 1);
-        EXPECT_GT(builders_->builderCount, 0);
-        EXPECT_EQ(builders_->Count("SetEntryFromBlock", a) + builders_->Count("CopyEntry", a), 1);
+        EXPECT_FALSE(HasPoint(a, kMarker)) << "built again from its drawing";
+        // Built once: the drawing's own points where the shift put them, nothing twice.
+        const auto rebuilt = PlanPoints(a);
+        ASSERT_EQ(rebuilt.size(), built.size());
+        for (size_t i = 0; i < rebuilt.size(); ++i) {
+            EXPECT_NEAR(rebuilt[i].x, built[i].x + 300, 1) << i;
+            EXPECT_NEAR(rebuilt[i].y, built[i].y - 120, 1) << i;
+        }
     }
     EXPECT_EQ(s->TransformSelection(0, &from, 0, 0, 0, &to, 0, 0, 0), 0);
     EXPECT_EQ(s->TransformSelection(kObjSelected, nullptr, 0, 0, 0, &to, 0, 0, 0), 0);

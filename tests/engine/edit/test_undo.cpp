@@ -7,7 +7,6 @@
 #include "engine/edit/undo.h"
 #include "engine/scene/generic.h"
 #include "platform/kernel/heap.h"
-#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +104,6 @@ class Undo : public finishtest::DemoFinishes {
 
     SCENE* s = nullptr;
     int block_ = -1;
-    EntryBuildersDouble builders_;
 };
 
 POINT3D At(int x, int y, int z = 0) {

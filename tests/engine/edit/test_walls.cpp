@@ -8,7 +8,6 @@
 #include "engine/geometry/geomath.h"
 #include "engine/view/drawprim.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +121,11 @@ class Walls : public SceneTest {
         DRAWPRIM prim;
         prim.Init(0);
         ASSERT_EQ(st.AddEntryPrimitive(r, prim, pts, n), 1);
+    }
+    // The number of parts of an object's 3D entry.
+    int Parts3D(int r) const {
+        int32_t first = 0, total = 0;
+        return s->store3D.GetEntry3DSpan(r, 1, &first, &total) ? int(total) : -1;
     }
     std::vector<WALLOPENING> Openings(int wall, char kind = -1) {
         LIST l;
@@ -812,12 +816,22 @@ TEST_F(Walls, DimensionsHostingEachOtherInACircleAreUpdatedAFiniteNumberOfTimes)
     s->UseObject(a)->host = s->UseObject(b)->order;
     s->UseObject(b)->host = s->UseObject(a)->order;
     DrawAll();
-    EntryBuildersDouble builders;
+    // Both dimensions stand 400 high: their figures are 3D entries. Emptied, each one that is
+    // updated gets its figure back.
+    for (const int r : {a, b}) {
+        ASSERT_EQ(s->store3D.ResetEntry3D(r), 1);
+        ASSERT_EQ(Parts3D(r), 0);
+    }
+    s->ClearInvalidRects();
     EXPECT_EQ(s->UpdateHostedCotes(s->UseObject(a)->order, 0), 0);
-    const int updates = builders.Count("SetCoteLineEntry") + builders.Count("SetShapeEntry") +
-                        builders.Count("SetShapeEntry3D") + builders.Count("SetCoteLineEntry3D");
+    for (const int r : {a, b})
+        EXPECT_GT(Parts3D(r), 0) << "dimension " << r << " was rebuilt";
+    // Every update marks the dimension's place for redrawing, before and after: the marks
+    // count the updates, which stop after a bounded number of turns round the circle.
+    const int updates = s->UseMember(kMemberRedrawRects)->count;
     EXPECT_GT(updates, 0);
     EXPECT_LE(updates, 4 * (s->GetObjectNb() + 2));
+    s->ClearInvalidRects();
 }
 
 TEST(WallOpeningRecord, KeepsItsFortyFourBytesWithIndexesNotAddresses) {

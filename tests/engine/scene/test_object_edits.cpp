@@ -1,16 +1,19 @@
 // Edits of one placed object and the filling of records from a catalogue: lines within a
 // heading, sizes with their limits and the front cuts of plan articles, moves with dependants,
 // duplicates, parametric placement, estimate and price flags, scene defaults and catalogue
-// checks. Rebuilds are watched through the recording entry builders.
+// checks. Rebuilds are seen in what the objects' plan and 3D entries hold.
 #include "finish_scene_fixture.h"
 #include "scene_test_util.h"
 
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "tests/support/entry_builders_double.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/scene2d.h"
+#include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,84 @@ int CountWithState(const SCENE* s, uint32_t bits) {
     return n;
 }
 
+// What an object's plan entry draws: each primitive's type and slot count, then its slots.
+std::vector<int32_t> PlanEntry(const SCENE* s, int rank) {
+    std::vector<int32_t> out;
+    INDEX d{0, 0};
+    const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.UseCluster(&d, rank));
+    for (int i = 0; prims && i < d.count; ++i) {
+        int32_t n = 0;
+        const auto* p = static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
+        out.push_back(prims[i].type);
+        out.push_back(n);
+        for (int k = 0; p && k < n; ++k) {
+            out.push_back(p[k].x);
+            out.push_back(p[k].y);
+        }
+    }
+    return out;
+}
+
+// What an object's 3D entry holds: each part's primitives with their types and 3D points.
+std::vector<int32_t> Entry3D(const SCENE* s, int rank) {
+    std::vector<int32_t> out;
+    int32_t first = 0, total = 0;
+    if (!s->store3D.GetEntry3DSpan(rank, 1, &first, &total)) return {-1};
+    out.push_back(total);
+    for (int part = first; part < first + total; ++part) {
+        INDEX d{0, 0};
+        const auto* prims = static_cast<const DRAWPRIM*>(s->store3D.layer0.UseCluster(&d, part));
+        for (int i = 0; prims && i < d.count; ++i) {
+            int32_t n = 0;
+            const auto* p =
+                static_cast<const POINT3D*>(s->store3D.points3D0.UseCluster(d.first + i, &n));
+            out.push_back(prims[i].type);
+            out.push_back(n);
+            for (int k = 0; p && k < n; ++k) {
+                out.push_back(p[k].x);
+                out.push_back(p[k].y);
+                out.push_back(p[k].z);
+            }
+        }
+    }
+    return out;
+}
+
+// The plan extent of an object's entry: xmin, ymin, xmax, ymax of every slot of its outlines.
+RECT2D PlanExtent(const SCENE* s, int rank) {
+    RECT2D r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    INDEX d{0, 0};
+    const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.UseCluster(&d, rank));
+    for (int i = 0; prims && i < d.count; ++i) {
+        if (prims[i].type != 0 && prims[i].type != 1) continue;
+        int32_t n = 0;
+        const auto* p = static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
+        for (int k = 0; p && k < n; ++k) {
+            r.xmin = std::min(r.xmin, p[k].x);
+            r.ymin = std::min(r.ymin, p[k].y);
+            r.xmax = std::max(r.xmax, p[k].x);
+            r.ymax = std::max(r.ymax, p[k].y);
+        }
+    }
+    return r;
+}
+
+// An anchor far from everything added to a plan entry by hand (its position, then its angle
+// as a double): it stays while the entry is left alone and goes when the entry is built again.
+constexpr POINT2D kMarker{-77777, 55555};
+void AddMarker(SCENE* s, int rank) {
+    DRAWPRIM prim;
+    prim.Init(10);
+    const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
+    EXPECT_EQ(s->store2D.AddEntryPrimitive(rank, prim, slots, 2), 1);
+}
+bool HasMarker(const SCENE* s, int rank) {
+    const std::vector<int32_t> e = PlanEntry(s, rank);
+    for (size_t i = 0; i + 1 < e.size(); ++i)
+        if (e[i] == kMarker.x && e[i + 1] == kMarker.y) return true;
+    return false;
+}
+
 void SetDefaults(SCENE* s) {
     s->wallThickness = 200;
     s->wallHeight = 2500;
@@ -45,7 +127,7 @@ void SetDefaults(SCENE* s) {
     s->zoomCentre[0][1] = 2000;
 }
 
-// Scenes of system objects built through the recording builders.
+// Scenes of system objects built by the production builders.
 class ObjectEdits : public SceneTest {
   protected:
     void SetUp() override {
@@ -57,7 +139,6 @@ class ObjectEdits : public SceneTest {
         return s->PutSystemObject(kind, &a, &b, 0, -1, -1, 0);
     }
     OBJECT* O(int rank) { return s->UseObject(rank); }
-    EntryBuildersDouble builders_;
 };
 
 // ---- line within the heading ----
@@ -129,19 +210,24 @@ TEST_F(ObjectEdits, TheSameSizeReturnsAtOnceAndRebuildsNothing) {
     const int t = Put(OBJTYPE_TEXT, 0, 0);
     ASSERT_EQ(t, 0);
     const std::string before = RecordBytes(O(t));
-    builders_.Reset();
+    const std::vector<int32_t> drawn = PlanEntry(s, t);
+    ASSERT_FALSE(drawn.empty());
+    AddMarker(s, t);
+    const std::vector<int32_t> plan = PlanEntry(s, t), space = Entry3D(s, t);
     POINT3D same = O(t)->size;
     same.flags = uint16_t(same.flags ^ 0x0101); // flag bytes play no part in the comparison
     EXPECT_EQ(s->SetObjectDim(t, &same), 1);
-    EXPECT_TRUE(builders_.calls.empty());
-    EXPECT_EQ(builders_.builderCount, 0);
+    EXPECT_EQ(PlanEntry(s, t), plan) << "nothing rebuilt";
+    EXPECT_EQ(Entry3D(s, t), space);
     EXPECT_EQ(RecordBytes(O(t)), before);
 
     POINT3D other = O(t)->size;
     other.x += 300;
     EXPECT_EQ(s->SetObjectDim(t, &other), 1);
     EXPECT_EQ(+O(t)->size.x, +other.x);
-    EXPECT_GE(builders_.Count("SetShapeEntry", t), 1) << "a new size is drawn";
+    // A text without words is drawn from its height alone: only the marker's going shows it.
+    EXPECT_FALSE(HasMarker(s, t)) << "a new size is drawn";
+    EXPECT_EQ(PlanEntry(s, t), drawn);
 }
 
 TEST_F(ObjectEdits, AWallTakesItsNewHeightAsItsEndHeight) {
@@ -199,23 +285,29 @@ class CatalogEdits : public finishtest::DemoFinishesScene {
         w.neighbour[0] = w.neighbour[1] = -1;
         return AppendTestRecord(s, w, 900);
     }
-    // Builder calls for the plan entry of a rank.
-    int PlanCalls(int rank) const {
-        int n = 0;
-        for (const EntryCall& call : builders_.calls)
-            if (call.rank == rank && call.store == &s->store2D) ++n;
-        return n;
+    // The unit block drawn with a demo base cabinet's plan and 3D drawings, so that its
+    // articles get entries of their own size.
+    void DrawUnitLikeADemoCabinet() {
+        OBJECT demo;
+        ASSERT_EQ(demo.InitFromReference("DEMO", "MB1P045", 0, 0), 1);
+        ASSERT_GE(+demo.drawing2D, 0);
+        ASSERT_GE(+demo.drawing3D, 0);
+        BLOCK* b = UseBlock(unit_);
+        b->drawing2D = int16_t(demo.drawing2D);
+        b->drawing3D = int16_t(demo.drawing3D);
     }
     int unit_ = -1, top_ = -1;
-    EntryBuildersDouble builders_;
 };
 
 TEST_F(CatalogEdits, ASizeOutsideTheElementLimitsIsRefusedAndChangesNothing) {
+    DrawUnitLikeADemoCabinet();
     OBJECT a = Article(unit_, 1000, 1000, 0);
     const int r = s->AddObject(&a);
     ASSERT_EQ(r, 0);
     const std::string before = RecordBytes(s->UseObject(r));
-    builders_.Reset();
+    ASSERT_EQ(PlanExtent(s, r).xmax - PlanExtent(s, r).xmin, 600);
+    AddMarker(s, r);
+    const std::vector<int32_t> plan = PlanEntry(s, r), space = Entry3D(s, r);
     const POINT3D refused[] = {
         {650, 580, 720, 0},  // not on a step
         {1000, 580, 720, 0}, // above the maximum
@@ -226,11 +318,15 @@ TEST_F(CatalogEdits, ASizeOutsideTheElementLimitsIsRefusedAndChangesNothing) {
         EXPECT_EQ(s->SetObjectDim(r, &size), 0) << size.x << " x " << size.y;
         EXPECT_EQ(RecordBytes(s->UseObject(r)), before) << size.x << " x " << size.y;
     }
-    EXPECT_TRUE(builders_.calls.empty());
+    EXPECT_EQ(PlanEntry(s, r), plan) << "nothing rebuilt";
+    EXPECT_EQ(Entry3D(s, r), space);
     const POINT3D taken{800, 580, 720, 0};
     EXPECT_EQ(s->SetObjectDim(r, &taken), 1);
     EXPECT_EQ(+s->UseObject(r)->size.x, 800);
-    EXPECT_FALSE(builders_.calls.empty()) << "the new size is rebuilt";
+    EXPECT_FALSE(HasMarker(s, r)) << "the new size is rebuilt";
+    const RECT2D extent = PlanExtent(s, r);
+    EXPECT_EQ(extent.xmin, 1000);
+    EXPECT_EQ(extent.xmax, 1800) << "drawn 800 wide from its place";
 }
 
 class FrontCuts : public CatalogEdits {
@@ -438,25 +534,41 @@ TEST_F(ObjectEdits, AFailedDuplicateAddsNothing) {
     const int t = Put(OBJTYPE_TEXT, 0, 0);
     O(t)->size.y = 0;
     const std::string objects = ListBytes(kMemberObjects);
-    builders_.failKind = "SetShapeEntry";
+    const std::vector<int32_t> plan = PlanEntry(s, t);
     const POINT3D to{5000, 6000, 0, 0};
-    EXPECT_EQ(s->DuplicateObject(t, &to, 0, 0, 0, 0, 1), -1);
-    builders_.failKind.clear();
-    EXPECT_EQ(s->GetObjectNb(), 1);
-    EXPECT_EQ(ListBytes(kMemberObjects), objects);
-    EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 1);
+    // Memory runs out from each allocation of the duplicate in turn (the copy's record, its
+    // data, its drawing) until the duplicate no longer needs that many.
+    int failures = 0;
+    for (int skip = 0;; ++skip) {
+        SCOPED_TRACE(skip);
+        ASSERT_LT(skip, 100000) << "the duplicate never got through";
+        platform::HeapInjectFailures(skip, -1);
+        const int r = s->DuplicateObject(t, &to, 0, 0, 0, 0, 1);
+        platform::HeapClearFailures();
+        if (r >= 0) {
+            EXPECT_EQ(r, 1);
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(s->GetObjectNb(), 1);
+        EXPECT_EQ(ListBytes(kMemberObjects), objects);
+        EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 1);
+        EXPECT_EQ(s->store2D.GetEntryNb(), 1);
+        EXPECT_EQ(PlanEntry(s, t), plan) << "the source's drawing is untouched";
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
+    DrawUnitLikeADemoCabinet();
     OBJECT a = Article(unit_, 1000, 1000, 0);
     a.angle = 0.2;
     const int r = s->AddObject(&a);
     ASSERT_EQ(r, 0);
     const POINT3D to{3000, 500, 400, 0};
-    builders_.Reset();
     const int c = s->DuplicateObject(r, &to, 1.0, 0.7, 0.4, 0, 0);
     ASSERT_EQ(c, 1);
-    const int pastedOnly = PlanCalls(c);
     const OBJECT* copy = s->UseObject(c);
     EXPECT_EQ(+copy->pos.x, 3000);
     EXPECT_EQ(+copy->pos.y, 500);
@@ -470,12 +582,20 @@ TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
     for (int i = 0; i < s->GetObjectNb(); ++i)
         EXPECT_FALSE(s->UseObject(i)->state & kObjWorkMark) << i;
 
-    builders_.Reset();
     const int g = s->DuplicateObject(r, &to, 0.0, 0, 0, 1, 1);
     ASSERT_EQ(g, 2);
-    EXPECT_GT(PlanCalls(g), pastedOnly) << "pasted, then drawn again in its reversed form";
     EXPECT_EQ(+s->UseObject(g)->pos.z, 400);
     EXPECT_TRUE(s->UseObject(g)->state & kObjReversed);
+    // Pasted, then drawn again in its reversed form: its entry is what the reversed record
+    // draws, not what the same record unreversed draws.
+    const std::vector<int32_t> drawn = PlanEntry(s, g);
+    s->UseObject(g)->state &= ~kObjReversed;
+    ASSERT_EQ(s->UpdateObject(g, 0), g);
+    const std::vector<int32_t> unreversed = PlanEntry(s, g);
+    s->UseObject(g)->state |= kObjReversed;
+    ASSERT_EQ(s->UpdateObject(g, 0), g);
+    EXPECT_EQ(drawn, PlanEntry(s, g));
+    EXPECT_NE(drawn, unreversed);
 }
 
 // ---- pasting attributes ----

@@ -9,7 +9,6 @@
 #include "engine/scene/object_fields.h"
 #include "engine/scene/object_fields_scene.h"
 #include "engine/scene/scene.h"
-#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -375,7 +374,6 @@ class CatalogFields : public finishtest::DemoFinishes {
     }
     SCENE* s = nullptr;
     int unit_ = -1;
-    EntryBuildersDouble builders_;
 };
 
 TEST_F(CatalogFields, ASizeTheElementRefusesIsReadButNotKept) {

@@ -7,7 +7,6 @@
 #include "engine/base/hooks.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -499,7 +498,6 @@ class CatalogQuantities : public finishtest::DemoFinishes {
     }
     SCENE* s = nullptr;
     int unit_ = -1;
-    EntryBuildersDouble builders_;
 };
 
 TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {

@@ -3,7 +3,6 @@
 #include "demo_spool.h"
 #include "scene_build_util.h"
 #include "scene_test_util.h"
-#include "tests/support/entry_builders_double.h"
 
 #include "engine/base/measureunit.h"
 #include "engine/scene/object.h"
@@ -538,6 +537,44 @@ TEST_F(ObjectNumbers, DeletingAndRemovingCloseTheGapOnce) {
 class WallJoins : public ObjectRemove {
   protected:
     const OBJECT* W(int rank) const { return s->UseObject(rank); }
+    // What an object's plan entry draws: each primitive's type and point count, then its
+    // point slots. Two entries built alike compare equal.
+    std::vector<int32_t> PlanEntry(int rank) const {
+        std::vector<int32_t> out;
+        INDEX d{0, 0};
+        const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.UseCluster(&d, rank));
+        for (int i = 0; prims && i < d.count; ++i) {
+            int32_t n = 0;
+            const auto* p =
+                static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
+            out.push_back(prims[i].type);
+            out.push_back(n);
+            for (int k = 0; p && k < n; ++k) {
+                out.push_back(p[k].x);
+                out.push_back(p[k].y);
+            }
+        }
+        return out;
+    }
+    int Parts3D(int rank) const {
+        int32_t first = 0, total = 0;
+        return s->store3D.GetEntry3DSpan(rank, 1, &first, &total) ? int(total) : -1;
+    }
+    // An anchor far from everything added to a plan entry by hand (position, then angle as a
+    // double): it goes when the entry is built again and stays while the entry is left alone.
+    static constexpr POINT2D kMarker{-77777, 55555};
+    void AddMarker(int rank) {
+        DRAWPRIM prim;
+        prim.Init(10);
+        const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
+        ASSERT_EQ(s->store2D.AddEntryPrimitive(rank, prim, slots, 2), 1);
+    }
+    bool HasMarker(int rank) const {
+        const std::vector<int32_t> e = PlanEntry(rank);
+        for (size_t i = 0; i + 1 < e.size(); ++i)
+            if (e[i] == kMarker.x && e[i + 1] == kMarker.y) return true;
+        return false;
+    }
 };
 
 TEST_F(WallJoins, WallsAtRightAnglesJoinWhereTheirCornersMeet) {
@@ -678,14 +715,19 @@ TEST_F(WallJoins, OneWayAndDanglingLinksLeaveOtherJoinsAlone) {
 // Deleting goes through the update: a joinable wall is rebuilt without its bit first, so that
 // its neighbours let go of it; undeleting rebuilds it with the bit and it joins again.
 TEST_F(WallJoins, DeletingAWallUndoesItsJoinsAndUndeletingMakesThemAgain) {
-    EntryBuildersDouble builders;
     const int a = Put(Wall(0, 0, 0, 3000));
     const int b = Put(Wall(3000, 0, 90, 2000));
     const int c = Put(Wall(3000, 2000, 180, 1500));
+    // A and C drawn on their own first: square ends.
+    ASSERT_EQ(s->UpdateObject(a, SCENE::kUpdateNoJoins), a);
+    ASSERT_EQ(s->UpdateObject(c, SCENE::kUpdateNoJoins), c);
+    const std::vector<int32_t> aAlone = PlanEntry(a), cAlone = PlanEntry(c);
     s->UpdateWallJoins(b);
     ASSERT_EQ(+W(a)->neighbour[1], +W(b)->order);
     ASSERT_EQ(+W(c)->neighbour[0], +W(b)->order);
-    builders.Reset();
+    const std::vector<int32_t> aJoined = PlanEntry(a), cJoined = PlanEntry(c);
+    EXPECT_NE(aJoined, aAlone) << "a joined end is drawn cut";
+    EXPECT_NE(cJoined, cAlone);
 
     s->MarkObjectDeleted(b);
     EXPECT_EQ(+W(a)->neighbour[1], -1);
@@ -696,9 +738,10 @@ TEST_F(WallJoins, DeletingAWallUndoesItsJoinsAndUndeletingMakesThemAgain) {
     EXPECT_TRUE(W(b)->state & kObjJoinable);
     EXPECT_TRUE(W(b)->state & kObjDeleted);
     // The neighbours were rebuilt with their joins undone; the deleted wall draws nothing.
-    EXPECT_GE(builders.Count("SetWallEntry", a), 1);
-    EXPECT_GE(builders.Count("SetWallEntry", c), 1);
-    EXPECT_GE(builders.Count("ResetEntry", b), 1);
+    EXPECT_EQ(PlanEntry(a), aAlone);
+    EXPECT_EQ(PlanEntry(c), cAlone);
+    EXPECT_TRUE(PlanEntry(b).empty());
+    EXPECT_EQ(Parts3D(b), 0);
 
     // A deleted wall is no candidate for the others' searches.
     s->UpdateWallJoins(a);
@@ -710,39 +753,53 @@ TEST_F(WallJoins, DeletingAWallUndoesItsJoinsAndUndeletingMakesThemAgain) {
     EXPECT_EQ(+W(b)->neighbour[1], +W(c)->order);
     EXPECT_EQ(+W(a)->neighbour[1], +W(b)->order);
     EXPECT_EQ(+W(c)->neighbour[0], +W(b)->order);
+    EXPECT_EQ(PlanEntry(a), aJoined);
+    EXPECT_EQ(PlanEntry(c), cJoined);
+    EXPECT_FALSE(PlanEntry(b).empty());
+    EXPECT_GT(Parts3D(b), 0);
 }
 
 // An opening's host wall is rebuilt when the opening is deleted, undeleted or removed, unless
 // the wall is itself deleted; after a removal the wall is found by its shifted order.
 TEST_F(WallJoins, AnOpeningsHostWallIsRebuiltByItsOrder) {
-    EntryBuildersDouble builders;
     OBJECT door = System(OBJTYPE_DOOR, 900, 100);
     door.host = 2;
     const int d = Put(door);                     // 0: hosted by order 2
     Put(Article(kBase, 0, 0));                   // 1
     const int wall = Put(Wall(0, 0, 0, 3000));   // 2: the host
     const int other = Put(Wall(0, 0, 90, 3000)); // 3
-    builders.Reset();
+    // Each wall's entry carries a marker a rebuild takes away.
+    auto mark = [&](int w, int o) {
+        AddMarker(w);
+        AddMarker(o);
+    };
+    mark(wall, other);
     s->MarkObjectDeleted(d);
-    EXPECT_EQ(builders.Count("SetWallEntry", wall), 1);
-    EXPECT_EQ(builders.Count("SetWallEntry", other), 0);
-    builders.Reset();
+    EXPECT_FALSE(HasMarker(wall)) << "the host is rebuilt";
+    EXPECT_TRUE(HasMarker(other)) << "the other wall is left alone";
+    const std::vector<int32_t> withoutDoor = PlanEntry(wall);
+    mark(wall, other);
     s->UndeleteObject(d);
-    EXPECT_EQ(builders.Count("SetWallEntry", wall), 1);
+    EXPECT_FALSE(HasMarker(wall));
+    EXPECT_TRUE(HasMarker(other));
 
     // The host deleted: it stays as it is.
     s->UseObject(wall)->state |= kObjDeleted;
-    builders.Reset();
+    mark(wall, other);
+    const std::vector<int32_t> asItWas = PlanEntry(wall);
     s->MarkObjectDeleted(d);
-    EXPECT_EQ(builders.Count("SetWallEntry"), 0);
+    EXPECT_EQ(PlanEntry(wall), asItWas);
+    EXPECT_TRUE(HasMarker(other));
     s->UndeleteObject(d);
+    EXPECT_EQ(PlanEntry(wall), asItWas);
     s->UseObject(wall)->state &= ~kObjDeleted;
 
-    builders.Reset();
+    mark(wall, other);
     ASSERT_EQ(s->RemoveObject(d), 1);
     EXPECT_EQ(s->GetObjectNb(), 3);
-    EXPECT_EQ(builders.Count("SetWallEntry", wall - 1), 1);
-    EXPECT_EQ(builders.Count("SetWallEntry", other - 1), 0);
+    EXPECT_FALSE(HasMarker(wall - 1)) << "the host, found by its shifted order, is rebuilt";
+    EXPECT_EQ(PlanEntry(wall - 1), withoutDoor) << "without its opening";
+    EXPECT_TRUE(HasMarker(other - 1));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/entry_builders_double.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +42,11 @@ class ReplaceObjects : public DemoScene {
     void SetUp() override {
         DemoScene::SetUp();
         if (HasFatalFailure()) return;
-        builders_ = std::make_unique<EntryBuildersDouble>();
         s->wallThickness = 250;
         s->wallHeight = 2500;
         platform::ui::ClearEvents();
     }
     void TearDown() override {
-        builders_.reset();
         platform::ui::ClearEvents();
         DemoScene::TearDown();
     }
@@ -76,7 +73,6 @@ class ReplaceObjects : public DemoScene {
         return out;
     }
     OBJECT& O(int rank) { return *s->UseObject(rank); }
-    std::unique_ptr<EntryBuildersDouble> builders_;
 };
 
 TEST_F(ReplaceObjects, TheNewObjectTakesPlaceNumberAndWithKeepIdTheIds) {

@@ -15,7 +15,6 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/entry_builders_double.h"
 #include "tests/support/object_wizard_double.h"
 #include "tests/support/test_folder.h"
 
@@ -369,13 +368,11 @@ class ScriptRebuild : public DemoSpool {
         DemoSpool::SetUp();
         if (HasFatalFailure()) return;
         orvex::ResetSceneLookupCaches();
-        builders_ = std::make_unique<EntryBuildersDouble>();
         s = NewTestScene();
         platform::ui::ClearEvents();
     }
     void TearDown() override {
         FreeTestScene(s);
-        builders_.reset();
         orvex::ResetSceneLookupCaches();
         platform::ui::ClearEvents();
         DemoSpool::TearDown();
@@ -399,7 +396,6 @@ class ScriptRebuild : public DemoSpool {
         return c ? c->UseList(9)->count : -1;
     }
     SCENE* s = nullptr;
-    std::unique_ptr<EntryBuildersDouble> builders_;
 };
 
 TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
