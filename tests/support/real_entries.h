@@ -136,6 +136,42 @@ inline int PutPlanEntry(SCENE2D& store, int entry, const std::vector<POINT2D>& o
                                     counts.data());
 }
 
+// The sync points of plan entry `entry` replaced by these, its other primitives kept in their
+// order (the sync points follow them), as a drawing with those points would give them. 1, or
+// 0 when the entry is not there or the store refuses.
+inline int ReplaceSyncPoints(SCENE2D& store, int entry, const std::vector<SyncPoint>& sync) {
+    if (entry < 0 || entry >= store.GetEntryNb() || entry >= store.layer0.clusters.count)
+        return 0;
+    std::vector<DRAWPRIM> prims;
+    std::vector<POINT2D> points;
+    std::vector<int32_t> counts;
+    const auto* d = static_cast<const INDEX*>(store.layer0.clusters.UseItem(entry));
+    for (int k = 0; d && k < d->count; ++k) {
+        DRAWPRIM p;
+        std::memcpy(&p, store.layer0.items.UseItem(d->first + k), sizeof p);
+        if (p.type == kSyncAnchor || p.type == kSyncAnchorFirst || p.type == kSyncReceiverEnd0 ||
+            p.type == kSyncReceiverEnd1)
+            continue;
+        int32_t n = 0;
+        const auto* pts = d->first + k < store.points0.clusters.count
+                              ? static_cast<const POINT2D*>(store.points0.UseCluster(d->first + k, &n))
+                              : nullptr;
+        if (!pts) n = 0;
+        prims.push_back(p);
+        points.insert(points.end(), pts, pts + n);
+        counts.push_back(n);
+    }
+    for (const SyncPoint& p : sync) {
+        prims.push_back(SyncPrimitive(p));
+        points.push_back(POINT2D{p.x, p.y});
+        points.push_back(DRAWPRIM_DoubleSlot(p.angle));
+        counts.push_back(2);
+    }
+    if (prims.empty()) return store.ClearEntries(entry, 1);
+    return store.PutEntryPrimitives(entry, prims.data(), int(prims.size()),
+                                    points.empty() ? nullptr : points.data(), counts.data());
+}
+
 // The object's plan entry (at its rank in the plan store) made its box's: footprint
 // outline, corner sync points, contour polylines of the footprint for the codes asked. An
 // object without footprint gets an empty entry.
@@ -199,8 +235,9 @@ inline int PutEntry3D(SCENE2D& store, int rank, const std::vector<std::vector<PO
                       COLORREF colour = RGB(200, 40, 40)) {
     while (store.GetEntry3DNb() <= rank)
         if (!store.NewEntry3D()) return 0;
+    // The scratch store starts with the one 3D entry that is put.
     SCENE2DSCRATCH scratch(uint16_t(kStore3D), store.unitFactor);
-    if (!scratch.store || !scratch.store->NewEntry3D()) return 0;
+    if (!scratch.store) return 0;
     SCENE2D& S = *scratch.store;
     for (const std::vector<POINT3D>& f : faces) {
         ENTRY3DPART part = scene2d_detail::NewPart3D(0);
