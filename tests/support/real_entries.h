@@ -172,6 +172,31 @@ inline int ReplaceSyncPoints(SCENE2D& store, int entry, const std::vector<SyncPo
                                     points.empty() ? nullptr : points.data(), counts.data());
 }
 
+// The object's footprint as a closed contour polyline for each code (solid pen, hollow
+// brush: anchor edges of kind 0), as a drawing that traces its outline for the contours gives.
+inline std::vector<ContourLine> FootprintContours(const OBJECT* object,
+                                                  const std::vector<int>& codes,
+                                                  int penStyle = 0) {
+    std::vector<POINT2D> ring = Footprint(object);
+    if (ring.empty()) return {};
+    ring.push_back(ring.front());
+    std::vector<ContourLine> out;
+    for (const int code : codes)
+        out.push_back(ContourLine{code, ring, penStyle});
+    return out;
+}
+
+// Appends contour polylines to plan entry `entry`, after what its drawing gave it. 1, or 0
+// when the store refuses.
+inline int AddContourLines(SCENE2D& store, int entry, const std::vector<ContourLine>& lines) {
+    if (entry < 0 || entry >= store.GetEntryNb()) return 0;
+    for (const ContourLine& c : lines)
+        if (!store.AddEntryPrimitive(entry, ContourPrimitive(c), c.points.data(),
+                                     int(c.points.size())))
+            return 0;
+    return 1;
+}
+
 // The object's plan entry (at its rank in the plan store) made its box's: footprint
 // outline, corner sync points, contour polylines of the footprint for the codes asked. An
 // object without footprint gets an empty entry.
@@ -182,10 +207,7 @@ inline int PutBoxPlanEntry(SCENE* s, int rank, const PlanOptions& options = {}) 
     std::vector<ContourLine> contours;
     if (!outline.empty()) {
         if (options.syncPoints) sync = CornerSyncPoints(object, options.syncCode);
-        std::vector<POINT2D> ring = outline;
-        ring.push_back(outline.front());
-        for (const int code : options.codes)
-            contours.push_back(ContourLine{code, ring, options.contourPenStyle});
+        contours = FootprintContours(object, options.codes, options.contourPenStyle);
     }
     return PutPlanEntry(s->store2D, rank, outline, sync, contours);
 }
