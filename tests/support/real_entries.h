@@ -317,6 +317,28 @@ inline int PutAllBoxEntries(SCENE* s, const PlanOptions& plan = {},
     return 1;
 }
 
+// Gives 3D entry `rank` one more part as a projection leaves it: one primitive of the type
+// (0 face polygon, 1 polyline) with its view points and its 3D points. The store keeps the
+// parts of its entries one after the other, so parts go in rank order of their objects:
+// no 3D entry after `rank` may hold parts yet. 1, or 0 when the store refuses.
+inline int AddSeenPart(SCENE2D& st, int rank, uint8_t type, const std::vector<POINT2D>& seen,
+                       const std::vector<POINT3D>& points3D) {
+    if (rank < 0 || rank >= st.GetEntry3DNb()) return 0;
+    ENTRY3DPART part{};
+    part.drawing = -1;
+    part.link = -1;
+    if (!st.parts.AddItemInCluster(&part, rank) || !st.NewEntry()) return 0;
+    const int e = st.GetEntryNb() - 1;
+    DRAWPRIM p;
+    p.Init(type);
+    const int32_t count = int32_t(seen.size());
+    if (!st.PutEntryPrimitives(e, &p, 1, seen.data(), &count)) return 0;
+    const int primitive = st.layer0.items.count - 1;
+    while (st.points3D0.clusters.count < primitive)
+        if (!st.points3D0.AddCluster(nullptr, 0)) return 0;
+    return st.points3D0.AddCluster(points3D.data(), int(points3D.size())) ? 1 : 0;
+}
+
 // Projects the 3D store through its camera now (the 3D queries that read projected points
 // without projecting first need it after entries change).
 inline int Project3D(SCENE* s) {
