@@ -5,6 +5,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -57,20 +58,8 @@ class PickScene : public SceneTest {
 // order of their objects (the store keeps them one after the other).
 inline void AddTestPart(SCENE* s, int rank, int32_t x, int32_t y, int32_t w, int32_t d,
                         const POINT3D* points3D, int count3D) {
-    ENTRY3DPART part{};
-    part.drawing = -1;
-    part.link = -1;
-    SCENE2D& st = s->store3D;
-    ASSERT_TRUE(st.parts.AddItemInCluster(&part, rank));
-    ASSERT_TRUE(st.NewEntry());
-    const int e = st.GetEntryNb() - 1;
-    const POINT2D pts[4] = {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
-    DRAWPRIM p;
-    p.Init(0);
-    const int32_t count = 4;
-    ASSERT_TRUE(st.PutEntryPrimitives(e, &p, 1, pts, &count));
-    const int primitive = st.layer0.items.count - 1;
-    while (st.points3D0.clusters.count < primitive)
-        ASSERT_TRUE(st.points3D0.AddCluster(nullptr, 0));
-    ASSERT_TRUE(st.points3D0.AddCluster(points3D, count3D));
+    ASSERT_EQ(realentries::AddSeenPart(s->store3D, rank, 0,
+                                       {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}},
+                                       std::vector<POINT3D>(points3D, points3D + count3D)),
+              1);
 }

@@ -12,7 +12,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/view_queries_double.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,18 @@ class AutoLinear : public finishtest::DemoFinishesScene {
         o.host = o.parent = -1;
         return s->InsertObjectWithConstituents(&o, -1, 0);
     }
+    // A unit of the demo catalogue whose plan entry also traces its footprint for the
+    // contours of every outline type (the demo drawings trace none); its rank.
+    int Unit(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
+        const int r = Put(reference, x, y, z);
+        if (r < 0) return r;
+        EXPECT_EQ(realentries::AddContourLines(
+                      s->store2D, r,
+                      realentries::FootprintContours(s->UseObject(r), {0, 1, 2, 3})),
+                  1)
+            << reference;
+        return r;
+    }
     int PutWall(POINT3D a, POINT3D b) {
         return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
@@ -102,12 +114,10 @@ class AutoLinear : public finishtest::DemoFinishesScene {
 
 // ---- linear articles ----
 
-// The view queries' double gives every box its footprint as contour edges, so that the
-// contour runs round the base units.
+// The units are traced for the contour (see Unit), so that it runs round the base units.
 TEST_F(AutoLinear, PlacingAPlinthReplacesThePlinthsOfItsTypeAlongTheFreshContour) {
-    ScopedViewQueries views(s);
-    ASSERT_GE(Put("MB1P060", 0, 0), 0);
-    ASSERT_GE(Put("MB1P060", 600, 0), 0);
+    ASSERT_GE(Unit("MB1P060", 0, 0), 0);
+    ASSERT_GE(Unit("MB1P060", 600, 0), 0);
     const int oldA = Put("PLI240", 5000, 5000);
     const int oldB = Put("PLI240", 8000, 5000);
     const int cornice = Put("CORN240", 0, 0, 2200);
@@ -147,9 +157,8 @@ TEST_F(AutoLinear, PlacingAPlinthReplacesThePlinthsOfItsTypeAlongTheFreshContour
 }
 
 TEST_F(AutoLinear, SelectionOnlyLaysAlongTheSelectedUnitsAndRemovesTheSelectedPlinths) {
-    ScopedViewQueries views(s);
-    const int unit = Put("MB1P060", 0, 0);
-    ASSERT_GE(Put("MB1P060", 2000, 0), 0);
+    const int unit = Unit("MB1P060", 0, 0);
+    ASSERT_GE(Unit("MB1P060", 2000, 0), 0);
     const int selected = Put("PLI240", 5000, 5000);
     const int other = Put("PLI240", 8000, 5000);
     s->UseObject(unit)->state |= kObjSelected;
@@ -171,9 +180,8 @@ TEST_F(AutoLinear, SelectionOnlyLaysAlongTheSelectedUnitsAndRemovesTheSelectedPl
 // The outline type's flags and altitude range go to the contour: the cornice's type takes the
 // tops from 1500 to 2500, so only the hung unit has one.
 TEST_F(AutoLinear, TheTypesAltitudeRangeChoosesTheUnits) {
-    ScopedViewQueries views(s);
-    ASSERT_GE(Put("MB1P060", 0, 0), 0);
-    const int hung = Put("MB1P060", 3000, 0, 1600);
+    ASSERT_GE(Unit("MB1P060", 0, 0), 0);
+    const int hung = Unit("MB1P060", 3000, 0, 1600);
     ASSERT_GE(hung, 0);
     int32_t top = 0, bottom = 0;
     s->GetObjectTopBottom(hung, &top, &bottom);
@@ -191,8 +199,7 @@ TEST_F(AutoLinear, TheTypesAltitudeRangeChoosesTheUnits) {
 }
 
 TEST_F(AutoLinear, RemoveOnlyFlagRemovesAndPlacesNothing) {
-    ScopedViewQueries views(s);
-    ASSERT_GE(Put("MB1P060", 0, 0), 0); // a contour there would be
+    ASSERT_GE(Unit("MB1P060", 0, 0), 0); // a contour there would be
     const int old = Put("PLI240", 5000, 5000);
     AddScenePath({{0, 0, 0, 0}, {500, 0, 0, 0}});
     const int before = s->GetObjectNb();
@@ -280,8 +287,7 @@ TEST_F(AutoLinear, TheGivenValuesSetTheFinishLinesInOrder) {
         ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
     UseBlock(block)->kind = OBJTYPE_LINEAR;
     UseBlock(block)->linearType = 0;
-    ScopedViewQueries views(s);
-    ASSERT_GE(Put("MB1P060", 0, 0), 0);
+    ASSERT_GE(Unit("MB1P060", 0, 0), 0);
 
     struct Case {
         std::vector<int16_t> values;

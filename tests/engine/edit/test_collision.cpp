@@ -8,13 +8,12 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/view/view_queries.h"
 #include "platform/user/ui_driver.h"
-#include "tests/support/view_queries_double.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -27,15 +26,9 @@ class CollisionTest : public DemoScene {
     void SetUp() override {
         DemoScene::SetUp();
         if (HasFatalFailure()) return;
-        queries_ = std::make_unique<ScopedViewQueries>(s);
         s->wallHeight = 2500;
         platform::ui::ClearEvents();
     }
-    void TearDown() override {
-        queries_.reset();
-        DemoScene::TearDown();
-    }
-    ViewQueriesDouble& Queries() { return queries_->Double(); }
 
     // A catalogued article of the demo catalogue at its catalogue altitude.
     int Article(const char* reference, int32_t x, int32_t y, double angle = 0, uint32_t state = 0) {
@@ -123,13 +116,25 @@ class CollisionTest : public DemoScene {
         EXPECT_TRUE(s->store3D.NewEntry3D());
         return r;
     }
+    // The object's plan entry given these sync points in place of its drawing's.
+    void SetSyncPoints(int r, const std::vector<SYNCPT>& points) {
+        std::vector<realentries::SyncPoint> sync;
+        for (const SYNCPT& p : points)
+            sync.push_back({+p.x, +p.y, +p.angle, +p.type, int16_t(+p.code)});
+        EXPECT_EQ(realentries::ReplaceSyncPoints(s->store2D, r, sync), 1) << r;
+    }
+    // The fridge's drawing has no anchors: its plan entry gets those of a unit drawn with
+    // them, type 30 at its first corner and 10 at its second.
+    void GiveCornerAnchors(int r) {
+        EXPECT_EQ(realentries::ReplaceSyncPoints(s->store2D, r,
+                                                 realentries::CornerSyncPoints(&O(r))),
+                  1);
+    }
     static SYNCPT Sync(int32_t x, int32_t y, double angle, char type, int owner) {
         SYNCPT p{};
         p.Init(x, y, angle, type, 0, owner);
         return p;
     }
-
-    std::unique_ptr<ScopedViewQueries> queries_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -357,8 +362,7 @@ TEST_F(CollisionTest, WallsJoinEndToEndByTheNearestPairOfEnds) {
         LIST contacts;
         std::memset(static_cast<void*>(&contacts), 0, sizeof contacts);
         contacts.Create(4, int(sizeof(SYNCPT)));
-        for (const SYNCPT& p : Queries().SyncPoints(&s->store2D, fixed))
-            contacts.AddItem(&p);
+        s->GetObjectSyncPoints(fixed, kSyncAllTypes, nullptr, 0, &contacts);
         s->SnapSelectionToContact(kObjSelected, dragged, &contacts);
         contacts.Destroy();
         EXPECT_NEAR(std::remainder(O(dragged).angle - c.turned, 2 * kPi), 0.0, 1e-9);
@@ -392,10 +396,12 @@ TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
         SYNCPT end0{}, end1{};
         end0.Init(c.receiverX, 0, 0, kSyncReceiverEnd0, 0, obstacle);
         end1.Init(2000, 0, 0, kSyncReceiverEnd1, 0, obstacle);
-        Queries().SetSyncPoints(obstacle, {end0, end1});
-        Queries().SetSyncPoints(beside, {});
+        SetSyncPoints(obstacle, {end0, end1});
+        SetSyncPoints(beside, {});
         const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected);
         const int second = Article("FRIGO", 3100, 10, 0, kObjSelected);
+        GiveCornerAnchors(moved);
+        GiveCornerAnchors(second);
         s->TreatSelCrash(0);
         EXPECT_EQ(+O(moved).pos.x, c.receiverX);
         EXPECT_EQ(+O(moved).pos.y, 0);
@@ -438,9 +444,10 @@ TEST_F(CollisionTest, PutAgainstOneWallTheSelectionSlidesOnToTheNextItTouches) {
 
 TEST_F(CollisionTest, WithControlHeldInPlanOnlyWallContactsAreTreated) {
     const int obstacle = Article("FRIGO", 2000, 0);
-    Queries().SetSyncPoints(obstacle, {Sync(2600, 0, 0, kSyncReceiverEnd0, obstacle),
+    SetSyncPoints(obstacle, {Sync(2600, 0, 0, kSyncReceiverEnd0, obstacle),
                                        Sync(2000, 0, 0, kSyncReceiverEnd1, obstacle)});
     const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected);
+    GiveCornerAnchors(moved);
     s->TreatSelCrash(1);
     EXPECT_EQ(+O(moved).pos.x, 2500) << "an object in the way is left to the user";
     s->TreatSelCrash(0);
@@ -550,17 +557,25 @@ TEST_F(CollisionTest, InElevationTheSelectionIsPushedOutOfWhatItCrashesInto) {
 }
 
 TEST_F(CollisionTest, TilesSnapOntoOverlappingTilesTurningAboutTheirRectangleWithAFreeCamera) {
-    // The moved tile's anchor at the view's (0, 0); the other tile offers a receiver 1,000 to
-    // the right at the same angle and one at the anchor itself turned by a quarter. Turned
-    // about a centre near the anchor the second costs nothing; about a far one it lands far.
+    // As the elevation shows them: the moved tile has a small face, 20 wide and 40 high, with
+    // its bottom-left corner at the view's (0, 0), and an outline drawn as a polyline, which
+    // offers no sync points but widens its rectangle; the other tile's face, 1,000 square,
+    // has the same bottom-left corner. Every corner of a face gives sync points along its
+    // edges, both ways. At the shared corner no partner has the anchor's own angle: the
+    // partners there are turned, by a quarter at least. Turned about a centre at that corner
+    // they cost nothing; about a far centre they land far, and the nearest partner without a
+    // turn wins: the moved face's bottom-right corner onto the shared one, 20 along.
     struct Case {
         const char* what;
-        int32_t rectX; // the moved tile's rectangle in the 3D store, 200 wide
+        int32_t rectX; // the moved tile's outline in the 3D store, 200 wide
         bool slides;
     };
     const Case cases[] = {
         {"rectangle about the anchor: the turned partner in place wins", -100, false},
         {"rectangle far away: the partner without a turn wins", 4900, true},
+    };
+    auto square = [](int32_t x, int32_t y, int32_t w, int32_t d) {
+        return std::vector<POINT2D>{{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -570,24 +585,25 @@ TEST_F(CollisionTest, TilesSnapOntoOverlappingTilesTurningAboutTheirRectangleWit
         s->options2 &= ~uint32_t(0x400 | 0x800); // the elevation camera is a free one
         const int moved = Tile(kObjSelected);
         const int other = Tile(0);
-        Queries().SetSyncPoints(moved, {Sync(0, 0, 0, kSyncAnchorFirst, moved)});
-        Queries().SetSyncPoints(other, {Sync(1000, 0, 0, kSyncReceiverEnd0, other),
-                                        Sync(0, 0, kPi / 2, kSyncReceiverEnd0, other)});
-        const POINT3D corner{0, 0, 0, 0};
-        AddTestPart(s, moved, c.rectX, -100, 200, 200, &corner, 1);
-        AddTestPart(s, other, -500, -500, 1000, 1000, &corner, 1);
+        const std::vector<POINT3D> corner{{0, 0, 0, 0}};
+        std::vector<POINT2D> outline = square(c.rectX, -100, 200, 200);
+        outline.push_back(outline.front());
+        ASSERT_EQ(realentries::AddSeenPart(s->store3D, moved, 1, outline, corner), 1);
+        ASSERT_EQ(realentries::AddSeenPart(s->store3D, moved, 0, square(0, 0, 20, 40), corner), 1);
+        ASSERT_EQ(realentries::AddSeenPart(s->store3D, other, 0, square(0, 0, 1000, 1000), corner),
+                  1);
         const OBJECT before = O(moved);
         s->TreatSelCrash(0);
         const OBJECT& after = O(moved);
         if (c.slides) {
-            EXPECT_EQ(after.pos.x - before.pos.x, 1000);
+            EXPECT_EQ(after.pos.x - before.pos.x, -20);
             EXPECT_EQ(+after.pos.z, +before.pos.z);
             EXPECT_EQ(+after.angle, +before.angle);
         } else {
             // A tile takes the tilt in the plane of its path as its own angle.
             EXPECT_NEAR(std::fabs(std::remainder(after.angle - before.angle, 2 * kPi)), kPi / 2,
                         1e-9);
-            EXPECT_NE(after.pos.x - before.pos.x, 1000);
+            EXPECT_NE(after.pos.x - before.pos.x, -20) << "not the slide";
         }
         EXPECT_EQ(+O(other).pos.x, 0) << "the other tile stays";
         EXPECT_EQ(Marked(), 0);

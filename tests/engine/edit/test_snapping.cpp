@@ -9,11 +9,10 @@
 #include "engine/view/view_queries.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
-#include "tests/support/view_queries_double.h"
+#include "tests/support/real_entries.h"
 
 #include <climits>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,12 @@ std::string Text(const POINT3D& p) {
            ")";
 }
 
-// A plan scene of boxes answered by the view queries double: extent 10000 x 8000 (half
+// A plan scene of boxes, each with its outline in the plan store: extent 10000 x 8000 (half
 // 5000, 4000), grid steps 500 with snapping on in plan and elevation.
 class SnappingScene : public PickScene {
   protected:
     void SetUp() override {
         PickScene::SetUp();
-        views_.emplace(s);
         s->extent[0][0] = 10000;
         s->extent[0][1] = 8000;
         s->extent[1][0] = 10000;
@@ -60,11 +58,13 @@ class SnappingScene : public PickScene {
             s->grids[v].flags = 1;
         }
     }
-    void TearDown() override {
-        views_.reset();
-        PickScene::TearDown();
+    // A box as Add makes it, whose 3D entry also holds its six faces.
+    int AddBox3D(int32_t x, int32_t y, int32_t w, int32_t d, int32_t z, int32_t h,
+                 uint8_t kind = OBJTYPE_STANDARD, uint32_t state = 0) {
+        const int r = Add(x, y, w, d, z, h, kind, state);
+        EXPECT_EQ(realentries::PutBox3DEntry(s, r), 1);
+        return r;
     }
-    ViewQueriesDouble& Views() { return views_->Double(); }
 
     Snap At(POINT2D pointer, uint16_t sources, int32_t tolerance = kTol,
             POINT2D start = POINT2D{0, 0}) {
@@ -82,8 +82,6 @@ class SnappingScene : public PickScene {
         EXPECT_EQ(+got.p3.y, +p3.y) << what << ": " << Text(got.p3);
         EXPECT_EQ(+got.p3.z, +p3.z) << what << ": " << Text(got.p3);
     }
-
-    std::optional<ScopedViewQueries> views_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -439,28 +437,52 @@ TEST_F(SnappingPlan, ObjectVerticesSkipHiddenAbsentAndMaskedOut) {
 TEST_F(SnappingPlan, DrawingsSnapToAnyOfTheirOutlines) {
     OBJECT* o = s->UseObject(other);
     o->kind = OBJTYPE_DXF2D;
-    const POINT2D pointer{3010, 990};
+    // Both entries hold a triangle after their outline, beside it.
+    DRAWPRIM p;
+    p.Init(0);
+    const POINT2D besideOther[3] = {{3500, 1000}, {3600, 1000}, {3550, 1100}};
+    const POINT2D besideActive[3] = {{1700, 1000}, {1800, 1000}, {1750, 1100}};
+    ASSERT_TRUE(s->store2D.AddEntryPrimitive(other, p, besideOther, 3));
+    ASSERT_TRUE(s->store2D.AddEntryPrimitive(active, p, besideActive, 3));
     POINT2D out{};
     POINT3D out3{};
     double angle = 0;
-    EXPECT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 0), 1);
-    EXPECT_TRUE(SamePoint(out, POINT2D{3000, 1000}));
-    EXPECT_GE(Views().Calls("GetEntryOutlinePointNear"), 1);
-    EXPECT_EQ(Views().Calls("GetEntryVertexNearPoint"), 1); // the active object only
+    auto find = [&](POINT2D pointer) {
+        out = POINT2D{};
+        return s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 0);
+    };
+    EXPECT_EQ(find(POINT2D{3010, 990}), 1);
+    EXPECT_TRUE(SamePoint(out, POINT2D{3000, 1000})) << Text(out);
+    // The drawing's second outline is a target too.
+    EXPECT_EQ(find(POINT2D{3510, 995}), 1);
+    EXPECT_TRUE(SamePoint(out, POINT2D{3500, 1000})) << Text(out);
+    // A plain object snaps to its first outline only.
+    EXPECT_EQ(find(POINT2D{1710, 995}), 0);
 }
 
 TEST_F(SnappingScene, ThreeDStoreVertices) {
     // In elevation the projected box corners of the 3D store are the targets, and give their
     // 3D points.
-    const int r = Add(0, 0, 1000, 600, 0, 900);
+    const int r = AddBox3D(0, 0, 1000, 600, 0, 900);
     s->viewMode = 1;
     s->store3D.flags |= kStoreParallel;
-    AddTestPart(s, r, 0, 0, 1000, 900, nullptr, 0); // its rectangle in the view
-    s->store3D.elevation.flags |= kObserverElevation;
+    // An elevation looking along +y over the room.
+    OBSERVER& e = s->store3D.elevation;
+    e.flags |= kObserverElevation;
+    e.frame[0] = POINT3D{0, 0, 0, 0};
+    e.frame[1] = POINT3D{4000, 0, 0, 0};
+    e.frame[2] = POINT3D{0, 5000, 0, 0};
+    e.frame[3] = POINT3D{0, 0, 2500, 0};
+    e.Update();
     const POINT3D top{1000, 0, 900, 0};
     POINT2D seen{};
     s->ObservePoint3D(&top, 1, &seen);
     const POINT2D pointer{seen.x - 2, seen.y - 1};
+    // The plan entry has a vertex at the pointer itself: the plan store is not the one asked.
+    ASSERT_EQ(realentries::PutPlanEntry(s->store2D, r,
+                                        {pointer, {pointer.x + 100, pointer.y},
+                                         {pointer.x + 100, pointer.y + 100}}),
+              1);
     POINT2D out{};
     POINT3D out3{};
     double angle = 0;
@@ -468,13 +490,14 @@ TEST_F(SnappingScene, ThreeDStoreVertices) {
     EXPECT_TRUE(SamePoint(out, seen)) << Text(seen) << " " << Text(out);
     EXPECT_EQ(+out3.x, +top.x);
     EXPECT_EQ(+out3.z, +top.z);
-    EXPECT_EQ(Views().Calls("GetEntry3DVertexNearPoint"), 2); // from the pointer, then outward
-    EXPECT_EQ(Views().Calls("GetEntryVertexNearPoint"), 0);
-    // Through the pointer snap the 3D point is made again from the view point.
+    // Through the pointer snap too the vertex keeps its own 3D point: a top corner on the
+    // right as seen, the front one or the back one behind it.
     const Snap got = At(pointer, 0x2, 10);
-    POINT3D again{};
-    ASSERT_TRUE(s->Point3DFromPoint2D(&again, &seen, kAltitude));
-    ExpectSnap(got, seen, again, "elevation vertex");
+    EXPECT_EQ(got.result, 1);
+    EXPECT_TRUE(SamePoint(got.p, seen)) << Text(got.p);
+    EXPECT_EQ(+got.p3.x, 1000) << Text(got.p3);
+    EXPECT_EQ(+got.p3.z, 900) << Text(got.p3);
+    EXPECT_TRUE(got.p3.y == 0 || got.p3.y == 600) << Text(got.p3);
 }
 
 TEST_F(SnappingScene, ElevationLooksAgainOutwardFromTheObjectsMiddle) {
@@ -483,83 +506,47 @@ TEST_F(SnappingScene, ElevationLooksAgainOutwardFromTheObjectsMiddle) {
     // other is nearer to the pointer itself.
     s->viewMode = 1;
     const int r = Add(0, 0, 1000, 600, 0, 900);
-    AddTestPart(s, r, 0, 0, 1000, 900, nullptr, 0);
-    // Answers by the pointer asked: from (990, 890) the inner vertex (985, 885), from the
-    // pointer moved outward (1010, 910) the corner (1000, 900).
-    std::vector<POINT2D> asked;
-    struct Vertices : VIEWQUERIES {
-        std::vector<POINT2D>* asked = nullptr;
-        int GetEntry3DVertexNearPoint(SCENE2D*, int, const POINT2D* point, POINT2D* best,
-                                      POINT3D* out3D, double* angle, int) override {
-            asked->push_back(*point);
-            const POINT2D v = point->x < 1000 ? POINT2D{985, 885} : POINT2D{1000, 900};
-            *best = v;
-            *out3D = POINT3D{v.x, 0, v.y, 0};
-            *angle = point->x < 1000 ? 1.0 : 2.0;
-            return 1;
-        }
-        int GetEntrySyncPoints(SCENE2D*, int, int, int, const POINT2D*, int, LIST*) override {
-            return 0;
-        }
-        int GetEntrySyncPointPos(SCENE2D*, int, int, POINT3D*, double*) override { return 0; }
-        int EntryHasAnchor(SCENE2D*, int) override { return 0; }
-        int GetEntriesOutlines(SCENE2D*, int, int, int, LIST*) override { return 0; }
-        int GetEntryVertexNearPoint(SCENE2D*, int, const POINT2D*, POINT2D*, double*,
-                                    int) override {
-            return 0;
-        }
-        int GetEntryNearestVertex(SCENE2D*, int, const POINT2D*, POINT2D*) override { return 0; }
-        int GetEntryOutlinePointNear(SCENE2D*, int, const POINT2D*, POINT2D*, double*,
-                                     int) override {
-            return 0;
-        }
-        int AddEntryVerticesUnic(SCENE2D*, int, LIST*, int, int) override { return 0; }
-        int GetEntryAxisExtent(SCENE2D*, int, int, POINT3D*, POINT3D*) override { return 0; }
-        int AddEntry3DOutlineEdges(SCENE2D*, int, LIST*) override { return 0; }
-        int AddEntry3DEdges3D(SCENE2D*, int, LIST*) override { return 0; }
-        int AddEntry3DVerticesUnic(SCENE2D*, int, LIST*, int, int) override { return 0; }
-        int GetEntry3DNearestPoint3D(SCENE2D*, int, const POINT3D*, POINT3D*) override { return 0; }
-        int GetEntry3DCotePoints(SCENE2D*, int, int, const POINT3D*, LIST*, LIST*, LIST*,
-                                 int*) override {
-            return 0;
-        }
-        int DoEntries3DOverlap(SCENE2D*, int, int) override { return 0; }
-    } vertices;
-    vertices.asked = &asked;
-    VIEWQUERIES* before = SetViewQueries(&vertices);
+    // Its 3D entry as the elevation shows it: its face, 1,000 by 900, notched at its top
+    // right corner. From (990, 890) the notch's vertex (985, 885) is the nearer; from the
+    // pointer moved outward, (1015, 915), the corner (1000, 900).
+    ASSERT_EQ(realentries::AddSeenPart(
+                  s->store3D, r, 0, {{0, 0}, {1000, 0}, {1000, 900}, {985, 885}, {0, 900}},
+                  {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 0, 900, 0}, {985, 0, 885, 0},
+                   {0, 0, 900, 0}}),
+              1);
+    s->store3D.flags &= ~kStoreProjectionOld; // projected as it stands
     const POINT2D pointer{990, 890};
     POINT2D out{};
     POINT3D out3{};
     double angle = 0;
-    const int found = s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 1);
-    SetViewQueries(before);
-    ASSERT_EQ(found, 1);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_TRUE(SamePoint(asked[1], (POINT2D{990 + kTol / 2, 890 + kTol / 2}))) << Text(asked[1]);
+    ASSERT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 1), 1);
     EXPECT_TRUE(SamePoint(out, (POINT2D{1000, 900}))) << Text(out);
+    EXPECT_EQ(+out3.x, 1000);
     EXPECT_EQ(+out3.z, 900);
-    EXPECT_EQ(angle, 2.0);
-    // In perspective there is no second look.
-    asked.clear();
+    // The corner's plan angle: its edge comes from straight below, which has no direction
+    // in plan, so the edge before it counts: along +x.
+    EXPECT_NEAR(angle, 0.0, 1e-9);
+    // In perspective there is no second look: the notch's vertex, whose edge comes back
+    // along -x.
     s->viewMode = 2;
-    SetViewQueries(&vertices);
-    EXPECT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 2), 1);
-    SetViewQueries(before);
-    EXPECT_EQ(asked.size(), 1u);
-    EXPECT_EQ(angle, 1.0);
+    out = POINT2D{};
+    ASSERT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 2), 1);
+    EXPECT_TRUE(SamePoint(out, (POINT2D{985, 885}))) << Text(out);
+    EXPECT_EQ(+out3.z, 885);
+    EXPECT_NEAR(angle, M_PI, 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------
 // Nearest point
 
 TEST_F(SnappingScene, NearestPointOverTheMaskAndItsShownDependants) {
-    const int a = Add(0, 0, 500, 500, 0, 800, OBJTYPE_STANDARD, kObjSelected);
-    const int child = Add(2000, 0, 300, 300, 0, 800);
+    const int a = AddBox3D(0, 0, 500, 500, 0, 800, OBJTYPE_STANDARD, kObjSelected);
+    const int child = AddBox3D(2000, 0, 300, 300, 0, 800);
     Link(child, a);
-    const int hidden = Add(900, 0, 100, 100, 0, 800);
+    const int hidden = AddBox3D(900, 0, 100, 100, 0, 800);
     Link(hidden, a);
     s->UseObject(hidden)->state |= kObjHiddenByLayer;
-    const int outside = Add(700, 0, 100, 100, 0, 800);
+    const int outside = AddBox3D(700, 0, 100, 100, 0, 800);
     (void)outside;
 
     const POINT3D point{1000, 10, 333, 0};
@@ -778,8 +765,7 @@ TEST_F(SnappingFrames, WhatAFrameLeavesOut) {
 }
 
 TEST_F(SnappingFrames, OneObjectShowsAllItsOutlinesUpToFiftyPrimitives) {
-    // Over the plan primitives the store really holds: a box and a triangle in one entry.
-    VIEWQUERIES* before = SetViewQueries(nullptr);
+    // A box and a triangle in one entry.
     const int a = Add(0, 0, 400, 400, 0, 800, OBJTYPE_STANDARD, kObjSelected);
     const POINT2D inner[3] = {{100, 100}, {200, 100}, {150, 200}};
     DRAWPRIM p;
@@ -804,26 +790,37 @@ TEST_F(SnappingFrames, OneObjectShowsAllItsOutlinesUpToFiftyPrimitives) {
     EXPECT_EQ(Frame(kObjSelected, 0, 0).size(), 4u + 49u * 3u);
     ASSERT_TRUE(triangle(49));
     EXPECT_EQ(Frame(kObjSelected, 0, 0).size(), 4u);
-    SetViewQueries(before);
 }
 
 TEST_F(SnappingFrames, ElevationFrames) {
     s->viewMode = 1;
     s->store3D.elevation.flags |= kObserverElevation;
-    Add(0, 0, 400, 400, 0, 800, OBJTYPE_STANDARD, kObjSelected);
-    // A plain move: the object's outline in the view.
-    Frame(kObjSelected, 10, 0);
-    EXPECT_EQ(Views().Calls("AddEntry3DOutlineEdges"), 1);
-    EXPECT_EQ(Views().Calls("GetEntriesOutlines"), 0);
-    // A turn, or a tile: the outlines of its 3D entry's entries.
-    AddTestPart(s, 0, 0, 0, 400, 800, nullptr, 0);
-    Frame(kObjSelected, 10, 0, 0, 0, 0, 0.5);
-    EXPECT_EQ(Views().Calls("AddEntry3DOutlineEdges"), 1);
-    EXPECT_EQ(Views().Calls("GetEntriesOutlines"), 1);
-    s->UseObject(0)->kind = OBJTYPE_TILE;
-    Frame(kObjSelected, 10, 0);
-    EXPECT_EQ(Views().Calls("GetEntriesOutlines"), 2);
-    EXPECT_EQ(Views().Calls("AddEntry3DOutlineEdges"), 1);
+    const int r = Add(0, 0, 400, 400, 0, 800, OBJTYPE_STANDARD, kObjSelected);
+    // Its 3D entry as the elevation shows it: a rectangle and a triangle above it.
+    ASSERT_EQ(realentries::AddSeenPart(s->store3D, r, 0, {{0, 0}, {400, 0}, {400, 800}, {0, 800}},
+                                       {}),
+              1);
+    ASSERT_EQ(realentries::AddSeenPart(s->store3D, r, 0, {{100, 900}, {300, 900}, {200, 1100}}, {}),
+              1);
+    s->store3D.flags &= ~kStoreProjectionOld; // projected as it stands
+    // A plain move: the object's outline in the view, the rectangle round its parts.
+    std::vector<SEGMENT2D> f = Frame(kObjSelected, 10, 0);
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_TRUE(HasSegment(f, {10, 0}, {410, 0}));
+    EXPECT_TRUE(HasSegment(f, {410, 0}, {410, 1100}));
+    EXPECT_TRUE(HasSegment(f, {410, 1100}, {10, 1100}));
+    EXPECT_TRUE(HasSegment(f, {10, 1100}, {10, 0}));
+    // A turn: the outlines of its 3D entry's entries, turned about (0, 0), then moved.
+    f = Frame(kObjSelected, 10, 0, 0, 0, 0, M_PI / 2);
+    ASSERT_EQ(f.size(), 4u + 3u);
+    EXPECT_TRUE(HasSegment(f, {-890, 100}, {-890, 300}));
+    EXPECT_TRUE(HasSegment(f, {10, 0}, {10, 400}));
+    // A tile, even moved plainly: the outlines of its parts.
+    s->UseObject(r)->kind = OBJTYPE_TILE;
+    f = Frame(kObjSelected, 10, 0);
+    ASSERT_EQ(f.size(), 4u + 3u);
+    EXPECT_TRUE(HasSegment(f, {110, 900}, {310, 900}));
+    EXPECT_TRUE(HasSegment(f, {310, 900}, {210, 1100}));
 }
 
 TEST_F(SnappingFrames, PerspectiveFramesAreBoxesOrTheEdgesOfTheParts) {
@@ -861,13 +858,28 @@ TEST_F(SnappingFrames, PerspectiveFramesAreBoxesOrTheEdgesOfTheParts) {
     s->UseObject(box)->state |= kObjReversed;
     EXPECT_TRUE(same(Frame(kObjSelected, 0, 0, 0, 50, 60, 0),
                      expected(POINT3D{600, -500, 700, 0}, 0, 0, 0, 0)));
-    // Plans, plan articles, linears and tiles give the edges of their 3D parts.
+    // Plans, plan articles, linears and tiles give the edges of their 3D parts: here one
+    // upright face, whatever the box would be.
+    const std::vector<POINT3D> face = {
+        {100, 200, 300, 0}, {700, 200, 300, 0}, {700, 200, 1000, 0}, {100, 200, 1000, 0}};
+    ASSERT_EQ(realentries::PutEntry3D(s->store3D, box, {face}), 1);
+    LIST l3, l2;
+    l3.Create(8, sizeof(SEGMENT3D));
+    l2.Create(8, sizeof(SEGMENT2D));
+    POINT3D_AddEdgesToSegmentList(&l3, face.data(), 4);
+    POINT3D_ProjectSegmentList(&l3, &l2, 0, 0, 0, 50, 60, 0, &camera);
+    const std::vector<SEGMENT2D> faceEdges = Segments2D(l2);
+    l3.Destroy();
+    l2.Destroy();
+    ASSERT_EQ(faceEdges.size(), 4u);
     for (const uint8_t kind : {OBJTYPE_PLAN, OBJTYPE_PLANARTICLE, OBJTYPE_LINEAR, OBJTYPE_TILE}) {
         s->UseObject(box)->kind = kind;
-        const int before = Views().Calls("AddEntry3DEdges3D");
-        Frame(kObjSelected, 0, 0);
-        EXPECT_EQ(Views().Calls("AddEntry3DEdges3D"), before + 1) << int(kind);
+        EXPECT_TRUE(same(Frame(kObjSelected, 0, 0, 0, 50, 60, 0), faceEdges)) << int(kind);
     }
+    // A plain box keeps its box frame though its 3D entry changed.
+    s->UseObject(box)->kind = OBJTYPE_STANDARD;
+    EXPECT_TRUE(same(Frame(kObjSelected, 0, 0, 0, 50, 60, 0),
+                     expected(POINT3D{600, -500, 700, 0}, 0, 0, 0, 0)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -980,10 +992,8 @@ TEST_F(SnappingSliders, RangesCombine) {
          {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        views_.reset();
         FreeTestScene(s);
         s = NewTestScene();
-        views_.emplace(s);
         parent = Add(0, 0, 3000, 600, 0, 800);
         Slider(500, 400, c.aFrom, c.aTo);
         Slider(c.bx, 400, c.bFrom, c.bTo);
