@@ -54,6 +54,10 @@ struct State {
     std::vector<TextureSlot> slots;
     std::vector<uint32_t> freeSlots;
     int textures = 0; // alive
+    // The last picture and its depth buffer, kept for the next drawing: a picture of the
+    // same size then needs no new memory.
+    Picture picture;
+    std::vector<float> depth;
 
     std::mutex inputLock;
     bool haveCursor = false; // a cursor position read before
@@ -193,7 +197,7 @@ bool Render(State& s, const void* scene, int drawingFlags, int width, int height
     const std::vector<d3r::Light> lights =
         d3r::MakeLights(lamps, std::min(wantedLights, givenLights));
 
-    d3r::Draw(camera, triangles, lights, picture);
+    d3r::Draw(camera, triangles, lights, picture, &s.depth);
 
     // The table writes the colour and width before its first polyline: each polyline takes
     // them as they are when it comes.
@@ -210,6 +214,18 @@ bool Render(State& s, const void* scene, int drawingFlags, int width, int height
     if (s.reader.ReadOverlay(scene, &overlay.colour, &overlay.width, take, &overlay) < 0) return false;
     return true;
 }
+
+// Buffers of a very large picture are not kept: they would hold gigabytes between drawings.
+constexpr size_t kKeptPixels = size_t(1) << 24;
+struct TrimAfterDrawing {
+    State& s;
+    ~TrimAfterDrawing() {
+        if (s.depth.size() > kKeptPixels) {
+            s.picture = Picture{};
+            s.depth = std::vector<float>{};
+        }
+    }
+};
 
 bool RenderSafely(State& s, const void* scene, int drawingFlags, int width, int height,
                   Picture* picture) {
@@ -260,6 +276,8 @@ D3_EXPORT void d3_ReleaseDevice() {
     State& s = TheState();
     std::lock_guard<std::mutex> g(s.lock);
     s.device = 0;
+    s.picture = Picture{};
+    s.depth = std::vector<float>{};
 }
 
 D3_EXPORT void d3_DrawInWindow(const void* scene, int drawingFlags, HWND window) {
@@ -269,11 +287,10 @@ D3_EXPORT void d3_DrawInWindow(const void* scene, int drawingFlags, HWND window)
     const int width = client.right - client.left, height = client.bottom - client.top;
     if (width < 1 || height < 1) return;
     State& s = TheState();
-    Picture picture;
-    {
-        std::lock_guard<std::mutex> g(s.lock);
-        if (!RenderSafely(s, scene, drawingFlags, width, height, &picture)) return;
-    }
+    std::lock_guard<std::mutex> g(s.lock);
+    TrimAfterDrawing trim{s};
+    Picture& picture = s.picture;
+    if (!RenderSafely(s, scene, drawingFlags, width, height, &picture)) return;
     HDC dc = GetDC(window);
     if (!dc) return;
     // The picture's pixels are rows from the top of 32-bit blue, green, red, unused.
@@ -300,11 +317,10 @@ D3_EXPORT int d3_DrawInFile(const void* scene, int drawingFlags, int width, int 
                             const char* file) {
     if (!file || !*file) return 0;
     State& s = TheState();
-    Picture picture;
-    {
-        std::lock_guard<std::mutex> g(s.lock);
-        if (!RenderSafely(s, scene, drawingFlags, width, height, &picture)) return 0;
-    }
+    std::lock_guard<std::mutex> g(s.lock);
+    TrimAfterDrawing trim{s};
+    Picture& picture = s.picture;
+    if (!RenderSafely(s, scene, drawingFlags, width, height, &picture)) return 0;
     std::vector<uint8_t> bytes;
     bool encoded = false;
     try {
@@ -322,7 +338,6 @@ D3_EXPORT int d3_DrawInFile(const void* scene, int drawingFlags, int width, int 
     } catch (const std::bad_alloc&) {
         encoded = false;
     }
-    picture = Picture{};
     return encoded && d3r::WriteWholeFile(file, bytes) ? 1 : 0;
 }
 
@@ -338,11 +353,10 @@ D3_EXPORT int d3_DrawInDibSection(const void* scene, int drawingFlags, HBITMAP s
     const size_t stride = size_t(ds.dsBm.bmWidthBytes);
     if (width < 1 || height < 1 || stride < size_t(width) * size_t(bits / 8)) return 0;
     State& s = TheState();
-    Picture picture;
-    {
-        std::lock_guard<std::mutex> g(s.lock);
-        if (!RenderSafely(s, scene, drawingFlags, width, height, &picture)) return 0;
-    }
+    std::lock_guard<std::mutex> g(s.lock);
+    TrimAfterDrawing trim{s};
+    const Picture& picture = s.picture;
+    if (!RenderSafely(s, scene, drawingFlags, width, height, &s.picture)) return 0;
     auto* base = static_cast<uint8_t*>(ds.dsBm.bmBits);
     const size_t bpp = size_t(bits / 8);
     for (int y = 0; y < height; ++y) {

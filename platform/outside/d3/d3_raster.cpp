@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace d3r {
@@ -140,37 +141,66 @@ void FillTriangle(Picture* pic, std::vector<float>& depth, ScreenCorner a, Scree
     const int W = pic->width, H = pic->height;
     const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
     const double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
+        !std::isfinite(maxY))
+        return;
     // Pixel centres at (i + 0.5, j + 0.5) inside the bounding box, within the picture.
-    const int x0 = int(std::max(0.0, std::ceil(minX - 0.5)));
-    const int x1 = int(std::min(double(W - 1), std::floor(maxX - 0.5)));
-    const int y0 = int(std::max(0.0, std::ceil(minY - 0.5)));
-    const int y1 = int(std::min(double(H - 1), std::floor(maxY - 0.5)));
+    const int x0 = int(std::clamp(std::ceil(minX - 0.5), 0.0, double(W)));
+    const int x1 = int(std::clamp(std::floor(maxX - 0.5), -1.0, double(W - 1)));
+    const int y0 = int(std::clamp(std::ceil(minY - 0.5), 0.0, double(H)));
+    const int y1 = int(std::clamp(std::floor(maxY - 0.5), -1.0, double(H - 1)));
     if (x0 > x1 || y0 > y1) return;
 
-    const bool tl0 = TopLeft(b, c), tl1 = TopLeft(c, a), tl2 = TopLeft(a, b);
+    // Pixels exactly on an edge count only for top and left edges: w >= 0 there, w > 0
+    // elsewhere, which for a double is w >= the smallest positive one.
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double m0 = TopLeft(b, c) ? 0.0 : tiny, m1 = TopLeft(c, a) ? 0.0 : tiny,
+                 m2 = TopLeft(a, b) ? 0.0 : tiny;
     const double dx0 = -(c.y - b.y), dx1 = -(a.y - c.y), dx2 = -(b.y - a.y);
     const double dy0 = c.x - b.x, dy1 = a.x - c.x, dy2 = b.x - a.x;
     const double px = x0 + 0.5, py = y0 + 0.5;
     double r0 = Edge(b, c, px, py), r1 = Edge(c, a, px, py), r2 = Edge(a, b, px, py);
     const float inv = float(1.0 / area);
     const bool plain = !face.texture && !face.shaded;
+    // 1/z is linear over the picture: its value at the first pixel centre and its steps.
+    const double invArea = 1.0 / area;
+    const double izDx = (dx0 * a.iz + dx1 * b.iz + dx2 * c.iz) * invArea;
+    const double izDy = (dy0 * a.iz + dy1 * b.iz + dy2 * c.iz) * invArea;
+    const double izOrigin = (r0 * a.iz + r1 * b.iz + r2 * c.iz) * invArea;
 
+    // The span of each row comes from where each edge function changes sign, widened by a
+    // pixel; the exact test below settles the pixels at its ends.
+    const double steps[3] = {dx0, dx1, dx2};
     for (int y = y0; y <= y1; ++y, r0 += dy0, r1 += dy1, r2 += dy2) {
-        double w0 = r0, w1 = r1, w2 = r2;
+        const double rows[3] = {r0, r1, r2};
+        double lo = double(x0), hi = double(x1);
+        for (int k = 0; k < 3; ++k) {
+            const double step = steps[k], r = rows[k];
+            if (step > 0) {
+                lo = std::max(lo, double(x0) + std::floor(-r / step) - 1);
+            } else if (step < 0) {
+                hi = std::min(hi, double(x0) + std::ceil(r / -step) + 1);
+            } else if (r < 0) {
+                lo = hi + 1; // the whole row is outside this edge
+            }
+        }
+        if (!(lo <= hi)) continue;
+        const int xs = int(lo), xe = int(hi);
+        const double off = double(xs - x0);
+        double w0 = r0 + dx0 * off, w1 = r1 + dx1 * off, w2 = r2 + dx2 * off;
+        double izd = izOrigin + izDy * double(y - y0) + izDx * off;
         uint32_t* row = pic->pixels.data() + size_t(y) * size_t(W);
         float* drow = depth.data() + size_t(y) * size_t(W);
-        for (int x = x0; x <= x1; ++x, w0 += dx0, w1 += dx1, w2 += dx2) {
-            if (!(tl0 ? w0 >= 0 : w0 > 0) || !(tl1 ? w1 >= 0 : w1 > 0) ||
-                !(tl2 ? w2 >= 0 : w2 > 0))
-                continue;
-            const float b0 = float(w0) * inv, b1 = float(w1) * inv, b2 = float(w2) * inv;
-            const float iz = b0 * a.iz + b1 * b.iz + b2 * c.iz;
+        for (int x = xs; x <= xe; ++x, w0 += dx0, w1 += dx1, w2 += dx2, izd += izDx) {
+            if (!(w0 >= m0 && w1 >= m1 && w2 >= m2)) continue;
+            const float iz = float(izd);
             if (!(iz > drow[x])) continue;
             drow[x] = iz;
             if (plain) {
                 row[x] = face.flatPixel;
                 continue;
             }
+            const float b0 = float(w0) * inv, b1 = float(w1) * inv, b2 = float(w2) * inv;
             const float z = 1.0f / iz;
             float col[3] = {face.base[0], face.base[1], face.base[2]};
             if (face.texture) {
@@ -317,14 +347,15 @@ void AddTriangles(const PHOTOTRIANGLE* in, int count, std::vector<Triangle>* out
 }
 
 void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
-          const std::vector<Light>& lights, Picture* picture) {
+          const std::vector<Light>& lights, Picture* picture, std::vector<float>* depthBuffer) {
     const int W = camera.width, H = camera.height;
     const uint32_t bg = (camera.background & 0xFF) << 16 | (camera.background & 0xFF00) |
                         ((camera.background >> 16) & 0xFF);
     picture->width = W;
     picture->height = H;
     picture->pixels.assign(size_t(W) * size_t(H), bg);
-    std::vector<float> depth(size_t(W) * size_t(H), 0.0f); // 1/z; 0 = nothing yet
+    std::vector<float>& depth = *depthBuffer;
+    depth.assign(size_t(W) * size_t(H), 0.0f); // 1/z; 0 = nothing yet
 
     // Gouraud: one normal per corner position, the average of the faces around it, each face
     // turned towards the eye first (the faces of a mesh are not wound alike).

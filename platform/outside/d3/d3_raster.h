@@ -63,10 +63,11 @@ struct Picture {
     std::vector<uint32_t> pixels;
 };
 
-// Draws the triangles with the lights (at most the ones given) over the background. Throws
-// std::bad_alloc when the buffers cannot be had.
+// Draws the triangles with the lights (at most the ones given) over the background; the
+// picture and depth buffer are sized and filled here, so that a caller may keep them from one
+// drawing to the next. Throws std::bad_alloc when the buffers cannot be had.
 void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
-          const std::vector<Light>& lights, Picture* picture);
+          const std::vector<Light>& lights, Picture* picture, std::vector<float>* depth);
 
 // A polyline of the overlay in pixels, `width` pixels wide (1 at least), clipped to the
 // picture.

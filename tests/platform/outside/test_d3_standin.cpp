@@ -32,7 +32,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kSky = RGB(10, 20, 30);
 constexpr COLORREF kFloor = RGB(90, 160, 60);
 constexpr COLORREF kMarker = RGB(1, 2, 3);
-constexpr COLORREF kLine = RGB(250, 0, 250);
+constexpr COLORREF kLine = RGB(250, 0, 120);
 constexpr float kPi = 3.14159265f;
 
 class D3StandIn : public ::testing::Test {
