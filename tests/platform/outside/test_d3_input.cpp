@@ -83,16 +83,16 @@ TEST_F(D3Input, MouseButtonsAndMovementSinceTheLastRead) {
     D3INPUTSTATE s = Read();
     SetCursorPos(110, 190);
     s = Read();
-    EXPECT_EQ(s.mouse.x, 10);
-    EXPECT_EQ(s.mouse.y, -10);
-    EXPECT_EQ(s.mouse.wheel, 0);
+    EXPECT_EQ(+s.mouse.x, 10);
+    EXPECT_EQ(+s.mouse.y, -10);
+    EXPECT_EQ(+s.mouse.wheel, 0);
     s = Read();
-    EXPECT_EQ(s.mouse.x, 0) << "no movement since the last read";
-    EXPECT_EQ(s.mouse.y, 0);
+    EXPECT_EQ(+s.mouse.x, 0) << "no movement since the last read";
+    EXPECT_EQ(+s.mouse.y, 0);
     SetCursorPos(50, 60);
     s = Read();
-    EXPECT_EQ(s.mouse.x, -60);
-    EXPECT_EQ(s.mouse.y, -130);
+    EXPECT_EQ(+s.mouse.x, -60);
+    EXPECT_EQ(+s.mouse.y, -130);
 
     EXPECT_EQ(di_GetState(nullptr), 0);
 }
