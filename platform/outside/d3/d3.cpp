@@ -96,8 +96,7 @@ uint32_t AddTexture(State& s, std::shared_ptr<const Image> image) {
 uint32_t TextureFromBytes(const uint8_t* data, size_t size) {
     try {
         auto image = std::make_shared<Image>();
-        if (d3r::DecodeImage(data, size, kD3MaxSide, image.get()) != d3r::ImageResult::Ok)
-            return 0;
+        if (d3r::DecodeImage(data, size, kD3MaxSide, image.get()) != d3r::ImageResult::Ok) return 0;
         State& s = TheState();
         std::lock_guard<std::mutex> g(s.lock);
         // The free list has room for every slot, so that a release never needs memory.
@@ -126,8 +125,8 @@ int TakeTriangles(void* context, const PHOTOTRIANGLE* triangles, int count) {
     if (!triangles || count <= 0) return 1;
     // A run is counted as given, before anything is dropped: a table cannot slip past the
     // cap with triangles that have no area.
-    if (size_t(count) > size_t(kD3MaxTriangles) - std::min(c->triangles->size(),
-                                                            size_t(kD3MaxTriangles))) {
+    if (size_t(count) >
+        size_t(kD3MaxTriangles) - std::min(c->triangles->size(), size_t(kD3MaxTriangles))) {
         c->tooMany = true;
         return 0;
     }
@@ -211,7 +210,8 @@ bool Render(State& s, const void* scene, int drawingFlags, int width, int height
         d3r::DrawPolyline(o->picture, xy, count, o->colour, OverlayWidth(o->width));
         return 1;
     };
-    if (s.reader.ReadOverlay(scene, &overlay.colour, &overlay.width, take, &overlay) < 0) return false;
+    if (s.reader.ReadOverlay(scene, &overlay.colour, &overlay.width, take, &overlay) < 0)
+        return false;
     return true;
 }
 
@@ -251,8 +251,8 @@ D3_EXPORT int d3_SetReader(const D3READER* reader) {
         !reader->photo || !reader->ReadTextureHandles || !reader->ReadOverlay)
         return 1;
     const PHOTOREADER& p = *reader->photo;
-    if (p.version != kPhotoReaderVersion || p.size != int32_t(sizeof(PHOTOREADER)) ||
-        !p.ReadView || !p.ReadTriangles || !p.ReadTextures || !p.ReadLights)
+    if (p.version != kPhotoReaderVersion || p.size != int32_t(sizeof(PHOTOREADER)) || !p.ReadView ||
+        !p.ReadTriangles || !p.ReadTextures || !p.ReadLights)
         return 1;
     s.reader = *reader;
     s.photo = p; // kept: the caller's table need not outlive this call
@@ -432,21 +432,21 @@ struct KeyCode {
     int dik;
 };
 constexpr KeyCode kKeys[] = {
-    {'A', 0x1E}, {'B', 0x30}, {'C', 0x2E}, {'D', 0x20}, {'E', 0x12}, {'F', 0x21}, {'G', 0x22},
-    {'H', 0x23}, {'I', 0x17}, {'J', 0x24}, {'K', 0x25}, {'L', 0x26}, {'M', 0x32}, {'N', 0x31},
-    {'O', 0x18}, {'P', 0x19}, {'Q', 0x10}, {'R', 0x13}, {'S', 0x1F}, {'T', 0x14}, {'U', 0x16},
-    {'V', 0x2F}, {'W', 0x11}, {'X', 0x2D}, {'Y', 0x15}, {'Z', 0x2C},
-    {'1', 0x02}, {'2', 0x03}, {'3', 0x04}, {'4', 0x05}, {'5', 0x06}, {'6', 0x07}, {'7', 0x08},
-    {'8', 0x09}, {'9', 0x0A}, {'0', 0x0B},
-    {VK_ESCAPE, 0x01}, {VK_TAB, 0x0F}, {VK_RETURN, 0x1C}, {VK_SPACE, 0x39},
-    {VK_UP, 0xC8}, {VK_DOWN, 0xD0}, {VK_LEFT, 0xCB}, {VK_RIGHT, 0xCD},
-    {VK_PRIOR, 0xC9}, {VK_NEXT, 0xD1}, {VK_HOME, 0xC7}, {VK_END, 0xCF},
-    {VK_INSERT, 0xD2}, {VK_DELETE, 0xD3},
+    {'A', 0x1E},        {'B', 0x30},        {'C', 0x2E},       {'D', 0x20},       {'E', 0x12},
+    {'F', 0x21},        {'G', 0x22},        {'H', 0x23},       {'I', 0x17},       {'J', 0x24},
+    {'K', 0x25},        {'L', 0x26},        {'M', 0x32},       {'N', 0x31},       {'O', 0x18},
+    {'P', 0x19},        {'Q', 0x10},        {'R', 0x13},       {'S', 0x1F},       {'T', 0x14},
+    {'U', 0x16},        {'V', 0x2F},        {'W', 0x11},       {'X', 0x2D},       {'Y', 0x15},
+    {'Z', 0x2C},        {'1', 0x02},        {'2', 0x03},       {'3', 0x04},       {'4', 0x05},
+    {'5', 0x06},        {'6', 0x07},        {'7', 0x08},       {'8', 0x09},       {'9', 0x0A},
+    {'0', 0x0B},        {VK_ESCAPE, 0x01},  {VK_TAB, 0x0F},    {VK_RETURN, 0x1C}, {VK_SPACE, 0x39},
+    {VK_UP, 0xC8},      {VK_DOWN, 0xD0},    {VK_LEFT, 0xCB},   {VK_RIGHT, 0xCD},  {VK_PRIOR, 0xC9},
+    {VK_NEXT, 0xD1},    {VK_HOME, 0xC7},    {VK_END, 0xCF},    {VK_INSERT, 0xD2}, {VK_DELETE, 0xD3},
     {0x6B, 0x4E}, // numeric-pad plus
     {0x6D, 0x4A}, // numeric-pad minus
-    {VK_F1, 0x3B}, {VK_F1 + 1, 0x3C}, {VK_F1 + 2, 0x3D}, {VK_F1 + 3, 0x3E}, {VK_F1 + 4, 0x3F},
-    {VK_F1 + 5, 0x40}, {VK_F1 + 6, 0x41}, {VK_F1 + 7, 0x42}, {VK_F1 + 8, 0x43},
-    {VK_F1 + 9, 0x44}, {VK_F1 + 10, 0x57}, {VK_F1 + 11, 0x58},
+    {VK_F1, 0x3B},      {VK_F1 + 1, 0x3C},  {VK_F1 + 2, 0x3D}, {VK_F1 + 3, 0x3E}, {VK_F1 + 4, 0x3F},
+    {VK_F1 + 5, 0x40},  {VK_F1 + 6, 0x41},  {VK_F1 + 7, 0x42}, {VK_F1 + 8, 0x43}, {VK_F1 + 9, 0x44},
+    {VK_F1 + 10, 0x57}, {VK_F1 + 11, 0x58},
 };
 // Keys with a left and a right one: the platform may report only the shared virtual key,
 // which then counts as the left one (unless the right one is the one down).

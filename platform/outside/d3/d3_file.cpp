@@ -161,8 +161,8 @@ bool EncodeJpeg(const Picture& p, int quality, std::vector<uint8_t>* out) {
 
 bool WriteWholeFile(const char* enginePath, const std::vector<uint8_t>& bytes) {
     if (!enginePath || !*enginePath || bytes.size() > 0x7FFFFFFFu) return false;
-    HANDLE f = CreateFileA(enginePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, 0);
+    HANDLE f =
+        CreateFileA(enginePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
     if (f == INVALID_HANDLE_VALUE) return false;
     DWORD done = 0;
     const bool wrote = WriteFile(f, bytes.data(), DWORD(bytes.size()), &done, nullptr) &&

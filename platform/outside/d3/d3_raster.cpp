@@ -76,8 +76,8 @@ struct Corner {
 };
 Corner Lerp(const Corner& a, const Corner& b, float t) {
     auto mix = [t](float p, float q) { return p + (q - p) * t; };
-    return {mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), mix(a.u, b.u), mix(a.v, b.v),
-            mix(a.lr, b.lr), mix(a.lg, b.lg), mix(a.lb, b.lb)};
+    return {mix(a.x, b.x), mix(a.y, b.y),   mix(a.z, b.z),   mix(a.u, b.u),
+            mix(a.v, b.v), mix(a.lr, b.lr), mix(a.lg, b.lg), mix(a.lb, b.lb)};
 }
 
 // The part of a triangle at or beyond the near plane: 0, 3 or 4 corners.
@@ -102,8 +102,8 @@ struct ScreenCorner {
 
 struct FaceInfo {
     const Image* texture;
-    float base[3]; // face colour: red, green, blue
-    bool shaded;   // the light varies over the face
+    float base[3];      // face colour: red, green, blue
+    bool shaded;        // the light varies over the face
     uint32_t flatPixel; // colour of a face without texture under a light that does not vary
 };
 
@@ -425,8 +425,7 @@ void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
                 c.lb = light.z;
             }
             face.flatPixel = Channel(face.base[0], light.x) << 16 |
-                             Channel(face.base[1], light.y) << 8 |
-                             Channel(face.base[2], light.z);
+                             Channel(face.base[1], light.y) << 8 | Channel(face.base[2], light.z);
         }
 
         Corner clipped[4];

@@ -36,9 +36,9 @@ struct Extra {
     float overlayWidth = 1;
     std::vector<Polyline> overlay;
     bool unknownOverlay = false;
-    int overlayStops = 0;      // polylines after which the sink answered 0
-    int hugeRun = 0;           // > 0: one run of that many triangles announced first
-    int hugeRunAnswer = -1;    // what the sink answered to it
+    int overlayStops = 0;   // polylines after which the sink answered 0
+    int hugeRun = 0;        // > 0: one run of that many triangles announced first
+    int hugeRunAnswer = -1; // what the sink answered to it
 };
 
 inline Extra& More() {

@@ -58,8 +58,7 @@ class D3StandIn : public ::testing::Test {
     // A sun of colour 1 shining along the line of sight, from behind the eye.
     static void SunFromEye() {
         const PHOTOVIEW& v = Fake().view;
-        const V3 towardsEye{v.eye[0] - v.target[0], v.eye[1] - v.target[1],
-                            v.eye[2] - v.target[2]};
+        const V3 towardsEye{v.eye[0] - v.target[0], v.eye[1] - v.target[1], v.eye[2] - v.target[2]};
         Fake().lights.push_back(Lamp(kPhotoLightSun, {0, 0, 0}, towardsEye, {1, 1, 1}));
     }
     static void Ambient(float a) {
@@ -158,8 +157,10 @@ void HalfCylinder(int facets, bool alternateWinding) {
         const float a0 = kPi * float(i) / float(facets), a1 = kPi * float(i + 1) / float(facets);
         const V3 p0{std::cos(a0), -std::sin(a0), -1}, p1{std::cos(a1), -std::sin(a1), -1};
         const V3 q0{p0.x, p0.y, 1}, q1{p1.x, p1.y, 1};
-        if (alternateWinding && i % 2) AddQuad(p0, q0, q1, p1, kFront);
-        else AddQuad(p0, p1, q1, q0, kFront);
+        if (alternateWinding && i % 2)
+            AddQuad(p0, q0, q1, p1, kFront);
+        else
+            AddQuad(p0, p1, q1, q0, kFront);
     }
 }
 
@@ -363,9 +364,11 @@ TEST_F(D3StandIn, LightsKindsAndTheFirstEight) {
         {"channels held to 255", {bright}, RGB(255, 255, 255)},
         {"unknown kind", {unknown}, RGB(0, 0, 0)},
         {"the first eight only",
-         {sun, sun, sun, sun, sun, sun, sun, sun, bright}, RGB(255, 255, 255)},
+         {sun, sun, sun, sun, sun, sun, sun, sun, bright},
+         RGB(255, 255, 255)},
         {"the ninth is not taken",
-         {behind, behind, behind, behind, behind, behind, behind, behind, sun}, RGB(0, 0, 0)},
+         {behind, behind, behind, behind, behind, behind, behind, behind, sun},
+         RGB(0, 0, 0)},
     };
     for (const Case& k : cases) {
         Fake().lights = k.lamps;
@@ -424,7 +427,10 @@ TEST_F(D3StandIn, TableAnswersThatFailTheDrawing) {
         {"texture handles", [] { More().unknownHandles = true; }},
         {"overlay", [] { More().unknownOverlay = true; }},
         {"a camera without a field", [] { Fake().view.field = 0; }},
-        {"a camera on its target", [] { SetCamera({0, 0, 0}, {0, 0, 0}, {0, 0, 1}, 1); }},
+        {"a camera on its target",
+         [] {
+             SetCamera({0, 0, 0}, {0, 0, 0}, {0, 0, 1}, 1);
+         }},
     };
     for (const Case& k : cases) {
         const FakeScene savedScene = Fake();
@@ -459,8 +465,8 @@ TEST_F(D3StandIn, CountsBeyondTheLimits) {
     EXPECT_EQ(c.At(10, 10), kFront);
     // Picture sides.
     const std::string file = platform::EnginePath(Folder() + "/big.bmp");
-    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-5, 10}, {kD3MaxSide + 1, 1},
-                        {1, kD3MaxSide + 1}})
+    for (auto [w, h] :
+         {std::pair{0, 10}, {10, 0}, {-5, 10}, {kD3MaxSide + 1, 1}, {1, kD3MaxSide + 1}})
         EXPECT_EQ(d3_DrawInFile(SceneAddress(), 0, w, h, file.c_str()), 0) << w << "x" << h;
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/big.bmp"));
 }
@@ -468,8 +474,8 @@ TEST_F(D3StandIn, CountsBeyondTheLimits) {
 TEST_F(D3StandIn, ReaderAndDeviceAreNeededToDraw) {
     BoxSeenSquare();
     const std::string file = platform::EnginePath(Folder() + "/x.bmp");
-    HWND window = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 30, 20, 0, 0, 0,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 30, 20, 0, 0, 0, nullptr);
     ASSERT_NE(window, 0u);
     auto drawsAnything = [&] {
         gditest::Canvas c(20, 20, kMarker);
@@ -574,13 +580,10 @@ TEST_F(D3StandIn, FilesOfEachKindByTheirExtension) {
         const char* signature;
     };
     const Case cases[] = {
-        {"pic.bmp", "bmptopnm", 0, "BM"},
-        {"upper.BMP", "bmptopnm", 0, "BM"},
+        {"pic.bmp", "bmptopnm", 0, "BM"},       {"upper.BMP", "bmptopnm", 0, "BM"},
         {"other.png", "bmptopnm", 0, "BM"}, // another extension: BMP
-        {"plain", "bmptopnm", 0, "BM"},
-        {"pic.tga", "tgatoppm", 0, nullptr},
-        {"mixed.TgA", "tgatoppm", 0, nullptr},
-        {"pic.jpg", "jpegtopnm", 6, "\xFF\xD8"},
+        {"plain", "bmptopnm", 0, "BM"},         {"pic.tga", "tgatoppm", 0, nullptr},
+        {"mixed.TgA", "tgatoppm", 0, nullptr},  {"pic.jpg", "jpegtopnm", 6, "\xFF\xD8"},
         {"b.JPEG", "jpegtopnm", 6, "\xFF\xD8"},
     };
     for (const Case& k : cases) {
@@ -702,8 +705,8 @@ TEST_F(D3Window, DrawsAtTheClientSizeOnTheWindow) {
     DestroyWindow(w);
 
     // A window of zero size is left alone, and so is a handle that names no window.
-    HWND empty = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 400, 300, 0, 0, 0, 0, 0,
-                                 nullptr);
+    HWND empty =
+        CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 400, 300, 0, 0, 0, 0, 0, nullptr);
     ASSERT_NE(empty, 0u);
     const COLORREF before = Screen(400, 300);
     d3_DrawInWindow(SceneAddress(), 0, empty);
