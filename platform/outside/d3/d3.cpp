@@ -58,6 +58,8 @@ struct State {
     // same size then needs no new memory.
     Picture picture;
     std::vector<float> depth;
+    std::vector<d3r::Triangle> triangles; // of the scene drawn last
+    std::vector<int32_t> ranks;           // their texture ranks
 
     std::mutex inputLock;
     bool haveCursor = false; // a cursor position read before
@@ -159,8 +161,10 @@ bool Render(State& s, const void* scene, int drawingFlags, int width, int height
     d3r::Camera camera;
     if (!camera.Make(view, width, height)) return false;
 
-    std::vector<d3r::Triangle> triangles;
-    std::vector<int32_t> ranks;
+    std::vector<d3r::Triangle>& triangles = s.triangles;
+    std::vector<int32_t>& ranks = s.ranks;
+    triangles.clear();
+    ranks.clear();
     TriangleSink sink{&triangles, &ranks};
     if (s.photo.ReadTriangles(scene, TakeTriangles, &sink) < 0) return false;
     if (sink.tooMany || sink.noMemory) return false;
@@ -224,6 +228,9 @@ struct TrimAfterDrawing {
             s.picture = Picture{};
             s.depth = std::vector<float>{};
         }
+        // Textures may go before the next drawing: no triangle keeps pointing at one.
+        s.triangles.clear();
+        s.ranks.clear();
     }
 };
 
@@ -278,6 +285,8 @@ D3_EXPORT void d3_ReleaseDevice() {
     s.device = 0;
     s.picture = Picture{};
     s.depth = std::vector<float>{};
+    s.triangles = std::vector<d3r::Triangle>{};
+    s.ranks = std::vector<int32_t>{};
 }
 
 D3_EXPORT void d3_DrawInWindow(const void* scene, int drawingFlags, HWND window) {
