@@ -12,6 +12,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/resources/bitmaps.h"
 #include "engine/resources/dialogs.h"
+#include "engine/view/direct3d.h"
 #include "engine/view/photo_renderer.h"
 
 #include "platform/gdi/printer.h"
@@ -84,6 +85,7 @@ void EngineStartup() {
 }
 
 void EngineShutdown() {
+    DIRECT3D_Unload();       // first: the 3D renderer library reads scenes through us
     PHOTO_ReleaseRenderer(); // first: the photo renderer library reads scenes through us
     PHOTO_RemoveFolder();    // the texture files written for it
     WIZARDS_Shutdown();
