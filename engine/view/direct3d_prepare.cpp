@@ -23,7 +23,7 @@ constexpr int kMaxLights = 8;
 constexpr uint8_t kPointKind = 1;
 constexpr uint8_t kSpotKind = 2;
 constexpr double kTwoPi = 2.0 * M_PI;
-constexpr int kArcSteps = 0; // the path tools' own step count for expanded arcs
+constexpr int kArcSteps = -1; // segments by each arc's sweep, as the path tools count them
 
 bool Positioned(const PHOTOLIGHT& l) {
     return l.kind == kPointKind || l.kind == kSpotKind;
