@@ -236,6 +236,38 @@ TEST_F(Direct3DLightChoice, EightLightsOrFewerAreLeftAlone) {
     EXPECT_EQ(DIRECT3D_ChooseLights(nullptr), 0);
 }
 
+TEST_F(Direct3DLightChoice, ThePreparationKeepsTheEightLightsOfTheScene) {
+    // Nine point lights of the store ahead of the camera, 1 m to 9 m away, after the two sun
+    // records of the scene's lighting: the three farthest go.
+    LookAlongMinusY(POINT3D{0, 10000, 1000, 0});
+    s->renderFlags = 0;
+    ASSERT_EQ(Store().NewEntry3D(), 1);
+    for (int k = 1; k <= 9; ++k) {
+        ENTRY3DPART part = scene2d_detail::NewPart3D(kPartLight);
+        ASSERT_EQ(Store().AddEntry3DPart(&part, 0), 1);
+        DRAWPRIM d;
+        d.Init(33);
+        d.SetPenAndBrush(0, 0, 0, RGB(255, 255, 255));
+        d.intensity = 100;
+        const int16_t values[7] = {100, 0, 0, 0, 0, 0, 0};
+        POINT3D points[2] = {POINT3D{0, 10000 - 1000 * k, 1000, 0}, POINT3D{}};
+        std::memcpy(&points[1], values, sizeof points[1]);
+        ASSERT_EQ(Store().AddLastEntryPrimitive3D(&d, points, 2), 1);
+    }
+    s->PrepareDirect3D(HWND(0), HWND(0));
+    ASSERT_EQ(+Store().lights.count, 8);
+    std::vector<int> kinds;
+    std::vector<float> ahead;
+    for (int i = 0; i < 8; ++i) {
+        PHOTOLIGHT l;
+        std::memcpy(&l, Store().lights.UseItem(i), sizeof l);
+        kinds.push_back(l.kind);
+        if (l.kind == 1) ahead.push_back(10.0f - l.position[1]);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(ahead, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+}
+
 // ---- shadow volumes -----------------------------------------------------------------------
 
 TEST_F(Direct3DShadows, OneLitSquareFaceGivesTwentyFourVerticesAndTheCountAloneTheSame) {
