@@ -127,7 +127,8 @@ int DIRECT3D_DrawSceneInFile(SCENE* scene, int width, int height, int flag, cons
     if (!s) return 0;
     s->PrepareDirect3D(HWND(0), HWND(0));
     const FinalImageFlag final(*s, flag);
-    if (!g_lib.device || !g_lib.drawInFile) return 0;
+    // No file name, no file: the library is not asked to write one.
+    if (!g_lib.device || !g_lib.drawInFile || !file) return 0;
     return g_lib.drawInFile(s, DrawingFlags(*s), width, height, file);
 }
 

@@ -85,6 +85,12 @@ TEST_F(Direct3DWithFake, ADrawingInAFileHasTheViewFourFlagsAndTheFinalFlagOnlyWh
     r = Record();
     EXPECT_EQ(r.renderFlags, 0x4u);
     EXPECT_EQ(uint32_t(s->renderFlags), 0x4u | kFinal);
+
+    // No file name: nothing to write, the library is not asked.
+    answers_(1, 1, 1, 1, 1);
+    EXPECT_EQ(DIRECT3D_DrawSceneInFile(s, 32, 20, 1, nullptr), 0);
+    EXPECT_STREQ(Record().calls, "SCFF");
+    EXPECT_EQ(uint32_t(s->renderFlags), 0x4u | kFinal);
 }
 
 TEST_F(Direct3DWithFake, AModeSevenOrEightExportIsWrittenByTheLibrary) {
@@ -217,8 +223,8 @@ TEST_F(Direct3DWithFake, TexturesAreMadeAndReleasedThroughTheLibraryWhileADevice
     r = Record();
     EXPECT_EQ(r.texturesReleased, 5);
     EXPECT_EQ(r.lastReleased, 203u);
-    EXPECT_EQ(record.object, 0u);
-    EXPECT_EQ(record.vertexCount, 0);
+    EXPECT_EQ(+record.object, 0u);
+    EXPECT_EQ(+record.vertexCount, 0);
 
     // A library that makes no texture: 0.
     answers_(1, 1, 1, 1, 0);
@@ -337,17 +343,17 @@ TEST_F(Direct3DWithFake, ThePathsAreTheOverlayInPixelsOfTheWindow) {
     INTERACTIVITY* record = Store().UseInteractivity();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(uint32_t(record->overlayColour), uint32_t(RGB(1, 2, 3)));
-    ASSERT_EQ(record->paths[0].clusters.count, s->NbPath());
-    ASSERT_EQ(record->paths[1].clusters.count, s->NbPath());
+    ASSERT_EQ(+record->paths[0].clusters.count, s->NbPath());
+    ASSERT_EQ(+record->paths[1].clusters.count, s->NbPath());
     int32_t n = 0;
     const auto* pixels = static_cast<const POINT2D*>(record->paths[0].UseCluster(0, &n));
     ASSERT_EQ(n, 3);
-    EXPECT_EQ(pixels[0].x, 100);
-    EXPECT_EQ(pixels[0].y, 60);
-    EXPECT_GT(pixels[1].x, 100);
-    EXPECT_EQ(pixels[1].y, 60);
-    EXPECT_EQ(pixels[2].x, 100);
-    EXPECT_LT(pixels[2].y, 60);
+    EXPECT_EQ(+pixels[0].x, 100);
+    EXPECT_EQ(+pixels[0].y, 60);
+    EXPECT_GT(+pixels[1].x, 100);
+    EXPECT_EQ(+pixels[1].y, 60);
+    EXPECT_EQ(+pixels[2].x, 100);
+    EXPECT_LT(+pixels[2].y, 60);
     // Without arcs the second list holds the same.
     int32_t m = 0;
     const auto* expanded = static_cast<const POINT2D*>(record->paths[1].UseCluster(0, &m));
@@ -379,8 +385,8 @@ TEST_F(Direct3DWithFake, ThePathsAreTheOverlayInPixelsOfTheWindow) {
 
     // A second preparation starts the lists again.
     s->PrepareDirect3D(w, HWND(0));
-    EXPECT_EQ(record->paths[0].clusters.count, s->NbPath());
-    EXPECT_EQ(record->paths[0].items.count, 3);
+    EXPECT_EQ(+record->paths[0].clusters.count, s->NbPath());
+    EXPECT_EQ(+record->paths[0].items.count, 3);
     DestroyWindow(w);
 }
 
@@ -405,11 +411,11 @@ TEST_F(Direct3DWithFake, AnArcOfAPathIsExpandedInTheSecondList) {
     EXPECT_EQ(first, 3);
     ASSERT_GT(second, 3);
     // The expanded arc starts and ends where the path does, and rises above its ends.
-    EXPECT_EQ(arc[0].x, stored[0].x);
-    EXPECT_EQ(arc[0].y, stored[0].y);
-    EXPECT_EQ(arc[second - 1].x, stored[2].x);
-    EXPECT_EQ(arc[second - 1].y, stored[2].y);
-    EXPECT_LT(arc[second / 2].y, stored[0].y);
+    EXPECT_EQ(+arc[0].x, stored[0].x);
+    EXPECT_EQ(+arc[0].y, stored[0].y);
+    EXPECT_EQ(+arc[second - 1].x, stored[2].x);
+    EXPECT_EQ(+arc[second - 1].y, stored[2].y);
+    EXPECT_LT(+arc[second / 2].y, stored[0].y);
     DestroyWindow(w);
 }
 

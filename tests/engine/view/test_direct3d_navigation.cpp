@@ -113,9 +113,9 @@ TEST_F(Direct3DNavigation, AMouseDragLosesFourPixelsAndTenCountAsSix) {
         const double h = H();
         Store().flags &= ~kStoreProjectionOld;
         Poll(1000);
-        EXPECT_EQ(Eye().x, kEyeX + c.ex) << c.what;
-        EXPECT_EQ(Eye().y, kEyeY + c.ey) << c.what;
-        EXPECT_EQ(Eye().z, kEyeZ + c.ez) << c.what;
+        EXPECT_EQ(+Eye().x, kEyeX + c.ex) << c.what;
+        EXPECT_EQ(+Eye().y, kEyeY + c.ey) << c.what;
+        EXPECT_EQ(+Eye().z, kEyeZ + c.ez) << c.what;
         EXPECT_NEAR(H() - h, c.dh, 1e-9) << c.what;
         EXPECT_EQ(record_->state & 0x1000, 0x1000) << c.what;
         const bool moved = c.ex || c.ey || c.ez || c.dh != 0;
@@ -140,7 +140,7 @@ TEST_F(Direct3DNavigation, OutsideDrawModeNineTheRightButtonDoesNotDrag) {
     SetCursorPos(400, 350);
     Input({}, false, true);
     Poll(1000);
-    EXPECT_EQ(Eye().y, kEyeY);
+    EXPECT_EQ(+Eye().y, kEyeY);
     EXPECT_EQ(record_->state & 0x1000, 0);
     EXPECT_EQ(+record_->navigation.cursorY, 350);
 }
@@ -182,9 +182,9 @@ TEST_F(Direct3DNavigation, TheKeysMoveAndTurnByTheSpeedsWithAndWithoutCtrl) {
         Input(c.keys);
         const double h = H(), v = V();
         EXPECT_EQ(Poll(1000), c.turned) << c.what;
-        EXPECT_EQ(Eye().x, kEyeX + c.ex) << c.what;
-        EXPECT_EQ(Eye().y, kEyeY + c.ey) << c.what;
-        EXPECT_EQ(Eye().z, kEyeZ + c.ez) << c.what;
+        EXPECT_EQ(+Eye().x, kEyeX + c.ex) << c.what;
+        EXPECT_EQ(+Eye().y, kEyeY + c.ey) << c.what;
+        EXPECT_EQ(+Eye().z, kEyeZ + c.ez) << c.what;
         EXPECT_NEAR(H() - h, c.dh, 1e-6) << c.what;
         EXPECT_NEAR(V() - v, c.dv, 1e-6) << c.what;
         const bool moved = c.ex || c.ey || c.ez || c.dh != 0 || c.dv != 0;
@@ -196,7 +196,7 @@ TEST_F(Direct3DNavigation, TheKeysMoveAndTurnByTheSpeedsWithAndWithoutCtrl) {
     EXPECT_EQ(s->Direct3D_KeyPressed(107), 0);
     Input({kDikUp});
     Poll(1000);
-    EXPECT_EQ(Eye().y, kEyeY - 2 * S);
+    EXPECT_EQ(+Eye().y, kEyeY - 2 * S);
 }
 
 TEST_F(Direct3DNavigation, TheNavigationBitsFollowTheMovingKeysInDrawModeNine) {
@@ -240,7 +240,7 @@ TEST_F(Direct3DNavigation, PollsAreTimedOnTheClockAndAtLeastAMillisecondApart) {
     int turned = -1;
     s->Direct3D_MoveObserverOnInput(1, &turned);
     EXPECT_EQ(turned, 0);
-    EXPECT_EQ(Eye().y, kEyeY - 1);
+    EXPECT_EQ(+Eye().y, kEyeY - 1);
     started_ = true;
     const struct {
         int ms;
@@ -249,17 +249,17 @@ TEST_F(Direct3DNavigation, PollsAreTimedOnTheClockAndAtLeastAMillisecondApart) {
     for (const auto& c : cases) {
         Camera();
         Poll(c.ms);
-        EXPECT_EQ(Eye().y, kEyeY - c.way) << c.ms;
+        EXPECT_EQ(+Eye().y, kEyeY - c.way) << c.ms;
     }
     // Without moving, the poll only times: the library is not asked for the input.
     Camera();
     const std::string before = Record().calls;
     Poll(500, 0);
     EXPECT_EQ(std::string(Record().calls), before);
-    EXPECT_EQ(Eye().y, kEyeY);
+    EXPECT_EQ(+Eye().y, kEyeY);
     // The time since that poll counts for the next.
     Poll(100);
-    EXPECT_EQ(Eye().y, kEyeY - 140);
+    EXPECT_EQ(+Eye().y, kEyeY - 140);
 }
 
 TEST_F(Direct3DNavigation, AnInputStateThatCannotBeReadMovesNothing) {
@@ -271,14 +271,14 @@ TEST_F(Direct3DNavigation, AnInputStateThatCannotBeReadMovesNothing) {
     Poll(1000);
     s->Direct3D_MoveObserverOnInput(1, &turned);
     EXPECT_EQ(turned, 0);
-    EXPECT_EQ(Eye().y, kEyeY);
+    EXPECT_EQ(+Eye().y, kEyeY);
     EXPECT_EQ(+record_->state, 0x60);
     EXPECT_FALSE(s->Direct3D_ApplyInput());
     // Without a device either.
     answers_(1, 1, 1, 1, 1);
     DIRECT3D_ReleaseDevice();
     EXPECT_FALSE(s->Direct3D_ApplyInput());
-    EXPECT_EQ(Eye().y, kEyeY);
+    EXPECT_EQ(+Eye().y, kEyeY);
 }
 
 } // namespace
