@@ -85,8 +85,8 @@ void EngineStartup() {
 }
 
 void EngineShutdown() {
-    DIRECT3D_Unload();       // first: the 3D renderer library reads scenes through us
-    PHOTO_ReleaseRenderer(); // first: the photo renderer library reads scenes through us
+    DIRECT3D_Unload();       // first: the renderer libraries read scenes through us; the
+    PHOTO_ReleaseRenderer(); // 3D one's device is released before it goes
     PHOTO_RemoveFolder();    // the texture files written for it
     WIZARDS_Shutdown();
     CATALOGSPOOL_Shutdown();

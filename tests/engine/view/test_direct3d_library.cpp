@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -230,6 +231,42 @@ TEST_F(Direct3DWithFake, TexturesAreMadeAndReleasedThroughTheLibraryWhileADevice
     answers_(1, 1, 1, 1, 0);
     EXPECT_EQ(DIRECT3D_CreateTextureFromMemory(image, 6), 0u);
     EXPECT_EQ(DIRECT3D_CreateTextureFromFile(5), 0u);
+}
+
+TEST_F(Direct3DWithFake, TheDecorOfAKitchenBecomesTexturesOfTheLibraryReleasedThroughIt) {
+    Device();
+    Article("MB1P060", 400, 100);
+    Article("MH1P060", 1000, 100, 1440);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    s->SetDrawMode(7);
+    s->photoDensity = 0.2; // decor bitmaps of 0.2 pixels a millimetre
+    LookAlongMinusY(POINT3D{1300, 6000, 1500, 0});
+    ASSERT_EQ(DIRECT3D_DrawSceneInFile(s, 64, 48, 1, Path("kitchen.bmp").c_str()), 1);
+    FAKED3RECORD r = Record();
+    // The doors' decor bitmaps were made textures while the scene was prepared.
+    ASSERT_GT(r.texturesMade, 0);
+    EXPECT_EQ(r.textureRecords, +Store().photoTextures.count);
+    const int n = Store().photoTextures.count;
+    std::vector<uint32_t> handles(size_t(n > 0 ? n : 1), 0);
+    ASSERT_EQ(DIRECT3D_UseReader()->ReadTextureHandles(s, handles.data(), n), n);
+    int named = 0;
+    for (uint32_t h : handles) {
+        if (!h) continue;
+        ++named;
+        // Handles the library gave out, nothing else.
+        EXPECT_GE(h, 100u);
+        EXPECT_LT(h, 100u + uint32_t(r.texturesMade));
+    }
+    EXPECT_GT(named, 0);
+
+    // The store gives them back through the library.
+    Store().ReleaseDecorTextures();
+    Store().ReleasePhotoTextureImages();
+    r = Record();
+    EXPECT_EQ(r.texturesReleased, r.texturesMade);
+    std::fill(handles.begin(), handles.end(), 1u);
+    DIRECT3D_UseReader()->ReadTextureHandles(s, handles.data(), n);
+    EXPECT_EQ(std::count(handles.begin(), handles.end(), 0u), std::ptrdiff_t(handles.size()));
 }
 
 TEST_F(Direct3DWithFake, ALibraryWithOnlyTheDeviceEntryPointHasTheOthersAbsent) {
