@@ -12,6 +12,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/resources/bitmaps.h"
 #include "engine/resources/dialogs.h"
+#include "engine/view/direct3d.h"
 #include "engine/view/photo_renderer.h"
 
 #include "platform/gdi/printer.h"
@@ -84,7 +85,8 @@ void EngineStartup() {
 }
 
 void EngineShutdown() {
-    PHOTO_ReleaseRenderer(); // first: the photo renderer library reads scenes through us
+    DIRECT3D_Unload();       // first: the renderer libraries read scenes through us; the
+    PHOTO_ReleaseRenderer(); // 3D one's device is released before it goes
     PHOTO_RemoveFolder();    // the texture files written for it
     WIZARDS_Shutdown();
     CATALOGSPOOL_Shutdown();

@@ -18,6 +18,8 @@
 struct SCENE;
 struct SCENE2D;
 struct POINT3DF;
+struct PHOTOLIGHT;
+struct D3READER;
 
 // ---- exports ----
 // Loads the library when not tried yet; 0 when it or its "d3_CreateDevice" is missing, else
@@ -55,6 +57,18 @@ int DIRECT3D_GetInputState(uint8_t* state);
 // At the engine's end: the device released and the library freed; the next device creation
 // looks for the library again.
 void DIRECT3D_Unload();
+
+// The table the library reads scenes through; handed to it right after loading.
+const D3READER* DIRECT3D_UseReader();
+// The weight by which a light is kept for the renderer (the eye in metres, the horizontal
+// angle of the line of sight and the full field angle in radians): the largest double for a
+// light that is not positioned (point or spot).
+double DIRECT3D_LightWeight(const PHOTOLIGHT& light, const float eye[3], double viewAngle,
+                            double field);
+// At most eight lights left in the store's list: the positioned ones of least weight go
+// first (the first of equal ones); with none positioned left, the first eight stay. The
+// number left.
+int DIRECT3D_ChooseLights(SCENE2D* store);
 
 // Navigation speeds, engine-wide (for tests and hosts that show them).
 float DIRECT3D_MoveSpeed();

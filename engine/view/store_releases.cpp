@@ -1,5 +1,6 @@
 #include "engine/view/store_releases.h"
 
+#include "engine/view/direct3d.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/scene2d.h"
 
@@ -21,7 +22,7 @@ void STORE_InvalidateAllDecor(SCENE2D* store) {
 }
 
 void STORE_ReleaseRendererHandle(uint32_t* handle) {
-    if (handle) *handle = 0;
+    if (handle) DIRECT3D_ReleasePointer(handle, 1);
 }
 
 void SCENE2D::MarkInteractivityChanged() {
