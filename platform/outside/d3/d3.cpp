@@ -66,8 +66,10 @@ struct State {
     POINT cursor{0, 0};
 };
 
+// Never destroyed: the engine releases the device from its own end at unload, which may come
+// after this library's statics are gone.
 State& TheState() {
-    static State state;
+    static State& state = *new State;
     return state;
 }
 
