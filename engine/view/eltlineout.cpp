@@ -37,6 +37,8 @@ void TakeOutline(SCENE* scene, OBJECT* object, bool reversed, LIST* list) {
 } // namespace
 
 void ELTLINEOUT::Set(SCENE* scene, OBJECT* object, int value) {
+    // The host names the scene by its address: only a live scene is read.
+    scene = orvex::FindLiveScene(scene);
     if (!scene || !object) return;
     TakeOutline(scene, object, false, &outline);
     TakeOutline(scene, object, true, &reversed);
@@ -78,6 +80,7 @@ void ELTLINEOUT::Set(SCENE* scene, OBJECT* object, int value) {
 
 int ELTLINEOUT::Draw(HDC dc, CURSOR* cursor, SCENE* scene, int flag) {
     // Before Set the record holds nothing of an element, whatever the cursor: nothing is drawn.
+    scene = orvex::FindLiveScene(scene);
     if (!dc || !cursor || !scene || set == 0) return 0;
 
     const int oldRop = SetROP2(dc, R2_NOTXORPEN);

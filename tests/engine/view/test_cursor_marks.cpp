@@ -347,6 +347,26 @@ TEST_F(ElementOutline, DrawBeforeSetDrawsNothingWhateverTheCursor) {
     }
 }
 
+// A scene address that names no live scene is never read: nothing is set or drawn.
+TEST_F(ElementOutline, AnAddressThatIsNoLiveSceneIsRefused) {
+    std::vector<uint8_t> fake(sizeof(SCENE), 0);
+    auto* notAScene = reinterpret_cast<SCENE*>(fake.data());
+    OBJECT o = Record("MB1P060");
+    e.Set(notAScene, &o, 1);
+    EXPECT_EQ(+e.set, 0);
+    EXPECT_EQ(e.outline.count, 0);
+    e.Set(s, &o, 1);
+    ASSERT_EQ(+e.set, 1);
+    gditest::Canvas c(240, 200);
+    MapView(c, 0);
+    CURSOR cursor = s->cursor1;
+    const std::vector<uint8_t> before = Bytes(c);
+    EXPECT_EQ(e.Draw(c.dc, &cursor, notAScene, 0), 0);
+    EXPECT_TRUE(Bytes(c) == before);
+    EXPECT_EQ(e.Draw(c.dc, &cursor, s, 0), 1);
+    EXPECT_FALSE(Bytes(c) == before);
+}
+
 // With the set-value and the flag both 0 the outline is drawn at the element's altitude: in
 // perspective it lands where a cursor at that altitude puts it, and the cursor's z is the same
 // after the call. Otherwise it is drawn at the cursor's own z.
