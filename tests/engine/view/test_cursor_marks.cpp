@@ -78,17 +78,17 @@ class CursorViews : public DemoScene3D {
 TEST_F(CursorViews, ACursorDrawnTwiceLeavesTheDibAsItWas) {
     struct Case {
         const char* name;
-        int (SCENE::*draw)(HDC, int);
+        bool mark; // the reference mark, else the square
         int view;
     };
     const Case cases[] = {
-        {"square in plan", &SCENE::DrawSquare, 0},
-        {"square in elevation", &SCENE::DrawSquare, 1},
-        {"square in perspective", &SCENE::DrawSquare, 2},
-        {"square, any other view value is the perspective", &SCENE::DrawSquare, 7},
-        {"reference mark in plan", &SCENE::DrawRepere, 0},
-        {"reference mark in elevation", &SCENE::DrawRepere, 1},
-        {"reference mark in perspective", &SCENE::DrawRepere, 2},
+        {"square in plan", false, 0},
+        {"square in elevation", false, 1},
+        {"square in perspective", false, 2},
+        {"square, any other view value is the perspective", false, 7},
+        {"reference mark in plan", true, 0},
+        {"reference mark in elevation", true, 1},
+        {"reference mark in perspective", true, 2},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -97,10 +97,11 @@ TEST_F(CursorViews, ACursorDrawnTwiceLeavesTheDibAsItWas) {
         // Some drawing under the cursor, so that inverting has something to give back.
         for (int y = 0; y < c.height; y += 3)
             for (int x = 0; x < c.width; x += 5) c.Set(x, y, RGB(x, y, 90));
+        auto draw = [&] { return k.mark ? s->DrawRepere(c.dc, k.view) : s->DrawSquare(c.dc, k.view); };
         const std::vector<uint8_t> before = Bytes(c);
-        EXPECT_EQ((s->*k.draw)(c.dc, k.view), 1);
+        EXPECT_EQ(draw(), 1);
         EXPECT_NE(Bytes(c), before) << "the first drawing shows the cursor";
-        EXPECT_EQ((s->*k.draw)(c.dc, k.view), 1);
+        EXPECT_EQ(draw(), 1);
         EXPECT_TRUE(Bytes(c) == before) << "the second drawing erases it";
     }
 }
@@ -168,7 +169,7 @@ TEST_F(WalkThrough, EnterThenQuitPutsTheObserverAndZoomBack) {
         EXPECT_EQ(+Space()->perspective.eye.z, k.eyeHeight);
         EXPECT_EQ(+Space()->perspective.fieldA.z, k.eyeHeight);
         EXPECT_EQ(+Space()->perspective.fieldB.z, k.eyeHeight);
-        EXPECT_NEAR(Space()->perspective.v, -5 * geom::kPi / 180, 1e-9);
+        EXPECT_NEAR(+Space()->perspective.v, -5 * geom::kPi / 180, 1e-9);
         RECT2D room;
         s->GetZoomRect2D(&room, 2, 0x02);
         RECT2D now;
@@ -242,7 +243,7 @@ TEST_F(ElementOutline, SetTakesTheSizesInSceneUnitsAndWritesTheNavigationRecord)
     o.mmPerUnit = 0.1;
     o.altitudeType = 0;
     s->SetMeasureUnit(7);
-    ASSERT_EQ(s->mmPerUnit, 10.0);
+    ASSERT_EQ(+s->mmPerUnit, 10.0);
     e.Set(s, &o, 3);
     EXPECT_EQ(+e.set, 1);
     EXPECT_EQ(+e.setValue, 3);
