@@ -180,7 +180,7 @@ TEST_F(Entry3DWholeScene, TheObjectUpdateProjectsTheRebuiltEntryIntoItsViewPoint
     LookAlongMinusY(POINT3D{2300, 7000, 1000, 0});
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     const RECT2D before = Seen(moved), other = Seen(still);
-    ASSERT_LT(before.xmin, before.xmax);
+    ASSERT_LT(+before.xmin, +before.xmax);
 
     // Moved along x and updated while a perspective is current: the object's rebuilt entry is
     // projected at once, the other entry is left as it was.
@@ -188,20 +188,20 @@ TEST_F(Entry3DWholeScene, TheObjectUpdateProjectsTheRebuiltEntryIntoItsViewPoint
     s->options2 |= kOptions2Perspective;
     ASSERT_EQ(s->UpdateObject(moved, SCENE::kUpdateNoRedraw), moved);
     const RECT2D after = Seen(moved);
-    EXPECT_NE(after.xmin, before.xmin) << "its view points follow the move";
-    EXPECT_EQ(after.ymin, before.ymin) << "at the same depth and height";
+    EXPECT_NE(+after.xmin, +before.xmin) << "its view points follow the move";
+    EXPECT_EQ(+after.ymin, +before.ymin) << "at the same depth and height";
     const RECT2D unchanged = Seen(still);
-    EXPECT_EQ(unchanged.xmin, other.xmin);
-    EXPECT_EQ(unchanged.xmax, other.xmax);
+    EXPECT_EQ(+unchanged.xmin, +other.xmin);
+    EXPECT_EQ(+unchanged.xmax, +other.xmax);
 
     // Projecting the whole store again gives the same view points for the moved entry: the
     // update's were the camera's.
     Space()->flags |= kStoreProjectionOld;
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     const RECT2D again = Seen(moved);
-    EXPECT_EQ(again.xmin, after.xmin);
-    EXPECT_EQ(again.xmax, after.xmax);
-    EXPECT_EQ(again.ymax, after.ymax);
+    EXPECT_EQ(+again.xmin, +after.xmin);
+    EXPECT_EQ(+again.xmax, +after.xmax);
+    EXPECT_EQ(+again.ymax, +after.ymax);
 }
 
 } // namespace
