@@ -105,9 +105,17 @@ void RingFromSegments(const LIST& segments, std::vector<POINT2D>* ring) {
     const auto* seg = static_cast<const SEGMENT2D*>(segments.UseItems());
     if (!seg || n <= 0) return;
     auto same = [](const POINT2D& a, const POINT2D& b) { return a.x == b.x && a.y == b.y; };
+    // A doubled vertex (a wall's square end) gives an edge of no length: it links nothing,
+    // and a chain started from it would look closed at once.
     std::vector<bool> used(size_t(n), false);
-    std::vector<POINT2D> chain{seg[0].start, seg[0].end};
-    used[0] = true;
+    int start = -1;
+    for (int i = 0; i < n; ++i) {
+        used[size_t(i)] = same(seg[i].start, seg[i].end);
+        if (start < 0 && !used[size_t(i)]) start = i;
+    }
+    if (start < 0) return;
+    std::vector<POINT2D> chain{seg[start].start, seg[start].end};
+    used[size_t(start)] = true;
     // Extends the chain at its back while an unused edge continues it.
     auto extend = [&] {
         for (bool grown = true; grown && !same(chain.back(), chain.front());) {
@@ -440,7 +448,14 @@ int SCENE::GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mod
 int SCENE::GetObjectPathSyncPoints(int rank, LIST* out) {
     if (!UseObject(rank) || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
     if (rank >= store3D.GetEntry3DNb()) return 0;
-    return ViewQueries().GetEntrySyncPoints(&store3D, rank, kSyncAllTypes, 2, nullptr, 0, out);
+    // The object's entries in the 3D store are the parts of its 3D entry, one store entry
+    // each; the 3D entry's rank names no store entry of its own.
+    int32_t first = 0, total = 0;
+    if (!store3D.GetEntry3DSpan(rank, 1, &first, &total) || total <= 0) return 0;
+    for (int32_t e = first; e < first + total; ++e)
+        if (!ViewQueries().GetEntrySyncPoints(&store3D, e, kSyncAllTypes, 2, nullptr, 0, out))
+            return 0;
+    return 1;
 }
 
 int SCENE::GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t bottom,

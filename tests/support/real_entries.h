@@ -136,6 +136,67 @@ inline int PutPlanEntry(SCENE2D& store, int entry, const std::vector<POINT2D>& o
                                     counts.data());
 }
 
+// The sync points of plan entry `entry` replaced by these, its other primitives kept in their
+// order (the sync points follow them), as a drawing with those points would give them. 1, or
+// 0 when the entry is not there or the store refuses.
+inline int ReplaceSyncPoints(SCENE2D& store, int entry, const std::vector<SyncPoint>& sync) {
+    if (entry < 0 || entry >= store.GetEntryNb() || entry >= store.layer0.clusters.count)
+        return 0;
+    std::vector<DRAWPRIM> prims;
+    std::vector<POINT2D> points;
+    std::vector<int32_t> counts;
+    const auto* d = static_cast<const INDEX*>(store.layer0.clusters.UseItem(entry));
+    for (int k = 0; d && k < d->count; ++k) {
+        DRAWPRIM p;
+        std::memcpy(&p, store.layer0.items.UseItem(d->first + k), sizeof p);
+        if (p.type == kSyncAnchor || p.type == kSyncAnchorFirst || p.type == kSyncReceiverEnd0 ||
+            p.type == kSyncReceiverEnd1)
+            continue;
+        int32_t n = 0;
+        const auto* pts = d->first + k < store.points0.clusters.count
+                              ? static_cast<const POINT2D*>(store.points0.UseCluster(d->first + k, &n))
+                              : nullptr;
+        if (!pts) n = 0;
+        prims.push_back(p);
+        points.insert(points.end(), pts, pts + n);
+        counts.push_back(n);
+    }
+    for (const SyncPoint& p : sync) {
+        prims.push_back(SyncPrimitive(p));
+        points.push_back(POINT2D{p.x, p.y});
+        points.push_back(DRAWPRIM_DoubleSlot(p.angle));
+        counts.push_back(2);
+    }
+    if (prims.empty()) return store.ClearEntries(entry, 1);
+    return store.PutEntryPrimitives(entry, prims.data(), int(prims.size()),
+                                    points.empty() ? nullptr : points.data(), counts.data());
+}
+
+// The object's footprint as a closed contour polyline for each code (solid pen, hollow
+// brush: anchor edges of kind 0), as a drawing that traces its outline for the contours gives.
+inline std::vector<ContourLine> FootprintContours(const OBJECT* object,
+                                                  const std::vector<int>& codes,
+                                                  int penStyle = 0) {
+    std::vector<POINT2D> ring = Footprint(object);
+    if (ring.empty()) return {};
+    ring.push_back(ring.front());
+    std::vector<ContourLine> out;
+    for (const int code : codes)
+        out.push_back(ContourLine{code, ring, penStyle});
+    return out;
+}
+
+// Appends contour polylines to plan entry `entry`, after what its drawing gave it. 1, or 0
+// when the store refuses.
+inline int AddContourLines(SCENE2D& store, int entry, const std::vector<ContourLine>& lines) {
+    if (entry < 0 || entry >= store.GetEntryNb()) return 0;
+    for (const ContourLine& c : lines)
+        if (!store.AddEntryPrimitive(entry, ContourPrimitive(c), c.points.data(),
+                                     int(c.points.size())))
+            return 0;
+    return 1;
+}
+
 // The object's plan entry (at its rank in the plan store) made its box's: footprint
 // outline, corner sync points, contour polylines of the footprint for the codes asked. An
 // object without footprint gets an empty entry.
@@ -146,10 +207,7 @@ inline int PutBoxPlanEntry(SCENE* s, int rank, const PlanOptions& options = {}) 
     std::vector<ContourLine> contours;
     if (!outline.empty()) {
         if (options.syncPoints) sync = CornerSyncPoints(object, options.syncCode);
-        std::vector<POINT2D> ring = outline;
-        ring.push_back(outline.front());
-        for (const int code : options.codes)
-            contours.push_back(ContourLine{code, ring, options.contourPenStyle});
+        contours = FootprintContours(object, options.codes, options.contourPenStyle);
     }
     return PutPlanEntry(s->store2D, rank, outline, sync, contours);
 }
@@ -199,8 +257,9 @@ inline int PutEntry3D(SCENE2D& store, int rank, const std::vector<std::vector<PO
                       COLORREF colour = RGB(200, 40, 40)) {
     while (store.GetEntry3DNb() <= rank)
         if (!store.NewEntry3D()) return 0;
+    // The scratch store starts with the one 3D entry that is put.
     SCENE2DSCRATCH scratch(uint16_t(kStore3D), store.unitFactor);
-    if (!scratch.store || !scratch.store->NewEntry3D()) return 0;
+    if (!scratch.store) return 0;
     SCENE2D& S = *scratch.store;
     for (const std::vector<POINT3D>& f : faces) {
         ENTRY3DPART part = scene2d_detail::NewPart3D(0);

@@ -1,7 +1,8 @@
 // Contacts and automatic-altitude queries of objects: what lies over or under an object, what it
 // touches, its ends and sync points, the crash shift, path contacts, snap points and the push
-// out of a wall corner. The view queries are the box-shaped double: every object's plan outline
-// is its footprint and its sync points sit at its first two corners.
+// out of a wall corner. The objects have real entries: a box's plan entry is its footprint
+// with its anchors at its first two corners and its 3D entry the six faces of its box; walls
+// are built by the production builders.
 #include "scene_build_util.h"
 #include "scene_test_util.h"
 
@@ -10,7 +11,7 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"
-#include "tests/support/view_queries_double.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,7 @@ class ObjectContactsTest : public SceneTest {
   protected:
     void SetUp() override {
         SceneTest::SetUp();
-        guard_ = std::make_unique<ScopedViewQueries>(s);
     }
-    void TearDown() override {
-        guard_.reset();
-        SceneTest::TearDown();
-    }
-    ViewQueriesDouble& Double() { return guard_->Double(); }
 
     // A catalogued box without drawings (x, y) to (x + w, y + d) at angle 0, from altitude z
     // up by h, with a plan entry holding that rectangle; its rank.
@@ -73,16 +68,12 @@ class ObjectContactsTest : public SceneTest {
         o->drawing2D = -1;
         o->drawing3D = -1;
         EXPECT_TRUE(s->store2D.NewEntry());
-        if (w > 0 && d > 0) {
-            const POINT2D pts[4] = {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
-            DRAWPRIM p;
-            p.Init(0);
-            const int32_t count = 4;
-            EXPECT_TRUE(s->store2D.PutEntryPrimitives(r, &p, 1, pts, &count));
-        }
         EXPECT_TRUE(s->store3D.NewEntry3D());
+        Rebuild(r);
         return r;
     }
+    // The box's entries made again from its record (after a change of its place or angle).
+    void Rebuild(int r) { EXPECT_EQ(realentries::PutBoxEntries(s, r), 1) << r; }
     // A wall from (x, y) along angle (radians) by length, thick by depth, high by height.
     int Wall(int32_t x, int32_t y, int32_t length, int32_t depth, double angle,
              int32_t height = 2500) {
@@ -96,6 +87,7 @@ class ObjectContactsTest : public SceneTest {
         o->drawing2D = o->drawing3D = -1;
         EXPECT_TRUE(s->store2D.NewEntry());
         EXPECT_TRUE(s->store3D.NewEntry3D());
+        EXPECT_EQ(s->RebuildObjectEntries(r, 0), 1);
         return r;
     }
     void Link(int child, int parent) {
@@ -118,9 +110,6 @@ class ObjectContactsTest : public SceneTest {
         s->GetObjectsOverlapping(rank, shrink, top, bottom, skip, &out);
         return out.Items();
     }
-
-  private:
-    std::unique_ptr<ScopedViewQueries> guard_;
 };
 
 constexpr int32_t kSky = 100000;
@@ -287,10 +276,16 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     int found = -1;
     ASSERT_EQ(s->GetObjectContacts(box, -1, 0, -250, &found, &points, 0), 1);
     EXPECT_EQ(found, wall);
-    ASSERT_EQ(points.count, 1);
-    EXPECT_EQ(+points.Items()[0].entry, wall);
-    EXPECT_EQ(+points.Items()[0].type, kSyncReceiverEnd0);
-    EXPECT_EQ(+points.Items()[0].x, -200);
+    // The built wall has two receivers at its start, one at each corner (31 on the side it
+    // is drawn from, 32 on the far side, its face): both lie inside the probe.
+    ASSERT_EQ(points.count, 2);
+    const std::vector<SYNCPT> got = points.Items();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(+got[size_t(i)].entry, wall);
+        EXPECT_EQ(+got[size_t(i)].type, i == 0 ? kSyncReceiverEnd1 : kSyncReceiverEnd0);
+        EXPECT_EQ(+got[size_t(i)].x, -200);
+        EXPECT_EQ(+got[size_t(i)].y, i == 0 ? -200 : 0);
+    }
 
     // Skipping walls, a skip rank and a skip mask.
     ASSERT_EQ(s->GetObjectContacts(box, neighbour, 0, -10, &found, &points, 1), 1);
@@ -334,8 +329,10 @@ TEST_F(ObjectContactsTest, WallToWallContactsKeepThePointsNearItsEnds) {
     TestList<SYNCPT> points;
     ASSERT_EQ(s->GetObjectContacts(a, -1, 0, -10, &found, &points, 0), 1);
     EXPECT_EQ(found, b);
+    // Of b's receivers only the one at its start's corner on a's end lies within reach of the
+    // middle of a's end side: b is built from that corner, whose receiver is of type 31.
     ASSERT_EQ(points.count, 1);
-    EXPECT_EQ(+points.Items()[0].type, kSyncReceiverEnd0);
+    EXPECT_EQ(+points.Items()[0].type, kSyncReceiverEnd1);
     EXPECT_EQ(+points.Items()[0].x, 3000);
     EXPECT_EQ(+points.Items()[0].y, 0);
 }
@@ -373,6 +370,7 @@ TEST_F(ObjectContactsTest, EndPosesFollowThePutPositionAndAngle) {
     for (const Case& c : cases) {
         const int r = Box(100, 200, 600, 400, 300, 720);
         s->UseObject(r)->angle = c.angle;
+        Rebuild(r);
         POINT3D p{};
         double a = -1;
         ASSERT_EQ(s->GetObjectEndPose(r, c.end, &p, &a), 1);
@@ -425,9 +423,9 @@ TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawi
     EXPECT_EQ(+ends.Items()[3].entry, box);
 
     // A drawing with an end-1 point but none for end 0 gets no default end 0.
-    SYNCPT own;
-    own.Init(50, 60, 0, kSyncReceiverEnd1, 7, box);
-    Double().SetSyncPoints(box, {own});
+    ASSERT_EQ(realentries::ReplaceSyncPoints(s->store2D, box,
+                                             {{50, 60, 0, kSyncReceiverEnd1, 7}}),
+              1);
     EXPECT_EQ(types(box, kSyncAllTypes), "31/7 ");
     // The end pose then takes the drawn point, at the object's altitude.
     s->UseObject(box)->pos.z = 900;
@@ -451,11 +449,43 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
     const int other = Box(100, 100, 100, 100, 0, 20); // overlaps, but is not a path object
     (void)away, (void)other;
 
+    // The 3D entries are compared as the view shows them: in an elevation looking along +y,
+    // projected before the search.
+    s->viewMode = 1;
+    OBSERVER& e = s->store3D.elevation;
+    e.flags |= kObserverElevation;
+    e.frame[0] = POINT3D{0, 0, 0, 0};
+    e.frame[1] = POINT3D{4000, 0, 0, 0};
+    e.frame[2] = POINT3D{0, 5000, 0, 0};
+    e.frame[3] = POINT3D{0, 0, 2500, 0};
+    e.Update();
+    s->store3D.flags |= kStoreParallel;
+    ASSERT_EQ(realentries::Project3D(s), 1);
+    // A path object's 3D sync points: both ends of every edge of its parts as seen, each
+    // owned by its part (a store entry of the object's 3D entry).
+    auto own = [&](int rank) {
+        TestList<SYNCPT> out;
+        EXPECT_EQ(s->GetObjectPathSyncPoints(rank, &out), 1) << rank;
+        return out.Items();
+    };
+    const std::vector<SYNCPT> overPoints = own(over);
+    ASSERT_FALSE(overPoints.empty());
+    int32_t first = 0, parts = 0;
+    ASSERT_EQ(s->store3D.GetEntry3DSpan(over, 1, &first, &parts), 1);
+    for (const SYNCPT& p : overPoints) {
+        EXPECT_GE(+p.entry, first);
+        EXPECT_LT(+p.entry, first + parts);
+    }
+
     TestList<SYNCPT> points;
     ASSERT_EQ(s->GetObjectPathContacts(box, kObjSelected, &points), 1);
-    ASSERT_EQ(points.count, 2);
-    for (const SYNCPT& p : points.Items())
-        EXPECT_EQ(+p.entry, over);
+    const std::vector<SYNCPT> got = points.Items();
+    ASSERT_EQ(got.size(), overPoints.size()) << "only the tile that overlaps and is not chosen";
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(+got[i].entry, +overPoints[i].entry);
+        EXPECT_EQ(+got[i].x, +overPoints[i].x);
+        EXPECT_EQ(+got[i].y, +overPoints[i].y);
+    }
     EXPECT_EQ(Marked(), 0);
 
     s->UseObject(over)->state |= kObjSelected;
@@ -464,7 +494,7 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
     EXPECT_EQ(none.count, 0);
     // Without a mask the chosen one counts again.
     EXPECT_EQ(s->GetObjectPathContacts(box, 0, &none), 1);
-    EXPECT_EQ(none.count, 4);
+    EXPECT_EQ(none.count, int(overPoints.size() + own(chosen).size()));
     (void)chosen;
     EXPECT_EQ(s->DoObjects3DOverlap(box, away), 0);
     EXPECT_EQ(s->DoObjects3DOverlap(box, over), 1);
@@ -572,10 +602,12 @@ TEST_F(ObjectContactsTest, CrashShiftAlignsOnTheObstacleHoldingTheCentre) {
 // ---- wall corner ----
 
 TEST_F(ObjectContactsTest, WallCornerPushTurnsOnTheCornerAngleAndWide) {
-    // Wall a ends at (3000, 0) heading along x; wall b starts there, turned by -turn. The
-    // corner angle is a's end angle less b's start angle.
+    // Wall a ends at (3000, -200) heading along x; wall b starts there. The built walls meet
+    // there with a's end receiver (type 32, facing back along a) and b's start receiver (type
+    // 31, along b): the corner angle is b's angle less a's end angle, the angle between the
+    // two walls, so b turns from a by that angle less a half turn.
     struct Case {
-        double degrees;
+        double degrees; // the corner angle
         int wide;
         int32_t moved;
     };
@@ -585,7 +617,7 @@ TEST_F(ObjectContactsTest, WallCornerPushTurnsOnTheCornerAngleAndWide) {
     };
     for (const Case& c : cases) {
         const int a = Wall(0, -200, 3000, 200, 0);
-        const int b = Wall(3000, -200, 2000, 200, -c.degrees * M_PI / 180);
+        const int b = Wall(3000, -200, 2000, 200, (c.degrees - 180) * M_PI / 180);
         const int box =
             Box(3000, -200, 600, 600, 0, 720, OBJTYPE_STANDARD, kObjCatalogued | kObjSelected);
         EXPECT_EQ(s->PushObjectOutOfWallCorner(box, kObjSelected, c.wide), 1);
