@@ -119,11 +119,9 @@ class AutoDimensions : public SceneTest {
     // The object's 3D entry as the builders make it from a box drawing that measures its
     // front edge: six faces and a dimension segment along the front at its altitude.
     void Front(int rank) {
-        const OBJECT* o = s->UseObject(rank);
-        const std::vector<POINT2D> c = realentries::Footprint(o);
-        ASSERT_EQ(c.size(), 4u);
-        const int32_t z = o->pos.z;
-        Cotes(rank, {{Pt(c[0].x, c[0].y, z), Pt(c[1].x, c[1].y, z)}});
+        realentries::Options3D options;
+        options.frontSegment = true;
+        ASSERT_EQ(realentries::PutBox3DEntry(s, rank, options), 1);
     }
     // The object's 3D entry as the builders make it from a box drawing with these dimension
     // points: six faces, then a part for each segment (type 45, two points), each horizontal
