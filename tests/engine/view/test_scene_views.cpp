@@ -4,6 +4,7 @@
 // object and on a wall; the background DXF; the 3D point behind a perspective view point.
 #include "tests/engine/scene/scene_test_util.h"
 #include "tests/engine/view/demo_scene3d.h"
+#include "tests/support/real_entries.h"
 
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/geomath.h"
@@ -661,35 +662,11 @@ TEST_F(SceneViewsWall, CursorsStayForNoWallOrNoPoint) {
     EXPECT_EQ(std::memcmp(&before, &s->cursor1, sizeof before), 0);
 }
 
-// The object's plan entry as the builders write it: an outline polygon of its footprint, then
-// the receiver points (position in the first slot, angle as a double in the second, code as
-// the value) at the object's rank; the entries before it are empty.
-void PutPlanEntryWithReceivers(SCENE* s, int rank, const std::vector<SYNCPT>& receivers) {
-    SCENE2D& plan = s->store2D;
-    while (plan.GetEntryNb() <= rank)
-        ASSERT_EQ(plan.NewEntry(), 1);
-    const OBJECT* o = s->UseObject(rank);
-    std::vector<DRAWPRIM> prims(1);
-    prims[0].Init(0);
-    std::vector<POINT2D> points(4);
-    OBJECT copy;
-    std::memcpy(static_cast<void*>(&copy), o, sizeof copy);
-    copy.GetFootprint2D(points.data());
-    std::vector<int32_t> counts{4};
-    for (const SYNCPT& p : receivers) {
-        DRAWPRIM d;
-        d.Init(uint8_t(p.type));
-        d.value = int16_t(p.code);
-        prims.push_back(d);
-        const double angle = p.angle;
-        POINT2D slot{};
-        std::memcpy(&slot, &angle, sizeof slot);
-        points.push_back(POINT2D{p.x, p.y});
-        points.push_back(slot);
-        counts.push_back(2);
-    }
-    ASSERT_EQ(plan.PutEntryPrimitives(rank, prims.data(), int(prims.size()), points.data(),
-                                      counts.data()),
+// The object's plan entry as the builders write it: the outline of its footprint, then the
+// receiver points given.
+void PutPlanEntryWithReceivers(SCENE* s, int rank, const std::vector<realentries::SyncPoint>& at) {
+    ASSERT_EQ(realentries::PutPlanEntry(s->store2D, rank, realentries::Footprint(s->UseObject(rank)),
+                                        at),
               1);
 }
 
@@ -697,10 +674,9 @@ TEST_F(SceneViews, SquareOnAnObjectGoesToItsReceiverPoint) {
     OBJECT o = Box(OBJTYPE_STANDARD, 1000, 500, 850, 600, 580, 720);
     o.angle = 0.5;
     const int r = Add(o);
-    SYNCPT start, end;
-    start.Init(1111, 2222, 1.25, kSyncReceiverEnd0, 0, r);
-    end.Init(3333, 4444, 2.5, kSyncReceiverEnd1, 0, r);
-    PutPlanEntryWithReceivers(s, r, {start, end});
+    PutPlanEntryWithReceivers(s, r,
+                              {{1111, 2222, 1.25, kSyncReceiverEnd0, 0},
+                               {3333, 4444, 2.5, kSyncReceiverEnd1, 0}});
 
     // The side is the object's reversal.
     struct Case {
