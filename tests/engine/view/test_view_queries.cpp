@@ -2,6 +2,7 @@
 // stores hold, and the view normal and the 3D point behind a view point.
 #include "tests/engine/edit/pick_fixture.h"
 #include "tests/support/elevation_frame.h"
+#include "tests/support/real_entries.h"
 #include "tests/engine/view/view_test_util.h"
 
 #include "engine/base/list.h"
@@ -411,6 +412,15 @@ class ViewQueriesProduction : public PickScene {
                                                   points.data(), counts.data()));
         if (stateBits) s->store2D.SetEntriesStateBits(r, 1, stateBits, 1);
         EXPECT_TRUE(s->store3D.NewEntry3D());
+        return r;
+    }
+    // A box w x d x h at (x, y, z) whose 3D entry holds its six faces, each a part with its
+    // plan rectangle and its four 3D corners; its rank.
+    int Box3D(int32_t x, int32_t y, int32_t z, int32_t w, int32_t d, int32_t h) {
+        const int r = Add(x, y, w, d, z, h);
+        const std::vector<POINT2D> ring = {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
+        for (const std::vector<POINT3D>& f : realentries::PrismFaces(ring, z, z + h))
+            AddTestPart(s, r, x, y, w, d, f.data(), int(f.size()));
         return r;
     }
     static PrimSpec Square(int32_t x, int32_t y, int32_t side, uint8_t type = 0) {
@@ -842,20 +852,7 @@ TEST_F(ViewQueriesProduction, AnEntryWithoutPrimitivesHasNothing) {
 }
 
 TEST_F(ViewQueriesProduction, TheFacesOfABoxGiveItsTwelveEdgesAndItsCornersInSpace) {
-    // A box 600 x 300 x 700 at (100, 200, 50): its six faces, each a part of the object's 3D
-    // entry with its projected rectangle and its four 3D corners.
-    const int box = Add(100, 200, 600, 300, 50, 700);
-    const int32_t x0 = 100, x1 = 700, y0 = 200, y1 = 500, z0 = 50, z1 = 750;
-    const POINT3D faces[6][4] = {
-        {{x0, y0, z0, 0}, {x1, y0, z0, 0}, {x1, y1, z0, 0}, {x0, y1, z0, 0}}, // bottom
-        {{x0, y0, z1, 0}, {x1, y0, z1, 0}, {x1, y1, z1, 0}, {x0, y1, z1, 0}}, // top
-        {{x0, y0, z0, 0}, {x1, y0, z0, 0}, {x1, y0, z1, 0}, {x0, y0, z1, 0}}, // front
-        {{x0, y1, z0, 0}, {x1, y1, z0, 0}, {x1, y1, z1, 0}, {x0, y1, z1, 0}}, // back
-        {{x0, y0, z0, 0}, {x0, y1, z0, 0}, {x0, y1, z1, 0}, {x0, y0, z1, 0}}, // left
-        {{x1, y0, z0, 0}, {x1, y1, z0, 0}, {x1, y1, z1, 0}, {x1, y0, z1, 0}}, // right
-    };
-    for (const auto& f : faces)
-        AddTestPart(s, box, x0, y0, x1 - x0, y1 - y0, f, 4);
+    const int box = Box3D(100, 200, 50, 600, 300, 700);
     SCENE2D* st = &s->store3D;
 
     Items<SEGMENT3D> edges;
@@ -871,6 +868,53 @@ TEST_F(ViewQueriesProduction, TheFacesOfABoxGiveItsTwelveEdgesAndItsCornersInSpa
     const POINT3D low{110, 490, -100, 0};
     ASSERT_EQ(q.GetEntry3DNearestPoint3D(st, box, &low, &nearest), 1);
     EXPECT_TRUE(Same3(nearest, POINT3D{100, 500, 50, 0})) << Text3(nearest);
+}
+
+TEST_F(ViewQueriesProduction, ABoxSeenInElevationShowsItsWidthAndHeight) {
+    const int box = Box3D(100, 200, 50, 600, 300, 700);
+    // An elevation 1000 wide, 600 deep and 800 high looking along +y, the store to be
+    // projected through it.
+    SCENE2D* st = &s->store3D;
+    SetAxisElevation(st->elevation, 1000, 600, 800);
+    st->flags |= kStoreParallel | kStoreProjectionOld;
+    const POINT3D front[4] = {
+        {100, 200, 50, 0}, {700, 200, 50, 0}, {700, 200, 750, 0}, {100, 200, 750, 0}};
+    POINT2D seen[4];
+    OBSERVER::ProjectPoints3D(&st->elevation, 4, front, nullptr, seen);
+    EXPECT_EQ(seen[1].x - seen[0].x, 600) << "seen at scale 1";
+    EXPECT_EQ(seen[3].y - seen[0].y, 700);
+
+    // The vertices are projected first; the back corners fall on the front ones.
+    Items<POINT2D> vertices;
+    EXPECT_EQ(q.AddEntry3DVerticesUnic(st, box, &vertices.list, 0, 0), 4);
+    EXPECT_EQ(+st->flags & kStoreProjectionOld, 0);
+    for (const POINT2D& p : seen) {
+        bool found = false;
+        for (int i = 0; i < vertices.Count(); ++i)
+            found = found || Same(vertices.At(i), p);
+        EXPECT_TRUE(found) << Text(p);
+    }
+    // Its outline in the view is the rectangle of those corners.
+    Items<SEGMENT2D> edges;
+    ASSERT_EQ(q.AddEntry3DOutlineEdges(st, box, &edges.list), 1);
+    ASSERT_EQ(edges.Count(), 4);
+    std::set<std::pair<int, int>> ends;
+    for (int i = 0; i < edges.Count(); ++i) {
+        ends.insert({+edges.At(i).start.x, +edges.At(i).start.y});
+        ends.insert({+edges.At(i).end.x, +edges.At(i).end.y});
+    }
+    EXPECT_EQ(ends.size(), 4u);
+    for (const POINT2D& p : seen)
+        EXPECT_TRUE(ends.count({p.x, p.y})) << Text(p);
+    // A corner of the view is found near itself, with the 3D point of the front face's.
+    POINT2D best{100000, 100000};
+    POINT3D at3D{};
+    double angle = -1;
+    const POINT2D pointer{seen[2].x - 3, seen[2].y - 2};
+    ASSERT_EQ(q.GetEntry3DVertexNearPoint(st, box, &pointer, &best, &at3D, &angle, 10), 1);
+    EXPECT_TRUE(Same(best, seen[2])) << Text(best);
+    EXPECT_EQ(+at3D.x, 700);
+    EXPECT_EQ(+at3D.z, 750);
 }
 
 TEST(ViewQueriesSeam, WithNothingInstalledTheProductionQueriesAnswer) {
