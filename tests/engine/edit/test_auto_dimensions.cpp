@@ -651,8 +651,8 @@ TEST_F(AutoDimensionsSelection, ALinearIsMeasuredAlongItsPlanEntryAndGrowsItsDim
     // The plan entry reaches 50 past each end of the path at its back: the dimension measures
     // the entry's extent along the path, not the path.
     const int lin = PathObject(OBJTYPE_LINEAR, {Pt(0, 0), Pt(2000, 0)}, 60);
-    ASSERT_EQ(realentries::PutPlanEntry(s->store2D, lin, {{0, 0}, {2000, 0}, {2050, 60}, {-50, 60}}),
-              1);
+    ASSERT_EQ(
+        realentries::PutPlanEntry(s->store2D, lin, {{0, 0}, {2000, 0}, {2050, 60}, {-50, 60}}), 1);
     OBJECT plain;
     s->InitSystemObject(&plain, OBJTYPE_LINEARDIMENSION);
     EXPECT_EQ(s->CoteSelection(kObjSelected), 1);

@@ -414,13 +414,13 @@ class ViewQueriesProduction : public PickScene {
         EXPECT_TRUE(s->store3D.NewEntry3D());
         return r;
     }
-    // A box w x d x h at (x, y, z) whose 3D entry holds its six faces, each a part with its
-    // plan rectangle and its four 3D corners; its rank.
+    // A box w x d x h at (x, y, z) whose 3D entry holds its six faces with their normals, put
+    // in place as the builders put one; its rank.
     int Box3D(int32_t x, int32_t y, int32_t z, int32_t w, int32_t d, int32_t h) {
         const int r = Add(x, y, w, d, z, h);
         const std::vector<POINT2D> ring = {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
-        for (const std::vector<POINT3D>& f : realentries::PrismFaces(ring, z, z + h))
-            AddTestPart(s, r, x, y, w, d, f.data(), int(f.size()));
+        EXPECT_EQ(realentries::PutEntry3D(s->store3D, r, realentries::PrismFaces(ring, z, z + h)),
+                  1);
         return r;
     }
     static PrimSpec Square(int32_t x, int32_t y, int32_t side, uint8_t type = 0) {
@@ -915,6 +915,28 @@ TEST_F(ViewQueriesProduction, ABoxSeenInElevationShowsItsWidthAndHeight) {
     EXPECT_TRUE(Same(best, seen[2])) << Text(best);
     EXPECT_EQ(+at3D.x, 700);
     EXPECT_EQ(+at3D.z, 750);
+}
+
+TEST_F(ViewQueriesProduction, BoxesOverlapAsTheirFacesAreSeen) {
+    // Seen in an elevation looking along +y, boxes overlap where their faces do across the
+    // view and up it: one standing on another only touches it, whatever their depths.
+    const int base = Box3D(0, 200, 0, 600, 600, 800);
+    const int above = Box3D(0, 200, 800, 600, 600, 700);
+    const int inside = Box3D(100, 300, 699, 100, 100, 100); // 699 to 799
+    const int across = Box3D(300, 500, 100, 600, 600, 100);
+    const int behind = Box3D(0, 1200, 100, 600, 300, 100); // apart in depth only
+    SCENE2D* st = &s->store3D;
+    SetAxisElevation(st->elevation, 2000, 2000, 2500);
+    st->flags |= kStoreParallel | kStoreProjectionOld;
+    ASSERT_EQ(st->Observe(HDC(0), nullptr), 1);
+    const struct {
+        int a, b, overlap;
+    } cases[] = {{base, above, 0},  {base, inside, 1}, {above, inside, 0},
+                 {base, across, 1}, {base, behind, 1}, {above, behind, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(q.DoEntries3DOverlap(st, c.a, c.b), c.overlap) << c.a << " " << c.b;
+        EXPECT_EQ(q.DoEntries3DOverlap(st, c.b, c.a), c.overlap) << c.b << " " << c.a;
+    }
 }
 
 TEST(ViewQueriesSeam, WithNothingInstalledTheProductionQueriesAnswer) {
