@@ -1,7 +1,6 @@
 // The automatic contour: gathering by height, corner pairing, extension to outlines, shared
 // sides, covered edges, chaining, straightening and gaps; and the contour edges the view
 // queries give from plan primitives and wall outlines.
-#include "../../support/view_queries_double.h"
 #include "engine/base/list.h"
 #include "engine/edit/auto_contour.h"
 #include "engine/edit/scene_paths.h"
@@ -9,10 +8,12 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/view/drawprim.h"
+#include "engine/view/entry_builders.h"
 #include "engine/view/view_queries.h"
 #include "pick_fixture.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -40,29 +41,93 @@ CONTOUREDGE Edge(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t flags =
     return CONTOUREDGE{P(x0, y0, z, kind), P(x1, y1, z), tag, flags};
 }
 
+// The pen style that gives a contour edge its flags, as the views read them from a contour
+// polyline.
+int PenStyleOfFlags(int16_t flags) {
+    if (flags & kContourAnchor) return 0;
+    if (flags & kContourDropDangling) return 1;
+    if (flags & kContourMarked) return 3;
+    return 2; // dotted: no flag
+}
+
+// The contour polyline primitive that gives an edge: colour class 35 + the tests' code, the
+// pen of its flags and the brush of its kind (hollow brushes give kinds 0 and 8, hatches 1,
+// 2, 6, 5 and 4, solid brushes 3 and 7).
+DRAWPRIM ContourPrimitiveOf(const CONTOUREDGE& e) {
+    realentries::ContourLine line;
+    line.code = kCode;
+    line.penStyle = PenStyleOfFlags(e.flags);
+    const int kind = e.start.flags & 0xFF;
+    static constexpr int16_t kHatchOfKind[9] = {-1, 0, 1, -1, 5, 4, 3, -1, -1};
+    if (kind == 0 || kind == 8) {
+        line.brushStyle = BS_HOLLOW;
+        line.brushColour = kind == 8 ? 1 : 0;
+    } else if (kind == 3 || kind == 7) {
+        line.brushStyle = BS_SOLID;
+        line.brushColour = kind == 7 ? 1 : 0;
+    } else {
+        line.brushStyle = BS_HATCHED;
+    }
+    DRAWPRIM d = realentries::ContourPrimitive(line);
+    if (line.brushStyle == BS_HATCHED) d.brush.hatch = kHatchOfKind[kind];
+    return d;
+}
+
 class AutoContour : public PickScene {
   protected:
     void SetUp() override {
         PickScene::SetUp();
-        views_ = new ScopedViewQueries(s);
         edges_.Create(15, int(sizeof(CONTOUREDGE)));
     }
     void TearDown() override {
         // Running out of memory may have shown the engine's box.
         platform::ui::ClearEvents();
         edges_.Destroy();
-        delete views_;
         PickScene::TearDown();
     }
-    ViewQueriesDouble& Views() { return views_->Double(); }
 
+    // An object whose plan entry holds its footprint's outline and, unless it is a wall, a
+    // closed contour polyline of the tests' code around the footprint: solid pen and hollow
+    // brush, four anchor edges of kind 0 counter-clockwise from the put position, the front
+    // edge first.
+    int Add(int32_t x, int32_t y, int32_t w, int32_t d, int32_t z, int32_t h,
+            uint8_t kind = OBJTYPE_STANDARD, uint32_t state = 0) {
+        const int r = PickScene::Add(x, y, w, d, z, h, kind, state);
+        if (kind != OBJTYPE_WALL) {
+            realentries::PlanOptions plan;
+            plan.syncPoints = false;
+            plan.codes = {kCode};
+            EXPECT_EQ(realentries::PutBoxPlanEntry(s, r, plan), 1);
+        }
+        return r;
+    }
     // A base unit of 600 x 600 x 870 standing on the floor at (x, y).
     int Unit(int32_t x, int32_t y, int32_t w = 600, int32_t d = 600) {
         return Add(x, y, w, d, 0, 870);
     }
-    // Only the given edges for the object's contour.
-    void Only(int rank, std::vector<CONTOUREDGE> edges) {
-        Views().SetCodeSegments(rank, std::move(edges));
+    // The object's contour made only of the given edges (one polyline each, its pen and
+    // brush giving the edge's flags and kind), beside its outline.
+    void Only(int rank, const std::vector<CONTOUREDGE>& edges) {
+        std::vector<DRAWPRIM> prims;
+        std::vector<POINT2D> points = realentries::Footprint(s->UseObject(rank));
+        std::vector<int32_t> counts;
+        if (!points.empty()) {
+            prims.push_back(realentries::OutlinePrimitive(0));
+            counts.push_back(int32_t(points.size()));
+        }
+        for (const CONTOUREDGE& e : edges) {
+            prims.push_back(ContourPrimitiveOf(e));
+            points.push_back(POINT2D{e.start.x, e.start.y});
+            points.push_back(POINT2D{e.end.x, e.end.y});
+            counts.push_back(2);
+        }
+        if (prims.empty()) {
+            ASSERT_EQ(s->store2D.ClearEntries(rank, 1), 1);
+            return;
+        }
+        ASSERT_EQ(s->store2D.PutEntryPrimitives(rank, prims.data(), int(prims.size()),
+                                                points.data(), counts.data()),
+                  1);
     }
     int Build(int flags = 0, int32_t minimum = 0, int32_t maximum = 5000) {
         return s->BuildAutomaticContour(0, kCode, flags, minimum, maximum, nullptr, 1);
@@ -116,7 +181,6 @@ class AutoContour : public PickScene {
         return 0;
     }
 
-    ScopedViewQueries* views_ = nullptr;
     LIST edges_{};
 };
 
@@ -469,10 +533,19 @@ TEST_F(AutoContour, GivenEdgesAreWorkedInPlace) {
     EXPECT_TRUE(Path(0).empty()) << "a shared side alone leaves nothing";
 }
 
-TEST_F(AutoContour, TheDoubleGivesBoxesAndWallsTheirContourEdges) {
+TEST_F(AutoContour, AUnitsContourPolylineAndAWallsBuiltOutlineGiveTheirEdges) {
+    VIEWQUERIES& views = ViewQueries();
     const int unit = Unit(100, 200, 600, 500);
     const int wall = Add(0, 1000, 3000, 100, 0, 2500, OBJTYPE_WALL);
-    ASSERT_EQ(Views().GetEntryCodeSegments(&s->store2D, unit, kCode, 870, &edges_), 1);
+    // The wall's plan entry as the builders make it: eight points, square ends.
+    ENTRYGEOMETRY g;
+    g.size = POINT3D{3000, 100, 2500, 0};
+    g.position = POINT3D{0, 1000, 0, 0};
+    double startCut = 0, endCut = 0;
+    ASSERT_EQ(EntryBuilders().SetWallEntry(&s->store2D, wall, g, &startCut, &endCut, nullptr, 0),
+              1);
+
+    ASSERT_EQ(views.GetEntryCodeSegments(&s->store2D, unit, kCode, 870, &edges_), 1);
     ASSERT_EQ(edges_.count, 4);
     const auto* e = static_cast<const CONTOUREDGE*>(edges_.UseItems());
     EXPECT_EQ(Xyzf(e[0].start), Xyzf(P(100, 200, 870)));
@@ -481,17 +554,43 @@ TEST_F(AutoContour, TheDoubleGivesBoxesAndWallsTheirContourEdges) {
     EXPECT_EQ(+e[0].flags, kContourAnchor);
     EXPECT_EQ(+e[2].tag, unit);
     edges_.Clear();
-    EXPECT_EQ(Views().GetEntryCodeSegments(&s->store2D, wall, kCode, 870, &edges_), 1);
+    EXPECT_EQ(views.GetEntryCodeSegments(&s->store2D, wall, kCode, 870, &edges_), 1);
     EXPECT_EQ(edges_.count, 0) << "a wall has no contour polylines";
-    ASSERT_EQ(Views().GetWallEntrySegments(&s->store2D, wall, &edges_), 1);
-    ASSERT_EQ(edges_.count, 6) << "eight points, two repeated";
+    EXPECT_EQ(views.GetEntryCodeSegments(&s->store2D, unit, kCode + 1, 870, &edges_), 1);
+    EXPECT_EQ(edges_.count, 0) << "nor has the unit of another code";
+
+    // Of the eight points, each end's pair repeats: four edges, the long sides anchors.
+    ASSERT_EQ(views.GetWallEntrySegments(&s->store2D, wall, &edges_), 1);
+    ASSERT_EQ(edges_.count, 4);
     e = static_cast<const CONTOUREDGE*>(edges_.UseItems());
-    EXPECT_EQ(Xyzf(e[0].start), Xyzf(P(3000, 1000)));
-    EXPECT_EQ(Xyzf(e[0].end), Xyzf(P(0, 1000)));
-    EXPECT_EQ(+e[0].flags, kContourAnchor);
-    EXPECT_EQ(+e[3].flags, kContourAnchor) << "the middle third of the far side";
-    EXPECT_EQ(+e[1].flags, kContourDropDangling);
-    EXPECT_EQ(Views().GetWallEntrySegments(&s->store2D, unit, &edges_), 0);
+    const struct {
+        POINT3D start, end;
+        int16_t flags;
+    } want[4] = {{P(3000, 1000), P(0, 1000), kContourAnchor},
+                 {P(0, 1000), P(0, 1100), kContourDropDangling},
+                 {P(0, 1100), P(3000, 1100), kContourAnchor},
+                 {P(3000, 1100), P(3000, 1000), kContourDropDangling}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Xyzf(e[i].start), Xyzf(want[i].start)) << i;
+        EXPECT_EQ(Xyzf(e[i].end), Xyzf(want[i].end)) << i;
+        EXPECT_EQ(+e[i].flags, want[i].flags) << i;
+        EXPECT_EQ(+e[i].tag, wall) << i;
+    }
+    edges_.Clear();
+    EXPECT_EQ(views.GetWallEntrySegments(&s->store2D, unit, &edges_), 0) << "four points";
+    EXPECT_EQ(edges_.count, 0);
+
+    // A mitred start splits the start's pair: its short edges join the dropped ones.
+    startCut = geom::kPi / 4;
+    ASSERT_EQ(EntryBuilders().SetWallEntry(&s->store2D, wall, g, &startCut, &endCut, nullptr, 0),
+              1);
+    ASSERT_EQ(views.GetWallEntrySegments(&s->store2D, wall, &edges_), 1);
+    e = static_cast<const CONTOUREDGE*>(edges_.UseItems());
+    int anchors = 0;
+    for (int i = 0; i < edges_.count; ++i)
+        anchors += e[i].flags == kContourAnchor;
+    EXPECT_GT(edges_.count, 4);
+    EXPECT_EQ(anchors, 2) << "the long sides still run parallel";
 }
 
 TEST_F(AutoContour, ProductionQueriesReadContourPolylinesAndWallOutlines) {

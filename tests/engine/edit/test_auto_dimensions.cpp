@@ -8,14 +8,12 @@
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object_geometry.h"
 #include "engine/view/observer.h"
-#include "tests/support/entry_builders_double.h"
-#include "tests/support/view_queries_double.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -41,17 +39,14 @@ POINT3D Pt(int32_t x, int32_t y, int32_t z = 0) {
     return p;
 }
 
-COTEITEM Cote(POINT3D a, POINT3D b, int owner) {
-    COTEITEM c{};
-    c.a = a;
-    c.b = b;
-    c.owner = owner;
-    return c;
-}
+// A dimension segment of a 3D entry: its two points in space.
+struct Cote {
+    POINT3D a, b;
+};
 
-// A millimetre scene of system records with entries in both stores at their ranks, box-shaped
-// view queries and recording entry builders, created at a data version that has automatic
-// dimensions.
+// A millimetre scene of system records with entries in both stores at their ranks (empty
+// until a test gives an object the entries of its shape), created at a data version that has
+// automatic dimensions.
 class AutoDimensions : public SceneTest {
   protected:
     void SetUp() override {
@@ -64,21 +59,13 @@ class AutoDimensions : public SceneTest {
         s->coteTextSize = 150;
         s->coteSymbolSize = 40;
         s->arrowSize = 150;
-        views_.reset();
-        views_ = std::make_unique<ScopedViewQueries>(s);
     }
     // A new empty scene in place of the test's one.
     void Fresh() {
-        views_.reset();
         FreeTestScene(s);
         s = NewTestScene();
         Settings();
     }
-    void TearDown() override {
-        views_.reset();
-        SceneTest::TearDown();
-    }
-    ViewQueriesDouble& Views() { return views_->Double(); }
 
     int Add(int kind, int32_t x, int32_t y, double angle, int32_t w, int32_t d, int32_t h,
             int32_t z = 0) {
@@ -129,6 +116,52 @@ class AutoDimensions : public SceneTest {
     }
     OBJECT& O(int r) { return *s->UseObject(r); }
 
+    // The object's 3D entry as the builders make it from a box drawing that measures its
+    // front edge: six faces and a dimension segment along the front at its altitude.
+    void Front(int rank) {
+        realentries::Options3D options;
+        options.frontSegment = true;
+        ASSERT_EQ(realentries::PutBox3DEntry(s, rank, options), 1);
+    }
+    // The object's 3D entry as the builders make it from a box drawing with these dimension
+    // points: six faces, then a part for each segment (type 45, two points), each horizontal
+    // (46) and each vertical (47) reference point.
+    void Cotes(int rank, const std::vector<Cote>& segments,
+               const std::vector<POINT3D>& horizontal = {},
+               const std::vector<POINT3D>& vertical = {}) {
+        SCENE2D& store = s->store3D;
+        // Built aside in the scratch store's one 3D entry, then put in place in one step.
+        SCENE2DSCRATCH scratch(uint16_t(kStore3D), store.unitFactor);
+        ASSERT_NE(scratch.store, nullptr);
+        SCENE2D& aside = *scratch.store;
+        const OBJECT* o = s->UseObject(rank);
+        int32_t top = 0, bottom = 0;
+        o->GetTopBottom(&top, &bottom);
+        for (const std::vector<POINT3D>& f :
+             realentries::PrismFaces(realentries::Footprint(o), bottom, top)) {
+            ENTRY3DPART part = scene2d_detail::NewPart3D(0);
+            part.normal = realentries::FaceNormal(f);
+            const DRAWPRIM d = realentries::FacePrimitive(RGB(200, 40, 40));
+            ASSERT_EQ(aside.AddEntry3DPart(&part, 0), 1);
+            ASSERT_EQ(aside.AddLastEntryPrimitive3D(&d, f.data(), int(f.size())), 1);
+        }
+        auto add = [&](uint8_t type, const std::vector<POINT3D>& pts) {
+            ENTRY3DPART part = scene2d_detail::NewPart3D(0);
+            DRAWPRIM d;
+            d.Init(type);
+            ASSERT_EQ(aside.AddEntry3DPart(&part, 0), 1);
+            ASSERT_EQ(aside.AddLastEntryPrimitive3D(&d, pts.data(), int(pts.size())), 1);
+        };
+        for (const Cote& c : segments)
+            add(45, {c.a, c.b});
+        for (const POINT3D& p : horizontal)
+            add(46, {p});
+        for (const POINT3D& p : vertical)
+            add(47, {p});
+        ASSERT_EQ(store.PutEntry3DFromScene2D(rank, &aside, 0), 1);
+        store.flags |= kStoreProjectionOld;
+    }
+
     // The clusters of an object's dimension points, plan x and y.
     std::vector<std::vector<P>> Levels(int rank) {
         VLIST v;
@@ -171,9 +204,6 @@ class AutoDimensions : public SceneTest {
             if (!(O(r).state & kAuto)) out.push_back(r);
         return out;
     }
-
-    EntryBuildersDouble builders_;
-    std::unique_ptr<ScopedViewQueries> views_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -254,7 +284,7 @@ TEST_F(AutoDimensions, OpeningsThatCannotBeMeasuredGiveNoFeature) {
 class AutoDimensionsAgainstWall : public AutoDimensions {
   protected:
     // A cabinet of the given height whose reference point lies in the front zone of the wall
-    // along x from the origin, at distance x along it.
+    // along x from the origin, at distance x along it; its 3D entry measures its front edge.
     int Cabinet(int wall, int32_t x, int32_t width, int32_t height, int32_t z = 0) {
         OBJECTZONE zone;
         EXPECT_EQ(O(wall).GetFrontZone2D(&zone, s->coteTextSize + 2 * s->coteSymbolSize, 20, 20),
@@ -267,6 +297,7 @@ class AutoDimensionsAgainstWall : public AutoDimensions {
         }
         const int r = Add(OBJTYPE_STANDARD, x, (ymin + ymax) / 2, 0, width, 10, height, z);
         EXPECT_EQ(s->IsObjectInZones(r, &zone, 1), 1);
+        Front(r);
         return r;
     }
 };
@@ -302,7 +333,7 @@ TEST_F(AutoDimensionsAgainstWall, ATallCabinetJoinsTheHighChainOnlyWhenThereIsOn
 TEST_F(AutoDimensionsAgainstWall, SegmentsRunningBackwardAreTakenFromTheWallStart) {
     const int w = Wall(0, 0, 0, 4000);
     const int cab = Cabinet(w, 1000, 600, 900);
-    Views().SetCotePoints(cab, {Cote(Pt(1600, 300), Pt(1000, 300), cab)});
+    Cotes(cab, {{Pt(1600, 300), Pt(1000, 300)}});
     EXPECT_EQ(Levels(w)[0], (std::vector<P>{{0, 0}, {1000, 300}, {1600, 300}, {4000, 0}}));
 }
 
@@ -314,18 +345,30 @@ TEST_F(AutoDimensions, AStandardObjectKeepsItsSegmentsParallelToItsSidesInPairs)
         return Pt(100 + int32_t(std::lround(length * std::cos(angle))),
                   200 + int32_t(std::lround(length * std::sin(angle))));
     };
-    Views().SetCotePoints(cab, {Cote(o, along(a, 600), cab),            // along its width
-                                Cote(along(a, 600), o, cab),            // backward
-                                Cote(o, along(a + M_PI / 2, 500), cab), // across: dropped
-                                Cote(o, along(a + 0.03, 600), cab),     // 1.7 degrees off
-                                Cote(o, along(a + 0.01, 600), -1)});    // within a degree
-    const auto levels = Levels(cab);
+    const std::vector<Cote> segments = {{o, along(a, 600)},            // along its width
+                                        {along(a, 600), o},            // backward
+                                        {o, along(a + M_PI / 2, 500)}, // across: dropped
+                                        {o, along(a + 0.03, 600)},     // 1.7 degrees off
+                                        {o, along(a + 0.01, 600)}};    // within a degree
+    Cotes(cab, segments);
+    auto levels = Levels(cab);
     ASSERT_EQ(levels.size(), 3u);
     const P p0{100, 200}, p1{along(a, 600).x, along(a, 600).y};
     const P p2{along(a + 0.01, 600).x, along(a + 0.01, 600).y};
-    EXPECT_EQ(levels[0], (std::vector<P>{p0, p1, p1, p0})) << "pairs side by side, repeated";
+    const std::vector<P> pairs{p0, p1, p1, p0, p0, p2};
+    EXPECT_EQ(levels[0], pairs) << "pairs side by side, repeated";
     EXPECT_TRUE(levels[1].empty());
-    EXPECT_EQ(levels[2], (std::vector<P>{p0, p2})) << "without owner: the overall level";
+    EXPECT_TRUE(levels[2].empty());
+
+    // The level comes from the owner of the segments: hung above half the wall height, the
+    // object measures on the second level.
+    O(cab).pos.z = 1400;
+    Cotes(cab, segments);
+    levels = Levels(cab);
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_TRUE(levels[0].empty());
+    EXPECT_EQ(levels[1], pairs);
+    EXPECT_TRUE(levels[2].empty());
 
     // Other kinds gather nothing, but still get their three clusters.
     const int text = Add(OBJTYPE_TEXT, 0, 0, 0, 600, 500, 800);
@@ -430,8 +473,7 @@ TEST_F(AutoDimensions, UpdatingAnObjectAsksEveryLevelOrOne) {
 
     // A standard object: one dimension per pair.
     const int cab = Add(OBJTYPE_STANDARD, 0, 3000, 0, 600, 500, 800);
-    Views().SetCotePoints(
-        cab, {Cote(Pt(0, 3000), Pt(600, 3000), cab), Cote(Pt(0, 3100), Pt(600, 3100), cab)});
+    Cotes(cab, {{Pt(0, 3000), Pt(600, 3000)}, {Pt(0, 3100), Pt(600, 3100)}});
     EXPECT_EQ(s->UpdateObjectAutomaticDimensions(cab, -1, 1), 2);
     dims = DimsOf(cab);
     ASSERT_EQ(dims.size(), 2u);
@@ -508,6 +550,8 @@ TEST_F(AutoDimensions, ThePlanUpdateTakesLongWallsAndDimensionedObjectsOutsideWa
     const int free = Add(OBJTYPE_STANDARD, 1000, 5000, 0, 600, 500, 800);
     O(free).flags2 |= 0x10000;
     const int plain = Add(OBJTYPE_STANDARD, 3000, 5000, 0, 600, 500, 800);
+    Front(free);
+    Front(plain);
     EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 1);
     EXPECT_EQ(DimsOf(wall).size(), 1u);
     EXPECT_TRUE(DimsOf(stub).empty());
@@ -519,6 +563,7 @@ TEST_F(AutoDimensions, ThePlanUpdateTakesLongWallsAndDimensionedObjectsOutsideWa
     ASSERT_EQ(O(wall).GetFrontZone2D(&zone, s->coteTextSize + 2 * s->coteSymbolSize, 20, 20), 1);
     O(free).pos.y = (zone.corners[0].y + zone.corners[1].y) / 2;
     O(free).size.y = 10;
+    Front(free); // its entry follows it
     EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 1);
     EXPECT_TRUE(O(DimsOf(free)[0]).state & kNotNeeded);
     EXPECT_EQ(DimsOf(wall).size(), 2u) << "the wall's low chain now";
@@ -603,16 +648,24 @@ TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) 
 }
 
 TEST_F(AutoDimensionsSelection, ALinearIsMeasuredAlongItsPlanEntryAndGrowsItsDimensionsDepth) {
+    // The plan entry reaches 50 past each end of the path at its back: the dimension measures
+    // the entry's extent along the path, not the path.
     const int lin = PathObject(OBJTYPE_LINEAR, {Pt(0, 0), Pt(2000, 0)}, 60);
-    Views().SetOutline(lin, {{0, 0}, {2000, 0}, {2000, 60}, {0, 60}});
+    ASSERT_EQ(
+        realentries::PutPlanEntry(s->store2D, lin, {{0, 0}, {2000, 0}, {2050, 60}, {-50, 60}}), 1);
     OBJECT plain;
     s->InitSystemObject(&plain, OBJTYPE_LINEARDIMENSION);
     EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
     const auto dims = NewDimsOf(lin);
     ASSERT_EQ(dims.size(), 1u);
-    EXPECT_EQ(+O(dims[0]).size.x, 2000);
+    EXPECT_EQ(+O(dims[0]).size.x, 2100);
+    EXPECT_EQ(+O(dims[0]).pos.x, -50);
     EXPECT_EQ(+O(dims[0]).size.y, plain.size.y + 60);
-    EXPECT_EQ(Views().Calls("GetEntryAxisExtent"), 1);
+
+    // Without a plan entry to measure there is nothing to dimension.
+    Fresh();
+    PathObject(OBJTYPE_LINEAR, {Pt(0, 0), Pt(2000, 0)}, 60);
+    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
 }
 
 TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimension) {
@@ -634,7 +687,7 @@ TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimens
         Fresh();
         const int r = Add(c.kind, 300, 400, 0.5, 800, 500, 700, 100);
         O(r).state |= kObjSelected | (c.reversed ? kObjReversed : 0);
-        Views().SetCotePoints(r, {}); // nothing to measure in its 3D entry
+        Cotes(r, {}); // nothing to measure in its 3D entry
         EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
         const auto dims = NewDimsOf(r);
         ASSERT_EQ(dims.size(), 1u);
@@ -652,6 +705,7 @@ TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimens
     // A standard object with features gets its automatic dimensions instead.
     Fresh();
     const int cab = Add(OBJTYPE_STANDARD, 0, 0, 0, 600, 500, 800);
+    Front(cab);
     O(cab).state |= kObjSelected;
     EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
     ASSERT_EQ(DimsOf(cab).size(), 1u);
@@ -683,6 +737,7 @@ TEST_F(AutoDimensionsSelection, WhatIsMeasuredElsewhereIsSkipped) {
         ASSERT_EQ(O(wall).GetFrontZone2D(&zone, 230, 20, 20), 1);
         const int cab = Add(OBJTYPE_STANDARD, 1000, (zone.corners[0].y + zone.corners[1].y) / 2, 0,
                             600, 10, 800);
+        Front(cab);
         O(cab).state |= kObjSelected;
         s->CoteSelection(kObjSelected);
         EXPECT_EQ(DimsOf(cab).size(), version >= 17 ? 0u : 1u);
@@ -694,13 +749,14 @@ TEST_F(AutoDimensionsSelection, WithAPricedArticleOnlyObjectsWithFeaturesAreDime
         SCOPED_TRACE(priced);
         Fresh();
         const int cab = Add(OBJTYPE_STANDARD, 0, 0, 0, 600, 500, 800);
+        Front(cab);
         O(cab).quantity = 100;
         if (priced) O(cab).blockFlags |= kObjBlockPriced;
         ASSERT_EQ(s->IsObjectInList(cab, nullptr, -1, nullptr, nullptr, 0, 0), priced ? 1 : 0);
         const int door = Add(OBJTYPE_DOOR, 0, 3000, 0, 900, 200, 2000);
-        Views().SetCotePoints(door, {});
+        Cotes(door, {});
         const int w = Wall(0, 6000, 0, 3000);
-        Views().SetCotePoints(w, {});
+        Cotes(w, {});
         for (const int r : {cab, door, w})
             O(r).state |= kObjSelected;
         s->CoteSelection(kObjSelected);
@@ -756,7 +812,7 @@ std::ostream& operator<<(std::ostream& os, const XZ& p) {
 
 // The elevation of a wall 4000 long and 2500 high along x, seen from the side of negative y:
 // its frame runs from 0 to 4000 and from 0 to 2500 (centre 2000, 1250) and its plane is the
-// line y = 1000. Features are given in view points about the frame's centre.
+// line y = 1000. Dimension points are given in the frame's measures and stand on its plane.
 class AutoDimensionsElevation : public AutoDimensions {
   protected:
     void SetUp() override {
@@ -764,7 +820,6 @@ class AutoDimensionsElevation : public AutoDimensions {
         Elevation();
     }
     void Elevation() {
-        s->viewMode = 1;
         OBSERVER& e = s->store3D.elevation;
         e.flags |= kObserverElevation;
         e.frame[0] = Pt(0, 0, 0);
@@ -772,15 +827,20 @@ class AutoDimensionsElevation : public AutoDimensions {
         e.frame[2] = Pt(0, 1000, 0);
         e.frame[3] = Pt(0, 0, 2500);
         e.Update();
-        wall_ = Wall(0, 0, 0, 4000);
-        Views().SetCotePoints(wall_, {}); // the wall measures nothing of itself here
+        // The scene in elevation: the 3D store projects through the elevation observer.
+        s->SetViewMode(1);
+        ASSERT_EQ(+s->viewMode, 1);
+        wall_ = Wall(0, 0, 0, 4000); // its entries are empty: it measures nothing of itself
         s->elevationFromId = O(wall_).id;
     }
-    // A segment or point of the view, given in the frame's measures.
-    static COTEITEM Seg(int owner, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        return Cote(Pt(x0 - 2000, y0 - 1250), Pt(x1 - 2000, y1 - 1250), owner);
+    // A point of the elevation plane at x along the frame and z up it.
+    POINT3D At(int32_t x, int32_t z) {
+        POINT3D p{};
+        EXPECT_EQ(s->ElevationPosToPoint3D(&p, x, z), 1);
+        return p;
     }
-    static COTEITEM Dot(int owner, int32_t x, int32_t y) { return Seg(owner, x, y, 0, 0); }
+    // A dimension segment on the elevation plane, given in the frame's measures.
+    Cote Seg(int32_t x0, int32_t z0, int32_t x1, int32_t z1) { return {At(x0, z0), At(x1, z1)}; }
     struct Runs {
         std::vector<std::vector<std::vector<XZ>>> sides; // side, run, points
         std::vector<std::vector<int32_t>> flags;
@@ -824,9 +884,9 @@ TEST_F(AutoDimensionsElevation, OverlappingExtentsMakeASecondRunFurtherOut) {
     const int a = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
     const int b = Add(OBJTYPE_STANDARD, 800, -600, 0, 600, 500, 800);
     const int c = Add(OBJTYPE_STANDARD, 2000, -600, 0, 600, 500, 800);
-    Views().SetCotePoints(a, {Seg(a, 500, 0, 1100, 0)});
-    Views().SetCotePoints(b, {Seg(b, 1400, 0, 800, 0)}); // backward
-    Views().SetCotePoints(c, {Seg(c, 2000, 0, 2600, 0), Seg(c, 2600, 800, 2600, 0)});
+    Cotes(a, {Seg(500, 0, 1100, 0)});
+    Cotes(b, {Seg(1400, 0, 800, 0)}); // backward
+    Cotes(c, {Seg(2000, 0, 2600, 0), Seg(2600, 800, 2600, 0)});
     const Runs r = Get(0);
     EXPECT_EQ(r.made, 3);
     ASSERT_EQ(r.sides[0].size(), 2u);
@@ -845,10 +905,9 @@ TEST_F(AutoDimensionsElevation, ReferencePointsGoToTheSideTheirOwnerFaces) {
     const int back = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
     O(back).state |= kObjReversed;
     const int symbol = Add(OBJTYPE_TECHNICALSYMBOL, 500, -600, 0, 600, 500, 800);
-    Views().SetCotePoints(front, {}, {Dot(front, 700, 300), Dot(front, 300, 300)},
-                          {Dot(front, 3000, 900), Dot(front, 1000, 400)});
-    Views().SetCotePoints(back, {}, {Dot(back, 1500, 200)});
-    Views().SetCotePoints(symbol, {}, {}, {Dot(symbol, 3500, 600)}); // not reversed: right
+    Cotes(front, {}, {At(700, 300), At(300, 300)}, {At(3000, 900), At(1000, 400)});
+    Cotes(back, {}, {At(1500, 200)});
+    Cotes(symbol, {}, {}, {At(3500, 600)}); // not reversed: right
     const Runs r = Get(0);
     EXPECT_EQ(r.made, 4);
     // Bottom: the reversed owner's run, then the top side's run, reversed.
@@ -867,8 +926,8 @@ TEST_F(AutoDimensionsElevation, ASelectionKeepsItsOwnRunsAndEmptiesTheOthers) {
     const int a = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
     const int b = Add(OBJTYPE_STANDARD, 800, -600, 0, 600, 500, 800);
     O(a).state |= kObjSelected;
-    Views().SetCotePoints(a, {Seg(a, 500, 0, 1100, 0)});
-    Views().SetCotePoints(b, {Seg(b, 800, 0, 1400, 0), Seg(b, 800, 2000, 1400, 2000)});
+    Cotes(a, {Seg(500, 0, 1100, 0)});
+    Cotes(b, {Seg(800, 0, 1400, 0), Seg(800, 2000, 1400, 2000)});
     Runs r = Get(kObjSelected);
     EXPECT_EQ(r.made, 2);
     EXPECT_EQ(r.sides[0], (std::vector<std::vector<XZ>>{{{0, 0}, {500, 0}, {1100, 0}, {4000, 0}}}));
@@ -883,8 +942,8 @@ TEST_F(AutoDimensionsElevation, ASelectionKeepsItsOwnRunsAndEmptiesTheOthers) {
               (std::vector<std::vector<XZ>>{{{0, 2500}, {800, 2000}, {1400, 2000}, {4000, 2500}}}));
 
     // Nothing to measure: no run at all.
-    Views().SetCotePoints(a, {});
-    Views().SetCotePoints(b, {});
+    Cotes(a, {});
+    Cotes(b, {});
     r = Get(0);
     EXPECT_EQ(r.made, 0);
 }
@@ -892,8 +951,8 @@ TEST_F(AutoDimensionsElevation, ASelectionKeepsItsOwnRunsAndEmptiesTheOthers) {
 TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
     const int a = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
     const int b = Add(OBJTYPE_STANDARD, 800, -600, 0, 600, 500, 800);
-    Views().SetCotePoints(a, {Seg(a, 500, 0, 1100, 0)}, {}, {Dot(a, 3000, 900)});
-    Views().SetCotePoints(b, {Seg(b, 800, 0, 1400, 0), Seg(b, 800, 2000, 1400, 2000)});
+    Cotes(a, {Seg(500, 0, 1100, 0)}, {}, {At(3000, 900)});
+    Cotes(b, {Seg(800, 0, 1400, 0), Seg(800, 2000, 1400, 2000)});
     EXPECT_EQ(s->UpdateAutomaticDimensions(), 4 * 5);
     struct Want {
         int side, level, type;
@@ -934,17 +993,16 @@ TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
 }
 
 TEST_F(AutoDimensionsElevation, WithoutRunsTheSelectionFallsBackToPerObjectDimensions) {
-    const int cab = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
-    const int narrow = Add(OBJTYPE_STANDARD, 2500, -600, 0, 100, 500, 800);
-    const int text = Add(OBJTYPE_TEXT, 2500, -600, 0, 600, 500, 800);
+    // Standing within the frame's depth, so that the elevation sees them.
+    const int cab = Add(OBJTYPE_STANDARD, 500, 300, 0, 600, 500, 800);
+    const int narrow = Add(OBJTYPE_STANDARD, 2500, 300, 0, 100, 500, 800);
+    const int text = Add(OBJTYPE_TEXT, 2500, 300, 0, 600, 500, 800);
+    // Their 3D entries are their boxes, which measure nothing: seen in the elevation, their
+    // rectangles span their widths and heights.
     for (const int r : {cab, narrow, text}) {
-        Views().SetCotePoints(r, {});
+        Cotes(r, {});
         O(r).state |= kObjSelected;
     }
-    // Their rectangles in the elevation view, about the frame's centre (2000, 1250).
-    AddTestPart(s, cab, 500 - 2000, -1250, 600, 800, nullptr, 0);
-    AddTestPart(s, narrow, 2500 - 2000, -1250, 100, 800, nullptr, 0);
-    AddTestPart(s, text, 2500 - 2000, -1250, 600, 800, nullptr, 0);
     EXPECT_EQ(s->CoteSelection(kObjSelected), 3);
     const auto dims = NewDimsOf(cab);
     ASSERT_EQ(dims.size(), 2u);

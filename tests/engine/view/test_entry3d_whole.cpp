@@ -1,7 +1,8 @@
 // The 3D entry operations working together: an entry built aside and put in place gets its
 // normals and renderer vertices, which follow it when it moves; the picking and point queries
 // of the views read what the projection wrote; and the object update's projection of one
-// entry fills that entry's view points.
+// entry fills that entry's view points, on a hand-made store and on a demo article's.
+#include "tests/engine/view/demo_scene3d.h"
 #include "tests/engine/view/entry3d_fixture.h"
 
 #include "engine/base/list.h"
@@ -98,7 +99,9 @@ TEST_F(Entry3DWhole, TheViewQueriesReadWhatTheProjectionWrote) {
     const int box = AddBox(P(-500, 0, 0), P(500, 1000, 1000));
     LookAlongY(0, -4000, 1500);
     ASSERT_NE(+s->flags & kStoreProjectionOld, 0);
-    VIEWQUERIES& q = ProductionViewQueries();
+    // The queries the scene asks: with nothing installed, the production ones.
+    VIEWQUERIES& q = ViewQueries();
+    ASSERT_EQ(&q, &ProductionViewQueries());
 
     // The rectangle projects the store first.
     RECT2D r;
@@ -140,13 +143,65 @@ TEST_F(Entry3DWhole, TheObjectUpdateProjectsOneEntryIntoItsViewPoints) {
     const int before = s->points0.clusters.count;
     const int box = AddBox(P(-500, 2000, 0), P(500, 3000, 1000));
     EXPECT_EQ(+s->flags & kStoreProjectionOld, 0) << "adding parts leaves the projection as it is";
-    ASSERT_EQ(ProductionEntryBuilders().ProjectEntries3D(s, 7, box, 1), 1);
+    ASSERT_EQ(&EntryBuilders(), &ProductionEntryBuilders());
+    ASSERT_EQ(EntryBuilders().ProjectEntries3D(s, 7, box, 1), 1);
     EXPECT_EQ(+s->points0.clusters.count, before + 6) << "one 2D cluster per new face";
     int32_t first = 0, total = 0;
     ASSERT_EQ(s->GetEntry3DSpan(box, 1, &first, &total), 1);
     RECT2D r;
     EXPECT_EQ(s->GetEntriesRect2D(first, total, &r, 0), 1);
     EXPECT_NE(+s->flags & kStoreOrderOld, 0) << "the hidden-face order is to be made again";
+}
+
+} // namespace
+
+namespace {
+
+// The scene state bit that tells a perspective is current.
+constexpr uint32_t kOptions2Perspective = 0x800;
+
+// The same through the scene: a demo article placed, built and seen in perspective.
+class Entry3DWholeScene : public DemoScene3D {
+  protected:
+    // The rectangle of the view points of the object's parts, as they stand.
+    RECT2D Seen(int rank) {
+        int32_t first = 0, total = 0;
+        RECT2D r{};
+        EXPECT_EQ(Space()->GetEntry3DSpan(rank, 1, &first, &total), 1);
+        EXPECT_EQ(Space()->GetEntriesRect2D(first, total, &r, 0), 1) << rank;
+        return r;
+    }
+};
+
+TEST_F(Entry3DWholeScene, TheObjectUpdateProjectsTheRebuiltEntryIntoItsViewPoints) {
+    const int moved = Article("MB1P060", 1000, 200);
+    const int still = Article("MB1P060", 3000, 200);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    LookAlongMinusY(POINT3D{2300, 7000, 1000, 0});
+    ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
+    const RECT2D before = Seen(moved), other = Seen(still);
+    ASSERT_LT(+before.xmin, +before.xmax);
+
+    // Moved along x and updated while a perspective is current: the object's rebuilt entry is
+    // projected at once, the other entry is left as it was.
+    s->UseObject(moved)->pos.x = 1600;
+    s->options2 |= kOptions2Perspective;
+    ASSERT_EQ(s->UpdateObject(moved, SCENE::kUpdateNoRedraw), moved);
+    const RECT2D after = Seen(moved);
+    EXPECT_NE(+after.xmin, +before.xmin) << "its view points follow the move";
+    EXPECT_EQ(+after.ymin, +before.ymin) << "at the same depth and height";
+    const RECT2D unchanged = Seen(still);
+    EXPECT_EQ(+unchanged.xmin, +other.xmin);
+    EXPECT_EQ(+unchanged.xmax, +other.xmax);
+
+    // Projecting the whole store again gives the same view points for the moved entry: the
+    // update's were the camera's.
+    Space()->flags |= kStoreProjectionOld;
+    ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
+    const RECT2D again = Seen(moved);
+    EXPECT_EQ(+again.xmin, +after.xmin);
+    EXPECT_EQ(+again.xmax, +after.xmax);
+    EXPECT_EQ(+again.ymax, +after.ymax);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // object and on a wall; the background DXF; the 3D point behind a perspective view point.
 #include "tests/engine/scene/scene_test_util.h"
 #include "tests/engine/view/demo_scene3d.h"
-#include "tests/support/view_queries_double.h"
+#include "tests/support/real_entries.h"
 
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/geomath.h"
@@ -12,8 +12,10 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/view_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -660,16 +662,21 @@ TEST_F(SceneViewsWall, CursorsStayForNoWallOrNoPoint) {
     EXPECT_EQ(std::memcmp(&before, &s->cursor1, sizeof before), 0);
 }
 
+// The object's plan entry as the builders write it: the outline of its footprint, then the
+// receiver points given.
+void PutPlanEntryWithReceivers(SCENE* s, int rank, const std::vector<realentries::SyncPoint>& at) {
+    ASSERT_EQ(realentries::PutPlanEntry(s->store2D, rank, realentries::Footprint(s->UseObject(rank)),
+                                        at),
+              1);
+}
+
 TEST_F(SceneViews, SquareOnAnObjectGoesToItsReceiverPoint) {
-    ScopedViewQueries queries(s);
-    ViewQueriesDouble* dbl = &queries.Double();
     OBJECT o = Box(OBJTYPE_STANDARD, 1000, 500, 850, 600, 580, 720);
     o.angle = 0.5;
     const int r = Add(o);
-    SYNCPT start, end;
-    start.Init(1111, 2222, 1.25, kSyncReceiverEnd0, 0, r);
-    end.Init(3333, 4444, 2.5, kSyncReceiverEnd1, 0, r);
-    dbl->SetSyncPoints(r, {start, end});
+    PutPlanEntryWithReceivers(s, r,
+                              {{1111, 2222, 1.25, kSyncReceiverEnd0, 0},
+                               {3333, 4444, 2.5, kSyncReceiverEnd1, 0}});
 
     // The side is the object's reversal.
     struct Case {
@@ -687,7 +694,7 @@ TEST_F(SceneViews, SquareOnAnObjectGoesToItsReceiverPoint) {
     }
 
     // Without receiver points the put position is taken.
-    dbl->SetSyncPoints(r, {});
+    PutPlanEntryWithReceivers(s, r, {});
     O(r)->state = 0;
     s->MoveSquareOnObject(r);
     EXPECT_TRUE(Same(s->cursor1.pos, POINT3D{1000, 500, 850, 0})) << Text3(s->cursor1.pos);

@@ -1,9 +1,8 @@
 // The view queries: the sync point match, the production queries over the primitives the
-// stores hold, the box-shaped stand-in the editing tests use, and the view normal and the 3D
-// point behind a view point.
+// stores hold, and the view normal and the 3D point behind a view point.
 #include "tests/engine/edit/pick_fixture.h"
 #include "tests/support/elevation_frame.h"
-#include "tests/support/view_queries_double.h"
+#include "tests/support/real_entries.h"
 #include "tests/engine/view/view_test_util.h"
 
 #include "engine/base/list.h"
@@ -415,6 +414,15 @@ class ViewQueriesProduction : public PickScene {
         EXPECT_TRUE(s->store3D.NewEntry3D());
         return r;
     }
+    // A box w x d x h at (x, y, z) whose 3D entry holds its six faces with their normals, put
+    // in place as the builders put one; its rank.
+    int Box3D(int32_t x, int32_t y, int32_t z, int32_t w, int32_t d, int32_t h) {
+        const int r = Add(x, y, w, d, z, h);
+        const std::vector<POINT2D> ring = {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
+        EXPECT_EQ(realentries::PutEntry3D(s->store3D, r, realentries::PrismFaces(ring, z, z + h)),
+                  1);
+        return r;
+    }
     static PrimSpec Square(int32_t x, int32_t y, int32_t side, uint8_t type = 0) {
         return PrimSpec{type, {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}};
     }
@@ -805,305 +813,141 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
     EXPECT_TRUE(Same3(along.At(1).a, slanted[1])) << Text3(along.At(1).a);
 }
 
-TEST(ViewQueriesSeam, InstallsAndRestoresTheQueriesInUse) {
-    VIEWQUERIES& production = ProductionViewQueries();
-    EXPECT_EQ(&ViewQueries(), &production);
-    {
-        ScopedViewQueries outer;
-        EXPECT_EQ(&ViewQueries(), &outer.Double());
-        {
-            ScopedViewQueries inner;
-            EXPECT_EQ(&ViewQueries(), &inner.Double());
-        }
-        EXPECT_EQ(&ViewQueries(), &outer.Double()) << "the inner scope gives back the outer";
-    }
-    EXPECT_EQ(&ViewQueries(), &production);
-    ViewQueriesDouble d;
-    EXPECT_EQ(SetViewQueries(&d), &production);
-    EXPECT_EQ(SetViewQueries(nullptr), &d);
-    EXPECT_EQ(&ViewQueries(), &production);
-}
-
-// ---------------------------------------------------------------------------------------
-// The box-shaped stand-in
-
-class ViewQueriesDoubleTest : public SceneTest {
-  protected:
-    ScopedViewQueries guard{nullptr};
-    VIEWQUERIES& q = ViewQueries();
-    ViewQueriesDouble& d = guard.Double();
-
-    int Box(int32_t x, int32_t y, int32_t z, int32_t w, int32_t depth, int32_t h, double angle,
-            uint8_t kind = OBJTYPE_STANDARD) {
-        const int r = AddTestObject(s, 1000 + s->GetObjectNb());
-        OBJECT* o = s->UseObject(r);
-        o->kind = kind;
-        o->pos = POINT3D{x, y, z, 0};
-        o->size = POINT3D{w, depth, h, 0};
-        o->angle = angle;
-        o->mmPerUnit = 1.0;
-        return r;
-    }
-    std::vector<POINT2D> Corners(int r) {
-        const std::vector<POINT2D> o = d.Outline(&s->store2D, r);
-        return o;
-    }
-};
-
-TEST_F(ViewQueriesDoubleTest, OutlinesAndSyncPointsOfBoxesTurnedBoxesAndWalls) {
-    const int box = Box(100, 200, 0, 600, 300, 700, 0);
-    const int turned = Box(1000, 0, 0, 600, 300, 700, kPi / 2);
-    const int wall = Box(0, 2000, 0, 3000, 200, 2500, kPi, OBJTYPE_WALL);
-    const int flat = Box(0, 0, 0, 600, 0, 700, 0);
-    struct {
-        int rank;
-        std::vector<POINT2D> outline;
-        int firstType, secondType;
-        double angle;
-    } cases[] = {
-        {box, {{100, 200}, {700, 200}, {700, 500}, {100, 500}}, 30, 10, 0},
-        {turned, {{1000, 0}, {1000, 600}, {700, 600}, {700, 0}}, 30, 10, kPi / 2},
-        {wall, {{0, 2000}, {-3000, 2000}, {-3000, 1800}, {0, 1800}}, 32, 31, kPi},
-    };
-    for (const auto& c : cases) {
-        for (SCENE2D* st : {&s->store2D, &s->store3D}) {
-            const std::vector<POINT2D> outline = d.Outline(st, c.rank);
-            ASSERT_EQ(outline.size(), c.outline.size());
-            for (size_t i = 0; i < outline.size(); ++i)
-                EXPECT_TRUE(Same(outline[i], c.outline[i]))
-                    << c.rank << ": " << Text(outline[i]) << " for " << Text(c.outline[i]);
-        }
-        for (int mode : {0, 2}) {
-            SyncList points;
-            ASSERT_EQ(q.GetEntrySyncPoints(&s->store2D, c.rank, kSyncAllTypes, mode, nullptr, 0,
-                                           &points.list),
-                      1);
-            ASSERT_EQ(points.Count(), 2);
-            const SYNCPT a = points.At(0), b = points.At(1);
-            EXPECT_EQ(int(a.type), c.firstType);
-            EXPECT_EQ(int(b.type), c.secondType);
-            EXPECT_TRUE(Same(POINT2D{a.x, a.y}, c.outline[0]));
-            EXPECT_TRUE(Same(POINT2D{b.x, b.y}, c.outline[1]));
-            EXPECT_NEAR(+a.angle, c.angle, 1e-12);
-            EXPECT_EQ(+a.code, 0);
-            EXPECT_EQ(+b.entry, c.rank);
-        }
-        POINT3D at{};
-        double angle = -1;
-        EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, c.rank, c.secondType, &at, &angle), 1);
-        EXPECT_TRUE(Same3(at, POINT3D{c.outline[1].x, c.outline[1].y, 0, 0}));
-    }
-    EXPECT_EQ(q.EntryHasAnchor(&s->store2D, box), 1);
-    EXPECT_EQ(q.EntryHasAnchor(&s->store2D, wall), 0) << "a wall's ends are receivers";
-
-    // Mode 1 and the type and point filters.
-    SyncList one;
-    q.GetEntrySyncPoints(&s->store2D, box, kSyncAllTypes, 1, nullptr, 0, &one.list);
-    EXPECT_EQ(one.Count(), 1);
-    SyncList tens;
-    q.GetEntrySyncPoints(&s->store2D, box, 10, 0, nullptr, 0, &tens.list);
-    EXPECT_EQ(tens.Count(), 1);
-    SyncList near;
-    const POINT2D p{701, 199};
-    q.GetEntrySyncPoints(&s->store2D, box, kSyncAllTypes, 0, &p, 1, &near.list);
-    ASSERT_EQ(near.Count(), 1);
-    EXPECT_EQ(int(near.At(0).type), 10);
-
-    // Without width or depth there is nothing.
-    EXPECT_TRUE(d.Outline(&s->store2D, flat).empty());
-    SyncList nothing;
-    EXPECT_EQ(q.GetEntrySyncPoints(&s->store2D, flat, kSyncAllTypes, 0, nullptr, 0, &nothing.list),
-              1);
-    EXPECT_EQ(nothing.Count(), 0);
-    Items<SEGMENT2D> edges;
-    EXPECT_EQ(q.GetEntriesOutlines(&s->store2D, flat, 1, 1, &edges.list), 0);
-    EXPECT_EQ(q.GetEntriesOutlines(&s->store2D, box, 2, 1, &edges.list), 8);
-    EXPECT_EQ(q.AddEntry3DOutlineEdges(&s->store3D, flat, &edges.list), 0);
-    POINT2D out{};
-    EXPECT_EQ(q.GetEntryNearestVertex(&s->store2D, flat, &p, &out), 0);
-    EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, flat, box), 0);
-    EXPECT_EQ(d.Calls("GetEntrySyncPoints"), 2 * 3 + 4);
-    EXPECT_EQ(d.Calls("GetEntriesOutlines"), 2);
-    EXPECT_EQ(d.Calls("Nothing"), 0);
-}
-
-TEST_F(ViewQueriesDoubleTest, OverlapNeedsAreaAndHeight) {
-    const int base = Box(0, 0, 0, 600, 600, 800, 0);
-    const int above = Box(0, 0, 800, 600, 600, 700, 0);      // stands on base
-    const int inside = Box(100, 100, 699, 100, 100, 100, 0); // 699 to 799
-    const int beside = Box(600, 0, 0, 600, 600, 800, 0);     // shares an edge
-    const int across = Box(300, 300, 100, 600, 600, 100, 0);
-    OBJECT* hanging = s->UseObject(Box(0, 0, 2000, 600, 300, 700, 0));
-    hanging->altitudeType = ALTITUDETYPE_UNDER; // spans 1300 to 2000
-    const int hung = int(s->GetObjectNb()) - 1;
-    struct {
-        int a, b, overlap;
-    } cases[] = {{base, above, 0},  {base, inside, 1},   {above, inside, 0}, {base, beside, 0},
-                 {base, across, 1}, {beside, across, 1}, {above, hung, 1},   {base, hung, 0}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, c.a, c.b), c.overlap) << c.a << " " << c.b;
-        EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, c.b, c.a), c.overlap) << c.b << " " << c.a;
-    }
-    d.SetOverlap(above, base, true);
-    EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, base, above), 1);
-    d.SetOverlap(base, across, false);
-    EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, across, base), 0);
-    EXPECT_EQ(d.Calls("DoEntries3DOverlap"), 2 * 8 + 2);
-    d.Reset();
-    EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, base, above), 0) << "overrides forgotten";
-    EXPECT_EQ(d.Calls("DoEntries3DOverlap"), 1);
-}
-
-TEST_F(ViewQueriesDoubleTest, VerticesEdgesAndDimensionPoints) {
-    const int box = Box(100, 200, 50, 600, 300, 700, 0);
-    const int turned = Box(0, 0, 0, 400, 200, 100, kPi / 2);
-
-    POINT2D best{100000, 100000};
-    double angle = -1;
-    const POINT2D pointer{695, 497};
-    ASSERT_EQ(q.GetEntryVertexNearPoint(&s->store2D, box, &pointer, &best, &angle, 10), 1);
-    EXPECT_TRUE(Same(best, POINT2D{700, 500}));
-    EXPECT_NEAR(angle, kPi / 2, 1e-12);
-    best = POINT2D{100000, 100000};
-    ASSERT_EQ(q.GetEntryOutlinePointNear(&s->store2D, box, &pointer, &best, &angle, 10), 1);
-    EXPECT_TRUE(Same(best, POINT2D{700, 500}));
-    POINT2D nearest{};
-    ASSERT_EQ(q.GetEntryNearestVertex(&s->store2D, turned, &pointer, &nearest), 1);
-    EXPECT_TRUE(Same(nearest, POINT2D{0, 400})) << Text(nearest);
-
-    Items<POINT2D> vertices;
-    EXPECT_EQ(q.AddEntryVerticesUnic(&s->store2D, box, &vertices.list, 0, 0), 4);
-    EXPECT_EQ(q.AddEntry3DVerticesUnic(&s->store3D, box, &vertices.list, 0, 0), 0);
-
-    POINT3D start{}, end{};
-    ASSERT_EQ(q.GetEntryAxisExtent(&s->store2D, box, 0, &start, &end), 1);
-    EXPECT_TRUE(Same3(start, POINT3D{100, 200, 0, 0}));
-    EXPECT_TRUE(Same3(end, POINT3D{700, 200, 0, 0}));
-
-    // In 3D: the corners at the bottom and the top.
-    POINT3D at3D{};
-    best = POINT2D{100000, 100000};
-    ASSERT_EQ(q.GetEntry3DVertexNearPoint(&s->store3D, box, &pointer, &best, &at3D, &angle, 10), 1);
-    EXPECT_TRUE(Same3(at3D, POINT3D{700, 500, 50, 0})) << Text3(at3D);
-    EXPECT_NEAR(angle, kPi / 2, 1e-12);
-    const POINT3D high{690, 210, 900, 0};
-    ASSERT_EQ(q.GetEntry3DNearestPoint3D(&s->store3D, box, &high, &at3D), 1);
-    EXPECT_TRUE(Same3(at3D, POINT3D{700, 200, 750, 0})) << Text3(at3D);
-    Items<SEGMENT3D> edges;
-    EXPECT_EQ(q.AddEntry3DEdges3D(&s->store3D, box, &edges.list), 1);
-    EXPECT_EQ(q.AddEntry3DEdges3D(&s->store3D, box, &edges.list), 1);
-    EXPECT_EQ(edges.Count(), 12);
-
-    // Dimension segments: the front edge at the altitude, once.
-    Items<COTEITEM> segments, horizontal, vertical;
-    int count = -1;
-    ASSERT_EQ(q.GetEntry3DCotePoints(&s->store3D, box, 2, nullptr, &segments.list, &horizontal.list,
-                                     &vertical.list, &count),
-              1);
-    EXPECT_EQ(count, 1);
-    ASSERT_EQ(segments.Count(), 1);
-    EXPECT_TRUE(Same3(segments.At(0).a, POINT3D{100, 200, 50, 0}));
-    EXPECT_TRUE(Same3(segments.At(0).b, POINT3D{700, 200, 50, 0}));
-    EXPECT_EQ(+segments.At(0).owner, box);
-    EXPECT_EQ(horizontal.Count() + vertical.Count(), 0);
-    q.GetEntry3DCotePoints(&s->store3D, box, 2, nullptr, &segments.list, nullptr, nullptr, &count);
-    EXPECT_EQ(count, 0);
-    q.GetEntry3DCotePoints(&s->store3D, turned, 2, nullptr, &segments.list, nullptr, nullptr,
-                           &count);
-    EXPECT_EQ(count, 1);
-    EXPECT_TRUE(Same3(segments.At(1).b, POINT3D{0, 400, 0, 0}));
-
-    // A rank's own items in place of the box's.
-    COTEITEM mine{};
-    mine.a = POINT3D{1, 2, 3, 0};
-    mine.b = POINT3D{4, 5, 6, 0};
-    mine.owner = 77;
-    COTEITEM level{};
-    level.a = POINT3D{9, 9, 9, 0};
-    level.owner = 77;
-    d.SetCotePoints(box, {mine}, {level}, {});
-    Items<COTEITEM> s2, h2;
-    ASSERT_EQ(
-        q.GetEntry3DCotePoints(&s->store3D, box, 2, nullptr, &s2.list, &h2.list, nullptr, &count),
-        1);
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(+s2.At(0).owner, 77);
-    EXPECT_TRUE(Same3(h2.At(0).a, level.a));
-    EXPECT_EQ(d.Calls("GetEntry3DCotePoints"), 4);
-}
-
-TEST_F(ViewQueriesDoubleTest, OverridesByRank) {
-    const int box = Box(0, 0, 0, 100, 100, 100, 0);
-    d.SetOutline(box, {{0, 0}, {50, 0}, {0, 50}});
-    Items<SEGMENT2D> edges;
-    EXPECT_EQ(q.GetEntriesOutlines(&s->store2D, box, 1, 1, &edges.list), 3);
-    const POINT2D p{49, 2};
-    POINT2D nearest{};
-    ASSERT_EQ(q.GetEntryNearestVertex(&s->store2D, box, &p, &nearest), 1);
-    EXPECT_TRUE(Same(nearest, POINT2D{50, 0}));
-
-    d.SetSyncPoints(box, {Sync(5, 6, 1.5, 31, 9)});
+TEST_F(ViewQueriesProduction, AnEntryWithoutPrimitivesHasNothing) {
+    // An object whose entries exist in both stores but hold nothing (a box without width or
+    // depth draws nothing): every query answers that there is nothing, none fails.
+    const int box = Entry({Square(0, 0, 100), Point(30, 0, 0, 0.5), Point(10, 100, 0, 0.5)});
+    const int empty = Add(0, 0, 0, 0, 0, 50);
     SyncList points;
-    q.GetEntrySyncPoints(&s->store2D, box, kSyncAllTypes, 0, nullptr, 0, &points.list);
-    ASSERT_EQ(points.Count(), 1);
-    EXPECT_EQ(int(points.At(0).type), 31);
-    EXPECT_EQ(+points.At(0).code, 9);
-    EXPECT_EQ(+points.At(0).entry, box);
-    EXPECT_EQ(q.EntryHasAnchor(&s->store2D, box), 0);
-    d.SetSyncPoints(box, {});
-    SyncList none;
-    q.GetEntrySyncPoints(&s->store2D, box, kSyncAllTypes, 0, nullptr, 0, &none.list);
-    EXPECT_EQ(none.Count(), 0) << "an empty override gives nothing";
+    EXPECT_EQ(q.GetEntrySyncPoints(&s->store2D, empty, kSyncAllTypes, 0, nullptr, 0, &points.list),
+              1);
+    EXPECT_EQ(q.GetEntrySyncPoints(&s->store2D, empty, kSyncAllTypes, 2, nullptr, 0, &points.list),
+              1);
+    EXPECT_EQ(points.Count(), 0);
+    POINT3D at{};
+    double angle = 0;
+    EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, empty, 30, &at, &angle), 0);
+    EXPECT_EQ(q.EntryHasAnchor(&s->store2D, empty), 0);
+    Items<SEGMENT2D> edges;
+    EXPECT_EQ(q.GetEntriesOutlines(&s->store2D, empty, 1, 1, &edges.list), 0);
+    EXPECT_EQ(q.GetEntriesOutlines(&s->store2D, box, 2, 1, &edges.list), 4) << "the box's alone";
+    const POINT2D p{1, 1};
+    POINT2D out{7, 7};
+    EXPECT_EQ(q.GetEntryNearestVertex(&s->store2D, empty, &p, &out), 0);
+    POINT2D best{100000, 100000};
+    EXPECT_EQ(q.GetEntryVertexNearPoint(&s->store2D, empty, &p, &best, &angle, 10), 0);
+    EXPECT_TRUE(Same(best, POINT2D{100000, 100000}));
+    Items<POINT2D> vertices;
+    EXPECT_EQ(q.AddEntryVerticesUnic(&s->store2D, empty, &vertices.list, 0, 0), 0);
+    POINT3D start{}, end{};
+    EXPECT_EQ(q.GetEntryAxisExtent(&s->store2D, empty, 0, &start, &end), 0);
+    EXPECT_EQ(q.AddEntry3DOutlineEdges(&s->store3D, empty, &edges.list), 0);
+    EXPECT_EQ(q.DoEntries3DOverlap(&s->store3D, empty, box), 0);
+    Items<COTEITEM> segments;
+    int count = -1;
+    q.GetEntry3DCotePoints(&s->store3D, empty, 0, nullptr, &segments.list, nullptr, nullptr,
+                           &count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(segments.Count(), 0);
 }
 
-TEST_F(ViewQueriesDoubleTest, ReadsTheObjectsOfTheStoreAsked) {
-    Box(0, 0, 0, 100, 100, 100, 0);
-    SCENE* other = NewTestScene();
-    const int r = AddTestObject(other, 5);
-    OBJECT* o = other->UseObject(r);
-    o->pos = POINT3D{1000, 0, 0, 0};
-    o->size = POINT3D{300, 300, 300, 0};
-    o->mmPerUnit = 1.0;
-    for (ViewQueriesDouble* v : {&d, static_cast<ViewQueriesDouble*>(nullptr)}) {
-        ViewQueriesDouble withScene(s);
-        ViewQueriesDouble& x = v ? *v : withScene;
-        const std::vector<POINT2D> mine = x.Outline(&s->store3D, 0);
-        ASSERT_EQ(mine.size(), 4u);
-        EXPECT_TRUE(Same(mine[2], POINT2D{100, 100}));
-        const std::vector<POINT2D> theirs = x.Outline(&other->store2D, 0);
-        ASSERT_EQ(theirs.size(), 4u) << "another scene's store reads its own objects";
-        EXPECT_TRUE(Same(theirs[2], POINT2D{1300, 300}));
-        EXPECT_TRUE(x.Outline(&s->store2D, 1).empty()) << "no object at that rank";
-    }
-    SCENE2D unbound{};
-    EXPECT_TRUE(d.Outline(&unbound, 0).empty());
-    FreeTestScene(other);
+TEST_F(ViewQueriesProduction, TheFacesOfABoxGiveItsTwelveEdgesAndItsCornersInSpace) {
+    const int box = Box3D(100, 200, 50, 600, 300, 700);
+    SCENE2D* st = &s->store3D;
+
+    Items<SEGMENT3D> edges;
+    EXPECT_EQ(q.AddEntry3DEdges3D(st, box, &edges.list), 1);
+    EXPECT_EQ(q.AddEntry3DEdges3D(st, box, &edges.list), 1);
+    EXPECT_EQ(edges.Count(), 12) << "each edge once, though two faces share it";
+
+    // The nearest point in space over all the parts: a corner of the top.
+    POINT3D nearest{};
+    const POINT3D high{690, 210, 900, 0};
+    ASSERT_EQ(q.GetEntry3DNearestPoint3D(st, box, &high, &nearest), 1);
+    EXPECT_TRUE(Same3(nearest, POINT3D{700, 200, 750, 0})) << Text3(nearest);
+    const POINT3D low{110, 490, -100, 0};
+    ASSERT_EQ(q.GetEntry3DNearestPoint3D(st, box, &low, &nearest), 1);
+    EXPECT_TRUE(Same3(nearest, POINT3D{100, 500, 50, 0})) << Text3(nearest);
 }
 
-TEST_F(ViewQueriesDoubleTest, ProjectsBoxesThroughTheElevationCamera) {
-    const int box = Box(100, 200, 50, 600, 300, 700, 0);
-    OBSERVER& o = s->store3D.elevation;
-    SetAxisElevation(o, 1000, 600, 800);
-    s->store3D.flags |= kStoreParallel;
-
-    // Looking along +y the box shows its x span and its height.
-    POINT3D ends[4] = {
+TEST_F(ViewQueriesProduction, ABoxSeenInElevationShowsItsWidthAndHeight) {
+    const int box = Box3D(100, 200, 50, 600, 300, 700);
+    // An elevation 1000 wide, 600 deep and 800 high looking along +y, the store to be
+    // projected through it.
+    SCENE2D* st = &s->store3D;
+    SetAxisElevation(st->elevation, 1000, 600, 800);
+    st->flags |= kStoreParallel | kStoreProjectionOld;
+    const POINT3D front[4] = {
         {100, 200, 50, 0}, {700, 200, 50, 0}, {700, 200, 750, 0}, {100, 200, 750, 0}};
     POINT2D seen[4];
-    OBSERVER::ProjectPoints3D(&o, 4, ends, nullptr, seen);
-    const std::vector<POINT2D> outline = d.Outline(&s->store3D, box);
-    ASSERT_EQ(outline.size(), 4u);
+    OBSERVER::ProjectPoints3D(&st->elevation, 4, front, nullptr, seen);
+    EXPECT_EQ(seen[1].x - seen[0].x, 600) << "seen at scale 1";
+    EXPECT_EQ(seen[3].y - seen[0].y, 700);
+
+    // The vertices are projected first; the back corners fall on the front ones.
+    Items<POINT2D> vertices;
+    EXPECT_EQ(q.AddEntry3DVerticesUnic(st, box, &vertices.list, 0, 0), 4);
+    EXPECT_EQ(+st->flags & kStoreProjectionOld, 0);
+    for (const POINT2D& p : seen) {
+        bool found = false;
+        for (int i = 0; i < vertices.Count(); ++i)
+            found = found || Same(vertices.At(i), p);
+        EXPECT_TRUE(found) << Text(p);
+    }
+    // Its outline in the view is the rectangle of those corners.
+    Items<SEGMENT2D> edges;
+    ASSERT_EQ(q.AddEntry3DOutlineEdges(st, box, &edges.list), 1);
+    ASSERT_EQ(edges.Count(), 4);
+    std::set<std::pair<int, int>> ends;
+    for (int i = 0; i < edges.Count(); ++i) {
+        ends.insert({+edges.At(i).start.x, +edges.At(i).start.y});
+        ends.insert({+edges.At(i).end.x, +edges.At(i).end.y});
+    }
+    EXPECT_EQ(ends.size(), 4u);
     for (const POINT2D& p : seen)
-        EXPECT_TRUE(std::any_of(outline.begin(), outline.end(), [&](const POINT2D& q2) {
-            return Same(p, q2);
-        })) << Text(p);
-    // The plan store stays in plan.
-    EXPECT_TRUE(Same(d.Outline(&s->store2D, box)[1], POINT2D{700, 200}));
-    // Its sync points are seen at the bottom of the box.
-    SyncList points;
-    q.GetEntrySyncPoints(&s->store3D, box, kSyncAllTypes, 2, nullptr, 0, &points.list);
-    ASSERT_EQ(points.Count(), 2);
-    EXPECT_TRUE(Same(POINT2D{points.At(1).x, points.At(1).y}, seen[1]));
+        EXPECT_TRUE(ends.count({p.x, p.y})) << Text(p);
+    // A corner of the view is found near itself, with the 3D point of the front face's.
+    POINT2D best{100000, 100000};
+    POINT3D at3D{};
+    double angle = -1;
+    const POINT2D pointer{seen[2].x - 3, seen[2].y - 2};
+    ASSERT_EQ(q.GetEntry3DVertexNearPoint(st, box, &pointer, &best, &at3D, &angle, 10), 1);
+    EXPECT_TRUE(Same(best, seen[2])) << Text(best);
+    EXPECT_EQ(+at3D.x, 700);
+    EXPECT_EQ(+at3D.z, 750);
+}
+
+TEST_F(ViewQueriesProduction, BoxesOverlapAsTheirFacesAreSeen) {
+    // Seen in an elevation looking along +y, boxes overlap where their faces do across the
+    // view and up it: one standing on another only touches it, whatever their depths.
+    const int base = Box3D(0, 200, 0, 600, 600, 800);
+    const int above = Box3D(0, 200, 800, 600, 600, 700);
+    const int inside = Box3D(100, 300, 699, 100, 100, 100); // 699 to 799
+    const int across = Box3D(300, 500, 100, 600, 600, 100);
+    const int behind = Box3D(0, 1200, 100, 600, 300, 100); // apart in depth only
+    SCENE2D* st = &s->store3D;
+    SetAxisElevation(st->elevation, 2000, 2000, 2500);
+    st->flags |= kStoreParallel | kStoreProjectionOld;
+    ASSERT_EQ(st->Observe(HDC(0), nullptr), 1);
+    const struct {
+        int a, b, overlap;
+    } cases[] = {{base, above, 0},  {base, inside, 1}, {above, inside, 0},
+                 {base, across, 1}, {base, behind, 1}, {above, behind, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(q.DoEntries3DOverlap(st, c.a, c.b), c.overlap) << c.a << " " << c.b;
+        EXPECT_EQ(q.DoEntries3DOverlap(st, c.b, c.a), c.overlap) << c.b << " " << c.a;
+    }
+}
+
+TEST(ViewQueriesSeam, WithNothingInstalledTheProductionQueriesAnswer) {
+    VIEWQUERIES& production = ProductionViewQueries();
+    EXPECT_EQ(&ViewQueries(), &production);
+    // Installing nothing keeps them, and tells which were in use.
+    EXPECT_EQ(SetViewQueries(nullptr), &production);
+    EXPECT_EQ(&ViewQueries(), &production);
+    EXPECT_EQ(SetViewQueries(&production), &production);
+    EXPECT_EQ(SetViewQueries(nullptr), &production);
+    EXPECT_EQ(&ViewQueries(), &production);
 }
 
 // ---------------------------------------------------------------------------------------
