@@ -1,7 +1,7 @@
 // The entry builders: how an object record becomes drawing entries of the scene's plan store
 // and 3D store. The scene reaches them only through this table, so that the builders that
-// interpret catalogue drawings and build 3D geometry can be replaced (and recorded in tests)
-// without the scene knowing how a drawing is made.
+// interpret catalogue drawings and build 3D geometry can be replaced without the scene knowing
+// how a drawing is made.
 //
 // Every builder works on entry n of a store: n equal to the store's entry count appends the
 // entry, any smaller n rebuilds it in place. Builders return 1, or 0 when the entry cannot

@@ -1,7 +1,7 @@
 // The view queries: what the scene and its editing ask of the drawing entries of the plan store
 // and the 3D store beyond their own records: outlines, vertices, sync points, dimension points
-// and overlaps. The editing reaches them only through this table, so that the views that build
-// 3D entries can answer them later, and tests can give objects simple shapes meanwhile.
+// and overlaps. The editing reaches them only through this table, which the views answer from
+// the entries they built.
 //
 // Every query takes the store first, then the entry rank (an object's rank) and its arguments.
 // The production queries answer from the plan primitives the stores hold: polygons (type 0)
