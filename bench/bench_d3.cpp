@@ -21,13 +21,6 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr COLORREF kBackground = RGB(235, 235, 235);
 
-int CountTriangles(const SCENE* s) {
-    const PHOTOREADER* reader = PHOTO_UseReader();
-    if (!reader || !reader->ReadTriangles) return 0;
-    return reader->ReadTriangles(
-        s, [](void*, const PHOTOTRIANGLE*, int) { return 1; }, nullptr);
-}
-
 // The library is looked for in the folder the benchmark was told, with its device made for
 // no window, and let go at the end.
 struct RendererDevice {
@@ -63,7 +56,7 @@ void BM_Direct3DDraw(benchmark::State& state) {
             break;
         }
     }
-    state.counters["triangles"] = CountTriangles(kitchen.s);
+    state.counters["triangles"] = BenchCountTriangles(kitchen.s);
     state.counters["lights"] = kitchen.s->store3D.lights.count;
     if (section) {
         state.counters["covered"] = BenchCoveredShare(section, kBackground);

@@ -9,6 +9,7 @@
 
 #include "engine/geometry/rect2d.h"
 #include "engine/view/drawprim.h"
+#include "engine/view/photo_renderer.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
@@ -179,6 +180,14 @@ inline double BenchCoveredShare(HBITMAP section, COLORREF background) {
     return double(faces) / (double(width) * height);
 }
 
+// The triangles the renderer libraries read of the scene.
+inline int BenchCountTriangles(const SCENE* s) {
+    const PHOTOREADER* reader = PHOTO_UseReader();
+    if (!reader || !reader->ReadTriangles) return 0;
+    return reader->ReadTriangles(
+        s, [](void*, const PHOTOTRIANGLE*, int) { return 1; }, nullptr);
+}
+
 // A room closed by a square of walls, each side cut into walls 1,000 long, every wall hosting a
 // door or (every other wall) a window in its middle: the walls of a large open plan.
 struct BenchWallRoom : BenchRoomScene {
@@ -192,10 +201,8 @@ struct BenchWallRoom : BenchRoomScene {
             int32_t x, y, dx, dy;
             double degrees;
         };
-        const Side sides[4] = {{0, 0, 1, 0, 0},
-                               {side, 0, 0, 1, 90},
-                               {side, side, -1, 0, 180},
-                               {0, side, 0, -1, 270}};
+        const Side sides[4] = {
+            {0, 0, 1, 0, 0}, {side, 0, 0, 1, 90}, {side, side, -1, 0, 180}, {0, side, 0, -1, 270}};
         for (const Side& q : sides)
             for (int k = 0; k < perSide; ++k) {
                 const int32_t x = q.x + q.dx * k * kWallLength, y = q.y + q.dy * k * kWallLength;

@@ -49,10 +49,10 @@ struct ContourLine {
 
 // What a box's plan entry holds beside its outline.
 struct PlanOptions {
-    bool syncPoints = true;    // the two corner sync points
-    int16_t syncCode = 0;      // their code
-    std::vector<int> codes;    // a closed contour polyline of the footprint for each code
-    int contourPenStyle = 0;   // pen style of those polylines
+    bool syncPoints = true;  // the two corner sync points
+    int16_t syncCode = 0;    // their code
+    std::vector<int> codes;  // a closed contour polyline of the footprint for each code
+    int contourPenStyle = 0; // pen style of those polylines
 };
 
 // What a box's 3D entry holds beside its six faces.
@@ -140,8 +140,7 @@ inline int PutPlanEntry(SCENE2D& store, int entry, const std::vector<POINT2D>& o
 // order (the sync points follow them), as a drawing with those points would give them. 1, or
 // 0 when the entry is not there or the store refuses.
 inline int ReplaceSyncPoints(SCENE2D& store, int entry, const std::vector<SyncPoint>& sync) {
-    if (entry < 0 || entry >= store.GetEntryNb() || entry >= store.layer0.clusters.count)
-        return 0;
+    if (entry < 0 || entry >= store.GetEntryNb() || entry >= store.layer0.clusters.count) return 0;
     std::vector<DRAWPRIM> prims;
     std::vector<POINT2D> points;
     std::vector<int32_t> counts;
@@ -153,9 +152,10 @@ inline int ReplaceSyncPoints(SCENE2D& store, int entry, const std::vector<SyncPo
             p.type == kSyncReceiverEnd1)
             continue;
         int32_t n = 0;
-        const auto* pts = d->first + k < store.points0.clusters.count
-                              ? static_cast<const POINT2D*>(store.points0.UseCluster(d->first + k, &n))
-                              : nullptr;
+        const auto* pts =
+            d->first + k < store.points0.clusters.count
+                ? static_cast<const POINT2D*>(store.points0.UseCluster(d->first + k, &n))
+                : nullptr;
         if (!pts) n = 0;
         prims.push_back(p);
         points.insert(points.end(), pts, pts + n);
@@ -175,8 +175,7 @@ inline int ReplaceSyncPoints(SCENE2D& store, int entry, const std::vector<SyncPo
 // The object's footprint as a closed contour polyline for each code (solid pen, hollow
 // brush: anchor edges of kind 0), as a drawing that traces its outline for the contours gives.
 inline std::vector<ContourLine> FootprintContours(const OBJECT* object,
-                                                  const std::vector<int>& codes,
-                                                  int penStyle = 0) {
+                                                  const std::vector<int>& codes, int penStyle = 0) {
     std::vector<POINT2D> ring = Footprint(object);
     if (ring.empty()) return {};
     ring.push_back(ring.front());
@@ -265,8 +264,7 @@ inline int PutEntry3D(SCENE2D& store, int rank, const std::vector<std::vector<PO
         ENTRY3DPART part = scene2d_detail::NewPart3D(0);
         part.normal = FaceNormal(f);
         const DRAWPRIM d = FacePrimitive(colour);
-        if (!S.AddEntry3DPart(&part, 0) ||
-            !S.AddLastEntryPrimitive3D(&d, f.data(), int(f.size())))
+        if (!S.AddEntry3DPart(&part, 0) || !S.AddLastEntryPrimitive3D(&d, f.data(), int(f.size())))
             return 0;
     }
     if (coteSegment.size() >= 2) {
@@ -343,6 +341,101 @@ inline int AddSeenPart(SCENE2D& st, int rank, uint8_t type, const std::vector<PO
 // without projecting first need it after entries change).
 inline int Project3D(SCENE* s) {
     return s->store3D.Observe(0, nullptr);
+}
+
+// ---- Telling an entry built again from one left alone ----
+
+// What an object's plan entry draws: each primitive's type and slot count, then its slots.
+// Two entries built alike compare equal.
+inline std::vector<int32_t> PlanEntryContents(const SCENE* s, int rank) {
+    std::vector<int32_t> out;
+    INDEX d{0, 0};
+    const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.UseCluster(&d, rank));
+    for (int i = 0; prims && i < d.count; ++i) {
+        int32_t n = 0;
+        const auto* p = static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
+        out.push_back(prims[i].type);
+        out.push_back(n);
+        for (int k = 0; p && k < n; ++k) {
+            out.push_back(p[k].x);
+            out.push_back(p[k].y);
+        }
+    }
+    return out;
+}
+
+// What an object's 3D entry holds: its part count, then each part's primitives with their
+// types and 3D points; {-1} when it has no 3D entry.
+inline std::vector<int32_t> Entry3DContents(const SCENE* s, int rank) {
+    std::vector<int32_t> out;
+    int32_t first = 0, total = 0;
+    if (!s->store3D.GetEntry3DSpan(rank, 1, &first, &total)) return {-1};
+    out.push_back(total);
+    for (int part = first; part < first + total; ++part) {
+        INDEX d{0, 0};
+        const auto* prims = static_cast<const DRAWPRIM*>(s->store3D.layer0.UseCluster(&d, part));
+        for (int i = 0; prims && i < d.count; ++i) {
+            int32_t n = 0;
+            const auto* p =
+                static_cast<const POINT3D*>(s->store3D.points3D0.UseCluster(d.first + i, &n));
+            out.push_back(prims[i].type);
+            out.push_back(n);
+            for (int k = 0; p && k < n; ++k) {
+                out.push_back(p[k].x);
+                out.push_back(p[k].y);
+                out.push_back(p[k].z);
+            }
+        }
+    }
+    return out;
+}
+
+// An anchor far from everything added to an object's plan entry by hand (its position, then
+// its angle as a double): it goes when the entry is built again, stays while the entry is left
+// alone and moves with it when the entry is only shifted. 1, or 0 when the store refuses.
+constexpr POINT2D kMarker{-77777, 55555};
+inline int AddMarker(SCENE* s, int rank) {
+    DRAWPRIM prim;
+    prim.Init(10);
+    const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
+    return s->store2D.AddEntryPrimitive(rank, prim, slots, 2);
+}
+inline bool HasMarker(const SCENE* s, int rank) {
+    const std::vector<int32_t> e = PlanEntryContents(s, rank);
+    for (size_t i = 0; i + 1 < e.size(); ++i)
+        if (e[i] == kMarker.x && e[i + 1] == kMarker.y) return true;
+    return false;
+}
+
+// A short polyline put last in an object's plan entry, which no build makes: a rebuild takes
+// it away, and the entry's own primitives stay first, as its outline's readers expect.
+inline int AddEndMark(SCENE* s, int rank) {
+    DRAWPRIM mark;
+    mark.Init(1);
+    const POINT2D points[2] = {{7, 7}, {8, 8}};
+    return s->store2D.AddEntryPrimitive(rank, mark, points, 2);
+}
+inline bool HasEndMark(const SCENE* s, int rank) {
+    const int n = s->store2D.layer0.GetClusterNb(rank, 0);
+    if (n <= 0) return false;
+    const auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItem(rank));
+    int32_t count = 0;
+    const auto* p =
+        static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d->first + n - 1, &count));
+    return count == 2 && p[0].x == 7 && p[1].y == 8;
+}
+
+// An elevation camera over a room 4,000 wide, 5,000 deep and 2,500 high looking along +y
+// (view x = scene x, view y = z), made the scene's current view.
+inline void LookAlongY(SCENE* s) {
+    s->viewMode = 1;
+    OBSERVER& e = s->store3D.elevation;
+    e.flags |= kObserverElevation;
+    e.frame[0] = POINT3D{0, 0, 0, 0};
+    e.frame[1] = POINT3D{4000, 0, 0, 0};
+    e.frame[2] = POINT3D{0, 5000, 0, 0};
+    e.frame[3] = POINT3D{0, 0, 2500, 0};
+    e.Update();
 }
 
 } // namespace realentries

@@ -10,31 +10,6 @@ namespace d3r {
 
 namespace {
 
-Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3 operator*(Vec3 a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-float Dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Length(Vec3 a) {
-    return std::sqrt(Dot(a, a));
-}
-bool Finite(Vec3 a) {
-    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
-}
-Vec3 FromArray(const float* a) {
-    return {a[0], a[1], a[2]};
-}
-
 // Nothing nearer the eye than this is drawn (metres): a face crossing the eye's plane is cut
 // here rather than projected through infinity.
 constexpr float kNear = 0.01f;
@@ -294,35 +269,6 @@ bool Camera::Make(const PHOTOVIEW& view, int w, int h) {
     ambient = {c[0], c[1], c[2]};
     gouraud = (view.renderFlags & kPhotoRenderFinal) != 0;
     return true;
-}
-
-std::vector<Light> MakeLights(const PHOTOLAMP* lamps, int count) {
-    std::vector<Light> lights;
-    if (!lamps) return lights;
-    for (int i = 0; i < count; ++i) {
-        const PHOTOLAMP& p = lamps[i];
-        Light l;
-        l.kind = p.kind;
-        if (l.kind != kPhotoLightSun && l.kind != kPhotoLightPoint && l.kind != kPhotoLightSpot)
-            continue;
-        l.position = FromArray(p.position);
-        const Vec3 dir = FromArray(p.direction);
-        const Vec3 col = FromArray(p.colour);
-        if (!Finite(col)) continue;
-        l.colour = {std::max(col.x, 0.0f), std::max(col.y, 0.0f), std::max(col.z, 0.0f)};
-        if (l.kind != kPhotoLightSun && !Finite(l.position)) continue;
-        if (l.kind != kPhotoLightPoint) {
-            const float len = Length(dir);
-            if (!Finite(dir) || !(len > 0.0f) || !std::isfinite(len)) continue;
-            l.direction = dir * (1.0f / len);
-        }
-        if (l.kind == kPhotoLightSpot) {
-            if (!std::isfinite(p.cone)) continue;
-            l.cosCone = std::cos(std::clamp(p.cone, 0.0f, 3.14159265f));
-        }
-        lights.push_back(l);
-    }
-    return lights;
 }
 
 void AddTriangles(const PHOTOTRIANGLE* in, int count, std::vector<Triangle>* out,

@@ -11,15 +11,16 @@
 
 #include "platform/outside/d3/d3_image.h"
 #include "platform/outside/ok/ok.h"
+#include "platform/outside/ok/ok_lights.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace d3r {
 
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
+using standin::Light;
+using standin::MakeLights;
+using standin::Vec3;
 
 // What the camera sees from the reading table's view; Make fails for a view that makes no
 // camera (a field outside (0, pi), the target on the eye, numbers that are not finite).
@@ -33,17 +34,6 @@ struct Camera {
     bool gouraud = false;
     bool Make(const PHOTOVIEW& view, int width, int height);
 };
-
-struct Light {
-    int32_t kind = kPhotoLightPoint;
-    Vec3 position;
-    Vec3 direction; // unit: the sun's towards it, a spot's along its axis
-    Vec3 colour;
-    float cosCone = -1;
-};
-// The usable lights of the lamps given: unknown kinds and numbers that mean nothing dropped,
-// negative colour channels taken as 0.
-std::vector<Light> MakeLights(const PHOTOLAMP* lamps, int count);
 
 struct Triangle {
     Vec3 p[3];

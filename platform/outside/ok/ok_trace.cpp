@@ -10,32 +10,8 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-inline Vec3 operator+(Vec3 a, Vec3 b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-inline Vec3 operator-(Vec3 a, Vec3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline Vec3 operator*(Vec3 a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(Vec3 a, Vec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vec3 Cross(Vec3 a, Vec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline float Length(Vec3 a) {
-    return std::sqrt(Dot(a, a));
-}
 inline float Axis(const Vec3& a, int k) {
     return k == 0 ? a.x : k == 1 ? a.y : a.z;
-}
-inline bool Finite(Vec3 a) {
-    return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
-}
-inline Vec3 FromArray(const float* f) {
-    return {f[0], f[1], f[2]};
 }
 
 // An axis-aligned box.
@@ -190,31 +166,7 @@ void PhotoScene::SetTextures(std::vector<Texture> textures) {
 }
 
 void PhotoScene::SetLights(const PHOTOLAMP* lamps, int count) {
-    lights_.clear();
-    if (!lamps) return;
-    for (int i = 0; i < count; ++i) {
-        const PHOTOLAMP& p = lamps[i];
-        Light l;
-        l.kind = p.kind;
-        if (l.kind != kPhotoLightSun && l.kind != kPhotoLightPoint && l.kind != kPhotoLightSpot)
-            continue;
-        l.position = FromArray(p.position);
-        const Vec3 dir = FromArray(p.direction);
-        const Vec3 col = FromArray(p.colour);
-        if (!Finite(col)) continue;
-        l.colour = {std::max(col.x, 0.0f), std::max(col.y, 0.0f), std::max(col.z, 0.0f)};
-        if (l.kind != kPhotoLightSun && !Finite(l.position)) continue;
-        if (l.kind != kPhotoLightPoint) {
-            const float len = Length(dir);
-            if (!Finite(dir) || !(len > 0.0f) || !std::isfinite(len)) continue;
-            l.direction = dir * (1.0f / len);
-        }
-        if (l.kind == kPhotoLightSpot) {
-            if (!std::isfinite(p.cone)) continue;
-            l.cosCone = std::cos(std::clamp(p.cone, 0.0f, 3.14159265f));
-        }
-        lights_.push_back(l);
-    }
+    lights_ = standin::MakeLights(lamps, count);
 }
 
 void PhotoScene::BuildHierarchy() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/outside/ok/ok.h"
+#include "platform/outside/ok/ok_lights.h"
 #include "platform/outside/ok/ok_tga.h"
 
 #include <atomic>
@@ -13,9 +14,8 @@
 
 namespace okr {
 
-struct Vec3 {
-    float x = 0, y = 0, z = 0;
-};
+using standin::Light;
+using standin::Vec3;
 
 // A triangle as the intersection test wants it: a corner and the two edges from it.
 struct TriGeom {
@@ -34,14 +34,6 @@ struct BvhNode {
     uint32_t first; // interior: the left child (the right one follows); leaf: first triangle
     float hi[3];
     uint32_t count; // triangles of a leaf; 0 for an interior node
-};
-
-struct Light {
-    int32_t kind = kPhotoLightPoint;
-    Vec3 position;
-    Vec3 direction; // unit: the sun's towards it, a spot's along its axis
-    Vec3 colour;
-    float cosCone = -1; // a spot lights where the angle to its axis has a cosine at least this
 };
 
 // One texture record: its image, or none when the file could not be read.

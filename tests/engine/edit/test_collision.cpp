@@ -91,16 +91,7 @@ class CollisionTest : public DemoScene {
         return out;
     }
     // An elevation camera looking along +y (view x = scene x, view y = z).
-    void LookAlongY() {
-        s->viewMode = 1;
-        OBSERVER& e = s->store3D.elevation;
-        e.flags |= kObserverElevation;
-        e.frame[0] = POINT3D{0, 0, 0, 0};
-        e.frame[1] = POINT3D{4000, 0, 0, 0};
-        e.frame[2] = POINT3D{0, 5000, 0, 0};
-        e.frame[3] = POINT3D{0, 0, 2500, 0};
-        e.Update();
-    }
+    void LookAlongY() { realentries::LookAlongY(s); }
 
     // A catalogued tile (kind 24) of 1,000 x 500 x 100 at the origin with empty entries in
     // both stores; its rank.
@@ -126,9 +117,8 @@ class CollisionTest : public DemoScene {
     // The fridge's drawing has no anchors: its plan entry gets those of a unit drawn with
     // them, type 30 at its first corner and 10 at its second.
     void GiveCornerAnchors(int r) {
-        EXPECT_EQ(realentries::ReplaceSyncPoints(s->store2D, r,
-                                                 realentries::CornerSyncPoints(&O(r))),
-                  1);
+        EXPECT_EQ(
+            realentries::ReplaceSyncPoints(s->store2D, r, realentries::CornerSyncPoints(&O(r))), 1);
     }
     static SYNCPT Sync(int32_t x, int32_t y, double angle, char type, int owner) {
         SYNCPT p{};
@@ -445,7 +435,7 @@ TEST_F(CollisionTest, PutAgainstOneWallTheSelectionSlidesOnToTheNextItTouches) {
 TEST_F(CollisionTest, WithControlHeldInPlanOnlyWallContactsAreTreated) {
     const int obstacle = Article("FRIGO", 2000, 0);
     SetSyncPoints(obstacle, {Sync(2600, 0, 0, kSyncReceiverEnd0, obstacle),
-                                       Sync(2000, 0, 0, kSyncReceiverEnd1, obstacle)});
+                             Sync(2000, 0, 0, kSyncReceiverEnd1, obstacle)});
     const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected);
     GiveCornerAnchors(moved);
     s->TreatSelCrash(1);

@@ -3,6 +3,7 @@
 // alternatives at a corner and the test for a path cut by hand. The pieces are worktops of a
 // small category added to the demo catalogue through its editing calls.
 #include "../scene/finish_scene_fixture.h"
+#include "tests/support/real_entries.h"
 #include "engine/base/list.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_records.h"
@@ -163,21 +164,8 @@ class Cuts : public finishtest::DemoFinishesScene {
     }
 
     // A mark put in an object's plan entry, which no build makes: a rebuild takes it away.
-    void Mark(int rank) {
-        DRAWPRIM mark;
-        mark.Init(1);
-        const POINT2D points[2] = {{7, 7}, {8, 8}};
-        ASSERT_EQ(+s->store2D.AddEntryPrimitive(rank, mark, points, 2), 1);
-    }
-    bool Marked(int rank) const {
-        const int n = s->store2D.layer0.GetClusterNb(rank, 0);
-        if (n <= 0) return false;
-        const auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItem(rank));
-        int32_t count = 0;
-        const auto* p =
-            static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d->first + n - 1, &count));
-        return count == 2 && p[0].x == 7 && p[1].y == 8;
-    }
+    void Mark(int rank) { ASSERT_EQ(realentries::AddEndMark(s, rank), 1); }
+    bool Marked(int rank) const { return realentries::HasEndMark(s, rank); }
 
     int straight[2] = {-1, -1}, mitre[2] = {-1, -1}, butt[2] = {-1, -1}, through[2] = {-1, -1};
     int line[2] = {-1, -1};

@@ -2,6 +2,7 @@
 // compared, clipped and prepared for building, the plan outlines, the objects sharing a path
 // and the finishes kept as text around saving.
 #include "../scene/scene_test_util.h"
+#include "tests/support/real_entries.h"
 #include "engine/base/file.h"
 #include "engine/base/hooks.h"
 #include "engine/geometry/point2d.h"
@@ -97,21 +98,8 @@ class ObjectPaths : public SceneTest {
         return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count - 1;
     }
     // A mark put in an object's plan entry, which no build makes: a rebuild takes it away.
-    void Mark(int rank) {
-        DRAWPRIM mark;
-        mark.Init(1);
-        const POINT2D points[2] = {{7, 7}, {8, 8}};
-        ASSERT_EQ(+s->store2D.AddEntryPrimitive(rank, mark, points, 2), 1);
-    }
-    bool Marked(int rank) const {
-        const int n = s->store2D.layer0.GetClusterNb(rank, 0);
-        if (n <= 0) return false;
-        const auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItem(rank));
-        int32_t count = 0;
-        const auto* p =
-            static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d->first + n - 1, &count));
-        return count == 2 && p[0].x == 7 && p[1].y == 8;
-    }
+    void Mark(int rank) { ASSERT_EQ(realentries::AddEndMark(s, rank), 1); }
+    bool Marked(int rank) const { return realentries::HasEndMark(s, rank); }
 };
 
 // ---- copies of the path ----

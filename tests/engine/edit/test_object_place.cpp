@@ -12,6 +12,7 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -102,21 +103,8 @@ class Placing : public SceneTest {
         return refused;
     }
     // A mark put in an object's plan entry, which no build makes: a rebuild takes it away.
-    void Mark(int rank) {
-        DRAWPRIM mark;
-        mark.Init(1);
-        const POINT2D points[2] = {{7, 7}, {8, 8}};
-        ASSERT_EQ(+s->store2D.AddEntryPrimitive(rank, mark, points, 2), 1);
-    }
-    bool Marked(int rank) const {
-        const int n = s->store2D.layer0.GetClusterNb(rank, 0);
-        if (n <= 0) return false;
-        const auto* d = static_cast<const INDEX*>(s->store2D.layer0.clusters.UseItem(rank));
-        int32_t count = 0;
-        const auto* p =
-            static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d->first + n - 1, &count));
-        return count == 2 && p[0].x == 7 && p[1].y == 8;
-    }
+    void Mark(int rank) { ASSERT_EQ(realentries::AddEndMark(s, rank), 1); }
+    bool Marked(int rank) const { return realentries::HasEndMark(s, rank); }
 };
 
 // ---- system objects ----
@@ -572,14 +560,18 @@ TEST_F(Insertion, AFailedFirstRebuildRemovesTheObject) {
     MakeThree();
     const Snapshot before = Take();
     OBJECT o = NewText();
-    const int refused = AddFailing([&] { OBJECT copy = o; return int(s->AddObject(&copy)); },
-                                   [&](int skip) {
-                                       EXPECT_EQ(+s->GetObjectNb(), 3) << skip;
-                                       EXPECT_EQ(+s->UseMember(kMemberExtraKeyClusters)->count, 3);
-                                       EXPECT_EQ(ListBytes(kMemberObjects), before.objects);
-                                       EXPECT_EQ(+s->store2D.GetEntryNb(), 3) << skip;
-                                       EXPECT_EQ(+s->store3D.GetEntry3DNb(), 3) << skip;
-                                   });
+    const int refused = AddFailing(
+        [&] {
+            OBJECT copy = o;
+            return int(s->AddObject(&copy));
+        },
+        [&](int skip) {
+            EXPECT_EQ(+s->GetObjectNb(), 3) << skip;
+            EXPECT_EQ(+s->UseMember(kMemberExtraKeyClusters)->count, 3);
+            EXPECT_EQ(ListBytes(kMemberObjects), before.objects);
+            EXPECT_EQ(+s->store2D.GetEntryNb(), 3) << skip;
+            EXPECT_EQ(+s->store3D.GetEntry3DNb(), 3) << skip;
+        });
     EXPECT_GT(refused, 0);
 }
 

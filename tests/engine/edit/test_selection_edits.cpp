@@ -9,6 +9,7 @@
 #include "engine/view/drawprim.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -115,16 +116,8 @@ class SelectionEdits : public DemoScene {
             n += (s->UseObject(r)->state & kObjTempMark) ? 1 : 0;
         return n;
     }
-    // An anchor far from everything added to an object's plan entry by hand (its position,
-    // then its angle as a double): it stays while the entry is only shifted and goes when the
-    // entry is built again.
-    static constexpr POINT2D kMarker{-77777, 55555};
-    void AddMarker(int rank) {
-        DRAWPRIM prim;
-        prim.Init(10);
-        const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
-        ASSERT_EQ(s->store2D.AddEntryPrimitive(rank, prim, slots, 2), 1);
-    }
+    static constexpr POINT2D kMarker = realentries::kMarker;
+    void AddMarker(int rank) { ASSERT_EQ(realentries::AddMarker(s, rank), 1); }
     bool HasPoint(int rank, POINT2D p) const {
         for (const POINT2D& q : PlanPoints(rank))
             if (q.x == p.x && q.y == p.y) return true;

@@ -375,7 +375,7 @@ TEST_F(SnappingScene, PathPointsSeenThroughTheViewsCamera) {
 TEST(SnappingDrawMode, FollowsTheViewModeAndTheFullViewFlag) {
     struct Case {
         int viewMode;
-        uint32_t state;  // the scene state word
+        uint32_t state;   // the scene state word
         uint32_t display; // the view's display flags (their 0x10000 is the realist view)
         int mode;
     };
@@ -464,24 +464,17 @@ TEST_F(SnappingScene, ThreeDStoreVertices) {
     // In elevation the projected box corners of the 3D store are the targets, and give their
     // 3D points.
     const int r = AddBox3D(0, 0, 1000, 600, 0, 900);
-    s->viewMode = 1;
-    s->store3D.flags |= kStoreParallel;
     // An elevation looking along +y over the room.
-    OBSERVER& e = s->store3D.elevation;
-    e.flags |= kObserverElevation;
-    e.frame[0] = POINT3D{0, 0, 0, 0};
-    e.frame[1] = POINT3D{4000, 0, 0, 0};
-    e.frame[2] = POINT3D{0, 5000, 0, 0};
-    e.frame[3] = POINT3D{0, 0, 2500, 0};
-    e.Update();
+    realentries::LookAlongY(s);
+    s->store3D.flags |= kStoreParallel;
     const POINT3D top{1000, 0, 900, 0};
     POINT2D seen{};
     s->ObservePoint3D(&top, 1, &seen);
     const POINT2D pointer{seen.x - 2, seen.y - 1};
     // The plan entry has a vertex at the pointer itself: the plan store is not the one asked.
-    ASSERT_EQ(realentries::PutPlanEntry(s->store2D, r,
-                                        {pointer, {pointer.x + 100, pointer.y},
-                                         {pointer.x + 100, pointer.y + 100}}),
+    ASSERT_EQ(realentries::PutPlanEntry(
+                  s->store2D, r,
+                  {pointer, {pointer.x + 100, pointer.y}, {pointer.x + 100, pointer.y + 100}}),
               1);
     POINT2D out{};
     POINT3D out3{};
@@ -509,11 +502,11 @@ TEST_F(SnappingScene, ElevationLooksAgainOutwardFromTheObjectsMiddle) {
     // Its 3D entry as the elevation shows it: its face, 1,000 by 900, notched at its top
     // right corner. From (990, 890) the notch's vertex (985, 885) is the nearer; from the
     // pointer moved outward, (1015, 915), the corner (1000, 900).
-    ASSERT_EQ(realentries::AddSeenPart(
-                  s->store3D, r, 0, {{0, 0}, {1000, 0}, {1000, 900}, {985, 885}, {0, 900}},
-                  {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 0, 900, 0}, {985, 0, 885, 0},
-                   {0, 0, 900, 0}}),
-              1);
+    ASSERT_EQ(
+        realentries::AddSeenPart(
+            s->store3D, r, 0, {{0, 0}, {1000, 0}, {1000, 900}, {985, 885}, {0, 900}},
+            {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 0, 900, 0}, {985, 0, 885, 0}, {0, 0, 900, 0}}),
+        1);
     s->store3D.flags &= ~kStoreProjectionOld; // projected as it stands
     const POINT2D pointer{990, 890};
     POINT2D out{};
@@ -797,9 +790,9 @@ TEST_F(SnappingFrames, ElevationFrames) {
     s->store3D.elevation.flags |= kObserverElevation;
     const int r = Add(0, 0, 400, 400, 0, 800, OBJTYPE_STANDARD, kObjSelected);
     // Its 3D entry as the elevation shows it: a rectangle and a triangle above it.
-    ASSERT_EQ(realentries::AddSeenPart(s->store3D, r, 0, {{0, 0}, {400, 0}, {400, 800}, {0, 800}},
-                                       {}),
-              1);
+    ASSERT_EQ(
+        realentries::AddSeenPart(s->store3D, r, 0, {{0, 0}, {400, 0}, {400, 800}, {0, 800}}, {}),
+        1);
     ASSERT_EQ(realentries::AddSeenPart(s->store3D, r, 0, {{100, 900}, {300, 900}, {200, 1100}}, {}),
               1);
     s->store3D.flags &= ~kStoreProjectionOld; // projected as it stands

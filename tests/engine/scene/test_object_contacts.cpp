@@ -50,9 +50,7 @@ struct LongList : LSLONG {
 
 class ObjectContactsTest : public SceneTest {
   protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-    }
+    void SetUp() override { SceneTest::SetUp(); }
 
     // A catalogued box without drawings (x, y) to (x + w, y + d) at angle 0, from altitude z
     // up by h, with a plan entry holding that rectangle; its rank.
@@ -423,8 +421,7 @@ TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawi
     EXPECT_EQ(+ends.Items()[3].entry, box);
 
     // A drawing with an end-1 point but none for end 0 gets no default end 0.
-    ASSERT_EQ(realentries::ReplaceSyncPoints(s->store2D, box,
-                                             {{50, 60, 0, kSyncReceiverEnd1, 7}}),
+    ASSERT_EQ(realentries::ReplaceSyncPoints(s->store2D, box, {{50, 60, 0, kSyncReceiverEnd1, 7}}),
               1);
     EXPECT_EQ(types(box, kSyncAllTypes), "31/7 ");
     // The end pose then takes the drawn point, at the object's altitude.
@@ -451,14 +448,7 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
 
     // The 3D entries are compared as the view shows them: in an elevation looking along +y,
     // projected before the search.
-    s->viewMode = 1;
-    OBSERVER& e = s->store3D.elevation;
-    e.flags |= kObserverElevation;
-    e.frame[0] = POINT3D{0, 0, 0, 0};
-    e.frame[1] = POINT3D{4000, 0, 0, 0};
-    e.frame[2] = POINT3D{0, 5000, 0, 0};
-    e.frame[3] = POINT3D{0, 0, 2500, 0};
-    e.Update();
+    realentries::LookAlongY(s);
     s->store3D.flags |= kStoreParallel;
     ASSERT_EQ(realentries::Project3D(s), 1);
     // A path object's 3D sync points: both ends of every edge of its parts as seen, each

@@ -14,6 +14,7 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/heap.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -38,49 +39,6 @@ int CountWithState(const SCENE* s, uint32_t bits) {
     return n;
 }
 
-// What an object's plan entry draws: each primitive's type and slot count, then its slots.
-std::vector<int32_t> PlanEntry(const SCENE* s, int rank) {
-    std::vector<int32_t> out;
-    INDEX d{0, 0};
-    const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.UseCluster(&d, rank));
-    for (int i = 0; prims && i < d.count; ++i) {
-        int32_t n = 0;
-        const auto* p = static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
-        out.push_back(prims[i].type);
-        out.push_back(n);
-        for (int k = 0; p && k < n; ++k) {
-            out.push_back(p[k].x);
-            out.push_back(p[k].y);
-        }
-    }
-    return out;
-}
-
-// What an object's 3D entry holds: each part's primitives with their types and 3D points.
-std::vector<int32_t> Entry3D(const SCENE* s, int rank) {
-    std::vector<int32_t> out;
-    int32_t first = 0, total = 0;
-    if (!s->store3D.GetEntry3DSpan(rank, 1, &first, &total)) return {-1};
-    out.push_back(total);
-    for (int part = first; part < first + total; ++part) {
-        INDEX d{0, 0};
-        const auto* prims = static_cast<const DRAWPRIM*>(s->store3D.layer0.UseCluster(&d, part));
-        for (int i = 0; prims && i < d.count; ++i) {
-            int32_t n = 0;
-            const auto* p =
-                static_cast<const POINT3D*>(s->store3D.points3D0.UseCluster(d.first + i, &n));
-            out.push_back(prims[i].type);
-            out.push_back(n);
-            for (int k = 0; p && k < n; ++k) {
-                out.push_back(p[k].x);
-                out.push_back(p[k].y);
-                out.push_back(p[k].z);
-            }
-        }
-    }
-    return out;
-}
-
 // The plan extent of an object's entry: xmin, ymin, xmax, ymax of every slot of its outlines.
 RECT2D PlanExtent(const SCENE* s, int rank) {
     RECT2D r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -98,22 +56,6 @@ RECT2D PlanExtent(const SCENE* s, int rank) {
         }
     }
     return r;
-}
-
-// An anchor far from everything added to a plan entry by hand (its position, then its angle
-// as a double): it stays while the entry is left alone and goes when the entry is built again.
-constexpr POINT2D kMarker{-77777, 55555};
-void AddMarker(SCENE* s, int rank) {
-    DRAWPRIM prim;
-    prim.Init(10);
-    const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
-    EXPECT_EQ(s->store2D.AddEntryPrimitive(rank, prim, slots, 2), 1);
-}
-bool HasMarker(const SCENE* s, int rank) {
-    const std::vector<int32_t> e = PlanEntry(s, rank);
-    for (size_t i = 0; i + 1 < e.size(); ++i)
-        if (e[i] == kMarker.x && e[i + 1] == kMarker.y) return true;
-    return false;
 }
 
 void SetDefaults(SCENE* s) {
@@ -210,15 +152,16 @@ TEST_F(ObjectEdits, TheSameSizeReturnsAtOnceAndRebuildsNothing) {
     const int t = Put(OBJTYPE_TEXT, 0, 0);
     ASSERT_EQ(t, 0);
     const std::string before = RecordBytes(O(t));
-    const std::vector<int32_t> drawn = PlanEntry(s, t);
+    const std::vector<int32_t> drawn = realentries::PlanEntryContents(s, t);
     ASSERT_FALSE(drawn.empty());
-    AddMarker(s, t);
-    const std::vector<int32_t> plan = PlanEntry(s, t), space = Entry3D(s, t);
+    ASSERT_EQ(realentries::AddMarker(s, t), 1);
+    const std::vector<int32_t> plan = realentries::PlanEntryContents(s, t),
+                               space = realentries::Entry3DContents(s, t);
     POINT3D same = O(t)->size;
     same.flags = uint16_t(same.flags ^ 0x0101); // flag bytes play no part in the comparison
     EXPECT_EQ(s->SetObjectDim(t, &same), 1);
-    EXPECT_EQ(PlanEntry(s, t), plan) << "nothing rebuilt";
-    EXPECT_EQ(Entry3D(s, t), space);
+    EXPECT_EQ(realentries::PlanEntryContents(s, t), plan) << "nothing rebuilt";
+    EXPECT_EQ(realentries::Entry3DContents(s, t), space);
     EXPECT_EQ(RecordBytes(O(t)), before);
 
     POINT3D other = O(t)->size;
@@ -226,8 +169,8 @@ TEST_F(ObjectEdits, TheSameSizeReturnsAtOnceAndRebuildsNothing) {
     EXPECT_EQ(s->SetObjectDim(t, &other), 1);
     EXPECT_EQ(+O(t)->size.x, +other.x);
     // A text without words is drawn from its height alone: only the marker's going shows it.
-    EXPECT_FALSE(HasMarker(s, t)) << "a new size is drawn";
-    EXPECT_EQ(PlanEntry(s, t), drawn);
+    EXPECT_FALSE(realentries::HasMarker(s, t)) << "a new size is drawn";
+    EXPECT_EQ(realentries::PlanEntryContents(s, t), drawn);
 }
 
 TEST_F(ObjectEdits, AWallTakesItsNewHeightAsItsEndHeight) {
@@ -306,8 +249,9 @@ TEST_F(CatalogEdits, ASizeOutsideTheElementLimitsIsRefusedAndChangesNothing) {
     ASSERT_EQ(r, 0);
     const std::string before = RecordBytes(s->UseObject(r));
     ASSERT_EQ(PlanExtent(s, r).xmax - PlanExtent(s, r).xmin, 600);
-    AddMarker(s, r);
-    const std::vector<int32_t> plan = PlanEntry(s, r), space = Entry3D(s, r);
+    ASSERT_EQ(realentries::AddMarker(s, r), 1);
+    const std::vector<int32_t> plan = realentries::PlanEntryContents(s, r),
+                               space = realentries::Entry3DContents(s, r);
     const POINT3D refused[] = {
         {650, 580, 720, 0},  // not on a step
         {1000, 580, 720, 0}, // above the maximum
@@ -318,12 +262,12 @@ TEST_F(CatalogEdits, ASizeOutsideTheElementLimitsIsRefusedAndChangesNothing) {
         EXPECT_EQ(s->SetObjectDim(r, &size), 0) << size.x << " x " << size.y;
         EXPECT_EQ(RecordBytes(s->UseObject(r)), before) << size.x << " x " << size.y;
     }
-    EXPECT_EQ(PlanEntry(s, r), plan) << "nothing rebuilt";
-    EXPECT_EQ(Entry3D(s, r), space);
+    EXPECT_EQ(realentries::PlanEntryContents(s, r), plan) << "nothing rebuilt";
+    EXPECT_EQ(realentries::Entry3DContents(s, r), space);
     const POINT3D taken{800, 580, 720, 0};
     EXPECT_EQ(s->SetObjectDim(r, &taken), 1);
     EXPECT_EQ(+s->UseObject(r)->size.x, 800);
-    EXPECT_FALSE(HasMarker(s, r)) << "the new size is rebuilt";
+    EXPECT_FALSE(realentries::HasMarker(s, r)) << "the new size is rebuilt";
     const RECT2D extent = PlanExtent(s, r);
     EXPECT_EQ(extent.xmin, 1000);
     EXPECT_EQ(extent.xmax, 1800) << "drawn 800 wide from its place";
@@ -534,7 +478,7 @@ TEST_F(ObjectEdits, AFailedDuplicateAddsNothing) {
     const int t = Put(OBJTYPE_TEXT, 0, 0);
     O(t)->size.y = 0;
     const std::string objects = ListBytes(kMemberObjects);
-    const std::vector<int32_t> plan = PlanEntry(s, t);
+    const std::vector<int32_t> plan = realentries::PlanEntryContents(s, t);
     const POINT3D to{5000, 6000, 0, 0};
     // Memory runs out from each allocation of the duplicate in turn (the copy's record, its
     // data, its drawing) until the duplicate no longer needs that many.
@@ -554,7 +498,8 @@ TEST_F(ObjectEdits, AFailedDuplicateAddsNothing) {
         EXPECT_EQ(ListBytes(kMemberObjects), objects);
         EXPECT_EQ(s->UseMember(kMemberExtraKeyClusters)->count, 1);
         EXPECT_EQ(s->store2D.GetEntryNb(), 1);
-        EXPECT_EQ(PlanEntry(s, t), plan) << "the source's drawing is untouched";
+        EXPECT_EQ(realentries::PlanEntryContents(s, t), plan)
+            << "the source's drawing is untouched";
         if (HasFailure()) break;
     }
     EXPECT_GT(failures, 0);
@@ -588,13 +533,13 @@ TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
     EXPECT_TRUE(s->UseObject(g)->state & kObjReversed);
     // Pasted, then drawn again in its reversed form: its entry is what the reversed record
     // draws, not what the same record unreversed draws.
-    const std::vector<int32_t> drawn = PlanEntry(s, g);
+    const std::vector<int32_t> drawn = realentries::PlanEntryContents(s, g);
     s->UseObject(g)->state &= ~kObjReversed;
     ASSERT_EQ(s->UpdateObject(g, 0), g);
-    const std::vector<int32_t> unreversed = PlanEntry(s, g);
+    const std::vector<int32_t> unreversed = realentries::PlanEntryContents(s, g);
     s->UseObject(g)->state |= kObjReversed;
     ASSERT_EQ(s->UpdateObject(g, 0), g);
-    EXPECT_EQ(drawn, PlanEntry(s, g));
+    EXPECT_EQ(drawn, realentries::PlanEntryContents(s, g));
     EXPECT_NE(drawn, unreversed);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/heap.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -537,44 +538,15 @@ TEST_F(ObjectNumbers, DeletingAndRemovingCloseTheGapOnce) {
 class WallJoins : public ObjectRemove {
   protected:
     const OBJECT* W(int rank) const { return s->UseObject(rank); }
-    // What an object's plan entry draws: each primitive's type and point count, then its
-    // point slots. Two entries built alike compare equal.
     std::vector<int32_t> PlanEntry(int rank) const {
-        std::vector<int32_t> out;
-        INDEX d{0, 0};
-        const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.UseCluster(&d, rank));
-        for (int i = 0; prims && i < d.count; ++i) {
-            int32_t n = 0;
-            const auto* p =
-                static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
-            out.push_back(prims[i].type);
-            out.push_back(n);
-            for (int k = 0; p && k < n; ++k) {
-                out.push_back(p[k].x);
-                out.push_back(p[k].y);
-            }
-        }
-        return out;
+        return realentries::PlanEntryContents(s, rank);
     }
     int Parts3D(int rank) const {
         int32_t first = 0, total = 0;
         return s->store3D.GetEntry3DSpan(rank, 1, &first, &total) ? int(total) : -1;
     }
-    // An anchor far from everything added to a plan entry by hand (position, then angle as a
-    // double): it goes when the entry is built again and stays while the entry is left alone.
-    static constexpr POINT2D kMarker{-77777, 55555};
-    void AddMarker(int rank) {
-        DRAWPRIM prim;
-        prim.Init(10);
-        const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
-        ASSERT_EQ(s->store2D.AddEntryPrimitive(rank, prim, slots, 2), 1);
-    }
-    bool HasMarker(int rank) const {
-        const std::vector<int32_t> e = PlanEntry(rank);
-        for (size_t i = 0; i + 1 < e.size(); ++i)
-            if (e[i] == kMarker.x && e[i + 1] == kMarker.y) return true;
-        return false;
-    }
+    void AddMarker(int rank) { ASSERT_EQ(realentries::AddMarker(s, rank), 1); }
+    bool HasMarker(int rank) const { return realentries::HasMarker(s, rank); }
 };
 
 TEST_F(WallJoins, WallsAtRightAnglesJoinWhereTheirCornersMeet) {

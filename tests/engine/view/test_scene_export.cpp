@@ -4,6 +4,7 @@
 // renderers that cannot draw, and the images of one object or catalogue element through a
 // copy that leaves the scene as it was.
 #include "tests/engine/view/demo_scene3d.h"
+#include "tests/support/outside_decoder.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/base/dibsection.h"
@@ -29,16 +30,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -82,7 +78,8 @@ Pixels OfPpm(const std::string& bytes) {
             if (std::isspace(static_cast<unsigned char>(bytes[at]))) {
                 ++at;
             } else if (bytes[at] == '#') {
-                while (at < bytes.size() && bytes[at] != '\n') ++at;
+                while (at < bytes.size() && bytes[at] != '\n')
+                    ++at;
             } else {
                 break;
             }
@@ -93,7 +90,8 @@ Pixels OfPpm(const std::string& bytes) {
     while (header.size() < 3) {
         skip();
         size_t end = at;
-        while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end]))) ++end;
+        while (end < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[end])))
+            ++end;
         if (end == at) return p;
         header.push_back(std::atoi(bytes.substr(at, end - at).c_str()));
         at = end;
@@ -108,26 +106,6 @@ Pixels OfPpm(const std::string& bytes) {
         p.rgb.push_back(uint32_t(uint8_t(bytes[at + i])) << 16 |
                         uint32_t(uint8_t(bytes[at + i + 1])) << 8 | uint8_t(bytes[at + i + 2]));
     return p;
-}
-
-// Runs an outside decoder on a file of ours (a fixed argument list, no shell) and gives what
-// it wrote on its standard output; empty when it is missing or failed.
-std::string Decode(const char* program, const std::string& input, const std::string& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string name = program, in = input;
-    char* argv[] = {name.data(), in.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {};
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return testsupport::ReadHostFile(output);
 }
 
 uint16_t U16(const std::string& b, size_t at) {
@@ -204,8 +182,8 @@ class SceneExport : public DemoScene3D {
     }
     Pixels Drawn(int drawMode, int width, int height, uint32_t exportFlags,
                  COLORREF background = kWhite) {
-        HBITMAP image = s->CreateViewDibSection(drawMode, width, height, background, 0,
-                                                exportFlags, 0, 0, 0.0, nullptr);
+        HBITMAP image = s->CreateViewDibSection(drawMode, width, height, background, 0, exportFlags,
+                                                0, 0, 0.0, nullptr);
         EXPECT_NE(image, HBITMAP(0));
         Pixels p = image ? OfSection(image) : Pixels{};
         if (image) DIBSECTION_Destroy(image);
@@ -225,7 +203,7 @@ TEST_F(SceneExport, NamesWithoutRoomForANameOrOfDrawingExchangeFilesWriteNothing
         int result;
         bool written;
     } cases[] = {
-        {".wmf", ERR_FORMAT, false}, {".WMF", ERR_FORMAT, false}, {"abcd", ERR_FORMAT, false},
+        {".wmf", ERR_FORMAT, false}, {".WMF", ERR_FORMAT, false},  {"abcd", ERR_FORMAT, false},
         {"a.b", ERR_FORMAT, false},  {"x.dxf", ERR_FORMAT, false}, {"plan.DXF", ERR_FORMAT, false},
         {"a.wmf", 0, true},          {"a.WMF", 0, true},           {"a.bmp", 0, true},
     };
@@ -250,8 +228,8 @@ TEST_F(SceneExport, MetafileHeaderHoldsTheHalvedBoundsTheClipFlagAndItsChecksum)
     s->GetZoomWindowRect2D(&zoom, 0);
     for (const int clip : {0, 1}) {
         SCOPED_TRACE(clip);
-        ASSERT_EQ(s->ExportDrawingEx(Path("a.wmf").c_str(), nullptr, 0, 0, clip, 10, 10, kWhite,
-                                     0, -1, 1, 0, 0, 0, 0, 0.0),
+        ASSERT_EQ(s->ExportDrawingEx(Path("a.wmf").c_str(), nullptr, 0, 0, clip, 10, 10, kWhite, 0,
+                                     -1, 1, 0, 0, 0, 0, 0.0),
                   0);
         const std::string b = Bytes("a.wmf");
         ASSERT_GT(b.size(), 22u + 18u);
@@ -329,8 +307,8 @@ TEST_F(SceneExport, SelectionOverlayIsAOneBitMaskAsBmpAndFullColourAsJpeg) {
     ASSERT_GE(b.size(), offBits + stride * 80);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 120; ++x) {
-            const bool bit = uint8_t(b[offBits + size_t(79 - y) * stride + size_t(x / 8)]) &
-                             (0x80 >> (x % 8));
+            const bool bit =
+                uint8_t(b[offBits + size_t(79 - y) * stride + size_t(x / 8)]) & (0x80 >> (x % 8));
             set += bit;
             EXPECT_EQ(bit, drawn.At(x, y) == 0) << x << "," << y;
             if (bit != (drawn.At(x, y) == 0)) return;
@@ -423,7 +401,8 @@ TEST_F(SceneExport, FilesDecodeToThePixelsOfTheDrawnSection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Export(c.name, 0, 96, 64, 1, flags, background), 0);
-        const Pixels got = OfPpm(Decode(c.decoder, Path(c.name), Path("decoded.ppm")));
+        const Pixels got =
+            OfPpm(testsupport::DecodeWith(c.decoder, Path(c.name), Path("decoded.ppm")));
         ASSERT_EQ(got.width, 96) << c.decoder << " could not read the file";
         ASSERT_EQ(got.height, 64);
         double total = 0;
@@ -478,8 +457,8 @@ TEST_F(SceneExport, ExportsReleaseWhatTheyCreate) {
         EXPECT_EQ(Export("l.tga", 0, 64, 48, 1, 0), 0);
         EXPECT_EQ(Export("l.wmf", 0, 64, 48, 1, 0), 0);
         EXPECT_EQ(Export("l.bmp", 5, 64, 48, 1, 0), ERR_SYSTEM);
-        EXPECT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, 0, 0, 64, 48, kWhite, 0, -1, 1,
-                                     0, kSelMarks | kSelFrame, 0, 0, 0.0),
+        EXPECT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, 0, 0, 64, 48, kWhite, 0, -1, 1, 0,
+                                     kSelMarks | kSelFrame, 0, 0, 0.0),
                   0);
         EXPECT_EQ(s->ExportObjectImage(Path("o.bmp").c_str(), 0, 0, 64, 48, kWhite, 0, -1, 1,
                                        &record, nullptr, 0),
@@ -500,9 +479,9 @@ TEST_F(SceneExport, SizesOutsideTheBoundsDrawNothing) {
     const struct {
         int width, height, factor, result;
     } cases[] = {
-        {0, 30, 1, ERR_FORMAT},    {40, -1, 1, ERR_FORMAT},   {16385, 1, 1, ERR_FORMAT},
-        {8193, 2, 2, ERR_FORMAT},  {1, 5462, 3, ERR_FORMAT},  {2, 16384, 0, 0},
-        {8192, 1, 2, 0},           {16384, 1, -3, 0},
+        {0, 30, 1, ERR_FORMAT},   {40, -1, 1, ERR_FORMAT},  {16385, 1, 1, ERR_FORMAT},
+        {8193, 2, 2, ERR_FORMAT}, {1, 5462, 3, ERR_FORMAT}, {2, 16384, 0, 0},
+        {8192, 1, 2, 0},          {16384, 1, -3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " by " << c.factor);
@@ -528,11 +507,11 @@ TEST_F(SceneExport, RenderersThatCannotDrawWriteNothing) {
         uint32_t flags;
         int result;
     } cases[] = {
-        {7, 0, ERR_MEMORY},          {8, 0, ERR_MEMORY},          // no 3D device
+        {7, 0, ERR_MEMORY},           {8, 0, ERR_MEMORY},         // no 3D device
         {7, kNoScene | kSelMarks, 0},                             // marks only, no device asked
-        {5, 0, ERR_SYSTEM},          {6, kSelMarks, ERR_SYSTEM},  // no photo renderer
+        {5, 0, ERR_SYSTEM},           {6, kSelMarks, ERR_SYSTEM}, // no photo renderer
         {5, kNoScene | kSelMarks, 0}, {0, 0, 0},                  //
-        {10, 0, ERR_FORMAT},         {-2, 0, ERR_FORMAT},         // no such draw mode
+        {10, 0, ERR_FORMAT},          {-2, 0, ERR_FORMAT},        // no such draw mode
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.drawMode << " flags " << c.flags);
@@ -564,7 +543,8 @@ TEST_F(SceneExport, PhotoModesExportTheRenderedKitchen) {
     for (int mode : {5, 6}) {
         SCOPED_TRACE(testing::Message() << "draw mode " << mode);
         ASSERT_EQ(Export("photo.bmp", mode, 160, 120, 1, 0, background), 0);
-        const Pixels got = OfPpm(Decode("bmptopnm", Path("photo.bmp"), Path("photo.ppm")));
+        const Pixels got =
+            OfPpm(testsupport::DecodeWith("bmptopnm", Path("photo.bmp"), Path("photo.ppm")));
         ASSERT_EQ(got.width, 160) << "bmptopnm could not read the file";
         ASSERT_EQ(got.height, 120);
         // The renderer paints the perspective's background where no face is hit, over the
@@ -618,7 +598,8 @@ TEST_F(SceneExport, Direct3DModesExportTheKitchenAsAJpeg) {
     for (int mode : {7, 8}) {
         SCOPED_TRACE(testing::Message() << "draw mode " << mode);
         ASSERT_EQ(Export("view.jpg", mode, 200, 150, 1, 0, RGB(10, 200, 30)), 0);
-        const Pixels got = OfPpm(Decode("jpegtopnm", Path("view.jpg"), Path("view.ppm")));
+        const Pixels got =
+            OfPpm(testsupport::DecodeWith("jpegtopnm", Path("view.jpg"), Path("view.ppm")));
         ASSERT_EQ(got.width, 200) << "jpegtopnm could not read the file";
         ASSERT_EQ(got.height, 150);
         EXPECT_TRUE(near(got.rgb[0], 0xEBEBEBu)) << std::hex << got.rgb[0];
@@ -659,9 +640,9 @@ TEST_F(SceneExport, RingsComeInPixelsInTheOrderMarksFramesSelectionThenActive) {
     const int32_t px = 1200, py = 300;
     const double angle = 0.25;
     std::vector<char> text(8192);
-    ASSERT_EQ(s->ExportDrawingEx(nullptr, text.data(), int(text.size()), 0, 0, w, h, kWhite, 0,
-                                 -1, 1, 0, kSelMarks | kSelFrame | kActiveMarks | kActiveFrame,
-                                 px, py, angle),
+    ASSERT_EQ(s->ExportDrawingEx(nullptr, text.data(), int(text.size()), 0, 0, w, h, kWhite, 0, -1,
+                                 1, 0, kSelMarks | kSelFrame | kActiveMarks | kActiveFrame, px, py,
+                                 angle),
               0);
 
     // The same points through a device context mapped onto the image.
@@ -761,8 +742,8 @@ TEST_F(SceneExport, ObjectImageLeavesTheScenesObjectsSelectionAndPathsAsTheyWere
                  {"o.dxf", 0, path, 3, ERR_FORMAT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(s->ExportObjectImage(Path(c.name).c_str(), c.drawMode, 0, 80, 60, kWhite, 0,
-                                       -1, 1, &record, c.path, c.count),
+        EXPECT_EQ(s->ExportObjectImage(Path(c.name).c_str(), c.drawMode, 0, 80, 60, kWhite, 0, -1,
+                                       1, &record, c.path, c.count),
                   c.result);
         EXPECT_EQ(Exists(c.name), c.result == 0);
         const std::vector<Kept> after = snapshot();
@@ -807,13 +788,14 @@ TEST_F(SceneExport, BlockImageTakesItsBackgroundFromTheColourText) {
     const struct {
         const char* text;
         uint32_t rgb;
-    } cases[] = {{"255,0", 0xFFFFFF}, {"", 0xFFFFFF}, {"0,0,255", 0x0000FF}, {"30,60,90", 0x1E3C5A}};
+    } cases[] = {
+        {"255,0", 0xFFFFFF}, {"", 0xFFFFFF}, {"0,0,255", 0x0000FF}, {"30,60,90", 0x1E3C5A}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         // A wide image of a plan: most of it shows the background beside the element.
-        ASSERT_EQ(s->ExportBlockImage(Path("b.bmp").c_str(), 0, 200, 40, c.text, 0, -1, 1, "DEMO",
-                                      0, 0),
-                  1);
+        ASSERT_EQ(
+            s->ExportBlockImage(Path("b.bmp").c_str(), 0, 200, 40, c.text, 0, -1, 1, "DEMO", 0, 0),
+            1);
         EXPECT_EQ(Background(Bytes("b.bmp")), c.rgb);
     }
     EXPECT_EQ(s->GetObjectNb(), 0) << "the element's copy went again";

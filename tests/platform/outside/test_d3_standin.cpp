@@ -5,21 +5,17 @@
 #include "platform/user/window.h"
 #include "platform/gdi/window_dc.h"
 #include "tests/platform/outside/d3_test_scene.h"
+#include "tests/support/outside_decoder.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <set>
 #include <sstream>
-
-extern char** environ;
 
 using namespace oktest;
 using namespace d3test;
@@ -525,26 +521,6 @@ TEST_F(D3StandIn, ReaderAndDeviceAreNeededToDraw) {
 
 // ---- Outputs ------------------------------------------------------------------------------
 
-// Runs an outside decoder on a file of ours (a fixed argument list, no shell) and gives what
-// it wrote on its standard output; empty when it is missing or failed.
-std::string Decode(const char* program, const std::string& input, const std::string& output) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string name = program, in = input;
-    char* argv[] = {name.data(), in.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {};
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    return testsupport::ReadHostFile(output);
-}
-
 // A binary PPM (P6, maxval 255): its size and the pixel at (x, y) from the top.
 struct Ppm {
     int width = 0, height = 0;
@@ -595,7 +571,8 @@ TEST_F(D3StandIn, FilesOfEachKindByTheirExtension) {
             EXPECT_EQ(bytes.compare(0, 2, k.signature), 0) << k.name;
         }
         Ppm ppm;
-        ASSERT_TRUE(ppm.Parse(Decode(k.decoder, host, Folder() + "/out.ppm"))) << k.name;
+        ASSERT_TRUE(ppm.Parse(testsupport::DecodeWith(k.decoder, host, Folder() + "/out.ppm")))
+            << k.name;
         EXPECT_EQ(ppm.width, 97) << k.name;
         EXPECT_EQ(ppm.height, 61) << k.name;
         EXPECT_TRUE(Near(ppm.At(48, 30), kFront, k.tolerance)) << k.name;
