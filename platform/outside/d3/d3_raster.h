@@ -20,6 +20,11 @@ namespace d3r {
 
 using standin::Light;
 using standin::MakeLights;
+using standin::Cross;
+using standin::Dot;
+using standin::Finite;
+using standin::FromArray;
+using standin::Length;
 using standin::Vec3;
 
 // What the camera sees from the reading table's view; Make fails for a view that makes no

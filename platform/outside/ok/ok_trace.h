@@ -15,6 +15,11 @@
 namespace okr {
 
 using standin::Light;
+using standin::Cross;
+using standin::Dot;
+using standin::Finite;
+using standin::FromArray;
+using standin::Length;
 using standin::Vec3;
 
 // A triangle as the intersection test wants it: a corner and the two edges from it.
