@@ -354,11 +354,11 @@ inline std::vector<int32_t> PlanEntryContents(const SCENE* s, int rank) {
     for (int i = 0; prims && i < d.count; ++i) {
         int32_t n = 0;
         const auto* p = static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
-        out.push_back(prims[i].type);
+        out.push_back(int32_t(prims[i].type));
         out.push_back(n);
         for (int k = 0; p && k < n; ++k) {
-            out.push_back(p[k].x);
-            out.push_back(p[k].y);
+            out.push_back(int32_t(p[k].x));
+            out.push_back(int32_t(p[k].y));
         }
     }
     return out;
@@ -378,12 +378,12 @@ inline std::vector<int32_t> Entry3DContents(const SCENE* s, int rank) {
             int32_t n = 0;
             const auto* p =
                 static_cast<const POINT3D*>(s->store3D.points3D0.UseCluster(d.first + i, &n));
-            out.push_back(prims[i].type);
+            out.push_back(int32_t(prims[i].type));
             out.push_back(n);
             for (int k = 0; p && k < n; ++k) {
-                out.push_back(p[k].x);
-                out.push_back(p[k].y);
-                out.push_back(p[k].z);
+                out.push_back(int32_t(p[k].x));
+                out.push_back(int32_t(p[k].y));
+                out.push_back(int32_t(p[k].z));
             }
         }
     }

@@ -66,11 +66,24 @@ struct State {
     POINT cursor{0, 0};
 };
 
-// Never destroyed: the engine releases the device from its own end at unload, which may come
-// after this library's statics are gone.
-State& TheState() {
-    static State& state = *new State;
-    return state;
+// The state lives from the library's first use to its unloading. At the process's end the
+// engine releases the device from its own end, which comes after this library's: it then
+// finds no state and does nothing.
+State* g_state = nullptr;
+bool g_ended = false;
+
+State* UseState() {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        if (!g_ended) g_state = new State;
+    });
+    return g_state;
+}
+
+__attribute__((destructor)) void EndState() {
+    delete g_state;
+    g_state = nullptr;
+    g_ended = true;
 }
 
 const Image* FindTexture(const State& s, uint32_t handle) {
@@ -101,7 +114,9 @@ uint32_t TextureFromBytes(const uint8_t* data, size_t size) {
     try {
         auto image = std::make_shared<Image>();
         if (d3r::DecodeImage(data, size, kD3MaxSide, image.get()) != d3r::ImageResult::Ok) return 0;
-        State& s = TheState();
+        State* held = UseState();
+        if (!held) return 0;
+        State& s = *held;
         std::lock_guard<std::mutex> g(s.lock);
         // The free list has room for every slot, so that a release never needs memory.
         s.freeSlots.reserve(size_t(kD3MaxTextures));
@@ -252,7 +267,9 @@ bool RenderSafely(State& s, const void* scene, int drawingFlags, int width, int 
 // ---- Entry points --------------------------------------------------------------------------
 
 D3_EXPORT int d3_SetReader(const D3READER* reader) {
-    State& s = TheState();
+    State* held = UseState();
+    if (!held) return 0;
+    State& s = *held;
     std::lock_guard<std::mutex> g(s.lock);
     s.haveReader = false;
     if (!reader) return 0;
@@ -273,7 +290,9 @@ D3_EXPORT int d3_SetReader(const D3READER* reader) {
 D3_EXPORT int d3_CreateDevice(HWND window) {
     // A null window makes a device that draws into files and DIB sections only.
     if (window && !IsWindow(window)) return 0;
-    State& s = TheState();
+    State* held = UseState();
+    if (!held) return 0;
+    State& s = *held;
     std::lock_guard<std::mutex> g(s.lock);
     if (s.device) return 0; // one device per process
     if (++s.lastDevice == 0) s.lastDevice = 1;
@@ -282,7 +301,9 @@ D3_EXPORT int d3_CreateDevice(HWND window) {
 }
 
 D3_EXPORT void d3_ReleaseDevice() {
-    State& s = TheState();
+    State* held = UseState();
+    if (!held) return;
+    State& s = *held;
     std::lock_guard<std::mutex> g(s.lock);
     s.device = 0;
     s.picture = Picture{};
@@ -297,7 +318,9 @@ D3_EXPORT void d3_DrawInWindow(const void* scene, int drawingFlags, HWND window)
     if (!GetClientRect(window, &client)) return;
     const int width = client.right - client.left, height = client.bottom - client.top;
     if (width < 1 || height < 1) return;
-    State& s = TheState();
+    State* held = UseState();
+    if (!held) return;
+    State& s = *held;
     std::lock_guard<std::mutex> g(s.lock);
     TrimAfterDrawing trim{s};
     Picture& picture = s.picture;
@@ -327,7 +350,9 @@ D3_EXPORT void d3_DrawInWindow(const void* scene, int drawingFlags, HWND window)
 D3_EXPORT int d3_DrawInFile(const void* scene, int drawingFlags, int width, int height,
                             const char* file) {
     if (!file || !*file) return 0;
-    State& s = TheState();
+    State* held = UseState();
+    if (!held) return 0;
+    State& s = *held;
     std::lock_guard<std::mutex> g(s.lock);
     TrimAfterDrawing trim{s};
     Picture& picture = s.picture;
@@ -363,7 +388,9 @@ D3_EXPORT int d3_DrawInDibSection(const void* scene, int drawingFlags, HBITMAP s
     const int height = int(rawHeight < 0 ? -rawHeight : rawHeight);
     const size_t stride = size_t(ds.dsBm.bmWidthBytes);
     if (width < 1 || height < 1 || stride < size_t(width) * size_t(bits / 8)) return 0;
-    State& s = TheState();
+    State* held = UseState();
+    if (!held) return 0;
+    State& s = *held;
     std::lock_guard<std::mutex> g(s.lock);
     TrimAfterDrawing trim{s};
     const Picture& picture = s.picture;
@@ -417,7 +444,12 @@ D3_EXPORT uint32_t d3_CreateTextureFromFileInMemory(const void* image, int size)
 
 D3_EXPORT void d3_ReleasePointer(uint32_t* texture, int) {
     if (!texture) return;
-    State& s = TheState();
+    State* held = UseState();
+    if (!held) {
+        *texture = 0;
+        return;
+    }
+    State& s = *held;
     {
         std::lock_guard<std::mutex> g(s.lock);
         const uint32_t handle = *texture;
@@ -493,7 +525,9 @@ D3_EXPORT int di_GetState(void* buffer) {
     state.mouse.buttons[2] = Down(VK_MBUTTON) ? 0x80 : 0;
     POINT now{0, 0};
     if (GetCursorPos(&now)) {
-        State& s = TheState();
+        State* held = UseState();
+        if (!held) return 0;
+        State& s = *held;
         std::lock_guard<std::mutex> g(s.inputLock);
         // Movements since the previous read; none at the first.
         if (s.haveCursor) {
