@@ -596,3 +596,57 @@ void SUPCOEFF_CopyFields(SUPCOEFF* to, const SUPCOEFF* from, uint32_t fields) {
     if (fields & (1u << 10)) to->windowHigh = from->windowHigh;
     if (fields & (1u << 11)) to->percentage = from->percentage;
 }
+
+// ---- one catalogue ----
+
+void SUPCATALOGDATA::Create() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    models.Create(10, int(sizeof(SUPCOEFF)));
+    families.Create(10, int(sizeof(SUPCOEFF)));
+    references.Create(10, int(sizeof(SUPCOEFF)));
+    extra.Create(10, 2);
+}
+
+void SUPCATALOGDATA::Destroy() {
+    models.Destroy();
+    families.Destroy();
+    references.Destroy();
+    extra.Destroy();
+}
+
+int SUPPLIERDATA_RemoveCatalog(SUPPLIERDATA* data, int k) {
+    if (!data || k < 0 || k >= data->catalogs.count) return 0;
+    data->catalogs.RemoveItem(k);
+    data->models.RemoveCluster(k);
+    data->families.RemoveCluster(k);
+    data->references.RemoveCluster(k);
+    data->extra.RemoveCluster(k);
+    return 1;
+}
+
+int SUPPLIERDATA_TakeCatalog(SUPPLIERDATA* data, int k, SUPCATALOGDATA* out) {
+    if (!data || !out || k < 0 || k >= data->catalogs.count) return 0;
+    out->catalog = *static_cast<const SUPCATALOG*>(data->catalogs.UseItem(k));
+    const VLIST* from[4] = {&data->models, &data->families, &data->references, &data->extra};
+    LIST* to[4] = {&out->models, &out->families, &out->references, &out->extra};
+    for (int i = 0; i < 4; ++i) {
+        to[i]->Clear();
+        int32_t n = 0;
+        const void* items = from[i]->UseCluster(k, &n);
+        if (n > 0 && !to[i]->AddItems(items, n)) return 0;
+    }
+    return SUPPLIERDATA_RemoveCatalog(data, k);
+}
+
+int SUPPLIERDATA_PutCatalog(SUPPLIERDATA* data, int k, const SUPCATALOGDATA* in) {
+    if (!data || !in) return 0;
+    k = std::clamp(k, 0, data->catalogs.count);
+    if (!data->catalogs.InsertItem(&in->catalog, k)) return 0;
+    VLIST* to[4] = {&data->models, &data->families, &data->references, &data->extra};
+    const LIST* from[4] = {&in->models, &in->families, &in->references, &in->extra};
+    for (int i = 0; i < 4; ++i)
+        if (!to[i]->InsertCluster(from[i]->count > 0 ? from[i]->UseItems() : nullptr,
+                                  from[i]->count, k))
+            return 0;
+    return 1;
+}

@@ -126,6 +126,24 @@ struct ORVEX_API SUPPLIERDATA {
     void Clear(); // zeroed record, transmission mode 1, no catalogue
 };
 
+// One catalogue of a supplier, with its model, family, reference and 2-byte lists.
+struct ORVEX_API SUPCATALOGDATA {
+    SUPCATALOG catalog;
+    LIST models;     // SUPCOEFF
+    LIST families;   // SUPCOEFF
+    LIST references; // SUPCOEFF
+    LIST extra;      // 2-byte items
+
+    void Create();
+    void Destroy();
+};
+
+// Moves catalogue k of the supplier data into a catalogue record (removed from the data), and
+// a catalogue record into the supplier data at k (past the end: appended).
+ORVEX_API int SUPPLIERDATA_TakeCatalog(SUPPLIERDATA* data, int k, SUPCATALOGDATA* out);
+ORVEX_API int SUPPLIERDATA_PutCatalog(SUPPLIERDATA* data, int k, const SUPCATALOGDATA* in);
+ORVEX_API int SUPPLIERDATA_RemoveCatalog(SUPPLIERDATA* data, int k);
+
 ORVEX_API int SUPLIST_GetSupplierData(const SUPLIST* list, int n, SUPPLIERDATA* out);
 // Inserts the supplier at n (past the end: appended); its catalogues' clusters go at their
 // global index, so the five lists stay aligned.

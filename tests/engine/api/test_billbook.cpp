@@ -122,7 +122,7 @@ TEST_F(Billbook, InitFromTheSetupTemplates) {
     EXPECT_EQ(+lines[0].code, 1);
     EXPECT_EQ(Amount(2), 40001);
     EXPECT_EQ(Amount(5), 0) << "every line is cleared first";
-    EXPECT_EQ(lines[0].settled.year, 1901);
+    EXPECT_EQ(+lines[0].settled.year, 1901);
     EXPECT_EQ(Book()->InitFromSetup(500, nullptr), 0);
 }
 
@@ -150,17 +150,17 @@ TEST(AddressRecords, InitEqualityAndDefaults) {
 TEST(PlannedDates, WeeksPeriodsAndTexts) {
     PLANDATE p{};
     ASSERT_EQ(p.SetWeek(7, 26), 1);
-    EXPECT_EQ(p.start.year, 2026);
-    EXPECT_EQ(p.start.month, 2);
-    EXPECT_EQ(p.start.day, 9);
-    EXPECT_EQ(p.end.day, 15);
+    EXPECT_EQ(+p.start.year, 2026);
+    EXPECT_EQ(+p.start.month, 2);
+    EXPECT_EQ(+p.start.day, 9);
+    EXPECT_EQ(+p.end.day, 15);
     char text[64];
     EXPECT_STREQ(p.ToText(text, sizeof text), "2026-7");
     ASSERT_EQ(p.SetWeek(53, 2026), 1);
-    EXPECT_EQ(p.start.day, 28);
-    EXPECT_EQ(p.end.year, 2027);
-    EXPECT_EQ(p.end.month, 1);
-    EXPECT_EQ(p.end.day, 3);
+    EXPECT_EQ(+p.start.day, 28);
+    EXPECT_EQ(+p.end.year, 2027);
+    EXPECT_EQ(+p.end.month, 1);
+    EXPECT_EQ(+p.end.day, 3);
     const PLANDATE before = p;
     EXPECT_EQ(p.SetWeek(53, 2025), 0) << "2025 has 52 weeks";
     EXPECT_EQ(std::memcmp(&before, &p, sizeof p), 0);

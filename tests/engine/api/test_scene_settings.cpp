@@ -81,9 +81,9 @@ TEST_F(SceneSettings, KeysOfTheSceneSection) {
                         "PricedDelivery=1\r\nStyle=256\r\nSymbolStyle=1\r\n"
                         "[Veltura]\r\nPhotorealism=60,40,1FF\r\nPixelsPerMM=1.25\r\n"
                         "EcoPartActive=1\r\n");
-    EXPECT_DOUBLE_EQ(s->vatCoefficients[0], 1.055);
-    EXPECT_DOUBLE_EQ(s->vatCoefficients[1], 1.196);
-    EXPECT_DOUBLE_EQ(s->vatCoefficients[2], 1.21);
+    EXPECT_DOUBLE_EQ(+s->vatCoefficients[0], 1.055);
+    EXPECT_DOUBLE_EQ(+s->vatCoefficients[1], 1.196);
+    EXPECT_DOUBLE_EQ(+s->vatCoefficients[2], 1.21);
     EXPECT_EQ(+s->options3, 0x100u | 0x40u | 0x10u) << "bits 6 and 4 set, 5, 0 and 7 clear";
     EXPECT_EQ(+s->options2 & 0xFFFu, 0x312u);
     EXPECT_EQ(std::lround(s->markFontHeight * s->mmPerUnit), 200);
@@ -113,7 +113,7 @@ TEST_F(SceneSettings, SizesAreConvertedIntoTheSceneUnit) {
                         "AreaDepth=600,900\r\nArrow=100\r\nGroup=300\r\n");
     const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(7);
     ASSERT_NE(unit, nullptr);
-    ASSERT_NE(s->mmPerUnit, 1.0) << "unit 7 is not the millimetre";
+    ASSERT_NE(+s->mmPerUnit, 1.0) << "unit 7 is not the millimetre";
     EXPECT_EQ(+s->wallThickness, unit->ValueFromMM(200)) << "20 cm";
     EXPECT_EQ(+s->wallHeight, unit->ValueFromMM(2500)) << "250 cm";
     EXPECT_EQ(std::lround(s->wallThickness * s->mmPerUnit), 200);
@@ -132,7 +132,7 @@ TEST_F(SceneSettings, DecimalsReadTheSameInAnyLocale) {
     SCENE* s = NewScene("[Scene]\r\nVATCoeff=1.055,1.1,1.21\r\nWallDim=200.6,2500\r\n"
                         "[Veltura]\r\nPixelsPerMM=0.75\r\n");
     std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_DOUBLE_EQ(s->vatCoefficients[0], 1.055) << (french ? "fr_FR" : "C");
+    EXPECT_DOUBLE_EQ(+s->vatCoefficients[0], 1.055) << (french ? "fr_FR" : "C");
     EXPECT_DOUBLE_EQ(+s->photoDensity, 0.75);
     EXPECT_EQ(+s->wallThickness, 201);
 }
@@ -175,13 +175,37 @@ TEST_F(SceneSettings, CurrencySwitch) {
     SCENE* s = NewScene("[Scene]\r\n", &tables);
     s->SetCurrency("usd");
     EXPECT_STREQ(s->currency, "$");
-    EXPECT_DOUBLE_EQ(s->currencyRate, 2.0);
+    EXPECT_DOUBLE_EQ(+s->currencyRate, 2.0);
     s->SetCurrency("ZZZ");
     EXPECT_STREQ(s->currency, "$") << "a rate of 0 changes nothing";
-    EXPECT_DOUBLE_EQ(s->currencyRate, 2.0);
+    EXPECT_DOUBLE_EQ(+s->currencyRate, 2.0);
     s->SetCurrency("XXX");
     EXPECT_STREQ(s->currency, "");
-    EXPECT_DOUBLE_EQ(s->currencyRate, 1.0);
+    EXPECT_DOUBLE_EQ(+s->currencyRate, 1.0);
+}
+
+// A new scene bound to real tables: its billbook from the templates, its seller, the
+// tables' first currency, and the seller's name through the session services.
+TEST_F(SceneSettings, NewSceneTakesTheTables) {
+    TMEM tables;
+    auto* t = static_cast<BILLBOOKTEMPLATE*>(tables.lists[kTmemBillbookLines].UseItem(0));
+    const char* names[] = {"Acompte", "Livraison", "Solde"};
+    const int32_t percents[] = {30, 30, 40};
+    for (int i = 0; i < 3; ++i) {
+        std::strcpy(t[i].name, names[i]);
+        t[i].percentage = percents[i];
+    }
+    auto* eur = static_cast<CURRENCY*>(tables.lists[kTmemCurrencies].UseItem(0));
+    std::strcpy(eur->code, "CHF");
+    ASSERT_EQ(tables.SetCurUserFromIdent("ADMIN"), 1);
+    SCENE* s = NewScene("[Scene]\r\n", &tables);
+    const auto* lines = reinterpret_cast<const BILLBOOK*>(s->billbook);
+    EXPECT_STREQ(lines[0].name, "Acompte");
+    EXPECT_EQ(+lines[2].percentage, 40);
+    EXPECT_STREQ(s->userCode, "ADMIN");
+    EXPECT_STREQ(s->currency2, "CHF");
+    char name[32];
+    EXPECT_STREQ(s->GetUserName(name, sizeof name), "ADMIN");
 }
 
 } // namespace

@@ -54,9 +54,9 @@ class Suppliers : public sessiontest::SessionDataTest {
         d.Destroy();
     }
     void ExpectAligned() {
-        EXPECT_EQ(list.catalogs.clusters.count, list.suppliers.count);
+        EXPECT_EQ(+list.catalogs.clusters.count, +list.suppliers.count);
         for (const VLIST* v : {&list.models, &list.families, &list.references, &list.extra})
-            EXPECT_EQ(v->clusters.count, list.catalogs.items.count);
+            EXPECT_EQ(+v->clusters.count, +list.catalogs.items.count);
     }
     SUPLIST list;
 };
@@ -69,7 +69,7 @@ TEST_F(Suppliers, EmptyListFileAndReload) {
     SUPLIST again;
     again.Create();
     ASSERT_EQ(again.Load(Eng("veltura.sup").c_str()), 1);
-    EXPECT_EQ(again.suppliers.count, 0);
+    EXPECT_EQ(+again.suppliers.count, 0);
     EXPECT_EQ(Text(again.path, sizeof again.path), Eng("veltura.sup"));
     again.Destroy();
 }
@@ -107,7 +107,7 @@ TEST_F(Suppliers, LookupsAndCoefficientRecords) {
     const SUPCATALOG* c = list.UseCatCluster("SUP2", &n);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(Text(c->title, 32), "Demo");
-    EXPECT_EQ(c->flags, 1);
+    EXPECT_EQ(+c->flags, 1);
 
     int vat = 0;
     const SUPCOEFF* r = list.GetObjectCoeffRecord("DEMO2.CAT", nullptr, -1, -1, &vat);
@@ -122,13 +122,13 @@ TEST_F(Suppliers, LookupsAndCoefficientRecords) {
     EXPECT_EQ(Text(r->name, 16), "MODEL");
     r = list.GetObjectCoeffRecord("demo2.cat", "ref1", 0, -1, &vat);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->percentage, 12);
+    EXPECT_EQ(+r->percentage, 12);
     EXPECT_EQ(list.GetObjectCoeffRecord("OTHER.CAT", nullptr, -1, -1, &vat), nullptr);
 
     SUPPLIERDATA d;
     d.Create();
     ASSERT_EQ(SUPLIST_GetSupplierData(&list, 0, &d), 1);
-    EXPECT_EQ(d.catalogs.count, 1);
+    EXPECT_EQ(+d.catalogs.count, 1);
     EXPECT_EQ(d.families.GetClusterNb(0, 0), 3);
     ASSERT_EQ(list.RemoveSupplier(0), 1);
     ExpectAligned();
@@ -145,7 +145,7 @@ TEST_F(Suppliers, TextUpdateMergesByIdentifier) {
     Write("suppliers.txt", "abc\tC1\tNew name\t1 rue\t\t\t75000\tParis\tFrance\t01\t02\tCUST\r\n"
                            "\r\nKEEP\r\n\tNOID\tNo id\r\nNEW\tC9\r\n");
     ASSERT_EQ(list.UpdateFromTXTFile(Eng("suppliers.txt").c_str()), 1);
-    ASSERT_EQ(list.suppliers.count, 3);
+    ASSERT_EQ(+list.suppliers.count, 3);
     ExpectAligned();
     const SUPPLIER* abc = list.UseSupplier(0);
     EXPECT_EQ(Text(abc->identifier, 32), "abc");
@@ -153,7 +153,7 @@ TEST_F(Suppliers, TextUpdateMergesByIdentifier) {
     EXPECT_EQ(Text(abc->city, 32), "Paris");
     EXPECT_EQ(Text(abc->customerCode, 16), "CUST");
     EXPECT_EQ(Text(abc->computerFile, 128), "order.dll") << "the order library stays";
-    EXPECT_EQ(abc->flags, 0x05);
+    EXPECT_EQ(+abc->flags, 0x05);
     EXPECT_EQ(list.IsCatalogInSupplier("abc", "DEMO.CAT"), 1) << "its catalogues stay";
     EXPECT_EQ(list.FindSupplierFromId("GONE"), -1);
     EXPECT_EQ(list.FindSupplierOfCatalog("DEMO2.CAT"), -1);
@@ -162,7 +162,7 @@ TEST_F(Suppliers, TextUpdateMergesByIdentifier) {
     EXPECT_EQ(Text(keep->address1, 48), "");
     const SUPPLIER* added = list.UseSupplier(2);
     EXPECT_EQ(Text(added->identifier, 32), "NEW");
-    EXPECT_EQ(added->transmission, 1);
+    EXPECT_EQ(+added->transmission, 1);
     EXPECT_EQ(list.catalogs.GetClusterNb(2, 0), 0);
     EXPECT_EQ(list.UpdateFromTXTFile(Eng("missing.txt").c_str()), 0);
 }
@@ -217,7 +217,7 @@ TEST_F(Suppliers, DamagedFilesWarnAndKeepTheList) {
         const auto* box = platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
         ASSERT_NE(box, nullptr) << what;
         EXPECT_EQ(box->text, "Lecture du fichier " + Eng("bad.sup") + " impossible !") << what;
-        EXPECT_EQ(list.suppliers.count, 1) << what;
+        EXPECT_EQ(+list.suppliers.count, 1) << what;
         EXPECT_EQ(Text(list.path, sizeof list.path), Eng("good.sup")) << what;
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << what;
     }
@@ -225,6 +225,45 @@ TEST_F(Suppliers, DamagedFilesWarnAndKeepTheList) {
     EXPECT_EQ(list.Load(Eng("missing.sup").c_str()), 0);
     EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr)
         << "a missing file says nothing";
+}
+
+TEST_F(Suppliers, CataloguesMoveBetweenSupplierAndCatalogueRecords) {
+    SUPPLIERDATA d;
+    d.Create();
+    ASSERT_EQ(SUPPLIERDATA_AddCatalog(&d, "A", "A.CAT"), 1);
+    ASSERT_EQ(SUPPLIERDATA_AddCatalog(&d, "B", "B.CAT"), 1);
+    SUPCOEFF r;
+    SUPCOEFF_Init(&r, "REF", 0, 5);
+    d.references.AddItemInCluster(&r, 1);
+    SUPCATALOGDATA c;
+    c.Create();
+    ASSERT_EQ(SUPPLIERDATA_TakeCatalog(&d, 1, &c), 1);
+    EXPECT_EQ(+d.catalogs.count, 1);
+    EXPECT_EQ(+d.references.clusters.count, 1);
+    EXPECT_EQ(Text(c.catalog.name, 32), "B.CAT");
+    EXPECT_EQ(+c.references.count, 1);
+    EXPECT_EQ(+c.families.count, 1) << "the default family record";
+    ASSERT_EQ(SUPPLIERDATA_PutCatalog(&d, 0, &c), 1);
+    EXPECT_EQ(Text(static_cast<const SUPCATALOG*>(d.catalogs.UseItem(0))->name, 32), "B.CAT");
+    EXPECT_EQ(d.references.GetClusterNb(0, 0), 1);
+    EXPECT_EQ(d.references.GetClusterNb(1, 0), 0);
+    ASSERT_EQ(SUPPLIERDATA_RemoveCatalog(&d, 0), 1);
+    EXPECT_EQ(SUPPLIERDATA_RemoveCatalog(&d, 5), 0);
+    c.Destroy();
+    d.Destroy();
+
+    SUPCOEFF a, b;
+    SUPCOEFF_Init(&a, "A", 0, 1);
+    SUPCOEFF_Init(&b, "B", 0, 2);
+    b.coeffs[0] = 2.5f;
+    b.coeffs[3] = 3.5f;
+    b.percentage = 9;
+    SUPCOEFF_CopyFields(&a, &b, 0x1u | (1u << 11) | (1u << 7));
+    EXPECT_FLOAT_EQ(+a.coeffs[0], 2.5f);
+    EXPECT_FLOAT_EQ(+a.coeffs[3], 1.0f);
+    EXPECT_EQ(+a.percentage, 9);
+    EXPECT_EQ(+a.validFrom, 2);
+    EXPECT_EQ(+a.validTo, 1);
 }
 
 } // namespace

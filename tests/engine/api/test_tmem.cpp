@@ -106,11 +106,11 @@ TEST_F(Tables, DefaultCopyTakesTheWindowsCurrency) {
         TMEM t;
         ASSERT_EQ(t.Load(Eng("veltura.cfg").c_str(), Eng("engine.ini").c_str()), 1) << c.country;
         CURRENCY cur{};
-        ASSERT_EQ(t.lists[kTmemCurrencies].count, 1);
+        ASSERT_EQ(+t.lists[kTmemCurrencies].count, 1);
         t.lists[kTmemCurrencies].GetItem(&cur, 0, 0);
-        EXPECT_EQ(Text(cur.code, 6), c.code) << c.country << c.symbol;
-        EXPECT_EQ(Text(cur.name, 31), c.name);
-        EXPECT_EQ(Text(cur.symbol, 7), c.expectedSymbol);
+        EXPECT_EQ(Text(cur.code, 6), +c.code) << c.country << c.symbol;
+        EXPECT_EQ(Text(cur.name, 31), +c.name);
+        EXPECT_EQ(Text(cur.symbol, 7), +c.expectedSymbol);
         EXPECT_EQ(t.flags & TMEM::kFlagOwnFile, 0) << "read from the default copy";
         EXPECT_EQ(Text(t.tablesPath, 144), Eng("veltura.cfg"));
     }
@@ -127,15 +127,15 @@ TEST_F(Tables, DefaultCopyTakesTheWindowsCurrency) {
     TMEM none;
     none.SetCurUserFromIdent("!-----");
     EXPECT_EQ(none.Load(Eng("missing.cfg").c_str(), nullptr), 0);
-    EXPECT_EQ(none.curUser, 0);
-    EXPECT_EQ(none.lists[kTmemUsers].count, 2);
+    EXPECT_EQ(+none.curUser, 0);
+    EXPECT_EQ(+none.lists[kTmemUsers].count, 2);
 }
 
 TEST_F(Tables, LookupsOfUsersCurrenciesAndCodedItems) {
     TMEM t;
     EXPECT_EQ(t.FindUser("!-----", nullptr, nullptr), nullptr);
     EXPECT_EQ(t.SetCurUserFromIdent("!-----"), 1);
-    EXPECT_EQ(t.curUser, 0);
+    EXPECT_EQ(+t.curUser, 0);
     EXPECT_EQ(t.GetCurUserRank(), -1);
     int rank = 7;
     EXPECT_EQ(t.FindUser("admin", nullptr, &rank), nullptr) << "identifiers are compared exactly";
@@ -150,10 +150,10 @@ TEST_F(Tables, LookupsOfUsersCurrenciesAndCodedItems) {
     EXPECT_EQ(t.GetCurrRank("eur"), 0);
     CURRENCY c{};
     EXPECT_EQ(t.GetCurrencyFromCode("eur", &c), 1);
-    EXPECT_DOUBLE_EQ(c.rate, 1.0);
+    EXPECT_DOUBLE_EQ(+c.rate, 1.0);
     EXPECT_EQ(t.GetCurrencyFromSymbol("€", &c), 1);
     EXPECT_EQ(t.GetCurrencyFromCode("USD", &c), 0);
-    EXPECT_EQ(c.rate, 0.0);
+    EXPECT_EQ(+c.rate, 0.0);
     t.lists[kTmemCurrencies].Clear();
     EXPECT_EQ(t.GetCurrRank("EUR"), -1);
 
@@ -177,7 +177,7 @@ TEST_F(Tables, LookupsOfUsersCurrenciesAndCodedItems) {
             t.lists[kTmemCountries].AddItem(&item);
         }
     EXPECT_EQ(t.AddCodedItem(kTmemCountries, "Full", "F"), -1);
-    EXPECT_EQ(t.lists[kTmemCountries].count, 254);
+    EXPECT_EQ(+t.lists[kTmemCountries].count, 254);
     EXPECT_EQ(t.AddCodedItem(kTmemUsers, "x", "y"), -1) << "not a coded table";
 }
 
@@ -193,14 +193,14 @@ TEST_F(Tables, TextUpdateReplacesCodedTablesOnly) {
                         "Title\tMadame\tMME\t2\r\n");
     ASSERT_EQ(t.UpdateFromTablesTXTFile(Eng("tables.txt").c_str()), 1);
     const LIST& c = t.lists[kTmemCountries];
-    ASSERT_EQ(c.count, 3);
+    ASSERT_EQ(+c.count, 3);
     EXPECT_EQ(t.FindItemById(kTmemCountries, 1), -1) << "the old country went";
     EXPECT_GE(t.FindItemById(kTmemCountries, 255), 0) << "the id-255 entry stays";
     const int be = t.FindItemById(kTmemCountries, 32);
     ASSERT_GE(be, 0);
     EXPECT_EQ(Text(static_cast<const CODEDITEM*>(c.UseItem(be))->name, 31), "Belgique");
-    EXPECT_EQ(t.lists[kTmemSites].count, 0) << "a Site line changes nothing";
-    EXPECT_EQ(t.lists[kTmemUsers].count, 2);
+    EXPECT_EQ(+t.lists[kTmemSites].count, 0) << "a Site line changes nothing";
+    EXPECT_EQ(+t.lists[kTmemUsers].count, 2);
     EXPECT_GE(t.FindItemById(kTmemTitles, 2), 0);
     EXPECT_EQ(t.UpdateFromTablesTXTFile(Eng("missing.txt").c_str()), 0);
 }
@@ -214,9 +214,9 @@ TEST_F(Tables, ReloadKeepsTheCurrentUserOrFallsBackToUserOne) {
     ASSERT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
     ASSERT_EQ(t.Load(Eng("veltura.cfg").c_str(), nullptr), 1);
     ASSERT_EQ(t.SetCurUserFromIdent("JD"), 1);
-    EXPECT_EQ(t.curUser, 2);
+    EXPECT_EQ(+t.curUser, 2);
     ASSERT_EQ(t.Reload(), 1);
-    EXPECT_EQ(t.curUser, 2);
+    EXPECT_EQ(+t.curUser, 2);
     // Another program removes JD from the file.
     {
         TMEM other;
@@ -225,8 +225,8 @@ TEST_F(Tables, ReloadKeepsTheCurrentUserOrFallsBackToUserOne) {
         ASSERT_EQ(other.Save(), 1);
     }
     ASSERT_EQ(t.Reload(), 1);
-    EXPECT_EQ(t.curUser, 1);
-    EXPECT_EQ(t.lists[kTmemUsers].count, 2);
+    EXPECT_EQ(+t.curUser, 1);
+    EXPECT_EQ(+t.lists[kTmemUsers].count, 2);
 }
 
 TEST_F(Tables, DamagedFilesLeaveTheTablesAsTheyWere) {
@@ -254,15 +254,15 @@ TEST_F(Tables, DamagedFilesLeaveTheTablesAsTheyWere) {
     for (const auto& [what, bytes] : damaged) {
         Write("bad.cfg", bytes);
         EXPECT_EQ(t.Load(Eng("bad.cfg").c_str(), nullptr), 0) << what;
-        EXPECT_EQ(t.lists[kTmemUsers].count, 3) << what;
-        EXPECT_EQ(t.curUser, 2) << what;
+        EXPECT_EQ(+t.lists[kTmemUsers].count, 3) << what;
+        EXPECT_EQ(+t.curUser, 2) << what;
         EXPECT_EQ(Text(t.tablesPath, 144), Eng("good.cfg")) << what;
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << what;
     }
     // Reload of a file damaged under the tables: the same.
     Write("good.cfg", cut);
     EXPECT_EQ(t.Reload(), 0);
-    EXPECT_EQ(t.lists[kTmemUsers].count, 3);
+    EXPECT_EQ(+t.lists[kTmemUsers].count, 3);
     EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
 }
 
@@ -346,7 +346,7 @@ TEST_F(Tables, FileNamesFromTableDataAreOnlySafeNames) {
 
     LIST sites{};
     ASSERT_EQ(t.GetSites(&sites), 1);
-    ASSERT_EQ(sites.count, 2);
+    ASSERT_EQ(+sites.count, 2);
     EXPECT_EQ(Text(static_cast<const SITECODE*>(sites.UseItem(0))->code, 9), "..\\up");
     sites.Destroy();
 }
