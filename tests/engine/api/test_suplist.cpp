@@ -266,4 +266,24 @@ TEST_F(Suppliers, CataloguesMoveBetweenSupplierAndCatalogueRecords) {
     EXPECT_EQ(+a.validTo, 1);
 }
 
+// A shorter list leaves no stale bytes, and a save that cannot be made keeps the old file.
+TEST_F(Suppliers, SavesReplaceTheWholeFile) {
+    AddSupplier("SUP1", "One", "DEMO.CAT");
+    AddSupplier("SUP2", "Two", "DEMO2.CAT");
+    ASSERT_EQ(list.Save(Eng("veltura.sup").c_str()), 1);
+    const size_t two = Read("veltura.sup").size();
+    ASSERT_EQ(list.RemoveSupplier(1), 1);
+    ASSERT_EQ(list.Save(Eng("veltura.sup").c_str()), 1);
+    const std::string one = Read("veltura.sup");
+    EXPECT_LT(one.size(), two);
+    // Head, supplier, its catalogue, then models (1), families (3), references (1), extra (0).
+    EXPECT_EQ(one.size(), 3224u + 1024 + (8 + 1024) + (8 + 128) + (8 + 3 * 128) + (8 + 128) + 8);
+    platform::ui::ClearEvents();
+    EXPECT_EQ(list.Save(Eng("no such folder/veltura.sup").c_str()), 0);
+    const auto* box = platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->text.find("Ecriture dans le fichier"), std::string::npos);
+    EXPECT_EQ(Read("veltura.sup"), one);
+}
+
 } // namespace

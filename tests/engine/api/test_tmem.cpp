@@ -395,4 +395,18 @@ TEST_F(Tables, CurrentTables) {
     EXPECT_EQ(TMEM_GetCurrent(), before);
 }
 
+// A save that cannot be made keeps the old file and its mirror.
+TEST_F(Tables, FailedSaveKeepsTheOldFile) {
+    TMEM t;
+    ASSERT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
+    const std::string before = Read("veltura.cfg");
+    EXPECT_EQ(t.Save(Eng("no such folder/veltura.cfg").c_str()), 0);
+    EXPECT_EQ(t.Save(nullptr), 0) << "no path stored";
+    TMEMUSER u{};
+    std::strcpy(u.identifier, "JD");
+    t.lists[kTmemUsers].AddItem(&u);
+    ASSERT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
+    EXPECT_EQ(Read("veltura.cfg").size(), before.size() + 505);
+}
+
 } // namespace
