@@ -2,6 +2,7 @@
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_wizards.h"
+#include "engine/api/user_context.h"
 
 #include "engine/base/dico.h"
 #include "engine/base/disk.h"
@@ -70,6 +71,8 @@ HMODULE EngineModule() {
 
 void EngineStartup() {
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
+    // The engine's folder (INI files, debug files, plug-ins) may be named by the host.
+    if (const char* dir = std::getenv("ORVEX_ENGINE_DIR"); dir && *dir) SetEngineModuleFolder(dir);
     GDIP_ResetState(); // the outside image library: not tried yet
     DicoStartup();     // the engine dictionary, set up empty
     MeasureUnitStartup();
@@ -82,9 +85,11 @@ void EngineStartup() {
     platform::InstallWindowDcProvider();       // windows paint on the virtual screen
     SetPrinterDcProvider(PRN2);                // sizes measured on the chosen printer
     WIZARDS_Startup();                         // the wizard list of "orvan.cat", when set
+    SDK_InitSessions();                        // last: the default session and the tables
 }
 
 void EngineShutdown() {
+    SDK_ExitSessions();      // first: the sessions' catalogues go back to the spool
     DIRECT3D_Unload();       // first: the renderer libraries read scenes through us; the
     PHOTO_ReleaseRenderer(); // 3D one's device is released before it goes
     PHOTO_RemoveFolder();    // the texture files written for it
