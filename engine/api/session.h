@@ -48,7 +48,9 @@ struct IDATA {
     bool HostAlive() const;
 
     // What a session owns (user_context.cpp).
-    void Alloc(const char* iniName);
+    void Alloc(const char* iniName); // AllocBegin, the context installed, AllocEnd
+    void AllocBegin(const char* iniName); // link block, context dictionary, INI name
+    void AllocEnd();                      // scene, catalogue, edit dictionary, times, device
     int AllocFromCallParams(const CALLPARAMS& block, int32_t blockHandle);
     void Free();
     void InstallUserContext();

@@ -112,12 +112,21 @@ void IDATA::InstallUserContext() {
 }
 
 void IDATA::Alloc(const char* ini) {
+    AllocBegin(ini);
+    InstallUserContext();
+    AllocEnd();
+}
+
+void IDATA::AllocBegin(const char* ini) {
     SDK_Log(this, "IDATA::Alloc( ) begin", ini, nullptr);
     linkBlock = std::calloc(1, kLinkBlockSize);
     contextDico = static_cast<DICO*>(std::calloc(1, sizeof(DICO)));
     if (contextDico) contextDico->Init();
     if (ini && *ini) CopyText(iniName, sizeof iniName, ini);
-    InstallUserContext();
+}
+
+void IDATA::AllocEnd() {
+    InstallUserContext(); // again only when another session's context came in between
     NewScene();
     NewCatalog();
     NewDico();

@@ -102,23 +102,27 @@ void EngineShutdown() {
 }
 
 namespace {
-std::string g_folderOverride;
+// A function's static: the library's load runs before the file's own statics are made.
+std::string& FolderOverride() {
+    static std::string folder;
+    return folder;
+}
 }
 
 void SetEngineModuleFolder(const char* folder) {
-    g_folderOverride.clear();
+    FolderOverride().clear();
     if (!folder || !*folder) return;
-    g_folderOverride = folder[0] == '/' ? platform::EnginePath(folder) : std::string(folder);
-    if (g_folderOverride.empty()) return;
-    if (g_folderOverride.back() != '\\') g_folderOverride += '\\';
+    FolderOverride() = folder[0] == '/' ? platform::EnginePath(folder) : std::string(folder);
+    if (FolderOverride().empty()) return;
+    if (FolderOverride().back() != '\\') FolderOverride() += '\\';
 }
 
 bool EngineModuleFolder(char* out, int size) {
     if (!out || size <= 0) return false;
     out[0] = 0;
-    if (!g_folderOverride.empty()) {
-        if (g_folderOverride.size() >= size_t(size)) return false;
-        std::memcpy(out, g_folderOverride.c_str(), g_folderOverride.size() + 1);
+    if (!FolderOverride().empty()) {
+        if (FolderOverride().size() >= size_t(size)) return false;
+        std::memcpy(out, FolderOverride().c_str(), FolderOverride().size() + 1);
         return true;
     }
     Dl_info info{};

@@ -1,0 +1,346 @@
+// The application exports: starting and ending sessions, time-out and folders, languages,
+// the call parameters of a session started on a host's block, the debug log, and file and
+// mail services that need no session.
+#include "engine/api/exports/application.h"
+
+#include "engine/api/exports/export_guard.h"
+#include "engine/api/session.h"
+#include "engine/base/dico.h"
+#include "engine/base/dlghelp.h"
+#include "engine/base/mail.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_spool.h"
+#include "engine/scene/scene.h"
+#include "platform/kernel/paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using orvex::Exported;
+using orvex::InSession;
+using orvex::Prologue;
+
+namespace {
+
+int g_sceneCreated = 0;
+uint32_t g_estimateWindow = 0;
+
+void CopyCut(const std::string& text, char* out, size_t size) {
+    if (!out || size == 0) return;
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+// A plain file name of the engine's folder: no folder, drive or "..", at most 39 characters.
+bool PlainIniName(const char* name) {
+    if (!name) return false;
+    const size_t n = std::strlen(name);
+    if (n > 39) return false;
+    if (std::strpbrk(name, "\\/:")) return false;
+    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+std::vector<std::string> SplitAtCommas(const char* text) {
+    std::vector<std::string> parts;
+    if (!text || !*text) return parts;
+    std::string part;
+    for (const char* c = text;; ++c) {
+        if (*c == ',' || *c == 0) {
+            parts.push_back(part);
+            part.clear();
+            if (*c == 0) break;
+        } else {
+            part += *c;
+        }
+    }
+    return parts;
+}
+
+// The header of a catalogue file in a scratch record, or null.
+struct FreeCatalog {
+    void operator()(CATALOG* c) const {
+        c->Destroy();
+        std::free(c);
+    }
+};
+std::unique_ptr<CATALOG, FreeCatalog> ReadCatalogHeader(const char* path) {
+    if (!path || !*path) return nullptr;
+    auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
+    if (!c) return nullptr;
+    c->Create();
+    std::unique_ptr<CATALOG, FreeCatalog> header(c);
+    if (!header->ReadHeaderFromFile(path, 0)) return nullptr;
+    return header;
+}
+
+std::unique_ptr<SCENE, decltype(&std::free)> ReadSceneHeader(const char* path) {
+    std::unique_ptr<SCENE, decltype(&std::free)> scene(nullptr, &std::free);
+    if (!path || !*path) return scene;
+    scene.reset(static_cast<SCENE*>(std::calloc(1, sizeof(SCENE))));
+    if (!scene || !SCENE::ReadHeaderFromFile(scene.get(), path)) scene.reset();
+    return scene;
+}
+
+// A session started on a host's block whose call has ended keeps nothing of the host's.
+bool BlockAlive(const IDATA* s) { return s->HostAlive(); }
+
+} // namespace
+
+int SDK_SceneCreatedValue() { return g_sceneCreated; }
+
+int32_t A10001(const char* iniName) {
+    return Exported<int32_t>(0, [&]() -> int32_t {
+        const char* name = iniName ? iniName : "";
+        if (!PlainIniName(name)) return 0;
+        IDATA* s = IDATA_Allocate();
+        if (!s) return 0;
+        SDK_Log(s, "APP_Alloc( ) begin", nullptr, nullptr);
+        SESSIONCALL call(s);
+        s->AllocBegin(name);
+        {
+            SDKLOCK hold(s); // taken before the new context is installed
+            s->AllocEnd();
+            SDK_Sessions().AddSession(s);
+            SDK_Log(s, "APP_Alloc( ) end", nullptr, nullptr);
+        }
+        return s->id;
+    });
+}
+
+int A10003(int32_t session) {
+    return Exported(0, [&]() -> int {
+        IDATA* s = SDK_FindSession(session);
+        if (!s) return 0;
+        SDKLOCK hold(s);
+        SDK_Log(s, "APP_Free( ) begin", nullptr, nullptr);
+        const int32_t id = s->id;
+        if (session != 0 && SDK_FindSession(session) == s) {
+            if (s->busy > 0)
+                s->doomed = true; // a call is inside it: freed when it leaves
+            else
+                SDK_Sessions().FreeAndRemoveSession(s);
+        }
+        SDK_Log(nullptr, "APP_Free( ) end", std::to_string(id).c_str(), nullptr);
+        return 1;
+    });
+}
+
+int A10004(int minutes) {
+    return Exported(0, [&] {
+        const std::string text = std::to_string(minutes);
+        SDK_Log(nullptr, "APP_SetSessionTimeout( ) begin", text.c_str(), nullptr);
+        const int64_t seconds = int64_t(minutes) * 60;
+        SDK_Sessions().timeout = int32_t(std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX));
+        SDK_Log(nullptr, "APP_SetSessionTimeout( ) end", nullptr, nullptr);
+        return 1;
+    });
+}
+
+int A10005(const char* rootFolder) {
+    return Exported(0, [&] {
+        SDK_Log(nullptr, "APP_SetRootDirectory( ) begin", rootFolder, nullptr);
+        CopyCut(rootFolder ? rootFolder : "", SDK_Sessions().rootFolder, sizeof SDK_Sessions().rootFolder);
+        SDK_Log(nullptr, "APP_SetRootDirectory( ) end", SDK_Sessions().rootFolder, nullptr);
+        return 1;
+    });
+}
+
+int A10007(int32_t session, const char* language) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        CopyCut(language ? language : "", s->language, sizeof s->language);
+        if (s->contextDico) s->contextDico->SetCurLangFromCode(s->language);
+        DU1()->SetCurLangFromCode(s->language);
+        CATALOGSPOOL_SetDicoLanguage(DICO_GetCurLang());
+        return 1;
+    });
+}
+
+int A10008(int32_t session, char* language) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        CopyCut(s->language, language, 8);
+        return 1;
+    });
+}
+
+int A10009(uint32_t window) {
+    return Exported(0, [&] {
+        DLG1(HWND(window));
+        return 1;
+    });
+}
+
+int A10010(int32_t session, const char* text, char* out, int size) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        if (!out || size <= 0) return 0;
+        if (!s->contextDico) { // the default session has nothing to look in
+            CopyCut(text ? text : "", out, size_t(size));
+            return 0;
+        }
+        return s->contextDico->TranslateText(text ? text : "", out, size) ? 1 : 0;
+    });
+}
+
+int32_t A10011(int32_t block) {
+    return Exported<int32_t>(0, [&]() -> int32_t {
+        const CALLPARAMS* host = CALLBLOCK_Find(block);
+        if (!host) return 0;
+        IDATA* s = IDATA_Allocate();
+        if (!s) return 0;
+        s->AllocFromCallParams(*host, block);
+        SDK_Sessions().AddSession(s);
+        return s->id;
+    });
+}
+
+int32_t A10012(int32_t session) {
+    return Exported<int32_t>(0, [&]() -> int32_t {
+        const IDATA* s = SDK_FindSession(session);
+        if (!s || !BlockAlive(s)) return 0;
+        return s->params.window;
+    });
+}
+
+int A10013(int32_t session, char* out, int id) {
+    return Exported(0, [&] {
+        const IDATA* s = SDK_FindSession(session);
+        if (!s) {
+            CopyCut("", out, 1024);
+            return 0;
+        }
+        if (!BlockAlive(s)) {
+            CopyCut("", out, 1024);
+            return 1;
+        }
+        return s->params.GetInfo(id, out, 1024);
+    });
+}
+
+int A10014(int32_t session, const char* text, int id) {
+    return Exported(0, [&] {
+        const IDATA* s = SDK_FindSession(session);
+        if (!s || !BlockAlive(s)) return 0;
+        return s->params.SetInfo(id, text);
+    });
+}
+
+int A10015(int on) {
+    return Exported(0, [&] {
+        SDK_Log(nullptr, "APP_SetDebugMode( )", on ? "TRUE" : "FALSE", nullptr);
+        SDK_SetDebugMode(on);
+        SDK_Log(nullptr, "APP_SetDebugMode( )", on ? "TRUE" : "FALSE", nullptr);
+        return 1;
+    });
+}
+
+void SDK_SetSceneCreated(int value) {
+    Exported(0, [&] {
+        g_sceneCreated = value;
+        return 0;
+    });
+}
+
+void SDK_SetEstimateWindow(uint32_t window) {
+    Exported(0, [&] {
+        g_estimateWindow = window;
+        return 0;
+    });
+}
+
+int F10000(const char* path, char* out, int size) {
+    return Exported(0, [&] {
+        if (!path || !*path || !out || size <= 0) return 0;
+        const std::string host = platform::HostPath(path);
+        if (host.empty()) return 0;
+        std::ifstream in(host, std::ios::binary);
+        if (!in) return 0;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CopyCut(text.substr(0, text.find('\0')), out, size_t(size));
+        return 1;
+    });
+}
+
+int MAIL_Send(const char* toName, const char* toAddress, const char* copyAddress, const char* subject,
+              const char* body, const char* paths, const char* names, int showDialog) {
+    return Exported(0, [&] {
+        std::vector<std::string> p = SplitAtCommas(paths);
+        std::vector<std::string> n = SplitAtCommas(names);
+        std::vector<std::string> keptPaths, keptNames;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (p[i].empty()) continue; // an empty path goes with the name beside it
+            keptPaths.push_back(p[i]);
+            keptNames.push_back(i < n.size() ? n[i] : std::string());
+        }
+        std::vector<const char*> pathPtrs, namePtrs;
+        for (size_t i = 0; i < keptPaths.size(); ++i) {
+            pathPtrs.push_back(keptPaths[i].c_str());
+            // A missing name: the mail library takes the path's own file name.
+            namePtrs.push_back(keptNames[i].empty() ? nullptr : keptNames[i].c_str());
+        }
+        return SYSTEM_SendMail(toName, toAddress, copyAddress, subject, body,
+                               pathPtrs.empty() ? nullptr : pathPtrs.data(),
+                               namePtrs.empty() ? nullptr : namePtrs.data(), int(keptPaths.size()),
+                               showDialog);
+    });
+}
+
+int CF1000(const char* path, char* out) {
+    return Exported(0, [&] {
+        auto header = ReadCatalogHeader(path);
+        if (!header || !out) return 0;
+        CopyCut(std::string(header->name, strnlen(header->name, sizeof header->name)), out, 32);
+        return 1;
+    });
+}
+
+int CF1001(const char* path, char* out) {
+    return Exported(0, [&] {
+        auto header = ReadCatalogHeader(path);
+        if (!header || !out) return 0;
+        CopyCut(std::string(header->code, strnlen(header->code, sizeof header->code)), out, 32);
+        return 1;
+    });
+}
+
+int CF1002(const char* path, char* out) {
+    return Exported(0, [&] {
+        auto header = ReadCatalogHeader(path);
+        if (!header || !out) return 0;
+        // The catalogue record of this engine keeps no pack code: its characters count as "0".
+        CopyCut("00", out, 3);
+        return 1;
+    });
+}
+
+int SFL000(const char* path, char* out) {
+    return Exported(0, [&] {
+        auto scene = ReadSceneHeader(path);
+        if (!scene || !out) return 0;
+        char text[256] = {};
+        scene->GetContremarque(text, sizeof text);
+        CopyCut(text, out, 256);
+        return 1;
+    });
+}
+
+int SFL001(const char* path, char* out) {
+    return Exported(0, [&] {
+        auto scene = ReadSceneHeader(path);
+        if (!scene || !out) return 0;
+        const char* email = reinterpret_cast<const char*>(scene.get()) + 5430;
+        CopyCut(std::string(email, strnlen(email, 128)), out, 256);
+        return 1;
+    });
+}
+
+int APP_GenerateImage(int32_t session, const char*, const char*, int, int, int, const char*, const char*,
+                      int, int, int, int) {
+    // The scene, view and editing exports it is made of come with the scene file exports.
+    return InSession(session, Prologue::Touch, 0, [](IDATA*) { return 0; });
+}

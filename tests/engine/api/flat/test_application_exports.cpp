@@ -1,0 +1,208 @@
+// The application exports, called through liborvex.so as a host calls them.
+#include "tests/engine/api/flat/flat_test_util.h"
+
+#include "platform/kernel/clock.h"
+#include "platform/kernel/paths.h"
+
+#include <cstring>
+
+#include <dlfcn.h>
+
+#include <random>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using flattest::FlatTest;
+namespace fs = std::filesystem;
+
+std::string Language(int32_t id) {
+    char code[8] = "?";
+    A10008(id, code);
+    return code;
+}
+
+int CountLines(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class Application : public FlatTest {};
+
+TEST_F(Application, SessionsStartWithEnglishAndTakeTheirLanguage) {
+    const int32_t id = Start("");
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Language(id), "ENG");
+    EXPECT_EQ(A10007(id, "FRA"), 1);
+    EXPECT_EQ(Language(id), "FRA");
+    EXPECT_EQ(A10007(id, "TOOLONGCODE"), 1);
+    EXPECT_EQ(Language(id), "TOOLONG"); // at most 7 characters fit
+    // The default session lives on whatever is asked.
+    EXPECT_EQ(A10003(0), 1);
+    EXPECT_EQ(Language(0), "ENG");
+    EXPECT_EQ(A10003(id), 1);
+    sessions_.clear();
+    EXPECT_EQ(Language(id), "?");
+    EXPECT_EQ(A10003(id), 0);
+}
+
+TEST_F(Application, IniNamesArePlainFileNames) {
+    for (const char* bad : {"..\\x.ini", "../x.ini", "c:x.ini", "sub\\x.ini", "/etc/x.ini", "..",
+                            "a-name-of-forty-characters-is-too-long.ini"})
+        EXPECT_EQ(A10001(bad), 0) << bad;
+    EXPECT_NE(Start(nullptr), 0); // no name: "space.ini"
+    const int32_t id = Start("space.ini");
+    EXPECT_NE(id, 0);
+}
+
+TEST_F(Application, ContextsOfIniNamesThatDifferInCaseAreInstalledEach) {
+    ASSERT_NE(Start("other.ini"), 0);
+    A10015(1);
+    ASSERT_NE(Start("space.ini"), 0);
+    ASSERT_NE(Start("SPACE.INI"), 0);
+    const std::string log = ReadFile(Engine("zarsdk.txt"));
+    EXPECT_EQ(CountLines(log, "IDATA::InstallUserContext( ) begin"), 2) << log;
+    const std::string ini = ReadFile(Engine("zarsdk.ini"));
+    EXPECT_NE(ini.find("SPACE.INI"), std::string::npos) << ini;
+}
+
+TEST_F(Application, DebugLogLinesAndTheSwitchOfTheLog) {
+    EXPECT_EQ(A10015(1), 1);
+    std::string log = ReadFile(Engine("zarsdk.txt"));
+    EXPECT_EQ(CountLines(log, "APP_SetDebugMode( )"), 1);
+    EXPECT_NE(log.find("APP_SetDebugMode( ) : TRUE"), std::string::npos) << log;
+    const int32_t id = Start("");
+    log = ReadFile(Engine("zarsdk.txt"));
+    const std::regex alloc(R"(^\d+ : .+ : [ -]{0,9}\d+ : APP_Alloc\( \) begin : \t\r$)");
+    std::istringstream lines(log);
+    std::string line;
+    int matched = 0;
+    while (std::getline(lines, line))
+        if (std::regex_match(line, alloc)) {
+            ++matched;
+            const std::string idText = std::to_string(id);
+            EXPECT_NE(line.find(" : " + std::string(10 - idText.size(), ' ') + idText + " : "),
+                      std::string::npos);
+        }
+    EXPECT_EQ(matched, 1) << log;
+    EXPECT_EQ(A10015(0), 1);
+    log = ReadFile(Engine("zarsdk.txt"));
+    EXPECT_EQ(CountLines(log, "APP_SetDebugMode( ) : FALSE"), 1);
+    A10015(0);
+    EXPECT_EQ(ReadFile(Engine("zarsdk.txt")), log);
+}
+
+TEST_F(Application, AContextInstallWritesTheDebugKeysWithTheLogOff) {
+    WriteFile(Engine("own.ini"), "[Veltura]\r\nTexturesDir=\r\n");
+    ASSERT_NE(Start("own.ini"), 0);
+    const std::string ini = ReadFile(Engine("zarsdk.ini"));
+    for (const char* key : {"IniFile    =", "CatalogsDir=", "TexturesDir=", "ConfigFile=", "SuppliersFile="})
+        EXPECT_NE(ini.find(std::string("\n") + key), std::string::npos) << key << "\n" << ini;
+    EXPECT_FALSE(fs::exists(Engine("zarsdk.txt")));
+    fs::remove(Engine("own.ini"));
+}
+
+TEST_F(Application, IdleSessionsAreFreedWithTheirFoldersOnTheFakeClock) {
+    platform::SetFakeClock(1'800'000'000'000LL);
+    const std::string root = Engine("root");
+    fs::create_directories(root);
+    A10004(1);
+    A10005(platform::EnginePath(root).c_str());
+    const int32_t a = Start("");
+    const int32_t b = Start("");
+    fs::create_directories(root + "/" + std::to_string(a));
+    fs::create_directories(Engine("outside"));
+    WriteFile(Engine("outside/keep.txt"), "keep");
+    fs::create_directory_symlink(Engine("outside"), root + "/" + std::to_string(a) + "/link");
+    platform::AdvanceFakeClock(60'000);
+    A10008(b, nullptr) ; // a touch keeps b fresh
+    Start("");
+    EXPECT_EQ(Language(a), "ENG"); // 60 s idle: kept (and touched again now)
+    platform::AdvanceFakeClock(61'000);
+    A10008(b, nullptr);
+    Start("");
+    EXPECT_EQ(Language(a), "?");
+    EXPECT_FALSE(fs::exists(root + "/" + std::to_string(a)));
+    EXPECT_TRUE(fs::exists(Engine("outside/keep.txt")));
+    A10004(0);
+    platform::AdvanceFakeClock(10'000'000);
+    Start("");
+    EXPECT_EQ(Language(b), "ENG");
+    platform::ClearFakeClock();
+    fs::remove_all(root);
+    fs::remove_all(Engine("outside"));
+}
+
+TEST_F(Application, CallParametersOfTheDefaultSession) {
+    EXPECT_EQ(A10012(0), 0);
+    char out[1024] = "x";
+    EXPECT_EQ(A10013(0, out, 5), 1);
+    EXPECT_STREQ(out, "0");
+    EXPECT_EQ(A10014(0, "text", 7), 1);
+    EXPECT_EQ(A10014(0, "text", 5), 0);
+    EXPECT_EQ(A10011(0), 0);
+    EXPECT_EQ(A10011(12345), 0);
+}
+
+TEST_F(Application, DefaultSessionTranslatesNothing) {
+    char out[8] = {};
+    EXPECT_EQ(A10010(0, "Bonjour tout le monde", out, sizeof out), 0);
+    EXPECT_STREQ(out, "Bonjour");
+}
+
+TEST_F(Application, FileServicesAnswerZeroAndKeepTheBufferOnMissingFiles) {
+    char out[300];
+    std::memset(out, 'k', sizeof out);
+    const std::string missing = Engine("missing.file");
+    EXPECT_EQ(F10000(missing.c_str(), out, 10), 0);
+    EXPECT_EQ(CF1000(missing.c_str(), out), 0);
+    EXPECT_EQ(CF1001(missing.c_str(), out), 0);
+    EXPECT_EQ(CF1002(missing.c_str(), out), 0);
+    EXPECT_EQ(SFL000(missing.c_str(), out), 0);
+    EXPECT_EQ(SFL001(missing.c_str(), out), 0);
+    for (char c : out) ASSERT_EQ(c, 'k');
+    WriteFile(Engine("text.txt"), "0123456789");
+    EXPECT_EQ(F10000(Engine("text.txt").c_str(), out, 5), 1);
+    EXPECT_STREQ(out, "0123");
+    fs::remove(Engine("text.txt"));
+}
+
+TEST_F(Application, DeadAndRandomIdsAnswerTheFailureValue) {
+    const int32_t ended = A10001("");
+    ASSERT_NE(ended, 0);
+    A10003(ended);
+    std::mt19937 random(77);
+    std::vector<int32_t> ids{ended, -1, 1, int32_t(0x7FFFFFFF)};
+    for (int i = 0; i < 1000; ++i) ids.push_back(int32_t(random()));
+    for (int32_t id : ids) {
+        if (id == 0) continue;
+        char out[1024] = "keep";
+        EXPECT_EQ(A10003(id), 0);
+        EXPECT_EQ(A10007(id, "FRA"), 0);
+        EXPECT_EQ(A10008(id, out), 0);
+        EXPECT_EQ(A10010(id, "x", out, 8), 0);
+        EXPECT_EQ(A10012(id), 0);
+        EXPECT_EQ(A10014(id, "x", 7), 0);
+        EXPECT_EQ(APP_GenerateImage(id, "", "", 0, 0, 0, "", "", 0, 0, 0, 0), 0);
+        EXPECT_STREQ(out, "keep");
+        EXPECT_EQ(A10013(id, out, 5), 0);
+    }
+    EXPECT_EQ(Language(0), "ENG");
+}
+
+TEST(FlatExports, EveryApplicationExportIsFoundByName) {
+    void* engine = dlopen("liborvex.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(engine, nullptr);
+    for (const char* name :
+         {"A10001", "A10003", "A10004", "A10005", "A10006", "A10007", "A10008", "A10009", "A10010",
+          "A10011", "A10012", "A10013", "A10014", "A10015", "SDK_SetSceneCreated", "SDK_SetEstimateWindow",
+          "F10000", "MAIL_Send", "CF1000", "CF1001", "CF1002", "SFL000", "SFL001", "APP_GenerateImage"})
+        EXPECT_NE(dlsym(engine, name), nullptr) << name;
+    for (const char* hidden : {"SDK_UseSession", "SDK_TouchSession", "SDK_Log", "CALLBLOCK_Find"})
+        EXPECT_EQ(dlsym(engine, hidden), nullptr) << hidden;
+    dlclose(engine);
+}
+
+} // namespace
