@@ -200,6 +200,8 @@ TEST(FlatExports, EveryApplicationExportIsFoundByName) {
           "A10011", "A10012", "A10013", "A10014", "A10015", "SDK_SetSceneCreated", "SDK_SetEstimateWindow",
           "F10000", "MAIL_Send", "CF1000", "CF1001", "CF1002", "SFL000", "SFL001", "APP_GenerateImage"})
         EXPECT_NE(dlsym(engine, name), nullptr) << name;
+    for (const char* name : {"D10000", "D10001", "D10002", "D10003", "D10004", "D10005"})
+        EXPECT_NE(dlsym(engine, name), nullptr) << name;
     for (const char* hidden : {"SDK_UseSession", "SDK_TouchSession", "SDK_Log", "CALLBLOCK_Find"})
         EXPECT_EQ(dlsym(engine, hidden), nullptr) << hidden;
     dlclose(engine);
