@@ -1,0 +1,266 @@
+// The catalogue exports of files, information and tables: thin entries into the session's
+// working catalogue.
+#include "engine/api/exports/catalogue.h"
+
+#include "engine/api/exports/export_guard.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_views.h"
+#include "engine/base/vlist.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using orvex::InSession;
+using orvex::Prologue;
+
+namespace {
+
+constexpr uint32_t kValidityStart = 0x400; // start of validity set
+constexpr uint32_t kValidityEnd = 0x800;   // end of validity set
+constexpr int kInfoPassword = 10;
+constexpr int kInfoMax = 32000;
+
+void CopyCut(const std::string& text, char* out, size_t size) {
+    if (!out || size == 0) return;
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+// The first item and the number of items of cluster C of table T (C = -1: the whole table's
+// user items); 0 when it cannot be had.
+int ClusterRange(const CATALOG& c, int table, int cluster, int32_t* first, int32_t* count, int* found) {
+    *first = *count = 0;
+    *found = 0;
+    int32_t list = 0, sub = 0;
+    if (!CATALOG_TableToList(table, &list, &sub)) return 0;
+    int32_t cl = cluster == -1 ? -2 : cluster, line = -1;
+    c.TableLineToItem(list, sub, &cl, &line);
+    INDEX index{};
+    if (cl >= 0 && c.GetClusterIndex(&index, list, cl)) {
+        *first = index.first;
+        *count = index.count;
+        *found = 1;
+        return 1;
+    }
+    if (cl > 0) return 0;
+    c.GetUserItemsRange(list, sub, first, count);
+    return 1;
+}
+
+int FindLine(const CATALOG& c, int table, int cluster, int line, int type, const char* text, int backwards) {
+    int32_t list = 0, sub = 0, first = 0, count = 0;
+    int found = 0;
+    if (!text || !CATALOG_TableToList(table, &list, &sub)) return -1;
+    if (!ClusterRange(c, table, cluster, &first, &count, &found) || count <= 0) return -1;
+    const int from = line + first;
+    const int to = backwards ? first : first + count - 1;
+    const int item = c.FindTableLineByCell(list, from, to, type, text);
+    if (item < 0) return -1;
+    const int tableLine = c.ItemRankToTableLine(list, item);
+    return cluster >= 0 ? tableLine - first : tableLine;
+}
+
+} // namespace
+
+int CF0000(int32_t session, const char* baseFile, int measureUnit, int type) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog || !baseFile) return 0;
+        std::string title = baseFile;
+        const size_t slash = title.find_last_of("\\/:");
+        if (slash != std::string::npos) title.erase(0, slash + 1);
+        const size_t dot = title.rfind('.');
+        if (dot != std::string::npos) title.erase(dot);
+        std::memset(s->catalog->baseTitle, 0, sizeof s->catalog->baseTitle);
+        CopyCut(title, s->catalog->baseTitle, 32);
+        s->catalog->SetMeasureUnit(measureUnit);
+        return s->catalog->InitFromBase(type == 1 ? 1 : 0) ? 1 : 0;
+    });
+}
+
+int CF0001(int32_t session, const char* file, const char* password) {
+    // "Use": the name is resolved in this session's own catalogues folder.
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        return s->LoadCatalog(file ? file : "", password ? password : "", 1);
+    });
+}
+
+int C10000(int32_t session, char* out, int id) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!out || !s->catalog) return 0;
+        if (id == kInfoPassword) { // never handed out
+            CopyCut("", out, kInfoMax);
+            return 1;
+        }
+        if ((id == 21 && !(s->catalog->catalogFlags & kValidityStart)) ||
+            (id == 22 && !(s->catalog->catalogFlags & kValidityEnd))) {
+            CopyCut("", out, kInfoMax);
+            return 1;
+        }
+        return s->catalog->GetInfo(id, out, kInfoMax);
+    });
+}
+
+int C10001(int32_t session, const char* text, int id) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog) return 0;
+        const char* t = text ? text : "";
+        if (id == 21 || id == 22) {
+            const uint32_t flag = id == 21 ? kValidityStart : kValidityEnd;
+            if (!*t) {
+                s->catalog->catalogFlags &= ~flag;
+                return 1;
+            }
+            s->catalog->catalogFlags |= flag;
+        }
+        return s->catalog->SetInfo(id, t);
+    });
+}
+
+int CT0000(int32_t session, int table, int line) {
+    return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
+        int32_t list = 0, sub = 0;
+        if (!s->catalog || !CATALOG_TableToList(table, &list, &sub)) return -1;
+        int rank = s->catalog->GetClusterRankOfItem(list, line);
+        if (rank >= 0 && list == 32) {
+            // Counted within its sub-table: handles apart from the other finish types.
+            const auto* type = static_cast<const uint8_t*>(s->catalog->UseList(29)->UseItem(rank));
+            rank = s->catalog->ModelFinishTypeRankToSubTable(rank, type ? IsHandleType(type[30]) : 0);
+        }
+        return rank < 0 ? -1 : rank;
+    });
+}
+
+int CT0001(int32_t session, int table, int cluster) {
+    return InSession(session, Prologue::Touch, -2, [&](IDATA* s) {
+        int32_t first = 0, count = 0, list = 0, sub = 0;
+        int found = 0;
+        if (!s->catalog || !ClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -2;
+        if (!found) return -1;
+        CATALOG_TableToList(table, &list, &sub);
+        return s->catalog->ItemRankToTableLine(list, first);
+    });
+}
+
+int CT0002(int32_t session, int table) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        return s->catalog ? s->catalog->GetTableColumnsNb(table) : 0;
+    });
+}
+
+int CT0003(int32_t session, int table, int cluster, int line, int columns, int column, char* out, int size) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        int32_t list = 0, sub = 0;
+        if (!s->catalog || !out || size <= 0 || !CATALOG_TableToList(table, &list, &sub)) return 0;
+        int32_t cl = cluster, ln = line;
+        s->catalog->TableLineToItem(list, sub, &cl, &ln);
+        return s->catalog->GetTableColumnTitle(table, columns, column, cl, ln, out, size);
+    });
+}
+
+int CT0004(int32_t session, int table, int cluster) {
+    return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
+        int32_t first = 0, count = 0;
+        int found = 0;
+        if (!s->catalog || !ClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -1;
+        return int(count);
+    });
+}
+
+int CT0005(int32_t session, int table, int cluster, int count) {
+    return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
+        int32_t list = 0, sub = 0;
+        if (!s->catalog || !CATALOG_TableToList(table, &list, &sub)) return -1;
+        int32_t cl = cluster, ln = 0;
+        s->catalog->TableLineToItem(list, sub, &cl, &ln);
+        int32_t first = -1;
+        s->catalog->AppendEmptyItems(list, cl, count, &first);
+        if (cluster == -1 || first < 0) return int(first);
+        INDEX index{};
+        if (!s->catalog->GetClusterIndex(&index, list, cl)) return int(first);
+        return int(first) - s->catalog->ItemRankToTableLine(list, index.first);
+    });
+}
+
+int CT0006(int32_t session, int table, int cluster, int line, int count) {
+    return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
+        int32_t list = 0, sub = 0;
+        if (!s->catalog || !CATALOG_TableToList(table, &list, &sub)) return -1;
+        int32_t cl = cluster, ln = line;
+        s->catalog->TableLineToItem(list, sub, &cl, &ln);
+        s->catalog->InsertEmptyItems(list, cl, ln, count);
+        return line;
+    });
+}
+
+int CT0007(int32_t session, int table, int cluster, int line, int count) {
+    return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
+        int32_t list = 0, sub = 0;
+        if (!s->catalog || !CATALOG_TableToList(table, &list, &sub)) return -1;
+        int32_t cl = cluster, ln = line;
+        s->catalog->TableLineToItem(list, sub, &cl, &ln);
+        s->catalog->DeleteItems(list, cl, ln, count);
+        return line;
+    });
+}
+
+int CT0008(int32_t session, int table, int cluster, int line, int column, char* out, int size) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog || !out || size <= 0) return 0;
+        return s->catalog->AccessTableCell(table, column, cluster, line, out, size, 1);
+    });
+}
+
+int CT0009(int32_t session, int table, int cluster, int line, int column, const char* text) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog) return 0;
+        char cell[2048] = {};
+        CopyCut(text ? text : "", cell, sizeof cell);
+        return s->catalog->AccessTableCell(table, column, cluster, line, cell, sizeof cell, 0);
+    });
+}
+
+int CT0010(int32_t session, int table, int cluster, int line, char* out, int size) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog || !out || size <= 0) return 0;
+        std::string joined;
+        const int columns = s->catalog->GetTableColumnsNb(table);
+        for (int col = 0; col < columns; ++col) {
+            char cell[2048] = {};
+            if (!s->catalog->AccessTableCell(table, col, cluster, line, cell, sizeof cell, 1)) continue;
+            if (!joined.empty()) joined += '\t';
+            joined += cell;
+        }
+        CopyCut(joined, out, size_t(size));
+        return 1;
+    });
+}
+
+int CT0011(int32_t session, int table, int cluster, int line, const char* code, int backwards) {
+    return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
+        if (!s->catalog) return -1;
+        return FindLine(*s->catalog, table, cluster, line, table == 0 ? 63 : 1, code, backwards);
+    });
+}
+
+int CT0012(int32_t session, int table, int cluster, int line, const char* name, int backwards) {
+    return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
+        if (!s->catalog) return -1;
+        return FindLine(*s->catalog, table, cluster, line, 0, name, backwards);
+    });
+}
+
+int CT0013(int32_t session, int table, int cluster, int line, int id, char* out, int size) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog || !out || size <= 0) return 0;
+        return s->catalog->GetTableLineInfo(table, cluster, line, id, out, size);
+    });
+}
+
+int CT0014(int32_t session, int table, int cluster, int line, int id, const char* text) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog) return 0;
+        return s->catalog->SetTableLineInfo(table, cluster, line, id, text ? text : "");
+    });
+}
