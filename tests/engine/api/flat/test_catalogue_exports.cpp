@@ -2,6 +2,7 @@
 #include "tests/engine/api/flat/flat_test_util.h"
 
 #include "engine/api/exports/catalogue.h"
+#include "engine/api/exports/catalogue_dictionary.h"
 #include "platform/kernel/paths.h"
 
 #include <cstring>
@@ -90,6 +91,49 @@ TEST_F(CatalogueExports, LinesAreFoundByCodeAndName) {
     EXPECT_EQ(CT0011(id_, 99, -1, 0, "bas", 0), -1);
 }
 
+TEST_F(CatalogueExports, TheCataloguesDictionaryByLineAndByKey) {
+    EXPECT_EQ(CD0000(id_), 1);
+    const int lines = CD0001(id_);
+    ASSERT_GT(lines, 0);
+    char key[256] = {};
+    ASSERT_EQ(CD0003(id_, 0, "FRA", key, sizeof key), 1);
+    EXPECT_EQ(CD0004(id_, key, "ENG", "English text"), 1);
+    char out[64] = "x";
+    EXPECT_EQ(CD0005(id_, key, "EN", out, sizeof out), 1);
+    EXPECT_STREQ(out, "English text");
+    EXPECT_EQ(CD0003(id_, 0, "ENG", out, 8), 1);
+    EXPECT_STREQ(out, "English");
+    EXPECT_EQ(CD0002(id_, 0, "ENG", "Other"), 1);
+    EXPECT_EQ(CD0005(id_, key, "ENG", out, sizeof out), 1);
+    EXPECT_STREQ(out, "Other");
+    std::strcpy(out, "keep");
+    EXPECT_EQ(CD0003(id_, lines, "FRA", out, sizeof out), 0);
+    EXPECT_EQ(CD0003(id_, 0, "QQQ", out, sizeof out), 0);
+    EXPECT_EQ(CD0005(id_, "no such key at all", "FRA", out, sizeof out), 0);
+    EXPECT_EQ(CD0004(id_, key, "QQQ", "x"), 0);
+    EXPECT_STREQ(out, "keep");
+}
+
+TEST_F(CatalogueExports, AScriptBlockGoesIntoANewSectionAndTakesAnArticle) {
+    const int sections = CT0004(id_, 1, -1);
+    const int block = CA0000(id_, "NSEC", "NEWBLK", "CAISSON"); // section codes hold 4 characters
+    EXPECT_GE(block, 0);
+    EXPECT_EQ(CT0004(id_, 1, -1), sections + 1);
+    EXPECT_EQ(CT0011(id_, 1, -1, 0, "NSEC", 0), sections);
+    EXPECT_EQ(CA0000(id_, "NSEC", "NEWBLK2", "CAISSON"), block + 1);
+    EXPECT_EQ(CT0004(id_, 1, -1), sections + 1); // the section is there now
+    EXPECT_GE(CA0001(id_, "NEWBLK", "REF-NEW", 1, 600, 580, 720, 0), 0);
+    EXPECT_EQ(CA0001(id_, "NOBLOCK", "REF-X", 1, 600, 580, 720, 0), -1);
+}
+
+TEST_F(CatalogueExports, FinishTypeSearchesAgreeForModelsAndHandles) {
+    for (const char* code : {"", "FACADES", "Façades", "x"})
+        for (int model = -1; model < 3; ++model)
+            EXPECT_EQ(CR0000(id_, model, code), CR0001(id_, model, code)) << code << model;
+    EXPECT_EQ(CR0000(id_, 100000, "x"), -1);
+    EXPECT_EQ(CR0002(id_, 100000, "x"), -1);
+}
+
 TEST_F(CatalogueExports, DeadAndRandomIdsAnswerTheFailureValue) {
     const int32_t ended = A10001("");
     A10003(ended);
@@ -118,6 +162,27 @@ TEST_F(CatalogueExports, DeadAndRandomIdsAnswerTheFailureValue) {
         EXPECT_EQ(CT0012(id, 0, -1, 0, "x", 0), -1);
         EXPECT_EQ(CT0013(id, 0, -1, 0, 0, out, 64), 0);
         EXPECT_EQ(CT0014(id, 0, -1, 0, 0, "x"), 0);
+        EXPECT_EQ(CD0000(id), 0);
+        EXPECT_EQ(CD0001(id), 0);
+        EXPECT_EQ(CD0002(id, 0, "FRA", "x"), 0);
+        EXPECT_EQ(CD0003(id, 0, "FRA", out, 64), 0);
+        EXPECT_EQ(CD0004(id, "k", "FRA", "x"), 0);
+        EXPECT_EQ(CD0005(id, "k", "FRA", out, 64), 0);
+        EXPECT_EQ(CA0000(id, "S", "B", "x"), -1);
+        EXPECT_EQ(CA0001(id, "B", "R", 1, 1, 1, 1, 0), -1);
+        EXPECT_EQ(CR0000(id, 0, "x"), -1);
+        EXPECT_EQ(CR0001(id, 0, "x"), -1);
+        EXPECT_EQ(CR0002(id, 0, "x"), -1);
+        EXPECT_EQ(CW0000(id, 0, "a", out, 64), 0);
+        EXPECT_EQ(CW0001(id, 0, "a", "v"), 0);
+        EXPECT_EQ(CW0002(id, 0, 0, 0, "a", out, 64), 0);
+        EXPECT_EQ(CW0003(id, 0, 0, 0, "a", "v"), 0);
+        EXPECT_EQ(CW0004(id, 0, 0, "a", out, 64), 0);
+        EXPECT_EQ(CW0005(id, 0, 0, "a", "v"), 0);
+        EXPECT_EQ(CW0006(id, 0, 0, "a", out, 64), 0);
+        EXPECT_EQ(CW0007(id, 0, 0, "a", "v"), 0);
+        EXPECT_EQ(CW0008(id, 0, 0, "a", out, 64), 0);
+        EXPECT_EQ(CW0009(id, 0, 0, "a", "v"), 0);
         EXPECT_STREQ(out, "keep");
     }
 }
