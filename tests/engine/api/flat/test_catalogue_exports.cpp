@@ -3,6 +3,7 @@
 
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/catalogue_dictionary.h"
+#include "engine/api/exports/catalogue_files.h"
 #include "platform/kernel/paths.h"
 
 #include <cstring>
@@ -134,6 +135,48 @@ TEST_F(CatalogueExports, FinishTypeSearchesAgreeForModelsAndHandles) {
     EXPECT_EQ(CR0002(id_, 100000, "x"), -1);
 }
 
+TEST_F(CatalogueExports, TheCatalogueListAsFormattedText) {
+    std::string list = ReadFile(std::string(ORVEX_DEMO_DATA) + "/catalogs.lst");
+    ASSERT_EQ(list.size(), 20u + 2 * 128);
+    std::string record = list.substr(20, 128);
+    record[77] = char(record[77] | 0x01);
+    std::string inactive = record;
+    inactive[77] = char(inactive[77] & ~0x01);
+    std::string three = list.substr(0, 20) + record + inactive + record;
+    three[0] = 3;
+    WriteFile(Engine("cats/catalogs.lst"), three);
+    char out[32000] = "x";
+    EXPECT_EQ(AA1000(id_, 0, "@i|", out), 1);
+    EXPECT_STREQ(out, "0|2|");
+    EXPECT_EQ(AA1000(id_, 1, "@i@", out), 1);
+    EXPECT_STREQ(out, "0@1@2@"); // an "@" that starts no marker stands as it is
+    EXPECT_EQ(AA1000(id_, 0, "[@fn]", out), 1);
+    EXPECT_STREQ(out, "[DEMO][DEMO]");
+}
+
+TEST_F(CatalogueExports, CatalogueFileQueries) {
+    EXPECT_GT(CG0000(id_, "DEMO.CAT", 5), 0);
+    char out[256] = "keep";
+    EXPECT_EQ(CG0000(id_, "MISSING.CAT", 5), 0);
+    EXPECT_EQ(CG0001(id_, 5, "MISSING.CAT", 0, out), 0);
+    EXPECT_EQ(CG0002(id_, 5, "MISSING.CAT", 0, out), 0);
+    char types[32768] = "", finishes[32768] = "";
+    EXPECT_EQ(CG0003(id_, "MISSING.CAT", types, finishes, 0, 0), 0);
+    EXPECT_EQ(CG0004(id_, "MISSING.CAT", 10000, out), 0);
+    EXPECT_EQ(CG0005(id_, "MISSING.CAT", 10000), -1);
+    char code[32] = "keep", name[128] = "keep";
+    EXPECT_EQ(CG0007(id_, "MISSING.CAT", 10000, 0, code, name), 0);
+    EXPECT_EQ(CG0008(id_, "MISSING.CAT", 0, out, sizeof out), 0);
+    EXPECT_STREQ(out, "keep");
+    EXPECT_STREQ(code, "keep");
+    // A linear type no article has.
+    EXPECT_EQ(CG0008(id_, "DEMO.CAT", 77, out, sizeof out), 1);
+    EXPECT_STREQ(out, ";;");
+    char item[256] = {};
+    EXPECT_EQ(CG0002(id_, 5, "DEMO.CAT", 0, item), 1);
+    EXPECT_STREQ(item, "BAS");
+}
+
 TEST_F(CatalogueExports, DeadAndRandomIdsAnswerTheFailureValue) {
     const int32_t ended = A10001("");
     A10003(ended);
@@ -163,6 +206,12 @@ TEST_F(CatalogueExports, DeadAndRandomIdsAnswerTheFailureValue) {
         EXPECT_EQ(CT0013(id, 0, -1, 0, 0, out, 64), 0);
         EXPECT_EQ(CT0014(id, 0, -1, 0, 0, "x"), 0);
         EXPECT_EQ(CD0000(id), 0);
+        EXPECT_EQ(CG0000(id, "DEMO.CAT", 5), 0);
+        EXPECT_EQ(CG0001(id, 5, "DEMO.CAT", 0, out), 0);
+        EXPECT_EQ(CG0002(id, 5, "DEMO.CAT", 0, out), 0);
+        EXPECT_EQ(CG0005(id, "DEMO.CAT", 10000), -1);
+        EXPECT_EQ(CG0008(id, "DEMO.CAT", 0, out, 64), 0);
+        EXPECT_EQ(AA1000(id, 1, "@i", out), 0);
         EXPECT_EQ(CD0001(id), 0);
         EXPECT_EQ(CD0002(id, 0, "FRA", "x"), 0);
         EXPECT_EQ(CD0003(id, 0, "FRA", out, 64), 0);
