@@ -264,3 +264,22 @@ int CT0014(int32_t session, int table, int cluster, int line, int id, const char
         return s->catalog->SetTableLineInfo(table, cluster, line, id, text ? text : "");
     });
 }
+
+int CF0003(int32_t session, int article, int openState, int viewMode, const char* imageFile, int xResolution,
+           int yResolution, const char* background, int transparent, int jpegQuality, int antiAliasing) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        if (!s->catalog || !imageFile || !*imageFile) return 0;
+        return s->catalog->ExportElementImage(s->catalogFile, article, openState, viewMode, imageFile, xResolution,
+                                              yResolution, background ? background : "", transparent,
+                                              jpegQuality, antiAliasing)
+                   ? 1
+                   : 0;
+    });
+}
+
+int CF0007(int32_t session, int line, const char* file) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        if (!s->catalog || !file || !*file) return 0;
+        return s->catalog->SaveClusterInFile(71, line, file, 0) ? 1 : 0;
+    });
+}

@@ -9,6 +9,10 @@
 // Files
 ORVEX_EXPORT int CF0000(int32_t session, const char* baseFile, int measureUnit, int type);
 ORVEX_EXPORT int CF0001(int32_t session, const char* file, const char* password);
+ORVEX_EXPORT int CF0003(int32_t session, int article, int openState, int viewMode, const char* imageFile,
+                        int xResolution, int yResolution, const char* background, int transparent,
+                        int jpegQuality, int antiAliasing);
+ORVEX_EXPORT int CF0007(int32_t session, int line, const char* file);
 // Information
 ORVEX_EXPORT int C10000(int32_t session, char* out, int id);
 ORVEX_EXPORT int C10001(int32_t session, const char* text, int id);

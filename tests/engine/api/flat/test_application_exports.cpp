@@ -169,6 +169,33 @@ TEST_F(Application, FileServicesAnswerZeroAndKeepTheBufferOnMissingFiles) {
     fs::remove(Engine("text.txt"));
 }
 
+TEST_F(Application, SceneFileHeadersGiveTheCustomersAddress) {
+    std::string header(17701, '\0');
+    header[0] = char(0xCC);
+    header[1] = char(0xFE);
+    header[2] = 7;
+    header.replace(5430, 18, "client@example.org");
+    WriteFile(Engine("plan.scn"), header);
+    char out[300];
+    std::memset(out, 'k', sizeof out);
+    EXPECT_EQ(SFL001(Engine("plan.scn").c_str(), out), 1);
+    EXPECT_STREQ(out, "client@example.org");
+    EXPECT_EQ(SFL000(Engine("plan.scn").c_str(), out), 1);
+    EXPECT_STREQ(out, "");
+    header.replace(5430, 128, std::string(128, 'm')); // a full field without its NUL
+    WriteFile(Engine("plan.scn"), header);
+    EXPECT_EQ(SFL001(Engine("plan.scn").c_str(), out), 1);
+    EXPECT_EQ(std::string(out), std::string(128, 'm'));
+    WriteFile(Engine("plan.scn"), header.substr(0, 17700)); // short: no header
+    std::strcpy(out, "keep");
+    EXPECT_EQ(SFL001(Engine("plan.scn").c_str(), out), 0);
+    EXPECT_STREQ(out, "keep");
+    header[0] = 0;
+    WriteFile(Engine("plan.scn"), header);
+    EXPECT_EQ(SFL001(Engine("plan.scn").c_str(), out), 0);
+    fs::remove(Engine("plan.scn"));
+}
+
 TEST_F(Application, DeadAndRandomIdsAnswerTheFailureValue) {
     const int32_t ended = A10001("");
     ASSERT_NE(ended, 0);
@@ -206,7 +233,7 @@ TEST(FlatExports, EveryApplicationExportIsFoundByName) {
                              "CT0014", "CD0000", "CD0001", "CD0002", "CD0003", "CD0004", "CD0005", "CA0000",
                              "CA0001", "CR0000", "CR0001", "CR0002", "CW0000", "CW0001", "CW0002", "CW0003",
                              "CW0004", "CW0005", "CW0006", "CW0007", "CW0008", "CW0009", "CG0000", "CG0001", "CG0002", "CG0003", "CG0004", "CG0005",
-                             "CG0007", "CG0008", "AA1000"})
+                             "CG0007", "CG0008", "AA1000", "CF0003", "CF0007"})
         EXPECT_NE(dlsym(engine, name), nullptr) << name;
     for (const char* hidden : {"SDK_UseSession", "SDK_TouchSession", "SDK_Log", "CALLBLOCK_Find"})
         EXPECT_EQ(dlsym(engine, hidden), nullptr) << hidden;

@@ -206,6 +206,8 @@ TEST_F(CatalogueExports, DeadAndRandomIdsAnswerTheFailureValue) {
         EXPECT_EQ(CT0013(id, 0, -1, 0, 0, out, 64), 0);
         EXPECT_EQ(CT0014(id, 0, -1, 0, 0, "x"), 0);
         EXPECT_EQ(CD0000(id), 0);
+        EXPECT_EQ(CF0003(id, 0, 0, 0, "x.jpg", 10, 10, "", 0, -1, 0), 0);
+        EXPECT_EQ(CF0007(id, 0, "x.bin"), 0);
         EXPECT_EQ(CG0000(id, "DEMO.CAT", 5), 0);
         EXPECT_EQ(CG0001(id, 5, "DEMO.CAT", 0, out), 0);
         EXPECT_EQ(CG0002(id, 5, "DEMO.CAT", 0, out), 0);
