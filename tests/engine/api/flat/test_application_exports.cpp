@@ -3,6 +3,8 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/profile.h"
 
 #include <cstring>
 
@@ -238,6 +240,44 @@ TEST(FlatExports, EveryApplicationExportIsFoundByName) {
     for (const char* hidden : {"SDK_UseSession", "SDK_TouchSession", "SDK_Log", "CALLBLOCK_Find"})
         EXPECT_EQ(dlsym(engine, hidden), nullptr) << hidden;
     dlclose(engine);
+}
+
+} // namespace
+
+namespace {
+
+class MailExport : public flattest::FlatTest {
+  protected:
+    void SetUp() override {
+        WriteProfileStringA("MAIL", "MAPI", "1");
+        platform::SetLibraryFolders({std::filesystem::path(ORVEX_FAKEMAPI).parent_path().string()});
+        log_ = Engine("fake-mail.log");
+        setenv("FAKEMAPI_LOG", log_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("FAKEMAPI_LOG");
+        unsetenv("FAKEMAPI_RESULT");
+        platform::SetLibraryFolders({});
+        WriteProfileStringA("MAIL", "MAPI", nullptr);
+        std::filesystem::remove(log_);
+        std::filesystem::remove(Engine("a.txt"));
+        FlatTest::TearDown();
+    }
+    std::string log_;
+};
+
+TEST_F(MailExport, EmptyPathsGoWithTheirNamesAndTheMailResultIsPassedOn) {
+    WriteFile(Engine("a.txt"), "attached");
+    const std::string path = platform::EnginePath(Engine("a.txt"));
+    const std::string paths = "," + path;
+    setenv("FAKEMAPI_RESULT", "0", 1);
+    EXPECT_EQ(MAIL_Send("Jean", "jean@example.com", "", "subject", "body", paths.c_str(), "x,a.txt", 0), 1);
+    const std::string sent = ReadFile(log_);
+    EXPECT_EQ(CountLines(sent, "file="), 1) << sent;
+    EXPECT_NE(sent.find("|a.txt|"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("|x|"), std::string::npos) << sent;
+    setenv("FAKEMAPI_RESULT", "2", 1);
+    EXPECT_EQ(MAIL_Send("Jean", "jean@example.com", "", "subject", "body", "", "", 0), 0);
 }
 
 } // namespace
