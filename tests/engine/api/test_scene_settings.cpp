@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <chrono>
 #include <cmath>
 #include <clocale>
@@ -67,7 +68,9 @@ TEST_F(SceneSettings, DefaultsWithoutASceneSection) {
     EXPECT_EQ(+s->renderFlags, 0x303u);
     EXPECT_EQ(+s->photoValue, 50);
     EXPECT_DOUBLE_EQ(+s->photoDensity, 0.5);
-    for (double v : s->vatCoefficients)
+    double vat[sizeof s->vatCoefficients / sizeof(double)]; // copied out: the packed field is not aligned
+    std::memcpy(vat, reinterpret_cast<const char*>(&s->vatCoefficients), sizeof vat);
+    for (double v : vat)
         EXPECT_DOUBLE_EQ(v, 1.196);
 
     SetProfile("intl", "iCountry", "33");
