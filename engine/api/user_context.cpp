@@ -107,7 +107,7 @@ void IDATA::InstallUserContext() {
     if (language[0]) {
         if (contextDico) contextDico->SetCurLangFromCode(language);
         DU1()->SetCurLangFromCode(language);
-        CATALOGSPOOL_SetDicoLanguage(DICO_GetCurLang());
+        CATALOGSPOOL_SetDicoLanguage(DU1()->curLang);
     }
 }
 

@@ -157,7 +157,7 @@ int A10007(int32_t session, const char* language) {
         CopyCut(language ? language : "", s->language, sizeof s->language);
         if (s->contextDico) s->contextDico->SetCurLangFromCode(s->language);
         DU1()->SetCurLangFromCode(s->language);
-        CATALOGSPOOL_SetDicoLanguage(DICO_GetCurLang());
+        CATALOGSPOOL_SetDicoLanguage(DU1()->curLang);
         return 1;
     });
 }

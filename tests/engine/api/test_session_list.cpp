@@ -230,3 +230,36 @@ TEST_F(SessionList, DebugLogLinesHaveTheirFixedForm) {
 }
 
 } // namespace
+
+#include "engine/api/exports/application.h"
+#include "engine/base/dico.h"
+
+namespace {
+
+TEST_F(SessionList, ASessionsLanguageBecomesTheEngineDictionarysOnEveryEntry) {
+    const int before = DU1()->curLang;
+    const int32_t a = A10001("");
+    const int32_t b = A10001("");
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_EQ(A10007(a, "FRA"), 1);
+    const int french = DU1()->curLang;
+    EXPECT_EQ(A10007(b, "ENG"), 1);
+    const int english = DU1()->curLang;
+    EXPECT_NE(french, english);
+    // A call that enters a through the lock applies its language again.
+    char out[16] = {};
+    A10010(a, "x", out, sizeof out);
+    EXPECT_EQ(DU1()->curLang, french);
+    // The default session leaves the language as the last session set it.
+    A10010(0, "x", out, sizeof out);
+    EXPECT_EQ(DU1()->curLang, french);
+    // An unknown code leaves the languages as they were.
+    EXPECT_EQ(A10007(b, "QQ"), 1);
+    EXPECT_EQ(DU1()->curLang, french);
+    A10003(a);
+    A10003(b);
+    DU1()->curLang = before;
+}
+
+} // namespace
