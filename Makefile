@@ -1,4 +1,5 @@
-# Thin wrappers over CMake: `make test`, `make run`, `make bench`, `make sanitize`, `make fuzz`.
+# Thin wrappers over CMake: `make test`, `make test-isolated`, `make run`, `make bench`,
+# `make sanitize`, `make fuzz`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -6,7 +7,7 @@ CMAKE_FLAGS ?=
 SEED ?=
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench sanitize fuzz clean
+.PHONY: all deps configure build test test-isolated run bench sanitize fuzz clean
 
 all: build
 
@@ -21,18 +22,33 @@ build: configure
 
 # Tests keep their per-user state (WIN.INI, registry store, printed jobs) inside the build
 # folder, never in the user's own settings. Each test program first runs whole in one
-# process, its tests shuffled (a test that leaves state behind shows there), then CTest runs
-# every test alone; the command fails when either does.
+# process, its tests shuffled (a test that leaves state behind shows there); then either the
+# programs' tests run again in parallel shards (`make test`) or CTest runs every test alone
+# (`make test-isolated`, `make sanitize`). The command fails when any pass does.
+define run_whole
+JOBS=$(JOBS) scripts/run-test-programs $(1) $(SEED)
+endef
+define run_isolated
+(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS))
+endef
+# The shards, then the checks of the build itself that are not test programs.
+define run_shards
+JOBS=$(JOBS) scripts/run-test-shards $(1) && \
+(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -L build)
+endef
 define run_tests
 status=0; \
-JOBS=$(JOBS) scripts/run-test-programs $(1) $(SEED) || status=1; \
-(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS)) || status=1; \
+$(call run_whole,$(1)) || status=1; \
+$(2) || status=1; \
 if [ $$status -ne 0 ]; then echo "Tests FAILED in $(1)"; fi; \
 exit $$status
 endef
 
 test: build
-	@$(call run_tests,$(BUILD))
+	@$(call run_tests,$(BUILD),$(call run_shards,$(BUILD)))
+
+test-isolated: build
+	@$(call run_tests,$(BUILD),$(call run_isolated,$(BUILD)))
 
 run: build
 	@scripts/run-system $(BUILD)
@@ -50,7 +66,7 @@ sanitize: deps
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS)
 	@export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1; \
-	  $(call run_tests,$(BUILD)-sanitize)
+	  $(call run_tests,$(BUILD)-sanitize,$(call run_isolated,$(BUILD)-sanitize))
 
 # Each file reader's libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each; fails when
 # one crashes, the input kept under $(BUILD)-fuzz/crashes. FUZZ_TARGETS picks some of them.
