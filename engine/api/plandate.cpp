@@ -23,6 +23,12 @@ int PLANDATE::SetDay(const DATE_STRUCT& date) {
 int PLANDATE::SetWeek(int32_t week, int32_t year) {
     if (week < 1 || week > 53 || year < 0) return 0;
     if (year < 100) year += 2000;
+    // Week 53 exists only in a year whose 28 December lies in it; elsewhere its Monday would
+    // be the Monday of week 1 of the next year.
+    if (week == 53) {
+        tagSS_DATE last{28, 12, year};
+        if (DATE_ToWeek(&last) != 53) return 0;
+    }
     tagSS_DATE monday{};
     DATE_FromWeek(&monday, year, week);
     if (!DATE_IsValid(&monday)) return 0;

@@ -20,9 +20,9 @@ struct ORVEX_API PLANDATE {
     int Clear(); // kind 0, both dates zero; the comment stays
     // Kind 3 on a valid day; 0 and no change otherwise.
     int SetDay(const DATE_STRUCT& date);
-    // Kind 2, Monday to Sunday of the week (1-53, as DATE_ToWeek numbers them; a year below
-    // 100 counts from 2000); 0 and no change for a bad week or year, or when the Monday is not a
-    // valid date.
+    // Kind 2, Monday to Sunday of the week (1-52, and 53 in a year that has one; a year
+    // below 100 counts from 2000); 0 and no change for a bad week or year, or when the Monday
+    // is not a valid date.
     int SetWeek(int32_t week, int32_t year);
     // Kind 1 with the given dates (null keeps a date); 0 and no change when a given one is
     // invalid.

@@ -18,7 +18,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_prices.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/seam_file34.h"
+#include "engine/scene/billing_services.h"
 
 #include <algorithm>
 #include <cmath>

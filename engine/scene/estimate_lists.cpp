@@ -1,6 +1,7 @@
 // Estimate lists by heading: the scene's heading list and its configuration lines, which heading
 // suits an object, the ordered and merged estimate entries of a heading, and the operations on
 // identical objects.
+#include "engine/api/suplist.h"
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
 #include "engine/base/list.h"
@@ -12,7 +13,7 @@
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/seam_file34.h"
+#include "engine/scene/billing_services.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/profile.h"
@@ -223,18 +224,18 @@ bool HasChoices(const SCENE* s, int g) {
     return c && c[1] > 0;
 }
 
-// The least answer for the supplier lists of the session layer.
-int NoSupplier(SUPLIST*, const char*, const char*) {
-    return 0;
+// Whether the supplier delivers the catalogue, from the session's supplier list.
+int ListSupplierHasCatalog(SUPLIST* list, const char* supplier, const char* catalog) {
+    return list ? list->IsCatalogInSupplier(supplier, catalog) : 0;
 }
-orvex::SupplierCatalogTest g_supplierTest = NoSupplier;
+orvex::SupplierCatalogTest g_supplierTest = ListSupplierHasCatalog;
 
 } // namespace
 
 namespace orvex {
 SupplierCatalogTest SetSupplierCatalogTest(SupplierCatalogTest test) {
     SupplierCatalogTest old = g_supplierTest;
-    g_supplierTest = test ? test : NoSupplier;
+    g_supplierTest = test ? test : ListSupplierHasCatalog;
     return old;
 }
 } // namespace orvex

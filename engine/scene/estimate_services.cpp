@@ -1,26 +1,51 @@
 #include "engine/scene/estimate_services.h"
 
+#include "engine/api/suplist.h"
+#include "engine/api/tmem.h"
 #include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <ctime>
 
 namespace {
 
-const SUPCOEFF* NoCoeffRecord(SUPLIST*, const char*, const char*, int, int, int* vatFlag) {
+const SUPCOEFF* ListCoeffRecord(SUPLIST* list, const char* catalog, const char* reference,
+                                int family, int modelChoice, int* vatFlag) {
     if (vatFlag) *vatFlag = 0;
-    return nullptr;
+    return list ? list->GetObjectCoeffRecord(catalog, reference, modelChoice, family, vatFlag)
+                : nullptr;
 }
 
-int NoCurrencyRates(const SCENE*, const char*, double* rate, double* firstRate) {
+// The catalogue's currency (by symbol, else by code) and the first currency of the tables.
+int TablesCurrencyRates(const SCENE* scene, const char* symbol, double* rate, double* firstRate) {
     if (rate) *rate = 0;
     if (firstRate) *firstRate = 0;
-    return 0;
+    const TMEM* tables = scene ? scene->UseTmem() : nullptr;
+    if (!tables || !symbol || tables->lists[kTmemCurrencies].count <= 0) return 0;
+    CURRENCY c{};
+    if (!tables->GetCurrencyFromSymbol(symbol, &c) && !tables->GetCurrencyFromCode(symbol, &c))
+        return 0;
+    const auto* first = static_cast<const CURRENCY*>(tables->lists[kTmemCurrencies].UseItem(0));
+    if (rate) *rate = c.rate;
+    if (firstRate && first) *firstRate = first->rate;
+    return 1;
 }
 
+// The symbol of the tables' first currency; a scene without tables answers with its own.
 int SceneCurrencySymbol(const SCENE* scene, char* out, int size) {
     if (!out || size <= 0) return 0;
     out[0] = 0;
     if (!scene) return 0;
+    if (const TMEM* tables = scene->UseTmem()) {
+        const auto* first = static_cast<const CURRENCY*>(tables->lists[kTmemCurrencies].UseItem(0));
+        if (!first) return 0;
+        const size_t n = std::min(strnlen(first->symbol, sizeof first->symbol), size_t(size - 1));
+        std::memcpy(out, first->symbol, n);
+        out[n] = 0;
+        return n > 0 ? 1 : 0;
+    }
     int i = 0;
     for (; i < size - 1 && i < int(sizeof(scene->currency)) && scene->currency[i]; ++i)
         out[i] = scene->currency[i];
@@ -36,7 +61,7 @@ int64_t SystemNow() {
     return int64_t(std::time(nullptr));
 }
 
-const ESTIMATESERVICES kDefault = {NoCoeffRecord, NoCurrencyRates, SceneCurrencySymbol, NoPlugins,
+const ESTIMATESERVICES kDefault = {ListCoeffRecord, TablesCurrencyRates, SceneCurrencySymbol, NoPlugins,
                                    SystemNow};
 const ESTIMATESERVICES* gServices = &kDefault;
 

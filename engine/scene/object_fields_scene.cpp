@@ -4,6 +4,7 @@
 // object rather than only store a value.
 #include "engine/scene/object_fields_scene.h"
 
+#include "engine/api/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
@@ -21,11 +22,18 @@
 
 namespace {
 
-int NoSupplierOfCatalog(SUPLIST*, const char*, char* out, int size) {
+// The identifier of the supplier delivering the catalogue, from the session's supplier list.
+int ListSupplierOfCatalog(SUPLIST* list, const char* catalog, char* out, int size) {
     if (out && size > 0) out[0] = 0;
-    return 0;
+    const int n = list ? list->FindSupplierOfCatalog(catalog) : -1;
+    if (n < 0 || !out || size <= 0) return 0;
+    const char* id = list->GetSupplierIdentifier(n);
+    const size_t len = std::min(strnlen(id, 32), size_t(size - 1));
+    std::memcpy(out, id, len);
+    out[len] = 0;
+    return 1;
 }
-orvex::SupplierOfCatalogFinder g_supplierFinder = NoSupplierOfCatalog;
+orvex::SupplierOfCatalogFinder g_supplierFinder = ListSupplierOfCatalog;
 
 // Flag texts: "1" is on, any other text off.
 bool IsOn(const char* text) {
@@ -69,7 +77,7 @@ bool IsTextureField(unsigned id) {
 namespace orvex {
 SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finder) {
     SupplierOfCatalogFinder old = g_supplierFinder;
-    g_supplierFinder = finder ? finder : NoSupplierOfCatalog;
+    g_supplierFinder = finder ? finder : ListSupplierOfCatalog;
     return old;
 }
 } // namespace orvex

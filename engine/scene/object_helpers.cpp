@@ -4,6 +4,7 @@
 // through, an object's place in an elevation and the supplier it belongs to.
 #include "engine/scene/object_helpers.h"
 
+#include "engine/api/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/scene/object.h"
@@ -66,14 +67,14 @@ std::vector<int> OutlinedWithConstituents(const SCENE* s, int rank) {
     return out;
 }
 
-int NoSupplierOfCatalog(SUPLIST*, const char*) {
-    return -1;
+int ListSupplierOfCatalog(SUPLIST* list, const char* catalog) {
+    return list ? list->FindSupplierOfCatalog(catalog) : -1;
 }
-int NoSupplierById(SUPLIST*, const char*) {
-    return -1;
+int ListSupplierById(SUPLIST* list, const char* identifier) {
+    return list ? list->FindSupplierFromId(identifier) : -1;
 }
-const orvex::SUPPLIERLOOKUP kNoSupplierLookup{NoSupplierOfCatalog, NoSupplierById};
-const orvex::SUPPLIERLOOKUP* g_supplierLookup = &kNoSupplierLookup;
+const orvex::SUPPLIERLOOKUP kListSupplierLookup{ListSupplierOfCatalog, ListSupplierById};
+const orvex::SUPPLIERLOOKUP* g_supplierLookup = &kListSupplierLookup;
 
 } // namespace
 
@@ -83,7 +84,7 @@ const SUPPLIERLOOKUP* UseSupplierLookup() {
 }
 const SUPPLIERLOOKUP* SetSupplierLookup(const SUPPLIERLOOKUP* lookup) {
     const SUPPLIERLOOKUP* old = g_supplierLookup;
-    g_supplierLookup = lookup ? lookup : &kNoSupplierLookup;
+    g_supplierLookup = lookup ? lookup : &kListSupplierLookup;
     return old;
 }
 } // namespace orvex

@@ -103,7 +103,7 @@ void DropBindings(SCENE* scene) {
     scene->bindingsLink = 0;
 }
 
-SceneSessionServices* g_session = nullptr;
+SceneSessionServices* g_session = SCENE_ProductionSessionServices();
 
 void CopyText(char* out, int size, const char* text) {
     if (!out || size <= 0) return;

@@ -9,6 +9,7 @@
 // answers only for the record that made it (a byte copy of a scene has no bindings).
 #pragma once
 
+#include "engine/api/billbook.h"
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/base/penbrush.h"
@@ -98,19 +99,6 @@ constexpr uint32_t kViewShadows = 0x00010000u;
 constexpr uint32_t kViewSurfaceTextured = 0x00020000u;
 
 #pragma pack(push, 1)
-
-struct PERSONNAME {
-    int16_t title;      // title id
-    char name[31];      //
-    char firstName[31]; //
-};
-
-struct POSTALADDRESS {
-    char lines[3][31];
-    char zip[11];
-    char city[31];
-    int16_t country; // country id
-};
 
 // A view's grid: origin, three carried doubles, steps, flag word (bit 0 snap).
 struct SCENEGRID {
@@ -330,6 +318,22 @@ struct ORVEX_API SCENE {
     void SetMeasureUnit(int rank);
     int32_t MMToSceneUnit(double mm) const;
     int32_t MMTextToSceneUnit(const char* text) const;
+
+    // ---- settings of the configuration INI (engine/api/scene_settings.cpp) ----
+    // Every [Scene] key and the render keys of [Veltura], as a new scene reads them.
+    void ReadSettings();
+    void ReadRoomSizeSetting();
+    // Default lengths of new objects, grids, and the 3D camera's eye height and stereo step.
+    void ReadLengthSettings();
+    void ReadRenderSettings();
+    // One length, or the first two comma-separated lengths, of a text in millimetres.
+    void ReadLengthSetting(const char* text, int32_t* out) const;
+    void ReadLengthPairSetting(const char* text, int32_t* first, int32_t* second) const;
+    // Writes one [Scene] key (SceneSettingKey) only when the text differs from the stored one;
+    // 1 when nothing had to be written.
+    int WriteSetting(int key, const char* text);
+    int SaveSetting(int key);
+    void SetCurrency(const char* code);
     char* GetTitle(char* buffer, int size) const;
     char* GetContremarque(char* buffer, int size) const;
     char* GetUserName(char* buffer, int size) const;

@@ -13,7 +13,7 @@
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/seam_file34.h"
+#include "engine/scene/billing_services.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/files.h"
@@ -138,7 +138,7 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     std::memcpy(currency, money, sizeof currency);
     std::memcpy(currency2, money, sizeof currency2);
     SetConfig(iniPath, tmem, nullptr);
-    SCENE_ReadSettings(this);
+    ReadSettings();
     SCENE_LoadHeadings(this, iniPath);
     for (CURSOR* c : {&cursor1, &cursor2}) {
         c->pos.x = -room.x / 2;
@@ -164,7 +164,8 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     SetDate(installationPlanning + 8, kNoDate);
     if (const char* language = DUCLC1())
         std::snprintf(languageCode, sizeof languageCode, "%s", language);
-    BILLBOOK_InitFromSetup(this, tmem);
+    reinterpret_cast<BILLBOOK*>(billbook)->InitFromSetup(
+        0, tmem ? tmem->UseList(kTmemBillbookLines) : nullptr);
     char text[260] = {};
     if (TMEM_GetCurUserCode(tmem, text, sizeof text))
         std::memcpy(userCode, text, strnlen(text, sizeof userCode - 1));

@@ -1,7 +1,6 @@
 // The few services of the session layer that a scene asks for: the seller's name from the
-// parameter tables and the photo-rendering settings of the configuration. The session layer
-// installs its implementation; until then a scene has no seller name and keeps its own photo
-// settings. Tests install a double.
+// parameter tables and the photo-rendering settings of the configuration. The production
+// services answer from the real tables and settings; tests install a double.
 #pragma once
 
 struct SCENE;
@@ -17,6 +16,8 @@ struct SceneSessionServices {
     virtual void ReadPhotoSettings(SCENE* scene, const char* iniPath) = 0;
 };
 
+// The production services (engine/api/scene_session_services.cpp), in force at start.
+SceneSessionServices* SCENE_ProductionSessionServices();
 // Installs the services (null removes them); returns the previous ones.
 SceneSessionServices* SCENE_SetSessionServices(SceneSessionServices* services);
 SceneSessionServices* SCENE_UseSessionServices();

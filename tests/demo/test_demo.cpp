@@ -502,9 +502,11 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
         EXPECT_EQ(bytes, first[f]);
         std::string built = ReadHostFile(testsupport::DemoDataFolder() + "/" + f);
         if (f == demo::kEngineIniFile) {
+            // Every folder key ([Catalogs] Dir, [Veltura] BaseDir and CatalogsDir).
             const std::string from = "Dir=" + testsupport::DemoDataFolder();
             ASSERT_NE(built.find(from), std::string::npos);
-            built.replace(built.find(from), from.size(), "Dir=" + folder);
+            for (size_t at = built.find(from); at != std::string::npos; at = built.find(from, at))
+                built.replace(at, from.size(), "Dir=" + folder);
         }
         EXPECT_TRUE(bytes == built) << "differs from the build's";
     }

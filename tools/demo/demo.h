@@ -48,6 +48,7 @@ std::string WriteSecondCatalogue(Output& out);
 std::string WriteCatalogueList(Output& out);
 std::string WriteDictionary(Output& out);
 std::string WriteEngineIni(Output& out);
+std::string WriteSessionData(Output& out); // veltura.cfg, veltura.cf0, veltura.sup
 
 // Writes the whole installation into an existing folder, the engine's clocks fixed for the
 // time of the run and given back afterwards; empty on success, else the first failure.

@@ -128,6 +128,8 @@ struct IniEntry {
 };
 constexpr IniEntry kIniEntries[] = {
     {"Catalogs", "Dir", nullptr, nullptr},
+    {"Veltura", "BaseDir", nullptr, nullptr},
+    {"Veltura", "CatalogsDir", nullptr, nullptr},
     {"Topics", "Topic1", "Cuisine,1", "Kitchen"},
     {"Cuisine", "Subtype1", "Meubles,1", "Units"},
     {"Cuisine", "Subtype2", "Électroménager,2", "Appliances"},
@@ -168,7 +170,8 @@ std::string Generate(const std::string& folder) {
     using Writer = std::string (*)(Output&);
     // The dictionary comes after every writer whose texts it holds.
     const Writer writers[] = {WriteTexturePictures, WriteDemoCatalogue, WriteSecondCatalogue,
-                              WriteCatalogueList,   WriteEngineIni,     WriteDictionary};
+                              WriteCatalogueList,   WriteEngineIni,     WriteSessionData,
+                              WriteDictionary};
     std::string error;
     for (Writer w : writers) {
         error = w(out);

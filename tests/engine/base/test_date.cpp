@@ -140,6 +140,12 @@ TEST_F(DateTimeTest, WeeksAndThePlannedWeekAgree) {
             int week = DATE_ToWeek(&d);
             if (week == 0) continue; // early January before the first week
             PLANDATE p{};
+            tagSS_DATE last{28, 12, year};
+            if (week == 53 && DATE_ToWeek(&last) != 53) {
+                // The last days of a year of 52 weeks are week 1 of the next one.
+                EXPECT_EQ(p.SetWeek(week, year), 0) << d.day << "/" << d.month << "/" << year;
+                continue;
+            }
             ASSERT_EQ(p.SetWeek(week, year), 1) << d.day << "/" << d.month << "/" << year;
             int32_t w = 0, y = 0;
             p.GetWeek(&w, &y);
@@ -156,12 +162,14 @@ TEST_F(DateTimeTest, WeeksAndThePlannedWeekAgree) {
     }
 
     PLANDATE p{};
-    EXPECT_EQ(p.SetWeek(53, 2024), 1); // 31 December 2024 is numbered 53
-    EXPECT_EQ(p.start.day, 30);
+    EXPECT_EQ(p.SetWeek(53, 2020), 1); // 2020 has 53 weeks
+    EXPECT_EQ(p.start.day, 28);
     EXPECT_EQ(p.start.month, 12);
-    EXPECT_EQ(p.end.day, 5);
-    EXPECT_EQ(p.end.year, 2025);
+    EXPECT_EQ(p.end.day, 3);
+    EXPECT_EQ(p.end.year, 2021);
     PLANDATE before = p;
+    EXPECT_EQ(p.SetWeek(53, 2024), 0) << "30 December 2024 starts week 1 of 2025";
+    EXPECT_EQ(p.SetWeek(53, 2025), 0);
     EXPECT_EQ(p.SetWeek(54, 2024), 0);
     EXPECT_EQ(p.SetWeek(0, 2024), 0);
     EXPECT_EQ(std::memcmp(&before, &p, sizeof p), 0);

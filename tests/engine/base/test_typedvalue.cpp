@@ -185,9 +185,11 @@ TEST_F(TypedValueTest, PlannedDates) {
     EXPECT_EQ(Text(&plan, kTvPlanEnd), "10/03/24");
     From(&plan, kTvPlanWeek, "202454"); // week 54 refused
     EXPECT_EQ(Text(&plan, kTvPlanWeek), "2024-10");
-    From(&plan, kTvPlanWeek, "202453"); // 31 December 2024 lies in week 53
-    EXPECT_EQ(Text(&plan, kTvPlanWeek), "2024-53");
-    EXPECT_EQ(Text(&plan, kTvPlanStart), "30/12/24");
+    From(&plan, kTvPlanWeek, "202453"); // 2024 has 52 weeks: refused
+    EXPECT_EQ(Text(&plan, kTvPlanWeek), "2024-10");
+    From(&plan, kTvPlanWeek, "202653"); // 2026 has 53
+    EXPECT_EQ(Text(&plan, kTvPlanWeek), "2026-53");
+    EXPECT_EQ(Text(&plan, kTvPlanStart), "28/12/26");
 
     From(&plan, kTvPlanDay, "20241225");
     EXPECT_EQ(plan.kind, PLANDATE::kDay);

@@ -5,7 +5,6 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_components.h"
-#include "engine/scene/seam_place37.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
@@ -251,7 +250,7 @@ TEST_F(Placing, SymbolDefaultsOnlyForSymbols) {
 TEST_F(Placing, DefaultsAreReadFromTheSceneSection) {
     // Without a file every default is the documented one.
     std::memset(&s->wallThickness, 0, sizeof s->wallThickness);
-    SCENE_ReadSystemObjectDefaults(s);
+    s->ReadSettings();
     EXPECT_EQ(+s->wallThickness, 250);
     EXPECT_EQ(+s->wallHeight, 2500);
     EXPECT_EQ(+s->areaDepth, 1200);
@@ -267,10 +266,10 @@ TEST_F(Placing, DefaultsAreReadFromTheSceneSection) {
     testsupport::WriteHostFile(dir + "/engine.ini",
                                "[Scene]\r\nWallDim=300,2600\r\nText=90\r\nGroup=0\r\n"
                                "TextColor=0,2,10,20,30,1,0,0,0,0\r\nCoteStyle=2,0,1\r\n"
-                               "SymbolStyle=1\r\nStyle=100\r\nAngularCoteDim=41,160\r\n");
+                               "SymbolStyle=1\r\nStyle=256\r\nAngularCoteDim=41,160\r\n");
     const std::string ini = platform::EnginePath(dir + "/engine.ini");
     s->SetConfig(ini.c_str(), nullptr, nullptr);
-    SCENE_ReadSystemObjectDefaults(s);
+    s->ReadSettings();
     EXPECT_EQ(+s->wallThickness, 300);
     EXPECT_EQ(+s->wallHeight, 2600);
     EXPECT_EQ(+s->textSize, 90);
