@@ -117,6 +117,27 @@ int SceneExpectedItemSize(int list, int dataVersion) {
     return CurrentItemSize(list);
 }
 
+namespace {
+
+void SetNewSceneViewDefaults(SCENE& s) {
+    // What the settings reader gives when the INI file has no [Scene] section: a light from
+    // the front left and above ("70,30,45,-45"), and every view drawn in colour with line
+    // codes (draw mode value 3) and the three style bytes 'F', 20 and 'd'. A scene drawn
+    // before any setting is read is thus lit and coloured, never black faces on white.
+    s.store3D.light.value1 = 70;
+    s.store3D.light.value2 = 30;
+    s.store3D.light.horizontal = 45 * M_PI / 180.0;
+    s.store3D.light.vertical = -45 * M_PI / 180.0;
+    for (int v = 0; v < 3; ++v) {
+        s.drawFlags[v] = 3;
+        s.viewBytes[v] = 'F';
+        s.viewPercentA[v] = 20;
+        s.viewPercentB[v] = 'd';
+    }
+}
+
+} // namespace
+
 int SCENE::New(const char* iniPath, TMEM* tmem) {
     std::memset(static_cast<void*>(this), 0, sizeof(SCENE));
     Create();
@@ -138,6 +159,7 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     std::memcpy(currency, money, sizeof currency);
     std::memcpy(currency2, money, sizeof currency2);
     SetConfig(iniPath, tmem, nullptr);
+    SetNewSceneViewDefaults(*this);
     SCENE_ReadSettings(this);
     SCENE_LoadHeadings(this, iniPath);
     for (CURSOR* c : {&cursor1, &cursor2}) {

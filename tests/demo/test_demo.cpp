@@ -7,6 +7,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
+#include "engine/base/material.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
@@ -217,6 +218,14 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
             << k.prefix << k.number;
         EXPECT_STREQ(name, k.name);
     }
+    // A new scene's look: a light, colours and the draw styles of the three views.
+    for (const char* key :
+         {"Light", "WallColor2D", "WallColor3D", "CoteColor", "Draw2D", "DrawEL", "Draw3D"}) {
+        GetPrivateProfileStringA("Scene", key, "", text, sizeof text, built.c_str());
+        EXPECT_STRNE(text, "") << key;
+    }
+    GetPrivateProfileStringA("Scene", "Light", "", text, sizeof text, built.c_str());
+    EXPECT_STREQ(text, "70,30,45,-45");
 }
 
 // The kitchen catalogue's contents: the categories in their order, the widths of the base
@@ -275,12 +284,22 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     EXPECT_EQ(c->GetModelPriceListNb(), 29);
     EXPECT_EQ(c->HasPerArticleFinishes(0), 1) << "the worktop finishes";
 
-    ASSERT_EQ(c->UseList(4)->count, 5);
-    for (int t = 0; t < 5; ++t) {
+    // Five finishes with their pictures, then three plan symbols: a light fill outlined in
+    // dark grey, without a picture.
+    ASSERT_EQ(c->UseList(4)->count, 8);
+    for (int t = 0; t < 8; ++t) {
+        MATERIAL material;
         MATERIALEX render;
-        ASSERT_EQ(D2033(c.get(), nullptr, &render, nullptr, nullptr, t), 1);
+        ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);
         const std::string picture(render.picture, strnlen(render.picture, sizeof render.picture));
-        EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
+        if (t < 5) {
+            EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
+            EXPECT_EQ(material.pen.color, material.brush.color) << t;
+        } else {
+            EXPECT_EQ(picture, "") << t;
+            EXPECT_EQ(material.pen.color, 0x303030u) << t;
+            EXPECT_NE(material.brush.color, material.pen.color) << t;
+        }
     }
 
     CatalogPtr second = Load(copy_.Path(demo::kSecondFile));
