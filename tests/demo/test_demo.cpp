@@ -234,8 +234,9 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
 TEST_F(DemoInstallation, KitchenCatalogueContents) {
     CatalogPtr c = Load(copy_.Path(demo::kDemoFile));
     ASSERT_NE(c, nullptr);
-    const char* categories[] = {"Meubles bas",    "Meubles hauts", "Colonnes",   "Plans de travail",
-                                "Électroménager", "Linéaires",     "@Composants"};
+    const char* categories[] = {"Meubles bas",    "Meubles hauts", "Colonnes",
+                                "Plans de travail", "Électroménager", "Linéaires",
+                                "@Composants",    "Menuiseries"};
     ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
@@ -245,7 +246,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     }
     for (const char* code :
          {"BAS1P", "BAS2P", "HAUT1P", "HAUT2P", "COLF", "COLR", "PLANT", "EVIER", "PLAQUE", "FOUR",
-          "FRIGO", "CORN", "CACHEL", "PLINTHE", "CHANT", "CAISSON"})
+          "FRIGO", "CORN", "CACHEL", "PLINTHE", "CHANT", "CAISSON", "PORTE", "FENETRE"})
         EXPECT_GE(BlockOfCode(c.get(), code, 0), 0) << code;
 
     // Base units of one door from 300 to 600 mm by 50, at 580 deep and 720 high.
@@ -284,23 +285,25 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     EXPECT_EQ(c->GetModelPriceListNb(), 29);
     EXPECT_EQ(c->HasPerArticleFinishes(0), 1) << "the worktop finishes";
 
-    // Five finishes with their pictures, then three plan symbols: a light fill outlined in
-    // dark grey, without a picture.
-    ASSERT_EQ(c->UseList(4)->count, 8);
-    for (int t = 0; t < 8; ++t) {
+    // Finishes with their pictures, and plan symbols: a light fill outlined in dark grey,
+    // without a picture.
+    ASSERT_EQ(c->UseList(4)->count, 10);
+    int symbols = 0;
+    for (int t = 0; t < 10; ++t) {
         MATERIAL material;
         MATERIALEX render;
         ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);
         const std::string picture(render.picture, strnlen(render.picture, sizeof render.picture));
-        if (t < 5) {
+        if (!picture.empty()) {
             EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
             EXPECT_EQ(material.pen.color, material.brush.color) << t;
         } else {
-            EXPECT_EQ(picture, "") << t;
+            ++symbols;
             EXPECT_EQ(material.pen.color, 0x303030u) << t;
             EXPECT_NE(material.brush.color, material.pen.color) << t;
         }
     }
+    EXPECT_EQ(symbols, 4) << "units, appliances, worktops, doors and windows";
 
     CatalogPtr second = Load(copy_.Path(demo::kSecondFile));
     ASSERT_NE(second, nullptr);

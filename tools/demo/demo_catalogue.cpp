@@ -269,6 +269,39 @@ std::string WriteDemoCatalogue(Output& out) {
         b.Element(appliances, block, a.code, a.width, a.depth, a.height, a.price);
     }
 
+    // Doors and windows, put in the walls: in plan a symbol of their own, in 3D a leaf that
+    // fills the opening.
+    const int openingSymbol = b.SymbolTexture(t.Use("Symbole menuiserie", "Door and window symbol"),
+                                              0xF0F0E6, kSymbolPen);
+    const int glass = b.Texture(t.Use("Verre", "Glass"), "gris.bmp", 0xE6DCC8);
+    const int openingPlan = b.Plan(t.Use("Menuiserie", "Door or window"), openingSymbol);
+    const int joinery = b.Category(t.Use("Menuiseries", "Doors and windows"), "MENU");
+    struct Opening {
+        const char* code;
+        const char* french;
+        const char* english;
+        uint8_t kind;
+        int texture;
+        int16_t altitude;
+        int width, depth, height;
+        int32_t price;
+    };
+    const Opening openings[] = {
+        {"PORTE", "Porte", "Door", 1, oak, 0, 800, 200, 2100, 39900},
+        {"FENETRE", "Fenêtre", "Window", 2, glass, 1000, 800, 200, 1100, 29900}};
+    for (const Opening& o : openings) {
+        spec = BlockSpec{o.code};
+        spec.kind = o.kind;
+        spec.flags = priced;
+        spec.drawing2D = openingPlan;
+        spec.drawing3D = box;
+        spec.texture = o.texture;
+        spec.altitude = o.altitude;
+        const int block = b.Block(joinery, t.Use(o.french, o.english), spec);
+        b.Element(joinery, block, (std::string(o.code).substr(0, 2) + "080").c_str(), o.width,
+                  o.depth, o.height, o.price);
+    }
+
     if (!b.Save(out.Path(kDemoFile))) return std::string(kDemoFile) + ": " + b.Error();
     return {};
 }

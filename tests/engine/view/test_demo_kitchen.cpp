@@ -163,16 +163,19 @@ class DemoKitchen : public DemoScene3D {
         EXPECT_GE(s->UpdateObject(r, 0), 0);
         return r;
     }
-    // An opening at a distance along its wall, as a user puts it there.
-    int Opening(int kind, int wall, int32_t distance, int32_t width, int32_t altitude,
-                int32_t height) {
+    // A door or a window of the catalogue at a distance along its wall, as a user puts it
+    // there.
+    int Opening(const char* reference, int wall, int32_t distance, int32_t altitude = 0) {
         const OBJECT* w = s->UseObject(wall);
         POINT2D at{distance, 0};
         PT219(&at, 1, &at, w->pos.x, w->pos.y, w->angle);
-        OBJECT o = SystemTestObject(kind, at.x, at.y, width, kThickness);
-        o.angle = w->angle;
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
+        o.parent = -1;
+        o.pos.x = at.x;
+        o.pos.y = at.y;
         o.pos.z = altitude;
-        o.size.z = height;
+        o.angle = w->angle;
         o.host = w->order;
         o.hostDistance = distance;
         const int r = AppendTestRecord(s, o, 100);
@@ -195,9 +198,11 @@ class DemoKitchen : public DemoScene3D {
         right_ = Wall(3600, 3000, -M_PI / 2, 3000);
         back_ = Wall(3600, 0, M_PI, 3600);
         left_ = Wall(0, 0, M_PI / 2, 3000);
-        Opening(OBJTYPE_DOOR, left_, 1600, 800, 0, 2100);
-        Opening(OBJTYPE_WINDOW, back_, 2000, 800, 1000, 1100);
+        const int door = Opening("PO080", left_, 1600);
+        const int window = Opening("FE080", back_, 2000, 1000);
         articles_ = {
+            door,
+            window,
             Put("COF060", 0, 0, 100),      Put("MB1P060", 600, 0, 100),
             Put("MB2P080", 1200, 0, 100),  Put("EVIER", 1200, 0, 900),
             Put("MB1P060", 2600, 0, 100),  Put("PLAQUE", 2600, 0, 900),
@@ -206,7 +211,7 @@ class DemoKitchen : public DemoScene3D {
             Put("MH1P060", 2000, 0, 1440), Put("MH1P060", 2600, 0, 1440),
             Put("MH1P030", 3200, 0, 1440),
         };
-        worktop_ = articles_[7];
+        worktop_ = articles_[9];
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         NewSceneLook();
     }
