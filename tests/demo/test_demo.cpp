@@ -294,13 +294,15 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
         MATERIALEX render;
         ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);
         const std::string picture(render.picture, strnlen(render.picture, sizeof render.picture));
+        // Read out of the packed record before they are compared.
+        const uint32_t pen = material.pen.color, brush = material.brush.color;
         if (!picture.empty()) {
             EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
-            EXPECT_EQ(material.pen.color, material.brush.color) << t;
+            EXPECT_EQ(pen, brush) << t;
         } else {
             ++symbols;
-            EXPECT_EQ(material.pen.color, 0x303030u) << t;
-            EXPECT_NE(material.brush.color, material.pen.color) << t;
+            EXPECT_EQ(pen, 0x303030u) << t;
+            EXPECT_NE(brush, pen) << t;
         }
     }
     EXPECT_EQ(symbols, 4) << "units, appliances, worktops, doors and windows";

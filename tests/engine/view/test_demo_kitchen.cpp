@@ -346,8 +346,8 @@ TEST_F(DemoKitchen, WallsLaidEitherWayCloseEveryCorner) {
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         for (int i = 0; i < 4; ++i) {
             const OBJECT* o = s->UseObject(w[size_t(i)]);
-            ASSERT_NE(o->neighbour[0], -1) << "wall " << i << " joined at its start";
-            ASSERT_NE(o->neighbour[1], -1) << "wall " << i << " joined at its end";
+            ASSERT_NE(+o->neighbour[0], -1) << "wall " << i << " joined at its start";
+            ASSERT_NE(+o->neighbour[1], -1) << "wall " << i << " joined at its end";
         }
 
         ExpectClosedCorners3D(w);
@@ -414,7 +414,7 @@ TEST_F(DemoKitchen, AStoredSceneDrawsItsWallCornersClosed) {
         ASSERT_EQ(s->GetObjectNb(), 4);
         for (int i = 0; i < 4; ++i)
             for (int end = 0; end < 2; ++end)
-                EXPECT_EQ(s->UseObject(w[size_t(i)])->cutAngle[end], angles[i][end]);
+                EXPECT_EQ(+s->UseObject(w[size_t(i)])->cutAngle[end], angles[i][end]);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         ExpectClosedCorners3D(w);
     }
@@ -553,7 +553,7 @@ TEST_F(DemoKitchen, ANewSceneIsLitAndInColour) {
     EXPECT_GT(+s->store3D.light.value1, 0);
     for (int v = 0; v < 3; ++v)
         EXPECT_NE(s->drawFlags[v] & 0x1, 0u) << "view " << v << " in colour";
-    ASSERT_GT(s->mmPerUnit, 0.0);
+    ASSERT_GT(+s->mmPerUnit, 0.0);
     const int32_t mm = int32_t(std::lround(1.0 / s->mmPerUnit));
     const int unit = Put("MB1P060", 0, 0, 100 * mm);
     ASSERT_GE(unit, 0);
