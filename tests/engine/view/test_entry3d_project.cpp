@@ -5,6 +5,7 @@
 #include "tests/engine/view/entry3d_fixture.h"
 
 #include "engine/base/vlist.h"
+#include "engine/view/drawentries.h"
 
 #include <algorithm>
 #include <climits>
@@ -198,7 +199,8 @@ TEST_F(Projection, AnElevationProjectsAlongItsFrameWithoutPerspective) {
 }
 
 // A dimension chain keeps every span through the projection, in an elevation and in a
-// perspective: the view record holds the count and each of the lengths, the last included.
+// perspective: the view record holds the count and each of the lengths, the last included,
+// and the elevation drawn writes each span's length.
 TEST_F(Projection, ADimensionChainKeepsEverySpanInTheView) {
     const std::vector<int32_t> spans = {600, 600, 800, 600, 300, 600};
     const POINT3D position = P(-1750, 1000, 900);
@@ -232,6 +234,22 @@ TEST_F(Projection, ADimensionChainKeepsEverySpanInTheView) {
         std::memcpy(values, &view[4], sizeof values);
         EXPECT_EQ(values[0], int32_t(spans.size()));
         EXPECT_EQ(std::vector<int32_t>(values + 1, values + 7), spans);
+
+        if (!elevation) continue;
+        // Drawn, the chain writes one text per span, the last one included.
+        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+        const auto records = drawtest::RecordDrawing([&](HDC dc) {
+            s->DrawEntries(dc, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                           kDrawColour | kDrawLayer0 | kDrawByOrder, 0, 0, nullptr, -1, nullptr);
+        });
+        std::vector<std::string> texts;
+        for (const auto& r : drawtest::OfFunction(records, META_TEXTOUT)) {
+            std::string t;
+            for (int i = 0; i < r.params[0]; ++i)
+                t += char(uint16_t(r.params[size_t(1 + i / 2)]) >> (8 * (i % 2)));
+            texts.push_back(t);
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"600", "600", "800", "600", "300", "600"}));
     }
 }
 
