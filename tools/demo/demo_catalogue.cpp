@@ -114,9 +114,7 @@ std::string WriteDemoCatalogue(Output& out) {
     const int linear = b.Category(t.Use("Linéaires", "Linear articles"), "LIN");
     const int parts = b.Category(t.Use("@Composants", "@Components"), "COMP");
 
-    // Blocks priced by model take the model's finish types, so that a finish text names the
-    // model first.
-    const uint16_t byModel = BLOCKF_PRICED | BLOCKF_MODEL_PRICES | BLOCKF_FAMILY_TYPES;
+    const uint16_t byModel = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
     // Blocks whose faces take their own finishes (the block finish types).
     constexpr uint16_t kBlockFinishes = 0x0040;
     const uint16_t priced = BLOCKF_PRICED;
