@@ -215,6 +215,15 @@ void ShowProgress(HWND info, const char* format, long a, long b) {
     INFOWND_WriteText(info, text, nullptr, 0);
 }
 
+// A part of an entry that is not drawn as a face (deleted, hidden by the user or by its
+// layer, out of the view): it covers nothing, so it orders nothing. Left in the graph, its
+// faces could tie drawn faces into cycles and have them drawn in the wrong order.
+bool NotDrawn(const SCENE2D& s, int part) {
+    if (part < 0 || part >= s.states.count) return false;
+    const auto* state = static_cast<const ENTRYSTATE*>(s.states.UseItem(part));
+    return state && (state->bits & (kEntryNotDrawn | kEntryHiddenByUser));
+}
+
 void ClearTemporaryFlags(SCENE2D& s, int32_t mask) {
     const int n = s.parts.items.count;
     for (int i = 0; i < n; ++i)
@@ -359,7 +368,7 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
         for (int r = spans[i].first; r < spans[i].first + spans[i].count && !failed && !stop;
              ++r) {
             ENTRY3DPART* pr = PartAt(*this, r);
-            if (pr->flags & kPartNotSorted) continue;
+            if ((pr->flags & kPartNotSorted) || NotDrawn(*this, r)) continue;
             if (r % kProgressEvery == 0) ShowProgress(info, format, long(r / 2 + 1), long(partCount));
             const OUTLINE3D orr = OutlineOf(*this, r);
             if (orr.n2 > 0) {
@@ -372,7 +381,7 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
                     const int from = k == i ? r + 1 : spans[k].first;
                     for (int sIdx = from; sIdx < spans[k].first + spans[k].count; ++sIdx) {
                         ENTRY3DPART* ps = PartAt(*this, sIdx);
-                        if (ps->flags & kPartNotSorted) continue;
+                        if ((ps->flags & kPartNotSorted) || NotDrawn(*this, sIdx)) continue;
                         const int32_t* sb = ps->bounds;
                         if (!(rb[0] < sb[3] && sb[0] < rb[3] && rb[1] < sb[4] && sb[1] < rb[4]))
                             continue;
