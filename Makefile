@@ -31,10 +31,11 @@ endef
 define run_isolated
 (cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS))
 endef
-# The shards, then the checks of the build itself that are not test programs.
+# The checks of the build itself that are not test programs, then the shards, whose summary
+# of every test's result closes the output.
 define run_shards
-JOBS=$(JOBS) scripts/run-test-shards $(1) && \
-(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -L build)
+(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -L build) && \
+JOBS=$(JOBS) scripts/run-test-shards $(1)
 endef
 define run_tests
 status=0; \
