@@ -559,8 +559,9 @@ void SUPCOEFF_Init(SUPCOEFF* r, const char* name, int32_t number, int32_t now) {
     std::memset(r, 0, sizeof *r);
     if (name) std::memcpy(r->name, name, strnlen(name, sizeof r->name));
     r->number = number;
-    for (float& c : r->coeffs)
-        c = 1.0f;
+    // The record is packed: its coefficients are set by index, never through a reference.
+    for (size_t i = 0; i < sizeof r->coeffs / sizeof r->coeffs[0]; ++i)
+        r->coeffs[i] = 1.0f;
     r->validFrom = r->validTo = r->windowLow = r->windowHigh = now;
 }
 
