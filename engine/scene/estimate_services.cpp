@@ -1,8 +1,7 @@
 #include "engine/scene/estimate_services.h"
 
 #include "engine/scene/scene.h"
-
-#include <ctime>
+#include "platform/kernel/clock.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ int NoPlugins(SCENE*, int, const char*, int32_t) {
 }
 
 int64_t SystemNow() {
-    return int64_t(std::time(nullptr));
+    return int64_t(platform::UnixTimeNow());
 }
 
 const ESTIMATESERVICES kDefault = {NoCoeffRecord, NoCurrencyRates, SceneCurrencySymbol, NoPlugins,
