@@ -184,7 +184,7 @@ TEST_F(DemoCatalogueDamage, ADirectoryOfFewerEntriesIsCompletedOnDemand) {
         CatalogPtr c = Blank();
         HFILE h = c->OpenOnDemand(path.c_str(), 1);
         ASSERT_GT(h, 0);
-        EXPECT_EQ(c->directory.count, 3);
+        EXPECT_EQ(+c->directory.count, 3);
         ASSERT_NE(c->UseList(69), nullptr);
         ASSERT_NE(c->UseList(71), nullptr);
         char name[64];

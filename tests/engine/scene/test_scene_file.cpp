@@ -549,7 +549,7 @@ TEST_F(SceneFile, AUnitFactorThatIsNotAPositiveNumberIsTakenFromTheRankOrRefused
         SCENE* t = nullptr;
         ASSERT_EQ(LoadBytes(b, &t), c.code);
         if (c.code == 0) {
-            EXPECT_EQ(t->mmPerUnit, c.loaded);
+            EXPECT_EQ(+t->mmPerUnit, c.loaded);
             EXPECT_EQ(t->MMToSceneUnit(2500), int32_t(2500 / c.loaded));
         }
     }
