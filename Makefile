@@ -70,15 +70,17 @@ sanitize: deps
 	  $(call run_tests,$(BUILD)-sanitize,$(call run_isolated,$(BUILD)-sanitize))
 
 # Each file reader's libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each; fails when
-# one crashes, the input kept under $(BUILD)-fuzz/crashes. FUZZ_TARGETS picks some of them.
+# one crashes, the input kept under $(BUILD)-fuzz/crashes. FUZZ_TARGETS picks some of them;
+# FUZZ_JOBS of them run at the same time.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
 fuzz:
 	@scripts/setup-deps fuzz
 	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_FUZZ=ON >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
-	@scripts/run-fuzz $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	@scripts/run-fuzz -j $(FUZZ_JOBS) $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz

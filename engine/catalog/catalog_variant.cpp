@@ -746,7 +746,7 @@ std::string ItemReference(const CATALOG* c, const VARIANTBASE* v, int index, con
 } // namespace
 
 std::string CATALOG_PriceFileText(int32_t price) {
-    if (price == kNoPrice) return "";
+    // A missing price (-100) is written as what it is divided by 100, as every other price.
     char text[kDb0TextMax];
     return DB0(price / 100.0, text, 2);
 }

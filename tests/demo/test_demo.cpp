@@ -537,6 +537,16 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
     std::filesystem::remove_all(folder);
 }
 
+// A catalogue file that cannot be created (a folder stands in its place) fails the run: the
+// engine's save gives -1 then, which is no success.
+TEST_F(DemoInstallation, ACatalogueThatCannotBeWrittenFailsTheRun) {
+    const std::string folder = testsupport::MakeTestFolder("demo-blocked");
+    std::filesystem::create_directories(folder + "/" + demo::kDemoFile);
+    EXPECT_NE(demo::Generate(folder), "");
+    EXPECT_FALSE(platform::FakeClockInstalled()) << "the clock is given back";
+    std::filesystem::remove_all(folder);
+}
+
 // Both catalogues read and saved again by the engine under the same clock are the files the
 // generator wrote.
 TEST_F(DemoInstallation, CataloguesSavedAgainAreByteIdentical) {

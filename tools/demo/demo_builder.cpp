@@ -393,13 +393,14 @@ int CatalogueBuilder::Model(const char* name, const char* code,
 }
 
 int CatalogueBuilder::Save(const std::string& path) {
-    if (!Ok() || !Check(cat_->Save(path.c_str()), "writing " + path)) return 0;
+    // -1 says the file could not be created: only 1 is a written file.
+    if (!Ok() || !Check(cat_->Save(path.c_str()) == 1, "writing " + path)) return 0;
     // A catalogue read from a file has every dictionary language and remembers it was read:
     // the file is written again in that form, the one the engine keeps when it saves the
     // catalogue after reading it.
     auto* read = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
     int ok = read && D2003(read, path.c_str()) == 1;
-    ok = ok && read->Save(path.c_str());
+    ok = ok && read->Save(path.c_str()) == 1;
     if (read) {
         read->Destroy();
         std::free(read);
