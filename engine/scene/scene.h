@@ -605,8 +605,8 @@ struct ORVEX_API SCENE {
     int CountObjectsOfKind(int kind) const;
     int CountCommonNumberingObjects() const;
     void RenumberObjects();
-    // Least forms of operations that later modules own (seam_place37.cpp), kept to the
-    // behaviour placing needs; their owners replace the bodies.
+    // Operations placing calls that live with their records: picking, the estimate lists,
+    // scene paths, object paths and generics.
     int GetActiveObject() const;
     int UpdateObjectHeading(int rank);
     int IsPathOkForObject(int32_t path, OBJECT* object);
