@@ -1,4 +1,5 @@
-# Thin wrappers over CMake: `make test`, `make run`, `make bench`, `make sanitize`, `make fuzz`.
+# Thin wrappers over CMake: `make test`, `make test-isolated`, `make run`, `make bench`,
+# `make sanitize`, `make fuzz`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -6,7 +7,7 @@ CMAKE_FLAGS ?=
 SEED ?=
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test run bench sanitize fuzz clean
+.PHONY: all deps configure build test test-isolated run bench sanitize fuzz clean
 
 all: build
 
@@ -21,18 +22,34 @@ build: configure
 
 # Tests keep their per-user state (WIN.INI, registry store, printed jobs) inside the build
 # folder, never in the user's own settings. Each test program first runs whole in one
-# process, its tests shuffled (a test that leaves state behind shows there), then CTest runs
-# every test alone; the command fails when either does.
+# process, its tests shuffled (a test that leaves state behind shows there); then either the
+# programs' tests run again in parallel shards (`make test`) or CTest runs every test alone
+# (`make test-isolated`, `make sanitize`). The command fails when any pass does.
+define run_whole
+JOBS=$(JOBS) scripts/run-test-programs $(1) $(SEED)
+endef
+define run_isolated
+(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS))
+endef
+# The checks of the build itself that are not test programs, then the shards, whose summary
+# of every test's result closes the output.
+define run_shards
+(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -L build) && \
+JOBS=$(JOBS) scripts/run-test-shards $(1)
+endef
 define run_tests
 status=0; \
-JOBS=$(JOBS) scripts/run-test-programs $(1) $(SEED) || status=1; \
-(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS)) || status=1; \
+$(call run_whole,$(1)) || status=1; \
+$(2) || status=1; \
 if [ $$status -ne 0 ]; then echo "Tests FAILED in $(1)"; fi; \
 exit $$status
 endef
 
 test: build
-	@$(call run_tests,$(BUILD))
+	@$(call run_tests,$(BUILD),$(call run_shards,$(BUILD)))
+
+test-isolated: build
+	@$(call run_tests,$(BUILD),$(call run_isolated,$(BUILD)))
 
 run: build
 	@scripts/run-system $(BUILD)
@@ -50,18 +67,20 @@ sanitize: deps
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS)
 	@export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1; \
-	  $(call run_tests,$(BUILD)-sanitize)
+	  $(call run_tests,$(BUILD)-sanitize,$(call run_isolated,$(BUILD)-sanitize))
 
 # Each file reader's libFuzzer target (clang, ASan, UBSan) for FUZZ_SECONDS each; fails when
-# one crashes, the input kept under $(BUILD)-fuzz/crashes. FUZZ_TARGETS picks some of them.
+# one crashes, the input kept under $(BUILD)-fuzz/crashes. FUZZ_TARGETS picks some of them;
+# FUZZ_JOBS of them run at the same time.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
 fuzz:
 	@scripts/setup-deps fuzz
 	@cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_FUZZ=ON >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
-	@scripts/run-fuzz $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+	@scripts/run-fuzz -j $(FUZZ_JOBS) $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz

@@ -4,12 +4,12 @@
 #include "engine/base/image_save.h"
 #include "engine/base/msg.h"
 #include "engine/base/resource_strings.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/cp1252.h"
 #include "platform/kernel/files.h"
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -559,8 +559,9 @@ void SUPCOEFF_Init(SUPCOEFF* r, const char* name, int32_t number, int32_t now) {
     std::memset(r, 0, sizeof *r);
     if (name) std::memcpy(r->name, name, strnlen(name, sizeof r->name));
     r->number = number;
+    // The record is packed: its coefficients are set by index, never through a reference.
     for (size_t i = 0; i < sizeof r->coeffs / sizeof r->coeffs[0]; ++i)
-        r->coeffs[i] = 1.0f; // by index: the packed record's floats are not aligned
+        r->coeffs[i] = 1.0f;
     r->validFrom = r->validTo = r->windowLow = r->windowHigh = now;
 }
 
@@ -577,7 +578,7 @@ int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const char* title, const char* n
     c.minus64 = c.minus196 = c.minus200 = -1;
     c.flags = 0x01;
     SUPCOEFF def{};
-    SUPCOEFF_Init(&def, nullptr, 0, int32_t(std::time(nullptr)));
+    SUPCOEFF_Init(&def, nullptr, 0, int32_t(platform::UnixTimeNow()));
     std::memcpy(def.name, kSupDefaultFamilyName, sizeof kSupDefaultFamilyName);
     return data->catalogs.AddItem(&c) && data->models.AddCluster(nullptr, 0) &&
                    data->families.AddCluster(&def, 1) && data->references.AddCluster(nullptr, 0) &&

@@ -4,7 +4,7 @@
 #include "engine/base/dll.h"
 #include "engine/base/material.h"
 #include "engine/catalog/catalog_geolists.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_textures.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/modules.h"

@@ -951,3 +951,25 @@ int CTMCA1(CATALOG* c, int from, int to) {
     }
     return D2024(c, source);
 }
+
+// ---------------------------------------------------------------------------------------
+// Display name and display height of an item in the catalogue lists
+
+std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank,
+                                       int translate) {
+    char name[160] = {};
+    if (!catalogue) return std::string();
+    catalogue->GetItemName(name, list, rank, translate, 0, sizeof name);
+    if (char* at = std::strchr(name, '@')) *at = 0;
+    return name;
+}
+
+// The height number that the catalogue's list controls give an item's line: 700 for an item
+// whose stored (untranslated) name begins with '>', as the category list shows it, else 0.
+int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank) {
+    if (!catalogue) return 0;
+    char name[160] = {};
+    const HFILE file = catalogue->IsOnDemand() ? catalogue->fileHandle : 0;
+    catalogue->GetItemName(name, list, rank, 0, file, sizeof name);
+    return name[0] == '>' ? 700 : 0;
+}

@@ -6,6 +6,7 @@
 #include "engine/geometry/point3d.h"
 
 #include <functional>
+#include <string>
 
 // Block record fields used here.
 constexpr int kBlockFamilyOffset = 40; // int16 rank in list 44
@@ -62,3 +63,8 @@ ORVEX_EXPORT int D2045(CATALOG* catalogue, int fromCategory, int fromRank, int t
                        int toRank);
 ORVEX_EXPORT int D2024(CATALOG* catalogue, int category);
 ORVEX_EXPORT int CTMCA1(CATALOG* catalogue, int from, int to);
+
+// The name of an item as the catalogue lists show it (cut at its first '@') and the height
+// number of its line there (catalog_blocks.cpp).
+std::string CATALOG_GetItemDisplayName(const CATALOG* catalogue, int list, int rank, int translate);
+int CATALOG_GetItemDisplayHeight(const CATALOG* catalogue, int list, int rank);

@@ -15,7 +15,10 @@
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_tables.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_embedded.h"
+#include "engine/catalog/catalog_finish.h"
+#include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/cp1252.h"
 
@@ -1394,6 +1397,9 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
         first = d.first;
         count = d.count;
     }
+    // A descriptor from a file is checked on open; one that still points outside the items
+    // lists nothing.
+    if (first < 0 || count < 0 || int64_t(first) + count > l->count) return 0;
     std::string all;
     for (int r = first; r < first + count; ++r) {
         if (!clustered && IsItemStandard(list, r)) continue;

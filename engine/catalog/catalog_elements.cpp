@@ -197,12 +197,23 @@ int CTI1(CATALOG* c) {
     std::vector<ELEMENT> items(size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i)
         std::memcpy(static_cast<void*>(&items[size_t(i)]), l->UseItem(i), sizeof(ELEMENT));
+    // Each reference cut and ended once, so that comparing two builds nothing.
+    struct Key {
+        char text[32];
+    };
+    std::vector<Key> keys(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        const ELEMENT& e = items[size_t(i)];
+        const size_t len = strnlen(e.reference, 31);
+        std::memcpy(keys[size_t(i)].text, e.reference, len);
+        keys[size_t(i)].text[len] = 0;
+    }
     std::vector<int32_t> order(size_t(std::max(n, 0)));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
         const ELEMENT& a = items[size_t(x)];
         const ELEMENT& b = items[size_t(y)];
-        const int cmp = c->CompareReferences(RefOf(a).c_str(), RefOf(b).c_str());
+        const int cmp = c->CompareReferences(keys[size_t(x)].text, keys[size_t(y)].text);
         if (cmp != 0) return cmp < 0;
         const uint16_t ha = a.flags & (ELEMF_LEFT | ELEMF_RIGHT);
         const uint16_t hb = b.flags & (ELEMF_LEFT | ELEMF_RIGHT);
@@ -218,6 +229,114 @@ int CTI1(CATALOG* c) {
 int CATALOG::SortReferenceIndex() {
     return CTI1(this);
 }
+
+// The index after one element was inserted at rank `at` (the elements from there on moved up
+// one rank, their index entries with them), made by one insertion in place: the new element
+// goes after every element of a lower reference, and among equal references where the sort
+// puts it: by rank when they all have the same handing, the left-handed ones first when they
+// are all left- or right-handed. Other mixes of handing among equal references, an index not
+// made yet (the caller knows) or not a permutation: 0, and the caller sorts the whole index.
+// (Equal references with no handing beside both hands have no strict order: the whole sort
+// may order them differently after any addition, where this keeps the order they had.)
+namespace {
+
+int IndexInsertedElement(CATALOG* c, int at) {
+    if (!c || c->IsOnDemand()) return 0;
+    LIST* l = c->UseList(15);
+    if (!l || l->itemSize != int(sizeof(ELEMENT))) return 0;
+    const int n = l->count; // the new element included
+    auto* base = static_cast<uint8_t*>(l->UseItems());
+    if (!base || at < 0 || at >= n) return 0;
+    auto record = [&](int rank) { return base + size_t(rank) * sizeof(ELEMENT); };
+    auto element = [&](int rank) {
+        ELEMENT e;
+        std::memcpy(static_cast<void*>(&e), record(rank), sizeof e);
+        return e;
+    };
+    auto key = [&](const ELEMENT& e, char (&out)[32]) {
+        const size_t len = strnlen(e.reference, 31);
+        std::memcpy(out, e.reference, len);
+        out[len] = 0;
+    };
+    auto hand = [](const ELEMENT& e) { return uint16_t(e.flags & (ELEMF_LEFT | ELEMF_RIGHT)); };
+
+    // The index before the insertion, its ranks as they are now. An element appended last
+    // moved nothing: the entries are read where they are, and only those after its place
+    // move. Otherwise every entry moves or changes, and the whole index is checked on the way.
+    const int before = n - 1;
+    const bool appended = at == before;
+    std::vector<int32_t> old;
+    if (!appended) {
+        old.resize(size_t(before));
+        std::vector<uint8_t> seen(size_t(before), 0);
+        for (int q = 0; q < before; ++q) {
+            const int32_t v = ItemGet<int32_t>(record(q < at ? q : q + 1), 50);
+            if (v < 0 || v >= before || seen[size_t(v)]) return 0;
+            seen[size_t(v)] = 1;
+            old[size_t(q)] = v >= at ? v + 1 : v;
+        }
+    }
+    bool damaged = false;
+    auto entry = [&](int q) -> int32_t {
+        if (!appended) return old[size_t(q)];
+        const int32_t v = ItemGet<int32_t>(record(q), 50);
+        if (v >= 0 && v < before) return v;
+        damaged = true;
+        return 0;
+    };
+
+    const ELEMENT added = element(at);
+    char wanted[32];
+    key(added, wanted);
+    auto compareAt = [&](int q) {
+        char k[32];
+        key(element(entry(q)), k);
+        return c->CompareReferences(k, wanted);
+    };
+    int lo = 0, hi = before;
+    while (lo < hi) { // first entry not below the reference
+        const int mid = lo + (hi - lo) / 2;
+        if (compareAt(mid) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    int end = lo;
+    while (end < before && compareAt(end) == 0) ++end;
+
+    // Equal references: one handing for all, or only left- and right-handed ones.
+    const uint16_t own = hand(added);
+    bool same = true, sided = own == ELEMF_LEFT || own == ELEMF_RIGHT;
+    for (int q = lo; q < end; ++q) {
+        const uint16_t h = hand(element(entry(q)));
+        same = same && h == own;
+        sided = sided && (h == ELEMF_LEFT || h == ELEMF_RIGHT);
+    }
+    if (!same && !sided) return 0;
+    auto after = [&](const ELEMENT& e, int32_t rank) { // does the new element go after e?
+        if (!same && hand(e) != own) return hand(e) == ELEMF_LEFT;
+        return rank < at;
+    };
+    int p = lo;
+    while (p < end && after(element(entry(p)), entry(p))) ++p;
+    if (damaged) return 0;
+
+    if (appended) {
+        for (int q = before; q > p; --q)
+            ItemPut<int32_t>(record(q), 50, ItemGet<int32_t>(record(q - 1), 50));
+        ItemPut<int32_t>(record(p), 50, at);
+        c->optionFlags |= CATOPT_REFERENCES_INDEXED;
+        return 1;
+    }
+    for (int q = 0; q < n; ++q) {
+        const int32_t v = q < p ? old[size_t(q)] : q == p ? at : old[size_t(q - 1)];
+        ItemPut<int32_t>(record(q), 50, v);
+    }
+    c->optionFlags |= CATOPT_REFERENCES_INDEXED;
+    return 1;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Lookups
@@ -491,10 +610,10 @@ int CATALOG::BSearchUserRef(const char* reference, uint16_t handing, int16_t cat
                     break;
                 if (Fits(e, handing, category, rank)) return answer(e, r, p);
             }
-            return -1;
         }
-        // A catalogue read from its file may hold an index made by another comparison.
-        if (!file) return -1;
+        // A miss is a miss, in memory or on file: reading every element of a catalogue on
+        // file to be sure would cost a whole read of its elements for each unknown reference.
+        return -1;
     }
     for (int r = 0; r < n; ++r) {
         ELEMENT e;
@@ -541,17 +660,33 @@ int ElementBlock(const CATALOG* c, int category, int rank) {
 
 } // namespace
 
+// Where an element inserted at index of a block (past its end: appended) lands in the
+// element list, -1 when the block is unknown.
+int InsertedRank(const CATALOG* c, int block, int index) {
+    const VLIST* v = c->UseVList(15);
+    if (!v || block < 0 || block >= v->clusters.count) return -1;
+    const int size = v->GetClusterNb(block, 0);
+    return CATALOG_ClusterStart(v, block) + (index < 0 || index > size ? size : index);
+}
+
 int D2050(CATALOG* c, const ELEMENT* element, int category, int rank) {
     const int block = ElementBlock(c, category, rank);
-    if (block < 0 || !element || !c->AddItemInCluster(15, element, block)) return 0;
-    CTI1(c);
+    if (block < 0 || !element) return 0;
+    const int at = InsertedRank(c, block, -1);
+    // The insertion drops the index's mark; an index that was whole before is kept in step.
+    const bool indexed = (c->optionFlags & CATOPT_REFERENCES_INDEXED) != 0;
+    if (!c->AddItemInCluster(15, element, block)) return 0;
+    if (!indexed || !IndexInsertedElement(c, at)) CTI1(c);
     return 1;
 }
 
 int D2051(CATALOG* c, const ELEMENT* element, int category, int rank, int index) {
     const int block = ElementBlock(c, category, rank);
-    if (block < 0 || !element || !c->InsertItemInCluster(15, element, block, index)) return 0;
-    CTI1(c);
+    if (block < 0 || !element) return 0;
+    const int at = InsertedRank(c, block, index);
+    const bool indexed = (c->optionFlags & CATOPT_REFERENCES_INDEXED) != 0;
+    if (!c->InsertItemInCluster(15, element, block, index)) return 0;
+    if (!indexed || !IndexInsertedElement(c, at)) CTI1(c);
     return 1;
 }
 

@@ -81,7 +81,8 @@ int CATALOG::SaveClusterInFile(int list, int cluster, const char* path, HFILE fi
     bytes.Destroy();
     if (ok && list == kFileBytesList) {
         FILEDESC d;
-        if (UseList(kFileDescList)->GetItem(&d, cluster, file)) {
+        const LIST* descs = UseList(kFileDescList);
+        if (descs && descs->GetItem(&d, cluster, file)) {
             const FILETIME written = d.written;
             FILE_SetUpdatingDate(path, &written);
         }
@@ -93,7 +94,9 @@ int CATALOG::ExtractEmbeddedFile(int rank, const char* folder, char* name, int s
                                  HFILE file) const {
     if (name && size > 0) name[0] = 0;
     FILEDESC d;
-    if (!UseList(kFileDescList)->GetItem(&d, rank, file)) return 0;
+    // A catalogue without the embedded-file lists holds no file.
+    const LIST* descs = UseList(kFileDescList);
+    if (!descs || !UseList(kFileBytesList) || !descs->GetItem(&d, rank, file)) return 0;
     d.name[sizeof d.name - 1] = 0;
     // Only a plain name is taken from the catalogue: never a folder, drive or "..".
     if (!CATALOG_IsPlainFileName(d.name, int(sizeof d.name))) return 0;
@@ -124,7 +127,7 @@ int CATALOG::ExtractEmbeddedFile(int rank, const char* folder, char* name, int s
 int CATALOG::ExtractEmbeddedFileByName(const char* name, HFILE file) const {
     if (!name) return 0;
     const LIST* l = UseList(kFileDescList);
-    for (int i = 0; i < l->count; ++i) {
+    for (int i = 0; l && i < l->count; ++i) {
         FILEDESC d;
         if (!l->GetItem(&d, i, file)) return 0;
         d.name[sizeof d.name - 1] = 0;

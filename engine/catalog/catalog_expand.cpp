@@ -13,6 +13,7 @@
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_geolists.h"
+#include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_shapes.h"
 #include "engine/geometry/primitive.h"
@@ -905,13 +906,13 @@ void CATALOG_SetExpansionClock(std::function<int64_t()> clock) {
 
 int CATALOG_PriceFromText(const char* text, int32_t* out) {
     if (!text || !out) return 0;
-    std::string s = Trim(text);
-    for (char& ch : s)
-        if (ch == ',') ch = '.';
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || !end || *end || !std::isfinite(v) || std::fabs(v) > 2.0e7) return 0;
-    *out = int32_t(std::llround(v * 100.0)); // half away from zero, as every other price
+    // The decimal text is read digit by digit as the price cells read it: through a double,
+    // "1.005" would give 100 hundredths where the cells give 101.
+    int32_t hundredths = 0;
+    if (!CATALOG_ParsePrice(text, &hundredths) || hundredths > 2000000000 ||
+        hundredths < -2000000000)
+        return 0;
+    *out = hundredths;
     return 1;
 }
 
@@ -932,7 +933,11 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         calls.Destroy();
         return 0;
     }
-    SetScriptTexts(script.c_str(), block, setName, setDescription, -1);
+    // In the element-per-line form the name and description are the user's own: the script
+    // does not rebuild them.
+    const uint32_t extended = extendedFlags; // by value: the field is packed
+    if (!(extended & CATEXT_PER_LINE))
+        SetScriptTexts(script.c_str(), block, setName, setDescription, -1);
 
     BLOCK b = ReadBlockAt(this, block);
     const BLOCKCALL* first = nullptr;

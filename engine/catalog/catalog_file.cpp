@@ -778,8 +778,10 @@ void UpgradeAfter(CATALOG* c, int v) {
         VLIST* ft = c->UseVList(46);
         VLIST* choices = c->UseVList(20);
         LIST* blockChoices = c->UseList(21);
+        VLIST* modelTypes = c->UseVList(26);
         ForEachIndexed(blockTypes, 32, [&](int r, uint8_t* t) {
-            if (RankUsed(ft, r)) t[31] &= 0x7F;
+            // Used by a model (its finish-type cluster) or by a family.
+            if (RankUsed(ft, r) || RankUsed(modelTypes, r)) t[31] &= 0x7F;
             int first = 0, n = 0;
             if (!ClusterRange(choices, r, &first, &n) || n <= 0) return;
             int16_t choice = -1;
@@ -874,6 +876,60 @@ bool ReadDictionary(CATALOG* c, HFILE h, const DICO& stored) {
 
 } // namespace
 
+namespace {
+
+// Each cluster descriptor lies inside its item list: readers walk first .. first + count of
+// a cluster without checking each step. The descriptors are read from the file when `file`
+// is given (the list then holds a file offset), else from memory.
+bool DescriptorsInside(const LIST* clusters, int items, HFILE file) {
+    if (clusters->count <= 0) return true;
+    if (clusters->itemSize != int(sizeof(INDEX))) return false;
+    LIST copy = *clusters;
+    const INDEX* d = nullptr;
+    if (file > 0) {
+        if (!orvex::FileSeekTo(file, clusters->data) || !copy.AllocAndRead(file)) return false;
+        d = static_cast<const INDEX*>(copy.UseItems());
+    } else {
+        d = static_cast<const INDEX*>(clusters->UseItems());
+    }
+    bool ok = d != nullptr;
+    for (int i = 0; ok && i < clusters->count; ++i) {
+        const int32_t first = d[i].first, count = d[i].count; // by value: packed
+        ok = count == 0 || (count > 0 && first >= 0 && int64_t(first) + count <= items);
+    }
+    if (file > 0) copy.Destroy();
+    return ok;
+}
+
+// The clustered lists of the catalogue record and its directory (not the geometry sets).
+bool CatalogueDescriptorsInside(const CATALOG* c, HFILE file) {
+    for (int n = 1; n <= c->GetLastList(); ++n) {
+        if (!CATALOG::IsClusteredList(n)) continue;
+        const VLIST* v = c->UseVList(n);
+        if (v && !DescriptorsInside(&v->clusters, v->items.count, file)) return false;
+    }
+    return true;
+}
+
+// A geometry set's five lists: their item sizes are the schema's and their descriptors lie
+// inside their items (the lists held in memory, or in the file when `file` is given).
+bool GeometrySetSound(const uint8_t* set, HFILE file, int64_t length) {
+    for (int j = 0; j < 5; ++j) {
+        const auto* l = reinterpret_cast<const LIST*>(set + 20 * j);
+        if (l->count < 0 || l->count > l->capacity) return false;
+        if (l->count > 0 && l->itemSize != CATALOG::GetSchemaItemSize(kGeometryListBase + j))
+            return false;
+        if (file > 0 && l->count > 0 && int64_t(l->data) + int64_t(l->count) * l->itemSize > length)
+            return false;
+    }
+    const auto* prims = reinterpret_cast<const LIST*>(set + 20);
+    const auto* points = reinterpret_cast<const LIST*>(set + 60);
+    return DescriptorsInside(&prims[0], prims[1].count, file) &&
+           DescriptorsInside(&points[0], points[1].count, file);
+}
+
+} // namespace
+
 int D2003(CATALOG* catalogue, const char* path) {
     if (!catalogue || !path) return 0;
     auto* buffer = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
@@ -909,10 +965,10 @@ int D2003(CATALOG* catalogue, const char* path) {
         DropData(c->UseList(n));
     c->dico.Init();
     CATALOG_MarkAlive(c, 1);
-    // A body that does not match its header is reported as the file's data error.
+    // A body that does not match its header fails the read without a box: only a header
+    // failure is told to the user here, the caller reports the rest.
     auto fail = [&]() {
         _lclose(h);
-        ShowHeaderWarning(CATHDR_DATA, path);
         return 0;
     };
 
@@ -956,6 +1012,9 @@ int D2003(CATALOG* catalogue, const char* path) {
                 return fail();
         }
     }
+    if (!CatalogueDescriptorsInside(c, 0)) return fail();
+    for (int k = 0; k < sets->count; ++k)
+        if (!GeometrySetSound(static_cast<const uint8_t*>(sets->UseItem(k)), 0, 0)) return fail();
     if (fileVersion > 22 && storedDico.recordsAt >= 1) {
         if (!ReadDictionary(c, h, storedDico)) return fail();
     }
@@ -1011,6 +1070,18 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
     if (!code && version <= 42)
         for (int n = 49; n <= 64; ++n)
             UseList(n)->Create(248 / GetSchemaItemSize(n) + 8, GetSchemaItemSize(n));
+    // Items are copied from the file into records of the schema's size: a list of another
+    // item size cannot be read on demand (the whole read converts it).
+    auto sized = [&](int n) {
+        const LIST* l = UseList(n);
+        const int want = GetSchemaItemSize(n);
+        if (!l || l->count == 0 || want == 0) return true;
+        // Components of older sizes are read into the larger record, padded with zeros.
+        return n == 17 ? l->itemSize > 0 && l->itemSize <= want : l->itemSize == want;
+    };
+    if (!code)
+        for (int n = 0; n < kCatalogFixedLists && !code; ++n)
+            if (!sized(n)) code = CATHDR_FORMAT;
     if (!code)
         for (int n = 0; n < kCatalogFixedLists && !code; ++n)
             if (n != 65 && !inFile(UseList(n))) code = CATHDR_DATA;
@@ -1032,14 +1103,24 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
             }
         }
     }
+    // Every catalogue has the first directory entries; an older or damaged file gets them empty.
+    if (!code && !EnsureExtensibleEntries()) code = CATHDR_DATA;
     for (int n = kCatalogFixedLists; !code && n <= GetLastList(); ++n)
         if (!inFile(UseList(n))) code = CATHDR_DATA;
+    for (int n = kCatalogFixedLists; !code && n <= GetLastList(); ++n)
+        if (!sized(n)) code = CATHDR_FORMAT;
     if (!code && GetLastList() >= 67) {
         LIST* constants = UseList(67);
         if (!orvex::FileSeekTo(h, constants->data) || !constants->AllocAndRead(h)) {
             constants->data = 0;
             code = CATHDR_DATA;
         }
+    }
+    if (!code && !CatalogueDescriptorsInside(this, h)) code = CATHDR_DATA;
+    for (int k = 0; !code && k < UseList(33)->count; ++k) {
+        uint8_t set[kGeometrySetSize];
+        if (!UseList(33)->GetItem(set, k, h) || !GeometrySetSound(set, h, length))
+            code = CATHDR_DATA;
     }
     if (!code && version > 22 && stored.recordsAt >= 1 && stored.langs.count > 0) {
         if (!orvex::FileSeekTo(h, offsetof(CATALOG, dico)) || dico.ReadHeader(h, 1) != 0) {

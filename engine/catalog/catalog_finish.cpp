@@ -2,6 +2,7 @@
 #include "engine/catalog/catalog_finish.h"
 
 #include "engine/base/hooks.h"
+#include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_variant.h"
@@ -412,9 +413,89 @@ int CATALOG::SetPriceForReference(VARIANTBASE* item, const char* reference, int3
     int changed = 0;
     for (int i = 0; i < prices.count; ++i) {
         const auto* ref = static_cast<const char*>(item->GetField(i, kPriceFieldReference));
-        if (!ref || stem(ref, 18) != wanted) continue;
+        // The reference field holds 16 bytes, not always terminated.
+        if (!ref || stem(ref, 16) != wanted) continue;
         item->SetPrice(i, price);
         changed = 1;
     }
     return changed;
+}
+
+// ---------------------------------------------------------------------------------------
+// The finish filter of the item lists
+
+namespace {
+
+// The kind byte of a block finish type (0: none).
+int BlockFinishTypeKind(const CATALOG* c, int type, HFILE file) {
+    const LIST* types = c->UseList(18);
+    uint8_t rec[64] = {};
+    if (!types || type < 0 || type >= types->count || types->itemSize > int(sizeof rec) ||
+        types->itemSize < 31 || !types->GetItem(rec, type, file))
+        return 0;
+    return rec[30];
+}
+
+// The code of a block choice, empty when it cannot be read.
+std::string BlockChoiceCode(const CATALOG* c, int choice, HFILE file) {
+    const LIST* choices = c->UseList(21);
+    uint8_t rec[160] = {};
+    if (!choices || choice < 0 || choice >= choices->count || choices->itemSize > int(sizeof rec) ||
+        choices->itemSize < 40 || !choices->GetItem(rec, choice, file))
+        return std::string();
+    const char* code = reinterpret_cast<const char*>(rec + 31);
+    return std::string(code, strnlen(code, 9));
+}
+
+} // namespace
+
+// Whether a block (list 9) or an element (list 15, through its block) can take the block
+// finishes of a configuration given as its two texts (finish-type identifiers and positions,
+// Part of the finish resolution). A line concerns the block when the block has that finish
+// type, or one of the same non-zero kind: the first takes the finish as it is, the second
+// takes the finish of the same code, as applying finishes to an object does. The block
+// passes when every set block line that concerns it is taken; model lines and lines of other
+// kinds do not filter. Other lists, and an unreadable configuration, pass.
+int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
+                                   const char* finishTypes, const char* finishes) {
+    if (!catalogue) return 0;
+    if (list != 9 && list != 15) return 1;
+    const HFILE file = CATALOG_ItemFile(catalogue);
+    const int block = list == 15 ? catalogue->GetClusterRankOfItem(15, rank) : rank;
+    BLOCK b;
+    if (block < 0 || !catalogue->GetBlock(&b, block, file)) return 0;
+    LSSHORT types, chosen;
+    types.Create(kLsShortStep, 2);
+    chosen.Create(kLsShortStep, 2);
+    int passes = 1;
+    if (catalogue->ReadFinishesConfig(&types, &chosen, finishTypes ? finishTypes : "",
+                                      finishes ? finishes : "", file)) {
+        for (int i = 0; passes && i < types.count && i < chosen.count; ++i) {
+            int16_t type = 0, finish = 0;
+            types.GetItem(&type, i, 0);
+            chosen.GetItem(&finish, i, 0);
+            int kind = 0;
+            FINISHCONFIG_DecodeOptionId(&type, &finish, &kind);
+            if (kind != 2 || type < 0 || finish < 0) continue;
+            const int wantedKind = BlockFinishTypeKind(catalogue, type, file);
+            bool concerned = false, taken = false;
+            for (int16_t own : b.finishTypes) {
+                if (own < 0) continue;
+                if (own == type) {
+                    concerned = taken = true;
+                    break;
+                }
+                if (wantedKind == 0 || BlockFinishTypeKind(catalogue, own, file) != wantedKind)
+                    continue;
+                concerned = true;
+                const std::string code = BlockChoiceCode(catalogue, finish, file);
+                if (!code.empty() && catalogue->FindBlockChoiceByCode(own, code.c_str(), -1) >= 0)
+                    taken = true;
+            }
+            if (concerned && !taken) passes = 0;
+        }
+    }
+    types.Destroy();
+    chosen.Destroy();
+    return passes;
 }

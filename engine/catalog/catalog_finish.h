@@ -10,3 +10,8 @@ constexpr int kFinishTextSize = 32768;
 constexpr int kFinishCodeFieldMax = 31;
 // With this bit of the usable mask, a code text has no model field.
 constexpr unsigned kFinishCodesWithoutModel = 0x400000u;
+
+// Whether a block or an element takes the block finishes of a configuration given as its
+// finish-type and position texts; other lists pass (catalog_finish.cpp).
+int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
+                                   const char* finishTypes, const char* finishes);

@@ -5,7 +5,7 @@
 #include "engine/catalog/catalog_flat.h"
 
 #include "engine/base/resource_strings.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_embedded.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1550,3 +1550,20 @@ int CTTM3D(CATALOG* c, int drawing) {
     }
     return 1;
 }
+
+// ---------------------------------------------------------------------------------------
+// Constants in the geometry
+
+// A constant's new value replaces the old one in every 2D drawing of every geometry set and in
+// every 3D drawing: the offsets of the axes that refer to the constant follow it.
+int CATALOG_ApplyConstantToGeometry(CATALOG* catalogue, int constant, int oldValue, int newValue) {
+    if (!catalogue || catalogue->IsOnDemand()) return 0;
+    if (constant <= 0 || oldValue == newValue) return 1;
+    const LIST* sets = catalogue->UseList(33);
+    for (int set = 0; sets && set < sets->count; ++set) {
+        const int drawings = catalogue->Get2DDrawingNb(set, 0);
+        for (int d = 0; d < drawings; ++d)
+            catalogue->Resize2DOffsets(set, d, constant, oldValue, newValue, 0);
+    }
+    return catalogue->Resize3DOffsets(constant, oldValue, newValue, 0);
+}

@@ -85,3 +85,6 @@ ORVEX_EXPORT int D2312(CATALOG* c, const PRIMITIVE* prim, const LIST* params, in
 ORVEX_EXPORT int D2313(CATALOG* c, PRIMITIVE* prim, LIST* params, int drawing, int index);
 ORVEX_EXPORT int D2314(CATALOG* c, int drawing, int index, int count);
 ORVEX_EXPORT int CTTM3D(CATALOG* c, int drawing);
+
+// The new value of a constant in the catalogue's 2D and 3D geometry (catalog_geolists.cpp).
+int CATALOG_ApplyConstantToGeometry(CATALOG* catalogue, int constant, int oldValue, int newValue);

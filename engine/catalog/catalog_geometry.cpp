@@ -1,24 +1,5 @@
 #include "engine/catalog/catalog_geometry.h"
 
-// The hexadecimal text form of a drawing's primitives comes with the primitives module: until
-// then a drawing reads as an empty text and a text is not taken.
-int CATALOG::GetPrimitivesText(LSCHAR* text, int list, int rank, HFILE file) const {
-    (void)list;
-    (void)rank;
-    (void)file;
-    if (!text) return 0;
-    text->Clear();
-    char nul = 0;
-    return text->AddItem(&nul);
-}
-
-int CATALOG::SetPrimitivesFromText(const LSCHAR* text, int list, int rank) {
-    (void)text;
-    (void)list;
-    (void)rank;
-    return 0;
-}
-
 #include "engine/base/hooks.h"
 #include "engine/base/listctrl.h"
 #include "engine/catalog/catalog_flat.h"
@@ -33,6 +14,35 @@ int CATALOG::SetPrimitivesFromText(const LSCHAR* text, int list, int rank) {
 #include <set>
 #include <string>
 #include <vector>
+
+// The text of a primitive item is its hexadecimal form, "2DV1_" for the primitives of a
+// geometry set and "3DV1_" for the 3D primitives (list 36); the other geometry lists have no
+// text. The primitives are read from memory: a catalogue read on demand gives no text.
+int CATALOG::GetPrimitivesText(LSCHAR* text, int list, int rank, HFILE file) const {
+    (void)file;
+    if (!text) return 0;
+    text->Clear();
+    const char nul = 0;
+    if (IsOnDemand()) {
+        text->AddItem(&nul);
+        return 0;
+    }
+    if (list == 36) return Get3DPrimitiveText(rank, text);
+    if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 2)
+        return Get2DPrimitiveText((list - kGeometryListBase) / 5, rank, text);
+    return text->AddItem(&nul);
+}
+
+int CATALOG::SetPrimitivesFromText(const LSCHAR* text, int list, int rank) {
+    if (!text || text->count <= 0 || IsOnDemand()) return 0;
+    const char* chars = static_cast<const char*>(text->UseItems());
+    if (!chars) return 0;
+    const std::string s(chars, strnlen(chars, size_t(text->count)));
+    if (list == 36) return Set3DPrimitiveText(rank, s.c_str());
+    if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 2)
+        return Set2DPrimitiveText((list - kGeometryListBase) / 5, rank, s.c_str());
+    return 0;
+}
 
 namespace {
 

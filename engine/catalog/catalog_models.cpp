@@ -1,6 +1,7 @@
 // Models, model finish types and model choices: their editing exports, the handle rules and
 // the look-ups the table views and the finish resolution use.
 #include "engine/catalog/catalog_models.h"
+#include "engine/catalog/catalog_variant.h"
 #include "engine/catalog/catalog_script.h"
 
 #include "engine/base/msg.h"
@@ -1578,45 +1579,25 @@ int CATALOG::CopyModelChoice(CATALOG* target, const CATALOG* source, int sourceC
 // ---------------------------------------------------------------------------------------
 // Export of a model choice's prices
 
-namespace {
-
-// Hundredths as a number with at most two decimals and no trailing zeros.
-std::string PriceText(int32_t hundredths) {
-    const int64_t v = hundredths;
-    const int64_t a = v < 0 ? -v : v;
-    std::string s = (v < 0 ? "-" : "") + std::to_string(a / 100);
-    const int cents = int(a % 100);
-    if (cents) {
-        char frac[4];
-        std::snprintf(frac, sizeof frac, "%02d", cents);
-        std::string f(frac);
-        if (f.back() == '0') f.pop_back();
-        s += "." + f;
-    }
-    return s;
-}
-
-} // namespace
-
 int CATALOG::ExportModelChoicePrices(int choice, const char* path) const {
     MODELCHOICE m;
     if (!path || !ReadChoice(this, choice, &m) || !(m.flags & MCF_PER_ARTICLE)) return 0;
     uint8_t raw[sizeof(MODELCHOICE)];
     if (!GetItemInList(32, raw, -1, choice, CATALOG_ItemFile(this))) return 0;
     const LIST prices = PriceListOf(raw);
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return 0;
     const bool withReferences = optionFlags & CATOPT_MODEL_VARIANTS;
     const VLIST* blocks = UseVList(9);
     const VLIST* elements = UseVList(15);
-    int ok = 1;
-    for (int b = 0; ok && blocks && b < blocks->items.count; ++b) {
+    // The lines are those of the block-choice twin: CRLF, the prices as the price files write
+    // them; the file goes through the engine's file layer like every other.
+    std::string text;
+    for (int b = 0; blocks && b < blocks->items.count; ++b) {
         BLOCK blk;
         if (blocks->items.itemSize != int(sizeof blk) || !blocks->items.GetItem(&blk, b, 0))
             continue;
         if (!(blk.flags & BLOCKF_PRICED) || !(blk.flags & BLOCKF_MODEL_PRICES)) continue;
         const int n = elements && b < elements->clusters.count ? elements->GetClusterNb(b, 0) : 0;
-        for (int i = 0; ok && i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             ELEMENT e;
             if (!elements->GetItemInCluster(&e, b, i, 0)) continue;
             const int at = blk.modelPriceBase + i;
@@ -1633,10 +1614,8 @@ int CATALOG::ExportModelChoicePrices(int choice, const char* path) const {
             else
                 reference.assign(e.reference, strnlen(e.reference, sizeof e.reference));
             const char* handing = (e.flags & ELEMF_LEFT) ? "G" : (e.flags & ELEMF_RIGHT) ? "D" : "";
-            ok = std::fprintf(f, "%s\t%s\t%s\n", reference.c_str(), handing,
-                              PriceText(price).c_str()) > 0;
+            text += reference + "\t" + handing + "\t" + CATALOG_PriceFileText(price) + "\r\n";
         }
     }
-    if (std::fclose(f) != 0) ok = 0;
-    return ok;
+    return CATALOG_WriteTextFile(path, text);
 }

@@ -102,6 +102,34 @@ std::vector<int16_t> SlotsOf(const uint8_t* rec, bool model) {
 }
 
 // The cascade of both sides: `model` selects lists 29/32 and the usability test.
+// A line that a choice found right below it when it was set was not opened by it: the
+// cascade marks it in the spare header fields of the finish-type list (bit i for line i,
+// lines 0-31), so that clearing the choice removes only the lines it inserted. The builders of
+// lines start without marks; lines made by other means follow the line above, as they always
+// did.
+uint32_t KeptLines(const LSSHORT* types) {
+    return uint32_t(uint16_t(types->reserved1)) | (uint32_t(uint16_t(types->reserved2)) << 16);
+}
+void SetKeptLines(LSSHORT* types, uint32_t mask) {
+    types->reserved1 = int16_t(uint16_t(mask & 0xFFFF));
+    types->reserved2 = int16_t(uint16_t(mask >> 16));
+}
+bool IsKeptLine(const LSSHORT* types, int line) {
+    return line >= 0 && line < 32 && (KeptLines(types) >> line) & 1u;
+}
+void MarkKeptLine(LSSHORT* types, int line) {
+    if (line >= 0 && line < 32) SetKeptLines(types, KeptLines(types) | (1u << line));
+}
+// The marks follow their lines when a line is inserted or removed at `line`.
+void ShiftKeptLines(LSSHORT* types, int line, bool inserted) {
+    if (line < 0 || line >= 32) return;
+    const uint32_t mask = KeptLines(types);
+    const uint32_t below = mask & ((1u << line) - 1u);
+    const uint64_t above = uint64_t(mask) >> line;
+    const uint64_t moved = inserted ? (above << (line + 1)) : ((above >> 1) << line);
+    SetKeptLines(types, below | uint32_t(moved & 0xFFFFFFFFu));
+}
+
 int SetFinishChoice(const CATALOG* c, bool model, int line, int choice, LSSHORT* types,
                     LSSHORT* choices, unsigned usable, HFILE file, int depth) {
     if (!types || !choices || types->itemSize != 2 || !Ready(choices)) return 0;
@@ -116,27 +144,35 @@ int SetFinishChoice(const CATALOG* c, bool model, int line, int choice, LSSHORT*
     };
     uint8_t rec[kChoiceSize];
     // Lines that the former choice opened lie right below it, in slot order. Only a line of
-    // the slot's own finish type goes: a slot that was already among the lines was not
-    // inserted, and the line below it then belongs to someone else.
+    // the slot's own finish type goes, and only one the choice inserted: a slot that was
+    // already among the lines was not inserted, and that line belongs to someone else.
     if (current >= 0 && depth < 64 && ReadChoice(c, choiceList, current, rec, file)) {
         for (int16_t slot : SlotsOf(rec, model)) {
             if (!slotUsable(slot)) continue;
             if (line + 1 >= types->count || At(types, line + 1) != slot) continue;
+            if (IsKeptLine(types, line + 1)) continue;
             SetFinishChoice(c, model, line + 1, -1, types, choices, usable, file, depth + 1);
             types->RemoveItem(line + 1);
             choices->RemoveItem(line + 1);
+            ShiftKeptLines(types, line + 1, false);
         }
     }
     PutAt(choices, line, int16_t(choice));
     if (choice < 0 || !ReadChoice(c, choiceList, choice, rec, file)) return 1;
     const std::vector<int16_t> slots = SlotsOf(rec, model);
     for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
-        if (!slotUsable(*it) || IndexOf(types, *it) >= 0) continue;
+        if (!slotUsable(*it)) continue;
+        if (const int present = IndexOf(types, *it); present >= 0) {
+            // Found right below, it would pass for a line this choice opened.
+            if (present == line + 1) MarkKeptLine(types, present);
+            continue;
+        }
         if (!types->InsertItem(&*it, line + 1)) return 0;
         if (!choices->InsertItem(&unset, line + 1)) {
             types->RemoveItem(line + 1);
             return 0;
         }
+        ShiftKeptLines(types, line + 1, true);
     }
     return 1;
 }
@@ -175,7 +211,8 @@ int FindChoiceByCode(const CATALOG* c, int side, int finishType, const char* cod
     uint8_t rec[kChoiceSize];
     for (int16_t r : FinishesOf(c, side, finishType, file)) {
         if (!ReadChoice(c, list, r, rec, file) || !CodeIs(rec, code)) continue;
-        if (preferred != -1 && r == preferred) return r;
+        // The preferred rank wins among the finishes without a code only.
+        if (preferred != -1 && r == preferred && !*code) return r;
         if (first < 0) first = r;
     }
     return first;
@@ -442,6 +479,7 @@ int CATALOG::GetBlockOptionsWithChoices(int block, const int16_t* choices, int c
                                         LSSHORT* types, HFILE file) const {
     if (!Ready(types)) return 0;
     types->Clear();
+    SetKeptLines(types, 0);
     if (block == -1) {
         if (!GetConfigurableBlockFinishTypes(types, file)) return 0;
     } else {
@@ -473,6 +511,7 @@ int CATALOG::ReadUsableModelOptions(int model, const int16_t* choices, int count
                                     unsigned usable, HFILE file) const {
     if (!Ready(types)) return 0;
     types->Clear();
+    SetKeptLines(types, 0);
     const LIST* models = UseList(24);
     const VLIST* own = UseVList(26);
     if (!models || model < 0 || model >= models->count || !own || model >= own->clusters.count)
@@ -651,7 +690,8 @@ int CATALOG::FindModelByCode(const char* code, int number, int preferred) const 
     for (int r = 0; l && r < l->count; ++r) {
         if (!ReadChoice(this, 24, r, rec, file) || !CodeIs(rec, code)) continue;
         if (number != -1 && ItemGet<int16_t>(rec, kModelGroupNumber) != number) continue;
-        if (preferred != -1 && r == preferred) return r;
+        // The preferred rank wins among the models without a code only.
+        if (preferred != -1 && r == preferred && !*code) return r;
         if (first < 0) first = r;
     }
     return first;

@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_variant.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_textures.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"

@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_models.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_embedded.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -418,6 +418,9 @@ int CATALOG::GetGroupSize(int list, int cluster, HFILE file) const {
 
 int CATALOG::GetItemInList(int list, void* buffer, int cluster, int item, HFILE file) const {
     if (!buffer) return 0;
+    // The directory and the constants stay in memory also when the rest is read on demand:
+    // they are read from memory whatever handle the caller has.
+    if (list == 65 || list == 67) file = 0;
     int ok = 0;
     if (cluster == -1 || !IsClusteredList(list)) {
         const LIST* l = UseList(list);

@@ -203,7 +203,21 @@ int CATALOG::SetItemText(const LSCHAR* text, int list, int rank, int type) {
     while (v->clusters.count <= rank)
         if (!v->AddCluster(nullptr, 0)) return 0;
     if (list == 9 && type == 24) PrepareBlockRegeneration(rank);
-    const std::string neu = text ? TextOf(*text) : std::string();
+    std::string neu = text ? TextOf(*text) : std::string();
+    // A script is stored with its unknown codes marked by '?', so that the user sees which
+    // call the expansion could not follow.
+    // In the element-per-line form a script is the line's own mark ("=" and the like), not
+    // calls to check.
+    const uint32_t extended = extendedFlags; // by value: the field is packed
+    if (type == 24 && (list == 9 || list == 24) && !neu.empty() &&
+        !(extended & CATEXT_PER_LINE)) {
+        LIST marked;
+        marked.Create(kLsCharStep, 1);
+        if (marked.AddItems(neu.c_str(), int(neu.size()) + 1) &&
+            MarkUnknownCodes(&marked, list, rank) && marked.UseItems())
+            neu = static_cast<const char*>(marked.UseItems());
+        marked.Destroy();
+    }
     int32_t n = 0;
     const char* bytes = static_cast<const char*>(v->UseCluster(rank, &n));
     std::vector<std::string> slots = SplitSlots(bytes, n);

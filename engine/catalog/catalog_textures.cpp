@@ -8,7 +8,7 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_items.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_spool.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "engine/catalog/catalog_variant.h"
 
+#include "engine/base/hooks.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
@@ -288,6 +289,16 @@ int CATALOG::InitOptionPriceList(int finishType, LIST* prices) const {
 int CATALOG::InsertModelPriceItems(int block, int at, int count) {
     if (IsOnDemand() || at < 0 || count < 0) return 0;
     if (count == 0) return 1;
+    // A block finds its rows from a 16-bit base: the rows of every block priced by model
+    // must end by row 32,768. An element past that is refused, and the user told why,
+    // rather than given a base that wraps to another block's rows.
+    constexpr int kMaxModelRows = 32768;
+    if (int64_t(GetModelPriceListNb()) + count > kMaxModelRows) {
+        orvex::ShowMessageBox("Ce catalogue a déjà 32768 articles à prix par modèle : "
+                              "il ne peut pas en avoir davantage.",
+                              "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+        return 0;
+    }
     if (!InsertInLists(this, ModelLists(this), at, count, 1)) return 0;
     const LIST* blocks = UseList(9);
     for (int b = block + 1; b < blocks->count; ++b)
@@ -735,7 +746,7 @@ std::string ItemReference(const CATALOG* c, const VARIANTBASE* v, int index, con
 } // namespace
 
 std::string CATALOG_PriceFileText(int32_t price) {
-    if (price == kNoPrice) return "";
+    // A missing price (-100) is written as what it is divided by 100, as every other price.
     char text[kDb0TextMax];
     return DB0(price / 100.0, text, 2);
 }

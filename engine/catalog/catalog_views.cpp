@@ -7,7 +7,7 @@
 #include "engine/base/resource_strings.h"
 #include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_embedded.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include "engine/base/number.h"
 #include "engine/base/smalldlg.h"
 #include "engine/base/vlist.h"
+#include "engine/catalog/catalog.h"
 #include "engine/geometry/geomath.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -43,6 +44,51 @@ constexpr uint32_t kPutPool = 0x2;
 constexpr uint32_t kPutOnActive = 0x8;
 
 constexpr int kCountedComponentKind = OBJTYPE_OPEN;
+
+// The catalogue's data message, shown when its calls come back to a block being placed.
+constexpr int kMessageCatalogueData = 210;
+
+// The blocks whose constituents are being placed, outermost first. A catalogue edited by hand
+// can make a block call itself (directly, through other blocks or through a linked element):
+// a block met again on this path, or a path deeper than any real nesting, is not placed
+// again, so the placing ends.
+struct PlacingStep {
+    std::string catalog;
+    int32_t block;
+};
+thread_local std::vector<PlacingStep> gPlacingPath;
+constexpr size_t kMaxPlacingDepth = 32;
+
+std::string CatalogNameOf(const OBJECT* o) {
+    char name[kObjectCatalogNameSize + 1] = "";
+    o->GetCatalogName(name);
+    return name;
+}
+
+bool ComesBackOnPlacingPath(const OBJECT* o) {
+    if (!(o->state & kObjCatalogued)) return false;
+    if (gPlacingPath.size() >= kMaxPlacingDepth) return true;
+    const std::string name = CatalogNameOf(o);
+    for (const PlacingStep& step : gPlacingPath)
+        if (step.block == o->block && CATALOG_EqualNoCase(step.catalog.c_str(), name.c_str()))
+            return true;
+    return false;
+}
+
+class PlacingPathStep {
+  public:
+    explicit PlacingPathStep(const OBJECT* o) : pushed_(o->state & kObjCatalogued) {
+        if (pushed_) gPlacingPath.push_back({CatalogNameOf(o), o->block});
+    }
+    ~PlacingPathStep() {
+        if (pushed_) gPlacingPath.pop_back();
+    }
+    PlacingPathStep(const PlacingPathStep&) = delete;
+    PlacingPathStep& operator=(const PlacingPathStep&) = delete;
+
+  private:
+    bool pushed_;
+};
 
 bool IsOpening(int kind) {
     return kind >= OBJTYPE_DOOR && kind <= OBJTYPE_RECESS;
@@ -509,9 +555,18 @@ int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode
     bool failed = n < 0;
     if (n > 0) {
         UseObject(r)->state |= kObjHasConstituents;
+        const PlacingPathStep step(o);
+        bool warned = false;
         for (int i = 0; i < n && !failed; ++i) {
             OBJECT part;
             parts.GetItem(&part, i, 0);
+            if (ComesBackOnPlacingPath(&part)) {
+                // The object is placed without the constituent that loops.
+                if (!warned)
+                    MSG_Warning(0, 0, nullptr, kMessageCatalogueData, CatalogNameOf(&part).c_str());
+                warned = true;
+                continue;
+            }
             int32_t length = 0;
             const char* text = static_cast<const char*>(texts.UseCluster(i, &length));
             const int pr = InsertObjectWithConstituents(&part, path, genericMode);

@@ -3,11 +3,10 @@
 #include "engine/api/suplist.h"
 #include "engine/api/tmem.h"
 #include "engine/scene/scene.h"
+#include "platform/kernel/clock.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include <ctime>
 
 namespace {
 
@@ -58,7 +57,7 @@ int NoPlugins(SCENE*, int, const char*, int32_t) {
 }
 
 int64_t SystemNow() {
-    return int64_t(std::time(nullptr));
+    return int64_t(platform::UnixTimeNow());
 }
 
 const ESTIMATESERVICES kDefault = {ListCoeffRecord, TablesCurrencyRates, SceneCurrencySymbol, NoPlugins,

@@ -146,8 +146,17 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         Copy(r, outs);
         return 0;
     }
+    // Totals count every object of the heading with its own quantity: a heading that shows
+    // identical objects merged is totalled unmerged, so that heading totals add up to the
+    // scene's.
+    const HEADING* own = heading >= 0 ? Heading(this, heading) : nullptr;
+    HEADING unmerged{};
+    if (own) {
+        unmerged = *own;
+        unmerged.flags &= ~(kHeadingMerge | kHeadingMergeAnyPrice);
+    }
     LSRANKNB list{};
-    GetObjectList(nullptr, heading, nullptr, nullptr, 0, &list, 0);
+    GetObjectList(nullptr, heading, own ? &unmerged : nullptr, nullptr, 0, &list, 0);
     const int entries = list.count;
     for (int j = 0; j < list.count; ++j) {
         const auto* e = static_cast<const RANKNB*>(list.UseItem(j));

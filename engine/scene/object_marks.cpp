@@ -626,22 +626,27 @@ void SCENE::SortObjectInDrawOrder(int rank) {
     OBJECT* o = UseObject(rank);
     LIST& order = store2D.drawOrder;
     if (!o) return;
-    for (int i = 0; i < order.count; ++i)
-        if (*static_cast<const int32_t*>(order.UseItem(i)) == rank) {
-            order.RemoveItem(i);
-            break;
-        }
+    // The order is read as one array: an item read through the list costs a block look-up.
+    if (const auto* items = static_cast<const int32_t*>(order.UseItems())) {
+        const int32_t* end = items + order.count;
+        const int32_t* at = std::find(items, end, int32_t(rank));
+        if (at != end) order.RemoveItem(int(at - items));
+    }
+    // The order is sorted by level: the object goes after every object of its level or lower.
     const int32_t key = o->GetDrawingLevel();
-    int at = order.count;
-    for (int i = 0; i < order.count; ++i) {
-        const OBJECT* other = UseObject(*static_cast<const int32_t*>(order.UseItem(i)));
-        if (other && other->GetDrawingLevel() > key) {
-            at = i;
-            break;
+    int lo = 0, hi = order.count;
+    if (const auto* items = static_cast<const int32_t*>(order.UseItems())) {
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            const OBJECT* other = UseObject(items[mid]);
+            if (other && other->GetDrawingLevel() > key)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
     }
     const int32_t item = rank;
-    order.InsertItem(&item, at);
+    order.InsertItem(&item, lo);
 }
 
 // ---- rectangles to redraw ----

@@ -13,6 +13,7 @@
 #include "platform/kernel/folders.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/clock.h"
 
 #include <cmath>
 #include <cstdio>
@@ -210,7 +211,7 @@ void SCENE::CreateFromHeader(const SCENE* other) {
     // The undo step belongs to the source's lists: a copy starts with none.
     std::memset(undoSnapshot, 0, sizeof undoSnapshot);
     currentGeneric = 0;
-    creationTime = int32_t(std::time(nullptr));
+    creationTime = int32_t(platform::UnixTimeNow());
     Create();
     // A header copy works in the same configuration as its source.
     if (source) {
@@ -514,8 +515,9 @@ void SCENE::SetMeasureUnit(int rank) {
 }
 
 int32_t SCENE::MMToSceneUnit(double mm) const {
-    double per = mmPerUnit != 0.0 ? mmPerUnit : 1.0;
+    double per = std::isfinite(mmPerUnit) && mmPerUnit > 0.0 ? mmPerUnit : 1.0;
     double v = std::round(mm / per); // half away from zero
+    if (std::isnan(v)) return 0;
     if (v > 2147483647.0) return INT32_MAX;
     if (v < -2147483648.0) return INT32_MIN;
     return int32_t(v);

@@ -496,11 +496,11 @@ struct ORVEX_API SCENE {
     int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
     void SetObjectPresent(int rank, int present);
     void RefreshObjectAfterAbsence(int rank, int recheck);
-    // Least versions of calls of later modules, in seam_marks37.cpp until their owners come.
-    // Cut choices of an object (two records, cut kind 255 when none); 1 when it has one.
+    // Cut choices of an object (two records, cut kind 255 when none); 1 when it has one
+    // (object_cuts.cpp).
     int GetObjectStdCuts(int rank, struct BLOCKCHOICE* cuts, int standardOnly) const;
     // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
-    // an active one sold by surface or pack (or of any kind with allKinds).
+    // an active one sold by surface or pack (or of any kind with allKinds) (estimate_lists.cpp).
     void SetActiveFactorization(int on, int allKinds);
 
     // ---- object update and rebuild, building all objects (object_update.cpp) ----
@@ -548,9 +548,8 @@ struct ORVEX_API SCENE {
     // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
     // The objects stay in place either way.
     int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
-    // Operations of later modules that the update calls, in their least form until those
-    // modules come (seam_update37.cpp): prices, grouped quantities, dimension and path
-    // helpers, moves and sizes, undo.
+    // Operations of other modules that the update calls: prices, grouped quantities, dimension
+    // and path helpers, moves and sizes, undo.
     int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
     int FitObjectToPath(int rank, LIST* gaps, int apply);
     int SetObjectWidthFromHost(OBJECT* object);
@@ -606,8 +605,8 @@ struct ORVEX_API SCENE {
     int CountObjectsOfKind(int kind) const;
     int CountCommonNumberingObjects() const;
     void RenumberObjects();
-    // Least forms of operations that later modules own (seam_place37.cpp), kept to the
-    // behaviour placing needs; their owners replace the bodies.
+    // Operations placing calls that live with their records: picking, the estimate lists,
+    // scene paths, object paths and generics.
     int GetActiveObject() const;
     int UpdateObjectHeading(int rank);
     int IsPathOkForObject(int32_t path, OBJECT* object);
@@ -674,8 +673,7 @@ struct ORVEX_API SCENE {
     int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
     // The text path of the groups that hold the object, outermost first, joined by '\'.
     int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
-    // Least forms of later operations the hierarchy calls, kept where their module will live:
-    // selection extents (engine/edit/selection.cpp).
+    // Selection extents that the hierarchy calls (engine/edit/selection.cpp).
     int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
     int32_t GetSelectionTop(uint32_t mask) const;
     int32_t GetSelectionBottom(uint32_t mask) const;
@@ -745,9 +743,9 @@ struct ORVEX_API SCENE {
     // or from the end; 0 without host, else the move's result.
     int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
 
-    // Calls of the walls into modules of their own, in their least form until those come:
-    // the plan outline of an object (object_contacts.cpp), hosted-object marks and state bits
-    // on all objects (selection.cpp), moving the objects of a mask (selection_edits.cpp),
+    // Calls of the walls into modules of their own: the plan outline of an object
+    // (object_contacts.cpp), hosted-object marks and state bits on all objects
+    // (selection.cpp), moving the objects of a mask (selection_edits.cpp),
     // moving one object along a direction (object_edits.cpp), a host's dimension scale
     // (object_helpers.cpp) and an object's automatic dimensions (auto_dimensions.cpp).
     // The points of the first primitive of the object's plan entry when it is a polygon or a
@@ -894,8 +892,8 @@ struct ORVEX_API SCENE {
     // when the list cannot grow.
     int GetDetailedListLines(TLIST<struct DETAILEDLISTLINE>* out, int panelsOnly, int mergeLines,
                              const char* iniFile, const char* section);
-    // Operations of later modules, in their least form until those come: grouped quantities
-    // (object_quantities.cpp), selection edits (engine/edit/selection.cpp).
+    // Operations of other modules: grouped quantities (object_quantities.cpp), selection edits
+    // (engine/edit/selection_edits.cpp).
     int UpdateGroupedQuantitiesFor(int rank);
     int RepeatSelection(int mask, int n);
     int DeleteSelection(uint32_t mask);
@@ -938,8 +936,7 @@ struct ORVEX_API SCENE {
                              LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
     int GetObjectFinishesDescription(long rank, LIST* text);
     int GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short parts);
-    // Calls into the generics (generic.cpp), in their least form until those come: the
-    // grouped-heading mapping of a generic line (1 when the pair is valid) and whether an
+    // Calls into the generics (generic.cpp): the grouped-heading mapping of a generic line (1 when the pair is valid) and whether an
     // object naming the generic uses a choice item's choice.
     int ResolveGroupedGenericLine(int* generic, int* line) const;
     int IsGenericChoiceUsed(int generic, const struct GENERICCHOICE* item) const;
@@ -1179,8 +1176,7 @@ struct ORVEX_API SCENE {
     // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
     // asking when the mask holds no object.
     int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
-    // Calls of later modules, least until those come: the projection of scene points into the
-    // current view.
+    // The projection of scene points into the current view (engine/edit/picking.cpp).
     void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----

@@ -7,6 +7,7 @@
 
 #include "engine/base/date.h"
 #include "engine/base/dico.h"
+#include "engine/base/measureunit.h"
 #include "engine/base/metafile.h"
 #include "engine/base/msg.h"
 #include "engine/base/string.h"
@@ -18,6 +19,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/clock.h"
 
 #include <cmath>
 #include <cstdio>
@@ -126,7 +128,7 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     dataVersion = kSceneDataVersion;
     creationDataVersion = kSceneDataVersion;
     compatibility = 1;
-    int32_t now = int32_t(std::time(nullptr));
+    int32_t now = int32_t(platform::UnixTimeNow());
     creationTime = saveTime = updateTime = now;
     field40 = -1;
     currentHeading = -1;
@@ -218,7 +220,7 @@ int SCENE::Write(HFILE file) {
 
 int SCENE::WriteFile(const char* path) {
     if (!path || !*path) return 2005;
-    saveTime = int32_t(std::time(nullptr));
+    saveTime = int32_t(platform::UnixTimeNow());
     std::memcpy(savedViewBlock, &store3D.light, sizeof savedViewBlock);
     std::memcpy(&savedPerspective, &store3D.perspective, sizeof(OBSERVER));
     std::memcpy(&savedElevation, &store3D.elevation, sizeof(OBSERVER));
@@ -543,6 +545,13 @@ int SCENE::Load(const char* path) {
         if (headerSize != kSceneSize) return fail(2002);
     }
     if (compatibility > 1) return fail(2013);
+    // Every length of the scene is divided by its unit factor: one that is not a positive
+    // finite number is taken from the unit's rank when the file keeps one, else refused.
+    if (!(std::isfinite(mmPerUnit) && mmPerUnit > 0.0)) {
+        const MEASUREUNIT* unit = dataVersion > 10 ? MEASUREUNIT_UseFromRank(unitRank) : nullptr;
+        if (!unit || !(std::isfinite(unit->mmPerStep) && unit->mmPerStep > 0.0)) return fail(2002);
+        mmPerUnit = unit->mmPerStep;
+    }
 
     // The tail is run-time state of the process that wrote the file.
     std::memset(reinterpret_cast<uint8_t*>(this) + kSceneTailStart, 0,

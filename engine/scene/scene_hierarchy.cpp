@@ -676,7 +676,13 @@ int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
 
     LIST calls;
     calls.Create(8, int(sizeof(COMPONENT)));
-    owner.GetComponentCallsWithEcoPart(&calls);
+    // The eco-participation line is a counted object whose amount is the eco-part price: it
+    // carries no eco-part call of its own, or each line would call the next.
+    const bool counted = owner.kind == OBJTYPE_OPEN && !(owner.state & kObjCatalogued);
+    if (counted)
+        owner.GetComponentCalls(&calls);
+    else
+        owner.GetComponentCallsWithEcoPart(&calls);
 
     // Handing comes from the first object over a title or undisplayed one.
     int handRank = rank;

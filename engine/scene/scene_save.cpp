@@ -69,14 +69,9 @@ int SCENE::SaveWithoutPrices(const char* path) {
         o->bottomCoef = 1.0;
         o->defaultCoef = 1.0;
         o->purchaseCoef = 1.0;
-        // Only the reference and gross prices follow the coefficients: the purchase and cost
-        // prices go into the file as the object holds them.
-        double purchase[2], cost[2];
-        std::memcpy(purchase, o->purchasePrice, sizeof purchase);
-        std::memcpy(cost, o->costPrice, sizeof cost);
+        // Every price the recomputation gives goes into the file, the purchase and cost
+        // prices too: a file for a customer carries none of the maker's own purchase prices.
         CalcObjectRefAndBrutPrices(o);
-        std::memcpy(o->purchasePrice, purchase, sizeof purchase);
-        std::memcpy(o->costPrice, cost, sizeof cost);
     }
     const int result = SetForSaveAndSave(path);
     // Saving changes no object count, so the kept bytes go back over the same items.

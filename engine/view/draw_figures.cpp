@@ -10,6 +10,7 @@
 #include "engine/view/drawprim.h"
 #include "engine/view/draw_internal.h"
 #include "engine/view/scene2d.h"
+#include "engine/view/wall_cut.h"
 #include "platform/gdi/gdi.h"
 
 #include <cstdint>
@@ -226,8 +227,9 @@ int SCENE2D::DrawWallBody(HDC dc, const POINT2D* slots, int openingCount) const 
         const double cutA = i == 0 ? startCut : 0.0;
         const double cutB = i == n ? endCut : 0.0;
         POINT2D box[4];
-        POINT2D::Tab_SetRotatedRectCutEnds(box, slots[0].x, slots[0].y, Clamp32(int64_t(to) - from),
-                                           thickness, from, 0, &angle, cutA, cutB);
+        POINT2D::Tab_SetRotatedRectCutEnds(
+            box, slots[0].x, slots[0].y, Clamp32(int64_t(to) - from), thickness, from, 0, &angle,
+            scene2d_detail::WallBuilderCut(cutA), scene2d_detail::WallBuilderCut(cutB));
         {
             StockSelection pen(dc, NULL_PEN);
             POINT2D::Tab_Draw(box, 4, 0, dc);

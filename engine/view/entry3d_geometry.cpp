@@ -135,7 +135,8 @@ int Subdivide(LIST* triangles, double limit) {
             std::memcpy(&t, triangles->UseItem(i), sizeof t);
             const double e[3] = {Squared(t.p[0], t.p[1]), Squared(t.p[1], t.p[2]),
                                  Squared(t.p[2], t.p[0])};
-            if (e[0] + e[1] + e[2] >= kHugeTriangle) continue;
+            // A corner that is not a number never comes under the limit: it is left whole.
+            if (!(e[0] + e[1] + e[2] < kHugeTriangle)) continue;
             int k = 0;
             if (e[1] > e[k]) k = 1;
             if (e[2] > e[k]) k = 2;

@@ -215,6 +215,15 @@ void ShowProgress(HWND info, const char* format, long a, long b) {
     INFOWND_WriteText(info, text, nullptr, 0);
 }
 
+// A part of an entry that is not drawn as a face (deleted, hidden by the user or by its
+// layer, out of the view): it covers nothing, so it orders nothing. Left in the graph, its
+// faces could tie drawn faces into cycles and have them drawn in the wrong order.
+bool NotDrawn(const SCENE2D& s, int part) {
+    if (part < 0 || part >= s.states.count) return false;
+    const auto* state = static_cast<const ENTRYSTATE*>(s.states.UseItem(part));
+    return state && (state->bits & (kEntryNotDrawn | kEntryHiddenByUser));
+}
+
 void ClearTemporaryFlags(SCENE2D& s, int32_t mask) {
     const int n = s.parts.items.count;
     for (int i = 0; i < n; ++i)
@@ -247,6 +256,79 @@ int SCENE2D::GetEntries3DViewBounds(LIST* bounds) const {
     return 1;
 }
 
+namespace {
+
+// The entries' screen boxes in a grid of cells, so that the entries whose box may meet a
+// face's box are found without visiting every entry. Each entry is filed in every cell its box
+// touches; a look-up gives the entries of the cells the box touches, from a given entry on,
+// in increasing order: the order in which the full visit would meet them.
+class EntryGrid {
+  public:
+    EntryGrid(const ENTRY3DVIEWBOUNDS* boxes, int count) : stamp_(size_t(count), -1) {
+        int live = 0;
+        for (int k = 0; k < count; ++k) {
+            const ENTRY3DVIEWBOUNDS& b = boxes[k];
+            if (b.minX == INT_MAX) continue;
+            ++live;
+            x0_ = std::min<int64_t>(x0_, b.minX);
+            y0_ = std::min<int64_t>(y0_, b.minY);
+            x1_ = std::max<int64_t>(x1_, b.maxX);
+            y1_ = std::max<int64_t>(y1_, b.maxY);
+        }
+        if (live == 0) return;
+        side_ = std::clamp(int(std::sqrt(double(live))), 1, 256);
+        cellW_ = std::max<int64_t>(1, (x1_ - x0_) / side_ + 1);
+        cellH_ = std::max<int64_t>(1, (y1_ - y0_) / side_ + 1);
+        cells_.resize(size_t(side_) * size_t(side_));
+        for (int k = 0; k < count; ++k) {
+            const ENTRY3DVIEWBOUNDS& b = boxes[k];
+            if (b.minX == INT_MAX) continue;
+            ForCells(b.minX, b.minY, b.maxX, b.maxY, [&](std::vector<int>& cell) {
+                cell.push_back(k); // cells fill in increasing entry order
+            });
+        }
+    }
+    // The entries from `from` on whose cells meet the box, in increasing order; `query`
+    // tells look-ups apart.
+    const std::vector<int>& Near(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY,
+                                 int from, int query) {
+        found_.clear();
+        if (cells_.empty()) return found_;
+        ForCells(minX, minY, maxX, maxY, [&](std::vector<int>& cell) {
+            for (auto it = std::lower_bound(cell.begin(), cell.end(), from); it != cell.end();
+                 ++it)
+                if (stamp_[size_t(*it)] != query) {
+                    stamp_[size_t(*it)] = query;
+                    found_.push_back(*it);
+                }
+        });
+        std::sort(found_.begin(), found_.end());
+        return found_;
+    }
+
+  private:
+    template <class F> void ForCells(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY, F f) {
+        const auto cell = [](int64_t v, int64_t origin, int64_t size, int side) {
+            return int(std::clamp<int64_t>((v - origin) / size, 0, side - 1));
+        };
+        if (maxX < x0_ || maxY < y0_ || minX > x1_ || minY > y1_) return;
+        const int cx0 = cell(minX, x0_, cellW_, side_), cx1 = cell(maxX, x0_, cellW_, side_);
+        const int cy0 = cell(minY, y0_, cellH_, side_), cy1 = cell(maxY, y0_, cellH_, side_);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                f(cells_[size_t(cy) * size_t(side_) + size_t(cx)]);
+    }
+
+    int64_t x0_ = INT64_MAX, y0_ = INT64_MAX, x1_ = INT64_MIN, y1_ = INT64_MIN;
+    int64_t cellW_ = 1, cellH_ = 1;
+    int side_ = 0;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> stamp_;
+    std::vector<int> found_;
+};
+
+} // namespace
+
 int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
                                TexQuadAbortProc cancel, int* cancelled) {
     int stop = 0;
@@ -278,25 +360,28 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
     const int entries = GetEntry3DNb();
     const auto* spans = static_cast<const INDEX*>(parts.clusters.UseItems());
 
+    EntryGrid grid(failed ? nullptr : static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems()),
+                   failed ? 0 : entries);
     for (int i = 0; i < entries && !failed && !stop; ++i) {
         const auto* eb = static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems());
         if (eb[i].minX == INT_MAX) continue;
         for (int r = spans[i].first; r < spans[i].first + spans[i].count && !failed && !stop;
              ++r) {
             ENTRY3DPART* pr = PartAt(*this, r);
-            if (pr->flags & kPartNotSorted) continue;
+            if ((pr->flags & kPartNotSorted) || NotDrawn(*this, r)) continue;
             if (r % kProgressEvery == 0) ShowProgress(info, format, long(r / 2 + 1), long(partCount));
             const OUTLINE3D orr = OutlineOf(*this, r);
             if (orr.n2 > 0) {
                 const int32_t* rb = pr->bounds;
-                for (int k = i; k < entries && !failed; ++k) {
+                for (int k : grid.Near(rb[0], rb[1], rb[3], rb[4], i, r)) {
+                    if (failed) break;
                     const ENTRY3DVIEWBOUNDS& kb = eb[k];
                     if (!(rb[0] < kb.maxX && kb.minX < rb[3] && rb[1] < kb.maxY && kb.minY < rb[4]))
                         continue;
                     const int from = k == i ? r + 1 : spans[k].first;
                     for (int sIdx = from; sIdx < spans[k].first + spans[k].count; ++sIdx) {
                         ENTRY3DPART* ps = PartAt(*this, sIdx);
-                        if (ps->flags & kPartNotSorted) continue;
+                        if ((ps->flags & kPartNotSorted) || NotDrawn(*this, sIdx)) continue;
                         const int32_t* sb = ps->bounds;
                         if (!(rb[0] < sb[3] && sb[0] < rb[3] && rb[1] < sb[4] && sb[1] < rb[4]))
                             continue;

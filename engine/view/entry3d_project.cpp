@@ -88,12 +88,12 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
         int32_t c = 0;
         std::memcpy(&c, tail, sizeof c);
         if (c < 0) c = 0;
-        // Held to the bytes the slots really have.
-        int64_t bytes = int64_t(c) * 4;
+        // The value block is the count then its c lengths; held to the bytes the slots
+        // really have.
+        int64_t bytes = 4 + int64_t(c) * 4;
         if (bytes > int64_t(tailBytes)) bytes = int64_t(tailBytes) & ~int64_t(3);
-        c = int32_t(bytes / 4);
-        slots = int((int64_t(c) * 4 + 3) / 8) + 5;
-        copy = size_t(c) * 4;
+        slots = int((bytes + 7) / 8) + 4;
+        copy = size_t(bytes);
     }
     auto* out = static_cast<POINT2D*>(Resize2DCluster(points2D, g, slots));
     if (!out) return 0;

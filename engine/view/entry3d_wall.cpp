@@ -186,8 +186,8 @@ int BuildWall(SCENE2D& into, const SCENE2D& from, int32_t x0, int32_t y0, int32_
     const int s = int(s64);
 
     // The thickness vector and the cut offsets of both ends.
-    const double as = startCut ? *startCut : 0.0;
-    const double ae = endCut ? *endCut : 0.0;
+    const double as = WallBuilderCut(startCut ? *startCut : 0.0);
+    const double ae = WallBuilderCut(endCut ? *endCut : 0.0);
     const int32_t ds = WallCutOffset(T, as), de = WallCutOffset(T, ae);
     POINT3D F{0, T, 0, 0};
     PT321(&F, 1, &F, 0, 0, 0, g);

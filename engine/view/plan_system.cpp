@@ -194,8 +194,12 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
                             const double* startCut, const double* endCut, const WALLOPENING* hosted,
                             int hostedCount, int) {
     if (GetEntryNb() <= 0 || hostedCount < 0 || (hostedCount > 0 && !hosted)) return 0;
-    const double s = startCut ? *startCut : 0.0;
-    const double e = endCut ? *endCut : 0.0;
+    // The body keeps the angles as the joins stored them; the corners are cut by the angles
+    // as the builders read them.
+    const double stored0 = startCut ? *startCut : 0.0;
+    const double stored1 = endCut ? *endCut : 0.0;
+    const double s = scene2d_detail::WallBuilderCut(stored0);
+    const double e = scene2d_detail::WallBuilderCut(stored1);
     const double pi = M_PI;
 
     POINT2D P[8] = {{0, 0}, {0, 0}, {0, t}, {0, t}, {L, t}, {L, t}, {L, 0}, {L, 0}};
@@ -264,8 +268,11 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
 
     DRAWPRIM body = Primitive(kWallBody, kClassFigure);
     body.SetPenAndBrush(kPenSolid, 0, kBrushSolid, kWhite);
-    std::vector<POINT2D> slots = {
-        {x, y}, {L, t}, DRAWPRIM_DoubleSlot(a), DRAWPRIM_DoubleSlot(s), DRAWPRIM_DoubleSlot(e)};
+    std::vector<POINT2D> slots = {{x, y},
+                                  {L, t},
+                                  DRAWPRIM_DoubleSlot(a),
+                                  DRAWPRIM_DoubleSlot(stored0),
+                                  DRAWPRIM_DoubleSlot(stored1)};
     for (int i = 0; i < hostedCount; ++i)
         if (hosted[i].kind == 1 || hosted[i].kind == 2)
             slots.push_back({hosted[i].distance, hosted[i].width});

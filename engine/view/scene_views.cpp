@@ -11,6 +11,7 @@
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"
+#include "engine/view/wall_cut.h"
 
 #include <cstdint>
 #include <cstring>
@@ -284,7 +285,9 @@ void SCENE::PutCursorsOnWall(int rank, const POINT2D* point) {
     POINT2D corners[4] = {box[0], box[3], box[2], box[1]};
     const int c = PT29(corners, 4, point, INT32_MAX);
     if (c < 0) return;
-    const double cut0 = wall->cutAngle[0], cut1 = wall->cutAngle[1];
+    // The corners as the wall's drawings put them.
+    const double cut0 = scene2d_detail::WallBuilderCut(wall->cutAngle[0]);
+    const double cut1 = scene2d_detail::WallBuilderCut(wall->cutAngle[1]);
     if (cut0 != 0.0 || cut1 != 0.0) {
         POINT2D::Tab_SetRotatedRectCutEnds(box, at.x, at.y, length, thickness, 0, 0, &angle, cut0,
                                            cut1);

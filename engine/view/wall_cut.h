@@ -21,4 +21,18 @@ inline int32_t WallCutOffset(int32_t t, double cut) {
     return geom::Round(v);
 }
 
+// The angle a wall builder cuts an end by, from the cut angle the wall joins store. A join
+// stores the mitre's angle as seen from the wall's far side, the builders move their corners
+// as seen from its reference side: the same mitre line, half a turn round (its tangent, hence
+// the corner's offset, is the same; which corner moves is not). Read this way, the angles of
+// every scene, new or stored, close the corner at both thicknesses; read as stored, a corner
+// gaped by the thickness where the walls stood outside their reference lines and overlapped
+// by it where they stood inside. A free end (0) stays square.
+inline double WallBuilderCut(double stored) {
+    if (stored == 0.0 || !std::isfinite(stored)) return stored;
+    double a = std::fmod(stored + geom::kPi, 2 * geom::kPi);
+    if (a < 0) a += 2 * geom::kPi;
+    return a;
+}
+
 } // namespace scene2d_detail

@@ -6,11 +6,20 @@
 // signed, as file handles must be. A freed slot's generation moves on, so an id kept after
 // its object was released is recognised as stale instead of reaching the slot's next owner.
 // Freed slots are reused oldest first, which keeps a stale id unmatched as long as possible.
+//
+// Reading a live id takes no lock: the engine reads a heap block's address for every list
+// item it touches, from any thread. Slots live in chunks that never move (each twice the
+// size of the one before), and a slot's tag (its generation and whether it holds a value)
+// is published after the value is stored and cleared before the value is destroyed. Adding
+// and removing ids stay serialised by the mutex.
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -23,21 +32,29 @@ template <class T> class HandleTable {
     static constexpr uint32_t kGenerationMask = 0x7FF;
     static constexpr uint32_t kMaxSlots = kSlotMask; // slot numbers 0 .. kMaxSlots-1
 
+    HandleTable() = default;
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+    ~HandleTable() { FreeChunks(); }
+
     // Stores a value and returns its id; 0 when the table is full.
     uint32_t Add(T value) {
         std::lock_guard<std::mutex> lock(mutex_);
         uint32_t slot;
-        if (!free_.empty() && (slots_.size() >= kMaxSlots || free_.size() > kReuseDelay)) {
+        const uint32_t used = used_.load(std::memory_order_relaxed);
+        if (!free_.empty() && (used >= kMaxSlots || free_.size() > kReuseDelay)) {
             slot = free_.front();
             free_.pop_front();
-        } else if (slots_.size() < kMaxSlots) {
-            slot = uint32_t(slots_.size());
-            slots_.emplace_back();
+        } else if (used < kMaxSlots) {
+            slot = used;
+            if (!NewSlot(slot)) return 0;
         } else {
             return 0;
         }
-        Slot& s = slots_[slot];
+        Slot& s = At(slot);
         s.value.emplace(std::move(value));
+        s.tag.store(Tag(s.generation, true), std::memory_order_release);
+        if (slot == used) used_.store(used + 1, std::memory_order_release);
         ++live_;
         return MakeId(slot, s.generation);
     }
@@ -45,7 +62,6 @@ template <class T> class HandleTable {
     // The value of a live id; null for 0, an unknown or a stale id. The address stays valid
     // until the id is removed.
     T* Get(uint32_t id) {
-        std::lock_guard<std::mutex> lock(mutex_);
         Slot* s = Find(id);
         return s ? &*s->value : nullptr;
     }
@@ -57,8 +73,10 @@ template <class T> class HandleTable {
         std::lock_guard<std::mutex> lock(mutex_);
         Slot* s = Find(id);
         if (!s) return std::nullopt;
-        std::optional<T> out(std::move(s->value));
+        // The id stops reading before its value leaves the slot.
         Release(id);
+        std::optional<T> out(std::move(s->value));
+        s->value.reset();
         return out;
     }
 
@@ -67,8 +85,11 @@ template <class T> class HandleTable {
     // Calls f(id, value&) for every live entry, in slot order.
     template <class F> void ForEach(F f) {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (uint32_t i = 0; i < slots_.size(); ++i)
-            if (slots_[i].value) f(MakeId(i, slots_[i].generation), *slots_[i].value);
+        const uint32_t used = used_.load(std::memory_order_relaxed);
+        for (uint32_t i = 0; i < used; ++i) {
+            Slot& s = At(i);
+            if (s.value) f(MakeId(i, s.generation), *s.value);
+        }
     }
 
     size_t Size() {
@@ -79,7 +100,8 @@ template <class T> class HandleTable {
     // Forgets every entry (tests and shutdown).
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
-        slots_.clear();
+        used_.store(0, std::memory_order_release);
+        FreeChunks();
         free_.clear();
         live_ = 0;
     }
@@ -87,8 +109,13 @@ template <class T> class HandleTable {
   private:
     // A freed slot waits until this many others are free before it is used again.
     static constexpr size_t kReuseDelay = 64;
+    // The first chunk's slots; chunk k holds kFirstChunk << k of them.
+    static constexpr uint32_t kFirstChunkBits = 6;
+    static constexpr uint32_t kFirstChunk = 1u << kFirstChunkBits;
+    static constexpr int kChunks = 32 - kFirstChunkBits;
 
     struct Slot {
+        std::atomic<uint32_t> tag{0}; // generation << 1 | 1 while the slot holds a value
         uint32_t generation = 0;
         std::optional<T> value;
     };
@@ -96,29 +123,58 @@ template <class T> class HandleTable {
     static uint32_t MakeId(uint32_t slot, uint32_t generation) {
         return ((generation & kGenerationMask) << kSlotBits) | (slot + 1);
     }
+    static uint32_t Tag(uint32_t generation, bool live) {
+        return ((generation & kGenerationMask) << 1) | (live ? 1u : 0u);
+    }
+    // The chunk of a slot and the slot's place in it.
+    static int ChunkOf(uint32_t slot, uint32_t* offset) {
+        const uint32_t t = slot + kFirstChunk;
+        const int k = int(std::bit_width(t)) - 1 - int(kFirstChunkBits);
+        *offset = t - (kFirstChunk << k);
+        return k;
+    }
+    Slot& At(uint32_t slot) {
+        uint32_t offset = 0;
+        const int k = ChunkOf(slot, &offset);
+        return chunks_[k].load(std::memory_order_acquire)[offset];
+    }
+    bool NewSlot(uint32_t slot) {
+        uint32_t offset = 0;
+        const int k = ChunkOf(slot, &offset);
+        if (!chunks_[k].load(std::memory_order_relaxed)) {
+            Slot* chunk = new (std::nothrow) Slot[size_t(kFirstChunk) << k];
+            if (!chunk) return false;
+            chunks_[k].store(chunk, std::memory_order_release);
+        }
+        return true;
+    }
+    void FreeChunks() {
+        for (auto& c : chunks_) delete[] c.exchange(nullptr, std::memory_order_acq_rel);
+    }
 
     Slot* Find(uint32_t id) {
         if (id == 0 || (id & 0x80000000u)) return nullptr;
         uint32_t slot = (id & kSlotMask);
         if (slot == 0) return nullptr;
         --slot;
-        if (slot >= slots_.size()) return nullptr;
-        Slot& s = slots_[slot];
-        if (!s.value || ((id >> kSlotBits) & kGenerationMask) != s.generation) return nullptr;
+        if (slot >= used_.load(std::memory_order_acquire)) return nullptr;
+        Slot& s = At(slot);
+        if (s.tag.load(std::memory_order_acquire) != Tag(id >> kSlotBits, true)) return nullptr;
         return &s;
     }
 
     void Release(uint32_t id) {
         uint32_t slot = (id & kSlotMask) - 1;
-        Slot& s = slots_[slot];
-        s.value.reset();
+        Slot& s = At(slot);
         s.generation = (s.generation + 1) & kGenerationMask;
+        s.tag.store(Tag(s.generation, false), std::memory_order_release);
         free_.push_back(slot);
         --live_;
     }
 
     std::mutex mutex_;
-    std::deque<Slot> slots_;
+    std::atomic<Slot*> chunks_[kChunks] = {};
+    std::atomic<uint32_t> used_{0}; // slots handed out so far, all in allocated chunks
     std::deque<uint32_t> free_;
     size_t live_ = 0;
 };

@@ -9,6 +9,15 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ORVEX_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ORVEX_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ORVEX_POISON(p, n) ((void)(p), (void)(n))
+#define ORVEX_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
 
 // Room in front of every block keeps the data 16-byte aligned, as malloc's would be.
@@ -16,9 +25,13 @@ struct alignas(16) BlockHeader {
     uint32_t handle;
 };
 
+// A block that grows keeps room beyond its size (half as much again as it had), so that a
+// list appended one item at a time is copied a logarithmic number of times; the room is
+// never part of the block's size, and address sanitizer builds fence it off.
 struct Block {
     BlockHeader* header = nullptr;
     SIZE_T size = 0;
+    SIZE_T room = 0; // bytes allocated for the data, at least size
     UINT flags = 0;
     UINT locks = 0;
     char* data() const { return reinterpret_cast<char*>(header + 1); }
@@ -90,6 +103,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     Block b;
     b.header = h;
     b.size = bytes;
+    b.room = bytes;
     b.flags = flags & ~GMEM_ZEROINIT;
     uint32_t id = Table().Add(b);
     if (!id) {
@@ -113,18 +127,39 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
-    const uintptr_t old = reinterpret_cast<uintptr_t>(b->data());
-    auto* h = static_cast<BlockHeader*>(std::realloc(b->header, total));
-    if (!h) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    b->header = h;
-    const uintptr_t now = reinterpret_cast<uintptr_t>(b->data());
-    if (now != old) {
-        ForgetAddress(old);
-        NoteAddress(now, handle);
+    // Within the room kept: the block stays where it is. A block shrunk to under a quarter of
+    // its room gives the rest back.
+    if (bytes <= b->room && bytes >= b->room / 4) {
+        ORVEX_UNPOISON(b->data(), bytes);
+        if (bytes < b->room) ORVEX_POISON(b->data() + bytes, b->room - bytes);
+    } else {
+        SIZE_T room = bytes;
+        if (bytes > b->size) {
+            const SIZE_T grown = b->room + b->room / 2;
+            if (grown > room) room = grown < g_maxBlock ? grown : g_maxBlock;
+        }
+        SIZE_T total = sizeof(BlockHeader) + (room ? room : 1);
+        const uintptr_t old = reinterpret_cast<uintptr_t>(b->data());
+        ORVEX_UNPOISON(b->data(), b->room);
+        auto* h = static_cast<BlockHeader*>(std::realloc(b->header, total));
+        if (!h && room > bytes) {
+            room = bytes; // no memory for the room: the size asked alone
+            total = sizeof(BlockHeader) + (room ? room : 1);
+            h = static_cast<BlockHeader*>(std::realloc(b->header, total));
+        }
+        if (!h) {
+            if (b->size < b->room) ORVEX_POISON(b->data() + b->size, b->room - b->size);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        }
+        b->header = h;
+        b->room = room;
+        if (bytes < room) ORVEX_POISON(b->data() + bytes, room - bytes);
+        const uintptr_t now = reinterpret_cast<uintptr_t>(b->data());
+        if (now != old) {
+            ForgetAddress(old);
+            NoteAddress(now, handle);
+        }
     }
     if ((flags & GMEM_ZEROINIT) && bytes > b->size)
         std::memset(b->data() + b->size, 0, bytes - b->size);
@@ -157,6 +192,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
         return handle;
     }
     ForgetAddress(reinterpret_cast<uintptr_t>(b->data()));
+    ORVEX_UNPOISON(b->data(), b->room);
     std::free(b->header);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
+#include "engine/base/material.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
@@ -217,6 +218,14 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
             << k.prefix << k.number;
         EXPECT_STREQ(name, k.name);
     }
+    // A new scene's look: a light, colours and the draw styles of the three views.
+    for (const char* key :
+         {"Light", "WallColor2D", "WallColor3D", "CoteColor", "Draw2D", "DrawEL", "Draw3D"}) {
+        GetPrivateProfileStringA("Scene", key, "", text, sizeof text, built.c_str());
+        EXPECT_STRNE(text, "") << key;
+    }
+    GetPrivateProfileStringA("Scene", "Light", "", text, sizeof text, built.c_str());
+    EXPECT_STREQ(text, "70,30,45,-45");
 }
 
 // The kitchen catalogue's contents: the categories in their order, the widths of the base
@@ -225,8 +234,9 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
 TEST_F(DemoInstallation, KitchenCatalogueContents) {
     CatalogPtr c = Load(copy_.Path(demo::kDemoFile));
     ASSERT_NE(c, nullptr);
-    const char* categories[] = {"Meubles bas",    "Meubles hauts", "Colonnes",   "Plans de travail",
-                                "Électroménager", "Linéaires",     "@Composants"};
+    const char* categories[] = {"Meubles bas",    "Meubles hauts", "Colonnes",
+                                "Plans de travail", "Électroménager", "Linéaires",
+                                "@Composants",    "Menuiseries"};
     ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
@@ -236,7 +246,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     }
     for (const char* code :
          {"BAS1P", "BAS2P", "HAUT1P", "HAUT2P", "COLF", "COLR", "PLANT", "EVIER", "PLAQUE", "FOUR",
-          "FRIGO", "CORN", "CACHEL", "PLINTHE", "CHANT", "CAISSON"})
+          "FRIGO", "CORN", "CACHEL", "PLINTHE", "CHANT", "CAISSON", "PORTE", "FENETRE"})
         EXPECT_GE(BlockOfCode(c.get(), code, 0), 0) << code;
 
     // Base units of one door from 300 to 600 mm by 50, at 580 deep and 720 high.
@@ -275,13 +285,27 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     EXPECT_EQ(c->GetModelPriceListNb(), 29);
     EXPECT_EQ(c->HasPerArticleFinishes(0), 1) << "the worktop finishes";
 
-    ASSERT_EQ(c->UseList(4)->count, 5);
-    for (int t = 0; t < 5; ++t) {
+    // Finishes with their pictures, and plan symbols: a light fill outlined in dark grey,
+    // without a picture.
+    ASSERT_EQ(c->UseList(4)->count, 10);
+    int symbols = 0;
+    for (int t = 0; t < 10; ++t) {
+        MATERIAL material;
         MATERIALEX render;
-        ASSERT_EQ(D2033(c.get(), nullptr, &render, nullptr, nullptr, t), 1);
+        ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);
         const std::string picture(render.picture, strnlen(render.picture, sizeof render.picture));
-        EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
+        // Read out of the packed record before they are compared.
+        const uint32_t pen = material.pen.color, brush = material.brush.color;
+        if (!picture.empty()) {
+            EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
+            EXPECT_EQ(pen, brush) << t;
+        } else {
+            ++symbols;
+            EXPECT_EQ(pen, 0x303030u) << t;
+            EXPECT_NE(brush, pen) << t;
+        }
     }
+    EXPECT_EQ(symbols, 4) << "units, appliances, worktops, doors and windows";
 
     CatalogPtr second = Load(copy_.Path(demo::kSecondFile));
     ASSERT_NE(second, nullptr);
@@ -510,6 +534,16 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
         }
         EXPECT_TRUE(bytes == built) << "differs from the build's";
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A catalogue file that cannot be created (a folder stands in its place) fails the run: the
+// engine's save gives -1 then, which is no success.
+TEST_F(DemoInstallation, ACatalogueThatCannotBeWrittenFailsTheRun) {
+    const std::string folder = testsupport::MakeTestFolder("demo-blocked");
+    std::filesystem::create_directories(folder + "/" + demo::kDemoFile);
+    EXPECT_NE(demo::Generate(folder), "");
+    EXPECT_FALSE(platform::FakeClockInstalled()) << "the clock is given back";
     std::filesystem::remove_all(folder);
 }
 

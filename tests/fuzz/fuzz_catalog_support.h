@@ -1,11 +1,16 @@
 // What the catalogue targets share: seeds made by the engine's own catalogue writer (Save) in
-// a few shapes and versions, and the walk over items, codes, names, texts and prices that a
-// reader of a catalogue makes, on a loaded catalogue (file 0) or one read on demand.
+// a few shapes and versions and the demo installation's catalogues, and the walk over items,
+// codes, names, texts and prices that a reader of a catalogue makes, on a loaded catalogue
+// (file 0) or one read on demand, and over drawings, materials, embedded files and item lists.
 #pragma once
 
 #include "engine/base/list.h"
+#include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_file.h"
+#include "engine/geometry/primitive.h"
+#include "tests/fuzz/fuzz_demo_support.h"
+#include "tests/fuzz/fuzz_image_support.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>
@@ -39,6 +44,8 @@ inline void SeedCatalogue(const std::string& dir, CATALOG* c, const std::string&
 }
 
 inline void WriteCatalogueSeeds(const std::string& dir) {
+    // The demo installation's catalogues, as the generator writes them through the engine.
+    SeedDemoCatalogues(dir);
     {
         CATALOG* c = BlankCatalogue();
         c->Create();
@@ -128,11 +135,77 @@ inline void WalkCatalogue(const CATALOG* c, HFILE file) {
     for (int item : {0, 1})
         for (int kind : {0, 1, 2})
             for (int variant : {0, 1, 2})
-                c->GetVariantPrice(item, kind, variant, &price, &purchase, code,
-                                   int(sizeof code), file);
+                c->GetVariantPrice(item, kind, variant, &price, &purchase, code, int(sizeof code),
+                                   file);
     c->dico.FindLine("Porte", nullptr);
     text.Destroy();
     copy.Destroy();
+}
+
+// What a user's work reaches beyond the item look-ups: every drawing of the geometry sets and
+// the 3D drawings with their primitives, each drawn as an item picture, the texture
+// rendering materials with their embedded files extracted, the item lists formatted with and
+// without a finish filter.
+inline void WalkCatalogueDeep(CATALOG* c, HFILE file) {
+    const LIST* sets = c->UseList(33);
+    const int setCount = sets ? sets->count : 0;
+    Canvas canvas(40, 30);
+    RECT target{0, 0, 40, 30};
+    for (int set = 0; set < setCount && set < 16; ++set) {
+        const int drawings = c->Get2DDrawingNb(set, file);
+        for (int d = 0; d < drawings && d < 24; ++d) {
+            uint8_t record[64] = {};
+            LIST prims;
+            prims.Create(8, 10);
+            VLIST clusters;
+            clusters.Create(8, 16, 1);
+            c->Get2DDrawingData(set, d, record, &prims, &clusters, file);
+            prims.Destroy();
+            clusters.Destroy();
+            PRIMITIVE p;
+            for (int i : {0, 1, 5})
+                c->Get2DPrimitive(set, &p, d, i, file);
+            uint8_t drawing[64] = {};
+            c->Get2DDrawing(set, d, drawing, file);
+            if (set == 0)
+                c->DrawItem(nullptr, set, d, -1, nullptr, 1, 0, 0, nullptr, nullptr, -1, 0, nullptr,
+                            0, nullptr, 0, 0, 0, 0x100, canvas.dc, &target, file);
+        }
+    }
+    const LIST* solids = c->UseList(34);
+    for (int d = 0; solids && d < solids->count && d < 24; ++d) {
+        uint8_t record[128] = {};
+        LIST prims;
+        prims.Create(8, 10);
+        VLIST clusters;
+        clusters.Create(8, 32, 1);
+        c->Get3DDrawingData(d, record, &prims, &clusters, file);
+        prims.Destroy();
+        clusters.Destroy();
+        for (int kind : {1, 2, 3})
+            c->DrawItem(nullptr, 0, -1, d, nullptr, kind, 0, 0, nullptr, nullptr, -1, 0, nullptr, 0,
+                        nullptr, 0, 0, 0, 0x100, canvas.dc, &target, file);
+    }
+    const LIST* materials = c->UseList(39);
+    for (int t = 0; materials && t < materials->count && t < 16; ++t) {
+        uint8_t material[1024] = {};
+        c->GetTextureRenderMaterial(material, t, Folder().c_str(), file);
+    }
+    const LIST* embedded = c->UseList(69);
+    for (int r = 0; embedded && r < embedded->count && r < 8; ++r) {
+        char name[64] = {};
+        c->ExtractEmbeddedFile(r, Folder().c_str(), name, int(sizeof name), file);
+    }
+    c->ExtractEmbeddedFileByName("porte.jpg", file);
+    static char out[32000];
+    const char* format = "@a1;@de;@hn;@ht;@i;@n{12};@c;@w{5};@d;@h;@v|";
+    for (int list : {5, 9, 15, 24})
+        for (int cluster : {0, 1, 2}) {
+            c->FormatItemsList(list, cluster, 0, nullptr, nullptr, format, out, int(sizeof out),
+                               file);
+            c->FormatItemsList(list, cluster, 1, "20000,20001", "0,1", format, out, int(sizeof out),
+                               file);
+        }
 }
 
 } // namespace fuzz

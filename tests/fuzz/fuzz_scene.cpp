@@ -1,13 +1,17 @@
 // Scene files (SCENE::Load): every list header, cluster store and picture size taken from the
 // file is checked; the result is one of the reader's codes and the record is destroyed whole.
 // A scene that loads is then rebuilt, its hierarchy and wall chains walked and an object
-// removed: links between objects come from the file and are not trusted.
+// removed: links between objects come from the file and are not trusted. Then, with the demo
+// installation's catalogues in the spool, the scene is bound to the installation's INI file,
+// rebuilt, priced, drawn in plan, elevation and perspective, saved and read again. Seeds
+// include a kitchen of the demo catalogues saved through the engine.
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/files.h"
+#include "tests/fuzz/fuzz_demo_support.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>
@@ -52,6 +56,7 @@ void WriteSeeds(const std::string& dir) {
     fuzz::SeedFromFile(dir, "full.scn");
     s->Destroy();
     std::free(s);
+    fuzz::SeedDemoKitchen(dir);
 }
 
 } // namespace
@@ -59,23 +64,36 @@ void WriteSeeds(const std::string& dir) {
 ORVEX_FUZZ_INIT(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::HeapGuard heap;
     fuzz::WriteFile(fuzz::Host("in.scn"), data, size);
-    SCENE* s = NewRecord();
-    int code = s->Load(fuzz::Eng("in.scn").c_str());
-    FUZZ_CHECK(code == 0 || code == 2002 || code == 2003 || code == 2007 || code == 2010 ||
-               code == 2013);
-    if (code == 0 && s->GetObjectNb() <= 64) {
-        s->BuildAllObjects(1, 0, 0);
-        for (int i = 0; i < s->GetObjectNb(); ++i) {
-            s->GetObjectOverEx(i, -9, 0, 0);
-            s->UpdateWallJoins(i);
-            int32_t rank = i;
-            s->GetWallChain(&rank, nullptr, nullptr);
+    {
+        fuzz::HeapGuard heap;
+        SCENE* s = NewRecord();
+        int code = s->Load(fuzz::Eng("in.scn").c_str());
+        FUZZ_CHECK(code == 0 || code == 2002 || code == 2003 || code == 2007 || code == 2010 ||
+                   code == 2013);
+        if (code == 0 && s->GetObjectNb() <= 64) {
+            s->BuildAllObjects(1, 0, 0);
+            for (int i = 0; i < s->GetObjectNb(); ++i) {
+                s->GetObjectOverEx(i, -9, 0, 0);
+                s->UpdateWallJoins(i);
+                int32_t rank = i;
+                s->GetWallChain(&rank, nullptr, nullptr);
+            }
+            if (s->GetObjectNb() > 0) s->RemoveObject(0);
         }
-        if (s->GetObjectNb() > 0) s->RemoveObject(0);
+        s->Destroy();
+        std::free(s);
     }
-    s->Destroy();
-    std::free(s);
+
+    // With the catalogues: the spool and the installation keep blocks of their own between
+    // runs, so this part is left out of the heap count.
+    fuzz::ResetSpool();
+    SCENE* bound = NewRecord();
+    if (bound->Load(fuzz::Eng("in.scn").c_str()) == 0 && bound->GetObjectNb() <= 64) {
+        bound->SetConfig(fuzz::DemoIni().c_str(), nullptr, nullptr);
+        fuzz::UseScene(bound);
+    }
+    fuzz::FreeScene(bound);
+    fuzz::LeaveSpool();
     return 0;
 }

@@ -170,17 +170,19 @@ void CatalogueBuilder::Script(int category, int rank, const char* script) {
     Check(ok, std::string("script ") + script);
 }
 
-int CatalogueBuilder::Plan(const char* name, int ellipses) {
+int CatalogueBuilder::Plan(const char* name, int symbol, int ellipses) {
     if (!Ok() || !Check(cat_->Add2DDrawing(name), std::string("2D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(kGeometryListBase)->count - 1;
     const VPOINT2D outline[4] = {Point2D(0, 1, 0, 1), Point2D(1, 1, 0, 1), Point2D(1, 1, 1, 1),
                                  Point2D(0, 1, 1, 1)};
-    Check(cat_->Build2DPrimitive(0, drawing, 0, 0, 0, -1, nullptr, nullptr, outline, 4),
+    // Colour class 0 keeps the symbol's own texture whatever the object's finishes: the plan
+    // shows each article in the colours of its kind, outlined by the texture's pen.
+    Check(cat_->Build2DPrimitive(0, drawing, 0, 0, 0, symbol, nullptr, nullptr, outline, 4),
           std::string("outline of ") + name);
     for (int i = 0; Ok() && i < ellipses; ++i) {
         const VPOINT2D centre = Point2D(2 * i + 1, 2 * ellipses, 1, 2);
         const VPOINT2D size = Point2D(2, 3 * ellipses, 1, 2);
-        Check(cat_->Build2DPrimitive(0, drawing, 11, 0, 0, -1, &centre, &size, nullptr, 0),
+        Check(cat_->Build2DPrimitive(0, drawing, 11, 0, 0, symbol, &centre, &size, nullptr, 0),
               std::string("ellipse of ") + name);
     }
     return Ok() ? drawing : -1;
@@ -257,22 +259,69 @@ void CatalogueBuilder::Decor(int category, int rank, int position, int drawing) 
     Check(D2060(cat_, &item, category, rank), "decor of a block");
 }
 
-int CatalogueBuilder::Texture(const char* name, const char* picture, uint32_t colour) {
-    if (!Ok()) return -1;
+namespace {
+
+// A material of a colour: pen and brush solid, the renderers' colour the brush's.
+int AddTexture(CATALOG* cat, const char* name, const char* picture, uint32_t fill,
+               uint32_t outline) {
     MATERIAL material;
     material.Init();
     Copy(material.name, sizeof material.name, name);
     material.pen.style = 0; // solid
-    material.pen.color = colour;
-    material.brush.color = colour;
+    material.pen.color = outline;
+    material.brush.color = fill;
     MATERIALEX render;
     render.Init();
     Copy(render.picture, sizeof render.picture, picture);
-    render.SetColor(0, double(colour & 0xFF) / 255, double((colour >> 8) & 0xFF) / 255,
-                    double((colour >> 16) & 0xFF) / 255);
-    if (!Check(D2030(cat_, &material, &render, nullptr, nullptr), std::string("texture ") + name))
+    render.SetColor(0, double(fill & 0xFF) / 255, double((fill >> 8) & 0xFF) / 255,
+                    double((fill >> 16) & 0xFF) / 255);
+    return D2030(cat, &material, &render, nullptr, nullptr);
+}
+
+} // namespace
+
+int CatalogueBuilder::Texture(const char* name, const char* picture, uint32_t colour) {
+    if (!Ok()) return -1;
+    if (!Check(AddTexture(cat_, name, picture, colour, colour), std::string("texture ") + name))
         return -1;
     return cat_->UseList(4)->count - 1;
+}
+
+int CatalogueBuilder::SymbolTexture(const char* name, uint32_t fill, uint32_t outline) {
+    if (!Ok()) return -1;
+    if (!Check(AddTexture(cat_, name, "", fill, outline), std::string("symbol texture ") + name))
+        return -1;
+    return cat_->UseList(4)->count - 1;
+}
+
+int CatalogueBuilder::WorktopProfile(const char* name, int colourClass, int texture) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(34)->count - 1;
+    // Each face wound like the box's: seen from the side it faces. The top and the bottom
+    // come first, since the outline of the worktop takes their place; the edge stands at depth
+    // 0, so that swept along each edge of the outline it is that edge's band and nothing more;
+    // the ends are the caps a closed outline leaves out.
+    const VPOINT3D faces[5][5] = {
+        {Point3D(0, 0, 1), Point3D(0, 1, 1), Point3D(1, 1, 1), Point3D(1, 0, 1), Point3D(0, 0, 1)},
+        {Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0), Point3D(0, 1, 0), Point3D(0, 0, 0)},
+        {Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 0, 1), Point3D(0, 0, 1), Point3D(0, 0, 0)},
+        {Point3D(0, 0, 0), Point3D(0, 1, 0), Point3D(0, 1, 1), Point3D(0, 0, 1), Point3D(0, 0, 0)},
+        {Point3D(1, 1, 0), Point3D(1, 0, 0), Point3D(1, 0, 1), Point3D(1, 1, 1), Point3D(1, 1, 0)},
+    };
+    PRIMITIVE face;
+    face.Init(15);
+    face.texture = int16_t(texture);
+    face.colourClass = uint8_t(colourClass);
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    int added = 1;
+    for (const auto& f : faces) {
+        points.Clear();
+        added = added && points.AddItems(f, 5) && D2311(cat_, &face, &points, drawing, -1);
+    }
+    points.Destroy();
+    Check(added, std::string("worktop profile ") + name);
+    return Ok() ? drawing : -1;
 }
 
 int CatalogueBuilder::ModelFinishType(const char* name, uint8_t kind,
@@ -344,13 +393,14 @@ int CatalogueBuilder::Model(const char* name, const char* code,
 }
 
 int CatalogueBuilder::Save(const std::string& path) {
-    if (!Ok() || !Check(cat_->Save(path.c_str()), "writing " + path)) return 0;
+    // -1 says the file could not be created: only 1 is a written file.
+    if (!Ok() || !Check(cat_->Save(path.c_str()) == 1, "writing " + path)) return 0;
     // A catalogue read from a file has every dictionary language and remembers it was read:
     // the file is written again in that form, the one the engine keeps when it saves the
     // catalogue after reading it.
     auto* read = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
     int ok = read && D2003(read, path.c_str()) == 1;
-    ok = ok && read->Save(path.c_str());
+    ok = ok && read->Save(path.c_str()) == 1;
     if (read) {
         read->Destroy();
         std::free(read);

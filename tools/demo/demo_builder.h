@@ -66,9 +66,10 @@ class CatalogueBuilder {
     // The block script (text 24 of the block); the engine expands it into the block.
     void Script(int category, int rank, const char* script);
 
-    // A 2D drawing of geometry set 0: a rectangle over the whole width and depth, and
-    // `ellipses` ellipses side by side inside it; its rank.
-    int Plan(const char* name, int ellipses = 0);
+    // A 2D drawing of geometry set 0, the plan symbol of an article: a rectangle over the
+    // whole width and depth, and `ellipses` ellipses side by side inside it, all filled and
+    // outlined as texture `symbol` gives them (its brush and its pen); its rank.
+    int Plan(const char* name, int symbol, int ellipses = 0);
     // A 3D drawing: a box over the three sizes, its base face extruded up; its rank.
     int Box(const char* name);
     // The same box with a door panel just in front of its front face and a decor position on
@@ -85,6 +86,13 @@ class CatalogueBuilder {
     // A texture with its picture file (name only; the file lies beside the catalogue) and a
     // colour (0xBBGGRR) for drawings without pictures; its rank.
     int Texture(const char* name, const char* picture, uint32_t colour);
+    // A texture of plan symbols: no picture, a fill colour and an outline colour; its rank.
+    int SymbolTexture(const char* name, uint32_t fill, uint32_t outline);
+    // A worktop profile, laid along the worktop's outline: its top face, its bottom face (the
+    // two the outline replaces), then its edge, a band of the height standing on the profile's
+    // own line (depth 0), and its two ends; colour class `colourClass` in texture `texture`
+    // until a finish gives that class its own; its rank.
+    int WorktopProfile(const char* name, int colourClass, int texture);
 
     // A model finish type with its finishes (code, name, texture); its rank.
     struct Finish {

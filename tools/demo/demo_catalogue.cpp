@@ -63,6 +63,15 @@ std::string WriteDemoCatalogue(Output& out) {
     const int grey = b.Texture(t.Use("Gris", "Grey"), "gris.bmp", 0x505050);
     const int granite = b.Texture(t.Use("Granit", "Granite"), "granit.bmp", 0x202020);
     const int steel = b.Texture(t.Use("Inox", "Stainless steel"), "inox.bmp", 0xC8C8C8);
+    // Plan symbols: each kind of article filled in a light colour of its own and outlined in
+    // dark grey, as a designer draws a plan.
+    constexpr uint32_t kSymbolPen = 0x303030;
+    const int unitSymbol =
+        b.SymbolTexture(t.Use("Symbole meuble", "Unit symbol"), 0xC8E6F5, kSymbolPen);
+    const int applianceSymbol =
+        b.SymbolTexture(t.Use("Symbole électroménager", "Appliance symbol"), 0xEBD7C3, kSymbolPen);
+    const int worktopSymbol =
+        b.SymbolTexture(t.Use("Symbole plan de travail", "Worktop symbol"), 0xD2DCDC, kSymbolPen);
 
     // Finish types of the models: fronts, carcasses and handles; handles have their own price.
     const int fronts =
@@ -90,10 +99,12 @@ std::string WriteDemoCatalogue(Output& out) {
             {int16_t(fronts), int16_t(carcass), int16_t(handles)});
 
     // Drawings shared by the blocks: they follow each element's sizes.
-    const int plan = b.Plan(t.Use("Rectangle", "Rectangle"));
-    const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), 2);
-    const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), 4);
+    const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), unitSymbol);
+    const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol, 2);
+    const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol, 4);
     const int box = b.Box(t.Use("Boîte", "Box"));
+    const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);
+    const int worktopPlan = b.Plan(t.Use("Plan de travail", "Worktop"), worktopSymbol);
 
     const int base = b.Category(t.Use("Meubles bas", "Base units"), "BAS");
     const int wall = b.Category(t.Use("Meubles hauts", "Wall units"), "HAUT");
@@ -104,6 +115,8 @@ std::string WriteDemoCatalogue(Output& out) {
     const int parts = b.Category(t.Use("@Composants", "@Components"), "COMP");
 
     const uint16_t byModel = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
+    // Blocks whose faces take their own finishes (the block finish types).
+    constexpr uint16_t kBlockFinishes = 0x0040;
     const uint16_t priced = BLOCKF_PRICED;
 
     // The parts the base units are made of: a carcass, and the plinth and worktop below. The
@@ -117,11 +130,15 @@ std::string WriteDemoCatalogue(Output& out) {
     const int carcassBlock = b.Block(parts, t.Use("Caisson", "Carcass"), spec);
     b.Element(parts, carcassBlock, "CAISSON", 600, 580, 720, 0);
 
+    // The worktop is laid along its outline: a slab of its height whose faces take the
+    // chosen worktop finish (the first block finish class), white laminate until one is chosen.
+    const int worktopProfile =
+        b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     spec = BlockSpec{"PLANT"};
     spec.kind = 5;
-    spec.flags = priced | BLOCKF_WIDTH_VARIABLE;
-    spec.drawing2D = plan;
-    spec.drawing3D = box;
+    spec.flags = priced | BLOCKF_WIDTH_VARIABLE | kBlockFinishes;
+    spec.drawing2D = worktopPlan;
+    spec.drawing3D = worktopProfile;
     spec.texture = white;
     spec.finishType = worktop;
     const int worktopBlock = b.Block(tops, t.Use("Plan de travail", "Worktop"), spec);
@@ -236,8 +253,8 @@ std::string WriteDemoCatalogue(Output& out) {
     const Appliance list[] = {
         {"EVIER", "Évier", "Sink", sinkPlan, 800, 500, 200, 18900, 1, 900},
         {"PLAQUE", "Plaque de cuisson", "Hob", hobPlan, 600, 520, 50, 34900, 1, 900},
-        {"FOUR", "Four", "Oven", plan, 600, 560, 600, 49900, 0, 900},
-        {"FRIGO", "Réfrigérateur", "Fridge", plan, 600, 560, 1780, 69900, 0, 100}};
+        {"FOUR", "Four", "Oven", appliancePlan, 600, 560, 600, 49900, 0, 900},
+        {"FRIGO", "Réfrigérateur", "Fridge", appliancePlan, 600, 560, 1780, 69900, 0, 100}};
     for (const Appliance& a : list) {
         spec = BlockSpec{a.code};
         spec.flags = priced;
@@ -248,6 +265,39 @@ std::string WriteDemoCatalogue(Output& out) {
         spec.altitude = a.altitude;
         const int block = b.Block(appliances, t.Use(a.french, a.english), spec);
         b.Element(appliances, block, a.code, a.width, a.depth, a.height, a.price);
+    }
+
+    // Doors and windows, put in the walls: in plan a symbol of their own, in 3D a leaf that
+    // fills the opening.
+    const int openingSymbol = b.SymbolTexture(t.Use("Symbole menuiserie", "Door and window symbol"),
+                                              0xF0F0E6, kSymbolPen);
+    const int glass = b.Texture(t.Use("Verre", "Glass"), "gris.bmp", 0xE6DCC8);
+    const int openingPlan = b.Plan(t.Use("Menuiserie", "Door or window"), openingSymbol);
+    const int joinery = b.Category(t.Use("Menuiseries", "Doors and windows"), "MENU");
+    struct Opening {
+        const char* code;
+        const char* french;
+        const char* english;
+        uint8_t kind;
+        int texture;
+        int16_t altitude;
+        int width, depth, height;
+        int32_t price;
+    };
+    const Opening openings[] = {
+        {"PORTE", "Porte", "Door", 1, oak, 0, 800, 200, 2100, 39900},
+        {"FENETRE", "Fenêtre", "Window", 2, glass, 1000, 800, 200, 1100, 29900}};
+    for (const Opening& o : openings) {
+        spec = BlockSpec{o.code};
+        spec.kind = o.kind;
+        spec.flags = priced;
+        spec.drawing2D = openingPlan;
+        spec.drawing3D = box;
+        spec.texture = o.texture;
+        spec.altitude = o.altitude;
+        const int block = b.Block(joinery, t.Use(o.french, o.english), spec);
+        b.Element(joinery, block, (std::string(o.code).substr(0, 2) + "080").c_str(), o.width,
+                  o.depth, o.height, o.price);
     }
 
     if (!b.Save(out.Path(kDemoFile))) return std::string(kDemoFile) + ": " + b.Error();

@@ -133,6 +133,16 @@ constexpr IniEntry kIniEntries[] = {
     {"Topics", "Topic1", "Cuisine,1", "Kitchen"},
     {"Cuisine", "Subtype1", "Meubles,1", "Units"},
     {"Cuisine", "Subtype2", "Électroménager,2", "Appliances"},
+    // A new scene's look: a light from the front left and above; walls hatched in plan and
+    // warm white in 3D; dimensions in dark blue; every view in colour with line codes on
+    // white, the 3D views with the finishes' pictures on their faces.
+    {"Scene", "Light", "70,30,45,-45", nullptr},
+    {"Scene", "WallColor2D", "0,0,0,0,0,2,3,0,0,0", nullptr},
+    {"Scene", "WallColor3D", "0,0,96,96,96,0,0,236,232,224", nullptr},
+    {"Scene", "CoteColor", "0,0,0,0,160,1,0,0,0,0", nullptr},
+    {"Scene", "Draw2D", "3,FFFFFF,0,70,20,100", nullptr},
+    {"Scene", "DrawEL", "3,FFFFFF,0,70,20,100", nullptr},
+    {"Scene", "Draw3D", "20003,FFFFFF,0,70,20,100", nullptr},
 };
 
 } // namespace

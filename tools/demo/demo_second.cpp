@@ -18,7 +18,11 @@ std::string WriteSecondCatalogue(Output& out) {
     b.Property(7, "2");
 
     const int steel = b.Texture(t.Use("Inox", "Stainless steel"), "inox.bmp", 0xC8C8C8);
-    const int plan = b.Plan(t.Use("Rectangle", "Rectangle"));
+    // The appliances' plan symbol: light blue outlined in dark grey, as in the fitted-kitchen
+    // catalogue.
+    const int symbol =
+        b.SymbolTexture(t.Use("Symbole électroménager", "Appliance symbol"), 0xEBD7C3, 0x303030);
+    const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), symbol);
     const int box = b.Box(t.Use("Boîte", "Box"));
     const int category = b.Category(t.Use("Appareils encastrables", "Built-in appliances"), "APP");
 

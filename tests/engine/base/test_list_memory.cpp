@@ -52,6 +52,32 @@ TEST_F(Growth, AddedRoomIsAlwaysTheRequestPlusOneStep) {
     }
 }
 
+// Appending one item at a time keeps the capacity of the growth rule (what files record),
+// while the heap keeps room beyond it: the items move a logarithmic number of times, so
+// a long list is built in linear time.
+TEST_F(Growth, AppendingOneAtATimeKeepsTheRuleCapacityAndRarelyMovesTheItems) {
+    constexpr int kItems = 100000;
+    LIST& l = Make(25, 1051 / 16 * 16);
+    std::vector<char> item(size_t(l.itemSize), 'x');
+    int64_t expected = 0;
+    int moves = 0;
+    const void* last = nullptr;
+    for (int i = 0; i < kItems; ++i) {
+        item[0] = char(i);
+        ASSERT_EQ(l.AddItem(item.data()), 1) << i;
+        if (i + 1 > expected) expected = (i == 0 ? 0 : expected) + 1 + 25;
+        ASSERT_EQ(l.capacity, expected) << i;
+        if (l.UseItems() != last) {
+            ++moves;
+            last = l.UseItems();
+        }
+    }
+    EXPECT_EQ(BlockSize(l), size_t(expected) * size_t(l.itemSize) + 1);
+    EXPECT_LT(moves, 64);
+    for (int i : {0, 1, 4095, kItems - 1})
+        EXPECT_EQ(static_cast<const char*>(l.UseItem(i))[0], char(i));
+}
+
 TEST_F(Growth, ReserveItemsGrowsOnlyWhenTheItemsDoNotFit) {
     LIST& l = Make(5, 4);
     ASSERT_EQ(l.ReserveItems(0), 1);

@@ -603,7 +603,7 @@ TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
     char code[11];
     BlockAt(n).GetCode(code);
     EXPECT_STREQ(code, "SCR");
-    EXPECT_STREQ(c()->UseItemText(9, n, 24), "A B");
+    EXPECT_STREQ(c()->UseItemText(9, n, 24), "?A ?B") << "codes of no block are marked";
     // A second one joins the same category.
     const int second = c()->AddScriptBlock("u_s_", "SCR2", "C");
     ASSERT_TRUE(c()->ItemToClusterAndItem(9, second, &cat, &rank, 0));

@@ -373,7 +373,7 @@ TEST_F(CatalogCells, TextCellsAreTheItemTexts) {
     ASSERT_EQ(Set(9, 24, block_, "SCRIPT 1"), 1);
     ASSERT_EQ(Set(15, 23, element_, "Une description"), 1);
     EXPECT_EQ(Cell(9, 23, block_), "Une description");
-    EXPECT_EQ(Cell(15, 24, element_), "SCRIPT 1");
+    EXPECT_EQ(Cell(15, 24, element_), "?SCRIPT ?1") << "codes of no block are marked";
 }
 
 TEST_F(CatalogCells, BlankAndMissingCells) {
@@ -725,6 +725,11 @@ TEST_F(CatalogCells, FormatItemsListFillsMarkersAndWidths) {
         1);
     EXPECT_STREQ(out, "Hau;Haut");
     EXPECT_EQ(c()->FormatItemsList(9, 7, 0, nullptr, nullptr, "@n", out, sizeof out, 0), 0);
+    // The height number of a line: 700 for a stored name beginning with '>', as the category
+    // list shows it.
+    ASSERT_EQ(Set(5, 0, second, ">Grands"), 1);
+    ASSERT_EQ(c()->FormatItemsList(5, 0, 0, nullptr, nullptr, "@ht;", out, sizeof out, 0), 1);
+    EXPECT_STREQ(out, "0;700;");
     // The result is cut to the buffer.
     char tiny[5];
     ASSERT_EQ(c()->FormatItemsList(5, 0, 0, nullptr, nullptr, "@n", tiny, sizeof tiny, 0), 1);

@@ -686,7 +686,7 @@ TEST_F(Choices, ChoicePricesAreExportedAsText) {
     Variant(21, p)->SetPrice(0, 1050);
     const std::string path = testsupport::MakeTestFolder("choices") + "/p.txt";
     ASSERT_EQ(c()->ExportBlockChoicePrices(p, path.c_str()), 1);
-    EXPECT_EQ(testsupport::ReadHostFile(path), "E0\t\t10.5\r\nE1\tD\t\r\n");
+    EXPECT_EQ(testsupport::ReadHostFile(path), "E0\t\t10.5\r\nE1\tD\t-1\r\n");
     EXPECT_EQ(c()->ExportBlockChoicePrices(Choice("N", 0), path.c_str()), 0);
 }
 

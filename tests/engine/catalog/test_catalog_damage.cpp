@@ -5,6 +5,7 @@
 #include "engine/base/hooks.h"
 #include "tests/engine/base/test_box_support.h"
 #include "tests/support/damage.h"
+#include "tests/support/demo_data.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,119 @@ TEST_F(CatalogDamage, ExtremeCountsAndOffsets) {
             std::memcpy(b.data() + at, &v, 4);
             ReadAll(Put(b));
         }
+}
+
+// ---- the demo catalogue patched as fuzzing found it ----
+
+// The demo catalogue's bytes, patched at a list header field or at the file offset a list
+// header names, then read whole and on demand.
+class DemoCatalogueDamage : public CatalogDamage {
+  protected:
+    void SetUp() override {
+        CatalogDamage::SetUp();
+        ASSERT_TRUE(copy_.Ok()) << testsupport::DemoDataFolder();
+        demo_ = testsupport::ReadHostFile(copy_.Path("DEMO.CAT"));
+        ASSERT_GT(demo_.size(), 6146u);
+    }
+    static size_t Header(int list) { return size_t(CATALOG_ListOffset(list)); }
+    // The file offset of a fixed list's first item.
+    int32_t DataOf(int list) const { return Int32At(demo_, Header(list) + 16); }
+    int16_t ItemSizeOf(int list) const {
+        int16_t v;
+        std::memcpy(&v, demo_.data() + Header(list) + 12, 2);
+        return v;
+    }
+    // Whole: D2003's result; on demand: the handle or -1. Boxes recorded meanwhile.
+    int Whole(const std::string& path) {
+        CatalogPtr c = Blank();
+        return D2003(c.get(), path.c_str());
+    }
+    testsupport::DemoCopy copy_;
+    std::string demo_;
+};
+
+// Item sizes the schema does not give: every look-up copies one item into a record of the
+// schema's size, so such a file is refused on demand with the format error.
+TEST_F(DemoCatalogueDamage, ListsOfAnotherItemSizeAreRefusedOnDemand) {
+    for (int list : {33, 34, 39, 9, 15}) {
+        SCOPED_TRACE(list);
+        std::string b = demo_;
+        const int16_t doubled = int16_t(2 * ItemSizeOf(list));
+        std::memcpy(b.data() + Header(list) + 12, &doubled, 2);
+        const std::string path = Put(b);
+        boxtest::Boxes().clear();
+        CatalogPtr c = Blank();
+        EXPECT_EQ(c->OpenOnDemand(path.c_str(), 0), -1);
+        ASSERT_EQ(boxtest::Boxes().size(), 1u);
+        EXPECT_NE(boxtest::Boxes()[0].text.find("pas au bon format"), std::string::npos);
+        ReadAll(path);
+    }
+}
+
+// A directory with fewer than the three entries every catalogue has gets them, empty: the
+// embedded-file look-ups find nothing instead of calling through an absent list.
+TEST_F(DemoCatalogueDamage, ADirectoryOfFewerEntriesIsCompletedOnDemand) {
+    for (int32_t entries : {0, 1, 2}) {
+        SCOPED_TRACE(entries);
+        std::string b = demo_;
+        std::memcpy(b.data() + Header(65), &entries, 4);
+        const std::string path = Put(b);
+        CatalogPtr c = Blank();
+        HFILE h = c->OpenOnDemand(path.c_str(), 1);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(+c->directory.count, 3);
+        ASSERT_NE(c->UseList(69), nullptr);
+        ASSERT_NE(c->UseList(71), nullptr);
+        char name[64];
+        EXPECT_EQ(c->ExtractEmbeddedFile(0, folder_.c_str(), name, sizeof name, h), 0);
+        EXPECT_EQ(c->ExtractEmbeddedFileByName("x.jpg", h), 0);
+        uint8_t material[512];
+        (void)c->GetTextureRenderMaterial(material, 0, folder_.c_str(), h);
+        c->CloseOnDemand(&h);
+    }
+}
+
+// Cluster descriptors that leave the item list: the file is refused whole and on demand, and
+// the item-list formatter stops at the list's end whatever a descriptor says.
+TEST_F(DemoCatalogueDamage, ClusterDescriptorsOutsideTheirItemsAreRefused) {
+    // List 8 holds the clusters of list 9 (blocks by category).
+    const struct {
+        int32_t first, count;
+    } cases[] = {{0, 0x7FFFFFFF}, {0x7FFFFF00, 0x7FFFFF00}, {-5, 2}, {0, -1}};
+    for (const auto& d : cases) {
+        SCOPED_TRACE(testing::Message() << d.first << ", " << d.count);
+        std::string b = demo_;
+        const size_t at = size_t(DataOf(8));
+        std::memcpy(b.data() + at, &d.first, 4);
+        std::memcpy(b.data() + at + 4, &d.count, 4);
+        const std::string path = Put(b);
+        boxtest::Boxes().clear();
+        EXPECT_EQ(Whole(path), 0);
+        EXPECT_TRUE(boxtest::Boxes().empty()) << "a damaged body fails without a box";
+        CatalogPtr c = Blank();
+        EXPECT_EQ(c->OpenOnDemand(path.c_str(), 1), -1);
+    }
+    // In memory, a descriptor damaged after the read lists nothing.
+    CatalogPtr c = Blank();
+    ASSERT_EQ(D2003(c.get(), copy_.Path("DEMO.CAT").c_str()), 1);
+    auto* d = static_cast<INDEX*>(c->UseVList(9)->clusters.UseItem(0));
+    ASSERT_NE(d, nullptr);
+    d->first = 0;
+    d->count = 0x7FFFFFFF;
+    char out[4096];
+    EXPECT_EQ(c->FormatItemsList(9, 0, 0, nullptr, nullptr, "@n;", out, sizeof out, 0), 0);
+    EXPECT_STREQ(out, "");
+    c->Destroy();
+}
+
+// The Part's full reader shows a box only for a header failure.
+TEST_F(DemoCatalogueDamage, OnlyAHeaderFailureOfTheWholeReadShowsABox) {
+    boxtest::Boxes().clear();
+    EXPECT_EQ(Whole(Put(demo_.substr(0, demo_.size() / 2))), 0);
+    EXPECT_TRUE(boxtest::Boxes().empty());
+    EXPECT_EQ(Whole(Put(demo_.substr(0, 1000))), 0);
+    ASSERT_EQ(boxtest::Boxes().size(), 1u);
+    EXPECT_NE(boxtest::Boxes()[0].text.find("Lecture du fichier"), std::string::npos);
 }
 
 } // namespace

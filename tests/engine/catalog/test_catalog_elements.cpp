@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,23 +197,69 @@ TEST_F(Elements, ALinkIsFoundOnlyForItsOwnBlock) {
     EXPECT_EQ(c()->BSearchUserRef("KIT", 0, -1, -1, nullptr, nullptr, 0), -1);
 }
 
-TEST_F(Elements, AnIndexFromAnotherComparisonStillFindsByScanningAFileCatalogue) {
+TEST_F(Elements, AMissOnAFileCatalogueIsAMissAsInMemory) {
     Element(0, 0, "B");
     Element(0, 0, "A");
-    ASSERT_EQ(CTI1(c()), 1);
-    // An index in the wrong order, as another comparison would have stored it.
-    for (int j = 0; j < 2; ++j)
-        Put16(c()->UseList(15)->UseItem(j), 50, j);
-    EXPECT_EQ(c()->BSearchUserRef("A", 0, -1, -1, nullptr, nullptr, 0), -1)
-        << "in memory the index is this process's own";
-    // Read on demand, the search falls back to a scan: tested through a saved copy.
     const std::string path = Slash(testsupport::MakeTestFolder("elements")) + "elements.cat";
     ASSERT_EQ(c()->Save(path.c_str()), 1);
     CatalogPtr lazy = Blank();
     HFILE file = lazy->OpenOnDemand(path.c_str(), 1);
     ASSERT_GT(file, 0);
     EXPECT_EQ(lazy->BSearchUserRef("A", 0, -1, -1, nullptr, nullptr, file), 1);
+    EXPECT_EQ(lazy->BSearchUserRef("B", 0, -1, -1, nullptr, nullptr, file), 0);
+    // A reference that is not there is not looked for element by element.
+    EXPECT_EQ(lazy->BSearchUserRef("AB", 0, -1, -1, nullptr, nullptr, file), -1);
+    EXPECT_EQ(lazy->BSearchUserRef("C", 0, -1, -1, nullptr, nullptr, file), -1);
     lazy->CloseOnDemand(&file);
+
+    // An index in the wrong order finds what the halving finds, in memory as on file.
+    for (int j = 0; j < 2; ++j)
+        Put16(c()->UseList(15)->UseItem(j), 50, j);
+    EXPECT_EQ(c()->BSearchUserRef("A", 0, -1, -1, nullptr, nullptr, 0), -1);
+}
+
+// Elements added one by one keep the index the whole sort would make, equal references of
+// one handing or of the two hands included; other mixes fall back to the whole sort.
+TEST_F(Elements, AddedElementsKeepTheIndexTheWholeSortMakes) {
+    const char* pool[] = {"A10", "a10", "B2", "b20", "C", "c", "D7", "", "E", "Z9"};
+    const uint16_t hands[] = {0, ELEMF_LEFT, ELEMF_RIGHT};
+    auto index = [&] {
+        std::vector<int32_t> v;
+        const LIST* l = c()->UseList(15);
+        for (int j = 0; j < l->count; ++j) {
+            int32_t entry = 0;
+            std::memcpy(&entry, static_cast<const char*>(l->UseItem(j)) + 50, sizeof entry);
+            v.push_back(entry);
+        }
+        return v;
+    };
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        while (c()->UseList(15)->count > 0)
+            ASSERT_EQ(D2054(c(), 0, 0, 0, 1) || D2054(c(), 0, 1, 0, 1), 1);
+        for (int step = 0; step < 300; ++step) {
+            // Seeds 1 and 2 keep each reference to one handing or to the two hands, which the
+            // insertion places; seeds 3 and 4 mix no handing with one hand, which falls back
+            // to the whole sort. (No handing beside both hands is no strict order: the sort
+            // may order such equal references differently whenever anything is added.)
+            const char* ref = pool[random() % std::size(pool)];
+            const uint16_t side = (ref[0] & 1) ? ELEMF_LEFT : ELEMF_RIGHT;
+            uint16_t hand = hands[random() % 3] ? side : 0;
+            if (seed <= 2)
+                hand = (ref[0] & 1) ? (random() % 2 ? ELEMF_LEFT : ELEMF_RIGHT) : 0;
+            ELEMENT e = MakeElement(ref, hand);
+            const int rank = int(random() % 2);
+            const int count = CATALOG_BlockElementCount(c(), CATALOG_BlockRank(c(), 0, rank), 0);
+            if (random() % 2)
+                ASSERT_EQ(D2050(c(), &e, 0, rank), 1);
+            else
+                ASSERT_EQ(D2051(c(), &e, 0, rank, int(random() % unsigned(count + 1))), 1);
+            ASSERT_TRUE(c()->optionFlags & CATOPT_REFERENCES_INDEXED);
+            const std::vector<int32_t> kept = index();
+            ASSERT_EQ(CTI1(c()), 1);
+            ASSERT_EQ(kept, index()) << "seed " << seed << " step " << step;
+        }
+    }
 }
 
 TEST_F(Elements, FlatEditsAndRanks) {

@@ -125,6 +125,42 @@ TEST_F(Expand, CallsOfTheBlockItselfAreRefused) {
     }
 }
 
+// A script with a code that names no block is stored with that code marked by '?', and the
+// block is left as it was; a known code is not marked.
+TEST_F(Expand, UnknownCodesOfAStoredScriptAreMarked) {
+    Named("Pea", "P");
+    const int s = Named("Ess", "S");
+    SetScript(s, "P !NOPE(X=1) !P");
+    EXPECT_EQ(Text(s, 24), "P !?NOPE(X=1) !P");
+    // Marked once only.
+    SetScript(s, Text(s, 24).c_str());
+    EXPECT_EQ(Text(s, 24), "P !?NOPE(X=1) !P");
+    SetScript(s, "P !P");
+    EXPECT_EQ(Text(s, 24), "P !P");
+}
+
+// In the element-per-line form the block's name and description are the user's: expansion
+// leaves them as they were set.
+TEST_F(Expand, ThePerLineFormKeepsTheNameAndDescriptionTheUserSet) {
+    Named("Base 60", "B60");
+    const int s = Named("Mine", "S");
+    LSCHAR d;
+    d.Create(kLsCharStep, 1);
+    ASSERT_TRUE(d.AddString("My own words"));
+    ASSERT_EQ(c()->SetItemText(&d, 9, s, 23), 1);
+    d.Destroy();
+    c()->extendedFlags |= CATEXT_PER_LINE;
+    ASSERT_EQ(SetScript(s, "B60(TC=\"Low\") !B60"), 1);
+    EXPECT_EQ(c()->ExpandBlockScript(s, 1, 1), 1);
+    EXPECT_EQ(Name(s), "Mine");
+    EXPECT_EQ(Text(s, 23), "My own words");
+    EXPECT_EQ(Components(s), 1) << "the script is still expanded";
+    // The ordinary form rebuilds them from the script.
+    c()->extendedFlags &= ~CATEXT_PER_LINE;
+    EXPECT_EQ(c()->ExpandBlockScript(s, 1, 1), 1);
+    EXPECT_EQ(Name(s), "Low");
+}
+
 // The first call gives its settings, every '!' call a component, and the block is named from
 // the names of the blocks it calls.
 TEST_F(Expand, TakesSettingsComponentsAndTexts) {
@@ -234,7 +270,9 @@ TEST_F(Expand, PriceTexts) {
         int ok;
         int32_t value;
     } cases[] = {{"12.5", 1, 1250}, {"-12.5", 1, -1250}, {"12,345", 1, 1235}, {"-0.005", 1, -1},
-                 {"", 0, 0},        {"1e400", 0, 0},     {"12x", 0, 0},       {"nan", 0, 0}};
+                 {"", 0, 0},        {"1e400", 0, 0},     {"12x", 0, 0},       {"nan", 0, 0},
+                 // Read as the price cells read it, not through a double (1.00499...).
+                 {"1.005", 1, 101}, {" 2.675 ", 1, 268}, {"-1.005", 1, -101}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
         int32_t v = 0;

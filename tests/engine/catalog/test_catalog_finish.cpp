@@ -321,6 +321,25 @@ TEST(FinishPrices, APriceIsSetForEveryReferenceOfTheSameStem) {
     l.Destroy();
 }
 
+// The reference field holds 16 bytes: a reference filling it is compared on those 16 alone,
+// whatever the bytes after the field hold.
+TEST(FinishPrices, AFullReferenceIsComparedOnItsSixteenBytes) {
+    VARIANTBASE item{};
+    LIST prices;
+    prices.Create(8, 32);
+    uint8_t entry[32] = {};
+    std::memcpy(entry + 4, "ABCDEFGHIJKLMNOP", 16);
+    entry[20] = 'Q'; // the bytes after the field
+    entry[21] = 'R';
+    prices.AddItem(entry);
+    item.SetList(prices);
+    EXPECT_EQ(CATALOG::SetPriceForReference(&item, "ABCDEFGHIJKLMNOP", 77), 1);
+    EXPECT_EQ(item.GetPrice(0), 77);
+    EXPECT_EQ(CATALOG::SetPriceForReference(&item, "ABCDEFGHIJKLMNOPQR", 5), 0);
+    LIST l = item.GetList();
+    l.Destroy();
+}
+
 // Texts from outside: flipped bytes, cut and lengthened texts, huge counts and values. Every
 // call ends, keeps its texts inside their buffers and leaves lines it cannot use unset.
 TEST_F(Finishes, DamagedTextsAreReadSafely) {

@@ -931,6 +931,53 @@ TEST_F(CatalogGeoLists3D, ReferenceResizingTouchesUnpackedPointsOfTheChosenDrawi
     EXPECT_EQ(c()->Resize2DOffsets(0, 7, 3, 100, 250, 0), 0);
 }
 
+// A constant's new value reaches every 2D and 3D drawing that refers to it, flagged or not,
+// standard or not; drawings that refer to another constant keep their offsets.
+TEST_F(CatalogGeoLists3D, AConstantsNewValueReachesEveryDrawingThatUsesIt) {
+    const int d3 = Drawing3D();
+    VPOINT3D pt[2];
+    for (VPOINT3D& v : pt)
+        v.Init();
+    pt[0].SetOffset(0, 100);
+    pt[0].ref[0] = 3;
+    pt[1].SetOffset(1, 100);
+    pt[1].ref[1] = 4;
+    PRIMITIVE p;
+    p.Init(15);
+    p.texture = -1;
+    LIST l;
+    l.Create(4, k3DSlotSize);
+    l.AddItems(pt, 2);
+    ASSERT_EQ(D2311(c(), &p, &l, d3, -1), 1);
+    l.Destroy();
+    Drawings(0, 1);
+    VPOINT2D q[2] = {V2(0, 1, 100, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
+    q[0].ref[0] = 3;
+    PRIMITIVE line;
+    line.Init(1);
+    line.texture = -1;
+    ASSERT_EQ(D2160(c(), &line, q, 2, 0, 0), 1);
+    VPOINT3D expected3 = pt[0];
+    expected3.ResizeOffsetOfRef(3, 100, 250);
+    VPOINT2D expected2 = q[0];
+    expected2.ResizeOffsetOfRef(3, 100, 250);
+
+    ASSERT_EQ(CATALOG_ApplyConstantToGeometry(c(), 3, 100, 250), 1);
+    VPOINT3D* slots = nullptr;
+    int32_t n = 0;
+    c()->Use3DPrimitiveDataAt(d3, 0, &slots, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(slots[0].GetOffset(0), expected3.GetOffset(0));
+    EXPECT_EQ(slots[1].GetOffset(1), 100) << "another constant";
+    VPOINT2D* s2 = nullptr;
+    c()->Use2DPrimitiveDataAt(0, 0, 0, &s2, &n);
+    EXPECT_EQ(s2[0].GetOffset(0), expected2.GetOffset(0));
+    // The same value again changes nothing.
+    ASSERT_EQ(CATALOG_ApplyConstantToGeometry(c(), 3, 250, 250), 1);
+    c()->Use2DPrimitiveDataAt(0, 0, 0, &s2, &n);
+    EXPECT_EQ(s2[0].GetOffset(0), expected2.GetOffset(0));
+}
+
 TEST_F(CatalogGeoLists3D, PairsOfKind42AreReadWrittenAndFollowTheirDrawing) {
     const int a = Drawing3D();
     Drawings(2, 3);

@@ -2,6 +2,7 @@
 // and blank lines appended, inserted and deleted.
 #include "test_catalog_variant.h"
 
+#include "engine/base/hooks.h"
 #include "engine/catalog/catalog_lines.h"
 #include "platform/kernel/heap.h"
 
@@ -190,6 +191,32 @@ TEST_F(TableLines, ElementsAndBlocksGetBlankLinesWithTheirDefaults) {
     EXPECT_EQ(c()->InsertEmptyItems(15, block, 5, 1), 0) << "past the cluster's end";
     EXPECT_EQ(c()->DeleteItems(15, block, 0, 2), 0);
     EXPECT_EQ(c()->AppendEmptyItems(15, 99, 1, nullptr), 0);
+}
+
+// A block finds its model price rows from a 16-bit base: rows past 32,768 are refused, and
+// the user is told, instead of a base that wraps round to another block's rows.
+std::vector<std::string> g_limitBoxes;
+int RecordLimitBox(const char* text, const char*, unsigned) {
+    g_limitBoxes.push_back(text ? text : "");
+    return orvex::kIdOk;
+}
+
+TEST_F(TableLines, ModelPriceRowsStopAtTheSixteenBitLimitWithAMessage) {
+    const int block = Block(BLOCKF_PRICED | BLOCKF_MODEL_PRICES);
+    Model("M");
+    ASSERT_EQ(c()->InsertEmptyItems(15, block, 0, 2), 1);
+    g_limitBoxes.clear();
+    orvex::SetMessageBoxHook(RecordLimitBox);
+    struct Unhook {
+        ~Unhook() { orvex::SetMessageBoxHook(nullptr); }
+    } unhook;
+    EXPECT_EQ(c()->InsertModelPriceItems(block, 2, 32767), 0);
+    ASSERT_EQ(g_limitBoxes.size(), 1u);
+    EXPECT_NE(g_limitBoxes[0].find("32768"), std::string::npos);
+    EXPECT_EQ(PriceCount(24, 0), 2) << "nothing inserted";
+    EXPECT_EQ(c()->InsertModelPriceItems(block, 2, 32766), 1) << "the last row that fits";
+    EXPECT_EQ(PriceCount(24, 0), 32768);
+    EXPECT_EQ(g_limitBoxes.size(), 1u);
 }
 
 TEST_F(TableLines, PerLineElementsAreAppendedAfterTheUserCategories) {

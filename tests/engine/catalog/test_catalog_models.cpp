@@ -4,6 +4,7 @@
 #include "test_catalog_finish_builder.h"
 
 #include "engine/base/hooks.h"
+#include "engine/base/number.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_options.h"
@@ -12,6 +13,8 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/primitive.h"
 #include "platform/user/user_types.h"
+
+#include "platform/kernel/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -1046,9 +1049,21 @@ TEST_F(ModelsTest, ExportWritesOneLinePerElementOfTheBlocksPricedByModel) {
         ASSERT_TRUE(cat_->UseVList(15)->AddItemInCluster(&e, 0));
         ASSERT_TRUE(cat_->UseVList(15)->AddItemInCluster(&e, 1));
     }
+    // The lines of the block-choice twin: CRLF, the current decimal separator, a missing price
+    // divided by 100; the path in the engine's own form goes through the platform's files.
     const std::string path = folder + "/prices.txt";
-    ASSERT_EQ(cat_->ExportModelChoicePrices(r, path.c_str()), 1);
-    EXPECT_EQ(testsupport::ReadHostFile(path), "E1\tG\t12\nE2\t\t-1\nE3\tD\t-1\n");
+    ASSERT_EQ(cat_->ExportModelChoicePrices(r, platform::EnginePath(path).c_str()), 1);
+    EXPECT_EQ(testsupport::ReadHostFile(path), "E1\tG\t12\r\nE2\t\t-1\r\nE3\tD\t-1\r\n");
+    {
+        LIST p = prices;
+        int32_t v = 1205;
+        std::memcpy(p.UseItem(1), &v, 4);
+        const char former = SYSTEM_UseDecSep()[0];
+        SYSTEM_SetDecSep(',');
+        ASSERT_EQ(cat_->ExportModelChoicePrices(r, path.c_str()), 1);
+        SYSTEM_SetDecSep(former);
+        EXPECT_EQ(testsupport::ReadHostFile(path), "E1\tG\t12,05\r\nE2\t\t-1\r\nE3\tD\t-1\r\n");
+    }
     EXPECT_EQ(cat_->ExportModelChoicePrices(r, (folder + "/no/such/dir/x.txt").c_str()), 0);
     std::filesystem::remove_all(folder);
 }

@@ -6,6 +6,7 @@
 #include "engine/api/questions.h"
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_finish.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_records.h"
@@ -180,6 +181,32 @@ TEST_F(CascadeTest, ASlotAlreadyAmongTheLinesIsNeverDuplicatedNorRemoved) {
     cat_->SetBlockFinishChoice(2, opensT2, &types, &choices, 0);
     cat_->SetBlockFinishChoice(2, -1, &types, &choices, 0);
     EXPECT_EQ(Shorts(types), (V{0, 1, 2, 3}));
+
+    // Set on the line above the block's own T2, the choice inserts nothing: clearing it leaves
+    // every line, though T2 lies right below it.
+    cat_->SetBlockFinishChoice(1, opensT2, &types, &choices, 0);
+    EXPECT_EQ(Shorts(types), (V{0, 1, 2, 3}));
+    cat_->SetBlockFinishChoice(1, -1, &types, &choices, 0);
+    EXPECT_EQ(Shorts(types), (V{0, 1, 2, 3}));
+    EXPECT_EQ(Shorts(choices), (V{-1, -1, -1, -1}));
+
+    // A choice that finds one slot and inserts the other removes exactly the inserted line,
+    // also after the kept line was moved by other choices.
+    const int opensAT2 = b_.BlockChoice("Z", {4, 2});
+    cat_->SetBlockFinishChoice(1, opensAT2, &types, &choices, 0);
+    EXPECT_EQ(Shorts(types), (V{0, 1, 4, 2, 3}));
+    cat_->SetBlockFinishChoice(0, ch, &types, &choices, 0); // finds T1 and A: inserts nothing
+    EXPECT_EQ(Shorts(types), (V{0, 1, 4, 2, 3}));
+    cat_->SetBlockFinishChoice(1, -1, &types, &choices, 0);
+    EXPECT_EQ(Shorts(types), (V{0, 1, 2, 3}));
+    cat_->SetBlockFinishChoice(0, -1, &types, &choices, 0);
+    EXPECT_EQ(Shorts(types), (V{0, 1, 2, 3}));
+    // Lines built afresh carry no marks: every line below of a slot's type follows the choice.
+    SetShorts(types, {0, 1, 4, 2, 3});
+    SetShorts(choices, {-1, opensAT2, -1, -1, -1});
+    types.reserved1 = types.reserved2 = 0;
+    cat_->SetBlockFinishChoice(1, -1, &types, &choices, 0);
+    EXPECT_EQ(Shorts(types), (V{0, 1, 3}));
 }
 
 TEST_F(CascadeTest, OddInputsChangeNothingButTheLengthOfTheChoices) {
@@ -311,6 +338,48 @@ TEST_F(CascadeTest, ModelLinesKeepUsableTypesInsertChoicesAndStopAtSixteen) {
     // A model outside the list gives 0.
     EXPECT_EQ(cat_->ReadUsableModelOptions(5, none, 1, &lines, 0, 0), 0);
     EXPECT_EQ(cat_->ReadUsableModelOptions(-1, none, 1, &lines, 0, 0), 0);
+}
+
+// The finish filter of the item lists: a block takes a configuration's block finish when it
+// has that finish type, or one of the same kind offering a finish of the same code; lines of
+// finish types it has nothing of the kind of do not concern it.
+TEST_F(CascadeTest, TheFinishFilterAdmitsWhatTheBlocksFinishTypesTake) {
+    const int oak = b_.BlockChoice("OAK"), pine = b_.BlockChoice("PINE");
+    const int oak2 = b_.BlockChoice("OAK"), white = b_.BlockChoice("WHITE");
+    const int t = b_.BlockType("Wood", 5, 0, {int16_t(oak), int16_t(pine)});
+    const int same = b_.BlockType("Wood too", 5, 0, {int16_t(oak2)});
+    const int other = b_.BlockType("Paint", 5, 0, {int16_t(white)});
+    const int unrelated = b_.BlockType("Glass", 7, 0, {int16_t(white)});
+    ASSERT_TRUE(cat_->UseVList(9)->AddCluster(nullptr, 0));
+    for (int type : {t, same, other, unrelated, -1}) {
+        BLOCK blk;
+        std::memset(&blk, 0, sizeof blk);
+        for (int k = 0; k < 8; ++k)
+            blk.finishTypes[k] = -1;
+        blk.finishTypes[0] = int16_t(type);
+        ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
+    }
+    ShortList types{20000 + t}, finishes{20000 + oak};
+    char typesText[256] = {}, positions[256] = {};
+    ASSERT_TRUE(cat_->WriteFinishesConfig(&types, &finishes, typesText, positions, 0, 256));
+    const int expected[] = {1, 1, 0, 1, 1};
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ(CATALOG_ItemPassesFinishFilter(cat_.get(), 9, b, typesText, positions),
+                  expected[b])
+            << b;
+    // Pine has no twin of its code: only the block of the type itself takes it.
+    SetShorts(finishes, {20000 + pine});
+    ASSERT_TRUE(cat_->WriteFinishesConfig(&types, &finishes, typesText, positions, 0, 256));
+    EXPECT_EQ(CATALOG_ItemPassesFinishFilter(cat_.get(), 9, 0, typesText, positions), 1);
+    EXPECT_EQ(CATALOG_ItemPassesFinishFilter(cat_.get(), 9, 1, typesText, positions), 0);
+    // The list formatter writes the passing blocks only, or all with "@v".
+    char out[256];
+    ASSERT_EQ(cat_->FormatItemsList(9, 0, 0, typesText, positions, "@i;", out, sizeof out, 0), 1);
+    EXPECT_STREQ(out, "0;3;4;");
+    ASSERT_EQ(cat_->FormatItemsList(9, 0, 0, typesText, positions, "@v", out, sizeof out, 0), 1);
+    EXPECT_STREQ(out, "10011");
+    // Other lists are not filtered.
+    EXPECT_EQ(CATALOG_ItemPassesFinishFilter(cat_.get(), 21, 0, typesText, positions), 1);
 }
 
 TEST_F(CascadeTest, BlockLinesComeFromTheBlockOrTheConfigurableTypes) {
@@ -511,7 +580,9 @@ TEST_F(CascadeTest, ChainsAreFollowedOnceAndOneHandlePerClassIsKept) {
     records.Destroy();
 }
 
-TEST_F(CascadeTest, CodeLookUpsPreferTheGivenRankAmongEqualCodes) {
+// The preferred rank wins only among the finishes without a code: with a code, the first
+// finish of that code is taken.
+TEST_F(CascadeTest, CodeLookUpsPreferTheGivenRankAmongEmptyCodesOnly) {
     const int e1 = b_.BlockChoice(""), e2 = b_.BlockChoice(""), oak = b_.BlockChoice("OAK");
     const int oak2 = b_.BlockChoice("Oak");
     const int t = b_.BlockType("T", 0, 0, {int16_t(oak), int16_t(e1), int16_t(e2), int16_t(oak2)});
@@ -522,7 +593,7 @@ TEST_F(CascadeTest, CodeLookUpsPreferTheGivenRankAmongEqualCodes) {
     };
     const Case cases[] = {
         {"", -1, e1},        {"", e2, e2},     {"", oak, e1},    {"oak", -1, oak},
-        {"OAK", oak2, oak2}, {"PINE", -1, -1}, {"OAK", 77, oak},
+        {"OAK", oak2, oak}, {"PINE", -1, -1}, {"OAK", 77, oak},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cat_->FindBlockChoiceByCode(t, c.code, c.preferred), c.expected)
@@ -534,6 +605,9 @@ TEST_F(CascadeTest, CodeLookUpsPreferTheGivenRankAmongEqualCodes) {
     const int m = b_.ModelChoice("WHITE");
     const int mt = b_.ModelType("MT", 3, 0, {int16_t(m)});
     EXPECT_EQ(cat_->FindModelChoiceByCode(mt, "white", -1), m);
+    const int m2 = b_.ModelChoice("WHITE");
+    const int mt2 = b_.ModelType("MT2", 3, 0, {int16_t(m), int16_t(m2)});
+    EXPECT_EQ(cat_->FindModelChoiceByCode(mt2, "WHITE", m2), m);
     EXPECT_EQ(cat_->GetFirstModelChoice(mt), m);
     EXPECT_EQ(cat_->GetFirstModelChoice(b_.ModelType("E", 3, 0, {})), -1);
 }
@@ -583,7 +657,7 @@ TEST_F(CascadeTest, NameAndCodeLookUpsOfChoicesAndModels) {
     EXPECT_EQ(cat_->FindModelByNameOrCode(nullptr, "ALBA", 1), a1);
     EXPECT_EQ(cat_->FindModelByNameOrCode(nullptr, "ALBA", 5), -1);
     EXPECT_EQ(cat_->FindModelByCode("ALBA", -1, -1), a0);
-    EXPECT_EQ(cat_->FindModelByCode("ALBA", -1, a1), a1);
+    EXPECT_EQ(cat_->FindModelByCode("ALBA", -1, a1), a0) << "a code: the first match";
     EXPECT_EQ(cat_->FindModelByCode("alba", 2, -1), lower);
     // FindModel: the first character counts exactly.
     EXPECT_EQ(cat_->FindModel("aLBA", -1), lower);

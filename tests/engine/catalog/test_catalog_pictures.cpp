@@ -4,7 +4,7 @@
 
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_pictures.h"
-#include "engine/catalog/catalog_pending.h"
+#include "engine/catalog/catalog_embedded.h"
 #include "engine/base/dibsection.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"

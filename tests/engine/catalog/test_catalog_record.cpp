@@ -296,12 +296,14 @@ TEST_F(CatalogFile, OldHeaderOnlyFiles) {
     EXPECT_EQ(+r->version, 43);
     EXPECT_EQ(+r->format, 6);
     EXPECT_EQ(+r->UseList(49)->itemSize, 512);
-    // Opened on demand, such a file has no extensible lists and empty wizard lists.
+    // Opened on demand, such a file gets the three extensible entries empty, as the whole
+    // read gives them, and empty wizard lists.
     CatalogPtr d = Blank();
     HFILE h = d->OpenOnDemand(v24.c_str(), 1);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(+d->UseList(65)->count, 0);
-    EXPECT_EQ(d->UseList(67), nullptr);
+    EXPECT_EQ(+d->UseList(65)->count, 3);
+    ASSERT_NE(d->UseList(67), nullptr);
+    EXPECT_EQ(+d->UseList(67)->count, 0);
     EXPECT_EQ(+d->UseList(49)->count, 0);
     d->CloseOnDemand(&h);
     // Version 22 never reads a dictionary, whatever its header says.
@@ -316,15 +318,14 @@ TEST_F(CatalogFile, OldHeaderOnlyFiles) {
     CatalogPtr t = Blank();
     ASSERT_EQ(D2003(t.get(), v23.c_str()), 1);
     EXPECT_EQ(+t->dico.langs.count, 0);
-    // Version 23 with the field set and no block behind it is a damaged file.
+    // Version 23 with the field set and no block behind it is a damaged file: the read fails
+    // without a box, as only a header failure shows one.
     std::string bad = Path("v23bad.cat");
     testsupport::WriteHostFile(bad, HeaderOnly(23, 1, 5));
     CatalogPtr u = Blank();
     boxtest::Boxes().clear();
     EXPECT_EQ(D2003(u.get(), bad.c_str()), 0);
-    ASSERT_EQ(boxtest::Boxes().size(), 1u);
-    EXPECT_EQ(boxtest::Boxes()[0].text,
-              "Les données du fichier " + bad + " ne sont pas correctes !");
+    EXPECT_TRUE(boxtest::Boxes().empty());
 }
 
 TEST_F(CatalogFile, GenIdInPinnedZone) {

@@ -462,8 +462,9 @@ TEST_F(CatalogTables, TextSlotsReadAndWrite) {
     script.Create(kLsCharStep, 1);
     script.AddString("s");
     ASSERT_EQ(cat_->SetItemText(&script, 9, block, 24), 1);
-    EXPECT_EQ(b_.Cluster(11, block), std::string("desc\0s\0", 7));
-    EXPECT_STREQ(cat_->UseItemText(9, block, 24), "s");
+    // The script's code names no block: it is stored marked.
+    EXPECT_EQ(b_.Cluster(11, block), std::string("desc\0?s\0", 8));
+    EXPECT_STREQ(cat_->UseItemText(9, block, 24), "?s");
     EXPECT_STREQ(cat_->UseItemText(9, block, 23), "desc");
     EXPECT_EQ(cat_->SetItemText(&script, 9, block + 1, 24), 0) << "no such block";
 

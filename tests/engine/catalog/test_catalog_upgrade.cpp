@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace cattest;
 
 namespace {
@@ -134,6 +136,36 @@ TEST_F(CatalogUpgrade, FamiliesGetTheirFinishTypeLists) {
     EXPECT_EQ(ft->GetClusterNb(0, 0), 7) << "1, then 0 five times: 9 is no finish type";
     EXPECT_EQ(Field<int16_t>(r->UseList(44), 0, 42), 0);
     EXPECT_EQ(Field<uint8_t>(r->UseList(18), 1, 30), 5);
+}
+
+// A block finish type that a model lists among its finish types is used, as one a family
+// lists: both lose bit 7 of byte 31; an unused one keeps it.
+TEST_F(CatalogUpgrade, FinishTypesUsedByAModelOrAFamilyAreNotHidden) {
+    CatalogPtr c = Sample();
+    uint8_t types[3][32] = {};
+    for (auto& t : types)
+        t[31] = 0x80;
+    c->UseList(18)->AddItems(types, 3);
+    for (int t = 0; t < 3; ++t)
+        c->UseVList(20)->AddCluster(nullptr, 0);
+    std::vector<uint8_t> model(size_t(c->UseList(24)->itemSize), 0);
+    LIST prices;
+    prices.Create(10, c->GetModelPriceEntrySize());
+    std::memcpy(model.data() + kPriceListOffset, &prices, sizeof prices);
+    c->UseList(24)->AddItem(model.data());
+    const int16_t byModel = 2;
+    c->UseVList(26)->AddCluster(&byModel, 1);
+    c->UseVList(28)->AddCluster(nullptr, 0);
+    uint8_t family[128] = {};
+    c->UseList(44)->AddItem(family);
+    const int16_t byFamily = 0;
+    c->UseVList(46)->AddCluster(&byFamily, 1);
+    CatalogPtr r = Reread(c.get(), 40);
+    const LIST* t = r->UseList(18);
+    ASSERT_EQ(+t->count, 3);
+    EXPECT_EQ(Field<uint8_t>(t, 0, 31) & 0x80, 0) << "used by the family";
+    EXPECT_EQ(Field<uint8_t>(t, 1, 31) & 0x80, 0x80) << "used by nothing";
+    EXPECT_EQ(Field<uint8_t>(t, 2, 31) & 0x80, 0) << "used by the model";
 }
 
 TEST_F(CatalogUpgrade, EcoPartLevelsOfTheInstallation) {

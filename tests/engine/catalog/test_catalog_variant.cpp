@@ -466,9 +466,10 @@ TEST_F(ModelPrices, ModelPricesAreSavedAsText) {
     Variant(24, 1)->SetPrice(0, 1250);
     Variant(24, 2)->SetPrice(1, 1);
     ASSERT_EQ(c()->SaveModelPrices(1, path.c_str()), 1);
-    EXPECT_EQ(read(), "E0\tG\t12.5\r\nE1\t\t\r\nE2\t\t\r\n");
+    // A missing price is written divided by 100 as every other: -1.
+    EXPECT_EQ(read(), "E0\tG\t12.5\r\nE1\t\t-1\r\nE2\t\t-1\r\n");
     ASSERT_EQ(c()->SaveModelPrices(-1, path.c_str()), 1);
-    EXPECT_EQ(read(), "E0\tG\t\t12.5\t\r\nE1\t\t\t\t0.01\r\nE2\t\t\t\t\r\n");
+    EXPECT_EQ(read(), "E0\tG\t-1\t12.5\t-1\r\nE1\t\t-1\t-1\t0.01\r\nE2\t\t-1\t-1\t-1\r\n");
     EXPECT_EQ(c()->SaveModelPrices(3, path.c_str()), 0);
     EXPECT_EQ(c()->SaveModelPrices(0, (path + "/no/such/x").c_str()), 0);
 }

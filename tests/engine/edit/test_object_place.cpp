@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -817,6 +818,88 @@ TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
     EXPECT_EQ(+s->store2D.GetEntryNb(), 1);
     EXPECT_EQ(std::memcmp(s->UseObject(0), before.data(), sizeof(OBJECT)), 0);
     EXPECT_FALSE(s->UseObject(0)->state & kObjHostsObjects);
+}
+
+// Calls that come back to a block being placed, as a catalogue editor can make them by hand:
+// the object is placed without the constituent that loops, with the catalogue's data message.
+TEST_F(PutCatalog, ABlockThatComesBackOnItsOwnCallPathIsPlacedOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int placed; // objects the put adds
+    };
+    const std::vector<Case> cases = {
+        {"a component calling its own block",
+         [this] { AddCall(parent_, parent_); }, 1},
+        {"a component calling back through another block",
+         [this] {
+             AddCall(parent_, part_);
+             AddCall(part_, parent_);
+         },
+         2},
+        {"an element linked to its own block",
+         [this] {
+             auto* e = static_cast<ELEMENT*>(c_->UseList(15)->UseItem(Article(parent_).element));
+             ASSERT_NE(e, nullptr);
+             e->flags |= kObjEltLinkedBlock;
+             e->linkCategory = int16_t(cat_);
+             e->linkRank = int16_t(parent_);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const OBJECT unit = Article(parent_);
+        platform::ui::ClearEvents();
+        EXPECT_EQ(+s->PutCatalogObject(&unit, -1, -1, 0), c.placed);
+        const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
+        ASSERT_NE(box, nullptr) << "the loop is told";
+        EXPECT_NE(box->text.find("DEMO"), std::string::npos) << box->text;
+        platform::ui::ClearEvents();
+        ASSERT_EQ(+s->GetObjectNb(), c.placed);
+        EXPECT_FALSE(s->UseObject(0)->state & kObjComponent) << "the article itself is placed";
+        // Back to a clean scene and catalogue for the next case.
+        while (s->GetObjectNb() > 0)
+            s->RemoveObject(s->GetObjectNb() - 1);
+        for (int b : {parent_, part_}) {
+            VLIST* calls = c_->UseVList(17);
+            while (calls->GetClusterNb(BlockRank(b), 0) > 0)
+                calls->RemoveItemInCluster(BlockRank(b), 0);
+        }
+        auto* e = static_cast<ELEMENT*>(c_->UseList(15)->UseItem(Article(parent_).element));
+        e->flags &= uint16_t(~kObjEltLinkedBlock);
+    }
+}
+
+// An eco-participation price on the demo's base units: the eco-part line is a counted object,
+// placed once, and carries no eco-part call of its own.
+TEST_F(PutCatalog, AnEcoPartPriceOnABlockGivesOneEcoPartLine) {
+    OBJECT unit;
+    ASSERT_EQ(unit.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
+    auto* block = static_cast<BLOCK*>(c_->UseList(9)->UseItem(unit.block));
+    ASSERT_NE(block, nullptr);
+    char code[16] = {};
+    std::memcpy(code, block->code, std::min(sizeof code - 1, sizeof block->code));
+    ASSERT_STREQ(code, "BAS1P");
+    block->SetEcoPartPrice(250);
+    ASSERT_EQ(unit.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
+    ASSERT_EQ(+unit.amount, 250);
+    unit.host = unit.parent = -1;
+    const int added = s->PutCatalogObject(&unit, -1, -1, 0);
+    ASSERT_GT(added, 1);
+    int eco = 0;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (o->kind == OBJTYPE_OPEN && !(o->state & kObjCatalogued)) {
+            ++eco;
+            EXPECT_EQ(+o->amount, 250);
+            EXPECT_EQ(+o->parent, +s->UseObject(0)->order) << "under the unit";
+            EXPECT_FALSE(o->state & kObjHasConstituents);
+        }
+    }
+    EXPECT_EQ(eco, 1);
+    EXPECT_EQ(added, s->GetObjectNb());
 }
 
 TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {

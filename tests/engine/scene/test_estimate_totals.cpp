@@ -182,6 +182,32 @@ TEST_F(EstimateTotals, HeadingDiscountPercentAndAmount) {
     EXPECT_DOUBLE_EQ(+Heading(h)->discountAmount, 20);
 }
 
+// A heading that shows identical objects merged still totals each object with its own
+// quantity, so that the heading totals add up to the scene's.
+TEST_F(EstimateTotals, AMergingHeadingTotalsEveryObject) {
+    for (uint32_t merge : {kHeadingMerge, kHeadingMerge | kHeadingMergeAnyPrice}) {
+        SCOPED_TRACE(merge);
+        while (s->GetObjectNb() > 0)
+            RemoveTestObject(s, s->GetObjectNb() - 1);
+        s->UseMember(kMemberHeadings)->Clear();
+        const int h = AddHeading(1);
+        Heading(h)->flags |= merge;
+        const int other = AddHeading(1);
+        for (double gross : {283.5, 283.5, 283.5, 434.0, 720.0, 189.0, 189.0})
+            Add(Article(gross, h));
+        Add(Article(50.0, other, 200));
+        const Totals t = Compute(h, 0);
+        EXPECT_EQ(t.count, 7);
+        EXPECT_NEAR(t.t[9], 2382.5, 1e-9);
+        EXPECT_NEAR(t.t[11], 2382.5, 1e-9);
+        const Totals all = Compute(-1, 0);
+        const Totals second = Compute(other, 0);
+        EXPECT_EQ(all.count, t.count + second.count);
+        EXPECT_NEAR(all.t[9], t.t[9] + second.t[9], 1e-9);
+        EXPECT_NEAR(all.t[11], t.t[11] + second.t[11], 1e-9);
+    }
+}
+
 TEST_F(EstimateTotals, SceneTotalTakesHeadingPercentagesThenTheSceneDiscount) {
     const int h = AddHeading(1, 1.2, 10, 0);
     Add(Article(100, h));

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -501,6 +502,56 @@ TEST_F(Marks, DrawOrderSortsByKeyAndKeepsEqualKeysInOrder) {
     EXPECT_EQ(ranks(), (std::vector<int32_t>{2, 1, 3, 0}));
     s->SortObjectInDrawOrder(9);
     EXPECT_EQ(+order.count, 4);
+}
+
+// The draw order kept by binary search is the one the straightforward scans give (remove the
+// object if present, then put it before the first object of a higher level), over random
+// kitchens of new objects and moved ones, equal levels included.
+TEST_F(Marks, DrawOrderEqualsTheScanningOrderOverRandomEdits) {
+    LIST& order = s->store2D.drawOrder;
+    auto ranks = [&] {
+        std::vector<int32_t> v;
+        for (int i = 0; i < order.count; ++i)
+            v.push_back(*static_cast<int32_t*>(order.UseItem(i)));
+        return v;
+    };
+    auto level = [&](int32_t r) { return s->UseObject(r)->GetDrawingLevel(); };
+    auto scanned = [&](std::vector<int32_t> v, int32_t rank) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i] == rank) {
+                v.erase(v.begin() + long(i));
+                break;
+            }
+        size_t at = v.size();
+        for (size_t i = 0; i < v.size(); ++i)
+            if (level(v[i]) > level(rank)) {
+                at = i;
+                break;
+            }
+        v.insert(v.begin() + long(at), rank);
+        return v;
+    };
+    for (unsigned seed : {1u, 2u, 3u}) {
+        s->store2D.drawOrder.Clear();
+        std::mt19937 random(seed);
+        const int objects = seed == 3 ? 2000 : 50 + int(random() % 200);
+        std::vector<int32_t> expected;
+        for (int step = 0; step < objects * 2; ++step) {
+            int32_t r;
+            if (s->GetObjectNb() < objects && (expected.empty() || random() % 3 != 0)) {
+                r = Add(OBJTYPE_STANDARD, 0);
+                // Few altitudes, so that many objects share a level.
+                s->UseObject(r)->pos.z = int32_t(random() % 8) * 100;
+            } else {
+                r = int32_t(random() % unsigned(s->GetObjectNb()));
+                s->UseObject(r)->pos.z = int32_t(random() % 8) * 100;
+            }
+            expected = scanned(expected, r);
+            s->SortObjectInDrawOrder(r);
+            if (seed != 3 || step % 97 == 0 || step + 1 == objects * 2)
+                ASSERT_EQ(ranks(), expected) << "seed " << seed << " step " << step;
+        }
+    }
 }
 
 // ---- redraw rectangles ----

@@ -10,6 +10,7 @@
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
@@ -523,6 +524,56 @@ TEST_F(SceneFile, LoadRefusesBadFilesWithTheirCodes) {
     EXPECT_EQ(t->Load(Eng("missing.scn").c_str()), 2005);
     EXPECT_EQ(t->UseMember(kMemberFileName)->data, 0u); // no name held by a dead record
     EXPECT_EQ(t->Load(nullptr), 2005);
+}
+
+// The unit factor divides every length: one that is not a positive finite number is taken
+// from the unit's rank when that rank is known, else the file is refused with the data error.
+TEST_F(SceneFile, AUnitFactorThatIsNotAPositiveNumberIsTakenFromTheRankOrRefused) {
+    SCENE* s = NewScene();
+    const std::string good = Saved(s);
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double factor;
+        uint8_t rank;
+        int code;
+        double loaded; // the factor of the loaded scene
+    } cases[] = {
+        {nan, 7, 0, 10.0},    {-10.0, 7, 0, 10.0}, {inf, 0, 0, 1.0}, {0.0, 0, 0, 1.0},
+        {nan, 200, 2002, 0.0}, {-inf, 12, 2002, 0.0}, {0.0, 255, 2002, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.factor << " rank " << int(c.rank));
+        std::string b = good;
+        Put<double>(b, offsetof(SCENE, mmPerUnit), c.factor);
+        Put<uint8_t>(b, offsetof(SCENE, unitRank), c.rank);
+        SCENE* t = nullptr;
+        ASSERT_EQ(LoadBytes(b, &t), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(+t->mmPerUnit, c.loaded);
+            EXPECT_EQ(t->MMToSceneUnit(2500), int32_t(2500 / c.loaded));
+        }
+    }
+    // A record whose factor is not a number still converts to a number.
+    SCENE* t = Record();
+    t->mmPerUnit = nan;
+    EXPECT_EQ(t->MMToSceneUnit(2500), 2500);
+    t->mmPerUnit = 0;
+}
+
+// Creation and save times come from the platform clock: pinned, two saves of one scene hold
+// the same bytes.
+TEST_F(SceneFile, SceneTimesFollowThePlatformClock) {
+    platform::SetFakeClock(INT64_C(1700000000000));
+    SCENE* s = NewScene();
+    EXPECT_EQ(+s->creationTime, 1700000000);
+    const std::string first = Saved(s, "a.scn");
+    platform::AdvanceFakeClock(0);
+    const std::string second = Saved(s, "b.scn");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(At<int32_t>(first, offsetof(SCENE, saveTime)), 1700000000);
+    platform::AdvanceFakeClock(5000);
+    EXPECT_EQ(At<int32_t>(Saved(s, "c.scn"), offsetof(SCENE, saveTime)), 1700000005);
+    platform::ClearFakeClock();
 }
 
 TEST_F(SceneFile, AFileThatOnlyLengthensStillLoads) {

@@ -112,21 +112,55 @@ TEST_F(SceneSave, WithoutPricesTheFileHoldsNeutralCoefficientsAndMemoryIsUntouch
         EXPECT_EQ(+o->bottomCoef, 1.0) << r;
         EXPECT_EQ(+o->defaultCoef, 1.0) << r;
         EXPECT_EQ(+o->purchaseCoef, 1.0) << r;
-        // Purchase and cost prices go out as the object holds them.
-        EXPECT_EQ(+o->purchasePrice[0], 41.0) << r;
-        EXPECT_EQ(+o->purchasePrice[1], 42.0) << r;
-        EXPECT_EQ(+o->costPrice[0], 43.0) << r;
-        EXPECT_EQ(+o->costPrice[1], 44.0) << r;
-        // The reference and gross prices follow the neutral coefficients: the same record
-        // priced again gives them.
+        // Every price follows the neutral coefficients, the maker's purchase and cost prices
+        // too: the same record priced again gives them.
         OBJECT expected = *s->UseObject(r);
         expected.pointValue = expected.bottomCoef = expected.defaultCoef = 1.0;
         expected.purchaseCoef = 1.0;
         s->CalcObjectRefAndBrutPrices(&expected);
         EXPECT_DOUBLE_EQ(+o->refPrice, +expected.refPrice) << r;
         EXPECT_DOUBLE_EQ(+o->grossPrice, +expected.grossPrice) << r;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_DOUBLE_EQ(+o->purchasePrice[k], +expected.purchasePrice[k]) << r;
+            EXPECT_DOUBLE_EQ(+o->costPrice[k], +expected.costPrice[k]) << r;
+        }
         EXPECT_NE(+o->grossPrice, 450.0) << r;
     }
+}
+
+// Priced with point value 2 and purchase coefficient 0.5, the base unit's file without prices
+// holds the purchase and cost prices of neutral coefficients, not the maker's.
+TEST_F(SceneSave, WithoutPricesTheFileHoldsNoPurchasePriceOfTheMaker) {
+    OBJECT o;
+    ASSERT_EQ(o.InitFromReference("DEMO", "MB1P060", 0, s->unitRank), 1);
+    const int r = AppendTestRecord(s, o, 100);
+    OBJECT* placed = s->UseObject(r);
+    placed->price = 189.0;
+    placed->basePrice = 0;
+    placed->pointValue = 2.0;
+    placed->purchaseCoef = 0.5;
+    placed->bottomCoef = placed->defaultCoef = 1.0;
+    s->CalcObjectRefAndBrutPrices(placed);
+    const OBJECT held = *placed;
+    ASSERT_EQ(s->SaveWithoutPrices(File("np.scn").c_str()), 0);
+    SCENE* back = Loaded(File("np.scn"));
+    ASSERT_EQ(back->GetObjectNb(), 1);
+    const OBJECT* saved = back->UseObject(0);
+    OBJECT neutral = held;
+    neutral.pointValue = neutral.purchaseCoef = 1.0;
+    s->CalcObjectRefAndBrutPrices(&neutral);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_DOUBLE_EQ(+saved->purchasePrice[k], +neutral.purchasePrice[k]) << k;
+        EXPECT_DOUBLE_EQ(+saved->costPrice[k], +neutral.costPrice[k]) << k;
+    }
+    EXPECT_NE(+saved->purchasePrice[0], +held.purchasePrice[0]) << "the maker's price differs";
+    EXPECT_DOUBLE_EQ(+saved->purchasePrice[0], 189.0);
+    EXPECT_DOUBLE_EQ(+saved->costPrice[0], 189.0);
+    // The maker's side priced 378 and 189; the file holds 189 and 189.
+    EXPECT_DOUBLE_EQ(+held.purchasePrice[0], 378.0);
+    EXPECT_DOUBLE_EQ(+saved->purchasePrice[1], 189.0);
+    EXPECT_DOUBLE_EQ(+saved->costPrice[1], 189.0);
+    EXPECT_EQ(std::memcmp(s->UseObject(r), &held, sizeof held), 0) << "memory as it was";
 }
 
 TEST_F(SceneSave, WithoutPricesPutsTheObjectsBackWhenTheSaveFails) {

@@ -392,10 +392,10 @@ TEST_F(SceneScriptTest, PathArticleWithABlockScriptIsCalledByTheScriptsName) {
     ASSERT_GE(r, 0);
     CATALOG* c = LCIUC1("DEMO", nullptr);
     ASSERT_NE(c, nullptr);
-    TextList script;
-    const char text[] = " PLINTHE2 (H=100) CAISSON";
-    ASSERT_EQ(script.AddItems(text, int(sizeof text)), 1);
-    ASSERT_EQ(c->SetItemText(&script, 9, s->UseObject(r)->block, 24), 1);
+    // The script as a catalogue file may hold it, its first word naming no block (the item-
+    // text setter would mark that word): an empty description, then the script.
+    const char text[] = "\0 PLINTHE2 (H=100) CAISSON";
+    ASSERT_EQ(c->UseVList(11)->PutCluster(text, int(sizeof text), s->UseObject(r)->block), 1);
     s->UseObject(r)->state |= kObjHidden;
     s->UseObject(r)->blockFlags |= 0x0020;
     s->UseObject(r)->blockFlags3 |= 0x0001;

@@ -345,14 +345,16 @@ TEST_F(DrawFigures, WallBodyIsCutIntoPiecesByItsOpenings) {
 }
 
 TEST_F(DrawFigures, WallBodyLeavesItsCutEndsOpen) {
-    // Cut ends meet other walls: their edges are not drawn; square ends (0 or pi) are.
+    // Cut ends meet other walls: their edges are not drawn; square ends (0 or pi) are. A
+    // joined end's angle is the mitre seen from the far side: the corners move as for the
+    // angle half a turn round.
     const struct {
         double startCut, endCut;
         std::vector<std::string> strokes;
     } cases[] = {
-        {kPi / 4, kPi / 4, {"M 1000,0", "L 0,0", "M -100,100", "L 900,100"}},
+        {kPi / 4, kPi / 4, {"M 1100,0", "L 100,0", "M 0,100", "L 1000,100"}},
         {kPi, 0.0, {"M 1000,0", "L 0,0", "L 0,100", "L 1000,100", "L 1000,0"}},
-        {0.0, 7 * kPi / 4, {"M 1000,0", "L 0,0", "L 0,100", "L 1100,100"}},
+        {0.0, 7 * kPi / 4, {"M 900,0", "L 0,0", "L 0,100", "L 1000,100"}},
     };
     for (const auto& c : cases) {
         const Points slots = WallSlots(0, 0, 1000, 100, 0.0, c.startCut, c.endCut, {});
@@ -371,11 +373,11 @@ TEST_F(DrawFigures, WallBodyCutsOnlyItsOuterEndsAndTurnsWithItsAngle) {
         RecordDrawing([&](HDC dc) { EXPECT_EQ(s->DrawWallBody(dc, slots.data(), 2), 1); });
     const auto polygons = AllPoints(records, META_POLYGON);
     ASSERT_EQ(polygons.size(), 3u);
-    EXPECT_EQ(polygons[0], Placed({{0, 0}, {-200, 200}, {500, 200}, {500, 0}}, 100, 100, angle));
+    EXPECT_EQ(polygons[0], Placed({{200, 0}, {0, 200}, {500, 200}, {500, 0}}, 100, 100, angle));
     EXPECT_EQ(polygons[1],
               Placed({{1000, 0}, {1000, 200}, {2000, 200}, {2000, 0}}, 100, 100, angle));
     EXPECT_EQ(polygons[2],
-              Placed({{2400, 0}, {2400, 200}, {2800, 200}, {3000, 0}}, 100, 100, angle));
+              Placed({{2400, 0}, {2400, 200}, {3000, 200}, {3200, 0}}, 100, 100, angle));
 }
 
 TEST_F(DrawFigures, WallBodyReadsOnlyTheOpeningsItIsGiven) {

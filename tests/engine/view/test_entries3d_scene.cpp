@@ -179,8 +179,8 @@ TEST_F(Entries3DScene, ItemPicturesAreDrawnFromTheirDrawings) {
     ASSERT_GT(c->UseList(34)->count, 0);
     ASSERT_GT(c->Get2DDrawingNb(0, 0), 0);
     EXPECT_GT(Painted(c, -1, 0), 0) << "the box's faces leave pixels that are not white";
-    // The demo's top views are outlines without a pen: drawn, but nothing shows.
-    EXPECT_GE(Painted(c, 0, -1), 0) << "the top view's entry is built and drawn";
+    // The demo's top views are plan symbols, filled and outlined: they show.
+    EXPECT_GT(Painted(c, 0, -1), 0) << "the top view's entry is built and drawn";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 inline bool operator==(const POINT3DF& a, const POINT3DF& b) {
@@ -210,6 +211,21 @@ TEST_F(Entry3DGeometry, EdgesUpToTheLimitAndHugeTrianglesStayWhole) {
     // 40 m squares: the squared edges sum far above 3000 square metres.
     const int huge = AddFace({P(0, 0, 0), P(40000, 0, 0), P(40000, 40000, 0), P(0, 40000, 0)});
     EXPECT_EQ(Triangles(huge).size(), 2u);
+}
+
+// Corners that are not numbers (a unit factor that is not one) never come under the edge
+// limit: the triangles stay whole instead of being split for ever.
+TEST_F(Entry3DGeometry, CornersThatAreNotNumbersAreNotSplit) {
+    for (double factor : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(factor);
+        s->unitFactor = factor;
+        AddEntry();
+        const int part = AddFace({P(0, 0, 0), P(4000, 0, 0), P(4000, 0, 2500), P(0, 0, 2500)});
+        int result = -2;
+        const auto t = Triangles(part, 0, &result);
+        EXPECT_LE(t.size(), 2u);
+    }
+    s->unitFactor = 1.0;
 }
 
 TEST_F(Entry3DGeometry, APartWithAHoleIsTriangulatedInItsPlaneAroundTheHole) {

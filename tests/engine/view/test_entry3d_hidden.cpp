@@ -185,6 +185,72 @@ TEST_F(TwoBoxes, DrawnInTheirOrderTheNearBoxHidesTheFarOne) {
     DeleteObject(b);
 }
 
+// Seen from inside a kitchen: two boxes that pierce each other (a worktop through a unit),
+// a wall unit in front of the back wall, and a deleted box between the eye and the wall unit.
+// The wall unit is drawn over the wall whatever the piercing boxes make of the order, and the
+// deleted box draws nothing, nor orders anything.
+TEST_F(HiddenFaces, PiercingBoxesLeaveTheWallUnitInFrontOfTheWallAndADeletedBoxDrawsNothing) {
+    constexpr COLORREF kWall = RGB(128, 128, 128), kUnit = RGB(30, 30, 220),
+                       kPierced = RGB(220, 30, 30), kPiercing = RGB(30, 200, 30),
+                       kDeleted = RGB(230, 230, 0);
+    AddEntry();
+    const int32_t wallY = 3000;
+    AddFace(
+        {P(-3000, wallY, -500), P(-3000, wallY, 2500), P(3000, wallY, 2500), P(3000, wallY, -500)},
+        kWall);
+    AddBox(P(-900, 0, 0), P(100, 1000, 1000), kPierced);
+    AddBox(P(-1500, 500, 300), P(1500, 3200, 700), kPiercing); // through the wall too
+    const int unit = AddBox(P(-600, 2400, 1400), P(600, 2900, 2100), kUnit);
+    const int deleted = AddBox(P(-150, -2000, 1250), P(150, -1800, 1500), kDeleted);
+    ASSERT_EQ(s->SetEntries3DStateBits(deleted, 1, kEntryDeleted, 1), 1);
+    LookAlongY(0, -4000, 1200);
+    ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+
+    // The deleted box is in no link of the graph.
+    int32_t first = 0, total = 0;
+    ASSERT_EQ(s->GetEntry3DSpan(deleted, 1, &first, &total), 1);
+    const auto graph = Graph();
+    for (int p = 0; p < int(graph.size()); ++p)
+        for (int32_t f : graph[size_t(p)]) {
+            EXPECT_FALSE(p >= first && p < first + total) << "part " << p << " of the deleted box";
+            EXPECT_FALSE(f >= first && f < first + total) << "part " << f << " of the deleted box";
+        }
+
+    const RECT2D world{-16000, -16000, 16000, 16000};
+    int drawn = 0;
+    HBITMAP b = s->DrawEntriesInDIB(-1, &drawn, kDrawColour | kDrawLayer0 | kDrawByOrder, 0,
+                                    MM_ANISOTROPIC, &world, 400, 400, RGB(255, 255, 255));
+    ASSERT_NE(b, 0u);
+    DIBSECTION ds{};
+    ASSERT_TRUE(orvex::DibSectionInfo(b, &ds));
+    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+    const double dist = 16000 / std::tan(geom::kPi / 6);
+    auto at = [&](double x, double y, double z) {
+        const double u = x * dist / (y + 4000), v = (z - 1200) * dist / (y + 4000);
+        const int px = int((u + 16000) / 80), py = int((16000 - v) / 80);
+        const uint8_t* q =
+            bits + size_t(ds.dsBm.bmHeight - 1 - py) * ds.dsBm.bmWidthBytes + size_t(px) * 3;
+        return RGB(q[2], q[1], q[0]);
+    };
+    // The wall unit's front, where the deleted box would stand in front of it, and away.
+    for (double x : {0.0, -450.0, 450.0})
+        for (double z : {1450.0, 1750.0, 2050.0}) {
+            const COLORREF c = at(x, 2400, z);
+            EXPECT_GT(GetBValue(c), GetRValue(c) + 60) << x << "," << z << ": " << std::hex << c;
+        }
+    // Nothing of the deleted box anywhere.
+    const int stride = ds.dsBm.bmWidthBytes;
+    int yellow = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const uint8_t* q = bits + size_t(y) * stride + size_t(x) * 3;
+            if (q[2] > 150 && q[1] > 150 && q[0] < 80) ++yellow;
+        }
+    EXPECT_EQ(yellow, 0);
+    (void)unit;
+    DeleteObject(b);
+}
+
 TEST_F(TwoBoxes, OverlayPartsComeLastFromTheHighestIndex) {
     AddEntry();
     const int low = AddFace(Stick(-400, 500, 400, 500, 500, 500), RGB(0, 200, 0), kPartOverlay);

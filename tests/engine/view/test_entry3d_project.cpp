@@ -5,6 +5,7 @@
 #include "tests/engine/view/entry3d_fixture.h"
 
 #include "engine/base/vlist.h"
+#include "engine/view/drawentries.h"
 
 #include <algorithm>
 #include <climits>
@@ -195,6 +196,61 @@ TEST_F(Projection, AnElevationProjectsAlongItsFrameWithoutPerspective) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(a[0], (POINT2D{-500, 0 - 1250}));
     EXPECT_EQ(a[2], (POINT2D{500, 1000 - 1250}));
+}
+
+// A dimension chain keeps every span through the projection, in an elevation and in a
+// perspective: the view record holds the count and each of the lengths, the last included,
+// and the elevation drawn writes each span's length.
+TEST_F(Projection, ADimensionChainKeepsEverySpanInTheView) {
+    const std::vector<int32_t> spans = {600, 600, 800, 600, 300, 600};
+    const POINT3D position = P(-1750, 1000, 900);
+    const POINT3D size = P(3500, 0, 200);
+    const double a = 0.0, b = 0.0;
+    for (const bool elevation : {true, false}) {
+        SCOPED_TRACE(elevation ? "elevation" : "perspective");
+        ASSERT_EQ(s->SetShapeEntry3D(0, 2, &position, &size, &a, &b, spans.data(),
+                                     int(spans.size()), 0, 0, 0),
+                  1);
+        if (elevation) {
+            s->flags |= kStoreParallel;
+            OBSERVER& o = s->elevation;
+            std::memset(static_cast<void*>(&o), 0, sizeof o);
+            o.flags = kObserverElevation;
+            o.frame[0] = P(-2000, 0, 0);
+            o.frame[1] = P(2000, 0, 0);
+            o.frame[2] = P(-2000, 5000, 0);
+            o.frame[3] = P(-2000, 0, 2500);
+            o.Update();
+            s->flags |= kStoreProjectionOld;
+        } else {
+            LookAlongY(0, -4000, 500);
+        }
+        ASSERT_EQ(s->Observe(0, nullptr), 1);
+        int32_t first = 0, total = 0;
+        ASSERT_EQ(s->GetEntry3DSpan(0, 1, &first, &total), 1);
+        const std::vector<POINT2D> view = Points2D(FirstPrimitive(first) + 1);
+        ASSERT_GE(view.size() * sizeof(POINT2D), 4 * sizeof(POINT2D) + 4 + 4 * spans.size());
+        int32_t values[7] = {};
+        std::memcpy(values, &view[4], sizeof values);
+        EXPECT_EQ(values[0], int32_t(spans.size()));
+        EXPECT_EQ(std::vector<int32_t>(values + 1, values + 7), spans);
+
+        if (!elevation) continue;
+        // Drawn, the chain writes one text per span, the last one included.
+        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+        const auto records = drawtest::RecordDrawing([&](HDC dc) {
+            s->DrawEntries(dc, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                           kDrawColour | kDrawLayer0 | kDrawByOrder, 0, 0, nullptr, -1, nullptr);
+        });
+        std::vector<std::string> texts;
+        for (const auto& r : drawtest::OfFunction(records, META_TEXTOUT)) {
+            std::string t;
+            for (int i = 0; i < r.params[0]; ++i)
+                t += char(uint16_t(r.params[size_t(1 + i / 2)]) >> (8 * (i % 2)));
+            texts.push_back(t);
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"600", "600", "800", "600", "300", "600"}));
+    }
 }
 
 // The shadow pass's elevation (observer flag 0x80) is not clipped: faces outside its frame

@@ -193,17 +193,20 @@ TEST_F(Wall3D, CutsMoveTheEndCornersAlongTheWallByTheThicknessTimesTheTangent) {
         int32_t startX[4], endX[4];
     } cases[] = {
         {0, 0, {0, 0, 0, 0}, {L, L, L, L}},
-        // Below a right angle the back corners (y = T) draw back by T tan a.
-        {kPi / 4, kPi / 4, {-100, -100, 0, 0}, {L, L, L - 100, L - 100}},
-        // Between the right angles the front corners (y = 0) move by T tan a (negative here).
-        {3 * kPi / 4, 3 * kPi / 4, {0, 0, -100, -100}, {L - 100, L - 100, L, L}},
-        {5 * kPi / 4, 5 * kPi / 4, {0, 0, 100, 100}, {L + 100, L + 100, L, L}},
-        {7 * kPi / 4, 7 * kPi / 4, {100, 100, 0, 0}, {L, L, L + 100, L + 100}},
+        // A joined end's angle is the mitre seen from the far side: the corners move as for
+        // the angle half a turn round. Below a right angle the front corners (y = 0) move by
+        // T tan a.
+        {kPi / 4, kPi / 4, {0, 0, 100, 100}, {L + 100, L + 100, L, L}},
+        // Between the right angles the back corners (y = T) draw back by T tan a (negative
+        // here: they come forward).
+        {3 * kPi / 4, 3 * kPi / 4, {100, 100, 0, 0}, {L, L, L + 100, L + 100}},
+        {5 * kPi / 4, 5 * kPi / 4, {-100, -100, 0, 0}, {L, L, L - 100, L - 100}},
+        {7 * kPi / 4, 7 * kPi / 4, {0, 0, -100, -100}, {L - 100, L - 100, L, L}},
         // Exactly a right angle: the tangent is held to ten thicknesses and only the back
         // corners move.
         {kPi / 2, kPi / 2, {-1000, -1000, 0, 0}, {L, L, L - 1000, L - 1000}},
         {3 * kPi / 2, 3 * kPi / 2, {-1000, -1000, 0, 0}, {L, L, L - 1000, L - 1000}},
-        {kPi / 2 - 1e-9, 0, {-1000, -1000, 0, 0}, {L, L, L, L}},
+        {kPi / 2 - 1e-9, 0, {0, 0, 1000, 1000}, {L, L, L, L}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.end);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -145,7 +146,11 @@ TEST_F(ObjectPreview, ATilesPreviewInPerspectiveIsDrawnInPlan) {
     const std::vector<COLORREF> plan = Preview(tile, 0);
     EXPECT_EQ(Preview(tile, 2), plan);
     EXPECT_EQ(Preview(tile, 1), plan);
-    EXPECT_EQ(w.Drawn().right, -1) << "nothing of the box of a perspective";
+    // The demo's plan symbol, filled and outlined in its own two colours: nothing of the
+    // shaded faces of a perspective.
+    EXPECT_GT(w.Drawn().right, w.Drawn().left) << "the plan symbol is drawn";
+    const std::set<COLORREF> colours(plan.begin(), plan.end());
+    EXPECT_LE(colours.size(), 3u) << "background, symbol fill and outline";
 }
 
 TEST_F(ObjectPreview, AReversedObjectIsShownUnreversed) {
@@ -166,7 +171,11 @@ TEST_F(ObjectPreview, TheSyncPointSwitchDrawsTheSyncPointsInPlanOnly) {
     const std::vector<COLORREF> plain = Preview(unit, 0, 0);
     const std::vector<COLORREF> marked = Preview(unit, 0, 1);
     EXPECT_NE(marked, plain);
-    EXPECT_GT(w.Count(RGB(255, 0, 0)), 0) << "the sync points are drawn in red";
+    // The red marks are drawn over the symbol's fill, with which they mix.
+    int changed = 0;
+    for (size_t i = 0; i < marked.size(); ++i)
+        changed += marked[i] != plain[i];
+    EXPECT_GT(changed, 4) << "the sync points are marked";
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         EXPECT_EQ(Preview(unit, mode, 1), Preview(unit, mode, 0));

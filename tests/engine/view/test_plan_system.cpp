@@ -166,7 +166,8 @@ TEST_F(PlanSystem, DoorsAndWindowsGetAnOpeningSlotNichesAndPassagesNone) {
 TEST_F(PlanSystem, CutsMoveTheCornersOfTheirEndByTheThicknessTimesTheTangent) {
     const double pi = M_PI;
     // Local outline of a 3000 x 100 wall: P0 = P1 = (0, 0), P2 = P3 = (0, 100),
-    // P4 = P5 = (3000, 100), P6 = P7 = (3000, 0).
+    // P4 = P5 = (3000, 100), P6 = P7 = (3000, 0). A joined end's angle is the mitre seen from
+    // the far side: the corners move as for the angle half a turn round.
     const struct {
         double start, end;
         Points outline;
@@ -174,45 +175,45 @@ TEST_F(PlanSystem, CutsMoveTheCornersOfTheirEndByTheThicknessTimesTheTangent) {
     } cases[] = {
         {pi / 4,
          0,
-         {{0, 0}, {-100, 0}, {-100, 100}, {0, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}},
+         {{100, 0}, {0, 0}, {0, 100}, {100, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}},
          {0, 0},
-         {-100, 100},
+         {100, 100},
          {3000, 100},
          {3000, 0}},
         {3 * pi / 4,
          0,
+         {{100, 0}, {0, 0}, {0, 100}, {100, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}},
+         {0, 0},
+         {100, 100},
+         {3000, 100},
+         {3000, 0}},
+        {5 * pi / 4,
+         0,
          {{0, 0}, {-100, 0}, {-100, 100}, {0, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}},
          {0, 0},
          {-100, 100},
          {3000, 100},
          {3000, 0}},
-        {5 * pi / 4,
-         0,
-         {{100, 0}, {0, 0}, {0, 100}, {100, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}},
-         {0, 0},
-         {100, 100},
-         {3000, 100},
-         {3000, 0}},
         {7 * pi / 4,
          0,
-         {{100, 0}, {0, 0}, {0, 100}, {100, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}},
+         {{0, 0}, {-100, 0}, {-100, 100}, {0, 100}, {3000, 100}, {3000, 100}, {3000, 0}, {3000, 0}},
          {0, 0},
-         {100, 100},
+         {-100, 100},
          {3000, 100},
          {3000, 0}},
         {0,
          pi / 4,
-         {{0, 0}, {0, 0}, {0, 100}, {0, 100}, {2900, 100}, {3000, 100}, {3000, 0}, {2900, 0}},
-         {0, 0},
-         {0, 100},
-         {2900, 100},
-         {3000, 0}},
-        {0,
-         5 * pi / 4,
          {{0, 0}, {0, 0}, {0, 100}, {0, 100}, {3000, 100}, {3100, 100}, {3100, 0}, {3000, 0}},
          {0, 0},
          {0, 100},
          {3100, 100},
+         {3000, 0}},
+        {0,
+         5 * pi / 4,
+         {{0, 0}, {0, 0}, {0, 100}, {0, 100}, {2900, 100}, {3000, 100}, {3000, 0}, {2900, 0}},
+         {0, 0},
+         {0, 100},
+         {2900, 100},
          {3000, 0}},
     };
     for (const auto& c : cases) {
@@ -239,10 +240,11 @@ TEST_F(PlanSystem, ACutNearARightAngleMovesItsCornersByTenThicknessesAtMost) {
             EXPECT_LE(std::abs(q.y), 100);
         }
     }
+    // Read half a turn round: just below 3 pi/2, and 3 pi/2 itself.
     ASSERT_EQ(Wall(0, 3000, 100, 0, M_PI / 2 - 1e-12, 0), 1);
-    EXPECT_EQ(Slots(0, 0)[1], (POINT2D{-1000, 0}));
+    EXPECT_EQ(Slots(0, 0)[0], (POINT2D{1000, 0}));
     ASSERT_EQ(Wall(0, 3000, 100, 0, M_PI / 2, 0), 1);
-    EXPECT_EQ(Slots(0, 0)[1], (POINT2D{1000, 0})) << "pi/2 is not below pi/2";
+    EXPECT_EQ(Slots(0, 0)[0], (POINT2D{-1000, 0})) << "3 pi/2 is not below 3 pi/2";
 }
 
 TEST_F(PlanSystem, AWallEntryIsAppendedAtTheCountReplacedBelowItRefusedBeyondIt) {
@@ -650,7 +652,8 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
     double start = M_PI / 4, end = 0;
     const WALLOPENING door = Opening(500, 800, 1);
     ASSERT_EQ(b.SetWallEntry(s, 0, g, &start, &end, &door, 1), 1);
-    EXPECT_EQ(Slots(0, 0)[1], (POINT2D{900, 500}));
+    // The joined start read half a turn round: its reference corner moves in.
+    EXPECT_EQ(Slots(0, 0)[0], (POINT2D{1100, 500}));
     EXPECT_EQ(Slots(0, 0)[4], (POINT2D{4000, 600}));
     EXPECT_EQ(Slots(0, 6).size(), 6u);
 

@@ -424,6 +424,11 @@ TEST_F(SceneDraw, GridNodesAreDrawnOverTheClipOrTheWholeWindow) {
     std::vector<int> nodes;
     for (size_t i = 0; i < grid.size(); ++i)
         if (grid[i] != noGrid[i]) nodes.push_back(int(i));
+    // Nodes on the background only: the unit's plan symbol lies beyond the clip below, where
+    // the clipped drawing leaves it out.
+    std::vector<int> overBackground;
+    for (int i : nodes)
+        if ((noGrid[size_t(i)] & 0xFFFFFF) == 0xFFFFFF) overBackground.push_back(i);
     EXPECT_GT(nodes.size(), 40u) << "nodes over the whole window";
 
     // Clipped to the lower left quarter of the room, no node lies far beyond it.
@@ -434,7 +439,7 @@ TEST_F(SceneDraw, GridNodesAreDrawnOverTheClipOrTheWholeWindow) {
     POINT edge[1] = {{600, 600}};
     LPtoDP(c.dc, edge, 1);
     int inside = 0;
-    for (int i : nodes) {
+    for (int i : overBackground) {
         const int x = i % c.width, y = i / c.width;
         if ((c.At(x, y) & 0xFFFFFF) != noGrid[size_t(i)]) {
             EXPECT_LE(x, edge[0].x) << "node beyond the clip";

@@ -644,13 +644,15 @@ TEST_F(SceneViewsWall, CursorsOnATurnedWall) {
 }
 
 TEST_F(SceneViewsWall, CursorsOnAWallWithCutEnds) {
-    // A mitred start moves the start corner of the other face back by the thickness.
+    // The cursors take the corners the wall's drawings show: a joined end's angle is the
+    // mitre seen from the far side, read half a turn round. This mitred start moves the start
+    // corner of the reference face in by the thickness.
     const int wall = Wall(1000, 500, 0, kPi / 4, 3 * kPi / 4);
     // The corner is chosen on the square wall; the cursors take the cut corners.
-    Check(wall, POINT2D{1000, 700}, {3, {800, 700}, {1000, 500}, kPi, 0, false});
-    Check(wall, POINT2D{1000, 500}, {0, {1000, 500}, {800, 700}, 0, kPi, true});
-    // An end cut the other way shortens the reference face.
-    Check(wall, POINT2D{4000, 500}, {1, {3800, 500}, {4000, 700}, 0, kPi, false});
+    Check(wall, POINT2D{1000, 700}, {3, {1000, 700}, {1200, 500}, kPi, 0, false});
+    Check(wall, POINT2D{1000, 500}, {0, {1200, 500}, {1000, 700}, 0, kPi, true});
+    // An end cut the other way lengthens the other face.
+    Check(wall, POINT2D{4000, 500}, {1, {4000, 500}, {4200, 700}, 0, kPi, false});
 }
 
 TEST_F(SceneViewsWall, CursorsStayForNoWallOrNoPoint) {

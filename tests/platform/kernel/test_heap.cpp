@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,72 @@ TEST(HandleTable, IdsAreNeverZeroPositiveAndStaleIdsAreRefused) {
     EXPECT_EQ(table.Get(0), nullptr);
     EXPECT_EQ(table.Get(0xFFFFFFFFu), nullptr);
     EXPECT_EQ(table.Size(), 199u);
+}
+
+// Reads of live ids take no lock: readers keep finding their own values, and never a stale
+// one, while another thread adds and removes ids (the table grows new chunks meanwhile).
+TEST(HandleTable, ReadersSeeLiveValuesWhileAnotherThreadAddsAndRemoves) {
+    platform::HandleTable<uint64_t> table;
+    std::vector<uint32_t> kept;
+    for (uint64_t i = 0; i < 100; ++i) kept.push_back(table.Add(i * 7));
+    const uint32_t stale = table.Add(1);
+    ASSERT_TRUE(table.Remove(stale));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                for (size_t i = 0; i < kept.size(); ++i) {
+                    const uint64_t* v = table.Get(kept[i]);
+                    if (!v || *v != i * 7) ++wrong;
+                }
+                if (table.Get(stale)) ++wrong;
+            }
+        });
+    std::vector<uint32_t> churn;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 3000; ++i) churn.push_back(table.Add(uint64_t(i)));
+        for (uint32_t id : churn) ASSERT_TRUE(table.Remove(id));
+        churn.clear();
+    }
+    stop = true;
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(table.Size(), kept.size());
+}
+
+// A block keeps room when it grows: growing again inside it does not move the data, and
+// the size reported is the size asked for, never the room.
+TEST(GlobalHeap, GrowthKeepsRoomWithoutChangingTheSizeReported) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 1000);
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(GlobalReAlloc(h, 1001, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    EXPECT_EQ(GlobalSize(h), 1001u);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    std::memset(p, 0xAB, 1001);
+    GlobalUnlock(h);
+    // Shrinking a little and growing back with zeroing: the room is reused, the new bytes
+    // are zeroes even though the block held other bytes there before.
+    ASSERT_EQ(GlobalReAlloc(h, 900, GMEM_MOVEABLE), h);
+    EXPECT_EQ(GlobalSize(h), 900u);
+    ASSERT_EQ(GlobalReAlloc(h, 1200, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    auto* q = static_cast<unsigned char*>(GlobalLock(h));
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(q[899], 0xAB);
+    EXPECT_EQ(q[900], 0);
+    EXPECT_EQ(q[1199], 0);
+    EXPECT_EQ(GlobalHandle(q), h);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalSize(h), 1200u);
+    // A block shrunk far below its room gives the memory back and keeps its contents.
+    ASSERT_EQ(GlobalReAlloc(h, 10, GMEM_MOVEABLE), h);
+    EXPECT_EQ(GlobalSize(h), 10u);
+    auto* r = static_cast<unsigned char*>(GlobalLock(h));
+    EXPECT_EQ(r[9], 0xAB);
+    EXPECT_EQ(GlobalHandle(r), h);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), 0u);
 }
 
 TEST(GlobalHeap, AllocLockReallocKeepsContentsAndFreeInvalidates) {

@@ -1,0 +1,665 @@
+// The demo kitchen as a designer sees it: walls closed at their corners in plan and in 3D
+// whichever way they were laid, every article drawn in plan with its outline, a worktop laid
+// as a slab of its own size, finishes that show, a new scene lit and in colour; and the
+// pictures of the kitchen in each kind of view written into the build folder
+// (tests/pictures), where anyone can look at them.
+#include "tests/engine/view/demo_scene3d.h"
+#include "tests/support/demo_data.h"
+#include "tests/support/test_folder.h"
+
+#include "engine/base/dibsection.h"
+#include "engine/base/module.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "engine/view/direct3d.h"
+#include "engine/view/drawprim.h"
+#include "engine/view/photo_renderer.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSymbolPen = 0x303030; // the demo's plan symbols' outline
+constexpr int32_t kThickness = 200;
+
+// Pixels as 0x00RRGGBB, rows from the top.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+};
+
+Pixels OfSection(HBITMAP section) {
+    Pixels p;
+    DIBSECTION ds{};
+    if (!orvex::DibSectionInfo(section, &ds)) return p;
+    p.width = ds.dsBmih.biWidth;
+    p.height = ds.dsBmih.biHeight;
+    const int stride = (p.width * 3 + 3) & ~3;
+    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+    for (int y = 0; y < p.height; ++y) {
+        const uint8_t* row = bits + size_t(p.height - 1 - y) * size_t(stride);
+        for (int x = 0; x < p.width; ++x)
+            p.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
+                            row[3 * x]);
+    }
+    return p;
+}
+
+double Luminance(uint32_t c) {
+    return 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
+}
+
+// The pixels reached from a start through pixels that `open` lets through (4-connected).
+std::vector<uint8_t> Flood(const Pixels& p, int x0, int y0, bool (*open)(uint32_t)) {
+    std::vector<uint8_t> seen(p.rgb.size(), 0);
+    if (!p.Inside(x0, y0) || !open(p.At(x0, y0))) return seen;
+    std::vector<std::pair<int, int>> todo{{x0, y0}};
+    seen[size_t(y0) * size_t(p.width) + size_t(x0)] = 1;
+    while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int k = 0; k < 4; ++k) {
+            const int nx = x + dx[k], ny = y + dy[k];
+            if (!p.Inside(nx, ny)) continue;
+            const size_t i = size_t(ny) * size_t(p.width) + size_t(nx);
+            if (seen[i] || !open(p.rgb[i])) continue;
+            seen[i] = 1;
+            todo.push_back({nx, ny});
+        }
+    }
+    return seen;
+}
+
+// A 24-bit BMP of the pixels, for people to look at.
+void WriteBmp(const Pixels& p, const std::string& path) {
+    const int stride = (p.width * 3 + 3) & ~3;
+    const uint32_t size = uint32_t(54 + stride * p.height);
+    std::vector<uint8_t> b(size, 0);
+    auto put32 = [&b](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(p.width));
+    put32(22, uint32_t(p.height));
+    b[26] = 1;
+    b[28] = 24;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = p.At(x, y);
+            uint8_t* px = &b[54 + size_t(p.height - 1 - y) * size_t(stride) + size_t(3 * x)];
+            px[0] = uint8_t(c);
+            px[1] = uint8_t(c >> 8);
+            px[2] = uint8_t(c >> 16);
+        }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+struct Plane {
+    double nx, ny, nz, d; // n . v = d, n of length 1
+    double Distance(const POINT3D& v) const {
+        return std::fabs(nx * v.x + ny * v.y + nz * v.z - d);
+    }
+};
+
+// The plane of a polygon (Newell's normal).
+Plane PlaneOf(const std::vector<POINT3D>& f) {
+    double nx = 0, ny = 0, nz = 0;
+    for (size_t i = 0; i < f.size(); ++i) {
+        const POINT3D& a = f[i];
+        const POINT3D& b = f[(i + 1) % f.size()];
+        nx += (double(a.y) - b.y) * (double(a.z) + b.z);
+        ny += (double(a.z) - b.z) * (double(a.x) + b.x);
+        nz += (double(a.x) - b.x) * (double(a.y) + b.y);
+    }
+    const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
+    Plane p{nx / l, ny / l, nz / l, 0};
+    p.d = p.nx * f[0].x + p.ny * f[0].y + p.nz * f[0].z;
+    return p;
+}
+
+class DemoKitchen : public DemoScene3D {
+  protected:
+    // A wall as a user lays it: put, then updated, which joins it to the walls it meets.
+    int Wall(int32_t x, int32_t y, double angle, int32_t length, int32_t thickness = kThickness) {
+        OBJECT o = SystemTestObject(OBJTYPE_WALL, x, y, length, thickness);
+        o.SetKind(OBJTYPE_WALL);
+        o.size.z = 2500;
+        o.wallHeight = 2500;
+        o.angle = angle;
+        o.neighbour[0] = o.neighbour[1] = -1;
+        // Drawn in plan as a grey body outlined in black, in 3D in a warm white.
+        o.pens[0] = SPEN{0, 0, 0, 0};
+        o.brushes[0] = SBRUSH{0, 0x808080, 0};
+        o.pens[1] = SPEN{0, 0, 0, 0x606060};
+        o.brushes[1] = SBRUSH{0, 0xE0E8EC, 0};
+        const int r = AppendTestRecord(s, o, 100);
+        EXPECT_GE(s->UpdateObject(r, 0), 0);
+        return r;
+    }
+    // A door or a window of the catalogue at a distance along its wall, as a user puts it
+    // there.
+    int Opening(const char* reference, int wall, int32_t distance, int32_t altitude = 0) {
+        const OBJECT* w = s->UseObject(wall);
+        POINT2D at{distance, 0};
+        PT219(&at, 1, &at, w->pos.x, w->pos.y, w->angle);
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
+        o.parent = -1;
+        o.pos.x = at.x;
+        o.pos.y = at.y;
+        o.pos.z = altitude;
+        o.angle = w->angle;
+        o.host = w->order;
+        o.hostDistance = distance;
+        const int r = AppendTestRecord(s, o, 100);
+        EXPECT_GE(s->UpdateObject(r, 0), 0);
+        return r;
+    }
+    int Put(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
+        const int r = Article(reference, x, y, z);
+        EXPECT_GE(r, 0) << reference;
+        EXPECT_GE(s->UpdateObject(r, 0), 0) << reference;
+        return r;
+    }
+
+    // The room: 3,600 wide and 3,000 deep, its back wall at y = 0, the walls standing outside
+    // the room; a door in the left wall and a window in the back wall; along the back wall a
+    // tall oven unit, a base unit, the sink's base unit with the sink, a dishwasher gap, the
+    // hob's base unit with the hob and a narrow base unit, a worktop over the base units, and
+    // five wall units.
+    void Build() {
+        right_ = Wall(3600, 3000, -M_PI / 2, 3000);
+        back_ = Wall(3600, 0, M_PI, 3600);
+        left_ = Wall(0, 0, M_PI / 2, 3000);
+        const int door = Opening("PO080", left_, 1600);
+        const int window = Opening("FE080", back_, 2000, 1000);
+        articles_ = {
+            door,
+            window,
+            Put("COF060", 0, 0, 100),      Put("MB1P060", 600, 0, 100),
+            Put("MB2P080", 1200, 0, 100),  Put("EVIER", 1200, 0, 900),
+            Put("MB1P060", 2600, 0, 100),  Put("PLAQUE", 2600, 0, 900),
+            Put("MB1P030", 3200, 0, 100),  Put("PT300", 600, 0, 820),
+            Put("MH1P060", 600, 0, 1440),  Put("MH2P080", 1200, 0, 1440),
+            Put("MH1P060", 2000, 0, 1440), Put("MH1P060", 2600, 0, 1440),
+            Put("MH1P030", 3200, 0, 1440),
+        };
+        worktop_ = articles_[9];
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        NewSceneLook();
+    }
+    // What a new scene starts with: every view in colour, and a light.
+    void NewSceneLook() {
+        for (int v = 0; v < 3; ++v)
+            s->drawFlags[v] = 0x3;
+        s->store3D.light.value1 = 70;
+        s->store3D.light.value2 = 30;
+        s->store3D.light.horizontal = M_PI / 4;
+        s->store3D.light.vertical = -M_PI / 4;
+    }
+
+    // The plan at the size, zoomed on the rectangle.
+    Pixels Plan(const RECT2D& zoom, int width, int height) {
+        EXPECT_EQ(s->SetZoomRect2D(&zoom, 0), 1);
+        s->SetViewMode(0);
+        return Drawn(0, width, height);
+    }
+    Pixels Drawn(int drawMode, int width, int height, uint32_t exportFlags = 0) {
+        HBITMAP image = s->CreateViewDibSection(drawMode, width, height, kWhite, 0, exportFlags, 0,
+                                                0, 0.0, nullptr);
+        EXPECT_NE(image, HBITMAP(0));
+        Pixels p = image ? OfSection(image) : Pixels{};
+        if (image) DIBSECTION_Destroy(image);
+        return p;
+    }
+    POINT2D Pixel(int width, int height, int32_t x, int32_t y) const {
+        const POINT2D at{x, y};
+        POINT2D px{};
+        s->Point2DToPixel(width, height, 0, 0, &at, &px);
+        return px;
+    }
+    // The face polygon of a part (its first primitive's 3D points).
+    std::vector<POINT3D> Face(int part) {
+        const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+        int32_t n = 0;
+        const auto* p = static_cast<const POINT3D*>(Space()->points3D0.UseCluster(d->first, &n));
+        std::vector<POINT3D> out;
+        for (int i = 0; p && i < n; ++i) {
+            POINT3D v;
+            std::memcpy(&v, &p[i], sizeof v);
+            out.push_back(v);
+        }
+        return out;
+    }
+    // Every 3D point of every primitive of an object's parts.
+    std::vector<POINT3D> AllPoints(int rank) {
+        std::vector<POINT3D> out;
+        for (int part : PartsOf(rank)) {
+            const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+            for (int k = 0; k < d->count; ++k) {
+                const auto* prim =
+                    static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, k));
+                if (prim->type != 0) continue; // faces only
+                int32_t n = 0;
+                const auto* p =
+                    static_cast<const POINT3D*>(Space()->points3D0.UseCluster(d->first + k, &n));
+                for (int i = 0; p && i < n; ++i) {
+                    POINT3D v;
+                    std::memcpy(&v, &p[i], sizeof v);
+                    out.push_back(v);
+                }
+            }
+        }
+        return out;
+    }
+
+    // 3D: the end of each side face of wall i lies in the plane of the same side of the wall
+    // that follows it round the ring.
+    void ExpectClosedCorners3D(const std::array<int, 4>& w) {
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<int> a = PartsOf(w[size_t(i)]), b = PartsOf(w[size_t(i + 1) % 4]);
+            ASSERT_GE(a.size(), 2u);
+            ASSERT_GE(b.size(), 2u);
+            for (int side = 0; side < 2; ++side) {
+                const std::vector<POINT3D> face = Face(a[size_t(side)]);
+                const Plane next = PlaneOf(Face(b[size_t(side)]));
+                std::vector<double> d;
+                for (const POINT3D& v : face)
+                    d.push_back(next.Distance(v));
+                std::sort(d.begin(), d.end());
+                ASSERT_GE(d.size(), 2u);
+                EXPECT_LE(d[1], 1.0)
+                    << "wall " << i << " side " << side << ": its end is off the next wall's face";
+            }
+        }
+    }
+    // Four walls round a square of L from (0, 0), laid clockwise (their thickness outside the
+    // square) or counter-clockwise (inside it); their ranks.
+    std::array<int, 4> Square(int32_t L, bool clockwise) {
+        const POINT2D cw[4] = {{0, 0}, {0, L}, {L, L}, {L, 0}};
+        const POINT2D ccw[4] = {{0, 0}, {L, 0}, {L, L}, {0, L}};
+        const double cwAngles[4] = {M_PI / 2, 0, -M_PI / 2, M_PI};
+        const double ccwAngles[4] = {0, M_PI / 2, M_PI, 3 * M_PI / 2};
+        std::array<int, 4> w{};
+        for (int i = 0; i < 4; ++i)
+            w[size_t(i)] = clockwise ? Wall(cw[i].x, cw[i].y, cwAngles[i], L)
+                                     : Wall(ccw[i].x, ccw[i].y, ccwAngles[i], L);
+        return w;
+    }
+
+    int right_ = -1, back_ = -1, left_ = -1, worktop_ = -1;
+    std::vector<int> articles_;
+};
+
+bool IsWhite(uint32_t c) {
+    return c == kWhite;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wall corners
+
+// Four walls round a square of 4,000, laid one way and the other: with the walls' thickness
+// outside the square (reference lines inside) and inside it. Every corner is closed: in plan
+// the walls make one ring, which nothing crosses from the room to the outside and which has
+// no notch nor overhang at its corners; in 3D each side face of a wall ends in the plane of
+// the same side of the next wall.
+TEST_F(DemoKitchen, WallsLaidEitherWayCloseEveryCorner) {
+    constexpr int32_t L = 4000, T = kThickness;
+    struct Case {
+        const char* name;
+        bool outward; // laid clockwise: the thickness outside the square
+    };
+    const Case cases[] = {{"clockwise, thickness outside", true},
+                          {"counter-clockwise, thickness inside", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        const std::array<int, 4> w = Square(L, c.outward);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        for (int i = 0; i < 4; ++i) {
+            const OBJECT* o = s->UseObject(w[size_t(i)]);
+            ASSERT_NE(+o->neighbour[0], -1) << "wall " << i << " joined at its start";
+            ASSERT_NE(+o->neighbour[1], -1) << "wall " << i << " joined at its end";
+        }
+
+        ExpectClosedCorners3D(w);
+
+        // Plan: grey walls on white, the square and its margin filling the picture.
+        const int size = 600;
+        const RECT2D zoom{-1000, -1000, L + 1000, L + 1000};
+        const Pixels p = Plan(zoom, size, size);
+        ASSERT_EQ(p.width, size);
+        const int32_t outerLo = c.outward ? -T : 0, outerHi = c.outward ? L + T : L;
+        const int32_t innerLo = c.outward ? 0 : T, innerHi = c.outward ? L : L - T;
+        const POINT2D o0 = Pixel(size, size, outerLo, outerHi),
+                      o1 = Pixel(size, size, outerHi, outerLo);
+        const POINT2D i0 = Pixel(size, size, innerLo, innerHi),
+                      i1 = Pixel(size, size, innerHi, innerLo);
+        const POINT2D centre = Pixel(size, size, L / 2, L / 2);
+        const std::vector<uint8_t> room = Flood(p, centre.x, centre.y, IsWhite);
+        const std::vector<uint8_t> outside = Flood(p, 0, 0, IsWhite);
+        const int m = 2; // pixels of rounding and pen
+        int leaks = 0, notches = 0, overhangs = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const size_t k = size_t(y) * size + size_t(x);
+                const bool inInner = x > i0.x + m && x < i1.x - m && y > i0.y + m && y < i1.y - m;
+                const bool inOuter =
+                    x >= o0.x - m && x <= o1.x + m && y >= o0.y - m && y <= o1.y + m;
+                const bool deepInOuter =
+                    x > o0.x + m && x < o1.x - m && y > o0.y + m && y < o1.y - m;
+                if (room[k] && !(x >= i0.x - m && x <= i1.x + m && y >= i0.y - m && y <= i1.y + m))
+                    ++leaks;
+                if (outside[k] && deepInOuter) ++notches;
+                if (!IsWhite(p.rgb[k]) && !inOuter) ++overhangs;
+                (void)inInner;
+            }
+        EXPECT_GT(std::count(room.begin(), room.end(), 1), 0) << "the room is open inside";
+        EXPECT_EQ(leaks, 0) << "the room reaches outside its walls";
+        EXPECT_EQ(notches, 0) << "the outside reaches into the walls' ring";
+        EXPECT_EQ(overhangs, 0) << "a wall sticks out of the ring";
+    }
+}
+
+// A scene saved with its walls joined keeps their join angles as they were stored, and
+// loaded again draws the same closed corners: what the joins store is what the drawings read.
+TEST_F(DemoKitchen, AStoredSceneDrawsItsWallCornersClosed) {
+    const std::string folder = testsupport::MakeTestFolder("corners");
+    for (const bool clockwise : {true, false}) {
+        SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+        FreeTestScene(s);
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        ASSERT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
+        s->mmPerUnit = 1.0;
+        const std::array<int, 4> w = Square(4000, clockwise);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        double angles[4][2];
+        for (int i = 0; i < 4; ++i)
+            for (int end = 0; end < 2; ++end)
+                angles[i][end] = s->UseObject(w[size_t(i)])->cutAngle[end];
+        const std::string path = platform::EnginePath(folder + "/square.scn");
+        ASSERT_EQ(s->WriteFile(path.c_str()), 0);
+
+        FreeTestScene(s);
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        ASSERT_EQ(s->Load(path.c_str()), 0);
+        ASSERT_EQ(s->GetObjectNb(), 4);
+        for (int i = 0; i < 4; ++i)
+            for (int end = 0; end < 2; ++end)
+                EXPECT_EQ(+s->UseObject(w[size_t(i)])->cutAngle[end], angles[i][end]);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ExpectClosedCorners3D(w);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// ---------------------------------------------------------------------------------------
+// The plan
+
+// Every article of the kitchen is drawn in plan: inside its outline the picture is not the
+// background, its outline is in the symbols' pen, and the kitchen fills a good part of the
+// picture.
+TEST_F(DemoKitchen, PlanDrawsEveryArticleWithItsOutline) {
+    Build();
+    constexpr int W = 1200, H = 900;
+    const RECT2D zoom{-400, -400, 4000, 2900};
+    const Pixels p = Plan(zoom, W, H);
+    ASSERT_EQ(p.width, W);
+    size_t drawn = 0;
+    for (uint32_t c : p.rgb)
+        if (c != kWhite) ++drawn;
+    EXPECT_GE(drawn * 100, p.rgb.size() * 15) << "at least 15% of the picture is drawn";
+    for (int r : articles_) {
+        SCOPED_TRACE(s->UseObject(r)->reference);
+        int32_t n = 0;
+        const POINT2D* outline = s->UseObjectPlanPoints(r, &n);
+        ASSERT_NE(outline, nullptr);
+        ASSERT_GE(n, 3);
+        RECT2D box;
+        box.SetFromPoints(outline, n);
+        // Points inside the outline, a quarter of the way in from each side.
+        for (int fx : {1, 2, 3})
+            for (int fy : {1, 2, 3}) {
+                const POINT2D px = Pixel(W, H, box.xmin + (box.xmax - box.xmin) * fx / 4,
+                                         box.ymin + (box.ymax - box.ymin) * fy / 4);
+                ASSERT_TRUE(p.Inside(px.x, px.y));
+                EXPECT_NE(p.At(px.x, px.y), kWhite) << "at " << px.x << "," << px.y;
+            }
+        // The pen's colour lies along the outline, within a pixel of it.
+        int pen = 0;
+        for (int i = 0; i < n; ++i) {
+            const POINT2D& a = outline[i];
+            const POINT2D& b = outline[(i + 1) % n];
+            for (int t = 1; t < 8; ++t) {
+                const POINT2D px =
+                    Pixel(W, H, a.x + (b.x - a.x) * t / 8, a.y + (b.y - a.y) * t / 8);
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx)
+                        found = p.Inside(px.x + dx, px.y + dy) &&
+                                p.At(px.x + dx, px.y + dy) == kSymbolPen;
+                if (found) ++pen;
+            }
+        }
+        EXPECT_GT(pen, 0) << "no outline in the symbols' pen";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The worktop
+
+// A worktop put alone against a wall is a slab of its own size: every face lies within its
+// footprint and height, nothing reaches into the wall behind it.
+TEST_F(DemoKitchen, AWorktopAloneIsASlabOfItsOwnSize) {
+    Wall(1200, 0, M_PI, 1200);
+    const int top = Put("PT120", 0, 0, 820);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    const std::vector<POINT3D> pts = AllPoints(top);
+    ASSERT_FALSE(pts.empty());
+    for (const POINT3D& v : pts) {
+        EXPECT_GE(+v.x, -1);
+        EXPECT_LE(+v.x, 1201);
+        EXPECT_GE(+v.y, -1) << "into the wall behind";
+        EXPECT_LE(+v.y, 651);
+        EXPECT_GE(+v.z, 819);
+        EXPECT_LE(+v.z, 859);
+    }
+    BOX3D box{};
+    ASSERT_EQ(Space()->GetEntries3DBox3D(top, 1, &box), 1);
+    EXPECT_NEAR(+box.max.x - box.min.x, 1200, 2);
+    EXPECT_NEAR(+box.max.y - box.min.y, 650, 2);
+    EXPECT_NEAR(+box.max.z - box.min.z, 38, 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Finishes
+
+// The worktop's quartz finish shows: in the realist view the worktop is much darker in black
+// quartz than in white laminate.
+TEST_F(DemoKitchen, TheQuartzWorktopIsDarkerThanTheLaminateOne) {
+    const int top = Put("PT120", 0, 0, 820);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    NewSceneLook();
+    char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
+    ASSERT_EQ(+s->GetObjectFinishesText(top, description, codes), 1);
+    auto mean = [&](const char* finish) {
+        std::string text = codes;
+        for (const char* other : {"STRAT", "QUARTZ"}) {
+            const size_t at = text.find(other);
+            if (at != std::string::npos) text.replace(at, std::strlen(other), finish);
+        }
+        if (text.find(finish) == std::string::npos) text += finish;
+        EXPECT_EQ(+s->SetObjectFinishesText(top, text.c_str()), 1) << text;
+        char now[kFinishesTextSize] = {}, nowCodes[kFinishesTextSize] = {};
+        EXPECT_EQ(+s->GetObjectFinishesText(top, now, nowCodes), 1);
+        EXPECT_NE(std::string(nowCodes).find(finish), std::string::npos) << nowCodes;
+        LookAlongMinusY(POINT3D{600, 2200, 1800, 0});
+        s->options2 |= 0x400;
+        s->drawFlags[2] = 0x3 | 0x10000; // colour, realist
+        const Pixels p = Drawn(4, 320, 240, 0x01);
+        double sum = 0;
+        int n = 0;
+        for (uint32_t c : p.rgb)
+            if (c != kWhite) {
+                sum += Luminance(c);
+                ++n;
+            }
+        EXPECT_GT(n, 500) << finish << ": the worktop is in the picture";
+        return n ? sum / n : 0.0;
+    };
+    const double laminate = mean("STRAT");
+    const double quartz = mean("QUARTZ");
+    EXPECT_LT(quartz, laminate * 0.7) << "laminate " << laminate << ", quartz " << quartz;
+}
+
+// ---------------------------------------------------------------------------------------
+// A new scene
+
+// A new scene made on the demo installation is lit and in colour before anything is set: its
+// light shines, every view draws in colour, and the faces of a unit in perspective are lit
+// (none black), in the colours of their finishes.
+TEST_F(DemoKitchen, ANewSceneIsLitAndInColour) {
+    FreeTestScene(s);
+    s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    ASSERT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
+    EXPECT_GT(+s->store3D.light.value1, 0);
+    for (int v = 0; v < 3; ++v)
+        EXPECT_NE(s->drawFlags[v] & 0x1, 0u) << "view " << v << " in colour";
+    ASSERT_GT(+s->mmPerUnit, 0.0);
+    const int32_t mm = int32_t(std::lround(1.0 / s->mmPerUnit));
+    const int unit = Put("MB1P060", 0, 0, 100 * mm);
+    ASSERT_GE(unit, 0);
+    LookAlongMinusY(POINT3D{300 * mm, 2500 * mm, 1400 * mm, 0});
+    s->options2 |= 0x400;
+    const Pixels p = Drawn(4, 320, 240, 0x01);
+    ASSERT_EQ(p.width, 320);
+    size_t faces = 0, black = 0;
+    std::set<uint32_t> colours;
+    for (uint32_t c : p.rgb) {
+        if (c == kWhite) continue;
+        ++faces;
+        colours.insert(c);
+        if (c == 0) ++black;
+    }
+    EXPECT_GT(faces, p.rgb.size() / 20) << "the unit is in the picture";
+    EXPECT_LT(black * 10, faces) << "faces are lit, not black";
+    EXPECT_GE(colours.size(), 3u) << "faces in shades of their finishes";
+    // The front of the unit, in the middle of the picture, is the white finish lit.
+    const uint32_t front = p.At(160, 150);
+    EXPECT_GT(Luminance(front), 100.0) << std::hex << front;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pictures
+
+// The demo kitchen drawn in plan, in an elevation of its back wall, in perspective, in the
+// realist view and by both renderers, written into the build folder for people to look at;
+// each picture shows the kitchen.
+TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
+    Build();
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    for (int v = 0; v < 3; ++v)
+        s->drawFlags[v] = v == 2 ? 0x20003 : 0x3;
+    s->store3D.light.value1 = 70;
+    s->store3D.light.value2 = 30;
+    s->store3D.light.horizontal = M_PI / 4;
+    s->store3D.light.vertical = -M_PI / 4;
+    s->renderFlags = 0x303;
+    s->photoLighting[0] = s->photoLighting[1] = 50;
+    s->room = POINT3D{3600, 3000, 2500, 0};
+    s->photoDensity = 0.5;
+    constexpr int W = 800, H = 600;
+    auto check = [](const Pixels& p, const char* name) {
+        size_t drawn = 0;
+        std::set<uint32_t> colours;
+        for (uint32_t c : p.rgb) {
+            if (c != kWhite) ++drawn;
+            colours.insert(c);
+        }
+        EXPECT_GE(drawn * 100, p.rgb.size() * 10) << name;
+        EXPECT_GE(colours.size(), 4u) << name;
+    };
+
+    const Pixels plan = Plan(RECT2D{-400, -400, 4000, 2900}, W, H);
+    check(plan, "plan");
+    WriteBmp(plan, dir + "/kitchen-plan.bmp");
+
+    // The elevation of the back wall takes in what stands a metre in front of it.
+    s->elevationWidth = 1000;
+    s->wallThickness = kThickness;
+    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+    const Pixels elevation = Drawn(2, W, H, 0x01);
+    check(elevation, "elevation");
+    WriteBmp(elevation, dir + "/kitchen-elevation.bmp");
+
+    LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
+    s->options2 |= 0x400;
+    s->SetDrawMode(4);
+    const RECT2D field{-16000, -12000, 16000, 12000};
+    ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
+    const Pixels perspective = Drawn(4, W, H);
+    check(perspective, "perspective");
+    WriteBmp(perspective, dir + "/kitchen-perspective.bmp");
+
+    s->drawFlags[2] |= 0x10000;
+    const Pixels realist = Drawn(4, W, H);
+    check(realist, "realist");
+    WriteBmp(realist, dir + "/kitchen-realist.bmp");
+    s->drawFlags[2] &= ~0x10000u;
+
+    const Pixels decor = Drawn(9, W, H);
+    WriteBmp(decor, dir + "/kitchen-flat-decor.bmp");
+
+    // The renderers' pictures, exported as they write them.
+    {
+        orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
+        const int photo = s->ExportDrawingEx((dir + "/kitchen-photo.bmp").c_str(), nullptr, 0, 6, 0,
+                                             W, H, kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
+        PHOTO_ReleaseRenderer();
+        PHOTO_RemoveFolder();
+        orvex::SetEngineModuleFolder(nullptr);
+        EXPECT_EQ(photo, 0);
+    }
+    {
+        orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
+        DIRECT3D_Unload();
+        EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+        const int d3 = s->ExportDrawingEx((dir + "/kitchen-3d.jpg").c_str(), nullptr, 0, 8, 0, W, H,
+                                          kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
+        DIRECT3D_Unload();
+        PHOTO_RemoveFolder();
+        orvex::SetEngineModuleFolder(nullptr);
+        EXPECT_EQ(d3, 0);
+    }
+}
+
+} // namespace

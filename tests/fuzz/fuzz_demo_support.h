@@ -1,0 +1,139 @@
+// What the catalogue and scene targets take from the demo installation: the installation
+// written once per process by the demo generator (the engine's own writers) with the spool
+// pointed at it, its catalogues and a kitchen saved through the engine as seeds, and the
+// walk of a user's work on a catalogue: its articles placed and priced in a scene bound to
+// the installation's INI file, the scene drawn in plan, elevation and perspective, saved and
+// read again.
+#pragma once
+
+#include "engine/base/inifile.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_spool.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "tests/fuzz/fuzz_image_support.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tools/demo/demo.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace fuzz {
+
+// The demo installation's folder (host path), written on first use; the spool reads its
+// catalogues from there.
+inline const std::string& DemoFolder() {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = Folder() + "/demo";
+        fs::create_directories(folder);
+        const std::string error = demo::Generate(folder);
+        if (!error.empty()) {
+            std::fprintf(stderr, "demo installation: %s\n", error.c_str());
+            Fail("the demo installation cannot be written");
+        }
+    }
+    return folder;
+}
+
+inline std::string DemoIni() {
+    return DemoFolder() + "/" + demo::kEngineIniFile;
+}
+
+// The engine INI file in force before the installation's was set.
+inline std::string& FormerIni() {
+    static std::string former;
+    return former;
+}
+
+// The spool from scratch, pointed at the demo installation: catalogues written there since
+// are read again.
+inline void ResetSpool() {
+    CATALOGSPOOL_Shutdown();
+    CATALOGSPOOL_Startup();
+    FormerIni() = INIFILE_Get() ? INIFILE_Get() : "";
+    INIFILE_Set(DemoIni().c_str());
+    D2012(DemoIni().c_str());
+}
+
+// The spool given back without catalogues and the former engine INI file, so that the runs'
+// other parts find no catalogue, as before.
+inline void LeaveSpool() {
+    CATALOGSPOOL_Shutdown();
+    CATALOGSPOOL_Startup();
+    LSCATINFO_Use()->Clear();
+    INIFILE_Set(FormerIni().c_str());
+}
+
+inline void SeedDemoCatalogues(const std::string& dir) {
+    for (const char* name : {demo::kDemoFile, demo::kSecondFile})
+        Seed(dir, name, ReadFile(DemoFolder() + "/" + name));
+}
+
+inline SCENE* NewDemoScene() {
+    auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    s->New(DemoIni().c_str(), nullptr);
+    return s;
+}
+
+inline void FreeScene(SCENE* s) {
+    s->Destroy();
+    std::free(s);
+}
+
+// Puts the first blocks of the first categories of a catalogue of the spool, each by its
+// first element, side by side; the number of objects put.
+inline int PutArticles(SCENE* s, const char* catalogue, int categories, int blocks) {
+    int put = 0;
+    int file = 0;
+    const CATALOG* c = LCIUC1(catalogue, &file);
+    const VLIST* v = c ? c->UseVList(9) : nullptr;
+    for (int cat = 0; v && cat < categories && cat < v->clusters.count; ++cat)
+        for (int b = 0; b < blocks && b < v->GetClusterNb(cat, file); ++b) {
+            OBJECT o;
+            if (!o.InitFromCatalog(catalogue, cat, b, 0, s->unitRank, 0)) continue;
+            o.pos = POINT3D{int32_t(700 * put), 300, 0, 0};
+            o.host = o.parent = -1;
+            put += s->PutCatalogObject(&o, -1, -1, 0);
+            if (s->GetObjectNb() > 64) return put;
+        }
+    return put;
+}
+
+// Rebuilds, prices and draws a scene in plan, elevation and perspective, then saves it and
+// reads it back (the result of the read is one of the reader's codes).
+inline void UseScene(SCENE* s) {
+    s->BuildAllObjects(1, 0, 0);
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        if (OBJECT* o = s->UseObject(i)) s->UpdateObjectPrice(o, 1);
+    double t[15] = {};
+    s->ComputeTotals(-1, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9, t + 10,
+                     t + 11, t + 12, t + 13, t + 14, 2, 1);
+    for (int mode : {0, 1, 2}) {
+        Canvas canvas(64, 48);
+        s->Draw(canvas.dc, 0, mode, nullptr, 0, nullptr);
+    }
+    if (s->WriteFile(Eng("again.scn").c_str()) == 0) {
+        SCENE* back = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        const int code = back->Load(Eng("again.scn").c_str());
+        FUZZ_CHECK(code == 0 || code == 2002 || code == 2003 || code == 2007);
+        FreeScene(back);
+    }
+}
+
+// A kitchen of the demo catalogues saved through the engine, as a seed.
+inline void SeedDemoKitchen(const std::string& dir) {
+    ResetSpool();
+    SCENE* s = NewDemoScene();
+    PutArticles(s, "DEMO", 4, 3);
+    PutArticles(s, "DEMO2", 2, 2);
+    s->BuildAllObjects(1, 0, 0);
+    s->WriteFile(Eng("kitchen.scn").c_str());
+    SeedFromFile(dir, "kitchen.scn");
+    FreeScene(s);
+    LeaveSpool();
+}
+
+} // namespace fuzz
