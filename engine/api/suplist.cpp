@@ -1,5 +1,6 @@
 #include "engine/api/suplist.h"
 
+#include "engine/api/tab_text.h"
 #include "engine/base/file.h"
 #include "engine/base/image_save.h"
 #include "engine/base/msg.h"
@@ -128,21 +129,6 @@ bool ReadList(HFILE h, SUPLIST& s) {
     return true;
 }
 
-std::string ReadText(const char* path, bool* opened) {
-    *opened = false;
-    HFILE h = _lopen(path, OF_READ | OF_SHARE_DENY_NONE);
-    if (h == HFILE_ERROR) return {};
-    *opened = true;
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        UINT n = _lread(h, buffer, sizeof buffer);
-        if (n == 0 || n == UINT(HFILE_ERROR)) break;
-        text.append(buffer, n);
-    }
-    _lclose(h);
-    return text;
-}
 
 } // namespace
 
@@ -298,31 +284,11 @@ int SUPLIST::WriteXml(const char* file) const {
 
 int SUPLIST::UpdateFromTXTFile(const char* file) {
     if (!file || !*file) return 0;
-    bool opened = false;
-    const std::string text = ReadText(file, &opened);
-    if (!opened) return 0;
+    std::string text;
+    if (!TABTEXT_ReadFile(file, &text)) return 0;
     std::vector<SUPPLIER> records;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() > 1023) line.resize(1023);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> f;
-        size_t s = 0;
-        for (;;) {
-            size_t tab = line.find('\t', s);
-            std::string v = line.substr(s, tab == std::string::npos ? std::string::npos : tab - s);
-            if (v.size() > 127) v.resize(127);
-            size_t a = v.find_first_not_of(' '), b = v.find_last_not_of(' ');
-            f.push_back(a == std::string::npos ? std::string() : v.substr(a, b - a + 1));
-            if (tab == std::string::npos) break;
-            s = tab + 1;
-        }
+    for (const std::string& line : TABTEXT_Lines(text, 1023)) {
+        std::vector<std::string> f = TABTEXT_Fields(line, 127);
         f.resize(12);
         SUPPLIER r{};
         r.transmission = 1;

@@ -1,5 +1,6 @@
 #include "engine/api/tmem.h"
 
+#include "engine/api/tab_text.h"
 #include "engine/base/dico.h"
 #include "engine/base/file.h"
 #include "engine/base/image_save.h"
@@ -530,38 +531,12 @@ int TMEM::WriteXml(const char* path) const {
 
 int TMEM::UpdateFromTablesTXTFile(const char* path) {
     if (!path || !*path) return 0;
-    HFILE h = _lopen(path, OF_READ | OF_SHARE_DENY_NONE);
-    if (h == HFILE_ERROR) return 0;
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        UINT n = _lread(h, buffer, sizeof buffer);
-        if (n == 0 || n == UINT(HFILE_ERROR)) break;
-        text.append(buffer, n);
-    }
-    _lclose(h);
+    if (!TABTEXT_ReadFile(path, &text)) return 0;
 
     bool cleared[kTmemTableCount] = {};
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.size() > 1023) line.resize(1023);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> fields;
-        size_t f = 0;
-        for (;;) {
-            size_t tab = line.find('\t', f);
-            std::string v = line.substr(f, tab == std::string::npos ? std::string::npos : tab - f);
-            size_t a = v.find_first_not_of(' '), b = v.find_last_not_of(' ');
-            fields.push_back(a == std::string::npos ? std::string() : v.substr(a, b - a + 1));
-            if (tab == std::string::npos) break;
-            f = tab + 1;
-        }
+    for (const std::string& line : TABTEXT_Lines(text, 1023)) {
+        const std::vector<std::string> fields = TABTEXT_Fields(line, 0);
         int table = -1;
         for (int t = 0; t < kTmemTableCount && table < 0; ++t)
             if (kSchema[t].itemTag && SameNoCase(fields[0], kSchema[t].itemTag)) table = t;

@@ -1,0 +1,18 @@
+#pragma once
+// The tab-separated text files of the installation (table updates, supplier updates): read
+// whole, cut into lines and the lines into trimmed fields, as both updates read them.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The whole file through the platform's file layer; false when it cannot be opened.
+bool TABTEXT_ReadFile(const char* path, std::string* text);
+
+// The lines of a text, each cut to maxLine characters, its line ends removed; empty lines are
+// left out.
+std::vector<std::string> TABTEXT_Lines(const std::string& text, size_t maxLine);
+
+// The tab-separated fields of a line, each cut to maxField characters (0: no limit) and then
+// trimmed of blanks at both ends.
+std::vector<std::string> TABTEXT_Fields(const std::string& line, size_t maxField);
