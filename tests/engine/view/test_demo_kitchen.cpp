@@ -4,6 +4,7 @@
 // pictures of the kitchen in each kind of view written into the build folder
 // (tests/pictures), where anyone can look at them.
 #include "tests/engine/view/demo_scene3d.h"
+#include "tests/engine/view/section_pixels.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 
@@ -40,30 +41,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kSymbolPen = 0x303030; // the demo's plan symbols' outline
 constexpr int32_t kThickness = 200;
 
-// Pixels as 0x00RRGGBB, rows from the top.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-};
-
-Pixels OfSection(HBITMAP section) {
-    Pixels p;
-    DIBSECTION ds{};
-    if (!orvex::DibSectionInfo(section, &ds)) return p;
-    p.width = ds.dsBmih.biWidth;
-    p.height = ds.dsBmih.biHeight;
-    const int stride = (p.width * 3 + 3) & ~3;
-    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-    for (int y = 0; y < p.height; ++y) {
-        const uint8_t* row = bits + size_t(p.height - 1 - y) * size_t(stride);
-        for (int x = 0; x < p.width; ++x)
-            p.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
-                            row[3 * x]);
-    }
-    return p;
-}
+using drawtest::OfSection;
+using drawtest::Pixels;
 
 double Luminance(uint32_t c) {
     return 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);

@@ -4,6 +4,7 @@
 // renderers that cannot draw, and the images of one object or catalogue element through a
 // copy that leaves the scene as it was.
 #include "tests/engine/view/demo_scene3d.h"
+#include "tests/engine/view/section_pixels.h"
 #include "tests/support/outside_decoder.h"
 #include "tests/support/test_folder.h"
 
@@ -42,30 +43,8 @@ constexpr uint32_t kFit = 0x01, kNoScene = 0x02, kSelMarks = 0x04, kSelFrame = 0
                    kActiveMarks = 0x10, kActiveFrame = 0x20;
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-// Pixels as 0x00RRGGBB, rows from the top.
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-// The pixels of a 24-bit section.
-Pixels OfSection(HBITMAP section) {
-    Pixels p;
-    DIBSECTION ds{};
-    if (!orvex::DibSectionInfo(section, &ds)) return p;
-    p.width = ds.dsBmih.biWidth;
-    p.height = ds.dsBmih.biHeight;
-    const int stride = (p.width * 3 + 3) & ~3;
-    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-    for (int y = 0; y < p.height; ++y) {
-        const uint8_t* row = bits + size_t(p.height - 1 - y) * size_t(stride);
-        for (int x = 0; x < p.width; ++x)
-            p.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
-                            row[3 * x]);
-    }
-    return p;
-}
+using drawtest::OfSection;
+using drawtest::Pixels;
 
 // A binary PPM (P6, maxval 255) read back; empty when it is anything else.
 Pixels OfPpm(const std::string& bytes) {
