@@ -281,6 +281,9 @@ int IDATA::LoadCatalog(const char* name, const char* password, int editing) {
 }
 
 void SDK_InitSessions() {
+    // A start-up run again (a host restarting the engine) starts the session layer afresh
+    // rather than losing the tables and the default session's parts of the first run.
+    if (g_tables) SDK_ExitSessions();
     g_tables = new TMEM;
     g_suppliers = new SUPLIST;
     g_suppliers->Create();
