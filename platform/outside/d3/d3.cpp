@@ -207,8 +207,9 @@ bool Render(State& s, const void* scene, int drawingFlags, int width, int height
         }
     }
 
-    // The first lights the table gives.
-    PHOTOLAMP lamps[kD3MaxLights];
+    // The first lights the table gives. A table may answer a count larger than what it wrote:
+    // the lamps start zeroed, and a zeroed lamp (a sun without direction) lights nothing.
+    PHOTOLAMP lamps[kD3MaxLights] = {};
     const int lightCount = s.photo.ReadLights(scene, lamps, 0);
     if (lightCount < 0) return false;
     const int wantedLights = std::min(lightCount, kD3MaxLights);
