@@ -6,7 +6,7 @@
 #include "engine/base/msg.h"
 #include "engine/base/resource_strings.h"
 #include "platform/kernel/clock.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "engine/base/module.h"
 #include "engine/base/resource_strings.h"
 #include "engine/base/string.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/dialog.h"

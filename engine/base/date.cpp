@@ -3,7 +3,7 @@
 #include "engine/base/string.h"
 
 #include "platform/kernel/clock.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "engine/base/file.h"
 #include "engine/base/hooks.h"
 #include "engine/base/module.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
 

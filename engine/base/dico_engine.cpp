@@ -6,7 +6,7 @@
 #include "engine/base/hooks.h"
 #include "engine/base/module.h"
 #include "engine/resources/string_table.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"
 

@@ -3,7 +3,7 @@
 #include "engine/base/dico.h"
 
 #include "engine/base/dico_internal.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
 #include <cstdio>

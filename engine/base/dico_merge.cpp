@@ -4,7 +4,7 @@
 
 #include "engine/base/dico_internal.h"
 #include "engine/catalog/catalog_texts.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
 #include <cstring>

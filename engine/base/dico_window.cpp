@@ -4,7 +4,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/listctrl.h"
 
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"

@@ -7,7 +7,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_probe.h"
 #include "platform/kernel/clock.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"

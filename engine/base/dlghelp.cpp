@@ -7,7 +7,7 @@
 #include "engine/base/string.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/gdi/objects.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/image_save.h"
 #include "engine/base/resource_strings.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
 #include <cstring>

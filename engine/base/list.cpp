@@ -9,7 +9,7 @@
 #include "engine/base/hooks.h"
 #include "engine/base/string.h"
 #include "engine/base/file.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/last_error.h"

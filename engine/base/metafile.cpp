@@ -4,7 +4,7 @@
 #include "engine/base/string.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
 

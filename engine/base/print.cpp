@@ -7,7 +7,7 @@
 #include "engine/base/resource_strings.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/printer.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/profile.h"

@@ -1,7 +1,7 @@
 #include "engine/base/resource_strings.h"
 
 #include "engine/base/dico.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 int ST1(char* out, uint16_t id, int size) {
     if (!out || size <= 0) return 0;

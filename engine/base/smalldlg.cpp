@@ -7,7 +7,7 @@
 #include "engine/base/listctrl.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/msg.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"

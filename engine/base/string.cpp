@@ -4,7 +4,7 @@
 #include "engine/base/module.h"
 #include "engine/base/path.h"
 #include "platform/kernel/codepage.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "engine/base/vlist.h"
 
 #include "engine/base/path.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
 #include <atomic>

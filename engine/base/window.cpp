@@ -2,7 +2,7 @@
 
 #include "engine/base/dico.h"
 #include "platform/gdi/dc.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/user/message.h"
 #include "platform/user/system.h"
 #include "platform/user/window.h"

@@ -11,7 +11,7 @@
 #include "engine/catalog/catalog_pricerows.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/geometry/primitive.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -20,7 +20,7 @@
 #include "engine/catalog/catalog_finish.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <cinttypes>
 #include <cmath>

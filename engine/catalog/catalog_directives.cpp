@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_records.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/process.h"
 
 #include <algorithm>

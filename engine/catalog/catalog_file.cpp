@@ -21,7 +21,7 @@
 #include "engine/catalog/catalog_variant.h"
 #include "engine/catalog/catalog_wizards.h"
 #include "platform/kernel/clock.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
 #include <cstdio>

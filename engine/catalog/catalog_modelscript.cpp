@@ -7,7 +7,7 @@
 #include "engine/catalog/catalog_script.h"
 #include "engine/geometry/primitive.h"
 #include "engine/base/vpoint.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_spool.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 
 #include "engine/base/measureunit.h"
 #include "engine/catalog/catalog.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog_texts.h"
 #include "engine/catalog/catalog_textures.h"
 #include "platform/kernel/clock.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/profile.h"

@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_models.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <cstdio>
 #include <cstring>

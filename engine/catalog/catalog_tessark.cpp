@@ -7,7 +7,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_families.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/user/user_types.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_tables.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <cstdio>
 #include <cstdlib>

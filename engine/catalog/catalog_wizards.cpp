@@ -8,7 +8,7 @@
 #include "engine/catalog/catalog_script.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"

@@ -1,7 +1,7 @@
 #include "engine/resources/dialogs.h"
 
 #include "engine/base/module.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/user/scrollbar.h"
 
 #include <cctype>

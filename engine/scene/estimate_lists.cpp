@@ -15,7 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/billing_services.h"
 #include "platform/kernel/codepage.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/com/oleauto.h"
 
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <cerrno>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "platform/gdi/metafile_common.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>

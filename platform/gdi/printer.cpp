@@ -3,7 +3,7 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/pdf_writer.h"
 #include "platform/kernel/clock.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/last_error.h"

@@ -4,7 +4,7 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/raster.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/last_error.h"
 
 #include <ft2build.h>

@@ -1,6 +1,6 @@
 // The Win32 text calls the engine is written against: ANSI (Windows-1252) letter case and
 // classes, the lstr* family, locale comparison, code page conversion and wsprintf. Case and
-// comparison go through platform/kernel/cp1252.h, never through the C library's locale.
+// comparison go through platform/kernel/text_encoding.h, never through the C library's locale.
 #pragma once
 
 #include "platform/kernel/types.h"

@@ -1,6 +1,6 @@
 #include "platform/kernel/files.h"
 
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/filetime.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/last_error.h"

@@ -1,6 +1,6 @@
 #include "platform/user/bitmap_resource.h"
 #include "platform/gdi/objects.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/window_internal.h"
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/user/controls.h"
 
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/message.h"

@@ -1,6 +1,6 @@
 #include "platform/user/dialog.h"
 
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/system.h"
 #include "platform/user/ui_driver.h"

@@ -1,7 +1,7 @@
 // List boxes, combo boxes and tab controls (declared in controls.h).
 #include "platform/user/controls.h"
 
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/user/message.h"
 #include "platform/user/system.h"
 #include "platform/user/text_selection.h"

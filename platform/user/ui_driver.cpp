@@ -1,6 +1,6 @@
 #include "platform/user/ui_driver.h"
 
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/scrollbar.h"

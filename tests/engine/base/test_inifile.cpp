@@ -1,7 +1,7 @@
 // INI values of the engine: the current file, well-known entries, dates, whole values and the
 // numbered item lists.
 #include "engine/base/inifile.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/kernel/last_error.h"
 #include "test_inifile_support.h"
 

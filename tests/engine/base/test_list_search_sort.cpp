@@ -2,7 +2,7 @@
 #include "test_list_support.h"
 
 #include "platform/kernel/codepage.h"
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <algorithm>
 #include <cmath>

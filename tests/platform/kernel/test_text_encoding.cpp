@@ -1,4 +1,4 @@
-#include "platform/kernel/cp1252.h"
+#include "platform/kernel/text_encoding.h"
 
 #include <gtest/gtest.h>
 
