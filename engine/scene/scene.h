@@ -28,6 +28,8 @@ struct OBJECT;  // placed object record
 struct OBJECTZONE;
 struct GENERIC; // generic record (generic.h)
 struct VLIST;
+struct TYPEDVALUE;
+struct KEYWORDREQUEST; // one keyword evaluation (engine/api/keyword_engine.h)
 
 // Sizes and identity.
 constexpr int kSceneSize = 17701;
@@ -1968,9 +1970,44 @@ struct ORVEX_API SCENE {
     int DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth, const char* iniFile,
                  const char* section, const char* ignored, const char* text1, const char* text2,
                  const char* text3, int drawCells, int drawFrame);
+    // ---
+
+    // ---- keywords: expansion, reading and writing by expression (engine/api/keyword_*.cpp) --
     // Expands the keyword expressions of a text into out (ending with a NUL); 1, or 0 when
     // memory runs out.
     int ParseLine(const char* text, LSCHAR* out);
+    // The value of keyword `id` with these arguments, at most size - 1 characters and a NUL;
+    // empty on any failure.
+    void GetInfo(char* out, int size, int id, const char* args);
+    // The stored value of a keyword the customer-file field map knows, or a scene price
+    // keyword (index: billbook line, currency rank or decimals); always 1.
+    int GetInfo(int id, int index, char* out, int size);
+    // 0 only when a billbook line number is outside 1-10, else 1.
+    int SetInfo(const char* expression, const char* value);
+    // The two texts that identify the scene's customer.
+    void GetDbMark(char* name, char* detail, int size);
+    // One keyword request through the reader of its class: its answer code.
+    int GetKeywordValue(struct KEYWORDREQUEST* request);
+    int SetKeywordContext(int kind, int value);
+    // Readers by class: the value text with its NUL in cluster 0 of the answer, and an answer
+    // code (0 answered, 1 not answered, 2 bad or missing argument, 3 out of memory, 4 out of
+    // range).
+    int GetSystemKeywordValue(int id, const char* args, VLIST* answer);
+    int GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
+                                const char* defaultSupplier);
+    int GetSceneKeywordValue(int id, const char* args, VLIST* answer);
+    int GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int defaultHeading);
+    int GetObjectKeywordValue(int rank, int32_t quantity, int id, const char* args,
+                              LSCHAR* out);
+    // The customer file: its field map (1 with the descriptor, 0 when the keyword has no
+    // stored field here), its writer (always 1) and its reader.
+    int GetKeywordField(int id, int index, TYPEDVALUE* out, int reading);
+    int SetKeywordValue(int id, int index, const char* value);
+    int GetBaseKeywordValue(int id, const char* args, VLIST* answer);
+    // 0 answered, 1 unknown, 3 argument out of range.
+    int GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, int size);
+    // Billbook line 0-9 of the scene, null for another index.
+    BILLBOOK* GetBillbookLine(int index);
     // ---
 
     // ---- view and image export (engine/view/scene_export.cpp) ----
