@@ -5,6 +5,9 @@
 #include "engine/base/image_save.h"
 #include "engine/base/msg.h"
 #include "engine/base/resource_strings.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_spool.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
@@ -26,6 +29,12 @@ constexpr int kReadError = 205;
 constexpr int kWriteError = 206;
 constexpr int kGeneralError = 381;
 constexpr int kAttention = 215;
+// The catalogue's models (list 24) and families (list 44): 128-byte records named by their
+// first 31 bytes.
+constexpr int kCatalogModels = 24;
+constexpr int kCatalogFamilies = 44;
+constexpr int kModelFamilyRecordSize = 128;
+constexpr int kCatalogNameSize = 31;
 
 std::string Field(const char* p, size_t n) {
     return std::string(p, strnlen(p, n));
@@ -394,9 +403,10 @@ int SUPLIST::GetCatalogGlobalIndex(int n) const {
     return d ? d->first : -1;
 }
 
-// Without the catalogue at hand, the records are taken by their position: the family
-// cluster lists the default family then the catalogue's families in order, the model
-// cluster the user models in order; a record out of range falls back to the first one.
+// The family cluster lists the default family then the catalogue's families in order, the model
+// cluster the user models: the record at the rank's position is taken when it still bears the
+// name (and, for a model, the number) of that family or model of the catalogue; otherwise the
+// last record that does. A catalogue the spool cannot open leaves the positional record.
 const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* reference,
                                               int model, int family, int* vat) const {
     if (!catalog || !*catalog) return nullptr;
@@ -421,7 +431,26 @@ const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* r
         (byFamily ? families : models).UseCluster(global, &n));
     if (!r || n <= 0) return nullptr;
     const int at = byFamily ? family + 1 : model;
-    return at >= 0 && at < n ? &r[at] : &r[0];
+    const SUPCOEFF* found = at >= 0 && at < n ? &r[at] : &r[0];
+    if (byFamily && family < 0) return found; // the default family
+    int handle = 0;
+    const CATALOG* c = LCUCS1(catalog, &handle);
+    uint8_t rec[kModelFamilyRecordSize];
+    const int rank = byFamily ? family : model;
+    if (!c || !c->GetItemInList(byFamily ? kCatalogFamilies : kCatalogModels, rec, -1, rank,
+                                HFILE(handle)))
+        return found;
+    // Names are kept cut to the record's 16 bytes.
+    const std::string name =
+        Field(reinterpret_cast<const char*>(rec), kCatalogNameSize).substr(0, sizeof r->name);
+    const int32_t number = byFamily ? 0 : model;
+    auto same = [&](const SUPCOEFF& x) {
+        return Field(x.name) == name && (byFamily || x.number == number);
+    };
+    if (same(*found)) return found;
+    for (int i = n - 1; i >= 0; --i)
+        if (same(r[i])) return &r[i];
+    return nullptr;
 }
 
 int SUPLIST::RemoveSupplier(int n) {
@@ -531,7 +560,8 @@ void SUPCOEFF_Init(SUPCOEFF* r, const char* name, int32_t number, int32_t now) {
     r->validFrom = r->validTo = r->windowLow = r->windowHigh = now;
 }
 
-int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const char* title, const char* name) {
+int SUPPLIERDATA_AddCatalogOf(SUPPLIERDATA* data, const char* title, const char* name,
+                              const CATALOG* catalogue, HFILE file) {
     if (!data || !name || !*name) return 0;
     SUPCATALOG c{};
     std::string t = title ? title : "";
@@ -543,14 +573,63 @@ int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const char* title, const char* n
     SetField(c.name, name);
     c.minus64 = c.minus196 = c.minus200 = -1;
     c.flags = 0x01;
-    SUPCOEFF def{};
-    SUPCOEFF_Init(&def, nullptr, 0, int32_t(platform::UnixTimeNow()));
-    std::memcpy(def.name, kSupDefaultFamilyName, sizeof kSupDefaultFamilyName);
-    return data->catalogs.AddItem(&c) && data->models.AddCluster(nullptr, 0) &&
-                   data->families.AddCluster(&def, 1) && data->references.AddCluster(nullptr, 0) &&
-                   data->extra.AddCluster(nullptr, 0)
-               ? 1
-               : 0;
+    const int32_t now = int32_t(platform::UnixTimeNow());
+    // The clusters are built first, so that a failure appends nothing.
+    std::vector<SUPCOEFF> models;
+    std::vector<SUPCOEFF> families(1);
+    SUPCOEFF_Init(&families[0], nullptr, 0, now);
+    std::memcpy(families[0].name, kSupDefaultFamilyName, sizeof kSupDefaultFamilyName);
+    if (catalogue) {
+        LSSHORT ranks{};
+        const int n = catalogue->GetUserModels(nullptr, &ranks);
+        bool ok = n >= 0;
+        uint8_t rec[kModelFamilyRecordSize];
+        for (int i = 0; ok && i < ranks.count; ++i) {
+            const int16_t rank = *static_cast<const int16_t*>(ranks.UseItem(i));
+            ok = catalogue->GetItemInList(kCatalogModels, rec, -1, rank, file) != 0;
+            SUPCOEFF r;
+            SUPCOEFF_Init(&r, Field(reinterpret_cast<const char*>(rec), kCatalogNameSize).c_str(),
+                          rank, now);
+            models.push_back(r);
+        }
+        ranks.Destroy();
+        const LIST* list = catalogue->UseList(kCatalogFamilies);
+        for (int f = 0; ok && list && f < list->count; ++f) {
+            ok = catalogue->GetItemInList(kCatalogFamilies, rec, -1, f, file) != 0;
+            SUPCOEFF r;
+            SUPCOEFF_Init(&r, Field(reinterpret_cast<const char*>(rec), kCatalogNameSize).c_str(),
+                          0, now);
+            families.push_back(r);
+        }
+        if (!ok) return 0;
+    }
+    const int k = data->catalogs.count;
+    const bool ok = data->catalogs.AddItem(&c) &&
+                    data->models.AddCluster(models.data(), int(models.size())) &&
+                    data->families.AddCluster(families.data(), int(families.size())) &&
+                    data->references.AddCluster(nullptr, 0) && data->extra.AddCluster(nullptr, 0);
+    if (!ok) {
+        // Put the five lists back in step: a half-added catalogue is not kept.
+        if (data->catalogs.count > k) data->catalogs.RemoveItem(k);
+        for (VLIST* v : {&data->models, &data->families, &data->references, &data->extra})
+            if (v->clusters.count > k) v->RemoveCluster(k);
+        return 0;
+    }
+    return 1;
+}
+
+int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const CATINFO* info) {
+    if (!data || !info) return 0;
+    const std::string file = Field(info->fileName);
+    if (file.empty()) return 0;
+    // The list names the catalogue by its file; the spool adds ".cat" when it has no extension.
+    std::string name = file;
+    if (name.find('.') == std::string::npos) name += ".CAT";
+    int handle = 0;
+    const CATALOG* c = LCUCS1(name.c_str(), &handle); // served as the look-ups will ask it
+    if (!c) return 0;
+    return SUPPLIERDATA_AddCatalogOf(data, Field(info->title).c_str(), name.c_str(), c,
+                                     HFILE(handle));
 }
 
 void SUPCOEFF_CopyFields(SUPCOEFF* to, const SUPCOEFF* from, uint32_t fields) {

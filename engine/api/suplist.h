@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct CATINFO;
+struct CATALOG;
+
 #pragma pack(push, 1)
 
 struct SUPPLIER {
@@ -149,9 +152,16 @@ ORVEX_API int SUPLIST_GetSupplierData(const SUPLIST* list, int n, SUPPLIERDATA* 
 // global index, so the five lists stay aligned.
 ORVEX_API int SUPLIST_InsertSupplierData(SUPLIST* list, int n, const SUPPLIERDATA* data);
 ORVEX_API int SUPLIST_ReplaceSupplierData(SUPLIST* list, int n, const SUPPLIERDATA* data);
-// A new catalogue record in the supplier data: its family cluster starts with the default
-// family record, the others are empty.
-ORVEX_API int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const char* title, const char* name);
+// Appends the catalogue of a catalogue-list record (opened through the spool by its file name)
+// to the supplier data: its model cluster holds a record per user model of the catalogue, its
+// family cluster the default family record then one per family in catalogue order; the
+// reference and 2-byte clusters are empty. 0, with nothing appended, when the catalogue cannot
+// be opened.
+ORVEX_API int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const CATINFO* info);
+// The same from a catalogue at hand (file: its on-demand read handle); without one, the model
+// cluster is empty and the family cluster holds the default family record alone.
+ORVEX_API int SUPPLIERDATA_AddCatalogOf(SUPPLIERDATA* data, const char* title, const char* name,
+                                        const CATALOG* catalogue, HFILE file);
 // Copies the coefficient fields chosen by twelve flag bits (seven coefficients, four times,
 // the percentage) from one record to another.
 ORVEX_API void SUPCOEFF_CopyFields(SUPCOEFF* to, const SUPCOEFF* from, uint32_t fields);

@@ -11,7 +11,7 @@ void Fill(SUPLIST& list) {
     SUPPLIERDATA d;
     d.Create();
     std::strcpy(d.supplier.identifier, "SUP1");
-    SUPPLIERDATA_AddCatalog(&d, "Demo", "DEMO.CAT");
+    SUPPLIERDATA_AddCatalogOf(&d, "Demo", "DEMO.CAT", nullptr, 0);
     SUPCOEFF r;
     SUPCOEFF_Init(&r, "REF", 0, 0);
     d.references.AddItemInCluster(&r, 0);

@@ -5,8 +5,11 @@
 
 #include "engine/api/suplist.h"
 #include "engine/api/tmem.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_file.h"
 #include "platform/kernel/paths.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -92,10 +95,10 @@ void FillTables(TMEM& t, Texts& texts) {
     t.lists[kTmemCurrencies].AddItem(&usd);
 }
 
-// One supplier of a demo catalogue, with its model, family and reference records.
-bool AddSupplier(SUPLIST& list, const char* identifier, const char* name, const char* catalog,
-                 std::initializer_list<const char*> models, const char* reference) {
-    const int32_t now = int32_t(kFixedClockMillis / 1000);
+// One supplier of a demo catalogue: the catalogue written before is read back, so that its
+// model and family records are those of the catalogue itself, plus one reference record.
+bool AddSupplier(SUPLIST& list, const Output& out, const char* identifier, const char* name,
+                 const char* catalog, const char* reference) {
     SUPPLIERDATA d;
     d.Create();
     Set(d.supplier.identifier, identifier);
@@ -105,20 +108,15 @@ bool AddSupplier(SUPLIST& list, const char* identifier, const char* name, const 
     Set(d.supplier.country, "France");
     Set(d.supplier.customerCode, "C-0042");
     d.supplier.flags = 0x01;
-    bool ok = SUPPLIERDATA_AddCatalog(&d, name, catalog) == 1;
-    if (ok) {
-        // The default family record carries the catalogue's creation-free fixed time.
-        SUPCOEFF* def = static_cast<SUPCOEFF*>(d.families.UseItemInCluster(0, 0));
-        def->validFrom = def->validTo = def->windowLow = def->windowHigh = now;
-    }
-    int number = 0;
-    for (const char* m : models) {
-        SUPCOEFF r;
-        SUPCOEFF_Init(&r, m, number++, now);
-        ok = ok && d.models.AddItemInCluster(&r, 0);
+    auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
+    bool ok = c && D2003(c, out.Path(catalog).c_str()) == 1 &&
+              SUPPLIERDATA_AddCatalogOf(&d, name, catalog, c, 0) == 1;
+    if (c) {
+        c->Destroy();
+        std::free(c);
     }
     SUPCOEFF r;
-    SUPCOEFF_Init(&r, reference, 0, now);
+    SUPCOEFF_Init(&r, reference, 0, int32_t(kFixedClockMillis / 1000));
     r.percentage = 5;
     ok = ok && d.references.AddItemInCluster(&r, 0);
     ok = ok && SUPLIST_InsertSupplierData(&list, list.suppliers.count, &d) == 1;
@@ -144,9 +142,8 @@ std::string WriteSessionData(Output& out) {
     // the same whichever folder the installation is written into.
     SUPLIST list;
     list.Create();
-    bool ok = AddSupplier(list, "VELTURA", "Cuisines Veltura", kDemoFile,
-                          {"Alba", "Rivoli", "Sienne"}, "MB1P060") &&
-              AddSupplier(list, "ELECTRA", "Electra", kSecondFile, {}, "FOUR");
+    bool ok = AddSupplier(list, out, "VELTURA", "Cuisines Veltura", kDemoFile, "MB1P060") &&
+              AddSupplier(list, out, "ELECTRA", "Electra", kSecondFile, "FOUR");
     const std::string formerRoot = platform::DriveRoot(kInstallDrive);
     platform::SetDriveRoot(kInstallDrive, out.folder);
     ok = ok && list.Save(sup.c_str()) == 1;

@@ -1,13 +1,19 @@
 #include "engine/api/suplist.h"
 
+#include "engine/catalog/catalog_families.h"
+#include "engine/catalog/catalog_list.h"
+#include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 #include "tests/engine/api/session_test_util.h"
+#include "tests/engine/scene/demo_spool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,7 +45,7 @@ class Suppliers : public sessiontest::SessionDataTest {
         std::strcpy(d.supplier.name, name);
         std::strcpy(d.supplier.computerFile, "order.dll");
         d.supplier.flags = 0x05;
-        ASSERT_EQ(SUPPLIERDATA_AddCatalog(&d, " Demo ", catalog), 1);
+        ASSERT_EQ(SUPPLIERDATA_AddCatalogOf(&d, " Demo ", catalog, nullptr, 0), 1);
         SUPCOEFF r;
         for (const char* family : {"F0", "F1"}) {
             SUPCOEFF_Init(&r, family, 0, 1000);
@@ -230,8 +236,8 @@ TEST_F(Suppliers, DamagedFilesWarnAndKeepTheList) {
 TEST_F(Suppliers, CataloguesMoveBetweenSupplierAndCatalogueRecords) {
     SUPPLIERDATA d;
     d.Create();
-    ASSERT_EQ(SUPPLIERDATA_AddCatalog(&d, "A", "A.CAT"), 1);
-    ASSERT_EQ(SUPPLIERDATA_AddCatalog(&d, "B", "B.CAT"), 1);
+    ASSERT_EQ(SUPPLIERDATA_AddCatalogOf(&d, "A", "A.CAT", nullptr, 0), 1);
+    ASSERT_EQ(SUPPLIERDATA_AddCatalogOf(&d, "B", "B.CAT", nullptr, 0), 1);
     SUPCOEFF r;
     SUPCOEFF_Init(&r, "REF", 0, 5);
     d.references.AddItemInCluster(&r, 1);
@@ -284,6 +290,182 @@ TEST_F(Suppliers, SavesReplaceTheWholeFile) {
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->text.find("Ecriture dans le fichier"), std::string::npos);
     EXPECT_EQ(Read("veltura.sup"), one);
+}
+
+} // namespace
+
+// The supplier helpers that read the catalogue itself, on the demo installation.
+namespace {
+
+class SupplierCatalogues : public DemoSpool {
+  protected:
+    void SetUp() override {
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        data.Create();
+        list.Create();
+    }
+    void TearDown() override {
+        data.Destroy();
+        list.Destroy();
+        DemoSpool::TearDown();
+    }
+    static CATINFO Info(const char* title, const char* file) {
+        CATINFO info{};
+        std::snprintf(info.title, sizeof info.title, "%s", title);
+        std::snprintf(info.fileName, sizeof info.fileName, "%s", file);
+        return info;
+    }
+    // The names of a cluster's records.
+    static std::vector<std::string> Names(const VLIST& v, int cluster) {
+        std::vector<std::string> out;
+        int32_t n = 0;
+        const auto* r = static_cast<const SUPCOEFF*>(v.UseCluster(cluster, &n));
+        for (int i = 0; r && i < n; ++i)
+            out.push_back(Text(r[i].name, sizeof r[i].name));
+        return out;
+    }
+    // The demo catalogue loaded whole, with at least two families (added in memory).
+    CATALOG* DemoWithFamilies() {
+        // By the name the supplier list gives, so that its look-ups are served this record.
+        CATALOG* c = LoadWhole("DEMO.CAT");
+        if (!c) return nullptr;
+        LSSHORT none{};
+        none.Create(kLsShortStep, 2);
+        for (const char* name : {"Meubles bas", "Meubles hauts et colonnes"}) {
+            if (c->UseList(44)->count >= 2) break;
+            uint8_t family[128] = {};
+            std::memcpy(family, name, std::strlen(name));
+            EXPECT_EQ(CTF1(c, family, &none), 1);
+        }
+        none.Destroy();
+        return c;
+    }
+    static std::string Name(const CATALOG* c, int list, int rank) {
+        uint8_t rec[128] = {};
+        EXPECT_NE(c->GetItemInList(list, rec, -1, rank, 0), 0);
+        return Text(reinterpret_cast<const char*>(rec), 16); // as a 16-byte record name
+    }
+
+    SUPPLIERDATA data;
+    SUPLIST list;
+};
+
+TEST_F(SupplierCatalogues, CatalogueFromTheListTakesItsModelsAndFamilies) {
+    CATALOG* c = DemoWithFamilies();
+    ASSERT_NE(c, nullptr);
+    LSSHORT ranks{};
+    const int models = c->GetUserModels(nullptr, &ranks);
+    ASSERT_GT(models, 0) << "the demo catalogue prices by model";
+    const int families = c->UseList(44)->count;
+    ASSERT_GT(families, 0);
+
+    const CATINFO info = Info("  Cuisine  ", "DEMO");
+    ASSERT_EQ(SUPPLIERDATA_AddCatalog(&data, &info), 1);
+    ASSERT_EQ(+data.catalogs.count, 1);
+    const auto* record = static_cast<const SUPCATALOG*>(data.catalogs.UseItem(0));
+    EXPECT_EQ(Text(record->title, 32), "Cuisine");
+    EXPECT_EQ(Text(record->name, 32), "DEMO.CAT") << "named as the spool serves the file";
+    EXPECT_EQ(+record->flags, 1);
+    EXPECT_EQ(+record->minus64, -1);
+
+    const std::vector<std::string> modelNames = Names(data.models, 0);
+    ASSERT_EQ(int(modelNames.size()), models);
+    int32_t n = 0;
+    const auto* m = static_cast<const SUPCOEFF*>(data.models.UseCluster(0, &n));
+    for (int i = 0; i < models; ++i) {
+        const int16_t rank = *static_cast<const int16_t*>(ranks.UseItem(i));
+        EXPECT_EQ(modelNames[size_t(i)], Name(c, 24, rank));
+        EXPECT_EQ(+m[i].number, rank) << "a model record carries the model's number";
+        EXPECT_FLOAT_EQ(m[i].coeffs[0], 1.0f);
+    }
+    ranks.Destroy();
+
+    const std::vector<std::string> familyNames = Names(data.families, 0);
+    ASSERT_EQ(int(familyNames.size()), families + 1);
+    const auto* f = static_cast<const SUPCOEFF*>(data.families.UseCluster(0, &n));
+    EXPECT_EQ(std::memcmp(f[0].name, "\x21\x23\x24\x2A\x5B\x9C\x5D\x15", 8), 0);
+    for (int i = 0; i < families; ++i)
+        EXPECT_EQ(familyNames[size_t(i) + 1], Name(c, 44, i)) << "family " << i;
+    EXPECT_EQ(data.references.GetClusterNb(0, 0), 0);
+    EXPECT_EQ(data.extra.GetClusterNb(0, 0), 0);
+    EXPECT_EQ(+data.extra.clusters.count, 1);
+}
+
+TEST_F(SupplierCatalogues, MissingCatalogueAppendsNothing) {
+    for (const char* file : {"NOPE", ""}) {
+        const CATINFO info = Info("Missing", file);
+        EXPECT_EQ(SUPPLIERDATA_AddCatalog(&data, &info), 0) << file;
+    }
+    EXPECT_EQ(SUPPLIERDATA_AddCatalog(&data, nullptr), 0);
+    EXPECT_EQ(+data.catalogs.count, 0);
+    for (const VLIST* v : {&data.models, &data.families, &data.references, &data.extra})
+        EXPECT_EQ(+v->clusters.count, 0);
+}
+
+// A record at its rank's position counts only while it still bears that family's or model's
+// name: a list written before the catalogue changed finds the record by name, or none.
+TEST_F(SupplierCatalogues, CoefficientRecordsAreCheckedAgainstTheCatalogue) {
+    CATALOG* c = DemoWithFamilies();
+    ASSERT_NE(c, nullptr);
+    ASSERT_GE(c->UseList(44)->count, 2) << "two families to swap";
+    const CATINFO info = Info("Demo", "DEMO");
+    ASSERT_EQ(SUPPLIERDATA_AddCatalog(&data, &info), 1);
+    ASSERT_EQ(SUPLIST_InsertSupplierData(&list, 0, &data), 1);
+    int32_t n = 0;
+    auto* f = static_cast<SUPCOEFF*>(list.families.UseCluster(0, &n));
+    auto* m = static_cast<SUPCOEFF*>(list.models.UseCluster(0, &n));
+    ASSERT_GE(n, 1);
+    const std::string family0 = Name(c, 44, 0), family1 = Name(c, 44, 1);
+
+    int vat = 0;
+    const SUPCOEFF* r = list.GetObjectCoeffRecord("DEMO.CAT", nullptr, -1, 1, &vat);
+    ASSERT_EQ(r, &f[2]) << "in step with the catalogue: the record at f + 1";
+    EXPECT_EQ(vat, 1);
+    r = list.GetObjectCoeffRecord("DEMO.CAT", nullptr, m[0].number, -1, &vat);
+    EXPECT_EQ(r, &m[0]);
+
+    // The two families' records swapped: each family still finds its own record.
+    std::swap(f[1], f[2]);
+    f[1].coeffs[1] = 3.0f;
+    r = list.GetObjectCoeffRecord("DEMO.CAT", nullptr, -1, 0, &vat);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Text(r->name, 16), family0);
+    r = list.GetObjectCoeffRecord("DEMO.CAT", nullptr, -1, 1, &vat);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Text(r->name, 16), family1);
+    EXPECT_FLOAT_EQ(r->coeffs[1], 3.0f);
+    // Renamed out of the list: no record at all, never another family's.
+    std::memset(f[2].name, 0, sizeof f[2].name);
+    std::memcpy(f[2].name, "GONE", 4);
+    EXPECT_EQ(list.GetObjectCoeffRecord("DEMO.CAT", nullptr, -1, 0, &vat), nullptr);
+    // The default family is taken as it stands.
+    r = list.GetObjectCoeffRecord("DEMO.CAT", nullptr, -1, -1, &vat);
+    EXPECT_EQ(r, &f[0]);
+
+    // A model record of another number at the model's position: the matching one is searched.
+    const int32_t number = m[0].number;
+    m[0].number = number + 100;
+    EXPECT_EQ(list.GetObjectCoeffRecord("DEMO.CAT", nullptr, number, -1, &vat), nullptr);
+    m[0].number = number;
+}
+
+TEST_F(SupplierCatalogues, DemoSuppliersMatchTheirCatalogues) {
+    ASSERT_EQ(list.Load(platform::EnginePath(copy_.Path("veltura.sup")).c_str()), 1);
+    CATALOG* c = LoadWhole("DEMO");
+    ASSERT_NE(c, nullptr);
+    const int k = list.FindSupplierOfCatalog("DEMO.CAT");
+    ASSERT_GE(k, 0);
+    const int global = list.GetCatalogGlobalIndex(k);
+    EXPECT_EQ(list.families.GetClusterNb(global, 0), c->UseList(44)->count + 1);
+    LSSHORT ranks{};
+    EXPECT_EQ(list.models.GetClusterNb(global, 0), c->GetUserModels(nullptr, &ranks));
+    ranks.Destroy();
+    for (int f = 0; f < c->UseList(44)->count; ++f) {
+        const SUPCOEFF* r = list.GetObjectCoeffRecord("DEMO.CAT", nullptr, -1, f, nullptr);
+        ASSERT_NE(r, nullptr) << "family " << f;
+        EXPECT_EQ(Text(r->name, 16), Name(c, 44, f));
+    }
 }
 
 } // namespace
