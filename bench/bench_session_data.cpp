@@ -78,7 +78,7 @@ void BM_SupplierListSaveLoad(benchmark::State& state) {
         for (int c = 0; c < 10; ++c) {
             char name[32];
             std::snprintf(name, sizeof name, "C%d_%d.CAT", s, c);
-            SUPPLIERDATA_AddCatalog(&d, name, name);
+            SUPPLIERDATA_AddCatalogOf(&d, name, name, nullptr, 0);
             for (int k = 0; k < 2000; ++k) {
                 char ref[16];
                 std::snprintf(ref, sizeof ref, "R%d", k);
