@@ -75,16 +75,19 @@ double VatOfRate(SCENE* s, const std::vector<double>& rates, size_t k, int decim
     const LIST* headings = s->UseMember(kMemberHeadings);
     const int n = headings ? headings->count : 0;
     std::vector<double> amounts(rates.size(), 0.0);
-    for (size_t r = 0; r < rates.size(); ++r) {
-        double a = 0;
-        if (fixed != 0 && std::fabs(rates[r] - current) <= kSameRate) a -= fixed * rates[r] - fixed;
-        for (int h = 0; h < n; ++h) {
-            if (std::fabs(s->GetHeadingVATCoeff(h) - rates[r]) > kSameRate) continue;
+    for (size_t r = 0; r < rates.size(); ++r)
+        if (fixed != 0 && std::fabs(rates[r] - current) <= kSameRate)
+            amounts[r] -= fixed * rates[r] - fixed;
+    // Each heading's totals once, added to the rate it is sold at.
+    for (int h = 0; h < n; ++h) {
+        const double coeff = s->GetHeadingVATCoeff(h);
+        for (size_t r = 0; r < rates.size(); ++r) {
+            if (std::fabs(coeff - rates[r]) > kSameRate) continue;
             const NET net = NetTotals(s, h);
             const double v = net.incl - net.excl;
-            a += v - 0.01 * v * percent;
+            amounts[r] += v - 0.01 * v * percent;
+            break;
         }
-        amounts[r] = a;
     }
     double others = 0;
     for (size_t r = 1; r < rates.size(); ++r) {
