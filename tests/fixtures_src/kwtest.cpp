@@ -33,3 +33,15 @@ extern "C" __attribute__((visibility("default"))) int Answer(uint32_t block) {
     A10003(session);
     return written;
 }
+
+// Writes the id of the object the call concerns, as the call block gives it.
+extern "C" __attribute__((visibility("default"))) int ObjectId(uint32_t block) {
+    Log("call");
+    const int32_t session = A10011(int32_t(block));
+    if (!session) return 0;
+    char id[1024] = "";
+    A10013(session, id, 5);
+    const int written = A10014(session, id, 7);
+    A10003(session);
+    return written;
+}

@@ -81,6 +81,17 @@ TEST_F(KeywordScene, SupplierFieldsByIdentifierOrContext) {
     EXPECT_EQ(Supplier(4112, "ABC").text, "abcorder.dll");
     EXPECT_EQ(Supplier(4101, "", "abc").text, "Abc Cuisines") << "the context's supplier";
     EXPECT_EQ(Supplier(4101, "VELTURA", "abc").text, "Cuisines Veltura") << "the argument wins";
+    // Every supplier of the identifier adds its value; the first one is what a text shows.
+    std::strcpy(abc.name, "Abc bis");
+    ASSERT_TRUE(suppliers.suppliers.AddItem(&abc));
+    {
+        VLIST answer;
+        answer.Create(80, 1, 80);
+        EXPECT_EQ(s->GetSupplierKeywordValue(4101, "ABC", &answer, ""), 0);
+        EXPECT_EQ(+answer.clusters.count, 2);
+        EXPECT_EQ(kwtest::ClusterText(answer), "Abc Cuisines");
+        answer.Destroy();
+    }
     // An unknown supplier is answered without value; an id outside the class is not answered.
     EXPECT_EQ(Supplier(4101, "NOBODY").code, 0);
     EXPECT_EQ(Supplier(4101, "NOBODY").text, kNone);
@@ -186,6 +197,10 @@ TEST_F(KeywordScene, HeadingTotalsOverARangeOfHeadings) {
     EXPECT_EQ(Heading(4223, "1,,").text, "897.00");
     EXPECT_EQ(Heading(4223, "2,,").text, "158.25");
     EXPECT_EQ(Heading(4223, "1,2,2,USD").text, "1055.25");
+    // The currency keywords convert the sum.
+    const double usd = s->ConvertToCurrency(1055.25, "USD");
+    ASSERT_GT(usd, 0);
+    EXPECT_NEAR(Num(Heading(4238, "1,2,-2,USD").text), usd, 0.006);
     EXPECT_EQ(Heading(4223, "1,9,0").text, "1055") << "held to the scene's headings";
     EXPECT_EQ(Heading(4224, ",,", 1).text, "150.00") << "the default heading";
     EXPECT_EQ(Heading(4223, "3,,").code, 4);

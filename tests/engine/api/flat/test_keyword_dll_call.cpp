@@ -6,6 +6,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
 #include <cstdlib>
@@ -87,10 +88,22 @@ TEST_F(KeywordDllCall, AnAllowedLibraryWritesTheValue) {
     // A function the library does not have: no value.
     EXPECT_EQ(Scene("kwtest.dll,Calc,Missing", &code), "<none>");
     EXPECT_EQ(code, 0);
-    // The Object class passes the object; without object the expression stays.
+    // The Scene class names no object; the Object class names the line's object.
+    EXPECT_EQ(Scene("kwtest.dll,Calc,ObjectId", &code), "-1");
     LSCHAR out;
     out.Create(256, 1);
-    EXPECT_EQ(scene_->GetObjectKeywordValue(0, 0, 4343, "kwtest.dll,Calc,Answer", &out), 1);
+    EXPECT_EQ(scene_->GetObjectKeywordValue(0, 0, 4343, "kwtest.dll,Calc,ObjectId", &out), 1)
+        << "a scene without objects";
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    o.id = 1234;
+    o.host = o.parent = -1;
+    o.generic = o.heading = -1;
+    ASSERT_TRUE(scene_->UseMember(kMemberObjects)->AddItem(&o));
+    ASSERT_TRUE(reinterpret_cast<VLIST*>(scene_->UseMember(kMemberExtraKeyClusters))
+                    ->AddCluster(nullptr, 0));
+    EXPECT_EQ(scene_->GetObjectKeywordValue(0, 0, 4343, "kwtest.dll,Calc,ObjectId", &out), 0);
+    EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "1234");
     out.Destroy();
 }
 
