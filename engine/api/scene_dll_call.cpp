@@ -102,8 +102,7 @@ int SCENE::CallDllFunction(const char* library, const char* className, const cha
                            int32_t objectId, HWND window, char* answer, int answerSize,
                            int* called) {
     if (called) *called = 0;
-    if (!library || !className || !functionName) return 0;
-    if (!KEYWORD_IsLibraryAllowed(library, className)) return 0;
+    if (!library || !className || !functionName || !IsPlainName(library)) return 0;
     const std::string path = LibraryInEngineFolder(library);
     if (path.empty()) return 0;
     const std::string enginePath = platform::EnginePath(path);
@@ -133,6 +132,8 @@ int KEYWORD_CallDll(SCENE* scene, const char* args, int32_t objectId, std::strin
     if (!scene) return kwreader::kAnswered;
     const std::string library = a.Text(1, 79), className = a.Text(2, 79),
                       function = a.Text(3, 79);
+    // Keyword texts come from outside: only what the engine INI names is called.
+    if (!KEYWORD_IsLibraryAllowed(library.c_str(), className.c_str())) return kwreader::kAnswered;
     std::vector<char> buffer(kDllCallAnswerSize, '\0');
     int called = 0;
     scene->CallDllFunction(library.c_str(), className.c_str(), function.c_str(), objectId, 0,
