@@ -23,14 +23,14 @@ int SCENE::GetSystemKeywordValue(int id, const char*, VLIST* answer) {
     case 4002:
         return kAnswered; // known, and never has a value
     case 4003: {
-        // The reference currency is the tables' first; a scene without tables shows its own.
+        // The reference currency is the tables' first; without one the symbol is empty.
         const TMEM* tables = UseTmem();
         const LIST* currencies = tables ? &tables->lists[kTmemCurrencies] : nullptr;
         const auto* first = currencies && currencies->count > 0
                                 ? static_cast<const CURRENCY*>(currencies->UseItem(0))
                                 : nullptr;
         if (first) return Answer(answer, std::string(first->symbol, strnlen(first->symbol, sizeof first->symbol)));
-        return Answer(answer, std::string(currency, strnlen(currency, sizeof currency)));
+        return Answer(answer, "");
     }
     default:
         return kNotAnswered;

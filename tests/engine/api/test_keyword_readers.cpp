@@ -58,6 +58,8 @@ TEST_F(SystemKeywords, VatRateHasNoValueAndTheCurrencyIsTheTablesFirst) {
     const auto* first = static_cast<const CURRENCY*>(tables.lists[kTmemCurrencies].UseItem(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(System(4003).text, std::string(first->symbol, strnlen(first->symbol, 7)));
+    s->SetConfig(nullptr, nullptr, &suppliers);
+    EXPECT_EQ(System(4003).text, "") << "no tables, no reference currency";
     for (int id : {4000, 4004, 4101, 4157})
         EXPECT_EQ(System(id).code, 1) << id;
 }
