@@ -146,7 +146,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     case 4208:
     case 4209:
     case 4210: {
-        int line = 0;
+        int line = -1; // the model itself, not a finish line
         if (id >= 4208) {
             if (!a.Has(2)) return kBadArgument;
             if (!a.IsNumber(2)) return kOutOfRange;

@@ -5,6 +5,7 @@
 
 #include "engine/base/date.h"
 #include "engine/base/list.h"
+#include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "platform/kernel/clock.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -231,6 +233,45 @@ TEST_F(KeywordScene, HeadingNamesDiscountsAndRates) {
     EXPECT_EQ(Heading(4209, "1,x").code, 4) << "and must be a number";
     EXPECT_EQ(Heading(4210, "1,1").text, kNone);
     EXPECT_EQ(Heading(4252, "1").code, 1);
+}
+
+TEST_F(KeywordScene, HeadingOfAGenericTellsItsCatalogueAndModel) {
+    GENERIC g;
+    std::memset(&g, 0, sizeof g);
+    std::snprintf(g.catalogName, sizeof g.catalogName, "DEMO");
+    std::snprintf(g.catalogCode, sizeof g.catalogCode, "DEMOCODE");
+    std::snprintf(g.modelCode, sizeof g.modelCode, "ALBA");
+    g.key = -1;
+    g.model = 0; // Alba
+    g.modelNumber = 0;
+    ASSERT_TRUE(s->UseMember(kMemberGenerics)->AddItem(&g));
+    // One finish line: the model's first finish type, its second choice.
+    GENERICCHOICE fronts;
+    std::memset(&fronts, 0, sizeof fronts);
+    fronts.finishType = 0;
+    fronts.choice = 1;
+    fronts.origin = kGenericChoiceModel;
+    ASSERT_TRUE(reinterpret_cast<VLIST*>(s->UseMember(kMemberGenericChoiceClusters))
+                    ->AddCluster(&fronts, 1));
+    auto* h = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(0));
+    h->generic = 0;
+    EXPECT_EQ(Heading(4202, "1").text, "DEMO");
+    EXPECT_EQ(Heading(4237, "1").text, "DEMOCODE");
+    EXPECT_EQ(Heading(4205, "1").text, "Alba");
+    EXPECT_EQ(Heading(4206, "1").text, "ALBA");
+    EXPECT_EQ(Heading(4204, "1").text, kNone);
+    const auto type = Heading(4208, "1,1");
+    EXPECT_EQ(type.code, 0);
+    EXPECT_EQ(type.text, "Façades");
+    EXPECT_EQ(Heading(4209, "1,1").text, kNone) << "a choice no object of the heading uses";
+    // A finish line the generic does not have gives no value.
+    EXPECT_EQ(Heading(4208, "1,9").text, kNone);
+    EXPECT_EQ(Heading(4208, "1,0").text, kNone);
+    EXPECT_EQ(Heading(4203, "1,1,1").code, 0);
+    EXPECT_EQ(Heading(4207, "1").code, 0);
+    EXPECT_EQ(Heading(4241, "1,<,>").code, 0);
+    // The second heading has no generic.
+    EXPECT_EQ(Heading(4205, "2").text, kNone);
 }
 
 TEST_F(KeywordScene, ComputedHeadingValues) {
