@@ -147,6 +147,16 @@ TEST_F(KeywordScene, TotalsDiscountsAndVat) {
     EXPECT_EQ(Scene(4163, "").text, "10");
     EXPECT_EQ(Scene(4173, "2").text, "810");
     EXPECT_EQ(Scene(4176).code, 0);
+    s->discountPercent = 0;
+    s->discountAmount = 40;
+    EXPECT_EQ(Scene(4165).text, "40");
+    EXPECT_EQ(Scene(4165, "-1").text, "40.0");
+}
+
+TEST_F(KeywordScene, SceneFileName) {
+    EXPECT_EQ(Scene(4154).text, "");
+    ASSERT_EQ(s->SetFileName("C:\\Plans\\Martin\\cuisine.scn"), 1);
+    EXPECT_EQ(Scene(4154).text, "cuisine.scn");
 }
 
 TEST_F(KeywordScene, VatBreakdownAddsUpToTheScenesVat) {
@@ -326,6 +336,21 @@ TEST_F(KeywordScene, ObjectFieldsAndArguments) {
     EXPECT_EQ(Object(kwtest::kBaseLeft, 100, 4315).text, "1");
     // A rank the scene does not have stays as written.
     EXPECT_EQ(Object(99, 0, 4307).code, 1);
+}
+
+TEST_F(KeywordScene, ObjectDescriptionLines) {
+    const auto all = Object(kwtest::kWallUnit, 100, 4308);
+    ASSERT_EQ(all.code, 0);
+    const std::string first = all.text.substr(0, all.text.find("\r\n"));
+    EXPECT_EQ(Object(kwtest::kWallUnit, 100, 4308, "1,1").text, first);
+    EXPECT_EQ(Object(kwtest::kWallUnit, 100, 4308, "999,999").text, "");
+    std::string joined = all.text;
+    for (size_t at = joined.find("\r\n"); at != std::string::npos; at = joined.find("\r\n"))
+        joined.replace(at, 2, "|");
+    EXPECT_EQ(Object(kwtest::kWallUnit, 100, 4308, ",,|").text, joined);
+    EXPECT_EQ(Object(kwtest::kWallUnit, 100, 4340, "|").code, 0);
+    EXPECT_EQ(Object(kwtest::kWallUnit, 100, 4344, "<,>").code, 0);
+    EXPECT_EQ(Object(kwtest::kWallUnit, 100, 4309, "Absent").text, "");
 }
 
 TEST_F(KeywordScene, ObjectReferenceCommentsAndPrices) {
