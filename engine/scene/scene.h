@@ -2008,6 +2008,16 @@ struct ORVEX_API SCENE {
     int GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, int size);
     // Billbook line 0-9 of the scene, null for another index.
     BILLBOOK* GetBillbookLine(int index);
+    // Calls an outside library of the engine's folder with a call block (the scene, the
+    // object id, the window and, when given, the answer buffer) passed by its handle: the
+    // object "<title>.<className>" of an automation server gets the method functionName, a
+    // plain library the export functionName. The library is a plain file name (no folder,
+    // drive or ".."), loaded by its absolute path; callers that take the name from outside
+    // check it against their allow-list first. The function's result; *called (may be null)
+    // says whether it was found and called.
+    int CallDllFunction(const char* library, const char* className, const char* functionName,
+                        int32_t objectId, HWND window, char* answer, int answerSize,
+                        int* called);
     // ---
 
     // ---- view and image export (engine/view/scene_export.cpp) ----

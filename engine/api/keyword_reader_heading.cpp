@@ -1,0 +1,212 @@
+// The Heading keyword class: a heading's catalogue, model and finish texts, its name and
+// discounts, totals over a range of headings and the margins and coefficients computed from
+// them.
+#include "engine/api/keyword_reader_args.h"
+#include "engine/base/list.h"
+#include "engine/base/number.h"
+#include "engine/catalog/catalog.h"
+#include "engine/scene/estimate_totals.h"
+#include "engine/scene/generic.h"
+#include "engine/scene/heading.h"
+#include "engine/scene/object_prices.h"
+#include "engine/scene/scene.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace kwreader;
+
+namespace {
+
+constexpr double kTinySum = 1e-6;
+
+std::string Field(const char* text, size_t size) {
+    return std::string(text, strnlen(text, size));
+}
+
+std::string CharList(const LIST& l) {
+    const char* p = static_cast<const char*>(l.UseItems());
+    return p && l.count > 0 ? std::string(p, strnlen(p, size_t(l.count))) : std::string();
+}
+
+bool IsHeadingTotal(int id) {
+    return id == 4215 || id == 4216 || (id >= 4219 && id <= 4226) || id == 4238 || id == 4239 ||
+           (id >= 4242 && id <= 4251);
+}
+
+bool IsComputed(int id) {
+    return id == 4217 || id == 4218 || id == 4227 || id == 4228 || (id >= 4230 && id <= 4236);
+}
+
+// The headings first..last of a range argument: the last is heading number `n` of argument 2
+// (the first heading itself when that is empty), held to the scene's headings.
+int LastHeading(const ARGS& a, int first, int count) {
+    const int last = a.Number(2, first + 1) - 1;
+    return last >= count ? count - 1 : last;
+}
+
+double Computed(SCENE* s, int id, int first, int last) {
+    double s1 = 0, s2 = 0;
+    for (int h = first; h <= last; ++h) {
+        double t[14] = {};
+        s->ComputeHeadingTotals(h, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
+                                t + 10, t + 11, t + 12, t + 13, s->priceDecimals, 1);
+        double c = t[2], nc = t[3];
+        const double gx = t[6], gi = t[7];
+        double nx = t[10], ni = t[11];
+        if (c == 0) c = nx;
+        if (nc == 0) nc = c;
+        s->ApplyGlobalDiscountShare(&nx, &ni, c, s->priceDecimals);
+        double rate = s->currencyRate;
+        if (rate == 0) rate = 1;
+        const double GX = gx * rate, GI = gi * rate, NX = nx * rate, NI = ni * rate;
+        switch (id) {
+        case 4217: s1 += GI - NI; break;
+        case 4218: s1 += GX - NX; break;
+        case 4227: s1 += NI; break;
+        case 4228: s1 += NX; break;
+        case 4230: s1 += NI - NX; break;
+        case 4231: s1 += NX - c; break;
+        case 4232: s1 += NX - nc; break;
+        case 4233: s1 += NX; s2 += nc; break;
+        case 4234: s1 += NI; s2 += c; break;
+        case 4235: s1 += NX; s2 += c; break;
+        default: s1 += NX; s2 += nc; break; // 4236
+        }
+    }
+    if (id < 4233) return s1;
+    if (!(s2 > kTinySum)) return s1;
+    switch (id) {
+    case 4233: return (s1 - s2) / s2 * 100;
+    case 4234:
+    case 4235: return s1 / s2;
+    default:
+        // A rate over no selling amount is no rate: 0 rather than a division by nothing.
+        return s1 > kTinySum ? (s1 - s2) / s1 * 100 : 0;
+    }
+}
+
+} // namespace
+
+int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int defaultHeading) {
+    if (id < 4201 || id > 4251) return kNotAnswered;
+    const ARGS a(args);
+    int heading = defaultHeading;
+    if (a.IsNumber(1) && a.Number(1, -1) >= 0) heading = a.Number(1, 0) - 1;
+    const LIST* headings = UseMember(kMemberHeadings);
+    const int count = headings ? headings->count : 0;
+    if (heading < 0 || heading >= count) return kOutOfRange;
+
+    if (IsHeadingTotal(id)) {
+        if (!a.Has(2) || !a.Has(3)) return kBadArgument;
+        const std::string code = a.Text(4, 19);
+        char value[kPriceKeywordTextSize] = "";
+        GetHeadingsPriceKeywordText(value, id, a.Number(3, SceneDecimals(this)), heading,
+                                    LastHeading(a, heading, count),
+                                    code.empty() ? nullptr : code.c_str());
+        return Answer(answer, value);
+    }
+    if (IsComputed(id)) {
+        if (!a.Has(2) || !a.Has(3)) return kBadArgument;
+        const int decimals = a.Number(3, id >= 4233 ? 2 : SceneDecimals(this));
+        return Answer(answer,
+                      Number(Computed(this, id, heading, LastHeading(a, heading, count)), decimals));
+    }
+
+    const GENERIC* generic = UseHeadingGeneric(heading);
+    switch (id) {
+    case 4201: {
+        const int n = GetHeadingNbObjectForDisplay(heading);
+        if (n == 0) return kAnswered;
+        return Answer(answer, std::to_string(n));
+    }
+    case 4202:
+    case 4237:
+        if (!generic) return kAnswered;
+        return Answer(answer, id == 4202 ? Field(generic->catalogName, sizeof generic->catalogName)
+                                         : Field(generic->catalogCode, sizeof generic->catalogCode));
+    case 4203: {
+        int handle = 0;
+        const CATALOG* c = GetHeadingCatalog(heading, &handle);
+        if (!c) return kAnswered;
+        LIST description;
+        description.Create(kLsCharStep, 1);
+        std::string text;
+        if (c->GetList(0, &description, HFILE(handle))) text = CharList(description);
+        description.Destroy();
+        return Answer(answer, TextLines(text, a.Number(2, 1), a.Number(3, 999), a.Has(4),
+                                        a.Text(4, 31)));
+    }
+    case 4204:
+        return kAnswered;
+    case 4205:
+    case 4206:
+    case 4208:
+    case 4209:
+    case 4210: {
+        int line = -1; // the model itself, not a finish line
+        if (id >= 4208) {
+            if (!a.Has(2)) return kBadArgument;
+            if (!a.IsNumber(2)) return kOutOfRange;
+            line = a.Number(2, 1) - 1;
+        }
+        char text[kPriceKeywordTextSize] = "";
+        GetHeadingGenericText(heading, line, id, text);
+        if (!text[0]) return kAnswered;
+        return Answer(answer, text);
+    }
+    case 4207: {
+        LSCHAR lines;
+        lines.Create(kLsCharStep, 1);
+        GetHeadingModelDescriptionLines(heading, a.Number(2, 1), a.Number(3, 999), &lines);
+        const std::string text = CharList(lines);
+        lines.Destroy();
+        if (!generic || generic->model < 0) return kAnswered;
+        return Answer(answer, text);
+    }
+    case 4211: {
+        char name[kHeadingNameSize] = "";
+        GetHeadingDisplayName(heading, name, nullptr);
+        return Answer(answer, name);
+    }
+    case 4212:
+        if (!a.Has(2)) return kBadArgument;
+        return Answer(answer, Number(GetHeadingDiscountPercent(heading), a.Number(2, 2)));
+    case 4213:
+    case 4214:
+        if (!a.Has(2)) return kBadArgument;
+        return Answer(answer, Number(GetHeadingDiscountAmount(heading, id == 4213 ? 1 : 0),
+                                     a.Number(2, 2)));
+    case 4229: {
+        if (!a.Has(2) || !a.Has(3)) return kBadArgument;
+        double sum = 0;
+        for (int h = heading, last = LastHeading(a, heading, count); h <= last; ++h) {
+            double t[14] = {};
+            ComputeTotals(h, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
+                          t + 10, t + 11, t + 12, t + 13, priceDecimals, 1);
+            sum += t[11] - t[10];
+        }
+        return Answer(answer, Number(sum, a.Number(3, 2)));
+    }
+    case 4240: {
+        if (!a.Has(2)) return kBadArgument;
+        char rate[kPriceKeywordTextSize] = "";
+        GetHeadingVATRateText(rate, a.Number(2, 2), heading);
+        return Answer(answer, rate);
+    }
+    case 4241: {
+        int handle = 0;
+        const CATALOG* c = GetHeadingCatalog(heading, &handle);
+        if (!c || !generic || generic->model < 0) return kAnswered;
+        char sheet[1024] = "";
+        if (!c->GetScriptDirectiveText(24, generic->model, 14, sheet, sizeof sheet, HFILE(handle)) ||
+            !sheet[0])
+            return kAnswered;
+        return Answer(answer, a.Text(2, 255) + sheet + a.Text(3, 255));
+    }
+    default:
+        return kNotAnswered;
+    }
+}

@@ -1,0 +1,159 @@
+// The Object keyword class: fields, descriptions, comments, quantity and prices of the
+// object of an estimate line, and calls into outside libraries with that object.
+#include "engine/api/keyword_dllcall.h"
+#include "engine/api/keyword_reader_args.h"
+#include "engine/base/list.h"
+#include "engine/scene/object.h"
+#include "engine/scene/object_prices.h"
+#include "engine/scene/scene.h"
+
+#include <cstring>
+#include <string>
+
+using namespace kwreader;
+
+namespace {
+
+// Object fields by keyword.
+int FieldOf(int id) {
+    switch (id) {
+    case 4301: return 34;
+    case 4302: return 0;
+    case 4303: return 9;
+    case 4305: return 6;
+    case 4307: return 5;
+    case 4329: return 12;
+    case 4331: return 13;
+    case 4333: return 14;
+    case 4335: return 29;
+    case 4336: return 42;
+    case 4337: return 36;
+    case 4338: return 37;
+    case 4339: return 64;
+    case 4341: return 4;
+    case 4342: return 31;
+    default: return -1;
+    }
+}
+
+std::string CharList(const LIST& l) {
+    const char* p = static_cast<const char*>(l.UseItems());
+    return p && l.count > 0 ? std::string(p, strnlen(p, size_t(l.count))) : std::string();
+}
+
+// The value text with its NUL into the output list.
+int Put(LSCHAR* out, const std::string& text) {
+    if (!out) return kNoMemory;
+    return out->AddItems(text.c_str(), int(text.size()) + 1) ? kAnswered : kNoMemory;
+}
+
+// Handing bits of the object's element flags (the byte at 49 of the record).
+constexpr uint16_t kHandingLeft = 0x0100;
+constexpr uint16_t kHandingRight = 0x0200;
+// Bit 3 of the reference flags (the byte at 338): the catalogue reference is not shown.
+constexpr uint16_t kReferenceHidden = 0x0008;
+// An eco-participation line.
+constexpr uint8_t kEcoPartKind = OBJTYPE_OPEN;
+
+} // namespace
+
+int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char* args,
+                                 LSCHAR* out) {
+    if (id < 4301 || id > 4349) return kNotAnswered;
+    OBJECT* o = UseObject(rank);
+    // A line without its object (a scene without objects, where an expanded text asks for the
+    // first) stays as written.
+    if (!o) return kNotAnswered;
+    const ARGS a(args);
+    const double q = quantity / 100.0;
+
+    const int field = FieldOf(id);
+    if (field >= 0) {
+        char text[1024] = "";
+        o->GetField(field, text, sizeof text);
+        return Put(out, text);
+    }
+    switch (id) {
+    case 4304: {
+        if (o->compFlags & kReferenceHidden) return kAnswered;
+        char reference[1024] = "";
+        o->GetField(8, reference, sizeof reference);
+        return Put(out, a.Text(1, 79) + reference + a.Text(2, 79));
+    }
+    case 4306:
+        if (!a.Has(1) || !a.Has(2)) return kBadArgument;
+        if (o->eltFlags & kHandingLeft) return Put(out, a.Text(1, 59));
+        if (o->eltFlags & kHandingRight) return Put(out, a.Text(2, 59));
+        return kAnswered;
+    case 4308: {
+        LSCHAR text;
+        text.Create(kLsCharStep, 1);
+        GetObjectBuiltDescription(rank, &text, 4);
+        const std::string built = CharList(text);
+        text.Destroy();
+        return Put(out, TextLines(built, a.Number(1, 1), a.Number(2, 999), a.Has(3), a.Text(3, 31)));
+    }
+    case 4309: {
+        LSCHAR text;
+        text.Create(kLsCharStep, 1);
+        const std::string name = a.Text(1, 79);
+        GetObjectDescriptionSection(o, name.c_str(), 0, &text);
+        const std::string special = CharList(text);
+        text.Destroy();
+        return Put(out, special);
+    }
+    case 4310:
+    case 4311:
+    case 4312: {
+        const char* comment = UseObjectComment(rank, id - 4309);
+        if (!comment || !*comment) return kAnswered;
+        return Put(out, ReplaceLineBreaks(comment, a.Text(1, 31)));
+    }
+    case 4313:
+        return Put(out, Number(q, a.Number(1, 2)));
+    case 4314: {
+        double percent = 0;
+        if (!o->GetDiscountPercent(&percent)) return Put(out, "");
+        return Put(out, Number(percent, a.Number(1, 2)));
+    }
+    case 4315:
+        return Put(out, Number(o->pointValue, a.Number(1, 5)));
+    case 4328:
+        return Put(out, Number(GetObjectHeadingVATCoeff(o), a.Number(1, 3)));
+    case 4330:
+    case 4332:
+    case 4334:
+        return kNotAnswered;
+    case 4340: {
+        LIST text;
+        text.Create(kLsCharStep, 1);
+        GetObjectFinishesDescription(rank, &text);
+        const std::string finishes = CharList(text);
+        text.Destroy();
+        return Put(out, ReplaceLineBreaks(finishes, a.Text(1, 31)));
+    }
+    case 4343: {
+        std::string value;
+        bool hasValue = false;
+        const int code = KEYWORD_CallDll(this, args, o->id, &value, &hasValue);
+        if (code != kAnswered || !hasValue) return code;
+        return Put(out, value);
+    }
+    case 4344: {
+        char sheet[1024] = "";
+        if (!o->GetBlockText(14, sheet, sizeof sheet) || !sheet[0]) return Put(out, "");
+        return Put(out, a.Text(1, 255) + sheet + a.Text(2, 255));
+    }
+    case 4347:
+        return Put(out, o->kind == kEcoPartKind && o->amount > 0 ? "1" : "0");
+    default:
+        break;
+    }
+    if ((id >= 4316 && id <= 4327) || id == 4345 || id == 4346 || id == 4348 || id == 4349) {
+        char value[kPriceKeywordTextSize] = "";
+        GetObjectPriceFromKeyWord(value, id, a.Number(1, SceneDecimals(this)), rank, q,
+                                  int(sizeof value));
+        return Put(out, value);
+    }
+    return kNotAnswered;
+}

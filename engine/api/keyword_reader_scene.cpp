@@ -1,0 +1,208 @@
+// The Scene keyword class: dates, file name, comment, units and room size, discounts, totals,
+// VAT and its breakdown by rate, the scene's id and calls into outside libraries.
+#include "engine/api/keyword_dllcall.h"
+#include "engine/api/keyword_reader_args.h"
+#include "engine/base/date.h"
+#include "engine/base/measureunit.h"
+#include "engine/base/number.h"
+#include "engine/base/string.h"
+#include "engine/scene/estimate_totals.h"
+#include "engine/scene/heading.h"
+#include "engine/scene/object.h"
+#include "engine/scene/object_prices.h"
+#include "engine/scene/scene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace kwreader;
+
+namespace {
+
+// An object kept out of the estimate by its own choice (as the estimate totals skip it).
+constexpr uint32_t kObj2NoEstimate = 0x0002;
+// Two VAT coefficients are the same rate within this.
+constexpr double kSameRate = 1e-9;
+
+std::string Field(const char* text, size_t size) {
+    return std::string(text, strnlen(text, size));
+}
+
+struct NET {
+    double excl = 0, incl = 0;
+};
+
+// The net totals (discounts applied) of a heading, or of the scene for -1.
+NET NetTotals(SCENE* s, int heading) {
+    double t[14] = {};
+    s->ComputeTotals(heading, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
+                     t + 10, t + 11, t + 12, t + 13, s->priceDecimals, 1);
+    return NET{t[10], t[11]};
+}
+
+// The distinct VAT coefficients of the priced objects, largest first; the scene's own rate
+// leads when a fixed discount is to be taken off.
+std::vector<double> VatRates(SCENE* s) {
+    std::vector<double> rates;
+    auto insert = [&](double c) {
+        for (double r : rates)
+            if (std::fabs(r - c) <= kSameRate) return;
+        auto at = rates.begin();
+        while (at != rates.end() && *at >= c)
+            ++at;
+        rates.insert(at, c);
+    };
+    if (s->discountAmount != 0) rates.push_back(s->GetHeadingVATCoeff(-1));
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        const OBJECT* o = s->UseObject(i);
+        if (!o || !(o->blockFlags & kObjBlockPriced) || o->heading < 0 || o->quantity == 0)
+            continue;
+        if ((o->state & kObjExcludedMask) || (o->flags2 & kObj2NoEstimate)) continue;
+        insert(s->GetObjectHeadingVATCoeff(o));
+    }
+    return rates;
+}
+
+// The VAT of one rate; the first rate takes what rounding leaves, so that the amounts of all
+// rates add up to the scene's VAT.
+double VatOfRate(SCENE* s, const std::vector<double>& rates, size_t k, int decimals) {
+    const double current = s->GetHeadingVATCoeff(-1);
+    const double fixed = s->discountAmount;
+    const double percent = s->discountPercent;
+    const LIST* headings = s->UseMember(kMemberHeadings);
+    const int n = headings ? headings->count : 0;
+    std::vector<double> amounts(rates.size(), 0.0);
+    for (size_t r = 0; r < rates.size(); ++r)
+        if (fixed != 0 && std::fabs(rates[r] - current) <= kSameRate)
+            amounts[r] -= fixed * rates[r] - fixed;
+    // Each heading's totals once, added to the rate it is sold at.
+    for (int h = 0; h < n; ++h) {
+        const double coeff = s->GetHeadingVATCoeff(h);
+        for (size_t r = 0; r < rates.size(); ++r) {
+            if (std::fabs(coeff - rates[r]) > kSameRate) continue;
+            const NET net = NetTotals(s, h);
+            const double v = net.incl - net.excl;
+            amounts[r] += v - 0.01 * v * percent;
+            break;
+        }
+    }
+    double others = 0;
+    for (size_t r = 1; r < rates.size(); ++r) {
+        amounts[r] = DB2(amounts[r], std::abs(decimals));
+        others += amounts[r];
+    }
+    const NET scene = NetTotals(s, -1);
+    amounts[0] = (scene.incl - scene.excl) - others;
+    return amounts[k];
+}
+
+} // namespace
+
+int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
+    const ARGS a(args);
+    switch (id) {
+    case 4152:
+    case 4153: {
+        char date[kDateTextMax] = "";
+        DATE_LongToString(id == 4152 ? creationTime : saveTime, date);
+        return Answer(answer, date);
+    }
+    case 4154: {
+        char path[MAX_PATH] = "";
+        GetFileName(path, sizeof path);
+        char name[80] = "";
+        ST8B(path, name, sizeof name);
+        return Answer(answer, name);
+    }
+    case 4155: {
+        const char* comment = UseText(0);
+        return Answer(answer, TextLines(comment ? comment : "", a.Number(1, 1), a.Number(2, 999),
+                                        a.Has(3), a.Text(3, 31)));
+    }
+    case 4156:
+    case 4160:
+    case 4161:
+    case 4162: {
+        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
+        const int label = id == 4156 ? 0 : id - 4159;
+        return Answer(answer, unit ? Field(unit->names[label], 6) : std::string());
+    }
+    case 4157:
+    case 4158:
+    case 4159: {
+        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
+        const int32_t v = id == 4157 ? room.x : id == 4158 ? room.y : room.z;
+        char length[64] = "";
+        if (unit) unit->ValueToText(v, length);
+        return Answer(answer, length);
+    }
+    case 4163:
+        return Answer(answer, Number(GetHeadingDiscountPercent(-1), a.Number(1, 2)));
+    case 4164:
+    case 4165:
+        return Answer(answer,
+                      Number(GetHeadingDiscountAmount(-1, id == 4164 ? 1 : 0), a.Number(1, 2)));
+    case 4174: {
+        const NET net = NetTotals(this, -1);
+        return Answer(answer, Number(net.incl - net.excl, a.Number(1, SceneDecimals(this))));
+    }
+    case 4175: {
+        char rate[kPriceKeywordTextSize] = "";
+        GetHeadingVATRateText(rate, a.Number(1, 1), -1);
+        return Answer(answer, rate);
+    }
+    case 4176:
+        return Answer(answer, Field(currency, sizeof currency));
+    case 4177:
+    case 4178:
+    case 4179:
+    case 4187:
+    case 4188: {
+        char value[1024] = "";
+        GetInfo(id, 0, value, sizeof value);
+        return Answer(answer, value);
+    }
+    case 4184: {
+        char ident[64];
+        std::snprintf(ident, sizeof ident, "%08X_%s", uint32_t(creationTime),
+                      Field(userCode, sizeof userCode).c_str());
+        return Answer(answer, ident);
+    }
+    case 4185:
+    case 4186: {
+        if (!a.Has(1) || !a.Has(2)) return kBadArgument;
+        const int decimals = a.Number(2, 2);
+        const std::vector<double> rates = VatRates(this);
+        const int k = a.Number(1, 1) - 1;
+        if (k < 0 || size_t(k) >= rates.size()) return Answer(answer, "");
+        const double v = id == 4186 ? (rates[size_t(k)] - 1) * 100
+                                    : VatOfRate(this, rates, size_t(k), decimals);
+        return Answer(answer, Number(v, decimals));
+    }
+    case 4189: {
+        std::string value;
+        bool hasValue = false;
+        const int code = KEYWORD_CallDll(this, args, -1, &value, &hasValue);
+        if (code != kAnswered || !hasValue) return code;
+        return Answer(answer, value);
+    }
+    case 4190:
+    case 4191: {
+        const char* t = UseText(id - 4190);
+        return Answer(answer, t ? t : "");
+    }
+    default:
+        break;
+    }
+    if ((id >= 4166 && id <= 4173) || (id >= 4180 && id <= 4183) || (id >= 4192 && id <= 4199)) {
+        const std::string code = a.Text(2, 19);
+        char value[kPriceKeywordTextSize] = "";
+        GetScenePriceKeywordText(value, unsigned(id), a.Number(1, SceneDecimals(this)),
+                                 code.empty() ? nullptr : code.c_str());
+        return Answer(answer, value);
+    }
+    return kNotAnswered; // 4151 and every id outside the class
+}

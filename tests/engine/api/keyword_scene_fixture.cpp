@@ -1,0 +1,151 @@
+#include "tests/engine/api/keyword_scene_fixture.h"
+
+#include "engine/base/list.h"
+#include "engine/base/number.h"
+#include "engine/scene/heading.h"
+#include "engine/scene/object.h"
+#include "platform/kernel/paths.h"
+#include "tests/engine/scene/scene_test_util.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kwtest {
+
+std::string ClusterText(const VLIST& answer) {
+    if (answer.clusters.count <= 0) return "<none>";
+    int32_t n = 0;
+    const char* p = static_cast<const char*>(answer.UseCluster(0, &n));
+    if (!p || n <= 0) return "";
+    EXPECT_EQ(p[n - 1], '\0') << "a value ends with its NUL";
+    return std::string(p, strnlen(p, size_t(n)));
+}
+
+void KeywordScene::SetUp() {
+    DemoSpool::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(LoadWhole("DEMO"), nullptr);
+    formerSeparator_ = SYSTEM_UseDecSep()[0];
+    SYSTEM_SetDecSep('.');
+    orvex::ResetSceneLookupCaches();
+    ASSERT_EQ(tables.Load(platform::EnginePath(copy_.Path("veltura.cfg")).c_str(),
+                          copy_.EngineIni().c_str()),
+              1);
+    suppliers.Create();
+    ASSERT_EQ(suppliers.Load(platform::EnginePath(copy_.Path("veltura.sup")).c_str()), 1);
+
+    s = NewTestScene();
+    s->SetConfig(copy_.EngineIni().c_str(), &tables, &suppliers);
+    SetTestPricing(s, kFurnitureVat);
+    s->creationTime = int32_t(0x5F3A2B10);
+    std::memcpy(s->userCode, "ADMIN", 5);
+    const int furniture = AddHeading("Meubles", kFurnitureVat);
+    const int tops = AddHeading("Plans de travail", kWorktopVat);
+    ASSERT_EQ(AddArticle("MB1P060", 300, furniture, kObjEltLeft), kBaseLeft);
+    ASSERT_EQ(AddArticle("MB1P040", 250, furniture), kBaseOption);
+    // The option: the second finish of the unit's first choice line.
+    s->UseObject(kBaseOption)->blockChoices[0] = 1;
+    ASSERT_EQ(AddArticle("MH1P060", 200, furniture), kWallUnit);
+    ASSERT_EQ(AddArticle("PT120", 150, tops), kWorktop);
+}
+
+void KeywordScene::TearDown() {
+    FreeTestScene(s);
+    s = nullptr;
+    suppliers.Destroy();
+    orvex::ResetSceneLookupCaches();
+    SYSTEM_SetDecSep(formerSeparator_);
+    DemoSpool::TearDown();
+}
+
+int KeywordScene::AddHeading(const char* name, double vat) {
+    HEADING h;
+    std::memset(&h, 0, sizeof h);
+    std::snprintf(h.name, sizeof h.name, "%s", name);
+    h.topics[0] = -1;
+    h.generic = -1;
+    h.type = 1;
+    const double v[3] = {vat, vat, vat};
+    std::memcpy(reinterpret_cast<char*>(&h) + offsetof(HEADING, vat), v, sizeof v);
+    EXPECT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&h));
+    return s->UseMember(kMemberHeadings)->count - 1;
+}
+
+int KeywordScene::AddArticle(const char* reference, double gross, int heading, uint16_t handing) {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    if (!o.InitFromReference("DEMO", reference, 0, 0)) {
+        ADD_FAILURE() << "no article " << reference << " in the demo catalogue";
+        return -1;
+    }
+    o.eltFlags = uint16_t((o.eltFlags & ~(kObjEltLeft | kObjEltRight)) | handing);
+    o.state = kObjCatalogued;
+    o.blockFlags |= kObjBlockPriced;
+    o.host = o.parent = -1;
+    o.generic = -1;
+    o.heading = int16_t(heading);
+    o.quantity = 100;
+    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
+    o.price = o.grossPrice = o.refPrice = gross;
+    o.purchasePrice[0] = o.purchasePrice[1] = gross / 2;
+    o.costPrice[0] = o.costPrice[1] = gross / 2;
+    return AppendTestRecord(s, o, 1000);
+}
+
+namespace {
+struct ANSWER {
+    VLIST list;
+    ANSWER() { list.Create(80, 1, 80); }
+    ~ANSWER() { list.Destroy(); }
+};
+} // namespace
+
+KeywordScene::Reply KeywordScene::System(int id, const char* args) {
+    ANSWER a;
+    Reply r;
+    r.code = s->GetSystemKeywordValue(id, args, &a.list);
+    r.text = ClusterText(a.list);
+    return r;
+}
+
+KeywordScene::Reply KeywordScene::Supplier(int id, const char* args, const char* defaultSupplier) {
+    ANSWER a;
+    Reply r;
+    r.code = s->GetSupplierKeywordValue(id, args, &a.list, defaultSupplier);
+    r.text = ClusterText(a.list);
+    return r;
+}
+
+KeywordScene::Reply KeywordScene::Scene(int id, const char* args) {
+    ANSWER a;
+    Reply r;
+    r.code = s->GetSceneKeywordValue(id, args, &a.list);
+    r.text = ClusterText(a.list);
+    return r;
+}
+
+KeywordScene::Reply KeywordScene::Heading(int id, const char* args, int defaultHeading) {
+    ANSWER a;
+    Reply r;
+    r.code = s->GetHeadingKeywordValue(id, args, &a.list, defaultHeading);
+    r.text = ClusterText(a.list);
+    return r;
+}
+
+KeywordScene::Reply KeywordScene::Object(int rank, int32_t quantity, int id, const char* args) {
+    LSCHAR out;
+    out.Create(kLsCharStep, 1);
+    Reply r;
+    r.code = s->GetObjectKeywordValue(rank, quantity, id, args, &out);
+    const char* p = static_cast<const char*>(out.UseItems());
+    if (!p || out.count <= 0) {
+        r.text = "<none>";
+    } else {
+        EXPECT_EQ(p[out.count - 1], '\0') << "a value ends with its NUL";
+        r.text = std::string(p, strnlen(p, size_t(out.count)));
+    }
+    out.Destroy();
+    return r;
+}
+
+} // namespace kwtest

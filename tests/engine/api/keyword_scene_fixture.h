@@ -1,0 +1,58 @@
+// A scene for the keyword readers, made from the demo catalogue: two base units (the second
+// with a finish option chosen), a wall unit and a worktop, in two headings with their own VAT
+// rates; the demo installation's parameter tables (its site, its sellers ADMIN and MDURAND,
+// two currencies) and supplier list bound to it. Everything is given back after each test.
+#pragma once
+
+#include "engine/api/suplist.h"
+#include "engine/api/tmem.h"
+#include "engine/base/vlist.h"
+#include "engine/scene/scene.h"
+#include "tests/engine/scene/demo_spool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kwtest {
+
+// Ranks of the fixture's objects and headings.
+constexpr int kBaseLeft = 0;   // MB1P060, left-handed, heading 0
+constexpr int kBaseOption = 1; // MB1P040 with a finish option, heading 0
+constexpr int kWallUnit = 2;   // MH1P060, heading 0
+constexpr int kWorktop = 3;    // PT120, a worktop, heading 1
+constexpr double kFurnitureVat = 1.196;
+constexpr double kWorktopVat = 1.055;
+
+class KeywordScene : public DemoSpool {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A reader's answer as text: the code, and cluster 0's text ("<none>" without cluster).
+    struct Reply {
+        int code = -1;
+        std::string text;
+    };
+    Reply System(int id, const char* args = "");
+    Reply Supplier(int id, const char* args, const char* defaultSupplier = "");
+    Reply Scene(int id, const char* args = "");
+    Reply Heading(int id, const char* args, int defaultHeading = -1);
+    Reply Object(int rank, int32_t quantity, int id, const char* args = "");
+
+    // A heading record added to the scene; its index.
+    int AddHeading(const char* name, double vat);
+    // An article of the demo catalogue by reference, priced at `gross` a unit (cost and
+    // purchase at half of it), in a heading; its rank.
+    int AddArticle(const char* reference, double gross, int heading, uint16_t handing = 0);
+
+    SCENE* s = nullptr;
+    TMEM tables;
+    SUPLIST suppliers;
+    char formerSeparator_ = '.';
+};
+
+// What a reader put into an answer list.
+std::string ClusterText(const VLIST& answer);
+
+} // namespace kwtest
