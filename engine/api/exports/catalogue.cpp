@@ -5,7 +5,9 @@
 #include "engine/api/exports/export_guard.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_views.h"
+#include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/point3d.h"
 
 #include <algorithm>
 #include <cstring>
@@ -275,6 +277,97 @@ int CF0003(int32_t session, int article, int openState, int viewMode, const char
                    ? 1
                    : 0;
     });
+}
+
+namespace {
+
+// Items are drawn as the catalogue's pictures draw them, in draw mode 3.
+constexpr int kImageDrawMode = 3;
+constexpr int kChoiceRecordSize = 128;
+constexpr int kChoiceTexturesOffset = 62; // eight int16 texture ranks
+constexpr int kSwatchThickness = 1;
+
+HFILE OwnFile(const CATALOG* c) {
+    return c->IsOnDemand() ? c->fileHandle : 0;
+}
+
+// A swatch of one texture rank over a width by depth surface, in the session's "use".
+int ExportTextureImage(int32_t session, CATALOG* c, const char* catalogFile, int choiceList, int choice,
+                       int texture, int width, int depth, const char* imageFile, int xResolution,
+                       int yResolution, int antiAliasing) {
+    if (texture == -1 || !SDK_UseSession(session)) return 0;
+    POINT3D size{};
+    size.x = width;
+    size.y = depth;
+    size.z = kSwatchThickness;
+    // The choice whose texture it is fills the finish slots of its side.
+    const int16_t chosen = int16_t(choice);
+    const bool model = choiceList == 32;
+    return c->ExportItemImage(catalogFile, 0, -1, -1, &size, 0, 0, -1, nullptr, nullptr, -1, model ? 0 : -1,
+                              model ? &chosen : nullptr, model ? 1 : 0, model ? nullptr : &chosen,
+                              model ? 0 : 1, kImageDrawMode, 0, 0, imageFile, xResolution, yResolution,
+                              antiAliasing, OwnFile(c));
+}
+
+int ExportChoiceTexture(int32_t session, int choiceList, int finishType, int finish, int texture, int width,
+                        int depth, const char* imageFile, int xResolution, int yResolution, int antiAliasing) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        CATALOG* c = s->catalog;
+        if (!c || !imageFile || !*imageFile) return 0;
+        const LIST* choices = c->UseList(choiceList);
+        INDEX index{};
+        if (!choices || !c->GetClusterIndex(&index, choiceList, finishType)) return 0;
+        if (finish < 0 || int64_t(index.first) + finish >= choices->count) return 0;
+        if (texture < 0 || texture > 7 || choices->itemSize < kChoiceRecordSize) return 0;
+        uint8_t record[kChoiceRecordSize] = {};
+        const int rank = index.first + finish;
+        if (!c->GetItemInList(choiceList, record, -1, rank, OwnFile(c))) return 0;
+        int16_t textureRank = 0;
+        std::memcpy(&textureRank, record + kChoiceTexturesOffset + 2 * texture, sizeof textureRank);
+        return ExportTextureImage(session, c, s->catalogFile, choiceList, rank, textureRank, width, depth,
+                                  imageFile, xResolution, yResolution, antiAliasing);
+    });
+}
+
+} // namespace
+
+int CF0004(int32_t session, const char* finishTypes, const char* finishes, const char* imageFile, int xResolution,
+           int yResolution, int antiAliasing) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        CATALOG* c = s->catalog;
+        if (!c || !imageFile || !*imageFile) return 0;
+        int16_t model = -1;
+        LSSHORT modelTypes{}, modelFinishes{}, blockTypes{}, blockFinishes{};
+        int result = 0;
+        if (c->ParseFinishesConfig(&model, &modelTypes, &modelFinishes, &blockTypes, &blockFinishes,
+                                   finishTypes ? finishTypes : "", finishes ? finishes : "", OwnFile(c))) {
+            const auto* modelChoices = static_cast<const int16_t*>(modelFinishes.UseItems());
+            const auto* blockChoices = static_cast<const int16_t*>(blockFinishes.UseItems());
+            result = c->ExportItemImage(s->catalogFile, 0, -1, -1, nullptr, 0, 0, -1, nullptr, nullptr, -1,
+                                        model + 1, modelChoices, modelFinishes.count, blockChoices,
+                                        blockFinishes.count, kImageDrawMode, 0, 0, imageFile, xResolution,
+                                        yResolution, antiAliasing, OwnFile(c))
+                         ? 1
+                         : 0;
+        }
+        modelTypes.Destroy();
+        modelFinishes.Destroy();
+        blockTypes.Destroy();
+        blockFinishes.Destroy();
+        return result;
+    });
+}
+
+int CF0005(int32_t session, int finishType, int finish, int texture, int width, int depth, const char* imageFile,
+           int xResolution, int yResolution, int antiAliasing) {
+    return ExportChoiceTexture(session, 21, finishType, finish, texture, width, depth, imageFile, xResolution,
+                               yResolution, antiAliasing);
+}
+
+int CF0006(int32_t session, int finishType, int finish, int texture, int width, int depth, const char* imageFile,
+           int xResolution, int yResolution, int antiAliasing) {
+    return ExportChoiceTexture(session, 32, finishType, finish, texture, width, depth, imageFile, xResolution,
+                               yResolution, antiAliasing);
 }
 
 int CF0007(int32_t session, int line, const char* file) {

@@ -235,7 +235,8 @@ TEST(FlatExports, EveryApplicationExportIsFoundByName) {
                              "CT0014", "CD0000", "CD0001", "CD0002", "CD0003", "CD0004", "CD0005", "CA0000",
                              "CA0001", "CR0000", "CR0001", "CR0002", "CW0000", "CW0001", "CW0002", "CW0003",
                              "CW0004", "CW0005", "CW0006", "CW0007", "CW0008", "CW0009", "CG0000", "CG0001", "CG0002", "CG0003", "CG0004", "CG0005",
-                             "CG0007", "CG0008", "AA1000", "CF0003", "CF0007"})
+                             "CG0006", "CG0007", "CG0008", "AA1000", "AA1001", "AA1002", "AA1003", "CF0003",
+                             "CF0004", "CF0005", "CF0006", "CF0007"})
         EXPECT_NE(dlsym(engine, name), nullptr) << name;
     for (const char* hidden : {"SDK_UseSession", "SDK_TouchSession", "SDK_Log", "CALLBLOCK_Find"})
         EXPECT_EQ(dlsym(engine, hidden), nullptr) << hidden;
