@@ -92,6 +92,30 @@ TEST_F(CatalogueExports, LinesAreFoundByCodeAndName) {
     EXPECT_EQ(CT0011(id_, 99, -1, 0, "bas", 0), -1);
 }
 
+// The constants table (0) has no code column: its lines are found by their numbers, the texts
+// of the first column (cell type 63).
+TEST_F(CatalogueExports, ConstantsAreFoundByTheirFirstColumn) {
+    ASSERT_EQ(CT0004(id_, 0, -1), 0);
+    ASSERT_EQ(CT0005(id_, 0, -1, 3), 0);
+    ASSERT_EQ(CT0004(id_, 0, -1), 3);
+    const char* firsts[] = {"11", "12", "11"};
+    const char* names[] = {"Alpha", "11", "Gamma"};
+    for (int line = 0; line < 3; ++line) {
+        ASSERT_EQ(CT0009(id_, 0, -1, line, 0, firsts[line]), 1);
+        ASSERT_EQ(CT0009(id_, 0, -1, line, 1, names[line]), 1);
+    }
+    char cell[64] = {};
+    ASSERT_EQ(CT0008(id_, 0, -1, 1, 0, cell, sizeof cell), 1);
+    ASSERT_STREQ(cell, "12");
+    EXPECT_EQ(CT0011(id_, 0, -1, 0, "12", 0), 1);
+    EXPECT_EQ(CT0011(id_, 0, -1, 1, "11", 0), 2) << "forwards from line 1";
+    EXPECT_EQ(CT0011(id_, 0, -1, 1, "11", 1), 0) << "backwards from line 1";
+    EXPECT_EQ(CT0011(id_, 0, -1, 0, "Alpha", 0), -1) << "the name column is not compared";
+    EXPECT_EQ(CT0012(id_, 0, -1, 0, "alpha", 0), 0);
+    EXPECT_EQ(CT0012(id_, 0, -1, 0, "11", 0), 1);
+    EXPECT_EQ(CT0012(id_, 0, -1, 0, "12", 0), -1);
+}
+
 TEST_F(CatalogueExports, TheCataloguesDictionaryByLineAndByKey) {
     EXPECT_EQ(CD0000(id_), 1);
     const int lines = CD0001(id_);
