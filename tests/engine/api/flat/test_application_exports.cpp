@@ -1,6 +1,8 @@
 // The application exports, called through liborvex.so as a host calls them.
 #include "tests/engine/api/flat/flat_test_util.h"
 
+#include "engine/api/exports/catalogue.h"
+
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/modules.h"
@@ -44,6 +46,9 @@ TEST_F(Application, SessionsStartWithEnglishAndTakeTheirLanguage) {
     // The default session lives on whatever is asked.
     EXPECT_EQ(A10003(0), 1);
     EXPECT_EQ(Language(0), "ENG");
+    char info[32000] = "x";
+    EXPECT_EQ(C10000(0, info, 10), 1) << "the default session still has its catalogue";
+    EXPECT_STREQ(info, "");
     EXPECT_EQ(A10003(id), 1);
     sessions_.clear();
     EXPECT_EQ(Language(id), "?");

@@ -128,6 +128,11 @@ TEST_F(CatalogueExports, TheCataloguesDictionaryByLineAndByKey) {
     EXPECT_STREQ(out, "English text");
     EXPECT_EQ(CD0003(id_, 0, "ENG", out, 8), 1);
     EXPECT_STREQ(out, "English");
+    // Two letters take the first language whose code begins with them.
+    char french[256] = "x", shortCode[256] = "y";
+    ASSERT_EQ(CD0003(id_, 0, "FRA", french, sizeof french), 1);
+    EXPECT_EQ(CD0003(id_, 0, "fr", shortCode, sizeof shortCode), 1);
+    EXPECT_STREQ(shortCode, french);
     EXPECT_EQ(CD0002(id_, 0, "ENG", "Other"), 1);
     EXPECT_EQ(CD0005(id_, key, "ENG", out, sizeof out), 1);
     EXPECT_STREQ(out, "Other");
