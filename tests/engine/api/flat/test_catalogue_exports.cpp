@@ -281,11 +281,17 @@ namespace fs = std::filesystem;
 
 class CatalogueImages : public CatalogueExports {
   protected:
+    void TearDown() override {
+        for (const std::string& name : images_) fs::remove(Engine(name));
+        CatalogueExports::TearDown();
+    }
     std::string Image(const char* name) {
         const std::string path = platform::EnginePath(Engine(name));
         fs::remove(Engine(name));
+        images_.push_back(name);
         return path;
     }
+    std::vector<std::string> images_;
     bool Written(const char* name) { return fs::exists(Engine(name)) && fs::file_size(Engine(name)) > 0; }
 };
 
