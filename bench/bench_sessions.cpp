@@ -22,7 +22,9 @@ namespace {
 struct EngineFolder {
     std::string host;
     EngineFolder() {
-        host = (std::filesystem::temp_directory_path() / ("bench-sessions-" + std::to_string(getpid()))).string();
+        host = (std::filesystem::temp_directory_path() /
+                ("bench-sessions-" + std::to_string(getpid())))
+                   .string();
         std::filesystem::create_directories(host);
         orvex::SetEngineModuleFolder(platform::EnginePath(host).c_str());
     }
@@ -81,6 +83,10 @@ void BM_StartAndEndWithSessionsAlive(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StartAndEndWithSessionsAlive)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartAndEndWithSessionsAlive)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

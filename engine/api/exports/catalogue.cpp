@@ -32,7 +32,7 @@ void CopyCut(const std::string& text, char* out, size_t size) {
 
 // The first item and the number of items of cluster C of table T (C = -1: the whole table's
 // user items); 0 when it cannot be had.
-int ClusterRange(const CATALOG& c, int table, int cluster, int32_t* first, int32_t* count, int* found) {
+int CAT_GetTableClusterRange(const CATALOG& c, int table, int cluster, int32_t* first, int32_t* count, int* found) {
     *first = *count = 0;
     *found = 0;
     int32_t list = 0, sub = 0;
@@ -51,11 +51,11 @@ int ClusterRange(const CATALOG& c, int table, int cluster, int32_t* first, int32
     return 1;
 }
 
-int FindLine(const CATALOG& c, int table, int cluster, int line, int type, const char* text, int backwards) {
+int CAT_FindTableLine(const CATALOG& c, int table, int cluster, int line, int type, const char* text, int backwards) {
     int32_t list = 0, sub = 0, first = 0, count = 0;
     int found = 0;
     if (!text || !CATALOG_TableToList(table, &list, &sub)) return -1;
-    if (!ClusterRange(c, table, cluster, &first, &count, &found) || count <= 0) return -1;
+    if (!CAT_GetTableClusterRange(c, table, cluster, &first, &count, &found) || count <= 0) return -1;
     const int from = line + first;
     const int to = backwards ? first : first + count - 1;
     const int item = c.FindTableLineByCell(list, from, to, type, text);
@@ -138,7 +138,7 @@ int CT0001(int32_t session, int table, int cluster) {
     return InSession(session, Prologue::Touch, -2, [&](IDATA* s) {
         int32_t first = 0, count = 0, list = 0, sub = 0;
         int found = 0;
-        if (!s->catalog || !ClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -2;
+        if (!s->catalog || !CAT_GetTableClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -2;
         if (!found) return -1;
         CATALOG_TableToList(table, &list, &sub);
         return s->catalog->ItemRankToTableLine(list, first);
@@ -165,7 +165,7 @@ int CT0004(int32_t session, int table, int cluster) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
         int32_t first = 0, count = 0;
         int found = 0;
-        if (!s->catalog || !ClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -1;
+        if (!s->catalog || !CAT_GetTableClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -1;
         return int(count);
     });
 }
@@ -242,14 +242,14 @@ int CT0010(int32_t session, int table, int cluster, int line, char* out, int siz
 int CT0011(int32_t session, int table, int cluster, int line, const char* code, int backwards) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
         if (!s->catalog) return -1;
-        return FindLine(*s->catalog, table, cluster, line, table == 0 ? 63 : 1, code, backwards);
+        return CAT_FindTableLine(*s->catalog, table, cluster, line, table == 0 ? 63 : 1, code, backwards);
     });
 }
 
 int CT0012(int32_t session, int table, int cluster, int line, const char* name, int backwards) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
         if (!s->catalog) return -1;
-        return FindLine(*s->catalog, table, cluster, line, 0, name, backwards);
+        return CAT_FindTableLine(*s->catalog, table, cluster, line, 0, name, backwards);
     });
 }
 
@@ -292,7 +292,7 @@ HFILE OwnFile(const CATALOG* c) {
 }
 
 // A swatch of one texture rank over a width by depth surface, in the session's "use".
-int ExportTextureImage(int32_t session, CATALOG* c, const char* catalogFile, int choiceList, int choice,
+int CAT_ExportTextureImage(int32_t session, CATALOG* c, const char* catalogFile, int choiceList, int choice,
                        int texture, int width, int depth, const char* imageFile, int xResolution,
                        int yResolution, int antiAliasing) {
     if (texture == -1 || !SDK_UseSession(session)) return 0;
@@ -324,7 +324,7 @@ int ExportChoiceTexture(int32_t session, int choiceList, int finishType, int fin
         if (!c->GetItemInList(choiceList, record, -1, rank, OwnFile(c))) return 0;
         int16_t textureRank = 0;
         std::memcpy(&textureRank, record + kChoiceTexturesOffset + 2 * texture, sizeof textureRank);
-        return ExportTextureImage(session, c, s->catalogFile, choiceList, rank, textureRank, width, depth,
+        return CAT_ExportTextureImage(session, c, s->catalogFile, choiceList, rank, textureRank, width, depth,
                                   imageFile, xResolution, yResolution, antiAliasing);
     });
 }

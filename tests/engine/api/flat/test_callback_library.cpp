@@ -65,8 +65,10 @@ TEST_F(CallbackLibrary, BlocksAndAnswersSeenFromTheLibrary) {
     // No host call is under way: no handle names a live block.
     std::mt19937 random(1044);
     std::vector<int32_t> handles{0, -1, 1, 2, int32_t(0x7FFFFFFF)};
-    for (int i = 0; i < 200; ++i) handles.push_back(int32_t(random()));
-    for (int32_t handle : handles) EXPECT_EQ(fromBlock(handle), 0) << handle;
+    for (int i = 0; i < 200; ++i)
+        handles.push_back(int32_t(random()));
+    for (int32_t handle : handles)
+        EXPECT_EQ(fromBlock(handle), 0) << handle;
 
     // A session of the program, started on no block, reads its zeroed block: an answer has
     // nowhere to go.
