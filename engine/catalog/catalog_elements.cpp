@@ -522,8 +522,8 @@ int CATALOG::ExportElementImage(const char* catalogueName, int32_t element, int 
     if (scene && hooks->loadCatalogScene(scene, this, catalogueName)) {
         if (hooks->setMeasureUnit) hooks->setMeasureUnit(scene, unitRank);
         result = hooks->exportBlockImage(scene, this, catalogueName, element,
-                                         objectFlag ? 0x0100 : 0, viewMode, fileName, width,
-                                         height, background, setting1, setting2, setting3);
+                                         objectFlag ? 0x0100 : 0, viewMode, fileName, width, height,
+                                         background, setting1, setting2, setting3);
         hooks->destroyScene(scene);
     }
     if (scene) GlobalUnlock(memory);
@@ -541,8 +541,7 @@ int CATALOG_ExportArticleImage(const char* catalogueName, const char* reference,
     if (!c) return 0;
     // Only the handing bits choose among the articles of one reference.
     const uint16_t handing = uint16_t(lookup) & (ELEMF_LEFT | ELEMF_RIGHT);
-    const int element =
-        c->BSearchUserRef(reference, handing, -1, -1, nullptr, nullptr, OwnFile(c));
+    const int element = c->BSearchUserRef(reference, handing, -1, -1, nullptr, nullptr, OwnFile(c));
     if (element < 0) return 0;
     return c->ExportElementImage(catalogueName, element, objectFlag, viewMode, fileName, width,
                                  height, background, setting1, setting2, setting3);

@@ -54,9 +54,9 @@ ORVEX_EXPORT int CATALOG_BSearchFirstRef(CATALOG* catalogue, const char* referen
 // exported as ExportElementImage does.
 ORVEX_EXPORT int CATALOG_ExportArticleImage(const char* catalogueName, const char* reference,
                                             int lookup, int objectFlag, int viewMode,
-                                            const char* fileName,
-                                            int width, int height, const char* background,
-                                            int setting1, int setting2, int setting3);
+                                            const char* fileName, int width, int height,
+                                            const char* background, int setting1, int setting2,
+                                            int setting3);
 ORVEX_EXPORT int D2050(CATALOG* catalogue, const ELEMENT* element, int category, int rank);
 ORVEX_EXPORT int D2051(CATALOG* catalogue, const ELEMENT* element, int category, int rank,
                        int index);

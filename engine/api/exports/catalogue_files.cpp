@@ -225,8 +225,8 @@ int AA1000(int32_t session, int allItems, const char* format, char* out) {
     });
 }
 
-int AA1001(int32_t session, const char* file, int table, int cluster, int allItems, const char* finishTypes,
-           const char* finishes, const char* format, char* out, int size) {
+int AA1001(int32_t session, const char* file, int table, int cluster, int allItems,
+           const char* finishTypes, const char* finishes, const char* format, char* out, int size) {
     return InSession(session, Prologue::Use, 0, [&](IDATA*) {
         int32_t list = 0, sub = 0;
         if (!CATALOG_TableToList(table, &list, &sub)) return 0;
@@ -239,15 +239,15 @@ int AA1001(int32_t session, const char* file, int table, int cluster, int allIte
     });
 }
 
-int AA1002(int32_t session, const char* file, const char* reference, int handing, int openState, int viewMode,
-           const char* imageFile, int xResolution, int yResolution, const char* background, int transparent,
-           int jpegQuality, int antiAliasing) {
+int AA1002(int32_t session, const char* file, const char* reference, int handing, int openState,
+           int viewMode, const char* imageFile, int xResolution, int yResolution,
+           const char* background, int transparent, int jpegQuality, int antiAliasing) {
     return InSession(session, Prologue::Use, 0, [&](IDATA*) {
         if (!file || !*file || !reference || !imageFile || !*imageFile) return 0;
         const int lookup = handing == 1 ? ELEMF_LEFT : handing == 2 ? ELEMF_RIGHT : 0;
-        return CATALOG_ExportArticleImage(file, reference, lookup, openState, viewMode, imageFile, xResolution,
-                                          yResolution, background ? background : "", transparent, jpegQuality,
-                                          antiAliasing)
+        return CATALOG_ExportArticleImage(file, reference, lookup, openState, viewMode, imageFile,
+                                          xResolution, yResolution, background ? background : "",
+                                          transparent, jpegQuality, antiAliasing)
                    ? 1
                    : 0;
     });

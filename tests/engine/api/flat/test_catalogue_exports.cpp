@@ -282,7 +282,8 @@ namespace fs = std::filesystem;
 class CatalogueImages : public CatalogueExports {
   protected:
     void TearDown() override {
-        for (const std::string& name : images_) fs::remove(Engine(name));
+        for (const std::string& name : images_)
+            fs::remove(Engine(name));
         CatalogueExports::TearDown();
     }
     std::string Image(const char* name) {
@@ -292,7 +293,9 @@ class CatalogueImages : public CatalogueExports {
         return path;
     }
     std::vector<std::string> images_;
-    bool Written(const char* name) { return fs::exists(Engine(name)) && fs::file_size(Engine(name)) > 0; }
+    bool Written(const char* name) {
+        return fs::exists(Engine(name)) && fs::file_size(Engine(name)) > 0;
+    }
 };
 
 // The article images are drawn in a scene of their own from the session's catalogue, or from a
@@ -312,17 +315,19 @@ TEST_F(CatalogueImages, ArticlesAreDrawnIntoImageFiles) {
         int handing;
         int result;
     } cases[] = {
-        {"MB1P060", 1, 0}, {"MB1P060", 2, 0}, {"MB1P060", 3, 1}, {"MB1P060", 0, 1},
+        {"MB1P060", 1, 0},  {"MB1P060", 2, 0},  {"MB1P060", 3, 1},  {"MB1P060", 0, 1},
         {"HANDL060", 1, 1}, {"HANDL060", 2, 0}, {"HANDL060", 3, 1}, {"NOSUCHREF", 3, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AA1002(id_, "DEMO.CAT", c.reference, c.handing, 0, 3, Image("ref.bmp").c_str(), 64, 48, "", 0, 75,
-                         1),
+        EXPECT_EQ(AA1002(id_, "DEMO.CAT", c.reference, c.handing, 0, 3, Image("ref.bmp").c_str(),
+                         64, 48, "", 0, 75, 1),
                   c.result)
             << c.reference << " handing " << c.handing;
         EXPECT_EQ(Written("ref.bmp"), c.result == 1) << c.reference << " handing " << c.handing;
     }
-    EXPECT_EQ(AA1002(id_, "MISSING.CAT", "MB1P060", 0, 0, 3, Image("ref.bmp").c_str(), 64, 48, "", 0, 75, 1), 0);
+    EXPECT_EQ(AA1002(id_, "MISSING.CAT", "MB1P060", 0, 0, 3, Image("ref.bmp").c_str(), 64, 48, "",
+                     0, 75, 1),
+              0);
 }
 
 TEST_F(CatalogueImages, ModelsAndFinishSwatches) {
@@ -334,15 +339,17 @@ TEST_F(CatalogueImages, ModelsAndFinishSwatches) {
     struct Case {
         int finishType, finish, texture, block, model;
     } cases[] = {
-        {0, 0, 0, 1, 1},  {0, 1, 0, 1, 1},  {0, 2, 0, 0, 1},  {1, 0, 0, 0, 1},  {99, 0, 0, 0, 0},
-        {0, -1, 0, 0, 0}, {0, 0, 8, 0, 0},  {0, 0, -1, 0, 0}, {2, 2, 0, 0, 1},  {1, 2, 0, 0, 0},
+        {0, 0, 0, 1, 1},  {0, 1, 0, 1, 1}, {0, 2, 0, 0, 1},  {1, 0, 0, 0, 1}, {99, 0, 0, 0, 0},
+        {0, -1, 0, 0, 0}, {0, 0, 8, 0, 0}, {0, 0, -1, 0, 0}, {2, 2, 0, 0, 1}, {1, 2, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CF0005(id_, c.finishType, c.finish, c.texture, 100, 60, Image("block.bmp").c_str(), 32, 32, 1),
+        EXPECT_EQ(CF0005(id_, c.finishType, c.finish, c.texture, 100, 60,
+                         Image("block.bmp").c_str(), 32, 32, 1),
                   c.block)
             << c.finishType << "/" << c.finish << "/" << c.texture;
         EXPECT_EQ(Written("block.bmp"), c.block == 1);
-        EXPECT_EQ(CF0006(id_, c.finishType, c.finish, c.texture, 100, 60, Image("model.bmp").c_str(), 32, 32, 1),
+        EXPECT_EQ(CF0006(id_, c.finishType, c.finish, c.texture, 100, 60,
+                         Image("model.bmp").c_str(), 32, 32, 1),
                   c.model)
             << c.finishType << "/" << c.finish << "/" << c.texture;
         EXPECT_EQ(Written("model.bmp"), c.model == 1);
