@@ -46,6 +46,11 @@ std::string Bounded(const char* text, size_t max) { return std::string(text, str
 
 } // namespace
 
+std::string SUPPLIER_GetDisplayName(const SUPPLIER& supplier) {
+    const std::string name = Bounded(supplier.name, sizeof supplier.name);
+    return name.empty() ? Bounded(supplier.identifier, sizeof supplier.identifier) : name;
+}
+
 CALLPARAMS::CALLPARAMS() {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     objectId = -1;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct SCENE;
 struct CATALOG;
@@ -102,5 +103,8 @@ const char* CALLBLOCK_Text(int32_t handle);
 const SUPPLIER* CALLBLOCK_Supplier(int32_t handle);
 // The answer buffer and its true size (the size registered, whatever the block copy says).
 char* CALLBLOCK_Buffer(int32_t handle, int32_t* size);
+// How an order call names its supplier: the record's name, or its identifier when the name is
+// empty (each field read within its 32 bytes).
+std::string SUPPLIER_GetDisplayName(const SUPPLIER& supplier);
 // Live registrations (tests: every scope gives its handles back).
 size_t CALLBLOCK_LiveCount();

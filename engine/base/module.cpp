@@ -13,6 +13,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/resources/bitmaps.h"
 #include "engine/resources/dialogs.h"
+#include "engine/view/catalog_scene_hooks.h"
 #include "engine/view/direct3d.h"
 #include "engine/view/photo_renderer.h"
 
@@ -85,6 +86,7 @@ void EngineStartup() {
     platform::InstallWindowDcProvider();       // windows paint on the virtual screen
     SetPrinterDcProvider(PRN2);                // sizes measured on the chosen printer
     WIZARDS_Startup();                         // the wizard list of "orvan.cat", when set
+    VIEW_InstallCatalogSceneHooks();           // article images are drawn in scenes
     SDK_InitSessions();                        // last: the default session and the tables
 }
 

@@ -512,7 +512,6 @@ int CATALOG::AddElementToBlock(const char* blockCode, const char* reference, int
 int CATALOG::ExportElementImage(const char* catalogueName, int32_t element, int objectFlag,
                                 int viewMode, const char* fileName, int width, int height,
                                 const char* background, int setting1, int setting2, int setting3) {
-    (void)catalogueName;
     const CATALOGSCENEHOOKS* hooks = SceneHooks();
     if (!hooks || !hooks->loadCatalogScene || !hooks->exportBlockImage || !hooks->destroyScene)
         return 0;
@@ -520,11 +519,11 @@ int CATALOG::ExportElementImage(const char* catalogueName, int32_t element, int 
     if (!memory) return 0;
     void* scene = GlobalLock(memory);
     int result = 0;
-    if (scene && hooks->loadCatalogScene(scene, this)) {
+    if (scene && hooks->loadCatalogScene(scene, this, catalogueName)) {
         if (hooks->setMeasureUnit) hooks->setMeasureUnit(scene, unitRank);
-        result = hooks->exportBlockImage(scene, this, element, objectFlag ? 0x0100 : 0, viewMode,
-                                         fileName, width, height, background, setting1, setting2,
-                                         setting3);
+        result = hooks->exportBlockImage(scene, this, catalogueName, element,
+                                         objectFlag ? 0x0100 : 0, viewMode, fileName, width, height,
+                                         background, setting1, setting2, setting3);
         hooks->destroyScene(scene);
     }
     if (scene) GlobalUnlock(memory);
@@ -533,17 +532,19 @@ int CATALOG::ExportElementImage(const char* catalogueName, int32_t element, int 
 }
 
 int CATALOG_ExportArticleImage(const char* catalogueName, const char* reference, int lookup,
-                               int viewMode, const char* fileName, int width, int height,
-                               const char* background, int setting1, int setting2, int setting3) {
-    (void)lookup;
+                               int objectFlag, int viewMode, const char* fileName, int width,
+                               int height, const char* background, int setting1, int setting2,
+                               int setting3) {
     if (!catalogueName || !reference) return 0;
     int handle = 0;
     CATALOG* c = LCUCS1(catalogueName, &handle);
     if (!c) return 0;
-    const int element = c->BSearchUserRef(reference, 0, -1, -1, nullptr, nullptr, OwnFile(c));
+    // Only the handing bits choose among the articles of one reference.
+    const uint16_t handing = uint16_t(lookup) & (ELEMF_LEFT | ELEMF_RIGHT);
+    const int element = c->BSearchUserRef(reference, handing, -1, -1, nullptr, nullptr, OwnFile(c));
     if (element < 0) return 0;
-    return c->ExportElementImage(catalogueName, element, 0, viewMode, fileName, width, height,
-                                 background, setting1, setting2, setting3);
+    return c->ExportElementImage(catalogueName, element, objectFlag, viewMode, fileName, width,
+                                 height, background, setting1, setting2, setting3);
 }
 
 // ---------------------------------------------------------------------------------------

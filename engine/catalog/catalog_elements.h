@@ -23,12 +23,14 @@ struct CATALOGSCENEHOOKS {
     // Copies an object record, giving the copy another element (rank, flags, reference).
     int (*copyObjectWithElement)(const void* object, void* copy, int32_t element, uint16_t flags,
                                  const char* reference);
-    // The scene life of an element image: the scene record is the caller's zeroed memory.
-    int (*loadCatalogScene)(void* scene, CATALOG* catalogue);
+    // The scene life of an element image: the scene record is the caller's zeroed memory; the
+    // catalogue comes with the name the spool knows it by.
+    int (*loadCatalogScene)(void* scene, CATALOG* catalogue, const char* catalogueName);
     int (*setMeasureUnit)(void* scene, int unit);
-    int (*exportBlockImage)(void* scene, CATALOG* catalogue, int32_t element, int objectFlags,
-                            int viewMode, const char* fileName, int width, int height,
-                            const char* background, int setting1, int setting2, int setting3);
+    int (*exportBlockImage)(void* scene, CATALOG* catalogue, const char* catalogueName,
+                            int32_t element, int objectFlags, int viewMode, const char* fileName,
+                            int width, int height, const char* background, int setting1,
+                            int setting2, int setting3);
     void (*destroyScene)(void* scene);
 };
 constexpr int kSceneRecordSize = 17701;
@@ -48,10 +50,13 @@ ORVEX_EXPORT int CTEL11(CATALOG* catalogue, int32_t n, int16_t* category, int16_
                         int16_t* index);
 ORVEX_EXPORT int CATALOG_BSearchFirstRef(CATALOG* catalogue, const char* reference, int32_t* rank,
                                          int32_t* position);
+// The article of a reference with the element handing bits of `lookup` (0: any handing),
+// exported as ExportElementImage does.
 ORVEX_EXPORT int CATALOG_ExportArticleImage(const char* catalogueName, const char* reference,
-                                            int lookup, int viewMode, const char* fileName,
-                                            int width, int height, const char* background,
-                                            int setting1, int setting2, int setting3);
+                                            int lookup, int objectFlag, int viewMode,
+                                            const char* fileName, int width, int height,
+                                            const char* background, int setting1, int setting2,
+                                            int setting3);
 ORVEX_EXPORT int D2050(CATALOG* catalogue, const ELEMENT* element, int category, int rank);
 ORVEX_EXPORT int D2051(CATALOG* catalogue, const ELEMENT* element, int category, int rank,
                        int index);

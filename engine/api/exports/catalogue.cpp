@@ -5,7 +5,9 @@
 #include "engine/api/exports/export_guard.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_views.h"
+#include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/point3d.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +32,8 @@ void CopyCut(const std::string& text, char* out, size_t size) {
 
 // The first item and the number of items of cluster C of table T (C = -1: the whole table's
 // user items); 0 when it cannot be had.
-int ClusterRange(const CATALOG& c, int table, int cluster, int32_t* first, int32_t* count, int* found) {
+int CAT_GetTableClusterRange(const CATALOG& c, int table, int cluster, int32_t* first,
+                             int32_t* count, int* found) {
     *first = *count = 0;
     *found = 0;
     int32_t list = 0, sub = 0;
@@ -49,11 +52,13 @@ int ClusterRange(const CATALOG& c, int table, int cluster, int32_t* first, int32
     return 1;
 }
 
-int FindLine(const CATALOG& c, int table, int cluster, int line, int type, const char* text, int backwards) {
+int CAT_FindTableLine(const CATALOG& c, int table, int cluster, int line, int type,
+                      const char* text, int backwards) {
     int32_t list = 0, sub = 0, first = 0, count = 0;
     int found = 0;
     if (!text || !CATALOG_TableToList(table, &list, &sub)) return -1;
-    if (!ClusterRange(c, table, cluster, &first, &count, &found) || count <= 0) return -1;
+    if (!CAT_GetTableClusterRange(c, table, cluster, &first, &count, &found) || count <= 0)
+        return -1;
     const int from = line + first;
     const int to = backwards ? first : first + count - 1;
     const int item = c.FindTableLineByCell(list, from, to, type, text);
@@ -136,7 +141,9 @@ int CT0001(int32_t session, int table, int cluster) {
     return InSession(session, Prologue::Touch, -2, [&](IDATA* s) {
         int32_t first = 0, count = 0, list = 0, sub = 0;
         int found = 0;
-        if (!s->catalog || !ClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -2;
+        if (!s->catalog ||
+            !CAT_GetTableClusterRange(*s->catalog, table, cluster, &first, &count, &found))
+            return -2;
         if (!found) return -1;
         CATALOG_TableToList(table, &list, &sub);
         return s->catalog->ItemRankToTableLine(list, first);
@@ -163,7 +170,9 @@ int CT0004(int32_t session, int table, int cluster) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
         int32_t first = 0, count = 0;
         int found = 0;
-        if (!s->catalog || !ClusterRange(*s->catalog, table, cluster, &first, &count, &found)) return -1;
+        if (!s->catalog ||
+            !CAT_GetTableClusterRange(*s->catalog, table, cluster, &first, &count, &found))
+            return -1;
         return int(count);
     });
 }
@@ -240,14 +249,15 @@ int CT0010(int32_t session, int table, int cluster, int line, char* out, int siz
 int CT0011(int32_t session, int table, int cluster, int line, const char* code, int backwards) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
         if (!s->catalog) return -1;
-        return FindLine(*s->catalog, table, cluster, line, table == 0 ? 63 : 1, code, backwards);
+        return CAT_FindTableLine(*s->catalog, table, cluster, line, table == 0 ? 63 : 1, code,
+                                 backwards);
     });
 }
 
 int CT0012(int32_t session, int table, int cluster, int line, const char* name, int backwards) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
         if (!s->catalog) return -1;
-        return FindLine(*s->catalog, table, cluster, line, 0, name, backwards);
+        return CAT_FindTableLine(*s->catalog, table, cluster, line, 0, name, backwards);
     });
 }
 
@@ -275,6 +285,101 @@ int CF0003(int32_t session, int article, int openState, int viewMode, const char
                    ? 1
                    : 0;
     });
+}
+
+namespace {
+
+// Items are drawn as the catalogue's pictures draw them, in draw mode 3.
+constexpr int kImageDrawMode = 3;
+constexpr int kChoiceRecordSize = 128;
+constexpr int kChoiceTexturesOffset = 62; // eight int16 texture ranks
+constexpr int kSwatchThickness = 1;
+
+HFILE OwnFile(const CATALOG* c) {
+    return c->IsOnDemand() ? c->fileHandle : 0;
+}
+
+// A swatch of one texture rank over a width by depth surface, in the session's "use".
+int CAT_ExportTextureImage(int32_t session, CATALOG* c, const char* catalogFile, int choiceList,
+                           int choice, int texture, int width, int depth, const char* imageFile,
+                           int xResolution, int yResolution, int antiAliasing) {
+    if (texture == -1 || !SDK_UseSession(session)) return 0;
+    POINT3D size{};
+    size.x = width;
+    size.y = depth;
+    size.z = kSwatchThickness;
+    // The choice whose texture it is fills the finish slots of its side.
+    const int16_t chosen = int16_t(choice);
+    const bool model = choiceList == 32;
+    return c->ExportItemImage(catalogFile, 0, -1, -1, &size, 0, 0, -1, nullptr, nullptr, -1,
+                              model ? 0 : -1, model ? &chosen : nullptr, model ? 1 : 0,
+                              model ? nullptr : &chosen, model ? 0 : 1, kImageDrawMode, 0, 0,
+                              imageFile, xResolution, yResolution, antiAliasing, OwnFile(c));
+}
+
+int ExportChoiceTexture(int32_t session, int choiceList, int finishType, int finish, int texture,
+                        int width, int depth, const char* imageFile, int xResolution,
+                        int yResolution, int antiAliasing) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
+        CATALOG* c = s->catalog;
+        if (!c || !imageFile || !*imageFile) return 0;
+        const LIST* choices = c->UseList(choiceList);
+        INDEX index{};
+        if (!choices || !c->GetClusterIndex(&index, choiceList, finishType)) return 0;
+        if (finish < 0 || int64_t(index.first) + finish >= choices->count) return 0;
+        if (texture < 0 || texture > 7 || choices->itemSize < kChoiceRecordSize) return 0;
+        uint8_t record[kChoiceRecordSize] = {};
+        const int rank = index.first + finish;
+        if (!c->GetItemInList(choiceList, record, -1, rank, OwnFile(c))) return 0;
+        int16_t textureRank = 0;
+        std::memcpy(&textureRank, record + kChoiceTexturesOffset + 2 * texture, sizeof textureRank);
+        return CAT_ExportTextureImage(session, c, s->catalogFile, choiceList, rank, textureRank,
+                                      width, depth, imageFile, xResolution, yResolution,
+                                      antiAliasing);
+    });
+}
+
+} // namespace
+
+int CF0004(int32_t session, const char* finishTypes, const char* finishes, const char* imageFile,
+           int xResolution, int yResolution, int antiAliasing) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        CATALOG* c = s->catalog;
+        if (!c || !imageFile || !*imageFile) return 0;
+        int16_t model = -1;
+        LSSHORT modelTypes{}, modelFinishes{}, blockTypes{}, blockFinishes{};
+        int result = 0;
+        if (c->ParseFinishesConfig(&model, &modelTypes, &modelFinishes, &blockTypes, &blockFinishes,
+                                   finishTypes ? finishTypes : "", finishes ? finishes : "",
+                                   OwnFile(c))) {
+            const auto* modelChoices = static_cast<const int16_t*>(modelFinishes.UseItems());
+            const auto* blockChoices = static_cast<const int16_t*>(blockFinishes.UseItems());
+            result =
+                c->ExportItemImage(s->catalogFile, 0, -1, -1, nullptr, 0, 0, -1, nullptr, nullptr,
+                                   -1, model + 1, modelChoices, modelFinishes.count, blockChoices,
+                                   blockFinishes.count, kImageDrawMode, 0, 0, imageFile,
+                                   xResolution, yResolution, antiAliasing, OwnFile(c))
+                    ? 1
+                    : 0;
+        }
+        modelTypes.Destroy();
+        modelFinishes.Destroy();
+        blockTypes.Destroy();
+        blockFinishes.Destroy();
+        return result;
+    });
+}
+
+int CF0005(int32_t session, int finishType, int finish, int texture, int width, int depth,
+           const char* imageFile, int xResolution, int yResolution, int antiAliasing) {
+    return ExportChoiceTexture(session, 21, finishType, finish, texture, width, depth, imageFile,
+                               xResolution, yResolution, antiAliasing);
+}
+
+int CF0006(int32_t session, int finishType, int finish, int texture, int width, int depth,
+           const char* imageFile, int xResolution, int yResolution, int antiAliasing) {
+    return ExportChoiceTexture(session, 32, finishType, finish, texture, width, depth, imageFile,
+                               xResolution, yResolution, antiAliasing);
 }
 
 int CF0007(int32_t session, int line, const char* file) {

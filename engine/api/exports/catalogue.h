@@ -12,6 +12,14 @@ ORVEX_EXPORT int CF0001(int32_t session, const char* file, const char* password)
 ORVEX_EXPORT int CF0003(int32_t session, int article, int openState, int viewMode, const char* imageFile,
                         int xResolution, int yResolution, const char* background, int transparent,
                         int jpegQuality, int antiAliasing);
+ORVEX_EXPORT int CF0004(int32_t session, const char* finishTypes, const char* finishes,
+                        const char* imageFile, int xResolution, int yResolution, int antiAliasing);
+ORVEX_EXPORT int CF0005(int32_t session, int finishType, int finish, int texture, int width,
+                        int depth, const char* imageFile, int xResolution, int yResolution,
+                        int antiAliasing);
+ORVEX_EXPORT int CF0006(int32_t session, int finishType, int finish, int texture, int width,
+                        int depth, const char* imageFile, int xResolution, int yResolution,
+                        int antiAliasing);
 ORVEX_EXPORT int CF0007(int32_t session, int line, const char* file);
 // Information
 ORVEX_EXPORT int C10000(int32_t session, char* out, int id);

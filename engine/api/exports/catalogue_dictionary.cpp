@@ -25,17 +25,21 @@ int CopyCut(const char* text, char* out, int size) {
     return 1;
 }
 
+// Whether the catalogue's dictionary has a valid key language: one of its languages.
+bool CAT_HasDicoLanguage(const CATALOG& c) {
+    const DICO& d = c.dico;
+    return d.keyLang >= 0 && d.keyLang < d.langs.count;
+}
+
 // The rank of a language of the catalogue's dictionary, -1 when its key language is not one of
 // its languages or the code matches none.
 int LangRank(const IDATA* s, const char* code) {
-    if (!s->catalog || !code) return -1;
-    const DICO& d = s->catalog->dico;
-    if (d.keyLang < 0 || d.keyLang >= d.langs.count) return -1;
-    return d.GetLangRankFromCode(code);
+    if (!s->catalog || !code || !CAT_HasDicoLanguage(*s->catalog)) return -1;
+    return s->catalog->dico.GetLangRankFromCode(code);
 }
 
 // The first finish type of cluster n of a list whose leading code equals the text, case ignored.
-int FindFinishType(const CATALOG& c, int list, int n, const char* code) {
+int FirstFinishTypeOfCode(const CATALOG& c, int list, int n, const char* code) {
     if (!code) return -1;
     INDEX index{};
     if (!c.GetClusterIndex(&index, list, n)) return -1;
@@ -49,9 +53,11 @@ int FindFinishType(const CATALOG& c, int list, int n, const char* code) {
     return -1;
 }
 
-int ModelFinishType(const CATALOG& c, int model, const char* code) {
-    const int rank = FindFinishType(c, 29, model, code);
-    if (rank < 0) return -1;
+// The finish type of a model (list 29), counted within its sub-table, or of a family (list
+// 18), whose code is the text; -1 when none is.
+int CAT_FindFinishTypeRank(const CATALOG& c, bool model, int n, const char* code) {
+    const int rank = FirstFinishTypeOfCode(c, model ? 29 : 18, n, code);
+    if (rank < 0 || !model) return rank;
     const auto* rec = static_cast<const uint8_t*>(c.UseList(29)->UseItem(rank));
     return c.ModelFinishTypeRankToSubTable(rank, rec ? IsHandleType(rec[30]) : 0);
 }
@@ -137,7 +143,7 @@ int CA0001(int32_t session, const char* blockCode, const char* reference, int ha
 
 int CR0000(int32_t session, int model, const char* code) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
-        return s->catalog ? ModelFinishType(*s->catalog, model, code) : -1;
+        return s->catalog ? CAT_FindFinishTypeRank(*s->catalog, true, model, code) : -1;
     });
 }
 
@@ -148,7 +154,7 @@ int CR0001(int32_t session, int model, const char* code) {
 
 int CR0002(int32_t session, int family, const char* code) {
     return InSession(session, Prologue::Touch, -1, [&](IDATA* s) {
-        return s->catalog ? FindFinishType(*s->catalog, 18, family, code) : -1;
+        return s->catalog ? CAT_FindFinishTypeRank(*s->catalog, false, family, code) : -1;
     });
 }
 

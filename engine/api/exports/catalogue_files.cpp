@@ -4,6 +4,7 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_records.h"
@@ -122,6 +123,19 @@ int CG0005(int32_t session, const char* file, int16_t finishType) {
     });
 }
 
+int CG0006(int32_t session, const char* file, int16_t finishType, char* out) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA*) {
+        HFILE h = 0;
+        CATALOG* c = Open(file, &h);
+        if (!c || !out) return 0;
+        char text[kNameMax + 1] = {};
+        const int r = c->GetFinishTypeChainText(finishType, text, h);
+        if (!r) return 0;
+        CopyCut(text, out, kNameMax);
+        return r;
+    });
+}
+
 int CG0007(int32_t session, const char* file, int16_t finishType, int rank, char* code, char* name) {
     return InSession(session, Prologue::Use, 0, [&](IDATA*) {
         HFILE h = 0;
@@ -208,5 +222,43 @@ int AA1000(int32_t session, int allItems, const char* format, char* out) {
         CopyCut(text, out, 32000);
         SDK_Log(s, "APP_GetCatalogsList( ) end", nullptr, nullptr);
         return 1;
+    });
+}
+
+int AA1001(int32_t session, const char* file, int table, int cluster, int allItems,
+           const char* finishTypes, const char* finishes, const char* format, char* out, int size) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA*) {
+        int32_t list = 0, sub = 0;
+        if (!CATALOG_TableToList(table, &list, &sub)) return 0;
+        HFILE h = 0;
+        CATALOG* c = Open(file, &h);
+        if (!c) return 0;
+        // Valid items only unless all are asked: the hidden ("@") ones are left out.
+        return c->FormatItemsList(list, cluster, allItems ? 0 : 1, finishTypes ? finishTypes : "",
+                                  finishes ? finishes : "", format, out, size, h);
+    });
+}
+
+int AA1002(int32_t session, const char* file, const char* reference, int handing, int openState,
+           int viewMode, const char* imageFile, int xResolution, int yResolution,
+           const char* background, int transparent, int jpegQuality, int antiAliasing) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA*) {
+        if (!file || !*file || !reference || !imageFile || !*imageFile) return 0;
+        const int lookup = handing == 1 ? ELEMF_LEFT : handing == 2 ? ELEMF_RIGHT : 0;
+        return CATALOG_ExportArticleImage(file, reference, lookup, openState, viewMode, imageFile,
+                                          xResolution, yResolution, background ? background : "",
+                                          transparent, jpegQuality, antiAliasing)
+                   ? 1
+                   : 0;
+    });
+}
+
+int AA1003() {
+    return orvex::Exported(0, [] {
+        LSCATINFO* list = LSCATINFO_Use();
+        if (!list) return 0;
+        // A host that never read the catalogue list gets the one of the catalogues folder.
+        if (list->count == 0) list->LoadFromFolder(CTUP1());
+        return list->PreloadInSpool();
     });
 }

@@ -30,6 +30,16 @@ TEST(CallParams, NewBlockIsZeroWithObjectIdMinusOne) {
     EXPECT_EQ(Info(b, 9), "0");
 }
 
+TEST(CallParams, ASupplierIsNamedByItsNameElseItsIdentifier) {
+    SUPPLIER sup{};
+    std::memset(sup.identifier, 'I', sizeof sup.identifier); // the whole field, no NUL
+    EXPECT_EQ(SUPPLIER_GetDisplayName(sup), std::string(32, 'I'));
+    std::strcpy(sup.name, "Acme");
+    EXPECT_EQ(SUPPLIER_GetDisplayName(sup), "Acme");
+    SUPPLIER none{};
+    EXPECT_EQ(SUPPLIER_GetDisplayName(none), "");
+}
+
 TEST(CallParams, InformationItemsReadTheFields) {
     CALLPARAMS b;
     SUPPLIER sup{};

@@ -539,15 +539,15 @@ const CATALOGSCENEHOOKS kHooks = {
         std::strncpy(out->reference, reference, 31);
         return 1;
     },
-    [](void* scene, CATALOG*) {
+    [](void* scene, CATALOG*, const char*) {
         // The scene record is zeroed memory of the documented size.
         for (int i = 0; i < kSceneRecordSize; ++i)
             if (static_cast<uint8_t*>(scene)[i] != 0) return 0;
         return 1;
     },
     [](void*, int) { return 1; },
-    [](void*, CATALOG*, int32_t element, int flags, int, const char* file, int, int, const char*,
-       int, int, int) {
+    [](void*, CATALOG*, const char*, int32_t element, int flags, int, const char* file, int, int,
+       const char*, int, int, int) {
         ++g_exports;
         return element == 1 && flags == 0x0100 && std::strcmp(file, "out.png") == 0 ? 1 : 0;
     },
@@ -654,12 +654,18 @@ TEST_F(Elements, ArticleImagesThroughTheSpool) {
     ASSERT_EQ(c()->Save((Slash(folder) + "kit.cat").c_str()), 1);
     CATALOG_SetSceneHooks(&kHooks);
     g_exports = 0;
-    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "W9", 0, 0, "out.png", 10, 10, "0,0,0", 0, 0, 0), 0)
+    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "W9", 0, 0, 0, "out.png", 10, 10, "0,0,0", 0, 0, 0), 0)
         << "found, exported as an element without the object flag";
     EXPECT_EQ(g_exports, 1);
-    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "NONE", 0, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
-    EXPECT_EQ(CATALOG_ExportArticleImage("nokit", "W9", 0, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
-    EXPECT_EQ(g_exports, 1);
+    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "W9", 0, 1, 0, "out.png", 10, 10, "0,0,0", 0, 0, 0), 1)
+        << "the object flag reaches the object";
+    EXPECT_EQ(g_exports, 2);
+    // The handing bits choose the article: W9 has none, so a left or right one is not there.
+    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "W9", ELEMF_LEFT, 1, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
+    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "W9", ELEMF_RIGHT, 1, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
+    EXPECT_EQ(CATALOG_ExportArticleImage("kit", "NONE", 0, 1, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
+    EXPECT_EQ(CATALOG_ExportArticleImage("nokit", "W9", 0, 1, 0, "out.png", 10, 10, "", 0, 0, 0), 0);
+    EXPECT_EQ(g_exports, 2);
     ResetSpool();
 }
 

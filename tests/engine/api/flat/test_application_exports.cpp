@@ -1,6 +1,8 @@
 // The application exports, called through liborvex.so as a host calls them.
 #include "tests/engine/api/flat/flat_test_util.h"
 
+#include "engine/api/exports/catalogue.h"
+
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/modules.h"
@@ -44,6 +46,9 @@ TEST_F(Application, SessionsStartWithEnglishAndTakeTheirLanguage) {
     // The default session lives on whatever is asked.
     EXPECT_EQ(A10003(0), 1);
     EXPECT_EQ(Language(0), "ENG");
+    char info[32000] = "x";
+    EXPECT_EQ(C10000(0, info, 10), 1) << "the default session still has its catalogue";
+    EXPECT_STREQ(info, "");
     EXPECT_EQ(A10003(id), 1);
     sessions_.clear();
     EXPECT_EQ(Language(id), "?");
@@ -229,13 +234,15 @@ TEST(FlatExports, EveryApplicationExportIsFoundByName) {
           "A10011", "A10012", "A10013", "A10014", "A10015", "SDK_SetSceneCreated", "SDK_SetEstimateWindow",
           "F10000", "MAIL_Send", "CF1000", "CF1001", "CF1002", "SFL000", "SFL001", "APP_GenerateImage"})
         EXPECT_NE(dlsym(engine, name), nullptr) << name;
-    for (const char* name : {"D10000", "D10001", "D10002", "D10003", "D10004", "D10005", "CF0000", "CF0001",
-                             "C10000", "C10001", "CT0000", "CT0001", "CT0002", "CT0003", "CT0004", "CT0005",
-                             "CT0006", "CT0007", "CT0008", "CT0009", "CT0010", "CT0011", "CT0012", "CT0013",
-                             "CT0014", "CD0000", "CD0001", "CD0002", "CD0003", "CD0004", "CD0005", "CA0000",
-                             "CA0001", "CR0000", "CR0001", "CR0002", "CW0000", "CW0001", "CW0002", "CW0003",
-                             "CW0004", "CW0005", "CW0006", "CW0007", "CW0008", "CW0009", "CG0000", "CG0001", "CG0002", "CG0003", "CG0004", "CG0005",
-                             "CG0007", "CG0008", "AA1000", "CF0003", "CF0007"})
+    for (const char* name :
+         {"D10000", "D10001", "D10002", "D10003", "D10004", "D10005", "CF0000", "CF0001",
+          "C10000", "C10001", "CT0000", "CT0001", "CT0002", "CT0003", "CT0004", "CT0005",
+          "CT0006", "CT0007", "CT0008", "CT0009", "CT0010", "CT0011", "CT0012", "CT0013",
+          "CT0014", "CD0000", "CD0001", "CD0002", "CD0003", "CD0004", "CD0005", "CA0000",
+          "CA0001", "CR0000", "CR0001", "CR0002", "CW0000", "CW0001", "CW0002", "CW0003",
+          "CW0004", "CW0005", "CW0006", "CW0007", "CW0008", "CW0009", "CG0000", "CG0001",
+          "CG0002", "CG0003", "CG0004", "CG0005", "CG0006", "CG0007", "CG0008", "AA1000",
+          "AA1001", "AA1002", "AA1003", "CF0003", "CF0004", "CF0005", "CF0006", "CF0007"})
         EXPECT_NE(dlsym(engine, name), nullptr) << name;
     for (const char* hidden : {"SDK_UseSession", "SDK_TouchSession", "SDK_Log", "CALLBLOCK_Find"})
         EXPECT_EQ(dlsym(engine, hidden), nullptr) << hidden;

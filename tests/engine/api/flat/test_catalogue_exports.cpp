@@ -92,6 +92,30 @@ TEST_F(CatalogueExports, LinesAreFoundByCodeAndName) {
     EXPECT_EQ(CT0011(id_, 99, -1, 0, "bas", 0), -1);
 }
 
+// The constants table (0) has no code column: its lines are found by their numbers, the texts
+// of the first column (cell type 63).
+TEST_F(CatalogueExports, ConstantsAreFoundByTheirFirstColumn) {
+    ASSERT_EQ(CT0004(id_, 0, -1), 0);
+    ASSERT_EQ(CT0005(id_, 0, -1, 3), 0);
+    ASSERT_EQ(CT0004(id_, 0, -1), 3);
+    const char* firsts[] = {"11", "12", "11"};
+    const char* names[] = {"Alpha", "11", "Gamma"};
+    for (int line = 0; line < 3; ++line) {
+        ASSERT_EQ(CT0009(id_, 0, -1, line, 0, firsts[line]), 1);
+        ASSERT_EQ(CT0009(id_, 0, -1, line, 1, names[line]), 1);
+    }
+    char cell[64] = {};
+    ASSERT_EQ(CT0008(id_, 0, -1, 1, 0, cell, sizeof cell), 1);
+    ASSERT_STREQ(cell, "12");
+    EXPECT_EQ(CT0011(id_, 0, -1, 0, "12", 0), 1);
+    EXPECT_EQ(CT0011(id_, 0, -1, 1, "11", 0), 2) << "forwards from line 1";
+    EXPECT_EQ(CT0011(id_, 0, -1, 1, "11", 1), 0) << "backwards from line 1";
+    EXPECT_EQ(CT0011(id_, 0, -1, 0, "Alpha", 0), -1) << "the name column is not compared";
+    EXPECT_EQ(CT0012(id_, 0, -1, 0, "alpha", 0), 0);
+    EXPECT_EQ(CT0012(id_, 0, -1, 0, "11", 0), 1);
+    EXPECT_EQ(CT0012(id_, 0, -1, 0, "12", 0), -1);
+}
+
 TEST_F(CatalogueExports, TheCataloguesDictionaryByLineAndByKey) {
     EXPECT_EQ(CD0000(id_), 1);
     const int lines = CD0001(id_);
@@ -104,6 +128,11 @@ TEST_F(CatalogueExports, TheCataloguesDictionaryByLineAndByKey) {
     EXPECT_STREQ(out, "English text");
     EXPECT_EQ(CD0003(id_, 0, "ENG", out, 8), 1);
     EXPECT_STREQ(out, "English");
+    // Two letters take the first language whose code begins with them.
+    char french[256] = "x", shortCode[256] = "y";
+    ASSERT_EQ(CD0003(id_, 0, "FRA", french, sizeof french), 1);
+    EXPECT_EQ(CD0003(id_, 0, "fr", shortCode, sizeof shortCode), 1);
+    EXPECT_STREQ(shortCode, french);
     EXPECT_EQ(CD0002(id_, 0, "ENG", "Other"), 1);
     EXPECT_EQ(CD0005(id_, key, "ENG", out, sizeof out), 1);
     EXPECT_STREQ(out, "Other");
@@ -208,6 +237,12 @@ TEST_F(CatalogueExports, DeadAndRandomIdsAnswerTheFailureValue) {
         EXPECT_EQ(CD0000(id), 0);
         EXPECT_EQ(CF0003(id, 0, 0, 0, "x.jpg", 10, 10, "", 0, -1, 0), 0);
         EXPECT_EQ(CF0007(id, 0, "x.bin"), 0);
+        EXPECT_EQ(CF0004(id, "", "", "x.bmp", 10, 10, 1), 0);
+        EXPECT_EQ(CF0005(id, 0, 0, 0, 10, 10, "x.bmp", 10, 10, 1), 0);
+        EXPECT_EQ(CF0006(id, 0, 0, 0, 10, 10, "x.bmp", 10, 10, 1), 0);
+        EXPECT_EQ(CG0006(id, "DEMO.CAT", 20000, out), 0);
+        EXPECT_EQ(AA1001(id, "DEMO.CAT", 8, 0, 1, "", "", "@n", out, 64), 0);
+        EXPECT_EQ(AA1002(id, "DEMO.CAT", "MB1P060", 0, 0, 3, "x.bmp", 10, 10, "", 0, 75, 1), 0);
         EXPECT_EQ(CG0000(id, "DEMO.CAT", 5), 0);
         EXPECT_EQ(CG0001(id, 5, "DEMO.CAT", 0, out), 0);
         EXPECT_EQ(CG0002(id, 5, "DEMO.CAT", 0, out), 0);
@@ -236,6 +271,128 @@ TEST_F(CatalogueExports, DeadAndRandomIdsAnswerTheFailureValue) {
         EXPECT_EQ(CW0009(id, 0, 0, "a", "v"), 0);
         EXPECT_STREQ(out, "keep");
     }
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CatalogueImages : public CatalogueExports {
+  protected:
+    void TearDown() override {
+        for (const std::string& name : images_)
+            fs::remove(Engine(name));
+        CatalogueExports::TearDown();
+    }
+    std::string Image(const char* name) {
+        const std::string path = platform::EnginePath(Engine(name));
+        fs::remove(Engine(name));
+        images_.push_back(name);
+        return path;
+    }
+    std::vector<std::string> images_;
+    bool Written(const char* name) {
+        return fs::exists(Engine(name)) && fs::file_size(Engine(name)) > 0;
+    }
+};
+
+// The article images are drawn in a scene of their own from the session's catalogue, or from a
+// catalogue file through the spool; the handing asked chooses among a reference's articles.
+TEST_F(CatalogueImages, ArticlesAreDrawnIntoImageFiles) {
+    EXPECT_EQ(CF0003(id_, 0, 0, 3, Image("rank.bmp").c_str(), 64, 48, "255,255,255", 0, 75, 1), 1);
+    EXPECT_TRUE(Written("rank.bmp"));
+    EXPECT_EQ(CF0003(id_, 100000, 0, 3, Image("none.bmp").c_str(), 64, 48, "", 0, 75, 1), 0);
+    EXPECT_EQ(CF0003(id_, 0, 0, 3, "", 64, 48, "", 0, 75, 1), 0);
+    EXPECT_FALSE(fs::exists(Engine("none.bmp")));
+
+    // A left-handed article beside the demo's articles, which have no handing.
+    ASSERT_GE(CA0000(id_, "HSEC", "HANDBLK", "CAISSON"), 0);
+    ASSERT_GE(CA0001(id_, "HANDBLK", "HANDL060", 1, 600, 580, 720, 0), 0);
+    struct Case {
+        const char* reference;
+        int handing;
+        int result;
+    } cases[] = {
+        {"MB1P060", 1, 0},  {"MB1P060", 2, 0},  {"MB1P060", 3, 1},  {"MB1P060", 0, 1},
+        {"HANDL060", 1, 1}, {"HANDL060", 2, 0}, {"HANDL060", 3, 1}, {"NOSUCHREF", 3, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AA1002(id_, "DEMO.CAT", c.reference, c.handing, 0, 3, Image("ref.bmp").c_str(),
+                         64, 48, "", 0, 75, 1),
+                  c.result)
+            << c.reference << " handing " << c.handing;
+        EXPECT_EQ(Written("ref.bmp"), c.result == 1) << c.reference << " handing " << c.handing;
+    }
+    EXPECT_EQ(AA1002(id_, "MISSING.CAT", "MB1P060", 0, 0, 3, Image("ref.bmp").c_str(), 64, 48, "",
+                     0, 75, 1),
+              0);
+}
+
+TEST_F(CatalogueImages, ModelsAndFinishSwatches) {
+    EXPECT_EQ(CF0004(id_, "", "", Image("model.bmp").c_str(), 64, 48, 1), 1);
+    EXPECT_TRUE(Written("model.bmp"));
+    EXPECT_EQ(CF0004(id_, "", "", "", 64, 48, 1), 0);
+    // The demo's block finish choices: one cluster of two; its model finish choices: three
+    // clusters.
+    struct Case {
+        int finishType, finish, texture, block, model;
+    } cases[] = {
+        {0, 0, 0, 1, 1},  {0, 1, 0, 1, 1}, {0, 2, 0, 0, 1},  {1, 0, 0, 0, 1}, {99, 0, 0, 0, 0},
+        {0, -1, 0, 0, 0}, {0, 0, 8, 0, 0}, {0, 0, -1, 0, 0}, {2, 2, 0, 0, 1}, {1, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CF0005(id_, c.finishType, c.finish, c.texture, 100, 60,
+                         Image("block.bmp").c_str(), 32, 32, 1),
+                  c.block)
+            << c.finishType << "/" << c.finish << "/" << c.texture;
+        EXPECT_EQ(Written("block.bmp"), c.block == 1);
+        EXPECT_EQ(CF0006(id_, c.finishType, c.finish, c.texture, 100, 60,
+                         Image("model.bmp").c_str(), 32, 32, 1),
+                  c.model)
+            << c.finishType << "/" << c.finish << "/" << c.texture;
+        EXPECT_EQ(Written("model.bmp"), c.model == 1);
+    }
+}
+
+TEST_F(CatalogueExports, ItemListsOfATableThroughTheSpool) {
+    char out[32000] = "keep";
+    EXPECT_EQ(AA1001(id_, "DEMO.CAT", 8, 0, 1, "", "", "@i:@n|", out, sizeof out), 1);
+    EXPECT_STREQ(out, "0:Alba|1:Rivoli|2:Sienne|");
+    EXPECT_EQ(AA1001(id_, "DEMO.CAT", 3, 0, 0, "", "", "@n,", out, sizeof out), 1);
+    EXPECT_STREQ(out, "MB1P030,MB1P035,MB1P040,MB1P045,MB1P050,MB1P055,MB1P060,");
+    EXPECT_EQ(AA1001(id_, "DEMO.CAT", 3, 0, 0, "", "", "@n,", out, 9), 1);
+    EXPECT_STREQ(out, "MB1P030,");
+    // A hidden ("@") model is listed only when every item is asked.
+    ASSERT_EQ(CT0009(id_, 8, -1, 1, 2, "@Rivoli"), 1);
+    EXPECT_EQ(AA1001(id_, "DEMO.CAT", 8, 0, 1, "", "", "@i:@n|", out, sizeof out), 1);
+    EXPECT_STREQ(out, "0:Alba|1:@Rivoli|2:Sienne|");
+    EXPECT_EQ(AA1001(id_, "DEMO.CAT", 8, 0, 0, "", "", "@i:@n|", out, sizeof out), 1);
+    EXPECT_STREQ(out, "0:Alba|2:Sienne|");
+    std::strcpy(out, "keep");
+    EXPECT_EQ(AA1001(id_, "DEMO.CAT", 26, 0, 1, "", "", "@n", out, sizeof out), 0);
+    EXPECT_EQ(AA1001(id_, "MISSING.CAT", 8, 0, 1, "", "", "@n", out, sizeof out), 0);
+    EXPECT_STREQ(out, "keep");
+}
+
+TEST_F(CatalogueExports, FinishTypeNumbersAsText) {
+    char out[256] = "keep";
+    EXPECT_EQ(CG0006(id_, "MISSING.CAT", 20000, out), 0);
+    EXPECT_EQ(CG0006(id_, "DEMO.CAT", 20001, out), 0) << "a block finish type the demo lacks";
+    EXPECT_STREQ(out, "keep");
+    for (int16_t type : {int16_t(10000), int16_t(20000)}) {
+        EXPECT_EQ(CG0006(id_, "DEMO.CAT", type, out), 1) << type;
+        EXPECT_STREQ(out, "0") << type;
+    }
+}
+
+TEST_F(CatalogueExports, TheCatalogueListIsPreloadedIntoTheSpoolOnce) {
+    fs::copy_file(std::string(ORVEX_DEMO_DATA) + "/catalogs.lst", Engine("cats/catalogs.lst"),
+                  fs::copy_options::overwrite_existing);
+    const int loaded = AA1003();
+    EXPECT_GE(loaded, 1);
+    EXPECT_EQ(AA1003(), loaded) << "a spool that holds catalogues is left as it is";
 }
 
 } // namespace
