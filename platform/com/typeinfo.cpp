@@ -83,7 +83,8 @@ class TypeInfo final : public ITypeInfo {
             return S_OK;
         }
         if (id >= kFirstConstantId && size_t(id - kFirstConstantId) < type_.members.size()) {
-            if (maxNames > 0) names[(*count)++] = BstrFromAnsi(type_.members[size_t(id - kFirstConstantId)].name);
+            if (maxNames > 0)
+                names[(*count)++] = BstrFromAnsi(type_.members[size_t(id - kFirstConstantId)].name);
             return S_OK;
         }
         return TYPE_E_ELEMENTNOTFOUND;
@@ -104,7 +105,8 @@ class TypeInfo final : public ITypeInfo {
     HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* ids) override {
         if (!names || !ids) return E_POINTER;
         if (count == 0) return S_OK;
-        for (UINT k = 0; k < count; ++k) ids[k] = DISPID_UNKNOWN;
+        for (UINT k = 0; k < count; ++k)
+            ids[k] = DISPID_UNKNOWN;
         auto it = names_.find(Folded(names[0]));
         if (it == names_.end()) return DISP_E_UNKNOWNNAME;
         ids[0] = it->second;
@@ -280,8 +282,10 @@ class TypeLib final : public ITypeLib {
         std::u16string want = Folded(name);
         for (const TypeDescription& t : desc_.types) {
             bool hit = Folded(t.name) == want;
-            for (size_t k = 0; !hit && k < t.funcs.size(); ++k) hit = Folded(t.funcs[k].name) == want;
-            for (size_t k = 0; !hit && k < t.members.size(); ++k) hit = Folded(t.members[k].name) == want;
+            for (size_t k = 0; !hit && k < t.funcs.size(); ++k)
+                hit = Folded(t.funcs[k].name) == want;
+            for (size_t k = 0; !hit && k < t.members.size(); ++k)
+                hit = Folded(t.members[k].name) == want;
             if (hit) {
                 *found = TRUE;
                 break;
@@ -289,7 +293,8 @@ class TypeLib final : public ITypeLib {
         }
         return S_OK;
     }
-    HRESULT FindName(LPOLESTR name, ULONG, ITypeInfo** infos, MEMBERID* ids, USHORT* found) override {
+    HRESULT FindName(LPOLESTR name, ULONG, ITypeInfo** infos, MEMBERID* ids,
+                     USHORT* found) override {
         if (!name || !infos || !ids || !found) return E_POINTER;
         std::u16string want = Folded(name);
         USHORT max = *found, n = 0;
@@ -341,7 +346,8 @@ TypeInfo::TypeInfo(TypeLib* lib, UINT index, const TypeDescription& type, LCID l
     attr_.cVars = WORD(type.members.size());
     attr_.cImplTypes = type.kind == TKIND_COCLASS ? 1 : 0;
     // A dual interface's table: IUnknown's three and IDispatch's four slots, then its own.
-    attr_.cbSizeVft = type.kind == TKIND_DISPATCH ? WORD((7 + type.funcs.size()) * sizeof(void*)) : 0;
+    attr_.cbSizeVft =
+        type.kind == TKIND_DISPATCH ? WORD((7 + type.funcs.size()) * sizeof(void*)) : 0;
     attr_.cbAlignment = sizeof(void*);
     attr_.wTypeFlags = type.flags;
     attr_.tdescAlias.vt = VT_EMPTY;

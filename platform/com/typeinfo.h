@@ -40,8 +40,19 @@ enum TYPEKIND : int32_t {
     TKIND_UNION = 7,
 };
 enum SYSKIND : int32_t { SYS_WIN16 = 0, SYS_WIN32 = 1, SYS_MAC = 2, SYS_WIN64 = 3 };
-enum FUNCKIND : int32_t { FUNC_VIRTUAL = 0, FUNC_PUREVIRTUAL = 1, FUNC_NONVIRTUAL = 2, FUNC_STATIC = 3, FUNC_DISPATCH = 4 };
-enum INVOKEKIND : int32_t { INVOKE_FUNC = 1, INVOKE_PROPERTYGET = 2, INVOKE_PROPERTYPUT = 4, INVOKE_PROPERTYPUTREF = 8 };
+enum FUNCKIND : int32_t {
+    FUNC_VIRTUAL = 0,
+    FUNC_PUREVIRTUAL = 1,
+    FUNC_NONVIRTUAL = 2,
+    FUNC_STATIC = 3,
+    FUNC_DISPATCH = 4
+};
+enum INVOKEKIND : int32_t {
+    INVOKE_FUNC = 1,
+    INVOKE_PROPERTYGET = 2,
+    INVOKE_PROPERTYPUT = 4,
+    INVOKE_PROPERTYPUTREF = 8
+};
 enum CALLCONV : int32_t { CC_CDECL = 1, CC_STDCALL = 4 };
 enum VARKIND : int32_t { VAR_PERINSTANCE = 0, VAR_STATIC = 1, VAR_CONST = 2, VAR_DISPATCH = 3 };
 
@@ -208,7 +219,7 @@ struct TypeDescription {
                    // TKIND_ALIAS or TKIND_ENUM
     GUID guid;
     WORD flags;
-    std::vector<FuncDescription> funcs;        // interfaces
+    std::vector<FuncDescription> funcs;         // interfaces
     std::vector<EnumMemberDescription> members; // enumerations
     int reference = -1; // coclass: its default interface; alias: the aliased type (indexes)
 };

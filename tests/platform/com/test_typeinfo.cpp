@@ -15,7 +15,8 @@ namespace {
 
 const IID kFace = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 const IID kAlias = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 9}};
-const GUID kTestLib = {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x0F, 0x01}};
+const GUID kTestLib = {
+    0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x0F, 0x01}};
 const GUID kThing = {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x01, 0x01}};
 
 DispatchHandler Answer(LONG value) {
@@ -42,14 +43,24 @@ LONG CallById(IDispatch* object, DISPID id, HRESULT* hr = nullptr) {
 }
 
 TypeLibDescription SmallLibrary() {
-    TypeLibDescription d{"Small", {0xABCDEF01, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}, 3, 1, 0x409, SYS_WIN32, {}};
-    TypeDescription face{"_Small", TKIND_DISPATCH, kFace, TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN, {}, {}, -1};
-    face.funcs = {{"Open", 0x60030010, {{"SessionId", VT_I4, true}, {"FileName", VT_BSTR, true}}, VT_BOOL},
-                  {"Count", 0x60030011, {{"SessionId", VT_I4, false}}, VT_I4}};
+    TypeLibDescription d{
+        "Small", {0xABCDEF01, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}, 3, 1, 0x409, SYS_WIN32, {}};
+    TypeDescription face{"_Small", TKIND_DISPATCH, kFace, TYPEFLAG_FDUAL | TYPEFLAG_FHIDDEN, {}, {},
+                         -1};
+    face.funcs = {
+        {"Open", 0x60030010, {{"SessionId", VT_I4, true}, {"FileName", VT_BSTR, true}}, VT_BOOL},
+        {"Count", 0x60030011, {{"SessionId", VT_I4, false}}, VT_I4}};
     d.types.push_back(face);
-    d.types.push_back({"Small", TKIND_COCLASS, {0xABCDEF02, 1, 2, {0}}, TYPEFLAG_FCANCREATE, {}, {}, 0});
+    d.types.push_back(
+        {"Small", TKIND_COCLASS, {0xABCDEF02, 1, 2, {0}}, TYPEFLAG_FCANCREATE, {}, {}, 0});
     d.types.push_back({"Small___v0", TKIND_ALIAS, kAlias, TYPEFLAG_FHIDDEN, {}, {}, 0});
-    d.types.push_back({"Mode", TKIND_ENUM, {0xABCDEF03, 1, 2, {0}}, 0, {}, {{"MODE_ALL", -2}, {"MODE_ONE", 7}}, -1});
+    d.types.push_back({"Mode",
+                       TKIND_ENUM,
+                       {0xABCDEF03, 1, 2, {0}},
+                       0,
+                       {},
+                       {{"MODE_ALL", -2}, {"MODE_ONE", 7}},
+                       -1});
     return d;
 }
 
@@ -183,7 +194,8 @@ TEST(TypeInformation, FunctionsWithTheirParametersSlotsAndResults) {
     ASSERT_EQ(count, 3u);
     EXPECT_EQ(AnsiFromBstr(names[0]), "Open");
     EXPECT_EQ(AnsiFromBstr(names[2]), "FileName");
-    for (UINT k = 0; k < count; ++k) SysFreeString(names[k]);
+    for (UINT k = 0; k < count; ++k)
+        SysFreeString(names[k]);
     std::u16string a = u"OPEN", b = u"filename";
     LPOLESTR ask[2] = {a.data(), b.data()};
     MEMBERID ids[2] = {};
@@ -242,8 +254,8 @@ TEST(TypeInformation, AnObjectOffersItsInterfacesTypeInformation) {
     VARIANT arg = MakeI4(0), result;
     VariantInit(&result);
     DISPPARAMS params{&arg, nullptr, 1, 0};
-    EXPECT_EQ(typeInfo->Invoke(static_cast<IDispatch*>(object), 0x60030011, DISPATCH_METHOD, &params,
-                               &result, nullptr, nullptr),
+    EXPECT_EQ(typeInfo->Invoke(static_cast<IDispatch*>(object), 0x60030011, DISPATCH_METHOD,
+                               &params, &result, nullptr, nullptr),
               S_OK);
     EXPECT_EQ(result.lVal, 5);
     typeInfo->Release();
@@ -263,7 +275,8 @@ TEST_F(RegisteredTypeLibraries, RegistrationWritesTheEntryAndLoadRegTypeLibReads
     ITypeLib* lib = nullptr;
     EXPECT_EQ(LoadRegTypeLib(kTestLib, 1, 2, 0x409, &lib), TYPE_E_LIBNOTREGISTERED);
     ASSERT_EQ(RegisterServerLibrary(ORVEX_TESTSERVER), S_OK);
-    EXPECT_NE(com_test::ReadFile(RegistryFile()).find("[TypeLib]\n" + GuidToString(kTestLib) + "=1.2;409;/"),
+    EXPECT_NE(com_test::ReadFile(RegistryFile())
+                  .find("[TypeLib]\n" + GuidToString(kTestLib) + "=1.2;409;/"),
               std::string::npos);
     EXPECT_EQ(LoadRegTypeLib(kTestLib, 2, 0, 0, &lib), TYPE_E_LIBNOTREGISTERED);
     EXPECT_EQ(LoadRegTypeLib(kTestLib, 1, 3, 0, &lib), TYPE_E_LIBNOTREGISTERED);
