@@ -5,6 +5,9 @@
 
 #include "platform/kernel/modules.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace wrappertest;
 using platform::com::AnsiFromBstr;
 using platform::com::GuidToString;
@@ -346,6 +349,67 @@ TEST_F(Registration, TheRegisteredTypeLibrary) {
     EXPECT_EQ(ref, 2u);
     scene->Release();
     lib->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The slot of a virtual function in the public header's declarations (the byte offset the
+// compiler keeps in a pointer to a virtual member, plus one).
+template <typename F> long SlotOf(F f) {
+    static_assert(sizeof(F) == 2 * sizeof(void*));
+    uintptr_t words[2];
+    std::memcpy(words, &f, sizeof words);
+    return (words[0] & 1) ? long((words[0] - 1) / sizeof(void*)) : -1;
+}
+
+TEST_F(Registration, ThePublicHeaderDeclaresTheSlotsOfTheTypeLibrary) {
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(kLibId, 14, 2, 0x409, &lib), S_OK);
+    auto slotInLibrary = [&](const GUID& iid, const char16_t* name) {
+        ITypeInfo* info = nullptr;
+        if (lib->GetTypeInfoOfGuid(iid, &info) != S_OK) return -2L;
+        std::u16string n = name;
+        LPOLESTR names[1] = {n.data()};
+        MEMBERID id = 0;
+        long slot = -3;
+        TYPEATTR* attr = nullptr;
+        info->GetTypeAttr(&attr);
+        if (info->GetIDsOfNames(names, 1, &id) == S_OK)
+            for (UINT f = 0; f < attr->cFuncs; ++f) {
+                FUNCDESC* fd = nullptr;
+                info->GetFuncDesc(f, &fd);
+                if (fd->memid == id) slot = fd->oVft / long(sizeof(void*));
+            }
+        info->Release();
+        return slot;
+    };
+    using namespace Orvantis;
+    EXPECT_EQ(SlotOf(&_Appli::StartSession), 7);
+    EXPECT_EQ(SlotOf(&_Appli::StartSession), slotInLibrary(IID__Appli, u"StartSession"));
+    EXPECT_EQ(SlotOf(&_Appli::GetLanguage), slotInLibrary(IID__Appli, u"GetLanguage"));
+    EXPECT_EQ(SlotOf(&_Appli::EmailSend), slotInLibrary(IID__Appli, u"EmailSend"));
+    EXPECT_EQ(SlotOf(&_Appli::EmailSend), 42);
+    EXPECT_EQ(SlotOf(&_Catalog::FileNew), slotInLibrary(IID__Catalog, u"FileNew"));
+    EXPECT_EQ(SlotOf(&_Catalog::TableGetLineRankFromCode), slotInLibrary(IID__Catalog, u"TableGetLineRankFromCode"));
+    EXPECT_EQ(SlotOf(&_Catalog::DicoGetStringFromKey), 45);
+    EXPECT_EQ(SlotOf(&_Dico::GetStringFromKey), 12);
+    EXPECT_EQ(SlotOf(&_Scene::FileNew), 7);
+    EXPECT_EQ(SlotOf(&_Scene::ViewGetObserverZ), slotInLibrary(IID__Scene, u"ViewGetObserverZ"));
+    EXPECT_EQ(SlotOf(&_Scene::GenericSetCatalogFileName), slotInLibrary(IID__Scene, u"GenericSetCatalogFileName"));
+    EXPECT_EQ(SlotOf(&_Scene::ObjectSubstituteAndFileExportView), 156);
+    lib->Release();
+
+    // A Scene method called through the table answers that it has no body yet.
+    IDispatch* scene = Make(u"Orvantis.Scene");
+    void* p = nullptr;
+    ASSERT_EQ(scene->QueryInterface(IID__Scene, &p), S_OK);
+    auto* early = static_cast<_Scene*>(p);
+    LONG session = 0, mode = 5;
+    EXPECT_EQ(early->ViewGetMode(&session, &mode), E_NOTIMPL);
+    EXPECT_EQ(mode, 5);
+    early->Release();
 }
 
 } // namespace
