@@ -2,12 +2,14 @@
 
 #include "platform/com/server.h"
 #include "wrapper/frame.h"
+#include "wrapper/orvantis.h"
 #include "wrapper/type_library.h"
 
 #include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <utility>
 
 namespace orvantis {
@@ -132,9 +134,14 @@ template <typename F> const void* SlotAddress(F f) {
     return reinterpret_cast<const void*>(reinterpret_cast<Slot>(f));
 }
 
-template <const MethodRow* Rows, size_t... S>
-std::array<const void*, 7 + sizeof...(S)> MakeVtable(std::index_sequence<S...>) {
+// The table as the compiler lays out a class's own: the offset to the whole object and the
+// class's type information just before the slots, so that checks of the dynamic type made
+// through the public header's declarations find the interface they call.
+template <const MethodRow* Rows, typename Interface, size_t... S>
+std::array<const void*, 2 + 7 + sizeof...(S)> MakeVtable(std::index_sequence<S...>) {
     return {
+        nullptr,
+        &typeid(Interface),
         SlotAddress(&FaceQueryInterface),
         SlotAddress(&FaceAddRef),
         SlotAddress(&FaceRelease),
@@ -146,16 +153,19 @@ std::array<const void*, 7 + sizeof...(S)> MakeVtable(std::index_sequence<S...>) 
                                std::make_index_sequence<ParamCount(Rows[S].params) + 1>>::Call)...};
 }
 
-template <const MethodRow* Rows, size_t N> const void* const* Vtable() {
-    static const auto table = MakeVtable<Rows>(std::make_index_sequence<N>{});
-    return table.data();
+template <const MethodRow* Rows, size_t N, typename Interface> const void* const* Vtable() {
+    static const auto table = MakeVtable<Rows, Interface>(std::make_index_sequence<N>{});
+    return table.data() + 2;
 }
 
 const void* const* VtableOf(const ClassDef& def) {
-    if (def.rows.data() == kAppliRows) return Vtable<kAppliRows, std::size(kAppliRows)>();
-    if (def.rows.data() == kCatalogRows) return Vtable<kCatalogRows, std::size(kCatalogRows)>();
-    if (def.rows.data() == kDicoRows) return Vtable<kDicoRows, std::size(kDicoRows)>();
-    return Vtable<kSceneRows, std::size(kSceneRows)>();
+    if (def.rows.data() == kAppliRows)
+        return Vtable<kAppliRows, std::size(kAppliRows), Orvantis::_Appli>();
+    if (def.rows.data() == kCatalogRows)
+        return Vtable<kCatalogRows, std::size(kCatalogRows), Orvantis::_Catalog>();
+    if (def.rows.data() == kDicoRows)
+        return Vtable<kDicoRows, std::size(kDicoRows), Orvantis::_Dico>();
+    return Vtable<kSceneRows, std::size(kSceneRows), Orvantis::_Scene>();
 }
 
 // What the objects of a class share: its member table, its rows' parameters and its table
