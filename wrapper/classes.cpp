@@ -168,6 +168,16 @@ const void* const* VtableOf(const ClassDef& def) {
     return Vtable<kSceneRows, std::size(kSceneRows), Orvantis::_Scene>();
 }
 
+// Nothing thrown crosses a method: memory running out fails the call.
+HRESULT Guarded(const MethodRow& row, const std::vector<Param>& params,
+                platform::com::DispatchCall& call) {
+    try {
+        return Forward(row, params, call);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
 // What the objects of a class share: its member table, its rows' parameters and its table
 // of slots, made once.
 struct ClassShared {
@@ -191,7 +201,7 @@ const ClassShared& Shared(const ClassDef& def) {
             const int n = int(params->size());
             members.push_back({row->name, DISPATCH_METHOD, n, n,
                                [row, params](platform::com::DispatchCall& c) {
-                                   return Forward(*row, *params, c);
+                                   return Guarded(*row, *params, c);
                                },
                                DISPID(def.firstId + DISPID(k))});
         }

@@ -282,16 +282,9 @@ HRESULT UnregisterServerClasses(const GUID* clsids, int n) {
 HRESULT LoadRegTypeLib(const GUID& libid, WORD major, WORD minor, LCID, ITypeLib** lib) {
     if (!lib) return E_POINTER;
     *lib = nullptr;
-    std::string key = platform::com::GuidToString(libid), library;
-    for (auto& e : Read().typeLibs) {
-        if (!SameText(e.first, key)) continue;
-        unsigned haveMajor = 0, haveMinor = 0, lcid = 0;
-        int used = 0;
-        if (std::sscanf(e.second.c_str(), "%u.%u;%x;%n", &haveMajor, &haveMinor, &lcid, &used) < 3 ||
-            used <= 0)
-            continue;
-        if (haveMajor == major && haveMinor >= minor) library = e.second.substr(size_t(used));
-    }
+    std::string library;
+    for (const platform::com::TypeLibEntry& e : platform::com::RegisteredTypeLibs())
+        if (e.libid == libid && e.major == major && e.minor >= minor) library = e.library;
     if (library.empty()) return TYPE_E_LIBNOTREGISTERED;
     HMODULE m = platform::LoadLibraryHost(library);
     if (!m) return TYPE_E_CANTLOADLIBRARY;
@@ -313,7 +306,8 @@ HRESULT RegisterTypeLibEntry(const GUID& libid, WORD major, WORD minor, LCID lci
         libraryHostPath.find_first_of("\r\n") != std::string::npos)
         return E_INVALIDARG;
     char version[48];
-    std::snprintf(version, sizeof version, "%u.%u;%x;", unsigned(major), unsigned(minor), unsigned(lcid));
+    std::snprintf(version, sizeof version, "%u.%u;%x;", unsigned(major), unsigned(minor),
+                  unsigned(lcid));
     std::lock_guard<std::mutex> lock(g_mutex);
     FileUpdateLock fileLock(RegistryFile(), true);
     Registry r = Read();
@@ -321,6 +315,28 @@ HRESULT RegisterTypeLibEntry(const GUID& libid, WORD major, WORD minor, LCID lci
     std::erase_if(r.typeLibs, [&](auto& e) { return SameText(e.first, key); });
     r.typeLibs.emplace_back(key, version + libraryHostPath);
     return Write(r) ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+std::vector<TypeLibEntry> RegisteredTypeLibs() {
+    std::vector<TypeLibEntry> out;
+    for (auto& e : Read().typeLibs) {
+        TypeLibEntry entry{};
+        unsigned major = 0, minor = 0, lcid = 0;
+        int used = 0;
+        // "major.minor;lcid;library": an entry of another form, or whose library is not an
+        // absolute path, is not one (a bare name would go through a library search).
+        if (!GuidFromString(e.first, &entry.libid) ||
+            std::sscanf(e.second.c_str(), "%u.%u;%x;%n", &major, &minor, &lcid, &used) < 3 ||
+            used <= 0 || major > 0xFFFF || minor > 0xFFFF || size_t(used) >= e.second.size() ||
+            e.second[size_t(used)] != '/')
+            continue;
+        entry.major = WORD(major);
+        entry.minor = WORD(minor);
+        entry.lcid = lcid;
+        entry.library = e.second.substr(size_t(used));
+        out.push_back(entry);
+    }
+    return out;
 }
 
 HRESULT UnregisterTypeLibEntry(const GUID& libid) {

@@ -244,6 +244,15 @@ HRESULT TypeLibFromDescription(const TypeLibDescription& description, ITypeLib**
 HRESULT RegisterTypeLibEntry(const GUID& libid, WORD major, WORD minor, LCID lcid,
                              const std::string& libraryHostPath);
 HRESULT UnregisterTypeLibEntry(const GUID& libid);
+struct TypeLibEntry {
+    GUID libid;
+    WORD major;
+    WORD minor;
+    LCID lcid;
+    std::string library;
+};
+// The well-formed [TypeLib] entries.
+std::vector<TypeLibEntry> RegisteredTypeLibs();
 // What a server's DllRegisterServer calls: the entry for the library holding that address.
 HRESULT RegisterServerTypeLib(const TypeLibDescription& description, const void* addressInLibrary);
 

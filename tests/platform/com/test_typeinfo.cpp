@@ -310,6 +310,37 @@ TEST_F(RegisteredTypeLibraries, AnEntryWhoseLibraryIsGoneOrOffersNoDescription) 
     EXPECT_EQ(UnregisterTypeLibEntry(kTestLib), S_OK);
 }
 
+TEST_F(RegisteredTypeLibraries, DamagedEntriesAreNoTypeLibraries) {
+    const std::string key = GuidToString(kTestLib);
+    const std::string lib = std::filesystem::canonical(ORVEX_TESTSERVER).string();
+    const std::string cases[] = {
+        key + "=",
+        key + "=1.2",
+        key + "=1.2;409",
+        key + "=1.2;409;",
+        key + "=1.2;409;testserver.so", // a bare name: never searched for
+        key + "=one.two;409;" + lib,
+        key + "=99999.2;409;" + lib,
+        key + "=1.2;zz;" + lib,
+        "{6A1F3C20-51B2-4C0E-9A11}=1.2;409;" + lib,
+        "=1.2;409;" + lib,
+    };
+    for (const std::string& entry : cases) {
+        com_test::WriteFile(RegistryFile(), "[ProgID]\n[CLSID]\n[TypeLib]\n" + entry + "\n");
+        EXPECT_TRUE(RegisteredTypeLibs().empty()) << entry;
+        ITypeLib* tl = nullptr;
+        EXPECT_EQ(LoadRegTypeLib(kTestLib, 1, 0, 0, &tl), TYPE_E_LIBNOTREGISTERED) << entry;
+        EXPECT_EQ(tl, nullptr);
+    }
+    // The well-formed entry beside them.
+    com_test::WriteFile(RegistryFile(),
+                        "[TypeLib]\n" + cases[4] + "\n" + key + "=1.2;409;" + lib + "\n");
+    ASSERT_EQ(RegisteredTypeLibs().size(), 1u);
+    ITypeLib* tl = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(kTestLib, 1, 0, 0, &tl), S_OK);
+    tl->Release();
+}
+
 TEST_F(RegisteredTypeLibraries, EachServerCountsItsOwnObjects) {
     ASSERT_EQ(RegisterServerLibrary(ORVEX_TESTSERVER), S_OK);
     CLSID clsid;
