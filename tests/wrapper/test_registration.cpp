@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 using namespace wrappertest;
 using platform::com::AnsiFromBstr;
@@ -392,12 +393,14 @@ TEST_F(Registration, ThePublicHeaderDeclaresTheSlotsOfTheTypeLibrary) {
     EXPECT_EQ(SlotOf(&_Appli::EmailSend), slotInLibrary(IID__Appli, u"EmailSend"));
     EXPECT_EQ(SlotOf(&_Appli::EmailSend), 42);
     EXPECT_EQ(SlotOf(&_Catalog::FileNew), slotInLibrary(IID__Catalog, u"FileNew"));
-    EXPECT_EQ(SlotOf(&_Catalog::TableGetLineRankFromCode), slotInLibrary(IID__Catalog, u"TableGetLineRankFromCode"));
+    EXPECT_EQ(SlotOf(&_Catalog::TableGetLineRankFromCode),
+              slotInLibrary(IID__Catalog, u"TableGetLineRankFromCode"));
     EXPECT_EQ(SlotOf(&_Catalog::DicoGetStringFromKey), 45);
     EXPECT_EQ(SlotOf(&_Dico::GetStringFromKey), 12);
     EXPECT_EQ(SlotOf(&_Scene::FileNew), 7);
     EXPECT_EQ(SlotOf(&_Scene::ViewGetObserverZ), slotInLibrary(IID__Scene, u"ViewGetObserverZ"));
-    EXPECT_EQ(SlotOf(&_Scene::GenericSetCatalogFileName), slotInLibrary(IID__Scene, u"GenericSetCatalogFileName"));
+    EXPECT_EQ(SlotOf(&_Scene::GenericSetCatalogFileName),
+              slotInLibrary(IID__Scene, u"GenericSetCatalogFileName"));
     EXPECT_EQ(SlotOf(&_Scene::ObjectSubstituteAndFileExportView), 156);
     lib->Release();
 
@@ -410,6 +413,87 @@ TEST_F(Registration, ThePublicHeaderDeclaresTheSlotsOfTheTypeLibrary) {
     EXPECT_EQ(early->ViewGetMode(&session, &mode), E_NOTIMPL);
     EXPECT_EQ(mode, 5);
     early->Release();
+}
+
+} // namespace
+
+namespace {
+
+// Every method of Appli, Catalog and Dico called by its DISPID, as the type library describes
+// it, on a session id that names no session: each answers the type its description gives, and
+// only the methods whose export the engine lacks raise the missing-entry-point error.
+TEST_F(Registration, EveryMethodAnswersItsDescribedTypeOrTheBindingError) {
+    // The exports of the methods that may be missing from an engine.
+    const std::map<std::string, const char*> exports = {
+        {"Appli.InsertMenuItem", "APP_InsertMenuItem"},
+        {"Appli.InsertTessarkMenuItem", "APP_TessarkInsertMenuItem"},
+        {"Appli.CatalogConvertToCCA", "CATFILE_FileSaveCCA"},
+        {"Appli.CatalogGetSectionsList", "AA1001"},
+        {"Appli.CatalogGetBlocksList", "AA1001"},
+        {"Appli.CatalogGetValidBlocksList", "AA1001"},
+        {"Appli.CatalogGetArticlesList", "AA1001"},
+        {"Appli.CatalogGetValidArticlesList", "AA1001"},
+        {"Appli.CatalogGetModelsList", "AA1001"},
+        {"Appli.CatalogGetFinishTypeCode", "CG0006"},
+        {"Appli.CatalogExportArticleImage", "AA1002"},
+        {"Catalog.FileSave", "CF0002"},
+        {"Catalog.FileExportModelImage", "CF0004"},
+        {"Catalog.FileExportFamilyFinishImage", "CF0005"},
+        {"Catalog.FileExportModelFinishImage", "CF0006"},
+        {"Catalog.IsLoaded", "CAT_IsLoaded"},
+        {"Catalog.TableGetActiveLineRank", "CAT_TableGetActiveLine"},
+        {"Catalog.TableSelectionGetFirstLineRank", "CAT_TableSelectionGetFirstLineRank"},
+        {"Catalog.TableSelectionGetLinesNb", "CAT_TableSelectionGetLinesNb"},
+        {"Catalog.GetActiveTable", "CAT_GetActiveTable"},
+    };
+    constexpr LONG kDead = 0x7ABCDEF1;
+    int missing = 0;
+    for (const char16_t* progId : {u"Orvantis.Appli", u"Orvantis.Catalog", u"Orvantis.Dico"}) {
+        IDispatch* o = Make(progId);
+        void* p = nullptr;
+        ASSERT_EQ(o->GetTypeInfo(0, 0x409, &p), S_OK);
+        auto* info = static_cast<ITypeInfo*>(p);
+        TYPEATTR* attr = nullptr;
+        info->GetTypeAttr(&attr);
+        for (UINT f = 0; f < attr->cFuncs; ++f) {
+            FUNCDESC* fd = nullptr;
+            info->GetFuncDesc(f, &fd);
+            BSTR names[32] = {};
+            UINT count = 0;
+            info->GetNames(fd->memid, names, 32, &count);
+            const std::string method = AnsiFromBstr(names[0]);
+            std::vector<VARIANT> args;
+            for (SHORT k = 0; k < fd->cParams; ++k) {
+                const std::string param = AnsiFromBstr(names[k + 1]);
+                const VARTYPE vt = fd->lprgelemdescParam[k].tdesc.lptdesc->vt;
+                if (param == "SessionId" || param == "WindowHandle")
+                    args.push_back(L(kDead));
+                else if (vt == VT_BSTR)
+                    args.push_back(S(param == "IniFileNameWithoutPath" ? "ABSENT.INI" : ""));
+                else if (vt == VT_BOOL)
+                    args.push_back(B(param == "Show"));
+                else
+                    args.push_back(L(0));
+            }
+            for (UINT k = 0; k < count; ++k)
+                SysFreeString(names[k]);
+            Answer a = InvokeId(o, fd->memid, std::move(args));
+            if (method == "StartSession" && a.value.vt == VT_I4 && a.value.lVal)
+                sessions_.push_back(a.value.lVal);
+            auto e = exports.find(AnsiFromBstr(progId + 9) + "." + method);
+            const bool bound = e == exports.end() || Engine<void*>(e->second) != nullptr;
+            if (!bound) {
+                ++missing;
+                EXPECT_EQ(a.hr, DISP_E_EXCEPTION) << method;
+                EXPECT_EQ(a.exception.scode, SCODE(0x8007007F)) << method;
+                continue;
+            }
+            ASSERT_EQ(a.hr, S_OK) << method << " " << a.Description();
+            EXPECT_EQ(a.value.vt, fd->elemdescFunc.tdesc.vt) << method;
+        }
+        info->Release();
+    }
+    EXPECT_GE(missing, 9); // the nine exports no engine offers
 }
 
 } // namespace
