@@ -1,12 +1,14 @@
 #include "platform/com/classes.h"
 
 #include "platform/com/oleauto.h"
+#include "platform/com/typeinfo.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
@@ -32,6 +34,8 @@ bool SameText(const std::string& a, const std::string& b) {
 struct Registry {
     std::vector<std::pair<std::string, std::string>> progIds; // ProgID, CLSID
     std::vector<std::pair<std::string, std::string>> classes; // CLSID, library
+    // LIBID, "major.minor;lcid;library" (the lcid in hex)
+    std::vector<std::pair<std::string, std::string>> typeLibs;
 };
 
 Registry Read() {
@@ -54,11 +58,16 @@ Registry Read() {
             section = 2;
             continue;
         }
+        if (line == "[TypeLib]") {
+            section = 3;
+            continue;
+        }
         size_t eq = line.find('=');
         if (eq == std::string::npos || eq == 0) continue;
         auto entry = std::make_pair(line.substr(0, eq), line.substr(eq + 1));
         if (section == 1) r.progIds.push_back(entry);
         if (section == 2) r.classes.push_back(entry);
+        if (section == 3) r.typeLibs.push_back(entry);
     }
     return r;
 }
@@ -70,6 +79,11 @@ bool Write(const Registry& r) {
     text += "[CLSID]\n";
     for (auto& e : r.classes)
         text += e.first + "=" + e.second + "\n";
+    if (!r.typeLibs.empty()) {
+        text += "[TypeLib]\n";
+        for (auto& e : r.typeLibs)
+            text += e.first + "=" + e.second + "\n";
+    }
     return platform::ReplaceHostFile(platform::com::RegistryFile(), text);
 }
 
@@ -261,6 +275,89 @@ HRESULT UnregisterServerClasses(const GUID* clsids, int n) {
     for (int i = 0; i < n; ++i)
         if (FAILED(UnregisterClassEntry(clsids[i]))) result = SELFREG_E_CLASS;
     return result;
+}
+
+} // namespace platform::com
+
+HRESULT LoadRegTypeLib(const GUID& libid, WORD major, WORD minor, LCID, ITypeLib** lib) {
+    if (!lib) return E_POINTER;
+    *lib = nullptr;
+    std::string library;
+    for (const platform::com::TypeLibEntry& e : platform::com::RegisteredTypeLibs())
+        if (e.libid == libid && e.major == major && e.minor >= minor) library = e.library;
+    if (library.empty()) return TYPE_E_LIBNOTREGISTERED;
+    HMODULE m = platform::LoadLibraryHost(library);
+    if (!m) return TYPE_E_CANTLOADLIBRARY;
+    auto get = reinterpret_cast<platform::com::DllGetTypeLibDescriptionFn>(
+        GetProcAddress(m, "DllGetTypeLibDescription"));
+    const platform::com::TypeLibDescription* d = get ? get(1) : nullptr;
+    // The type library keeps a copy of the description: the library can go again.
+    HRESULT hr = d && d->libid == libid ? platform::com::TypeLibFromDescription(*d, lib)
+                                        : TYPE_E_CANTLOADLIBRARY;
+    FreeLibrary(m);
+    return hr;
+}
+
+namespace platform::com {
+
+HRESULT RegisterTypeLibEntry(const GUID& libid, WORD major, WORD minor, LCID lcid,
+                             const std::string& libraryHostPath) {
+    if (libraryHostPath.empty() || libraryHostPath[0] != '/' ||
+        libraryHostPath.find_first_of("\r\n") != std::string::npos)
+        return E_INVALIDARG;
+    char version[48];
+    std::snprintf(version, sizeof version, "%u.%u;%x;", unsigned(major), unsigned(minor),
+                  unsigned(lcid));
+    std::lock_guard<std::mutex> lock(g_mutex);
+    FileUpdateLock fileLock(RegistryFile(), true);
+    Registry r = Read();
+    std::string key = GuidToString(libid);
+    std::erase_if(r.typeLibs, [&](auto& e) { return SameText(e.first, key); });
+    r.typeLibs.emplace_back(key, version + libraryHostPath);
+    return Write(r) ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+std::vector<TypeLibEntry> RegisteredTypeLibs() {
+    std::vector<TypeLibEntry> out;
+    for (auto& e : Read().typeLibs) {
+        TypeLibEntry entry{};
+        unsigned major = 0, minor = 0, lcid = 0;
+        int used = 0;
+        // "major.minor;lcid;library": an entry of another form, or whose library is not an
+        // absolute path, is not one (a bare name would go through a library search).
+        if (!GuidFromString(e.first, &entry.libid) ||
+            std::sscanf(e.second.c_str(), "%u.%u;%x;%n", &major, &minor, &lcid, &used) < 3 ||
+            used <= 0 || major > 0xFFFF || minor > 0xFFFF || size_t(used) >= e.second.size() ||
+            e.second[size_t(used)] != '/')
+            continue;
+        entry.major = WORD(major);
+        entry.minor = WORD(minor);
+        entry.lcid = lcid;
+        entry.library = e.second.substr(size_t(used));
+        out.push_back(entry);
+    }
+    return out;
+}
+
+HRESULT UnregisterTypeLibEntry(const GUID& libid) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    FileUpdateLock fileLock(RegistryFile(), false);
+    Registry r = Read();
+    std::string key = GuidToString(libid);
+    size_t before = r.typeLibs.size();
+    std::erase_if(r.typeLibs, [&](auto& e) { return SameText(e.first, key); });
+    if (r.typeLibs.size() == before) return S_OK;
+    return Write(r) ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT RegisterServerTypeLib(const TypeLibDescription& description, const void* addressInLibrary) {
+    Dl_info info{};
+    if (!dladdr(addressInLibrary, &info) || !info.dli_fname) return SELFREG_E_CLASS;
+    char real[PATH_MAX];
+    if (!::realpath(info.dli_fname, real)) return SELFREG_E_CLASS;
+    HRESULT hr = RegisterTypeLibEntry(description.libid, description.major, description.minor,
+                                      description.lcid, real);
+    return FAILED(hr) ? SELFREG_E_CLASS : S_OK;
 }
 
 } // namespace platform::com

@@ -1,26 +1,70 @@
 #include "platform/com/dispatch.h"
 
+#include "platform/com/typeinfo.h"
+
 namespace platform::com {
 
 namespace {
 
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
+ServerObjects g_process;
+// The server whose class factory is making an object on this thread.
+thread_local ServerObjects* t_creating = nullptr;
 
-bool NameEquals(const std::string& name, const OLECHAR* w) {
-    std::u16string a = U16(name);
-    size_t i = 0;
-    for (; w[i]; ++i) {
-        if (i >= a.size()) return false;
-        char16_t x = a[i], y = w[i];
-        if (x >= 'a' && x <= 'z') x = char16_t(x - 32);
-        if (y >= 'a' && y <= 'z') y = char16_t(y - 32);
-        if (x != y) return false;
+void Fold(const OLECHAR* name, std::u16string& out) {
+    out.clear();
+    for (size_t i = 0; name[i]; ++i) {
+        char16_t c = name[i];
+        if (c >= 'a' && c <= 'z') c = char16_t(c - 32);
+        out.push_back(c);
     }
-    return i == a.size();
 }
 
 } // namespace
+
+ServerObjects& ProcessObjects() {
+    return g_process;
+}
+
+// ---- DispatchTable ------------------------------------------------------------------
+
+DispatchTable::DispatchTable(std::vector<DispatchMember> members, std::vector<IID> interfaces,
+                             ITypeInfo* typeInfo)
+    : interfaces_(std::move(interfaces)), typeInfo_(typeInfo) {
+    if (typeInfo_) typeInfo_->AddRef();
+    members_.reserve(members.size());
+    for (auto& m : members)
+        Add(std::move(m));
+}
+
+DispatchTable::~DispatchTable() {
+    if (typeInfo_) typeInfo_->Release();
+}
+
+void DispatchTable::Add(DispatchMember member) {
+    size_t index = members_.size();
+    if (member.id == DISPID_UNKNOWN) member.id = DISPID(index + 1);
+    std::u16string key;
+    std::u16string wide = U16(member.name);
+    Fold(wide.c_str(), key);
+    names_.emplace(key, index); // the first of two equal names keeps it
+    ids_[member.id] = index;
+    members_.push_back(std::move(member));
+}
+
+const DispatchMember* DispatchTable::Find(DISPID id) const {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : &members_[it->second];
+}
+
+DISPID DispatchTable::IdOf(const OLECHAR* name) const {
+    if (!name) return DISPID_UNKNOWN;
+    thread_local std::u16string key; // no allocation per look-up once grown
+    Fold(name, key);
+    auto it = names_.find(key);
+    return it == names_.end() ? DISPID_UNKNOWN : members_[it->second].id;
+}
 
 long LiveObjects() {
     return g_objects.load();
@@ -212,18 +256,39 @@ HRESULT DispatchCall::Fail(std::string_view source, std::string_view description
 
 // ---- DispatchObject -----------------------------------------------------------------
 
-DispatchObject::DispatchObject(std::vector<DispatchMember> members) : members_(std::move(members)) {
+DispatchObject::DispatchObject(std::vector<DispatchMember> members)
+    : own_(std::make_shared<DispatchTable>(std::move(members))), table_(own_),
+      server_(t_creating ? t_creating : &g_process) {
     ++g_objects;
+    ++server_->objects;
+}
+
+DispatchObject::DispatchObject(std::shared_ptr<const DispatchTable> table)
+    : table_(std::move(table)), server_(t_creating ? t_creating : &g_process) {
+    if (!table_) {
+        own_ = std::make_shared<DispatchTable>(std::vector<DispatchMember>{});
+        table_ = own_;
+    }
+    ++g_objects;
+    ++server_->objects;
 }
 
 DispatchObject::~DispatchObject() {
     --g_objects;
+    --server_->objects;
+}
+
+void DispatchObject::AddMember(DispatchMember member) {
+    if (own_) own_->Add(std::move(member));
 }
 
 HRESULT DispatchObject::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-        *object = static_cast<IDispatch*>(this);
+    bool known = riid == IID_IUnknown || riid == IID_IDispatch;
+    for (const IID& iid : table_->Interfaces())
+        known = known || riid == iid;
+    if (known) {
+        *object = Face();
         AddRef();
         return S_OK;
     }
@@ -243,13 +308,18 @@ ULONG DispatchObject::Release() {
 
 HRESULT DispatchObject::GetTypeInfoCount(UINT* count) {
     if (!count) return E_POINTER;
-    *count = 0; // calls go by name only
+    *count = table_->TypeInfo() ? 1 : 0; // without it, calls go by name only
     return S_OK;
 }
 
-HRESULT DispatchObject::GetTypeInfo(UINT, LCID, void** typeInfo) {
-    if (typeInfo) *typeInfo = nullptr;
-    return DISP_E_BADINDEX;
+HRESULT DispatchObject::GetTypeInfo(UINT index, LCID, void** typeInfo) {
+    if (!typeInfo) return E_POINTER;
+    *typeInfo = nullptr;
+    ITypeInfo* info = table_->TypeInfo();
+    if (!info || index != 0) return DISP_E_BADINDEX;
+    info->AddRef();
+    *typeInfo = info;
+    return S_OK;
 }
 
 HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
@@ -257,13 +327,7 @@ HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, 
     if (!names || !ids) return E_POINTER;
     if (count == 0) return S_OK;
     HRESULT hr = S_OK;
-    ids[0] = DISPID_UNKNOWN;
-    if (names[0])
-        for (size_t k = 0; k < members_.size(); ++k)
-            if (NameEquals(members_[k].name, names[0])) {
-                ids[0] = DISPID(k + 1);
-                break;
-            }
+    ids[0] = table_->IdOf(names[0]);
     if (ids[0] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
     // Arguments are taken by position only.
     for (UINT k = 1; k < count; ++k) {
@@ -276,8 +340,9 @@ HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, 
 HRESULT DispatchObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                                VARIANT* result, EXCEPINFO* exception, UINT* argError) {
     if (!(riid == IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (id < 1 || size_t(id) > members_.size()) return DISP_E_MEMBERNOTFOUND;
-    const DispatchMember& m = members_[size_t(id - 1)];
+    const DispatchMember* found = table_->Find(id);
+    if (!found) return DISP_E_MEMBERNOTFOUND;
+    const DispatchMember& m = *found;
     if (!(m.kinds & flags)) return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     if (!params) params = &none;
@@ -303,12 +368,15 @@ HRESULT DispatchObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPAR
 
 // ---- ClassFactory -------------------------------------------------------------------
 
-ClassFactory::ClassFactory(Maker maker) : maker_(maker) {
+ClassFactory::ClassFactory(Maker maker, ServerObjects* server)
+    : maker_(maker), server_(server ? server : &g_process) {
     ++g_objects;
+    ++server_->objects;
 }
 
 ClassFactory::~ClassFactory() {
     --g_objects;
+    --server_->objects;
 }
 
 HRESULT ClassFactory::QueryInterface(REFIID riid, void** object) {
@@ -336,7 +404,11 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
+    // What the maker makes counts for this factory's server.
+    ServerObjects* outerCreating = t_creating;
+    t_creating = server_;
     IUnknown* made = maker_ ? maker_() : nullptr;
+    t_creating = outerCreating;
     if (!made) return E_OUTOFMEMORY;
     HRESULT hr = made->QueryInterface(riid, object);
     made->Release();
@@ -344,10 +416,13 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object
 }
 
 HRESULT ClassFactory::LockServer(BOOL lock) {
-    if (lock)
+    if (lock) {
         ++g_locks;
-    else if (g_locks > 0)
+        ++server_->locks;
+    } else if (server_->locks > 0) {
         --g_locks;
+        --server_->locks;
+    }
     return S_OK;
 }
 

@@ -9,8 +9,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+struct ITypeInfo;
 
 namespace platform::com {
 
@@ -72,13 +76,54 @@ struct DispatchMember {
     int minArgs = 0;  // positional arguments accepted
     int maxArgs = 0;
     DispatchHandler handler;
+    DISPID id = DISPID_UNKNOWN; // its own DISPID; without one, its position plus one
 };
 
-// An IDispatch over a member table. DISPIDs are the members' positions plus one. Created with
-// a reference count of 1; deleted when the last reference goes.
+// The objects and server locks of one server library, what its DllCanUnloadNow answers from.
+// Objects made while a server's class factory creates an object count for that server;
+// others count for the process (ProcessObjects).
+struct ServerObjects {
+    std::atomic<long> objects{0};
+    std::atomic<long> locks{0};
+};
+ServerObjects& ProcessObjects();
+
+// The members of a class with their indexes (names without regard to case, DISPIDs), the
+// interface ids its objects answer besides IUnknown and IDispatch, and its type information:
+// made once and shared by every object of the class.
+class DispatchTable {
+  public:
+    explicit DispatchTable(std::vector<DispatchMember> members, std::vector<IID> interfaces = {},
+                           ITypeInfo* typeInfo = nullptr);
+    ~DispatchTable();
+    DispatchTable(const DispatchTable&) = delete;
+    DispatchTable& operator=(const DispatchTable&) = delete;
+
+    void Add(DispatchMember member);
+    const std::vector<DispatchMember>& Members() const { return members_; }
+    const std::vector<IID>& Interfaces() const { return interfaces_; }
+    ITypeInfo* TypeInfo() const { return typeInfo_; }
+    // The member of a DISPID, null when none.
+    const DispatchMember* Find(DISPID id) const;
+    // The DISPID of a name (any letter case), DISPID_UNKNOWN when none: one hash look-up,
+    // whatever the number of members.
+    DISPID IdOf(const OLECHAR* name) const;
+
+  private:
+    std::vector<DispatchMember> members_;
+    std::vector<IID> interfaces_;
+    ITypeInfo* typeInfo_ = nullptr; // one reference held
+    std::unordered_map<std::u16string, size_t> names_;
+    std::unordered_map<DISPID, size_t> ids_;
+};
+
+// An IDispatch over a member table. Created with a reference count of 1; deleted when the last
+// reference goes. It answers QueryInterface for IUnknown, IDispatch and the table's interface
+// ids with Face(), and GetTypeInfo with the table's type information when there is one.
 class DispatchObject : public IDispatch {
   public:
     explicit DispatchObject(std::vector<DispatchMember> members);
+    explicit DispatchObject(std::shared_ptr<const DispatchTable> table);
     virtual ~DispatchObject();
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -92,18 +137,25 @@ class DispatchObject : public IDispatch {
                    VARIANT* result, EXCEPINFO* exception, UINT* argError) override;
 
   protected:
-    void AddMember(DispatchMember member) { members_.push_back(std::move(member)); }
+    // Only for an object made from its own member list.
+    void AddMember(DispatchMember member);
+    // The interface pointer handed out: a class whose dual interface has a table of its own
+    // answers that one.
+    virtual IDispatch* Face() { return this; }
 
   private:
     std::atomic<ULONG> refs_{1};
-    std::vector<DispatchMember> members_;
+    std::shared_ptr<DispatchTable> own_;
+    std::shared_ptr<const DispatchTable> table_;
+    ServerObjects* server_;
 };
 
 // A class factory that makes objects with a function (null when out of memory).
 class ClassFactory : public IClassFactory {
   public:
     using Maker = IUnknown* (*)();
-    explicit ClassFactory(Maker maker);
+    // The factory and the objects it makes count for that server (the process's when null).
+    explicit ClassFactory(Maker maker, ServerObjects* server = nullptr);
     virtual ~ClassFactory();
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
@@ -114,10 +166,10 @@ class ClassFactory : public IClassFactory {
   private:
     std::atomic<ULONG> refs_{1};
     Maker maker_;
+    ServerObjects* server_;
 };
 
-// Objects and factories alive in this library, and server locks: what DllCanUnloadNow
-// answers from.
+// Objects and factories alive in the whole process, and server locks.
 long LiveObjects();
 long ServerLocks();
 

@@ -8,11 +8,17 @@
 //   ORVEX_COM_SERVER(kClasses)
 //
 // which defines DllRegisterServer, DllUnregisterServer, DllGetClassObject and
-// DllCanUnloadNow.
+// DllCanUnloadNow. A server with a type library uses
+//
+//   ORVEX_COM_SERVER_WITH_TYPELIB(kClasses, TypeLibrary)
+//
+// where `const platform::com::TypeLibDescription& TypeLibrary()` describes it: registration
+// then also writes (and removes) its [TypeLib] entry, and DllGetTypeLibDescription offers it.
 #pragma once
 
 #include "platform/com/classes.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/typeinfo.h"
 #include "platform/kernel/modules.h"
 
 namespace platform::com {
@@ -42,12 +48,12 @@ template <size_t N> HRESULT ServerUnregister(const ServerClass (&classes)[N]) {
 
 template <size_t N>
 HRESULT ServerClassObject(const ServerClass (&classes)[N], REFCLSID clsid, REFIID riid,
-                          void** object) {
+                          void** object, ServerObjects* server = nullptr) {
     if (!object) return E_POINTER;
     *object = nullptr;
     for (size_t i = 0; i < N; ++i)
         if (classes[i].clsid == clsid) {
-            auto* factory = new (std::nothrow) ClassFactory(classes[i].make);
+            auto* factory = new (std::nothrow) ClassFactory(classes[i].make, server);
             if (!factory) return E_OUTOFMEMORY;
             HRESULT hr = factory->QueryInterface(riid, object);
             factory->Release();
@@ -56,13 +62,15 @@ HRESULT ServerClassObject(const ServerClass (&classes)[N], REFCLSID clsid, REFII
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-inline HRESULT ServerCanUnloadNow() {
-    return LiveObjects() == 0 && ServerLocks() == 0 ? S_OK : S_FALSE;
+// Whether the server's own objects, factories and locks are all gone.
+inline HRESULT ServerCanUnloadNow(const ServerObjects& server) {
+    return server.objects == 0 && server.locks == 0 ? S_OK : S_FALSE;
 }
 
 } // namespace platform::com
 
 #define ORVEX_COM_SERVER(classes)                                                                  \
+    static platform::com::ServerObjects orvex_server_objects_;                                     \
     extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                \
         return platform::com::ServerRegister(classes,                                              \
                                              reinterpret_cast<const void*>(&DllRegisterServer));   \
@@ -72,8 +80,34 @@ inline HRESULT ServerCanUnloadNow() {
     }                                                                                              \
     extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(                   \
         REFCLSID clsid, REFIID riid, void** object) {                                              \
-        return platform::com::ServerClassObject(classes, clsid, riid, object);                     \
+        return platform::com::ServerClassObject(classes, clsid, riid, object,                      \
+                                                &orvex_server_objects_);                           \
     }                                                                                              \
     extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                  \
-        return platform::com::ServerCanUnloadNow();                                                \
+        return platform::com::ServerCanUnloadNow(orvex_server_objects_);                           \
+    }
+
+#define ORVEX_COM_SERVER_WITH_TYPELIB(classes, typeLibrary)                                        \
+    static platform::com::ServerObjects orvex_server_objects_;                                     \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                \
+        const void* self = reinterpret_cast<const void*>(&DllRegisterServer);                      \
+        HRESULT hr = platform::com::ServerRegister(classes, self);                                 \
+        return FAILED(hr) ? hr : platform::com::RegisterServerTypeLib(typeLibrary(), self);        \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {              \
+        HRESULT hr = platform::com::ServerUnregister(classes);                                     \
+        HRESULT lib = platform::com::UnregisterTypeLibEntry(typeLibrary().libid);                  \
+        return FAILED(hr) ? hr : FAILED(lib) ? SELFREG_E_CLASS : S_OK;                             \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(                   \
+        REFCLSID clsid, REFIID riid, void** object) {                                              \
+        return platform::com::ServerClassObject(classes, clsid, riid, object,                      \
+                                                &orvex_server_objects_);                           \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                  \
+        return platform::com::ServerCanUnloadNow(orvex_server_objects_);                           \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) const platform::com::TypeLibDescription*     \
+    DllGetTypeLibDescription(int resource) {                                                       \
+        return resource == 1 ? &typeLibrary() : nullptr;                                           \
     }

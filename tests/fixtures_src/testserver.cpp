@@ -11,7 +11,7 @@ using platform::com::DispatchObject;
 
 class Thing : public DispatchObject {
   public:
-    Thing() : DispatchObject({}) {
+    Thing() : DispatchObject(std::vector<DispatchMember>{}) {
         AddMember({"Shout", DISPATCH_METHOD, 1, 1, [](DispatchCall& c) {
                        // Changes the caller's string in place and answers its new length.
                        std::string s;
@@ -85,6 +85,32 @@ const platform::com::ServerClass kClasses[] = {
      &MakeWizard},
 };
 
+// Its type library: the class Thing's interface and coclass, and one enumeration.
+const platform::com::TypeLibDescription& TypeLibrary() {
+    static const platform::com::TypeLibDescription lib = [] {
+        using namespace platform::com;
+        TypeLibDescription d{"TestServer",
+                             {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x0F, 0x01}},
+                             1,
+                             2,
+                             0x409,
+                             SYS_WIN32,
+                             {}};
+        TypeDescription face{"_Thing", TKIND_DISPATCH,
+                             {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x0F, 0x02}},
+                             TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE, {}, {}, -1};
+        face.funcs = {{"Shout", 1, {{"Text", VT_BSTR, true}}, VT_I4},
+                      {"Add", 2, {{"A", VT_I4, false}, {"B", VT_I4, false}}, VT_I4}};
+        d.types.push_back(face);
+        d.types.push_back({"Thing", TKIND_COCLASS, kClasses[0].clsid, TYPEFLAG_FCANCREATE, {}, {}, 0});
+        d.types.push_back({"Colour", TKIND_ENUM,
+                           {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x0F, 0x03}},
+                           0, {}, {{"COLOUR_RED", 1}, {"COLOUR_NONE", -1}}, -1});
+        return d;
+    }();
+    return lib;
+}
+
 } // namespace
 
-ORVEX_COM_SERVER(kClasses)
+ORVEX_COM_SERVER_WITH_TYPELIB(kClasses, TypeLibrary)

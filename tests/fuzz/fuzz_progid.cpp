@@ -1,8 +1,10 @@
-// The ProgID registry file (com_classes.ini of the settings folder): the classes listed, a
-// ProgID looked up and a class registered and removed (the file rewritten). No server library
+// The ProgID registry file (com_classes.ini of the settings folder): the classes and type
+// libraries listed, a ProgID looked up, a class and a type library registered and removed (the
+// file rewritten). No server library
 // is loaded: the paths in the file are the input's.
 #include "platform/com/classes.h"
 #include "platform/com/oleauto.h"
+#include "platform/com/typeinfo.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdio>
@@ -18,6 +20,7 @@ void WriteSeeds(const std::string& dir) {
     platform::com::RegisterClassEntry("Orvantis.Appli", kFirst, "/opt/orvex/libOrvantis.so");
     platform::com::RegisterClassEntry("Orvantis.Scene", kFirst, "/opt/orvex/libOrvantis.so");
     platform::com::RegisterClassEntry("pendix.Wizard", kSecond, "/opt/orvex/plugins/libpendix.so");
+    platform::com::RegisterTypeLibEntry(kSecond, 14, 2, 0x409, "/opt/orvex/libOrvantis.so");
     fuzz::Seed(dir, "com_classes.ini", fuzz::ReadFile(file));
     std::remove(file.c_str());
 }
@@ -40,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::com::RegisterClassEntry("Orvantis.Extra", kSecond, "/opt/orvex/libextra.so");
     platform::com::UnregisterClassEntry(kFirst);
     platform::com::RegisteredClasses();
+    platform::com::RegisteredTypeLibs();
+    platform::com::RegisterTypeLibEntry(kFirst, 1, 0, 0x409, "/opt/orvex/libextra.so");
+    platform::com::UnregisterTypeLibEntry(kSecond);
+    platform::com::RegisteredTypeLibs();
     std::remove(file.c_str());
     return 0;
 }

@@ -1,0 +1,295 @@
+// The four automation classes as data: one row per method, in slot order. Each row gives the
+// method's name, its parameters as the type library gives them, its result, the engine export
+// it calls and the arguments it passes, and its output buffers. The dispatch members, the type
+// information and the dual interfaces' tables are all made from these rows.
+//
+// Parameters: "Name:T" separated by blanks, T one of L (Long), S (String), B (Boolean),
+// D (Double), V (Variant); a leading "=" marks a parameter passed by value (every other one is
+// by reference).
+// Arguments of the export, in its order: "3" parameter 3 as it is, "3-" parameter 3 minus 1
+// (a rank counted from 1), "#8" the number 8, "''" an empty text, "b0" output buffer 0,
+// "n0" the size of buffer 0, "c2" a buffer holding parameter 2's text, which the export
+// rewrites (buffers numbered in their order of appearance).
+#pragma once
+
+#include <cstddef>
+
+namespace orvantis {
+
+enum class Result : unsigned char {
+    Bool,   // True when the export answered non-zero
+    True,   // always True
+    Found,  // True when the export answered a line rank (0 or more)
+    Long,   // the export's answer unchanged
+    Rank,   // the export's rank plus 1: its -1 (none) becomes 0
+    String, // buffer 0 up to its NUL, "" when the export answered 0
+    Pair,   // buffer 0, ";;" and buffer 1, "" when the export answered 0
+    KeyOr,  // as String, but the key parameter itself when the text would be empty
+};
+
+struct MethodRow {
+    const char* name;
+    const char* params;
+    Result result;
+    const char* exportName; // null: the method has no body in this library yet
+    const char* args;
+    int buffers[2];
+    int keyParam = -1; // KeyOr: the parameter answered instead of an empty text
+};
+
+// Parameters a row declares (constant, so that the dual interfaces' slots take them).
+constexpr int ParamCount(const char* params) {
+    int n = 0;
+    for (const char* p = params; *p; ++p)
+        if (*p == ':') ++n;
+    return n;
+}
+
+// _Appli: from slot 7, DISPIDs from 0x600301A8.
+inline constexpr MethodRow kAppliRows[] = {
+    {"StartSession", "IniFileNameWithoutPath:S", Result::Long, "A10001", "0", {}},
+    {"StartSessionFromCallParams", "CallParamsBlock:L", Result::Long, "A10011", "0", {}},
+    {"EndSession", "SessionId:L", Result::Bool, "A10003", "0", {}},
+    {"SetLanguage", "SessionId:L Language:S", Result::Bool, "A10007", "0 1", {}},
+    {"GetLanguage", "SessionId:L", Result::String, "A10008", "0 b0", {8}},
+    {"GetTranslatedText", "SessionId:L Text:S", Result::String, "A10010", "0 1 b0 n0", {255}},
+    {"InsertMenuItem", "SessionId:L MenuItemText:S AccelControlKey:L AccelKeyCode:L IconFileName:S MenuRank:L ItemRank:L DLLFileName:S ClassName:S FunctionName:S", Result::Bool, "APP_InsertMenuItem", "0 1 2 3 5- 6- 7 8 9", {}},
+    {"InsertTessarkMenuItem", "SessionId:L MenuItemText:S AccelControlKey:L AccelKeyCode:L IconFileName:S MenuRank:L ItemRank:L DLLFileName:S ClassName:S FunctionName:S", Result::Bool, "APP_TessarkInsertMenuItem", "0 1 2 3 5- 6- 7 8 9", {}},
+    {"GetCallParamsWindow", "SessionId:L", Result::Long, "A10012", "0", {}},
+    {"SetCallParamsInfo", "SessionId:L Value:S InfoType:L", Result::Bool, "A10014", "0 1 2", {}},
+    {"GetCallParamsInfo", "SessionId:L InfoType:L", Result::String, "A10013", "0 b0 1", {1024}},
+    {"CenterWindow", "WindowHandle:L", Result::True, "A10009", "0", {}},
+    {"GetCatalogsList", "SessionId:L AllItems:B Format:S", Result::String, "AA1000", "0 1 2 b0", {32000}},
+    {"CatalogGetName", "CatalogFileName:S", Result::String, "CF1000", "0 b0", {255}},
+    {"CatalogGetCode", "CatalogFileName:S", Result::String, "CF1001", "0 b0", {255}},
+    {"CatalogGetPackCode", "CatalogFileName:S", Result::String, "CF1002", "0 b0", {255}},
+    {"CatalogConvertToCCA", "CatalogFileName:S", Result::Bool, "CATFILE_FileSaveCCA", "0", {}},
+    {"CatalogGetSectionsList", "SessionId:L CatalogFileName:S AllItems:B Format:S", Result::String, "AA1001", "0 1 #1 #0 2 '' '' 3 b0 n0", {32000}},
+    {"CatalogGetBlocksList", "SessionId:L CatalogFileName:S SectionRank:L AllItems:B Format:S", Result::String, "AA1001", "0 1 #2 2- 3 '' '' 4 b0 n0", {32000}},
+    {"CatalogGetValidBlocksList", "SessionId:L CatalogFileName:S FinishTypesList:S FinishesList:S SectionRank:L AllItems:B Format:S", Result::String, "AA1001", "0 1 #2 4- 5 2 3 6 b0 n0", {32000}},
+    {"CatalogGetArticlesList", "SessionId:L CatalogFileName:S BlockRank:L AllItems:B Format:S", Result::String, "AA1001", "0 1 #3 2- 3 '' '' 4 b0 n0", {32000}},
+    {"CatalogGetValidArticlesList", "SessionId:L CatalogFileName:S FinishTypesList:S FinishesList:S BlockRank:L AllItems:B Format:S", Result::String, "AA1001", "0 1 #3 4- 5 2 3 6 b0 n0", {32000}},
+    {"CatalogGetModelsList", "SessionId:L CatalogFileName:S AllItems:B Format:S", Result::String, "AA1001", "0 1 #8 #0 2 '' '' 3 b0 n0", {32000}},
+    {"CatalogModifyFinishesConfig", "SessionId:L CatalogFileName:S FinishTypesList:S FinishesList:S ModifiedLine:L NewFinish:L", Result::Pair, "CG0003", "0 1 c2 c3 4- 5", {32768, 32768}},
+    {"CatalogGetFinishTypeName", "SessionId:L CatalogFileName:S FinishTypeRank:L", Result::String, "CG0004", "0 1 2 b0", {255}},
+    {"CatalogGetFinishTypeCode", "SessionId:L CatalogFileName:S FinishTypeRank:L", Result::String, "CG0006", "0 1 2 b0", {256}},
+    {"CatalogGetFinishTypeNumber", "SessionId:L CatalogFileName:S FinishTypeRank:L", Result::Long, "CG0005", "0 1 2", {}},
+    {"CatalogGetFinishCodeAndName", "SessionId:L CatalogFileName:S FinishTypeRank:L FinishRank:L", Result::Pair, "CG0007", "0 1 2 3 b0 b1", {255, 255}},
+    {"CatalogGetLinearArticlesList", "SessionId:L CatalogFileName:S LinearType:L", Result::String, "CG0008", "0 1 2 b0 n0", {4096}},
+    {"CatalogExportArticleImage", "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Opened:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, "AA1002", "0 1 2 3 4 5 6 7 8 9 10 11 12", {}},
+    {"SetSessionTimeout", "MinutesNb:L", Result::True, "A10004", "0", {}},
+    {"SetRootDirectory", "RootDirectory:S", Result::True, "A10005", "0", {}},
+    {"ShowMessages", "Show:B", Result::True, "A10006", "0", {}},
+    {"SceneGetCounterMark", "SceneFileName:S", Result::String, "SFL000", "0 b0", {256}},
+    {"SceneGetClientEmail", "SceneFileName:S", Result::String, "SFL001", "0 b0", {256}},
+    {"EmailSend", "RecipientName:S RecipientAddress:S CC:S Subject:S Body:S AttachedFilesPathsList:S AttachedFilesNamesList:S ShowDialog:B", Result::Long, "MAIL_Send", "0 1 2 3 4 5 6 7", {}},
+};
+
+// _Catalog: from slot 7, DISPIDs from 0x60030027.
+inline constexpr MethodRow kCatalogRows[] = {
+    {"FileNew", "SessionId:L BaseCatalogFileName:S Measurement:L CatalogType:L", Result::Bool, "CF0000", "0 1 2 3", {}},
+    {"FileLoad", "SessionId:L CatalogFileName:S Password:S", Result::Bool, "CF0001", "0 1 2", {}},
+    {"FileSave", "SessionId:L CatalogFileName:S", Result::Bool, "CF0002", "0 1", {}},
+    {"FileExportImage", "SessionId:L ArticleRank:L Opened:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, "CF0003", "0 1- 2 3 4 5 6 7 8 9 10", {}},
+    {"FileExportModelImage", "SessionId:L FinishTypesList:S FinishesList:S ImageFileName:S XRes:L YRes:L JPEGQuality:L AntiAliasing:L", Result::Bool, "CF0004", "0 1 2 3 4 5 7", {}},
+    {"FileExportFamilyFinishImage", "SessionId:L FinishTypeRank:L FinishRank:L TextureRank:L Width:L Depth:L ImageFileName:S XRes:L YRes:L JPEGQuality:V AntiAliasing:L", Result::Bool, "CF0005", "0 1- 2- 3- 4 5 6 7 8 10", {}},
+    {"FileExportModelFinishImage", "SessionId:L FinishTypeRank:L FinishRank:L TextureRank:L Width:L Depth:L ImageFileName:S XRes:L YRes:L JPEGQuality:V AntiAliasing:L", Result::Bool, "CF0006", "0 1- 2- 3- 4 5 6 7 8 10", {}},
+    {"FileExportResource", "SessionId:L LineRank:L ResourceFileName:S", Result::Bool, "CF0007", "0 1- 2", {}},
+    {"IsLoaded", "SessionId:L", Result::Bool, "CAT_IsLoaded", "0", {}},
+    {"GetInfo", "SessionId:L InfoType:L", Result::String, "C10000", "0 b0 1", {32000}},
+    {"SetInfo", "SessionId:L InfoValue:S InfoType:L", Result::Bool, "C10001", "0 1 2", {}},
+    {"TableAddLines", "SessionId:L Table:L ClusterRank:L NbLines:L", Result::Rank, "CT0005", "0 1 2- 3", {}},
+    {"TableInsertLines", "SessionId:L Table:L ClusterRank:L LineRank:L NbLines:L", Result::Rank, "CT0006", "0 1 2- 3- 4", {}},
+    {"TableDeleteLines", "SessionId:L Table:L ClusterRank:L LineRank:L NbLines:L", Result::Rank, "CT0007", "0 1 2- 3- 4", {}},
+    {"TableGetLineInfo", "SessionId:L Table:L ClusterRank:L LineRank:L InfoColumnRank:L", Result::String, "CT0008", "0 1 2- 3- 4- b0 n0", {32768}},
+    {"TableSetLineInfo", "SessionId:L Table:L ClusterRank:L LineRank:L InfoColumnRank:L InfoValue:S", Result::Bool, "CT0009", "0 1 2- 3- 4- 5", {}},
+    {"TableGetLine", "SessionId:L Table:L ClusterRank:L LineRank:L", Result::String, "CT0010", "0 1 2- 3- b0 n0", {32768}},
+    {"TableGetLineRankFromCode", "SessionId:L Table:L ClusterRank:L LineRank:L Code:S BackScan:B", Result::Rank, "CT0011", "0 1 2- 3- 4 5", {}},
+    {"TableGetLineRankFromName", "SessionId:L Table:L ClusterRank:L LineRank:L Name:S BackScan:B", Result::Rank, "CT0012", "0 1 2- 3- 4 5", {}},
+    {"TableGetLinesNb", "SessionId:L Table:L ClusterRank:L", Result::Long, "CT0004", "0 1 2-", {}},
+    {"TableGetClusterRankFromLineRank", "SessionId:L Table:L LineRank:L", Result::Rank, "CT0000", "0 1 2-", {}},
+    {"TableGetFirstLineRankFromClusterRank", "SessionId:L Table:L ClusterRank:L", Result::Rank, "CT0001", "0 1 2-", {}},
+    {"TableGetColumnsNb", "SessionId:L Table:L", Result::Long, "CT0002", "0 1", {}},
+    {"TableGetColumnTitle", "SessionId:L Table:L ClusterRank:L LineRank:L ColumnNb:L ColumnRank:L", Result::String, "CT0003", "0 1 2- 3- 4 5- b0 n0", {32768}},
+    {"TableGetActiveLineRank", "SessionId:L Table:L", Result::Long, "CAT_TableGetActiveLine", "0 1", {}},
+    {"TableSelectionGetFirstLineRank", "SessionId:L", Result::Long, "CAT_TableSelectionGetFirstLineRank", "0", {}},
+    {"TableSelectionGetLinesNb", "SessionId:L", Result::Long, "CAT_TableSelectionGetLinesNb", "0", {}},
+    {"GetClusterRankFromModelFinishType", "SessionId:L ModelRank:L FinishType:S", Result::Rank, "CR0000", "0 1- 2", {}},
+    {"GetClusterRankFromModelHandleType", "SessionId:L ModelRank:L HandleType:S", Result::Rank, "CR0001", "0 1- 2", {}},
+    {"GetClusterRankFromFamilyFinishType", "SessionId:L FamilyRank:L FinishType:S", Result::Rank, "CR0002", "0 1- 2", {}},
+    {"AddBlock", "SessionId:L SectionCode:S BlockCode:S BlockScript:S", Result::Rank, "CA0000", "0 1 2 3", {}},
+    {"AddArticle", "SessionId:L BlockCode:S Reference:S Handing:L Width:L Depth:L Height:L Price:L", Result::Rank, "CA0001", "0 1 2 3 4 5 6 7", {}},
+    {"GetActiveTable", "SessionId:L", Result::Long, "CAT_GetActiveTable", "0", {}},
+    {"DicoUpdate", "SessionId:L", Result::Bool, "CD0000", "0", {}},
+    {"DicoGetLinesNb", "SessionId:L", Result::Long, "CD0001", "0", {}},
+    {"DicoSetStringFromLineRank", "SessionId:L LineRank:L LanguageCode:S Text:S", Result::Bool, "CD0002", "0 1 2 3", {}},
+    {"DicoGetStringFromLineRank", "SessionId:L LineRank:L LanguageCode:S", Result::String, "CD0003", "0 1 2 b0 n0", {32768}},
+    {"DicoSetStringFromKey", "SessionId:L KeyString:S LanguageCode:S Text:S", Result::Bool, "CD0004", "0 1 2 3", {}},
+    {"DicoGetStringFromKey", "SessionId:L KeyString:S LanguageCode:S", Result::KeyOr, "CD0005", "0 1 2 b0 n0", {32768}, 1},
+};
+
+// _Dico: from slot 7, DISPIDs from 0x6003004E.
+inline constexpr MethodRow kDicoRows[] = {
+    {"FileNew", "SessionId:L KeyLanguageCode:S", Result::Bool, "D10000", "0 1", {}},
+    {"FileLoad", "SessionId:L DicoFileName:S", Result::Bool, "D10001", "0 1", {}},
+    {"FileSave", "SessionId:L DicoFileName:S", Result::Bool, "D10002", "0 1", {}},
+    {"InsertLine", "SessionId:L Ident:S KeyString:S", Result::Found, "D10003", "0 1 2", {}},
+    {"SetStringFromKey", "SessionId:L KeyString:S KeyLanguageCode:S TranslatedString:S", Result::Bool, "D10004", "0 1 2 3", {}},
+    {"GetStringFromKey", "SessionId:L KeyString:S KeyLanguageCode:S", Result::KeyOr, "D10005", "0 1 2 b0 n0", {1024}, 1},
+};
+
+// _Scene: from slot 7, DISPIDs from 0x6003069E. Described here; its methods have no body yet.
+inline constexpr MethodRow kSceneRows[] = {
+    {"FileNew", "SessionId:L Measurement:L Width:L Depth:L WallsHeight:L", Result::Bool, nullptr, "", {}},
+    {"FileLoad", "SessionId:L SceneFileName:S", Result::Bool, nullptr, "", {}},
+    {"FileSave", "SessionId:L SceneFileName:S", Result::Bool, nullptr, "", {}},
+    {"FileLoadCatalogScene", "SessionId:L CatalogFileName:S", Result::Bool, nullptr, "", {}},
+    {"FileSaveCatalogScene", "SessionId:L SceneFileName:S", Result::Bool, nullptr, "", {}},
+    {"FileLoadCatalog", "SessionId:L CatalogFileName:S Password:S", Result::Bool, nullptr, "", {}},
+    {"FileExportXML", "SessionId:L ListFileName:S Factorized:B", Result::Bool, nullptr, "", {}},
+    {"FileExportOrderFile", "SessionId:L SupplierId:L DeliveryYear:L DeliveryWeek:L OrderFileName:S", Result::Bool, nullptr, "", {}},
+    {"FileExportImage", "SessionId:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"FileExportView", "SessionId:L HAngle:L VAngle:L AdjustedZoom:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"FileExportSelectionImage", "SessionId:L SelectionImageFileName:S XRes:L YRes:L", Result::Bool, nullptr, "", {}},
+    {"FileExportSelectionOutlineImage", "SessionId:L PixelXRot:L PixelYRot:L Angle:D ImageFileName:S XRes:L YRes:L", Result::Bool, nullptr, "", {}},
+    {"FileExportCatalogImage", "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Opened:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"FileExportCatalogBlockImages", "SessionId:L CatalogFileName:S BlocksList:S HandingType:L Opened:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"FileExportCatalogOutlineImage", "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Width:L Depth:L Height:L Angle:D Opened:L ImageFileName:S XRes:L YRes:L", Result::Bool, nullptr, "", {}},
+    {"FileExportCatalogImageFromScript", "SessionId:L CatalogFileName:S Script:S HandingType:L Width:L Depth:L Height:L Opened:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"FileExportImageFromScript", "SessionId:L CatalogFileName:S Script:S HandingType:L Width:L Depth:L Height:L X:L Y:L Altitude:L AltitudeType:L OXYAngle:D Opened:L AdjustedZoom:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"FileExportBOMList", "SessionId:L ListFileName:S ListType:L FormatName:S Factorized:B Concatenate:B", Result::Bool, nullptr, "", {}},
+    {"FileExportSelectionMap", "SessionId:L ImageFileName:S XRes:L YRes:L", Result::Bool, nullptr, "", {}},
+    {"ZoomEnlarge", "SessionId:L ImageResX:L ImageResY:L PixelX1:L PixelY1:L PixelX2:L PixelY2:L", Result::Bool, nullptr, "", {}},
+    {"ZoomReduce", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"ZoomInitial", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"ZoomAdjusted", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"ZoomFromPoint", "SessionId:L ImageResX:L ImageResY:L PixelX:L PixelY:L ZoomPercentage:L", Result::Bool, nullptr, "", {}},
+    {"ZoomMove", "SessionId:L ImageResX:L ImageResY:L StartPixelX:L StartPixelY:L EndPixelX:L EndPixelY:L", Result::Bool, nullptr, "", {}},
+    {"ViewSetMode", "SessionId:L ViewMode:L", Result::Bool, nullptr, "", {}},
+    {"ViewSetObserverHAngle", "SessionId:L Angle:L", Result::Bool, nullptr, "", {}},
+    {"ViewSetObserverVAngle", "SessionId:L Angle:L", Result::Bool, nullptr, "", {}},
+    {"ViewSetObserverX", "SessionId:L Value:L", Result::Bool, nullptr, "", {}},
+    {"ViewSetObserverY", "SessionId:L Value:L", Result::Bool, nullptr, "", {}},
+    {"ViewSetObserverZ", "SessionId:L Value:L", Result::Bool, nullptr, "", {}},
+    {"ViewGetMode", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"ViewGetObserverHAngle", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"ViewGetObserverVAngle", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"ViewGetObserverX", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"ViewGetObserverY", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"ViewGetObserverZ", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"FileGetPointedObject", "SessionId:L ImageFileName:S XRes:L YRes:L", Result::Long, nullptr, "", {}},
+    {"FileGetSelectionPoints", "SessionId:L ImageResX:L ImageResY:L", Result::String, nullptr, "", {}},
+    {"FileGetSelectionOutlinePoints", "SessionId:L ImageResX:L ImageResY:L PixelXRot:L PixelYRot:L Angle:D", Result::String, nullptr, "", {}},
+    {"FileGetCatalogOutlinePoints", "SessionId:L ImageResX:L ImageResY:L CatalogFileName:S ArticleRef:S HandingType:L Width:L Depth:L Height:L Angle:D Opened:L", Result::String, nullptr, "", {}},
+    {"EditUndo", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"EditIsUndoPossible", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"EditIsRedoPossible", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"EditDelete", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"EditPlaceLinearObject", "SessionId:L CatalogFileName:S ArticleRef:S FinishesList:S Place:L", Result::Bool, nullptr, "", {}},
+    {"EditReplaceSelection", "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Width:L Depth:L Height:L Opened:L", Result::Bool, nullptr, "", {}},
+    {"EditSelectAll", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"EditReverseSelection", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"EditSelectFromRectangle", "SessionId:L ImageResX:L ImageResY:L PixelX1:L PixelY1:L PixelX2:L PixelY2:L MultipleSelection:B", Result::Bool, nullptr, "", {}},
+    {"EditCopyTable", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"EditIsInTableView", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SelectionMove", "SessionId:L SceneXOrig:L SceneYOrig:L SceneZOrig:L OXYAngleOrig:D OYZAngleOrig:D OZXAngleOrig:D SceneXExt:L SceneYExt:L SceneZExt:L OXYAngleExt:D OYZAngleExt:D OZXAngleExt:D Distance:D Duplicate:B Percussion:B", Result::Bool, nullptr, "", {}},
+    {"SelectionPixelMove", "SessionId:L ImageResX:L ImageResY:L PixelXOrig:L PixelYOrig:L OXYAngleOrig:D PixelXExt:L PixelYExt:L OXYAngleExt:D Distance:D Duplicate:B Percussion:B", Result::Bool, nullptr, "", {}},
+    {"SelectionRotate", "SessionId:L OXYAngle:D OYZAngle:D OZXAngle:D", Result::Bool, nullptr, "", {}},
+    {"SelectionDimension", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SelectionOpen", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SelectionClose", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SelectionHide", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SelectionShow", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SelectionSetList", "SessionId:L SelectionList:S", Result::Bool, nullptr, "", {}},
+    {"ObjectSetKeywordInfo", "SessionId:L ObjectId:L Value:S Keyword:S", Result::Bool, nullptr, "", {}},
+    {"ObjectSetInfo", "SessionId:L ObjectId:L Value:S InfoType:L", Result::Bool, nullptr, "", {}},
+    {"ObjectSetCustomInfo", "SessionId:L ObjectId:L Value:S InfoKey:S", Result::Bool, nullptr, "", {}},
+    {"ObjectSetScript", "SessionId:L ObjectId:L Script:S", Result::Bool, nullptr, "", {}},
+    {"ObjectSetFinishesConfig", "SessionId:L ObjectId:L FinishesList:S", Result::Bool, nullptr, "", {}},
+    {"ObjectExportImage", "SessionId:L ObjectId:L Opened:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"ObjectSetShape", "SessionId:L ObjectId:L ShapePointsList:S", Result::Bool, nullptr, "", {}},
+    {"ObjectWizard", "SessionId:L ObjectId:L", Result::Bool, nullptr, "", {}},
+    {"ObjectIsAgainstWall", "SessionId:L ObjectId:L WallId:L MaxDistance:L", Result::Bool, nullptr, "", {}},
+    {"EditPlaceObjectPixel", "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Width:L Depth:L Height:L ImageResX:L ImageResY:L PixelX:L PixelY:L Altitude:L AltitudeType:L OXYAngle:D Opened:L Percussion:B Pool:L", Result::Long, nullptr, "", {}},
+    {"EditPlaceObject", "SessionId:L CatalogFileName:S ArticleRef:S HandingType:L Width:L Depth:L Height:L X:L Y:L Altitude:L AltitudeType:L OXYAngle:D Opened:L Percussion:B Pool:L", Result::Long, nullptr, "", {}},
+    {"EditGetSceneX", "SessionId:L ImageResX:L ImageResY:L PixelX:L", Result::Long, nullptr, "", {}},
+    {"EditGetSceneY", "SessionId:L ImageResX:L ImageResY:L PixelY:L", Result::Long, nullptr, "", {}},
+    {"EditGetPixelX", "SessionId:L ImageResX:L ImageResY:L SceneX:L", Result::Long, nullptr, "", {}},
+    {"EditGetPixelY", "SessionId:L ImageResX:L ImageResY:L SceneY:L", Result::Long, nullptr, "", {}},
+    {"SelectionGetObjectsNb", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"SelectionGetObjectId", "SessionId:L SelectedObjectRank:L", Result::Long, nullptr, "", {}},
+    {"ObjectGetParentId", "SessionId:L ObjectId:L", Result::Long, nullptr, "", {}},
+    {"ObjectGetChildrenNb", "SessionId:L ObjectId:L AllComponentLevels:B", Result::Long, nullptr, "", {}},
+    {"ObjectGetChildId", "SessionId:L ObjectId:L ChildRank:L AllComponentLevels:B", Result::Long, nullptr, "", {}},
+    {"ObjectSelect", "SessionId:L ObjectId:L MultipleSelection:B", Result::Long, nullptr, "", {}},
+    {"ObjectValueToIncrements", "SessionId:L ObjectId:L Value:S", Result::Long, nullptr, "", {}},
+    {"ObjectGetHostId", "SessionId:L ObjectId:L", Result::Long, nullptr, "", {}},
+    {"ObjectGetHostedNb", "SessionId:L ObjectId:L AllComponentLevels:B", Result::Long, nullptr, "", {}},
+    {"ObjectGetHostedId", "SessionId:L ObjectId:L HostedRank:L AllComponentLevels:B", Result::Long, nullptr, "", {}},
+    {"EditGetMagneticPoint", "SessionId:L ImageResX:L ImageResY:L PixelX:L PixelY:L MagneticMargin:L", Result::String, nullptr, "", {}},
+    {"SelectionGetList", "SessionId:L", Result::String, nullptr, "", {}},
+    {"ObjectGetKeywordInfo", "SessionId:L ObjectId:L Keyword:S", Result::String, nullptr, "", {}},
+    {"ObjectGetInfo", "SessionId:L ObjectId:L InfoType:L", Result::String, nullptr, "", {}},
+    {"ObjectGetCustomInfo", "SessionId:L ObjectId:L InfoKey:S", Result::String, nullptr, "", {}},
+    {"ObjectGetScript", "SessionId:L ObjectId:L", Result::String, nullptr, "", {}},
+    {"ObjectGetShape", "SessionId:L ObjectId:L", Result::String, nullptr, "", {}},
+    {"ObjectIncrementsToValue", "SessionId:L ObjectId:L IncrementsNumber:L", Result::String, nullptr, "", {}},
+    {"ObjectGetFinishesConfig", "SessionId:L ObjectId:L", Result::String, nullptr, "", {}},
+    {"ObjectModifyFinishesConfig", "SessionId:L ObjectId:L ModifiedLine:L NewFinish:L Modify:B", Result::String, nullptr, "", {}},
+    {"ObjectGetFinishCodeAndName", "SessionId:L ObjectId:L FinishTypeRank:L FinishRank:L", Result::String, nullptr, "", {}},
+    {"SceneBuild", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SceneSetKeywordInfo", "SessionId:L Value:S Keyword:S", Result::Bool, nullptr, "", {}},
+    {"SceneSetCustomInfo", "SessionId:L Value:S InfoKey:S", Result::Bool, nullptr, "", {}},
+    {"SceneDeleteGeneric", "SessionId:L GenericRank:L", Result::Bool, nullptr, "", {}},
+    {"SceneAddGeneric", "SessionId:L CatalogFileName:S", Result::Bool, nullptr, "", {}},
+    {"SceneInsertGeneric", "SessionId:L GenericRank:L CatalogFileName:S", Result::Bool, nullptr, "", {}},
+    {"SceneAddShape", "SessionId:L ShapePointsList:S", Result::Bool, nullptr, "", {}},
+    {"SceneSetShape", "SessionId:L ShapeRank:L ShapePointsList:S", Result::Bool, nullptr, "", {}},
+    {"SceneDeleteShape", "SessionId:L ShapeRank:L", Result::Bool, nullptr, "", {}},
+    {"SceneDeleteAllShapes", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SceneSetActiveShapeRank", "SessionId:L ShapeRank:L", Result::Bool, nullptr, "", {}},
+    {"SceneSetInfo", "SessionId:L Value:S InfoType:L", Result::Bool, nullptr, "", {}},
+    {"SceneUpdatePrices", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"GenericSetCatalogFileName", "=SessionId:L GenericRank:L CatalogFileName:S", Result::Bool, nullptr, "", {}},
+    {"GenericSetFinishesConfig", "SessionId:L GenericRank:L FinishesList:S", Result::Bool, nullptr, "", {}},
+    {"HeadingSetInfo", "SessionId:L HeadingRank:L Value:S InfoType:L", Result::Bool, nullptr, "", {}},
+    {"IsLoaded", "SessionId:L", Result::Bool, nullptr, "", {}},
+    {"SceneGetObjectsNb", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"SceneGetObjectId", "SessionId:L Rank:L", Result::Long, nullptr, "", {}},
+    {"SceneGetGenericsNb", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"SceneGetShapesNb", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"SceneGetActiveShapeRank", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"SceneValueToIncrements", "SessionId:L Value:S", Result::Long, nullptr, "", {}},
+    {"HeadingGetObjectsNb", "SessionId:L HeadingRank:L Factorized:B", Result::Long, nullptr, "", {}},
+    {"HeadingGetObjectId", "SessionId:L HeadingRank:L Factorized:B Rank:L", Result::Long, nullptr, "", {}},
+    {"HeadingGetObjectOccurrencesNb", "SessionId:L HeadingRank:L Factorized:B Rank:L", Result::Long, nullptr, "", {}},
+    {"HeadingGetParentsNb", "SessionId:L HeadingRank:L Factorized:B", Result::Long, nullptr, "", {}},
+    {"HeadingGetParentId", "SessionId:L HeadingRank:L Factorized:B Rank:L", Result::Long, nullptr, "", {}},
+    {"HeadingGetParentOccurrencesNb", "SessionId:L HeadingRank:L Factorized:B Rank:L", Result::Long, nullptr, "", {}},
+    {"SupplierGetObjectsNb", "SessionId:L SupplierId:L HeadingRank:L Factorized:B", Result::Long, nullptr, "", {}},
+    {"SupplierGetObjectId", "SessionId:L SupplierId:L HeadingRank:L Factorized:B Rank:L", Result::Long, nullptr, "", {}},
+    {"LayersSetLoad", "SessionId:L LayersFileName:S LayersSetName:S", Result::Long, nullptr, "", {}},
+    {"GetPointedObject", "SessionId:L ImageResX:L ImageResY:L PixelX:L PixelY:L PreviousObjectId:L", Result::Long, nullptr, "", {}},
+    {"SceneGetKeywordInfo", "SessionId:L Keyword:S", Result::String, nullptr, "", {}},
+    {"SceneGetCustomInfo", "SessionId:L InfoKey:S", Result::String, nullptr, "", {}},
+    {"SceneGetScript", "SessionId:L Components:L", Result::String, nullptr, "", {}},
+    {"SceneGetShape", "SessionId:L ShapeRank:L", Result::String, nullptr, "", {}},
+    {"SceneGetInfo", "SessionId:L InfoType:L", Result::String, nullptr, "", {}},
+    {"SceneIncrementsToValue", "SessionId:L IncrementsNumber:L", Result::String, nullptr, "", {}},
+    {"GenericGetCatalogFileName", "SessionId:L GenericRank:L", Result::String, nullptr, "", {}},
+    {"HeadingGetInfo", "SessionId:L HeadingRank:L InfoType:L", Result::String, nullptr, "", {}},
+    {"ObjectsAgainstWallGetList", "SessionId:L WallId:L MaxDistance:L", Result::String, nullptr, "", {}},
+    {"GenericGetFinishesConfig", "SessionId:L GenericRank:L", Result::String, nullptr, "", {}},
+    {"GenericModifyFinishesConfig", "SessionId:L GenericRank:L FinishesList:S ModifiedLine:L NewFinish:L Modify:B", Result::String, nullptr, "", {}},
+    {"ObjectGetKeywordsText", "SessionId:L ObjectId:L KeywordText:S ImagesDir:S XRes:L YRes:L", Result::String, nullptr, "", {}},
+    {"SceneGetKeywordsText", "SessionId:L KeywordsText:S", Result::String, nullptr, "", {}},
+    {"SceneGetKeywordsTextFromFiles", "SessionId:L KeywordsTextFile:S", Result::String, nullptr, "", {}},
+    {"HeadingGetArticlesTable", "SessionId:L HeadingRank:L Factorized:B HeaderText:S RowText:S AltRowText:S FooterText:S ImagesDir:S XRes:L YRes:L", Result::String, nullptr, "", {}},
+    {"HeadingGetGenericFinishesTable", "SessionId:L HeadingRank:L HeaderText:S RowText:S AltRowText:S FooterText:S", Result::String, nullptr, "", {}},
+    {"HeadingGetArticlesTableFromFiles", "SessionId:L HeadingRank:L Factorized:B HeaderTextFile:S RowTextFile:S AltRowTextFile:S FooterTextFile:S ImagesDir:S XRes:L YRes:L", Result::String, nullptr, "", {}},
+    {"HeadingGetGenericFinishesTableFromFiles", "SessionId:L HeadingRank:L HeaderTextFile:S RowTextFile:S AltRowTextFile:S FooterTextFile:S", Result::String, nullptr, "", {}},
+    {"GenericGetExpandedFinishesConfig", "SessionId:L GenericRank:L FinishesConfig:S", Result::String, nullptr, "", {}},
+    {"ObjectSubstituteAndFileExportView", "SessionId:L ObjectId:L ArticleRef:S AdjustedZoom:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+};
+
+} // namespace orvantis
