@@ -168,29 +168,42 @@ class DemoKitchen : public DemoScene3D {
         return r;
     }
 
+    // An article put at the altitude its catalogue gives it: a wall unit hangs, its altitude
+    // the height of its top.
+    int Hang(const char* reference, int32_t x, int32_t y) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
+        o.host = o.parent = -1;
+        o.pos.x = x;
+        o.pos.y = y;
+        const int r = AppendTestRecord(s, o, 100);
+        EXPECT_GE(s->UpdateObject(r, 0), 0) << reference;
+        return r;
+    }
+
     // The room: 3,600 wide and 3,000 deep, its back wall at y = 0, the walls standing outside
-    // the room; a door in the left wall and a window in the back wall; along the back wall a
-    // tall oven unit, a base unit, the sink's base unit with the sink, a dishwasher gap, the
-    // hob's base unit with the hob and a narrow base unit, a worktop over the base units, and
-    // five wall units.
+    // the room; a door in the left wall and a window in the back wall over the sink; along the
+    // back wall a tall oven unit, a base unit, the sink's base unit with the sink, a dishwasher
+    // gap, the hob's base unit with the hob and a narrow base unit, a worktop over the base
+    // units, and wall units hung at their catalogue altitude on either side of the window.
     void Build() {
         right_ = Wall(3600, 3000, -M_PI / 2, 3000);
         back_ = Wall(3600, 0, M_PI, 3600);
         left_ = Wall(0, 0, M_PI / 2, 3000);
         const int door = Opening("PO080", left_, 1600);
-        const int window = Opening("FE080", back_, 2000, 1000);
+        const int window = Opening("FE080", back_, 1600, 1000);
         articles_ = {
             door,
             window,
-            Put("COF060", 0, 0, 100),      Put("MB1P060", 600, 0, 100),
-            Put("MB2P080", 1200, 0, 100),  Put("EVIER", 1200, 0, 900),
-            Put("MB1P060", 2600, 0, 100),  Put("PLAQUE", 2600, 0, 900),
-            Put("MB1P030", 3200, 0, 100),  Put("PT300", 600, 0, 820),
-            Put("MH1P060", 600, 0, 1440),  Put("MH2P080", 1200, 0, 1440),
-            Put("MH1P060", 2000, 0, 1440), Put("MH1P060", 2600, 0, 1440),
-            Put("MH1P030", 3200, 0, 1440),
+            Put("COF060", 0, 0, 100),     Put("MB1P060", 600, 0, 100),
+            Put("MB2P080", 1200, 0, 100), Put("EVIER", 1200, 0, 900),
+            Put("MB1P060", 2600, 0, 100), Put("PLAQUE", 2600, 0, 900),
+            Put("MB1P030", 3200, 0, 100), Put("PT300", 600, 0, 820),
+            Hang("MH1P060", 600, 0),      Hang("MH1P060", 2000, 0),
+            Hang("MH1P060", 2600, 0),     Hang("MH1P030", 3200, 0),
         };
         worktop_ = articles_[9];
+        wallUnits_ = {articles_[10], articles_[11], articles_[12], articles_[13]};
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         NewSceneLook();
     }
@@ -294,7 +307,7 @@ class DemoKitchen : public DemoScene3D {
     }
 
     int right_ = -1, back_ = -1, left_ = -1, worktop_ = -1;
-    std::vector<int> articles_;
+    std::vector<int> articles_, wallUnits_;
 };
 
 bool IsWhite(uint32_t c) {
@@ -449,6 +462,71 @@ TEST_F(DemoKitchen, PlanDrawsEveryArticleWithItsOutline) {
             }
         }
         EXPECT_GT(pen, 0) << "no outline in the symbols' pen";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Wall units
+
+// Wall units hang at their catalogue altitude, the height of their top: 2,160, their bottom
+// 1,440, well clear of the worktop (its top at 858). In 3D each stands there; in the
+// elevation of the back wall the wall shows between the worktop and the units, and each unit
+// starts where its bottom is.
+TEST_F(DemoKitchen, WallUnitsHangWellAboveTheWorktop) {
+    Build();
+    BOX3D top{};
+    ASSERT_EQ(Space()->GetEntries3DBox3D(worktop_, 1, &top), 1);
+    EXPECT_NEAR(+top.max.z, 858, 2);
+    for (int r : wallUnits_) {
+        SCOPED_TRACE(s->UseObject(r)->reference);
+        BOX3D box{};
+        ASSERT_EQ(Space()->GetEntries3DBox3D(r, 1, &box), 1);
+        EXPECT_NEAR(+box.min.z, 1440, 2);
+        EXPECT_NEAR(+box.max.z, 2160, 2);
+    }
+
+    constexpr int W = 800, H = 600;
+    s->elevationWidth = 1000;
+    s->wallThickness = kThickness;
+    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+    const Pixels p = Drawn(2, W, H, 0x01);
+    ASSERT_EQ(p.width, W);
+    s->SetViewMode(1);
+    // The scene point of a pixel of the elevation.
+    auto at = [&](int x, int y) {
+        POINT2D q{};
+        s->PixelXYToPoint2D(W, H, 0, 0, x, y, &q);
+        POINT3D v{};
+        s->store3D.elevation.ElevationPoint2DToPoint3D(1, &q, &v);
+        return v;
+    };
+    // The row of a height and the column of a distance along x, scanning the picture.
+    auto row = [&](int32_t z) {
+        int best = 0;
+        for (int y = 0; y < H; ++y)
+            if (std::abs(at(0, y).z - z) < std::abs(at(0, best).z - z)) best = y;
+        return best;
+    };
+    auto column = [&](int32_t x) {
+        int best = 0;
+        for (int c = 0; c < W; ++c)
+            if (std::abs(at(c, 0).x - x) < std::abs(at(best, 0).x - x)) best = c;
+        return best;
+    };
+    const int floor = row(0), bottom = row(1440), unitTop = row(2160);
+    ASSERT_GT(floor - bottom, 100) << "the elevation shows the kitchen's height";
+    for (const int32_t x : {900, 2300, 2900}) {
+        SCOPED_TRACE(x);
+        const int c = column(x);
+        const uint32_t wall = p.At(c, row(1100));
+        // The wall above the worktop, up to the unit's bottom.
+        for (int y = row(900) - 2; y > bottom + 2; --y)
+            ASSERT_EQ(p.At(c, y), wall) << "row " << y << ": something hangs below 1,440";
+        // The unit from its bottom to its top.
+        int unit = 0;
+        for (int y = bottom - 2; y > unitTop + 2; --y)
+            if (p.At(c, y) != wall) ++unit;
+        EXPECT_GT(unit, (bottom - unitTop) * 9 / 10) << "the unit is not drawn at 1,440-2,160";
     }
 }
 
