@@ -40,6 +40,8 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kSymbolPen = 0x303030; // the demo's plan symbols' outline
 constexpr int32_t kThickness = 200;
+// The kitchen's units: the Rivoli model, oak fronts, white carcasses, bar handles.
+constexpr const char* kUnitFinishes = "RIVOLI;CHENE;CBLANC;BARRE";
 
 using drawtest::OfSection;
 using drawtest::Pixels;
@@ -204,6 +206,10 @@ class DemoKitchen : public DemoScene3D {
         };
         worktop_ = articles_[9];
         wallUnits_ = {articles_[10], articles_[11], articles_[12], articles_[13]};
+        // The units in the model the designer chose: oak fronts, white carcasses, bar handles.
+        for (int r : {articles_[2], articles_[3], articles_[4], articles_[6], articles_[8],
+                      articles_[10], articles_[11], articles_[12], articles_[13]})
+            EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << s->UseObject(r)->reference;
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         NewSceneLook();
     }
@@ -598,6 +604,41 @@ TEST_F(DemoKitchen, TheQuartzWorktopIsDarkerThanTheLaminateOne) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Models
+
+// The kitchen units are priced by model: a finish text that names a model and its finishes
+// gives a unit that model, those finishes and the model's price; another model another price.
+TEST_F(DemoKitchen, AFinishTextGivesAUnitItsModelAndPrice) {
+    struct Case {
+        const char* reference;
+        int32_t z;
+    };
+    for (const Case& c : {Case{"MB1P060", 100}, Case{"MH1P060", 2160}, Case{"COF060", 100}}) {
+        SCOPED_TRACE(c.reference);
+        const int unit = Put(c.reference, 0, 0, c.z);
+        ASSERT_GE(unit, 0);
+        std::vector<double> prices;
+        for (const char* model : {"ALBA", "RIVOLI", "SIENNE"}) {
+            SCOPED_TRACE(model);
+            const std::string text = std::string(model) + ";CHENE;CCHENE;BARRE";
+            ASSERT_EQ(+s->SetObjectFinishesText(unit, text.c_str()), 1);
+            const OBJECT* o = s->UseObject(unit);
+            ASSERT_GE(+o->model, 0) << "the finish text gives no model";
+            EXPECT_GT(+o->price, 0.0);
+            prices.push_back(o->price);
+            char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
+            ASSERT_EQ(+s->GetObjectFinishesText(unit, description, codes), 1);
+            for (const char* part : {model, "CHENE", "CCHENE", "BARRE"})
+                EXPECT_NE(std::string(codes).find(part), std::string::npos)
+                    << part << " missing from " << codes;
+        }
+        ASSERT_EQ(prices.size(), 3u);
+        EXPECT_LT(prices[0], prices[1]) << "Rivoli dearer than Alba";
+        EXPECT_LT(prices[1], prices[2]) << "Sienne dearer than Rivoli";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // A new scene
 
 // A new scene made on the demo installation is lit and in colour before anything is set: its
@@ -718,5 +759,6 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         EXPECT_EQ(d3, 0);
     }
 }
+
 
 } // namespace
