@@ -223,6 +223,42 @@ class DemoKitchen : public DemoScene3D {
         s->store3D.light.vertical = -M_PI / 4;
     }
 
+    // The elevation of the back wall, which takes in what stands a metre in front of it; the
+    // view is left in elevation mode, so that its pixels map to the scene.
+    Pixels BackWallElevation(int width, int height) {
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        EXPECT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+        const Pixels p = Drawn(2, width, height, 0x01);
+        s->SetViewMode(1);
+        return p;
+    }
+    // The scene point of a pixel of the elevation.
+    POINT3D ElevationPoint(int width, int height, int x, int y) const {
+        POINT2D q{};
+        s->PixelXYToPoint2D(width, height, 0, 0, x, y, &q);
+        POINT3D v{};
+        s->store3D.elevation.ElevationPoint2DToPoint3D(1, &q, &v);
+        return v;
+    }
+    // The row of the elevation nearest a height, the column nearest an x of the back wall.
+    int ElevationRow(int width, int height, int32_t z) const {
+        int best = 0;
+        for (int y = 0; y < height; ++y)
+            if (std::abs(ElevationPoint(width, height, 0, y).z - z) <
+                std::abs(ElevationPoint(width, height, 0, best).z - z))
+                best = y;
+        return best;
+    }
+    int ElevationColumn(int width, int height, int32_t x) const {
+        int best = 0;
+        for (int c = 0; c < width; ++c)
+            if (std::abs(ElevationPoint(width, height, c, 0).x - x) <
+                std::abs(ElevationPoint(width, height, best, 0).x - x))
+                best = c;
+        return best;
+    }
+
     // The plan at the size, zoomed on the rectangle.
     Pixels Plan(const RECT2D& zoom, int width, int height) {
         EXPECT_EQ(s->SetZoomRect2D(&zoom, 0), 1);
@@ -492,33 +528,10 @@ TEST_F(DemoKitchen, WallUnitsHangWellAboveTheWorktop) {
     }
 
     constexpr int W = 800, H = 600;
-    s->elevationWidth = 1000;
-    s->wallThickness = kThickness;
-    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
-    const Pixels p = Drawn(2, W, H, 0x01);
+    const Pixels p = BackWallElevation(W, H);
     ASSERT_EQ(p.width, W);
-    s->SetViewMode(1);
-    // The scene point of a pixel of the elevation.
-    auto at = [&](int x, int y) {
-        POINT2D q{};
-        s->PixelXYToPoint2D(W, H, 0, 0, x, y, &q);
-        POINT3D v{};
-        s->store3D.elevation.ElevationPoint2DToPoint3D(1, &q, &v);
-        return v;
-    };
-    // The row of a height and the column of a distance along x, scanning the picture.
-    auto row = [&](int32_t z) {
-        int best = 0;
-        for (int y = 0; y < H; ++y)
-            if (std::abs(at(0, y).z - z) < std::abs(at(0, best).z - z)) best = y;
-        return best;
-    };
-    auto column = [&](int32_t x) {
-        int best = 0;
-        for (int c = 0; c < W; ++c)
-            if (std::abs(at(c, 0).x - x) < std::abs(at(best, 0).x - x)) best = c;
-        return best;
-    };
+    auto row = [&](int32_t z) { return ElevationRow(W, H, z); };
+    auto column = [&](int32_t x) { return ElevationColumn(W, H, x); };
     const int floor = row(0), bottom = row(1440), unitTop = row(2160);
     ASSERT_GT(floor - bottom, 100) << "the elevation shows the kitchen's height";
     for (const int32_t x : {900, 2300, 2900}) {
@@ -534,6 +547,64 @@ TEST_F(DemoKitchen, WallUnitsHangWellAboveTheWorktop) {
             if (p.At(c, y) != wall) ++unit;
         EXPECT_GT(unit, (bottom - unitTop) * 9 / 10) << "the unit is not drawn at 1,440-2,160";
     }
+}
+
+// Every unit shows its doors: in the elevation each door is a panel in the chosen front finish
+// (oak), outlined by its joint, with the chosen handle (a graphite bar) on it; the tall unit
+// shows its oven. In perspective the fronts are oak, shaded, and the handles show too.
+TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
+    Build();
+    constexpr uint32_t kOak = 0xC08C5A, kGraphite = 0x383838, kJoint = 0x606060,
+                       kOvenGlass = 0x282828;
+    constexpr int W = 800, H = 600;
+    const Pixels p = BackWallElevation(W, H);
+    ASSERT_EQ(p.width, W);
+    struct Unit {
+        int rank;
+        int32_t bottom, top; // heights of its front
+    };
+    std::vector<Unit> units = {{articles_[2], 100, 2160}};
+    for (int k : {3, 4, 6, 8})
+        units.push_back({articles_[size_t(k)], 100, 820});
+    for (int r : wallUnits_)
+        units.push_back({r, 1440, 2160});
+    for (const Unit& u : units) {
+        const OBJECT* o = s->UseObject(u.rank);
+        SCOPED_TRACE(o->reference);
+        const int x0 = ElevationColumn(W, H, o->pos.x), x1 = ElevationColumn(W, H, o->pos.x + o->size.x);
+        const int y0 = ElevationRow(W, H, u.top), y1 = ElevationRow(W, H, u.bottom);
+        int oak = 0, handle = 0, joint = 0, glass = 0, all = 0;
+        for (int y = std::min(y0, y1) + 1; y < std::max(y0, y1); ++y)
+            for (int x = std::min(x0, x1) + 1; x < std::max(x0, x1); ++x) {
+                const uint32_t c = p.At(x, y);
+                ++all;
+                oak += c == kOak;
+                handle += c == kGraphite;
+                joint += c == kJoint;
+                glass += c == kOvenGlass;
+            }
+        ASSERT_GT(all, 100);
+        EXPECT_GT(oak * 10, all * 5) << "the front is not in the oak finish";
+        EXPECT_GT(handle, 10) << "no handle on the doors";
+        EXPECT_GT(joint, 10) << "no joint round the doors";
+        if (u.rank == articles_[2]) EXPECT_GT(glass * 10, all) << "the oven's glass door";
+    }
+
+    // Perspective: oak fronts, shaded (red above green above blue), and dark handles.
+    LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
+    s->options2 |= 0x400;
+    s->SetDrawMode(4);
+    const RECT2D field{-16000, -12000, 16000, 12000};
+    ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
+    const Pixels q = Drawn(4, W, H);
+    size_t oak = 0, dark = 0;
+    for (uint32_t c : q.rgb) {
+        const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+        if (r > g + 20 && g > b + 20 && r > 80) ++oak;
+        if (c == kGraphite) ++dark;
+    }
+    EXPECT_GT(oak * 100, q.rgb.size() * 10) << "oak fronts fill a tenth of the picture";
+    EXPECT_GT(dark, 200u) << "handles in perspective";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -759,6 +830,5 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         EXPECT_EQ(d3, 0);
     }
 }
-
 
 } // namespace
