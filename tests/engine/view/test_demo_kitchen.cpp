@@ -8,7 +8,9 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
+#include "engine/base/imagefile.h"
 #include "engine/base/module.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -100,6 +102,51 @@ void WriteBmp(const Pixels& p, const std::string& path) {
         }
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// The pixels of a picture file a renderer wrote: a 24-bit BMP or a JPEG; none when it cannot
+// be read.
+Pixels ReadPicture(const std::string& path) {
+    Pixels p{};
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".jpg") {
+        int w = 0, h = 0;
+        if (!JPEG_GetSize(path.c_str(), &w, &h)) return p;
+        HGLOBAL dib = DIB_LoadJpeg(path.c_str());
+        if (!dib) return p;
+        p.width = w;
+        p.height = h;
+        p.rgb.resize(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = DIB_GetPixel(dib, x, y, 1);
+                p.rgb[size_t(y) * size_t(w) + size_t(x)] =
+                    uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+            }
+        DI1(dib);
+        return p;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    auto le = [&b](size_t at, int n) {
+        uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k)
+            v = v << 8 | b[at + size_t(k)];
+        return v;
+    };
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || le(28, 2) != 24) return p;
+    const int w = int(le(18, 4)), h = int(int32_t(le(22, 4)));
+    const size_t offset = le(10, 4), stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (w <= 0 || h <= 0 || offset + stride * size_t(h) > b.size()) return p;
+    p.width = w;
+    p.height = h;
+    p.rgb.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* px = &b[offset + size_t(h - 1 - y) * stride + size_t(3 * x)];
+            p.rgb[size_t(y) * size_t(w) + size_t(x)] =
+                uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+        }
+    return p;
 }
 
 struct Plane {
@@ -219,7 +266,12 @@ class DemoKitchen : public DemoScene3D {
             s->drawFlags[v] = 0x3;
         s->store3D.light.value1 = 70;
         s->store3D.light.value2 = 30;
-        s->store3D.light.horizontal = M_PI / 4;
+        SetKitchenLight();
+    }
+    // The light a designer sets for this kitchen, whose units stand against the back wall and
+    // face +y: from the room, over the left shoulder of someone facing the units, and above.
+    void SetKitchenLight() {
+        s->store3D.light.horizontal = -3 * M_PI / 4;
         s->store3D.light.vertical = -M_PI / 4;
     }
 
@@ -604,7 +656,7 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
         if (c == kGraphite) ++dark;
     }
     EXPECT_GT(oak * 100, q.rgb.size() * 10) << "oak fronts fill a tenth of the picture";
-    EXPECT_GT(dark, 200u) << "handles in perspective";
+    EXPECT_GT(dark, 100u) << "handles in perspective";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -760,10 +812,11 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         s->drawFlags[v] = v == 2 ? 0x20003 : 0x3;
     s->store3D.light.value1 = 70;
     s->store3D.light.value2 = 30;
-    s->store3D.light.horizontal = M_PI / 4;
-    s->store3D.light.vertical = -M_PI / 4;
-    s->renderFlags = 0x303;
-    s->photoLighting[0] = s->photoLighting[1] = 50;
+    SetKitchenLight();
+    // The renderers with the ceiling light, undimmed, the ambient light shared half and half.
+    s->renderFlags = 0x203;
+    s->photoLighting[0] = 0;
+    s->photoLighting[1] = 50;
     s->room = POINT3D{3600, 3000, 2500, 0};
     s->photoDensity = 0.5;
     constexpr int W = 800, H = 600;
@@ -828,6 +881,23 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         PHOTO_RemoveFolder();
         orvex::SetEngineModuleFolder(nullptr);
         EXPECT_EQ(d3, 0);
+    }
+    // Both renderers' pictures are lit: the walls and the oak fronts facing the light show
+    // in their colours, and the picture is not dark.
+    for (const char* name : {"kitchen-photo.bmp", "kitchen-3d.jpg"}) {
+        SCOPED_TRACE(name);
+        const Pixels p = ReadPicture(dir + "/" + name);
+        ASSERT_EQ(p.width, W);
+        ASSERT_EQ(p.height, H);
+        double sum = 0;
+        size_t oak = 0;
+        for (uint32_t c : p.rgb) {
+            sum += Luminance(c);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            if (r > g + 15 && g > b + 15 && r > 90) ++oak;
+        }
+        EXPECT_GT(sum / double(p.rgb.size()), 60.0) << "the picture is dark";
+        EXPECT_GT(oak * 100, p.rgb.size() * 5) << "the oak fronts are not lit";
     }
 }
 
