@@ -228,11 +228,19 @@ int CatalogueBuilder::DoorBox(const char* name) {
     position.colourClass = 1;
     const VPOINT3D frame[3] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0),
                                Point3DAt(0, 1, 1, 1)};
+    // The width the elevation's automatic dimensions measure: the door's bottom edge.
+    PRIMITIVE measure;
+    measure.Init(45);
+    measure.texture = -1;
+    measure.colourClass = 1;
+    const VPOINT3D width[2] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0)};
     LIST points;
     points.Create(8, sizeof(VPOINT3D));
     int added = points.AddItems(corners, 5) && D2311(cat_, &panel, &points, drawing, -1);
     points.Clear();
     added = added && points.AddItems(frame, 3) && D2311(cat_, &position, &points, drawing, -1);
+    points.Clear();
+    added = added && points.AddItems(width, 2) && D2311(cat_, &measure, &points, drawing, -1);
     points.Destroy();
     Check(added, std::string("door of ") + name);
     return Ok() ? drawing : -1;

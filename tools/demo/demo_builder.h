@@ -78,9 +78,9 @@ class CatalogueBuilder {
     // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
     // colour class (1: the block's own finish); its rank.
     int Box(const char* name, int colourClass = 1);
-    // The same box with a door panel just in front of its front face and a decor position on
+    // The same box with a door panel just in front of its front face, a decor position on
     // the panel (origin at the bottom left, first side along the width, second up the
-    // height); its rank.
+    // height) and the door's width as a dimension segment; its rank.
     int DoorBox(const char* name);
     // An empty drawing of the decor geometry set, which door fronts and handles are drawn in;
     // its rank in the set.

@@ -131,9 +131,14 @@ std::string WriteDemoCatalogue(Output& out) {
     const int steel = b.Texture(t.Use("Inox", "Stainless steel"), "inox.bmp", 0xC8C8C8);
     const int graphite = b.Texture(t.Use("Graphite", "Graphite"), "gris.bmp", 0x383838);
     // The joints round the doors, and an oven's dark glass.
-    const int joint =
-        b.SymbolTexture(t.Use("Joint de façade", "Front joint"), 0x707070, 0x606060);
+    const int joint = b.Texture(t.Use("Joint de façade", "Front joint"), "gris.bmp", 0x606060);
     const int ovenGlass = b.Texture(t.Use("Verre fumé", "Smoked glass"), "gris.bmp", 0x282828);
+    // The 3D drawings the blocks share: they follow each element's sizes. Units have doors on
+    // their front: a box with a door panel whose front the decor draws.
+    const int box = b.Box(t.Use("Boîte", "Box"));
+    const int door = b.DoorBox(t.Use("Porte", "Door"));
+    const int worktopProfile =
+        b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     // Handles: a bar and a knob, drawn in the handle finish (colour class 27) on the doors and,
     // in 3D, standing out from them.
     const int barDrawing = b.DecorDrawing(t.Use("Poignée barre", "Bar handle"));
@@ -187,11 +192,8 @@ std::string WriteDemoCatalogue(Output& out) {
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), unitSymbol);
     const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol, 2);
     const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol, 4);
-    const int box = b.Box(t.Use("Boîte", "Box"));
     const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);
     const int worktopPlan = b.Plan(t.Use("Plan de travail", "Worktop"), worktopSymbol);
-    // Units have doors on their front: a box with a door panel whose front the decor draws.
-    const int door = b.DoorBox(t.Use("Porte", "Door"));
     const int baseOneFront = UnitFront(b, t.Use("Façade basse", "Base front"), 1, true, joint);
     const int baseTwoFront =
         UnitFront(b, t.Use("Façade basse 2 portes", "Base front, 2 doors"), 2, true, joint);
@@ -241,8 +243,6 @@ std::string WriteDemoCatalogue(Output& out) {
 
     // The worktop is laid along its outline: a slab of its height whose faces take the
     // chosen worktop finish (the first block finish class), white laminate until one is chosen.
-    const int worktopProfile =
-        b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     spec = BlockSpec{"PLANT"};
     spec.kind = 5;
     spec.flags = priced | BLOCKF_WIDTH_VARIABLE | kBlockFinishes;

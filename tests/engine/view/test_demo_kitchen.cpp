@@ -659,6 +659,64 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
     EXPECT_GT(dark, 100u) << "handles in perspective";
 }
 
+// The automatic dimensions of the back wall's elevation: every chain lies on the wall's face
+// and on what it measures, within the wall's length and height: none below the floor, none
+// beyond the wall's ends.
+TEST_F(DemoKitchen, ElevationDimensionChainsLieOnTheKitchen) {
+    Build();
+    s->elevationWidth = 1000;
+    s->wallThickness = kThickness;
+    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+    s->SetViewMode(1);
+    VLIST points[4];
+    LIST flags[4];
+    for (int i = 0; i < 4; ++i) {
+        points[i].Create(8, int(sizeof(POINT3D)), 25);
+        flags[i].Create(4, int(sizeof(int32_t)));
+    }
+    const int made = s->GetElevationDimensionPoints(0, points, flags);
+    // Every article's sides along the wall and heights, which the chains may measure.
+    std::set<int32_t> xs = {0, 3600}, zs = {0, 2500};
+    for (int r : articles_) {
+        BOX3D box{};
+        if (Space()->GetEntries3DBox3D(r, 1, &box) != 1) continue;
+        xs.insert({box.min.x, box.max.x});
+        zs.insert({box.min.z, box.max.z});
+    }
+    auto near = [](const std::set<int32_t>& set, int32_t v) {
+        for (int32_t w : set)
+            if (std::abs(w - v) <= 2) return true;
+        return false;
+    };
+    int runs = 0;
+    for (int side = 0; side < 4; ++side) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        for (int c = 0; c < points[side].clusters.count; ++c) {
+            int32_t n = 0;
+            const auto* p = static_cast<const POINT3D*>(points[side].UseCluster(c, &n));
+            if (n > 0) ++runs;
+            for (int k = 0; p && k < n; ++k) {
+                SCOPED_TRACE(testing::Message() << "run " << c << " point " << k << ": " << p[k].x
+                                                << ", " << p[k].y << ", " << p[k].z);
+                EXPECT_GE(+p[k].z, -1) << "below the floor";
+                EXPECT_LE(+p[k].z, 2501) << "above the wall";
+                EXPECT_GE(+p[k].x, -1) << "beyond the wall's end";
+                EXPECT_LE(+p[k].x, 3601) << "beyond the wall's end";
+                EXPECT_NEAR(+p[k].y, 0, 1000) << "off the wall's face";
+                const bool horizontal = side == 0 || side == 2;
+                EXPECT_TRUE(horizontal ? near(xs, p[k].x) : near(zs, p[k].z))
+                    << "measures nothing of the kitchen";
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        points[i].Destroy();
+        flags[i].Destroy();
+    }
+    EXPECT_GT(made, 0) << "the kitchen's elevation has chains";
+    EXPECT_EQ(runs, made);
+}
+
 // ---------------------------------------------------------------------------------------
 // The worktop
 
@@ -859,7 +917,20 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
     s->drawFlags[2] &= ~0x10000u;
 
     const Pixels decor = Drawn(9, W, H);
+    check(decor, "flat decor");
     WriteBmp(decor, dir + "/kitchen-flat-decor.bmp");
+    // The flat decor lies on the fronts, as in perspective: oak doors, the same picture.
+    {
+        size_t same = 0, oak = 0;
+        for (size_t i = 0; i < decor.rgb.size() && i < perspective.rgb.size(); ++i) {
+            const uint32_t c = decor.rgb[i];
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            if (r > g + 20 && g > b + 20 && r > 80) ++oak;
+            if (c == perspective.rgb[i]) ++same;
+        }
+        EXPECT_GT(oak * 100, decor.rgb.size() * 10) << "the fronts' decor is lost";
+        EXPECT_GT(same * 100, decor.rgb.size() * 90) << "the flat decor strays from its faces";
+    }
 
     // The renderers' pictures, exported as they write them.
     {
