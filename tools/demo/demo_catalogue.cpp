@@ -48,7 +48,7 @@ constexpr int kJointInset = 2; // half the joint between two doors
 // A door over [x0, x1] of the width (shares over n, moved by units) and [y0, y1] up the height
 // (units from the bottom, or from the top when the share is 1), its handle at `handle`.
 struct DoorSpan {
-    int x0, x1, n;      // the door's sides: shares x0 / n and x1 / n of the width
+    int x0, x1, n;        // the door's sides: shares x0 / n and x1 / n of the width
     int y0n, y0, y1n, y1; // bottom and top: share (0 or 1) and offset in units
 };
 
@@ -86,17 +86,18 @@ int UnitFront(CatalogueBuilder& b, const char* name, int doors, bool handleAtTop
 int TallFront(CatalogueBuilder& b, const char* name, bool oven, int joint, int steel, int glass) {
     const int drawing = b.DecorDrawing(name);
     const int low = 700, high = oven ? 1300 : 700;
-    Door(b, drawing, DoorSpan{0, 1, 1, 0, 0, 0, low}, joint, DrawingPoint(1, 1, -110, 0, 1, low - 60));
+    Door(b, drawing, DoorSpan{0, 1, 1, 0, 0, 0, low}, joint,
+         DrawingPoint(1, 1, -110, 0, 1, low - 60));
     if (oven) {
         b.DecorShape(drawing, 0, 0, steel,
                      {DrawingPoint(0, 1, kJointInset, 0, 1, low + kJointInset),
                       DrawingPoint(1, 1, -kJointInset, 0, 1, low + kJointInset),
                       DrawingPoint(1, 1, -kJointInset, 0, 1, high - kJointInset),
                       DrawingPoint(0, 1, kJointInset, 0, 1, high - kJointInset)});
-        b.DecorShape(drawing, 0, 0, glass,
-                     {DrawingPoint(0, 1, 60, 0, 1, low + 60), DrawingPoint(1, 1, -60, 0, 1, low + 60),
-                      DrawingPoint(1, 1, -60, 0, 1, high - 120),
-                      DrawingPoint(0, 1, 60, 0, 1, high - 120)});
+        b.DecorShape(
+            drawing, 0, 0, glass,
+            {DrawingPoint(0, 1, 60, 0, 1, low + 60), DrawingPoint(1, 1, -60, 0, 1, low + 60),
+             DrawingPoint(1, 1, -60, 0, 1, high - 120), DrawingPoint(0, 1, 60, 0, 1, high - 120)});
     }
     Door(b, drawing, DoorSpan{0, 1, 1, 0, high, 1, 0}, joint,
          DrawingPoint(1, 1, -110, 0, 1, high + 60));
@@ -171,12 +172,11 @@ std::string WriteDemoCatalogue(Output& out) {
         b.ModelFinishType(t.Use("Caissons", "Carcasses"), 2,
                           {{"CBLANC", t.Use("Caisson blanc", "White carcass"), white, 0, 0, 1},
                            {"CCHENE", t.Use("Caisson chêne", "Oak carcass"), oak, 0, 0, 1}});
-    const int handles =
-        b.ModelFinishType(t.Use("Poignées", "Handles"), 5,
-                          {{"BARRE", t.Use("Poignée barre", "Bar handle"), graphite, 0, 1200, 0,
-                            barDrawing, bar3D, 160, 12},
-                           {"BOUTON", t.Use("Bouton rond", "Round knob"), steel, 0, 800, 0,
-                            knobDrawing, knob3D, 30, 30}});
+    const int handles = b.ModelFinishType(t.Use("Poignées", "Handles"), 5,
+                                          {{"BARRE", t.Use("Poignée barre", "Bar handle"), graphite,
+                                            0, 1200, 0, barDrawing, bar3D, 160, 12},
+                                           {"BOUTON", t.Use("Bouton rond", "Round knob"), steel, 0,
+                                            800, 0, knobDrawing, knob3D, 30, 30}});
     // Worktops are priced by their finish, each with prices per article.
     const int worktop = b.BlockFinishType(
         t.Use("Plan de travail", "Worktop"), 1,
@@ -200,8 +200,8 @@ std::string WriteDemoCatalogue(Output& out) {
     const int wallOneFront = UnitFront(b, t.Use("Façade haute", "Wall front"), 1, false, joint);
     const int wallTwoFront =
         UnitFront(b, t.Use("Façade haute 2 portes", "Wall front, 2 doors"), 2, false, joint);
-    const int ovenFront =
-        TallFront(b, t.Use("Façade colonne four", "Oven tall front"), true, joint, steel, ovenGlass);
+    const int ovenFront = TallFront(b, t.Use("Façade colonne four", "Oven tall front"), true, joint,
+                                    steel, ovenGlass);
     const int tallFront =
         TallFront(b, t.Use("Façade colonne", "Tall front"), false, joint, steel, ovenGlass);
 
@@ -215,9 +215,9 @@ std::string WriteDemoCatalogue(Output& out) {
 
     // The kitchen units make one family: priced per model, their fronts, carcasses and
     // handles chosen among the model's finishes, so that a finish text names their model.
-    const int units = b.Family(t.Use("Meubles de cuisine", "Kitchen units"), "MEUBLES",
-                               FAMF_PRICE_PER_MODEL | FAMF_MODEL_FRONT | FAMF_MODEL_CARCASS |
-                                   FAMF_MODEL_HANDLE);
+    const int units =
+        b.Family(t.Use("Meubles de cuisine", "Kitchen units"), "MEUBLES",
+                 FAMF_PRICE_PER_MODEL | FAMF_MODEL_FRONT | FAMF_MODEL_CARCASS | FAMF_MODEL_HANDLE);
 
     const uint16_t byModel = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
     // Blocks whose faces take their own finishes (the block finish types).
@@ -315,7 +315,6 @@ std::string WriteDemoCatalogue(Output& out) {
     b.Decor(base, baseTwo, 0, baseTwoFront);
     b.Decor(base, baseTwo, 1, baseTwoFront);
     PriceByModels(b, base, baseTwo, twoDoors, BaseUnitPrice);
-
 
     // Wall units hang with their top at 2,160 mm, their bottom at 1,440.
     spec = BlockSpec{"HAUT1P"};

@@ -180,8 +180,9 @@ TEST_F(DecorScene, EachDoorIsDrawnWithItsFrontForTheView) {
             EXPECT_NEAR(joints[size_t(k)].ymax, panels[size_t(k)].ymax, 1);
         }
         if (doors == 2) {
-            EXPECT_TRUE(panels[0].xmax <= panels[1].xmin + 1 || panels[1].xmax <= panels[0].xmin + 1)
-                << "two doors side by side";
+            const bool apart = panels[0].xmax <= panels[1].xmin + 1 ||
+                               panels[1].xmax <= panels[0].xmin + 1;
+            EXPECT_TRUE(apart) << "two doors side by side";
         }
     }
     // Moving the camera marks the decor again.

@@ -623,7 +623,8 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
     for (const Unit& u : units) {
         const OBJECT* o = s->UseObject(u.rank);
         SCOPED_TRACE(o->reference);
-        const int x0 = ElevationColumn(W, H, o->pos.x), x1 = ElevationColumn(W, H, o->pos.x + o->size.x);
+        const int x0 = ElevationColumn(W, H, o->pos.x);
+        const int x1 = ElevationColumn(W, H, o->pos.x + o->size.x);
         const int y0 = ElevationRow(W, H, u.top), y1 = ElevationRow(W, H, u.bottom);
         int oak = 0, handle = 0, joint = 0, glass = 0, all = 0;
         for (int y = std::min(y0, y1) + 1; y < std::max(y0, y1); ++y)
@@ -639,7 +640,9 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
         EXPECT_GT(oak * 10, all * 5) << "the front is not in the oak finish";
         EXPECT_GT(handle, 10) << "no handle on the doors";
         EXPECT_GT(joint, 10) << "no joint round the doors";
-        if (u.rank == articles_[2]) EXPECT_GT(glass * 10, all) << "the oven's glass door";
+        if (u.rank == articles_[2]) {
+            EXPECT_GT(glass * 10, all) << "the oven's glass door";
+        }
     }
 
     // Perspective: oak fronts, shaded (red above green above blue), and dark handles.
