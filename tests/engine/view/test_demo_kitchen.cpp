@@ -699,15 +699,19 @@ TEST_F(DemoKitchen, ElevationDimensionChainsLieOnTheKitchen) {
             const auto* p = static_cast<const POINT3D*>(points[side].UseCluster(c, &n));
             if (n > 0) ++runs;
             for (int k = 0; p && k < n; ++k) {
-                SCOPED_TRACE(testing::Message() << "run " << c << " point " << k << ": " << p[k].x
-                                                << ", " << p[k].y << ", " << p[k].z);
-                EXPECT_GE(+p[k].z, -1) << "below the floor";
-                EXPECT_LE(+p[k].z, 2501) << "above the wall";
-                EXPECT_GE(+p[k].x, -1) << "beyond the wall's end";
-                EXPECT_LE(+p[k].x, 3601) << "beyond the wall's end";
-                EXPECT_NEAR(+p[k].y, 0, 1000) << "off the wall's face";
+                // Read out of the packed list before it is compared.
+                POINT3D q;
+                std::memcpy(&q, &p[k], sizeof q);
+                const int32_t x = q.x, y = q.y, z = q.z;
+                SCOPED_TRACE(testing::Message()
+                             << "run " << c << " point " << k << ": " << x << ", " << y << ", " << z);
+                EXPECT_GE(z, -1) << "below the floor";
+                EXPECT_LE(z, 2501) << "above the wall";
+                EXPECT_GE(x, -1) << "beyond the wall's end";
+                EXPECT_LE(x, 3601) << "beyond the wall's end";
+                EXPECT_NEAR(y, 0, 1000) << "off the wall's face";
                 const bool horizontal = side == 0 || side == 2;
-                EXPECT_TRUE(horizontal ? near(xs, p[k].x) : near(zs, p[k].z))
+                EXPECT_TRUE(horizontal ? near(xs, x) : near(zs, z))
                     << "measures nothing of the kitchen";
             }
         }
@@ -809,7 +813,7 @@ TEST_F(DemoKitchen, AFinishTextGivesAUnitItsModelAndPrice) {
             const OBJECT* o = s->UseObject(unit);
             ASSERT_GE(+o->model, 0) << "the finish text gives no model";
             EXPECT_GT(+o->price, 0.0);
-            prices.push_back(o->price);
+            prices.push_back(+o->price);
             char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
             ASSERT_EQ(+s->GetObjectFinishesText(unit, description, codes), 1);
             for (const char* part : {model, "CHENE", "CCHENE", "BARRE"})
