@@ -7,6 +7,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/scene/scene.h"
+#include "engine/view/decor.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
@@ -107,9 +108,30 @@ int DIRECT3D_ChooseLights(SCENE2D* store) {
     return store->lights.count;
 }
 
+namespace {
+
+// Decor bitmaps drawn while no 3D device was there (for the photo renderer, or before the 3D
+// view was first opened) hold no texture, and their decor is up to date, so nothing would draw
+// them again: the 3D renderer would show the faces bare. Each gets its texture now.
+void GiveDecorBitmapsTextures(SCENE2D& store) {
+    if (!DIRECT3D_IsDeviceCreated() || store.decors.itemSize != int(sizeof(DECORBITMAP))) return;
+    for (int i = 0; i < store.decors.count; ++i) {
+        DECORBITMAP r;
+        std::memcpy(&r, store.decors.UseItem(i), sizeof r);
+        if (r.texture || r.references <= 0 || !store.RenderDecorBitmap(i, nullptr, 0)) continue;
+        for (int k = 0; k < store.parts.items.count; ++k) {
+            auto* part = static_cast<ENTRY3DPART*>(store.parts.items.UseItem(k));
+            if (part && part->decor == i) part->flags |= kPartDecorTexture | kPartChanged;
+        }
+    }
+}
+
+} // namespace
+
 void SCENE::PrepareDirect3D(HWND window, HWND information) {
     BuildForPhoto(information, nullptr);
     SCENE2D& store = store3D;
+    GiveDecorBitmapsTextures(store);
     DIRECT3D_ChooseLights(&store);
 
     RECT client{0, 0, 0, 0};

@@ -56,6 +56,9 @@ constexpr uint8_t kElevationSymbol = 22;
 constexpr uint8_t kAngleDimension = 23;
 constexpr uint8_t kTurnedRect = 24;
 constexpr uint8_t kPicture = 37;
+// The decor frames of a face: where its decor is laid.
+constexpr uint8_t kDecorPosition = 17;
+constexpr uint8_t kDecorFrame = 42;
 constexpr uint8_t kMetafile = 38;
 constexpr uint8_t kFootprint = 41;
 constexpr uint8_t kMeasureFirst = 45;
@@ -260,6 +263,10 @@ class EntryDrawing {
         OBJECT* object = nullptr;
         const POINT2D* outline = nullptr; // the first layer-0 primitive's points
         int outlineCount = 0;
+        // In flat decor mode the decor (layer 1) is in the units of the part's first decor
+        // frame: its origin and the unit steps along its two sides, in space.
+        bool flatFrame = false;
+        double origin[3] = {0, 0, 0}, alongX[3] = {0, 0, 0}, alongY[3] = {0, 0, 0};
     };
     struct PrimitiveContext {
         int layer = 0;
@@ -274,9 +281,20 @@ class EntryDrawing {
         int transparent = 0;
         int ready = 0;
         bool clipToFace = false;
+        std::vector<POINT2D> mapped; // flat decor points laid on their face and projected
     };
 
     void DrawEntry(int rank);
+    // Flat decor drawn with the faces of a view is laid on them; drawn alone (into a part's
+    // decor bitmap) it stays in the units of its face.
+    bool FlatDecorLaidOnFaces() const {
+        return (s_.flags & kStoreFlatDecor) && observer_ && firstLayer_ == 0;
+    }
+    // The frame that lays a part's flat decor on its face; false when it has none.
+    bool FlatDecorFrame(EntryContext& e) const;
+    // The primitive's flat decor points laid on the face and projected into c.mapped; false
+    // when the primitive is not drawn that way (only its polygons and polylines are).
+    bool MapFlatDecor(const EntryContext& e, PrimitiveContext& c) const;
     void DrawShadows(EntryContext& e);
     void DrawPrimitive(EntryContext& e, PrimitiveContext& c);
     // One pass of a primitive with the given fill brush (0: the wanted brush).
@@ -410,6 +428,7 @@ void EntryDrawing::DrawEntry(int rank) {
     }
     int last = lastLayer_;
     if (e.part && (e.part->flags & kPartOpenedAfterSort) && !(flags_ & kDrawLayer1)) last = 1;
+    if (last >= 1 && FlatDecorLaidOnFaces()) e.flatFrame = FlatDecorFrame(e);
 
     INDEX d0{0, 0};
     const auto* first0 = rank < s_.layer0.clusters.count
@@ -459,9 +478,64 @@ void EntryDrawing::DrawShadows(EntryContext& e) {
     tools_.Reselect();
 }
 
+bool EntryDrawing::FlatDecorFrame(EntryContext& e) const {
+    if (!observer_ || e.rank >= s_.layer0.clusters.count) return false;
+    INDEX d{0, 0};
+    const auto* prims = static_cast<const DRAWPRIM*>(s_.layer0.UseCluster(&d, e.rank));
+    for (int k = 1; prims && k < d.count; ++k) {
+        if (prims[k].type != kDecorPosition && prims[k].type != kDecorFrame) continue;
+        const int g = d.first + k;
+        int32_t n = 0;
+        const auto* f = g < s_.points3D0.clusters.count
+                            ? static_cast<const POINT3D*>(s_.points3D0.UseCluster(g, &n))
+                            : nullptr;
+        if (!f || n < 3) return false;
+        POINT3D frame[3];
+        std::memcpy(frame, f, sizeof frame);
+        const double o[3] = {double(frame[0].x), double(frame[0].y), double(frame[0].z)};
+        double sides[2][3];
+        for (int a = 0; a < 2; ++a) {
+            const POINT3D& q = frame[a + 1];
+            const double v[3] = {double(q.x) - o[0], double(q.y) - o[1], double(q.z) - o[2]};
+            const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (!(l > 0)) return false;
+            for (int i = 0; i < 3; ++i)
+                sides[a][i] = v[i] / l;
+        }
+        for (int i = 0; i < 3; ++i) {
+            e.origin[i] = o[i];
+            e.alongX[i] = sides[0][i];
+            e.alongY[i] = sides[1][i];
+        }
+        return true;
+    }
+    return false;
+}
+
+bool EntryDrawing::MapFlatDecor(const EntryContext& e, PrimitiveContext& c) const {
+    const uint8_t type = c.cluster[c.k].type;
+    if (!e.flatFrame || (type != kPolygon && type != kPolyline) || !c.slots || c.n <= 0)
+        return false;
+    std::vector<POINT3D> space(size_t(c.n));
+    for (int i = 0; i < c.n; ++i) {
+        const double u = c.slots[i].x, v = c.slots[i].y;
+        double p[3];
+        for (int a = 0; a < 3; ++a)
+            p[a] = e.origin[a] + u * e.alongX[a] + v * e.alongY[a];
+        space[size_t(i)] = POINT3D{int32_t(std::lround(p[0])), int32_t(std::lround(p[1])),
+                                   int32_t(std::lround(p[2])), 0};
+    }
+    c.mapped.assign(size_t(c.n), POINT2D{0, 0});
+    OBSERVER::ProjectPoints3D(observer_, c.n, space.data(), nullptr, c.mapped.data());
+    c.slots = c.mapped.data();
+    return true;
+}
+
 POINT2D* EntryDrawing::JoinHoles(const PrimitiveContext& c, int* count, bool* failed) const {
     *count = 0;
     *failed = false;
+    // Flat decor laid on its face is drawn without its holes: theirs are face units.
+    if (!c.mapped.empty()) return nullptr;
     int holes = 0;
     while (c.k + 1 + holes < c.count && c.cluster[c.k + 1 + holes].type == kHole)
         ++holes;
@@ -510,6 +584,8 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
     if (!(flags_ & kDrawMeasureKinds) && IsMeasureKind(type)) return;
     if (type == kPicture && (flags_ & kDrawNoPictures)) return;
     c.slots = SlotsOf(Points(c.layer), c.first + c.k, &c.n);
+    // Flat decor is in the units of its face, not of the view: laid on the face, or not drawn.
+    if (c.layer == 1 && FlatDecorLaidOnFaces() && !MapFlatDecor(e, c)) return;
     if (clip_ && (type == kPolygon || type == kPolyline || IsMeasureKind(type)) &&
         !PointsMeetClip(c.slots, c.n, clip_))
         return;

@@ -279,17 +279,40 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
         EXPECT_TRUE(m->IsHandle());
         EXPECT_EQ(+m->price, i == 0 ? 1200 : 800) << m->code;
     }
+    // ... and their drawings: a 2D drawing of the decor set, drawn on the doors, and the 3D
+    // drawing of the same name.
+    for (int i = 0; i < 2; ++i) {
+        const auto* m = static_cast<const MODELCHOICE*>(handles.UseItem(i));
+        SCOPED_TRACE(m->code);
+        EXPECT_TRUE(m->flags & MCF_PLACED);
+        EXPECT_EQ(+m->decorSet, 2);
+        EXPECT_GE(+m->drawing, 0);
+        EXPECT_GE(+m->drawingIndex, 0);
+        EXPECT_GT(+m->width, 0);
+        EXPECT_GT(+m->height, 0);
+    }
     handles.Destroy();
     // One row per element priced by model: base units 7 + 7, wall units 7 + 5, tall units
-    // 1 + 1 and the carcass the base units take their pricing from.
-    EXPECT_EQ(c->GetModelPriceListNb(), 29);
+    // 1 + 1 and the two carcasses the base units take their pricing from.
+    EXPECT_EQ(c->GetModelPriceListNb(), 30);
+    // The units make one family, priced per model with the model's fronts, carcasses and
+    // handles: their blocks take their finish types from it, and their doors carry a front.
+    ASSERT_EQ(c->UseList(44)->count, 1);
+    for (const char* code : {"BAS1P", "BAS2P", "HAUT1P", "HAUT2P", "COLF", "COLR", "CAISSON"}) {
+        SCOPED_TRACE(code);
+        BLOCK unit;
+        ASSERT_EQ(c->GetBlock(&unit, BlockOfCode(c.get(), code, 0), 0), 1);
+        EXPECT_EQ(+unit.family, 0);
+        EXPECT_TRUE(unit.flags & BLOCKF_FAMILY_TYPES);
+        EXPECT_TRUE(unit.flags & BLOCKF_MODEL_PRICES);
+    }
     EXPECT_EQ(c->HasPerArticleFinishes(0), 1) << "the worktop finishes";
 
     // Finishes with their pictures, and plan symbols: a light fill outlined in dark grey,
     // without a picture.
-    ASSERT_EQ(c->UseList(4)->count, 10);
+    ASSERT_EQ(c->UseList(4)->count, 13);
     int symbols = 0;
-    for (int t = 0; t < 10; ++t) {
+    for (int t = 0; t < 13; ++t) {
         MATERIAL material;
         MATERIALEX render;
         ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);

@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_decors.h"
 #include "engine/catalog/catalog_elements.h"
+#include "engine/catalog/catalog_families.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_models.h"
@@ -34,10 +35,9 @@ std::string PriceText(int32_t price) {
     return text;
 }
 
-// The geometry set of the decor drawings, which the decor items of blocks name, and the
-// colour class that takes the model's front finish.
+// The geometry set of the decor drawings, which the decor items of blocks and the handles
+// name.
 constexpr int kDecorSet = 2;
-constexpr uint8_t kFrontClass = 11;
 
 VPOINT2D Point2D(int xn, int xd, int yn, int yd) {
     VPOINT2D p;
@@ -47,12 +47,6 @@ VPOINT2D Point2D(int xn, int xd, int yn, int yd) {
 }
 
 // A point at a share of the width and depth, moved by offsets in scene units.
-VPOINT2D Point2DAt(int xn, int xd, int dx, int yn, int yd, int dy) {
-    VPOINT2D p;
-    p.Init();
-    p.Set(int16_t(xn), int16_t(xd), int16_t(dx), int16_t(yn), int16_t(yd), int16_t(dy));
-    return p;
-}
 
 // A point at shares x, y (of the depth, moved by dy units) and z of the three sizes.
 VPOINT3D Point3DAt(int x, int y, int dy, int z) {
@@ -70,6 +64,13 @@ VPOINT3D Point3D(int x, int y, int z) {
 }
 
 } // namespace
+
+VPOINT2D DrawingPoint(int xn, int xd, int dx, int yn, int yd, int dy) {
+    VPOINT2D p;
+    p.Init();
+    p.Set(int16_t(xn), int16_t(xd), int16_t(dx), int16_t(yn), int16_t(yd), int16_t(dy));
+    return p;
+}
 
 CatalogueBuilder::CatalogueBuilder() {
     cat_ = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
@@ -116,6 +117,9 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.texture1 = int16_t(spec.texture);
     b.finishTypes[0] = int16_t(spec.finishType);
     b.linearType = spec.linearType;
+    b.family = int16_t(spec.family);
+    // A block of a family takes its flags and finish types as the catalogue editor gives them.
+    if (spec.family >= 0) cat_->ApplyFamily(&b);
     b.SetCode(spec.code);
     char nameRecord[32] = {};
     Copy(nameRecord, sizeof nameRecord, name);
@@ -188,13 +192,13 @@ int CatalogueBuilder::Plan(const char* name, int symbol, int ellipses) {
     return Ok() ? drawing : -1;
 }
 
-int CatalogueBuilder::Box(const char* name) {
+int CatalogueBuilder::Box(const char* name, int colourClass) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(34)->count - 1;
     PRIMITIVE face;
     face.Init(15);
     face.texture = -1;
-    face.colourClass = 1; // the block's own finish
+    face.colourClass = uint8_t(colourClass);
     const VPOINT3D base[5] = {Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0),
                               Point3D(0, 1, 0), Point3D(0, 0, 0)};
     LIST points;
@@ -224,33 +228,46 @@ int CatalogueBuilder::DoorBox(const char* name) {
     position.colourClass = 1;
     const VPOINT3D frame[3] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0),
                                Point3DAt(0, 1, 1, 1)};
+    // The width the elevation's automatic dimensions measure: the door's bottom edge.
+    PRIMITIVE measure;
+    measure.Init(45);
+    measure.texture = -1;
+    measure.colourClass = 1;
+    const VPOINT3D width[2] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0)};
     LIST points;
     points.Create(8, sizeof(VPOINT3D));
     int added = points.AddItems(corners, 5) && D2311(cat_, &panel, &points, drawing, -1);
     points.Clear();
     added = added && points.AddItems(frame, 3) && D2311(cat_, &position, &points, drawing, -1);
+    points.Clear();
+    added = added && points.AddItems(width, 2) && D2311(cat_, &measure, &points, drawing, -1);
     points.Destroy();
     Check(added, std::string("door of ") + name);
     return Ok() ? drawing : -1;
 }
 
-int CatalogueBuilder::DecorFront(const char* name, int inset, int mouldingTexture) {
+int CatalogueBuilder::DecorDrawing(const char* name) {
     if (!Ok()) return -1;
     uint8_t record[k2DDrawingSize] = {};
     Copy(reinterpret_cast<char*>(record), 25, name);
     if (!Check(D2150(cat_, record, kDecorSet), std::string("decor drawing ") + name)) return -1;
-    const int drawing = cat_->Get2DDrawingNb(kDecorSet, 0) - 1;
-    const VPOINT2D panel[4] = {Point2D(0, 1, 0, 1), Point2D(1, 1, 0, 1), Point2D(1, 1, 1, 1),
-                               Point2D(0, 1, 1, 1)};
-    const VPOINT2D moulding[4] = {
-        Point2DAt(0, 1, inset, 0, 1, inset), Point2DAt(1, 1, -inset, 0, 1, inset),
-        Point2DAt(1, 1, -inset, 1, 1, -inset), Point2DAt(0, 1, inset, 1, 1, -inset)};
-    Check(cat_->Build2DPrimitive(kDecorSet, drawing, 0, 0, kFrontClass, -1, nullptr, nullptr,
-                                 panel, 4) &&
-              cat_->Build2DPrimitive(kDecorSet, drawing, 0, 0, 0, mouldingTexture, nullptr,
-                                     nullptr, moulding, 4),
-          std::string("panel and moulding of ") + name);
-    return Ok() ? drawing : -1;
+    return cat_->Get2DDrawingNb(kDecorSet, 0) - 1;
+}
+
+void CatalogueBuilder::DecorShape(int drawing, int kind, int colourClass, int texture,
+                                  std::initializer_list<VPOINT2D> points) {
+    if (!Ok()) return;
+    Check(drawing >= 0 && cat_->Build2DPrimitive(kDecorSet, drawing, kind, 0, colourClass,
+                                                 texture, nullptr, nullptr, points.begin(),
+                                                 int(points.size())),
+          "shape of decor drawing " + std::to_string(drawing));
+}
+
+void CatalogueBuilder::DecorHandle(int drawing, const VPOINT2D& at) {
+    if (!Ok()) return;
+    Check(drawing >= 0 && cat_->Build2DPrimitive(kDecorSet, drawing, 21, 0, 0, -1, &at, nullptr,
+                                                 nullptr, 0),
+          "handle of decor drawing " + std::to_string(drawing));
 }
 
 void CatalogueBuilder::Decor(int category, int rank, int position, int drawing) {
@@ -336,9 +353,20 @@ int CatalogueBuilder::ModelFinishType(const char* name, uint8_t kind,
         Copy(m.name, sizeof m.name, f.name);
         Copy(m.code, sizeof m.code, f.code);
         m.flags = uint16_t(m.flags | f.flags);
-        m.textures[0] = int16_t(f.texture);
+        m.textures[f.slot] = int16_t(f.texture);
         m.price = f.price;
         m.decorSet = -1;
+        if (handle && f.drawing >= 0) {
+            // Drawn where the front's handle primitive puts it, lying along the door.
+            m.flags = uint16_t(m.flags | MCF_PLACED);
+            m.decorSet = kDecorSet;
+            m.drawing = int16_t(f.drawing);
+            m.drawingIndex = int16_t(f.drawing3D);
+            m.width = f.width;
+            m.height = f.height;
+            m.minWidth = m.minHeight = 0;
+            m.maxWidth = m.maxHeight = 32000;
+        }
         choices.AddItem(&m);
     }
     OPTION head = {};
@@ -372,6 +400,20 @@ int CatalogueBuilder::BlockFinishType(const char* name, uint8_t kind,
     choices.Destroy();
     if (!Check(ok, std::string("block finish type ") + name)) return -1;
     return cat_->UseList(18)->count - 1;
+}
+
+int CatalogueBuilder::Family(const char* name, const char* code, uint16_t flags) {
+    if (!Ok()) return -1;
+    uint8_t record[kFamilyRecordSize] = {};
+    Copy(reinterpret_cast<char*>(record), 31, name);
+    Copy(reinterpret_cast<char*>(record) + 31, 9, code);
+    orvex::ItemPut<uint16_t>(record, 40, flags);
+    LSSHORT types;
+    types.Create(kLsShortStep, 2);
+    const int ok = CTF1(cat_, record, &types);
+    types.Destroy();
+    if (!Check(ok, std::string("family ") + code)) return -1;
+    return cat_->UseList(44)->count - 1;
 }
 
 int CatalogueBuilder::Model(const char* name, const char* code,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/catalog/catalog.h"
+#include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_records.h"
 
 #include <cstdint>
@@ -32,7 +33,11 @@ struct BlockSpec {
     int texture = -1;
     int finishType = -1; // first block finish type
     uint8_t linearType = 255;
+    int family = -1; // its family (list 44), whose flags and finish types it takes
 };
+
+// A point of a 2D drawing at shares of its width and depth, moved by offsets in units.
+VPOINT2D DrawingPoint(int xn, int xd, int dx, int yn, int yd, int dy);
 
 class CatalogueBuilder {
   public:
@@ -70,16 +75,22 @@ class CatalogueBuilder {
     // whole width and depth, and `ellipses` ellipses side by side inside it, all filled and
     // outlined as texture `symbol` gives them (its brush and its pen); its rank.
     int Plan(const char* name, int symbol, int ellipses = 0);
-    // A 3D drawing: a box over the three sizes, its base face extruded up; its rank.
-    int Box(const char* name);
-    // The same box with a door panel just in front of its front face and a decor position on
+    // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
+    // colour class (1: the block's own finish); its rank.
+    int Box(const char* name, int colourClass = 1);
+    // The same box with a door panel just in front of its front face, a decor position on
     // the panel (origin at the bottom left, first side along the width, second up the
-    // height); its rank.
+    // height) and the door's width as a dimension segment; its rank.
     int DoorBox(const char* name);
-    // A door front of the decor geometry set: the panel over the whole frame, in the model's
-    // front finish, and a moulding `inset` units inside it in a texture of its own; its rank
-    // in the set.
-    int DecorFront(const char* name, int inset, int mouldingTexture);
+    // An empty drawing of the decor geometry set, which door fronts and handles are drawn in;
+    // its rank in the set.
+    int DecorDrawing(const char* name);
+    // A polygon (kind 0) or polyline (kind 1) of a decor drawing, in a colour class (19 the
+    // model's front finish, 27 its handle finish) or, with class 0, in a texture of its own.
+    void DecorShape(int drawing, int kind, int colourClass, int texture,
+                    std::initializer_list<VPOINT2D> points);
+    // The place of the model's handle on a decor drawing.
+    void DecorHandle(int drawing, const VPOINT2D& at);
     // Decor `drawing` of the decor set laid on decor position `position` of a block.
     void Decor(int category, int rank, int position, int drawing);
 
@@ -101,10 +112,18 @@ class CatalogueBuilder {
         int texture;
         uint16_t flags;
         int32_t price; // hundredths, the finish's own price
+        int slot = 0;  // the finish slot its texture fills: colour class 19 + slot on a model
+        // A handle: its 2D drawing of the decor set and the 3D drawing of the same name, and
+        // its width and height (mm), placed on the door where the front puts it.
+        int drawing = -1, drawing3D = -1;
+        int16_t width = 0, height = 0;
     };
     int ModelFinishType(const char* name, uint8_t kind, std::initializer_list<Finish> finishes);
     // A block finish type with its finishes; its rank.
     int BlockFinishType(const char* name, uint8_t kind, std::initializer_list<Finish> finishes);
+    // A family of blocks: its flags (FAMF_*) say which model finish kinds its blocks take
+    // and whether they are priced per model; its rank.
+    int Family(const char* name, const char* code, uint16_t flags);
     // A model offering the finish types; its rank.
     int Model(const char* name, const char* code, std::initializer_list<int16_t> finishTypes);
 

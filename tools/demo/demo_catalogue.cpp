@@ -5,6 +5,7 @@
 #include "tools/demo/demo_builder.h"
 
 #include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_families.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 
@@ -37,6 +38,72 @@ int32_t ModelPrice(int32_t own, int model) {
     return own * kModelPercent[model] / 100;
 }
 
+// Door fronts, drawn on the door panel of the units (decor drawings, in door units: the
+// origin at the bottom left, x along the width, y up the height). Each door is a panel in the
+// model's front finish (colour class 19) outlined by its joint, with the model's handle on its
+// free edge.
+constexpr int kFrontFinishClass = 19;
+constexpr int kJointInset = 2; // half the joint between two doors
+
+// A door over [x0, x1] of the width (shares over n, moved by units) and [y0, y1] up the height
+// (units from the bottom, or from the top when the share is 1), its handle at `handle`.
+struct DoorSpan {
+    int x0, x1, n;        // the door's sides: shares x0 / n and x1 / n of the width
+    int y0n, y0, y1n, y1; // bottom and top: share (0 or 1) and offset in units
+};
+
+void Door(CatalogueBuilder& b, int drawing, const DoorSpan& d, int joint, const VPOINT2D& handle) {
+    const int in = kJointInset;
+    const VPOINT2D corners[4] = {DrawingPoint(d.x0, d.n, in, d.y0n, 1, d.y0 + in),
+                                 DrawingPoint(d.x1, d.n, -in, d.y0n, 1, d.y0 + in),
+                                 DrawingPoint(d.x1, d.n, -in, d.y1n, 1, d.y1 - in),
+                                 DrawingPoint(d.x0, d.n, in, d.y1n, 1, d.y1 - in)};
+    b.DecorShape(drawing, 0, kFrontFinishClass, -1,
+                 {corners[0], corners[1], corners[2], corners[3]});
+    b.DecorShape(drawing, 1, 0, joint,
+                 {corners[0], corners[1], corners[2], corners[3], corners[0]});
+    b.DecorHandle(drawing, handle);
+}
+
+// The front of a base or wall unit: `doors` doors side by side over the whole height, handles
+// near the top (base units, reached from above) or near the bottom (wall units); a single door
+// has its handle on its right, a pair on the edges where they meet.
+int UnitFront(CatalogueBuilder& b, const char* name, int doors, bool handleAtTop, int joint) {
+    const int drawing = b.DecorDrawing(name);
+    const int hy = handleAtTop ? 1 : 0, hdy = handleAtTop ? -60 : 60;
+    for (int i = 0; i < doors; ++i) {
+        const bool right = doors == 1 || i == 0;
+        const VPOINT2D handle = right ? DrawingPoint(i + 1, doors, -110, hy, 1, hdy)
+                                      : DrawingPoint(i, doors, 110, hy, 1, hdy);
+        Door(b, drawing, DoorSpan{i, i + 1, doors, 0, 0, 1, 0}, joint, handle);
+    }
+    return drawing;
+}
+
+// The front of a tall unit: a door below and a door above, and between them at a working
+// height (700 to 1,300 mm) either the built-in oven (a steel fascia round a dark glass door)
+// or nothing, the two doors then meeting there.
+int TallFront(CatalogueBuilder& b, const char* name, bool oven, int joint, int steel, int glass) {
+    const int drawing = b.DecorDrawing(name);
+    const int low = 700, high = oven ? 1300 : 700;
+    Door(b, drawing, DoorSpan{0, 1, 1, 0, 0, 0, low}, joint,
+         DrawingPoint(1, 1, -110, 0, 1, low - 60));
+    if (oven) {
+        b.DecorShape(drawing, 0, 0, steel,
+                     {DrawingPoint(0, 1, kJointInset, 0, 1, low + kJointInset),
+                      DrawingPoint(1, 1, -kJointInset, 0, 1, low + kJointInset),
+                      DrawingPoint(1, 1, -kJointInset, 0, 1, high - kJointInset),
+                      DrawingPoint(0, 1, kJointInset, 0, 1, high - kJointInset)});
+        b.DecorShape(
+            drawing, 0, 0, glass,
+            {DrawingPoint(0, 1, 60, 0, 1, low + 60), DrawingPoint(1, 1, -60, 0, 1, low + 60),
+             DrawingPoint(1, 1, -60, 0, 1, high - 120), DrawingPoint(0, 1, 60, 0, 1, high - 120)});
+    }
+    Door(b, drawing, DoorSpan{0, 1, 1, 0, high, 1, 0}, joint,
+         DrawingPoint(1, 1, -110, 0, 1, high + 60));
+    return drawing;
+}
+
 // Every priced element of a block priced by model gets its price in each model.
 void PriceByModels(CatalogueBuilder& b, int category, int rank, const Widths& w,
                    int32_t (*price)(int)) {
@@ -63,6 +130,28 @@ std::string WriteDemoCatalogue(Output& out) {
     const int grey = b.Texture(t.Use("Gris", "Grey"), "gris.bmp", 0x505050);
     const int granite = b.Texture(t.Use("Granit", "Granite"), "granit.bmp", 0x202020);
     const int steel = b.Texture(t.Use("Inox", "Stainless steel"), "inox.bmp", 0xC8C8C8);
+    const int graphite = b.Texture(t.Use("Graphite", "Graphite"), "gris.bmp", 0x383838);
+    // The joints round the doors, and an oven's dark glass.
+    const int joint = b.Texture(t.Use("Joint de façade", "Front joint"), "gris.bmp", 0x606060);
+    const int ovenGlass = b.Texture(t.Use("Verre fumé", "Smoked glass"), "gris.bmp", 0x282828);
+    // The 3D drawings the blocks share: they follow each element's sizes. Units have doors on
+    // their front: a box with a door panel whose front the decor draws.
+    const int box = b.Box(t.Use("Boîte", "Box"));
+    const int door = b.DoorBox(t.Use("Porte", "Door"));
+    const int worktopProfile =
+        b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
+    // Handles: a bar and a knob, drawn in the handle finish (colour class 27) on the doors and,
+    // in 3D, standing out from them.
+    const int barDrawing = b.DecorDrawing(t.Use("Poignée barre", "Bar handle"));
+    b.DecorShape(barDrawing, 0, 27, -1,
+                 {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
+                  DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)});
+    const int bar3D = b.Box(t.Use("Poignée barre", "Bar handle"), 27);
+    const int knobDrawing = b.DecorDrawing(t.Use("Bouton rond", "Round knob"));
+    b.DecorShape(knobDrawing, 0, 27, -1,
+                 {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
+                  DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)});
+    const int knob3D = b.Box(t.Use("Bouton rond", "Round knob"), 27);
     // Plan symbols: each kind of article filled in a light colour of its own and outlined in
     // dark grey, as a designer draws a plan.
     constexpr uint32_t kSymbolPen = 0x303030;
@@ -81,12 +170,13 @@ std::string WriteDemoCatalogue(Output& out) {
                            {"GRIS", t.Use("Gris anthracite", "Anthracite grey"), grey, 0, 0}});
     const int carcass =
         b.ModelFinishType(t.Use("Caissons", "Carcasses"), 2,
-                          {{"CBLANC", t.Use("Caisson blanc", "White carcass"), white, 0, 0},
-                           {"CCHENE", t.Use("Caisson chêne", "Oak carcass"), oak, 0, 0}});
-    const int handles =
-        b.ModelFinishType(t.Use("Poignées", "Handles"), 5,
-                          {{"BARRE", t.Use("Poignée barre", "Bar handle"), steel, 0, 1200},
-                           {"BOUTON", t.Use("Bouton rond", "Round knob"), steel, 0, 800}});
+                          {{"CBLANC", t.Use("Caisson blanc", "White carcass"), white, 0, 0, 1},
+                           {"CCHENE", t.Use("Caisson chêne", "Oak carcass"), oak, 0, 0, 1}});
+    const int handles = b.ModelFinishType(t.Use("Poignées", "Handles"), 5,
+                                          {{"BARRE", t.Use("Poignée barre", "Bar handle"), graphite,
+                                            0, 1200, 0, barDrawing, bar3D, 160, 12},
+                                           {"BOUTON", t.Use("Bouton rond", "Round knob"), steel, 0,
+                                            800, 0, knobDrawing, knob3D, 30, 30}});
     // Worktops are priced by their finish, each with prices per article.
     const int worktop = b.BlockFinishType(
         t.Use("Plan de travail", "Worktop"), 1,
@@ -102,9 +192,18 @@ std::string WriteDemoCatalogue(Output& out) {
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), unitSymbol);
     const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol, 2);
     const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol, 4);
-    const int box = b.Box(t.Use("Boîte", "Box"));
     const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);
     const int worktopPlan = b.Plan(t.Use("Plan de travail", "Worktop"), worktopSymbol);
+    const int baseOneFront = UnitFront(b, t.Use("Façade basse", "Base front"), 1, true, joint);
+    const int baseTwoFront =
+        UnitFront(b, t.Use("Façade basse 2 portes", "Base front, 2 doors"), 2, true, joint);
+    const int wallOneFront = UnitFront(b, t.Use("Façade haute", "Wall front"), 1, false, joint);
+    const int wallTwoFront =
+        UnitFront(b, t.Use("Façade haute 2 portes", "Wall front, 2 doors"), 2, false, joint);
+    const int ovenFront = TallFront(b, t.Use("Façade colonne four", "Oven tall front"), true, joint,
+                                    steel, ovenGlass);
+    const int tallFront =
+        TallFront(b, t.Use("Façade colonne", "Tall front"), false, joint, steel, ovenGlass);
 
     const int base = b.Category(t.Use("Meubles bas", "Base units"), "BAS");
     const int wall = b.Category(t.Use("Meubles hauts", "Wall units"), "HAUT");
@@ -113,6 +212,12 @@ std::string WriteDemoCatalogue(Output& out) {
     const int appliances = b.Category(t.Use("Électroménager", "Appliances"), "ELEC");
     const int linear = b.Category(t.Use("Linéaires", "Linear articles"), "LIN");
     const int parts = b.Category(t.Use("@Composants", "@Components"), "COMP");
+
+    // The kitchen units make one family: priced per model, their fronts, carcasses and
+    // handles chosen among the model's finishes, so that a finish text names their model.
+    const int units =
+        b.Family(t.Use("Meubles de cuisine", "Kitchen units"), "MEUBLES",
+                 FAMF_PRICE_PER_MODEL | FAMF_MODEL_FRONT | FAMF_MODEL_CARCASS | FAMF_MODEL_HANDLE);
 
     const uint16_t byModel = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
     // Blocks whose faces take their own finishes (the block finish types).
@@ -123,17 +228,21 @@ std::string WriteDemoCatalogue(Output& out) {
     // base units take their settings, pricing by model included, from their carcass.
     BlockSpec spec{"CAISSON"};
     spec.flags = byModel;
+    spec.family = units;
     spec.drawing2D = plan;
-    spec.drawing3D = box;
+    spec.drawing3D = door;
     spec.texture = white;
     spec.altitude = 100;
     const int carcassBlock = b.Block(parts, t.Use("Caisson", "Carcass"), spec);
+    b.Decor(parts, carcassBlock, 0, baseOneFront);
     b.Element(parts, carcassBlock, "CAISSON", 600, 580, 720, 0);
+    spec.code = "CAISSON2";
+    const int carcassTwoBlock = b.Block(parts, t.Use("Caisson 2 portes", "Carcass, 2 doors"), spec);
+    b.Decor(parts, carcassTwoBlock, 0, baseTwoFront);
+    b.Element(parts, carcassTwoBlock, "CAISSON2", 800, 580, 720, 0);
 
     // The worktop is laid along its outline: a slab of its height whose faces take the
     // chosen worktop finish (the first block finish class), white laminate until one is chosen.
-    const int worktopProfile =
-        b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     spec = BlockSpec{"PLANT"};
     spec.kind = 5;
     spec.flags = priced | BLOCKF_WIDTH_VARIABLE | kBlockFinishes;
@@ -182,29 +291,35 @@ std::string WriteDemoCatalogue(Output& out) {
     // Base units: a carcass standing on its plinth under a worktop, from their script.
     spec = BlockSpec{"BAS1P"};
     spec.flags = byModel;
+    spec.family = units;
     const Widths oneDoor{300, 600, 50, 580, 720};
     const int baseOne = b.Block(base, t.Use("Meuble bas 1 porte", "Base unit, 1 door"), spec);
     b.Elements(base, baseOne, "MB1P", oneDoor, BaseUnitPrice);
     b.Script(base, baseOne,
              "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100) "
              "!PLANT(Z=H, P=650, H=38)");
+    // The script draws the carcass twice (the call that gives the unit its settings, then
+    // the carcass part): each door panel takes the front.
+    b.Decor(base, baseOne, 0, baseOneFront);
+    b.Decor(base, baseOne, 1, baseOneFront);
     PriceByModels(b, base, baseOne, oneDoor, BaseUnitPrice);
     spec.code = "BAS2P";
     const Widths twoDoors{600, 1200, 100, 580, 720};
     const int baseTwo = b.Block(base, t.Use("Meuble bas 2 portes", "Base unit, 2 doors"), spec);
     b.Elements(base, baseTwo, "MB2P", twoDoors, BaseUnitPrice);
     b.Script(base, baseTwo,
-             "CAISSON(TC=\"Meuble bas 2 portes\") !CAISSON !PLINTHE(Z=-100, H=100) "
+             "CAISSON2(TC=\"Meuble bas 2 portes\") !CAISSON2 !PLINTHE(Z=-100, H=100) "
              "!PLANT(Z=H, P=650, H=38)");
+    // The script draws the carcass twice (the call that gives the unit its settings, then
+    // the carcass part): each door panel takes the front.
+    b.Decor(base, baseTwo, 0, baseTwoFront);
+    b.Decor(base, baseTwo, 1, baseTwoFront);
     PriceByModels(b, base, baseTwo, twoDoors, BaseUnitPrice);
 
-    // Wall units have a door on their front, drawn as a panel with a moulding.
-    const int door = b.DoorBox(t.Use("Porte", "Door"));
-    const int front = b.DecorFront(t.Use("Façade moulurée", "Moulded front"), 40, grey);
-
-    // Wall units hang with their top at 2,160 mm.
+    // Wall units hang with their top at 2,160 mm, their bottom at 1,440.
     spec = BlockSpec{"HAUT1P"};
     spec.flags = byModel;
+    spec.family = units;
     spec.installation = 1;
     spec.altitude = 2160;
     spec.drawing2D = plan;
@@ -212,30 +327,33 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.texture = white;
     const Widths wallOne{300, 600, 50, 330, 720};
     const int wallOneBlock = b.Block(wall, t.Use("Meuble haut 1 porte", "Wall unit, 1 door"), spec);
-    b.Decor(wall, wallOneBlock, 0, front);
+    b.Decor(wall, wallOneBlock, 0, wallOneFront);
     b.Elements(wall, wallOneBlock, "MH1P", wallOne, WallUnitPrice);
     PriceByModels(b, wall, wallOneBlock, wallOne, WallUnitPrice);
     spec.code = "HAUT2P";
     const Widths wallTwo{600, 1000, 100, 330, 720};
     const int wallTwoBlock =
         b.Block(wall, t.Use("Meuble haut 2 portes", "Wall unit, 2 doors"), spec);
-    b.Decor(wall, wallTwoBlock, 0, front);
+    b.Decor(wall, wallTwoBlock, 0, wallTwoFront);
     b.Elements(wall, wallTwoBlock, "MH2P", wallTwo, WallUnitPrice);
     PriceByModels(b, wall, wallTwoBlock, wallTwo, WallUnitPrice);
 
     // Tall units.
     spec = BlockSpec{"COLF"};
     spec.flags = byModel;
+    spec.family = units;
     spec.drawing2D = plan;
-    spec.drawing3D = box;
+    spec.drawing3D = door;
     spec.texture = white;
     spec.altitude = 100;
     const Widths tallWidths{600, 600, 100, 580, 2060};
     const int oven = b.Block(tall, t.Use("Colonne four", "Oven tall unit"), spec);
+    b.Decor(tall, oven, 0, ovenFront);
     b.Elements(tall, oven, "COF", tallWidths, TallUnitPrice);
     PriceByModels(b, tall, oven, tallWidths, TallUnitPrice);
     spec.code = "COLR";
     const int fridgeTall = b.Block(tall, t.Use("Colonne réfrigérateur", "Fridge tall unit"), spec);
+    b.Decor(tall, fridgeTall, 0, tallFront);
     b.Elements(tall, fridgeTall, "COR", tallWidths, TallUnitPrice);
     PriceByModels(b, tall, fridgeTall, tallWidths, TallUnitPrice);
 

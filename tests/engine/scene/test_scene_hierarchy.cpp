@@ -577,7 +577,7 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
     unit.eltFlags |= kObjEltLeft;
     const int left = Insert(unit);
     auto parts = Build(left, 2);
-    EXPECT_EQ(Ref(parts[0]), "CAISSON");
+    EXPECT_EQ(Ref(parts[0]), "CAISSON2"); // the carcass of two doors
     EXPECT_EQ(Ref(parts[1]), "PT120");
     EXPECT_EQ(+parts[1].callIndex, 1) << "the index among the records built";
 

@@ -1,5 +1,5 @@
 // Decor and shadows of a scene built from the demo catalogue, whose wall units carry a door
-// with a moulded front laid on it as decor: the decor drawn for the view, the decor bitmaps
+// with its front laid on it as decor: the decor drawn for the view, the decor bitmaps
 // shared by equal doors in flat decor mode and written as files for the photo renderer, the
 // decor of a block preview, and the realist view's shadows.
 #include "tests/engine/view/demo_scene3d.h"
@@ -122,7 +122,7 @@ TEST_F(DecorScene, AWallUnitsDoorIsADecorPartTurnedToTheRoom) {
     const int base = Article("MB1P060", 1000, 100);
     const int high = Article("MH1P060", 1000, 100, 1440);
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
-    EXPECT_TRUE(DecorPartsOf(base).empty()) << "a base unit has no decor";
+    EXPECT_FALSE(DecorPartsOf(base).empty()) << "a base unit's door carries its front too";
     const std::vector<int> doors = DecorPartsOf(high);
     ASSERT_EQ(doors.size(), 1u);
     EXPECT_TRUE(Part(doors[0]).flags & kPartDecorToBuild) << "a new decor part waits for its decor";
@@ -131,31 +131,28 @@ TEST_F(DecorScene, AWallUnitsDoorIsADecorPartTurnedToTheRoom) {
         << "the door faces the camera in the room: " << std::hex << Part(doors[0]).flags;
 }
 
-// Seen from the room, each door gets the moulded front: the panel and the moulding inside it,
-// projected within the door's own view bounds; the base unit builds nothing.
-TEST_F(DecorScene, EachDoorIsDrawnWithItsMouldedFrontForTheView) {
+// Seen from the room, each door gets its front: per door a panel and the closed joint round
+// it, projected within the door's own view bounds, side by side on a unit of two doors.
+TEST_F(DecorScene, EachDoorIsDrawnWithItsFrontForTheView) {
     const int base = Article("MB1P060", 400, 100);
     const int narrow = Article("MH1P060", 1000, 100, 1440);
     const int wide = Article("MH2P080", 1600, 100, 1440);
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     LookAtTheFronts();
     EXPECT_EQ(Space()->HasDecorToRebuild(), 1);
-    EXPECT_EQ(UpdateDecor(), (std::vector<int>{narrow, wide}));
+    EXPECT_EQ(UpdateDecor(), (std::vector<int>{base, narrow, wide}));
     EXPECT_EQ(Space()->HasDecorToRebuild(), 0) << "every visited part loses its mark";
     EXPECT_TRUE(UpdateDecor().empty()) << "nothing is marked: nothing is built again";
-    EXPECT_TRUE(DecorOf(PartsOf(base)[0]).empty());
-    for (int rank : {narrow, wide}) {
+    EXPECT_TRUE(DecorOf(PartsOf(base)[0]).empty()) << "the carcass's own faces have none";
+    for (const auto& [rank, doors] : {std::pair{narrow, 1}, std::pair{wide, 2}}) {
+        SCOPED_TRACE(doors);
         const int door = DecorPartsOf(rank)[0];
         const std::vector<Drawn> decor = DecorOf(door);
-        ASSERT_EQ(decor.size(), 2u) << "the panel, then the moulding";
         const ENTRY3DPART part = Part(door);
-        RECT2D panel{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        RECT2D moulding = panel;
-        for (int k = 0; k < 2; ++k) {
-            EXPECT_EQ(decor[k].type, 0);
-            ASSERT_EQ(decor[k].points.size(), 4u);
-            RECT2D& r = k == 0 ? panel : moulding;
-            for (const POINT2D& q : decor[k].points) {
+        std::vector<RECT2D> panels, joints;
+        for (const Drawn& d : decor) {
+            RECT2D r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (const POINT2D& q : d.points) {
                 EXPECT_GE(+q.x, part.bounds[0] - 1);
                 EXPECT_LE(+q.x, part.bounds[3] + 1);
                 EXPECT_GE(+q.y, part.bounds[1] - 1);
@@ -165,16 +162,35 @@ TEST_F(DecorScene, EachDoorIsDrawnWithItsMouldedFrontForTheView) {
                 r.xmax = std::max(r.xmax, int32_t(q.x));
                 r.ymax = std::max(r.ymax, int32_t(q.y));
             }
+            if (d.type == 1 && d.points.size() == 5) {
+                EXPECT_EQ(+d.points.front().x, +d.points.back().x) << "a closed joint";
+                EXPECT_EQ(+d.points.front().y, +d.points.back().y) << "a closed joint";
+                joints.push_back(r);
+            } else if (d.type == 0 && d.points.size() == 4 && panels.size() < joints.size() + 1) {
+                panels.push_back(r);
+            }
         }
-        EXPECT_GT(moulding.xmin, panel.xmin) << "the moulding lies inside the panel";
-        EXPECT_LT(moulding.xmax, panel.xmax);
+        ASSERT_EQ(joints.size(), size_t(doors));
+        ASSERT_GE(panels.size(), size_t(doors));
+        for (int k = 0; k < doors; ++k) {
+            // The joint runs round the panel's edge.
+            EXPECT_NEAR(joints[size_t(k)].xmin, panels[size_t(k)].xmin, 1);
+            EXPECT_NEAR(joints[size_t(k)].xmax, panels[size_t(k)].xmax, 1);
+            EXPECT_NEAR(joints[size_t(k)].ymin, panels[size_t(k)].ymin, 1);
+            EXPECT_NEAR(joints[size_t(k)].ymax, panels[size_t(k)].ymax, 1);
+        }
+        if (doors == 2) {
+            const bool apart = panels[0].xmax <= panels[1].xmin + 1 ||
+                               panels[1].xmax <= panels[0].xmin + 1;
+            EXPECT_TRUE(apart) << "two doors side by side";
+        }
     }
     // Moving the camera marks the decor again.
     Space()->perspective.eye.x += 200;
     Space()->perspective.UpdateCameraAxesEye();
     Space()->flags |= kStoreProjectionOld;
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
-    EXPECT_EQ(UpdateDecor(), (std::vector<int>{narrow, wide}));
+    EXPECT_EQ(UpdateDecor(), (std::vector<int>{base, narrow, wide}));
 }
 
 // In flat decor mode the two doors of the same width share one decor bitmap, the wider door
@@ -218,8 +234,8 @@ TEST_F(DecorScene, EqualDoorsShareADecorBitmapWrittenAsFiles) {
     std::filesystem::remove_all(folder);
 }
 
-// A catalogue item drawn from the door's 3D drawing, in a model's finishes, shows the
-// moulding only when the block that names the decor is given.
+// A catalogue item drawn from the door's 3D drawing, in a model's finishes, shows the door's
+// front only when the block that names the decor is given.
 TEST_F(DecorScene, AnItemPictureDrawsTheDecorOfItsBlock) {
     CATALOG* c = nullptr;
     int16_t door = -1;
@@ -247,17 +263,17 @@ TEST_F(DecorScene, AnItemPictureDrawsTheDecorOfItsBlock) {
         DIBSECTION_Destroy(section);
         return pixels;
     };
-    // The moulding's dark grey, shaded, shows only with the decor.
+    // The door's joint, dark grey, shows only with the decor.
     auto dark = [](const std::vector<COLORREF>& pixels) {
         return std::count_if(pixels.begin(), pixels.end(),
                              [](COLORREF c) { return GetRValue(c) < 0x80; });
     };
-    EXPECT_GT(dark(painted(o.block)), 1000);
+    EXPECT_GT(dark(painted(o.block)), 200);
     EXPECT_EQ(dark(painted(-1)), 0);
 }
 
-// The block preview lays the decor of the block its first record names: the door shows the
-// moulded front; without a decor index it shows none.
+// The block preview lays the decor of the block its first record names: the door shows its
+// front (the panel and its joint); without a decor index it shows none.
 TEST_F(DecorScene, ABlockPreviewLaysTheDecorOfItsBlock) {
     CATALOG* c = nullptr;
     int16_t door = -1;

@@ -8,7 +8,9 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
+#include "engine/base/imagefile.h"
 #include "engine/base/module.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -40,6 +42,8 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kSymbolPen = 0x303030; // the demo's plan symbols' outline
 constexpr int32_t kThickness = 200;
+// The kitchen's units: the Rivoli model, oak fronts, white carcasses, bar handles.
+constexpr const char* kUnitFinishes = "RIVOLI;CHENE;CBLANC;BARRE";
 
 using drawtest::OfSection;
 using drawtest::Pixels;
@@ -98,6 +102,51 @@ void WriteBmp(const Pixels& p, const std::string& path) {
         }
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// The pixels of a picture file a renderer wrote: a 24-bit BMP or a JPEG; none when it cannot
+// be read.
+Pixels ReadPicture(const std::string& path) {
+    Pixels p{};
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".jpg") {
+        int w = 0, h = 0;
+        if (!JPEG_GetSize(path.c_str(), &w, &h)) return p;
+        HGLOBAL dib = DIB_LoadJpeg(path.c_str());
+        if (!dib) return p;
+        p.width = w;
+        p.height = h;
+        p.rgb.resize(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = DIB_GetPixel(dib, x, y, 1);
+                p.rgb[size_t(y) * size_t(w) + size_t(x)] =
+                    uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+            }
+        DI1(dib);
+        return p;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    auto le = [&b](size_t at, int n) {
+        uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k)
+            v = v << 8 | b[at + size_t(k)];
+        return v;
+    };
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || le(28, 2) != 24) return p;
+    const int w = int(le(18, 4)), h = int(int32_t(le(22, 4)));
+    const size_t offset = le(10, 4), stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (w <= 0 || h <= 0 || offset + stride * size_t(h) > b.size()) return p;
+    p.width = w;
+    p.height = h;
+    p.rgb.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* px = &b[offset + size_t(h - 1 - y) * stride + size_t(3 * x)];
+            p.rgb[size_t(y) * size_t(w) + size_t(x)] =
+                uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+        }
+    return p;
 }
 
 struct Plane {
@@ -168,29 +217,46 @@ class DemoKitchen : public DemoScene3D {
         return r;
     }
 
+    // An article put at the altitude its catalogue gives it: a wall unit hangs, its altitude
+    // the height of its top.
+    int Hang(const char* reference, int32_t x, int32_t y) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
+        o.host = o.parent = -1;
+        o.pos.x = x;
+        o.pos.y = y;
+        const int r = AppendTestRecord(s, o, 100);
+        EXPECT_GE(s->UpdateObject(r, 0), 0) << reference;
+        return r;
+    }
+
     // The room: 3,600 wide and 3,000 deep, its back wall at y = 0, the walls standing outside
-    // the room; a door in the left wall and a window in the back wall; along the back wall a
-    // tall oven unit, a base unit, the sink's base unit with the sink, a dishwasher gap, the
-    // hob's base unit with the hob and a narrow base unit, a worktop over the base units, and
-    // five wall units.
+    // the room; a door in the left wall and a window in the back wall over the sink; along the
+    // back wall a tall oven unit, a base unit, the sink's base unit with the sink, a dishwasher
+    // gap, the hob's base unit with the hob and a narrow base unit, a worktop over the base
+    // units, and wall units hung at their catalogue altitude on either side of the window.
     void Build() {
         right_ = Wall(3600, 3000, -M_PI / 2, 3000);
         back_ = Wall(3600, 0, M_PI, 3600);
         left_ = Wall(0, 0, M_PI / 2, 3000);
         const int door = Opening("PO080", left_, 1600);
-        const int window = Opening("FE080", back_, 2000, 1000);
+        const int window = Opening("FE080", back_, 1600, 1000);
         articles_ = {
             door,
             window,
-            Put("COF060", 0, 0, 100),      Put("MB1P060", 600, 0, 100),
-            Put("MB2P080", 1200, 0, 100),  Put("EVIER", 1200, 0, 900),
-            Put("MB1P060", 2600, 0, 100),  Put("PLAQUE", 2600, 0, 900),
-            Put("MB1P030", 3200, 0, 100),  Put("PT300", 600, 0, 820),
-            Put("MH1P060", 600, 0, 1440),  Put("MH2P080", 1200, 0, 1440),
-            Put("MH1P060", 2000, 0, 1440), Put("MH1P060", 2600, 0, 1440),
-            Put("MH1P030", 3200, 0, 1440),
+            Put("COF060", 0, 0, 100),     Put("MB1P060", 600, 0, 100),
+            Put("MB2P080", 1200, 0, 100), Put("EVIER", 1200, 0, 900),
+            Put("MB1P060", 2600, 0, 100), Put("PLAQUE", 2600, 0, 900),
+            Put("MB1P030", 3200, 0, 100), Put("PT300", 600, 0, 820),
+            Hang("MH1P060", 600, 0),      Hang("MH1P060", 2000, 0),
+            Hang("MH1P060", 2600, 0),     Hang("MH1P030", 3200, 0),
         };
         worktop_ = articles_[9];
+        wallUnits_ = {articles_[10], articles_[11], articles_[12], articles_[13]};
+        // The units in the model the designer chose: oak fronts, white carcasses, bar handles.
+        for (int r : {articles_[2], articles_[3], articles_[4], articles_[6], articles_[8],
+                      articles_[10], articles_[11], articles_[12], articles_[13]})
+            EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << s->UseObject(r)->reference;
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         NewSceneLook();
     }
@@ -200,8 +266,49 @@ class DemoKitchen : public DemoScene3D {
             s->drawFlags[v] = 0x3;
         s->store3D.light.value1 = 70;
         s->store3D.light.value2 = 30;
-        s->store3D.light.horizontal = M_PI / 4;
+        SetKitchenLight();
+    }
+    // The light a designer sets for this kitchen, whose units stand against the back wall and
+    // face +y: from the room, over the left shoulder of someone facing the units, and above.
+    void SetKitchenLight() {
+        s->store3D.light.horizontal = -3 * M_PI / 4;
         s->store3D.light.vertical = -M_PI / 4;
+    }
+
+    // The elevation of the back wall, which takes in what stands a metre in front of it; the
+    // view is left in elevation mode, so that its pixels map to the scene.
+    Pixels BackWallElevation(int width, int height) {
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        EXPECT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+        const Pixels p = Drawn(2, width, height, 0x01);
+        s->SetViewMode(1);
+        return p;
+    }
+    // The scene point of a pixel of the elevation.
+    POINT3D ElevationPoint(int width, int height, int x, int y) const {
+        POINT2D q{};
+        s->PixelXYToPoint2D(width, height, 0, 0, x, y, &q);
+        POINT3D v{};
+        s->store3D.elevation.ElevationPoint2DToPoint3D(1, &q, &v);
+        return v;
+    }
+    // The row of the elevation nearest a height, the column nearest an x of the back wall.
+    int ElevationRow(int width, int height, int32_t z) const {
+        int best = 0;
+        for (int y = 0; y < height; ++y)
+            if (std::abs(ElevationPoint(width, height, 0, y).z - z) <
+                std::abs(ElevationPoint(width, height, 0, best).z - z))
+                best = y;
+        return best;
+    }
+    int ElevationColumn(int width, int height, int32_t x) const {
+        int best = 0;
+        for (int c = 0; c < width; ++c)
+            if (std::abs(ElevationPoint(width, height, c, 0).x - x) <
+                std::abs(ElevationPoint(width, height, best, 0).x - x))
+                best = c;
+        return best;
     }
 
     // The plan at the size, zoomed on the rectangle.
@@ -294,7 +401,7 @@ class DemoKitchen : public DemoScene3D {
     }
 
     int right_ = -1, back_ = -1, left_ = -1, worktop_ = -1;
-    std::vector<int> articles_;
+    std::vector<int> articles_, wallUnits_;
 };
 
 bool IsWhite(uint32_t c) {
@@ -453,6 +560,171 @@ TEST_F(DemoKitchen, PlanDrawsEveryArticleWithItsOutline) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Wall units
+
+// Wall units hang at their catalogue altitude, the height of their top: 2,160, their bottom
+// 1,440, well clear of the worktop (its top at 858). In 3D each stands there; in the
+// elevation of the back wall the wall shows between the worktop and the units, and each unit
+// starts where its bottom is.
+TEST_F(DemoKitchen, WallUnitsHangWellAboveTheWorktop) {
+    Build();
+    BOX3D top{};
+    ASSERT_EQ(Space()->GetEntries3DBox3D(worktop_, 1, &top), 1);
+    EXPECT_NEAR(+top.max.z, 858, 2);
+    for (int r : wallUnits_) {
+        SCOPED_TRACE(s->UseObject(r)->reference);
+        BOX3D box{};
+        ASSERT_EQ(Space()->GetEntries3DBox3D(r, 1, &box), 1);
+        EXPECT_NEAR(+box.min.z, 1440, 2);
+        EXPECT_NEAR(+box.max.z, 2160, 2);
+    }
+
+    constexpr int W = 800, H = 600;
+    const Pixels p = BackWallElevation(W, H);
+    ASSERT_EQ(p.width, W);
+    auto row = [&](int32_t z) { return ElevationRow(W, H, z); };
+    auto column = [&](int32_t x) { return ElevationColumn(W, H, x); };
+    const int floor = row(0), bottom = row(1440), unitTop = row(2160);
+    ASSERT_GT(floor - bottom, 100) << "the elevation shows the kitchen's height";
+    for (const int32_t x : {900, 2300, 2900}) {
+        SCOPED_TRACE(x);
+        const int c = column(x);
+        const uint32_t wall = p.At(c, row(1100));
+        // The wall above the worktop, up to the unit's bottom.
+        for (int y = row(900) - 2; y > bottom + 2; --y)
+            ASSERT_EQ(p.At(c, y), wall) << "row " << y << ": something hangs below 1,440";
+        // The unit from its bottom to its top.
+        int unit = 0;
+        for (int y = bottom - 2; y > unitTop + 2; --y)
+            if (p.At(c, y) != wall) ++unit;
+        EXPECT_GT(unit, (bottom - unitTop) * 9 / 10) << "the unit is not drawn at 1,440-2,160";
+    }
+}
+
+// Every unit shows its doors: in the elevation each door is a panel in the chosen front finish
+// (oak), outlined by its joint, with the chosen handle (a graphite bar) on it; the tall unit
+// shows its oven. In perspective the fronts are oak, shaded, and the handles show too.
+TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
+    Build();
+    constexpr uint32_t kOak = 0xC08C5A, kGraphite = 0x383838, kJoint = 0x606060,
+                       kOvenGlass = 0x282828;
+    constexpr int W = 800, H = 600;
+    const Pixels p = BackWallElevation(W, H);
+    ASSERT_EQ(p.width, W);
+    struct Unit {
+        int rank;
+        int32_t bottom, top; // heights of its front
+    };
+    std::vector<Unit> units = {{articles_[2], 100, 2160}};
+    for (int k : {3, 4, 6, 8})
+        units.push_back({articles_[size_t(k)], 100, 820});
+    for (int r : wallUnits_)
+        units.push_back({r, 1440, 2160});
+    for (const Unit& u : units) {
+        const OBJECT* o = s->UseObject(u.rank);
+        SCOPED_TRACE(o->reference);
+        const int x0 = ElevationColumn(W, H, o->pos.x);
+        const int x1 = ElevationColumn(W, H, o->pos.x + o->size.x);
+        const int y0 = ElevationRow(W, H, u.top), y1 = ElevationRow(W, H, u.bottom);
+        int oak = 0, handle = 0, joint = 0, glass = 0, all = 0;
+        for (int y = std::min(y0, y1) + 1; y < std::max(y0, y1); ++y)
+            for (int x = std::min(x0, x1) + 1; x < std::max(x0, x1); ++x) {
+                const uint32_t c = p.At(x, y);
+                ++all;
+                oak += c == kOak;
+                handle += c == kGraphite;
+                joint += c == kJoint;
+                glass += c == kOvenGlass;
+            }
+        ASSERT_GT(all, 100);
+        EXPECT_GT(oak * 10, all * 5) << "the front is not in the oak finish";
+        EXPECT_GT(handle, 10) << "no handle on the doors";
+        EXPECT_GT(joint, 10) << "no joint round the doors";
+        if (u.rank == articles_[2]) {
+            EXPECT_GT(glass * 10, all) << "the oven's glass door";
+        }
+    }
+
+    // Perspective: oak fronts, shaded (red above green above blue), and dark handles.
+    LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
+    s->options2 |= 0x400;
+    s->SetDrawMode(4);
+    const RECT2D field{-16000, -12000, 16000, 12000};
+    ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
+    const Pixels q = Drawn(4, W, H);
+    size_t oak = 0, dark = 0;
+    for (uint32_t c : q.rgb) {
+        const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+        if (r > g + 20 && g > b + 20 && r > 80) ++oak;
+        if (c == kGraphite) ++dark;
+    }
+    EXPECT_GT(oak * 100, q.rgb.size() * 10) << "oak fronts fill a tenth of the picture";
+    EXPECT_GT(dark, 100u) << "handles in perspective";
+}
+
+// The automatic dimensions of the back wall's elevation: every chain lies on the wall's face
+// and on what it measures, within the wall's length and height: none below the floor, none
+// beyond the wall's ends.
+TEST_F(DemoKitchen, ElevationDimensionChainsLieOnTheKitchen) {
+    Build();
+    s->elevationWidth = 1000;
+    s->wallThickness = kThickness;
+    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+    s->SetViewMode(1);
+    VLIST points[4];
+    LIST flags[4];
+    for (int i = 0; i < 4; ++i) {
+        points[i].Create(8, int(sizeof(POINT3D)), 25);
+        flags[i].Create(4, int(sizeof(int32_t)));
+    }
+    const int made = s->GetElevationDimensionPoints(0, points, flags);
+    // Every article's sides along the wall and heights, which the chains may measure.
+    std::set<int32_t> xs = {0, 3600}, zs = {0, 2500};
+    for (int r : articles_) {
+        BOX3D box{};
+        if (Space()->GetEntries3DBox3D(r, 1, &box) != 1) continue;
+        xs.insert({box.min.x, box.max.x});
+        zs.insert({box.min.z, box.max.z});
+    }
+    auto near = [](const std::set<int32_t>& set, int32_t v) {
+        for (int32_t w : set)
+            if (std::abs(w - v) <= 2) return true;
+        return false;
+    };
+    int runs = 0;
+    for (int side = 0; side < 4; ++side) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        for (int c = 0; c < points[side].clusters.count; ++c) {
+            int32_t n = 0;
+            const auto* p = static_cast<const POINT3D*>(points[side].UseCluster(c, &n));
+            if (n > 0) ++runs;
+            for (int k = 0; p && k < n; ++k) {
+                // Read out of the packed list before it is compared.
+                POINT3D q;
+                std::memcpy(&q, &p[k], sizeof q);
+                const int32_t x = q.x, y = q.y, z = q.z;
+                SCOPED_TRACE(testing::Message()
+                             << "run " << c << " point " << k << ": " << x << ", " << y << ", " << z);
+                EXPECT_GE(z, -1) << "below the floor";
+                EXPECT_LE(z, 2501) << "above the wall";
+                EXPECT_GE(x, -1) << "beyond the wall's end";
+                EXPECT_LE(x, 3601) << "beyond the wall's end";
+                EXPECT_NEAR(y, 0, 1000) << "off the wall's face";
+                const bool horizontal = side == 0 || side == 2;
+                EXPECT_TRUE(horizontal ? near(xs, x) : near(zs, z))
+                    << "measures nothing of the kitchen";
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        points[i].Destroy();
+        flags[i].Destroy();
+    }
+    EXPECT_GT(made, 0) << "the kitchen's elevation has chains";
+    EXPECT_EQ(runs, made);
+}
+
+// ---------------------------------------------------------------------------------------
 // The worktop
 
 // A worktop put alone against a wall is a slab of its own size: every face lies within its
@@ -520,6 +792,41 @@ TEST_F(DemoKitchen, TheQuartzWorktopIsDarkerThanTheLaminateOne) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Models
+
+// The kitchen units are priced by model: a finish text that names a model and its finishes
+// gives a unit that model, those finishes and the model's price; another model another price.
+TEST_F(DemoKitchen, AFinishTextGivesAUnitItsModelAndPrice) {
+    struct Case {
+        const char* reference;
+        int32_t z;
+    };
+    for (const Case& c : {Case{"MB1P060", 100}, Case{"MH1P060", 2160}, Case{"COF060", 100}}) {
+        SCOPED_TRACE(c.reference);
+        const int unit = Put(c.reference, 0, 0, c.z);
+        ASSERT_GE(unit, 0);
+        std::vector<double> prices;
+        for (const char* model : {"ALBA", "RIVOLI", "SIENNE"}) {
+            SCOPED_TRACE(model);
+            const std::string text = std::string(model) + ";CHENE;CCHENE;BARRE";
+            ASSERT_EQ(+s->SetObjectFinishesText(unit, text.c_str()), 1);
+            const OBJECT* o = s->UseObject(unit);
+            ASSERT_GE(+o->model, 0) << "the finish text gives no model";
+            EXPECT_GT(+o->price, 0.0);
+            prices.push_back(+o->price);
+            char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
+            ASSERT_EQ(+s->GetObjectFinishesText(unit, description, codes), 1);
+            for (const char* part : {model, "CHENE", "CCHENE", "BARRE"})
+                EXPECT_NE(std::string(codes).find(part), std::string::npos)
+                    << part << " missing from " << codes;
+        }
+        ASSERT_EQ(prices.size(), 3u);
+        EXPECT_LT(prices[0], prices[1]) << "Rivoli dearer than Alba";
+        EXPECT_LT(prices[1], prices[2]) << "Sienne dearer than Rivoli";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // A new scene
 
 // A new scene made on the demo installation is lit and in colour before anything is set: its
@@ -570,10 +877,11 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         s->drawFlags[v] = v == 2 ? 0x20003 : 0x3;
     s->store3D.light.value1 = 70;
     s->store3D.light.value2 = 30;
-    s->store3D.light.horizontal = M_PI / 4;
-    s->store3D.light.vertical = -M_PI / 4;
-    s->renderFlags = 0x303;
-    s->photoLighting[0] = s->photoLighting[1] = 50;
+    SetKitchenLight();
+    // The renderers with the ceiling light, undimmed, the ambient light shared half and half.
+    s->renderFlags = 0x203;
+    s->photoLighting[0] = 0;
+    s->photoLighting[1] = 50;
     s->room = POINT3D{3600, 3000, 2500, 0};
     s->photoDensity = 0.5;
     constexpr int W = 800, H = 600;
@@ -616,7 +924,20 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
     s->drawFlags[2] &= ~0x10000u;
 
     const Pixels decor = Drawn(9, W, H);
+    check(decor, "flat decor");
     WriteBmp(decor, dir + "/kitchen-flat-decor.bmp");
+    // The flat decor lies on the fronts, as in perspective: oak doors, the same picture.
+    {
+        size_t same = 0, oak = 0;
+        for (size_t i = 0; i < decor.rgb.size() && i < perspective.rgb.size(); ++i) {
+            const uint32_t c = decor.rgb[i];
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            if (r > g + 20 && g > b + 20 && r > 80) ++oak;
+            if (c == perspective.rgb[i]) ++same;
+        }
+        EXPECT_GT(oak * 100, decor.rgb.size() * 10) << "the fronts' decor is lost";
+        EXPECT_GT(same * 100, decor.rgb.size() * 90) << "the flat decor strays from its faces";
+    }
 
     // The renderers' pictures, exported as they write them.
     {
@@ -638,6 +959,23 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         PHOTO_RemoveFolder();
         orvex::SetEngineModuleFolder(nullptr);
         EXPECT_EQ(d3, 0);
+    }
+    // Both renderers' pictures are lit: the walls and the oak fronts facing the light show
+    // in their colours, and the picture is not dark.
+    for (const char* name : {"kitchen-photo.bmp", "kitchen-3d.jpg"}) {
+        SCOPED_TRACE(name);
+        const Pixels p = ReadPicture(dir + "/" + name);
+        ASSERT_EQ(p.width, W);
+        ASSERT_EQ(p.height, H);
+        double sum = 0;
+        size_t oak = 0;
+        for (uint32_t c : p.rgb) {
+            sum += Luminance(c);
+            const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+            if (r > g + 15 && g > b + 15 && r > 90) ++oak;
+        }
+        EXPECT_GT(sum / double(p.rgb.size()), 60.0) << "the picture is dark";
+        EXPECT_GT(oak * 100, p.rgb.size() * 5) << "the oak fronts are not lit";
     }
 }
 

@@ -684,7 +684,7 @@ TEST_F(DecorPasses, AnObjectWithoutDecorLosesItsMarksAndItsDecor) {
 }
 
 TEST_F(DecorPasses, RealistViewDoesNothingWhenNothingIsDue) {
-    Article("MB1P060", 1000, 100);
+    Article("FRIGO", 1000, 100); // an appliance: no decor to lay either
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
