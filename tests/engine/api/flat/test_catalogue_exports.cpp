@@ -335,11 +335,13 @@ TEST_F(CatalogueImages, ModelsAndFinishSwatches) {
     EXPECT_TRUE(Written("model.bmp"));
     EXPECT_EQ(CF0004(id_, "", "", "", 64, 48, 1), 0);
     // The demo's block finish choices: one cluster of two; its model finish choices: three
-    // clusters.
+    // clusters (fronts, carcasses, handles). A carcass finish fills texture slot 1 only, so
+    // its slot 0 has no texture to draw.
     struct Case {
         int finishType, finish, texture, block, model;
     } cases[] = {
-        {0, 0, 0, 1, 1},  {0, 1, 0, 1, 1}, {0, 2, 0, 0, 1},  {1, 0, 0, 0, 1}, {99, 0, 0, 0, 0},
+        {0, 0, 0, 1, 1},  {0, 1, 0, 1, 1}, {0, 2, 0, 0, 1},  {1, 0, 1, 0, 1}, {1, 0, 0, 0, 0},
+        {99, 0, 0, 0, 0},
         {0, -1, 0, 0, 0}, {0, 0, 8, 0, 0}, {0, 0, -1, 0, 0}, {2, 2, 0, 0, 1}, {1, 2, 0, 0, 0},
     };
     for (const Case& c : cases) {
