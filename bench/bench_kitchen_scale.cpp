@@ -42,6 +42,12 @@ BenchKitchen* Kitchen(int articles) {
 }
 
 void BM_KitchenBuild(benchmark::State& state) {
+    // The demo catalogue read and its articles' drawings met once, so that the smallest
+    // kitchen does not pay for them.
+    if (!BenchKitchen(20).Ok()) {
+        state.SkipWithError("the demo kitchen cannot be built");
+        return;
+    }
     int objects = 0;
     for (auto _ : state) {
         BenchKitchen kitchen(int(state.range(0)));
