@@ -35,8 +35,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 // One built kitchen of each size for the operations that do not change it, built once.
 BenchKitchen* Kitchen(int articles) {
-    static std::map<int, std::unique_ptr<BenchKitchen>> built;
-    auto& k = built[articles];
+    // Kept to the program's end and never destroyed: the engine's own state is torn down
+    // before the program's statics, and a scene cannot be released after it.
+    static auto* built = new std::map<int, std::unique_ptr<BenchKitchen>>;
+    auto& k = (*built)[articles];
     if (!k) k = std::make_unique<BenchKitchen>(articles);
     return k->Ok() ? k.get() : nullptr;
 }
