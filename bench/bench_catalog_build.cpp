@@ -1,6 +1,7 @@
 // Building a maker-sized catalogue element by element through the flat element edits (5,000,
-// 20,000 and 50,000 elements, references in random order), and a missed look-up by
-// reference on a 50,000-element catalogue read from its file.
+// 20,000 and 50,000 elements, references in random order), a missed look-up by reference on a
+// 50,000-element catalogue read from its file, and the catalogue's dictionary rebuilt from the
+// names of 5,000 and 50,000 blocks.
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_records.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -97,5 +99,35 @@ void BM_MissedLookupOnFile(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_MissedLookupOnFile)->Unit(benchmark::kMicrosecond);
+
+// One category of n blocks named in random order (many names alike but for their case and
+// spacing, as a maker's are), the dictionary's keyed entries rebuilt from them.
+void BM_DictionaryRebuild(benchmark::State& state) {
+    const int n = int(state.range(0));
+    auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
+    c->Create();
+    uint8_t category[35] = {};
+    c->UseList(5)->AddItem(category);
+    std::vector<uint8_t> blocks(size_t(n) * 128, 0), names(size_t(n) * 31, 0);
+    std::mt19937 random(5);
+    for (int b = 0; b < n; ++b) {
+        char name[31];
+        std::snprintf(name, sizeof name, random() % 4 ? "Meuble bas %d" : "meuble  BAS %d",
+                      int(random() % unsigned(n)));
+        std::memcpy(&names[size_t(b) * 31], name, std::strlen(name));
+    }
+    c->UseVList(9)->AddCluster(blocks.data(), n);
+    c->UseVList(7)->AddCluster(names.data(), n);
+    for (int b = 0; b < n; ++b)
+        c->UseVList(15)->AddCluster(nullptr, 0);
+    int lines = 0;
+    for (auto _ : state) {
+        if (c->ResetStringsInDico() != 1) state.SkipWithError("the dictionary was not rebuilt");
+        lines = c->dico.GetLinesNb();
+    }
+    state.counters["lines"] = lines;
+    Release(c);
+}
+BENCHMARK(BM_DictionaryRebuild)->Arg(5000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,55 @@
 // Kitchens of 200, 2,000 and 20,000 demo articles in rows, walls around: the whole kitchen
-// appended, built (every object's entries, draw order, numbering and prices) and released.
-// Each ten-fold step should cost about ten times as much.
+// appended, built (every object's entries, draw order, numbering and prices) and released;
+// every object rebuilt after the kitchen is read back from its file; the estimate (the merged
+// list of every heading and the scene's totals); and its views drawn at 640 x 480: the plan,
+// an elevation of the back wall, the perspective with its hidden faces ordered again, and the
+// realist view (decor, hidden faces and shadows built again). Each ten-fold step should cost
+// about ten times as much.
 #include "bench/bench_kitchen.h"
+
+#include "engine/base/dibsection.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/scene/heading.h"
+#include "engine/view/scene2d.h"
+#include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
 namespace {
 
+constexpr int kWidth = 640, kHeight = 480;
+// The 3D view's display bit that asks for the realist view (decor and shadows).
+constexpr uint32_t kDisplayRealist = 0x10000;
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+}
+
+// One built kitchen of each size for the operations that do not change it, built once.
+BenchKitchen* Kitchen(int articles) {
+    // Kept to the program's end and never destroyed: the engine's own state is torn down
+    // before the program's statics, and a scene cannot be released after it.
+    static auto* built = new std::map<int, std::unique_ptr<BenchKitchen>>;
+    auto& k = (*built)[articles];
+    if (!k) k = std::make_unique<BenchKitchen>(articles);
+    return k->Ok() ? k.get() : nullptr;
+}
+
 void BM_KitchenBuild(benchmark::State& state) {
+    // The demo catalogue read and its articles' drawings met once, so that the smallest
+    // kitchen does not pay for them.
+    if (!BenchKitchen(20).Ok()) {
+        state.SkipWithError("the demo kitchen cannot be built");
+        return;
+    }
     int objects = 0;
     for (auto _ : state) {
         BenchKitchen kitchen(int(state.range(0)));
@@ -19,11 +61,169 @@ void BM_KitchenBuild(benchmark::State& state) {
     }
     state.counters["objects"] = objects;
 }
-BENCHMARK(BM_KitchenBuild)
-    ->Arg(200)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Iterations(1)
+BENCHMARK(BM_KitchenBuild)->Apply(Sizes)->Iterations(1);
+
+// The kitchen written to its file once; each time read back into a new record (not timed) and
+// every object built again, as opening a kitchen does.
+void BM_KitchenRebuildAfterLoad(benchmark::State& state) {
+    BenchKitchen* kitchen = Kitchen(int(state.range(0)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be built");
+        return;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder =
+        fs::temp_directory_path(ec) / ("bench-kitchen-scale-" + std::to_string(getpid()));
+    fs::create_directories(folder, ec);
+    const std::string file = (folder / "kitchen.scn").string();
+    // The bench scene is a bare record: it takes the header a new scene has, so that the file
+    // reads back.
+    SCENE* built = kitchen->s;
+    built->magic = kSceneMagic;
+    built->format = kSceneFormat;
+    built->headerSize = kSceneSize;
+    built->dataVersion = built->creationDataVersion = kSceneDataVersion;
+    built->compatibility = 1;
+    if (built->WriteFile(file.c_str()) != 0) {
+        state.SkipWithError("the kitchen cannot be written");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        const int read = s->Load(file.c_str());
+        state.ResumeTiming();
+        const int built = read == 0 ? s->BuildAllObjects(0, 0, 0) : -1;
+        state.PauseTiming();
+        s->Destroy();
+        std::free(s);
+        state.ResumeTiming();
+        if (read != 0 || built != 0) {
+            state.SkipWithError(("the rebuild failed: load " + std::to_string(read) + ", build " +
+                                 std::to_string(built))
+                                    .c_str());
+            break;
+        }
+    }
+    fs::remove_all(folder, ec);
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_KitchenRebuildAfterLoad)->Apply(Sizes);
+
+// The estimate: the merged list of every heading's objects and the scene's totals.
+void BM_KitchenEstimate(benchmark::State& state) {
+    BenchKitchen* kitchen = Kitchen(int(state.range(0)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be built");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    LSRANKNB list{};
+    int entries = 0;
+    for (auto _ : state) {
+        if (!s->GetObjectList(nullptr, -1, nullptr, nullptr, 0, &list, kListMerge))
+            state.SkipWithError("the estimate list failed");
+        entries = list.count;
+        double t[14] = {};
+        const int priced = s->ComputeTotals(-1, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6],
+                                            &t[7], &t[8], &t[9], &t[10], &t[11], &t[12], &t[13],
+                                            2, 0);
+        benchmark::DoNotOptimize(priced);
+    }
+    list.Destroy();
+    state.counters["entries"] = entries;
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_KitchenEstimate)->Apply(Sizes);
+
+int FirstWall(const SCENE* s) {
+    for (int rank = 0; rank < int(s->GetObjectNb()); ++rank)
+        if (s->UseObject(rank)->kind == OBJTYPE_WALL) return rank;
+    return -1;
+}
+
+// The view of a draw mode placed as the desktop program places it: the plan and the
+// perspective (from the best observer) fitted to the whole kitchen, the elevation on the back
+// wall fitted to its frame. False when the view cannot be set.
+bool PlaceView(BenchKitchen& kitchen, int drawMode) {
+    SCENE* s = kitchen.s;
+    RECT2D all{};
+    s->viewMode = 0;
+    if (!s->GetIncludingRect2D(&all)) return false;
+    s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
+    s->elevationWidth = 1000;
+    kitchen.ColourPlanOutlines();
+    s->SetDrawMode(drawMode);
+    if (s->viewMode == 1) {
+        const int wall = FirstWall(s);
+        if (wall < 0 || !s->SetElevationViewFromObject(wall, 0)) return false;
+    } else if (s->viewMode == 2) {
+        s->SetTheBestObserver();
+    }
+    if (s->viewMode != 0 && (s->store3D.flags & kStoreProjectionOld))
+        s->store3D.Observe(HDC(0), nullptr);
+    return s->SetZoom(s->viewMode, 0x04) != 0;
+}
+
+struct Target {
+    Target() {
+        section = DIBSECTION_Create(kWidth, kHeight);
+        dc = CreateCompatibleDC(0);
+        if (section && dc) old = SelectObject(dc, section);
+    }
+    ~Target() {
+        if (dc) {
+            if (old) SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        if (section) DIBSECTION_Destroy(section);
+    }
+    bool Ok() const { return section && dc; }
+    HBITMAP section = 0;
+    HDC dc = 0;
+    HGDIOBJ old = 0;
+};
+
+// Argument 1: 0 the plan, 2 the elevation, 4 the perspective with hidden faces (projected and
+// ordered again each time, as a move of the observer asks), 5 the realist view (its decor,
+// hidden faces and shadows built again each time).
+void BM_KitchenView(benchmark::State& state) {
+    BenchKitchen* kitchen = Kitchen(int(state.range(0)));
+    const int view = int(state.range(1));
+    const bool realist = view == 5;
+    const int drawMode = realist ? 4 : view;
+    if (!kitchen || !PlaceView(*kitchen, drawMode)) {
+        state.SkipWithError("the demo kitchen or its view cannot be set");
+        return;
+    }
+    Target target;
+    if (!target.Ok()) {
+        state.SkipWithError("no DIB section");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    const uint32_t formerFlags = s->drawFlags[2];
+    if (realist) s->drawFlags[2] |= kDisplayRealist;
+    const RECT image{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        if (drawMode == 4) s->store3D.flags |= kStoreProjectionOld | kStoreOrderOld;
+        if (realist) {
+            s->store3D.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+            s->store3D.InvalidateEntries3DDecor(0, s->store3D.GetEntry3DNb());
+        }
+        SaveDC(target.dc);
+        s->SetupDC(target.dc, &image, 0, 0);
+        if (s->Draw(target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
+            state.SkipWithError("the drawing failed");
+        RestoreDC(target.dc, -1);
+    }
+    s->drawFlags[2] = formerFlags;
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_KitchenView)
+    ->ArgsProduct({{200, 2000, 20000}, {0, 2, 4, 5}})
+    ->ArgNames({"articles", "view"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/catalog/catalog_texts.h"
 
 #include "engine/base/dico.h"
+#include "engine/base/dico_lines.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_models.h"
@@ -527,8 +528,10 @@ int CATALOG::ResetStringsInDico() {
     int ok = dico.AddMissingLanguages();
     int n = 1;
     char key[160];
+    // The lines are gathered, then sorted into the dictionary in one pass.
+    std::vector<DICOLINE> lines;
     auto add = [&](const std::string& ident, const std::string& text) {
-        if (ok && dico.InsertLine(ident.c_str(), text.c_str(), nullptr) < 0) ok = 0;
+        lines.push_back({ident, text});
     };
     const std::string catalogName = FieldText(reinterpret_cast<const uint8_t*>(name), 0, 31);
     if (!catalogName.empty()) {
@@ -584,6 +587,7 @@ int CATALOG::ResetStringsInDico() {
         std::snprintf(key, sizeof key, "$%05d_LETTER_%s", n++, "RIGHT");
         add(key, language == 1 ? "D" : "R");
     }
+    if (ok) ok = DICO_InsertLines(&dico, lines);
     if (ok) ok = dico.MergeFrom(&saved, 1);
     saved.Destroy();
     return ok;

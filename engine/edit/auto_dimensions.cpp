@@ -13,6 +13,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_geometry.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"
@@ -377,6 +378,7 @@ int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
     int changed = 0;
     if (d->state & (kDimRemovedByUser | kDimNotNeeded)) {
         d->state &= ~(kDimRemovedByUser | kDimNotNeeded);
+        orvex::TallyObjectChangedAt(this, found);
         changed = 1;
     }
     if (index >= 0) {

@@ -13,6 +13,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,7 @@ void DropLastAppended(SCENE* s) {
     orvex::ReleaseObjectMetafile(o);
     if (Keys(s)->clusters.count > rank) s->RemoveObjectExtraData(rank);
     s->UseMember(kMemberObjects)->RemoveItem(rank);
+    orvex::TallyObjectRemoved(s, rank);
     orvex::ResetSceneLookupCaches();
 }
 
@@ -242,6 +244,7 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
             ok = 0;
             continue;
         }
+        orvex::TallyObjectInserted(target, objects->count - 1);
         if (!keys->AddCluster(nullptr, 0) || !CopyObjectExtraDataTo(rank, target)) {
             DropLastAppended(target);
             ok = 0;
@@ -404,6 +407,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
             result = -1;
             break;
         }
+        orvex::TallyObjectInserted(target, objects->count - 1);
         orvex::ResetSceneLookupCaches();
         target->TransformObjectPath(o, &t);
         GiveHeading(target, o);

@@ -11,6 +11,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "engine/view/interactivity.h"
 
 #include <algorithm>
@@ -424,6 +425,7 @@ int SCENE::InsertObjectRecord(OBJECT* o, int32_t path, const char* text, int ran
         }
     }
     ++nextObjectId;
+    orvex::TallyObjectInserted(this, rank);
 
     switch (o->kind) {
     case OBJTYPE_PLAN:
@@ -715,6 +717,8 @@ int SCENE::PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32
 // ---- numbering ----
 
 int SCENE::CountObjectsOfKind(int kind) const {
+    const int tallied = orvex::TallyCountOfKind(this, kind);
+    if (tallied >= 0) return tallied;
     int n = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
         const OBJECT* o = UseObject(i);

@@ -8,6 +8,7 @@
 #include "engine/resources/string_table.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "engine/view/entry_builders.h"
 #include "platform/kernel/files.h"
 #include "platform/user/window.h"
@@ -111,6 +112,9 @@ int SCENE::UpdateObject(int n, uint32_t flags) {
     if (n < 0 || n >= GetObjectNb()) return -1;
     int rank = n;
     if (flags & kUpdateByOrder) rank = GetObjectRankFromOrder(n);
+    // Whatever the caller changed in the object before asking for its rebuild (its catalogue
+    // item and so its kind, its state) counts from now on, even when the rebuild is refused.
+    if (rank >= 0 && rank < GetObjectNb()) orvex::TallyObjectChangedAt(this, rank);
     // Stores out of step with the object list: nothing is touched, and the caller is told
     // it failed rather than handed some other object's rank.
     if (rank < 0 || rank >= GetObjectNb() || rank > store2D.GetEntryNb() ||
@@ -747,6 +751,7 @@ int SCENE::PlaceObjectFromPick(int rank, const OBJECT* record) {
         copy.element = o->element;
     }
     *o = copy;
+    orvex::TallyObjectChanged(this, o);
     if (o->kind == OBJTYPE_TILE)
         SetObjectPathFromPoints(rank, nullptr, -1);
     else

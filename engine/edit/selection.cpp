@@ -10,6 +10,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 
 #include <climits>
 #include <cmath>
@@ -32,11 +33,12 @@ constexpr int kNoAnswer = 7;
 constexpr unsigned kAskSelectedOnlyText = 376;
 constexpr int kTitleMax = 79;
 
-void ApplyBits(OBJECT* o, uint32_t bits, int set) {
+void ApplyBits(const SCENE* s, OBJECT* o, uint32_t bits, int set) {
     if (set)
         o->state |= bits;
     else
         o->state &= ~bits;
+    if (bits & kObjExcludedMask) orvex::TallyObjectChanged(s, o);
 }
 
 bool IsPresent(const OBJECT* o) {
@@ -90,7 +92,7 @@ int MarkDependantsWalk(SCENE* s, WALK& walk, int32_t order, uint32_t bits, int s
                 continue;
             }
             if (!walk.Visit(r)) continue;
-            ApplyBits(o, bits, set);
+            ApplyBits(s, o, bits, set);
             ++count;
             pending.push_back(int32_t{o->order});
         }
@@ -175,7 +177,7 @@ int MarkLikeUnder(SCENE* s, WALK& walk, const OBJECT* model, int32_t parentOrder
         if (!walk.Visit(r)) continue;
         const int32_t order = o->order;
         count += MarkLikeUnder(s, walk, model, order, criteria, stateMask, bits, set);
-        ApplyBits(s->UseObject(r), bits, set);
+        ApplyBits(s, s->UseObject(r), bits, set);
         ++count;
     }
     return count;
@@ -273,7 +275,7 @@ int SCENE::SelectSelection(uint32_t mask, uint32_t bits, int set) {
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* o = UseObject(i);
         if (!(o->state & mask)) continue;
-        ApplyBits(o, bits, set);
+        ApplyBits(this, o, bits, set);
         ++n;
     }
     return n;
@@ -286,6 +288,7 @@ int SCENE::InvertSelection(uint32_t bits) {
         // Constituents and group members follow their top object, never the toggle.
         if (o->parent != -1) continue;
         o->state ^= bits;
+        if (bits & kObjExcludedMask) orvex::TallyObjectChanged(this, o);
         ++n;
     }
     return n;
@@ -297,7 +300,7 @@ int SCENE::SetObjectsStateBits(int bits, const int* ranks, int n, int set) {
     for (int k = 0; k < n; ++k) {
         OBJECT* o = UseObject(ranks[k]);
         if (!o) continue;
-        ApplyBits(o, uint32_t(bits), set);
+        ApplyBits(this, o, uint32_t(bits), set);
         ++done;
     }
     return done;
@@ -313,6 +316,7 @@ int SCENE::SelectIdList(int mask, const LIST* ids) {
         OBJECT* o = UseObject(GetObjectRankFromId(id));
         if (!o) continue;
         o->state |= uint32_t(mask);
+        if (uint32_t(mask) & kObjExcludedMask) orvex::TallyObjectChanged(this, o);
         ++found;
     }
     return found;
@@ -348,7 +352,7 @@ int SCENE::SelectObjectsInRect2D(uint32_t mask, const RECT2D* rect, int set, int
         }
         if (!inside) continue;
         ++n;
-        if (!countOnly) ApplyBits(UseObject(i), mask, set);
+        if (!countOnly) ApplyBits(this, UseObject(i), mask, set);
     }
     return n;
 }
@@ -372,7 +376,7 @@ int SCENE::SelectObjectsByAltitude(int mask, int bottom, int top, int set) {
         int32_t t = 0, b = 0;
         GetObjectTopBottom(i, &t, &b);
         if (!passes(b, bottom) || !passes(t, top)) continue;
-        ApplyBits(o, uint32_t(mask), set);
+        ApplyBits(this, o, uint32_t(mask), set);
         ++n;
     }
     return n;
@@ -390,7 +394,7 @@ int SCENE::MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set
         BLOCK b;
         if (!c || !OBJECT_ReadBlock(c, o, &b, file)) continue;
         if (int8_t(b.linearType) != outlineType) continue;
-        ApplyBits(UseObject(i), uint32_t(bits), set);
+        ApplyBits(this, UseObject(i), uint32_t(bits), set);
         ++n;
     }
     return n;
@@ -402,8 +406,14 @@ int SCENE::CombineSelectionMasks(int mask1, int mask2, int bits) {
         OBJECT* o = UseObject(i);
         const bool both = (o->state & uint32_t(mask1)) && (o->state & uint32_t(mask2));
         o->state &= ~(uint32_t(mask1) | uint32_t(mask2));
-        if (!both) continue;
+        if (!both) {
+            if ((uint32_t(mask1) | uint32_t(mask2)) & kObjExcludedMask)
+                orvex::TallyObjectChanged(this, o);
+            continue;
+        }
         o->state |= uint32_t(bits);
+        if ((uint32_t(mask1) | uint32_t(mask2) | uint32_t(bits)) & kObjExcludedMask)
+            orvex::TallyObjectChanged(this, o);
         ++n;
     }
     return n;
@@ -421,7 +431,7 @@ int SCENE::MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stat
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* o = UseObject(i);
         if (!IsLike(this, o, &m, c, uint32_t(stateMask))) continue;
-        ApplyBits(o, uint32_t(bits), set);
+        ApplyBits(this, o, uint32_t(bits), set);
         ++n;
     }
     return n;
@@ -440,7 +450,7 @@ int SCENE::MarkConstituents(int order, int bits, int set, int recursive) {
         for (int r = 0; r < GetObjectNb(); ++r) {
             OBJECT* o = UseObject(r);
             if (o->parent != over || !walk.Visit(r)) continue;
-            ApplyBits(o, uint32_t(bits), set);
+            ApplyBits(this, o, uint32_t(bits), set);
             ++n;
             if (recursive && o->order != over) pending.push_back(int32_t{o->order});
         }
@@ -466,7 +476,7 @@ int MarkMaskAnd(SCENE* s, int mask, int bits, int set, MarkFrom markFrom) {
         if (s->UseObject(i)->state & uint32_t(mask)) ranks.push_back(i);
     int n = 0;
     for (const int r : ranks) {
-        ApplyBits(s->UseObject(r), uint32_t(bits), set);
+        ApplyBits(s, s->UseObject(r), uint32_t(bits), set);
         ++n;
     }
     for (const int r : ranks)
@@ -493,6 +503,7 @@ int SCENE::MarkSelectionKeepingDependants(int mask, int bits, int keepMask) {
         if (!(o->state & uint32_t(bits))) continue;
         if (o->state & (uint32_t(mask) | uint32_t(keepMask))) continue;
         o->state &= ~uint32_t(bits);
+        if (uint32_t(bits) & kObjExcludedMask) orvex::TallyObjectChanged(this, o);
         --n;
     }
     return n;
@@ -693,10 +704,7 @@ int SCENE::MarkHostedObjects(int32_t order, uint32_t bits, int set) {
                 over != order && (o->state & kObjComponent) && o->parent == over;
             if (!hosted && !constituent) continue;
             reached[size_t(r)] = 1;
-            if (set)
-                o->state |= bits;
-            else
-                o->state &= ~bits;
+            ApplyBits(this, o, bits, set);
             ++count;
             pending.push_back(int32_t{o->order});
         }
@@ -709,10 +717,7 @@ int SCENE::SelectAllObjects(uint32_t bits, int set) {
     for (int r = 0; r < GetObjectNb(); ++r) {
         OBJECT* o = UseObject(r);
         const uint32_t before = o->state;
-        if (set)
-            o->state |= bits;
-        else
-            o->state &= ~bits;
+        ApplyBits(this, o, bits, set);
         if (o->state != before) ++changed;
     }
     return changed;

@@ -10,6 +10,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "engine/view/entry_builders.h"
 #include "platform/kernel/heap.h"
 
@@ -166,6 +167,7 @@ int SCENE::DeleteSelection(uint32_t mask) {
             OBJECT* o = UseObject(ranks[i]);
             if (o->kind != OBJTYPE_LINEARDIMENSION || !(o->state & kObjAutoDimension)) continue;
             o->state |= kObjRemovedByChoice;
+            orvex::TallyObjectChangedAt(this, ranks[i]);
             UpdateObject(ranks[i], 0);
             ranks.erase(ranks.begin() + std::ptrdiff_t(i));
         }
@@ -233,6 +235,7 @@ int SCENE::RemoveObjectsByRanks(LIST* ranks) {
             }
     }
     UseMember(kMemberObjects)->RemoveItemRanges(list.data(), ones.data(), int(list.size()));
+    orvex::TallyObjectsReplaced(this);
     orvex::ResetSceneLookupCaches();
     RemoveUnusedGenerics(nullptr);
     return int(list.size());
@@ -349,6 +352,7 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
         const bool opening = IsOpeningKind(&moved);
         if (opening && !OpeningTakesChange(this, &moved)) continue;
         *UseObject(r) = moved;
+        orvex::TallyObjectChangedAt(this, r);
         TransformObjectPath(r, &t);
         ++n;
         if (r < store2D.GetEntryNb()) {
@@ -462,6 +466,7 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
             m.endCut[1] = startCut;
         }
         *UseObject(r) = m;
+        orvex::TallyObjectChangedAt(this, r);
         int32_t count = 0;
         if (POINT3D* path = UseObjectPath(r, &count)) {
             PTM8(path, count, path, centre, angle, onLine ? 1 : 0);
@@ -611,6 +616,7 @@ int SCENE::PasteAttributesToMask(int mask, const OBJECT* model, int attributes, 
         }
         if (a & 0x80000)
             o->state = (o->state & ~uint32_t(stateMask)) | (model->state & uint32_t(stateMask));
+        orvex::TallyObjectChangedAt(this, r);
         if (a & 0x100) SortObjectInDrawOrder(r);
         if (a & 0xC000) UpdateObjectColors(r, 1);
         if (a & 0x2300fc0) UpdateObject(r, 8);

@@ -10,6 +10,7 @@
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -662,6 +663,7 @@ int SCENE::CancelAction() {
     // Nothing recorded: there is nothing to put back, and no count to tell added objects by
     // (every object would count as added).
     if (GetActionType() == kActionNone) return 1;
+    const orvex::TallyPause pause(this);
     ASIDE aside;
     TakeAside(this, &aside);
     const int type = std::abs(aside.step.type);

@@ -14,6 +14,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/billing_services.h"
+#include "engine/scene/object_tally.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
@@ -771,6 +772,7 @@ int SCENE::CopyObjectFactor(int model, int target) {
     const uint32_t removal = kObjRemovedByChoice | kObjAbsentThroughParent;
     if (((s->state & removal) != 0) != ((r->state & removal) != 0)) {
         r->state = (r->state & ~removal) | (s->state & removal);
+        orvex::TallyObjectChangedAt(this, target);
         needsUpdate = true;
     }
     UpdateObjectHeading(target);

@@ -15,6 +15,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_finishes.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -241,6 +242,7 @@ int SCENE::ApplyGenericChangeToObjects(const char* newCatalogName, int generic,
             OBJECT moved = *o;
             if (!moved.MoveToCatalog(newCatalogName)) continue;
             *o = moved;
+            orvex::TallyObjectChangedAt(this, r);
             UpdateObject(r, 0);
             o = UseObject(r);
         }

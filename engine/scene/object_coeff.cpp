@@ -9,6 +9,7 @@
 #include "engine/scene/object_fields.h"
 #include "engine/scene/object_prices.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "platform/user/dialog.h"
 #include "platform/user/window.h"
 
@@ -89,6 +90,7 @@ class ObjectCoeffDialog : public CDIALOG {
         else
             object_->flags2 &= ~kObj2CoefsWithVAT;
         object_->flags2 |= kObj2CoefsByUser;
+        orvex::TallyObjectChanged(scene_, object_);
         EndDialog(window, IDOK);
     }
 
@@ -134,6 +136,7 @@ void SCENE::SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object) {
         if (!o || !SameGenericOrCatalog(&answer, o)) continue;
         o->flags2 = (o->flags2 & ~kObj2CoefsWithVAT) | (answer.flags2 & kObj2CoefsWithVAT);
         o->flags2 |= kObj2CoefsByUser;
+        orvex::TallyObjectChangedAt(this, i);
         o->pointValue = answer.pointValue;
         o->purchaseCoef = answer.purchaseCoef;
         o->bottomCoef = answer.bottomCoef;

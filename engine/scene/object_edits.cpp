@@ -12,6 +12,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 
 #include <cstring>
 #include <string>
@@ -115,6 +116,7 @@ void SCENE::ApplyObjectSceneDefaults(OBJECT* object) {
     if (!object) return;
     if (object->kind == OBJTYPE_WALL) {
         object->SetKind(OBJTYPE_WALL);
+        orvex::TallyObjectChanged(this, object);
         std::memcpy(object->pens, wallPens, sizeof object->pens);
         std::memcpy(object->brushes, wallBrushes, sizeof object->brushes);
     }

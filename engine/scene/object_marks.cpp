@@ -11,6 +11,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 
@@ -177,6 +178,7 @@ void SCENE::SetObjectState(int rank, uint32_t bits, int on) {
         o->state |= bits;
     else
         o->state &= ~bits;
+    orvex::TallyObjectChangedAt(this, rank);
 }
 
 int SCENE::SelectSingleObject(int rank, int toggle, int factorA, int factorB) {
@@ -708,6 +710,7 @@ int SCENE::ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck) {
     if ((o->state & bits) == wanted) return 0;
     const int wasAbsent = IsAbsent(o);
     o->state = (o->state & ~bits) | wanted;
+    orvex::TallyObjectChangedAt(this, rank);
     if (IsAbsent(o) != wasAbsent) RefreshObjectAfterAbsence(rank, recheck);
     return 1;
 }
@@ -719,6 +722,7 @@ void SCENE::SetObjectPresent(int rank, int present) {
         o->state &= ~kObjRemovedByChoice;
     else
         o->state |= kObjRemovedByChoice;
+    orvex::TallyObjectChangedAt(this, rank);
     const int32_t order = o->order;
     for (int r = rank + 1; r < GetObjectNb(); ++r) {
         OBJECT* c = UseObject(r);
@@ -730,6 +734,7 @@ void SCENE::SetObjectPresent(int rank, int present) {
             c->state |= kObjAbsentThroughParent;
         else
             c->state &= ~kObjAbsentThroughParent;
+        orvex::TallyObjectChangedAt(this, r);
     }
 }
 
@@ -755,5 +760,6 @@ void SCENE::RefreshObjectAfterAbsence(int rank, int recheck) {
             next->state |= kObjAbsentThroughParent;
         else
             next->state &= ~kObjAbsentThroughParent;
+        orvex::TallyObjectChangedAt(this, rank + 1);
     }
 }

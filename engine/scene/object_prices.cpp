@@ -15,6 +15,7 @@
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 
 #include <cmath>
 #include <cstdio>
@@ -480,6 +481,7 @@ void SCENE::UpdateConstituentParentPrice(OBJECT* o) {
 
 int SCENE::UpdateObjectPrice(OBJECT* o, int updateCoefficients) {
     if (!o) return 0;
+    orvex::TallyObjectChanged(this, o);
     if (o->state & kObjCatalogued) {
         const double oldPrice = o->price, oldBase = o->basePrice;
         if (!CalcObjectCatalogPrices(o, 1, nullptr, nullptr)) return 0;
@@ -578,6 +580,8 @@ int SCENE::FindObjectCoefficients(OBJECT* o, OBJCOEFFS* out) {
             return 1;
         }
     }
+    // Only objects with coefficients of their own can lend them: with none, nothing to look at.
+    if (orvex::TallyCoefficientOwners(this) == 0) return 0;
     for (int i = GetObjectNb() - 1; i >= 0; --i) {
         const OBJECT* other = UseObject(i);
         if (!other || other == o || (other->state & kObjDeleted)) continue;
@@ -608,6 +612,7 @@ void SCENE::UpdateObjectCoefficients(OBJECT* o) {
             o->flags2 |= kObj2CoefsByUser;
         else
             o->flags2 &= ~kObj2CoefsByUser;
+        orvex::TallyObjectChanged(this, o);
         if (std::fabs(o->pointValue) < 1e-6) o->pointValue = 1.0;
     } else {
         o->pointValue = o->purchaseCoef = o->bottomCoef = o->defaultCoef = 1.0;

@@ -10,6 +10,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "engine/view/scene2d.h"
 
 #include <algorithm>
@@ -181,6 +182,7 @@ void SCENE::MarkObjectDeleted(int rank) {
         o->state |= kObjJoinable;
     }
     o->state = (o->state & ~(kObjSelected | kObjActive)) | kObjDeleted;
+    orvex::TallyObjectChangedAt(this, rank);
     ShowDeletedState(this, rank, 1, kUpdateNoRedraw | kUpdateNoJoins);
     UpdateGroupedQuantities(rank);
     RefreshOpeningHost(this, rank);
@@ -195,6 +197,7 @@ void SCENE::UndeleteObject(int rank) {
     if (!o || !(o->state & kObjDeleted)) return;
     o->id = ~o->id;
     o->state &= ~kObjDeleted;
+    orvex::TallyObjectChangedAt(this, rank);
     if (o->state & kObjJoinable) UpdateObject(rank, 0);
     ShowDeletedState(this, rank, 0, kUpdateNoRedraw);
     UpdateGroupedQuantities(rank);
@@ -246,6 +249,7 @@ int SCENE::RemoveObject(int rank) {
     }
     UnlinkObjectBeforeRemove(rank);
     UseMember(kMemberObjects)->RemoveItem(rank);
+    orvex::TallyObjectRemoved(this, rank);
     orvex::ResetSceneLookupCaches();
     if (host >= 0 && host != removedOrder) {
         if (host > removedOrder) --host;

@@ -6,6 +6,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/base/string_tags.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_tally.h"
 #include "engine/scene/scene_session.h"
 #include "engine/resources/string_table.h"
 #include "platform/gdi/enhmetafile.h"
@@ -67,6 +68,7 @@ struct Bindings {
     TMEM* tmem = nullptr;
     SUPLIST* suplist = nullptr;
     SCENE* parent = nullptr;
+    ObjectTally tally; // counts of the scene's objects, never copied with the bindings
 };
 
 struct BindingTable {
@@ -139,6 +141,11 @@ int ReplaceBytes(LIST* list, const char* bytes, int n) {
 }
 
 } // namespace
+
+ObjectTally* orvex::UseObjectTally(const SCENE* scene) {
+    const Bindings* b = scene ? FindBindings(scene) : nullptr;
+    return b ? &const_cast<Bindings*>(b)->tally : nullptr;
+}
 
 SCENE* orvex::FindLiveScene(const void* address) {
     if (!address) return nullptr;
@@ -261,6 +268,7 @@ void SCENE::Clear() {
     }
     store2D.Clear();
     store3D.Clear();
+    orvex::TallyObjectsReplaced(this);
 }
 
 void SCENE::SetConfig(const char* iniPath, TMEM* tmem, SUPLIST* suplist) {

@@ -16,6 +16,7 @@
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
 
@@ -152,6 +153,8 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
     // Without a user, a catalogue that cannot be opened is no reason for a box.
     const int formerSilent = LCSSM1(1);
     if (interactive) LCSSM1(formerSilent);
+    // Loading and resolving the catalogues change objects wholesale.
+    const orvex::TallyPause pause(this);
 
     int result = Load(path);
     if (result == 0) {

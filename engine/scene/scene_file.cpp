@@ -15,6 +15,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/billing_services.h"
+#include "engine/scene/object_tally.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/files.h"
@@ -632,5 +633,6 @@ int SCENE::Load(const char* path) {
     // The record lives (its lists exist), so it may hold its name.
     SetFileName(path);
     _lclose(file);
+    orvex::TallyObjectsReplaced(this);
     return code;
 }

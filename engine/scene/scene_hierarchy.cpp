@@ -5,6 +5,7 @@
 // takes at most as many steps as there are objects and stops at a link that names no object.
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 
 #include "engine/base/vlist.h"
 #include "engine/base/vpoint.h"
@@ -916,7 +917,10 @@ int SCENE::UngroupSelection(uint32_t mask) {
         const int32_t order = o->order;
         for (int i = 0; i < GetObjectNb(); ++i) {
             OBJECT* m = UseObject(i);
-            if (m->parent == order) m->state |= mask;
+            if (m->parent == order) {
+                m->state |= mask;
+                orvex::TallyObjectChangedAt(this, i);
+            }
         }
         // Marking the group deleted gives the members its deleted-group form, for undo.
         MarkObjectDeleted(g);

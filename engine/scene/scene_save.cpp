@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/object_tally.h"
 #include "platform/kernel/heap.h"
 
 #include <cstring>
@@ -54,6 +55,7 @@ int SCENE::SetForSaveAndSave(const char* path) {
 
 int SCENE::SaveWithoutPrices(const char* path) {
     LIST* objects = UseMember(kMemberObjects);
+    const orvex::TallyPause pause(this);
     // The list as it stands, put back once the file is written, whatever the outcome.
     LIST kept;
     std::memset(&kept, 0, sizeof kept);
@@ -81,6 +83,7 @@ int SCENE::SaveWithoutPrices(const char* path) {
     else if (kept.count > 0 || objects->count > 0)
         objects->SetItems(kept.UseItems(), kept.count);
     kept.Destroy();
+    orvex::TallyObjectsReplaced(this);
     return result;
 }
 

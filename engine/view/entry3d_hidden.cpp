@@ -8,6 +8,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/view/hidden_order.h"
 #include "engine/view/scene2d.h"
 
 #include <algorithm>
@@ -464,65 +465,28 @@ int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
     drawOrder.Clear();
     bool failed = !graph;
     const int partCount = parts.items.count;
-    // A part is pending until emitted; its front list must hold only emitted parts.
-    auto pending = [&](int p) { return !(PartAt(*this, p)->flags & kPartNotPending); };
-    auto frontsDone = [&](int p) {
-        int32_t n = 0;
-        const auto* f = static_cast<const int32_t*>(
-            p < front.clusters.count ? front.UseCluster(p, &n) : nullptr);
-        for (int i = 0; f && i < n; ++i)
-            if (!(PartAt(*this, f[i])->flags & kPartEmitted)) return false;
-        return true;
-    };
-    auto emit = [&](int p) {
-        if (!drawOrder.AddItem(&p)) return false;
-        PartAt(*this, p)->flags |= kPartEmitted;
-        return true;
-    };
-
     long emitted = 0;
-    while (graph && !cancelled && !failed) {
-        int thisPass = 0;
-        for (int p = partCount - 1; p >= 0 && !failed; --p) {
-            if (!pending(p) || !frontsDone(p)) continue;
-            if (!emit(p)) {
-                failed = true;
-                break;
-            }
-            ++thisPass;
-            ++emitted;
-            if (emitted % kProgressEvery == 0)
-                ShowProgress(info, format, long((partCount + emitted) / 2), long(partCount));
-        }
-        if (!failed && thisPass == 0) {
-            // A cycle: start at the nearest pending part and follow first pending front links.
-            int m = 0, current = -1;
-            for (int p = partCount - 1; p >= 0; --p) {
-                if (!pending(p)) continue;
-                ++m;
-                if (current < 0 || PartAt(*this, p)->bounds[2] < PartAt(*this, current)->bounds[2])
-                    current = p;
-            }
-            if (current >= 0) {
-                for (int step = 0; step < m; ++step) {
-                    int32_t n = 0;
-                    const auto* f = static_cast<const int32_t*>(
-                        current < front.clusters.count ? front.UseCluster(current, &n) : nullptr);
-                    int next = -1;
-                    for (int i = 0; f && i < n; ++i)
-                        if (pending(f[i])) {
-                            next = f[i];
-                            break;
-                        }
-                    if (next < 0) break;
-                    current = next;
-                }
-                if (!emit(current)) failed = true;
-                else ++thisPass;
-            }
-        }
-        if (cancel && cancel()) cancelled = 1;
-        if (thisPass == 0) break;
+    HIDDENGRAPH g;
+    g.partCount = partCount;
+    g.frontsOf = [&](int p, const int32_t** f) {
+        int32_t n = 0;
+        *f = p < front.clusters.count ? static_cast<const int32_t*>(front.UseCluster(p, &n))
+                                      : nullptr;
+        return int(n);
+    };
+    g.sorted = [&](int p) { return !(PartAt(*this, p)->flags & kPartNotPending); };
+    g.nearest = [&](int p) { return PartAt(*this, p)->bounds[2]; };
+    g.emit = [&](int p) {
+        if (!drawOrder.AddItem(&p)) return false;
+        if (++emitted % kProgressEvery == 0)
+            ShowProgress(info, format, long((partCount + emitted) / 2), long(partCount));
+        return true;
+    };
+    g.cancel = [&] { return cancel && cancel(); };
+    if (graph && !cancelled) {
+        const int result = HIDDEN_OrderParts(g);
+        if (result == 0) failed = true;
+        if (result < 0) cancelled = 1;
     }
 
     const int emittedCount = drawOrder.count;

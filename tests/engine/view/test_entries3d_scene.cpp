@@ -4,9 +4,11 @@
 // faces and drawn as an item picture through the drawing store the engine hands the
 // catalogue.
 #include "tests/engine/view/demo_scene3d.h"
+#include "tests/engine/view/swept_order.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/base/dibsection.h"
+#include "engine/base/vlist.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/geometry/pointtable3d.h"
@@ -181,6 +183,87 @@ TEST_F(Entries3DScene, ItemPicturesAreDrawnFromTheirDrawings) {
     EXPECT_GT(Painted(c, -1, 0), 0) << "the box's faces leave pixels that are not white";
     // The demo's top views are plan symbols, filled and outlined: they show.
     EXPECT_GT(Painted(c, 0, -1), 0) << "the top view's entry is built and drawn";
+}
+
+} // namespace
+
+namespace {
+
+// The kitchen of the scale benchmark, smaller: rows of base units, appliances and wall units
+// above them in a room closed by walls, seen from inside by the front wall as the rendered views
+// see it. The store's hidden-face order is the swept order of its own overlap graph, so the
+// drawing is the sweeps' drawing pixel for pixel.
+TEST_F(Entries3DScene, TheBenchmarkKitchenIsOrderedAsTheSweepsOrderIt) {
+    struct Kind {
+        const char* reference;
+        int32_t width;
+        bool above;
+    };
+    const Kind kinds[] = {{"MB1P060", 600, false}, {"MH1P060", 600, true}, {"MB2P080", 800, false},
+                          {"MH2P080", 800, true},  {"FOUR", 600, false},   {"MB1P045", 450, false},
+                          {"FRIGO", 600, false},   {"MB1P030", 300, false}};
+    constexpr int32_t kWidth = 6000, kRow = 1000;
+    int32_t x = 200, y = 100;
+    for (int k = 0; k < 60; ++k) {
+        const Kind& a = kinds[k % 8];
+        if (!a.above && x + a.width > kWidth - 200) {
+            x = 200;
+            y += kRow;
+        }
+        Article(a.reference, x, y);
+        if (!a.above) x += a.width;
+    }
+    const int32_t depth = y + kRow + 2000;
+    System(OBJTYPE_WALL, 0, 0, kWidth, 100, 2500);
+    const int right = System(OBJTYPE_WALL, kWidth, 0, depth, 100, 2500);
+    s->UseObject(right)->angle = M_PI / 2;
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    OBSERVER& eye = Space()->perspective;
+    eye.flags = 0;
+    eye.field = 70 * M_PI / 180;
+    eye.h = M_PI;
+    eye.v = -0.2;
+    eye.eye = POINT3D{kWidth / 2, depth - 400, 1700, 0};
+    eye.UpdateTrigAndClipPlanes();
+    eye.UpdateCameraAxesEye();
+    eye.UpdateTrigAndClipPlanes();
+    Space()->flags &= ~kStoreParallel;
+    Space()->flags |= kStoreProjectionOld;
+    ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
+
+    VLIST front;
+    front.Create(70, 4, 8);
+    int cancelled = 0;
+    ASSERT_EQ(Space()->BuildOverlapGraph(&front, 0, "", nullptr, &cancelled), 1);
+    const int n = Space()->parts.items.count;
+    std::vector<std::vector<int32_t>> graph(size_t(front.clusters.count));
+    int links = 0;
+    for (int p = 0; p < front.clusters.count; ++p) {
+        int32_t count = 0;
+        const auto* f = static_cast<const int32_t*>(front.UseCluster(p, &count));
+        if (f) graph[size_t(p)].assign(f, f + count);
+        links += count;
+    }
+    front.Destroy();
+    EXPECT_GT(links, 100) << "a kitchen full of overlapping faces";
+    std::vector<bool> sorted(static_cast<size_t>(n));
+    std::vector<int32_t> nearest(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p) {
+        const auto* part = static_cast<const ENTRY3DPART*>(Space()->parts.items.UseItem(p));
+        sorted[size_t(p)] = !(part->flags & kPartNotPending);
+        nearest[size_t(p)] = part->bounds[2];
+    }
+    std::vector<int32_t> expected = SweptOrder(graph, sorted, nearest);
+    std::reverse(expected.begin(), expected.end());
+    for (int p = n - 1; p >= 0; --p)
+        if (static_cast<const ENTRY3DPART*>(Space()->parts.items.UseItem(p))->flags & kPartOverlay)
+            expected.push_back(p);
+
+    ASSERT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
+    std::vector<int32_t> order;
+    for (int i = 0; i < Space()->drawOrder.count; ++i)
+        order.push_back(*static_cast<const int32_t*>(Space()->drawOrder.UseItem(i)));
+    EXPECT_EQ(order, expected);
 }
 
 } // namespace

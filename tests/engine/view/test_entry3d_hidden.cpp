@@ -2,12 +2,14 @@
 // painter's order drawn from it (cycles broken, overlay parts last), and what a cancel or a
 // failed allocation leaves behind.
 #include "tests/engine/view/entry3d_fixture.h"
+#include "tests/engine/view/swept_order.h"
 
 #include "engine/base/dibsection.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/resources/string_table.h"
 #include "engine/view/drawentries.h"
+#include "engine/view/hidden_order.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 
@@ -15,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -22,6 +25,27 @@ namespace {
 
 using e3d::P;
 using e3d::Points3D;
+
+std::vector<int32_t> OnePassOrder(const std::vector<std::vector<int32_t>>& fronts,
+                                  const std::vector<bool>& sorted,
+                                  const std::vector<int32_t>& nearest) {
+    std::vector<int32_t> order;
+    HIDDENGRAPH g;
+    g.partCount = int(sorted.size());
+    g.frontsOf = [&](int p, const int32_t** f) {
+        if (p >= int(fronts.size()) || fronts[size_t(p)].empty()) return 0;
+        *f = fronts[size_t(p)].data();
+        return int(fronts[size_t(p)].size());
+    };
+    g.sorted = [&](int p) { return bool(sorted[size_t(p)]); };
+    g.nearest = [&](int p) { return nearest[size_t(p)]; };
+    g.emit = [&](int p) {
+        order.push_back(p);
+        return true;
+    };
+    EXPECT_EQ(HIDDEN_OrderParts(g), 1);
+    return order;
+}
 
 constexpr COLORREF kNear = RGB(220, 30, 30);
 constexpr COLORREF kFar = RGB(30, 30, 220);
@@ -520,6 +544,83 @@ TEST_F(TwoBoxes, EntryViewBoundsSpanTheirPartsAndEmptyEntriesStayEmpty) {
     EXPECT_EQ(+b[2].minX, INT_MAX);
     EXPECT_EQ(+b[2].maxDepth, INT_MIN);
     bounds.Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// Random graphs: sparse and dense, acyclic and full of cycles (rings, self links, repeated
+// links), parts left out of the order, nearest depths with many ties.
+TEST(HiddenFaceOrder, OnePassGivesTheSweptOrderOnRandomGraphs) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        const int n = 1 + int(random() % (seed % 10 == 0 ? 400 : 40));
+        const int density = 1 + int(random() % 4);
+        const bool acyclic = random() % 2 == 0;
+        std::vector<std::vector<int32_t>> fronts(size_t(n) - random() % 2 * (n / 3));
+        std::vector<bool> sorted(static_cast<size_t>(n));
+        std::vector<int32_t> nearest(static_cast<size_t>(n));
+        for (int p = 0; p < n; ++p) {
+            sorted[size_t(p)] = random() % 10 != 0;
+            nearest[size_t(p)] = int32_t(random() % 8);
+        }
+        for (int p = 0; p < int(fronts.size()); ++p) {
+            const int links = int(random() % unsigned(density * 2 + 1));
+            for (int k = 0; k < links; ++k) {
+                int32_t f = int32_t(random() % unsigned(n));
+                if (acyclic && f <= p && random() % 16 != 0) continue;
+                if (!sorted[size_t(f)] && random() % 2) continue;
+                fronts[size_t(p)].push_back(f);
+            }
+        }
+        ASSERT_EQ(OnePassOrder(fronts, sorted, nearest), SweptOrder(fronts, sorted, nearest))
+            << "seed " << seed << ", " << n << " parts";
+    }
+}
+
+// Boxes of a kitchen laid at random (many of them piercing others, so that the graph has
+// cycles) seen from random eyes: the store's order is the swept order of its own graph.
+TEST_F(HiddenFaces, TheStoreOrderIsTheSweptOrderOfItsGraph) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TearDown();
+        SetUp();
+        std::mt19937 random(seed);
+        const int boxes = 20 + int(random() % 60);
+        for (int b = 0; b < boxes; ++b) {
+            const int32_t x = int32_t(random() % 6000) - 3000, y = int32_t(random() % 6000);
+            const int32_t z = int32_t(random() % 2000);
+            const int32_t w = 100 + int32_t(random() % 1500), d = 100 + int32_t(random() % 900);
+            const int32_t h = 50 + int32_t(random() % 900);
+            AddBox(P(x, y, z), P(x + w, y + d, z + h), RGB(random() % 256, 90, 90));
+        }
+        OBSERVER& o = s->perspective;
+        o.flags = 0;
+        o.field = geom::kPi / 3;
+        o.h = (double(random() % 100) / 100 - 0.5) * geom::kPi / 2;
+        o.v = -0.2;
+        o.eye = P(int32_t(random() % 2000) - 1000, -5000, 1500);
+        o.UpdateTrigAndClipPlanes();
+        o.UpdateCameraAxesEye();
+        o.UpdateTrigAndClipPlanes();
+        s->flags |= kStoreProjectionOld;
+        ASSERT_EQ(s->Observe(0, nullptr), 1);
+        const auto graph = Graph();
+        const int n = s->parts.items.count;
+        std::vector<bool> sorted(static_cast<size_t>(n));
+        std::vector<int32_t> nearest(static_cast<size_t>(n));
+        for (int p = 0; p < n; ++p) {
+            sorted[size_t(p)] = !(PartFlags(p) & kPartNotPending);
+            nearest[size_t(p)] = Part(p).bounds[2];
+        }
+        std::vector<int32_t> expected = SweptOrder(graph, sorted, nearest);
+        std::reverse(expected.begin(), expected.end());
+        for (int p = n - 1; p >= 0; --p)
+            if (PartFlags(p) & kPartOverlay) expected.push_back(p);
+        ASSERT_EQ(s->SortHiddenFaces(0, nullptr), 1);
+        EXPECT_EQ(DrawOrder(), expected);
+    }
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+// The tally of a scene's objects: how many live objects of each kind there are (the count that
+// numbers a new object) and how many objects carry coefficients set by hand (the only ones a
+// price update must look through when the supplier list has none). It lives beside the scene,
+// never in its record or its file, and is kept up to date by the calls that add, remove and
+// change objects, so that placing and pricing an object cost no scan of the object list.
+//
+// A call that changes an object in place tells the tally which object; one that adds or removes
+// an object tells it the rank; one that replaces the list wholesale (a load, an undo, a
+// compaction) drops it, and the next query counts again once. The tally also checks that the
+// list it describes is still the one it counted (same block, same count) and counts again
+// when not. A scene without bindings (a byte copy) has no tally: its queries scan.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct OBJECT;
+struct SCENE;
+
+struct ObjectTally {
+    bool valid = false;
+    uint32_t block = 0;           // the object list's heap block when counted
+    int32_t count = 0;            // and its count
+    std::vector<uint16_t> traits; // per rank: the kind and the two bits that are counted
+    int32_t ofKind[256] = {};     // live objects (no excluded state bit) of each kind
+    int32_t coefficientOwners = 0;
+    int32_t paused = 0; // while above 0 the queries scan and the calls changing objects are not told
+};
+
+namespace orvex {
+
+// The scene's tally, null for a scene without bindings. Made by the scene module.
+ObjectTally* UseObjectTally(const SCENE* scene);
+
+// The object (given by its address in the object list, or by rank) may have changed its kind,
+// its state or its coefficients: its share of the counts is taken again. An address outside
+// the object list (a record being prepared) changes nothing.
+void TallyObjectChanged(const SCENE* scene, const OBJECT* object);
+void TallyObjectChangedAt(const SCENE* scene, int rank);
+// An object was inserted at the rank (the list is one longer), or the one at the rank removed.
+void TallyObjectInserted(const SCENE* scene, int rank);
+void TallyObjectRemoved(const SCENE* scene, int rank);
+// The object list was replaced or changed in ways not told one by one: count again when asked.
+void TallyObjectsReplaced(const SCENE* scene);
+
+// Live objects of the kind, and objects with coefficients of their own (not deleted); both
+// count again first when the tally is out of date. -1 for a scene without a tally.
+int TallyCountOfKind(const SCENE* scene, int kind);
+int TallyCoefficientOwners(const SCENE* scene);
+
+// Over a call that changes many objects in many ways (an undo, a save that puts the objects
+// back), the queries scan as they did and the tally counts again afterwards: nothing inside
+// has to tell it what changed.
+class TallyPause {
+  public:
+    explicit TallyPause(const SCENE* scene);
+    ~TallyPause();
+    TallyPause(const TallyPause&) = delete;
+    TallyPause& operator=(const TallyPause&) = delete;
+
+  private:
+    const SCENE* scene_;
+};
+
+} // namespace orvex
