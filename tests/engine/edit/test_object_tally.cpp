@@ -92,7 +92,9 @@ class ObjectTallyTest : public SceneTest {
         const int before = ScannedCountOfKind(s, kind);
         const int r = s->PutSystemObject(kind, &a, &b, 0, -1, -1, 0);
         // The new object is numbered after the live objects of its kind.
-        if (r >= 0) EXPECT_EQ(+s->UseObject(r)->number, before + 1) << "kind " << int(kind);
+        if (r >= 0) {
+            EXPECT_EQ(+s->UseObject(r)->number, before + 1) << "kind " << int(kind);
+        }
         return r;
     }
 
