@@ -62,21 +62,19 @@ TEST_F(KeywordEngine, ExpansionReplacesAnsweredExpressions) {
         EXPECT_EQ(Parse(c.text), c.expanded) << c.text;
 }
 
-// Until their classes answer, expressions of the other five classes stay exactly as written,
-// whatever surrounds them.
-TEST_F(KeywordEngine, OtherClassesStayAsWrittenWhileTheyDoNotAnswer) {
+// Expressions of the other classes that their readers never answer stay exactly as written,
+// whatever surrounds them: no parentheses, an unknown keyword, a missing required argument,
+// heading 0, a keyword the class leaves unanswered, no supplier to read.
+TEST_F(KeywordEngine, UnansweredExpressionsOfEveryClassStayAsWritten) {
     for (const char* text :
-         {"@Scene.Width", "@Scene.Unknown()", "@Scene.Width( )", "Total: @Scene.TotalSellingPriceVATIncl(2)",
-          "@Heading.TotalSellingPriceVATIncl(1)", "@Heading.TotalSellingPriceVATIncl(1,,)",
-          "@Heading.TotalSellingPriceVATIncl(1,2,2,USD)", "@Heading.Name(0)", "@System.Date()",
-          "@Supplier.Company()", "@Object.WidthIfDifferent()", "@Object.Quantity()"}) {
-        const std::string expanded = Parse(text);
-        if (expanded != text) {
-            // A class that answers now gives a value: the rest of the text stays as it was.
-            ADD_FAILURE() << "check the value of " << text << ": " << expanded;
-        }
+         {"@Scene.Width", "@Scene.Unknown()", "@Heading.TotalSellingPriceVATIncl(1)",
+          "@Heading.Name(0)", "@Object.WidthIfDifferent()", "@Supplier.Company()",
+          "@System.Nothing()", "@Scene.VAT2Amount(1)", "@Objet.Unknown(1,2)"}) {
+        EXPECT_EQ(Parse(text), text);
+        const std::string framed = std::string("<") + text + ">";
+        EXPECT_EQ(Parse(framed.c_str()), framed);
     }
-    EXPECT_EQ(Parse("@Scene.Width()@Base.CustomerName()"), "@Scene.Width()Martin")
+    EXPECT_EQ(Parse("@Scene.Unknown()@Base.CustomerName()"), "@Scene.Unknown()Martin")
         << "the walk goes on after an expression left as written";
 }
 
