@@ -19,10 +19,13 @@ namespace {
 // that open no expression: about 50 bytes of template per expression.
 std::string Template(int expressions) {
     static const char* const kPieces[] = {
-        "Client : @Base.CustomerName() @Base.CustomerFirstName(), présenté ci-dessous avec ses options\r\n",
+        "Client : @Base.CustomerName() @Base.CustomerFirstName(), présenté ci-dessous avec ses "
+        "options\r\n",
         "Livraison à @Base.DeliveryCity() (@Base.DeliveryZIP()), au rez-de-chaussée, côté cour\r\n",
-        "Devis n° @Base.EstimateNumber(), version @Base.EstimateVersion(), valable un mois à compter de ce jour\r\n",
-        "Contact : mail@example.com, @Base.Unknown() reste tel quel, comme @Base.CustomerCity() et la suite\r\n",
+        "Devis n° @Base.EstimateNumber(), version @Base.EstimateVersion(), valable un mois à "
+        "compter de ce jour\r\n",
+        "Contact : mail@example.com, @Base.Unknown() reste tel quel, comme @Base.CustomerCity() et "
+        "la suite\r\n",
     };
     std::string text;
     int n = 0;

@@ -30,7 +30,7 @@ constexpr int kReaderBuffer = 4096;
 constexpr uint16_t kRightAdministrator = 0x0001;
 
 // The address of a field of a packed record, without forming a misaligned pointer to it.
-#define FIELD_AT(record, Type, member) \
+#define FIELD_AT(record, Type, member)                                                             \
     static_cast<void*>(reinterpret_cast<char*>(record) + offsetof(Type, member))
 
 std::string Text(const char* p, size_t n) {
@@ -122,7 +122,8 @@ bool Set(TYPEDVALUE* out, void* p, int size, int type) {
 bool ItemField(TYPEDVALUE* out, TMEM* t, int table, int id, bool code) {
     CODEDITEM* c = ItemById(t, table, id);
     if (!c) return false;
-    return code ? TextField(out, c->code, int(sizeof c->code)) : TextField(out, c->name, int(sizeof c->name));
+    return code ? TextField(out, c->code, int(sizeof c->code))
+                : TextField(out, c->name, int(sizeof c->name));
 }
 
 bool Filled(const char* p, size_t n) {
@@ -211,8 +212,7 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
     if (id < 5001 || id > 5126) return 0;
 
     // The customer.
-    if (id >= 5001 && id <= 5003)
-        return TextField(out, customerAddress.lines[id - 5001], 31);
+    if (id >= 5001 && id <= 5003) return TextField(out, customerAddress.lines[id - 5001], 31);
     if (id >= 5014 && id <= 5016) return TextField(out, phoneExts[id - 5014], 11);
     if (id >= 5020 && id <= 5022) return TextField(out, phones[id - 5020], 21);
     BILLBOOK* line = GetBillbookLine(index);
@@ -278,9 +278,11 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
         return code > 0 && c && TextField(out, c->code, int(sizeof c->code));
     }
     case 5041:
-        return line && Set(out, FIELD_AT(line, BILLBOOK, dueDate), int(sizeof(DATE_STRUCT)), kTvDate);
+        return line &&
+               Set(out, FIELD_AT(line, BILLBOOK, dueDate), int(sizeof(DATE_STRUCT)), kTvDate);
     case 5042:
-        return line && Set(out, FIELD_AT(line, BILLBOOK, settled), int(sizeof(DATE_STRUCT)), kTvDate);
+        return line &&
+               Set(out, FIELD_AT(line, BILLBOOK, settled), int(sizeof(DATE_STRUCT)), kTvDate);
     case 5043:
         return line && TextField(out, line->name, 31);
     case 5045:
@@ -323,7 +325,8 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
     if (id >= 5060 && id <= 5076) {
         POSTALADDRESS* address =
             reading && !UsesAddress(&deliveryAddress) ? &customerAddress : &deliveryAddress;
-        PERSONNAME* person = reading && !UsesPerson(&deliveryContact) ? &customer : &deliveryContact;
+        PERSONNAME* person =
+            reading && !UsesPerson(&deliveryContact) ? &customer : &deliveryContact;
         switch (id) {
         case 5060:
         case 5061:
@@ -331,8 +334,8 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
             return TextField(out, address->lines[id - 5060], 31);
         case 5063:
         case 5064:
-            return reading && ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(person, PERSONNAME, title)),
-                                        id == 5064);
+            return reading && ItemField(out, t, kTmemTitles,
+                                        LoadShort(FIELD_AT(person, PERSONNAME, title)), id == 5064);
         case 5065:
             return TextField(out, address->zip, 11);
         case 5070:
@@ -366,7 +369,8 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
             site = &g_emptySite;
         }
         DELIVERYBLOCK* d = &site->delivery;
-        POSTALADDRESS* dAddress = reading && !UsesAddress(&d->address) ? &site->address : &d->address;
+        POSTALADDRESS* dAddress =
+            reading && !UsesAddress(&d->address) ? &site->address : &d->address;
         PERSONNAME* dPerson = reading && !UsesPerson(&d->person) ? &site->person : &d->person;
         switch (id) {
         case 5078:
@@ -395,21 +399,23 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
             return TextField(out, dAddress->lines[id - 5089], 31);
         case 5092:
         case 5093:
-            return reading && ItemField(out, t, kTmemTitles,
-                                        LoadShort(FIELD_AT(dPerson, PERSONNAME, title)), id == 5093);
+            return reading &&
+                   ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(dPerson, PERSONNAME, title)),
+                             id == 5093);
         case 5094:
             return TextField(out, dAddress->zip, 11);
         case 5095:
             return TextField(out, dPerson->name, 31);
         case 5096:
         case 5097:
-            return reading && ItemField(out, t, kTmemCountries,
-                                        LoadShort(FIELD_AT(dAddress, POSTALADDRESS, country)),
-                                        id == 5097);
+            return reading &&
+                   ItemField(out, t, kTmemCountries,
+                             LoadShort(FIELD_AT(dAddress, POSTALADDRESS, country)), id == 5097);
         case 5098:
             return TextField(out, d->extension, 11);
         case 5099:
-            if (reading && !Filled(d->phone, sizeof d->phone)) return TextField(out, site->phone, 21);
+            if (reading && !Filled(d->phone, sizeof d->phone))
+                return TextField(out, site->phone, 21);
             return TextField(out, d->phone, 21);
         case 5100:
             return TextField(out, dAddress->city, 31);
@@ -418,9 +424,9 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
         case 5102:
             return TextField(out, site->registrationNumber, 31);
         case 5103:
-            return reading && ItemField(out, t, kTmemCountries,
-                                        LoadShort(FIELD_AT(&site->address, POSTALADDRESS, country)),
-                                        false);
+            return reading &&
+                   ItemField(out, t, kTmemCountries,
+                             LoadShort(FIELD_AT(&site->address, POSTALADDRESS, country)), false);
         case 5104:
             // The site's fax under another name: read, never written (it would overwrite the fax).
             return reading && TextField(out, site->fax, 21);
@@ -448,8 +454,9 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
             return TextField(out, u->address.lines[id - 5111], 31);
         case 5114:
         case 5115:
-            return reading && ItemField(out, t, kTmemTitles,
-                                        LoadShort(FIELD_AT(&u->person, PERSONNAME, title)), id == 5115);
+            return reading &&
+                   ItemField(out, t, kTmemTitles,
+                             LoadShort(FIELD_AT(&u->person, PERSONNAME, title)), id == 5115);
         case 5116:
             return TextField(out, u->address.zip, 11);
         case 5117:
@@ -464,9 +471,9 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
             return at.site && TextField(out, at.site->identifier, 31);
         case 5122:
         case 5123:
-            return reading && ItemField(out, t, kTmemCountries,
-                                        LoadShort(FIELD_AT(&u->address, POSTALADDRESS, country)),
-                                        id == 5123);
+            return reading &&
+                   ItemField(out, t, kTmemCountries,
+                             LoadShort(FIELD_AT(&u->address, POSTALADDRESS, country)), id == 5123);
         case 5124:
             return TextField(out, u->person.firstName, 31);
         case 5125:
@@ -565,7 +572,8 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
     }
     case 5036: {
         CURRENCY c{};
-        if (t && t->GetCurrencyFromSymbol(value, &c)) SetCurrency(Text(c.code, sizeof c.code).c_str());
+        if (t && t->GetCurrencyFromSymbol(value, &c))
+            SetCurrency(Text(c.code, sizeof c.code).c_str());
         return 1;
     }
     case 5040: {
@@ -594,9 +602,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
     if (!args) args = "";
     char first[80] = "";
     ST4(args, first, sizeof first, ',', 0);
-    auto numbered = [&](int last, int32_t* n) {
-        return ST2(first, n, 1) && *n >= 1 && *n <= last;
-    };
+    auto numbered = [&](int last, int32_t* n) { return ST2(first, n, 1) && *n >= 1 && *n <= last; };
 
     const bool byId = (id >= 5001 && id <= 5024) || (id >= 5026 && id <= 5032) ||
                       (id >= 5034 && id <= 5039) || id == 5048 || (id >= 5053 && id <= 5057) ||
@@ -649,8 +655,9 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             break;
         }
         case 5047: {
-            const char* status = statusRank >= 1 && statusRank <= 3 ? orvex::EngineString(850 + statusRank)
-                                                                     : nullptr;
+            const char* status = statusRank >= 1 && statusRank <= 3
+                                     ? orvex::EngineString(850 + statusRank)
+                                     : nullptr;
             CopyOut(out, size, status ? status : "");
             break;
         }
@@ -673,13 +680,14 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
                 break;
             }
             // The scene's choice n, 1-based (0 none), in the table ExtraLines n.
-            const int c =
-                LoadShort(static_cast<char*>(FIELD_AT(this, SCENE, extraInfoChoices)) + 2 * (n - 1));
+            const int c = LoadShort(static_cast<char*>(FIELD_AT(this, SCENE, extraInfoChoices)) +
+                                    2 * (n - 1));
             const LIST* l = tmem ? tmem->UseList(kTmemExtraLines1 + n - 1) : nullptr;
             auto* item = c > 0 && l ? static_cast<const CODEDITEM*>(l->UseItem(c - 1)) : nullptr;
             if (item)
-                CopyOut(out, size, id == 5050 ? Text(item->name, sizeof item->name)
-                                              : Text(item->code, sizeof item->code));
+                CopyOut(out, size,
+                        id == 5050 ? Text(item->name, sizeof item->name)
+                                   : Text(item->code, sizeof item->code));
             break;
         }
         case 5058:

@@ -12,11 +12,11 @@
 #pragma pack(push, 1)
 
 struct ORVEX_API KEYWORDCONTEXT {
-    int32_t heading;  // current heading index, -1 none: the Heading class's default
-    int32_t spare;    // -1; set by SCENE::SetKeywordContext kind 5, read by nothing
-    int32_t line;     // current line in the entries, -1 none
-    char supplier[32];// supplier identifier filtering the entries; empty: every supplier
-    LSRANKNB entries; // estimate entries (16-byte RANKNB items, grow step 50)
+    int32_t heading;   // current heading index, -1 none: the Heading class's default
+    int32_t spare;     // -1; set by SCENE::SetKeywordContext kind 5, read by nothing
+    int32_t line;      // current line in the entries, -1 none
+    char supplier[32]; // supplier identifier filtering the entries; empty: every supplier
+    LSRANKNB entries;  // estimate entries (16-byte RANKNB items, grow step 50)
 
     static constexpr int kEntryGrowStep = 50;
 

@@ -118,8 +118,7 @@ void KEYWORDCONTEXT::Init(const char* supplierIdentifier) {
     heading = spare = line = -1;
     std::memset(supplier, 0, sizeof supplier);
     if (supplierIdentifier)
-        std::memcpy(supplier, supplierIdentifier,
-                    strnlen(supplierIdentifier, sizeof supplier - 1));
+        std::memcpy(supplier, supplierIdentifier, strnlen(supplierIdentifier, sizeof supplier - 1));
     entries.Create(kEntryGrowStep, int(sizeof(RANKNB)));
 }
 
@@ -284,7 +283,8 @@ void SCENE::GetInfo(char* out, int size, int id, const char* args) {
     char name[128] = "";
     if (!KEYWORD_Load(id, name, sizeof name)) return;
     KEYWORDREQUEST request{};
-    if (request.Init(cls, name, args ? args : "") && GetKeywordValue(&request) == kKeywordAnswered) {
+    if (request.Init(cls, name, args ? args : "") &&
+        GetKeywordValue(&request) == kKeywordAnswered) {
         int n = 0;
         const char* value = KEYWORD_UseAnswer(&request.answer, &n);
         CopyOut(out, size, value ? value : "", n);

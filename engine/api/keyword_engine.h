@@ -16,11 +16,11 @@ struct SCENE;
 #pragma pack(push, 1)
 
 struct KEYWORDREQUEST {
-    int16_t classId;  // 3501-3508
-    char text[124];   // "Keyword(args)", 123 characters at most
-    RANKNB entry;     // the estimate entry an Object keyword reads; all zero elsewhere
+    int16_t classId; // 3501-3508
+    char text[124];  // "Keyword(args)", 123 characters at most
+    RANKNB entry;    // the estimate entry an Object keyword reads; all zero elsewhere
     uint8_t unused[2];
-    VLIST answer;     // cluster 0: the value text and its NUL
+    VLIST answer; // cluster 0: the value text and its NUL
 
     static constexpr int kTextMax = 123;
 

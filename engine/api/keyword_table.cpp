@@ -349,7 +349,7 @@ bool KEYWORD_ClassRange(int classId, int* first, int* count) {
     static const struct {
         int classId, first, count;
     } kRanges[] = {
-        {kKeywordSystem, 4001, 3},  {kKeywordSupplier, 4101, 12}, {kKeywordScene, 4151, 49},
+        {kKeywordSystem, 4001, 3},   {kKeywordSupplier, 4101, 12}, {kKeywordScene, 4151, 49},
         {kKeywordHeading, 4201, 51}, {kKeywordBase, 5001, 126},    {kKeywordObject, 4301, 49},
     };
     for (const auto& r : kRanges)

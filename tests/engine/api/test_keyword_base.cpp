@@ -389,9 +389,9 @@ TEST_F(KeywordBase, SceneTextsNumbersAndAmounts) {
 
 TEST_F(KeywordBase, FieldMapGivesNoWritableFieldForReadOnlyKeywords) {
     TYPEDVALUE v;
-    for (int id : {4177, 4178, 5004, 5005, 5012, 5013, 5034, 5035, 5036, 5038, 5040, 5063, 5064,
-                   5071, 5072, 5082, 5088, 5092, 5093, 5096, 5097, 5103, 5104, 5114, 5115, 5122,
-                   5123, 5025, 5033, 5044, 5047, 5049, 5050, 5058, 5109})
+    for (int id : {4177, 4178, 5004, 5005, 5012, 5013, 5034, 5035, 5036, 5038, 5040, 5063,
+                   5064, 5071, 5072, 5082, 5088, 5092, 5093, 5096, 5097, 5103, 5104, 5114,
+                   5115, 5122, 5123, 5025, 5033, 5044, 5047, 5049, 5050, 5058, 5109})
         EXPECT_EQ(s->GetKeywordField(id, 0, &v, 0), 0) << id;
     EXPECT_EQ(s->GetKeywordField(5011, 0, &v, 0), 1);
     EXPECT_EQ(v.value, static_cast<void*>(s->customer.name));

@@ -98,7 +98,8 @@ TEST_F(KeywordEngine, AnExpressionTooLongForTheRequestStaysAsWritten) {
 TEST_F(KeywordEngine, ExpansionReusesTheCallersListAndCountsItsNul) {
     LSCHAR out;
     out.Create(4, 1);
-    ASSERT_EQ(s->ParseLine("first @Base.CustomerName() text, much longer than the second", &out), 1);
+    ASSERT_EQ(s->ParseLine("first @Base.CustomerName() text, much longer than the second", &out),
+              1);
     ASSERT_EQ(s->ParseLine("@Base.CustomerFirstName()", &out), 1);
     ASSERT_EQ(out.count, 7);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "Claire");
@@ -322,7 +323,8 @@ TEST(KeywordEngineEmptyScene, ObjectExpressionsStayWithoutObjects) {
     ASSERT_EQ(s->ParseLine("q=@Object.Quantity()", &out), 1);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "q=@Object.Quantity()");
     // No tables bound: seller and site values are empty, nothing breaks.
-    ASSERT_EQ(s->ParseLine("[@Base.SellerName()][@Base.SiteCity()][@Base.CustomerTitle()]", &out), 1);
+    ASSERT_EQ(s->ParseLine("[@Base.SellerName()][@Base.SiteCity()][@Base.CustomerTitle()]", &out),
+              1);
     EXPECT_STREQ(static_cast<const char*>(out.UseItems()), "[][][]");
     EXPECT_EQ(s->SetInfo("@Base.SellerName()", "x"), 1);
     EXPECT_EQ(s->SetInfo("@Base.SiteFax()", "x"), 1);
