@@ -214,7 +214,10 @@ int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
 
 int SCENE::ParseLine(const char* text, LSCHAR* out) {
     if (!out) return 0;
-    if (out->itemSize != 1) out->Create(kLsCharStep, 1);
+    if (out->itemSize != 1) {
+        out->Destroy();
+        out->Create(kLsCharStep, 1);
+    }
     out->count = 0;
     if (!text) text = "";
     const size_t length = std::strlen(text);
@@ -297,7 +300,14 @@ int SCENE::GetInfo(int id, int index, char* out, int size) {
     out[0] = 0;
     TYPEDVALUE field;
     if (GetKeywordField(id, index, &field, 1)) {
-        field.ToText(out, size);
+        if (field.type == kTvText) {
+            // A stored text fills its field without a NUL when a file holds it so: it is read
+            // within its field, never past it.
+            const char* text = static_cast<const char*>(field.value);
+            CopyOut(out, size, text, int(strnlen(text, size_t(std::max(0, field.maxLength)))));
+        } else {
+            field.ToText(out, size);
+        }
         return 1;
     }
     switch (id) {

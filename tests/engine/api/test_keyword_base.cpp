@@ -387,6 +387,16 @@ TEST_F(KeywordBase, SceneTextsNumbersAndAmounts) {
     EXPECT_EQ(Parse("[@Base.TopicDescription()]"), "[]");
 }
 
+// A text that fills its whole field, as a damaged or foreign file may hold it, is read within
+// the field and not into the next one.
+TEST_F(KeywordBase, AFullFieldWithoutNulIsReadWithinIt) {
+    std::memset(s->estimateNumber, 'A', sizeof s->estimateNumber);
+    EXPECT_EQ(ById(5037), std::string(32, 'A'));
+    EXPECT_EQ(Parse("[@Base.EstimateNumber()]"), "[" + std::string(32, 'A') + "]");
+    std::memset(Seller()->initials, 'Z', sizeof Seller()->initials);
+    EXPECT_EQ(Parse("@Base.SellerInitials()"), "ZZZ");
+}
+
 TEST_F(KeywordBase, FieldMapGivesNoWritableFieldForReadOnlyKeywords) {
     TYPEDVALUE v;
     for (int id : {4177, 4178, 5004, 5005, 5012, 5013, 5034, 5035, 5036, 5038, 5040, 5063,
