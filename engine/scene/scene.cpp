@@ -209,6 +209,9 @@ void SCENE::Create() {
     cursor2.SetForType();
     for (int n = 0; n < kSceneMemberCount; ++n)
         UseMember(n)->Create(GrowStep(kMembers[n].itemSize), kMembers[n].itemSize);
+    // The keyword context starts as a read scene's tail does, all zero; a header copy must not
+    // share its source's entries.
+    std::memset(static_cast<void*>(&keywordContext), 0, sizeof keywordContext);
 }
 
 void SCENE::CreateFromHeader(const SCENE* other) {
@@ -250,6 +253,7 @@ void SCENE::Destroy() {
         UseMember(n)->Destroy();
     store2D.Destroy();
     store3D.Destroy();
+    keywordContext.entries.Destroy();
     DropBindings(this);
 }
 

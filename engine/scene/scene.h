@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/api/billbook.h"
+#include "engine/api/keyword_context.h"
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/base/penbrush.h"
@@ -274,7 +275,8 @@ struct ORVEX_API SCENE {
     LIST lists19to26[8];
     HWND hostWindow;       // the window the scene is shown in, 0 none
     int32_t lastZoomMask;  // of the last GetZoomRect2D
-    uint8_t reserved12968[97];
+    KEYWORDCONTEXT keywordContext; // the estimate table being expanded (keyword_engine.cpp)
+    uint8_t reserved13032[33];
     LIST list27;
     SCENE2D store2D;
     SCENE2D store3D; // holds the live 3D cameras

@@ -1,0 +1,749 @@
+// The customer file read and written by keyword: the field map that ties each Base keyword
+// (and the few Scene keywords stored the same way) to a stored field, the writer behind
+// SCENE::SetInfo and the Base class's reader.
+//
+// The seller is the tables' user whose identifier is the scene's seller identifier, else the
+// tables' current user; the site is the one whose code is the seller's site code. Writes never
+// change a shared table item (a title, a country, a billbook code): they find the item and
+// store its id. Writes to the installation's tables (the site, a seller other than the current
+// user) need the current user's Administrator right and are saved at once.
+#include "engine/api/keyword_engine.h"
+#include "engine/api/keyword_table.h"
+#include "engine/api/plandate.h"
+#include "engine/api/tmem.h"
+#include "engine/base/dico.h"
+#include "engine/base/measureunit.h"
+#include "engine/base/string.h"
+#include "engine/base/typedvalue.h"
+#include "engine/resources/string_table.h"
+#include "engine/scene/scene.h"
+#include "platform/kernel/text_encoding.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kReaderBuffer = 4096;
+constexpr uint16_t kRightAdministrator = 0x0001;
+
+// The address of a field of a packed record, without forming a misaligned pointer to it.
+#define FIELD_AT(record, Type, member)                                                             \
+    static_cast<void*>(reinterpret_cast<char*>(record) + offsetof(Type, member))
+
+std::string Text(const char* p, size_t n) {
+    return std::string(p, strnlen(p, n));
+}
+
+bool SameNoCase(const char* stored, size_t n, const char* value) {
+    return platform::Cp1252EqualNoCase(Text(stored, n), value ? value : "");
+}
+
+void CopyOut(char* out, int size, const std::string& text) {
+    if (!out || size <= 0) return;
+    const size_t n = std::min(text.size(), size_t(size - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+// The record every scene reads when its seller's site code names no site: empty each time.
+SITEINFO g_emptySite;
+
+struct Places {
+    TMEM* tables = nullptr;
+    TMEMUSER* seller = nullptr;
+    SITEINFO* site = nullptr; // null when no site has the seller's site code
+};
+
+Places PlacesOf(const SCENE* scene) {
+    Places p;
+    p.tables = scene->UseTmem();
+    if (!p.tables) return p;
+    const std::string code = Text(scene->userCode, sizeof scene->userCode);
+    const TMEMUSER* u = code.empty() ? nullptr : p.tables->FindUser(code.c_str(), nullptr, nullptr);
+    if (!u) u = p.tables->UseCurUser();
+    p.seller = const_cast<TMEMUSER*>(u);
+    if (p.seller)
+        p.site = const_cast<SITEINFO*>(
+            p.tables->FindSite(Text(p.seller->siteCode, sizeof p.seller->siteCode).c_str()));
+    return p;
+}
+
+CODEDITEM* ItemById(TMEM* t, int table, int id) {
+    if (!t || id < 0 || id > 255) return nullptr;
+    const int r = t->FindItemById(table, uint8_t(id));
+    return r < 0 ? nullptr : static_cast<CODEDITEM*>(t->UseList(table)->UseItem(r));
+}
+
+// The item of a coded table whose name (or code) is the value, case ignored; -1 for none.
+int FindItemRank(const TMEM* t, int table, const char* value, bool byCode) {
+    const LIST* l = t ? t->UseList(table) : nullptr;
+    if (!l || !value || !*value || l->itemSize != int(sizeof(CODEDITEM))) return -1;
+    for (int i = 0; i < l->count; ++i) {
+        auto* c = static_cast<const CODEDITEM*>(l->UseItem(i));
+        if (!c) continue;
+        if (byCode ? SameNoCase(c->code, sizeof c->code, value)
+                   : SameNoCase(c->name, sizeof c->name, value))
+            return i;
+    }
+    return -1;
+}
+
+// The id of that item; -1 for none.
+int FindItemId(const TMEM* t, int table, const char* value, bool byCode) {
+    const int r = FindItemRank(t, table, value, byCode);
+    if (r < 0) return -1;
+    return static_cast<const CODEDITEM*>(t->UseList(table)->UseItem(r))->id;
+}
+
+int16_t LoadShort(const void* p) {
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void StoreShort(void* p, int v) {
+    const int16_t s = int16_t(v);
+    std::memcpy(p, &s, sizeof s);
+}
+
+// A text descriptor of n bytes.
+bool TextField(TYPEDVALUE* out, void* p, int n) {
+    *out = {p, n, kTvText};
+    return true;
+}
+bool Set(TYPEDVALUE* out, void* p, int size, int type) {
+    *out = {p, size, type};
+    return true;
+}
+
+// The name or code of a title or country item, reading only.
+bool ItemField(TYPEDVALUE* out, TMEM* t, int table, int id, bool code) {
+    CODEDITEM* c = ItemById(t, table, id);
+    if (!c) return false;
+    return code ? TextField(out, c->code, int(sizeof c->code))
+                : TextField(out, c->name, int(sizeof c->name));
+}
+
+bool Filled(const char* p, size_t n) {
+    return strnlen(p, n) > 0;
+}
+// The delivery address is used when both its zip code and its city are filled.
+bool UsesAddress(const POSTALADDRESS* a) {
+    return Filled(a->zip, sizeof a->zip) && Filled(a->city, sizeof a->city);
+}
+// The delivery person when its name is filled.
+bool UsesPerson(const PERSONNAME* p) {
+    return Filled(p->name, sizeof p->name);
+}
+
+bool IsSiteField(int id) {
+    return id >= 5078 && id <= 5108;
+}
+bool IsSellerField(int id) {
+    return id >= 5111 && id <= 5126;
+}
+
+// Planned-date fields: read only in the matching kind, written always.
+bool PlanField(TYPEDVALUE* out, uint8_t* plan, int type, int reading) {
+    if (reading) {
+        const int16_t kind = LoadShort(plan);
+        const int16_t want = type == kTvPlanWeek  ? PLANDATE::kWeek
+                             : type == kTvPlanDay ? PLANDATE::kDay
+                                                  : PLANDATE::kPeriod;
+        if (kind != want) return false;
+    }
+    return Set(out, plan, int(sizeof(PLANDATE)), type);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Billbook lines
+
+BILLBOOK* SCENE::GetBillbookLine(int index) {
+    if (index < 0 || index >= BILLBOOK::kLines) return nullptr;
+    return reinterpret_cast<BILLBOOK*>(billbook + size_t(index) * sizeof(BILLBOOK));
+}
+
+// ---------------------------------------------------------------------------------------
+// The field map
+
+int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
+    if (!out) return 0;
+    *out = {nullptr, 0, kTvText};
+    Places at = PlacesOf(this);
+    TMEM* t = at.tables;
+
+    // Scene keywords stored in the customer file.
+    switch (id) {
+    case 4157:
+        return Set(out, FIELD_AT(this, SCENE, room), 4, kTvLong);
+    case 4158:
+        return Set(out, static_cast<char*>(FIELD_AT(this, SCENE, room)) + 4, 4, kTvLong);
+    case 4159:
+        return Set(out, static_cast<char*>(FIELD_AT(this, SCENE, room)) + 8, 4, kTvLong);
+    case 4177:
+    case 5029:
+        if (!reading || statusRank != 2) return 0;
+        return ItemField(out, t, kTmemReasonsForAccepting, statusReason, false);
+    case 4178:
+    case 5030:
+        if (!reading || statusRank != 3) return 0;
+        return ItemField(out, t, kTmemReasonsForRefusing, statusReason, false);
+    case 4179:
+    case 5031:
+        return Set(out, FIELD_AT(this, SCENE, acceptanceDate), int(sizeof(DATE_STRUCT)), kTvDate);
+    case 4187:
+        return TextField(out, ddeIdent, int(sizeof ddeIdent));
+    case 4188:
+    case 5032:
+        return Set(out, FIELD_AT(this, SCENE, vatType), 2, kTvShort);
+    case 4190:
+    case 4191: {
+        const char* text = UseText(id - 4190);
+        if (!text) return 0;
+        return TextField(out, const_cast<char*>(text), int(std::strlen(text)) + 1);
+    }
+    default:
+        break;
+    }
+    if (id < 5001 || id > 5126) return 0;
+
+    // The customer.
+    if (id >= 5001 && id <= 5003) return TextField(out, customerAddress.lines[id - 5001], 31);
+    if (id >= 5014 && id <= 5016) return TextField(out, phoneExts[id - 5014], 11);
+    if (id >= 5020 && id <= 5022) return TextField(out, phones[id - 5020], 21);
+    BILLBOOK* line = GetBillbookLine(index);
+    switch (id) {
+    case 5004:
+    case 5005:
+        return reading && ItemField(out, t, kTmemTitles, customer.title, id == 5005);
+    case 5006:
+        return Set(out, FIELD_AT(this, SCENE, customer), 2, kTvShort);
+    case 5007:
+        return TextField(out, customerAddress.zip, 11);
+    case 5008:
+        return TextField(out, vatNumber, 31);
+    case 5009:
+        return TextField(out, email, 128);
+    case 5010:
+        return TextField(out, fax, 21);
+    case 5011:
+        return TextField(out, customer.name, 31);
+    case 5012:
+    case 5013:
+        return reading && ItemField(out, t, kTmemCountries, customerAddress.country, id == 5013);
+    case 5017:
+        return TextField(out, customer.firstName, 31);
+    case 5018:
+        return TextField(out, customerComment, int(sizeof customerComment));
+    case 5019:
+        return TextField(out, company, 31);
+    case 5023:
+        return TextField(out, customerAddress.city, 31);
+    case 5024:
+        return TextField(out, about, 62);
+    case 5026:
+        return Set(out, FIELD_AT(this, SCENE, creationTime), 4, kTvLongDate);
+    case 5027:
+        return Set(out, FIELD_AT(this, SCENE, saveTime), 4, kTvLongDate);
+    case 5028:
+        return Set(out, FIELD_AT(this, SCENE, validityDate), int(sizeof(DATE_STRUCT)), kTvDate);
+    case 5034:
+    case 5035:
+    case 5036: {
+        // The table's currencies are read; only the scene's own currency is ever written, by
+        // its symbol (SetKeywordValue), never the table's items.
+        if (!reading) return 0;
+        LIST* l = t ? t->UseList(kTmemCurrencies) : nullptr;
+        auto* c = l ? static_cast<CURRENCY*>(l->UseItem(index)) : nullptr;
+        if (!c) return 0;
+        if (id == 5034) return Set(out, FIELD_AT(c, CURRENCY, rate), 8, kTvDouble);
+        if (id == 5035) return TextField(out, c->name, 31);
+        return TextField(out, c->symbol, 7);
+    }
+    case 5037:
+        return TextField(out, estimateNumber, 32);
+    case 5038:
+        return reading && TextField(out, estimateInternalNumber, 32);
+    case 5039:
+        return Set(out, FIELD_AT(this, SCENE, estimateVersion), 2, kTvShort2);
+    case 5040: {
+        // Written by finding the code's item (SetKeywordValue), never into the item.
+        if (!reading || !line || !t) return 0;
+        const int code = LoadShort(FIELD_AT(line, BILLBOOK, code));
+        auto* c = static_cast<CODEDITEM*>(t->UseList(kTmemBillbookCodes)->UseItem(code - 1));
+        return code > 0 && c && TextField(out, c->code, int(sizeof c->code));
+    }
+    case 5041:
+        return line &&
+               Set(out, FIELD_AT(line, BILLBOOK, dueDate), int(sizeof(DATE_STRUCT)), kTvDate);
+    case 5042:
+        return line &&
+               Set(out, FIELD_AT(line, BILLBOOK, settled), int(sizeof(DATE_STRUCT)), kTvDate);
+    case 5043:
+        return line && TextField(out, line->name, 31);
+    case 5045:
+        if (!line) return 0;
+        if (reading) UpdateBillbookTotal();
+        return Set(out, FIELD_AT(line, BILLBOOK, amount), 4, kTvHundredths);
+    case 5046:
+        return line && Set(out, FIELD_AT(line, BILLBOOK, percentage), 4, kTvLong);
+    case 5048:
+        return Set(out, FIELD_AT(this, SCENE, statusRank), 2, kTvShort);
+    case 5053:
+        return TextField(out, installationComment, 32);
+    case 5054:
+        return PlanField(out, installationPlanning, kTvPlanStart, reading);
+    case 5055:
+        return PlanField(out, installationPlanning, kTvPlanEnd, reading);
+    case 5056:
+        return PlanField(out, installationPlanning, kTvPlanDay, reading);
+    case 5057:
+        return PlanField(out, installationPlanning, kTvPlanWeek, reading);
+    case 5066:
+        return TextField(out, deliveryComment, 32);
+    case 5067:
+        return PlanField(out, deliveryPlanning, kTvPlanStart, reading);
+    case 5068:
+        return PlanField(out, deliveryPlanning, kTvPlanEnd, reading);
+    case 5069:
+        return PlanField(out, deliveryPlanning, kTvPlanDay, reading);
+    case 5074:
+        return PlanField(out, deliveryPlanning, kTvPlanWeek, reading);
+    case 5077:
+        return Set(out, decisionWeek, 7, kTvWeekText);
+    case 5110:
+        return Set(out, FIELD_AT(this, SCENE, topic), 2, kTvShort);
+    default:
+        break;
+    }
+
+    // The delivery block: in reading mode the customer's own address and person stand in.
+    if (id >= 5060 && id <= 5076) {
+        POSTALADDRESS* address =
+            reading && !UsesAddress(&deliveryAddress) ? &customerAddress : &deliveryAddress;
+        PERSONNAME* person =
+            reading && !UsesPerson(&deliveryContact) ? &customer : &deliveryContact;
+        switch (id) {
+        case 5060:
+        case 5061:
+        case 5062:
+            return TextField(out, address->lines[id - 5060], 31);
+        case 5063:
+        case 5064:
+            return reading && ItemField(out, t, kTmemTitles,
+                                        LoadShort(FIELD_AT(person, PERSONNAME, title)), id == 5064);
+        case 5065:
+            return TextField(out, address->zip, 11);
+        case 5070:
+            return TextField(out, person->name, 31);
+        case 5071:
+        case 5072:
+            return reading &&
+                   ItemField(out, t, kTmemCountries,
+                             LoadShort(FIELD_AT(address, POSTALADDRESS, country)), id == 5072);
+        case 5073:
+            if (reading && !Filled(deliveryExt, sizeof deliveryExt))
+                return TextField(out, phoneExts[0], 11);
+            return TextField(out, deliveryExt, 11);
+        case 5075:
+            if (reading && !Filled(deliveryPhone, sizeof deliveryPhone))
+                return TextField(out, phones[0], 21);
+            return TextField(out, deliveryPhone, 21);
+        case 5076:
+            return TextField(out, address->city, 31);
+        default:
+            return 0;
+        }
+    }
+
+    // The site: no site, nothing to write; an empty record to read.
+    if (IsSiteField(id)) {
+        SITEINFO* site = at.site;
+        if (!site) {
+            if (!reading) return 0;
+            std::memset(static_cast<void*>(&g_emptySite), 0, sizeof g_emptySite);
+            site = &g_emptySite;
+        }
+        DELIVERYBLOCK* d = &site->delivery;
+        POSTALADDRESS* dAddress =
+            reading && !UsesAddress(&d->address) ? &site->address : &d->address;
+        PERSONNAME* dPerson = reading && !UsesPerson(&d->person) ? &site->person : &d->person;
+        switch (id) {
+        case 5078:
+        case 5079:
+        case 5080:
+            return TextField(out, site->address.lines[id - 5078], 31);
+        case 5081:
+            return TextField(out, site->shareCapital, 21);
+        case 5082:
+            return reading && TextField(out, site->code, 9);
+        case 5083:
+            return TextField(out, site->activityCode, 11);
+        case 5084:
+            return TextField(out, site->address.zip, 11);
+        case 5085:
+            return TextField(out, site->email, 107);
+        case 5086:
+            return TextField(out, site->fax, 21);
+        case 5087:
+            return TextField(out, site->corporateStatus, 11);
+        case 5088:
+            return reading && TextField(out, site->identifier, 31);
+        case 5089:
+        case 5090:
+        case 5091:
+            return TextField(out, dAddress->lines[id - 5089], 31);
+        case 5092:
+        case 5093:
+            return reading &&
+                   ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(dPerson, PERSONNAME, title)),
+                             id == 5093);
+        case 5094:
+            return TextField(out, dAddress->zip, 11);
+        case 5095:
+            return TextField(out, dPerson->name, 31);
+        case 5096:
+        case 5097:
+            return reading &&
+                   ItemField(out, t, kTmemCountries,
+                             LoadShort(FIELD_AT(dAddress, POSTALADDRESS, country)), id == 5097);
+        case 5098:
+            return TextField(out, d->extension, 11);
+        case 5099:
+            if (reading && !Filled(d->phone, sizeof d->phone))
+                return TextField(out, site->phone, 21);
+            return TextField(out, d->phone, 21);
+        case 5100:
+            return TextField(out, dAddress->city, 31);
+        case 5101:
+            return TextField(out, site->vatNumber, 31);
+        case 5102:
+            return TextField(out, site->registrationNumber, 31);
+        case 5103:
+            return reading &&
+                   ItemField(out, t, kTmemCountries,
+                             LoadShort(FIELD_AT(&site->address, POSTALADDRESS, country)), false);
+        case 5104:
+            // The site's fax under another name: read, never written (it would overwrite the fax).
+            return reading && TextField(out, site->fax, 21);
+        case 5105:
+            return TextField(out, site->internetSite, 51);
+        case 5106:
+            return TextField(out, site->person.name, 31);
+        case 5107:
+            return TextField(out, site->phone, 21);
+        case 5108:
+            return TextField(out, site->address.city, 31);
+        default:
+            return 0;
+        }
+    }
+
+    // The seller.
+    if (IsSellerField(id)) {
+        TMEMUSER* u = at.seller;
+        if (!u) return 0;
+        switch (id) {
+        case 5111:
+        case 5112:
+        case 5113:
+            return TextField(out, u->address.lines[id - 5111], 31);
+        case 5114:
+        case 5115:
+            return reading &&
+                   ItemField(out, t, kTmemTitles,
+                             LoadShort(FIELD_AT(&u->person, PERSONNAME, title)), id == 5115);
+        case 5116:
+            return TextField(out, u->address.zip, 11);
+        case 5117:
+            return TextField(out, u->siteCode, 9);
+        case 5118:
+            return TextField(out, u->identifier, 9);
+        case 5119:
+            return TextField(out, u->initials, 3);
+        case 5120:
+            return TextField(out, u->person.name, 31);
+        case 5121:
+            return at.site && TextField(out, at.site->identifier, 31);
+        case 5122:
+        case 5123:
+            return reading &&
+                   ItemField(out, t, kTmemCountries,
+                             LoadShort(FIELD_AT(&u->address, POSTALADDRESS, country)), id == 5123);
+        case 5124:
+            return TextField(out, u->person.firstName, 31);
+        case 5125:
+            return TextField(out, u->phone, 21);
+        case 5126:
+            return TextField(out, u->address.city, 31);
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+int SCENE::SetKeywordValue(int id, int index, const char* value) {
+    if (!value) value = "";
+    Places at = PlacesOf(this);
+    TMEM* t = at.tables;
+
+    // The installation's tables change only for an existing site, and (the site, or a seller
+    // other than the current user) with the current user's Administrator right.
+    const bool site = IsSiteField(id) || id == 5121;
+    const bool seller = IsSellerField(id);
+    if (site || seller) {
+        if (!t || (site && !at.site) || (seller && !at.seller)) return 1;
+        const TMEMUSER* current = t->curUser > 0 ? t->UseCurUser() : nullptr;
+        const bool admin = current && (current->rights & kRightAdministrator);
+        if ((site || at.seller != current) && !admin) return 1;
+    }
+
+    bool save = site || seller;
+    switch (id) {
+    case 4157:
+    case 4158:
+    case 4159: {
+        // A length text in the scene's measure unit, as the room size is read.
+        const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
+        int32_t v = 0;
+        if (!unit || !unit->ValueFromText(value, &v, 0, 0, 0)) return 1;
+        POINT3D size = room;
+        if (id == 4157) size.x = v;
+        if (id == 4158) size.y = v;
+        if (id == 4159) size.z = v;
+        SetRoomSize(&size);
+        return 1;
+    }
+    case 4190:
+    case 4191:
+        SetText(id - 4190, value);
+        return 1;
+    case 5004:
+    case 5005:
+    case 5063:
+    case 5064:
+    case 5092:
+    case 5093:
+    case 5114:
+    case 5115: {
+        const bool byCode = id == 5005 || id == 5064 || id == 5093 || id == 5115;
+        const int item = FindItemId(t, kTmemTitles, value, byCode);
+        if (item < 0) return 1;
+        void* title = id <= 5005   ? FIELD_AT(this, SCENE, customer)
+                      : id <= 5064 ? FIELD_AT(this, SCENE, deliveryContact)
+                      : id <= 5093 ? FIELD_AT(&at.site->delivery, DELIVERYBLOCK, person)
+                                   : FIELD_AT(at.seller, TMEMUSER, person);
+        StoreShort(title, item); // the title id is the record's first field
+        break;
+    }
+    case 5012:
+    case 5013:
+    case 5071:
+    case 5072:
+    case 5096:
+    case 5097:
+    case 5103:
+    case 5122:
+    case 5123: {
+        int item = -1;
+        if (id == 5103) {
+            item = FindItemId(t, kTmemCountries, value, false);
+            if (item < 0) item = FindItemId(t, kTmemCountries, value, true);
+        } else {
+            const bool byCode = id == 5013 || id == 5072 || id == 5097 || id == 5123;
+            item = FindItemId(t, kTmemCountries, value, byCode);
+        }
+        if (item < 0) return 1;
+        POSTALADDRESS* a = id <= 5013   ? &customerAddress
+                           : id <= 5072 ? &deliveryAddress
+                           : id <= 5097 ? &at.site->delivery.address
+                           : id == 5103 ? &at.site->address
+                                        : &at.seller->address;
+        StoreShort(FIELD_AT(a, POSTALADDRESS, country), item);
+        break;
+    }
+    case 5036: {
+        CURRENCY c{};
+        if (t && t->GetCurrencyFromSymbol(value, &c))
+            SetCurrency(Text(c.code, sizeof c.code).c_str());
+        return 1;
+    }
+    case 5040: {
+        BILLBOOK* line = GetBillbookLine(index);
+        const int rank = FindItemRank(t, kTmemBillbookCodes, value, true);
+        if (line && rank >= 0) StoreShort(FIELD_AT(line, BILLBOOK, code), rank + 1);
+        return 1;
+    }
+    default: {
+        TYPEDVALUE field;
+        if (!GetKeywordField(id, index, &field, 0)) return 1;
+        field.FromText(value);
+        break;
+    }
+    }
+    if (save && t) t->Save();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The Base reader
+
+int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, int size) {
+    if (!out || size <= 0) return kKeywordUnknown;
+    out[0] = 0;
+    if (!args) args = "";
+    char first[80] = "";
+    ST4(args, first, sizeof first, ',', 0);
+    auto numbered = [&](int last, int32_t* n) { return ST2(first, n, 1) && *n >= 1 && *n <= last; };
+
+    const bool byId = (id >= 5001 && id <= 5024) || (id >= 5026 && id <= 5032) ||
+                      (id >= 5034 && id <= 5039) || id == 5048 || (id >= 5053 && id <= 5057) ||
+                      (id >= 5060 && id <= 5108) || (id >= 5110 && id <= 5126);
+    if (byId) {
+        int index = 0;
+        if (id >= 5034 && id <= 5036) {
+            index = -1;
+            const LIST* l = tmem ? tmem->UseList(kTmemCurrencies) : nullptr;
+            const std::string code = Text(currency2, sizeof currency2);
+            for (int i = 0; l && i < l->count; ++i) {
+                auto* c = static_cast<const CURRENCY*>(l->UseItem(i));
+                if (c && SameNoCase(c->code, sizeof c->code, code.c_str())) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        GetInfo(id, index, out, size);
+    } else {
+        switch (id) {
+        case 5040:
+        case 5041:
+        case 5042:
+        case 5043:
+        case 5045:
+        case 5046:
+            GetInfo(id, orvex::Atol32(first) - 1, out, size);
+            break;
+        case 5044: {
+            // The line whose code is the found code's rank + 1, and one of its keywords.
+            char code[16] = "", name[80] = "";
+            ST4(args, code, sizeof code, ',', 0);
+            ST4(args, name, sizeof name, ',', 1);
+            const int rank = FindItemRank(tmem, kTmemBillbookCodes, code, true);
+            int index = -1;
+            for (int i = 0; rank >= 0 && i < BILLBOOK::kLines; ++i)
+                if (LoadShort(FIELD_AT(GetBillbookLine(i), BILLBOOK, code)) == rank + 1) {
+                    index = i;
+                    break;
+                }
+            const int field = KEYWORD_FindInRange(name, 5001, 126);
+            if (index >= 0 && field) GetInfo(field, index, out, size);
+            break;
+        }
+        case 5025: {
+            char title[256] = "";
+            GetTitle(title, sizeof title);
+            CopyOut(out, size, title);
+            break;
+        }
+        case 5047: {
+            const char* status = statusRank >= 1 && statusRank <= 3
+                                     ? orvex::EngineString(850 + statusRank)
+                                     : nullptr;
+            CopyOut(out, size, status ? status : "");
+            break;
+        }
+        case 5049: {
+            char path[MAX_PATH] = "", name[MAX_PATH] = "";
+            GetFileName(path, sizeof path);
+            ST8(path, name, sizeof name);
+            CopyOut(out, size, name);
+            break;
+        }
+        case 5050:
+        case 5051:
+        case 5052: {
+            int32_t n = 0;
+            if (!numbered(8, &n)) return kKeywordNoMemory;
+            if (id == 5052) {
+                const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfOptionsLists) : nullptr;
+                auto* title = l ? static_cast<const char*>(l->UseItem(n - 1)) : nullptr;
+                if (title) CopyOut(out, size, Text(title, size_t(l->itemSize)));
+                break;
+            }
+            // The scene's choice n, 1-based (0 none), in the table ExtraLines n.
+            const int c = LoadShort(static_cast<char*>(FIELD_AT(this, SCENE, extraInfoChoices)) +
+                                    2 * (n - 1));
+            const LIST* l = tmem ? tmem->UseList(kTmemExtraLines1 + n - 1) : nullptr;
+            auto* item = c > 0 && l ? static_cast<const CODEDITEM*>(l->UseItem(c - 1)) : nullptr;
+            if (item)
+                CopyOut(out, size,
+                        id == 5050 ? Text(item->name, sizeof item->name)
+                                   : Text(item->code, sizeof item->code));
+            break;
+        }
+        case 5058:
+        case 5059: {
+            int32_t n = 0;
+            if (!numbered(4, &n)) return kKeywordNoMemory;
+            if (id == 5058) {
+                CopyOut(out, size, Text(freeTexts[n - 1], sizeof freeTexts[0]));
+                break;
+            }
+            const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfTextBoxes) : nullptr;
+            auto* title = l ? static_cast<const char*>(l->UseItem(n - 1)) : nullptr;
+            if (title) CopyOut(out, size, Text(title, size_t(l->itemSize)));
+            break;
+        }
+        case 5109:
+            if (CODEDITEM* c = ItemById(tmem, kTmemSubjects, topic))
+                CopyOut(out, size, Text(c->name, sizeof c->name));
+            break;
+        default:
+            return kKeywordUnknown;
+        }
+    }
+
+    switch (id) {
+    case 5004:
+    case 5005:
+    case 5043:
+    case 5044:
+    case 5047:
+    case 5050:
+    case 5052:
+    case 5063:
+    case 5064:
+    case 5092:
+    case 5093:
+    case 5109:
+    case 5114:
+    case 5115:
+        if (out[0]) {
+            std::string raw(out);
+            DICO_TranslateString(raw.c_str(), out, size);
+            if (!out[0]) CopyOut(out, size, raw);
+        }
+        break;
+    default:
+        break;
+    }
+    return kKeywordAnswered;
+}
+
+int SCENE::GetBaseKeywordValue(int id, const char* args, VLIST* answer) {
+    if (!answer) return kKeywordNoMemory;
+    answer->Clear();
+    std::string buffer(kReaderBuffer, '\0');
+    const int code = GetBaseKeywordText(UseTmem(), id, args, buffer.data(), kReaderBuffer);
+    if (code != kKeywordAnswered) return code;
+    return KEYWORD_SetAnswer(answer, buffer.c_str()) ? kKeywordAnswered : kKeywordNoMemory;
+}
