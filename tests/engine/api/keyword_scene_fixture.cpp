@@ -1,10 +1,13 @@
 #include "tests/engine/api/keyword_scene_fixture.h"
 
+#include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/profile.h"
 #include "tests/engine/scene/scene_test_util.h"
 
 #include <cstdio>
@@ -50,12 +53,27 @@ void KeywordScene::SetUp() {
 }
 
 void KeywordScene::TearDown() {
+    // A test may have pinned the clock, the time zone or the short date.
+    platform::ClearFakeClock();
+    platform::SetTimeZone(nullptr);
+    WriteProfileStringA("intl", "sShortDate", nullptr);
+    orvex::ResetDateSettings();
     FreeTestScene(s);
     s = nullptr;
     suppliers.Destroy();
     orvex::ResetSceneLookupCaches();
     SYSTEM_SetDecSep(formerSeparator_);
     DemoSpool::TearDown();
+}
+
+std::string KeywordScene::Parse(const char* text) {
+    LSCHAR out;
+    out.Create(kLsCharStep, 1);
+    EXPECT_EQ(s->ParseLine(text, &out), 1);
+    std::string r;
+    if (out.count > 0) r.assign(static_cast<const char*>(out.UseItems()), size_t(out.count - 1));
+    out.Destroy();
+    return r;
 }
 
 int KeywordScene::AddHeading(const char* name, double vat) {

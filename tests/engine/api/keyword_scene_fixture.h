@@ -39,6 +39,8 @@ class KeywordScene : public DemoSpool {
     Reply Scene(int id, const char* args = "");
     Reply Heading(int id, const char* args, int defaultHeading = -1);
     Reply Object(int rank, int32_t quantity, int id, const char* args = "");
+    // A text expanded by the engine (without its final NUL).
+    std::string Parse(const char* text);
 
     // A heading record added to the scene; its index.
     int AddHeading(const char* name, double vat);

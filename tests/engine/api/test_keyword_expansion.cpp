@@ -20,22 +20,6 @@ using kwtest::KeywordScene;
 
 class KeywordExpansion : public KeywordScene {
   protected:
-    void TearDown() override {
-        platform::ClearFakeClock();
-        platform::SetTimeZone(nullptr);
-        WriteProfileStringA("intl", "sShortDate", nullptr);
-        orvex::ResetDateSettings();
-        KeywordScene::TearDown();
-    }
-    std::string Parse(const char* text) {
-        LSCHAR out;
-        out.Create(kLsCharStep, 1);
-        EXPECT_EQ(s->ParseLine(text, &out), 1);
-        std::string r;
-        if (out.count > 0) r.assign(static_cast<const char*>(out.UseItems()), size_t(out.count - 1));
-        out.Destroy();
-        return r;
-    }
     std::string Info(int id, const char* args = "") {
         char out[256] = "x";
         s->GetInfo(out, sizeof out, id, args);

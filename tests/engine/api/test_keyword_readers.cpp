@@ -30,16 +30,7 @@ double Num(const std::string& text) {
 // ---------------------------------------------------------------------------------------
 // System
 
-class SystemKeywords : public KeywordScene {
-  protected:
-    void TearDown() override {
-        platform::ClearFakeClock();
-        platform::SetTimeZone(nullptr);
-        WriteProfileStringA("intl", "sShortDate", nullptr);
-        orvex::ResetDateSettings();
-        KeywordScene::TearDown();
-    }
-};
+class SystemKeywords : public KeywordScene {};
 
 TEST_F(SystemKeywords, DateIsDayFirstWhateverTheUsersDateOrder) {
     ASSERT_TRUE(platform::SetTimeZone("Europe/Paris"));
