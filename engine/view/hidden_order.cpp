@@ -21,7 +21,7 @@ int HIDDEN_OrderParts(const HIDDENGRAPH& g) {
     }
     for (int p = 0; p < n; ++p)
         waitersFirst[size_t(p) + 1] += waitersFirst[size_t(p)];
-    std::vector<int32_t> waiters(size_t(waitersFirst[size_t(n)]));
+    std::vector<int32_t> waiters(static_cast<size_t>(waitersFirst[size_t(n)]));
     {
         std::vector<int32_t> at(waitersFirst.begin(), waitersFirst.end() - 1);
         for (int p = 0; p < n; ++p) {
