@@ -2,6 +2,7 @@
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_wizards.h"
+#include "engine/api/plugins.h"
 #include "engine/api/user_context.h"
 
 #include "engine/base/dico.h"
@@ -92,6 +93,7 @@ void EngineStartup() {
 
 void EngineShutdown() {
     SDK_ExitSessions();      // first: the sessions' catalogues go back to the spool
+    PLUGINLIST_Exit();       // the list's memory; libraries still loaded stay
     DIRECT3D_Unload();       // first: the renderer libraries read scenes through us; the
     PHOTO_ReleaseRenderer(); // 3D one's device is released before it goes
     PHOTO_RemoveFolder();    // the texture files written for it
