@@ -12,18 +12,21 @@
 #include <string>
 #include <vector>
 
+struct SCENE;
+
 struct OBJECTWIZARDREQUEST {
     int kind = 0;                       // kTokExe or kTokDll (engine/catalog/catalog_script.h)
     std::string path;                   // absolute host path of the program or library
     std::vector<std::string> arguments; // "@exe": the directive's words, id, sizes, handing
     int32_t objectId = 0;
     HWND window = 0;
+    SCENE* scene = nullptr; // the scene the call block lends to a "@dll" wizard
 };
 
 struct ObjectWizardLauncher {
     virtual ~ObjectWizardLauncher() = default;
-    // "@exe": 1 when the program was started, 0 when it could not be. "@dll": the wizard's
-    // answer (0 when the library could not be called).
+    // "@exe": 1 when the program was started, 0 when it could not be. "@dll": whether the
+    // wizard was called (what it answered is not looked at).
     virtual int Launch(const OBJECTWIZARDREQUEST& request) = 0;
 };
 
