@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #define BENCH_HANDLER(name)                                                                        \
-    extern "C" __attribute__((visibility("default"))) int name(uint32_t) { return 1; }
+    extern "C" __attribute__((visibility("default"))) int name(uint32_t) {                         \
+        return 1;                                                                                  \
+    }
 
 BENCH_HANDLER(OnAppStartBefore)
 BENCH_HANDLER(OnFileOpenAfter)

@@ -21,9 +21,9 @@ ORVEX_API const char* PLUGIN_EventName(int event);
 
 // One loaded plug-in. Never written anywhere: it holds the module and the object's interface.
 struct PLUGIN {
-    char name[80];      // as the INI names it (79 characters at most), found again without case
-    HINSTANCE module;   // the loaded library
-    IDispatch* object;  // "<title>.Plugin" of an automation server, else null
+    char name[80];     // as the INI names it (79 characters at most), found again without case
+    HINSTANCE module;  // the loaded library
+    IDispatch* object; // "<title>.Plugin" of an automation server, else null
     uint8_t switches[kPluginEventCount]; // 1: the plug-in gets that event
 };
 
@@ -48,8 +48,9 @@ ORVEX_API const PLUGIN* PLUGINLIST_Use(int index);
 // object. The answer buffer (may be null) is lent to each handler through its block; *count
 // (may be null) gets the number of handlers that ran. Event 0 loads the plug-ins the scene's
 // configuration INI names; event 3, not vetoed, unloads them all.
-ORVEX_API int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
-                                     char* answer, int answerSize, int* count);
-ORVEX_API int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
-                                     int* count);
+ORVEX_API int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event,
+                                               int32_t objectId, char* answer, int answerSize,
+                                               int* count);
+ORVEX_API int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event,
+                                               int32_t objectId, int* count);
 ORVEX_API int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event);

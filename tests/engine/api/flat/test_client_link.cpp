@@ -34,7 +34,8 @@ class ClientLink : public FlatTest {
         reset_ = reinterpret_cast<void (*)()>(GetProcAddress(module_, "CLIENTTEST_Reset"));
         answer_ = reinterpret_cast<void (*)(const char*, const char*)>(
             GetProcAddress(module_, "CLIENTTEST_Answer"));
-        refuse_ = reinterpret_cast<void (*)(const char*)>(GetProcAddress(module_, "CLIENTTEST_Refuse"));
+        refuse_ =
+            reinterpret_cast<void (*)(const char*)>(GetProcAddress(module_, "CLIENTTEST_Refuse"));
         log_ = reinterpret_cast<const char* (*)()>(GetProcAddress(module_, "CLIENTTEST_Log"));
         ASSERT_TRUE(reset_ && answer_ && refuse_ && log_);
         reset_();
@@ -99,7 +100,8 @@ TEST_F(ClientLink, AFailedFieldIsReportedAndTheClientStillClosed) {
 }
 
 TEST_F(ClientLink, FieldsFromTheClientFillTheScenesKeywords) {
-    WriteFile(ini_, "[FieldsFromClient]\r\nField1=Base.CustomerName()=NOM\r\nField2=Base.CustomerName()=MISSING\r\n");
+    WriteFile(ini_, "[FieldsFromClient]\r\nField1=Base.CustomerName()=NOM\r\nField2=Base."
+                    "CustomerName()=MISSING\r\n");
     ASSERT_EQ(SCSCL1(module_), 1);
     answer_("NOM", "MARTIN");
     EXPECT_EQ(CLIENTAPP_GetFields(), 1);

@@ -49,7 +49,8 @@ class PluginEvents : public FlatTest {
         if (scene_) scene_->Destroy();
         std::free(scene_);
         std::error_code ec;
-        for (const std::string& f : installed_) fs::remove(f, ec);
+        for (const std::string& f : installed_)
+            fs::remove(f, ec);
         fs::remove(ini_, ec);
         fs::remove(log_, ec);
         unsetenv("PLUGTEST_LOG");
@@ -218,8 +219,8 @@ TEST_F(PluginEvents, HandlersReadTheBlockAndWriteTheAnswer) {
     EXPECT_STREQ(subject, "Commande plugB") << "each handler writes in turn";
     // A small buffer keeps its end.
     char small[6] = "xxxxx";
-    SCENE_CallPluginsFunctionIfExist(scene_, 0, kEventOrderGetEmailSubject, -1, small,
-                                     sizeof small, nullptr);
+    SCENE_CallPluginsFunctionIfExist(scene_, 0, kEventOrderGetEmailSubject, -1, small, sizeof small,
+                                     nullptr);
     EXPECT_STREQ(small, "Comma");
 }
 

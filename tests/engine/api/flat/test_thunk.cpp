@@ -103,8 +103,8 @@ TEST_F(Thunk, BadRequestsAnswerZeroAndWriteNothing) {
     struct Case {
         uint32_t kind;
         const std::vector<uint8_t>* bytes;
-    } cases[] = {{1, &unknown}, {1, &shortKeyword}, {2, &list},   {2, &negative},
-                 {2, &shortList}, {0, &unknown},    {3, &unknown}};
+    } cases[] = {{1, &unknown},   {1, &shortKeyword}, {2, &list},   {2, &negative},
+                 {2, &shortList}, {0, &unknown},      {3, &unknown}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(THUNK_ServeRequest(c.kind, c.bytes->data(), c.bytes->size()), 0);
