@@ -6,6 +6,7 @@
 // recording double.
 #pragma once
 
+#include "engine/base/api.h"
 #include "platform/kernel/types.h"
 
 #include <cstdint>
@@ -32,6 +33,6 @@ struct ObjectWizardLauncher {
 
 // Installs the launcher (null: back to the default one); returns the one installed before
 // (null when it was the default).
-ObjectWizardLauncher* SCENE_SetObjectWizardLauncher(ObjectWizardLauncher* launcher);
+ORVEX_API ObjectWizardLauncher* SCENE_SetObjectWizardLauncher(ObjectWizardLauncher* launcher);
 // The launcher in use: the installed one, else the default.
-ObjectWizardLauncher* SCENE_UseObjectWizardLauncher();
+ORVEX_API ObjectWizardLauncher* SCENE_UseObjectWizardLauncher();

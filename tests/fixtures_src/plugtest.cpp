@@ -1,7 +1,8 @@
 // A plug-in for the event tests, built twice: as a plain library exporting its handlers, and
 // (PLUGTEST_AUTOMATION) as an automation server whose object "plugcom.Plugin" has them as
-// methods. Each load, unload and handler call adds a line "<file title> <what>" to the file
-// named by $PLUGTEST_LOG; a handler answers 0 (a veto) when $PLUGTEST_VETO lists
+// methods, with an object wizard "plugcom.Wizard". Each load, unload and handler call adds a line
+// "<file title> <what>" to the file named by $PLUGTEST_LOG; a handler answers 0 (a veto) when
+// $PLUGTEST_VETO lists
 // "<file title>:<event name>". Handlers reach the engine back through its exports with the
 // block's handle they are given.
 #include "engine/api/exports/application.h"
@@ -121,14 +122,36 @@ class Plugin : public DispatchObject {
     }
 };
 
+// The object wizard: logs the object id and window its block gives and answers 0, so a caller
+// can tell that the answer it reports is whether the wizard was called.
+class Wizard : public DispatchObject {
+  public:
+    Wizard() : DispatchObject(std::vector<DispatchMember>{}) {
+        AddMember({"ObjectWizard", DISPATCH_METHOD, 1, 1, [](DispatchCall& c) {
+                       LONG block = 0;
+                       const HRESULT hr = c.GetI4(0, &block);
+                       if (FAILED(hr)) return hr;
+                       Handle("ObjectWizard", uint32_t(block), true, nullptr);
+                       c.ReturnI4(0);
+                       return S_OK;
+                   }});
+    }
+};
+
 IUnknown* MakePlugin() {
     return new Plugin();
+}
+IUnknown* MakeWizard() {
+    return new Wizard();
 }
 
 const platform::com::ServerClass kClasses[] = {
     {"plugcom.Plugin",
      {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x02, 0x01}},
      &MakePlugin},
+    {"plugcom.Wizard",
+     {0x6A1F3C20, 0x51B2, 0x4C0E, {0x9A, 0x11, 0x20, 0x7E, 0x3B, 0x44, 0x02, 0x02}},
+     &MakeWizard},
 };
 
 } // namespace

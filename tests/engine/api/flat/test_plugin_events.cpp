@@ -8,6 +8,7 @@
 #include "engine/scene/estimate_services.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_wizard.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 
@@ -262,6 +263,25 @@ TEST_F(PluginEvents, PricingRaisesItsEventsAndTheGrossPriceTakesTheAnswer) {
     EXPECT_EQ(scene_->CalcObjectRefAndBrutPrices(&loose), 1);
     Log();
     EXPECT_EQ(Log(), "");
+}
+
+// An object wizard of a library: the default launcher hands it a call block of its own, whose
+// object id and window the wizard reads through the engine's exports; the answer is whether the
+// wizard was called (this one answers 0).
+TEST_F(PluginEvents, AnObjectWizardReadsItsBlock) {
+    Install(ORVEX_PLUGCOM, "libplugcom.so");
+    OBJECTWIZARDREQUEST request;
+    request.kind = 13; // "@dll"
+    request.path = Engine("libplugcom.so");
+    request.objectId = 12;
+    request.window = HWND(5);
+    request.scene = scene_;
+    EXPECT_EQ(SCENE_UseObjectWizardLauncher()->Launch(request), 1);
+    EXPECT_NE(Log().find("plugcom ObjectWizard id=12 window=5\n"), std::string::npos);
+    // A library that is not there is not called.
+    request.path = Engine("libmissing.so");
+    EXPECT_EQ(SCENE_UseObjectWizardLauncher()->Launch(request), 0);
+    EXPECT_EQ(Log().find("ObjectWizard"), std::string::npos);
 }
 
 } // namespace
