@@ -3,6 +3,8 @@
 // of estimate tables and the engine-wide current scene.
 #include "engine/api/keyword_engine.h"
 
+#include "engine/api/client_link.h"
+
 #include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
@@ -164,6 +166,12 @@ int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
     std::memcpy(text, request->text, sizeof request->text);
     text[sizeof request->text] = 0;
 
+    if (request->classId == kKeywordCustomer) {
+        // Customer keywords are the values the client application gave, by name.
+        char* open = std::strchr(text, '(');
+        if (open) *open = 0;
+        return CLIENTAPP_FindKeyword(text, answer);
+    }
     const int id = KEYWORD_GetField(text, request->classId);
     if (id == 0) return kKeywordUnknown;
     char args[256];

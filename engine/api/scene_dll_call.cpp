@@ -5,6 +5,7 @@
 #include "engine/api/keyword_dllcall.h"
 
 #include "engine/api/callparams.h"
+#include "engine/api/outside_library.h"
 #include "engine/api/keyword_reader_args.h"
 #include "engine/base/dll.h"
 #include "engine/base/inifile.h"
@@ -77,6 +78,16 @@ std::string LibraryInEngineFolder(const std::string& name) {
 }
 
 } // namespace
+
+bool OUTSIDELIB_IsPlainName(const char* name) {
+    return name && IsPlainName(name);
+}
+
+std::string OUTSIDELIB_EnginePath(const char* name) {
+    if (!OUTSIDELIB_IsPlainName(name)) return {};
+    const std::string path = LibraryInEngineFolder(name);
+    return path.empty() ? std::string() : platform::EnginePath(path);
+}
 
 int KEYWORD_IsLibraryAllowed(const char* library, const char* className) {
     if (!library || !className || !*className) return 0;

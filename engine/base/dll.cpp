@@ -21,6 +21,11 @@ std::string ProgIdOf(const char* dllPath, const char* className) {
     size_t sep = path.find_last_of("\\/:");
     std::string title = path.substr(sep == std::string::npos ? 0 : sep + 1);
     size_t dot = title.rfind('.');
+    // "name.dll" is installed here as "libname.so": a library found by its host file keeps the
+    // title its data names it by.
+    if (dot != std::string::npos && title.compare(dot, std::string::npos, ".so") == 0 &&
+        title.rfind("lib", 0) == 0 && dot > 3)
+        title.erase(0, 3), dot -= 3;
     if (dot != std::string::npos) title.resize(dot);
     if (title.size() > 79) title.resize(79);
     return title + "." + className;

@@ -2,6 +2,8 @@
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_wizards.h"
+#include "engine/api/client_link.h"
+#include "engine/api/plugins.h"
 #include "engine/api/user_context.h"
 
 #include "engine/base/dico.h"
@@ -87,11 +89,14 @@ void EngineStartup() {
     SetPrinterDcProvider(PRN2);                // sizes measured on the chosen printer
     WIZARDS_Startup();                         // the wizard list of "orvan.cat", when set
     VIEW_InstallCatalogSceneHooks();           // article images are drawn in scenes
+    CLIENTAPP_Init();                          // the client link's keywords, empty
     SDK_InitSessions();                        // last: the default session and the tables
 }
 
 void EngineShutdown() {
     SDK_ExitSessions();      // first: the sessions' catalogues go back to the spool
+    PLUGINLIST_Exit();       // the list's memory; libraries still loaded stay
+    CLIENTAPP_Exit();
     DIRECT3D_Unload();       // first: the renderer libraries read scenes through us; the
     PHOTO_ReleaseRenderer(); // 3D one's device is released before it goes
     PHOTO_RemoveFolder();    // the texture files written for it

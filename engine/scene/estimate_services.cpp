@@ -1,4 +1,5 @@
 #include "engine/scene/estimate_services.h"
+#include "engine/api/plugins.h"
 
 #include "engine/api/suplist.h"
 #include "engine/api/tmem.h"
@@ -52,15 +53,16 @@ int SceneCurrencySymbol(const SCENE* scene, char* out, int size) {
     return i > 0 ? 1 : 0;
 }
 
-int NoPlugins(SCENE*, int, const char*, int32_t) {
-    return 1;
+// Pricing raises its events with the object's id and no window.
+int RaisePluginEvent(SCENE* scene, int event, const char*, int32_t objectId) {
+    return SCENE_CallPluginsFunctionIfExist(scene, 0, event, objectId, nullptr);
 }
 
 int64_t SystemNow() {
     return int64_t(platform::UnixTimeNow());
 }
 
-const ESTIMATESERVICES kDefault = {ListCoeffRecord, TablesCurrencyRates, SceneCurrencySymbol, NoPlugins,
+const ESTIMATESERVICES kDefault = {ListCoeffRecord, TablesCurrencyRates, SceneCurrencySymbol, RaisePluginEvent,
                                    SystemNow};
 const ESTIMATESERVICES* gServices = &kDefault;
 

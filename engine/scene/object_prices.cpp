@@ -707,9 +707,12 @@ int SCENE::CalcObjectRefAndBrutPrices(OBJECT* o, double* out) {
             out[1] = out1;
         }
     }
+    // A plug-in may refuse the gross price: the answer is the event's.
     if (RankInScene(this, o) >= 0)
-        CallPluginsFunctionIfExist(kEventObjectGrossSellingPrice, "OnObjectGrossSellingPrice",
-                                   o->id);
+        return CallPluginsFunctionIfExist(kEventObjectGrossSellingPrice,
+                                          "OnObjectGrossSellingPrice", o->id)
+                   ? 1
+                   : 0;
     return 1;
 }
 

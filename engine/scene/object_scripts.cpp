@@ -249,6 +249,7 @@ int SCENE::RunObjectWizardCall(long rank, HWND window, int testOnly) {
     request.path = target.path;
     request.objectId = o->id;
     request.window = window;
+    request.scene = this;
     if (kind == kTokExe) {
         request.arguments = target.arguments;
         const int handing = (o->eltFlags & kObjEltLeft) ? 1 : (o->eltFlags & kObjEltRight) ? 2 : 0;

@@ -1,7 +1,8 @@
 // The object wizard launcher until the session layer installs its own: "@exe" starts the
 // program at its resolved path with the argument vector (no shell), "@dll" calls the library's
-// object wizard with the object id, which stands for the call's parameter block until the
-// session layer brings it.
+// object wizard with the handle of a call block registered for that call alone (the scene, the
+// object id, the window), so a wizard that keeps the handle finds it dead afterwards.
+#include "engine/api/callparams.h"
 #include "engine/base/dll.h"
 #include "engine/catalog/catalog_script.h"
 #include "engine/scene/scene_wizard.h"
@@ -18,9 +19,15 @@ struct DefaultLauncher final : ObjectWizardLauncher {
         if (request.kind != kTokDll) return 0;
         int called = 0;
         const std::string library = platform::EnginePath(request.path);
-        const int answer = DLL_CallFunction(library.c_str(), "Wizard", "ObjectWizard",
-                                            PLUGIN_ARG(request.objectId), &called);
-        return called ? answer : 0;
+        CALLPARAMS block;
+        block.objectId = request.objectId;
+        block.window = int32_t(request.window);
+        CALLBLOCKLOAN loan;
+        loan.scene = request.scene;
+        CALLBLOCKSCOPE scope(&block, loan);
+        DLL_CallFunction(library.c_str(), "Wizard", "ObjectWizard", PLUGIN_ARG(scope.Handle()),
+                         &called);
+        return called ? 1 : 0;
     }
 };
 

@@ -6,11 +6,14 @@
 // recording double.
 #pragma once
 
+#include "engine/base/api.h"
 #include "platform/kernel/types.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct SCENE;
 
 struct OBJECTWIZARDREQUEST {
     int kind = 0;                       // kTokExe or kTokDll (engine/catalog/catalog_script.h)
@@ -18,17 +21,18 @@ struct OBJECTWIZARDREQUEST {
     std::vector<std::string> arguments; // "@exe": the directive's words, id, sizes, handing
     int32_t objectId = 0;
     HWND window = 0;
+    SCENE* scene = nullptr; // the scene the call block lends to a "@dll" wizard
 };
 
 struct ObjectWizardLauncher {
     virtual ~ObjectWizardLauncher() = default;
-    // "@exe": 1 when the program was started, 0 when it could not be. "@dll": the wizard's
-    // answer (0 when the library could not be called).
+    // "@exe": 1 when the program was started, 0 when it could not be. "@dll": whether the
+    // wizard was called (what it answered is not looked at).
     virtual int Launch(const OBJECTWIZARDREQUEST& request) = 0;
 };
 
 // Installs the launcher (null: back to the default one); returns the one installed before
 // (null when it was the default).
-ObjectWizardLauncher* SCENE_SetObjectWizardLauncher(ObjectWizardLauncher* launcher);
+ORVEX_API ObjectWizardLauncher* SCENE_SetObjectWizardLauncher(ObjectWizardLauncher* launcher);
 // The launcher in use: the installed one, else the default.
-ObjectWizardLauncher* SCENE_UseObjectWizardLauncher();
+ORVEX_API ObjectWizardLauncher* SCENE_UseObjectWizardLauncher();

@@ -104,6 +104,13 @@ TEST_F(Dll, ComServerPluginIsCreatedByProgIdAndCalledByName) {
     char id[128];
     EXPECT_EQ(DLL_MakeProgID("C:\\Plug\\Planner.dll", "Wizard", id, sizeof id), 14);
     EXPECT_STREQ(id, "Planner.Wizard");
+    // The host file of "planner.dll" names the same class.
+    EXPECT_EQ(DLL_MakeProgID("/opt/plug/libplanner.so", "Wizard", id, sizeof id), 14);
+    EXPECT_STREQ(id, "planner.Wizard");
+    EXPECT_EQ(DLL_MakeProgID("/opt/plug/planner.so", "Wizard", id, sizeof id), 14);
+    EXPECT_STREQ(id, "planner.Wizard");
+    EXPECT_EQ(DLL_MakeProgID("/opt/plug/lib.so", "Wizard", id, sizeof id), 10);
+    EXPECT_STREQ(id, "lib.Wizard");
 }
 
 TEST_F(Dll, ComServerWithoutTheClassShowsClsidFromProgIdFailed) {

@@ -6,6 +6,7 @@
 #include "scene_build_util.h"
 #include "scene_test_util.h"
 
+#include "engine/api/callparams.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
 #include "engine/catalog/catalog_script.h"
@@ -354,6 +355,26 @@ TEST_F(ObjectWizard, TheDefaultLauncherStartsTheProgramItself) {
     // A library that cannot be loaded answers 0.
     SetBlockScript(c_, block_, "CAISSON() @dll(\"kitwiz.dll\")");
     EXPECT_EQ(s->RunObjectWizard(r, 0, 0), 0);
+    SCENE_SetObjectWizardLauncher(installed);
+    EXPECT_TRUE(launcher_.requests.empty());
+}
+
+// A real wizard library of the engine's folder: its object "<title>.Wizard" is called with the
+// handle of a call block made for that call alone, and the answer is whether it was called,
+// whatever the wizard answered.
+TEST_F(ObjectWizard, TheDefaultLauncherCallsTheLibraryWithACallBlock) {
+    ObjectWizardLauncher* installed = SCENE_SetObjectWizardLauncher(nullptr);
+    const std::string library = folder_ + "/engine/libtestserver.so";
+    std::filesystem::copy_file(ORVEX_TESTSERVER, library);
+    ASSERT_TRUE(WritePrivateProfileStringA("Wizards", "Allowed", "testserver.Wizard",
+                                           copy_.EngineIni().c_str()));
+    SetBlockScript(c_, block_, "CAISSON() @dll(\"testserver.dll\")");
+    const int r = AddArticle("MB1P045");
+    const size_t live = CALLBLOCK_LiveCount();
+    EXPECT_EQ(s->RunObjectWizard(r, 0, 0), 1) << "called: the wizard's own answer is not looked at";
+    EXPECT_EQ(CALLBLOCK_LiveCount(), live) << "the block died with the call";
+    const auto* box = platform::ui::LastEvent(EventKind::MessageBox);
+    EXPECT_EQ(box, nullptr) << box->caption << ": " << box->text;
     SCENE_SetObjectWizardLauncher(installed);
     EXPECT_TRUE(launcher_.requests.empty());
 }
