@@ -5,6 +5,7 @@
 #include "engine/api/keyword_dllcall.h"
 
 #include "engine/api/callparams.h"
+#include "engine/api/engine_library.h"
 #include "engine/api/keyword_reader_args.h"
 #include "engine/base/dll.h"
 #include "engine/base/inifile.h"
@@ -77,6 +78,16 @@ std::string LibraryInEngineFolder(const std::string& name) {
 }
 
 } // namespace
+
+bool ENGINE_IsPlainLibraryName(const char* name) {
+    return name && IsPlainName(name);
+}
+
+std::string ENGINE_LibraryPath(const char* name) {
+    if (!ENGINE_IsPlainLibraryName(name)) return {};
+    const std::string path = LibraryInEngineFolder(name);
+    return path.empty() ? std::string() : platform::EnginePath(path);
+}
 
 int KEYWORD_IsLibraryAllowed(const char* library, const char* className) {
     if (!library || !className || !*className) return 0;
