@@ -264,3 +264,25 @@ TEST_F(OrderLibrary, ViewerStartsOnTheOrderFileWithCtrlHeld) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderLibrary, AutomationServerLibraryIsCalledByName) {
+    // Its file title names its class: "ordserver.so" serves "ordserver.Order".
+    const std::string server = Engine("ordserver.so");
+    std::error_code ec;
+    fs::copy_file(ORVEX_ORDERSERVER, server, fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    AddSupplier("SRV", "ordserver.dll", 0, "DEMO");
+    SUPPLIER* s = list_.UseSupplier(0);
+    EXPECT_EQ(SUPPLIER_HasOrderFunction(s, kOrderGenerate), 1);
+    EXPECT_EQ(SUPPLIER_HasOrderFunction(s, kOrderView), 1);
+    EXPECT_EQ(SUPPLIER_HasOrderFunction(s, kOrderCheck), 0);
+    EXPECT_EQ(s->availability, kOrderProbed | 0x02 | 0x10);
+    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "SRV", nullptr, 2024, 12, nullptr, Order().c_str()), 1);
+    EXPECT_EQ(testsupport::ReadHostFile(folder_ + "/ORD/ORDER.TXT"), "server order for SRV\r\n");
+    EXPECT_EQ(SUPLIST_ExecDllFunction(&list_, 0, kOrderView, nullptr), 1);
+    fs::remove(server, ec);
+}
+
+} // namespace
