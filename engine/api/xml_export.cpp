@@ -7,6 +7,8 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/xml.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_spool.h"
 #include "engine/resources/string_table.h"
 #include "engine/scene/estimate_lines.h"
 #include "engine/scene/heading.h"
@@ -494,6 +496,20 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
             w.Simple(in, "SupplierId", Field(su->identifier, sizeof su->identifier));
             w.Simple(in, "SupplierCode", Field(su->code, sizeof su->code));
             w.Simple(in, "SupplierSellerCode", Field(su->customerCode, sizeof su->customerCode));
+        }
+    }
+    // The catalogue the object comes from.
+    if (o->catalog[0]) {
+        const std::string catalogName = Field(o->catalog, sizeof o->catalog);
+        int handle = 0;
+        if (const CATALOG* c = LCIUC1(catalogName.c_str(), &handle)) {
+            w.Simple(in, "CatalogCode", Field(c->code, sizeof c->code));
+            char name[64] = "";
+            c->GetCatalogName(name, 1, sizeof name);
+            w.Simple(in, "CatalogName", name);
+            char genId[128] = "";
+            c->GetGenId(genId);
+            w.Simple(in, "CatalogGenId", genId);
         }
     }
     // The hosted and constituent entries right after an owner are written inside it.

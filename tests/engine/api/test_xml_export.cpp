@@ -332,6 +332,9 @@ TEST_F(XmlExport, ItemsCarryTheirEstimateValues) {
     EXPECT_NE(text.find("<SellPrice Type=\"Gross\" WithTax=\"1\">158.25</SellPrice>"),
               std::string::npos);
     EXPECT_EQ(Count(text, "<Quantity>1.00</Quantity>"), 4);
+    // Each line names the catalogue it comes from.
+    EXPECT_EQ(Count(text, "<CatalogName>"), 4) << text;
+    EXPECT_EQ(Count(text, "<CatalogGenId>"), 4);
     EXPECT_EQ(Count(text, "<Heading "), 2);
 }
 
