@@ -35,7 +35,7 @@ struct BenchScene {
         for (int i = 0; i < objects; ++i) {
             OBJECT o;
             std::memset(&o, 0, sizeof o);
-            std::memcpy(o.catalog, "DEMO", 4);
+            // No catalogue: a missing one would be searched for on disk on every line.
             std::snprintf(o.reference, sizeof o.reference, "CAB%05d", i);
             std::snprintf(o.baseRef, sizeof o.baseRef, "CAB%05d", i);
             std::snprintf(o.name, sizeof o.name, "Meuble <%d> & \"bas\"", i);
