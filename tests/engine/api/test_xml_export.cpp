@@ -116,7 +116,7 @@ SCENE* FilledEmptyScene(TMEM* tables, SUPLIST* suppliers, const std::string& ini
 }
 
 TEST_F(XmlExport, SceneWithoutObjectsIsWrittenByteForByte) {
-    SCENE* e = FilledEmptyScene(&tables, &suppliers, copy_.EngineIni());
+    SCENE* e = FilledEmptyScene(&tables, &suppliers, configIni_);
     const std::string text = Export(e, 1);
     FreeTestScene(e);
     const std::string setup = platform::EnginePath(copy_.Path("veltura.cfg")) + ".xml";
@@ -174,7 +174,7 @@ int Count(const std::string& text, const std::string& piece) {
 }
 
 TEST_F(XmlExport, CustomerFileVariants) {
-    SCENE* e = FilledEmptyScene(&tables, &suppliers, copy_.EngineIni());
+    SCENE* e = FilledEmptyScene(&tables, &suppliers, configIni_);
     struct Case {
         const char* what;
         void (*change)(SCENE*);

@@ -115,7 +115,8 @@ class OrderLibrary : public FlatTest {
         EXPECT_TRUE(reinterpret_cast<VLIST*>(scene_->UseMember(kMemberExtraKeyClusters))->AddCluster(nullptr, 0));
         const int rank = o.order;
         const POINT3D path[4] = {P(0, 0, 0), P(1200, 0, 0), P(1200, 650, 0), P(0, 650, 0)};
-        EXPECT_EQ(scene_->SetObjectExtraData(rank, 0, path, int(sizeof path)), 1);
+        // The path is kept in points.
+        EXPECT_EQ(scene_->SetObjectExtraData(rank, 0, path, 4), 1);
         return rank;
     }
     std::string Order() const { return platform::EnginePath(folder_ + "/ORD/ORDER.TXT"); }
