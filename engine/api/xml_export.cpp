@@ -11,6 +11,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/resources/string_table.h"
 #include "engine/scene/estimate_lines.h"
+#include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_fields.h"
@@ -200,7 +201,24 @@ struct Export {
     void Items(const LSRANKNB& list, int level);
     void Item(const RANKNB& e, int level, const LSRANKNB& list, int* next);
     void Topic(const OBJECT* o, int level);
+    void CatalogBlock(const std::string& catalogName, int level, bool withFileName);
 };
+
+// The catalogue's code, translated name and generation id (the file name first for a
+// heading's generic); nothing when the catalogue cannot be opened.
+void Export::CatalogBlock(const std::string& catalogName, int level, bool withFileName) {
+    int handle = 0;
+    const CATALOG* c = catalogName.empty() ? nullptr : LCIUC1(catalogName.c_str(), &handle);
+    if (!c) return;
+    if (withFileName) w.Simple(level, "CatalogFileName", catalogName);
+    w.Simple(level, "CatalogCode", Field(c->code, sizeof c->code));
+    char name[64] = "";
+    c->GetCatalogName(name, 1, sizeof name);
+    w.Simple(level, "CatalogName", name);
+    char genId[128] = "";
+    c->GetGenId(genId);
+    w.Simple(level, "CatalogGenId", genId);
+}
 
 void Export::Files() {
     w.Simple(1, "SetupFullFileName",
@@ -499,19 +517,7 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
         }
     }
     // The catalogue the object comes from.
-    if (o->catalog[0]) {
-        const std::string catalogName = Field(o->catalog, sizeof o->catalog);
-        int handle = 0;
-        if (const CATALOG* c = LCIUC1(catalogName.c_str(), &handle)) {
-            w.Simple(in, "CatalogCode", Field(c->code, sizeof c->code));
-            char name[64] = "";
-            c->GetCatalogName(name, 1, sizeof name);
-            w.Simple(in, "CatalogName", name);
-            char genId[128] = "";
-            c->GetGenId(genId);
-            w.Simple(in, "CatalogGenId", genId);
-        }
-    }
+    if (o->catalog[0]) CatalogBlock(Field(o->catalog, sizeof o->catalog), in, false);
     // The hosted and constituent entries right after an owner are written inside it.
     if (!sub) {
         int j = *next;
@@ -546,13 +552,18 @@ void Export::Headings() {
         ESTIMLINE line{};
         if (s->GetHeadingEstimLine(h, &line, 3) <= 0) continue;
         auto* rec = static_cast<const HEADING*>(headings->UseItem(h));
-        const int topic = rec->topics[0];
+        int topic = rec->topics[0];
+        // A heading of a generic without topic of its own takes the generic's.
+        const GENERIC* generic = topic == -1 ? s->UseHeadingGeneric(h) : nullptr;
+        if (generic) topic = generic->catalogByte;
         std::string tag = "Heading";
         tag += Attr("Name", Field(line.label, sizeof line.label));
         tag += Attr("Type", rec->type);
         tag += Attr("TopicCode", topic);
         w.Open(tag, 2);
         PriceBlock(h, 3);
+        if (generic)
+            CatalogBlock(Field(generic->catalogName, sizeof generic->catalogName), 3, true);
         LSRANKNB list{};
         s->GetHeadingObjectList(h, factorise, &list);
         w.Open("Items", 3);

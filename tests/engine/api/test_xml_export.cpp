@@ -5,6 +5,7 @@
 
 #include "engine/api/plandate.h"
 #include "engine/base/number.h"
+#include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "platform/kernel/clock.h"
@@ -336,6 +337,26 @@ TEST_F(XmlExport, ItemsCarryTheirEstimateValues) {
     EXPECT_EQ(Count(text, "<CatalogName>"), 4) << text;
     EXPECT_EQ(Count(text, "<CatalogGenId>"), 4);
     EXPECT_EQ(Count(text, "<Heading "), 2);
+}
+
+TEST_F(XmlExport, HeadingOfAGenericTakesItsTopicAndCatalogue) {
+    GENERIC g;
+    std::memset(&g, 0, sizeof g);
+    g.key = -1;
+    g.model = g.modelNumber = -1;
+    g.catalogByte = 7;
+    std::memcpy(g.catalogName, "DEMO", 4);
+    ASSERT_TRUE(s->UseMember(kMemberGenerics)->AddItem(&g));
+    const int generic = s->UseMember(kMemberGenerics)->count - 1;
+    const int h = AddHeading("Façades", kwtest::kFurnitureVat);
+    auto* rec = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(h));
+    rec->generic = generic;
+    const int rank = AddArticle("MB1P060", 100, h);
+    s->UseObject(rank)->generic = int16_t(generic);
+    const std::string text = Export(s, 1);
+    const size_t at = text.find("<Heading Name=\"");
+    ASSERT_NE(text.find("TopicCode=\"7\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<CatalogFileName>DEMO</CatalogFileName>", at), std::string::npos);
 }
 
 TEST_F(XmlExport, SeparatorAndOptionWordAreRestored) {
