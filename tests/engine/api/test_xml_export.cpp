@@ -359,6 +359,23 @@ TEST_F(XmlExport, HeadingOfAGenericTakesItsTopicAndCatalogue) {
     EXPECT_NE(text.find("<CatalogFileName>DEMO</CatalogFileName>", at), std::string::npos);
 }
 
+TEST_F(XmlExport, TopicAndLayerFromTheConfiguration) {
+    const char* ini = s->UseIniPath();
+    ASSERT_TRUE(WritePrivateProfileStringA("Topics", "Topic1", "Electro, 9", ini));
+    ASSERT_TRUE(WritePrivateProfileStringA("Topics", "Topic2", "Meubles bas, 3", ini));
+    ASSERT_TRUE(WritePrivateProfileStringA("Meubles bas", "Level1", "Socle, 1", ini));
+    ASSERT_TRUE(WritePrivateProfileStringA("Meubles bas", "Level2", "Caisson, 2", ini));
+    s->UseObject(kwtest::kBaseLeft)->topic = 3;
+    s->UseObject(kwtest::kBaseLeft)->layer = 2;
+    s->UseObject(kwtest::kWorktop)->topic = 4; // not in the list
+    const std::string text = Export(s, 1);
+    WritePrivateProfileStringA("Topics", nullptr, nullptr, ini);
+    WritePrivateProfileStringA("Meubles bas", nullptr, nullptr, ini);
+    EXPECT_EQ(Count(text, "<Topic Code=\"3\">Meubles bas</Topic>"), 1) << text;
+    EXPECT_EQ(Count(text, "<Layer Code=\"2\">Caisson</Layer>"), 1);
+    EXPECT_EQ(Count(text, "<Topic "), 1);
+}
+
 TEST_F(XmlExport, SeparatorAndOptionWordAreRestored) {
     s->options1 |= kSceneGroupHeadings;
     const uint32_t options = s->options1;
