@@ -63,6 +63,7 @@ ORDER_EXPORT int GenerateOrder(int32_t block) {
                              " year=" + Info(session, 4) + " object=" + Info(session, 5) +
                              " supplier=" + Info(session, 6) + " dir=" + Info(session, 1);
     Log(line);
+    A10003(session); // the session made from the block ends with the call
     if (g_answer && !file.empty()) {
         if (FILE* f = std::fopen(HostFile(file).c_str(), "wb")) {
             std::fputs((line + "\r\n").c_str(), f);
@@ -77,6 +78,8 @@ ORDER_EXPORT int GenerateOrder(int32_t block) {
 ORDER_EXPORT int CheckOrder(int32_t block) {
     g_lastBlock = block;
     if (g_hook) g_hook(block);
-    Log("CheckOrder supplier=" + Info(A10011(block), 6));
+    const int32_t session = A10011(block);
+    Log("CheckOrder supplier=" + Info(session, 6));
+    A10003(session);
     return g_answer;
 }

@@ -38,9 +38,11 @@ class Order : public DispatchObject {
                                if (FAILED(hr)) return hr;
                                const int32_t session = A10011(block);
                                const std::string file = Info(session, 2);
+                               const std::string supplier = Info(session, 6);
+                               A10003(session); // ends with the call
                                FILE* f = file.empty() ? nullptr : std::fopen(HostFile(file).c_str(), "wb");
                                if (f) {
-                                   std::fputs(("server order for " + Info(session, 6) + "\r\n").c_str(), f);
+                                   std::fputs(("server order for " + supplier + "\r\n").c_str(), f);
                                    std::fclose(f);
                                }
                                c.ReturnI4(f ? 1 : 0);
