@@ -38,7 +38,8 @@ void KeywordScene::SetUp() {
     ASSERT_EQ(suppliers.Load(platform::EnginePath(copy_.Path("veltura.sup")).c_str()), 1);
 
     s = NewTestScene();
-    s->SetConfig(copy_.EngineIni().c_str(), &tables, &suppliers);
+    configIni_ = copy_.EngineIni();
+    s->SetConfig(configIni_.c_str(), &tables, &suppliers);
     SetTestPricing(s, kFurnitureVat);
     s->creationTime = int32_t(0x5F3A2B10);
     std::memcpy(s->userCode, "ADMIN", 5);

@@ -49,6 +49,8 @@ class KeywordScene : public DemoSpool {
     int AddArticle(const char* reference, double gross, int heading, uint16_t handing = 0);
 
     SCENE* s = nullptr;
+    // The scene keeps the address of its configuration path: it lives as long as the test.
+    std::string configIni_;
     TMEM tables;
     SUPLIST suppliers;
     char formerSeparator_ = '.';

@@ -1,0 +1,397 @@
+// The scene's XML document: a fixed document for a scene without objects, the estimate
+// lines of the keyword fixture's scene, the safe writing of values and fragments, and every
+// document read back by a real XML parser.
+#include "engine/api/xml_export.h"
+
+#include "engine/api/plandate.h"
+#include "engine/base/number.h"
+#include "engine/scene/generic.h"
+#include "engine/scene/heading.h"
+#include "engine/scene/object.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/profile.h"
+#include "tests/engine/api/keyword_scene_fixture.h"
+#include "tests/engine/scene/scene_test_util.h"
+#include "tests/support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Whether python3's XML parser reads the file whole; the file is given as one argument of
+// an argument vector, never through a shell.
+bool ParsesAsXml(const std::string& hostPath) {
+    const char* script =
+        "import sys, xml.dom.minidom\n"
+        "xml.dom.minidom.parse(sys.argv[1])\n";
+    std::string a0 = "python3", a1 = "-c", a2 = script, a3 = hostPath;
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) != 0) {
+        ADD_FAILURE() << "python3 cannot be started";
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class XmlExport : public kwtest::KeywordScene {
+  protected:
+    void SetUp() override {
+        KeywordScene::SetUp();
+        if (HasFatalFailure()) return;
+        folder_ = testsupport::MakeTestFolder("xmlexport");
+        // Dates and times are local: the zone is pinned.
+        platform::SetTimeZone("UTC");
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder_);
+        KeywordScene::TearDown();
+    }
+
+    // The document of a scene written to a file of the test folder, checked by the parser.
+    std::string Export(SCENE* scene, int factorise, const char* name = "scene.xml") {
+        const std::string host = folder_ + "/" + name;
+        EXPECT_EQ(SCENE_ExportXml(scene, platform::EnginePath(host).c_str(), factorise), 1);
+        const std::string text = testsupport::ReadHostFile(host);
+        EXPECT_TRUE(ParsesAsXml(host)) << text;
+        return text;
+    }
+
+    std::string folder_;
+};
+
+// A scene without objects with its customer file filled in: a customer, a billbook of three
+// lines (the second unused), status 2, an acceptance date, a comment.
+SCENE* FilledEmptyScene(TMEM* tables, SUPLIST* suppliers, const std::string& ini) {
+    SCENE* e = NewTestScene();
+    e->SetConfig(ini.c_str(), tables, suppliers);
+    e->creationTime = int32_t(0x5F3A2B10); // 2020-08-17 07:00:32 UTC
+    e->saveTime = int32_t(0x5F3A2B10 + 3600);
+    std::memcpy(e->userCode, "ADMIN", 5);
+    e->estimateVersion = 3;
+    e->priceDecimals = 2;
+    std::strcpy(e->customer.name, "DU\"PONT");
+    std::strcpy(e->customer.firstName, "Jean");
+    e->customer.title = 1;
+    std::strcpy(e->customerAddress.lines[0], "12 rue Haute");
+    std::strcpy(e->customerAddress.zip, "75001");
+    std::strcpy(e->customerAddress.city, "Paris");
+    e->customerAddress.country = 1;
+    std::strcpy(e->phones[0], "0102030405");
+    std::strcpy(e->email, "jean@example.com");
+    std::strcpy(e->customerComment, "Livraison <matin> & \"vite\"");
+    e->statusRank = 2;
+    e->acceptanceDate = DATE_STRUCT{2024, 3, 5};
+    BILLBOOK lines[BILLBOOK::kLines];
+    std::memset(lines, 0, sizeof lines);
+    // Settled lines keep their amounts when the billbook is re-spread.
+    lines[0].code = 2;
+    std::strcpy(lines[0].name, "Acompte");
+    lines[0].amount = 995;
+    lines[0].percentage = 30;
+    lines[0].dueDate = DATE_STRUCT{2024, 4, 1};
+    lines[0].settled = DATE_STRUCT{2024, 4, 2};
+    std::strcpy(lines[1].name, "Sans code");
+    lines[1].percentage = 10;
+    lines[2].code = 1;
+    std::strcpy(lines[2].name, "Solde");
+    lines[2].amount = 1000;
+    lines[2].percentage = 60;
+    lines[2].settled = DATE_STRUCT{2024, 5, 2};
+    std::memcpy(e->billbook, lines, sizeof lines);
+    e->SetText(0, "Cuisine d'\xe9t\xe9");
+    return e;
+}
+
+TEST_F(XmlExport, SceneWithoutObjectsIsWrittenByteForByte) {
+    SCENE* e = FilledEmptyScene(&tables, &suppliers, configIni_);
+    const std::string text = Export(e, 1);
+    FreeTestScene(e);
+    const std::string setup = platform::EnginePath(copy_.Path("veltura.cfg")) + ".xml";
+    const std::string sup = platform::EnginePath(copy_.Path("veltura.sup")) + ".xml";
+    std::string expected =
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+        "<Scene Code=\"5F3A2B10_ADMIN\" Name=\"DU&quot;PONT Jean\" Version=\"3\">\r\n"
+        "  <SetupFullFileName>" + setup + "</SetupFullFileName>\r\n"
+        "  <IniFullFileName>" + copy_.EngineIni() + "</IniFullFileName>\r\n"
+        "  <SuppliersFullFileName>" + sup + "</SuppliersFullFileName>\r\n"
+        "  <CreationDate>20200817</CreationDate>\r\n"
+        "  <CreationTime>070032</CreationTime>\r\n"
+        "  <UpdateDate>20200817</UpdateDate>\r\n"
+        "  <UpdateTime>080032</UpdateTime>\r\n"
+        "  <Comment>Cuisine d&apos;\xe9t\xe9</Comment>\r\n"
+        "  <Currency Type=\"Seller\" Code=\"EUR\" Symbol=\"\x80\" Name=\"Euro\">1</Currency>\r\n"
+        "  <WithTax>0</WithTax>\r\n"
+        "  <NbDecimal>2</NbDecimal>\r\n"
+        "  <SiteEmail>contact@example.com</SiteEmail>\r\n"
+        "  <SellerId>ADMIN</SellerId>\r\n"
+        "  <SellerCivilCode>M</SellerCivilCode>\r\n"
+        "  <SellerCivilLabel>Monsieur</SellerCivilLabel>\r\n"
+        "  <SellerName>ADMIN</SellerName>\r\n"
+        "  <CustomerCivilCode>M</CustomerCivilCode>\r\n"
+        "  <CustomerCivilLabel>Monsieur</CustomerCivilLabel>\r\n"
+        "  <CustomerName>DU&quot;PONT</CustomerName>\r\n"
+        "  <CustomerFirstName>Jean</CustomerFirstName>\r\n"
+        "  <CustomerAddress1>12 rue Haute</CustomerAddress1>\r\n"
+        "  <CustomerZipCode>75001</CustomerZipCode>\r\n"
+        "  <CustomerCity>Paris</CustomerCity>\r\n"
+        "  <CustomerCountry>France</CustomerCountry>\r\n"
+        "  <CustomerTel1>0102030405</CustomerTel1>\r\n"
+        "  <CustomerEmail>jean@example.com</CustomerEmail>\r\n"
+        "  <AcceptanceDate>20240305</AcceptanceDate>\r\n"
+        // The code of each line's own entry of the table (2: LIV, 1: ACO), not of its position.
+        "  <BillBook Code=\"LIV\" Name=\"Acompte\" Percentage=\"30\" Term=\"20240401\" "
+        "Credit=\"20240402\">9.95</BillBook>\r\n"
+        "  <BillBook Code=\"ACO\" Name=\"Solde\" Percentage=\"60\" "
+        "Credit=\"20240502\">10</BillBook>\r\n"
+        "  <CustomerComment>Livraison &lt;matin&gt; &amp; &quot;vite&quot;</CustomerComment>\r\n"
+        "  <State Code=\"2\">Accord</State>\r\n"
+        "  <Dx>0</Dx>\r\n"
+        "  <Dy>0</Dy>\r\n"
+        "  <Dz>0</Dz>\r\n"
+        "</Scene>\r\n";
+    EXPECT_EQ(text, expected);
+}
+
+// How many times a piece occurs in a text.
+int Count(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (size_t p = text.find(piece); p != std::string::npos; p = text.find(piece, p + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(XmlExport, CustomerFileVariants) {
+    SCENE* e = FilledEmptyScene(&tables, &suppliers, configIni_);
+    struct Case {
+        const char* what;
+        void (*change)(SCENE*);
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"status 0", [](SCENE* x) { x->statusRank = 0; }, {}, {"<State"}},
+        {"status 3", [](SCENE* x) { x->statusRank = 3; }, {"<State Code=\"3\">Refus\xe9</State>"}, {}},
+        {"status 9", [](SCENE* x) { x->statusRank = 9; }, {}, {"<State"}},
+        {"delivery name, no address",
+         [](SCENE* x) {
+             std::strcpy(x->deliveryContact.name, "MARTIN");
+             x->deliveryContact.title = 1;
+         },
+         {"<DeliveryCivilCode>M</DeliveryCivilCode>", "<DeliveryName>MARTIN</DeliveryName>"},
+         {"<DeliveryCountry>"}},
+        {"delivery address without name",
+         [](SCENE* x) {
+             x->deliveryContact.name[0] = 0;
+             std::strcpy(x->deliveryAddress.lines[0], "3 rue Basse");
+             x->deliveryAddress.country = 1;
+         },
+         {"<DeliveryAddress1>3 rue Basse</DeliveryAddress1>", "<DeliveryCountry>France</DeliveryCountry>"},
+         {"<DeliveryCivilCode>", "<DeliveryCivilLabel>", "<DeliveryName>"}},
+        {"decision week", [](SCENE* x) { std::strcpy(x->decisionWeek, "202412"); },
+         {"<CustomerDecisionWeek>202412</CustomerDecisionWeek>"}, {}},
+        {"no decision week", [](SCENE* x) { std::strcpy(x->decisionWeek, "999999"); }, {},
+         {"<CustomerDecisionWeek>"}},
+        {"delivery week",
+         [](SCENE* x) {
+             PLANDATE p{};
+             ASSERT_EQ(p.SetWeek(12, 2024), 1);
+             std::memcpy(x->deliveryPlanning, &p, sizeof x->deliveryPlanning);
+             std::strcpy(x->deliveryComment, "Matin \"t\xf4t\"");
+         },
+         {"<DeliveryDate Type=\"Week\" Code=\"2\" Comment=\"Matin &quot;t\xf4t&quot;\">2024-12</DeliveryDate>"},
+         {"<InstallationDate"}},
+        {"installation period",
+         [](SCENE* x) {
+             PLANDATE p{};
+             const DATE_STRUCT a{2024, 6, 3}, b{2024, 6, 7};
+             ASSERT_EQ(p.SetPeriod(&a, &b), 1);
+             std::memcpy(x->installationPlanning, &p, sizeof x->installationPlanning);
+         },
+         {"<InstallationDate Type=\"Period\" Code=\"1\" Comment=\"\">20240603-20240607</InstallationDate>"},
+         {}},
+        // A byte 7 and control characters inside values break no tag and are not written.
+        {"byte 7 and control characters",
+         [](SCENE* x) {
+             std::strcpy(x->customer.name, "A\a\"B\x01<C>");
+             std::strcpy(x->customerComment, "x\x02y\tz");
+         },
+         {"Name=\"A&quot;B&lt;C&gt; Jean\"", "<CustomerName>A&quot;B&lt;C&gt;</CustomerName>",
+          "<CustomerComment>xy\tz</CustomerComment>"},
+         {"\a", "\x01", "\x02"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(e);
+        const std::string text = Export(e, 1);
+        for (const auto& p : c.present)
+            EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+        for (const auto& a : c.absent)
+            EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
+    }
+    FreeTestScene(e);
+}
+
+TEST_F(XmlExport, SceneFragmentIsCopiedOnlyWhenWellFormed) {
+    const struct {
+        const char* fragment;
+        const char* written;
+    } cases[] = {
+        {"<Note a=\"1\">x &amp; y<b/></Note>", "<Note a=\"1\">x &amp; y<b/></Note>"},
+        {"<Broken>", "&lt;Broken&gt;\r\n"},
+        {"<a></b>", "&lt;a&gt;&lt;/b&gt;\r\n"},
+        {"<a>&nbsp;</a>", "&lt;a&gt;&amp;nbsp;&lt;/a&gt;\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        ASSERT_EQ(s->SetText(1, c.fragment), 1);
+        ASSERT_EQ(s->SetObjectComment(kwtest::kWorktop, 10, c.fragment), 1);
+        const std::string text = Export(s, 1);
+        EXPECT_EQ(Count(text, c.written), 2) << text;
+    }
+}
+
+TEST_F(XmlExport, WellFormedContentTable) {
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"", true},
+        {"plain text", true},
+        {"<a/><b x='1' y=\"2\">t<!-- c --><![CDATA[<raw>]]><?pi data?></b>", true},
+        {"&#233;&#xE9;&lt;", true},
+        {"<a>", false},
+        {"</a>", false},
+        {"<a x=1/>", false},
+        {"<a x='1' x='2'/>", false},
+        {"a & b", false},
+        {"<a x='<'/>", false},
+        {"]]>", false},
+        {"<?xml version='1.0'?>", false},
+        {"<!-- unterminated", false},
+        {"x\ay", false},
+        {"x\x01y", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvex::IsWellFormedXmlContent(c.text), c.ok) << c.text;
+}
+
+TEST_F(XmlExport, FactorisationMergesIdenticalUnits) {
+    ASSERT_EQ(AddArticle("MH1P060", 200, 0), 4); // the same as the wall unit
+    std::string merged = Export(s, 1);
+    EXPECT_EQ(Count(merged, "<Item Reference=\"MH1P060\">"), 1) << merged;
+    EXPECT_EQ(Count(merged, "<Quantity>2.00</Quantity>"), 1);
+    std::string apart = Export(s, 0);
+    EXPECT_EQ(Count(apart, "<Item Reference=\"MH1P060\">"), 2) << apart;
+    EXPECT_EQ(Count(apart, "<Quantity>2.00</Quantity>"), 0);
+
+    // SCENE_XMLExport takes the choice from the configuration INI file.
+    const std::string host = folder_ + "/facto.xml";
+    ASSERT_TRUE(WritePrivateProfileStringA("Scene", "XMLFacto", "0", s->UseIniPath()));
+    ASSERT_EQ(SCENE_XMLExport(s, platform::EnginePath(host).c_str()), 1);
+    EXPECT_EQ(Count(testsupport::ReadHostFile(host), "<Item Reference=\"MH1P060\">"), 2);
+    ASSERT_TRUE(WritePrivateProfileStringA("Scene", "XMLFacto", nullptr, s->UseIniPath()));
+    ASSERT_EQ(SCENE_XMLExport(s, platform::EnginePath(host).c_str()), 1);
+    EXPECT_EQ(Count(testsupport::ReadHostFile(host), "<Item Reference=\"MH1P060\">"), 1);
+}
+
+TEST_F(XmlExport, HostedObjectIsSubItemOfItsHost) {
+    const int shelf = AddArticle("MB1P040", 50, 0);
+    ASSERT_EQ(shelf, 4);
+    s->UseObject(shelf)->host = kwtest::kWallUnit;
+    const std::string text = Export(s, 0);
+    const size_t wall = text.find("<Item Reference=\"MH1P060\">");
+    const size_t subs = text.find("<SubItems>", wall);
+    const size_t sub = text.find("<SubItem Reference=\"MB1P040\">", wall);
+    const size_t end = text.find("</Item>", wall);
+    ASSERT_NE(wall, std::string::npos) << text;
+    ASSERT_NE(sub, std::string::npos) << text;
+    EXPECT_LT(subs, sub);
+    EXPECT_LT(sub, end) << "inside the host's element";
+    EXPECT_EQ(Count(text, "Reference=\"MB1P040\""), 2) << "written once, inside its host";
+    EXPECT_NE(text.find("            <SubItem Reference=\"MB1P040\">\r\n"), std::string::npos);
+}
+
+TEST_F(XmlExport, ItemsCarryTheirEstimateValues) {
+    const std::string text = Export(s, 1);
+    EXPECT_NE(text.find("<Item Reference=\"MB1P060\" Direction=\"0\">"), std::string::npos);
+    EXPECT_NE(text.find("<Item Reference=\"MB1P040\">"), std::string::npos);
+    EXPECT_NE(text.find("<Heading Name=\"Plans de travail\" Type=\"1\" TopicCode=\"-1\">"),
+              std::string::npos);
+    EXPECT_NE(text.find("<SellPrice Type=\"Gross\" WithTax=\"1\">158.25</SellPrice>"),
+              std::string::npos);
+    EXPECT_EQ(Count(text, "<Quantity>1.00</Quantity>"), 4);
+    // Each line names the catalogue it comes from.
+    EXPECT_EQ(Count(text, "<CatalogName>"), 4) << text;
+    EXPECT_EQ(Count(text, "<CatalogGenId>"), 4);
+    EXPECT_EQ(Count(text, "<Heading "), 2);
+}
+
+TEST_F(XmlExport, HeadingOfAGenericTakesItsTopicAndCatalogue) {
+    GENERIC g;
+    std::memset(&g, 0, sizeof g);
+    g.key = -1;
+    g.model = g.modelNumber = -1;
+    g.catalogByte = 7;
+    std::memcpy(g.catalogName, "DEMO", 4);
+    ASSERT_TRUE(s->UseMember(kMemberGenerics)->AddItem(&g));
+    const int generic = s->UseMember(kMemberGenerics)->count - 1;
+    const int h = AddHeading("Façades", kwtest::kFurnitureVat);
+    auto* rec = static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(h));
+    rec->generic = generic;
+    const int rank = AddArticle("MB1P060", 100, h);
+    s->UseObject(rank)->generic = int16_t(generic);
+    const std::string text = Export(s, 1);
+    const size_t at = text.find("<Heading Name=\"");
+    ASSERT_NE(text.find("TopicCode=\"7\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<CatalogFileName>DEMO</CatalogFileName>", at), std::string::npos);
+}
+
+TEST_F(XmlExport, TopicAndLayerFromTheConfiguration) {
+    const char* ini = s->UseIniPath();
+    ASSERT_TRUE(WritePrivateProfileStringA("Topics", "Topic1", "Electro, 9", ini));
+    ASSERT_TRUE(WritePrivateProfileStringA("Topics", "Topic2", "Meubles bas, 3", ini));
+    ASSERT_TRUE(WritePrivateProfileStringA("Meubles bas", "Level1", "Socle, 1", ini));
+    ASSERT_TRUE(WritePrivateProfileStringA("Meubles bas", "Level2", "Caisson, 2", ini));
+    s->UseObject(kwtest::kBaseLeft)->topic = 3;
+    s->UseObject(kwtest::kBaseLeft)->layer = 2;
+    s->UseObject(kwtest::kWorktop)->topic = 4; // not in the list
+    const std::string text = Export(s, 1);
+    WritePrivateProfileStringA("Topics", nullptr, nullptr, ini);
+    WritePrivateProfileStringA("Meubles bas", nullptr, nullptr, ini);
+    EXPECT_EQ(Count(text, "<Topic Code=\"3\">Meubles bas</Topic>"), 1) << text;
+    EXPECT_EQ(Count(text, "<Layer Code=\"2\">Caisson</Layer>"), 1);
+    EXPECT_EQ(Count(text, "<Topic "), 1);
+}
+
+TEST_F(XmlExport, SeparatorAndOptionWordAreRestored) {
+    s->options1 |= kSceneGroupHeadings;
+    const uint32_t options = s->options1;
+    SYSTEM_SetDecSep(',');
+    const std::string text = Export(s, 1);
+    EXPECT_EQ(SYSTEM_UseDecSep()[0], ',');
+    EXPECT_EQ(s->options1, options);
+    EXPECT_NE(text.find("<VATRate>19.6</VATRate>"), std::string::npos) << "a point inside";
+    // A file that cannot be made: 0, nothing written, both restored all the same.
+    const std::string bad = folder_ + "/missing/scene.xml";
+    EXPECT_EQ(SCENE_ExportXml(s, platform::EnginePath(bad).c_str(), 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(bad));
+    EXPECT_EQ(SYSTEM_UseDecSep()[0], ',');
+    EXPECT_EQ(s->options1, options);
+    EXPECT_EQ(SCENE_ExportXml(nullptr, "x.xml", 1), 0);
+    EXPECT_EQ(SCENE_ExportXml(s, "", 1), 0);
+}
+
+} // namespace
