@@ -122,7 +122,8 @@ const KEYWORDROW kRows[kKeywordRowCount] = {
     {4236, "GrossMarginRate", "TauxMargeBrut", ""},
     {4237, "CatalogueCode", "CatalogueCode", ""},
     {4240, "VATPercentage", "TVAPourcentage", "TVAPourcent"},
-    {4241, "ModelSpecificationSheet", "ModèleFicheProduit", ""},
+    // The product sheet that the script of the heading's model names.
+    {4241, "ModelProductSheet", "ModèleFicheProduit", ""},
     {4242, "TotalCostPriceVATExcl", "TotalPrixDeRevientHT", ""},
     {4243, "NetTotalCostPriceVATExcl", "TotalPrixDeRevientGestionHT", ""},
     {4244, "TotalEcoPartVATIncl", "TotalEcoPartTTC", ""},
@@ -181,7 +182,8 @@ const KEYWORDROW kRows[kKeywordRowCount] = {
     {4341, "BlockCode", "CodeDeBloc", ""},
     {4342, "Id", "Id", ""},
     {4343, "DllCall", "AppelDeDll", ""},
-    {4344, "SpecificationSheet", "FicheProduit", ""},
+    // The product sheet that the script of the article's block names.
+    {4344, "ProductSheet", "FicheProduit", ""},
     {4345, "EcoPartVATIncl", "EcoPartTTC", ""},
     {4346, "EcoPartVATExcl", "EcoPartHT", ""},
     {4347, "IsEcoPart", "EcoPart", ""},

@@ -101,6 +101,10 @@ TEST(KeywordTable, FindInRange) {
         {"", 3501, 8, 0},
         {"Scène", 3501, 8, 3504},
         {"scene", 3501, 8, 0},
+        {"ProductSheet", 4301, 49, 4344},
+        {"FicheProduit", 4301, 49, 4344},
+        {"ModelProductSheet", 4201, 51, 4241},
+        {"ModèleFicheProduit", 4201, 51, 4241},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KEYWORD_FindInRange(c.text, c.first, c.count), c.id) << c.text << " " << c.first;
