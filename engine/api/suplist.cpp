@@ -580,27 +580,27 @@ int SUPPLIERDATA_AddCatalogOf(SUPPLIERDATA* data, const char* title, const char*
     SUPCOEFF_Init(&families[0], nullptr, 0, now);
     std::memcpy(families[0].name, kSupDefaultFamilyName, sizeof kSupDefaultFamilyName);
     if (catalogue) {
-        LSSHORT ranks{};
-        const int n = catalogue->GetUserModels(nullptr, &ranks);
-        bool ok = n >= 0;
-        uint8_t rec[kModelFamilyRecordSize];
-        for (int i = 0; ok && i < ranks.count; ++i) {
-            const int16_t rank = *static_cast<const int16_t*>(ranks.UseItem(i));
-            ok = catalogue->GetItemInList(kCatalogModels, rec, -1, rank, file) != 0;
+        // A coefficient record named after record `rank` of a catalogue list.
+        auto add = [&](std::vector<SUPCOEFF>& out, int list, int rank, int32_t number) {
+            uint8_t rec[kModelFamilyRecordSize];
+            if (!catalogue->GetItemInList(list, rec, -1, rank, file)) return false;
             SUPCOEFF r;
             SUPCOEFF_Init(&r, Field(reinterpret_cast<const char*>(rec), kCatalogNameSize).c_str(),
-                          rank, now);
-            models.push_back(r);
+                          number, now);
+            out.push_back(r);
+            return true;
+        };
+        LSSHORT ranks{};
+        catalogue->GetUserModels(nullptr, &ranks);
+        bool ok = true;
+        for (int i = 0; ok && i < ranks.count; ++i) {
+            const int16_t rank = *static_cast<const int16_t*>(ranks.UseItem(i));
+            ok = add(models, kCatalogModels, rank, rank);
         }
         ranks.Destroy();
         const LIST* list = catalogue->UseList(kCatalogFamilies);
-        for (int f = 0; ok && list && f < list->count; ++f) {
-            ok = catalogue->GetItemInList(kCatalogFamilies, rec, -1, f, file) != 0;
-            SUPCOEFF r;
-            SUPCOEFF_Init(&r, Field(reinterpret_cast<const char*>(rec), kCatalogNameSize).c_str(),
-                          0, now);
-            families.push_back(r);
-        }
+        for (int f = 0; ok && list && f < list->count; ++f)
+            ok = add(families, kCatalogFamilies, f, 0);
         if (!ok) return 0;
     }
     const int k = data->catalogs.count;
