@@ -7,7 +7,6 @@ namespace platform::com {
 namespace {
 
 std::atomic<long> g_objects{0};
-std::atomic<long> g_locks{0};
 ServerObjects g_process;
 // The server whose class factory is making an object on this thread.
 thread_local ServerObjects* t_creating = nullptr;
@@ -22,10 +21,6 @@ void Fold(const OLECHAR* name, std::u16string& out) {
 }
 
 } // namespace
-
-ServerObjects& ProcessObjects() {
-    return g_process;
-}
 
 // ---- DispatchTable ------------------------------------------------------------------
 
@@ -68,9 +63,6 @@ DISPID DispatchTable::IdOf(const OLECHAR* name) const {
 
 long LiveObjects() {
     return g_objects.load();
-}
-long ServerLocks() {
-    return g_locks.load();
 }
 
 // ---- DispatchCall -------------------------------------------------------------------
@@ -417,10 +409,8 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object
 
 HRESULT ClassFactory::LockServer(BOOL lock) {
     if (lock) {
-        ++g_locks;
         ++server_->locks;
     } else if (server_->locks > 0) {
-        --g_locks;
         --server_->locks;
     }
     return S_OK;
