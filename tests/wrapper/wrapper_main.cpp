@@ -4,10 +4,9 @@
 // ORVEX_ENGINE_DIR. The program names that folder and starts itself again when the variable
 // is not set yet, and removes the folder when it ends.
 #include "tests/support/engine_folder_main.h"
+#include "tests/support/test_folder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -21,14 +20,12 @@ bool CopyDemo(const std::string& folder) {
         if (!entry.is_regular_file()) continue;
         const fs::path target = fs::path(folder) / entry.path().filename();
         if (entry.path().filename() == "SPACE.INI") {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+            std::string text = testsupport::ReadHostFile(entry.path().string());
             const std::string from = ORVEX_DEMO_DATA;
             for (size_t at = text.find(from); at != std::string::npos;
                  at = text.find(from, at + folder.size()))
                 text.replace(at, from.size(), folder);
-            std::ofstream(target, std::ios::binary) << text;
+            testsupport::WriteHostFile(target.string(), text);
         } else {
             fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
         }
