@@ -75,7 +75,8 @@ class AutomationObject final : public platform::com::DispatchObject {
             *static_cast<LONG*>(out) = result.vt == VT_I4 ? result.lVal : 0;
             break;
         default: // the new string is the caller's
-            *static_cast<BSTR*>(out) = result.vt == VT_BSTR ? result.bstrVal : BstrFromAnsi("");
+            *static_cast<BSTR*>(out) =
+                result.vt == VT_BSTR ? result.bstrVal : platform::com::BstrFromAnsi("");
             return S_OK;
         }
         VariantClear(&result);
@@ -86,7 +87,6 @@ class AutomationObject final : public platform::com::DispatchObject {
     IDispatch* Face() override { return reinterpret_cast<IDispatch*>(&face_); }
 
   private:
-    static BSTR BstrFromAnsi(const char* text) { return platform::com::BstrFromAnsi(text); }
     const ClassDef& def_;
     const std::vector<Param>* params_;
     DualFace face_;
