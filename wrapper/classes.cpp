@@ -75,7 +75,8 @@ class AutomationObject final : public platform::com::DispatchObject {
             *static_cast<LONG*>(out) = result.vt == VT_I4 ? result.lVal : 0;
             break;
         default: // the new string is the caller's
-            *static_cast<BSTR*>(out) = result.vt == VT_BSTR ? result.bstrVal : BstrFromAnsi("");
+            *static_cast<BSTR*>(out) =
+                result.vt == VT_BSTR ? result.bstrVal : platform::com::BstrFromAnsi("");
             return S_OK;
         }
         VariantClear(&result);
@@ -86,7 +87,6 @@ class AutomationObject final : public platform::com::DispatchObject {
     IDispatch* Face() override { return reinterpret_cast<IDispatch*>(&face_); }
 
   private:
-    static BSTR BstrFromAnsi(const char* text) { return platform::com::BstrFromAnsi(text); }
     const ClassDef& def_;
     const std::vector<Param>* params_;
     DualFace face_;
@@ -272,33 +272,18 @@ IUnknown* MakeObject(const ClassDef& def) {
 
 namespace {
 
-IUnknown* MakeCatalog() {
-    return orvantis::MakeObject(orvantis::Classes()[0]);
+// The server's classes, each named by its ProgID and class GUID as Classes() gives them.
+template <size_t I> IUnknown* MakeClassObject() {
+    return orvantis::MakeObject(orvantis::Classes()[I]);
 }
-IUnknown* MakeScene() {
-    return orvantis::MakeObject(orvantis::Classes()[1]);
-}
-IUnknown* MakeAppli() {
-    return orvantis::MakeObject(orvantis::Classes()[2]);
-}
-IUnknown* MakeDico() {
-    return orvantis::MakeObject(orvantis::Classes()[3]);
+template <size_t I> platform::com::ServerClass Served() {
+    const orvantis::ClassDef& def = orvantis::Classes()[I];
+    return {def.progId, def.clsid, &MakeClassObject<I>};
 }
 
-const platform::com::ServerClass kServerClasses[] = {
-    {"Orvantis.Appli",
-     {0x57A033F8, 0x8DBD, 0x4BF6, {0x91, 0xC9, 0xB7, 0x24, 0x87, 0x4B, 0x8E, 0xF5}},
-     &MakeAppli},
-    {"Orvantis.Scene",
-     {0xB4E26ECC, 0xF640, 0x43D3, {0xA0, 0xE6, 0x0B, 0x0D, 0xE9, 0x8A, 0x92, 0x23}},
-     &MakeScene},
-    {"Orvantis.Catalog",
-     {0xDD22F6F7, 0x2477, 0x4D4F, {0xA1, 0xA1, 0x37, 0x9B, 0xC0, 0xAF, 0x81, 0x3A}},
-     &MakeCatalog},
-    {"Orvantis.Dico",
-     {0x754AEAD9, 0xE4DA, 0x47D6, {0xAE, 0xF9, 0xB0, 0xA0, 0xC6, 0x4A, 0xF4, 0xD4}},
-     &MakeDico},
-};
+// Registered in this order: Appli, Scene, Catalog, Dico.
+const platform::com::ServerClass kServerClasses[] = {Served<2>(), Served<1>(), Served<0>(),
+                                                     Served<3>()};
 
 const platform::com::TypeLibDescription& OrvantisTypeLibrary() {
     return orvantis::TypeLibrary();

@@ -96,6 +96,14 @@ bool ValidProgId(const std::string& p) {
     return true;
 }
 
+// The real host path of the library holding that address; empty when it cannot be told.
+std::string LibraryHoldingAddress(const void* address) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname) return {};
+    char real[PATH_MAX];
+    return ::realpath(info.dli_fname, real) ? std::string(real) : std::string();
+}
+
 std::string LibraryOf(const CLSID& clsid) {
     std::string key = platform::com::GuidToString(clsid);
     for (auto& e : Read().classes)
@@ -259,10 +267,8 @@ size_t LoadedServers() {
 
 HRESULT RegisterServerClasses(const char* const* progIds, const GUID* clsids, int n,
                               const void* addressInLibrary) {
-    Dl_info info{};
-    if (!dladdr(addressInLibrary, &info) || !info.dli_fname) return SELFREG_E_CLASS;
-    char real[PATH_MAX];
-    if (!::realpath(info.dli_fname, real)) return SELFREG_E_CLASS;
+    const std::string real = LibraryHoldingAddress(addressInLibrary);
+    if (real.empty()) return SELFREG_E_CLASS;
     for (int i = 0; i < n; ++i) {
         HRESULT hr = RegisterClassEntry(progIds[i], clsids[i], real);
         if (FAILED(hr)) return SELFREG_E_CLASS;
@@ -351,10 +357,8 @@ HRESULT UnregisterTypeLibEntry(const GUID& libid) {
 }
 
 HRESULT RegisterServerTypeLib(const TypeLibDescription& description, const void* addressInLibrary) {
-    Dl_info info{};
-    if (!dladdr(addressInLibrary, &info) || !info.dli_fname) return SELFREG_E_CLASS;
-    char real[PATH_MAX];
-    if (!::realpath(info.dli_fname, real)) return SELFREG_E_CLASS;
+    const std::string real = LibraryHoldingAddress(addressInLibrary);
+    if (real.empty()) return SELFREG_E_CLASS;
     HRESULT hr = RegisterTypeLibEntry(description.libid, description.major, description.minor,
                                       description.lcid, real);
     return FAILED(hr) ? SELFREG_E_CLASS : S_OK;

@@ -7,25 +7,11 @@ namespace platform::com {
 namespace {
 
 std::atomic<long> g_objects{0};
-std::atomic<long> g_locks{0};
 ServerObjects g_process;
 // The server whose class factory is making an object on this thread.
 thread_local ServerObjects* t_creating = nullptr;
 
-void Fold(const OLECHAR* name, std::u16string& out) {
-    out.clear();
-    for (size_t i = 0; name[i]; ++i) {
-        char16_t c = name[i];
-        if (c >= 'a' && c <= 'z') c = char16_t(c - 32);
-        out.push_back(c);
-    }
-}
-
 } // namespace
-
-ServerObjects& ProcessObjects() {
-    return g_process;
-}
 
 // ---- DispatchTable ------------------------------------------------------------------
 
@@ -47,7 +33,7 @@ void DispatchTable::Add(DispatchMember member) {
     if (member.id == DISPID_UNKNOWN) member.id = DISPID(index + 1);
     std::u16string key;
     std::u16string wide = U16(member.name);
-    Fold(wide.c_str(), key);
+    FoldName(wide.c_str(), key);
     names_.emplace(key, index); // the first of two equal names keeps it
     ids_[member.id] = index;
     members_.push_back(std::move(member));
@@ -61,16 +47,13 @@ const DispatchMember* DispatchTable::Find(DISPID id) const {
 DISPID DispatchTable::IdOf(const OLECHAR* name) const {
     if (!name) return DISPID_UNKNOWN;
     thread_local std::u16string key; // no allocation per look-up once grown
-    Fold(name, key);
+    FoldName(name, key);
     auto it = names_.find(key);
     return it == names_.end() ? DISPID_UNKNOWN : members_[it->second].id;
 }
 
 long LiveObjects() {
     return g_objects.load();
-}
-long ServerLocks() {
-    return g_locks.load();
 }
 
 // ---- DispatchCall -------------------------------------------------------------------
@@ -417,10 +400,8 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object
 
 HRESULT ClassFactory::LockServer(BOOL lock) {
     if (lock) {
-        ++g_locks;
         ++server_->locks;
     } else if (server_->locks > 0) {
-        --g_locks;
         --server_->locks;
     }
     return S_OK;

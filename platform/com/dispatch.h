@@ -81,12 +81,11 @@ struct DispatchMember {
 
 // The objects and server locks of one server library, what its DllCanUnloadNow answers from.
 // Objects made while a server's class factory creates an object count for that server;
-// others count for the process (ProcessObjects).
+// others count for the process.
 struct ServerObjects {
     std::atomic<long> objects{0};
     std::atomic<long> locks{0};
 };
-ServerObjects& ProcessObjects();
 
 // The members of a class with their indexes (names without regard to case, DISPIDs), the
 // interface ids its objects answer besides IUnknown and IDispatch, and its type information:
@@ -169,8 +168,7 @@ class ClassFactory : public IClassFactory {
     ServerObjects* server_;
 };
 
-// Objects and factories alive in the whole process, and server locks.
+// Objects and factories alive in the whole process.
 long LiveObjects();
-long ServerLocks();
 
 } // namespace platform::com

@@ -499,6 +499,15 @@ std::u16string U16(const OLECHAR* text) {
     return text ? std::u16string(text, Length16(text)) : std::u16string();
 }
 
+void FoldName(const OLECHAR* name, std::u16string& out) {
+    out.clear();
+    for (size_t i = 0; name && name[i]; ++i) {
+        char16_t c = name[i];
+        if (c >= 'a' && c <= 'z') c = char16_t(c - 32);
+        out.push_back(c);
+    }
+}
+
 BSTR BstrFromAnsi(std::string_view text) {
     std::u16string w = Cp1252ToUtf16(text);
     return SysAllocStringLen(w.data(), UINT(w.size()));

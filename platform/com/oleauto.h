@@ -62,6 +62,9 @@ BSTR BstrFromAnsi(std::string_view text);      // null when out of memory
 std::string AnsiFromBstr(const OLECHAR* text); // "" for null; characters 1252 lacks become '?'
 std::u16string U16(std::string_view ansi);
 std::u16string U16(const OLECHAR* text); // up to the NUL; empty for null
+// A member or type name as names are compared, without regard to the case of its ASCII
+// letters (into `out`, so that a caller may keep one buffer); empty for null.
+void FoldName(const OLECHAR* name, std::u16string& out);
 
 std::string GuidToString(const GUID& guid); // "{...}", upper-case hex as Windows writes it
 bool GuidFromString(std::string_view text, GUID* out);

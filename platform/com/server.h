@@ -69,15 +69,9 @@ inline HRESULT ServerCanUnloadNow(const ServerObjects& server) {
 
 } // namespace platform::com
 
-#define ORVEX_COM_SERVER(classes)                                                                  \
+// The exports every server has: its class objects, and whether it may be unloaded.
+#define ORVEX_COM_SERVER_OBJECTS_(classes)                                                         \
     static platform::com::ServerObjects orvex_server_objects_;                                     \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                \
-        return platform::com::ServerRegister(classes,                                              \
-                                             reinterpret_cast<const void*>(&DllRegisterServer));   \
-    }                                                                                              \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {              \
-        return platform::com::ServerUnregister(classes);                                           \
-    }                                                                                              \
     extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(                   \
         REFCLSID clsid, REFIID riid, void** object) {                                              \
         return platform::com::ServerClassObject(classes, clsid, riid, object,                      \
@@ -87,8 +81,18 @@ inline HRESULT ServerCanUnloadNow(const ServerObjects& server) {
         return platform::com::ServerCanUnloadNow(orvex_server_objects_);                           \
     }
 
+#define ORVEX_COM_SERVER(classes)                                                                  \
+    ORVEX_COM_SERVER_OBJECTS_(classes)                                                             \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                \
+        return platform::com::ServerRegister(classes,                                              \
+                                             reinterpret_cast<const void*>(&DllRegisterServer));   \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {              \
+        return platform::com::ServerUnregister(classes);                                           \
+    }
+
 #define ORVEX_COM_SERVER_WITH_TYPELIB(classes, typeLibrary)                                        \
-    static platform::com::ServerObjects orvex_server_objects_;                                     \
+    ORVEX_COM_SERVER_OBJECTS_(classes)                                                             \
     extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {                \
         const void* self = reinterpret_cast<const void*>(&DllRegisterServer);                      \
         HRESULT hr = platform::com::ServerRegister(classes, self);                                 \
@@ -98,14 +102,6 @@ inline HRESULT ServerCanUnloadNow(const ServerObjects& server) {
         HRESULT hr = platform::com::ServerUnregister(classes);                                     \
         HRESULT lib = platform::com::UnregisterTypeLibEntry(typeLibrary().libid);                  \
         return FAILED(hr) ? hr : FAILED(lib) ? SELFREG_E_CLASS : S_OK;                             \
-    }                                                                                              \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(                   \
-        REFCLSID clsid, REFIID riid, void** object) {                                              \
-        return platform::com::ServerClassObject(classes, clsid, riid, object,                      \
-                                                &orvex_server_objects_);                           \
-    }                                                                                              \
-    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {                  \
-        return platform::com::ServerCanUnloadNow(orvex_server_objects_);                           \
     }                                                                                              \
     extern "C" __attribute__((visibility("default"))) const platform::com::TypeLibDescription*     \
     DllGetTypeLibDescription(int resource) {                                                       \

@@ -17,11 +17,7 @@ constexpr MEMBERID kFirstConstantId = 0x40000000;
 
 std::u16string Folded(const OLECHAR* name) {
     std::u16string s;
-    for (size_t i = 0; name && name[i]; ++i) {
-        char16_t c = name[i];
-        if (c >= 'a' && c <= 'z') c = char16_t(c - 32);
-        s.push_back(c);
-    }
+    FoldName(name, s);
     return s;
 }
 

@@ -86,6 +86,13 @@ class DicoClass : public WrapperTest {
         // Keys in French; the English texts are the translations.
         ASSERT_EQ(Call(dico_, u"FileNew", {L(id_), S("FRA")}).Bool(), VARIANT_TRUE);
     }
+    // SetStringFromKey with its three texts in the caller's by-reference variables.
+    Answer SetStringFromKeyByRef(BSTR* key, BSTR* language, BSTR* text) {
+        return Call(dico_, u"SetStringFromKey",
+                    {L(id_), platform::com::MakeRef(VT_BSTR, key),
+                     platform::com::MakeRef(VT_BSTR, language),
+                     platform::com::MakeRef(VT_BSTR, text)});
+    }
     IDispatch* dico_ = nullptr;
     LONG id_ = 0;
 };
@@ -96,10 +103,7 @@ TEST_F(DicoClass, LinesAndTranslationsWithTheCallersVariables) {
     // By-reference strings: the engine's 8-bit copies come back into the variables.
     BSTR key = SysAllocString(u"clé"), language = SysAllocString(u"ENG"),
          text = SysAllocString(u"Ωmega");
-    Answer set =
-        Call(dico_, u"SetStringFromKey",
-             {L(id_), platform::com::MakeRef(VT_BSTR, &key),
-              platform::com::MakeRef(VT_BSTR, &language), platform::com::MakeRef(VT_BSTR, &text)});
+    Answer set = SetStringFromKeyByRef(&key, &language, &text);
     ASSERT_EQ(set.hr, S_OK);
     EXPECT_EQ(set.Bool(), VARIANT_TRUE);
     EXPECT_EQ(std::u16string(text), u"?mega");
@@ -122,10 +126,7 @@ TEST_F(DicoClass, TheKeyLanguagesTextGoesThroughTheCodePageBothWays) {
     ASSERT_EQ(Call(dico_, u"InsertLine", {L(id_), S("ID1"), S("clé")}).Bool(), VARIANT_TRUE);
     BSTR key = SysAllocString(u"clé"), language = SysAllocString(u"FRA"),
          text = SysAllocString(u"Ωmega");
-    Answer set =
-        Call(dico_, u"SetStringFromKey",
-             {L(id_), platform::com::MakeRef(VT_BSTR, &key),
-              platform::com::MakeRef(VT_BSTR, &language), platform::com::MakeRef(VT_BSTR, &text)});
+    Answer set = SetStringFromKeyByRef(&key, &language, &text);
     ASSERT_EQ(set.hr, S_OK);
     EXPECT_EQ(std::u16string(text), u"?mega"); // the engine's copy, converted back
     EXPECT_EQ(std::u16string(key), u"clé");

@@ -3,15 +3,11 @@
 // from its folder, pointed at a private copy of the demo installation through
 // ORVEX_ENGINE_DIR. The program names that folder and starts itself again when the variable
 // is not set yet, and removes the folder when it ends.
-#include <gtest/gtest.h>
+#include "tests/support/engine_folder_main.h"
+#include "tests/support/test_folder.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,14 +20,12 @@ bool CopyDemo(const std::string& folder) {
         if (!entry.is_regular_file()) continue;
         const fs::path target = fs::path(folder) / entry.path().filename();
         if (entry.path().filename() == "SPACE.INI") {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::string text((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+            std::string text = testsupport::ReadHostFile(entry.path().string());
             const std::string from = ORVEX_DEMO_DATA;
             for (size_t at = text.find(from); at != std::string::npos;
                  at = text.find(from, at + folder.size()))
                 text.replace(at, from.size(), folder);
-            std::ofstream(target, std::ios::binary) << text;
+            testsupport::WriteHostFile(target.string(), text);
         } else {
             fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
         }
@@ -43,25 +37,5 @@ bool CopyDemo(const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("ORVEX_ENGINE_DIR")) {
-        const char* tmp = std::getenv("ORVEX_TEST_TMP");
-        std::string base = tmp && *tmp ? tmp : "/tmp";
-        std::filesystem::create_directories(base);
-        std::string folder = base + "/wrapper-engine-XXXXXX";
-        if (!mkdtemp(folder.data())) return 2;
-        if (!CopyDemo(folder)) return 2;
-        setenv("ORVEX_ENGINE_DIR", folder.c_str(), 1);
-        const pid_t child = fork();
-        if (child == 0) {
-            execv("/proc/self/exe", argv);
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testsupport::RunWithPrivateEngineFolder(argc, argv, "wrapper-engine", &CopyDemo);
 }

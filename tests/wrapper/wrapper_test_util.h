@@ -6,14 +6,13 @@
 #include "platform/com/classes.h"
 #include "platform/com/oleauto.h"
 #include "platform/com/typeinfo.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,7 @@ inline std::string EngineFile(const std::string& name) {
 }
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return testsupport::ReadHostFile(path);
 }
 
 // An export of the engine the wrapper uses (its folder's liborvex.so).
