@@ -60,10 +60,8 @@ class KeywordScene : public DemoSpool {
         std::snprintf(s->phones[0], sizeof s->phones[0], "01 02 03 04 05");
     }
     void TearDown() override {
-        if (s) {
-            s->Destroy();
-            std::free(s);
-        }
+        FreeTestScene(s);
+        s = nullptr;
         SCENE_SetCurrent(nullptr);
         DU1()->Destroy();
         DU1()->Init();
