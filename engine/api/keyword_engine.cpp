@@ -35,15 +35,16 @@ void CopyOut(char* out, int size, const char* text, int n) {
     out[n] = 0;
 }
 
-// The class a keyword id belongs to, 0 for none.
+// The class a keyword id belongs to, 0 for none: the table's class ranges, and the two
+// internal table keywords after the Heading range, which have no range of their own there.
 int ClassOfId(int id) {
-    if (id >= 5001 && id <= 5126) return kKeywordBase;
-    if (id >= 4001 && id <= 4003) return kKeywordSystem;
-    if (id >= 4101 && id <= 4112) return kKeywordSupplier;
-    if (id >= 4151 && id <= 4199) return kKeywordScene;
-    if (id >= 4201 && id <= 4251) return kKeywordHeading;
     if (id >= 4252 && id <= 4253) return kKeywordInternal;
-    if (id >= 4301 && id <= 4349) return kKeywordObject;
+    for (int cls : {kKeywordBase, kKeywordSystem, kKeywordSupplier, kKeywordScene, kKeywordHeading,
+                    kKeywordObject}) {
+        int first = 0, count = 0;
+        if (KEYWORD_ClassRange(cls, &first, &count) && id >= first && id < first + count)
+            return cls;
+    }
     return 0;
 }
 

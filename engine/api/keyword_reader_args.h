@@ -2,6 +2,8 @@
 // numbers with their defaults, and putting a value into a reader's answer.
 #pragma once
 
+#include "engine/api/keyword_engine.h"
+
 #include <string>
 
 struct VLIST;
@@ -10,12 +12,12 @@ struct SCENE;
 
 namespace kwreader {
 
-// Answer codes of the readers.
-constexpr int kAnswered = 0;
-constexpr int kNotAnswered = 1;
-constexpr int kBadArgument = 2;
-constexpr int kNoMemory = 3;
-constexpr int kOutOfRange = 4;
+// Answer codes of the readers: the engine's own, under the readers' shorter names.
+constexpr int kAnswered = kKeywordAnswered;
+constexpr int kNotAnswered = kKeywordUnknown;
+constexpr int kBadArgument = kKeywordBadArgument;
+constexpr int kNoMemory = kKeywordNoMemory;
+constexpr int kOutOfRange = kKeywordOutOfRange;
 
 // The arguments of one expression, fields counted from 1.
 class ARGS {

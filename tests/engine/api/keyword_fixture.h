@@ -4,6 +4,7 @@
 // to it, and a customer file. Everything is the test's own copy and is given back after it.
 #pragma once
 
+#include "tests/engine/api/keyword_scene_fixture.h"
 #include "tests/engine/scene/demo_spool.h"
 #include "tests/engine/scene/scene_test_util.h"
 
@@ -40,10 +41,7 @@ class KeywordScene : public DemoSpool {
         ASSERT_EQ(tables.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
         s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
         ASSERT_EQ(s->New(copy_.EngineIni().c_str(), &tables), 1);
-        s->vatCoefficients[0] = s->vatCoefficients[1] = s->vatCoefficients[2] = 1.196;
-        s->priceDecimals = 2;
-        s->salesCoefficient = 1.0;
-        s->currencyRate = 1.0;
+        SetTestPricing(s, 1.196);
         SetSeller("MDURAND");
 
         kitchen = AddHeading("Cuisine", 1.196);
@@ -62,10 +60,8 @@ class KeywordScene : public DemoSpool {
         std::snprintf(s->phones[0], sizeof s->phones[0], "01 02 03 04 05");
     }
     void TearDown() override {
-        if (s) {
-            s->Destroy();
-            std::free(s);
-        }
+        FreeTestScene(s);
+        s = nullptr;
         SCENE_SetCurrent(nullptr);
         DU1()->Destroy();
         DU1()->Init();
@@ -90,18 +86,7 @@ class KeywordScene : public DemoSpool {
     }
     SITEINFO* Site() { return const_cast<SITEINFO*>(tables.FindSite("S01")); }
 
-    int AddHeading(const char* name, double vat) {
-        HEADING h;
-        std::memset(&h, 0, sizeof h);
-        std::snprintf(h.name, sizeof h.name, "%s", name);
-        h.topics[0] = -1;
-        h.generic = -1;
-        h.type = 1;
-        const double v[3] = {vat, vat, vat};
-        std::memcpy(reinterpret_cast<char*>(&h) + offsetof(HEADING, vat), v, sizeof v);
-        EXPECT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&h));
-        return s->UseMember(kMemberHeadings)->count - 1;
-    }
+    int AddHeading(const char* name, double vat) { return kwtest::AddVatHeading(s, name, vat); }
     HEADING* Heading(int i) {
         return static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(i));
     }
@@ -126,28 +111,12 @@ class KeywordScene : public DemoSpool {
                 put->blockFlags &= uint16_t(~kObjBlockPriced);
             }
             put->heading = int16_t(heading);
-            put->quantity = 100;
-            put->pointValue = put->purchaseCoef = put->bottomCoef = put->defaultCoef = 1.0;
-            put->price = put->grossPrice = put->refPrice = price;
-            put->purchasePrice[0] = put->purchasePrice[1] = price / 2;
-            put->costPrice[0] = put->costPrice[1] = price / 2;
+            kwtest::SetArticlePrice(*put, price);
         }
         units.push_back(first);
     }
 
-    std::string Parse(const char* text) {
-        LSCHAR out;
-        out.Create(kLsCharStep, 1);
-        EXPECT_EQ(s->ParseLine(text, &out), 1);
-        std::string r;
-        if (out.count > 0) {
-            const char* items = static_cast<const char*>(out.UseItems());
-            EXPECT_EQ(items[out.count - 1], 0) << "the expansion ends with a NUL";
-            r.assign(items, size_t(out.count - 1));
-        }
-        out.Destroy();
-        return r;
-    }
+    std::string Parse(const char* text) { return kwtest::ParseText(s, text); }
     std::string Info(int id, const char* args = "") {
         char out[512] = "x";
         s->GetInfo(out, sizeof out, id, args);

@@ -24,6 +24,41 @@ std::string ClusterText(const VLIST& answer) {
     return std::string(p, strnlen(p, size_t(n)));
 }
 
+int AddVatHeading(SCENE* s, const char* name, double vat) {
+    HEADING h;
+    std::memset(&h, 0, sizeof h);
+    std::snprintf(h.name, sizeof h.name, "%s", name);
+    h.topics[0] = -1;
+    h.generic = -1;
+    h.type = 1;
+    const double v[3] = {vat, vat, vat};
+    std::memcpy(reinterpret_cast<char*>(&h) + offsetof(HEADING, vat), v, sizeof v);
+    EXPECT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&h));
+    return s->UseMember(kMemberHeadings)->count - 1;
+}
+
+void SetArticlePrice(OBJECT& o, double gross) {
+    o.quantity = 100;
+    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
+    o.price = o.grossPrice = o.refPrice = gross;
+    o.purchasePrice[0] = o.purchasePrice[1] = gross / 2;
+    o.costPrice[0] = o.costPrice[1] = gross / 2;
+}
+
+std::string ParseText(SCENE* s, const char* text) {
+    LSCHAR out;
+    out.Create(kLsCharStep, 1);
+    EXPECT_EQ(s->ParseLine(text, &out), 1);
+    std::string r;
+    if (out.count > 0) {
+        const char* items = static_cast<const char*>(out.UseItems());
+        EXPECT_EQ(items[out.count - 1], 0) << "the expansion ends with a NUL";
+        r.assign(items, size_t(out.count - 1));
+    }
+    out.Destroy();
+    return r;
+}
+
 void KeywordScene::SetUp() {
     DemoSpool::SetUp();
     if (HasFatalFailure()) return;
@@ -67,28 +102,9 @@ void KeywordScene::TearDown() {
     DemoSpool::TearDown();
 }
 
-std::string KeywordScene::Parse(const char* text) {
-    LSCHAR out;
-    out.Create(kLsCharStep, 1);
-    EXPECT_EQ(s->ParseLine(text, &out), 1);
-    std::string r;
-    if (out.count > 0) r.assign(static_cast<const char*>(out.UseItems()), size_t(out.count - 1));
-    out.Destroy();
-    return r;
-}
+std::string KeywordScene::Parse(const char* text) { return ParseText(s, text); }
 
-int KeywordScene::AddHeading(const char* name, double vat) {
-    HEADING h;
-    std::memset(&h, 0, sizeof h);
-    std::snprintf(h.name, sizeof h.name, "%s", name);
-    h.topics[0] = -1;
-    h.generic = -1;
-    h.type = 1;
-    const double v[3] = {vat, vat, vat};
-    std::memcpy(reinterpret_cast<char*>(&h) + offsetof(HEADING, vat), v, sizeof v);
-    EXPECT_TRUE(s->UseMember(kMemberHeadings)->AddItem(&h));
-    return s->UseMember(kMemberHeadings)->count - 1;
-}
+int KeywordScene::AddHeading(const char* name, double vat) { return AddVatHeading(s, name, vat); }
 
 int KeywordScene::AddArticle(const char* reference, double gross, int heading, uint16_t handing) {
     OBJECT o;
@@ -103,55 +119,41 @@ int KeywordScene::AddArticle(const char* reference, double gross, int heading, u
     o.host = o.parent = -1;
     o.generic = -1;
     o.heading = int16_t(heading);
-    o.quantity = 100;
-    o.pointValue = o.purchaseCoef = o.bottomCoef = o.defaultCoef = 1.0;
-    o.price = o.grossPrice = o.refPrice = gross;
-    o.purchasePrice[0] = o.purchasePrice[1] = gross / 2;
-    o.costPrice[0] = o.costPrice[1] = gross / 2;
+    SetArticlePrice(o, gross);
     return AppendTestRecord(s, o, 1000);
 }
 
 namespace {
-struct ANSWER {
+// A reader's code and what it put into a fresh answer list.
+template <typename Read>
+Reply Answer(Read read) {
     VLIST list;
-    ANSWER() { list.Create(80, 1, 80); }
-    ~ANSWER() { list.Destroy(); }
-};
+    list.Create(80, 1, 80);
+    Reply r;
+    r.code = read(&list);
+    r.text = ClusterText(list);
+    list.Destroy();
+    return r;
+}
 } // namespace
 
-KeywordScene::Reply KeywordScene::System(int id, const char* args) {
-    ANSWER a;
-    Reply r;
-    r.code = s->GetSystemKeywordValue(id, args, &a.list);
-    r.text = ClusterText(a.list);
-    return r;
+Reply KeywordScene::System(int id, const char* args) {
+    return Answer([&](VLIST* a) { return s->GetSystemKeywordValue(id, args, a); });
 }
 
-KeywordScene::Reply KeywordScene::Supplier(int id, const char* args, const char* defaultSupplier) {
-    ANSWER a;
-    Reply r;
-    r.code = s->GetSupplierKeywordValue(id, args, &a.list, defaultSupplier);
-    r.text = ClusterText(a.list);
-    return r;
+Reply KeywordScene::Supplier(int id, const char* args, const char* defaultSupplier) {
+    return Answer([&](VLIST* a) { return s->GetSupplierKeywordValue(id, args, a, defaultSupplier); });
 }
 
-KeywordScene::Reply KeywordScene::Scene(int id, const char* args) {
-    ANSWER a;
-    Reply r;
-    r.code = s->GetSceneKeywordValue(id, args, &a.list);
-    r.text = ClusterText(a.list);
-    return r;
+Reply KeywordScene::Scene(int id, const char* args) {
+    return Answer([&](VLIST* a) { return s->GetSceneKeywordValue(id, args, a); });
 }
 
-KeywordScene::Reply KeywordScene::Heading(int id, const char* args, int defaultHeading) {
-    ANSWER a;
-    Reply r;
-    r.code = s->GetHeadingKeywordValue(id, args, &a.list, defaultHeading);
-    r.text = ClusterText(a.list);
-    return r;
+Reply KeywordScene::Heading(int id, const char* args, int defaultHeading) {
+    return Answer([&](VLIST* a) { return s->GetHeadingKeywordValue(id, args, a, defaultHeading); });
 }
 
-KeywordScene::Reply KeywordScene::Object(int rank, int32_t quantity, int id, const char* args) {
+Reply KeywordScene::Object(int rank, int32_t quantity, int id, const char* args) {
     LSCHAR out;
     out.Create(kLsCharStep, 1);
     Reply r;

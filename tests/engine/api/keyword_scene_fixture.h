@@ -7,6 +7,7 @@
 #include "engine/api/suplist.h"
 #include "engine/api/tmem.h"
 #include "engine/base/vlist.h"
+#include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "tests/engine/scene/demo_spool.h"
 
@@ -24,16 +25,17 @@ constexpr int kWorktop = 3;    // PT120, a worktop, heading 1
 constexpr double kFurnitureVat = 1.196;
 constexpr double kWorktopVat = 1.055;
 
+// A reader's answer as text: the code, and cluster 0's text ("<none>" without cluster).
+struct Reply {
+    int code = -1;
+    std::string text;
+};
+
 class KeywordScene : public DemoSpool {
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A reader's answer as text: the code, and cluster 0's text ("<none>" without cluster).
-    struct Reply {
-        int code = -1;
-        std::string text;
-    };
     Reply System(int id, const char* args = "");
     Reply Supplier(int id, const char* args, const char* defaultSupplier = "");
     Reply Scene(int id, const char* args = "");
@@ -58,5 +60,14 @@ class KeywordScene : public DemoSpool {
 
 // What a reader put into an answer list.
 std::string ClusterText(const VLIST& answer);
+
+// Helpers both keyword fixtures build their scenes with.
+// A heading record of one VAT coefficient for its three rates added to the scene; its index.
+int AddVatHeading(SCENE* s, const char* name, double vat);
+// An article's prices: `gross` a unit for a quantity of one, cost and purchase at half of it,
+// every coefficient 1.
+void SetArticlePrice(OBJECT& o, double gross);
+// A text expanded by the scene's engine (without its final NUL, which is checked).
+std::string ParseText(SCENE* s, const char* text);
 
 } // namespace kwtest
