@@ -141,8 +141,14 @@ int KEYWORD_CallDll(SCENE* scene, const char* args, int32_t objectId, std::strin
     const kwreader::ARGS a(args);
     if (!a.Has(1) || !a.Has(2) || !a.Has(3)) return kwreader::kBadArgument;
     if (!scene) return kwreader::kAnswered;
-    const std::string library = a.Text(1, 79), className = a.Text(2, 79),
-                      function = a.Text(3, 79);
+    // Names longer than the call takes are refused, never cut: a cut name could match an
+    // allowed entry that the whole name does not.
+    constexpr size_t kNameLimit = 79;
+    const std::string library = a.Text(1, 255), className = a.Text(2, 255),
+                      function = a.Text(3, 255);
+    if (library.size() > kNameLimit || className.size() > kNameLimit ||
+        function.size() > kNameLimit)
+        return kwreader::kAnswered;
     // Keyword texts come from outside: only what the engine INI names is called.
     if (!KEYWORD_IsLibraryAllowed(library.c_str(), className.c_str())) return kwreader::kAnswered;
     std::vector<char> buffer(kDllCallAnswerSize, '\0');

@@ -113,7 +113,12 @@ TEST_F(KeywordDllCall, ALibraryNotAllowedIsNeverLoaded) {
         const char* args;
     };
     const std::string absolute = library_ + ",Calc,Answer";
-    for (const Case& c : {Case{"", "kwtest.dll,Calc,Answer"},
+    // A class name of 79 characters is allowed; one character more must not pass as it.
+    const std::string longClass(79, 'C');
+    const std::string longAllowed = "kwtest." + longClass;
+    const std::string longerArgs = "kwtest.dll," + longClass + "X,Answer";
+    for (const Case& c : {Case{longAllowed.c_str(), longerArgs.c_str()},
+                          Case{"", "kwtest.dll,Calc,Answer"},
                           Case{"kwtest.Other", "kwtest.dll,Calc,Answer"},
                           Case{"kwtest.Calc", "kwtest.dll,Wizard,Answer"},
                           Case{"kwtest.Calc", "..\\kwtest.dll,Calc,Answer"},
