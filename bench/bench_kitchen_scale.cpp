@@ -5,10 +5,8 @@
 // an elevation of the back wall, the perspective with its hidden faces ordered again, and the
 // realist view (decor, hidden faces and shadows built again). Each ten-fold step should cost
 // about ten times as much.
-#include "bench/bench_kitchen.h"
+#include "bench/bench_kitchen_view.h"
 
-#include "engine/base/dibsection.h"
-#include "engine/geometry/rect2d.h"
 #include "engine/scene/heading.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -137,54 +135,6 @@ void BM_KitchenEstimate(benchmark::State& state) {
 }
 BENCHMARK(BM_KitchenEstimate)->Apply(Sizes);
 
-int FirstWall(const SCENE* s) {
-    for (int rank = 0; rank < int(s->GetObjectNb()); ++rank)
-        if (s->UseObject(rank)->kind == OBJTYPE_WALL) return rank;
-    return -1;
-}
-
-// The view of a draw mode placed as the desktop program places it: the plan and the
-// perspective (from the best observer) fitted to the whole kitchen, the elevation on the back
-// wall fitted to its frame. False when the view cannot be set.
-bool PlaceView(BenchKitchen& kitchen, int drawMode) {
-    SCENE* s = kitchen.s;
-    RECT2D all{};
-    s->viewMode = 0;
-    if (!s->GetIncludingRect2D(&all)) return false;
-    s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
-    s->elevationWidth = 1000;
-    kitchen.ColourPlanOutlines();
-    s->SetDrawMode(drawMode);
-    if (s->viewMode == 1) {
-        const int wall = FirstWall(s);
-        if (wall < 0 || !s->SetElevationViewFromObject(wall, 0)) return false;
-    } else if (s->viewMode == 2) {
-        s->SetTheBestObserver();
-    }
-    if (s->viewMode != 0 && (s->store3D.flags & kStoreProjectionOld))
-        s->store3D.Observe(HDC(0), nullptr);
-    return s->SetZoom(s->viewMode, 0x04) != 0;
-}
-
-struct Target {
-    Target() {
-        section = DIBSECTION_Create(kWidth, kHeight);
-        dc = CreateCompatibleDC(0);
-        if (section && dc) old = SelectObject(dc, section);
-    }
-    ~Target() {
-        if (dc) {
-            if (old) SelectObject(dc, old);
-            DeleteDC(dc);
-        }
-        if (section) DIBSECTION_Destroy(section);
-    }
-    bool Ok() const { return section && dc; }
-    HBITMAP section = 0;
-    HDC dc = 0;
-    HGDIOBJ old = 0;
-};
-
 // Argument 1: 0 the plan, 2 the elevation, 4 the perspective with hidden faces (projected and
 // ordered again each time, as a move of the observer asks), 5 the realist view (its decor,
 // hidden faces and shadows built again each time).
@@ -193,11 +143,11 @@ void BM_KitchenView(benchmark::State& state) {
     const int view = int(state.range(1));
     const bool realist = view == 5;
     const int drawMode = realist ? 4 : view;
-    if (!kitchen || !PlaceView(*kitchen, drawMode)) {
+    if (!kitchen || !BenchPlaceView(*kitchen, drawMode)) {
         state.SkipWithError("the demo kitchen or its view cannot be set");
         return;
     }
-    Target target;
+    BenchTarget target(kWidth, kHeight);
     if (!target.Ok()) {
         state.SkipWithError("no DIB section");
         return;

@@ -4,10 +4,8 @@
 // time, as a move of the observer asks), and the view exports the desktop program lives on:
 // the plan as a BMP and the perspective as a JPEG. Drawing must grow with the primitives in
 // view; the export adds the encoding of a fixed number of pixels.
-#include "bench/bench_kitchen.h"
+#include "bench/bench_kitchen_view.h"
 
-#include "engine/base/dibsection.h"
-#include "engine/geometry/rect2d.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
@@ -22,66 +20,17 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-int FirstWall(const SCENE* s) {
-    for (int rank = 0; rank < int(s->GetObjectNb()); ++rank)
-        if (s->UseObject(rank)->kind == OBJTYPE_WALL) return rank;
-    return -1;
-}
-
-// The view of a draw mode placed as the desktop program places it: the plan and the
-// perspective (from the best observer) fitted to the whole kitchen, the elevation on the back
-// wall fitted to its frame. False when the view cannot be set.
-bool PlaceView(BenchKitchen& kitchen, int drawMode) {
-    SCENE* s = kitchen.s;
-    // The room the observers are placed in: the kitchen's extent, 2,500 high.
-    RECT2D all{};
-    s->viewMode = 0;
-    if (!s->GetIncludingRect2D(&all)) return false;
-    s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
-    s->elevationWidth = 1000; // a new scene's depth of a wall's elevation
-    kitchen.ColourPlanOutlines();
-    s->SetDrawMode(drawMode);
-    if (s->viewMode == 1) {
-        const int wall = FirstWall(s);
-        if (wall < 0 || !s->SetElevationViewFromObject(wall, 0)) return false;
-    } else if (s->viewMode == 2) {
-        s->SetTheBestObserver();
-    }
-    if (s->viewMode != 0 && (s->store3D.flags & kStoreProjectionOld))
-        s->store3D.Observe(HDC(0), nullptr);
-    return s->SetZoom(s->viewMode, 0x04) != 0;
-}
-
-struct Target {
-    Target() {
-        section = DIBSECTION_Create(kWidth, kHeight);
-        dc = CreateCompatibleDC(0);
-        if (section && dc) old = SelectObject(dc, section);
-    }
-    ~Target() {
-        if (dc) {
-            if (old) SelectObject(dc, old);
-            DeleteDC(dc);
-        }
-        if (section) DIBSECTION_Destroy(section);
-    }
-    bool Ok() const { return section && dc; }
-    HBITMAP section = 0;
-    HDC dc = 0;
-    HGDIOBJ old = 0;
-};
-
 // Arguments: article count, draw mode (0 plan, 2 elevation, 4 perspective with hidden faces),
 // and whether the 3D store is projected and sorted again each time.
 void BM_SceneDraw(benchmark::State& state) {
     BenchKitchen kitchen(int(state.range(0)));
     const int drawMode = int(state.range(1));
     const bool again = state.range(2) != 0;
-    if (!kitchen.Ok() || !PlaceView(kitchen, drawMode)) {
+    if (!kitchen.Ok() || !BenchPlaceView(kitchen, drawMode)) {
         state.SkipWithError("the demo kitchen or its view cannot be set");
         return;
     }
-    Target target;
+    BenchTarget target(kWidth, kHeight);
     if (!target.Ok()) {
         state.SkipWithError("no DIB section");
         return;
@@ -111,7 +60,7 @@ void BM_SceneExport(benchmark::State& state) {
     BenchKitchen kitchen(int(state.range(0)));
     const bool jpeg = state.range(1) != 0;
     const int drawMode = jpeg ? 4 : 0;
-    if (!kitchen.Ok() || !PlaceView(kitchen, drawMode)) {
+    if (!kitchen.Ok() || !BenchPlaceView(kitchen, drawMode)) {
         state.SkipWithError("the demo kitchen or its view cannot be set");
         return;
     }

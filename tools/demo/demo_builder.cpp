@@ -40,13 +40,8 @@ std::string PriceText(int32_t price) {
 constexpr int kDecorSet = 2;
 
 VPOINT2D Point2D(int xn, int xd, int yn, int yd) {
-    VPOINT2D p;
-    p.Init();
-    p.Set(int16_t(xn), int16_t(xd), 0, int16_t(yn), int16_t(yd), 0);
-    return p;
+    return DrawingPoint(xn, xd, 0, yn, yd, 0);
 }
-
-// A point at a share of the width and depth, moved by offsets in scene units.
 
 // A point at shares x, y (of the depth, moved by dy units) and z of the three sizes.
 VPOINT3D Point3DAt(int x, int y, int dy, int z) {

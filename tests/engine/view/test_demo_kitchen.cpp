@@ -285,6 +285,16 @@ class DemoKitchen : public DemoScene3D {
         s->SetViewMode(1);
         return p;
     }
+    // The whole kitchen in perspective, seen from across the room through a wide field; the
+    // view is left as drawn.
+    Pixels KitchenPerspective(int width, int height) {
+        LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
+        s->options2 |= 0x400;
+        s->SetDrawMode(4);
+        const RECT2D field{-16000, -12000, 16000, 12000};
+        EXPECT_EQ(s->SetZoomRect2D(&field, 2), 1);
+        return Drawn(4, width, height);
+    }
     // The scene point of a pixel of the elevation.
     POINT3D ElevationPoint(int width, int height, int x, int y) const {
         POINT2D q{};
@@ -646,12 +656,7 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
     }
 
     // Perspective: oak fronts, shaded (red above green above blue), and dark handles.
-    LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
-    s->options2 |= 0x400;
-    s->SetDrawMode(4);
-    const RECT2D field{-16000, -12000, 16000, 12000};
-    ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
-    const Pixels q = Drawn(4, W, H);
+    const Pixels q = KitchenPerspective(W, H);
     size_t oak = 0, dark = 0;
     for (uint32_t c : q.rgb) {
         const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
@@ -900,20 +905,11 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
     check(plan, "plan");
     WriteBmp(plan, dir + "/kitchen-plan.bmp");
 
-    // The elevation of the back wall takes in what stands a metre in front of it.
-    s->elevationWidth = 1000;
-    s->wallThickness = kThickness;
-    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
-    const Pixels elevation = Drawn(2, W, H, 0x01);
+    const Pixels elevation = BackWallElevation(W, H);
     check(elevation, "elevation");
     WriteBmp(elevation, dir + "/kitchen-elevation.bmp");
 
-    LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
-    s->options2 |= 0x400;
-    s->SetDrawMode(4);
-    const RECT2D field{-16000, -12000, 16000, 12000};
-    ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
-    const Pixels perspective = Drawn(4, W, H);
+    const Pixels perspective = KitchenPerspective(W, H);
     check(perspective, "perspective");
     WriteBmp(perspective, dir + "/kitchen-perspective.bmp");
 

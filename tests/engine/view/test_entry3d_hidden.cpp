@@ -114,6 +114,22 @@ class HiddenFaces : public e3d::Store3DTest {
     // The eye of the view-space sticks.
     void StickEye() { LookAlongY(0, kEyeY, kEyeZ); }
 
+    // The perspective camera at the eye, turned by h and tilted by v, with a field of 60
+    // degrees, projected and ordered again.
+    void LookFrom(const POINT3D& eye, double h, double v) {
+        OBSERVER& o = s->perspective;
+        o.flags = 0;
+        o.field = geom::kPi / 3;
+        o.h = h;
+        o.v = v;
+        o.eye = eye;
+        o.UpdateTrigAndClipPlanes();
+        o.UpdateCameraAxesEye();
+        o.UpdateTrigAndClipPlanes();
+        s->flags |= kStoreProjectionOld;
+        ASSERT_EQ(s->Observe(0, nullptr), 1);
+    }
+
     // The front lists of every part.
     std::vector<std::vector<int32_t>> Graph() {
         VLIST front;
@@ -404,17 +420,7 @@ TEST_F(HiddenFaces, EveryPairDecidedByDepthIsLinkedAndTheOrderKeepsEveryLink) {
         for (int i = 0; i < 8; ++i)
             AddBox(P(i * 600, row * 1800, 0), P(i * 600 + 600, row * 1800 + 580, 720),
                    RGB(40 * i, 60 * row, 100));
-    OBSERVER& o = s->perspective;
-    o.flags = 0;
-    o.field = geom::kPi / 3;
-    o.h = -geom::kPi / 8;
-    o.v = -0.15;
-    o.eye = P(-2500, -4000, 1650);
-    o.UpdateTrigAndClipPlanes();
-    o.UpdateCameraAxesEye();
-    o.UpdateTrigAndClipPlanes();
-    s->flags |= kStoreProjectionOld;
-    ASSERT_EQ(s->Observe(0, nullptr), 1);
+    ASSERT_NO_FATAL_FAILURE(LookFrom(P(-2500, -4000, 1650), -geom::kPi / 8, -0.15));
     const auto graph = Graph();
     const int n = s->parts.items.count;
     ASSERT_EQ(int(graph.size()), n);
@@ -595,17 +601,8 @@ TEST_F(HiddenFaces, TheStoreOrderIsTheSweptOrderOfItsGraph) {
             const int32_t h = 50 + int32_t(random() % 900);
             AddBox(P(x, y, z), P(x + w, y + d, z + h), RGB(random() % 256, 90, 90));
         }
-        OBSERVER& o = s->perspective;
-        o.flags = 0;
-        o.field = geom::kPi / 3;
-        o.h = (double(random() % 100) / 100 - 0.5) * geom::kPi / 2;
-        o.v = -0.2;
-        o.eye = P(int32_t(random() % 2000) - 1000, -5000, 1500);
-        o.UpdateTrigAndClipPlanes();
-        o.UpdateCameraAxesEye();
-        o.UpdateTrigAndClipPlanes();
-        s->flags |= kStoreProjectionOld;
-        ASSERT_EQ(s->Observe(0, nullptr), 1);
+        const double h = (double(random() % 100) / 100 - 0.5) * geom::kPi / 2;
+        ASSERT_NO_FATAL_FAILURE(LookFrom(P(int32_t(random() % 2000) - 1000, -5000, 1500), h, -0.2));
         const auto graph = Graph();
         const int n = s->parts.items.count;
         std::vector<bool> sorted(static_cast<size_t>(n));
