@@ -299,6 +299,24 @@ HFILE OwnFile(const CATALOG* c) {
     return c->IsOnDemand() ? c->fileHandle : 0;
 }
 
+// A swatch of one texture rank over a width by depth surface, in the session's "use".
+int CAT_ExportTextureImage(int32_t session, CATALOG* c, const char* catalogFile, int choiceList,
+                           int choice, int texture, int width, int depth, const char* imageFile,
+                           int xResolution, int yResolution, int antiAliasing) {
+    if (texture == -1 || !SDK_UseSession(session)) return 0;
+    POINT3D size{};
+    size.x = width;
+    size.y = depth;
+    size.z = kSwatchThickness;
+    // The choice whose texture it is fills the finish slots of its side.
+    const int16_t chosen = int16_t(choice);
+    const bool model = choiceList == 32;
+    return c->ExportItemImage(catalogFile, 0, -1, -1, &size, 0, 0, -1, nullptr, nullptr, -1,
+                              model ? 0 : -1, model ? &chosen : nullptr, model ? 1 : 0,
+                              model ? nullptr : &chosen, model ? 0 : 1, kImageDrawMode, 0, 0,
+                              imageFile, xResolution, yResolution, antiAliasing, OwnFile(c));
+}
+
 int ExportChoiceTexture(int32_t session, int choiceList, int finishType, int finish, int texture,
                         int width, int depth, const char* imageFile, int xResolution,
                         int yResolution, int antiAliasing) {
@@ -315,19 +333,9 @@ int ExportChoiceTexture(int32_t session, int choiceList, int finishType, int fin
         if (!c->GetItemInList(choiceList, record, -1, rank, OwnFile(c))) return 0;
         int16_t textureRank = 0;
         std::memcpy(&textureRank, record + kChoiceTexturesOffset + 2 * texture, sizeof textureRank);
-        if (textureRank == -1) return 0;
-        // A swatch of the texture over a width by depth surface: the choice whose texture it
-        // is fills the finish slots of its side.
-        POINT3D size{};
-        size.x = width;
-        size.y = depth;
-        size.z = kSwatchThickness;
-        const int16_t chosen = int16_t(rank);
-        const bool model = choiceList == 32;
-        return c->ExportItemImage(s->catalogFile, 0, -1, -1, &size, 0, 0, -1, nullptr, nullptr,
-                                  -1, model ? 0 : -1, model ? &chosen : nullptr, model ? 1 : 0,
-                                  model ? nullptr : &chosen, model ? 0 : 1, kImageDrawMode, 0, 0,
-                                  imageFile, xResolution, yResolution, antiAliasing, OwnFile(c));
+        return CAT_ExportTextureImage(session, c, s->catalogFile, choiceList, rank, textureRank,
+                                      width, depth, imageFile, xResolution, yResolution,
+                                      antiAliasing);
     });
 }
 
