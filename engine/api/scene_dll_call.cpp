@@ -113,10 +113,8 @@ int SCENE::CallDllFunction(const char* library, const char* className, const cha
                            int32_t objectId, HWND window, char* answer, int answerSize,
                            int* called) {
     if (called) *called = 0;
-    if (!library || !className || !functionName || !IsPlainName(library)) return 0;
-    const std::string path = LibraryInEngineFolder(library);
-    if (path.empty()) return 0;
-    const std::string enginePath = platform::EnginePath(path);
+    if (!className || !functionName) return 0;
+    const std::string enginePath = OUTSIDELIB_EnginePath(library);
     if (enginePath.empty()) return 0;
 
     CALLPARAMS block;
