@@ -7,6 +7,7 @@
 #include "engine/api/outside_library.h"
 #include "engine/base/dll.h"
 #include "engine/base/module.h"
+#include "engine/base/msg.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/modules.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+// The warning a library that cannot be loaded gets.
+constexpr UINT kCaptionAttention = 22003;
+constexpr UINT kTextCannotLoad = 20533;
 
 const char* const kEventNames[kPluginEventCount] = {"OnAppStartBefore",
                                                     "OnAppStartAfter",
@@ -184,15 +189,17 @@ void LoadFromIni(SCENE* scene) {
     // The SDK library registers itself as it loads; the warning tells a host with plug-ins
     // that it is missing.
     const std::string sdk = OUTSIDELIB_EnginePath("zarsdk.dll");
-    HINSTANCE module = 0;
     if (!sdk.empty()) {
-        module = LIBRARY_LoadEx(sdk.c_str(), List().empty() ? 1 : 0);
+        if (HINSTANCE module = LIBRARY_LoadEx(sdk.c_str(), List().empty() ? 1 : 0))
+            FreeLibrary(module);
     } else if (!List().empty()) {
+        // Reported as a failed load, but nothing is loaded: what the lookup refused (a link
+        // leading out of the folder) must not be loaded by its name instead.
         char folder[MAX_PATH] = {};
         orvex::EngineModuleFolder(folder, sizeof folder);
-        module = LIBRARY_LoadEx((std::string(folder) + "zarsdk.dll").c_str(), 0);
+        MSG_Warning(0, kCaptionAttention, nullptr, kTextCannotLoad,
+                    (std::string(folder) + "zarsdk.dll").c_str());
     }
-    if (module) FreeLibrary(module);
 }
 
 void UnloadNow() {

@@ -9,14 +9,13 @@
 #include "engine/api/keyword_reader_args.h"
 #include "engine/base/dll.h"
 #include "engine/base/inifile.h"
-#include "engine/base/module.h"
+#include "engine/catalog/catalog_wizards.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text_encoding.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,34 +48,6 @@ std::string TitleOf(const std::string& name) {
     return name;
 }
 
-// The absolute host path of the library in the engine's folder, checked to stay there;
-// empty when there is none.
-std::string LibraryInEngineFolder(const std::string& name) {
-    char folder[MAX_PATH] = {};
-    if (!orvex::EngineModuleFolder(folder, sizeof folder)) return {};
-    const std::string host = platform::HostPath(folder);
-    if (host.empty()) return {};
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::weakly_canonical(host, ec);
-    if (ec) return {};
-    const std::string title = TitleOf(name);
-    for (std::string candidate : {"lib" + title + ".so", title + ".so", name}) {
-        // As everywhere in the engine, a name is found without regard to case when the exact
-        // one is missing.
-        if (!std::filesystem::exists(dir / candidate, ec))
-            for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-                if (platform::Cp1252EqualNoCase(entry.path().filename().string(), candidate)) {
-                    candidate = entry.path().filename().string();
-                    break;
-                }
-        const std::filesystem::path file = std::filesystem::canonical(dir / candidate, ec);
-        if (ec || !std::filesystem::is_regular_file(file, ec)) continue;
-        if (file.parent_path() != dir) continue; // a link leading out of the folder
-        return file.string();
-    }
-    return {};
-}
-
 } // namespace
 
 bool OUTSIDELIB_IsPlainName(const char* name) {
@@ -85,7 +56,7 @@ bool OUTSIDELIB_IsPlainName(const char* name) {
 
 std::string OUTSIDELIB_EnginePath(const char* name) {
     if (!OUTSIDELIB_IsPlainName(name)) return {};
-    const std::string path = LibraryInEngineFolder(name);
+    const std::string path = WIZARD_LibraryInEngineFolder(name);
     return path.empty() ? std::string() : platform::EnginePath(path);
 }
 
@@ -113,10 +84,8 @@ int SCENE::CallDllFunction(const char* library, const char* className, const cha
                            int32_t objectId, HWND window, char* answer, int answerSize,
                            int* called) {
     if (called) *called = 0;
-    if (!library || !className || !functionName || !IsPlainName(library)) return 0;
-    const std::string path = LibraryInEngineFolder(library);
-    if (path.empty()) return 0;
-    const std::string enginePath = platform::EnginePath(path);
+    if (!className || !functionName) return 0;
+    const std::string enginePath = OUTSIDELIB_EnginePath(library);
     if (enginePath.empty()) return 0;
 
     CALLPARAMS block;

@@ -74,14 +74,12 @@ std::string Attr(const char* name, const std::string& value) {
     a += name;
     a += '=';
     a += Q;
-    // The escaped value holds no byte 7 (the escaper turns it into a plain quote that is
-    // then escaped again below) and no plain quote.
+    // Byte 7 is dropped before escaping (the escaper would turn it into a plain quote); the
+    // escaper itself turns every plain quote into "&quot;".
     std::string v;
     for (char c : value)
         if (c != Q) v += c;
-    std::string e = orvex::XmlEscape(v.c_str());
-    for (char c : e)
-        a += c == '"' ? std::string("&quot;") : std::string(1, c);
+    a += orvex::XmlEscape(v.c_str());
     a += Q;
     return a;
 }

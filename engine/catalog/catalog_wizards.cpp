@@ -620,6 +620,18 @@ std::string EngineFolderHost() {
 
 } // namespace
 
+std::string WIZARD_LibraryInEngineFolder(const char* name) {
+    if (!name || !*name) return {};
+    std::string title = name;
+    const size_t dot = title.rfind('.');
+    if (dot != std::string::npos && platform::Cp1252EqualNoCase(title.substr(dot), ".dll"))
+        title.erase(dot);
+    const std::string folder = EngineFolderHost();
+    return folder.empty()
+               ? std::string()
+               : FileInFolder(folder, {"lib" + title + ".so", title + ".so", name}, false);
+}
+
 int WIZARD_ResolveDirective(int kind, const char* text, WIZARDTARGET* out) {
     if (!out) return 0;
     *out = WIZARDTARGET{};
@@ -654,14 +666,7 @@ int WIZARD_ResolveDirective(int kind, const char* text, WIZARDTARGET* out) {
     }
     if (!WIZARD_IsLibraryAllowed(name.c_str(), "Wizard"))
         return Refuse(out, ERROR_ACCESS_DENIED, "Bibliothèque non autorisée par le moteur", name);
-    std::string title = name;
-    const size_t dot = title.rfind('.');
-    if (dot != std::string::npos && platform::Cp1252EqualNoCase(title.substr(dot), ".dll"))
-        title.erase(dot);
-    const std::string folder = EngineFolderHost();
-    out->path = folder.empty()
-                    ? std::string()
-                    : FileInFolder(folder, {"lib" + title + ".so", title + ".so", name}, false);
+    out->path = WIZARD_LibraryInEngineFolder(name.c_str());
     if (out->path.empty())
         return Refuse(out, ERROR_FILE_NOT_FOUND, "Bibliothèque introuvable", name);
     return 1;

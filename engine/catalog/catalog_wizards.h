@@ -77,6 +77,10 @@ struct WIZARDTARGET {
 // Resolves the text of a directive of kind kTokExe, kTokDll or kTokWizard (after its markers
 // are filled). 1 with out->path set, or 0 with out->error and out->message.
 int WIZARD_ResolveDirective(int kind, const char* text, WIZARDTARGET* out);
+// The absolute host path of the library of a plain file name in the engine's folder ("name.dll"
+// is found as "libname.so", "name.so" or the name itself, without regard to case), checked to
+// stay in that folder; empty when there is none. Every outside library is looked for so.
+std::string WIZARD_LibraryInEngineFolder(const char* name);
 
 // The engine-wide wizard list: 68-byte entries {name char[64], number int32}.
 #pragma pack(push, 1)

@@ -2,7 +2,7 @@
 // order file the call block names (information 2) with the block's other items, read back
 // through the engine's exports; CheckOrder answers what the test set. Every call is logged,
 // and a hook the test installs runs inside each call (to look at the scene meanwhile).
-#include "engine/api/exports/application.h"
+#include "tests/fixtures_src/order_session.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,19 +17,8 @@ void (*g_hook)(int32_t) = nullptr;
 int g_answer = 1;
 int32_t g_lastBlock = 0;
 
-std::string Info(int32_t session, int id) {
-    char out[512] = "";
-    A10013(session, out, id);
-    return out;
-}
-
-// The engine names files by its own paths: "C:\dir\file" is the host's "/dir/file".
-std::string HostFile(std::string path) {
-    if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
+using ordertest::HostFile;
+using ordertest::Info;
 
 void Log(const std::string& line) {
     const char* log = std::getenv("ORDERLIB_LOG");

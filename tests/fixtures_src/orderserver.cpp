@@ -2,8 +2,8 @@
 // "ordserver.Order" has GenerateOrder and ViewOrders, called by name with the call block's
 // handle. GenerateOrder writes the order file the block names (information 2), read back
 // through the engine's exports.
-#include "engine/api/exports/application.h"
 #include "platform/com/server.h"
+#include "tests/fixtures_src/order_session.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,19 +14,8 @@ namespace {
 using platform::com::DispatchCall;
 using platform::com::DispatchObject;
 
-std::string Info(int32_t session, int id) {
-    char out[512] = "";
-    A10013(session, out, id);
-    return out;
-}
-
-// The engine names files by its own paths: "C:\dir\file" is the host's "/dir/file".
-std::string HostFile(std::string path) {
-    if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
+using ordertest::HostFile;
+using ordertest::Info;
 
 class Order : public DispatchObject {
   public:

@@ -205,6 +205,30 @@ TEST_F(PluginEvents, TheSdkLibraryIsLoadedAndFreedOrReported) {
     EXPECT_FALSE(Loaded(Engine("libzarsdk.so")));
 }
 
+TEST_F(PluginEvents, AnSdkLibraryLinkedFromOutsideTheFolderIsReportedNotLoaded) {
+    // The lookup refuses a link leading out of the engine's folder; the report of the missing
+    // library must not load it by its name instead.
+    const fs::path folder = std::getenv("ORVEX_ENGINE_DIR");
+    const fs::path outside =
+        folder.parent_path() / (folder.filename().string() + "-outside-libzarsdk.so");
+    std::error_code ec;
+    fs::copy_file(ORVEX_ZARSDK, outside, fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::remove(Engine("libzarsdk.so"), ec);
+    fs::create_symlink(outside, Engine("libzarsdk.so"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    installed_.push_back(Engine("libzarsdk.so"));
+    installed_.push_back(outside.string());
+    Ini("[Plugins]\r\nplugA.dll=\r\n");
+    EXPECT_EQ(Raise(kEventAppStartBefore), 1);
+    const auto* box = platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text.rfind("Impossible de charger la DLL   ", 0), 0u) << box->text;
+    EXPECT_NE(box->text.find("zarsdk"), std::string::npos) << box->text;
+    EXPECT_EQ(Log(), "plugA load\nplugA OnAppStartBefore\n") << "the linked library never ran";
+    EXPECT_FALSE(Loaded(outside.string()));
+}
+
 TEST_F(PluginEvents, HandlersReadTheBlockAndWriteTheAnswer) {
     Ini("[Plugins]\r\nplugA.dll=\r\n[OnOrderGetEmailSubject]\r\nplugB.dll=\r\n");
     EXPECT_EQ(Raise(kEventAppStartBefore), 1);
