@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string Trimmed(const std::string& s, size_t from, size_t to) {
-    while (from < to && (s[from] == ' ' || s[from] == '\t'))
-        ++from;
-    while (to > from && (s[to - 1] == ' ' || s[to - 1] == '\t'))
-        --to;
-    return s.substr(from, to - from);
-}
-
 // A file name alone: no folder, drive or parent, nothing but the name.
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
@@ -37,15 +29,6 @@ bool IsPlainName(const std::string& name) {
     for (unsigned char c : name)
         if (c < 32) return false;
     return true;
-}
-
-// The library's file title: its name without a ".dll" ending.
-std::string TitleOf(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0 &&
-        platform::Cp1252EqualNoCase(name.substr(dot), ".dll"))
-        return name.substr(0, dot);
-    return name;
 }
 
 } // namespace
@@ -61,23 +44,8 @@ std::string OUTSIDELIB_EnginePath(const char* name) {
 }
 
 int KEYWORD_IsLibraryAllowed(const char* library, const char* className) {
-    if (!library || !className || !*className) return 0;
-    const std::string name = library;
-    if (!IsPlainName(name) || std::strchr(className, '.')) return 0;
-    const std::string wanted = TitleOf(name) + "." + className;
-    const char* ini = INIFILE_Get();
-    if (!ini || !*ini) return 0;
-    std::vector<char> buffer(4096);
-    GetPrivateProfileStringA("Keywords", "Allowed", "", buffer.data(), DWORD(buffer.size()), ini);
-    const std::string list = buffer.data();
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t end = list.find_first_of(";,", at);
-        if (end == std::string::npos) end = list.size();
-        if (platform::Cp1252EqualNoCase(Trimmed(list, at, end), wanted)) return 1;
-        at = end + 1;
-    }
-    return 0;
+    if (!library || !IsPlainName(library)) return 0;
+    return WIZARD_IsInAllowList("Keywords", library, className);
 }
 
 int SCENE::CallDllFunction(const char* library, const char* className, const char* functionName,

@@ -500,7 +500,11 @@ int CATALOG::NumberClones() {
 // Libraries a definition may name
 
 int WIZARD_IsLibraryAllowed(const char* dll, const char* className) {
-    if (!dll || !className || !*dll || !*className) return 0;
+    return WIZARD_IsInAllowList("Wizards", dll, className);
+}
+
+int WIZARD_IsInAllowList(const char* section, const char* dll, const char* className) {
+    if (!section || !dll || !className || !*dll || !*className) return 0;
     if (std::strpbrk(dll, "\\/:") || std::strchr(className, '.')) return 0;
     std::string title = dll;
     const size_t dot = title.rfind('.');
@@ -509,7 +513,7 @@ int WIZARD_IsLibraryAllowed(const char* dll, const char* className) {
     const char* ini = INIFILE_Get();
     if (!ini || !*ini) return 0;
     std::vector<char> buffer(4096);
-    GetPrivateProfileStringA("Wizards", "Allowed", "", buffer.data(), DWORD(buffer.size()), ini);
+    GetPrivateProfileStringA(section, "Allowed", "", buffer.data(), DWORD(buffer.size()), ini);
     const std::string list = buffer.data();
     size_t at = 0;
     while (at <= list.size()) {

@@ -57,6 +57,9 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
 int WIZARD_IsLibraryAllowed(const char* dll, const char* className);
 // The same for the library and class of a definition (list 49); 0 out of range.
 int CATALOG_IsWizardLibraryAllowed(const CATALOG* catalogue, int definition);
+// The library and class against the "Allowed" list of any section of the engine INI file, by
+// the same rules.
+int WIZARD_IsInAllowList(const char* section, const char* dll, const char* className);
 
 // What an outside directive of catalogue data may run. Catalogue files come from outside, so
 // "@exe", "@dll" and "@wizard" run nothing the engine INI does not name, and nothing through a
