@@ -8,6 +8,8 @@
 #include "engine/base/number.h"
 #include "engine/base/xml.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_choices.h"
+#include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/resources/string_table.h"
 #include "engine/scene/estimate_lines.h"
@@ -15,12 +17,15 @@
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_fields.h"
+#include "engine/scene/object_finishes.h"
 #include "engine/scene/object_prices.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/profile.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,10 +205,164 @@ struct Export {
     void Item(const RANKNB& e, int level, const LSRANKNB& list, int* next);
     void Topic(const OBJECT* o, int level);
     void CatalogBlock(const std::string& catalogName, int level, bool withFileName);
+    void GenericFinishes(int heading, const GENERIC& generic);
+    void CurrencyElement(int level, const char* type, const CURRENCY& c);
+    void ModelElement(const CATALOG* c, HFILE file, int model, int level);
+    void FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedShorts& modelTypes,
+                       OwnedShorts& modelChoices, OwnedShorts& blockTypes,
+                       OwnedShorts& blockChoices, const OBJECT* o, int level);
+    void Detail(const OPTION& type, const std::string& code, const std::string& name, bool model,
+                const BLOCKCHOICE* choice, const OBJECT* o, int level);
 };
+
+void Export::CurrencyElement(int level, const char* type, const CURRENCY& c) {
+    std::string tag = "Currency";
+    tag += Attr("Type", type);
+    tag += Attr("Code", Field(c.code, sizeof c.code));
+    tag += Attr("Symbol", Field(c.symbol, sizeof c.symbol));
+    tag += Attr("Name", Field(c.name, sizeof c.name));
+    w.Simple(level, tag, UpTo(c.rate, 6));
+}
+
+// The model's code, price column and shown name, and its translated description.
+void Export::ModelElement(const CATALOG* c, HFILE file, int model, int level) {
+    if (!c || model < 0) return;
+    // A model record: name, code, then at 78 the price group its prices are read from.
+    uint8_t m[128] = {};
+    if (!c->GetItemWithDisplayName(m, 24, -1, model, file)) return;
+    int16_t column = 0;
+    std::memcpy(&column, m + 78, sizeof column);
+    std::string tag = "Model";
+    tag += Attr("Code", Field(reinterpret_cast<const char*>(m) + 31, 9));
+    tag += Attr("PriceColumn", int(column));
+    tag += Attr("Name", Field(reinterpret_cast<const char*>(m), 31));
+    w.Open(tag, level);
+    LSCHAR text{};
+    text.Create(kLsCharStep, 1);
+    std::string description;
+    if (c->GetItemTextWithTranslation(&text, 24, model, 23, file) && text.count > 0)
+        description = Field(static_cast<const char*>(text.UseItems()), size_t(text.count));
+    text.Destroy();
+    w.Simple(level + 1, "Description", description);
+    w.Close("Model", level);
+}
+
+// One part of a choice's code, with what an end cut of the object adds to it.
+void Export::Detail(const OPTION& type, const std::string& code, const std::string& name,
+                    bool model, const BLOCKCHOICE* choice, const OBJECT* o, int level) {
+    std::string tag = "Detail";
+    tag += Attr("Type", int(type.kind));
+    tag += Attr("Title", Field(type.name, sizeof type.name));
+    tag += Attr("Model", model ? 1 : 0);
+    w.Open(tag, level);
+    w.Simple(level + 1, "Code", code);
+    w.Simple(level + 1, "Name", name);
+    if (choice && o) {
+        const int cutKind = choice->CutKind();
+        const int side = choice->CutEnd();
+        if (cutKind == 2 || cutKind == 3 || cutKind == 11) {
+            if (cutKind == 2) {
+                double degrees = double(o->cutAngle[side == 0 ? 0 : 1]) * 180.0 / M_PI;
+                degrees = std::fmod(degrees, 360.0);
+                if (degrees > 180.0) degrees -= 360.0;
+                if (degrees <= -180.0) degrees += 360.0;
+                w.Simple(level + 1, "CutAngle", UpTo(degrees, 2));
+            } else {
+                w.Simple(level + 1, "CutLength", std::to_string(o->GetFrontCutLength(side != 0)));
+            }
+            const char* sideName = side == 0 ? "Right" : side == 1 ? "Left" : "Double";
+            w.Simple(level + 1, std::string("CutSide") + Attr("Name", sideName),
+                     std::to_string(side == 0 ? 0 : side == 1 ? 1 : 2));
+        }
+    }
+    w.Close("Detail", level);
+}
+
+// The parts of a comma-separated code.
+std::vector<std::string> CodeParts(const std::string& code) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = code.find(',', from);
+        parts.push_back(code.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) return parts;
+        from = comma + 1;
+    }
+}
+
+// The model's and the block's chosen finishes, a detail for each part of a choice's code; a
+// cut finish only for the sides the object is cut on (both sides without an object).
+void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedShorts& modelTypes,
+                           OwnedShorts& modelChoices, OwnedShorts& blockTypes,
+                           OwnedShorts& blockChoices, const OBJECT* o, int level) {
+    if (!c) return;
+    bool side[2] = {true, true};
+    if (o) {
+        const int fromCode = o->GetCutSideFromCode();
+        side[0] = fromCode == 1;
+        side[1] = fromCode == 2;
+        for (int i = 0; i < blockChoices.l.count; ++i) {
+            BLOCKCHOICE b{};
+            if (blockChoices.At(i) < 0 || !c->GetItemWithDisplayName(&b, 21, -1, blockChoices.At(i), file))
+                continue;
+            const std::string code = Field(b.code, sizeof b.code);
+            if (lstrcmpiA(code.c_str(), "CD_G") == 0 || lstrcmpiA(code.c_str(), "CD_GD") == 0)
+                side[0] = true;
+            if (lstrcmpiA(code.c_str(), "CD_D") == 0 || lstrcmpiA(code.c_str(), "CD_GD") == 0)
+                side[1] = true;
+        }
+    }
+    bool modelCut = false;
+    for (int i = 0; model >= 0 && i < modelTypes.l.count && w.ok; ++i) {
+        MODELCHOICE choice{};
+        OPTION type{};
+        if (modelChoices.At(i) < 0 || !c->GetItemWithDisplayName(&choice, 32, -1, modelChoices.At(i), file) ||
+            !c->GetItemWithDisplayName(&type, 29, -1, modelTypes.At(i), file))
+            continue;
+        const bool cut = type.kind == 4;
+        if (cut) modelCut = true;
+        const std::vector<std::string> parts = CodeParts(Field(choice.code, sizeof choice.code));
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const bool wanted = parts.size() == 1 ? side[0] || side[1] : k < 2 && side[k];
+            if (cut && !wanted) continue;
+            Detail(type, parts[k], Field(choice.name, sizeof choice.name), true, nullptr, o, level);
+        }
+    }
+    for (int i = 0; i < blockTypes.l.count && w.ok; ++i) {
+        BLOCKCHOICE choice{};
+        OPTION type{};
+        if (blockChoices.At(i) < 0 || !c->GetItemWithDisplayName(&choice, 21, -1, blockChoices.At(i), file) ||
+            !c->GetItemWithDisplayName(&type, 18, -1, blockTypes.At(i), file))
+            continue;
+        if (type.kind == 4 && modelCut) continue;
+        std::string code = Field(choice.code, sizeof choice.code);
+        // A choice flagged so (bit 4) separates its code's parts by blanks.
+        if (choice.flags & 0x0010)
+            for (char& ch : code)
+                if (ch == ' ') ch = ',';
+        for (const std::string& part : CodeParts(code))
+            Detail(type, part, Field(choice.name, sizeof choice.name), false, &choice, o, level);
+    }
+}
 
 // The catalogue's code, translated name and generation id (the file name first for a
 // heading's generic); nothing when the catalogue cannot be opened.
+// A heading priced on a generic: the generic's model, catalogue and chosen finishes.
+void Export::GenericFinishes(int heading, const GENERIC& generic) {
+    const std::string catalogName = Field(generic.catalogName, sizeof generic.catalogName);
+    int handle = 0;
+    const CATALOG* c = catalogName.empty() ? nullptr : LCIUC1(catalogName.c_str(), &handle);
+    if (generic.model >= 0) ModelElement(c, HFILE(handle), generic.model, 3);
+    if (!c) return;
+    CatalogBlock(catalogName, 3, true);
+    int16_t model = -1;
+    OwnedShorts modelTypes, modelChoices, blockTypes, blockChoices;
+    if (s->GetGenericFinishes(s->GetGenericOfHeading(heading), &model, &modelTypes.l, &modelChoices.l,
+                              &blockTypes.l, &blockChoices.l))
+        FinishDetails(c, HFILE(handle), model, modelTypes, modelChoices, blockTypes, blockChoices,
+                      nullptr, 3);
+}
+
 void Export::CatalogBlock(const std::string& catalogName, int level, bool withFileName) {
     int handle = 0;
     const CATALOG* c = catalogName.empty() ? nullptr : LCIUC1(catalogName.c_str(), &handle);
@@ -216,6 +375,16 @@ void Export::CatalogBlock(const std::string& catalogName, int level, bool withFi
     char genId[128] = "";
     c->GetGenId(genId);
     w.Simple(level, "CatalogGenId", genId);
+    // The catalogue's own currency, when its prices are not in the customer's.
+    const std::string symbol = Field(c->currency, sizeof c->currency);
+    CURRENCY own{};
+    if (c->version > 27 && !symbol.empty() && tmem && tmem->GetCurrencyFromSymbol(symbol.c_str(), &own)) {
+        CURRENCY scene{};
+        if (!tmem->GetCurrencyFromCode(Field(s->currency, sizeof s->currency).c_str(), &scene))
+            if (auto* first = static_cast<const CURRENCY*>(tmem->UseList(kTmemCurrencies)->UseItem(0)))
+                scene = *first;
+        if (own.rate != scene.rate) CurrencyElement(level, "Catalog", own);
+    }
 }
 
 void Export::Files() {
@@ -242,18 +411,10 @@ void Export::Files() {
 void Export::Currencies() {
     const LIST* l = tmem ? tmem->UseList(kTmemCurrencies) : nullptr;
     if (!l || l->count <= 0) return;
-    auto one = [&](const char* type, const CURRENCY& c) {
-        std::string tag = "Currency";
-        tag += Attr("Type", type);
-        tag += Attr("Code", Field(c.code, sizeof c.code));
-        tag += Attr("Symbol", Field(c.symbol, sizeof c.symbol));
-        tag += Attr("Name", Field(c.name, sizeof c.name));
-        w.Simple(1, tag, UpTo(c.rate, 6));
-    };
     CURRENCY mine{};
     if (tmem->GetCurrencyFromCode(Field(s->currency, sizeof s->currency).c_str(), &mine))
-        one("Customer", mine);
-    if (auto* first = static_cast<const CURRENCY*>(l->UseItem(0))) one("Seller", *first);
+        CurrencyElement(1, "Customer", mine);
+    if (auto* first = static_cast<const CURRENCY*>(l->UseItem(0))) CurrencyElement(1, "Seller", *first);
 }
 
 void Export::Customer() {
@@ -415,8 +576,15 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
     if (!o) return;
     const bool sub = (e.flags & kRankNbHangs) != 0;
     const char* name = sub ? "SubItem" : "Item";
+    // A counted eco-part line speaks for the article it belongs to: that article's supplier
+    // and catalogue are written with it.
+    const bool ecoLine = o->kind == OBJTYPE_OPEN && o->amount > 0;
+    int ownerRank = rank;
+    if (ecoLine)
+        if (const OBJECT* parent = s->UseObjectParent(rank)) ownerRank = s->GetObjectRankFromId(parent->id);
+    const OBJECT* owner = s->UseObject(ownerRank);
     std::string tag = name;
-    tag += Attr("Reference", Field(o->reference, sizeof o->reference));
+    tag += Attr("Reference", ecoLine ? std::string("ECOPART") : Field(o->reference, sizeof o->reference));
     const unsigned handing = unsigned(o->eltFlags) >> 8;
     if (handing & 1)
         tag += Attr("Direction", "0");
@@ -505,8 +673,9 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
         parts.Destroy();
     }
     Topic(o, in);
+    if (!ecoLine && o->amount > 0) w.Simple(in, "EcoPart", UpTo(o->amount / 100.0, 2));
     if (sup) {
-        const int n = s->GetObjectSupplierIndex(rank);
+        const int n = s->GetObjectSupplierIndex(ownerRank);
         if (const SUPPLIER* su = n >= 0 ? sup->UseSupplier(n) : nullptr) {
             w.Simple(in, "SupplierName", Field(su->name, sizeof su->name));
             w.Simple(in, "SupplierId", Field(su->identifier, sizeof su->identifier));
@@ -514,8 +683,21 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
             w.Simple(in, "SupplierSellerCode", Field(su->customerCode, sizeof su->customerCode));
         }
     }
-    // The catalogue the object comes from.
-    if (o->catalog[0]) CatalogBlock(Field(o->catalog, sizeof o->catalog), in, false);
+    // The catalogue the object comes from, then the finishes chosen in it.
+    if (owner->catalog[0]) CatalogBlock(Field(owner->catalog, sizeof owner->catalog), in, false);
+    {
+        int16_t model = -1;
+        OwnedShorts modelTypes, modelChoices, blockTypes, blockChoices;
+        o->GetFinishes(&model, &modelTypes.l, &modelChoices.l, &blockTypes.l, &blockChoices.l);
+        HFILE file = 0;
+        const CATALOG* c = modelTypes.l.count + blockTypes.l.count > 0 || model >= 0
+                               ? OBJECT_UseCatalog(o, &file, 0)
+                               : nullptr;
+        if (c) {
+            ModelElement(c, file, model, in);
+            FinishDetails(c, file, model, modelTypes, modelChoices, blockTypes, blockChoices, o, in);
+        }
+    }
     // The hosted and constituent entries right after an owner are written inside it.
     if (!sub) {
         int j = *next;
@@ -560,8 +742,7 @@ void Export::Headings() {
         tag += Attr("TopicCode", topic);
         w.Open(tag, 2);
         PriceBlock(h, 3);
-        if (generic)
-            CatalogBlock(Field(generic->catalogName, sizeof generic->catalogName), 3, true);
+        if (generic) GenericFinishes(h, *generic);
         LSRANKNB list{};
         s->GetHeadingObjectList(h, factorise, &list);
         w.Open("Items", 3);

@@ -39,6 +39,9 @@ struct BLOCKCHOICE {
     int32_t purchasePrice; // 124
 
     void Init();
+    // A cut choice's kind and the end it cuts (0, 1, or 2 for both), inside the slots above.
+    uint8_t CutKind() const { return reinterpret_cast<const uint8_t*>(this)[109]; }
+    uint8_t CutEnd() const { return reinterpret_cast<const uint8_t*>(this)[110]; }
     VARIANTBASE* AsVariant() { return reinterpret_cast<VARIANTBASE*>(this); }
     const VARIANTBASE* AsVariant() const { return reinterpret_cast<const VARIANTBASE*>(this); }
 };

@@ -5,9 +5,12 @@
 
 #include "engine/api/plandate.h"
 #include "engine/base/number.h"
+#include "engine/catalog/catalog_spool.h"
+#include "engine/scene/object_prices.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_finishes.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
@@ -20,6 +23,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -395,3 +400,112 @@ TEST_F(XmlExport, SeparatorAndOptionWordAreRestored) {
 }
 
 } // namespace
+
+// The part of a document from the first line holding `from` to the end of that element.
+std::string ElementOf(const std::string& text, const std::string& from, const char* close) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return "";
+    const size_t end = text.find(close, at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The rank in a catalogue list of the item whose code is given; -1 when there is none.
+int RankOfCode(const CATALOG* c, int list, const char* code) {
+    const LIST* l = c ? c->UseList(list) : nullptr;
+    for (int r = 0; l && r < l->count; ++r) {
+        uint8_t item[128] = {};
+        if (c->GetItemInList(list, item, -1, r, 0) &&
+            std::strncmp(reinterpret_cast<const char*>(item) + 31, code, 9) == 0)
+            return r;
+    }
+    return -1;
+}
+
+TEST_F(XmlExport, ArticlesCarryTheirModelAndFinishDetails) {
+    int handle = 0;
+    const CATALOG* demo = LCIUC1("DEMO", &handle);
+    ASSERT_NE(demo, nullptr);
+    // The left base unit in the second model with oak carcasses; the worktop in quartz.
+    OBJECT* unit = s->UseObject(kwtest::kBaseLeft);
+    const int rivoli = RankOfCode(demo, 24, "RIVOLI");
+    ASSERT_GE(rivoli, 0);
+    ASSERT_TRUE(unit->SetModel(rivoli));
+    OwnedShorts types;
+    unit->GetModelOptions(&types.l);
+    ASSERT_EQ(types.l.count, 3);
+    unit->modelChoices[0] = int16_t(RankOfCode(demo, 32, "CHENE"));
+    unit->modelChoices[1] = int16_t(RankOfCode(demo, 32, "CCHENE"));
+    unit->modelChoices[2] = int16_t(RankOfCode(demo, 32, "BOUTON"));
+    s->UseObject(kwtest::kWorktop)->blockChoices[0] = int16_t(RankOfCode(demo, 21, "QUARTZ"));
+    const std::string text = Export(s, 1);
+
+    const std::string item = ElementOf(text, "<Item Reference=\"MB1P060\"", "</Item>");
+    ASSERT_NE(item, "") << text;
+    const size_t model = item.find("<Model Code=\"RIVOLI\" PriceColumn=\"0\" Name=\"Rivoli\">");
+    ASSERT_NE(model, std::string::npos) << item;
+    EXPECT_LT(item.find("<CatalogGenId>"), model) << "the model follows the catalogue block";
+    EXPECT_EQ(Count(item, "<Detail "), 3) << item;
+    EXPECT_NE(item.find("<Detail Type=\"2\" Title=\"Caissons\" Model=\"1\">\r\n"
+                        "            <Code>CCHENE</Code>"),
+              std::string::npos)
+        << item;
+    EXPECT_NE(item.find("<Code>CHENE</Code>"), std::string::npos);
+    EXPECT_NE(item.find("<Code>BOUTON</Code>"), std::string::npos);
+    EXPECT_EQ(Count(item, "CutSide"), 0) << "no cut finish";
+
+    const std::string top = ElementOf(text, "<Item Reference=\"PT120\"", "</Item>");
+    EXPECT_EQ(Count(top, "<Model "), 0) << top;
+    EXPECT_EQ(Count(top, "<Detail "), 1) << top;
+    EXPECT_NE(top.find("Model=\"0\">"), std::string::npos) << top;
+    EXPECT_NE(top.find("<Code>QUARTZ</Code>"), std::string::npos) << top;
+    // Units without finishes chosen have no details.
+    EXPECT_EQ(Count(ElementOf(text, "<Item Reference=\"MH1P060\"", "</Item>"), "<Detail "), 0);
+}
+
+TEST_F(XmlExport, EcoPartLineSpeaksForItsArticle) {
+    OBJECT* wall = s->UseObject(kwtest::kWallUnit);
+    wall->amount = 1250;
+    // Its counted line, as the scene makes it: right after the article, naming it as parent.
+    OBJECT counted;
+    std::memset(&counted, 0, sizeof counted);
+    s->InitCountedObject(&counted, wall->amount);
+    counted.parent = wall->order;
+    counted.host = -1;
+    counted.heading = wall->heading;
+    ASSERT_EQ(s->InsertObjectRecord(&counted, -1, nullptr, kwtest::kWallUnit + 1), kwtest::kWallUnit + 1);
+    const std::string text = Export(s, 0);
+    const std::string item = ElementOf(text, "<Item Reference=\"MH1P060\"", "</Item>");
+    ASSERT_NE(item, "") << text;
+    EXPECT_NE(item.find("<EcoPart>12.5</EcoPart>"), std::string::npos) << item;
+    const std::string line = ElementOf(item, "<SubItem Reference=\"ECOPART\">", "</SubItem>");
+    ASSERT_NE(line, "") << item;
+    EXPECT_EQ(Count(line, "<EcoPart>"), 0) << "the line is the eco-part itself";
+    EXPECT_NE(line.find("<CatalogCode>DEMO</CatalogCode>"), std::string::npos)
+        << "the catalogue of the article it belongs to: " << line;
+}
+
+TEST_F(XmlExport, CatalogueCurrencyWhenItsRateDiffers) {
+    int handle = 0;
+    CATALOG* demo = LCIUC1("DEMO", &handle);
+    ASSERT_NE(demo, nullptr);
+    char saved[sizeof demo->currency];
+    std::memcpy(saved, demo->currency, sizeof saved);
+    const LIST* currencies = tables.UseList(kTmemCurrencies);
+    ASSERT_GE(currencies->count, 2);
+    // The second currency of the tables, by its symbol in lower case.
+    const auto* second = static_cast<const CURRENCY*>(currencies->UseItem(1));
+    std::string symbol(second->symbol, strnlen(second->symbol, sizeof second->symbol));
+    for (char& ch : symbol) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    std::memset(demo->currency, 0, sizeof demo->currency);
+    std::memcpy(demo->currency, symbol.data(), std::min(symbol.size(), sizeof demo->currency - 1));
+    const std::string text = Export(s, 1);
+    const uint16_t version = demo->version;
+    demo->version = 27;
+    const std::string old = Export(s, 1, "old.xml");
+    demo->version = version;
+    std::memcpy(demo->currency, saved, sizeof saved);
+    EXPECT_EQ(Count(text, "<Currency Type=\"Catalog\""), 4) << text;
+    EXPECT_NE(text.find("Code=\"" + std::string(second->code, strnlen(second->code, sizeof second->code)) + "\""),
+              std::string::npos);
+    EXPECT_EQ(Count(old, "Type=\"Catalog\""), 0) << "a catalogue of version 27 names no currency";
+}
