@@ -40,7 +40,7 @@ struct PluginWorld {
         scene->SetConfig(ini.c_str(), nullptr, nullptr);
     }
     ~PluginWorld() {
-        SCENE_CallPluginsFunctionIfExist(nullptr, 0, kEventAppQuitAfter);
+        SCENE::CallPluginsFunctionIfExist(nullptr, 0, kEventAppQuitAfter);
         scene->Destroy();
         std::free(scene);
         orvex::SetEngineModuleFolder(nullptr);
@@ -51,7 +51,7 @@ struct PluginWorld {
 
 void BM_RaiseEveryEvent(benchmark::State& state) {
     PluginWorld world;
-    if (!SCENE_CallPluginsFunctionIfExist(world.scene, 0, kEventAppStartBefore) ||
+    if (!SCENE::CallPluginsFunctionIfExist(world.scene, 0, kEventAppStartBefore) ||
         PLUGINLIST_Count() != 10) {
         state.SkipWithError("the plug-ins could not be loaded");
         return;
@@ -63,7 +63,7 @@ void BM_RaiseEveryEvent(benchmark::State& state) {
             if (e == kEventAppQuitAfter) continue;
             int count = 0;
             benchmark::DoNotOptimize(
-                SCENE_CallPluginsFunctionIfExist(world.scene, 0, e, 12, &count));
+                SCENE::CallPluginsFunctionIfExist(world.scene, 0, e, 12, &count));
             handlers += count;
         }
     }

@@ -112,6 +112,27 @@ CALLBLOCKSCOPE::CALLBLOCKSCOPE(CALLPARAMS* block, const CALLBLOCKLOAN& loan) {
     handle_ = Lend(Kind::Block, block);
 }
 
+CALLPARAMS SCENECALLBLOCK::Block(int32_t objectId, HWND window) {
+    CALLPARAMS block;
+    block.objectId = objectId;
+    block.window = int32_t(window);
+    return block;
+}
+
+CALLBLOCKLOAN SCENECALLBLOCK::Loan(SCENE* scene, char* answer, int32_t answerSize) {
+    CALLBLOCKLOAN loan;
+    loan.scene = scene;
+    if (answer && answerSize > 0) {
+        loan.answer = answer;
+        loan.answerSize = answerSize;
+    }
+    return loan;
+}
+
+SCENECALLBLOCK::SCENECALLBLOCK(SCENE* scene, int32_t objectId, HWND window, char* answer,
+                               int32_t answerSize)
+    : block_(Block(objectId, window)), scope_(&block_, Loan(scene, answer, answerSize)) {}
+
 CALLBLOCKSCOPE::~CALLBLOCKSCOPE() {
     if (handle_) Table().Remove(uint32_t(handle_));
     for (int32_t h : lent_)

@@ -8,6 +8,8 @@
 // resolves to nothing instead of reaching freed memory.
 #pragma once
 
+#include "platform/kernel/types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -93,6 +95,22 @@ class CALLBLOCKSCOPE {
   private:
     int32_t handle_ = 0;
     int32_t lent_[7] = {};
+};
+
+// The block of a call about a scene and one of its objects (plug-in events, object wizards,
+// outside library functions of keywords): object id, window and an answer buffer (may be null)
+// outside code may fill, lent for the length of the call as CALLBLOCKSCOPE does.
+class SCENECALLBLOCK {
+  public:
+    SCENECALLBLOCK(SCENE* scene, int32_t objectId, HWND window, char* answer = nullptr,
+                   int32_t answerSize = 0);
+    int32_t Handle() const { return scope_.Handle(); }
+
+  private:
+    static CALLPARAMS Block(int32_t objectId, HWND window);
+    static CALLBLOCKLOAN Loan(SCENE* scene, char* answer, int32_t answerSize);
+    CALLPARAMS block_;
+    CALLBLOCKSCOPE scope_;
 };
 
 // Lookups of call-block handles: null for 0, an unknown, a revoked handle or one of another kind.

@@ -169,9 +169,9 @@ int SUPLIST_ExecDllFunction(SUPLIST* list, int n, int index, CALLPARAMS* block) 
     return 0;
 }
 
-int SCENE_GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
-                        int32_t /*reserved*/, const char* orderDir, const char* orderFile,
-                        int year, int week, HWND window, CALLPARAMS* blockOut) {
+int SCENE::GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
+                         int32_t /*reserved*/, const char* orderDir, const char* orderFile,
+                         int year, int week, HWND window, CALLPARAMS* blockOut) {
     SUPLIST* list = scene ? scene->UseSuplist() : nullptr;
     if (!list || !supplierId) return 0;
     const int n = list->FindSupplierFromId(supplierId);
@@ -190,21 +190,21 @@ int SCENE_GenerateOrder(SCENE* scene, const char* supplierId, const char* orderT
     return answer;
 }
 
-int SCENE_ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText, int year,
-                          int week, const char* orderDir, const char* orderFile) {
+int SCENE::ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText, int year,
+                           int week, const char* orderDir, const char* orderFile) {
     SUPLIST* list = scene ? scene->UseSuplist() : nullptr;
     if (!list || !supplierId) return 0;
     const int n = list->FindSupplierFromId(supplierId);
     if (n < 0) return 0;
-    const int answer = SCENE_GenerateOrder(scene, supplierId, orderText, 0, orderDir, orderFile,
-                                           year, week, GetActiveWindow(), nullptr);
+    const int answer = SCENE::GenerateOrder(scene, supplierId, orderText, 0, orderDir, orderFile,
+                                            year, week, GetActiveWindow(), nullptr);
     const SUPPLIER* supplier = list->UseSupplier(n);
     if (supplier && (supplier->flags & kSupplierWorktopDxf) && orderFile)
-        SCENE_ExportWorktopsPathInDxf(scene, orderFile, supplierId);
+        SCENE::ExportWorktopsPathInDxf(scene, orderFile, supplierId);
     return answer;
 }
 
-int SCENE_ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId) {
+int SCENE::ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId) {
     if (!scene || !orderFile || !*orderFile) return 0;
     std::string base = orderFile;
     const size_t dot = base.rfind('.');
@@ -223,13 +223,13 @@ int SCENE_ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const cha
         if (o->kind != 4 && o->kind != 5) continue;
         char name[MAX_PATH + 64];
         std::snprintf(name, sizeof name, "%s-%d-%d.dxf", base.c_str(), int(o->id), int(o->number));
-        if (!SCENE_ExportWorktopPathDxf(scene, rank, name)) break;
+        if (!SCENE::ExportWorktopPathDxf(scene, rank, name)) break;
         ++written;
     }
     return written;
 }
 
-int SCENE_ExportWorktopPathDxf(SCENE* scene, int rank, const char* file) {
+int SCENE::ExportWorktopPathDxf(SCENE* scene, int rank, const char* file) {
     if (!scene || !file || !*file) return 0;
     const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;

@@ -266,8 +266,8 @@ const PLUGIN* PLUGINLIST_Use(int index) {
     return &(*State().list)[size_t(index)];
 }
 
-int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
-                                     char* answer, int answerSize, int* count) {
+int SCENE::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                      char* answer, int answerSize, int* count) {
     if (count) *count = 0;
     if (scene && scene->UseParent()) return 0;
     const char* name = PLUGIN_EventName(event);
@@ -287,16 +287,7 @@ int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32
         // By index: a handler may raise events itself, so the list is looked at afresh.
         for (size_t i = 0; i < List().size(); ++i) {
             if (!List()[i].switches[event]) continue;
-            CALLPARAMS block;
-            block.objectId = objectId;
-            block.window = int32_t(window);
-            CALLBLOCKLOAN loan;
-            loan.scene = scene;
-            if (answer && answerSize > 0) {
-                loan.answer = answer;
-                loan.answerSize = answerSize;
-            }
-            CALLBLOCKSCOPE scope(&block, loan);
+            SCENECALLBLOCK scope(scene, objectId, window, answer, answerSize);
             const PLUGIN p = List()[i];
             int called = 0;
             const int result =
@@ -326,11 +317,11 @@ int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32
     return 1;
 }
 
-int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
-                                     int* count) {
-    return SCENE_CallPluginsFunctionIfExist(scene, window, event, objectId, nullptr, 0, count);
+int SCENE::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                      int* count) {
+    return SCENE::CallPluginsFunctionIfExist(scene, window, event, objectId, nullptr, 0, count);
 }
 
-int SCENE_CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event) {
-    return SCENE_CallPluginsFunctionIfExist(scene, window, event, -1, nullptr);
+int SCENE::CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event) {
+    return SCENE::CallPluginsFunctionIfExist(scene, window, event, -1, nullptr);
 }

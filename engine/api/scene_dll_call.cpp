@@ -56,17 +56,8 @@ int SCENE::CallDllFunction(const char* library, const char* className, const cha
     const std::string enginePath = OUTSIDELIB_EnginePath(library);
     if (enginePath.empty()) return 0;
 
-    CALLPARAMS block;
-    block.objectId = objectId;
-    block.window = int32_t(window);
-    CALLBLOCKLOAN loan;
-    loan.scene = this;
-    if (answer && answerSize > 0) {
-        loan.answer = answer;
-        loan.answerSize = answerSize;
-    }
     // The library receives the block's handle, which names nothing once the call returns.
-    CALLBLOCKSCOPE scope(&block, loan);
+    SCENECALLBLOCK scope(this, objectId, window, answer, answerSize);
     return DLL_CallFunction(enginePath.c_str(), className, functionName,
                             PLUGIN_ARG(scope.Handle()), called);
 }

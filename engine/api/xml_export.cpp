@@ -961,7 +961,7 @@ bool IsWellFormedXmlContent(std::string_view text) {
 
 } // namespace orvex
 
-int SCENE_ExportXml(SCENE* scene, const char* fileName, int factorise) {
+int SCENE::ExportXml(SCENE* scene, const char* fileName, int factorise) {
     if (!scene || !fileName || !*fileName) return 0;
     const char* sep = SYSTEM_UseDecSep();
     const char formerSeparator = sep && *sep ? sep[0] : '.';
@@ -980,10 +980,10 @@ int SCENE_ExportXml(SCENE* scene, const char* fileName, int factorise) {
     return result ? 1 : 0;
 }
 
-int SCENE_XMLExport(SCENE* scene, const char* fileName) {
+int SCENE::XMLExport(SCENE* scene, const char* fileName) {
     if (!scene) return 0;
     int factorise = 1;
     const char* ini = scene->UseIniPath();
     if (ini && *ini) factorise = GetPrivateProfileIntA("Scene", "XMLFacto", 1, ini);
-    return SCENE_ExportXml(scene, fileName, factorise != 0);
+    return SCENE::ExportXml(scene, fileName, factorise != 0);
 }

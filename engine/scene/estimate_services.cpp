@@ -55,7 +55,7 @@ int SceneCurrencySymbol(const SCENE* scene, char* out, int size) {
 
 // Pricing raises its events with the object's id and no window.
 int RaisePluginEvent(SCENE* scene, int event, const char*, int32_t objectId) {
-    return SCENE_CallPluginsFunctionIfExist(scene, 0, event, objectId, nullptr);
+    return SCENE::CallPluginsFunctionIfExist(scene, 0, event, objectId, nullptr);
 }
 
 int64_t SystemNow() {

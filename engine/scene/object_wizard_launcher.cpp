@@ -19,12 +19,7 @@ struct DefaultLauncher final : ObjectWizardLauncher {
         if (request.kind != kTokDll) return 0;
         int called = 0;
         const std::string library = platform::EnginePath(request.path);
-        CALLPARAMS block;
-        block.objectId = request.objectId;
-        block.window = int32_t(request.window);
-        CALLBLOCKLOAN loan;
-        loan.scene = request.scene;
-        CALLBLOCKSCOPE scope(&block, loan);
+        SCENECALLBLOCK scope(request.scene, request.objectId, request.window);
         DLL_CallFunction(library.c_str(), "Wizard", "ObjectWizard", PLUGIN_ARG(scope.Handle()),
                          &called);
         return called ? 1 : 0;

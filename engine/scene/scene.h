@@ -31,6 +31,7 @@ struct GENERIC; // generic record (generic.h)
 struct VLIST;
 struct TYPEDVALUE;
 struct KEYWORDREQUEST; // one keyword evaluation (engine/api/keyword_engine.h)
+struct CALLPARAMS;     // the block a call into an outside library carries
 
 // Sizes and identity.
 constexpr int kSceneSize = 17701;
@@ -2086,6 +2087,43 @@ struct ORVEX_API SCENE {
     void DrawObjectFinishesInWindow(int rank, const OBJECT* object, int modelRank,
                                     const LSSHORT* modelChoices, const LSSHORT* blockChoices,
                                     HWND window);
+    // ---- outside exchanges: plug-in events, supplier orders, the XML document
+    // (engine/api/plugins.cpp, order_library.cpp, xml_export.cpp). They take the scene as
+    // their first argument, which may be null where an event has no scene.
+    // A host of the engine raises the application, file, scene, selection and object events.
+    // Raises an event: 0 when a plug-in vetoed it or when the scene is a temporary child of
+    // another, else 1. An object id of -1 with a window and a scene stands for the scene's active
+    // object. The answer buffer (may be null) is lent to each handler through its block; *count
+    // (may be null) gets the number of handlers that ran. Event 0 loads the plug-ins the scene's
+    // configuration INI names; event 3, not vetoed, unloads them all.
+    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                          char* answer, int answerSize, int* count);
+    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                          int* count);
+    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event);
+    // Builds the order block and calls GenerateOrder; its answer, 0 for an unknown supplier.
+    // blockOut (332 bytes, may be null) gets the block as the library left it on success. With
+    // Ctrl held, the order file viewer ([Veltura] OrderViewer of the engine INI, "notepad" when
+    // absent) is started on the order file.
+    static int GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
+                             int32_t reserved, const char* orderDir, const char* orderFile,
+                             int year, int week, HWND window, CALLPARAMS* blockOut);
+    // GenerateOrder, then the worktop DXF files when the supplier asks for them. 0 for an
+    // unknown supplier, else what GenerateOrder answered.
+    static int ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText,
+                               int year, int week, const char* orderDir, const char* orderFile);
+    // One DXF file per worktop of the supplier (any supplier when the identifier is null or
+    // empty) named "<order file less its extension>-<id>-<number>.dxf"; the number written.
+    static int ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId);
+    // One worktop's DXF file; 1 when written.
+    static int ExportWorktopPathDxf(SCENE* scene, int rank, const char* file);
+    // Takes the factorisation from [Scene] XMLFacto of the scene's configuration INI file
+    // (default 1: identical objects merged into one line). 1, or 0 on failure.
+    static int XMLExport(SCENE* scene, const char* fileName);
+    // The export with the factorisation given. 0 when the file cannot be written, else 1. The
+    // decimal separator and the scene's option word are as they were afterwards, whatever
+    // happened.
+    static int ExportXml(SCENE* scene, const char* fileName, int factorise);
     // ---
 };
 

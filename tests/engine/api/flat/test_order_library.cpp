@@ -141,7 +141,8 @@ TEST_F(OrderLibrary, WorktopDxfFilesBesideTheOrderFile) {
     AddWorktop(17, 3, "DEMO", 0x4000); // its state keeps it out
     AddWorktop(19, 4, "OTHER");         // not of that supplier's catalogues
 
-    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()), 1);
+    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()),
+              1);
     for (const char* name : {"ORDER-12-1.dxf", "ORDER-15-2.dxf"}) {
         SCOPED_TRACE(name);
         const std::string dxf = testsupport::ReadHostFile(folder_ + "/ORD/" + name);
@@ -155,12 +156,13 @@ TEST_F(OrderLibrary, WorktopDxfFilesBesideTheOrderFile) {
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-17-3.dxf"));
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-19-4.dxf"));
     // Without a supplier every worktop but the one kept out by its state.
-    EXPECT_EQ(SCENE_ExportWorktopsPathInDxf(scene_, Order().c_str(), nullptr), 3);
+    EXPECT_EQ(SCENE::ExportWorktopsPathInDxf(scene_, Order().c_str(), nullptr), 3);
     EXPECT_TRUE(fs::exists(folder_ + "/ORD/ORDER-19-4.dxf"));
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-17-3.dxf"));
     // A folder that does not exist: the first file fails and stops the export.
-    EXPECT_EQ(SCENE_ExportWorktopsPathInDxf(
-                  scene_, platform::EnginePath(folder_ + "/NONE/ORDER.TXT").c_str(), nullptr), 0);
+    EXPECT_EQ(SCENE::ExportWorktopsPathInDxf(
+                  scene_, platform::EnginePath(folder_ + "/NONE/ORDER.TXT").c_str(), nullptr),
+              0);
 }
 
 TEST_F(OrderLibrary, ExportAnswersWhatTheLibraryAnswered) {
@@ -170,23 +172,28 @@ TEST_F(OrderLibrary, ExportAnswersWhatTheLibraryAnswered) {
     AddWorktop(12, 1, "DEMO");
 
     // An unknown supplier: 0, nothing called, no file.
-    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "NOBODY", nullptr, 2024, 12, nullptr, Order().c_str()), 0);
+    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "NOBODY", nullptr, 2024, 12, nullptr, Order().c_str()),
+              0);
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER-12-1.dxf"));
     EXPECT_FALSE(fs::exists(log_));
     // A missing library: 0, the DXF files written all the same.
-    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "NOLIB", nullptr, 2024, 12, nullptr, Order().c_str()), 0);
+    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "NOLIB", nullptr, 2024, 12, nullptr, Order().c_str()),
+              0);
     EXPECT_TRUE(fs::exists(folder_ + "/ORD/ORDER-12-1.dxf"));
     EXPECT_FALSE(fs::exists(folder_ + "/ORD/ORDER.TXT"));
     // A name without a dot means no library: no call.
-    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "NODOT", nullptr, 2024, 12, nullptr, Order().c_str()), 0);
+    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "NODOT", nullptr, 2024, 12, nullptr, Order().c_str()),
+              0);
     EXPECT_FALSE(fs::exists(log_));
     // The library writes the order file the block names, and answers 1.
-    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "WOOD", "CMD-1", 2024, 12, nullptr, Order().c_str()), 1);
+    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "WOOD", "CMD-1", 2024, 12, nullptr, Order().c_str()),
+              1);
     EXPECT_EQ(testsupport::ReadHostFile(folder_ + "/ORD/ORDER.TXT"),
               "GenerateOrder file=" + Order() + " week=12 year=2024 object=-1 supplier=WOOD dir=\r\n");
     // A library answering 0 is answered 0.
     setAnswer_(0);
-    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()), 0);
+    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "WOOD", nullptr, 2024, 12, nullptr, Order().c_str()),
+              0);
 }
 
 TEST_F(OrderLibrary, BlockAndOptionWordLiveForTheCallAlone) {
@@ -194,8 +201,8 @@ TEST_F(OrderLibrary, BlockAndOptionWordLiveForTheCallAlone) {
     setHook_(&SeeAndChangeOptions);
     scene_->options1 = kSceneOrderCallCleared | 0x00000100u;
     const uint32_t before = scene_->options1;
-    EXPECT_EQ(SCENE_GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3,
-                                  0, nullptr),
+    EXPECT_EQ(SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
+                                   nullptr),
               1);
     EXPECT_EQ(g_seenOptions, 0x00000100u) << "the bit is cleared during the call";
     EXPECT_EQ(scene_->options1, before) << "and the word restored although the library changed it";
@@ -247,8 +254,8 @@ TEST_F(OrderLibrary, ViewerStartsOnTheOrderFileWithCtrlHeld) {
     platform::ui::SetKeyDown(VK_CONTROL, true);
     setAnswer_(0); // the library writes nothing
     const std::string viewed = platform::EnginePath(folder_ + "/ORD/VIEW ME.TXT");
-    EXPECT_EQ(SCENE_GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, viewed.c_str(), 2024, 3, 0,
-                                  nullptr),
+    EXPECT_EQ(SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, viewed.c_str(), 2024, 3, 0,
+                                   nullptr),
               0);
     bool seen = false;
     for (int i = 0; i < 100 && !seen; ++i) {
@@ -259,8 +266,8 @@ TEST_F(OrderLibrary, ViewerStartsOnTheOrderFileWithCtrlHeld) {
     // A viewer that cannot start is no error.
     WriteFile(Engine("orders.ini"), "[Veltura]\r\nOrderViewer=no-such-viewer-program\r\n");
     setAnswer_(1);
-    EXPECT_EQ(SCENE_GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
-                                  nullptr),
+    EXPECT_EQ(SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
+                                   nullptr),
               1);
 }
 
@@ -280,7 +287,8 @@ TEST_F(OrderLibrary, AutomationServerLibraryIsCalledByName) {
     EXPECT_EQ(SUPPLIER_HasOrderFunction(s, kOrderView), 1);
     EXPECT_EQ(SUPPLIER_HasOrderFunction(s, kOrderCheck), 0);
     EXPECT_EQ(s->availability, kOrderProbed | 0x02 | 0x10);
-    EXPECT_EQ(SCENE_ExportOrderFile(scene_, "SRV", nullptr, 2024, 12, nullptr, Order().c_str()), 1);
+    EXPECT_EQ(SCENE::ExportOrderFile(scene_, "SRV", nullptr, 2024, 12, nullptr, Order().c_str()),
+              1);
     EXPECT_EQ(testsupport::ReadHostFile(folder_ + "/ORD/ORDER.TXT"), "server order for SRV\r\n");
     EXPECT_EQ(SUPLIST_ExecDllFunction(&list_, 0, kOrderView, nullptr), 1);
     fs::remove(server, ec);
