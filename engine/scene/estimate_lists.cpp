@@ -933,15 +933,16 @@ int SCENE::GetHeadingParentList(int heading, int merge, LSRANKNB* out) {
     LSRANKNB all{};
     int result = GetObjectList(nullptr, heading, nullptr, nullptr, 0, &all, 0);
     if (result && PrepareList(out)) {
+        // Tops are marked by rank, so that a long list stays one walk.
         std::vector<int> tops;
+        std::vector<char> listed(size_t(GetObjectNb()), 0);
         for (int j = 0; j < all.count; ++j) {
             const int rank = static_cast<const RANKNB*>(all.UseItem(j))->rank;
             int top = GetObjectOver(rank, -1);
-            if (top < 0) top = rank;
-            bool seen = false;
-            for (int t : tops)
-                seen = seen || t == top;
-            if (!seen) tops.push_back(top);
+            if (top < 0 || top >= GetObjectNb()) top = rank;
+            if (listed[size_t(top)]) continue;
+            listed[size_t(top)] = 1;
+            tops.push_back(top);
         }
         for (int top : tops)
             if (!AddEntry(this, out, top, merge != 0, 0)) {
