@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -225,9 +226,15 @@ bool HasChoices(const SCENE* s, int g) {
     return c && c[1] > 0;
 }
 
-// Whether the supplier delivers the catalogue, from the session's supplier list.
+// Whether the supplier delivers the catalogue, from the session's supplier list. The list names
+// a catalogue by its file, ".CAT" added when it has no extension, as the spool opens it; an
+// object names it without: both forms are asked.
 int ListSupplierHasCatalog(SUPLIST* list, const char* supplier, const char* catalog) {
-    return list ? list->IsCatalogInSupplier(supplier, catalog) : 0;
+    if (!list || !catalog) return 0;
+    if (list->IsCatalogInSupplier(supplier, catalog)) return 1;
+    if (!*catalog || std::strchr(catalog, '.')) return 0;
+    const std::string file = std::string(catalog) + ".CAT";
+    return list->IsCatalogInSupplier(supplier, file.c_str());
 }
 orvex::SupplierCatalogTest g_supplierTest = ListSupplierHasCatalog;
 

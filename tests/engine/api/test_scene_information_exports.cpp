@@ -19,6 +19,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 #include "tests/engine/scene/demo_spool.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,316 @@ TEST_F(SceneInfoExports, ActivePathAfterRemovingAPathAfterIt) {
     EXPECT_EQ(SS2006(0), 0);
     ASSERT_EQ(SS2004(0, 1), 1);
     EXPECT_EQ(SS2006(0), 0);
+}
+
+
+// ---- generics, script, prices ----
+
+TEST_F(SceneInfoExports, GenericsAppendedInsertedAndDeletedOnlyWhenUnused) {
+    EXPECT_EQ(SS1000(0), 0) << "a new scene has no generic";
+    ASSERT_EQ(SS1002(0, "DEMO"), 1);
+    EXPECT_EQ(SS1000(0), 1);
+    EXPECT_EQ(s->currentGeneric, 0) << "the first generic becomes current";
+    const int unit = Place("MB1P060", 0);
+    ASSERT_GE(unit, 0);
+    ASSERT_EQ(At(unit)->generic, 0);
+
+    EXPECT_EQ(SS1001(0, 0), 0) << "an object uses it";
+    EXPECT_EQ(SS1000(0), 1);
+    EXPECT_EQ(At(unit)->generic, 0);
+
+    ASSERT_EQ(SS1004(0, 0, "DEMO"), 1);
+    EXPECT_EQ(SS1000(0), 2);
+    EXPECT_EQ(At(unit)->generic, 1) << "the links of later generics move up";
+    EXPECT_EQ(s->currentGeneric, 1);
+    ASSERT_EQ(SS1004(0, -1, "DEMO"), 1) << "-1 appends";
+    ASSERT_EQ(SS1004(0, 3, "DEMO"), 1) << "the count appends";
+    EXPECT_EQ(SS1000(0), 4);
+    for (int bad : {5, -2}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(SS1004(0, bad, "DEMO"), 0);
+        EXPECT_EQ(SS1001(0, bad), 0);
+    }
+    EXPECT_EQ(SS1001(0, 4), 0);
+    EXPECT_EQ(SS1000(0), 4);
+
+    ASSERT_EQ(SS1001(0, 0), 1) << "unused";
+    EXPECT_EQ(SS1000(0), 3);
+    EXPECT_EQ(At(unit)->generic, 0) << "and the links move down again";
+    EXPECT_EQ(SS1002(0, ""), 0);
+}
+
+TEST_F(SceneInfoExports, ScriptOfTheCataloguedObjects) {
+    ASSERT_GE(Place("MB1P060", 0), 0);
+    ASSERT_GE(Place("MH1P060", 0), 0);
+    char text[1024] = {};
+    ASSERT_EQ(SS1003(0, 0, text, sizeof text), 1);
+    const std::string script = text;
+    EXPECT_NE(script.find("MB1P060("), std::string::npos) << script;
+    EXPECT_NE(script.find("MH1P060("), std::string::npos) << script;
+    char small[8] = {};
+    ASSERT_EQ(SS1003(0, 0, small, sizeof small), 1);
+    EXPECT_EQ(std::string(small), script.substr(0, 7));
+}
+
+TEST_F(SceneInfoExports, PricesAreUpdated) {
+    const int unit = Place("MB1P060", 0);
+    ASSERT_GE(unit, 0);
+    const double price = At(unit)->price;
+    At(unit)->price = 0;
+    EXPECT_EQ(SS0012(0), 1);
+    EXPECT_DOUBLE_EQ(At(unit)->price, price);
+}
+
+// ---- countable objects ----
+
+TEST_F(SceneInfoExports, CountableObjectsInRankOrder) {
+    const int a = Place("MB1P060", 0);
+    const int b = Place("MH1P060", 0);
+    const int c = Place("MB1P045", 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(c, 0);
+    // The units' constituents were put removed by choice: only the three units count.
+    ASSERT_EQ(SS0009(0), 3);
+    EXPECT_EQ(SS0011(0, 0), At(a)->id);
+    EXPECT_EQ(SS0011(0, 1), At(b)->id);
+    EXPECT_EQ(SS0011(0, 2), At(c)->id);
+    EXPECT_EQ(SS0011(0, 3), -1);
+    EXPECT_EQ(SS0011(0, -1), -1);
+
+    const int32_t cId = At(c)->id;
+    s->MarkObjectDeleted(b);
+    EXPECT_EQ(SS0009(0), 2) << "deleted";
+    EXPECT_EQ(SS0011(0, 1), cId);
+    s->UndeleteObject(b);
+    struct Case {
+        const char* what;
+        uint32_t flags2;
+        uint16_t blockFlags;
+        bool counts;
+    } cases[] = {
+        {"out of the count", 0x400, 0, false},
+        {"absent", 0x40, 0, false},
+        {"low byte 63", 0x3F, 0, true},
+        {"title line", 0, 0x20, false},
+        {"other second flags", 0x10000, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        OBJECT& o = *At(b);
+        const uint32_t flags2 = o.flags2;
+        const uint16_t blockFlags = o.blockFlags;
+        o.flags2 = k.flags2;
+        o.blockFlags = uint16_t(o.blockFlags | k.blockFlags);
+        EXPECT_EQ(SS0009(0), k.counts ? 3 : 2);
+        EXPECT_EQ(SS0011(0, 1), k.counts ? At(b)->id : cId);
+        o.flags2 = flags2;
+        o.blockFlags = blockFlags;
+    }
+}
+
+// ---- layer sets ----
+
+class SceneLayerSets : public SceneInfoExports {
+  protected:
+    // A layers file with the set "Cuisine" in its first group, its records marked by `mark`.
+    std::string WriteLayers(uint8_t mark) {
+        LIST levels;
+        levels.Create(8, int(sizeof(STRITEM)));
+        for (int n : {0, 1, 2}) {
+            STRITEM item{};
+            item.Set(("L" + std::to_string(n)).c_str(), n);
+            levels.AddItem(&item);
+        }
+        LAYERSETS sets;
+        EXPECT_EQ(sets.Create(&levels), 1);
+        LIST records;
+        records.Create(8, kLayerRecordSize);
+        for (int n : {0, 1, 2}) {
+            uint8_t r[kLayerRecordSize];
+            LAYERREC_Init(r, n);
+            r[255] = mark;
+            records.AddItem(r);
+        }
+        EXPECT_EQ(sets.AddSet("Cuisine", &records, 0), 1);
+        const std::string file = platform::EnginePath(Path("layers.lay"));
+        EXPECT_EQ(sets.Save(file.c_str()), 1);
+        sets.Destroy();
+        records.Destroy();
+        levels.Destroy();
+        return file;
+    }
+    std::string Table(int view) {
+        const LIST* t = s->UseMember(kMemberLayers2D + view);
+        const char* b = static_cast<const char*>(t->UseItems());
+        return b ? std::string(b, size_t(t->count) * size_t(t->itemSize)) : std::string();
+    }
+};
+
+TEST_F(SceneLayerSets, ASetOfTheFileFillsTheThreeLayerTables) {
+    ASSERT_GE(Place("MB1P060", 0), 0);
+    const std::string file = WriteLayers(0xA5);
+    ASSERT_EQ(s->UseMember(kMemberLayers2D)->itemSize, kLayerRecordSize);
+    EXPECT_EQ(SS0010(0, file.c_str(), "CUISINE"), 1) << "case ignored";
+    for (int view = 0; view < 3; ++view) {
+        SCOPED_TRACE(view);
+        const LIST* t = s->UseMember(kMemberLayers2D + view);
+        ASSERT_EQ(t->count, 3);
+        EXPECT_EQ(static_cast<const uint8_t*>(t->UseItem(2))[255], 0xA5);
+    }
+}
+
+TEST_F(SceneLayerSets, AMissingSetOrFileLeavesTheLayersAsTheyWere) {
+    ASSERT_GE(Place("MB1P060", 0), 0);
+    const std::string file = WriteLayers(0xA5);
+    const std::string before[3] = {Table(0), Table(1), Table(2)};
+    EXPECT_EQ(SS0010(0, file.c_str(), "Salon"), 1) << "the file was read, the layers re-applied";
+    for (int view = 0; view < 3; ++view)
+        EXPECT_EQ(Table(view), before[view]) << view;
+    const std::string missing = platform::EnginePath(Path("missing.lay"));
+    EXPECT_EQ(SS0010(0, missing.c_str(), "Cuisine"), 0);
+    EXPECT_EQ(SS0010(0, "", "Cuisine"), 0);
+    const std::string damaged = Path("damaged.lay");
+    testsupport::WriteHostFile(damaged, std::string(40, '\x7f'));
+    EXPECT_EQ(SS0010(0, platform::EnginePath(damaged).c_str(), "Cuisine"), 0);
+    for (int view = 0; view < 3; ++view)
+        EXPECT_EQ(Table(view), before[view]) << view;
+}
+
+// ---- headings and suppliers ----
+
+TEST_F(SceneInfoExports, ObjectListsOfAllObjectsAndOfTheCataloguedOnes) {
+    const int a = Place("MB1P060", 0);
+    ASSERT_GE(a, 0);
+    const int all = s->GetObjectNb();
+    OBJECT wall;
+    std::memset(&wall, 0, sizeof wall);
+    s->InitSystemObject(&wall, OBJTYPE_WALL);
+    ASSERT_GE(s->AddObject(&wall), 0);
+    EXPECT_EQ(SH0000(0, -3, 0), all + 1);
+    EXPECT_EQ(SH0000(0, -4, 0), all + 1) << "-3 or less";
+    EXPECT_EQ(SH0000(0, -2, 0), all) << "the wall is no catalogued object";
+    s->MarkObjectDeleted(a);
+    EXPECT_EQ(SH0000(0, -3, 0), all) << "every object not deleted";
+    EXPECT_EQ(SH0001(0, -3, 0, 0), At(a + 1)->id) << "in rank order, the deleted unit left out";
+    EXPECT_EQ(SH0001(0, -3, 0, all - 1), At(all)->id);
+    EXPECT_EQ(SH0001(0, -3, 0, all), -1);
+    EXPECT_EQ(SH0001(0, -3, 0, -1), -1);
+    EXPECT_EQ(SH0002(0, -3, 0, 0), 1);
+    EXPECT_EQ(SH0002(0, -3, 0, all), 0);
+}
+
+TEST_F(SceneInfoExports, FactorizedListsMergeIdenticalObjects) {
+    const int h = AddHeading("Meubles");
+    const int a = Place("MB1P060", 0);
+    const int b = Place("MB1P060", 0);
+    const int c = Place("MH1P060", 0);
+    for (int r : {a, b, c})
+        s->SetObjectHeading(r, h);
+    EXPECT_EQ(SH0000(0, h, 0), 3);
+    ASSERT_EQ(SH0000(0, h, 1), 2);
+    int merged = 0;
+    for (int e = 0; e < 2; ++e) {
+        const int n = SH0002(0, h, 1, e);
+        merged += n;
+        if (n == 2) EXPECT_EQ(SH0001(0, h, 1, e), At(a)->id) << "the first of the identical";
+    }
+    EXPECT_EQ(merged, 3);
+    EXPECT_EQ(SH0000(0, h + 1, 0), 0) << "a heading past the last one";
+    EXPECT_EQ(SH0001(0, h + 1, 0, 0), -1);
+    EXPECT_EQ(SH0000(0, -1, 0), 3) << "all headings";
+}
+
+TEST_F(SceneInfoExports, ParentListCountsACabinetOnceForTwoOfItsConstituents) {
+    const int h = AddHeading("Caissons");
+    const int other = AddHeading("Autres");
+    const int unit = Place("MB1P060", 0);
+    ASSERT_GE(unit, 0);
+    ASSERT_GE(s->GetObjectNb(), unit + 3) << "the unit has its constituents";
+    s->SetObjectHeading(unit, other);
+    std::vector<int> parts;
+    for (int r = unit + 1; r < s->GetObjectNb() && parts.size() < 2; ++r) {
+        s->SetObjectPresent(r, 1);
+        if (At(r)->flags2 & 0x4C0) continue; // a part not drawn in this unit's form
+        s->SetObjectHeading(r, h);
+        parts.push_back(r);
+    }
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_EQ(SH0000(0, h, 0), 2) << "both constituents are in the heading";
+    EXPECT_EQ(SH1000(0, h, 0), 1);
+    EXPECT_EQ(SH1001(0, h, 0, 0), At(unit)->id);
+    EXPECT_EQ(SH1002(0, h, 0, 0), 1);
+    EXPECT_EQ(SH1001(0, h, 0, 1), -1);
+    EXPECT_EQ(SH1002(0, h, 0, 1), 0);
+    EXPECT_EQ(SH1000(0, other + 1, 0), 0);
+}
+
+TEST_F(SceneInfoExports, HeadingDiscounts) {
+    const int h = AddHeading("Meubles");
+    const int unit = Place("MB1P060", 0);
+    ASSERT_GE(unit, 0);
+    s->SetObjectHeading(unit, h);
+    s->discountAmount = 12.5;
+    char text[32] = {};
+    ASSERT_EQ(SH0003(0, -1, 1, text, sizeof text), 1);
+    EXPECT_STREQ(text, "12.50");
+
+    ASSERT_EQ(SH0004(0, h, 0, "10,5"), 1);
+    ASSERT_EQ(SH0003(0, h, 0, text, sizeof text), 1);
+    EXPECT_STREQ(text, "10.50");
+    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 10.5);
+    ASSERT_EQ(SH0004(0, h, 0, "2.25"), 1);
+    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 2.25);
+
+    for (const char* bad : {"abc", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(SH0004(0, h, 0, bad), 0);
+    }
+    EXPECT_EQ(SH0004(0, h, 2, "5"), 0) << "an unknown id";
+    EXPECT_EQ(SH0004(0, h + 1, 0, "5"), 0) << "a heading out of range";
+    EXPECT_EQ(SH0004(0, -2, 0, "5"), 0);
+    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 2.25);
+
+    std::strcpy(text, "kept");
+    EXPECT_EQ(SH0003(0, h + 1, 0, text, sizeof text), 1);
+    EXPECT_STREQ(text, "kept") << "a heading out of range leaves the buffer";
+    EXPECT_EQ(SH0003(0, h, 7, text, sizeof text), 1);
+    EXPECT_STREQ(text, "") << "an unknown id writes an empty text";
+}
+
+TEST_F(SceneInfoExports, SupplierListsCountTheObjectsOfTheSuppliersCatalogues) {
+    const int a = Place("MB1P060", 0);
+    const int b = Place("MH1P060", 0);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(SSP000(0, "VELTURA", -1, 0), 2);
+    EXPECT_EQ(SSP000(0, "veltura", -1, 0), 2) << "case ignored";
+    EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 0), At(a)->id);
+    EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 1), At(b)->id);
+    EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 2), -1);
+    EXPECT_EQ(SSP000(0, "ELECTRA", -1, 0), 0) << "another supplier's catalogue";
+    EXPECT_EQ(SSP000(0, "NOBODY", -1, 0), 0);
+
+    // A counted object that records its supplier.
+    OBJECT open;
+    std::memset(&open, 0, sizeof open);
+    s->InitCountedObject(&open, 500);
+    open.blockFlags |= kObjBlockPriced;
+    std::memset(open.modelChoices, 0, sizeof open.modelChoices);
+    std::memcpy(open.modelChoices, "VELTURA", 7); // the supplier's code as its text
+    const int c = s->AddObject(&open);
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(SSP000(0, "VELTURA", -1, 0), 3);
+    EXPECT_EQ(SSP000(0, "ELECTRA", -1, 0), 0);
+
+    At(b)->flags2 |= 0x4; // not to be ordered
+    EXPECT_EQ(SSP000(0, "VELTURA", -1, 0), 2);
+    At(b)->flags2 &= ~0x4u;
+    const int d = Place("MB1P060", 0);
+    ASSERT_GE(d, 0);
+    EXPECT_EQ(SSP000(0, "VELTURA", -1, 0), 4);
+    EXPECT_EQ(SSP000(0, "VELTURA", -1, 1), 3) << "the two identical units merge";
 }
 
 } // namespace
