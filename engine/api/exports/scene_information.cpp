@@ -7,6 +7,7 @@
 #include "engine/scene/countable_objects.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_layer_sets.h"
+#include "engine/scene/tagged_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +33,9 @@ void CopyListText(const LIST& text, char* out, int size) {
 }
 
 int GenericCount(const SCENE* s) { return s->UseMember(kMemberGenerics)->count; }
+
+// Kinds of the scene texts the keyed exports reach: 0 the comment, 1 the custom text.
+int SceneTextOfKind(int kind) { return kind == 0 || kind == 1 ? kind : -1; }
 
 } // namespace
 
@@ -173,19 +177,21 @@ int SS0010(int32_t session, const char* layersFile, const char* setName) {
 
 int SS0007(int32_t session, int kind, const char* key, char* out, int size) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
-        if (!d->scene || !out || size <= 0 || (kind != 0 && kind != 1)) return 0;
-        LSCHAR text;
-        text.Create(kLsCharStep, 1);
-        const int ok = d->scene->GetCustomInfo(kind, key ? key : "", &text);
-        if (ok) CopyListText(text, out, size);
-        text.Destroy();
+        const int text = SceneTextOfKind(kind);
+        if (!d->scene || !out || size <= 0 || text < 0) return 0;
+        LSCHAR value;
+        value.Create(kLsCharStep, 1);
+        const int ok = TAGGEDTEXT_GetSceneText(*d->scene, text, key, &value);
+        if (ok) CopyListText(value, out, size);
+        value.Destroy();
         return ok ? 1 : 0;
     });
 }
 
 int SS0008(int32_t session, int kind, const char* key, const char* value) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
-        if (!d->scene || (kind != 0 && kind != 1)) return 0;
-        return d->scene->SetCustomInfo(kind, key ? key : "", value ? value : "") ? 1 : 0;
+        const int text = SceneTextOfKind(kind);
+        if (!d->scene || text < 0) return 0;
+        return TAGGEDTEXT_SetSceneText(d->scene, text, key, value) ? 1 : 0;
     });
 }

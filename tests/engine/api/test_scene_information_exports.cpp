@@ -272,6 +272,69 @@ TEST_F(SceneInfoExports, KeywordTextsAreExpandedAndSet) {
     EXPECT_STREQ(s->customer.firstName, "Claire");
 }
 
+// ---- comment and custom texts ----
+
+TEST_F(SceneInfoExports, KeyedValuesOfTheCustomText) {
+    auto text = [&](int i) { return std::string(s->UseText(i)); };
+    ASSERT_EQ(s->SetText(0, "Commentaire"), 1);
+    ASSERT_EQ(SS0008(0, 1, "k", "v"), 1);
+    EXPECT_EQ(text(1), "<k>v</k>\r\n");
+    char value[64] = "x";
+    ASSERT_EQ(SS0007(0, 1, "k", value, sizeof value), 1);
+    EXPECT_STREQ(value, "v");
+    ASSERT_EQ(SS0007(0, 1, "missing", value, sizeof value), 1);
+    EXPECT_STREQ(value, "") << "a missing key reads empty";
+    ASSERT_EQ(SS0007(0, 1, "", value, sizeof value), 1);
+    EXPECT_STREQ(value, "<k>v</k>\r\n") << "an empty key is the whole text";
+    ASSERT_EQ(SS0008(0, 1, "k", "long value"), 1);
+    char small[5] = {};
+    ASSERT_EQ(SS0007(0, 1, "k", small, sizeof small), 1);
+    EXPECT_STREQ(small, "long") << "cut to the size";
+    ASSERT_EQ(SS0008(0, 1, "k", ""), 1);
+    EXPECT_EQ(text(1), "") << "an empty value takes the pair away";
+    EXPECT_EQ(text(0), "Commentaire") << "never text 0";
+
+    ASSERT_EQ(SS0008(0, 0, "", "Nouveau"), 1);
+    EXPECT_EQ(text(0), "Nouveau");
+    ASSERT_EQ(SS0007(0, 0, nullptr, value, sizeof value), 1);
+    EXPECT_STREQ(value, "Nouveau");
+    for (int kind : {2, -1}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(SS0008(0, kind, "k", "v"), 0);
+        EXPECT_EQ(SS0007(0, kind, "k", value, sizeof value), 0);
+    }
+    EXPECT_EQ(text(0), "Nouveau");
+    EXPECT_EQ(text(1), "");
+}
+
+TEST_F(SceneInfoExports, KeyedValuesStayInsideDamagedTexts) {
+    // Texts as a file may bring them: tags left open, closing tags alone, nested pairs.
+    struct Case {
+        const char* text;
+        const char* key;
+        const char* read;
+    } cases[] = {
+        {"<k>", "k", ""},
+        {"</k>", "k", ""},
+        {"<k><k>v</k>", "k", "v"},
+        {"</k><k>v", "k", ""},
+        {"<k>a</k><k>b</k>", "k", "a"},
+        {"<>x</>", "", "<>x</>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(s->SetText(1, c.text), 1);
+        char value[64] = "x";
+        ASSERT_EQ(SS0007(0, 1, c.key, value, sizeof value), 1);
+        EXPECT_STREQ(value, c.read);
+        ASSERT_EQ(SS0008(0, 1, "k", "w"), 1);
+        ASSERT_EQ(SS0007(0, 1, "k", value, sizeof value), 1);
+        EXPECT_STREQ(value, "w") << "the value written reads back";
+        ASSERT_EQ(SS0008(0, 1, "k", ""), 1);
+        EXPECT_LE(std::strlen(s->UseText(1)), std::strlen(c.text) + 12);
+    }
+}
+
 // ---- paths ----
 
 TEST_F(SceneInfoExports, PathsOfANewSceneAddedAndCleared) {
