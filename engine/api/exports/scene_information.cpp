@@ -54,8 +54,9 @@ int SS0001(int32_t session, const char* text, char* out, int size) {
 int SS0002(int32_t session, const char* keyword, const char* value) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
         if (!d->scene || !keyword) return 0;
-        d->scene->SetInfo(keyword, value ? value : "");
-        return 1;
+        // The write's own answer: a keyword the scene refuses (a billbook line outside 1 to
+        // 10) is not reported as written.
+        return d->scene->SetInfo(keyword, value ? value : "") ? 1 : 0;
     });
 }
 

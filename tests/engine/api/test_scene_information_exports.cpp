@@ -270,6 +270,8 @@ TEST_F(SceneInfoExports, KeywordTextsAreExpandedAndSet) {
     EXPECT_STREQ(small, "Clie");
     EXPECT_EQ(SS0002(0, "@Base.CustomerFirstName()", "Claire"), 1);
     EXPECT_STREQ(s->customer.firstName, "Claire");
+    EXPECT_EQ(SS0002(0, "@Base.BillbookLineCode(12)", "X"), 0) << "no such billbook line";
+    EXPECT_EQ(SS0002(0, "@Base.BillbookLineCode(1)", "X"), 1);
 }
 
 // ---- comment and custom texts ----
@@ -563,12 +565,18 @@ TEST_F(SceneLayerSets, ASetOfTheFileFillsTheThreeLayerTables) {
 }
 
 TEST_F(SceneLayerSets, AMissingSetOrFileLeavesTheLayersAsTheyWere) {
-    ASSERT_GE(Place("MB1P060", 0), 0);
+    const int unit = Place("MB1P060", 0);
+    ASSERT_GE(unit, 0);
     const std::string file = WriteLayers(0xA5);
     const std::string before[3] = {Table(0), Table(1), Table(2)};
-    EXPECT_EQ(SS0010(0, file.c_str(), "Salon"), 1) << "the file was read, the layers re-applied";
-    for (int view = 0; view < 3; ++view)
+    uint8_t applied[3];
+    std::memcpy(applied, At(unit)->layerFlags, sizeof applied);
+    std::memset(At(unit)->layerFlags, 0x7F, sizeof applied); // out of step with the tables
+    EXPECT_EQ(SS0010(0, file.c_str(), "Salon"), 1) << "the file was read";
+    for (int view = 0; view < 3; ++view) {
         EXPECT_EQ(Table(view), before[view]) << view;
+        EXPECT_EQ(At(unit)->layerFlags[view], applied[view]) << "the layers were applied again";
+    }
     const std::string missing = platform::EnginePath(Path("missing.lay"));
     EXPECT_EQ(SS0010(0, missing.c_str(), "Cuisine"), 0);
     EXPECT_EQ(SS0010(0, "", "Cuisine"), 0);
