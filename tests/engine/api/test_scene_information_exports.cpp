@@ -219,8 +219,8 @@ TEST_F(SceneInfoExports, DrawingSurfaceOfThePlanSetsItsDisplayFlags) {
     }
     const uint32_t elevation = s->drawFlags[1], perspective = s->drawFlags[2];
     EXPECT_EQ(SS0004(0, 8, "3"), 1);
-    EXPECT_EQ(s->drawFlags[1], elevation) << "the other views keep theirs";
-    EXPECT_EQ(s->drawFlags[2], perspective);
+    EXPECT_EQ(+s->drawFlags[1], elevation) << "the other views keep theirs";
+    EXPECT_EQ(+s->drawFlags[2], perspective);
 }
 
 TEST_F(SceneInfoExports, ReadOnlyAndUnknownIds) {
@@ -413,19 +413,19 @@ TEST_F(SceneInfoExports, GenericsAppendedInsertedAndDeletedOnlyWhenUnused) {
     EXPECT_EQ(SS1000(0), 0) << "a new scene has no generic";
     ASSERT_EQ(SS1002(0, "DEMO"), 1);
     EXPECT_EQ(SS1000(0), 1);
-    EXPECT_EQ(s->currentGeneric, 0) << "the first generic becomes current";
+    EXPECT_EQ(+s->currentGeneric, 0) << "the first generic becomes current";
     const int unit = Place("MB1P060", 0);
     ASSERT_GE(unit, 0);
-    ASSERT_EQ(At(unit)->generic, 0);
+    ASSERT_EQ(+At(unit)->generic, 0);
 
     EXPECT_EQ(SS1001(0, 0), 0) << "an object uses it";
     EXPECT_EQ(SS1000(0), 1);
-    EXPECT_EQ(At(unit)->generic, 0);
+    EXPECT_EQ(+At(unit)->generic, 0);
 
     ASSERT_EQ(SS1004(0, 0, "DEMO"), 1);
     EXPECT_EQ(SS1000(0), 2);
-    EXPECT_EQ(At(unit)->generic, 1) << "the links of later generics move up";
-    EXPECT_EQ(s->currentGeneric, 1);
+    EXPECT_EQ(+At(unit)->generic, 1) << "the links of later generics move up";
+    EXPECT_EQ(+s->currentGeneric, 1);
     ASSERT_EQ(SS1004(0, -1, "DEMO"), 1) << "-1 appends";
     ASSERT_EQ(SS1004(0, 3, "DEMO"), 1) << "the count appends";
     EXPECT_EQ(SS1000(0), 4);
@@ -439,7 +439,7 @@ TEST_F(SceneInfoExports, GenericsAppendedInsertedAndDeletedOnlyWhenUnused) {
 
     ASSERT_EQ(SS1001(0, 0), 1) << "unused";
     EXPECT_EQ(SS1000(0), 3);
-    EXPECT_EQ(At(unit)->generic, 0) << "and the links move down again";
+    EXPECT_EQ(+At(unit)->generic, 0) << "and the links move down again";
     EXPECT_EQ(SS1002(0, ""), 0);
 }
 
@@ -462,7 +462,7 @@ TEST_F(SceneInfoExports, PricesAreUpdated) {
     const double price = At(unit)->price;
     At(unit)->price = 0;
     EXPECT_EQ(SS0012(0), 1);
-    EXPECT_DOUBLE_EQ(At(unit)->price, price);
+    EXPECT_DOUBLE_EQ(+At(unit)->price, price);
 }
 
 // ---- countable objects ----
@@ -476,9 +476,9 @@ TEST_F(SceneInfoExports, CountableObjectsInRankOrder) {
     ASSERT_GE(c, 0);
     // The units' constituents were put removed by choice: only the three units count.
     ASSERT_EQ(SS0009(0), 3);
-    EXPECT_EQ(SS0011(0, 0), At(a)->id);
-    EXPECT_EQ(SS0011(0, 1), At(b)->id);
-    EXPECT_EQ(SS0011(0, 2), At(c)->id);
+    EXPECT_EQ(SS0011(0, 0), +At(a)->id);
+    EXPECT_EQ(SS0011(0, 1), +At(b)->id);
+    EXPECT_EQ(SS0011(0, 2), +At(c)->id);
     EXPECT_EQ(SS0011(0, 3), -1);
     EXPECT_EQ(SS0011(0, -1), -1);
 
@@ -507,7 +507,7 @@ TEST_F(SceneInfoExports, CountableObjectsInRankOrder) {
         o.flags2 = k.flags2;
         o.blockFlags = uint16_t(o.blockFlags | k.blockFlags);
         EXPECT_EQ(SS0009(0), k.counts ? 3 : 2);
-        EXPECT_EQ(SS0011(0, 1), k.counts ? At(b)->id : cId);
+        EXPECT_EQ(SS0011(0, 1), k.counts ? +At(b)->id : cId);
         o.flags2 = flags2;
         o.blockFlags = blockFlags;
     }
@@ -554,7 +554,7 @@ class SceneLayerSets : public SceneInfoExports {
 TEST_F(SceneLayerSets, ASetOfTheFileFillsTheThreeLayerTables) {
     ASSERT_GE(Place("MB1P060", 0), 0);
     const std::string file = WriteLayers(0xA5);
-    ASSERT_EQ(s->UseMember(kMemberLayers2D)->itemSize, kLayerRecordSize);
+    ASSERT_EQ(+s->UseMember(kMemberLayers2D)->itemSize, kLayerRecordSize);
     EXPECT_EQ(SS0010(0, file.c_str(), "CUISINE"), 1) << "case ignored";
     for (int view = 0; view < 3; ++view) {
         SCOPED_TRACE(view);
@@ -570,12 +570,12 @@ TEST_F(SceneLayerSets, AMissingSetOrFileLeavesTheLayersAsTheyWere) {
     const std::string file = WriteLayers(0xA5);
     const std::string before[3] = {Table(0), Table(1), Table(2)};
     uint8_t applied[3];
-    std::memcpy(applied, At(unit)->layerFlags, sizeof applied);
+    std::memcpy(applied, +At(unit)->layerFlags, sizeof applied);
     std::memset(At(unit)->layerFlags, 0x7F, sizeof applied); // out of step with the tables
     EXPECT_EQ(SS0010(0, file.c_str(), "Salon"), 1) << "the file was read";
     for (int view = 0; view < 3; ++view) {
         EXPECT_EQ(Table(view), before[view]) << view;
-        EXPECT_EQ(At(unit)->layerFlags[view], applied[view]) << "the layers were applied again";
+        EXPECT_EQ(+At(unit)->layerFlags[view], applied[view]) << "the layers were applied again";
     }
     const std::string missing = platform::EnginePath(Path("missing.lay"));
     EXPECT_EQ(SS0010(0, missing.c_str(), "Cuisine"), 0);
@@ -602,8 +602,8 @@ TEST_F(SceneInfoExports, ObjectListsOfAllObjectsAndOfTheCataloguedOnes) {
     EXPECT_EQ(SH0000(0, -2, 0), all) << "the wall is no catalogued object";
     s->MarkObjectDeleted(a);
     EXPECT_EQ(SH0000(0, -3, 0), all) << "every object not deleted";
-    EXPECT_EQ(SH0001(0, -3, 0, 0), At(a + 1)->id) << "in rank order, the deleted unit left out";
-    EXPECT_EQ(SH0001(0, -3, 0, all - 1), At(all)->id);
+    EXPECT_EQ(SH0001(0, -3, 0, 0), +At(a + 1)->id) << "in rank order, the deleted unit left out";
+    EXPECT_EQ(SH0001(0, -3, 0, all - 1), +At(all)->id);
     EXPECT_EQ(SH0001(0, -3, 0, all), -1);
     EXPECT_EQ(SH0001(0, -3, 0, -1), -1);
     EXPECT_EQ(SH0002(0, -3, 0, 0), 1);
@@ -623,7 +623,7 @@ TEST_F(SceneInfoExports, FactorizedListsMergeIdenticalObjects) {
     for (int e = 0; e < 2; ++e) {
         const int n = SH0002(0, h, 1, e);
         merged += n;
-        if (n == 2) EXPECT_EQ(SH0001(0, h, 1, e), At(a)->id) << "the first of the identical";
+        if (n == 2) EXPECT_EQ(SH0001(0, h, 1, e), +At(a)->id) << "the first of the identical";
     }
     EXPECT_EQ(merged, 3);
     EXPECT_EQ(SH0000(0, h + 1, 0), 0) << "a heading past the last one";
@@ -648,7 +648,7 @@ TEST_F(SceneInfoExports, ParentListCountsACabinetOnceForTwoOfItsConstituents) {
     ASSERT_EQ(parts.size(), 2u);
     ASSERT_EQ(SH0000(0, h, 0), 2) << "both constituents are in the heading";
     EXPECT_EQ(SH1000(0, h, 0), 1);
-    EXPECT_EQ(SH1001(0, h, 0, 0), At(unit)->id);
+    EXPECT_EQ(SH1001(0, h, 0, 0), +At(unit)->id);
     EXPECT_EQ(SH1002(0, h, 0, 0), 1);
     EXPECT_EQ(SH1001(0, h, 0, 1), -1);
     EXPECT_EQ(SH1002(0, h, 0, 1), 0);
@@ -695,8 +695,8 @@ TEST_F(SceneInfoExports, SupplierListsCountTheObjectsOfTheSuppliersCatalogues) {
     ASSERT_GE(b, 0);
     EXPECT_EQ(SSP000(0, "VELTURA", -1, 0), 2);
     EXPECT_EQ(SSP000(0, "veltura", -1, 0), 2) << "case ignored";
-    EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 0), At(a)->id);
-    EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 1), At(b)->id);
+    EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 0), +At(a)->id);
+    EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 1), +At(b)->id);
     EXPECT_EQ(SSP001(0, "VELTURA", -1, 0, 2), -1);
     EXPECT_EQ(SSP000(0, "ELECTRA", -1, 0), 0) << "another supplier's catalogue";
     EXPECT_EQ(SSP000(0, "NOBODY", -1, 0), 0);
