@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -225,9 +226,15 @@ bool HasChoices(const SCENE* s, int g) {
     return c && c[1] > 0;
 }
 
-// Whether the supplier delivers the catalogue, from the session's supplier list.
+// Whether the supplier delivers the catalogue, from the session's supplier list. The list names
+// a catalogue by its file, ".CAT" added when it has no extension, as the spool opens it; an
+// object names it without: both forms are asked.
 int ListSupplierHasCatalog(SUPLIST* list, const char* supplier, const char* catalog) {
-    return list ? list->IsCatalogInSupplier(supplier, catalog) : 0;
+    if (!list || !catalog) return 0;
+    if (list->IsCatalogInSupplier(supplier, catalog)) return 1;
+    if (!*catalog || std::strchr(catalog, '.')) return 0;
+    const std::string file = std::string(catalog) + ".CAT";
+    return list->IsCatalogInSupplier(supplier, file.c_str());
 }
 orvex::SupplierCatalogTest g_supplierTest = ListSupplierHasCatalog;
 
@@ -933,15 +940,16 @@ int SCENE::GetHeadingParentList(int heading, int merge, LSRANKNB* out) {
     LSRANKNB all{};
     int result = GetObjectList(nullptr, heading, nullptr, nullptr, 0, &all, 0);
     if (result && PrepareList(out)) {
+        // Tops are marked by rank, so that a long list stays one walk.
         std::vector<int> tops;
+        std::vector<char> listed(size_t(GetObjectNb()), 0);
         for (int j = 0; j < all.count; ++j) {
             const int rank = static_cast<const RANKNB*>(all.UseItem(j))->rank;
             int top = GetObjectOver(rank, -1);
-            if (top < 0) top = rank;
-            bool seen = false;
-            for (int t : tops)
-                seen = seen || t == top;
-            if (!seen) tops.push_back(top);
+            if (top < 0 || top >= GetObjectNb()) top = rank;
+            if (listed[size_t(top)]) continue;
+            listed[size_t(top)] = 1;
+            tops.push_back(top);
         }
         for (int top : tops)
             if (!AddEntry(this, out, top, merge != 0, 0)) {
