@@ -64,6 +64,9 @@ int SF1016(int32_t session, int measureUnit, int width, int depth, int height) {
             if (height != -1) size.z = height;
             scene->SetRoomSize(&size);
         }
+        // The plan's extent is the room: its corners are what the plan snaps to.
+        scene->extent[0][0] = scene->room.x;
+        scene->extent[0][1] = scene->room.y;
         scene->SetDefaultObserver();
         return 1;
     });
