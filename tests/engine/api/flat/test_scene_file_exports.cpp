@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 // Base units, an oven and a wall unit, as one article of a block script.
 constexpr const char* kKitchenScript =
-    "BAS1P !MB1P060(X=0) !FOUR(X=600) !MB2P080(X=1200) !MH1P060(X=0,Z=1440)";
+    "BAS1P !MB1P060(X=0, L=600) !FOUR(X=600, L=600) !MB2P080(X=1200, L=800) "
+    "!MH1P060(X=0, Z=1440, L=600) !MH2P080(X=1200, Z=1440, L=800)";
 
 struct JpegSize {
     int width = -1, height = -1;
@@ -73,7 +74,7 @@ class SceneFileExports : public flattest::FlatTest {
         FlatTest::TearDown();
         std::error_code ec;
         fs::remove_all(Engine("cats"), ec);
-        fs::remove_all(Engine("out"), ec);
+        if (!std::getenv("KEEP")) fs::remove_all(Engine("out"), ec);
         fs::remove(Engine("scene.ini"), ec);
     }
     static std::string Out(const std::string& name) { return Engine("out/" + name); }
@@ -338,6 +339,8 @@ TEST_F(SceneFileExports, TheCataloguesOwnSceneIsWrittenAndReadBack) {
 }
 
 TEST_F(SceneFileExports, TheKitchenViewIsAJpegOfTheSizeAsked) {
+    // A catalogue's new scene: the perspective places its best observer on the kitchen.
+    ASSERT_EQ(SF1003(id_, "DEMO.CAT"), 1);
     ASSERT_EQ(PlaceKitchen(0), 1);
     struct Case {
         int drawMode, width, height;
