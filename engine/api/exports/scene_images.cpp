@@ -119,7 +119,7 @@ class TempArticle {
         if (block_ < 0) return;
         if (catalog_->AddElementToBlock(kTempBlock, kTempReference, handing, width, depth, height,
                                         0) < 0) {
-            catalog_->DeleteItems(9, -1, block_, 1);
+            RemoveBlock();
             block_ = -1;
             return;
         }
@@ -128,7 +128,7 @@ class TempArticle {
     ~TempArticle() {
         if (block_ < 0) return;
         SESSIONCATALOG::SetServedOverLocalCopies(formerServe_);
-        catalog_->DeleteItems(9, -1, block_, 1);
+        RemoveBlock();
     }
     TempArticle(const TempArticle&) = delete;
     TempArticle& operator=(const TempArticle&) = delete;
@@ -136,6 +136,14 @@ class TempArticle {
     bool Ok() const { return block_ >= 0; }
 
   private:
+    // The block with its elements, addressed in its section.
+    void RemoveBlock() {
+        int32_t section = -1, at = -1;
+        const VLIST* blocks = catalog_->UseVList(9);
+        if (blocks && blocks->ItemToClusterAndItem(block_, &section, &at, 0))
+            catalog_->DeleteItems(9, section, at, 1);
+    }
+
     CATALOG* catalog_;
     int block_ = -1;
     int formerServe_ = 0;

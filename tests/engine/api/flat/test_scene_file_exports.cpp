@@ -74,7 +74,7 @@ class SceneFileExports : public flattest::FlatTest {
         FlatTest::TearDown();
         std::error_code ec;
         fs::remove_all(Engine("cats"), ec);
-        if (!std::getenv("KEEP")) fs::remove_all(Engine("out"), ec);
+        fs::remove_all(Engine("out"), ec);
         fs::remove(Engine("scene.ini"), ec);
     }
     static std::string Out(const std::string& name) { return Engine("out/" + name); }
