@@ -61,8 +61,9 @@ class SceneFileExports : public flattest::FlatTest {
     void SetUp() override {
         fs::create_directories(Engine("cats"));
         fs::create_directories(Engine("out"));
-        fs::copy_file(std::string(ORVEX_DEMO_DATA) + "/DEMO.CAT", Engine("cats/DEMO.CAT"),
-                      fs::copy_options::overwrite_existing);
+        for (const char* cat : {"DEMO.CAT", "DEMO2.CAT"})
+            fs::copy_file(std::string(ORVEX_DEMO_DATA) + "/" + cat, Engine(std::string("cats/") + cat),
+                          fs::copy_options::overwrite_existing);
         WriteFile(Engine("scene.ini"), "[Catalogs]\r\nDir=" + platform::EnginePath(Engine("cats")) +
                                            "\r\n[Scene]\r\nDim=4200,3600,2500\r\n");
         id_ = Start("scene.ini");
@@ -466,6 +467,69 @@ TEST_F(SceneFileExports, GeneratingAnImageNamesItAfterTheScene) {
                                 "DEMO.CAT", EngOut("no-script.txt").c_str(), 0, 0, 0, 0),
               0)
         << "a script that cannot be read";
+}
+
+TEST_F(SceneFileExports, AGenericsFinishesAreReadAndChangedAsTexts) {
+    ASSERT_EQ(SF1003(id_, "DEMO.CAT"), 1);
+    static char types[32768], finishes[32768];
+    ASSERT_EQ(SG0002(id_, 0, types, finishes), 1);
+    EXPECT_STREQ(types, "") << "no model chosen yet";
+    EXPECT_STREQ(finishes, "");
+    // Line 0 is the model: the other lines take their default finishes.
+    std::strcpy(types, "former text that is not read");
+    ASSERT_EQ(SG0004(id_, 0, types, finishes, 0, 1, 0), 1);
+    EXPECT_STREQ(types, "-1,10000,10001,10002");
+    EXPECT_STREQ(finishes, "1,0,0,0");
+    ASSERT_EQ(SG0002(id_, 0, types, finishes), 1);
+    EXPECT_STREQ(finishes, "") << "not applied without the modify flag";
+    ASSERT_EQ(SG0004(id_, 0, types, finishes, 0, 1, 1), 1);
+    ASSERT_EQ(SG0002(id_, 0, types, finishes), 1);
+    EXPECT_STREQ(types, "-1,10000,10001,10002");
+    EXPECT_STREQ(finishes, "1,0,0,0");
+    ASSERT_EQ(SG0003(id_, 0, "2"), 1);
+    ASSERT_EQ(SG0002(id_, 0, types, finishes), 1);
+    EXPECT_EQ(std::string(finishes).substr(0, 2), "2,");
+    // Generics that do not exist leave the buffers as they were.
+    std::strcpy(types, "keep");
+    std::strcpy(finishes, "keep");
+    for (int generic : {1, -1, 1000}) {
+        EXPECT_EQ(SG0002(id_, generic, types, finishes), 0);
+        EXPECT_EQ(SG0004(id_, generic, types, finishes, 0, 1, 1), 0);
+        EXPECT_EQ(SG0003(id_, generic, "1"), 0);
+        EXPECT_EQ(SG0001(id_, generic, "DEMO2.CAT"), 0);
+    }
+    EXPECT_STREQ(types, "keep");
+    EXPECT_STREQ(finishes, "keep");
+    EXPECT_EQ(SG0002(id_, 0, nullptr, finishes), 0);
+    EXPECT_EQ(SG0004(id_, 0, types, nullptr, 0, 1, 0), 0);
+}
+
+TEST_F(SceneFileExports, AGenericNoObjectUsesChangesItsCatalogue) {
+    ASSERT_EQ(SF1003(id_, "DEMO.CAT"), 1);
+    char name[260] = {};
+    fs::copy_file(Engine("cats/DEMO2.CAT"), Engine("cats/GONE.CAT"));
+    ASSERT_EQ(SG0001(id_, 0, "GONE.CAT"), 1);
+    ASSERT_EQ(SG0000(id_, 0, name), 1);
+    EXPECT_STREQ(name, "GONE.CAT");
+    EXPECT_EQ(SG0001(id_, 0, "MISSING.CAT"), 0);
+    // Its catalogue gone from the folder, a generic's finishes cannot be changed.
+    fs::remove(Engine("cats/GONE.CAT"));
+    ASSERT_EQ(SF1012(id_, "DEMO.CAT", "MB1P060", 0, 0, 4, EngOut("a.jpg").c_str(), 50, 50, "", 0,
+                     -1, 1),
+              1);
+    static char types[32768] = "keep", finishes[32768] = "keep";
+    EXPECT_EQ(SG0004(id_, 0, types, finishes, 0, 1, 0), 0);
+    EXPECT_STREQ(types, "keep");
+    EXPECT_STREQ(finishes, "keep");
+    ASSERT_EQ(SG0001(id_, 0, "DEMO.CAT"), 1);
+    // A generic that an object uses keeps its catalogue: the kitchen makes a second one.
+    ASSERT_EQ(PlaceKitchen(0), 1);
+    ASSERT_EQ(SG0000(id_, 1, name), 1);
+    const std::string used = name;
+    EXPECT_EQ(SG0001(id_, 1, "DEMO2.CAT"), 0);
+    ASSERT_EQ(SG0000(id_, 1, name), 1);
+    EXPECT_EQ(name, used);
+    EXPECT_EQ(SG0001(id_, 0, "DEMO2.CAT"), 1);
 }
 
 } // namespace
