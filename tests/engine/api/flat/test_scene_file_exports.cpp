@@ -532,4 +532,33 @@ TEST_F(SceneFileExports, AGenericNoObjectUsesChangesItsCatalogue) {
     EXPECT_EQ(SG0001(id_, 0, "DEMO2.CAT"), 1);
 }
 
+TEST_F(SceneFileExports, SelectionLayersAreImagesOfTheView) {
+    GenerateKitchen("kitchen.scn", "generated.jpg");
+    struct Case {
+        const char* file;
+        int result;
+    } cases[] = {
+        {"layer.jpg", SF1006(id_, EngOut("layer.jpg").c_str(), 300, 200, "0,0,0", 1)},
+        {"frame.jpg", SF1008(id_, kW, kH, 320, 240, 30.0, EngOut("frame.jpg").c_str(), 300, 200,
+                             "", 0)},
+        {"active.jpg", SF1017(id_, EngOut("active.jpg").c_str(), 300, 200, "", 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, 1) << c.file;
+        const JpegSize size = ReadJpegSize(ReadFile(Out(c.file)));
+        EXPECT_EQ(size.width, 300) << c.file;
+        EXPECT_EQ(size.height, 200) << c.file;
+    }
+    // The active object's marks tell the debug log when they begin and end.
+    A10015(1);
+    ASSERT_EQ(SF1017(id_, EngOut("active.jpg").c_str(), 30, 20, "", 0), 1);
+    A10015(0);
+    const std::string log = ReadFile(Engine("zarsdk.txt"));
+    const size_t begin = log.find("SCN_FileExportActiveObjectImage( ) begin");
+    ASSERT_NE(begin, std::string::npos) << log;
+    EXPECT_NE(log.find("SCN_FileExportActiveObjectImage( ) end", begin), std::string::npos);
+    EXPECT_EQ(SF1006(id_, "", 10, 10, "", 0), 0);
+    EXPECT_EQ(SF1017(id_, nullptr, 10, 10, "", 0), 0);
+}
+
 } // namespace
