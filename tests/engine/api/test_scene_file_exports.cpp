@@ -46,6 +46,11 @@ class SceneExportsInside : public ::testing::Test {
     void TearDown() override {
         if (id_) A10003(id_);
         SDK_DefaultSession()->LoadCatalog("", "", 0);
+        // The demo's tables, suppliers and folders installed for the session are let go: a
+        // session of an INI file that does not exist installs the empty ones again.
+        fs::create_directories(copy_.Path("empty"));
+        orvex::SetEngineModuleFolder(platform::EnginePath(copy_.Path("empty")).c_str());
+        A10003(A10001(""));
         orvex::SetEngineModuleFolder(nullptr);
         INIFILE_Set(ini_.c_str());
     }
