@@ -100,8 +100,11 @@ int SCN_ConvertCoord(int32_t session, int width, int height, int value, int isX,
 }
 
 int SV0000(int32_t session, int drawMode) {
-    return InSessionScene(session, Prologue::Use, 0,
-                          [&](IDATA*, SCENE* scene) { return SCN_SetDrawMode(scene, drawMode); });
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        // A mode the scene has no view for changes nothing, camera and zoom included.
+        if (drawMode < 0 || drawMode > 9) return 0;
+        return SCN_SetDrawMode(scene, drawMode);
+    });
 }
 
 int SV0001(int32_t session) {

@@ -561,4 +561,33 @@ TEST_F(SceneFileExports, SelectionLayersAreImagesOfTheView) {
     EXPECT_EQ(SF1017(id_, nullptr, 10, 10, "", 0), 0);
 }
 
+TEST_F(SceneFileExports, ImagesOfNoSizeAndUnknownModesAreRefused) {
+    ASSERT_EQ(PlaceKitchen(0), 1);
+    const int left = SE1018(id_, kW, kH, 0);
+    const std::vector<int> eye{SV0006(id_), SV0007(id_), SV0008(id_)};
+    for (int mode : {-1, 10, 1000}) {
+        EXPECT_EQ(SV0000(id_, mode), 0) << mode;
+        EXPECT_EQ(SV0001(id_), 0);
+    }
+    EXPECT_EQ(SE1018(id_, kW, kH, 0), left);
+    EXPECT_EQ((std::vector<int>{SV0006(id_), SV0007(id_), SV0008(id_)}), eye);
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 0}, {-5, 10}, {10, -5}, {1, 1}, {100000, 3}};
+    for (const auto& size : sizes) {
+        // Conversions on an image of no size give some value and never fail.
+        SE1018(id_, size.width, size.height, 5);
+        SE1021(id_, size.width, size.height, 5);
+        char text[128];
+        EXPECT_EQ(SE1022(id_, size.width, size.height, 3, 3, 4, text), 1);
+        SG1000(id_, size.width, size.height, 3, 3, -1);
+        EXPECT_EQ(SZ1000(id_, size.width, size.height, 0, 0, 1, 1), 1);
+        if (size.width <= 0 || size.height <= 0)
+            EXPECT_EQ(SF1005(id_, EngOut("none.jpg").c_str(), size.width, size.height, "", 0, -1, 1),
+                      0);
+    }
+    EXPECT_FALSE(fs::exists(Out("none.jpg")));
+    EXPECT_EQ(SE1022(id_, kW, kH, 3, 3, 4, nullptr), 0);
+}
+
 } // namespace
