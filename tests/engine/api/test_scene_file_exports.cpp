@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,36 @@ TEST_F(SceneExportsInside, ASessionWithoutASceneAnswersItsFailureValues) {
     EXPECT_EQ(SV0001(0x7654321), 0);
     EXPECT_EQ(SG1001(0x7654321), -1);
     EXPECT_EQ(SF1005(0x7654321, file, 10, 10, "", 0, -1, 1), 0);
+}
+
+TEST_F(SceneExportsInside, TheSelectionsMarksComeAsRingText) {
+    ASSERT_EQ(SV0000(id_, 0), 1);
+    const int rank =
+        SCN_PlaceArticle(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, -300, -290, 0, 0, 0.0, 0);
+    ASSERT_GE(rank, 0);
+    ASSERT_EQ(s_->scene->SetZoom(0, 4), 1);
+    char rings[4096] = "keep";
+    ASSERT_EQ(SF1007(id_, rings, sizeof rings, 640, 480), 1);
+    EXPECT_STREQ(rings, "") << "nothing selected";
+    s_->scene->SetObjectsStateBits(kObjSelected, &rank, 1, 1);
+    ASSERT_EQ(SF1007(id_, rings, sizeof rings, 640, 480), 1);
+    const std::string text = rings;
+    ASSERT_FALSE(text.empty());
+    // "%d,%d" points joined by ";", rings joined by ":", nothing else.
+    for (char c : text) EXPECT_TRUE((c >= '0' && c <= '9') || c == ',' || c == ';' || c == ':' || c == '-') << text;
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(rings, "%d,%d", &x, &y), 2);
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 640);
+    EXPECT_GE(y, 0);
+    EXPECT_LT(y, 480);
+    // The turned frame about a pixel differs from the frame as it stands.
+    char turned[4096] = "";
+    ASSERT_EQ(SF1009(id_, 320, 240, 90.0, turned, sizeof turned, 640, 480), 1);
+    EXPECT_STRNE(turned, "");
+    const std::string layer = Eng("layer.jpg");
+    EXPECT_EQ(SF1006(id_, layer.c_str(), 640, 480, "", 1), 1);
+    EXPECT_TRUE(fs::exists(copy_.Path("layer.jpg")));
 }
 
 } // namespace
