@@ -358,7 +358,8 @@ int APP_GenerateImage(int32_t session, const char* sceneFile, const char* imageF
                     const std::string host = platform::HostPath(scriptFile);
                     std::ifstream in(host, std::ios::binary);
                     if (!host.empty() && in) {
-                        script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                        script.assign(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
                         script = script.substr(0, script.find('\0'));
                         read = true;
                     }
@@ -376,8 +377,8 @@ int APP_GenerateImage(int32_t session, const char* sceneFile, const char* imageF
                 }
             }
             if (loaded == 1 && s->scene) {
-                SCN_PlaceArticle(s, catalogFile, "ref_tmp", handing, -1, -1, -1, -(articleWidth / 2),
-                                 -(articleDepth / 2), 0, 0, 0.0, 0);
+                SCN_PlaceArticle(s, catalogFile, "ref_tmp", handing, -1, -1, -1,
+                                 -(articleWidth / 2), -(articleDepth / 2), 0, 0, 0.0, 0);
                 if (viewMode == 0) {
                     RECT2D all{};
                     s->scene->GetZoomRect2D(&all, 0, 4);

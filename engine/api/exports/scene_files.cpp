@@ -23,7 +23,9 @@ namespace {
 constexpr int kCatalogNameRoom = 260;
 constexpr int kFinishTextRoom = 32768;
 
-void BindConfig(SCENE* scene) { scene->SetConfig(INIFILE_Get(), SDK_Tables(), SDK_Suppliers()); }
+void BindConfig(SCENE* scene) {
+    scene->SetConfig(INIFILE_Get(), SDK_Tables(), SDK_Suppliers());
+}
 
 int GenericCount(const SCENE* scene) {
     const LIST* generics = scene->UseMember(kMemberGenerics);
@@ -194,8 +196,8 @@ int SG0004(int32_t session, int generic, char* finishTypes, char* finishes, int 
         int handle = 0;
         if (!name || !LCUCS1(name, &handle)) return 0;
         std::vector<char> types(OBJECT::kConfigTextSize, 0), lines(OBJECT::kConfigTextSize, 0);
-        const int result =
-            scene->ModifyGenericFinishLine(generic, types.data(), lines.data(), line, finish, modify);
+        const int result = scene->ModifyGenericFinishLine(generic, types.data(), lines.data(), line,
+                                                          finish, modify);
         if (!types[0] && !lines[0] && !result) return 0;
         CopyCutText(types.data(), finishTypes, kFinishTextRoom);
         CopyCutText(lines.data(), finishes, kFinishTextRoom);

@@ -41,9 +41,13 @@ const char* const kTempSection = "chap";
 const char* const kTempBlock = "bloc_tmp";
 const char* const kTempReference = "ref_tmp";
 
-bool Empty(const char* text) { return !text || !*text; }
+bool Empty(const char* text) {
+    return !text || !*text;
+}
 
-COLORREF Colour(const char* text) { return COLOR_FromString(text ? text : ""); }
+COLORREF Colour(const char* text) {
+    return COLOR_FromString(text ? text : "");
+}
 
 // The working catalogue a scripted export adds its article to: the session catalogue when it
 // bears the name, else the catalogue loaded (with the password of its own header) into the
@@ -111,8 +115,7 @@ class ScriptCatalog {
 // over the local copies while it lives; the block goes again with it.
 class TempArticle {
   public:
-    TempArticle(CATALOG* catalog, const char* script, int handing, int width, int depth,
-                int height)
+    TempArticle(CATALOG* catalog, const char* script, int handing, int width, int depth, int height)
         : catalog_(catalog) {
         if (!catalog_) return;
         block_ = catalog_->AddScriptBlock(kTempSection, kTempBlock, script ? script : "");
@@ -160,16 +163,16 @@ int ExportArticleImage(SCENE* parent, const char* catalogFile, const char* refer
     if (!Empty(catalogFile) && reference)
         scratch->InitObjectFromReference(&object, catalogFile, reference, handing, -1, -1, -1, 0, 0,
                                          0, 0, 0.0, opened);
-    return scratch->ExportObjectImage(file, drawMode, 0, width, height, Colour(colour),
-                                      transparent, quality, antiAliasing, &object, nullptr, 0) == 0
+    return scratch->ExportObjectImage(file, drawMode, 0, width, height, Colour(colour), transparent,
+                                      quality, antiAliasing, &object, nullptr, 0) == 0
                ? 1
                : 0;
 }
 
 int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* reference,
                          int handing, int articleWidth, int articleDepth, int articleHeight,
-                         int opened, const char* file, char* out, int size, int width,
-                         int height, double degrees, const char* colour, int transparent) {
+                         int opened, const char* file, char* out, int size, int width, int height,
+                         double degrees, const char* colour, int transparent) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         if (!file && (!out || size <= 0)) return 0;
         ScratchScene scratch(scene);
@@ -178,14 +181,13 @@ int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* r
         POINT3D at{};
         scene->Point3DFromPoint2D(&at, &origin, 0);
         // In elevation the article faces the viewer.
-        if (scene->viewMode == 1)
-            degrees = scene->store3D.elevation.h / kDegree + 180.0;
+        if (scene->viewMode == 1) degrees = scene->store3D.elevation.h / kDegree + 180.0;
         OBJECT object;
         object.Init();
         if (Empty(catalogFile) || !reference ||
             !scratch->InitObjectFromReference(&object, catalogFile, reference, handing,
-                                              articleWidth, articleDepth, articleHeight, at.x,
-                                              at.y, at.z, -1, degrees, opened))
+                                              articleWidth, articleDepth, articleHeight, at.x, at.y,
+                                              at.z, -1, degrees, opened))
             return 0;
         const int rank = scratch->InsertObjectWithConstituents(&object, 0, 1);
         if (rank < 0) return 0;
@@ -257,17 +259,16 @@ int SCN_ExportView(int32_t session, const char* file, char* out, int size, int w
             if (scene->creationDataVersion <= 16) scene->creationDataVersion = 17;
             scene->UpdateAutomaticDimensions();
         }
-        const int result = scene->ExportDrawingEx(file, out, size, scene->drawMode, 0, width, height,
-                                                  Colour(colour), transparent, quality,
-                                                  antiAliasing, drawFlags, exportFlags, pivotX,
-                                                  pivotY, angle);
+        const int result = scene->ExportDrawingEx(
+            file, out, size, scene->drawMode, 0, width, height, Colour(colour), transparent,
+            quality, antiAliasing, drawFlags, exportFlags, pivotX, pivotY, angle);
         return built && result == 0 ? 1 : 0;
     });
 }
 
 int SCN_PlaceArticle(IDATA* session, const char* catalogFile, const char* reference, int handing,
-                     int width, int depth, int height, int x, int y, int altitude,
-                     int altitudeType, double degrees, int opened) {
+                     int width, int depth, int height, int x, int y, int altitude, int altitudeType,
+                     double degrees, int opened) {
     SCENE* scene = session ? session->scene : nullptr;
     if (!scene || Empty(catalogFile) || !reference) return -1;
     OBJECT object;
@@ -298,9 +299,8 @@ int SF1007(int32_t session, char* out, int size, int width, int height) {
                           kExportSelectionLayer, 0, 0, 0.0);
 }
 
-int SF1008(int32_t session, int imageWidth, int imageHeight, int pixelX, int pixelY,
-           double degrees, const char* file, int width, int height, const char* colour,
-           int transparent) {
+int SF1008(int32_t session, int imageWidth, int imageHeight, int pixelX, int pixelY, double degrees,
+           const char* file, int width, int height, const char* colour, int transparent) {
     if (Empty(file)) return 0;
     const int x = SE1018(session, imageWidth, imageHeight, pixelX);
     const int y = SE1019(session, imageWidth, imageHeight, pixelY);
@@ -308,8 +308,8 @@ int SF1008(int32_t session, int imageWidth, int imageHeight, int pixelX, int pix
                           kExportSelectionFrame, x, y, degrees * kDegree);
 }
 
-int SF1009(int32_t session, int pixelX, int pixelY, double degrees, char* out, int size,
-           int width, int height) {
+int SF1009(int32_t session, int pixelX, int pixelY, double degrees, char* out, int size, int width,
+           int height) {
     if (!out || size <= 0) return 0;
     const int x = SE1018(session, width, height, pixelX);
     const int y = SE1019(session, width, height, pixelY);
@@ -322,8 +322,8 @@ int SF1017(int32_t session, const char* file, int width, int height, const char*
     if (Empty(file)) return 0;
     IDATA* s = SDK_FindSession(session);
     SDK_Log(s, "SCN_FileExportActiveObjectImage( ) begin", nullptr, nullptr);
-    const int result = SCN_ExportView(session, file, nullptr, 0, width, height, colour,
-                                      transparent, -1, 1, 0, kExportActiveMarks, 0, 0, 0.0);
+    const int result = SCN_ExportView(session, file, nullptr, 0, width, height, colour, transparent,
+                                      -1, 1, 0, kExportActiveMarks, 0, 0, 0.0);
     SDK_Log(SDK_FindSession(session), "SCN_FileExportActiveObjectImage( ) end", nullptr, nullptr);
     return result;
 }
@@ -346,8 +346,8 @@ int SF1011(int32_t session, const char* catalogFile, const char* reference, int 
                                 height, degrees, "", 0);
 }
 
-int SF1012(int32_t session, const char* catalogFile, const char* reference, int handing,
-           int opened, int drawMode, const char* file, int width, int height, const char* colour,
+int SF1012(int32_t session, const char* catalogFile, const char* reference, int handing, int opened,
+           int drawMode, const char* file, int width, int height, const char* colour,
            int transparent, int quality, int antiAliasing) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         if (Empty(file)) return 0;
@@ -368,16 +368,15 @@ int SF1013(int32_t session, const char* catalogFile, const char* script, int han
                             articleHeight);
         if (!article.Ok()) return 0;
         return ExportArticleImage(scene, catalogFile, kTempReference, handing, opened, drawMode,
-                                  file, width, height, colour, transparent, quality,
-                                  antiAliasing);
+                                  file, width, height, colour, transparent, quality, antiAliasing);
     });
 }
 
 int SF1014(int32_t session, const char* catalogFile, const char* script, int handing,
            int articleWidth, int articleDepth, int articleHeight, int x, int y, int altitude,
-           int altitudeType, double degrees, int opened, int drawMode, const char* file,
-           int width, int height, const char* colour, int transparent, int quality,
-           int antiAliasing, int adjustedZoom) {
+           int altitudeType, double degrees, int opened, int drawMode, const char* file, int width,
+           int height, const char* colour, int transparent, int quality, int antiAliasing,
+           int adjustedZoom) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA* s, SCENE* scene) {
         ScriptCatalog catalog(catalogFile, SDK_DefaultSession());
         if (!catalog.get()) return 0;
@@ -387,9 +386,9 @@ int SF1014(int32_t session, const char* catalogFile, const char* script, int han
                             articleHeight);
         if (!article.Ok()) return 0;
         if (MarkTempArticle(scene) > 0) scene->DeleteObjectsWithState(kMarkedForRemoval);
-        const int rank = SCN_PlaceArticle(s, catalogFile, kTempReference, handing, articleWidth,
-                                          articleDepth, articleHeight, x, y, altitude,
-                                          altitudeType, degrees, opened);
+        const int rank =
+            SCN_PlaceArticle(s, catalogFile, kTempReference, handing, articleWidth, articleDepth,
+                             articleHeight, x, y, altitude, altitudeType, degrees, opened);
         if (rank < 0) return 0;
         if (adjustedZoom) {
             SCN_SetDrawMode(scene, drawMode);
@@ -438,8 +437,8 @@ int SF1015(int32_t session, const char* catalogFile, const char* blocks, int han
             int element = count > 0 ? elements->ClusterAndItemToItem(block, m, HFILE(handle)) : -1;
             if (element >= 0 && (handing == 1 || handing == 2)) {
                 ELEMENT e{};
-                if (elements->GetItemInCluster(&e, block, m, HFILE(handle)) && e.GetHandingNumber() != 0 &&
-                    e.GetHandingNumber() != handing) {
+                if (elements->GetItemInCluster(&e, block, m, HFILE(handle)) &&
+                    e.GetHandingNumber() != 0 && e.GetHandingNumber() != handing) {
                     if (m + 1 < count)
                         ++m;
                     else if (m - 1 >= 0)
@@ -448,9 +447,9 @@ int SF1015(int32_t session, const char* catalogFile, const char* blocks, int han
                 }
             }
             BLOCK record{};
-            const bool opens = c->GetBlock(&record, block, HFILE(handle)) &&
-                               (reinterpret_cast<const uint8_t*>(&record)[5] &
-                                ~BLOCKF2_DECOR_PRIMITIVES) != 0;
+            const bool opens =
+                c->GetBlock(&record, block, HFILE(handle)) &&
+                (reinterpret_cast<const uint8_t*>(&record)[5] & ~BLOCKF2_DECOR_PRIMITIVES) != 0;
             const std::string name = folder + std::to_string(number);
             result = scratch->ExportBlockImage((name + extension).c_str(), drawMode, width, height,
                                                colour ? colour : "", transparent, quality,

@@ -15,8 +15,8 @@ ORVEX_EXPORT int SF1006(int32_t session, const char* file, int width, int height
                         const char* colour, int transparent);
 ORVEX_EXPORT int SF1007(int32_t session, char* out, int size, int width, int height);
 ORVEX_EXPORT int SF1008(int32_t session, int imageWidth, int imageHeight, int pixelX, int pixelY,
-                        double degrees, const char* file, int width, int height,
-                        const char* colour, int transparent);
+                        double degrees, const char* file, int width, int height, const char* colour,
+                        int transparent);
 ORVEX_EXPORT int SF1009(int32_t session, int pixelX, int pixelY, double degrees, char* out,
                         int size, int width, int height);
 ORVEX_EXPORT int SF1017(int32_t session, const char* file, int width, int height,
@@ -34,14 +34,13 @@ ORVEX_EXPORT int SF1012(int32_t session, const char* catalogFile, const char* re
                         int antiAliasing);
 ORVEX_EXPORT int SF1013(int32_t session, const char* catalogFile, const char* script, int handing,
                         int articleWidth, int articleDepth, int articleHeight, int opened,
-                        int drawMode, const char* file, int width, int height,
-                        const char* colour, int transparent, int quality, int antiAliasing);
+                        int drawMode, const char* file, int width, int height, const char* colour,
+                        int transparent, int quality, int antiAliasing);
 ORVEX_EXPORT int SF1014(int32_t session, const char* catalogFile, const char* script, int handing,
                         int articleWidth, int articleDepth, int articleHeight, int x, int y,
-                        int altitude, int altitudeType, double degrees, int opened,
-                        int drawMode, const char* file, int width, int height,
-                        const char* colour, int transparent, int quality, int antiAliasing,
-                        int adjustedZoom);
+                        int altitude, int altitudeType, double degrees, int opened, int drawMode,
+                        const char* file, int width, int height, const char* colour,
+                        int transparent, int quality, int antiAliasing, int adjustedZoom);
 ORVEX_EXPORT int SF1015(int32_t session, const char* catalogFile, const char* blocks, int handing,
                         int opened, int drawMode, const char* file, int width, int height,
                         const char* colour, int transparent, int quality, int antiAliasing);
@@ -54,5 +53,5 @@ int SCN_ExportView(int32_t session, const char* file, char* out, int size, int w
 // Places a catalogue article in the session's scene (the record filled from the reference,
 // then inserted with its constituents); the rank of the new object, or -1.
 int SCN_PlaceArticle(IDATA* session, const char* catalogFile, const char* reference, int handing,
-                     int width, int depth, int height, int x, int y, int altitude,
-                     int altitudeType, double degrees, int opened);
+                     int width, int depth, int height, int x, int y, int altitude, int altitudeType,
+                     double degrees, int opened);

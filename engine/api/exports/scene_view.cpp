@@ -112,16 +112,36 @@ int SV0001(int32_t session) {
                           [](IDATA*, SCENE* scene) { return scene->GetDrawMode(); });
 }
 
-int SV0002(int32_t session) { return SCN_GetObserverAngle(session, false); }
-int SV0003(int32_t session) { return SCN_GetObserverAngle(session, true); }
-int SV0004(int32_t session, int degrees) { return SCN_SetObserverAngle(session, degrees, false); }
-int SV0005(int32_t session, int degrees) { return SCN_SetObserverAngle(session, degrees, true); }
-int SV0006(int32_t session) { return SCN_GetObserverPos(session, 0); }
-int SV0007(int32_t session) { return SCN_GetObserverPos(session, 1); }
-int SV0008(int32_t session) { return SCN_GetObserverPos(session, 2); }
-int SV0009(int32_t session, int value) { return SCN_SetObserverPos(session, value, 0); }
-int SV0010(int32_t session, int value) { return SCN_SetObserverPos(session, value, 1); }
-int SV0011(int32_t session, int value) { return SCN_SetObserverPos(session, value, 2); }
+int SV0002(int32_t session) {
+    return SCN_GetObserverAngle(session, false);
+}
+int SV0003(int32_t session) {
+    return SCN_GetObserverAngle(session, true);
+}
+int SV0004(int32_t session, int degrees) {
+    return SCN_SetObserverAngle(session, degrees, false);
+}
+int SV0005(int32_t session, int degrees) {
+    return SCN_SetObserverAngle(session, degrees, true);
+}
+int SV0006(int32_t session) {
+    return SCN_GetObserverPos(session, 0);
+}
+int SV0007(int32_t session) {
+    return SCN_GetObserverPos(session, 1);
+}
+int SV0008(int32_t session) {
+    return SCN_GetObserverPos(session, 2);
+}
+int SV0009(int32_t session, int value) {
+    return SCN_SetObserverPos(session, value, 0);
+}
+int SV0010(int32_t session, int value) {
+    return SCN_SetObserverPos(session, value, 1);
+}
+int SV0011(int32_t session, int value) {
+    return SCN_SetObserverPos(session, value, 2);
+}
 
 int SZ1000(int32_t session, int width, int height, int x1, int y1, int x2, int y2) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
@@ -194,14 +214,16 @@ int SE1022(int32_t session, int width, int height, int pixelX, int pixelY, int m
 }
 
 int32_t SG1000(int32_t session, int width, int height, int pixelX, int pixelY, int32_t previousId) {
-    return InSessionScene<int32_t>(session, Prologue::Use, -1, [&](IDATA*, SCENE* scene) -> int32_t {
-        if (!orvex::SceneIsBuilt(scene)) return -1;
-        POINT2D at{};
-        scene->PixelXYToPoint2D(width, height, 0, 0, pixelX, pixelY, &at);
-        const int previous = previousId == -1 ? -1 : scene->GetObjectRankFromId(previousId);
-        const uint32_t tolerance = uint32_t(scene->GetPickToleranceFromImage(width, height, 0, 0));
-        const int rank = scene->GetPointedObject(&at, scene->viewMode, tolerance, kPickExcluded,
-                                                 previous);
-        return rank >= 0 ? scene->GetObjectIdFromRank(rank) : -1;
-    });
+    return InSessionScene<int32_t>(
+        session, Prologue::Use, -1, [&](IDATA*, SCENE* scene) -> int32_t {
+            if (!orvex::SceneIsBuilt(scene)) return -1;
+            POINT2D at{};
+            scene->PixelXYToPoint2D(width, height, 0, 0, pixelX, pixelY, &at);
+            const int previous = previousId == -1 ? -1 : scene->GetObjectRankFromId(previousId);
+            const uint32_t tolerance =
+                uint32_t(scene->GetPickToleranceFromImage(width, height, 0, 0));
+            const int rank =
+                scene->GetPointedObject(&at, scene->viewMode, tolerance, kPickExcluded, previous);
+            return rank >= 0 ? scene->GetObjectIdFromRank(rank) : -1;
+        });
 }

@@ -29,8 +29,8 @@ ORVEX_EXPORT int SE1019(int32_t session, int width, int height, int pixelY);
 ORVEX_EXPORT int SE1020(int32_t session, int width, int height, int sceneX);
 ORVEX_EXPORT int SE1021(int32_t session, int width, int height, int sceneY);
 // The point text into a buffer of 128 bytes.
-ORVEX_EXPORT int SE1022(int32_t session, int width, int height, int pixelX, int pixelY,
-                        int margin, char* out);
+ORVEX_EXPORT int SE1022(int32_t session, int width, int height, int pixelX, int pixelY, int margin,
+                        char* out);
 ORVEX_EXPORT int32_t SG1000(int32_t session, int width, int height, int pixelX, int pixelY,
                             int32_t previousId);
 

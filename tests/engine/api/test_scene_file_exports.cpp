@@ -74,7 +74,9 @@ class SceneExportsInside : public ::testing::Test {
         return SF1014(id_, "DEMO.CAT", kScript, 0, 1200, 600, 900, x, 0, 0, 0, 0.0, 0, 0, "", 320,
                       240, "", 0, -1, 1, 0);
     }
-    std::string Eng(const std::string& name) const { return platform::EnginePath(copy_.Path(name)); }
+    std::string Eng(const std::string& name) const {
+        return platform::EnginePath(copy_.Path(name));
+    }
 
     testsupport::DemoCopy copy_;
     std::string ini_;
@@ -104,8 +106,8 @@ TEST_F(SceneExportsInside, AScriptedPlacingReplacesOnlyItsOwnEarlierArticle) {
 TEST_F(SceneExportsInside, ThePreviewOfAScriptLoadsTheCatalogueForItselfOnly) {
     ASSERT_EQ(s_->catalogFile[0], 0);
     const std::string image = Eng("scripted.jpg");
-    ASSERT_EQ(SF1013(id_, "DEMO.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200, 150,
-                     "", 0, -1, 1),
+    ASSERT_EQ(SF1013(id_, "DEMO.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200, 150, "",
+                     0, -1, 1),
               1);
     EXPECT_TRUE(fs::exists(copy_.Path("scripted.jpg")));
     EXPECT_EQ(s_->catalogFile[0], 0) << "the session's catalogue is empty again";
@@ -115,15 +117,15 @@ TEST_F(SceneExportsInside, ThePreviewOfAScriptLoadsTheCatalogueForItselfOnly) {
     ASSERT_EQ(SF1002(id_, "DEMO.CAT", ""), 1);
     const int blocks = s_->catalog->UseList(9)->count;
     const int elements = s_->catalog->UseVList(15)->items.count;
-    ASSERT_EQ(SF1013(id_, "DEMO.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200, 150,
-                     "", 0, -1, 1),
+    ASSERT_EQ(SF1013(id_, "DEMO.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200, 150, "",
+                     0, -1, 1),
               1);
     EXPECT_STREQ(s_->catalogFile, "DEMO.CAT");
     EXPECT_EQ(s_->catalog->UseList(9)->count, blocks);
     EXPECT_EQ(s_->catalog->UseVList(15)->items.count, elements);
     EXPECT_EQ(SESSIONCATALOG::HasName("DEMO.CAT"), 1);
-    EXPECT_EQ(SF1013(id_, "MISSING.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200,
-                     150, "", 0, -1, 1),
+    EXPECT_EQ(SF1013(id_, "MISSING.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200, 150,
+                     "", 0, -1, 1),
               0);
 }
 
@@ -227,7 +229,8 @@ TEST_F(SceneExportsInside, TheSelectionsMarksComeAsRingText) {
     const std::string text = rings;
     ASSERT_FALSE(text.empty());
     // "%d,%d" points joined by ";", rings joined by ":", nothing else.
-    for (char c : text) EXPECT_TRUE((c >= '0' && c <= '9') || c == ',' || c == ';' || c == ':' || c == '-') << text;
+    for (char c : text)
+        EXPECT_TRUE((c >= '0' && c <= '9') || c == ',' || c == ';' || c == ':' || c == '-') << text;
     int x = -1, y = -1;
     ASSERT_EQ(std::sscanf(rings, "%d,%d", &x, &y), 2);
     EXPECT_GE(x, 0);

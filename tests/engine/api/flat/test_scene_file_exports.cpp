@@ -50,7 +50,8 @@ std::vector<int> Numbers(const std::string& text, char separator) {
     std::vector<int> out;
     std::stringstream in(text);
     std::string part;
-    while (std::getline(in, part, separator)) out.push_back(std::atoi(part.c_str()));
+    while (std::getline(in, part, separator))
+        out.push_back(std::atoi(part.c_str()));
     return out;
 }
 
@@ -62,8 +63,8 @@ class SceneFileExports : public flattest::FlatTest {
         fs::create_directories(Engine("cats"));
         fs::create_directories(Engine("out"));
         for (const char* cat : {"DEMO.CAT", "DEMO2.CAT"})
-            fs::copy_file(std::string(ORVEX_DEMO_DATA) + "/" + cat, Engine(std::string("cats/") + cat),
-                          fs::copy_options::overwrite_existing);
+            fs::copy_file(std::string(ORVEX_DEMO_DATA) + "/" + cat,
+                          Engine(std::string("cats/") + cat), fs::copy_options::overwrite_existing);
         WriteFile(Engine("scene.ini"), "[Catalogs]\r\nDir=" + platform::EnginePath(Engine("cats")) +
                                            "\r\n[Scene]\r\nDim=4200,3600,2500\r\n");
         id_ = Start("scene.ini");
@@ -361,9 +362,8 @@ TEST_F(SceneFileExports, TheKitchenViewIsAJpegOfTheSizeAsked) {
 TEST_F(SceneFileExports, OutlinesAndMarksComeAsRingText) {
     char rings[8192];
     std::memset(rings, 'x', sizeof rings);
-    ASSERT_EQ(SF1011(id_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 0, rings, sizeof rings, kW, kH,
-                     0.0),
-              1);
+    ASSERT_EQ(
+        SF1011(id_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 0, rings, sizeof rings, kW, kH, 0.0), 1);
     const std::string text = rings;
     ASSERT_FALSE(text.empty());
     // "%d,%d" points joined by ";", rings joined by ":".
@@ -386,13 +386,12 @@ TEST_F(SceneFileExports, OutlinesAndMarksComeAsRingText) {
     EXPECT_GE(ringCount, 1);
     // A text cut to the buffer.
     char small[8];
-    ASSERT_EQ(SF1011(id_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 0, small, sizeof small, kW, kH,
-                     0.0),
-              1);
+    ASSERT_EQ(
+        SF1011(id_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 0, small, sizeof small, kW, kH, 0.0), 1);
     EXPECT_EQ(std::string(small), text.substr(0, 7));
-    EXPECT_EQ(SF1011(id_, "DEMO.CAT", "NOSUCHREF", 0, -1, -1, -1, 0, rings, sizeof rings, kW, kH,
-                     0.0),
-              0);
+    EXPECT_EQ(
+        SF1011(id_, "DEMO.CAT", "NOSUCHREF", 0, -1, -1, -1, 0, rings, sizeof rings, kW, kH, 0.0),
+        0);
     // Nothing selected: no marks.
     ASSERT_EQ(PlaceKitchen(0), 1);
     std::memset(rings, 'x', sizeof rings);
@@ -400,8 +399,8 @@ TEST_F(SceneFileExports, OutlinesAndMarksComeAsRingText) {
     EXPECT_STREQ(rings, "");
     EXPECT_EQ(SF1007(id_, nullptr, 10, kW, kH), 0);
     EXPECT_EQ(SF1009(id_, 10, 10, 45.0, rings, sizeof rings, kW, kH), 1);
-    EXPECT_EQ(SF1010(id_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 0, EngOut("outline.jpg").c_str(), kW,
-                     kH, 30.0, "", 0),
+    EXPECT_EQ(SF1010(id_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 0, EngOut("outline.jpg").c_str(),
+                     kW, kH, 30.0, "", 0),
               1);
     EXPECT_EQ(ReadJpegSize(ReadFile(Out("outline.jpg"))).width, kW);
 }
@@ -425,20 +424,23 @@ TEST_F(SceneFileExports, BlockImagesAreNamedAfterTheBlockNumbersRead) {
     const std::string file = EngOut("blocks/x.jpg");
     fs::create_directories(Out("blocks"));
     WriteFile(Out("blocks/3_O.jpg"), "old");
-    ASSERT_EQ(SF1015(id_, "DEMO.CAT", "3,0,abc,5", 0, 1, 4, file.c_str(), 120, 90, "", 0, -1, 1), 1);
+    ASSERT_EQ(SF1015(id_, "DEMO.CAT", "3,0,abc,5", 0, 1, 4, file.c_str(), 120, 90, "", 0, -1, 1),
+              1);
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Out("blocks"))) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(Out("blocks")))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"3.jpg", "5.jpg"})) << "the old open image is gone";
     EXPECT_EQ(ReadJpegSize(ReadFile(Out("blocks/5.jpg"))).width, 120);
     // Tokens that name files elsewhere name nothing but their number.
     fs::remove_all(Out("blocks"));
     fs::create_directories(Out("blocks"));
-    ASSERT_EQ(SF1015(id_, "DEMO.CAT", "4/../../evil,2\\x", 0, 0, 4, file.c_str(), 60, 40, "", 0, -1,
-                     1),
-              1);
+    ASSERT_EQ(
+        SF1015(id_, "DEMO.CAT", "4/../../evil,2\\x", 0, 0, 4, file.c_str(), 60, 40, "", 0, -1, 1),
+        1);
     names.clear();
-    for (const auto& e : fs::directory_iterator(Out("blocks"))) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(Out("blocks")))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"2.jpg", "4.jpg"}));
     EXPECT_FALSE(fs::exists(Engine("evil.jpg")));
@@ -448,8 +450,8 @@ TEST_F(SceneFileExports, BlockImagesAreNamedAfterTheBlockNumbersRead) {
 TEST_F(SceneFileExports, GeneratingAnImageNamesItAfterTheScene) {
     ASSERT_EQ(PlaceKitchen(0), 1);
     ASSERT_EQ(SF1001(id_, EngOut("gen.scn").c_str()), 1);
-    EXPECT_EQ(APP_GenerateImage(id_, EngOut("gen.scn").c_str(), nullptr, 0, 0, 0, nullptr, nullptr, 0,
-                                0, 0, 0),
+    EXPECT_EQ(APP_GenerateImage(id_, EngOut("gen.scn").c_str(), nullptr, 0, 0, 0, nullptr, nullptr,
+                                0, 0, 0, 0),
               1);
     const JpegSize size = ReadJpegSize(ReadFile(Out("gen.jpg")));
     EXPECT_EQ(size.width, 640);
@@ -459,8 +461,8 @@ TEST_F(SceneFileExports, GeneratingAnImageNamesItAfterTheScene) {
               1);
     EXPECT_EQ(ReadJpegSize(ReadFile(Out("p.jpg"))).width, 200);
     EXPECT_EQ(ReadJpegSize(ReadFile(Out("p.jpg"))).height, 480);
-    EXPECT_EQ(APP_GenerateImage(id_, EngOut("missing.scn").c_str(), EngOut("m.jpg").c_str(), 0, 0, 0,
-                                nullptr, nullptr, 0, 0, 0, 0),
+    EXPECT_EQ(APP_GenerateImage(id_, EngOut("missing.scn").c_str(), EngOut("m.jpg").c_str(), 0, 0,
+                                0, nullptr, nullptr, 0, 0, 0, 0),
               0);
     EXPECT_FALSE(fs::exists(Out("m.jpg")));
     EXPECT_EQ(APP_GenerateImage(id_, EngOut("gen.scn").c_str(), EngOut("s.jpg").c_str(), 0, 0, 0,
@@ -514,9 +516,9 @@ TEST_F(SceneFileExports, AGenericNoObjectUsesChangesItsCatalogue) {
     EXPECT_EQ(SG0001(id_, 0, "MISSING.CAT"), 0);
     // Its catalogue gone from the folder, a generic's finishes cannot be changed.
     fs::remove(Engine("cats/GONE.CAT"));
-    ASSERT_EQ(SF1012(id_, "DEMO.CAT", "MB1P060", 0, 0, 4, EngOut("a.jpg").c_str(), 50, 50, "", 0,
-                     -1, 1),
-              1);
+    ASSERT_EQ(
+        SF1012(id_, "DEMO.CAT", "MB1P060", 0, 0, 4, EngOut("a.jpg").c_str(), 50, 50, "", 0, -1, 1),
+        1);
     static char types[32768] = "keep", finishes[32768] = "keep";
     EXPECT_EQ(SG0004(id_, 0, types, finishes, 0, 1, 0), 0);
     EXPECT_STREQ(types, "keep");
@@ -539,8 +541,8 @@ TEST_F(SceneFileExports, SelectionLayersAreImagesOfTheView) {
         int result;
     } cases[] = {
         {"layer.jpg", SF1006(id_, EngOut("layer.jpg").c_str(), 300, 200, "0,0,0", 1)},
-        {"frame.jpg", SF1008(id_, kW, kH, 320, 240, 30.0, EngOut("frame.jpg").c_str(), 300, 200,
-                             "", 0)},
+        {"frame.jpg",
+         SF1008(id_, kW, kH, 320, 240, 30.0, EngOut("frame.jpg").c_str(), 300, 200, "", 0)},
         {"active.jpg", SF1017(id_, EngOut("active.jpg").c_str(), 300, 200, "", 0)},
     };
     for (const Case& c : cases) {
@@ -571,9 +573,7 @@ TEST_F(SceneFileExports, ImagesOfNoSizeAndUnknownModesAreRefused) {
     }
     EXPECT_EQ(SE1018(id_, kW, kH, 0), left);
     EXPECT_EQ((std::vector<int>{SV0006(id_), SV0007(id_), SV0008(id_)}), eye);
-    const struct {
-        int width, height;
-    } sizes[] = {{0, 0}, {-5, 10}, {10, -5}, {1, 1}, {100000, 3}};
+    const struct { int width, height; } sizes[] = {{0, 0}, {-5, 10}, {10, -5}, {1, 1}, {100000, 3}};
     for (const auto& size : sizes) {
         // Conversions on an image of no size give some value and never fail.
         SE1018(id_, size.width, size.height, 5);
@@ -583,8 +583,8 @@ TEST_F(SceneFileExports, ImagesOfNoSizeAndUnknownModesAreRefused) {
         SG1000(id_, size.width, size.height, 3, 3, -1);
         EXPECT_EQ(SZ1000(id_, size.width, size.height, 0, 0, 1, 1), 1);
         if (size.width <= 0 || size.height <= 0)
-            EXPECT_EQ(SF1005(id_, EngOut("none.jpg").c_str(), size.width, size.height, "", 0, -1, 1),
-                      0);
+            EXPECT_EQ(
+                SF1005(id_, EngOut("none.jpg").c_str(), size.width, size.height, "", 0, -1, 1), 0);
     }
     EXPECT_FALSE(fs::exists(Out("none.jpg")));
     EXPECT_EQ(SE1022(id_, kW, kH, 3, 3, 4, nullptr), 0);
