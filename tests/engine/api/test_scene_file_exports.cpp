@@ -98,7 +98,7 @@ TEST_F(SceneExportsInside, AScriptedPlacingReplacesOnlyItsOwnEarlierArticle) {
     EXPECT_EQ(s_->scene->GetObjectNb(), withUsers) << "the old article went with its constituents";
     const OBJECT* placed = Find("ref_tmp");
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->pos.x, 0);
+    EXPECT_EQ(+placed->pos.x, 0);
     // The temporary block went again, and the default session keeps no catalogue.
     EXPECT_EQ(SDK_DefaultSession()->catalogFile[0], 0);
 }
@@ -137,9 +137,9 @@ TEST_F(SceneExportsInside, AnOutsideHostsImagePutsItsArticleAboutTheOrigin) {
               1);
     const OBJECT* placed = Find("ref_tmp");
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->pos.x, -600);
-    EXPECT_EQ(placed->pos.y, -300);
-    EXPECT_EQ(placed->size.x, 1200);
+    EXPECT_EQ(+placed->pos.x, -600);
+    EXPECT_EQ(+placed->pos.y, -300);
+    EXPECT_EQ(+placed->size.x, 1200);
     EXPECT_TRUE(fs::exists(copy_.Path("room.jpg")));
     // Sizes of 0 are the room's.
     ASSERT_EQ(APP_GenerateImage(id_, Eng("room.scn").c_str(), Eng("whole.jpg").c_str(), 0, 0, 3,
@@ -147,8 +147,8 @@ TEST_F(SceneExportsInside, AnOutsideHostsImagePutsItsArticleAboutTheOrigin) {
               1);
     placed = Find("ref_tmp");
     ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->pos.x, -2000);
-    EXPECT_EQ(placed->pos.y, -1500);
+    EXPECT_EQ(+placed->pos.x, -2000);
+    EXPECT_EQ(+placed->pos.y, -1500);
     EXPECT_EQ(SV0001(id_), 3);
 }
 
