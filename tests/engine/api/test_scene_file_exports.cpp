@@ -11,6 +11,7 @@
 #include "engine/base/module.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/paths.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -244,6 +246,53 @@ TEST_F(SceneExportsInside, TheSelectionsMarksComeAsRingText) {
     const std::string layer = Eng("layer.jpg");
     EXPECT_EQ(SF1006(id_, layer.c_str(), 640, 480, "", 1), 1);
     EXPECT_TRUE(fs::exists(copy_.Path("layer.jpg")));
+}
+
+TEST_F(SceneExportsInside, ElevationFacesTheActiveObjectAndFramesTheRoom) {
+    const int rank =
+        SCN_PlaceArticle(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, -300, 900, 0, 0, 0.0, 0);
+    ASSERT_GE(rank, 0);
+    s_->scene->options2 &= ~kSceneElevationPlaced;
+    ASSERT_EQ(SV0000(id_, 1), 1);
+    EXPECT_EQ(s_->scene->options2 & kSceneElevationPlaced, 0u) << "no active object, no camera";
+    ASSERT_EQ(SV0000(id_, 0), 1);
+    s_->scene->SetActiveObject(rank);
+    ASSERT_EQ(SG1001(id_), s_->scene->GetObjectIdFromRank(rank));
+    ASSERT_EQ(SV0000(id_, 2), 1);
+    EXPECT_EQ(SV0001(id_), 2);
+    EXPECT_NE(s_->scene->options2 & kSceneElevationPlaced, 0u) << "placed on the object";
+    // The zoom frames the elevation's room, as a zoom to the room does.
+    RECT2D zoom{}, room{};
+    s_->scene->GetZoomWindowRect2D(&zoom, 1);
+    s_->scene->SetZoom(1, 2);
+    s_->scene->GetZoomWindowRect2D(&room, 1);
+    EXPECT_EQ(zoom.xmin, room.xmin);
+    EXPECT_EQ(zoom.xmax, room.xmax);
+    EXPECT_EQ(zoom.ymin, room.ymin);
+    EXPECT_EQ(zoom.ymax, room.ymax);
+}
+
+TEST_F(SceneExportsInside, PerspectiveZoomsOnAllObjectsWhenItPlacesItsObserver) {
+    ASSERT_GE(SCN_PlaceArticle(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 500, 900, 0, 0, 0.0, 0),
+              0);
+    auto zoomOfView = [&] {
+        RECT2D r{};
+        s_->scene->GetZoomWindowRect2D(&r, 2);
+        return std::vector<int32_t>{r.xmin, r.ymin, r.xmax, r.ymax};
+    };
+    s_->scene->options2 &= ~kScenePerspectivePlaced;
+    ASSERT_EQ(SV0000(id_, 3), 1);
+    EXPECT_NE(s_->scene->options2 & kScenePerspectivePlaced, 0u);
+    const std::vector<int32_t> zoomed = zoomOfView();
+    s_->scene->SetZoom(2, 4);
+    EXPECT_EQ(zoomOfView(), zoomed) << "the zoom on all objects";
+    // Placed once, the observer and the zoom stay as the caller leaves them.
+    const RECT2D other{-10, -10, 10, 10};
+    ASSERT_EQ(s_->scene->SetZoomRect2D(&other, 2), 1);
+    const std::vector<int32_t> set = zoomOfView();
+    ASSERT_EQ(SV0000(id_, 0), 1);
+    ASSERT_EQ(SV0000(id_, 3), 1);
+    EXPECT_EQ(zoomOfView(), set);
 }
 
 } // namespace
