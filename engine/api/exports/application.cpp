@@ -377,8 +377,8 @@ int APP_GenerateImage(int32_t session, const char* sceneFile, const char* imageF
                 }
             }
             if (loaded == 1 && s->scene) {
-                SCN_PlaceArticle(s, catalogFile, "ref_tmp", handing, -1, -1, -1,
-                                 -(articleWidth / 2), -(articleDepth / 2), 0, 0, 0.0, 0);
+                SCN_PlaceReference(s, catalogFile, "ref_tmp", handing, -1, -1, -1,
+                                   -(articleWidth / 2), -(articleDepth / 2), 0, 0, 0.0, 0);
                 if (viewMode == 0) {
                     RECT2D all{};
                     s->scene->GetZoomRect2D(&all, 0, 4);

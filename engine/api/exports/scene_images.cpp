@@ -266,9 +266,9 @@ int SCN_ExportView(int32_t session, const char* file, char* out, int size, int w
     });
 }
 
-int SCN_PlaceArticle(IDATA* session, const char* catalogFile, const char* reference, int handing,
-                     int width, int depth, int height, int x, int y, int altitude, int altitudeType,
-                     double degrees, int opened) {
+int SCN_PlaceReference(IDATA* session, const char* catalogFile, const char* reference, int handing,
+                       int width, int depth, int height, int x, int y, int altitude,
+                       int altitudeType, double degrees, int opened) {
     SCENE* scene = session ? session->scene : nullptr;
     if (!scene || Empty(catalogFile) || !reference) return -1;
     OBJECT object;
@@ -387,11 +387,11 @@ int SF1014(int32_t session, const char* catalogFile, const char* script, int han
         if (!article.Ok()) return 0;
         if (MarkTempArticle(scene) > 0) scene->DeleteObjectsWithState(kMarkedForRemoval);
         const int rank =
-            SCN_PlaceArticle(s, catalogFile, kTempReference, handing, articleWidth, articleDepth,
-                             articleHeight, x, y, altitude, altitudeType, degrees, opened);
+            SCN_PlaceReference(s, catalogFile, kTempReference, handing, articleWidth, articleDepth,
+                               articleHeight, x, y, altitude, altitudeType, degrees, opened);
         if (rank < 0) return 0;
         if (adjustedZoom) {
-            SCN_SetDrawMode(scene, drawMode);
+            SCN_SetDrawModeAndView(scene, drawMode);
             scene->SetZoom(scene->viewMode, 4);
         }
         if (!Empty(file) &&

@@ -52,6 +52,6 @@ int SCN_ExportView(int32_t session, const char* file, char* out, int size, int w
                    double angle);
 // Places a catalogue article in the session's scene (the record filled from the reference,
 // then inserted with its constituents); the rank of the new object, or -1.
-int SCN_PlaceArticle(IDATA* session, const char* catalogFile, const char* reference, int handing,
-                     int width, int depth, int height, int x, int y, int altitude, int altitudeType,
-                     double degrees, int opened);
+int SCN_PlaceReference(IDATA* session, const char* catalogFile, const char* reference, int handing,
+                       int width, int depth, int height, int x, int y, int altitude,
+                       int altitudeType, double degrees, int opened);

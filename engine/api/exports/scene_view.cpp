@@ -74,7 +74,7 @@ int SCN_SetObserverPos(int32_t session, int value, int axis) {
 
 } // namespace
 
-int SCN_SetDrawMode(SCENE* scene, int drawMode) {
+int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
     const int view = drawMode == 0 ? 0 : (drawMode == 1 || drawMode == 2) ? 1 : 2;
     bool zoom = false;
     if (view == 1) {
@@ -103,7 +103,7 @@ int SV0000(int32_t session, int drawMode) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         // A mode the scene has no view for changes nothing, camera and zoom included.
         if (drawMode < 0 || drawMode > 9) return 0;
-        return SCN_SetDrawMode(scene, drawMode);
+        return SCN_SetDrawModeAndView(scene, drawMode);
     });
 }
 

@@ -38,4 +38,4 @@ ORVEX_EXPORT int32_t SG1000(int32_t session, int width, int height, int pixelX, 
 // image of width x height pixels without margins; 0 without a scene.
 int SCN_ConvertCoord(int32_t session, int width, int height, int value, int isX, int toPixels);
 // Sets the draw mode with its automatic camera and zoom (the body of SV0000).
-int SCN_SetDrawMode(SCENE* scene, int drawMode);
+int SCN_SetDrawModeAndView(SCENE* scene, int drawMode);

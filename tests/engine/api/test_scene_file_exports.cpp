@@ -91,7 +91,8 @@ TEST_F(SceneExportsInside, AScriptedPlacingReplacesOnlyItsOwnEarlierArticle) {
     ASSERT_EQ(Count("ref_tmp"), 1);
     const int withOne = s_->scene->GetObjectNb();
     // An article the user placed after it.
-    ASSERT_GE(SCN_PlaceArticle(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 1000, 0, 0, 0, 0.0, 0), 0);
+    ASSERT_GE(SCN_PlaceReference(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 1000, 0, 0, 0, 0.0, 0),
+              0);
     const int withUsers = s_->scene->GetObjectNb();
     ASSERT_GT(withUsers, withOne);
     ASSERT_EQ(PlaceScripted(0), 1);
@@ -220,7 +221,7 @@ TEST_F(SceneExportsInside, ASessionWithoutASceneAnswersItsFailureValues) {
 TEST_F(SceneExportsInside, TheSelectionsMarksComeAsRingText) {
     ASSERT_EQ(SV0000(id_, 0), 1);
     const int rank =
-        SCN_PlaceArticle(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, -300, -290, 0, 0, 0.0, 0);
+        SCN_PlaceReference(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, -300, -290, 0, 0, 0.0, 0);
     ASSERT_GE(rank, 0);
     ASSERT_EQ(s_->scene->SetZoom(0, 4), 1);
     char rings[4096] = "keep";
@@ -250,7 +251,7 @@ TEST_F(SceneExportsInside, TheSelectionsMarksComeAsRingText) {
 
 TEST_F(SceneExportsInside, ElevationFacesTheActiveObjectAndFramesTheRoom) {
     const int rank =
-        SCN_PlaceArticle(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, -300, 900, 0, 0, 0.0, 0);
+        SCN_PlaceReference(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, -300, 900, 0, 0, 0.0, 0);
     ASSERT_GE(rank, 0);
     s_->scene->options2 &= ~kSceneElevationPlaced;
     ASSERT_EQ(SV0000(id_, 1), 1);
@@ -273,7 +274,7 @@ TEST_F(SceneExportsInside, ElevationFacesTheActiveObjectAndFramesTheRoom) {
 }
 
 TEST_F(SceneExportsInside, PerspectiveZoomsOnAllObjectsWhenItPlacesItsObserver) {
-    ASSERT_GE(SCN_PlaceArticle(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 500, 900, 0, 0, 0.0, 0),
+    ASSERT_GE(SCN_PlaceReference(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 500, 900, 0, 0, 0.0, 0),
               0);
     auto zoomOfView = [&] {
         RECT2D r{};
