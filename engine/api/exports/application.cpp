@@ -3,7 +3,11 @@
 // mail services that need no session.
 #include "engine/api/exports/application.h"
 
+#include "engine/api/exports/catalogue_dictionary.h"
 #include "engine/api/exports/export_guard.h"
+#include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/dico.h"
 #include "engine/base/dlghelp.h"
@@ -11,6 +15,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/scene.h"
+#include "engine/geometry/rect2d.h"
 #include "platform/kernel/paths.h"
 
 #include <algorithm>
@@ -339,8 +344,62 @@ int SFL001(const char* path, char* out) {
     });
 }
 
-int APP_GenerateImage(int32_t session, const char*, const char*, int, int, int, const char*, const char*,
-                      int, int, int, int) {
-    // The scene, view and editing exports it is made of come with the scene file exports.
-    return InSession(session, Prologue::Touch, 0, [](IDATA*) { return 0; });
+int APP_GenerateImage(int32_t session, const char* sceneFile, const char* imageFile, int width,
+                      int height, int viewMode, const char* catalogFile, const char* scriptFile,
+                      int handing, int articleWidth, int articleDepth, int articleHeight) {
+    return InSession(session, Prologue::Touch, 0, [&](IDATA* s) -> int {
+        if (!sceneFile || !*sceneFile) return 0;
+        int loaded = SF1000(session, sceneFile);
+        if (catalogFile && *catalogFile) {
+            if (scriptFile && *scriptFile) {
+                std::string script;
+                bool read = false;
+                if (loaded == 1) {
+                    const std::string host = platform::HostPath(scriptFile);
+                    std::ifstream in(host, std::ios::binary);
+                    if (!host.empty() && in) {
+                        script.assign(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
+                        script = script.substr(0, script.find('\0'));
+                        read = true;
+                    }
+                }
+                const bool opened = SF1002(session, catalogFile, "") == 1;
+                loaded = read && opened ? 1 : 0;
+                if (loaded && s->scene) {
+                    // Sizes left at 0 are the room's.
+                    if (articleWidth == 0) articleWidth = s->scene->room.x;
+                    if (articleDepth == 0) articleDepth = s->scene->room.y;
+                    if (articleHeight == 0) articleHeight = s->scene->room.z;
+                    CA0000(session, "chap", "bloc_tmp", script.c_str());
+                    CA0001(session, "bloc_tmp", "ref_tmp", handing, articleWidth, articleDepth,
+                           articleHeight, 0);
+                }
+            }
+            if (loaded == 1 && s->scene) {
+                SCN_PlaceReference(s, catalogFile, "ref_tmp", handing, -1, -1, -1,
+                                   -(articleWidth / 2), -(articleDepth / 2), 0, 0, 0.0, 0);
+                if (viewMode == 0) {
+                    RECT2D all{};
+                    s->scene->GetZoomRect2D(&all, 0, 4);
+                    if (all.xmin < all.xmax) s->scene->SetZoomRect2D(&all, 0);
+                }
+            }
+        }
+        if (loaded != 1) return 0;
+        std::string image = imageFile && *imageFile ? std::string(imageFile) : std::string();
+        if (image.empty()) {
+            // The scene's own path with the extension "jpg".
+            image = sceneFile;
+            const size_t slash = image.find_last_of("\\/");
+            const size_t dot = image.rfind('.');
+            if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                image.erase(dot);
+            image += ".jpg";
+        }
+        SV0000(session, viewMode);
+        SF1005(session, image.c_str(), width == 0 ? 640 : width, height == 0 ? 480 : height, "", 0,
+               -1, 1);
+        return 1;
+    });
 }

@@ -1,0 +1,53 @@
+// What the scene file, view and image exports share: entering the session's scene, copying
+// texts into callers' buffers, and the scratch scene an article or block preview is built in.
+#pragma once
+
+#include "engine/api/exports/export_guard.h"
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace orvex {
+
+// Runs work(session, scene) in the session's scene; failure when the session has none.
+template <class R, class F> R InSessionScene(int32_t id, Prologue prologue, R failure, F work) {
+    return InSession(id, prologue, failure, [&](IDATA* s) -> R {
+        if (!s->scene) return failure;
+        return work(s, s->scene);
+    });
+}
+
+// At most size - 1 characters and a NUL; nothing without a buffer.
+inline void CopyCutText(const char* text, char* out, size_t size) {
+    if (!out || size == 0) return;
+    const size_t n = text ? std::min(std::strlen(text), size - 1) : 0;
+    if (n) std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+// A scene record from the global heap made a temporary child of the session's scene, for one
+// export; destroyed, unlocked and freed when it goes, whatever happened.
+class ScratchScene {
+  public:
+    explicit ScratchScene(SCENE* parent);
+    ~ScratchScene();
+    ScratchScene(const ScratchScene&) = delete;
+    ScratchScene& operator=(const ScratchScene&) = delete;
+
+    SCENE* get() const { return scene_; }
+    SCENE* operator->() const { return scene_; }
+    explicit operator bool() const { return scene_ != nullptr; }
+    // The light of the article previews; the catalogue's unit when the spool has it.
+    void SetUpForCatalog(const char* catalogName);
+
+  private:
+    uint32_t handle_ = 0;
+    SCENE* scene_ = nullptr;
+};
+
+// 1 when the plan store holds an entry for every object of the scene.
+bool SceneIsBuilt(const SCENE* scene);
+
+} // namespace orvex

@@ -1,0 +1,229 @@
+// The view exports: the session scene's draw mode, its perspective observer, its zoom, and
+// the conversion between the pixels of an image of the view and scene coordinates.
+#include "engine/api/exports/scene_view.h"
+
+#include "engine/api/exports/scene_export_support.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/scene/object.h"
+#include "engine/view/observer.h"
+#include "engine/view/scene2d.h"
+#include "platform/user/system.h"
+#include "platform/user/user_types.h"
+
+#include <cmath>
+#include <cstdio>
+
+using orvex::CopyCutText;
+using orvex::InSessionScene;
+using orvex::Prologue;
+
+namespace {
+
+constexpr int kPointTextRoom = 128;
+constexpr uint32_t kPickExcluded = 0x400000; // objects that cannot be selected
+constexpr uint16_t kSnapPointer = 0x1000;
+constexpr uint16_t kSnapAll = 0x100F; // the pointer, the active object, objects, room, grid
+
+// An angle in whole degrees brought into -179..180.
+int WithinHalfTurn(int64_t degrees) {
+    int64_t a = ((degrees % 360) + 360) % 360;
+    return int(a > 180 ? a - 360 : a);
+}
+
+int SCN_GetObserverAngle(int32_t session, bool vertical) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        const OBSERVER& eye = scene->store3D.perspective;
+        const double radians = vertical ? eye.v : eye.h;
+        if (!std::isfinite(radians)) return 0;
+        return WithinHalfTurn(std::llround(radians * 180.0 / M_PI));
+    });
+}
+
+int SCN_SetObserverAngle(int32_t session, int degrees, bool vertical) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        OBSERVER& eye = scene->store3D.perspective;
+        const int a = WithinHalfTurn(degrees);
+        if (vertical)
+            eye.SetVerticalAngle(a);
+        else
+            eye.SetHorizontalAngle(a);
+        scene->store3D.flags |= kStoreProjectionOld;
+        return 1;
+    });
+}
+
+int SCN_GetObserverPos(int32_t session, int axis) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        const POINT3D& p = scene->store3D.perspective.eye;
+        return int(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+    });
+}
+
+int SCN_SetObserverPos(int32_t session, int value, int axis) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        OBSERVER& eye = scene->store3D.perspective;
+        const int32_t at = axis == 0 ? eye.eye.x : axis == 1 ? eye.eye.y : eye.eye.z;
+        const int32_t by = int32_t(int64_t(value) - at);
+        eye.Move(axis == 0 ? by : 0, axis == 1 ? by : 0, axis == 2 ? by : 0);
+        scene->store3D.flags |= kStoreProjectionOld;
+        return 1;
+    });
+}
+
+} // namespace
+
+int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
+    const int view = drawMode == 0 ? 0 : (drawMode == 1 || drawMode == 2) ? 1 : 2;
+    bool zoom = false;
+    if (view == 1) {
+        const int active = scene->GetActiveObject();
+        if (active >= 0) {
+            scene->SetElevationViewFromObject(active, 0);
+            zoom = true;
+        }
+    } else if (view == 2 && !(scene->options2 & kScenePerspectivePlaced)) {
+        scene->SetTheBestObserver();
+        zoom = true;
+    }
+    scene->SetDrawMode(drawMode);
+    // In elevation the room, elsewhere all objects.
+    if (zoom) scene->SetZoom(scene->viewMode, view == 1 ? 2 : 4);
+    return 1;
+}
+
+int SCN_ConvertCoord(int32_t session, int width, int height, int value, int isX, int toPixels) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        return int(scene->ConvertPixelCoord(width, height, 0, 0, value, isX, toPixels));
+    });
+}
+
+int SV0000(int32_t session, int drawMode) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        // A mode the scene has no view for changes nothing, camera and zoom included.
+        if (drawMode < 0 || drawMode > 9) return 0;
+        return SCN_SetDrawModeAndView(scene, drawMode);
+    });
+}
+
+int SV0001(int32_t session) {
+    return InSessionScene(session, Prologue::Touch, 0,
+                          [](IDATA*, SCENE* scene) { return scene->GetDrawMode(); });
+}
+
+int SV0002(int32_t session) {
+    return SCN_GetObserverAngle(session, false);
+}
+int SV0003(int32_t session) {
+    return SCN_GetObserverAngle(session, true);
+}
+int SV0004(int32_t session, int degrees) {
+    return SCN_SetObserverAngle(session, degrees, false);
+}
+int SV0005(int32_t session, int degrees) {
+    return SCN_SetObserverAngle(session, degrees, true);
+}
+int SV0006(int32_t session) {
+    return SCN_GetObserverPos(session, 0);
+}
+int SV0007(int32_t session) {
+    return SCN_GetObserverPos(session, 1);
+}
+int SV0008(int32_t session) {
+    return SCN_GetObserverPos(session, 2);
+}
+int SV0009(int32_t session, int value) {
+    return SCN_SetObserverPos(session, value, 0);
+}
+int SV0010(int32_t session, int value) {
+    return SCN_SetObserverPos(session, value, 1);
+}
+int SV0011(int32_t session, int value) {
+    return SCN_SetObserverPos(session, value, 2);
+}
+
+int SZ1000(int32_t session, int width, int height, int x1, int y1, int x2, int y2) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        RECT2D r{};
+        if (scene->GetRect2DFromPixelRect(&r, width, height, 0, 0, x1, y1, x2, y2))
+            scene->SetZoomRect2D(&r, scene->viewMode);
+        return 1;
+    });
+}
+
+int SZ1001(int32_t session, int width, int height, int x, int y, int percentage) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        RECT2D r{};
+        if (scene->GetZoomRect2DFromPoint(&r, width, height, 0, 0, x, y, percentage))
+            scene->SetZoomRect2D(&r, scene->viewMode);
+        return 1;
+    });
+}
+
+int SZ1002(int32_t session, int width, int height, int x1, int y1, int x2, int y2) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        RECT2D r{};
+        if (scene->GetMovedZoomRect2D(&r, width, height, 0, 0, x1, y1, x2, y2))
+            scene->SetZoomRect2D(&r, scene->viewMode);
+        return 1;
+    });
+}
+
+int SE1018(int32_t session, int width, int height, int pixelX) {
+    return SCN_ConvertCoord(session, width, height, pixelX, 1, 0);
+}
+int SE1019(int32_t session, int width, int height, int pixelY) {
+    return SCN_ConvertCoord(session, width, height, pixelY, 0, 0);
+}
+int SE1020(int32_t session, int width, int height, int sceneX) {
+    return SCN_ConvertCoord(session, width, height, sceneX, 1, 1);
+}
+int SE1021(int32_t session, int width, int height, int sceneY) {
+    return SCN_ConvertCoord(session, width, height, sceneY, 0, 1);
+}
+
+int SE1022(int32_t session, int width, int height, int pixelX, int pixelY, int margin, char* out) {
+    return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
+        if (!out) return 0;
+        auto convert = [&](int value, int isX, int toPixels) {
+            return int(scene->ConvertPixelCoord(width, height, 0, 0, value, isX, toPixels));
+        };
+        auto write = [&](const POINT2D& at, int px, int py, const POINT3D& p3) {
+            char text[kPointTextRoom];
+            std::snprintf(text, sizeof text, "%d;%d;%d;%d;%d;%d;%d", int(at.x), int(at.y), px, py,
+                          int(p3.x), int(p3.y), int(p3.z));
+            CopyCutText(text, out, kPointTextRoom);
+        };
+        POINT2D at{convert(pixelX, 1, 0), convert(pixelY, 0, 0)};
+        POINT3D p3{};
+        scene->Point3DFromPoint2D(&p3, &at, 0);
+        write(at, pixelX, pixelY, p3);
+        if (margin <= 0) return 1;
+        const int32_t tolerance = convert(margin, 1, 0) - convert(0, 1, 0);
+        // Ctrl held: the pointer itself, no magnet.
+        const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        POINT2D snapped{};
+        POINT3D snapped3{};
+        double angle = 0;
+        if (scene->GetSynchroPoint3D(&at, 0, &snapped, &snapped3, &angle, std::abs(tolerance),
+                                     ctrl ? kSnapPointer : kSnapAll))
+            write(snapped, convert(snapped.x, 1, 1), convert(snapped.y, 0, 1), snapped3);
+        return 1;
+    });
+}
+
+int32_t SG1000(int32_t session, int width, int height, int pixelX, int pixelY, int32_t previousId) {
+    return InSessionScene<int32_t>(
+        session, Prologue::Use, -1, [&](IDATA*, SCENE* scene) -> int32_t {
+            if (!orvex::SceneIsBuilt(scene)) return -1;
+            POINT2D at{};
+            scene->PixelXYToPoint2D(width, height, 0, 0, pixelX, pixelY, &at);
+            const int previous = previousId == -1 ? -1 : scene->GetObjectRankFromId(previousId);
+            const uint32_t tolerance =
+                uint32_t(scene->GetPickToleranceFromImage(width, height, 0, 0));
+            const int rank =
+                scene->GetPointedObject(&at, scene->viewMode, tolerance, kPickExcluded, previous);
+            return rank >= 0 ? scene->GetObjectIdFromRank(rank) : -1;
+        });
+}

@@ -1,0 +1,41 @@
+// The scene exports of the view: draw mode with its automatic camera and zoom, the
+// perspective observer's angles and eye, zooming by pixels, the conversion between image
+// pixels and scene coordinates, and picking an object under a pixel.
+#pragma once
+
+#include "engine/base/api.h"
+
+#include <cstdint>
+
+struct SCENE;
+
+ORVEX_EXPORT int SV0000(int32_t session, int drawMode);
+ORVEX_EXPORT int SV0001(int32_t session);
+ORVEX_EXPORT int SV0002(int32_t session);
+ORVEX_EXPORT int SV0003(int32_t session);
+ORVEX_EXPORT int SV0004(int32_t session, int degrees);
+ORVEX_EXPORT int SV0005(int32_t session, int degrees);
+ORVEX_EXPORT int SV0006(int32_t session);
+ORVEX_EXPORT int SV0007(int32_t session);
+ORVEX_EXPORT int SV0008(int32_t session);
+ORVEX_EXPORT int SV0009(int32_t session, int value);
+ORVEX_EXPORT int SV0010(int32_t session, int value);
+ORVEX_EXPORT int SV0011(int32_t session, int value);
+ORVEX_EXPORT int SZ1000(int32_t session, int width, int height, int x1, int y1, int x2, int y2);
+ORVEX_EXPORT int SZ1001(int32_t session, int width, int height, int x, int y, int percentage);
+ORVEX_EXPORT int SZ1002(int32_t session, int width, int height, int x1, int y1, int x2, int y2);
+ORVEX_EXPORT int SE1018(int32_t session, int width, int height, int pixelX);
+ORVEX_EXPORT int SE1019(int32_t session, int width, int height, int pixelY);
+ORVEX_EXPORT int SE1020(int32_t session, int width, int height, int sceneX);
+ORVEX_EXPORT int SE1021(int32_t session, int width, int height, int sceneY);
+// The point text into a buffer of 128 bytes.
+ORVEX_EXPORT int SE1022(int32_t session, int width, int height, int pixelX, int pixelY, int margin,
+                        char* out);
+ORVEX_EXPORT int32_t SG1000(int32_t session, int width, int height, int pixelX, int pixelY,
+                            int32_t previousId);
+
+// The session scene's coordinate of a pixel (toPixels 0) or pixel of a coordinate (1) in an
+// image of width x height pixels without margins; 0 without a scene.
+int SCN_ConvertCoord(int32_t session, int width, int height, int value, int isX, int toPixels);
+// Sets the draw mode with its automatic camera and zoom (the body of SV0000).
+int SCN_SetDrawModeAndView(SCENE* scene, int drawMode);
