@@ -5,6 +5,7 @@
 
 #include "engine/api/exports/catalogue_dictionary.h"
 #include "engine/api/exports/export_guard.h"
+#include "engine/api/exports/scene_export_support.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_images.h"
 #include "engine/api/exports/scene_view.h"
@@ -29,7 +30,11 @@
 
 using orvex::Exported;
 using orvex::InSession;
+using orvex::kTempBlock;
+using orvex::kTempReference;
+using orvex::kTempSection;
 using orvex::Prologue;
+using orvex::RemoveTemporaryBlocks;
 
 namespace {
 
@@ -371,13 +376,16 @@ int APP_GenerateImage(int32_t session, const char* sceneFile, const char* imageF
                     if (articleWidth == 0) articleWidth = s->scene->room.x;
                     if (articleDepth == 0) articleDepth = s->scene->room.y;
                     if (articleHeight == 0) articleHeight = s->scene->room.z;
-                    CA0000(session, "chap", "bloc_tmp", script.c_str());
-                    CA0001(session, "bloc_tmp", "ref_tmp", handing, articleWidth, articleDepth,
+                    // The block stays for the scene to be drawn; one left by an earlier call
+                    // goes first.
+                    RemoveTemporaryBlocks(s->catalog);
+                    CA0000(session, kTempSection, kTempBlock, script.c_str());
+                    CA0001(session, kTempBlock, kTempReference, handing, articleWidth, articleDepth,
                            articleHeight, 0);
                 }
             }
             if (loaded == 1 && s->scene) {
-                SCN_PlaceReference(s, catalogFile, "ref_tmp", handing, -1, -1, -1,
+                SCN_PlaceReference(s, catalogFile, kTempReference, handing, -1, -1, -1,
                                    -(articleWidth / 2), -(articleDepth / 2), 0, 0, 0.0, 0);
                 if (viewMode == 0) {
                     RECT2D all{};

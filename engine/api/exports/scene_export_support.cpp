@@ -2,6 +2,7 @@
 #include "engine/api/exports/scene_export_support.h"
 
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "platform/kernel/heap.h"
 
@@ -45,6 +46,27 @@ void ScratchScene::SetUpForCatalog(const char* catalogName) {
 
 bool SceneIsBuilt(const SCENE* scene) {
     return scene && scene->store2D.GetEntryNb() >= scene->GetObjectNb();
+}
+
+void RemoveTemporaryBlocks(CATALOG* catalog) {
+    const VLIST* blocks = catalog && !catalog->IsOnDemand() ? catalog->UseVList(9) : nullptr;
+    const LIST* sections = catalog ? catalog->UseList(5) : nullptr;
+    if (!blocks || !sections) return;
+    // From the last block down, so that the ranks still to look at do not move.
+    for (int b = blocks->items.count - 1; b >= 0; --b) {
+        int32_t section = -1, at = -1;
+        if (!blocks->ItemToClusterAndItem(b, &section, &at, 0) || section < 0 ||
+            section >= sections->count)
+            continue;
+        CATEGORY category;
+        std::memcpy(static_cast<void*>(&category), sections->UseItem(section), sizeof category);
+        BLOCK block;
+        std::memcpy(static_cast<void*>(&block), blocks->items.UseItem(b), sizeof block);
+        char code[11] = {};
+        block.GetCode(code);
+        if (category.HasCode(kTempSection) && std::strcmp(code, kTempBlock) == 0)
+            catalog->DeleteItems(9, section, at, 1);
+    }
 }
 
 } // namespace orvex

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+struct CATALOG;
+
 namespace orvex {
 
 // Runs work(session, scene) in the session's scene; failure when the session has none.
@@ -46,6 +48,17 @@ class ScratchScene {
     uint32_t handle_ = 0;
     SCENE* scene_ = nullptr;
 };
+
+// The temporary scripted article: a block of the caller's script in its own section, and its
+// one element.
+inline const char* const kTempSection = "chap";
+inline const char* const kTempBlock = "bloc_tmp";
+inline const char* const kTempReference = "ref_tmp";
+
+// Removes the temporary blocks an earlier call left in the catalogue (an image generation
+// keeps its own), with their elements: a new one added beside them would not be found by its
+// reference, the older one answering first.
+void RemoveTemporaryBlocks(CATALOG* catalog);
 
 // 1 when the plan store holds an entry for every object of the scene.
 bool SceneIsBuilt(const SCENE* scene);

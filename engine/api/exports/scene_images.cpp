@@ -24,7 +24,11 @@
 
 using orvex::InSession;
 using orvex::InSessionScene;
+using orvex::kTempBlock;
+using orvex::kTempReference;
+using orvex::kTempSection;
 using orvex::Prologue;
+using orvex::RemoveTemporaryBlocks;
 using orvex::ScratchScene;
 
 namespace {
@@ -37,9 +41,6 @@ constexpr double kDegree = M_PI / 180.0;
 constexpr int kTokenRoom = 31;
 constexpr uint32_t kMarkedForRemoval = kObjDeleted;
 
-const char* const kTempSection = "chap";
-const char* const kTempBlock = "bloc_tmp";
-const char* const kTempReference = "ref_tmp";
 
 bool Empty(const char* text) {
     return !text || !*text;
@@ -118,6 +119,7 @@ class TempArticle {
     TempArticle(CATALOG* catalog, const char* script, int handing, int width, int depth, int height)
         : catalog_(catalog) {
         if (!catalog_) return;
+        RemoveTemporaryBlocks(catalog_);
         block_ = catalog_->AddScriptBlock(kTempSection, kTempBlock, script ? script : "");
         if (block_ < 0) return;
         if (catalog_->AddElementToBlock(kTempBlock, kTempReference, handing, width, depth, height,

@@ -10,6 +10,7 @@
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
@@ -153,6 +154,41 @@ TEST_F(SceneExportsInside, AnOutsideHostsImagePutsItsArticleAboutTheOrigin) {
     EXPECT_EQ(+placed->pos.x, -2000);
     EXPECT_EQ(+placed->pos.y, -1500);
     EXPECT_EQ(SV0001(id_), 3);
+}
+
+// The temporary blocks a catalogue holds.
+int TemporaryBlocks(const CATALOG* c) {
+    const VLIST* blocks = c ? const_cast<CATALOG*>(c)->UseVList(9) : nullptr;
+    int n = 0;
+    for (int b = 0; blocks && b < blocks->items.count; ++b) {
+        BLOCK block;
+        std::memcpy(static_cast<void*>(&block), blocks->items.UseItem(b), sizeof block);
+        char code[11] = {};
+        block.GetCode(code);
+        if (std::strcmp(code, "bloc_tmp") == 0) ++n;
+    }
+    return n;
+}
+
+TEST_F(SceneExportsInside, AScriptedArticleAfterAnImageIsMadeOfItsOwnScriptAndSizes) {
+    std::ofstream(copy_.Path("kitchen.txt")) << kScript;
+    ASSERT_EQ(SF1001(id_, Eng("room.scn").c_str()), 1);
+    // An image generation keeps its temporary block; a second one replaces it.
+    for (int round = 0; round < 2; ++round)
+        ASSERT_EQ(APP_GenerateImage(id_, Eng("room.scn").c_str(), nullptr, 0, 0, 0, "DEMO.CAT",
+                                    Eng("kitchen.txt").c_str(), 0, 1200, 600, 900),
+                  1);
+    ASSERT_NE(s_->catalog, nullptr);
+    EXPECT_EQ(TemporaryBlocks(s_->catalog), 1);
+    // A scripted placing of other sizes finds its own article, not the one left behind.
+    ASSERT_EQ(SF1014(id_, "DEMO.CAT", kScript, 0, 800, 500, 700, 0, 0, 0, 0, 0.0, 0, 0, "", 320,
+                     240, "", 0, -1, 1, 0),
+              1);
+    const OBJECT* placed = Find("ref_tmp");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(+placed->size.x, 800);
+    EXPECT_EQ(+placed->size.y, 500);
+    EXPECT_EQ(TemporaryBlocks(s_->catalog), 0);
 }
 
 TEST_F(SceneExportsInside, ASessionWithoutASceneAnswersItsFailureValues) {
