@@ -18,6 +18,8 @@
 #include "engine/view/observer.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
+#include "platform/user/system.h"
+#include "platform/user/user_types.h"
 #include "tests/support/demo_data.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +62,7 @@ class SceneEditingExports : public ::testing::Test {
         s = session_->scene;
     }
     void TearDown() override {
+        platform::ui::SetKeyDown(VK_CONTROL, false);
         if (id_) A10003(id_);
         SDK_ResetSessionsForTests();
         // The catalogues the placings opened go with the copy.
@@ -177,6 +180,26 @@ TEST_F(SceneEditingExports, AnUnknownReferencePlacesNothingAndRecordsNoUndo) {
     EXPECT_EQ(SE1014(id_, "DEMO", "NOSUCHREF", 0, -1, -1, -1, 0), 0);
     EXPECT_EQ(UndoRedo(), std::make_pair(0, 0));
     EXPECT_EQ(s->GetObjectNb(), n);
+}
+
+// Percussion pushes the new article off the one it overlaps, unless Ctrl is held: the
+// restricted treatment only puts it against walls.
+TEST_F(SceneEditingExports, PercussionPushesTheArticleOutOfOthersUnlessCtrlIsHeld) {
+    ASSERT_NE(Oven(1000, 1000), -1);
+    auto place = [&](int percussion) {
+        const int32_t id = SE1012(id_, "DEMO", "FOUR", 0, -1, -1, -1, 1200, 1000, 0, -1, 0, 0,
+                                  percussion, 0);
+        EXPECT_NE(id, -1);
+        const POINT3D p = Object(id)->pos;
+        EXPECT_EQ(SE1000(id_), 1);
+        return std::make_pair(p.x, p.y);
+    };
+    EXPECT_EQ(place(0), std::make_pair(1200, 1000)) << "left where it was put";
+    platform::ui::SetKeyDown(VK_CONTROL, true);
+    const auto held = place(1);
+    platform::ui::SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(held, std::make_pair(1200, 1000)) << "Ctrl held: only walls push";
+    EXPECT_NE(place(1), std::make_pair(1200, 1000)) << "pushed off the first oven";
 }
 
 TEST_F(SceneEditingExports, SizesAndTheAngleGivenArePutOnTheArticle) {
