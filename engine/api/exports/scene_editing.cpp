@@ -4,6 +4,7 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/list.h"
+#include "engine/base/string.h"
 #include "engine/edit/selection_lists.h"
 #include "engine/edit/undo.h"
 #include "engine/geometry/point2d.h"
@@ -61,6 +62,22 @@ struct IDLIST : LSLONG {
     IDLIST(const IDLIST&) = delete;
     IDLIST& operator=(const IDLIST&) = delete;
 };
+
+// Comma-separated integers (blanks before each skipped) appended to ids, read in one pass: a
+// reader that looks for the n-th number from the start each time would make a long list cost
+// the square of its length. 0 when memory runs out.
+int ReadIdList(const char* text, LIST* ids) {
+    while (*text == ' ')
+        ++text;
+    if (!*text) return 1;
+    for (const char* p = text;;) {
+        const int32_t id = orvex::Atol32(p);
+        if (!ids->AddItem(&id)) return 0;
+        p = std::strchr(p, ',');
+        if (!p) return 1;
+        ++p;
+    }
+}
 
 // The entries of objects added since the last build are made before an edit works on them:
 // 0, or the error code of the rebuild (2011 interrupted, 2003 failed).
@@ -348,7 +365,7 @@ int SSL003(int32_t session, const char* text) {
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
         if (!s->scene || !text) return 0;
         IDLIST ids;
-        if (!ids.FromString(text)) return 0;
+        if (!ReadIdList(text, &ids)) return 0;
         SCENE_SelectObjectsFromIdList(s->scene, kObjSelected, &ids);
         return 1;
     });
