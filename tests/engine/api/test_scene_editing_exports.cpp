@@ -21,6 +21,7 @@
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "tests/support/demo_data.h"
+#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -127,13 +128,13 @@ TEST_F(SceneEditingExports, APlacedArticleTakesTheCountersIdAndIsTheOnlySelected
     const int32_t counter = s->nextObjectId;
     const int32_t second = Oven(3000, 1000);
     EXPECT_EQ(second, counter) << "the id the counter held before";
-    EXPECT_EQ(s->nextObjectId, counter + 1);
+    EXPECT_EQ(+s->nextObjectId, counter + 1);
     EXPECT_FALSE(Selected(first));
     EXPECT_TRUE(Selected(second));
     EXPECT_EQ(SSL000(id_), 1);
     EXPECT_EQ(ActiveId(), second);
-    EXPECT_EQ(Object(second)->pos.x, 3000);
-    EXPECT_EQ(Object(second)->pos.y, 1000);
+    EXPECT_EQ(+Object(second)->pos.x, 3000);
+    EXPECT_EQ(+Object(second)->pos.y, 1000);
 }
 
 TEST_F(SceneEditingExports, UndoTakesThePlacedArticleAwayAndASecondUndoBringsItBack) {
@@ -192,7 +193,7 @@ TEST_F(SceneEditingExports, PercussionPushesTheArticleOutOfOthersUnlessCtrlIsHel
         EXPECT_NE(id, -1);
         const POINT3D p = Object(id)->pos;
         EXPECT_EQ(SE1000(id_), 1);
-        return std::make_pair(p.x, p.y);
+        return std::make_pair(+p.x, +p.y);
     };
     EXPECT_EQ(place(0), std::make_pair(1200, 1000)) << "left where it was put";
     platform::ui::SetKeyDown(VK_CONTROL, true);
@@ -324,27 +325,27 @@ TEST_F(SceneEditingExports, AMoveGoesFromTheOriginToTheEndOrByTheDistanceGiven) 
     ASSERT_NE(id, -1);
     const POINT3D start = Object(id)->pos;
     EXPECT_EQ(SSL005(id_, 100, 100, 0, 0, 0, 0, 350, 20, 0, 0, 0, 0, 0.0, 0, 0), 1);
-    EXPECT_EQ(Object(id)->pos.x, start.x + 250);
-    EXPECT_EQ(Object(id)->pos.y, start.y - 80);
+    EXPECT_EQ(+Object(id)->pos.x, start.x + 250);
+    EXPECT_EQ(+Object(id)->pos.y, start.y - 80);
     EXPECT_EQ(UndoRedo(), std::make_pair(1, 0));
     // E 10 units from O along x, distance 1000: a move of 1000 along x.
     EXPECT_EQ(SSL005(id_, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 1000.0, 0, 0), 1);
-    EXPECT_EQ(Object(id)->pos.x, start.x + 1250);
-    EXPECT_EQ(Object(id)->pos.y, start.y - 80);
+    EXPECT_EQ(+Object(id)->pos.x, start.x + 1250);
+    EXPECT_EQ(+Object(id)->pos.y, start.y - 80);
     // Undone, it is back where the last move found it.
     ASSERT_EQ(SE1000(id_), 1);
-    EXPECT_EQ(Object(id)->pos.x, start.x + 250);
+    EXPECT_EQ(+Object(id)->pos.x, start.x + 250);
 }
 
 TEST_F(SceneEditingExports, ADuplicatingMoveLeavesTheOriginalAndAddsAMovedCopy) {
     const int32_t id = Oven(2000, 2000);
     const int n = s->GetObjectNb();
     EXPECT_EQ(SSL005(id_, 0, 0, 0, 0, 0, 0, 1500, 0, 0, 0, 0, 0, 0.0, 1, 0), 1);
-    EXPECT_EQ(Object(id)->pos.x, 2000);
+    EXPECT_EQ(+Object(id)->pos.x, 2000);
     ASSERT_GT(s->GetObjectNb(), n);
     const OBJECT* copy = s->UseObject(n);
-    EXPECT_EQ(copy->pos.x, 3500);
-    EXPECT_EQ(copy->pos.y, 2000);
+    EXPECT_EQ(+copy->pos.x, 3500);
+    EXPECT_EQ(+copy->pos.y, 2000);
 }
 
 TEST_F(SceneEditingExports, AMoveByPixelsGoesBetweenTheScenePointsOfThePixels) {
@@ -353,8 +354,8 @@ TEST_F(SceneEditingExports, AMoveByPixelsGoesBetweenTheScenePointsOfThePixels) {
     const int32_t dx = s->ConvertPixelCoord(kImage, kImage, 0, 0, to.x, 1, 0) -
                        s->ConvertPixelCoord(kImage, kImage, 0, 0, from.x, 1, 0);
     EXPECT_EQ(SSL004(id_, kImage, kImage, from.x, from.y, 0, to.x, to.y, 0, 0.0, 0, 0), 1);
-    EXPECT_EQ(Object(id)->pos.x, 2000 + dx);
-    EXPECT_EQ(Object(id)->pos.y, 2000);
+    EXPECT_EQ(+Object(id)->pos.x, 2000 + dx);
+    EXPECT_EQ(+Object(id)->pos.y, 2000);
 }
 
 TEST_F(SceneEditingExports, ATurnGoesAboutTheCentreOfTheSelection) {
@@ -400,16 +401,16 @@ TEST_F(SceneEditingExports, ThePivotOfWallsWithOneFreeNeighbourIsThatEnd) {
     ASSERT_EQ(SCENE_GetSelectionPivot(s, kObjSelected, &pivot), 1);
     POINT3D start{};
     ASSERT_EQ(s->GetObjectEndPose(w2, 0, &start, nullptr), 1);
-    EXPECT_EQ(pivot.x, start.x);
-    EXPECT_EQ(pivot.y, start.y);
-    EXPECT_EQ(pivot.z, 0);
+    EXPECT_EQ(+pivot.x, start.x);
+    EXPECT_EQ(+pivot.y, start.y);
+    EXPECT_EQ(+pivot.z, 0);
     // All three selected: no free neighbour, the centre of their rectangle.
     s->SetObjectState(w1, kObjSelected, 1);
     RECT2D r{};
     ASSERT_GT(s->GetMaskRect2D(int(kObjSelected), &r, 0), 0);
     ASSERT_EQ(SCENE_GetSelectionPivot(s, kObjSelected, &pivot), 1);
-    EXPECT_EQ(pivot.x, (r.xmin + r.xmax) / 2);
-    EXPECT_EQ(pivot.y, (r.ymin + r.ymax) / 2);
+    EXPECT_EQ(+pivot.x, (r.xmin + r.xmax) / 2);
+    EXPECT_EQ(+pivot.y, (r.ymin + r.ymax) / 2);
     s->SelectAllObjects(kObjSelected, 0);
     EXPECT_EQ(SCENE_GetSelectionPivot(s, kObjSelected, &pivot), 0);
 }
@@ -432,6 +433,41 @@ TEST_F(SceneEditingExports, LinearArticlesAreRemovedAndTheAnswerSaysWhetherAnyWe
     EXPECT_EQ(SE1013(id_, "DEMO", "", "", 0), 0) << "none left to remove";
 }
 
+// The demo drawings trace no contours: the units' plan entries are given their footprints, so
+// that the plinth runs round them.
+TEST_F(SceneEditingExports, APlinthIsLaidRoundTheUnitsWithTheFinishesGiven) {
+    for (int32_t x : {0, 600}) {
+        const int32_t unit = SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, x, 0, 0, -1, 0, 0, 0, 0);
+        ASSERT_NE(unit, -1);
+        const int r = s->GetObjectRankFromId(unit);
+        ASSERT_EQ(realentries::AddContourLines(
+                      s->store2D, r, realentries::FootprintContours(s->UseObject(r), {0, 1, 2, 3})),
+                  1);
+    }
+    auto plinths = [&] {
+        std::vector<int32_t> ids;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            // The units' own plinths are constituents, not laid ones.
+            if (o->parent == -1 && !(o->state & kObjDeleted) &&
+                std::strncmp(o->reference, "PLI240", sizeof o->reference) == 0)
+                ids.push_back(+o->id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", " 1,0", 1), 1);
+    const std::vector<int32_t> laid = plinths();
+    ASSERT_FALSE(laid.empty());
+    EXPECT_EQ(UndoRedo().first, 1);
+    // Placed again, the plinths of the first run give way to the new ones.
+    EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 1), 1);
+    for (int32_t id : laid) EXPECT_TRUE(Deleted(id)) << id;
+    EXPECT_FALSE(plinths().empty());
+    // Removing only.
+    EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 0), 1);
+    EXPECT_TRUE(plinths().empty());
+}
+
 TEST_F(SceneEditingExports, ReplacingPutsTheArticleInThePlaceOfTheSelection) {
     const int32_t oven = Oven(2000, 2000);
     ASSERT_NE(oven, -1);
@@ -443,8 +479,8 @@ TEST_F(SceneEditingExports, ReplacingPutsTheArticleInThePlaceOfTheSelection) {
         const OBJECT* o = s->UseObject(r);
         if (!(o->state & kObjDeleted) && std::string(o->reference, strnlen(o->reference, sizeof o->reference)) == "FRIGO") {
             fridge = true;
-            EXPECT_EQ(o->pos.x, 2000);
-            EXPECT_EQ(o->pos.y, 2000);
+            EXPECT_EQ(+o->pos.x, 2000);
+            EXPECT_EQ(+o->pos.y, 2000);
         }
     }
     EXPECT_TRUE(fridge);
