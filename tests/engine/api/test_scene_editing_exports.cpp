@@ -203,12 +203,18 @@ TEST_F(SceneEditingExports, PercussionPushesTheArticleOutOfOthersUnlessCtrlIsHel
     EXPECT_NE(place(1), std::make_pair(1200, 1000)) << "pushed off the first oven";
 }
 
-TEST_F(SceneEditingExports, SizesAndTheAngleGivenArePutOnTheArticle) {
+TEST_F(SceneEditingExports, SizesAltitudeAngleAndPoolAreTakenAsGiven) {
     const int32_t id = SE1012(id_, "DEMO", "FOUR", 0, 500, -1, -1, 2000, 1500, 0, -1, 90, 0, 0, 0);
     ASSERT_NE(id, -1);
     const OBJECT* o = Object(id);
     EXPECT_EQ(o->ObjectToSceneUnit(o->size.x), 500);
     EXPECT_NEAR(Turn(o->angle), kPi / 2, 1e-9);
+    EXPECT_FALSE(o->state & kObjToBePut);
+    // An altitude of type "on" is the article's own; a pooled article is still to put.
+    const int32_t raised = SE1012(id_, "DEMO", "FOUR", 0, -1, -1, -1, 4000, 1500, 900, 0, 0, 0, 0, 1);
+    ASSERT_NE(raised, -1);
+    EXPECT_EQ(+Object(raised)->pos.z, 900);
+    EXPECT_TRUE(Object(raised)->state & kObjToBePut);
 }
 
 TEST_F(SceneEditingExports, AnArticleDroppedOnAPixelFacesTheElevationsViewerWhateverItsAngle) {
@@ -501,7 +507,17 @@ TEST_F(SceneEditingExports, DeletingHidingAndZoomingThroughTheCommands) {
     EXPECT_EQ(SE1010(id_), 1);
     EXPECT_TRUE(Deleted(a));
     EXPECT_FALSE(Deleted(b));
-    for (auto zoom : {SZ1003, SZ1004, SZ1005, SZ1006}) EXPECT_EQ(zoom(id_), 1);
+    for (auto zoom : {SZ1003, SZ1004, SZ1006}) EXPECT_EQ(zoom(id_), 1);
+    // Zoomed on all objects, the view holds one placed far off.
+    const int32_t far = Oven(60000, 60000);
+    EXPECT_EQ(SZ1005(id_), 1);
+    RECT2D window{};
+    s->GetZoomWindowRect2D(&window, 0);
+    const RECT2D r = PlanRect(far);
+    EXPECT_LE(window.xmin, r.xmin);
+    EXPECT_GE(window.xmax, r.xmax);
+    EXPECT_LE(window.ymin, r.ymin);
+    EXPECT_GE(window.ymax, r.ymax);
     EXPECT_EQ(SE1003(id_), 0);
     s->options2 |= 0x80000;
     EXPECT_EQ(SE1003(id_), 1);
