@@ -1,0 +1,562 @@
+// The editing and selection exports on a session of a private copy of the demo installation:
+// placing at a scene point and at a pixel with their undo, selection by rectangle, by command
+// and by id list, moves and turns of the selection, the linear articles, and a session that
+// has no scene. The exports are called as a flat caller calls them; the session's scene is
+// read back through the engine.
+#include "engine/api/exports/application.h"
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/session.h"
+#include "engine/base/inifile.h"
+#include "engine/base/module.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_spool.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/edit/selection_lists.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "engine/view/observer.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/system.h"
+#include "platform/user/user_types.h"
+#include "tests/support/demo_data.h"
+#include "tests/support/real_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The angle in [0, 2π).
+double Turn(double a) {
+    a = std::fmod(a, 2 * kPi);
+    return a < 0 ? a + 2 * kPi : a;
+}
+
+class SceneEditingExports : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(copy_.Ok());
+        ini_ = INIFILE_Get() ? INIFILE_Get() : "";
+        // The outline types of the demo's linear articles: plinth, cornice, pelmet.
+        const std::string engineIni = copy_.EngineIni();
+        WritePrivateProfileStringA("Veltura", "Outline1", "Plinthe,1,+0P,0,300,0", engineIni.c_str());
+        WritePrivateProfileStringA("Veltura", "Outline2", "Corniche,2,-,1500,2500,0", engineIni.c_str());
+        WritePrivateProfileStringA("Veltura", "Outline3", "Cache,3,+0,1500,2500,0", engineIni.c_str());
+        // The engine's tables and suppliers stay empty: the next context installed finds them so.
+        WritePrivateProfileStringA("Veltura", "BaseDir", "", engineIni.c_str());
+        WritePrivateProfileStringA("Veltura", "CatalogsDir", "", engineIni.c_str());
+        orvex::SetEngineModuleFolder(platform::EnginePath(copy_.Folder()).c_str());
+        id_ = A10001("SPACE.INI");
+        ASSERT_NE(id_, 0);
+        session_ = SDK_FindSession(id_);
+        ASSERT_NE(session_, nullptr);
+        ASSERT_NE(session_->scene, nullptr);
+        s = session_->scene;
+    }
+    void TearDown() override {
+        platform::ui::SetKeyDown(VK_CONTROL, false);
+        if (id_) A10003(id_);
+        SDK_ResetSessionsForTests();
+        // The catalogues the placings opened go with the copy.
+        CATALOGSPOOL_Shutdown();
+        CATALOGSPOOL_Startup();
+        LSCATINFO_Use()->Clear();
+        orvex::ResetSceneLookupCaches();
+        orvex::SetEngineModuleFolder(nullptr);
+        INIFILE_Set(ini_.c_str());
+    }
+
+    // An oven (600 × 560 × 600) placed at a scene point with nothing pushed; its id.
+    int32_t Oven(int32_t x, int32_t y, double angle = 0) {
+        return SE1012(id_, "DEMO", "FOUR", 0, -1, -1, -1, x, y, 0, -1, angle, 0, 0, 0);
+    }
+    const OBJECT* Object(int32_t id) const { return s->UseObject(s->GetObjectRankFromId(id)); }
+    bool Selected(int32_t id) const {
+        const OBJECT* o = Object(id);
+        return o && (o->state & kObjSelected);
+    }
+    bool Deleted(int32_t id) const {
+        const OBJECT* o = Object(id);
+        return !o || (o->state & kObjDeleted);
+    }
+    int32_t ActiveId() const {
+        const int r = s->GetActiveObject();
+        return r >= 0 ? s->UseObject(r)->id : -1;
+    }
+    std::string SelectedIds() const {
+        char out[256] = "unchanged";
+        EXPECT_EQ(SSL002(id_, out, sizeof out), 1);
+        return out;
+    }
+    // The undo state as the two exports answer it.
+    std::pair<int, int> UndoRedo() const { return {SE1001(id_), SE1002(id_)}; }
+    // The image pixel of a scene point in a 1000 × 1000 image of the current view.
+    POINT2D Pixel(int32_t x, int32_t y) const {
+        const POINT2D p{x, y};
+        POINT2D out{};
+        s->Point2DToPixel(kImage, kImage, 0, 0, &p, &out);
+        return out;
+    }
+    RECT2D PlanRect(int32_t id) const {
+        RECT2D r{};
+        s->GetObjectRect2D(s->GetObjectRankFromId(id), &r, 1, 1);
+        return r;
+    }
+
+    static constexpr int kImage = 1000;
+    testsupport::DemoCopy copy_;
+    std::string ini_;
+    int32_t id_ = 0;
+    IDATA* session_ = nullptr;
+    SCENE* s = nullptr;
+};
+
+// ---- placing and undo ----
+
+TEST_F(SceneEditingExports, APlacedArticleTakesTheCountersIdAndIsTheOnlySelectedAndActiveObject) {
+    const int32_t first = Oven(1000, 1000);
+    ASSERT_NE(first, -1);
+    const int32_t counter = s->nextObjectId;
+    const int32_t second = Oven(3000, 1000);
+    EXPECT_EQ(second, counter) << "the id the counter held before";
+    EXPECT_EQ(+s->nextObjectId, counter + 1);
+    EXPECT_FALSE(Selected(first));
+    EXPECT_TRUE(Selected(second));
+    EXPECT_EQ(SSL000(id_), 1);
+    EXPECT_EQ(ActiveId(), second);
+    EXPECT_EQ(+Object(second)->pos.x, 3000);
+    EXPECT_EQ(+Object(second)->pos.y, 1000);
+}
+
+TEST_F(SceneEditingExports, UndoTakesThePlacedArticleAwayAndASecondUndoBringsItBack) {
+    EXPECT_EQ(UndoRedo(), std::make_pair(0, 0));
+    const int32_t id = Oven(1000, 1000);
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(UndoRedo(), std::make_pair(1, 0));
+    EXPECT_EQ(SE1000(id_), 1);
+    EXPECT_TRUE(Deleted(id));
+    EXPECT_EQ(UndoRedo(), std::make_pair(0, 1));
+    EXPECT_EQ(SE1000(id_), 1);
+    EXPECT_FALSE(Deleted(id));
+    EXPECT_EQ(UndoRedo(), std::make_pair(1, 0));
+}
+
+TEST_F(SceneEditingExports, SelectingAllAndCommandsOutOfRangeRecordNothing) {
+    const int32_t a = Oven(1000, 1000);
+    const int32_t b = Oven(3000, 1000);
+    ASSERT_EQ(SE1000(id_), 1); // b goes: redo available
+    const auto before = UndoRedo();
+    ASSERT_EQ(before, std::make_pair(0, 1));
+    EXPECT_EQ(SE1015(id_), 1);
+    EXPECT_TRUE(Selected(a));
+    EXPECT_FALSE(Selected(b)) << "a deleted object is not shown";
+    EXPECT_EQ(UndoRedo(), before);
+    for (int command : {15, -1, 1000}) {
+        EXPECT_EQ(SCN_RunEditCommand(id_, command), 0) << command;
+        EXPECT_EQ(UndoRedo(), before) << command;
+    }
+    EXPECT_EQ(SSL000(id_), 1);
+}
+
+TEST_F(SceneEditingExports, AnUnknownReferencePlacesNothingAndRecordsNoUndo) {
+    const int n = s->GetObjectNb();
+    EXPECT_EQ(SE1012(id_, "DEMO", "NOSUCHREF", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(SE1012(id_, "NOSUCHCAT", "FOUR", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(SE1012(id_, nullptr, "FOUR", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(SE1012(id_, "DEMO", nullptr, 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(s->GetObjectNb(), n);
+    EXPECT_EQ(UndoRedo(), std::make_pair(0, 0));
+    EXPECT_EQ(SE1011(id_, "DEMO", "NOSUCHREF", 0, -1, -1, -1, kImage, kImage, 10, 10, 0, -1, 0,
+                     0, 0, 0),
+              -1);
+    EXPECT_EQ(SE1014(id_, "DEMO", "NOSUCHREF", 0, -1, -1, -1, 0), 0);
+    EXPECT_EQ(UndoRedo(), std::make_pair(0, 0));
+    EXPECT_EQ(s->GetObjectNb(), n);
+}
+
+// Percussion pushes the new article off the one it overlaps, unless Ctrl is held: the
+// restricted treatment only puts it against walls.
+TEST_F(SceneEditingExports, PercussionPushesTheArticleOutOfOthersUnlessCtrlIsHeld) {
+    ASSERT_NE(Oven(1000, 1000), -1);
+    auto place = [&](int percussion) {
+        const int32_t id = SE1012(id_, "DEMO", "FOUR", 0, -1, -1, -1, 1200, 1000, 0, -1, 0, 0,
+                                  percussion, 0);
+        EXPECT_NE(id, -1);
+        const POINT3D p = Object(id)->pos;
+        EXPECT_EQ(SE1000(id_), 1);
+        return std::make_pair(+p.x, +p.y);
+    };
+    EXPECT_EQ(place(0), std::make_pair(1200, 1000)) << "left where it was put";
+    platform::ui::SetKeyDown(VK_CONTROL, true);
+    const auto held = place(1);
+    platform::ui::SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(held, std::make_pair(1200, 1000)) << "Ctrl held: only walls push";
+    EXPECT_NE(place(1), std::make_pair(1200, 1000)) << "pushed off the first oven";
+}
+
+TEST_F(SceneEditingExports, SizesAltitudeAngleAndPoolAreTakenAsGiven) {
+    const int32_t id = SE1012(id_, "DEMO", "FOUR", 0, 500, -1, -1, 2000, 1500, 0, -1, 90, 0, 0, 0);
+    ASSERT_NE(id, -1);
+    const OBJECT* o = Object(id);
+    EXPECT_EQ(o->ObjectToSceneUnit(o->size.x), 500);
+    EXPECT_NEAR(Turn(o->angle), kPi / 2, 1e-9);
+    EXPECT_FALSE(o->state & kObjToBePut);
+    // An altitude of type "on" is the article's own; a pooled article is still to put.
+    const int32_t raised = SE1012(id_, "DEMO", "FOUR", 0, -1, -1, -1, 4000, 1500, 900, 0, 0, 0, 0, 1);
+    ASSERT_NE(raised, -1);
+    EXPECT_EQ(+Object(raised)->pos.z, 900);
+    EXPECT_TRUE(Object(raised)->state & kObjToBePut);
+}
+
+TEST_F(SceneEditingExports, AnArticleDroppedOnAPixelFacesTheElevationsViewerWhateverItsAngle) {
+    // In plan the pixel is the scene point of the view and the angle is the one given.
+    const POINT2D pixel = Pixel(2000, 1500);
+    const int32_t planned = SE1011(id_, "DEMO", "FOUR", 0, -1, -1, -1, kImage, kImage, pixel.x,
+                                   pixel.y, 0, -1, 30, 0, 0, 0);
+    ASSERT_NE(planned, -1);
+    const OBJECT* o = Object(planned);
+    const int32_t tolerance = std::abs(s->ConvertPixelCoord(kImage, kImage, 0, 0, 1, 1, 0) -
+                                       s->ConvertPixelCoord(kImage, kImage, 0, 0, 0, 1, 0)) + 1;
+    EXPECT_NEAR(o->pos.x, 2000, tolerance);
+    EXPECT_NEAR(o->pos.y, 1500, tolerance);
+    EXPECT_NEAR(Turn(o->angle), 30 * kPi / 180, 1e-9);
+    EXPECT_EQ(ActiveId(), planned);
+
+    s->viewMode = 1;
+    s->store3D.elevation.h = 0.5;
+    const int32_t dropped = SE1011(id_, "DEMO", "FOUR", 0, -1, -1, -1, kImage, kImage, kImage / 2,
+                                   kImage / 2, 0, -1, 30, 0, 0, 0);
+    ASSERT_NE(dropped, -1);
+    EXPECT_NEAR(Turn(Object(dropped)->angle), Turn(0.5 + kPi), 1e-9);
+}
+
+// ---- selection ----
+
+TEST_F(SceneEditingExports, InvertingLeavesHiddenAndDeletedObjectsUnselected) {
+    const int32_t a = Oven(1000, 1000);
+    const int32_t hidden = Oven(3000, 1000);
+    const int32_t c = Oven(5000, 1000);
+    const int32_t gone = Oven(7000, 1000);
+    ASSERT_EQ(SSL003(id_, std::to_string(a).c_str()), 1);
+    s->SetObjectState(s->GetObjectRankFromId(hidden), kObjHiddenByLayer, 1);
+    s->SetObjectState(s->GetObjectRankFromId(gone), kObjDeleted, 1);
+    EXPECT_EQ(SE1016(id_), 1);
+    EXPECT_FALSE(Selected(a));
+    EXPECT_FALSE(Selected(hidden));
+    EXPECT_TRUE(Selected(c));
+    EXPECT_FALSE(Selected(gone));
+    EXPECT_EQ(UndoRedo(), std::make_pair(1, 0)) << "an inversion is undoable";
+}
+
+TEST_F(SceneEditingExports, ARectangleSelectsWhatItHoldsWholly) {
+    const int32_t a = Oven(1000, 1000);
+    const int32_t b = Oven(3000, 1000);
+    ASSERT_NE(b, -1);
+    const RECT2D ra = PlanRect(a), rb = PlanRect(b);
+    const POINT2D aLow = Pixel(ra.xmin - 100, ra.ymin - 100), aHigh = Pixel(ra.xmax + 100, ra.ymax + 100);
+    const POINT2D bHigh = Pixel(rb.xmax + 100, rb.ymax + 100);
+    const POINT2D empty1 = Pixel(20000, 20000), empty2 = Pixel(21000, 21000);
+
+    // One object inside: it is the active object. The corners may come in any order.
+    EXPECT_EQ(SE1017(id_, kImage, kImage, aHigh.x, aHigh.y, aLow.x, aLow.y, 0), 1);
+    EXPECT_TRUE(Selected(a));
+    EXPECT_FALSE(Selected(b));
+    EXPECT_EQ(ActiveId(), a);
+    // Nothing inside: nothing selected, no active object.
+    EXPECT_EQ(SE1017(id_, kImage, kImage, empty1.x, empty1.y, empty2.x, empty2.y, 0), 0);
+    EXPECT_EQ(SSL000(id_), 0);
+    EXPECT_EQ(ActiveId(), -1);
+    // Both inside: both selected, no active object.
+    EXPECT_EQ(SE1017(id_, kImage, kImage, aLow.x, aLow.y, bHigh.x, bHigh.y, 0), 2);
+    EXPECT_EQ(SSL000(id_), 2);
+    EXPECT_EQ(ActiveId(), -1);
+    // Added to: the earlier selection and the active object stay.
+    ASSERT_EQ(SE1017(id_, kImage, kImage, aLow.x, aLow.y, aHigh.x, aHigh.y, 0), 1);
+    ASSERT_EQ(ActiveId(), a);
+    const RECT2D rbOnly = rb;
+    const POINT2D bLow = Pixel(rbOnly.xmin - 100, rbOnly.ymin - 100);
+    EXPECT_EQ(SE1017(id_, kImage, kImage, bLow.x, bLow.y, bHigh.x, bHigh.y, 1), 1);
+    EXPECT_TRUE(Selected(a));
+    EXPECT_TRUE(Selected(b));
+    EXPECT_EQ(ActiveId(), a);
+    EXPECT_EQ(UndoRedo(), std::make_pair(1, 0)) << "only the placing was recorded";
+}
+
+TEST_F(SceneEditingExports, TheSelectionListComesBackInTheOrderOfTheIds) {
+    std::vector<int32_t> ids;
+    while (ids.empty() || ids.back() < 7) ids.push_back(Oven(int32_t(1000 * ids.size()), 1000));
+    ASSERT_EQ(SSL003(id_, "7,3"), 1);
+    EXPECT_EQ(SelectedIds(), "3,7");
+    EXPECT_EQ(SSL001(id_, 0), 3);
+    EXPECT_EQ(SSL001(id_, 1), 7);
+    EXPECT_EQ(SSL001(id_, 2), -1);
+    EXPECT_EQ(SSL001(id_, -1), -1);
+    // Ids that name nothing are skipped; blanks lead; the active object stays.
+    const int32_t active = ActiveId();
+    ASSERT_EQ(SSL003(id_, "  5,99999,-4,2"), 1);
+    EXPECT_EQ(SelectedIds(), "2,5");
+    EXPECT_EQ(ActiveId(), active);
+    // A short buffer takes what fits; nothing selected is an empty text.
+    char small[3] = "xx";
+    EXPECT_EQ(SSL002(id_, small, sizeof small), 1);
+    EXPECT_STREQ(small, "2,");
+    ASSERT_EQ(SSL003(id_, ""), 1);
+    EXPECT_EQ(SelectedIds(), "");
+    EXPECT_EQ(SSL001(id_, 0), -1);
+    // A deleted object is no longer named.
+    ASSERT_EQ(SSL003(id_, "3"), 1);
+    ASSERT_EQ(SE1010(id_), 1);
+    EXPECT_EQ(SelectedIds(), "");
+    ASSERT_EQ(SSL003(id_, "3"), 1);
+    EXPECT_EQ(SelectedIds(), "");
+    // No buffer, no text: refused.
+    EXPECT_EQ(SSL002(id_, nullptr, 10), 0);
+    EXPECT_EQ(SSL002(id_, small, 0), 0);
+    EXPECT_EQ(SSL003(id_, nullptr), 0);
+}
+
+// ---- moves and turns ----
+
+TEST_F(SceneEditingExports, AMoveGoesFromTheOriginToTheEndOrByTheDistanceGiven) {
+    const int32_t id = Oven(2000, 2000);
+    ASSERT_NE(id, -1);
+    const POINT3D start = Object(id)->pos;
+    EXPECT_EQ(SSL005(id_, 100, 100, 0, 0, 0, 0, 350, 20, 0, 0, 0, 0, 0.0, 0, 0), 1);
+    EXPECT_EQ(+Object(id)->pos.x, start.x + 250);
+    EXPECT_EQ(+Object(id)->pos.y, start.y - 80);
+    EXPECT_EQ(UndoRedo(), std::make_pair(1, 0));
+    // E 10 units from O along x, distance 1000: a move of 1000 along x.
+    EXPECT_EQ(SSL005(id_, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 1000.0, 0, 0), 1);
+    EXPECT_EQ(+Object(id)->pos.x, start.x + 1250);
+    EXPECT_EQ(+Object(id)->pos.y, start.y - 80);
+    // Undone, it is back where the last move found it.
+    ASSERT_EQ(SE1000(id_), 1);
+    EXPECT_EQ(+Object(id)->pos.x, start.x + 250);
+}
+
+TEST_F(SceneEditingExports, ADuplicatingMoveLeavesTheOriginalAndAddsAMovedCopy) {
+    const int32_t id = Oven(2000, 2000);
+    const int n = s->GetObjectNb();
+    EXPECT_EQ(SSL005(id_, 0, 0, 0, 0, 0, 0, 1500, 0, 0, 0, 0, 0, 0.0, 1, 0), 1);
+    EXPECT_EQ(+Object(id)->pos.x, 2000);
+    ASSERT_GT(s->GetObjectNb(), n);
+    const OBJECT* copy = s->UseObject(n);
+    EXPECT_EQ(+copy->pos.x, 3500);
+    EXPECT_EQ(+copy->pos.y, 2000);
+}
+
+TEST_F(SceneEditingExports, AMoveByPixelsGoesBetweenTheScenePointsOfThePixels) {
+    const int32_t id = Oven(2000, 2000);
+    const POINT2D from = Pixel(0, 0), to = Pixel(1000, 0);
+    const int32_t dx = s->ConvertPixelCoord(kImage, kImage, 0, 0, to.x, 1, 0) -
+                       s->ConvertPixelCoord(kImage, kImage, 0, 0, from.x, 1, 0);
+    EXPECT_EQ(SSL004(id_, kImage, kImage, from.x, from.y, 0, to.x, to.y, 0, 0.0, 0, 0), 1);
+    EXPECT_EQ(+Object(id)->pos.x, 2000 + dx);
+    EXPECT_EQ(+Object(id)->pos.y, 2000);
+}
+
+TEST_F(SceneEditingExports, ATurnGoesAboutTheCentreOfTheSelection) {
+    const int32_t id = Oven(2000, 2000);
+    const RECT2D before = PlanRect(id);
+    const double angle = Object(id)->angle;
+    EXPECT_EQ(SSL006(id_, 90, 0, 0), 1);
+    EXPECT_NEAR(Turn(Object(id)->angle), Turn(angle + kPi / 2), 1e-9);
+    const RECT2D after = PlanRect(id);
+    EXPECT_NEAR((after.xmin + after.xmax) / 2.0, (before.xmin + before.xmax) / 2.0, 1.5);
+    EXPECT_NEAR((after.ymin + after.ymax) / 2.0, (before.ymin + before.ymax) / 2.0, 1.5);
+    EXPECT_NEAR(after.xmax - after.xmin, before.ymax - before.ymin, 2) << "a quarter turn";
+    EXPECT_EQ(UndoRedo(), std::make_pair(1, 0));
+}
+
+TEST_F(SceneEditingExports, TurningNothingAnswers0AndKeepsTheUsersUndo) {
+    Oven(2000, 2000);
+    ASSERT_EQ(SE1000(id_), 1); // the placing undone: redo available
+    ASSERT_EQ(SSL003(id_, ""), 1);
+    EXPECT_EQ(SSL006(id_, 90, 0, 0), 0);
+    EXPECT_EQ(UndoRedo(), std::make_pair(0, 1));
+}
+
+// The pivot of a run of walls with one free end turns the run about that end.
+TEST_F(SceneEditingExports, ThePivotOfWallsWithOneFreeNeighbourIsThatEnd) {
+    const POINT3D a{0, 0, 0, 0}, b{3000, 0, 0, 0}, c{3000, 2000, 0, 0}, d{0, 2000, 0, 0};
+    const int w1 = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0);
+    const int w2 = s->PutSystemObject(OBJTYPE_WALL, &b, &c, 0, 100, 2500, 0);
+    const int w3 = s->PutSystemObject(OBJTYPE_WALL, &c, &d, 0, 100, 2500, 0);
+    ASSERT_GE(w3, 0);
+    OBJECT* o1 = s->UseObject(w1);
+    OBJECT* o2 = s->UseObject(w2);
+    OBJECT* o3 = s->UseObject(w3);
+    const int32_t n1 = o1->order, n2 = o2->order, n3 = o3->order;
+    o1->neighbour[0] = -1, o1->neighbour[1] = n2;
+    o2->neighbour[0] = n1, o2->neighbour[1] = n3;
+    o3->neighbour[0] = n2, o3->neighbour[1] = -1;
+    s->SelectAllObjects(kObjSelected, 0);
+    s->SetObjectState(w2, kObjSelected, 1);
+    s->SetObjectState(w3, kObjSelected, 1);
+    // w2 has w1 outside at its start: the pivot is w2's start, the corner b.
+    POINT3D pivot{};
+    ASSERT_EQ(SCENE_GetSelectionPivot(s, kObjSelected, &pivot), 1);
+    POINT3D start{};
+    ASSERT_EQ(s->GetObjectEndPose(w2, 0, &start, nullptr), 1);
+    EXPECT_EQ(+pivot.x, start.x);
+    EXPECT_EQ(+pivot.y, start.y);
+    EXPECT_EQ(+pivot.z, 0);
+    // All three selected: no free neighbour, the centre of their rectangle.
+    s->SetObjectState(w1, kObjSelected, 1);
+    RECT2D r{};
+    ASSERT_GT(s->GetMaskRect2D(int(kObjSelected), &r, 0), 0);
+    ASSERT_EQ(SCENE_GetSelectionPivot(s, kObjSelected, &pivot), 1);
+    EXPECT_EQ(+pivot.x, (r.xmin + r.xmax) / 2);
+    EXPECT_EQ(+pivot.y, (r.ymin + r.ymax) / 2);
+    s->SelectAllObjects(kObjSelected, 0);
+    EXPECT_EQ(SCENE_GetSelectionPivot(s, kObjSelected, &pivot), 0);
+}
+
+// ---- linear articles, replacement and the remaining commands ----
+
+TEST_F(SceneEditingExports, LinearArticlesAreRemovedAndTheAnswerSaysWhetherAnyWent) {
+    const int32_t p1 = Oven(0, 0);
+    const int32_t plinth = SE1012(id_, "DEMO", "PLI240", 0, -1, -1, -1, 0, 3000, 0, -1, 0, 0, 0, 0);
+    const int32_t pelmet = SE1012(id_, "DEMO", "CACHEL240", 0, -1, -1, -1, 0, 4000, 1500, 0, 0, 0, 0, 0);
+    ASSERT_NE(plinth, -1);
+    ASSERT_NE(pelmet, -1);
+    EXPECT_EQ(SE1013(id_, "DEMO", "NOSUCHREF", "", 1), 0) << "a reference the catalogue lacks";
+    EXPECT_EQ(SE1013(id_, "DEMO", "", "", 1), 0) << "no reference to lay";
+    EXPECT_FALSE(Deleted(plinth));
+    EXPECT_EQ(SE1013(id_, "DEMO", "", "", 0), 1) << "every linear article removed";
+    EXPECT_TRUE(Deleted(plinth));
+    EXPECT_TRUE(Deleted(pelmet));
+    EXPECT_FALSE(Deleted(p1));
+    EXPECT_EQ(SE1013(id_, "DEMO", "", "", 0), 0) << "none left to remove";
+}
+
+// The demo drawings trace no contours: the units' plan entries are given their footprints, so
+// that the plinth runs round them.
+TEST_F(SceneEditingExports, APlinthIsLaidRoundTheUnitsWithTheFinishesGiven) {
+    for (int32_t x : {0, 600}) {
+        const int32_t unit = SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, x, 0, 0, -1, 0, 0, 0, 0);
+        ASSERT_NE(unit, -1);
+        const int r = s->GetObjectRankFromId(unit);
+        ASSERT_EQ(realentries::AddContourLines(
+                      s->store2D, r, realentries::FootprintContours(s->UseObject(r), {0, 1, 2, 3})),
+                  1);
+    }
+    auto plinths = [&] {
+        std::vector<int32_t> ids;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            // The units' own plinths are constituents, not laid ones.
+            if (o->parent == -1 && !(o->state & kObjDeleted) &&
+                std::strncmp(o->reference, "PLI240", sizeof o->reference) == 0)
+                ids.push_back(+o->id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", " 1,0", 1), 1);
+    const std::vector<int32_t> laid = plinths();
+    ASSERT_FALSE(laid.empty());
+    EXPECT_EQ(UndoRedo().first, 1);
+    // Placed again, the plinths of the first run give way to the new ones.
+    EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 1), 1);
+    for (int32_t id : laid) EXPECT_TRUE(Deleted(id)) << id;
+    EXPECT_FALSE(plinths().empty());
+    // Removing only.
+    EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 0), 1);
+    EXPECT_TRUE(plinths().empty());
+}
+
+TEST_F(SceneEditingExports, ReplacingPutsTheArticleInThePlaceOfTheSelection) {
+    const int32_t oven = Oven(2000, 2000);
+    ASSERT_NE(oven, -1);
+    const int replaced = SE1014(id_, "DEMO", "FRIGO", 0, -1, -1, -1, 0);
+    EXPECT_GT(replaced, 0);
+    EXPECT_EQ(UndoRedo(), std::make_pair(1, 0));
+    bool fridge = false;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!(o->state & kObjDeleted) && std::string(o->reference, strnlen(o->reference, sizeof o->reference)) == "FRIGO") {
+            fridge = true;
+            EXPECT_EQ(+o->pos.x, 2000);
+            EXPECT_EQ(+o->pos.y, 2000);
+        }
+    }
+    EXPECT_TRUE(fridge);
+}
+
+TEST_F(SceneEditingExports, DeletingHidingAndZoomingThroughTheCommands) {
+    const int32_t a = Oven(1000, 1000);
+    const int32_t b = Oven(3000, 1000);
+    EXPECT_EQ(SSL010(id_), 1); // hide b
+    EXPECT_TRUE(Object(b)->state & kObjHidden);
+    EXPECT_EQ(SSL011(id_), 1);
+    EXPECT_FALSE(Object(b)->state & kObjHidden);
+    EXPECT_EQ(SE1023(id_), a) << "the active object goes, the one before it is active";
+    EXPECT_TRUE(Deleted(b));
+    ASSERT_EQ(SE1000(id_), 1);
+    EXPECT_FALSE(Deleted(b));
+    ASSERT_EQ(SSL003(id_, std::to_string(a).c_str()), 1);
+    EXPECT_EQ(SE1010(id_), 1);
+    EXPECT_TRUE(Deleted(a));
+    EXPECT_FALSE(Deleted(b));
+    for (auto zoom : {SZ1003, SZ1004, SZ1006}) EXPECT_EQ(zoom(id_), 1);
+    // Zoomed on all objects, the view holds one placed far off.
+    const int32_t far = Oven(60000, 60000);
+    EXPECT_EQ(SZ1005(id_), 1);
+    RECT2D window{};
+    s->GetZoomWindowRect2D(&window, 0);
+    const RECT2D r = PlanRect(far);
+    EXPECT_LE(window.xmin, r.xmin);
+    EXPECT_GE(window.xmax, r.xmax);
+    EXPECT_LE(window.ymin, r.ymin);
+    EXPECT_GE(window.ymax, r.ymax);
+    EXPECT_EQ(SE1003(id_), 0);
+    s->options2 |= 0x80000;
+    EXPECT_EQ(SE1003(id_), 1);
+    s->options2 &= ~0x80000u;
+}
+
+// ---- sessions ----
+
+TEST_F(SceneEditingExports, ASessionWithoutASceneIsAnsweredWithoutEffect) {
+    SCENE* scene = session_->scene;
+    session_->scene = nullptr;
+    char out[16] = "unchanged";
+    EXPECT_EQ(SE1011(id_, "DEMO", "FOUR", 0, -1, -1, -1, kImage, kImage, 1, 1, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(SE1012(id_, "DEMO", "FOUR", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(SE1017(id_, kImage, kImage, 0, 0, 10, 10, 0), -1);
+    EXPECT_EQ(SE1013(id_, "DEMO", "", "", 0), 0);
+    EXPECT_EQ(SE1014(id_, "DEMO", "FOUR", 0, -1, -1, -1, 0), 0);
+    for (int command = -1; command <= 15; ++command) EXPECT_EQ(SCN_RunEditCommand(id_, command), 0) << command;
+    for (auto call : {SE1000, SE1010, SE1023, SE1015, SE1016, SSL000, SSL007, SSL008, SSL009,
+                      SSL010, SSL011, SZ1003, SZ1004, SZ1005, SZ1006, SE1001, SE1002, SE1003})
+        EXPECT_EQ(call(id_), 0);
+    EXPECT_EQ(SSL001(id_, 0), -1);
+    EXPECT_EQ(SSL002(id_, out, sizeof out), 0);
+    EXPECT_STREQ(out, "unchanged");
+    EXPECT_EQ(SSL003(id_, "1"), 0);
+    EXPECT_EQ(SSL004(id_, kImage, kImage, 0, 0, 0, 10, 10, 0, 0, 0, 0), 0);
+    EXPECT_EQ(SSL005(id_, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(SSL006(id_, 90, 0, 0), 0);
+    session_->scene = scene;
+    EXPECT_EQ(s->GetObjectNb(), 0);
+}
+
+TEST_F(SceneEditingExports, IdsThatNameNoSessionAreRefused) {
+    const int32_t bad = id_ + 0x10000;
+    EXPECT_EQ(SE1012(bad, "DEMO", "FOUR", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(SE1000(bad), 0);
+    EXPECT_EQ(SSL001(bad, 0), -1);
+    EXPECT_EQ(SSL006(bad, 90, 0, 0), 0);
+    EXPECT_EQ(s->GetObjectNb(), 0);
+}
+
+} // namespace
