@@ -212,6 +212,47 @@ TEST_F(SceneObjectExports, LengthsGoBetweenTextsAndIncrements) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Script, wizard and path
+
+TEST_F(SceneObjectExports, ScriptsOfCataloguedObjectsOnly) {
+    char script[4096] = "junk";
+    ASSERT_EQ(SO1006(session, baseLeft, script, int(sizeof script)), 1);
+    EXPECT_NE(std::string(script).find("CAISSON"), std::string::npos) << "its block's script: " << script;
+    EXPECT_EQ(SO1006(session, backWall, script, int(sizeof script)), 0) << "a wall has no script";
+    EXPECT_EQ(SO1006(session, 99999, script, int(sizeof script)), 0);
+    EXPECT_EQ(SO1006(session, baseLeft, nullptr, 10), 0);
+    // Its own script given back changes nothing.
+    ASSERT_EQ(SO1006(session, baseLeft, script, int(sizeof script)), 1);
+    EXPECT_EQ(SO1007(session, baseLeft, script), 1);
+    EXPECT_EQ(Info(baseLeft, 12), "600");
+    EXPECT_EQ(SO1007(session, 99999, script), 0);
+    // No wizard is named by the demo articles.
+    EXPECT_EQ(SO1008(session, baseLeft), 0);
+    EXPECT_EQ(SO1008(session, 99999), 0);
+}
+
+TEST_F(SceneObjectExports, PathsAsPointListTexts) {
+    // The plinth under the base unit runs along a path of its own.
+    int32_t plinth = -1;
+    for (int i = 0; i < Scene()->GetObjectNb() && plinth < 0; ++i)
+        if (Scene()->UseObject(i)->kind == OBJTYPE_LINEAR) plinth = Scene()->UseObject(i)->id;
+    ASSERT_GE(plinth, 0);
+    char path[1024] = "junk";
+    ASSERT_EQ(SO1011(session, plinth, path, int(sizeof path)), 1);
+    const std::string before = path;
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(SO1012(session, plinth, before.c_str()), 1);
+    ASSERT_EQ(SO1011(session, plinth, path, int(sizeof path)), 1);
+    EXPECT_EQ(std::string(path), before);
+    // A unit without a path writes an empty list.
+    ASSERT_EQ(SO1011(session, backWall, path, int(sizeof path)), 1);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(SO1011(session, 99999, path, int(sizeof path)), 0);
+    EXPECT_EQ(SO1011(session, plinth, nullptr, 10), 0);
+    EXPECT_EQ(SO1012(session, 99999, before.c_str()), 0);
+}
+
+// ---------------------------------------------------------------------------------------
 // Texts
 
 TEST_F(SceneObjectExports, KeyedTextsOfTheCommentAndCustomSlots) {
