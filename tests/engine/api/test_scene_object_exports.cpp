@@ -300,7 +300,7 @@ TEST_F(SceneObjectExports, ChildrenAreWalkedInRankOrderAndDepthFirst) {
     std::vector<int32_t> children;
     for (int i = 0; i < n; ++i) {
         children.push_back(SO1015(session, baseLeft, i, 0));
-        EXPECT_EQ(children.back(), Scene()->UseObject(first + i)->id) << i;
+        EXPECT_EQ(children.back(), +Scene()->UseObject(first + i)->id) << i;
         EXPECT_EQ(SO1013(session, children.back()), baseLeft) << i;
     }
     EXPECT_EQ(SO1015(session, baseLeft, n, 0), -1);

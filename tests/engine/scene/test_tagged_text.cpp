@@ -2,6 +2,10 @@
 // texts, on well-formed texts and on texts that files and client programs damaged.
 #include "engine/scene/tagged_text.h"
 
+#include "engine/base/list.h"
+#include "engine/scene/scene.h"
+#include "tests/engine/scene/scene_test_util.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +90,45 @@ TEST(TaggedText, DamagedTextsAreReadAndWrittenWithinTheirBytes) {
 TEST(TaggedText, TextEndsAtItsFirstNul) {
     std::string t("<k>a</k>\0<k>b</k>", 17);
     EXPECT_EQ(Set(t, "j", "w"), "<k>a</k><j>w</j>\r\n");
+}
+
+// The scene's texts and an object's slots go through the same routine, each in its own text.
+TEST(TaggedText, SceneTextsAndObjectSlotsAreKeptApart) {
+    SCENE* s = NewTestScene();
+    const int rank = AddTestObject(s, 7);
+    const auto read = [](const LIST& l) {
+        const char* b = static_cast<const char*>(l.UseItems());
+        return b && l.count > 0 ? std::string(b, strnlen(b, size_t(l.count))) : std::string("<none>");
+    };
+    ASSERT_EQ(s->SetText(0, "commentaire"), 1);
+    EXPECT_EQ(TAGGEDTEXT_SetSceneText(s, 1, "k", "v"), 1);
+    EXPECT_STREQ(s->UseText(1), "<k>v</k>\r\n");
+    EXPECT_STREQ(s->UseText(0), "commentaire");
+    EXPECT_EQ(TAGGEDTEXT_SetObjectSlot(s, rank, 10, "k", "w"), 1);
+    EXPECT_STREQ(s->UseObjectComment(rank, 10), "<k>w</k>\r\n");
+    EXPECT_STREQ(s->UseObjectComment(rank, 2), "");
+    LSCHAR out;
+    out.Create(kLsCharStep, 1);
+    EXPECT_EQ(TAGGEDTEXT_GetSceneText(*s, 1, "k", &out), 1);
+    EXPECT_EQ(read(out), "v");
+    out.Clear();
+    EXPECT_EQ(TAGGEDTEXT_GetObjectSlot(*s, rank, 10, "k", &out), 1);
+    EXPECT_EQ(read(out), "w");
+    // The scene's own members are the same routine.
+    out.Clear();
+    EXPECT_EQ(s->GetCustomInfo(1, "k", &out), 1);
+    EXPECT_EQ(read(out), "v");
+    EXPECT_EQ(s->SetCustomInfo(1, "k", ""), 1);
+    EXPECT_STREQ(s->UseText(1), "");
+    // Texts and objects the scene does not have.
+    EXPECT_EQ(TAGGEDTEXT_SetSceneText(s, 2, "k", "v"), 0);
+    EXPECT_EQ(TAGGEDTEXT_SetSceneText(s, -1, "k", "v"), 0);
+    EXPECT_EQ(TAGGEDTEXT_GetSceneText(*s, 2, "k", &out), 0);
+    EXPECT_EQ(TAGGEDTEXT_SetObjectSlot(s, rank + 1, 10, "k", "v"), 0);
+    EXPECT_EQ(TAGGEDTEXT_GetObjectSlot(*s, -1, 10, "k", &out), 0);
+    EXPECT_EQ(TAGGEDTEXT_GetSceneText(*s, 1, "k", nullptr), 0);
+    out.Destroy();
+    FreeTestScene(s);
 }
 
 } // namespace
