@@ -1,5 +1,5 @@
 // The scene object exports over a kitchen of 200 and 2,000 demo articles: the ids of the
-// objects in front of the back wall (SO1017), one pass over the scene's objects for each call,
+// objects in front of a wall along the first row (SO1017), one pass over the scene's objects for each call,
 // so that ten times the objects should cost about ten times as much.
 #include "bench/bench_kitchen.h"
 
@@ -50,18 +50,29 @@ struct KitchenSession {
     bool Ok() const { return data != nullptr; }
 };
 
-BenchKitchen* Kitchen(int articles) {
+// The kitchen's walls face out of the room (a wall's front is on its right-hand side): one
+// more wall along the back wall, drawn the other way, faces the rows of articles.
+struct FacedKitchen : BenchKitchen {
+    int32_t facing = -1;
+    explicit FacedKitchen(int articles) : BenchKitchen(articles) {
+        if (!Ok()) return;
+        const int r = AddWall(kRoomWidth, 0, 180, kRoomWidth);
+        if (r >= 0) facing = s->UseObject(r)->id;
+    }
+};
+
+FacedKitchen* Kitchen(int articles) {
     // Kept to the program's end: the engine's own state is torn down before the program's
     // statics, and a scene cannot be released after it.
-    static auto* built = new std::map<int, std::unique_ptr<BenchKitchen>>;
+    static auto* built = new std::map<int, std::unique_ptr<FacedKitchen>>;
     auto& k = (*built)[articles];
-    if (!k) k = std::make_unique<BenchKitchen>(articles);
+    if (!k) k = std::make_unique<FacedKitchen>(articles);
     return k.get();
 }
 
 void BM_ObjectsInFrontOfAWall(benchmark::State& state) {
-    BenchKitchen* kitchen = Kitchen(int(state.range(0)));
-    if (!kitchen->Ok()) {
+    FacedKitchen* kitchen = Kitchen(int(state.range(0)));
+    if (!kitchen->Ok() || kitchen->facing < 0) {
         state.SkipWithError("the kitchen could not be built");
         return;
     }
@@ -70,17 +81,21 @@ void BM_ObjectsInFrontOfAWall(benchmark::State& state) {
         state.SkipWithError("no session");
         return;
     }
-    // The back wall is the first wall the kitchen put.
-    int32_t wall = -1;
-    for (int i = 0; i < kitchen->s->GetObjectNb() && wall < 0; ++i)
-        if (kitchen->s->UseObject(i)->kind == OBJTYPE_WALL) wall = kitchen->s->UseObject(i)->id;
+    const int32_t wall = kitchen->facing;
     static char out[1 << 20];
     int found = 0;
     for (auto _ : state) {
-        found = SO1017(session.id, wall, 600, out, int(sizeof out));
+        found = SO1017(session.id, wall, 1000, out, int(sizeof out));
         benchmark::DoNotOptimize(out);
     }
-    if (found != 1 || !out[0]) state.SkipWithError("nothing stands in front of the wall");
+    if (found != 1 || !out[0]) {
+        state.SkipWithError("nothing stands in front of the wall");
+        return;
+    }
+    int listed = 1;
+    for (const char* p = out; *p; ++p)
+        listed += *p == ',';
+    state.counters["listed"] = listed;
     state.counters["objects"] = kitchen->Objects();
     state.SetComplexityN(kitchen->Objects());
 }
