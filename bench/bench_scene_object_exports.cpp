@@ -1,6 +1,6 @@
 // The scene object exports over a kitchen of 200 and 2,000 demo articles: the ids of the
-// objects in front of a wall along the first row (SO1017), one pass over the scene's objects for each call,
-// so that ten times the objects should cost about ten times as much.
+// objects in front of a wall along the first row (SO1017), one pass over the scene's objects for
+// each call, so that ten times the objects should cost about ten times as much.
 #include "bench/bench_kitchen.h"
 
 #include "engine/api/exports/application.h"
@@ -99,6 +99,10 @@ void BM_ObjectsInFrontOfAWall(benchmark::State& state) {
     state.counters["objects"] = kitchen->Objects();
     state.SetComplexityN(kitchen->Objects());
 }
-BENCHMARK(BM_ObjectsInFrontOfAWall)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_ObjectsInFrontOfAWall)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 } // namespace

@@ -30,8 +30,8 @@ int SCENE::SetObjectFinishes(long rank, const char* finishes) {
     return 1;
 }
 
-int SCENE::ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, int size,
-                                  int line, int finish, int modify) {
+int SCENE::ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, int size, int line,
+                                  int finish, int modify) {
     const OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
     if (!o) return 0;
     OBJECT copy;

@@ -51,12 +51,12 @@ void VIEW_SetCatalogueImageLight(SCENE* scratch) {
     store.SetLight(record);
 }
 
-int VIEW_ExportSceneObjectImage(SCENE* scene, int rank, int opened, int viewMode,
-                                const char* file, int width, int height, const char* background,
-                                int transparent, int quality, int factor) {
+int VIEW_ExportSceneObjectImage(SCENE* scene, int rank, int opened, int viewMode, const char* file,
+                                int width, int height, const char* background, int transparent,
+                                int quality, int factor) {
     // An object that is not there would only give the picture of an empty record.
-    const OBJECT* o = scene && rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(rank)
-                                                                         : nullptr;
+    const OBJECT* o =
+        scene && rank >= 0 && rank < scene->GetObjectNb() ? scene->UseObject(rank) : nullptr;
     if (!o || !file || !*file) return 0;
     ScratchBlock block;
     if (!block.scene) return 0;
@@ -81,9 +81,9 @@ int VIEW_ExportSceneObjectImage(SCENE* scene, int rank, int opened, int viewMode
     scene->GetObjectPath(rank, &path);
     const auto* points = static_cast<const POINT3D*>(path.UseItems());
     const COLORREF colour = COLOR_FromString(background ? background : "");
-    const int result = scratch->ExportObjectImage(file, viewMode, 0, width, height, colour,
-                                                  transparent, quality, factor, &copy,
-                                                  path.count > 0 ? points : nullptr, path.count);
+    const int result =
+        scratch->ExportObjectImage(file, viewMode, 0, width, height, colour, transparent, quality,
+                                   factor, &copy, path.count > 0 ? points : nullptr, path.count);
     path.Destroy();
     scratch->Destroy();
     return result == 0 ? 1 : 0;

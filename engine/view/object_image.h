@@ -13,6 +13,6 @@ void VIEW_SetCatalogueImageLight(SCENE* scratch);
 // the text "red,green,blue" (white when it holds fewer than three numbers), transparent or not,
 // with a JPEG quality and an anti-aliasing factor. 1 when the image was written; 0 for a rank
 // out of range, scratch memory refused or an export that failed.
-int VIEW_ExportSceneObjectImage(SCENE* scene, int rank, int opened, int viewMode,
-                                const char* file, int width, int height, const char* background,
-                                int transparent, int quality, int factor);
+int VIEW_ExportSceneObjectImage(SCENE* scene, int rank, int opened, int viewMode, const char* file,
+                                int width, int height, const char* background, int transparent,
+                                int quality, int factor);

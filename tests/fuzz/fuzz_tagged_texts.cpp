@@ -60,7 +60,8 @@ void WriteSeeds(const std::string& dir) {
 
 std::string Field(const std::string& text, size_t* from) {
     const size_t tab = text.find('\t', *from);
-    std::string part = text.substr(*from, tab == std::string::npos ? std::string::npos : tab - *from);
+    std::string part =
+        text.substr(*from, tab == std::string::npos ? std::string::npos : tab - *from);
     *from = tab == std::string::npos ? text.size() : tab + 1;
     return part;
 }
@@ -115,11 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // long for the buffer). An empty value takes one pair away: another pair of the
             // same key (a damaged text) may then show.
             const std::string shown = value.c_str();
-            const bool plain = !key.empty() && !shown.empty() &&
-                               key.find('\0') == std::string::npos &&
-                               shown.find("<" + key + ">") == std::string::npos &&
-                               shown.find("</" + key + ">") == std::string::npos &&
-                               shown.size() < size_t(kOut);
+            const bool plain =
+                !key.empty() && !shown.empty() && key.find('\0') == std::string::npos &&
+                shown.find("<" + key + ">") == std::string::npos &&
+                shown.find("</" + key + ">") == std::string::npos && shown.size() < size_t(kOut);
             if (plain) FUZZ_CHECK(ReadObject(w, kind, key) == shown);
         }
         FUZZ_CHECK(SO1009(w.session, w.object, 2, key.c_str(), nullptr, 0) == 0);

@@ -90,7 +90,8 @@ struct SpoolServingOff {
 // Children (not hosted) or hosted objects of the object of rank `rank`, in rank order, each
 // visited (visit answers false to stop); with all, depth first into those that have their own.
 // An object is visited once, so that orders that loop (a damaged file) end.
-template <class F> void WalkRelations(const SCENE& scene, int rank, bool hosted, bool all, F visit) {
+template <class F>
+void WalkRelations(const SCENE& scene, int rank, bool hosted, bool all, F visit) {
     const int n = scene.GetObjectNb();
     std::vector<char> seen(size_t(n), 0);
     seen[size_t(rank)] = 1;
@@ -157,7 +158,8 @@ int SO1000(int32_t session, int32_t object, const char* keyword, char* out, int 
         const char* open = std::strchr(keyword, '(');
         const char* close = open ? std::strchr(open + 1, ')') : nullptr;
         if (!id || !close) return 0;
-        const std::string args(open + 1, size_t(std::min<ptrdiff_t>(close - open - 1, kKeywordArgsMax)));
+        const std::string args(open + 1,
+                               size_t(std::min<ptrdiff_t>(close - open - 1, kKeywordArgsMax)));
         CharList value;
         const int answer = scene->GetObjectKeywordValue(rank, scene->UseObject(rank)->quantity, id,
                                                         args.c_str(), &value.l);
@@ -404,8 +406,8 @@ int SO1020(int32_t session, int32_t object, const char* finishes) {
     });
 }
 
-int SO1021(int32_t session, int32_t object, char* finishTypes, char* finishes, int line,
-           int finish, int modify) {
+int SO1021(int32_t session, int32_t object, char* finishTypes, char* finishes, int line, int finish,
+           int modify) {
     return OnObject(session, object, Prologue::Use, 0, [&](SCENE* scene, int rank) {
         if (!finishTypes || !finishes) return 0;
         SpoolServingOff off;

@@ -40,13 +40,12 @@ ORVEX_EXPORT int SO1019(int32_t session, int32_t object, char* finishTypes, char
 ORVEX_EXPORT int SO1020(int32_t session, int32_t object, const char* finishes);
 ORVEX_EXPORT int SO1021(int32_t session, int32_t object, char* finishTypes, char* finishes,
                         int line, int finish, int modify);
-ORVEX_EXPORT int SO1022(int32_t session, int32_t object, int16_t finishType, int finish,
-                        char* code, char* name);
+ORVEX_EXPORT int SO1022(int32_t session, int32_t object, int16_t finishType, int finish, char* code,
+                        char* name);
 // Image
 ORVEX_EXPORT int SO1023(int32_t session, int32_t object, int opened, int viewMode,
                         const char* imageFile, int xResolution, int yResolution,
-                        const char* background, int transparent, int jpegQuality,
-                        int antiAliasing);
+                        const char* background, int transparent, int jpegQuality, int antiAliasing);
 // Hosts
 ORVEX_EXPORT int32_t SO1024(int32_t session, int32_t object);
 ORVEX_EXPORT int SO1025(int32_t session, int32_t object, int allLevels);

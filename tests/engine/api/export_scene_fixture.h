@@ -25,8 +25,8 @@ class ExportScene : public DemoSpool {
     int Rank(int32_t id) const;
 
     // An article of the demo catalogue put into the scene with the engine's placing call:
-    // handing 1 left, 2 right, 0 none (set on the record: the demo has no handed articles); (x, y) its position, altitude -1 for the catalogue's.
-    // The id of the top object put, or -1.
+    // handing 1 left, 2 right, 0 none (set on the record: the demo has no handed articles); (x, y)
+    // its position, altitude -1 for the catalogue's. The id of the top object put, or -1.
     int32_t PutArticle(const char* reference, int handing, int32_t x, int32_t y,
                        int32_t altitude = -1);
     // A wall drawn from (x0, y0) to (x1, y1), 100 thick and 2,500 high; its id, or -1.

@@ -217,7 +217,8 @@ TEST_F(SceneObjectExports, LengthsGoBetweenTextsAndIncrements) {
 TEST_F(SceneObjectExports, ScriptsOfCataloguedObjectsOnly) {
     char script[4096] = "junk";
     ASSERT_EQ(SO1006(session, baseLeft, script, int(sizeof script)), 1);
-    EXPECT_NE(std::string(script).find("CAISSON"), std::string::npos) << "its block's script: " << script;
+    EXPECT_NE(std::string(script).find("CAISSON"), std::string::npos)
+        << "its block's script: " << script;
     EXPECT_EQ(SO1006(session, backWall, script, int(sizeof script)), 0) << "a wall has no script";
     EXPECT_EQ(SO1006(session, 99999, script, int(sizeof script)), 0);
     EXPECT_EQ(SO1006(session, baseLeft, nullptr, 10), 0);
@@ -373,7 +374,8 @@ TEST_F(SceneObjectExports, ObjectsInFrontOfAWall) {
     }
     EXPECT_EQ(SO1016(session, baseLeft, sideWall, 600), 0);
     EXPECT_EQ(SO1017(session, 99999, 600, out, int(sizeof out)), 0);
-    EXPECT_EQ(SO1017(session, worktop, 600, out, int(sizeof out)), 0) << "a worktop has no front zone";
+    EXPECT_EQ(SO1017(session, worktop, 600, out, int(sizeof out)), 0)
+        << "a worktop has no front zone";
     EXPECT_EQ(SO1017(session, backWall, 600, nullptr, 10), 0);
     EXPECT_EQ(SO1016(session, 99999, backWall, 600), 0);
     EXPECT_EQ(SO1027(session, 99999, 600), -1);
@@ -428,7 +430,8 @@ TEST_F(SceneObjectExports, FinishConfigurationsAreReadPreviewedAndApplied) {
     ASSERT_EQ(SO1019(session, baseLeft, types.data(), finishes.data()), 1);
     const std::string lines = types.data(), chosen = finishes.data();
     ASSERT_FALSE(lines.empty()) << "the demo base unit has finish lines";
-    ASSERT_EQ(std::count(lines.begin(), lines.end(), ','), std::count(chosen.begin(), chosen.end(), ','));
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), ','),
+              std::count(chosen.begin(), chosen.end(), ','));
 
     // Line 0 moved to its second choice, only previewed.
     const std::string before = Objects();
@@ -508,16 +511,17 @@ TEST_F(SceneObjectExports, AnObjectsImageIsWrittenAndTheSceneStaysAsItWas) {
                          120, "255,255,255", 0, 80, 1),
                   1);
         std::ifstream in(host, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         EXPECT_EQ(JpegSize(bytes), std::make_pair(160, 120));
         EXPECT_EQ(Scene()->GetObjectNb(), count);
         EXPECT_EQ(Objects(), before);
     }
     // No object, no file.
     const std::string none = dir + "/none.jpg";
-    EXPECT_EQ(SO1023(session, 99999, 0, 2, platform::EnginePath(none).c_str(), 160, 120, "", 0,
-                     80, 1),
-              0);
+    EXPECT_EQ(
+        SO1023(session, 99999, 0, 2, platform::EnginePath(none).c_str(), 160, 120, "", 0, 80, 1),
+        0);
     EXPECT_FALSE(std::filesystem::exists(none));
     EXPECT_EQ(SO1023(session, baseLeft, 0, 2, nullptr, 160, 120, "", 0, 80, 1), 0);
     std::error_code ec;

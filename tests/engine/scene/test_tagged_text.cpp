@@ -63,17 +63,17 @@ TEST(TaggedText, DamagedTextsAreReadAndWrittenWithinTheirBytes) {
         const char* text;
         const char* read; // the value of "k" before writing
     } cases[] = {
-        {"<k>", ""},                 // opening tag alone
-        {"</k>", ""},                // closing tag alone
-        {"</k><k>", ""},             // closing before opening
-        {"<k>abc", ""},              // value never closed
-        {"<k>a<k>b</k>", "b"},       // an opening tag left without its closing one
-        {"<k></k>", ""},             // empty value
-        {"<k><k></k></k>", ""},      // nested pairs of the same key
-        {"<k", ""},                  // cut inside a tag
-        {"<kk>x</kk>", ""},          // another key that starts alike
-        {"<k>x</k><k>y</k>", "x"},   // the first pair counts
-        {"<k>\r\n</k>\r", "\r\n"},   // a value of line ends, a lone CR after the pair
+        {"<k>", ""},               // opening tag alone
+        {"</k>", ""},              // closing tag alone
+        {"</k><k>", ""},           // closing before opening
+        {"<k>abc", ""},            // value never closed
+        {"<k>a<k>b</k>", "b"},     // an opening tag left without its closing one
+        {"<k></k>", ""},           // empty value
+        {"<k><k></k></k>", ""},    // nested pairs of the same key
+        {"<k", ""},                // cut inside a tag
+        {"<kk>x</kk>", ""},        // another key that starts alike
+        {"<k>x</k><k>y</k>", "x"}, // the first pair counts
+        {"<k>\r\n</k>\r", "\r\n"}, // a value of line ends, a lone CR after the pair
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -98,7 +98,8 @@ TEST(TaggedText, SceneTextsAndObjectSlotsAreKeptApart) {
     const int rank = AddTestObject(s, 7);
     const auto read = [](const LIST& l) {
         const char* b = static_cast<const char*>(l.UseItems());
-        return b && l.count > 0 ? std::string(b, strnlen(b, size_t(l.count))) : std::string("<none>");
+        return b && l.count > 0 ? std::string(b, strnlen(b, size_t(l.count)))
+                                : std::string("<none>");
     };
     ASSERT_EQ(s->SetText(0, "commentaire"), 1);
     EXPECT_EQ(TAGGEDTEXT_SetSceneText(s, 1, "k", "v"), 1);
