@@ -102,9 +102,12 @@ TEST_F(SceneObjectExports, WritingAFieldEditsTheObjectAndAnswersOne) {
     EXPECT_EQ(SO1003(session, baseLeft, 23, "100"), 1);
     EXPECT_EQ(Info(baseLeft, 23), "100");
     EXPECT_EQ(+Scene()->GetActionType(), 6);
-    // The worktop's width may vary.
+    // The worktop's width may vary; the base unit's may not (the size is read, not kept).
     EXPECT_EQ(SO1003(session, worktop, 12, "900"), 1);
     EXPECT_EQ(Info(worktop, 12), "900");
+    EXPECT_EQ(SO1003(session, baseLeft, 12, "450"), 1);
+    EXPECT_EQ(Info(baseLeft, 12), "600");
+    EXPECT_EQ(SO1003(session, worktop, 12, "large"), 0);
     EXPECT_EQ(SO1003(session, baseLeft, 35, "2.5"), 1);
     EXPECT_EQ(+Object(baseLeft)->quantity, 250);
     // Selection: "1" only is yes.
