@@ -13,6 +13,7 @@
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/tagged_text.h"
 #include "platform/kernel/codepage.h"
 #include "platform/user/message.h"
 
@@ -106,20 +107,11 @@ int SCENE::SetObjectCommentFromWindow(long rank, unsigned char slot, HWND window
 }
 
 int SCENE::SetObjectCustomInfo(long rank, unsigned char slot, const char* key, const char* value) {
-    if (!value) value = "";
-    if (!key || !key[0]) return SetObjectComment(int(rank), slot, value);
-    LIST text;
-    text.Create(kLsCharStep, 1);
-    int result = GetObjectComment(rank, slot, &text) && text.SetTagValue(key, value);
-    if (result) result = SetObjectComment(int(rank), slot, CharListText(&text).c_str());
-    text.Destroy();
-    return result;
+    return TAGGEDTEXT_SetObjectSlot(this, int(rank), slot, key, value);
 }
 
 int SCENE::GetObjectCustomInfo(long rank, unsigned char slot, const char* key, LIST* text) const {
-    if (!text) return 0;
-    if (!key || !key[0]) return GetObjectComment(rank, slot, text);
-    return STRING_GetTagValue(UseObjectComment(int(rank), slot), key, text);
+    return TAGGEDTEXT_GetObjectSlot(*this, int(rank), slot, key, text);
 }
 
 int SCENE::AddObjectFinishLine(long rank, int type, int option, int choice, LIST* text) {

@@ -80,6 +80,51 @@ SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finde
     g_supplierFinder = finder ? finder : ListSupplierOfCatalog;
     return old;
 }
+
+bool ObjectFieldIsWritable(const OBJECT& o, unsigned id) {
+    const bool priced = (o.blockFlags & kObjBlockPriced) != 0;
+    switch (id) {
+    case OBJINFO_USERREF:
+    case OBJINFO_DIMX:
+    case OBJINFO_DIMY:
+    case OBJINFO_DIMZ:
+    case OBJINFO_POSX:
+    case OBJINFO_POSY:
+    case OBJINFO_POSZ:
+    case OBJINFO_ANGLEXY:
+    case OBJINFO_ANGLEYZ:
+    case OBJINFO_ANGLEZX:
+    case OBJINFO_QUANTITY:
+    case OBJINFO_DESCRIPTION:
+    case OBJINFO_COMMENT_CUSTOMER:
+    case OBJINFO_COMMENT_SUPPLIER:
+    case OBJINFO_COMMENT_FITTER:
+    case OBJINFO_XML:
+    case OBJINFO_ISPLACED:
+    case OBJINFO_ISSELECTED:
+    case OBJINFO_ISACTIVE:
+    case OBJINFO_ISOPEN:
+    case OBJINFO_DISCOUNTTYPE:
+    case OBJINFO_DISCOUNTABSOLUTE:
+        return true;
+    case OBJINFO_DISTLEFTWALL:
+    case OBJINFO_DISTRIGHTWALL:
+        return o.host >= 0;
+    case OBJINFO_PRICE:
+    case OBJINFO_BASEPRICE:
+    case OBJINFO_GROSSSELLINGPRICE:
+    case OBJINFO_DISCOUNTVALUE:
+    case OBJINFO_TOBEORDERED:
+    case OBJINFO_POINTVALUE:
+    case OBJINFO_BOTTOMSALESCOEFF:
+    case OBJINFO_DEFAULTSALESCOEFF:
+    case OBJINFO_PURCHASECOEFF:
+        return priced;
+    default:
+        return IsTextureField(id);
+    }
+}
+
 } // namespace orvex
 
 // A length in the scene's unit; 0 when the text is no length.
@@ -202,7 +247,7 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         POINT3D at = o->pos;
         (id == OBJINFO_POSX ? at.x : id == OBJINFO_POSY ? at.y : at.z) = v;
         MoveObjectToPos(r, &at);
-        return 0;
+        return 1;
     }
     case OBJINFO_ANGLEXY:
     case OBJINFO_ANGLEYZ:
@@ -215,7 +260,7 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         const double ax = id == OBJINFO_ANGLEYZ ? radians : double(o->angleX);
         const double ay = id == OBJINFO_ANGLEZX ? radians : double(o->angleY);
         MoveObject(r, o->altitudeType, &at, az, ax, ay, (o->state & kObjReversed) ? 1 : 0, 1);
-        return 0;
+        return 1;
     }
     case OBJINFO_DISTLEFTWALL:
     case OBJINFO_DISTRIGHTWALL: {
@@ -231,8 +276,9 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
     case OBJINFO_BOTTOMSALESCOEFF:
     case OBJINFO_DEFAULTSALESCOEFF:
     case OBJINFO_PURCHASECOEFF: {
-        const bool read = ST3(text, &number) && std::isfinite(number);
-        if (read && (o->blockFlags & kObjBlockPriced)) {
+        const bool written = ST3(text, &number) && std::isfinite(number) &&
+                             (o->blockFlags & kObjBlockPriced);
+        if (written) {
             // A coefficient of 0 would wipe the prices it multiplies: it means "none", 1.
             if (id >= OBJINFO_POINTVALUE && number < 0.000001) number = 1.0;
             switch (id) {
@@ -264,7 +310,7 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         }
         if (id != OBJINFO_GROSSSELLINGPRICE && id != OBJINFO_DISCOUNTVALUE)
             CalcObjectRefAndBrutPrices(o, nullptr);
-        return 0;
+        return written ? 1 : 0;
     }
     case OBJINFO_DESCRIPTION:
     case OBJINFO_COMMENT_CUSTOMER:
@@ -293,20 +339,21 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         if (o->blockFlags2 & 0x2) UpdateObject(r, 0);
         return 1;
     case OBJINFO_TOBEORDERED:
+        if (!(o->blockFlags & kObjBlockPriced)) return 0;
         SetObjectOutOfPrice(r, IsOn(text) ? 0 : 1);
-        return 0;
+        return 1;
     case OBJINFO_DISCOUNTTYPE: {
         const long type = std::strtol(text, nullptr, 10);
         const uint16_t bits = type == 2 ? kAdjustInPoints : type == 1 ? kAdjustAmount : 0;
         o->adjustFlags[2] = uint16_t((o->adjustFlags[2] & ~kDiscountTypeBits) | bits);
-        return 0;
+        return 1;
     }
     case OBJINFO_DISCOUNTABSOLUTE:
         if (IsOn(text))
             o->adjustFlags[2] |= kAdjustReplaces;
         else
             o->adjustFlags[2] &= uint16_t(~kAdjustReplaces);
-        return 0;
+        return 1;
     default:
         break;
     }

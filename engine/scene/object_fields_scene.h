@@ -1,7 +1,9 @@
-// The supplier of a catalogue, as the object information fields show it. The session layer owns
+// The supplier of a catalogue, as the object information fields show it, and which fields a
+// write can change. The session layer owns
 // the supplier list and installs its own finder; without one no catalogue has a supplier.
 #pragma once
 
+struct OBJECT;
 struct SUPLIST;
 
 namespace orvex {
@@ -10,4 +12,8 @@ namespace orvex {
 using SupplierOfCatalogFinder = int (*)(SUPLIST* list, const char* catalog, char* out, int size);
 // Installs a finder (null: the one that finds none); returns the one it replaces.
 SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finder);
+// Whether SCENE::SetObjectField writes the field of that id for this object (a price only for
+// a priced object, a distance along the wall only for a hosted one), so that a caller records
+// an undo step only ahead of a real edit.
+bool ObjectFieldIsWritable(const OBJECT& o, unsigned id);
 } // namespace orvex

@@ -8,6 +8,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_tally.h"
 #include "engine/scene/scene_session.h"
+#include "engine/scene/tagged_text.h"
 #include "engine/resources/string_table.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
@@ -470,23 +471,11 @@ int SCENE::SetText(int i, const char* text) {
 }
 
 int SCENE::GetCustomInfo(int i, const char* key, LSCHAR* out) const {
-    if (!out) return 0;
-    if (!key || !*key) return GetText(i, out);
-    return STRING_GetTagValue(UseText(i), key, out) ? 1 : 0;
+    return TAGGEDTEXT_GetSceneText(*this, i, key, out);
 }
 
 int SCENE::SetCustomInfo(int i, const char* key, const char* value) {
-    if (!key || !*key) return SetText(i, value);
-    LSCHAR work;
-    work.Create(kLsCharStep, 1);
-    int ok = work.AddString(UseText(i)) && work.SetTagValue(key, value ? value : "");
-    if (ok) {
-        const char* b = static_cast<const char*>(work.UseItems());
-        std::string text = b ? std::string(b, strnlen(b, size_t(work.count))) : std::string();
-        ok = SetText(i, text.c_str());
-    }
-    work.Destroy();
-    return ok;
+    return TAGGEDTEXT_SetSceneText(this, i, key, value);
 }
 
 int SCENE::DlgComment(uint32_t parentWindow) {

@@ -825,6 +825,16 @@ struct ORVEX_API SCENE {
     int SetObjectFinishesText(long rank, const char* codes);
     int PreviewObjectFinishChange(long rank, char* description, char* codes, int line, int choice,
                                   int apply);
+    // ---- finish configurations of one object (scene_object_finishes.cpp) ----
+    // A finish list text (the choice position of each configuration line, comma-separated)
+    // applied line by line, then price, colours and decor brought up to date; 0 for a rank out
+    // of range.
+    int SetObjectFinishes(long rank, const char* finishes);
+    // Line `line` of a copy set to position `finish` (with the catalogue's cascade), the copy's
+    // configuration texts written into the two buffers of `size` bytes each, and applied to the
+    // object when modify is non-zero. 0 for a rank out of range.
+    int ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, int size, int line,
+                               int finish, int modify);
     // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
     int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
     // The coefficient dialog and typed points.

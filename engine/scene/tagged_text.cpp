@@ -98,9 +98,9 @@ int TAGGEDTEXT_GetObjectSlot(const SCENE& scene, int rank, int slot, const char*
            AppendValue(value, out);
 }
 
-int TAGGEDTEXT_SetObjectSlot(SCENE* scene, int rank, int slot, const char* key,
-                             const char* value) {
+int TAGGEDTEXT_SetObjectSlot(SCENE* scene, int rank, int slot, const char* key, const char* value) {
     if (!scene || rank < 0 || rank >= scene->GetObjectNb()) return 0;
     std::string text = Bounded(scene->UseObjectComment(rank, slot));
-    return TAGGEDTEXT_SetValue(&text, key, value) && scene->SetObjectComment(rank, slot, text.c_str());
+    return TAGGEDTEXT_SetValue(&text, key, value) &&
+           scene->SetObjectComment(rank, slot, text.c_str());
 }

@@ -24,5 +24,4 @@ int TAGGEDTEXT_SetValue(std::string* text, const char* key, const char* value);
 int TAGGEDTEXT_GetSceneText(const SCENE& scene, int i, const char* key, LIST* out);
 int TAGGEDTEXT_SetSceneText(SCENE* scene, int i, const char* key, const char* value);
 int TAGGEDTEXT_GetObjectSlot(const SCENE& scene, int rank, int slot, const char* key, LIST* out);
-int TAGGEDTEXT_SetObjectSlot(SCENE* scene, int rank, int slot, const char* key,
-                             const char* value);
+int TAGGEDTEXT_SetObjectSlot(SCENE* scene, int rank, int slot, const char* key, const char* value);

@@ -2,6 +2,7 @@
 // a scratch scene made a temporary child of the scene, drawn there, and the scratch scene is
 // destroyed. Nothing of the scene's own objects or views changes.
 #include "engine/view/object_preview.h"
+#include "engine/view/object_image.h"
 
 #include "engine/base/dc.h"
 #include "engine/base/light.h"
@@ -40,11 +41,6 @@ constexpr int kPreviewOutlineDarken = 20;
 // The sync points of a plan preview: entry 0, first of each kind, red, size value 60.
 constexpr COLORREF kSyncPointColour = 255;
 constexpr int kSyncPointSize = 60;
-// The light of catalogue images: from the front left and above, intensity 80, ambient 30.
-constexpr double kPreviewLightAngle = -geom::kPi / 4;
-constexpr int16_t kPreviewLightIntensity = 80;
-constexpr int16_t kPreviewAmbientLight = 30;
-
 // A zero-filled scene header, freed after the scene was destroyed.
 struct ScratchFree {
     void operator()(SCENE* s) const { std::free(s); }
@@ -55,27 +51,11 @@ ScratchScene NewScratchScene() {
     return ScratchScene(static_cast<SCENE*>(std::calloc(1, sizeof(SCENE))));
 }
 
-// The scratch scene's 3D store lit as catalogue images are.
-void SetPreviewLight(SCENE* scratch) {
-    SCENE2D& store = scratch->store3D;
-    uint8_t record[sizeof(LIGHT) + sizeof store.lightExtra];
-    std::memcpy(record, &store.light, sizeof(LIGHT));
-    std::memcpy(record + sizeof(LIGHT), store.lightExtra, sizeof store.lightExtra);
-    LIGHT light;
-    std::memcpy(&light, record, sizeof light);
-    light.horizontal = kPreviewLightAngle;
-    light.vertical = kPreviewLightAngle;
-    light.value1 = kPreviewLightIntensity;
-    light.value2 = kPreviewAmbientLight;
-    std::memcpy(record, &light, sizeof light);
-    store.SetLight(record);
-}
-
 // Draws object `rank` of the scratch scene alone in view mode `mode` into the window.
 void DrawPreview(SCENE* scratch, int rank, int mode, HWND window) {
     if (mode == 2) {
         scratch->SetObserverOnObject(rank);
-        SetPreviewLight(scratch);
+        VIEW_SetCatalogueImageLight(scratch);
     }
     HDC dc = GetDC(window);
     if (!dc) return;

@@ -48,12 +48,12 @@ class SceneFields : public SceneTest {
     }
 };
 
-TEST_F(SceneFields, PositionsMoveTheObjectAndReturnZero) {
+TEST_F(SceneFields, PositionsMoveTheObjectAndAnswerOne) {
     const int r = Cabinet();
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSX, "1250"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSX, "1250"), 1);
     EXPECT_EQ(+s->UseObject(r)->pos.x, 1250);
     EXPECT_EQ(+s->UseObject(r)->pos.y, 500);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSZ, "870"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSZ, "870"), 1);
     EXPECT_EQ(+s->UseObject(r)->pos.z, 870);
     EXPECT_EQ(+s->UseObject(r)->pos.x, 1250);
     // Not a length: nothing moves.
@@ -109,18 +109,18 @@ TEST_F(SceneFields, CoefficientsOfZeroBecomeOneAndOnlyPricedObjectsTakePrices) {
                         {OBJINFO_DEFAULTSALESCOEFF, offsetof(OBJECT, defaultCoef)},
                         {OBJINFO_PURCHASECOEFF, offsetof(OBJECT, purchaseCoef)}};
     for (const auto& c : coefficients) {
-        EXPECT_EQ(s->SetObjectField(r, c.id, "0"), 0);
+        EXPECT_EQ(s->SetObjectField(r, c.id, "0"), 1);
         EXPECT_DOUBLE_EQ(read(c.offset), 1.0) << c.id;
-        EXPECT_EQ(s->SetObjectField(r, c.id, "1.75"), 0);
+        EXPECT_EQ(s->SetObjectField(r, c.id, "1.75"), 1);
         EXPECT_DOUBLE_EQ(read(c.offset), 1.75) << c.id;
     }
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "12.5"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "12.5"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->price, 12.5);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_BASEPRICE, "9"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_BASEPRICE, "9"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->basePrice, 9.0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_GROSSSELLINGPRICE, "30"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_GROSSSELLINGPRICE, "30"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->grossPrice, 30.0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTVALUE, "-4"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTVALUE, "-4"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->adjust[2], -4.0);
     // Not a number: the value stays.
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "cher"), 0);
@@ -173,13 +173,13 @@ TEST_F(SceneFields, DiscountTypeBitsKeepTheOtherFlags) {
     } cases[] = {{"2", kAdjustInPoints}, {"1", kAdjustAmount}, {"0", 0}, {"7", 0}, {"x", 0}};
     for (const auto& c : cases) {
         o->adjustFlags[2] |= kAdjustInPoints | kAdjustAmount;
-        EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTTYPE, c.text), 0);
+        EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTTYPE, c.text), 1);
         EXPECT_EQ(+o->adjustFlags[2] & (kAdjustInPoints | kAdjustAmount), c.bits) << c.text;
         EXPECT_EQ(+o->adjustFlags[2] & (0x0100 | kAdjustReplaces), 0x0100 | kAdjustReplaces);
     }
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "0"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "0"), 1);
     EXPECT_FALSE(o->adjustFlags[2] & kAdjustReplaces);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "1"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "1"), 1);
     EXPECT_TRUE(o->adjustFlags[2] & kAdjustReplaces);
     EXPECT_EQ(+o->adjustFlags[2] & 0x0100, 0x0100);
     // The object's own reading agrees.
@@ -395,7 +395,7 @@ TEST_F(CatalogFields, ASizeTheElementRefusesIsReadButNotKept) {
 TEST_F(CatalogFields, AnglesTurnTheObjectInDegrees) {
     const int r = Put(1000);
     ASSERT_GE(r, 0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "90"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "90"), 1);
     EXPECT_NEAR(+s->UseObject(r)->angle, M_PI / 2, 1e-9);
     EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "quart"), 0);
     EXPECT_NEAR(+s->UseObject(r)->angle, M_PI / 2, 1e-9);
@@ -405,9 +405,13 @@ TEST_F(CatalogFields, ToBeOrderedIsTheOppositeOfOutOfPrice) {
     const int r = Put(1000);
     ASSERT_GE(r, 0);
     s->UseObject(r)->blockFlags |= kObjBlockPriced;
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "0"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "0"), 1);
     EXPECT_TRUE(s->UseObject(r)->flags2 & 0x4);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "1"), 0);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "1"), 1);
+    EXPECT_FALSE(s->UseObject(r)->flags2 & 0x4);
+    // An object that is not priced has no order mark to write.
+    s->UseObject(r)->blockFlags &= uint16_t(~kObjBlockPriced);
+    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "0"), 0);
     EXPECT_FALSE(s->UseObject(r)->flags2 & 0x4);
 }
 

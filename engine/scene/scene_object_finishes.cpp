@@ -1,0 +1,47 @@
+// One object's finish configuration as client programs see it: the configuration lines and the
+// position of the choice on each, applied to the object in the scene with what follows from a
+// change of finishes (price, colours, decor, constituents).
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void CopyText(const char* text, char* out, int size) {
+    if (!out || size <= 0) return;
+    const size_t n = std::min(strnlen(text, size_t(OBJECT::kConfigTextSize)), size_t(size - 1));
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+} // namespace
+
+int SCENE::SetObjectFinishes(long rank, const char* finishes) {
+    OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+    if (!o || !finishes) return 0;
+    o->SetFinishesConfigFromText(finishes);
+    UpdateObjectPrice(o, 0);
+    UpdateObjectColors(int(rank), 1);
+    if (o->model >= 0) store3D.InvalidateEntries3DDecor(rank, 1);
+    if (o->state & kObjHasConstituents) SpreadFinishesToComponents(int(rank));
+    return 1;
+}
+
+int SCENE::ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, int size, int line,
+                                  int finish, int modify) {
+    const OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
+    if (!o) return 0;
+    OBJECT copy;
+    std::memcpy(&copy, o, sizeof copy);
+    copy.ModifyFinishesConfig(line, finish, 0);
+    InitObjectGenericAndFinishes(&copy, 3);
+    std::vector<char> types(OBJECT::kConfigTextSize, 0), choices(OBJECT::kConfigTextSize, 0);
+    copy.GetFinishesConfigText(types.data(), choices.data(), OBJECT::kConfigTextSize);
+    CopyText(types.data(), finishTypes, size);
+    CopyText(choices.data(), finishes, size);
+    if (modify) SetObjectFinishes(rank, choices.data());
+    return 1;
+}
