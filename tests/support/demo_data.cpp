@@ -39,8 +39,12 @@ DemoCopy::DemoCopy() {
                       fs::copy_options::overwrite_existing, ec);
         if (ec) ok_ = false;
     }
-    ok_ =
-        ok_ && WritePrivateProfileStringA("Catalogs", "Dir", folder_.c_str(), EngineIni().c_str());
+    // Every folder the engine INI names is the copy's, so that what a session writes beside
+    // its catalogues and supplier list (a site's own supplier list) stays in the copy.
+    const std::string ini = EngineIni();
+    ok_ = ok_ && WritePrivateProfileStringA("Catalogs", "Dir", folder_.c_str(), ini.c_str()) &&
+          WritePrivateProfileStringA("Veltura", "BaseDir", folder_.c_str(), ini.c_str()) &&
+          WritePrivateProfileStringA("Veltura", "CatalogsDir", folder_.c_str(), ini.c_str());
 }
 
 DemoCopy::~DemoCopy() {
