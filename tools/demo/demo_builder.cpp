@@ -205,6 +205,37 @@ int CatalogueBuilder::Box(const char* name, int colourClass) {
     return Ok() ? drawing : -1;
 }
 
+int CatalogueBuilder::HandleBox(const char* name, int colourClass, int16_t height) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(34)->count - 1;
+    // A call on a door's decor lays the drawing's x along the door's width, its y up the door
+    // and its z into the door: the handle stands on the negative side of z, in front of the
+    // door. Its place is its centre.
+    auto at = [](int x, int y, int z) {
+        VPOINT3D p;
+        p.Init();
+        p.Set(int16_t(x), 2, 0, int16_t(y), 2, 0, int16_t(z), 1, 0);
+        return p;
+    };
+    PRIMITIVE face;
+    face.Init(15);
+    face.texture = -1;
+    face.colourClass = uint8_t(colourClass);
+    const VPOINT3D base[5] = {at(-1, -1, -1), at(1, -1, -1), at(1, 1, -1), at(-1, 1, -1),
+                              at(-1, -1, -1)};
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    const int added = points.AddItems(base, 5) && D2311(cat_, &face, &points, drawing, -1);
+    points.Destroy();
+    const VPOINT3D up = Point3D(0, 0, 1);
+    Check(added && cat_->ExtrudeFace(drawing, 0, &up), std::string("handle ") + name);
+    // The drawing's height is how far the handle stands out.
+    auto* record = static_cast<uint8_t*>(cat_->UseList(34)->UseItem(drawing));
+    if (Check(record != nullptr, std::string("handle ") + name))
+        std::memcpy(record + 29, &height, sizeof height);
+    return Ok() ? drawing : -1;
+}
+
 int CatalogueBuilder::DoorBox(const char* name) {
     const int drawing = Box(name);
     if (drawing < 0) return -1;

@@ -78,6 +78,10 @@ class CatalogueBuilder {
     // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
     // colour class (1: the block's own finish); its rank.
     int Box(const char* name, int colourClass = 1);
+    // A handle's 3D drawing: a box centred on the handle's place (its width and depth the
+    // handle's), standing `height` units out of the door it is laid on; its faces in a colour
+    // class; its rank.
+    int HandleBox(const char* name, int colourClass, int16_t height);
     // The same box with a door panel just in front of its front face, a decor position on
     // the panel (origin at the bottom left, first side along the width, second up the
     // height) and the door's width as a dimension segment; its rank.

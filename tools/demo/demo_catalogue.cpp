@@ -142,16 +142,15 @@ std::string WriteDemoCatalogue(Output& out) {
         b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     // Handles: a bar and a knob, drawn in the handle finish (colour class 27) on the doors and,
     // in 3D, standing out from them.
+    // A door places a handle by its centre, so both drawings are centred on their origin.
+    const VPOINT2D centred[4] = {DrawingPoint(-1, 2, 0, -1, 2, 0), DrawingPoint(1, 2, 0, -1, 2, 0),
+                                 DrawingPoint(1, 2, 0, 1, 2, 0), DrawingPoint(-1, 2, 0, 1, 2, 0)};
     const int barDrawing = b.DecorDrawing(t.Use("Poignée barre", "Bar handle"));
-    b.DecorShape(barDrawing, 0, 27, -1,
-                 {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
-                  DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)});
-    const int bar3D = b.Box(t.Use("Poignée barre", "Bar handle"), 27);
+    b.DecorShape(barDrawing, 0, 27, -1, {centred[0], centred[1], centred[2], centred[3]});
+    const int bar3D = b.HandleBox(t.Use("Poignée barre", "Bar handle"), 27, 30);
     const int knobDrawing = b.DecorDrawing(t.Use("Bouton rond", "Round knob"));
-    b.DecorShape(knobDrawing, 0, 27, -1,
-                 {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
-                  DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)});
-    const int knob3D = b.Box(t.Use("Bouton rond", "Round knob"), 27);
+    b.DecorShape(knobDrawing, 0, 27, -1, {centred[0], centred[1], centred[2], centred[3]});
+    const int knob3D = b.HandleBox(t.Use("Bouton rond", "Round knob"), 27, 25);
     // Plan symbols: each kind of article filled in a light colour of its own and outlined in
     // dark grey, as a designer draws a plan.
     constexpr uint32_t kSymbolPen = 0x303030;

@@ -52,6 +52,25 @@ double Luminance(uint32_t c) {
     return 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
 }
 
+// An oak front as lit in the 3D views: red above green above blue.
+bool IsOak(uint32_t c, int margin = 20) {
+    const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+    return r > g + margin && g > b + margin && r > 80;
+}
+
+// The pixels of handles on oak doors: dark pixels with the door's oak a few pixels above and
+// below them (a joint has its oak beside it, the oven's glass its steel round it).
+size_t HandlePixels(const Pixels& p) {
+    size_t n = 0;
+    for (int y = 4; y + 4 < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = p.At(x, y);
+            if (Luminance(c) > 80 || IsOak(c, 15)) continue;
+            if (IsOak(p.At(x, y - 4), 15) && IsOak(p.At(x, y + 4), 15)) ++n;
+        }
+    return n;
+}
+
 // The pixels reached from a start through pixels that `open` lets through (4-connected).
 std::vector<uint8_t> Flood(const Pixels& p, int x0, int y0, bool (*open)(uint32_t)) {
     std::vector<uint8_t> seen(p.rgb.size(), 0);
@@ -667,6 +686,105 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
     EXPECT_GT(dark, 100u) << "handles in perspective";
 }
 
+// The handles the renderers show are the 3D blocks the doors' decor calls: each stands a few
+// centimetres out of its door, near the edge the door opens by (its top on a base unit, its
+// bottom on a wall unit), and on a pair of doors each door has its own, on its side of the
+// joint.
+TEST_F(DemoKitchen, HandlesStandOutOfTheirDoorsNearTheirOpeningEdges) {
+    Build();
+    constexpr int W = 400, H = 300;
+    KitchenPerspective(W, H);
+    Drawn(9, W, H); // the flat decor calls the handles' 3D blocks
+    struct Box {
+        int32_t lo[3], hi[3];
+    };
+    // The handles of a unit: the boxes of its parts in the handle finish, joined where they
+    // meet.
+    auto handlesOf = [&](int rank) {
+        std::vector<Box> out;
+        for (int part : PartsOf(rank)) {
+            const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+            if (!d || d->count <= 0) continue;
+            const auto* prim = static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 0));
+            if (prim->type != 0 || prim->colourClass != 27) continue;
+            Box b{{INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}};
+            for (const POINT3D& v : Face(part)) {
+                const int32_t c[3] = {v.x, v.y, v.z};
+                for (int k = 0; k < 3; ++k) {
+                    b.lo[k] = std::min(b.lo[k], c[k]);
+                    b.hi[k] = std::max(b.hi[k], c[k]);
+                }
+            }
+            bool joined = false;
+            for (Box& h : out) {
+                bool meet = true;
+                for (int k = 0; k < 3; ++k)
+                    meet = meet && b.lo[k] <= h.hi[k] && h.lo[k] <= b.hi[k];
+                if (!meet) continue;
+                for (int k = 0; k < 3; ++k) {
+                    h.lo[k] = std::min(h.lo[k], b.lo[k]);
+                    h.hi[k] = std::max(h.hi[k], b.hi[k]);
+                }
+                joined = true;
+                break;
+            }
+            if (!joined) out.push_back(b);
+        }
+        return out;
+    };
+    struct Unit {
+        int rank;
+        int doors;
+        int32_t bottom, top; // of its front
+        bool handleAtTop;
+    };
+    std::vector<Unit> units;
+    for (int k : {3, 6, 8})
+        units.push_back({articles_[size_t(k)], 1, 100, 820, true});
+    units.push_back({articles_[4], 2, 100, 820, true});
+    for (int r : wallUnits_)
+        units.push_back({r, 1, 1440, 2160, false});
+    for (const Unit& u : units) {
+        const OBJECT* o = s->UseObject(u.rank);
+        SCOPED_TRACE(o->reference);
+        const int32_t x0 = o->pos.x, width = o->size.x, front = o->pos.y + o->size.y;
+        const std::vector<Box> handles = handlesOf(u.rank);
+        ASSERT_EQ(handles.size(), size_t(u.doors)) << "one handle a door";
+        std::set<int> doorsWithHandle;
+        for (const Box& h : handles) {
+            // Out of the door's face, by a few centimetres.
+            EXPECT_GE(h.lo[1], front) << "the handle sinks into the unit";
+            EXPECT_GE(h.hi[1] - front, 10);
+            EXPECT_LE(h.hi[1] - front, 60);
+            // Near the edge the door opens by.
+            const int32_t z = (h.lo[2] + h.hi[2]) / 2;
+            if (u.handleAtTop) {
+                EXPECT_LT(z, u.top);
+                EXPECT_GT(z, u.top - 150) << "the handle is not near the door's top";
+            } else {
+                EXPECT_GT(z, u.bottom);
+                EXPECT_LT(z, u.bottom + 150) << "the handle is not near the door's bottom";
+            }
+            // Within one door, away from its edges.
+            const int door = int((int64_t(h.lo[0] + h.hi[0]) / 2 - x0) * u.doors / width);
+            ASSERT_GE(door, 0);
+            ASSERT_LT(door, u.doors);
+            const int32_t d0 = x0 + width * door / u.doors, d1 = x0 + width * (door + 1) / u.doors;
+            EXPECT_GT(h.lo[0], d0 + 20) << "the handle crosses its door's edge";
+            EXPECT_LT(h.hi[0], d1 - 20) << "the handle crosses its door's edge";
+            doorsWithHandle.insert(door);
+            if (u.doors == 2) {
+                // A pair opens at its joint: each handle is nearer the joint than the side.
+                const int32_t joint = x0 + width / 2;
+                const int32_t side = door == 0 ? x0 : x0 + width;
+                EXPECT_LT(std::abs((h.lo[0] + h.hi[0]) / 2 - joint),
+                          std::abs((h.lo[0] + h.hi[0]) / 2 - side));
+            }
+        }
+        EXPECT_EQ(doorsWithHandle.size(), size_t(u.doors)) << "a door without its handle";
+    }
+}
+
 // The automatic dimensions of the back wall's elevation: every chain lies on the wall's face
 // and on what it measures, within the wall's length and height: none below the floor, none
 // beyond the wall's ends.
@@ -934,6 +1052,10 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         EXPECT_GT(oak * 100, decor.rgb.size() * 10) << "the fronts' decor is lost";
         EXPECT_GT(same * 100, decor.rgb.size() * 90) << "the flat decor strays from its faces";
     }
+    // Every door's handle, as in perspective: thirteen bars of a few pixels each.
+    const size_t perspectiveHandles = HandlePixels(perspective);
+    EXPECT_GT(perspectiveHandles, 13u * 20u);
+    EXPECT_GT(HandlePixels(decor) * 2, perspectiveHandles) << "the flat decor has no handles";
 
     // The renderers' pictures, exported as they write them.
     {
@@ -972,6 +1094,7 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         }
         EXPECT_GT(sum / double(p.rgb.size()), 60.0) << "the picture is dark";
         EXPECT_GT(oak * 100, p.rgb.size() * 5) << "the oak fronts are not lit";
+        EXPECT_GT(HandlePixels(p) * 2, perspectiveHandles) << "the doors have no handles";
     }
 }
 
