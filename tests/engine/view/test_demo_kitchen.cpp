@@ -279,10 +279,13 @@ class DemoKitchen : public DemoScene3D {
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         NewSceneLook();
     }
-    // What a new scene starts with: every view in colour, and a light.
+    // What a new scene starts with: every view in colour on a white background (which the
+    // renderers show wherever no face is, above and below the room), and a light.
     void NewSceneLook() {
-        for (int v = 0; v < 3; ++v)
+        for (int v = 0; v < 3; ++v) {
             s->drawFlags[v] = 0x3;
+            s->viewColour[v] = int32_t(kWhite);
+        }
         s->store3D.light.value1 = 70;
         s->store3D.light.value2 = 30;
         SetKitchenLight();
@@ -960,8 +963,10 @@ TEST_F(DemoKitchen, ANewSceneIsLitAndInColour) {
     s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
     ASSERT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
     EXPECT_GT(+s->store3D.light.value1, 0);
-    for (int v = 0; v < 3; ++v)
+    for (int v = 0; v < 3; ++v) {
         EXPECT_NE(s->drawFlags[v] & 0x1, 0u) << "view " << v << " in colour";
+        EXPECT_EQ(+s->viewColour[v], int32_t(kWhite)) << "view " << v << " on white";
+    }
     ASSERT_GT(+s->mmPerUnit, 0.0);
     const int32_t mm = int32_t(std::lround(1.0 / s->mmPerUnit));
     const int unit = Put("MB1P060", 0, 0, 100 * mm);
@@ -1095,6 +1100,14 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         EXPECT_GT(sum / double(p.rgb.size()), 60.0) << "the picture is dark";
         EXPECT_GT(oak * 100, p.rgb.size() * 5) << "the oak fronts are not lit";
         EXPECT_GT(HandlePixels(p) * 2, perspectiveHandles) << "the doors have no handles";
+        // Above and below the room, where the perspective shows its background, so do they.
+        for (const int y : {5, H - 6})
+            for (const int x : {W / 4, W / 2, 3 * W / 4}) {
+                const uint32_t c = p.At(x, y);
+                EXPECT_GT(Luminance(c), 235.0) << std::hex << c << " at " << std::dec << x << ","
+                                               << y << ": not the perspective's background";
+                EXPECT_EQ(perspective.At(x, y), kWhite) << x << "," << y;
+            }
     }
 }
 
