@@ -293,8 +293,8 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     }
     handles.Destroy();
     // One row per element priced by model: base units 7 + 7, wall units 7 + 5, tall units
-    // 1 + 1 and the two carcasses the base units take their pricing from.
-    EXPECT_EQ(c->GetModelPriceListNb(), 30);
+    // 1 + 1 and the four carcasses the base and tall units take their pricing from.
+    EXPECT_EQ(c->GetModelPriceListNb(), 32);
     // The units make one family, priced per model with the model's fronts, carcasses and
     // handles: their blocks take their finish types from it, and their doors carry a front.
     ASSERT_EQ(c->UseList(44)->count, 1);

@@ -337,23 +337,48 @@ std::string WriteDemoCatalogue(Output& out) {
     b.Elements(wall, wallTwoBlock, "MH2P", wallTwo, WallUnitPrice);
     PriceByModels(b, wall, wallTwoBlock, wallTwo, WallUnitPrice);
 
-    // Tall units.
-    spec = BlockSpec{"COLF"};
+    // Tall units stand on a plinth like the base units: a tall carcass with its front, and
+    // the plinth below, from their script.
+    spec = BlockSpec{"CAISSONF"};
     spec.flags = byModel;
     spec.family = units;
     spec.drawing2D = plan;
     spec.drawing3D = door;
     spec.texture = white;
     spec.altitude = 100;
+    const int ovenCarcass =
+        b.Block(parts, t.Use("Caisson colonne four", "Oven tall carcass"), spec);
+    b.Decor(parts, ovenCarcass, 0, ovenFront);
+    b.Element(parts, ovenCarcass, "CAISSONF", 600, 580, 2060, 0);
+    spec.code = "CAISSONR";
+    const int fridgeCarcass =
+        b.Block(parts, t.Use("Caisson colonne réfrigérateur", "Fridge tall carcass"), spec);
+    b.Decor(parts, fridgeCarcass, 0, tallFront);
+    b.Element(parts, fridgeCarcass, "CAISSONR", 600, 580, 2060, 0);
+
+    spec = BlockSpec{"COLF"};
+    spec.flags = byModel;
+    spec.family = units;
     const Widths tallWidths{600, 600, 100, 580, 2060};
-    const int oven = b.Block(tall, t.Use("Colonne four", "Oven tall unit"), spec);
-    b.Decor(tall, oven, 0, ovenFront);
+    const char* ovenName = t.Use("Colonne four", "Oven tall unit");
+    const int oven = b.Block(tall, ovenName, spec);
     b.Elements(tall, oven, "COF", tallWidths, TallUnitPrice);
+    b.Script(tall, oven,
+             (std::string("CAISSONF(TC=\"") + ovenName + "\") !CAISSONF !PLINTHE(Z=-100, H=100)")
+                 .c_str());
+    // As for the base units, each carcass the script draws takes the front.
+    b.Decor(tall, oven, 0, ovenFront);
+    b.Decor(tall, oven, 1, ovenFront);
     PriceByModels(b, tall, oven, tallWidths, TallUnitPrice);
     spec.code = "COLR";
-    const int fridgeTall = b.Block(tall, t.Use("Colonne réfrigérateur", "Fridge tall unit"), spec);
-    b.Decor(tall, fridgeTall, 0, tallFront);
+    const char* fridgeName = t.Use("Colonne réfrigérateur", "Fridge tall unit");
+    const int fridgeTall = b.Block(tall, fridgeName, spec);
     b.Elements(tall, fridgeTall, "COR", tallWidths, TallUnitPrice);
+    b.Script(tall, fridgeTall,
+             (std::string("CAISSONR(TC=\"") + fridgeName + "\") !CAISSONR !PLINTHE(Z=-100, H=100)")
+                 .c_str());
+    b.Decor(tall, fridgeTall, 0, tallFront);
+    b.Decor(tall, fridgeTall, 1, tallFront);
     PriceByModels(b, tall, fridgeTall, tallWidths, TallUnitPrice);
 
     // Appliances, each at its own price.

@@ -13,6 +13,7 @@
 #include "engine/base/imagefile.h"
 #include "engine/base/module.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/point3df_tri.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
@@ -687,6 +688,33 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
     }
     EXPECT_GT(oak * 100, q.rgb.size() * 10) << "oak fronts fill a tenth of the picture";
     EXPECT_GT(dark, 100u) << "handles in perspective";
+}
+
+// Every unit standing on the floor, the tall unit as the base units, stands on its plinth: in
+// 3D it reaches down to the floor, and in the elevation the plinth shows below its front in
+// the base units' plinth colour.
+TEST_F(DemoKitchen, FloorUnitsStandOnTheirPlinths) {
+    Build();
+    constexpr int W = 800, H = 600;
+    const Pixels p = BackWallElevation(W, H);
+    ASSERT_EQ(p.width, W);
+    const OBJECT* first = s->UseObject(articles_[3]);
+    const uint32_t plinth =
+        p.At(ElevationColumn(W, H, first->pos.x + first->size.x / 2), ElevationRow(W, H, 50));
+    const uint32_t wall = p.At(ElevationColumn(W, H, 2300), ElevationRow(W, H, 50));
+    ASSERT_NE(plinth, wall) << "the base unit's plinth is not drawn";
+    for (int k : {2, 3, 4, 6, 8}) {
+        const int r = articles_[size_t(k)];
+        const OBJECT* o = s->UseObject(r);
+        SCOPED_TRACE(o->reference);
+        BOX3D box{};
+        ASSERT_EQ(Space()->GetEntries3DBox3D(r, 1, &box), 1);
+        EXPECT_NEAR(+box.min.z, 0, 1) << "the unit does not reach the floor";
+        for (const int32_t x : {o->pos.x + 50, o->pos.x + o->size.x / 2, o->pos.x + o->size.x - 50})
+            for (const int32_t z : {20, 50, 80})
+                EXPECT_EQ(p.At(ElevationColumn(W, H, x), ElevationRow(W, H, z)), plinth)
+                    << "no plinth at " << x << ", " << z;
+    }
 }
 
 // The handles the renderers show are the 3D blocks the doors' decor calls: each stands a few
