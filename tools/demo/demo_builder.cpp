@@ -337,6 +337,25 @@ int CatalogueBuilder::SymbolTexture(const char* name, uint32_t fill, uint32_t ou
     return cat_->UseList(4)->count - 1;
 }
 
+int CatalogueBuilder::DashedSymbolTexture(const char* name, uint32_t outline) {
+    if (!Ok()) return -1;
+    MATERIAL material;
+    material.Init();
+    Copy(material.name, sizeof material.name, name);
+    material.pen.style = 1;   // dashed
+    material.pen.color = outline;
+    material.brush.style = 1; // hollow
+    material.brush.color = outline;
+    MATERIALEX render;
+    render.Init();
+    render.SetColor(0, double(outline & 0xFF) / 255, double((outline >> 8) & 0xFF) / 255,
+                    double((outline >> 16) & 0xFF) / 255);
+    if (!Check(D2030(cat_, &material, &render, nullptr, nullptr),
+               std::string("symbol texture ") + name))
+        return -1;
+    return cat_->UseList(4)->count - 1;
+}
+
 int CatalogueBuilder::WorktopProfile(const char* name, int colourClass, int texture) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(34)->count - 1;

@@ -103,6 +103,9 @@ class CatalogueBuilder {
     int Texture(const char* name, const char* picture, uint32_t colour);
     // A texture of plan symbols: no picture, a fill colour and an outline colour; its rank.
     int SymbolTexture(const char* name, uint32_t fill, uint32_t outline);
+    // A texture of plan symbols drawn as an outline alone, unfilled, in a dashed pen: what is
+    // below stays visible through it; its rank.
+    int DashedSymbolTexture(const char* name, uint32_t outline);
     // A worktop profile, laid along the worktop's outline: its top face, its bottom face (the
     // two the outline replaces), then its edge, a band of the height standing on the profile's
     // own line (depth 0), and its two ends; colour class `colourClass` in texture `texture`

@@ -158,6 +158,10 @@ std::string WriteDemoCatalogue(Output& out) {
         b.SymbolTexture(t.Use("Symbole meuble", "Unit symbol"), 0xC8E6F5, kSymbolPen);
     const int applianceSymbol =
         b.SymbolTexture(t.Use("Symbole électroménager", "Appliance symbol"), 0xEBD7C3, kSymbolPen);
+    // Wall units hang above the base units: in plan only their dashed outline, so that what
+    // stands below them stays in sight.
+    const int wallUnitSymbol = b.DashedSymbolTexture(
+        t.Use("Symbole meuble haut", "Wall unit symbol"), kSymbolPen);
     const int worktopSymbol =
         b.SymbolTexture(t.Use("Symbole plan de travail", "Worktop symbol"), 0xD2DCDC, kSymbolPen);
 
@@ -189,6 +193,7 @@ std::string WriteDemoCatalogue(Output& out) {
 
     // Drawings shared by the blocks: they follow each element's sizes.
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), unitSymbol);
+    const int wallUnitPlan = b.Plan(t.Use("Meuble haut", "Wall unit"), wallUnitSymbol);
     const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol, 2);
     const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol, 4);
     const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);
@@ -321,7 +326,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.family = units;
     spec.installation = 1;
     spec.altitude = 2160;
-    spec.drawing2D = plan;
+    spec.drawing2D = wallUnitPlan;
     spec.drawing3D = door;
     spec.texture = white;
     const Widths wallOne{300, 600, 50, 330, 720};

@@ -592,6 +592,52 @@ TEST_F(DemoKitchen, PlanDrawsEveryArticleWithItsOutline) {
     }
 }
 
+// The wall units hang over the base units and the worktop: in plan each is its dashed outline
+// alone, so that what stands below shows through it, never the units' fill.
+TEST_F(DemoKitchen, PlanShowsWallUnitsAsDashedOutlines) {
+    Build();
+    constexpr int W = 1200, H = 900;
+    constexpr uint32_t kUnitFill = 0xF5E6C8; // the units' plan symbol
+    const Pixels p = Plan(RECT2D{-400, -400, 4000, 2900}, W, H);
+    ASSERT_EQ(p.width, W);
+    // The tall unit below nothing keeps its filled symbol.
+    {
+        const OBJECT* o = s->UseObject(articles_[2]);
+        const POINT2D c = Pixel(W, H, o->pos.x + o->size.x / 2, o->pos.y + o->size.y / 2);
+        EXPECT_EQ(p.At(c.x, c.y), kUnitFill);
+    }
+    for (int r : wallUnits_) {
+        const OBJECT* o = s->UseObject(r);
+        SCOPED_TRACE(testing::Message() << o->reference << " at " << o->pos.x);
+        const POINT2D a = Pixel(W, H, o->pos.x, o->pos.y);
+        const POINT2D b = Pixel(W, H, o->pos.x + o->size.x, o->pos.y + o->size.y);
+        const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+        const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+        int fill = 0, inside = 0;
+        for (int y = y0 + 3; y <= y1 - 3; ++y)
+            for (int x = x0 + 3; x <= x1 - 3; ++x) {
+                ++inside;
+                fill += p.At(x, y) == kUnitFill;
+            }
+        ASSERT_GT(inside, 100);
+        EXPECT_EQ(fill, 0) << "the wall unit hides what stands below it";
+        // Its front edge, over the worktop: dashes of the symbols' pen with gaps between them.
+        const int front = b.y;
+        int dashes = 0, pen = 0;
+        bool inDash = false;
+        for (int x = x0 + 2; x <= x1 - 2; ++x) {
+            bool here = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                here = here || (p.Inside(x, front + dy) && p.At(x, front + dy) == kSymbolPen);
+            pen += here;
+            if (here && !inDash) ++dashes;
+            inDash = here;
+        }
+        EXPECT_GT(pen * 3, (x1 - x0) / 2) << "no outline along the unit";
+        EXPECT_GE(dashes, 3) << "the outline is not dashed";
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Wall units
 
