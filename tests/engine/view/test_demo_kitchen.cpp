@@ -298,13 +298,20 @@ class DemoKitchen : public DemoScene3D {
         s->store3D.light.vertical = -M_PI / 4;
     }
 
-    // The elevation of the back wall, which takes in what stands a metre in front of it; the
-    // view is left in elevation mode, so that its pixels map to the scene.
+    // The elevation of the back wall, which takes in what stands a metre in front of it,
+    // framed as a designer zooms on it: everything in the view with a margin all round, so
+    // that the wall's ends do not fall on the picture's edges. The view is left in elevation
+    // mode, so that its pixels map to the scene.
     Pixels BackWallElevation(int width, int height) {
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
         EXPECT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
-        const Pixels p = Drawn(2, width, height, 0x01);
+        RECT2D all{};
+        s->GetZoomRect2D(&all, 1, 0x04);
+        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
+        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
+        EXPECT_EQ(s->SetZoomRect2D(&framed, 1), 1);
+        const Pixels p = Drawn(2, width, height);
         s->SetViewMode(1);
         return p;
     }
@@ -706,8 +713,9 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
         const int x1 = ElevationColumn(W, H, o->pos.x + o->size.x);
         const int y0 = ElevationRow(W, H, u.top), y1 = ElevationRow(W, H, u.bottom);
         int oak = 0, handle = 0, joint = 0, glass = 0, all = 0;
-        for (int y = std::min(y0, y1) + 1; y < std::max(y0, y1); ++y)
-            for (int x = std::min(x0, x1) + 1; x < std::max(x0, x1); ++x) {
+        // The edges' pixels too: at this scale a joint may fall on them.
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+            for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) {
                 const uint32_t c = p.At(x, y);
                 ++all;
                 oak += c == kOak;
@@ -1104,6 +1112,25 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
 
     const Pixels elevation = BackWallElevation(W, H);
     check(elevation, "elevation");
+    // The wall framed in the middle of the picture, with a margin on every side.
+    {
+        const int c0 = ElevationColumn(W, H, 0), c1 = ElevationColumn(W, H, 3600);
+        const int r0 = ElevationRow(W, H, 0), r1 = ElevationRow(W, H, 2500);
+        const int left = std::min(c0, c1), right = W - 1 - std::max(c0, c1);
+        const int top = std::min(r0, r1), bottom = H - 1 - std::max(r0, r1);
+        EXPECT_GE(std::min(left, right), W / 40) << left << ", " << right;
+        EXPECT_GE(std::min(top, bottom), H / 40) << top << ", " << bottom;
+        EXPECT_LE(std::abs(left - right), 3) << "off-centre: " << left << ", " << right;
+        EXPECT_LE(std::abs(top - bottom), 3) << "off-centre: " << top << ", " << bottom;
+        // The wall's ends are drawn: its outline on both sides.
+        for (const int c : {c0, c1}) {
+            int drawn = 0;
+            for (int y = top + 5; y < H - bottom - 5; ++y)
+                for (int dx = -1; dx <= 1; ++dx)
+                    drawn += elevation.At(c + dx, y) != kWhite;
+            EXPECT_GT(drawn, (H - top - bottom) / 2) << "column " << c;
+        }
+    }
     WriteBmp(elevation, dir + "/kitchen-elevation.bmp");
 
     const Pixels perspective = KitchenPerspective(W, H);
