@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace demo {
 
@@ -202,6 +203,35 @@ int CatalogueBuilder::Box(const char* name, int colourClass) {
     points.Destroy();
     const VPOINT3D up = Point3D(0, 0, 1);
     Check(added && cat_->ExtrudeFace(drawing, 0, &up), std::string("box ") + name);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::OpeningBox(const char* name) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(34)->count - 1;
+    // The front, wound like the box's faces (clockwise seen from outside), an open ring of
+    // four points so that a wall takes a door's outline as a run of its own outline.
+    const int xz[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    auto at = [&xz](int k, int y) { return Point3D(xz[k][0], y, xz[k][1]); };
+    std::vector<std::vector<VPOINT3D>> faces;
+    faces.push_back({at(0, 0), at(1, 0), at(2, 0), at(3, 0)});
+    faces.push_back({at(3, 1), at(2, 1), at(1, 1), at(0, 1)});
+    for (int e = 0; e < 4; ++e)
+        faces.push_back({at(e, 0), at(e, 1), at((e + 1) % 4, 1), at((e + 1) % 4, 0)});
+    PRIMITIVE face;
+    face.Init(15);
+    face.texture = -1;
+    face.colourClass = 1;
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    int added = 1;
+    for (const auto& f : faces) {
+        points.Clear();
+        added = added && points.AddItems(f.data(), int(f.size())) &&
+                D2311(cat_, &face, &points, drawing, -1);
+    }
+    points.Destroy();
+    Check(added, std::string("opening ") + name);
     return Ok() ? drawing : -1;
 }
 

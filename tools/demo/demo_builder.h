@@ -78,6 +78,10 @@ class CatalogueBuilder {
     // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
     // colour class (1: the block's own finish); its rank.
     int Box(const char* name, int colourClass = 1);
+    // A door's or a window's 3D drawing: a box over the three sizes whose first two faces are
+    // its outlines on the two faces of the wall it stands in (its front at depth 0, then its
+    // back), which the wall cuts out of its own faces; its rank.
+    int OpeningBox(const char* name);
     // A handle's 3D drawing: a box centred on the handle's place (its width and depth the
     // handle's), standing `height` units out of the door it is laid on; its faces in a colour
     // class; its rank.

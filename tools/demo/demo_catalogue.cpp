@@ -420,6 +420,7 @@ std::string WriteDemoCatalogue(Output& out) {
                                               0xF0F0E6, kSymbolPen);
     const int glass = b.Texture(t.Use("Verre", "Glass"), "gris.bmp", 0xE6DCC8);
     const int openingPlan = b.Plan(t.Use("Menuiserie", "Door or window"), openingSymbol);
+    const int opening3D = b.OpeningBox(t.Use("Menuiserie", "Door or window"));
     const int joinery = b.Category(t.Use("Menuiseries", "Doors and windows"), "MENU");
     struct Opening {
         const char* code;
@@ -439,7 +440,7 @@ std::string WriteDemoCatalogue(Output& out) {
         spec.kind = o.kind;
         spec.flags = priced;
         spec.drawing2D = openingPlan;
-        spec.drawing3D = box;
+        spec.drawing3D = opening3D;
         spec.texture = o.texture;
         spec.altitude = o.altitude;
         const int block = b.Block(joinery, t.Use(o.french, o.english), spec);

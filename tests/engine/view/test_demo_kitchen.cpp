@@ -547,6 +547,67 @@ TEST_F(DemoKitchen, AStoredSceneDrawsItsWallCornersClosed) {
     std::filesystem::remove_all(folder);
 }
 
+// A window in a wall is cut out of both of the wall's faces, in their own planes, where the
+// window stands: what the renderers are given of the wall leaves the window's place open.
+TEST_F(DemoKitchen, WallsCutTheirWindowsOutOfBothFaces) {
+    Build();
+    const int window = articles_[1];
+    BOX3D w{};
+    ASSERT_EQ(Space()->GetEntries3DBox3D(window, 1, &w), 1);
+    const std::vector<int> parts = PartsOf(back_);
+    ASSERT_GE(parts.size(), 2u);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        const int part = parts[size_t(side)];
+        const Plane face = PlaneOf(Face(part));
+        const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+        ASSERT_EQ(d->count, 2) << "the face and the window's hole";
+        ASSERT_EQ(+static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 1))->type,
+                  2);
+        int32_t n = 0;
+        const auto* q = static_cast<const POINT3D*>(Space()->points3D0.UseCluster(d->first + 1, &n));
+        ASSERT_GE(n, 4);
+        int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
+        for (int i = 0; i < n; ++i) {
+            POINT3D v;
+            std::memcpy(&v, &q[i], sizeof v);
+            EXPECT_LE(face.Distance(v), 1.0) << "the hole is off the face's plane";
+            x0 = std::min(x0, +v.x);
+            x1 = std::max(x1, +v.x);
+            z0 = std::min(z0, +v.z);
+            z1 = std::max(z1, +v.z);
+        }
+        EXPECT_NEAR(x0, +w.min.x, 1);
+        EXPECT_NEAR(x1, +w.max.x, 1);
+        EXPECT_NEAR(z0, +w.min.z, 1);
+        EXPECT_NEAR(z1, +w.max.z, 1);
+        // The renderers' triangles of the face leave the window's place open.
+        LIST triangles;
+        triangles.Create(16, int(sizeof(TRIANGLE3DF)));
+        ASSERT_GT(Space()->TriangulatePart(part, &triangles, 0), 0);
+        double area = 0;
+        for (int i = 0; i < triangles.count; ++i) {
+            TRIANGLE3DF t;
+            std::memcpy(&t, triangles.UseItem(i), sizeof t);
+            const double a[3] = {t.p[1].x - t.p[0].x, t.p[1].y - t.p[0].y, t.p[1].z - t.p[0].z};
+            const double b[3] = {t.p[2].x - t.p[0].x, t.p[2].y - t.p[0].y, t.p[2].z - t.p[0].z};
+            const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                 a[0] * b[1] - a[1] * b[0]};
+            area += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        }
+        triangles.Destroy();
+        const std::vector<POINT3D> outline = Face(part);
+        double length = 0;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const double dx = double(outline[i].x) - outline[(i + 1) % outline.size()].x;
+            const double dy = double(outline[i].y) - outline[(i + 1) % outline.size()].y;
+            length = std::max(length, std::sqrt(dx * dx + dy * dy));
+        }
+        const double opening = double(x1 - x0) * double(z1 - z0) * 1e-6;
+        EXPECT_NEAR(area, length * 2500 * 1e-6 - opening, 0.01) << "square metres";
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The plan
 
@@ -1201,6 +1262,16 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         EXPECT_GT(sum / double(p.rgb.size()), 60.0) << "the picture is dark";
         EXPECT_GT(oak * 100, p.rgb.size() * 5) << "the oak fronts are not lit";
         EXPECT_GT(HandlePixels(p) * 2, perspectiveHandles) << "the doors have no handles";
+        // The window's glass shows where the perspective shows it.
+        size_t glass = 0, seen = 0;
+        for (size_t i = 0; i < p.rgb.size(); ++i) {
+            const uint32_t c = perspective.rgb[i];
+            if (int(c & 0xFF) <= int(c >> 16 & 0xFF) + 15) continue;
+            ++glass;
+            seen += int(p.rgb[i] & 0xFF) > int(p.rgb[i] >> 16 & 0xFF) + 8;
+        }
+        EXPECT_GT(glass, 2000u);
+        EXPECT_GT(seen * 10, glass * 8) << "the window is walled up";
         // Above and below the room, where the perspective shows its background, so do they.
         for (const int y : {5, H - 6})
             for (const int x : {W / 4, W / 2, 3 * W / 4}) {
