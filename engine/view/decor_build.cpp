@@ -433,14 +433,12 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
     }
 
     if (rebuiltAny) {
-        const bool projected = !(flags & kStoreProjectionOld) && IsEntryProjected(*this, rank);
-        const int before = parts.GetClusterNb(rank, 0);
-        PutEntry3DFromScene2D(rank, calls.store, 1);
-        // The blocks the decor calls (handles) are new parts, built after the view was
+        // The blocks the flat decor calls (handles) are new parts, built after the view was
         // projected: they are projected now, or the view would draw them nowhere.
-        if (projected &&
-            (parts.GetClusterNb(rank, 0) != before || calls.store->parts.items.count > 0))
-            ProjectEntries3D(rank, 1, 7, HDC(0), nullptr);
+        const bool project = flat && calls.store->parts.items.count > 0 &&
+                             !(flags & kStoreProjectionOld) && IsEntryProjected(*this, rank);
+        PutEntry3DFromScene2D(rank, calls.store, 1);
+        if (project) ProjectEntries3D(rank, 1, 7, HDC(0), nullptr);
         if (built) *built = 1;
     }
     return 1;
