@@ -574,11 +574,12 @@ TEST_F(DecorNumbering, FlatHandlesOfAProjectedEntryAreProjected) {
     ASSERT_EQ(parts.size(), 2u) << "the door and the knob";
     for (int part : parts) {
         SCOPED_TRACE(part);
-        const auto* d = static_cast<const INDEX*>(s->layer0.clusters.UseItem(part));
-        ASSERT_NE(d, nullptr);
-        ASSERT_GT(d->count, 0);
-        ASSERT_LT(d->first, s->points0.clusters.count);
-        EXPECT_GT(s->points0.GetClusterNb(d->first, 0), 2) << "not projected";
+        INDEX d{0, 0};
+        ASSERT_NE(s->layer0.UseCluster(&d, part), nullptr);
+        const int first = d.first, count = d.count, clusters = s->points0.clusters.count;
+        ASSERT_GT(count, 0);
+        ASSERT_LT(first, clusters);
+        EXPECT_GT(s->points0.GetClusterNb(first, 0), 2) << "not projected";
     }
 }
 

@@ -561,7 +561,7 @@ TEST_F(DemoKitchen, WallsCutTheirWindowsOutOfBothFaces) {
         const int part = parts[size_t(side)];
         const Plane face = PlaneOf(Face(part));
         const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
-        ASSERT_EQ(d->count, 2) << "the face and the window's hole";
+        ASSERT_EQ(+d->count, 2) << "the face and the window's hole";
         ASSERT_EQ(+static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 1))->type,
                   2);
         int32_t n = 0;
@@ -676,7 +676,7 @@ TEST_F(DemoKitchen, PlanShowsWallUnitsAsDashedOutlines) {
     }
     for (int r : wallUnits_) {
         const OBJECT* o = s->UseObject(r);
-        SCOPED_TRACE(testing::Message() << o->reference << " at " << o->pos.x);
+        SCOPED_TRACE(testing::Message() << o->reference << " at " << +o->pos.x);
         const POINT2D a = Pixel(W, H, o->pos.x, o->pos.y);
         const POINT2D b = Pixel(W, H, o->pos.x + o->size.x, o->pos.y + o->size.y);
         const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
