@@ -273,8 +273,8 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
             // textured, as in the photo and the 3D renderer.
             catalog->GetFinishPensAndBrushes(texture, optionRanks, optionCount, modelChoice,
                                              choiceRanks, choiceCount, &fin.block, &fin.model,
-                                             &fin.handles, &fin.handleRecords.list,
-                                             &fin.decorSets, file);
+                                             &fin.handles, &fin.handleRecords.list, &fin.decorSets,
+                                             file);
             for (int i = 0; i < fin.decorSets.count; ++i) {
                 int16_t v;
                 std::memcpy(&v, fin.decorSets.UseItem(i), sizeof v);

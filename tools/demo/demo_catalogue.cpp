@@ -160,8 +160,8 @@ std::string WriteDemoCatalogue(Output& out) {
         b.SymbolTexture(t.Use("Symbole électroménager", "Appliance symbol"), 0xEBD7C3, kSymbolPen);
     // Wall units hang above the base units: in plan only their dashed outline, so that what
     // stands below them stays in sight.
-    const int wallUnitSymbol = b.DashedSymbolTexture(
-        t.Use("Symbole meuble haut", "Wall unit symbol"), kSymbolPen);
+    const int wallUnitSymbol =
+        b.DashedSymbolTexture(t.Use("Symbole meuble haut", "Wall unit symbol"), kSymbolPen);
     const int worktopSymbol =
         b.SymbolTexture(t.Use("Symbole plan de travail", "Worktop symbol"), 0xD2DCDC, kSymbolPen);
 

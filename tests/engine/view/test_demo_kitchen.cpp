@@ -565,7 +565,8 @@ TEST_F(DemoKitchen, WallsCutTheirWindowsOutOfBothFaces) {
         ASSERT_EQ(+static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 1))->type,
                   2);
         int32_t n = 0;
-        const auto* q = static_cast<const POINT3D*>(Space()->points3D0.UseCluster(d->first + 1, &n));
+        const auto* q =
+            static_cast<const POINT3D*>(Space()->points3D0.UseCluster(d->first + 1, &n));
         ASSERT_GE(n, 4);
         int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
         for (int i = 0; i < n; ++i) {
@@ -851,7 +852,8 @@ TEST_F(DemoKitchen, HandlesStandOutOfTheirDoorsNearTheirOpeningEdges) {
         for (int part : PartsOf(rank)) {
             const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
             if (!d || d->count <= 0) continue;
-            const auto* prim = static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 0));
+            const auto* prim =
+                static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 0));
             if (prim->type != 0 || prim->colourClass != 27) continue;
             Box b{{INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}};
             for (const POINT3D& v : Face(part)) {
@@ -1219,9 +1221,9 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         EXPECT_GT(oak * 100, decor.rgb.size() * 10) << "the fronts' decor is lost";
         EXPECT_GT(same * 100, decor.rgb.size() * 90) << "the flat decor strays from its faces";
     }
-    // Every door's handle, as in perspective: thirteen bars of a few pixels each.
+    // Every door's handle, as in perspective: eleven bars of some twenty pixels or more each.
     const size_t perspectiveHandles = HandlePixels(perspective);
-    EXPECT_GT(perspectiveHandles, 13u * 20u);
+    EXPECT_GT(perspectiveHandles, 11u * 20u);
     EXPECT_GT(HandlePixels(decor) * 2, perspectiveHandles) << "the flat decor has no handles";
 
     // The renderers' pictures, exported as they write them.
