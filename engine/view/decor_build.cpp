@@ -24,7 +24,6 @@ using scene2d_detail::ClusterSpan;
 // Draw flags read by the decor rebuild.
 constexpr uint32_t kDrawDecorWrap = 0x100;         // decor positions used again in turn
 constexpr uint32_t kDrawDecorClip = 0x600;         // decor bounded by the visible outline
-constexpr uint32_t kDrawNoHandleList = 0x2000000;  // finishes without the handle list
 constexpr uint32_t kDrawBackClassesLow = 0x800000; // two-sided parts: classes 19-21 are back
 constexpr uint32_t kDrawFlatDecor = 0x200000;      // the decor is drawn flat, in face units
 // Primitive flags that choose the decor's drawing variant (draw flag bits 2 and 4).
@@ -188,6 +187,20 @@ struct Finishes {
     ~Finishes() { decorSets.Destroy(); }
 };
 
+// Whether a 3D entry's parts were projected into the view: one of its primitives has 2D
+// points.
+bool IsEntryProjected(const SCENE2D& s, int rank) {
+    int32_t first = 0, count = 0;
+    if (!s.GetEntry3DSpan(rank, 1, &first, &count)) return false;
+    for (int p = first; p < first + count && p < s.layer0.clusters.count; ++p) {
+        INDEX prims{0, 0};
+        s.layer0.UseCluster(&prims, p);
+        for (int k = prims.first; k < prims.first + prims.count; ++k)
+            if (k < s.points0.clusters.count && s.points0.GetClusterNb(k, 0) > 0) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int block,
@@ -255,11 +268,13 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
         if (!fin.done) {
             fin.done = true;
             fin.withModel = modelChoice != -1;
-            const bool withList = !(drawFlags & kDrawNoHandleList);
-            catalog->GetFinishPensAndBrushes(
-                texture, optionRanks, optionCount, modelChoice, choiceRanks, choiceCount,
-                &fin.block, &fin.model, &fin.handles, withList ? &fin.handleRecords.list : nullptr,
-                &fin.decorSets, file);
+            // The handle records are asked for with textured faces too: without them the
+            // doors would lose their handles (drawn or called in 3D) whenever faces are
+            // textured, as in the photo and the 3D renderer.
+            catalog->GetFinishPensAndBrushes(texture, optionRanks, optionCount, modelChoice,
+                                             choiceRanks, choiceCount, &fin.block, &fin.model,
+                                             &fin.handles, &fin.handleRecords.list, &fin.decorSets,
+                                             file);
             for (int i = 0; i < fin.decorSets.count; ++i) {
                 int16_t v;
                 std::memcpy(&v, fin.decorSets.UseItem(i), sizeof v);
@@ -418,7 +433,12 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
     }
 
     if (rebuiltAny) {
+        // The blocks the flat decor calls (handles) are new parts, built after the view was
+        // projected: they are projected now, or the view would draw them nowhere.
+        const bool project = flat && calls.store->parts.items.count > 0 &&
+                             !(flags & kStoreProjectionOld) && IsEntryProjected(*this, rank);
         PutEntry3DFromScene2D(rank, calls.store, 1);
+        if (project) ProjectEntries3D(rank, 1, 7, HDC(0), nullptr);
         if (built) *built = 1;
     }
     return 1;

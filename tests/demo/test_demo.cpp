@@ -293,8 +293,8 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     }
     handles.Destroy();
     // One row per element priced by model: base units 7 + 7, wall units 7 + 5, tall units
-    // 1 + 1 and the two carcasses the base units take their pricing from.
-    EXPECT_EQ(c->GetModelPriceListNb(), 30);
+    // 1 + 1 and the four carcasses the base and tall units take their pricing from.
+    EXPECT_EQ(c->GetModelPriceListNb(), 32);
     // The units make one family, priced per model with the model's fronts, carcasses and
     // handles: their blocks take their finish types from it, and their doors carry a front.
     ASSERT_EQ(c->UseList(44)->count, 1);
@@ -309,10 +309,10 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     EXPECT_EQ(c->HasPerArticleFinishes(0), 1) << "the worktop finishes";
 
     // Finishes with their pictures, and plan symbols: a light fill outlined in dark grey,
-    // without a picture.
-    ASSERT_EQ(c->UseList(4)->count, 13);
-    int symbols = 0;
-    for (int t = 0; t < 13; ++t) {
+    // without a picture, or for the wall units a dashed dark grey outline alone.
+    ASSERT_EQ(c->UseList(4)->count, 14);
+    int symbols = 0, outlines = 0;
+    for (int t = 0; t < 14; ++t) {
         MATERIAL material;
         MATERIALEX render;
         ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);
@@ -322,6 +322,10 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
         if (!picture.empty()) {
             EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
             EXPECT_EQ(pen, brush) << t;
+        } else if (material.brush.style == 1) {
+            ++outlines;
+            EXPECT_EQ(pen, 0x303030u) << t;
+            EXPECT_EQ(+material.pen.style, 1) << t << ": dashed";
         } else {
             ++symbols;
             EXPECT_EQ(pen, 0x303030u) << t;
@@ -329,6 +333,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
         }
     }
     EXPECT_EQ(symbols, 4) << "units, appliances, worktops, doors and windows";
+    EXPECT_EQ(outlines, 1) << "wall units";
 
     CatalogPtr second = Load(copy_.Path(demo::kSecondFile));
     ASSERT_NE(second, nullptr);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace demo {
 
@@ -205,6 +206,66 @@ int CatalogueBuilder::Box(const char* name, int colourClass) {
     return Ok() ? drawing : -1;
 }
 
+int CatalogueBuilder::OpeningBox(const char* name) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(34)->count - 1;
+    // The front, wound like the box's faces (clockwise seen from outside), an open ring of
+    // four points so that a wall takes a door's outline as a run of its own outline.
+    const int xz[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    auto at = [&xz](int k, int y) { return Point3D(xz[k][0], y, xz[k][1]); };
+    std::vector<std::vector<VPOINT3D>> faces;
+    faces.push_back({at(0, 0), at(1, 0), at(2, 0), at(3, 0)});
+    faces.push_back({at(3, 1), at(2, 1), at(1, 1), at(0, 1)});
+    for (int e = 0; e < 4; ++e)
+        faces.push_back({at(e, 0), at(e, 1), at((e + 1) % 4, 1), at((e + 1) % 4, 0)});
+    PRIMITIVE face;
+    face.Init(15);
+    face.texture = -1;
+    face.colourClass = 1;
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    int added = 1;
+    for (const auto& f : faces) {
+        points.Clear();
+        added = added && points.AddItems(f.data(), int(f.size())) &&
+                D2311(cat_, &face, &points, drawing, -1);
+    }
+    points.Destroy();
+    Check(added, std::string("opening ") + name);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::HandleBox(const char* name, int colourClass, int16_t height) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(34)->count - 1;
+    // A call on a door's decor lays the drawing's x along the door's width, its y up the door
+    // and its z into the door: the handle stands on the negative side of z, in front of the
+    // door. Its place is its centre.
+    auto at = [](int x, int y, int z) {
+        VPOINT3D p;
+        p.Init();
+        p.Set(int16_t(x), 2, 0, int16_t(y), 2, 0, int16_t(z), 1, 0);
+        return p;
+    };
+    PRIMITIVE face;
+    face.Init(15);
+    face.texture = -1;
+    face.colourClass = uint8_t(colourClass);
+    const VPOINT3D base[5] = {at(-1, -1, -1), at(1, -1, -1), at(1, 1, -1), at(-1, 1, -1),
+                              at(-1, -1, -1)};
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    const int added = points.AddItems(base, 5) && D2311(cat_, &face, &points, drawing, -1);
+    points.Destroy();
+    const VPOINT3D up = Point3D(0, 0, 1);
+    Check(added && cat_->ExtrudeFace(drawing, 0, &up), std::string("handle ") + name);
+    // The drawing's height is how far the handle stands out.
+    auto* record = static_cast<uint8_t*>(cat_->UseList(34)->UseItem(drawing));
+    if (Check(record != nullptr, std::string("handle ") + name))
+        std::memcpy(record + 29, &height, sizeof height);
+    return Ok() ? drawing : -1;
+}
+
 int CatalogueBuilder::DoorBox(const char* name) {
     const int drawing = Box(name);
     if (drawing < 0) return -1;
@@ -302,6 +363,25 @@ int CatalogueBuilder::Texture(const char* name, const char* picture, uint32_t co
 int CatalogueBuilder::SymbolTexture(const char* name, uint32_t fill, uint32_t outline) {
     if (!Ok()) return -1;
     if (!Check(AddTexture(cat_, name, "", fill, outline), std::string("symbol texture ") + name))
+        return -1;
+    return cat_->UseList(4)->count - 1;
+}
+
+int CatalogueBuilder::DashedSymbolTexture(const char* name, uint32_t outline) {
+    if (!Ok()) return -1;
+    MATERIAL material;
+    material.Init();
+    Copy(material.name, sizeof material.name, name);
+    material.pen.style = 1;   // dashed
+    material.pen.color = outline;
+    material.brush.style = 1; // hollow
+    material.brush.color = outline;
+    MATERIALEX render;
+    render.Init();
+    render.SetColor(0, double(outline & 0xFF) / 255, double((outline >> 8) & 0xFF) / 255,
+                    double((outline >> 16) & 0xFF) / 255);
+    if (!Check(D2030(cat_, &material, &render, nullptr, nullptr),
+               std::string("symbol texture ") + name))
         return -1;
     return cat_->UseList(4)->count - 1;
 }

@@ -78,6 +78,14 @@ class CatalogueBuilder {
     // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
     // colour class (1: the block's own finish); its rank.
     int Box(const char* name, int colourClass = 1);
+    // A door's or a window's 3D drawing: a box over the three sizes whose first two faces are
+    // its outlines on the two faces of the wall it stands in (its front at depth 0, then its
+    // back), which the wall cuts out of its own faces; its rank.
+    int OpeningBox(const char* name);
+    // A handle's 3D drawing: a box centred on the handle's place (its width and depth the
+    // handle's), standing `height` units out of the door it is laid on; its faces in a colour
+    // class; its rank.
+    int HandleBox(const char* name, int colourClass, int16_t height);
     // The same box with a door panel just in front of its front face, a decor position on
     // the panel (origin at the bottom left, first side along the width, second up the
     // height) and the door's width as a dimension segment; its rank.
@@ -99,6 +107,9 @@ class CatalogueBuilder {
     int Texture(const char* name, const char* picture, uint32_t colour);
     // A texture of plan symbols: no picture, a fill colour and an outline colour; its rank.
     int SymbolTexture(const char* name, uint32_t fill, uint32_t outline);
+    // A texture of plan symbols drawn as an outline alone, unfilled, in a dashed pen: what is
+    // below stays visible through it; its rank.
+    int DashedSymbolTexture(const char* name, uint32_t outline);
     // A worktop profile, laid along the worktop's outline: its top face, its bottom face (the
     // two the outline replaces), then its edge, a band of the height standing on the profile's
     // own line (depth 0), and its two ends; colour class `colourClass` in texture `texture`

@@ -142,16 +142,15 @@ std::string WriteDemoCatalogue(Output& out) {
         b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     // Handles: a bar and a knob, drawn in the handle finish (colour class 27) on the doors and,
     // in 3D, standing out from them.
+    // A door places a handle by its centre, so both drawings are centred on their origin.
+    const VPOINT2D centred[4] = {DrawingPoint(-1, 2, 0, -1, 2, 0), DrawingPoint(1, 2, 0, -1, 2, 0),
+                                 DrawingPoint(1, 2, 0, 1, 2, 0), DrawingPoint(-1, 2, 0, 1, 2, 0)};
     const int barDrawing = b.DecorDrawing(t.Use("Poignée barre", "Bar handle"));
-    b.DecorShape(barDrawing, 0, 27, -1,
-                 {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
-                  DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)});
-    const int bar3D = b.Box(t.Use("Poignée barre", "Bar handle"), 27);
+    b.DecorShape(barDrawing, 0, 27, -1, {centred[0], centred[1], centred[2], centred[3]});
+    const int bar3D = b.HandleBox(t.Use("Poignée barre", "Bar handle"), 27, 30);
     const int knobDrawing = b.DecorDrawing(t.Use("Bouton rond", "Round knob"));
-    b.DecorShape(knobDrawing, 0, 27, -1,
-                 {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
-                  DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)});
-    const int knob3D = b.Box(t.Use("Bouton rond", "Round knob"), 27);
+    b.DecorShape(knobDrawing, 0, 27, -1, {centred[0], centred[1], centred[2], centred[3]});
+    const int knob3D = b.HandleBox(t.Use("Bouton rond", "Round knob"), 27, 25);
     // Plan symbols: each kind of article filled in a light colour of its own and outlined in
     // dark grey, as a designer draws a plan.
     constexpr uint32_t kSymbolPen = 0x303030;
@@ -159,6 +158,10 @@ std::string WriteDemoCatalogue(Output& out) {
         b.SymbolTexture(t.Use("Symbole meuble", "Unit symbol"), 0xC8E6F5, kSymbolPen);
     const int applianceSymbol =
         b.SymbolTexture(t.Use("Symbole électroménager", "Appliance symbol"), 0xEBD7C3, kSymbolPen);
+    // Wall units hang above the base units: in plan only their dashed outline, so that what
+    // stands below them stays in sight.
+    const int wallUnitSymbol =
+        b.DashedSymbolTexture(t.Use("Symbole meuble haut", "Wall unit symbol"), kSymbolPen);
     const int worktopSymbol =
         b.SymbolTexture(t.Use("Symbole plan de travail", "Worktop symbol"), 0xD2DCDC, kSymbolPen);
 
@@ -190,6 +193,7 @@ std::string WriteDemoCatalogue(Output& out) {
 
     // Drawings shared by the blocks: they follow each element's sizes.
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), unitSymbol);
+    const int wallUnitPlan = b.Plan(t.Use("Meuble haut", "Wall unit"), wallUnitSymbol);
     const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol, 2);
     const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol, 4);
     const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);
@@ -322,7 +326,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.family = units;
     spec.installation = 1;
     spec.altitude = 2160;
-    spec.drawing2D = plan;
+    spec.drawing2D = wallUnitPlan;
     spec.drawing3D = door;
     spec.texture = white;
     const Widths wallOne{300, 600, 50, 330, 720};
@@ -338,23 +342,48 @@ std::string WriteDemoCatalogue(Output& out) {
     b.Elements(wall, wallTwoBlock, "MH2P", wallTwo, WallUnitPrice);
     PriceByModels(b, wall, wallTwoBlock, wallTwo, WallUnitPrice);
 
-    // Tall units.
-    spec = BlockSpec{"COLF"};
+    // Tall units stand on a plinth like the base units: a tall carcass with its front, and
+    // the plinth below, from their script.
+    spec = BlockSpec{"CAISSONF"};
     spec.flags = byModel;
     spec.family = units;
     spec.drawing2D = plan;
     spec.drawing3D = door;
     spec.texture = white;
     spec.altitude = 100;
+    const int ovenCarcass =
+        b.Block(parts, t.Use("Caisson colonne four", "Oven tall carcass"), spec);
+    b.Decor(parts, ovenCarcass, 0, ovenFront);
+    b.Element(parts, ovenCarcass, "CAISSONF", 600, 580, 2060, 0);
+    spec.code = "CAISSONR";
+    const int fridgeCarcass =
+        b.Block(parts, t.Use("Caisson colonne réfrigérateur", "Fridge tall carcass"), spec);
+    b.Decor(parts, fridgeCarcass, 0, tallFront);
+    b.Element(parts, fridgeCarcass, "CAISSONR", 600, 580, 2060, 0);
+
+    spec = BlockSpec{"COLF"};
+    spec.flags = byModel;
+    spec.family = units;
     const Widths tallWidths{600, 600, 100, 580, 2060};
-    const int oven = b.Block(tall, t.Use("Colonne four", "Oven tall unit"), spec);
-    b.Decor(tall, oven, 0, ovenFront);
+    const char* ovenName = t.Use("Colonne four", "Oven tall unit");
+    const int oven = b.Block(tall, ovenName, spec);
     b.Elements(tall, oven, "COF", tallWidths, TallUnitPrice);
+    b.Script(tall, oven,
+             (std::string("CAISSONF(TC=\"") + ovenName + "\") !CAISSONF !PLINTHE(Z=-100, H=100)")
+                 .c_str());
+    // As for the base units, each carcass the script draws takes the front.
+    b.Decor(tall, oven, 0, ovenFront);
+    b.Decor(tall, oven, 1, ovenFront);
     PriceByModels(b, tall, oven, tallWidths, TallUnitPrice);
     spec.code = "COLR";
-    const int fridgeTall = b.Block(tall, t.Use("Colonne réfrigérateur", "Fridge tall unit"), spec);
-    b.Decor(tall, fridgeTall, 0, tallFront);
+    const char* fridgeName = t.Use("Colonne réfrigérateur", "Fridge tall unit");
+    const int fridgeTall = b.Block(tall, fridgeName, spec);
     b.Elements(tall, fridgeTall, "COR", tallWidths, TallUnitPrice);
+    b.Script(tall, fridgeTall,
+             (std::string("CAISSONR(TC=\"") + fridgeName + "\") !CAISSONR !PLINTHE(Z=-100, H=100)")
+                 .c_str());
+    b.Decor(tall, fridgeTall, 0, tallFront);
+    b.Decor(tall, fridgeTall, 1, tallFront);
     PriceByModels(b, tall, fridgeTall, tallWidths, TallUnitPrice);
 
     // Appliances, each at its own price.
@@ -391,6 +420,7 @@ std::string WriteDemoCatalogue(Output& out) {
                                               0xF0F0E6, kSymbolPen);
     const int glass = b.Texture(t.Use("Verre", "Glass"), "gris.bmp", 0xE6DCC8);
     const int openingPlan = b.Plan(t.Use("Menuiserie", "Door or window"), openingSymbol);
+    const int opening3D = b.OpeningBox(t.Use("Menuiserie", "Door or window"));
     const int joinery = b.Category(t.Use("Menuiseries", "Doors and windows"), "MENU");
     struct Opening {
         const char* code;
@@ -410,7 +440,7 @@ std::string WriteDemoCatalogue(Output& out) {
         spec.kind = o.kind;
         spec.flags = priced;
         spec.drawing2D = openingPlan;
-        spec.drawing3D = box;
+        spec.drawing3D = opening3D;
         spec.texture = o.texture;
         spec.altitude = o.altitude;
         const int block = b.Block(joinery, t.Use(o.french, o.english), spec);

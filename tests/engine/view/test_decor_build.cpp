@@ -540,6 +540,49 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
     EXPECT_EQ(Parts(0).size(), 1u);
 }
 
+// The handle blocks that the flat decor calls into an entry already projected for the view
+// are projected with it, so that the view draws them without a new projection of the store.
+TEST_F(DecorNumbering, FlatHandlesOfAProjectedEntryAreProjected) {
+    const int knob = Drawing("knob");
+    Add(knob, Points(15, FrontRect()));
+    MODELCHOICE h;
+    h.Init(1);
+    h.flags = uint16_t(h.flags | MCF_PLACED);
+    h.handleKind = 3;
+    h.decorSet = decortest::kDecorSet;
+    h.drawing = int16_t(DoorFront(0));
+    h.width = 100;
+    h.height = 20;
+    h.minWidth = h.minHeight = 0;
+    h.maxWidth = h.maxHeight = 5000;
+    h.drawingIndex = int16_t(knob);
+    ASSERT_EQ(c()->UseList(32)->AddItem(&h), 1);
+    const int16_t choice = int16_t(c()->UseList(32)->count - 1);
+    DecorItem(0, decortest::kDecorSet, DoorFront(1, decortest::kDecorSet, true));
+    BuildFronts(Fronts(1));
+    s->flags |= kStoreFlatDecor;
+    ASSERT_EQ(s->Observe(HDC(0), nullptr), 1);
+
+    DecorRun r;
+    r.modelChoice = 0;
+    r.choices = {choice};
+    int built = 0;
+    EXPECT_EQ(RunDecor(r, &built), 1);
+    s->flags &= ~kStoreFlatDecor;
+    EXPECT_EQ(built, 1);
+    const std::vector<int> parts = PartIndexes(0);
+    ASSERT_EQ(parts.size(), 2u) << "the door and the knob";
+    for (int part : parts) {
+        SCOPED_TRACE(part);
+        INDEX d{0, 0};
+        ASSERT_NE(s->layer0.UseCluster(&d, part), nullptr);
+        const int first = d.first, count = d.count, clusters = s->points0.clusters.count;
+        ASSERT_GT(count, 0);
+        ASSERT_LT(first, clusters);
+        EXPECT_GT(s->points0.GetClusterNb(first, 0), 2) << "not projected";
+    }
+}
+
 // A catalogue open on demand gives the block's decor positions, and the door fronts, from its
 // file.
 TEST_F(DecorNumbering, OnDemandCatalogueReadsItsFile) {

@@ -13,6 +13,7 @@
 #include "engine/base/imagefile.h"
 #include "engine/base/module.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/point3df_tri.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
@@ -50,6 +51,25 @@ using drawtest::Pixels;
 
 double Luminance(uint32_t c) {
     return 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
+}
+
+// An oak front as lit in the 3D views: red above green above blue.
+bool IsOak(uint32_t c, int margin = 20) {
+    const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+    return r > g + margin && g > b + margin && r > 80;
+}
+
+// The pixels of handles on oak doors: dark pixels with the door's oak a few pixels above and
+// below them (a joint has its oak beside it, the oven's glass its steel round it).
+size_t HandlePixels(const Pixels& p) {
+    size_t n = 0;
+    for (int y = 4; y + 4 < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint32_t c = p.At(x, y);
+            if (Luminance(c) > 80 || IsOak(c, 15)) continue;
+            if (IsOak(p.At(x, y - 4), 15) && IsOak(p.At(x, y + 4), 15)) ++n;
+        }
+    return n;
 }
 
 // The pixels reached from a start through pixels that `open` lets through (4-connected).
@@ -260,10 +280,13 @@ class DemoKitchen : public DemoScene3D {
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         NewSceneLook();
     }
-    // What a new scene starts with: every view in colour, and a light.
+    // What a new scene starts with: every view in colour on a white background (which the
+    // renderers show wherever no face is, above and below the room), and a light.
     void NewSceneLook() {
-        for (int v = 0; v < 3; ++v)
+        for (int v = 0; v < 3; ++v) {
             s->drawFlags[v] = 0x3;
+            s->viewColour[v] = int32_t(kWhite);
+        }
         s->store3D.light.value1 = 70;
         s->store3D.light.value2 = 30;
         SetKitchenLight();
@@ -275,13 +298,20 @@ class DemoKitchen : public DemoScene3D {
         s->store3D.light.vertical = -M_PI / 4;
     }
 
-    // The elevation of the back wall, which takes in what stands a metre in front of it; the
-    // view is left in elevation mode, so that its pixels map to the scene.
+    // The elevation of the back wall, which takes in what stands a metre in front of it,
+    // framed as a designer zooms on it: everything in the view with a margin all round, so
+    // that the wall's ends do not fall on the picture's edges. The view is left in elevation
+    // mode, so that its pixels map to the scene.
     Pixels BackWallElevation(int width, int height) {
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
         EXPECT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
-        const Pixels p = Drawn(2, width, height, 0x01);
+        RECT2D all{};
+        s->GetZoomRect2D(&all, 1, 0x04);
+        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
+        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
+        EXPECT_EQ(s->SetZoomRect2D(&framed, 1), 1);
+        const Pixels p = Drawn(2, width, height);
         s->SetViewMode(1);
         return p;
     }
@@ -517,6 +547,68 @@ TEST_F(DemoKitchen, AStoredSceneDrawsItsWallCornersClosed) {
     std::filesystem::remove_all(folder);
 }
 
+// A window in a wall is cut out of both of the wall's faces, in their own planes, where the
+// window stands: what the renderers are given of the wall leaves the window's place open.
+TEST_F(DemoKitchen, WallsCutTheirWindowsOutOfBothFaces) {
+    Build();
+    const int window = articles_[1];
+    BOX3D w{};
+    ASSERT_EQ(Space()->GetEntries3DBox3D(window, 1, &w), 1);
+    const std::vector<int> parts = PartsOf(back_);
+    ASSERT_GE(parts.size(), 2u);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        const int part = parts[size_t(side)];
+        const Plane face = PlaneOf(Face(part));
+        const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+        ASSERT_EQ(+d->count, 2) << "the face and the window's hole";
+        ASSERT_EQ(+static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 1))->type,
+                  2);
+        int32_t n = 0;
+        const auto* q =
+            static_cast<const POINT3D*>(Space()->points3D0.UseCluster(d->first + 1, &n));
+        ASSERT_GE(n, 4);
+        int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
+        for (int i = 0; i < n; ++i) {
+            POINT3D v;
+            std::memcpy(&v, &q[i], sizeof v);
+            EXPECT_LE(face.Distance(v), 1.0) << "the hole is off the face's plane";
+            x0 = std::min(x0, +v.x);
+            x1 = std::max(x1, +v.x);
+            z0 = std::min(z0, +v.z);
+            z1 = std::max(z1, +v.z);
+        }
+        EXPECT_NEAR(x0, +w.min.x, 1);
+        EXPECT_NEAR(x1, +w.max.x, 1);
+        EXPECT_NEAR(z0, +w.min.z, 1);
+        EXPECT_NEAR(z1, +w.max.z, 1);
+        // The renderers' triangles of the face leave the window's place open.
+        LIST triangles;
+        triangles.Create(16, int(sizeof(TRIANGLE3DF)));
+        ASSERT_GT(Space()->TriangulatePart(part, &triangles, 0), 0);
+        double area = 0;
+        for (int i = 0; i < triangles.count; ++i) {
+            TRIANGLE3DF t;
+            std::memcpy(&t, triangles.UseItem(i), sizeof t);
+            const double a[3] = {t.p[1].x - t.p[0].x, t.p[1].y - t.p[0].y, t.p[1].z - t.p[0].z};
+            const double b[3] = {t.p[2].x - t.p[0].x, t.p[2].y - t.p[0].y, t.p[2].z - t.p[0].z};
+            const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                 a[0] * b[1] - a[1] * b[0]};
+            area += 0.5 * std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        }
+        triangles.Destroy();
+        const std::vector<POINT3D> outline = Face(part);
+        double length = 0;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const double dx = double(outline[i].x) - outline[(i + 1) % outline.size()].x;
+            const double dy = double(outline[i].y) - outline[(i + 1) % outline.size()].y;
+            length = std::max(length, std::sqrt(dx * dx + dy * dy));
+        }
+        const double opening = double(x1 - x0) * double(z1 - z0) * 1e-6;
+        EXPECT_NEAR(area, length * 2500 * 1e-6 - opening, 0.01) << "square metres";
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The plan
 
@@ -566,6 +658,52 @@ TEST_F(DemoKitchen, PlanDrawsEveryArticleWithItsOutline) {
             }
         }
         EXPECT_GT(pen, 0) << "no outline in the symbols' pen";
+    }
+}
+
+// The wall units hang over the base units and the worktop: in plan each is its dashed outline
+// alone, so that what stands below shows through it, never the units' fill.
+TEST_F(DemoKitchen, PlanShowsWallUnitsAsDashedOutlines) {
+    Build();
+    constexpr int W = 1200, H = 900;
+    constexpr uint32_t kUnitFill = 0xF5E6C8; // the units' plan symbol
+    const Pixels p = Plan(RECT2D{-400, -400, 4000, 2900}, W, H);
+    ASSERT_EQ(p.width, W);
+    // The tall unit below nothing keeps its filled symbol.
+    {
+        const OBJECT* o = s->UseObject(articles_[2]);
+        const POINT2D c = Pixel(W, H, o->pos.x + o->size.x / 2, o->pos.y + o->size.y / 2);
+        EXPECT_EQ(p.At(c.x, c.y), kUnitFill);
+    }
+    for (int r : wallUnits_) {
+        const OBJECT* o = s->UseObject(r);
+        SCOPED_TRACE(testing::Message() << o->reference << " at " << +o->pos.x);
+        const POINT2D a = Pixel(W, H, o->pos.x, o->pos.y);
+        const POINT2D b = Pixel(W, H, o->pos.x + o->size.x, o->pos.y + o->size.y);
+        const int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+        const int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+        int fill = 0, inside = 0;
+        for (int y = y0 + 3; y <= y1 - 3; ++y)
+            for (int x = x0 + 3; x <= x1 - 3; ++x) {
+                ++inside;
+                fill += p.At(x, y) == kUnitFill;
+            }
+        ASSERT_GT(inside, 100);
+        EXPECT_EQ(fill, 0) << "the wall unit hides what stands below it";
+        // Its front edge, over the worktop: dashes of the symbols' pen with gaps between them.
+        const int front = b.y;
+        int dashes = 0, pen = 0;
+        bool inDash = false;
+        for (int x = x0 + 2; x <= x1 - 2; ++x) {
+            bool here = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                here = here || (p.Inside(x, front + dy) && p.At(x, front + dy) == kSymbolPen);
+            pen += here;
+            if (here && !inDash) ++dashes;
+            inDash = here;
+        }
+        EXPECT_GT(pen * 3, (x1 - x0) / 2) << "no outline along the unit";
+        EXPECT_GE(dashes, 3) << "the outline is not dashed";
     }
 }
 
@@ -637,8 +775,9 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
         const int x1 = ElevationColumn(W, H, o->pos.x + o->size.x);
         const int y0 = ElevationRow(W, H, u.top), y1 = ElevationRow(W, H, u.bottom);
         int oak = 0, handle = 0, joint = 0, glass = 0, all = 0;
-        for (int y = std::min(y0, y1) + 1; y < std::max(y0, y1); ++y)
-            for (int x = std::min(x0, x1) + 1; x < std::max(x0, x1); ++x) {
+        // The edges' pixels too: at this scale a joint may fall on them.
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+            for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) {
                 const uint32_t c = p.At(x, y);
                 ++all;
                 oak += c == kOak;
@@ -665,6 +804,133 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
     }
     EXPECT_GT(oak * 100, q.rgb.size() * 10) << "oak fronts fill a tenth of the picture";
     EXPECT_GT(dark, 100u) << "handles in perspective";
+}
+
+// Every unit standing on the floor, the tall unit as the base units, stands on its plinth: in
+// 3D it reaches down to the floor, and in the elevation the plinth shows below its front in
+// the base units' plinth colour.
+TEST_F(DemoKitchen, FloorUnitsStandOnTheirPlinths) {
+    Build();
+    constexpr int W = 800, H = 600;
+    const Pixels p = BackWallElevation(W, H);
+    ASSERT_EQ(p.width, W);
+    const OBJECT* first = s->UseObject(articles_[3]);
+    const uint32_t plinth =
+        p.At(ElevationColumn(W, H, first->pos.x + first->size.x / 2), ElevationRow(W, H, 50));
+    const uint32_t wall = p.At(ElevationColumn(W, H, 2300), ElevationRow(W, H, 50));
+    ASSERT_NE(plinth, wall) << "the base unit's plinth is not drawn";
+    for (int k : {2, 3, 4, 6, 8}) {
+        const int r = articles_[size_t(k)];
+        const OBJECT* o = s->UseObject(r);
+        SCOPED_TRACE(o->reference);
+        BOX3D box{};
+        ASSERT_EQ(Space()->GetEntries3DBox3D(r, 1, &box), 1);
+        EXPECT_NEAR(+box.min.z, 0, 1) << "the unit does not reach the floor";
+        for (const int32_t x : {o->pos.x + 50, o->pos.x + o->size.x / 2, o->pos.x + o->size.x - 50})
+            for (const int32_t z : {20, 50, 80})
+                EXPECT_EQ(p.At(ElevationColumn(W, H, x), ElevationRow(W, H, z)), plinth)
+                    << "no plinth at " << x << ", " << z;
+    }
+}
+
+// The handles the renderers show are the 3D blocks the doors' decor calls: each stands a few
+// centimetres out of its door, near the edge the door opens by (its top on a base unit, its
+// bottom on a wall unit), and on a pair of doors each door has its own, on its side of the
+// joint.
+TEST_F(DemoKitchen, HandlesStandOutOfTheirDoorsNearTheirOpeningEdges) {
+    Build();
+    constexpr int W = 400, H = 300;
+    KitchenPerspective(W, H);
+    Drawn(9, W, H); // the flat decor calls the handles' 3D blocks
+    struct Box {
+        int32_t lo[3], hi[3];
+    };
+    // The handles of a unit: the boxes of its parts in the handle finish, joined where they
+    // meet.
+    auto handlesOf = [&](int rank) {
+        std::vector<Box> out;
+        for (int part : PartsOf(rank)) {
+            const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+            if (!d || d->count <= 0) continue;
+            const auto* prim =
+                static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 0));
+            if (prim->type != 0 || prim->colourClass != 27) continue;
+            Box b{{INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}};
+            for (const POINT3D& v : Face(part)) {
+                const int32_t c[3] = {v.x, v.y, v.z};
+                for (int k = 0; k < 3; ++k) {
+                    b.lo[k] = std::min(b.lo[k], c[k]);
+                    b.hi[k] = std::max(b.hi[k], c[k]);
+                }
+            }
+            bool joined = false;
+            for (Box& h : out) {
+                bool meet = true;
+                for (int k = 0; k < 3; ++k)
+                    meet = meet && b.lo[k] <= h.hi[k] && h.lo[k] <= b.hi[k];
+                if (!meet) continue;
+                for (int k = 0; k < 3; ++k) {
+                    h.lo[k] = std::min(h.lo[k], b.lo[k]);
+                    h.hi[k] = std::max(h.hi[k], b.hi[k]);
+                }
+                joined = true;
+                break;
+            }
+            if (!joined) out.push_back(b);
+        }
+        return out;
+    };
+    struct Unit {
+        int rank;
+        int doors;
+        int32_t bottom, top; // of its front
+        bool handleAtTop;
+    };
+    std::vector<Unit> units;
+    for (int k : {3, 6, 8})
+        units.push_back({articles_[size_t(k)], 1, 100, 820, true});
+    units.push_back({articles_[4], 2, 100, 820, true});
+    for (int r : wallUnits_)
+        units.push_back({r, 1, 1440, 2160, false});
+    for (const Unit& u : units) {
+        const OBJECT* o = s->UseObject(u.rank);
+        SCOPED_TRACE(o->reference);
+        const int32_t x0 = o->pos.x, width = o->size.x, front = o->pos.y + o->size.y;
+        const std::vector<Box> handles = handlesOf(u.rank);
+        ASSERT_EQ(handles.size(), size_t(u.doors)) << "one handle a door";
+        std::set<int> doorsWithHandle;
+        for (const Box& h : handles) {
+            // Out of the door's face, by a few centimetres.
+            EXPECT_GE(h.lo[1], front) << "the handle sinks into the unit";
+            EXPECT_GE(h.hi[1] - front, 10);
+            EXPECT_LE(h.hi[1] - front, 60);
+            // Near the edge the door opens by.
+            const int32_t z = (h.lo[2] + h.hi[2]) / 2;
+            if (u.handleAtTop) {
+                EXPECT_LT(z, u.top);
+                EXPECT_GT(z, u.top - 150) << "the handle is not near the door's top";
+            } else {
+                EXPECT_GT(z, u.bottom);
+                EXPECT_LT(z, u.bottom + 150) << "the handle is not near the door's bottom";
+            }
+            // Within one door, away from its edges.
+            const int door = int((int64_t(h.lo[0] + h.hi[0]) / 2 - x0) * u.doors / width);
+            ASSERT_GE(door, 0);
+            ASSERT_LT(door, u.doors);
+            const int32_t d0 = x0 + width * door / u.doors, d1 = x0 + width * (door + 1) / u.doors;
+            EXPECT_GT(h.lo[0], d0 + 20) << "the handle crosses its door's edge";
+            EXPECT_LT(h.hi[0], d1 - 20) << "the handle crosses its door's edge";
+            doorsWithHandle.insert(door);
+            if (u.doors == 2) {
+                // A pair opens at its joint: each handle is nearer the joint than the side.
+                const int32_t joint = x0 + width / 2;
+                const int32_t side = door == 0 ? x0 : x0 + width;
+                EXPECT_LT(std::abs((h.lo[0] + h.hi[0]) / 2 - joint),
+                          std::abs((h.lo[0] + h.hi[0]) / 2 - side));
+            }
+        }
+        EXPECT_EQ(doorsWithHandle.size(), size_t(u.doors)) << "a door without its handle";
+    }
 }
 
 // The automatic dimensions of the back wall's elevation: every chain lies on the wall's face
@@ -842,8 +1108,10 @@ TEST_F(DemoKitchen, ANewSceneIsLitAndInColour) {
     s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
     ASSERT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
     EXPECT_GT(+s->store3D.light.value1, 0);
-    for (int v = 0; v < 3; ++v)
+    for (int v = 0; v < 3; ++v) {
         EXPECT_NE(s->drawFlags[v] & 0x1, 0u) << "view " << v << " in colour";
+        EXPECT_EQ(+s->viewColour[v], int32_t(kWhite)) << "view " << v << " on white";
+    }
     ASSERT_GT(+s->mmPerUnit, 0.0);
     const int32_t mm = int32_t(std::lround(1.0 / s->mmPerUnit));
     const int unit = Put("MB1P060", 0, 0, 100 * mm);
@@ -907,6 +1175,25 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
 
     const Pixels elevation = BackWallElevation(W, H);
     check(elevation, "elevation");
+    // The wall framed in the middle of the picture, with a margin on every side.
+    {
+        const int c0 = ElevationColumn(W, H, 0), c1 = ElevationColumn(W, H, 3600);
+        const int r0 = ElevationRow(W, H, 0), r1 = ElevationRow(W, H, 2500);
+        const int left = std::min(c0, c1), right = W - 1 - std::max(c0, c1);
+        const int top = std::min(r0, r1), bottom = H - 1 - std::max(r0, r1);
+        EXPECT_GE(std::min(left, right), W / 40) << left << ", " << right;
+        EXPECT_GE(std::min(top, bottom), H / 40) << top << ", " << bottom;
+        EXPECT_LE(std::abs(left - right), 3) << "off-centre: " << left << ", " << right;
+        EXPECT_LE(std::abs(top - bottom), 3) << "off-centre: " << top << ", " << bottom;
+        // The wall's ends are drawn: its outline on both sides.
+        for (const int c : {c0, c1}) {
+            int drawn = 0;
+            for (int y = top + 5; y < H - bottom - 5; ++y)
+                for (int dx = -1; dx <= 1; ++dx)
+                    drawn += elevation.At(c + dx, y) != kWhite;
+            EXPECT_GT(drawn, (H - top - bottom) / 2) << "column " << c;
+        }
+    }
     WriteBmp(elevation, dir + "/kitchen-elevation.bmp");
 
     const Pixels perspective = KitchenPerspective(W, H);
@@ -934,6 +1221,10 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         EXPECT_GT(oak * 100, decor.rgb.size() * 10) << "the fronts' decor is lost";
         EXPECT_GT(same * 100, decor.rgb.size() * 90) << "the flat decor strays from its faces";
     }
+    // Every door's handle, as in perspective: eleven bars of some twenty pixels or more each.
+    const size_t perspectiveHandles = HandlePixels(perspective);
+    EXPECT_GT(perspectiveHandles, 11u * 20u);
+    EXPECT_GT(HandlePixels(decor) * 2, perspectiveHandles) << "the flat decor has no handles";
 
     // The renderers' pictures, exported as they write them.
     {
@@ -972,6 +1263,25 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         }
         EXPECT_GT(sum / double(p.rgb.size()), 60.0) << "the picture is dark";
         EXPECT_GT(oak * 100, p.rgb.size() * 5) << "the oak fronts are not lit";
+        EXPECT_GT(HandlePixels(p) * 2, perspectiveHandles) << "the doors have no handles";
+        // The window's glass shows where the perspective shows it.
+        size_t glass = 0, seen = 0;
+        for (size_t i = 0; i < p.rgb.size(); ++i) {
+            const uint32_t c = perspective.rgb[i];
+            if (int(c & 0xFF) <= int(c >> 16 & 0xFF) + 15) continue;
+            ++glass;
+            seen += int(p.rgb[i] & 0xFF) > int(p.rgb[i] >> 16 & 0xFF) + 8;
+        }
+        EXPECT_GT(glass, 2000u);
+        EXPECT_GT(seen * 10, glass * 8) << "the window is walled up";
+        // Above and below the room, where the perspective shows its background, so do they.
+        for (const int y : {5, H - 6})
+            for (const int x : {W / 4, W / 2, 3 * W / 4}) {
+                const uint32_t c = p.At(x, y);
+                EXPECT_GT(Luminance(c), 235.0) << std::hex << c << " at " << std::dec << x << ","
+                                               << y << ": not the perspective's background";
+                EXPECT_EQ(perspective.At(x, y), kWhite) << x << "," << y;
+            }
     }
 }
 
