@@ -31,7 +31,8 @@ struct MethodRow {
     const char* name;
     const char* params;
     Result result;
-    const char* exportName; // null: the method has no body in this library yet
+    const char* exportName; // null: the method has no body in this library yet; "@name": the
+                            // body of that name (method_body.h) does the work
     const char* args;
     int buffers[2];
     int keyParam = -1; // KeyOr: the parameter answered instead of an empty text
@@ -166,13 +167,13 @@ inline constexpr MethodRow kSceneRows[] = {
     {"ZoomFromPoint", "SessionId:L ImageResX:L ImageResY:L PixelX:L PixelY:L ZoomPercentage:L", Result::Bool, nullptr, "", {}},
     {"ZoomMove", "SessionId:L ImageResX:L ImageResY:L StartPixelX:L StartPixelY:L EndPixelX:L EndPixelY:L", Result::Bool, nullptr, "", {}},
     {"ViewSetMode", "SessionId:L ViewMode:L", Result::Bool, nullptr, "", {}},
-    {"ViewSetObserverHAngle", "SessionId:L Angle:L", Result::Bool, nullptr, "", {}},
+    {"ViewSetObserverHAngle", "SessionId:L Angle:L", Result::Bool, "@ViewSetObserverHAngle", "", {}},
     {"ViewSetObserverVAngle", "SessionId:L Angle:L", Result::Bool, nullptr, "", {}},
     {"ViewSetObserverX", "SessionId:L Value:L", Result::Bool, nullptr, "", {}},
     {"ViewSetObserverY", "SessionId:L Value:L", Result::Bool, nullptr, "", {}},
     {"ViewSetObserverZ", "SessionId:L Value:L", Result::Bool, nullptr, "", {}},
     {"ViewGetMode", "SessionId:L", Result::Long, nullptr, "", {}},
-    {"ViewGetObserverHAngle", "SessionId:L", Result::Long, nullptr, "", {}},
+    {"ViewGetObserverHAngle", "SessionId:L", Result::Long, "@ViewGetObserverHAngle", "", {}},
     {"ViewGetObserverVAngle", "SessionId:L", Result::Long, nullptr, "", {}},
     {"ViewGetObserverX", "SessionId:L", Result::Long, nullptr, "", {}},
     {"ViewGetObserverY", "SessionId:L", Result::Long, nullptr, "", {}},

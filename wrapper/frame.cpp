@@ -1,6 +1,7 @@
 #include "wrapper/frame.h"
 
 #include "wrapper/engine_link.h"
+#include "wrapper/method_body.h"
 
 #include <algorithm>
 #include <cstring>
@@ -70,9 +71,12 @@ VARTYPE ResultVarType(Result result) {
 
 HRESULT Forward(const MethodRow& row, const std::vector<Param>& params,
                 platform::com::DispatchCall& call) {
-    if (!row.exportName)
+    const MethodBody body = row.exportName && row.exportName[0] == '@' ? FindBody(row.exportName + 1)
+                                                                        : nullptr;
+    if (!row.exportName || (row.exportName[0] == '@' && !body))
         return call.Fail(kErrorSource, std::string(row.name) + " is not available in this version",
                          E_NOTIMPL);
+    if (body) return body(BodyCall{row, params, call});
     // The arguments as the engine takes them: integers, and 8-bit copies of the texts.
     std::vector<LONG> numbers(params.size(), 0);
     std::vector<std::string> texts(params.size());
