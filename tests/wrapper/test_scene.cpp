@@ -1,24 +1,9 @@
-// The class Scene on the demo installation, through the engine.
-#include "tests/wrapper/wrapper_test_util.h"
+// The class Scene: files, images, zoom and view, on the demo installation through the engine.
+#include "tests/wrapper/scene_fixture.h"
 
 using namespace wrappertest;
 
 namespace {
-
-class SceneClass : public WrapperTest {
-  protected:
-    void SetUp() override {
-        WrapperTest::SetUp();
-        appli_ = Make(u"Orvantis.Appli");
-        scene_ = Make(u"Orvantis.Scene");
-        ASSERT_NE(scene_, nullptr);
-        id_ = StartSession(appli_);
-        ASSERT_NE(id_, 0);
-    }
-    IDispatch* appli_ = nullptr;
-    IDispatch* scene_ = nullptr;
-    LONG id_ = 0;
-};
 
 TEST_F(SceneClass, TheHorizontalAngleIsTheDirectionTheViewLooksAlong) {
     auto engineAngle = Engine<int (*)(int32_t)>("SV0002");
