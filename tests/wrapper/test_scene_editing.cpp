@@ -366,14 +366,14 @@ TEST_F(SceneEditing, FinishesAreReadAndChangedWholeWithoutTheCutOfSmallBuffers) 
     // The second finish of the first line: with Modify False, what the change would give.
     ASSERT_EQ(modify(id_, unit, types.data(), finishes.data(), 0, 1, 0), 1);
     const std::string changed = std::string(types.data()) + ";;" + finishes.data();
+    ASSERT_NE(changed, config);
+    EXPECT_EQ(changed.substr(changed.find(";;") + 2, 2), "1,") << "line 1 is the first";
     EXPECT_EQ(Text(u"ObjectModifyFinishesConfig", {L(id_), L(unit), L(1), L(1), B(false)}),
               changed);
     EXPECT_EQ(Text(u"ObjectGetFinishesConfig", {L(id_), L(unit)}), config);
-    if (changed != config) {
-        EXPECT_EQ(Text(u"ObjectModifyFinishesConfig", {L(id_), L(unit), L(1), L(1), B(true)}),
-                  changed);
-        EXPECT_EQ(Text(u"ObjectGetFinishesConfig", {L(id_), L(unit)}), changed);
-    }
+    EXPECT_EQ(Text(u"ObjectModifyFinishesConfig", {L(id_), L(unit), L(1), L(1), B(true)}),
+              changed);
+    EXPECT_EQ(Text(u"ObjectGetFinishesConfig", {L(id_), L(unit)}), changed);
     // Set back from its finish list.
     const std::string list = config.substr(config.find(";;") + 2);
     EXPECT_TRUE(Bool(u"ObjectSetFinishesConfig", {L(id_), L(unit), S(list)}));
