@@ -451,6 +451,38 @@ TEST_F(SceneEditing, ScriptPathImageAndWizardOfAnObject) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(SceneEditing, BodiesReadTheirArgumentsAsTheFrameDoes) {
+    const LONG unit = Place("FOUR", 1000, 1000);
+    ASSERT_GE(unit, 0);
+    // A whole number where a Double is described is taken as that many degrees.
+    ASSERT_TRUE(Bool(u"SelectionRotate", {L(id_), L(90), L(0), L(0)}));
+    EXPECT_NEAR(Degrees(Info(unit, kAngleXY)), 90.0, 0.001);
+    // A text that is no number: the type error, naming the argument, and nothing turned.
+    Answer bad = Call(scene_, u"SelectionRotate", {L(id_), S("north"), D(0), D(0)});
+    EXPECT_EQ(bad.hr, DISP_E_TYPEMISMATCH);
+    EXPECT_NEAR(Degrees(Info(unit, kAngleXY)), 90.0, 0.001);
+    // Too few arguments never reach the engine.
+    EXPECT_EQ(Call(scene_, u"EditUndo", {}).hr, DISP_E_BADPARAMCOUNT);
+    EXPECT_TRUE(Bool(u"EditIsUndoPossible", {L(id_)}));
+
+    // The caller's own string variables, by reference: their texts come back as the engine
+    // was given them.
+    BSTR catalogue = SysAllocString(u"DEMO.CAT"), reference = SysAllocString(u"MB1P040");
+    LONG session = id_;
+    Answer placed = Call(scene_, u"EditPlaceObject",
+                         {platform::com::MakeRef(VT_I4, &session),
+                          platform::com::MakeRef(VT_BSTR, &catalogue),
+                          platform::com::MakeRef(VT_BSTR, &reference), L(0), L(-1), L(-1), L(-1),
+                          L(2000), L(1000), L(-1), L(-1), D(0), L(0), B(false), L(0)});
+    EXPECT_EQ(placed.hr, S_OK) << placed.Description();
+    EXPECT_GE(placed.Long(), 0);
+    EXPECT_EQ(AnsiFromBstr(catalogue), "DEMO.CAT");
+    EXPECT_EQ(AnsiFromBstr(reference), "MB1P040");
+    EXPECT_EQ(Info(placed.Long(), kRef), "MB1P040");
+    SysFreeString(catalogue);
+    SysFreeString(reference);
+}
+
 // ---------------------------------------------------------------------------------------
 // The same methods by DISPID and through the dual interface's table
 
