@@ -410,12 +410,26 @@ TEST_F(SceneEditing, ChildAndHostedRanksCountFromOne) {
     EXPECT_EQ(Long(u"ObjectGetChildId", {L(id_), L(unit), L(0), B(false)}), -1);
     EXPECT_EQ(Long(u"ObjectGetChildId", {L(id_), L(unit), L(n + 1), B(false)}), -1);
     EXPECT_EQ(Long(u"ObjectGetParentId", {L(id_), L(unit)}), -1);
-    // No walls in a new scene: nothing hosts, nothing is hosted.
-    EXPECT_EQ(Long(u"ObjectGetHostId", {L(id_), L(unit)}), -1);
+    // Nothing hosted yet; dimensioning the unit puts dimensions that it hosts.
     EXPECT_EQ(Long(u"ObjectGetHostedNb", {L(id_), L(unit), B(true)}), 0);
-    for (LONG rank : {0, 1, 2})
+    EXPECT_EQ(Long(u"ObjectGetHostedId", {L(id_), L(unit), L(1), B(false)}), -1);
+    ASSERT_EQ(Long(u"ObjectSelect", {L(id_), L(unit), B(false)}), 1);
+    ASSERT_TRUE(Bool(u"SelectionDimension", {L(id_)}));
+    const LONG m = Long(u"ObjectGetHostedNb", {L(id_), L(unit), B(false)});
+    ASSERT_GE(m, 1);
+    const LONG firstHosted = Long(u"ObjectGetHostedId", {L(id_), L(unit), L(1), B(false)});
+    EXPECT_EQ(firstHosted, hosted(id_, unit, 0, 0));
+    EXPECT_NE(firstHosted, -1);
+    EXPECT_EQ(Long(u"ObjectGetHostId", {L(id_), L(firstHosted)}), unit);
+    EXPECT_EQ(Long(u"ObjectGetHostId", {L(id_), L(unit)}), -1);
+    for (LONG rank = 1; rank <= m; ++rank)
         EXPECT_EQ(Long(u"ObjectGetHostedId", {L(id_), L(unit), L(rank), B(false)}),
-                  hosted(id_, unit, rank - 1, 0));
+                  hosted(id_, unit, rank - 1, 0))
+            << rank;
+    EXPECT_EQ(Long(u"ObjectGetHostedId", {L(id_), L(unit), L(0), B(false)}), -1);
+    EXPECT_EQ(Long(u"ObjectGetHostedId", {L(id_), L(unit), L(m + 1), B(false)}), -1);
+    EXPECT_EQ(Long(u"ObjectGetHostedNb", {L(id_), L(unit), B(true)}),
+              Engine<int (*)(int32_t, int32_t, int)>("SO1025")(id_, unit, 1));
     auto against = Engine<int (*)(int32_t, int32_t, int32_t, int32_t)>("SO1016");
     EXPECT_EQ(Bool(u"ObjectIsAgainstWall", {L(id_), L(unit), L(unit), L(600)}),
               against(id_, unit, unit, 600) != 0);
