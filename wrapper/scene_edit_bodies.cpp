@@ -116,9 +116,8 @@ HRESULT EditPlaceObjectPixel(const BodyCall& c) {
     if (FAILED(hr)) return hr;
     auto* place = c.Export<decltype(SE1011)>("SE1011", &hr);
     if (!place) return hr;
-    const int32_t id = place(a.L(0), a.S(1), a.S(2), a.L(3), a.L(4), a.L(5), a.L(6), a.L(7),
-                             a.L(8), a.L(9), a.L(10), a.L(11), a.L(12), a.D(13), a.L(14), a.L(15),
-                             a.L(16));
+    const int32_t id = place(a.L(0), a.S(1), a.S(2), a.L(3), a.L(4), a.L(5), a.L(6), a.L(7), a.L(8),
+                             a.L(9), a.L(10), a.L(11), a.L(12), a.D(13), a.L(14), a.L(15), a.L(16));
     a.CopyBack(c);
     c.call.ReturnI4(LONG(id));
     return S_OK;
@@ -130,8 +129,8 @@ HRESULT EditPlaceObject(const BodyCall& c) {
     if (FAILED(hr)) return hr;
     auto* place = c.Export<decltype(SE1012)>("SE1012", &hr);
     if (!place) return hr;
-    const int32_t id = place(a.L(0), a.S(1), a.S(2), a.L(3), a.L(4), a.L(5), a.L(6), a.L(7),
-                             a.L(8), a.L(9), a.L(10), a.D(11), a.L(12), a.L(13), a.L(14));
+    const int32_t id = place(a.L(0), a.S(1), a.S(2), a.L(3), a.L(4), a.L(5), a.L(6), a.L(7), a.L(8),
+                             a.L(9), a.L(10), a.D(11), a.L(12), a.L(13), a.L(14));
     a.CopyBack(c);
     c.call.ReturnI4(LONG(id));
     return S_OK;

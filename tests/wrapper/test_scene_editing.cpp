@@ -102,10 +102,10 @@ TEST_F(SceneEditing, ArticlesArePlacedAtAPointOrAPixelWithTheirAngleAsADouble) {
 
     // Nothing to place: -1, and nothing placed.
     EXPECT_EQ(Place("NOSUCHREF", 0, 0), -1);
-    EXPECT_EQ(Long(u"EditPlaceObject",
-                   {L(Dead()), S("DEMO.CAT"), S("FOUR"), L(0), L(-1), L(-1), L(-1), L(0), L(0),
-                    L(-1), L(-1), D(0), L(0), B(false), L(0)}),
-              -1);
+    EXPECT_EQ(
+        Long(u"EditPlaceObject", {L(Dead()), S("DEMO.CAT"), S("FOUR"), L(0), L(-1), L(-1), L(-1),
+                                  L(0), L(0), L(-1), L(-1), D(0), L(0), B(false), L(0)}),
+        -1);
     EXPECT_EQ(Text(u"SelectionGetList", {L(id_)}), std::to_string(oven));
 }
 
@@ -134,8 +134,7 @@ TEST_F(SceneEditing, PixelsAndScenePointsConvertAsTheEngineConvertsThem) {
         Text(u"EditGetMagneticPoint", {L(id_), L(640), L(480), L(100), L(120), L(5)});
     EXPECT_EQ(point, expected);
     EXPECT_EQ(std::count(point.begin(), point.end(), ';'), 6) << point;
-    EXPECT_EQ(Text(u"EditGetMagneticPoint", {L(Dead()), L(640), L(480), L(100), L(120), L(5)}),
-              "");
+    EXPECT_EQ(Text(u"EditGetMagneticPoint", {L(Dead()), L(640), L(480), L(100), L(120), L(5)}), "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -146,7 +145,8 @@ TEST_F(SceneEditing, SelectionRanksCountFromOneInTheOrderOfTheIds) {
                c = Place("FOUR", 2500, 400);
     ASSERT_GE(a, 0);
     ASSERT_GE(c, 0);
-    ASSERT_TRUE(Bool(u"SelectionSetList", {L(id_), S(std::to_string(c) + "," + std::to_string(a))}));
+    ASSERT_TRUE(
+        Bool(u"SelectionSetList", {L(id_), S(std::to_string(c) + "," + std::to_string(a))}));
     EXPECT_EQ(Text(u"SelectionGetList", {L(id_)}), std::to_string(a) + "," + std::to_string(c));
     EXPECT_EQ(Long(u"SelectionGetObjectsNb", {L(id_)}), 2);
     const struct {
@@ -184,13 +184,13 @@ TEST_F(SceneEditing, ARectangleSelectsWhatItHoldsAndNothingWithoutAScene) {
     // The pixels of a corner of the room far from the unit, then of the whole room.
     auto pixelX = [&](LONG x) { return Long(u"EditGetPixelX", {L(id_), L(800), L(600), L(x)}); };
     auto pixelY = [&](LONG y) { return Long(u"EditGetPixelY", {L(id_), L(800), L(600), L(y)}); };
-    EXPECT_FALSE(Bool(u"EditSelectFromRectangle",
-                      {L(id_), L(800), L(600), L(pixelX(3500)), L(pixelY(2500)), L(pixelX(3900)),
-                       L(pixelY(2900)), B(false)}));
+    EXPECT_FALSE(
+        Bool(u"EditSelectFromRectangle", {L(id_), L(800), L(600), L(pixelX(3500)), L(pixelY(2500)),
+                                          L(pixelX(3900)), L(pixelY(2900)), B(false)}));
     EXPECT_EQ(Long(u"SelectionGetObjectsNb", {L(id_)}), 0);
-    EXPECT_TRUE(Bool(u"EditSelectFromRectangle",
-                     {L(id_), L(800), L(600), L(pixelX(-100)), L(pixelY(-100)), L(pixelX(4100)),
-                      L(pixelY(3100)), B(false)}));
+    EXPECT_TRUE(
+        Bool(u"EditSelectFromRectangle", {L(id_), L(800), L(600), L(pixelX(-100)), L(pixelY(-100)),
+                                          L(pixelX(4100)), L(pixelY(3100)), B(false)}));
     EXPECT_EQ(Long(u"SelectionGetObjectId", {L(id_), L(1)}), unit);
     // The engine answers -1 for a session without a scene: nothing was selected.
     auto engine = Engine<int (*)(int32_t, int, int, int, int, int, int, int)>("SE1017");
@@ -219,8 +219,8 @@ TEST_F(SceneEditing, TheSelectionMovesAndTurnsByDoubles) {
     const LONG turnedX = std::stol(Info(unit, kPosX));
     const LONG x0 = Long(u"EditGetSceneX", {L(id_), L(800), L(600), L(100)});
     const LONG x1 = Long(u"EditGetSceneX", {L(id_), L(800), L(600), L(300)});
-    ASSERT_TRUE(Bool(u"SelectionPixelMove", {L(id_), L(800), L(600), L(100), L(100), D(0),
-                                             L(300), L(100), D(0), D(0.0), B(false), B(false)}));
+    ASSERT_TRUE(Bool(u"SelectionPixelMove", {L(id_), L(800), L(600), L(100), L(100), D(0), L(300),
+                                             L(100), D(0), D(0.0), B(false), B(false)}));
     EXPECT_NEAR(std::stol(Info(unit, kPosX)), turnedX + (x1 - x0), 1);
     // Duplicated: the copy is the selection, the original stays.
     const std::string before = Info(unit, kPosX);
@@ -234,8 +234,8 @@ TEST_F(SceneEditing, TheSelectionMovesAndTurnsByDoubles) {
     // Nothing selected turns nothing; a dead session moves nothing.
     ASSERT_EQ(Long(u"ObjectSelect", {L(id_), L(99999), B(false)}), 0);
     EXPECT_FALSE(Bool(u"SelectionRotate", {L(id_), D(90), D(0), D(0)}));
-    EXPECT_FALSE(Bool(u"SelectionMove", {L(Dead()), L(0), L(0), L(0), D(0), D(0), D(0), L(1),
-                                         L(0), L(0), D(0), D(0), D(0), D(0), B(false), B(false)}));
+    EXPECT_FALSE(Bool(u"SelectionMove", {L(Dead()), L(0), L(0), L(0), D(0), D(0), D(0), L(1), L(0),
+                                         L(0), D(0), D(0), D(0), D(0), B(false), B(false)}));
     EXPECT_FALSE(Bool(u"SelectionPixelMove", {L(Dead()), L(800), L(600), L(0), L(0), D(0), L(1),
                                               L(0), D(0), D(0), B(false), B(false)}));
 }
@@ -286,7 +286,8 @@ TEST_F(SceneEditing, LinearArticlesAreLaidAlongTheUnits) {
     EXPECT_FALSE(Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S(""), S(""), L(0)}));
     EXPECT_FALSE(
         Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S("NOSUCHREF"), S(""), L(1)}));
-    EXPECT_FALSE(Bool(u"EditPlaceLinearObject", {L(Dead()), S("DEMO.CAT"), S("PLI240"), S(""), L(1)}));
+    EXPECT_FALSE(
+        Bool(u"EditPlaceLinearObject", {L(Dead()), S("DEMO.CAT"), S("PLI240"), S(""), L(1)}));
 }
 
 TEST_F(SceneEditing, TheTableCopyHasNoExportAndRaisesTheBindingError) {
@@ -371,8 +372,7 @@ TEST_F(SceneEditing, FinishesAreReadAndChangedWholeWithoutTheCutOfSmallBuffers) 
     EXPECT_EQ(Text(u"ObjectModifyFinishesConfig", {L(id_), L(unit), L(1), L(1), B(false)}),
               changed);
     EXPECT_EQ(Text(u"ObjectGetFinishesConfig", {L(id_), L(unit)}), config);
-    EXPECT_EQ(Text(u"ObjectModifyFinishesConfig", {L(id_), L(unit), L(1), L(1), B(true)}),
-              changed);
+    EXPECT_EQ(Text(u"ObjectModifyFinishesConfig", {L(id_), L(unit), L(1), L(1), B(true)}), changed);
     EXPECT_EQ(Text(u"ObjectGetFinishesConfig", {L(id_), L(unit)}), changed);
     // Set back from its finish list.
     const std::string list = config.substr(config.find(";;") + 2);
@@ -460,8 +460,8 @@ TEST_F(SceneEditing, ScriptPathImageAndWizardOfAnObject) {
     const std::string bytes = ReadFile(image);
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
-    EXPECT_FALSE(Bool(u"ObjectExportImage", {L(id_), L(99999), L(0), L(0), S(image), L(160),
-                                             L(120), S("FFFFFF"), B(false), L(90), L(0)}));
+    EXPECT_FALSE(Bool(u"ObjectExportImage", {L(id_), L(99999), L(0), L(0), S(image), L(160), L(120),
+                                             S("FFFFFF"), B(false), L(90), L(0)}));
     std::filesystem::remove_all(folder);
 }
 
@@ -483,11 +483,11 @@ TEST_F(SceneEditing, BodiesReadTheirArgumentsAsTheFrameDoes) {
     // was given them.
     BSTR catalogue = SysAllocString(u"DEMO.CAT"), reference = SysAllocString(u"MB1P040");
     LONG session = id_;
-    Answer placed = Call(scene_, u"EditPlaceObject",
-                         {platform::com::MakeRef(VT_I4, &session),
-                          platform::com::MakeRef(VT_BSTR, &catalogue),
-                          platform::com::MakeRef(VT_BSTR, &reference), L(0), L(-1), L(-1), L(-1),
-                          L(2000), L(1000), L(-1), L(-1), D(0), L(0), B(false), L(0)});
+    Answer placed =
+        Call(scene_, u"EditPlaceObject",
+             {platform::com::MakeRef(VT_I4, &session), platform::com::MakeRef(VT_BSTR, &catalogue),
+              platform::com::MakeRef(VT_BSTR, &reference), L(0), L(-1), L(-1), L(-1), L(2000),
+              L(1000), L(-1), L(-1), D(0), L(0), B(false), L(0)});
     EXPECT_EQ(placed.hr, S_OK) << placed.Description();
     EXPECT_GE(placed.Long(), 0);
     EXPECT_EQ(AnsiFromBstr(catalogue), "DEMO.CAT");
@@ -526,6 +526,16 @@ TEST_F(SceneEditing, MethodsAnswerByDispidAndThroughTheirSlots) {
     VARIANT_BOOL copied = VARIANT_TRUE;
     EXPECT_EQ(early->EditCopyTable(&sessionNow, &copied), HRESULT(0x8007007F));
     early->Release();
+
+    // The undo by its DISPID, fixed by the class's description.
+    const LONG oven = Place("FOUR", 2500, 1000);
+    ASSERT_GE(oven, 0);
+    ASSERT_EQ(IdOf(scene_, u"EditUndo"), DISPID(0x600306C7));
+    Answer undone = InvokeId(scene_, DISPID(0x600306C7), {L(id_)});
+    ASSERT_EQ(undone.hr, S_OK);
+    EXPECT_EQ(undone.Bool(), VARIANT_TRUE);
+    EXPECT_EQ(Info(oven, kId), "") << "the last placing is undone";
+    EXPECT_EQ(Info(unit, kId), std::to_string(unit));
 }
 
 // Every method of the group, by name on a session that names none, answers the type the
