@@ -7,10 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
 
 using namespace wrappertest;
 using platform::com::AnsiFromBstr;
