@@ -59,8 +59,7 @@ std::string ExpandFinishesConfig(std::string_view config, const FinishCatalogue&
     for (size_t i = 0; i < types->size(); ++i) {
         const int type = (*types)[i];
         std::string name;
-        if (catalogue.typeName && catalogue.typeName(type, &name))
-            names += translated(name) + "|";
+        if (catalogue.typeName && catalogue.typeName(type, &name)) names += translated(name) + "|";
         finishes += '|';
         for (int rank = 0; rank <= kLastFinishRank && catalogue.finish; ++rank) {
             std::string code, finish;

@@ -44,8 +44,8 @@ HRESULT SupplierList(const BodyCall& c, bool idOfEntry) {
     if (idOfEntry) {
         auto* id = c.Export<decltype(SSP001)>("SSP001", &hr);
         if (!id) return hr;
-        c.call.ReturnI4(id(session, identifier.c_str(), int(heading - 1), factorized ? -1 : 0,
-                           int(rank - 1)));
+        c.call.ReturnI4(
+            id(session, identifier.c_str(), int(heading - 1), factorized ? -1 : 0, int(rank - 1)));
     } else {
         auto* count = c.Export<decltype(SSP000)>("SSP000", &hr);
         if (!count) return hr;
@@ -54,16 +54,19 @@ HRESULT SupplierList(const BodyCall& c, bool idOfEntry) {
     return S_OK;
 }
 
-HRESULT SupplierGetObjectsNb(const BodyCall& c) { return SupplierList(c, false); }
-HRESULT SupplierGetObjectId(const BodyCall& c) { return SupplierList(c, true); }
+HRESULT SupplierGetObjectsNb(const BodyCall& c) {
+    return SupplierList(c, false);
+}
+HRESULT SupplierGetObjectId(const BodyCall& c) {
+    return SupplierList(c, true);
+}
 
 // A catalogue named without an extension is the ".cat" file of that name; a name that has one
 // already is used as it stands.
 std::string CatalogueFile(std::string name) {
     const size_t folder = name.find_last_of("\\/");
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (folder != std::string::npos && dot < folder))
-        name += ".cat";
+    if (dot == std::string::npos || (folder != std::string::npos && dot < folder)) name += ".cat";
     return name;
 }
 
@@ -110,7 +113,8 @@ HRESULT GenericGetExpandedFinishesConfig(const BodyCall& c) {
         // Names are looked up in the default session's catalogue dictionary.
         catalogue.translate = [&](const std::string& key) {
             char text[kFinishNameRoom + 1] = {};
-            if (!translate(0, key.c_str(), lang.c_str(), text, kFinishNameRoom)) return std::string();
+            if (!translate(0, key.c_str(), lang.c_str(), text, kFinishNameRoom))
+                return std::string();
             return Text(text, sizeof text);
         };
     c.call.ReturnString(ExpandFinishesConfig(config, catalogue));
