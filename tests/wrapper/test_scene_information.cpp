@@ -567,29 +567,30 @@ TEST(FinishesConfigText, AtMostTheFirstThousandAndOneFinishesOfAType) {
 
 TEST(FinishesConfigText, ConfigurationsNotOfTheFormAGenericIsReadInAnswerNothing) {
     Catalogue c = TwoTypes();
-    const char* kBad[] = {"",
-                          "10001,10002",
-                          "10001;1",
-                          "10001;;",
-                          ";;1",
-                          "10001,10002;;1",
-                          "10001;;1,0",
-                          "x;;1",
-                          "10001;;b",
-                          "10001,,10002;;1,0,0",
-                          ",10001;;,1",
-                          "10001;;1;;1",
-                          "1e3;;1",
-                          "10001 10002;;1 0",
-                          "+;;1",
-                          "-;;1",
-                          "32768;;0",
-                          "-32769;;0",
-                          "99999999999999999999;;0",
-                          "10001;;-40000",
-                          "0x10;;1",
-                          std::string("10001\0;;1", 9).c_str()};
-    for (const char* bad : kBad) {
+    using namespace std::string_view_literals;
+    const std::string_view kBad[] = {"",
+                                     "10001,10002",
+                                     "10001;1",
+                                     "10001;;",
+                                     ";;1",
+                                     "10001,10002;;1",
+                                     "10001;;1,0",
+                                     "x;;1",
+                                     "10001;;b",
+                                     "10001,,10002;;1,0,0",
+                                     ",10001;;,1",
+                                     "10001;;1;;1",
+                                     "1e3;;1",
+                                     "10001 10002;;1 0",
+                                     "+;;1",
+                                     "-;;1",
+                                     "32768;;0",
+                                     "-32769;;0",
+                                     "99999999999999999999;;0",
+                                     "10001;;-40000",
+                                     "0x10;;1",
+                                     "10001\0;;1"sv};
+    for (std::string_view bad : kBad) {
         c.calls = 0;
         EXPECT_EQ(orvantis::ExpandFinishesConfig(bad, c.Callbacks()), "") << bad;
         EXPECT_EQ(c.calls, 0) << bad;
