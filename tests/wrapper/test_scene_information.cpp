@@ -366,14 +366,18 @@ TEST_F(SceneInformation, GenericsAreAddedInsertedRenamedAndDeleted) {
     ASSERT_TRUE(Bool(u"SceneDeleteGeneric", {L(id_), L(2)}));
     EXPECT_EQ(Long(u"SceneGetGenericsNb", {L(id_)}), 1);
     EXPECT_FALSE(Bool(u"SceneDeleteGeneric", {L(id_), L(2)}));
-    // A generic that an object uses stays.
+    // A generic that an object uses stays, and keeps its catalogue.
     ASSERT_GE(Place(300), 0);
     const LONG n = Long(u"SceneGetGenericsNb", {L(id_)});
-    for (LONG g = 1; g <= n; ++g)
-        if (Text(u"GenericGetCatalogFileName", {L(id_), L(g)}).rfind("DEMO", 0) == 0 &&
-            !Bool(u"SceneDeleteGeneric", {L(id_), L(g)})) {
-            EXPECT_EQ(Long(u"SceneGetGenericsNb", {L(id_)}), n);
-        }
+    ASSERT_EQ(n, 2) << "the placing made a generic of its own";
+    const LONG used = Text(u"GenericGetCatalogFileName", {L(id_), L(2)}) == "DEMO" ? 2 : 1;
+    ASSERT_EQ(Text(u"GenericGetCatalogFileName", {L(id_), L(used)}), "DEMO");
+    EXPECT_FALSE(Bool(u"SceneDeleteGeneric", {L(id_), L(used)}));
+    EXPECT_FALSE(Bool(u"GenericSetCatalogFileName", {L(id_), L(used), S("DEMO2.CAT")}));
+    EXPECT_EQ(Long(u"SceneGetGenericsNb", {L(id_)}), n);
+    EXPECT_EQ(Text(u"GenericGetCatalogFileName", {L(id_), L(used)}), "DEMO");
+    ASSERT_TRUE(Bool(u"SceneDeleteGeneric", {L(id_), L(3 - used)}));
+    EXPECT_EQ(Long(u"SceneGetGenericsNb", {L(id_)}), 1);
 }
 
 TEST_F(SceneInformation, FinishesOfAGenericAreReadChangedAndTried) {
