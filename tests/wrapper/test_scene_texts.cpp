@@ -1,6 +1,7 @@
 // The class Scene's keyword texts and heading tables: the text scanning on its own, with
 // values from tables, then the methods on a scene of the demo installation.
 #include "tests/wrapper/scene_fixture.h"
+#include "platform/kernel/profile.h"
 #include "wrapper/scene_texts.h"
 
 #include <cstdio>
@@ -398,6 +399,75 @@ TEST_F(SceneTextsClass, SubstitutingAnObjectExportsTheView) {
                           {L(id_), L(999999), S("FOUR"), L(1), L(before), S(file), L(80), L(60),
                            S(""), B(false), L(75), L(0)});
     EXPECT_EQ(missing.hr, DISP_E_EXCEPTION);
+}
+
+// Two headings in the installation's configuration for the test's life: "Meubles" of a topic
+// no demo article has and "Autres" of none, which takes every article placed.
+class SceneHeadingTables : public SceneTextsClass {
+  protected:
+    void SetUp() override {
+        ini_ = EngineFile("SPACE.INI");
+        ASSERT_TRUE(WritePrivateProfileStringA(
+            "Headings", "Heading1", "Meubles, -1, 99,0,-1,0,-1,0,-1,0, 0 ,0,0,0,0", ini_.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringA(
+            "Headings", "Heading2", "Autres, -1, -1,0,-1,0,-1,0,-1,0, 0 ,0,0,0,0", ini_.c_str()));
+        SceneTextsClass::SetUp(); // the new scene reads them
+    }
+    void TearDown() override {
+        WritePrivateProfileStringA("Headings", nullptr, nullptr, ini_.c_str());
+        SceneTextsClass::TearDown();
+    }
+    std::string ini_;
+};
+
+TEST_F(SceneHeadingTables, RowsAlternateByParentAndUnpricedParentsHaveNone) {
+    const int32_t first = Place("FOUR", 300), second = Place("FOUR", 1300);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    auto parents = Engine<int (*)(int32_t, int, int)>("SH1000");
+    ASSERT_EQ(parents(id_, 1, 0), 2) << "both ovens are in the second heading";
+    ASSERT_EQ(parents(id_, 0, 0), 0);
+    const std::string sid = std::to_string(id_);
+    auto table = [&](LONG heading) {
+        return Call(scene_, u"HeadingGetArticlesTable",
+                    {L(id_), L(heading), B(false), S("H##"),
+                     S("R\xA7\xA7 @Object.Width()|"), S("A\xA7\xA7 @Object.Width()|"), S("F"),
+                     S(folder_ + "/"), L(32), L(32)})
+            .Text();
+    };
+    auto parentId = Engine<int32_t (*)(int32_t, int, int, int)>("SH1001");
+    std::string rows[2];
+    const char* kinds[2] = {"R", "A"};
+    for (int r = 0; r < 2; ++r) {
+        const int32_t id = parentId(id_, 1, 0, r);
+        if (!ObjectKeyword(id, "@Object.SellingUnitPriceVATIncl(2)").empty())
+            rows[r] = std::string(kinds[r]) + sid + " " + ObjectKeyword(id, "@Object.Width()") + "|";
+    }
+    EXPECT_FALSE(rows[0].empty() && rows[1].empty()) << "the demo ovens have a price";
+    EXPECT_EQ(table(2), "H2" + rows[0] + rows[1] + "F");
+    EXPECT_EQ(table(1), "") << "a heading without parents";
+
+    // The same templates from files.
+    const std::string files[4] = {folder_ + "/h.txt", folder_ + "/r.txt", folder_ + "/a.txt",
+                                  folder_ + "/f.txt"};
+    const char* content[4] = {"H##", "R\xA7\xA7 @Object.Width()|", "A\xA7\xA7 @Object.Width()|", "F"};
+    for (int i = 0; i < 4; ++i)
+        testsupport::WriteHostFile(files[i], content[i]);
+    EXPECT_EQ(Call(scene_, u"HeadingGetArticlesTableFromFiles",
+                   {L(id_), L(2), B(false), S(files[0]), S(files[1]), S(files[2]), S(files[3]),
+                    S(folder_ + "/"), L(32), L(32)})
+                  .Text(),
+              "H2" + rows[0] + rows[1] + "F");
+
+    // Without a generic, no finish type of the heading has a chosen name: header and footer.
+    EXPECT_EQ(Call(scene_, u"HeadingGetGenericFinishesTable",
+                   {L(id_), L(2), S("H##|"), S("R**"), S("A**"), S("F##")})
+                  .Text(),
+              "H2|F2");
+    EXPECT_EQ(Call(scene_, u"HeadingGetGenericFinishesTableFromFiles",
+                   {L(id_), L(2), S(files[0]), S(""), S(folder_ + "/none.txt"), S(files[3])})
+                  .Text(),
+              "H2F");
 }
 
 } // namespace
