@@ -2,6 +2,7 @@
 // values from tables, then the methods on a scene of the demo installation.
 #include "tests/wrapper/scene_fixture.h"
 #include "platform/kernel/profile.h"
+#include "wrapper/orvantis.h"
 #include "wrapper/scene_texts.h"
 
 #include <cstdio>
@@ -294,6 +295,29 @@ class SceneTextsClass : public SceneClass {
     }
     std::string folder_;
 };
+
+// The same text through the dual interface's table and by the DISPID looked up once: the
+// caller's text is left as it was.
+TEST_F(SceneTextsClass, TheDualTableExpandsAsTheLateBoundCallDoes) {
+    const std::string expected =
+        Call(scene_, u"SceneGetKeywordsText", {L(id_), S("[@Scene.Width()]")}).Text();
+    ASSERT_NE(expected, "[@Scene.Width()]");
+    void* p = nullptr;
+    ASSERT_EQ(scene_->QueryInterface(Orvantis::IID__Scene, &p), S_OK);
+    auto* early = static_cast<Orvantis::_Scene*>(p);
+    LONG session = id_;
+    BSTR text = platform::com::BstrFromAnsi("[@Scene.Width()]");
+    BSTR result = nullptr;
+    EXPECT_EQ(early->SceneGetKeywordsText(&session, &text, &result), S_OK);
+    EXPECT_EQ(platform::com::AnsiFromBstr(result), expected);
+    EXPECT_EQ(platform::com::AnsiFromBstr(text), "[@Scene.Width()]");
+    SysFreeString(result);
+    SysFreeString(text);
+    early->Release();
+    const DISPID id = IdOf(scene_, u"SceneGetKeywordsText");
+    ASSERT_NE(id, DISPID_UNKNOWN);
+    EXPECT_EQ(InvokeId(scene_, id, {L(id_), S("[@Scene.Width()]")}).Text(), expected);
+}
 
 TEST_F(SceneTextsClass, ASceneTextExpandsEachExpression) {
     const std::string width = SceneKeyword("@Scene.Width()");
