@@ -494,4 +494,36 @@ TEST_F(SceneHeadingTables, RowsAlternateByParentAndUnpricedParentsHaveNone) {
               "H2F");
 }
 
+// The demo catalogue's generic: the names and finishes the catalogue gives for a type, the
+// chosen one marked (names untranslated where the dictionary has no entry for them).
+TEST_F(SceneTextsClass, AnExpandedConfigurationNamesTheCatalogueFinishes) {
+    ASSERT_GE(Place("FOUR", 300), 0);
+    auto typeName = Engine<int (*)(int32_t, const char*, int16_t, char*)>("CG0004");
+    auto finish = Engine<int (*)(int32_t, const char*, int16_t, int, char*, char*)>("CG0007");
+    auto translate = Engine<int (*)(int32_t, const char*, const char*, char*, int)>("CD0005");
+    char language[16] = {};
+    ASSERT_EQ(Engine<int (*)(int32_t, char*)>("A10008")(id_, language), 1);
+    auto translated = [&](const char* name) {
+        char out[128] = {};
+        return translate(0, name, language, out, sizeof out) && out[0] ? std::string(out)
+                                                                       : std::string(name);
+    };
+    char name[1024] = {};
+    ASSERT_NE(typeName(id_, "DEMO.cat", 1, name), 0);
+    std::string expected = translated(name) + "||";
+    int finishes = 0;
+    for (int k = 0;; ++k) {
+        char code[32] = {}, finishName[128] = {};
+        if (!finish(id_, "DEMO.cat", 1, k, code, finishName)) break;
+        expected += std::string(k == 1 ? "&" : "") + code + ";" + translated(finishName) + "|";
+        ++finishes;
+    }
+    ASSERT_GE(finishes, 2);
+    EXPECT_EQ(Call(scene_, u"GenericGetExpandedFinishesConfig", {L(id_), L(1), S("1,;;1,")}).Text(),
+              expected);
+    // A generic that is not there has no catalogue: the type gives its "|" alone.
+    EXPECT_EQ(Call(scene_, u"GenericGetExpandedFinishesConfig", {L(id_), L(9), S("1;;1")}).Text(),
+              "|");
+}
+
 } // namespace
