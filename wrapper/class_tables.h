@@ -282,15 +282,15 @@ inline constexpr MethodRow kSceneRows[] = {
     {"ObjectsAgainstWallGetList", "SessionId:L WallId:L MaxDistance:L", Result::String, "SO1017", "0 1 2 b0 n0", {32768}},
     {"GenericGetFinishesConfig", "SessionId:L GenericRank:L", Result::Pair, "SG0002", "0 1- b0 b1", {32768, 32768}},
     {"GenericModifyFinishesConfig", "SessionId:L GenericRank:L FinishesList:S ModifiedLine:L NewFinish:L Modify:B", Result::Pair, "SG0004", "0 1- b0 c2 3- 4 5", {32768, 32768}},
-    {"ObjectGetKeywordsText", "SessionId:L ObjectId:L KeywordText:S ImagesDir:S XRes:L YRes:L", Result::String, nullptr, "", {}},
-    {"SceneGetKeywordsText", "SessionId:L KeywordsText:S", Result::String, nullptr, "", {}},
-    {"SceneGetKeywordsTextFromFiles", "SessionId:L KeywordsTextFile:S", Result::String, nullptr, "", {}},
-    {"HeadingGetArticlesTable", "SessionId:L HeadingRank:L Factorized:B HeaderText:S RowText:S AltRowText:S FooterText:S ImagesDir:S XRes:L YRes:L", Result::String, nullptr, "", {}},
-    {"HeadingGetGenericFinishesTable", "SessionId:L HeadingRank:L HeaderText:S RowText:S AltRowText:S FooterText:S", Result::String, nullptr, "", {}},
-    {"HeadingGetArticlesTableFromFiles", "SessionId:L HeadingRank:L Factorized:B HeaderTextFile:S RowTextFile:S AltRowTextFile:S FooterTextFile:S ImagesDir:S XRes:L YRes:L", Result::String, nullptr, "", {}},
-    {"HeadingGetGenericFinishesTableFromFiles", "SessionId:L HeadingRank:L HeaderTextFile:S RowTextFile:S AltRowTextFile:S FooterTextFile:S", Result::String, nullptr, "", {}},
+    {"ObjectGetKeywordsText", "SessionId:L ObjectId:L KeywordText:S ImagesDir:S XRes:L YRes:L", Result::String, "@ObjectGetKeywordsText", "", {}},
+    {"SceneGetKeywordsText", "SessionId:L KeywordsText:S", Result::String, "@SceneGetKeywordsText", "", {}},
+    {"SceneGetKeywordsTextFromFiles", "SessionId:L KeywordsTextFile:S", Result::String, "@SceneGetKeywordsTextFromFiles", "", {}},
+    {"HeadingGetArticlesTable", "SessionId:L HeadingRank:L Factorized:B HeaderText:S RowText:S AltRowText:S FooterText:S ImagesDir:S XRes:L YRes:L", Result::String, "@HeadingGetArticlesTable", "", {}},
+    {"HeadingGetGenericFinishesTable", "SessionId:L HeadingRank:L HeaderText:S RowText:S AltRowText:S FooterText:S", Result::String, "@HeadingGetGenericFinishesTable", "", {}},
+    {"HeadingGetArticlesTableFromFiles", "SessionId:L HeadingRank:L Factorized:B HeaderTextFile:S RowTextFile:S AltRowTextFile:S FooterTextFile:S ImagesDir:S XRes:L YRes:L", Result::String, "@HeadingGetArticlesTableFromFiles", "", {}},
+    {"HeadingGetGenericFinishesTableFromFiles", "SessionId:L HeadingRank:L HeaderTextFile:S RowTextFile:S AltRowTextFile:S FooterTextFile:S", Result::String, "@HeadingGetGenericFinishesTableFromFiles", "", {}},
     {"GenericGetExpandedFinishesConfig", "SessionId:L GenericRank:L FinishesConfig:S", Result::String, "@GenericGetExpandedFinishesConfig", "", {}},
-    {"ObjectSubstituteAndFileExportView", "SessionId:L ObjectId:L ArticleRef:S AdjustedZoom:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, nullptr, "", {}},
+    {"ObjectSubstituteAndFileExportView", "SessionId:L ObjectId:L ArticleRef:S AdjustedZoom:L ViewMode:L ImageFileName:S XRes:L YRes:L BackGroundColor:S Transparent:B JPEGQuality:L AntiAliasing:L", Result::Bool, "@ObjectSubstituteAndFileExportView", "", {}},
 };
 
 } // namespace orvantis

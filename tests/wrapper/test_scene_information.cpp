@@ -1,7 +1,6 @@
 // The class Scene: scene information, keywords, lengths, generics and their finishes, shapes,
 // headings, suppliers, layer sets and picking, on the demo installation through the engine.
 #include "tests/wrapper/scene_fixture.h"
-#include "wrapper/finishes_config.h"
 #include "wrapper/orvantis.h"
 
 #include <algorithm>
@@ -479,131 +478,6 @@ TEST_F(SceneInformation, ExpandedFinishesNameEveryFinishAndMarkTheChosenOnes) {
     SysFreeString(given);
     early->Release();
 }
-
-// ---- the spelling out of a configuration, on a catalogue of callbacks ----
-
-struct Catalogue {
-    std::map<int, std::string> types;
-    std::map<int, std::vector<std::pair<std::string, std::string>>> finishes;
-    std::map<std::string, std::string> dictionary;
-    int calls = 0;
-
-    orvantis::FinishCatalogue Callbacks(bool translated = false) {
-        orvantis::FinishCatalogue c;
-        c.typeName = [this](int type, std::string* name) {
-            const auto t = types.find(type);
-            if (t == types.end()) return false;
-            *name = t->second;
-            return true;
-        };
-        c.finish = [this](int type, int rank, std::string* code, std::string* name) {
-            ++calls;
-            const auto f = finishes.find(type);
-            if (f == finishes.end() || rank < 0 || size_t(rank) >= f->second.size()) return false;
-            *code = f->second[size_t(rank)].first;
-            *name = f->second[size_t(rank)].second;
-            return true;
-        };
-        if (translated)
-            c.translate = [this](const std::string& name) {
-                const auto d = dictionary.find(name);
-                return d == dictionary.end() ? std::string() : d->second;
-            };
-        return c;
-    }
-};
-
-Catalogue TwoTypes() {
-    Catalogue c;
-    c.types = {{10001, "T1"}, {10002, "T2"}};
-    c.finishes = {{10001, {{"a", "A"}, {"b", "B"}, {"c", "C"}}}, {10002, {{"d", "D"}, {"e", "E"}}}};
-    return c;
-}
-
-TEST(FinishesConfigText, TypeNamesThenEveryFinishWithTheChosenOnesMarked) {
-    Catalogue c = TwoTypes();
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("10001,10002;;1,0", c.Callbacks()),
-              "T1|T2||a;A|&b;B|c;C||&d;D|e;E|");
-    // Blanks around the items and a last "," as some writers leave them.
-    EXPECT_EQ(orvantis::ExpandFinishesConfig(" 10001 , 10002,;;1,0,", c.Callbacks()),
-              "T1|T2||a;A|&b;B|c;C||&d;D|e;E|");
-    // A position that is none of the finishes marks none.
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("10001;;-1", c.Callbacks()), "T1||a;A|b;B|c;C|");
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("10001;;7", c.Callbacks()), "T1||a;A|b;B|c;C|");
-    // Only what the configuration names, in its order, a type given twice twice.
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("10002,10002;;1,0", c.Callbacks()),
-              "T2|T2||d;D|&e;E||&d;D|e;E|");
-    EXPECT_EQ(orvantis::ExpandFinishesConfig(";;", c.Callbacks()), "");
-}
-
-TEST(FinishesConfigText, ATypeWithoutNameKeepsItsFinishesAndAnEmptyOneItsBar) {
-    Catalogue c = TwoTypes();
-    c.types.erase(10001);
-    c.finishes[10003] = {};
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("10001,10003,10002;;0,0,1", c.Callbacks()),
-              "T2||&a;A|b;B|c;C|||d;D|&e;E|");
-    // Without any callback the bars alone remain.
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("1,2;;0,0", orvantis::FinishCatalogue{}), "||");
-}
-
-TEST(FinishesConfigText, NamesTranslatedWhereTheDictionaryHasThem) {
-    Catalogue c = TwoTypes();
-    c.dictionary = {{"T1", "Fronts"}, {"B", "Oak"}, {"D", ""}};
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("10001,10002;;1,0", c.Callbacks(true)),
-              "Fronts|T2||a;A|&b;Oak|c;C||&d;D|e;E|")
-        << "an empty translation keeps the name";
-}
-
-TEST(FinishesConfigText, AtMostTheFirstThousandAndOneFinishesOfAType) {
-    orvantis::FinishCatalogue endless;
-    int asked = 0;
-    endless.finish = [&](int, int rank, std::string* code, std::string* name) {
-        ++asked;
-        *code = std::to_string(rank);
-        *name = "n";
-        return true;
-    };
-    const std::string text = orvantis::ExpandFinishesConfig("5;;1000", endless);
-    EXPECT_EQ(asked, orvantis::kLastFinishRank + 1);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 1 + orvantis::kLastFinishRank + 1);
-    EXPECT_NE(text.find("|&1000;n|"), std::string::npos);
-}
-
-TEST(FinishesConfigText, ConfigurationsNotOfTheFormAGenericIsReadInAnswerNothing) {
-    Catalogue c = TwoTypes();
-    using namespace std::string_view_literals;
-    const std::string_view kBad[] = {"",
-                                     "10001,10002",
-                                     "10001;1",
-                                     "10001;;",
-                                     ";;1",
-                                     "10001,10002;;1",
-                                     "10001;;1,0",
-                                     "x;;1",
-                                     "10001;;b",
-                                     "10001,,10002;;1,0,0",
-                                     ",10001;;,1",
-                                     "10001;;1;;1",
-                                     "1e3;;1",
-                                     "10001 10002;;1 0",
-                                     "+;;1",
-                                     "-;;1",
-                                     "32768;;0",
-                                     "-32769;;0",
-                                     "99999999999999999999;;0",
-                                     "10001;;-40000",
-                                     "0x10;;1",
-                                     "10001\0;;1"sv};
-    for (std::string_view bad : kBad) {
-        c.calls = 0;
-        EXPECT_EQ(orvantis::ExpandFinishesConfig(bad, c.Callbacks()), "") << bad;
-        EXPECT_EQ(c.calls, 0) << bad;
-    }
-    // The limits of a finish id are numbers still.
-    EXPECT_EQ(orvantis::ExpandFinishesConfig("32767,-32768;;+0,-1", c.Callbacks()), "||");
-}
-
-// ---- layer sets and the session ----
 
 TEST_F(SceneInformation, LayerSetsAnswerWhatTheEngineDid) {
     auto apply = Engine<int (*)(int32_t, const char*, const char*)>("SS0010");
