@@ -32,12 +32,14 @@ std::pair<int, int> JpegSize(const std::string& bytes) {
     return {-1, -1};
 }
 
-// An XML list without the lines of its dates and times, which follow the clock.
+// An XML list without the lines that follow the clock: its dates and times, and the scene's
+// code, made from the time the scene was created.
 std::string WithoutClock(const std::string& xml) {
     std::string out, line;
     std::istringstream in(xml);
     while (std::getline(in, line))
-        if (line.find("Date>") == std::string::npos && line.find("Time>") == std::string::npos)
+        if (line.find("Date>") == std::string::npos && line.find("Time>") == std::string::npos &&
+            line.find("<Scene Code=") == std::string::npos)
             out += line + "\n";
     return out;
 }
