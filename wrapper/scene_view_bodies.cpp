@@ -53,15 +53,19 @@ HRESULT FileExportView(const BodyCall& c) {
     const LONG mode = answer.vt == VT_I4 ? answer.lVal : 0;
     VariantClear(&answer);
     const bool borrowed = mode != a.n[kViewMode];
+    bool done = false; // what the last of the class's methods answered
     auto own = [&](const char* method, std::vector<VARIANT> args) {
-        VARIANT ignored;
-        VariantInit(&ignored);
-        const HRESULT result = c.Own(method, std::move(args), &ignored);
-        VariantClear(&ignored);
+        VARIANT answered;
+        VariantInit(&answered);
+        const HRESULT result = c.Own(method, std::move(args), &answered);
+        done = answered.vt == VT_BOOL && answered.boolVal != VARIANT_FALSE;
+        VariantClear(&answered);
         return result;
     };
     if (borrowed) hr = own("ViewSetMode", {MakeI4(session), MakeI4(a.n[kViewMode])});
-    const bool changed = borrowed && SUCCEEDED(hr);
+    // A mode the scene refused was never taken: setting the current one again would only
+    // throw its camera away.
+    const bool changed = borrowed && SUCCEEDED(hr) && done;
     if (SUCCEEDED(hr))
         hr = own("ViewSetObserverHAngle", {MakeI4(session), MakeI4(a.n[kHAngle])});
     if (SUCCEEDED(hr))

@@ -313,6 +313,21 @@ TEST_F(SceneFiles, AViewExportedInItsOwnModeKeepsTheCameraAndTakesTheAngles) {
     EXPECT_EQ(JpegSize(ReadFile(mine)), std::make_pair(kW, kH));
 }
 
+// Setting the elevation again would face the active object and zoom on the room anew.
+TEST_F(SceneFiles, AModeTheSceneRefusesIsNeverTakenNorGivenBack) {
+    PlaceUnits(id_);
+    ASSERT_EQ(Call(scene_, u"ViewSetMode", {L(id_), L(1)}).Bool(), VARIANT_TRUE);
+    ASSERT_EQ(Call(scene_, u"ZoomEnlarge", {L(id_), L(kW), L(kH), L(100), L(80), L(200), L(160)})
+                  .Bool(),
+              VARIANT_TRUE);
+    const std::vector<int> zoomed = ZoomOf(id_);
+    Answer refused = ExportView(scene_, id_, 0, 0, 0, 12, Path("v.jpg"));
+    ASSERT_EQ(refused.hr, S_OK);
+    EXPECT_EQ(refused.Bool(), VARIANT_TRUE);
+    EXPECT_EQ(Mode(id_), 1);
+    EXPECT_EQ(ZoomOf(id_), zoomed);
+}
+
 TEST_F(SceneFiles, AnotherModeIsBorrowedForTheExportAndGivenBack) {
     const LONG twin = Twin(true);
     auto setMode = Engine<int (*)(int32_t, int)>("SV0000");
