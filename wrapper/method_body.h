@@ -34,6 +34,25 @@ struct BodyCall {
         if (!fn) *hr = call.Fail(kErrorSource, error, kMissingEntryPoint);
         return reinterpret_cast<F*>(fn);
     }
+
+    // Calls another method of the same class as a client would, by name, with these values
+    // (released here) and its answer into *result (which the caller clears). An error the
+    // method raises becomes this call's error, so that the body can end with it.
+    HRESULT Own(const char* method, std::vector<VARIANT> args, VARIANT* result) const;
+};
+
+// Every argument of a body's row read as the frame reads them: Longs, Booleans as -1 and 0,
+// doubles, and 8-bit copies of the texts, which GiveTextsBack copies into the caller's
+// variables once the engine has seen them.
+struct BodyArgs {
+    std::vector<LONG> n;
+    std::vector<double> d;
+    std::vector<std::string> t;
+
+    HRESULT Read(const BodyCall& c);
+    void GiveTextsBack(const BodyCall& c) const;
+    int I(size_t i) const { return int(n[i]); }
+    const char* T(size_t i) const { return t[i].c_str(); }
 };
 
 using MethodBody = HRESULT (*)(const BodyCall& call);

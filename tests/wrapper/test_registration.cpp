@@ -224,12 +224,60 @@ TEST_F(Registration, TheDualTablesCallTheMethodsAsLateBoundCallsDo) {
     dicoEarly->Release();
 }
 
-TEST_F(Registration, SceneMethodsAreDescribedButHaveNoBodyYet) {
+// Every Scene method by its DISPID on a session id that names no session: it answers the type
+// its description gives, or the binding error of an export the engine lacks, or, while it has
+// no body in this library, an error that names it.
+TEST_F(Registration, EverySceneMethodAnswersItsTypeOrSaysWhyNot) {
     IDispatch* scene = Make(u"Orvantis.Scene");
-    Answer a = Call(scene, u"ViewGetMode", {L(0)});
-    EXPECT_EQ(a.hr, DISP_E_EXCEPTION);
-    EXPECT_EQ(a.exception.scode, E_NOTIMPL);
-    EXPECT_NE(a.Description().find("ViewGetMode"), std::string::npos);
+    void* p = nullptr;
+    ASSERT_EQ(scene->GetTypeInfo(0, 0x409, &p), S_OK);
+    auto* info = static_cast<ITypeInfo*>(p);
+    TYPEATTR* attr = nullptr;
+    info->GetTypeAttr(&attr);
+    for (UINT f = 0; f < attr->cFuncs; ++f) {
+        FUNCDESC* fd = nullptr;
+        info->GetFuncDesc(f, &fd);
+        BSTR names[32] = {};
+        UINT count = 0;
+        info->GetNames(fd->memid, names, 32, &count);
+        const std::string method = AnsiFromBstr(names[0]);
+        std::vector<VARIANT> args;
+        for (SHORT k = 0; k < fd->cParams; ++k) {
+            const TYPEDESC& t = fd->lprgelemdescParam[k].tdesc;
+            const VARTYPE vt = t.vt == VT_PTR ? t.lptdesc->vt : t.vt;
+            if (k == 0)
+                args.push_back(L(0x7ABCDEF1));
+            else if (vt == VT_BSTR)
+                args.push_back(S(""));
+            else if (vt == VT_BOOL)
+                args.push_back(B(false));
+            else if (vt == VT_R8)
+                args.push_back(platform::com::MakeR8(0.0));
+            else
+                args.push_back(L(0));
+        }
+        for (UINT k = 0; k < count; ++k)
+            SysFreeString(names[k]);
+        Answer a = InvokeId(scene, fd->memid, std::move(args));
+        if (a.hr == DISP_E_EXCEPTION && a.exception.scode == E_NOTIMPL) {
+            EXPECT_NE(a.Description().find(method), std::string::npos) << method;
+            continue;
+        }
+        if (a.hr == DISP_E_EXCEPTION && a.exception.scode == SCODE(0x8007007F)) {
+            EXPECT_NE(a.Description().find("Entry point"), std::string::npos) << method;
+            continue;
+        }
+        // The object's sizes are read as texts and turned into numbers, as the automation's
+        // own conversion does: an object that is not there has none, which it says.
+        if (method == "ObjectSubstituteAndFileExportView") {
+            EXPECT_EQ(a.hr, DISP_E_EXCEPTION);
+            EXPECT_NE(a.Description().find("Type mismatch"), std::string::npos) << a.Description();
+            continue;
+        }
+        ASSERT_EQ(a.hr, S_OK) << method << " " << a.Description();
+        EXPECT_EQ(a.value.vt, fd->elemdescFunc.tdesc.vt) << method;
+    }
+    info->Release();
 }
 
 TEST_F(Registration, TheRegisteredTypeLibrary) {
@@ -404,14 +452,15 @@ TEST_F(Registration, ThePublicHeaderDeclaresTheSlotsOfTheTypeLibrary) {
     EXPECT_EQ(SlotOf(&_Scene::ObjectSubstituteAndFileExportView), 156);
     lib->Release();
 
-    // A Scene method called through the table answers that it has no body yet.
+    // A Scene method called through the table: the session id that names no session reaches
+    // the engine, whose 0 comes back through the result's address.
     IDispatch* scene = Make(u"Orvantis.Scene");
     void* p = nullptr;
     ASSERT_EQ(scene->QueryInterface(IID__Scene, &p), S_OK);
     auto* early = static_cast<_Scene*>(p);
-    LONG session = 0, mode = 5;
-    EXPECT_EQ(early->ViewGetMode(&session, &mode), E_NOTIMPL);
-    EXPECT_EQ(mode, 5);
+    LONG session = 0x7ABCDEF1, mode = 5;
+    EXPECT_EQ(early->ViewGetMode(&session, &mode), S_OK);
+    EXPECT_EQ(mode, 0);
     early->Release();
 }
 
@@ -488,7 +537,14 @@ TEST_F(Registration, EveryMethodAnswersItsDescribedTypeOrTheBindingError) {
                 EXPECT_EQ(a.exception.scode, SCODE(0x8007007F)) << method;
                 continue;
             }
-            ASSERT_EQ(a.hr, S_OK) << method << " " << a.Description();
+            // The object's sizes are read as texts and turned into numbers, as the automation's
+        // own conversion does: an object that is not there has none, which it says.
+        if (method == "ObjectSubstituteAndFileExportView") {
+            EXPECT_EQ(a.hr, DISP_E_EXCEPTION);
+            EXPECT_NE(a.Description().find("Type mismatch"), std::string::npos) << a.Description();
+            continue;
+        }
+        ASSERT_EQ(a.hr, S_OK) << method << " " << a.Description();
             EXPECT_EQ(a.value.vt, fd->elemdescFunc.tdesc.vt) << method;
         }
         info->Release();

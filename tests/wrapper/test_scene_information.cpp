@@ -291,9 +291,12 @@ TEST_F(SceneInformation, HeadingListsCountFromOneAndZeroIsEveryHeading) {
 // A session whose configuration names two headings: their discounts and the scene's.
 TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
     const std::string ini = EngineFile("HEADINGS.INI");
-    testsupport::WriteHostFile(ini, ReadFile(EngineFile("SPACE.INI")) +
-                                        "\n[Headings]\nHeading1=Meubles, -1\n"
-                                        "Heading2=Electroménager, -1\n");
+    // The installation's own headings give way to these two.
+    std::string config = ReadFile(EngineFile("SPACE.INI"));
+    const size_t own = config.find("[Headings]");
+    if (own != std::string::npos) config.erase(own, config.find("\n[", own + 1) - own);
+    testsupport::WriteHostFile(ini, config + "\n[Headings]\nHeading1=Meubles, -1\n"
+                                           "Heading2=Electroménager, -1\n");
     struct Remove {
         std::string file;
         ~Remove() { std::filesystem::remove(file); }
