@@ -78,28 +78,10 @@ HRESULT Forward(const MethodRow& row, const std::vector<Param>& params,
                          E_NOTIMPL);
     if (body) return body(BodyCall{row, params, call});
     // The arguments as the engine takes them: integers, and 8-bit copies of the texts.
-    std::vector<LONG> numbers(params.size(), 0);
-    std::vector<std::string> texts(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
-        HRESULT hr = S_OK;
-        switch (params[i].type) {
-        case 'S':
-            hr = call.GetString(UINT(i), &texts[i]);
-            break;
-        case 'B': {
-            bool b = false;
-            hr = call.GetBool(UINT(i), &b);
-            numbers[i] = b ? -1 : 0;
-            break;
-        }
-        case 'V': // only ever an unused quality: any value, or none, will do
-            if (FAILED(call.GetI4(UINT(i), &numbers[i]))) numbers[i] = 0;
-            break;
-        default:
-            hr = call.GetI4(UINT(i), &numbers[i]);
-        }
-        if (FAILED(hr)) return hr;
-    }
+    BodyArgs read;
+    if (HRESULT hr = read.Read(BodyCall{row, params, call}); FAILED(hr)) return hr;
+    std::vector<LONG>& numbers = read.n;
+    std::vector<std::string>& texts = read.t;
     std::string error;
     void* fn = BindExport(row.exportName, &error);
     if (!fn) return call.Fail(kErrorSource, error, kMissingEntryPoint);
@@ -159,8 +141,7 @@ HRESULT Forward(const MethodRow& row, const std::vector<Param>& params,
     const LONG flat = LONG(int32_t(CallExport(fn, args, count)));
 
     // The engine's copies go back into the caller's variables (by-reference ones only).
-    for (size_t i = 0; i < params.size(); ++i)
-        if (params[i].type == 'S') call.SetRefString(UINT(i), std::string(texts[i].c_str()));
+    read.GiveTextsBack(BodyCall{row, params, call});
 
     switch (row.result) {
     case Result::Bool:
