@@ -79,8 +79,7 @@ class SceneFiles : public SceneClass {
     LONG Twin(bool units) {
         const LONG twin = StartSession(appli_);
         EXPECT_NE(twin, 0);
-        auto fileNew = Engine<int (*)(int32_t, int, int, int, int)>("SF1016");
-        EXPECT_EQ(fileNew(twin, 0, 4000, 3000, 2500), 1);
+        NewScene(twin);
         if (units) {
             PlaceUnits(id_);
             PlaceUnits(twin);

@@ -23,9 +23,7 @@ class SceneEditing : public SceneClass {
     void SetUp() override {
         SceneClass::SetUp();
         if (HasFatalFailure()) return;
-        auto fileNew = Engine<int (*)(int32_t, int, int, int, int)>("SF1016");
-        ASSERT_NE(fileNew, nullptr);
-        ASSERT_EQ(fileNew(id_, 0, 4000, 3000, 2500), 1);
+        NewScene(id_);
     }
     // A demo article put at (x, y) by the class's own method: its id, or -1.
     LONG Place(const char* reference, LONG x, LONG y, double angle = 0.0, LONG width = -1) {
@@ -37,22 +35,6 @@ class SceneEditing : public SceneClass {
     }
     std::string Info(LONG object, LONG info) {
         return Call(scene_, u"ObjectGetInfo", {L(id_), L(object), L(info)}).Text();
-    }
-    LONG Long(const std::u16string& method, std::vector<VARIANT> args) {
-        Answer a = Call(scene_, method, std::move(args));
-        EXPECT_EQ(a.hr, S_OK) << a.Description();
-        return a.Long();
-    }
-    bool Bool(const std::u16string& method, std::vector<VARIANT> args) {
-        Answer a = Call(scene_, method, std::move(args));
-        EXPECT_EQ(a.hr, S_OK) << a.Description();
-        EXPECT_EQ(a.value.vt, VT_BOOL);
-        return a.Bool() == VARIANT_TRUE;
-    }
-    std::string Text(const std::u16string& method, std::vector<VARIANT> args) {
-        Answer a = Call(scene_, method, std::move(args));
-        EXPECT_EQ(a.hr, S_OK) << a.Description();
-        return a.Text();
     }
     LONG Dead() const { return id_ + 0x10000; }
 };

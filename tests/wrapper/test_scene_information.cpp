@@ -23,32 +23,11 @@ class SceneInformation : public SceneClass {
         SceneClass::SetUp();
         NewScene(id_);
     }
-    static void NewScene(LONG session) {
-        auto newScene = Engine<int (*)(int32_t, int, int, int, int)>("SF1016");
-        ASSERT_NE(newScene, nullptr);
-        ASSERT_EQ(newScene(session, 0, 4000, 3000, 2500), 1);
-    }
     // A one-door base unit of the demo catalogue, its left side at x.
     int32_t Place(int x, LONG session = 0) {
         auto place = Engine<PlaceFn>("SE1012");
         return place(session ? session : id_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, x, 300, 0, -1,
                      0.0, 0, 0, 0);
-    }
-    std::string Text(const std::u16string& method, std::vector<VARIANT> args) {
-        Answer a = Call(scene_, method, std::move(args));
-        EXPECT_EQ(a.hr, S_OK) << a.Description();
-        return a.Text();
-    }
-    LONG Long(const std::u16string& method, std::vector<VARIANT> args) {
-        Answer a = Call(scene_, method, std::move(args));
-        EXPECT_EQ(a.hr, S_OK) << a.Description();
-        return a.Long();
-    }
-    bool Bool(const std::u16string& method, std::vector<VARIANT> args) {
-        Answer a = Call(scene_, method, std::move(args));
-        EXPECT_EQ(a.hr, S_OK) << a.Description();
-        EXPECT_TRUE(a.Bool() == VARIANT_TRUE || a.Bool() == VARIANT_FALSE);
-        return a.Bool() == VARIANT_TRUE;
     }
     // The early-bound face of the scene object, released by the caller.
     Orvantis::_Scene* Early() {

@@ -269,9 +269,7 @@ class SceneTextsClass : public SceneClass {
     void SetUp() override {
         SceneClass::SetUp();
         if (HasFatalFailure()) return;
-        auto newScene = Engine<int (*)(int32_t, int, int, int, int)>("SF1016");
-        ASSERT_NE(newScene, nullptr);
-        ASSERT_EQ(newScene(id_, 0, 4000, 3000, 2500), 1);
+        NewScene(id_);
         folder_ = testsupport::MakeTestFolder("scene-texts");
     }
     void TearDown() override {
