@@ -16,7 +16,9 @@ struct Pair {
 
 // The pair of a key: the first "</key>" that follows a "<key>", with the last "<key>" before
 // it, so that an opening tag left without its closing one (a damaged text) is never taken as
-// the start of a value that a writer appended later.
+// the start of a value that a writer appended later. Opening tags are counted one after the
+// other, never inside each other: a key made of tag characters ("><") would otherwise find
+// its own opening tag again one character further on.
 Pair FindPair(const std::string& text, const std::string& key) {
     Pair p;
     const std::string open = "<" + key + ">", close = "</" + key + ">";
@@ -24,7 +26,11 @@ Pair FindPair(const std::string& text, const std::string& key) {
     if (first == std::string::npos) return p;
     const size_t c = text.find(close, first + open.size());
     if (c == std::string::npos) return p;
-    p.open = text.rfind(open, c - open.size());
+    p.open = first;
+    for (size_t next = text.find(open, first + open.size());
+         next != std::string::npos && next + open.size() <= c;
+         next = text.find(open, next + open.size()))
+        p.open = next;
     p.from = p.open + open.size();
     p.to = c;
     p.end = c + close.size();

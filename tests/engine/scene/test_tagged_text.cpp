@@ -87,6 +87,17 @@ TEST(TaggedText, DamagedTextsAreReadAndWrittenWithinTheirBytes) {
     }
 }
 
+// Keys made of tag characters: an opening tag is never found again inside itself.
+TEST(TaggedText, KeysOfTagCharactersReadBackWhatWasWritten) {
+    for (const char* key : {"><", "<", ">", "/", "<>", "k><k"}) {
+        SCOPED_TRACE(key);
+        for (const char* value : {"<>", "v", "><"}) {
+            const std::string written = Set("", key, value);
+            EXPECT_EQ(Get(written, key), value) << written;
+        }
+    }
+}
+
 TEST(TaggedText, TextEndsAtItsFirstNul) {
     std::string t("<k>a</k>\0<k>b</k>", 17);
     EXPECT_EQ(Set(t, "j", "w"), "<k>a</k><j>w</j>\r\n");
