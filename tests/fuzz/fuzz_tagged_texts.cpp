@@ -114,10 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(SO1010(w.session, w.object, kind, key.c_str(), value.c_str()) == 1);
             // A value reads back as written, unless it holds the key's tags itself (or is too
             // long for the buffer). An empty value takes one pair away: another pair of the
-            // same key (a damaged text) may then show.
+            // same key (a damaged text) may then show. A key holding tag characters is no tag
+            // name: its tags can overlap what the text held before, and only the bounds hold.
             const std::string shown = value.c_str();
             const bool plain =
                 !key.empty() && !shown.empty() && key.find('\0') == std::string::npos &&
+                key.find_first_of("<>") == std::string::npos &&
                 shown.find("<" + key + ">") == std::string::npos &&
                 shown.find("</" + key + ">") == std::string::npos && shown.size() < size_t(kOut);
             if (plain) FUZZ_CHECK(ReadObject(w, kind, key) == shown);
