@@ -1,31 +1,14 @@
 // Bodies of the Scene class's methods on the scene as a whole that do more than hand their
 // arguments on: the supplier lists, which name a supplier by a number the engine reads as
 // text.
-#include "engine/api/exports/application.h"
-#include "engine/api/exports/catalogue_dictionary.h"
-#include "engine/api/exports/catalogue_files.h"
-#include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_headings.h"
 #include "wrapper/method_body.h"
 
-#include <cstring>
 #include <string>
 
 namespace orvantis {
 
 namespace {
-
-// Room for what the engine writes without being told a size, one byte more than it may
-// write, so that every text ends.
-constexpr int kCatalogNameRoom = 260;
-constexpr int kLanguageRoom = 128;
-constexpr int kTypeNameRoom = 256;
-constexpr int kFinishCodeRoom = 32;
-constexpr int kFinishNameRoom = 128;
-
-std::string Text(const char* buffer, size_t size) {
-    return std::string(buffer, strnlen(buffer, size));
-}
 
 // The supplier is named by its identifier, which the class takes as a number: the engine is
 // given that number's decimal text, never the number taken for an address.

@@ -3,9 +3,7 @@
 
 #include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_export_support.h"
-#include "engine/api/order_library.h"
 #include "engine/api/user_context.h"
-#include "engine/api/xml_export.h"
 #include "engine/base/inifile.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
