@@ -1,0 +1,26 @@
+// The program's start-up before its forms: the four automation objects, the engine session,
+// the dictionary, the languages and title from DOV.INI, the room colours and the session's
+// image folder. The forms (splash, main window) are shown by the program after it.
+#pragma once
+
+#include <QString>
+
+namespace dovrelia {
+
+class OrvantisClient;
+struct DesktopState;
+
+// The per-user folder of the program: <platform SettingsFolder()>/Dovrelia.
+QString DefaultUserFolder();
+
+// Runs the start-up steps on `state` (whose installFolder, userFolder and orvantis are set).
+// False, with one message for the user in *error, when start-up must stop (an object cannot be
+// made, the session cannot start, the image folder cannot be made, a settings value that does
+// not convert).
+bool StartUp(DesktopState& state, QString* error);
+
+// The session image folder's lock is held while the program runs; released (and nothing else)
+// here. The folder itself is removed by the main window's unloading.
+void ReleaseSessionFolderLock(DesktopState& state);
+
+} // namespace dovrelia
