@@ -291,11 +291,8 @@ Value OrvantisClient::Invoke(const MethodSpec& method, std::vector<Value>& args)
     }
     std::optional<Value> result =
         object->Call(QString::fromLatin1(method.name), args, method.result);
-    if (!result) {
-        qWarning("Orvantis.%s.%s failed", ObjectName(method.object), method.name);
-        return FailureValue(method);
-    }
-    return *result;
+    // The object has said why in its own warning line.
+    return result ? *result : FailureValue(method);
 }
 
 QString AppliObject::CatalogGetFinishCodeAndName(int32_t SessionId, const QString& CatalogFileName,

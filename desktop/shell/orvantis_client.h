@@ -44,7 +44,7 @@ class LateBound {
     virtual ~LateBound() = default;
     // Calls the method, every argument by reference. The result converted to `result`, or
     // nothing when the call failed (unknown name, the call's own failure, a result that does
-    // not convert).
+    // not convert), with one warning line saying which.
     virtual std::optional<Value> Call(const QString& name, std::vector<Value>& args,
                                       ValueKind result) = 0;
     // The object's ProgID, for messages and logs.
