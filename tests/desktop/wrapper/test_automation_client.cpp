@@ -399,6 +399,42 @@ TEST_F(AutomationOnDemo, CallsOnAnEndedSessionAnswerTheContractsFailureValues) {
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
+TEST_F(AutomationOnDemo, EveryContractMethodTakesTheArgumentsTheClientPasses) {
+    const int32_t id = Start();
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(client_->Appli().EndSession(id));
+    sessions_.clear();
+    // Each method once, on the ended session, with arguments of its contract's kinds: the
+    // library may refuse the session, never the number or the kinds of the arguments.
+    for (const auto& m : dovrelia::ContractMethods()) {
+        std::vector<Value> args;
+        const QStringList params = QString::fromLatin1(m.params).split(' ', Qt::SkipEmptyParts);
+        for (const QString& p : params) {
+            switch (p.back().toLatin1()) {
+            case 'L':
+                args.emplace_back(p.startsWith(QStringLiteral("SessionId")) ? id : int32_t(0));
+                break;
+            case 'D':
+                args.emplace_back(0.0);
+                break;
+            case 'B':
+                args.emplace_back(true); // ShowMessages(True) is the engine's own state
+                break;
+            default:
+                args.emplace_back(QString());
+            }
+        }
+        WarningLog log;
+        client_->Invoke(m, args);
+        for (const QString& line : log.lines)
+            for (const char* refused :
+                 {"0x8002000E", "0x80020005", "0x80020006", "0x80020004", "0x80020003"})
+                EXPECT_FALSE(line.contains(QLatin1String(refused)))
+                    << dovrelia::ObjectName(m.object) << "." << m.name << ": "
+                    << line.toStdString();
+    }
+}
+
 TEST_F(AutomationOnDemo, AnUnregisteredProgIdGivesNoObjectAndSaysWhich) {
     AutomationClient client;
     QString error;
