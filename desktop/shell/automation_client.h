@@ -6,6 +6,8 @@
 
 #include "desktop/shell/orvantis_client.h"
 
+struct IDispatch;
+
 namespace dovrelia {
 
 class AutomationClient : public OrvantisClient {
@@ -13,6 +15,13 @@ class AutomationClient : public OrvantisClient {
     AutomationClient();
     ~AutomationClient() override;
     std::unique_ptr<LateBound> CreateObject(const QString& progId, QString* error) override;
+
+  private:
+    bool initialized_ = false;
 };
+
+// A late-bound object over an IDispatch, named `name` in messages. It takes over the one
+// reference the caller holds (null gives null). Also what the link component is called through.
+std::unique_ptr<LateBound> MakeLateBound(IDispatch* object, const QString& name);
 
 } // namespace dovrelia
