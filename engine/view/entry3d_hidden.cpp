@@ -363,15 +363,29 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
 
     EntryGrid grid(failed ? nullptr : static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems()),
                    failed ? 0 : entries);
+    // Each part is met once for every neighbour whose box meets its own: its record, whether
+    // it is ordered and its outline are read here once. Nothing below adds parts or points,
+    // so the records stay where they are while the graph is built.
+    auto* const partBase = static_cast<ENTRY3DPART*>(parts.items.UseItems());
+    std::vector<OUTLINE3D> outlines;
+    std::vector<uint8_t> ordered;
+    if (!failed && partCount > 0) {
+        outlines.resize(size_t(partCount));
+        ordered.resize(size_t(partCount));
+        for (int p = 0; p < partCount; ++p) {
+            ordered[size_t(p)] = !(partBase[p].flags & kPartNotSorted) && !NotDrawn(*this, p);
+            if (ordered[size_t(p)]) outlines[size_t(p)] = OutlineOf(*this, p);
+        }
+    }
     for (int i = 0; i < entries && !failed && !stop; ++i) {
         const auto* eb = static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems());
         if (eb[i].minX == INT_MAX) continue;
         for (int r = spans[i].first; r < spans[i].first + spans[i].count && !failed && !stop;
              ++r) {
-            ENTRY3DPART* pr = PartAt(*this, r);
-            if ((pr->flags & kPartNotSorted) || NotDrawn(*this, r)) continue;
+            ENTRY3DPART* pr = partBase + r;
+            if (!ordered[size_t(r)]) continue;
             if (r % kProgressEvery == 0) ShowProgress(info, format, long(r / 2 + 1), long(partCount));
-            const OUTLINE3D orr = OutlineOf(*this, r);
+            const OUTLINE3D& orr = outlines[size_t(r)];
             if (orr.n2 > 0) {
                 const int32_t* rb = pr->bounds;
                 for (int k : grid.Near(rb[0], rb[1], rb[3], rb[4], i, r)) {
@@ -381,12 +395,12 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
                         continue;
                     const int from = k == i ? r + 1 : spans[k].first;
                     for (int sIdx = from; sIdx < spans[k].first + spans[k].count; ++sIdx) {
-                        ENTRY3DPART* ps = PartAt(*this, sIdx);
-                        if ((ps->flags & kPartNotSorted) || NotDrawn(*this, sIdx)) continue;
+                        if (!ordered[size_t(sIdx)]) continue;
+                        ENTRY3DPART* ps = partBase + sIdx;
                         const int32_t* sb = ps->bounds;
                         if (!(rb[0] < sb[3] && sb[0] < rb[3] && rb[1] < sb[4] && sb[1] < rb[4]))
                             continue;
-                        const OUTLINE3D os = OutlineOf(*this, sIdx);
+                        const OUTLINE3D& os = outlines[size_t(sIdx)];
                         if (os.n2 <= 0) continue;
                         if (!POINT2D::Polygon_Interference(orr.pts2, orr.n2, os.pts2, os.n2, 0))
                             continue;
@@ -401,8 +415,6 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
                             if (!second.AddItem(&pair)) failed = true;
                         }
                         if (failed) break;
-                        // The lists may have grown: the parts list did not, but stay safe.
-                        pr = PartAt(*this, r);
                     }
                 }
             }
