@@ -1,0 +1,18 @@
+#include "desktop/shell/locale.h"
+
+#include "platform/kernel/profile.h"
+#include "platform/kernel/text_encoding.h"
+
+#include <cstring>
+
+namespace dovrelia {
+
+QString SystemDecimalSeparator() {
+    char buffer[8] = {};
+    GetProfileStringA("intl", "sDecimal", ".", buffer, sizeof buffer);
+    const size_t n = strnlen(buffer, sizeof buffer);
+    if (n == 0) return QStringLiteral(".");
+    return QString::fromStdString(platform::Cp1252ToUtf8(std::string_view(buffer, n)));
+}
+
+} // namespace dovrelia
