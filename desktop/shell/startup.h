@@ -3,7 +3,10 @@
 // image folder. The forms (splash, main window) are shown by the program after it.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace dovrelia {
 
@@ -15,12 +18,18 @@ QString DefaultUserFolder();
 
 // Runs the start-up steps on `state` (whose installFolder, userFolder and orvantis are set).
 // False, with one message for the user in *error, when start-up must stop (an object cannot be
-// made, the session cannot start, the image folder cannot be made, a settings value that does
-// not convert).
+// made, the session cannot start, the image folder cannot be made, a settings value that the
+// forms shown at start-up convert does not convert); what it opened is then closed again (the
+// session ended, the objects released, the image folder removed).
 bool StartUp(DesktopState& state, QString* error);
 
 // The session image folder's lock is held while the program runs; released (and nothing else)
 // here. The folder itself is removed by the main window's unloading.
 void ReleaseSessionFolderLock(DesktopState& state);
+
+// What the closing clean-up reads of an image folder: whether a running program holds its
+// lock, and when it was made (local time, to the second); nothing without a readable stamp.
+bool SessionFolderInUse(const QString& folder);
+std::optional<QDateTime> SessionFolderCreated(const QString& folder);
 
 } // namespace dovrelia
