@@ -1,6 +1,7 @@
 #include "desktop/shell/startup.h"
 
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/locale.h"
 #include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/settings_file.h"
 #include "platform/kernel/clock.h"
@@ -81,10 +82,7 @@ bool MakeSessionFolder(DesktopState& state, const QString& baseName, QString* er
         return false;
     }
 
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    const QDateTime created(QDate(now.wYear, now.wMonth, now.wDay),
-                            QTime(now.wHour, now.wMinute, now.wSecond));
+    const QDateTime created = LocalNow();
     QFile stamp(QDir(path).filePath(QLatin1String(kStampFileName)));
     const QByteArray stampText = created.toString(QLatin1String(kStampFormat)).toLatin1() + '\n';
     if (!stamp.open(QIODevice::WriteOnly) || stamp.write(stampText) != stampText.size()) {
@@ -200,6 +198,19 @@ void Undo(DesktopState& state, bool sessionStarted) {
 QString DefaultUserFolder() {
     return QDir(QString::fromStdString(platform::SettingsFolder()))
         .filePath(QStringLiteral("Dovrelia"));
+}
+
+QString UserSettingsPath(const DesktopState& state) {
+    QString name = state.applicationTitle;
+    for (QChar& c : name)
+        if (!(c.isLetter() || c.isDigit() || c == QLatin1Char(' ') || c == QLatin1Char('-') ||
+              c == QLatin1Char('_') || c == QLatin1Char('.')))
+            c = QLatin1Char('_');
+    return QDir(state.userFolder).filePath(name + QStringLiteral(".ini"));
+}
+
+std::unique_ptr<QSettings> OpenUserSettings(const DesktopState& state) {
+    return std::make_unique<QSettings>(UserSettingsPath(state), QSettings::IniFormat);
 }
 
 bool StartUp(DesktopState& state, QString* error) {

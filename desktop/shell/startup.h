@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSettings>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace dovrelia {
@@ -15,6 +17,12 @@ struct DesktopState;
 
 // The per-user folder of the program: <platform SettingsFolder()>/Dovrelia.
 QString DefaultUserFolder();
+
+// The per-user settings store (the main window's geometry, group "Settings"): an INI file in
+// the per-user folder named after the application title, each character other than a letter,
+// a digit, a blank, "-", "_" or "." replaced by "_", so that no title names a path elsewhere.
+QString UserSettingsPath(const DesktopState& state);
+std::unique_ptr<QSettings> OpenUserSettings(const DesktopState& state);
 
 // Runs the start-up steps on `state` (whose installFolder, userFolder and orvantis are set).
 // False, with one message for the user in *error, when start-up must stop (an object cannot be

@@ -1,9 +1,11 @@
 // DOV.INI read key by key: the profile rules (case, blanks, quotes, sizes, the NUL), each kind
 // of value, the errors that name section, key and value, and no cache between reads. Also the
-// system decimal separator, read from WIN.INI through the same profile calls.
+// system decimal separator, read from WIN.INI through the same profile calls, and the local
+// date and time of the platform clock.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/locale.h"
 #include "desktop/shell/settings_file.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"
 
 #include <QDir>
@@ -288,6 +290,25 @@ TEST(SystemDecimalSeparator, FollowsWinIni) {
             << (c.value ? c.value : "(none)");
     }
     WriteProfileStringA("intl", "sDecimal", had ? before : nullptr);
+}
+
+// The local date and time come from the platform clock and its zone.
+TEST(LocalClock, FollowsThePlatformClockAndZone) {
+    struct Restore {
+        ~Restore() {
+            platform::ClearFakeClock();
+            platform::SetTimeZone(nullptr);
+        }
+    } restore;
+    // 2026-03-14 23:30:00.250 UTC: already the 15th in Paris (UTC+1 in March).
+    platform::SetFakeClock(1773531000250);
+    ASSERT_TRUE(platform::SetTimeZone("Europe/Paris"));
+    EXPECT_EQ(dovrelia::LocalNow(), QDateTime(QDate(2026, 3, 15), QTime(0, 30, 0, 250)));
+    EXPECT_EQ(dovrelia::Today(), QDate(2026, 3, 15));
+    ASSERT_TRUE(platform::SetTimeZone("UTC"));
+    EXPECT_EQ(dovrelia::Today(), QDate(2026, 3, 14));
+    platform::AdvanceFakeClock(30 * 60 * 1000);
+    EXPECT_EQ(dovrelia::Today(), QDate(2026, 3, 15));
 }
 
 } // namespace

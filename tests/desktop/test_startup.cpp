@@ -342,6 +342,42 @@ TEST_F(StartUpTest, AReadOnlyInstallationIsNeverWritten) {
               (QStringList{QStringLiteral("DOV.INI"), QStringLiteral("DOVDICO.LNG")}));
 }
 
+TEST(UserSettings, AreAnIniFileNamedAfterTheTitleInThePerUserFolder) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    DesktopState state;
+    state.userFolder = home.path();
+    struct Case {
+        const char* title;
+        const char* file;
+    } cases[] = {
+        {"Dovrelia", "Dovrelia.ini"},
+        {"Cuisines Dupont-Fils_2.0", "Cuisines Dupont-Fils_2.0.ini"},
+        {"Cuisines/../../etc", "Cuisines_.._.._etc.ini"},
+        {"A&B: \"C\"*?", "A_B_ _C___.ini"},
+        {"Façade", "Façade.ini"},
+    };
+    for (const Case& c : cases) {
+        state.applicationTitle = QString::fromUtf8(c.title);
+        EXPECT_EQ(dovrelia::UserSettingsPath(state),
+                  QDir(home.path()).filePath(QString::fromUtf8(c.file)))
+            << c.title;
+    }
+
+    state.applicationTitle = QStringLiteral("Dovrelia");
+    {
+        auto settings = dovrelia::OpenUserSettings(state);
+        settings->beginGroup(QStringLiteral("Settings"));
+        settings->setValue(QStringLiteral("MainLeft"), 500);
+        settings->endGroup();
+    }
+    QFile file(QDir(home.path()).filePath(QStringLiteral("Dovrelia.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("[Settings]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("MainLeft=500")) << text.toStdString();
+}
+
 TEST(DefaultUserFolder, LiesInThePlatformSettingsFolder) {
     const QString folder = dovrelia::DefaultUserFolder();
     EXPECT_TRUE(folder.endsWith(QLatin1String("/Dovrelia"))) << folder.toStdString();
