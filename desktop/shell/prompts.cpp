@@ -125,8 +125,17 @@ QStringList QtNameFilters(const QString& filter) {
 }
 
 QPrinter& ProgramPrinter() {
-    static QPrinter printer;
-    return printer;
+    // Made on first use and destroyed with the application, while the printing system it
+    // talks to is still there (a static would outlive it).
+    static QPrinter* printer = nullptr;
+    if (!printer) {
+        printer = new QPrinter;
+        qAddPostRoutine([] {
+            delete printer;
+            printer = nullptr;
+        });
+    }
+    return *printer;
 }
 
 Prompts& CurrentPrompts() {

@@ -70,7 +70,7 @@ std::unique_ptr<ViewTimer> MakeViewTimer() {
     return std::make_unique<QtViewTimer>();
 }
 
-ManualTimerClock::ManualTimerClock() {
+ManualTimerClock::ManualTimerClock() : previous_(g_manualClock) {
     g_manualClock = this;
 }
 
@@ -79,7 +79,7 @@ ManualTimerClock::~ManualTimerClock() {
     pending_.clear();
     for (ManualViewTimer* timer : timers_)
         timer->Detach();
-    if (g_manualClock == this) g_manualClock = nullptr;
+    if (g_manualClock == this) g_manualClock = previous_;
 }
 
 void ManualTimerClock::Advance(int64_t milliseconds) {

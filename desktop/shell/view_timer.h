@@ -40,9 +40,10 @@ class ViewTimer {
 // A new timer: a QTimer-based one, or one of the installed manual clock.
 std::unique_ptr<ViewTimer> MakeViewTimer();
 
-// A virtual clock for tests. While installed (from construction to destruction), MakeViewTimer
-// makes timers on it; Advance moves its time on and fires, in the order of their due times,
-// the timers due by then (a timer started by a timeout counts from the time it fired at).
+// A virtual clock for tests. While installed (from construction to destruction; the clock it
+// replaced comes back after it), MakeViewTimer makes timers on it; Advance moves its time on and
+// fires, in the order of their due times, the timers due by then (a timer started by a timeout
+// counts from the time it fired at).
 class ManualTimerClock {
   public:
     ManualTimerClock();
@@ -62,6 +63,7 @@ class ManualTimerClock {
     };
     std::vector<Entry> pending_;
     std::vector<class ManualViewTimer*> timers_; // every live timer made on this clock
+    ManualTimerClock* previous_;                 // the clock installed before this one
     int64_t now_ = 0;
     uint64_t starts_ = 0;
 };

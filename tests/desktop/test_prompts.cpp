@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -159,6 +161,19 @@ TEST(QtPrompts, TheColourDialogAnswersTheChosenColourOrNothing) {
     EXPECT_EQ(dovrelia::CurrentPrompts().ChooseColour(Qt::white), QColor(255, 128, 0));
     WhenShown<QColorDialog>([](QColorDialog* d) { d->reject(); });
     EXPECT_FALSE(dovrelia::CurrentPrompts().ChooseColour(Qt::white));
+}
+
+TEST(QtPrompts, ThePrinterSetUpAnswersWhetherItWasConfirmed) {
+    dovrelia::SetPrompts(nullptr);
+    QPrinter* shown = nullptr;
+    WhenShown<QPrintDialog>([&](QPrintDialog* d) {
+        shown = d->printer();
+        d->accept();
+    });
+    EXPECT_TRUE(dovrelia::CurrentPrompts().SetUpPrinter());
+    EXPECT_EQ(shown, &dovrelia::ProgramPrinter()) << "the set-up configures the program's printer";
+    WhenShown<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+    EXPECT_FALSE(dovrelia::CurrentPrompts().SetUpPrinter());
 }
 
 TEST(PromptLog, LogsEachRequestAndAnswersFromItsQueues) {

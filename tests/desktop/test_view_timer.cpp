@@ -94,6 +94,34 @@ TEST(ManualViewTimers, ATimerOutlivingItsClockStaysIdle) {
     EXPECT_FALSE(timer->IsActive());
 }
 
+TEST(ManualViewTimers, EachTimerStaysOnTheClockItWasMadeOn) {
+    ManualTimerClock outer;
+    auto first = MakeViewTimer();
+    int firstCount = 0, secondCount = 0;
+    first->SetInterval(10);
+    first->OnTimeout([&] { ++firstCount; });
+    {
+        ManualTimerClock inner;
+        auto second = MakeViewTimer();
+        second->SetInterval(10);
+        second->OnTimeout([&] { ++secondCount; });
+        first->Start();
+        second->Start();
+        inner.Advance(10);
+        EXPECT_EQ(firstCount, 0);
+        EXPECT_EQ(secondCount, 1);
+    }
+    outer.Advance(10);
+    EXPECT_EQ(firstCount, 1);
+    // The outer clock is back in place for new timers.
+    auto third = MakeViewTimer();
+    third->SetInterval(5);
+    third->Start();
+    EXPECT_TRUE(third->IsActive());
+    outer.Advance(5);
+    EXPECT_FALSE(third->IsActive());
+}
+
 TEST(QtViewTimer, FiresOnceFromTheEventLoop) {
     auto timer = MakeViewTimer(); // no manual clock installed: a QTimer
     timer->SetInterval(0);
