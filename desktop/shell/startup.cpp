@@ -3,6 +3,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/locale.h"
 #include "desktop/shell/orvantis_client.h"
+#include "desktop/shell/prompts.h"
 #include "desktop/shell/settings_file.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/settings.h"
@@ -266,6 +267,13 @@ bool StartUp(DesktopState& state, QString* error) {
         return stop(why);
     }
     return true;
+}
+
+bool StartUpOrTell(DesktopState& state) {
+    QString error;
+    if (StartUp(state, &error)) return true;
+    CurrentPrompts().Message(error, state.applicationTitle, Buttons::Ok, Icon::Critical);
+    return false;
 }
 
 void ReleaseSessionFolderLock(DesktopState& state) {

@@ -31,6 +31,11 @@ std::unique_ptr<QSettings> OpenUserSettings(const DesktopState& state);
 // session ended, the objects released, the image folder removed).
 bool StartUp(DesktopState& state, QString* error);
 
+// StartUp as the program runs it: when start-up must stop, its message is shown in one
+// message box (through the prompts service, titled with the application title) and the
+// answer is false, upon which the program ends with a non-zero status.
+bool StartUpOrTell(DesktopState& state);
+
 // The session image folder's lock is held while the program runs; released (and nothing else)
 // here. The folder itself is removed by the main window's unloading.
 void ReleaseSessionFolderLock(DesktopState& state);

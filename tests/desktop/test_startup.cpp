@@ -6,6 +6,7 @@
 #include "desktop/shell/translation.h"
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/fake_orvantis.h"
+#include "tests/desktop/support/prompt_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 using dovrelia::DesktopState;
 using dovrelia::StartUp;
 using dovreliatest::FakeOrvantis;
+using dovreliatest::PromptLog;
 
 namespace {
 
@@ -179,6 +181,28 @@ TEST_F(StartUpTest, AnObjectThatCannotBeMadeStopsBeforeAnySession) {
         EXPECT_FALSE(fake.HasObjects()) << progId;
         EXPECT_FALSE(QFileInfo::exists(Images())) << progId;
     }
+}
+
+TEST_F(StartUpTest, AStopIsToldInOneMessageBox) {
+    WriteIni(kGoodIni);
+    fake_.Unregister(QStringLiteral("Orvantis.Appli"));
+    PromptLog prompts;
+    prompts.QueueAnswer(dovrelia::Answer::Ok);
+    EXPECT_FALSE(dovrelia::StartUpOrTell(state_));
+    ASSERT_EQ(prompts.Requests().size(), 1u);
+    const auto& box = prompts.Requests().front();
+    EXPECT_TRUE(box.text.contains(QLatin1String("Orvantis.Appli"))) << box.text.toStdString();
+    EXPECT_EQ(box.title, QStringLiteral("Dovrelia"));
+    EXPECT_EQ(box.buttons, dovrelia::Buttons::Ok);
+    EXPECT_EQ(box.icon, dovrelia::Icon::Critical);
+
+    // A start-up that goes through shows nothing (an unexpected box would fail the test).
+    FakeOrvantis fake;
+    DesktopState state;
+    Prepare(state, fake);
+    EXPECT_TRUE(dovrelia::StartUpOrTell(state));
+    EXPECT_EQ(prompts.Requests().size(), 1u);
+    dovrelia::ReleaseSessionFolderLock(state);
 }
 
 TEST_F(StartUpTest, ASessionThatDoesNotOpenStopsStartUp) {
