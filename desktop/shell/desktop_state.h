@@ -25,6 +25,9 @@ struct DesktopState {
     QString installFolder;
     QString userFolder;
     QString sessionImageFolder; // absolute path of Images/<strSessionFolder>
+    // The open lock file of the session image folder (-1: none), locked while the program
+    // runs, so that another program's clean-up leaves the folder alone.
+    int sessionFolderLock = -1;
 
     int32_t lSessionId = 0;
     QString strSessionFolder;

@@ -5,8 +5,11 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+class QPrinter;
 
 namespace dovrelia {
 
@@ -35,8 +38,16 @@ class Prompts {
     virtual bool SetUpPrinter() = 0;
 };
 
+// The program's printer: the one the printer set-up dialog configures and printing uses.
+QPrinter& ProgramPrinter();
+
 // The service in use: the Qt one unless a test set another (null: back to the Qt one).
 Prompts& CurrentPrompts();
 void SetPrompts(Prompts* prompts);
+
+// A "|"-separated filter ("Fichiers scène (*.SCN)|*.scn") as the file dialogs' name filters
+// ("Fichiers scène (*.SCN)" matching *.scn): each description with its patterns in brackets,
+// unless it already ends with them (the dialogs match them without regard to case).
+QStringList QtNameFilters(const QString& filter);
 
 } // namespace dovrelia

@@ -42,7 +42,8 @@ class SettingsFile {
     bool ZeroFlag(const char* section, const char* key, const QString& def, int size) const;
     std::optional<bool> NonZero(const char* section, const char* key, const QString& def,
                                 int size) const;
-    // Taken if numeric: the 16-bit number when the text is a number, else `previous`.
+    // Taken if numeric: the 16-bit number when the text is a number, else `previous`. A number
+    // outside the 16-bit range keeps `previous` too, and records the error.
     int32_t TakenIfNumeric(const char* section, const char* key, const QString& def, int size,
                            int32_t previous) const;
 
@@ -55,7 +56,9 @@ class SettingsFile {
 };
 
 // Converts a number text as the settings file writes it: decimal digits with an optional sign,
-// or "&H" and hexadecimal digits; nothing when the text is no number.
+// or "&H" and hexadecimal digits (up to eight of them are a 32-bit pattern, so "&HFFFFFFFF" is
+// -1), blanks around it ignored; nothing when the text is no number. A number too large for
+// 64 bits comes back as a value outside every range the settings use.
 std::optional<int64_t> ParseSettingsNumber(const QString& text);
 
 } // namespace dovrelia
