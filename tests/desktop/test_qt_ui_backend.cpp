@@ -3,6 +3,9 @@
 // those widgets as a user would while the call runs, and the call answers what was chosen.
 #include "desktop/shell/qt_ui_backend.h"
 
+#include "platform/gdi/printer.h"
+#include "platform/kernel/heap.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/user/common_dialogs.h"
 #include "platform/user/dialog.h"
@@ -23,6 +26,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -33,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -324,6 +331,49 @@ TEST_F(QtDialogs, TheProcedureDecidesWhetherTheDialogCloses) {
     EXPECT_TRUE(Saw(IDCANCEL, BN_CLICKED));
 }
 
+// A procedure that will not take an empty field: it says so in a message box and stays.
+LRESULT CheckedEntryProc(HWND h, UINT m, WPARAM w, LPARAM) {
+    if (m == WM_INITDIALOG) {
+        g_seen.dialog = h;
+        return TRUE;
+    }
+    if (m == WM_COMMAND && LOWORD(w) == IDOK) {
+        char text[64] = "";
+        GetDlgItemTextA(h, kEdit, text, sizeof text);
+        if (!*text) {
+            g_seen.notifications.emplace_back(MessageBoxA(h, "Champ vide", "Saisie", MB_OK), 0);
+            return TRUE;
+        }
+        g_seen.textAtOk = text;
+        EndDialog(h, IDOK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(QtDialogs, AMessageBoxFromTheProcedureShowsOverTheDialogWhichStaysUsable) {
+    const platform::DialogTemplate t = EntryTemplate();
+    QWidget* boxParent = nullptr;
+    OnOpen<QMessageBox> box([&](QMessageBox* message) {
+        boxParent = message->parentWidget();
+        EXPECT_EQ(message->text(), "Champ vide");
+        message->button(QMessageBox::Ok)->click();
+    });
+    OnOpen<QDialog> user([&](QDialog* dialog) {
+        // The box opens and is answered while the click is being handled.
+        Item<QPushButton>(dialog, IDOK)->click();
+        EXPECT_TRUE(box.acted());
+        EXPECT_EQ(boxParent, dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::keyClicks(Item<QLineEdit>(dialog, kEdit), "rempli");
+        Item<QPushButton>(dialog, IDOK)->click();
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(0, &t, 0, CheckedEntryProc, LPARAM(0)), IDOK);
+    EXPECT_TRUE(user.acted());
+    EXPECT_EQ(g_seen.notifications, (std::vector<std::pair<int, int>>{{IDOK, 0}}));
+    EXPECT_EQ(g_seen.textAtOk, "rempli");
+}
+
 // A dialog that ends itself on its timer, with nobody acting on it.
 LRESULT TimedProc(HWND h, UINT m, WPARAM, LPARAM) {
     if (m == WM_INITDIALOG) {
@@ -591,6 +641,88 @@ TEST_F(QtBackend, AFileDialogAnswersTheHostPathChosenOrNothingWhenCancelled) {
             EXPECT_EQ(CommDlgExtendedError(), 0u);
         }
     }
+}
+
+TEST_F(QtBackend, AFolderDialogAnswersTheHostFolderChosen) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkdir(QString::fromUtf8("Modèles")));
+    const QString chosen = root.filePath(QString::fromUtf8("Modèles"));
+    for (bool accept : {true, false}) {
+        char display[MAX_PATH] = "";
+        BROWSEINFOA info{};
+        info.pszDisplayName = display;
+        info.lpszTitle = "Choisir un dossier";
+        OnOpen<QFileDialog> user([&](QFileDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), "Choisir un dossier");
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+            if (!accept) {
+                QMetaObject::invokeMethod(dialog, "reject");
+                return;
+            }
+            dialog->setDirectory(root.path());
+            dialog->selectFile(chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+        EXPECT_TRUE(user.acted());
+        if (!accept) {
+            EXPECT_EQ(list, 0u);
+            continue;
+        }
+        ASSERT_NE(list, 0u);
+        char path[MAX_PATH] = "";
+        ASSERT_TRUE(SHGetPathFromIDListA(list, path));
+        ILFree(list);
+        // The platform hands it back in its own form; the host path it names is the one chosen.
+        EXPECT_EQ(QDir(QString::fromStdString(platform::HostPath(path))).canonicalPath(),
+                  QDir(chosen).canonicalPath())
+            << path;
+        EXPECT_STREQ(display, "Mod\xE8les");
+    }
+}
+
+TEST_F(QtBackend, APrintDialogKeepsTheEnginesPrinterAndPassesTheOrientation) {
+    platform::InstallPrinterProvider();
+    char device[64] = "";
+    DWORD size = sizeof device;
+    ASSERT_TRUE(GetDefaultPrinterA(device, &size));
+    // The host's printers are not the engine's: the engine keeps its own printer, and the
+    // page's orientation chosen in the dialog reaches its settings.
+    struct Case {
+        bool accept;
+        QPageLayout::Orientation orientation;
+        short engineOrientation;
+    } cases[] = {{true, QPageLayout::Landscape, DMORIENT_LANDSCAPE},
+                 {true, QPageLayout::Portrait, DMORIENT_PORTRAIT},
+                 {false, QPageLayout::Landscape, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.accept) + " " + std::to_string(c.orientation));
+        PRINTDLGA pd{};
+        pd.lStructSize = sizeof pd;
+        OnOpen<QPrintDialog> user([&](QPrintDialog* dialog) {
+            dialog->printer()->setPageOrientation(c.orientation);
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        const BOOL ok = PrintDlgA(&pd);
+        EXPECT_TRUE(user.acted());
+        EXPECT_EQ(bool(ok), c.accept);
+        if (!ok) continue;
+        const char* names = static_cast<const char*>(GlobalLock(pd.hDevNames));
+        DEVNAMES header;
+        std::memcpy(&header, names, sizeof header);
+        EXPECT_STREQ(names + header.wDeviceOffset, device);
+        GlobalUnlock(pd.hDevNames);
+        const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode));
+        EXPECT_EQ(mode->dmOrientation, c.engineOrientation);
+        GlobalUnlock(pd.hDevMode);
+        GlobalFree(pd.hDevNames);
+        GlobalFree(pd.hDevMode);
+    }
+    platform::ui::SetPrinterProvider({});
 }
 
 TEST(QtBackendInstall, TheScopedBackEndIsCurrentForItsLifetimeOnly) {
