@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -53,6 +54,8 @@ using platform::ui::PrintAnswer;
 // How long a wait in Qt's loop lasts when nothing happens: the engine's own timers and
 // messages posted from other threads are looked at in between.
 constexpr int kWaitMs = 25;
+// 8 points at 96 dots an inch.
+constexpr int kDialogFontPixels = 11;
 
 QString FromCp1252(std::string_view bytes) {
     return QString::fromStdString(platform::Cp1252ToUtf8(bytes));
@@ -342,6 +345,11 @@ QtUiBackend::Mirror& QtUiBackend::Show(HWND dialog, bool modal) {
         mirror.top = top;
     }
     mirror.top->setObjectName(QString::fromStdString(platform::ui::DialogTemplateName(dialog)));
+    // The places were worked out for the 8-point dialog font at 96 dpi; a larger desktop font
+    // would not fit in them.
+    QFont font = mirror.top->font();
+    font.setPixelSize(kDialogFontPixels);
+    mirror.top->setFont(font);
     AddMissingItems(dialog, mirror);
     SyncDialog(dialog, mirror);
     return mirror;

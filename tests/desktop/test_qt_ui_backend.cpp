@@ -65,6 +65,9 @@ template <class T> class OnOpen {
         timer_.start(5);
     }
     bool acted() const { return acted_; }
+    // Not yet: another dialog of the same type opens first.
+    void Pause() { timer_.stop(); }
+    void Resume() { timer_.start(5); }
 
   private:
     void Poll() {
@@ -372,6 +375,52 @@ TEST_F(QtDialogs, AMessageBoxFromTheProcedureShowsOverTheDialogWhichStaysUsable)
     EXPECT_TRUE(user.acted());
     EXPECT_EQ(g_seen.notifications, (std::vector<std::pair<int, int>>{{IDOK, 0}}));
     EXPECT_EQ(g_seen.textAtOk, "rempli");
+}
+
+// A dialog whose button opens the entry dialog over it and keeps what was typed there.
+constexpr int kDetails = 301;
+LRESULT OuterProc(HWND h, UINT m, WPARAM w, LPARAM) {
+    if (m == WM_INITDIALOG) return TRUE;
+    if (m != WM_COMMAND || HIWORD(w) != BN_CLICKED) return FALSE;
+    if (LOWORD(w) == kDetails) {
+        const platform::DialogTemplate inner = EntryTemplate();
+        if (DialogBoxIndirectParamA(0, &inner, h, EntryProc, LPARAM(0)) == IDOK)
+            SetDlgItemTextA(h, kStatic, g_seen.textAtOk.c_str());
+    }
+    if (LOWORD(w) == IDOK) EndDialog(h, IDOK);
+    return TRUE;
+}
+
+TEST_F(QtDialogs, ADialogOpenedFromADialogShowsOverItAndHandsBackToIt) {
+    platform::DialogTemplate outer;
+    outer.name = "Dlg_Outer";
+    outer.cx = 150;
+    outer.cy = 60;
+    outer.items = {
+        {"Button", "D\xE9tails...", kDetails, BS_PUSHBUTTON, 0, 5, 5, 60, 14},
+        {"Static", "", kStatic, SS_LEFT, 0, 5, 25, 100, 10},
+        {"Button", "OK", IDOK, BS_DEFPUSHBUTTON, 0, 90, 40, 50, 14},
+    };
+    QDialog* outerMirror = nullptr;
+    OnOpen<QDialog> second([&](QDialog* inner) {
+        EXPECT_EQ(inner->objectName(), "Dlg_Saisie");
+        EXPECT_EQ(inner->parentWidget(), outerMirror);
+        QTest::keyClicks(Item<QLineEdit>(inner, kEdit), "dedans");
+        Item<QPushButton>(inner, IDOK)->click();
+    });
+    second.Pause();
+    OnOpen<QDialog> first([&](QDialog* dialog) {
+        outerMirror = dialog;
+        EXPECT_EQ(dialog->objectName(), "Dlg_Outer");
+        second.Resume();
+        Item<QPushButton>(dialog, kDetails)->click();
+        EXPECT_TRUE(second.acted());
+        EXPECT_EQ(Item<QLabel>(dialog, kStatic)->text(), "dedans");
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        Item<QPushButton>(dialog, IDOK)->click();
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(0, &outer, 0, OuterProc, LPARAM(0)), IDOK);
+    EXPECT_TRUE(first.acted());
 }
 
 // A dialog that ends itself on its timer, with nobody acting on it.
