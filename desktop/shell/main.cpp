@@ -60,9 +60,12 @@ bool HoldsMoreThanOneColour(const QImage& picture) {
     return false;
 }
 
-void ShowStartUpError(const QString& message) {
+// The reason start-up stopped: on the error stream, and in a message box for the user (none in
+// a smoke run, which nobody watches).
+void ShowStartUpError(const QString& message, bool smoke) {
     std::fprintf(stderr, "Dovrelia: %s\n", message.toLocal8Bit().constData());
-    CurrentPrompts().Message(message, QStringLiteral("Dovrelia"), Buttons::Ok, Icon::Critical);
+    if (!smoke)
+        CurrentPrompts().Message(message, QStringLiteral("Dovrelia"), Buttons::Ok, Icon::Critical);
 }
 
 } // namespace
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
 
     QString error;
     if (!StartUp(state, &error)) {
-        ShowStartUpError(error);
+        ShowStartUpError(error, arguments.smoke);
         return end(1);
     }
 
@@ -103,20 +106,25 @@ int main(int argc, char** argv) {
     });
     if (!splash->Load(&error)) {
         delete splash;
-        ShowStartUpError(error);
+        ShowStartUpError(error, arguments.smoke);
         return end(1);
     }
     splash->show();
     splash->repaint();
     if (!activationError.isEmpty()) {
         delete splash;
-        ShowStartUpError(activationError);
+        ShowStartUpError(activationError, arguments.smoke);
         return end(1);
     }
 
     auto mainWindow = std::make_unique<MainForm>(state);
     mainWindow->Load();
     splash->SetMainWindow(mainWindow.get());
+    // A welcome screen closed by the window system, not by its start control, would leave
+    // the program running with no window: it ends then.
+    QObject::connect(splash, &QObject::destroyed, &app, [&] {
+        if (mainWindow && !mainWindow->isVisible()) QCoreApplication::quit();
+    });
 
     int smokeStatus = 1;
     if (arguments.smoke) {
