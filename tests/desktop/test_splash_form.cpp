@@ -2,6 +2,7 @@
 // the start that hands over to the main window.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
+#include "desktop/shell/pictures.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/translation.h"
 #include "tests/desktop/support/fake_orvantis.h"
@@ -328,6 +329,70 @@ TEST_F(SplashTest, LoadingTranslatesTheStartButtons) {
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Dico.InsertLine")).isEmpty());
     EXPECT_EQ(english.StartButtonStandard()->text(), QStringLiteral("Start"));
     EXPECT_EQ(english.StartButtonGraphical()->text(), QStringLiteral("Start"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Pictures named by the settings, as the welcome screen and the about box load them
+
+namespace {
+
+// Names as DOV.INI gives them: Windows separators and any letter case lead to the file; a
+// name that leaves the installation folder leads nowhere.
+TEST_F(SplashTest, SettingsPictureNamesStayInTheInstallationFolder) {
+    std::filesystem::create_directories(folder_ + "/install/Images/Accueil");
+    WritePicture("Images/Accueil/Fond.bmp", 8, 6, Qt::red);
+    const QString install = state_.installFolder;
+    const QString file = install + QStringLiteral("/Images/Accueil/Fond.bmp");
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {
+        {"Images/Accueil/Fond.bmp", true},
+        {"images\\accueil\\FOND.BMP", true},
+        {".\\Images\\x\\..\\Accueil\\Fond.bmp", true},
+        {"..\\install\\Images\\Accueil\\Fond.bmp", true},
+        {"..\\..\\etc\\passwd", false},
+        {"C:\\Images\\Accueil\\Fond.bmp", false},
+        {"/etc/passwd", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dovrelia::InstallationFilePath(install, QString::fromLatin1(c.name));
+        if (c.found)
+            EXPECT_EQ(path, file);
+        else
+            EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+    }
+}
+
+// A file that is no picture, or no file at all, gives an empty picture and one warning line
+// naming the key; an empty name gives an empty picture without a word.
+TEST_F(SplashTest, SettingsPictureThatCannotBeLoadedWarnsOnce) {
+    testsupport::WriteHostFile(folder_ + "/install/damaged.bmp", "BM\x10\0\0\0not a picture");
+    WritePicture("good.bmp", 3, 2, Qt::green);
+    struct Case {
+        const char* name;
+        bool loaded;
+        int warnings;
+    } cases[] = {
+        {"good.bmp", true, 0},    {"damaged.bmp", false, 1},
+        {"absent.jpg", false, 1}, {"..\\good.bmp", false, 1},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningLines warnings;
+        const QPixmap picture = dovrelia::LoadSettingsPicture(state_, QStringLiteral("Logo"),
+                                                              QString::fromLatin1(c.name));
+        EXPECT_EQ(!picture.isNull(), c.loaded);
+        ASSERT_EQ(warnings.Lines().size(), c.warnings) << warnings.Lines().join('\n').toStdString();
+        if (c.warnings) {
+            EXPECT_TRUE(warnings.Lines()[0].contains(QLatin1String("Logo")));
+        }
+    }
 }
 
 } // namespace
