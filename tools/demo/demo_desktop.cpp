@@ -37,9 +37,9 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Application", "BackColor", "&HE1EBF0"},
     {"Application", "WelcomeScreenImage", kSplashPicture},
     {"Application", "Logo", kLogoPicture},
+    // Two lines of the about box's description label at most.
     {"Application", "AboutDescription",
-     "Conception de cuisines équipées, pas à pas : la pièce, les modèles et finitions, "
-     "l'implantation des meubles, la vue 3D et la liste des articles."},
+     "Conception de cuisines équipées, pas à pas, de la pièce au devis."},
     {"Application", "AboutDisclaimer",
      "Installation de démonstration : les catalogues, les articles et les prix qu'elle "
      "contient sont fictifs."},
