@@ -20,6 +20,11 @@ constexpr const char* kDemoFile = "DEMO.CAT";
 constexpr const char* kSecondFile = "DEMO2.CAT";
 constexpr const char* kDicoFile = "dico.lng";
 constexpr const char* kEngineIniFile = "SPACE.INI";
+// The desktop program's installation files.
+constexpr const char* kDesktopIniFile = "DOV.INI";
+constexpr const char* kDesktopDicoFile = "DOVDICO.LNG";
+constexpr const char* kSplashPicture = "splash.bmp";
+constexpr const char* kLogoPicture = "logo.bmp";
 
 // The texts the catalogues show, each French text (their own language) with its English
 // translation, in the order first used; a text used twice is kept once.
@@ -49,6 +54,8 @@ std::string WriteCatalogueList(Output& out);
 std::string WriteDictionary(Output& out);
 std::string WriteEngineIni(Output& out);
 std::string WriteSessionData(Output& out); // veltura.cfg, veltura.cf0, veltura.sup
+// DOV.INI, DOVDICO.LNG, DOC/FRA/HELP.HTM, DOC/ENG/HELP.HTM, the splash picture and the logo.
+std::string WriteDesktopFiles(Output& out);
 
 // Writes the whole installation into an existing folder, the engine's clocks fixed for the
 // time of the run and given back afterwards; empty on success, else the first failure.

@@ -181,7 +181,7 @@ std::string Generate(const std::string& folder) {
     // The dictionary comes after every writer whose texts it holds.
     const Writer writers[] = {WriteTexturePictures, WriteDemoCatalogue, WriteSecondCatalogue,
                               WriteCatalogueList,   WriteEngineIni,     WriteSessionData,
-                              WriteDictionary};
+                              WriteDesktopFiles,    WriteDictionary};
     std::string error;
     for (Writer w : writers) {
         error = w(out);

@@ -1,5 +1,6 @@
 # The demo installation's writers, one list for the generator and for the fuzz targets that
 # seed from what it writes.
 set(ORVEX_DEMO_GEN_SOURCES
-  demo_builder.cpp demo_catalogue.cpp demo_second.cpp demo_files.cpp demo_session_data.cpp)
+  demo_builder.cpp demo_catalogue.cpp demo_second.cpp demo_files.cpp demo_session_data.cpp
+  demo_desktop.cpp)
 list(TRANSFORM ORVEX_DEMO_GEN_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

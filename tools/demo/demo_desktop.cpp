@@ -1,0 +1,376 @@
+// The desktop program's files: its settings file DOV.INI, its own dictionary DOVDICO.LNG, the
+// help pages DOC/<language>/HELP.HTM, and the welcome screen's and about box's pictures,
+// drawn through the platform's drawing calls and written by the engine's picture writer.
+#include "tools/demo/demo.h"
+
+#include "engine/base/bmp.h"
+#include "engine/base/dico.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/objects.h"
+#include "platform/gdi/text.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/profile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace demo {
+
+namespace {
+
+// DOV.INI, section by section, in the order written. Later parts of the program add theirs.
+struct DesktopEntry {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+constexpr DesktopEntry kDesktopEntries[] = {
+    {"Application", "Language", "FRA"},
+    {"Application", "KeyLanguage", "FRA"},
+    {"Application", "DecimalChar", ","},
+    {"Application", "Name", "Dovrelia"},
+    // A warm light wall colour (&H00BBGGRR).
+    {"Application", "BackColor", "&HE1EBF0"},
+    {"Application", "WelcomeScreenImage", kSplashPicture},
+    {"Application", "Logo", kLogoPicture},
+    // Two lines of the about box's description label at most.
+    {"Application", "AboutDescription",
+     "Conception de cuisines équipées, pas à pas, de la pièce au devis."},
+    {"Application", "AboutDisclaimer",
+     "Installation de démonstration : les catalogues, les articles et les prix qu'elle "
+     "contient sont fictifs."},
+    // No link component.
+    {"Link", "ComponentFileName", ""},
+};
+
+// The program's own texts, French as its forms hold them, with their kind and English.
+struct DesktopText {
+    const char* kind;
+    const char* french;
+    const char* english;
+};
+constexpr DesktopText kDesktopTexts[] = {
+    {"CommandButton", "Commencer", "Start"},
+    {"Label", "A propos de ", "About "},
+    {"Label", "Version ", "Version "},
+    {"CommandButton", "OK", "OK"},
+    {"Menu", "&?", "&?"},
+    {"Menu", "A&ide", "&Help"},
+    {"Menu", "&A propos de ...", "&About ..."},
+};
+
+// The help page of each language: Windows-1252 HTML up to the marker, notes after it.
+struct HelpPage {
+    const char* language;
+    const char* html;
+};
+constexpr HelpPage kHelpPages[] = {
+    {"FRA",
+     "<html><head><title>Aide</title></head><body>\r\n"
+     "<h2>Dovrelia : votre cuisine, pas à pas</h2>\r\n"
+     "<p>Les boutons du haut de la fenêtre mènent d'une étape à l'autre :</p>\r\n"
+     "<ol>\r\n"
+     "<li><b>Pièce</b> : définissez les murs, les portes et les fenêtres de la pièce.</li>\r\n"
+     "<li><b>Finitions</b> : choisissez le modèle des façades et leur coloris.</li>\r\n"
+     "<li><b>Mise en place</b> : faites glisser les meubles du catalogue sur le plan.</li>\r\n"
+     "<li><b>Vue 3D</b> : tournez autour de la cuisine et approchez-vous.</li>\r\n"
+     "<li><b>Liste des articles</b> : le devis détaillé, prêt à imprimer.</li>\r\n"
+     "</ol>\r\n"
+     "<p>Le menu <i>Fichier</i> enregistre et rouvre vos projets (fichiers .SCN).</p>\r\n"
+     "</body></html>\r\n"},
+    {"ENG", "<html><head><title>Help</title></head><body>\r\n"
+            "<h2>Dovrelia: your kitchen, step by step</h2>\r\n"
+            "<p>The buttons at the top of the window lead from one step to the next:</p>\r\n"
+            "<ol>\r\n"
+            "<li><b>Room</b>: set the walls, doors and windows of the room.</li>\r\n"
+            "<li><b>Finishes</b>: choose the model of the fronts and their colour.</li>\r\n"
+            "<li><b>Placing</b>: drag the units from the catalogue onto the plan.</li>\r\n"
+            "<li><b>3D view</b>: walk round the kitchen and come closer.</li>\r\n"
+            "<li><b>Article list</b>: the detailed estimate, ready to print.</li>\r\n"
+            "</ol>\r\n"
+            "<p>The <i>File</i> menu saves and opens your projects (.SCN files).</p>\r\n"
+            "</body></html>\r\n"},
+};
+constexpr const char* kHelpTail =
+    "<END>\r\nNotes for translators: the text above the marker is the page; this is not shown.\r\n";
+
+// A 24-bit picture drawn with the platform's drawing calls, then written as a BMP file.
+class Canvas {
+  public:
+    Canvas(int width, int height) : width_(width), height_(height) {
+        dc_ = CreateCompatibleDC(0);
+        BITMAPINFO info;
+        std::memset(&info, 0, sizeof info);
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = height; // bottom-up rows, as the BMP file keeps them
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap_ = dc_ ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, 0, 0) : 0;
+        if (bitmap_) oldBitmap_ = SelectObject(dc_, bitmap_);
+        SetBkMode(dc_, TRANSPARENT);
+    }
+    ~Canvas() {
+        Release();
+        if (oldBitmap_) SelectObject(dc_, oldBitmap_);
+        if (bitmap_) DeleteObject(bitmap_);
+        if (dc_) DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool Ok() const { return bits_ != nullptr; }
+
+    // A filled shape with an outline; `outline` equal to `fill` draws no visible edge.
+    void Box(int l, int t, int r, int b, COLORREF fill, COLORREF outline) {
+        Select(fill, outline, 1);
+        Rectangle(dc_, l, t, r, b);
+    }
+    void Round(int l, int t, int r, int b, int radius, COLORREF fill, COLORREF outline) {
+        Select(fill, outline, 1);
+        RoundRect(dc_, l, t, r, b, radius, radius);
+    }
+    void Oval(int l, int t, int r, int b, COLORREF fill, COLORREF outline, int penWidth = 1) {
+        Select(fill, outline, penWidth);
+        Ellipse(dc_, l, t, r, b);
+    }
+    void Shape(const POINT* points, int count, COLORREF fill, COLORREF outline) {
+        Select(fill, outline, 1);
+        Polygon(dc_, points, count);
+    }
+    void Line(int x1, int y1, int x2, int y2, COLORREF colour, int width = 1) {
+        HPEN pen = CreatePen(PS_SOLID, width, colour);
+        HGDIOBJ old = SelectObject(dc_, pen);
+        MoveToEx(dc_, x1, y1, nullptr);
+        LineTo(dc_, x2, y2);
+        SelectObject(dc_, old);
+        DeleteObject(pen);
+    }
+    // Text centred on x, its cell's top at y; `height` the character height in pixels.
+    void Text(int x, int y, const char* text, int height, bool bold, bool italic, COLORREF colour) {
+        HFONT font = CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : 400, italic, 0, 0, 0, 0, 0,
+                                 ANTIALIASED_QUALITY, 0, "Arial");
+        HGDIOBJ old = SelectObject(dc_, font);
+        SetTextColor(dc_, colour);
+        SetTextAlign(dc_, TA_CENTER);
+        TextOutA(dc_, x, y, text, int(std::strlen(text)));
+        SelectObject(dc_, old);
+        DeleteObject(font);
+    }
+
+    // Drawing kept inside a rectangle, and free again.
+    void Clip(int l, int t, int r, int b) { IntersectClipRect(dc_, l, t, r, b); }
+    void Unclip() { SelectClipRgn(dc_, 0); }
+
+    // Puts the drawing pen and brush away.
+    void Release() {
+        if (pen_) {
+            SelectObject(dc_, GetStockObject(NULL_PEN));
+            DeleteObject(pen_);
+            pen_ = 0;
+        }
+        if (brush_) {
+            SelectObject(dc_, GetStockObject(NULL_BRUSH));
+            DeleteObject(brush_);
+            brush_ = 0;
+        }
+    }
+
+    // Writes the picture; empty on success.
+    std::string Save(const std::string& path, const char* name) {
+        if (!Ok()) return std::string(name) + ": the picture could not be drawn";
+        DeleteFileA(path.c_str());
+        if (DI6(bits_, width_, height_, 24, path.c_str()) != 0)
+            return std::string(name) + ": the picture could not be written";
+        return {};
+    }
+
+  private:
+    void Select(COLORREF fill, COLORREF outline, int penWidth) {
+        if (pen_) {
+            SelectObject(dc_, GetStockObject(NULL_PEN));
+            DeleteObject(pen_);
+        }
+        if (brush_) {
+            SelectObject(dc_, GetStockObject(NULL_BRUSH));
+            DeleteObject(brush_);
+        }
+        pen_ = CreatePen(PS_SOLID, penWidth, outline);
+        brush_ = CreateSolidBrush(fill);
+        SelectObject(dc_, pen_);
+        SelectObject(dc_, brush_);
+    }
+
+  private:
+    int width_;
+    int height_;
+    HDC dc_ = 0;
+    HBITMAP bitmap_ = 0;
+    HGDIOBJ oldBitmap_ = 0;
+    void* bits_ = nullptr;
+    HPEN pen_ = 0;
+    HBRUSH brush_ = 0;
+};
+
+COLORREF Shade(int r, int g, int b, int percent) {
+    auto c = [percent](int v) { return BYTE(std::clamp(v * percent / 100, 0, 255)); };
+    return RGB(c(r), c(g), c(b));
+}
+
+// Fronts of a run of units: doors side by side, each with its handle near the given edge.
+void Doors(Canvas& c, int left, int top, int right, int bottom, int count, bool handleLow) {
+    const COLORREF front = RGB(143, 169, 150);
+    const COLORREF edge = RGB(104, 128, 110);
+    const int width = (right - left) / count;
+    for (int i = 0; i < count; ++i) {
+        const int l = left + i * width;
+        const int r = i + 1 == count ? right : l + width;
+        c.Box(l, top, r, bottom, front, edge);
+        c.Box(l + 6, top + 6, r - 6, bottom - 6, Shade(143, 169, 150, 106), edge);
+        const int hx = i % 2 ? l + 14 : r - 14;
+        const int hy = handleLow ? bottom - 26 : top + 14;
+        c.Line(hx, hy, hx, hy + 14, RGB(70, 70, 70), 3);
+    }
+}
+
+// The welcome screen: a fitted kitchen against a warm wall, the program's name on a card
+// below it, around the place where the start button stands (247, 433, 107 x 30 pixels).
+std::string WriteSplashPicture(Output& out) {
+    constexpr int kWidth = 600, kHeight = 500;
+    Canvas c(kWidth, kHeight);
+    // Wall, lighter towards the ceiling; floor boards.
+    for (int y = 0; y < 340; y += 10)
+        c.Box(0, y, kWidth, y + 10, Shade(250, 244, 232, 100 - y / 40),
+              Shade(250, 244, 232, 100 - y / 40));
+    c.Box(0, 340, kWidth, kHeight, RGB(196, 158, 116), RGB(196, 158, 116));
+    for (int row = 0, y = 346; y < kHeight; ++row, y += 22) {
+        c.Line(0, y, kWidth, y, RGB(170, 132, 94));
+        for (int x = (row % 2) * 70; x < kWidth; x += 140)
+            c.Line(x, y, x, std::min(kHeight, y + 22), RGB(170, 132, 94));
+    }
+    // Window with a sky and a hill.
+    c.Box(288, 56, 432, 188, RGB(255, 255, 255), RGB(180, 180, 180));
+    c.Box(296, 64, 424, 180, RGB(164, 206, 236), RGB(164, 206, 236));
+    c.Clip(296, 64, 424, 180);
+    c.Oval(270, 136, 410, 236, RGB(120, 170, 110), RGB(120, 170, 110));
+    c.Oval(370, 150, 480, 220, RGB(100, 150, 96), RGB(100, 150, 96));
+    c.Oval(390, 78, 414, 102, RGB(255, 230, 140), RGB(255, 230, 140));
+    c.Unclip();
+    c.Line(360, 64, 360, 180, RGB(255, 255, 255), 4);
+    c.Line(296, 122, 424, 122, RGB(255, 255, 255), 4);
+    // Wall units, left and right of the window, and a hood above the hob.
+    Doors(c, 40, 52, 262, 162, 3, false);
+    Doors(c, 458, 52, 580, 140, 2, false);
+    const POINT hood[] = {{478, 140}, {560, 140}, {574, 168}, {464, 168}};
+    c.Shape(hood, 4, RGB(200, 200, 204), RGB(150, 150, 156));
+    // Base units, plinth and worktop.
+    Doors(c, 40, 236, 460, 330, 4, false);
+    c.Box(40, 330, 580, 342, RGB(60, 60, 60), RGB(60, 60, 60));
+    c.Box(468, 236, 580, 330, RGB(60, 60, 64), RGB(40, 40, 44)); // oven
+    c.Box(476, 252, 572, 316, RGB(28, 28, 32), RGB(90, 90, 96));
+    c.Line(480, 244, 568, 244, RGB(200, 200, 204), 3);
+    c.Box(32, 222, 588, 236, RGB(172, 122, 78), RGB(140, 96, 58));
+    c.Line(32, 222, 588, 222, RGB(206, 160, 112));
+    // Sink and tap under the window; hob rings.
+    c.Oval(318, 224, 402, 234, RGB(205, 208, 212), RGB(150, 154, 160));
+    c.Line(360, 222, 360, 200, RGB(150, 154, 160), 3);
+    c.Line(360, 200, 374, 200, RGB(150, 154, 160), 3);
+    c.Box(474, 216, 570, 222, RGB(30, 30, 30), RGB(30, 30, 30));
+    c.Line(488, 219, 506, 219, RGB(180, 70, 50), 2);
+    c.Line(538, 219, 556, 219, RGB(180, 70, 50), 2);
+    // Things on the worktop: a bowl of fruit and a plant.
+    c.Oval(92, 206, 132, 222, RGB(235, 235, 235), RGB(190, 190, 190));
+    c.Oval(98, 196, 112, 210, RGB(220, 70, 50), RGB(220, 70, 50));
+    c.Oval(110, 198, 124, 212, RGB(240, 180, 40), RGB(240, 180, 40));
+    c.Box(214, 204, 232, 222, RGB(190, 110, 70), RGB(150, 84, 52));
+    c.Oval(206, 180, 226, 206, RGB(80, 140, 80), RGB(80, 140, 80));
+    c.Oval(220, 182, 240, 206, RGB(70, 126, 72), RGB(70, 126, 72));
+    c.Release();
+    // The card with the name, around the start button's place.
+    c.Round(150, 358, 450, 482, 18, RGB(252, 250, 245), RGB(200, 190, 176));
+    c.Text(300, 364, "Dovrelia", 34, true, false, RGB(70, 98, 80));
+    c.Text(300, 404, "Votre cuisine équipée, pas à pas", 15, false, true, RGB(110, 100, 90));
+    c.Release();
+    return c.Save(out.Path(kSplashPicture), kSplashPicture);
+}
+
+// The about box's logo: a small kitchen unit with its hob on a green tile, and the name.
+std::string WriteLogoPicture(Output& out) {
+    constexpr int kWidth = 150, kHeight = 110;
+    Canvas c(kWidth, kHeight);
+    c.Box(0, 0, kWidth, kHeight, RGB(255, 255, 255), RGB(255, 255, 255));
+    c.Round(35, 4, 115, 76, 16, RGB(143, 169, 150), RGB(104, 128, 110));
+    c.Box(49, 30, 101, 64, RGB(250, 246, 236), RGB(104, 128, 110));
+    c.Line(75, 30, 75, 64, RGB(104, 128, 110));
+    c.Line(68, 40, 68, 52, RGB(70, 70, 70), 2);
+    c.Line(82, 40, 82, 52, RGB(70, 70, 70), 2);
+    c.Box(45, 22, 105, 30, RGB(172, 122, 78), RGB(140, 96, 58));
+    c.Oval(54, 14, 70, 22, RGB(40, 40, 40), RGB(40, 40, 40));
+    c.Oval(80, 14, 96, 22, RGB(40, 40, 40), RGB(40, 40, 40));
+    c.Release();
+    c.Text(75, 80, "Dovrelia", 20, true, false, RGB(70, 98, 80));
+    return c.Save(out.Path(kLogoPicture), kLogoPicture);
+}
+
+std::string WriteDesktopIni(Output& out) {
+    const std::string path = out.Path(kDesktopIniFile);
+    DeleteFileA(path.c_str());
+    for (const DesktopEntry& e : kDesktopEntries)
+        if (!WritePrivateProfileStringA(e.section, e.key, e.value, path.c_str()))
+            return std::string(kDesktopIniFile) + ": [" + e.section + "] " + e.key +
+                   " could not be written";
+    return {};
+}
+
+std::string WriteDesktopDictionary(Output& out) {
+    DICO dico;
+    dico.Init();
+    int ok = 1;
+    for (int rank = 0; ok && rank <= DICO_LANG_ENG; ++rank)
+        ok = dico.AddLanguage(DICO_KnownLangCode(rank));
+    for (const DesktopText& t : kDesktopTexts) {
+        if (!ok) break;
+        const int line = dico.InsertLine(t.kind, t.french, nullptr);
+        ok = line >= 0 && dico.SetStringFromLineRank(DICO_LANG_ENG, line, t.english);
+    }
+    const std::string path = out.Path(kDesktopDicoFile);
+    DeleteFileA(path.c_str());
+    ok = ok && dico.Save(path.c_str()) == 1;
+    dico.Destroy();
+    return ok ? std::string()
+              : std::string(kDesktopDicoFile) + ": the dictionary could not be written";
+}
+
+std::string WriteHelpPages(Output& out) {
+    for (const HelpPage& page : kHelpPages) {
+        const std::filesystem::path folder =
+            std::filesystem::path(out.folder) / "DOC" / page.language;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::ofstream file(folder / "HELP.HTM", std::ios::binary | std::ios::trunc);
+        file << page.html << kHelpTail;
+        file.close();
+        if (ec || !file)
+            return std::string("DOC/") + page.language + "/HELP.HTM: the page could not be written";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string WriteDesktopFiles(Output& out) {
+    using Writer = std::string (*)(Output&);
+    for (Writer w : {WriteDesktopIni, WriteDesktopDictionary, WriteHelpPages, WriteSplashPicture,
+                     WriteLogoPicture}) {
+        std::string error = w(out);
+        if (!error.empty()) return error;
+    }
+    return {};
+}
+
+} // namespace demo
