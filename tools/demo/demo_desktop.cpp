@@ -43,6 +43,10 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Application", "AboutDisclaimer",
      "Installation de démonstration : les catalogues, les articles et les prix qu'elle "
      "contient sont fictifs."},
+    // A new scene starts on the first model of the cabinets catalogue in its first front
+    // colour (ranks from 0, as the finish choices count them).
+    {"Cabinets", "DefaultModelRank", "0"},
+    {"Cabinets", "DefaultFrontColorRank", "0"},
     // No link component.
     {"Link", "ComponentFileName", ""},
 };
