@@ -233,10 +233,10 @@ int ParamCount(const MethodSpec& method) {
     return n;
 }
 
-Value FailureValue(const MethodSpec& method) {
-    switch (method.result) {
+Value ZeroValue(ValueKind kind) {
+    switch (kind) {
     case ValueKind::Long:
-        return method.failure;
+        return int32_t(0);
     case ValueKind::Double:
         return 0.0;
     case ValueKind::Bool:
@@ -245,6 +245,10 @@ Value FailureValue(const MethodSpec& method) {
         return QString();
     }
     return false;
+}
+
+Value FailureValue(const MethodSpec& method) {
+    return method.result == ValueKind::Long ? Value(method.failure) : ZeroValue(method.result);
 }
 
 OrvantisClient::OrvantisClient()

@@ -37,6 +37,8 @@ std::span<const MethodSpec> ContractMethods();
 const MethodSpec* FindContractMethod(ObjectKind object, const QString& name);
 int ParamCount(const MethodSpec& method);
 Value FailureValue(const MethodSpec& method);
+// The zero of a kind: 0, 0.0, False or "".
+Value ZeroValue(ValueKind kind);
 
 // An automation object reached by method name.
 class LateBound {

@@ -2,7 +2,7 @@
 // the layout that follows the logo's size.
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/desktop_state.h"
-#include "tests/desktop/support/fake_orvantis.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include <QImage>
@@ -21,35 +21,16 @@ using dovreliatest::FakeOrvantis;
 
 namespace {
 
-class AboutTest : public ::testing::Test {
+class AboutTest : public dovreliatest::FormFixture {
   protected:
-    void SetUp() override {
-        folder_ = testsupport::MakeTestFolder("about");
-        ASSERT_TRUE(fake_.CreateObjects(nullptr));
-        // As the dictionary does: a text without translation comes back as it is.
-        fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"),
-                         [](const std::vector<dovrelia::Value>& args) { return args[1]; });
-        state_.orvantis = &fake_;
-        state_.lSessionId = 7;
-        state_.installFolder = QString::fromStdString(folder_ + "/install");
-        state_.userFolder = QString::fromStdString(folder_ + "/user");
-        std::filesystem::create_directories(folder_ + "/install");
-        std::filesystem::create_directories(folder_ + "/user");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     void WriteIni(const std::string& lines) {
-        testsupport::WriteHostFile(folder_ + "/install/DOV.INI", "[Application]\r\n" + lines);
+        WriteInstallFile("DOV.INI", "[Application]\r\n" + lines);
     }
     void WriteLogo(const std::string& name, int width, int height) {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(QColor(30, 90, 160));
         ASSERT_TRUE(image.save(QString::fromStdString(folder_ + "/install/" + name), "BMP"));
     }
-
-    std::string folder_;
-    FakeOrvantis fake_;
-    dovrelia::DesktopState state_;
 };
 
 int Right(const QRect& r) {

@@ -3,9 +3,9 @@
 // Every read ends with a value within its size or an error naming the key, never a crash.
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/template_file.h"
+#include "tests/support/test_folder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,9 +18,7 @@ using dovrelia::SettingsFile;
 namespace {
 
 void WriteBytes(const QString& path, const std::string& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    testsupport::WriteHostFile(path.toStdString(), bytes);
 }
 
 // Random bytes, biased towards what an INI file is made of so that sections, keys and values

@@ -2,7 +2,7 @@
 // and button in every language, and where it opens on the screen.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/help_form.h"
-#include "tests/desktop/support/fake_orvantis.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include <QPushButton>
@@ -18,30 +18,12 @@ using dovreliatest::FakeOrvantis;
 
 namespace {
 
-class HelpTest : public ::testing::Test {
+class HelpTest : public dovreliatest::FormFixture {
   protected:
     void SetUp() override {
-        folder_ = testsupport::MakeTestFolder("help");
-        ASSERT_TRUE(fake_.CreateObjects(nullptr));
-        // As the dictionary does: a text without translation comes back as it is.
-        fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"),
-                         [](const std::vector<dovrelia::Value>& args) { return args[1]; });
+        FormFixture::SetUp();
         fake_.ClearLog();
-        state_.orvantis = &fake_;
-        state_.lSessionId = 7;
-        state_.installFolder = QString::fromStdString(folder_ + "/install");
-        state_.userFolder = QString::fromStdString(folder_ + "/user");
-        std::filesystem::create_directories(folder_ + "/install");
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    void WriteInstallFile(const std::string& name, const std::string& bytes) {
-        testsupport::WriteHostFile(folder_ + "/install/" + name, bytes);
-    }
-
-    std::string folder_;
-    FakeOrvantis fake_;
-    dovrelia::DesktopState state_;
 };
 
 // The page of the current language, found in any letter case, is the file's text before the

@@ -5,7 +5,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/help_form.h"
 #include "desktop/shell/main_form.h"
-#include "tests/desktop/support/fake_orvantis.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
@@ -25,31 +25,13 @@ using dovreliatest::FakeOrvantis;
 
 namespace {
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public dovreliatest::FormFixture {
   protected:
     void SetUp() override {
-        folder_ = testsupport::MakeTestFolder("mainform");
-        ASSERT_TRUE(fake_.CreateObjects(nullptr));
-        // As the dictionary does: a text without translation comes back as it is.
-        fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"),
-                         [](const std::vector<dovrelia::Value>& args) { return args[1]; });
+        FormFixture::SetUp();
         fake_.ClearLog();
-        state_.orvantis = &fake_;
-        state_.lSessionId = 7;
-        state_.installFolder = QString::fromStdString(folder_ + "/install");
-        state_.userFolder = QString::fromStdString(folder_ + "/user");
-        std::filesystem::create_directories(folder_ + "/install");
-        std::filesystem::create_directories(folder_ + "/user");
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    void WriteIni(const std::string& text) {
-        testsupport::WriteHostFile(folder_ + "/install/DOV.INI", text);
-    }
-
-    std::string folder_;
-    FakeOrvantis fake_;
-    dovrelia::DesktopState state_;
+    void WriteIni(const std::string& text) { WriteInstallFile("DOV.INI", text); }
 };
 
 TEST_F(MainFormTest, LoadingRecordsTheTwentyThreeMessagesAsLabelKeys) {

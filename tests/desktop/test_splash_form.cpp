@@ -5,7 +5,7 @@
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/translation.h"
-#include "tests/desktop/support/fake_orvantis.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
@@ -48,26 +48,11 @@ class WarningLines {
     QtMessageHandler previous_;
 };
 
-class SplashTest : public ::testing::Test {
+class SplashTest : public dovreliatest::FormFixture {
   protected:
-    void SetUp() override {
-        folder_ = testsupport::MakeTestFolder("splash");
-        ASSERT_TRUE(fake_.CreateObjects(nullptr));
-        // As the dictionary does: a text without translation comes back as it is.
-        fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"),
-                         [](const std::vector<dovrelia::Value>& args) { return args[1]; });
-        state_.orvantis = &fake_;
-        state_.lSessionId = 7;
-        state_.installFolder = QString::fromStdString(folder_ + "/install");
-        state_.userFolder = QString::fromStdString(folder_ + "/user");
-        std::filesystem::create_directories(folder_ + "/install");
-        std::filesystem::create_directories(folder_ + "/user");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     // DOV.INI of the installation, "[Application]" and the lines given (Windows-1252 bytes).
     void WriteIni(const std::string& lines) {
-        testsupport::WriteHostFile(folder_ + "/install/DOV.INI", "[Application]\r\n" + lines);
+        WriteInstallFile("DOV.INI", "[Application]\r\n" + lines);
     }
     void WritePicture(const std::string& name, int width, int height, QColor colour) {
         QImage image(width, height, QImage::Format_RGB32);
@@ -82,10 +67,6 @@ class SplashTest : public ::testing::Test {
                 visible << w->objectName();
         return visible;
     }
-
-    std::string folder_;
-    FakeOrvantis fake_;
-    dovrelia::DesktopState state_;
 };
 
 TEST_F(SplashTest, WithoutStartKeysThePlainButtonShowsAtItsDefaultPlace) {

@@ -184,17 +184,7 @@ std::optional<Value> FakeOrvantis::Called(const QString& object, const QString& 
     if (spec && method == QLatin1String("StartSession")) return sessionId;
     if (spec) return dovrelia::FailureValue(*spec);
     // Another object's method (the link component): nothing scripted, nothing answered.
-    switch (result) {
-    case ValueKind::Long:
-        return int32_t(0);
-    case ValueKind::Double:
-        return 0.0;
-    case ValueKind::Bool:
-        return false;
-    case ValueKind::Text:
-        return QString();
-    }
-    return std::nullopt;
+    return dovrelia::ZeroValue(result);
 }
 
 } // namespace dovreliatest

@@ -2,7 +2,7 @@
 // reaches a unit of another model asks the user, in a Qt message box, whether that unit
 // changes too; the answer decides, and with the questions off nothing is shown.
 #include "desktop/shell/qt_ui_backend.h"
-#include "tests/wrapper/wrapper_test_util.h"
+#include "tests/wrapper/scene_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,21 +50,16 @@ class OnMessageBox {
     int strange_ = 0;
 };
 
-class EngineQuestions : public WrapperTest {
+class EngineQuestions : public SceneClass {
   protected:
     void SetUp() override {
-        WrapperTest::SetUp();
-        appli_ = Make(u"Orvantis.Appli");
-        scene_ = Make(u"Orvantis.Scene");
-        ASSERT_NE(scene_, nullptr);
-        id_ = StartSession(appli_);
-        ASSERT_NE(id_, 0);
+        SceneClass::SetUp();
         backend_ = std::make_unique<dovrelia::ScopedQtUiBackend>();
     }
     void TearDown() override {
         backend_.reset();
         Call(appli_, u"ShowMessages", {B(true)});
-        WrapperTest::TearDown();
+        SceneClass::TearDown();
     }
     void ShowMessages(bool show) { ASSERT_EQ(Call(appli_, u"ShowMessages", {B(show)}).hr, S_OK); }
     Answer Scene(const std::u16string& method, std::vector<VARIANT> args) {
@@ -102,9 +97,6 @@ class EngineQuestions : public WrapperTest {
         ASSERT_EQ(Model(*second), 2);
     }
 
-    IDispatch* appli_ = nullptr;
-    IDispatch* scene_ = nullptr;
-    LONG id_ = 0;
     std::unique_ptr<dovrelia::ScopedQtUiBackend> backend_;
 };
 
