@@ -5,6 +5,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/help_form.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/splash_form.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using dovrelia::MainForm;
@@ -64,6 +66,39 @@ TEST_F(MainFormTest, LoadingRecordsTheTwentyThreeMessagesAsLabelKeys) {
     EXPECT_FALSE(window.Messages()->isVisibleTo(&window));
     EXPECT_EQ(fake_.Log().last(),
               QStringLiteral("Dico.FileSave(7, \"%1/DOVDICO.LNG\")").arg(state_.userFolder));
+}
+
+// An installation that the user cannot write (a system folder): the welcome screen and the
+// main window load from it, the translations they record go to the per-user dictionary, and
+// the installation keeps its bytes.
+TEST_F(MainFormTest, FormsLoadFromAReadOnlyInstallation) {
+    const std::string ini = "[Application]\r\nBackColor=&HFFFFFF\r\n";
+    WriteIni(ini);
+    WriteInstallFile("DOVDICO.LNG", "dictionary of the installation");
+    const std::filesystem::path install = folder_ + "/install";
+    std::filesystem::permissions(install, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+
+    dovrelia::SplashForm splash(state_);
+    QString error;
+    EXPECT_TRUE(splash.Load(&error)) << error.toStdString();
+    MainForm window(state_);
+    window.Load();
+
+    std::filesystem::permissions(install, std::filesystem::perms::owner_all);
+    const QString own = QString::fromStdString(folder_ + "/user/DOVDICO.LNG");
+    const QStringList saves = fake_.Calls(QStringLiteral("Dico.FileSave"));
+    ASSERT_EQ(saves.size(), 2);
+    for (const QString& save : saves)
+        EXPECT_EQ(save, QStringLiteral("Dico.FileSave(7, \"%1\")").arg(own));
+    EXPECT_EQ(testsupport::ReadHostFile(folder_ + "/install/DOVDICO.LNG"),
+              "dictionary of the installation");
+    EXPECT_EQ(testsupport::ReadHostFile(folder_ + "/install/DOV.INI"), ini);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(install))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DOV.INI", "DOVDICO.LNG"}));
 }
 
 TEST_F(MainFormTest, HelpMenuHoldsHelpThenAboutAndIsTranslated) {
