@@ -143,7 +143,8 @@ std::optional<int64_t> ParseSettingsNumber(const QString& text) {
     for (; i < t.size(); ++i) {
         const char16_t c = t[i].unicode();
         if (c < '0' || c > '9') return std::nullopt;
-        if (value < kHuge) value = value * 10 + (c - '0');
+        // Past kHuge the number is only too large: it stops growing there.
+        value = value <= (kHuge - 9) / 10 ? value * 10 + (c - '0') : kHuge;
     }
     if (value > kHuge) value = kHuge;
     return negative ? -value : value;

@@ -425,7 +425,11 @@ TEST_F(AutomationOnDemo, EveryContractMethodTakesTheArgumentsTheClientPasses) {
             }
         }
         WarningLog log;
-        client_->Invoke(m, args);
+        const Value answer = client_->Invoke(m, args);
+        // A session the loop opened (StartSession of the empty name) is ended again.
+        if (m.object == dovrelia::ObjectKind::Appli && QLatin1String(m.name) == "StartSession" &&
+            std::get<int32_t>(answer) > 0)
+            client_->Appli().EndSession(std::get<int32_t>(answer));
         for (const QString& line : log.lines)
             for (const char* refused :
                  {"0x8002000E", "0x80020005", "0x80020006", "0x80020004", "0x80020003"})
