@@ -198,8 +198,8 @@ int SCENE2D::BuildShapeEntry3D(int shapeType, const POINT3D* position, const POI
             // given, and always hold a terminator.
             const size_t length =
                 count > 0 ? strnlen(reinterpret_cast<const char*>(bytes), size_t(count)) : 0;
-            payload.assign(length + 1, 0);
-            if (length) std::memcpy(payload.data(), bytes, length);
+            payload.assign(bytes, bytes + length);
+            payload.push_back(0);
             slotCount += (payload.size() - 1) / kSlotBytes + 1;
         } else if (shapeType == 2) {
             const int32_t n = count;
