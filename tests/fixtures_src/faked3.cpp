@@ -13,7 +13,6 @@
 
 namespace {
 
-const D3READER* g_reader = nullptr;
 FAKED3RECORD g_record;
 int g_device = 1, g_file = 1, g_section = 1, g_input = 1, g_texture = 1;
 uint32_t g_nextTexture = 100;
@@ -26,6 +25,11 @@ void Called(char letter) {
         g_record.calls[n + 1] = 0;
     }
 }
+
+// The bare library draws nothing, so it reads nothing of the scene.
+#ifndef FAKED3_BARE
+
+const D3READER* g_reader = nullptr;
 
 int TakePolyline(void* context, const int32_t* xy, int count) {
     auto* r = static_cast<FAKED3RECORD*>(context);
@@ -55,6 +59,8 @@ void ReadScene(const void* scene, int drawingFlags) {
                                                    &g_record.overlayWidth, TakePolyline,
                                                    &g_record);
 }
+
+#endif
 
 } // namespace
 

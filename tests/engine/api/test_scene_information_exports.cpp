@@ -623,7 +623,9 @@ TEST_F(SceneInfoExports, FactorizedListsMergeIdenticalObjects) {
     for (int e = 0; e < 2; ++e) {
         const int n = SH0002(0, h, 1, e);
         merged += n;
-        if (n == 2) EXPECT_EQ(SH0001(0, h, 1, e), +At(a)->id) << "the first of the identical";
+        if (n == 2) {
+            EXPECT_EQ(SH0001(0, h, 1, e), +At(a)->id) << "the first of the identical";
+        }
     }
     EXPECT_EQ(merged, 3);
     EXPECT_EQ(SH0000(0, h + 1, 0), 0) << "a heading past the last one";

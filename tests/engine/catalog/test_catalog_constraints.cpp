@@ -405,7 +405,9 @@ TEST_F(SpoolScripts, ListEntriesFollowTheScriptBlocksAdded) {
         ASSERT_EQ(again, u) << "still the list's entry";
         EXPECT_EQ(CATALOG_IsAlive(again), 1);
         EXPECT_EQ(again->UseList(9)->count, blocks + 1);
-        if (whole) EXPECT_GE(again->GetUserScriptCategory(), 0);
+        if (whole) {
+            EXPECT_GE(again->GetUserScriptCategory(), 0);
+        }
         // The same script again adds nothing.
         EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("U", 1, "base door"), added);
         EXPECT_EQ(LCIUC1("U", &h)->UseList(9)->count, blocks + 1);

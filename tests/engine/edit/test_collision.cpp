@@ -111,7 +111,7 @@ class CollisionTest : public DemoScene {
     void SetSyncPoints(int r, const std::vector<SYNCPT>& points) {
         std::vector<realentries::SyncPoint> sync;
         for (const SYNCPT& p : points)
-            sync.push_back({+p.x, +p.y, +p.angle, +p.type, int16_t(+p.code)});
+            sync.push_back({+p.x, +p.y, +p.angle, char(p.type), int16_t(+p.code)});
         EXPECT_EQ(realentries::ReplaceSyncPoints(s->store2D, r, sync), 1) << r;
     }
     // The fridge's drawing has no anchors: its plan entry gets those of a unit drawn with

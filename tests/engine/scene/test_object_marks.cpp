@@ -548,8 +548,9 @@ TEST_F(Marks, DrawOrderEqualsTheScanningOrderOverRandomEdits) {
             }
             expected = scanned(expected, r);
             s->SortObjectInDrawOrder(r);
-            if (seed != 3 || step % 97 == 0 || step + 1 == objects * 2)
+            if (seed != 3 || step % 97 == 0 || step + 1 == objects * 2) {
                 ASSERT_EQ(ranks(), expected) << "seed " << seed << " step " << step;
+            }
         }
     }
 }

@@ -177,7 +177,9 @@ TEST_F(ScenePage, TheTitleBlockSitsInTheLowerRightCornerAndNeverOutgrowsTheFrame
         EXPECT_TRUE(Row(c, top, left, 319, kBlack)) << (k.width ? k.width : "none");
         EXPECT_TRUE(Column(c, left, top, 239, kBlack)) << (k.width ? k.width : "none");
         EXPECT_TRUE(Row(c, top - 1, 0, 319, kWhite));
-        if (!k.wholeWidth) EXPECT_TRUE(Column(c, left - 1, 0, 239, kWhite));
+        if (!k.wholeWidth) {
+            EXPECT_TRUE(Column(c, left - 1, 0, 239, kWhite));
+        }
     }
 }
 

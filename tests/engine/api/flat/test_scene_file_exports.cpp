@@ -582,9 +582,10 @@ TEST_F(SceneFileExports, ImagesOfNoSizeAndUnknownModesAreRefused) {
         EXPECT_EQ(SE1022(id_, size.width, size.height, 3, 3, 4, text), 1);
         SG1000(id_, size.width, size.height, 3, 3, -1);
         EXPECT_EQ(SZ1000(id_, size.width, size.height, 0, 0, 1, 1), 1);
-        if (size.width <= 0 || size.height <= 0)
+        if (size.width <= 0 || size.height <= 0) {
             EXPECT_EQ(
                 SF1005(id_, EngOut("none.jpg").c_str(), size.width, size.height, "", 0, -1, 1), 0);
+        }
     }
     EXPECT_FALSE(fs::exists(Out("none.jpg")));
     EXPECT_EQ(SE1022(id_, kW, kH, 3, 3, 4, nullptr), 0);
