@@ -10,7 +10,6 @@
 #include "desktop/shell/automation_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
-#include "desktop/shell/prompts.h"
 #include "desktop/shell/qt_ui_backend.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/startup.h"
@@ -21,7 +20,6 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -60,14 +58,6 @@ bool HoldsMoreThanOneColour(const QImage& picture) {
     return false;
 }
 
-// The reason start-up stopped: on the error stream, and in a message box for the user (none in
-// a smoke run, which nobody watches).
-void ShowStartUpError(const QString& message, bool smoke) {
-    std::fprintf(stderr, "Dovrelia: %s\n", message.toLocal8Bit().constData());
-    if (!smoke)
-        CurrentPrompts().Message(message, QStringLiteral("Dovrelia"), Buttons::Ok, Icon::Critical);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +83,7 @@ int main(int argc, char** argv) {
 
     QString error;
     if (!StartUp(state, &error)) {
-        ShowStartUpError(error, arguments.smoke);
+        TellStartUpStop(state, error, arguments.smoke);
         return end(1);
     }
 
@@ -106,14 +96,14 @@ int main(int argc, char** argv) {
     });
     if (!splash->Load(&error)) {
         delete splash;
-        ShowStartUpError(error, arguments.smoke);
+        TellStartUpStop(state, error, arguments.smoke);
         return end(1);
     }
     splash->show();
     splash->repaint();
     if (!activationError.isEmpty()) {
         delete splash;
-        ShowStartUpError(activationError, arguments.smoke);
+        TellStartUpStop(state, activationError, arguments.smoke);
         return end(1);
     }
 

@@ -8,6 +8,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/settings.h"
 
+#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -272,8 +273,15 @@ bool StartUp(DesktopState& state, QString* error) {
 bool StartUpOrTell(DesktopState& state) {
     QString error;
     if (StartUp(state, &error)) return true;
-    CurrentPrompts().Message(error, state.applicationTitle, Buttons::Ok, Icon::Critical);
+    TellStartUpStop(state, error);
     return false;
+}
+
+void TellStartUpStop(const DesktopState& state, const QString& message, bool quiet) {
+    std::fprintf(stderr, "%s: %s\n", state.applicationTitle.toLocal8Bit().constData(),
+                 message.toLocal8Bit().constData());
+    if (!quiet)
+        CurrentPrompts().Message(message, state.applicationTitle, Buttons::Ok, Icon::Critical);
 }
 
 void ReleaseSessionFolderLock(DesktopState& state) {

@@ -35,6 +35,9 @@ bool StartUp(DesktopState& state, QString* error);
 // message box (through the prompts service, titled with the application title) and the
 // answer is false, upon which the program ends with a non-zero status.
 bool StartUpOrTell(DesktopState& state);
+// Tells why the program stops at start-up: one line on the error stream and, unless `quiet`
+// (a run that nobody watches), one message box titled with the application title.
+void TellStartUpStop(const DesktopState& state, const QString& message, bool quiet = false);
 
 // The session image folder's lock is held while the program runs; released (and nothing else)
 // here. The folder itself is removed by the main window's unloading.
