@@ -46,6 +46,42 @@ struct DesktopState {
     int32_t bPanning = kFalse;
     int16_t iMouseState = 0;
 
+    // The main window's settings, read from DOV.INI when it loads (catalogues and their stored
+    // passwords again at every new project).
+    int32_t lMinWidth = 0, lMinHeight = 0, lMaxWidth = 0, lMaxHeight = 0;
+    int32_t lWorktopsListWidth = 0, lModelsListWidth = 0;
+    int32_t bCatalogsImagesPerBlock = kFalse;
+    int32_t lCatalogImageWidth = 0, lCatalogImageHeight = 0;
+    int32_t bCabinetsTabShown = kTrue;
+    QString strCabinetsCatOnPicture, strCabinetsCatOffPicture, strAppCatOnPicture,
+        strAppCatOffPicture;
+    int32_t bCatTextVisible = kTrue, bCommentVisible = kTrue;
+    QString strConstraintsCatalog, strConstraintsPassword;
+    QString strAppliancesCatalog, strAppliancesPassword;
+    QString strCabinetsCatalog, strCabinetsPassword;
+    QString strWorktopsCatalog, strWorktopsPassword;
+    int32_t bDefaultCatalog = kTrue, bCabinetsCatalog = kTrue;
+    int32_t bHideFinishesMessages = kFalse, bModelDependentLists = kFalse;
+    int32_t lCoefficient = 100;
+    QString strWorktopReference, strWorktopFamilyCode;
+    int32_t lWorktopFinish = 0;
+    int32_t lModelRank = 0, lFrontColourRank = 0;
+    int32_t bAutoWorktops = kTrue;
+    int32_t lNbSections = 1;
+    int32_t bElevations = kFalse, bHideBackwardWalls = kFalse, bAEW = kFalse;
+    int32_t bTreeOutdated = kFalse;
+    QString strPriceValidityDate;
+    QString strTreeCatalog; // the catalogue the tree shows
+
+    // The work space in the main window's client area, pixels: the image size of every view
+    // export and zoom.
+    int16_t iWorkSpaceLeft = 0, iWorkSpaceTop = 0, iWorkSpaceWidth = 0, iWorkSpaceHeight = 0;
+    // The client area's upper-left corner on screen, as the last wheel event found it.
+    int16_t iClientLeft = 0, iClientTop = 0;
+
+    // Set once the main window's unloading has ended the engine session.
+    bool sessionEnded = false;
+
     int32_t lColourWalls = kWhite;
     int32_t lColourFloor = kWhite;
     int32_t lColourApertures = kWhite;

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
 
     auto end = [&](int status) {
         ReleaseSessionFolderLock(state);
-        if (client.HasObjects()) client.Appli().EndSession(state.lSessionId);
+        if (!state.sessionEnded && client.HasObjects())
+            client.Appli().EndSession(state.lSessionId);
         client.ReleaseObjects();
         state.orvantis = nullptr;
         return status;

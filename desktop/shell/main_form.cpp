@@ -3,18 +3,29 @@
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/help_form.h"
+#include "desktop/shell/picture_box.h"
 #include "desktop/shell/settings_file.h"
+#include "desktop/shell/splash_form.h"
 #include "desktop/shell/translation.h"
+#include "desktop/shell/view_timer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -22,11 +33,11 @@ namespace dovrelia {
 
 namespace {
 
-// The window's twips: its size before the settings give it one, and the hidden frame of
-// message labels, one label under the other.
+// The window's design size (outer, twips) and the hidden frame of message labels, one label
+// under the other.
 struct MainTwips {
-    int width = 12000;
-    int height = 9000;
+    int width = 13650;
+    int height = 9510;
     QRect messages{120, 120, 6000, 6000};
     int messageLeft = 120;
     int messageTop = 240;
@@ -48,6 +59,118 @@ class HideWatcher : public QObject {
   private:
     QEventLoop& loop_;
 };
+
+struct StepButtonDesign {
+    const char* caption;
+    const char* toolTip;
+    const char* image;
+};
+constexpr StepButtonDesign kSteps[5] = {
+    {"Pièce", "Définir la pièce", "RoomImage"},
+    {"Finitions", "Choisir le modèle et les finitions", "ModelsImage"},
+    {"Mise en place", "Placer les meubles", "CabinetsImage"},
+    {"Vue 3D", "Voir en 3D", "PersImage"},
+    {"Liste des articles", "Voir la liste des meubles", "ArticlesImage"},
+};
+
+// The controls of the three attribute panels: their left and size never change; the layout
+// sets their top to the band's top plus the offset.
+struct PanelControl {
+    const char* name;
+    const char* kind;
+    const char* caption;
+    int left, width, height, topOffset;
+};
+
+constexpr PanelControl kRoomPanel[] = {
+    {"Attributs1Title", "Label", "Caractéristiques de la pièce", 420, 6195, 195, 75},
+    {"LabAttr1Length", "Label", "Longueur :", 120, 1545, 195, 540},
+    {"LabAttr1Width", "Label", "Largeur :", 120, 1545, 195, 900},
+    {"LabAttr1Height", "Label", "Hauteur des murs :", 120, 1545, 195, 1260},
+    {"TextAttr1Length", "TextBox", "3000", 1680, 450, 285, 510},
+    {"TextAttr1Width", "TextBox", "2500", 1680, 450, 285, 870},
+    {"TextAttr1Height", "TextBox", "2500", 1680, 450, 285, 1230},
+    {"UnitAttr1Length", "Label", "mm", 2160, 255, 195, 540},
+    {"UnitAttr1Width", "Label", "mm", 2160, 255, 195, 900},
+    {"UnitAttr1Height", "Label", "mm", 2160, 255, 195, 1260},
+    {"Label6", "Label", "Cochez les murs à aménager", 2760, 2085, 195, 540},
+    {"CBTop", "CheckBox", "", 3720, 195, 195, 840},
+    {"CBLeft", "CheckBox", "", 3420, 195, 195, 1110},
+    {"CBRight", "CheckBox", "", 4020, 195, 195, 1110},
+    {"CBBottom", "CheckBox", "", 3720, 195, 195, 1380},
+    {"Label4", "Label", "Couleur du sol :", 5160, 1785, 195, 540},
+    {"Label5", "Label", "Couleur des murs :", 5160, 1785, 195, 900},
+    {"Label7", "Label", "Couleur des ouvertures :", 5160, 1785, 195, 1260},
+    {"ColourFloor", "CommandButton", "Modifier...", 6960, 1035, 340, 465},
+    {"ColourWalls", "CommandButton", "Modifier...", 6960, 1035, 340, 825},
+    {"ColourApertures", "CommandButton", "Modifier...", 6960, 1035, 340, 1185},
+};
+
+constexpr PanelControl kObjectPanel[] = {
+    {"Attributs2Title", "Label", "Caractéristiques de l'objet sélectionné :", 420, 6195, 195, 75},
+    {"ButtonConfig", "CommandButton", "Configurer...", 5640, 2415, 250, 40},
+    {"PictAttr2", "PictureBox", "", 120, 1550, 1420, 360},
+    {"LabAttr2Width", "Label", "Largeur :", 1800, 1545, 195, 360},
+    {"LabAttr2Depth", "Label", "Profondeur :", 1800, 1545, 195, 660},
+    {"LabAttr2Height", "Label", "Hauteur :", 1800, 1545, 195, 960},
+    {"LabAttr2Alt", "Label", "Altitude du bas :", 1800, 1545, 195, 1260},
+    {"LabAttr2Rot", "Label", "Rotation (°):", 1800, 1125, 195, 1560},
+    {"TextAttr2Width", "TextBox", "", 3360, 450, 285, 330},
+    {"TextAttr2Depth", "TextBox", "", 3360, 450, 285, 630},
+    {"TextAttr2Height", "TextBox", "", 3360, 450, 285, 930},
+    {"TextAttr2Alt", "TextBox", "", 3360, 450, 285, 1230},
+    {"TextAttr2Rot", "TextBox", "", 3360, 450, 285, 1530},
+    {"UnitAttr2Width", "Label", "mm", 3840, 255, 195, 360},
+    {"UnitAttr2Depth", "Label", "mm", 3840, 255, 195, 660},
+    {"UnitAttr2Height", "Label", "mm", 3840, 255, 195, 960},
+    {"UnitAttr2Alt", "Label", "mm", 3840, 255, 195, 1260},
+    {"ButtonAttr2RotL", "CommandButton", "G", 3000, 315, 315, 1500},
+    {"ButtonAttr2RotR", "CommandButton", "D", 3840, 315, 315, 1500},
+    {"LabAttr2Left", "Label", "Distance au coin de mur gauche :", 4380, 2745, 195, 360},
+    {"LabAttr2Right", "Label", "Distance au coin de mur droit :", 4380, 2745, 195, 660},
+    {"TextAttr2Left", "TextBox", "", 7140, 450, 285, 330},
+    {"TextAttr2Right", "TextBox", "", 7140, 450, 285, 630},
+    {"UnitAttr2Left", "Label", "mm", 7695, 255, 195, 360},
+    {"UnitAttr2Right", "Label", "mm", 7695, 255, 195, 660},
+    {"LabAttr2Fin1", "Label", "Modèle :", 4320, 1545, 195, 360},
+    {"LabAttr2Fin2", "Label", "Couleur de façades :", 4320, 1545, 195, 660},
+    {"LabAttr2Fin3", "Label", "Couleur de caissons :", 4320, 1545, 195, 960},
+    {"LabAttr2Fin4", "Label", "Type de poignées :", 4320, 1545, 195, 1260},
+    {"LabAttr2Fin5", "Label", "Type de verre :", 4320, 1545, 195, 1560},
+    {"ComboAttr2Fin1", "ComboBox", "", 5640, 2460, 315, 300},
+    {"ComboAttr2Fin2", "ComboBox", "", 5640, 2460, 315, 600},
+    {"ComboAttr2Fin3", "ComboBox", "", 5640, 2460, 315, 900},
+    {"ComboAttr2Fin4", "ComboBox", "", 5640, 2460, 315, 1200},
+    {"ComboAttr2Fin5", "ComboBox", "", 5640, 2460, 315, 1500},
+};
+
+constexpr PanelControl kFurniturePanel[] = {
+    {"Attributs3Title", "Label", "Caractéristiques des meubles", 420, 6195, 195, 75},
+    {"PictAttr3", "PictureBox", "", 120, 1550, 1420, 360},
+    {"LabAttr3Fin1", "Label", "Modèle :", 1800, 1545, 195, 360},
+    {"LabAttr3Fin2", "Label", "Couleur de façades :", 1800, 1545, 195, 660},
+    {"LabAttr3Fin3", "Label", "Couleur de caissons :", 1800, 1545, 195, 960},
+    {"LabAttr3Fin4", "Label", "Type de poignées :", 1800, 1545, 195, 1260},
+    {"LabAttr3Fin5", "Label", "Type de poignées :", 1800, 1545, 195, 1560},
+    {"ComboAttr3Fin1", "ComboBox", "", 3420, 2760, 315, 300},
+    {"ComboAttr3Fin2", "ComboBox", "", 3420, 2760, 315, 600},
+    {"ComboAttr3Fin3", "ComboBox", "", 3420, 2760, 315, 900},
+    {"ComboAttr3Fin4", "ComboBox", "", 3420, 2760, 315, 1200},
+    {"ComboAttr3Fin5", "ComboBox", "", 3420, 2760, 315, 1500},
+    {"Pict2Attr3", "PictureBox", "", 6420, 915, 460, 300},
+    {"LabAttr3Fin6", "Label", "Plans de travail :", 7470, 1575, 195, 300},
+    {"ComboAttr3Fin6", "ComboBox", "", 9000, 2760, 315, 300},
+    {"CheckCornice", "CheckBox", "", 6420, 195, 195, 840},
+    {"CheckPelmet", "CheckBox", "", 6420, 195, 195, 1140},
+    {"CheckPlinth", "CheckBox", "", 6420, 195, 195, 1440},
+    {"LabCornice", "Label", "Corniche sur les meubles hauts", 6720, 3075, 195, 840},
+    {"LabPelmet", "Label", "Cache-lumière sous les meubles hauts", 6720, 3075, 195, 1140},
+    {"LabPlinth", "Label", "Plinthe sous les meubles bas", 6720, 3075, 195, 1440},
+};
+
+template <size_t N> constexpr std::pair<const PanelControl*, size_t> Panel(const PanelControl (&p)[N]) {
+    return {p, N};
+}
 
 } // namespace
 
@@ -83,10 +206,15 @@ const QStringList& MessageCaptions() {
 MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     setObjectName(QStringLiteral("frmMain"));
     resize(TwipsToPixels(kDesign.width), TwipsToPixels(kDesign.height));
+    setAutoFillBackground(true);
 
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
     client_ = new QWidget(this);
+
+    BuildMenus();
+    BuildControls();
+    BuildPanels();
 
     // Never shown: its labels only carry texts that code translates.
     messages_ =
@@ -102,20 +230,361 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
                    kDesign.messageWidth, kDesign.messageHeight);
     }
 
-    mnuHelp_ = menuBar_->addMenu(QStringLiteral("&?"));
-    AddControl(mnuHelp_->menuAction(), QStringLiteral("mnuHelp"), QStringLiteral("Menu"));
-    mnuAide_ = AddControl(mnuHelp_->addAction(QStringLiteral("A&ide")), QStringLiteral("mnuAide"),
-                          QStringLiteral("Menu"));
-    mnuHelpAbout_ = AddControl(mnuHelp_->addAction(QStringLiteral("&A propos de ...")),
-                               QStringLiteral("mnuHelpAbout"), QStringLiteral("Menu"));
-    connect(mnuAide_, &QAction::triggered, this, &MainForm::ShowHelpBox);
-    connect(mnuHelpAbout_, &QAction::triggered, this, &MainForm::ShowAboutBox);
+    timerPers_ = MakeViewTimer();
+    timerPers_->SetInterval(2000);
+    timerPers_->OnTimeout([this] { TimerPersFired(); });
+    timerElevation_ = MakeViewTimer();
+    timerElevation_->SetInterval(500);
+    timerElevation_->OnTimeout([this] { TimerElevationFired(); });
+
+    // Every control where the design puts it.
+    const int32_t modified = state.bModified;
+    const int32_t viewKind = state.lViewKind;
+    state.lViewKind = 0;
+    LayOut(kDesign.width, kDesign.height);
+    state.lViewKind = viewKind;
+    state.bModified = modified;
 }
 
 MainForm::~MainForm() = default;
 
-void MainForm::Load() {
-    TranslateForm(*this);
+template <typename T>
+T* MainForm::Place(T* widget, const QString& name, const QString& kind, int left, int top,
+                   int width, int height) {
+    AddControl(widget, name, kind);
+    SetTwips(name, QRect(left, top, width, height));
+    return widget;
+}
+
+void MainForm::BuildMenus() {
+    struct Item {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+    };
+    auto addMenu = [this](const char* name, const char* caption, std::initializer_list<Item> items) {
+        QMenu* menu = menuBar_->addMenu(QString::fromUtf8(caption));
+        menus_[QString::fromLatin1(name)] =
+            AddControl(menu->menuAction(), QString::fromLatin1(name), QStringLiteral("Menu"));
+        for (const Item& item : items) {
+            QAction* action = QString::fromUtf8(item.caption) == QLatin1String("-")
+                                  ? menu->addSeparator()
+                                  : menu->addAction(QString::fromUtf8(item.caption));
+            if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
+            menus_[QString::fromLatin1(item.name)] =
+                action->isSeparator()
+                    ? action
+                    : AddControl(action, QString::fromLatin1(item.name), QStringLiteral("Menu"));
+            action->setObjectName(QString::fromLatin1(item.name));
+        }
+        return menu;
+    };
+    addMenu("mnuFile", "&Fichier",
+            {{"mnuFileNew", "&Nouveau", QKeySequence(Qt::CTRL | Qt::Key_N)},
+             {"mnuFileOpen", "&Ouvrir...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+             {"mnuFileSave", "&Enregistrer", QKeySequence(Qt::CTRL | Qt::Key_S)},
+             {"mnuFileSaveAs", "Enregistrer &sous...", {}},
+             {"mnuFileBar0", "-", {}},
+             {"mnuFilePrint", "&Imprimer la vue en cours", QKeySequence(Qt::CTRL | Qt::Key_P)},
+             {"mnuFilePrintAll", "Imprimer le &dossier complet",
+              QKeySequence(Qt::CTRL | Qt::Key_D)},
+             {"mnuPrinterConfig", "&Configurer l'imprimante...", {}},
+             {"mnuFileBar1", "-", {}},
+             {"mnuFileExit", "&Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q)}});
+    addMenu("mnuEdit", "&Edition",
+            {{"mnuEditUndo", "&Annuler", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+             {"mnuEditRETABLIR", "&Rétablir", {}},
+             {"mnuEditBar0", "-", {}},
+             {"mnuEditSUPPR", "&Supprimer", QKeySequence(Qt::Key_Delete)},
+             {"mnuEditBar1", "-", {}},
+             {"mnuEditSELALL", "Sélectionner &tout", {}}});
+    addMenu("mnuView", "&Affichage",
+            {{"mnuViewROOM", "&Plan de la pièce", {}},
+             {"mnuViewModels", "&Modèles et finitions", {}},
+             {"mnuViewPLAN", "&Implantation des meubles", {}},
+             {"mnuViewPERS", "Perspective &3D", {}},
+             {"mnuViewPHOTO", "Photorealistic perspective", {}},
+             {"mnuViewDEVIS", "&Liste des meubles", {}}});
+    mnuHelp_ = addMenu("mnuHelp", "&?",
+                       {{"mnuAide", "A&ide", {}}, {"mnuHelpAbout", "&A propos de ...", {}}});
+    mnuAide_ = menus_[QStringLiteral("mnuAide")];
+    mnuHelpAbout_ = menus_[QStringLiteral("mnuHelpAbout")];
+    // Nothing shows the photo view's entry.
+    Menu(QStringLiteral("mnuViewPHOTO"))->setVisible(false);
+
+    auto on = [this](const char* name, auto handler) {
+        connect(Menu(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    on("mnuFileNew", [this] { FileNew(); });
+    on("mnuFileSave", [this] { FileSave(); });
+    on("mnuFileExit", [this] { close(); });
+    on("mnuViewROOM", [this] { PressStep(0); });
+    on("mnuViewModels", [this] { PressStep(1); });
+    on("mnuViewPLAN", [this] { ChooseViewPlan(); });
+    on("mnuViewPERS", [this] { ChooseViewPers(); });
+    on("mnuViewPHOTO", [this] { ChooseViewPhoto(); });
+    on("mnuViewDEVIS", [this] { PressStep(4); });
+    on("mnuAide", [this] { ShowHelpBox(); });
+    on("mnuHelpAbout", [this] { ShowAboutBox(); });
+}
+
+void MainForm::BuildControls() {
+    const QString image = QStringLiteral("Image");
+    auto background = [&](const char* name) {
+        auto* picture = Place(new ImageControl(client_), QString::fromLatin1(name), image, 0, 0,
+                              0, 0);
+        picture->setScaledContents(true);
+    };
+    // The background first, so that every other control lies over it.
+    for (const char* name :
+         {"LeftTopBGImage", "RightTopBGImage", "RightTopLogo", "RightBGImage", "RightBGImagePers",
+          "RightBGImageArticles", "RightBottomBGImage", "LeftBottomBGImage",
+          "LeftBottomBGImageExpanded", "LeftBGImage"})
+        background(name);
+
+    // The work space and the two controls that share its place.
+    workSpace_ = Place(new PictureBox(client_), QStringLiteral("WorkSpace"),
+                       QStringLiteral("PictureBox"), 45, 705, 9790, 6100);
+    auto* models = Place(new QListWidget(client_), QStringLiteral("ModelsList"),
+                         QStringLiteral("ListView"), 45, 705, 9790, 6100);
+    models->setViewMode(QListView::IconMode);
+    models->hide();
+    Place(new QTextBrowser(client_), QStringLiteral("Estimate"), QStringLiteral("HTMLLabel"), 45,
+          705, 9790, 7950)
+        ->hide();
+
+    // The top band: the five steps, the project buttons and their pictures.
+    stepGroup_ = new QButtonGroup(this);
+    stepGroup_->setExclusive(true);
+    for (int i = 0; i < 5; ++i) {
+        auto* button = Place(new QPushButton(QString::fromUtf8(kSteps[i].caption), client_),
+                             QStringLiteral("Step1(%1)").arg(i), QStringLiteral("OptionButton"),
+                             780 + 840 * i, 60, 780, 600);
+        button->setCheckable(true);
+        button->setToolTip(QString::fromUtf8(kSteps[i].toolTip));
+        stepGroup_->addButton(button, i);
+        step1_[size_t(i)] = button;
+        // A click on the pressed button changes nothing, so it enters nothing.
+        connect(button, &QPushButton::toggled, this, [this, i](bool down) {
+            if (down) EnterStep(i);
+        });
+    }
+    for (int i = 0; i < 5; ++i) {
+        auto* picture = Place(new ImageControl(client_), QString::fromLatin1(kSteps[i].image),
+                              image, 780 + 840 * i, 60, 780, 600);
+        connect(picture, &ImageControl::clicked, this, [this, i] { PressStep(i); });
+    }
+    struct Button {
+        const char* name;
+        const char* caption;
+        const char* toolTip;
+        int left, top, width, height;
+        const char* picture;
+    };
+    const Button buttons[] = {
+        {"SaveButton", "Enregister", "Enregister le projet", 6625, 60, 780, 600, "SaveImage"},
+        {"PrintButton", "Imprimer dossier", "", 7465, 60, 780, 600, "PrintImage"},
+        {"TransferButton", "Transférer", "Transférer le projet", 8305, 60, 780, 600,
+         "TransferImage"},
+        {"PersLeft", "<<", "Aller vers la gauche", 45, 405, 600, 300, "PersLeftImage"},
+        {"PersRight", ">>", "Aller vers la droite", 9235, 405, 600, 300, "PersRightImage"},
+        {"PersTop", "H", "Aller vers le haut", 9835, 705, 300, 600, "PersTopImage"},
+        {"PersBottom", "B", "Aller vers le bas", 9835, 6205, 300, 600, "PersBottomImage"},
+    };
+    for (const Button& b : buttons) {
+        auto* button = Place(new QPushButton(QString::fromUtf8(b.caption), client_),
+                             QString::fromLatin1(b.name), QStringLiteral("CommandButton"), b.left,
+                             b.top, b.width, b.height);
+        button->setToolTip(QString::fromUtf8(b.toolTip));
+        Place(new ImageControl(client_), QString::fromLatin1(b.picture), image, b.left, b.top,
+              b.width, b.height);
+    }
+    Show(QStringLiteral("TransferButton"), false);
+    Show(QStringLiteral("TransferImage"), false);
+    Widget(QStringLiteral("TransferImage"))->setEnabled(false);
+    // The turning commands show in the 3D step only.
+    for (const char* name : {"PersLeft", "PersRight", "PersTop", "PersBottom", "PersLeftImage",
+                             "PersRightImage", "PersTopImage", "PersBottomImage"})
+        Show(QString::fromLatin1(name), false);
+    auto clicked = [this](const char* name, auto handler) {
+        QWidget* w = Widget(QString::fromLatin1(name));
+        if (auto* b = qobject_cast<QPushButton*>(w)) connect(b, &QPushButton::clicked, this, handler);
+        if (auto* p = qobject_cast<ImageControl*>(w))
+            connect(p, &ImageControl::clicked, this, handler);
+    };
+    for (const char* name : {"SaveButton", "SaveImage"}) clicked(name, [this] { FileSave(); });
+    for (const char* name : {"PersLeft", "PersLeftImage"})
+        clicked(name, [this] { TurnObserver(-5, 0); });
+    for (const char* name : {"PersRight", "PersRightImage"})
+        clicked(name, [this] { TurnObserver(5, 0); });
+    for (const char* name : {"PersTop", "PersTopImage"})
+        clicked(name, [this] { TurnObserver(0, -5); });
+    for (const char* name : {"PersBottom", "PersBottomImage"})
+        clicked(name, [this] { TurnObserver(0, 5); });
+
+    // The right column: catalogue tabs, tree, articles, preview and hint; the worktops in the
+    // same place.
+    auto* cabinetsCat = Place(new ImageControl(client_), QStringLiteral("CabinetsCat"), image,
+                              9890, 705, 1800, 300);
+    auto* electroCat = Place(new ImageControl(client_), QStringLiteral("ElectroCat"), image,
+                             11690, 705, 1800, 300);
+    auto* cabinetsText = Place(new QLabel(QStringLiteral("Meubles"), client_),
+                               QStringLiteral("CabinetsCatText"), QStringLiteral("Label"), 10115,
+                               750, 1350, 225);
+    auto* electroText = Place(new QLabel(QStringLiteral("Electro"), client_),
+                              QStringLiteral("ElectroCatText"), QStringLiteral("Label"), 11915,
+                              750, 1350, 225);
+    // The tab texts lie on the tabs and pass their clicks on.
+    cabinetsText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    electroText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(cabinetsCat, &ImageControl::clicked, this, [this] { CabinetsCatClick(); });
+    connect(electroCat, &ImageControl::clicked, this, [this] { ElectroCatClick(); });
+    auto* tree = Place(new QTreeWidget(client_), QStringLiteral("Catalogs"),
+                       QStringLiteral("TreeView"), 9890, 1005, 3450, 1965);
+    tree->setHeaderHidden(true);
+    Place(new QLabel(QStringLiteral("Référence      L    P    H"), client_),
+          QStringLiteral("LabArticles"), QStringLiteral("Label"), 9940, 2970, 3400, 195);
+    Place(new QListWidget(client_), QStringLiteral("Articles"), QStringLiteral("ListBox"), 9890,
+          3175, 3450, 1200);
+    Place(new PictureBox(client_), QStringLiteral("Preview"), QStringLiteral("PictureBox"), 9890,
+          4405, 3450, 2400);
+    auto* comment =
+        Place(new QLabel(QStringLiteral("Faites glisser un article de la liste sur le plan"),
+                         client_),
+              QStringLiteral("Comment"), QStringLiteral("Label"), 9910, 6865, 3450, 600);
+    comment->setWordWrap(true);
+    Place(new QLabel(QStringLiteral("Plans de travail :"), client_), QStringLiteral("LabWT"),
+          QStringLiteral("Label"), 9890, 705, 3450, 195);
+    Place(new QComboBox(client_), QStringLiteral("WorktopsSections"), QStringLiteral("ComboBox"),
+          9890, 960, 3450, 315);
+    auto* worktops = Place(new QListWidget(client_), QStringLiteral("WorktopsList"),
+                           QStringLiteral("ListView"), 9890, 960, 3450, 5845);
+    worktops->setViewMode(QListView::IconMode);
+    for (const char* name : {"LabWT", "WorktopsSections", "WorktopsList"})
+        Show(QString::fromLatin1(name), false);
+}
+
+void MainForm::BuildPanels() {
+    for (auto [controls, count] :
+         {Panel(kRoomPanel), Panel(kObjectPanel), Panel(kFurniturePanel)}) {
+        for (size_t i = 0; i < count; ++i) {
+            const PanelControl& c = controls[i];
+            const QString kind = QString::fromLatin1(c.kind);
+            const QString caption = QString::fromUtf8(c.caption);
+            QWidget* widget = nullptr;
+            if (kind == QLatin1String("Label")) {
+                widget = new QLabel(caption, client_);
+            } else if (kind == QLatin1String("TextBox")) {
+                auto* box = new QLineEdit(caption, client_);
+                box->setAlignment(Qt::AlignRight);
+                box->setMaxLength(4);
+                widget = box;
+            } else if (kind == QLatin1String("CheckBox")) {
+                widget = new QCheckBox(client_);
+            } else if (kind == QLatin1String("CommandButton")) {
+                widget = new QPushButton(caption, client_);
+            } else if (kind == QLatin1String("ComboBox")) {
+                widget = new QComboBox(client_);
+            } else {
+                widget = new PictureBox(client_);
+            }
+            Place(widget, QString::fromLatin1(c.name), kind, c.left, 6805 + c.topOffset, c.width,
+                  c.height);
+            widget->hide();
+        }
+    }
+    for (const char* name : {"CheckCornice", "CheckPelmet", "CheckPlinth"})
+        qobject_cast<QCheckBox*>(Widget(QString::fromLatin1(name)))->setChecked(true);
+}
+
+namespace {
+
+void PanelTops(MainForm& form, std::pair<const PanelControl*, size_t> panel, int32_t reference,
+               const std::function<void(const QString&, int)>& setTop) {
+    (void)form;
+    for (size_t i = 0; i < panel.second; ++i)
+        setTop(QString::fromLatin1(panel.first[i].name), reference + panel.first[i].topOffset);
+}
+
+} // namespace
+
+void MainForm::ResizeAttributs1Top(int32_t& lReference) {
+    PanelTops(*this, Panel(kRoomPanel), lReference,
+              [this](const QString& n, int top) { SetTop(n, top); });
+}
+
+void MainForm::ResizeAttributs2Top(int32_t& lReference) {
+    PanelTops(*this, Panel(kObjectPanel), lReference,
+              [this](const QString& n, int top) { SetTop(n, top); });
+}
+
+void MainForm::ResizeAttributs3Top(int32_t& lReference) {
+    PanelTops(*this, Panel(kFurniturePanel), lReference,
+              [this](const QString& n, int top) { SetTop(n, top); });
+}
+
+QStringList MainForm::PanelControls(int panel) const {
+    const std::pair<const PanelControl*, size_t> panels[] = {
+        Panel(kRoomPanel), Panel(kObjectPanel), Panel(kFurniturePanel)};
+    QStringList names;
+    if (panel < 1 || panel > 3) return names;
+    for (size_t i = 0; i < panels[panel - 1].second; ++i)
+        names << QString::fromLatin1(panels[panel - 1].first[i].name);
+    return names;
+}
+
+QAction* MainForm::Menu(const QString& designName) const {
+    auto it = menus_.find(designName);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+QRect MainForm::Twips(const QString& designName) const {
+    auto it = twips_.find(designName);
+    return it == twips_.end() ? QRect() : it->second;
+}
+
+QWidget* MainForm::Widget(const QString& designName) const {
+    return qobject_cast<QWidget*>(Control(designName));
+}
+
+void MainForm::SetTwips(const QString& designName, QRect twips) {
+    twips_[designName] = twips;
+    if (QWidget* w = Widget(designName))
+        PlaceTwips(w, twips.x(), twips.y(), std::max(0, twips.width()),
+                   std::max(0, twips.height()));
+}
+
+void MainForm::SetLeft(const QString& name, int left) {
+    QRect r = Twips(name);
+    r.moveLeft(left);
+    SetTwips(name, r);
+}
+
+void MainForm::SetTop(const QString& name, int top) {
+    QRect r = Twips(name);
+    r.moveTop(top);
+    SetTwips(name, r);
+}
+
+void MainForm::SetWidth(const QString& name, int width) {
+    QRect r = Twips(name);
+    r.setWidth(width);
+    SetTwips(name, r);
+}
+
+void MainForm::SetHeight(const QString& name, int height) {
+    QRect r = Twips(name);
+    r.setHeight(height);
+    SetTwips(name, r);
+}
+
+void MainForm::Show(const QString& name, bool visible) {
+    if (QWidget* w = Widget(name)) w->setVisible(visible);
+}
+
+bool MainForm::Shown(const QString& name) const {
+    QWidget* w = Widget(name);
+    return w && !w->isHidden();
 }
 
 void MainForm::resizeEvent(QResizeEvent* event) {
@@ -123,6 +592,8 @@ void MainForm::resizeEvent(QResizeEvent* event) {
     const int menuHeight = menuBar_->sizeHint().height();
     menuBar_->setGeometry(0, 0, width(), menuHeight);
     client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
+    const QRect outer = frameGeometry();
+    LayOut(PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
 }
 
 void MainForm::RunModal(Form& box) {

@@ -1,24 +1,52 @@
 // frmMain, the program's main window: loaded hidden at start-up and shown by the welcome
-// screen's start control. This is its frame: the menu "&?" with the help and about boxes, the
-// hidden frame of message labels whose captions become dictionary keys when the window is
-// translated, and the two routines that no command invokes.
+// screen's start control. It leads the user through the five steps (room, models, placing, 3D
+// view, article list); its work space shows the view images the engine writes into the
+// session image folder. Every position of its controls is kept in twips, as the window is
+// designed, and turned into pixels only when a control is placed.
 #pragma once
 
 #include "desktop/shell/form.h"
 #include "desktop/shell/orvantis_client.h"
 
+#include <QImage>
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QMenu;
 class QMenuBar;
+class QPushButton;
+class QTextBrowser;
+class QTreeWidget;
+class QWheelEvent;
 
 namespace dovrelia {
 
+class ImageControl;
+class PictureBox;
+class ViewTimer;
+
 // The captions of Message1 to Message23, in order.
 const QStringList& MessageCaptions();
+
+// The window's place and size (twips) when the per-user settings hold none, from the screen's
+// width and height in twips: centred, at most 13000 x 10000, at least 500 from the top left.
+QRect DefaultMainGeometry(int screenWidthTwips, int screenHeightTwips);
+
+// The wheel's zoom percentage: -20 a notch (120) away from the user, halves to even.
+int WheelZoomPercent(int delta);
 
 class MainForm : public Form {
     Q_OBJECT
@@ -26,7 +54,8 @@ class MainForm : public Form {
     explicit MainForm(DesktopState& state, QWidget* parent = nullptr);
     ~MainForm() override;
 
-    // The Load event: the window's texts in the current language.
+    // The Load event: the window set up from DOV.INI, the lists filled, a new project opened
+    // in the room step and the window's last place and size restored. The window stays hidden.
     void Load();
 
     QMenuBar* MenuBar() const { return menuBar_; }
@@ -35,11 +64,78 @@ class MainForm : public Form {
     QGroupBox* Messages() const { return messages_; }
     QAction* MnuAide() const { return mnuAide_; }
     QAction* MnuHelpAbout() const { return mnuHelpAbout_; }
+    // A menu command by its design name ("mnuViewPLAN"); null when there is none.
+    QAction* Menu(const QString& designName) const;
+
+    // A control's twips rectangle as the window last placed it (an empty one for a control
+    // the window does not place).
+    QRect Twips(const QString& designName) const;
+    PictureBox* WorkSpace() const { return workSpace_; }
+    // The step buttons Step1(0) to Step1(4).
+    QPushButton* StepButton(int step) const { return step1_[size_t(step)]; }
+    const QImage& SelectionPicture() const { return selectionImage_; }
+
+    // The Resize event's layout for an outer size of W x H twips.
+    void LayOut(int widthTwips, int heightTwips);
+    void ResizeAttributs1Top(int32_t& lReference);
+    void ResizeAttributs2Top(int32_t& lReference);
+    void ResizeAttributs3Top(int32_t& lReference);
+
+    // The Activate event: the price-validity notice.
+    void ShowPriceNotice();
+    // The Unload event; false when the window stays open (the user cancelled, or the save
+    // asked for did not save the scene).
+    bool Unload();
 
     // mnuAide "A&ide": the help box, modal, owned by this window.
     void ShowHelpBox();
     // mnuHelpAbout "&A propos de ...": the about box, modal, owned by this window.
     void ShowAboutBox();
+
+    // Steps.
+    void ResetButtonImages();
+    // The Click of Step1(step): the step entered.
+    void EnterStep(int step);
+    // Sets Step1(step) to pressed; entering the step when it was not (as a click does).
+    void PressStep(int step);
+    void ChooseViewPlan();
+    void ChooseViewPers();
+    void ChooseViewPhoto();
+    void ShowRoomStep();
+    void ShowModelsStep();
+    void ShowPlanStep();
+    void ShowElevationStep();
+    void ShowPersStep();
+    void ShowPhotoView();
+    void ShowArticlesStep();
+
+    // Views.
+    void WorkSpaceRefresh();
+    void PersZoom();
+    void ElevationZoom();
+    // The four turning commands: "<<", ">>", "H", "B".
+    void TurnObserver(int horizontal, int vertical);
+    void HideFacingWalls();
+    void ShowAllWalls();
+    // The timers' events.
+    void TimerPersFired();
+    void TimerElevationFired();
+    ViewTimer& TimerPers() { return *timerPers_; }
+    ViewTimer& TimerElevation() { return *timerElevation_; }
+
+    // The window hook's wheel: the zoom about the pointer (global pixels) when it lies on the
+    // work space; true when it zoomed.
+    bool WheelZoom(int delta, QPoint globalPointer);
+
+    // Commands of the project and of the panels, until their own code lands: New opens the
+    // empty room, Save saves nothing and says so.
+    void FileNew();
+    bool FileSave();
+    void AttributsRefresh();
+    void GenerateLinearArticles(const QString& catalog, const QString& password);
+    void GenerateEstimate();
+    void CabinetsCatClick();
+    void ElectroCatClick();
 
     // Calls the link component of [Link] ComponentFileName, when [Link] Allowed lists it.
     void RunLinkComponent();
@@ -49,9 +145,57 @@ class MainForm : public Form {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
-    // Shows the box modally over this window and returns once it has closed.
+    void BuildControls();
+    void BuildMenus();
+    void BuildPanels();
+    // Adds a control of the client area at its design twips.
+    template <typename T>
+    T* Place(T* widget, const QString& name, const QString& kind, int left, int top, int width,
+             int height);
+  public:
+    QWidget* Widget(const QString& designName) const;
+    // Whether the control is set visible (whether or not the window shows).
+    bool Shown(const QString& designName) const;
+    // The design names of the room (1), selected-object (2) and furniture (3) panels' controls.
+    QStringList PanelControls(int panel) const;
+
+  private:
+    void SetTwips(const QString& designName, QRect twips);
+    void SetLeft(const QString& name, int left);
+    void SetTop(const QString& name, int top);
+    void SetWidth(const QString& name, int width);
+    void SetHeight(const QString& name, int height);
+    void Show(const QString& name, bool visible);
+
+    void RestoreGeometry();
+    void StoreGeometry();
+    void ApplySizeLimits();
+    void SetStepVisibility(int view);
+    void LoadStepPicture(const QString& control, const QString& key);
+    void PlaceWorktops();
+    void ShowPers(int mode);
+    void ClearArticlesAndPreview();
+    void LoadTree(const QString& catalog, const QString& storedPassword, bool expand);
+    // The tab of the catalogue the placing step shows, clicked.
+    void CatalogTab();
+    // Moves the tree under the catalogue tabs when the room step left it over them.
+    void MakeRoomForTabs();
+    // Exports the view into the session image folder at the work space's size and loads it;
+    // false (nothing exported) while the work space has no size.
+    bool ExportView(const QString& file, int antiAliasing);
+    // The ids of the scene's walls, in scene order.
+    std::vector<int32_t> Walls();
+    // Shows or hides the objects against the wall, the selection left as it was.
+    void SetObjectsShown(int32_t wall, bool shown);
+    QString ImagePath(const QString& file);
+    QString LayersFile();
+    QString Translated(const QString& text);
+    void QuickRender(bool perspective);
     void RunModal(Form& box);
 
     QMenuBar* menuBar_;
@@ -60,6 +204,18 @@ class MainForm : public Form {
     QAction* mnuAide_;
     QAction* mnuHelpAbout_;
     QGroupBox* messages_;
+    PictureBox* workSpace_ = nullptr;
+    std::array<QPushButton*, 5> step1_{};
+    QButtonGroup* stepGroup_ = nullptr;
+    std::map<QString, QAction*> menus_;
+    std::map<QString, QRect> twips_;
+    std::unique_ptr<ViewTimer> timerPers_;
+    std::unique_ptr<ViewTimer> timerElevation_;
+    QImage selectionImage_;
+    QImage selectionOutline_;
+    bool loaded_ = false;
+    bool hooked_ = false;
+    bool unloaded_ = false;
     std::unique_ptr<LateBound> oLinkComponent_;
 };
 

@@ -39,8 +39,10 @@ class MainFormTest : public dovreliatest::FormFixture {
 TEST_F(MainFormTest, LoadingRecordsTheTwentyThreeMessagesAsLabelKeys) {
     MainForm window(state_);
     window.Load();
-    const QStringList inserts = fake_.Calls(QStringLiteral("Dico.InsertLine(7, \"Label\", "));
-    ASSERT_EQ(inserts.size(), 23) << inserts.join('\n').toStdString();
+    // The message labels are the last labels of the window, after the panels' captions.
+    QStringList inserts = fake_.Calls(QStringLiteral("Dico.InsertLine(7, \"Label\", "));
+    ASSERT_GE(inserts.size(), 23) << inserts.join('\n').toStdString();
+    inserts = inserts.mid(inserts.size() - 23);
     const QStringList& captions = dovrelia::MessageCaptions();
     for (int i = 0; i < 23; ++i) {
         EXPECT_EQ(inserts[i],
@@ -64,8 +66,9 @@ TEST_F(MainFormTest, LoadingRecordsTheTwentyThreeMessagesAsLabelKeys) {
     EXPECT_EQ(captions[2], QStringLiteral(" de type : -"));
     // The frame is never shown; the dictionary is saved once at the end.
     EXPECT_FALSE(window.Messages()->isVisibleTo(&window));
-    EXPECT_EQ(fake_.Log().last(),
-              QStringLiteral("Dico.FileSave(7, \"%1/DOVDICO.LNG\")").arg(state_.userFolder));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Dico.FileSave")),
+              QStringList{QStringLiteral("Dico.FileSave(7, \"%1/DOVDICO.LNG\")")
+                              .arg(state_.userFolder)});
 }
 
 // An installation that the user cannot write (a system folder): the welcome screen and the
@@ -112,10 +115,10 @@ TEST_F(MainFormTest, HelpMenuHoldsHelpThenAboutAndIsTranslated) {
                      });
     MainForm window(state_);
     QList<QAction*> menus = window.MenuBar()->actions();
-    ASSERT_EQ(menus.size(), 1);
-    EXPECT_EQ(menus[0]->text(), QStringLiteral("&?"));
-    EXPECT_EQ(dovrelia::DesignName(menus[0]), QStringLiteral("mnuHelp"));
-    QList<QAction*> items = menus[0]->menu()->actions();
+    ASSERT_EQ(menus.size(), 4);
+    EXPECT_EQ(menus[3]->text(), QStringLiteral("&?"));
+    EXPECT_EQ(dovrelia::DesignName(menus[3]), QStringLiteral("mnuHelp"));
+    QList<QAction*> items = menus[3]->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0], window.MnuAide());
     EXPECT_EQ(items[1], window.MnuHelpAbout());
@@ -218,6 +221,7 @@ TEST_F(MainFormTest, LinkComponentEntryPointGetsTheWindowAndTheState) {
     state_.bElevation = dovrelia::kTrue;
     MainForm window(state_);
     window.setGeometry(100, 50, 640, 480);
+    fake_.ClearLog();
     window.RunLinkComponent();
     EXPECT_EQ(fake_.Log(),
               (QStringList{QStringLiteral("CreateObject(\"x.Link\")"),

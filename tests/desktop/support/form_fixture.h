@@ -28,6 +28,9 @@ class FormFixture : public ::testing::Test {
         state_.userFolder = QString::fromStdString(folder_ + "/user");
         std::filesystem::create_directories(folder_ + "/install");
         std::filesystem::create_directories(folder_ + "/user");
+        // The session's image folder, where the views are exported.
+        state_.sessionImageFolder = QString::fromStdString(folder_ + "/user/Images/1234");
+        std::filesystem::create_directories(folder_ + "/user/Images/1234");
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 

@@ -1,0 +1,64 @@
+// Which attribute panel shows under the work space, and the dressing of the lower and right
+// areas, by step and selection. Filling the panels' boxes and lists comes with the panels'
+// own code.
+#include "desktop/shell/catalog_tree.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+
+namespace dovrelia {
+
+void MainForm::AttributsRefresh() {
+    DesktopState& state = State();
+    if (state.lStep < 0 || state.lStep > 4) return;
+    const bool one = state.orvantis->Scene().SelectionGetObjectsNb(state.lSessionId) == 1;
+    const int step = state.lStep;
+    // 1 room, 2 selected object, 3 furniture, 0 none.
+    int panel = 0;
+    if (step == 0) panel = one ? 2 : 1;
+    else if (step == 1) panel = 3;
+    else if (step == 2 || step == 3) panel = one ? 2 : 3;
+    for (int p = 1; p <= 3; ++p)
+        for (const QString& name : PanelControls(p)) Show(name, p == panel);
+
+    auto show = [this](const char* name, bool visible) { Show(QString::fromLatin1(name), visible); };
+    const bool tabs = step == 2;
+    show("CabinetsCat", tabs);
+    show("ElectroCat", tabs);
+    if (!tabs || state.bCatTextVisible) {
+        show("CabinetsCatText", tabs);
+        show("ElectroCatText", tabs);
+    }
+    const bool expanded = step == 1 || (step == 3 && !one);
+    show("LeftBottomBGImage", !expanded);
+    show("RightBottomBGImage", !expanded && step != 4);
+    show("LeftBottomBGImageExpanded", expanded);
+    const bool comment = step == 0 || step == 2;
+    if (!comment)
+        show("Comment", false);
+    else if (state.bCommentVisible)
+        show("Comment", true);
+}
+
+void MainForm::CabinetsCatClick() {
+    DesktopState& state = State();
+    state.bCabinetsCatalog = kTrue;
+    LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
+}
+
+void MainForm::ElectroCatClick() {
+    DesktopState& state = State();
+    state.bCabinetsCatalog = kFalse;
+    LoadTree(state.strAppliancesCatalog, state.strAppliancesPassword, false);
+}
+
+void MainForm::GenerateLinearArticles(const QString& catalog, const QString& password) {
+    // The linear articles (cornices, pelmets, plinths) are laid by their own code.
+    (void)catalog;
+    (void)password;
+}
+
+void MainForm::GenerateEstimate() {
+    // The estimate page is written by its own code.
+}
+
+} // namespace dovrelia

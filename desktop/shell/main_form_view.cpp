@@ -1,0 +1,237 @@
+// The road of every view to the work space: the engine exports the view as an image file of
+// the work space's size into the session image folder, the work space loads it, and the
+// selection overlay is painted over it. The 3D view and the elevation show a quick image at
+// once and the full one after a pause; the observer turns by five degrees a click.
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/view_timer.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cmath>
+
+namespace dovrelia {
+
+namespace {
+
+constexpr int32_t kWallType = 7;
+constexpr int32_t kInfoType = 32;
+constexpr int32_t kInfoWallMaterial = 164;
+constexpr int32_t kInfoDirection = 24;
+constexpr int32_t kInfoLength = 12;
+constexpr int32_t kInfoStartX = 21;
+constexpr int32_t kInfoStartY = 22;
+constexpr int32_t kAgainstWallDistance = 50;
+const QString kSolid = QStringLiteral("@1");
+const QString kHollow = QStringLiteral("@2");
+
+// A number the engine gives as text, with either decimal separator.
+double EngineNumber(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+// A wall's material text split into its two groups of fields ("fill colour,fill code;line
+// colour,line code"); nothing when the text has no fill code to change.
+std::optional<std::vector<QStringList>> MaterialGroups(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    std::vector<QStringList> groups;
+    for (const QString& group : text.split(QLatin1Char(';'))) groups.push_back(group.split(QLatin1Char(',')));
+    if (groups.front().size() < 2) return std::nullopt;
+    return groups;
+}
+
+QString JoinGroups(const std::vector<QStringList>& groups) {
+    QStringList parts;
+    for (const QStringList& g : groups) parts << g.join(QLatin1Char(','));
+    return parts.join(QLatin1Char(';'));
+}
+
+class Hourglass {
+  public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+} // namespace
+
+QString MainForm::ImagePath(const QString& file) {
+    return QDir(State().sessionImageFolder).filePath(file);
+}
+
+bool MainForm::ExportView(const QString& file, int antiAliasing) {
+    DesktopState& state = State();
+    // No view is drawn at no size (a window not laid out yet), nor without the session's
+    // image folder to draw it in.
+    if (state.iWorkSpaceWidth <= 0 || state.iWorkSpaceHeight <= 0 ||
+        state.sessionImageFolder.isEmpty())
+        return false;
+    const QString path = ImagePath(file);
+    state.orvantis->Scene().FileExportImage(state.lSessionId, path, state.iWorkSpaceWidth,
+                                            state.iWorkSpaceHeight, QString(), false, 75,
+                                            antiAliasing);
+    // Loaded whatever the export answered: a file that cannot be read shows blank.
+    workSpace_->LoadPicture(path);
+    return true;
+}
+
+void MainForm::WorkSpaceRefresh() {
+    DesktopState& state = State();
+    QString file;
+    int factor = 1;
+    if (state.lStep == 0 || state.lStep == 2) {
+        file = QStringLiteral("PLAN.BMP");
+        factor = state.bElevation && state.lStep == 2 ? 2 : 1;
+    } else if (state.lStep == 3) {
+        file = QStringLiteral("PERS.JPG");
+        factor = state.bPhotoView ? 1 : 2;
+    } else {
+        return;
+    }
+    if (!ExportView(file, factor)) return;
+    auto& scene = state.orvantis->Scene();
+    if (scene.SelectionGetObjectsNb(state.lSessionId) > 0) {
+        const QString path = ImagePath(QStringLiteral("SELIMAGE.BMP"));
+        scene.FileExportSelectionImage(state.lSessionId, path, state.iWorkSpaceWidth,
+                                       state.iWorkSpaceHeight);
+        QImage overlay(path);
+        selectionImage_ = overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
+        if (!selectionImage_.isNull())
+            workSpace_->PaintPicture(selectionImage_, 0, 0, RasterOp::SourceInvert);
+    }
+    state.bModified = kTrue;
+}
+
+void MainForm::QuickRender(bool perspective) {
+    DesktopState& state = State();
+    ViewTimer& timer = perspective ? *timerPers_ : *timerElevation_;
+    timer.Stop();
+    if (perspective) {
+        state.orvantis->Scene().ViewSetMode(state.lSessionId, 3);
+        ExportView(QStringLiteral("PERS.JPG"), 1);
+    } else {
+        // The elevation stays in its full mode: setting a mode would frame the active object
+        // again and undo the zoom. Only the anti-aliasing makes the quick image.
+        ExportView(QStringLiteral("PLAN.BMP"), 1);
+    }
+    // The quick image shows before the next event is handled.
+    workSpace_->repaint();
+    timer.Start();
+}
+
+void MainForm::PersZoom() {
+    QuickRender(true);
+}
+
+void MainForm::ElevationZoom() {
+    QuickRender(false);
+}
+
+void MainForm::TurnObserver(int horizontal, int vertical) {
+    DesktopState& state = State();
+    auto& scene = state.orvantis->Scene();
+    timerPers_->Stop();
+    if (horizontal != 0)
+        scene.ViewSetObserverHAngle(state.lSessionId,
+                                    scene.ViewGetObserverHAngle(state.lSessionId) + horizontal);
+    if (vertical != 0)
+        scene.ViewSetObserverVAngle(state.lSessionId,
+                                    scene.ViewGetObserverVAngle(state.lSessionId) + vertical);
+    if (state.bHideBackwardWalls) HideFacingWalls();
+    QuickRender(true);
+}
+
+void MainForm::TimerPersFired() {
+    DesktopState& state = State();
+    Hourglass hourglass;
+    timerPers_->Stop();
+    state.orvantis->Scene().ViewSetMode(state.lSessionId, state.bPhotoView ? 5 : 4);
+    if (!state.bPanning) WorkSpaceRefresh();
+}
+
+void MainForm::TimerElevationFired() {
+    DesktopState& state = State();
+    timerElevation_->Stop();
+    // Only the elevation's own full image: a step left meanwhile has stopped the timer, and
+    // nothing else may be drawn in its place.
+    if (state.lStep != 2 || !state.bElevation) return;
+    Hourglass hourglass;
+    if (!state.bPanning) WorkSpaceRefresh();
+}
+
+void MainForm::SetObjectsShown(int32_t wall, bool shown) {
+    DesktopState& state = State();
+    auto& scene = state.orvantis->Scene();
+    const QString saved = scene.SelectionGetList(state.lSessionId);
+    scene.SelectionSetList(state.lSessionId,
+                           scene.ObjectsAgainstWallGetList(state.lSessionId, wall,
+                                                           kAgainstWallDistance));
+    if (shown)
+        scene.SelectionShow(state.lSessionId);
+    else
+        scene.SelectionHide(state.lSessionId);
+    scene.SelectionSetList(state.lSessionId, saved);
+}
+
+std::vector<int32_t> MainForm::Walls() {
+    DesktopState& state = State();
+    auto& scene = state.orvantis->Scene();
+    std::vector<int32_t> walls;
+    const int32_t count = scene.SceneGetObjectsNb(state.lSessionId);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(state.lSessionId, rank);
+        bool numeric = false;
+        const int type = scene.ObjectGetInfo(state.lSessionId, id, kInfoType).trimmed().toInt(&numeric);
+        if (numeric && type == kWallType) walls.push_back(id);
+    }
+    return walls;
+}
+
+void MainForm::HideFacingWalls() {
+    DesktopState& state = State();
+    auto& scene = state.orvantis->Scene();
+    const double ox = scene.ViewGetObserverX(state.lSessionId);
+    const double oy = scene.ViewGetObserverY(state.lSessionId);
+    constexpr double kPi = 3.14159265358979;
+    for (int32_t wall : Walls()) {
+        auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoWallMaterial));
+        if (!groups) continue;
+        const double a = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoDirection));
+        const double d = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoLength));
+        const double x1 = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoStartX));
+        const double y1 = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoStartY));
+        const double x2 = std::nearbyint(x1 + d * std::cos(a * kPi / 180.0));
+        const double y2 = std::nearbyint(y1 + d * std::sin(a * kPi / 180.0));
+        const double c = (y2 - oy) * (x1 - ox) - (y1 - oy) * (x2 - ox);
+        const bool facing = c >= 0;
+        const QString target = facing ? kHollow : kSolid;
+        QString& fill = (*groups)[0][1];
+        // An unchanged wall is not written: every write is an undo step of its own.
+        if (fill == target) continue;
+        fill = target;
+        SetObjectsShown(wall, !facing);
+        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoWallMaterial);
+    }
+}
+
+void MainForm::ShowAllWalls() {
+    DesktopState& state = State();
+    auto& scene = state.orvantis->Scene();
+    for (int32_t wall : Walls()) {
+        auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoWallMaterial));
+        if (!groups || (*groups)[0][1] == kSolid) continue;
+        (*groups)[0][1] = kSolid;
+        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoWallMaterial);
+    }
+    const QString saved = scene.SelectionGetList(state.lSessionId);
+    scene.EditSelectAll(state.lSessionId);
+    scene.SelectionShow(state.lSessionId);
+    scene.SelectionSetList(state.lSessionId, saved);
+}
+
+} // namespace dovrelia
