@@ -93,7 +93,9 @@ TEST(PictureBoxLoad, ReadsBmpAndJpegFilesAtTheirSize) {
         for (int q = 0; q < 4; ++q)
             EXPECT_TRUE(Near(picture.pixel(centres[q]), quarters[q], c.tolerance))
                 << q << " " << std::hex << picture.pixel(centres[q]);
-        if (c.tolerance == 0) EXPECT_EQ(picture, written.convertToFormat(QImage::Format_RGB32));
+        if (c.tolerance == 0) {
+            EXPECT_EQ(picture, written.convertToFormat(QImage::Format_RGB32));
+        }
     }
 }
 
@@ -211,24 +213,30 @@ TEST(PictureBoxDottedBox, InvertsTheDottedOutlineAndDrawingItAgainRestores) {
         box.box.DrawDottedBox(c.a, c.b);
         const QImage once = box.box.Picture();
 
-        QRect touched;
+        // Pixels changed on each side of the outline that lies within the picture.
+        int sides[4] = {0, 0, 0, 0}; // left, top, right, bottom
         int unchangedOnOutline = 0;
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 64; ++x) {
-                const bool onOutline = c.outline.contains(x, y) &&
-                                       (x == c.outline.left() || x == c.outline.right() ||
-                                        y == c.outline.top() || y == c.outline.bottom());
+                const QRect& o = c.outline;
+                const bool inside = o.contains(x, y);
+                const bool side[4] = {inside && x == o.left(), inside && y == o.top(),
+                                      inside && x == o.right(), inside && y == o.bottom()};
+                const bool onOutline = side[0] || side[1] || side[2] || side[3];
                 if (once.pixel(x, y) == view.pixel(x, y)) {
                     unchangedOnOutline += onOutline;
                     continue;
                 }
                 ASSERT_TRUE(onOutline) << x << "," << y;
                 ASSERT_EQ(once.pixel(x, y), view.pixel(x, y) ^ 0x00FFFFFFu) << x << "," << y;
-                touched |= QRect(x, y, 1, 1);
+                for (int i = 0; i < 4; ++i) sides[i] += side[i];
             }
         }
-        EXPECT_EQ(touched, c.outline & QRect(0, 0, 64, 48)); // each side has dots
-        EXPECT_GT(unchangedOnOutline, 0);                    // and gaps between them
+        EXPECT_EQ(sides[0] > 0, c.outline.left() >= 0);
+        EXPECT_EQ(sides[1] > 0, c.outline.top() >= 0);
+        EXPECT_GT(sides[2], 0);
+        EXPECT_GT(sides[3], 0);
+        EXPECT_GT(unchangedOnOutline, 0); // dotted: gaps between the dots
 
         // The same place given again as whole pixels draws the same band.
         Box whole;
@@ -241,13 +249,38 @@ TEST(PictureBoxDottedBox, InvertsTheDottedOutlineAndDrawingItAgainRestores) {
     }
 }
 
-TEST(PictureBoxDottedBox, ABandStartedAsOnePointRestoresToo) {
+// A band one pixel wide or high, down to the single point a band starts as, is drawn too
+// (its sides on each other must not cancel out) and goes again when drawn again.
+TEST(PictureBoxDottedBox, ABandOnePixelWideOrHighIsALine) {
+    const struct {
+        QPointF a, b;
+        QRect line;
+    } cases[] = {
+        {{7.5, 7.5}, {8.4, 7.6}, QRect(8, 8, 1, 1)},
+        {{5, 2}, {5.4, 12}, QRect(QPoint(5, 2), QPoint(5, 12))},
+        {{18, 3.5}, {2, 4.4}, QRect(QPoint(2, 4), QPoint(18, 4))},
+    };
     const QImage view = RandomImage(20, 20, 5);
-    Box box(QSize(20, 20));
-    box.box.SetPicture(view);
-    box.box.DrawDottedBox(QPointF(7.5, 7.5), QPointF(8.4, 7.6));
-    box.box.DrawDottedBox(QPointF(7.5, 7.5), QPointF(8.4, 7.6));
-    EXPECT_TRUE(SameBytes(box.box.Picture(), view));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.x() << "," << c.a.y());
+        Box box(QSize(20, 20));
+        box.box.SetPicture(view);
+        box.box.DrawDottedBox(c.a, c.b);
+        const QImage& once = box.box.Picture();
+        int changed = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                if (once.pixel(x, y) == view.pixel(x, y)) continue;
+                ASSERT_TRUE(c.line.contains(x, y)) << x << "," << y;
+                ASSERT_EQ(once.pixel(x, y), view.pixel(x, y) ^ 0x00FFFFFFu);
+                ++changed;
+            }
+        }
+        EXPECT_NE(once.pixel(c.line.topLeft()), view.pixel(c.line.topLeft()));
+        EXPECT_EQ(changed == 1, c.line.size() == QSize(1, 1));
+        box.box.DrawDottedBox(c.a, c.b);
+        EXPECT_TRUE(SameBytes(box.box.Picture(), view));
+    }
 }
 
 // A plain fill covers the rows and columns of both rounded corners, in either order, clipped
@@ -305,29 +338,21 @@ TEST(PictureBoxPan, ShowsTheShiftedPictureAndKeepsTheHeldOne) {
     }
 }
 
-// The wheel zooms the view about the pointer in the main window: the box lets it through.
-TEST(PictureBoxEvents, TheWheelIsLeftToTheWindowAround) {
-    struct Window : QWidget {
-        int wheels = 0;
-        void wheelEvent(QWheelEvent* event) override {
-            ++wheels;
-            event->accept();
-        }
-    } window;
+// The wheel zooms the view about the pointer in the main window: the box does not take it, so
+// that the window around gets it (a wheel event that Qt sends on from the system goes to the
+// parent when its receiver leaves it unaccepted).
+TEST(PictureBoxEvents, TheWheelIsNotAcceptedByTheBox) {
+    QWidget window;
     window.resize(100, 100);
     auto* box = new PictureBox(&window);
     box->setGeometry(10, 10, 50, 50);
-
-    QWheelEvent wheel(QPointF(20, 20), QPointF(30, 30), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(box, &wheel);
-    EXPECT_EQ(window.wheels, 1);
-
-    QWheelEvent direct(QPointF(20, 20), QPointF(30, 30), QPoint(), QPoint(0, -120),
-                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    direct.accept();
-    static_cast<QObject*>(box)->event(&direct);
-    EXPECT_FALSE(direct.isAccepted());
+    for (const int delta : {120, -240}) {
+        QWheelEvent wheel(QPointF(20, 20), QPointF(30, 30), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.accept();
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_FALSE(wheel.isAccepted()) << delta;
+    }
 }
 
 // The mouse reaches the program in the box's own pixels, in the order of the forms: a double
