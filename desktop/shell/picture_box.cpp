@@ -59,10 +59,12 @@ QImage& PictureBox::Canvas() {
 }
 
 bool PictureBox::LoadPicture(const QString& file) {
-    QImageReader reader(file);
-    const QByteArray format = reader.format();
     QImage loaded;
-    if (format == "bmp" || format == "jpeg") loaded = reader.read();
+    if (!file.isEmpty()) {
+        QImageReader reader(file);
+        const QByteArray format = reader.format(); // by the content, not the name
+        if (format == "bmp" || format == "jpeg") loaded = reader.read();
+    }
     const bool ok = !loaded.isNull();
     picture_ = ok ? loaded.convertToFormat(QImage::Format_RGB32) : BlankPicture();
     update();
