@@ -62,7 +62,7 @@ bool PictureBox::LoadPicture(const QString& file) {
     QImage loaded;
     if (!file.isEmpty()) {
         QImageReader reader(file);
-        const QByteArray format = reader.format(); // by the content, not the name
+        const QByteArray format = reader.format(); // what it holds; its name is a hint
         if (format == "bmp" || format == "jpeg") loaded = reader.read();
     }
     const bool ok = !loaded.isNull();
