@@ -109,7 +109,8 @@ class CleanUp {
             return;
         }
         report_.failed << name;
-        qWarning().noquote() << QStringLiteral("Dovrelia: the image folder %1 cannot be deleted: %2")
+        qWarning().noquote() << QStringLiteral(
+                                    "Dovrelia: the image folder %1 cannot be deleted: %2")
                                     .arg(QDir(root_).filePath(name),
                                          QString::fromLocal8Bit(std::strerror(failure.error)));
     }
@@ -117,9 +118,8 @@ class CleanUp {
     // One entry of the images folder other than the session's own.
     void Consider(const QString& name, const QDateTime& now) {
         struct stat status {};
-        if (!IsSessionFolderName(name) ||
-            ::fstatat(rootFd_, QFile::encodeName(name).constData(), &status,
-                      AT_SYMLINK_NOFOLLOW) != 0) {
+        if (!IsSessionFolderName(name) || ::fstatat(rootFd_, QFile::encodeName(name).constData(),
+                                                    &status, AT_SYMLINK_NOFOLLOW) != 0) {
             report_.kept << name;
             return;
         }
@@ -170,8 +170,8 @@ FolderCleanUpReport RemoveSessionImageFolders(const QString& imagesRoot,
         if (errno != ENOENT)
             qWarning().noquote() << QStringLiteral("Dovrelia: the images folder %1 cannot be "
                                                    "read: %2")
-                                        .arg(imagesRoot, QString::fromLocal8Bit(
-                                                             std::strerror(errno)));
+                                        .arg(imagesRoot,
+                                             QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
     FolderCleanUpReport report;
@@ -193,8 +193,8 @@ FolderCleanUpReport RemoveSessionImageFolders(const QString& imagesRoot,
         if (listing.error != 0)
             qWarning().noquote() << QStringLiteral("Dovrelia: the images folder %1 cannot be "
                                                    "read: %2")
-                                        .arg(imagesRoot, QString::fromLocal8Bit(
-                                                             std::strerror(listing.error)));
+                                        .arg(imagesRoot,
+                                             QString::fromLocal8Bit(std::strerror(listing.error)));
         report = std::move(cleanUp.Report());
     } catch (const std::exception& error) {
         qWarning("Dovrelia: the clean-up of the image folders stopped: %s", error.what());

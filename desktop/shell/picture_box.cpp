@@ -59,10 +59,12 @@ QImage& PictureBox::Canvas() {
 }
 
 bool PictureBox::LoadPicture(const QString& file) {
-    QImageReader reader(file);
-    const QByteArray format = reader.format();
     QImage loaded;
-    if (format == "bmp" || format == "jpeg") loaded = reader.read();
+    if (!file.isEmpty()) {
+        QImageReader reader(file);
+        const QByteArray format = reader.format(); // what it holds; its name is a hint
+        if (format == "bmp" || format == "jpeg") loaded = reader.read();
+    }
     const bool ok = !loaded.isNull();
     picture_ = ok ? loaded.convertToFormat(QImage::Format_RGB32) : BlankPicture();
     update();
@@ -105,7 +107,12 @@ void PictureBox::DrawDottedBox(QPointF a, QPointF b) {
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // A stroked rectangle covers its size plus the pen's width: the far corner is included.
-    painter.drawRect(QRect(box.topLeft(), QSize(box.width() - 1, box.height() - 1)));
+    // One pixel wide or high, its two sides would fall on each other and cancel out: it is a
+    // line then (a band just started is one point).
+    if (box.width() == 1 || box.height() == 1)
+        painter.drawLine(box.topLeft(), box.bottomRight());
+    else
+        painter.drawRect(QRect(box.topLeft(), QSize(box.width() - 1, box.height() - 1)));
     painter.end();
     update();
 }

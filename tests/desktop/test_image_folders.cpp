@@ -40,9 +40,8 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 void SetOwnTime(const QString& path, const QDateTime& when) {
     const timespec time{time_t(when.toSecsSinceEpoch()), 0};
     const timespec times[2] = {time, time};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times,
-                          AT_SYMLINK_NOFOLLOW),
-              0)
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
         << path.toStdString();
 }
 
@@ -123,26 +122,28 @@ TEST_F(ImageFolders, DeletesTheOwnFolderAndSessionsTwoCalendarDaysOld) {
         QDateTime ownTime;
         Outcome outcome;
     } cases[] = {
-        {"1000", kNow, kNow, Deleted},                          // the session's own folder
-        {"1001", At(4, 0, 0, 0), old, Kept},                    // yesterday, at its first second
-        {"1002", At(3, 23, 59, 59), kNow, Deleted},             // two days back by one second
-        {"1003", At(3, 0, 0, 0), kNow, Deleted},                //
-        {"1004", At(12, 8, 0, 0, 1), kNow, Deleted},            // weeks ago
-        {"1005", At(5, 0, 0, 0), old, Kept},                    // today
-        {"1006", At(7, 0, 0, 0), old, Kept},                    // a stamp in the future
-        {"-45", old, kNow, Deleted},                            // a negative tick count
-        {"123-2", old, kNow, Deleted},                          // the second folder of a tick
-        {"1010", std::nullopt, At(2, 23, 0, 0), Deleted},       // no stamp: its own time
-        {"1011", std::nullopt, At(4, 0, 0, 0), Kept},           //
-        {"keep", old, old, Kept},                               // names of no session
-        {"12a", old, old, Kept},                                //
-        {"1-2-3", old, old, Kept},                              //
-        {"--1", old, old, Kept},                                //
-        {"1-", old, old, Kept},                                 //
-        {"-", old, old, Kept},                                  //
-        {" 12", old, old, Kept},                                //
+        {"1000", kNow, kNow, Deleted},                      // the session's own folder
+        {"1001", At(4, 0, 0, 0), old, Kept},                // yesterday, at its first second
+        {"1002", At(3, 23, 59, 59), kNow, Deleted},         // two days back by one second
+        {"1003", At(3, 0, 0, 0), kNow, Deleted},            //
+        {"1004", At(12, 8, 0, 0, 1), kNow, Deleted},        // weeks ago
+        {"1005", At(5, 0, 0, 0), old, Kept},                // today
+        {"1006", At(7, 0, 0, 0), old, Kept},                // a stamp in the future
+        {"-45", old, kNow, Deleted},                        // a negative tick count
+        {"123-2", old, kNow, Deleted},                      // the second folder of a tick
+        {"1010", std::nullopt, At(2, 23, 0, 0), Deleted},   // a damaged stamp, written below
+        {"1011", std::nullopt, At(4, 0, 0, 0), Kept},       // no stamp: its own time
+        {"1012", std::nullopt, At(3, 23, 59, 59), Deleted}, //
+        {"keep", old, old, Kept},                           // names of no session
+        {"12a", old, old, Kept},                            //
+        {"1-2-3", old, old, Kept},                          //
+        {"--1", old, old, Kept},                            //
+        {"1-", old, old, Kept},                             //
+        {"-", old, old, Kept},                              //
+        {" 12", old, old, Kept},                            //
     };
-    for (const auto& c : cases) MakeSession(c.name, c.stamp, c.ownTime);
+    for (const auto& c : cases)
+        MakeSession(c.name, c.stamp, c.ownTime);
     // A damaged stamp counts as none.
     WriteFile(Path(Entry("1010"), "session.created"), "yesterday\n");
     SetOwnTime(Entry("1010"), At(2, 23, 0, 0));
@@ -218,7 +219,8 @@ TEST_F(ImageFolders, SymbolicLinksAreRemovedThemselvesNeverFollowed) {
 
     const FolderCleanUpReport report = Run(QStringLiteral("3005"));
 
-    for (const char* gone : {"3001", "3003", "3004", "3005"}) EXPECT_FALSE(Exists(Entry(gone)));
+    for (const char* gone : {"3001", "3003", "3004", "3005"})
+        EXPECT_FALSE(Exists(Entry(gone)));
     EXPECT_TRUE(Exists(Entry("3002")));
     EXPECT_TRUE(QFileInfo(Entry("3002")).isSymLink());
     QStringList deleted = report.deleted;
@@ -268,8 +270,8 @@ TEST_F(ImageFolders, AFolderThatCannotBeEmptiedIsReportedAndTheOthersStillGo) {
 
 TEST_F(ImageFolders, NothingToDoWithoutAnImagesFolder) {
     WarningLog log;
-    for (const QString& root : {QDir(temp_.path()).filePath(QStringLiteral("missing")),
-                                QString()}) {
+    for (const QString& root :
+         {QDir(temp_.path()).filePath(QStringLiteral("missing")), QString()}) {
         const FolderCleanUpReport report = RemoveSessionImageFolders(root, "1", kNow);
         EXPECT_TRUE(report.deleted.isEmpty());
         EXPECT_TRUE(report.kept.isEmpty());

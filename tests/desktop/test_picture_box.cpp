@@ -29,13 +29,13 @@ QImage RandomImage(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFFu));
     return image;
 }
 
 bool SameBytes(const QImage& a, const QImage& b) {
-    return a.size() == b.size() && a.format() == b.format() &&
-           a.sizeInBytes() == b.sizeInBytes() &&
+    return a.size() == b.size() && a.format() == b.format() && a.sizeInBytes() == b.sizeInBytes() &&
            std::memcmp(a.constBits(), b.constBits(), size_t(a.sizeInBytes())) == 0;
 }
 
@@ -58,10 +58,11 @@ TEST(PictureBoxPixels, RoundsHalvesToEvenTheSameWayEverywhere) {
     const struct {
         double value;
         int pixel;
-    } cases[] = {{0.5, 0},   {1.5, 2},        {2.5, 2},  {3.5, 4},     {-0.5, 0},
-                 {-1.5, -2}, {-2.5, -2},      {2.49, 2}, {2.500001, 3}, {-2.51, -3},
+    } cases[] = {{0.5, 0},   {1.5, 2},        {2.5, 2},        {3.5, 4},      {-0.5, 0},
+                 {-1.5, -2}, {-2.5, -2},      {2.49, 2},       {2.500001, 3}, {-2.51, -3},
                  {7.0, 7},   {1e12, INT_MAX}, {-1e12, INT_MIN}};
-    for (const auto& c : cases) EXPECT_EQ(RoundToPixel(c.value), c.pixel) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundToPixel(c.value), c.pixel) << c.value;
     EXPECT_EQ(RoundToPixel(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(RoundToPixel(QPointF(10.5, 11.5)), QPoint(10, 12));
 }
@@ -74,7 +75,8 @@ TEST(PictureBoxLoad, ReadsBmpAndJpegFilesAtTheirSize) {
     const QRgb quarters[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200),
                               qRgb(240, 240, 20)};
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) written.setPixel(x, y, quarters[(y / 15) * 2 + x / 20]);
+        for (int x = 0; x < 40; ++x)
+            written.setPixel(x, y, quarters[(y / 15) * 2 + x / 20]);
     const struct {
         const char* file;
         const char* format;
@@ -93,7 +95,9 @@ TEST(PictureBoxLoad, ReadsBmpAndJpegFilesAtTheirSize) {
         for (int q = 0; q < 4; ++q)
             EXPECT_TRUE(Near(picture.pixel(centres[q]), quarters[q], c.tolerance))
                 << q << " " << std::hex << picture.pixel(centres[q]);
-        if (c.tolerance == 0) EXPECT_EQ(picture, written.convertToFormat(QImage::Format_RGB32));
+        if (c.tolerance == 0) {
+            EXPECT_EQ(picture, written.convertToFormat(QImage::Format_RGB32));
+        }
     }
 }
 
@@ -113,8 +117,12 @@ TEST(PictureBoxLoad, AFileThatCannotBeReadLeavesAWhitePictureOfTheBoxSize) {
     const QString png = QDir(dir.path()).filePath(QStringLiteral("view.png"));
     ASSERT_TRUE(RandomImage(8, 8, 3).save(png, "PNG"));
 
-    const QString cases[] = {QDir(dir.path()).filePath(QStringLiteral("missing.bmp")), damaged,
-                             empty, png, dir.path(), QString()};
+    const QString cases[] = {QDir(dir.path()).filePath(QStringLiteral("missing.bmp")),
+                             damaged,
+                             empty,
+                             png,
+                             dir.path(),
+                             QString()};
     for (const QString& file : cases) {
         SCOPED_TRACE(file.toStdString());
         Box box(QSize(33, 21));
@@ -134,7 +142,8 @@ TEST(PictureBoxPaint, SourceInvertTwiceRestoresTheViewExactly) {
     QImage overlay(30, 20, QImage::Format_RGB32);
     overlay.fill(Qt::black);
     for (int y = 4; y < 9; ++y)
-        for (int x = 3; x < 25; ++x) overlay.setPixel(x, y, qRgb(255, 255, 255));
+        for (int x = 3; x < 25; ++x)
+            overlay.setPixel(x, y, qRgb(255, 255, 255));
     overlay.setPixel(29, 19, qRgb(255, 255, 255));
 
     const QPoint places[] = {{0, 0}, {5, 7}, {-3, -4}, {50, 40}, {100, 100}};
@@ -147,8 +156,8 @@ TEST(PictureBoxPaint, SourceInvertTwiceRestoresTheViewExactly) {
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 64; ++x) {
                 const QPoint o = QPoint(x, y) - at;
-                const bool underWhite = overlay.rect().contains(o) &&
-                                        overlay.pixel(o) == qRgb(255, 255, 255);
+                const bool underWhite =
+                    overlay.rect().contains(o) && overlay.pixel(o) == qRgb(255, 255, 255);
                 const QRgb expected =
                     underWhite ? (view.pixel(x, y) ^ 0x00FFFFFFu) : view.pixel(x, y);
                 ASSERT_EQ(once.pixel(x, y), expected) << x << "," << y;
@@ -204,31 +213,38 @@ TEST(PictureBoxDottedBox, InvertsTheDottedOutlineAndDrawingItAgainRestores) {
     };
     const QImage view = RandomImage(64, 48, 99);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a.x() << "," << c.a.y() << " " << c.b.x() << ","
-                                        << c.b.y());
+        SCOPED_TRACE(testing::Message()
+                     << c.a.x() << "," << c.a.y() << " " << c.b.x() << "," << c.b.y());
         Box box;
         box.box.SetPicture(view);
         box.box.DrawDottedBox(c.a, c.b);
         const QImage once = box.box.Picture();
 
-        QRect touched;
+        // Pixels changed on each side of the outline that lies within the picture.
+        int sides[4] = {0, 0, 0, 0}; // left, top, right, bottom
         int unchangedOnOutline = 0;
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 64; ++x) {
-                const bool onOutline = c.outline.contains(x, y) &&
-                                       (x == c.outline.left() || x == c.outline.right() ||
-                                        y == c.outline.top() || y == c.outline.bottom());
+                const QRect& o = c.outline;
+                const bool inside = o.contains(x, y);
+                const bool side[4] = {inside && x == o.left(), inside && y == o.top(),
+                                      inside && x == o.right(), inside && y == o.bottom()};
+                const bool onOutline = side[0] || side[1] || side[2] || side[3];
                 if (once.pixel(x, y) == view.pixel(x, y)) {
                     unchangedOnOutline += onOutline;
                     continue;
                 }
                 ASSERT_TRUE(onOutline) << x << "," << y;
                 ASSERT_EQ(once.pixel(x, y), view.pixel(x, y) ^ 0x00FFFFFFu) << x << "," << y;
-                touched |= QRect(x, y, 1, 1);
+                for (int i = 0; i < 4; ++i)
+                    sides[i] += side[i];
             }
         }
-        EXPECT_EQ(touched, c.outline & QRect(0, 0, 64, 48)); // each side has dots
-        EXPECT_GT(unchangedOnOutline, 0);                    // and gaps between them
+        EXPECT_EQ(sides[0] > 0, c.outline.left() >= 0);
+        EXPECT_EQ(sides[1] > 0, c.outline.top() >= 0);
+        EXPECT_GT(sides[2], 0);
+        EXPECT_GT(sides[3], 0);
+        EXPECT_GT(unchangedOnOutline, 0); // dotted: gaps between the dots
 
         // The same place given again as whole pixels draws the same band.
         Box whole;
@@ -241,13 +257,38 @@ TEST(PictureBoxDottedBox, InvertsTheDottedOutlineAndDrawingItAgainRestores) {
     }
 }
 
-TEST(PictureBoxDottedBox, ABandStartedAsOnePointRestoresToo) {
+// A band one pixel wide or high, down to the single point a band starts as, is drawn too
+// (its sides on each other must not cancel out) and goes again when drawn again.
+TEST(PictureBoxDottedBox, ABandOnePixelWideOrHighIsALine) {
+    const struct {
+        QPointF a, b;
+        QRect line;
+    } cases[] = {
+        {{7.5, 7.5}, {8.4, 7.6}, QRect(8, 8, 1, 1)},
+        {{5, 2}, {5.4, 12}, QRect(QPoint(5, 2), QPoint(5, 12))},
+        {{18, 3.5}, {2, 4.4}, QRect(QPoint(2, 4), QPoint(18, 4))},
+    };
     const QImage view = RandomImage(20, 20, 5);
-    Box box(QSize(20, 20));
-    box.box.SetPicture(view);
-    box.box.DrawDottedBox(QPointF(7.5, 7.5), QPointF(8.4, 7.6));
-    box.box.DrawDottedBox(QPointF(7.5, 7.5), QPointF(8.4, 7.6));
-    EXPECT_TRUE(SameBytes(box.box.Picture(), view));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.x() << "," << c.a.y());
+        Box box(QSize(20, 20));
+        box.box.SetPicture(view);
+        box.box.DrawDottedBox(c.a, c.b);
+        const QImage& once = box.box.Picture();
+        int changed = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                if (once.pixel(x, y) == view.pixel(x, y)) continue;
+                ASSERT_TRUE(c.line.contains(x, y)) << x << "," << y;
+                ASSERT_EQ(once.pixel(x, y), view.pixel(x, y) ^ 0x00FFFFFFu);
+                ++changed;
+            }
+        }
+        EXPECT_NE(once.pixel(c.line.topLeft()), view.pixel(c.line.topLeft()));
+        EXPECT_EQ(changed == 1, c.line.size() == QSize(1, 1));
+        box.box.DrawDottedBox(c.a, c.b);
+        EXPECT_TRUE(SameBytes(box.box.Picture(), view));
+    }
 }
 
 // A plain fill covers the rows and columns of both rounded corners, in either order, clipped
@@ -283,9 +324,7 @@ TEST(PictureBoxPan, ShowsTheShiftedPictureAndKeepsTheHeldOne) {
     Box box(QSize(40, 30));
     const QImage view = RandomImage(40, 30, 42);
     box.box.SetPicture(view);
-    const struct {
-        QPoint offset;
-    } cases[] = {{{5, -3}}, {{-7, 4}}, {{0, 0}}, {{60, 0}}};
+    const struct { QPoint offset; } cases[] = {{{5, -3}}, {{-7, 4}}, {{0, 0}}, {{60, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset.x() << "," << c.offset.y());
         box.box.SetPanOffset(c.offset);
@@ -295,9 +334,8 @@ TEST(PictureBoxPan, ShowsTheShiftedPictureAndKeepsTheHeldOne) {
         for (int y = 0; y < 30; ++y) {
             for (int x = 0; x < 40; ++x) {
                 const QPoint source = QPoint(x, y) - c.offset;
-                ASSERT_EQ(shown.pixel(x, y), view.rect().contains(source)
-                                                 ? view.pixel(source)
-                                                 : qRgb(255, 255, 255))
+                ASSERT_EQ(shown.pixel(x, y),
+                          view.rect().contains(source) ? view.pixel(source) : qRgb(255, 255, 255))
                     << x << "," << y;
             }
         }
@@ -305,29 +343,21 @@ TEST(PictureBoxPan, ShowsTheShiftedPictureAndKeepsTheHeldOne) {
     }
 }
 
-// The wheel zooms the view about the pointer in the main window: the box lets it through.
-TEST(PictureBoxEvents, TheWheelIsLeftToTheWindowAround) {
-    struct Window : QWidget {
-        int wheels = 0;
-        void wheelEvent(QWheelEvent* event) override {
-            ++wheels;
-            event->accept();
-        }
-    } window;
+// The wheel zooms the view about the pointer in the main window: the box does not take it, so
+// that the window around gets it (a wheel event that Qt sends on from the system goes to the
+// parent when its receiver leaves it unaccepted).
+TEST(PictureBoxEvents, TheWheelIsNotAcceptedByTheBox) {
+    QWidget window;
     window.resize(100, 100);
     auto* box = new PictureBox(&window);
     box->setGeometry(10, 10, 50, 50);
-
-    QWheelEvent wheel(QPointF(20, 20), QPointF(30, 30), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(box, &wheel);
-    EXPECT_EQ(window.wheels, 1);
-
-    QWheelEvent direct(QPointF(20, 20), QPointF(30, 30), QPoint(), QPoint(0, -120),
-                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    direct.accept();
-    static_cast<QObject*>(box)->event(&direct);
-    EXPECT_FALSE(direct.isAccepted());
+    for (const int delta : {120, -240}) {
+        QWheelEvent wheel(QPointF(20, 20), QPointF(30, 30), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.accept();
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_FALSE(wheel.isAccepted()) << delta;
+    }
 }
 
 // The mouse reaches the program in the box's own pixels, in the order of the forms: a double
@@ -336,27 +366,26 @@ TEST(PictureBoxEvents, MouseSignalsInTheirOrder) {
     Box box(QSize(100, 80));
     QStringList log;
     auto point = [](QPointF p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); };
-    QObject::connect(&box.box, &PictureBox::MouseDown,
-                     [&](Qt::MouseButton b, Qt::KeyboardModifiers m, QPointF p) {
-                         log << QStringLiteral("down %1 %2 %3").arg(int(b)).arg(int(m)).arg(
-                             point(p));
-                     });
-    QObject::connect(&box.box, &PictureBox::MouseMove,
-                     [&](Qt::MouseButtons b, Qt::KeyboardModifiers m, QPointF p) {
-                         log << QStringLiteral("move %1 %2 %3").arg(int(b)).arg(int(m)).arg(
-                             point(p));
-                     });
+    QObject::connect(
+        &box.box, &PictureBox::MouseDown,
+        [&](Qt::MouseButton b, Qt::KeyboardModifiers m, QPointF p) {
+            log << QStringLiteral("down %1 %2 %3").arg(int(b)).arg(int(m)).arg(point(p));
+        });
+    QObject::connect(
+        &box.box, &PictureBox::MouseMove,
+        [&](Qt::MouseButtons b, Qt::KeyboardModifiers m, QPointF p) {
+            log << QStringLiteral("move %1 %2 %3").arg(int(b)).arg(int(m)).arg(point(p));
+        });
     QObject::connect(&box.box, &PictureBox::MouseUp,
                      [&](Qt::MouseButton b, Qt::KeyboardModifiers m, QPointF p) {
-                         log << QStringLiteral("up %1 %2 %3").arg(int(b)).arg(int(m)).arg(
-                             point(p));
+                         log << QStringLiteral("up %1 %2 %3").arg(int(b)).arg(int(m)).arg(point(p));
                      });
     QObject::connect(&box.box, &PictureBox::Clicked, [&] { log << QStringLiteral("click"); });
     QObject::connect(&box.box, &PictureBox::DoubleClicked,
                      [&] { log << QStringLiteral("dblclick"); });
 
-    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-                    QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPointF at,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QMouseEvent event(type, at, box.box.mapToGlobal(at), button, buttons, modifiers);
         QApplication::sendEvent(&box.box, &event);
     };
