@@ -294,7 +294,9 @@ void ReleaseSessionFolderLock(DesktopState& state) {
 bool SessionFolderInUse(const QString& folder) {
     const QByteArray lockPath =
         QFile::encodeName(QDir(folder).filePath(QLatin1String(kLockFileName)));
-    const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    // Without blocking and without following a link: a pipe or a link put in the lock's place
+    // neither stalls the closing nor reaches outside the folder.
+    const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     const bool inUse = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd); // closing drops a lock this test took
