@@ -604,6 +604,9 @@ void MainForm::RunModal(Form& box) {
     box.show();
     if (box.isVisible()) loop.exec();
     box.removeEventFilter(&watcher);
+    // This window is the active one again, as when the box came up (a window system that
+    // does not give the activation back on its own gets asked for it).
+    if (isVisible()) activateWindow();
 }
 
 void MainForm::ShowHelpBox() {

@@ -3,6 +3,7 @@
 // the session.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/image_folders.h"
+#include "desktop/shell/locale.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/prompts.h"
@@ -205,7 +206,7 @@ bool MainForm::Unload() {
     if (!state.sessionImageFolder.isEmpty()) {
         const QFileInfo session(state.sessionImageFolder);
         RemoveSessionImageFolders(session.absolutePath(), session.fileName(),
-                                  QDateTime::currentDateTime());
+                                  LocalNow());
     }
 
     if (state.orvantis && state.orvantis->HasObjects()) {

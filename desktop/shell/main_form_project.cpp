@@ -2,6 +2,7 @@
 // New opens the installation's empty room, framed and shown in the room step; Save saves
 // nothing and says so, so that no caller takes the scene for saved.
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/locale.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/prompts.h"
@@ -32,7 +33,7 @@ void MainForm::FileNew() {
                             state.iWorkSpaceWidth / 2, state.iWorkSpaceHeight / 2, -23);
     scene.SceneSetKeywordInfo(
         state.lSessionId,
-        QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).leftJustified(32, QLatin1Char(' ')),
+        Today().toString(QStringLiteral("yyyyMMdd")).leftJustified(32, QLatin1Char(' ')),
         QStringLiteral("@Base.CreationDate()"));
 
     const SettingsFile settings = SettingsFile::Of(state);

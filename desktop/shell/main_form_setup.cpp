@@ -317,8 +317,9 @@ void MainForm::RestoreGeometry() {
     const int top = stored("MainTop", defaults.y());
     const int width = stored("MainWidth", defaults.width());
     const int height = stored("MainHeight", defaults.height());
-    // The stored values are the outer frame's; the window manager adds its frame around the
-    // client size that Qt sets.
+    // The stored values are the outer frame's; the window system adds its frame around the
+    // client size that Qt sets, and tells its size once the window exists.
+    if (!testAttribute(Qt::WA_WState_Created)) create();
     const QSize frame = frameGeometry().size() - size();
     move(TwipsToPixels(left), TwipsToPixels(top));
     resize(std::max(1, TwipsToPixels(width) - frame.width()),
