@@ -25,6 +25,13 @@ constexpr const char* kDesktopIniFile = "DOV.INI";
 constexpr const char* kDesktopDicoFile = "DOVDICO.LNG";
 constexpr const char* kSplashPicture = "splash.bmp";
 constexpr const char* kLogoPicture = "logo.bmp";
+// The layer sets of the steps, and the room of the room templates "0000.SCN" to "1111.SCN"
+// (millimetres, the measure unit of rank 0).
+constexpr const char* kLayersFile = "DOV.LAY";
+constexpr int kRoomWidth = 4000;
+constexpr int kRoomDepth = 3000;
+constexpr int kRoomHeight = 2500;
+constexpr int kRoomMeasureUnit = 0;
 
 // The texts the catalogues show, each French text (their own language) with its English
 // translation, in the order first used; a text used twice is kept once.
@@ -54,8 +61,16 @@ std::string WriteCatalogueList(Output& out);
 std::string WriteDictionary(Output& out);
 std::string WriteEngineIni(Output& out);
 std::string WriteSessionData(Output& out); // veltura.cfg, veltura.cf0, veltura.sup
-// DOV.INI, DOVDICO.LNG, DOC/FRA/HELP.HTM, DOC/ENG/HELP.HTM, the splash picture and the logo.
+// DOV.INI, DOVDICO.LNG, DOC/FRA/HELP.HTM, DOC/ENG/HELP.HTM, the splash picture and the logo,
+// the main window's pictures, the room templates and the layer sets.
 std::string WriteDesktopFiles(Output& out);
+// The main window's pictures, each with the [Application] key of DOV.INI that names it (the
+// file begun by the desktop writer).
+std::string WriteWindowPictures(Output& out);
+// The sixteen room templates; they take the engine INI file's scene settings.
+std::string WriteRoomTemplates(Output& out);
+// DOV.LAY with the sets "Normal", "Furniture" and "Pers".
+std::string WriteLayerSets(Output& out);
 
 // Writes the whole installation into an existing folder, the engine's clocks fixed for the
 // time of the run and given back afterwards; empty on success, else the first failure.

@@ -2,18 +2,13 @@
 // help pages DOC/<language>/HELP.HTM, and the welcome screen's and about box's pictures,
 // drawn through the platform's drawing calls and written by the engine's picture writer.
 #include "tools/demo/demo.h"
+#include "tools/demo/demo_canvas.h"
 
-#include "engine/base/bmp.h"
 #include "engine/base/dico.h"
-#include "platform/gdi/dc.h"
-#include "platform/gdi/draw.h"
-#include "platform/gdi/objects.h"
-#include "platform/gdi/text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -22,7 +17,8 @@ namespace demo {
 
 namespace {
 
-// DOV.INI, section by section, in the order written. Later parts of the program add theirs.
+// DOV.INI, section by section, in the order written (the main window's picture keys follow,
+// written with their pictures). Later parts of the program add theirs.
 struct DesktopEntry {
     const char* section;
     const char* key;
@@ -35,6 +31,29 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Application", "Name", "Dovrelia"},
     // A warm light wall colour (&H00BBGGRR).
     {"Application", "BackColor", "&HE1EBF0"},
+    // The main window: its size limits in pixels, the labels' colour, buttons that keep their
+    // captions and show their pictures, the transfer command left out (no link component), the
+    // catalogue tabs' texts and the placing hint shown. Its pictures are added with them.
+    {"Application", "MinWidth", "800"},
+    {"Application", "MinHeight", "600"},
+    {"Application", "MaxWidth", "2560"},
+    {"Application", "MaxHeight", "1600"},
+    {"Application", "LabelsColour", "&H506246"},
+    {"Application", "Buttons", "2"},
+    {"Application", "ArticlesButtonVisible", "1"},
+    {"Application", "SaveButtonVisible", "1"},
+    {"Application", "PrintButtonVisible", "1"},
+    {"Application", "TransferButtonVisible", "0"},
+    {"Application", "AppCatText", ""},
+    {"Application", "CatTextVisible", "1"},
+    {"Application", "CommentVisible", "1"},
+    // A wall clicked shows its elevation; the 3D views leave out the walls in front of the
+    // observer; the constraints catalogue's first block stays out of the tree.
+    {"Application", "Elevations", "1"},
+    {"Application", "HideBackwardWalls", "1"},
+    {"Application", "AEW", "0"},
+    // No price-validity notice.
+    {"Application", "PriceValidityDate", ""},
     {"Application", "WelcomeScreenImage", kSplashPicture},
     {"Application", "Logo", kLogoPicture},
     // Two lines of the about box's description label at most.
@@ -101,130 +120,6 @@ constexpr HelpPage kHelpPages[] = {
 };
 constexpr const char* kHelpTail =
     "<END>\r\nNotes for translators: the text above the marker is the page; this is not shown.\r\n";
-
-// A 24-bit picture drawn with the platform's drawing calls, then written as a BMP file.
-class Canvas {
-  public:
-    Canvas(int width, int height) : width_(width), height_(height) {
-        dc_ = CreateCompatibleDC(0);
-        BITMAPINFO info;
-        std::memset(&info, 0, sizeof info);
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = height; // bottom-up rows, as the BMP file keeps them
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        bitmap_ = dc_ ? CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, 0, 0) : 0;
-        if (bitmap_) oldBitmap_ = SelectObject(dc_, bitmap_);
-        SetBkMode(dc_, TRANSPARENT);
-    }
-    ~Canvas() {
-        Release();
-        if (oldBitmap_) SelectObject(dc_, oldBitmap_);
-        if (bitmap_) DeleteObject(bitmap_);
-        if (dc_) DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    bool Ok() const { return bits_ != nullptr; }
-
-    // A filled shape with an outline; `outline` equal to `fill` draws no visible edge.
-    void Box(int l, int t, int r, int b, COLORREF fill, COLORREF outline) {
-        Select(fill, outline, 1);
-        Rectangle(dc_, l, t, r, b);
-    }
-    void Round(int l, int t, int r, int b, int radius, COLORREF fill, COLORREF outline) {
-        Select(fill, outline, 1);
-        RoundRect(dc_, l, t, r, b, radius, radius);
-    }
-    void Oval(int l, int t, int r, int b, COLORREF fill, COLORREF outline, int penWidth = 1) {
-        Select(fill, outline, penWidth);
-        Ellipse(dc_, l, t, r, b);
-    }
-    void Shape(const POINT* points, int count, COLORREF fill, COLORREF outline) {
-        Select(fill, outline, 1);
-        Polygon(dc_, points, count);
-    }
-    void Line(int x1, int y1, int x2, int y2, COLORREF colour, int width = 1) {
-        HPEN pen = CreatePen(PS_SOLID, width, colour);
-        HGDIOBJ old = SelectObject(dc_, pen);
-        MoveToEx(dc_, x1, y1, nullptr);
-        LineTo(dc_, x2, y2);
-        SelectObject(dc_, old);
-        DeleteObject(pen);
-    }
-    // Text centred on x, its cell's top at y; `height` the character height in pixels.
-    void Text(int x, int y, const char* text, int height, bool bold, bool italic, COLORREF colour) {
-        HFONT font = CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : 400, italic, 0, 0, 0, 0, 0,
-                                 ANTIALIASED_QUALITY, 0, "Arial");
-        HGDIOBJ old = SelectObject(dc_, font);
-        SetTextColor(dc_, colour);
-        SetTextAlign(dc_, TA_CENTER);
-        TextOutA(dc_, x, y, text, int(std::strlen(text)));
-        SelectObject(dc_, old);
-        DeleteObject(font);
-    }
-
-    // Drawing kept inside a rectangle, and free again.
-    void Clip(int l, int t, int r, int b) { IntersectClipRect(dc_, l, t, r, b); }
-    void Unclip() { SelectClipRgn(dc_, 0); }
-
-    // Puts the drawing pen and brush away.
-    void Release() {
-        if (pen_) {
-            SelectObject(dc_, GetStockObject(NULL_PEN));
-            DeleteObject(pen_);
-            pen_ = 0;
-        }
-        if (brush_) {
-            SelectObject(dc_, GetStockObject(NULL_BRUSH));
-            DeleteObject(brush_);
-            brush_ = 0;
-        }
-    }
-
-    // Writes the picture; empty on success.
-    std::string Save(const std::string& path, const char* name) {
-        if (!Ok()) return std::string(name) + ": the picture could not be drawn";
-        DeleteFileA(path.c_str());
-        if (DI6(bits_, width_, height_, 24, path.c_str()) != 0)
-            return std::string(name) + ": the picture could not be written";
-        return {};
-    }
-
-  private:
-    void Select(COLORREF fill, COLORREF outline, int penWidth) {
-        if (pen_) {
-            SelectObject(dc_, GetStockObject(NULL_PEN));
-            DeleteObject(pen_);
-        }
-        if (brush_) {
-            SelectObject(dc_, GetStockObject(NULL_BRUSH));
-            DeleteObject(brush_);
-        }
-        pen_ = CreatePen(PS_SOLID, penWidth, outline);
-        brush_ = CreateSolidBrush(fill);
-        SelectObject(dc_, pen_);
-        SelectObject(dc_, brush_);
-    }
-
-  private:
-    int width_;
-    int height_;
-    HDC dc_ = 0;
-    HBITMAP bitmap_ = 0;
-    HGDIOBJ oldBitmap_ = 0;
-    void* bits_ = nullptr;
-    HPEN pen_ = 0;
-    HBRUSH brush_ = 0;
-};
-
-COLORREF Shade(int r, int g, int b, int percent) {
-    auto c = [percent](int v) { return BYTE(std::clamp(v * percent / 100, 0, 255)); };
-    return RGB(c(r), c(g), c(b));
-}
 
 // Fronts of a run of units: doors side by side, each with its handle near the given edge.
 void Doors(Canvas& c, int left, int top, int right, int bottom, int count, bool handleLow) {
@@ -369,8 +264,8 @@ std::string WriteHelpPages(Output& out) {
 
 std::string WriteDesktopFiles(Output& out) {
     using Writer = std::string (*)(Output&);
-    for (Writer w : {WriteDesktopIni, WriteDesktopDictionary, WriteHelpPages, WriteSplashPicture,
-                     WriteLogoPicture}) {
+    for (Writer w : {WriteDesktopIni, WriteWindowPictures, WriteDesktopDictionary, WriteHelpPages,
+                     WriteSplashPicture, WriteLogoPicture, WriteRoomTemplates, WriteLayerSets}) {
         std::string error = w(out);
         if (!error.empty()) return error;
     }

@@ -1,0 +1,197 @@
+// The room step's files: the sixteen room templates 0000.SCN to 1111.SCN, each a scene of the
+// installation's room size with a wall on every side whose digit is 1, and the layers file
+// DOV.LAY with the three layer sets the steps apply.
+#include "tools/demo/demo.h"
+
+#include "engine/api/exports/scene_files.h"
+#include "engine/api/session.h"
+#include "engine/base/inifile.h"
+#include "engine/base/layerset.h"
+#include "engine/base/list.h"
+#include "engine/base/vpoint.h"
+#include "engine/geometry/point3d.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "platform/kernel/files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace demo {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Room templates
+
+// The four sides in the order of the digits of a template's name. The room lies around the
+// plan's origin, its y axis pointing up, so that the top side is the top of the plan. Each wall
+// runs clockwise round the room from `from` to `to` (in halves of the room's width and depth),
+// which puts its front on the room's side and its thickness outside; its place and length are
+// fractions of the room's size, so that the walls follow when the room is given another size.
+struct Side {
+    int fromX, fromY, toX, toY; // -1 or 1: a half of the room's width or depth
+    bool alongWidth;            // the wall is as long as the room is wide, else deep
+};
+constexpr Side kSides[4] = {
+    {-1, 1, 1, 1, true},    // top
+    {1, 1, 1, -1, false},   // right
+    {1, -1, -1, -1, true},  // bottom
+    {-1, -1, -1, 1, false}, // left
+};
+
+// Puts one wall and ties its place and size to the room's box; 1, or 0 when it was refused.
+int PutWall(SCENE* scene, const Side& side) {
+    const POINT3D from{side.fromX * kRoomWidth / 2, side.fromY * kRoomDepth / 2, 0, 0};
+    const POINT3D to{side.toX * kRoomWidth / 2, side.toY * kRoomDepth / 2, 0, 0};
+    const int rank = scene->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, kRoomHeight, 0);
+    if (rank < 0) return 0;
+    // The start as a fraction of the box (0 its low edge, 1 its high one), the box's halves
+    // taken off by the engine; the length the box's width or depth, the thickness as put, the
+    // height the room's.
+    VPOINT3D pos, size;
+    pos.Set(int16_t((side.fromX + 1) / 2), 1, 0, int16_t((side.fromY + 1) / 2), 1, 0, 0, 1, 0);
+    size.Init();
+    size.flags =
+        side.alongWidth ? uint16_t(kVpXFromL | kVpYFromP) : uint16_t(kVpXFromP | kVpYFromP);
+    size.SetAxis(0, 1, 1, 0);
+    size.SetAxis(1, 0, 1, scene->UseObject(rank)->size.y);
+    size.SetAxis(2, 1, 1, 0);
+    return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
+}
+
+// The template of one combination of sides, made and saved through the flat scene calls in the
+// default session: a new scene of the room's size, its walls, the file.
+std::string WriteTemplate(Output& out, int sides) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%d%d%d%d.SCN", (sides >> 3) & 1, (sides >> 2) & 1,
+                  (sides >> 1) & 1, sides & 1);
+    const std::string error = std::string(name) + ": the room template could not be written";
+    if (SF1016(0, kRoomMeasureUnit, kRoomWidth, kRoomDepth, kRoomHeight) != 1) return error;
+    SCENE* scene = SDK_DefaultSession()->scene;
+    for (int s = 0; s < 4; ++s)
+        if ((sides >> (3 - s)) & 1)
+            if (!PutWall(scene, kSides[s])) return error;
+    const std::string path = out.Path(name);
+    DeleteFileA(path.c_str());
+    return SF1001(0, path.c_str()) == 1 ? std::string() : error;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layer sets
+
+// Bits of a layer entry: shown, its objects' dimensions shown, a bit every default entry
+// carries, selectable.
+constexpr uint8_t kShown = 0x1;
+constexpr uint8_t kDimensioned = 0x2;
+constexpr uint8_t kKept = 0x4;
+constexpr uint8_t kPickable = 0x8;
+constexpr uint8_t kEverything = kShown | kDimensioned | kKept | kPickable;
+
+// The groups of layers the scene's objects belong to: the catalogue articles, whose blocks
+// name no trade (group 0, every article on its catalogue layer or the last one), and the
+// objects the engine draws itself (group 255).
+constexpr int kArticles = 0;
+constexpr int kSystem = 255;
+// The layers of the engine's own objects.
+constexpr int kPlanningAreaLayer = 1;
+constexpr int kElevationSymbolLayer = 6;
+
+struct LayerSet {
+    const char* name;
+    uint8_t articles;      // every layer of the articles' group
+    uint8_t planningAreas; // the engine's own objects but walls and dimensions
+    uint8_t elevationSymbols;
+};
+// "Normal" (room step): the walls with their dimensions, the doors, windows and floor with
+// the furniture but none of the furniture's dimensions. "Furniture" (placing plan):
+// everything, every object pickable. "Pers" (elevations and 3D): every object and the
+// dimensions, without the plan's own marks.
+constexpr LayerSet kLayerSets[] = {
+    {"Normal", kShown | kKept | kPickable, kEverything, kKept},
+    {"Furniture", kEverything, kEverything, kEverything},
+    {"Pers", kEverything, kKept, kKept},
+};
+
+void SetEntry(uint8_t* record, int layer, uint8_t flags) {
+    record[1 + 7 * layer + 3] = flags;
+}
+
+// The set's records, one per group, in the groups' order.
+int FillRecords(LIST* records, const LayerSet& set) {
+    records->RemoveItems(0, records->count);
+    for (int group : {kArticles, kSystem}) {
+        uint8_t record[kLayerRecordSize];
+        LAYERREC_Init(record, group);
+        for (int layer = 0; layer < kLayerLevels; ++layer) {
+            uint8_t flags = kEverything;
+            if (group == kArticles)
+                flags = set.articles;
+            else if (layer == kPlanningAreaLayer)
+                flags = set.planningAreas;
+            else if (layer == kElevationSymbolLayer)
+                flags = set.elevationSymbols;
+            SetEntry(record, layer, flags);
+        }
+        if (!records->AddItem(record)) return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+std::string WriteRoomTemplates(Output& out) {
+    // The scenes take the installation's settings (SPACE.INI, written before) and are made in
+    // the default session on a scene record of their own; both are given back afterwards.
+    const std::string formerIni = INIFILE_Get() ? INIFILE_Get() : "";
+    INIFILE_Set(out.Path(kEngineIniFile).c_str());
+    IDATA* session = SDK_DefaultSession();
+    SCENE* formerScene = session->scene;
+    auto* scene = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    std::string error;
+    if (!scene || scene->New(INIFILE_Get(), nullptr) != 1) error = "room templates: no scene";
+    if (scene && error.empty()) {
+        session->scene = scene;
+        for (int sides = 0; sides < 16 && error.empty(); ++sides)
+            error = WriteTemplate(out, sides);
+        session->scene = formerScene;
+        scene->Destroy();
+    }
+    std::free(scene);
+    INIFILE_Set(formerIni.c_str());
+    return error;
+}
+
+std::string WriteLayerSets(Output& out) {
+    LIST groups;
+    groups.Create(2, int(sizeof(STRITEM)));
+    STRITEM item{};
+    item.Set("Articles", kArticles);
+    int ok = groups.AddItem(&item);
+    item.Set("Système", kSystem);
+    ok = ok && groups.AddItem(&item);
+    LAYERSETS sets;
+    std::memset(&sets, 0, sizeof sets);
+    ok = ok && sets.Create(&groups);
+    LIST records;
+    records.Create(2, kLayerRecordSize);
+    // The same sets for the three kinds of view; "Normal" takes the place of the default set.
+    for (int kind = 0; ok && kind < kLayerViewKinds; ++kind)
+        for (size_t i = 0; ok && i < std::size(kLayerSets); ++i) {
+            ok = FillRecords(&records, kLayerSets[i]);
+            ok = ok && (i == 0 ? sets.PutSetLayers(&records, kind, 0)
+                               : sets.AddSet(kLayerSets[i].name, &records, kind));
+        }
+    const std::string path = out.Path(kLayersFile);
+    DeleteFileA(path.c_str());
+    ok = ok && sets.Save(path.c_str());
+    records.Destroy();
+    sets.Destroy();
+    groups.Destroy();
+    return ok ? std::string() : std::string(kLayersFile) + ": the layer sets could not be written";
+}
+
+} // namespace demo
