@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,8 +251,21 @@ int SCENE::WriteFile(const char* path) {
         MSG_LastSystemError();
         return 2005;
     }
-    // The tail is run-time state: what it holds is nobody's business outside this process.
-    bool ok = WriteExactly(file, this, kSceneSize) && Write(file);
+    // The tail is run-time state: what it holds is nobody's business outside this process,
+    // and the reader zeroes it. The lists' block handles are too: the reader drops them.
+    // Both are written as zeros, so that two saves of one scene give the same bytes.
+    std::vector<uint8_t> header(kSceneSize);
+    std::memcpy(header.data(), static_cast<const void*>(this), kSceneTailStart);
+    for (int n = 0; n < kSceneMemberCount; ++n) {
+        const auto offset = reinterpret_cast<const uint8_t*>(UseMember(n)) -
+                            reinterpret_cast<const uint8_t*>(this);
+        if (offset < 0 || size_t(offset) + sizeof(LIST) > header.size()) continue;
+        LIST copy;
+        std::memcpy(static_cast<void*>(&copy), header.data() + offset, sizeof copy);
+        copy.data = 0;
+        std::memcpy(header.data() + offset, static_cast<const void*>(&copy), sizeof copy);
+    }
+    bool ok = WriteExactly(file, header.data(), kSceneSize) && Write(file);
     if (_lclose(file) == HFILE_ERROR) ok = false;
     if (ok && !MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) ok = false;
     if (!ok) {

@@ -534,6 +534,15 @@ TEST_F(DemoInstallation, BaseUnitScriptGivesItsComponentsAtTheElementsSizes) {
 // ---------------------------------------------------------------------------------------
 // Byte for byte
 
+// Where two files' bytes part (a length counts as a difference at the end of the shorter);
+// npos when they are equal. Only the offset is shown: files are large and binary.
+size_t FirstDifference(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? std::string::npos : n;
+}
+
 // Two runs of the generator give the same files, and those of the build; only the catalogues
 // folder of the engine INI file names where each run wrote.
 TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
@@ -551,7 +560,7 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
     for (const std::string& f : FolderFiles(folder)) {
         SCOPED_TRACE(f);
         const std::string bytes = ReadHostFile(folder + "/" + f);
-        EXPECT_EQ(bytes, first[f]);
+        EXPECT_EQ(FirstDifference(bytes, first[f]), std::string::npos) << "differs from the first run's";
         std::string built = ReadHostFile(testsupport::DemoDataFolder() + "/" + f);
         if (f == demo::kEngineIniFile) {
             // Every folder key ([Catalogs] Dir, [Veltura] BaseDir and CatalogsDir).
@@ -560,7 +569,7 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
             for (size_t at = built.find(from); at != std::string::npos; at = built.find(from, at))
                 built.replace(at, from.size(), "Dir=" + folder);
         }
-        EXPECT_TRUE(bytes == built) << "differs from the build's";
+        EXPECT_EQ(FirstDifference(bytes, built), std::string::npos) << "differs from the build's";
     }
     std::filesystem::remove_all(folder);
 }
