@@ -576,6 +576,39 @@ TEST_F(SceneFile, SceneTimesFollowThePlatformClock) {
     platform::ClearFakeClock();
 }
 
+// Two scenes made alike in one process live in other heap blocks and hold other run-time
+// state; their files are the same all the same, with no block handle and no run-time tail in
+// them, while the records in memory keep theirs.
+TEST_F(SceneFile, ScenesMadeAlikeSaveTheSameBytes) {
+    platform::SetFakeClock(INT64_C(1700000000000));
+    auto make = [&] {
+        SCENE* s = NewScene();
+        EXPECT_TRUE(s->SetText(0, "comment"));
+        for (int i = 0; i < 3; ++i) AddTestObject(s, i);
+        return s;
+    };
+    SCENE* a = make();
+    SCENE* b = make();
+    ASSERT_NE(a->UseMember(kMemberObjects)->data, b->UseMember(kMemberObjects)->data);
+    const std::string first = Saved(a, "a.scn");
+    EXPECT_EQ(first, Saved(b, "b.scn"));
+    for (int n = 0; n < kSceneMemberCount; ++n) {
+        const size_t at = size_t(reinterpret_cast<const uint8_t*>(a->UseMember(n)) -
+                                 reinterpret_cast<const uint8_t*>(a));
+        if (at < size_t(kSceneTailStart)) EXPECT_EQ(At<uint32_t>(first, at + offsetof(LIST, data)), 0u) << n;
+    }
+    EXPECT_EQ(first.substr(kSceneTailStart, kSceneSize - kSceneTailStart),
+              std::string(kSceneSize - kSceneTailStart, '\0'))
+        << "the run-time tail is written as zeros";
+    EXPECT_NE(a->UseMember(kMemberObjects)->data, 0u);
+    EXPECT_EQ(+a->UseMember(kMemberObjects)->count, 3);
+    // And the file reads back into a scene with its objects.
+    SCENE* t = nullptr;
+    ASSERT_EQ(LoadBytes(first, &t), 0);
+    EXPECT_EQ(+t->UseMember(kMemberObjects)->count, 3);
+    platform::ClearFakeClock();
+}
+
 TEST_F(SceneFile, AFileThatOnlyLengthensStillLoads) {
     SCENE* s = FullScene();
     std::string b = Saved(s) + std::string(5000, '\x7F');
