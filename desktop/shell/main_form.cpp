@@ -1,6 +1,7 @@
 #include "desktop/shell/main_form.h"
 
 #include "desktop/shell/about_form.h"
+#include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/help_form.h"
 #include "desktop/shell/picture_box.h"
@@ -207,6 +208,10 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     setObjectName(QStringLiteral("frmMain"));
     resize(TwipsToPixels(kDesign.width), TwipsToPixels(kDesign.height));
     setAutoFillBackground(true);
+    // The small type the window is designed for: its captions fit their controls.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
 
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
@@ -357,7 +362,7 @@ void MainForm::BuildControls() {
     stepGroup_ = new QButtonGroup(this);
     stepGroup_->setExclusive(true);
     for (int i = 0; i < 5; ++i) {
-        auto* button = Place(new QPushButton(QString::fromUtf8(kSteps[i].caption), client_),
+        auto* button = Place(new CaptionButton(QString::fromUtf8(kSteps[i].caption), client_),
                              QStringLiteral("Step1(%1)").arg(i), QStringLiteral("OptionButton"),
                              780 + 840 * i, 60, 780, 600);
         button->setCheckable(true);
@@ -392,7 +397,7 @@ void MainForm::BuildControls() {
         {"PersBottom", "B", "Aller vers le bas", 9835, 6205, 300, 600, "PersBottomImage"},
     };
     for (const Button& b : buttons) {
-        auto* button = Place(new QPushButton(QString::fromUtf8(b.caption), client_),
+        auto* button = Place(new CaptionButton(QString::fromUtf8(b.caption), client_),
                              QString::fromLatin1(b.name), QStringLiteral("CommandButton"), b.left,
                              b.top, b.width, b.height);
         button->setToolTip(QString::fromUtf8(b.toolTip));
@@ -477,6 +482,9 @@ void MainForm::BuildPanels() {
             } else if (kind == QLatin1String("TextBox")) {
                 auto* box = new QLineEdit(caption, client_);
                 box->setAlignment(Qt::AlignRight);
+                // Four digits in a box designed for them.
+                box->setTextMargins(0, 0, 0, 0);
+                box->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 1px; }"));
                 box->setMaxLength(4);
                 widget = box;
             } else if (kind == QLatin1String("CheckBox")) {

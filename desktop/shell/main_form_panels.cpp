@@ -17,8 +17,25 @@ void MainForm::AttributsRefresh() {
     if (step == 0) panel = one ? 2 : 1;
     else if (step == 1) panel = 3;
     else if (step == 2 || step == 3) panel = one ? 2 : 3;
+    // Rows a panel shows only in some steps: the worktop and linear-article rows of the
+    // furniture panel (steps 1 and 3), the finishes of the object panel (steps 2 and 3), and
+    // the distances to the wall corners (the doors' and windows', filled by the panels' code).
+    static const QStringList furnitureRows = {
+        QStringLiteral("Pict2Attr3"),   QStringLiteral("LabAttr3Fin6"), QStringLiteral("ComboAttr3Fin6"),
+        QStringLiteral("CheckCornice"), QStringLiteral("CheckPelmet"),  QStringLiteral("CheckPlinth"),
+        QStringLiteral("LabCornice"),   QStringLiteral("LabPelmet"),    QStringLiteral("LabPlinth")};
+    static const QStringList distanceRows = {
+        QStringLiteral("LabAttr2Left"),  QStringLiteral("LabAttr2Right"),  QStringLiteral("TextAttr2Left"),
+        QStringLiteral("TextAttr2Right"), QStringLiteral("UnitAttr2Left"), QStringLiteral("UnitAttr2Right")};
+    auto rowShown = [&](const QString& name) {
+        if (furnitureRows.contains(name)) return step == 1 || step == 3;
+        if (distanceRows.contains(name)) return false;
+        if (name.startsWith(QLatin1String("LabAttr2Fin")) || name.startsWith(QLatin1String("ComboAttr2Fin")))
+            return step == 2 || step == 3;
+        return true;
+    };
     for (int p = 1; p <= 3; ++p)
-        for (const QString& name : PanelControls(p)) Show(name, p == panel);
+        for (const QString& name : PanelControls(p)) Show(name, p == panel && rowShown(name));
 
     auto show = [this](const char* name, bool visible) { Show(QString::fromLatin1(name), visible); };
     const bool tabs = step == 2;
