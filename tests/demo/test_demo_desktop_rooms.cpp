@@ -321,8 +321,8 @@ TEST_F(DemoRooms, EveryTemplateHoldsTheWallsItsDigitsName) {
             EXPECT_FALSE(found & (1 << side)) << "two walls on side " << side;
             found |= 1 << side;
             EXPECT_EQ(Length(rank), side % 2 ? 3000 : 4000);
-            EXPECT_EQ(Scene()->UseObject(rank)->wallHeight, 2500);
-            EXPECT_GT(Scene()->UseObject(rank)->size.y, 0) << "a thickness";
+            EXPECT_EQ(+Scene()->UseObject(rank)->wallHeight, 2500);
+            EXPECT_GT(+Scene()->UseObject(rank)->size.y, 0) << "a thickness";
         }
         const int expected = ((sides & 8) ? 1 : 0) | ((sides & 4) ? 2 : 0) | ((sides & 2) ? 4 : 0) |
                              ((sides & 1) ? 8 : 0);
@@ -352,7 +352,7 @@ TEST_F(DemoRooms, AdjacentWallsAreJoinedAtTheirCorners) {
                 const OBJECT* o = Scene()->UseObject(other);
                 EXPECT_TRUE(o->neighbour[0] == w->order || o->neighbour[1] == w->order);
                 EXPECT_EQ((SideOf(rank) + SideOf(other)) % 2, 1) << "sides meeting at a corner";
-                EXPECT_NE(w->cutAngle[end], 0.0) << "the corner is mitred";
+                EXPECT_NE(+w->cutAngle[end], 0.0) << "the corner is mitred";
             }
         }
         EXPECT_EQ(joins, c.joins);
@@ -375,10 +375,10 @@ TEST_F(DemoRooms, WallsFollowTheRoomSizeWrittenAfterTheLoad) {
         ASSERT_GE(side, 0);
         found |= 1 << side;
         EXPECT_EQ(Length(rank), side % 2 ? 3500 : 5000) << side;
-        EXPECT_EQ(Scene()->UseObject(rank)->wallHeight, 2700) << side;
+        EXPECT_EQ(+Scene()->UseObject(rank)->wallHeight, 2700) << side;
         const OBJECT* w = Scene()->UseObject(rank);
-        EXPECT_NE(w->neighbour[0], -1) << side;
-        EXPECT_NE(w->neighbour[1], -1) << side;
+        EXPECT_NE(+w->neighbour[0], -1) << side;
+        EXPECT_NE(+w->neighbour[1], -1) << side;
     }
     EXPECT_EQ(found, 15);
 }
