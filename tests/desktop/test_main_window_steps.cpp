@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QImage>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,14 @@ const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogP
                          "[Worktops]\r\nCatalogFileName=PLANS.CAT\r\nReference=PT-38\r\n";
 
 // The views of the steps, as the visibility table counts them.
-enum View { kRoom, kModels, kPlan, kElevation, kPers, kArticles };
-const char* const kViewNames[] = {"room",      "models",      "plan",
-                                  "elevation", "perspective", "article list"};
+// The views of the steps: the first six are the columns of the visibility table, the photo
+// view shares the perspective's.
+enum View { kRoom, kModels, kPlan, kElevation, kPers, kArticles, kPhoto };
+const char* const kViewNames[] = {"room",        "models",       "plan",      "elevation",
+                                  "perspective", "article list", "photo view"};
+int Column(View view) {
+    return view == kPhoto ? kPers : view;
+}
 
 constexpr int32_t kWall = 42;
 constexpr int32_t kFinish = 3;
@@ -80,6 +86,8 @@ class MainWindowStepsTest : public dovreliatest::FormFixture {
             window_->PressStep(2);
             break;
         case kPers:
+        case kPhoto:
+            state_.bPhotoView = view == kPhoto ? kTrue : kFalse;
             window_->PressStep(3);
             break;
         case kArticles:
@@ -175,10 +183,7 @@ TEST_F(MainWindowStepsTest, EachEntrySetsItsViewModeAndLayerSet) {
          {QStringLiteral("Scene.ZoomInitial")},
          4},
         {"photo view",
-         [this] {
-             state_.bPhotoView = kTrue;
-             Enter(kPers);
-         },
+         [this] { Enter(kPhoto); },
          [this] {
              return QStringList{PlaceWorktops(), QStringLiteral("Scene.ViewSetMode(7, 5)"),
                                 Layers("Pers"), Export("PERS.JPG", 1)};
@@ -249,8 +254,9 @@ TEST_F(MainWindowStepsTest, VisibilityFollowsTheTableOfViews) {
     // "Buttons" absent, "NbSections" 1. Each view entered from a step other than its own, most
     // of them twice from different places.
     MainForm& window = Open();
-    const View order[] = {kModels, kRoom, kPlan, kPers,      kElevation, kArticles, kPlan,
-                          kModels, kPers, kRoom, kElevation, kModels,    kArticles, kRoom};
+    const View order[] = {kModels, kRoom,     kPlan,  kPers, kElevation, kArticles,
+                          kPlan,   kModels,   kPhoto, kRoom, kElevation, kModels,
+                          kPhoto,  kArticles, kPers,  kRoom};
     for (View view : order) {
         SCOPED_TRACE(kViewNames[view]);
         std::map<QString, bool> kept;
@@ -258,7 +264,7 @@ TEST_F(MainWindowStepsTest, VisibilityFollowsTheTableOfViews) {
             for (const QString& name : row.controls) {
                 QWidget* control = window.Widget(name);
                 ASSERT_NE(control, nullptr) << name.toStdString();
-                const char cell = row.views[view];
+                const char cell = row.views[Column(view)];
                 const bool before = cell == '-' ? !window.Shown(name) : cell == 'H';
                 control->setVisible(before);
                 kept[name] = before;
@@ -266,7 +272,7 @@ TEST_F(MainWindowStepsTest, VisibilityFollowsTheTableOfViews) {
         }
         Enter(view);
         for (const Row& row : rows) {
-            const char cell = row.views[view];
+            const char cell = row.views[Column(view)];
             for (const QString& name : row.controls)
                 EXPECT_EQ(window.Shown(name), cell == '-' ? kept[name] : cell == 'V')
                     << name.toStdString() << " '" << cell << "'";
@@ -454,6 +460,47 @@ TEST_F(MainWindowStepsTest, ViewMenuChoosesBetweenTheTwoViewsOfAStep) {
     }
 }
 
+// The picture buttons and the View menu's step entries press their step's button, which enters
+// the step once.
+TEST_F(MainWindowStepsTest, PictureButtonsAndMenuEntriesPressTheirStep) {
+    struct Case {
+        const char* control; // a picture button, or a menu entry
+        int step;
+        const char* viewMode; // the entry's view mode; null: none
+    } cases[] = {
+        {"ModelsImage", 1, nullptr},
+        {"CabinetsImage", 2, "Scene.ViewSetMode(7, 0)"},
+        {"PersImage", 3, "Scene.ViewSetMode(7, 4)"},
+        {"ArticlesImage", 4, nullptr},
+        {"mnuViewModels", 1, nullptr},
+        {"mnuViewDEVIS", 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        MainForm& window = Open();
+        const QString name = QString::fromLatin1(c.control);
+        if (QAction* menu = window.Menu(name))
+            menu->trigger();
+        else
+            QTest::mouseClick(window.Widget(name), Qt::LeftButton);
+        EXPECT_EQ(state_.lStep, c.step);
+        EXPECT_TRUE(window.StepButton(c.step)->isChecked());
+        EXPECT_FALSE(window.StepButton(0)->isChecked());
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ViewSetMode")),
+                  c.viewMode ? QStringList{QString::fromLatin1(c.viewMode)} : QStringList{});
+        // Back to the room by its picture button and by its menu entry.
+        fake_.ClearLog();
+        if (c.step % 2)
+            QTest::mouseClick(window.Widget(QStringLiteral("RoomImage")), Qt::LeftButton);
+        else
+            window.Menu(QStringLiteral("mnuViewROOM"))->trigger();
+        EXPECT_EQ(state_.lStep, 0);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ViewSetMode")),
+                  QStringList{QStringLiteral("Scene.ViewSetMode(7, 0)")});
+        window_.reset();
+    }
+}
+
 // The button, the picture button or the menu entry of the step already shown enters nothing.
 TEST_F(MainWindowStepsTest, CurrentStepIsNotEnteredAgain) {
     struct Case {
@@ -462,6 +509,10 @@ TEST_F(MainWindowStepsTest, CurrentStepIsNotEnteredAgain) {
     } cases[] = {
         {kPers, [](MainForm& w) { w.StepButton(3)->click(); }},
         {kPers, [](MainForm& w) { w.PressStep(3); }},
+        {kPhoto,
+         [](MainForm& w) {
+             QTest::mouseClick(w.Widget(QStringLiteral("PersImage")), Qt::LeftButton);
+         }},
         {kRoom, [](MainForm& w) { w.StepButton(0)->click(); }},
         {kRoom, [](MainForm& w) { w.Menu(QStringLiteral("mnuViewROOM"))->trigger(); }},
         {kModels, [](MainForm& w) { w.Menu(QStringLiteral("mnuViewModels"))->trigger(); }},
