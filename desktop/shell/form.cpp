@@ -1,5 +1,6 @@
 #include "desktop/shell/form.h"
 
+#include <QApplication>
 #include <QVariant>
 
 #include <cmath>
@@ -12,6 +13,14 @@ int TwipsToPixels(int twips) {
 
 int PixelsToTwips(int pixels) {
     return pixels * kTwipsPerPixel;
+}
+
+Hourglass::Hourglass() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Hourglass::~Hourglass() {
+    QApplication::restoreOverrideCursor();
 }
 
 QRect TwipsRect(int left, int top, int width, int height) {

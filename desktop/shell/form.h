@@ -23,6 +23,16 @@ int PixelsToTwips(int pixels);
 QRect TwipsRect(int left, int top, int width, int height);
 void PlaceTwips(QWidget* widget, int left, int top, int width, int height);
 
+// The hourglass pointer while a view is built; the default pointer again at the end of the
+// scope.
+class Hourglass {
+  public:
+    Hourglass();
+    ~Hourglass();
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
 // A control's names: the design name is its objectName, the kind name a property.
 void NameControl(QObject* control, const QString& designName, const QString& kind);
 QString DesignName(const QObject* control);

@@ -179,6 +179,9 @@ class MainForm : public Form {
     void LoadStepPicture(const QString& control, const QString& key);
     void PlaceWorktops();
     void ShowPers(int mode);
+    // The plan of the room or placing step with the layer set given: every wall solid, the
+    // timers of the other views stopped.
+    void ShowPlanView(const QString& layerSet);
     void ClearArticlesAndPreview();
     void LoadTree(const QString& catalog, const QString& storedPassword, bool expand);
     // The tab of the catalogue the placing step shows, clicked.

@@ -36,14 +36,6 @@ constexpr StepPictures kStepPictures[5] = {
 // The views of the visibility table.
 enum View { kRoom, kModels, kPlan, kElevation, kPers, kArticles };
 
-// The hourglass while a view is built, the default pointer again at the end of the scope.
-class Hourglass {
-  public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 } // namespace
 
@@ -153,16 +145,21 @@ void MainForm::LoadTree(const QString& catalog, const QString& storedPassword, b
         ClearArticlesAndPreview();
 }
 
-void MainForm::ShowRoomStep() {
+void MainForm::ShowPlanView(const QString& layerSet) {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
     timerPers_->Stop();
     timerElevation_->Stop();
     state.lViewKind = 0;
     scene.ViewSetMode(state.lSessionId, 0);
-    scene.LayersSetLoad(state.lSessionId, LayersFile(), QStringLiteral("Normal"));
+    scene.LayersSetLoad(state.lSessionId, LayersFile(), layerSet);
     ShowAllWalls();
     WorkSpaceRefresh();
+}
+
+void MainForm::ShowRoomStep() {
+    DesktopState& state = State();
+    ShowPlanView(QStringLiteral("Normal"));
     LoadTree(state.strConstraintsCatalog, state.strConstraintsPassword, true);
     SetStepVisibility(kRoom);
     // The tree takes the tabs' place: the room step has no tabs.
@@ -198,15 +195,7 @@ void MainForm::MakeRoomForTabs() {
 }
 
 void MainForm::ShowPlanStep() {
-    DesktopState& state = State();
-    auto& scene = state.orvantis->Scene();
-    timerPers_->Stop();
-    timerElevation_->Stop();
-    state.lViewKind = 0;
-    scene.ViewSetMode(state.lSessionId, 0);
-    scene.LayersSetLoad(state.lSessionId, LayersFile(), QStringLiteral("Furniture"));
-    ShowAllWalls();
-    WorkSpaceRefresh();
+    ShowPlanView(QStringLiteral("Furniture"));
     CatalogTab();
     SetStepVisibility(kPlan);
     MakeRoomForTabs();

@@ -50,14 +50,6 @@ QString JoinGroups(const std::vector<QStringList>& groups) {
     return parts.join(QLatin1Char(';'));
 }
 
-class Hourglass {
-  public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
-
 } // namespace
 
 QString MainForm::ImagePath(const QString& file) {

@@ -109,17 +109,6 @@ class MainWindowStepsTest : public dovreliatest::FormFixture {
         return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS.CAT\", \"PT-38\", \"3\", 1)");
     }
 
-    // Each line is in the log, after the one before it.
-    void ExpectInOrder(const QStringList& lines) const {
-        int previous = -1;
-        for (const QString& line : lines) {
-            const int at = fake_.IndexOf(line);
-            EXPECT_GT(at, previous) << line.toStdString() << "\nin:\n"
-                                    << fake_.Log().join('\n').toStdString();
-            if (at >= 0) previous = at;
-        }
-    }
-
     dovreliatest::PromptLog prompts_;  // a prompt never blocks a test
     dovrelia::ManualTimerClock clock_; // before the window, whose timers it makes
     std::unique_ptr<MainForm> window_;

@@ -146,17 +146,6 @@ class MainWindowViewsTest : public dovreliatest::FormFixture {
         return out;
     }
 
-    // Each line is in the log, after the one before it.
-    void ExpectInOrder(const QStringList& lines) const {
-        int previous = -1;
-        for (const QString& line : lines) {
-            const int at = fake_.IndexOf(line);
-            EXPECT_GT(at, previous) << line.toStdString() << "\nin:\n"
-                                    << fake_.Log().join('\n').toStdString();
-            if (at >= 0) previous = at;
-        }
-    }
-
     static std::string Dump(const QStringList& lines) { return lines.join('\n').toStdString(); }
 
     dovreliatest::PromptLog prompts_;  // a prompt never blocks a test

@@ -39,6 +39,17 @@ class FormFixture : public ::testing::Test {
         testsupport::WriteHostFile(folder_ + "/install/" + name, bytes);
     }
 
+    // Each line is in the fake's log, after the one before it.
+    void ExpectInOrder(const QStringList& lines) const {
+        int previous = -1;
+        for (const QString& line : lines) {
+            const int at = fake_.IndexOf(line);
+            EXPECT_GT(at, previous) << line.toStdString() << "\nin:\n"
+                                    << fake_.Log().join('\n').toStdString();
+            if (at >= 0) previous = at;
+        }
+    }
+
     std::string folder_;
     FakeOrvantis fake_;
     dovrelia::DesktopState state_;
