@@ -74,6 +74,14 @@ class MainForm : public Form {
     // The step buttons Step1(0) to Step1(4).
     QPushButton* StepButton(int step) const { return step1_[size_t(step)]; }
     const QImage& SelectionPicture() const { return selectionImage_; }
+    // The selection overlay last painted (painting it again removes it) and the outline of
+    // the selection being moved.
+    QImage& SelectionImage() { return selectionImage_; }
+    QImage& SelectionOutline() { return selectionOutline_; }
+    // The path of a file of the session's image folder.
+    QString ImageFile(const QString& file) { return ImagePath(file); }
+    // The full path of DOV.LAY.
+    QString LayerSetsFile() { return LayersFile(); }
 
     // The Resize event's layout for an outer size of W x H twips.
     void LayOut(int widthTwips, int heightTwips);
