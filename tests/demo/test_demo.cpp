@@ -113,8 +113,8 @@ class DemoInstallation : public ::testing::Test {
 
 TEST_F(DemoInstallation, HoldsTheFilesOfTheInstallation) {
     const std::vector<std::string> files = FolderFiles(testsupport::DemoDataFolder());
-    for (const char* f : {demo::kDemoFile, demo::kSecondFile, demo::kDicoFile, demo::kEngineIniFile,
-                          kCatalogListFileName, "chene.bmp"})
+    for (const char* f : {demo::kDemoFile, demo::kSecondFile, demo::kPieceFile, demo::kDicoFile,
+                          demo::kEngineIniFile, kCatalogListFileName, "chene.bmp"})
         EXPECT_NE(std::find(files.begin(), files.end(), f), files.end()) << f;
     // Nothing else than what the writers write: no backup or temporary file.
     for (const std::string& f : files)
@@ -234,9 +234,9 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
 TEST_F(DemoInstallation, KitchenCatalogueContents) {
     CatalogPtr c = Load(copy_.Path(demo::kDemoFile));
     ASSERT_NE(c, nullptr);
-    const char* categories[] = {"Meubles bas",    "Meubles hauts", "Colonnes",
+    const char* categories[] = {"Meubles bas",      "Meubles hauts",  "Colonnes",
                                 "Plans de travail", "Électroménager", "Linéaires",
-                                "@Composants",    "Menuiseries"};
+                                "@Composants",      "Menuiseries"};
     ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
@@ -560,7 +560,8 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
     for (const std::string& f : FolderFiles(folder)) {
         SCOPED_TRACE(f);
         const std::string bytes = ReadHostFile(folder + "/" + f);
-        EXPECT_EQ(FirstDifference(bytes, first[f]), std::string::npos) << "differs from the first run's";
+        EXPECT_EQ(FirstDifference(bytes, first[f]), std::string::npos)
+            << "differs from the first run's";
         std::string built = ReadHostFile(testsupport::DemoDataFolder() + "/" + f);
         if (f == demo::kEngineIniFile) {
             // Every folder key ([Catalogs] Dir, [Veltura] BaseDir and CatalogsDir).
@@ -588,7 +589,7 @@ TEST_F(DemoInstallation, ACatalogueThatCannotBeWrittenFailsTheRun) {
 // generator wrote.
 TEST_F(DemoInstallation, CataloguesSavedAgainAreByteIdentical) {
     platform::SetFakeClock(demo::kFixedClockMillis);
-    for (const char* file : {demo::kDemoFile, demo::kSecondFile}) {
+    for (const char* file : {demo::kDemoFile, demo::kSecondFile, demo::kPieceFile}) {
         SCOPED_TRACE(file);
         CatalogPtr c = Load(copy_.Path(file));
         ASSERT_NE(c, nullptr);
@@ -634,7 +635,7 @@ TEST_F(DemoInstallation, DictionaryTranslatesACategoryName) {
     EXPECT_STREQ(english, "Meubles bas");
 }
 
-// Every name the two catalogues and the engine INI file show has its English translation in
+// Every name the catalogues and the engine INI file show has its English translation in
 // the dictionary.
 TEST_F(DemoInstallation, DictionaryHoldsEveryTextOfTheCatalogues) {
     DICO dico;
@@ -649,7 +650,7 @@ TEST_F(DemoInstallation, DictionaryHoldsEveryTextOfTheCatalogues) {
         char out[128] = {};
         if (!dico.TranslateText(text.c_str(), out, sizeof out) || !out[0]) missing.insert(text);
     };
-    for (const char* file : {demo::kDemoFile, demo::kSecondFile}) {
+    for (const char* file : {demo::kDemoFile, demo::kSecondFile, demo::kPieceFile}) {
         CatalogPtr c = Load(copy_.Path(file));
         ASSERT_NE(c, nullptr);
         char name[160] = {};

@@ -18,6 +18,13 @@ constexpr int64_t kFixedClockMillis = 1705309200000;
 
 constexpr const char* kDemoFile = "DEMO.CAT";
 constexpr const char* kSecondFile = "DEMO2.CAT";
+// The constraints catalogue of the room step: in the catalogues folder, not in the catalogue
+// list, opened with its password (made of the stored-password alphabet's characters).
+constexpr const char* kPieceFile = "PIECE.CAT";
+constexpr const char* kPieceName = "PIECE";
+constexpr const char* kPiecePassword = "PIECE7";
+// The floor slab's thickness under the room, millimetres.
+constexpr int kFloorThickness = 20;
 constexpr const char* kDicoFile = "dico.lng";
 constexpr const char* kEngineIniFile = "SPACE.INI";
 // The desktop program's installation files.
@@ -32,6 +39,13 @@ constexpr int kRoomWidth = 4000;
 constexpr int kRoomDepth = 3000;
 constexpr int kRoomHeight = 2500;
 constexpr int kRoomMeasureUnit = 0;
+// The catalogue tree's pictures and the work space's cursors: 32 x 32 pixels each. A cursor
+// is black and white on a transparent colour (magenta).
+constexpr int kTreePictureSide = 32;
+constexpr int kCursorSide = 32;
+constexpr uint32_t kCursorTransparent = 0xFF00FF; // 0xRRGGBB
+constexpr const char* kSectionPicture = "section.bmp";
+constexpr const char* kSectionSelPicture = "section_sel.bmp";
 
 // The texts the catalogues show, each French text (their own language) with its English
 // translation, in the order first used; a text used twice is kept once.
@@ -57,6 +71,7 @@ struct Output {
 std::string WriteTexturePictures(Output& out);
 std::string WriteDemoCatalogue(Output& out);
 std::string WriteSecondCatalogue(Output& out);
+std::string WritePieceCatalogue(Output& out); // PIECE.CAT
 std::string WriteCatalogueList(Output& out);
 std::string WriteDictionary(Output& out);
 std::string WriteEngineIni(Output& out);
@@ -71,6 +86,10 @@ std::string WriteWindowPictures(Output& out);
 std::string WriteRoomTemplates(Output& out);
 // DOV.LAY with the sets "Normal", "Furniture" and "Pers".
 std::string WriteLayerSets(Output& out);
+// The catalogue tree's pictures catalog.bmp, catalog_sel.bmp, the section pictures (named by
+// [Application] SectionImage and SectionSelImage of DOV.INI, written with them), block.bmp and
+// block_sel.bmp, and the work space's cursors cursor101.bmp to cursor104.bmp.
+std::string WriteTreePictures(Output& out);
 
 // Writes the whole installation into an existing folder, the engine's clocks fixed for the
 // time of the run and given back afterwards; empty on success, else the first failure.

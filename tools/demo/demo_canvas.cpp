@@ -60,6 +60,10 @@ void Canvas::Line(int x1, int y1, int x2, int y2, COLORREF colour, int width) {
     DeleteObject(pen);
 }
 
+void Canvas::Pixel(int x, int y, COLORREF colour) {
+    SetPixelV(dc_, x, y, colour);
+}
+
 void Canvas::Text(int x, int y, const char* text, int height, bool bold, bool italic,
                   COLORREF colour) {
     HFONT font = CreateFontA(-height, 0, 0, 0, bold ? FW_BOLD : 400, italic, 0, 0, 0, 0, 0,

@@ -27,6 +27,8 @@ class Canvas {
     void Oval(int l, int t, int r, int b, COLORREF fill, COLORREF outline, int penWidth = 1);
     void Shape(const POINT* points, int count, COLORREF fill, COLORREF outline);
     void Line(int x1, int y1, int x2, int y2, COLORREF colour, int width = 1);
+    // One pixel, for pictures drawn pixel by pixel.
+    void Pixel(int x, int y, COLORREF colour);
     // Text centred on x, its cell's top at y; `height` the character height in pixels.
     void Text(int x, int y, const char* text, int height, bool bold, bool italic, COLORREF colour);
     // Rows from `top` to `bottom` shading from one colour into the other.

@@ -4,6 +4,8 @@
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_canvas.h"
 
+#include "desktop/shell/catalog_password.h"
+
 #include "engine/base/dico.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace demo {
@@ -22,7 +25,7 @@ namespace {
 struct DesktopEntry {
     const char* section;
     const char* key;
-    const char* value;
+    const char* value; // null: the constraints catalogue's password in its stored form
 };
 constexpr DesktopEntry kDesktopEntries[] = {
     {"Application", "Language", "FRA"},
@@ -66,6 +69,23 @@ constexpr DesktopEntry kDesktopEntries[] = {
     // colour (ranks from 0, as the finish choices count them).
     {"Cabinets", "DefaultModelRank", "0"},
     {"Cabinets", "DefaultFrontColorRank", "0"},
+    // The four catalogues. The kitchen units and the worktops come from the fitted-kitchen
+    // catalogue, the appliances from the second maker's; neither has a password, and an empty
+    // stored password stands for the [Passwords] default, empty here. The room step's
+    // constraints catalogue has one of its own.
+    {"Cabinets", "CatalogFileName", "DEMO"},
+    {"Cabinets", "CatalogPassword", ""},
+    {"Appliances", "CatalogFileName", "DEMO2"},
+    {"Appliances", "CatalogPassword", ""},
+    {"Constraints", "CatalogFileName", kPieceName},
+    {"Constraints", "CatalogPassword", nullptr},
+    {"Worktops", "CatalogFileName", "DEMO"},
+    {"Worktops", "CatalogPassword", ""},
+    {"Passwords", "Default", ""},
+    // The catalogue tree shows the blocks' own pictures, at the size of its pictures.
+    {"Cabinets", "CatalogsImagesPerBlock", "1"},
+    {"Cabinets", "CatalogsImageWidth", "32"},
+    {"Cabinets", "CatalogsImageHeight", "32"},
     // No link component.
     {"Link", "ComponentFileName", ""},
 };
@@ -219,8 +239,13 @@ std::string WriteLogoPicture(Output& out) {
 std::string WriteDesktopIni(Output& out) {
     const std::string path = out.Path(kDesktopIniFile);
     DeleteFileA(path.c_str());
+    // Stored with the codec's built-in key and alphabet: DOV.INI sets no others.
+    const std::optional<std::string> stored = dovrelia::EncodeStoredPassword(kPiecePassword);
+    if (!stored)
+        return std::string(kDesktopIniFile) + ": the constraints password has no stored form";
     for (const DesktopEntry& e : kDesktopEntries)
-        if (!WritePrivateProfileStringA(e.section, e.key, e.value, path.c_str()))
+        if (!WritePrivateProfileStringA(e.section, e.key, e.value ? e.value : stored->c_str(),
+                                        path.c_str()))
             return std::string(kDesktopIniFile) + ": [" + e.section + "] " + e.key +
                    " could not be written";
     return {};
@@ -264,8 +289,9 @@ std::string WriteHelpPages(Output& out) {
 
 std::string WriteDesktopFiles(Output& out) {
     using Writer = std::string (*)(Output&);
-    for (Writer w : {WriteDesktopIni, WriteWindowPictures, WriteDesktopDictionary, WriteHelpPages,
-                     WriteSplashPicture, WriteLogoPicture, WriteRoomTemplates, WriteLayerSets}) {
+    for (Writer w : {WriteDesktopIni, WriteWindowPictures, WriteTreePictures,
+                     WriteDesktopDictionary, WriteHelpPages, WriteSplashPicture, WriteLogoPicture,
+                     WriteRoomTemplates, WriteLayerSets}) {
         std::string error = w(out);
         if (!error.empty()) return error;
     }

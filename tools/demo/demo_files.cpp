@@ -180,8 +180,8 @@ std::string Generate(const std::string& folder) {
     using Writer = std::string (*)(Output&);
     // The dictionary comes after every writer whose texts it holds.
     const Writer writers[] = {WriteTexturePictures, WriteDemoCatalogue, WriteSecondCatalogue,
-                              WriteCatalogueList,   WriteEngineIni,     WriteSessionData,
-                              WriteDesktopFiles,    WriteDictionary};
+                              WritePieceCatalogue,  WriteCatalogueList, WriteEngineIni,
+                              WriteSessionData,     WriteDesktopFiles,  WriteDictionary};
     std::string error;
     for (Writer w : writers) {
         error = w(out);

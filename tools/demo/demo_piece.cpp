@@ -1,0 +1,85 @@
+// PIECE.CAT, the constraints catalogue the room step offers: the openings put in the walls (a
+// passage, a door, a window) and, in a hidden section, the floor. It is opened with a password,
+// as a maker's own catalogues are, and is not in the catalogue list: the designer reaches it only
+// through the room step.
+#include "tools/demo/demo.h"
+#include "tools/demo/demo_builder.h"
+
+#include <string>
+
+namespace demo {
+
+std::string WritePieceCatalogue(Output& out) {
+    Texts& t = out.texts;
+    CatalogueBuilder b;
+    b.Property(0, t.Use("Pièce", "Room"));
+    b.Property(1, "PIECE");
+    b.Property(2, "EUR");
+    b.Property(5, "1");
+    b.Property(10, kPiecePassword);
+
+    // Openings as in the fitted-kitchen catalogue: in plan a symbol of their own, in 3D their
+    // outlines on both faces of the wall and the reveals between them. The room's colours are
+    // given to them when they are placed; these are what they show until then.
+    constexpr uint32_t kSymbolPen = 0x303030;
+    const int white = b.Texture(t.Use("Blanc", "White"), "blanc.bmp", 0xF4F4F4);
+    const int oak = b.Texture(t.Use("Chêne", "Oak"), "chene.bmp", 0x5A8CC0);
+    const int glass = b.Texture(t.Use("Verre", "Glass"), "gris.bmp", 0xE6DCC8);
+    const int tiles = b.Texture(t.Use("Carrelage", "Floor tiles"), "blanc.bmp", 0xD2DCE6);
+    const int openingSymbol = b.SymbolTexture(t.Use("Symbole menuiserie", "Door and window symbol"),
+                                              0xF0F0E6, kSymbolPen);
+    const int floorSymbol =
+        b.SymbolTexture(t.Use("Symbole sol", "Floor symbol"), 0xF8F8F8, kSymbolPen);
+    const int openingPlan = b.Plan(t.Use("Menuiserie", "Door or window"), openingSymbol);
+    const int opening3D = b.OpeningBox(t.Use("Menuiserie", "Door or window"));
+    const int floorPlan = b.Plan(t.Use("Sol", "Floor"), floorSymbol);
+    const int floorBox = b.Box(t.Use("Dalle", "Slab"));
+
+    const int openings = b.Category(t.Use("Ouvertures", "Openings"), "OUV");
+    // The first block is the one the [Application] AEW switch of DOV.INI shows or hides: a
+    // doorway without a leaf, a door of the engine's kinds as far as the wall is concerned.
+    struct Opening {
+        const char* code;
+        const char* french;
+        const char* english;
+        uint8_t kind; // 1 door, 2 window
+        int texture;
+        int16_t altitude;
+        int width, depth, height;
+    };
+    const Opening list[] = {
+        {"PASSAGE", "Passage", "Passage", 1, white, 0, 900, 200, 2100},
+        {"PORTE", "Porte", "Door", 1, oak, 0, 800, 200, 2100},
+        {"FENETRE", "Fenêtre", "Window", 2, glass, 1000, 800, 200, 1100},
+    };
+    for (const Opening& o : list) {
+        BlockSpec spec{o.code};
+        spec.kind = o.kind;
+        spec.drawing2D = openingPlan;
+        spec.drawing3D = opening3D;
+        spec.texture = o.texture;
+        spec.altitude = o.altitude;
+        const int block = b.Block(openings, t.Use(o.french, o.english), spec);
+        b.Element(openings, block,
+                  (std::string(o.code).substr(0, 2) + "0" + std::to_string(o.width / 10)).c_str(),
+                  o.width, o.depth, o.height, 0);
+    }
+
+    // The floor: a thin slab under the room, of the family whose code the room's colours look
+    // for. Its section name marks the floor of the room templates, and hides it from the tree.
+    const int floors = b.Category(t.Use("@FL", "@FL"), "SOL");
+    const int floorFamily = b.Family(t.Use("Sol", "Floor"), "SOL", 0);
+    BlockSpec spec{"SOL"};
+    spec.family = floorFamily;
+    spec.drawing2D = floorPlan;
+    spec.drawing3D = floorBox;
+    spec.texture = tiles;
+    spec.altitude = -kFloorThickness;
+    const int floor = b.Block(floors, t.Use("Sol", "Floor"), spec);
+    b.Element(floors, floor, "SOL", kRoomWidth, kRoomDepth, kFloorThickness, 0);
+
+    if (!b.Save(out.Path(kPieceFile))) return std::string(kPieceFile) + ": " + b.Error();
+    return {};
+}
+
+} // namespace demo
