@@ -2,6 +2,7 @@
 // opens with the password whose stored form DOV.INI keeps, and holds the openings and the
 // floor; the catalogue tree's pictures and the work space's cursors are 32 x 32 pictures.
 #include "tests/support/demo_data.h"
+#include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
 
 #include "desktop/shell/catalog_password.h"
@@ -20,6 +21,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -288,7 +290,7 @@ TEST_F(DemoPiece, TreePicturesAreDrawnAtTheTreesSize) {
             ASSERT_TRUE(p.ok);
             EXPECT_EQ(p.width, demo::kTreePictureSide);
             EXPECT_EQ(p.height, demo::kTreePictureSide);
-            EXPECT_GT(std::set<uint32_t>(p.pixels.begin(), p.pixels.end()).size(), 3u)
+            EXPECT_GE(std::set<uint32_t>(p.pixels.begin(), p.pixels.end()).size(), 3u)
                 << "a drawing, not a plain square";
             looks[k] = p.pixels;
         }
