@@ -381,7 +381,9 @@ TEST_F(EditCommandsTest, SelectAllRepaintsOnlyTheOverlay) {
         const bool painted = c.after > 0 && c.written;
         EXPECT_TRUE(Pixels(window_->WorkSpace()->Picture()) ==
                     (painted ? Xor(view, Pixels(marks)) : view));
-        if (c.after > 0) EXPECT_EQ(window_->SelectionImage().isNull(), !c.written);
+        if (c.after > 0) {
+            EXPECT_EQ(window_->SelectionImage().isNull(), !c.written);
+        }
     }
 }
 
