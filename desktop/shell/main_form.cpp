@@ -1,5 +1,6 @@
 #include "desktop/shell/main_form.h"
 
+#include "desktop/panels/edit_commands.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -249,6 +250,8 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     LayOut(kDesign.width, kDesign.height);
     state.lViewKind = viewKind;
     state.bModified = modified;
+
+    editCommands_ = std::make_unique<EditCommands>(*this);
 }
 
 MainForm::~MainForm() = default;

@@ -34,6 +34,7 @@ class QWheelEvent;
 
 namespace dovrelia {
 
+class EditCommands;
 class ImageControl;
 class PictureBox;
 class ViewTimer;
@@ -145,6 +146,9 @@ class MainForm : public Form {
     void CabinetsCatClick();
     void ElectroCatClick();
 
+    // The Edit menu's commands and the selection's turning buttons.
+    EditCommands& Edit() { return *editCommands_; }
+
     // Calls the link component of [Link] ComponentFileName, when [Link] Allowed lists it.
     void RunLinkComponent();
     dovrelia::LateBound* LinkComponent() const { return oLinkComponent_.get(); }
@@ -228,6 +232,7 @@ class MainForm : public Form {
     bool hooked_ = false;
     bool unloaded_ = false;
     std::unique_ptr<LateBound> oLinkComponent_;
+    std::unique_ptr<EditCommands> editCommands_;
 };
 
 } // namespace dovrelia

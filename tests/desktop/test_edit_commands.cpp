@@ -1,0 +1,476 @@
+// The Edit menu and the selection's turning buttons on the recording fake: the menu's update
+// from the engine's answers and the focus, the same update run before the Edit shortcuts act
+// (Del reaching a focused text box when Delete is off), undo and redo, delete with the repairs
+// of each view, select all repainting only the overlay, and the turn by the angle typed.
+#include "desktop/panels/edit_commands.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/view_timer.h"
+#include "platform/kernel/profile.h"
+#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/prompt_log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+using dovrelia::kFalse;
+using dovrelia::kTrue;
+using dovrelia::MainForm;
+using dovrelia::Value;
+
+namespace {
+
+const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogPassword=\r\n"
+                         "[Cabinets]\r\nCatalogFileName=MEUBLES.CAT\r\nCatalogPassword=\r\n"
+                         "[Appliances]\r\nCatalogFileName=ELEC.CAT\r\nCatalogPassword=\r\n"
+                         "[Worktops]\r\nCatalogFileName=PLANS.CAT\r\nReference=PT-38\r\n";
+
+std::vector<QRgb> Pixels(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRgb> pixels;
+    pixels.reserve(size_t(rgb.width()) * size_t(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            pixels.push_back(rgb.pixel(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
+// The picture with the overlay's white marks inverting what lies under them.
+std::vector<QRgb> Xor(std::vector<QRgb> picture, const std::vector<QRgb>& overlay) {
+    for (size_t i = 0; i < picture.size() && i < overlay.size(); ++i)
+        picture[i] = (picture[i] ^ overlay[i]) & 0xFFFFFF;
+    return picture;
+}
+
+// WIN.INI [intl] sDecimal set for one test, put back as it was.
+class DecimalSeparator {
+  public:
+    explicit DecimalSeparator(const char* value) {
+        had_ = GetProfileStringA("intl", "sDecimal", "\x01", before_, sizeof before_) > 0 &&
+               before_[0] != '\x01';
+        WriteProfileStringA("intl", "sDecimal", value);
+    }
+    ~DecimalSeparator() { WriteProfileStringA("intl", "sDecimal", had_ ? before_ : nullptr); }
+
+  private:
+    char before_[16] = {};
+    bool had_ = false;
+};
+
+class EditCommandsTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionGetObjectsNb"),
+                         [this](const std::vector<Value>&) { return Value(selected_); });
+        fake_.AnswerWith(QStringLiteral("Scene.EditIsUndoPossible"),
+                         [this](const std::vector<Value>&) { return Value(undo_); });
+        fake_.AnswerWith(QStringLiteral("Scene.EditIsRedoPossible"),
+                         [this](const std::vector<Value>&) { return Value(redo_); });
+    }
+    void TearDown() override {
+        window_.reset();
+        FormFixture::TearDown();
+    }
+
+    // The window loaded, shown and active, laid out so that its work space is 653 x 407 pixels,
+    // in the plan of the placing step with the object panel showing and nothing selected, the
+    // log cleared and the linear
+    // articles' generation counted.
+    MainForm& Open() {
+        WriteInstallFile("DOV.INI", kIni);
+        state_.bModified = kFalse;
+        window_ = std::make_unique<MainForm>(state_);
+        window_->Load();
+        window_->resize(910, 634);
+        window_->show();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        window_->LayOut(13650, 9510);
+        EXPECT_EQ(state_.iWorkSpaceWidth, 653);
+        EXPECT_EQ(state_.iWorkSpaceHeight, 407);
+        state_.lStep = 2;
+        state_.bElevation = kFalse;
+        state_.lWorktopFinish = 3;
+        // The selected-object panel shown, so that its text boxes can take the focus.
+        selected_ = 1;
+        window_->AttributsRefresh();
+        selected_ = 0;
+        EXPECT_TRUE(Box("TextAttr2Width")->isVisible());
+        window_->Edit().generateLinearArticles = [this](const QString& catalog, const QString&) {
+            linear_ << catalog;
+        };
+        fake_.ClearLog();
+        return *window_;
+    }
+
+    QAction* Item(const char* name) const { return window_->Menu(QString::fromLatin1(name)); }
+    QLineEdit* Box(const char* name) const {
+        return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    void OpenEditMenu() const { emit Item("mnuEdit")->menu()->aboutToShow(); }
+    // Gives the focus to a control of the window and sends it a key, as the keyboard does.
+    void Key(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    QString Export(const char* file, int antiAliasing) const {
+        return QStringLiteral("Scene.FileExportImage(7, \"%1/%2\", 653, 407, \"\", False, 75, %3)")
+            .arg(state_.sessionImageFolder, QLatin1String(file))
+            .arg(antiAliasing);
+    }
+    QString SelectionExport() const {
+        return QStringLiteral("Scene.FileExportSelectionImage(7, \"%1/SELIMAGE.BMP\", 653, 407)")
+            .arg(state_.sessionImageFolder);
+    }
+    QString ImageFile(const char* file) const {
+        return state_.sessionImageFolder + QLatin1Char('/') + QLatin1String(file);
+    }
+    static QString Worktops() {
+        return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS.CAT\", \"PT-38\", \"3\", 1)");
+    }
+    static QString Count() { return QStringLiteral("Scene.SelectionGetObjectsNb(7)"); }
+    static QStringList Update() {
+        return {QStringLiteral("Scene.EditIsUndoPossible(7)"),
+                QStringLiteral("Scene.EditIsRedoPossible(7)"), Count()};
+    }
+
+    int32_t selected_ = 0;
+    bool undo_ = false;
+    bool redo_ = false;
+    QStringList linear_;
+    dovreliatest::PromptLog prompts_;
+    dovrelia::ManualTimerClock clock_;
+    std::unique_ptr<MainForm> window_;
+};
+
+// Undo and Redo follow the engine; Delete is off while a text box has the focus or nothing is
+// selected; Select all is always on. Each opening computes the three again.
+TEST_F(EditCommandsTest, OpeningTheMenuUpdatesItsItems) {
+    struct Case {
+        bool undo, redo;
+        int32_t selected;
+        const char* focus; // design name
+        bool undoOn, redoOn, deleteOn;
+    } cases[] = {
+        {true, false, 1, "WorkSpace", true, false, true},
+        {false, true, 2, "WorkSpace", false, true, true},
+        {false, false, 0, "WorkSpace", false, false, false}, // a fresh scene
+        {true, true, 1, "TextAttr2Width", true, true, false},
+        {true, true, 3, "TextAttr2Rot", true, true, false},
+        {false, false, 1, "ButtonAttr2RotL", false, false, true},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus + std::to_string(c.selected));
+        // The opposite of what is expected, so that each state is seen to be set.
+        Item("mnuEditUndo")->setEnabled(!c.undoOn);
+        Item("mnuEditRETABLIR")->setEnabled(!c.redoOn);
+        Item("mnuEditSUPPR")->setEnabled(!c.deleteOn);
+        undo_ = c.undo;
+        redo_ = c.redo;
+        selected_ = c.selected;
+        window_->Widget(QString::fromLatin1(c.focus))->setFocus();
+        fake_.ClearLog();
+        OpenEditMenu();
+        EXPECT_EQ(fake_.Log(), Update());
+        EXPECT_EQ(Item("mnuEditUndo")->isEnabled(), c.undoOn);
+        EXPECT_EQ(Item("mnuEditRETABLIR")->isEnabled(), c.redoOn);
+        EXPECT_EQ(Item("mnuEditSUPPR")->isEnabled(), c.deleteOn);
+        EXPECT_TRUE(Item("mnuEditSELALL")->isEnabled());
+    }
+}
+
+// With the focus in a text box Delete is off: Del removes a character of the box and deletes
+// nothing, even when the last opening of the menu had left Delete on.
+TEST_F(EditCommandsTest, DelInATextBoxEditsTheBox) {
+    Open();
+    selected_ = 1;
+    QLineEdit* width = Box("TextAttr2Width");
+    width->setText(QStringLiteral("600"));
+    width->setCursorPosition(0);
+    Item("mnuEditSUPPR")->setEnabled(true);
+    Key(width, Qt::Key_Delete);
+    EXPECT_EQ(width->text(), QStringLiteral("00"));
+    EXPECT_FALSE(Item("mnuEditSUPPR")->isEnabled());
+    EXPECT_EQ(fake_.Log(), Update());
+}
+
+// The update runs before Del acts: a selection made since the menu last opened is deleted, and
+// with nothing selected a Delete left on by the last opening does nothing.
+TEST_F(EditCommandsTest, DelOnTheWorkSpaceDeletesWhatTheEngineHasSelected) {
+    Open();
+    QWidget* workSpace = window_->WorkSpace();
+    OpenEditMenu();
+    ASSERT_FALSE(Item("mnuEditSUPPR")->isEnabled());
+    selected_ = 1;
+    fake_.ClearLog();
+    Key(workSpace, Qt::Key_Delete);
+    QStringList expected = Update();
+    expected << QStringLiteral("Scene.EditDelete(7)") << Worktops() << Export("PLAN.BMP", 1)
+             << Count() << SelectionExport() << Count();
+    EXPECT_EQ(fake_.Log(), expected);
+    EXPECT_TRUE(linear_.isEmpty());
+
+    selected_ = 0;
+    Item("mnuEditSUPPR")->setEnabled(true);
+    fake_.ClearLog();
+    Key(workSpace, Qt::Key_Delete);
+    EXPECT_EQ(fake_.Log(), Update());
+}
+
+// Delete lays the worktops again everywhere and regenerates the linear articles where they
+// show: in an elevation of the placing step and in the 3D step, not in its plan.
+TEST_F(EditCommandsTest, DeleteRepairsTheViewItIsMadeIn) {
+    struct Case {
+        const char* view;
+        int32_t step, elevation;
+        const char* file;
+        int antiAliasing;
+        bool linear;
+    } cases[] = {
+        {"plan", 2, kFalse, "PLAN.BMP", 1, false},
+        {"elevation", 2, kTrue, "PLAN.BMP", 2, true},
+        {"3D", 3, kFalse, "PERS.JPG", 2, true},
+        {"3D after an elevation", 3, kTrue, "PERS.JPG", 2, true},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation;
+        state_.bModified = kFalse;
+        linear_.clear();
+        fake_.ClearLog();
+        Item("mnuEditSUPPR")->trigger();
+        EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.EditDelete(7)"), Worktops(),
+                                            Export(c.file, c.antiAliasing), Count(), Count()}));
+        EXPECT_EQ(linear_, c.linear ? QStringList{QStringLiteral("MEUBLES.CAT")} : QStringList());
+        EXPECT_EQ(state_.bModified, kTrue);
+    }
+}
+
+// Undo and Redo make the same engine call (the engine keeps one action and its reverse), then
+// refresh the view and the panels.
+TEST_F(EditCommandsTest, UndoAndRedoUndoAndRefresh) {
+    Open();
+    for (const char* item : {"mnuEditUndo", "mnuEditRETABLIR"}) {
+        SCOPED_TRACE(item);
+        fake_.ClearLog();
+        Item(item)->trigger();
+        EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.EditUndo(7)"),
+                                            Export("PLAN.BMP", 1), Count(), Count()}));
+    }
+}
+
+// Ctrl+Z asks the engine first: with an action to undo it undoes the scene, even from a text
+// box; with none the shortcut is off and the text box undoes its own typing.
+TEST_F(EditCommandsTest, CtrlZUndoesWhenTheEngineHasSomethingToUndo) {
+    Open();
+    // One object selected: the refresh keeps the object panel and its boxes.
+    selected_ = 1;
+    const QStringList undone =
+        Update() + QStringList{QStringLiteral("Scene.EditUndo(7)"), Export("PLAN.BMP", 1), Count(),
+                               SelectionExport(), Count()};
+    undo_ = true;
+    Key(window_->WorkSpace(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fake_.Log(), undone);
+
+    QLineEdit* height = Box("TextAttr2Height");
+    height->setText(QStringLiteral("720"));
+    height->setFocus();
+    height->end(false);
+    QTest::keyClick(height, Qt::Key_5);
+    ASSERT_EQ(height->text(), QStringLiteral("7205"));
+    fake_.ClearLog();
+    Key(height, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fake_.Log(), undone);
+    EXPECT_EQ(height->text(), QStringLiteral("7205"));
+
+    undo_ = false;
+    fake_.ClearLog();
+    Key(height, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fake_.Log(), Update());
+    EXPECT_FALSE(Item("mnuEditUndo")->isEnabled());
+    EXPECT_EQ(height->text(), QStringLiteral("720"));
+
+    fake_.ClearLog();
+    Key(window_->WorkSpace(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fake_.Log(), Update());
+}
+
+// Select all takes the overlay on screen away, selects, and paints the new overlay over the
+// same view: the view is not exported again. Nothing selected afterwards, or an overlay that
+// cannot be read, paints nothing.
+TEST_F(EditCommandsTest, SelectAllRepaintsOnlyTheOverlay) {
+    struct Case {
+        const char* name;
+        int32_t before, after;
+        bool written; // whether the overlay export writes its picture
+    } cases[] = {
+        {"two selected, then all", 2, 5, true},
+        {"none selected, then all", 0, 3, true},
+        {"an empty scene", 0, 0, true},
+        {"the overlay missing", 2, 5, false},
+    };
+    Open();
+    // The new overlay differs from the one a refresh paints, so that both are seen.
+    QImage marks(653, 407, QImage::Format_RGB32);
+    marks.fill(Qt::black);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 40; x < 90; ++x)
+            marks.setPixel(x, y, 0xFFFFFFFF);
+    bool write = true;
+    fake_.AnswerWith(QStringLiteral("Scene.FileExportSelectionImage"),
+                     [&](const std::vector<Value>& args) {
+                         const QString path = std::get<QString>(args[1]);
+                         QFile::remove(path);
+                         if (write) marks.save(path, "BMP");
+                         return Value(false);
+                     });
+    const QImage refreshMarks = [] {
+        QImage m(653, 407, QImage::Format_RGB32);
+        m.fill(Qt::black);
+        for (int y = 100; y < 110; ++y)
+            for (int x = 200; x < 300; ++x)
+                m.setPixel(x, y, 0xFFFFFFFF);
+        return m;
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The view with the selection of before, as a refresh leaves it.
+        write = true;
+        selected_ = c.before;
+        window_->WorkSpaceRefresh();
+        const std::vector<QRgb> view = Pixels(QImage(ImageFile("PLAN.BMP")));
+        if (c.before > 0) {
+            window_->WorkSpace()->PaintPicture(window_->SelectionImage(), 0, 0,
+                                               dovrelia::RasterOp::SourceInvert);
+            window_->SelectionImage() = refreshMarks;
+            window_->WorkSpace()->PaintPicture(refreshMarks, 0, 0,
+                                               dovrelia::RasterOp::SourceInvert);
+        }
+        const std::vector<QRgb> shown = Pixels(window_->WorkSpace()->Picture());
+        ASSERT_EQ(shown, c.before > 0 ? Xor(view, Pixels(refreshMarks)) : view);
+
+        write = c.written;
+        fake_.AnswerWith(QStringLiteral("Scene.EditSelectAll"), [&](const std::vector<Value>&) {
+            selected_ = c.after;
+            return Value(true);
+        });
+        fake_.ClearLog();
+        Item("mnuEditSELALL")->trigger();
+        QStringList expected{Count(), QStringLiteral("Scene.EditSelectAll(7)"), Count()};
+        if (c.after > 0) expected << SelectionExport();
+        expected << Count();
+        EXPECT_EQ(fake_.Log(), expected);
+        const bool painted = c.after > 0 && c.written;
+        EXPECT_TRUE(Pixels(window_->WorkSpace()->Picture()) ==
+                    (painted ? Xor(view, Pixels(marks)) : view));
+        if (c.after > 0) {
+            EXPECT_EQ(window_->SelectionImage().isNull(), !c.written);
+        }
+    }
+}
+
+TEST(ParseUserNumber, ReadsTheSystemsDecimalSeparatorOnly) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        std::optional<double> expected;
+    } cases[] = {
+        {"45", ".", 45},     {"-45", ".", -45},   {"+7", ".", 7},    {" 12 ", ".", 12},
+        {"22.5", ".", 22.5}, {"22,5", ",", 22.5}, {".5", ".", 0.5},  {"3.", ".", 3},
+        {"1e2", ".", 100},   {"22,5", ".", {}},   {"22.5", ",", {}}, {"abc", ".", {}},
+        {"", ".", {}},       {" ", ".", {}},      {"-", ".", {}},    {".", ".", {}},
+        {"1.2.3", ".", {}},  {"4 5", ".", {}},    {"12a", ".", {}},  {"1e999", ".", {}},
+        {"--4", ".", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::ParseUserNumber(QString::fromLatin1(c.text),
+                                            QString::fromLatin1(c.separator)),
+                  c.expected)
+            << c.text << " with " << c.separator;
+}
+
+// The turning buttons: a text that is not a number becomes "0" and nothing turns; "G" turns by
+// the angle and "D" by its negation, read with the system's separator; the angle stays for the
+// next turn. Worktops are laid again and the view refreshed; the panels are not refilled.
+TEST_F(EditCommandsTest, TurnButtonsTurnByTheTypedAngle) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        const char* button;
+        const char* angle; // null: no turn
+    } cases[] = {
+        {"abc", ".", "ButtonAttr2RotL", nullptr},  {"abc", ".", "ButtonAttr2RotR", nullptr},
+        {"", ".", "ButtonAttr2RotL", nullptr},     {"45", ".", "ButtonAttr2RotL", "45"},
+        {"45", ".", "ButtonAttr2RotR", "-45"},     {"-30", ".", "ButtonAttr2RotR", "30"},
+        {"0", ".", "ButtonAttr2RotR", "0"},        {"22,5", ",", "ButtonAttr2RotL", "22.5"},
+        {"22.5", ",", "ButtonAttr2RotL", nullptr},
+    };
+    Open();
+    QLineEdit* angle = Box("TextAttr2Rot");
+    EXPECT_EQ(angle->text(), QStringLiteral("0"));
+    EXPECT_EQ(angle->maxLength(), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.button);
+        DecimalSeparator separator(c.separator);
+        angle->setText(QString::fromLatin1(c.text));
+        auto* button = qobject_cast<QPushButton*>(window_->Widget(QString::fromLatin1(c.button)));
+        ASSERT_NE(button, nullptr);
+        for (int press = 0; press < 2; ++press) {
+            fake_.ClearLog();
+            button->click();
+            if (c.angle == nullptr) {
+                EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+                EXPECT_EQ(angle->text(), QStringLiteral("0"));
+                break;
+            }
+            EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)")
+                                                    .arg(QLatin1String(c.angle)),
+                                                Worktops(), Export("PLAN.BMP", 1), Count()}));
+            EXPECT_EQ(angle->text(), QString::fromLatin1(c.text));
+        }
+    }
+    EXPECT_TRUE(linear_.isEmpty());
+}
+
+// After a turn the linear articles are regenerated in the 3D step only, not in an elevation
+// of the placing step (unlike a delete).
+TEST_F(EditCommandsTest, TurnRegeneratesLinearArticlesInThe3DStepOnly) {
+    struct Case {
+        int32_t step, elevation;
+        bool linear;
+    } cases[] = {{2, kFalse, false}, {2, kTrue, false}, {3, kFalse, true}};
+    Open();
+    Box("TextAttr2Rot")->setText(QStringLiteral("90"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step * 10 + c.elevation);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation;
+        linear_.clear();
+        fake_.ClearLog();
+        window_->Edit().TurnLeft();
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")),
+                  QStringList{Worktops()});
+        EXPECT_EQ(linear_, c.linear ? QStringList{QStringLiteral("MEUBLES.CAT")} : QStringList());
+        EXPECT_EQ(fake_.Log().last(), Count()) << "the refresh ends the turn";
+    }
+}
+
+} // namespace
