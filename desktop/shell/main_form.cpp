@@ -1,5 +1,7 @@
 #include "desktop/shell/main_form.h"
 
+#include "desktop/panels/article_placing.h"
+#include "desktop/panels/plan_mouse.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -249,6 +251,9 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     LayOut(kDesign.width, kDesign.height);
     state.lViewKind = viewKind;
     state.bModified = modified;
+
+    placing_ = std::make_unique<ArticlePlacing>(*this);
+    planMouse_ = std::make_unique<PlanMouse>(*this);
 }
 
 MainForm::~MainForm() = default;
