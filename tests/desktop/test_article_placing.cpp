@@ -99,6 +99,7 @@ class ArticlePlacingTest : public dovreliatest::FormFixture {
         state_.strWorktopReference = QStringLiteral("PT-38");
         state_.lWorktopFinish = 3;
         state_.lBlockRank = 12;
+        attributsRefreshes_ = 0;
         auto& calls = window_->Placing().Calls();
         calls.attributsRefresh = [this] { ++attributsRefreshes_; };
         calls.generateLinearArticles = [this](const QString& catalog, const QString&) {
@@ -411,10 +412,15 @@ TEST_F(ArticlePlacingTest, PlacedObjectGetsRoomColoursOrWorktopFinish) {
                              return Value(int32_t(std::get<int32_t>(args[2]) == 2 ? 61 : 60));
                          });
         DragTo(200, 150);
-        for (const QString& line : c.expected) EXPECT_GE(fake_.IndexOf(line), 0) << line.toStdString();
-        for (const QString& line : c.absent) EXPECT_EQ(fake_.IndexOf(line), -1) << line.toStdString();
-        if (c.expected.isEmpty() || c.expected[0].contains(QLatin1String("Modify")))
+        for (const QString& line : c.expected) {
+            EXPECT_GE(fake_.IndexOf(line), 0) << line.toStdString();
+        }
+        for (const QString& line : c.absent) {
+            EXPECT_EQ(fake_.IndexOf(line), -1) << line.toStdString();
+        }
+        if (c.expected.isEmpty() || c.expected[0].contains(QLatin1String("Modify"))) {
             EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty());
+        }
         window_.reset();
     }
 }
@@ -502,7 +508,7 @@ TEST_F(ArticlePlacingTest, DragShowsTheClosedHandAndEndsWithTheOpenOne) {
     EXPECT_EQ(window_->cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(Preview()->cursor().shape(), Qt::BitmapCursor);
     Release(Qt::LeftButton, Over(-5, -5));
-    EXPECT_FALSE(window_->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(Preview()->cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -372,23 +372,13 @@ TEST_F(PlanMouseTest, LinearArticlesAfterAMoveByView) {
 TEST_F(PlanMouseTest, MiddleDragShowsTheViewShiftedAndMovesTheZoomOnRelease) {
     Open();
     const QImage held = WorkSpace()->Picture();
-    fake_.ClearLog();
-    events_.clear();
     Press(Qt::MiddleButton, QPointF(100, 100));
     Move(QPointF(120, 90), Qt::MiddleButton);
     EXPECT_EQ(state_.bPanning, kTrue);
-    const QImage shown = WorkSpace()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shown.size(), QSize(653, 407));
-    for (int y = 0; y < 407; y += 13) {
-        EXPECT_EQ(shown.pixel(0, y) & 0xFFFFFF, 0xFFFFFFu);
-        EXPECT_EQ(shown.pixel(19, y) & 0xFFFFFF, 0xFFFFFFu);
-    }
-    for (int x = 0; x < 653; x += 17) {
-        EXPECT_EQ(shown.pixel(x, 397) & 0xFFFFFF, 0xFFFFFFu);
-        EXPECT_EQ(shown.pixel(x, 406) & 0xFFFFFF, 0xFFFFFFu);
-    }
-    EXPECT_EQ(shown.pixel(20, 0), held.pixel(0, 10));
-    EXPECT_EQ(shown.pixel(300, 200), held.pixel(280, 210));
+    // The held picture stays; the box shows it shifted by the mouse's way, what it uncovers
+    // in white (the box's own tests look at those pixels).
+    EXPECT_EQ(WorkSpace()->Picture(), held);
+    EXPECT_EQ(WorkSpace()->PanOffset(), QPoint(20, -10));
     // The views' timers leave the work space alone meanwhile.
     window_->TimerPersFired();
     window_->TimerElevationFired();
@@ -450,7 +440,9 @@ TEST_F(PlanMouseTest, WallClickOpensOrClosesItsElevation) {
         EXPECT_EQ(events_, (QStringList{c.entered, QStringLiteral("WorkSpaceRefresh"),
                                         QStringLiteral("AttributsRefresh")}));
         EXPECT_EQ(state_.bElevation, c.elevationAfter);
-        if (c.elevationAfter) EXPECT_EQ(state_.lElevationWall, 42);
+        if (c.elevationAfter) {
+            EXPECT_EQ(state_.lElevationWall, 42);
+        }
         window_.reset();
         events_.clear();
     }
