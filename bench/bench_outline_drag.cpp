@@ -26,8 +26,9 @@ void BM_OutlineDrag(benchmark::State& bench) {
     dovreliatest::FakeOrvantis fake;
     fake.CreateObjects(nullptr);
     // One selected object under every point.
-    fake.AnswerWith(QStringLiteral("Scene.GetPointedObject"),
-                    [](const std::vector<dovrelia::Value>&) { return dovrelia::Value(int32_t(5)); });
+    fake.AnswerWith(
+        QStringLiteral("Scene.GetPointedObject"),
+        [](const std::vector<dovrelia::Value>&) { return dovrelia::Value(int32_t(5)); });
     fake.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [](const std::vector<dovrelia::Value>&) {
         return dovrelia::Value(QStringLiteral("1"));
     });

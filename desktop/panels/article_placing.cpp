@@ -171,10 +171,9 @@ QPointF ArticlePlacing::ToWorkSpace(QPointF previewPixels) const {
 }
 
 void ArticlePlacing::PaintOutline() {
-    window_.WorkSpace()->PaintPicture(window_.SelectionOutline(),
-                                      RoundToPixel(double(state_.outlineOffsetX)),
-                                      RoundToPixel(double(state_.outlineOffsetY)),
-                                      RasterOp::SourceInvert);
+    window_.WorkSpace()->PaintPicture(
+        window_.SelectionOutline(), RoundToPixel(double(state_.outlineOffsetX)),
+        RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
 }
 
 void ArticlePlacing::SetOffset(QPointF at) {
@@ -221,8 +220,7 @@ void ArticlePlacing::Turn(bool clockwise) {
     state_.iTurnFlag = -1;
 }
 
-void ArticlePlacing::PreviewMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers,
-                                      QPointF at) {
+void ArticlePlacing::PreviewMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPointF at) {
     if (!(buttons & Qt::LeftButton)) return;
     if (state_.iPreviewDrag == 1) {
         SetOffset(ToWorkSpace(at));
@@ -293,9 +291,8 @@ void ArticlePlacing::Place(int px, int py, bool ctrl) {
         const int32_t id = scene.EditPlaceObjectPixel(
             sid, state_.strTreeCatalog, state_.strArticleRef, state_.lHandingType,
             WholeNumber(state_.strArticleWidth), WholeNumber(state_.strArticleDepth),
-            WholeNumber(state_.strArticleHeight), state_.iWorkSpaceWidth,
-            state_.iWorkSpaceHeight, px, py, altitude, altitudeType, state_.outlineAngle, 0,
-            percussion, 0);
+            WholeNumber(state_.strArticleHeight), state_.iWorkSpaceWidth, state_.iWorkSpaceHeight,
+            px, py, altitude, altitudeType, state_.outlineAngle, 0, percussion, 0);
         if (id >= 0) DressPlacedObject(id);
         scene.EditPlaceLinearObject(sid, state_.strWorktopsCatalog, state_.strWorktopReference,
                                     finish, 1);

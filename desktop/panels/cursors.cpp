@@ -22,9 +22,10 @@ QCursor MakePanelCursor(const DesktopState& state, PanelCursor id) {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y) & 0xFFFFFF;
-            shown.setPixel(x, y, p == 0 ? qRgba(0, 0, 0, 255)
-                                 : p == 0xFFFFFF ? qRgba(255, 255, 255, 255)
-                                                 : qRgba(0, 0, 0, 0));
+            shown.setPixel(x, y,
+                           p == 0          ? qRgba(0, 0, 0, 255)
+                           : p == 0xFFFFFF ? qRgba(255, 255, 255, 255)
+                                           : qRgba(0, 0, 0, 0));
         }
     }
     const bool hand = id == PanelCursor::OpenHand || id == PanelCursor::ClosedHand;

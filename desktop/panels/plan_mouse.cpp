@@ -78,10 +78,9 @@ void PlanMouse::DrawBand() {
 }
 
 void PlanMouse::PaintOutline() {
-    window_.WorkSpace()->PaintPicture(window_.SelectionOutline(),
-                                      RoundToPixel(double(state_.outlineOffsetX)),
-                                      RoundToPixel(double(state_.outlineOffsetY)),
-                                      RasterOp::SourceInvert);
+    window_.WorkSpace()->PaintPicture(
+        window_.SelectionOutline(), RoundToPixel(double(state_.outlineOffsetX)),
+        RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
 }
 
 void PlanMouse::ExportOutline() {
@@ -106,9 +105,8 @@ void PlanMouse::RemoveOverlay() {
 void PlanMouse::ShowOverlay() {
     const QString path = window_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
     QFile::remove(path);
-    state_.orvantis->Scene().FileExportSelectionImage(state_.lSessionId, path,
-                                                      state_.iWorkSpaceWidth,
-                                                      state_.iWorkSpaceHeight);
+    state_.orvantis->Scene().FileExportSelectionImage(
+        state_.lSessionId, path, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight);
     const QImage overlay(path);
     window_.SelectionImage() =
         overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
@@ -165,8 +163,8 @@ void PlanMouse::LeftDown(QPointF at) {
     press_ = at;
     state_.outlineAngle = 0;
     const QPoint p = RoundToPixel(at);
-    if (state_.lViewKind == 0 && FindPointedObject(state_, state_.iWorkSpaceWidth,
-                                                   state_.iWorkSpaceHeight, p.x(), p.y())) {
+    if (state_.lViewKind == 0 &&
+        FindPointedObject(state_, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight, p.x(), p.y())) {
         state_.iMouseState = 2;
         return;
     }
@@ -216,8 +214,7 @@ void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoin
         return;
     }
     // The pointer over a wall says what a click on it does.
-    if (state_.iMouseState != 0 || !(state_.lStep == 2 || state_.lStep == 3) ||
-        !state_.bElevations)
+    if (state_.iMouseState != 0 || !(state_.lStep == 2 || state_.lStep == 3) || !state_.bElevations)
         return;
     const QPoint p = RoundToPixel(at);
     const int32_t id = state_.orvantis->Scene().GetPointedObject(

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRect>
 
 class QPushButton;
 

@@ -35,8 +35,8 @@ const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogP
                          "[Worktops]\r\nCatalogFileName=PLANS.CAT\r\nReference=PT-38\r\n";
 
 // A mouse event sent to a widget as the platform would deliver it.
-void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
-               Qt::MouseButtons buttons, QPointF at, Qt::KeyboardModifiers modifiers = {}) {
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               QPointF at, Qt::KeyboardModifiers modifiers = {}) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }
@@ -50,7 +50,8 @@ void SendKey(QWidget* widget, int key) {
 QImage PatternedView(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
     return image;
 }
 
@@ -60,23 +61,20 @@ class ArticlePlacingTest : public dovreliatest::FormFixture {
         FormFixture::SetUp();
         // Block 12 of the articles table: four articles, the second not valid; the blocks
         // table's line 12 places on the floor at an altitude of 100.
-        fake_.AnswerWith(QStringLiteral("Catalog.TableGetLineInfo"),
-                         [this](const std::vector<Value>& args) {
-                             const int32_t table = std::get<int32_t>(args[1]);
-                             const int32_t line = std::get<int32_t>(args[3]);
-                             const int32_t column = std::get<int32_t>(args[4]);
-                             if (table == 2) return Value(QString::fromLatin1(column == 5 ? "0" : "100"));
-                             static const char* const lines[][5] = {
-                                 {"MB1P450", "", "450", "580", "720"},
-                                 {"MB1P500", "G", "500", "580", "720"},
-                                 {"MB1P600", "G", "600", "560", "720"},
-                                 {"MH1P300", "D", "300", "330", "720"}};
-                             if (line < 1 || line > 4 || column < 1 || column > 5)
-                                 return Value(QString());
-                             if (line == 1 && !handing_.isEmpty() && column == 2)
-                                 return Value(handing_);
-                             return Value(QString::fromLatin1(lines[line - 1][column - 1]));
-                         });
+        fake_.AnswerWith(
+            QStringLiteral("Catalog.TableGetLineInfo"), [this](const std::vector<Value>& args) {
+                const int32_t table = std::get<int32_t>(args[1]);
+                const int32_t line = std::get<int32_t>(args[3]);
+                const int32_t column = std::get<int32_t>(args[4]);
+                if (table == 2) return Value(QString::fromLatin1(column == 5 ? "0" : "100"));
+                static const char* const lines[][5] = {{"MB1P450", "", "450", "580", "720"},
+                                                       {"MB1P500", "G", "500", "580", "720"},
+                                                       {"MB1P600", "G", "600", "560", "720"},
+                                                       {"MH1P300", "D", "300", "330", "720"}};
+                if (line < 1 || line > 4 || column < 1 || column > 5) return Value(QString());
+                if (line == 1 && !handing_.isEmpty() && column == 2) return Value(handing_);
+                return Value(QString::fromLatin1(lines[line - 1][column - 1]));
+            });
     }
     void TearDown() override {
         window_.reset();
@@ -347,8 +345,8 @@ TEST_F(ArticlePlacingTest, ReleaseOverTheWorkSpacePlacesTheArticle) {
         {
             QPainter painter(&expected);
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            painter.drawImage(QPoint(0, 0), QImage(Image("SELIMAGE.BMP"))
-                                                .convertToFormat(QImage::Format_RGB32));
+            painter.drawImage(QPoint(0, 0),
+                              QImage(Image("SELIMAGE.BMP")).convertToFormat(QImage::Format_RGB32));
         }
         EXPECT_EQ(WorkSpace()->Picture(), expected);
         window_.reset();
@@ -382,7 +380,12 @@ TEST_F(ArticlePlacingTest, PlacedObjectGetsRoomColoursOrWorktopFinish) {
         {"door", "1", "", "", {set.arg("255128000").arg(163), set.arg("255128000").arg(164)}, {}},
         {"window", "2", "", "", {set.arg("255128000").arg(163), set.arg("255128000").arg(164)}, {}},
         {"wall", "7", "", "", {set.arg("000255000").arg(164)}, {set.arg("000255000").arg(163)}},
-        {"floor", "3", "SOL", "", {set.arg("000000255").arg(163), set.arg("000000255").arg(164)}, {}},
+        {"floor",
+         "3",
+         "SOL",
+         "",
+         {set.arg("000000255").arg(163), set.arg("000000255").arg(164)},
+         {}},
         {"worktop", "3", "PDT", "", {finish.arg(50)}, {finish.arg(61)}},
         {"unit with a worktop below", "3", "MEU", "PDT", {finish.arg(61)}, {finish.arg(50)}},
         {"plain unit", "3", "MEU", "MEU", {}, {finish.arg(50), finish.arg(61)}},
@@ -399,8 +402,9 @@ TEST_F(ArticlePlacingTest, PlacedObjectGetsRoomColoursOrWorktopFinish) {
                          [&c](const std::vector<Value>& args) {
                              const int32_t id = std::get<int32_t>(args[1]);
                              const int32_t info = std::get<int32_t>(args[2]);
-                             if (info == 32) return Value(QString::fromLatin1(id == 50 ? c.type : "3"));
-                             return Value(QString::fromLatin1(id == 50 ? c.family
+                             if (info == 32)
+                                 return Value(QString::fromLatin1(id == 50 ? c.type : "3"));
+                             return Value(QString::fromLatin1(id == 50   ? c.family
                                                               : id == 61 ? c.childFamily
                                                                          : "MEU"));
                          });

@@ -38,7 +38,8 @@ const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogP
 QImage PatternedView(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
     return image;
 }
 
@@ -101,8 +102,8 @@ class PlanMouseTest : public dovreliatest::FormFixture {
                              const int32_t info = std::get<int32_t>(args[2]);
                              for (const auto& o : stack_)
                                  if (std::get<0>(o) == id)
-                                     return Value(QString::fromLatin1(
-                                         info == 60 ? std::get<1>(o) : std::get<2>(o)));
+                                     return Value(QString::fromLatin1(info == 60 ? std::get<1>(o)
+                                                                                 : std::get<2>(o)));
                              return Value(QString());
                          });
     }
@@ -136,7 +137,8 @@ class PlanMouseTest : public dovreliatest::FormFixture {
             .arg(place);
     }
     QString OutlineExport(int x, int y, int angle) const {
-        return QStringLiteral("Scene.FileExportSelectionOutlineImage(7, %1, %2, %3, \"%4\", 653, 407)")
+        return QStringLiteral(
+                   "Scene.FileExportSelectionOutlineImage(7, %1, %2, %3, \"%4\", 653, 407)")
             .arg(x)
             .arg(y)
             .arg(angle)
@@ -231,8 +233,8 @@ TEST_F(PlanMouseTest, BandFollowsMagneticPointsWithTheMeter) {
     // Released 5 pixels from the snapped press point: a rectangle from it to the raw point.
     Release(Qt::LeftButton, QPointF(106, 57));
     EXPECT_TRUE(meter->isHidden());
-    EXPECT_GE(fake_.IndexOf(
-                  QStringLiteral("Scene.EditSelectFromRectangle(7, 653, 407, 101, 52, 106, 57, False)")),
+    EXPECT_GE(fake_.IndexOf(QStringLiteral(
+                  "Scene.EditSelectFromRectangle(7, 653, 407, 101, 52, 106, 57, False)")),
               0);
     EXPECT_EQ(WorkSpace()->Picture(), before);
 }
@@ -254,10 +256,11 @@ TEST_F(PlanMouseTest, ReleaseNearThePressIsAClick) {
         Press(Qt::LeftButton, QPointF(103, 50));
         Move(c.release);
         Release(Qt::LeftButton, c.release);
-        const bool rectangle = fake_.IndexOf(QStringLiteral(
-                                   "Scene.EditSelectFromRectangle(7, 653, 407, 101, 52, %1, %2, False)")
-                                   .arg(c.release.x())
-                                   .arg(c.release.y())) >= 0;
+        const bool rectangle =
+            fake_.IndexOf(
+                QStringLiteral("Scene.EditSelectFromRectangle(7, 653, 407, 101, 52, %1, %2, False)")
+                    .arg(c.release.x())
+                    .arg(c.release.y())) >= 0;
         EXPECT_EQ(rectangle, !c.click);
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")).size(), c.click ? 1 : 0);
         EXPECT_EQ(WorkSpace()->Picture(), before);
