@@ -210,6 +210,27 @@ TEST_F(PlanMouseTest, ClickOnASelectedObjectSelectsTheOneBelow) {
     EXPECT_EQ(state_.iMouseState, 0);
 }
 
+// Two quick clicks on a selected object: the second press comes as a double-click, which goes
+// on down the stack as a press on a selected object would; on an object not selected it does
+// nothing.
+TEST_F(PlanMouseTest, DoubleClickOnASelectedObjectGoesOnDown) {
+    for (const char* selected : {"1", "0"}) {
+        SCOPED_TRACE(selected);
+        Open();
+        Stack({{5, selected, "3"}, {8, "0", "3"}});
+        Press(Qt::LeftButton, QPointF(100, 60));
+        Release(Qt::LeftButton, QPointF(100, 60));
+        fake_.ClearLog();
+        Send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, QPointF(100, 60));
+        const bool onSelected = QLatin1String(selected) == QLatin1String("1");
+        EXPECT_EQ(state_.iMouseState, onSelected ? 2 : 0);
+        Release(Qt::LeftButton, QPointF(100, 60));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")).size(), onSelected ? 1 : 0);
+        EXPECT_EQ(state_.iMouseState, 0);
+        window_.reset();
+    }
+}
+
 // ---- The band -------------------------------------------------------------------------------
 
 TEST_F(PlanMouseTest, BandFollowsMagneticPointsWithTheMeter) {
