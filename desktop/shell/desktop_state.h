@@ -82,6 +82,17 @@ struct DesktopState {
     // Set once the main window's unloading has ended the engine session.
     bool sessionEnded = false;
 
+    // Article placing and plan editing with the mouse: the chosen block and article, the
+    // preview drag, and the turned outline that a placing drag and a selection move share.
+    int32_t lBlockRank = 0;
+    QString strArticleRef, strArticleHanding, strArticleWidth, strArticleDepth, strArticleHeight;
+    int32_t lHandingType = 0;
+    int16_t iPreviewDrag = 0;
+    float outlineOffsetX = 0, outlineOffsetY = 0;
+    double outlineAngle = 0;
+    int16_t iLastTurnDirection = 0; // -1 after a turn by -45 degrees, 0 after +45
+    int16_t iTurnFlag = 0;          // -1 once the outline was turned during the drag
+
     int32_t lColourWalls = kWhite;
     int32_t lColourFloor = kWhite;
     int32_t lColourApertures = kWhite;

@@ -1,6 +1,8 @@
 #include "desktop/shell/main_form.h"
 
 #include "desktop/panels/edit_commands.h"
+#include "desktop/panels/article_placing.h"
+#include "desktop/panels/plan_mouse.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -252,6 +254,8 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     state.bModified = modified;
 
     editCommands_ = std::make_unique<EditCommands>(*this);
+    placing_ = std::make_unique<ArticlePlacing>(*this);
+    planMouse_ = std::make_unique<PlanMouse>(*this);
 }
 
 MainForm::~MainForm() = default;

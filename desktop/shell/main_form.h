@@ -35,8 +35,10 @@ class QWheelEvent;
 namespace dovrelia {
 
 class EditCommands;
+class ArticlePlacing;
 class ImageControl;
 class PictureBox;
+class PlanMouse;
 class ViewTimer;
 
 // The captions of Message1 to Message23, in order.
@@ -155,6 +157,10 @@ class MainForm : public Form {
     // The system beep.
     void Test();
 
+    // The article preview's drag and drop, and the work space's mouse.
+    ArticlePlacing& Placing() { return *placing_; }
+    PlanMouse& Mouse() { return *planMouse_; }
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -233,6 +239,8 @@ class MainForm : public Form {
     bool unloaded_ = false;
     std::unique_ptr<LateBound> oLinkComponent_;
     std::unique_ptr<EditCommands> editCommands_;
+    std::unique_ptr<ArticlePlacing> placing_;
+    std::unique_ptr<PlanMouse> planMouse_;
 };
 
 } // namespace dovrelia

@@ -1,0 +1,519 @@
+// The article preview and its drag and drop on the recording fake: the article click that reads
+// the article's line and exports its preview, the outline that follows the mouse and turns, the
+// release that places the article and dresses it, and the program's own pointers.
+#include "desktop/panels/article_placing.h"
+#include "desktop/panels/cursors.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/view_timer.h"
+#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/prompt_log.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using dovrelia::kFalse;
+using dovrelia::kTrue;
+using dovrelia::MainForm;
+using dovrelia::PictureBox;
+using dovrelia::Value;
+
+namespace {
+
+const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogPassword=\r\n"
+                         "[Cabinets]\r\nCatalogFileName=DEMO.CAT\r\nCatalogPassword=\r\n"
+                         "[Worktops]\r\nCatalogFileName=PLANS.CAT\r\nReference=PT-38\r\n";
+
+// A mouse event sent to a widget as the platform would deliver it.
+void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               QPointF at, Qt::KeyboardModifiers modifiers = {}) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+void SendKey(QWidget* widget, int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A view picture with a pattern, so that any pixel painted and not taken away shows.
+QImage PatternedView(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
+    return image;
+}
+
+class ArticlePlacingTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        // Block 12 of the articles table: four articles, the second not valid; the blocks
+        // table's line 12 places on the floor at an altitude of 100.
+        fake_.AnswerWith(
+            QStringLiteral("Catalog.TableGetLineInfo"), [this](const std::vector<Value>& args) {
+                const int32_t table = std::get<int32_t>(args[1]);
+                const int32_t line = std::get<int32_t>(args[3]);
+                const int32_t column = std::get<int32_t>(args[4]);
+                if (table == 2) return Value(QString::fromLatin1(column == 5 ? "0" : "100"));
+                static const char* const lines[][5] = {{"MB1P450", "", "450", "580", "720"},
+                                                       {"MB1P500", "G", "500", "580", "720"},
+                                                       {"MB1P600", "G", "600", "560", "720"},
+                                                       {"MH1P300", "D", "300", "330", "720"}};
+                if (line < 1 || line > 4 || column < 1 || column > 5) return Value(QString());
+                if (line == 1 && !handing_.isEmpty() && column == 2) return Value(handing_);
+                return Value(QString::fromLatin1(lines[line - 1][column - 1]));
+            });
+    }
+    void TearDown() override {
+        window_.reset();
+        FormFixture::TearDown();
+    }
+
+    // The window with its work space of 653 x 407 pixels, in the placing step's plan, block 12
+    // of DEMO listed and its first article chosen.
+    MainForm& Open(bool chooseFirst = true) {
+        WriteInstallFile("DOV.INI", kIni);
+        state_.bModified = kFalse;
+        window_ = std::make_unique<MainForm>(state_);
+        window_->Load();
+        window_->LayOut(13650, 9510);
+        state_.lStep = 2;
+        state_.lViewKind = 0;
+        state_.bElevation = kFalse;
+        state_.strTreeCatalog = QStringLiteral("DEMO");
+        state_.strWorktopsCatalog = QStringLiteral("PLANS");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.lWorktopFinish = 3;
+        state_.lBlockRank = 12;
+        attributsRefreshes_ = 0;
+        auto& calls = window_->Placing().Calls();
+        calls.attributsRefresh = [this] { ++attributsRefreshes_; };
+        calls.generateLinearArticles = [this](const QString& catalog, const QString&) {
+            linearArticles_ << catalog;
+        };
+        WorkSpace()->SetPicture(PatternedView(653, 407));
+        Articles()->addItems({QStringLiteral("MB1P450"), QStringLiteral(" "),
+                              QStringLiteral("MB1P600 G"), QStringLiteral("MH1P300 D")});
+        fake_.ClearLog();
+        if (chooseFirst) Articles()->setCurrentRow(0);
+        return *window_;
+    }
+
+    QListWidget* Articles() const {
+        return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles")));
+    }
+    PictureBox* Preview() const {
+        return qobject_cast<PictureBox*>(window_->Widget(QStringLiteral("Preview")));
+    }
+    PictureBox* WorkSpace() const { return window_->WorkSpace(); }
+
+    // The preview position (pixels) that lies over that work-space pixel.
+    QPointF Over(double x, double y) const {
+        const QRect preview = window_->Twips(QStringLiteral("Preview"));
+        const QRect workSpace = window_->Twips(QStringLiteral("WorkSpace"));
+        return QPointF(x - (preview.left() - workSpace.left()) / 15.0,
+                       y - (preview.top() - workSpace.top()) / 15.0);
+    }
+
+    void Press(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers modifiers = {},
+               Qt::MouseButtons held = Qt::LeftButton) {
+        SendMouse(Preview(), QEvent::MouseButtonPress, button, held | button, at, modifiers);
+    }
+    void Move(QPointF at) {
+        SendMouse(Preview(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at);
+    }
+    void Release(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers modifiers = {}) {
+        SendMouse(Preview(), QEvent::MouseButtonRelease, button, Qt::NoButton, at, modifiers);
+    }
+
+    QString Image(const char* file) const {
+        return state_.sessionImageFolder + QLatin1Char('/') + QLatin1String(file);
+    }
+    QString OutlineExport(int angle) const {
+        return QStringLiteral("Scene.FileExportCatalogOutlineImage(7, \"DEMO\", \"MB1P450\", 0, "
+                              "450, 580, 720, %1, 0, \"%2\", 653, 407)")
+            .arg(angle)
+            .arg(Image("DDOUTLINE.BMP"));
+    }
+    QString Placing(int percussion) const {
+        return QStringLiteral("Scene.EditPlaceObjectPixel(7, \"DEMO\", \"MB1P450\", 0, 450, 580, "
+                              "720, 653, 407, 200, 150, 100, 0, 180, 0, %1, 0)")
+            .arg(percussion);
+    }
+    QString Worktops(int place) const {
+        return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS\", \"PT-38\", \"3\", %1)")
+            .arg(place);
+    }
+    // Drags the first article from the preview to that work-space pixel and releases it there.
+    void DragTo(double x, double y, Qt::KeyboardModifiers modifiers = {}) {
+        Press(Qt::LeftButton, QPointF(20, 20));
+        Move(Over(x, y));
+        Release(Qt::LeftButton, Over(x, y), modifiers);
+    }
+
+    dovreliatest::PromptLog prompts_;
+    dovrelia::ManualTimerClock clock_;
+    std::unique_ptr<MainForm> window_;
+    QString handing_;
+    int attributsRefreshes_ = 0;
+    QStringList linearArticles_;
+};
+
+// ---- The article click ----------------------------------------------------------------------
+
+TEST_F(ArticlePlacingTest, ArticleClickReadsItsLineAndShowsItsPreview) {
+    Open();
+    QStringList expected;
+    for (int column = 1; column <= 5; ++column)
+        expected << QStringLiteral("Catalog.TableGetLineInfo(7, 3, 12, 1, %1)").arg(column);
+    expected << QStringLiteral("Scene.FileExportCatalogImage(7, \"DEMO\", \"MB1P450\", 0, 1, 4, "
+                               "\"%1\", 230, 160, \"\", False, 75, 1)")
+                    .arg(Image("PREVIEW.JPG"));
+    EXPECT_EQ(fake_.Log(), expected);
+    EXPECT_TRUE(Preview()->isEnabled());
+    EXPECT_EQ(Preview()->Picture().size(), QSize(230, 160));
+    EXPECT_EQ(state_.strArticleRef, QStringLiteral("MB1P450"));
+    EXPECT_EQ(state_.strArticleHeight, QStringLiteral("720"));
+    EXPECT_EQ(Preview()->toolTip(),
+              QStringLiteral("Enfin, pour poser l'article choisi, enfoncez le bouton gauche de "
+                             "la souris, glissez et relâchez."));
+}
+
+// A line that stands for an invalid article, or no line at all, takes the preview away: no
+// drag can start from it.
+TEST_F(ArticlePlacingTest, InvalidOrNoArticleDisablesThePreview) {
+    for (int row : {1, -1}) {
+        SCOPED_TRACE(row);
+        Open();
+        fake_.ClearLog();
+        Articles()->setCurrentRow(row);
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        EXPECT_FALSE(Preview()->isEnabled());
+        EXPECT_TRUE(Preview()->Picture().isNull());
+        Press(Qt::LeftButton, QPointF(20, 20));
+        Move(Over(200, 150));
+        Release(Qt::LeftButton, Over(200, 150));
+        EXPECT_EQ(state_.iPreviewDrag, 0);
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).isEmpty());
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceObjectPixel")).isEmpty());
+        window_.reset();
+    }
+}
+
+TEST_F(ArticlePlacingTest, HandingLetterGivesTheHandingType) {
+    const struct {
+        const char* letter;
+        int type;
+    } cases[] = {{"G", 1}, {"L", 1}, {"D", 2}, {"R", 2}, {"g", 0}, {"", 0}, {"X", 0}, {"GD", 0}};
+    Open(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        handing_ = QString::fromLatin1(c.letter);
+        Articles()->setCurrentRow(-1);
+        fake_.ClearLog();
+        Articles()->setCurrentRow(0);
+        EXPECT_EQ(state_.lHandingType, c.type);
+        const QStringList exports = fake_.Calls(QStringLiteral("Scene.FileExportCatalogImage"));
+        ASSERT_EQ(exports.size(), 1);
+        EXPECT_TRUE(exports[0].startsWith(
+            QStringLiteral("Scene.FileExportCatalogImage(7, \"DEMO\", \"MB1P450\", %1, ")
+                .arg(c.type)))
+            << exports[0].toStdString();
+    }
+}
+
+// ---- The drag -------------------------------------------------------------------------------
+
+TEST_F(ArticlePlacingTest, FirstMoveShowsTheOutlineCentredOnTheMouse) {
+    Open();
+    const QImage before = WorkSpace()->Picture();
+    Press(Qt::LeftButton, QPointF(20, 20));
+    // A right press before any move turns nothing.
+    Press(Qt::RightButton, QPointF(20, 20));
+    Release(Qt::RightButton, QPointF(20, 20));
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).isEmpty());
+    EXPECT_EQ(state_.iPreviewDrag, 1);
+
+    Move(Over(300, 200));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")),
+              QStringList{OutlineExport(180)});
+    EXPECT_EQ(state_.iPreviewDrag, 2);
+    // The outline has the work space's size: painted at (300 - 326.5, 200 - 203.5), its centre
+    // lies under the mouse.
+    QImage expected = before;
+    {
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.drawImage(QPoint(-26, -4), window_->SelectionOutline());
+    }
+    EXPECT_EQ(WorkSpace()->Picture(), expected);
+    EXPECT_NE(WorkSpace()->Picture(), before);
+
+    // Further moves export nothing more; Escape takes the outline away to the last byte.
+    Move(Over(100, 80));
+    Move(Over(250, 120));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).size(), 1);
+    SendKey(Preview(), Qt::Key_Escape);
+    EXPECT_EQ(WorkSpace()->Picture(), before);
+    EXPECT_EQ(state_.iPreviewDrag, 0);
+    Release(Qt::LeftButton, Over(200, 150));
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceObjectPixel")).isEmpty());
+    EXPECT_EQ(attributsRefreshes_, 2); // the right release and the left one
+}
+
+TEST_F(ArticlePlacingTest, RightPressTurnsAndDoubleClickTurnsAgainTheSameWay) {
+    const struct {
+        Qt::KeyboardModifiers first;
+        Qt::KeyboardModifiers second;
+        int turned, again;
+    } cases[] = {{Qt::NoModifier, Qt::ShiftModifier, 135, 90},
+                 {Qt::ShiftModifier, Qt::NoModifier, 225, 270}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.turned);
+        Open();
+        Press(Qt::LeftButton, QPointF(20, 20));
+        Move(Over(300, 200));
+        Press(Qt::RightButton, Over(300, 200), c.first);
+        Release(Qt::RightButton, Over(300, 200), c.first);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).last(),
+                  OutlineExport(c.turned));
+        // The quick second click comes as a double-click; Shift is not looked at.
+        SendMouse(Preview(), QEvent::MouseButtonDblClick, Qt::RightButton,
+                  Qt::LeftButton | Qt::RightButton, Over(300, 200), c.second);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).last(),
+                  OutlineExport(c.again));
+        EXPECT_DOUBLE_EQ(state_.outlineAngle, c.again);
+        Release(Qt::LeftButton, Over(0, 0));
+        EXPECT_EQ(state_.iTurnFlag, 0);
+        window_.reset();
+    }
+}
+
+// On the work space's first row or column, or beyond its last, nothing is placed and the
+// outline goes away.
+TEST_F(ArticlePlacingTest, ReleaseOnOrBeyondTheEdgesPlacesNothing) {
+    const QPointF edges[] = {{0, 150}, {653, 150}, {200, 0}, {200, 407}, {-50, 500}};
+    for (QPointF edge : edges) {
+        SCOPED_TRACE(edge.x() * 1000 + edge.y());
+        Open();
+        const QImage before = WorkSpace()->Picture();
+        Press(Qt::LeftButton, QPointF(20, 20));
+        Move(Over(edge.x(), edge.y()));
+        Release(Qt::LeftButton, Over(edge.x(), edge.y()));
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceObjectPixel")).isEmpty());
+        EXPECT_EQ(WorkSpace()->Picture(), before);
+        EXPECT_EQ(state_.iPreviewDrag, 0);
+        EXPECT_EQ(attributsRefreshes_, 1);
+        window_.reset();
+    }
+}
+
+TEST_F(ArticlePlacingTest, ReleaseOverTheWorkSpacePlacesTheArticle) {
+    for (bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl);
+        Open();
+        DragTo(200, 150, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        ExpectInOrder({QStringLiteral("Catalog.TableGetLineInfo(7, 2, 0, 12, 5)"),
+                       QStringLiteral("Catalog.TableGetLineInfo(7, 2, 0, 12, 6)"),
+                       Placing(ctrl ? 0 : -1), Worktops(1),
+                       QStringLiteral("Scene.FileExportImage(7, \"%1\", 653, 407, \"\", False, "
+                                      "75, 1)")
+                           .arg(Image("PLAN.BMP")),
+                       QStringLiteral("Scene.FileExportSelectionImage(7, \"%1\", 653, 407)")
+                           .arg(Image("SELIMAGE.BMP"))});
+        // In the plan the worktops are not taken away first, nor the linear articles laid.
+        EXPECT_EQ(fake_.IndexOf(Worktops(0)), -1);
+        EXPECT_TRUE(linearArticles_.isEmpty());
+        EXPECT_EQ(state_.bModified, kTrue);
+        EXPECT_EQ(state_.iPreviewDrag, 0);
+        EXPECT_EQ(attributsRefreshes_, 1);
+        // The exported view with the overlay painted over it.
+        QImage expected(Image("PLAN.BMP"));
+        expected = expected.convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter painter(&expected);
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.drawImage(QPoint(0, 0),
+                              QImage(Image("SELIMAGE.BMP")).convertToFormat(QImage::Format_RGB32));
+        }
+        EXPECT_EQ(WorkSpace()->Picture(), expected);
+        window_.reset();
+        linearArticles_.clear();
+    }
+}
+
+TEST_F(ArticlePlacingTest, DropInTheElevationRebuildsWorktopsAndLinearArticles) {
+    Open();
+    state_.bElevation = kTrue;
+    state_.strCabinetsCatalog = QStringLiteral("DEMO");
+    DragTo(200, 150);
+    ExpectInOrder({Worktops(0), Placing(-1), Worktops(1),
+                   QStringLiteral("Scene.FileExportImage(7, \"%1\", 653, 407, \"\", False, 75, 2)")
+                       .arg(Image("PLAN.BMP"))});
+    EXPECT_EQ(linearArticles_, QStringList{QStringLiteral("DEMO")});
+}
+
+TEST_F(ArticlePlacingTest, PlacedObjectGetsRoomColoursOrWorktopFinish) {
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* family;
+        const char* childFamily;
+        QStringList expected;
+        QStringList absent;
+    };
+    const QString set = QStringLiteral("Scene.ObjectSetInfo(7, 50, \"%1\", %2)");
+    const QString finish = QStringLiteral("Scene.ObjectModifyFinishesConfig(7, %1, 1, 3, -1)");
+    const Case cases[] = {
+        {"door", "1", "", "", {set.arg("255128000").arg(163), set.arg("255128000").arg(164)}, {}},
+        {"window", "2", "", "", {set.arg("255128000").arg(163), set.arg("255128000").arg(164)}, {}},
+        {"wall", "7", "", "", {set.arg("000255000").arg(164)}, {set.arg("000255000").arg(163)}},
+        {"floor",
+         "3",
+         "SOL",
+         "",
+         {set.arg("000000255").arg(163), set.arg("000000255").arg(164)},
+         {}},
+        {"worktop", "3", "PDT", "", {finish.arg(50)}, {finish.arg(61)}},
+        {"unit with a worktop below", "3", "MEU", "PDT", {finish.arg(61)}, {finish.arg(50)}},
+        {"plain unit", "3", "MEU", "MEU", {}, {finish.arg(50), finish.arg(61)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        state_.lColourApertures = 33023;
+        state_.lColourWalls = 0x00FF00;
+        state_.lColourFloor = 0xFF0000;
+        state_.strWorktopFamilyCode = QStringLiteral("PDT");
+        fake_.Answer(QStringLiteral("Scene.EditPlaceObjectPixel"), int32_t(50));
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                         [&c](const std::vector<Value>& args) {
+                             const int32_t id = std::get<int32_t>(args[1]);
+                             const int32_t info = std::get<int32_t>(args[2]);
+                             if (info == 32)
+                                 return Value(QString::fromLatin1(id == 50 ? c.type : "3"));
+                             return Value(QString::fromLatin1(id == 50   ? c.family
+                                                              : id == 61 ? c.childFamily
+                                                                         : "MEU"));
+                         });
+        // Two children, the worktop one two levels down.
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetChildrenNb"),
+                         [](const std::vector<Value>&) { return Value(int32_t(2)); });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetChildId"),
+                         [](const std::vector<Value>& args) {
+                             return Value(int32_t(std::get<int32_t>(args[2]) == 2 ? 61 : 60));
+                         });
+        DragTo(200, 150);
+        for (const QString& line : c.expected) {
+            EXPECT_GE(fake_.IndexOf(line), 0) << line.toStdString();
+        }
+        for (const QString& line : c.absent) {
+            EXPECT_EQ(fake_.IndexOf(line), -1) << line.toStdString();
+        }
+        if (c.expected.isEmpty() || c.expected[0].contains(QLatin1String("Modify"))) {
+            EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty());
+        }
+        window_.reset();
+    }
+}
+
+// Nothing placed: no object is touched, but the worktops and the view are done again.
+TEST_F(ArticlePlacingTest, NothingPlacedStillRefreshesWorktopsAndView) {
+    Open();
+    fake_.Answer(QStringLiteral("Scene.EditPlaceObjectPixel"), int32_t(-1));
+    DragTo(200, 150);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectGetInfo")).isEmpty());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectModifyFinishesConfig")).isEmpty());
+    ExpectInOrder({Placing(-1), Worktops(1),
+                   QStringLiteral("Scene.FileExportImage(7, \"%1\", 653, 407, \"\", False, 75, 1)")
+                       .arg(Image("PLAN.BMP"))});
+    EXPECT_EQ(state_.bModified, kTrue);
+}
+
+// An outline that could not be exported paints nothing, and the gesture still ends.
+TEST_F(ArticlePlacingTest, MissingPicturesPaintNothing) {
+    Open();
+    const QImage before = WorkSpace()->Picture();
+    fake_.Answer(QStringLiteral("Scene.FileExportCatalogOutlineImage"), false);
+    Press(Qt::LeftButton, QPointF(20, 20));
+    Move(Over(300, 200));
+    Move(Over(310, 210));
+    EXPECT_EQ(WorkSpace()->Picture(), before);
+    Release(Qt::LeftButton, Over(-5, 200));
+    EXPECT_EQ(WorkSpace()->Picture(), before);
+    EXPECT_EQ(state_.iPreviewDrag, 0);
+
+    // The view and the overlay not written either: the work space keeps its picture.
+    fake_.Answer(QStringLiteral("Scene.FileExportImage"), false);
+    fake_.Answer(QStringLiteral("Scene.FileExportSelectionImage"), false);
+    fake_.Answer(QStringLiteral("Scene.FileExportCatalogOutlineImage"), false);
+    DragTo(200, 150);
+    EXPECT_EQ(WorkSpace()->Picture(), before);
+    EXPECT_EQ(state_.iPreviewDrag, 0);
+}
+
+// ---- The pointers ---------------------------------------------------------------------------
+
+TEST_F(ArticlePlacingTest, PointersComeFromTheInstallationPictures) {
+    // Black, white and a see-through colour.
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 255));
+    for (int i = 0; i < 32; ++i) {
+        picture.setPixel(i, 3, qRgb(0, 0, 0));
+        picture.setPixel(i, 4, qRgb(255, 255, 255));
+    }
+    ASSERT_TRUE(picture.save(state_.installFolder + QStringLiteral("/cursor102.bmp"), "BMP"));
+    ASSERT_TRUE(picture.save(state_.installFolder + QStringLiteral("/cursor104.bmp"), "BMP"));
+    const struct {
+        dovrelia::PanelCursor id;
+        bool present;
+        QPoint hotSpot;
+    } cases[] = {{dovrelia::PanelCursor::OpenHand, false, {}},
+                 {dovrelia::PanelCursor::ClosedHand, true, {8, 10}},
+                 {dovrelia::PanelCursor::WallElevation, false, {}},
+                 {dovrelia::PanelCursor::WallPlan, true, {0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        const QCursor cursor = dovrelia::MakePanelCursor(state_, c.id);
+        if (!c.present) {
+            EXPECT_EQ(cursor.shape(), Qt::ArrowCursor);
+            continue;
+        }
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(cursor.hotSpot(), c.hotSpot);
+        const QImage shown = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(32, 32));
+        EXPECT_EQ(shown.pixel(5, 3), qRgba(0, 0, 0, 255));
+        EXPECT_EQ(shown.pixel(5, 4), qRgba(255, 255, 255, 255));
+        EXPECT_EQ(qAlpha(shown.pixel(5, 10)), 0);
+    }
+}
+
+TEST_F(ArticlePlacingTest, DragShowsTheClosedHandAndEndsWithTheOpenOne) {
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(state_.installFolder + QStringLiteral("/cursor102.bmp"), "BMP"));
+    Open();
+    EXPECT_EQ(Preview()->cursor().shape(), Qt::ArrowCursor); // no picture for 101
+    Press(Qt::LeftButton, QPointF(20, 20));
+    EXPECT_EQ(window_->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(Preview()->cursor().shape(), Qt::BitmapCursor);
+    Release(Qt::LeftButton, Over(-5, -5));
+    EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Preview()->cursor().shape(), Qt::ArrowCursor);
+}
+
+} // namespace

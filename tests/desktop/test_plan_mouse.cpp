@@ -1,0 +1,492 @@
+// The work space's mouse on the recording fake: the pointed-object lookup, a click that goes
+// down the objects stacked under the point, the band from a magnetic point with its meter and
+// the rectangle selection, the move of the selection's outline with its turns, Shift and Ctrl,
+// the middle-button pan, and the walls that open and close their elevation.
+#include "desktop/panels/cursors.h"
+#include "desktop/panels/plan_mouse.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/view_timer.h"
+#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/prompt_log.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using dovrelia::kFalse;
+using dovrelia::kTrue;
+using dovrelia::MainForm;
+using dovrelia::PictureBox;
+using dovrelia::Value;
+
+namespace {
+
+const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogPassword=\r\n"
+                         "[Cabinets]\r\nCatalogFileName=DEMO.CAT\r\nCatalogPassword=\r\n"
+                         "[Worktops]\r\nCatalogFileName=PLANS.CAT\r\nReference=PT-38\r\n";
+
+QImage PatternedView(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
+    return image;
+}
+
+class PlanMouseTest : public dovreliatest::FormFixture {
+  protected:
+    void TearDown() override {
+        window_.reset();
+        FormFixture::TearDown();
+    }
+
+    // The window with its work space of 653 x 407 pixels in the placing step's plan, the log
+    // cleared. `stack` lists the objects under any point from the top down, with whether each
+    // is selected, and their types.
+    MainForm& Open(const std::string& extraIni = std::string()) {
+        WriteInstallFile("DOV.INI", kIni + extraIni);
+        state_.bModified = kFalse;
+        window_ = std::make_unique<MainForm>(state_);
+        window_->Load();
+        window_->LayOut(13650, 9510);
+        state_.lStep = 2;
+        state_.lViewKind = 0;
+        state_.bElevation = kFalse;
+        state_.strWorktopsCatalog = QStringLiteral("PLANS");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.strCabinetsCatalog = QStringLiteral("DEMO");
+        state_.lWorktopFinish = 3;
+        auto& calls = window_->Mouse().Calls();
+        calls.attributsRefresh = [this] { events_ << QStringLiteral("AttributsRefresh"); };
+        calls.generateLinearArticles = [this](const QString& catalog, const QString&) {
+            events_ << QStringLiteral("GenerateLinearArticles ") + catalog;
+        };
+        calls.workSpaceRefresh = [this] {
+            events_ << QStringLiteral("WorkSpaceRefresh");
+            window_->WorkSpaceRefresh();
+        };
+        calls.showPlanStep = [this] { events_ << QStringLiteral("ShowPlanStep"); };
+        calls.showElevationStep = [this] { events_ << QStringLiteral("ShowElevationStep"); };
+        calls.pressStep = [this](int step) { events_ << QStringLiteral("PressStep %1").arg(step); };
+        WorkSpace()->SetPicture(PatternedView(653, 407));
+        fake_.ClearLog();
+        return *window_;
+    }
+
+    // The objects stacked under every point, from the top down: id, selected, type.
+    void Stack(std::vector<std::tuple<int32_t, const char*, const char*>> objects) {
+        stack_ = std::move(objects);
+        fake_.AnswerWith(QStringLiteral("Scene.GetPointedObject"),
+                         [this](const std::vector<Value>& args) {
+                             const int32_t previous = std::get<int32_t>(args[5]);
+                             if (stack_.empty()) return Value(int32_t(-1));
+                             size_t next = 0;
+                             for (size_t i = 0; i < stack_.size(); ++i)
+                                 if (std::get<0>(stack_[i]) == previous)
+                                     next = (i + 1) % stack_.size();
+                             return Value(std::get<0>(stack_[next]));
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                         [this](const std::vector<Value>& args) {
+                             const int32_t id = std::get<int32_t>(args[1]);
+                             const int32_t info = std::get<int32_t>(args[2]);
+                             for (const auto& o : stack_)
+                                 if (std::get<0>(o) == id)
+                                     return Value(QString::fromLatin1(info == 60 ? std::get<1>(o)
+                                                                                 : std::get<2>(o)));
+                             return Value(QString());
+                         });
+    }
+
+    PictureBox* WorkSpace() const { return window_->WorkSpace(); }
+    void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPointF at,
+              Qt::KeyboardModifiers modifiers = {}) {
+        QMouseEvent event(type, at, WorkSpace()->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(WorkSpace(), &event);
+    }
+    void Press(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers modifiers = {},
+               Qt::MouseButtons held = {}) {
+        Send(QEvent::MouseButtonPress, button, held | button, at, modifiers);
+    }
+    void Move(QPointF at, Qt::MouseButtons held = Qt::LeftButton) {
+        Send(QEvent::MouseMove, Qt::NoButton, held, at);
+    }
+    void Release(Qt::MouseButton button, QPointF at, Qt::KeyboardModifiers modifiers = {}) {
+        Send(QEvent::MouseButtonRelease, button, Qt::NoButton, at, modifiers);
+    }
+    void Escape() {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(WorkSpace(), &event);
+    }
+
+    QString Image(const char* file) const {
+        return state_.sessionImageFolder + QLatin1Char('/') + QLatin1String(file);
+    }
+    QString Worktops(int place) const {
+        return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS\", \"PT-38\", \"3\", %1)")
+            .arg(place);
+    }
+    QString OutlineExport(int x, int y, int angle) const {
+        return QStringLiteral(
+                   "Scene.FileExportSelectionOutlineImage(7, %1, %2, %3, \"%4\", 653, 407)")
+            .arg(x)
+            .arg(y)
+            .arg(angle)
+            .arg(Image("SELOUTLINE.BMP"));
+    }
+
+    dovreliatest::PromptLog prompts_;
+    dovrelia::ManualTimerClock clock_;
+    std::unique_ptr<MainForm> window_;
+    std::vector<std::tuple<int32_t, const char*, const char*>> stack_;
+    QStringList events_;
+};
+
+// ---- The pointed-object lookup --------------------------------------------------------------
+
+TEST_F(PlanMouseTest, FindPointedObjectGoesOnceRoundTheStack) {
+    Open();
+    const struct {
+        const char* name;
+        std::vector<std::tuple<int32_t, const char*, const char*>> stack;
+        bool found;
+        int lookups;
+    } cases[] = {
+        {"second selected", {{5, "0", "3"}, {8, "1", "3"}}, true, 2},
+        {"none selected", {{5, "0", "3"}, {8, "0", "3"}}, false, 3},
+        {"nothing there", {}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stack(c.stack);
+        fake_.ClearLog();
+        EXPECT_EQ(dovrelia::FindPointedObject(state_, 653, 407, 10, 20), c.found);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GetPointedObject")).size(), c.lookups);
+    }
+    // An engine that goes round without ever coming back to the first object still ends.
+    fake_.AnswerWith(QStringLiteral("Scene.GetPointedObject"), [](const std::vector<Value>& args) {
+        return Value(int32_t(std::get<int32_t>(args[5]) == -1 ? 5 : 8));
+    });
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                     [](const std::vector<Value>&) { return Value(QStringLiteral("0")); });
+    EXPECT_FALSE(dovrelia::FindPointedObject(state_, 653, 407, 10, 20));
+}
+
+// ---- Clicks ---------------------------------------------------------------------------------
+
+// A press on a selected object asks for no magnetic point; its release without a move selects
+// the next object under the point.
+TEST_F(PlanMouseTest, ClickOnASelectedObjectSelectsTheOneBelow) {
+    Open();
+    Stack({{5, "1", "3"}, {8, "0", "3"}});
+    fake_.Answer(QStringLiteral("Scene.ObjectSelect"), int32_t(1));
+    Press(Qt::LeftButton, QPointF(100, 60));
+    EXPECT_EQ(state_.iMouseState, 2);
+    Release(Qt::LeftButton, QPointF(100, 60));
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditGetMagneticPoint")).isEmpty());
+    ExpectInOrder({QStringLiteral("Scene.GetPointedObject(7, 653, 407, 100, 60, 0)"),
+                   QStringLiteral("Scene.ObjectSelect(7, 5, 0)"),
+                   QStringLiteral("Scene.FileExportSelectionImage(7, \"%1\", 653, 407)")
+                       .arg(Image("SELIMAGE.BMP"))});
+    EXPECT_EQ(window_->Mouse().LastPointedObject(), 5);
+    // Pressing again goes one further down.
+    Stack({{5, "0", "3"}, {8, "1", "3"}});
+    fake_.ClearLog();
+    Press(Qt::LeftButton, QPointF(100, 60));
+    Release(Qt::LeftButton, QPointF(100, 60));
+    ExpectInOrder({QStringLiteral("Scene.GetPointedObject(7, 653, 407, 100, 60, 5)"),
+                   QStringLiteral("Scene.ObjectSelect(7, 8, 0)")});
+    EXPECT_EQ(events_.count(QStringLiteral("AttributsRefresh")), 2);
+    EXPECT_EQ(state_.iMouseState, 0);
+}
+
+// Two quick clicks on a selected object: the second press comes as a double-click, which goes
+// on down the stack as a press on a selected object would; on an object not selected it does
+// nothing.
+TEST_F(PlanMouseTest, DoubleClickOnASelectedObjectGoesOnDown) {
+    for (const char* selected : {"1", "0"}) {
+        SCOPED_TRACE(selected);
+        Open();
+        Stack({{5, selected, "3"}, {8, "0", "3"}});
+        Press(Qt::LeftButton, QPointF(100, 60));
+        Release(Qt::LeftButton, QPointF(100, 60));
+        fake_.ClearLog();
+        Send(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, QPointF(100, 60));
+        const bool onSelected = QLatin1String(selected) == QLatin1String("1");
+        EXPECT_EQ(state_.iMouseState, onSelected ? 2 : 0);
+        Release(Qt::LeftButton, QPointF(100, 60));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")).size(), onSelected ? 1 : 0);
+        EXPECT_EQ(state_.iMouseState, 0);
+        window_.reset();
+    }
+}
+
+// ---- The band -------------------------------------------------------------------------------
+
+TEST_F(PlanMouseTest, BandFollowsMagneticPointsWithTheMeter) {
+    Open();
+    const QImage before = WorkSpace()->Picture();
+    fake_.AnswerWith(QStringLiteral("Scene.EditGetMagneticPoint"),
+                     [](const std::vector<Value>& args) {
+                         const bool start = std::get<int32_t>(args[3]) < 110;
+                         return Value(QString::fromLatin1(start ? "1000;2000;101;52;0;0;0"
+                                                                : "4000;6000;140;90;0;0;0"));
+                     });
+    Press(Qt::LeftButton, QPointF(103, 50));
+    EXPECT_EQ(state_.iMouseState, 1);
+    EXPECT_NE(WorkSpace()->Picture(), before); // the band starts as one point
+    Move(QPointF(138, 93));
+    QPushButton* meter = window_->Mouse().Meter();
+    EXPECT_EQ(meter->text(), QStringLiteral("5000"));
+    EXPECT_FALSE(meter->isHidden());
+    EXPECT_EQ(window_->Mouse().MeterTwips().topLeft(),
+              QPoint(138 * 15 + 45 + 300, 93 * 15 + 705 + 100));
+    // Released 5 pixels from the snapped press point: a rectangle from it to the raw point.
+    Release(Qt::LeftButton, QPointF(106, 57));
+    EXPECT_TRUE(meter->isHidden());
+    EXPECT_GE(fake_.IndexOf(QStringLiteral(
+                  "Scene.EditSelectFromRectangle(7, 653, 407, 101, 52, 106, 57, False)")),
+              0);
+    EXPECT_EQ(WorkSpace()->Picture(), before);
+}
+
+// Within 4 pixels of the snapped press point on both axes a release is a click.
+TEST_F(PlanMouseTest, ReleaseNearThePressIsAClick) {
+    const struct {
+        QPointF release;
+        bool click;
+    } cases[] = {{{105, 56}, true}, {{97, 48}, true}, {{106, 52}, false}, {{101, 47}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release.x() * 1000 + c.release.y());
+        Open();
+        const QImage before = WorkSpace()->Picture();
+        fake_.AnswerWith(QStringLiteral("Scene.EditGetMagneticPoint"),
+                         [](const std::vector<Value>&) {
+                             return Value(QStringLiteral("1000;2000;101;52;0;0;0"));
+                         });
+        Press(Qt::LeftButton, QPointF(103, 50));
+        Move(c.release);
+        Release(Qt::LeftButton, c.release);
+        const bool rectangle =
+            fake_.IndexOf(
+                QStringLiteral("Scene.EditSelectFromRectangle(7, 653, 407, 101, 52, %1, %2, False)")
+                    .arg(c.release.x())
+                    .arg(c.release.y())) >= 0;
+        EXPECT_EQ(rectangle, !c.click);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")).size(), c.click ? 1 : 0);
+        EXPECT_EQ(WorkSpace()->Picture(), before);
+        window_.reset();
+    }
+}
+
+// No magnetic answer: the band starts at the raw point.
+TEST_F(PlanMouseTest, EmptyMagneticAnswerTakesTheRawPoint) {
+    Open();
+    Press(Qt::LeftButton, QPointF(200, 100));
+    Move(QPointF(260, 150));
+    Release(Qt::LeftButton, QPointF(260, 150));
+    EXPECT_GE(fake_.IndexOf(QStringLiteral(
+                  "Scene.EditSelectFromRectangle(7, 653, 407, 200, 100, 260, 150, False)")),
+              0);
+    EXPECT_EQ(window_->Mouse().Meter()->text(), QStringLiteral("0"));
+}
+
+// ---- Moving the selection -------------------------------------------------------------------
+
+TEST_F(PlanMouseTest, MoveStartsBeyondFourPixelsAndPlacesOnRelease) {
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int duplicate, percussion;
+    } cases[] = {{"shift", Qt::ShiftModifier, 1, 1}, {"ctrl", Qt::ControlModifier, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        Stack({{5, "1", "3"}});
+        const QImage before = WorkSpace()->Picture();
+        Press(Qt::LeftButton, QPointF(100, 60));
+        Move(QPointF(104, 56));
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportSelectionOutlineImage")).isEmpty());
+        EXPECT_EQ(WorkSpace()->Picture(), before);
+        Move(QPointF(105, 60));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportSelectionOutlineImage")),
+                  QStringList{OutlineExport(100, 60, 0)});
+        EXPECT_EQ(state_.iMouseState, 3);
+        Move(QPointF(150, 90));
+        Release(Qt::LeftButton, QPointF(150, 90), c.modifiers);
+        ExpectInOrder({Worktops(0),
+                       QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, 100, 60, 0, 150, 90, "
+                                      "0, 0, %1, %2)")
+                           .arg(c.duplicate)
+                           .arg(c.percussion),
+                       Worktops(1)});
+        EXPECT_EQ(events_, (QStringList{QStringLiteral("WorkSpaceRefresh"),
+                                        QStringLiteral("AttributsRefresh")}));
+        window_.reset();
+        events_.clear();
+    }
+}
+
+TEST_F(PlanMouseTest, RightPressTurnsTheOutlineAndEscapeCancels) {
+    Open();
+    Stack({{5, "1", "3"}});
+    const QImage before = WorkSpace()->Picture();
+    Press(Qt::LeftButton, QPointF(100, 60));
+    Move(QPointF(120, 60));
+    Press(Qt::RightButton, QPointF(120, 60), {}, Qt::LeftButton);
+    Release(Qt::RightButton, QPointF(120, 60));
+    Press(Qt::RightButton, QPointF(120, 60), Qt::ShiftModifier, Qt::LeftButton);
+    Press(Qt::RightButton, QPointF(120, 60), Qt::ShiftModifier, Qt::LeftButton);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportSelectionOutlineImage")),
+              (QStringList{OutlineExport(100, 60, 0), OutlineExport(100, 60, -45),
+                           OutlineExport(100, 60, 0), OutlineExport(100, 60, 45)}));
+    // A quick second right click turns again the way of the last turn.
+    Send(QEvent::MouseButtonDblClick, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+         QPointF(120, 60));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportSelectionOutlineImage")).last(),
+              OutlineExport(100, 60, 90));
+    Move(QPointF(200, 100));
+    Escape();
+    EXPECT_EQ(state_.iMouseState, 0);
+    EXPECT_EQ(WorkSpace()->Picture(), before);
+    Release(Qt::LeftButton, QPointF(200, 100));
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionPixelMove")).isEmpty());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).isEmpty());
+}
+
+// The linear articles are laid again after a move in the elevation and in the 3D step only.
+TEST_F(PlanMouseTest, LinearArticlesAfterAMoveByView) {
+    const struct {
+        const char* name;
+        int step;
+        int32_t elevation;
+        int32_t viewKind;
+        bool generated;
+    } cases[] = {{"plan", 2, kFalse, 0, false},
+                 {"elevation", 2, kTrue, 0, true},
+                 {"3D", 3, kFalse, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation;
+        state_.lViewKind = c.viewKind;
+        Stack({{5, "1", "3"}});
+        Press(Qt::LeftButton, QPointF(100, 60));
+        Move(QPointF(130, 60));
+        Release(Qt::LeftButton, QPointF(130, 60));
+        EXPECT_EQ(events_.contains(QStringLiteral("GenerateLinearArticles DEMO")), c.generated);
+        window_.reset();
+        events_.clear();
+    }
+}
+
+// ---- Panning --------------------------------------------------------------------------------
+
+TEST_F(PlanMouseTest, MiddleDragShowsTheViewShiftedAndMovesTheZoomOnRelease) {
+    Open();
+    const QImage held = WorkSpace()->Picture();
+    Press(Qt::MiddleButton, QPointF(100, 100));
+    Move(QPointF(120, 90), Qt::MiddleButton);
+    EXPECT_EQ(state_.bPanning, kTrue);
+    // The held picture stays; the box shows it shifted by the mouse's way, what it uncovers
+    // in white (the box's own tests look at those pixels).
+    EXPECT_EQ(WorkSpace()->Picture(), held);
+    EXPECT_EQ(WorkSpace()->PanOffset(), QPoint(20, -10));
+    // The views' timers leave the work space alone meanwhile.
+    window_->TimerPersFired();
+    window_->TimerElevationFired();
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportImage")).isEmpty());
+    Release(Qt::MiddleButton, QPointF(120, 90));
+    EXPECT_GE(fake_.IndexOf(QStringLiteral("Scene.ZoomMove(7, 653, 407, 100, 100, 120, 90)")), 0);
+    EXPECT_EQ(events_, QStringList{QStringLiteral("WorkSpaceRefresh")});
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")).size(), 1);
+    EXPECT_EQ(state_.bPanning, kFalse);
+    EXPECT_EQ(WorkSpace()->PanOffset(), QPoint(0, 0));
+}
+
+// ---- Walls ----------------------------------------------------------------------------------
+
+TEST_F(PlanMouseTest, PointerOverAWallSaysWhatAClickDoes) {
+    for (int id : {103, 104}) {
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.setPixel(id - 100, 0, qRgb(0, 0, 0)); // each its own picture
+        ASSERT_TRUE(picture.save(state_.installFolder + QStringLiteral("/cursor%1.bmp").arg(id)));
+    }
+    Open("[Application]\r\nElevations=1\r\n");
+    Stack({{42, "0", "7"}});
+    auto shownAs = [this](dovrelia::PanelCursor id) {
+        return WorkSpace()->cursor().pixmap().toImage() ==
+               dovrelia::MakePanelCursor(state_, id).pixmap().toImage();
+    };
+    Move(QPointF(50, 50), Qt::NoButton);
+    EXPECT_TRUE(shownAs(dovrelia::PanelCursor::WallElevation));
+    state_.bElevation = kTrue;
+    Move(QPointF(50, 50), Qt::NoButton);
+    EXPECT_TRUE(shownAs(dovrelia::PanelCursor::WallPlan));
+    Stack({{9, "0", "3"}});
+    Move(QPointF(50, 50), Qt::NoButton);
+    EXPECT_EQ(WorkSpace()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(PlanMouseTest, WallClickOpensOrClosesItsElevation) {
+    const struct {
+        const char* name;
+        int step;
+        int32_t elevation;
+        QString entered;
+        int32_t elevationAfter;
+    } cases[] = {{"plan", 2, kFalse, QStringLiteral("ShowElevationStep"), kTrue},
+                 {"elevation", 2, kTrue, QStringLiteral("ShowPlanStep"), kFalse},
+                 {"3D", 3, kFalse, QStringLiteral("PressStep 2"), kTrue}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("[Application]\r\nElevations=1\r\n");
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation;
+        state_.lElevationWall = 0;
+        Stack({{42, "0", "7"}});
+        Press(Qt::LeftButton, QPointF(50, 50));
+        Release(Qt::LeftButton, QPointF(50, 50));
+        ExpectInOrder({QStringLiteral("Scene.ObjectSelect(7, 42, 0)"),
+                       QStringLiteral("Scene.ObjectSelect(7, -1, 0)")});
+        EXPECT_EQ(events_, (QStringList{c.entered, QStringLiteral("WorkSpaceRefresh"),
+                                        QStringLiteral("AttributsRefresh")}));
+        EXPECT_EQ(state_.bElevation, c.elevationAfter);
+        if (c.elevationAfter) {
+            EXPECT_EQ(state_.lElevationWall, 42);
+        }
+        window_.reset();
+        events_.clear();
+    }
+}
+
+TEST_F(PlanMouseTest, WallsAreLeftAloneWithoutTheElevationsSwitch) {
+    Open("[Application]\r\nElevations=0\r\n");
+    Stack({{42, "0", "7"}});
+    Move(QPointF(50, 50), Qt::NoButton);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.GetPointedObject")).isEmpty());
+    Press(Qt::LeftButton, QPointF(50, 50));
+    Release(Qt::LeftButton, QPointF(50, 50));
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSelect")).isEmpty());
+    EXPECT_EQ(events_, QStringList{QStringLiteral("AttributsRefresh")});
+    // In the room step a wall is selected like any object.
+    state_.lStep = 0;
+    Press(Qt::LeftButton, QPointF(50, 50));
+    Release(Qt::LeftButton, QPointF(50, 50));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")),
+              QStringList{QStringLiteral("Scene.ObjectSelect(7, 42, 0)")});
+}
+
+} // namespace
