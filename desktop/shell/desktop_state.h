@@ -82,6 +82,9 @@ struct DesktopState {
     // Set once the main window's unloading has ended the engine session.
     bool sessionEnded = false;
 
+    // The catalogue browser: the rank of the block last clicked in the tree.
+    int32_t lBlockRank = 0;
+
     int32_t lColourWalls = kWhite;
     int32_t lColourFloor = kWhite;
     int32_t lColourApertures = kWhite;

@@ -1,5 +1,6 @@
 #include "desktop/shell/main_form.h"
 
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -249,6 +250,15 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     LayOut(kDesign.width, kDesign.height);
     state.lViewKind = viewKind;
     state.bModified = modified;
+
+    catalogBrowser_ = std::make_unique<CatalogBrowser>(
+        state, qobject_cast<QTreeWidget*>(Widget(QStringLiteral("Catalogs"))),
+        qobject_cast<QListWidget*>(Widget(QStringLiteral("Articles"))),
+        qobject_cast<PictureBox*>(Widget(QStringLiteral("Preview"))),
+        qobject_cast<ImageControl*>(Widget(QStringLiteral("CabinetsCat"))),
+        qobject_cast<QLabel*>(Widget(QStringLiteral("CabinetsCatText"))),
+        qobject_cast<ImageControl*>(Widget(QStringLiteral("ElectroCat"))),
+        qobject_cast<QLabel*>(Widget(QStringLiteral("ElectroCatText"))));
 }
 
 MainForm::~MainForm() = default;
@@ -429,10 +439,8 @@ void MainForm::BuildControls() {
 
     // The right column: catalogue tabs, tree, articles, preview and hint; the worktops in the
     // same place.
-    auto* cabinetsCat = Place(new ImageControl(client_), QStringLiteral("CabinetsCat"), image,
-                              9890, 705, 1800, 300);
-    auto* electroCat = Place(new ImageControl(client_), QStringLiteral("ElectroCat"), image,
-                             11690, 705, 1800, 300);
+    Place(new ImageControl(client_), QStringLiteral("CabinetsCat"), image, 9890, 705, 1800, 300);
+    Place(new ImageControl(client_), QStringLiteral("ElectroCat"), image, 11690, 705, 1800, 300);
     auto* cabinetsText = Place(new QLabel(QStringLiteral("Meubles"), client_),
                                QStringLiteral("CabinetsCatText"), QStringLiteral("Label"), 10115,
                                750, 1350, 225);
@@ -442,8 +450,6 @@ void MainForm::BuildControls() {
     // The tab texts lie on the tabs and pass their clicks on.
     cabinetsText->setAttribute(Qt::WA_TransparentForMouseEvents);
     electroText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(cabinetsCat, &ImageControl::clicked, this, [this] { CabinetsCatClick(); });
-    connect(electroCat, &ImageControl::clicked, this, [this] { ElectroCatClick(); });
     auto* tree = Place(new QTreeWidget(client_), QStringLiteral("Catalogs"),
                        QStringLiteral("TreeView"), 9890, 1005, 3450, 1965);
     tree->setHeaderHidden(true);

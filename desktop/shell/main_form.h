@@ -34,6 +34,7 @@ class QWheelEvent;
 
 namespace dovrelia {
 
+class CatalogBrowser;
 class ImageControl;
 class PictureBox;
 class ViewTimer;
@@ -144,6 +145,7 @@ class MainForm : public Form {
     void GenerateEstimate();
     void CabinetsCatClick();
     void ElectroCatClick();
+    CatalogBrowser& Browser() { return *catalogBrowser_; }
 
     // Calls the link component of [Link] ComponentFileName, when [Link] Allowed lists it.
     void RunLinkComponent();
@@ -228,6 +230,7 @@ class MainForm : public Form {
     bool hooked_ = false;
     bool unloaded_ = false;
     std::unique_ptr<LateBound> oLinkComponent_;
+    std::unique_ptr<CatalogBrowser> catalogBrowser_;
 };
 
 } // namespace dovrelia
