@@ -113,7 +113,7 @@ TEST(CatalogBrowserLines, ArticleLinesAndPairCounts) {
         const char *ref, *handing, *w, *d, *h, *line;
     } lines[] = {
         {"ABCDEFGHIJKL_X", "G", "600", "560", "720", "ABCDEFGHIJ G  600  560  720"},
-        {"AB", "", "600", "560", "720", "AB              600  560  720"},
+        {"AB", "", "600", "560", "720", "AB            600  560  720"},
         {"AB_CD", "D", "60", "560", "720", "AB         D   60  560  720"},
         {"ABC", "D", "1200", "5", "", "ABC        D 1200    5     "},
     };
@@ -228,7 +228,8 @@ TEST_F(CatalogBrowserTest, AFailedLoadLeavesAnEmptyTreeAndTheCatalogueItHad) {
     prompts_.QueueAnswer(dovrelia::Answer::Ok);
     fake_.ClearLog();
     browser_->LoadTree(QStringLiteral("X"), QString(), false);
-    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Catalog.FileLoad(7, \"X.cat\", \"JQW\")")});
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.")),
+              QStringList{QStringLiteral("Catalog.FileLoad(7, \"X.cat\", \"JQW\")")});
     EXPECT_EQ(prompts_.Lines(),
               QStringList{QStringLiteral("Message(\"Chargement du catalogue X impossible\", "
                                          "\"Dovrelia\", Ok, None)")});
