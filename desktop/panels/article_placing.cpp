@@ -1,7 +1,7 @@
 #include "desktop/panels/article_placing.h"
 
 #include "desktop/panels/cursors.h"
-#include "desktop/shell/catalog_tree.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/orvantis_client.h"
@@ -80,7 +80,7 @@ int32_t HandingType(const QString& letter) {
 }
 
 QString CabinetsPassword(const DesktopState& state) {
-    return DecodeCatalogPassword(state.strCabinetsPassword);
+    return DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString());
 }
 
 ArticlePlacing::ArticlePlacing(MainForm& window)

@@ -1,6 +1,6 @@
 #include "desktop/panels/edit_commands.h"
 
-#include "desktop/shell/catalog_tree.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/locale.h"
 #include "desktop/shell/main_form.h"
@@ -176,7 +176,7 @@ void EditCommands::PlaceWorktops() {
 void EditCommands::RegenerateLinearArticles() {
     DesktopState& state = window_.State();
     generateLinearArticles(state.strCabinetsCatalog,
-                           DecodeCatalogPassword(state.strCabinetsPassword));
+                           DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
 }
 
 void EditCommands::RemoveOverlay() {

@@ -1,5 +1,6 @@
 #include "desktop/shell/main_form.h"
 
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/plan_mouse.h"
@@ -253,6 +254,14 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     state.lViewKind = viewKind;
     state.bModified = modified;
 
+    catalogBrowser_ = std::make_unique<CatalogBrowser>(
+        state, qobject_cast<QTreeWidget*>(Widget(QStringLiteral("Catalogs"))),
+        qobject_cast<QListWidget*>(Widget(QStringLiteral("Articles"))),
+        qobject_cast<PictureBox*>(Widget(QStringLiteral("Preview"))),
+        qobject_cast<ImageControl*>(Widget(QStringLiteral("CabinetsCat"))),
+        qobject_cast<QLabel*>(Widget(QStringLiteral("CabinetsCatText"))),
+        qobject_cast<ImageControl*>(Widget(QStringLiteral("ElectroCat"))),
+        qobject_cast<QLabel*>(Widget(QStringLiteral("ElectroCatText"))));
     editCommands_ = std::make_unique<EditCommands>(*this);
     placing_ = std::make_unique<ArticlePlacing>(*this);
     planMouse_ = std::make_unique<PlanMouse>(*this);
@@ -436,10 +445,8 @@ void MainForm::BuildControls() {
 
     // The right column: catalogue tabs, tree, articles, preview and hint; the worktops in the
     // same place.
-    auto* cabinetsCat = Place(new ImageControl(client_), QStringLiteral("CabinetsCat"), image,
-                              9890, 705, 1800, 300);
-    auto* electroCat = Place(new ImageControl(client_), QStringLiteral("ElectroCat"), image,
-                             11690, 705, 1800, 300);
+    Place(new ImageControl(client_), QStringLiteral("CabinetsCat"), image, 9890, 705, 1800, 300);
+    Place(new ImageControl(client_), QStringLiteral("ElectroCat"), image, 11690, 705, 1800, 300);
     auto* cabinetsText = Place(new QLabel(QStringLiteral("Meubles"), client_),
                                QStringLiteral("CabinetsCatText"), QStringLiteral("Label"), 10115,
                                750, 1350, 225);
@@ -449,8 +456,6 @@ void MainForm::BuildControls() {
     // The tab texts lie on the tabs and pass their clicks on.
     cabinetsText->setAttribute(Qt::WA_TransparentForMouseEvents);
     electroText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(cabinetsCat, &ImageControl::clicked, this, [this] { CabinetsCatClick(); });
-    connect(electroCat, &ImageControl::clicked, this, [this] { ElectroCatClick(); });
     auto* tree = Place(new QTreeWidget(client_), QStringLiteral("Catalogs"),
                        QStringLiteral("TreeView"), 9890, 1005, 3450, 1965);
     tree->setHeaderHidden(true);

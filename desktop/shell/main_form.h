@@ -34,6 +34,7 @@ class QWheelEvent;
 
 namespace dovrelia {
 
+class CatalogBrowser;
 class EditCommands;
 class ArticlePlacing;
 class ImageControl;
@@ -147,6 +148,7 @@ class MainForm : public Form {
     void GenerateEstimate();
     void CabinetsCatClick();
     void ElectroCatClick();
+    CatalogBrowser& Browser() { return *catalogBrowser_; }
 
     // The Edit menu's commands and the selection's turning buttons.
     EditCommands& Edit() { return *editCommands_; }
@@ -238,6 +240,7 @@ class MainForm : public Form {
     bool hooked_ = false;
     bool unloaded_ = false;
     std::unique_ptr<LateBound> oLinkComponent_;
+    std::unique_ptr<CatalogBrowser> catalogBrowser_;
     std::unique_ptr<EditCommands> editCommands_;
     std::unique_ptr<ArticlePlacing> placing_;
     std::unique_ptr<PlanMouse> planMouse_;

@@ -1,7 +1,7 @@
 // Which attribute panel shows under the work space, and the dressing of the lower and right
 // areas, by step and selection. Filling the panels' boxes and lists comes with the panels'
 // own code.
-#include "desktop/shell/catalog_tree.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 
@@ -57,15 +57,11 @@ void MainForm::AttributsRefresh() {
 }
 
 void MainForm::CabinetsCatClick() {
-    DesktopState& state = State();
-    state.bCabinetsCatalog = kTrue;
-    LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
+    catalogBrowser_->CabinetsCatClick();
 }
 
 void MainForm::ElectroCatClick() {
-    DesktopState& state = State();
-    state.bCabinetsCatalog = kFalse;
-    LoadTree(state.strAppliancesCatalog, state.strAppliancesPassword, false);
+    catalogBrowser_->ElectroCatClick();
 }
 
 void MainForm::GenerateLinearArticles(const QString& catalog, const QString& password) {

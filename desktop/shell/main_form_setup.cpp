@@ -1,6 +1,6 @@
 // The main window's set-up when it loads, the place and size it comes back at, and its hook:
 // the size limits of DOV.INI and the wheel that zooms the view about the pointer.
-#include "desktop/shell/catalog_tree.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/models_list.h"
@@ -277,12 +277,14 @@ void MainForm::Load() {
     settings.ClearError();
 
     auto* sections = qobject_cast<QComboBox*>(Widget(QStringLiteral("WorktopsSections")));
-    LoadWorktopSections(state, sections, state.strWorktopsCatalog,
-                        DecodeCatalogPassword(state.strWorktopsPassword));
+    LoadWorktopSections(
+        state, sections, state.strWorktopsCatalog,
+        DecodeCatalogPassword(state, state.strWorktopsPassword).value_or(QString()));
     if (state.lNbSections == 1) Show(QStringLiteral("WorktopsSections"), false);
     state.bTreeOutdated = kFalse;
     LoadModelsList(state, qobject_cast<QListWidget*>(Widget(QStringLiteral("ModelsList"))),
-                   state.strCabinetsCatalog, DecodeCatalogPassword(state.strCabinetsPassword));
+                   state.strCabinetsCatalog,
+                   DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
 
     // The place and size come back, and the work space is laid out at that size, before the
     // new project is framed and drawn in it.

@@ -1,6 +1,6 @@
 // The five steps: which view the engine draws with which layer set, which controls show, what
 // is laid again before a view shows, and the step buttons' pictures.
-#include "desktop/shell/catalog_tree.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/pictures.h"
@@ -139,10 +139,7 @@ void MainForm::ClearArticlesAndPreview() {
 }
 
 void MainForm::LoadTree(const QString& catalog, const QString& storedPassword, bool expand) {
-    DesktopState& state = State();
-    if (LoadCatalogTree(state, qobject_cast<QTreeWidget*>(Widget(QStringLiteral("Catalogs"))),
-                        catalog, DecodeCatalogPassword(storedPassword), expand))
-        ClearArticlesAndPreview();
+    catalogBrowser_->LoadTree(catalog, storedPassword, expand);
 }
 
 void MainForm::ShowPlanView(const QString& layerSet) {
@@ -207,8 +204,9 @@ void MainForm::PlaceWorktops() {
     state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
                                                   state.strWorktopReference,
                                                   QString::number(state.lWorktopFinish), 1);
-    GenerateLinearArticles(state.strCabinetsCatalog,
-                           DecodeCatalogPassword(state.strCabinetsPassword));
+    GenerateLinearArticles(
+        state.strCabinetsCatalog,
+        DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
 }
 
 void MainForm::ShowElevationStep() {

@@ -75,8 +75,8 @@ TEST_F(MainFormTest, LoadingRecordsTheTwentyThreeMessagesAsLabelKeys) {
 // main window load from it, the translations they record go to the per-user dictionary, and
 // the installation keeps its bytes.
 TEST_F(MainFormTest, FormsLoadFromAReadOnlyInstallation) {
-    const std::string ini = "[Application]\r\nBackColor=&HFFFFFF\r\n";
-    WriteIni(ini);
+    WriteIni("[Application]\r\nBackColor=&HFFFFFF\r\n");
+    const std::string ini = testsupport::ReadHostFile(folder_ + "/install/DOV.INI");
     WriteInstallFile("DOVDICO.LNG", "dictionary of the installation");
     const std::filesystem::path install = folder_ + "/install";
     std::filesystem::permissions(install, std::filesystem::perms::owner_read |

@@ -168,7 +168,7 @@ TEST_F(MainWindowSetUp, KeepsTheSettingsTheStepsUse) {
                      "DefaultCatalog=0\r\nCoefficient=120\r\nCatalogsImageWidth=\r\n"
                      "CatalogsImageHeight=24\r\nDefaultModelRank=2\r\nDefaultFrontColorRank=3\r\n"
                      "[Worktops]\r\nCatalogFileName=PLANS\r\nNbSections=3\r\nAutoWorktops=0\r\n"
-                     "[Constraints]\r\nCatalogFileName=PIECE\r\n");
+                     "[Constraints]\r\nCatalogFileName=PIECE\r\nCatalogPassword=\r\n[Appliances]\r\n");
     MainForm window(state_);
     window.Load();
     EXPECT_EQ(state_.bElevations, dovrelia::kTrue);

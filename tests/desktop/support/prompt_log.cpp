@@ -1,5 +1,8 @@
 #include "tests/desktop/support/prompt_log.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace dovreliatest {
@@ -57,12 +60,24 @@ Answer Dismissed(Buttons b) {
 
 } // namespace
 
+namespace {
+// The logs installed, the newest last: a log made while another is installed (a test's own
+// over its fixture's) gives the older one back when it goes.
+std::vector<PromptLog*>& Installed() {
+    static std::vector<PromptLog*> logs;
+    return logs;
+}
+} // namespace
+
 PromptLog::PromptLog() {
+    Installed().push_back(this);
     dovrelia::SetPrompts(this);
 }
 
 PromptLog::~PromptLog() {
-    dovrelia::SetPrompts(nullptr);
+    auto& logs = Installed();
+    logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
+    dovrelia::SetPrompts(logs.empty() ? nullptr : logs.back());
 }
 
 QString PromptLog::Line(const PromptRequest& r) {

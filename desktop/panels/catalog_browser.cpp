@@ -1,0 +1,402 @@
+#include "desktop/panels/catalog_browser.h"
+
+#include "desktop/shell/catalog_password.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/form.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/orvantis_client.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/pictures.h"
+#include "desktop/shell/prompts.h"
+#include "desktop/shell/settings_file.h"
+#include "desktop/shell/splash_form.h"
+#include "desktop/shell/translation.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
+
+namespace dovrelia {
+
+namespace {
+
+constexpr int kBlocksTable = 2;   // CATTABLE_BLOCKS
+constexpr int kArticlesTable = 3; // CATTABLE_ARTICLES
+constexpr int kRealView = 4;      // VIEWMODE_REAL3D
+constexpr int kDrawingSurface = 10;
+constexpr int kDrawingShadows = 16;
+constexpr int kBlockPicture = 5, kBlockSelPicture = 6;
+
+// A key of [Passwords], or nothing when the key is absent (an empty value is a value).
+std::optional<std::string> PasswordSetting(const SettingsFile& settings, const char* key) {
+    // No DOV.INI value can hold this character: it stands for the key's absence.
+    const QString absent(QChar(0x1));
+    const QString value = settings.Text("Passwords", key, absent, 63);
+    if (value == absent) return std::nullopt;
+    return value.toStdString();
+}
+
+bool EndsWithStarOrBlank(const QString& name) {
+    return name.endsWith(QLatin1Char('*')) || name.endsWith(QLatin1Char(' '));
+}
+
+QString Translated(DesktopState& state, const QString& catalogName) {
+    const QString text = state.orvantis->Catalog().DicoGetStringFromKey(
+        state.lSessionId, catalogName, state.strLanguage);
+    // The dictionary gives the name back when it has no translation; a failed call too.
+    return text.isEmpty() ? catalogName : text;
+}
+
+QPixmap ProgramPicture(const DesktopState& state, const QString& file) {
+    const QString path = InstallationFilePath(state.installFolder, file);
+    return path.isEmpty() ? QPixmap() : QPixmap(path);
+}
+
+void SetBold(QLabel* label, bool bold) {
+    if (!label) return;
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+} // namespace
+
+std::optional<QString> DecodeCatalogPassword(const DesktopState& state, const QString& stored) {
+    const SettingsFile settings = SettingsFile::Of(state);
+    PasswordCodec codec;
+    if (auto key = PasswordSetting(settings, "Key")) codec.key = *key;
+    if (auto alphabet = PasswordSetting(settings, "Alphabet")) codec.alphabet = *alphabet;
+    if (auto def = PasswordSetting(settings, "Default")) codec.defaultPassword = *def;
+    const std::optional<std::string> password = DecodeStoredPassword(stored.toStdString(), codec);
+    if (!password) return std::nullopt;
+    return QString::fromStdString(*password);
+}
+
+bool IsPlainCatalogName(const QString& name) {
+    return !name.isEmpty() && name.size() <= 31 && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')) &&
+           !name.contains(QLatin1String(".."));
+}
+
+QString CatalogFileName(const QString& name) {
+    return name + QStringLiteral(".cat");
+}
+
+int PairCount(const QString& list) {
+    const int bars = int(list.count(QLatin1Char('|')));
+    // bars / 2 to the nearest whole number, halves to even.
+    const int half = bars / 2;
+    return (bars % 2 != 0 && half % 2 != 0) ? half + 1 : half;
+}
+
+QString ArticleLine(const QString& reference, const QString& handing, const QString& width,
+                    const QString& depth, const QString& height) {
+    const QString ref = reference.section(QLatin1Char('_'), 0, 0).left(10).leftJustified(10);
+    const QString hand = handing.isEmpty() ? QStringLiteral(" ") : handing;
+    return ref + QLatin1Char(' ') + hand + QLatin1Char(' ') + width.rightJustified(4) +
+           QLatin1Char(' ') + depth.rightJustified(4) + QLatin1Char(' ') + height.rightJustified(4);
+}
+
+CatalogBrowser::CatalogBrowser(DesktopState& state, QTreeWidget* tree, QListWidget* articles,
+                               PictureBox* preview, ImageControl* cabinetsTab, QLabel* cabinetsText,
+                               ImageControl* appliancesTab, QLabel* appliancesText)
+    : state_(state), tree_(tree), articles_(articles), preview_(preview), cabinetsTab_(cabinetsTab),
+      cabinetsText_(cabinetsText), appliancesTab_(appliancesTab), appliancesText_(appliancesText) {
+    if (cabinetsTab_)
+        connect(cabinetsTab_, &ImageControl::clicked, this, [this] { CabinetsCatClick(); });
+    if (appliancesTab_)
+        connect(appliancesTab_, &ImageControl::clicked, this, [this] { ElectroCatClick(); });
+    if (tree_)
+        connect(tree_, &QTreeWidget::itemClicked, this,
+                [this](QTreeWidgetItem* node, int) { NodeClick(node); });
+}
+
+CatalogBrowser::Finishes CatalogBrowser::FinishFilter(const QString& catalog) {
+    if (catalog != state_.strCabinetsCatalog) return {};
+    const QString config = state_.orvantis->Scene().GenericGetFinishesConfig(state_.lSessionId, 1);
+    const int at = int(config.indexOf(QLatin1String(";;")));
+    // Without ";;" the filter is empty: every block is valid.
+    if (at < 0) return {};
+    return {config.left(at), config.mid(at + 2)};
+}
+
+void CatalogBrowser::ResetImages() {
+    images_.clear();
+    const int w = state_.lCatalogImageWidth > 0 ? state_.lCatalogImageWidth : 16;
+    const int h = state_.lCatalogImageHeight > 0 ? state_.lCatalogImageHeight : 16;
+    tree_->setIconSize(QSize(w, h));
+    // The six positions stay as listed even when a file is missing or a key is empty: the
+    // position is kept by a null picture.
+    const SettingsFile settings = SettingsFile::Of(state_);
+    const QString section = settings.Text("Application", "SectionImage", QString(), 31);
+    const QString sectionSel = settings.Text("Application", "SectionSelImage", QString(), 31);
+    AddImage(ProgramPicture(state_, QStringLiteral("catalog.bmp")));
+    AddImage(ProgramPicture(state_, QStringLiteral("catalog_sel.bmp")));
+    AddImage(LoadSettingsPicture(state_, QStringLiteral("SectionImage"), section));
+    AddImage(LoadSettingsPicture(state_, QStringLiteral("SectionSelImage"), sectionSel));
+    AddImage(ProgramPicture(state_, QStringLiteral("block.bmp")));
+    AddImage(ProgramPicture(state_, QStringLiteral("block_sel.bmp")));
+}
+
+int CatalogBrowser::AddImage(const QPixmap& picture) {
+    const QSize size = tree_->iconSize();
+    images_.push_back(picture.isNull() || picture.size() == size
+                          ? picture
+                          : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return int(images_.size());
+}
+
+void CatalogBrowser::SetPictures(QTreeWidgetItem* node, int picture, int selected) {
+    node->setData(0, kPictureRole, picture);
+    node->setData(0, kSelectedPictureRole, selected);
+    QIcon icon;
+    auto at = [this](int position) {
+        return position >= 1 && position <= int(images_.size()) ? images_[size_t(position - 1)]
+                                                                : QPixmap();
+    };
+    if (!at(picture).isNull()) icon.addPixmap(at(picture), QIcon::Normal);
+    if (!at(selected).isNull()) icon.addPixmap(at(selected), QIcon::Selected);
+    node->setIcon(0, icon);
+}
+
+void CatalogBrowser::FailedLoad(const QString& catalog) {
+    const QString text = state_.orvantis->HasObjects()
+                             ? Translate(state_, MessageCaptions()[18]) + catalog +
+                                   Translate(state_, MessageCaptions()[19])
+                             : QStringLiteral("Application error: GCat object invalide");
+    CurrentPrompts().Message(text, state_.applicationTitle, Buttons::Ok, Icon::None);
+}
+
+bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional<QString>& password,
+                                     bool expand) {
+    DesktopState& s = state_;
+    if (catalog == s.strTreeCatalog &&
+        !(s.strTreeCatalog == s.strCabinetsCatalog && s.bTreeOutdated))
+        return false;
+
+    Hourglass hourglass;
+    // A name that could lead out of the catalogues folder, or a password that did not decode,
+    // opens nothing: the load fails as the engine's would.
+    const bool loaded =
+        password && IsPlainCatalogName(catalog) &&
+        s.orvantis->Catalog().FileLoad(s.lSessionId, CatalogFileName(catalog), *password);
+    // The tree is filled hidden; it comes back as it was.
+    const bool wasHidden = tree_->isHidden();
+    tree_->hide();
+    tree_->clear();
+    preview_->setEnabled(false);
+
+    if (!loaded) {
+        FailedLoad(catalog);
+    } else {
+        ResetImages();
+        const Finishes finishes = FinishFilter(catalog);
+        const QString file = CatalogFileName(catalog);
+        const QStringList sections =
+            s.orvantis->Appli()
+                .CatalogGetSectionsList(s.lSessionId, file, true, QStringLiteral("@n|"))
+                .split(QLatin1Char('|'));
+        // The texts before the last "|" are the sections.
+        for (int i = 0; i + 1 < sections.size(); ++i) {
+            const QString& name = sections[i];
+            if (name.startsWith(QLatin1Char('@')) || EndsWithStarOrBlank(name)) continue;
+            const int position = i + 1;
+            auto* node = new QTreeWidgetItem(tree_);
+            node->setData(0, kKeyRole, QStringLiteral("S%1").arg(position));
+            if (!name.isEmpty()) {
+                node->setText(0, Translated(s, name));
+                SetPictures(node, 3, 4);
+            }
+            QFont bold = node->font(0);
+            bold.setBold(true);
+            node->setFont(0, bold);
+            AddBlocks(node, position, catalog, finishes, expand);
+        }
+        if (QTreeWidgetItem* first = tree_->topLevelItem(0)) {
+            tree_->setCurrentItem(first);
+            first->setExpanded(expand);
+        }
+        s.strTreeCatalog = catalog;
+    }
+
+    tree_->setVisible(!wasHidden);
+    s.bTreeOutdated = kFalse;
+    return true;
+}
+
+void CatalogBrowser::AddBlocks(QTreeWidgetItem* section, int position, const QString& catalog,
+                               const Finishes& finishes, bool expand) {
+    DesktopState& s = state_;
+    const QString list = s.orvantis->Appli().CatalogGetValidBlocksList(
+        s.lSessionId, CatalogFileName(catalog), finishes.types, finishes.finishes, position, false,
+        QStringLiteral("@n|@v|"));
+    const QStringList parts = list.split(QLatin1Char('|'));
+    const int count = PairCount(list);
+    const int first = s.orvantis->Catalog().TableGetFirstLineRankFromClusterRank(
+        s.lSessionId, kBlocksTable, position);
+    const bool constraints = catalog == s.strConstraintsCatalog;
+    const bool ownPictures = expand && s.bCatalogsImagesPerBlock && position == 1;
+    bool separatorPending = true;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = parts.value(2 * (i - 1));
+        const QString valid = parts.value(2 * (i - 1) + 1);
+        const int rank = first + i - 1;
+        if (EndsWithStarOrBlank(name)) continue;
+        // The constraints catalogue's first block (the free opening) only when asked for.
+        if (constraints && position == 1 && i == 1 && !s.bAEW) continue;
+        if (name.isEmpty()) {
+            if (!separatorPending) {
+                auto* node = new QTreeWidgetItem(section);
+                node->setData(0, kKeyRole, QStringLiteral("B%1").arg(rank));
+            }
+            separatorPending = true;
+        } else if (valid == QLatin1String("1")) {
+            auto* node = new QTreeWidgetItem(section);
+            node->setData(0, kKeyRole, QStringLiteral("B%1").arg(rank));
+            node->setText(0, Translated(s, name));
+            if (ownPictures) {
+                const int picture = ExportBlockPicture(catalog, QString::number(rank));
+                SetPictures(node, picture, picture);
+            } else {
+                SetPictures(node, kBlockPicture, kBlockSelPicture);
+            }
+            separatorPending = false;
+        }
+    }
+}
+
+int CatalogBrowser::ExportBlockPicture(const QString& catalog, const QString& rank) {
+    DesktopState& s = state_;
+    s.orvantis->Scene().FileExportCatalogBlockImages(
+        s.lSessionId, catalog, rank, 2, 0, kRealView,
+        s.sessionImageFolder + QStringLiteral("/toto.JPG"), s.lCatalogImageWidth,
+        s.lCatalogImageHeight, QString(), false, 75, 2);
+    // The engine names the picture after the block's rank.
+    return AddImage(QPixmap(s.sessionImageFolder + QStringLiteral("/%1.JPG").arg(rank)));
+}
+
+bool CatalogBrowser::NeedsPictures(QTreeWidgetItem* section) const {
+    if (section->childCount() == 0) return false;
+    const int picture = section->child(0)->data(0, kPictureRole).toInt();
+    return picture == kBlockPicture || picture == 0;
+}
+
+void CatalogBrowser::ExportSectionPictures(QTreeWidgetItem* section) {
+    DesktopState& s = state_;
+    auto& scene = s.orvantis->Scene();
+    // Block pictures are drawn without surfaces' and shadows' extra work, then both come back.
+    scene.SceneSetInfo(s.lSessionId, QStringLiteral("2"), kDrawingSurface);
+    scene.SceneSetInfo(s.lSessionId, QStringLiteral("0"), kDrawingShadows);
+    for (int i = 0; i < section->childCount(); ++i) {
+        QTreeWidgetItem* child = section->child(i);
+        const QString rank = child->data(0, kKeyRole).toString().mid(1);
+        const int picture = ExportBlockPicture(s.strTreeCatalog, rank);
+        int selected = picture;
+        const QString open = s.sessionImageFolder + QStringLiteral("/%1_O.JPG").arg(rank);
+        if (QFileInfo::exists(open)) selected = AddImage(QPixmap(open));
+        SetPictures(child, picture, selected);
+    }
+    scene.SceneSetInfo(s.lSessionId, QStringLiteral("3"), kDrawingSurface);
+    scene.SceneSetInfo(s.lSessionId, QStringLiteral("1"), kDrawingShadows);
+}
+
+void CatalogBrowser::SectionLoadImages(QTreeWidgetItem* node) {
+    if (node && NeedsPictures(node)) ExportSectionPictures(node);
+}
+
+void CatalogBrowser::ClearArticlesAndPreview() {
+    articles_->clear();
+    preview_->ClearPicture();
+}
+
+void CatalogBrowser::LoadTree(const QString& catalog, const QString& storedPassword, bool expand) {
+    if (LoadCatalogTree(catalog, DecodeCatalogPassword(state_, storedPassword), expand))
+        ClearArticlesAndPreview();
+}
+
+void CatalogBrowser::CabinetsCatClick() {
+    DesktopState& s = state_;
+    if (!s.bCabinetsTabShown) {
+        s.bCabinetsTabShown = kTrue;
+        if (cabinetsTab_)
+            cabinetsTab_->SetPicture(LoadSettingsPicture(s, QStringLiteral("CabinetsCatOnPicture"),
+                                                         s.strCabinetsCatOnPicture));
+        if (appliancesTab_)
+            appliancesTab_->SetPicture(
+                LoadSettingsPicture(s, QStringLiteral("AppCatOffPicture"), s.strAppCatOffPicture));
+        SetBold(cabinetsText_, true);
+        SetBold(appliancesText_, false);
+    }
+    LoadTree(s.strCabinetsCatalog, s.strCabinetsPassword, false);
+    s.bCabinetsCatalog = kTrue;
+}
+
+void CatalogBrowser::ElectroCatClick() {
+    DesktopState& s = state_;
+    if (s.bCabinetsTabShown) {
+        s.bCabinetsTabShown = kFalse;
+        if (cabinetsTab_)
+            cabinetsTab_->SetPicture(LoadSettingsPicture(s, QStringLiteral("CabinetsCatOffPicture"),
+                                                         s.strCabinetsCatOffPicture));
+        if (appliancesTab_)
+            appliancesTab_->SetPicture(
+                LoadSettingsPicture(s, QStringLiteral("AppCatOnPicture"), s.strAppCatOnPicture));
+        SetBold(cabinetsText_, false);
+        SetBold(appliancesText_, true);
+    }
+    const std::optional<QString> password = DecodeCatalogPassword(s, s.strAppliancesPassword);
+    if (LoadCatalogTree(s.strAppliancesCatalog, password, false)) {
+        ClearArticlesAndPreview();
+    } else if (password) {
+        // The tree already shows the appliances, but another catalogue may have become the
+        // session's since: the appliances become it again.
+        s.orvantis->Catalog().FileLoad(s.lSessionId, CatalogFileName(s.strAppliancesCatalog),
+                                       *password);
+    }
+    s.bCabinetsCatalog = kFalse;
+}
+
+void CatalogBrowser::NodeClick(QTreeWidgetItem* node) {
+    if (!node) return;
+    const QString key = node->data(0, kKeyRole).toString();
+    if (key.startsWith(QLatin1Char('B'))) {
+        BlockClick(key.mid(1).toInt());
+    } else if (key.startsWith(QLatin1Char('S'))) {
+        if (state_.bCatalogsImagesPerBlock && NeedsPictures(node)) ExportSectionPictures(node);
+        ClearArticlesAndPreview();
+        preview_->setEnabled(false);
+    }
+}
+
+void CatalogBrowser::BlockClick(int blockRank) {
+    DesktopState& s = state_;
+    s.lBlockRank = blockRank;
+    ClearArticlesAndPreview();
+    const Finishes finishes = FinishFilter(s.strTreeCatalog);
+    const QString list = s.orvantis->Appli().CatalogGetValidArticlesList(
+        s.lSessionId, CatalogFileName(s.strTreeCatalog), finishes.types, finishes.finishes,
+        blockRank, false, QStringLiteral("@n|@v|"));
+    const QStringList parts = list.split(QLatin1Char('|'));
+    const int count = PairCount(list);
+    int firstValid = -1;
+    auto& catalog = s.orvantis->Catalog();
+    for (int p = 1; p <= count; ++p) {
+        if (parts.value(2 * (p - 1) + 1) != QLatin1String("1")) {
+            // Keeps a line's position equal to its article's rank in the block, minus 1.
+            articles_->addItem(QStringLiteral(" "));
+            continue;
+        }
+        QString column[5];
+        for (int c = 0; c < 5; ++c)
+            column[c] = catalog.TableGetLineInfo(s.lSessionId, kArticlesTable, blockRank, p, c + 1);
+        articles_->addItem(ArticleLine(column[0], column[1], column[2], column[3], column[4]));
+        if (firstValid < 0) firstValid = p - 1;
+    }
+    preview_->setEnabled(firstValid >= 0);
+    // The list's own handler shows the article's picture.
+    if (firstValid >= 0) articles_->setCurrentRow(firstValid);
+}
+
+} // namespace dovrelia

@@ -1,0 +1,477 @@
+// The catalogue browser on the recording fake: the passwords read with DOV.INI's codec, the
+// names it refuses, the article lines, the tree made of the sections and blocks lists, the
+// loader's reloads and failures, the block pictures, the block click and the two tabs.
+#include "desktop/panels/catalog_browser.h"
+
+#include "desktop/shell/catalog_password.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/splash_form.h"
+#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/prompt_log.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+using dovrelia::CatalogBrowser;
+using dovrelia::kFalse;
+using dovrelia::kTrue;
+using dovrelia::Value;
+
+namespace {
+
+using Args = std::vector<Value>;
+
+class CatalogBrowserTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        state_.strConstraintsCatalog = QStringLiteral("PIECE");
+        state_.strCabinetsCatalog = QStringLiteral("DEMO");
+        state_.strAppliancesCatalog = QStringLiteral("DEMO2");
+        state_.lCatalogImageWidth = 32;
+        state_.lCatalogImageHeight = 32;
+        column_ = new QWidget;
+        tree_ = new QTreeWidget(column_);
+        articles_ = new QListWidget(column_);
+        preview_ = new dovrelia::PictureBox(column_);
+        cabinetsTab_ = new dovrelia::ImageControl(column_);
+        cabinetsText_ = new QLabel(QStringLiteral("Meubles"), column_);
+        appliancesTab_ = new dovrelia::ImageControl(column_);
+        appliancesText_ = new QLabel(QStringLiteral("Electro"), column_);
+        browser_ =
+            std::make_unique<CatalogBrowser>(state_, tree_, articles_, preview_, cabinetsTab_,
+                                             cabinetsText_, appliancesTab_, appliancesText_);
+        fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"), [](const Args&) { return true; });
+    }
+    void TearDown() override {
+        browser_.reset();
+        delete column_;
+        FormFixture::TearDown();
+    }
+
+    // The catalogue's sections, and each section's blocks list (by position) with the rank of
+    // its first block.
+    void Catalogue(const QString& sections, std::map<int, std::pair<QString, int>> blocks) {
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetSectionsList"),
+                         [sections](const Args&) { return sections; });
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetValidBlocksList"),
+                         [blocks](const Args& a) -> Value {
+                             auto it = blocks.find(std::get<int32_t>(a[4]));
+                             return it == blocks.end() ? QString() : it->second.first;
+                         });
+        fake_.AnswerWith(QStringLiteral("Catalog.TableGetFirstLineRankFromClusterRank"),
+                         [blocks](const Args& a) -> Value {
+                             auto it = blocks.find(std::get<int32_t>(a[2]));
+                             return it == blocks.end() ? 0 : it->second.second;
+                         });
+    }
+
+    // "key text" of every node, children indented by two blanks.
+    QStringList Nodes() const {
+        QStringList lines;
+        for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* s = tree_->topLevelItem(i);
+            lines << Node(s);
+            for (int j = 0; j < s->childCount(); ++j)
+                lines << QStringLiteral("  ") + Node(s->child(j));
+        }
+        return lines;
+    }
+    static QString Node(QTreeWidgetItem* n) {
+        return n->data(0, CatalogBrowser::kKeyRole).toString() + QLatin1Char(' ') + n->text(0);
+    }
+    QTreeWidgetItem* Key(const QString& key) const {
+        for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+            if ((*it)->data(0, CatalogBrowser::kKeyRole).toString() == key) return *it;
+        return nullptr;
+    }
+    QString Images() const { return state_.sessionImageFolder; }
+
+    dovreliatest::PromptLog prompts_;
+    QWidget* column_ = nullptr;
+    QTreeWidget* tree_ = nullptr;
+    QListWidget* articles_ = nullptr;
+    dovrelia::PictureBox* preview_ = nullptr;
+    dovrelia::ImageControl* cabinetsTab_ = nullptr;
+    QLabel* cabinetsText_ = nullptr;
+    dovrelia::ImageControl* appliancesTab_ = nullptr;
+    QLabel* appliancesText_ = nullptr;
+    std::unique_ptr<CatalogBrowser> browser_;
+};
+
+TEST(CatalogBrowserLines, ArticleLinesAndPairCounts) {
+    const struct {
+        const char *ref, *handing, *w, *d, *h, *line;
+    } lines[] = {
+        {"ABCDEFGHIJKL_X", "G", "600", "560", "720", "ABCDEFGHIJ G  600  560  720"},
+        {"AB", "", "600", "560", "720", "AB            600  560  720"},
+        {"AB_CD", "D", "60", "560", "720", "AB         D   60  560  720"},
+        {"ABC", "D", "1200", "5", "", "ABC        D 1200    5     "},
+    };
+    for (const auto& c : lines) {
+        const QString line = dovrelia::ArticleLine(
+            QString::fromUtf8(c.ref), QString::fromUtf8(c.handing), QString::fromUtf8(c.w),
+            QString::fromUtf8(c.d), QString::fromUtf8(c.h));
+        EXPECT_EQ(line, QString::fromUtf8(c.line)) << c.ref;
+        EXPECT_EQ(line.size(), 27) << c.ref;
+    }
+    // The "|" halved, halves to even.
+    const std::pair<const char*, int> pairs[] = {
+        {"", 0}, {"a|", 0}, {"a|1|", 1}, {"a|1|b|", 2}, {"a|1|b|0|c|", 2}, {"a|1|b|0|c|1|d|", 4}};
+    for (const auto& [list, n] : pairs)
+        EXPECT_EQ(dovrelia::PairCount(QString::fromUtf8(list)), n) << list;
+}
+
+TEST(CatalogBrowserLines, PlainCatalogNames) {
+    for (const char* good : {"DEMO", "PIECE", "A.B", "x y", "1234567890123456789012345678901"})
+        EXPECT_TRUE(dovrelia::IsPlainCatalogName(QString::fromUtf8(good))) << good;
+    for (const char* bad :
+         {"", "..\\x", "a/b", "a\\b", "c:x", "..", "a..b", "12345678901234567890123456789012"})
+        EXPECT_FALSE(dovrelia::IsPlainCatalogName(QString::fromUtf8(bad))) << bad;
+}
+
+TEST_F(CatalogBrowserTest, PasswordsReadTheCodecFromSettings) {
+    using dovrelia::DecodeCatalogPassword;
+    EXPECT_EQ(DecodeCatalogPassword(state_, QString()), QStringLiteral("JQW"));
+    WriteInstallFile("DOV.INI", "[Passwords]\r\nDefault=\r\n");
+    EXPECT_EQ(DecodeCatalogPassword(state_, QString()), QString());
+    WriteInstallFile("DOV.INI", "[Passwords]\r\nKey=0123456789\r\n"
+                                "Alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\r\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.4", "AB"}, {"26.43", "Z9"}, {"26.44", "Z"}, {"40", ""}, {"", "JQW"}};
+    for (const auto& [stored, password] : cases)
+        EXPECT_EQ(DecodeCatalogPassword(state_, QString::fromUtf8(stored)),
+                  QString::fromUtf8(password))
+            << stored;
+    for (const char* bad :
+         {"DOV.INI read error", "0", "1..2", "-3", "99999999999", "1.1.1.1.1.1.1.1.1.1.1"})
+        EXPECT_FALSE(DecodeCatalogPassword(state_, QString::fromUtf8(bad))) << bad;
+
+    // Encoded with the same settings, every password comes back.
+    dovrelia::PasswordCodec plain;
+    plain.key = "0123456789";
+    plain.alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::mt19937 random(86);
+    for (const bool defaults : {true, false}) {
+        if (defaults)
+            WriteInstallFile("DOV.INI", "");
+        else
+            WriteInstallFile("DOV.INI", "[Passwords]\r\nKey=0123456789\r\n"
+                                        "Alphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\r\n");
+        const dovrelia::PasswordCodec codec = defaults ? dovrelia::PasswordCodec{} : plain;
+        for (int i = 0; i < 1000; ++i) {
+            std::string password(1 + random() % 10, ' ');
+            for (char& c : password)
+                c = codec.alphabet[random() % 36];
+            const auto stored = dovrelia::EncodeStoredPassword(password, codec);
+            ASSERT_TRUE(stored) << password;
+            ASSERT_EQ(DecodeCatalogPassword(state_, QString::fromStdString(*stored)),
+                      QString::fromStdString(password));
+        }
+    }
+}
+
+TEST_F(CatalogBrowserTest, PasswordsOrNamesThatCannotOpenShowTheFailureOnce) {
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|"), 10}}});
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    ASSERT_EQ(state_.strTreeCatalog, QStringLiteral("DEMO"));
+    const QString failure = QStringLiteral("Chargement du catalogue %1 impossible");
+    struct Case {
+        QString name, stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("X"), QStringLiteral("DOV.INI read error")},
+        {QStringLiteral("X"), QStringLiteral("0")},
+        {QStringLiteral("X"), QStringLiteral("1..2")},
+        {QStringLiteral("X"), QStringLiteral("-3")},
+        {QStringLiteral("X"), QStringLiteral("99999999999")},
+        {QStringLiteral("X"), QStringLiteral("1.2.3.4.5.6.7.8.9.10.11")},
+        {QStringLiteral("..\\x"), QString()},
+        {QStringLiteral("a/b"), QString()},
+        {QStringLiteral("c:x"), QString()},
+    };
+    for (const Case& c : cases) {
+        fake_.ClearLog();
+        const int before = int(prompts_.Requests().size());
+        prompts_.QueueAnswer(dovrelia::Answer::Ok);
+        state_.bTreeOutdated = kTrue;
+        browser_->LoadTree(c.name, c.stored, false);
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Catalog.FileLoad")).isEmpty())
+            << c.name.toStdString();
+        ASSERT_EQ(int(prompts_.Requests().size()), before + 1) << c.stored.toStdString();
+        EXPECT_EQ(prompts_.Requests().back().text, failure.arg(c.name));
+        EXPECT_EQ(prompts_.Requests().back().buttons, dovrelia::Buttons::Ok);
+        // Nothing is shown, the program goes on with the catalogue it had.
+        EXPECT_EQ(tree_->topLevelItemCount(), 0);
+        EXPECT_FALSE(tree_->isHidden());
+        EXPECT_EQ(state_.strTreeCatalog, QStringLiteral("DEMO"));
+        EXPECT_EQ(state_.bTreeOutdated, kFalse);
+    }
+}
+
+TEST_F(CatalogBrowserTest, AFailedLoadLeavesAnEmptyTreeAndTheCatalogueItHad) {
+    fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"), [](const Args& a) {
+        return std::get<QString>(a[1]) != QLatin1String("X.cat");
+    });
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|"), 10}}});
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    articles_->addItem(QStringLiteral("line"));
+    prompts_.QueueAnswer(dovrelia::Answer::Ok);
+    fake_.ClearLog();
+    browser_->LoadTree(QStringLiteral("X"), QString(), false);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.")),
+              QStringList{QStringLiteral("Catalog.FileLoad(7, \"X.cat\", \"JQW\")")});
+    EXPECT_EQ(prompts_.Lines(),
+              QStringList{QStringLiteral("Message(\"Chargement du catalogue X impossible\", "
+                                         "\"Dovrelia\", Ok, None)")});
+    EXPECT_EQ(tree_->topLevelItemCount(), 0);
+    EXPECT_FALSE(tree_->isHidden());
+    EXPECT_EQ(articles_->count(), 0);
+    EXPECT_FALSE(preview_->isEnabled());
+    EXPECT_EQ(state_.strTreeCatalog, QStringLiteral("DEMO"));
+    // The catalogue the tree names is answered from the empty tree.
+    EXPECT_FALSE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    EXPECT_EQ(prompts_.Requests().size(), 1u);
+}
+
+TEST_F(CatalogBrowserTest, TreeOfSectionsAndBlocks) {
+    Catalogue(QStringLiteral("Bas|@X|Y*|Z ||Hauts|"),
+              {{1, {QStringLiteral("|1|A|1||1||1|B|0|C*|1|D|1|"), 10}},
+               {5, {QStringLiteral("E|1|"), 30}},
+               {6, {QStringLiteral("a|1|b|"), 40}}});
+    fake_.AnswerWith(QStringLiteral("Catalog.DicoGetStringFromKey"), [](const Args& a) -> Value {
+        const QString key = std::get<QString>(a[1]);
+        return key == QLatin1String("Bas") ? QStringLiteral("Meubles bas") : key;
+    });
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO2"), QString(), false));
+    EXPECT_EQ(Nodes(), (QStringList{"S1 Meubles bas", "  B11 A", "  B12 ", "  B16 D", "S5 ",
+                                    "  B30 E", "S6 Hauts", "  B40 a"}));
+    for (const char* section : {"S1", "S5", "S6"})
+        EXPECT_TRUE(Key(section)->font(0).bold());
+    EXPECT_FALSE(Key("B11")->font(0).bold());
+    // Pictures: sections 3 and 4, blocks 5 and 6, separators none.
+    EXPECT_EQ(Key("S1")->data(0, CatalogBrowser::kPictureRole).toInt(), 3);
+    EXPECT_EQ(Key("B11")->data(0, CatalogBrowser::kPictureRole).toInt(), 5);
+    EXPECT_EQ(Key("B11")->data(0, CatalogBrowser::kSelectedPictureRole).toInt(), 6);
+    EXPECT_EQ(Key("B12")->data(0, CatalogBrowser::kPictureRole).toInt(), 0);
+    EXPECT_EQ(Key("S5")->data(0, CatalogBrowser::kPictureRole).toInt(), 0);
+    EXPECT_EQ(browser_->Images().size(), 6u);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Catalog.DicoGetStringFromKey"))
+                    .contains(QStringLiteral("Catalog.DicoGetStringFromKey(7, \"Bas\", \"FRA\")")));
+    // Hidden sections are never asked for their blocks; the appliances have no finish filter.
+    EXPECT_EQ(
+        fake_.Calls(QStringLiteral("Appli.CatalogGetValidBlocksList")),
+        (QStringList{
+            "Appli.CatalogGetValidBlocksList(7, \"DEMO2.cat\", \"\", \"\", 1, False, \"@n|@v|\")",
+            "Appli.CatalogGetValidBlocksList(7, \"DEMO2.cat\", \"\", \"\", 5, False, \"@n|@v|\")",
+            "Appli.CatalogGetValidBlocksList(7, \"DEMO2.cat\", \"\", \"\", 6, False, "
+            "\"@n|@v|\")"}));
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.GenericGetFinishesConfig")).isEmpty());
+    EXPECT_EQ(tree_->currentItem(), Key("S1"));
+    EXPECT_FALSE(Key("S1")->isExpanded());
+    EXPECT_EQ(state_.strTreeCatalog, QStringLiteral("DEMO2"));
+}
+
+TEST_F(CatalogBrowserTest, FreeOpeningOfTheConstraintsOnlyWithTheSetting) {
+    Catalogue(QStringLiteral("Ouvertures|Autres|"), {{1, {QStringLiteral("Passage|1|Porte|1|"), 1}},
+                                                     {2, {QStringLiteral("Passage|1|"), 3}}});
+    for (const int32_t aew : {kFalse, kTrue}) {
+        state_.bAEW = aew;
+        state_.strTreeCatalog.clear();
+        ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("PIECE"), QString(), true));
+        EXPECT_EQ(Key("B1") != nullptr, aew == kTrue);
+        EXPECT_NE(Key("B2"), nullptr);
+        EXPECT_NE(Key("B3"), nullptr); // only the first block of the first section
+        EXPECT_TRUE(tree_->topLevelItem(0)->isExpanded());
+    }
+    // Another catalogue keeps its first block.
+    state_.bAEW = kFalse;
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO2"), QString(), false));
+    EXPECT_NE(Key("B1"), nullptr);
+}
+
+TEST_F(CatalogBrowserTest, CabinetsFilterBlocksByTheFurnitureFinishes) {
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|"), 10}}});
+    const std::pair<const char*, const char*> configs[] = {{"1;2;;5;6", "\"1;2\", \"5;6\""},
+                                                           {"1;2;5", "\"\", \"\""}};
+    for (const auto& [config, lists] : configs) {
+        fake_.Answer(QStringLiteral("Scene.GenericGetFinishesConfig"), QString::fromUtf8(config));
+        fake_.ClearLog();
+        state_.strTreeCatalog.clear();
+        ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Appli.CatalogGetValidBlocksList")),
+                  QStringList{QStringLiteral("Appli.CatalogGetValidBlocksList(7, \"DEMO.cat\", %1, "
+                                             "1, False, \"@n|@v|\")")
+                                  .arg(QString::fromUtf8(lists))});
+        EXPECT_NE(Key("B10"), nullptr);
+    }
+}
+
+TEST_F(CatalogBrowserTest, TabsLoadOnceAndTheAppliancesBecomeTheSessionCatalogueAgain) {
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|"), 10}}});
+    emit cabinetsTab_->clicked();
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")),
+              QStringList{QStringLiteral("Catalog.FileLoad(7, \"DEMO.cat\", \"JQW\")")});
+    EXPECT_EQ(state_.bCabinetsCatalog, kTrue);
+    // A second click leaves the articles and the preview.
+    articles_->addItem(QStringLiteral("line"));
+    preview_->SetPicture(QImage(4, 4, QImage::Format_RGB32));
+    emit cabinetsTab_->clicked();
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")).size(), 1);
+    EXPECT_EQ(articles_->count(), 1);
+    EXPECT_FALSE(preview_->Picture().isNull());
+
+    fake_.ClearLog();
+    emit appliancesTab_->clicked();
+    emit appliancesTab_->clicked();
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")),
+              (QStringList{"Catalog.FileLoad(7, \"DEMO2.cat\", \"JQW\")",
+                           "Catalog.FileLoad(7, \"DEMO2.cat\", \"JQW\")"}));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Appli.CatalogGetSectionsList")).size(), 1);
+    EXPECT_EQ(state_.bCabinetsCatalog, kFalse);
+    EXPECT_EQ(state_.bCabinetsTabShown, kFalse);
+    EXPECT_EQ(articles_->count(), 0);
+    EXPECT_TRUE(appliancesText_->font().bold());
+    EXPECT_FALSE(cabinetsText_->font().bold());
+    emit cabinetsTab_->clicked();
+    EXPECT_EQ(state_.bCabinetsTabShown, kTrue);
+    EXPECT_TRUE(cabinetsText_->font().bold());
+    EXPECT_FALSE(appliancesText_->font().bold());
+}
+
+TEST_F(CatalogBrowserTest, AnOutdatedTreeReloadsTheCabinetsOnce) {
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|"), 10}}});
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    state_.bTreeOutdated = kTrue;
+    EXPECT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    EXPECT_EQ(state_.bTreeOutdated, kFalse);
+    EXPECT_FALSE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")).size(), 2);
+    // Outdated matters only for the cabinets.
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO2"), QString(), false));
+    state_.bTreeOutdated = kTrue;
+    EXPECT_FALSE(browser_->LoadCatalogTree(QStringLiteral("DEMO2"), QString(), false));
+}
+
+TEST_F(CatalogBrowserTest, BlockPicturesAtOnceForTheFirstSectionAndOnASectionClick) {
+    state_.bCatalogsImagesPerBlock = kTrue;
+    Catalogue(QStringLiteral("Ouvertures|Portes|"), {{1, {QStringLiteral("Passage|1|Porte|1|"), 1}},
+                                                     {2, {QStringLiteral("P1|1||1|P2|1|"), 3}}});
+    // The engine writes "<rank>.JPG" whatever file it is given; block 5 also has its open look.
+    fake_.AnswerWith(QStringLiteral("Scene.FileExportCatalogBlockImages"), [this](const Args& a) {
+        QImage(32, 32, QImage::Format_RGB32)
+            .save(Images() + QLatin1Char('/') + std::get<QString>(a[2]) + ".JPG");
+        return true;
+    });
+    QImage(32, 32, QImage::Format_RGB32).save(Images() + QStringLiteral("/5_O.JPG"));
+    state_.bAEW = kTrue;
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("PIECE"), QString(), true));
+    const QString exportLine = QStringLiteral("Scene.FileExportCatalogBlockImages(7, \"PIECE\", "
+                                              "\"%1\", 2, 0, 4, \"%2/toto.JPG\", 32, 32, "
+                                              "\"\", False, 75, 2)");
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogBlockImages")),
+              (QStringList{exportLine.arg(1).arg(Images()), exportLine.arg(2).arg(Images())}));
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SceneSetInfo")).isEmpty());
+    EXPECT_EQ(Key("B1")->data(0, CatalogBrowser::kPictureRole).toInt(), 7);
+    EXPECT_EQ(Key("B2")->data(0, CatalogBrowser::kSelectedPictureRole).toInt(), 8);
+    EXPECT_EQ(Key("B3")->data(0, CatalogBrowser::kPictureRole).toInt(), 5);
+
+    fake_.ClearLog();
+    tree_->itemClicked(Key("S2"), 0);
+    QStringList expected = {"Scene.SceneSetInfo(7, \"2\", 10)", "Scene.SceneSetInfo(7, \"0\", 16)"};
+    for (int rank : {3, 4, 5})
+        expected << exportLine.arg(rank).arg(Images());
+    expected << "Scene.SceneSetInfo(7, \"3\", 10)"
+             << "Scene.SceneSetInfo(7, \"1\", 16)";
+    EXPECT_EQ(fake_.Log(), expected);
+    EXPECT_EQ(Key("B3")->data(0, CatalogBrowser::kPictureRole).toInt(), 9);
+    EXPECT_EQ(Key("B3")->data(0, CatalogBrowser::kSelectedPictureRole).toInt(), 9);
+    EXPECT_EQ(Key("B5")->data(0, CatalogBrowser::kPictureRole).toInt(), 11);
+    EXPECT_EQ(Key("B5")->data(0, CatalogBrowser::kSelectedPictureRole).toInt(), 12);
+    EXPECT_FALSE(browser_->Images()[10].isNull());
+    EXPECT_FALSE(preview_->isEnabled());
+
+    fake_.ClearLog();
+    tree_->itemClicked(Key("S2"), 0);
+    tree_->itemClicked(Key("S1"), 0);
+    EXPECT_TRUE(fake_.Log().isEmpty());
+}
+
+TEST_F(CatalogBrowserTest, NoBlockPicturesUnlessTheSettingAsks) {
+    Catalogue(QStringLiteral("Bas|Hauts|"),
+              {{1, {QStringLiteral("A|1|"), 1}}, {2, {QStringLiteral("B|1|"), 2}}});
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO2"), QString(), true));
+    tree_->itemClicked(Key("S2"), 0);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.")).isEmpty());
+    // The window's own entry does it whatever the setting says.
+    browser_->SectionLoadImages(Key("S2"));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogBlockImages")).size(), 1);
+}
+
+TEST_F(CatalogBrowserTest, BlockClickListsItsArticlesAndSelectsTheFirstValid) {
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|"), 12}}});
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    fake_.AnswerWith(QStringLiteral("Appli.CatalogGetValidArticlesList"),
+                     [](const Args& a) -> Value {
+                         return std::get<int32_t>(a[4]) == 12 ? QStringLiteral("a|1|b|0|c|1|d|1|")
+                                                              : QStringLiteral("a|0|b|0|");
+                     });
+    fake_.AnswerWith(QStringLiteral("Catalog.TableGetLineInfo"), [](const Args& a) -> Value {
+        const int line = std::get<int32_t>(a[3]);
+        const QString columns[] = {QStringLiteral("MB%1P450_X").arg(line), QStringLiteral("G"),
+                                   QStringLiteral("450"), QStringLiteral("580"),
+                                   QStringLiteral("720")};
+        return columns[std::get<int32_t>(a[4]) - 1];
+    });
+    fake_.Answer(QStringLiteral("Scene.GenericGetFinishesConfig"), QStringLiteral("1;;4"));
+    QSignalSpy rows(articles_, &QListWidget::currentRowChanged);
+    fake_.ClearLog();
+    tree_->itemClicked(Key("B12"), 0);
+    EXPECT_EQ(state_.lBlockRank, 12);
+    ASSERT_EQ(articles_->count(), 4);
+    EXPECT_EQ(articles_->item(0)->text(), QStringLiteral("MB1P450    G  450  580  720"));
+    EXPECT_EQ(articles_->item(1)->text(), QStringLiteral(" "));
+    EXPECT_EQ(articles_->item(3)->text(), QStringLiteral("MB4P450    G  450  580  720"));
+    EXPECT_EQ(articles_->currentRow(), 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toInt(), 0);
+    EXPECT_TRUE(preview_->isEnabled());
+    EXPECT_TRUE(
+        fake_.Calls(QStringLiteral("Appli.CatalogGetValidArticlesList"))
+            .contains(QStringLiteral("Appli.CatalogGetValidArticlesList(7, \"DEMO.cat\", \"1\", "
+                                     "\"4\", 12, False, \"@n|@v|\")")));
+    EXPECT_TRUE(fake_.IndexOf(QStringLiteral("Catalog.TableGetLineInfo(7, 3, 12, 3, 5)")) >= 0);
+
+    // A block of no valid article: blank lines, no selection, no preview.
+    QTreeWidgetItem* other = new QTreeWidgetItem(Key("S1"));
+    other->setData(0, CatalogBrowser::kKeyRole, QStringLiteral("B13"));
+    preview_->SetPicture(QImage(4, 4, QImage::Format_RGB32));
+    tree_->itemClicked(other, 0);
+    EXPECT_EQ(state_.lBlockRank, 13);
+    ASSERT_EQ(articles_->count(), 2);
+    EXPECT_EQ(articles_->item(0)->text(), QStringLiteral(" "));
+    EXPECT_EQ(articles_->currentRow(), -1);
+    EXPECT_FALSE(preview_->isEnabled());
+    EXPECT_TRUE(preview_->Picture().isNull());
+}
+
+TEST_F(CatalogBrowserTest, SectionClickEmptiesTheArticles) {
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|"), 12}}});
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    articles_->addItem(QStringLiteral("line"));
+    preview_->setEnabled(true);
+    tree_->itemClicked(Key("S1"), 0);
+    EXPECT_EQ(articles_->count(), 0);
+    EXPECT_FALSE(preview_->isEnabled());
+}
+
+} // namespace
