@@ -4,6 +4,7 @@
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
 #include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
@@ -22,11 +23,6 @@ namespace {
 constexpr int32_t kArticlesTable = 3;
 constexpr int32_t kBlocksTable = 2;
 constexpr int32_t kViewModeReal3D = 4;
-constexpr int32_t kInfoType = 32;
-constexpr int32_t kInfoFamilyCode = 175;
-constexpr int32_t kInfoTexture1 = 163;
-constexpr int32_t kInfoTexture2 = 164;
-constexpr int32_t kDoor = 1, kWindow = 2, kWall = 7;
 
 double ScreenDpi(bool across) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -306,11 +302,11 @@ void ArticlePlacing::DressPlacedObject(int32_t id) {
     auto& scene = state_.orvantis->Scene();
     const int32_t sid = state_.lSessionId;
     const int32_t type = WholeNumber(scene.ObjectGetInfo(sid, id, kInfoType));
-    if (type == kDoor || type == kWindow) {
+    if (type == kTypeDoor || type == kTypeWindow) {
         const QString colour = ColourCode(state_.lColourApertures);
         scene.ObjectSetInfo(sid, id, colour, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, colour, kInfoTexture2);
-    } else if (type == kWall) {
+    } else if (type == kTypeWall) {
         scene.ObjectSetInfo(sid, id, ColourCode(state_.lColourWalls), kInfoTexture2);
     }
     const QString family = scene.ObjectGetInfo(sid, id, kInfoFamilyCode);

@@ -4,6 +4,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
 #include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
@@ -21,9 +22,6 @@ namespace dovrelia {
 
 namespace {
 
-constexpr int32_t kInfoIsSelected = 60;
-constexpr int32_t kInfoType = 32;
-constexpr int32_t kWall = 7;
 constexpr int32_t kMagneticMargin = 4;
 constexpr double kMoveThreshold = 4;
 constexpr double kMeterThreshold = 8;
@@ -219,7 +217,7 @@ void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoin
     const QPoint p = RoundToPixel(at);
     const int32_t id = state_.orvantis->Scene().GetPointedObject(
         state_.lSessionId, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight, p.x(), p.y(), -1);
-    if (PointedType(id) == kWall)
+    if (PointedType(id) == kTypeWall)
         window_.WorkSpace()->setCursor(MakePanelCursor(
             state_, state_.bElevation ? PanelCursor::WallPlan : PanelCursor::WallElevation));
     else
@@ -322,7 +320,7 @@ void PlanMouse::Click(QPointF at, int32_t multiple) {
     const QPoint p = RoundToPixel(at);
     lastPointed_ = scene.GetPointedObject(sid, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight,
                                           p.x(), p.y(), -1);
-    if (state_.lStep == 0 || PointedType(lastPointed_) != kWall) {
+    if (state_.lStep == 0 || PointedType(lastPointed_) != kTypeWall) {
         // The band drawn at the press goes with the click.
         DrawBand();
         RemoveOverlay();

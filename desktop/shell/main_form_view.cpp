@@ -4,6 +4,7 @@
 // once and the full one after a pause; the observer turns by five degrees a click.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/view_timer.h"
 
@@ -16,13 +17,6 @@ namespace dovrelia {
 
 namespace {
 
-constexpr int32_t kWallType = 7;
-constexpr int32_t kInfoType = 32;
-constexpr int32_t kInfoWallMaterial = 164;
-constexpr int32_t kInfoDirection = 24;
-constexpr int32_t kInfoLength = 12;
-constexpr int32_t kInfoStartX = 21;
-constexpr int32_t kInfoStartY = 22;
 constexpr int32_t kAgainstWallDistance = 50;
 const QString kSolid = QStringLiteral("@1");
 const QString kHollow = QStringLiteral("@2");
@@ -179,7 +173,7 @@ std::vector<int32_t> MainForm::Walls() {
         const int32_t id = scene.SceneGetObjectId(state.lSessionId, rank);
         bool numeric = false;
         const int type = scene.ObjectGetInfo(state.lSessionId, id, kInfoType).trimmed().toInt(&numeric);
-        if (numeric && type == kWallType) walls.push_back(id);
+        if (numeric && type == kTypeWall) walls.push_back(id);
     }
     return walls;
 }
@@ -191,12 +185,12 @@ void MainForm::HideFacingWalls() {
     const double oy = scene.ViewGetObserverY(state.lSessionId);
     constexpr double kPi = 3.14159265358979;
     for (int32_t wall : Walls()) {
-        auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoWallMaterial));
+        auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoTexture2));
         if (!groups) continue;
         const double a = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoDirection));
         const double d = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoLength));
-        const double x1 = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoStartX));
-        const double y1 = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoStartY));
+        const double x1 = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoPosX));
+        const double y1 = EngineNumber(scene.ObjectGetInfo(state.lSessionId, wall, kInfoPosY));
         const double x2 = std::nearbyint(x1 + d * std::cos(a * kPi / 180.0));
         const double y2 = std::nearbyint(y1 + d * std::sin(a * kPi / 180.0));
         const double c = (y2 - oy) * (x1 - ox) - (y1 - oy) * (x2 - ox);
@@ -207,7 +201,7 @@ void MainForm::HideFacingWalls() {
         if (fill == target) continue;
         fill = target;
         SetObjectsShown(wall, !facing);
-        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoWallMaterial);
+        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoTexture2);
     }
 }
 
@@ -215,10 +209,10 @@ void MainForm::ShowAllWalls() {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
     for (int32_t wall : Walls()) {
-        auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoWallMaterial));
+        auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoTexture2));
         if (!groups || (*groups)[0][1] == kSolid) continue;
         (*groups)[0][1] = kSolid;
-        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoWallMaterial);
+        scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoTexture2);
     }
     const QString saved = scene.SelectionGetList(state.lSessionId);
     scene.EditSelectAll(state.lSessionId);

@@ -7,7 +7,7 @@
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/view_timer.h"
-#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
 #include <QApplication>
@@ -30,9 +30,6 @@ using dovrelia::Value;
 
 namespace {
 
-const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogPassword=\r\n"
-                         "[Cabinets]\r\nCatalogFileName=DEMO.CAT\r\nCatalogPassword=\r\n"
-                         "[Worktops]\r\nCatalogFileName=PLANS.CAT\r\nReference=PT-38\r\n";
 
 // A mouse event sent to a widget as the platform would deliver it.
 void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -55,7 +52,7 @@ QImage PatternedView(int width, int height) {
     return image;
 }
 
-class ArticlePlacingTest : public dovreliatest::FormFixture {
+class ArticlePlacingTest : public dovreliatest::MainWindowFixture {
   protected:
     void SetUp() override {
         FormFixture::SetUp();
@@ -76,19 +73,11 @@ class ArticlePlacingTest : public dovreliatest::FormFixture {
                 return Value(QString::fromLatin1(lines[line - 1][column - 1]));
             });
     }
-    void TearDown() override {
-        window_.reset();
-        FormFixture::TearDown();
-    }
 
     // The window with its work space of 653 x 407 pixels, in the placing step's plan, block 12
     // of DEMO listed and its first article chosen.
     MainForm& Open(bool chooseFirst = true) {
-        WriteInstallFile("DOV.INI", kIni);
-        state_.bModified = kFalse;
-        window_ = std::make_unique<MainForm>(state_);
-        window_->Load();
-        window_->LayOut(13650, 9510);
+        OpenWindow(dovreliatest::kWindowIni);
         state_.lStep = 2;
         state_.lViewKind = 0;
         state_.bElevation = kFalse;
@@ -165,7 +154,6 @@ class ArticlePlacingTest : public dovreliatest::FormFixture {
 
     dovreliatest::PromptLog prompts_;
     dovrelia::ManualTimerClock clock_;
-    std::unique_ptr<MainForm> window_;
     QString handing_;
     int attributsRefreshes_ = 0;
     QStringList linearArticles_;

@@ -6,7 +6,7 @@
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/view_timer.h"
-#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
 #include <QAction>
@@ -46,24 +46,15 @@ int Column(View view) {
 constexpr int32_t kWall = 42;
 constexpr int32_t kFinish = 3;
 
-class MainWindowStepsTest : public dovreliatest::FormFixture {
+class MainWindowStepsTest : public dovreliatest::MainWindowFixture {
   protected:
-    void TearDown() override {
-        window_.reset();
-        FormFixture::TearDown();
-    }
 
     // The window loaded on the catalogues' settings with `worktops` lines added to [Worktops]
     // and `extraIni` after them, laid out so that its work space is (3, 47, 653, 407) pixels,
     // with the log cleared.
     MainForm& Open(const std::string& extraIni = std::string(),
                    const std::string& worktops = std::string()) {
-        WriteInstallFile("DOV.INI", kIni + worktops + extraIni);
-        // A new project on an unchanged scene: nothing to ask.
-        state_.bModified = kFalse;
-        window_ = std::make_unique<MainForm>(state_);
-        window_->Load();
-        window_->LayOut(13650, 9510);
+        OpenWindow(kIni + worktops + extraIni);
         state_.lWorktopFinish = kFinish;
         fake_.ClearLog();
         return *window_;
@@ -111,7 +102,6 @@ class MainWindowStepsTest : public dovreliatest::FormFixture {
 
     dovreliatest::PromptLog prompts_;  // a prompt never blocks a test
     dovrelia::ManualTimerClock clock_; // before the window, whose timers it makes
-    std::unique_ptr<MainForm> window_;
 };
 
 // The engine calls of each entry, in order, and those it must not make.

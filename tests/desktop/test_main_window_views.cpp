@@ -6,7 +6,7 @@
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/view_timer.h"
-#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
 #include <QAction>
@@ -42,22 +42,13 @@ struct SceneObject {
     const char *direction, *length, *x, *y;
 };
 
-class MainWindowViewsTest : public dovreliatest::FormFixture {
+class MainWindowViewsTest : public dovreliatest::MainWindowFixture {
   protected:
-    void TearDown() override {
-        window_.reset();
-        FormFixture::TearDown();
-    }
 
     // The window loaded and laid out so that its work space is (3, 47, 653, 407) pixels, in the
     // room step, with the log cleared.
     MainForm& Open(const std::string& extraIni = std::string()) {
-        WriteInstallFile("DOV.INI", kIni + extraIni);
-        // A new project on an unchanged scene: nothing to ask.
-        state_.bModified = kFalse;
-        window_ = std::make_unique<MainForm>(state_);
-        window_->Load();
-        window_->LayOut(13650, 9510);
+        OpenWindow(kIni + extraIni);
         fake_.ClearLog();
         return *window_;
     }
@@ -150,7 +141,6 @@ class MainWindowViewsTest : public dovreliatest::FormFixture {
 
     dovreliatest::PromptLog prompts_;  // a prompt never blocks a test
     dovrelia::ManualTimerClock clock_; // before the window, whose timers it makes
-    std::unique_ptr<MainForm> window_;
     int32_t hAngle_ = 0, vAngle_ = 0;
     std::vector<SceneObject> objects_;
 };

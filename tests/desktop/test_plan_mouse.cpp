@@ -8,7 +8,7 @@
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/view_timer.h"
-#include "tests/desktop/support/form_fixture.h"
+#include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
 #include <QApplication>
@@ -31,9 +31,6 @@ using dovrelia::Value;
 
 namespace {
 
-const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogPassword=\r\n"
-                         "[Cabinets]\r\nCatalogFileName=DEMO.CAT\r\nCatalogPassword=\r\n"
-                         "[Worktops]\r\nCatalogFileName=PLANS.CAT\r\nReference=PT-38\r\n";
 
 QImage PatternedView(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -43,22 +40,14 @@ QImage PatternedView(int width, int height) {
     return image;
 }
 
-class PlanMouseTest : public dovreliatest::FormFixture {
+class PlanMouseTest : public dovreliatest::MainWindowFixture {
   protected:
-    void TearDown() override {
-        window_.reset();
-        FormFixture::TearDown();
-    }
 
     // The window with its work space of 653 x 407 pixels in the placing step's plan, the log
     // cleared. `stack` lists the objects under any point from the top down, with whether each
     // is selected, and their types.
     MainForm& Open(const std::string& extraIni = std::string()) {
-        WriteInstallFile("DOV.INI", kIni + extraIni);
-        state_.bModified = kFalse;
-        window_ = std::make_unique<MainForm>(state_);
-        window_->Load();
-        window_->LayOut(13650, 9510);
+        OpenWindow(dovreliatest::kWindowIni + extraIni);
         state_.lStep = 2;
         state_.lViewKind = 0;
         state_.bElevation = kFalse;
@@ -147,7 +136,6 @@ class PlanMouseTest : public dovreliatest::FormFixture {
 
     dovreliatest::PromptLog prompts_;
     dovrelia::ManualTimerClock clock_;
-    std::unique_ptr<MainForm> window_;
     std::vector<std::tuple<int32_t, const char*, const char*>> stack_;
     QStringList events_;
 };

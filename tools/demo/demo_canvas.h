@@ -10,6 +10,13 @@
 
 namespace demo {
 
+// The installation's own colours, shared by its pictures: the green of the fronts and of the
+// name, its lighter and darker sage, and the ink of lines and texts.
+inline const COLORREF kSage = RGB(143, 169, 150);
+inline const COLORREF kSageDark = RGB(104, 128, 110);
+inline const COLORREF kGreen = RGB(70, 98, 80);
+inline const COLORREF kInk = RGB(60, 64, 62);
+
 class Canvas {
   public:
     Canvas(int width, int height);

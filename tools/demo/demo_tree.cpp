@@ -19,10 +19,6 @@ namespace demo {
 namespace {
 
 const COLORREF kPaper = RGB(255, 255, 255);
-const COLORREF kInk = RGB(60, 64, 62);
-const COLORREF kSage = RGB(143, 169, 150);
-const COLORREF kSageDark = RGB(104, 128, 110);
-const COLORREF kGreen = RGB(70, 98, 80);
 const COLORREF kOak = RGB(222, 186, 130);
 const COLORREF kOakDark = RGB(160, 118, 70);
 const COLORREF kPage = RGB(248, 244, 232);

@@ -13,16 +13,12 @@ namespace demo {
 
 namespace {
 
-// The installation's colours: the warm wall of the window's background, the green of the
-// fronts and of the name, oak for the worktops.
+// The window's own colours besides the shared ones: the warm wall of its background, oak for
+// the worktops, paper and slate.
 const COLORREF kWall = RGB(240, 235, 225);
 const COLORREF kWallDark = RGB(222, 214, 200);
-const COLORREF kSage = RGB(143, 169, 150);
-const COLORREF kSageDark = RGB(104, 128, 110);
-const COLORREF kGreen = RGB(70, 98, 80);
 const COLORREF kOak = RGB(196, 158, 116);
 const COLORREF kOakDark = RGB(150, 112, 74);
-const COLORREF kInk = RGB(60, 64, 62);
 const COLORREF kPaper = RGB(252, 250, 245);
 const COLORREF kSlate = RGB(96, 108, 120);
 

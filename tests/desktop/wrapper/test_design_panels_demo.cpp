@@ -3,15 +3,11 @@
 // brought back.
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
-#include "desktop/shell/automation_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/splash_form.h"
-#include "desktop/shell/startup.h"
-#include "platform/com/classes.h"
-#include "tests/desktop/support/prompt_log.h"
-#include "tests/support/test_folder.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -27,38 +23,13 @@ namespace {
 
 using dovrelia::MainForm;
 
-constexpr int32_t kInfoPosX = 21;
+using dovrelia::kInfoPosX;
 
-class DesignPanelsOnDemo : public ::testing::Test {
+class DesignPanelsOnDemo : public dovreliatest::DemoWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_EQ(platform::com::RegisterServerLibrary(ORVEX_ORVANTIS), S_OK);
-        const char* engine = std::getenv("ORVEX_ENGINE_DIR");
-        ASSERT_NE(engine, nullptr);
-        user_ = testsupport::MakeTestFolder("design-panels-demo");
-        state_.installFolder = QString::fromLocal8Bit(engine);
-        state_.userFolder = QString::fromStdString(user_);
-        state_.orvantis = &client_;
-        QString error;
-        ASSERT_TRUE(dovrelia::StartUp(state_, &error)) << error.toStdString();
-        dovrelia::SplashForm splash(state_);
-        ASSERT_TRUE(splash.Load(&error)) << error.toStdString();
-        window_ = std::make_unique<MainForm>(state_);
-        window_->Load();
-        splash.SetMainWindow(window_.get());
-        splash.show();
-        ASSERT_TRUE(splash.PressStartControl());
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        window_.reset();
-        dovrelia::ReleaseSessionFolderLock(state_);
-        if (!state_.sessionEnded && client_.HasObjects())
-            client_.Appli().EndSession(state_.lSessionId);
-        client_.ReleaseObjects();
-        platform::com::UnregisterServerLibrary(ORVEX_ORVANTIS);
-        CoFreeUnusedLibraries();
-        std::filesystem::remove_all(user_);
+        DemoWindowFixture::SetUp();
+        Open();
     }
     QTreeWidget* Tree() { return qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs"))); }
     QListWidget* Articles() { return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles"))); }
@@ -80,11 +51,6 @@ class DesignPanelsOnDemo : public ::testing::Test {
     }
     int32_t Parents() { return client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1); }
 
-    std::string user_;
-    dovreliatest::PromptLog prompts_; // a message box the test did not expect fails it
-    dovrelia::AutomationClient client_;
-    dovrelia::DesktopState state_;
-    std::unique_ptr<MainForm> window_;
 };
 
 TEST_F(DesignPanelsOnDemo, BrowsePlaceMoveDeleteAndUndo) {

@@ -1,14 +1,10 @@
 // The main window on the demo installation through the real automation library: the views
 // the engine exports are what the work space shows, and the observer turns as the engine
 // keeps its angles.
-#include "desktop/shell/automation_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/splash_form.h"
-#include "desktop/shell/startup.h"
-#include "platform/com/classes.h"
-#include "tests/support/test_folder.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,42 +31,8 @@ int Colours(const QImage& image) {
     return int(seen.size());
 }
 
-class MainWindowOnDemo : public ::testing::Test {
+class MainWindowOnDemo : public dovreliatest::DemoWindowFixture {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(platform::com::RegisterServerLibrary(ORVEX_ORVANTIS), S_OK);
-        const char* engine = std::getenv("ORVEX_ENGINE_DIR");
-        ASSERT_NE(engine, nullptr);
-        user_ = testsupport::MakeTestFolder("main-window-demo");
-        state_.installFolder = QString::fromLocal8Bit(engine);
-        state_.userFolder = QString::fromStdString(user_);
-        state_.orvantis = &client_;
-        QString error;
-        ASSERT_TRUE(dovrelia::StartUp(state_, &error)) << error.toStdString();
-    }
-    void TearDown() override {
-        window_.reset();
-        dovrelia::ReleaseSessionFolderLock(state_);
-        if (!state_.sessionEnded && client_.HasObjects())
-            client_.Appli().EndSession(state_.lSessionId);
-        client_.ReleaseObjects();
-        platform::com::UnregisterServerLibrary(ORVEX_ORVANTIS);
-        CoFreeUnusedLibraries();
-        std::filesystem::remove_all(user_);
-    }
-    // The window as the program opens it: loaded hidden, shown by the splash's start.
-    void Open() {
-        dovrelia::SplashForm splash(state_);
-        QString error;
-        ASSERT_TRUE(splash.Load(&error)) << error.toStdString();
-        window_ = std::make_unique<MainForm>(state_);
-        window_->Load();
-        splash.SetMainWindow(window_.get());
-        splash.show();
-        ASSERT_TRUE(splash.PressStartControl());
-        QApplication::processEvents();
-        ASSERT_TRUE(window_->isVisible());
-    }
     QImage Exported(const char* file) const {
         return QImage(QDir(state_.sessionImageFolder).filePath(QLatin1String(file)))
             .convertToFormat(QImage::Format_RGB32);
@@ -85,11 +47,6 @@ class MainWindowOnDemo : public ::testing::Test {
     QPushButton* Button(const char* name) {
         return qobject_cast<QPushButton*>(window_->Widget(QString::fromLatin1(name)));
     }
-
-    std::string user_;
-    dovrelia::AutomationClient client_;
-    dovrelia::DesktopState state_;
-    std::unique_ptr<MainForm> window_;
 };
 
 TEST_F(MainWindowOnDemo, TheWorkSpaceShowsWhatTheEngineExported) {

@@ -1,0 +1,23 @@
+// The numbers of the object information the desktop program reads and writes through
+// Scene.ObjectGetInfo and Scene.ObjectSetInfo, and the object types it compares with.
+#pragma once
+
+#include <cstdint>
+
+namespace dovrelia {
+
+constexpr int32_t kInfoLength = 12;
+constexpr int32_t kInfoPosX = 21; // also a wall's start point
+constexpr int32_t kInfoPosY = 22;
+constexpr int32_t kInfoDirection = 24; // degrees
+constexpr int32_t kInfoType = 32;
+constexpr int32_t kInfoIsSelected = 60;
+constexpr int32_t kInfoTexture1 = 163;
+constexpr int32_t kInfoTexture2 = 164; // a wall's material: "fill colour,code;line colour,code"
+constexpr int32_t kInfoFamilyCode = 175;
+
+constexpr int32_t kTypeDoor = 1;
+constexpr int32_t kTypeWindow = 2;
+constexpr int32_t kTypeWall = 7;
+
+} // namespace dovrelia

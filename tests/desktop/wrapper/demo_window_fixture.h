@@ -1,0 +1,71 @@
+// What the desktop's tests on the demo installation share: the automation library registered,
+// the program started on the private copy of the installation (ORVEX_ENGINE_DIR) with a
+// private per-user folder, the main window opened as the program opens it (loaded hidden,
+// shown by the welcome screen's start), and everything ended and removed afterwards.
+#pragma once
+
+#include "desktop/shell/automation_client.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/splash_form.h"
+#include "desktop/shell/startup.h"
+#include "platform/com/classes.h"
+#include "tests/desktop/support/prompt_log.h"
+#include "tests/support/test_folder.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace dovreliatest {
+
+class DemoWindowFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(platform::com::RegisterServerLibrary(ORVEX_ORVANTIS), S_OK);
+        const char* engine = std::getenv("ORVEX_ENGINE_DIR");
+        ASSERT_NE(engine, nullptr);
+        user_ = testsupport::MakeTestFolder("demo-window");
+        state_.installFolder = QString::fromLocal8Bit(engine);
+        state_.userFolder = QString::fromStdString(user_);
+        state_.orvantis = &client_;
+        QString error;
+        ASSERT_TRUE(dovrelia::StartUp(state_, &error)) << error.toStdString();
+    }
+    void TearDown() override {
+        window_.reset();
+        dovrelia::ReleaseSessionFolderLock(state_);
+        if (!state_.sessionEnded && client_.HasObjects())
+            client_.Appli().EndSession(state_.lSessionId);
+        client_.ReleaseObjects();
+        platform::com::UnregisterServerLibrary(ORVEX_ORVANTIS);
+        CoFreeUnusedLibraries();
+        std::filesystem::remove_all(user_);
+    }
+    // The window as the program opens it.
+    void Open() {
+        dovrelia::SplashForm splash(state_);
+        QString error;
+        ASSERT_TRUE(splash.Load(&error)) << error.toStdString();
+        window_ = std::make_unique<dovrelia::MainForm>(state_);
+        window_->Load();
+        splash.SetMainWindow(window_.get());
+        splash.show();
+        ASSERT_TRUE(splash.PressStartControl());
+        QApplication::processEvents();
+        ASSERT_TRUE(window_->isVisible());
+    }
+
+    std::string user_;
+    PromptLog prompts_; // a message box the test did not expect fails it
+    dovrelia::AutomationClient client_;
+    dovrelia::DesktopState state_;
+    std::unique_ptr<dovrelia::MainForm> window_;
+};
+
+} // namespace dovreliatest
