@@ -2,6 +2,7 @@
 
 #include "desktop/panels/cursors.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/room_layout.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
@@ -59,14 +60,6 @@ double ScreenTwipsPerPixelX() {
 
 double ScreenTwipsPerPixelY() {
     return 1440.0 / ScreenDpi(false);
-}
-
-QString ColourCode(int32_t colour) {
-    const auto c = uint32_t(colour);
-    return QStringLiteral("%1%2%3")
-        .arg(c & 0xFF, 3, 10, QLatin1Char('0'))
-        .arg((c >> 8) & 0xFF, 3, 10, QLatin1Char('0'))
-        .arg((c >> 16) & 0xFF, 3, 10, QLatin1Char('0'));
 }
 
 int32_t HandingType(const QString& letter) {
@@ -303,15 +296,15 @@ void ArticlePlacing::DressPlacedObject(int32_t id) {
     const int32_t sid = state_.lSessionId;
     const int32_t type = WholeNumber(scene.ObjectGetInfo(sid, id, kInfoType));
     if (type == kTypeDoor || type == kTypeWindow) {
-        const QString colour = ColourCode(state_.lColourApertures);
+        const QString colour = ColourToCode(state_.lColourApertures);
         scene.ObjectSetInfo(sid, id, colour, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, colour, kInfoTexture2);
     } else if (type == kTypeWall) {
-        scene.ObjectSetInfo(sid, id, ColourCode(state_.lColourWalls), kInfoTexture2);
+        scene.ObjectSetInfo(sid, id, ColourToCode(state_.lColourWalls), kInfoTexture2);
     }
     const QString family = scene.ObjectGetInfo(sid, id, kInfoFamilyCode);
     if (family == QLatin1String("SOL")) {
-        const QString colour = ColourCode(state_.lColourFloor);
+        const QString colour = ColourToCode(state_.lColourFloor);
         scene.ObjectSetInfo(sid, id, colour, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, colour, kInfoTexture2);
     }

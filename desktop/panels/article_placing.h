@@ -34,10 +34,6 @@ struct WindowCalls {
 double ScreenTwipsPerPixelX();
 double ScreenTwipsPerPixelY();
 
-// The 9-digit colour text of the engine ("255128000") for a colour number whose low byte is
-// red, then green, then blue.
-QString ColourCode(int32_t colour);
-
 // The handing type of a handing letter: 1 for "G" or "L", 2 for "D" or "R", else 0.
 int32_t HandingType(const QString& letter);
 

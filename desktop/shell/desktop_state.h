@@ -93,6 +93,17 @@ struct DesktopState {
     int16_t iLastTurnDirection = 0; // -1 after a turn by -45 degrees, 0 after +45
     int16_t iTurnFlag = 0;          // -1 once the outline was turned during the drag
 
+    // The room panel: a wall box whose skip flag is set only clears it at its next click (the
+    // program changed the box); the room-size boxes apply nothing while they are filled.
+    int32_t bSkipCBTop = kFalse, bSkipCBRight = kFalse, bSkipCBBottom = kFalse,
+            bSkipCBLeft = kFalse;
+    int32_t bRoomTextsFilling = kFalse;
+
+    // The worktops: the configured article's block and section, and a list click waiting for
+    // its mouse release.
+    int32_t lWorktopBlockRank = 0, lWorktopSectionRank = 0;
+    int32_t bWorktopsListClicked = kFalse;
+
     int32_t lColourWalls = kWhite;
     int32_t lColourFloor = kWhite;
     int32_t lColourApertures = kWhite;

@@ -9,6 +9,7 @@
 #include "desktop/shell/orvantis_client.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 
 #include <array>
@@ -150,6 +151,22 @@ class MainForm : public Form {
     void ElectroCatClick();
     CatalogBrowser& Browser() { return *catalogBrowser_; }
 
+    // The design panels' calls into one another: the room templates, the worktop finish, the
+    // furniture's generic finishes and the models list. The image lists hold the pictures of
+    // the models and worktops lists in item order.
+    void UpdateSceneLayout();
+    void UpdateWorktopsFinishes(int32_t lNewIndex);
+    void ApplyWorktopsFinish();
+    void UpdateWorktopsList();
+    bool FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
+                                 QString& strFinishes);
+    void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
+    void UpdateModelsList();
+    void ShowModelPicture();
+    void PlaceWorktops();
+    std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
+    std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
+
     // The Edit menu's commands and the selection's turning buttons.
     EditCommands& Edit() { return *editCommands_; }
 
@@ -197,7 +214,6 @@ class MainForm : public Form {
     void ApplySizeLimits();
     void SetStepVisibility(int view);
     void LoadStepPicture(const QString& control, const QString& key);
-    void PlaceWorktops();
     void ShowPers(int mode);
     // The plan of the room or placing step with the layer set given: every wall solid, the
     // timers of the other views stopped.
@@ -236,6 +252,8 @@ class MainForm : public Form {
     std::unique_ptr<ViewTimer> timerElevation_;
     QImage selectionImage_;
     QImage selectionOutline_;
+    std::vector<QPixmap> modelsImages_;
+    std::vector<QPixmap> worktopsImages_;
     bool loaded_ = false;
     bool hooked_ = false;
     bool unloaded_ = false;

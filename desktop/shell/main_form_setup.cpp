@@ -3,13 +3,13 @@
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
-#include "desktop/shell/models_list.h"
+#include "desktop/panels/models_list.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/startup.h"
 #include "desktop/shell/translation.h"
-#include "desktop/shell/worktops.h"
+#include "desktop/panels/worktops.h"
 
 #include <QComboBox>
 #include <QFont>

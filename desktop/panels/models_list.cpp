@@ -1,4 +1,4 @@
-#include "desktop/shell/models_list.h"
+#include "desktop/panels/models_list.h"
 
 #include <QListWidget>
 
