@@ -1041,7 +1041,14 @@ int OBJECT::SetField(unsigned id, const char* text) {
         if (!(state & kObjOwnColours) || brushes[i].style == kUnsetStyle) return 0;
         const std::string all(text);
         const size_t semi = all.find(';');
-        if (semi == std::string::npos) return 0;
+        if (semi == std::string::npos) {
+            // A colour alone (nine digits) recolours the slot's fill and keeps its fill code
+            // and outline: the room colours are given this way.
+            COLORREF colour = 0;
+            if (all.size() != 9 || !COLOR_FromRGBText(&colour, all.c_str())) return 0;
+            brushes[i].color = colour;
+            return 1;
+        }
         std::string brushColour, brushCode, penColour, penCode;
         COLORREF bc = 0, pc = 0;
         if (!SplitPair(all.substr(0, semi), &brushColour, &brushCode) ||

@@ -276,6 +276,14 @@ TEST(ObjectFieldsSystem, ColourSlotsOfASystemObject) {
         EXPECT_EQ(o.SetField(OBJINFO_TEXTURE + 1, bad), 0) << bad;
         EXPECT_EQ(Field(o, OBJINFO_TEXTURE + 1), "000255000,@2;255000000,@3") << bad;
     }
+    // A colour alone recolours the fill and keeps its code and the outline.
+    EXPECT_EQ(o.SetField(OBJINFO_TEXTURE + 1, "010020030"), 1);
+    EXPECT_EQ(Field(o, OBJINFO_TEXTURE + 1), "010020030,@2;255000000,@3");
+    for (const char* bad : {"01002003", "0100200300", "256000000", "01002003x"}) {
+        EXPECT_EQ(o.SetField(OBJINFO_TEXTURE + 1, bad), 0) << bad;
+        EXPECT_EQ(Field(o, OBJINFO_TEXTURE + 1), "010020030,@2;255000000,@3") << bad;
+    }
+    EXPECT_EQ(o.SetField(OBJINFO_TEXTURE, "010020030"), 0) << "a slot without brush stays without";
     // Without its own colours (state 0x800) an object shows no slot.
     o.state &= ~kObjOwnColours;
     EXPECT_EQ(Field(o, OBJINFO_TEXTURE + 1), "");
