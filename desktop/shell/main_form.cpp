@@ -337,7 +337,9 @@ void MainForm::BuildMenus() {
         connect(Menu(QString::fromLatin1(name)), &QAction::triggered, this, handler);
     };
     on("mnuFileNew", [this] { FileNew(); });
+    on("mnuFileOpen", [this] { FileOpen(); });
     on("mnuFileSave", [this] { FileSave(); });
+    on("mnuFileSaveAs", [this] { FileSaveAs(); });
     on("mnuFileExit", [this] { close(); });
     on("mnuViewROOM", [this] { PressStep(0); });
     on("mnuViewModels", [this] { PressStep(1); });

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -140,10 +141,23 @@ class MainForm : public Form {
     // work space; true when it zoomed.
     bool WheelZoom(int delta, QPoint globalPointer);
 
-    // Commands of the project and of the panels, until their own code lands: New opens the
-    // empty room, Save saves nothing and says so.
+    // The project commands. Save and Save As answer true only when the scene was saved (not
+    // when the dialog was cancelled or the engine's save failed).
     void FileNew();
+    void FileOpen();
     bool FileSave();
+    bool FileSaveAs();
+    // The save question of New, Open and the closing: true when the command goes on (No, or
+    // Yes and the scene saved; also when nothing changed and nothing was asked).
+    bool AskToSaveScene();
+    // New without its question: the empty room, the settings of DOV.INI, untitled.
+    void StartNewProject();
+    // The save dialog's path; nothing when cancelled.
+    std::optional<QString> AskScenePathToSave();
+    // Writes the settings text and saves the scene into `path`; on success the project is
+    // titled `path` and unmodified, on failure a message names the file and nothing changes.
+    bool SaveScene(const QString& path);
+    // Commands of the panels, until their own code lands.
     void AttributsRefresh();
     void GenerateLinearArticles(const QString& catalog, const QString& password);
     void GenerateEstimate();

@@ -74,9 +74,12 @@ TEST_F(MainWindowClosing, CancelOrAnUnsavedSceneKeepsTheWindow) {
         state_.bModified = dovrelia::kTrue;
         fake_.ClearLog();
         prompts_.QueueAnswer(answer);
+        // Yes on an untitled scene asks for a name; cancelled, nothing is saved.
+        if (answer == Answer::Yes) prompts_.QueueFile(std::nullopt);
+        const qsizetype asked = prompts_.Lines().size();
         EXPECT_FALSE(window.close());
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(prompts_.Lines().last(),
+        EXPECT_EQ(prompts_.Lines().value(asked),
                   QStringLiteral("Message(\"Voulez-vous enregistrer la scène en cours ?\", "
                                  "\"Dovrelia\", YesNoCancel, Question)"));
         EXPECT_FALSE(Stored("MainLeft").isValid());

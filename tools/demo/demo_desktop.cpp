@@ -65,6 +65,8 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Application", "AboutDisclaimer",
      "Installation de démonstration : les catalogues, les articles et les prix qu'elle "
      "contient sont fictifs."},
+    // The save dialog opens where it chooses: the installation cannot know the user's folders.
+    {"Application", "ScenesInitDir", ""},
     // A new scene starts on the first model of the cabinets catalogue in its first front
     // colour (ranks from 0, as the finish choices count them).
     {"Cabinets", "DefaultModelRank", "0"},
