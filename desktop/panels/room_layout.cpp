@@ -30,8 +30,7 @@ const char* const kSizeBoxes[3] = {"TextAttr1Length", "TextAttr1Width", "TextAtt
 // The scene keywords of the sizes: the English form with a template, the French one with an
 // edit of the box. Both name the same keyword.
 const char* const kSizeOnLoad[3] = {"@Scene.Width()", "@Scene.Depth()", "@Scene.Height()"};
-const char* const kSizeOnEdit[3] = {"@Scène.Largeur()", "@Scène.Profondeur()",
-                                    "@Scène.Hauteur()"};
+const char* const kSizeOnEdit[3] = {"@Scène.Largeur()", "@Scène.Profondeur()", "@Scène.Hauteur()"};
 
 // A type text as the engine's number; 0 (no type of this panel's) when it is no number.
 int32_t TypeNumber(const QString& text, bool* numeric = nullptr) {
@@ -63,7 +62,8 @@ QString ColourToCode(int32_t colour) {
 
 QString RoomTemplateName(bool top, bool right, bool bottom, bool left) {
     QString name;
-    for (bool ticked : {top, right, bottom, left}) name += ticked ? QLatin1Char('1') : QLatin1Char('0');
+    for (bool ticked : {top, right, bottom, left})
+        name += ticked ? QLatin1Char('1') : QLatin1Char('0');
     return name + QStringLiteral(".SCN");
 }
 
@@ -122,9 +122,9 @@ void RoomLayout::WallClicked(Wall wall) {
         return;
     }
     if (state_.orvantis->Scene().HeadingGetParentsNb(state_.lSessionId, kAllHeadings, 1) > 0) {
-        const Answer answer = CurrentPrompts().Message(
-            Translate(state_, MessageCaptions().at(0)), state_.applicationTitle, Buttons::YesNo,
-            Icon::None);
+        const Answer answer =
+            CurrentPrompts().Message(Translate(state_, MessageCaptions().at(0)),
+                                     state_.applicationTitle, Buttons::YesNo, Icon::None);
         if (answer != Answer::Yes) {
             // Back as it was; the click this raises only clears the flag.
             skip = kTrue;
@@ -251,13 +251,13 @@ void RoomLayout::ColourApertures() {
         const int32_t type = TypeNumber(typeText, &numeric);
         if (!numeric) {
             const QString name = scene.ObjectGetInfo(sid, id, kInfoName);
-            CurrentPrompts().Message(
-                Translate(state_, QStringLiteral("Objet : ")) + name +
-                    Translate(state_, QStringLiteral(" de type : -")) + typeText +
-                    QStringLiteral("-, rank : ") + QString::number(rank) +
-                    Translate(state_, QStringLiteral(" (Nb objets : ")) + QString::number(count) +
-                    QLatin1Char(')'),
-                state_.applicationTitle, Buttons::Ok, Icon::None);
+            CurrentPrompts().Message(Translate(state_, QStringLiteral("Objet : ")) + name +
+                                         Translate(state_, QStringLiteral(" de type : -")) +
+                                         typeText + QStringLiteral("-, rank : ") +
+                                         QString::number(rank) +
+                                         Translate(state_, QStringLiteral(" (Nb objets : ")) +
+                                         QString::number(count) + QLatin1Char(')'),
+                                     state_.applicationTitle, Buttons::Ok, Icon::None);
             continue;
         }
         if (type != kTypeDoor && type != kTypeWindow) continue;

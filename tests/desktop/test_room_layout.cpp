@@ -91,27 +91,31 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
     // The fake's scene holds these objects.
     void Describe(std::vector<FakeObject> objects) {
         objects_ = std::move(objects);
-        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectsNb"),
-                         [this](const std::vector<Value>&) { return Value(int32_t(objects_.size())); });
-        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"), [this](const std::vector<Value>& a) {
-            const int32_t rank = std::get<int32_t>(a[1]);
-            return Value(rank >= 1 && rank <= int32_t(objects_.size()) ? objects_[size_t(rank - 1)].id
-                                                                       : int32_t(-1));
-        });
-        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [this](const std::vector<Value>& a) {
-            const int32_t id = std::get<int32_t>(a[1]);
-            const int32_t info = std::get<int32_t>(a[2]);
-            for (const FakeObject& o : objects_) {
-                if (o.id != id) continue;
-                const char* text = info == 32    ? o.type
-                                   : info == 3   ? o.section
-                                   : info == 175 ? o.family
-                                   : info == 5   ? o.name
-                                                 : "";
-                return Value(QString::fromUtf8(text));
-            }
-            return Value(QString());
-        });
+        fake_.AnswerWith(
+            QStringLiteral("Scene.SceneGetObjectsNb"),
+            [this](const std::vector<Value>&) { return Value(int32_t(objects_.size())); });
+        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"),
+                         [this](const std::vector<Value>& a) {
+                             const int32_t rank = std::get<int32_t>(a[1]);
+                             return Value(rank >= 1 && rank <= int32_t(objects_.size())
+                                              ? objects_[size_t(rank - 1)].id
+                                              : int32_t(-1));
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                         [this](const std::vector<Value>& a) {
+                             const int32_t id = std::get<int32_t>(a[1]);
+                             const int32_t info = std::get<int32_t>(a[2]);
+                             for (const FakeObject& o : objects_) {
+                                 if (o.id != id) continue;
+                                 const char* text = info == 32    ? o.type
+                                                    : info == 3   ? o.section
+                                                    : info == 175 ? o.family
+                                                    : info == 5   ? o.name
+                                                                  : "";
+                                 return Value(QString::fromUtf8(text));
+                             }
+                             return Value(QString());
+                         });
     }
 
     QCheckBox* Box(const char* name) const {
@@ -125,7 +129,8 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
     }
     QString Install(const char* file) const { return state_.installFolder + "/" + file; }
     QString Export() const {
-        return QStringLiteral("Scene.FileExportImage(7, \"%1/PLAN.BMP\", 653, 407, \"\", False, 75, 1)")
+        return QStringLiteral(
+                   "Scene.FileExportImage(7, \"%1/PLAN.BMP\", 653, 407, \"\", False, 75, 1)")
             .arg(state_.sessionImageFolder);
     }
     // The log's lines from the first that begins with `from` (included) to the next that begins
@@ -143,7 +148,8 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
     // The texture writes of the log, in order.
     QStringList TextureWrites() const {
         QStringList writes;
-        for (const QString& line : fake_.Calls(QStringLiteral("Scene.ObjectSetInfo"))) writes << line;
+        for (const QString& line : fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")))
+            writes << line;
         return writes;
     }
     static QString Set(int32_t id, const char* code, int slot) {
@@ -166,8 +172,9 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
     state_.strCabinetsCatalog = QStringLiteral("DEMO.CAT");
     state_.lModelRank = 2;
     state_.lFrontColourRank = 4;
-    fake_.AnswerWith(QStringLiteral("Scene.GenericModifyFinishesConfig"),
-                     [](const std::vector<Value>&) { return Value(QStringLiteral("-1,10000;;2,4")); });
+    fake_.AnswerWith(
+        QStringLiteral("Scene.GenericModifyFinishesConfig"),
+        [](const std::vector<Value>&) { return Value(QStringLiteral("-1,10000;;2,4")); });
     SizeBox("TextAttr1Length")->setText(QStringLiteral("4100"));
 
     Box("CBTop")->setChecked(true);
@@ -223,8 +230,8 @@ TEST_F(RoomLayoutTest, EachBoxGivesItsDigit) {
         const char* box;
         bool value;
         const char* file;
-    } cases[] = {{"CBRight", true, "0100.SCN"}, {"CBBottom", true, "0110.SCN"},
-                 {"CBLeft", true, "0111.SCN"},  {"CBTop", true, "1111.SCN"},
+    } cases[] = {{"CBRight", true, "0100.SCN"},  {"CBBottom", true, "0110.SCN"},
+                 {"CBLeft", true, "0111.SCN"},   {"CBTop", true, "1111.SCN"},
                  {"CBRight", false, "1011.SCN"}, {"CBTop", false, "0011.SCN"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -372,7 +379,8 @@ TEST_F(RoomLayoutTest, UnchangedTextsWriteNothingAndEmptyOnesArePassed) {
     SizeBox("TextAttr1Width")->clear();
     emit SizeBox("TextAttr1Width")->returnPressed();
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")),
-              QStringList{QString::fromUtf8("Scene.SceneSetKeywordInfo(7, \"\", \"@Scène.Profondeur()\")")});
+              QStringList{QString::fromUtf8(
+                  "Scene.SceneSetKeywordInfo(7, \"\", \"@Scène.Profondeur()\")")});
 }
 
 // Each colour command gives its own objects the colour chosen, starting the dialog from the
@@ -388,7 +396,9 @@ TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
         {"ColourWalls", &dovrelia::DesktopState::lColourWalls, kWalls,
          [](const char* code) { return QStringList{Set(102, code, 164)}; }},
         {"ColourFloor", &dovrelia::DesktopState::lColourFloor, kFloor,
-         [](const char* code) { return QStringList{Set(103, code, 163), Set(103, code, 164)}; }},
+         [](const char* code) {
+             return QStringList{Set(103, code, 163), Set(103, code, 164)};
+         }},
         {"ColourApertures", &dovrelia::DesktopState::lColourApertures, kApertures,
          [](const char* code) {
              return QStringList{Set(101, code, 163), Set(101, code, 164), Set(104, code, 163),
@@ -408,9 +418,8 @@ TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
         EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportImage")).isEmpty());
         EXPECT_EQ(state_.bModified, kTrue);
         ASSERT_FALSE(prompts_.Requests().empty());
-        EXPECT_EQ(prompts_.Requests().back().initialColour, QColor(c.before & 0xFF,
-                                                                   (c.before >> 8) & 0xFF,
-                                                                   (c.before >> 16) & 0xFF));
+        EXPECT_EQ(prompts_.Requests().back().initialColour,
+                  QColor(c.before & 0xFF, (c.before >> 8) & 0xFF, (c.before >> 16) & 0xFF));
 
         fake_.ClearLog();
         prompts_.QueueColour(std::nullopt);
@@ -437,12 +446,15 @@ TEST_F(RoomLayoutTest, ApertureColourReportsAnObjectWithoutANumericType) {
     QStringList messages;
     for (const auto& r : prompts_.Requests())
         if (r.kind == dovreliatest::PromptRequest::Kind::Message) messages << r.text;
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("Objet : Bizarre de type : -x-, rank : 3 (Nb objets : 5)"),
-                                     QStringLiteral("Objet : Vide de type : --, rank : 4 (Nb objets : 5)")}));
+    EXPECT_EQ(
+        messages,
+        (QStringList{QStringLiteral("Objet : Bizarre de type : -x-, rank : 3 (Nb objets : 5)"),
+                     QStringLiteral("Objet : Vide de type : --, rank : 4 (Nb objets : 5)")}));
     EXPECT_EQ(prompts_.Requests().back().buttons, dovrelia::Buttons::Ok);
     EXPECT_EQ(prompts_.Requests().back().icon, dovrelia::Icon::None);
-    EXPECT_EQ(TextureWrites(), (QStringList{Set(201, "000000255", 163), Set(201, "000000255", 164),
-                                            Set(205, "000000255", 163), Set(205, "000000255", 164)}));
+    EXPECT_EQ(TextureWrites(),
+              (QStringList{Set(201, "000000255", 163), Set(201, "000000255", 164),
+                           Set(205, "000000255", 163), Set(205, "000000255", 164)}));
 }
 
 // An empty scene: the commands ask for the colour and write nothing.
