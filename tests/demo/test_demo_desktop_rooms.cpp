@@ -314,6 +314,42 @@ class DemoRooms : public ::testing::Test {
         if (x < -w && std::abs(y) < 1) return 3;
         return -1;
     }
+    // The door stands in the first wall of the digits' order, the window in the second, each
+    // in its wall's thickness and between its ends, the door on the floor and the window at its
+    // sill; one floor lies under the whole room, its top at the floor's level.
+    void ExpectOpeningsInWallsAndFloorUnderTheRoom() const {
+        std::vector<int> walls; // in the digits' order
+        for (int side = 0; side < 4; ++side)
+            for (int rank : Walls())
+                if (SideOf(rank) == side) walls.push_back(rank);
+        const std::vector<int> doors = OfKind(OBJTYPE_DOOR);
+        const std::vector<int> windows = OfKind(OBJTYPE_WINDOW);
+        ASSERT_EQ(doors.size(), walls.empty() ? 0u : 1u);
+        ASSERT_EQ(windows.size(), walls.size() > 1 ? 1u : 0u);
+        const std::pair<const std::vector<int>*, size_t> openings[] = {{&doors, 0}, {&windows, 1}};
+        for (auto [list, wall] : openings) {
+            if (list->empty()) continue;
+            SCOPED_TRACE(wall == 0 ? "door" : "window");
+            const OBJECT* o = Scene()->UseObject(list->front());
+            const OBJECT* w = Scene()->UseObject(walls[wall]);
+            EXPECT_EQ(o->host, w->order) << "hosted by its wall";
+            const Box ob = Outline(list->front()), wb = Outline(walls[wall]);
+            EXPECT_GE(ob.left, wb.left - 1);
+            EXPECT_LE(ob.right, wb.right + 1);
+            EXPECT_GE(ob.bottom, wb.bottom - 1);
+            EXPECT_LE(ob.top, wb.top + 1);
+            EXPECT_EQ(o->pos.z, wall == 0 ? 0 : 1000);
+        }
+        const std::vector<int> floors = Floors();
+        ASSERT_EQ(floors.size(), 1u);
+        const Box fb = Outline(floors[0]);
+        EXPECT_NEAR(fb.left, -Scene()->room.x / 2.0, 1);
+        EXPECT_NEAR(fb.right, Scene()->room.x / 2.0, 1);
+        EXPECT_NEAR(fb.bottom, -Scene()->room.y / 2.0, 1);
+        EXPECT_NEAR(fb.top, Scene()->room.y / 2.0, 1);
+        const OBJECT* floor = Scene()->UseObject(floors[0]);
+        EXPECT_EQ(floor->pos.z + floor->size.z, 0);
+    }
     // The wall's length along the side it stands on.
     int32_t Length(int rank) const { return Scene()->UseObject(rank)->size.x; }
 
@@ -393,7 +429,8 @@ TEST_F(DemoRooms, AdjacentWallsAreJoinedAtTheirCorners) {
 }
 
 // The room panel writes the user's sizes into the loaded template: its walls follow, still
-// on their sides and joined.
+// on their sides and joined; the door and the window stay in their walls and the floor covers
+// the room.
 TEST_F(DemoRooms, WallsFollowTheRoomSizeWrittenAfterTheLoad) {
     ASSERT_TRUE(Load("1111.SCN"));
     ASSERT_EQ(SS0002(0, "@Scene.Width()", "5000"), 1);
@@ -413,6 +450,11 @@ TEST_F(DemoRooms, WallsFollowTheRoomSizeWrittenAfterTheLoad) {
         EXPECT_NE(+w->neighbour[1], -1) << side;
     }
     EXPECT_EQ(found, 15);
+    ExpectOpeningsInWallsAndFloorUnderTheRoom();
+    // Smaller than the template as well, as the panel's design sizes make it.
+    ASSERT_EQ(SS0002(0, "@Scene.Width()", "3000"), 1);
+    ASSERT_EQ(SS0002(0, "@Scene.Depth()", "2500"), 1);
+    ExpectOpeningsInWallsAndFloorUnderTheRoom();
 }
 
 // In the plan framed on the room, the top wall is drawn at the top of the picture, the left
@@ -451,47 +493,19 @@ TEST_F(DemoRooms, ThePlanShowsTheTopWallAtTheTop) {
         std::filesystem::copy_file(plan, keep, std::filesystem::copy_options::overwrite_existing);
 }
 
-// The door stands in the first wall of the digits' order, the window in the second, each in
-// its wall's thickness and between its ends, the window at its sill's height; the floor lies
-// under the whole room, its top at the floor's level. Nothing is selected, and none of them is
-// an estimate line: ticking a wall of a fresh template asks nothing.
+// Every template holds its door, window and floor where they belong, the floor of the "SOL"
+// family. Nothing is selected, and none of them is an estimate line: ticking a wall of a fresh
+// template asks nothing.
 TEST_F(DemoRooms, DoorInTheFirstWallWindowInTheSecondFloorUnderTheRoom) {
     for (int sides = 0; sides < 16; ++sides) {
         const std::string name = TemplateName(sides);
         SCOPED_TRACE(name);
         ASSERT_TRUE(Load(name));
-        std::vector<int> walls; // in the digits' order
-        for (int side = 0; side < 4; ++side)
-            for (int rank : Walls())
-                if (SideOf(rank) == side) walls.push_back(rank);
-        const std::vector<int> doors = OfKind(OBJTYPE_DOOR);
-        const std::vector<int> windows = OfKind(OBJTYPE_WINDOW);
-        ASSERT_EQ(doors.size(), walls.empty() ? 0u : 1u);
-        ASSERT_EQ(windows.size(), walls.size() > 1 ? 1u : 0u);
-        const std::pair<const std::vector<int>*, size_t> openings[] = {{&doors, 0}, {&windows, 1}};
-        for (auto [list, wall] : openings) {
-            if (list->empty()) continue;
-            const OBJECT* o = Scene()->UseObject(list->front());
-            const OBJECT* w = Scene()->UseObject(walls[wall]);
-            EXPECT_EQ(o->host, w->order) << "hosted by its wall";
-            const Box ob = Outline(list->front()), wb = Outline(walls[wall]);
-            EXPECT_GE(ob.left, wb.left - 1);
-            EXPECT_LE(ob.right, wb.right + 1);
-            EXPECT_GE(ob.bottom, wb.bottom - 1);
-            EXPECT_LE(ob.top, wb.top + 1);
-            EXPECT_EQ(o->pos.z, wall == 0 ? 0 : 1000) << "the door on the floor, the sill";
-        }
+        ExpectOpeningsInWallsAndFloorUnderTheRoom();
         const std::vector<int> floors = Floors();
         ASSERT_EQ(floors.size(), 1u);
-        const Box fb = Outline(floors[0]);
-        EXPECT_NEAR(fb.left, -demo::kRoomWidth / 2, 1);
-        EXPECT_NEAR(fb.right, demo::kRoomWidth / 2, 1);
-        EXPECT_NEAR(fb.bottom, -demo::kRoomDepth / 2, 1);
-        EXPECT_NEAR(fb.top, demo::kRoomDepth / 2, 1);
-        const OBJECT* floor = Scene()->UseObject(floors[0]);
-        EXPECT_EQ(floor->pos.z + floor->size.z, 0);
         char family[16] = {};
-        SO1002(0, floor->id, 175, family, sizeof family);
+        SO1002(0, Scene()->UseObject(floors[0])->id, 175, family, sizeof family);
         EXPECT_STREQ(family, "SOL");
         for (int r = 0; r < Scene()->GetObjectNb(); ++r)
             EXPECT_FALSE(Scene()->UseObject(r)->state & kObjSelected) << r;

@@ -367,8 +367,6 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextOnceWhenConfirmed) {
         emit box->returnPressed();
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
     }
-    // The keyword reaches the engine in its own code page: "è" is the byte 0xE8.
-    EXPECT_EQ(QString::fromUtf8("@Scène.Largeur()").toLatin1().at(3), char(0xE8));
 }
 
 // Confirming a design text unchanged writes nothing; an empty text is passed on as it is.
