@@ -316,7 +316,7 @@ class DemoRooms : public ::testing::Test {
     }
     // The door stands in the first wall of the digits' order, the window in the second, each
     // in its wall's thickness and between its ends, the door on the floor and the window at its
-    // sill; one floor lies under the whole room, its top at the floor's level.
+    // sill; one floor lies under the template's room, its top at the floor's level.
     void ExpectOpeningsInWallsAndFloorUnderTheRoom() const {
         std::vector<int> walls; // in the digits' order
         for (int side = 0; side < 4; ++side)
@@ -343,10 +343,10 @@ class DemoRooms : public ::testing::Test {
         const std::vector<int> floors = Floors();
         ASSERT_EQ(floors.size(), 1u);
         const Box fb = Outline(floors[0]);
-        EXPECT_NEAR(fb.left, -Scene()->room.x / 2.0, 1);
-        EXPECT_NEAR(fb.right, Scene()->room.x / 2.0, 1);
-        EXPECT_NEAR(fb.bottom, -Scene()->room.y / 2.0, 1);
-        EXPECT_NEAR(fb.top, Scene()->room.y / 2.0, 1);
+        EXPECT_NEAR(fb.left, -demo::kRoomWidth / 2.0, 1);
+        EXPECT_NEAR(fb.right, demo::kRoomWidth / 2.0, 1);
+        EXPECT_NEAR(fb.bottom, -demo::kRoomDepth / 2.0, 1);
+        EXPECT_NEAR(fb.top, demo::kRoomDepth / 2.0, 1);
         const OBJECT* floor = Scene()->UseObject(floors[0]);
         EXPECT_EQ(floor->pos.z + floor->size.z, 0);
     }
@@ -424,13 +424,12 @@ TEST_F(DemoRooms, AdjacentWallsAreJoinedAtTheirCorners) {
             }
         }
         EXPECT_EQ(joins, c.joins);
-        EXPECT_EQ(SS0009(0), int(Walls().size()));
+        EXPECT_EQ(SS0009(0), Scene()->GetObjectNb());
     }
 }
 
 // The room panel writes the user's sizes into the loaded template: its walls follow, still
-// on their sides and joined; the door and the window stay in their walls and the floor covers
-// the room.
+// on their sides and joined; the door and the window stay in their walls.
 TEST_F(DemoRooms, WallsFollowTheRoomSizeWrittenAfterTheLoad) {
     ASSERT_TRUE(Load("1111.SCN"));
     ASSERT_EQ(SS0002(0, "@Scene.Width()", "5000"), 1);

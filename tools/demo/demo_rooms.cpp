@@ -74,45 +74,22 @@ constexpr const char* kDoorCode = "PO080";
 constexpr const char* kWindowCode = "FE080";
 constexpr const char* kFloorCode = "SOL";
 constexpr int kOpeningWidth = 800;
-// The door stands this far from its wall's end, clear of the corner where the cabinets start.
-constexpr int kDoorFromEnd = 300;
+// The door stands this far from its wall's start.
+constexpr int kDoorFromStart = 300;
 // The window's sill above the floor, as PIECE.CAT gives it.
 constexpr int kWindowSill = 1000;
 
-// Ties an object's place (and, when `size` is given, its size) to the room's box, so that it
-// follows when the room panel writes the user's room size into the template; 1 when done.
-int TieToRoom(SCENE* scene, int32_t id, const VPOINT3D& pos, const VPOINT3D* size) {
-    const int rank = scene->GetObjectRankFromId(id);
-    VPOINT3D currentSize, currentPos;
-    if (rank < 0 || !scene->GetObjectParametricPlacement(rank, &currentSize, &currentPos)) return 0;
-    return scene->SetObjectParametricPlacement(rank, size ? size : &currentSize, &pos, nullptr);
-}
-
 // Puts an opening of PIECE.CAT into the wall of that side, turned as the wall runs, its corner
-// on the wall's room face at `along` of the wall's length (0 its start, 1 its end) plus
-// `offset` millimetres; the engine takes the wall as its host. Its place is tied to the room's
-// box, so that it keeps that place on the wall when the room changes size. 1 when it was put.
-int PutOpening(SCENE* scene, const Side& side, const char* code, double along, int offset,
-               int altitude) {
+// on the wall's room face `from` millimetres from the wall's start; the engine takes the wall as
+// its host. 1 when it was put.
+int PutOpening(const Side& side, const char* code, int from, int altitude) {
     const double length = side.alongWidth ? kRoomWidth : kRoomDepth;
     const double sx = side.fromX * kRoomWidth / 2.0, sy = side.fromY * kRoomDepth / 2.0;
     const double dx = (side.toX * kRoomWidth / 2.0 - sx) / length;
     const double dy = (side.toY * kRoomDepth / 2.0 - sy) / length;
     const double angle = std::atan2(dy, dx) * 180.0 / M_PI;
-    const double at = along * length + offset;
-    const int32_t id = SE1012(0, kPieceName, code, 0, -1, -1, -1, int(std::lround(sx + dx * at)),
-                              int(std::lround(sy + dy * at)), altitude, 0, angle, 0, 0, 0);
-    if (id < 0) return 0;
-    // Each axis in halves of the box's size (0 its low edge, 2 its high one) plus the offset
-    // along the wall.
-    auto halves = [along](int from, int to) {
-        return int16_t(std::lround(from + (to - from) * along + 1));
-    };
-    VPOINT3D pos;
-    pos.Set(halves(side.fromX, side.toX), 2, int16_t(std::lround(dx * offset)),
-            halves(side.fromY, side.toY), 2, int16_t(std::lround(dy * offset)), 0, 1,
-            int16_t(altitude));
-    return TieToRoom(scene, id, pos, nullptr);
+    return SE1012(0, kPieceName, code, 0, -1, -1, -1, int(std::lround(sx + dx * from)),
+                  int(std::lround(sy + dy * from)), altitude, 0, angle, 0, 0, 0) >= 0;
 }
 
 // The template of one combination of sides, made and saved through the flat scene calls in the
@@ -131,21 +108,20 @@ std::string WriteTemplate(Output& out, int sides) {
             if (!PutWall(scene, kSides[s])) return error;
             walls.push_back(s);
         }
-    // The door near the end of the first wall, the window in the middle of the second.
-    if (!walls.empty() &&
-        !PutOpening(scene, kSides[walls[0]], kDoorCode, 1.0, -(kDoorFromEnd + kOpeningWidth), 0))
+    // The door near the start of the first wall, the window in the middle of the second: both
+    // stay inside their walls when the room panel makes the room smaller.
+    if (!walls.empty() && !PutOpening(kSides[walls[0]], kDoorCode, kDoorFromStart, 0))
         return error + " (the door)";
-    if (walls.size() > 1 &&
-        !PutOpening(scene, kSides[walls[1]], kWindowCode, 0.5, -kOpeningWidth / 2, kWindowSill))
-        return error + " (the window)";
-    // The floor's corner at the room's low corner, as wide and deep as the room: it lies under
-    // the whole room whatever its size.
-    const int32_t floor = SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2,
-                                 -kRoomDepth / 2, -kFloorThickness, 0, 0.0, 0, 0, 0);
-    VPOINT3D floorPos, floorSize;
-    floorPos.Set(0, 1, 0, 0, 1, 0, 0, 1, int16_t(-kFloorThickness));
-    floorSize.Set(1, 1, 0, 1, 1, 0, 0, 1, int16_t(kFloorThickness));
-    if (floor < 0 || !TieToRoom(scene, floor, floorPos, &floorSize)) return error + " (the floor)";
+    if (walls.size() > 1) {
+        const Side& second = kSides[walls[1]];
+        const int length = second.alongWidth ? kRoomWidth : kRoomDepth;
+        if (!PutOpening(second, kWindowCode, (length - kOpeningWidth) / 2, kWindowSill))
+            return error + " (the window)";
+    }
+    // The floor's corner at the room's low corner: it lies under the whole room.
+    if (SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2, -kRoomDepth / 2,
+               -kFloorThickness, 0, 0.0, 0, 0, 0) < 0)
+        return error + " (the floor)";
     // Nothing selected in the file: a template opens with the room panel.
     scene->SelectAllObjects(kObjSelected, 0);
     scene->SetActiveObject(-1);
