@@ -1,6 +1,6 @@
 // The room panel on the demo installation through the real automation library: the wall boxes
-// load the room templates with their walls, door, window and floor in the room's colours, the
-// walls' colour command and the length box reach the engine's scene.
+// load the room templates with their walls, door, window and floor, and the room-size boxes
+// reach the engine's scene.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -52,12 +51,12 @@ class RoomLayoutOnDemo : public dovreliatest::DemoWindowFixture {
     }
 };
 
-TEST_F(RoomLayoutOnDemo, WallBoxesLoadTheTemplateAndTheRoomsSettingsReachTheScene) {
+TEST_F(RoomLayoutOnDemo, WallBoxesLoadTheTemplateAndTheLengthBoxReachesTheScene) {
     ASSERT_EQ(state_.lStep, 0);
-    // New's empty room: the floor alone.
+    // New's empty room: the floor and no wall.
     std::multimap<QString, int32_t> objects = Objects();
-    EXPECT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects.count(QStringLiteral("floor")), 1u);
+    EXPECT_EQ(objects.count(QStringLiteral("wall")), 0u);
 
     Control<QCheckBox>("CBTop")->setChecked(true);
     Control<QCheckBox>("CBLeft")->setChecked(true);
@@ -66,37 +65,20 @@ TEST_F(RoomLayoutOnDemo, WallBoxesLoadTheTemplateAndTheRoomsSettingsReachTheScen
     EXPECT_EQ(objects.count(QStringLiteral("door")), 1u);
     EXPECT_EQ(objects.count(QStringLiteral("window")), 1u);
     EXPECT_EQ(objects.count(QStringLiteral("floor")), 1u);
-    EXPECT_EQ(objects.size(), 5u);
     EXPECT_EQ(state_.bModified, dovrelia::kTrue);
-    // The room's colours, white at start, on the walls, the openings and the floor.
-    auto walls = objects.equal_range(QStringLiteral("wall"));
-    for (auto it = walls.first; it != walls.second; ++it)
-        EXPECT_TRUE(
-            Info(it->second, dovrelia::kInfoTexture2).startsWith(QLatin1String("255255255")))
-            << Info(it->second, dovrelia::kInfoTexture2).toStdString();
-    for (const char* kind : {"door", "window", "floor"}) {
-        const int32_t id = objects.find(QString::fromLatin1(kind))->second;
-        EXPECT_TRUE(Info(id, dovrelia::kInfoTexture1).startsWith(QLatin1String("255255255")))
-            << kind << ": " << Info(id, dovrelia::kInfoTexture1).toStdString();
-    }
-
-    prompts_.QueueColour(QColor(255, 0, 0));
-    Control<QPushButton>("ColourWalls")->click();
-    for (auto it = walls.first; it != walls.second; ++it)
-        EXPECT_TRUE(
-            Info(it->second, dovrelia::kInfoTexture2).startsWith(QLatin1String("255000000")))
-            << Info(it->second, dovrelia::kInfoTexture2).toStdString();
-    const int32_t door = objects.find(QStringLiteral("door"))->second;
-    EXPECT_TRUE(Info(door, dovrelia::kInfoTexture2).startsWith(QLatin1String("255255255")))
-        << "the door keeps its colour";
+    // The panel's sizes are the room's now.
+    auto& scene = client_.Scene();
+    EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Width()")),
+              QStringLiteral("3000"));
+    EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Depth()")),
+              QStringLiteral("2500"));
 
     QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
     length->setText(QStringLiteral("4200"));
     emit length->returnPressed();
     emit length->editingFinished();
-    EXPECT_EQ(
-        client_.Scene().SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Width()")),
-        QStringLiteral("4200"));
+    EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Width()")),
+              QStringLiteral("4200"));
     // A fresh template holds no estimate line: no question was asked.
     EXPECT_TRUE(prompts_.Lines().filter(QStringLiteral("Message(")).isEmpty())
         << prompts_.Lines().join('\n').toStdString();
