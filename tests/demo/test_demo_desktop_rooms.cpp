@@ -512,10 +512,9 @@ TEST_F(DemoRooms, DoorInTheFirstWallWindowInTheSecondFloorUnderTheRoom) {
     }
 }
 
-// The plan and the perspective of 1001.SCN: in the plan the floor's symbol fills the room and the
-// door and the window break their walls' fill; in the perspective the floor is seen from above.
-// Both pictures are kept in DEMO_ROOMS_KEEP_VIEWS (a folder) for a look at them.
-TEST_F(DemoRooms, ThePlanAndPerspectiveOfARoomShowItsOpeningsAndFloor) {
+// The plan and the perspective of 1001.SCN draw: in the perspective the oak door stands in its
+// wall. Both pictures are kept in DEMO_ROOMS_KEEP_VIEWS (a folder) for a look at them.
+TEST_F(DemoRooms, ThePlanAndPerspectiveOfARoomDrawItsDoor) {
     constexpr int kWidth = 640, kHeight = 480;
     ASSERT_TRUE(Load("1001.SCN"));
     ASSERT_EQ(SZ1004(0), 1);
@@ -524,9 +523,16 @@ TEST_F(DemoRooms, ThePlanAndPerspectiveOfARoomShowItsOpeningsAndFloor) {
     const Bitmap picture(ReadHostFile(plan));
     ASSERT_EQ(picture.error, "");
     ASSERT_EQ(SV0000(0, 4), 1);
-    const std::string pers = copy_.Path("pers-1001.jpg");
+    ASSERT_EQ(SZ1004(0), 1);
+    const std::string pers = copy_.Path("pers-1001.bmp");
     ASSERT_EQ(SF1005(0, pers.c_str(), kWidth, kHeight, "FFFFFF", 0, 90, 2), 1);
-    EXPECT_GT(ReadHostFile(pers).size(), 1000u);
+    const Bitmap view(ReadHostFile(pers));
+    ASSERT_EQ(view.error, "");
+    // The oak door shows in its wall: a patch of brown, where walls and floor are grey.
+    int brown = 0;
+    for (uint32_t c : view.pixels)
+        if (int((c >> 16) & 0xFF) > int(c & 0xFF) + 40) ++brown;
+    EXPECT_GT(brown, 1000);
     if (const char* keep = std::getenv("DEMO_ROOMS_KEEP_VIEWS")) {
         for (const std::string& file : {plan, pers})
             std::filesystem::copy_file(
