@@ -1,8 +1,56 @@
 #include "desktop/panels/room_layout.h"
 
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/locale.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
+#include "desktop/shell/pictures.h"
+#include "desktop/shell/prompts.h"
+#include "desktop/shell/translation.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace dovrelia {
+
+namespace {
+
+constexpr int32_t kInfoSectionName = 3;
+constexpr int32_t kInfoName = 5;
+// SCNINFO_AUTO_2D_DIMENSIONS and SCNINFO_AUTO_ELEVATION_DIMENSIONS.
+constexpr int32_t kAuto2DDimensions = 0;
+constexpr int32_t kAutoElevationDimensions = 1;
+// All headings, the estimate's lines merged.
+constexpr int32_t kAllHeadings = 0;
+
+const char* const kWallBoxes[4] = {"CBTop", "CBRight", "CBBottom", "CBLeft"};
+const char* const kSizeBoxes[3] = {"TextAttr1Length", "TextAttr1Width", "TextAttr1Height"};
+// The scene keywords of the sizes: the English form with a template, the French one with an
+// edit of the box. Both name the same keyword.
+const char* const kSizeOnLoad[3] = {"@Scene.Width()", "@Scene.Depth()", "@Scene.Height()"};
+const char* const kSizeOnEdit[3] = {"@Scène.Largeur()", "@Scène.Profondeur()", "@Scène.Hauteur()"};
+
+// A type text as the engine's number; 0 (no type of this panel's) when it is no number.
+int32_t TypeNumber(const QString& text, bool* numeric = nullptr) {
+    bool ok = false;
+    const int32_t value = text.trimmed().toInt(&ok);
+    if (numeric) *numeric = ok;
+    return ok ? value : 0;
+}
+
+QColor ToQColor(int32_t colour) {
+    const auto c = uint32_t(colour);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+int32_t FromQColor(const QColor& colour) {
+    return int32_t(uint32_t(colour.red()) | uint32_t(colour.green()) << 8 |
+                   uint32_t(colour.blue()) << 16);
+}
+
+} // namespace
 
 QString ColourToCode(int32_t colour) {
     const auto c = uint32_t(colour);
@@ -12,7 +60,215 @@ QString ColourToCode(int32_t colour) {
         .arg((c >> 16) & 0xFF, 3, 10, QLatin1Char('0'));
 }
 
-// Loading a room template comes with the room panel's own code.
-void MainForm::UpdateSceneLayout() {}
+QString RoomTemplateName(bool top, bool right, bool bottom, bool left) {
+    QString name;
+    for (bool ticked : {top, right, bottom, left})
+        name += ticked ? QLatin1Char('1') : QLatin1Char('0');
+    return name + QStringLiteral(".SCN");
+}
+
+RoomLayout::RoomLayout(MainForm& window) : window_(window), state_(window.State()) {
+    for (int w = 0; w < 4; ++w)
+        connect(Box(Wall(w)), &QCheckBox::toggled, this, [this, w] { WallClicked(Wall(w)); });
+    for (int s = 0; s < 3; ++s) {
+        QLineEdit* box = SizeBox(Size(s));
+        // The design's texts count as filled in: confirming one unchanged writes nothing.
+        lastSizes_[size_t(s)] = box->text();
+        connect(box, &QLineEdit::textChanged, this, [this, s](const QString& text) {
+            if (state_.bRoomTextsFilling) lastSizes_[size_t(s)] = text;
+        });
+        // Enter gives both signals, and so does leaving the box: the text is compared with the
+        // last one written, so it is written once.
+        connect(box, &QLineEdit::returnPressed, this, [this, s] { SizeEdited(Size(s)); });
+        connect(box, &QLineEdit::editingFinished, this, [this, s] { SizeEdited(Size(s)); });
+    }
+    auto button = [&window](const char* name) {
+        return qobject_cast<QPushButton*>(window.Widget(QString::fromLatin1(name)));
+    };
+    connect(button("ColourFloor"), &QPushButton::clicked, this, [this] { ColourFloor(); });
+    connect(button("ColourWalls"), &QPushButton::clicked, this, [this] { ColourWalls(); });
+    connect(button("ColourApertures"), &QPushButton::clicked, this, [this] { ColourApertures(); });
+}
+
+RoomLayout::~RoomLayout() = default;
+
+QCheckBox* RoomLayout::Box(Wall wall) const {
+    return qobject_cast<QCheckBox*>(window_.Widget(QString::fromLatin1(kWallBoxes[wall])));
+}
+
+int32_t& RoomLayout::SkipFlag(Wall wall) {
+    switch (wall) {
+    case kTop:
+        return state_.bSkipCBTop;
+    case kRight:
+        return state_.bSkipCBRight;
+    case kBottom:
+        return state_.bSkipCBBottom;
+    case kLeft:
+        break;
+    }
+    return state_.bSkipCBLeft;
+}
+
+QLineEdit* RoomLayout::SizeBox(Size size) const {
+    return qobject_cast<QLineEdit*>(window_.Widget(QString::fromLatin1(kSizeBoxes[size])));
+}
+
+void RoomLayout::WallClicked(Wall wall) {
+    int32_t& skip = SkipFlag(wall);
+    // The program changed the box: nothing to load.
+    if (skip) {
+        skip = kFalse;
+        return;
+    }
+    if (state_.orvantis->Scene().HeadingGetParentsNb(state_.lSessionId, kAllHeadings, 1) > 0) {
+        const Answer answer =
+            CurrentPrompts().Message(Translate(state_, MessageCaptions().at(0)),
+                                     state_.applicationTitle, Buttons::YesNo, Icon::None);
+        if (answer != Answer::Yes) {
+            // Back as it was; the click this raises only clears the flag.
+            skip = kTrue;
+            QCheckBox* box = Box(wall);
+            box->setChecked(!box->isChecked());
+            return;
+        }
+    }
+    UpdateSceneLayout();
+}
+
+void RoomLayout::FrameRoom() {
+    auto& scene = state_.orvantis->Scene();
+    scene.ZoomInitial(state_.lSessionId);
+    scene.ZoomFromPoint(state_.lSessionId, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight,
+                        state_.iWorkSpaceWidth / 2, state_.iWorkSpaceHeight / 2, -23);
+}
+
+void RoomLayout::UpdateSceneLayout() {
+    auto& scene = state_.orvantis->Scene();
+    const int32_t sid = state_.lSessionId;
+    const QString name = RoomTemplateName(Box(kTop)->isChecked(), Box(kRight)->isChecked(),
+                                          Box(kBottom)->isChecked(), Box(kLeft)->isChecked());
+    const QString found = InstallationFilePath(state_.installFolder, name);
+    // A template that is missing is still asked for: the engine empties the scene all the same
+    // and the room's settings go to whatever it holds.
+    scene.FileLoad(sid, found.isEmpty() ? state_.installFolder + QLatin1Char('/') + name : found);
+    FrameRoom();
+    scene.SceneSetKeywordInfo(sid, Today().toString(QStringLiteral("yyyyMMdd")),
+                              QStringLiteral("@Base.CreationDate()"));
+    for (int s = 0; s < 3; ++s)
+        scene.SceneSetKeywordInfo(sid, SizeBox(Size(s))->text(), QString::fromUtf8(kSizeOnLoad[s]));
+    scene.SceneSetInfo(sid, QStringLiteral("1"), kAuto2DDimensions);
+    scene.SceneSetInfo(sid, QStringLiteral("1"), kAutoElevationDimensions);
+    scene.LayersSetLoad(sid, window_.LayerSetsFile(), QStringLiteral("Normal"));
+
+    scene.SceneInsertGeneric(sid, 1, state_.strCabinetsCatalog);
+    const QString config =
+        scene.GenericModifyFinishesConfig(sid, 1, QString(), 1, state_.lModelRank, kTrue);
+    const qsizetype split = config.indexOf(QLatin1String(";;"));
+    const QString finishes = split < 0 ? QString() : config.mid(split + 2);
+    scene.GenericModifyFinishesConfig(sid, 1, finishes + QLatin1Char(','), 2,
+                                      state_.lFrontColourRank, kTrue);
+
+    const QString walls = ColourToCode(state_.lColourWalls);
+    const QString floor = ColourToCode(state_.lColourFloor);
+    const QString apertures = ColourToCode(state_.lColourApertures);
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        const int32_t type = TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType));
+        if (type == kTypeDoor || type == kTypeWindow) {
+            scene.ObjectSetInfo(sid, id, apertures, kInfoTexture1);
+            scene.ObjectSetInfo(sid, id, apertures, kInfoTexture2);
+        } else if (type == kTypeWall) {
+            scene.ObjectSetInfo(sid, id, walls, kInfoTexture2);
+        } else if (scene.ObjectGetInfo(sid, id, kInfoSectionName) == QLatin1String("@FL")) {
+            scene.ObjectSetInfo(sid, id, floor, kInfoTexture1);
+            scene.ObjectSetInfo(sid, id, floor, kInfoTexture2);
+        }
+    }
+    window_.WorkSpaceRefresh();
+    // A template replaces the scene: whatever the view did, there is something to save.
+    state_.bModified = kTrue;
+}
+
+void RoomLayout::SizeEdited(Size size) {
+    if (state_.bRoomTextsFilling) return;
+    const QString text = SizeBox(size)->text();
+    QString& last = lastSizes_[size_t(size)];
+    if (text == last) return;
+    last = text;
+    state_.orvantis->Scene().SceneSetKeywordInfo(state_.lSessionId, text,
+                                                 QString::fromUtf8(kSizeOnEdit[size]));
+    FrameRoom();
+    window_.WorkSpaceRefresh();
+}
+
+void RoomLayout::ChooseColour(int32_t& colour) {
+    if (const std::optional<QColor> chosen = CurrentPrompts().ChooseColour(ToQColor(colour));
+        chosen && chosen->isValid())
+        colour = FromQColor(*chosen);
+    // The new colour shows at the next view; the scene has changed already.
+    state_.bModified = kTrue;
+}
+
+void RoomLayout::ColourFloor() {
+    ChooseColour(state_.lColourFloor);
+    const QString code = ColourToCode(state_.lColourFloor);
+    auto& scene = state_.orvantis->Scene();
+    const int32_t sid = state_.lSessionId;
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL")) continue;
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
+    }
+}
+
+void RoomLayout::ColourWalls() {
+    ChooseColour(state_.lColourWalls);
+    const QString code = ColourToCode(state_.lColourWalls);
+    auto& scene = state_.orvantis->Scene();
+    const int32_t sid = state_.lSessionId;
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) == kTypeWall)
+            scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
+    }
+}
+
+void RoomLayout::ColourApertures() {
+    ChooseColour(state_.lColourApertures);
+    const QString code = ColourToCode(state_.lColourApertures);
+    auto& scene = state_.orvantis->Scene();
+    const int32_t sid = state_.lSessionId;
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        const QString typeText = scene.ObjectGetInfo(sid, id, kInfoType);
+        bool numeric = false;
+        const int32_t type = TypeNumber(typeText, &numeric);
+        if (!numeric) {
+            const QString name = scene.ObjectGetInfo(sid, id, kInfoName);
+            CurrentPrompts().Message(Translate(state_, QStringLiteral("Objet : ")) + name +
+                                         Translate(state_, QStringLiteral(" de type : -")) +
+                                         typeText + QStringLiteral("-, rank : ") +
+                                         QString::number(rank) +
+                                         Translate(state_, QStringLiteral(" (Nb objets : ")) +
+                                         QString::number(count) + QLatin1Char(')'),
+                                     state_.applicationTitle, Buttons::Ok, Icon::None);
+            continue;
+        }
+        if (type != kTypeDoor && type != kTypeWindow) continue;
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
+    }
+}
+
+// The window's own entry: the room panel holds the code.
+void MainForm::UpdateSceneLayout() {
+    roomLayout_->UpdateSceneLayout();
+}
 
 } // namespace dovrelia

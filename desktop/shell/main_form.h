@@ -42,6 +42,7 @@ class ArticlePlacing;
 class ImageControl;
 class PictureBox;
 class PlanMouse;
+class RoomLayout;
 class ViewTimer;
 
 // The captions of Message1 to Message23, in order.
@@ -193,6 +194,8 @@ class MainForm : public Form {
     // The article preview's drag and drop, and the work space's mouse.
     ArticlePlacing& Placing() { return *placing_; }
     PlanMouse& Mouse() { return *planMouse_; }
+    // The room panel: wall boxes, room sizes and colours.
+    RoomLayout& Room() { return *roomLayout_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -276,6 +279,7 @@ class MainForm : public Form {
     std::unique_ptr<EditCommands> editCommands_;
     std::unique_ptr<ArticlePlacing> placing_;
     std::unique_ptr<PlanMouse> planMouse_;
+    std::unique_ptr<RoomLayout> roomLayout_;
 };
 
 } // namespace dovrelia

@@ -1,6 +1,6 @@
 // The main window's part of the demo installation: the DOV.INI keys the window reads and the
-// pictures they name, the room templates 0000.SCN to 1111.SCN as the engine loads them, and the
-// layer sets of DOV.LAY as the steps apply them.
+// pictures they name, the room templates 0000.SCN to 1111.SCN as the engine loads them (walls,
+// door, window and floor), and the layer sets of DOV.LAY as the steps apply them.
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
@@ -8,7 +8,9 @@
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_headings.h"
 #include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -262,13 +265,40 @@ class DemoRooms : public ::testing::Test {
         SS0001(0, keyword, text, sizeof text);
         return text;
     }
-    std::vector<int> Walls() const {
+    std::vector<int> Walls() const { return OfKind(OBJTYPE_WALL); }
+    std::vector<int> OfKind(int kind) const {
         std::vector<int> ranks;
         for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
             const OBJECT* o = Scene()->UseObject(r);
-            if (o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted)) ranks.push_back(r);
+            if (o->kind == kind && !(o->state & kObjDeleted)) ranks.push_back(r);
         }
         return ranks;
+    }
+    // The objects of the section "@FL", as the room panel finds the floor.
+    std::vector<int> Floors() const {
+        std::vector<int> ranks;
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            char section[64] = {};
+            SO1002(0, Scene()->UseObject(r)->id, 3, section, sizeof section);
+            if (std::string(section) == "@FL") ranks.push_back(r);
+        }
+        return ranks;
+    }
+    // The box of an object's plan outline.
+    struct Box {
+        double left, bottom, right, top;
+    };
+    Box Outline(int rank) const {
+        POINT2D f[4];
+        Scene()->UseObject(rank)->GetFootprint2D(f);
+        Box b{double(f[0].x), double(f[0].y), double(f[0].x), double(f[0].y)};
+        for (const POINT2D& p : f) {
+            b.left = std::min(b.left, double(p.x));
+            b.right = std::max(b.right, double(p.x));
+            b.bottom = std::min(b.bottom, double(p.y));
+            b.top = std::max(b.top, double(p.y));
+        }
+        return b;
     }
     // The side of the room a wall stands on: 0 top, 1 right, 2 bottom, 3 left (the digits'
     // order), by the middle of its outline; -1 when it stands on none.
@@ -283,6 +313,42 @@ class DemoRooms : public ::testing::Test {
         if (y < -d && std::abs(x) < 1) return 2;
         if (x < -w && std::abs(y) < 1) return 3;
         return -1;
+    }
+    // The door stands in the first wall of the digits' order, the window in the second, each
+    // in its wall's thickness and between its ends, the door on the floor and the window at its
+    // sill; one floor lies under the template's room, its top at the floor's level.
+    void ExpectOpeningsInWallsAndFloorUnderTheRoom() const {
+        std::vector<int> walls; // in the digits' order
+        for (int side = 0; side < 4; ++side)
+            for (int rank : Walls())
+                if (SideOf(rank) == side) walls.push_back(rank);
+        const std::vector<int> doors = OfKind(OBJTYPE_DOOR);
+        const std::vector<int> windows = OfKind(OBJTYPE_WINDOW);
+        ASSERT_EQ(doors.size(), walls.empty() ? 0u : 1u);
+        ASSERT_EQ(windows.size(), walls.size() > 1 ? 1u : 0u);
+        const std::pair<const std::vector<int>*, size_t> openings[] = {{&doors, 0}, {&windows, 1}};
+        for (auto [list, wall] : openings) {
+            if (list->empty()) continue;
+            SCOPED_TRACE(wall == 0 ? "door" : "window");
+            const OBJECT* o = Scene()->UseObject(list->front());
+            const OBJECT* w = Scene()->UseObject(walls[wall]);
+            EXPECT_EQ(o->host, w->order) << "hosted by its wall";
+            const Box ob = Outline(list->front()), wb = Outline(walls[wall]);
+            EXPECT_GE(ob.left, wb.left - 1);
+            EXPECT_LE(ob.right, wb.right + 1);
+            EXPECT_GE(ob.bottom, wb.bottom - 1);
+            EXPECT_LE(ob.top, wb.top + 1);
+            EXPECT_EQ(o->pos.z, wall == 0 ? 0 : 1000);
+        }
+        const std::vector<int> floors = Floors();
+        ASSERT_EQ(floors.size(), 1u);
+        const Box fb = Outline(floors[0]);
+        EXPECT_NEAR(fb.left, -demo::kRoomWidth / 2.0, 1);
+        EXPECT_NEAR(fb.right, demo::kRoomWidth / 2.0, 1);
+        EXPECT_NEAR(fb.bottom, -demo::kRoomDepth / 2.0, 1);
+        EXPECT_NEAR(fb.top, demo::kRoomDepth / 2.0, 1);
+        const OBJECT* floor = Scene()->UseObject(floors[0]);
+        EXPECT_EQ(floor->pos.z + floor->size.z, 0);
     }
     // The wall's length along the side it stands on.
     int32_t Length(int rank) const { return Scene()->UseObject(rank)->size.x; }
@@ -312,7 +378,9 @@ TEST_F(DemoRooms, EveryTemplateHoldsTheWallsItsDigitsName) {
         EXPECT_EQ(Keyword("@Scene.Width()"), "4000");
         EXPECT_EQ(Keyword("@Scene.Depth()"), "3000");
         EXPECT_EQ(Keyword("@Scene.Height()"), "2500");
-        EXPECT_EQ(Scene()->GetObjectNb(), int(Walls().size())) << "nothing but walls";
+        // The walls, a door when there is a wall, a window when there are two, the floor.
+        const int walls = int(Walls().size());
+        EXPECT_EQ(Scene()->GetObjectNb(), walls + std::min(walls, 2) + 1);
         int found = 0;
         for (int rank : Walls()) {
             const int side = SideOf(rank);
@@ -356,12 +424,12 @@ TEST_F(DemoRooms, AdjacentWallsAreJoinedAtTheirCorners) {
             }
         }
         EXPECT_EQ(joins, c.joins);
-        EXPECT_EQ(SS0009(0), int(Walls().size()));
+        EXPECT_EQ(SS0009(0), Scene()->GetObjectNb());
     }
 }
 
 // The room panel writes the user's sizes into the loaded template: its walls follow, still
-// on their sides and joined.
+// on their sides and joined; the door and the window stay in their walls.
 TEST_F(DemoRooms, WallsFollowTheRoomSizeWrittenAfterTheLoad) {
     ASSERT_TRUE(Load("1111.SCN"));
     ASSERT_EQ(SS0002(0, "@Scene.Width()", "5000"), 1);
@@ -381,6 +449,11 @@ TEST_F(DemoRooms, WallsFollowTheRoomSizeWrittenAfterTheLoad) {
         EXPECT_NE(+w->neighbour[1], -1) << side;
     }
     EXPECT_EQ(found, 15);
+    ExpectOpeningsInWallsAndFloorUnderTheRoom();
+    // Smaller than the template as well, as the panel's design sizes make it.
+    ASSERT_EQ(SS0002(0, "@Scene.Width()", "3000"), 1);
+    ASSERT_EQ(SS0002(0, "@Scene.Depth()", "2500"), 1);
+    ExpectOpeningsInWallsAndFloorUnderTheRoom();
 }
 
 // In the plan framed on the room, the top wall is drawn at the top of the picture, the left
@@ -417,6 +490,55 @@ TEST_F(DemoRooms, ThePlanShowsTheTopWallAtTheTop) {
     EXPECT_GT(darkRowsIn(kHeight * 3 / 4, kHeight), 0) << "no wall across the bottom";
     if (const char* keep = std::getenv("DEMO_ROOMS_KEEP_PLAN"))
         std::filesystem::copy_file(plan, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+// Every template holds its door, window and floor where they belong, the floor of the "SOL"
+// family. Nothing is selected, and none of them is an estimate line: ticking a wall of a fresh
+// template asks nothing.
+TEST_F(DemoRooms, DoorInTheFirstWallWindowInTheSecondFloorUnderTheRoom) {
+    for (int sides = 0; sides < 16; ++sides) {
+        const std::string name = TemplateName(sides);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Load(name));
+        ExpectOpeningsInWallsAndFloorUnderTheRoom();
+        const std::vector<int> floors = Floors();
+        ASSERT_EQ(floors.size(), 1u);
+        char family[16] = {};
+        SO1002(0, Scene()->UseObject(floors[0])->id, 175, family, sizeof family);
+        EXPECT_STREQ(family, "SOL");
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r)
+            EXPECT_FALSE(Scene()->UseObject(r)->state & kObjSelected) << r;
+        EXPECT_EQ(SH1000(0, 0, 1), 0);
+    }
+}
+
+// The plan and the perspective of 1001.SCN draw: in the perspective the oak door stands in its
+// wall. Both pictures are kept in DEMO_ROOMS_KEEP_VIEWS (a folder) for a look at them.
+TEST_F(DemoRooms, ThePlanAndPerspectiveOfARoomDrawItsDoor) {
+    constexpr int kWidth = 640, kHeight = 480;
+    ASSERT_TRUE(Load("1001.SCN"));
+    ASSERT_EQ(SZ1004(0), 1);
+    const std::string plan = copy_.Path("plan-1001.bmp");
+    ASSERT_EQ(SF1005(0, plan.c_str(), kWidth, kHeight, "FFFFFF", 0, 90, 1), 1);
+    const Bitmap picture(ReadHostFile(plan));
+    ASSERT_EQ(picture.error, "");
+    ASSERT_EQ(SV0000(0, 4), 1);
+    ASSERT_EQ(SZ1004(0), 1);
+    const std::string pers = copy_.Path("pers-1001.bmp");
+    ASSERT_EQ(SF1005(0, pers.c_str(), kWidth, kHeight, "FFFFFF", 0, 90, 2), 1);
+    const Bitmap view(ReadHostFile(pers));
+    ASSERT_EQ(view.error, "");
+    // The oak door shows in its wall: a patch of brown, where walls and floor are grey.
+    int brown = 0;
+    for (uint32_t c : view.pixels)
+        if (int((c >> 16) & 0xFF) > int(c & 0xFF) + 40) ++brown;
+    EXPECT_GT(brown, 1000);
+    if (const char* keep = std::getenv("DEMO_ROOMS_KEEP_VIEWS")) {
+        for (const std::string& file : {plan, pers})
+            std::filesystem::copy_file(
+                file, std::string(keep) + "/" + std::filesystem::path(file).filename().string(),
+                std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 // The three sets of DOV.LAY are in the file for every kind of view and load into a scene: the

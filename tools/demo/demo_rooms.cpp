@@ -1,24 +1,29 @@
 // The room step's files: the sixteen room templates 0000.SCN to 1111.SCN, each a scene of the
-// installation's room size with a wall on every side whose digit is 1, and the layers file
-// DOV.LAY with the three layer sets the steps apply.
+// installation's room size with a wall on every side whose digit is 1, a door in the first of
+// those walls, a window in the second and the floor under the room; and the layers file DOV.LAY
+// with the three layer sets the steps apply.
 #include "tools/demo/demo.h"
 
+#include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
 #include "engine/base/layerset.h"
 #include "engine/base/list.h"
 #include "engine/base/vpoint.h"
+#include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point3d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/files.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace demo {
 
@@ -63,8 +68,33 @@ int PutWall(SCENE* scene, const Side& side) {
     return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
 }
 
+// The articles of PIECE.CAT a template holds: the door and the window (their element codes, as
+// the catalogue writer makes them) and the floor.
+constexpr const char* kDoorCode = "PO080";
+constexpr const char* kWindowCode = "FE080";
+constexpr const char* kFloorCode = "SOL";
+constexpr int kOpeningWidth = 800;
+// The door stands this far from its wall's start.
+constexpr int kDoorFromStart = 300;
+// The window's sill above the floor, as PIECE.CAT gives it.
+constexpr int kWindowSill = 1000;
+
+// Puts an opening of PIECE.CAT into the wall of that side, turned as the wall runs, its corner
+// on the wall's room face `from` millimetres from the wall's start; the engine takes the wall as
+// its host. 1 when it was put.
+int PutOpening(const Side& side, const char* code, int from, int altitude) {
+    const double length = side.alongWidth ? kRoomWidth : kRoomDepth;
+    const double sx = side.fromX * kRoomWidth / 2.0, sy = side.fromY * kRoomDepth / 2.0;
+    const double dx = (side.toX * kRoomWidth / 2.0 - sx) / length;
+    const double dy = (side.toY * kRoomDepth / 2.0 - sy) / length;
+    const double angle = std::atan2(dy, dx) * 180.0 / M_PI;
+    return SE1012(0, kPieceName, code, 0, -1, -1, -1, int(std::lround(sx + dx * from)),
+                  int(std::lround(sy + dy * from)), altitude, 0, angle, 0, 0, 0) >= 0;
+}
+
 // The template of one combination of sides, made and saved through the flat scene calls in the
-// default session: a new scene of the room's size, its walls, the file.
+// default session: a new scene of the room's size, its walls, the door in the first wall, the
+// window in the second, the floor, the file.
 std::string WriteTemplate(Output& out, int sides) {
     char name[16];
     std::snprintf(name, sizeof name, "%d%d%d%d.SCN", (sides >> 3) & 1, (sides >> 2) & 1,
@@ -72,9 +102,29 @@ std::string WriteTemplate(Output& out, int sides) {
     const std::string error = std::string(name) + ": the room template could not be written";
     if (SF1016(0, kRoomMeasureUnit, kRoomWidth, kRoomDepth, kRoomHeight) != 1) return error;
     SCENE* scene = SDK_DefaultSession()->scene;
+    std::vector<int> walls;
     for (int s = 0; s < 4; ++s)
-        if ((sides >> (3 - s)) & 1)
+        if ((sides >> (3 - s)) & 1) {
             if (!PutWall(scene, kSides[s])) return error;
+            walls.push_back(s);
+        }
+    // The door near the start of the first wall, the window in the middle of the second: both
+    // stay inside their walls when the room panel makes the room smaller.
+    if (!walls.empty() && !PutOpening(kSides[walls[0]], kDoorCode, kDoorFromStart, 0))
+        return error + " (the door)";
+    if (walls.size() > 1) {
+        const Side& second = kSides[walls[1]];
+        const int length = second.alongWidth ? kRoomWidth : kRoomDepth;
+        if (!PutOpening(second, kWindowCode, (length - kOpeningWidth) / 2, kWindowSill))
+            return error + " (the window)";
+    }
+    // The floor's corner at the room's low corner: it lies under the whole room.
+    if (SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2, -kRoomDepth / 2,
+               -kFloorThickness, 0, 0.0, 0, 0, 0) < 0)
+        return error + " (the floor)";
+    // Nothing selected in the file: a template opens with the room panel.
+    scene->SelectAllObjects(kObjSelected, 0);
+    scene->SetActiveObject(-1);
     const std::string path = out.Path(name);
     DeleteFileA(path.c_str());
     return SF1001(0, path.c_str()) == 1 ? std::string() : error;
@@ -153,6 +203,12 @@ std::string WriteRoomTemplates(Output& out) {
     auto* scene = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
     std::string error;
     if (!scene || scene->New(INIFILE_Get(), nullptr) != 1) error = "room templates: no scene";
+    // The door, window and floor come from PIECE.CAT of the installation being written: the
+    // catalogues folder is this one for the time of the templates.
+    CATALOGSPOOL* spool = CATALOGSPOOL_Use();
+    char formerFolder[kSpoolPathSize];
+    std::memcpy(formerFolder, spool->folder, sizeof formerFolder);
+    std::snprintf(spool->folder, sizeof spool->folder, "%s/", out.folder.c_str());
     if (scene && error.empty()) {
         session->scene = scene;
         for (int sides = 0; sides < 16 && error.empty(); ++sides)
@@ -160,6 +216,8 @@ std::string WriteRoomTemplates(Output& out) {
         session->scene = formerScene;
         scene->Destroy();
     }
+    CATALOGSPOOL_CloseCurrentOne();
+    std::memcpy(spool->folder, formerFolder, sizeof formerFolder);
     std::free(scene);
     INIFILE_Set(formerIni.c_str());
     return error;

@@ -1,0 +1,471 @@
+// The room panel on the recording fake: the colour text, the wall boxes that load a room
+// template and apply the room's settings to it, the confirmation before the scene is replaced,
+// the room-size boxes written once when confirmed, and the three colour commands.
+#include "desktop/panels/room_layout.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "platform/kernel/clock.h"
+#include "tests/desktop/support/main_window_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using dovrelia::Answer;
+using dovrelia::kFalse;
+using dovrelia::kTrue;
+using dovrelia::MainForm;
+using dovrelia::Value;
+
+namespace {
+
+TEST(ColourToCode, GivesRedGreenBlueInThreeDigitsEach) {
+    struct Case {
+        int32_t colour;
+        const char* code;
+    } cases[] = {{16777215, "255255255"}, {0, "000000000"},      {197121, "001002003"},
+                 {33023, "255128000"},    {255, "255000000"},    {65280, "000255000"},
+                 {16711680, "000000255"}, {8421504, "128128128"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::ColourToCode(c.colour), QLatin1String(c.code)) << c.colour;
+}
+
+TEST(RoomTemplateName, DigitsAreTopRightBottomLeft) {
+    using dovrelia::RoomTemplateName;
+    EXPECT_EQ(RoomTemplateName(false, false, false, false), QLatin1String("0000.SCN"));
+    EXPECT_EQ(RoomTemplateName(true, false, false, true), QLatin1String("1001.SCN"));
+    EXPECT_EQ(RoomTemplateName(false, true, false, false), QLatin1String("0100.SCN"));
+    EXPECT_EQ(RoomTemplateName(false, false, true, false), QLatin1String("0010.SCN"));
+    EXPECT_EQ(RoomTemplateName(true, true, true, true), QLatin1String("1111.SCN"));
+}
+
+// A scene object as the fake's engine describes it.
+struct FakeObject {
+    int32_t id;
+    const char* type;    // object information 32
+    const char* section; // 3
+    const char* family;  // 175
+    const char* name;    // 5
+};
+
+// The scene of most tests: a door, a window, a wall, the floor and a cabinet.
+const FakeObject kScene[] = {{101, "1", "Ouvertures", "", "Porte"},
+                             {102, "7", "", "", "Mur"},
+                             {103, "0", "@FL", "SOL", "Sol"},
+                             {104, "2", "Ouvertures", "", "Fenêtre"},
+                             {105, "0", "Meubles bas", "MB", "Bas 60"}};
+
+constexpr int32_t kRed = 255;
+constexpr int32_t kWalls = 197121;    // 001002003
+constexpr int32_t kFloor = 33023;     // 255128000
+constexpr int32_t kApertures = 65280; // 000255000
+
+class RoomLayoutTest : public dovreliatest::MainWindowFixture {
+  protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        // 5 March 2008, noon UTC.
+        platform::SetFakeClock(1204718400000);
+    }
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        platform::ClearFakeClock();
+    }
+
+    MainForm& Open() {
+        OpenWindow(dovreliatest::kWindowIni);
+        state_.lColourWalls = kWalls;
+        state_.lColourFloor = kFloor;
+        state_.lColourApertures = kApertures;
+        state_.bModified = kFalse;
+        fake_.ClearLog();
+        return *window_;
+    }
+
+    // The fake's scene holds these objects.
+    void Describe(std::vector<FakeObject> objects) {
+        objects_ = std::move(objects);
+        fake_.AnswerWith(
+            QStringLiteral("Scene.SceneGetObjectsNb"),
+            [this](const std::vector<Value>&) { return Value(int32_t(objects_.size())); });
+        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"),
+                         [this](const std::vector<Value>& a) {
+                             const int32_t rank = std::get<int32_t>(a[1]);
+                             return Value(rank >= 1 && rank <= int32_t(objects_.size())
+                                              ? objects_[size_t(rank - 1)].id
+                                              : int32_t(-1));
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                         [this](const std::vector<Value>& a) {
+                             const int32_t id = std::get<int32_t>(a[1]);
+                             const int32_t info = std::get<int32_t>(a[2]);
+                             for (const FakeObject& o : objects_) {
+                                 if (o.id != id) continue;
+                                 const char* text = info == 32    ? o.type
+                                                    : info == 3   ? o.section
+                                                    : info == 175 ? o.family
+                                                    : info == 5   ? o.name
+                                                                  : "";
+                                 return Value(QString::fromUtf8(text));
+                             }
+                             return Value(QString());
+                         });
+    }
+
+    QCheckBox* Box(const char* name) const {
+        return qobject_cast<QCheckBox*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    QLineEdit* SizeBox(const char* name) const {
+        return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    QPushButton* Button(const char* name) const {
+        return qobject_cast<QPushButton*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    QString Install(const char* file) const { return state_.installFolder + "/" + file; }
+    QString Export() const {
+        return QStringLiteral(
+                   "Scene.FileExportImage(7, \"%1/PLAN.BMP\", 653, 407, \"\", False, 75, 1)")
+            .arg(state_.sessionImageFolder);
+    }
+    // The log's lines from the first that begins with `from` (included) to the next that begins
+    // with `to` (excluded), or to the end.
+    QStringList Between(const QString& from, const QString& to) const {
+        QStringList lines;
+        bool in = false;
+        for (const QString& line : fake_.Log()) {
+            if (in && !to.isEmpty() && line.startsWith(to)) break;
+            if (!in && line.startsWith(from)) in = true;
+            if (in) lines << line;
+        }
+        return lines;
+    }
+    // The texture writes of the log, in order.
+    QStringList TextureWrites() const {
+        QStringList writes;
+        for (const QString& line : fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")))
+            writes << line;
+        return writes;
+    }
+    static QString Set(int32_t id, const char* code, int slot) {
+        return QStringLiteral("Scene.ObjectSetInfo(7, %1, \"%2\", %3)")
+            .arg(id)
+            .arg(QLatin1String(code))
+            .arg(slot);
+    }
+
+    std::vector<FakeObject> objects_;
+    dovreliatest::PromptLog prompts_;
+};
+
+// The settings a template load applies, in order, after the file's load: the framing, the date,
+// the sizes, the dimensions, the layers, the cabinets generic with the model and front colour,
+// the colours of each kind of object, then the view.
+TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
+    Open();
+    Describe({std::begin(kScene), std::end(kScene)});
+    state_.strCabinetsCatalog = QStringLiteral("DEMO.CAT");
+    state_.lModelRank = 2;
+    state_.lFrontColourRank = 4;
+    fake_.AnswerWith(
+        QStringLiteral("Scene.GenericModifyFinishesConfig"),
+        [](const std::vector<Value>&) { return Value(QStringLiteral("-1,10000;;2,4")); });
+    SizeBox("TextAttr1Length")->setText(QStringLiteral("4100"));
+
+    Box("CBTop")->setChecked(true);
+    Box("CBLeft")->setChecked(true);
+
+    for (const char* file : {"1000.SCN", "1001.SCN"}) {
+        SCOPED_TRACE(file);
+        const QString load = QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install(file));
+        const QStringList lines = Between(load, QStringLiteral("Scene.FileLoad"));
+        const QStringList expected = {
+            load,
+            QStringLiteral("Scene.ZoomInitial(7)"),
+            QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"),
+            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"20080305\", \"@Base.CreationDate()\")"),
+            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4100\", \"@Scene.Width()\")"),
+            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Depth()\")"),
+            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Height()\")"),
+            QStringLiteral("Scene.SceneSetInfo(7, \"1\", 0)"),
+            QStringLiteral("Scene.SceneSetInfo(7, \"1\", 1)"),
+            QStringLiteral("Scene.LayersSetLoad(7, \"%1\", \"Normal\")").arg(Install("DOV.LAY")),
+            QStringLiteral("Scene.SceneInsertGeneric(7, 1, \"DEMO.CAT\")"),
+            QStringLiteral("Scene.GenericModifyFinishesConfig(7, 1, \"\", 1, 2, -1)"),
+            QStringLiteral("Scene.GenericModifyFinishesConfig(7, 1, \"2,4,\", 2, 4, -1)"),
+        };
+        ASSERT_GE(lines.size(), expected.size()) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(0, expected.size()), expected) << lines.join('\n').toStdString();
+        // Per object: the door and window slots 1 and 2 in the apertures' colour, the wall slot
+        // 2 only, the floor slots 1 and 2, the cabinet nothing; then the view.
+        QStringList writes;
+        for (const QString& line : lines)
+            if (line.startsWith(QLatin1String("Scene.ObjectSetInfo"))) writes << line;
+        EXPECT_EQ(writes, (QStringList{Set(101, "000255000", 163), Set(101, "000255000", 164),
+                                       Set(102, "001002003", 164), Set(103, "255128000", 163),
+                                       Set(103, "255128000", 164), Set(104, "000255000", 163),
+                                       Set(104, "000255000", 164)}));
+        EXPECT_EQ(lines.filter(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
+        ASSERT_FALSE(writes.isEmpty());
+        EXPECT_GT(lines.indexOf(Export()), lines.indexOf(writes.last()));
+    }
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")).size(), 2);
+    // An empty scene asks nothing; the template makes the scene one to save.
+    EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+    EXPECT_EQ(state_.bModified, kTrue);
+    EXPECT_EQ(state_.bSkipCBTop, kFalse);
+    EXPECT_EQ(state_.bSkipCBLeft, kFalse);
+}
+
+// Each box gives its digit of the name, clearing a box too; the window's own entry loads the
+// boxes' template as they stand.
+TEST_F(RoomLayoutTest, EachBoxGivesItsDigit) {
+    Open();
+    struct Case {
+        const char* box;
+        bool value;
+        const char* file;
+    } cases[] = {{"CBRight", true, "0100.SCN"},  {"CBBottom", true, "0110.SCN"},
+                 {"CBLeft", true, "0111.SCN"},   {"CBTop", true, "1111.SCN"},
+                 {"CBRight", false, "1011.SCN"}, {"CBTop", false, "0011.SCN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        fake_.ClearLog();
+        Box(c.box)->setChecked(c.value);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
+                  QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install(c.file))});
+    }
+    fake_.ClearLog();
+    window_->UpdateSceneLayout();
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
+              QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("0011.SCN"))});
+}
+
+// A template file that the installation holds in another letter case is found; an engine
+// answer without finishes gives an empty front colour list.
+TEST_F(RoomLayoutTest, TemplateFoundWithoutRegardToCaseAndAnswerWithoutFinishes) {
+    WriteInstallFile("1000.scn", "template");
+    Open();
+    Box("CBTop")->setChecked(true);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
+              QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("1000.scn"))});
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GenericModifyFinishesConfig")).value(1),
+              QStringLiteral("Scene.GenericModifyFinishesConfig(7, 1, \",\", 2, 0, -1)"));
+}
+
+// With an estimate line in the scene the click asks first, in the words of the first message's
+// translation: No puts the box back without a template or a second question, and the next
+// click asks again; Yes loads the template.
+TEST_F(RoomLayoutTest, ASceneWithAnArticleAsksBeforeItIsReplaced) {
+    Open();
+    fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"), [](const std::vector<Value>& a) {
+        return Value(QStringLiteral("<") + std::get<QString>(a[1]) + QStringLiteral(">"));
+    });
+    fake_.AnswerWith(QStringLiteral("Scene.HeadingGetParentsNb"),
+                     [](const std::vector<Value>&) { return Value(int32_t(1)); });
+    const QString question = QStringLiteral(
+        "Message(\"<Cette opération supprimera tous les objets de la scène. Confirmez-vous ?>\", "
+        "\"Dovrelia\", YesNo, None)");
+
+    prompts_.QueueAnswer(Answer::No);
+    Box("CBTop")->setChecked(true);
+    EXPECT_FALSE(Box("CBTop")->isChecked());
+    EXPECT_EQ(state_.bSkipCBTop, kFalse) << "the return's click took the flag";
+    EXPECT_EQ(prompts_.Lines(), QStringList{question});
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileLoad")).isEmpty());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)")).size() == 1);
+
+    // Unticking a ticked box that the user then keeps.
+    Box("CBRight")->blockSignals(true);
+    Box("CBRight")->setChecked(true);
+    Box("CBRight")->blockSignals(false);
+    prompts_.QueueAnswer(Answer::No);
+    Box("CBRight")->setChecked(false);
+    EXPECT_TRUE(Box("CBRight")->isChecked());
+    EXPECT_EQ(state_.bSkipCBRight, kFalse);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileLoad")).isEmpty());
+
+    prompts_.QueueAnswer(Answer::Yes);
+    Box("CBTop")->setChecked(true);
+    EXPECT_EQ(prompts_.Lines(), (QStringList{question, question, question}));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
+              QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("1100.SCN"))});
+    EXPECT_TRUE(Box("CBTop")->isChecked());
+    EXPECT_EQ(prompts_.UnusedAnswers(), 0);
+}
+
+// A box the program changes with its flag set only clears the flag; a change that leaves the
+// value as it was raises nothing, so the flag set for it waits for the next change.
+TEST_F(RoomLayoutTest, ASkipFlagTakesOneClick) {
+    Open();
+    state_.bSkipCBLeft = kTrue;
+    Box("CBLeft")->setChecked(true);
+    EXPECT_EQ(state_.bSkipCBLeft, kFalse);
+    EXPECT_TRUE(Box("CBLeft")->isChecked());
+    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+
+    state_.bSkipCBBottom = kTrue;
+    Box("CBBottom")->setChecked(false); // as it was: no click
+    EXPECT_EQ(state_.bSkipCBBottom, kTrue);
+    Box("CBBottom")->setChecked(true);
+    EXPECT_EQ(state_.bSkipCBBottom, kFalse);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileLoad")).isEmpty());
+
+    // The user's next click is handled.
+    Box("CBBottom")->setChecked(false);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
+              QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("0001.SCN"))});
+}
+
+// A size box writes its text under its French keyword once it is confirmed, with the framing
+// and one view; confirming again, leaving the box or a text the program filled in writes
+// nothing.
+TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextOnceWhenConfirmed) {
+    struct Case {
+        const char* box;
+        const char* keyword;
+    } cases[] = {{"TextAttr1Length", "@Scène.Largeur()"},
+                 {"TextAttr1Width", "@Scène.Profondeur()"},
+                 {"TextAttr1Height", "@Scène.Hauteur()"}};
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        QLineEdit* box = SizeBox(c.box);
+        box->clear();
+        fake_.ClearLog();
+        QTest::keyClicks(box, QStringLiteral("4200"));
+        EXPECT_TRUE(fake_.Log().isEmpty()) << "no write while typing";
+        QTest::keyClick(box, Qt::Key_Return);
+        emit box->editingFinished(); // the focus leaves the box
+        const QStringList expected = {
+            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4200\", \"%1\")")
+                .arg(QString::fromUtf8(c.keyword)),
+            QStringLiteral("Scene.ZoomInitial(7)"),
+            QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"), Export()};
+        for (const QString& line : expected)
+            EXPECT_EQ(fake_.Log().count(line), 1) << line.toStdString() << "\n"
+                                                  << fake_.Log().join('\n').toStdString();
+        ExpectInOrder(expected);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
+
+        // A text the program fills in counts as written.
+        fake_.ClearLog();
+        state_.bRoomTextsFilling = kTrue;
+        box->setText(QStringLiteral("3300"));
+        emit box->editingFinished();
+        state_.bRoomTextsFilling = kFalse;
+        emit box->editingFinished();
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+
+        // Back to the text written before the fill: it is new again.
+        box->setText(QStringLiteral("4200"));
+        emit box->returnPressed();
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
+    }
+}
+
+// Confirming a design text unchanged writes nothing; an empty text is passed on as it is.
+TEST_F(RoomLayoutTest, UnchangedTextsWriteNothingAndEmptyOnesArePassed) {
+    Open();
+    emit SizeBox("TextAttr1Width")->editingFinished();
+    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+    SizeBox("TextAttr1Width")->clear();
+    emit SizeBox("TextAttr1Width")->returnPressed();
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")),
+              QStringList{QString::fromUtf8(
+                  "Scene.SceneSetKeywordInfo(7, \"\", \"@Scène.Profondeur()\")")});
+}
+
+// Each colour command gives its own objects the colour chosen, starting the dialog from the
+// current colour; a cancelled dialog writes the current colour again. Nothing is exported and
+// the scene counts as changed.
+TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
+    struct Case {
+        const char* button;
+        int32_t dovrelia::DesktopState::*colour;
+        int32_t before;
+        QStringList (*writes)(const char* code);
+    } cases[] = {
+        {"ColourWalls", &dovrelia::DesktopState::lColourWalls, kWalls,
+         [](const char* code) { return QStringList{Set(102, code, 164)}; }},
+        {"ColourFloor", &dovrelia::DesktopState::lColourFloor, kFloor,
+         [](const char* code) {
+             return QStringList{Set(103, code, 163), Set(103, code, 164)};
+         }},
+        {"ColourApertures", &dovrelia::DesktopState::lColourApertures, kApertures,
+         [](const char* code) {
+             return QStringList{Set(101, code, 163), Set(101, code, 164), Set(104, code, 163),
+                                Set(104, code, 164)};
+         }},
+    };
+    Open();
+    Describe({std::begin(kScene), std::end(kScene)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        fake_.ClearLog();
+        state_.bModified = kFalse;
+        prompts_.QueueColour(QColor(255, 0, 0));
+        Button(c.button)->click();
+        EXPECT_EQ(state_.*c.colour, kRed);
+        EXPECT_EQ(TextureWrites(), c.writes("255000000"));
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportImage")).isEmpty());
+        EXPECT_EQ(state_.bModified, kTrue);
+        ASSERT_FALSE(prompts_.Requests().empty());
+        EXPECT_EQ(prompts_.Requests().back().initialColour,
+                  QColor(c.before & 0xFF, (c.before >> 8) & 0xFF, (c.before >> 16) & 0xFF));
+
+        fake_.ClearLog();
+        prompts_.QueueColour(std::nullopt);
+        Button(c.button)->click();
+        EXPECT_EQ(state_.*c.colour, kRed);
+        EXPECT_EQ(prompts_.Requests().back().initialColour, QColor(255, 0, 0));
+        EXPECT_EQ(TextureWrites(), c.writes("255000000"));
+    }
+}
+
+// An object whose type is no number gets a message naming it, its rank and the count, and the
+// command goes on with the next objects.
+TEST_F(RoomLayoutTest, ApertureColourReportsAnObjectWithoutANumericType) {
+    Open();
+    Describe({{201, "1", "", "", "Porte"},
+              {202, "7", "", "", "Mur"},
+              {203, "x", "", "", "Bizarre"},
+              {204, "", "", "", "Vide"},
+              {205, "2", "", "", "Fenêtre"}});
+    prompts_.QueueColour(QColor(0, 0, 255));
+    prompts_.QueueAnswer(Answer::Ok);
+    prompts_.QueueAnswer(Answer::Ok);
+    Button("ColourApertures")->click();
+    QStringList messages;
+    for (const auto& r : prompts_.Requests())
+        if (r.kind == dovreliatest::PromptRequest::Kind::Message) messages << r.text;
+    EXPECT_EQ(
+        messages,
+        (QStringList{QStringLiteral("Objet : Bizarre de type : -x-, rank : 3 (Nb objets : 5)"),
+                     QStringLiteral("Objet : Vide de type : --, rank : 4 (Nb objets : 5)")}));
+    EXPECT_EQ(prompts_.Requests().back().buttons, dovrelia::Buttons::Ok);
+    EXPECT_EQ(prompts_.Requests().back().icon, dovrelia::Icon::None);
+    EXPECT_EQ(TextureWrites(),
+              (QStringList{Set(201, "000000255", 163), Set(201, "000000255", 164),
+                           Set(205, "000000255", 163), Set(205, "000000255", 164)}));
+}
+
+// An empty scene: the commands ask for the colour and write nothing.
+TEST_F(RoomLayoutTest, ColourCommandsOnAnEmptyScene) {
+    Open();
+    for (const char* button : {"ColourWalls", "ColourFloor", "ColourApertures"}) {
+        prompts_.QueueColour(QColor(1, 2, 3));
+        Button(button)->click();
+    }
+    EXPECT_TRUE(TextureWrites().isEmpty());
+    EXPECT_EQ(state_.lColourWalls, 197121);
+    EXPECT_EQ(state_.lColourFloor, 197121);
+    EXPECT_EQ(state_.lColourApertures, 197121);
+}
+
+} // namespace

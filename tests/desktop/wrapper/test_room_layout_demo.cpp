@@ -1,0 +1,87 @@
+// The room panel on the demo installation through the real automation library: the wall boxes
+// load the room templates with their walls, door, window and floor, and the room-size boxes
+// reach the engine's scene.
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class RoomLayoutOnDemo : public dovreliatest::DemoWindowFixture {
+  protected:
+    void SetUp() override {
+        DemoWindowFixture::SetUp();
+        Open();
+    }
+    template <typename T> T* Control(const char* name) {
+        return qobject_cast<T*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    QString Info(int32_t id, int32_t info) {
+        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, info);
+    }
+    // The scene's objects by what the room panel sees of them: "wall", "door", "window",
+    // "floor" or "other".
+    std::multimap<QString, int32_t> Objects() {
+        std::multimap<QString, int32_t> objects;
+        auto& scene = client_.Scene();
+        const int32_t count = scene.SceneGetObjectsNb(state_.lSessionId);
+        for (int32_t rank = 1; rank <= count; ++rank) {
+            const int32_t id = scene.SceneGetObjectId(state_.lSessionId, rank);
+            const int type = Info(id, dovrelia::kInfoType).toInt();
+            QString kind = QStringLiteral("other");
+            if (type == dovrelia::kTypeWall)
+                kind = QStringLiteral("wall");
+            else if (type == dovrelia::kTypeDoor)
+                kind = QStringLiteral("door");
+            else if (type == dovrelia::kTypeWindow)
+                kind = QStringLiteral("window");
+            else if (Info(id, 3) == QLatin1String("@FL"))
+                kind = QStringLiteral("floor");
+            objects.emplace(kind, id);
+        }
+        return objects;
+    }
+};
+
+TEST_F(RoomLayoutOnDemo, WallBoxesLoadTheTemplateAndTheLengthBoxReachesTheScene) {
+    ASSERT_EQ(state_.lStep, 0);
+    // New's empty room: the floor and no wall.
+    std::multimap<QString, int32_t> objects = Objects();
+    EXPECT_EQ(objects.count(QStringLiteral("floor")), 1u);
+    EXPECT_EQ(objects.count(QStringLiteral("wall")), 0u);
+
+    Control<QCheckBox>("CBTop")->setChecked(true);
+    Control<QCheckBox>("CBLeft")->setChecked(true);
+    objects = Objects();
+    EXPECT_EQ(objects.count(QStringLiteral("wall")), 2u);
+    EXPECT_EQ(objects.count(QStringLiteral("door")), 1u);
+    EXPECT_EQ(objects.count(QStringLiteral("window")), 1u);
+    EXPECT_EQ(objects.count(QStringLiteral("floor")), 1u);
+    EXPECT_EQ(state_.bModified, dovrelia::kTrue);
+    // The panel's sizes are the room's now.
+    auto& scene = client_.Scene();
+    EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Width()")),
+              QStringLiteral("3000"));
+    EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Depth()")),
+              QStringLiteral("2500"));
+
+    QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
+    length->setText(QStringLiteral("4200"));
+    emit length->returnPressed();
+    emit length->editingFinished();
+    EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Width()")),
+              QStringLiteral("4200"));
+    // A fresh template holds no estimate line: no question was asked.
+    EXPECT_TRUE(prompts_.Lines().filter(QStringLiteral("Message(")).isEmpty())
+        << prompts_.Lines().join('\n').toStdString();
+}
+
+} // namespace
