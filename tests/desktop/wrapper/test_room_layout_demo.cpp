@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,19 @@ TEST_F(RoomLayoutOnDemo, WallBoxesLoadTheTemplateAndTheLengthBoxReachesTheScene)
               QStringLiteral("3000"));
     EXPECT_EQ(scene.SceneGetKeywordInfo(state_.lSessionId, QStringLiteral("@Scene.Depth()")),
               QStringLiteral("2500"));
+
+    // The walls take the walls' colour in their second slot, white to begin with, and the
+    // colour command recolours them.
+    const auto walls = objects.equal_range(QStringLiteral("wall"));
+    for (auto it = walls.first; it != walls.second; ++it)
+        EXPECT_TRUE(Info(it->second, dovrelia::kInfoTexture2).startsWith(QLatin1String("255255255")))
+            << Info(it->second, dovrelia::kInfoTexture2).toStdString();
+    prompts_.QueueColour(QColor(255, 0, 0));
+    qobject_cast<QPushButton*>(window_->Widget(QStringLiteral("ColourWalls")))->click();
+    for (auto it = walls.first; it != walls.second; ++it)
+        EXPECT_TRUE(Info(it->second, dovrelia::kInfoTexture2).startsWith(QLatin1String("255000000")))
+            << Info(it->second, dovrelia::kInfoTexture2).toStdString();
+    EXPECT_EQ(state_.lColourWalls, 255);
 
     QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
     length->setText(QStringLiteral("4200"));
