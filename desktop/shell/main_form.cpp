@@ -1,5 +1,6 @@
 #include "desktop/shell/main_form.h"
 
+#include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/panels/article_placing.h"
@@ -265,6 +266,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     editCommands_ = std::make_unique<EditCommands>(*this);
     placing_ = std::make_unique<ArticlePlacing>(*this);
     planMouse_ = std::make_unique<PlanMouse>(*this);
+    attributePanels_ = std::make_unique<AttributePanels>(*this);
 }
 
 MainForm::~MainForm() = default;
