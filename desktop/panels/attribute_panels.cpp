@@ -1,42 +1,177 @@
-// Which attribute panel shows under the work space, and the dressing of the lower and right
-// areas, by step and selection. Filling the panels' boxes and lists comes with the panels'
-// own code.
+#include "desktop/panels/attribute_panels.h"
+
+#include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/object_finishes.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
+#include "desktop/shell/orvantis_client.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/translation.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <optional>
 
 namespace dovrelia {
 
-void MainForm::AttributsRefresh() {
-    DesktopState& state = State();
+namespace {
+
+constexpr int32_t kInfoCatalogFileName = 0;
+constexpr int32_t kInfoName = 5;
+constexpr int32_t kInfoDimX = 12;
+constexpr int32_t kInfoDimY = 13;
+constexpr int32_t kInfoDimZ = 14;
+constexpr int32_t kInfoIsDimXVar = 15;
+constexpr int32_t kInfoIsDimYVar = 16;
+constexpr int32_t kInfoIsDimZVar = 17;
+constexpr int32_t kInfoPosZ = 23;
+constexpr int32_t kInfoDistLeftWall = 27;
+constexpr int32_t kInfoDistRightWall = 28;
+constexpr int32_t kInfoOnOrUnder = 55;
+constexpr int32_t kInfoIsOpen = 62;
+constexpr int32_t kViewModeReal3D = 4;
+
+struct BoxDesign {
+    ObjectBox box;
+    const char* name;
+    int32_t info;
+};
+constexpr BoxDesign kBoxes[] = {
+    {ObjectBox::Width, "TextAttr2Width", kInfoDimX},
+    {ObjectBox::Depth, "TextAttr2Depth", kInfoDimY},
+    {ObjectBox::Height, "TextAttr2Height", kInfoDimZ},
+    {ObjectBox::Altitude, "TextAttr2Alt", kInfoPosZ},
+    {ObjectBox::Left, "TextAttr2Left", kInfoDistLeftWall},
+    {ObjectBox::Right, "TextAttr2Right", kInfoDistRightWall},
+};
+
+const BoxDesign& Design(ObjectBox box) {
+    return kBoxes[int(box)];
+}
+
+// The controls each row flag governs.
+const char* const kPictureRow[] = {"PictAttr2"};
+const char* const kRotationRow[] = {"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL",
+                                    "ButtonAttr2RotR"};
+const char* const kLeftRow[] = {"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"};
+const char* const kRightRow[] = {"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
+const char* const kConfigureRow[] = {"ButtonConfig"};
+const char* const kWorktopAndLinearRows[] = {"Pict2Attr3",   "LabAttr3Fin6", "ComboAttr3Fin6",
+                                             "CheckCornice", "CheckPelmet",  "CheckPlinth",
+                                             "LabCornice",   "LabPelmet",    "LabPlinth"};
+// The rows that follow the object panel alone.
+const char* const kObjectPanelAlways[] = {
+    "Attributs2Title", "LabAttr2Width",   "LabAttr2Depth",   "LabAttr2Height", "LabAttr2Alt",
+    "TextAttr2Width",  "TextAttr2Depth",  "TextAttr2Height", "TextAttr2Alt",   "UnitAttr2Width",
+    "UnitAttr2Depth",  "UnitAttr2Height", "UnitAttr2Alt"};
+
+QString Name(const char* prefix, int n) {
+    return QString::fromLatin1(prefix) + QString::number(n);
+}
+
+// The number a text of the engine holds, or nothing.
+std::optional<int32_t> Whole(const QString& text) {
+    bool ok = false;
+    const int32_t value = text.trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+AttributePanels::AttributePanels(MainForm& window) : window_(window) {
+    out_.fillGenericFinishesList = [&window](QComboBox* combo, QLabel* label, QString& types,
+                                             QString& finishes) {
+        return window.FillGenericFinishesList(combo, label, types, finishes);
+    };
+    out_.showModelPicture = [&window] { window.ShowModelPicture(); };
+    out_.updateModelsList = [&window] { window.UpdateModelsList(); };
+    out_.updateWorktopsList = [&window] { window.UpdateWorktopsList(); };
+    out_.generateLinearArticles = [&window](const QString& catalog, const QString& password) {
+        window.GenerateLinearArticles(catalog, password);
+    };
+    out_.workSpaceRefresh = [&window] { window.WorkSpaceRefresh(); };
+
+    for (const BoxDesign& d : kBoxes) {
+        QLineEdit* box = Box(d.box);
+        if (box == nullptr) continue;
+        written_[d.box] = box->text();
+        const ObjectBox which = d.box;
+        // An edit applies once the user confirms it: Enter, or the focus leaving the box.
+        connect(box, &QLineEdit::editingFinished, this, [this, which] { BoxFinished(which); });
+    }
+    if (auto* picture = qobject_cast<PictureBox*>(window_.Widget(QStringLiteral("PictAttr2")))) {
+        picture->setCursor(Qt::PointingHandCursor);
+        connect(picture, &PictureBox::Clicked, this, [this] { PictureClick(); });
+    }
+    if (auto* button = qobject_cast<QPushButton*>(window_.Widget(QStringLiteral("ButtonConfig"))))
+        connect(button, &QPushButton::clicked, this, [this] { ConfigClick(); });
+    for (int n = 1; n <= 5; ++n)
+        if (auto* combo = qobject_cast<QComboBox*>(window_.Widget(Name("ComboAttr2Fin", n))))
+            connect(combo, &QComboBox::currentIndexChanged, this,
+                    [this, n] { window_.ComboAttr2FinClick(n); });
+}
+
+AttributePanels::~AttributePanels() = default;
+
+QLineEdit* AttributePanels::Box(ObjectBox box) const {
+    return qobject_cast<QLineEdit*>(window_.Widget(QString::fromLatin1(Design(box).name)));
+}
+
+void AttributePanels::Show(const QString& name, bool visible) {
+    if (QWidget* w = window_.Widget(name)) w->setVisible(visible);
+}
+
+void AttributePanels::Refresh() {
+    DesktopState& state = window_.State();
     if (state.lStep < 0 || state.lStep > 4) return;
     const bool one = state.orvantis->Scene().SelectionGetObjectsNb(state.lSessionId) == 1;
     const int step = state.lStep;
-    // 1 room, 2 selected object, 3 furniture, 0 none.
-    int panel = 0;
-    if (step == 0) panel = one ? 2 : 1;
-    else if (step == 1) panel = 3;
-    else if (step == 2 || step == 3) panel = one ? 2 : 3;
-    // Rows a panel shows only in some steps: the worktop and linear-article rows of the
-    // furniture panel (steps 1 and 3), the finishes of the object panel (steps 2 and 3), and
-    // the distances to the wall corners (the doors' and windows', filled by the panels' code).
-    static const QStringList furnitureRows = {
-        QStringLiteral("Pict2Attr3"),   QStringLiteral("LabAttr3Fin6"), QStringLiteral("ComboAttr3Fin6"),
-        QStringLiteral("CheckCornice"), QStringLiteral("CheckPelmet"),  QStringLiteral("CheckPlinth"),
-        QStringLiteral("LabCornice"),   QStringLiteral("LabPelmet"),    QStringLiteral("LabPlinth")};
-    static const QStringList distanceRows = {
-        QStringLiteral("LabAttr2Left"),  QStringLiteral("LabAttr2Right"),  QStringLiteral("TextAttr2Left"),
-        QStringLiteral("TextAttr2Right"), QStringLiteral("UnitAttr2Left"), QStringLiteral("UnitAttr2Right")};
-    auto rowShown = [&](const QString& name) {
-        if (furnitureRows.contains(name)) return step == 1 || step == 3;
-        if (distanceRows.contains(name)) return false;
-        if (name.startsWith(QLatin1String("LabAttr2Fin")) || name.startsWith(QLatin1String("ComboAttr2Fin")))
-            return step == 2 || step == 3;
-        return true;
-    };
-    for (int p = 1; p <= 3; ++p)
-        for (const QString& name : PanelControls(p)) Show(name, p == panel && rowShown(name));
+    refreshing_ = true;
+    switch (step) {
+    case 0:
+        if (one) {
+            FillObjectPanel(step);
+            SetAttributs1(false);
+            SetAttributs3(false);
+            SetAttributs2(true);
+        } else {
+            SetAttributs2(false);
+            SetAttributs3(false);
+            SetAttributs1(true);
+        }
+        break;
+    case 1:
+        FillFurniturePanel(step);
+        break;
+    case 2:
+    case 3:
+        SetAttributs1(false);
+        if (one) {
+            FillObjectPanel(step);
+            SetAttributs2(true);
+            SetAttributs3(false);
+        } else {
+            FillFurniturePanel(step);
+        }
+        break;
+    default:
+        SetAttributs1(false);
+        SetAttributs2(false);
+        SetAttributs3(false);
+        break;
+    }
+    refreshing_ = false;
 
-    auto show = [this](const char* name, bool visible) { Show(QString::fromLatin1(name), visible); };
+    // The dressing of the lower and right areas.
+    auto show = [this](const char* name, bool visible) {
+        Show(QString::fromLatin1(name), visible);
+    };
     const bool tabs = step == 2;
     show("CabinetsCat", tabs);
     show("ElectroCat", tabs);
@@ -53,6 +188,280 @@ void MainForm::AttributsRefresh() {
         show("Comment", false);
     else if (state.bCommentVisible)
         show("Comment", true);
+}
+
+void AttributePanels::SetAttributs1(bool visible) {
+    for (const QString& name : window_.PanelControls(1))
+        Show(name, visible);
+}
+
+void AttributePanels::SetAttributs2(bool visible) {
+    for (const char* name : kObjectPanelAlways)
+        Show(QString::fromLatin1(name), visible);
+    auto row = [this, visible](const auto& names, bool flag) {
+        for (const char* name : names)
+            Show(QString::fromLatin1(name), visible && flag);
+    };
+    row(kPictureRow, rows_.picture);
+    row(kRotationRow, rows_.rotation);
+    row(kLeftRow, rows_.left);
+    row(kRightRow, rows_.right);
+    for (int n = 1; n <= 5; ++n) {
+        const bool shown = visible && rows_.objectFinishes[size_t(n - 1)];
+        Show(Name("LabAttr2Fin", n), shown);
+        Show(Name("ComboAttr2Fin", n), shown);
+    }
+    row(kConfigureRow, rows_.configure);
+}
+
+void AttributePanels::SetAttributs3(bool visible) {
+    Show(QStringLiteral("Attributs3Title"), visible);
+    Show(QStringLiteral("PictAttr3"), visible);
+    for (int n = 1; n <= 5; ++n) {
+        const bool shown = visible && rows_.furnitureFinishes[size_t(n - 1)];
+        Show(Name("LabAttr3Fin", n), shown);
+        Show(Name("ComboAttr3Fin", n), shown);
+    }
+    for (const char* name : kWorktopAndLinearRows)
+        Show(QString::fromLatin1(name), visible && rows_.worktopAndLinear);
+}
+
+void AttributePanels::SetBoxText(ObjectBox box, const QString& text) {
+    QLineEdit* edit = Box(box);
+    if (edit == nullptr) return;
+    edit->setText(text);
+    // What the box holds (it keeps four characters at most) is what the object has.
+    written_[box] = edit->text();
+}
+
+void AttributePanels::FillObjectPanel(int step) {
+    DesktopState& state = window_.State();
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const int32_t id = scene.SelectionGetObjectId(sid, 1);
+
+    // The title's own words up to its colon, then the object's name: cut again every time, so
+    // names never pile up.
+    if (auto* title = qobject_cast<QLabel*>(window_.Widget(QStringLiteral("Attributs2Title")))) {
+        const QString caption = title->text();
+        const qsizetype colon = caption.indexOf(QLatin1Char(':'));
+        const QString head = colon < 0 ? QString() : caption.left(colon + 1);
+        title->setText(head + QLatin1Char(' ') + scene.ObjectGetInfo(sid, id, kInfoName));
+    }
+
+    bRefreshingAttributs_ = true;
+    SetBoxText(ObjectBox::Width, scene.ObjectGetInfo(sid, id, kInfoDimX));
+    SetBoxText(ObjectBox::Depth, scene.ObjectGetInfo(sid, id, kInfoDimY));
+    SetBoxText(ObjectBox::Height, scene.ObjectGetInfo(sid, id, kInfoDimZ));
+    SetBoxText(ObjectBox::Altitude, scene.ObjectGetInfo(sid, id, kInfoPosZ));
+    bRefreshingAttributs_ = false;
+
+    const std::pair<ObjectBox, int32_t> variable[] = {{ObjectBox::Width, kInfoIsDimXVar},
+                                                      {ObjectBox::Depth, kInfoIsDimYVar},
+                                                      {ObjectBox::Height, kInfoIsDimZVar}};
+    for (const auto& [box, info] : variable)
+        if (QLineEdit* edit = Box(box))
+            edit->setEnabled(scene.ObjectGetInfo(sid, id, info) == QLatin1String("1"));
+
+    if (auto* altitude = qobject_cast<QLabel*>(window_.Widget(QStringLiteral("LabAttr2Alt"))))
+        altitude->setText(
+            Translate(state, scene.ObjectGetInfo(sid, id, kInfoOnOrUnder) == QLatin1String("0")
+                                 ? QStringLiteral("Altitude du bas :")
+                                 : QStringLiteral("Altitude du haut :")));
+
+    // A door or window shows its distances to the wall corners and cannot be turned; anything
+    // else turns and has no such distances.
+    int32_t type = 0;
+    auto readType = [&] {
+        type = Whole(scene.ObjectGetInfo(sid, id, kInfoType)).value_or(0);
+        const bool opening = type == kTypeDoor || type == kTypeWindow;
+        rows_.left = opening;
+        rows_.right = opening;
+        rows_.rotation = !opening;
+        if (opening) {
+            // Filled as the dimensions are: showing a selection writes nothing to the engine.
+            bRefreshingAttributs_ = true;
+            SetBoxText(ObjectBox::Left, scene.ObjectGetInfo(sid, id, kInfoDistLeftWall));
+            SetBoxText(ObjectBox::Right, scene.ObjectGetInfo(sid, id, kInfoDistRightWall));
+            bRefreshingAttributs_ = false;
+        }
+    };
+    auto readScript = [&] {
+        rows_.configure =
+            scene.ObjectGetScript(sid, id).trimmed().toUpper().contains(QLatin1String("@DLL("));
+    };
+
+    if (step == 0) {
+        readType();
+        rows_.objectFinishes.fill(false);
+        readScript();
+    } else {
+        rows_.left = false;
+        rows_.right = false;
+        QString types, finishes;
+        SplitFinishesConfiguration(scene.ObjectGetFinishesConfig(sid, id), types, finishes);
+        for (int n = 1; n <= 5; ++n)
+            rows_.objectFinishes[size_t(n - 1)] = window_.FillObjectFinishesList(
+                qobject_cast<QComboBox*>(window_.Widget(Name("ComboAttr2Fin", n))),
+                qobject_cast<QLabel*>(window_.Widget(Name("LabAttr2Fin", n))), id, types, finishes);
+        readScript();
+        readType();
+    }
+
+    if (type == kTypeWall) {
+        rows_.picture = false;
+    } else {
+        RefreshObjectPicture(id, OpeningState(id));
+        rows_.picture = true;
+    }
+}
+
+void AttributePanels::FillFurniturePanel(int step) {
+    DesktopState& state = window_.State();
+    QString types, finishes;
+    SplitFinishesConfiguration(
+        state.orvantis->Scene().GenericGetFinishesConfig(state.lSessionId, 1), types, finishes);
+    // Each fill takes the head of both lists.
+    for (int n = 1; n <= 5; ++n)
+        rows_.furnitureFinishes[size_t(n - 1)] = out_.fillGenericFinishesList(
+            qobject_cast<QComboBox*>(window_.Widget(Name("ComboAttr3Fin", n))),
+            qobject_cast<QLabel*>(window_.Widget(Name("LabAttr3Fin", n))), types, finishes);
+    out_.showModelPicture();
+    if (step == 1) {
+        out_.updateModelsList();
+        out_.updateWorktopsList();
+    }
+    rows_.worktopAndLinear = step == 1 || step == 3;
+    if (step == 1) SetAttributs1(false);
+    SetAttributs2(false);
+    SetAttributs3(true);
+}
+
+int32_t AttributePanels::OpeningState(int32_t objectId) {
+    DesktopState& state = window_.State();
+    return Whole(state.orvantis->Scene().ObjectGetInfo(state.lSessionId, objectId, kInfoIsOpen))
+        .value_or(0);
+}
+
+void AttributePanels::RefreshObjectPicture(int32_t objectId, int32_t opened) {
+    DesktopState& state = window_.State();
+    auto* picture = qobject_cast<PictureBox*>(window_.Widget(QStringLiteral("PictAttr2")));
+    if (picture == nullptr) return;
+    if (state.sessionImageFolder.isEmpty()) {
+        // No folder to draw in: no picture rather than one of another object.
+        picture->ClearPicture();
+    } else {
+        const QString file = window_.ImageFile(QStringLiteral("ATTR2.JPG"));
+        // An export that fails shows a blank picture, not the last object's.
+        QFile::remove(file);
+        const QRect twips = window_.Twips(QStringLiteral("PictAttr2"));
+        state.orvantis->Scene().ObjectExportImage(
+            state.lSessionId, objectId, opened, kViewModeReal3D, file, TwipsToPixels(twips.width()),
+            TwipsToPixels(twips.height()), QString(), false, 75, 1);
+        picture->LoadPicture(file);
+    }
+    picture->setToolTip(
+        Translate(state, opened == 1 ? QStringLiteral("Fermer") : QStringLiteral("Ouvrir")));
+}
+
+bool AttributePanels::BoxChanged(ObjectBox box) const {
+    const QLineEdit* edit = Box(box);
+    if (edit == nullptr) return false;
+    const auto it = written_.find(box);
+    return it == written_.end() || it->second != edit->text();
+}
+
+void AttributePanels::BoxFinished(ObjectBox box) {
+    // A box the program fills or hides applies nothing; nor does one left unchanged.
+    if (refreshing_ || bRefreshingAttributs_ || !BoxChanged(box)) return;
+    switch (box) {
+    case ObjectBox::Left:
+        UpdateObjectAttributs(1);
+        break;
+    case ObjectBox::Right:
+        UpdateObjectAttributs(2);
+        break;
+    default:
+        UpdateObjectAttributs(0);
+        break;
+    }
+}
+
+bool AttributePanels::WriteBox(int32_t objectId, ObjectBox box) {
+    if (!BoxChanged(box)) return false;
+    DesktopState& state = window_.State();
+    const QString text = Box(box)->text();
+    // As typed: the engine reads it as a length in its unit and ignores what it cannot read.
+    state.orvantis->Scene().ObjectSetInfo(state.lSessionId, objectId, text, Design(box).info);
+    written_[box] = text;
+    return true;
+}
+
+void AttributePanels::UpdateObjectAttributs(int32_t lModifiedAttribut) {
+    DesktopState& state = window_.State();
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const int32_t id = scene.SelectionGetObjectId(sid, 1);
+    // Object 0 is an object (often a wall of the template); below 0 nothing is selected.
+    if (id < 0) return;
+    bool wrote = false;
+    if (lModifiedAttribut == 1 || lModifiedAttribut == 2) {
+        const bool left = lModifiedAttribut == 1;
+        wrote = WriteBox(id, left ? ObjectBox::Left : ObjectBox::Right);
+        if (wrote) {
+            // The opening moved along its wall: the other distance follows.
+            const ObjectBox other = left ? ObjectBox::Right : ObjectBox::Left;
+            bRefreshingAttributs_ = true;
+            SetBoxText(other, scene.ObjectGetInfo(sid, id, Design(other).info));
+            bRefreshingAttributs_ = false;
+        }
+    } else {
+        for (ObjectBox box :
+             {ObjectBox::Width, ObjectBox::Depth, ObjectBox::Height, ObjectBox::Altitude})
+            wrote = WriteBox(id, box) || wrote;
+    }
+    if (!wrote) return;
+
+    scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference,
+                                QString::number(state.lWorktopFinish), 1);
+    // The linear articles show in the 3D view and in an elevation of the placing step.
+    const bool pers = window_.StepButton(3)->isChecked();
+    const bool elevation = state.bElevation != kFalse && window_.StepButton(2)->isChecked();
+    if (pers || elevation)
+        out_.generateLinearArticles(
+            state.strCabinetsCatalog,
+            DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
+    out_.workSpaceRefresh();
+}
+
+void AttributePanels::PictureClick() {
+    DesktopState& state = window_.State();
+    auto& scene = state.orvantis->Scene();
+    const int32_t id = scene.SelectionGetObjectId(state.lSessionId, 1);
+    if (id < 0) return;
+    int32_t opened = 0;
+    if (OpeningState(id) == 1) {
+        scene.SelectionClose(state.lSessionId);
+    } else {
+        scene.SelectionOpen(state.lSessionId);
+        opened = 1;
+    }
+    RefreshObjectPicture(id, opened);
+    out_.workSpaceRefresh();
+}
+
+void AttributePanels::ConfigClick() {
+    DesktopState& state = window_.State();
+    auto& scene = state.orvantis->Scene();
+    const int32_t id = scene.SelectionGetObjectId(state.lSessionId, 1);
+    if (id < 0) return;
+    scene.ObjectWizard(state.lSessionId, id);
+    out_.workSpaceRefresh();
+}
+
+void MainForm::AttributsRefresh() {
+    // The panels' code is made at the end of the window's construction.
+    if (attributePanels_) attributePanels_->Refresh();
 }
 
 } // namespace dovrelia

@@ -1,5 +1,6 @@
 #include "desktop/shell/main_form.h"
 
+#include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/panels/article_placing.h"
@@ -267,6 +268,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     placing_ = std::make_unique<ArticlePlacing>(*this);
     planMouse_ = std::make_unique<PlanMouse>(*this);
     roomLayout_ = std::make_unique<RoomLayout>(*this);
+    attributePanels_ = std::make_unique<AttributePanels>(*this);
 }
 
 MainForm::~MainForm() = default;

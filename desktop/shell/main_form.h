@@ -39,6 +39,7 @@ namespace dovrelia {
 class CatalogBrowser;
 class EditCommands;
 class ArticlePlacing;
+class AttributePanels;
 class ImageControl;
 class PictureBox;
 class PlanMouse;
@@ -182,6 +183,15 @@ class MainForm : public Form {
     std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
     std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
 
+    // The attribute panels (their row flags, the object panel's edits, picture and wizard) and
+    // the selected object's own finishes in the object panel's combos.
+    AttributePanels& Attributes() { return *attributePanels_; }
+    bool FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
+                                QString& strFinishTypes, QString& strFinishes);
+    void UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
+    // The Click of ComboAttr2Fin<n>.
+    void ComboAttr2FinClick(int n);
+
     // The Edit menu's commands and the selection's turning buttons.
     EditCommands& Edit() { return *editCommands_; }
 
@@ -280,6 +290,7 @@ class MainForm : public Form {
     std::unique_ptr<ArticlePlacing> placing_;
     std::unique_ptr<PlanMouse> planMouse_;
     std::unique_ptr<RoomLayout> roomLayout_;
+    std::unique_ptr<AttributePanels> attributePanels_;
 };
 
 } // namespace dovrelia

@@ -79,6 +79,12 @@ class EditCommandsTest : public dovreliatest::FormFixture {
                          [this](const std::vector<Value>&) { return Value(undo_); });
         fake_.AnswerWith(QStringLiteral("Scene.EditIsRedoPossible"),
                          [this](const std::vector<Value>&) { return Value(redo_); });
+        // The object panel's boxes may change, so that they can take the focus.
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [](const std::vector<Value>& args) {
+            const int32_t info = std::get<int32_t>(args[2]);
+            if (info == 14) return Value(QStringLiteral("720"));
+            return Value(info >= 15 && info <= 17 ? QStringLiteral("1") : QString());
+        });
     }
     void TearDown() override {
         window_.reset();
@@ -144,6 +150,20 @@ class EditCommandsTest : public dovreliatest::FormFixture {
         return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS.CAT\", \"PT-38\", \"3\", 1)");
     }
     static QString Count() { return QStringLiteral("Scene.SelectionGetObjectsNb(7)"); }
+    // The log without what the panels' refresh reads to fill the panel it shows.
+    QStringList EditLog() const {
+        static const char* const fill[] = {
+            "Scene.SelectionGetObjectId", "Scene.ObjectGet", "Scene.ObjectExportImage",
+            "Scene.GenericGetFinishesConfig", "Dico.GetStringFromKey"};
+        QStringList lines;
+        for (const QString& line : fake_.Log()) {
+            bool panel = false;
+            for (const char* prefix : fill)
+                panel = panel || line.startsWith(QLatin1String(prefix));
+            if (!panel) lines << line;
+        }
+        return lines;
+    }
     static QStringList Update() {
         return {QStringLiteral("Scene.EditIsUndoPossible(7)"),
                 QStringLiteral("Scene.EditIsRedoPossible(7)"), Count()};
@@ -187,7 +207,7 @@ TEST_F(EditCommandsTest, OpeningTheMenuUpdatesItsItems) {
         window_->Widget(QString::fromLatin1(c.focus))->setFocus();
         fake_.ClearLog();
         OpenEditMenu();
-        EXPECT_EQ(fake_.Log(), Update());
+        EXPECT_EQ(EditLog(), Update());
         EXPECT_EQ(Item("mnuEditUndo")->isEnabled(), c.undoOn);
         EXPECT_EQ(Item("mnuEditRETABLIR")->isEnabled(), c.redoOn);
         EXPECT_EQ(Item("mnuEditSUPPR")->isEnabled(), c.deleteOn);
@@ -207,7 +227,7 @@ TEST_F(EditCommandsTest, DelInATextBoxEditsTheBox) {
     Key(width, Qt::Key_Delete);
     EXPECT_EQ(width->text(), QStringLiteral("00"));
     EXPECT_FALSE(Item("mnuEditSUPPR")->isEnabled());
-    EXPECT_EQ(fake_.Log(), Update());
+    EXPECT_EQ(EditLog(), Update());
 }
 
 // The update runs before Del acts: a selection made since the menu last opened is deleted, and
@@ -223,14 +243,14 @@ TEST_F(EditCommandsTest, DelOnTheWorkSpaceDeletesWhatTheEngineHasSelected) {
     QStringList expected = Update();
     expected << QStringLiteral("Scene.EditDelete(7)") << Worktops() << Export("PLAN.BMP", 1)
              << Count() << SelectionExport() << Count();
-    EXPECT_EQ(fake_.Log(), expected);
+    EXPECT_EQ(EditLog(), expected);
     EXPECT_TRUE(linear_.isEmpty());
 
     selected_ = 0;
     Item("mnuEditSUPPR")->setEnabled(true);
     fake_.ClearLog();
     Key(workSpace, Qt::Key_Delete);
-    EXPECT_EQ(fake_.Log(), Update());
+    EXPECT_EQ(EditLog(), Update());
 }
 
 // Delete lays the worktops again everywhere and regenerates the linear articles where they
@@ -257,8 +277,8 @@ TEST_F(EditCommandsTest, DeleteRepairsTheViewItIsMadeIn) {
         linear_.clear();
         fake_.ClearLog();
         Item("mnuEditSUPPR")->trigger();
-        EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.EditDelete(7)"), Worktops(),
-                                            Export(c.file, c.antiAliasing), Count(), Count()}));
+        EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditDelete(7)"), Worktops(),
+                                          Export(c.file, c.antiAliasing), Count(), Count()}));
         EXPECT_EQ(linear_, c.linear ? QStringList{QStringLiteral("MEUBLES.CAT")} : QStringList());
         EXPECT_EQ(state_.bModified, kTrue);
     }
@@ -272,8 +292,8 @@ TEST_F(EditCommandsTest, UndoAndRedoUndoAndRefresh) {
         SCOPED_TRACE(item);
         fake_.ClearLog();
         Item(item)->trigger();
-        EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.EditUndo(7)"),
-                                            Export("PLAN.BMP", 1), Count(), Count()}));
+        EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditUndo(7)"),
+                                          Export("PLAN.BMP", 1), Count(), Count()}));
     }
 }
 
@@ -288,7 +308,7 @@ TEST_F(EditCommandsTest, CtrlZUndoesWhenTheEngineHasSomethingToUndo) {
                                SelectionExport(), Count()};
     undo_ = true;
     Key(window_->WorkSpace(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(fake_.Log(), undone);
+    EXPECT_EQ(EditLog(), undone);
 
     QLineEdit* height = Box("TextAttr2Height");
     height->setText(QStringLiteral("720"));
@@ -298,19 +318,22 @@ TEST_F(EditCommandsTest, CtrlZUndoesWhenTheEngineHasSomethingToUndo) {
     ASSERT_EQ(height->text(), QStringLiteral("7205"));
     fake_.ClearLog();
     Key(height, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(fake_.Log(), undone);
-    EXPECT_EQ(height->text(), QStringLiteral("7205"));
+    EXPECT_EQ(EditLog(), undone);
+    // The scene was undone, and the panel shows the object's height again.
+    EXPECT_EQ(height->text(), QStringLiteral("720"));
 
+    QTest::keyClick(height, Qt::Key_5);
+    ASSERT_EQ(height->text(), QStringLiteral("7205"));
     undo_ = false;
     fake_.ClearLog();
     Key(height, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(fake_.Log(), Update());
+    EXPECT_EQ(EditLog(), Update());
     EXPECT_FALSE(Item("mnuEditUndo")->isEnabled());
     EXPECT_EQ(height->text(), QStringLiteral("720"));
 
     fake_.ClearLog();
     Key(window_->WorkSpace(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(fake_.Log(), Update());
+    EXPECT_EQ(EditLog(), Update());
 }
 
 // Select all takes the overlay on screen away, selects, and paints the new overlay over the
@@ -377,7 +400,7 @@ TEST_F(EditCommandsTest, SelectAllRepaintsOnlyTheOverlay) {
         QStringList expected{Count(), QStringLiteral("Scene.EditSelectAll(7)"), Count()};
         if (c.after > 0) expected << SelectionExport();
         expected << Count();
-        EXPECT_EQ(fake_.Log(), expected);
+        EXPECT_EQ(EditLog(), expected);
         const bool painted = c.after > 0 && c.written;
         EXPECT_TRUE(Pixels(window_->WorkSpace()->Picture()) ==
                     (painted ? Xor(view, Pixels(marks)) : view));
@@ -441,9 +464,9 @@ TEST_F(EditCommandsTest, TurnButtonsTurnByTheTypedAngle) {
                 EXPECT_EQ(angle->text(), QStringLiteral("0"));
                 break;
             }
-            EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)")
-                                                    .arg(QLatin1String(c.angle)),
-                                                Worktops(), Export("PLAN.BMP", 1), Count()}));
+            EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)")
+                                                  .arg(QLatin1String(c.angle)),
+                                              Worktops(), Export("PLAN.BMP", 1), Count()}));
             EXPECT_EQ(angle->text(), QString::fromLatin1(c.text));
         }
     }

@@ -1,0 +1,113 @@
+// The three attribute panels under the work space: the room's, the selected object's and the
+// furniture's. The refresh chooses the one the step and the selection call for, fills it and
+// dresses the lower and right areas. The selected-object panel shows the object's picture (a
+// click opens or closes it), its dimensions and altitude (or a door's or window's distances to
+// the wall corners), which the user edits, and the button of the object's wizard.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace dovrelia {
+
+class MainForm;
+
+// The rows of the object and furniture panels that show only when their flag is set, besides
+// the panel itself. Each keeps its value until a refresh sets it again.
+struct AttributRows {
+    bool picture = false;  // PictAttr2
+    bool rotation = false; // the angle's label and box and the two turning buttons
+    bool left = false;     // the distance to the left wall corner
+    bool right = false;    // the distance to the right wall corner
+    std::array<bool, 5> objectFinishes{};
+    bool configure = false; // ButtonConfig
+    std::array<bool, 5> furnitureFinishes{};
+    bool worktopAndLinear = false; // the worktop finish and the three linear articles
+};
+
+// What a text box of the object panel writes: the object information of its value.
+enum class ObjectBox { Width, Depth, Height, Altitude, Left, Right };
+
+class AttributePanels : public QObject {
+    Q_OBJECT
+  public:
+    // The calls the refresh and the edits make into the other panels and the view,
+    // replaceable so that a test sees them made.
+    struct Calls {
+        std::function<bool(QComboBox*, QLabel*, QString&, QString&)> fillGenericFinishesList;
+        std::function<void()> showModelPicture;
+        std::function<void()> updateModelsList;
+        std::function<void()> updateWorktopsList;
+        std::function<void(const QString& catalog, const QString& password)> generateLinearArticles;
+        std::function<void()> workSpaceRefresh;
+    };
+
+    // Connects the object panel's boxes, picture and button of `window`.
+    explicit AttributePanels(MainForm& window);
+    ~AttributePanels() override;
+
+    Calls& CallsOut() { return out_; }
+    const AttributRows& Rows() const { return rows_; }
+    // On while the refresh writes the object panel's boxes: their edits apply nothing.
+    bool Refreshing() const { return bRefreshingAttributs_; }
+
+    // The panel the step and the selection call for, filled and shown; the other two hidden.
+    void Refresh();
+
+    void SetAttributs1(bool visible);
+    void SetAttributs2(bool visible);
+    void SetAttributs3(bool visible);
+
+    // Writes to the selected object what the user changed in the panel's boxes: 0 the
+    // dimensions and altitude, 1 the left distance, 2 the right distance (the other distance
+    // then shows the engine's new value). Each box is written only when its text differs from
+    // what was last filled or written; nothing at all when none does or nothing is selected.
+    // Then the worktops are laid again, the linear articles regenerated where they show and
+    // the view refreshed.
+    void UpdateObjectAttributs(int32_t lModifiedAttribut);
+
+    // The picture's click: opens the selection when the object is closed, closes it when open.
+    void PictureClick();
+    // The Configure button: the selected object's wizard, then the view.
+    void ConfigClick();
+
+    // The object's opening state: its open information when a number, else 0.
+    int32_t OpeningState(int32_t objectId);
+    // Exports the object's picture in that opening state into ATTR2.JPG at the picture box's
+    // size, shows it, and names in the tool tip what a click will do.
+    void RefreshObjectPicture(int32_t objectId, int32_t opened);
+
+  private:
+    void FillObjectPanel(int step);
+    void FillFurniturePanel(int step);
+    // A box's text set by the program: no edit to apply.
+    void SetBoxText(ObjectBox box, const QString& text);
+    // The Enter key or the focus leaving a box.
+    void BoxFinished(ObjectBox box);
+    bool BoxChanged(ObjectBox box) const;
+    // Writes the box to the object when the user changed it; true when it wrote.
+    bool WriteBox(int32_t objectId, ObjectBox box);
+    QLineEdit* Box(ObjectBox box) const;
+    void Show(const QString& name, bool visible);
+
+    MainForm& window_;
+    Calls out_;
+    AttributRows rows_;
+    bool bRefreshingAttributs_ = false;
+    // On for the whole refresh: a box that loses the focus because the program hides it
+    // applies nothing.
+    bool refreshing_ = false;
+    // The text of each box as last filled or written.
+    std::map<ObjectBox, QString> written_;
+};
+
+} // namespace dovrelia

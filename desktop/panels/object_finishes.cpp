@@ -1,0 +1,142 @@
+#include "desktop/panels/object_finishes.h"
+
+#include "desktop/panels/attribute_panels.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/orvantis_client.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace dovrelia {
+
+namespace {
+
+constexpr int32_t kInfoCatalogFileName = 0;
+// The entry a combo's fill selected: a choice the engine refuses goes back to it.
+constexpr const char* kFilledIndex = "filledFinishIndex";
+
+void Hide(QComboBox* combo, QLabel* label) {
+    if (combo) combo->hide();
+    if (label) label->hide();
+}
+
+} // namespace
+
+void SplitFinishesConfiguration(const QString& configuration, QString& types, QString& finishes) {
+    types.clear();
+    finishes.clear();
+    if (configuration.isEmpty()) return;
+    const qsizetype at = configuration.indexOf(QLatin1String(";;"));
+    types = (at < 0 ? configuration : configuration.left(at)) + QLatin1Char(',');
+    finishes = (at < 0 ? QString() : configuration.mid(at + 2)) + QLatin1Char(',');
+}
+
+QString TakeListHead(QString& list) {
+    const qsizetype comma = list.indexOf(QLatin1Char(','));
+    const QString head = comma < 0 ? list : list.left(comma);
+    list = comma < 0 ? QString() : list.mid(comma + 1);
+    return head;
+}
+
+bool EndsFinishList(const QString& codeAndName) {
+    return codeAndName.isEmpty() || codeAndName.endsWith(QLatin1Char('*')) ||
+           codeAndName.endsWith(QLatin1Char(' '));
+}
+
+QString FinishNamePart(const QString& codeAndName) {
+    const qsizetype at = codeAndName.indexOf(QLatin1String(";;"));
+    return at < 0 ? codeAndName : codeAndName.mid(at + 2);
+}
+
+bool MainForm::FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
+                                      QString& strFinishTypes, QString& strFinishes) {
+    if (strFinishTypes.isEmpty() || strFinishTypes == QLatin1String(",")) {
+        Hide(combo, label);
+        return false;
+    }
+    bool typeOk = false;
+    const int32_t type = TakeListHead(strFinishTypes).trimmed().toInt(&typeOk);
+    bool finishOk = false;
+    const int32_t finish = TakeListHead(strFinishes).trimmed().toInt(&finishOk);
+    // A line whose type is not a number has nothing to list.
+    if (!typeOk || combo == nullptr || label == nullptr) {
+        Hide(combo, label);
+        return false;
+    }
+    DesktopState& state = State();
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    // The type's name in the selected object's own catalogue, where its finishes come from.
+    const QString catalog =
+        scene.ObjectGetInfo(sid, lSelectedObject, kInfoCatalogFileName) + QStringLiteral(".cat");
+    label->setText(state.orvantis->Appli().CatalogGetFinishTypeName(sid, catalog, type) +
+                   QStringLiteral(" :"));
+    // Disabled while it is filled, so that its Click handler ignores the changes; a combo the
+    // user has just chosen in keeps the focus.
+    const bool focused = combo->hasFocus();
+    combo->setEnabled(false);
+    combo->clear();
+    for (int i = 0; i < kMaxFinishEntries; ++i) {
+        const QString answer = scene.ObjectGetFinishCodeAndName(sid, lSelectedObject, type, i);
+        if (EndsFinishList(answer)) break;
+        combo->addItem(FinishNamePart(answer));
+    }
+    // A finish beyond the entries selects none.
+    const int index = finishOk && finish >= 0 && finish < combo->count() ? int(finish) : -1;
+    combo->setCurrentIndex(index);
+    combo->setProperty(kFilledIndex, index);
+    combo->setEnabled(true);
+    combo->show();
+    label->show();
+    if (focused) combo->setFocus();
+    return true;
+}
+
+void MainForm::UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
+    DesktopState& state = State();
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const int32_t id = scene.SelectionGetObjectId(sid, 1);
+    if (id < 0) return;
+    const QString answer =
+        scene.ObjectModifyFinishesConfig(sid, id, lModifiedFinish, lNewIndex, kTrue);
+    if (answer.isEmpty()) {
+        // The engine changed nothing: the combo goes back to the object's finish.
+        auto* combo = qobject_cast<QComboBox*>(
+            Widget(QStringLiteral("ComboAttr2Fin%1").arg(lModifiedFinish)));
+        if (combo) {
+            const QVariant filled = combo->property(kFilledIndex);
+            combo->setEnabled(false);
+            combo->setCurrentIndex(filled.isValid() ? filled.toInt() : -1);
+            combo->setEnabled(true);
+        }
+        return;
+    }
+    QString types, finishes;
+    SplitFinishesConfiguration(answer, types, finishes);
+    // A new model can bring other finish types: all five are filled again. The row flags
+    // wait for the next refresh.
+    for (int n = 1; n <= 5; ++n)
+        FillObjectFinishesList(
+            qobject_cast<QComboBox*>(Widget(QStringLiteral("ComboAttr2Fin%1").arg(n))),
+            qobject_cast<QLabel*>(Widget(QStringLiteral("LabAttr2Fin%1").arg(n))), id, types,
+            finishes);
+    AttributePanels& panels = Attributes();
+    panels.RefreshObjectPicture(id, panels.OpeningState(id));
+    panels.CallsOut().workSpaceRefresh();
+}
+
+void MainForm::ComboAttr2FinClick(int n) {
+    // The fifth combo only shows its line.
+    if (n < 1 || n > 4) return;
+    auto* combo = qobject_cast<QComboBox*>(Widget(QStringLiteral("ComboAttr2Fin%1").arg(n)));
+    if (combo == nullptr || !combo->isEnabled()) return;
+    int32_t index = combo->currentIndex();
+    if (index < 0) return;
+    // An entry beginning with "=" stands for the model that follows it.
+    if (n == 1 && combo->currentText().startsWith(QLatin1Char('='))) ++index;
+    UpdateObjectFinishes(n, index);
+}
+
+} // namespace dovrelia

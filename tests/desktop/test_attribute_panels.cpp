@@ -1,0 +1,758 @@
+// The attribute panels on the recording fake: which panel the step and the selection show and
+// how the lower and right areas are dressed, the selected object's panel filled from the
+// engine without writing to it, the boxes applied on Enter or on leaving them, the picture
+// that opens and closes the object, the wizard's button, and the furniture panel's calls into
+// the finishes, models and worktops code.
+#include "desktop/panels/attribute_panels.h"
+#include "desktop/panels/object_finishes.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/view_timer.h"
+#include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/prompt_log.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using dovrelia::AttributePanels;
+using dovrelia::kFalse;
+using dovrelia::kTrue;
+using dovrelia::MainForm;
+using dovrelia::Value;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Caractéristiques de l'objet sélectionné :");
+
+// Controls of the object panel that show with it whatever the object.
+const char* const kObjectAlways[] = {"Attributs2Title", "LabAttr2Width", "TextAttr2Width",
+                                     "UnitAttr2Width",  "LabAttr2Alt",   "TextAttr2Alt"};
+const char* const kRotation[] = {"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL",
+                                 "ButtonAttr2RotR"};
+const char* const kDistances[] = {"LabAttr2Left",  "TextAttr2Left",  "UnitAttr2Left",
+                                  "LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
+const char* const kWorktopRows[] = {"Pict2Attr3",   "LabAttr3Fin6", "ComboAttr3Fin6",
+                                    "CheckCornice", "CheckPelmet",  "CheckPlinth",
+                                    "LabCornice",   "LabPelmet",    "LabPlinth"};
+
+class AttributePanelsTest : public dovreliatest::MainWindowFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionGetObjectsNb"),
+                         [this](const std::vector<Value>&) { return Value(count_); });
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionGetObjectId"),
+                         [this](const std::vector<Value>&) { return Value(id_); });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                         [this](const std::vector<Value>& args) {
+                             const auto it = info_.find(std::get<int32_t>(args[2]));
+                             return Value(it == info_.end() ? QString() : it->second);
+                         });
+        // A door or window keeps its width between the wall corners: moving it from one
+        // corner moves it from the other.
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectSetInfo"),
+                         [this](const std::vector<Value>& args) {
+                             const QString value = std::get<QString>(args[2]);
+                             const int32_t type = std::get<int32_t>(args[3]);
+                             info_[type] = value;
+                             if (type == 27) info_[28] = QString::number(2000 - value.toInt());
+                             if (type == 28) info_[27] = QString::number(2000 - value.toInt());
+                             return Value(true);
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetScript"),
+                         [this](const std::vector<Value>&) { return Value(script_); });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetFinishesConfig"),
+                         [this](const std::vector<Value>&) { return Value(objectConfig_); });
+        fake_.AnswerWith(QStringLiteral("Scene.GenericGetFinishesConfig"),
+                         [this](const std::vector<Value>&) { return Value(genericConfig_); });
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionOpen"), [this](const std::vector<Value>&) {
+            info_[62] = QStringLiteral("1");
+            return Value(true);
+        });
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionClose"), [this](const std::vector<Value>&) {
+            info_[62] = QStringLiteral("0");
+            return Value(true);
+        });
+        // A base unit of 600 x 580 x 720 on the floor, its width alone variable.
+        info_ = {{5, QStringLiteral("Meuble bas 1 porte")},
+                 {12, QStringLiteral("600")},
+                 {13, QStringLiteral("580")},
+                 {14, QStringLiteral("720")},
+                 {15, QStringLiteral("1")},
+                 {16, QStringLiteral("0")},
+                 {17, QStringLiteral("0")},
+                 {23, QStringLiteral("0")},
+                 {32, QStringLiteral("5")},
+                 {55, QStringLiteral("0")},
+                 {62, QStringLiteral("0")}};
+    }
+
+    // The window loaded and laid out (work space 653 x 407), the worktop to lay set, the log
+    // cleared; shown and active when the test types or clicks.
+    MainForm& Open(bool shown = false) {
+        OpenWindow(dovreliatest::kWindowIni);
+        state_.strWorktopsCatalog = QStringLiteral("PLANS.CAT");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.lWorktopFinish = 3;
+        if (shown) {
+            window_->resize(910, 634);
+            window_->show();
+            window_->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+            window_->LayOut(13650, 9510);
+        }
+        Panels().CallsOut().generateLinearArticles = [this](const QString& catalog,
+                                                            const QString&) { linear_ << catalog; };
+        fake_.ClearLog();
+        return *window_;
+    }
+    AttributePanels& Panels() { return window_->Attributes(); }
+
+    // Enters the step as the user does, with `count` objects selected (the first `id`), then
+    // clears the log.
+    void Enter(int step, int32_t count, bool elevation = false) {
+        count_ = count;
+        state_.bElevation = elevation ? kTrue : kFalse;
+        const int32_t before = state_.lStep;
+        window_->PressStep(step);
+        // Pressing the step already in force enters nothing: the refresh is the selection's.
+        if (before == step) window_->AttributsRefresh();
+        fake_.ClearLog();
+    }
+
+    QWidget* W(const char* name) const { return window_->Widget(QString::fromLatin1(name)); }
+    QLineEdit* Box(const char* name) const { return qobject_cast<QLineEdit*>(W(name)); }
+    QLabel* Label(const char* name) const { return qobject_cast<QLabel*>(W(name)); }
+    bool Shown(const char* name) const { return window_->Shown(QString::fromLatin1(name)); }
+    bool Shown(const QString& name) const { return window_->Shown(name); }
+    template <size_t N> void ExpectShown(const char* const (&names)[N], bool shown) const {
+        for (const char* name : names)
+            EXPECT_EQ(Shown(name), shown) << name;
+    }
+
+    // Types into a box as the keyboard does, without confirming.
+    void Type(const char* box, const char* text) {
+        QLineEdit* edit = Box(box);
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+
+    QString ObjectExport(int32_t id, int opened) const {
+        return QStringLiteral("Scene.ObjectExportImage(7, %1, %2, 4, \"%3/ATTR2.JPG\", 103, 95, "
+                              "\"\", False, 75, 1)")
+            .arg(id)
+            .arg(opened)
+            .arg(state_.sessionImageFolder);
+    }
+    QString ViewExport(const char* file, int antiAliasing) const {
+        return QStringLiteral("Scene.FileExportImage(7, \"%1/%2\", 653, 407, \"\", False, 75, %3)")
+            .arg(state_.sessionImageFolder, QLatin1String(file))
+            .arg(antiAliasing);
+    }
+    static QString Worktops() {
+        return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS.CAT\", \"PT-38\", \"3\", 1)");
+    }
+    QStringList Written() const { return fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")); }
+
+    int32_t count_ = 0;
+    int32_t id_ = 12;
+    std::map<int32_t, QString> info_;
+    QString script_;
+    QString objectConfig_ = QStringLiteral("-1,10000;;0,1");
+    QString genericConfig_;
+    QStringList linear_;
+    dovreliatest::PromptLog prompts_;
+    dovrelia::ManualTimerClock clock_;
+};
+
+// Which panel shows by step and selection, which of the object panel's finish rows and the
+// furniture panel's worktop and linear-article rows show with it, and the dressing of the lower
+// and right areas.
+TEST_F(AttributePanelsTest, StepAndSelectionChooseThePanelAndTheDressing) {
+    struct Case {
+        const char* name;
+        int step;
+        int32_t count;
+        bool room, object, finishRows, furniture, worktopRows;
+        bool tabs, leftBottom, rightBottom, expanded, comment;
+    } cases[] = {
+        {"room, one object", 0, 1, false, true, false, false, false, false, true, true, false,
+         true},
+        {"room, none", 0, 0, true, false, false, false, false, false, true, true, false, true},
+        {"room, two", 0, 2, true, false, false, false, false, false, true, true, false, true},
+        {"models, one", 1, 1, false, false, false, true, true, false, false, false, true, false},
+        {"models, none", 1, 0, false, false, false, true, true, false, false, false, true, false},
+        {"placing, one", 2, 1, false, true, true, false, false, true, true, true, false, true},
+        {"placing, two", 2, 2, false, false, false, true, false, true, true, true, false, true},
+        {"3D, one", 3, 1, false, true, true, false, false, false, true, true, false, false},
+        {"3D, none", 3, 0, false, false, false, true, true, false, false, false, true, false},
+        {"article list, one", 4, 1, false, false, false, false, false, false, true, false, false,
+         false},
+        {"article list, none", 4, 0, false, false, false, false, false, false, true, false, false,
+         false},
+    };
+    Open();
+    // Each case from the placing step's furniture panel and from its object panel, so that
+    // each shows its change.
+    for (int32_t before : {2, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (before == 1 ? " after one" : " after two"));
+            Enter(2, before);
+            count_ = c.count;
+            state_.lStep = c.step;
+            window_->AttributsRefresh();
+            EXPECT_EQ(Shown("Attributs1Title"), c.room);
+            EXPECT_EQ(Shown("CBTop"), c.room);
+            EXPECT_EQ(Shown("ColourApertures"), c.room);
+            ExpectShown(kObjectAlways, c.object);
+            EXPECT_EQ(Shown("LabAttr2Fin1"), c.finishRows);
+            EXPECT_EQ(Shown("ComboAttr2Fin2"), c.finishRows);
+            // The object's configuration has two lines.
+            EXPECT_FALSE(Shown("ComboAttr2Fin3"));
+            EXPECT_EQ(Shown("Attributs3Title"), c.furniture);
+            EXPECT_EQ(Shown("PictAttr3"), c.furniture);
+            ExpectShown(kWorktopRows, c.worktopRows);
+            EXPECT_EQ(Shown("CabinetsCat"), c.tabs);
+            EXPECT_EQ(Shown("ElectroCat"), c.tabs);
+            EXPECT_EQ(Shown("CabinetsCatText"), c.tabs);
+            EXPECT_EQ(Shown("LeftBottomBGImage"), c.leftBottom);
+            EXPECT_EQ(Shown("RightBottomBGImage"), c.rightBottom);
+            EXPECT_EQ(Shown("LeftBottomBGImageExpanded"), c.expanded);
+            EXPECT_EQ(Shown("Comment"), c.comment);
+            // The object panel of the room step asks for no finishes.
+            EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetFinishesConfig")).size(),
+                      c.finishRows ? 1 : 0);
+            EXPECT_TRUE(Written().isEmpty()) << fake_.Log().join('\n').toStdString();
+        }
+}
+
+// The worktop and linear-article flags are set in the models and 3D steps, cleared in the
+// placing step's furniture panel, and kept by the refreshes that show another panel.
+TEST_F(AttributePanelsTest, WorktopRowsFlagKeepsItsValueWhereThePanelDoesNotSetIt) {
+    Open();
+    struct Step {
+        int step;
+        int32_t count;
+        bool flag;
+    } steps[] = {{1, 0, true},  {2, 1, true},  {0, 0, true}, {2, 2, false}, {3, 1, false},
+                 {0, 1, false}, {4, 0, false}, {3, 0, true}, {2, 1, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.step * 10 + s.count);
+        count_ = s.count;
+        state_.lStep = s.step;
+        window_->AttributsRefresh();
+        EXPECT_EQ(Panels().Rows().worktopAndLinear, s.flag);
+    }
+}
+
+// The comment and the tabs' texts show in their steps only when their settings allow, and
+// otherwise keep what they showed.
+TEST_F(AttributePanelsTest, CommentAndTabTextsFollowTheirSettings) {
+    Open();
+    for (int step : {0, 2}) {
+        for (bool before : {false, true}) {
+            SCOPED_TRACE(step * 10 + int(before));
+            state_.bCommentVisible = kFalse;
+            state_.bCatTextVisible = kFalse;
+            W("Comment")->setVisible(before);
+            W("ElectroCatText")->setVisible(before);
+            state_.lStep = step;
+            window_->AttributsRefresh();
+            EXPECT_EQ(Shown("Comment"), before);
+            // Out of the placing step the texts hide with their tabs.
+            EXPECT_EQ(Shown("ElectroCatText"), step == 2 && before);
+            state_.bCommentVisible = kTrue;
+            state_.bCatTextVisible = kTrue;
+            window_->AttributsRefresh();
+            EXPECT_TRUE(Shown("Comment"));
+            EXPECT_EQ(Shown("ElectroCatText"), step == 2);
+        }
+    }
+}
+
+// Before the first step the refresh asks nothing and changes nothing.
+TEST_F(AttributePanelsTest, NoStepChangesNothing) {
+    Open();
+    count_ = 1;
+    QStringList all;
+    for (int p = 1; p <= 3; ++p)
+        all += window_->PanelControls(p);
+    all << QStringLiteral("Comment") << QStringLiteral("LeftBottomBGImage")
+        << QStringLiteral("LeftBottomBGImageExpanded") << QStringLiteral("CabinetsCat");
+    // Every other control shown: the panels as no step would leave them.
+    for (int i = 0; i < all.size(); ++i)
+        window_->Widget(all[i])->setVisible(i % 2 == 0);
+    for (int32_t step : {-1, 5}) {
+        state_.lStep = step;
+        window_->AttributsRefresh();
+        for (int i = 0; i < all.size(); ++i)
+            EXPECT_EQ(Shown(all[i]), i % 2 == 0) << all[i].toStdString() << " step " << step;
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+    }
+}
+
+// The title keeps its own words up to the colon and ends with the object's name, however many
+// refreshes there are; a title without a colon becomes a blank and the name.
+TEST_F(AttributePanelsTest, TitleEndsWithTheObjectNameOnce) {
+    Open();
+    Enter(2, 1);
+    window_->AttributsRefresh();
+    EXPECT_EQ(Label("Attributs2Title")->text(), kTitle + QStringLiteral(" Meuble bas 1 porte"));
+    info_[5] = QStringLiteral("Colonne four");
+    window_->AttributsRefresh();
+    EXPECT_EQ(Label("Attributs2Title")->text(), kTitle + QStringLiteral(" Colonne four"));
+    Label("Attributs2Title")->setText(QStringLiteral("Objet"));
+    window_->AttributsRefresh();
+    EXPECT_EQ(Label("Attributs2Title")->text(), QStringLiteral(" Colonne four"));
+}
+
+// The boxes show the engine's texts; each dimension box is enabled exactly when the engine
+// says "1" for it; the altitude's label names the bottom or the top.
+TEST_F(AttributePanelsTest, BoxesShowTheObjectAndEnableWhatMayChange) {
+    struct Case {
+        const char *x, *y, *z, *onOrUnder;
+        bool width, depth, height;
+        const char* altitude;
+    } cases[] = {
+        {"1", "0", "0", "0", true, false, false, "Altitude du bas :"},
+        {"0", "1", "1", "1", false, true, true, "Altitude du haut :"},
+        {"", "yes", "-1", "", false, false, false, "Altitude du haut :"},
+        {"1", "1", "1", "2", true, true, true, "Altitude du haut :"},
+    };
+    Open();
+    Enter(2, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + c.y + c.z + c.onOrUnder);
+        info_[15] = QString::fromLatin1(c.x);
+        info_[16] = QString::fromLatin1(c.y);
+        info_[17] = QString::fromLatin1(c.z);
+        info_[55] = QString::fromLatin1(c.onOrUnder);
+        info_[23] = QStringLiteral("870");
+        window_->AttributsRefresh();
+        EXPECT_EQ(Box("TextAttr2Width")->text(), QStringLiteral("600"));
+        EXPECT_EQ(Box("TextAttr2Depth")->text(), QStringLiteral("580"));
+        EXPECT_EQ(Box("TextAttr2Height")->text(), QStringLiteral("720"));
+        EXPECT_EQ(Box("TextAttr2Alt")->text(), QStringLiteral("870"));
+        EXPECT_EQ(Box("TextAttr2Width")->isEnabled(), c.width);
+        EXPECT_EQ(Box("TextAttr2Depth")->isEnabled(), c.depth);
+        EXPECT_EQ(Box("TextAttr2Height")->isEnabled(), c.height);
+        EXPECT_EQ(Label("LabAttr2Alt")->text(), QString::fromUtf8(c.altitude));
+    }
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+// The texts the panel shows by code go through the dictionary in the current language.
+TEST_F(AttributePanelsTest, AltitudeLabelAndToolTipAreTranslated) {
+    Open();
+    state_.strLanguage = QStringLiteral("ENG");
+    fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"), [](const std::vector<Value>& args) {
+        return Value(
+            QStringLiteral("%1|%2").arg(std::get<QString>(args[1]), std::get<QString>(args[2])));
+    });
+    Enter(2, 1);
+    EXPECT_EQ(Label("LabAttr2Alt")->text(), QStringLiteral("Altitude du bas :|ENG"));
+    EXPECT_EQ(W("PictAttr2")->toolTip(), QStringLiteral("Ouvrir|ENG"));
+}
+
+// By object type: a wall shows no picture and no distances but turns, with every dimension
+// variable; a door or window shows its distances (filled without writing) and does not turn;
+// a cabinet turns and shows its picture.
+TEST_F(AttributePanelsTest, ObjectTypeChoosesTheRows) {
+    struct Case {
+        const char* name;
+        const char* type;
+        bool picture, distances, rotation;
+    } cases[] = {
+        {"wall", "7", false, false, true},           {"door", "1", true, true, false},
+        {"window", "2", true, true, false},          {"cabinet", "5", true, false, true},
+        {"unreadable type", "x", true, false, true},
+    };
+    Open();
+    for (int step : {0, 2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in step " + std::to_string(step));
+            Enter(step, 1);
+            info_[32] = QString::fromLatin1(c.type);
+            const bool wall = QLatin1String(c.type) == QLatin1String("7");
+            for (int32_t info : {15, 16, 17})
+                info_[info] = wall ? QStringLiteral("1") : QStringLiteral("0");
+            info_[27] = QStringLiteral("350");
+            info_[28] = QStringLiteral("1250");
+            fake_.ClearLog();
+            window_->AttributsRefresh();
+            EXPECT_EQ(Shown("PictAttr2"), c.picture);
+            ExpectShown(kDistances, c.distances);
+            ExpectShown(kRotation, c.rotation);
+            EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")).size(),
+                      c.picture ? 1 : 0);
+            if (c.distances) {
+                EXPECT_EQ(Box("TextAttr2Left")->text(), QStringLiteral("350"));
+                EXPECT_EQ(Box("TextAttr2Right")->text(), QStringLiteral("1250"));
+            }
+            if (wall) {
+                EXPECT_TRUE(Box("TextAttr2Width")->isEnabled());
+                EXPECT_TRUE(Box("TextAttr2Depth")->isEnabled());
+                EXPECT_TRUE(Box("TextAttr2Height")->isEnabled());
+            }
+            // Showing a selection writes nothing to the engine.
+            EXPECT_TRUE(Written().isEmpty()) << Written().join('\n').toStdString();
+        }
+    }
+}
+
+// The engine calls of a fill in the room step and in the placing step, in order: the room
+// step reads the type before the script and reads no finishes.
+TEST_F(AttributePanelsTest, FillAsksTheEngineInItsOrder) {
+    Open();
+    id_ = 0;
+    Enter(0, 1);
+    window_->AttributsRefresh();
+    ExpectInOrder({QStringLiteral("Scene.SelectionGetObjectsNb(7)"),
+                   QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 5)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 12)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 23)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 17)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 55)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 32)"),
+                   QStringLiteral("Scene.ObjectGetScript(7, 0)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 62)"), ObjectExport(0, 0)});
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectGetFinishesConfig")).isEmpty());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.GenericGetFinishesConfig")).isEmpty());
+
+    Enter(2, 1);
+    window_->AttributsRefresh();
+    ExpectInOrder({QStringLiteral("Scene.ObjectGetInfo(7, 0, 55)"),
+                   QStringLiteral("Scene.ObjectGetFinishesConfig(7, 0)"),
+                   QStringLiteral("Scene.ObjectGetScript(7, 0)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 32)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 62)"), ObjectExport(0, 0)});
+}
+
+// The picture is the engine's export at the picture box's size; its tool tip names what a click
+// will do; a failed export shows a blank picture, not the last object's.
+TEST_F(AttributePanelsTest, PictureIsTheObjectInItsOpeningState) {
+    struct Case {
+        const char* isOpen;
+        int opened;
+        const char* toolTip;
+    } cases[] = {{"0", 0, "Ouvrir"},
+                 {"1", 1, "Fermer"},
+                 {"", 0, "Ouvrir"},
+                 {"2", 2, "Ouvrir"},
+                 {"ouvert", 0, "Ouvrir"}};
+    Open();
+    Enter(2, 1);
+    auto* picture = qobject_cast<dovrelia::PictureBox*>(W("PictAttr2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isOpen);
+        info_[62] = QString::fromLatin1(c.isOpen);
+        fake_.ClearLog();
+        window_->AttributsRefresh();
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")),
+                  QStringList{ObjectExport(12, c.opened)});
+        EXPECT_EQ(picture->toolTip(), QString::fromLatin1(c.toolTip));
+        EXPECT_EQ(picture->Picture().size(), QSize(103, 95));
+    }
+    const QImage exported = picture->Picture();
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectExportImage"),
+                     [](const std::vector<Value>&) { return Value(false); });
+    window_->AttributsRefresh();
+    EXPECT_NE(picture->Picture(), exported);
+    EXPECT_EQ(picture->Picture().pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// "Configurer..." shows when the script calls a wizard library, whatever the case of the
+// marker and the blanks before it.
+TEST_F(AttributePanelsTest, ConfigureShowsForAWizardScript) {
+    struct Case {
+        const char* script;
+        bool shown;
+    } cases[] = {{"  @dll(x)", true},
+                 {"@DLL(\"pendix.dll\")", true},
+                 {"BOX() @Dll(a.dll) !BOX", true},
+                 {"", false},
+                 {"@DLL x", false},
+                 {"DLL(x)", false}};
+    Open();
+    for (int step : {0, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.script) + " step " + std::to_string(step));
+            Enter(step, 1);
+            script_ = QString::fromLatin1(c.script);
+            window_->AttributsRefresh();
+            EXPECT_EQ(Shown("ButtonConfig"), c.shown);
+            EXPECT_EQ(Panels().Rows().configure, c.shown);
+        }
+    }
+}
+
+// A typed dimension applies once the user presses Enter: one write of the box's information,
+// the worktops laid again, the linear articles regenerated where they show, and the view
+// refreshed. Object 0 is an object.
+TEST_F(AttributePanelsTest, EnterAppliesTheTypedDimension) {
+    struct Case {
+        const char* view;
+        int step;
+        bool elevation;
+        const char* file;
+        int antiAliasing;
+        bool linear;
+    } cases[] = {{"room", 0, false, "PLAN.BMP", 1, false},
+                 {"plan", 2, false, "PLAN.BMP", 1, false},
+                 {"elevation", 2, true, "PLAN.BMP", 2, true},
+                 {"3D", 3, false, "PERS.JPG", 2, true}};
+    id_ = 0;
+    Open(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        info_[12] = QStringLiteral("600");
+        Enter(c.step, 1, c.elevation);
+        linear_.clear();
+        Type("TextAttr2Width", "700");
+        // Typing alone applies nothing.
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
+        EXPECT_EQ(
+            fake_.Log(),
+            (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                         QStringLiteral("Scene.ObjectSetInfo(7, 0, \"700\", 12)"), Worktops(),
+                         ViewExport(c.file, c.antiAliasing),
+                         QStringLiteral("Scene.SelectionGetObjectsNb(7)"),
+                         QStringLiteral("Scene.FileExportSelectionImage(7, \"%1/SELIMAGE.BMP\", "
+                                        "653, 407)")
+                             .arg(state_.sessionImageFolder)}));
+        EXPECT_EQ(linear_, c.linear ? QStringList{state_.strCabinetsCatalog} : QStringList());
+        // Enter again, or leaving the box, applies nothing more.
+        fake_.ClearLog();
+        QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
+        W("TextAttr2Rot")->setFocus();
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+    }
+}
+
+// Each box writes its own information, once, when the focus leaves it changed; leaving a box
+// unchanged writes nothing.
+TEST_F(AttributePanelsTest, LeavingAChangedBoxWritesItsInformation) {
+    struct Case {
+        const char* box;
+        int32_t info;
+    } cases[] = {{"TextAttr2Width", 12},
+                 {"TextAttr2Depth", 13},
+                 {"TextAttr2Height", 14},
+                 {"TextAttr2Alt", 23}};
+    for (int32_t var : {15, 16, 17})
+        info_[var] = QStringLiteral("1");
+    Open(true);
+    Enter(2, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Box(c.box)->setFocus();
+        W("TextAttr2Rot")->setFocus();
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        Type(c.box, "45");
+        W("TextAttr2Rot")->setFocus();
+        EXPECT_EQ(
+            Written(),
+            QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 12, \"45\", %1)").arg(c.info)});
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).size(), 1);
+        fake_.ClearLog();
+    }
+    // Typed back to what the engine last had: nothing to write.
+    Type("TextAttr2Width", "45");
+    QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
+    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+}
+
+// A door's or window's distance applies on Enter; the other distance then shows where the
+// engine put the opening, and nothing more is written.
+TEST_F(AttributePanelsTest, DistanceMovesTheOpeningAndTheOtherDistanceFollows) {
+    struct Case {
+        const char* box;
+        int32_t info, other;
+        const char* otherBox;
+        const char* shown;
+    } cases[] = {{"TextAttr2Left", 27, 28, "TextAttr2Right", "1500"},
+                 {"TextAttr2Right", 28, 27, "TextAttr2Left", "1500"}};
+    info_[32] = QStringLiteral("2");
+    info_[27] = QStringLiteral("400");
+    info_[28] = QStringLiteral("1600");
+    Open(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Enter(2, 1);
+        Type(c.box, "500");
+        QTest::keyClick(Box(c.box), Qt::Key_Return);
+        EXPECT_EQ(
+            Written(),
+            QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 12, \"500\", %1)").arg(c.info)});
+        ExpectInOrder({QStringLiteral("Scene.ObjectSetInfo(7, 12, \"500\", %1)").arg(c.info),
+                       QStringLiteral("Scene.ObjectGetInfo(7, 12, %1)").arg(c.other), Worktops(),
+                       ViewExport("PLAN.BMP", 1)});
+        EXPECT_EQ(Box(c.otherBox)->text(), QString::fromLatin1(c.shown));
+        fake_.ClearLog();
+        Box(c.otherBox)->setFocus();
+        QTest::keyClick(Box(c.otherBox), Qt::Key_Return);
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+    }
+}
+
+// With nothing selected an edit writes nothing; a box hidden by a refresh while it holds an
+// unconfirmed edit applies nothing either.
+TEST_F(AttributePanelsTest, EditsWithoutTheirObjectWriteNothing) {
+    Open(true);
+    Enter(2, 1);
+    id_ = -1;
+    Type("TextAttr2Width", "700");
+    QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
+    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
+
+    id_ = 12;
+    Enter(2, 1);
+    Type("TextAttr2Alt", "300");
+    count_ = 2;
+    window_->AttributsRefresh();
+    EXPECT_FALSE(Shown("TextAttr2Alt"));
+    EXPECT_TRUE(Written().isEmpty()) << fake_.Log().join('\n').toStdString();
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).isEmpty());
+}
+
+// A click on the picture opens a closed object (the whole selection) and shows it open, a
+// second click closes it; the tool tip names the next click's effect.
+TEST_F(AttributePanelsTest, PictureClickOpensAndCloses) {
+    Open(true);
+    Enter(2, 1);
+    QWidget* picture = W("PictAttr2");
+    ASSERT_TRUE(picture->isVisible());
+    const QString refresh = ViewExport("PLAN.BMP", 1);
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.Selection")).mid(0, 2),
+              (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                           QStringLiteral("Scene.SelectionOpen(7)")}));
+    ExpectInOrder({QStringLiteral("Scene.ObjectGetInfo(7, 12, 62)"),
+                   QStringLiteral("Scene.SelectionOpen(7)"), ObjectExport(12, 1), refresh});
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionClose")).isEmpty());
+    EXPECT_EQ(picture->toolTip(), QStringLiteral("Fermer"));
+
+    fake_.ClearLog();
+    QTest::mouseClick(picture, Qt::LeftButton);
+    ExpectInOrder({QStringLiteral("Scene.SelectionClose(7)"), ObjectExport(12, 0), refresh});
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionOpen")).isEmpty());
+    EXPECT_EQ(picture->toolTip(), QStringLiteral("Ouvrir"));
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+// The wizard runs for the selected object, object 0 included, then the view is refreshed;
+// with nothing selected nothing runs.
+TEST_F(AttributePanelsTest, ConfigureRunsTheSelectedObjectsWizard) {
+    script_ = QStringLiteral("@dll(\"pendix.dll\")");
+    id_ = 0;
+    Open(true);
+    Enter(0, 1);
+    auto* button = qobject_cast<QPushButton*>(W("ButtonConfig"));
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(fake_.Log().mid(0, 3),
+              (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                           QStringLiteral("Scene.ObjectWizard(7, 0)"), ViewExport("PLAN.BMP", 1)}));
+
+    id_ = -1;
+    fake_.ClearLog();
+    button->click();
+    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
+}
+
+// The furniture panel reads generic 1's configuration and hands its two lists to the five
+// combos' fill in order, each taking one element; each fill's answer shows or hides its row;
+// then the model picture, and in the models step the models and worktops lists.
+TEST_F(AttributePanelsTest, FurniturePanelCallsTheFinishesCode) {
+    struct Case {
+        int step;
+        const char* configuration;
+        QStringList lists; // per fill: the types and finishes lists it was given
+        QStringList after; // calls after the fills
+    } cases[] = {
+        {1,
+         "-1,10000,20000,10001;;0,1,0,2",
+         {"-1,10000,20000,10001,|0,1,0,2,", "10000,20000,10001,|1,0,2,", "20000,10001,|0,2,",
+          "10001,|2,", "|"},
+         {"picture", "models", "worktops"}},
+        {2, "-1;;4", {"-1,|4,", "|", "|", "|", "|"}, {"picture"}},
+        {3, "", {"|", "|", "|", "|", "|"}, {"picture"}},
+    };
+    Open();
+    QStringList calls;
+    const std::vector<bool> answers = {true, false, true, true, false};
+    size_t fill = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        calls.clear();
+        fill = 0;
+        auto& out = Panels().CallsOut();
+        out.fillGenericFinishesList = [&](QComboBox* combo, QLabel* label, QString& types,
+                                          QString& finishes) {
+            EXPECT_EQ(combo, W(("ComboAttr3Fin" + std::to_string(fill + 1)).c_str()));
+            EXPECT_EQ(label, W(("LabAttr3Fin" + std::to_string(fill + 1)).c_str()));
+            calls << types + QLatin1Char('|') + finishes;
+            dovrelia::TakeListHead(types);
+            dovrelia::TakeListHead(finishes);
+            return answers[fill++];
+        };
+        out.showModelPicture = [&] { calls << QStringLiteral("picture"); };
+        out.updateModelsList = [&] { calls << QStringLiteral("models"); };
+        out.updateWorktopsList = [&] { calls << QStringLiteral("worktops"); };
+        genericConfig_ = QString::fromLatin1(c.configuration);
+        count_ = 0;
+        state_.lStep = c.step;
+        fake_.ClearLog();
+        window_->AttributsRefresh();
+        EXPECT_EQ(calls, c.lists + c.after);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GenericGetFinishesConfig")),
+                  QStringList{QStringLiteral("Scene.GenericGetFinishesConfig(7, 1)")});
+        for (int n = 1; n <= 5; ++n) {
+            EXPECT_EQ(Shown(QStringLiteral("LabAttr3Fin%1").arg(n)), answers[size_t(n - 1)]) << n;
+            EXPECT_EQ(Shown(QStringLiteral("ComboAttr3Fin%1").arg(n)), answers[size_t(n - 1)]) << n;
+        }
+    }
+}
+
+// The row flags show a row only with its panel: hiding the panel hides every row, showing it
+// again shows the flagged ones only.
+TEST_F(AttributePanelsTest, RowsShowOnlyWithTheirPanel) {
+    info_[32] = QStringLiteral("1");
+    script_ = QStringLiteral("@dll(x)");
+    Open();
+    Enter(2, 1);
+    AttributePanels& panels = Panels();
+    ASSERT_TRUE(panels.Rows().left && panels.Rows().configure && panels.Rows().picture);
+    ASSERT_FALSE(panels.Rows().rotation);
+    panels.SetAttributs2(false);
+    for (const QString& name : window_->PanelControls(2))
+        EXPECT_FALSE(Shown(name)) << name.toStdString();
+    panels.SetAttributs2(true);
+    ExpectShown(kDistances, true);
+    ExpectShown(kRotation, false);
+    EXPECT_TRUE(Shown("ButtonConfig"));
+    EXPECT_TRUE(Shown("PictAttr2"));
+    EXPECT_TRUE(Shown("ComboAttr2Fin2"));
+    EXPECT_FALSE(Shown("ComboAttr2Fin3"));
+    panels.SetAttributs1(true);
+    for (const QString& name : window_->PanelControls(1))
+        EXPECT_TRUE(Shown(name)) << name.toStdString();
+    panels.SetAttributs1(false);
+    for (const QString& name : window_->PanelControls(1))
+        EXPECT_FALSE(Shown(name)) << name.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+// The selected object's finish combos on the recording fake: the lines of the object's own
+// configuration, named from the object's catalogue and listed from the object, a choice that
+// changes that object alone and refills the combos, and the answers that end a list or that the
+// engine refuses.
+#include "desktop/panels/attribute_panels.h"
+#include "desktop/panels/object_finishes.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/view_timer.h"
+#include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/prompt_log.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using dovrelia::MainForm;
+using dovrelia::Value;
+
+namespace {
+
+class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionGetObjectsNb"),
+                         [](const std::vector<Value>&) { return Value(int32_t(1)); });
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionGetObjectId"),
+                         [this](const std::vector<Value>&) { return Value(id_); });
+        // Object 12 comes from DEMO; the type names say which catalogue they were read from.
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [](const std::vector<Value>& args) {
+            const bool selected = std::get<int32_t>(args[1]) == 12;
+            switch (std::get<int32_t>(args[2])) {
+            case 0:
+                return Value(selected ? QStringLiteral("DEMO") : QStringLiteral("PIECE"));
+            case 32:
+                return Value(QStringLiteral("5"));
+            default:
+                return Value(QString());
+            }
+        });
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetFinishTypeName"),
+                         [](const std::vector<Value>& args) {
+                             return Value(QStringLiteral("%1 in %2")
+                                              .arg(std::get<int32_t>(args[2]))
+                                              .arg(std::get<QString>(args[1])));
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetFinishCodeAndName"),
+                         [this](const std::vector<Value>& args) {
+                             if (endless_) return Value(QStringLiteral("X;;Sans fin"));
+                             const auto it = entries_.find(std::get<int32_t>(args[2]));
+                             const int32_t i = std::get<int32_t>(args[3]);
+                             if (it == entries_.end() || i < 0 || i >= it->second.size())
+                                 return Value(QString());
+                             return Value(it->second[i]);
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetFinishesConfig"),
+                         [this](const std::vector<Value>&) { return Value(config_); });
+    }
+
+    // The window in the placing step with object 12 selected, its panel filled, the log
+    // cleared.
+    MainForm& Open() {
+        OpenWindow(dovreliatest::kWindowIni);
+        window_->PressStep(2);
+        fake_.ClearLog();
+        return *window_;
+    }
+
+    QComboBox* Combo(int n) const {
+        return qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("ComboAttr2Fin%1").arg(n)));
+    }
+    QLabel* Label(int n) const {
+        return qobject_cast<QLabel*>(window_->Widget(QStringLiteral("LabAttr2Fin%1").arg(n)));
+    }
+    static QStringList Entries(const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+
+    int32_t id_ = 12;
+    bool endless_ = false;
+    QString config_ = QStringLiteral("-1,10000,20000;;0,1,3");
+    // The finishes of each type, as the engine answers them.
+    std::map<int32_t, QStringList> entries_ = {
+        {-1, {"M0;;Alba", "M1;;=Rivoli", "M2;;Sienne"}},
+        {10000, {"C0;;Blanc laqué", "C1;;Chêne naturel", "C2;;Gris"}},
+        {20000, {"F0;;Inox", "F1;;Noir", "F2;;Laiton", "F3;;Bronze"}},
+        {10001, {"P0;;Bouton", "P1;;Barre"}},
+        {10002, {"V0;;Clair", "V1;;Dépoli"}},
+    };
+    dovreliatest::PromptLog prompts_;
+    dovrelia::ManualTimerClock clock_;
+};
+
+// Each line of the object's configuration fills one combo, family finish types included: the
+// label from the selected object's catalogue, the entries from the object, the object's finish
+// selected; the combos past the last line hide. Filling changes no finish.
+TEST_F(ObjectFinishesTest, ConfigurationLinesFillTheCombos) {
+    Open();
+    window_->AttributsRefresh();
+    const char* const labels[] = {"-1 in DEMO.cat :", "10000 in DEMO.cat :", "20000 in DEMO.cat :"};
+    const QStringList entries[] = {{"Alba", "=Rivoli", "Sienne"},
+                                   {"Blanc laqué", "Chêne naturel", "Gris"},
+                                   {"Inox", "Noir", "Laiton", "Bronze"}};
+    const int selected[] = {0, 1, 3};
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)));
+        EXPECT_TRUE(window_->Shown(QStringLiteral("LabAttr2Fin%1").arg(n)));
+        EXPECT_EQ(Label(n)->text(), QString::fromUtf8(labels[n - 1]));
+        EXPECT_EQ(Entries(Combo(n)), entries[n - 1]);
+        EXPECT_EQ(Combo(n)->currentIndex(), selected[n - 1]);
+        EXPECT_TRUE(Combo(n)->isEnabled());
+        EXPECT_TRUE(window_->Attributes().Rows().objectFinishes[size_t(n - 1)]);
+    }
+    for (int n = 4; n <= 5; ++n) {
+        EXPECT_FALSE(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n))) << n;
+        EXPECT_FALSE(window_->Shown(QStringLiteral("LabAttr2Fin%1").arg(n))) << n;
+        EXPECT_FALSE(window_->Attributes().Rows().objectFinishes[size_t(n - 1)]) << n;
+    }
+    EXPECT_GE(fake_.IndexOf(QStringLiteral("Scene.ObjectGetInfo(7, 12, 0)")), 0);
+    EXPECT_LT(fake_.IndexOf(QStringLiteral("Scene.ObjectGetInfo(7, -2, 0)")), 0);
+    EXPECT_GE(fake_.IndexOf(QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 20000, 3)")),
+              0);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectModifyFinishesConfig")).isEmpty());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.Generic")).isEmpty());
+}
+
+// A list ends at the first answer that is empty or ends in "*" or a blank (not listed), and
+// after 201 entries at most; an answer without ";;" is listed whole.
+TEST_F(ObjectFinishesTest, ListsEndWhereTheEngineSays) {
+    struct Case {
+        const char* name;
+        QStringList answers;
+        bool endless;
+        QStringList listed;
+        int asked;
+    } cases[] = {
+        {"empty answer", {"a;;Un", "b;;Deux"}, false, {"Un", "Deux"}, 3},
+        {"star", {"a;;Un", "b;;Deux*", "c;;Trois"}, false, {"Un"}, 2},
+        {"blank", {"a;;Un ", "b;;Deux"}, false, {}, 1},
+        {"no separator", {"Seul", "a;;;;Double"}, false, {"Seul", ";;Double"}, 3},
+        {"none", {}, false, {}, 1},
+        {"endless", {}, true, {}, dovrelia::kMaxFinishEntries},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        entries_[10003] = c.answers;
+        endless_ = c.endless;
+        QString types = QStringLiteral("10003,");
+        QString finishes = QStringLiteral("0,");
+        fake_.ClearLog();
+        EXPECT_TRUE(window_->FillObjectFinishesList(Combo(4), Label(4), 12, types, finishes));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetFinishCodeAndName")).size(), c.asked);
+        if (c.endless) {
+            EXPECT_EQ(Combo(4)->count(), dovrelia::kMaxFinishEntries);
+        } else {
+            EXPECT_EQ(Entries(Combo(4)), c.listed);
+        }
+        EXPECT_EQ(Combo(4)->currentIndex(), Combo(4)->count() > 0 ? 0 : -1);
+        EXPECT_TRUE(types.isEmpty());
+        EXPECT_TRUE(finishes.isEmpty());
+    }
+}
+
+// The finish of the line selects its entry; one beyond the entries, negative or unreadable
+// selects none. The lists lose their heads; empty lists hide the combo and stay as they are; a
+// type that is not a number hides its line and is consumed.
+TEST_F(ObjectFinishesTest, OneFillTakesOneLine) {
+    struct Case {
+        const char *types, *finishes;
+        bool shown;
+        int index;
+        const char *typesAfter, *finishesAfter;
+    } cases[] = {
+        {"10001,10002,", "1,0,", true, 1, "10002,", "0,"},
+        {"10001,", "2,", true, -1, "", ""},
+        {"10001,", "-1,", true, -1, "", ""},
+        {"10001,", "x,", true, -1, "", ""},
+        {"10001,", "", true, -1, "", ""},
+        {"", "", false, -1, "", ""},
+        {",", "1,", false, -1, ",", "1,"},
+        {"abc,10001,", "0,1,", false, -1, "10001,", "1,"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + "|" + c.finishes);
+        Combo(3)->show();
+        Label(3)->show();
+        QString types = QString::fromLatin1(c.types);
+        QString finishes = QString::fromLatin1(c.finishes);
+        EXPECT_EQ(window_->FillObjectFinishesList(Combo(3), Label(3), 12, types, finishes),
+                  c.shown);
+        EXPECT_EQ(window_->Shown(QStringLiteral("ComboAttr2Fin3")), c.shown);
+        EXPECT_EQ(window_->Shown(QStringLiteral("LabAttr2Fin3")), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(Combo(3)->currentIndex(), c.index);
+        }
+        EXPECT_EQ(types, QString::fromLatin1(c.typesAfter));
+        EXPECT_EQ(finishes, QString::fromLatin1(c.finishesAfter));
+    }
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectModifyFinishesConfig")).isEmpty());
+}
+
+// A choice in the first four combos changes the selected object alone: the engine's answer
+// refills the five combos, the picture is exported again and the view refreshed. An entry of
+// the first combo beginning with "=" stands for the next model.
+TEST_F(ObjectFinishesTest, ChoiceChangesTheObjectAndRefillsTheCombos) {
+    struct Case {
+        int combo, index;
+        const char* modify; // the arguments after the session and object
+    } cases[] = {{2, 2, "2, 2"}, {1, 1, "1, 2"}, {1, 0, "1, 0"}, {3, 0, "3, 0"}, {4, 1, "4, 1"}};
+    // The object is of the third model.
+    config_ = QStringLiteral("-1,10000,20000,10001,10002;;2,1,3,0,0");
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.combo) + "-" + std::to_string(c.index));
+        window_->AttributsRefresh();
+        // The new model has two lines only.
+        fake_.Answer(QStringLiteral("Scene.ObjectModifyFinishesConfig"),
+                     QStringLiteral("-1,10000;;2,2"));
+        fake_.ClearLog();
+        Combo(c.combo)->setCurrentIndex(c.index);
+        ExpectInOrder({QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                       QStringLiteral("Scene.ObjectModifyFinishesConfig(7, 12, %1, -1)")
+                           .arg(QLatin1String(c.modify)),
+                       QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 10000, 0)"),
+                       QStringLiteral("Scene.ObjectGetInfo(7, 12, 62)"),
+                       QStringLiteral("Scene.ObjectExportImage(7, 12, 0, 4, \"%1/ATTR2.JPG\", "
+                                      "103, 95, \"\", False, 75, 1)")
+                           .arg(state_.sessionImageFolder),
+                       QStringLiteral("Scene.FileExportImage(7, \"%1/PLAN.BMP\", 653, 407, \"\", "
+                                      "False, 75, 1)")
+                           .arg(state_.sessionImageFolder)});
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectModifyFinishesConfig")).size(), 1);
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.Generic")).isEmpty());
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Appli.CatalogModifyFinishesConfig")).isEmpty());
+        EXPECT_EQ(Combo(1)->currentIndex(), 2);
+        EXPECT_EQ(Combo(2)->currentIndex(), 2);
+        for (int n = 3; n <= 5; ++n)
+            EXPECT_FALSE(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n))) << n;
+        // The rows wait for the next refresh.
+        EXPECT_TRUE(window_->Attributes().Rows().objectFinishes[4]);
+    }
+}
+
+// The fifth combo only shows its line; a disabled combo's change and a choice with nothing
+// selected change nothing.
+TEST_F(ObjectFinishesTest, ChoicesThatChangeNothing) {
+    config_ = QStringLiteral("-1,10000,20000,10001,10002;;0,1,3,0,0");
+    Open();
+    window_->AttributsRefresh();
+    fake_.ClearLog();
+    Combo(5)->setCurrentIndex(1);
+    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+
+    Combo(2)->setEnabled(false);
+    Combo(2)->setCurrentIndex(0);
+    Combo(2)->setEnabled(true);
+    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+
+    id_ = -1;
+    Combo(3)->setCurrentIndex(0);
+    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
+}
+
+// A choice the engine refuses (an empty answer) puts the combo back on the object's finish
+// and leaves the other combos, the picture and the view as they were.
+TEST_F(ObjectFinishesTest, RefusedChoiceGoesBack) {
+    Open();
+    window_->AttributsRefresh();
+    fake_.ClearLog();
+    Combo(3)->setCurrentIndex(0);
+    EXPECT_EQ(fake_.Log(),
+              (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                           QStringLiteral("Scene.ObjectModifyFinishesConfig(7, 12, 3, 0, -1)")}));
+    EXPECT_EQ(Combo(3)->currentIndex(), 3);
+    EXPECT_TRUE(Combo(3)->isEnabled());
+    EXPECT_EQ(Combo(2)->currentIndex(), 1);
+    EXPECT_TRUE(window_->Shown(QStringLiteral("ComboAttr2Fin3")));
+}
+
+// An empty configuration, or one the engine wrote wrongly, shows no combo and breaks nothing.
+TEST_F(ObjectFinishesTest, EmptyOrDamagedConfigurations) {
+    struct Case {
+        const char* configuration;
+        int shown;
+    } cases[] = {{"", 0},         {";;", 0},    {"abc;;x", 0},
+                 {"-1,10000", 2}, {";;0,1", 0}, {"-1,,10000;;0,1,2", 2}};
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configuration);
+        config_ = QString::fromLatin1(c.configuration);
+        window_->AttributsRefresh();
+        int shown = 0;
+        for (int n = 1; n <= 5; ++n)
+            shown += window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)) ? 1 : 0;
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(FinishesConfigurationText, SplitsAndTakesHeads) {
+    struct Case {
+        const char *configuration, *types, *finishes;
+    } cases[] = {{"-1,10000;;0,1", "-1,10000,", "0,1,"},
+                 {"", "", ""},
+                 {";;", ",", ","},
+                 {"-1", "-1,", ","},
+                 {"-1;;0;;2", "-1,", "0;;2,"}};
+    for (const Case& c : cases) {
+        QString types, finishes;
+        dovrelia::SplitFinishesConfiguration(QString::fromLatin1(c.configuration), types, finishes);
+        EXPECT_EQ(types, QString::fromLatin1(c.types)) << c.configuration;
+        EXPECT_EQ(finishes, QString::fromLatin1(c.finishes)) << c.configuration;
+    }
+    QString list = QStringLiteral("10000,20000,");
+    EXPECT_EQ(dovrelia::TakeListHead(list), QStringLiteral("10000"));
+    EXPECT_EQ(list, QStringLiteral("20000,"));
+    EXPECT_EQ(dovrelia::TakeListHead(list), QStringLiteral("20000"));
+    EXPECT_EQ(list, QString());
+    EXPECT_EQ(dovrelia::TakeListHead(list), QString());
+    list = QStringLiteral("7");
+    EXPECT_EQ(dovrelia::TakeListHead(list), QStringLiteral("7"));
+    EXPECT_EQ(list, QString());
+}
+
+} // namespace

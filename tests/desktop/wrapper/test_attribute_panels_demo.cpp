@@ -1,0 +1,132 @@
+// The selected-object panel on the demo installation through the real automation library: a
+// base unit placed in the placing step shows its name, dimensions and picture; an edit typed in
+// a box and confirmed changes the object as one undoable step.
+#include "desktop/panels/attribute_panels.h"
+#include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/edit_commands.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/picture_box.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dovrelia::MainForm;
+
+constexpr int32_t kInfoName = 5;
+constexpr int32_t kInfoDimX = 12;
+constexpr int32_t kInfoDimY = 13;
+constexpr int32_t kInfoDimZ = 14;
+constexpr int32_t kInfoIsDimXVar = 15;
+constexpr int32_t kInfoPosZ = 23;
+
+class AttributePanelsOnDemo : public dovreliatest::DemoWindowFixture {
+  protected:
+    void SetUp() override {
+        DemoWindowFixture::SetUp();
+        Open();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+    void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+              QPointF at) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    // The preview position (pixels) over that work-space pixel.
+    QPointF Over(double x, double y) {
+        const QRect preview = window_->Twips(QStringLiteral("Preview"));
+        const QRect work = window_->Twips(QStringLiteral("WorkSpace"));
+        return QPointF(x - (preview.left() - work.left()) / 15.0,
+                       y - (preview.top() - work.top()) / 15.0);
+    }
+    QString Info(int32_t id, int32_t info) {
+        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, info);
+    }
+    QLineEdit* Box(const char* name) {
+        return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    // Places the block of that name from the placing step's tree at (200, 150) of the plan
+    // and answers the placed object, which is then the selection.
+    int32_t PlaceBlock(const QString& name) {
+        auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
+        QTreeWidgetItem* block = nullptr;
+        for (int s = 0; s < tree->topLevelItemCount() && !block; ++s)
+            for (int b = 0; b < tree->topLevelItem(s)->childCount() && !block; ++b)
+                if (tree->topLevelItem(s)->child(b)->text(0) == name)
+                    block = tree->topLevelItem(s)->child(b);
+        if (block == nullptr) return -1;
+        window_->Browser().NodeClick(block);
+        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
+        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
+        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(200, 150));
+        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Over(200, 150));
+        if (client_.Scene().SelectionGetObjectsNb(state_.lSessionId) != 1) return -1;
+        return client_.Scene().SelectionGetObjectId(state_.lSessionId, 1);
+    }
+};
+
+int Colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            seen.insert(image.pixel(x, y) & 0xFFFFFF);
+    return int(seen.size());
+}
+
+TEST_F(AttributePanelsOnDemo, PlacedBaseUnitShowsItselfAndTakesAnEditUndoably) {
+    window_->PressStep(2);
+    const int32_t unit = PlaceBlock(QStringLiteral("Meuble bas 1 porte"));
+    ASSERT_GE(unit, 0);
+
+    // The drop refreshed the panels: the object panel, named after the unit.
+    EXPECT_TRUE(window_->Shown(QStringLiteral("Attributs2Title")));
+    EXPECT_FALSE(window_->Shown(QStringLiteral("Attributs3Title")));
+    const QString name = Info(unit, kInfoName);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(qobject_cast<QLabel*>(window_->Widget(QStringLiteral("Attributs2Title")))->text(),
+              QStringLiteral("Caractéristiques de l'objet sélectionné : ") + name);
+    EXPECT_EQ(Box("TextAttr2Width")->text(), Info(unit, kInfoDimX));
+    EXPECT_EQ(Box("TextAttr2Depth")->text(), Info(unit, kInfoDimY));
+    EXPECT_EQ(Box("TextAttr2Height")->text(), Info(unit, kInfoDimZ));
+    EXPECT_FALSE(Box("TextAttr2Width")->text().isEmpty());
+    // The catalogue gives the unit fixed widths: the engine says so and the box is off.
+    EXPECT_EQ(Info(unit, kInfoIsDimXVar), QStringLiteral("0"));
+    EXPECT_FALSE(Box("TextAttr2Width")->isEnabled());
+
+    // The picture is the unit drawn by the engine at the box's size, closed.
+    auto* picture =
+        qobject_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("PictAttr2")));
+    EXPECT_TRUE(window_->Shown(QStringLiteral("PictAttr2")));
+    EXPECT_EQ(picture->Picture().size(), QSize(103, 95));
+    EXPECT_GT(Colours(picture->Picture()), 2);
+    EXPECT_EQ(picture->toolTip(), QStringLiteral("Ouvrir"));
+
+    // Its altitude typed and confirmed: one change, which one Undo takes back.
+    const QString altitude = Info(unit, kInfoPosZ);
+    ASSERT_EQ(Box("TextAttr2Alt")->text(), altitude);
+    QLineEdit* box = Box("TextAttr2Alt");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("150"));
+    EXPECT_EQ(Info(unit, kInfoPosZ), altitude);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Info(unit, kInfoPosZ), QStringLiteral("150"));
+    window_->Edit().Undo();
+    EXPECT_EQ(Info(unit, kInfoPosZ), altitude);
+    // The undo's refresh shows the object's value again.
+    EXPECT_EQ(Box("TextAttr2Alt")->text(), altitude);
+    EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}
+
+} // namespace
