@@ -2,6 +2,7 @@
 
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
+#include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/shell/about_form.h"
@@ -265,6 +266,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     editCommands_ = std::make_unique<EditCommands>(*this);
     placing_ = std::make_unique<ArticlePlacing>(*this);
     planMouse_ = std::make_unique<PlanMouse>(*this);
+    furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this);
 }
 
 MainForm::~MainForm() = default;

@@ -37,6 +37,7 @@ namespace dovrelia {
 
 class CatalogBrowser;
 class EditCommands;
+class FurnitureFinishes;
 class ArticlePlacing;
 class ImageControl;
 class PictureBox;
@@ -166,6 +167,8 @@ class MainForm : public Form {
     void PlaceWorktops();
     std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
     std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
+    // The models list's and the furniture combos' events.
+    FurnitureFinishes& Finishes() { return *furnitureFinishes_; }
 
     // The Edit menu's commands and the selection's turning buttons.
     EditCommands& Edit() { return *editCommands_; }
@@ -262,6 +265,7 @@ class MainForm : public Form {
     std::unique_ptr<EditCommands> editCommands_;
     std::unique_ptr<ArticlePlacing> placing_;
     std::unique_ptr<PlanMouse> planMouse_;
+    std::unique_ptr<FurnitureFinishes> furnitureFinishes_;
 };
 
 } // namespace dovrelia
