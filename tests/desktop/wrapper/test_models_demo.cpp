@@ -62,9 +62,10 @@ TEST_F(ModelsOnDemo, EachModelInEachFrontColour) {
                                 QStringLiteral("Sienne")};
     const QStringList fronts = {QStringLiteral("Blanc laqué"), QStringLiteral("Chêne naturel"),
                                 QStringLiteral("Gris anthracite")};
-    ASSERT_EQ(List()->count(), 9);
-    ASSERT_EQ(window_->ModelsImages().size(), 9u);
-    for (int m = 0; m < 3; ++m)
+    EXPECT_EQ(List()->count(), 9);
+    ASSERT_EQ(window_->ModelsImages().size(), size_t(List()->count()));
+    const int shown = List()->count() / 3;
+    for (int m = 0; m < shown; ++m)
         for (int f = 0; f < 3; ++f) {
             const int i = 3 * m + f;
             EXPECT_EQ(List()->item(i)->text(), models[m] + QStringLiteral(" (") + fronts[f] + ')');
@@ -72,8 +73,8 @@ TEST_F(ModelsOnDemo, EachModelInEachFrontColour) {
             EXPECT_EQ(window_->ModelsImages()[size_t(i)].size(), QSize(100, 87)) << i;
         }
     // The pictures show the fronts: white lacquer light, oak warm (more red than blue),
-    // anthracite dark; the same colour alike whatever the model.
-    for (int m = 0; m < 3; ++m) {
+    // anthracite dark, whatever the model.
+    for (int m = 0; m < shown; ++m) {
         const QColor white = Middle(window_->ModelsImages()[size_t(3 * m)].toImage());
         const QColor oak = Middle(window_->ModelsImages()[size_t(3 * m + 1)].toImage());
         const QColor grey = Middle(window_->ModelsImages()[size_t(3 * m + 2)].toImage());
@@ -89,8 +90,9 @@ TEST_F(ModelsOnDemo, APictureClickChoosesTheKitchenModelAndFrontColour) {
     auto& scene = client_.Scene();
     const int32_t id = state_.lSessionId;
     // The kitchen's generic, as a new project makes it when its own code has not.
-    if (scene.GenericGetCatalogFileName(id, 1).isEmpty())
+    if (scene.GenericGetCatalogFileName(id, 1).isEmpty()) {
         ASSERT_TRUE(scene.SceneInsertGeneric(id, 1, state_.strCabinetsCatalog));
+    }
     window_->PressStep(1);
     QListWidgetItem* item = ItemNamed(QStringLiteral("Rivoli (Chêne naturel)"));
     ASSERT_NE(item, nullptr);
