@@ -3,6 +3,7 @@
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
+#include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/panels/room_layout.h"
@@ -269,6 +270,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     planMouse_ = std::make_unique<PlanMouse>(*this);
     roomLayout_ = std::make_unique<RoomLayout>(*this);
     attributePanels_ = std::make_unique<AttributePanels>(*this);
+    furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this);
 }
 
 MainForm::~MainForm() = default;

@@ -38,6 +38,7 @@ namespace dovrelia {
 
 class CatalogBrowser;
 class EditCommands;
+class FurnitureFinishes;
 class ArticlePlacing;
 class AttributePanels;
 class ImageControl;
@@ -182,6 +183,8 @@ class MainForm : public Form {
     void PlaceWorktops();
     std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
     std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
+    // The models list's and the furniture combos' events.
+    FurnitureFinishes& Finishes() { return *furnitureFinishes_; }
 
     // The attribute panels (their row flags, the object panel's edits, picture and wizard) and
     // the selected object's own finishes in the object panel's combos.
@@ -291,6 +294,7 @@ class MainForm : public Form {
     std::unique_ptr<PlanMouse> planMouse_;
     std::unique_ptr<RoomLayout> roomLayout_;
     std::unique_ptr<AttributePanels> attributePanels_;
+    std::unique_ptr<FurnitureFinishes> furnitureFinishes_;
 };
 
 } // namespace dovrelia

@@ -283,7 +283,7 @@ void MainForm::Load() {
     if (state.lNbSections == 1) Show(QStringLiteral("WorktopsSections"), false);
     state.bTreeOutdated = kFalse;
     LoadModelsList(state, qobject_cast<QListWidget*>(Widget(QStringLiteral("ModelsList"))),
-                   state.strCabinetsCatalog,
+                   ModelsImages(), state.strCabinetsCatalog,
                    DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
 
     // The place and size come back, and the work space is laid out at that size, before the

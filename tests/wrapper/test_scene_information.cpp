@@ -403,7 +403,7 @@ TEST_F(SceneInformation, FinishesOfAGenericAreReadChangedAndTried) {
 }
 
 // The demo catalogue's model and its three finish types, names as its dictionary keys them.
-constexpr const char* kDemoTypes = "Modèle|Façades|Caissons|Poignées|";
+constexpr const char* kDemoTypes = "Modèle|Coloris façade|Caissons|Poignées|";
 constexpr const char* kModels = "|ALBA;Alba|RIVOLI;Rivoli|SIENNE;Sienne|";
 constexpr const char* kFronts = "|BLANC;Blanc laqué|CHENE;Chêne naturel|GRIS;Gris anthracite|";
 constexpr const char* kCarcasses = "|CBLANC;Caisson blanc|CCHENE;Caisson chêne|";
@@ -426,7 +426,7 @@ TEST_F(SceneInformation, ExpandedFinishesNameEveryFinishAndMarkTheChosenOnes) {
     EXPECT_EQ(Text(u"GenericGetExpandedFinishesConfig", {L(id_), L(1), S(config)}), expected);
     // The configuration given is what is spelled out, whatever the generic holds.
     EXPECT_EQ(Text(u"GenericGetExpandedFinishesConfig", {L(id_), L(1), S("10000,10002;;2,-1")}),
-              "Façades|Poignées|" + Marked(kFronts, "GRIS") + kHandles);
+              "Coloris façade|Poignées|" + Marked(kFronts, "GRIS") + kHandles);
     // A generic a placing made is named without an extension: its ".cat" file is read.
     ASSERT_GE(Place(300), 0);
     ASSERT_EQ(Long(u"SceneGetGenericsNb", {L(id_)}), 2);

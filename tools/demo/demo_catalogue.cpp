@@ -167,7 +167,7 @@ std::string WriteDemoCatalogue(Output& out) {
 
     // Finish types of the models: fronts, carcasses and handles; handles have their own price.
     const int fronts =
-        b.ModelFinishType(t.Use("Façades", "Fronts"), 1,
+        b.ModelFinishType(t.Use("Coloris façade", "Front Colour"), 1,
                           {{"BLANC", t.Use("Blanc laqué", "White lacquer"), white, 0, 0},
                            {"CHENE", t.Use("Chêne naturel", "Natural oak"), oak, 0, 0},
                            {"GRIS", t.Use("Gris anthracite", "Anthracite grey"), grey, 0, 0}});

@@ -263,7 +263,7 @@ TEST_F(KeywordScene, HeadingOfAGenericTellsItsCatalogueAndModel) {
     EXPECT_EQ(Heading(4204, "1").text, kNone);
     const auto type = Heading(4208, "1,1");
     EXPECT_EQ(type.code, 0);
-    EXPECT_EQ(type.text, "Façades");
+    EXPECT_EQ(type.text, "Coloris façade");
     EXPECT_EQ(Heading(4209, "1,1").text, kNone) << "a choice no object of the heading uses";
     // A finish line the generic does not have gives no value.
     EXPECT_EQ(Heading(4208, "1,9").text, kNone);

@@ -1,0 +1,491 @@
+// The furniture panel's finish combos on the recording fake: one combo per line of generic 1's
+// configuration (family types left out), their entries and labels from the catalogue, a choice
+// applied to generic 1 with the engine's questions switched off and on, and what follows it by
+// step: the models list, the cabinets tree, the linear articles and the view; the model
+// picture of the current pair.
+#include "desktop/panels/furniture_finishes.h"
+#include "desktop/panels/list_items.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/view_timer.h"
+#include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/prompt_log.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+using dovrelia::kFalse;
+using dovrelia::kTrue;
+using dovrelia::Value;
+
+namespace {
+
+using Args = std::vector<Value>;
+
+int32_t Long(const Args& a, size_t i) {
+    return std::get<int32_t>(a[i]);
+}
+
+const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE\r\nCatalogPassword=\r\n"
+                         "[Cabinets]\r\nCatalogFileName=DEMO\r\nCatalogPassword=\r\n"
+                         "[Appliances]\r\nCatalogFileName=ELEC\r\nCatalogPassword=\r\n"
+                         "[Worktops]\r\nCatalogFileName=PLANS\r\nReference=PT-38\r\n";
+
+// Generic 1 of the scene on the DEMO catalogue, whose finish types list their entries.
+class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
+  protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.GenericGetFinishesConfig"),
+                         [this](const Args&) { return Value(generic_); });
+        fake_.AnswerWith(QStringLiteral("Scene.GenericModifyFinishesConfig"),
+                         [this](const Args& a) { return Value(modify_(a)); });
+        fake_.AnswerWith(QStringLiteral("Scene.GenericGetCatalogFileName"),
+                         [](const Args&) { return Value(QStringLiteral("DEMO")); });
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetFinishTypeName"), [](const Args& a) {
+            static const std::map<int32_t, QString> names = {
+                {-1, QStringLiteral("Modèle")},
+                {10000, QStringLiteral("Coloris façade")},
+                {10001, QStringLiteral("Caissons")},
+                {10002, QStringLiteral("Poignées")},
+                {10003, QStringLiteral("Plinthes")}};
+            auto it = names.find(Long(a, 2));
+            return Value(it == names.end() ? QString() : it->second);
+        });
+        fake_.AnswerWith(
+            QStringLiteral("Appli.CatalogGetFinishCodeAndName"), [this](const Args& a) {
+                auto it = entries_.find(Long(a, 2));
+                const int32_t i = Long(a, 3);
+                return Value(it == entries_.end() || i >= it->second.size() ? QString()
+                                                                            : it->second[i]);
+            });
+    }
+
+    // The window loaded and laid out, in the step given, the log cleared.
+    dovrelia::MainForm& Open(int step, const std::string& cabinets = std::string()) {
+        std::string ini = kIni;
+        ini.insert(ini.find("[Appliances]"), cabinets);
+        OpenWindow(ini);
+        if (step != 0) window_->PressStep(step);
+        fake_.ClearLog();
+        return *window_;
+    }
+
+    QComboBox* Combo(int line) const {
+        return qobject_cast<QComboBox*>(
+            window_->Widget(QStringLiteral("ComboAttr3Fin%1").arg(line)));
+    }
+    QLabel* Label(int line) const {
+        return qobject_cast<QLabel*>(window_->Widget(QStringLiteral("LabAttr3Fin%1").arg(line)));
+    }
+    QListWidget* List() const {
+        return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("ModelsList")));
+    }
+    dovrelia::PictureBox* Picture() const {
+        return qobject_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("PictAttr3")));
+    }
+    static QStringList Entries(const QComboBox* combo) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+
+    // The models list's items, tagged "<model>-<colour>" for 3 models x 2 colours, each with a
+    // picture in a grey of its own.
+    void FillList() {
+        List()->clear();
+        window_->ModelsImages().clear();
+        for (int m = 0; m < 3; ++m)
+            for (int f = 0; f < 2; ++f) {
+                auto* item = new QListWidgetItem(QStringLiteral("M%1 (F%2)").arg(m).arg(f));
+                dovrelia::SetItemTag(item, QStringLiteral("%1-%2").arg(m).arg(f));
+                List()->addItem(item);
+                QPixmap picture(20, 10);
+                picture.fill(QColor::fromRgb(Grey(m, f), Grey(m, f), Grey(m, f)));
+                window_->ModelsImages().push_back(picture);
+            }
+    }
+    static int Grey(int m, int f) { return 40 + 30 * (2 * m + f); }
+
+    // The configuration answered for a choice: the generic's finishes with the line changed;
+    // a new model comes with its default finishes.
+    static QString Changed(const QString& config, int32_t line, int32_t finish) {
+        const QString types = config.section(QStringLiteral(";;"), 0, 0);
+        QStringList f = config.section(QStringLiteral(";;"), 1).split(QLatin1Char(','));
+        if (line == 1)
+            for (QString& other : f)
+                other = QStringLiteral("0");
+        if (line >= 1 && line <= f.size()) f[line - 1] = QString::number(finish);
+        return types + QStringLiteral(";;") + f.join(QLatin1Char(','));
+    }
+
+    QString Change(int line, int finish, const char* list = "0,0,0,0") const {
+        return QStringLiteral("Scene.GenericModifyFinishesConfig(7, 1, \"%1\", %2, %3, -1)")
+            .arg(QLatin1String(list))
+            .arg(line)
+            .arg(finish);
+    }
+
+    dovreliatest::PromptLog prompts_;
+    dovrelia::ManualTimerClock clock_;
+    QString generic_ = QStringLiteral("-1,10000,10001,10002;;0,0,0,0");
+    std::function<QString(const Args&)> modify_ = [this](const Args& a) {
+        return Changed(generic_, Long(a, 3), Long(a, 4));
+    };
+    std::map<int32_t, QStringList> entries_ = {
+        {-1, {"A;;Alba", "R;;=Rivoli", "S;;Sienne"}},
+        {10000, {"B;;Blanc", "C;;Chêne", "G;;Gris"}},
+        {10001, {"K;;Caisson blanc", "L;;Caisson chêne", "M;;Caisson gris"}},
+        {10002, {"P;;Barre", "Q;;Bouton"}},
+    };
+};
+
+TEST_F(FurnitureFinishesTest, OneComboPerLineFamilyTypesLeftOut) {
+    Open(0);
+    modify_ = [](const Args&) { return QStringLiteral("-1,10000,20000,10001;;0,1,0,2"); };
+    window_->UpdateGenericFinishes(3, 0);
+    const struct {
+        bool shown;
+        const char* label;
+        int index;
+        QStringList entries;
+    } lines[] = {
+        {true, "Modèle :", 0, {"Alba", "=Rivoli", "Sienne"}},
+        {true, "Coloris façade :", 1, {"Blanc", "Chêne", "Gris"}},
+        {false, "", -1, {}},
+        {true, "Caissons :", 2, {"Caisson blanc", "Caisson chêne", "Caisson gris"}},
+        {false, "", -1, {}},
+    };
+    for (int line = 1; line <= 5; ++line) {
+        const auto& l = lines[line - 1];
+        EXPECT_EQ(!Combo(line)->isHidden(), l.shown) << line;
+        EXPECT_EQ(!Label(line)->isHidden(), l.shown) << line;
+        if (!l.shown) continue;
+        EXPECT_EQ(Label(line)->text(), QString::fromUtf8(l.label)) << line;
+        EXPECT_EQ(Entries(Combo(line)), l.entries) << line;
+        EXPECT_EQ(Combo(line)->currentIndex(), l.index) << line;
+        EXPECT_TRUE(Combo(line)->isEnabled()) << line;
+    }
+    // The family type's name is never asked; each label's catalogue is generic 1's.
+    EXPECT_TRUE(
+        fake_.Calls(QStringLiteral("Appli.CatalogGetFinishTypeName(7, \"DEMO.cat\", 20000)"))
+            .isEmpty());
+    ExpectInOrder({QStringLiteral("Scene.GenericGetFinishesConfig(7, 1)"), Change(3, 0),
+                   QStringLiteral("Scene.GenericGetCatalogFileName(7, 1)"),
+                   QStringLiteral("Appli.CatalogGetFinishTypeName(7, \"DEMO.cat\", -1)"),
+                   QStringLiteral("Appli.CatalogGetFinishCodeAndName(7, \"DEMO.cat\", -1, 0)"),
+                   QStringLiteral("Appli.CatalogGetFinishTypeName(7, \"DEMO.cat\", 10000)"),
+                   QStringLiteral("Appli.CatalogGetFinishTypeName(7, \"DEMO.cat\", 10001)")});
+    EXPECT_EQ(state_.lModelRank, 0);
+    EXPECT_EQ(state_.lFrontColourRank, 1);
+}
+
+// One combo's fill consumes the heads of both lists, or nothing when the types are used up.
+TEST_F(FurnitureFinishesTest, AFillTakesTheHeadsOfBothLists) {
+    Open(0);
+    const struct {
+        const char *types, *finishes;
+        bool result;
+        const char *typesAfter, *finishesAfter;
+        int index;
+    } cases[] = {
+        {"", "", false, "", "", -1},
+        {",", ",", false, ",", ",", -1},
+        {"20001,10000,", "1,2,", false, "10000,", "2,", -1},
+        {"10000,10001,", "1,0,", true, "10001,", "0,", 1},
+        {"10000", "2", true, "", "", 2},
+        {"10000,", "3,", true, "", "", -1},  // beyond the entries: none selected
+        {"10000,", "-1,", true, "", "", -1}, // no finish
+    };
+    for (const auto& c : cases) {
+        Combo(2)->show();
+        Label(2)->show();
+        Label(2)->setText(QStringLiteral("avant"));
+        QString types = QString::fromLatin1(c.types), finishes = QString::fromLatin1(c.finishes);
+        fake_.ClearLog();
+        EXPECT_EQ(window_->FillGenericFinishesList(Combo(2), Label(2), types, finishes), c.result)
+            << c.types;
+        EXPECT_EQ(types, QString::fromLatin1(c.typesAfter)) << c.types;
+        EXPECT_EQ(finishes, QString::fromLatin1(c.finishesAfter)) << c.types;
+        EXPECT_EQ(!Combo(2)->isHidden(), c.result) << c.types;
+        EXPECT_EQ(!Label(2)->isHidden(), c.result) << c.types;
+        if (c.result) {
+            EXPECT_EQ(Label(2)->text(), QStringLiteral("Coloris façade :"));
+            EXPECT_EQ(Entries(Combo(2)), (QStringList{"Blanc", "Chêne", "Gris"}));
+            EXPECT_EQ(Combo(2)->currentIndex(), c.index) << c.types;
+        } else {
+            EXPECT_EQ(Label(2)->text(), QStringLiteral("avant")) << c.types;
+            EXPECT_TRUE(fake_.Log().isEmpty()) << c.types;
+        }
+        // Filling is no choice.
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.GenericModifyFinishesConfig")).isEmpty());
+    }
+}
+
+TEST_F(FurnitureFinishesTest, EntriesStopAtTheFirstEmptyStarredOrBlankEndedAnswer) {
+    Open(0);
+    const struct {
+        QStringList answers; // then the last again and again, when `repeatLast`
+        bool repeatLast;
+        QStringList entries;
+        int calls;
+    } cases[] = {
+        {{"a;;A", "b;;B", ""}, false, {"A", "B"}, 3},
+        {{"a;;A", "b;;B*", "c;;C"}, false, {"A"}, 2},
+        {{"a;;A", "b;;B ", "c;;C"}, false, {"A"}, 2},
+        {{""}, false, {}, 1},
+        // Without ";;" the whole answer names the finish.
+        {{"a;;x;;y", "plain", ""}, false, {"x;;y", "plain"}, 3},
+        {{"x;;X"}, true, QStringList(201, QStringLiteral("X")), 201},
+    };
+    for (const auto& c : cases) {
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetFinishCodeAndName"), [&c](const Args& a) {
+            const int32_t i = Long(a, 3);
+            if (i < c.answers.size()) return Value(c.answers[i]);
+            return Value(c.repeatLast ? c.answers.last() : QString());
+        });
+        fake_.ClearLog();
+        QString types = QStringLiteral("10000,"), finishes = QStringLiteral("0,");
+        window_->FillGenericFinishesList(Combo(1), Label(1), types, finishes);
+        EXPECT_EQ(Entries(Combo(1)), c.entries) << c.answers.join('|').toStdString();
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Appli.CatalogGetFinishCodeAndName")).size(), c.calls)
+            << c.answers.join('|').toStdString();
+    }
+}
+
+TEST_F(FurnitureFinishesTest, AChoiceInAComboAppliesItsLineUnlessDisabled) {
+    Open(0);
+    window_->UpdateGenericFinishes(1, 0);
+    ASSERT_EQ(Combo(4)->count(), 2);
+    const struct {
+        int line, index;
+        const char* change; // line and new finish applied
+    } cases[] = {
+        {1, 1, "1, 2"}, // "=Rivoli" stands for the model after it
+        {1, 2, "1, 2"}, {2, 2, "2, 2"}, {3, 1, "3, 1"}, {4, 1, "4, 1"},
+    };
+    for (const auto& c : cases) {
+        // Back to the first entries, quietly.
+        for (int line = 1; line <= 4; ++line) {
+            Combo(line)->setEnabled(false);
+            Combo(line)->setCurrentIndex(0);
+            Combo(line)->setEnabled(true);
+        }
+        generic_ = QStringLiteral("-1,10000,10001,10002;;0,0,0,0");
+        fake_.ClearLog();
+        Combo(c.line)->setEnabled(false);
+        Combo(c.line)->setCurrentIndex(c.index);
+        EXPECT_TRUE(fake_.Log().isEmpty()) << c.line << ": disabled";
+        Combo(c.line)->setEnabled(true);
+        Combo(c.line)->setCurrentIndex(0);
+        fake_.ClearLog();
+        Combo(c.line)->setCurrentIndex(c.index);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GenericModifyFinishesConfig")),
+                  QStringList{QStringLiteral("Scene.GenericModifyFinishesConfig(7, 1, "
+                                             "\"0,0,0,0\", %1, -1)")
+                                  .arg(QLatin1String(c.change))})
+            << c.line << " " << c.index;
+        // The index it already has is no click.
+        fake_.ClearLog();
+        Combo(c.line)->setCurrentIndex(Combo(c.line)->currentIndex());
+        EXPECT_TRUE(fake_.Log().isEmpty());
+    }
+    // The fifth combo applies line 5.
+    generic_ = QStringLiteral("-1,10000,10001,10002,10003;;0,0,0,0,0");
+    entries_[10003] = {"Z;;Alu", "Y;;Bois"};
+    window_->UpdateGenericFinishes(1, 0);
+    ASSERT_FALSE(Combo(5)->isHidden());
+    fake_.ClearLog();
+    Combo(5)->setCurrentIndex(1);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GenericModifyFinishesConfig")),
+              QStringList{QStringLiteral(
+                  "Scene.GenericModifyFinishesConfig(7, 1, \"0,0,0,0,0\", 5, 1, -1)")});
+}
+
+TEST_F(FurnitureFinishesTest, TheEngineQuestionsAreSwitchedOffOnlyWhenTheSettingsSaySo) {
+    for (const char* hide : {"1", "0"}) {
+        Open(0, std::string("HideFinishesMessages=") + hide + "\r\n");
+        window_->UpdateGenericFinishes(2, 1);
+        const QStringList log = fake_.Log();
+        ASSERT_FALSE(log.isEmpty());
+        if (hide[0] == '1')
+            EXPECT_EQ(log.first(), QStringLiteral("Appli.ShowMessages(False)"));
+        else
+            EXPECT_TRUE(fake_.Calls(QStringLiteral("Appli.ShowMessages(False)")).isEmpty());
+        EXPECT_EQ(log.last(), QStringLiteral("Appli.ShowMessages(True)")) << hide;
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Appli.ShowMessages(True)")).size(), 1);
+    }
+}
+
+// A change the engine refuses (an empty answer) leaves everything shown as it was; the
+// questions still come back on.
+TEST_F(FurnitureFinishesTest, ARefusedChangeLeavesCombosRanksAndListAsTheyWere) {
+    Open(1, "HideFinishesMessages=1\r\n");
+    FillList();
+    window_->UpdateGenericFinishes(2, 1);
+    ASSERT_EQ(Combo(2)->currentIndex(), 1);
+    ASSERT_EQ(dovrelia::ItemTag(List()->currentItem()), QStringLiteral("0-1"));
+    const QImage picture = Picture()->Picture();
+    state_.lModelRank = 0;
+    state_.lFrontColourRank = 1;
+    for (const char* answer : {"", "-1,10000"}) {
+        modify_ = [answer](const Args&) { return QString::fromLatin1(answer); };
+        fake_.ClearLog();
+        window_->UpdateGenericFinishes(1, 2);
+        EXPECT_EQ(fake_.Log().last(), QStringLiteral("Appli.ShowMessages(True)"));
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Appli.CatalogGetFinish")).isEmpty()) << answer;
+        EXPECT_EQ(Entries(Combo(1)), (QStringList{"Alba", "=Rivoli", "Sienne"}));
+        EXPECT_EQ(Combo(1)->currentIndex(), 0);
+        EXPECT_EQ(Combo(2)->currentIndex(), 1);
+        EXPECT_EQ(state_.lModelRank, 0);
+        EXPECT_EQ(state_.lFrontColourRank, 1);
+        EXPECT_EQ(dovrelia::ItemTag(List()->currentItem()), QStringLiteral("0-1"));
+        EXPECT_EQ(Picture()->Picture(), picture);
+    }
+    EXPECT_TRUE(prompts_.Requests().empty());
+}
+
+TEST_F(FurnitureFinishesTest, InTheModelsStepTheListFollowsTheCombos) {
+    Open(1);
+    FillList();
+    const struct {
+        int line, finish;
+        const char* selected; // "" none: the message
+    } cases[] = {{1, 2, "2-0"}, {2, 1, "2-1"}, {1, 1, "1-0"}, {2, 2, ""}};
+    generic_ = QStringLiteral("-1,10000,10001,10002;;0,0,0,0");
+    for (const auto& c : cases) {
+        const auto before = prompts_.Requests().size();
+        if (!*c.selected) prompts_.QueueAnswer(dovrelia::Answer::Ok);
+        window_->UpdateGenericFinishes(c.line, c.finish);
+        generic_ = Changed(generic_, c.line, c.finish);
+        if (!*c.selected) {
+            ASSERT_EQ(prompts_.Requests().size(), before + 1);
+            EXPECT_EQ(prompts_.Lines().last(),
+                      QStringLiteral("Message(\"No Model ListItemFound\", \"%1\", Ok, None)")
+                          .arg(state_.applicationTitle));
+            // The list stays on the pair before.
+            EXPECT_EQ(dovrelia::ItemTag(List()->currentItem()), QStringLiteral("1-0"));
+            continue;
+        }
+        EXPECT_EQ(prompts_.Requests().size(), before);
+        const QString tag = QString::fromLatin1(c.selected);
+        EXPECT_EQ(dovrelia::ItemTag(List()->currentItem()), tag);
+        for (int i = 0; i < List()->count(); ++i)
+            EXPECT_EQ(dovrelia::ItemGhosted(List()->item(i)),
+                      dovrelia::ItemTag(List()->item(i)) == tag)
+                << c.selected << " item " << i;
+        // The furniture panel shows the pair's picture.
+        const int m = tag.section('-', 0, 0).toInt(), f = tag.section('-', 1).toInt();
+        EXPECT_EQ(Picture()->Picture().pixelColor(5, 5).red(), Grey(m, f)) << c.selected;
+    }
+}
+
+TEST_F(FurnitureFinishesTest, TheModelPictureKeepsItsPictureWithoutAMatch) {
+    Open(0);
+    FillList();
+    // Disabled: what the test sets is no choice.
+    Combo(1)->setEnabled(false);
+    Combo(2)->setEnabled(false);
+    Combo(1)->addItems({"a", "b"});
+    Combo(2)->addItems({"a", "b", "c"});
+    QImage before(8, 8, QImage::Format_RGB32);
+    before.fill(Qt::red);
+    Picture()->SetPicture(before);
+    Combo(1)->setCurrentIndex(1);
+    Combo(2)->setCurrentIndex(2); // "1-2": no such item
+    window_->ShowModelPicture();
+    EXPECT_EQ(Picture()->Picture(), before);
+    Combo(2)->setCurrentIndex(1);
+    window_->ShowModelPicture();
+    EXPECT_EQ(Picture()->Picture().pixelColor(0, 0).red(), Grey(1, 1));
+    // Items without pictures leave it too.
+    Picture()->SetPicture(before);
+    window_->ModelsImages().clear();
+    window_->ShowModelPicture();
+    EXPECT_EQ(Picture()->Picture(), before);
+}
+
+// The placing step's plan: a model change reloads the cabinets tree at once, when the tree
+// shows it and the lists depend on the model; the linear articles and the view wait for an
+// elevation.
+TEST_F(FurnitureFinishesTest, ThePlacingStepReloadsTheCabinetsTreeOnAModelChange) {
+    const struct {
+        const char* settings;
+        bool appliancesTab;
+        int line;
+        bool reload, outdated;
+    } cases[] = {
+        {"ModelDependentLists=1\r\n", false, 1, true, false},
+        {"ModelDependentLists=1\r\n", false, 2, false, false},
+        {"ModelDependentLists=0\r\n", false, 1, false, false},
+        // The tree shows the appliances: it is reloaded when the cabinets' tab is clicked.
+        {"ModelDependentLists=1\r\n", true, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        Open(2, c.settings);
+        if (c.appliancesTab) window_->ElectroCatClick();
+        ASSERT_EQ(state_.strTreeCatalog,
+                  c.appliancesTab ? QStringLiteral("ELEC") : QStringLiteral("DEMO"));
+        fake_.ClearLog();
+        window_->UpdateGenericFinishes(c.line, 1);
+        const int change = fake_.IndexOf(Change(c.line, 1));
+        ASSERT_GE(change, 0) << c.settings << c.line;
+        const bool loaded =
+            !fake_.Calls(QStringLiteral("Catalog.FileLoad(7, \"DEMO.cat\"")).isEmpty();
+        EXPECT_EQ(loaded, c.reload) << c.settings << c.line;
+        if (c.reload)
+            ExpectInOrder({Change(c.line, 1),
+                           fake_.Calls(QStringLiteral("Catalog.FileLoad(7, \"DEMO.cat\"")).first(),
+                           QStringLiteral("Appli.ShowMessages(True)")});
+        EXPECT_EQ(state_.bTreeOutdated != kFalse, c.outdated) << c.settings << c.line;
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportImage")).isEmpty());
+        EXPECT_EQ(fake_.Log().last(), QStringLiteral("Appli.ShowMessages(True)"));
+    }
+}
+
+TEST_F(FurnitureFinishesTest, ElevationAndThreeDViewsAreRedrawnAfterAChange) {
+    const struct {
+        const char* name;
+        int step;
+        bool elevation;
+        const char* view; // "" none
+    } cases[] = {
+        {"plan", 2, false, ""},
+        {"elevation", 2, true, "PLAN.BMP\", 653, 407, \"\", False, 75, 2)"},
+        {"3D", 3, false, "PERS.JPG\", 653, 407, \"\", False, 75, 2)"},
+        {"articles", 4, false, ""},
+    };
+    for (const auto& c : cases) {
+        Open(0, "ModelDependentLists=1\r\n");
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        state_.lElevationWall = 5;
+        window_->PressStep(c.step);
+        fake_.ClearLog();
+        window_->UpdateGenericFinishes(1, 2);
+        const QStringList views = fake_.Calls(QStringLiteral("Scene.FileExportImage"));
+        if (!*c.view) {
+            EXPECT_TRUE(views.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(views.size(), 1) << c.name;
+            EXPECT_TRUE(views[0].endsWith(QString::fromLatin1(c.view))) << views[0].toStdString();
+            EXPECT_GT(fake_.IndexOf(views[0]), fake_.IndexOf(Change(1, 2)));
+        }
+        // Only the plan reloads the tree at once (an elevation's tree shows the cabinets too).
+        const bool reloaded =
+            !fake_.Calls(QStringLiteral("Catalog.FileLoad(7, \"DEMO.cat\"")).isEmpty();
+        EXPECT_EQ(reloaded, c.step == 2) << c.name;
+        EXPECT_EQ(fake_.Log().last(), QStringLiteral("Appli.ShowMessages(True)"));
+    }
+}
+
+} // namespace

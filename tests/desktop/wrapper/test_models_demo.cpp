@@ -1,0 +1,113 @@
+// The models step on the demo installation through the real automation library: each model of
+// the kitchen catalogue in each of its front colours, drawn by the engine, and a picture click
+// that sets the scene's kitchen model and front colour.
+#include "desktop/panels/furniture_finishes.h"
+#include "desktop/panels/list_items.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ModelsOnDemo : public dovreliatest::DemoWindowFixture {
+  protected:
+    void SetUp() override {
+        DemoWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        Open();
+    }
+    QListWidget* List() const {
+        return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("ModelsList")));
+    }
+    QListWidgetItem* ItemNamed(const QString& text) const {
+        for (int i = 0; i < List()->count(); ++i)
+            if (List()->item(i)->text() == text) return List()->item(i);
+        return nullptr;
+    }
+    void Mouse(QEvent::Type type, QPoint at) {
+        QMouseEvent event(
+            type, QPointF(at), QPointF(List()->viewport()->mapToGlobal(at)), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(List()->viewport(), &event);
+    }
+    // The mean colour of a picture's middle half, where the cabinet's front shows.
+    static QColor Middle(const QImage& picture) {
+        const QRect middle(picture.width() / 4, picture.height() / 4, picture.width() / 2,
+                           picture.height() / 2);
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                r += c.red();
+                g += c.green();
+                b += c.blue();
+                ++n;
+            }
+        return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    }
+};
+
+TEST_F(ModelsOnDemo, EachModelInEachFrontColour) {
+    window_->PressStep(1);
+    ASSERT_TRUE(window_->Shown(QStringLiteral("ModelsList")));
+    const QStringList models = {QStringLiteral("Alba"), QStringLiteral("Rivoli"),
+                                QStringLiteral("Sienne")};
+    const QStringList fronts = {QStringLiteral("Blanc laqué"), QStringLiteral("Chêne naturel"),
+                                QStringLiteral("Gris anthracite")};
+    EXPECT_EQ(List()->count(), 9);
+    ASSERT_EQ(window_->ModelsImages().size(), size_t(List()->count()));
+    const int shown = List()->count() / 3;
+    for (int m = 0; m < shown; ++m)
+        for (int f = 0; f < 3; ++f) {
+            const int i = 3 * m + f;
+            EXPECT_EQ(List()->item(i)->text(), models[m] + QStringLiteral(" (") + fronts[f] + ')');
+            EXPECT_EQ(dovrelia::ItemTag(List()->item(i)), QStringLiteral("%1-%2").arg(m).arg(f));
+            EXPECT_EQ(window_->ModelsImages()[size_t(i)].size(), QSize(100, 87)) << i;
+        }
+    // The pictures show the fronts: white lacquer light, oak warm (more red than blue),
+    // anthracite dark, whatever the model.
+    for (int m = 0; m < shown; ++m) {
+        const QColor white = Middle(window_->ModelsImages()[size_t(3 * m)].toImage());
+        const QColor oak = Middle(window_->ModelsImages()[size_t(3 * m + 1)].toImage());
+        const QColor grey = Middle(window_->ModelsImages()[size_t(3 * m + 2)].toImage());
+        EXPECT_GT(white.lightness(), oak.lightness()) << m;
+        EXPECT_GT(oak.lightness(), grey.lightness()) << m;
+        EXPECT_GT(oak.red(), oak.blue() + 30) << m;
+        EXPECT_GT(white.lightness(), 170) << m;
+        EXPECT_LT(grey.lightness(), 120) << m;
+    }
+}
+
+TEST_F(ModelsOnDemo, APictureClickChoosesTheKitchenModelAndFrontColour) {
+    auto& scene = client_.Scene();
+    const int32_t id = state_.lSessionId;
+    // The kitchen's generic, as a new project makes it when its own code has not.
+    if (scene.GenericGetCatalogFileName(id, 1).isEmpty()) {
+        ASSERT_TRUE(scene.SceneInsertGeneric(id, 1, state_.strCabinetsCatalog));
+    }
+    window_->PressStep(1);
+    QListWidgetItem* item = ItemNamed(QStringLiteral("Rivoli (Chêne naturel)"));
+    ASSERT_NE(item, nullptr);
+    const QPoint at = List()->visualItemRect(item).center();
+    Mouse(QEvent::MouseButtonPress, at);
+    Mouse(QEvent::MouseButtonRelease, at);
+    const QString config = scene.GenericGetFinishesConfig(id, 1);
+    EXPECT_TRUE(config.section(QStringLiteral(";;"), 1).startsWith(QStringLiteral("1,1")))
+        << config.toStdString();
+    auto* model = qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("ComboAttr3Fin1")));
+    EXPECT_EQ(model->currentText(), QStringLiteral("Rivoli"));
+    EXPECT_EQ(state_.lModelRank, 1);
+    EXPECT_EQ(state_.lFrontColourRank, 1);
+    EXPECT_EQ(List()->currentItem(), item);
+    EXPECT_TRUE(dovrelia::ItemGhosted(item));
+}
+
+} // namespace
