@@ -169,6 +169,9 @@ void MainForm::UpdateModelsList() {
     auto* models = qobject_cast<QListWidget*>(Widget(QStringLiteral("ModelsList")));
     auto* model = qobject_cast<QComboBox*>(Widget(ComboName(1)));
     auto* colour = qobject_cast<QComboBox*>(Widget(ComboName(2)));
+    // A cabinets catalogue without models lists nothing: there is no pair to look for, and
+    // nothing to report.
+    if (!models || models->count() == 0) return;
     const QString key = QStringLiteral("%1-%2")
                             .arg(model ? model->currentIndex() : -1)
                             .arg(colour ? colour->currentIndex() : -1);

@@ -64,12 +64,12 @@ Catalogue ThreeModels() {
     return c;
 }
 
-// The configuration after choosing `finish` on `line` of `finishes` ("-1" an empty one); a new
-// model brings its default finishes.
+// The configuration after choosing `finish` on `line` of `finishes` ("-1" or "" an empty one;
+// a final "," ends the list, as New passes it); a new model brings its default finishes.
 QString Modified(const QString& finishes, int32_t line, int32_t finish) {
-    QStringList f = finishes == QLatin1String("-1")
+    QStringList f = finishes == QLatin1String("-1") || finishes.isEmpty()
                         ? QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}
-                        : finishes.split(QLatin1Char(','));
+                        : finishes.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (line < 1 || line > f.size()) return QString();
     f[line - 1] = QString::number(finish);
     if (line == 1) f[1] = f[2] = QStringLiteral("0");
@@ -406,7 +406,7 @@ TEST_F(ModelsListWindowTest, APictureClickAppliesModelThenFrontColourOnTheReleas
             (QStringList{
                 QStringLiteral("Scene.GenericModifyFinishesConfig(7, 1, %1, -1)").arg(c.model),
                 QStringLiteral("Scene.GenericModifyFinishesConfig(7, 1, %1, -1)").arg(c.colour)}))
-            << c.tag;
+            << c.tag << " " << Changes().join(QLatin1Char('|')).toStdString();
         // The list follows the combos: the pair applied is selected and ghosted alone.
         ASSERT_NE(list_->currentItem(), nullptr) << c.tag;
         EXPECT_EQ(dovrelia::ItemTag(list_->currentItem()), QString::fromLatin1(c.selected));
