@@ -42,6 +42,7 @@ class ImageControl;
 class PictureBox;
 class PlanMouse;
 class ViewTimer;
+class WorktopsPanel;
 
 // The captions of Message1 to Message23, in order.
 const QStringList& MessageCaptions();
@@ -166,6 +167,8 @@ class MainForm : public Form {
     void PlaceWorktops();
     std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
     std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
+    // The events of the worktops' sections list, swatch list and combo.
+    WorktopsPanel& Worktops() { return *worktops_; }
 
     // The Edit menu's commands and the selection's turning buttons.
     EditCommands& Edit() { return *editCommands_; }
@@ -262,6 +265,7 @@ class MainForm : public Form {
     std::unique_ptr<EditCommands> editCommands_;
     std::unique_ptr<ArticlePlacing> placing_;
     std::unique_ptr<PlanMouse> planMouse_;
+    std::unique_ptr<WorktopsPanel> worktops_;
 };
 
 } // namespace dovrelia

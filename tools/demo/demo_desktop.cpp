@@ -81,6 +81,12 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Constraints", "CatalogPassword", nullptr},
     {"Worktops", "CatalogFileName", "DEMO"},
     {"Worktops", "CatalogPassword", ""},
+    // The worktops laid by themselves, from the two ranges of the kitchen catalogue: the
+    // configured article is found by its name (its block's), the first range's, and the range
+    // after it is offered too.
+    {"Worktops", "Reference", "Plan de travail"},
+    {"Worktops", "NbSections", "2"},
+    {"Worktops", "AutoWorktops", "1"},
     {"Passwords", "Default", ""},
     // The catalogue tree shows the blocks' own pictures, at the size of its pictures.
     {"Cabinets", "CatalogsImagesPerBlock", "1"},
