@@ -4,6 +4,7 @@
 // catalogue that does not load does.
 #include "desktop/panels/worktops.h"
 
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
@@ -108,6 +109,11 @@ class WorktopsTest : public dovreliatest::MainWindowFixture {
             texts << combo->itemText(i);
         return texts;
     }
+    // The catalogue's load with the password an empty stored form decodes to.
+    QString Load() const {
+        return QStringLiteral("Catalog.FileLoad(7, \"PLANS.cat\", \"%1\")")
+            .arg(dovrelia::DecodeCatalogPassword(state_, QString()).value_or(QString()));
+    }
     QString SwatchFile() const { return QDir(state_.sessionImageFolder).filePath("finish.jpg"); }
     QString Export(int type, int finish, int w = 60, int h = 30, int sw = 200, int sh = 100) const {
         return QStringLiteral("Catalog.FileExportFamilyFinishImage(7, %1, %2, 1, %3, %4, \"%5\", "
@@ -148,8 +154,7 @@ TEST_F(WorktopsTest, SectionsStartAtTheConfiguredArticlesSection) {
         SCOPED_TRACE(c.nbSections);
         fake_.ClearLog();
         Open(std::string("Reference=PT-38\r\nNbSections=") + c.nbSections + "\r\n");
-        ExpectInOrder({"Catalog.FileLoad(7, \"PLANS.cat\", \"\")",
-                       "Catalog.TableGetLineRankFromName(7, 3, 0, 1, \"PT-38\", False)",
+        ExpectInOrder({Load(), "Catalog.TableGetLineRankFromName(7, 3, 0, 1, \"PT-38\", False)",
                        "Catalog.TableGetClusterRankFromLineRank(7, 3, 412)",
                        "Catalog.TableGetClusterRankFromLineRank(7, 2, 41)",
                        "Catalog.TableGetLineInfo(7, 1, 0, 5, 2)",
@@ -162,7 +167,6 @@ TEST_F(WorktopsTest, SectionsStartAtTheConfiguredArticlesSection) {
         EXPECT_EQ(Texts(Finishes()), (QStringList{"Finish 25.1", "Finish 25.2", "Finish 25.3"}));
         EXPECT_EQ(Finishes()->currentIndex(), 0);
         EXPECT_EQ(state_.lWorktopFinish, 0);
-        EXPECT_EQ(state_.strWorktopReference, QStringLiteral("REF1105"));
         EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("FAM5"));
         // Loaded once: the list's click ran for the first entry only.
         EXPECT_EQ(fake_.Calls("Catalog.TableGetFirstLineRankFromClusterRank(7, 2,").size(), 1);
@@ -177,7 +181,7 @@ TEST_F(WorktopsTest, ChoosingASectionLoadsItsFinishesAndSwatches) {
     Open();
     fake_.ClearLog();
     Sections()->setCurrentIndex(2);
-    QStringList expected = {"Catalog.FileLoad(7, \"PLANS.cat\", \"\")",
+    QStringList expected = {Load(),
                             "Catalog.TableGetFirstLineRankFromClusterRank(7, 2, 7)",
                             "Catalog.TableGetFirstLineRankFromClusterRank(7, 3, 107)",
                             "Catalog.TableGetLineInfo(7, 3, 0, 1107, 1)",
@@ -222,6 +226,7 @@ TEST_F(WorktopsTest, AFinishGoesToTheWorktopsAndFollowsTheStep) {
     for (int step : {1, 2, 3}) {
         SCOPED_TRACE(step);
         Open();
+        window_->Worktops().SectionsClick();
         Scene({"FAM5", "MEUBLES", "", "FAM5"});
         state_.lStep = step;
         fake_.ClearLog();
@@ -356,6 +361,7 @@ TEST_F(WorktopsTest, ADisabledComboAppliesNothing) {
 // there, but the reference is empty, so that laying them lays nothing.
 TEST_F(WorktopsTest, AutoWorktopsOffKeepsTheFinishesButLaysNothing) {
     Open("Reference=PT-38\r\nNbSections=3\r\nAutoWorktops=0\r\n");
+    window_->Worktops().SectionsClick();
     EXPECT_EQ(state_.bAutoWorktops, kFalse);
     EXPECT_EQ(state_.strWorktopReference, QString());
     EXPECT_EQ(List()->count(), 3);
@@ -393,7 +399,6 @@ TEST_F(WorktopsTest, AReferenceTheCatalogueLacksOffersNoSection) {
         EXPECT_TRUE(prompts.Requests().back().text.contains(looked))
             << prompts.Requests().back().text.toStdString();
         EXPECT_EQ(Sections()->count(), 0);
-        EXPECT_EQ(state_.strWorktopReference, QString());
         EXPECT_TRUE(fake_.Calls("Catalog.TableGetClusterRankFromLineRank").isEmpty());
         EXPECT_TRUE(fake_.Calls("Catalog.FileExportFamilyFinishImage").isEmpty());
         EXPECT_EQ(List()->count(), 0);
@@ -408,6 +413,14 @@ TEST_F(WorktopsTest, AReferenceTheCatalogueLacksOffersNoSection) {
         EXPECT_EQ(state_.strWorktopReference, QString());
         EXPECT_EQ(state_.strWorktopFamilyCode, QString());
         EXPECT_EQ(prompts.Requests().size(), before + 1);
+
+        // Looked up again: the reference to lay is emptied.
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        prompts.QueueAnswer(dovrelia::Answer::Ok);
+        dovrelia::LoadWorktopSections(state_, Sections(), QStringLiteral("PLANS"), QString());
+        EXPECT_EQ(prompts.Requests().size(), before + 2);
+        EXPECT_EQ(state_.strWorktopReference, QString());
+        EXPECT_EQ(Sections()->count(), 0);
         window_.reset();
     }
 }

@@ -82,9 +82,9 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Worktops", "CatalogFileName", "DEMO"},
     {"Worktops", "CatalogPassword", ""},
     // The worktops laid by themselves, from the two ranges of the kitchen catalogue: the
-    // configured article is found by its name (its block's), the first range's, and the range
-    // after it is offered too.
-    {"Worktops", "Reference", "Plan de travail"},
+    // configured article, found by its name, is the first range's shortest worktop, and the
+    // range after it is offered too.
+    {"Worktops", "Reference", "PT120"},
     {"Worktops", "NbSections", "2"},
     {"Worktops", "AutoWorktops", "1"},
     {"Passwords", "Default", ""},
