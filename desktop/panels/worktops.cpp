@@ -1,39 +1,302 @@
-// Until the worktops' own code lands the lists stay empty and no finish is applied.
 #include "desktop/panels/worktops.h"
 
+#include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/list_items.h"
+#include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
+#include "desktop/shell/orvantis_client.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/prompts.h"
+#include "desktop/shell/settings_file.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace dovrelia {
 
+namespace {
+
+// The catalogue tables read here, and their columns (ranks from 1).
+constexpr int32_t kSectionsTable = 1;
+constexpr int32_t kBlocksTable = 2;
+constexpr int32_t kArticlesTable = 3;
+constexpr int32_t kFamiliesTable = 11;
+constexpr int32_t kFamilyFinishesTable = 12;
+constexpr int32_t kFamilyFinishTypesTable = 18;
+constexpr int32_t kSectionNameColumn = 2;
+constexpr int32_t kBlockFamilyColumn = 8;
+constexpr int32_t kArticleReferenceColumn = 1;
+constexpr int32_t kFamilyCodeColumn = 1;
+constexpr int32_t kFinishNameColumn = 4;
+
+// A combo box holds at most this many entries: a section count beyond it is cut there rather
+// than asking the catalogue for lines without end.
+constexpr int32_t kMostSections = 32767;
+
+const char* const kWorktops = "Worktops";
+
+// A swatch size of DOV.INI: a key missing, empty, not a number or not a positive 16-bit
+// number takes the default.
+int32_t SwatchSize(const SettingsFile& settings, const char* key, int32_t def) {
+    const int32_t size = settings.TakenIfNumeric(kWorktops, key, QString::number(def), 31, def);
+    settings.ClearError();
+    return size > 0 ? size : def;
+}
+
+bool LoadCatalogue(DesktopState& state, const QString& catalog, const QString& password) {
+    // A name that could lead out of the catalogues folder opens nothing, as a failed load.
+    return IsPlainCatalogName(catalog) &&
+           state.orvantis->Catalog().FileLoad(state.lSessionId, CatalogFileName(catalog), password);
+}
+
+} // namespace
+
 void LoadWorktopSections(DesktopState& state, QComboBox* sections, const QString& catalog,
                          const QString& password) {
-    (void)state;
-    (void)catalog;
-    (void)password;
-    if (sections) sections->clear();
+    if (!sections || !LoadCatalogue(state, catalog, password)) return;
+    auto& cat = state.orvantis->Catalog();
+    const int32_t sid = state.lSessionId;
+    {
+        // Filling the list is no choice: its click runs once, for the first entry.
+        const QSignalBlocker quiet(sections);
+        sections->clear();
+    }
+
+    const QString reference = SettingsFile::Of(state).Text(
+        kWorktops, "Reference", QStringLiteral("DOV.INI read error"), 31);
+    const int32_t line = cat.TableGetLineRankFromName(sid, kArticlesTable, 0, 1, reference, false);
+    if (line <= 0) {
+        // Without the configured article there is no range to offer and nothing to lay.
+        state.lWorktopBlockRank = 0;
+        state.lWorktopSectionRank = 0;
+        state.strWorktopReference.clear();
+        state.strWorktopFamilyCode.clear();
+        CurrentPrompts().Message(
+            QStringLiteral("Plan de travail \"%1\" introuvable dans le catalogue %2")
+                .arg(reference, catalog),
+            state.applicationTitle, Buttons::Ok, Icon::Warning);
+        return;
+    }
+    state.lWorktopBlockRank = cat.TableGetClusterRankFromLineRank(sid, kArticlesTable, line);
+    const int32_t section =
+        cat.TableGetClusterRankFromLineRank(sid, kBlocksTable, state.lWorktopBlockRank);
+    state.lWorktopSectionRank = section;
+
+    {
+        const QSignalBlocker quiet(sections);
+        const int32_t count = std::min(state.lNbSections, kMostSections);
+        for (int32_t i = 1; i <= count; ++i)
+            sections->addItem(
+                cat.TableGetLineInfo(sid, kSectionsTable, 0, section + i - 1, kSectionNameColumn));
+        // Adding to an empty combo chooses its first entry by itself: the choice is made below.
+        sections->setCurrentIndex(-1);
+    }
+    if (sections->count() > 0) sections->setCurrentIndex(0);
 }
 
 void LoadWorktopsList(DesktopState& state, QListWidget* list, std::vector<QPixmap>& images,
                       QComboBox* finishes, const QString& catalog, const QString& password,
                       int section) {
-    (void)state;
-    (void)finishes;
-    (void)catalog;
-    (void)password;
-    (void)section;
     if (list) list->clear();
     images.clear();
+
+    const SettingsFile settings = SettingsFile::Of(state);
+    const int32_t imageWidth = SwatchSize(settings, "WorktopsImageWidth", 60);
+    const int32_t imageHeight = SwatchSize(settings, "WorktopsImageHeight", 30);
+    const int32_t sampleWidth = SwatchSize(settings, "WorktopsSampleWidth", 200);
+    const int32_t sampleHeight = SwatchSize(settings, "WorktopsSampleHeight", 100);
+    if (list) list->setIconSize(QSize(imageWidth, imageHeight));
+
+    if (!LoadCatalogue(state, catalog, password)) return;
+    auto& cat = state.orvantis->Catalog();
+    const int32_t sid = state.lSessionId;
+
+    auto clearFinishes = [finishes] {
+        if (!finishes) return;
+        const QSignalBlocker quiet(finishes);
+        finishes->clear();
+    };
+    if (section < 0) {
+        // No section chosen (the configured article was not found, so none was offered): no
+        // finish, no reference, no family.
+        clearFinishes();
+        state.strWorktopReference.clear();
+        state.strWorktopFamilyCode.clear();
+        return;
+    }
+
+    const int32_t block = cat.TableGetFirstLineRankFromClusterRank(
+        sid, kBlocksTable, state.lWorktopSectionRank + section);
+    const int32_t article = cat.TableGetFirstLineRankFromClusterRank(sid, kArticlesTable, block);
+    state.strWorktopReference =
+        cat.TableGetLineInfo(sid, kArticlesTable, 0, article, kArticleReferenceColumn);
+    if (!state.bAutoWorktops) state.strWorktopReference.clear();
+    const int32_t family =
+        cat.TableGetLineInfo(sid, kBlocksTable, 0, block, kBlockFamilyColumn).trimmed().toInt();
+    state.strWorktopFamilyCode =
+        cat.TableGetLineInfo(sid, kFamiliesTable, 0, family, kFamilyCodeColumn);
+    const int32_t type =
+        cat.TableGetFirstLineRankFromClusterRank(sid, kFamilyFinishTypesTable, family);
+
+    clearFinishes();
+    const int32_t count = cat.TableGetLinesNb(sid, kFamilyFinishesTable, type);
+    const QString swatch =
+        QDir(state.sessionImageFolder).filePath(QLatin1String(kWorktopSwatchFile));
+    for (int32_t i = 1; i <= count; ++i) {
+        const QString name =
+            cat.TableGetLineInfo(sid, kFamilyFinishesTable, type, i, kFinishNameColumn);
+        if (finishes) {
+            // An entry added is no choice: the caller chooses.
+            const QSignalBlocker quiet(finishes);
+            finishes->addItem(name);
+            finishes->setCurrentIndex(-1);
+        }
+        // The file of the finish before must not stand in for a swatch that was not written.
+        QFile::remove(swatch);
+        cat.FileExportFamilyFinishImage(sid, type, i, 1, sampleWidth, sampleHeight, swatch,
+                                        imageWidth, imageHeight, 75, 2);
+        images.push_back(QPixmap(swatch));
+        if (!list) continue;
+        auto* item = new QListWidgetItem(name, list);
+        SetItemTag(item, QString::number(i - 1));
+        item->setData(kWorktopIconRole, i);
+        item->setIcon(QIcon(images.back()));
+    }
+}
+
+WorktopsPanel::WorktopsPanel(MainForm& window) : window_(window), state_(window.State()) {
+    if (QComboBox* sections = Sections())
+        connect(sections, &QComboBox::currentIndexChanged, this, [this] { SectionsClick(); });
+    if (QListWidget* list = List()) {
+        // A swatch is hit when the button goes down; the choice applies when it comes up.
+        connect(list, &QListWidget::itemPressed, this, &WorktopsPanel::ItemClick);
+        list->viewport()->installEventFilter(this);
+        list->installEventFilter(this);
+    }
+    if (QComboBox* finishes = Finishes())
+        connect(finishes, &QComboBox::currentIndexChanged, this, &WorktopsPanel::FinishClick);
+}
+
+QComboBox* WorktopsPanel::Sections() const {
+    return qobject_cast<QComboBox*>(window_.Widget(QStringLiteral("WorktopsSections")));
+}
+
+QListWidget* WorktopsPanel::List() const {
+    return qobject_cast<QListWidget*>(window_.Widget(QStringLiteral("WorktopsList")));
+}
+
+QComboBox* WorktopsPanel::Finishes() const {
+    return qobject_cast<QComboBox*>(window_.Widget(QStringLiteral("ComboAttr3Fin6")));
+}
+
+void WorktopsPanel::SectionsClick() {
+    QComboBox* sections = Sections();
+    QComboBox* finishes = Finishes();
+    if (!sections) return;
+    LoadWorktopsList(state_, List(), window_.WorktopsImages(), finishes, state_.strWorktopsCatalog,
+                     DecodeCatalogPassword(state_, state_.strWorktopsPassword).value_or(QString()),
+                     sections->currentIndex());
+    if (finishes && finishes->count() > 0) finishes->setCurrentIndex(0);
+}
+
+void WorktopsPanel::ItemClick(QListWidgetItem* item) {
+    if (!item) return;
+    state_.lWorktopFinish = ItemTag(item).toInt();
+    state_.bWorktopsListClicked = kTrue;
+}
+
+void WorktopsPanel::MouseUp() {
+    if (!state_.bWorktopsListClicked) return;
+    ChooseFinish(state_.lWorktopFinish);
+    state_.bWorktopsListClicked = kFalse;
+}
+
+void WorktopsPanel::KeyPress() {
+    QListWidget* list = List();
+    QListWidgetItem* item = list ? list->currentItem() : nullptr;
+    // No swatch selected: the key chooses nothing.
+    if (!item || !item->isSelected()) return;
+    state_.lWorktopFinish = ItemTag(item).toInt();
+    ChooseFinish(state_.lWorktopFinish);
+}
+
+void WorktopsPanel::FinishClick(int index) {
+    QComboBox* finishes = Finishes();
+    // A disabled combo is not the user's choice; an emptied one chooses nothing.
+    if (!finishes || !finishes->isEnabled() || index < 0) return;
+    state_.lWorktopFinish = index;
+    window_.UpdateWorktopsFinishes(index);
+}
+
+void WorktopsPanel::ChooseFinish(int index) {
+    QComboBox* finishes = Finishes();
+    if (finishes && index >= 0 && index < finishes->count()) finishes->setCurrentIndex(index);
+}
+
+bool WorktopsPanel::eventFilter(QObject* watched, QEvent* event) {
+    QListWidget* list = List();
+    if (list && watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        MouseUp();
+    } else if (list && watched == list && event->type() == QEvent::KeyPress) {
+        // Character keys only, as a key press of the list is: moving keys just move.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty() && key->text().at(0).unicode() >= 0x20) KeyPress();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MainForm::UpdateWorktopsFinishes(int32_t lNewIndex) {
-    (void)lNewIndex;
+    DesktopState& state = State();
+    if (auto* picture = qobject_cast<PictureBox*>(Widget(QStringLiteral("Pict2Attr3")))) {
+        const std::vector<QPixmap>& images = WorktopsImages();
+        if (lNewIndex >= 0 && size_t(lNewIndex) < images.size())
+            picture->SetPicture(images[size_t(lNewIndex)].toImage());
+        else
+            picture->ClearPicture();
+    }
+    ApplyWorktopsFinish();
+    if (state.lStep == 1) {
+        UpdateWorktopsList();
+    } else if (state.lStep == 3) {
+        state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
+                                                      state.strWorktopReference,
+                                                      QString::number(state.lWorktopFinish), 1);
+        WorkSpaceRefresh();
+    }
 }
 
-void MainForm::ApplyWorktopsFinish() {}
+void MainForm::ApplyWorktopsFinish() {
+    DesktopState& state = State();
+    // An object without a family is no worktop, whatever the worktop family says.
+    if (state.strWorktopFamilyCode.isEmpty()) return;
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) == state.strWorktopFamilyCode)
+            scene.ObjectModifyFinishesConfig(sid, id, 1, state.lWorktopFinish, kTrue);
+    }
+}
 
-void MainForm::UpdateWorktopsList() {}
+void MainForm::UpdateWorktopsList() {
+    auto* list = qobject_cast<QListWidget*>(Widget(QStringLiteral("WorktopsList")));
+    auto* finishes = qobject_cast<QComboBox*>(Widget(QStringLiteral("ComboAttr3Fin6")));
+    if (!list || !finishes) return;
+    QListWidgetItem* item = FindItemByTag(list, QString::number(finishes->currentIndex()));
+    if (!item) {
+        CurrentPrompts().Message(QStringLiteral("No Worktop ListItemFound"),
+                                 State().applicationTitle, Buttons::Ok, Icon::None);
+        return;
+    }
+    SelectAndGhost(list, item);
+}
 
 } // namespace dovrelia

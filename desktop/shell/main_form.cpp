@@ -7,6 +7,7 @@
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/panels/room_layout.h"
+#include "desktop/panels/worktops.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -271,6 +272,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     roomLayout_ = std::make_unique<RoomLayout>(*this);
     attributePanels_ = std::make_unique<AttributePanels>(*this);
     furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this);
+    worktops_ = std::make_unique<WorktopsPanel>(*this);
 }
 
 MainForm::~MainForm() = default;

@@ -46,6 +46,7 @@ class PictureBox;
 class PlanMouse;
 class RoomLayout;
 class ViewTimer;
+class WorktopsPanel;
 
 // The captions of Message1 to Message23, in order.
 const QStringList& MessageCaptions();
@@ -194,6 +195,8 @@ class MainForm : public Form {
     void UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
     // The Click of ComboAttr2Fin<n>.
     void ComboAttr2FinClick(int n);
+    // The events of the worktops' sections list, swatch list and combo.
+    WorktopsPanel& Worktops() { return *worktops_; }
 
     // The Edit menu's commands and the selection's turning buttons.
     EditCommands& Edit() { return *editCommands_; }
@@ -295,6 +298,7 @@ class MainForm : public Form {
     std::unique_ptr<RoomLayout> roomLayout_;
     std::unique_ptr<AttributePanels> attributePanels_;
     std::unique_ptr<FurnitureFinishes> furnitureFinishes_;
+    std::unique_ptr<WorktopsPanel> worktops_;
 };
 
 } // namespace dovrelia

@@ -8,7 +8,10 @@
 #include "engine/catalog/catalog_families.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/base/list.h"
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace demo {
@@ -28,11 +31,10 @@ int32_t WallUnitPrice(int width) {
 int32_t TallUnitPrice(int width) {
     return 42000 + 30 * width;
 }
-// Worktops by the metre: own price 50, laminate 60, quartz 250.
+// Worktops by the metre: own price 50, then the price of each finish, by range.
 int32_t WorktopOwnPrice(int length) {
     return 5 * length;
 }
-constexpr int32_t kWorktopPerMetre[2] = {6000, 25000};
 
 int32_t ModelPrice(int32_t own, int model) {
     return own * kModelPercent[model] / 100;
@@ -111,6 +113,73 @@ void PriceByModels(CatalogueBuilder& b, int category, int rank, const Widths& w,
     for (int width = w.from; b.Ok() && width <= w.to; width += w.step, ++index)
         for (int m = 0; m < kModelCount; ++m)
             b.VariantPrice(category, rank, index, m, ModelPrice(price(width), m));
+}
+
+// The worktops: the ranges the desktop offers, one section each (the configured range's
+// section first, the others right after it), laid along the outlines as automatic linear
+// articles. Their blocks make one family whose finish type is the worktop finish, laminate or
+// quartz, so that the desktop finds their finishes through the family. Each slab's faces take
+// the chosen worktop finish (the first block finish class), white laminate until one is
+// chosen; a range is priced by the metre in each finish.
+struct WorktopRange {
+    const char* code;
+    const char* french;
+    const char* english;
+    const char* prefix; // of the articles' references, before the length in centimetres
+    int thickness;
+    int32_t perMetre[2]; // laminate, quartz
+};
+constexpr WorktopRange kWorktopRanges[] = {
+    {"PLANT", "Plan de travail", "Worktop", "PT", 38, {6000, 25000}},
+    {"PLANTE", "Plan de travail épais", "Thick worktop", "PE", 60, {8500, 32000}},
+};
+constexpr Widths kWorktopLengths{1200, 3000, 600, 650, 0};
+// The family's code, which each worktop object carries.
+constexpr const char* kWorktopFamilyCode = "PLANS";
+// Blocks whose faces take their own finishes (the block finish types).
+constexpr uint16_t kWorktopFinishes = 0x0040;
+
+// The worktops' family with its finish type; its rank, or -1 when the engine refuses it.
+int WorktopFamily(CatalogueBuilder& b, Texts& t, int finishType) {
+    uint8_t record[kFamilyRecordSize] = {};
+    std::snprintf(reinterpret_cast<char*>(record), 31, "%s", t.Use("Plans de travail", "Worktops"));
+    std::snprintf(reinterpret_cast<char*>(record) + 31, 9, "%s", kWorktopFamilyCode);
+    LSSHORT types;
+    types.Create(kLsShortStep, 2);
+    const int16_t type = int16_t(finishType);
+    types.AddItem(&type);
+    const int ok = CTF1(b.c(), record, &types);
+    types.Destroy();
+    return ok == 1 ? b.c()->UseList(44)->count - 1 : -1;
+}
+
+// Range i of kWorktopRanges in section sections[i]; false on the first failure.
+bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sections,
+                   int finishType, int plan, int profile, int texture) {
+    const int family = WorktopFamily(b, t, finishType);
+    if (family < 0 || !b.Ok()) return false;
+    const int* section = sections.begin();
+    for (const WorktopRange& range : kWorktopRanges) {
+        if (section == sections.end()) break;
+        BlockSpec spec{range.code};
+        spec.kind = 5;
+        spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE | kWorktopFinishes;
+        spec.drawing2D = plan;
+        spec.drawing3D = profile;
+        spec.texture = texture;
+        spec.finishType = finishType;
+        spec.family = family;
+        const int block = b.Block(*section, t.Use(range.french, range.english), spec);
+        Widths lengths = kWorktopLengths;
+        lengths.height = range.thickness;
+        b.Elements(*section, block, range.prefix, lengths, WorktopOwnPrice);
+        int index = 0;
+        for (int length = lengths.from; length <= lengths.to; length += lengths.step, ++index)
+            for (int f = 0; f < 2; ++f)
+                b.VariantPrice(*section, block, index, f, range.perMetre[f] * length / 1000);
+        ++section;
+    }
+    return b.Ok();
 }
 
 } // namespace
@@ -213,6 +282,7 @@ std::string WriteDemoCatalogue(Output& out) {
     const int wall = b.Category(t.Use("Meubles hauts", "Wall units"), "HAUT");
     const int tall = b.Category(t.Use("Colonnes", "Tall units"), "COL");
     const int tops = b.Category(t.Use("Plans de travail", "Worktops"), "PLAN");
+    const int thickTops = b.Category(t.Use("Plans de travail épais", "Thick worktops"), "PLANE");
     const int appliances = b.Category(t.Use("Électroménager", "Appliances"), "ELEC");
     const int linear = b.Category(t.Use("Linéaires", "Linear articles"), "LIN");
     const int parts = b.Category(t.Use("@Composants", "@Components"), "COMP");
@@ -224,8 +294,6 @@ std::string WriteDemoCatalogue(Output& out) {
                  FAMF_PRICE_PER_MODEL | FAMF_MODEL_FRONT | FAMF_MODEL_CARCASS | FAMF_MODEL_HANDLE);
 
     const uint16_t byModel = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
-    // Blocks whose faces take their own finishes (the block finish types).
-    constexpr uint16_t kBlockFinishes = 0x0040;
     const uint16_t priced = BLOCKF_PRICED;
 
     // The parts the base units are made of: a carcass, and the plinth and worktop below. The
@@ -245,24 +313,9 @@ std::string WriteDemoCatalogue(Output& out) {
     b.Decor(parts, carcassTwoBlock, 0, baseTwoFront);
     b.Element(parts, carcassTwoBlock, "CAISSON2", 800, 580, 720, 0);
 
-    // The worktop is laid along its outline: a slab of its height whose faces take the
-    // chosen worktop finish (the first block finish class), white laminate until one is chosen.
-    spec = BlockSpec{"PLANT"};
-    spec.kind = 5;
-    spec.flags = priced | BLOCKF_WIDTH_VARIABLE | kBlockFinishes;
-    spec.drawing2D = worktopPlan;
-    spec.drawing3D = worktopProfile;
-    spec.texture = white;
-    spec.finishType = worktop;
-    const int worktopBlock = b.Block(tops, t.Use("Plan de travail", "Worktop"), spec);
-    const Widths topLengths{1200, 3000, 600, 650, 38};
-    b.Elements(tops, worktopBlock, "PT", topLengths, WorktopOwnPrice);
-    int index = 0;
-    for (int length = topLengths.from; length <= topLengths.to; length += topLengths.step) {
-        for (int f = 0; f < 2; ++f)
-            b.VariantPrice(tops, worktopBlock, index, f, kWorktopPerMetre[f] * length / 1000);
-        ++index;
-    }
+    // The worktops: two ranges, each its own section, of one finish family.
+    if (!WorktopRanges(b, t, {tops, thickTops}, worktop, worktopPlan, worktopProfile, white))
+        return std::string(kDemoFile) + ": " + (b.Ok() ? "the worktops' family" : b.Error());
 
     // Linear articles: priced by the metre, one element per bar length.
     spec = BlockSpec{"PLINTHE"};

@@ -83,6 +83,12 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Constraints", "CatalogPassword", nullptr},
     {"Worktops", "CatalogFileName", "DEMO"},
     {"Worktops", "CatalogPassword", ""},
+    // The worktops laid by themselves, from the two ranges of the kitchen catalogue: the
+    // configured article, found by its name, is the first range's shortest worktop, and the
+    // range after it is offered too.
+    {"Worktops", "Reference", "PT120"},
+    {"Worktops", "NbSections", "2"},
+    {"Worktops", "AutoWorktops", "1"},
     {"Passwords", "Default", ""},
     // The catalogue tree shows the blocks' own pictures, at the size of its pictures.
     {"Cabinets", "CatalogsImagesPerBlock", "1"},

@@ -26,6 +26,9 @@ class FormFixture : public ::testing::Test {
         // Catalogues open, as the installation's do.
         fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"),
                          [](const std::vector<dovrelia::Value>&) { return dovrelia::Value(true); });
+        // The configured worktop is in its catalogue, as an installation's is.
+        fake_.AnswerWith(QStringLiteral("Catalog.TableGetLineRankFromName"),
+                         [](const std::vector<dovrelia::Value>&) { return dovrelia::Value(1); });
         state_.orvantis = &fake_;
         state_.lSessionId = 7;
         state_.installFolder = QString::fromStdString(folder_ + "/install");

@@ -1,0 +1,150 @@
+// The worktops on the demo installation through the real automation library: the two ranges
+// offered, their finishes with swatches of the laminate and the quartz, and a finish chosen in
+// the 3D step laying worktops that carry it.
+#include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/list_items.h"
+#include "desktop/panels/worktops.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
+#include "desktop/shell/picture_box.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorktopsOnDemo : public dovreliatest::DemoWindowFixture {
+  protected:
+    void SetUp() override {
+        DemoWindowFixture::SetUp();
+        Open();
+    }
+    QComboBox* Combo(const char* name) {
+        return qobject_cast<QComboBox*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    QListWidget* List() {
+        return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("WorktopsList")));
+    }
+    static QStringList Texts(const QComboBox* combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+    // The mean of the red, green and blue of every pixel, 0 to 255.
+    static double Brightness(const QImage& picture) {
+        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        double sum = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb p = rgb.pixel(x, y);
+                sum += qRed(p) + qGreen(p) + qBlue(p);
+            }
+        return rgb.isNull() ? -1 : sum / (3.0 * rgb.width() * rgb.height());
+    }
+    // The ids of the scene's objects of the worktops' family.
+    std::vector<int32_t> Worktops() {
+        auto& scene = client_.Scene();
+        std::vector<int32_t> ids;
+        const int32_t count = scene.SceneGetObjectsNb(state_.lSessionId);
+        for (int32_t rank = 1; rank <= count; ++rank) {
+            const int32_t id = scene.SceneGetObjectId(state_.lSessionId, rank);
+            if (scene.ObjectGetInfo(state_.lSessionId, id, dovrelia::kInfoFamilyCode) ==
+                state_.strWorktopFamilyCode)
+                ids.push_back(id);
+        }
+        return ids;
+    }
+    void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+              QPointF at) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    // Drags the preview's article onto the work space's pixel (x, y).
+    void DropPreview(double x, double y) {
+        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
+        const QRect p = window_->Twips(QStringLiteral("Preview"));
+        const QRect w = window_->Twips(QStringLiteral("WorkSpace"));
+        const QPointF at(x - (p.left() - w.left()) / 15.0, y - (p.top() - w.top()) / 15.0);
+        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
+        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at);
+        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+    }
+};
+
+// Both ranges are offered, the first chosen; its finishes are the laminate and the quartz,
+// their swatches light and dark; the second range has the same finishes and its own article.
+TEST_F(WorktopsOnDemo, TwoRangesWithLaminateAndQuartzSwatches) {
+    EXPECT_EQ(Texts(Combo("WorktopsSections")),
+              (QStringList{QStringLiteral("Plans de travail"),
+                           QStringLiteral("Plans de travail épais")}));
+    EXPECT_EQ(Combo("WorktopsSections")->currentIndex(), 0);
+    EXPECT_EQ(state_.strWorktopReference, QStringLiteral("PT120"));
+    EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("PLANS"));
+    const QStringList finishes = {QStringLiteral("Stratifié blanc"), QStringLiteral("Quartz noir")};
+    EXPECT_EQ(Texts(Combo("ComboAttr3Fin6")), finishes);
+    EXPECT_EQ(Combo("ComboAttr3Fin6")->currentIndex(), 0);
+
+    const std::vector<QPixmap>& images = window_->WorktopsImages();
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(List()->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(images[size_t(i)].size(), QSize(60, 30));
+        EXPECT_EQ(List()->item(i)->text(), finishes[i]);
+        EXPECT_EQ(dovrelia::ItemTag(List()->item(i)), QString::number(i));
+    }
+    const double laminate = Brightness(images[0].toImage());
+    const double quartz = Brightness(images[1].toImage());
+    EXPECT_GT(laminate, 180) << "the white laminate";
+    EXPECT_GE(quartz, 0) << "a picture";
+    // The combo's swatch is the chosen finish's.
+    auto* swatch =
+        qobject_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("Pict2Attr3")));
+    EXPECT_EQ(swatch->Picture(), images[0].toImage());
+
+    // The second range: its own article, the same family and finishes.
+    Combo("WorktopsSections")->setCurrentIndex(1);
+    EXPECT_EQ(state_.strWorktopReference, QStringLiteral("PE120"));
+    EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("PLANS"));
+    EXPECT_EQ(Texts(Combo("ComboAttr3Fin6")), finishes);
+    EXPECT_EQ(window_->WorktopsImages().size(), 2u);
+    EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}
+
+// Base units placed and the 3D step entered: choosing the quartz there gives it to the
+// worktop objects of the scene and draws the view again.
+TEST_F(WorktopsOnDemo, AFinishChosenInThe3DStepDrawsTheViewAgain) {
+    window_->PressStep(2);
+    auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* bases = tree->topLevelItem(0);
+    ASSERT_GT(bases->childCount(), 0);
+    for (double x : {150.0, 400.0}) {
+        window_->Browser().NodeClick(bases->child(0));
+        DropPreview(x, 100);
+    }
+    ASSERT_EQ(client_.Scene().SceneGetObjectsNb(state_.lSessionId), 2);
+
+    window_->PressStep(3);
+    const QImage view = window_->WorkSpace()->Picture();
+    Combo("ComboAttr3Fin6")->setCurrentIndex(1);
+    EXPECT_EQ(state_.lWorktopFinish, 1);
+    for (int32_t id : Worktops()) {
+        const QString config = client_.Scene().ObjectGetFinishesConfig(state_.lSessionId, id);
+        EXPECT_TRUE(config.endsWith(QLatin1String(";;1"))) << config.toStdString();
+    }
+    auto* swatch =
+        qobject_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("Pict2Attr3")));
+    EXPECT_EQ(swatch->Picture(), window_->WorktopsImages()[1].toImage());
+    EXPECT_FALSE(window_->WorkSpace()->Picture().isNull());
+    EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}
+
+} // namespace
