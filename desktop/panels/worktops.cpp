@@ -289,7 +289,8 @@ void MainForm::ApplyWorktopsFinish() {
 void MainForm::UpdateWorktopsList() {
     auto* list = qobject_cast<QListWidget*>(Widget(QStringLiteral("WorktopsList")));
     auto* finishes = qobject_cast<QComboBox*>(Widget(QStringLiteral("ComboAttr3Fin6")));
-    if (!list || !finishes) return;
+    // A worktops catalogue without finishes lists nothing: nothing to look for or report.
+    if (!list || !finishes || list->count() == 0) return;
     QListWidgetItem* item = FindItemByTag(list, QString::number(finishes->currentIndex()));
     if (!item) {
         CurrentPrompts().Message(QStringLiteral("No Worktop ListItemFound"),
