@@ -4,6 +4,7 @@
 #include "desktop/panels/edit_commands.h"
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/plan_mouse.h"
+#include "desktop/panels/linear_articles.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -265,6 +266,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     editCommands_ = std::make_unique<EditCommands>(*this);
     placing_ = std::make_unique<ArticlePlacing>(*this);
     planMouse_ = std::make_unique<PlanMouse>(*this);
+    linearArticles_ = std::make_unique<LinearArticles>(*this);
 }
 
 MainForm::~MainForm() = default;

@@ -39,6 +39,7 @@ class CatalogBrowser;
 class EditCommands;
 class ArticlePlacing;
 class ImageControl;
+class LinearArticles;
 class PictureBox;
 class PlanMouse;
 class ViewTimer;
@@ -179,6 +180,8 @@ class MainForm : public Form {
     // The article preview's drag and drop, and the work space's mouse.
     ArticlePlacing& Placing() { return *placing_; }
     PlanMouse& Mouse() { return *planMouse_; }
+    // The linear articles and the Click of their three boxes.
+    LinearArticles& Linear() { return *linearArticles_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -262,6 +265,7 @@ class MainForm : public Form {
     std::unique_ptr<EditCommands> editCommands_;
     std::unique_ptr<ArticlePlacing> placing_;
     std::unique_ptr<PlanMouse> planMouse_;
+    std::unique_ptr<LinearArticles> linearArticles_;
 };
 
 } // namespace dovrelia
