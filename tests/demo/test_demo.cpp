@@ -236,7 +236,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     ASSERT_NE(c, nullptr);
     const char* categories[] = {"Meubles bas",      "Meubles hauts",  "Colonnes",
                                 "Plans de travail", "Électroménager", "Linéaires",
-                                "@Composants",      "Menuiseries"};
+                                "@Composants",      "Menuiseries",    "@Linéaires auto"};
     ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
