@@ -55,13 +55,12 @@ class LinearArticlesTest : public dovreliatest::MainWindowFixture {
     // Every run found, each block with a first article of its own.
     void AllRunsFound() {
         ranks_ = {{"CO2-0", 11}, {"CL2-0", 12}, {"PL2-0", 13}, {"MB2-0", 14}, {"MP2-0", 15}};
-        references_ = {{11, "#CORN_1,2"},
-                       {12, "#CACHE_3"},
-                       {13, "#PLI_4"},
-                       {14, "#CHANT_5"},
-                       {15, "#MOUL_6"}};
+        references_ = {
+            {11, "#CORN_1,2"}, {12, "#CACHE_3"}, {13, "#PLI_4"}, {14, "#CHANT_5"}, {15, "#MOUL_6"}};
     }
-    QStringList Placings() const { return fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")); }
+    QStringList Placings() const {
+        return fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject"));
+    }
 
     std::map<QString, int32_t> ranks_;
     std::map<int32_t, QString> references_;
@@ -170,10 +169,11 @@ TEST_F(LinearArticlesTest, ARunWhoseBlockIsNotFoundIsSkipped) {
               QStringList({"Catalog.TableGetLineInfo(7, 3, 12, 1, 1)",
                            "Catalog.TableGetLineInfo(7, 3, 14, 1, 1)",
                            "Catalog.TableGetLineInfo(7, 3, 15, 1, 1)"}));
-    EXPECT_EQ(Placings(), QStringList({R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
-                                       R"(Scene.EditPlaceLinearObject(7, "DEMO", "CACHE", "3", 1))",
-                                       R"(Scene.EditPlaceLinearObject(7, "DEMO", "CHANT", "5", 1))",
-                                       R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"}));
+    EXPECT_EQ(Placings(),
+              QStringList({R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
+                           R"(Scene.EditPlaceLinearObject(7, "DEMO", "CACHE", "3", 1))",
+                           R"(Scene.EditPlaceLinearObject(7, "DEMO", "CHANT", "5", 1))",
+                           R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"}));
 }
 
 // A clear box gives its run Place 0 (which only removes that run); the two runs without a box
@@ -196,7 +196,8 @@ TEST_F(LinearArticlesTest, EachBoxGivesItsRunsPlaceValue) {
         Box("CheckPlinth")->setChecked(c.plinth);
         fake_.ClearLog();
         window_->GenerateLinearArticles(QStringLiteral("DEMO"), QString());
-        const QString line = QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "%1", "%2", %3))");
+        const QString line =
+            QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "%1", "%2", %3))");
         EXPECT_EQ(Placings(),
                   QStringList({R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
                                line.arg("CORN", "1,2").arg(c.co), line.arg("CACHE", "3").arg(c.cl),

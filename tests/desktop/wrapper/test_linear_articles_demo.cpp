@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using dovrelia::kInfoPosX;
@@ -58,8 +57,8 @@ class LinearArticlesOnDemo : public dovreliatest::DemoWindowFixture {
 // article of the catalogue and the front colour as its finish, and no fifth run.
 TEST_F(LinearArticlesOnDemo, EveryRunOfEveryModelAndColourNamesALinearArticle) {
     auto& catalog = client_.Catalog();
-    ASSERT_TRUE(catalog.FileLoad(Sid(), dovrelia::CatalogFileName(state_.strCabinetsCatalog),
-                                 Password()));
+    ASSERT_TRUE(
+        catalog.FileLoad(Sid(), dovrelia::CatalogFileName(state_.strCabinetsCatalog), Password()));
     const char* const articles[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
     const char* const prefixes[] = {"CO", "CL", "PL", "MB"};
     for (int32_t m = 0; m < 3; ++m)
@@ -69,18 +68,18 @@ TEST_F(LinearArticlesOnDemo, EveryRunOfEveryModelAndColourNamesALinearArticle) {
                     dovrelia::LinearRunCode(QString::fromLatin1(prefixes[run]), m, f);
                 const int32_t block = catalog.TableGetLineRankFromCode(Sid(), 2, 0, 1, code, false);
                 ASSERT_GT(block, 0) << code.toStdString();
-                const dovrelia::LinearArticle a = dovrelia::SplitLinearReference(
-                    catalog.TableGetLineInfo(Sid(), 3, block, 1, 1));
+                const dovrelia::LinearArticle a =
+                    dovrelia::SplitLinearReference(catalog.TableGetLineInfo(Sid(), 3, block, 1, 1));
                 EXPECT_EQ(a.reference, QString::fromLatin1(articles[run])) << code.toStdString();
                 EXPECT_EQ(a.finishes, QString::number(f)) << code.toStdString();
                 // The article is one of the catalogue's linear blocks' own.
                 EXPECT_GT(catalog.TableGetLineRankFromName(Sid(), 3, 0, 1, a.reference, false), 0)
                     << a.reference.toStdString();
             }
-            EXPECT_LE(catalog.TableGetLineRankFromCode(
-                          Sid(), 2, 0, 1, dovrelia::LinearRunCode(QStringLiteral("MP"), m, f),
-                          false),
-                      0);
+            EXPECT_LE(
+                catalog.TableGetLineRankFromCode(
+                    Sid(), 2, 0, 1, dovrelia::LinearRunCode(QStringLiteral("MP"), m, f), false),
+                0);
         }
 }
 
