@@ -17,12 +17,12 @@ namespace {
 constexpr int kPolyline = 1;
 constexpr int kContourClass = 35 + kLinearContourCode;
 
-bool TraceContour(CatalogueBuilder& b, int drawing) {
-    if (drawing < 0) return false;
+bool TraceContour(CatalogueBuilder& b, int drawing, int texture) {
+    if (drawing < 0 || texture < 0) return false;
     const VPOINT2D sides[4] = {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0),
                                DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0)};
-    return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, kContourClass, -1, nullptr, nullptr,
-                                   sides, 4) == 1;
+    return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, kContourClass, texture, nullptr,
+                                   nullptr, sides, 4) == 1;
 }
 
 } // namespace
@@ -30,7 +30,11 @@ bool TraceContour(CatalogueBuilder& b, int drawing) {
 std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
                                 int wallUnitPlan) {
     if (!b.Ok()) return b.Error();
-    if (!TraceContour(b, unitPlan) || !TraceContour(b, wallUnitPlan))
+    // The contour's own texture: a solid pen makes each edge an anchor of the contour, and it
+    // draws in the plan symbols' pen, over their outline.
+    const int pen = b.SymbolTexture(t.Use("Contour des linéaires", "Linear articles' contour"),
+                                    0xC8E6F5, 0x303030);
+    if (!TraceContour(b, unitPlan, pen) || !TraceContour(b, wallUnitPlan, pen))
         return "the contour of the units' plans could not be traced";
 
     const int models = b.c()->UseList(24)->count;

@@ -1,6 +1,6 @@
 // The linear articles on the demo installation through the real automation library: the runs
-// the cabinets catalogue names for every model and front colour, and the set laid on a kitchen
-// of base and wall units along a wall.
+// the cabinets catalogue names for every model and front colour, and the set the engine lays
+// along a kitchen of base and wall units, switched by the furniture panel's boxes.
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/linear_articles.h"
 #include "desktop/shell/desktop_state.h"
@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using dovrelia::kInfoPosX;
 using dovrelia::kInfoPosY;
+
+constexpr int32_t kInfoReference = 8;
 
 class LinearArticlesOnDemo : public dovreliatest::DemoWindowFixture {
   protected:
@@ -46,6 +50,17 @@ class LinearArticlesOnDemo : public dovreliatest::DemoWindowFixture {
         return id;
     }
 
+    // The live linear objects of the scene, counted by reference.
+    std::map<QString, int> Linears() {
+        std::map<QString, int> out;
+        const int32_t n = Scene().SceneGetObjectsNb(Sid());
+        for (int32_t r = 1; r <= n; ++r) {
+            const int32_t id = Scene().SceneGetObjectId(Sid(), r);
+            if (Info(id, dovrelia::kInfoType) == QLatin1String("6"))
+                ++out[Info(id, kInfoReference)];
+        }
+        return out;
+    }
     QString Password() {
         return dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword).value_or("");
     }
@@ -83,25 +98,37 @@ TEST_F(LinearArticlesOnDemo, EveryRunOfEveryModelAndColourNamesALinearArticle) {
         }
 }
 
-// Laying the set on a kitchen leaves its units and the wall in place and asks nothing; the
-// boxes' clicks in the 3D step lay it again without a message either.
-TEST_F(LinearArticlesOnDemo, LayingTheSetKeepsTheUnitsAndAsksNothing) {
+// Two base units and a wall unit along the wall: laying the set gives them their plinth,
+// cornice, pelmet and worktop edge, the units staying as they were; in the 3D step a clear
+// plinth box lays the set again without any plinth, and ticking it again brings them back.
+TEST_F(LinearArticlesOnDemo, TheSetIsLaidAlongTheUnitsAndTheBoxesSwitchTheirRuns) {
     ASSERT_TRUE(Scene().FileLoad(Sid(), state_.installFolder + "/1000.SCN"));
     window_->PressStep(2);
     // The wall of the template runs along y = 1500; the units stand in front of it.
     const int32_t units[] = {Place("MB1P060", 600, 580, 720, 0, 920),
                              Place("MB1P060", 600, 580, 720, 600, 920),
                              Place("MH1P060", 600, 330, 720, 0, 1170, 2160, 1)};
-    const int32_t before = Scene().SceneGetObjectsNb(Sid());
     Generate();
+    std::map<QString, int> linears = Linears();
+    for (const char* article : {"PLI240", "CORN240", "CACHEL240", "CHANT240"})
+        EXPECT_GT(linears[QString::fromLatin1(article)], 0) << article;
     for (int32_t id : units)
         EXPECT_EQ(Info(id, dovrelia::kInfoType), QStringLiteral("0"));
-    EXPECT_GE(Scene().SceneGetObjectsNb(Sid()), before);
+
+    // Laid again from scratch: the same runs, none doubled.
+    Generate();
+    EXPECT_EQ(Linears(), linears);
+
     window_->PressStep(3);
-    for (const char* name : {"CheckCornice", "CheckPelmet", "CheckPlinth"})
-        Box(name)->setChecked(false);
-    for (const char* name : {"CheckCornice", "CheckPelmet", "CheckPlinth"})
-        Box(name)->setChecked(true);
+    ASSERT_EQ(state_.lViewKind, 4);
+    linears = Linears();
+    Box("CheckPlinth")->setChecked(false);
+    std::map<QString, int> withoutPlinth = Linears();
+    EXPECT_EQ(withoutPlinth.count(QStringLiteral("PLI240")), 0u);
+    EXPECT_EQ(withoutPlinth[QStringLiteral("CORN240")], linears[QStringLiteral("CORN240")]);
+    EXPECT_EQ(withoutPlinth[QStringLiteral("CHANT240")], linears[QStringLiteral("CHANT240")]);
+    Box("CheckPlinth")->setChecked(true);
+    EXPECT_EQ(Linears(), linears);
     for (int32_t id : units)
         EXPECT_EQ(Info(id, dovrelia::kInfoType), QStringLiteral("0"));
     EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
