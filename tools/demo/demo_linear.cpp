@@ -11,16 +11,17 @@ namespace demo {
 
 namespace {
 
-// A polyline of a plan drawing at shares of its width and depth: the back left corner, the
-// front left, the front right, the back right. The back, against the wall, is left out, so
-// that a run returns along the free sides and stops at the wall.
+// A polyline of a plan drawing at shares of its width and depth (the front at the full depth):
+// the back right corner, the front right, the front left, the back left, the way the outline
+// of a unit turns. The back, against the wall, is left out, so that a run returns along the
+// free sides and stops at the wall.
 constexpr int kPolyline = 1;
 constexpr int kContourClass = 35 + kLinearContourCode;
 
 bool TraceContour(CatalogueBuilder& b, int drawing, int texture) {
     if (drawing < 0 || texture < 0) return false;
-    const VPOINT2D sides[4] = {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0),
-                               DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0)};
+    const VPOINT2D sides[4] = {DrawingPoint(1, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 1, 1, 0),
+                               DrawingPoint(0, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 0, 1, 0)};
     return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, kContourClass, texture, nullptr,
                                    nullptr, sides, 4) == 1;
 }
