@@ -1,11 +1,111 @@
+#include "desktop/panels/linear_articles.h"
+
+#include "desktop/panels/catalog_browser.h"
+#include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
+
+#include <QCheckBox>
+
+#include <algorithm>
 
 namespace dovrelia {
 
+namespace {
+
+// The catalogue tables the runs are found in.
+constexpr int32_t kBlocksTable = 2;
+constexpr int32_t kArticlesTable = 3;
+// The view kind of the perspective and photo views, where the linear articles show.
+constexpr int32_t kPersViewKind = 4;
+
+// The runs in the order they are laid; the last two have no box and are always laid.
+struct Run {
+    const char* prefix;
+    const char* box;
+};
+constexpr Run kRuns[] = {{"CO", "CheckCornice"},
+                         {"CL", "CheckPelmet"},
+                         {"PL", "CheckPlinth"},
+                         {"MB", nullptr},
+                         {"MP", nullptr}};
+
+} // namespace
+
+LinearArticle SplitLinearReference(const QString& firstArticle) {
+    const qsizetype first = firstArticle.indexOf(QLatin1Char('_'));
+    if (first < 0) return {firstArticle.mid(1), QString()};
+    const qsizetype second = firstArticle.indexOf(QLatin1Char('_'), first + 1);
+    const qsizetype end = second >= 0 ? second : first;
+    // The finish list follows the very "_" that ends the reference, so that a reference holding
+    // a "_" of its own does not leak into the finishes.
+    return {firstArticle.mid(1, std::max<qsizetype>(0, end - 1)), firstArticle.mid(end + 1)};
+}
+
+QString LinearRunCode(const QString& prefix, int32_t model, int32_t frontColour) {
+    return prefix + QString::number(model) + QLatin1Char('-') + QString::number(frontColour);
+}
+
+LinearArticles::LinearArticles(MainForm& window) : window_(window) {
+    for (const Run& run : kRuns)
+        if (run.box)
+            if (QCheckBox* box = Box(run.box))
+                connect(box, &QCheckBox::toggled, this, [this] { BoxClick(); });
+}
+
+LinearArticles::~LinearArticles() = default;
+
+QCheckBox* LinearArticles::Box(const char* name) const {
+    return qobject_cast<QCheckBox*>(window_.Widget(QString::fromLatin1(name)));
+}
+
+void LinearArticles::Generate(const QString& catalog, const QString& password) {
+    DesktopState& state = window_.State();
+    if (!state.orvantis) return;
+    auto& catalogue = state.orvantis->Catalog();
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    // A name that could lead out of the catalogues folder opens nothing, as a failed load does:
+    // the scene is left as it is.
+    if (!IsPlainCatalogName(catalog) ||
+        !catalogue.FileLoad(sid, CatalogFileName(catalog), password))
+        return;
+
+    // The engine keeps no list of what it laid: every automatic run but the worktops' goes.
+    scene.EditPlaceLinearObject(sid, catalog, QString(), QString(), 0);
+    for (const Run& run : kRuns) {
+        // Lines count from 1: the search starts on the first block.
+        const int32_t block = catalogue.TableGetLineRankFromCode(
+            sid, kBlocksTable, 0, 1,
+            LinearRunCode(QString::fromLatin1(run.prefix), state.lModelRank,
+                          state.lFrontColourRank),
+            false);
+        if (block <= 0) continue;
+        const QString first = catalogue.TableGetLineInfo(sid, kArticlesTable, block, 1, 1);
+        if (first.isEmpty()) continue;
+        const LinearArticle article = SplitLinearReference(first);
+        // An empty reference would ask the engine to remove every run, not to lay this one.
+        if (article.reference.isEmpty()) continue;
+        int32_t place = 1;
+        if (run.box) {
+            const QCheckBox* box = Box(run.box);
+            place = box && box->isChecked() ? 1 : 0;
+        }
+        scene.EditPlaceLinearObject(sid, catalog, article.reference, article.finishes, place);
+    }
+}
+
+void LinearArticles::BoxClick() {
+    DesktopState& state = window_.State();
+    if (state.lViewKind != kPersViewKind) return;
+    Hourglass hourglass;
+    // A stored password that does not decode opens nothing, as a failed load.
+    if (const auto password = DecodeCatalogPassword(state, state.strCabinetsPassword))
+        Generate(state.strCabinetsCatalog, *password);
+    window_.WorkSpaceRefresh();
+}
+
 void MainForm::GenerateLinearArticles(const QString& catalog, const QString& password) {
-    // The linear articles (cornices, pelmets, plinths) are laid by their own code.
-    (void)catalog;
-    (void)password;
+    if (linearArticles_) linearArticles_->Generate(catalog, password);
 }
 
 } // namespace dovrelia

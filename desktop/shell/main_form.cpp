@@ -8,6 +8,7 @@
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/panels/room_layout.h"
 #include "desktop/panels/worktops.h"
+#include "desktop/panels/linear_articles.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -273,6 +274,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     attributePanels_ = std::make_unique<AttributePanels>(*this);
     furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this);
     worktops_ = std::make_unique<WorktopsPanel>(*this);
+    linearArticles_ = std::make_unique<LinearArticles>(*this);
 }
 
 MainForm::~MainForm() = default;

@@ -42,6 +42,7 @@ class FurnitureFinishes;
 class ArticlePlacing;
 class AttributePanels;
 class ImageControl;
+class LinearArticles;
 class PictureBox;
 class PlanMouse;
 class RoomLayout;
@@ -212,6 +213,8 @@ class MainForm : public Form {
     PlanMouse& Mouse() { return *planMouse_; }
     // The room panel: wall boxes, room sizes and colours.
     RoomLayout& Room() { return *roomLayout_; }
+    // The linear articles and the Click of their three boxes.
+    LinearArticles& Linear() { return *linearArticles_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -299,6 +302,7 @@ class MainForm : public Form {
     std::unique_ptr<AttributePanels> attributePanels_;
     std::unique_ptr<FurnitureFinishes> furnitureFinishes_;
     std::unique_ptr<WorktopsPanel> worktops_;
+    std::unique_ptr<LinearArticles> linearArticles_;
 };
 
 } // namespace dovrelia

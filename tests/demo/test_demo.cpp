@@ -236,7 +236,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     ASSERT_NE(c, nullptr);
     const char* categories[] = {"Meubles bas",      "Meubles hauts",  "Colonnes",
                                 "Plans de travail", "Électroménager", "Linéaires",
-                                "@Composants",      "Menuiseries"};
+                                "@Composants",      "Menuiseries",    "@Linéaires auto"};
     ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
@@ -309,10 +309,11 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     EXPECT_EQ(c->HasPerArticleFinishes(0), 1) << "the worktop finishes";
 
     // Finishes with their pictures, and plan symbols: a light fill outlined in dark grey,
-    // without a picture, or for the wall units a dashed dark grey outline alone.
-    ASSERT_EQ(c->UseList(4)->count, 14);
+    // without a picture, or for the wall units a dashed dark grey outline alone; the units'
+    // contour for the linear articles is drawn like a symbol.
+    ASSERT_EQ(c->UseList(4)->count, 15);
     int symbols = 0, outlines = 0;
-    for (int t = 0; t < 14; ++t) {
+    for (int t = 0; t < 15; ++t) {
         MATERIAL material;
         MATERIALEX render;
         ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);
@@ -332,7 +333,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
             EXPECT_NE(brush, pen) << t;
         }
     }
-    EXPECT_EQ(symbols, 4) << "units, appliances, worktops, doors and windows";
+    EXPECT_EQ(symbols, 5) << "units, appliances, worktops, doors and windows, contour";
     EXPECT_EQ(outlines, 1) << "wall units";
 
     CatalogPtr second = Load(copy_.Path(demo::kSecondFile));

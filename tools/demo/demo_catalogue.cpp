@@ -3,6 +3,7 @@
 // by finish.
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
+#include "tools/demo/demo_linear.h"
 
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_families.h"
@@ -501,6 +502,7 @@ std::string WriteDemoCatalogue(Output& out) {
                   o.depth, o.height, o.price);
     }
 
+    if (auto e = AddAutomaticLinears(b, t, fronts, plan, wallUnitPlan); !e.empty()) return e;
     if (!b.Save(out.Path(kDemoFile))) return std::string(kDemoFile) + ": " + b.Error();
     return {};
 }

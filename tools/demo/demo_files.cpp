@@ -143,6 +143,14 @@ constexpr IniEntry kIniEntries[] = {
     {"Scene", "Draw2D", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "DrawEL", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "Draw3D", "20003,FFFFFF,0,70,20,100", nullptr},
+    // The outline types of the linear articles (name, type code from 1, flags, lowest and
+    // highest altitude in mm): the plinth under the base and tall units (their bottoms), the
+    // cornice on the wall and tall units, the pelmet under the wall units, the worktop edge on
+    // the base units (their tops).
+    {"Veltura", "Outline1", "Plinthe,1,+0,0,300,0", "Plinth"},
+    {"Veltura", "Outline2", "Corniche,2,+,1500,2500,0", "Cornice"},
+    {"Veltura", "Outline3", "Cache-lumière,3,+0,1000,2000,0", "Pelmet"},
+    {"Veltura", "Outline4", "Chant de plan,4,+,500,1200,0", "Worktop edge"},
 };
 
 } // namespace

@@ -1,0 +1,63 @@
+// The automatic linear articles of DEMO.CAT: the contour lines on the units' plans that the
+// engine lays the linear articles along, and the hidden section that names, for each model and
+// front colour, the article and finishes of each run.
+#include "tools/demo/demo_linear.h"
+
+#include "engine/catalog/catalog.h"
+
+#include <string>
+
+namespace demo {
+
+namespace {
+
+// A polyline of a plan drawing at shares of its width and depth (the front at the full depth):
+// the back right corner, the front right, the front left, the back left, the way the outline
+// of a unit turns. The back, against the wall, is left out, so that a run returns along the
+// free sides and stops at the wall.
+constexpr int kPolyline = 1;
+constexpr int kContourClass = 35 + kLinearContourCode;
+
+bool TraceContour(CatalogueBuilder& b, int drawing, int texture) {
+    if (drawing < 0 || texture < 0) return false;
+    const VPOINT2D sides[4] = {DrawingPoint(1, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 1, 1, 0),
+                               DrawingPoint(0, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 0, 1, 0)};
+    return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, kContourClass, texture, nullptr,
+                                   nullptr, sides, 4) == 1;
+}
+
+} // namespace
+
+std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
+                                int wallUnitPlan) {
+    if (!b.Ok()) return b.Error();
+    // The contour's own texture: a solid pen makes each edge an anchor of the contour, and it
+    // draws in the plan symbols' pen, over their outline.
+    const int pen = b.SymbolTexture(t.Use("Contour des linéaires", "Linear articles' contour"),
+                                    0xC8E6F5, 0x303030);
+    if (!TraceContour(b, unitPlan, pen) || !TraceContour(b, wallUnitPlan, pen))
+        return "the contour of the units' plans could not be traced";
+
+    const int models = b.c()->UseList(24)->count;
+    const int colours = b.c()->UseVList(31)->GetClusterNb(fronts, 0);
+    // Blocks that are never placed: no price, no pictures; the section's "@" hides it.
+    const int section = b.Category(t.Use(kLinearSection, "@Automatic linear articles"), "LINAUTO");
+    const char* const names[] = {t.Use("Corniche", "Cornice"), t.Use("Cache-lumière", "Pelmet"),
+                                 t.Use("Plinthe", "Plinth"),
+                                 t.Use("Chant de plan", "Worktop edge")};
+    for (size_t run = 0; b.Ok() && run < std::size(kLinearPrefixes); ++run)
+        for (int m = 0; b.Ok() && m < models; ++m)
+            for (int f = 0; b.Ok() && f < colours; ++f) {
+                const std::string key = std::to_string(m) + "-" + std::to_string(f);
+                const std::string code = kLinearPrefixes[run] + key;
+                BlockSpec spec{code.c_str()};
+                spec.flags = 0;
+                const int block = b.Block(section, names[run], spec);
+                const std::string reference =
+                    std::string("#") + kLinearArticles[run] + "_" + std::to_string(f);
+                b.Element(section, block, reference.c_str(), 2400, 10, 10, 0);
+            }
+    return b.Ok() ? std::string() : b.Error();
+}
+
+} // namespace demo

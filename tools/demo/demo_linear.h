@@ -1,0 +1,29 @@
+// The automatic linear articles of DEMO.CAT: what the engine needs to lay cornices, pelmets,
+// plinths and worktop edges along the furniture, and the hidden section through which the
+// desktop program picks them for each model and front colour.
+#pragma once
+
+#include "tools/demo/demo.h"
+#include "tools/demo/demo_builder.h"
+
+#include <string>
+
+namespace demo {
+
+// The hidden section's name and the block codes' prefixes, in the order the program lays them.
+constexpr const char* kLinearSection = "@Linéaires auto";
+constexpr const char* kLinearPrefixes[] = {"CO", "CL", "PL", "MB"};
+// The linear article of each prefix, by its element reference.
+constexpr const char* kLinearArticles[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
+// The contour code the linear blocks follow: plan polylines of colour class 35 + code.
+constexpr int kLinearContourCode = 0;
+
+// Traces the contour the linear articles follow on the plan drawings of the base and tall
+// units (`unitPlan`) and of the wall units (`wallUnitPlan`): the sides and the front; and adds
+// the hidden section with one block per prefix, model and front colour (`fronts`, the front
+// finish type), whose one article is "#", the linear article's reference, "_" and the front
+// colour's rank as its finish list. Empty on success, else what went wrong.
+std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
+                                int wallUnitPlan);
+
+} // namespace demo
