@@ -143,6 +143,8 @@ constexpr IniEntry kIniEntries[] = {
     {"Scene", "Draw2D", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "DrawEL", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "Draw3D", "20003,FFFFFF,0,70,20,100", nullptr},
+    // The one wizard library the demo's catalogues may call: the sloping ceiling's.
+    {"Wizards", "Allowed", "pendix.Wizard", nullptr},
 };
 
 } // namespace
