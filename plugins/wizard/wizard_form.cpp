@@ -213,8 +213,8 @@ void WizardForm::Load() {
     width_->setText(link_.ObjectGetInfo(kActiveObject, kInfoWidth));
     h_->setText(link_.SceneGetKeywordInfo(QStringLiteral("@Scene.Height()")));
     const int32_t h = Increments(h_);
-    a_->setText(Text(h - link_.SceneValueToIncrements(
-                             link_.ObjectGetInfo(kActiveObject, kInfoHeight))));
+    a_->setText(
+        Text(h - link_.SceneValueToIncrements(link_.ObjectGetInfo(kActiveObject, kInfoHeight))));
     b_->setText(link_.ObjectGetInfo(kActiveObject, kInfoDepth));
     const int32_t a = Increments(a_), b = Increments(b_);
     const double rise = double(h) - a;
@@ -282,18 +282,24 @@ bool WizardForm::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
             isVisible()) {
-            if (watched == a_) LeaveA();
-            else if (watched == b_) LeaveB();
-            else if (watched == c_) LeaveC();
-            else if (watched == angle_) LeaveAngle();
-            else if (watched == h_) LeaveH();
+            if (watched == a_)
+                LeaveA();
+            else if (watched == b_)
+                LeaveB();
+            else if (watched == c_)
+                LeaveC();
+            else if (watched == angle_)
+                LeaveAngle();
+            else if (watched == h_)
+                LeaveH();
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void WizardForm::LeaveA() {
-    if (!ReadNumber(a_->text(), nullptr)) return Refuse(QStringLiteral("Valeur non numérique !"), a_);
+    if (!ReadNumber(a_->text(), nullptr))
+        return Refuse(QStringLiteral("Valeur non numérique !"), a_);
     const int32_t a = Increments(a_), h = Increments(h_);
     if (a < 0 || a > h) return Refuse(QStringLiteral("Valeur non valide !"), a_);
     const int32_t c = Increments(c_);
@@ -325,7 +331,8 @@ void WizardForm::LeaveB() {
 }
 
 void WizardForm::LeaveC() {
-    if (!ReadNumber(c_->text(), nullptr)) return Refuse(QStringLiteral("Valeur non numérique !"), c_);
+    if (!ReadNumber(c_->text(), nullptr))
+        return Refuse(QStringLiteral("Valeur non numérique !"), c_);
     const int32_t c = Increments(c_), h = Increments(h_), a = Increments(a_);
     const int32_t rise = h - a;
     if (c < rise) return Refuse(QStringLiteral("Valeur erronnée !"), c_);

@@ -15,7 +15,8 @@ using namespace platform::com;
 const GUID kLibId = {0xB5177465, 0x6615, 0x45B5, {0x98, 0x50, 0x03, 0x25, 0xB2, 0xE9, 0x2F, 0x0C}};
 const CLSID kWizardClsid = {
     0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67, 0x10, 0x74, 0xBA}};
-const IID kWizardIid = {0x48712792, 0x61CC, 0x4EB8, {0x9E, 0x1E, 0x3B, 0xBC, 0xB5, 0x0B, 0xF4, 0x2C}};
+const IID kWizardIid = {
+    0x48712792, 0x61CC, 0x4EB8, {0x8E, 0x1E, 0x3B, 0xBC, 0xB5, 0x0B, 0xF4, 0x2C}};
 constexpr DISPID kObjectWizardId = DISPID(0x60030000);
 
 const TypeLibDescription& TypeLibrary() {
@@ -89,8 +90,8 @@ class WizardObject final : public DispatchObject {
 
   private:
     // Every operation goes to the object, the early-bound one the late-bound way.
-    struct Face final : WizardFace {
-        explicit Face(WizardObject* owner) : owner_(owner) {}
+    struct EarlyBound final : WizardFace {
+        explicit EarlyBound(WizardObject* owner) : owner_(owner) {}
         HRESULT QueryInterface(REFIID riid, void** object) override {
             return owner_->QueryInterface(riid, object);
         }
@@ -116,7 +117,7 @@ class WizardObject final : public DispatchObject {
         }
         WizardObject* owner_;
     };
-    Face face_;
+    EarlyBound face_;
 };
 
 IUnknown* MakeWizard() {

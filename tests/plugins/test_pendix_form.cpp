@@ -35,9 +35,9 @@ TEST(WizardCall, NoSessionShowsNoFormEndsNothingAndAnswersFalse) {
     EXPECT_FALSE(pendix::RunObjectWizard(fake, 5));
     delete guard;
     EXPECT_FALSE(shown);
-    EXPECT_EQ(fake.Log(), QStringList({"CreateObject(\"Orvantis.Appli\")",
-                                       "CreateObject(\"Orvantis.Scene\")",
-                                       "Appli.StartSessionFromCallParams(5)"}));
+    EXPECT_EQ(fake.Log(),
+              QStringList({"CreateObject(\"Orvantis.Appli\")", "CreateObject(\"Orvantis.Scene\")",
+                           "Appli.StartSessionFromCallParams(5)"}));
 }
 
 TEST(WizardCall, ObjectsThatCannotBeMadeOpenNoSession) {
@@ -149,7 +149,12 @@ TEST_F(WizardFormTest, LeavingABoxChecksItAndReconcilesTheOthers) {
     const char* invalid = "Valeur non valide !";
     const char* wrong = "Valeur erronnée !";
     const BoxCase cases[] = {
-        {"angle 45", {}, "AngleValue", "45", &F::LeaveAngle, {{"BValue", "500"}, {"CValue", "707"}},
+        {"angle 45",
+         {},
+         "AngleValue",
+         "45",
+         &F::LeaveAngle,
+         {{"BValue", "500"}, {"CValue", "707"}},
          nullptr},
         {"angle 0", {}, "AngleValue", "0", &F::LeaveAngle, {{"BValue", "600"}}, wrong},
         {"angle 90", {}, "AngleValue", "90", &F::LeaveAngle, {{"BValue", "600"}}, wrong},
@@ -158,26 +163,56 @@ TEST_F(WizardFormTest, LeavingABoxChecksItAndReconcilesTheOthers) {
         {"A abc", {}, "AValue", "abc", &F::LeaveA, {{"BValue", "600"}}, notNumber},
         {"A -1", {}, "AValue", "-1", &F::LeaveA, {{"BValue", "600"}}, invalid},
         {"A 2600", {}, "AValue", "2600", &F::LeaveA, {{"BValue", "600"}}, invalid},
-        {"A with C short", {{"CValue", "400"}}, "AValue", "2000", &F::LeaveA,
-         {{"BValue", "0"}, {"CValue", "500"}, {"AngleValue", "90"}}, nullptr},
-        {"A with C long", {}, "AValue", "2200", &F::LeaveA,
-         {{"BValue", "721"}, {"CValue", "781"}, {"AngleValue", "22,59"}}, nullptr},
+        {"A with C short",
+         {{"CValue", "400"}},
+         "AValue",
+         "2000",
+         &F::LeaveA,
+         {{"BValue", "0"}, {"CValue", "500"}, {"AngleValue", "90"}},
+         nullptr},
+        {"A with C long",
+         {},
+         "AValue",
+         "2200",
+         &F::LeaveA,
+         {{"BValue", "721"}, {"CValue", "781"}, {"AngleValue", "22,59"}},
+         nullptr},
         {"B 0", {}, "BValue", "0", &F::LeaveB, {{"CValue", "500"}, {"AngleValue", "90"}}, nullptr},
         {"B -5", {}, "BValue", "-5", &F::LeaveB, {{"CValue", "781"}}, wrong},
-        {"B 1000", {}, "BValue", "1000", &F::LeaveB,
-         {{"CValue", "1118"}, {"AngleValue", "26,57"}}, nullptr},
+        {"B 1000",
+         {},
+         "BValue",
+         "1000",
+         &F::LeaveB,
+         {{"CValue", "1118"}, {"AngleValue", "26,57"}},
+         nullptr},
         {"B abc", {}, "BValue", "abc", &F::LeaveB, {{"CValue", "781"}}, nullptr},
-        {"C 500", {}, "CValue", "500", &F::LeaveC, {{"BValue", "0"}, {"AngleValue", "90"}},
+        {"C 500",
+         {},
+         "CValue",
+         "500",
+         &F::LeaveC,
+         {{"BValue", "0"}, {"AngleValue", "90"}},
          nullptr},
         {"C 400", {}, "CValue", "400", &F::LeaveC, {{"BValue", "600"}}, wrong},
-        {"C 1118", {}, "CValue", "1118", &F::LeaveC,
-         {{"BValue", "1000"}, {"AngleValue", "26,57"}}, nullptr},
+        {"C 1118",
+         {},
+         "CValue",
+         "1118",
+         &F::LeaveC,
+         {{"BValue", "1000"}, {"AngleValue", "26,57"}},
+         nullptr},
         {"C abc", {}, "CValue", "abc", &F::LeaveC, {{"BValue", "600"}}, notNumber},
         {"H 0", {}, "HValue", "0", &F::LeaveH, {{"AValue", "2000"}}, wrong},
         {"H below A", {}, "HValue", "1500", &F::LeaveH, {{"AValue", "2000"}}, wrong},
         {"H 3000", {}, "HValue", "3000", &F::LeaveH, {{"AValue", "2500"}}, nullptr},
-        {"H with C below B", {{"CValue", "500"}}, "HValue", "3000", &F::LeaveH,
-         {{"AValue", "2000"}}, nullptr},
+        {"H with C below B",
+         {{"CValue", "500"}},
+         "HValue",
+         "3000",
+         &F::LeaveH,
+         {{"AValue", "2000"}},
+         nullptr},
         {"H abc", {}, "HValue", "abc", &F::LeaveH, {{"AValue", "2000"}}, nullptr},
     };
     for (const BoxCase& c : cases) {
@@ -194,7 +229,9 @@ TEST_F(WizardFormTest, LeavingABoxChecksItAndReconcilesTheOthers) {
         if (c.message) {
             EXPECT_EQ(messages_, QStringList{QString::fromUtf8(c.message)});
             // The wall height's box is disabled: it cannot take the focus back.
-            if (Box(c.box)->isEnabled()) EXPECT_EQ(form_->focusWidget(), Box(c.box));
+            if (Box(c.box)->isEnabled()) {
+                EXPECT_EQ(form_->focusWidget(), Box(c.box));
+            }
         } else {
             EXPECT_TRUE(messages_.isEmpty()) << messages_.join(", ").toStdString();
             EXPECT_EQ(form_->focusWidget(), Box("WidthValue"));
@@ -216,12 +253,12 @@ TEST_F(WizardFormTest, OkWritesTheFourTextsAsTheyStandInOrder) {
         fake_.ClearLog();
         form_->findChild<QPushButton*>("Ok")->click();
         EXPECT_EQ(form_->result(), QDialog::Accepted);
-        EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"),
-                  QStringList({"Scene.ObjectSetInfo(12, -2, \"1000\", 12)",
-                               QStringLiteral("Scene.ObjectSetInfo(12, -2, \"%1\", 13)")
-                                   .arg(c.written),
-                               "Scene.ObjectSetInfo(12, -2, \"500\", 14)",
-                               "Scene.ObjectSetInfo(12, -2, \"2500\", 23)"}));
+        EXPECT_EQ(
+            fake_.Calls("Scene.ObjectSetInfo"),
+            QStringList({"Scene.ObjectSetInfo(12, -2, \"1000\", 12)",
+                         QStringLiteral("Scene.ObjectSetInfo(12, -2, \"%1\", 13)").arg(c.written),
+                         "Scene.ObjectSetInfo(12, -2, \"500\", 14)",
+                         "Scene.ObjectSetInfo(12, -2, \"2500\", 23)"}));
     }
 }
 
@@ -260,7 +297,9 @@ TEST_F(WizardFormTest, EnterConfirmsEscapeAndCancelWriteNothing) {
         EXPECT_TRUE(acted);
         const QStringList writes = fake_.Calls("Scene.ObjectSetInfo");
         EXPECT_EQ(int(writes.size()), c.writes);
-        if (c.writes) EXPECT_EQ(writes[1], "Scene.ObjectSetInfo(12, -2, \"900\", 13)");
+        if (c.writes) {
+            EXPECT_EQ(writes[1], "Scene.ObjectSetInfo(12, -2, \"900\", 13)");
+        }
     }
 }
 
@@ -316,13 +355,14 @@ TEST(WizardNumbers, ReadNumberTakesTheSystemsSeparatorOnly) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{"45", true, 45},   {" 12,5 ", true, 12.5}, {"-3", true, -3},
-                 {"12.5", false, 0}, {"", false, 0},         {"abc", false, 0},
-                 {"4a", false, 0},   {"1e400", false, 0}};
+    } cases[] = {{"45", true, 45}, {" 12,5 ", true, 12.5}, {"-3", true, -3}, {"12.5", false, 0},
+                 {"", false, 0},   {"abc", false, 0},      {"4a", false, 0}, {"1e400", false, 0}};
     for (const auto& c : cases) {
         double v = 0;
         EXPECT_EQ(pendix::ReadNumber(c.text, &v), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -17,7 +17,7 @@ using platform::com::GuidToString;
 
 const GUID kLibId = {0xB5177465, 0x6615, 0x45B5, {0x98, 0x50, 0x03, 0x25, 0xB2, 0xE9, 0x2F, 0x0C}};
 const CLSID kClsid = {0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67, 0x10, 0x74, 0xBA}};
-const IID kIid = {0x48712792, 0x61CC, 0x4EB8, {0x9E, 0x1E, 0x3B, 0xBC, 0xB5, 0x0B, 0xF4, 0x2C}};
+const IID kIid = {0x48712792, 0x61CC, 0x4EB8, {0x8E, 0x1E, 0x3B, 0xBC, 0xB5, 0x0B, 0xF4, 0x2C}};
 constexpr DISPID kObjectWizard = DISPID(1610809344);
 
 // The dual interface as an early-bound client declares it.
@@ -92,8 +92,8 @@ TEST_F(PendixServer, TheObjectAnswersItsInterfaceIDispatchAndIUnknownOnly) {
     const struct {
         const IID* iid;
         HRESULT hr;
-    } cases[] = {{&kIid, S_OK}, {&IID_IDispatch, S_OK}, {&IID_IUnknown, S_OK},
-                 {&other, E_NOINTERFACE}};
+    } cases[] = {
+        {&kIid, S_OK}, {&IID_IDispatch, S_OK}, {&IID_IUnknown, S_OK}, {&other, E_NOINTERFACE}};
     for (const auto& c : cases) {
         void* out = reinterpret_cast<void*>(1);
         EXPECT_EQ(wizard->QueryInterface(*c.iid, &out), c.hr) << GuidToString(*c.iid);
@@ -166,8 +166,8 @@ TEST_F(PendixServer, ACallThatCannotReachTheAutomationLibraryAnswersFalse) {
     DISPPARAMS params{&arg, nullptr, 1, 0};
     VARIANT result;
     VariantInit(&result);
-    ASSERT_EQ(wizard->Invoke(kObjectWizard, IID_NULL, 0, DISPATCH_METHOD, &params, &result,
-                             nullptr, nullptr),
+    ASSERT_EQ(wizard->Invoke(kObjectWizard, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr,
+                             nullptr),
               S_OK);
     EXPECT_EQ(result.vt, VT_BOOL);
     EXPECT_EQ(result.boolVal, VARIANT_FALSE);

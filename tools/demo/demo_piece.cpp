@@ -82,8 +82,8 @@ std::string WritePieceCatalogue(Output& out) {
     // the engine calls through the block's script (the engine INI allows "pendix.Wizard"). It
     // comes with its lower face at 2000, its top at the demo room's ceiling.
     const int constraints = b.Category(t.Use("Contraintes", "Constraints"), "CTR");
-    const int slopeSymbol =
-        b.SymbolTexture(t.Use("Symbole sous-pente", "Sloping ceiling symbol"), 0xE8E8E8, kSymbolPen);
+    const int slopeSymbol = b.SymbolTexture(t.Use("Symbole sous-pente", "Sloping ceiling symbol"),
+                                            0xE8E8E8, kSymbolPen);
     BlockSpec slope{"SOUSPENTE"};
     slope.drawing2D = b.Plan(t.Use("Sous-pente", "Sloping ceiling"), slopeSymbol);
     slope.drawing3D = b.Box(t.Use("Sous-pente", "Sloping ceiling"));
