@@ -1,0 +1,79 @@
+// A session of the real engine on the demo installation with a sloping ceiling placed from the
+// constraints catalogue and selected; the automation library and the wizard plug-in (which the
+// engine registers as it loads it) unregistered afterwards.
+#pragma once
+
+#include "desktop/shell/automation_client.h"
+#include "platform/com/classes.h"
+#include "platform/com/typeinfo.h"
+#include "platform/kernel/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace pendixtest {
+
+constexpr int32_t kInfoDepth = 13;
+constexpr int32_t kInfoHeight = 14;
+
+class EngineWizard : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(platform::com::RegisterServerLibrary(ORVEX_ORVANTIS), S_OK);
+        const char* engine = std::getenv("ORVEX_ENGINE_DIR");
+        ASSERT_NE(engine, nullptr);
+        ini_ = std::string(engine) + "/SPACE.INI";
+        QString error;
+        ASSERT_TRUE(client_.CreateObjects(&error)) << error.toStdString();
+        id_ = client_.Appli().StartSession(QStringLiteral("SPACE.INI"));
+        ASSERT_NE(id_, 0);
+        ASSERT_TRUE(
+            client_.Catalog().FileLoad(id_, QStringLiteral("PIECE.CAT"), QStringLiteral("PIECE7")));
+        object_ = client_.Scene().EditPlaceObjectPixel(id_, QStringLiteral("PIECE.CAT"),
+                                                       QStringLiteral("SP100"), 0, -1, -1, -1, 800,
+                                                       600, 300, 200, 0, -1, 0.0, 0, 0, 0);
+        ASSERT_GE(object_, 0);
+        client_.Scene().ObjectSelect(id_, object_, 0);
+        ASSERT_EQ(client_.Scene().SelectionGetObjectsNb(id_), 1);
+    }
+    void TearDown() override {
+        if (id_) client_.Appli().EndSession(id_);
+        client_.ReleaseObjects();
+        const CLSID wizard = {
+            0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67, 0x10, 0x74, 0xBA}};
+        const GUID library = {
+            0xB5177465, 0x6615, 0x45B5, {0x98, 0x50, 0x03, 0x25, 0xB2, 0xE9, 0x2F, 0x0C}};
+        platform::com::UnregisterClassEntry(wizard);
+        platform::com::UnregisterTypeLibEntry(library);
+        platform::com::UnregisterServerLibrary(ORVEX_ORVANTIS);
+        CoFreeUnusedLibraries();
+    }
+    QString Info(int32_t type) { return client_.Scene().ObjectGetInfo(id_, object_, type); }
+
+    std::string ini_;
+    dovrelia::AutomationClient client_;
+    int32_t id_ = 0;
+    int32_t object_ = -1;
+};
+
+// The engine INI's [Wizards] Allowed without the plug-in for one test, put back after it.
+class WithoutAllowedWizard {
+  public:
+    explicit WithoutAllowedWizard(const std::string& ini) : ini_(ini) {
+        had_ = GetPrivateProfileStringA("Wizards", "Allowed", "", before_, sizeof before_,
+                                        ini_.c_str()) > 0;
+        WritePrivateProfileStringA("Wizards", "Allowed", nullptr, ini_.c_str());
+    }
+    ~WithoutAllowedWizard() {
+        WritePrivateProfileStringA("Wizards", "Allowed", had_ ? before_ : nullptr, ini_.c_str());
+    }
+
+  private:
+    std::string ini_;
+    bool had_ = false;
+    char before_[256] = {};
+};
+
+} // namespace pendixtest
