@@ -1,6 +1,7 @@
 // A session of the real engine on the demo installation with a sloping ceiling placed from the
 // constraints catalogue and selected; the automation library and the wizard plug-in (which the
-// engine registers as it loads it) unregistered afterwards.
+// engine registers as it loads it) unregistered afterwards. Placing the article runs its wizard:
+// with a Qt application, the dialog that opens then is recorded and cancelled.
 #pragma once
 
 #include "desktop/shell/automation_client.h"
@@ -8,15 +9,35 @@
 #include "platform/com/typeinfo.h"
 #include "platform/kernel/profile.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace pendixtest {
 
 constexpr int32_t kInfoDepth = 13;
 constexpr int32_t kInfoHeight = 14;
+constexpr int32_t kInfoAltitude = 23;
+
+// The first modal dialog that opens is handed to `act` once the event loop runs it.
+inline void OnModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
 
 class EngineWizard : public ::testing::Test {
   protected:
@@ -31,6 +52,11 @@ class EngineWizard : public ::testing::Test {
         ASSERT_NE(id_, 0);
         ASSERT_TRUE(
             client_.Catalog().FileLoad(id_, QStringLiteral("PIECE.CAT"), QStringLiteral("PIECE7")));
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            OnModal([this](QWidget* modal) {
+                placingShowed_ = modal->windowTitle();
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            });
         object_ = client_.Scene().EditPlaceObjectPixel(id_, QStringLiteral("PIECE.CAT"),
                                                        QStringLiteral("SP100"), 0, -1, -1, -1, 800,
                                                        600, 300, 200, 0, -1, 0.0, 0, 0, 0);
@@ -56,6 +82,7 @@ class EngineWizard : public ::testing::Test {
     dovrelia::AutomationClient client_;
     int32_t id_ = 0;
     int32_t object_ = -1;
+    QString placingShowed_; // the caption of the dialog placing showed
 };
 
 // The engine INI's [Wizards] Allowed without the plug-in for one test, put back after it.

@@ -15,20 +15,6 @@
 namespace pendixtest {
 namespace {
 
-// The first modal dialog that opens is handed to `act`; a second one, left open, is closed.
-void OnModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
-
 struct Seen {
     bool dialog = false;
     QString title;
@@ -36,15 +22,22 @@ struct Seen {
     QString depth;
 };
 
+TEST_F(EngineWizard, PlacingTheSlopeRunsItsWizard) {
+    EXPECT_EQ(placingShowed_, QStringLiteral("Assistant \"sous-pente\""));
+    EXPECT_EQ(Info(kInfoDepth), QStringLiteral("600")) << "cancelled: as the catalogue gives it";
+}
+
 TEST_F(EngineWizard, TheWizardEditsTheSelectedSlopeThroughItsDialog) {
     const QString depth = Info(kInfoDepth);
     const QString height = Info(kInfoHeight);
+    const QString altitude = Info(kInfoAltitude);
     ASSERT_FALSE(depth.isEmpty());
+    ASSERT_NE(altitude, QStringLiteral("2500"));
     const struct {
         const char* name;
         const char* button;
-        const char* depthAfter; // null: unchanged
-    } cases[] = {{"Cancel", "Cancel", nullptr}, {"B 800 and Ok", "Ok", "800"}};
+        const char* altitudeAfter; // null: unchanged
+    } cases[] = {{"Cancel", "Cancel", nullptr}, {"B 800 and Ok", "Ok", "2500"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Seen seen;
@@ -70,7 +63,10 @@ TEST_F(EngineWizard, TheWizardEditsTheSelectedSlopeThroughItsDialog) {
         EXPECT_GE(seen.left, 0);
         EXPECT_EQ(seen.left % 8, 0) << seen.left;
         EXPECT_EQ(seen.depth, depth);
-        EXPECT_EQ(Info(kInfoDepth), c.depthAfter ? QString::fromLatin1(c.depthAfter) : depth);
+        // Ok writes the wall height H as the altitude; the sizes the engine keeps to the
+        // block's limits.
+        EXPECT_EQ(Info(kInfoAltitude),
+                  c.altitudeAfter ? QString::fromLatin1(c.altitudeAfter) : altitude);
         EXPECT_EQ(Info(kInfoHeight), height);
     }
 }

@@ -5,6 +5,8 @@
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
 
+#include "engine/catalog/catalog_blocks.h"
+
 #include <string>
 
 namespace demo {
@@ -90,6 +92,18 @@ std::string WritePieceCatalogue(Output& out) {
     slope.texture = white;
     slope.altitude = int16_t(kRoomHeight - 500);
     const int slopeBlock = b.Block(constraints, t.Use("Sous-pente", "Sloping ceiling"), slope);
+    // Its sizes are free: a block's limits left unset would hold it to its element's.
+    {
+        char name[40] = {};
+        BLOCK rec;
+        if (!b.Ok() || !D2043(b.c(), name, &rec, nullptr, constraints, slopeBlock))
+            return std::string(kPieceFile) + ": the sloping ceiling block " + b.Error();
+        rec.minWidth = rec.minDepth = rec.minHeight = 1;
+        rec.maxWidth = rec.maxDepth = rec.maxHeight = 32000;
+        rec.widthStep = rec.depthStep = rec.heightStep = 1;
+        if (!D2042(b.c(), name, &rec, nullptr, constraints, slopeBlock, 0))
+            return std::string(kPieceFile) + ": the sloping ceiling's limits could not be set";
+    }
     b.Element(constraints, slopeBlock, "SP100", 1000, 600, 500, 0);
     b.Script(constraints, slopeBlock, "@dll(\"pendix.dll\")");
 
