@@ -151,6 +151,8 @@ constexpr IniEntry kIniEntries[] = {
     {"Veltura", "Outline2", "Corniche,2,+,1500,2500,0", "Cornice"},
     {"Veltura", "Outline3", "Cache-lumière,3,+0,1000,2000,0", "Pelmet"},
     {"Veltura", "Outline4", "Chant de plan,4,+,500,1200,0", "Worktop edge"},
+    // The one wizard library the demo's catalogues may call: the sloping ceiling's.
+    {"Wizards", "Allowed", "pendix.Wizard", nullptr},
 };
 
 } // namespace

@@ -1,9 +1,11 @@
 // PIECE.CAT, the constraints catalogue the room step offers: the openings put in the walls (a
-// passage, a door, a window) and, in a hidden section, the floor. It is opened with a password,
-// as a maker's own catalogues are, and is not in the catalogue list: the designer reaches it only
-// through the room step.
+// passage, a door, a window), in a hidden section the floor, and a sloping ceiling. It is opened
+// with a password, as a maker's own catalogues are, and is not in the catalogue list: the
+// designer reaches it only through the room step.
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
+
+#include "engine/catalog/catalog_blocks.h"
 
 #include <string>
 
@@ -77,6 +79,33 @@ std::string WritePieceCatalogue(Output& out) {
     spec.altitude = -kFloorThickness;
     const int floor = b.Block(floors, t.Use("Sol", "Floor"), spec);
     b.Element(floors, floor, "SOL", kRoomWidth, kRoomDepth, kFloorThickness, 0);
+
+    // A sloping ceiling: a box whose three sizes vary, dimensioned by the sample object wizard
+    // the engine calls through the block's script (the engine INI allows "pendix.Wizard"). It
+    // comes with its lower face at 2000, its top at the demo room's ceiling.
+    const int constraints = b.Category(t.Use("Contraintes", "Constraints"), "CTR");
+    const int slopeSymbol = b.SymbolTexture(t.Use("Symbole sous-pente", "Sloping ceiling symbol"),
+                                            0xE8E8E8, kSymbolPen);
+    BlockSpec slope{"SOUSPENTE"};
+    slope.drawing2D = b.Plan(t.Use("Sous-pente", "Sloping ceiling"), slopeSymbol);
+    slope.drawing3D = b.Box(t.Use("Sous-pente", "Sloping ceiling"));
+    slope.texture = white;
+    slope.altitude = int16_t(kRoomHeight - 500);
+    const int slopeBlock = b.Block(constraints, t.Use("Sous-pente", "Sloping ceiling"), slope);
+    // Its sizes are free: a block's limits left unset would hold it to its element's.
+    {
+        char name[40] = {};
+        BLOCK rec;
+        if (!b.Ok() || !D2043(b.c(), name, &rec, nullptr, constraints, slopeBlock))
+            return std::string(kPieceFile) + ": the sloping ceiling block " + b.Error();
+        rec.minWidth = rec.minDepth = rec.minHeight = 1;
+        rec.maxWidth = rec.maxDepth = rec.maxHeight = 32000;
+        rec.widthStep = rec.depthStep = rec.heightStep = 1;
+        if (!D2042(b.c(), name, &rec, nullptr, constraints, slopeBlock, 0))
+            return std::string(kPieceFile) + ": the sloping ceiling's limits could not be set";
+    }
+    b.Element(constraints, slopeBlock, "SP100", 1000, 600, 500, 0);
+    b.Script(constraints, slopeBlock, "@dll(\"pendix.dll\")");
 
     if (!b.Save(out.Path(kPieceFile))) return std::string(kPieceFile) + ": " + b.Error();
     return {};
