@@ -109,6 +109,8 @@ class EditCommandsTest : public dovreliatest::FormFixture {
         EXPECT_EQ(state_.iWorkSpaceHeight, 407);
         state_.lStep = 2;
         state_.bElevation = kFalse;
+        // The worktop article and finish as the worktops list gives them of a catalogue.
+        state_.strWorktopReference = QStringLiteral("PT-38");
         state_.lWorktopFinish = 3;
         // The selected-object panel shown, so that its text boxes can take the focus.
         selected_ = 1;
@@ -243,7 +245,7 @@ TEST_F(EditCommandsTest, DelOnTheWorkSpaceDeletesWhatTheEngineHasSelected) {
     QStringList expected = Update();
     expected << QStringLiteral("Scene.EditDelete(7)") << Worktops() << Export("PLAN.BMP", 1)
              << Count() << SelectionExport() << Count();
-    EXPECT_EQ(EditLog(), expected);
+    EXPECT_EQ(EditLog(), expected) << EditLog().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(linear_.isEmpty());
 
     selected_ = 0;

@@ -480,9 +480,10 @@ TEST_F(FurnitureFinishesTest, ElevationAndThreeDViewsAreRedrawnAfterAChange) {
             EXPECT_TRUE(views[0].endsWith(QString::fromLatin1(c.view))) << views[0].toStdString();
             EXPECT_GT(fake_.IndexOf(views[0]), fake_.IndexOf(Change(1, 2)));
         }
-        // Only the plan reloads the tree at once (an elevation's tree shows the cabinets too).
+        // Only the plan reloads the tree at once (an elevation's tree shows the cabinets too);
+        // the linear articles open the catalogue too, but list no sections.
         const bool reloaded =
-            !fake_.Calls(QStringLiteral("Catalog.FileLoad(7, \"DEMO.cat\"")).isEmpty();
+            !fake_.Calls(QStringLiteral("Appli.CatalogGetSectionsList(7, \"DEMO.cat\"")).isEmpty();
         EXPECT_EQ(reloaded, c.step == 2) << c.name;
         EXPECT_EQ(fake_.Log().last(), QStringLiteral("Appli.ShowMessages(True)"));
     }

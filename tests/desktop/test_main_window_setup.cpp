@@ -187,8 +187,9 @@ TEST_F(MainWindowSetUp, KeepsTheSettingsTheStepsUse) {
     EXPECT_EQ(state_.bAutoWorktops, dovrelia::kFalse);
     EXPECT_EQ(state_.strConstraintsCatalog, QStringLiteral("PIECE"));
     EXPECT_EQ(state_.strAppliancesCatalog, QStringLiteral("DOV.INI read error"));
-    // The worktop reference: empty at load, and the new project's "read error" after it.
-    EXPECT_EQ(state_.strWorktopReference, QStringLiteral("DOV.INI read error"));
+    // The worktop reference: the new project reads "DOV.INI read error" for the missing key,
+    // then its worktops list empties it, worktops being laid by hand (AutoWorktops=0).
+    EXPECT_EQ(state_.strWorktopReference, QString());
     EXPECT_EQ(state_.lModelRank, 2);
     EXPECT_EQ(state_.lFrontColourRank, 3);
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0, 255, 0));

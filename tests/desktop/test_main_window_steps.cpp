@@ -55,6 +55,8 @@ class MainWindowStepsTest : public dovreliatest::MainWindowFixture {
     MainForm& Open(const std::string& extraIni = std::string(),
                    const std::string& worktops = std::string()) {
         OpenWindow(kIni + worktops + extraIni);
+        // The worktop article and finish as the worktops list gives them of a catalogue.
+        state_.strWorktopReference = QStringLiteral("PT-38");
         state_.lWorktopFinish = kFinish;
         fake_.ClearLog();
         return *window_;

@@ -60,6 +60,14 @@ class ProjectCommands : public dovreliatest::MainWindowFixture {
     // The window loaded on the test's DOV.INI, its work space 653 x 407, the log cleared.
     MainForm& Open(const std::string& ini = kIni) {
         OpenWindow(ini);
+        // From here the worktops catalogues of these tests do not open: the worktop lists keep
+        // what the test put in them, and the worktop globals what the commands gave (the
+        // lists' own loading is the worktops tests' matter).
+        fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"), [](const std::vector<Value>& a) {
+            static const QStringList closed = {QStringLiteral("W.cat"), QStringLiteral("PLANS.cat"),
+                                               QStringLiteral("wc.cat")};
+            return Value(!closed.contains(std::get<QString>(a[1])));
+        });
         fake_.ClearLog();
         return *window_;
     }
@@ -322,6 +330,33 @@ TEST_F(ProjectCommands, OpenAppliesWhatTheTextHoldsAndSkipsTheRest) {
         }
         window_.reset();
     }
+}
+
+// A worktops catalogue that opens: Open lists its finishes again, the worktop article and
+// family are the catalogue's (the text's are only kept while it cannot be read), and the
+// finish the text names is chosen in the new list.
+TEST_F(ProjectCommands, OpenReloadsTheWorktopsOfACatalogueThatOpens) {
+    Open();
+    fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"),
+                     [](const std::vector<Value>&) { return Value(true); });
+    fake_.AnswerWith(QStringLiteral("Catalog.TableGetLinesNb"), [](const std::vector<Value>& a) {
+        return Value(std::get<int32_t>(a[1]) == 12 ? 4 : 0);
+    });
+    fake_.AnswerWith(QStringLiteral("Catalog.TableGetLineInfo"), [](const std::vector<Value>& a) {
+        const int32_t table = std::get<int32_t>(a[1]);
+        if (table == 3) return Value(QStringLiteral("PT-9"));
+        if (table == 11) return Value(QStringLiteral("FAMX"));
+        if (table == 12) return Value(QStringLiteral("Finish %1").arg(std::get<int32_t>(a[3])));
+        return Value(QString());
+    });
+    AnswerScene(QStringLiteral("WTCAT PLANS WTFC OLD WTFIN 2 WTREF OLDREF "));
+    OpenFile(File("a.scn"));
+    EXPECT_EQ(state_.strWorktopsCatalog, QStringLiteral("PLANS"));
+    EXPECT_EQ(state_.strWorktopReference, QStringLiteral("PT-9"));
+    EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("FAMX"));
+    EXPECT_EQ(Combo("ComboAttr3Fin6")->count(), 4);
+    EXPECT_EQ(Combo("ComboAttr3Fin6")->currentIndex(), 2);
+    EXPECT_EQ(state_.lWorktopFinish, 2);
 }
 
 // The section is a number within the list; the finish is chosen after the list is filled
@@ -592,6 +627,8 @@ TEST_F(ProjectCommands, NewStartsAnUntitledProjectOnTheEmptyRoom) {
     state_.strScenePath = File("old.scn");
     fake_.Answer(QStringLiteral("Scene.GenericModifyFinishesConfig"),
                  QStringLiteral("-1,10000,10001;;2,0,0"));
+    // The worktops catalogue does not open (see Open): its lists keep their entries and the
+    // reference stays what DOV.INI gave.
     fake_.ClearLog();
     window.FileNew();
 

@@ -168,8 +168,9 @@ TEST_F(WorktopsTest, SectionsStartAtTheConfiguredArticlesSection) {
         EXPECT_EQ(Finishes()->currentIndex(), 0);
         EXPECT_EQ(state_.lWorktopFinish, 0);
         EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("FAM5"));
-        // Loaded once: the list's click ran for the first entry only.
-        EXPECT_EQ(fake_.Calls("Catalog.TableGetFirstLineRankFromClusterRank(7, 2,").size(), 1);
+        // Loaded twice: by the sections list's click for its first entry only, then by the
+        // new project the window starts with.
+        EXPECT_EQ(fake_.Calls("Catalog.TableGetFirstLineRankFromClusterRank(7, 2,").size(), 2);
         window_.reset();
     }
 }
