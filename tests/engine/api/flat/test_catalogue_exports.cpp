@@ -354,6 +354,15 @@ TEST_F(CatalogueImages, ArticlesAreDrawnIntoImageFiles) {
 TEST_F(CatalogueImages, ModelsAndFinishSwatches) {
     EXPECT_EQ(CF0004(id_, "", "", Image("model.bmp").c_str(), 64, 48, 1), 1);
     EXPECT_TRUE(Written("model.bmp"));
+    {
+        // Nothing to draw: an empty white picture, not the new section's black.
+        const std::string bmp = ReadFile(Engine("model.bmp"));
+        ASSERT_GT(bmp.size(), 54u);
+        uint32_t pixels = 0;
+        std::memcpy(&pixels, bmp.data() + 10, sizeof pixels);
+        ASSERT_EQ(bmp.size(), pixels + 64u * 48 * 3);
+        EXPECT_EQ(bmp.find_first_not_of('\xFF', pixels), std::string::npos);
+    }
     EXPECT_EQ(CF0004(id_, "", "", "", 64, 48, 1), 0);
     // The demo's block finish choices: one cluster of two; its model finish choices: three
     // clusters (fronts, carcasses, handles). A carcass finish fills texture slot 1 only, so
