@@ -262,6 +262,8 @@ int CATALOG::ExportItemImage(const char* path, int set, int drawing2D, int drawi
     if (dc) {
         HGDIOBJ old = SelectObject(dc, section);
         RECT target{0, 0, width * k, height * k};
+        // A new section is black; a picture with nothing to draw is an empty white one.
+        FillRect(dc, &target, HBRUSH(GetStockObject(WHITE_BRUSH)));
         DrawItem(path, set, drawing2D, drawing3D, sizes, kind, finishOption, block, pens, brushes,
                  decorBlock, model, modelChoices, modelChoiceCount, blockChoices, blockChoiceCount,
                  drawFlags, syncPoints, extraFlags, dc, &target, file);

@@ -44,11 +44,14 @@ int FirstFinishTypeOfCode(const CATALOG& c, int list, int n, const char* code) {
     INDEX index{};
     if (!c.GetClusterIndex(&index, list, n)) return -1;
     const LIST* l = c.UseList(list);
-    for (int i = index.first; l && i < index.first + index.count; ++i) {
-        const auto* rec = static_cast<const char*>(l->UseItem(i));
+    // In the unflat form the cluster is a run of the index list whose items are the ranks;
+    // the group-and-item mapping reads them in either form.
+    for (int i = 0; l && i < index.count; ++i) {
+        const int rank = c.GroupAndItemToItem(list, n, i);
+        const auto* rec = rank >= 0 ? static_cast<const char*>(l->UseItem(rank)) : nullptr;
         if (!rec) continue;
         const std::string first(rec, strnlen(rec, 30));
-        if (lstrcmpiA(first.c_str(), code) == 0) return i;
+        if (lstrcmpiA(first.c_str(), code) == 0) return rank;
     }
     return -1;
 }

@@ -164,6 +164,27 @@ TEST_F(CatalogueExports, FinishTypeSearchesAgreeForModelsAndHandles) {
     EXPECT_EQ(CR0002(id_, 100000, "x"), -1);
 }
 
+TEST_F(CatalogueExports, EveryModelFindsTheFinishTypesItLists) {
+    // The three demo models list the same three finish types of list 29, so each must find
+    // them, whatever the place of its own cluster among the models' clusters.
+    struct Case {
+        const char* code;
+        int rank; // within its sub-table: the handle type counts among the handles only
+    };
+    const Case cases[] = {
+        {"Coloris façade", 0},
+        {"CAISSONS", 1},
+        {"caissons", 1},
+        {"Poignées", 0},
+        {"Caisson", -1},
+        {"Plan de travail", -1}, // a block finish type, none of a model's
+    };
+    for (int model = 0; model < 3; ++model)
+        for (const Case& c : cases)
+            EXPECT_EQ(CR0000(id_, model, c.code), c.rank) << "model " << model << " " << c.code;
+    EXPECT_EQ(CR0000(id_, 3, "CAISSONS"), -1);
+}
+
 TEST_F(CatalogueExports, TheCatalogueListAsFormattedText) {
     std::string list = ReadFile(std::string(ORVEX_DEMO_DATA) + "/catalogs.lst");
     ASSERT_EQ(list.size(), 20u + 2 * 128);
@@ -333,6 +354,15 @@ TEST_F(CatalogueImages, ArticlesAreDrawnIntoImageFiles) {
 TEST_F(CatalogueImages, ModelsAndFinishSwatches) {
     EXPECT_EQ(CF0004(id_, "", "", Image("model.bmp").c_str(), 64, 48, 1), 1);
     EXPECT_TRUE(Written("model.bmp"));
+    {
+        // Nothing to draw: an empty white picture, not the new section's black.
+        const std::string bmp = ReadFile(Engine("model.bmp"));
+        ASSERT_GT(bmp.size(), 54u);
+        uint32_t pixels = 0;
+        std::memcpy(&pixels, bmp.data() + 10, sizeof pixels);
+        ASSERT_EQ(bmp.size(), pixels + 64u * 48 * 3);
+        EXPECT_EQ(bmp.find_first_not_of('\xFF', pixels), std::string::npos);
+    }
     EXPECT_EQ(CF0004(id_, "", "", "", 64, 48, 1), 0);
     // The demo's block finish choices: one cluster of two; its model finish choices: three
     // clusters (fronts, carcasses, handles). A carcass finish fills texture slot 1 only, so
