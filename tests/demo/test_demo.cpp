@@ -234,9 +234,16 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
 TEST_F(DemoInstallation, KitchenCatalogueContents) {
     CatalogPtr c = Load(copy_.Path(demo::kDemoFile));
     ASSERT_NE(c, nullptr);
-    const char* categories[] = {"Meubles bas",      "Meubles hauts",  "Colonnes",
-                                "Plans de travail", "Électroménager", "Linéaires",
-                                "@Composants",      "Menuiseries",    "@Linéaires auto"};
+    const char* categories[] = {"Meubles bas",
+                                "Meubles hauts",
+                                "Colonnes",
+                                "Plans de travail",
+                                "Plans de travail épais",
+                                "Électroménager",
+                                "Linéaires",
+                                "@Composants",
+                                "Menuiseries",
+                                "@Linéaires auto"};
     ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
@@ -557,7 +564,11 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
     const int language = DICO_SetCurLang(DICO_LANG_ENG);
     ASSERT_EQ(demo::Generate(folder), "");
     EXPECT_EQ(DICO_SetCurLang(language), DICO_LANG_ENG) << "the language is given back";
-    EXPECT_EQ(FolderFiles(folder), FolderFiles(testsupport::DemoDataFolder()));
+    // The build copies the sample wizard's library into its installation after the generator
+    // ran (the engine loads wizards from the installation's folder only): no generator output.
+    std::vector<std::string> builtFiles = FolderFiles(testsupport::DemoDataFolder());
+    std::erase(builtFiles, std::string("libpendix.so"));
+    EXPECT_EQ(FolderFiles(folder), builtFiles);
     for (const std::string& f : FolderFiles(folder)) {
         SCOPED_TRACE(f);
         const std::string bytes = ReadHostFile(folder + "/" + f);
