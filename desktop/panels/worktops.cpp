@@ -279,10 +279,18 @@ void MainForm::ApplyWorktopsFinish() {
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     const int32_t count = scene.SceneGetObjectsNb(sid);
-    for (int32_t rank = 1; rank <= count; ++rank) {
-        const int32_t id = scene.SceneGetObjectId(sid, rank);
+    auto apply = [&](int32_t id) {
         if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) == state.strWorktopFamilyCode)
             scene.ObjectModifyFinishesConfig(sid, id, 1, state.lWorktopFinish, kTrue);
+    };
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        apply(id);
+        // A unit's script lays its worktop as one of its parts: the part takes the finish too,
+        // as it does when the unit is placed.
+        const int32_t children = scene.ObjectGetChildrenNb(sid, id, kTrue);
+        for (int32_t child = 1; child <= children; ++child)
+            apply(scene.ObjectGetChildId(sid, id, child, kTrue));
     }
 }
 

@@ -234,9 +234,16 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
 TEST_F(DemoInstallation, KitchenCatalogueContents) {
     CatalogPtr c = Load(copy_.Path(demo::kDemoFile));
     ASSERT_NE(c, nullptr);
-    const char* categories[] = {"Meubles bas",      "Meubles hauts",  "Colonnes",
-                                "Plans de travail", "Électroménager", "Linéaires",
-                                "@Composants",      "Menuiseries",    "@Linéaires auto"};
+    const char* categories[] = {"Meubles bas",
+                                "Meubles hauts",
+                                "Colonnes",
+                                "Plans de travail",
+                                "Plans de travail épais",
+                                "Électroménager",
+                                "Linéaires",
+                                "@Composants",
+                                "Menuiseries",
+                                "@Linéaires auto"};
     ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
@@ -295,9 +302,20 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     // One row per element priced by model: base units 7 + 7, wall units 7 + 5, tall units
     // 1 + 1 and the four carcasses the base and tall units take their pricing from.
     EXPECT_EQ(c->GetModelPriceListNb(), 32);
-    // The units make one family, priced per model with the model's fronts, carcasses and
-    // handles: their blocks take their finish types from it, and their doors carry a front.
-    ASSERT_EQ(c->UseList(44)->count, 1);
+    // Two families: the units', priced per model with the model's fronts, carcasses and
+    // handles, whose blocks take their finish types from it and whose doors carry a front; and
+    // the worktops' of both ranges.
+    ASSERT_EQ(c->UseList(44)->count, 2);
+    const char* familyCodes[] = {"MEUBLES", "PLANS"};
+    for (int f = 0; f < 2; ++f) {
+        const char* family = static_cast<const char*>(c->UseItem(44, f));
+        EXPECT_EQ(std::string(family + 31, strnlen(family + 31, 9)), familyCodes[f]);
+    }
+    for (const char* code : {"PLANT", "PLANTE"}) {
+        BLOCK worktop;
+        ASSERT_EQ(c->GetBlock(&worktop, BlockOfCode(c.get(), code, 0), 0), 1);
+        EXPECT_EQ(+worktop.family, 1) << code;
+    }
     for (const char* code : {"BAS1P", "BAS2P", "HAUT1P", "HAUT2P", "COLF", "COLR", "CAISSON"}) {
         SCOPED_TRACE(code);
         BLOCK unit;
@@ -557,7 +575,11 @@ TEST_F(DemoInstallation, GeneratorRunsAreByteIdentical) {
     const int language = DICO_SetCurLang(DICO_LANG_ENG);
     ASSERT_EQ(demo::Generate(folder), "");
     EXPECT_EQ(DICO_SetCurLang(language), DICO_LANG_ENG) << "the language is given back";
-    EXPECT_EQ(FolderFiles(folder), FolderFiles(testsupport::DemoDataFolder()));
+    // The build copies the sample wizard's library into its installation after the generator
+    // ran (the engine loads wizards from the installation's folder only): no generator output.
+    std::vector<std::string> builtFiles = FolderFiles(testsupport::DemoDataFolder());
+    std::erase(builtFiles, std::string("libpendix.so"));
+    EXPECT_EQ(FolderFiles(folder), builtFiles);
     for (const std::string& f : FolderFiles(folder)) {
         SCOPED_TRACE(f);
         const std::string bytes = ReadHostFile(folder + "/" + f);

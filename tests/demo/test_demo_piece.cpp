@@ -149,7 +149,7 @@ TEST_F(DemoPiece, ConstraintsCatalogueIsNotInTheCatalogueList) {
 
 // Opened, the session catalogue holds the openings first, the passage (the block the AEW
 // switch governs) leading, then the door and the window; then the hidden floor section with a
-// floor of the "SOL" family.
+// floor of the "SOL" family; then the constraints with the sloping ceiling, of no family.
 TEST_F(DemoPiece, SectionsAndBlocksInTheirOrderWithTheirTypes) {
     ASSERT_TRUE(FileLoad(demo::kPieceName, demo::kPiecePassword));
     const CATALOG* c = SessionCatalogue();
@@ -169,6 +169,7 @@ TEST_F(DemoPiece, SectionsAndBlocksInTheirOrderWithTheirTypes) {
           {"Porte", OBJTYPE_DOOR, nullptr},
           {"Fenêtre", OBJTYPE_WINDOW, nullptr}}},
         {"@FL", {{"Sol", OBJTYPE_STANDARD, "SOL"}}},
+        {"Contraintes", {{"Sous-pente", OBJTYPE_STANDARD, nullptr}}},
     };
     ASSERT_EQ(c->UseList(5)->count, int(std::size(sections)));
     for (int s = 0; s < int(std::size(sections)); ++s) {

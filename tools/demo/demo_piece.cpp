@@ -7,6 +7,8 @@
 
 #include "engine/catalog/catalog_blocks.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace demo {
@@ -91,21 +93,26 @@ std::string WritePieceCatalogue(Output& out) {
     slope.drawing3D = b.Box(t.Use("Sous-pente", "Sloping ceiling"));
     slope.texture = white;
     slope.altitude = int16_t(kRoomHeight - 500);
-    const int slopeBlock = b.Block(constraints, t.Use("Sous-pente", "Sloping ceiling"), slope);
-    // Its sizes are free: a block's limits left unset would hold it to its element's.
+    const char* slopeName = t.Use("Sous-pente", "Sloping ceiling");
+    const int slopeBlock = b.Block(constraints, slopeName, slope);
+    b.Element(constraints, slopeBlock, "SP100", 1000, 600, 500, 0);
+    b.Script(constraints, slopeBlock, "@dll(\"pendix.dll\")");
+    // Its sizes are free: a block's limits left unset would hold it to its element's. Written
+    // after the script, which rebuilds the block's name from its calls: a wizard call names
+    // nothing, so the name is given again here.
     {
         char name[40] = {};
         BLOCK rec;
         if (!b.Ok() || !D2043(b.c(), name, &rec, nullptr, constraints, slopeBlock))
             return std::string(kPieceFile) + ": the sloping ceiling block " + b.Error();
+        std::memset(name, 0, sizeof name);
+        std::snprintf(name, 32, "%s", slopeName);
         rec.minWidth = rec.minDepth = rec.minHeight = 1;
         rec.maxWidth = rec.maxDepth = rec.maxHeight = 32000;
         rec.widthStep = rec.depthStep = rec.heightStep = 1;
         if (!D2042(b.c(), name, &rec, nullptr, constraints, slopeBlock, 0))
             return std::string(kPieceFile) + ": the sloping ceiling's limits could not be set";
     }
-    b.Element(constraints, slopeBlock, "SP100", 1000, 600, 500, 0);
-    b.Script(constraints, slopeBlock, "@dll(\"pendix.dll\")");
 
     if (!b.Save(out.Path(kPieceFile))) return std::string(kPieceFile) + ": " + b.Error();
     return {};

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -34,6 +35,9 @@ class ProjectOnDemo : public dovreliatest::DemoWindowFixture {
     }
     QCheckBox* Box(const char* name) {
         return qobject_cast<QCheckBox*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    QComboBox* Combo(const char* name) {
+        return qobject_cast<QComboBox*>(window_->Widget(QString::fromLatin1(name)));
     }
     int32_t Objects() { return client_.Scene().SceneGetObjectsNb(state_.lSessionId); }
     QString Comment() {
@@ -74,10 +78,23 @@ class ProjectOnDemo : public dovreliatest::DemoWindowFixture {
 TEST_F(ProjectOnDemo, SaveAsNewAndOpenGiveTheSameProject) {
     ASSERT_EQ(state_.lStep, 0);
     const int32_t emptyRoom = Objects();
+    // A room of two walls (their door and window come with the template), an article placed,
+    // the thick worktops with their second finish, the pelmet not wanted.
+    Box("CBTop")->setChecked(true);
+    Box("CBLeft")->setChecked(true);
+    const int32_t room = Objects();
+    ASSERT_GT(room, emptyRoom);
     PlaceAnArticle();
     const int32_t objects = Objects();
-    ASSERT_GT(objects, emptyRoom);
+    ASSERT_GT(objects, room);
     Box("CheckPelmet")->setChecked(false);
+    Combo("WorktopsSections")->setCurrentIndex(1);
+    ASSERT_GT(Combo("ComboAttr3Fin6")->count(), 1);
+    Combo("ComboAttr3Fin6")->setCurrentIndex(1);
+    const QString family = state_.strWorktopFamilyCode;
+    const QString reference = state_.strWorktopReference;
+    ASSERT_FALSE(family.isEmpty());
+    // A code holding a space and a percent sign is written escaped, as one word.
     state_.strWorktopFamilyCode = QStringLiteral("Famille 1%");
 
     // Saved under a name typed without its extension: the file is made as typed.
@@ -88,24 +105,40 @@ TEST_F(ProjectOnDemo, SaveAsNewAndOpenGiveTheSameProject) {
     const QString comment = Comment();
     EXPECT_TRUE(comment.startsWith(QStringLiteral("CO 1 CL 0 PL 1 CONSCAT ")))
         << comment.toStdString();
-    EXPECT_TRUE(comment.contains(QStringLiteral(" WTFC Famille%201%25 "))) << comment.toStdString();
+    for (const char* pair :
+         {" WTSEC 1 ", " WTFC Famille%201%25 ", " WTFIN 1 ", " CBT 1 CBR 0 CBB 0 CBL 1 "})
+        EXPECT_TRUE(comment.contains(QLatin1String(pair))) << pair << ": " << comment.toStdString();
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Dovrelia - ") + path);
 
-    // A new project: the empty room again, the choices of the window as they were.
+    // A new project: the empty room again, no wall, the first worktops with their first finish,
+    // the choices New leaves alone as they were.
     Box("CheckPelmet")->setChecked(true);
-    state_.strWorktopFamilyCode = QStringLiteral("autre");
     state_.bModified = kFalse;
     window_->FileNew();
     EXPECT_EQ(Objects(), emptyRoom);
+    for (const char* wall : {"CBTop", "CBRight", "CBBottom", "CBLeft"})
+        EXPECT_FALSE(Box(wall)->isChecked()) << wall;
+    EXPECT_EQ(Combo("WorktopsSections")->currentIndex(), 0);
+    EXPECT_EQ(Combo("ComboAttr3Fin6")->currentIndex(), 0);
+    EXPECT_TRUE(Box("CheckPelmet")->isChecked());
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Dovrelia - Sans titre"));
 
-    // Opened again: the saved objects and settings, in the placing step.
+    // Opened again: the saved objects and settings, in the placing step. The wall boxes show
+    // the saved walls without loading a template over the scene; the worktops list, read again
+    // for the saved range, gives back its family, article and the saved finish.
     prompts_.QueueFile(path);
     window_->FileOpen();
     EXPECT_EQ(Objects(), objects);
     EXPECT_EQ(Comment(), comment);
     EXPECT_FALSE(Box("CheckPelmet")->isChecked());
-    EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("Famille 1%"));
+    EXPECT_TRUE(Box("CBTop")->isChecked());
+    EXPECT_FALSE(Box("CBRight")->isChecked());
+    EXPECT_FALSE(Box("CBBottom")->isChecked());
+    EXPECT_TRUE(Box("CBLeft")->isChecked());
+    EXPECT_EQ(Combo("WorktopsSections")->currentIndex(), 1);
+    EXPECT_EQ(Combo("ComboAttr3Fin6")->currentIndex(), 1);
+    EXPECT_EQ(state_.strWorktopFamilyCode, family);
+    EXPECT_EQ(state_.strWorktopReference, reference);
     EXPECT_EQ(state_.lStep, 2);
     EXPECT_EQ(state_.strScenePath, path);
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Dovrelia - ") + path);

@@ -49,16 +49,24 @@ class WorktopsOnDemo : public dovreliatest::DemoWindowFixture {
             }
         return rgb.isNull() ? -1 : sum / (3.0 * rgb.width() * rgb.height());
     }
-    // The ids of the scene's objects of the worktops' family.
+    // The ids of the scene's objects of the worktops' family, the parts of the units (a base
+    // unit lays its worktop as a part) among them.
     std::vector<int32_t> Worktops() {
         auto& scene = client_.Scene();
+        const int32_t sid = state_.lSessionId;
         std::vector<int32_t> ids;
-        const int32_t count = scene.SceneGetObjectsNb(state_.lSessionId);
-        for (int32_t rank = 1; rank <= count; ++rank) {
-            const int32_t id = scene.SceneGetObjectId(state_.lSessionId, rank);
-            if (scene.ObjectGetInfo(state_.lSessionId, id, dovrelia::kInfoFamilyCode) ==
+        auto take = [&](int32_t id) {
+            if (scene.ObjectGetInfo(sid, id, dovrelia::kInfoFamilyCode) ==
                 state_.strWorktopFamilyCode)
                 ids.push_back(id);
+        };
+        const int32_t count = scene.SceneGetObjectsNb(sid);
+        for (int32_t rank = 1; rank <= count; ++rank) {
+            const int32_t id = scene.SceneGetObjectId(sid, rank);
+            take(id);
+            const int32_t parts = scene.ObjectGetChildrenNb(sid, id, dovrelia::kTrue);
+            for (int32_t part = 1; part <= parts; ++part)
+                take(scene.ObjectGetChildId(sid, id, part, dovrelia::kTrue));
         }
         return ids;
     }
@@ -126,17 +134,21 @@ TEST_F(WorktopsOnDemo, AFinishChosenInThe3DStepDrawsTheViewAgain) {
     ASSERT_GT(tree->topLevelItemCount(), 0);
     QTreeWidgetItem* bases = tree->topLevelItem(0);
     ASSERT_GT(bases->childCount(), 0);
+    // New's empty room holds its floor already.
+    const int32_t emptyRoom = client_.Scene().SceneGetObjectsNb(state_.lSessionId);
     for (double x : {150.0, 400.0}) {
         window_->Browser().NodeClick(bases->child(0));
         DropPreview(x, 100);
     }
-    ASSERT_EQ(client_.Scene().SceneGetObjectsNb(state_.lSessionId), 2);
+    ASSERT_EQ(client_.Scene().SceneGetObjectsNb(state_.lSessionId), emptyRoom + 2);
 
     window_->PressStep(3);
     const QImage view = window_->WorkSpace()->Picture();
     Combo("ComboAttr3Fin6")->setCurrentIndex(1);
     EXPECT_EQ(state_.lWorktopFinish, 1);
-    for (int32_t id : Worktops()) {
+    const std::vector<int32_t> worktops = Worktops();
+    EXPECT_EQ(worktops.size(), 2u) << "a worktop on each base unit";
+    for (int32_t id : worktops) {
         const QString config = client_.Scene().ObjectGetFinishesConfig(state_.lSessionId, id);
         EXPECT_TRUE(config.endsWith(QLatin1String(";;1"))) << config.toStdString();
     }
