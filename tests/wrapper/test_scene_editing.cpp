@@ -257,11 +257,13 @@ TEST_F(SceneEditing, CommandsOnTheSelectionAndTheirUndo) {
 TEST_F(SceneEditing, LinearArticlesAreLaidAlongTheUnits) {
     ASSERT_GE(Place("MB1P060", 1000, 400), 0);
     ASSERT_GE(Place("MB1P060", 1600, 400), 0);
-    // The demo's plan drawings trace no contour for a plinth to run round: the method answers
-    // as the engine does, and nothing is left to remove.
+    // The units' plan drawings trace the contour a plinth runs round: the method answers as
+    // the engine does; removing the automatic linear articles finds the plinths once.
     auto lay = Engine<int (*)(int32_t, const char*, const char*, const char*, int)>("SE1013");
+    EXPECT_TRUE(Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S("PLI240"), S(""), L(1)}));
     EXPECT_EQ(Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S("PLI240"), S(""), L(1)}),
               lay(id_, "DEMO.CAT", "PLI240", "", 1) != 0);
+    EXPECT_TRUE(Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S(""), S(""), L(0)}));
     EXPECT_FALSE(Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S(""), S(""), L(0)}));
     EXPECT_FALSE(
         Bool(u"EditPlaceLinearObject", {L(id_), S("DEMO.CAT"), S("NOSUCHREF"), S(""), L(1)}));
