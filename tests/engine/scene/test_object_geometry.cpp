@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kBase = 0;       // "BAS": BAS1P (MB1P030 ... MB1P060 by 50), BAS2P
 constexpr int kTops = 3;       // "PLAN": PLANT, kind 5 (PT120 ... PT300 by 600)
-constexpr int kAppliances = 4; // "ELEC": EVIER, PLAQUE, FOUR, FRIGO
+constexpr int kAppliances = 5; // "ELEC": EVIER, PLAQUE, FOUR, FRIGO
 
 class ObjectGeometry : public DemoSpool {
   protected:

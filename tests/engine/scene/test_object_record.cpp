@@ -436,8 +436,8 @@ TEST(ObjectRecord, BlockAttributesRefreshed) {
 // Demo categories and blocks used below.
 constexpr int kBase = 0;       // "BAS": BAS1P (MB1P030 ... MB1P060), BAS2P
 constexpr int kWallUnits = 1;  // "HAUT": HAUT1P hangs at 2160
-constexpr int kAppliances = 4; // "ELEC": EVIER, PLAQUE, FOUR, FRIGO
-constexpr int kLinear = 5;     // "LIN": PLINTHE (PLI240)
+constexpr int kAppliances = 5; // "ELEC": EVIER, PLAQUE, FOUR, FRIGO
+constexpr int kLinear = 6;     // "LIN": PLINTHE (PLI240)
 
 class ObjectFromCatalog : public DemoSpool {
   protected:
