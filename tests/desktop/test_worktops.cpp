@@ -256,6 +256,35 @@ TEST_F(WorktopsTest, AFinishGoesToTheWorktopsAndFollowsTheStep) {
     }
 }
 
+// A unit whose script lays its worktop as one of its parts: the part of the worktop family
+// takes the finish, the unit's other parts and the unit itself do not.
+TEST_F(WorktopsTest, AWorktopLaidAsAUnitsPartTakesTheFinish) {
+    Open();
+    window_->Worktops().SectionsClick();
+    // Object 10 a unit of the kitchen family with parts 11 (a worktop) and 12 (a plinth);
+    // object 20 a worktop of its own.
+    Scene({"MEUBLES", "FAM5"});
+    const std::map<int32_t, QString> parts = {{11, QStringLiteral("FAM5")},
+                                              {12, QStringLiteral("MEUBLES")}};
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetChildrenNb"),
+                     [](const Args& a) -> Value { return Long(a, 1) == 10 ? 2 : 0; });
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetChildId"),
+                     [](const Args& a) -> Value { return Long(a, 1) + Long(a, 2); });
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [parts](const Args& a) -> Value {
+        if (Long(a, 2) != 175) return QString();
+        if (Long(a, 1) == 10) return QStringLiteral("MEUBLES");
+        if (Long(a, 1) == 20) return QStringLiteral("FAM5");
+        const auto it = parts.find(Long(a, 1));
+        return it == parts.end() ? QString() : it->second;
+    });
+    state_.lStep = 2;
+    fake_.ClearLog();
+    Finishes()->setCurrentIndex(1);
+    EXPECT_EQ(fake_.Calls("Scene.ObjectModifyFinishesConfig"),
+              (QStringList{"Scene.ObjectModifyFinishesConfig(7, 11, 1, 1, -1)",
+                           "Scene.ObjectModifyFinishesConfig(7, 20, 1, 1, -1)"}));
+}
+
 // Without a worktop family no object is a worktop, not even those without a family.
 TEST_F(WorktopsTest, NoFamilyTouchesNoObject) {
     Open();
