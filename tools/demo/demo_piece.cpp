@@ -92,20 +92,25 @@ std::string WritePieceCatalogue(Output& out) {
     slope.texture = white;
     slope.altitude = int16_t(kRoomHeight - 500);
     const int slopeBlock = b.Block(constraints, t.Use("Sous-pente", "Sloping ceiling"), slope);
-    // Its sizes are free: a block's limits left unset would hold it to its element's.
+    b.Element(constraints, slopeBlock, "SP100", 1000, 600, 500, 0);
+    // Setting a script that calls no block resets the block: its sizes become fixed, its limits
+    // and colour are dropped. They are given after the script, and its sizes made free: limits
+    // left unset would hold it to its element's.
+    b.Script(constraints, slopeBlock, "@dll(\"pendix.dll\")");
     {
         char name[40] = {};
         BLOCK rec;
         if (!b.Ok() || !D2043(b.c(), name, &rec, nullptr, constraints, slopeBlock))
             return std::string(kPieceFile) + ": the sloping ceiling block " + b.Error();
+        rec.flags = uint16_t((rec.flags & ~BLOCKF_FIXED_DIMENSIONS) | BLOCKF_WIDTH_VARIABLE |
+                             BLOCKF_DEPTH_VARIABLE | BLOCKF_HEIGHT_VARIABLE);
         rec.minWidth = rec.minDepth = rec.minHeight = 1;
         rec.maxWidth = rec.maxDepth = rec.maxHeight = 32000;
         rec.widthStep = rec.depthStep = rec.heightStep = 1;
+        rec.texture1 = int16_t(white);
         if (!D2042(b.c(), name, &rec, nullptr, constraints, slopeBlock, 0))
             return std::string(kPieceFile) + ": the sloping ceiling's limits could not be set";
     }
-    b.Element(constraints, slopeBlock, "SP100", 1000, 600, 500, 0);
-    b.Script(constraints, slopeBlock, "@dll(\"pendix.dll\")");
 
     if (!b.Save(out.Path(kPieceFile))) return std::string(kPieceFile) + ": " + b.Error();
     return {};
