@@ -24,6 +24,9 @@ namespace pendixtest {
 constexpr int32_t kInfoDepth = 13;
 constexpr int32_t kInfoHeight = 14;
 constexpr int32_t kInfoAltitude = 23;
+constexpr int32_t kInfoWidthVariable = 15;
+constexpr int32_t kInfoDepthVariable = 16;
+constexpr int32_t kInfoHeightVariable = 17;
 
 // The first modal dialog that opens is handed to `act` once the event loop runs it.
 inline void OnModal(std::function<void(QWidget*)> act) {

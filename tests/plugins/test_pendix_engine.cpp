@@ -25,6 +25,9 @@ struct Seen {
 TEST_F(EngineWizard, PlacingTheSlopeRunsItsWizard) {
     EXPECT_EQ(placingShowed_, QStringLiteral("Assistant \"sous-pente\""));
     EXPECT_EQ(Info(kInfoDepth), QStringLiteral("600")) << "cancelled: as the catalogue gives it";
+    // The wizard sets all three sizes: the block leaves them free.
+    for (const int32_t variable : {kInfoWidthVariable, kInfoDepthVariable, kInfoHeightVariable})
+        EXPECT_EQ(Info(variable), QStringLiteral("1")) << variable;
 }
 
 TEST_F(EngineWizard, TheWizardEditsTheSelectedSlopeThroughItsDialog) {
@@ -37,7 +40,8 @@ TEST_F(EngineWizard, TheWizardEditsTheSelectedSlopeThroughItsDialog) {
         const char* name;
         const char* button;
         const char* altitudeAfter; // null: unchanged
-    } cases[] = {{"Cancel", "Cancel", nullptr}, {"B 800 and Ok", "Ok", "2500"}};
+        const char* depthAfter;    // null: unchanged
+    } cases[] = {{"Cancel", "Cancel", nullptr, nullptr}, {"B 800 and Ok", "Ok", "2500", "800"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Seen seen;
@@ -63,10 +67,11 @@ TEST_F(EngineWizard, TheWizardEditsTheSelectedSlopeThroughItsDialog) {
         EXPECT_GE(seen.left, 0);
         EXPECT_EQ(seen.left % 8, 0) << seen.left;
         EXPECT_EQ(seen.depth, depth);
-        // Ok writes the wall height H as the altitude; the sizes the engine keeps to the
-        // block's limits.
+        // Ok writes the wall height H as the altitude and B as the depth; the height H - A
+        // is what it was, A and H being untouched.
         EXPECT_EQ(Info(kInfoAltitude),
                   c.altitudeAfter ? QString::fromLatin1(c.altitudeAfter) : altitude);
+        EXPECT_EQ(Info(kInfoDepth), c.depthAfter ? QString::fromLatin1(c.depthAfter) : depth);
         EXPECT_EQ(Info(kInfoHeight), height);
     }
 }

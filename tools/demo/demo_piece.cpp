@@ -96,10 +96,11 @@ std::string WritePieceCatalogue(Output& out) {
     const char* slopeName = t.Use("Sous-pente", "Sloping ceiling");
     const int slopeBlock = b.Block(constraints, slopeName, slope);
     b.Element(constraints, slopeBlock, "SP100", 1000, 600, 500, 0);
+    // Setting a script that calls no block resets the block: its name is rebuilt from the
+    // script's calls (a wizard call names nothing), its sizes become fixed, its limits and
+    // colour are dropped. They are given again after the script, and its sizes made free:
+    // limits left unset would hold it to its element's.
     b.Script(constraints, slopeBlock, "@dll(\"pendix.dll\")");
-    // Its sizes are free: a block's limits left unset would hold it to its element's. Written
-    // after the script, which rebuilds the block's name from its calls: a wizard call names
-    // nothing, so the name is given again here.
     {
         char name[40] = {};
         BLOCK rec;
@@ -107,9 +108,12 @@ std::string WritePieceCatalogue(Output& out) {
             return std::string(kPieceFile) + ": the sloping ceiling block " + b.Error();
         std::memset(name, 0, sizeof name);
         std::snprintf(name, 32, "%s", slopeName);
+        rec.flags = uint16_t((rec.flags & ~BLOCKF_FIXED_DIMENSIONS) | BLOCKF_WIDTH_VARIABLE |
+                             BLOCKF_DEPTH_VARIABLE | BLOCKF_HEIGHT_VARIABLE);
         rec.minWidth = rec.minDepth = rec.minHeight = 1;
         rec.maxWidth = rec.maxDepth = rec.maxHeight = 32000;
         rec.widthStep = rec.depthStep = rec.heightStep = 1;
+        rec.texture1 = int16_t(white);
         if (!D2042(b.c(), name, &rec, nullptr, constraints, slopeBlock, 0))
             return std::string(kPieceFile) + ": the sloping ceiling's limits could not be set";
     }
