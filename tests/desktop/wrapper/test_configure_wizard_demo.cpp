@@ -1,0 +1,121 @@
+// The object panel's "Configurer..." on the demo installation through the real automation
+// library and engine: a sloping ceiling placed in the room step runs its wizard, the sample
+// plug-in, whose dialog opens inside the program and sizes the object.
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "platform/com/typeinfo.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+constexpr int32_t kInfoDepth = 13;
+
+// The first modal window that opens is handed to `act` once the event loop runs it.
+void OnModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+class ConfigureOnDemo : public dovreliatest::DemoWindowFixture {
+  protected:
+    void SetUp() override {
+        DemoWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        Open();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(state_.lStep, 0);
+        auto& scene = client_.Scene();
+        ASSERT_TRUE(client_.Catalog().FileLoad(state_.lSessionId, QStringLiteral("PIECE.CAT"),
+                                               QStringLiteral("PIECE7")));
+        // Placing the sloping ceiling runs its wizard once: that dialog is cancelled.
+        OnModal([](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            else modal->close();
+        });
+        object_ = scene.EditPlaceObjectPixel(state_.lSessionId, QStringLiteral("PIECE.CAT"),
+                                             QStringLiteral("SP100"), 0, -1, -1, -1, 400, 300,
+                                             300, 200, 0, -1, 0.0, 0, 0, 0);
+        ASSERT_GE(object_, 0);
+        scene.ObjectSelect(state_.lSessionId, object_, 0);
+        ASSERT_EQ(scene.SelectionGetObjectsNb(state_.lSessionId), 1);
+        window_->AttributsRefresh();
+    }
+    void TearDown() override {
+        DemoWindowFixture::TearDown();
+        // The engine registered the wizard as it loaded it.
+        const CLSID wizard = {
+            0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67, 0x10, 0x74, 0xBA}};
+        const GUID library = {
+            0xB5177465, 0x6615, 0x45B5, {0x98, 0x50, 0x03, 0x25, 0xB2, 0xE9, 0x2F, 0x0C}};
+        platform::com::UnregisterClassEntry(wizard);
+        platform::com::UnregisterTypeLibEntry(library);
+    }
+    QString Depth() {
+        return client_.Scene().ObjectGetInfo(state_.lSessionId, object_, kInfoDepth);
+    }
+    QPushButton* Configure() const {
+        return qobject_cast<QPushButton*>(window_->Widget(QStringLiteral("ButtonConfig")));
+    }
+
+    int32_t object_ = -1;
+};
+
+// Ok writes the form's depth B into the object and the work space is drawn again; Cancel
+// changes nothing.
+TEST_F(ConfigureOnDemo, TheWizardSizesTheSelectedObjectInsideTheProgram) {
+    ASSERT_NE(Configure(), nullptr);
+    ASSERT_TRUE(window_->Shown(QStringLiteral("ButtonConfig")));
+    EXPECT_EQ(Configure()->text(), QStringLiteral("Configurer..."));
+    const QString depth = Depth();
+    ASSERT_NE(depth, QStringLiteral("800"));
+    const struct {
+        const char* button;
+        const char* depthAfter; // null: unchanged
+    } cases[] = {{"Cancel", nullptr}, {"Ok", "800"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QString title;
+        bool modal = false;
+        int left = -1;
+        OnModal([&](QWidget* shown) {
+            auto* form = qobject_cast<QDialog*>(shown);
+            title = shown->windowTitle();
+            modal = form && form->isModal();
+            left = shown->frameGeometry().left();
+            if (!form) {
+                shown->close();
+                return;
+            }
+            if (auto* b = form->findChild<QLineEdit*>(QStringLiteral("BValue")))
+                b->setText(QStringLiteral("800"));
+            if (auto* button = form->findChild<QPushButton*>(QLatin1String(c.button)))
+                button->click();
+            if (form->isVisible()) form->done(QDialog::Rejected);
+        });
+        state_.bModified = dovrelia::kFalse;
+        Configure()->click();
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(title, QStringLiteral("Assistant \"sous-pente\""));
+        EXPECT_EQ(left % 8, 0) << left;
+        EXPECT_EQ(Depth(), c.depthAfter ? QString::fromLatin1(c.depthAfter) : depth);
+        // The view was drawn again after the wizard.
+        EXPECT_EQ(state_.bModified, dovrelia::kTrue);
+    }
+}
+
+} // namespace
