@@ -13,9 +13,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 namespace dovrelia {
 
 namespace {
+
+// Visits every object of the scene by rank from 1: the session, the object's id, its rank and
+// the object count.
+void ForEachObject(const DesktopState& state,
+                   const std::function<void(int32_t, int32_t, int32_t, int32_t)>& visit) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank)
+        visit(sid, scene.SceneGetObjectId(sid, rank), rank, count);
+}
 
 constexpr int32_t kInfoSectionName = 3;
 constexpr int32_t kInfoName = 5;
@@ -215,37 +228,28 @@ void RoomLayout::ColourFloor() {
     ChooseColour(state_.lColourFloor);
     const QString code = ColourToCode(state_.lColourFloor);
     auto& scene = state_.orvantis->Scene();
-    const int32_t sid = state_.lSessionId;
-    const int32_t count = scene.SceneGetObjectsNb(sid);
-    for (int32_t rank = 1; rank <= count; ++rank) {
-        const int32_t id = scene.SceneGetObjectId(sid, rank);
-        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL")) continue;
+    ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t, int32_t) {
+        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL")) return;
         scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
-    }
+    });
 }
 
 void RoomLayout::ColourWalls() {
     ChooseColour(state_.lColourWalls);
     const QString code = ColourToCode(state_.lColourWalls);
     auto& scene = state_.orvantis->Scene();
-    const int32_t sid = state_.lSessionId;
-    const int32_t count = scene.SceneGetObjectsNb(sid);
-    for (int32_t rank = 1; rank <= count; ++rank) {
-        const int32_t id = scene.SceneGetObjectId(sid, rank);
+    ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t, int32_t) {
         if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) == kTypeWall)
             scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
-    }
+    });
 }
 
 void RoomLayout::ColourApertures() {
     ChooseColour(state_.lColourApertures);
     const QString code = ColourToCode(state_.lColourApertures);
     auto& scene = state_.orvantis->Scene();
-    const int32_t sid = state_.lSessionId;
-    const int32_t count = scene.SceneGetObjectsNb(sid);
-    for (int32_t rank = 1; rank <= count; ++rank) {
-        const int32_t id = scene.SceneGetObjectId(sid, rank);
+    ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t rank, int32_t count) {
         const QString typeText = scene.ObjectGetInfo(sid, id, kInfoType);
         bool numeric = false;
         const int32_t type = TypeNumber(typeText, &numeric);
@@ -258,12 +262,12 @@ void RoomLayout::ColourApertures() {
                                          Translate(state_, QStringLiteral(" (Nb objets : ")) +
                                          QString::number(count) + QLatin1Char(')'),
                                      state_.applicationTitle, Buttons::Ok, Icon::None);
-            continue;
+            return;
         }
-        if (type != kTypeDoor && type != kTypeWindow) continue;
+        if (type != kTypeDoor && type != kTypeWindow) return;
         scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
-    }
+    });
 }
 
 // The window's own entry: the room panel holds the code.

@@ -8,6 +8,7 @@
 #include "platform/com/classes.h"
 #include "platform/com/typeinfo.h"
 #include "platform/kernel/profile.h"
+#include "tests/desktop/support/modal_window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,19 +29,7 @@ constexpr int32_t kInfoWidthVariable = 15;
 constexpr int32_t kInfoDepthVariable = 16;
 constexpr int32_t kInfoHeightVariable = 17;
 
-// The first modal dialog that opens is handed to `act` once the event loop runs it.
-inline void OnModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
+using dovreliatest::OnModal;
 
 class EngineWizard : public ::testing::Test {
   protected:

@@ -7,6 +7,7 @@
 #include "plugins/wizard/wizard_form.h"
 #include "plugins/wizard/wizard_link.h"
 #include "tests/desktop/support/fake_orvantis.h"
+#include "tests/desktop/support/modal_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,19 +74,7 @@ inline void ScriptScene(dovreliatest::FakeOrvantis& fake, std::map<int, QString>
     fake.AnswerWith("Appli.CenterWindow", [](const std::vector<Value>&) { return Value(true); });
 }
 
-// The first modal dialog that opens is handed to `act` once the event loop runs it.
-inline void OnModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
+using dovreliatest::OnModal;
 
 class WizardFormTest : public ::testing::Test {
   protected:

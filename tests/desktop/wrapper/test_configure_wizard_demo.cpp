@@ -4,32 +4,18 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "platform/com/typeinfo.h"
+#include "tests/desktop/support/modal_window.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
 
 constexpr int32_t kInfoDepth = 13;
 
-// The first modal window that opens is handed to `act` once the event loop runs it.
-void OnModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
+using dovreliatest::OnModal;
 
 class ConfigureOnDemo : public dovreliatest::DemoWindowFixture {
   protected:
