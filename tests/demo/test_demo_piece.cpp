@@ -1,6 +1,7 @@
 // The room step's constraints catalogue and the catalogue settings of DOV.INI: the catalogue
 // opens with the password whose stored form DOV.INI keeps, and holds the openings and the
 // floor; the catalogue tree's pictures and the work space's cursors are 32 x 32 pictures.
+#include "tests/demo/demo_catalogue_session.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
@@ -34,31 +35,8 @@ namespace {
 
 // Each test opens catalogues in the default session, on its own copy of the installation; the
 // session's catalogue is emptied and the engine INI file given back afterwards.
-class DemoPiece : public ::testing::Test {
+class DemoPiece : public demotest::DemoCatalogueSession {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(copy_.Ok()) << "the build's demo installation is missing: "
-                                << testsupport::DemoDataFolder();
-        formerIni_ = INIFILE_Get() ? INIFILE_Get() : "";
-        INIFILE_Set(copy_.EngineIni().c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ASSERT_EQ(D2012(copy_.EngineIni().c_str()), 1);
-    }
-    void TearDown() override {
-        CF0001(0, "", "");
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        INIFILE_Set(formerIni_.c_str());
-    }
-
-    std::string Ini(const char* section, const char* key) const {
-        char value[256] = {};
-        GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value,
-                                 copy_.Path(demo::kDesktopIniFile).c_str());
-        return value;
-    }
     // The codec as the program sets it up from DOV.INI: [Passwords] over the built-in values.
     dovrelia::PasswordCodec Codec() const {
         dovrelia::PasswordCodec codec;
@@ -76,8 +54,6 @@ class DemoPiece : public ::testing::Test {
     }
     static const CATALOG* SessionCatalogue() { return SDK_DefaultSession()->catalog; }
 
-    DemoCopy copy_;
-    std::string formerIni_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // reference finds an article of the first worktop range, whose section and the one after it
 // hold the two ranges; both ranges' blocks are of the worktops' family, whose first finish type
 // offers the laminate and the quartz, each with a swatch of its own colour.
+#include "tests/demo/demo_catalogue_session.h"
 #include "tests/support/demo_data.h"
 #include "tools/demo/demo.h"
 
@@ -26,32 +27,15 @@ using testsupport::DemoCopy;
 
 namespace {
 
-class DemoWorktops : public ::testing::Test {
+class DemoWorktops : public demotest::DemoCatalogueSession {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(copy_.Ok()) << "the build's demo installation is missing: "
-                                << testsupport::DemoDataFolder();
-        formerIni_ = INIFILE_Get() ? INIFILE_Get() : "";
-        INIFILE_Set(copy_.EngineIni().c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ASSERT_EQ(D2012(copy_.EngineIni().c_str()), 1);
+        DemoCatalogueSession::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
     }
-    void TearDown() override {
-        CF0001(0, "", "");
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        INIFILE_Set(formerIni_.c_str());
-    }
 
-    std::string Ini(const char* key) const {
-        char value[256] = {};
-        GetPrivateProfileStringA("Worktops", key, "<missing>", value, sizeof value,
-                                 copy_.Path(demo::kDesktopIniFile).c_str());
-        return value;
-    }
+    std::string Ini(const char* key) const { return DemoCatalogueSession::Ini("Worktops", key); }
 
     // The automation tables' calls, ranks from 1 (0: none), on the default session.
     static int LineRankFromName(int table, const std::string& name) {
@@ -70,8 +54,6 @@ class DemoWorktops : public ::testing::Test {
         return out;
     }
 
-    DemoCopy copy_;
-    std::string formerIni_;
 };
 
 // DOV.INI offers two ranges, laid by themselves, from the kitchen catalogue.

@@ -14,6 +14,7 @@
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,20 @@ class DemoWindowFixture : public ::testing::Test {
         ASSERT_TRUE(splash.PressStartControl());
         QApplication::processEvents();
         ASSERT_TRUE(window_->isVisible());
+    }
+
+    // A mouse event sent to a widget, at a position of its own (pixels).
+    void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+              QPointF at) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    // The preview position (pixels) over that work-space pixel.
+    QPointF Over(double x, double y) {
+        const QRect preview = window_->Twips(QStringLiteral("Preview"));
+        const QRect work = window_->Twips(QStringLiteral("WorkSpace"));
+        return QPointF(x - (preview.left() - work.left()) / 15.0,
+                       y - (preview.top() - work.top()) / 15.0);
     }
 
     std::string user_;

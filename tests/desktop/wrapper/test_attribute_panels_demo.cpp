@@ -38,18 +38,6 @@ class AttributePanelsOnDemo : public dovreliatest::DemoWindowFixture {
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
-    void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-              QPointF at) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-    // The preview position (pixels) over that work-space pixel.
-    QPointF Over(double x, double y) {
-        const QRect preview = window_->Twips(QStringLiteral("Preview"));
-        const QRect work = window_->Twips(QStringLiteral("WorkSpace"));
-        return QPointF(x - (preview.left() - work.left()) / 15.0,
-                       y - (preview.top() - work.top()) / 15.0);
-    }
     QString Info(int32_t id, int32_t info) {
         return client_.Scene().ObjectGetInfo(state_.lSessionId, id, info);
     }

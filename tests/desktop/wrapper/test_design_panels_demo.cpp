@@ -38,17 +38,6 @@ class DesignPanelsOnDemo : public dovreliatest::DemoWindowFixture {
         for (int i = 0; i < Tree()->topLevelItemCount(); ++i) names << Tree()->topLevelItem(i)->text(0);
         return names;
     }
-    void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-              QPointF at) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-    // The preview position (pixels) over that work-space pixel.
-    QPointF Over(double x, double y) {
-        const QRect preview = window_->Twips(QStringLiteral("Preview"));
-        const QRect work = window_->Twips(QStringLiteral("WorkSpace"));
-        return QPointF(x - (preview.left() - work.left()) / 15.0, y - (preview.top() - work.top()) / 15.0);
-    }
     int32_t Parents() { return client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1); }
 
 };
