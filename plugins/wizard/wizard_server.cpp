@@ -2,6 +2,7 @@
 // and the type library that describes them. The engine creates the class by its ProgID and
 // calls ObjectWizard with the handle of its call-parameters block.
 #include "plugins/wizard/wizard_call.h"
+#include "plugins/wizard/wizard_face.h"
 
 #include "platform/com/server.h"
 
@@ -75,11 +76,7 @@ std::shared_ptr<const DispatchTable> WizardTable() {
 
 class WizardObject;
 
-// The dual interface as an early-bound client sees it: IDispatch's operations, then
-// ObjectWizard with its argument by value.
-struct WizardFace : IDispatch {
-    virtual HRESULT ObjectWizard(LONG lCallParamsBlock, VARIANT_BOOL* result) = 0;
-};
+using pendix::WizardFace;
 
 class WizardObject final : public DispatchObject {
   public:

@@ -332,13 +332,13 @@ class DemoRooms : public ::testing::Test {
             SCOPED_TRACE(wall == 0 ? "door" : "window");
             const OBJECT* o = Scene()->UseObject(list->front());
             const OBJECT* w = Scene()->UseObject(walls[wall]);
-            EXPECT_EQ(o->host, w->order) << "hosted by its wall";
+            EXPECT_EQ(+o->host, +w->order) << "hosted by its wall";
             const Box ob = Outline(list->front()), wb = Outline(walls[wall]);
             EXPECT_GE(ob.left, wb.left - 1);
             EXPECT_LE(ob.right, wb.right + 1);
             EXPECT_GE(ob.bottom, wb.bottom - 1);
             EXPECT_LE(ob.top, wb.top + 1);
-            EXPECT_EQ(o->pos.z, wall == 0 ? 0 : 1000);
+            EXPECT_EQ(+o->pos.z, wall == 0 ? 0 : 1000);
         }
         const std::vector<int> floors = Floors();
         ASSERT_EQ(floors.size(), 1u);

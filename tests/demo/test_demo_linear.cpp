@@ -104,12 +104,13 @@ TEST(DemoLinear, TheRunsArticlesAreLinearArticlesOfDefinedOutlineTypes) {
         EXPECT_EQ(+b->linearType, k.type);
         EXPECT_EQ(+b->linearType2, demo::kLinearContourCode);
         const OUTLINETYPE& t = types[k.type];
-        EXPECT_EQ(t.index, k.type);
-        EXPECT_EQ(t.flags, k.flags);
-        EXPECT_EQ(t.minimum, k.minimum);
-        EXPECT_EQ(t.maximum, k.maximum);
-        EXPECT_GE(k.unitAltitude, t.minimum);
-        EXPECT_LE(k.unitAltitude, t.maximum);
+        // The record is packed: its fields are read by value.
+        EXPECT_EQ(+t.index, k.type);
+        EXPECT_EQ(+t.flags, k.flags);
+        EXPECT_EQ(+t.minimum, k.minimum);
+        EXPECT_EQ(+t.maximum, k.maximum);
+        EXPECT_GE(k.unitAltitude, +t.minimum);
+        EXPECT_LE(k.unitAltitude, +t.maximum);
     }
 }
 

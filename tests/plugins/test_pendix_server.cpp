@@ -2,6 +2,7 @@
 // type library entry), its object's name look-up and interfaces, the type library read back
 // through the registry, and a call that cannot reach the automation library.
 #include "platform/com/classes.h"
+#include "plugins/wizard/wizard_face.h"
 #include "platform/com/oleauto.h"
 #include "platform/com/typeinfo.h"
 
@@ -20,10 +21,7 @@ const CLSID kClsid = {0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67,
 const IID kIid = {0x48712792, 0x61CC, 0x4EB8, {0x8E, 0x1E, 0x3B, 0xBC, 0xB5, 0x0B, 0xF4, 0x2C}};
 constexpr DISPID kObjectWizard = DISPID(1610809344);
 
-// The dual interface as an early-bound client declares it.
-struct WizardFace : IDispatch {
-    virtual HRESULT ObjectWizard(LONG lCallParamsBlock, VARIANT_BOOL* result) = 0;
-};
+using pendix::WizardFace;
 
 // Registered for one test, unregistered after it whatever happened.
 class PendixServer : public ::testing::Test {
