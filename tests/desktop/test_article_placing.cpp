@@ -9,6 +9,7 @@
 #include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/patterned_view.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -30,6 +31,7 @@ using dovrelia::Value;
 
 namespace {
 
+using dovreliatest::PatternedView;
 
 // A mouse event sent to a widget as the platform would deliver it.
 void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -41,15 +43,6 @@ void SendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::M
 void SendKey(QWidget* widget, int key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
-}
-
-// A view picture with a pattern, so that any pixel painted and not taken away shows.
-QImage PatternedView(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
-    return image;
 }
 
 class ArticlePlacingTest : public dovreliatest::MainWindowFixture {

@@ -10,6 +10,7 @@
 #include "platform/kernel/profile.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/decimal_separator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,8 @@ using dovrelia::Value;
 
 namespace {
 
+using dovreliatest::DecimalSeparator;
+
 const char* const kIni = "[Constraints]\r\nCatalogFileName=PIECE.CAT\r\nCatalogPassword=\r\n"
                          "[Cabinets]\r\nCatalogFileName=MEUBLES.CAT\r\nCatalogPassword=\r\n"
                          "[Appliances]\r\nCatalogFileName=ELEC.CAT\r\nCatalogPassword=\r\n"
@@ -53,21 +56,6 @@ std::vector<QRgb> Xor(std::vector<QRgb> picture, const std::vector<QRgb>& overla
         picture[i] = (picture[i] ^ overlay[i]) & 0xFFFFFF;
     return picture;
 }
-
-// WIN.INI [intl] sDecimal set for one test, put back as it was.
-class DecimalSeparator {
-  public:
-    explicit DecimalSeparator(const char* value) {
-        had_ = GetProfileStringA("intl", "sDecimal", "\x01", before_, sizeof before_) > 0 &&
-               before_[0] != '\x01';
-        WriteProfileStringA("intl", "sDecimal", value);
-    }
-    ~DecimalSeparator() { WriteProfileStringA("intl", "sDecimal", had_ ? before_ : nullptr); }
-
-  private:
-    char before_[16] = {};
-    bool had_ = false;
-};
 
 class EditCommandsTest : public dovreliatest::FormFixture {
   protected:

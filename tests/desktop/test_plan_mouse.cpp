@@ -10,6 +10,7 @@
 #include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/patterned_view.h"
 
 #include <QApplication>
 #include <QImage>
@@ -31,14 +32,7 @@ using dovrelia::Value;
 
 namespace {
 
-
-QImage PatternedView(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 90));
-    return image;
-}
+using dovreliatest::PatternedView;
 
 class PlanMouseTest : public dovreliatest::MainWindowFixture {
   protected:

@@ -8,6 +8,7 @@
 #include "plugins/wizard/wizard_link.h"
 #include "tests/desktop/support/fake_orvantis.h"
 #include "tests/desktop/support/modal_window.h"
+#include "tests/desktop/support/decimal_separator.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,22 +21,8 @@
 
 namespace pendixtest {
 
+using dovreliatest::DecimalSeparator;
 using dovrelia::Value;
-
-// WIN.INI [intl] sDecimal set for one test, put back as it was.
-class DecimalSeparator {
-  public:
-    explicit DecimalSeparator(const char* value) {
-        had_ = GetProfileStringA("intl", "sDecimal", "\x01", before_, sizeof before_) > 0 &&
-               before_[0] != '\x01';
-        WriteProfileStringA("intl", "sDecimal", value);
-    }
-    ~DecimalSeparator() { WriteProfileStringA("intl", "sDecimal", had_ ? before_ : nullptr); }
-
-  private:
-    bool had_ = false;
-    char before_[16] = {};
-};
 
 inline int32_t LongArg(const std::vector<Value>& args, size_t i) {
     if (i >= args.size()) return 0;
