@@ -5,7 +5,6 @@
 
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextBrowser>
 
 #include <algorithm>
 
@@ -44,21 +43,9 @@ HelpForm::HelpForm(DesktopState& state, QWidget* parent)
     setFixedSize(TwipsToPixels(kDesign.box.width()), TwipsToPixels(kDesign.box.height()));
 
     htmlHelp_ =
-        AddControl(new QTextBrowser(this), QStringLiteral("HTMLHelp"), QStringLiteral("HTMLLabel"));
+        AddControl(new HtmlLabel(this), QStringLiteral("HTMLHelp"), QStringLiteral("HTMLLabel"));
     PlaceTwips(htmlHelp_, kDesign.htmlHelp.x(), kDesign.htmlHelp.y(), kDesign.htmlHelp.width(),
                kDesign.htmlHelp.height());
-    // Links are not followed; the page scrolls; Arial 10 points, padding 4, on the window
-    // background, in a sunken single border.
-    htmlHelp_->setOpenLinks(false);
-    htmlHelp_->setOpenExternalLinks(false);
-    htmlHelp_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    htmlHelp_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(10);
-    htmlHelp_->document()->setDefaultFont(arial);
-    htmlHelp_->document()->setDocumentMargin(4);
-    htmlHelp_->viewport()->setBackgroundRole(QPalette::Base);
-
     cmdOK_ = AddControl(new QPushButton(QStringLiteral("Bezár"), this), QStringLiteral("cmdOK"),
                         QStringLiteral("CommandButton"));
     PlaceTwips(cmdOK_, kDesign.cmdOK.x(), kDesign.cmdOK.y(), kDesign.cmdOK.width(),
@@ -79,8 +66,8 @@ QString HelpForm::HelpFilePath() {
 
 void HelpForm::Load() {
     documentHtml_ = ReadTemplateFile(HelpFilePath());
-    htmlHelp_->setHtml(documentHtml_);
-    htmlHelp_->viewport()->update(); // the control's Refresh
+    htmlHelp_->SetDocumentHTML(documentHtml_);
+    htmlHelp_->Refresh();
 }
 
 } // namespace dovrelia

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "desktop/shell/form.h"
+#include "desktop/shell/html_label.h"
 
 class QPushButton;
-class QTextBrowser;
 
 namespace dovrelia {
 
@@ -26,11 +26,11 @@ class HelpForm : public Form {
     // The help file's path as the box asks for it.
     QString HelpFilePath();
 
-    QTextBrowser* HTMLHelp() const { return htmlHelp_; }
+    HtmlLabel* HTMLHelp() const { return htmlHelp_; }
     QPushButton* CmdOK() const { return cmdOK_; }
 
   private:
-    QTextBrowser* htmlHelp_;
+    HtmlLabel* htmlHelp_;
     QPushButton* cmdOK_;
     QString documentHtml_;
 };

@@ -1,4 +1,5 @@
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/html_label.h"
 
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/catalog_browser.h"
@@ -382,9 +383,9 @@ void MainForm::BuildControls() {
                          QStringLiteral("ListView"), 45, 705, 9790, 6100);
     models->setViewMode(QListView::IconMode);
     models->hide();
-    Place(new QTextBrowser(client_), QStringLiteral("Estimate"), QStringLiteral("HTMLLabel"), 45,
-          705, 9790, 7950)
-        ->hide();
+    estimate_ = Place(new HtmlLabel(client_), QStringLiteral("Estimate"), QStringLiteral("HTMLLabel"),
+                      45, 705, 9790, 7950);
+    estimate_->hide();
 
     // The top band: the five steps, the project buttons and their pictures.
     stepGroup_ = new QButtonGroup(this);

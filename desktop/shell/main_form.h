@@ -39,6 +39,7 @@ namespace dovrelia {
 class CatalogBrowser;
 class EditCommands;
 class FurnitureFinishes;
+class HtmlLabel;
 class ArticlePlacing;
 class AttributePanels;
 class ImageControl;
@@ -82,6 +83,8 @@ class MainForm : public Form {
     // the window does not place).
     QRect Twips(const QString& designName) const;
     PictureBox* WorkSpace() const { return workSpace_; }
+    // The estimate page of the article-list step.
+    HtmlLabel* Estimate() const { return estimate_; }
     // The step buttons Step1(0) to Step1(4).
     QPushButton* StepButton(int step) const { return step1_[size_t(step)]; }
     const QImage& SelectionPicture() const { return selectionImage_; }
@@ -280,6 +283,7 @@ class MainForm : public Form {
     QAction* mnuHelpAbout_;
     QGroupBox* messages_;
     PictureBox* workSpace_ = nullptr;
+    HtmlLabel* estimate_ = nullptr;
     std::array<QPushButton*, 5> step1_{};
     QButtonGroup* stepGroup_ = nullptr;
     std::map<QString, QAction*> menus_;
