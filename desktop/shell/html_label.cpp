@@ -1,5 +1,6 @@
 #include "desktop/shell/html_label.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QPainter>
 #include <QTextDocument>
@@ -32,7 +33,6 @@ HtmlLabel::HtmlLabel(QWidget* parent) : QTextBrowser(parent) {
     setOpenExternalLinks(false);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setToolTipDuration(0);
     viewport()->setBackgroundRole(QPalette::Base);
     DressDocument(*document());
 }
@@ -122,6 +122,11 @@ void HtmlLabel::DropPagedDocument() {
     paged_ = nullptr;
 }
 
+bool HtmlLabel::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) return true; // the page's titles are not shown
+    return QTextBrowser::viewportEvent(event);
+}
+
 QString HtmlLabel::SourceOf(const QUrl& url) const {
     // The document hands pictures over as URLs, which lose what a URL cannot hold as written
     // (a backslash, a "%41"): the source is the picture name of the page that gives this URL.
@@ -147,9 +152,14 @@ QVariant HtmlLabel::loadResource(int type, const QUrl& name) {
     if (found == pictures_.end()) {
         QImage image;
         emit LoadImage(source, &image);
+        // An empty picture is one transparent pixel: given a null image, the document would
+        // look for the file itself.
+        if (image.isNull()) {
+            image = QImage(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+        }
         found = pictures_.emplace(source, image).first;
     }
-    // Even an empty picture is an answer: the document must not look for the file itself.
     return QVariant(found->second);
 }
 

@@ -49,6 +49,7 @@ class HtmlLabel : public QTextBrowser {
 
   protected:
     QVariant loadResource(int type, const QUrl& name) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     QString SourceOf(const QUrl& url) const;

@@ -1,0 +1,165 @@
+// The HTML label: each picture of a page asked once, by its source as written and only of the
+// label's owner; the page laid out on sheets and rendered sheet by sheet.
+#include "desktop/shell/html_label.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+using dovrelia::HtmlLabel;
+
+namespace {
+
+// The darkest pixel of a rectangle of the image, as a grey level.
+int Darkest(const QImage& image, QRect area = QRect()) {
+    if (area.isNull()) area = image.rect();
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+struct Requests {
+    QStringList sources;
+    QImage answer;
+    void Connect(HtmlLabel& label) {
+        QObject::connect(&label, &HtmlLabel::LoadImage, [this](const QString& s, QImage* image) {
+            sources << s;
+            *image = answer;
+        });
+    }
+};
+
+QString Paragraphs(int count) {
+    QString html;
+    for (int i = 0; i < count; ++i)
+        html += QStringLiteral("<p>Ligne %1 du devis, avec assez de texte pour la lire.</p>").arg(i);
+    return html;
+}
+
+TEST(HtmlLabelPictures, EachSourceAskedOnceAsWritten) {
+    HtmlLabel label;
+    label.resize(400, 300);
+    Requests requests;
+    requests.answer = QImage(20, 10, QImage::Format_RGB32);
+    requests.answer.fill(Qt::red);
+    requests.Connect(label);
+    label.SetDocumentHTML(QStringLiteral(
+        "<img src=\"Images\\1234\\12.JPG\"><img src=\"a b%41.jpg\"><p>x</p>"
+        "<img src=\"Images\\1234\\12.JPG\" width=40>"));
+    label.show();
+    label.SetPrintingMode(true);
+    label.SetPageWidth(200);
+    label.SetPageHeight(300);
+    const QImage page = label.GetPageImage(1);
+    label.hide();
+    requests.sources.sort();
+    EXPECT_EQ(requests.sources, (QStringList{QStringLiteral("Images\\1234\\12.JPG"),
+                                             QStringLiteral("a b%41.jpg")}));
+    // The picture the handler gave is the one drawn.
+    ASSERT_FALSE(page.isNull());
+    bool red = false;
+    for (int y = 0; y < 40 && !red; ++y)
+        for (int x = 0; x < 100 && !red; ++x) red = page.pixel(x, y) == QColor(Qt::red).rgb();
+    EXPECT_TRUE(red);
+}
+
+// A new page asks again: an entry image of the same name is written anew at each build.
+TEST(HtmlLabelPictures, ANewPageAsksAgain) {
+    HtmlLabel label;
+    Requests requests;
+    requests.Connect(label);
+    const QString html = QStringLiteral("<img src=\"logo.jpg\">");
+    label.SetDocumentHTML(html);
+    label.document()->size(); // lays the page out
+    label.SetDocumentHTML(html);
+    label.document()->size();
+    EXPECT_EQ(requests.sources, (QStringList{QStringLiteral("logo.jpg"), QStringLiteral("logo.jpg")}));
+    EXPECT_EQ(label.DocumentHTML(), html);
+}
+
+// Without a handler nothing is loaded, not even a file the working folder holds.
+TEST(HtmlLabelPictures, NoHandlerNoFile) {
+    const QString name = QStringLiteral("html-label-picture.png");
+    QImage file(30, 30, QImage::Format_RGB32);
+    file.fill(Qt::black);
+    ASSERT_TRUE(file.save(QDir::current().filePath(name)));
+    HtmlLabel label;
+    label.SetDocumentHTML(QStringLiteral("<img src=\"%1\">").arg(name));
+    label.SetPrintingMode(true);
+    label.SetPageWidth(100);
+    label.SetPageHeight(100);
+    const QImage page = label.GetPageImage(1);
+    QFile::remove(QDir::current().filePath(name));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Darkest(page), 100) << "the file was read";
+}
+
+TEST(HtmlLabelPages, MaxPrintScaleFactor) {
+    const std::tuple<int, int, int> cases[] = {
+        {653, 407, 7}, {4000, 3000, 1}, {0, 407, 0}, {407, 0, 0},   {-5, 10, 0},
+        {1, 1, 8},     {512, 512, 8},   {513, 512, 7}, {5000, 5000, 0}, {4096, 4096, 1},
+    };
+    for (const auto& [w, h, f] : cases)
+        EXPECT_EQ(HtmlLabel::GetMaxPrintScaleFactor(w, h), f) << w << " x " << h;
+}
+
+TEST(HtmlLabelPages, PagesOnlyInPrintingModeWithASize) {
+    HtmlLabel label;
+    label.SetDocumentHTML(Paragraphs(5));
+    EXPECT_EQ(label.PageCount(), 0);
+    label.SetPrintingMode(true);
+    EXPECT_EQ(label.PageCount(), 0) << "no page size yet";
+    label.SetPageWidth(653);
+    label.SetPageHeight(924);
+    EXPECT_EQ(label.PageCount(), 1);
+    EXPECT_TRUE(label.GetPageImage(0).isNull());
+    EXPECT_TRUE(label.GetPageImage(2).isNull());
+    label.SetPrintingMode(false);
+    EXPECT_EQ(label.PageCount(), 0);
+    EXPECT_TRUE(label.GetPageImage(1).isNull());
+    label.SetPrintScaleFactor(0);
+    EXPECT_EQ(label.PrintScaleFactor(), 1);
+}
+
+TEST(HtmlLabelPages, ThreePagesRenderedAtTheScale) {
+    HtmlLabel label;
+    label.SetDocumentHTML(QStringLiteral(
+        "<p style=\"page-break-after:always\">Un</p><p style=\"page-break-after:always\">Deux</p>"
+        "<p>Trois</p>"));
+    label.SetPrintingMode(true);
+    label.SetPageWidth(653);
+    label.SetPageHeight(924);
+    label.SetPrintScaleFactor(3);
+    ASSERT_EQ(label.PageCount(), 3);
+    for (int p = 1; p <= 3; ++p) {
+        const QImage page = label.GetPageImage(p);
+        ASSERT_EQ(page.size(), QSize(1959, 2772)) << p;
+        EXPECT_EQ(qGray(page.pixel(1958, 2771)), 255) << "white sheet";
+        EXPECT_LT(Darkest(page, QRect(0, 0, 600, 200)), 100) << "the page's word, page " << p;
+    }
+    EXPECT_TRUE(label.GetPageImage(4).isNull());
+}
+
+// A long page flows over as many sheets as it needs; narrower and shorter sheets need more.
+TEST(HtmlLabelPages, LongPageFlowsOverSheets) {
+    HtmlLabel label;
+    label.SetDocumentHTML(Paragraphs(200));
+    label.SetPrintingMode(true);
+    label.SetPageWidth(653);
+    label.SetPageHeight(924);
+    const int pages = label.PageCount();
+    EXPECT_GE(pages, 3);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_LT(Darkest(label.GetPageImage(p)), 100) << "page " << p << " of " << pages;
+    label.SetPageHeight(462);
+    EXPECT_GT(label.PageCount(), pages);
+}
+
+} // namespace
