@@ -541,6 +541,41 @@ TEST_F(DemoRooms, ThePlanAndPerspectiveOfARoomDrawItsDoor) {
     }
 }
 
+// A template opens on a perspective the designer can work from, with no framing asked: the eye
+// above the room, outside its bottom side, and the room filling the middle of the picture.
+// (A new scene's own observer looks level at the plan's origin from outside the top wall.)
+TEST_F(DemoRooms, ThePerspectiveOfATemplateShowsTheRoomFromAbove) {
+    constexpr int kWidth = 640, kHeight = 480;
+    for (const char* name : {"1111.SCN", "1001.SCN", "0110.SCN"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Load(name));
+        ASSERT_EQ(SV0000(0, 4), 1);
+        EXPECT_LT(SV0007(0), -1500) << "the eye is outside the bottom side";
+        EXPECT_GT(SV0008(0), 2500) << "the eye is above the walls";
+        const std::string pers = copy_.Path("pers-template.bmp");
+        ASSERT_EQ(SF1005(0, pers.c_str(), kWidth, kHeight, "FFFFFF", 0, 90, 1), 1);
+        const Bitmap view(ReadHostFile(pers));
+        ASSERT_EQ(view.error, "");
+        // Columns and rows holding something drawn: the room spans most of the picture.
+        int columns = 0, rows = 0;
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y)
+                if ((view.pixels[size_t(y * kWidth + x)] & 0xFFFFFF) != 0xFFFFFF) {
+                    ++columns;
+                    break;
+                }
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((view.pixels[size_t(y * kWidth + x)] & 0xFFFFFF) != 0xFFFFFF) {
+                    ++rows;
+                    break;
+                }
+        EXPECT_GT(columns, kWidth / 2);
+        EXPECT_GT(rows, kHeight / 2);
+        EXPECT_LT(rows, kHeight) << "the room is framed, not filling the picture";
+    }
+}
+
 // The three sets of DOV.LAY are in the file for every kind of view and load into a scene: the
 // room step keeps the furniture's dimensions out and the placing plan shows everything.
 TEST_F(DemoRooms, TheStepsLayerSetsLoadAndDiffer) {

@@ -15,6 +15,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/observer.h"
 #include "platform/kernel/files.h"
 
 #include <cmath>
@@ -92,6 +93,10 @@ int PutOpening(const Side& side, const char* code, int from, int altitude) {
                   int(std::lround(sy + dy * from)), altitude, 0, angle, 0, 0, 0) >= 0;
 }
 
+// The perspective's field and its tilt down, in degrees.
+constexpr int16_t kFieldDegrees = 60;
+constexpr int kCameraTilt = -25;
+
 // The template of one combination of sides, made and saved through the flat scene calls in the
 // default session: a new scene of the room's size, its walls, the door in the first wall, the
 // window in the second, the floor, the file.
@@ -122,6 +127,20 @@ std::string WriteTemplate(Output& out, int sides) {
     if (SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2, -kRoomDepth / 2,
                -kFloorThickness, 0, 0.0, 0, 0, 0) < 0)
         return error + " (the floor)";
+    // The perspective a designer starts from: from the bottom side, above the room, looking
+    // down at its middle (with the facing walls hidden, what stands against the others shows).
+    // A new scene's own observer looks level at the plan's origin from outside the top wall.
+    OBSERVER& camera = scene->store3D.perspective;
+    camera.Set(kRoomWidth / 2, kRoomDepth / 2, kRoomHeight / 2, 180, 0, kFieldDegrees);
+    camera.LookAt(0, 0, kRoomHeight / 3);
+    camera.SetVerticalAngle(kCameraTilt);
+    scene->options2 |= kScenePerspectivePlaced;
+    scene->store3D.flags |= kStoreProjectionOld;
+    // Framed on the whole room, as the engine frames a perspective it places itself; the plan
+    // is what the file opens in.
+    scene->SetDrawMode(4);
+    scene->SetZoom(scene->viewMode, 4);
+    scene->SetDrawMode(0);
     // Nothing selected in the file: a template opens with the room panel.
     scene->SelectAllObjects(kObjSelected, 0);
     scene->SetActiveObject(-1);
