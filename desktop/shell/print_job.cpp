@@ -38,11 +38,15 @@ void PrintJob::SetOrientation(int orientation) {
 }
 
 QPageLayout PrintJob::DefaultLayout() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    QPageLayout layout = printer.pageLayout();
-    layout.setOrientation(QPageLayout::Portrait);
+    // Asked of a PDF printer once: it does not change while the program runs.
+    static const QPageLayout layout = [] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QPageLayout portrait = printer.pageLayout();
+        portrait.setOrientation(QPageLayout::Portrait);
+        return portrait;
+    }();
     return layout;
 }
 
