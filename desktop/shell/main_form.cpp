@@ -10,6 +10,7 @@
 #include "desktop/panels/room_layout.h"
 #include "desktop/panels/worktops.h"
 #include "desktop/panels/linear_articles.h"
+#include "desktop/panels/printing.h"
 #include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
@@ -276,6 +277,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this);
     worktops_ = std::make_unique<WorktopsPanel>(*this);
     linearArticles_ = std::make_unique<LinearArticles>(*this);
+    printing_ = std::make_unique<Printing>(*this);
 }
 
 MainForm::~MainForm() = default;

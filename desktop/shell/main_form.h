@@ -46,6 +46,7 @@ class ImageControl;
 class LinearArticles;
 class PictureBox;
 class PlanMouse;
+class Printing;
 class RoomLayout;
 class ViewTimer;
 class WorktopsPanel;
@@ -219,6 +220,13 @@ class MainForm : public Form {
     // The linear articles and the Click of their three boxes.
     LinearArticles& Linear() { return *linearArticles_; }
 
+    // Printing: the estimate's pages on the open job, the whole file (the plan and the
+    // perspective exported at lWidth x lHeight pixels), the printer object and the print
+    // commands.
+    void PrintEstimate();
+    void PrintFile(int32_t lWidth, int32_t lHeight);
+    Printing& Print() { return *printing_; }
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -307,6 +315,7 @@ class MainForm : public Form {
     std::unique_ptr<FurnitureFinishes> furnitureFinishes_;
     std::unique_ptr<WorktopsPanel> worktops_;
     std::unique_ptr<LinearArticles> linearArticles_;
+    std::unique_ptr<Printing> printing_;
 };
 
 } // namespace dovrelia

@@ -96,8 +96,10 @@ class QtPrompts : public Prompts {
         if (!chosen.isValid()) return std::nullopt;
         return chosen;
     }
-    bool SetUpPrinter() override {
+    bool SetUpPrinter() override { return SetUpPrinter(QString()); }
+    bool SetUpPrinter(const QString& title) override {
         QPrintDialog dialog(&ProgramPrinter(), DialogParent());
+        if (!title.isEmpty()) dialog.setWindowTitle(title);
         return dialog.exec() == QDialog::Accepted;
     }
 };

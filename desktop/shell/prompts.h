@@ -36,6 +36,11 @@ class Prompts {
     virtual std::optional<QColor> ChooseColour(const QColor& initial) = 0;
     // True when the user confirmed the printer set-up.
     virtual bool SetUpPrinter() = 0;
+    // The printer set-up under a title of the caller's; by default as the untitled one.
+    virtual bool SetUpPrinter(const QString& title) {
+        (void)title;
+        return SetUpPrinter();
+    }
 };
 
 // The program's printer: the one the printer set-up dialog configures and printing uses.

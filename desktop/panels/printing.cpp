@@ -1,0 +1,235 @@
+#include "desktop/panels/printing.h"
+
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/html_label.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/orvantis_client.h"
+#include "desktop/shell/picture_box.h"
+#include "desktop/shell/pictures.h"
+#include "desktop/shell/prompts.h"
+#include "desktop/shell/settings_file.h"
+#include "desktop/shell/splash_form.h"
+#include "desktop/shell/translation.h"
+
+#include <QAction>
+#include <QImageReader>
+#include <QPushButton>
+#include <QtMath>
+
+namespace dovrelia {
+
+const char* const kPrintDisclaimer =
+    "A terv árajánlat adására készült, kivitelezésre nem használható.";
+
+namespace {
+
+// The gap between the picture and the disclaimer line.
+constexpr double kDisclaimerGap = 60;
+
+// The logo of RightTopLogo; empty when none is set or it does not load (one warning line).
+QImage LoadLogo(const DesktopState& state) {
+    const QString name = SettingsFile::Of(state).Text("Application", "RightTopLogo", QString(), 63);
+    return LoadSettingsPicture(state, QStringLiteral("RightTopLogo"), name).toImage();
+}
+
+} // namespace
+
+bool PrintsLandscape(QSizeF picture) {
+    return picture.height() < picture.width();
+}
+
+PicturePageLayout LayOutPicturePage(QSizeF picture, QSizeF logo, const QRectF& area,
+                                    double lineHeight) {
+    PicturePageLayout page;
+    page.landscape = PrintsLandscape(picture);
+    const double W = area.width();
+    const double H = area.height();
+    if (picture.width() <= 0 || picture.height() <= 0 || W <= 0 || H <= 0) {
+        // Nothing to fit: the disclaimer starts the page.
+        page.picture = QRectF(area.topLeft(), QSizeF());
+        page.disclaimerTop = area.top();
+        return page;
+    }
+    const double q = picture.height() / picture.width();
+    if (H / W > q) {
+        const double height = W * q;
+        page.picture = QRectF(area.left(), area.top() + (H - height) / 2, W, height);
+    } else {
+        const double width = H / q;
+        page.picture = QRectF(area.left() + (W - width) / 2, area.top(), width, H);
+    }
+    if (logo.width() > 0 && logo.height() > 0) {
+        const double width = page.picture.width() / 10;
+        const double L = width * logo.height() / logo.width();
+        page.logo = QRectF(page.picture.left(), page.picture.bottom() - L, width, L);
+    }
+    const double under = page.picture.bottom() + kDisclaimerGap;
+    page.disclaimerTop = under + lineHeight <= area.bottom()
+                             ? under
+                             : page.picture.bottom() - kDisclaimerGap - lineHeight;
+    return page;
+}
+
+void PrintPicturePage(PrintJob& printer, const DesktopState& state, const QImage& picture,
+                      bool withLogoAndDisclaimer) {
+    printer.SetOrientation(PrintsLandscape(picture.size()) ? PrintJob::kLandscape
+                                                           : PrintJob::kPortrait);
+    const QRectF area(printer.ScaleLeft(), printer.ScaleTop(), printer.ScaleWidth(),
+                      printer.ScaleHeight());
+    const QImage logo = withLogoAndDisclaimer && !picture.isNull() ? LoadLogo(state) : QImage();
+    const PicturePageLayout page =
+        LayOutPicturePage(picture.size(), logo.size(), area, printer.LineHeight());
+    printer.PaintPicture(picture, page.picture);
+    if (!withLogoAndDisclaimer) return;
+    if (page.logo) printer.PaintPicture(logo, *page.logo);
+    printer.SetCurrentPosition(QPointF(page.picture.left(), page.disclaimerTop));
+    printer.Print(QString::fromUtf8(kPrintDisclaimer));
+}
+
+Printing::Printing(MainForm& window) : window_(window) {
+    // The view mode a step without a view leaves in force is the one of the step left: known
+    // while its button is released, before the next step is entered.
+    for (int step = 0; step < 5; ++step)
+        QObject::connect(window_.StepButton(step), &QPushButton::toggled, &window_,
+                         [this](bool down) {
+                             if (!down) lastViewMode_ = ViewModeInForce();
+                         });
+    auto on = [this](const char* name, auto handler) {
+        if (QAction* action = window_.Menu(QString::fromLatin1(name)))
+            QObject::connect(action, &QAction::triggered, &window_, handler);
+    };
+    const auto printFile = [this] {
+        const DesktopState& state = window_.State();
+        PrintFile(state.iWorkSpaceWidth, state.iWorkSpaceHeight);
+    };
+    on("mnuFilePrint", [this] { PrintView(); });
+    on("mnuFilePrintAll", printFile);
+    on("mnuPrinterConfig", [this] { SetUpPrinter(); });
+    if (auto* button = qobject_cast<QPushButton*>(window_.Widget(QStringLiteral("PrintButton"))))
+        QObject::connect(button, &QPushButton::clicked, &window_, printFile);
+    if (auto* image = qobject_cast<ImageControl*>(window_.Widget(QStringLiteral("PrintImage"))))
+        QObject::connect(image, &ImageControl::clicked, &window_, printFile);
+}
+
+std::optional<int32_t> Printing::StepViewMode() const {
+    const DesktopState& state = window_.State();
+    switch (state.lStep) {
+    case 0:
+        return 0;
+    case 2:
+        return state.bElevation ? 2 : 0;
+    case 3:
+        return state.bPhotoView ? 5 : 4;
+    default:
+        return std::nullopt;
+    }
+}
+
+int32_t Printing::ViewModeInForce() const {
+    return StepViewMode().value_or(lastViewMode_);
+}
+
+bool Printing::Ask(const char* question) {
+    DesktopState& state = window_.State();
+    const Answer answer =
+        CurrentPrompts().Message(Translate(state, QString::fromUtf8(question)),
+                                 state.applicationTitle, Buttons::YesNo, Icon::Question);
+    if (answer == Answer::Yes) return true;
+    printer_.KillDoc();
+    return false;
+}
+
+void Printing::PrintEstimate() {
+    const DesktopState& state = window_.State();
+    HtmlLabel& estimate = *window_.Estimate();
+    printer_.SetOrientation(PrintJob::kPortrait);
+    estimate.SetPrintingMode(true);
+    const int width = state.iWorkSpaceWidth;
+    estimate.SetPageWidth(width);
+    estimate.SetPageHeight(qRound(width * 297.0 / 210.0));
+    // Half the largest factor keeps the page images small enough; at least 1, or there would
+    // be no image at all.
+    const int factor =
+        HtmlLabel::GetMaxPrintScaleFactor(state.iWorkSpaceWidth, state.iWorkSpaceHeight);
+    estimate.SetPrintScaleFactor(qMax(1, factor / 2));
+    const int pages = estimate.PageCount();
+    for (int p = 1; p <= pages; ++p) {
+        PrintPicturePage(printer_, state, estimate.GetPageImage(p), false);
+        if (p < pages) printer_.NewPage();
+    }
+    estimate.SetPrintingMode(false);
+}
+
+void Printing::PrintView() {
+    if (!Ask("Imprimer la vue en cours ?")) return;
+    if (window_.Shown(QStringLiteral("WorkSpace")))
+        PrintPicturePage(printer_, window_.State(), window_.WorkSpace()->Picture(), true);
+    else
+        PrintEstimate();
+    printer_.EndDoc();
+}
+
+void Printing::PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
+                                 int32_t width, int32_t height, int32_t antiAliasing) {
+    DesktopState& state = window_.State();
+    auto& scene = state.orvantis->Scene();
+    scene.ViewSetMode(state.lSessionId, mode);
+    scene.LayersSetLoad(state.lSessionId, window_.LayerSetsFile(), layerSet);
+    const QString path = window_.ImageFile(file);
+    scene.FileExportImage(state.lSessionId, path, width, height, QString(), false, 75,
+                          antiAliasing);
+    // Whatever the export answered: a file that does not load leaves the page blank.
+    QImage picture;
+    if (!picture.load(path))
+        qWarning("The view %s cannot be loaded; its page prints without it", qUtf8Printable(path));
+    PrintPicturePage(printer_, state, picture, true);
+}
+
+void Printing::PrintFile(int32_t width, int32_t height) {
+    if (!Ask("Imprimer tout le dossier ?")) return;
+    DesktopState& state = window_.State();
+    const int32_t modeBefore = ViewModeInForce();
+    window_.GenerateEstimate();
+    PrintEstimate();
+    printer_.NewPage();
+    PrintExportedView(0, QStringLiteral("Furniture"), QStringLiteral("PLAN.BMP"), width, height, 1);
+    printer_.NewPage();
+    PrintExportedView(4, QStringLiteral("Pers"), QStringLiteral("PERS.JPG"), width, height, 2);
+
+    // The engine gets back the view it showed, and the layers the step shows it with.
+    auto& scene = state.orvantis->Scene();
+    scene.ViewSetMode(state.lSessionId, modeBefore);
+    QString layerSet;
+    switch (state.lStep) {
+    case 0:
+        layerSet = QStringLiteral("Normal");
+        break;
+    case 2:
+        layerSet = state.bElevation ? QStringLiteral("Pers") : QStringLiteral("Furniture");
+        break;
+    case 3:
+        layerSet = QStringLiteral("Pers");
+        break;
+    }
+    if (!layerSet.isEmpty())
+        scene.LayersSetLoad(state.lSessionId, window_.LayerSetsFile(), layerSet);
+    printer_.EndDoc();
+}
+
+void Printing::SetUpPrinter() {
+    DesktopState& state = window_.State();
+    if (CurrentPrompts().SetUpPrinter(
+            Translate(state, QStringLiteral("Configuration de l'imprimante"))))
+        printer_.UseChosenPrinter();
+}
+
+// The window's own names for them.
+void MainForm::PrintEstimate() {
+    printing_->PrintEstimate();
+}
+
+void MainForm::PrintFile(int32_t lWidth, int32_t lHeight) {
+    printing_->PrintFile(lWidth, lHeight);
+}
+
+} // namespace dovrelia

@@ -1,0 +1,86 @@
+// Printing: the current view or the whole file (the estimate's pages, the plan and the
+// perspective), each page a picture fitted to the sheet; view pages carry the logo and the
+// disclaimer line. The printer object is the window's; the printer set-up chooses where its
+// jobs go.
+#pragma once
+
+#include "desktop/shell/print_job.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace dovrelia {
+
+class MainForm;
+struct DesktopState;
+
+// The line printed under every view, in every language.
+extern const char* const kPrintDisclaimer;
+
+// Where the parts of a picture page go, in twips of the printable area.
+struct PicturePageLayout {
+    bool landscape = false;
+    QRectF picture;
+    std::optional<QRectF> logo; // none without a logo picture
+    double disclaimerTop = 0;
+};
+
+// A picture less high than wide prints in landscape.
+bool PrintsLandscape(QSizeF picture);
+
+// The page of a picture on the printable area of the orientation PrintsLandscape chose: the
+// picture fitted and centred; the logo (an empty size: none) a tenth of the picture's width
+// wide at its bottom left corner; the disclaimer line (lineHeight high) from the picture's
+// left, 60 twips under the picture when it fits on the page, else ending 60 twips above the
+// picture's bottom edge.
+PicturePageLayout LayOutPicturePage(QSizeF picture, QSizeF logo, const QRectF& area,
+                                    double lineHeight);
+
+// Prints the picture on the printer's current page; with the flag, the logo of RightTopLogo
+// (when one is set and loads) and the disclaimer line. A picture that is empty (it could not
+// be loaded) leaves its place blank: the page still prints, with the disclaimer at the top.
+void PrintPicturePage(PrintJob& printer, const DesktopState& state, const QImage& picture,
+                      bool withLogoAndDisclaimer);
+
+// The printing commands of the main window.
+class Printing {
+  public:
+    explicit Printing(MainForm& window);
+    Printing(const Printing&) = delete;
+    Printing& operator=(const Printing&) = delete;
+
+    PrintJob& Printer() { return printer_; }
+
+    // The estimate's pages, one portrait sheet each, on the open job (not ended).
+    void PrintEstimate();
+    // Asks, then prints the estimate, the plan and the perspective exported at width x height
+    // pixels, and ends the job.
+    void PrintFile(int32_t width, int32_t height);
+    // The Click of mnuFilePrint: asks, then prints the view shown (or the estimate).
+    void PrintView();
+    // The Click of mnuPrinterConfig.
+    void SetUpPrinter();
+
+    // The engine's view mode now: the one the step shows, or in a step without a view the one
+    // the last view left.
+    int32_t ViewModeInForce() const;
+
+  private:
+    // The mode of the step's view; nothing in a step without one.
+    std::optional<int32_t> StepViewMode() const;
+    // Exports the view at the size into the session image folder and prints it.
+    void PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
+                           int32_t width, int32_t height, int32_t antiAliasing);
+    bool Ask(const char* question);
+
+    MainForm& window_;
+    PrintJob printer_;
+    int32_t lastViewMode_ = 0;
+};
+
+} // namespace dovrelia

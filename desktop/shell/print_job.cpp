@@ -1,0 +1,174 @@
+#include "desktop/shell/print_job.h"
+
+#include "desktop/shell/locale.h"
+#include "desktop/shell/prompts.h"
+#include "platform/gdi/printer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+namespace dovrelia {
+namespace {
+
+constexpr double kTwipsPerInch = 1440;
+constexpr double kTwipsPerPoint = 20;
+// 10 points, the printer's default text size.
+constexpr int kFontTwips = 200;
+
+QPageLayout::Orientation QtOrientation(int orientation) {
+    return orientation == PrintJob::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+} // namespace
+
+PrintJob::PrintJob() : font_(QStringLiteral("Arial")) {
+    font_.setPixelSize(kFontTwips);
+}
+
+PrintJob::~PrintJob() = default;
+
+void PrintJob::SetOrientation(int orientation) {
+    orientation_ = orientation == kLandscape ? kLandscape : kPortrait;
+    // A page with nothing on it yet takes the orientation at once.
+    if (pageOpen_ && pages_.back().items.empty()) pages_.back().orientation = orientation_;
+}
+
+QPageLayout PrintJob::DefaultLayout() {
+    // Asked of a PDF printer once: it does not change while the program runs.
+    static const QPageLayout layout = [] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        QPageLayout portrait = printer.pageLayout();
+        portrait.setOrientation(QPageLayout::Portrait);
+        return portrait;
+    }();
+    return layout;
+}
+
+QPageLayout PrintJob::Layout(int orientation) const {
+    QPageLayout layout = chosen_ ? ProgramPrinter().pageLayout() : DefaultLayout();
+    layout.setOrientation(QtOrientation(orientation));
+    return layout;
+}
+
+QRectF PrintJob::PrintableTwips(int orientation) const {
+    const QRectF points = Layout(orientation).paintRect(QPageLayout::Point);
+    return QRectF(0, 0, points.width() * kTwipsPerPoint, points.height() * kTwipsPerPoint);
+}
+
+double PrintJob::ScaleWidth() const {
+    return PrintableTwips(orientation_).width();
+}
+
+double PrintJob::ScaleHeight() const {
+    return PrintableTwips(orientation_).height();
+}
+
+double PrintJob::LineHeight() const {
+    return QFontMetricsF(font_).height();
+}
+
+PrintJob::Page& PrintJob::CurrentPage() {
+    if (!pageOpen_) {
+        pages_.push_back(Page{orientation_, {}});
+        pageOpen_ = true;
+    }
+    return pages_.back();
+}
+
+void PrintJob::PaintPicture(const QImage& picture, const QRectF& twips) {
+    Page& page = CurrentPage();
+    if (!picture.isNull() && twips.width() > 0 && twips.height() > 0)
+        page.items.push_back(Item{picture, QString(), twips});
+}
+
+void PrintJob::Print(const QString& line) {
+    CurrentPage().items.push_back(Item{QImage(), line, QRectF(current_, QSizeF())});
+    current_ = QPointF(ScaleLeft(), current_.y() + LineHeight());
+}
+
+void PrintJob::NewPage() {
+    // A new page asked for before anything was painted starts the job with an empty page.
+    if (!pageOpen_) CurrentPage();
+    pageOpen_ = false;
+    current_ = QPointF(ScaleLeft(), ScaleTop());
+}
+
+void PrintJob::KillDoc() {
+    pages_.clear();
+    pageOpen_ = false;
+    current_ = QPointF();
+}
+
+QString PrintJob::NewJobFile() const {
+    const QString folder = QString::fromStdString(platform::PrinterFolder());
+    QDir().mkpath(folder);
+    const QString stamp = LocalNow().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    // Jobs started within the same second are told apart by their counter.
+    for (int n = 1;; ++n) {
+        const QString path = QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(stamp).arg(n));
+        if (!QFileInfo::exists(path)) return path;
+    }
+}
+
+QString PrintJob::EndDoc() {
+    if (pages_.empty()) return QString();
+    QString written;
+    if (chosen_) {
+        Draw(ProgramPrinter());
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(DefaultLayout());
+        written = NewJobFile();
+        printer.setOutputFileName(written);
+        Draw(printer);
+        if (!QFileInfo::exists(written)) {
+            qWarning("The print job could not be written to %s", qUtf8Printable(written));
+            written.clear();
+        }
+    }
+    KillDoc();
+    return written;
+}
+
+void PrintJob::Draw(QPrinter& printer) {
+    QPainter painter;
+    for (size_t p = 0; p < pages_.size(); ++p) {
+        const Page& page = pages_[p];
+        // The layout of the coming page is set before it starts: before the painter opens the
+        // job for the first page, before the page break for the others.
+        printer.setPageOrientation(QtOrientation(page.orientation));
+        if (p == 0) {
+            if (!painter.begin(&printer)) {
+                qWarning("The printer could not start the print job");
+                return;
+            }
+        } else {
+            printer.newPage();
+        }
+        const double toDevice = printer.resolution() / kTwipsPerInch;
+        for (const Item& item : page.items) {
+            const QRectF device(item.twips.x() * toDevice, item.twips.y() * toDevice,
+                                item.twips.width() * toDevice, item.twips.height() * toDevice);
+            if (!item.picture.isNull()) {
+                painter.drawImage(device, item.picture);
+            } else {
+                QFont font = font_;
+                font.setPixelSize(qMax(1, qRound(kFontTwips * toDevice)));
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                const QFontMetricsF metrics(font, &printer);
+                painter.drawText(QPointF(device.x(), device.y() + metrics.ascent()), item.text);
+            }
+        }
+    }
+    painter.end();
+}
+
+} // namespace dovrelia
