@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QPainter>
+#include <QPointer>
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QUrl>
@@ -45,9 +46,12 @@ void HtmlLabel::SetDocumentHTML(const QString& html) {
     DropPagedDocument();
     // A new document, so that no picture of the previous page is taken from the document's
     // cache: an entry image of the same name is written again at each build.
+    QPointer<QTextDocument> former = document();
     auto* fresh = new QTextDocument(this);
     DressDocument(*fresh);
     setDocument(fresh);
+    // The former page is ours: gone now, not when the window closes.
+    if (former && former->parent() == this) delete former.data();
     setHtml(html);
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,8 @@ TEST(HtmlLabelPictures, ANewPageAsksAgain) {
     label.document()->size();
     EXPECT_EQ(requests.sources, (QStringList{QStringLiteral("logo.jpg"), QStringLiteral("logo.jpg")}));
     EXPECT_EQ(label.DocumentHTML(), html);
+    // Only the page shown is kept: a build does not leave the previous one behind.
+    EXPECT_EQ(label.findChildren<QTextDocument*>().size(), 1);
 }
 
 // Without a handler nothing is loaded, not even a file the working folder holds.
