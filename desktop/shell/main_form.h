@@ -38,6 +38,7 @@ namespace dovrelia {
 
 class CatalogBrowser;
 class EditCommands;
+class EstimatePage;
 class FurnitureFinishes;
 class HtmlLabel;
 class ArticlePlacing;
@@ -218,6 +219,9 @@ class MainForm : public Form {
     RoomLayout& Room() { return *roomLayout_; }
     // The linear articles and the Click of their three boxes.
     LinearArticles& Linear() { return *linearArticles_; }
+    // The estimate page of the article-list step and the prices it shows.
+    EstimatePage& EstimateBuilder() { return *estimatePage_; }
+    static QString FormatValue(double dValue, const QString& strDecimalChar);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -307,6 +311,7 @@ class MainForm : public Form {
     std::unique_ptr<FurnitureFinishes> furnitureFinishes_;
     std::unique_ptr<WorktopsPanel> worktops_;
     std::unique_ptr<LinearArticles> linearArticles_;
+    std::unique_ptr<EstimatePage> estimatePage_;
 };
 
 } // namespace dovrelia
