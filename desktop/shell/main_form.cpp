@@ -4,6 +4,7 @@
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
+#include "desktop/panels/estimate.h"
 #include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/plan_mouse.h"
@@ -277,6 +278,7 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this);
     worktops_ = std::make_unique<WorktopsPanel>(*this);
     linearArticles_ = std::make_unique<LinearArticles>(*this);
+    estimatePage_ = std::make_unique<EstimatePage>(*this);
     printing_ = std::make_unique<Printing>(*this);
 }
 

@@ -38,6 +38,7 @@ namespace dovrelia {
 
 class CatalogBrowser;
 class EditCommands;
+class EstimatePage;
 class FurnitureFinishes;
 class HtmlLabel;
 class ArticlePlacing;
@@ -219,6 +220,9 @@ class MainForm : public Form {
     RoomLayout& Room() { return *roomLayout_; }
     // The linear articles and the Click of their three boxes.
     LinearArticles& Linear() { return *linearArticles_; }
+    // The estimate page of the article-list step and the prices it shows.
+    EstimatePage& EstimateBuilder() { return *estimatePage_; }
+    static QString FormatValue(double dValue, const QString& strDecimalChar);
 
     // Printing: the estimate's pages on the open job, the whole file (the plan and the
     // perspective exported at lWidth x lHeight pixels), the printer object and the print
@@ -315,6 +319,7 @@ class MainForm : public Form {
     std::unique_ptr<FurnitureFinishes> furnitureFinishes_;
     std::unique_ptr<WorktopsPanel> worktops_;
     std::unique_ptr<LinearArticles> linearArticles_;
+    std::unique_ptr<EstimatePage> estimatePage_;
     std::unique_ptr<Printing> printing_;
 };
 

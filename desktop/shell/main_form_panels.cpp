@@ -1,5 +1,6 @@
 // The catalogue tabs and the estimate step of the main window.
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 
@@ -14,7 +15,11 @@ void MainForm::ElectroCatClick() {
 }
 
 void MainForm::GenerateEstimate() {
-    // The estimate page is written by its own code.
+    estimatePage_->Generate();
+}
+
+QString MainForm::FormatValue(double dValue, const QString& strDecimalChar) {
+    return dovrelia::FormatValue(dValue, strDecimalChar);
 }
 
 } // namespace dovrelia

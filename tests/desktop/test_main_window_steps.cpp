@@ -194,8 +194,9 @@ TEST_F(MainWindowStepsTest, ArticleListLaysWorktopsOnlyWithEstimateLines) {
         Open();
         fake_.Answer(QStringLiteral("Scene.HeadingGetParentsNb"), lines);
         Enter(kArticles);
+        // The step asks once, then the estimate page asks again for its own entries.
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.HeadingGetParentsNb")),
-                  QStringList{QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)")});
+                  QStringList(2, QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)")));
         if (lines == 0) {
             EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).isEmpty());
         } else {

@@ -439,7 +439,10 @@ TEST_F(PrintingTest, TheWholeFileIsTheEstimateThePlanAndThePerspective) {
     window.Estimate()->SetDocumentHTML(EstimatePage(60));
     prompts_.QueueAnswer(Answer::Yes);
     window.PrintFile(653, 407);
-    ExpectInOrder({ViewMode(0), LayerSet("Furniture"), Export("PLAN.BMP", 1), ViewMode(4),
+    // The page is built anew first: the estimate's entries and totals, then the views.
+    ExpectInOrder({QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)"),
+                   QStringLiteral("Scene.SceneGetKeywordInfo(7, \"@Scene.VATAmount(2)\")"),
+                   ViewMode(0), LayerSet("Furniture"), Export("PLAN.BMP", 1), ViewMode(4),
                    LayerSet("Pers"), Export("PERS.JPG", 2)});
     const int estimatePages = EstimatePages(*window.Estimate(), 653);
     ASSERT_GE(estimatePages, 1);
