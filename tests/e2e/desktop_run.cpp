@@ -114,13 +114,17 @@ class DesktopRun : public dovreliatest::DemoWindowFixture {
     // settings text the program keeps in the scene.
     int32_t Objects() { return client_.Scene().SceneGetObjectsNb(state_.lSessionId); }
     int32_t Parents() { return client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1); }
-    std::multiset<QString> References() {
-        std::multiset<QString> references;
+    // (Kept as standard texts, so that a failure prints them.)
+    std::multiset<std::string> References() {
+        std::multiset<std::string> references;
         auto& scene = client_.Scene();
         for (int32_t rank = 1; rank <= Parents(); ++rank) {
             const int32_t id = scene.HeadingGetParentId(state_.lSessionId, 0, 1, rank);
-            references.insert(scene.ObjectGetKeywordInfo(
-                state_.lSessionId, id, QStringLiteral("@Object.CatalogueReference()")));
+            references.insert(
+                scene
+                    .ObjectGetKeywordInfo(state_.lSessionId, id,
+                                          QStringLiteral("@Object.CatalogueReference()"))
+                    .toStdString());
         }
         return references;
     }
@@ -188,8 +192,8 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
             client_.Scene().ObjectGetInfo(state_.lSessionId, placed, dovrelia::kInfoLength));
     }
     EXPECT_EQ(widths.size(), 3u) << "three widths";
-    const std::multiset<QString> references = References();
-    EXPECT_EQ(std::set<QString>(references.begin(), references.end()).size(), 3u);
+    const std::multiset<std::string> references = References();
+    EXPECT_EQ(std::set<std::string>(references.begin(), references.end()).size(), 3u);
 
     // The plan, an elevation opened by a click on the wall, the perspective: each a view.
     const QImage plan = Grabbed(window_->WorkSpace());
