@@ -1,5 +1,5 @@
 // The desktop program's part of the demo installation: its settings, its dictionary, the help
-// pages and its two pictures, and that a second run writes them again byte for byte.
+// pages and its welcome picture, and that a second run writes them again byte for byte.
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 using testsupport::DemoDataFolder;
 using testsupport::ReadHostFile;
@@ -38,7 +39,7 @@ TEST(DemoDesktop, SettingsNameTheLanguagesTitleAndPictures) {
         {"Application", "Name", "Dovrelia"},
         {"Application", "BackColor", "&HE1EBF0"},
         {"Application", "WelcomeScreenImage", "splash.bmp"},
-        {"Application", "Logo", "logo.bmp"},
+        {"Application", "Logo", "logo.jpg"},
         {"Link", "ComponentFileName", ""},
     };
     for (const Case& c : cases)
@@ -88,12 +89,13 @@ TEST(DemoDesktop, HelpPagesEndAtTheirMarker) {
               std::string::npos);
 }
 
-// 24-bit BMP files of the size asked, with a drawing on them (many colours).
+// A 24-bit BMP file of the size asked, with a drawing on it (many colours); the logo, a JPEG
+// file, has its own test with the estimate's files.
 TEST(DemoDesktop, PicturesAreDrawnAtTheirSizes) {
     struct Case {
         const char* file;
         int width, height;
-    } cases[] = {{demo::kSplashPicture, 600, 500}, {demo::kLogoPicture, 150, 110}};
+    } cases[] = {{demo::kSplashPicture, 600, 500}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string bmp = ReadHostFile(DemoDataFolder() + "/" + c.file);
@@ -122,12 +124,18 @@ TEST(DemoDesktop, PicturesAreDrawnAtTheirSizes) {
     }
 }
 
-// The files in DOC/ come out alike on a second run too (the top folder's files are compared
-// by the installation's own byte-for-byte test).
-TEST(DemoDesktop, HelpPagesAreWrittenAgainByteForByte) {
+// The files in DOC/ (help pages and estimate templates) come out alike on a second run too (the top
+// folder's files are compared by the installation's own byte-for-byte test).
+TEST(DemoDesktop, DocumentsAreWrittenAgainByteForByte) {
     const std::string folder = testsupport::MakeTestFolder("demo-desktop");
     ASSERT_EQ(demo::Generate(folder), "");
-    for (const char* page : {"/DOC/FRA/HELP.HTM", "/DOC/ENG/HELP.HTM"})
+    std::vector<std::string> pages;
+    for (const char* language : {"/DOC/FRA/", "/DOC/ENG/"}) {
+        pages.push_back(std::string(language) + "HELP.HTM");
+        for (const char* file : demo::kEstimateTemplates)
+            pages.push_back(language + std::string(file));
+    }
+    for (const std::string& page : pages)
         EXPECT_EQ(ReadHostFile(folder + page), ReadHostFile(DemoDataFolder() + page)) << page;
     std::filesystem::remove_all(folder);
 }

@@ -31,7 +31,11 @@ constexpr const char* kEngineIniFile = "SPACE.INI";
 constexpr const char* kDesktopIniFile = "DOV.INI";
 constexpr const char* kDesktopDicoFile = "DOVDICO.LNG";
 constexpr const char* kSplashPicture = "splash.bmp";
-constexpr const char* kLogoPicture = "logo.bmp";
+// The installation's logo: the about box's picture and the estimate's, through the engine's
+// JPEG writer.
+constexpr const char* kLogoPicture = "logo.jpg";
+constexpr int kLogoWidth = 130;
+constexpr int kLogoHeight = 100;
 // The layer sets of the steps, and the room of the room templates "0000.SCN" to "1111.SCN"
 // (millimetres, the measure unit of rank 0).
 constexpr const char* kLayersFile = "DOV.LAY";
@@ -76,9 +80,15 @@ std::string WriteCatalogueList(Output& out);
 std::string WriteDictionary(Output& out);
 std::string WriteEngineIni(Output& out);
 std::string WriteSessionData(Output& out); // veltura.cfg, veltura.cf0, veltura.sup
-// DOV.INI, DOVDICO.LNG, DOC/FRA/HELP.HTM, DOC/ENG/HELP.HTM, the splash picture and the logo,
-// the main window's pictures, the room templates and the layer sets.
+// DOV.INI, DOVDICO.LNG, DOC/FRA/HELP.HTM, DOC/ENG/HELP.HTM, the splash picture, the main
+// window's pictures, the room templates, the layer sets and the estimate's files.
 std::string WriteDesktopFiles(Output& out);
+// The estimate's six page templates in DOC/FRA and DOC/ENG (named by the [Estimate] keys of
+// DOV.INI, written with its other keys) and the logo.
+std::string WriteEstimateFiles(Output& out);
+// The estimate's template files, in the order the page uses them.
+constexpr const char* kEstimateTemplates[] = {"header.htm", "rowheader.htm", "rowheader_alt.htm",
+                                              "row.htm",    "rowfooter.htm", "footer.htm"};
 // The main window's pictures, each with the [Application] key of DOV.INI that names it (the
 // file begun by the desktop writer).
 std::string WriteWindowPictures(Output& out);

@@ -1,6 +1,7 @@
 #include "tools/demo/demo_canvas.h"
 
 #include "engine/base/bmp.h"
+#include "engine/base/imagefile.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/files.h"
 
@@ -117,6 +118,14 @@ std::string Canvas::Save(const std::string& path, const char* name) {
     if (!Ok()) return std::string(name) + ": the picture could not be drawn";
     DeleteFileA(path.c_str());
     if (DI6(bits_, width_, height_, 24, path.c_str()) != 0)
+        return std::string(name) + ": the picture could not be written";
+    return {};
+}
+
+std::string Canvas::SaveJpeg(const std::string& path, const char* name) {
+    if (!Ok()) return std::string(name) + ": the picture could not be drawn";
+    DeleteFileA(path.c_str());
+    if (DIBSECTION_SaveJpeg(path.c_str(), bitmap_) != 1)
         return std::string(name) + ": the picture could not be written";
     return {};
 }

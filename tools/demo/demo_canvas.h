@@ -1,5 +1,5 @@
-// A 24-bit picture drawn with the platform's drawing calls and written as a BMP file by the
-// engine's picture writer: what the desktop program's pictures are made on.
+// A 24-bit picture drawn with the platform's drawing calls and written as a BMP or JPEG file by
+// the engine's picture writers: what the desktop program's pictures are made on.
 #pragma once
 
 #include "platform/gdi/dc.h"
@@ -51,6 +51,8 @@ class Canvas {
 
     // Writes the picture; empty on success, else what went wrong with `name`.
     std::string Save(const std::string& path, const char* name);
+    // The same through the engine's JPEG writer.
+    std::string SaveJpeg(const std::string& path, const char* name);
 
   private:
     void Select(COLORREF fill, COLORREF outline, int penWidth);

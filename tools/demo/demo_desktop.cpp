@@ -1,6 +1,6 @@
 // The desktop program's files: its settings file DOV.INI, its own dictionary DOVDICO.LNG, the
-// help pages DOC/<language>/HELP.HTM, and the welcome screen's and about box's pictures,
-// drawn through the platform's drawing calls and written by the engine's picture writer.
+// help pages DOC/<language>/HELP.HTM, and the welcome screen's picture, drawn through the
+// platform's drawing calls and written by the engine's picture writer.
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_canvas.h"
 
@@ -58,7 +58,10 @@ constexpr DesktopEntry kDesktopEntries[] = {
     // No price-validity notice.
     {"Application", "PriceValidityDate", ""},
     {"Application", "WelcomeScreenImage", kSplashPicture},
+    // The logo of the about box and of the estimate's header, at its own size.
     {"Application", "Logo", kLogoPicture},
+    {"Application", "LogoWidth", "130"},
+    {"Application", "LogoHeight", "100"},
     // Two lines of the about box's description label at most.
     {"Application", "AboutDescription",
      "Conception de cuisines équipées, pas à pas, de la pièce au devis."},
@@ -96,6 +99,17 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Cabinets", "CatalogsImageHeight", "32"},
     // No link component.
     {"Link", "ComponentFileName", ""},
+    // The estimate: its six templates in DOC/<language>, the table's border and the row
+    // headers' colours, and the prices as the catalogue gives them.
+    {"Estimate", "Header", "header.htm"},
+    {"Estimate", "RowHeader", "rowheader.htm"},
+    {"Estimate", "RowHeader_Alt", "rowheader_alt.htm"},
+    {"Estimate", "Row", "row.htm"},
+    {"Estimate", "RowFooter", "rowfooter.htm"},
+    {"Estimate", "Footer", "footer.htm"},
+    {"Estimate", "BorderColor", "6ABA57"},
+    {"Estimate", "BackGroundColor", "C8E4C0"},
+    {"Cabinets", "Coefficient", "100"},
 };
 
 // The program's own texts, French as its forms hold them, with their kind and English.
@@ -226,24 +240,6 @@ std::string WriteSplashPicture(Output& out) {
     return c.Save(out.Path(kSplashPicture), kSplashPicture);
 }
 
-// The about box's logo: a small kitchen unit with its hob on a green tile, and the name.
-std::string WriteLogoPicture(Output& out) {
-    constexpr int kWidth = 150, kHeight = 110;
-    Canvas c(kWidth, kHeight);
-    c.Box(0, 0, kWidth, kHeight, RGB(255, 255, 255), RGB(255, 255, 255));
-    c.Round(35, 4, 115, 76, 16, RGB(143, 169, 150), RGB(104, 128, 110));
-    c.Box(49, 30, 101, 64, RGB(250, 246, 236), RGB(104, 128, 110));
-    c.Line(75, 30, 75, 64, RGB(104, 128, 110));
-    c.Line(68, 40, 68, 52, RGB(70, 70, 70), 2);
-    c.Line(82, 40, 82, 52, RGB(70, 70, 70), 2);
-    c.Box(45, 22, 105, 30, RGB(172, 122, 78), RGB(140, 96, 58));
-    c.Oval(54, 14, 70, 22, RGB(40, 40, 40), RGB(40, 40, 40));
-    c.Oval(80, 14, 96, 22, RGB(40, 40, 40), RGB(40, 40, 40));
-    c.Release();
-    c.Text(75, 80, "Dovrelia", 20, true, false, RGB(70, 98, 80));
-    return c.Save(out.Path(kLogoPicture), kLogoPicture);
-}
-
 std::string WriteDesktopIni(Output& out) {
     const std::string path = out.Path(kDesktopIniFile);
     DeleteFileA(path.c_str());
@@ -298,7 +294,7 @@ std::string WriteHelpPages(Output& out) {
 std::string WriteDesktopFiles(Output& out) {
     using Writer = std::string (*)(Output&);
     for (Writer w : {WriteDesktopIni, WriteWindowPictures, WriteTreePictures,
-                     WriteDesktopDictionary, WriteHelpPages, WriteSplashPicture, WriteLogoPicture,
+                     WriteDesktopDictionary, WriteHelpPages, WriteSplashPicture, WriteEstimateFiles,
                      WriteRoomTemplates, WriteLayerSets}) {
         std::string error = w(out);
         if (!error.empty()) return error;

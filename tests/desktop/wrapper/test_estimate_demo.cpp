@@ -1,0 +1,190 @@
+// What the window shows in each step on the demo installation through the real automation
+// library, read back from a grab of the whole window: the view the engine last exported inside
+// the work space (the room's plan, the placing step's plan and a wall's elevation, the 3D view),
+// the models list with its pictures, and the estimate page of the article list.
+#include "desktop/panels/catalog_browser.h"
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/html_label.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
+#include "desktop/shell/picture_box.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+int Colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            seen.insert(image.pixel(x, y) & 0xFFFFFF);
+    return int(seen.size());
+}
+
+// Pixels dark enough to be text (each channel below 100).
+int DarkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            dark += qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
+        }
+    return dark;
+}
+
+class GrabOnDemo : public dovreliatest::DemoWindowFixture {
+  protected:
+    void SetUp() override {
+        DemoWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        Open();
+    }
+    // What the window shows inside a control's rectangle, from a grab of the whole window.
+    QImage Grabbed(QWidget* control) {
+        QApplication::processEvents();
+        const QRect area(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+        return window_->grab().toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    }
+    QImage Exported(const char* file) const {
+        return QImage(QDir(state_.sessionImageFolder).filePath(QLatin1String(file)))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The view again without a selection, so that no overlay lies over the exported picture.
+    void Unselect() {
+        client_.Scene().ObjectSelect(state_.lSessionId, -1, 0);
+        window_->WorkSpaceRefresh();
+    }
+    QCheckBox* Box(const char* name) {
+        return qobject_cast<QCheckBox*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    // A work-space pixel over a wall of the view shown, searched from the middle upwards.
+    std::optional<QPoint> WallPixel() {
+        const int w = state_.iWorkSpaceWidth, h = state_.iWorkSpaceHeight;
+        for (int y = h / 2; y > 0; --y) {
+            const int32_t id =
+                client_.Scene().GetPointedObject(state_.lSessionId, w, h, w / 2, y, -1);
+            if (id >= 0 && client_.Scene()
+                                   .ObjectGetInfo(state_.lSessionId, id, dovrelia::kInfoType)
+                                   .trimmed()
+                                   .toInt() == dovrelia::kTypeWall)
+                return QPoint(w / 2, y);
+        }
+        return std::nullopt;
+    }
+    void PlaceBaseUnit() {
+        auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
+        QTreeWidgetItem* block = nullptr;
+        for (int s = 0; s < tree->topLevelItemCount() && !block; ++s)
+            for (int b = 0; b < tree->topLevelItem(s)->childCount() && !block; ++b)
+                if (tree->topLevelItem(s)->child(b)->text(0) == QLatin1String("Meuble bas 1 porte"))
+                    block = tree->topLevelItem(s)->child(b);
+        ASSERT_NE(block, nullptr);
+        window_->Browser().NodeClick(block);
+        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
+        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
+        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(320, 120));
+        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Over(320, 120));
+    }
+};
+
+// The room with its back wall, a base unit against it: each step's grab shows, inside the work
+// space, exactly the picture the engine last wrote, and that picture holds a drawing.
+TEST_F(GrabOnDemo, TheWorkSpaceShowsTheExportedViewInEachStep) {
+    Box("CBTop")->setChecked(true);
+    Box("CBLeft")->setChecked(true);
+    Unselect();
+    QImage shown = Grabbed(window_->WorkSpace());
+    EXPECT_EQ(shown, Exported("PLAN.BMP")) << "room step";
+    EXPECT_GT(Colours(shown), 2);
+
+    window_->StepButton(2)->click();
+    ASSERT_EQ(state_.lStep, 2);
+    PlaceBaseUnit();
+    ASSERT_EQ(client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1), 1);
+    Unselect();
+    shown = Grabbed(window_->WorkSpace());
+    EXPECT_EQ(shown, Exported("PLAN.BMP")) << "placing step, plan";
+    EXPECT_GT(Colours(shown), 2);
+
+    // A click on the back wall shows its elevation.
+    const std::optional<QPoint> wall = WallPixel();
+    ASSERT_TRUE(wall.has_value());
+    QWidget* work = window_->WorkSpace();
+    Send(work, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(*wall));
+    Send(work, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPointF(*wall));
+    ASSERT_TRUE(state_.bElevation);
+    Unselect();
+    const QImage elevation = Grabbed(window_->WorkSpace());
+    EXPECT_EQ(elevation, Exported("PLAN.BMP")) << "placing step, elevation";
+    EXPECT_GT(Colours(elevation), 2);
+    EXPECT_NE(elevation, shown);
+
+    window_->StepButton(3)->click();
+    ASSERT_EQ(state_.lStep, 3);
+    Unselect();
+    shown = Grabbed(window_->WorkSpace());
+    EXPECT_EQ(shown, Exported("PERS.JPG")) << "3D step";
+    EXPECT_GT(Colours(shown), 2);
+    EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}
+
+// The models step: the list of the models in their front colours where the work space was,
+// each item its picture and its caption. The engine draws the demo's model pictures blank
+// (white), so the picture shows in the current item's highlight, the size of the picture.
+TEST_F(GrabOnDemo, TheModelsStepShowsTheListWithItsPictures) {
+    window_->StepButton(1)->click();
+    ASSERT_EQ(state_.lStep, 1);
+    auto* list = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("ModelsList")));
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_GT(list->count(), 1);
+    ASSERT_EQ(window_->ModelsImages().size(), size_t(list->count()));
+    EXPECT_FALSE(window_->WorkSpace()->isVisible());
+    const QImage shown = Grabbed(list);
+    auto itemShown = [&](int row) {
+        const QRect item = list->visualItemRect(list->item(row))
+                               .translated(list->viewport()->mapTo(list, QPoint(0, 0)));
+        return shown.copy(item);
+    };
+    const QSize picture = window_->ModelsImages()[0].size();
+    ASSERT_FALSE(picture.isEmpty());
+    const QImage current = itemShown(list->currentRow() < 0 ? 0 : list->currentRow());
+    int painted = 0;
+    for (int y = 0; y < current.height(); ++y)
+        for (int x = 0; x < current.width(); ++x)
+            painted += (current.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GE(painted, picture.width() * picture.height()) << "the current item's picture";
+    const int other = list->currentRow() == 0 ? 1 : 0;
+    EXPECT_GT(DarkPixels(itemShown(other)), 20) << "a caption";
+    EXPECT_GE(itemShown(other).height(), picture.height()) << "room for the picture";
+}
+
+// The article list: the estimate page, its texts dark on the page inside the Estimate control.
+// It needs the estimate's own page builder (GenerateEstimate) and fails without it.
+TEST_F(GrabOnDemo, TheArticleListShowsTheEstimatePage) {
+    window_->StepButton(2)->click();
+    PlaceBaseUnit();
+    window_->StepButton(4)->click();
+    ASSERT_EQ(state_.lStep, 4);
+    dovrelia::HtmlLabel* estimate = window_->Estimate();
+    ASSERT_TRUE(estimate->isVisible());
+    EXPECT_FALSE(window_->WorkSpace()->isVisible());
+    EXPECT_FALSE(estimate->DocumentHTML().isEmpty());
+    const QImage shown = Grabbed(estimate);
+    EXPECT_GT(DarkPixels(shown), 500) << "the titles, the row and the totals";
+    EXPECT_GT(Colours(shown), 10) << "the logo, the row's picture and colours";
+    EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}
+
+} // namespace

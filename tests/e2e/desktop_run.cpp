@@ -1,0 +1,263 @@
+// The desktop program run from end to end as a user runs it: started headless on a private copy
+// of the demo installation with the real automation library and engine, the servers registered
+// in a settings folder of its own, and driven only through its widgets (menu commands, step
+// buttons, the catalogue tree and the articles list, the mouse on the preview and on the work
+// space). A kitchen of three wall units is drawn, looked at in the plan, an elevation and the
+// perspective, saved, and read back into a new project.
+#include "desktop/shell/desktop_state.h"
+#include "desktop/shell/main_form.h"
+#include "desktop/shell/object_info.h"
+#include "desktop/shell/picture_box.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/support/demo_folder_copy.h"
+#include "tests/support/engine_folder_main.h"
+#include "tests/support/test_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace {
+
+using dovrelia::Answer;
+
+int Colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            seen.insert(image.pixel(x, y) & 0xFFFFFF);
+    return int(seen.size());
+}
+
+class DesktopRun : public dovreliatest::DemoWindowFixture {
+  protected:
+    void SetUp() override {
+        DemoWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        folder_ = testsupport::MakeTestFolder("e2e-desktop");
+        Open();
+    }
+    void TearDown() override {
+        DemoWindowFixture::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // A menu command as the user chooses it; the save question of New and Open answered No
+    // when the project has changes (the program asks only then).
+    void Choose(const char* menu) {
+        QAction* action = window_->Menu(QString::fromLatin1(menu));
+        ASSERT_NE(action, nullptr) << menu;
+        ASSERT_TRUE(action->isEnabled()) << menu;
+        const std::string name = menu;
+        if ((name == "mnuFileNew" || name == "mnuFileOpen") && state_.bModified)
+            prompts_.QueueAnswer(Answer::No);
+        action->trigger();
+        QApplication::processEvents();
+    }
+    void Click(QPushButton* button) {
+        ASSERT_TRUE(button->isVisible());
+        button->click();
+        QApplication::processEvents();
+    }
+    QCheckBox* Box(const char* name) {
+        return qobject_cast<QCheckBox*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    // A left click on an item of a tree or a list, where the user sees it.
+    void ClickItem(QTreeWidget* tree, QTreeWidgetItem* item) {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(item).center());
+    }
+    void ClickItem(QListWidget* list, int row) {
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
+    }
+    // The article chosen dragged from the preview and released over that work-space pixel.
+    void Drop(QPoint pixel) {
+        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
+        ASSERT_TRUE(preview->isEnabled());
+        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
+        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(pixel.x(), pixel.y()));
+        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+             Over(pixel.x(), pixel.y()));
+        QApplication::processEvents();
+    }
+    void ClickWorkSpace(QPoint pixel) {
+        QWidget* work = window_->WorkSpace();
+        Send(work, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(pixel));
+        Send(work, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPointF(pixel));
+        QApplication::processEvents();
+    }
+    // What the window shows inside a control's rectangle, from a grab of the whole window.
+    QImage Grabbed(QWidget* control) {
+        QApplication::processEvents();
+        const QRect area(control->mapTo(window_.get(), QPoint(0, 0)), control->size());
+        return window_->grab().toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // What the engine holds: the objects, the estimate's entries and their references, the
+    // settings text the program keeps in the scene.
+    int32_t Objects() { return client_.Scene().SceneGetObjectsNb(state_.lSessionId); }
+    int32_t Parents() { return client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1); }
+    // (Kept as standard texts, so that a failure prints them.)
+    std::multiset<std::string> References() {
+        std::multiset<std::string> references;
+        auto& scene = client_.Scene();
+        for (int32_t rank = 1; rank <= Parents(); ++rank) {
+            const int32_t id = scene.HeadingGetParentId(state_.lSessionId, 0, 1, rank);
+            references.insert(
+                scene
+                    .ObjectGetKeywordInfo(state_.lSessionId, id,
+                                          QStringLiteral("@Object.CatalogueReference()"))
+                    .toStdString());
+        }
+        return references;
+    }
+    QString SettingsText() {
+        return client_.Scene().SceneGetKeywordInfo(state_.lSessionId,
+                                                   QStringLiteral("@Scene.Comment()"));
+    }
+    // A work-space pixel over a wall of the plan shown, searched from the middle upwards.
+    std::optional<QPoint> WallPixel() {
+        const int w = state_.iWorkSpaceWidth, h = state_.iWorkSpaceHeight;
+        auto& scene = client_.Scene();
+        for (int y = h / 2; y > 0; --y) {
+            const int32_t id = scene.GetPointedObject(state_.lSessionId, w, h, w / 2, y, -1);
+            if (id >= 0 &&
+                scene.ObjectGetInfo(state_.lSessionId, id, dovrelia::kInfoType).trimmed().toInt() ==
+                    dovrelia::kTypeWall)
+                return QPoint(w / 2, y);
+        }
+        return std::nullopt;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
+    // A new project: the empty room; its back wall ticked, the linear articles not wanted, so
+    // that the estimate lists the units alone.
+    Choose("mnuFileNew");
+    ASSERT_EQ(state_.lStep, 0);
+    ASSERT_EQ(Parents(), 0);
+    Box("CBTop")->click();
+    ASSERT_TRUE(Box("CBTop")->isChecked());
+    for (const char* run : {"CheckCornice", "CheckPelmet", "CheckPlinth"})
+        if (Box(run)->isChecked()) Box(run)->click();
+
+    // The placing step: the wall units with one door, three widths.
+    Click(window_->StepButton(2));
+    ASSERT_EQ(state_.lStep, 2);
+    auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
+    QTreeWidgetItem* block = nullptr;
+    for (int s = 0; s < tree->topLevelItemCount() && !block; ++s)
+        for (int b = 0; b < tree->topLevelItem(s)->childCount() && !block; ++b)
+            if (tree->topLevelItem(s)->child(b)->text(0) == QLatin1String("Meuble haut 1 porte"))
+                block = tree->topLevelItem(s)->child(b);
+    ASSERT_NE(block, nullptr);
+    ClickItem(tree, block);
+    auto* articles = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles")));
+    // A line: reference, handing, then width, depth and height.
+    std::map<int, int> rowOfWidth;
+    for (int row = 0; row < articles->count(); ++row) {
+        const QStringList fields = articles->item(row)->text().split(' ', Qt::SkipEmptyParts);
+        if (fields.size() >= 4) rowOfWidth.emplace(fields[fields.size() - 3].toInt(), row);
+    }
+    ASSERT_GE(rowOfWidth.size(), 3u);
+    const int rows[] = {rowOfWidth.begin()->second, std::next(rowOfWidth.begin(), 2)->second,
+                        rowOfWidth.rbegin()->second};
+    const QPoint pixels[] = {{266, 101}, {312, 101}, {376, 101}};
+    std::set<QString> widths;
+    for (int i = 0; i < 3; ++i) {
+        ClickItem(articles, rows[i]);
+        Drop(pixels[i]);
+        ASSERT_EQ(Parents(), i + 1) << "drop " << i;
+        const int32_t placed = client_.Scene().SelectionGetObjectId(state_.lSessionId, 1);
+        widths.insert(
+            client_.Scene().ObjectGetInfo(state_.lSessionId, placed, dovrelia::kInfoLength));
+    }
+    EXPECT_EQ(widths.size(), 3u) << "three widths";
+    const std::multiset<std::string> references = References();
+    EXPECT_EQ(std::set<std::string>(references.begin(), references.end()).size(), 3u);
+
+    // The plan, an elevation opened by a click on the wall, the perspective: each a view.
+    const QImage plan = Grabbed(window_->WorkSpace());
+    EXPECT_GT(Colours(plan), 2) << "plan";
+    const std::optional<QPoint> wall = WallPixel();
+    ASSERT_TRUE(wall.has_value());
+    ClickWorkSpace(*wall);
+    ASSERT_TRUE(state_.bElevation);
+    const QImage elevation = Grabbed(window_->WorkSpace());
+    EXPECT_GT(Colours(elevation), 2) << "elevation";
+    EXPECT_NE(elevation, plan);
+    Click(window_->StepButton(3));
+    ASSERT_EQ(state_.lStep, 3);
+    const QImage perspective = Grabbed(window_->WorkSpace());
+    EXPECT_GT(Colours(perspective), 2) << "perspective";
+    EXPECT_NE(perspective, plan);
+    EXPECT_NE(perspective, elevation);
+    // The views' visits laid nothing more.
+    EXPECT_EQ(References(), references);
+
+    // Saved as, a new project, opened again: the same project.
+    const int32_t objects = Objects();
+    const QString path = QString::fromStdString(folder_) + QStringLiteral("/Trois meubles.scn");
+    prompts_.QueueFile(path);
+    Choose("mnuFileSaveAs");
+    ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
+    EXPECT_EQ(state_.strScenePath, path);
+    // The program's settings, written into the scene as it was saved.
+    const QString settings = SettingsText();
+    ASSERT_FALSE(settings.isEmpty());
+    Choose("mnuFileNew");
+    EXPECT_NE(SettingsText(), settings);
+    EXPECT_EQ(Parents(), 0);
+    EXPECT_NE(Objects(), objects);
+    prompts_.QueueFile(path);
+    Choose("mnuFileOpen");
+    EXPECT_EQ(state_.strScenePath, path);
+    EXPECT_EQ(Objects(), objects);
+    EXPECT_EQ(References(), references);
+    EXPECT_EQ(SettingsText(), settings);
+    EXPECT_EQ(prompts_.UnusedAnswers(), 0);
+}
+
+bool CopyDemo(const std::string& folder) {
+    return testsupport::CopyDemoInstallation(ORVEX_DEMO_DATA, folder);
+}
+
+} // namespace
+
+// The engine reads its folder (ORVEX_ENGINE_DIR) and the platform its settings folder
+// (ORVEX_SETTINGS_DIR) when they are loaded: the program fills a private folder with the demo
+// installation, names a settings folder of its own inside it, starts itself again with both set
+// and removes the folder when that run ends. Qt runs on its offscreen platform.
+int main(int argc, char** argv) {
+    if (!std::getenv("ORVEX_ENGINE_DIR"))
+        return testsupport::RunWithPrivateEngineFolder(
+            argc, argv, "e2e-desktop", [](const std::string& folder) {
+                const std::string settings = folder + "/settings";
+                std::error_code ec;
+                std::filesystem::create_directories(settings, ec);
+                setenv("ORVEX_SETTINGS_DIR", settings.c_str(), 1);
+                return !ec && CopyDemo(folder);
+            });
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    return testsupport::RunWithPrivateEngineFolder(argc, argv, "e2e-desktop");
+}
