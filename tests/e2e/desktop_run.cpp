@@ -4,10 +4,15 @@
 // buttons, the catalogue tree and the articles list, the mouse on the preview and on the work
 // space). A kitchen of three wall units is drawn, looked at in the plan, an elevation and the
 // perspective, saved, and read back into a new project.
+#include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/html_label.h"
+#include "desktop/shell/locale.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
+#include "desktop/shell/template_file.h"
+#include "platform/gdi/printer.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/support/demo_folder_copy.h"
 #include "tests/support/engine_folder_main.h"
@@ -16,8 +21,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTreeWidget>
@@ -34,6 +42,39 @@
 namespace {
 
 using dovrelia::Answer;
+
+// What a command-line tool writes to its standard output ("" when it cannot run).
+QString Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+// The number of pages of a PDF file, as pdfinfo reads it (-1 when it cannot).
+int PdfPages(const QString& pdf) {
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(Run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+// The text of a PDF file, as pdftotext reads it.
+QString PdfText(const QString& pdf) {
+    return Run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+}
+// The pixels darker than mid-grey: text on the page.
+int DarkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++dark;
+    return dark;
+}
+// The page without its entry pictures' names: the object ids in them are the scene's.
+QString WithoutPictureNames(QString page) {
+    return page.replace(QRegularExpression(QStringLiteral("Images\\\\[^\\\\\"]*\\\\\\d+\\.JPG")),
+                        QStringLiteral("Images\\*.JPG"));
+}
 
 int Colours(const QImage& image) {
     QSet<QRgb> seen;
@@ -146,6 +187,45 @@ class DesktopRun : public dovreliatest::DemoWindowFixture {
         return std::nullopt;
     }
 
+    // The values of a template's placeholders in each place the page holds that template: the
+    // template's text read as the program reads it, each placeholder a group.
+    std::vector<std::map<QString, QString>> Instances(const QString& page, const char* file) {
+        static const QStringList kPlaceholders = {
+            "@LOGO", "@WLOGO", "@HLOGO", "@CB", "@DATE", "@CF", "@I", "@UP", "@N",
+            "@D",    "@C",     "@R",     "@Q",  "@TP",   "@T",  "@X", "@V"};
+        const QString text = dovrelia::ReadTemplateFile(
+            QDir(state_.installFolder).filePath("DOC/" + state_.strLanguage + "/" + file));
+        QString pattern;
+        QStringList names;
+        for (qsizetype at = 0; at < text.size();) {
+            QString longest;
+            if (text[at] == '@')
+                for (const QString& p : kPlaceholders)
+                    if (text.mid(at, p.size()) == p && p.size() > longest.size()) longest = p;
+            if (longest.isEmpty()) {
+                pattern += QRegularExpression::escape(text.mid(at, 1));
+                ++at;
+            } else {
+                pattern += QStringLiteral("(.*?)");
+                names << longest;
+                at += longest.size();
+            }
+        }
+        std::vector<std::map<QString, QString>> found;
+        if (text.isEmpty()) return found;
+        const QRegularExpression re(pattern, QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = re.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            std::map<QString, QString> values;
+            for (int i = 0; i < names.size(); ++i) values[names[i]] = m.captured(i + 1);
+            found.push_back(values);
+        }
+        return found;
+    }
+    double Amount(const QString& text) {
+        return dovrelia::EstimateNumber(text, state_.strDecimalChar).value_or(-1e9);
+    }
+
     std::string folder_;
 };
 
@@ -214,6 +294,55 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     // The views' visits laid nothing more.
     EXPECT_EQ(References(), references);
 
+    // The article list: a page with one entry row for each unit, the footer's total the
+    // engine's, scaled by the coefficient, and the sum of the rows' totals.
+    Click(window_->StepButton(4));
+    ASSERT_EQ(state_.lStep, 4);
+    const QString page = window_->Estimate()->DocumentHTML();
+    std::multiset<std::string> rowReferences;
+    double rowsTotal = 0;
+    for (const auto& row : Instances(page, "row.htm")) {
+        rowReferences.insert(row.at("@R").toStdString());
+        rowsTotal += Amount(row.at("@TP"));
+    }
+    EXPECT_EQ(rowReferences, references) << "the units have no options: a row is an entry's";
+    const auto footers = Instances(page, "footer.htm");
+    ASSERT_EQ(footers.size(), 1u) << page.toStdString();
+    const QString engineTotal = client_.Scene().SceneGetKeywordInfo(
+        state_.lSessionId, QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)"));
+    const std::optional<double> total =
+        dovrelia::EstimateNumber(engineTotal, dovrelia::SystemDecimalSeparator());
+    ASSERT_TRUE(total.has_value()) << engineTotal.toStdString();
+    const QString footerTotal = footers[0].at("@T");
+    EXPECT_EQ(footerTotal,
+              dovrelia::FormatValue(*total * state_.lCoefficient / 100.0, state_.strDecimalChar));
+    EXPECT_NEAR(Amount(footerTotal), rowsTotal, 0.01);
+    EXPECT_GT(DarkPixels(Grabbed(window_->Estimate())), 500) << "the page shows";
+
+    // The whole file printed: the estimate's pages laid out as printing lays them out, then
+    // the plan and the perspective, each of those two with the disclaimer line.
+    dovrelia::HtmlLabel* label = window_->Estimate();
+    label->SetPrintingMode(true);
+    label->SetPageWidth(state_.iWorkSpaceWidth);
+    label->SetPageHeight(qRound(state_.iWorkSpaceWidth * 297.0 / 210.0));
+    const int estimatePages = label->PageCount();
+    label->SetPrintingMode(false);
+    ASSERT_GE(estimatePages, 1);
+    const QDir printed(QString::fromStdString(platform::PrinterFolder()));
+    const QStringList before = printed.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    prompts_.QueueAnswer(Answer::Yes);
+    Choose("mnuFilePrintAll");
+    QStringList jobs = printed.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    for (const QString& old : before) jobs.removeAll(old);
+    ASSERT_EQ(jobs.size(), 1) << jobs.join(' ').toStdString();
+    const QString pdf = printed.filePath(jobs[0]);
+    EXPECT_EQ(PdfPages(pdf), estimatePages + 2);
+    const QString text = PdfText(pdf);
+    EXPECT_EQ(text.count(QStringLiteral(
+                  "A terv árajánlat adására készült, kivitelezésre nem használható.")),
+              2)
+        << text.toStdString();
+
     // Saved as, a new project, opened again: the same project.
     const int32_t objects = Objects();
     const QString path = QString::fromStdString(folder_) + QStringLiteral("/Trois meubles.scn");
@@ -234,6 +363,9 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     EXPECT_EQ(Objects(), objects);
     EXPECT_EQ(References(), references);
     EXPECT_EQ(SettingsText(), settings);
+    // The article list of the project read back is the same page.
+    Click(window_->StepButton(4));
+    EXPECT_EQ(WithoutPictureNames(window_->Estimate()->DocumentHTML()), WithoutPictureNames(page));
     EXPECT_EQ(prompts_.UnusedAnswers(), 0);
 }
 
