@@ -1,8 +1,10 @@
 // The desktop's own readers of 8-bit files on damaged input: DOV.INI made of random bytes,
 // lines cut anywhere and values far past their buffers, and template files of random bytes.
 // Every read ends with a value within its size or an error naming the key, never a crash.
+#include "desktop/panels/estimate.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/template_file.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include <QDir>
@@ -104,5 +106,63 @@ TEST(DamagedTemplateFile, RandomBytesGiveAtMostTheFirst15000Characters) {
         const size_t end = bytes.substr(0, 15000).find("<END>");
         EXPECT_EQ(size_t(text.size()),
                   end == std::string::npos ? std::min<size_t>(bytes.size(), 15000) : end);
+    }
+}
+
+namespace {
+
+// Template bytes biased towards placeholders, markers and HTML, with damage between them.
+std::string DamagedTemplate(std::mt19937& random) {
+    static const char* const pieces[] = {"@",   "@CF", "@C",  "@CB", "@TP", "@T",   "@UP", "@Q",
+                                         "@R",  "@I",  "@N",  "@D",  "@X",  "@V",   "@LOGO",
+                                         "@WLOGO", "<END>", "<END", "<img src=\"", "\">", "\r\n"};
+    std::string out;
+    const int parts = int(random() % 60);
+    for (int i = 0; i < parts; ++i) {
+        if (random() % 2 == 0)
+            out += pieces[random() % std::size(pieces)];
+        else
+            out += std::string(size_t(random() % 30), char(random() % 256));
+    }
+    return out;
+}
+
+class DamagedEstimate : public dovreliatest::FormFixture {};
+
+} // namespace
+
+// Templates of random bytes and engine answers of every shape: the page is built, its marker
+// never shows, and every engine text goes in escaped.
+TEST_F(DamagedEstimate, RandomTemplatesAndAnswersBuildAPage) {
+    using dovrelia::Value;
+    std::mt19937 random(20261214);
+    static const char* const texts[] = {"",      "0",  "12,5", "12.5", "-3",   "1e999",
+                                        "abc",   " 7 ", "2,",   ",5",   "<END>", "A<B & \"@R\"",
+                                        "99999999999999999999", "@CF",  "1",    "-0"};
+    auto text = [&random] { return Value(QString::fromLatin1(texts[random() % std::size(texts)])); };
+    fake_.AnswerWith(QStringLiteral("Scene.HeadingGetParentsNb"),
+                     [&random](const std::vector<Value>&) { return Value(int32_t(random() % 4)); });
+    fake_.AnswerWith(QStringLiteral("Scene.HeadingGetParentId"),
+                     [](const std::vector<Value>& a) { return a[3]; });
+    fake_.AnswerWith(QStringLiteral("Scene.HeadingGetParentOccurrencesNb"),
+                     [&random](const std::vector<Value>&) { return Value(int32_t(random() % 5)); });
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetChildrenNb"),
+                     [&random](const std::vector<Value>&) { return Value(int32_t(random() % 3)); });
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetChildId"),
+                     [](const std::vector<Value>& a) { return a[2]; });
+    for (const char* method : {"Scene.ObjectGetKeywordInfo", "Scene.ObjectGetInfo",
+                               "Scene.SceneGetKeywordInfo"})
+        fake_.AnswerWith(QString::fromLatin1(method),
+                         [&text](const std::vector<Value>&) { return text(); });
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        for (const char* file : {"header.htm", "rowheader.htm", "rowheader_alt.htm", "row.htm",
+                                 "rowfooter.htm", "footer.htm"}) {
+            WriteInstallFile(std::string("DOC/FRA/") + file, DamagedTemplate(random));
+        }
+        const QString page = dovrelia::BuildEstimatePage(state_);
+        EXPECT_FALSE(page.contains(QStringLiteral("<END>"))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("A<B"))) << "an engine text went in unescaped";
+        fake_.ClearLog();
     }
 }
