@@ -1,5 +1,6 @@
 // The desktop program's part of the demo installation: its settings, its dictionary, the help
 // pages and its welcome picture, and that a second run writes them again byte for byte.
+#include "tests/demo/desktop_ini.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
@@ -21,10 +22,7 @@ using testsupport::ReadHostFile;
 namespace {
 
 std::string Ini(const char* section, const char* key) {
-    char value[512] = {};
-    GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value,
-                             (DemoDataFolder() + "/" + demo::kDesktopIniFile).c_str());
-    return value;
+    return demotest::DesktopIni(section, key);
 }
 
 TEST(DemoDesktop, SettingsNameTheLanguagesTitleAndPictures) {

@@ -1,6 +1,7 @@
 // The main window's part of the demo installation: the DOV.INI keys the window reads and the
 // pictures they name, the room templates 0000.SCN to 1111.SCN as the engine loads them (walls,
 // door, window and floor), and the layer sets of DOV.LAY as the steps apply them.
+#include "tests/demo/desktop_ini.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
@@ -43,10 +44,7 @@ using testsupport::ReadHostFile;
 namespace {
 
 std::string Ini(const char* key) {
-    char value[512] = {};
-    GetPrivateProfileStringA("Application", key, "<missing>", value, sizeof value,
-                             (DemoDataFolder() + "/" + demo::kDesktopIniFile).c_str());
-    return value;
+    return demotest::DesktopIni("Application", key);
 }
 
 // A 24-bit BMP file read whole: its size and its pixels' colours, rows from the top.

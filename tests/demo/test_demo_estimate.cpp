@@ -1,6 +1,7 @@
 // The estimate's part of the demo installation: the six templates of each language, Windows-1252
 // HTML holding their own placeholders (and no other template's) before the "<END>" marker and a
 // note after it; the DOV.INI keys that name them and the logo; the logo drawn as a JPEG file.
+#include "tests/demo/desktop_ini.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
@@ -22,10 +23,7 @@ using testsupport::ReadHostFile;
 namespace {
 
 std::string Ini(const char* section, const char* key) {
-    char value[512] = {};
-    GetPrivateProfileStringA(section, key, "<missing>", value, sizeof value,
-                             (DemoDataFolder() + "/" + demo::kDesktopIniFile).c_str());
-    return value;
+    return demotest::DesktopIni(section, key);
 }
 
 // Every placeholder of the six templates, and the template each belongs to.

@@ -9,6 +9,7 @@
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/decimal_separator.h"
 #include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/warning_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,24 +43,7 @@ const QString kReference = QStringLiteral("@Object.CatalogueReference()");
 const QString kQuantity = QStringLiteral("@Object.Quantity()");
 const QString kTotalPrice = QStringLiteral("@Object.SellingTotalPriceVATIncl(2)");
 
-// Warning lines written while it lives.
-class WarningLog {
-  public:
-    WarningLog() { previous_ = qInstallMessageHandler(&WarningLog::Handle); }
-    ~WarningLog() {
-        qInstallMessageHandler(previous_);
-        lines_.clear();
-    }
-    const QStringList& Lines() const { return lines_; }
-    QStringList Containing(const QString& text) const { return lines_.filter(text); }
-
-  private:
-    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg) lines_ << text;
-    }
-    static inline QStringList lines_;
-    QtMessageHandler previous_;
-};
+using dovreliatest::WarningLog;
 
 // What the engine answers about the scene's estimate.
 struct SceneScript {

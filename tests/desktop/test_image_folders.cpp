@@ -2,6 +2,7 @@
 // folder, other sessions' folders by their calendar age and their lock, names that are no
 // session's, symbolic links (removed themselves, never followed), and folders that cannot go.
 #include "desktop/shell/image_folders.h"
+#include "tests/desktop/support/warning_log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -55,23 +56,7 @@ bool Exists(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
-// Warning lines written while it lives.
-class WarningLog {
-  public:
-    WarningLog() { previous_ = qInstallMessageHandler(&WarningLog::Handle); }
-    ~WarningLog() {
-        qInstallMessageHandler(previous_);
-        lines_.clear();
-    }
-    const QStringList& Lines() const { return lines_; }
-
-  private:
-    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg) lines_ << text;
-    }
-    static inline QStringList lines_;
-    QtMessageHandler previous_;
-};
+using dovreliatest::WarningLog;
 
 class ImageFolders : public ::testing::Test {
   protected:

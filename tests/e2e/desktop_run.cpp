@@ -130,12 +130,8 @@ class DesktopRun : public dovreliatest::DemoWindowFixture {
     }
     // The article chosen dragged from the preview and released over that work-space pixel.
     void Drop(QPoint pixel) {
-        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
-        ASSERT_TRUE(preview->isEnabled());
-        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
-        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(pixel.x(), pixel.y()));
-        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
-             Over(pixel.x(), pixel.y()));
+        ASSERT_TRUE(window_->Widget(QStringLiteral("Preview"))->isEnabled());
+        DropFromPreview(pixel);
         QApplication::processEvents();
     }
     void ClickWorkSpace(QPoint pixel) {
@@ -244,11 +240,7 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     Click(window_->StepButton(2));
     ASSERT_EQ(state_.lStep, 2);
     auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
-    QTreeWidgetItem* block = nullptr;
-    for (int s = 0; s < tree->topLevelItemCount() && !block; ++s)
-        for (int b = 0; b < tree->topLevelItem(s)->childCount() && !block; ++b)
-            if (tree->topLevelItem(s)->child(b)->text(0) == QLatin1String("Meuble haut 1 porte"))
-                block = tree->topLevelItem(s)->child(b);
+    QTreeWidgetItem* block = TreeBlock(QStringLiteral("Meuble haut 1 porte"));
     ASSERT_NE(block, nullptr);
     ClickItem(tree, block);
     auto* articles = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles")));

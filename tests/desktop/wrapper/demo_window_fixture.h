@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,25 @@ class DemoWindowFixture : public ::testing::Test {
         const QRect work = window_->Twips(QStringLiteral("WorkSpace"));
         return QPointF(x - (preview.left() - work.left()) / 15.0,
                        y - (preview.top() - work.top()) / 15.0);
+    }
+
+    // The block of that caption in the placing step's catalogue tree; null when none.
+    QTreeWidgetItem* TreeBlock(const QString& caption) {
+        auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
+        if (!tree) return nullptr;
+        for (int s = 0; s < tree->topLevelItemCount(); ++s)
+            for (int b = 0; b < tree->topLevelItem(s)->childCount(); ++b)
+                if (tree->topLevelItem(s)->child(b)->text(0) == caption)
+                    return tree->topLevelItem(s)->child(b);
+        return nullptr;
+    }
+    // The article chosen dragged from the preview and released over that work-space pixel.
+    void DropFromPreview(QPoint pixel) {
+        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
+        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
+        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(pixel.x(), pixel.y()));
+        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+             Over(pixel.x(), pixel.y()));
     }
 
     std::string user_;

@@ -47,18 +47,10 @@ class AttributePanelsOnDemo : public dovreliatest::DemoWindowFixture {
     // Places the block of that name from the placing step's tree at (200, 150) of the plan
     // and answers the placed object, which is then the selection.
     int32_t PlaceBlock(const QString& name) {
-        auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
-        QTreeWidgetItem* block = nullptr;
-        for (int s = 0; s < tree->topLevelItemCount() && !block; ++s)
-            for (int b = 0; b < tree->topLevelItem(s)->childCount() && !block; ++b)
-                if (tree->topLevelItem(s)->child(b)->text(0) == name)
-                    block = tree->topLevelItem(s)->child(b);
+        QTreeWidgetItem* block = TreeBlock(name);
         if (block == nullptr) return -1;
         window_->Browser().NodeClick(block);
-        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
-        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
-        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(200, 150));
-        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Over(200, 150));
+        DropFromPreview(QPoint(200, 150));
         if (client_.Scene().SelectionGetObjectsNb(state_.lSessionId) != 1) return -1;
         return client_.Scene().SelectionGetObjectId(state_.lSessionId, 1);
     }

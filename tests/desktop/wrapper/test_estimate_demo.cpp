@@ -84,18 +84,10 @@ class GrabOnDemo : public dovreliatest::DemoWindowFixture {
         return std::nullopt;
     }
     void PlaceBaseUnit() {
-        auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
-        QTreeWidgetItem* block = nullptr;
-        for (int s = 0; s < tree->topLevelItemCount() && !block; ++s)
-            for (int b = 0; b < tree->topLevelItem(s)->childCount() && !block; ++b)
-                if (tree->topLevelItem(s)->child(b)->text(0) == QLatin1String("Meuble bas 1 porte"))
-                    block = tree->topLevelItem(s)->child(b);
+        QTreeWidgetItem* block = TreeBlock(QStringLiteral("Meuble bas 1 porte"));
         ASSERT_NE(block, nullptr);
         window_->Browser().NodeClick(block);
-        QWidget* preview = window_->Widget(QStringLiteral("Preview"));
-        Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
-        Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(320, 120));
-        Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Over(320, 120));
+        DropFromPreview(QPoint(320, 120));
     }
 };
 
