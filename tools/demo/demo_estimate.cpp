@@ -7,166 +7,150 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace demo {
 
 namespace {
 
-// One language's templates, in the order of kEstimateTemplates.
-struct EstimatePages {
+// The words of one language's pages; the markup around them is the same in every language.
+struct EstimateWords {
     const char* language;
-    const char* pages[std::size(kEstimateTemplates)];
+    const char* title; // the page's title and heading
+    const char* subtitle;
+    const char* drawnUpOn; // before the date
+    const char *article, *number, *reference, *description, *quantity, *unitPrice, *total;
+    const char* vatPart;    // before the VAT amount
+    const char* conditions; // the line under the totals
+    const char* validUntil; // before the price-validity date
+    // The notes after each template's marker, in the order of kEstimateTemplates.
+    const char* notes[std::size(kEstimateTemplates)];
+};
+
+constexpr EstimateWords kEstimateWords[] = {
+    {"FRA",
+     "Devis",
+     "Votre cuisine équipée, meuble par meuble",
+     "Établi le",
+     "Article",
+     "N°",
+     "Référence",
+     "Désignation",
+     "Quantité",
+     "Prix unitaire TTC",
+     "Total TTC",
+     "dont TVA",
+     "Livraison et pose non comprises ; les dimensions sont à confirmer par un relevé sur "
+     "place.",
+     "Prix valables jusqu'au",
+     {"Notes : @LOGO, @WLOGO, @HLOGO, @CB et @DATE sont remplacés ; le tableau reste ouvert "
+      "pour les articles.",
+      "Notes : ouverture des articles impairs ; @CF et @I sont remplacés.",
+      "Notes : ouverture des articles pairs ; @CF et @I sont remplacés.",
+      "Notes : une ligne par article et par option ; @C finit par un saut de ligne quand il "
+      "n'est pas vide.",
+      "Notes : ferme l'article ouvert par rowheader.htm ou rowheader_alt.htm.",
+      "Notes : @T, @X et @V sont remplacés ; ferme le tableau ouvert par header.htm."}},
+    {"ENG",
+     "Estimate",
+     "Your fitted kitchen, unit by unit",
+     "Drawn up on",
+     "Article",
+     "No.",
+     "Reference",
+     "Description",
+     "Quantity",
+     "Unit price incl. VAT",
+     "Total incl. VAT",
+     "of which VAT",
+     "Delivery and fitting not included; the sizes are to be confirmed by a survey on site.",
+     "Prices valid until",
+     {"Notes: @LOGO, @WLOGO, @HLOGO, @CB and @DATE are replaced; the table stays open for the "
+      "articles.",
+      "Notes: opening of the odd articles; @CF and @I are replaced.",
+      "Notes: opening of the even articles; @CF and @I are replaced.",
+      "Notes: one line per article and per option; @C ends with a line break when it is not "
+      "empty.",
+      "Notes: closes the article opened by rowheader.htm or rowheader_alt.htm.",
+      "Notes: @T, @X and @V are replaced; closes the table opened by header.htm."}},
 };
 
 // The page is a table of two columns: the entry's picture, and a table of its priced lines
 // whose columns have the same widths in every entry, so that they line up under the titles.
 // The entries' openings alternate between a white row with a coloured picture cell and a
-// coloured row.
-constexpr EstimatePages kEstimatePages[] = {
-    {"FRA",
-     {// header.htm
-      "<html><head><title>Devis</title></head>\r\n"
-      "<body bgcolor=\"#FFFFFF\">\r\n"
-      "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">\r\n"
-      "<tr><td width=\"140\" valign=\"top\">"
-      "<img src=\"@LOGO\" width=\"@WLOGO\" height=\"@HLOGO\"></td>\r\n"
-      "<td valign=\"top\" align=\"right\">"
-      "<font size=\"6\" color=\"#466250\"><b>Devis</b></font><br>\r\n"
-      "<font color=\"#404440\">Votre cuisine équipée, meuble par meuble</font><br>\r\n"
-      "<font color=\"#404440\">Établi le <b>@DATE</b></font></td></tr>\r\n"
-      "</table>\r\n"
-      "<p></p>\r\n"
-      "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-      "style=\"border-color: #@CB; border-style: solid; border-collapse: collapse\">\r\n"
-      "<tr bgcolor=\"#@CB\"><td width=\"88\" valign=\"middle\"><font "
-      "color=\"#FFFFFF\"><b>Article</b></font></td>"
-      "<td><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr>\r\n"
-      "<td width=\"6%\"><font color=\"#FFFFFF\"><b>N°</b></font></td>\r\n"
-      "<td width=\"17%\"><font color=\"#FFFFFF\"><b>Référence</b></font></td>\r\n"
-      "<td width=\"34%\"><font color=\"#FFFFFF\"><b>Désignation</b></font></td>\r\n"
-      "<td width=\"13%\" align=\"right\"><font color=\"#FFFFFF\"><b>Quantité</b></font></td>\r\n"
-      "<td width=\"15%\" align=\"right\"><font color=\"#FFFFFF\"><b>Prix unitaire TTC</b>"
-      "</font></td>\r\n"
-      "<td width=\"15%\" align=\"right\"><font color=\"#FFFFFF\"><b>Total TTC</b></font></td>\r\n"
-      "</tr></table></td></tr>\r\n"
-      "<END>\r\n"
-      "Notes : @LOGO, @WLOGO, @HLOGO, @CB et @DATE sont remplacés ; le tableau reste ouvert "
-      "pour les articles.\r\n",
-      // rowheader.htm
-      "<tr bgcolor=\"#FFFFFF\"><td width=\"88\" align=\"center\" valign=\"middle\" "
-      "bgcolor=\"#@CF\"><img src=\"@I\" width=80 height=80></td>\r\n"
-      "<td valign=\"middle\"><table width=\"100%\" border=\"0\" cellspacing=\"0\" "
-      "cellpadding=\"2\">\r\n"
-      "<END>\r\n"
-      "Notes : ouverture des articles impairs ; @CF et @I sont remplacés.\r\n",
-      // rowheader_alt.htm
-      "<tr bgcolor=\"#@CF\"><td width=\"88\" align=\"center\" valign=\"middle\">"
-      "<img src=\"@I\" width=80 height=80></td>\r\n"
-      "<td valign=\"middle\"><table width=\"100%\" border=\"0\" cellspacing=\"0\" "
-      "cellpadding=\"2\">\r\n"
-      "<END>\r\n"
-      "Notes : ouverture des articles pairs ; @CF et @I sont remplacés.\r\n",
-      // row.htm
-      "<tr><td width=\"6%\" valign=\"top\">@N</td>\r\n"
-      "<td width=\"17%\" valign=\"top\">@R</td>\r\n"
-      "<td width=\"34%\" valign=\"top\">@C<b>@D</b></td>\r\n"
-      "<td width=\"13%\" valign=\"top\" align=\"right\">@Q</td>\r\n"
-      "<td width=\"15%\" valign=\"top\" align=\"right\">@UP</td>\r\n"
-      "<td width=\"15%\" valign=\"top\" align=\"right\"><b>@TP</b></td></tr>\r\n"
-      "<END>\r\n"
-      "Notes : une ligne par article et par option ; @C finit par un saut de ligne quand il "
-      "n'est pas vide.\r\n",
-      // rowfooter.htm
-      "</table></td></tr>\r\n"
-      "<END>\r\n"
-      "Notes : ferme l'article ouvert par rowheader.htm ou rowheader_alt.htm.\r\n",
-      // footer.htm
-      "</table>\r\n"
-      "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">\r\n"
-      "<tr><td width=\"70%\" align=\"right\"><font size=\"4\"><b>Total TTC</b></font></td>\r\n"
-      "<td width=\"30%\" align=\"right\"><font size=\"4\"><b>@T €</b></font></td></tr>\r\n"
-      "<tr><td align=\"right\">dont TVA</td><td align=\"right\">@X €</td></tr>\r\n"
-      "</table>\r\n"
-      "<p><font color=\"#505450\">Livraison et pose non comprises ; les dimensions sont à "
-      "confirmer par un relevé sur place.<br>\r\n"
-      "Prix valables jusqu'au @V</font></p>\r\n"
-      "</body></html>\r\n"
-      "<END>\r\n"
-      "Notes : @T, @X et @V sont remplacés ; ferme le tableau ouvert par header.htm.\r\n"}},
-    {"ENG",
-     {// header.htm
-      "<html><head><title>Estimate</title></head>\r\n"
-      "<body bgcolor=\"#FFFFFF\">\r\n"
-      "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">\r\n"
-      "<tr><td width=\"140\" valign=\"top\">"
-      "<img src=\"@LOGO\" width=\"@WLOGO\" height=\"@HLOGO\"></td>\r\n"
-      "<td valign=\"top\" align=\"right\">"
-      "<font size=\"6\" color=\"#466250\"><b>Estimate</b></font><br>\r\n"
-      "<font color=\"#404440\">Your fitted kitchen, unit by unit</font><br>\r\n"
-      "<font color=\"#404440\">Drawn up on <b>@DATE</b></font></td></tr>\r\n"
-      "</table>\r\n"
-      "<p></p>\r\n"
-      "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-      "style=\"border-color: #@CB; border-style: solid; border-collapse: collapse\">\r\n"
-      "<tr bgcolor=\"#@CB\"><td width=\"88\" valign=\"middle\"><font "
-      "color=\"#FFFFFF\"><b>Article</b></font></td>"
-      "<td><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr>\r\n"
-      "<td width=\"6%\"><font color=\"#FFFFFF\"><b>No.</b></font></td>\r\n"
-      "<td width=\"17%\"><font color=\"#FFFFFF\"><b>Reference</b></font></td>\r\n"
-      "<td width=\"34%\"><font color=\"#FFFFFF\"><b>Description</b></font></td>\r\n"
-      "<td width=\"13%\" align=\"right\"><font color=\"#FFFFFF\"><b>Quantity</b></font></td>\r\n"
-      "<td width=\"15%\" align=\"right\"><font color=\"#FFFFFF\"><b>Unit price incl. VAT</b>"
-      "</font></td>\r\n"
-      "<td width=\"15%\" align=\"right\"><font color=\"#FFFFFF\"><b>Total incl. VAT</b>"
-      "</font></td>\r\n"
-      "</tr></table></td></tr>\r\n"
-      "<END>\r\n"
-      "Notes: @LOGO, @WLOGO, @HLOGO, @CB and @DATE are replaced; the table stays open for the "
-      "articles.\r\n",
-      // rowheader.htm
-      "<tr bgcolor=\"#FFFFFF\"><td width=\"88\" align=\"center\" valign=\"middle\" "
-      "bgcolor=\"#@CF\"><img src=\"@I\" width=80 height=80></td>\r\n"
-      "<td valign=\"middle\"><table width=\"100%\" border=\"0\" cellspacing=\"0\" "
-      "cellpadding=\"2\">\r\n"
-      "<END>\r\n"
-      "Notes: opening of the odd articles; @CF and @I are replaced.\r\n",
-      // rowheader_alt.htm
-      "<tr bgcolor=\"#@CF\"><td width=\"88\" align=\"center\" valign=\"middle\">"
-      "<img src=\"@I\" width=80 height=80></td>\r\n"
-      "<td valign=\"middle\"><table width=\"100%\" border=\"0\" cellspacing=\"0\" "
-      "cellpadding=\"2\">\r\n"
-      "<END>\r\n"
-      "Notes: opening of the even articles; @CF and @I are replaced.\r\n",
-      // row.htm
-      "<tr><td width=\"6%\" valign=\"top\">@N</td>\r\n"
-      "<td width=\"17%\" valign=\"top\">@R</td>\r\n"
-      "<td width=\"34%\" valign=\"top\">@C<b>@D</b></td>\r\n"
-      "<td width=\"13%\" valign=\"top\" align=\"right\">@Q</td>\r\n"
-      "<td width=\"15%\" valign=\"top\" align=\"right\">@UP</td>\r\n"
-      "<td width=\"15%\" valign=\"top\" align=\"right\"><b>@TP</b></td></tr>\r\n"
-      "<END>\r\n"
-      "Notes: one line per article and per option; @C ends with a line break when it is not "
-      "empty.\r\n",
-      // rowfooter.htm
-      "</table></td></tr>\r\n"
-      "<END>\r\n"
-      "Notes: closes the article opened by rowheader.htm or rowheader_alt.htm.\r\n",
-      // footer.htm
-      "</table>\r\n"
-      "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">\r\n"
-      "<tr><td width=\"70%\" align=\"right\"><font size=\"4\"><b>Total incl. VAT</b></font>"
-      "</td>\r\n"
-      "<td width=\"30%\" align=\"right\"><font size=\"4\"><b>@T €</b></font></td></tr>\r\n"
-      "<tr><td align=\"right\">of which VAT</td><td align=\"right\">@X €</td></tr>\r\n"
-      "</table>\r\n"
-      "<p><font color=\"#505450\">Delivery and fitting not included; the sizes are to be "
-      "confirmed by a survey on site.<br>\r\n"
-      "Prices valid until @V</font></p>\r\n"
-      "</body></html>\r\n"
-      "<END>\r\n"
-      "Notes: @T, @X and @V are replaced; closes the table opened by header.htm.\r\n"}},
-};
+// coloured row. The templates in the order of kEstimateTemplates, each ending in its marker
+// and its note.
+std::vector<std::string> EstimatePages(const EstimateWords& w) {
+    const std::string s = "\r\n";
+    auto title = [](const char* width, const char* align, const char* text) {
+        return std::string("<td width=\"") + width + "\"" + align + "><font color=\"#FFFFFF\"><b>" +
+               text + "</b></font></td>\r\n";
+    };
+    const char* right = " align=\"right\"";
+    std::vector<std::string> pages = {
+        // header.htm
+        std::string("<html><head><title>") + w.title + "</title></head>" + s +
+            "<body bgcolor=\"#FFFFFF\">" + s +
+            "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">" + s +
+            "<tr><td width=\"140\" valign=\"top\">"
+            "<img src=\"@LOGO\" width=\"@WLOGO\" height=\"@HLOGO\"></td>" +
+            s +
+            "<td valign=\"top\" align=\"right\">"
+            "<font size=\"6\" color=\"#466250\"><b>" +
+            w.title + "</b></font><br>" + s + "<font color=\"#404440\">" + w.subtitle +
+            "</font><br>" + s + "<font color=\"#404440\">" + w.drawnUpOn +
+            " <b>@DATE</b></font></td></tr>" + s + "</table>" + s + "<p></p>" + s +
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+            "style=\"border-color: #@CB; border-style: solid; border-collapse: collapse\">" +
+            s +
+            "<tr bgcolor=\"#@CB\"><td width=\"88\" valign=\"middle\"><font "
+            "color=\"#FFFFFF\"><b>" +
+            w.article +
+            "</b></font></td>"
+            "<td><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr>" +
+            s + title("6%", "", w.number) + title("17%", "", w.reference) +
+            title("34%", "", w.description) + title("13%", right, w.quantity) +
+            title("15%", right, w.unitPrice) + title("15%", right, w.total) +
+            "</tr></table></td></tr>" + s,
+        // rowheader.htm
+        std::string("<tr bgcolor=\"#FFFFFF\"><td width=\"88\" align=\"center\" valign=\"middle\" "
+                    "bgcolor=\"#@CF\"><img src=\"@I\" width=80 height=80></td>") +
+            s +
+            "<td valign=\"middle\"><table width=\"100%\" border=\"0\" cellspacing=\"0\" "
+            "cellpadding=\"2\">" +
+            s,
+        // rowheader_alt.htm
+        std::string("<tr bgcolor=\"#@CF\"><td width=\"88\" align=\"center\" valign=\"middle\">"
+                    "<img src=\"@I\" width=80 height=80></td>") +
+            s +
+            "<td valign=\"middle\"><table width=\"100%\" border=\"0\" cellspacing=\"0\" "
+            "cellpadding=\"2\">" +
+            s,
+        // row.htm
+        std::string("<tr><td width=\"6%\" valign=\"top\">@N</td>") + s +
+            "<td width=\"17%\" valign=\"top\">@R</td>" + s +
+            "<td width=\"34%\" valign=\"top\">@C<b>@D</b></td>" + s +
+            "<td width=\"13%\" valign=\"top\" align=\"right\">@Q</td>" + s +
+            "<td width=\"15%\" valign=\"top\" align=\"right\">@UP</td>" + s +
+            "<td width=\"15%\" valign=\"top\" align=\"right\"><b>@TP</b></td></tr>" + s,
+        // rowfooter.htm
+        std::string("</table></td></tr>") + s,
+        // footer.htm
+        std::string("</table>") + s +
+            "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">" + s +
+            "<tr><td width=\"70%\" align=\"right\"><font size=\"4\"><b>" + w.total +
+            "</b></font></td>" + s +
+            "<td width=\"30%\" align=\"right\"><font size=\"4\"><b>@T €</b></font></td></tr>" + s +
+            "<tr><td align=\"right\">" + w.vatPart + "</td><td align=\"right\">@X €</td></tr>" + s +
+            "</table>" + s + "<p><font color=\"#505450\">" + w.conditions + "<br>" + s +
+            w.validUntil + " @V</font></p>" + s + "</body></html>" + s,
+    };
+    for (size_t i = 0; i < pages.size(); ++i)
+        pages[i] += "<END>" + s + w.notes[i] + s;
+    return pages;
+}
 
 // The logo: a small kitchen unit with its hob on a sage tile, and the name under it, on white.
 std::string WriteLogoPicture(Output& out) {
@@ -186,17 +170,18 @@ std::string WriteLogoPicture(Output& out) {
 }
 
 std::string WriteTemplates(Output& out) {
-    for (const EstimatePages& language : kEstimatePages) {
+    for (const EstimateWords& words : kEstimateWords) {
         const std::filesystem::path folder =
-            std::filesystem::path(out.folder) / "DOC" / language.language;
+            std::filesystem::path(out.folder) / "DOC" / words.language;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
+        const std::vector<std::string> pages = EstimatePages(words);
         for (size_t i = 0; i < std::size(kEstimateTemplates); ++i) {
             std::ofstream file(folder / kEstimateTemplates[i], std::ios::binary | std::ios::trunc);
-            file << language.pages[i];
+            file << pages[i];
             file.close();
             if (ec || !file)
-                return std::string("DOC/") + language.language + "/" + kEstimateTemplates[i] +
+                return std::string("DOC/") + words.language + "/" + kEstimateTemplates[i] +
                        ": the template could not be written";
         }
     }
