@@ -13,17 +13,15 @@ namespace {
 
 using namespace platform::com;
 
-const GUID kLibId = {0xB5177465, 0x6615, 0x45B5, {0x98, 0x50, 0x03, 0x25, 0xB2, 0xE9, 0x2F, 0x0C}};
-const CLSID kWizardClsid = {
-    0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67, 0x10, 0x74, 0xBA}};
-const IID kWizardIid = {
-    0x48712792, 0x61CC, 0x4EB8, {0x8E, 0x1E, 0x3B, 0xBC, 0xB5, 0x0B, 0xF4, 0x2C}};
-constexpr DISPID kObjectWizardId = DISPID(0x60030000);
+using pendix::kObjectWizardId;
+using pendix::kWizardClsid;
+using pendix::kWizardIid;
+using pendix::kWizardLibId;
 
 const TypeLibDescription& TypeLibrary() {
     static const TypeLibDescription lib{
         "pendix",
-        kLibId,
+        kWizardLibId,
         1,
         0,
         1033,

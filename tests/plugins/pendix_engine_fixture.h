@@ -6,9 +6,9 @@
 
 #include "desktop/shell/automation_client.h"
 #include "platform/com/classes.h"
-#include "platform/com/typeinfo.h"
 #include "platform/kernel/profile.h"
 #include "tests/desktop/support/modal_window.h"
+#include "tests/plugins/wizard_registration.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -59,12 +59,7 @@ class EngineWizard : public ::testing::Test {
     void TearDown() override {
         if (id_) client_.Appli().EndSession(id_);
         client_.ReleaseObjects();
-        const CLSID wizard = {
-            0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67, 0x10, 0x74, 0xBA}};
-        const GUID library = {
-            0xB5177465, 0x6615, 0x45B5, {0x98, 0x50, 0x03, 0x25, 0xB2, 0xE9, 0x2F, 0x0C}};
-        platform::com::UnregisterClassEntry(wizard);
-        platform::com::UnregisterTypeLibEntry(library);
+        pendixtest::ForgetWizardRegistration();
         platform::com::UnregisterServerLibrary(ORVEX_ORVANTIS);
         CoFreeUnusedLibraries();
     }

@@ -3,9 +3,9 @@
 // plug-in, whose dialog opens inside the program and sizes the object.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
-#include "platform/com/typeinfo.h"
 #include "tests/desktop/support/modal_window.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/plugins/wizard_registration.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -44,12 +44,7 @@ class ConfigureOnDemo : public dovreliatest::DemoWindowFixture {
     void TearDown() override {
         DemoWindowFixture::TearDown();
         // The engine registered the wizard as it loaded it.
-        const CLSID wizard = {
-            0x33FBBE28, 0x9EC6, 0x4686, {0xAE, 0x28, 0x10, 0xA0, 0x67, 0x10, 0x74, 0xBA}};
-        const GUID library = {
-            0xB5177465, 0x6615, 0x45B5, {0x98, 0x50, 0x03, 0x25, 0xB2, 0xE9, 0x2F, 0x0C}};
-        platform::com::UnregisterClassEntry(wizard);
-        platform::com::UnregisterTypeLibEntry(library);
+        pendixtest::ForgetWizardRegistration();
     }
     QString Depth() {
         return client_.Scene().ObjectGetInfo(state_.lSessionId, object_, kInfoDepth);
