@@ -17,6 +17,7 @@
 #include "tests/support/demo_folder_copy.h"
 #include "tests/support/engine_folder_main.h"
 #include "tests/support/test_folder.h"
+#include "tests/desktop/support/picture_counts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -41,6 +41,8 @@
 
 namespace {
 
+using dovreliatest::Colours;
+using dovreliatest::DarkPixels;
 using dovrelia::Answer;
 
 // What a command-line tool writes to its standard output ("" when it cannot run).
@@ -62,26 +64,10 @@ QString PdfText(const QString& pdf) {
     return Run(QStringLiteral("pdftotext"),
                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
 }
-// The pixels darker than mid-grey: text on the page.
-int DarkPixels(const QImage& image) {
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 100) ++dark;
-    return dark;
-}
 // The page without its entry pictures' names: the object ids in them are the scene's.
 QString WithoutPictureNames(QString page) {
     return page.replace(QRegularExpression(QStringLiteral("Images\\\\[^\\\\\"]*\\\\\\d+\\.JPG")),
                         QStringLiteral("Images\\*.JPG"));
-}
-
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            seen.insert(image.pixel(x, y) & 0xFFFFFF);
-    return int(seen.size());
 }
 
 class DesktopRun : public dovreliatest::DemoWindowFixture {

@@ -8,12 +8,12 @@
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/desktop/support/picture_counts.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -21,6 +21,7 @@
 
 namespace {
 
+using dovreliatest::Colours;
 using dovrelia::MainForm;
 
 constexpr int32_t kInfoName = 5;
@@ -55,14 +56,6 @@ class AttributePanelsOnDemo : public dovreliatest::DemoWindowFixture {
         return client_.Scene().SelectionGetObjectId(state_.lSessionId, 1);
     }
 };
-
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            seen.insert(image.pixel(x, y) & 0xFFFFFF);
-    return int(seen.size());
-}
 
 TEST_F(AttributePanelsOnDemo, PlacedBaseUnitShowsItselfAndTakesAnEditUndoably) {
     window_->PressStep(2);

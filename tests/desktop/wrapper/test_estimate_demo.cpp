@@ -9,6 +9,7 @@
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/desktop/support/picture_counts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSet>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -25,24 +25,8 @@
 
 namespace {
 
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            seen.insert(image.pixel(x, y) & 0xFFFFFF);
-    return int(seen.size());
-}
-
-// Pixels dark enough to be text (each channel below 100).
-int DarkPixels(const QImage& image) {
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            dark += qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
-        }
-    return dark;
-}
+using dovreliatest::Colours;
+using dovreliatest::DarkPixels;
 
 class GrabOnDemo : public dovreliatest::DemoWindowFixture {
   protected:

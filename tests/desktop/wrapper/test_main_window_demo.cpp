@@ -5,12 +5,12 @@
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
+#include "tests/desktop/support/picture_counts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,8 @@
 
 namespace {
 
+using dovreliatest::Colours;
 using dovrelia::MainForm;
-
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            seen.insert(image.pixel(x, y) & 0xFFFFFF);
-            if (seen.size() > 1) return int(seen.size());
-        }
-    return int(seen.size());
-}
 
 class MainWindowOnDemo : public dovreliatest::DemoWindowFixture {
   protected:
