@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,6 +57,16 @@ constexpr SIZE_T kMapFrom = ~SIZE_T(0);
 #else
 constexpr SIZE_T kMapFrom = kHugePage;
 #endif
+
+// Large blocks no longer pass through malloc, so its thresholds no longer rise as they did
+// when it saw such blocks freed: they are set where they settled then, so that the memory a
+// scene's smaller blocks free stays in the process for the next scene instead of going back
+// to the system and being faulted in again.
+const bool g_mallocSettled = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+}();
 
 SIZE_T MappingBytes(SIZE_T room) {
     const SIZE_T bytes = sizeof(BlockHeader) + room;
