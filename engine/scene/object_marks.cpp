@@ -633,10 +633,10 @@ const int32_t* FindRank(const int32_t* items, const int32_t* end, int32_t rank) 
     constexpr ptrdiff_t kBlock = 64;
     const int32_t* p = items;
     for (; end - p >= kBlock; p += kBlock) {
-        bool found = false;
+        uint32_t hits = 0; // an integer: a bool here keeps the loop from being vectorised
         for (ptrdiff_t j = 0; j < kBlock; ++j)
-            found |= p[j] == rank;
-        if (found) break;
+            hits |= uint32_t(p[j] == rank);
+        if (hits) break;
     }
     return std::find(p, end, rank);
 }
