@@ -624,29 +624,59 @@ void SCENE::UpdateObjectEntriesState(int rank) {
         o->state &= ~(kObjSelected | kObjActive);
 }
 
+namespace {
+
+// The first place of a rank in the draw order, as std::find gives it, compared a block at a
+// time so that the compiler tests several items at once: building every object of a large
+// kitchen scans the whole order once per object.
+const int32_t* FindRank(const int32_t* items, const int32_t* end, int32_t rank) {
+    constexpr ptrdiff_t kBlock = 64;
+    const int32_t* p = items;
+    for (; end - p >= kBlock; p += kBlock) {
+        uint32_t hits = 0; // an integer: a bool here keeps the loop from being vectorised
+        for (ptrdiff_t j = 0; j < kBlock; ++j)
+            hits |= uint32_t(p[j] == rank);
+        if (hits) break;
+    }
+    return std::find(p, end, rank);
+}
+
+} // namespace
+
 void SCENE::SortObjectInDrawOrder(int rank) {
     OBJECT* o = UseObject(rank);
     LIST& order = store2D.drawOrder;
     if (!o) return;
     // The order is read as one array: an item read through the list costs a block look-up.
-    if (const auto* items = static_cast<const int32_t*>(order.UseItems())) {
+    // The object's place is taken out (a damaged list refuses the removal), then the order
+    // without it is searched.
+    int from = -1;
+    const auto* items = static_cast<const int32_t*>(order.UseItems());
+    if (items && order.count >= 0 && order.count <= order.capacity) {
         const int32_t* end = items + order.count;
-        const int32_t* at = std::find(items, end, int32_t(rank));
-        if (at != end) order.RemoveItem(int(at - items));
+        const int32_t* at = FindRank(items, end, int32_t(rank));
+        if (at != end) from = int(at - items);
     }
     // The order is sorted by level: the object goes after every object of its level or lower.
     const int32_t key = o->GetDrawingLevel();
-    int lo = 0, hi = order.count;
-    if (const auto* items = static_cast<const int32_t*>(order.UseItems())) {
+    const int others = order.count - (from >= 0 ? 1 : 0);
+    int lo = 0, hi = others;
+    if (items) {
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            const OBJECT* other = UseObject(items[mid]);
+            const OBJECT* other = UseObject(items[from >= 0 && mid >= from ? mid + 1 : mid]);
             if (other && other->GetDrawingLevel() > key)
                 hi = mid;
             else
                 lo = mid + 1;
         }
     }
+    // An object that would go back where it was stays, unless taking it out would shrink the
+    // list: its capacity then follows the removal and insertion as before.
+    if (from >= 0 && lo == from &&
+        int64_t(order.capacity) - (order.count - 1) <= std::max<int>(order.growStep, 0))
+        return;
+    if (from >= 0) order.RemoveItem(from);
     const int32_t item = rank;
     order.InsertItem(&item, lo);
 }

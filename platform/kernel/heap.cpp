@@ -6,8 +6,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unordered_map>
+
+#include <malloc.h>
+#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -28,14 +32,46 @@ struct alignas(16) BlockHeader {
 // A block that grows keeps room beyond its size (half as much again as it had), so that a
 // list appended one item at a time is copied a logarithmic number of times; the room is
 // never part of the block's size, and address sanitizer builds fence it off.
+//
+// Large blocks get a mapping of their own, aligned and advised for huge pages: the 3D store
+// of a large kitchen fills over a hundred megabytes, and fresh memory touched page by page
+// cost as much as the building itself. A mapping grows without copying, a freed one is kept
+// for the next large block, and the bytes of a new mapping past the highest size its block
+// has had are still the zeroes the system gave, so zeroing skips them.
 struct Block {
     BlockHeader* header = nullptr;
     SIZE_T size = 0;
     SIZE_T room = 0; // bytes allocated for the data, at least size
     UINT flags = 0;
     UINT locks = 0;
+    bool mapped = false;
+    SIZE_T zeroFrom = 0; // mapped: the data bytes from here to room are known to be zero
     char* data() const { return reinterpret_cast<char*>(header + 1); }
 };
+
+// Room from which a block gets its own mapping, and the size its mappings are counted in:
+// one huge page. Address sanitizer builds keep every block in malloc, whose leaks it reports.
+constexpr SIZE_T kHugePage = SIZE_T(2) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr SIZE_T kMapFrom = ~SIZE_T(0);
+#else
+constexpr SIZE_T kMapFrom = kHugePage;
+#endif
+
+// Large blocks no longer pass through malloc, so its thresholds no longer rise as they did
+// when it saw such blocks freed: they are set where they settled then, so that the memory a
+// scene's smaller blocks free stays in the process for the next scene instead of going back
+// to the system and being faulted in again.
+const bool g_mallocSettled = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+}();
+
+SIZE_T MappingBytes(SIZE_T room) {
+    const SIZE_T bytes = sizeof(BlockHeader) + room;
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 platform::HandleTable<Block>& Table() {
     // Never destroyed: the engine's own shutdown runs at unload, after function statics
@@ -85,33 +121,222 @@ bool InjectedFailure() {
     return true;
 }
 
-BlockHeader* RawAlloc(SIZE_T bytes, bool zero) {
-    if (bytes > g_maxBlock || InjectedFailure()) return nullptr;
-    SIZE_T total = sizeof(BlockHeader) + (bytes ? bytes : 1);
+// A new mapping of `length` bytes (a multiple of the huge page) starting on a huge page, so
+// that the system can back all of it with them; its bytes are zero. Null when refused.
+BlockHeader* MapNew(SIZE_T length) {
+    void* p = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                   -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    const uintptr_t end = start + length + kHugePage;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    // Only advice: without huge pages the mapping works the same, page by page.
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    return reinterpret_cast<BlockHeader*>(aligned);
+}
+
+// Mappings that blocks gave back, kept for the next ones: memory the process already touched
+// costs nothing to touch again, where fresh memory is paid page by page. Neighbours join, so
+// that a block growing by steps finds room in what the smaller blocks before it left. Bounded,
+// so that a program that once held a large scene does not keep all of it forever. A kept
+// range may span several of the system's mappings: it is only ever copied into and unmapped.
+constexpr SIZE_T kKeptMax = SIZE_T(512) << 20;
+struct KeptRanges {
+    std::map<uintptr_t, SIZE_T> byAddress;
+    std::multimap<SIZE_T, uintptr_t> byLength;
+    SIZE_T bytes = 0;
+    void Add(uintptr_t p, SIZE_T length) {
+        byAddress.emplace(p, length);
+        byLength.emplace(length, p);
+        bytes += length;
+    }
+    void Remove(uintptr_t p, SIZE_T length) {
+        byAddress.erase(p);
+        auto [first, last] = byLength.equal_range(length);
+        for (auto it = first; it != last; ++it)
+            if (it->second == p) {
+                byLength.erase(it);
+                break;
+            }
+        bytes -= length;
+    }
+};
+std::mutex g_keptMutex;
+KeptRanges& Kept() {
+    static auto& kept = *new KeptRanges; // outlives unload, as Table()
+    return kept;
+}
+
+// Gives a mapping (or the tail of one) back: kept, joined to its neighbours, while the bound
+// allows, else unmapped.
+void GiveBack(uintptr_t p, SIZE_T length) {
+    if (length == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(g_keptMutex);
+        KeptRanges& kept = Kept();
+        if (kept.bytes + length <= kKeptMax) {
+            auto next = kept.byAddress.lower_bound(p);
+            if (next != kept.byAddress.end() && next->first == p + length) {
+                const SIZE_T more = next->second;
+                kept.Remove(p + length, more);
+                length += more;
+            }
+            auto before = kept.byAddress.lower_bound(p);
+            if (before != kept.byAddress.begin()) {
+                --before;
+                if (before->first + before->second == p) {
+                    const uintptr_t at = before->first;
+                    const SIZE_T less = before->second;
+                    kept.Remove(at, less);
+                    p = at;
+                    length += less;
+                }
+            }
+            kept.Add(p, length);
+            return;
+        }
+    }
+    munmap(reinterpret_cast<void*>(p), length);
+}
+
+// A kept range of `length` bytes, cut from the smallest one that holds them (the rest stays
+// kept); its bytes are whatever its last block left there. Null when none is large enough.
+BlockHeader* TakeKept(SIZE_T length) {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    KeptRanges& kept = Kept();
+    auto it = kept.byLength.lower_bound(length);
+    if (it == kept.byLength.end()) return nullptr;
+    const SIZE_T held = it->first;
+    const uintptr_t p = it->second;
+    kept.Remove(p, held);
+    if (held > length) kept.Add(p + length, held - length);
+    return reinterpret_cast<BlockHeader*>(p);
+}
+
+// A mapping for a block of `room` data bytes: a kept one, else a new one. Sets the block's
+// header, room and known zeroes.
+bool NewMapping(Block& b, SIZE_T room) {
+    const SIZE_T length = MappingBytes(room);
+    BlockHeader* h = TakeKept(length);
+    const bool fresh = !h;
+    if (fresh) h = MapNew(length);
+    if (!h) return false;
+    b.header = h;
+    b.room = length - sizeof(BlockHeader);
+    b.mapped = true;
+    b.zeroFrom = fresh ? 0 : b.room;
+    return true;
+}
+
+// New storage for a block of `room` data bytes: a mapping of its own from kMapFrom on (zero
+// only where zeroFrom says so), else malloc's (all zero with `zero`). The caller puts the
+// handle in.
+bool NewStorage(Block& b, SIZE_T room, bool zero) {
+    if (room >= kMapFrom) return NewMapping(b, room);
+    const SIZE_T total = sizeof(BlockHeader) + (room ? room : 1);
     void* p = zero ? std::calloc(1, total) : std::malloc(total);
-    return static_cast<BlockHeader*>(p);
+    if (!p) return false;
+    b.header = static_cast<BlockHeader*>(p);
+    b.room = room;
+    b.mapped = false;
+    return true;
+}
+
+void FreeStorage(const Block& b) {
+    if (b.mapped)
+        GiveBack(reinterpret_cast<uintptr_t>(b.header), sizeof(BlockHeader) + b.room);
+    else
+        std::free(b.header);
+}
+
+// Moves a block to storage of `room` data bytes (room >= bytes, the size it is to have),
+// keeping the contents that fit. A mapping shrinks by giving its tail back and grows into a
+// kept mapping if there is one, else by the system's re-mapping, which copies nothing;
+// malloc's storage moves by realloc; a block that changes kind is copied. The block is
+// unchanged when memory runs out.
+bool Relocate(Block& b, SIZE_T bytes, SIZE_T room) {
+    if (b.mapped && room >= kMapFrom) {
+        const SIZE_T length = MappingBytes(room), old = sizeof(BlockHeader) + b.room;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(b.header);
+        if (length <= old) {
+            GiveBack(at + length, old - length);
+        } else {
+            Block moved = b;
+            if (BlockHeader* h = TakeKept(length)) {
+                std::memcpy(h, b.header, sizeof(BlockHeader) + (b.size < bytes ? b.size : bytes));
+                moved.header = h;
+                moved.zeroFrom = length - sizeof(BlockHeader);
+                FreeStorage(b);
+                b = moved;
+                b.room = length - sizeof(BlockHeader);
+                return true;
+            }
+            void* p = mremap(b.header, old, length, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) {
+                // A block in a kept range that spans several mappings: copied to a new one.
+                BlockHeader* h = MapNew(length);
+                if (!h) return false;
+                const SIZE_T kept = b.size < bytes ? b.size : bytes;
+                std::memcpy(h, b.header, sizeof(BlockHeader) + kept);
+                FreeStorage(b);
+                p = h;
+                b.zeroFrom = kept;
+            }
+            b.header = static_cast<BlockHeader*>(p);
+        }
+        b.room = length - sizeof(BlockHeader);
+        // The bytes a grown mapping gains are zero; those a shrunk one gave back are gone.
+        if (b.zeroFrom > b.room) b.zeroFrom = b.room;
+        return true;
+    }
+    if (!b.mapped && room < kMapFrom) {
+        SIZE_T total = sizeof(BlockHeader) + (room ? room : 1);
+        auto* h = static_cast<BlockHeader*>(std::realloc(b.header, total));
+        if (!h) return false;
+        b.header = h;
+        b.room = room;
+        return true;
+    }
+    Block moved = b;
+    if (!NewStorage(moved, room, false)) return false;
+    const SIZE_T kept = b.size < bytes ? b.size : bytes;
+    std::memcpy(moved.header, b.header, sizeof(BlockHeader) + kept);
+    if (moved.mapped && moved.zeroFrom < kept) moved.zeroFrom = kept;
+    FreeStorage(b);
+    b = moved;
+    return true;
+}
+
+bool Refused(SIZE_T bytes) {
+    return bytes > g_maxBlock || InjectedFailure();
 }
 
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    BlockHeader* h = RawAlloc(bytes, flags & GMEM_ZEROINIT);
-    if (!h) {
+    Block b;
+    if (Refused(bytes) || !NewStorage(b, bytes, flags & GMEM_ZEROINIT)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    Block b;
-    b.header = h;
+    // A kept mapping holds its last block's bytes.
+    if ((flags & GMEM_ZEROINIT) && b.mapped && b.zeroFrom > 0)
+        std::memset(b.data(), 0, b.zeroFrom < bytes ? b.zeroFrom : bytes);
+    if (b.mapped && b.zeroFrom < bytes) b.zeroFrom = bytes;
     b.size = bytes;
-    b.room = bytes;
     b.flags = flags & ~GMEM_ZEROINIT;
+    if (bytes < b.room) ORVEX_POISON(b.data() + bytes, b.room - bytes);
     uint32_t id = Table().Add(b);
     if (!id) {
-        std::free(h);
+        ORVEX_UNPOISON(b.data(), b.room);
+        FreeStorage(b);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    h->handle = id;
+    b.header->handle = id;
     NoteAddress(reinterpret_cast<uintptr_t>(b.data()), id);
     return id;
 }
@@ -138,31 +363,27 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags) {
             const SIZE_T grown = b->room + b->room / 2;
             if (grown > room) room = grown < g_maxBlock ? grown : g_maxBlock;
         }
-        SIZE_T total = sizeof(BlockHeader) + (room ? room : 1);
         const uintptr_t old = reinterpret_cast<uintptr_t>(b->data());
         ORVEX_UNPOISON(b->data(), b->room);
-        auto* h = static_cast<BlockHeader*>(std::realloc(b->header, total));
-        if (!h && room > bytes) {
-            room = bytes; // no memory for the room: the size asked alone
-            total = sizeof(BlockHeader) + (room ? room : 1);
-            h = static_cast<BlockHeader*>(std::realloc(b->header, total));
-        }
-        if (!h) {
+        bool moved = Relocate(*b, bytes, room);
+        if (!moved && room > bytes) moved = Relocate(*b, bytes, bytes); // the size asked alone
+        if (!moved) {
             if (b->size < b->room) ORVEX_POISON(b->data() + b->size, b->room - b->size);
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return 0;
         }
-        b->header = h;
-        b->room = room;
-        if (bytes < room) ORVEX_POISON(b->data() + bytes, room - bytes);
+        if (bytes < b->room) ORVEX_POISON(b->data() + bytes, b->room - bytes);
         const uintptr_t now = reinterpret_cast<uintptr_t>(b->data());
         if (now != old) {
             ForgetAddress(old);
             NoteAddress(now, handle);
         }
     }
-    if ((flags & GMEM_ZEROINIT) && bytes > b->size)
-        std::memset(b->data() + b->size, 0, bytes - b->size);
+    if ((flags & GMEM_ZEROINIT) && bytes > b->size) {
+        const SIZE_T dirty = b->mapped && b->zeroFrom < bytes ? b->zeroFrom : bytes;
+        if (dirty > b->size) std::memset(b->data() + b->size, 0, dirty - b->size);
+    }
+    if (b->mapped && b->zeroFrom < bytes) b->zeroFrom = bytes;
     b->size = bytes;
     return handle;
 }
@@ -193,7 +414,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
     }
     ForgetAddress(reinterpret_cast<uintptr_t>(b->data()));
     ORVEX_UNPOISON(b->data(), b->room);
-    std::free(b->header);
+    FreeStorage(*b);
     return 0;
 }
 

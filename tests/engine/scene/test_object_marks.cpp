@@ -506,7 +506,8 @@ TEST_F(Marks, DrawOrderSortsByKeyAndKeepsEqualKeysInOrder) {
 
 // The draw order kept by binary search is the one the straightforward scans give (remove the
 // object if present, then put it before the first object of a higher level), over random
-// kitchens of new objects and moved ones, equal levels included.
+// kitchens of new objects, moved ones and ones sorted again in place, equal levels included;
+// the list's capacity, which files record, follows the plain removal and insertion too.
 TEST_F(Marks, DrawOrderEqualsTheScanningOrderOverRandomEdits) {
     LIST& order = s->store2D.drawOrder;
     auto ranks = [&] {
@@ -516,10 +517,12 @@ TEST_F(Marks, DrawOrderEqualsTheScanningOrderOverRandomEdits) {
         return v;
     };
     auto level = [&](int32_t r) { return s->UseObject(r)->GetDrawingLevel(); };
-    auto scanned = [&](std::vector<int32_t> v, int32_t rank) {
+    auto scanned = [&](std::vector<int32_t> v, int32_t rank, size_t* removedAt, size_t* putAt) {
+        *removedAt = v.size();
         for (size_t i = 0; i < v.size(); ++i)
             if (v[i] == rank) {
                 v.erase(v.begin() + long(i));
+                *removedAt = i;
                 break;
             }
         size_t at = v.size();
@@ -529,10 +532,12 @@ TEST_F(Marks, DrawOrderEqualsTheScanningOrderOverRandomEdits) {
                 break;
             }
         v.insert(v.begin() + long(at), rank);
+        *putAt = at;
         return v;
     };
     for (unsigned seed : {1u, 2u, 3u}) {
-        s->store2D.drawOrder.Clear();
+        order.Destroy(); // a new list of the same grow step, as the plain one below
+        ScopedList plain(order.growStep, order.itemSize);
         std::mt19937 random(seed);
         const int objects = seed == 3 ? 2000 : 50 + int(random() % 200);
         std::vector<int32_t> expected;
@@ -544,15 +549,43 @@ TEST_F(Marks, DrawOrderEqualsTheScanningOrderOverRandomEdits) {
                 s->UseObject(r)->pos.z = int32_t(random() % 8) * 100;
             } else {
                 r = int32_t(random() % unsigned(s->GetObjectNb()));
-                s->UseObject(r)->pos.z = int32_t(random() % 8) * 100;
+                if (random() % 2) s->UseObject(r)->pos.z = int32_t(random() % 8) * 100;
             }
-            expected = scanned(expected, r);
+            size_t removedAt, putAt;
+            expected = scanned(expected, r, &removedAt, &putAt);
+            if (removedAt < size_t(plain.l.count)) {
+                ASSERT_TRUE(plain.l.RemoveItem(int(removedAt)));
+            }
+            ASSERT_TRUE(plain.l.InsertItem(&r, int(putAt)));
             s->SortObjectInDrawOrder(r);
+            ASSERT_EQ(+order.capacity, +plain.l.capacity) << "seed " << seed << " step " << step;
             if (seed != 3 || step % 97 == 0 || step + 1 == objects * 2) {
                 ASSERT_EQ(ranks(), expected) << "seed " << seed << " step " << step;
             }
         }
     }
+}
+
+// An object sorted again where it already stands is left there, yet the list's capacity is
+// the one a removal and an insertion give, also just after a growth, where the removal shrinks
+// the list.
+TEST_F(Marks, DrawOrderSortedAgainInPlaceKeepsTheCapacityOfARemovalAndInsertion) {
+    LIST& order = s->store2D.drawOrder;
+    order.Destroy();
+    ScopedList plain(order.growStep, order.itemSize);
+    for (int i = 0; i < 1200; ++i) {
+        const int32_t r = Add(OBJTYPE_STANDARD, 0); // one level for all: each goes last
+        s->SortObjectInDrawOrder(r);
+        ASSERT_TRUE(plain.l.InsertItem(&r, plain.l.count));
+        for (int again = 0; again < 2; ++again) {
+            s->SortObjectInDrawOrder(r);
+            ASSERT_TRUE(plain.l.RemoveItem(plain.l.count - 1));
+            ASSERT_TRUE(plain.l.InsertItem(&r, plain.l.count));
+            ASSERT_EQ(+order.capacity, +plain.l.capacity) << "object " << i;
+        }
+    }
+    ASSERT_EQ(+order.count, +plain.l.count);
+    EXPECT_EQ(std::memcmp(order.UseItems(), plain.l.UseItems(), size_t(order.count) * 4), 0);
 }
 
 // ---- redraw rectangles ----

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <atomic>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -152,6 +154,126 @@ TEST(GlobalHeap, InjectedFailuresFailAllocationsAndGrowthButNotShrink) {
     GlobalFree(a);
     GlobalFree(b);
     GlobalFree(keep);
+}
+
+// Large blocks live in mappings of their own that go back to a kept set when freed: a block
+// that reuses one must still read as zeroes where it was asked zeroed, keep its contents
+// through growth and shrinking, and be found again from its address.
+TEST(GlobalHeap, LargeBlocksReuseFreedMemoryYetReadZeroedWhereAsked) {
+    const SIZE_T large = SIZE_T(3) << 20;
+    HGLOBAL dirty = GlobalAlloc(GMEM_MOVEABLE, 2 * large);
+    ASSERT_NE(dirty, 0u);
+    std::memset(GlobalLock(dirty), 0xCD, 2 * large);
+    GlobalUnlock(dirty);
+    ASSERT_EQ(GlobalFree(dirty), 0u);
+
+    HGLOBAL h = GlobalAlloc(GHND, large);
+    ASSERT_NE(h, 0u);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GlobalHandle(p), h);
+    size_t nonZero = 0;
+    for (SIZE_T i = 0; i < large; ++i)
+        nonZero += p[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    std::memset(p, 0x5A, large);
+    GlobalUnlock(h);
+
+    // Shrinking in place, then growing with zeroing past the old size.
+    ASSERT_EQ(GlobalReAlloc(h, large - 100, GMEM_MOVEABLE), h);
+    ASSERT_EQ(GlobalReAlloc(h, 4 * large, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    p = static_cast<unsigned char*>(GlobalLock(h));
+    EXPECT_EQ(GlobalHandle(p), h);
+    EXPECT_EQ(p[0], 0x5A);
+    EXPECT_EQ(p[large - 101], 0x5A);
+    nonZero = 0;
+    for (SIZE_T i = large - 100; i < 4 * large; ++i)
+        nonZero += p[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalSize(h), 4 * large);
+
+    // Far below its room: back to a small block, contents kept.
+    ASSERT_EQ(GlobalReAlloc(h, 1000, GMEM_MOVEABLE), h);
+    p = static_cast<unsigned char*>(GlobalLock(h));
+    EXPECT_EQ(GlobalHandle(p), h);
+    EXPECT_EQ(p[999], 0x5A);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), 0u);
+}
+
+// Blocks of every size, from a few bytes to several huge pages, allocated, grown, shrunk and
+// freed at random, read the same as plain byte arrays handled the straightforward way.
+TEST(GlobalHeap, RandomGrowthAndShrinkMatchPlainArrays) {
+    std::mt19937 random(20261214);
+    struct Model {
+        HGLOBAL h = 0;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Model> blocks(12);
+    const size_t before = platform::HeapLiveBlocks();
+    auto size = [&] {
+        switch (random() % 4) {
+        case 0:
+            return SIZE_T(random() % 64);
+        case 1:
+            return SIZE_T(random() % 100000);
+        default:
+            return SIZE_T(random() % (SIZE_T(9) << 20));
+        }
+    };
+    auto matches = [](const Model& m) {
+        if (GlobalSize(m.h) != m.bytes.size()) return false;
+        const auto* p = static_cast<const unsigned char*>(GlobalLock(m.h));
+        const bool same =
+            p && GlobalHandle(p) == m.h && std::memcmp(p, m.bytes.data(), m.bytes.size()) == 0;
+        GlobalUnlock(m.h);
+        return same;
+    };
+    for (int step = 0; step < 400; ++step) {
+        Model& m = blocks[random() % blocks.size()];
+        const SIZE_T n = size();
+        const bool zero = random() % 2;
+        if (!m.h) {
+            m.h = GlobalAlloc(zero ? GHND : GMEM_MOVEABLE, n);
+            ASSERT_NE(m.h, 0u);
+            auto* p = static_cast<unsigned char*>(GlobalLock(m.h));
+            if (!zero) std::memset(p, 0, n); // bytes of a block not zeroed are not defined
+            GlobalUnlock(m.h);
+            m.bytes.assign(n, 0);
+        } else if (random() % 5 == 0) {
+            ASSERT_TRUE(matches(m)) << "step " << step;
+            ASSERT_EQ(GlobalFree(m.h), 0u);
+            m.h = 0;
+            continue;
+        } else {
+            ASSERT_EQ(GlobalReAlloc(m.h, n, zero ? GMEM_MOVEABLE | GMEM_ZEROINIT : GMEM_MOVEABLE),
+                      m.h);
+            const SIZE_T old = m.bytes.size();
+            m.bytes.resize(n, 0);
+            if (!zero && n > old) {
+                auto* p = static_cast<unsigned char*>(GlobalLock(m.h));
+                std::memset(p + old, 0, n - old);
+                GlobalUnlock(m.h);
+            }
+        }
+        // A stretch of the block written with a pattern of this step.
+        if (!m.bytes.empty()) {
+            const SIZE_T at = random() % m.bytes.size();
+            const SIZE_T len = std::min<SIZE_T>(m.bytes.size() - at, 1 + random() % 70000);
+            auto* p = static_cast<unsigned char*>(GlobalLock(m.h));
+            for (SIZE_T i = at; i < at + len; ++i)
+                p[i] = m.bytes[i] = static_cast<unsigned char>(step + i);
+            GlobalUnlock(m.h);
+        }
+        ASSERT_TRUE(matches(m)) << "step " << step;
+    }
+    for (Model& m : blocks)
+        if (m.h) {
+            EXPECT_TRUE(matches(m));
+            GlobalFree(m.h);
+        }
+    EXPECT_EQ(platform::HeapLiveBlocks(), before);
 }
 
 TEST(GlobalHeap, LockCountsAndFlags) {
