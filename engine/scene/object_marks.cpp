@@ -671,11 +671,20 @@ void SCENE::SortObjectInDrawOrder(int rank) {
                 lo = mid + 1;
         }
     }
-    // An object that would go back where it was stays, unless taking it out would shrink the
-    // list: its capacity then follows the removal and insertion as before.
-    if (from >= 0 && lo == from &&
-        int64_t(order.capacity) - (order.count - 1) <= std::max<int>(order.growStep, 0))
+    // When taking the object out would not shrink the list (nor putting it back then grow it),
+    // it moves within the block: one shift of the items between its two places, where the
+    // removal and the insertion each shift the whole tail. Otherwise its capacity follows the
+    // removal and the insertion as before.
+    if (from >= 0 &&
+        int64_t(order.capacity) - (order.count - 1) <= std::max<int>(order.growStep, 0)) {
+        auto* moved = static_cast<int32_t*>(order.UseItems());
+        if (lo > from)
+            std::memmove(moved + from, moved + from + 1, size_t(lo - from) * sizeof *moved);
+        else if (lo < from)
+            std::memmove(moved + lo + 1, moved + lo, size_t(from - lo) * sizeof *moved);
+        moved[lo] = int32_t(rank);
         return;
+    }
     if (from >= 0) order.RemoveItem(from);
     const int32_t item = rank;
     order.InsertItem(&item, lo);

@@ -138,11 +138,23 @@ BlockHeader* MapNew(SIZE_T length) {
     return reinterpret_cast<BlockHeader*>(aligned);
 }
 
+// Test hook: re-mappings still to be refused, as the system refuses one over a kept range
+// that spans several of its mappings.
+std::atomic<int> g_remapFailures{0};
+bool RemapRefused() {
+    int left = g_remapFailures.load();
+    while (left > 0)
+        if (g_remapFailures.compare_exchange_weak(left, left - 1)) return true;
+    return false;
+}
+
 // Mappings that blocks gave back, kept for the next ones: memory the process already touched
 // costs nothing to touch again, where fresh memory is paid page by page. Neighbours join, so
 // that a block growing by steps finds room in what the smaller blocks before it left. Bounded,
-// so that a program that once held a large scene does not keep all of it forever. A kept
-// range may span several of the system's mappings: it is only ever copied into and unmapped.
+// so that a program that once held a large scene does not keep all of it forever, and marked
+// free to the system, which takes those pages back (as zeroes) only when memory runs short.
+// A kept range may span several of the system's mappings: it is only ever copied into and
+// unmapped.
 constexpr SIZE_T kKeptMax = SIZE_T(512) << 20;
 struct KeptRanges {
     std::map<uintptr_t, SIZE_T> byAddress;
@@ -195,6 +207,7 @@ void GiveBack(uintptr_t p, SIZE_T length) {
                     length += less;
                 }
             }
+            madvise(reinterpret_cast<void*>(p), length, MADV_FREE);
             kept.Add(p, length);
             return;
         }
@@ -274,7 +287,7 @@ bool Relocate(Block& b, SIZE_T bytes, SIZE_T room) {
                 b.room = length - sizeof(BlockHeader);
                 return true;
             }
-            void* p = mremap(b.header, old, length, MREMAP_MAYMOVE);
+            void* p = RemapRefused() ? MAP_FAILED : mremap(b.header, old, length, MREMAP_MAYMOVE);
             if (p == MAP_FAILED) {
                 // A block in a kept range that spans several mappings: copied to a new one.
                 BlockHeader* h = MapNew(length);
@@ -451,7 +464,12 @@ void HeapInjectFailures(int skip, int count) {
     g_failCount = count;
 }
 
-void HeapClearFailures() { HeapInjectFailures(0, 0); }
+void HeapClearFailures() {
+    HeapInjectFailures(0, 0);
+    g_remapFailures = 0;
+}
+
+void HeapInjectRemapFailures(int count) { g_remapFailures = count > 0 ? count : 0; }
 
 size_t HeapLiveBlocks() { return Table().Size(); }
 

@@ -54,6 +54,9 @@ void* HeapPeek(HGLOBAL block, SIZE_T* size);
 // Test hooks. After `skip` further successful allocations (or growths), the next `count`
 // allocations fail (count < 0: all of them) until cleared.
 void HeapInjectFailures(int skip, int count);
+// The next `count` growths of a block in a mapping of its own find the system's re-mapping
+// refused, and copy the block instead. HeapClearFailures clears these too.
+void HeapInjectRemapFailures(int count);
 void HeapClearFailures();
 // Number of live blocks (leak checks in tests).
 size_t HeapLiveBlocks();

@@ -595,7 +595,9 @@ TEST_F(SceneFile, ScenesMadeAlikeSaveTheSameBytes) {
     for (int n = 0; n < kSceneMemberCount; ++n) {
         const size_t at = size_t(reinterpret_cast<const uint8_t*>(a->UseMember(n)) -
                                  reinterpret_cast<const uint8_t*>(a));
-        if (at < size_t(kSceneTailStart)) EXPECT_EQ(At<uint32_t>(first, at + offsetof(LIST, data)), 0u) << n;
+        if (at < size_t(kSceneTailStart)) {
+            EXPECT_EQ(At<uint32_t>(first, at + offsetof(LIST, data)), 0u) << n;
+        }
     }
     EXPECT_EQ(first.substr(kSceneTailStart, kSceneSize - kSceneTailStart),
               std::string(kSceneSize - kSceneTailStart, '\0'))

@@ -202,6 +202,39 @@ TEST(GlobalHeap, LargeBlocksReuseFreedMemoryYetReadZeroedWhereAsked) {
     EXPECT_EQ(GlobalFree(h), 0u);
 }
 
+// A large block whose growth the system cannot re-map (a kept range over several mappings) is
+// copied instead: contents kept, zeroes past them where asked, found again from its new
+// address and no longer from the old one.
+TEST(GlobalHeap, LargeBlockGrowsByCopyWhenTheSystemRefusesToRemap) {
+    const SIZE_T large = SIZE_T(5) << 20;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, large);
+    ASSERT_NE(h, 0u);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    for (SIZE_T i = 0; i < large; ++i)
+        p[i] = static_cast<unsigned char>(i * 7);
+    GlobalUnlock(h);
+
+    platform::HeapInjectRemapFailures(1);
+    ASSERT_EQ(GlobalReAlloc(h, 3 * large, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    platform::HeapClearFailures();
+    auto* q = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(GlobalHandle(q), h);
+    if (q != p) {
+        EXPECT_EQ(GlobalHandle(p), 0u);
+    }
+    size_t wrong = 0;
+    for (SIZE_T i = 0; i < large; ++i)
+        wrong += q[i] != static_cast<unsigned char>(i * 7);
+    for (SIZE_T i = large; i < 3 * large; ++i)
+        wrong += q[i] != 0;
+    EXPECT_EQ(wrong, 0u);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalSize(h), 3 * large);
+    EXPECT_EQ(GlobalFree(h), 0u);
+}
+
 // Blocks of every size, from a few bytes to several huge pages, allocated, grown, shrunk and
 // freed at random, read the same as plain byte arrays handled the straightforward way.
 TEST(GlobalHeap, RandomGrowthAndShrinkMatchPlainArrays) {
