@@ -10,6 +10,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 #include "engine/view/entry_builders.h"
+#include "engine/scene/object_read_ahead.h"
 #include "platform/kernel/files.h"
 #include "platform/user/window.h"
 
@@ -639,7 +640,9 @@ void SCENE::InitCountedObject(OBJECT* object, int32_t amount) {
 void SCENE::UpdateCountedComponents() {
     if (options2 & kOptions2NoCountedParts) return;
     bool changed = false;
+    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, flags3)});
     for (int r = GetObjectNb() - 1; r >= 0; --r) {
+        ahead.Ahead(r, -orvex::ObjectReadAhead::kDistance);
         OBJECT* o = UseObject(r);
         if (!o || !(o->flags3 & kCountedCheck)) continue;
         o->flags3 &= ~kCountedCheck;

@@ -15,6 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/billing_services.h"
 #include "engine/scene/object_tally.h"
+#include "engine/scene/object_read_ahead.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
@@ -83,6 +84,20 @@ int Collate(const char* a, const char* b) {
     return lstrcmpA(a, b);
 }
 
+// One listed object's sort keys, read once per list: the sort then compares these small
+// records instead of reading the objects' records (and their texts) again at every
+// comparison, which a long list would no longer find in the cache.
+struct SortKeys {
+    union Value {
+        long long number; // the keys that compare integers
+        double real;      // the price
+        int text;         // the text keys: places in ListState::texts
+    };
+    int line = -1;
+    long long order = 0;
+    Value value[4] = {};
+};
+
 // The working state of the list builder and its compare function: one list at a time.
 struct ListState {
     SCENE* scene = nullptr;
@@ -90,6 +105,8 @@ struct ListState {
     bool byLineRank = false;
     std::vector<int> top;      // by object rank: the object it is sorted with
     std::vector<int> quantity; // by object rank: its entry's quantity
+    std::vector<SortKeys> keys; // by object rank, for the listed objects
+    std::vector<std::string> texts;
 };
 ListState g_list;
 
@@ -97,9 +114,6 @@ HEADING* UseHeading(const SCENE* s, int h) {
     return static_cast<HEADING*>(s->UseMember(kMemberHeadings)->UseItem(h));
 }
 
-int Sign(long long v) {
-    return v < 0 ? -1 : v > 0 ? 1 : 0;
-}
 // Doubles in a total order: a value that is no number (a damaged record) comes first.
 int CompareDoubles(double a, double b) {
     const bool na = std::isnan(a), nb = std::isnan(b);
@@ -114,53 +128,98 @@ void ShownRef(const OBJECT* o, char* out) {
     std::snprintf(out, kTextMax, "%s", shown);
 }
 
+// Whether a sort key compares texts.
+bool TextKey(int key) {
+    return key == 4 || key == 5 || key == 6 || key == 7 || key == 10;
+}
+
+// The text one of the heading's text keys compares for an object.
+std::string KeyText(SCENE* s, int key, int rank, const OBJECT* o) {
+    char t[kTextMax];
+    t[0] = 0;
+    switch (key) {
+    case 4:
+        ShownRef(o, t);
+        if (char* p = std::strchr(t, '_')) *p = 0;
+        break;
+    case 5:
+        Terminated(o->userRef, t);
+        if (!t[0]) ShownRef(o, t);
+        break;
+    case 6:
+        s->GetObjectMarkText(rank, t, kTextMax);
+        break;
+    case 7:
+        o->GetName(t, kNameMax + 1);
+        break;
+    case 10:
+        o->GetCatalogName(t);
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+// Reads the keys of a listed object for the heading in g_list.
+void ReadSortKeys(SCENE* s, int rank) {
+    const OBJECT* o = s->UseObject(rank);
+    SortKeys& k = g_list.keys[size_t(rank)];
+    k = SortKeys{};
+    k.line = o->line;
+    k.order = o->order;
+    for (int place = 0; place < 4; ++place) {
+        const int key = g_list.heading.sortKeys[place];
+        switch (key) {
+        case 0:
+            k.value[place].number = o->order;
+            break;
+        case 1:
+            k.value[place].number = o->layer;
+            break;
+        case 2:
+            k.value[place].real = o->price;
+            break;
+        case 3:
+            k.value[place].number = (o->state & kObjNumbered) ? o->number : LLONG_MAX;
+            break;
+        case 8:
+            k.value[place].number = g_list.quantity[size_t(rank)];
+            break;
+        case 9:
+            k.value[place].number = o->element;
+            break;
+        default:
+            if (TextKey(key)) {
+                k.value[place].text = int(g_list.texts.size());
+                g_list.texts.push_back(KeyText(s, key, rank, o));
+            }
+            break;
+        }
+    }
+}
+
+int Compare3(long long a, long long b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 // One sort key over two objects, ascending; 0 when equal or for a key that compares nothing.
-int CompareKey(int key, int place, int a, int b) {
-    SCENE* s = g_list.scene;
-    const OBJECT* oa = s->UseObject(a);
-    const OBJECT* ob = s->UseObject(b);
-    char ta[kTextMax], tb[kTextMax];
+// Texts compare in reverse collation, integers and prices ascending.
+int CompareKey(int key, int place, const SortKeys& a, const SortKeys& b) {
     switch (key) {
     case 0:
-        return place == 3 ? Sign((long long)oa->order - ob->order) : 0;
+        return place == 3 ? Compare3(a.value[place].number, b.value[place].number) : 0;
     case 1:
-        return Sign(int(oa->layer) - int(ob->layer));
-    case 2:
-        return CompareDoubles(oa->price, ob->price);
-    case 3: {
-        const long long na = (oa->state & kObjNumbered) ? oa->number : LLONG_MAX;
-        const long long nb = (ob->state & kObjNumbered) ? ob->number : LLONG_MAX;
-        return na < nb ? -1 : na > nb ? 1 : 0;
-    }
-    case 4:
-        ShownRef(oa, ta), ShownRef(ob, tb);
-        if (char* p = std::strchr(ta, '_')) *p = 0;
-        if (char* p = std::strchr(tb, '_')) *p = 0;
-        return -Collate(ta, tb);
-    case 5: {
-        Terminated(oa->userRef, ta);
-        Terminated(ob->userRef, tb);
-        if (!ta[0]) ShownRef(oa, ta);
-        if (!tb[0]) ShownRef(ob, tb);
-        return -Collate(ta, tb);
-    }
-    case 6:
-        s->GetObjectMarkText(a, ta, kTextMax);
-        s->GetObjectMarkText(b, tb, kTextMax);
-        return -Collate(ta, tb);
-    case 7:
-        oa->GetName(ta, kNameMax + 1);
-        ob->GetName(tb, kNameMax + 1);
-        return -Collate(ta, tb);
+    case 3:
     case 8:
-        return Sign((long long)g_list.quantity[size_t(a)] - g_list.quantity[size_t(b)]);
     case 9:
-        return Sign((long long)oa->element - ob->element);
-    case 10:
-        oa->GetCatalogName(ta), ob->GetCatalogName(tb);
-        return -Collate(ta, tb);
+        return Compare3(a.value[place].number, b.value[place].number);
+    case 2:
+        return CompareDoubles(a.value[place].real, b.value[place].real);
     default:
-        return 0;
+        if (!TextKey(key)) return 0;
+        return -Collate(g_list.texts[size_t(a.value[place].text)].c_str(),
+                        g_list.texts[size_t(b.value[place].text)].c_str());
     }
 }
 
@@ -168,16 +227,16 @@ int CompareKey(int key, int place, int a, int b) {
 // is the same on every run whatever the sorting algorithm.
 int CompareTops(int a, int b) {
     if (a == b) return 0;
-    const OBJECT* oa = g_list.scene->UseObject(a);
-    const OBJECT* ob = g_list.scene->UseObject(b);
-    if (g_list.byLineRank && oa->line >= 0 && ob->line >= 0 && oa->line != ob->line)
-        return oa->line < ob->line ? -1 : 1;
+    const SortKeys& ka = g_list.keys[size_t(a)];
+    const SortKeys& kb = g_list.keys[size_t(b)];
+    if (g_list.byLineRank && ka.line >= 0 && kb.line >= 0 && ka.line != kb.line)
+        return ka.line < kb.line ? -1 : 1;
     for (int k = 0; k < 4; ++k) {
-        int c = CompareKey(g_list.heading.sortKeys[k], k, a, b);
+        int c = CompareKey(g_list.heading.sortKeys[k], k, ka, kb);
         if (g_list.heading.flags & (kHeadingSortDescending1 << k)) c = -c;
         if (c) return c;
     }
-    return oa->order < ob->order ? -1 : oa->order > ob->order ? 1 : 0;
+    return Compare3(ka.order, kb.order);
 }
 
 // A fresh entry of one object.
@@ -875,7 +934,9 @@ int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* reco
     const bool merge = (work.flags & kHeadingMerge) != 0;
     const int ignorePrices = (work.flags & kHeadingMergeAnyPrice) ? 1 : 0;
     int result = 1;
+    const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(this);
     for (int i = 0; i < GetObjectNb() && i <= INT16_MAX; ++i) {
+        ahead.Ahead(i);
         if (!IsObjectInList(i, supplier, int(heading), record, cats, count, listFlags)) continue;
         if (!AddEntry(this, out, i, merge, ignorePrices)) {
             result = 0;
@@ -888,12 +949,16 @@ int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* reco
     g_list.byLineRank = heading >= 0 && !merge;
     g_list.top.assign(size_t(GetObjectNb()), -1);
     g_list.quantity.assign(size_t(GetObjectNb()), 0);
+    g_list.keys.assign(size_t(GetObjectNb()), SortKeys{});
+    g_list.texts.clear();
+    // One walk over the entries reads what the sort compares, each record once.
+    const auto* entries = static_cast<const RANKNB*>(out->UseItems());
     for (int j = 0; j < out->count; ++j) {
+        if (entries && j + orvex::ObjectReadAhead::kDistance < out->count)
+            ahead.Ahead(entries[j + orvex::ObjectReadAhead::kDistance].rank, 0);
         const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
         g_list.quantity[size_t(e->rank)] = e->quantity;
-    }
-    for (int j = 0; j < out->count; ++j) {
-        const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
+        ReadSortKeys(this, e->rank);
         int top = e->rank;
         if (Hangs(UseObject(e->rank))) {
             top = GetObjectOverTopInRankNbList(e->rank, -4, out);
@@ -920,6 +985,8 @@ int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* reco
         }
     }
     g_list.scene = nullptr;
+    g_list.keys.clear();
+    g_list.texts.clear();
     return result;
 }
 

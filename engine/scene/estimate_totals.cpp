@@ -10,6 +10,7 @@
 #include "engine/scene/object_prices.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/billing_services.h"
+#include "engine/scene/object_read_ahead.h"
 
 #include <cmath>
 #include <cstring>
@@ -158,7 +159,11 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     LSRANKNB list{};
     GetObjectList(nullptr, heading, own ? &unmerged : nullptr, nullptr, 0, &list, 0);
     const int entries = list.count;
+    const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(this);
+    const auto* all = static_cast<const RANKNB*>(list.UseItems());
     for (int j = 0; j < list.count; ++j) {
+        if (all && j + orvex::ObjectReadAhead::kDistance < list.count)
+            ahead.Ahead(all[j + orvex::ObjectReadAhead::kDistance].rank, 0);
         const auto* e = static_cast<const RANKNB*>(list.UseItem(j));
         const OBJECT* o = UseObject(e->rank);
         if (!o) continue;

@@ -17,6 +17,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
+#include "engine/scene/object_read_ahead.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
 
@@ -407,7 +408,9 @@ void SCENE::SubstituteCatalog(const char* oldName, const char* newName) {
 
 int SCENE::MoveObjectsToSuccessorCatalogs() {
     int moved = 0;
+    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, state), offsetof(OBJECT, successor)});
     for (int r = 0; r < GetObjectNb(); ++r) {
+        ahead.Ahead(r);
         const OBJECT* o = UseObject(r);
         if ((o->state & (kDeleted | kConstituent)) || !(o->state & kCatalogued) || !o->successor[0])
             continue;

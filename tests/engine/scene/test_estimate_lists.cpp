@@ -6,6 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/scene/heading.h"
+#include "platform/kernel/codepage.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -388,6 +391,109 @@ TEST_F(EstimateLists, TheSortIsTheSameWhateverTheInsertionOrder) {
             }
         }
     }
+}
+
+// The list's order for every sort key, ascending and descending, is the one the plain
+// comparison gives: two objects' records read at every comparison, texts made each time, then
+// the order as last key. Random objects with many equal keys, texts with and without the
+// reference's "_" suffix, numbered and unnumbered ones, a price that is no number.
+TEST_F(EstimateLists, EveryKeyOrdersAsThePlainComparison) {
+    std::mt19937 random(75);
+    const char* refs[] = {"BAS40", "BAS40_G", "HAUT60", "COL60_D", "ANG90", "B"};
+    for (int i = 0; i < 240; ++i) {
+        const int r = Cabinet(0, refs[random() % 6]);
+        OBJECT* o = s->UseObject(r);
+        o->layer = uint8_t(random() % 4);
+        o->price = double(random() % 5);
+        o->element = int32_t(random() % 3);
+        o->quantity = int32_t(100 * (1 + random() % 3));
+        if (random() % 2) {
+            o->state |= kObjNumbered;
+            o->number = int32_t(random() % 20);
+        }
+        if (random() % 3 == 0) std::snprintf(o->userRef, sizeof o->userRef, "U%u", unsigned(random() % 4));
+        if (random() % 4 == 0) std::snprintf(o->shownRef, sizeof o->shownRef, "S%u", unsigned(random() % 3));
+    }
+    s->UseObject(17)->price = std::nan("");
+
+    auto text = [&](int key, int rank) {
+        const OBJECT* o = s->UseObject(rank);
+        char t[256] = {};
+        auto shown = [&] {
+            if (o->shownRef[0])
+                std::snprintf(t, sizeof t, "%.*s", int(sizeof o->shownRef), o->shownRef);
+            else
+                std::snprintf(t, sizeof t, "%.*s", int(sizeof o->baseRef), o->baseRef);
+        };
+        switch (key) {
+        case 4:
+            shown();
+            if (char* p = std::strchr(t, '_')) *p = 0;
+            break;
+        case 5:
+            std::snprintf(t, sizeof t, "%.*s", int(sizeof o->userRef), o->userRef);
+            if (!t[0]) shown();
+            break;
+        case 6:
+            s->GetObjectMarkText(rank, t, sizeof t);
+            break;
+        case 7:
+            o->GetName(t, sizeof t);
+            break;
+        default:
+            o->GetCatalogName(t);
+            break;
+        }
+        return std::string(t);
+    };
+    auto three = [](long long a, long long b) { return a < b ? -1 : a > b ? 1 : 0; };
+    auto plainKey = [&](int key, int place, int a, int b) -> int {
+        const OBJECT* oa = s->UseObject(a);
+        const OBJECT* ob = s->UseObject(b);
+        switch (key) {
+        case 0:
+            return place == 3 ? three(oa->order, ob->order) : 0;
+        case 1:
+            return three(oa->layer, ob->layer);
+        case 2: {
+            const bool na = std::isnan(oa->price), nb = std::isnan(ob->price);
+            if (na || nb) return na == nb ? 0 : na ? -1 : 1;
+            return oa->price < ob->price ? -1 : oa->price > ob->price ? 1 : 0;
+        }
+        case 3:
+            return three((oa->state & kObjNumbered) ? oa->number : LLONG_MAX,
+                         (ob->state & kObjNumbered) ? ob->number : LLONG_MAX);
+        case 8:
+            return three(oa->quantity, ob->quantity);
+        case 9:
+            return three(oa->element, ob->element);
+        default:
+            return -lstrcmpA(text(key, a).c_str(), text(key, b).c_str());
+        }
+    };
+    const int keyTable[][4] = {{1, 2, 0, 0},  {2, 4, 0, 0}, {3, 0, 0, 0},  {4, 1, 0, 0},
+                               {5, 3, 0, 0},  {6, 2, 0, 0}, {7, 4, 0, 0},  {8, 9, 1, 0},
+                               {9, 8, 5, 0},  {10, 4, 0, 0}, {2, 1, 9, 0}, {4, 5, 8, 3}};
+    for (const auto& keys : keyTable)
+        for (uint32_t descending : {0u, kHeadingSortDescending1, kHeadingSortDescending1 << 2}) {
+            HEADING h = MakeHeading("Tri", {});
+            std::copy(std::begin(keys), std::end(keys), h.sortKeys);
+            h.flags |= descending;
+            ASSERT_EQ(List(-1, &h), 1);
+            std::vector<int> expected(size_t(list_.count));
+            for (int i = 0; i < list_.count; ++i)
+                expected[size_t(i)] = Entry(i).rank;
+            std::sort(expected.begin(), expected.end(), [&](int a, int b) {
+                for (int k = 0; k < 4; ++k) {
+                    int c = plainKey(h.sortKeys[k], k, a, b);
+                    if (h.flags & (kHeadingSortDescending1 << k)) c = -c;
+                    if (c) return c < 0;
+                }
+                return s->UseObject(a)->order < s->UseObject(b)->order;
+            });
+            EXPECT_EQ(Ranks(), expected) << "keys " << keys[0] << "," << keys[1] << ","
+                                         << keys[2] << "," << keys[3] << " flags " << descending;
+        }
 }
 
 TEST_F(EstimateLists, BestHeadingForAnObject) {
