@@ -215,6 +215,19 @@ void GiveBack(uintptr_t p, SIZE_T length) {
     munmap(reinterpret_cast<void*>(p), length);
 }
 
+// The first `length` bytes of the kept range that starts at `start`, when there is one that
+// long (the rest stays kept): a block ending there grows into them where it stands.
+bool TakeKeptAt(uintptr_t start, SIZE_T length) {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    KeptRanges& kept = Kept();
+    auto it = kept.byAddress.find(start);
+    if (it == kept.byAddress.end() || it->second < length) return false;
+    const SIZE_T held = it->second;
+    kept.Remove(start, held);
+    if (held > length) kept.Add(start + length, held - length);
+    return true;
+}
+
 // A kept range of `length` bytes, cut from the smallest one that holds them (the rest stays
 // kept); its bytes are whatever its last block left there. Null when none is large enough.
 BlockHeader* TakeKept(SIZE_T length) {
@@ -276,6 +289,10 @@ bool Relocate(Block& b, SIZE_T bytes, SIZE_T room) {
         const uintptr_t at = reinterpret_cast<uintptr_t>(b.header);
         if (length <= old) {
             GiveBack(at + length, old - length);
+        } else if (TakeKeptAt(at + old, length - old)) {
+            // Grown where it stands into memory a block before it used: no copy and no fresh
+            // pages, but nothing known to be zero any more.
+            b.zeroFrom = length - sizeof(BlockHeader);
         } else {
             Block moved = b;
             if (BlockHeader* h = TakeKept(length)) {

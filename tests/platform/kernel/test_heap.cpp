@@ -202,6 +202,35 @@ TEST(GlobalHeap, LargeBlocksReuseFreedMemoryYetReadZeroedWhereAsked) {
     EXPECT_EQ(GlobalFree(h), 0u);
 }
 
+// A large block shrunk far below its room gives its tail back; grown again, it grows where it
+// stands into that memory (no copy, no fresh pages), keeps its contents and reads zero past
+// them where asked, though that memory still held the old bytes.
+TEST(GlobalHeap, LargeBlockGrowsInPlaceIntoTheMemoryItGaveBack) {
+    const SIZE_T mb = SIZE_T(1) << 20;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 15 * mb);
+    ASSERT_NE(h, 0u);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, 0xEE, 15 * mb);
+    std::memset(p, 0x11, 3 * mb);
+    GlobalUnlock(h);
+    ASSERT_EQ(GlobalReAlloc(h, 3 * mb, GMEM_MOVEABLE), h);
+    for (SIZE_T size : {5 * mb, 7 * mb, 11 * mb}) {
+        ASSERT_EQ(GlobalReAlloc(h, size, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+        auto* q = static_cast<unsigned char*>(GlobalLock(h));
+        EXPECT_EQ(q, p) << "moved at " << size;
+        EXPECT_EQ(GlobalHandle(q), h);
+        size_t wrong = 0;
+        for (SIZE_T i = 0; i < 3 * mb; ++i)
+            wrong += q[i] != 0x11;
+        for (SIZE_T i = 3 * mb; i < size; ++i)
+            wrong += q[i] != 0;
+        EXPECT_EQ(wrong, 0u) << "at " << size;
+        GlobalUnlock(h);
+    }
+    EXPECT_EQ(GlobalFree(h), 0u);
+}
+
 // A large block whose growth the system cannot re-map (a kept range over several mappings) is
 // copied instead: contents kept, zeroes past them where asked, found again from its new
 // address and no longer from the old one.
