@@ -218,7 +218,9 @@ TEST(GlobalHeap, LargeBlockGrowsInPlaceIntoTheMemoryItGaveBack) {
     for (SIZE_T size : {5 * mb, 7 * mb, 11 * mb}) {
         ASSERT_EQ(GlobalReAlloc(h, size, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
         auto* q = static_cast<unsigned char*>(GlobalLock(h));
+#if !defined(__SANITIZE_ADDRESS__) // there large blocks stay in malloc, which moves them
         EXPECT_EQ(q, p) << "moved at " << size;
+#endif
         EXPECT_EQ(GlobalHandle(q), h);
         size_t wrong = 0;
         for (SIZE_T i = 0; i < 3 * mb; ++i)
