@@ -25,12 +25,12 @@ class ObjectReadAhead {
         const LIST* objects = scene->UseMember(kMemberObjects);
         base_ = reinterpret_cast<uintptr_t>(objects->UseItems());
         count_ = base_ ? objects->count : 0;
-        // Fields within one line's length of each other are asked for once.
+        // Fields within one cache line's length of each other are asked for once.
         for (size_t field : fields) {
             bool known = false;
-            for (int i = 0; i < lines_; ++i)
-                known = known || line_[i] / kLine == field / kLine;
-            if (!known && lines_ < kMaxLines) line_[lines_++] = field;
+            for (int i = 0; i < fieldCount_; ++i)
+                known = known || field_[i] / kLine == field / kLine;
+            if (!known && fieldCount_ < kMaxFields) field_[fieldCount_++] = field;
         }
     }
 
@@ -39,8 +39,8 @@ class ObjectReadAhead {
         const int64_t at = int64_t(rank) + distance;
         if (at < 0 || at >= count_) return;
         const uintptr_t record = base_ + uintptr_t(at) * sizeof(OBJECT);
-        for (int i = 0; i < lines_; ++i)
-            __builtin_prefetch(reinterpret_cast<const void*>(record + line_[i]));
+        for (int i = 0; i < fieldCount_; ++i)
+            __builtin_prefetch(reinterpret_cast<const void*>(record + field_[i]));
     }
 
     static constexpr int kDistance = 6;
@@ -57,11 +57,11 @@ class ObjectReadAhead {
 
   private:
     static constexpr size_t kLine = 64;
-    static constexpr int kMaxLines = 12;
+    static constexpr int kMaxFields = 12;
     uintptr_t base_ = 0;
     int64_t count_ = 0;
-    size_t line_[kMaxLines] = {};
-    int lines_ = 0;
+    size_t field_[kMaxFields] = {}; // offsets of the fields asked for, one per cache line
+    int fieldCount_ = 0;
 };
 
 } // namespace orvex
