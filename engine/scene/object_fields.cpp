@@ -52,6 +52,11 @@ std::string FieldString(const char* field, size_t size) {
     return std::string(field, strnlen(field, size));
 }
 
+// Prices read with exactly two decimals and coefficients with exactly five, trailing zeros
+// kept ("283.50", "1.00000"): a negative count asks DB0 for that many fixed decimals.
+constexpr int kPriceText = -2;
+constexpr int kCoefficientText = -5;
+
 std::string Number(double value, int decimals) {
     char text[kDb0TextMax];
     DB0(value, text, decimals);
@@ -875,17 +880,17 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_LAYER:
         return Int(o->layer);
     case OBJINFO_PRICE:
-        return priced ? Number(o->price, 2) : "";
+        return priced ? Number(o->price, kPriceText) : "";
     case OBJINFO_PRICEPERQUANTITY:
-        return priced ? Number(o->quantity * o->price / 100.0, 2) : "";
+        return priced ? Number(o->quantity * o->price / 100.0, kPriceText) : "";
     case OBJINFO_BASEPRICE:
-        return priced ? Number(o->basePrice, 2) : "";
+        return priced ? Number(o->basePrice, kPriceText) : "";
     case OBJINFO_GROSSSELLINGPRICE:
-        return priced ? Number(o->grossPrice, 2) : "";
+        return priced ? Number(o->grossPrice, kPriceText) : "";
     case OBJINFO_ECOPARTPRICE:
-        return priced ? Number(o->amount / 100.0, 2) : "";
+        return priced ? Number(o->amount / 100.0, kPriceText) : "";
     case OBJINFO_DISCOUNTVALUE:
-        return priced ? Number(o->adjust[2], 2) : "";
+        return priced ? Number(o->adjust[2], kPriceText) : "";
     case OBJINFO_DISCOUNTTYPE:
         return (o->adjustFlags[2] & kAdjustAmount)     ? "1"
                : (o->adjustFlags[2] & kAdjustInPoints) ? "2"
@@ -944,13 +949,13 @@ std::string FieldText(const OBJECT* o, int id) {
         return dim(uint16_t(sizes[id - OBJINFO_CATALOG_DIMX]));
     }
     case OBJINFO_POINTVALUE:
-        return Number(o->pointValue, 5);
+        return Number(o->pointValue, kCoefficientText);
     case OBJINFO_BOTTOMSALESCOEFF:
-        return Number(o->bottomCoef, 5);
+        return Number(o->bottomCoef, kCoefficientText);
     case OBJINFO_DEFAULTSALESCOEFF:
-        return Number(o->defaultCoef, 5);
+        return Number(o->defaultCoef, kCoefficientText);
     case OBJINFO_PURCHASECOEFF:
-        return Number(o->purchaseCoef, 5);
+        return Number(o->purchaseCoef, kCoefficientText);
     default:
         break;
     }

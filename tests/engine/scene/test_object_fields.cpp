@@ -187,7 +187,7 @@ TEST(ObjectFieldsSystem, StatesAndSmallValues) {
     EXPECT_EQ(Field(o, OBJINFO_GENERICRANK), "4");
     EXPECT_EQ(Field(o, OBJINFO_HEADINGRANK), "2");
     EXPECT_EQ(Field(o, OBJINFO_POINTVALUE), "1.23457");
-    EXPECT_EQ(Field(o, OBJINFO_PURCHASECOEFF), "2.5");
+    EXPECT_EQ(Field(o, OBJINFO_PURCHASECOEFF), "2.50000");
 
     struct Flag {
         uint32_t state;
@@ -315,10 +315,10 @@ TEST(ObjectFieldsSystem, PricesOnlyWhenShown) {
     EXPECT_EQ(o.ShowsPrices(), 1);
     EXPECT_EQ(Field(o, OBJINFO_PRICE), "12.35");
     EXPECT_EQ(Field(o, OBJINFO_PRICEPERQUANTITY), "24.69");
-    EXPECT_EQ(Field(o, OBJINFO_BASEPRICE), "10");
-    EXPECT_EQ(Field(o, OBJINFO_GROSSSELLINGPRICE), "20.5");
-    EXPECT_EQ(Field(o, OBJINFO_ECOPARTPRICE), "1.5");
-    EXPECT_EQ(Field(o, OBJINFO_DISCOUNTVALUE), "5");
+    EXPECT_EQ(Field(o, OBJINFO_BASEPRICE), "10.00");
+    EXPECT_EQ(Field(o, OBJINFO_GROSSSELLINGPRICE), "20.50");
+    EXPECT_EQ(Field(o, OBJINFO_ECOPARTPRICE), "1.50");
+    EXPECT_EQ(Field(o, OBJINFO_DISCOUNTVALUE), "5.00");
     EXPECT_EQ(Field(o, OBJINFO_TOBEORDERED), "1");
 
     struct Hide {
@@ -822,9 +822,9 @@ TEST_F(Fields, SetFieldRoundTrips) {
         {OBJINFO_ANGLEZX, "-7.25", "-7.25"},
         {OBJINFO_QUANTITY, "2,5", "2.5"},
         {OBJINFO_QUANTITY, "3.75", "3.75"},
-        {OBJINFO_PRICE, "12,5", "12.5"},
+        {OBJINFO_PRICE, "12,5", "12.50"},
         {OBJINFO_BASEPRICE, "99.99", "99.99"},
-        {OBJINFO_GROSSSELLINGPRICE, "0,5", "0.5"},
+        {OBJINFO_GROSSSELLINGPRICE, "0,5", "0.50"},
     };
     for (const Case& k : cases) {
         OBJECT o = Object(block, 1);
