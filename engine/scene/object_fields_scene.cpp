@@ -74,6 +74,13 @@ bool IsTextureField(unsigned id) {
 
 } // namespace
 
+// A length in the scene's unit; 0 when the text is no length.
+static int SceneLengthFromText(const SCENE* scene, const char* text, int32_t* out) {
+    const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(scene->unitRank);
+    if (!u) u = MEASUREUNIT_UseFromRank(0);
+    return u && HasValue(text) && u->ValueFromText(text, out, 0, 0, HWND(0)) ? 1 : 0;
+}
+
 namespace orvex {
 SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finder) {
     SupplierOfCatalogFinder old = g_supplierFinder;
@@ -125,14 +132,49 @@ bool ObjectFieldIsWritable(const OBJECT& o, unsigned id) {
     }
 }
 
+bool ObjectFieldAccepts(const SCENE& scene, const OBJECT& o, unsigned id, const char* text) {
+    if (!text || !ObjectFieldIsWritable(o, id)) return false;
+    double number = 0;
+    int32_t length = 0;
+    switch (id) {
+    case OBJINFO_DIMX:
+    case OBJINFO_DIMY:
+    case OBJINFO_DIMZ:
+        return o.DimValueFromText(&length, text) != 0;
+    case OBJINFO_POSX:
+    case OBJINFO_POSY:
+    case OBJINFO_POSZ:
+    case OBJINFO_DISTLEFTWALL:
+    case OBJINFO_DISTRIGHTWALL:
+        return SceneLengthFromText(&scene, text, &length) != 0;
+    case OBJINFO_ANGLEXY:
+    case OBJINFO_ANGLEYZ:
+    case OBJINFO_ANGLEZX:
+    case OBJINFO_PRICE:
+    case OBJINFO_BASEPRICE:
+    case OBJINFO_GROSSSELLINGPRICE:
+    case OBJINFO_DISCOUNTVALUE:
+    case OBJINFO_POINTVALUE:
+    case OBJINFO_BOTTOMSALESCOEFF:
+    case OBJINFO_DEFAULTSALESCOEFF:
+    case OBJINFO_PURCHASECOEFF:
+        return ST3(text, &number) && std::isfinite(number);
+    case OBJINFO_QUANTITY:
+    case OBJINFO_USERREF:
+        break;
+    default:
+        // Comments, flags and discount kinds take any text.
+        if (!IsTextureField(id)) return true;
+        break;
+    }
+    // The fields the record stores itself are tried on a copy: what its own setter refuses.
+    OBJECT trial;
+    std::memcpy(static_cast<void*>(&trial), &o, sizeof trial);
+    return trial.SetField(id, text) != 0;
+}
+
 } // namespace orvex
 
-// A length in the scene's unit; 0 when the text is no length.
-static int SceneLengthFromText(const SCENE* scene, const char* text, int32_t* out) {
-    const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(scene->unitRank);
-    if (!u) u = MEASUREUNIT_UseFromRank(0);
-    return u && HasValue(text) && u->ValueFromText(text, out, 0, 0, HWND(0)) ? 1 : 0;
-}
 
 int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
     if (!text || capacity <= 0) return 0;

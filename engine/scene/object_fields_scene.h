@@ -4,6 +4,7 @@
 #pragma once
 
 struct OBJECT;
+struct SCENE;
 struct SUPLIST;
 
 namespace orvex {
@@ -16,4 +17,8 @@ SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finde
 // a priced object, a distance along the wall only for a hosted one), so that a caller records
 // an undo step only ahead of a real edit.
 bool ObjectFieldIsWritable(const OBJECT& o, unsigned id);
+// Whether that write would take the text: the field is writable and the text reads as its
+// value (a length, a number, a colour ...). A write it refuses changes nothing, so it must
+// record no undo step either: the user's last step stays undoable.
+bool ObjectFieldAccepts(const SCENE& scene, const OBJECT& o, unsigned id, const char* text);
 } // namespace orvex

@@ -176,8 +176,10 @@ int SO1001(int32_t session, int32_t object, const char* keyword, const char* val
                               : id == kKeywordDepth  ? unsigned(OBJINFO_DIMY)
                               : id == kKeywordHeight ? unsigned(OBJINFO_DIMZ)
                                                      : kNoInfo;
-        // Every other keyword is known and changes nothing: no step to undo.
+        // Every other keyword is known and changes nothing: no step to undo. Neither does a
+        // size the object refuses, which must leave the user's last step undoable.
         if (info == kNoInfo || !value) return 1;
+        if (!orvex::ObjectFieldAccepts(*scene, *scene->UseObject(rank), info, value)) return 1;
         scene->GetAction(kActionObjectInfo);
         SpoolServingOff off;
         scene->SetObjectField(rank, info, value);
@@ -196,8 +198,10 @@ int SO1002(int32_t session, int32_t object, int info, char* out, int size) {
 
 int SO1003(int32_t session, int32_t object, int info, const char* value) {
     return OnObject(session, object, Prologue::Use, 0, [&](SCENE* scene, int rank) {
+        // A write refused (a field that cannot be written, a text that is not its value)
+        // changes nothing and so records no undo step: the user's last one stays.
         if (!value || info < 0 ||
-            !orvex::ObjectFieldIsWritable(*scene->UseObject(rank), unsigned(info)))
+            !orvex::ObjectFieldAccepts(*scene, *scene->UseObject(rank), unsigned(info), value))
             return 0;
         scene->GetAction(kActionObjectInfo);
         SpoolServingOff off;
