@@ -1,5 +1,7 @@
 #include "engine/api/suplist.h"
 
+#include "engine/catalog/catalog_name.h"
+
 #include "engine/api/tab_text.h"
 #include "engine/base/file.h"
 #include "engine/base/image_save.h"
@@ -382,7 +384,7 @@ int SUPLIST::IsCatalogInSupplier(const char* identifier, const char* catalog) co
     int32_t n = 0;
     const SUPCATALOG* c = UseCatCluster(identifier, &n);
     for (int i = 0; c && i < n; ++i)
-        if (SameNoCase(Field(c[i].name), catalog)) return 1;
+        if (orvex::SameCatalogName(Field(c[i].name), catalog)) return 1;
     return 0;
 }
 
@@ -392,7 +394,7 @@ int SUPLIST::FindSupplierOfCatalog(const char* catalog) const {
         int32_t n = 0;
         const auto* c = static_cast<const SUPCATALOG*>(catalogs.UseCluster(s, &n));
         for (int i = 0; c && i < n; ++i)
-            if (SameNoCase(Field(c[i].name), catalog)) return s;
+            if (orvex::SameCatalogName(Field(c[i].name), catalog)) return s;
     }
     return -1;
 }
@@ -413,7 +415,7 @@ const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* r
     int global = -1;
     for (int i = 0; i < catalogs.items.count && global < 0; ++i) {
         auto* c = static_cast<const SUPCATALOG*>(catalogs.items.UseItem(i));
-        if (c && SameNoCase(Field(c->name), catalog)) {
+        if (c && orvex::SameCatalogName(Field(c->name), catalog)) {
             global = i;
             if (vat) *vat = c->flags & 0x01;
         }

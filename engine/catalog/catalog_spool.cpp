@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_file.h"
+#include "engine/catalog/catalog_name.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_texts.h"
 #include "engine/catalog/catalog_textures.h"
@@ -26,8 +27,9 @@ SESSIONCATALOG g_session;
 USERCATALOG g_user;
 bool g_started = false;
 
+// Names of the entries: "DEMO" and "demo.cat" open one file, so they are one entry.
 bool SameNoCase(const char* a, const char* b) {
-    return a && b && platform::Cp1252CompareNoCase(a, b) == 0;
+    return a && b && (platform::Cp1252CompareNoCase(a, b) == 0 || orvex::SameCatalogName(a, b));
 }
 
 bool Store(char* out, const std::string& text) {

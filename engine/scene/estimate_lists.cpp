@@ -8,6 +8,7 @@
 #include "engine/base/listctrl.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
+#include "engine/catalog/catalog_name.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
@@ -285,15 +286,12 @@ bool HasChoices(const SCENE* s, int g) {
     return c && c[1] > 0;
 }
 
-// Whether the supplier delivers the catalogue, from the session's supplier list. The list names
-// a catalogue by its file, ".CAT" added when it has no extension, as the spool opens it; an
-// object names it without: both forms are asked.
+// Whether the supplier delivers the catalogue, from the session's supplier list (which names
+// it by its file while the object names it without extension: the list compares the two as
+// one catalogue).
 int ListSupplierHasCatalog(SUPLIST* list, const char* supplier, const char* catalog) {
     if (!list || !catalog) return 0;
-    if (list->IsCatalogInSupplier(supplier, catalog)) return 1;
-    if (!*catalog || std::strchr(catalog, '.')) return 0;
-    const std::string file = std::string(catalog) + ".CAT";
-    return list->IsCatalogInSupplier(supplier, file.c_str());
+    return list->IsCatalogInSupplier(supplier, catalog);
 }
 orvex::SupplierCatalogTest g_supplierTest = ListSupplierHasCatalog;
 
@@ -575,7 +573,7 @@ int SCENE::GetBestHeadingForObject(const OBJECT* o) const {
             if (g) {
                 char name[sizeof g->catalogName + 1];
                 Terminated(g->catalogName, name);
-                if (name[0] && platform::Collate(name, cat, true) == 0) byGeneric = i;
+                if (orvex::SameCatalogName(name, cat)) byGeneric = i;
             }
         }
     }

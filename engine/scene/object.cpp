@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_components.h"
+#include "engine/catalog/catalog_name.h"
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
@@ -75,7 +76,9 @@ int OBJECT::GetCatalogName(char* out) const {
 int OBJECT::IsInCatalog(const char* other) const {
     char own[kObjectCatalogNameSize + 1];
     OBJECT_ReadCatalogName(catalog, own);
-    return other && CATALOG_EqualNoCase(own, other) ? 1 : 0;
+    // "DEMO" and "demo.cat" are one catalogue.
+    return other && (CATALOG_EqualNoCase(own, other) || orvex::SameCatalogName(own, other)) ? 1
+                                                                                            : 0;
 }
 
 void OBJECT::Init() {
