@@ -56,6 +56,15 @@ HRESULT BodyCall::Own(const char* method, std::vector<VARIANT> args, VARIANT* re
     return hr;
 }
 
+HRESULT BodyCall::SupplierIdentifier(UINT i, std::string* out) const {
+    const VARIANT* v = call.Arg(i);
+    if (v && (v->vt & ~VT_BYREF) == VT_BSTR) return Text(i, out);
+    LONG number = 0;
+    const HRESULT hr = Long(i, &number);
+    if (SUCCEEDED(hr)) *out = std::to_string(number);
+    return hr;
+}
+
 HRESULT BodyArgs::Read(const BodyCall& c) {
     const size_t count = c.params.size();
     n.assign(count, 0);

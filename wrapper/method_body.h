@@ -24,6 +24,10 @@ struct BodyCall {
     HRESULT Double(UINT i, double* out) const { return call.GetR8(i, out); }
     HRESULT Bool(UINT i, bool* out) const { return call.GetBool(i, out); }
     HRESULT Text(UINT i, std::string* out) const { return call.GetString(i, out); } // 8-bit
+    // A supplier as the engine looks it up, by its identifier: a text argument is that
+    // identifier (as the object information and the call parameters give it, "VELTURA"); a
+    // number stands for the identifier written as that number's decimal text.
+    HRESULT SupplierIdentifier(UINT i, std::string* out) const;
 
     // The engine export of that name as its own C type (declared by the engine's headers);
     // null when it cannot be bound, the call then failed with the missing-entry-point error

@@ -14,18 +14,22 @@ namespace {
 constexpr int kPointsRoom = 32768; // the ring texts of the outline methods
 constexpr int kTrue = -1;          // an automation True, as the engine is given it
 
-// The supplier is named by a number in the type library while the engine looks suppliers up
-// by their identifier text: the number's decimal text is that identifier. The number itself
-// never reaches the engine, where it would be taken for the address of a text.
+// The engine looks suppliers up by their identifier text: the supplier is given as that text
+// (as the object information names it) or as a number standing for its decimal text. The
+// number itself never reaches the engine, where it would be taken for the address of a text.
 HRESULT FileExportOrderFile(const BodyCall& c) {
-    BodyArgs a;
-    HRESULT hr = a.Read(c);
+    LONG session = 0, year = 0, week = 0;
+    std::string supplier, file;
+    HRESULT hr = c.Long(0, &session);
+    if (SUCCEEDED(hr)) hr = c.SupplierIdentifier(1, &supplier);
+    if (SUCCEEDED(hr)) hr = c.Long(2, &year);
+    if (SUCCEEDED(hr)) hr = c.Long(3, &week);
+    if (SUCCEEDED(hr)) hr = c.Text(4, &file);
     if (FAILED(hr)) return hr;
     auto* exportOrder = c.Export<decltype(SCN_FileExportOrderFile)>("SCN_FileExportOrderFile", &hr);
     if (!exportOrder) return hr;
-    const std::string supplier = std::to_string(a.n[1]);
-    const int written = exportOrder(a.I(0), supplier.c_str(), a.I(2), a.I(3), a.T(4));
-    a.GiveTextsBack(c);
+    const int written =
+        exportOrder(int(session), supplier.c_str(), int(year), int(week), file.c_str());
     c.call.ReturnBool(written != 0);
     return S_OK;
 }

@@ -10,18 +10,18 @@ namespace orvantis {
 
 namespace {
 
-// The supplier is named by its identifier, which the class takes as a number: the engine is
-// given that number's decimal text, never the number taken for an address.
+// The supplier is named by its identifier: the text the object information gives, or a number
+// taken as its decimal text, never the number taken for an address.
 HRESULT SupplierList(const BodyCall& c, bool idOfEntry) {
-    LONG session = 0, supplier = 0, heading = 0, rank = 0;
+    LONG session = 0, heading = 0, rank = 0;
+    std::string identifier;
     bool factorized = false;
     HRESULT hr = c.Long(0, &session);
-    if (SUCCEEDED(hr)) hr = c.Long(1, &supplier);
+    if (SUCCEEDED(hr)) hr = c.SupplierIdentifier(1, &identifier);
     if (SUCCEEDED(hr)) hr = c.Long(2, &heading);
     if (SUCCEEDED(hr)) hr = c.Bool(3, &factorized);
     if (SUCCEEDED(hr) && idOfEntry) hr = c.Long(4, &rank);
     if (FAILED(hr)) return hr;
-    const std::string identifier = std::to_string(supplier);
     // Heading 0 of the class is all headings, the engine's -1; ranks count from 1.
     if (idOfEntry) {
         auto* id = c.Export<decltype(SSP001)>("SSP001", &hr);
