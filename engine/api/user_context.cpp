@@ -53,6 +53,17 @@ void CopyText(char* out, size_t size, const char* text) {
 
 const char* Done(int ok) { return ok ? "TRUE" : "FALSE !!!"; }
 
+// The session that owns a scene (not one that borrows it); null when none does.
+const IDATA* OwnerOfScene(const SCENE* scene) {
+    if (!scene) return nullptr;
+    for (int i = 0; i < SDK_Sessions().Count(); ++i) {
+        const IDATA* s = SDK_Sessions().At(i);
+        if (s && s->scene == scene && !(s->flags & IDATA_BORROWED_SCENE)) return s;
+    }
+    const IDATA* d = SDK_DefaultSession();
+    return d && d->scene == scene ? d : nullptr;
+}
+
 } // namespace
 
 TMEM* SDK_Tables() { return g_tables; }
@@ -141,11 +152,18 @@ int IDATA::AllocFromCallParams(const CALLPARAMS& block, int32_t blockHandle) {
     SCENE* host = CALLBLOCK_Scene(block.scene);
     scene = host;
     flags |= IDATA_BORROWED_SCENE;
-    // The host's scene keeps no link block or dictionary of its own: the session translates
-    // with the engine dictionary, in the language in force.
-    (void)host;
+    // The link block and the context dictionary go with the scene: they are those of the
+    // session that owns it, lent for this session's life (the owner takes them back when it
+    // is freed), so that texts translate here as they do in the host.
+    if (const IDATA* owner = OwnerOfScene(host)) {
+        linkBlock = owner->linkBlock;
+        contextDico = owner->contextDico;
+    }
     char code[64] = {};
-    if (DU1()->GetCurLangCode(code)) CopyText(language, sizeof language, code);
+    if (contextDico && contextDico->GetCurLangCode(code)[0])
+        CopyText(language, sizeof language, code);
+    else if (DU1()->GetCurLangCode(code))
+        CopyText(language, sizeof language, code);
     if (CATALOG* cat = CALLBLOCK_Catalog(block.catalog)) {
         catalog = cat;
         flags |= IDATA_BORROWED_CATALOG;
@@ -166,6 +184,13 @@ void IDATA::Free() {
     SDK_Log(this, "IDATA::Free( ) begin", nullptr, nullptr);
     FreeDico();
     if (!(flags & IDATA_BORROWED_SCENE)) {
+        // Sessions started on this one's scene lose what they borrowed with it.
+        for (int i = 0; i < SDK_Sessions().Count(); ++i) {
+            IDATA* other = SDK_Sessions().At(i);
+            if (!other || other == this || !(other->flags & IDATA_BORROWED_SCENE)) continue;
+            if (other->contextDico == contextDico) other->contextDico = nullptr;
+            if (other->linkBlock == linkBlock) other->linkBlock = nullptr;
+        }
         FreeScene();
         std::free(linkBlock);
         if (contextDico) {
