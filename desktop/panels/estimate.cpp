@@ -40,6 +40,7 @@ const QString kReference = QStringLiteral("@Object.CatalogueReference()");
 const QString kQuantity = QStringLiteral("@Object.Quantity()");
 const QString kTotalPrice = QStringLiteral("@Object.SellingTotalPriceVATIncl(2)");
 const QString kSceneTotal = QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)");
+const QString kSceneNetTotal = QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)");
 const QString kSceneVat = QStringLiteral("@Scene.VATAmount(2)");
 
 // Under this program title the quantity of a free entry is still shown.
@@ -64,7 +65,7 @@ constexpr Placeholder kPlaceholders[] = {
     {QLatin1StringView("@C"), Piece::Row},        {QLatin1StringView("@R"), Piece::Row},
     {QLatin1StringView("@Q"), Piece::Row},        {QLatin1StringView("@TP"), Piece::Row},
     {QLatin1StringView("@T"), Piece::Footer},     {QLatin1StringView("@X"), Piece::Footer},
-    {QLatin1StringView("@V"), Piece::Footer},
+    {QLatin1StringView("@V"), Piece::Footer},     {QLatin1StringView("@RM"), Piece::Footer},
 };
 
 using Values = std::vector<std::pair<QLatin1StringView, QString>>;
@@ -258,13 +259,21 @@ class PageBuilder {
             page += Template(rowFooter);
         }
 
+        // The customer adds up what the page prints: the total is the sum of the lines' totals
+        // as printed, then the discounts of the headings and of the scene (the net total less
+        // the lines' total, printed as the discount), each to the cent.
         const QString closing = Template(footer);
-        const QString total = Price(scene_.SceneGetKeywordInfo(sid_, kSceneTotal), 1, kSceneTotal,
-                                    QStringLiteral("the scene"));
-        const QString vat = Price(scene_.SceneGetKeywordInfo(sid_, kSceneVat), 1, kSceneVat,
-                                  QStringLiteral("the scene"));
+        const QString of = QStringLiteral("the scene");
+        const std::optional<double> gross =
+            Number(scene_.SceneGetKeywordInfo(sid_, kSceneTotal), kSceneTotal, of);
+        const std::optional<double> net =
+            Number(scene_.SceneGetKeywordInfo(sid_, kSceneNetTotal), kSceneNetTotal, of);
+        int64_t discount = 0;
+        if (gross && net) discount = CentsOf(*net * Coefficient()) - CentsOf(*gross * Coefficient());
+        const QString vat = Price(scene_.SceneGetKeywordInfo(sid_, kSceneVat), 1, kSceneVat, of);
         page += Fill(closing, Piece::Footer,
-                     {{QLatin1StringView("@T"), total},
+                     {{QLatin1StringView("@T"), CentsText(printed_ + discount)},
+                      {QLatin1StringView("@RM"), CentsText(discount)},
                       {QLatin1StringView("@X"), vat},
                       {QLatin1StringView("@V"), state_.strPriceValidityDate}});
         return page;
@@ -301,12 +310,36 @@ class PageBuilder {
         return n;
     }
 
+    double Coefficient() const { return state_.lCoefficient / 100.0; }
+
+    // An amount in whole cents, as the page prints it.
+    static int64_t CentsOf(double value) {
+        const std::optional<Cents> c = RoundToCents(value);
+        if (!c) return 0;
+        int64_t cents = 0;
+        for (const char d : c->whole + c->decimals)
+            cents = cents * 10 + (d - '0');
+        return c->negative ? -cents : cents;
+    }
+
+    QString CentsText(int64_t cents) const {
+        return FormatValue(double(cents) / 100.0, state_.strDecimalChar);
+    }
+
     // factor times the number of the text, scaled by the coefficient, as a price.
     QString Price(const QString& text, int32_t factor, const QString& keyword, const QString& of) {
         const std::optional<double> n = Number(text, keyword, of);
         if (!n) return {};
-        return FormatValue(double(factor) * *n * state_.lCoefficient / 100.0,
-                           state_.strDecimalChar);
+        return FormatValue(double(factor) * *n * Coefficient(), state_.strDecimalChar);
+    }
+
+    // A line's total: printed as Price prints it, and added to the lines' total.
+    QString LineTotal(const QString& text, int32_t factor, const QString& of) {
+        const std::optional<double> n = Number(text, kTotalPrice, of);
+        if (!n) return {};
+        const int64_t cents = CentsOf(double(factor) * *n * Coefficient());
+        printed_ += cents;
+        return CentsText(cents);
     }
 
     QString Quantity(const QString& text, int32_t factor, const QString& of) {
@@ -336,8 +369,7 @@ class PageBuilder {
         const QString quantity = free && state_.applicationTitle != kQuantityTitle
                                      ? QString()
                                      : Quantity(Keyword(id, kQuantity), k, of);
-        const QString total =
-            free ? QString() : Price(Keyword(id, kTotalPrice), k, kTotalPrice, of);
+        const QString total = free ? QString() : LineTotal(Keyword(id, kTotalPrice), k, of);
         return Fill(Template(row_), Piece::Row,
                     {{QLatin1StringView("@UP"), unit},
                      {QLatin1StringView("@N"), number},
@@ -370,7 +402,7 @@ class PageBuilder {
             const QString reference = Escaped(Keyword(child, kReference));
             const QString unit = Price(price, 1, kUnitPrice, of);
             const QString shown = Quantity(quantity, k, of);
-            const QString total = Price(Keyword(child, kTotalPrice), k, kTotalPrice, of);
+            const QString total = LineTotal(Keyword(child, kTotalPrice), k, of);
             rows += Fill(Template(row_), Piece::Row,
                          {{QLatin1StringView("@UP"), unit},
                           {QLatin1StringView("@N"), QString()},
@@ -388,6 +420,7 @@ class PageBuilder {
     const int32_t sid_;
     const QString separator_;
     QString row_;
+    int64_t printed_ = 0; // the lines' totals as printed, in cents
     std::set<QString> missing_;
 };
 

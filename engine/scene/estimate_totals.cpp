@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,11 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     LSRANKNB list{};
     GetObjectList(nullptr, heading, own ? &unmerged : nullptr, nullptr, 0, &list, 0);
     const int entries = list.count;
+    // For the whole scene, the selling amounts of each heading's lines (open lines apart) are
+    // summed first and lowered by that heading's percentage once, rounded to the cent: the
+    // scene's net is then the sum of the headings' nets as a heading line prints them.
+    const int headings = heading == -1 ? HeadingCount(this) : 0;
+    std::vector<double> byHeading(size_t(2 * headings), 0.0);
     const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(this);
     const auto* all = static_cast<const RANKNB*>(list.UseItems());
     for (int j = 0; j < list.count; ++j) {
@@ -179,45 +185,58 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         const double gross = o->quantity / 100.0 * o->grossPrice;
         r[7] += gross;
         r[8] += gross * GetObjectHeadingVATCoeff(o);
-        double s9 = a[6], s10 = a[7];
+        const double s9 = a[6], s10 = a[7];
         if (IsOpenLine(o)) {
             r[13] += s9;
             r[14] += s10;
-        } else if (heading == -1) {
-            if (const HEADING* h = Heading(this, o->heading)) {
-                const double keep = 1.0 - h->discountPercent / 100.0;
-                s9 *= keep;
-                s10 *= keep;
-            }
+        } else if (heading == -1 && o->heading >= 0 && o->heading < headings) {
+            byHeading[size_t(2 * o->heading)] += s9;
+            byHeading[size_t(2 * o->heading + 1)] += s10;
+            continue;
         }
         r[11] += s9;
         r[12] += s10;
     }
     list.Destroy();
 
-    if (heading == -1)
-        for (int i = 0; i < HeadingCount(this); ++i) {
-            if (CountObjectsInList(nullptr, i, nullptr, nullptr, 0, 0) > 0) {
-                const double amount = Heading(this, i)->discountAmount;
-                r[11] -= amount;
-                r[12] -= amount * GetHeadingVATCoeff(i);
-            } else {
-                ClearHeadingDiscount(i);
-            }
+    // Where the money is rounded (each step as the estimate prints it): every line's amount
+    // is already a printed amount (SCENE::GetObjectPrice); the sums of lines are rounded to
+    // the cent to shed binary noise; a heading's percentage comes off its lines' sum, the
+    // result rounded to the cent; fixed amounts and the discount of this heading (or of the
+    // scene) each come off rounded to the cent; the nets end rounded to the price decimals in
+    // the form the scene rounds on, then both to the cent.
+    using orvex::RoundToCent;
+    for (int i = 0; i < headings; ++i) {
+        const double keep = 1.0 - Heading(this, i)->discountPercent / 100.0;
+        r[11] += RoundToCent(byHeading[size_t(2 * i)] * keep);
+        r[12] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
+    }
+    for (const int k : {9, 10, 11, 12, 13, 14})
+        r[k] = RoundToCent(r[k]);
+    for (int i = 0; i < headings; ++i) {
+        if (CountObjectsInList(nullptr, i, nullptr, nullptr, 0, 0) > 0) {
+            const double amount = Heading(this, i)->discountAmount;
+            r[11] -= RoundToCent(amount);
+            r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));
+        } else {
+            ClearHeadingDiscount(i);
         }
+    }
     if (entries == 0) {
         ClearHeadingDiscount(heading);
     } else if (flags & 1) {
         // Open lines carry no discount.
         const double off11 = GetDiscountOn(heading, r[11] - r[13], 0);
         const double off12 = GetDiscountOn(heading, r[12] - r[14], 1);
-        r[11] -= off11;
-        r[12] -= off12;
+        r[11] -= RoundToCent(off11);
+        r[12] -= RoundToCent(off12);
     }
     if (RoundsWithVAT(this))
         r[12] = DB2(r[12], decimals);
     else
         r[11] = DB2(r[11], decimals);
+    r[11] = RoundToCent(r[11]);
+    r[12] = RoundToCent(r[12]);
     Copy(r, outs);
     return r.count;
 }
@@ -473,12 +492,13 @@ void SCENE::DeleteDiscountDistrib(long heading) {
 
 // ---- billbook ----
 
+// The payment schedule is spread over the total the customer reads on the estimate: the net
+// with VAT, as the scene itself rounds its lines (never with another rounding switched on for
+// the call, which would price the lines otherwise than the estimate prints them), to the cent
+// whatever the price decimals.
 int SCENE::GetGrandTotalInCents() {
-    const uint32_t saved = options1;
-    options1 |= kSceneRoundWithVAT;
     Totals t = Compute(this, -1, priceDecimals, 1, false);
-    options1 = saved;
-    return orvex::GrandTotalCents(t[11], t[12] - t[11], priceDecimals);
+    return orvex::CentsOf(t[12]);
 }
 
 void SCENE::UpdateBillbookTotal() {

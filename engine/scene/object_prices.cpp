@@ -756,13 +756,16 @@ int SCENE::GetObjectPrice(OBJECT* o, double quantity, double* purchase, double* 
         }
         return t;
     };
+    // The line's amount in the VAT form the scene rounds on is rounded to the price decimals;
+    // the other form, derived from it, is rounded to the cent, as the line is printed in it:
+    // the estimate's totals add up these printed amounts (see orvex::RoundToCent).
     double excl = 0, incl = 0;
     if (options1 & kSceneRoundWithVAT) {
         incl = steps(DB2(base * v, decimals));
-        excl = v != 0 ? incl / v : incl;
+        excl = orvex::RoundToCent(v != 0 ? incl / v : incl);
     } else {
         excl = steps(DB2(base, decimals));
-        incl = excl * v;
+        incl = orvex::RoundToCent(excl * v);
     }
     if (sellExcl) *sellExcl = excl;
     if (sellIncl) *sellIncl = incl;

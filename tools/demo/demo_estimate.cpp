@@ -22,6 +22,7 @@ struct EstimateWords {
     const char* subtitle;
     const char* drawnUpOn; // before the date
     const char *article, *number, *reference, *description, *quantity, *unitPrice, *total;
+    const char* discount;   // before the discounts of the headings and of the scene
     const char* vatPart;    // before the VAT amount
     const char* conditions; // the line under the totals
     const char* validUntil; // before the price-validity date
@@ -41,6 +42,7 @@ constexpr EstimateWords kEstimateWords[] = {
      "Quantité",
      "Prix unitaire TTC",
      "Total TTC",
+     "Remise",
      "dont TVA",
      "Livraison et pose non comprises ; les dimensions sont à confirmer par un relevé sur "
      "place.",
@@ -52,7 +54,7 @@ constexpr EstimateWords kEstimateWords[] = {
       "Notes : une ligne par article et par option ; @C finit par un saut de ligne quand il "
       "n'est pas vide.",
       "Notes : ferme l'article ouvert par rowheader.htm ou rowheader_alt.htm.",
-      "Notes : @T, @X et @V sont remplacés ; ferme le tableau ouvert par header.htm."}},
+      "Notes : @RM, @T, @X et @V sont remplacés ; ferme le tableau ouvert par header.htm."}},
     {"ENG",
      "Estimate",
      "Your fitted kitchen, unit by unit",
@@ -64,6 +66,7 @@ constexpr EstimateWords kEstimateWords[] = {
      "Quantity",
      "Unit price incl. VAT",
      "Total incl. VAT",
+     "Discount",
      "of which VAT",
      "Delivery and fitting not included; the sizes are to be confirmed by a survey on site.",
      "Prices valid until",
@@ -74,7 +77,7 @@ constexpr EstimateWords kEstimateWords[] = {
       "Notes: one line per article and per option; @C ends with a line break when it is not "
       "empty.",
       "Notes: closes the article opened by rowheader.htm or rowheader_alt.htm.",
-      "Notes: @T, @X and @V are replaced; closes the table opened by header.htm."}},
+      "Notes: @RM, @T, @X and @V are replaced; closes the table opened by header.htm."}},
 };
 
 // The page is a table of two columns: the entry's picture, and a table of its priced lines
@@ -140,6 +143,8 @@ std::vector<std::string> EstimatePages(const EstimateWords& w) {
         // footer.htm
         std::string("</table>") + s +
             "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">" + s +
+            "<tr><td width=\"70%\" align=\"right\">" + w.discount +
+            "</td><td width=\"30%\" align=\"right\">@RM €</td></tr>" + s +
             "<tr><td width=\"70%\" align=\"right\"><font size=\"4\"><b>" + w.total +
             "</b></font></td>" + s +
             "<td width=\"30%\" align=\"right\"><font size=\"4\"><b>@T €</b></font></td></tr>" + s +
