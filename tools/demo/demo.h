@@ -17,6 +17,14 @@ namespace demo {
 constexpr int64_t kFixedClockMillis = 1705309200000;
 
 constexpr const char* kDemoFile = "DEMO.CAT";
+// The catalogue layers of the articles, one per estimate heading of the engine INI file (the
+// headings take them as sub-topics): units, appliances, worktops, linear articles, services.
+// Every layer of the articles shows alike in the layer sets.
+constexpr uint8_t kLayerUnits = 1;
+constexpr uint8_t kLayerAppliances = 2;
+constexpr uint8_t kLayerWorktops = 3;
+constexpr uint8_t kLayerLinear = 4;
+constexpr uint8_t kLayerServices = 5;
 constexpr const char* kSecondFile = "DEMO2.CAT";
 // The constraints catalogue of the room step: in the catalogues folder, not in the catalogue
 // list, opened with its password (made of the stored-password alphabet's characters).

@@ -34,6 +34,9 @@ struct BlockSpec {
     int finishType = -1; // first block finish type
     uint8_t linearType = 255;
     int family = -1; // its family (list 44), whose flags and finish types it takes
+    // Its catalogue layer, which the estimate's headings read as the article's sub-topic
+    // (demo::kLayerUnits ...); 255 none.
+    uint8_t layer = 255;
 };
 
 // A point of a 2D drawing at shares of its width and depth, moved by offsets in units.

@@ -170,6 +170,7 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
         spec.texture = texture;
         spec.finishType = finishType;
         spec.family = family;
+        spec.layer = kLayerWorktops;
         const int block = b.Block(*section, t.Use(range.french, range.english), spec);
         Widths lengths = kWorktopLengths;
         lengths.height = range.thickness;
@@ -302,6 +303,7 @@ std::string WriteDemoCatalogue(Output& out) {
     BlockSpec spec{"CAISSON"};
     spec.flags = byModel;
     spec.family = units;
+    spec.layer = kLayerUnits;
     spec.drawing2D = plan;
     spec.drawing3D = door;
     spec.texture = white;
@@ -326,6 +328,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.drawing3D = box;
     spec.texture = grey;
     spec.linearType = 0;
+    spec.layer = kLayerLinear;
     const int plinth = b.Block(linear, t.Use("Plinthe", "Plinth"), spec);
     b.Element(linear, plinth, "PLI240", 2400, 16, 100, 2400);
     struct Linear {
@@ -350,6 +353,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec = BlockSpec{"BAS1P"};
     spec.flags = byModel;
     spec.family = units;
+    spec.layer = kLayerUnits;
     const Widths oneDoor{300, 600, 50, 580, 720};
     const int baseOne = b.Block(base, t.Use("Meuble bas 1 porte", "Base unit, 1 door"), spec);
     b.Elements(base, baseOne, "MB1P", oneDoor, BaseUnitPrice);
@@ -378,6 +382,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec = BlockSpec{"HAUT1P"};
     spec.flags = byModel;
     spec.family = units;
+    spec.layer = kLayerUnits;
     spec.installation = 1;
     spec.altitude = 2160;
     spec.drawing2D = wallUnitPlan;
@@ -401,6 +406,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec = BlockSpec{"CAISSONF"};
     spec.flags = byModel;
     spec.family = units;
+    spec.layer = kLayerUnits;
     spec.drawing2D = plan;
     spec.drawing3D = door;
     spec.texture = white;
@@ -418,6 +424,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec = BlockSpec{"COLF"};
     spec.flags = byModel;
     spec.family = units;
+    spec.layer = kLayerUnits;
     const Widths tallWidths{600, 600, 100, 580, 2060};
     const char* ovenName = t.Use("Colonne four", "Oven tall unit");
     const int oven = b.Block(tall, ovenName, spec);
@@ -464,6 +471,7 @@ std::string WriteDemoCatalogue(Output& out) {
         spec.texture = steel;
         spec.installation = a.installation;
         spec.altitude = a.altitude;
+        spec.layer = kLayerAppliances;
         const int block = b.Block(appliances, t.Use(a.french, a.english), spec);
         b.Element(appliances, block, a.code, a.width, a.depth, a.height, a.price);
     }

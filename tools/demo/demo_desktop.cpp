@@ -55,8 +55,9 @@ constexpr DesktopEntry kDesktopEntries[] = {
     {"Application", "Elevations", "1"},
     {"Application", "HideBackwardWalls", "1"},
     {"Application", "AEW", "0"},
-    // No price-validity notice.
-    {"Application", "PriceValidityDate", ""},
+    // The date the demo's prices hold until: the estimate's footer shows it, and the main
+    // window tells it when it is activated.
+    {"Application", "PriceValidityDate", "31/12/2027"},
     {"Application", "WelcomeScreenImage", kSplashPicture},
     // The logo of the about box and of the estimate's header, at its own size.
     {"Application", "Logo", kLogoPicture},

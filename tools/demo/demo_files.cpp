@@ -133,6 +133,20 @@ constexpr IniEntry kIniEntries[] = {
     {"Topics", "Topic1", "Cuisine,1", "Kitchen"},
     {"Cuisine", "Subtype1", "Meubles,1", "Units"},
     {"Cuisine", "Subtype2", "Électroménager,2", "Appliances"},
+    // The estimate's headings, one per catalogue layer of the articles (the sub-topic mask
+    // in hexadecimal, bit n for layer n; the articles' blocks name topic 0): name, no generic,
+    // the topic with its mask then three unused topics, no flags, no sort keys, and VAT
+    // coefficients 0, which are the scene's. An article of another layer (a door or window)
+    // goes to the first heading of its topic.
+    {"Headings", "Heading1", "Meubles, -1, 0,2,-1,0,-1,0,-1,0, 0 ,0,0,0,0,0,0,0", "Units"},
+    {"Headings", "Heading2", "Électroménager, -1, 0,4,-1,0,-1,0,-1,0, 0 ,0,0,0,0,0,0,0",
+     "Appliances"},
+    {"Headings", "Heading3", "Plans de travail, -1, 0,8,-1,0,-1,0,-1,0, 0 ,0,0,0,0,0,0,0",
+     "Worktops"},
+    {"Headings", "Heading4", "Articles linéaires, -1, 0,10,-1,0,-1,0,-1,0, 0 ,0,0,0,0,0,0,0",
+     "Linear articles"},
+    {"Headings", "Heading5", "Prestations, -1, 0,20,-1,0,-1,0,-1,0, 0 ,0,0,0,0,0,0,0",
+     "Services"},
     // A new scene's look: a light from the front left and above; walls hatched in plan and
     // warm white in 3D; dimensions in dark blue; every view in colour with line codes on
     // white, the 3D views with the finishes' pictures on their faces.

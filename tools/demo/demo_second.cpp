@@ -46,6 +46,7 @@ std::string WriteSecondCatalogue(Output& out) {
         spec.drawing3D = box;
         spec.texture = steel;
         spec.altitude = a.altitude;
+        spec.layer = kLayerAppliances;
         const int block = b.Block(category, t.Use(a.french, a.english), spec);
         b.Element(category, block, a.code, a.width, a.depth, a.height, a.price);
         // The tall-unit versions of the ovens are 600 wide.
