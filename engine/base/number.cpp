@@ -34,20 +34,6 @@ int32_t orvex::RoundToInt32(double v) {
     return int32_t(r);
 }
 
-double orvex::RoundToCent(double amount) {
-    if (!std::isfinite(amount)) return amount;
-    const double cents = amount * 100.0;
-    // Sums and products of cent amounts carry binary noise far below a millionth of a cent.
-    const double noise = 1e-9 * std::max(1.0, std::fabs(cents));
-    const double r = RoundHalfAway(cents + std::copysign(noise, cents));
-    if (!(std::fabs(r) < 9.0e15)) return amount; // beyond exact cents: nothing to round
-    return r / 100.0;
-}
-
-int32_t orvex::CentsOf(double amount) {
-    return orvex::RoundToInt32(orvex::RoundToCent(amount) * 100.0);
-}
-
 int32_t DB3(double x) {
     double r = RoundHalfAway(x);
     if (!(r >= double(INT32_MIN))) return INT32_MIN; // NaN included

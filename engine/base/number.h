@@ -34,16 +34,6 @@ namespace orvex {
 // beyond it give INT32_MIN or INT32_MAX, NaN gives 0. Defined for every double, so results
 // of wild or unreadable input never reach an undefined conversion.
 int32_t RoundToInt32(double v);
-
-// Money as a customer reads it: the amount rounded half away from zero to the cent. The
-// estimate follows one rule with it: each line's amount is rounded to the cent, and every
-// total shown (page, print, XML, keywords, payment schedule) is the sum of those lines, then
-// the discounts and VAT applied in the order the estimate applies them, rounded to the cent.
-// An amount that a binary double holds a hair below a half cent (1.005 as 1.00499...) still
-// goes up, as it reads; infinite and undefined amounts come back as they are.
-double RoundToCent(double amount);
-// The amount rounded to the cent, in whole cents (held in the 32-bit range).
-int32_t CentsOf(double amount);
 } // namespace orvex
 
 // ---------------------------------------------------------------------------------------

@@ -4,14 +4,12 @@
 // or by letter case (Windows-1252).
 #pragma once
 
-#include "engine/base/api.h"
-
 #include <string_view>
 
 namespace orvex {
 // The name without a final ".cat" (any letter case); the name itself otherwise.
-ORVEX_API std::string_view CatalogStem(std::string_view name);
+std::string_view CatalogStem(std::string_view name);
 // Whether two names name the same catalogue; a null or empty name names none.
-ORVEX_API bool SameCatalogName(std::string_view a, std::string_view b);
-ORVEX_API bool SameCatalogName(const char* a, const char* b);
+bool SameCatalogName(std::string_view a, std::string_view b);
+bool SameCatalogName(const char* a, const char* b);
 } // namespace orvex

@@ -3,6 +3,7 @@
 // billbook is spread over, and the scene and heading price keywords.
 #include "engine/scene/estimate_totals.h"
 
+#include "engine/base/money.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/scene/heading.h"

@@ -4,6 +4,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
+#include "engine/base/money.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"

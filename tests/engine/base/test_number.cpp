@@ -1,5 +1,6 @@
 // Numbers: rounding, fractions, angles, the decimal separator and number text.
 #include "engine/base/module.h"
+#include "engine/base/money.h"
 #include "engine/base/number.h"
 #include "test_number_support.h"
 
@@ -98,6 +99,33 @@ TEST(NumberRounding, NonFiniteInputsGiveDefinedResults) {
     MATH_FloatToFraction(std::nan(""), 1000, &n, &d);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(d, 1);
+}
+
+// Money is rounded to the cent as it reads: a half cent goes away from zero even when the
+// double holds it a hair below, and sums of cent amounts lose their binary noise.
+TEST(NumberRounding, MoneyToTheCent) {
+    const struct {
+        double amount, cents;
+        int32_t whole;
+    } cases[] = {
+        {1.005, 1.01, 101},         {-1.005, -1.01, -101},      {0.285, 0.29, 29},
+        {2.675, 2.68, 268},         {339.66 * 1.196, 406.23, 40623},
+        {0.1 + 0.2, 0.3, 30},       {2715.94856, 2715.95, 271595}, {1.0049, 1.0, 100},
+        {0, 0, 0},                  {-0.004, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(orvex::RoundToCent(c.amount), c.cents) << c.amount;
+        EXPECT_EQ(orvex::CentsOf(c.amount), c.whole) << c.amount;
+    }
+    // Sums of printed lines stay on the cent they add up to.
+    double sum = 0;
+    for (double line : {406.23, 339.07, 226.04, 417.40, 741.64, 430.56, 86.11, 68.89})
+        sum += line;
+    EXPECT_DOUBLE_EQ(orvex::RoundToCent(sum), 2715.94);
+    EXPECT_EQ(orvex::CentsOf(sum), 271594);
+    EXPECT_TRUE(std::isnan(orvex::RoundToCent(std::nan(""))));
+    EXPECT_EQ(orvex::RoundToCent(HUGE_VAL), HUGE_VAL);
+    EXPECT_EQ(orvex::CentsOf(1e12), INT32_MAX);
 }
 
 TEST(NumberRounding, ResizeCoordinates) {

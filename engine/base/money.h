@@ -1,0 +1,16 @@
+// Money as a customer reads it. The estimate follows one rule with it: each line's amount is
+// rounded to the cent, and every total shown (page, print, XML, keywords, payment schedule) is
+// the sum of those lines, then the discounts and VAT applied in the order the estimate applies
+// them, rounded to the cent.
+#pragma once
+
+#include <cstdint>
+
+namespace orvex {
+// The amount rounded half away from zero to the cent. An amount that a binary double holds a
+// hair below a half cent (1.005 as 1.00499...) still goes up, as it reads; infinite and
+// undefined amounts come back as they are.
+double RoundToCent(double amount);
+// The amount rounded to the cent, in whole cents (held in the 32-bit range).
+int32_t CentsOf(double amount);
+} // namespace orvex
