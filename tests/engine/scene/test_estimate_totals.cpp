@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -656,6 +658,103 @@ TEST_F(EstimateTotals, ProductionBillbookSpreadsByPercentage) {
     BILLBOOK_SetTotal(book, 20000);
     EXPECT_EQ(amount(0), 4100);
     EXPECT_EQ(amount(0) + amount(1) + amount(2), 20000);
+}
+
+// ---------------------------------------------------------------------------------------
+// What the customer reads: every line to the cent, every total the sum of those lines
+
+// A kitchen of eight lines at 19.6 % VAT in four headings: two base units, a tall unit and two
+// wall units (heading 0), a sink and a hob (1), a worktop (2) and 2.4 m of plinth (3).
+struct KitchenLine {
+    double gross;
+    int quantity; // hundredths
+    int heading;
+};
+constexpr KitchenLine kKitchen[] = {{339.66, 100, 0}, {283.50, 100, 0}, {189.00, 100, 1},
+                                    {349.00, 100, 1}, {620.10, 100, 0}, {180.00, 200, 0},
+                                    {72.00, 100, 2},  {24.00, 240, 3}};
+
+// The discounts and the nets a customer works out from the printed lines, by hand:
+// - amounts without VAT rounded to the cent (2 decimals): the lines without VAT are 339.66,
+//   283.50, 189.00, 349.00, 620.10, 360.00, 72.00 and 57.60 (2,270.86); with VAT each is
+//   rounded to the cent: 406.23, 339.07, 226.04, 417.40, 741.64, 430.56, 86.11, 68.89
+//   (2,715.94, where the unrounded 2,270.86 x 1.196 would give 2,715.95);
+// - amounts with VAT rounded to whole euros (0 decimals): 406, 339, 226, 417, 742, 430, 86 and
+//   70 (2,716; 180 x 1.196 = 215 a unit, times 2; 24 x 1.196 = 29 a metre, times 2.4 = 70), the
+//   lines without VAT each that over 1.196 to the cent (2,270.89);
+// - a percentage comes off the sum of the lines it applies to, rounded to the cent: the
+//   scene's 10 % of 2,715.94 is 271.59; heading 0's lines come to 1,917.50 with VAT (1,603.26
+//   without), 10 % off leaves 1,725.75 (1,442.93), the scene is then 2,524.19 (2,111.58) and its
+//   5 % off leaves 2,397.98 (2,005.00);
+// - with amounts rounded to whole euros the net with VAT ends rounded to whole euros.
+struct DiscountCase {
+    const char* name;
+    bool roundsWithVAT;
+    int decimals;
+    double scenePercent, headingPercent; // the heading's on heading 0
+    double net11, net12;
+};
+constexpr DiscountCase kDiscounts[] = {
+    {"none", false, 2, 0, 0, 2270.86, 2715.94},
+    {"10 %", false, 2, 10, 0, 2043.77, 2444.35},
+    {"33.33 %", false, 2, 33.33, 0, 1513.98, 1810.72},
+    {"heading 10 % and scene 5 %", false, 2, 5, 10, 2005.00, 2397.98},
+    {"none, whole euros with VAT", true, 0, 0, 0, 2270.89, 2716},
+    {"10 %, whole euros with VAT", true, 0, 10, 0, 2043.80, 2444},
+    {"33.33 %, whole euros with VAT", true, 0, 33.33, 0, 1514.00, 1811},
+    {"heading 10 % and scene 5 %, whole euros with VAT", true, 0, 5, 10, 2005.08, 2398},
+};
+
+TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent) {
+    for (const DiscountCase& k : kDiscounts) {
+        SCOPED_TRACE(k.name);
+        while (s->GetObjectNb() > 0)
+            RemoveTestObject(s, s->GetObjectNb() - 1);
+        s->UseMember(kMemberHeadings)->Clear();
+        SetTestPricing(s, 1.196);
+        s->priceDecimals = int16_t(k.decimals);
+        s->options1 = k.roundsWithVAT ? s->options1 | kSceneRoundWithVAT
+                                      : s->options1 & ~kSceneRoundWithVAT;
+        for (int h = 0; h < 4; ++h)
+            AddHeading(1, 1.196, h == 0 ? k.headingPercent : 0);
+        s->discountPercent = k.scenePercent;
+        for (const KitchenLine& line : kKitchen)
+            Add(Article(line.gross, line.heading, line.quantity));
+
+        // The printed lines: the estimate's object lines in the form the scene rounds on, and
+        // the object keyword that the desktop's page prints with VAT.
+        double printed = 0, printedWithVAT = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            ESTIMLINE line{};
+            s->GetObjectEstimLine(r, -1, &line, k.decimals, 0);
+            printed += std::atof(line.cells[3]);
+            char text[kPriceKeywordTextSize] = "";
+            s->GetObjectPriceFromKeyWord(text, 4326, 2, r, -1, sizeof text);
+            printedWithVAT += std::atof(text);
+        }
+        const Totals all = Compute(-1, 1, k.decimals);
+        EXPECT_NEAR(all.t[k.roundsWithVAT ? 10 : 9], printed, 1e-9);
+        EXPECT_NEAR(all.t[10], printedWithVAT, 1e-9);
+        EXPECT_NEAR(all.t[11], k.net11, 1e-9);
+        EXPECT_NEAR(all.t[12], k.net12, 1e-9);
+
+        // The printed scene line, the keywords, the billbook's total and the grand total.
+        ESTIMLINE scene{};
+        s->GetHeadingEstimLine(-1, &scene, kEstimLineSales);
+        char expected[kPriceKeywordTextSize];
+        DB0Sized(k.roundsWithVAT ? k.net12 : k.net11, expected, sizeof expected,
+                 k.decimals == 0 ? 0 : -2);
+        EXPECT_STREQ(scene.cells[3], expected);
+        DB0Sized(k.roundsWithVAT ? k.net11 : k.net12, expected, sizeof expected, -2);
+        EXPECT_STREQ(scene.cells[5], expected);
+        DB0Sized(k.net12, expected, sizeof expected, -2);
+        EXPECT_EQ(SceneKeyword(kKwNetTotalSellingPriceVATIncl, "EUR", -2), expected);
+        const int cents = int(std::lround(k.net12 * 100));
+        EXPECT_EQ(s->GetGrandTotalInCents(), cents);
+        billing.totals.clear();
+        s->UpdateBillbookTotal();
+        EXPECT_EQ(billing.totals, std::vector<int>{cents});
+    }
 }
 
 // ---------------------------------------------------------------------------------------
