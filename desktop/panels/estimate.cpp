@@ -268,12 +268,17 @@ class PageBuilder {
             Number(scene_.SceneGetKeywordInfo(sid_, kSceneTotal), kSceneTotal, of);
         const std::optional<double> net =
             Number(scene_.SceneGetKeywordInfo(sid_, kSceneNetTotal), kSceneNetTotal, of);
-        int64_t discount = 0;
-        if (gross && net) discount = CentsOf(*net * Coefficient()) - CentsOf(*gross * Coefficient());
+        // Without both totals the discount is unknown, and so is the page's total.
+        QString total, discount;
+        if (gross && net) {
+            const int64_t off = CentsOf(*net * Coefficient()) - CentsOf(*gross * Coefficient());
+            total = CentsText(printed_ + off);
+            discount = CentsText(off);
+        }
         const QString vat = Price(scene_.SceneGetKeywordInfo(sid_, kSceneVat), 1, kSceneVat, of);
         page += Fill(closing, Piece::Footer,
-                     {{QLatin1StringView("@T"), CentsText(printed_ + discount)},
-                      {QLatin1StringView("@RM"), CentsText(discount)},
+                     {{QLatin1StringView("@T"), total},
+                      {QLatin1StringView("@RM"), discount},
                       {QLatin1StringView("@X"), vat},
                       {QLatin1StringView("@V"), state_.strPriceValidityDate}});
         return page;
@@ -333,13 +338,19 @@ class PageBuilder {
         return FormatValue(double(factor) * *n * Coefficient(), state_.strDecimalChar);
     }
 
-    // A line's total: printed as Price prints it, and added to the lines' total.
-    QString LineTotal(const QString& text, int32_t factor, const QString& of) {
+    // A line's total as Price prints it, with its cents (0 when it is not a number).
+    std::pair<QString, int64_t> LineTotal(const QString& text, int32_t factor, const QString& of) {
         const std::optional<double> n = Number(text, kTotalPrice, of);
         if (!n) return {};
         const int64_t cents = CentsOf(double(factor) * *n * Coefficient());
-        printed_ += cents;
-        return CentsText(cents);
+        return {CentsText(cents), cents};
+    }
+
+    // A row of the row template; its total counts in the page's total once it is printed.
+    QString Row(const Values& values, int64_t cents) {
+        QString row = Fill(Template(row_), Piece::Row, values);
+        if (!row.isEmpty()) printed_ += cents;
+        return row;
     }
 
     QString Quantity(const QString& text, int32_t factor, const QString& of) {
@@ -369,15 +380,16 @@ class PageBuilder {
         const QString quantity = free && state_.applicationTitle != kQuantityTitle
                                      ? QString()
                                      : Quantity(Keyword(id, kQuantity), k, of);
-        const QString total = free ? QString() : LineTotal(Keyword(id, kTotalPrice), k, of);
-        return Fill(Template(row_), Piece::Row,
-                    {{QLatin1StringView("@UP"), unit},
-                     {QLatin1StringView("@N"), number},
-                     {QLatin1StringView("@D"), first},
-                     {QLatin1StringView("@C"), second},
-                     {QLatin1StringView("@R"), reference},
-                     {QLatin1StringView("@Q"), quantity},
-                     {QLatin1StringView("@TP"), total}});
+        const auto [total, cents] =
+            free ? std::pair<QString, int64_t>() : LineTotal(Keyword(id, kTotalPrice), k, of);
+        return Row({{QLatin1StringView("@UP"), unit},
+                    {QLatin1StringView("@N"), number},
+                    {QLatin1StringView("@D"), first},
+                    {QLatin1StringView("@C"), second},
+                    {QLatin1StringView("@R"), reference},
+                    {QLatin1StringView("@Q"), quantity},
+                    {QLatin1StringView("@TP"), total}},
+                   cents);
     }
 
     QString OptionRows(int32_t id, int32_t k) {
@@ -402,15 +414,15 @@ class PageBuilder {
             const QString reference = Escaped(Keyword(child, kReference));
             const QString unit = Price(price, 1, kUnitPrice, of);
             const QString shown = Quantity(quantity, k, of);
-            const QString total = LineTotal(Keyword(child, kTotalPrice), k, of);
-            rows += Fill(Template(row_), Piece::Row,
-                         {{QLatin1StringView("@UP"), unit},
-                          {QLatin1StringView("@N"), QString()},
-                          {QLatin1StringView("@D"), first},
-                          {QLatin1StringView("@C"), second},
-                          {QLatin1StringView("@R"), reference},
-                          {QLatin1StringView("@Q"), shown},
-                          {QLatin1StringView("@TP"), total}});
+            const auto [total, cents] = LineTotal(Keyword(child, kTotalPrice), k, of);
+            rows += Row({{QLatin1StringView("@UP"), unit},
+                         {QLatin1StringView("@N"), QString()},
+                         {QLatin1StringView("@D"), first},
+                         {QLatin1StringView("@C"), second},
+                         {QLatin1StringView("@R"), reference},
+                         {QLatin1StringView("@Q"), shown},
+                         {QLatin1StringView("@TP"), total}},
+                        cents);
         }
         return rows;
     }

@@ -229,6 +229,7 @@ TEST_F(Estimate, PlaceholdersOfAnotherTemplateAndValuesPutInStayAsWritten) {
                  QStringLiteral("1"), QStringLiteral("A<B & @R"), QString(),
                  QStringLiteral("R\"@Q\">"));
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("5");
+    scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("5");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("1");
     Open(scene);
     const QString page = Generate();
@@ -324,6 +325,7 @@ TEST_F(Estimate, AnEntryOfSeveralObjectsIsPricedWithTheCoefficient) {
                  QStringLiteral("4"), QStringLiteral("Meuble bas"), QStringLiteral("Vernis"),
                  QStringLiteral("MB60"));
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("63");
+    scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("63");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("10,33");
     Open(scene, "[Cabinets]\r\nCatalogFileName=DEMO\r\nCatalogPassword=\r\nCoefficient=120\r\n");
     state_.strPriceValidityDate = QStringLiteral("30-6-2008");
@@ -334,6 +336,38 @@ TEST_F(Estimate, AnEntryOfSeveralObjectsIsPricedWithTheCoefficient) {
               QStringList({"12,60", "4", "Meuble bas", "Vernis<BR>", "MB60", "6", "75,60"}));
     // 10.33 x 1.2 = 12.396.
     EXPECT_TRUE(page.endsWith(QLatin1String("[F 75,60|12,40|30-6-2008]"))) << page.toStdString();
+}
+
+// The customer adds up the page: the lines' totals as printed, then the discounts of the
+// headings and the scene (the net total less the lines' total), make the page's total, to the
+// cent, whatever the engine's totals carry below it.
+TEST_F(Estimate, ThePageTotalIsTheSumOfItsPrintedLinesLessTheDiscount) {
+    WriteMarkedTemplates();
+    WriteTemplate("footer.htm", "[F @T|@RM|@X|@V]");
+    SceneScript scene;
+    scene.entries = {{12, 1}, {13, 2}};
+    scene.Object(12, QStringLiteral("406,23"), QStringLiteral("1"), QStringLiteral("406,23"));
+    scene.Object(13, QStringLiteral("215,28"), QStringLiteral("1"), QStringLiteral("215,28"));
+    scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("836,79");
+    scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("753,11");
+    scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("123,43");
+    Open(scene);
+    state_.strPriceValidityDate = QStringLiteral("31/12/2027");
+    const QString page = Generate();
+    const std::vector<QStringList> rows = Rows(page);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].back(), QStringLiteral("406,23"));
+    EXPECT_EQ(rows[1].back(), QStringLiteral("430,56"));
+    // 406.23 + 430.56 = 836.79, less 83.68 of discount: 753.11.
+    EXPECT_TRUE(page.endsWith(QLatin1String("[F 753,11|-83,68|123,43|31/12/2027]")))
+        << page.toStdString();
+
+    // A scene total that is not a number leaves the discount, and so the total, unknown.
+    scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("net");
+    Open(scene);
+    WarningLog warnings;
+    EXPECT_TRUE(Generate().endsWith(QLatin1String("[F ||123,43|]")));
+    EXPECT_EQ(warnings.Containing(QStringLiteral("\"net\"")).size(), 1);
 }
 
 TEST_F(Estimate, AFreeEntryShowsNoPricesNorReference) {
@@ -361,7 +395,7 @@ TEST_F(Estimate, AnEntryWithoutPriceKeepsItsHeaderOptionsAndFooter) {
     EXPECT_EQ(Generate(), QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008]"
                                          "[RH C8E4C0|Images\\1234\\12.JPG]"
                                          "{4,50||Poignée||P1|1|4,50}[RF]"
-                                         "[F 0,00|0,00|]"));
+                                         "[F 4,50|0,00|]"));
 }
 
 TEST_F(Estimate, QuantitiesAreTheirNumberTimesTheOccurrences) {
@@ -454,9 +488,11 @@ TEST_F(Estimate, ASceneWithoutEntriesGivesTheHeaderAndTheFooter) {
     WriteMarkedTemplates();
     SceneScript scene;
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("1234,5");
+    scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("1234,5");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("-0,004");
     Open(scene);
-    EXPECT_EQ(Generate(), QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008][F 1234,50|0,00|]"));
+    // The total is what the page's lines add up to: none here.
+    EXPECT_EQ(Generate(), QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008][F 0,00|0,00|]"));
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")).isEmpty());
 }
 

@@ -326,6 +326,14 @@ TEST_F(SceneInformation, SuppliersAreNamedByTheNumbersDecimalText) {
                 entry(id_, text.c_str(), int(heading) - 1, 0, 0));
         }
     }
+    // The supplier as the object information names it: its identifier text, in any case.
+    for (const char* supplier : {"VELTURA", "veltura"}) {
+        EXPECT_EQ(Long(u"SupplierGetObjectsNb", {L(id_), S(supplier), L(0), B(false)}), 2)
+            << supplier;
+        EXPECT_EQ(Long(u"SupplierGetObjectId", {L(id_), S(supplier), L(0), B(false), L(1)}),
+                  entry(id_, "VELTURA", -1, 0, 0));
+    }
+    EXPECT_EQ(Long(u"SupplierGetObjectsNb", {L(id_), S("ELECTRA"), L(0), B(false)}), 0);
 }
 
 // ---- generics ----

@@ -11,6 +11,7 @@
 #include "engine/api/session.h"
 #include "engine/api/suplist.h"
 #include "engine/api/user_context.h"
+#include "engine/base/dico.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
 #include "engine/base/money.h"
@@ -46,6 +47,7 @@ class CustomerEstimate : public ::testing::Test {
         ini_ = INIFILE_Get() ? INIFILE_Get() : "";
         separator_ = SYSTEM_UseDecSep()[0];
         SYSTEM_SetDecSep('.');
+        language_ = DU1()->curLang;
         orvex::SetEngineModuleFolder(platform::EnginePath(copy_.Folder()).c_str());
         id_ = A10001("SPACE.INI");
         ASSERT_NE(id_, 0);
@@ -66,6 +68,7 @@ class CustomerEstimate : public ::testing::Test {
         orvex::SetEngineModuleFolder(nullptr);
         INIFILE_Set(ini_.c_str());
         SYSTEM_SetDecSep(separator_);
+        DICO_SetCurLang(language_);
     }
 
     int32_t Place(const char* catalog, const char* reference, int x, int y) {
@@ -128,6 +131,7 @@ class CustomerEstimate : public ::testing::Test {
     testsupport::DemoCopy copy_;
     std::string ini_;
     char separator_ = '.';
+    int language_ = 0;
     int32_t id_ = 0;
     SCENE* s = nullptr;
 };
