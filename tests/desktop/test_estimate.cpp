@@ -361,9 +361,18 @@ TEST_F(Estimate, ThePageTotalIsTheSumOfItsPrintedLinesLessTheDiscount) {
     // 406.23 + 430.56 = 836.79, less 83.68 of discount: 753.11.
     EXPECT_TRUE(page.endsWith(QLatin1String("[F 753,11|-83,68|123,43|31/12/2027]")))
         << page.toStdString();
+}
 
-    // A scene total that is not a number leaves the discount, and so the total, unknown.
+// A scene total that is not a number leaves the discount, and so the page's total, unknown.
+TEST_F(Estimate, WithoutTheNetTotalThePageTotalStaysEmpty) {
+    WriteMarkedTemplates();
+    WriteTemplate("footer.htm", "[F @T|@RM|@X|@V]");
+    SceneScript scene;
+    scene.entries = {{12, 1}};
+    scene.Object(12, QStringLiteral("406,23"), QStringLiteral("1"), QStringLiteral("406,23"));
+    scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("406,23");
     scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("net");
+    scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("123,43");
     Open(scene);
     WarningLog warnings;
     EXPECT_TRUE(Generate().endsWith(QLatin1String("[F ||123,43|]")));
