@@ -183,9 +183,10 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
             r.t[k] += a[k];
         r[9] += a[6];
         r[10] += a[7];
-        const double gross = o->quantity / 100.0 * o->grossPrice;
+        // The gross amounts as a line would print them, to the cent.
+        const double gross = orvex::RoundToCent(o->quantity / 100.0 * o->grossPrice);
         r[7] += gross;
-        r[8] += gross * GetObjectHeadingVATCoeff(o);
+        r[8] += orvex::RoundToCent(gross * GetObjectHeadingVATCoeff(o));
         const double s9 = a[6], s10 = a[7];
         if (IsOpenLine(o)) {
             r[13] += s9;
@@ -212,7 +213,7 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         r[11] += RoundToCent(byHeading[size_t(2 * i)] * keep);
         r[12] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
     }
-    for (const int k : {9, 10, 11, 12, 13, 14})
+    for (const int k : {7, 8, 9, 10, 11, 12, 13, 14})
         r[k] = RoundToCent(r[k]);
     for (int i = 0; i < headings; ++i) {
         if (CountObjectsInList(nullptr, i, nullptr, nullptr, 0, 0) > 0) {
