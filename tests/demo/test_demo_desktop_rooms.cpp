@@ -113,7 +113,7 @@ TEST(DemoMainWindow, SettingsOfTheWindowFrameButtonsAndSwitches) {
         {"Elevations", "1"},
         {"HideBackwardWalls", "1"},
         {"AEW", "0"},
-        {"PriceValidityDate", ""},
+        {"PriceValidityDate", "31/12/2027"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(Ini(key.c_str()), value) << key;

@@ -37,7 +37,7 @@ constexpr Placeholder kPlaceholders[] = {
     {"@I", "rowheader.htm"}, {"@UP", "row.htm"},       {"@N", "row.htm"},
     {"@D", "row.htm"},       {"@C", "row.htm"},        {"@R", "row.htm"},
     {"@Q", "row.htm"},       {"@TP", "row.htm"},       {"@T", "footer.htm"},
-    {"@X", "footer.htm"},    {"@V", "footer.htm"}};
+    {"@X", "footer.htm"},    {"@V", "footer.htm"},     {"@RM", "footer.htm"}};
 
 // The placeholders a text holds, as the page builder finds them: at each "@" the longest one
 // that matches ("@CF" is not "@C" followed by "F"); an "@" that starts none is "@?".
@@ -130,7 +130,7 @@ TEST_P(DemoEstimateTemplates, PutThePlaceholdersWhereTheyBelong) {
          {">@N</td>", ">@R</td>", ">@C<b>@D</b></td>", ">@Q</td>", ">@UP</td>", "><b>@TP</b></td>"})
         EXPECT_NE(row.find(cell), std::string::npos) << cell;
     const std::string footer = Read("footer.htm");
-    for (const char* amount : {"<b>@T \x80</b>", ">@X \x80</td>"}) // in euros
+    for (const char* amount : {"<b>@T \x80</b>", ">@X \x80</td>", ">@RM \x80</td>"}) // in euros
         EXPECT_NE(footer.find(amount), std::string::npos) << amount;
     EXPECT_NE(footer.find("</body></html>"), std::string::npos);
 }
@@ -147,12 +147,12 @@ TEST(DemoEstimate, TitlesReadInTheirLanguage) {
           "f\xe9rence",
           "D\xe9signation", "Quantit\xe9", "Prix unitaire TTC", "Total TTC", "\xc9tabli le"})
         EXPECT_NE(read("FRA", "header.htm").find(text), std::string::npos) << text;
-    for (const char* text : {"Total TTC", "dont TVA", "Prix valables jusqu'au @V"})
+    for (const char* text : {"Remise", "Total TTC", "dont TVA", "Prix valables jusqu'au @V"})
         EXPECT_NE(read("FRA", "footer.htm").find(text), std::string::npos) << text;
     for (const char* text :
          {"Reference", "Description", "Quantity", "Unit price incl. VAT", "Total incl. VAT"})
         EXPECT_NE(read("ENG", "header.htm").find(text), std::string::npos) << text;
-    for (const char* text : {"Total incl. VAT", "of which VAT", "Prices valid until @V"})
+    for (const char* text : {"Discount", "Total incl. VAT", "of which VAT", "Prices valid until @V"})
         EXPECT_NE(read("ENG", "footer.htm").find(text), std::string::npos) << text;
 }
 
