@@ -226,6 +226,12 @@ class PageBuilder {
         const QString footer = text("Estimate", "Footer", "footer.htm");
         const QString borderColour = text("Estimate", "BorderColor", "6ABA57");
         const QString backColour = text("Estimate", "BackGroundColor", "C8E4C0");
+        // The date the prices hold until, as the last activation read it, or as DOV.INI gives
+        // it when the window has not been activated since (a page built at once, printed).
+        const QString validity =
+            state_.strPriceValidityDate.isEmpty()
+                ? settings.Text("Application", "PriceValidityDate", QString(), 31)
+                : state_.strPriceValidityDate;
 
         const QDate today = Today();
         QString page = Fill(
@@ -280,7 +286,7 @@ class PageBuilder {
                      {{QLatin1StringView("@T"), total},
                       {QLatin1StringView("@RM"), discount},
                       {QLatin1StringView("@X"), vat},
-                      {QLatin1StringView("@V"), state_.strPriceValidityDate}});
+                      {QLatin1StringView("@V"), validity}});
         return page;
     }
 

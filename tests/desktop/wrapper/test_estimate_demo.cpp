@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -161,6 +162,44 @@ TEST_F(GrabOnDemo, TheArticleListShowsTheEstimatePage) {
     EXPECT_GT(DarkPixels(shown), 500) << "the titles, the row and the totals";
     EXPECT_GT(Colours(shown), 10) << "the logo, the row's picture and colours";
     EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}
+
+// The demo kitchen's page as the customer reads it: the lines' totals add up, with the
+// discount line, to the page's total, which is the engine's net total with VAT; the prices'
+// validity date follows its words.
+TEST_F(GrabOnDemo, TheEstimatePageAddsUpToTheCustomersTotal) {
+    window_->StepButton(2)->click();
+    PlaceBaseUnit();
+    QTreeWidgetItem* block = TreeBlock(QStringLiteral("Meuble bas 2 portes"));
+    ASSERT_NE(block, nullptr);
+    window_->Browser().NodeClick(block);
+    DropFromPreview(QPoint(520, 120));
+    window_->StepButton(4)->click();
+    ASSERT_EQ(state_.lStep, 4);
+    const QString page = window_->Estimate()->DocumentHTML();
+    EXPECT_TRUE(page.contains(QStringLiteral("Prix valables jusqu'au 31/12/2027")))
+        << page.toStdString();
+    auto number = [](QString text) {
+        return text.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    };
+    // The amounts in bold are the lines' totals, then the page's total.
+    static const QRegularExpression amount(
+        QStringLiteral("<b>(-?[0-9]+,[0-9][0-9])( \u20AC)?</b>"));
+    std::vector<double> bold;
+    for (const auto& m : amount.globalMatch(page))
+        bold.push_back(number(m.captured(1)));
+    ASSERT_GE(bold.size(), 3u) << page.toStdString();
+    static const QRegularExpression discount(
+        QStringLiteral(">(-?[0-9]+,[0-9][0-9]) \u20AC</td></tr>"));
+    const QRegularExpressionMatch off = discount.match(page);
+    ASSERT_TRUE(off.hasMatch()) << page.toStdString();
+    double lines = 0;
+    for (size_t i = 0; i + 1 < bold.size(); ++i)
+        lines += bold[i];
+    EXPECT_NEAR(lines + number(off.captured(1)), bold.back(), 0.001);
+    const QString net = client_.Scene().SceneGetKeywordInfo(
+        state_.lSessionId, QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)"));
+    EXPECT_NEAR(number(net), bold.back(), 0.001) << net.toStdString();
 }
 
 } // namespace
