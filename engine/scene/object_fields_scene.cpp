@@ -175,7 +175,6 @@ bool ObjectFieldAccepts(const SCENE& scene, const OBJECT& o, unsigned id, const 
 
 } // namespace orvex
 
-
 int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
     if (!text || capacity <= 0) return 0;
     text[0] = 0;
