@@ -260,12 +260,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("ORVEX_ENGINE_DIR")) {
         testsupport::DemoCopy copy;
         if (!copy.Ok()) return 2;
-        // The estimate lists what its headings take: one heading takes every article.
-        if (!WritePrivateProfileStringA(
-                "Headings", "Heading1",
-                "Cuisine, -1, 255,0,255,0,255,0,255,0, 0 ,0,0,0,0,1.196,1.196,1.196",
-                copy.EngineIni().c_str()))
-            return 2;
+        // The estimate lists what the demo's own headings take.
         const std::string settings = copy.Folder() + "/settings";
         std::error_code ec;
         fs::create_directories(settings, ec);

@@ -424,12 +424,15 @@ TEST_F(SceneTextsClass, SubstitutingAnObjectExportsTheView) {
     EXPECT_EQ(missing.hr, DISP_E_EXCEPTION);
 }
 
-// Two headings in the installation's configuration for the test's life: "Meubles" of a topic
-// no demo article has and "Autres" of none, which takes every article placed.
+// Two headings in the installation's configuration, in place of its own, for the test's life:
+// "Meubles" of a topic no demo article has and "Autres" of none, which takes every article
+// placed.
 class SceneHeadingTables : public SceneTextsClass {
   protected:
     void SetUp() override {
         ini_ = EngineFile("SPACE.INI");
+        // In place of the installation's own headings.
+        WritePrivateProfileStringA("Headings", nullptr, nullptr, ini_.c_str());
         ASSERT_TRUE(WritePrivateProfileStringA(
             "Headings", "Heading1", "Meubles, -1, 99,0,-1,0,-1,0,-1,0, 0 ,0,0,0,0", ini_.c_str()));
         ASSERT_TRUE(WritePrivateProfileStringA(
