@@ -431,7 +431,9 @@ class SceneHeadingTables : public SceneTextsClass {
   protected:
     void SetUp() override {
         ini_ = EngineFile("SPACE.INI");
-        // In place of the installation's own headings.
+        // In place of the installation's own headings, which come back afterwards.
+        const DWORD kept = GetPrivateProfileSectionA("Headings", own_, sizeof own_, ini_.c_str());
+        ownSize_ = kept;
         WritePrivateProfileStringA("Headings", nullptr, nullptr, ini_.c_str());
         ASSERT_TRUE(WritePrivateProfileStringA(
             "Headings", "Heading1", "Meubles, -1, 99,0,-1,0,-1,0,-1,0, 0 ,0,0,0,0", ini_.c_str()));
@@ -441,9 +443,12 @@ class SceneHeadingTables : public SceneTextsClass {
     }
     void TearDown() override {
         WritePrivateProfileStringA("Headings", nullptr, nullptr, ini_.c_str());
+        if (ownSize_ > 0) WritePrivateProfileSectionA("Headings", own_, ini_.c_str());
         SceneTextsClass::TearDown();
     }
     std::string ini_;
+    char own_[4096] = {};
+    DWORD ownSize_ = 0;
 };
 
 TEST_F(SceneHeadingTables, RowsAlternateByParentAndUnpricedParentsHaveNone) {
