@@ -687,14 +687,14 @@ constexpr KitchenLine kKitchen[] = {{339.66, 100, 0}, {283.50, 100, 0}, {189.00,
 //   without), 10 % off leaves 1,725.75 (1,442.93), the scene is then 2,524.19 (2,111.58) and its
 //   5 % off leaves 2,397.98 (2,005.00);
 // - with amounts rounded to whole euros the net with VAT ends rounded to whole euros.
-struct DiscountCase {
+struct KitchenDiscount {
     const char* name;
     bool roundsWithVAT;
     int decimals;
     double scenePercent, headingPercent; // the heading's on heading 0
     double net11, net12;
 };
-constexpr DiscountCase kDiscounts[] = {
+constexpr KitchenDiscount kDiscounts[] = {
     {"none", false, 2, 0, 0, 2270.86, 2715.94},
     {"10 %", false, 2, 10, 0, 2043.77, 2444.35},
     {"33.33 %", false, 2, 33.33, 0, 1513.98, 1810.72},
@@ -706,7 +706,7 @@ constexpr DiscountCase kDiscounts[] = {
 };
 
 TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent) {
-    for (const DiscountCase& k : kDiscounts) {
+    for (const KitchenDiscount& k : kDiscounts) {
         SCOPED_TRACE(k.name);
         while (s->GetObjectNb() > 0)
             RemoveTestObject(s, s->GetObjectNb() - 1);
