@@ -273,7 +273,7 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     EXPECT_EQ(References(), references);
 
     // The article list: a page with one entry row for each unit, the footer's total the
-    // engine's, scaled by the coefficient, and the sum of the rows' totals.
+    // engine's, scaled by the coefficient, and the sum of the rows' totals to the cent.
     Click(window_->StepButton(4));
     ASSERT_EQ(state_.lStep, 4);
     const QString page = window_->Estimate()->DocumentHTML();
@@ -294,7 +294,7 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     const QString footerTotal = footers[0].at("@T");
     EXPECT_EQ(footerTotal,
               dovrelia::FormatValue(*total * state_.lCoefficient / 100.0, state_.strDecimalChar));
-    EXPECT_NEAR(Amount(footerTotal), rowsTotal, 0.01);
+    EXPECT_NEAR(Amount(footerTotal), rowsTotal, 0.001) << "the rows add up to the cent";
     EXPECT_GT(DarkPixels(Grabbed(window_->Estimate())), 500) << "the page shows";
 
     // The whole file printed: the estimate's pages laid out as printing lays them out, then

@@ -78,6 +78,8 @@ void KeywordScene::SetUp() {
     SetTestPricing(s, kFurnitureVat);
     s->creationTime = int32_t(0x5F3A2B10);
     std::memcpy(s->userCode, "ADMIN", 5);
+    // The installation's own headings give way to the test's two.
+    s->UseMember(kMemberHeadings)->Clear();
     const int furniture = AddHeading("Meubles", kFurnitureVat);
     const int tops = AddHeading("Plans de travail", kWorktopVat);
     ASSERT_EQ(AddArticle("MB1P060", 300, furniture, kObjEltLeft), kBaseLeft);

@@ -196,21 +196,22 @@ TEST_F(CustomerEstimate, TheXmlExportListsTheKitchenUnderItsHeadingsWithTheirSup
     const std::string file = copy_.Path("kitchen.xml");
     ASSERT_EQ(SCN_FileExportXml(id_, 0, file.c_str()), 1);
     const std::string xml = Read(file);
-    for (const char* heading : {"Meubles", "lectrom", "Plans de travail", "Articles lin"})
-        EXPECT_NE(xml.find(std::string("<Heading Name=\"") + heading), std::string::npos)
-            << heading;
+    for (const char* heading :
+         {"Name=\"Meubles\"", "lectrom\xe9nager\"", "Name=\"Plans de travail\"", "Name=\"Articles lin"})
+        EXPECT_NE(xml.find(heading), std::string::npos) << heading;
     size_t items = 0;
     for (size_t at = xml.find("<SupplierId>VELTURA</SupplierId>"); at != std::string::npos;
          at = xml.find("<SupplierId>VELTURA</SupplierId>", at + 1))
         ++items;
     EXPECT_GE(items, ids.size());
-    char net[64];
-    std::snprintf(net, sizeof net, "%.2f", s->GetGrandTotalInCents() / 100.0);
+    // The scene's own price block comes before its headings.
     EXPECT_GT(s->GetGrandTotalInCents(), 0);
     const std::string netTag = "<SellPrice Type=\"Net\" WithTax=\"1\">";
-    const size_t at = xml.rfind(netTag);
+    const size_t at = xml.find(netTag);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_NE(xml.find(netTag + net, xml.find("</Headings>")), std::string::npos) << net;
+    ASSERT_LT(at, xml.find("<Headings"));
+    EXPECT_EQ(orvex::CentsOf(std::atof(xml.c_str() + at + netTag.size())),
+              s->GetGrandTotalInCents());
 }
 
 // The heading keywords expand on the demo's headings, and the headings' totals add up to the

@@ -254,15 +254,17 @@ struct DiscountCase {
 };
 
 TEST_F(EstimateTotals, DiscountAndRoundingTable) {
-    // One heading with VAT 1.2 and an article of 33.33 (quantity 3): selling 99.99 and
-    // 119.988; rounded with VAT the unit is 40.00 with VAT, so 100 and 120.
+    // One heading with VAT 1.2 and an article of 33.33 (quantity 3): selling 99.99 and, the
+    // line with VAT to the cent, 119.99; rounded with VAT the unit is 40.00 with VAT, so 100
+    // and 120. Each discount comes off rounded to the cent: 10 % of 99.99 is 10.00 and of
+    // 119.99 12.00; 9.994 is 9.99, with VAT 11.99; 50 % and 1 come to 51.00 and 61.20.
     const DiscountCase cases[] = {
-        {"none", 0, 0, false, 99.99, 99.99 * 1.2},
-        {"percent, rounded without VAT", 10, 0, false, 89.99, 119.988 * 0.9},
+        {"none", 0, 0, false, 99.99, 119.99},
+        {"percent, rounded without VAT", 10, 0, false, 89.99, 107.99},
         {"percent, rounded with VAT", 10, 0, true, 90, 108},
-        {"amount, rounded without VAT", 0, 9.994, false, 90.0, 119.988 - 9.994 * 1.2},
-        {"amount, rounded with VAT", 0, 9.994, true, 90.006, 108.01},
-        {"both", 50, 1, false, 49, 119.988 * 0.5 - 1.2},
+        {"amount, rounded without VAT", 0, 9.994, false, 90.0, 108.00},
+        {"amount, rounded with VAT", 0, 9.994, true, 90.01, 108.01},
+        {"both", 50, 1, false, 48.99, 58.79},
     };
     const int h = AddHeading(1, 1.2);
     Add(Article(33.33, h, 300));

@@ -479,7 +479,7 @@ TEST_F(ObjectFromCatalog, ArticleByPosition) {
     EXPECT_EQ(+o.size.y, 580);
     EXPECT_EQ(+o.size.z, 720);
     EXPECT_EQ(+o.kind, 0);
-    EXPECT_EQ(+o.layer, 31); // the demo blocks name no layer
+    EXPECT_EQ(+o.layer, 1); // the units' layer, which the estimate's headings read
     EXPECT_EQ(+o.displayUnit, 3);
     EXPECT_EQ(+o.unit, +demo_->unitRank);
     const BLOCK* b = UseBlock(kBase, 0);
