@@ -320,6 +320,19 @@ TEST(ObjectFieldsSystem, PricesOnlyWhenShown) {
     EXPECT_EQ(Field(o, OBJINFO_ECOPARTPRICE), "1.50");
     EXPECT_EQ(Field(o, OBJINFO_DISCOUNTVALUE), "5.00");
     EXPECT_EQ(Field(o, OBJINFO_TOBEORDERED), "1");
+    // Prices with exactly two decimals, coefficients with exactly five, as an estimate reads.
+    const struct {
+        double price, coefficient;
+        const char *priceText, *coefficientText;
+    } texts[] = {{283.5, 1, "283.50", "1.00000"}, {100, 0.5, "100.00", "0.50000"},
+                 {0.005, 1.234565, "0.01", "1.23457"}};
+    for (const auto& t : texts) {
+        OBJECT p = o;
+        p.price = t.price;
+        p.defaultCoef = t.coefficient;
+        EXPECT_EQ(Field(p, OBJINFO_PRICE), t.priceText);
+        EXPECT_EQ(Field(p, OBJINFO_DEFAULTSALESCOEFF), t.coefficientText);
+    }
 
     struct Hide {
         uint32_t state, flags2;
