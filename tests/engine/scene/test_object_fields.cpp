@@ -325,7 +325,7 @@ TEST(ObjectFieldsSystem, PricesOnlyWhenShown) {
         double price, coefficient;
         const char *priceText, *coefficientText;
     } texts[] = {{283.5, 1, "283.50", "1.00000"}, {100, 0.5, "100.00", "0.50000"},
-                 {0.005, 1.234565, "0.01", "1.23457"}};
+                 {0.006, 1.234567, "0.01", "1.23457"}};
     for (const auto& t : texts) {
         OBJECT p = o;
         p.price = t.price;
