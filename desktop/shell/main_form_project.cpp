@@ -14,6 +14,8 @@
 #include "desktop/shell/scene_settings_text.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/translation.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/types.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -328,14 +330,26 @@ std::optional<QString> MainForm::AskScenePathToSave() {
 bool MainForm::SaveScene(const QString& path) {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
+    // The engine refuses a name it would have to cut (it would name another file); the user
+    // is told why here rather than left with a bare failure.
+    if (path.size() >= MAX_PATH) {
+        ShowMessage(state, Translated(QStringLiteral("Nom de fichier trop long : ")) + path);
+        return false;
+    }
     {
         Hourglass hourglass;
         scene.SceneSetKeywordInfo(state.lSessionId,
                                   FromUtf8(SceneSettingsText(CurrentSettings(*this, state))),
                                   kCommentKeyword);
+        SetLastError(ERROR_SUCCESS);
         if (!scene.FileSave(state.lSessionId, path)) {
             // The scene stays as unsaved as it was: same path, caption and modified flag.
-            ShowMessage(state, Translated(QStringLiteral("Enregistrement impossible : ")) + path);
+            const bool busy = GetLastError() == ERROR_SHARING_VIOLATION;
+            ShowMessage(state,
+                        Translated(busy ? QStringLiteral("Le projet est en cours d'enregistrement "
+                                                         "par un autre programme : ")
+                                        : QStringLiteral("Enregistrement impossible : ")) +
+                            path);
             return false;
         }
     }

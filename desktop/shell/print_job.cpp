@@ -5,11 +5,18 @@
 #include "platform/gdi/printer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dovrelia {
 namespace {
@@ -109,11 +116,39 @@ QString PrintJob::NewJobFile() const {
     const QString folder = QString::fromStdString(platform::PrinterFolder());
     QDir().mkpath(folder);
     const QString stamp = LocalNow().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    // Jobs started within the same second are told apart by their counter.
-    for (int n = 1;; ++n) {
+    // Jobs started within the same second are told apart by their counter. The name is taken
+    // by creating the file: new, never through a link, and its owner's alone (an estimate
+    // holds the customer's data); the printer then writes into it and keeps its mode.
+    for (int n = 1; n < 10000; ++n) {
         const QString path = QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(stamp).arg(n));
-        if (!QFileInfo::exists(path)) return path;
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) break;
     }
+    return QString();
+}
+
+bool PrintJob::IsWholePdf(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    char head[5] = {};
+    char tail[32] = {};
+    const off_t tailSize = off_t(sizeof tail);
+    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > tailSize &&
+                 ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                 ::pread(fd, tail, sizeof tail, st.st_size - tailSize) == ssize_t(sizeof tail);
+    ::close(fd);
+    if (!whole || std::memcmp(head, "%PDF-", sizeof head) != 0) return false;
+    // The mark is the last line: only line ends and blanks may follow it.
+    int end = int(sizeof tail);
+    while (end > 0 && std::strchr("\r\n \t", tail[end - 1]) && tail[end - 1]) --end;
+    return end >= 5 && std::memcmp(tail + end - 5, "%%EOF", 5) == 0;
 }
 
 QString PrintJob::EndDoc() {
@@ -126,18 +161,24 @@ QString PrintJob::EndDoc() {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageLayout(DefaultLayout());
         written = NewJobFile();
-        printer.setOutputFileName(written);
-        Draw(printer);
-        if (!QFileInfo::exists(written)) {
-            qWarning("The print job could not be written to %s", qUtf8Printable(written));
-            written.clear();
+        if (written.isEmpty()) {
+            qWarning("The print job could not be written to %s",
+                     qUtf8Printable(QString::fromStdString(platform::PrinterFolder())));
+        } else {
+            printer.setOutputFileName(written);
+            // A job is done only when the whole file is there: a cut one is no estimate.
+            if (!Draw(printer) || !IsWholePdf(written)) {
+                qWarning("The print job could not be written to %s", qUtf8Printable(written));
+                QFile::remove(written);
+                written.clear();
+            }
         }
     }
     KillDoc();
     return written;
 }
 
-void PrintJob::Draw(QPrinter& printer) {
+bool PrintJob::Draw(QPrinter& printer) {
     QPainter painter;
     for (size_t p = 0; p < pages_.size(); ++p) {
         const Page& page = pages_[p];
@@ -147,7 +188,7 @@ void PrintJob::Draw(QPrinter& printer) {
         if (p == 0) {
             if (!painter.begin(&printer)) {
                 qWarning("The printer could not start the print job");
-                return;
+                return false;
             }
         } else {
             printer.newPage();
@@ -168,7 +209,7 @@ void PrintJob::Draw(QPrinter& printer) {
             }
         }
     }
-    painter.end();
+    return painter.end();
 }
 
 } // namespace dovrelia

@@ -67,6 +67,9 @@ class PrintJob {
 
     // The page layout jobs get when no printer was chosen: A4, the printer's own margins.
     static QPageLayout DefaultLayout();
+    // Whether a file is a PDF written to its end (a header, and the end-of-file mark in its
+    // last bytes): a full disk or a size limit cuts a job short without telling the painter.
+    static bool IsWholePdf(const QString& path);
 
   private:
     struct Item {
@@ -83,7 +86,7 @@ class PrintJob {
     QPageLayout Layout(int orientation) const;
     QRectF PrintableTwips(int orientation) const;
     QString NewJobFile() const;
-    void Draw(QPrinter& printer);
+    bool Draw(QPrinter& printer);
 
     int orientation_ = kPortrait;
     QPointF current_;

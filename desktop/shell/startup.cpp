@@ -304,10 +304,20 @@ bool SessionFolderInUse(const QString& folder) {
 }
 
 std::optional<QDateTime> SessionFolderCreated(const QString& folder) {
-    QFile stamp(QDir(folder).filePath(QLatin1String(kStampFileName)));
-    if (!stamp.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QDateTime created = QDateTime::fromString(QString::fromLatin1(stamp.read(64)).trimmed(),
-                                                    QLatin1String(kStampFormat));
+    const QByteArray stampPath =
+        QFile::encodeName(QDir(folder).filePath(QLatin1String(kStampFileName)));
+    // As the lock above: a link is not followed and a pipe or device put in the stamp's place
+    // is not read, so that the closing never waits on it.
+    const int fd = ::open(stampPath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    char text[64];
+    ssize_t got = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (got <= 0) return std::nullopt;
+    const QDateTime created =
+        QDateTime::fromString(QString::fromLatin1(text, int(got)).trimmed(), QLatin1String(kStampFormat));
     if (!created.isValid()) return std::nullopt;
     return created;
 }

@@ -507,6 +507,8 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
     }
 
     bool save = site || seller;
+    TMEM::Items before;
+    if (save) t->TakeItems(&before);
     switch (id) {
     case 4157:
     case 4158:
@@ -589,7 +591,7 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
         break;
     }
     }
-    if (save && t) t->Save();
+    if (save && t) t->SaveChanges(before);
     return 1;
 }
 

@@ -10,22 +10,18 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/modules.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -42,23 +38,26 @@ uint16_t Bit(int index) {
 }
 
 // The order file viewer: a program started with the order file as its one argument, never
-// through a shell. A viewer that cannot be started is no error: the order is made.
+// through a shell, and found the platform's way (the program's folder, then only the absolute
+// folders of PATH: never the current folder). A viewer that cannot be started is no error:
+// the order is made.
 void StartViewer(const char* orderFile) {
     char viewer[260] = "notepad";
     if (const char* ini = INIFILE_Get(); ini && *ini)
         GetPrivateProfileStringA("Veltura", "OrderViewer", "notepad", viewer, sizeof viewer, ini);
-    if (!viewer[0]) return;
-    std::string file = platform::HostPath(orderFile);
+    if (!viewer[0] || std::strchr(viewer, '"')) return;
+    // The file in its full engine form: the launcher hands such an argument over as a host path.
+    std::string file = platform::EnginePath(platform::HostPath(orderFile));
     if (file.empty()) file = orderFile;
-    std::string program = viewer;
-    char* argv[] = {program.data(), file.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return;
-    // Reaped beside the engine: the user closes the viewer when he likes.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    if (file.find('"') != std::string::npos) return;
+    std::string commandLine = "\"" + std::string(viewer) + "\" \"" + file + "\"";
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(viewer, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        nullptr, &started))
+        return;
+    // Not waited for: the user closes the viewer when he likes; the platform reaps it.
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
 }
 
 } // namespace

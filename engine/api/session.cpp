@@ -7,14 +7,23 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +55,13 @@ std::string EngineFile(const char* name) {
     return std::string(folder) + name;
 }
 
+// A file of the user's own settings folder, where the session's debug files go when the
+// engine's folder cannot take them (an installation shared read-only).
+std::string UserFile(const char* name) {
+    const std::string folder = platform::SettingsFolder();
+    return folder.empty() ? std::string() : platform::EnginePath(folder + "/" + name);
+}
+
 } // namespace
 
 void IDATA::Init() {
@@ -75,12 +91,17 @@ bool IDATA::HostAlive() const {
 
 IDATA* IDATA_Allocate() {
     auto* s = new IDATA;
-    s->id = int32_t(Table().Add(s));
-    if (!s->id) {
-        delete s;
-        return nullptr;
+    // An id that another program on the same root holds is passed over: freeing our session
+    // of that number would delete its folder.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        s->id = int32_t(Table().Add(s));
+        if (!s->id) break;
+        if (SDK_ClaimSessionId(SDK_Sessions().rootFolder, s->id) != SessionClaim::Taken) return s;
+        Table().Remove(uint32_t(s->id));
+        s->id = 0;
     }
-    return s;
+    delete s;
+    return nullptr;
 }
 
 void IDATA_Release(IDATA* session) {
@@ -154,11 +175,14 @@ void SESSIONLIST::FreeAndRemoveSession(IDATA* session) {
         session->Free();
         IDATA_Release(session);
         ListIds().erase(ListIds().begin() + index);
-        if (rootFolder[0] && SDK_RemoveSessionFolder(rootFolder, id)) {
+        // Another program's session of the same number keeps its folder.
+        if (rootFolder[0] && SDK_ClaimSessionId(rootFolder, id) != SessionClaim::Taken &&
+            SDK_RemoveSessionFolder(rootFolder, id)) {
             const std::string path = std::string(rootFolder) + "\\" + std::to_string(id);
             SDK_Log(nullptr, "    SESSIONLIST::FreeAndRemoveSession( ) DIR_RecursiveDelete( )",
                     path.c_str(), nullptr);
         }
+        SDK_ReleaseSessionId(id);
     }
     SDK_Log(nullptr, "    SESSIONLIST::FreeAndRemoveSession( ) end >>>", nullptr, nullptr);
 }
@@ -177,6 +201,72 @@ bool SDK_RemoveSessionFolder(const char* root, int32_t id) {
     if (ec || st.type() != fs::file_type::directory) return false; // a link is never entered
     // remove_all removes symbolic links themselves, never what they point to.
     return fs::remove_all(host, ec) > 0 && !ec;
+}
+
+// ---- session ids claimed under the root folder
+
+namespace {
+
+struct HeldClaim {
+    std::string file;
+    int fd;
+};
+
+std::map<int32_t, HeldClaim>& Claims() {
+    static std::map<int32_t, HeldClaim> claims;
+    return claims;
+}
+
+std::string RootHost(const char* root) {
+    if (!root || !*root) return {};
+    std::string r(root);
+    while (!r.empty() && (r.back() == '\\' || r.back() == '/')) r.pop_back();
+    if (r.empty() || (r.size() == 2 && r[1] == ':')) return {};
+    return platform::HostPath(r);
+}
+
+} // namespace
+
+SessionClaim SDK_ClaimSessionId(const char* root, int32_t id) {
+    if (id <= 0) return SessionClaim::Unknown;
+    if (Claims().count(id)) return SessionClaim::Owned;
+    const std::string host = RootHost(root);
+    struct stat st;
+    if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return SessionClaim::Unknown;
+    const std::string file = host + "/." + std::to_string(id) + ".session";
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return SessionClaim::Unknown;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return e == EWOULDBLOCK ? SessionClaim::Taken : SessionClaim::Unknown;
+        }
+        // The file may have been removed by its last holder while we opened it: the claim
+        // counts only on the file the name holds now.
+        struct stat held, now;
+        if (::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &now) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+            Claims()[id] = HeldClaim{file, fd};
+            return SessionClaim::Owned;
+        }
+        ::close(fd);
+    }
+    return SessionClaim::Unknown;
+}
+
+void SDK_ReleaseSessionId(int32_t id) {
+    auto it = Claims().find(id);
+    if (it == Claims().end()) return;
+    ::unlink(it->second.file.c_str()); // still locked: nobody takes the name meanwhile
+    ::close(it->second.fd);
+    Claims().erase(it);
+}
+
+void SDK_ClaimSessionIdsAgain() {
+    while (!Claims().empty()) SDK_ReleaseSessionId(Claims().begin()->first);
+    for (int32_t id : ListIds()) SDK_ClaimSessionId(SDK_Sessions().rootFolder, id);
 }
 
 // ---- engine mutex, lock and prologues
@@ -289,7 +379,7 @@ bool SDK_AppendLogLine(const char* path, const IDATA* session, const char* event
 void SDK_Log(const IDATA* session, const char* event, const char* text1, const char* text2) {
     if (!g_debug) return;
     if (!SDK_AppendLogLine(EngineFile("zarsdk.txt").c_str(), session, event, text1, text2))
-        SDK_AppendLogLine("c:\\zarsdk.txt", session, event, text1, text2);
+        SDK_AppendLogLine(UserFile("zarsdk.txt").c_str(), session, event, text1, text2);
 }
 
 namespace {
@@ -300,6 +390,9 @@ bool WriteDebugKey(const std::string& enginePath, const std::string& key, const 
     if (enginePath.empty() || key.empty()) return false;
     const std::string host = platform::HostPath(enginePath);
     if (host.empty()) return false;
+    // Another program of the installation may write its keys meanwhile: the file is read and
+    // replaced under its lock.
+    platform::FileUpdateLock lock(host, false);
     std::vector<std::string> lines;
     {
         std::ifstream in(host, std::ios::binary);
@@ -332,20 +425,20 @@ bool WriteDebugKey(const std::string& enginePath, const std::string& key, const 
             lines.insert(lines.begin() + long(end), entry);
         }
     }
-    std::ofstream out(host, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& l : lines) out << l << "\r\n";
-    return bool(out);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return platform::ReplaceHostFile(host, text);
 }
 
 } // namespace
 
 bool SDK_IniWriteString(const char* key, const char* value) {
     SDK_Log(nullptr, "INI_WriteString( )", key, value);
-    if (!key) return false;
+    // A debugging aid: without the debug mode an installation's folder is never written to.
+    if (!key || !g_debug) return false;
     const std::string v = value ? value : std::to_string(GetTickCount());
     if (WriteDebugKey(EngineFile("zarsdk.ini"), key, v)) return true;
-    return WriteDebugKey("c:\\zarsdk.ini", key, v);
+    return WriteDebugKey(UserFile("zarsdk.ini"), key, v);
 }
 
 void SDK_ResetSessionsForTests() {
@@ -362,6 +455,7 @@ void SDK_ResetSessionsForTests() {
     }
     list.timeout = 0;
     list.rootFolder[0] = 0;
+    SDK_ClaimSessionIdsAgain();
     g_holder = 0;
     g_count = 0;
     g_debug = 0;

@@ -91,6 +91,17 @@ SESSIONLIST& SDK_Sessions();
 // root or a drive root. True when a folder was removed.
 bool SDK_RemoveSessionFolder(const char* root, int32_t id);
 
+// Programs sharing one root folder number their sessions alike: a session id is claimed under
+// the root (a lock file ".<id>.session" held while the session lives), an id that another live
+// program holds is never handed out, and a session's folder is deleted only by the program
+// holding its claim. Owned: held by this program; Taken: by another; Unknown: the root cannot
+// tell (none set, missing or not writable).
+enum class SessionClaim { Owned, Taken, Unknown };
+SessionClaim SDK_ClaimSessionId(const char* root, int32_t id);
+void SDK_ReleaseSessionId(int32_t id);
+// After the root changed: the live sessions' ids claimed again under the new root.
+void SDK_ClaimSessionIdsAgain();
+
 // The engine-wide mutex every export holds for its whole body.
 std::recursive_mutex& SDK_EngineMutex();
 

@@ -9,6 +9,7 @@
 #include "engine/base/string.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/dialog.h"
 #include "platform/user/user_types.h"
@@ -409,13 +410,85 @@ int TMEM::Save(const char* path) {
     LIST* stored = reinterpret_cast<LIST*>(head + kListsOffset);
     for (int i = 0; i < kTmemTableCount; ++i)
         stored[i].data = 0; // a handle means nothing in the file
+    // The sellers' password hashes are in it: the file is its owner's alone.
     orvex::ImageSaveFile out;
-    if (!out.Create(target.c_str())) return 0;
+    if (!out.Create(target.c_str(), platform::SaveAccess::OwnerOnly)) return 0;
     if (!out.Write(head, sizeof head)) return 0;
     for (auto& l : lists)
         if (l.count > 0 && !l.Write(out.handle())) return 0;
     if (!out.Commit()) return 0;
     return WriteXml((target + ".xml").c_str());
+}
+
+void TMEM::TakeItems(Items* out) const {
+    if (!out) return;
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        out->items[i].clear();
+        for (int j = 0; j < lists[i].count; ++j) {
+            const auto* item = static_cast<const char*>(lists[i].UseItem(j));
+            out->items[i].emplace_back(item ? item : "", item ? size_t(lists[i].itemSize) : 0);
+        }
+    }
+}
+
+namespace {
+
+// The bytes of `now` that differ from `was`, put into `into`. A changed run goes on through
+// the end of the text it lies in, so that a shorter text never keeps the other program's tail.
+void PutChangedBytes(char* into, const std::string& was, const char* now, size_t size) {
+    size_t k = 0;
+    while (k < size) {
+        if (was[k] == now[k]) {
+            ++k;
+            continue;
+        }
+        while (k < size) {
+            into[k] = now[k];
+            const bool textEnds = now[k] == 0;
+            ++k;
+            if (textEnds && (k >= size || was[k] == now[k])) break;
+        }
+    }
+}
+
+} // namespace
+
+int TMEM::SaveChanges(const Items& before) {
+    const std::string target = Field(tablesPath);
+    if (target.empty()) return 0;
+    const std::string host = platform::HostPath(target);
+    if (host.empty()) return 0;
+    // Held until the save has renamed its file over the tables: no other program reads or
+    // writes them in between.
+    platform::FileUpdateLock lock(host, false);
+    ScratchTables s;
+    if (!lock.Locked() || !ReadTablesFile(target.c_str(), s)) return Save(); // nothing to merge with
+    LIST* file = s.Lists();
+    SealUserPasswords(file[kTmemUsers]);
+    bool ok = true;
+    for (int i = 0; i < kTmemTableCount && ok; ++i) {
+        const size_t size = size_t(lists[i].itemSize);
+        for (int j = 0; j < lists[i].count && ok; ++j) {
+            const auto* now = static_cast<const char*>(lists[i].UseItem(j));
+            if (!now) continue;
+            const bool known = size_t(j) < before.items[i].size() &&
+                               before.items[i][size_t(j)].size() == size;
+            if (known && std::memcmp(before.items[i][size_t(j)].data(), now, size) == 0) continue;
+            if (known && j < file[i].count) {
+                if (auto* into = static_cast<char*>(file[i].UseItem(j)))
+                    PutChangedBytes(into, before.items[i][size_t(j)], now, size);
+            } else {
+                ok = file[i].AddItem(now) >= 0;
+            }
+        }
+    }
+    if (!ok) return Save();
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        lists[i].Destroy();
+        lists[i] = file[i];
+    }
+    s.owned = false;
+    return Save();
 }
 
 int TMEM::Reload() {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #pragma pack(push, 1)
 
@@ -126,6 +128,15 @@ struct ORVEX_API TMEM {
     int Load(const char* tablesPath, const char* iniPath);
     int Save(const char* path = nullptr);
     int Reload();
+    // Another program on the installation may have saved the tables since this copy was
+    // read: a change is saved by reading the file again under its lock, putting into it only
+    // the bytes that differ from `before` (the items as they were before the change) and
+    // saving that; this copy then holds what the file holds.
+    struct Items {
+        std::vector<std::string> items[kTmemTableCount];
+    };
+    void TakeItems(Items* out) const;
+    int SaveChanges(const Items& before);
     int WriteXml(const char* path) const;
     int UpdateFromTablesTXTFile(const char* path);
 

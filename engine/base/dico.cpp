@@ -12,6 +12,7 @@
 #include "engine/base/module.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
@@ -800,18 +801,9 @@ int DICO::Save(const char* path) {
     // The new file is written beside the old one and takes its place only when complete; the
     // old one becomes the backup.
     bool ok = false;
-    std::string temp;
-    HANDLE t = INVALID_HANDLE_VALUE;
-    for (int k = 0; k < 100 && t == INVALID_HANDLE_VALUE; ++k) {
-        temp = std::string(path) + "~" + std::to_string(k);
-        t = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL, 0);
-        if (t == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    if (t != INVALID_HANDLE_VALUE) {
-        HFILE h = HFILE(t);
+    platform::SafeSave save;
+    if (save.Begin(path)) {
+        HFILE h = save.File();
         DICO header;
         std::memcpy(&header, this, sizeof header);
         header.langs.capacity = header.langs.count;
@@ -823,13 +815,10 @@ int DICO::Save(const char* path) {
         header.flags &= DICO_SCRAMBLED;
         std::memset(header.reserved, 0, sizeof header.reserved);
         ok = WriteExactly(h, &header, kHeaderSize) && WriteLanguages(h);
-        ok = _lclose(h) == 0 && ok;
-        if (ok) {
-            if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-                MoveFileExA(path, BackupName(path).c_str(), MOVEFILE_REPLACE_EXISTING);
-            ok = MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING);
-        }
-        if (!ok) DeleteFileA(temp.c_str());
+        // The backup is a copy: the dictionary's name never stands empty between the two.
+        if (ok && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+            platform::SaveCopyOfFile(path, BackupName(path).c_str());
+        ok = ok && save.Commit();
     }
     if (scramble) {
         if (ok)

@@ -11,6 +11,7 @@
 #include "engine/base/file.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/last_error.h"
 
@@ -1600,41 +1601,21 @@ int LIST::SaveFile(const char* fileName, int withHeader, int withItems, int appe
         if (withHeader && !WriteHere(h, &headerOnly, sizeof headerOnly)) return false;
         return !withItems || Write(h);
     };
-    // The file is held without sharing for the whole save.
-    HANDLE target = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, 0);
-    if (target == INVALID_HANDLE_VALUE) return 0;
-    bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    HFILE t = HFILE(target);
     if (append) {
+        // The file is held without sharing for the whole append.
+        HANDLE target = CreateFileA(fileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+        if (target == INVALID_HANDLE_VALUE) return 0;
+        HFILE t = HFILE(target);
         bool ok = _llseek(t, 0, 2) != HFILE_ERROR && writeAll(t);
         _lclose(t);
         return ok ? 1 : 0;
     }
-    // A new content goes to a temporary file beside the old one and replaces it only when
+    // A new content goes to a scratch file beside the old one and replaces it only when
     // complete, so a failed save leaves the previous file as it was.
-    std::string temp;
-    HANDLE tmp = INVALID_HANDLE_VALUE;
-    for (int k = 0; k < 100 && tmp == INVALID_HANDLE_VALUE; ++k) {
-        temp = std::string(fileName) + "~" + std::to_string(k);
-        tmp = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, 0);
-        if (tmp == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-            GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    bool ok = false;
-    if (tmp != INVALID_HANDLE_VALUE) {
-        ok = writeAll(HFILE(tmp));
-        ok = _lclose(HFILE(tmp)) == 0 && ok;
-        _lclose(t);
-        ok = ok && MoveFileExA(temp.c_str(), fileName, MOVEFILE_REPLACE_EXISTING);
-        if (!ok) DeleteFileA(temp.c_str());
-    } else {
-        _lclose(t);
-    }
-    if (!ok && !existed) DeleteFileA(fileName);
-    return ok ? 1 : 0;
+    platform::SafeSave save;
+    if (!save.Begin(fileName)) return 0;
+    return writeAll(save.File()) && save.Commit() ? 1 : 0;
 }
 
 int LIST::SaveWithHeader(const char* fileName) const {
@@ -1698,17 +1679,18 @@ int LIST::SaveLockedFile(const char* fileName, HFILE handle) const {
         size_t dot = name.find_last_of('.');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
             std::string backup = name.substr(0, dot + 1) + "old";
-            HFILE b = _lcreat(backup.c_str(), 0);
-            if (b != HFILE_ERROR) {
+            platform::SafeSave b;
+            if (b.Begin(backup.c_str())) {
                 char chunk[512];
-                if (orvex::FileSeekTo(handle, 0)) {
-                    for (;;) {
-                        UINT got = _lread(handle, chunk, sizeof chunk);
-                        if (got == UINT(HFILE_ERROR) || got == 0) break;
-                        if (!WriteHere(b, chunk, got)) break;
-                    }
+                bool copied = orvex::FileSeekTo(handle, 0);
+                while (copied) {
+                    UINT got = _lread(handle, chunk, sizeof chunk);
+                    if (got == UINT(HFILE_ERROR)) copied = false;
+                    if (got == 0 || !copied) break;
+                    copied = WriteHere(b.File(), chunk, got);
                 }
-                _lclose(b);
+                // A backup that could not be copied whole leaves the previous one.
+                if (copied) b.Commit();
             }
         }
     }

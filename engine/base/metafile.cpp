@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/kernel/last_error.h"
 
 #include <climits>
@@ -377,14 +378,12 @@ int METAFILE_SavePlaceable(const char* fileName, const METAFILE_FRAME* metafile,
     h.reserved = uint32_t(reserved);
     h.checksum = Checksum(h);
     // Written beside the file and renamed over it: a failed save leaves the old file whole.
-    std::string temp = std::string(fileName) + ".~tmp";
-    HFILE file = _lcreat(temp.c_str(), 0);
-    if (file == HFILE_ERROR) return ERR_OPEN;
+    platform::SafeSave save;
+    if (!save.Begin(fileName)) return ERR_OPEN;
+    HFILE file = save.File();
     bool ok = _lwrite(file, reinterpret_cast<const char*>(&h), sizeof h) == sizeof h &&
               METAFILE_WriteBits(metafile->hmf, file, 0) == 1;
-    ok = _lclose(file) != HFILE_ERROR && ok;
-    if (ok && MoveFileExA(temp.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) return 0;
-    DeleteFileA(temp.c_str());
+    if (ok && save.Commit()) return 0;
     return ERR_WRITE;
 }
 

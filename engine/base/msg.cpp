@@ -3,6 +3,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/file.h"
 #include "engine/base/hooks.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/system.h"
@@ -114,6 +115,8 @@ const char* SystemText(DWORD error) {
         return "Paramètre incorrect.";
     case ERROR_DISK_FULL:
         return "Espace insuffisant sur le disque.";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "Le nom de fichier ou l'extension est trop long.";
     default:
         return nullptr;
     }

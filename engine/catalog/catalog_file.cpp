@@ -23,6 +23,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/safe_save.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,15 +274,9 @@ static void PreSave(CATALOG* c, const char* path) {
 int CATALOG::WriteFile(const char* path) {
     if (!path || IsOnDemand()) return 0;
     // The new file is written beside the target and takes its place only when whole.
-    std::string temp;
-    HFILE h = HFILE_ERROR;
-    for (int k = 0; k < 100 && h == HFILE_ERROR; ++k) {
-        temp = std::string(path) + "~" + std::to_string(k);
-        if (GetFileAttributesA(temp.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-        h = _lcreat(temp.c_str(), 0);
-        if (h == HFILE_ERROR) return -1;
-    }
-    if (h == HFILE_ERROR) return -1;
+    platform::SafeSave save;
+    if (!save.Begin(path)) return -1;
+    HFILE h = save.File();
 
     PreSave(this, path);
 
@@ -387,9 +382,7 @@ int CATALOG::WriteFile(const char* path) {
     if (ok && dico.recordsAt >= 1) ok = dico.WriteLanguages(h) == 1;
     std::free(image);
     ok = ok && orvex::FileSizeOf(h) == size;
-    _lclose(h);
-    if (ok) ok = MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
-    if (!ok) DeleteFileA(temp.c_str());
+    ok = ok && save.Commit();
     return ok ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"
@@ -262,8 +263,9 @@ int PACK_Build(const char* packPath, const char* folder) {
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
-    HFILE pack = _lcreat(packPath, 0);
-    if (pack == HFILE_ERROR) return 0;
+    platform::SafeSave save;
+    if (!save.Begin(packPath)) return 0;
+    const HFILE pack = save.File();
     bool ok = true;
     for (const PACKED& f : files) {
         if (!ok) break;
@@ -309,6 +311,5 @@ int PACK_Build(const char* packPath, const char* folder) {
         }
         _lclose(in);
     }
-    _lclose(pack);
-    return ok ? 1 : 0;
+    return ok && save.Commit() ? 1 : 0;
 }

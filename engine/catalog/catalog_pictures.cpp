@@ -15,6 +15,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/user/window.h"
 
 #include <cmath>
@@ -307,11 +308,12 @@ int D2056(CATALOG* c, int category, int block, int index, int, const char* path)
         if (!hooks->buildEntries3DFromCalls(store, c, calls.UseItems(), calls.count,
                                             handing | 0x20000))
             break;
-        HFILE h = _lcreat(path, 0);
-        if (h == HFILE_ERROR) {
+        platform::SafeSave save;
+        if (!save.Begin(path)) {
             answer = 2005;
             break;
         }
+        const HFILE h = save.File();
         static const char* const kHead[] = {
             "  0\r\nSECTION\r\n  2\r\nHEADER",
             "  0\r\nENDSEC",
@@ -326,8 +328,7 @@ int D2056(CATALOG* c, int category, int block, int index, int, const char* path)
             ok = ok && WriteLine(h, t);
         ok = ok && hooks->writeEntries3DDxf && hooks->writeEntries3DDxf(store, h);
         ok = ok && WriteLine(h, "  0\r\nENDSEC") && WriteLine(h, "  0\r\nEOF");
-        _lclose(h);
-        answer = ok ? 0 : 2008;
+        answer = ok && save.Commit() ? 0 : 2008;
     } while (false);
     if (store && hooks->destroyStore) hooks->destroyStore(store);
     calls.Destroy();

@@ -20,6 +20,7 @@
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/kernel/clock.h"
 
 #include <cmath>
@@ -244,13 +245,14 @@ int SCENE::WriteFile(const char* path) {
         }
     }
 
-    // Written beside the target and renamed over it: a failed save leaves the previous file.
-    std::string temp = std::string(path) + ".tmp~";
-    HFILE file = _lcreat(temp.c_str(), 0);
-    if (file == HFILE_ERROR || file <= 0) {
+    // Written beside the target and renamed over it: a failed save leaves the previous file,
+    // and another program's save of the same file is waited for, never interleaved.
+    platform::SafeSave save;
+    if (!save.Begin(path)) {
         MSG_LastSystemError();
         return 2005;
     }
+    HFILE file = save.File();
     // The tail is run-time state: what it holds is nobody's business outside this process,
     // and the reader zeroes it. The lists' block handles are too: the reader drops them.
     // Both are written as zeros, so that two saves of one scene give the same bytes.
@@ -265,12 +267,10 @@ int SCENE::WriteFile(const char* path) {
         copy.data = 0;
         std::memcpy(header.data() + offset, static_cast<const void*>(&copy), sizeof copy);
     }
-    bool ok = WriteExactly(file, header.data(), kSceneSize) && Write(file);
-    if (_lclose(file) == HFILE_ERROR) ok = false;
-    if (ok && !MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) ok = false;
+    bool ok = WriteExactly(file, header.data(), kSceneSize) && Write(file) && save.Commit();
     if (!ok) {
         MSG_LastSystemError();
-        DeleteFileA(temp.c_str());
+        save.Abandon();
         return 2008;
     }
     return 0;

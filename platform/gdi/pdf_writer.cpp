@@ -2,8 +2,12 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace platform::pdf {
 
@@ -69,8 +73,16 @@ int Writer::NewObject() {
 
 bool Writer::Open(const std::string& hostPath, const std::string& title) {
     Abort();
-    file_ = std::fopen(hostPath.c_str(), "wb");
-    if (!file_) return false;
+    // A printed job is the customer's estimate: its owner's alone, created new (never through
+    // a link or over another file).
+    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        ::close(fd);
+        ::unlink(hostPath.c_str());
+        return false;
+    }
     path_ = hostPath;
     failed_ = false;
     offset_ = 0;
@@ -204,6 +216,7 @@ bool Writer::Close() {
         std::to_string(infoObject_) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
     bool ok = !failed_;
     if (std::fflush(file_) != 0) ok = false;
+    if (ok && ::fsync(::fileno(file_)) != 0 && errno != EINVAL) ok = false;
     if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
     if (!ok) {

@@ -6,6 +6,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/owner_files.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/safe_save.h"
 
 #include <algorithm>
 #include <atomic>
@@ -442,6 +443,44 @@ HANDLE OpenHost(const std::string& host, const OpenRequest& r) {
     SetLastError(found ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
 }
+
+} // namespace
+
+HANDLE AdoptHostFile(int fd, const std::string& host) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    auto file = std::make_shared<FileObject>();
+    {
+        std::lock_guard<std::mutex> lock(g_shareMutex);
+        file->fd = fd;
+        file->key = {st.st_dev, st.st_ino};
+        file->owner = g_nextOwner++;
+        file->read = file->write = true;
+        file->host = host;
+        g_nodes[file->key].opens.push_back(
+            {file->owner, true, true, false, FILE_SHARE_READ | FILE_SHARE_WRITE});
+    }
+    HANDLE h = AddKernelObject(file);
+    if (!h) {
+        file->fd = -1; // the caller keeps its descriptor
+        file->Close();
+        SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return h;
+}
+
+bool ReplaceableInProcess(const std::string& host) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) return true;
+    std::lock_guard<std::mutex> lock(g_shareMutex);
+    if (g_nodes.count({st.st_dev, st.st_ino})) return Fail(ERROR_SHARING_VIOLATION);
+    return true;
+}
+
+namespace {
 
 HANDLE Open(const char* name, const OpenRequest& r) {
     std::string host = HostOf(name);

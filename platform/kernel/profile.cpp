@@ -3,6 +3,7 @@
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/safe_save.h"
 #include "platform/kernel/settings.h"
 
 #include <cerrno>
@@ -80,12 +81,6 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 } // namespace
 
 bool ReadHostFile(const std::string& hostPath, std::string& out) {
@@ -100,46 +95,10 @@ bool ReadHostFile(const std::string& hostPath, std::string& out) {
 }
 
 bool ReplaceHostFile(const std::string& hostPath, std::string_view data) {
-    std::string target = hostPath;
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved)) target = resolved;
-    }
-    mode_t mode = 0644;
-    if (stat(target.c_str(), &st) == 0) {
-        // A folder, or a file with the read-only attribute (no owner write bit), is not
-        // replaced, although the folder would let us.
-        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
-        mode = st.st_mode & 07777;
-    }
-    std::string base = target.substr(target.rfind('/') + 1);
-    std::string temp = FolderOf(target) + "/." + base + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError(ErrnoToError(errno));
-        return false;
-    }
-    bool ok = WriteAll(fd, data) && fchmod(fd, mode) == 0;
-    int e = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && rename(name.data(), target.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        unlink(name.data());
-        SetLastError(ErrnoToError(e));
-    }
-    return ok;
+    // A link at the name keeps leading to the file it names: the file behind it is saved.
+    SafeSave save;
+    return save.BeginHost(hostPath, SaveAccess::Usual, true) && save.Write(data.data(), data.size()) &&
+           save.Commit();
 }
 
 FileUpdateLock::FileUpdateLock(const std::string& hostPath, bool create) {
@@ -166,6 +125,7 @@ FileUpdateLock::FileUpdateLock(const std::string& hostPath, bool create) {
             held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
             fd_ = fd;
             error_ = 0;
+            NoteUpdateLock(fd_, true);
             return;
         }
         close(fd);
@@ -173,7 +133,10 @@ FileUpdateLock::FileUpdateLock(const std::string& hostPath, bool create) {
 }
 
 FileUpdateLock::~FileUpdateLock() {
-    if (fd_ >= 0) close(fd_); // closing releases the lock
+    if (fd_ >= 0) {
+        NoteUpdateLock(fd_, false);
+        close(fd_); // closing releases the lock
+    }
 }
 
 bool FileUpdateLock::Read(std::string& out) const {

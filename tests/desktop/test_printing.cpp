@@ -25,10 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using dovrelia::Answer;
 using dovrelia::HtmlLabel;
@@ -208,6 +211,61 @@ TEST_F(PrintJobTest, JobsAreNamedByTheirStartTimeAndNeverOverwritten) {
     platform::ClearFakeClock();
     EXPECT_EQ(jobs_->Files(),
               (QStringList{stamp + QStringLiteral(" 1.pdf"), stamp + QStringLiteral(" 2.pdf")}));
+}
+
+TEST_F(PrintJobTest, APrintedJobIsTheOwnersAlone) {
+    PrintJob job;
+    job.PaintPicture(Picture(10, 10), QRectF(0, 0, 1000, 1000));
+    const QString file = job.EndDoc();
+    ASSERT_FALSE(file.isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "an estimate holds the customer's data";
+    EXPECT_TRUE(PrintJob::IsWholePdf(file));
+}
+
+// A job cut short (a full disk, here a file-size limit) is a failed print: no path, no file.
+TEST_F(PrintJobTest, AJobCutShortIsReportedAsFailedAndRemoved) {
+    PrintJob job;
+    QImage noisy(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
+    job.PaintPicture(noisy, QRectF(0, 0, 4000, 4000));
+    struct rlimit kept {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = kept;
+    small.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString file = job.EndDoc();
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(file.isEmpty()) << file.toStdString();
+    EXPECT_TRUE(jobs_->Files().isEmpty());
+}
+
+TEST_F(PrintJobTest, OnlyAPdfWrittenToItsEndIsWhole) {
+    const std::string whole = "%PDF-1.4\n" + std::string(100, 'x') + "\ntrailer\n%%EOF\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"whole.pdf", whole, true},
+        {"no-newline.pdf", whole.substr(0, whole.size() - 1), true},
+        {"cut.pdf", whole.substr(0, 60), false},
+        {"empty.pdf", "", false},
+        {"not-pdf.pdf", "%PS" + whole.substr(3), false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder_ + "/" + c.name;
+        testsupport::WriteHostFile(path, c.bytes);
+        EXPECT_EQ(PrintJob::IsWholePdf(QString::fromStdString(path)), c.whole) << c.name;
+    }
+    const std::string pipe = folder_ + "/pipe.pdf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(PrintJob::IsWholePdf(QString::fromStdString(pipe)));
 }
 
 TEST_F(PrintJobTest, ACancelledOrEmptyJobWritesNothing) {

@@ -18,6 +18,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using dovrelia::DesktopState;
 using dovrelia::StartUp;
@@ -239,6 +240,25 @@ TEST_F(StartUpTest, TheSessionFolderIsNamedByTheSignedTickCountAndLocked) {
     EXPECT_EQ(state_.sessionFolderLock, -1);
     EXPECT_FALSE(dovrelia::SessionFolderInUse(folder));
     EXPECT_TRUE(QFileInfo(folder).isDir()) << "releasing the lock keeps the folder";
+}
+
+// The closing clean-up reads the stamps of other sessions' folders: one that is a pipe or a
+// link is not waited on or followed.
+TEST_F(StartUpTest, AStampThatIsNoRegularFileIsNeitherWaitedOnNorFollowed) {
+    const QString folder = QDir(Images()).filePath(QStringLiteral("stamps"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray stamp = QFile::encodeName(QDir(folder).filePath(QStringLiteral("session.created")));
+    ASSERT_EQ(::mkfifo(stamp.constData(), 0600), 0);
+    EXPECT_FALSE(dovrelia::SessionFolderCreated(folder)) << "returns at once";
+    ::unlink(stamp.constData());
+    const QByteArray elsewhere = QFile::encodeName(QDir(Images()).filePath(QStringLiteral("elsewhere")));
+    {
+        QFile f(QString::fromLocal8Bit(elsewhere));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2026-03-14 09:26:53\n");
+    }
+    ASSERT_EQ(::symlink(elsewhere.constData(), stamp.constData()), 0);
+    EXPECT_FALSE(dovrelia::SessionFolderCreated(folder)) << "a link is not followed";
 }
 
 TEST_F(StartUpTest, AnExistingFolderOfThatNameIsNeverReused) {

@@ -20,6 +20,7 @@
 #include "platform/kernel/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using orvex::Exported;
 using orvex::InSession;
@@ -157,6 +162,7 @@ int A10005(const char* rootFolder) {
     return Exported(0, [&] {
         SDK_Log(nullptr, "APP_SetRootDirectory( ) begin", rootFolder, nullptr);
         CopyCut(rootFolder ? rootFolder : "", SDK_Sessions().rootFolder, sizeof SDK_Sessions().rootFolder);
+        SDK_ClaimSessionIdsAgain();
         SDK_Log(nullptr, "APP_SetRootDirectory( ) end", SDK_Sessions().rootFolder, nullptr);
         return 1;
     });
@@ -264,16 +270,39 @@ void SDK_SetEstimateWindow(uint32_t window) {
 }
 
 int F10000(const char* path, char* out, int size) {
-    return Exported(0, [&] {
+    // Only the bytes the buffer takes are read, and outside the engine-wide lock: a huge or
+    // slow file must not hold up every other session of the process.
+    try {
         if (!path || !*path || !out || size <= 0) return 0;
         const std::string host = platform::HostPath(path);
         if (host.empty()) return 0;
-        std::ifstream in(host, std::ios::binary);
-        if (!in) return 0;
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        CopyCut(text.substr(0, text.find('\0')), out, size_t(size));
+        const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return 0;
+        struct stat st;
+        // A pipe or a device is no text file, and reading one could wait for ever.
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return 0;
+        }
+        const size_t room = size_t(size) - 1;
+        size_t got = 0;
+        while (got < room) {
+            const ssize_t n = ::read(fd, out + got, room - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            // The text ends at its first NUL: nothing after it is needed.
+            if (std::memchr(out + got, 0, size_t(n))) {
+                got += size_t(n);
+                break;
+            }
+            got += size_t(n);
+        }
+        ::close(fd);
+        out[got] = 0;
         return 1;
-    });
+    } catch (...) {
+        return 0;
+    }
 }
 
 int MAIL_Send(const char* toName, const char* toAddress, const char* copyAddress, const char* subject,

@@ -8,7 +8,10 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/object.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/safe_save.h"
 
+#include <cstring>
 #include <vector>
 
 using orvex::CopyCutText;
@@ -90,9 +93,14 @@ int SF1000(int32_t session, const char* sceneFile) {
 int SF1001(int32_t session, const char* sceneFile) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         char path[kCatalogNameRoom] = {};
-        if (sceneFile && *sceneFile)
+        if (sceneFile && *sceneFile) {
+            // A name cut to the room would name another file: it is refused, nothing written.
+            if (std::strlen(sceneFile) >= sizeof path) {
+                SetLastError(ERROR_FILENAME_EXCED_RANGE);
+                return 0;
+            }
             CopyCutText(sceneFile, path, sizeof path);
-        else
+        } else
             scene->GetFileName(path, sizeof path);
         // A scene without any name is not written anywhere the caller did not ask for.
         if (!path[0]) return 0;

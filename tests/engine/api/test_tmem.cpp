@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 using sessiontest::SessionDataTest;
@@ -407,6 +409,67 @@ TEST_F(Tables, FailedSaveKeepsTheOldFile) {
     t.lists[kTmemUsers].AddItem(&u);
     ASSERT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
     EXPECT_EQ(Read("veltura.cfg").size(), before.size() + 505);
+}
+
+TEST_F(Tables, TheTablesFileIsTheOwnersAlone) {
+    TMEM t;
+    Write("veltura.cfg", "");
+    ::chmod(Host("veltura.cfg").c_str(), 0644);
+    ASSERT_EQ(t.Save(Eng("veltura.cfg").c_str()), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(Host("veltura.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "the sellers' password hashes are in it";
+}
+
+// Two programs on one installation, each with its copy of the tables read at its start: each
+// saves the change it made, and neither undoes the other's.
+TEST_F(Tables, TwoProgramsChangingTheTablesKeepBothChanges) {
+    {
+        TMEM setup;
+        TMEMUSER u{};
+        std::strcpy(u.identifier, "JD");
+        std::strcpy(u.address.city, "Paris");
+        setup.lists[kTmemUsers].AddItem(&u);
+        ASSERT_EQ(setup.Save(Eng("veltura.cfg").c_str()), 1);
+    }
+    TMEM a, b;
+    ASSERT_EQ(a.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    ASSERT_EQ(b.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    auto user = [](TMEM& t) { return static_cast<TMEMUSER*>(t.lists[kTmemUsers].UseItem(1)); };
+    ASSERT_NE(user(a), nullptr);
+    ASSERT_NE(user(b), nullptr);
+
+    // A: the seller's city; B, later, the seller's name and a new city in the cities table.
+    TMEM::Items before;
+    a.TakeItems(&before);
+    std::strcpy(user(a)->address.city, "Nantes");
+    ASSERT_EQ(a.SaveChanges(before), 1);
+    b.TakeItems(&before);
+    std::strcpy(user(b)->person.name, "Durand");
+    CODEDITEM city{};
+    std::strcpy(city.name, "Lyon");
+    std::strcpy(city.code, "LY");
+    city.id = 9;
+    ASSERT_GE(b.lists[kTmemCities].AddItem(&city), 0);
+    ASSERT_EQ(b.SaveChanges(before), 1);
+    // B's copy now holds A's change too.
+    EXPECT_EQ(Text(user(b)->address.city, 31), "Nantes");
+
+    TMEM read;
+    ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    ASSERT_NE(user(read), nullptr);
+    EXPECT_EQ(Text(user(read)->address.city, 31), "Nantes");
+    EXPECT_EQ(Text(user(read)->person.name, 31), "Durand");
+    EXPECT_EQ(read.FindItemByCode(kTmemCities, "LY") >= 0, true);
+
+    // A text made shorter leaves nothing of the longer one behind.
+    a.TakeItems(&before);
+    std::strcpy(user(a)->address.city, "Niort");
+    std::memset(user(a)->address.city + 5, 0, 2);
+    ASSERT_EQ(a.SaveChanges(before), 1);
+    ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    EXPECT_EQ(Text(user(read)->address.city, 31), "Niort");
+    EXPECT_EQ(Text(user(read)->person.name, 31), "Durand");
 }
 
 } // namespace

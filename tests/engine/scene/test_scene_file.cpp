@@ -31,6 +31,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 template <class T> T At(const std::string& b, size_t offset) {
@@ -389,7 +393,7 @@ TEST_F(SceneFile, WriteReplacesThePreviousFileOrLeavesItWhole) {
     std::filesystem::create_directories(Host("busy.scn"));
     testsupport::WriteHostFile(Host("busy.scn/inside"), "x");
     orvex::ClearMessageBoxLog();
-    EXPECT_EQ(s->WriteFile(Eng("busy.scn").c_str()), 2008);
+    EXPECT_EQ(s->WriteFile(Eng("busy.scn").c_str()), 2005);
     EXPECT_EQ(orvex::MessageBoxLog().size(), 1u); // the system's error is shown
     EXPECT_EQ(testsupport::ReadHostFile(Host("busy.scn/inside")), "x");
     int files = 0;
@@ -403,6 +407,77 @@ TEST_F(SceneFile, WriteReplacesThePreviousFileOrLeavesItWhole) {
     EXPECT_EQ(orvex::MessageBoxLog().size(), 2u);
     orvex::ClearMessageBoxLog();
     EXPECT_EQ(s->WriteFile(""), 2005);
+}
+
+TEST_F(SceneFile, ASaveKeepsTheFilesPermissionsAndANewFileFollowsTheUmask) {
+    SCENE* s = NewScene();
+    testsupport::WriteHostFile(Host("mine.scn"), "previous");
+    ::chmod(Host("mine.scn").c_str(), 0600);
+    const mode_t kept = ::umask(027);
+    const int first = s->WriteFile(Eng("mine.scn").c_str());
+    const int second = s->WriteFile(Eng("new.scn").c_str());
+    ::umask(kept);
+    ASSERT_EQ(first, 0);
+    ASSERT_EQ(second, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(Host("mine.scn").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(Host("new.scn").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(SceneFile, ANameThePlatformWouldCutIsRefusedAndNothingIsWritten) {
+    SCENE* s = NewScene();
+    const std::string name = Eng(std::string(300, 'n') + ".scn");
+    orvex::ClearMessageBoxLog();
+    EXPECT_EQ(s->WriteFile(name.c_str()), 2005);
+    EXPECT_EQ(orvex::MessageBoxLog().size(), 1u); // the reason is shown
+    orvex::ClearMessageBoxLog();
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1); // conf.ini
+}
+
+// Two processes saving a 600-object scene each to one file in a tight loop, reading it back
+// after every round: the file always holds one of the two scenes whole.
+TEST_F(SceneFile, TwoProcessesSavingOneSceneFileNeverMixTheirScenes) {
+    platform::SetFakeClock(1'700'000'000'000LL); // saves of one scene give the same bytes
+    SCENE* scenes[2] = {NewScene(), NewScene()};
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_TRUE(scenes[k]->SetText(0, k == 0 ? "first program" : "second program"));
+        for (int i = 0; i < 600; ++i)
+            ASSERT_GE(AddTestObject(scenes[k], i + 1000 * k), 0);
+        bytes[k] = Saved(scenes[k], "own" + std::to_string(k) + ".scn");
+    }
+    ASSERT_NE(bytes[0], bytes[1]);
+    const std::string shared = Eng("shared.scn");
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        children[k] = ::fork();
+        if (children[k] == 0) {
+            int bad = 0;
+            for (int round = 0; round < 100; ++round) {
+                if (scenes[k]->WriteFile(shared.c_str()) != 0) bad |= 1;
+                const std::string back = testsupport::ReadHostFile(Host("shared.scn"));
+                if (back != bytes[0] && back != bytes[1]) bad |= 2;
+            }
+            ::_exit(bad);
+        }
+    }
+    for (pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a save failed, 2: the file read back mixed";
+    }
+    SCENE* read = nullptr;
+    ASSERT_EQ(LoadBytes(testsupport::ReadHostFile(Host("shared.scn")), &read), 0);
+    EXPECT_EQ(read->GetObjectNb(), 600);
+    platform::ClearFakeClock();
 }
 
 TEST_F(SceneFile, ReadHeaderFromFileTakesOnlyCurrentFiles) {

@@ -7,11 +7,17 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/settings.h"
 
 #include <cstring>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -101,14 +107,97 @@ TEST_F(Application, DebugLogLinesAndTheSwitchOfTheLog) {
     EXPECT_EQ(ReadFile(Engine("zarsdk.txt")), log);
 }
 
-TEST_F(Application, AContextInstallWritesTheDebugKeysWithTheLogOff) {
+TEST_F(Application, TheDebugKeysAreWrittenInDebugModeOnly) {
     WriteFile(Engine("own.ini"), "[Veltura]\r\nTexturesDir=\r\n");
+    ASSERT_NE(Start("own.ini"), 0);
+    EXPECT_FALSE(fs::exists(Engine("zarsdk.ini"))) << "an installation is not written to";
+    EXPECT_FALSE(fs::exists(Engine("zarsdk.txt")));
+    A10015(1);
+    ASSERT_NE(Start("space.ini"), 0);
     ASSERT_NE(Start("own.ini"), 0);
     const std::string ini = ReadFile(Engine("zarsdk.ini"));
     for (const char* key : {"IniFile    =", "CatalogsDir=", "TexturesDir=", "ConfigFile=", "SuppliersFile="})
         EXPECT_NE(ini.find(std::string("\n") + key), std::string::npos) << key << "\n" << ini;
-    EXPECT_FALSE(fs::exists(Engine("zarsdk.txt")));
     fs::remove(Engine("own.ini"));
+}
+
+// An engine folder that cannot take the debug files: they go to the user's settings folder,
+// never to the file system's root (where the drive C: leads).
+TEST_F(Application, DebugFilesOfAnEngineFolderThatCannotTakeThemGoToTheUsersFolder) {
+    const std::string user = platform::SettingsFolder();
+    std::error_code ec;
+    fs::remove(user + "/zarsdk.ini", ec);
+    fs::remove(user + "/zarsdk.txt", ec);
+    // Names the engine's folder cannot have as files (whoever runs the test).
+    fs::create_directories(Engine("zarsdk.ini/x"));
+    fs::create_directories(Engine("zarsdk.txt/x"));
+    const bool rootIni = fs::exists("/zarsdk.ini"), rootTxt = fs::exists("/zarsdk.txt");
+    A10015(1);
+    ASSERT_NE(Start("space.ini"), 0);
+    A10015(0);
+    EXPECT_NE(ReadFile(user + "/zarsdk.ini").find("ConfigFile="), std::string::npos);
+    EXPECT_NE(ReadFile(user + "/zarsdk.txt").find("APP_Alloc( ) begin"), std::string::npos);
+    EXPECT_EQ(fs::exists("/zarsdk.ini"), rootIni);
+    EXPECT_EQ(fs::exists("/zarsdk.txt"), rootTxt);
+    fs::remove_all(Engine("zarsdk.ini"), ec);
+    fs::remove_all(Engine("zarsdk.txt"), ec);
+    fs::remove(user + "/zarsdk.ini", ec);
+    fs::remove(user + "/zarsdk.txt", ec);
+}
+
+// Two programs on one session root number their sessions alike from the start: ending one's
+// sessions leaves the other's folders and files.
+TEST_F(Application, ProgramsSharingASessionRootKeepEachOthersFolders) {
+    const std::string root = Engine("shared-root");
+    fs::create_directories(root);
+    int started[2], release[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        A10005(platform::EnginePath(root).c_str());
+        int32_t id = A10001("");
+        if (id) {
+            fs::create_directories(root + "/" + std::to_string(id));
+            WriteFile(root + "/" + std::to_string(id) + "/work.scn", "the other program's");
+        }
+        (void)!::write(started[1], &id, sizeof id);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(A10003(id) == 1 ? 0 : 1);
+    }
+    ::close(started[1]);
+    ::close(release[0]);
+    int32_t otherId = 0;
+    ASSERT_EQ(::read(started[0], &otherId, sizeof otherId), ssize_t(sizeof otherId));
+    ::close(started[0]);
+    ASSERT_NE(otherId, 0);
+    const std::string otherFolder = root + "/" + std::to_string(otherId);
+
+    A10005(platform::EnginePath(root).c_str());
+    std::vector<int32_t> mine;
+    for (int i = 0; i < 3; ++i) {
+        const int32_t id = Start("");
+        ASSERT_NE(id, 0);
+        EXPECT_NE(id, otherId) << "an id the other program holds is never handed out";
+        fs::create_directories(root + "/" + std::to_string(id));
+        WriteFile(root + "/" + std::to_string(id) + "/mine.scn", "mine");
+        mine.push_back(id);
+    }
+    for (int32_t id : mine) {
+        EXPECT_EQ(A10003(id), 1);
+        EXPECT_FALSE(fs::exists(root + "/" + std::to_string(id)));
+    }
+    sessions_.clear();
+    EXPECT_EQ(ReadFile(otherFolder + "/work.scn"), "the other program's");
+
+    ::close(release[1]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(otherFolder)) << "its own program deletes it";
+    A10005("");
+    fs::remove_all(root);
 }
 
 TEST_F(Application, IdleSessionsAreFreedWithTheirFoldersOnTheFakeClock) {
@@ -173,7 +262,34 @@ TEST_F(Application, FileServicesAnswerZeroAndKeepTheBufferOnMissingFiles) {
     WriteFile(Engine("text.txt"), "0123456789");
     EXPECT_EQ(F10000(Engine("text.txt").c_str(), out, 5), 1);
     EXPECT_STREQ(out, "0123");
+    WriteFile(Engine("text.txt"), std::string("ab\0cd", 5));
+    EXPECT_EQ(F10000(Engine("text.txt").c_str(), out, 10), 1);
+    EXPECT_STREQ(out, "ab");
     fs::remove(Engine("text.txt"));
+}
+
+// A huge file is not read whole to fill a small buffer, and what is no regular file (a pipe
+// nobody writes into) is not waited on.
+TEST_F(Application, FileTextReadsOnlyWhatTheBufferTakes) {
+    const std::string big = Engine("huge.txt");
+    {
+        std::ofstream f(big, std::ios::binary);
+        f << "start of a huge text";
+    }
+    fs::resize_file(big, 3ull << 30); // sparse: no disk taken
+    char out[16];
+    const auto begun = std::chrono::steady_clock::now();
+    EXPECT_EQ(F10000(big.c_str(), out, sizeof out), 1);
+    const auto took = std::chrono::steady_clock::now() - begun;
+    EXPECT_STREQ(out, "start of a huge");
+    // The bound asked is 10 ms; the check is loose, for a machine loaded by other builds.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    fs::remove(big);
+
+    const std::string pipe = Engine("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(F10000(pipe.c_str(), out, sizeof out), 0);
+    fs::remove(pipe);
 }
 
 TEST_F(Application, SceneFileHeadersGiveTheCustomersAddress) {

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -269,6 +270,48 @@ TEST_F(OrderLibrary, ViewerStartsOnTheOrderFileWithCtrlHeld) {
     EXPECT_EQ(SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
                                    nullptr),
               1);
+}
+
+// The viewer is looked for as the platform's launcher does: never in the current folder,
+// which an empty or relative PATH entry would name.
+TEST_F(OrderLibrary, TheViewerIsNeverTakenFromTheCurrentFolder) {
+    AddSupplier("WOOD", "ordplain.dll", 0, "DEMO");
+    const std::string bin = folder_ + "/bin";
+    const std::string here = folder_ + "/here";
+    fs::create_directories(bin);
+    fs::create_directories(here);
+    auto script = [](const std::string& path, const std::string& marker) {
+        testsupport::WriteHostFile(path, "#!/bin/sh\ntouch '" + marker + "'\n");
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    script(here + "/orderview", folder_ + "/from-current-folder");
+    script(bin + "/orderview", folder_ + "/from-path");
+    WriteFile(Engine("orders.ini"), "[Veltura]\r\nOrderViewer=orderview\r\n");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    char cwd[4096] = {};
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    const int32_t id = Start("orders.ini");
+    ASSERT_NE(id, 0);
+    char out[8];
+    A10010(id, "x", out, sizeof out);
+    platform::ui::SetKeyDown(VK_CONTROL, true);
+    setAnswer_(1);
+    for (const std::string& entries : {std::string(":.:"), "." + std::string(":") + bin}) {
+        ::setenv("PATH", entries.c_str(), 1);
+        SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
+                             nullptr);
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(::chdir(cwd), 0);
+    platform::ui::SetKeyDown(VK_CONTROL, false);
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        seen = fs::exists(folder_ + "/from-path");
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(seen) << "the viewer of an absolute PATH folder runs";
+    EXPECT_FALSE(fs::exists(folder_ + "/from-current-folder"));
 }
 
 } // namespace

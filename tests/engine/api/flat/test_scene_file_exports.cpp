@@ -11,6 +11,7 @@
 #include "platform/user/user_types.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -301,6 +302,26 @@ TEST_F(SceneFileExports, TheViewOfASceneNotBuiltIsBuiltFirst) {
     ASSERT_EQ(SF1005(id_, EngOut("loaded.jpg").c_str(), kW, kH, "", 0, -1, 1), 1);
     EXPECT_EQ(ReadFile(Out("loaded.jpg")), ReadFile(Out("built.jpg")));
     EXPECT_GE(SG1000(id_, kW, kH, 100, kH / 2, -1), 0) << "the export built it";
+}
+
+// A name longer than the platform's names is refused, not cut to a name that another file
+// may hold.
+TEST_F(SceneFileExports, ANameTooLongIsRefusedAndNothingIsWritten) {
+    fs::create_directories(Out(""));
+    std::string folders;
+    for (int i = 0; i < 6; ++i) folders += std::string(45, char('p' + i)) + "/";
+    const std::string longName = EngOut(folders + std::string(30, 'z') + ".scn");
+    ASSERT_GE(longName.size(), 304u);
+    // The file the name would be cut to exists already.
+    std::string cut = longName.substr(0, 259);
+    std::replace(cut.begin(), cut.end(), '\\', '/');
+    const std::string cutHost = platform::HostPath(cut);
+    fs::create_directories(fs::path(cutHost).parent_path());
+    WriteFile(cutHost, "another file");
+    EXPECT_EQ(SF1001(id_, longName.c_str()), 0);
+    EXPECT_EQ(ReadFile(cutHost), "another file");
+    EXPECT_FALSE(fs::exists(platform::HostPath(longName)));
+    fs::remove_all(Out(std::string(45, 'p')));
 }
 
 TEST_F(SceneFileExports, ASceneWithoutANameIsNotWrittenAnywhere) {

@@ -1,0 +1,95 @@
+// The one way a file the system writes over is saved. The new bytes go into a scratch file
+// created new beside the target (a unique random name, never through a link), are flushed
+// to the disk, get the target's permissions and are renamed over the target; then the folder
+// is flushed. Whatever fails on the way answers failure and leaves the old file and no scratch
+// file. Two programs saving one file never interleave: a save holds an advisory lock on the
+// target, and a second save waits for it a while, then fails with ERROR_SHARING_VIOLATION.
+#pragma once
+
+#include "platform/kernel/types.h"
+
+#include <cstddef>
+#include <string>
+
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206; // a name longer than the platform takes
+
+namespace platform {
+
+enum class SaveAccess {
+    Usual,     // an existing target keeps its mode; a new one gets 0666 less the umask
+    OwnerOnly, // secrets and customer data: 0600 whatever the target had
+};
+
+class SafeSave {
+  public:
+    SafeSave() = default;
+    ~SafeSave(); // an unfinished save is abandoned: the old file stays, the scratch goes
+    SafeSave(const SafeSave&) = delete;
+    SafeSave& operator=(const SafeSave&) = delete;
+
+    // Starts the save of an engine name. A name of MAX_PATH characters or more is refused
+    // (ERROR_FILENAME_EXCED_RANGE) rather than cut; so is a folder or a read-only target
+    // (ERROR_ACCESS_DENIED). FALSE with last error set; nothing is written then.
+    bool Begin(const char* name, SaveAccess access = SaveAccess::Usual);
+    // The same on a host path. followLink saves into the file a link at the name leads to
+    // (the link stays); lockTarget false is for a caller that already holds the target's lock.
+    bool BeginHost(const std::string& host, SaveAccess access = SaveAccess::Usual,
+                   bool followLink = false, bool lockTarget = true);
+
+    // The scratch file, to write into: a file handle of the platform's table (for _lwrite,
+    // WriteFile) and its descriptor. Valid between Begin and Commit.
+    HFILE File() const { return file_; }
+    int Descriptor() const { return fd_; }
+    // Writes all the bytes at the scratch file's position; FALSE with last error set.
+    bool Write(const void* data, size_t bytes);
+
+    // Flushes, sets the mode, renames over the target and flushes the folder. FALSE with last
+    // error set and the old file in place when any step fails.
+    bool Commit();
+    // Drops the scratch file; the target is left as it was.
+    void Abandon();
+
+    const std::string& TargetHost() const { return target_; }
+
+  private:
+    void Unlock();
+
+    std::string target_;
+    std::string scratch_;
+    HFILE file_ = 0;
+    int fd_ = -1;       // the scratch file (a second descriptor of the handle's, keeps its lock)
+    int lockFd_ = -1;   // the target, locked for the time of the save
+    unsigned mode_ = 0; // the mode the saved file gets
+    bool hasOld_ = false;
+    unsigned oldUid_ = 0, oldGid_ = 0;
+};
+
+// The whole of a file saved at once through SafeSave; FALSE with last error set.
+bool SaveWholeFile(const char* name, const void* data, size_t bytes,
+                   SaveAccess access = SaveAccess::Usual);
+bool SaveWholeHostFile(const std::string& host, const void* data, size_t bytes,
+                       SaveAccess access = SaveAccess::Usual);
+
+// A copy of the file `from` saved at `to` (engine names); FALSE with last error set, the old
+// `to` kept.
+bool SaveCopyOfFile(const char* from, const char* to, SaveAccess access = SaveAccess::Usual);
+
+// How long a save waits for another program's save of the same file before it fails; tests
+// shorten it. Milliseconds.
+void SetSaveLockWait(unsigned milliseconds);
+unsigned SaveLockWait();
+
+// The update lock of a file (profile.h's FileUpdateLock) taken or given back by the current
+// thread: a save of that file by the same thread then does not wait for its own lock.
+void NoteUpdateLock(int fd, bool held);
+
+// Whether a host name is one of the scratch files the saves of `target` make.
+bool IsScratchOf(const std::string& target, const std::string& name);
+
+// The file layer's part: a descriptor of a new file taken into the handle table (read and
+// write, shared for both), and whether the name may be replaced now, as no handle of this
+// process holds the file. Both set last error on failure.
+HANDLE AdoptHostFile(int fd, const std::string& host);
+bool ReplaceableInProcess(const std::string& host);
+
+} // namespace platform
