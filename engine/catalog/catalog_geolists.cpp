@@ -781,16 +781,19 @@ bool DecodeHex(const char* text, const char* prefix, std::vector<uint8_t>& out) 
 } // namespace
 
 int CATALOG_PrimitiveText(const CATALOG* c, const DRAWINGGROUP& g, const char* prefix, int rank,
-                          LIST* text) {
+                          LIST* text, HFILE file) {
     if (!text || text->itemSize != 1 || !GroupSane(c, g)) return 0;
-    const auto* p = static_cast<const PRIMITIVE*>(c->UseList(g.primitives)->UseItem(rank));
-    if (!p) return 0;
+    // The record and its parameter cluster come through the handle, as every other list's
+    // items, when the catalogue is read on demand; from memory otherwise.
+    PRIMITIVE p;
+    if (rank < 0 || !c->UseList(g.primitives)->GetItem(&p, rank, file)) return 0;
     const VLIST* v = c->UseVList(g.params);
-    int32_t n = 0;
-    const void* items = rank < v->clusters.count ? v->UseCluster(rank, &n) : nullptr;
+    ScopedList items(8, g.slotSize);
+    if (rank < v->clusters.count && !v->GetCluster(&items.l, rank, file)) return 0;
     text->Clear();
-    if (!text->AddStringChars(prefix) || !AppendHex(text, p, kPrimitiveRecordSize)) return 0;
-    if (items && n > 0 && !AppendHex(text, items, n * g.slotSize)) return 0;
+    if (!text->AddStringChars(prefix) || !AppendHex(text, &p, kPrimitiveRecordSize)) return 0;
+    if (items.l.count > 0 && !AppendHex(text, items.l.UseItems(), items.l.count * g.slotSize))
+        return 0;
     const char nul = 0;
     return text->AddItem(&nul);
 }
@@ -834,9 +837,9 @@ int CATALOG_PrimitiveFromText(const DRAWINGGROUP& g, const char* prefix, const c
     return ok && again.l.count == params->count ? 1 : 0;
 }
 
-int CATALOG::Get2DPrimitiveText(int set, int rank, LIST* text) const {
+int CATALOG::Get2DPrimitiveText(int set, int rank, LIST* text, HFILE file) const {
     if (!SetExists(this, set)) return 0;
-    return CATALOG_PrimitiveText(this, CATALOG_2DGroup(set), "2DV1_", rank, text);
+    return CATALOG_PrimitiveText(this, CATALOG_2DGroup(set), "2DV1_", rank, text, file);
 }
 
 int CATALOG::Set2DPrimitiveText(int set, int rank, const char* text) {
