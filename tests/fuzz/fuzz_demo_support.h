@@ -17,6 +17,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/demo/demo.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -123,7 +124,9 @@ inline void UseScene(SCENE* s) {
     }
 }
 
-// A kitchen of the demo catalogues saved through the engine, as a seed.
+// Kitchens of the demo catalogues saved through the engine, as seeds: articles side by side;
+// the installation's room templates (walls joined in chains); and a room with a reversed
+// article (MB2P060, put by its other form) against its walls.
 inline void SeedDemoKitchen(const std::string& dir) {
     ResetSpool();
     SCENE* s = NewDemoScene();
@@ -133,6 +136,31 @@ inline void SeedDemoKitchen(const std::string& dir) {
     s->WriteFile(Eng("kitchen.scn").c_str());
     SeedFromFile(dir, "kitchen.scn");
     FreeScene(s);
+
+    for (int sides = 0; sides < 16; ++sides) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%d%d%d%d.SCN", (sides >> 3) & 1, (sides >> 2) & 1,
+                      (sides >> 1) & 1, sides & 1);
+        Seed(dir, name, ReadFile(DemoFolder() + "/" + name));
+    }
+
+    auto* room = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    if (room->Load((DemoFolder() + "/1111.SCN").c_str()) == 0) {
+        room->SetConfig(DemoIni().c_str(), nullptr, nullptr);
+        OBJECT o;
+        if (o.InitFromReference("DEMO", "MB2P060", 0, room->unitRank)) {
+            o.pos = POINT3D{1200, 600, 0, 0};
+            o.angle = 3.141592653589793 / 2;
+            o.state |= kObjReversed;
+            o.host = o.parent = -1;
+            o.neighbour[0] = o.neighbour[1] = -1;
+            room->PutCatalogObject(&o, -1, -1, 0);
+        }
+        room->BuildAllObjects(1, 0, 0);
+        room->WriteFile(Eng("reversed.scn").c_str());
+        SeedFromFile(dir, "reversed.scn");
+    }
+    FreeScene(room);
     LeaveSpool();
 }
 
