@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/base/inifile.h"
+#include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_list.h"
@@ -147,14 +148,20 @@ inline void SeedDemoKitchen(const std::string& dir) {
     auto* room = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
     if (room->Load((DemoFolder() + "/1111.SCN").c_str()) == 0) {
         room->SetConfig(DemoIni().c_str(), nullptr, nullptr);
+        // The first element of the second base block: MB2P060.
         OBJECT o;
-        if (o.InitFromReference("DEMO", "MB2P060", 0, room->unitRank)) {
-            o.pos = POINT3D{1200, 600, 0, 0};
+        if (o.InitFromCatalog("DEMO", 0, 1, 0, room->unitRank, 0)) {
+            o.pos = POINT3D{1200, 640, 0, 0};
             o.angle = 3.141592653589793 / 2;
             o.state |= kObjReversed;
             o.host = o.parent = -1;
             o.neighbour[0] = o.neighbour[1] = -1;
-            room->PutCatalogObject(&o, -1, -1, 0);
+            // Appended as it stands: the placing would find the room's walls in its way.
+            o.order = room->GetObjectNb();
+            o.id = 1000 + o.order;
+            if (room->UseMember(kMemberObjects)->AddItem(&o))
+                reinterpret_cast<VLIST*>(room->UseMember(kMemberExtraKeyClusters))
+                    ->AddCluster(nullptr, 0);
         }
         room->BuildAllObjects(1, 0, 0);
         room->WriteFile(Eng("reversed.scn").c_str());
