@@ -172,3 +172,13 @@ inline void SeedDemoKitchen(const std::string& dir) {
 }
 
 } // namespace fuzz
+
+// The fuzzing entry of a target that works on the demo installation: the installation is
+// written before the first input (in seeds mode the seed writer runs instead), so that its
+// writing, a minute with the sanitizers on a loaded machine, is not taken for a slow input.
+#define ORVEX_FUZZ_INIT_WITH_DEMO(seedWriter)                                                      \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {                                 \
+        ::fuzz::Init(argc, argv, seedWriter);                                                      \
+        ::fuzz::DemoFolder();                                                                      \
+        return 0;                                                                                  \
+    }
