@@ -29,9 +29,15 @@ struct ClientBinding {
     std::vector<std::string> names, values; // the collected Customer keywords
 };
 
+// Made on first use and given back by CLIENTAPP_Exit alone. A static object would be
+// destroyed by the program's exit handlers, and when the engine is linked into the program
+// its shutdown runs after them, from the library destructors: it would free the collected
+// keywords a second time. A plain pointer has no destructor to race with.
+ClientBinding* g_binding = nullptr;
+
 ClientBinding& Client() {
-    static ClientBinding binding;
-    return binding;
+    if (!g_binding) g_binding = new ClientBinding;
+    return *g_binding;
 }
 
 constexpr int kFieldSize = 256;
@@ -176,6 +182,7 @@ void CLIENTAPP_Init() {
 }
 
 void CLIENTAPP_Exit() {
-    ClientBinding& b = Client();
-    b = ClientBinding();
+    // Twice is harmless: the second call finds nothing to give back.
+    delete g_binding;
+    g_binding = nullptr;
 }

@@ -34,6 +34,11 @@ namespace {
 
 HMODULE g_module = 0;
 
+// The engine runs between its startup and its shutdown; a second shutdown (the program's own
+// call, then the library destructor) finds nothing to do. A plain flag: it is still there
+// whatever order the program's and the library's destructors run in.
+bool g_engineRunning = false;
+
 // The font handles of FT0: the engine keeps the slots but never fills them.
 uint32_t g_fonts[4] = {0, 0, 0, 0};
 
@@ -73,6 +78,7 @@ HMODULE EngineModule() {
 }
 
 void EngineStartup() {
+    g_engineRunning = true;
     DllMain(0, DLL_PROCESS_ATTACH, nullptr);
     // The engine's folder (INI files, debug files, plug-ins) may be named by the host.
     if (const char* dir = std::getenv("ORVEX_ENGINE_DIR"); dir && *dir) SetEngineModuleFolder(dir);
@@ -94,6 +100,8 @@ void EngineStartup() {
 }
 
 void EngineShutdown() {
+    if (!g_engineRunning) return;
+    g_engineRunning = false;
     SDK_ExitSessions();      // first: the sessions' catalogues go back to the spool
     PLUGINLIST_Exit();       // the list's memory; libraries still loaded stay
     CLIENTAPP_Exit();

@@ -34,6 +34,20 @@ int32_t orvex::RoundToInt32(double v) {
     return int32_t(r);
 }
 
+bool orvex::AddCoordinates(int32_t a, int32_t b, int32_t* out) {
+    const int64_t sum = int64_t(a) + b;
+    const int32_t held = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    if (out) *out = held;
+    return held == sum;
+}
+
+bool orvex::SubtractCoordinates(int32_t a, int32_t b, int32_t* out) {
+    const int64_t difference = int64_t(a) - b;
+    const int32_t held = int32_t(std::clamp<int64_t>(difference, INT32_MIN, INT32_MAX));
+    if (out) *out = held;
+    return held == difference;
+}
+
 int32_t DB3(double x) {
     double r = RoundHalfAway(x);
     if (!(r >= double(INT32_MIN))) return INT32_MIN; // NaN included

@@ -34,6 +34,12 @@ namespace orvex {
 // beyond it give INT32_MIN or INT32_MAX, NaN gives 0. Defined for every double, so results
 // of wild or unreadable input never reach an undefined conversion.
 int32_t RoundToInt32(double v);
+// a + b and a - b of two 32-bit coordinates: true with the exact result when it fits, else
+// false with the result held at the end of the range it passed. Sums of coordinates that may
+// come from a file go through these, so that they are refused as damage or held, never
+// wrapped.
+bool AddCoordinates(int32_t a, int32_t b, int32_t* out);
+bool SubtractCoordinates(int32_t a, int32_t b, int32_t* out);
 } // namespace orvex
 
 // ---------------------------------------------------------------------------------------

@@ -657,7 +657,8 @@ struct ORVEX_API CATALOG {
                         int standardOnly);
     int Collect2DRefs(int set, int drawing, LIST* refs, LIST* sizes, LIST* axes) const;
     int Check2DCalls(int set, int drawing, int repair);
-    int Get2DPrimitiveText(int set, int rank, LIST* text) const;
+    // The primitive's text, read through file when the catalogue is read on demand.
+    int Get2DPrimitiveText(int set, int rank, LIST* text, HFILE file = 0) const;
     int Set2DPrimitiveText(int set, int rank, const char* text);
     int Find2DDrawingByName(const char* name, int set, int16_t* index) const;
     int Find2DDrawingLike(const char* name, const LIST* primitives, const VLIST* clusters, int set,
@@ -685,7 +686,7 @@ struct ORVEX_API CATALOG {
     int Get3DPairValues(int rank, int16_t* first, int16_t* second) const;
     int Set3DPairValues(int rank, int first, int second);
     int16_t* Use3DPrimitiveShortField(int code, int drawing, int primitive) const;
-    int Get3DPrimitiveText(int rank, LIST* text) const;
+    int Get3DPrimitiveText(int rank, LIST* text, HFILE file = 0) const;
     int Set3DPrimitiveText(int rank, const char* text);
     int ExtrudeFace(int drawing, int primitive, const VPOINT3D* offset);
     int AddFaceStrip(int drawing, int primitive, const LIST* points);

@@ -8,6 +8,7 @@
 #include "engine/base/texture.h"
 #include "engine/catalog/catalog_geometry.h"
 #include "engine/catalog/catalog_items.h"
+#include "engine/catalog/catalog_pictures.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -781,16 +782,19 @@ bool DecodeHex(const char* text, const char* prefix, std::vector<uint8_t>& out) 
 } // namespace
 
 int CATALOG_PrimitiveText(const CATALOG* c, const DRAWINGGROUP& g, const char* prefix, int rank,
-                          LIST* text) {
+                          LIST* text, HFILE file) {
     if (!text || text->itemSize != 1 || !GroupSane(c, g)) return 0;
-    const auto* p = static_cast<const PRIMITIVE*>(c->UseList(g.primitives)->UseItem(rank));
-    if (!p) return 0;
+    // The record and its parameter cluster come through the handle, as every other list's
+    // items, when the catalogue is read on demand; from memory otherwise.
+    PRIMITIVE p;
+    if (rank < 0 || !c->UseList(g.primitives)->GetItem(&p, rank, file)) return 0;
     const VLIST* v = c->UseVList(g.params);
-    int32_t n = 0;
-    const void* items = rank < v->clusters.count ? v->UseCluster(rank, &n) : nullptr;
+    ScopedList items(8, g.slotSize);
+    if (rank < v->clusters.count && !v->GetCluster(&items.l, rank, file)) return 0;
     text->Clear();
-    if (!text->AddStringChars(prefix) || !AppendHex(text, p, kPrimitiveRecordSize)) return 0;
-    if (items && n > 0 && !AppendHex(text, items, n * g.slotSize)) return 0;
+    if (!text->AddStringChars(prefix) || !AppendHex(text, &p, kPrimitiveRecordSize)) return 0;
+    if (items.l.count > 0 && !AppendHex(text, items.l.UseItems(), items.l.count * g.slotSize))
+        return 0;
     const char nul = 0;
     return text->AddItem(&nul);
 }
@@ -834,9 +838,9 @@ int CATALOG_PrimitiveFromText(const DRAWINGGROUP& g, const char* prefix, const c
     return ok && again.l.count == params->count ? 1 : 0;
 }
 
-int CATALOG::Get2DPrimitiveText(int set, int rank, LIST* text) const {
+int CATALOG::Get2DPrimitiveText(int set, int rank, LIST* text, HFILE file) const {
     if (!SetExists(this, set)) return 0;
-    return CATALOG_PrimitiveText(this, CATALOG_2DGroup(set), "2DV1_", rank, text);
+    return CATALOG_PrimitiveText(this, CATALOG_2DGroup(set), "2DV1_", rank, text, file);
 }
 
 int CATALOG::Set2DPrimitiveText(int set, int rank, const char* text) {
@@ -1532,6 +1536,53 @@ int D2314(CATALOG* c, int drawing, int index, int count) {
     const int n = CATALOG_GetGroupPrimitiveNb(c, CATALOG_3DGroup(), drawing);
     if (n < 0 || index < 0 || index + count > n) return 0;
     return count == 0 ? 1 : c->RemoveItemsInCluster(36, drawing, index, count);
+}
+
+int D2315(CATALOG* c, int drawing, int index) {
+    // Editing needs the drawing in memory: a catalogue read on demand is left as it is.
+    if (!c || c->IsOnDemand()) return 0;
+    const DRAWINGGROUP g = CATALOG_3DGroup();
+    const int rank = CATALOG_GetGroupPrimitiveRank(c, g, drawing, index);
+    const CATALOGPICTUREHOOKS* hooks = CATALOG_GetPictureHooks();
+    if (rank < 0 || !hooks || !hooks->createStore || !hooks->destroyStore || !hooks->newEntry3D ||
+        !hooks->buildPrimitive3D || !hooks->exportEntry3DToCatalog)
+        return 0;
+    // The primitive as stored, to be put back whole should its faces not take its place.
+    PRIMITIVE stored;
+    if (!c->UseList(g.primitives)->GetItem(&stored, rank, 0)) return 0;
+    ScopedList storedPoints(8, g.slotSize);
+    {
+        const VLIST* v = c->UseVList(g.params);
+        int32_t n = 0;
+        const void* items = rank < v->clusters.count ? v->UseCluster(rank, &n) : nullptr;
+        if (items && n > 0 && !storedPoints.l.AddItems(items, n)) return 0;
+    }
+    uint8_t record[k3DDrawingSize] = {};
+    if (!c->Get3DDrawingData(drawing, record, nullptr, nullptr, 0)) return 0;
+    const POINT3D size{ItemGet<int16_t>(record, 25), ItemGet<int16_t>(record, 27),
+                       ItemGet<int16_t>(record, 29), 0};
+
+    void* store = hooks->createStore(kPictureStore3D, nullptr);
+    if (!store) return 0;
+    int done = 0;
+    if (hooks->newEntry3D(store) &&
+        hooks->buildPrimitive3D(store, c, drawing, index, &size, stored.colourClass,
+                                stored.texture) &&
+        D2314(c, drawing, index, 1)) {
+        const int without = CATALOG_GetGroupPrimitiveNb(c, g, drawing);
+        done = hooks->exportEntry3DToCatalog(store, c, drawing, index);
+        // A primitive that gives no face, line or hole, or faces that could not all be
+        // written, would leave the drawing without it: the faces written go and the primitive
+        // comes back where it was.
+        const int written = CATALOG_GetGroupPrimitiveNb(c, g, drawing) - without;
+        if (!done) {
+            if (written > 0) c->RemoveItemsInCluster(g.primitives, drawing, index, written);
+            c->InsertItemInCluster(g.primitives, &stored, nullptr, &storedPoints.l, nullptr,
+                                   drawing, index);
+        }
+    }
+    hooks->destroyStore(store);
+    return done ? 1 : 0;
 }
 
 int CTTM3D(CATALOG* c, int drawing) {

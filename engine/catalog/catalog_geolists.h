@@ -84,6 +84,11 @@ ORVEX_EXPORT int D2312(CATALOG* c, const PRIMITIVE* prim, const LIST* params, in
                        int index);
 ORVEX_EXPORT int D2313(CATALOG* c, PRIMITIVE* prim, LIST* params, int drawing, int index);
 ORVEX_EXPORT int D2314(CATALOG* c, int drawing, int index, int count);
+// Replaces 3D primitive `index` of drawing `drawing` by the plain faces (faces, lines and
+// holes) it builds at the drawing's sizes, in its place. 1; 0 and nothing changed for a
+// drawing or primitive that is not there, a catalogue read on demand, or a primitive that
+// gives no face or whose faces cannot all be written.
+ORVEX_EXPORT int D2315(CATALOG* c, int drawing, int index);
 ORVEX_EXPORT int CTTM3D(CATALOG* c, int drawing);
 
 // The new value of a constant in the catalogue's 2D and 3D geometry (catalog_geolists.cpp).

@@ -17,20 +17,24 @@
 
 // The text of a primitive item is its hexadecimal form, "2DV1_" for the primitives of a
 // geometry set and "3DV1_" for the 3D primitives (list 36); the other geometry lists have no
-// text. The primitives are read from memory: a catalogue read on demand gives no text.
+// text. A catalogue read on demand gives them through its handle, as every other list.
 int CATALOG::GetPrimitivesText(LSCHAR* text, int list, int rank, HFILE file) const {
-    (void)file;
     if (!text) return 0;
     text->Clear();
     const char nul = 0;
-    if (IsOnDemand()) {
+    int ok = 0;
+    if (list == 36)
+        ok = Get3DPrimitiveText(rank, text, file);
+    else if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 2)
+        ok = Get2DPrimitiveText((list - kGeometryListBase) / 5, rank, text, file);
+    else
+        return text->AddItem(&nul);
+    // A rank that is not there gives an empty text, never a half-written one.
+    if (!ok) {
+        text->Clear();
         text->AddItem(&nul);
-        return 0;
     }
-    if (list == 36) return Get3DPrimitiveText(rank, text);
-    if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 2)
-        return Get2DPrimitiveText((list - kGeometryListBase) / 5, rank, text);
-    return text->AddItem(&nul);
+    return ok;
 }
 
 int CATALOG::SetPrimitivesFromText(const LSCHAR* text, int list, int rank) {

@@ -123,6 +123,10 @@ const CATALOGPICTUREHOOKS* CATALOG_SetPictureHooks(const CATALOGPICTUREHOOKS* ho
     return previous;
 }
 
+const CATALOGPICTUREHOOKS* CATALOG_GetPictureHooks() {
+    return PictureHooks();
+}
+
 int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, const POINT3D* sizes,
                       int kind, int finishOption, int block, const SPEN* pens,
                       const SBRUSH* brushes, int decorBlock, int model, const int16_t* modelChoices,

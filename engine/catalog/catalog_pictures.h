@@ -73,9 +73,19 @@ struct CATALOGPICTUREHOOKS {
                                    int options);
     // Writes one POLYLINE with its VERTEX records per face; non-zero when written.
     int (*writeEntries3DDxf)(void* store, HFILE file);
+    // Builds primitive `primitive` of 3D drawing `drawing` alone into the store's last 3D
+    // entry: at position 0, with the sizes given, no turn, and the colour class and texture
+    // given for the primitive. 1, or 0 when the drawing cannot be read or a list cannot grow.
+    int (*buildPrimitive3D)(void* store, CATALOG* catalogue, int drawing, int primitive,
+                            const POINT3D* size, int colourClass, int texture);
+    // Writes the faces, lines and holes of the store's 3D entries into 3D drawing `drawing`
+    // from primitive index `index` on (-1: at its end); the result of the last insertion.
+    int (*exportEntry3DToCatalog)(void* store, CATALOG* catalogue, int drawing, int index);
 };
 // Installs the hooks (null: none); returns the previous ones.
 const CATALOGPICTUREHOOKS* CATALOG_SetPictureHooks(const CATALOGPICTUREHOOKS* hooks);
+// The hooks installed; null when none.
+const CATALOGPICTUREHOOKS* CATALOG_GetPictureHooks();
 
 // Gets the catalogue from the spool and draws the item into the window; nothing when the
 // catalogue cannot be had.

@@ -309,12 +309,12 @@ int16_t* CATALOG::Use3DPrimitiveShortField(int code, int drawing, int primitive)
 // Text form
 
 int CATALOG_PrimitiveText(const CATALOG* c, const DRAWINGGROUP& g, const char* prefix, int rank,
-                          LIST* text);
+                          LIST* text, HFILE file);
 int CATALOG_PrimitiveFromText(const DRAWINGGROUP& g, const char* prefix, const char* text,
                               PRIMITIVE* prim, LIST* params);
 
-int CATALOG::Get3DPrimitiveText(int rank, LIST* text) const {
-    return CATALOG_PrimitiveText(this, CATALOG_3DGroup(), "3DV1_", rank, text);
+int CATALOG::Get3DPrimitiveText(int rank, LIST* text, HFILE file) const {
+    return CATALOG_PrimitiveText(this, CATALOG_3DGroup(), "3DV1_", rank, text, file);
 }
 
 int CATALOG::Set3DPrimitiveText(int rank, const char* text) {

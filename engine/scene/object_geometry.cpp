@@ -39,6 +39,21 @@ void Turn(double x, double y, double a, int32_t* ox, int32_t* oy) {
     *oy = Round(x * s + y * c);
 }
 
+// Positions moved by drawing points and heights: both may come from a damaged file or
+// catalogue. The scene reader refuses values that no saved scene holds (beyond its articles'
+// sizes); values met later (a catalogue's drawing point, an edit) are held at the 32-bit
+// range rather than wrapped, so a wild figure keeps the object far away, never elsewhere.
+int32_t Plus(int32_t a, int32_t b) {
+    int32_t out = 0;
+    orvex::AddCoordinates(a, b, &out);
+    return out;
+}
+int32_t Minus(int32_t a, int32_t b) {
+    int32_t out = 0;
+    orvex::SubtractCoordinates(a, b, &out);
+    return out;
+}
+
 bool IsPathKind(uint8_t k) {
     return k == OBJTYPE_PLAN || k == OBJTYPE_LINEAR || k == OBJTYPE_TILE;
 }
@@ -106,11 +121,11 @@ void OBJECT::GetPutPos(int reversedForm, POINT3D* position, double* outAngle) {
         int32_t dx = 0, dy = 0;
         Turn(d[0], d[1], a, &dx, &dy);
         if (reversed) {
-            p.x -= dx;
-            p.y -= dy;
+            p.x = Minus(p.x, dx);
+            p.y = Minus(p.y, dy);
         } else {
-            p.x += dx;
-            p.y += dy;
+            p.x = Plus(p.x, dx);
+            p.y = Plus(p.y, dy);
             a += da;
         }
     }
@@ -136,8 +151,8 @@ int32_t OBJECT::GetTopBottom(int32_t* top, int32_t* bottom) const {
     const int32_t h = ObjectToSceneUnit(size.z);
     const int32_t alt = pos.z;
     const bool hanging = altitudeType == ALTITUDETYPE_UNDER;
-    if (top) *top = hanging ? alt : alt + h;
-    if (bottom) *bottom = hanging ? alt - h : alt;
+    if (top) *top = hanging ? alt : Plus(alt, h);
+    if (bottom) *bottom = hanging ? Minus(alt, h) : alt;
     return h;
 }
 
@@ -272,7 +287,7 @@ void OBJECT::GetBuildGeometry(const char* text, POINT3D* sizeOut, POINT3D* posit
         (byDepth ? s.y : s.z) = measured.cy;
     }
     const double ratio = GetObjectToSceneUnitRatio();
-    if (altitudeType == ALTITUDETYPE_UNDER) p.z -= ObjectToSceneUnit(s.z);
+    if (altitudeType == ALTITUDETYPE_UNDER) p.z = Minus(p.z, ObjectToSceneUnit(s.z));
     const bool reversed = (state & kObjReversed) != 0;
     if (IsPathKind(kind)) {
         if (reversed) rz = Normalised(rz + M_PI);
@@ -286,8 +301,8 @@ void OBJECT::GetBuildGeometry(const char* text, POINT3D* sizeOut, POINT3D* posit
             int32_t dx = 0, dy = 0;
             Turn(d[0], d[1], rz, &dx, &dy);
             rz = da - M_PI + rz;
-            p.x += dx;
-            p.y += dy;
+            p.x = Plus(p.x, dx);
+            p.y = Plus(p.y, dy);
         }
     } else if (reversed) {
         int32_t d[2];
@@ -301,17 +316,17 @@ void OBJECT::GetBuildGeometry(const char* text, POINT3D* sizeOut, POINT3D* posit
             POINT3D v{ObjectToSceneUnit(s.x), 0, 0, 0};
             POINT3D t;
             PT312(&v, 1, &t, rz, 0, ry);
-            p.x -= t.x;
-            p.y -= t.y;
-            p.z -= t.z;
+            p.x = Minus(p.x, t.x);
+            p.y = Minus(p.y, t.y);
+            p.z = Minus(p.z, t.z);
         } else {
             rz -= da;
             POINT3D v{d[0], d[1], 0, 0};
             POINT3D t;
             PT312(&v, 1, &t, rz, rx, ry);
-            p.x -= t.x;
-            p.y -= t.y;
-            p.z -= t.z;
+            p.x = Minus(p.x, t.x);
+            p.y = Minus(p.y, t.y);
+            p.z = Minus(p.z, t.z);
         }
     }
     if (sizeOut) *sizeOut = s;
@@ -331,7 +346,7 @@ void OBJECT::GetCenter3D(POINT3D* out) {
     POINT3D p;
     double a = 0;
     GetPutPos(0, &p, &a);
-    if (altitudeType == ALTITUDETYPE_UNDER) p.z -= ObjectToSceneUnit(size.z);
+    if (altitudeType == ALTITUDETYPE_UNDER) p.z = Minus(p.z, ObjectToSceneUnit(size.z));
     POINT3D half{ObjectToSceneUnit(size.x / 2), ObjectToSceneUnit(size.y / 2),
                  ObjectToSceneUnit(size.z / 2), 0};
     PT321(&half, 1, out, p.x, p.y, p.z, a);

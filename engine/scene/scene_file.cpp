@@ -413,9 +413,13 @@ int CheckListHeaders(SCENE* s, int64_t bytesLeft) {
     return 0;
 }
 
-// Objects whose sizes, positions or angles no drawing could hold: a damaged file. Every
-// later computation on them (put positions, wall chains, draw order) adds and turns these
-// values in 32 bits, so they are held well inside that range; angles must be numbers.
+// Objects whose sizes, positions, drawing points or angles no drawing could hold: a damaged
+// file. Every later computation on them (put positions, wall chains, draw order) adds and
+// turns these values in 32 bits, so they are held well inside that range; angles must be
+// numbers. A drawing point lies on its article's drawing, never farther from the article than
+// the article's own size: one beyond the bound of sizes is damage, and the file is refused
+// rather than clamped (a clamped point would put a reversed object somewhere it never was).
+// Within the bounds, a position moved by a turned drawing point stays below 2^30.
 constexpr int32_t kMaxObjectCoordinate = 1 << 28;
 
 bool ObjectValuesSound(const OBJECT* o) {
@@ -423,7 +427,8 @@ bool ObjectValuesSound(const OBJECT* o) {
         return v >= -kMaxObjectCoordinate && v <= kMaxObjectCoordinate;
     };
     const POINT3D size = o->size, pos = o->pos;
-    for (int32_t v : {size.x, size.y, size.z, pos.x, pos.y, pos.z})
+    const int32_t drawX = o->drawPoint[0], drawY = o->drawPoint[1];
+    for (int32_t v : {size.x, size.y, size.z, pos.x, pos.y, pos.z, drawX, drawY})
         if (!within(v)) return false;
     const double cutStart = o->cutAngle[0], cutEnd = o->cutAngle[1];
     for (double a : {double(o->angle), double(o->angleX), double(o->angleY), cutStart, cutEnd,

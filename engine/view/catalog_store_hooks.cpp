@@ -155,13 +155,26 @@ int WriteEntries3DDxf(void* store, HFILE file) {
     return s->WriteEntries3DDxf(0, s->GetEntry3DNb(), file);
 }
 
+int BuildPrimitive3D(void* store, CATALOG* catalogue, int drawing, int primitive,
+                     const POINT3D* size, int colourClass, int texture) {
+    if (!size) return 0;
+    return Store(store)->BuildEntry3D(catalogue, 0, drawing, primitive, 0, 0, 0, size->x, size->y,
+                                      size->z, 0.0, 0.0, 0.0, nullptr, 0, nullptr,
+                                      uint8_t(colourClass), texture, 0, nullptr, nullptr, 0,
+                                      nullptr);
+}
+
+int ExportEntry3DToCatalog(void* store, CATALOG* catalogue, int drawing, int index) {
+    return Store(store)->ExportEntry3DToCatalog(catalogue, drawing, index);
+}
+
 const CATALOGPICTUREHOOKS kStoreHooks = {
     CreateStore,       DestroyStore,         SetStoreMode,    NewEntry,
     NewEntry3D,        PlaceEntry,           BuildEntry2D,    SetEntry3DFromBlock,
     ResetPartsVisibility, SetObserver,       SetLight,        Observe,
     SortHiddenFaces,   BuildEntry3DDecor,    SetPensAndBrushes, GetEntriesRect,
     CountDecorPrimitives, DrawEntries,       DrawSyncPoints,  BuildEntries3DFromCalls,
-    WriteEntries3DDxf,
+    WriteEntries3DDxf, BuildPrimitive3D,     ExportEntry3DToCatalog,
 };
 
 // Installed as the engine is loaded, before any catalogue can ask for a picture.

@@ -433,7 +433,8 @@ int SCENE2D::SetPanelEntry3D(int n, const POINT3D* position, const POINT3D* size
 // Export to a catalogue
 
 int SCENE2D::ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) const {
-    if (!catalog || drawing < 0) return 0;
+    // A catalogue read on demand holds no drawing in memory to write into.
+    if (!catalog || catalog->IsOnDemand() || drawing < 0) return 0;
     // The drawing's box (its width, depth and height) is the reference of packed points.
     uint8_t record[k3DDrawingSize] = {};
     if (!catalog->Get3DDrawingData(drawing, record, nullptr, nullptr, 0)) return 0;

@@ -7,7 +7,7 @@
 #include "engine/base/dico.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
 
-ORVEX_FUZZ_INIT(fuzz::WriteCatalogueSeeds)
+ORVEX_FUZZ_INIT_WITH_DEMO(fuzz::WriteCatalogueSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(fuzz::Host("in.cat"), data, size);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/base/inifile.h"
+#include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_list.h"
@@ -17,6 +18,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/demo/demo.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -123,7 +125,9 @@ inline void UseScene(SCENE* s) {
     }
 }
 
-// A kitchen of the demo catalogues saved through the engine, as a seed.
+// Kitchens of the demo catalogues saved through the engine, as seeds: articles side by side;
+// the installation's room templates (walls joined in chains); and a room with a reversed
+// article (MB2P060, put by its other form) against its walls.
 inline void SeedDemoKitchen(const std::string& dir) {
     ResetSpool();
     SCENE* s = NewDemoScene();
@@ -133,7 +137,48 @@ inline void SeedDemoKitchen(const std::string& dir) {
     s->WriteFile(Eng("kitchen.scn").c_str());
     SeedFromFile(dir, "kitchen.scn");
     FreeScene(s);
+
+    for (int sides = 0; sides < 16; ++sides) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%d%d%d%d.SCN", (sides >> 3) & 1, (sides >> 2) & 1,
+                      (sides >> 1) & 1, sides & 1);
+        Seed(dir, name, ReadFile(DemoFolder() + "/" + name));
+    }
+
+    auto* room = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    if (room->Load((DemoFolder() + "/1111.SCN").c_str()) == 0) {
+        room->SetConfig(DemoIni().c_str(), nullptr, nullptr);
+        // The first element of the second base block: MB2P060.
+        OBJECT o;
+        if (o.InitFromCatalog("DEMO", 0, 1, 0, room->unitRank, 0)) {
+            o.pos = POINT3D{1200, 640, 0, 0};
+            o.angle = 3.141592653589793 / 2;
+            o.state |= kObjReversed;
+            o.host = o.parent = -1;
+            o.neighbour[0] = o.neighbour[1] = -1;
+            // Appended as it stands: the placing would find the room's walls in its way.
+            o.order = room->GetObjectNb();
+            o.id = 1000 + o.order;
+            if (room->UseMember(kMemberObjects)->AddItem(&o))
+                reinterpret_cast<VLIST*>(room->UseMember(kMemberExtraKeyClusters))
+                    ->AddCluster(nullptr, 0);
+        }
+        room->BuildAllObjects(1, 0, 0);
+        room->WriteFile(Eng("reversed.scn").c_str());
+        SeedFromFile(dir, "reversed.scn");
+    }
+    FreeScene(room);
     LeaveSpool();
 }
 
 } // namespace fuzz
+
+// The fuzzing entry of a target that works on the demo installation: the installation is
+// written before the first input (in seeds mode the seed writer runs instead), so that its
+// writing, a minute with the sanitizers on a loaded machine, is not taken for a slow input.
+#define ORVEX_FUZZ_INIT_WITH_DEMO(seedWriter)                                                      \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {                                 \
+        ::fuzz::Init(argc, argv, seedWriter);                                                      \
+        ::fuzz::DemoFolder();                                                                      \
+        return 0;                                                                                  \
+    }

@@ -61,7 +61,7 @@ void WriteSeeds(const std::string& dir) {
 
 } // namespace
 
-ORVEX_FUZZ_INIT(WriteSeeds)
+ORVEX_FUZZ_INIT_WITH_DEMO(WriteSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(fuzz::Host("in.scn"), data, size);

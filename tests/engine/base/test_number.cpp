@@ -73,6 +73,37 @@ TEST(NumberRounding, RoundToInt32SaturatesAndMapsNanToZero) {
         EXPECT_EQ(orvex::RoundToInt32(c.x), c.expected) << c.x;
 }
 
+// Sums and differences of two 32-bit coordinates: exact when they fit, else held at the end
+// of the range they passed and reported.
+TEST(NumberRounding, CoordinateSumsAreExactOrHeldAndReported) {
+    const struct {
+        int32_t a, b;
+        bool addFits;
+        int32_t sum;
+        bool subtractFits;
+        int32_t difference;
+    } cases[] = {
+        {1000, -250, true, 750, true, 1250},
+        {INT32_MAX, 0, true, INT32_MAX, true, INT32_MAX},
+        {INT32_MAX, 1, false, INT32_MAX, true, INT32_MAX - 1},
+        {INT32_MIN, -1, false, INT32_MIN, true, INT32_MIN + 1},
+        {INT32_MIN, 1, true, INT32_MIN + 1, false, INT32_MIN},
+        {0, INT32_MIN, true, INT32_MIN, false, INT32_MAX},
+        {-2147483000, -2147483000, false, INT32_MIN, true, 0},
+        {1 << 30, 1 << 30, false, INT32_MAX, true, 0},
+        {INT32_MIN, INT32_MAX, true, -1, false, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        int32_t out = 12345;
+        EXPECT_EQ(orvex::AddCoordinates(c.a, c.b, &out), c.addFits) << c.a << " + " << c.b;
+        EXPECT_EQ(out, c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(orvex::SubtractCoordinates(c.a, c.b, &out), c.subtractFits)
+            << c.a << " - " << c.b;
+        EXPECT_EQ(out, c.difference) << c.a << " - " << c.b;
+    }
+    EXPECT_TRUE(orvex::AddCoordinates(1, 2, nullptr)) << "the result may be left out";
+}
+
 // Inputs with no integer value keep every rounding helper defined: the value comes back
 // unrounded, or the fraction is 0.
 TEST(NumberRounding, NonFiniteInputsGiveDefinedResults) {

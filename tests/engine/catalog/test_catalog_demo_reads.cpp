@@ -135,4 +135,47 @@ TEST_F(DemoReads, EveryPrimitiveReadsAsItsTextAndTheTextWritesItBack) {
     text.Destroy();
 }
 
+// Every primitive text of both demo catalogues read on demand, through the handle, is the
+// whole read's; a rank beyond the list gives an empty text there as well.
+TEST_F(DemoReads, PrimitiveTextsReadOnDemandAreTheWholeReads) {
+    for (const char* name : {"DEMO.CAT", "DEMO2.CAT"}) {
+        SCOPED_TRACE(name);
+        const std::string path = copy_.Path(name);
+        CatalogPtr whole = Whole(path);
+        CatalogPtr demand = Blank();
+        HFILE h = demand->OpenOnDemand(path.c_str(), 1);
+        ASSERT_GT(h, 0);
+        std::vector<int> lists = {36};
+        for (int k = 0; k < whole->UseList(33)->count; ++k)
+            lists.push_back(kGeometryListBase + 5 * k + 2);
+        int compared = 0;
+        const auto textOf = [](const CATALOG* c, int list, int rank, HFILE file, int* ok) {
+            LSCHAR text;
+            text.Create(kLsCharStep, 1);
+            *ok = c->GetItemText(&text, list, rank, 0, file);
+            std::string t = text.count > 0 ? static_cast<const char*>(text.UseItems()) : "?";
+            text.Destroy();
+            return t;
+        };
+        for (int list : lists) {
+            ASSERT_EQ(demand->UseList(list)->count, whole->UseList(list)->count) << list;
+            for (int r = 0; r < whole->UseList(list)->count; ++r) {
+                int okWhole = 0, okDemand = 0;
+                const std::string a = textOf(whole.get(), list, r, 0, &okWhole);
+                const std::string b = textOf(demand.get(), list, r, h, &okDemand);
+                EXPECT_EQ(okWhole, 1) << list << " " << r;
+                EXPECT_EQ(okDemand, 1) << list << " " << r;
+                EXPECT_GT(a.size(), 5u) << list << " " << r;
+                EXPECT_EQ(b, a) << list << " " << r;
+                ++compared;
+            }
+            int ok = 1;
+            EXPECT_EQ(textOf(demand.get(), list, whole->UseList(list)->count, h, &ok), "");
+            EXPECT_EQ(ok, 0);
+        }
+        EXPECT_GT(compared, 0);
+        demand->CloseOnDemand(&h);
+    }
+}
+
 } // namespace

@@ -125,6 +125,8 @@ const CATALOGPICTUREHOOKS kHooks = {
         const char face[] = "  0\r\nPOLYLINE\r\n";
         return int(_lwrite(file, face, sizeof face - 1) == sizeof face - 1);
     },
+    nullptr, // a primitive replaced by faces: not drawn here
+    nullptr,
 };
 
 class CatalogPictures : public BlockCatalogue {

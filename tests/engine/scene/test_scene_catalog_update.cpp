@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -704,6 +706,87 @@ TEST_F(CatalogUpdate, SubstitutingOneObjectWithANewReference) {
     EXPECT_NE(At(s, q).flags2 & 0x40000, 0u);
     EXPECT_EQ(s->SubstituteObjectCatalog(q, "DEMO2", "NO_SUCH", 1), 2);
     EXPECT_EQ(s->SubstituteObjectCatalog(99, "DEMOB", nullptr, 1), 2);
+}
+
+// A reversed article's put position is its position moved back by its turned drawing point.
+// Drawing points, positions and angles at the 32-bit edges, as a damaged file may hold them:
+// what no saved scene holds is refused as damaged by Load and LoadAndUpdate alike; what loads
+// gives exact positions, never wrapped sums.
+TEST_F(CatalogUpdate, FarDrawingPointsOfAReversedArticleAreRefusedOrExact) {
+    constexpr double kPi = M_PI;
+    OBJECT o = Article("MB2P060");
+    o.pos = POINT3D{1000, 500, 0, 0};
+    o.angle = kPi / 2;
+    const int r = Add(o);
+    At(s, r).state |= kObjReversed;
+    const std::string path = copy_.Path("kitchen.scn");
+    ASSERT_EQ(s->WriteFile(path.c_str()), 0);
+    const std::string good = testsupport::ReadHostFile(path);
+    const size_t record = 17701 + size_t(s->UseMember(kMemberTexts)->count) + size_t(r) * 1051;
+    ASSERT_EQ(good.compare(record + offsetof(OBJECT, reference), 7, "MB2P060"), 0);
+    const auto put = [&](std::string& b, size_t field, const auto& v) {
+        std::memcpy(b.data() + record + field, &v, sizeof v);
+    };
+    constexpr int32_t kBound = 1 << 28, kMin = INT32_MIN, kMax = INT32_MAX;
+    const struct {
+        const char* what;
+        int32_t x, y;      // the drawing point
+        double angle;      // the drawing angle
+        int32_t posX;      // the position's x
+        int code;
+    } cases[] = {
+        {"the damaged kitchen: 12 bytes", -2147483000, 0, kPi, 1000, ERR_DATA},
+        {"drawing point at both ends", kMax, kMin, 0.0, 1000, ERR_DATA},
+        {"drawing point just beyond the bound", kBound + 1, 0, kPi, 1000, ERR_DATA},
+        {"drawing point below the bound", 0, -kBound - 1, kPi, 1000, ERR_DATA},
+        {"position at the lowest value", 600, 0, kPi, kMin, ERR_DATA},
+        {"drawing point and position on the bound", kBound, -kBound, kPi / 4, kBound, 0},
+        {"far negative drawing point within the bound", -kBound, kBound, 3 * kPi / 2, -kBound, 0},
+        {"a wild but finite drawing angle", 600, 0, 1e300, 1000, 0},
+        {"a drawing angle that is no number", 600, 0, std::nan(""), 1000, ERR_DATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string b = good;
+        put(b, offsetof(OBJECT, drawPoint), c.x);
+        put(b, offsetof(OBJECT, drawPoint) + 4, c.y);
+        put(b, offsetof(OBJECT, drawAngle), c.angle);
+        put(b, offsetof(OBJECT, pos), c.posX);
+        const std::string damaged = copy_.Path("damaged.scn");
+        testsupport::WriteHostFile(damaged, b);
+        SCENE* loaded = Record();
+        EXPECT_EQ(loaded->Load(damaged.c_str()), c.code);
+        SCENE* updated = Record();
+        EXPECT_EQ(updated->LoadAndUpdate(damaged.c_str(), 0, 0), c.code);
+        if (c.code != 0) continue;
+        for (SCENE* t : {loaded, updated}) {
+            OBJECT& m = At(t, r);
+            ASSERT_NE(m.state & kObjReversed, 0u);
+            // The update may take the drawing point from the catalogue again.
+            int32_t d[2] = {};
+            double da = 0;
+            m.GetDrawingPoint(d, &da);
+            if (t == loaded) {
+                EXPECT_EQ(d[0], c.x);
+                EXPECT_EQ(d[1], c.y);
+            }
+            POINT3D p{};
+            double a = 0;
+            m.GetPutPos(0, &p, &a);
+            // Worked out wide: the position less the drawing point turned by the object's
+            // angle less the drawing angle.
+            const double turn = m.angle - da;
+            const double ex = double(m.pos.x) - (d[0] * std::cos(turn) - d[1] * std::sin(turn));
+            const double ey = double(m.pos.y) - (d[0] * std::sin(turn) + d[1] * std::cos(turn));
+            EXPECT_EQ(+m.pos.x, c.posX);
+            EXPECT_NEAR(p.x, ex, 1.0);
+            EXPECT_NEAR(p.y, ey, 1.0);
+            POINT3D centre{};
+            m.GetCenter3D(&centre);
+            EXPECT_LT(std::abs(double(centre.x) - ex), 4.0 * kBound);
+            EXPECT_LT(std::abs(double(centre.y) - ey), 4.0 * kBound);
+        }
+    }
 }
 
 } // namespace
