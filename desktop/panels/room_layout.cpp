@@ -87,13 +87,14 @@ RoomLayout::RoomLayout(MainForm& window) : window_(window), state_(window.State(
         QLineEdit* box = SizeBox(Size(s));
         // The design's texts count as filled in: confirming one unchanged writes nothing.
         lastSizes_[size_t(s)] = box->text();
+        // The box's Change: every keystroke writes the size and shows the room again. The texts
+        // Open fills in are the scene's own already.
         connect(box, &QLineEdit::textChanged, this, [this, s](const QString& text) {
-            if (state_.bRoomTextsFilling) lastSizes_[size_t(s)] = text;
+            if (state_.bRoomTextsFilling)
+                lastSizes_[size_t(s)] = text;
+            else
+                SizeEdited(Size(s));
         });
-        // Enter gives both signals, and so does leaving the box: the text is compared with the
-        // last one written, so it is written once.
-        connect(box, &QLineEdit::returnPressed, this, [this, s] { SizeEdited(Size(s)); });
-        connect(box, &QLineEdit::editingFinished, this, [this, s] { SizeEdited(Size(s)); });
     }
     auto button = [&window](const char* name) {
         return qobject_cast<QPushButton*>(window.Widget(QString::fromLatin1(name)));

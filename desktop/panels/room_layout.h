@@ -40,7 +40,8 @@ class RoomLayout : public QObject {
     void WallClicked(Wall wall);
     // Loads the template of the boxes as they are and applies the room's settings to it.
     void UpdateSceneLayout();
-    // A size box confirmed (Enter, or the focus gone): its text written when it is new.
+    // A size box changed (each keystroke): its text written when it is new, the room framed and
+    // shown again.
     void SizeEdited(Size size);
     void ColourFloor();
     void ColourWalls();
@@ -58,7 +59,7 @@ class RoomLayout : public QObject {
     MainForm& window_;
     DesktopState& state_;
     // The text of each size box last written to the scene or filled in by the program: the
-    // same text confirmed again writes nothing.
+    // same text again writes nothing.
     std::array<QString, 3> lastSizes_;
 };
 
