@@ -36,15 +36,21 @@ QString WithSceneExtension(const QString& path) {
 }
 
 QString ProjectsFolder(const DesktopState& state) {
-    QString folder = UserSetting(state, kProjectsFolderKey);
-    if (folder.isEmpty() && !state.installFolder.isEmpty())
-        folder = SettingsFile::Of(state).Text("Application", "ScenesInitDir", QString(), 127).trimmed();
     const QString documents = DocumentsFolder();
-    if (folder.isEmpty()) folder = documents;
-    if (QDir::isRelativePath(folder)) folder = QDir(documents).filePath(folder);
-    folder = QDir::cleanPath(folder);
-    // A folder that cannot be made leaves the documents folder, or the home folder.
-    if (QDir().mkpath(folder)) return folder;
+    // The user's own choice, made when it is missing.
+    if (QString own = UserSetting(state, kProjectsFolderKey); !own.isEmpty()) {
+        if (QDir::isRelativePath(own)) own = QDir(documents).filePath(own);
+        own = QDir::cleanPath(own);
+        if (QDir().mkpath(own)) return own;
+    }
+    // The installation's, when it names a folder that is there (it is not the user's to make).
+    if (!state.installFolder.isEmpty()) {
+        const QString installation =
+            SettingsFile::Of(state).Text("Application", "ScenesInitDir", QString(), 127).trimmed();
+        if (!installation.isEmpty() && QDir::isAbsolutePath(installation) &&
+            QFileInfo(installation).isDir())
+            return QDir::cleanPath(installation);
+    }
     if (QDir().mkpath(documents)) return documents;
     return QDir::homePath();
 }

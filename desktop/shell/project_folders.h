@@ -16,9 +16,10 @@ inline constexpr const char* kSceneExtension = ".scn";
 // The path with the scene extension added, unless it already ends with it (in any case).
 QString WithSceneExtension(const QString& path);
 
-// The projects folder: the per-user setting Settings/ProjectsFolder; without one, the
-// installation's [Application] ScenesInitDir; without that, the user's documents folder. A
-// relative folder is taken from the documents folder. Made when it is missing.
+// The projects folder: the per-user setting Settings/ProjectsFolder (a relative one taken from
+// the documents folder), made when it is missing; without one, the installation's
+// [Application] ScenesInitDir when it names a folder that is there; else the user's documents
+// folder, made when it is missing.
 QString ProjectsFolder(const DesktopState& state);
 
 // The folder the project dialogs open in: the last project's folder (per-user setting
