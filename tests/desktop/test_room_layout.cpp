@@ -322,10 +322,10 @@ TEST_F(RoomLayoutTest, ASkipFlagTakesOneClick) {
               QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("0001.SCN"))});
 }
 
-// A size box writes its text under its French keyword once it is confirmed, with the framing
-// and one view; confirming again, leaving the box or a text the program filled in writes
-// nothing.
-TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextOnceWhenConfirmed) {
+// A size box writes its text under its French keyword at every keystroke, each time with the
+// framing and one view: typing 4200 writes 4, 42, 420 and 4200. Enter or leaving the box adds
+// nothing; a text the program fills in writes nothing.
+TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
     struct Case {
         const char* box;
         const char* keyword;
@@ -338,44 +338,38 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextOnceWhenConfirmed) {
         QLineEdit* box = SizeBox(c.box);
         box->clear();
         fake_.ClearLog();
+        QStringList expected;
+        for (const char* typed : {"4", "42", "420", "4200"})
+            expected << QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
+                            .arg(QString::fromLatin1(typed), QString::fromUtf8(c.keyword))
+                     << QStringLiteral("Scene.ZoomInitial(7)")
+                     << QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)")
+                     << Export();
         QTest::keyClicks(box, QStringLiteral("4200"));
-        EXPECT_TRUE(fake_.Log().isEmpty()) << "no write while typing";
         QTest::keyClick(box, Qt::Key_Return);
         emit box->editingFinished(); // the focus leaves the box
-        const QStringList expected = {
-            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4200\", \"%1\")")
-                .arg(QString::fromUtf8(c.keyword)),
-            QStringLiteral("Scene.ZoomInitial(7)"),
-            QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"), Export()};
-        for (const QString& line : expected)
-            EXPECT_EQ(fake_.Log().count(line), 1) << line.toStdString() << "\n"
-                                                  << fake_.Log().join('\n').toStdString();
-        ExpectInOrder(expected);
-        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
+        EXPECT_EQ(fake_.Log(), expected) << fake_.Log().join('\n').toStdString();
 
-        // A text the program fills in counts as written.
+        // A text the program fills in writes nothing.
         fake_.ClearLog();
         state_.bRoomTextsFilling = kTrue;
         box->setText(QStringLiteral("3300"));
-        emit box->editingFinished();
         state_.bRoomTextsFilling = kFalse;
-        emit box->editingFinished();
         EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
 
         // Back to the text written before the fill: it is new again.
         box->setText(QStringLiteral("4200"));
-        emit box->returnPressed();
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
     }
 }
 
-// Confirming a design text unchanged writes nothing; an empty text is passed on as it is.
+// Confirming a design text unchanged writes nothing; a box emptied passes the empty text on.
 TEST_F(RoomLayoutTest, UnchangedTextsWriteNothingAndEmptyOnesArePassed) {
     Open();
     emit SizeBox("TextAttr1Width")->editingFinished();
+    emit SizeBox("TextAttr1Width")->returnPressed();
     EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
     SizeBox("TextAttr1Width")->clear();
-    emit SizeBox("TextAttr1Width")->returnPressed();
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")),
               QStringList{QString::fromUtf8(
                   "Scene.SceneSetKeywordInfo(7, \"\", \"@Scène.Profondeur()\")")});
