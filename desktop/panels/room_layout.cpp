@@ -234,6 +234,8 @@ void RoomLayout::ColourFloor() {
         scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });
+    // The room is seen in its new colour at once.
+    window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ColourWalls() {
@@ -244,6 +246,8 @@ void RoomLayout::ColourWalls() {
         if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) == kTypeWall)
             scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });
+    // The room is seen in its new colour at once.
+    window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ColourApertures() {
@@ -269,6 +273,7 @@ void RoomLayout::ColourApertures() {
         scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });
+    window_.WorkSpaceRefresh();
 }
 
 // The window's own entry: the room panel holds the code.

@@ -376,8 +376,8 @@ TEST_F(RoomLayoutTest, UnchangedTextsWriteNothingAndEmptyOnesArePassed) {
 }
 
 // Each colour command gives its own objects the colour chosen, starting the dialog from the
-// current colour; a cancelled dialog writes the current colour again. Nothing is exported and
-// the scene counts as changed.
+// current colour; a cancelled dialog writes the current colour again. The view is exported
+// again, so that the new colour shows at once, and the scene counts as changed.
 TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
     struct Case {
         const char* button;
@@ -407,7 +407,7 @@ TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
         Button(c.button)->click();
         EXPECT_EQ(state_.*c.colour, kRed);
         EXPECT_EQ(TextureWrites(), c.writes("255000000"));
-        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportImage")).isEmpty());
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")).size(), 1);
         EXPECT_EQ(state_.bModified, kTrue);
         ASSERT_FALSE(prompts_.Requests().empty());
         EXPECT_EQ(prompts_.Requests().back().initialColour,
