@@ -31,6 +31,8 @@ void ForEachObject(const DesktopState& state,
 }
 
 constexpr int32_t kInfoSectionName = 3;
+constexpr int32_t kInfoDimX = 12;
+constexpr int32_t kInfoDimY = 13;
 constexpr int32_t kInfoName = 5;
 // SCNINFO_AUTO_2D_DIMENSIONS and SCNINFO_AUTO_ELEVATION_DIMENSIONS.
 constexpr int32_t kAuto2DDimensions = 0;
@@ -157,6 +159,26 @@ void RoomLayout::FrameRoom() {
                         state_.iWorkSpaceWidth / 2, state_.iWorkSpaceHeight / 2, -23);
 }
 
+void RoomLayout::FitFloorToRoom() {
+    auto& scene = state_.orvantis->Scene();
+    const int32_t sid = state_.lSessionId;
+    bool wide = false, deep = false;
+    const int32_t width =
+        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[kLength])).toInt(&wide);
+    const int32_t depth =
+        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[kWidth])).toInt(&deep);
+    if (!wide || !deep || width <= 0 || depth <= 0) return;
+    // The walls stand outside the room's box, their faces on its edges: the floor is the box,
+    // its corner at the low corner (the room lies around the plan's origin).
+    ForEachObject(state_, [&](int32_t, int32_t id, int32_t, int32_t) {
+        if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
+        scene.ObjectSetInfo(sid, id, QString::number(width), kInfoDimX);
+        scene.ObjectSetInfo(sid, id, QString::number(depth), kInfoDimY);
+        scene.ObjectSetInfo(sid, id, QString::number(-(width / 2)), kInfoPosX);
+        scene.ObjectSetInfo(sid, id, QString::number(-(depth / 2)), kInfoPosY);
+    });
+}
+
 void RoomLayout::UpdateSceneLayout() {
     auto& scene = state_.orvantis->Scene();
     const int32_t sid = state_.lSessionId;
@@ -171,6 +193,7 @@ void RoomLayout::UpdateSceneLayout() {
                               QStringLiteral("@Base.CreationDate()"));
     for (int s = 0; s < 3; ++s)
         scene.SceneSetKeywordInfo(sid, SizeBox(Size(s))->text(), QString::fromUtf8(kSizeOnLoad[s]));
+    FitFloorToRoom();
     scene.SceneSetInfo(sid, QStringLiteral("1"), kAuto2DDimensions);
     scene.SceneSetInfo(sid, QStringLiteral("1"), kAutoElevationDimensions);
     scene.LayersSetLoad(sid, window_.LayerSetsFile(), QStringLiteral("Normal"));
@@ -213,6 +236,7 @@ void RoomLayout::SizeEdited(Size size) {
     last = text;
     state_.orvantis->Scene().SceneSetKeywordInfo(state_.lSessionId, text,
                                                  QString::fromUtf8(kSizeOnEdit[size]));
+    FitFloorToRoom();
     FrameRoom();
     window_.WorkSpaceRefresh();
 }

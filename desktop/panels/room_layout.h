@@ -51,6 +51,8 @@ class RoomLayout : public QObject {
     QCheckBox* Box(Wall wall) const;
     int32_t& SkipFlag(Wall wall);
     QLineEdit* SizeBox(Size size) const;
+    // Gives the floor the room's inside: as wide and deep as the room the scene holds now.
+    void FitFloorToRoom();
     // Frames the room: the initial zoom, then the visible area widened about the centre.
     void FrameRoom();
     // Asks for a colour starting from `colour`, which keeps its value when the user cancels.

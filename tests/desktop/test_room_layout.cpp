@@ -348,7 +348,12 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
         QTest::keyClicks(box, QStringLiteral("4200"));
         QTest::keyClick(box, Qt::Key_Return);
         emit box->editingFinished(); // the focus leaves the box
-        EXPECT_EQ(fake_.Log(), expected) << fake_.Log().join('\n').toStdString();
+        QStringList written;
+        for (const QString& line : fake_.Log())
+            for (const char* call : {"Scene.SceneSetKeywordInfo", "Scene.ZoomInitial",
+                                     "Scene.ZoomFromPoint", "Scene.FileExportImage"})
+                if (line.startsWith(QLatin1String(call))) written << line;
+        EXPECT_EQ(written, expected) << fake_.Log().join('\n').toStdString();
 
         // A text the program fills in writes nothing.
         fake_.ClearLog();

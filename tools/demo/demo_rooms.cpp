@@ -69,21 +69,6 @@ int PutWall(SCENE* scene, const Side& side) {
     return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
 }
 
-// Ties the floor's place and size to the room's box: its corner at the box's low corner, under
-// the floor level by its thickness; as wide and deep as the box, that is the walls' inside. 1,
-// or 0 when it was refused.
-int TieFloorToRoom(SCENE* scene, int rank) {
-    if (rank < 0) return 0;
-    VPOINT3D pos, size;
-    pos.Set(0, 1, 0, 0, 1, 0, 0, 1, int16_t(-kFloorThickness));
-    size.Init();
-    size.flags = uint16_t(kVpXFromL | kVpYFromP);
-    size.SetAxis(0, 1, 1, 0);
-    size.SetAxis(1, 1, 1, 0);
-    size.SetAxis(2, 0, 1, kFloorThickness);
-    return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
-}
-
 // The articles of PIECE.CAT a template holds: the door and the window (their element codes, as
 // the catalogue writer makes them) and the floor.
 constexpr const char* kDoorCode = "PO080";
@@ -138,11 +123,9 @@ std::string WriteTemplate(Output& out, int sides) {
         if (!PutOpening(second, kWindowCode, (length - kOpeningWidth) / 2, kWindowSill))
             return error + " (the window)";
     }
-    // The floor's corner at the room's low corner: it lies under the whole room, and follows
-    // the room's size as the walls do.
-    const int32_t floorId = SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2,
-                                   -kRoomDepth / 2, -kFloorThickness, 0, 0.0, 0, 0, 0);
-    if (floorId < 0 || !TieFloorToRoom(scene, scene->GetObjectRankFromId(floorId)))
+    // The floor's corner at the room's low corner: it lies under the whole room.
+    if (SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2, -kRoomDepth / 2,
+               -kFloorThickness, 0, 0.0, 0, 0, 0) < 0)
         return error + " (the floor)";
     // The perspective a designer starts from: from the bottom side, above the room, looking
     // down at its middle (with the facing walls hidden, what stands against the others shows).
