@@ -231,6 +231,10 @@ void RoomLayout::UpdateSceneLayout() {
 void RoomLayout::SizeEdited(Size size) {
     if (state_.bRoomTextsFilling) return;
     const QString text = SizeBox(size)->text();
+    // While the box holds no size (emptied to type another, a sign alone), the room stays as
+    // it was: the engine would take such a text for a room of no size.
+    bool number = false;
+    if (text.trimmed().toInt(&number) <= 0 || !number) return;
     QString& last = lastSizes_[size_t(size)];
     if (text == last) return;
     last = text;
@@ -254,7 +258,11 @@ void RoomLayout::ColourFloor() {
     const QString code = ColourToCode(state_.lColourFloor);
     auto& scene = state_.orvantis->Scene();
     ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t, int32_t) {
-        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL")) return;
+        // The floor of the family "SOL", or the template's floor (its section "@FL"), whose
+        // family code the engine may not give.
+        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL") &&
+            scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL"))
+            return;
         scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });

@@ -368,16 +368,22 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
     }
 }
 
-// Confirming a design text unchanged writes nothing; a box emptied passes the empty text on.
-TEST_F(RoomLayoutTest, UnchangedTextsWriteNothingAndEmptyOnesArePassed) {
+// Confirming a design text unchanged writes nothing; a box that holds no size (emptied, a
+// sign alone, zero) leaves the room as it was until it holds one again.
+TEST_F(RoomLayoutTest, UnchangedTextsAndTextsThatAreNoSizeWriteNothing) {
     Open();
-    emit SizeBox("TextAttr1Width")->editingFinished();
-    emit SizeBox("TextAttr1Width")->returnPressed();
+    QLineEdit* box = SizeBox("TextAttr1Width");
+    emit box->editingFinished();
+    emit box->returnPressed();
     EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-    SizeBox("TextAttr1Width")->clear();
+    for (const char* text : {"", "-", "0", "x"}) {
+        box->setText(QString::fromLatin1(text));
+        EXPECT_TRUE(fake_.Log().isEmpty()) << text << "\n" << fake_.Log().join('\n').toStdString();
+    }
+    box->setText(QStringLiteral("2"));
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")),
               QStringList{QString::fromUtf8(
-                  "Scene.SceneSetKeywordInfo(7, \"\", \"@Scène.Profondeur()\")")});
+                  "Scene.SceneSetKeywordInfo(7, \"2\", \"@Scène.Profondeur()\")")});
 }
 
 // Each colour command gives its own objects the colour chosen, starting the dialog from the
