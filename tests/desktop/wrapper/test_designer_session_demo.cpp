@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using dovrelia::kInfoTexture1;
@@ -173,6 +176,48 @@ TEST_F(DesignerSessionOnDemo, PrintingTheWholeFileNamesThePdfItWrote) {
                   .entryList({QStringLiteral("page*.png")}, QDir::Files)
                   .size(),
               3);
+}
+
+// The room's dimensions in the plan's first framing: their figures (the dimensions' dark blue
+// glyphs standing upright, apart from the lines) at least 10 pixels high.
+TEST_F(DesignerSessionOnDemo, TheDimensionsFiguresReadAtTheFirstFraming) {
+    Control<QCheckBox>("CBTop")->setChecked(true);
+    Control<QCheckBox>("CBLeft")->setChecked(true);
+    const QImage plan = WorkSpace();
+    auto blue = [&](int x, int y) {
+        const QColor c = plan.pixelColor(x, y);
+        return c.blue() > 100 && c.red() < 90 && c.green() < 90;
+    };
+    std::vector<uint8_t> seen(size_t(plan.width() * plan.height()), 0);
+    int figures = 0;
+    for (int y0 = 0; y0 < plan.height(); ++y0)
+        for (int x0 = 0; x0 < plan.width(); ++x0) {
+            if (seen[size_t(y0 * plan.width() + x0)] || !blue(x0, y0)) continue;
+            // One glyph or line: its pixels joined side by side or corner to corner.
+            int left = x0, right = x0, top = y0, bottom = y0;
+            std::vector<QPoint> todo{QPoint(x0, y0)};
+            seen[size_t(y0 * plan.width() + x0)] = 1;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                left = std::min(left, p.x());
+                right = std::max(right, p.x());
+                top = std::min(top, p.y());
+                bottom = std::max(bottom, p.y());
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p.x() + dx, y = p.y() + dy;
+                        if (x < 0 || y < 0 || x >= plan.width() || y >= plan.height()) continue;
+                        if (seen[size_t(y * plan.width() + x)] || !blue(x, y)) continue;
+                        seen[size_t(y * plan.width() + x)] = 1;
+                        todo.emplace_back(x, y);
+                    }
+            }
+            const int width = right - left + 1, height = bottom - top + 1;
+            if (height >= 10 && height <= 20 && width <= height) ++figures;
+        }
+    // "3000" over the top wall at least, and the figures of its chain.
+    EXPECT_GE(figures, 4);
 }
 
 // Each step as the designer sees it, grabbed at the window's design size; the pictures go to
