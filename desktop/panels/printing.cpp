@@ -12,6 +12,8 @@
 #include "desktop/shell/translation.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPushButton>
 #include <QtMath>
@@ -20,6 +22,8 @@ namespace dovrelia {
 
 const char* const kPrintDisclaimer =
     "A terv árajánlat adására készült, kivitelezésre nem használható.";
+const char* const kPrintedToFileText = "Le document imprimé a été enregistré dans le fichier PDF :";
+const char* const kOpenPrintedFolderText = "Voulez-vous ouvrir le dossier qui le contient ?";
 
 namespace {
 
@@ -166,7 +170,7 @@ void Printing::PrintView() {
         PrintPicturePage(printer_, window_.State(), window_.WorkSpace()->Picture(), true);
     else
         PrintEstimate();
-    printer_.EndDoc();
+    EndDocument();
 }
 
 void Printing::PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
@@ -213,7 +217,20 @@ void Printing::PrintFile(int32_t width, int32_t height) {
     }
     if (!layerSet.isEmpty())
         scene.LayersSetLoad(state.lSessionId, window_.LayerSetsFile(), layerSet);
-    printer_.EndDoc();
+    EndDocument();
+}
+
+void Printing::EndDocument() {
+    const QString written = printer_.EndDoc();
+    if (written.isEmpty()) return;
+    DesktopState& state = window_.State();
+    const QString text = Translate(state, QString::fromUtf8(kPrintedToFileText)) +
+                         QStringLiteral("\n") + QDir::toNativeSeparators(written) +
+                         QStringLiteral("\n\n") +
+                         Translate(state, QString::fromUtf8(kOpenPrintedFolderText));
+    if (CurrentPrompts().Message(text, state.applicationTitle, Buttons::YesNo, Icon::Information) ==
+        Answer::Yes)
+        CurrentPrompts().OpenFolder(QFileInfo(written).absolutePath());
 }
 
 void Printing::SetUpPrinter() {

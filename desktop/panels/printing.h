@@ -21,6 +21,10 @@ struct DesktopState;
 
 // The line printed under every view, in every language.
 extern const char* const kPrintDisclaimer;
+// The message after a job written to a PDF file (French keys of the dictionary): the first
+// line, the file's path, then the question whether to open its folder.
+extern const char* const kPrintedToFileText;
+extern const char* const kOpenPrintedFolderText;
 
 // Where the parts of a picture page go, in twips of the printable area.
 struct PicturePageLayout {
@@ -77,6 +81,8 @@ class Printing {
     void PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
                            int32_t width, int32_t height, int32_t antiAliasing);
     bool Ask(const char* question);
+    // Ends the job; a job written to a PDF file is told: the file named, its folder offered.
+    void EndDocument();
 
     MainForm& window_;
     PrintJob printer_;

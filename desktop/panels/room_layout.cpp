@@ -31,6 +31,8 @@ void ForEachObject(const DesktopState& state,
 }
 
 constexpr int32_t kInfoSectionName = 3;
+constexpr int32_t kInfoDimX = 12;
+constexpr int32_t kInfoDimY = 13;
 constexpr int32_t kInfoName = 5;
 // SCNINFO_AUTO_2D_DIMENSIONS and SCNINFO_AUTO_ELEVATION_DIMENSIONS.
 constexpr int32_t kAuto2DDimensions = 0;
@@ -87,13 +89,14 @@ RoomLayout::RoomLayout(MainForm& window) : window_(window), state_(window.State(
         QLineEdit* box = SizeBox(Size(s));
         // The design's texts count as filled in: confirming one unchanged writes nothing.
         lastSizes_[size_t(s)] = box->text();
+        // The box's Change: every keystroke writes the size and shows the room again. The texts
+        // Open fills in are the scene's own already.
         connect(box, &QLineEdit::textChanged, this, [this, s](const QString& text) {
-            if (state_.bRoomTextsFilling) lastSizes_[size_t(s)] = text;
+            if (state_.bRoomTextsFilling)
+                lastSizes_[size_t(s)] = text;
+            else
+                SizeEdited(Size(s));
         });
-        // Enter gives both signals, and so does leaving the box: the text is compared with the
-        // last one written, so it is written once.
-        connect(box, &QLineEdit::returnPressed, this, [this, s] { SizeEdited(Size(s)); });
-        connect(box, &QLineEdit::editingFinished, this, [this, s] { SizeEdited(Size(s)); });
     }
     auto button = [&window](const char* name) {
         return qobject_cast<QPushButton*>(window.Widget(QString::fromLatin1(name)));
@@ -156,6 +159,26 @@ void RoomLayout::FrameRoom() {
                         state_.iWorkSpaceWidth / 2, state_.iWorkSpaceHeight / 2, -23);
 }
 
+void RoomLayout::FitFloorToRoom() {
+    auto& scene = state_.orvantis->Scene();
+    const int32_t sid = state_.lSessionId;
+    bool wide = false, deep = false;
+    const int32_t width =
+        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[kLength])).toInt(&wide);
+    const int32_t depth =
+        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[kWidth])).toInt(&deep);
+    if (!wide || !deep || width <= 0 || depth <= 0) return;
+    // The walls stand outside the room's box, their faces on its edges: the floor is the box,
+    // its corner at the low corner (the room lies around the plan's origin).
+    ForEachObject(state_, [&](int32_t, int32_t id, int32_t, int32_t) {
+        if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
+        scene.ObjectSetInfo(sid, id, QString::number(width), kInfoDimX);
+        scene.ObjectSetInfo(sid, id, QString::number(depth), kInfoDimY);
+        scene.ObjectSetInfo(sid, id, QString::number(-(width / 2)), kInfoPosX);
+        scene.ObjectSetInfo(sid, id, QString::number(-(depth / 2)), kInfoPosY);
+    });
+}
+
 void RoomLayout::UpdateSceneLayout() {
     auto& scene = state_.orvantis->Scene();
     const int32_t sid = state_.lSessionId;
@@ -170,6 +193,7 @@ void RoomLayout::UpdateSceneLayout() {
                               QStringLiteral("@Base.CreationDate()"));
     for (int s = 0; s < 3; ++s)
         scene.SceneSetKeywordInfo(sid, SizeBox(Size(s))->text(), QString::fromUtf8(kSizeOnLoad[s]));
+    FitFloorToRoom();
     scene.SceneSetInfo(sid, QStringLiteral("1"), kAuto2DDimensions);
     scene.SceneSetInfo(sid, QStringLiteral("1"), kAutoElevationDimensions);
     scene.LayersSetLoad(sid, window_.LayerSetsFile(), QStringLiteral("Normal"));
@@ -207,11 +231,16 @@ void RoomLayout::UpdateSceneLayout() {
 void RoomLayout::SizeEdited(Size size) {
     if (state_.bRoomTextsFilling) return;
     const QString text = SizeBox(size)->text();
+    // While the box holds no size (emptied to type another, a sign alone), the room stays as
+    // it was: the engine would take such a text for a room of no size.
+    bool number = false;
+    if (text.trimmed().toInt(&number) <= 0 || !number) return;
     QString& last = lastSizes_[size_t(size)];
     if (text == last) return;
     last = text;
     state_.orvantis->Scene().SceneSetKeywordInfo(state_.lSessionId, text,
                                                  QString::fromUtf8(kSizeOnEdit[size]));
+    FitFloorToRoom();
     FrameRoom();
     window_.WorkSpaceRefresh();
 }
@@ -229,10 +258,16 @@ void RoomLayout::ColourFloor() {
     const QString code = ColourToCode(state_.lColourFloor);
     auto& scene = state_.orvantis->Scene();
     ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t, int32_t) {
-        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL")) return;
+        // The floor of the family "SOL", or the template's floor (its section "@FL"), whose
+        // family code the engine may not give.
+        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL") &&
+            scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL"))
+            return;
         scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });
+    // The room is seen in its new colour at once.
+    window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ColourWalls() {
@@ -243,6 +278,8 @@ void RoomLayout::ColourWalls() {
         if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) == kTypeWall)
             scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });
+    // The room is seen in its new colour at once.
+    window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ColourApertures() {
@@ -268,6 +305,7 @@ void RoomLayout::ColourApertures() {
         scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });
+    window_.WorkSpaceRefresh();
 }
 
 // The window's own entry: the room panel holds the code.

@@ -40,7 +40,8 @@ class RoomLayout : public QObject {
     void WallClicked(Wall wall);
     // Loads the template of the boxes as they are and applies the room's settings to it.
     void UpdateSceneLayout();
-    // A size box confirmed (Enter, or the focus gone): its text written when it is new.
+    // A size box changed (each keystroke): its text written when it is new, the room framed and
+    // shown again.
     void SizeEdited(Size size);
     void ColourFloor();
     void ColourWalls();
@@ -50,6 +51,8 @@ class RoomLayout : public QObject {
     QCheckBox* Box(Wall wall) const;
     int32_t& SkipFlag(Wall wall);
     QLineEdit* SizeBox(Size size) const;
+    // Gives the floor the room's inside: as wide and deep as the room the scene holds now.
+    void FitFloorToRoom();
     // Frames the room: the initial zoom, then the visible area widened about the centre.
     void FrameRoom();
     // Asks for a colour starting from `colour`, which keeps its value when the user cancels.
@@ -58,7 +61,7 @@ class RoomLayout : public QObject {
     MainForm& window_;
     DesktopState& state_;
     // The text of each size box last written to the scene or filled in by the program: the
-    // same text confirmed again writes nothing.
+    // same text again writes nothing.
     std::array<QString, 3> lastSizes_;
 };
 

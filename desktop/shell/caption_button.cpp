@@ -24,8 +24,9 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     const int flags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextShowMnemonic;
     QRect text = caption.isEmpty() ? QRect() : fontMetrics().boundingRect(area, flags, caption);
     if (!icon.isNull()) {
-        // The picture takes what the caption leaves, at most its own size, never stretched.
-        const int captionHeight = caption.isEmpty() ? 0 : std::min(text.height(), area.height() / 2);
+        // The picture takes what the caption leaves, at most its own size, never stretched: the
+        // caption is read whole first.
+        const int captionHeight = caption.isEmpty() ? 0 : std::min(text.height(), area.height());
         const QRect room(area.x(), area.y(), area.width(), area.height() - captionHeight);
         const QSize natural = icon.availableSizes().isEmpty() ? iconSize()
                                                                : icon.availableSizes().first();

@@ -46,7 +46,10 @@ QString KindName(const QObject* control) {
 }
 
 Form::Form(DesktopState& state, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), state_(state) {}
+    : QWidget(parent, flags), state_(state) {
+    // The type the forms are designed for, in pixels as their twips are.
+    setFont(FormFont());
+}
 
 QObject* Form::Control(const QString& designName) const {
     for (QObject* c : controls_)

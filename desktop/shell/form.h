@@ -5,6 +5,8 @@
 // tests find them; and the twips in which the forms are designed.
 #pragma once
 
+#include "desktop/shell/control_text.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -55,11 +57,13 @@ class Form : public QWidget {
     }
 
   protected:
-    // Names the control and appends it to the control order; returns it.
+    // Names the control and appends it to the control order; returns it. A control with a
+    // text of its own keeps it fitted to its box.
     template <typename T>
     T* AddControl(T* control, const QString& designName, const QString& kind) {
         NameControl(control, designName, kind);
         controls_.push_back(control);
+        if (auto* widget = qobject_cast<QWidget*>(control)) KeepTextFitted(widget);
         return control;
     }
 

@@ -10,6 +10,7 @@
 #include "desktop/shell/automation_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
+#include "desktop/shell/qt_translations.h"
 #include "desktop/shell/qt_ui_backend.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/startup.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
         TellStartUpStop(state, error, arguments.smoke);
         return end(1);
     }
+    // Qt's own buttons and dialogs speak the session's language from here on.
+    InstallQtTranslations(state.strLanguage);
 
     // The welcome screen, visible while the main window loads.
     auto* splash = new SplashForm(state);

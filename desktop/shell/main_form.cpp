@@ -220,10 +220,6 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     setObjectName(QStringLiteral("frmMain"));
     resize(TwipsToPixels(kDesign.width), TwipsToPixels(kDesign.height));
     setAutoFillBackground(true);
-    // The small type the window is designed for: its captions fit their controls.
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
 
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);

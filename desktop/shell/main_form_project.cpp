@@ -10,6 +10,7 @@
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/pictures.h"
+#include "desktop/shell/project_folders.h"
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/scene_settings_text.h"
 #include "desktop/shell/settings_file.h"
@@ -320,11 +321,14 @@ std::optional<QString> MainForm::AskScenePathToSave() {
     FileDialogRequest request;
     request.title = Translated(QStringLiteral("Enregistrer sous"));
     request.filter = Translated(kSceneFilter);
-    request.initialFolder =
-        SettingsFile::Of(state).Text("Application", "ScenesInitDir", QString(), 127);
+    // The projects folder (ScenesInitDir of DOV.INI unless the user chose another), then where
+    // the last project was; never the program's working folder.
+    request.initialFolder = ProjectDialogFolder(state);
+    request.defaultSuffix = QString::fromLatin1(kSceneExtension).mid(1);
     std::optional<QString> path = CurrentPrompts().SaveFile(request);
     if (!path || path->isEmpty()) return std::nullopt;
-    return path;
+    // A name typed without the extension gets it: Open lists scene files only.
+    return WithSceneExtension(*path);
 }
 
 bool MainForm::SaveScene(const QString& path) {
@@ -356,6 +360,7 @@ bool MainForm::SaveScene(const QString& path) {
     state.strScenePath = path;
     state.bModified = kFalse;
     setWindowTitle(state.applicationTitle + QStringLiteral(" - ") + path);
+    RememberProjectFolder(state, path);
     return true;
 }
 
@@ -377,6 +382,7 @@ void MainForm::FileOpen() {
     FileDialogRequest request;
     request.title = Translated(QStringLiteral("Ouvrir"));
     request.filter = Translated(kSceneFilter);
+    request.initialFolder = ProjectDialogFolder(state);
     const std::optional<QString> path = CurrentPrompts().OpenFile(request);
     if (!path || path->isEmpty()) return;
 
@@ -392,6 +398,7 @@ void MainForm::FileOpen() {
         return;
     }
     state.strScenePath = *path;
+    RememberProjectFolder(state, *path);
 
     if (const auto model = GenericModel(scene.GenericGetFinishesConfig(state.lSessionId, 1))) {
         state.lModelRank = model->first;

@@ -232,7 +232,10 @@ void MainForm::Load() {
     // The articles list and its caption in a fixed-pitch font, so that the columns line up.
     auto* articles = qobject_cast<QListWidget*>(Widget(QStringLiteral("Articles")));
     articles->clear();
-    const QFont courier(QStringLiteral("Courier"));
+    // In pixels, as the forms' type is: the caption keeps to the list's columns at any screen
+    // resolution.
+    QFont courier(QStringLiteral("Courier"));
+    courier.setPixelSize(kFormFontPixels);
     articles->setFont(courier);
     Widget(QStringLiteral("LabArticles"))->setFont(courier);
 

@@ -155,7 +155,12 @@ QString PrintJob::EndDoc() {
     if (pages_.empty()) return QString();
     QString written;
     if (chosen_) {
-        Draw(ProgramPrinter());
+        QPrinter& chosen = ProgramPrinter();
+        Draw(chosen);
+        // A printer set up to print into a file has written one, as the default does.
+        if (chosen.outputFormat() == QPrinter::PdfFormat && !chosen.outputFileName().isEmpty() &&
+            QFileInfo::exists(chosen.outputFileName()))
+            written = chosen.outputFileName();
     } else {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -53,8 +53,9 @@ class PrintJob {
     void Print(const QString& line);
     // Ends the current page; the next painting starts a new one.
     void NewPage();
-    // Writes the job (nothing when nothing was painted); the path of the PDF file written by
-    // default, an empty text when the job went to a chosen printer or nothing was written.
+    // Writes the job (nothing when nothing was painted); the path of the PDF file written (by
+    // default, or by a chosen printer that prints into a file), an empty text when the job went
+    // to a chosen printer or nothing was written.
     QString EndDoc();
     // Drops the job: nothing is written.
     void KillDoc();

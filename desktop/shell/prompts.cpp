@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUrl>
 
 namespace dovrelia {
 namespace {
@@ -66,6 +68,7 @@ std::optional<QString> RunFileDialog(const FileDialogRequest& request, bool save
     const QStringList filters = QtNameFilters(request.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (!request.initialName.isEmpty()) dialog.selectFile(request.initialName);
+    if (save && !request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
@@ -95,6 +98,10 @@ class QtPrompts : public Prompts {
         const QColor chosen = QColorDialog::getColor(initial, DialogParent());
         if (!chosen.isValid()) return std::nullopt;
         return chosen;
+    }
+    void OpenFolder(const QString& folder) override {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            qWarning("The folder %s could not be shown", qUtf8Printable(folder));
     }
     bool SetUpPrinter() override { return SetUpPrinter(QString()); }
     bool SetUpPrinter(const QString& title) override {

@@ -23,6 +23,7 @@ struct FileDialogRequest {
     QString filter;        // "Fichiers scène (*.SCN)|*.scn": "|"-separated pairs
     QString initialFolder; // empty: the dialog's own choice
     QString initialName;
+    QString defaultSuffix; // added by a save dialog to a name typed without one ("scn")
 };
 
 class Prompts {
@@ -36,6 +37,8 @@ class Prompts {
     virtual std::optional<QColor> ChooseColour(const QColor& initial) = 0;
     // True when the user confirmed the printer set-up.
     virtual bool SetUpPrinter() = 0;
+    // Shows the folder in the desktop's file manager.
+    virtual void OpenFolder(const QString& folder) = 0;
     // The printer set-up under a title of the caller's; by default as the untitled one.
     virtual bool SetUpPrinter(const QString& title) {
         (void)title;

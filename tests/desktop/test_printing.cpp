@@ -488,6 +488,7 @@ TEST_F(PrintingTest, TheWholeFileIsPrintedOnlyOnYes) {
     EXPECT_EQ(prompts_.Lines(), QStringList{Question("Imprimer tout le dossier ?")});
     EXPECT_TRUE(jobs_->Files().isEmpty());
     EXPECT_TRUE(fake_.Log().filter(QStringLiteral("Scene.")).isEmpty());
+    EXPECT_TRUE(prompts_.WrittenMessages().isEmpty());
 }
 
 // The estimate's pages, then the plan and the perspective exported at the size asked, each on
@@ -515,6 +516,24 @@ TEST_F(PrintingTest, TheWholeFileIsTheEstimateThePlanAndThePerspective) {
     }
     EXPECT_EQ(PdfImages(file, estimatePages + 1), std::vector<QSize>{QSize(653, 407)});
     EXPECT_EQ(PdfImages(file, estimatePages + 2), std::vector<QSize>{QSize(653, 407)});
+    // The file is named to the user, who is asked whether to see its folder.
+    ASSERT_EQ(prompts_.WrittenMessages().size(), 1);
+    EXPECT_EQ(prompts_.WrittenMessages().first(),
+              QString::fromUtf8(dovrelia::kPrintedToFileText) + QLatin1Char('\n') +
+                  QDir::toNativeSeparators(file) + QStringLiteral("\n\n") +
+                  QString::fromUtf8(dovrelia::kOpenPrintedFolderText));
+    EXPECT_TRUE(prompts_.OpenedFolders().isEmpty());
+}
+
+TEST_F(PrintingTest, AYesToTheWrittenFilesMessageShowsItsFolder) {
+    MainForm& window = Open();
+    prompts_.AnswerWrittenMessages(Answer::Yes);
+    prompts_.QueueAnswer(Answer::Yes);
+    window.Menu(QStringLiteral("mnuFilePrint"))->trigger();
+    const QString file = OnlyJob();
+    ASSERT_EQ(prompts_.WrittenMessages().size(), 1);
+    EXPECT_TRUE(prompts_.WrittenMessages().first().contains(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(prompts_.OpenedFolders(), QStringList{QFileInfo(file).absolutePath()});
 }
 
 // After the whole file the engine gets back the view mode in force before, then the layer set
@@ -651,6 +670,9 @@ TEST_F(PrintingTest, AConfirmedPrinterSetUpSendsJobsToTheChosenPrinter) {
     EXPECT_TRUE(jobs_->Files().isEmpty());
     EXPECT_EQ(PdfPageCount(target), 1);
     EXPECT_TRUE(PdfText(target).contains(kDisclaimer));
+    // Printing into a file of the user's choice names it too.
+    ASSERT_EQ(prompts_.WrittenMessages().size(), 1);
+    EXPECT_TRUE(prompts_.WrittenMessages().first().contains(QDir::toNativeSeparators(target)));
 }
 
 } // namespace

@@ -457,9 +457,11 @@ TEST_F(ProjectCommands, OpenReadsTheSceneFromTheChosenFile) {
                          [&] { fillingAtChange.push_back(state_.bRoomTextsFilling); });
     OpenFile(File("cuisine.scn"));
 
+    // The dialog opens in the projects folder, never the working folder.
     EXPECT_EQ(prompts_.Lines(),
               QStringList{QStringLiteral(
-                  "OpenFile(\"Ouvrir\", \"Fichiers scène (*.SCN)|*.scn\", \"\", \"\")")});
+                              "OpenFile(\"Ouvrir\", \"Fichiers scène (*.SCN)|*.scn\", \"%1\", \"\")")
+                              .arg(ProjectsFolder())});
     ExpectInOrder({QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(File("cuisine.scn")),
                    QStringLiteral("Scene.GenericGetFinishesConfig(7, 1)"),
                    QStringLiteral("Scene.SceneGetKeywordInfo(7, \"@Scene.Comment()\")"),
@@ -597,7 +599,8 @@ TEST_F(ProjectCommands, OpenCancelledDoesNothing) {
     window.FileOpen();
     EXPECT_EQ(prompts_.Lines(),
               (QStringList{kQuestion, QStringLiteral("OpenFile(\"Ouvrir\", \"Fichiers scène "
-                                                     "(*.SCN)|*.scn\", \"\", \"\")")}));
+                                                     "(*.SCN)|*.scn\", \"%1\", \"\")")
+                                          .arg(ProjectsFolder())}));
     EXPECT_TRUE(EngineLog().isEmpty()) << fake_.Log().join('\n').toStdString();
     EXPECT_EQ(state_.bModified, kTrue);
     EXPECT_EQ(state_.strScenePath, File("keep.scn"));
@@ -692,11 +695,13 @@ TEST_F(ProjectCommands, NewInTheRoomStepRefreshesInPlace) {
     EXPECT_EQ(state_.bModified, kFalse);
 }
 
-// Save and Save As: the dialog when it is needed, the name as typed, a failed save that keeps
-// everything as it was.
+// Save and Save As: the dialog when it is needed, in the user's projects folder (before the
+// installation's ScenesInitDir), the name as typed with the scene extension added when it lacks
+// it, a failed save that keeps everything as it was.
 TEST_F(ProjectCommands, SaveAndSaveAs) {
     const QString dialog = QStringLiteral("SaveFile(\"Enregistrer sous\", \"Fichiers scène "
-                                          "(*.SCN)|*.scn\", \"/home/projets\", \"\")");
+                                          "(*.SCN)|*.scn\", \"%1\", \"\")")
+                               .arg(ProjectsFolder());
     struct Case {
         const char* name;
         bool saveAs;
@@ -708,8 +713,10 @@ TEST_F(ProjectCommands, SaveAndSaveAs) {
         bool result;
     } cases[] = {
         {"untitled, cancelled", false, nullptr, "x", false, true, nullptr, false},
-        {"untitled, typed without extension", false, nullptr, "cuisine", true, true, "cuisine",
-         true},
+        {"untitled, typed without extension", false, nullptr, "cuisine", true, true,
+         "cuisine.scn", true},
+        {"untitled, typed with another dot", false, nullptr, "cuisine.v2", true, true,
+         "cuisine.v2.scn", true},
         {"titled", false, "a.scn", std::nullopt, false, true, "a.scn", true},
         {"titled, engine fails", false, "a.scn", std::nullopt, false, false, "a.scn", false},
         {"save as titled", true, "a.scn", "b.SCN", true, true, "b.SCN", true},

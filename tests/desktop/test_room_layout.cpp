@@ -322,10 +322,10 @@ TEST_F(RoomLayoutTest, ASkipFlagTakesOneClick) {
               QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("0001.SCN"))});
 }
 
-// A size box writes its text under its French keyword once it is confirmed, with the framing
-// and one view; confirming again, leaving the box or a text the program filled in writes
-// nothing.
-TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextOnceWhenConfirmed) {
+// A size box writes its text under its French keyword at every keystroke, each time with the
+// framing and one view: typing 4200 writes 4, 42, 420 and 4200. Enter or leaving the box adds
+// nothing; a text the program fills in writes nothing.
+TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
     struct Case {
         const char* box;
         const char* keyword;
@@ -338,52 +338,57 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextOnceWhenConfirmed) {
         QLineEdit* box = SizeBox(c.box);
         box->clear();
         fake_.ClearLog();
+        QStringList expected;
+        for (const char* typed : {"4", "42", "420", "4200"})
+            expected << QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
+                            .arg(QString::fromLatin1(typed), QString::fromUtf8(c.keyword))
+                     << QStringLiteral("Scene.ZoomInitial(7)")
+                     << QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)")
+                     << Export();
         QTest::keyClicks(box, QStringLiteral("4200"));
-        EXPECT_TRUE(fake_.Log().isEmpty()) << "no write while typing";
         QTest::keyClick(box, Qt::Key_Return);
         emit box->editingFinished(); // the focus leaves the box
-        const QStringList expected = {
-            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4200\", \"%1\")")
-                .arg(QString::fromUtf8(c.keyword)),
-            QStringLiteral("Scene.ZoomInitial(7)"),
-            QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"), Export()};
-        for (const QString& line : expected)
-            EXPECT_EQ(fake_.Log().count(line), 1) << line.toStdString() << "\n"
-                                                  << fake_.Log().join('\n').toStdString();
-        ExpectInOrder(expected);
-        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
+        QStringList written;
+        for (const QString& line : fake_.Log())
+            for (const char* call : {"Scene.SceneSetKeywordInfo", "Scene.ZoomInitial",
+                                     "Scene.ZoomFromPoint", "Scene.FileExportImage"})
+                if (line.startsWith(QLatin1String(call))) written << line;
+        EXPECT_EQ(written, expected) << fake_.Log().join('\n').toStdString();
 
-        // A text the program fills in counts as written.
+        // A text the program fills in writes nothing.
         fake_.ClearLog();
         state_.bRoomTextsFilling = kTrue;
         box->setText(QStringLiteral("3300"));
-        emit box->editingFinished();
         state_.bRoomTextsFilling = kFalse;
-        emit box->editingFinished();
         EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
 
         // Back to the text written before the fill: it is new again.
         box->setText(QStringLiteral("4200"));
-        emit box->returnPressed();
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
     }
 }
 
-// Confirming a design text unchanged writes nothing; an empty text is passed on as it is.
-TEST_F(RoomLayoutTest, UnchangedTextsWriteNothingAndEmptyOnesArePassed) {
+// Confirming a design text unchanged writes nothing; a box that holds no size (emptied, a
+// sign alone, zero) leaves the room as it was until it holds one again.
+TEST_F(RoomLayoutTest, UnchangedTextsAndTextsThatAreNoSizeWriteNothing) {
     Open();
-    emit SizeBox("TextAttr1Width")->editingFinished();
+    QLineEdit* box = SizeBox("TextAttr1Width");
+    emit box->editingFinished();
+    emit box->returnPressed();
     EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-    SizeBox("TextAttr1Width")->clear();
-    emit SizeBox("TextAttr1Width")->returnPressed();
+    for (const char* text : {"", "-", "0", "x"}) {
+        box->setText(QString::fromLatin1(text));
+        EXPECT_TRUE(fake_.Log().isEmpty()) << text << "\n" << fake_.Log().join('\n').toStdString();
+    }
+    box->setText(QStringLiteral("2"));
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")),
               QStringList{QString::fromUtf8(
-                  "Scene.SceneSetKeywordInfo(7, \"\", \"@Scène.Profondeur()\")")});
+                  "Scene.SceneSetKeywordInfo(7, \"2\", \"@Scène.Profondeur()\")")});
 }
 
 // Each colour command gives its own objects the colour chosen, starting the dialog from the
-// current colour; a cancelled dialog writes the current colour again. Nothing is exported and
-// the scene counts as changed.
+// current colour; a cancelled dialog writes the current colour again. The view is exported
+// again, so that the new colour shows at once, and the scene counts as changed.
 TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
     struct Case {
         const char* button;
@@ -413,7 +418,7 @@ TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
         Button(c.button)->click();
         EXPECT_EQ(state_.*c.colour, kRed);
         EXPECT_EQ(TextureWrites(), c.writes("255000000"));
-        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportImage")).isEmpty());
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")).size(), 1);
         EXPECT_EQ(state_.bModified, kTrue);
         ASSERT_FALSE(prompts_.Requests().empty());
         EXPECT_EQ(prompts_.Requests().back().initialColour,

@@ -154,6 +154,10 @@ constexpr IniEntry kIniEntries[] = {
     {"Scene", "WallColor2D", "0,0,0,0,0,2,3,0,0,0", nullptr},
     {"Scene", "WallColor3D", "0,0,96,96,96,0,0,236,232,224", nullptr},
     {"Scene", "CoteColor", "0,0,0,0,160,1,0,0,0,0", nullptr},
+    // Dimensions drawn with a symbol of 100 mm, whose text is one and a half times as high: the
+    // room's figures read at the plan's first framing (about 11 pixels for a digit of a
+    // 3000 x 2500 room in the desktop's work space), where the default 40 mm made them 6.
+    {"Scene", "CoteDim", "100,150", nullptr},
     {"Scene", "Draw2D", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "DrawEL", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "Draw3D", "20003,FFFFFF,0,70,20,100", nullptr},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/startup.h"
 #include "tests/desktop/support/fake_orvantis.h"
 #include "tests/desktop/support/prompt_log.h"
 #include "tests/support/test_folder.h"
@@ -36,6 +37,10 @@ class FormFixture : public ::testing::Test {
         std::filesystem::create_directories(folder_ + "/install");
         std::filesystem::create_directories(folder_ + "/user");
         WriteInstallFile("DOV.INI", "");
+        // The project dialogs open in a projects folder of the test's, never the user's
+        // documents.
+        dovrelia::OpenUserSettings(state_)->setValue(QStringLiteral("Settings/ProjectsFolder"),
+                                                     ProjectsFolder());
         // The session's image folder, where the views are exported.
         state_.sessionImageFolder = QString::fromStdString(folder_ + "/user/Images/1234");
         std::filesystem::create_directories(folder_ + "/user/Images/1234");
@@ -54,6 +59,9 @@ class FormFixture : public ::testing::Test {
                             "\r\nCatalogPassword=\r\n";
         testsupport::WriteHostFile(folder_ + "/install/" + name, text);
     }
+
+    // The projects folder the fixture gives the user.
+    QString ProjectsFolder() const { return QString::fromStdString(folder_ + "/projects"); }
 
     // Each line is in the fake's log, after the one before it.
     void ExpectInOrder(const QStringList& lines) const {

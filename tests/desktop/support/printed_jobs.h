@@ -2,6 +2,7 @@
 // printed-jobs folder, and the printed PDF files read back with the system's PDF tools.
 #pragma once
 
+#include "desktop/panels/printing.h"
 #include "platform/gdi/printer.h"
 #include "tests/desktop/support/prompt_log.h"
 
@@ -18,7 +19,9 @@
 
 namespace dovreliatest {
 
-// The prompt log, also keeping the title each printer set-up was asked under.
+// The prompt log, also keeping the title each printer set-up was asked under; the message
+// that names a written PDF file is kept apart and answered by the answer set for it (No: the
+// folder is not opened), so that the printing tests follow the questions they ask.
 class PrinterPromptLog : public PromptLog {
   public:
     using PromptLog::SetUpPrinter;
@@ -28,8 +31,24 @@ class PrinterPromptLog : public PromptLog {
     }
     const QStringList& PrinterTitles() const { return titles_; }
 
+    dovrelia::Answer Message(const QString& text, const QString& title, dovrelia::Buttons buttons,
+                             dovrelia::Icon icon) override {
+        if (!text.startsWith(QString::fromUtf8(dovrelia::kPrintedToFileText)))
+            return PromptLog::Message(text, title, buttons, icon);
+        written_ << text;
+        return writtenAnswer_;
+    }
+    void OpenFolder(const QString& folder) override { openedFolders_ << folder; }
+    // The messages naming a written file, and the folders opened after them.
+    const QStringList& WrittenMessages() const { return written_; }
+    const QStringList& OpenedFolders() const { return openedFolders_; }
+    void AnswerWrittenMessages(dovrelia::Answer answer) { writtenAnswer_ = answer; }
+
   private:
     QStringList titles_;
+    QStringList written_;
+    QStringList openedFolders_;
+    dovrelia::Answer writtenAnswer_ = dovrelia::Answer::No;
 };
 
 // The printed-jobs folder pointed at a folder of the test while it lives; back to the

@@ -96,6 +96,8 @@ QString PromptLog::Line(const PromptRequest& r) {
         return QStringLiteral("ChooseColour(%1)").arg(r.initialColour.name());
     case Kind::Printer:
         return QStringLiteral("SetUpPrinter()");
+    case Kind::Folder:
+        return QStringLiteral("OpenFolder(%1)").arg(Quoted(r.initialFolder));
     }
     return {};
 }
@@ -180,6 +182,17 @@ bool PromptLog::SetUpPrinter() {
     const bool a = printers_.front();
     printers_.pop_front();
     return a;
+}
+
+} // namespace dovreliatest
+
+namespace dovreliatest {
+
+void PromptLog::OpenFolder(const QString& folder) {
+    PromptRequest r;
+    r.kind = PromptRequest::Kind::Folder;
+    r.initialFolder = folder;
+    requests_.push_back(r);
 }
 
 } // namespace dovreliatest

@@ -16,7 +16,7 @@
 namespace dovreliatest {
 
 struct PromptRequest {
-    enum class Kind { Message, OpenFile, SaveFile, Colour, Printer };
+    enum class Kind { Message, OpenFile, SaveFile, Colour, Printer, Folder };
     Kind kind = Kind::Message;
     // Message boxes.
     QString text;
@@ -27,6 +27,7 @@ struct PromptRequest {
     QString filter;
     QString initialFolder;
     QString initialName;
+    // The folder shown (the initial folder above holds it).
     // The colour dialog.
     QColor initialColour;
 };
@@ -60,6 +61,8 @@ class PromptLog : public dovrelia::Prompts {
     std::optional<QString> SaveFile(const dovrelia::FileDialogRequest& request) override;
     std::optional<QColor> ChooseColour(const QColor& initial) override;
     bool SetUpPrinter() override;
+    // Logged only: showing a folder asks nothing.
+    void OpenFolder(const QString& folder) override;
 
     static QString Line(const PromptRequest& request);
 

@@ -38,6 +38,10 @@ class DemoWindowFixture : public ::testing::Test {
         state_.orvantis = &client_;
         QString error;
         ASSERT_TRUE(dovrelia::StartUp(state_, &error)) << error.toStdString();
+        // The project dialogs open in a projects folder of the test's, never the user's
+        // documents.
+        dovrelia::OpenUserSettings(state_)->setValue(
+            QStringLiteral("Settings/ProjectsFolder"), QString::fromStdString(user_ + "/projects"));
     }
     void TearDown() override {
         window_.reset();

@@ -97,9 +97,10 @@ TEST_F(ProjectOnDemo, SaveAsNewAndOpenGiveTheSameProject) {
     // A code holding a space and a percent sign is written escaped, as one word.
     state_.strWorktopFamilyCode = QStringLiteral("Famille 1%");
 
-    // Saved under a name typed without its extension: the file is made as typed.
-    const QString path = QString::fromStdString(folder_) + QStringLiteral("/Ma cuisine");
-    prompts_.QueueFile(path);
+    // Saved under a name typed without its extension: the file gets the scene extension.
+    const QString typed = QString::fromStdString(folder_) + QStringLiteral("/Ma cuisine");
+    const QString path = typed + QStringLiteral(".scn");
+    prompts_.QueueFile(typed);
     ASSERT_TRUE(window_->FileSaveAs());
     ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
     const QString comment = Comment();
