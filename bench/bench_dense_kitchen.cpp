@@ -39,9 +39,13 @@ double Minimum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-// Five runs of the smaller kitchens, one of the largest where a run builds a whole kitchen.
+// Five runs of each kitchen.
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    b->Arg(200)
+        ->Arg(2000)
+        ->Arg(20000)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
         ->ComputeStatistics("min", Minimum);
 }
 
@@ -136,7 +140,11 @@ void BM_DenseBuild(benchmark::State& state) {
     state.counters["objects"] = objects;
 }
 BENCHMARK(BM_DenseBuild)
-    ->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ComputeStatistics("min", Minimum);
 BENCHMARK(BM_DenseBuild)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
