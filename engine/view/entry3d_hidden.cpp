@@ -337,10 +337,12 @@ namespace {
 // than the pairs it saves.
 constexpr int kCullMinParts = 1024;
 
-// The view's field on a grid of square cells: for each cell, the farthest depth of the
-// nearest opaque face that covers the whole cell. A face is wholly hidden when every cell its
-// screen box (widened by a margin) touches is covered by a face lying entirely nearer: such a
-// face comes before it in the painter's order, and paints every pixel it would have painted.
+// The view's field on a grid of square cells: for each cell, the nearest opaque face that
+// covers the whole cell (the one whose farthest depth is the smallest) and that depth. A face
+// is wholly hidden when every cell its screen box (widened by a margin) touches is covered by
+// one and the same face lying entirely nearer. Its outline then lies inside that face's, so
+// the two overlap and their depth ranges put the hiding face in front: the painter's order
+// draws it later, over every pixel the hidden face would have painted.
 class CoverGrid {
   public:
     static constexpr int kSide = 512;
@@ -353,11 +355,11 @@ class CoverGrid {
     // is about 50 units; the margin keeps five of them.
     static constexpr int64_t kMargin = 256;
 
-    CoverGrid() : nearest_(size_t(kSide) * kSide, INT32_MAX) {}
+    CoverGrid() : depth_(size_t(kSide) * kSide, INT32_MAX), face_(size_t(kSide) * kSide, -1) {}
 
-    // The cells wholly inside a convex outline take its farthest depth, unless a nearer face
-    // already covers them.
-    void Cover(const POINT2D* pts, int n, int32_t farthest) {
+    // The cells wholly inside the convex outline of face p take it, with its farthest depth,
+    // unless a face as near or nearer already covers them.
+    void Cover(int p, const POINT2D* pts, int n, int32_t farthest) {
         int64_t ymin = INT64_MAX, ymax = INT64_MIN;
         for (int i = 0; i < n; ++i) {
             ymin = std::min<int64_t>(ymin, pts[i].y);
@@ -379,13 +381,17 @@ class CoverGrid {
                 std::max<int64_t>(0, CeilDiv(int64_t(std::ceil(lo)) - kOrigin, kCell));
             const int64_t i1 = std::min<int64_t>(
                 kSide - 1, FloorDiv(int64_t(std::floor(hi)) - kOrigin, kCell) - 1);
-            int32_t* row = nearest_.data() + size_t(j) * kSide;
+            int32_t* depth = depth_.data() + size_t(j) * kSide;
+            int32_t* face = face_.data() + size_t(j) * kSide;
             for (int64_t i = i0; i <= i1; ++i)
-                row[i] = std::min(row[i], farthest);
+                if (farthest < depth[i]) {
+                    depth[i] = farthest;
+                    face[i] = p;
+                }
         }
     }
 
-    // Whether every cell the box (widened by the margin) touches is covered by a face whose
+    // Whether every cell the box (widened by the margin) touches is covered by one face whose
     // farthest depth is nearer than `nearest`.
     bool Hidden(const int32_t* bounds, int32_t nearest) const {
         const int64_t i0 = FloorDiv(int64_t(bounds[0]) - kMargin - kOrigin, kCell);
@@ -393,10 +399,13 @@ class CoverGrid {
         const int64_t j0 = FloorDiv(int64_t(bounds[1]) - kMargin - kOrigin, kCell);
         const int64_t j1 = FloorDiv(int64_t(bounds[4]) + kMargin - kOrigin, kCell);
         if (i0 < 0 || j0 < 0 || i1 >= kSide || j1 >= kSide || i1 < i0 || j1 < j0) return false;
+        const int32_t hider = face_[size_t(j0) * kSide + size_t(i0)];
+        if (hider < 0) return false;
         for (int64_t j = j0; j <= j1; ++j) {
-            const int32_t* row = nearest_.data() + size_t(j) * kSide;
+            const size_t row = size_t(j) * kSide;
             for (int64_t i = i0; i <= i1; ++i)
-                if (row[i] >= nearest) return false;
+                if (face_[row + size_t(i)] != hider || depth_[row + size_t(i)] >= nearest)
+                    return false;
         }
         return true;
     }
@@ -438,7 +447,7 @@ class CoverGrid {
         return found;
     }
 
-    std::vector<int32_t> nearest_;
+    std::vector<int32_t> depth_, face_;
 };
 
 // Whether the outline is convex and simple: its turns all one way and its edges going up and
@@ -510,7 +519,7 @@ std::vector<int> WhollyHiddenParts(const SCENE2D& s, const ENTRY3DPART* parts, i
     bool anyCover = false;
     for (int p = 0; p < partCount; ++p)
         if (ordered[size_t(p)] && OpaqueCover(s, p, parts[p], outlines[size_t(p)])) {
-            grid.Cover(outlines[size_t(p)].pts2, outlines[size_t(p)].n2, parts[p].bounds[5]);
+            grid.Cover(p, outlines[size_t(p)].pts2, outlines[size_t(p)].n2, parts[p].bounds[5]);
             anyCover = true;
         }
     if (!anyCover) return hidden;
