@@ -268,13 +268,16 @@ void BM_DensePerspective(benchmark::State& state) {
         RestoreDC(target.dc, -1);
     }
     s->drawFlags[2] = formerFlags;
-    // How many parts are ordered and how many front links their graph holds.
-    VLIST front;
-    front.Create(70, 4, 8);
-    int cancelled = 0;
-    if (store.BuildOverlapGraph(&front, 0, "", nullptr, &cancelled) == 1)
-        state.counters["links"] = front.items.count;
-    front.Destroy();
+    // The front links of the whole graph (every face, none left out), where it stays small
+    // enough to build: what the order would compare without leaving hidden faces out.
+    if (state.range(0) <= 2000) {
+        VLIST front;
+        front.Create(70, 4, 8);
+        int cancelled = 0;
+        if (store.BuildOverlapGraph(&front, 0, "", nullptr, &cancelled) == 1)
+            state.counters["links"] = front.items.count;
+        front.Destroy();
+    }
     state.counters["parts"] = store.parts.items.count;
     state.counters["drawn"] = store.drawOrder.count;
     state.counters["covered"] = BenchCoveredShare(target.section, kBackground);
