@@ -45,8 +45,8 @@ template <class T> void Put(std::string& b, size_t offset, T v) {
 
 // What the writer gave for the kitchen of 2,000 objects below: the file's size, and the hash
 // of its bytes after the record.
-constexpr int64_t kKitchenFileSize = 0;
-constexpr uint64_t kKitchenListsHash = 0;
+constexpr int64_t kKitchenFileSize = 2141842;
+constexpr uint64_t kKitchenListsHash = 16940312772037887016u;
 
 size_t ListHeader(int n) {
     return 11320 + 20 * size_t(n);
@@ -618,8 +618,8 @@ TEST_F(SceneFile, ScenesMadeAlikeSaveTheSameBytes) {
 
 // A kitchen of 2,000 objects (placed, sized, priced, some with extra data) saves its lists as
 // the writer always has: the bytes after the record are those recorded from it (FNV-1a, 64
-// bits) before the saves and loads were made to move large blocks. Read back and saved again,
-// the file is the same, byte for byte.
+// bits) from the writer as it stood before the scale work. Read back and saved again, its lists
+// are the same, byte for byte.
 TEST_F(SceneFile, AKitchenSavesTheBytesItAlwaysHasAndReadsBackToThem) {
     platform::SetFakeClock(INT64_C(1700000000000));
     SCENE* s = NewScene();
@@ -650,7 +650,12 @@ TEST_F(SceneFile, AKitchenSavesTheBytesItAlwaysHasAndReadsBackToThem) {
     SCENE* t = nullptr;
     ASSERT_EQ(LoadBytes(first, &t), 0);
     EXPECT_EQ(+t->GetObjectNb(), 2000);
-    EXPECT_EQ(Saved(t, "again.scn"), first);
+    // The record takes the name and state of the reading; the lists come back as they were.
+    const std::string again = Saved(t, "again.scn");
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_TRUE(again.compare(size_t(kSceneSize), std::string::npos, first, size_t(kSceneSize),
+                              std::string::npos) == 0)
+        << "the lists read back save other bytes";
     platform::ClearFakeClock();
 }
 
