@@ -24,6 +24,8 @@ class BenchDemoCatalogue {
         return catalogue;
     }
     bool Ok() const { return ok_; }
+    // The installation's SPACE.INI, that new scenes take their settings from.
+    std::string Ini() const { return folder_ + "/SPACE.INI"; }
 
   private:
     BenchDemoCatalogue() {

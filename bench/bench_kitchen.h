@@ -23,6 +23,8 @@ struct BenchRoomScene : BenchScene {
     int walls = 0, openings = 0;
 
   protected:
+    BenchRoomScene() = default;
+    explicit BenchRoomScene(const char* ini) : BenchScene(ini) {}
     static OBJECT System(int kind, int32_t x, int32_t y, double degrees, int32_t width,
                          int32_t depth, int32_t height) {
         OBJECT o;
@@ -65,7 +67,17 @@ struct BenchKitchen : BenchRoomScene {
 
     // Without walls the articles stand in the same rows with no walls, door or window, to tell
     // the articles' own cost from what the walls add.
-    explicit BenchKitchen(int articleCount, bool withWalls = true) {
+    explicit BenchKitchen(int articleCount, bool withWalls = true) { Fill(articleCount, withWalls); }
+    // The same kitchen on a new scene of the installation's SPACE.INI (settings, headings and
+    // a header that saves), walls included.
+    BenchKitchen(int articleCount, const char* sceneIni) : BenchRoomScene(sceneIni) {
+        Fill(articleCount, true);
+    }
+    bool Ok() const { return built_ && articles > 0; }
+    int Objects() const { return int(s->GetObjectNb()); }
+
+  private:
+    void Fill(int articleCount, bool withWalls) {
         if (!BenchDemoCatalogue::Get().Ok()) return;
         int32_t x = 200, y = kThickness;
         for (int k = 0; articles < articleCount; ++k) {
@@ -90,9 +102,8 @@ struct BenchKitchen : BenchRoomScene {
         }
         built_ = s->BuildAllObjects(0, 0, 0) == 0;
     }
-    bool Ok() const { return built_ && articles > 0; }
-    int Objects() const { return int(s->GetObjectNb()); }
 
+  public:
     // A rendered view (draw mode 5 to 8): the camera standing in the room by its front wall,
     // at eye height, looking a little down across the rows of articles to the back wall, with
     // a 70-degree field; the light and photo settings of a new scene's INI defaults (the light

@@ -16,6 +16,12 @@ struct BenchScene {
         s->mmPerUnit = 1.0;
         s->Create();
     }
+    // A new scene of the installation whose SPACE.INI is given, as the desktop program makes
+    // one: its settings, headings and header, so that it saves and reads back as a user's.
+    explicit BenchScene(const char* ini) {
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        s->New(ini, nullptr);
+    }
     ~BenchScene() {
         s->Destroy();
         std::free(s);

@@ -8,6 +8,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/view/drawprim.h"
 #include "engine/view/hidden_order.h"
 #include "engine/view/scene2d.h"
 
@@ -330,16 +331,218 @@ class EntryGrid {
 
 } // namespace
 
-int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
-                               TexQuadAbortProc cancel, int* cancelled) {
+namespace {
+
+// A perspective of fewer faces than this is ordered whole: below it the cover grid costs more
+// than the pairs it saves.
+constexpr int kCullMinParts = 1024;
+
+// The view's field on a grid of square cells: for each cell, the nearest opaque face that
+// covers the whole cell (the one whose farthest depth is the smallest) and that depth. A face
+// is wholly hidden when every cell its screen box (widened by a margin) touches is covered by
+// one and the same face lying entirely nearer. Its outline then lies inside that face's, so
+// the two overlap and their depth ranges put the hiding face in front: the painter's order
+// draws it later, over every pixel the hidden face would have painted.
+class CoverGrid {
+  public:
+    static constexpr int kSide = 512;
+    static constexpr int64_t kCell = 64;
+    // The field spans about +-16,000 view units across; parts beyond the grid are never
+    // taken as hidden.
+    static constexpr int64_t kOrigin = -(kSide / 2) * kCell;
+    // What a face paints beyond its outline, in view units: its outline pen, and the pixel a
+    // point of the outline falls into. At the usual 640-pixel picture of the field a pixel
+    // is about 50 units; the margin keeps five of them.
+    static constexpr int64_t kMargin = 256;
+
+    CoverGrid() : depth_(size_t(kSide) * kSide, INT32_MAX), face_(size_t(kSide) * kSide, -1) {}
+
+    // The cells wholly inside the convex outline of face p take it, with its farthest depth,
+    // unless a face as near or nearer already covers them.
+    void Cover(int p, const POINT2D* pts, int n, int32_t farthest) {
+        int64_t ymin = INT64_MAX, ymax = INT64_MIN;
+        for (int i = 0; i < n; ++i) {
+            ymin = std::min<int64_t>(ymin, pts[i].y);
+            ymax = std::max<int64_t>(ymax, pts[i].y);
+        }
+        // Rows whose whole height lies inside the outline's, one unit kept off each side.
+        const int64_t j0 = std::max<int64_t>(0, CeilDiv(ymin + 1 - kOrigin, kCell));
+        const int64_t j1 = std::min<int64_t>(kSide - 1, FloorDiv(ymax - 1 - kOrigin, kCell) - 1);
+        for (int64_t j = j0; j <= j1; ++j) {
+            const int64_t y0 = kOrigin + j * kCell, y1 = y0 + kCell;
+            double l0, r0, l1, r1;
+            if (!Chord(pts, n, double(y0), &l0, &r0) || !Chord(pts, n, double(y1), &l1, &r1))
+                continue;
+            // A convex outline holds the segment between two of its points: the cells between
+            // the two chords' common part are inside.
+            const double lo = std::max(l0, l1) + 1, hi = std::min(r0, r1) - 1;
+            if (!(hi - lo >= double(kCell))) continue;
+            const int64_t i0 =
+                std::max<int64_t>(0, CeilDiv(int64_t(std::ceil(lo)) - kOrigin, kCell));
+            const int64_t i1 = std::min<int64_t>(
+                kSide - 1, FloorDiv(int64_t(std::floor(hi)) - kOrigin, kCell) - 1);
+            int32_t* depth = depth_.data() + size_t(j) * kSide;
+            int32_t* face = face_.data() + size_t(j) * kSide;
+            for (int64_t i = i0; i <= i1; ++i)
+                if (farthest < depth[i]) {
+                    depth[i] = farthest;
+                    face[i] = p;
+                }
+        }
+    }
+
+    // Whether every cell the box (widened by the margin) touches is covered by one face whose
+    // farthest depth is nearer than `nearest`.
+    bool Hidden(const int32_t* bounds, int32_t nearest) const {
+        const int64_t i0 = FloorDiv(int64_t(bounds[0]) - kMargin - kOrigin, kCell);
+        const int64_t i1 = FloorDiv(int64_t(bounds[3]) + kMargin - kOrigin, kCell);
+        const int64_t j0 = FloorDiv(int64_t(bounds[1]) - kMargin - kOrigin, kCell);
+        const int64_t j1 = FloorDiv(int64_t(bounds[4]) + kMargin - kOrigin, kCell);
+        if (i0 < 0 || j0 < 0 || i1 >= kSide || j1 >= kSide || i1 < i0 || j1 < j0) return false;
+        const int32_t hider = face_[size_t(j0) * kSide + size_t(i0)];
+        if (hider < 0) return false;
+        for (int64_t j = j0; j <= j1; ++j) {
+            const size_t row = size_t(j) * kSide;
+            for (int64_t i = i0; i <= i1; ++i)
+                if (face_[row + size_t(i)] != hider || depth_[row + size_t(i)] >= nearest)
+                    return false;
+        }
+        return true;
+    }
+
+  private:
+    static int64_t FloorDiv(int64_t a, int64_t b) {
+        const int64_t q = a / b;
+        return (a % b != 0 && a < 0) ? q - 1 : q;
+    }
+    static int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+    // Where the horizontal line at y crosses the outline: its leftmost and rightmost points.
+    static bool Chord(const POINT2D* pts, int n, double y, double* left, double* right) {
+        bool found = false;
+        double lo = 0, hi = 0;
+        for (int i = 0; i < n; ++i) {
+            const POINT2D& a = pts[i];
+            const POINT2D& b = pts[(i + 1) % n];
+            const double ay = a.y, by = b.y;
+            if (y < std::min(ay, by) || y > std::max(ay, by)) continue;
+            double xa, xb;
+            if (ay == by) {
+                xa = a.x;
+                xb = b.x;
+            } else {
+                xa = xb = double(a.x) + (y - ay) * (double(b.x) - a.x) / (by - ay);
+            }
+            if (!found) {
+                lo = std::min(xa, xb);
+                hi = std::max(xa, xb);
+                found = true;
+            } else {
+                lo = std::min(lo, std::min(xa, xb));
+                hi = std::max(hi, std::max(xa, xb));
+            }
+        }
+        *left = lo;
+        *right = hi;
+        return found;
+    }
+
+    std::vector<int32_t> depth_, face_;
+};
+
+// Whether the outline is convex and simple: its turns all one way and its edges going up and
+// down (and left and right) once each, so that a star that turns one way is refused.
+bool ConvexOutline(const POINT2D* pts, int n) {
+    if (n < 3) return false;
+    int turn = 0, ySwitches = 0, xSwitches = 0, lastDy = 0, lastDx = 0, firstDy = 0, firstDx = 0;
+    for (int i = 0; i < n; ++i) {
+        const POINT2D& a = pts[i];
+        const POINT2D& b = pts[(i + 1) % n];
+        const POINT2D& c = pts[(i + 2) % n];
+        const int64_t cross = (int64_t(b.x) - a.x) * (int64_t(c.y) - b.y) -
+                              (int64_t(b.y) - a.y) * (int64_t(c.x) - b.x);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s != 0) {
+            if (turn != 0 && s != turn) return false;
+            turn = s;
+        }
+        const int dy = b.y > a.y ? 1 : b.y < a.y ? -1 : 0;
+        const int dx = b.x > a.x ? 1 : b.x < a.x ? -1 : 0;
+        if (dy != 0) {
+            if (lastDy != 0 && dy != lastDy) ++ySwitches;
+            if (firstDy == 0) firstDy = dy;
+            lastDy = dy;
+        }
+        if (dx != 0) {
+            if (lastDx != 0 && dx != lastDx) ++xSwitches;
+            if (firstDx == 0) firstDx = dx;
+            lastDx = dx;
+        }
+    }
+    // The way round closes the count.
+    if (lastDy != 0 && firstDy != 0 && lastDy != firstDy) ++ySwitches;
+    if (lastDx != 0 && firstDx != 0 && lastDx != firstDx) ++xSwitches;
+    return turn != 0 && ySwitches <= 2 && xSwitches <= 2;
+}
+
+// Whether the part paints its whole outline with an opaque fill in every drawing of the view:
+// a plain polygon with a solid brush (no texture, no see-through fill, no pattern, no holes),
+// not clipped, not turned to the eye or mirrored, without decor, with a convex outline.
+bool OpaqueCover(const SCENE2D& s, int p, const ENTRY3DPART& part, const OUTLINE3D& outline) {
+    constexpr int32_t kNotCover = kPartClipped | kPartHoles | kPartFaceHoles | kPartTextured |
+                                  kPartDecor | kPartDecorToBuild | kPartBillboard |
+                                  kPartBackOfTwoSided | kPartMirrored;
+    constexpr int16_t kPrimTextured = 0x80;
+    constexpr uint8_t kPrimPolygon = 0, kPrimHole = 2;
+    if ((part.flags & kNotCover) || outline.n2 < 3) return false;
+    if (p >= s.layer0.clusters.count || p >= s.states.count) return false;
+    const INDEX c = static_cast<const INDEX*>(s.layer0.clusters.UseItems())[p];
+    if (c.count <= 0 || c.first < 0 || c.first + c.count > s.layer0.items.count) return false;
+    const auto* prims = static_cast<const DRAWPRIM*>(s.layer0.items.UseItems()) + c.first;
+    const DRAWPRIM& face = prims[0];
+    if (face.type != kPrimPolygon || face.brush.style != BS_SOLID || face.brush.hatch != 0 ||
+        (face.flags & kPrimTextured))
+        return false;
+    if (c.count > 1 && prims[1].type == kPrimHole) return false;
+    const auto* state = static_cast<const ENTRYSTATE*>(s.states.UseItem(p));
+    if (!state || (state->patterns & 0x0F) || (state->bits & (kEntryNotDrawn | kEntryHiddenByUser)))
+        return false;
+    return ConvexOutline(outline.pts2, outline.n2);
+}
+
+// The ordered parts wholly hidden behind nearer opaque faces, in increasing order.
+std::vector<int> WhollyHiddenParts(const SCENE2D& s, const ENTRY3DPART* parts, int partCount,
+                                   const std::vector<uint8_t>& ordered,
+                                   const std::vector<OUTLINE3D>& outlines) {
+    std::vector<int> hidden;
+    CoverGrid grid;
+    bool anyCover = false;
+    for (int p = 0; p < partCount; ++p)
+        if (ordered[size_t(p)] && OpaqueCover(s, p, parts[p], outlines[size_t(p)])) {
+            grid.Cover(p, outlines[size_t(p)].pts2, outlines[size_t(p)].n2, parts[p].bounds[5]);
+            anyCover = true;
+        }
+    if (!anyCover) return hidden;
+    for (int p = 0; p < partCount; ++p)
+        if (ordered[size_t(p)] && outlines[size_t(p)].n2 > 0 &&
+            grid.Hidden(parts[p].bounds, parts[p].bounds[2]))
+            hidden.push_back(p);
+    return hidden;
+}
+
+// The overlap graph of the store's parts. With `culled`, a perspective of many faces first
+// leaves out those wholly hidden behind nearer opaque faces (marked there): they are never
+// drawn, and the pairs compared follow what the view shows rather than every face behind it.
+int BuildGraph(SCENE2D& self, VLIST* front, HWND info, const char* format, TexQuadAbortProc cancel,
+               int* cancelled, std::vector<uint8_t>* culled) {
     int stop = 0;
     if (cancelled) *cancelled = 0;
     if (!front) return 0;
-    const bool elevationStore = (flags & kStoreParallel) != 0;
-    OBSERVER& obs = elevationStore ? elevation : perspective;
+    const bool elevationStore = (self.flags & kStoreParallel) != 0;
+    OBSERVER& obs = elevationStore ? self.elevation : self.perspective;
     obs.UpdateTrigAndClipPlanes();
     GRAPHCTX c{};
-    c.s = this;
+    c.s = &self;
     c.obs = &obs;
     c.elevation = elevationStore;
     // A field of 0 (a camera read from a damaged file) puts the image plane at infinity: the
@@ -356,35 +559,46 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
     bounds.Create(16, int(sizeof(ENTRY3DVIEWBOUNDS)));
     first.Create(1000, int(sizeof(PAIR)));
     second.Create(1000, int(sizeof(PAIR)));
-    bool failed = !GetEntries3DViewBounds(&bounds);
-    const int partCount = parts.items.count;
-    const int entries = GetEntry3DNb();
-    const auto* spans = static_cast<const INDEX*>(parts.clusters.UseItems());
+    bool failed = !self.GetEntries3DViewBounds(&bounds);
+    const int partCount = self.parts.items.count;
+    const int entries = self.GetEntry3DNb();
+    const auto* spans = static_cast<const INDEX*>(self.parts.clusters.UseItems());
 
     EntryGrid grid(failed ? nullptr : static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems()),
                    failed ? 0 : entries);
     // Each part is met once for every neighbour whose box meets its own: its record, whether
     // it is ordered and its outline are read here once. Nothing below adds parts or points,
     // so the records stay where they are while the graph is built.
-    auto* const partBase = static_cast<ENTRY3DPART*>(parts.items.UseItems());
+    auto* const partBase = static_cast<ENTRY3DPART*>(self.parts.items.UseItems());
     std::vector<OUTLINE3D> outlines;
     std::vector<uint8_t> ordered;
     if (!failed && partCount > 0) {
         outlines.resize(size_t(partCount));
         ordered.resize(size_t(partCount));
         for (int p = 0; p < partCount; ++p) {
-            ordered[size_t(p)] = !(partBase[p].flags & kPartNotSorted) && !NotDrawn(*this, p);
-            if (ordered[size_t(p)]) outlines[size_t(p)] = OutlineOf(*this, p);
+            ordered[size_t(p)] = !(partBase[p].flags & kPartNotSorted) && !NotDrawn(self, p);
+            if (ordered[size_t(p)]) outlines[size_t(p)] = OutlineOf(self, p);
         }
+    }
+    if (culled) culled->assign(size_t(std::max(partCount, 0)), 0);
+    if (culled && !failed && !elevationStore) {
+        int candidates = 0;
+        for (int p = 0; p < partCount; ++p)
+            candidates += ordered[size_t(p)];
+        if (candidates >= kCullMinParts)
+            for (int p : WhollyHiddenParts(self, partBase, partCount, ordered, outlines)) {
+                ordered[size_t(p)] = 0;
+                (*culled)[size_t(p)] = 1;
+            }
     }
     for (int i = 0; i < entries && !failed && !stop; ++i) {
         const auto* eb = static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems());
         if (eb[i].minX == INT_MAX) continue;
-        for (int r = spans[i].first; r < spans[i].first + spans[i].count && !failed && !stop;
-             ++r) {
+        for (int r = spans[i].first; r < spans[i].first + spans[i].count && !failed && !stop; ++r) {
             ENTRY3DPART* pr = partBase + r;
             if (!ordered[size_t(r)]) continue;
-            if (r % kProgressEvery == 0) ShowProgress(info, format, long(r / 2 + 1), long(partCount));
+            if (r % kProgressEvery == 0)
+                ShowProgress(info, format, long(r / 2 + 1), long(partCount));
             const OUTLINE3D& orr = outlines[size_t(r)];
             if (orr.n2 > 0) {
                 const int32_t* rb = pr->bounds;
@@ -433,7 +647,7 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
         std::vector<int32_t> fronts;
         for (int p = 0; p < partCount && !failed && !stop; ++p) {
             fronts.clear();
-            ENTRY3DPART* part = PartAt(*this, p);
+            ENTRY3DPART* part = PartAt(self, p);
             while (ia < first.count && a[ia].rear < p)
                 ++ia;
             while (ib < second.count && b[ib].rear < p)
@@ -451,13 +665,20 @@ int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format,
         }
     }
     // The temporary mark never outlives the graph, whatever stopped it.
-    ClearTemporaryFlags(*this, kPartHasFront);
+    ClearTemporaryFlags(self, kPartHasFront);
     bounds.Destroy();
     first.Destroy();
     second.Destroy();
     c.overlap.Destroy();
     if (stop && cancelled) *cancelled = 1;
     return failed ? 0 : 1;
+}
+
+} // namespace
+
+int SCENE2D::BuildOverlapGraph(VLIST* front, HWND info, const char* format, TexQuadAbortProc cancel,
+                               int* cancelled) {
+    return BuildGraph(*this, front, info, format, cancel, cancelled, nullptr);
 }
 
 int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
@@ -473,7 +694,8 @@ int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
     VLIST front;
     front.Create(70, 4, 8);
     int cancelled = 0;
-    const bool graph = BuildOverlapGraph(&front, info, format, cancel, &cancelled) != 0;
+    std::vector<uint8_t> culled;
+    const bool graph = BuildGraph(*this, &front, info, format, cancel, &cancelled, &culled) != 0;
     drawOrder.Clear();
     bool failed = !graph;
     const int partCount = parts.items.count;
@@ -486,7 +708,11 @@ int SCENE2D::SortHiddenFaces(HWND info, TexQuadAbortProc cancel) {
                                       : nullptr;
         return int(n);
     };
-    g.sorted = [&](int p) { return !(PartAt(*this, p)->flags & kPartNotPending); };
+    // A face wholly hidden is left out like a back face: it is never drawn.
+    g.sorted = [&](int p) {
+        return !(PartAt(*this, p)->flags & kPartNotPending) &&
+               !(size_t(p) < culled.size() && culled[size_t(p)]);
+    };
     g.nearest = [&](int p) { return PartAt(*this, p)->bounds[2]; };
     g.emit = [&](int p) {
         if (!drawOrder.AddItem(&p)) return false;

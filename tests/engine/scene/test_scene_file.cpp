@@ -47,6 +47,11 @@ template <class T> void Put(std::string& b, size_t offset, T v) {
     std::memcpy(b.data() + offset, &v, sizeof v);
 }
 
+// What the writer gave for the kitchen of 2,000 objects below: the file's size, and the hash
+// of its bytes after the record.
+constexpr int64_t kKitchenFileSize = 2141842;
+constexpr uint64_t kKitchenListsHash = 16940312772037887016u;
+
 size_t ListHeader(int n) {
     return 11320 + 20 * size_t(n);
 }
@@ -683,6 +688,49 @@ TEST_F(SceneFile, ScenesMadeAlikeSaveTheSameBytes) {
     SCENE* t = nullptr;
     ASSERT_EQ(LoadBytes(first, &t), 0);
     EXPECT_EQ(+t->UseMember(kMemberObjects)->count, 3);
+    platform::ClearFakeClock();
+}
+
+// A kitchen of 2,000 objects (placed, sized, priced, some with extra data) saves its lists as
+// the writer always has: the bytes after the record are those recorded from it (FNV-1a, 64
+// bits) from the writer as it stood before the scale work. Read back and saved again, its lists
+// are the same, byte for byte.
+TEST_F(SceneFile, AKitchenSavesTheBytesItAlwaysHasAndReadsBackToThem) {
+    platform::SetFakeClock(INT64_C(1700000000000));
+    SCENE* s = NewScene();
+    ASSERT_TRUE(s->SetText(0, "kitchen"));
+    std::mt19937 random(104);
+    for (int i = 0; i < 2000; ++i) {
+        const int rank = AddTestObject(s, i + 1);
+        ASSERT_GE(rank, 0);
+        OBJECT* o = s->UseObject(rank);
+        o->pos = POINT3D{int32_t(random() % 12000), int32_t(random() % 700000), 0, 0};
+        o->size = POINT3D{300 + int32_t(random() % 500), 580, 720, 0};
+        o->price = double(random() % 100000) / 100;
+        o->basePrice = o->price / 2;
+        o->kind = uint8_t(OBJTYPE_STANDARD);
+        std::snprintf(o->reference, sizeof o->reference, "MB%04d", int(random() % 10000));
+        if (i % 7 == 0) {
+            const std::string finish = "finish " + std::to_string(i);
+            ASSERT_TRUE(s->SetObjectExtraData(rank, 7, finish.c_str(), int(finish.size()) + 1));
+        }
+    }
+    s->nextObjectId = 2001;
+    const std::string first = Saved(s, "kitchen.scn");
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (size_t i = size_t(kSceneSize); i < first.size(); ++i)
+        hash = (hash ^ uint8_t(first[i])) * 0x100000001b3u;
+    EXPECT_EQ(first.size(), size_t(kKitchenFileSize));
+    EXPECT_EQ(hash, kKitchenListsHash);
+    SCENE* t = nullptr;
+    ASSERT_EQ(LoadBytes(first, &t), 0);
+    EXPECT_EQ(+t->GetObjectNb(), 2000);
+    // The record takes the name and state of the reading; the lists come back as they were.
+    const std::string again = Saved(t, "again.scn");
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_TRUE(again.compare(size_t(kSceneSize), std::string::npos, first, size_t(kSceneSize),
+                              std::string::npos) == 0)
+        << "the lists read back save other bytes";
     platform::ClearFakeClock();
 }
 
