@@ -34,6 +34,7 @@ struct BlockSpec {
     int finishType = -1; // first block finish type
     uint8_t linearType = 255;
     int family = -1; // its family (list 44), whose flags and finish types it takes
+    uint16_t flags3 = 0; // the block's third flag word (0x2: it takes an automatic altitude)
 };
 
 // A point of a 2D drawing at shares of its width and depth, moved by offsets in units.
