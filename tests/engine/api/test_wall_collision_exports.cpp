@@ -87,7 +87,7 @@ class WallCollisionExports : public ::testing::TestWithParam<bool> {
     // The inside face of a side's wall: its coordinate across the wall (y for top and bottom,
     // x for left and right), the face of its footprint nearer to the room's middle.
     int32_t InsideFace(int side) {
-        const OBJECT* w = s->UseObject(s->GetObjectRankFromId(walls_[side]));
+        OBJECT* w = s->UseObject(s->GetObjectRankFromId(walls_[side]));
         POINT2D f[4];
         POINT3D at{};
         double angle = 0;
@@ -214,12 +214,13 @@ TEST_P(WallCollisionExports, AMovedUnitEndsFlatAgainstTheInsideFace) {
     }
 }
 
-// A unit against the top wall in the top-right corner, turned a quarter about its middle
-// while it is dragged, ends inside the room against one of the corner's walls.
+// A unit in the top-right corner, against the top wall and touching the right one, turned a
+// quarter about its middle while it is dragged so that it reaches into the right wall, ends
+// inside the room flat against the right wall.
 TEST_P(WallCollisionExports, AUnitTurnedInACornerEndsInsideTheRoom) {
     Room(GetParam());
     const double angle = FacingRoom(0);
-    const POINT2D at = BackInto(kBaseUnit, 0, kWidth / 2 - 400, angle, 0);
+    const POINT2D at = BackInto(kBaseUnit, 0, InsideFace(1) - 300, angle, 0);
     const int32_t unit = Drop(kBaseUnit, at.x, at.y, angle);
     ASSERT_GE(unit, 0);
     EXPECT_TRUE(InsideRoom(unit)) << Describe(unit);
@@ -230,9 +231,7 @@ TEST_P(WallCollisionExports, AUnitTurnedInACornerEndsInsideTheRoom) {
                      0, 1),
               1);
     EXPECT_TRUE(InsideRoom(unit)) << Describe(unit);
-    const int32_t top = BackGap(unit, 0), right = BackGap(unit, 1);
-    EXPECT_TRUE(std::abs(right) <= 1 || std::abs(top) <= 1)
-        << "against a wall of the corner: " << Describe(unit);
+    EXPECT_LE(std::abs(BackGap(unit, 1)), 1) << "against the right wall: " << Describe(unit);
 }
 
 // Two units dropped on the same spot against a wall end side by side, neither in a wall.
@@ -273,10 +272,13 @@ TEST_P(WallCollisionExports, ASinkAndAHobDroppedOverTheirUnitsStandOnThem) {
         const POINT2D over = BackInto(c.appliance, 0, c.along, angle, -20);
         const int32_t appliance = Drop(c.appliance, over.x, over.y, angle);
         ASSERT_GE(appliance, 0);
+        // Its plan symbol may reach past its sizes: its middle is what stays over the unit.
         const RECT2D a = PlanRect(appliance);
-        EXPECT_TRUE(a.xmin >= u.xmin && a.xmax <= u.xmax && a.ymin >= u.ymin && a.ymax <= u.ymax)
+        const int32_t mx = (a.xmin + a.xmax) / 2, my = (a.ymin + a.ymax) / 2;
+        EXPECT_TRUE(mx > u.xmin && mx < u.xmax && my > u.ymin && my < u.ymax)
             << c.appliance << " (" << a.xmin << ", " << a.ymin << ")-(" << a.xmax << ", " << a.ymax
             << ") over " << Describe(unit);
+        EXPECT_NEAR(mx, (u.xmin + u.xmax) / 2, 1) << "not pushed along the wall";
         int32_t unitTop = 0, unitBottom = 0, top = 0, bottom = 0;
         s->GetObjectTopBottom(s->GetObjectRankFromId(unit), &unitTop, &unitBottom);
         s->GetObjectTopBottom(s->GetObjectRankFromId(appliance), &top, &bottom);
