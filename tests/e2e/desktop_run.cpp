@@ -395,11 +395,13 @@ TEST_F(DesktopRun, AWholeKitchenLaidOutWithTheMouse) {
     int32_t backWall = -1;
     for (int y = h / 2; y > 0 && top < 0; --y)
         if ((backWall = wallAt(w / 2, y)) >= 0) top = y + 1;
-    for (int x = w / 2; x > 0 && left < 0; --x)
-        if (wallAt(x, h / 2) >= 0) left = x + 1;
-    for (int x = w / 2; x < w && right < 0; ++x)
-        if (wallAt(x, h / 2) >= 0) right = x - 1;
     ASSERT_GE(top, 0);
+    // The side walls looked for near the back wall: the window stands in the middle of one.
+    const int row = top + 10;
+    for (int x = w / 2; x > 0 && left < 0; --x)
+        if (wallAt(x, row) >= 0) left = x + 1;
+    for (int x = w / 2; x < w && right < 0; ++x)
+        if (wallAt(x, row) >= 0) right = x - 1;
     ASSERT_GE(left, 0);
     ASSERT_GT(right, left);
     auto number = [&](int32_t id, int32_t info) {
@@ -422,18 +424,20 @@ TEST_F(DesktopRun, AWholeKitchenLaidOutWithTheMouse) {
         double along;
         double out; // of the drop point: dropped turned 0, a unit's depth runs toward the wall
     };
-    // Units dropped with their back about a pixel into the wall; 40 mm between them.
+    // Units dropped with their back about a pixel into the wall, 40 mm apart, from the right
+    // end of the back wall (the door stands near its left end).
     const double into = perPixel;
+    const double L = length;
     const Article kitchen[] = {
-        {"Colonne four", "COF060", 40, 580 - into},
-        {"Meuble bas 1 porte", "MB1P060", 680, 580 - into},
-        {"Meuble bas 2 portes", "MB2P080", 1320, 580 - into},
-        {"Évier", "EVIER", 1320, 540},
-        {"Meuble bas 1 porte", "MB1P060", 2160, 580 - into},
-        {"Plaque de cuisson", "PLAQUE", 2160, 560},
-        {"Meuble haut 1 porte", "MH1P060", 680, 330 - into},
-        {"Meuble haut 2 portes", "MH2P080", 1320, 330 - into},
-        {"Meuble haut 1 porte", "MH1P060", 2160, 330 - into},
+        {"Colonne four", "COF060", L - 2760, 580 - into},
+        {"Meuble bas 1 porte", "MB1P060", L - 2120, 580 - into},
+        {"Meuble bas 2 portes", "MB2P080", L - 1480, 580 - into},
+        {"Évier", "EVIER", L - 1480, 540},
+        {"Meuble bas 1 porte", "MB1P060", L - 640, 580 - into},
+        {"Plaque de cuisson", "PLAQUE", L - 640, 560},
+        {"Meuble haut 1 porte", "MH1P060", L - 2120, 330 - into},
+        {"Meuble haut 2 portes", "MH2P080", L - 1480, 330 - into},
+        {"Meuble haut 1 porte", "MH1P060", L - 640, 330 - into},
     };
     auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
     auto* articles = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles")));
