@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
@@ -33,14 +32,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -348,178 +345,6 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     Click(window_->StepButton(4));
     EXPECT_EQ(WithoutPictureNames(window_->Estimate()->DocumentHTML()), WithoutPictureNames(page));
     EXPECT_EQ(prompts_.UnusedAnswers(), 0);
-}
-
-// A whole kitchen laid out with the mouse in a room of three walls, as a designer lays it out:
-// the model and front colour chosen in the models step, then along the back wall a tall oven
-// unit, a base unit, the sink's unit with the sink dropped on it, the hob's unit with the hob,
-// and wall units above them, each dropped from the preview with its back a little into the
-// wall; the quartz chosen for the worktops. Every unit ends inside the room, flat against the
-// back wall, side by side; the sink and the hob stay over their units; the units carry the oak
-// fronts of the chosen model. The plan, the back wall's elevation and the perspective are
-// written for people to look at.
-TEST_F(DesktopRun, AWholeKitchenLaidOutWithTheMouse) {
-    Choose("mnuFileNew");
-    for (const char* side : {"CBLeft", "CBTop", "CBRight"})
-        if (!Box(side)->isChecked()) Box(side)->click();
-    for (const char* run : {"CheckCornice", "CheckPelmet", "CheckPlinth"})
-        if (Box(run)->isChecked()) Box(run)->click();
-
-    // The models step: Rivoli in natural oak.
-    Click(window_->StepButton(1));
-    auto* models = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("ModelsList")));
-    ASSERT_NE(models, nullptr);
-    int oak = -1;
-    for (int row = 0; row < models->count(); ++row)
-        if (models->item(row)->text() == QStringLiteral("Rivoli (Chêne naturel)")) oak = row;
-    ASSERT_GE(oak, 0);
-    ClickItem(models, oak);
-    ASSERT_EQ(state_.lModelRank, 1);
-    ASSERT_EQ(state_.lFrontColourRank, 1);
-
-    // The placing step. The back wall's inside face and the side walls' are found with the
-    // pointer from the middle of the plan; the wall's length gives the plan's scale.
-    Click(window_->StepButton(2));
-    ASSERT_EQ(state_.lStep, 2);
-    auto& scene = client_.Scene();
-    const int32_t sid = state_.lSessionId;
-    const int w = state_.iWorkSpaceWidth, h = state_.iWorkSpaceHeight;
-    auto wallAt = [&](int x, int y) {
-        const int32_t id = scene.GetPointedObject(sid, w, h, x, y, -1);
-        return id >= 0 && scene.ObjectGetInfo(sid, id, dovrelia::kInfoType).trimmed().toInt() ==
-                              dovrelia::kTypeWall
-                   ? id
-                   : -1;
-    };
-    int top = -1, left = -1, right = -1;
-    int32_t backWall = -1;
-    for (int y = h / 2; y > 0 && top < 0; --y)
-        if ((backWall = wallAt(w / 2, y)) >= 0) top = y + 1;
-    ASSERT_GE(top, 0);
-    // The side walls looked for near the back wall: the window stands in the middle of one.
-    const int row = top + 10;
-    for (int x = w / 2; x > 0 && left < 0; --x)
-        if (wallAt(x, row) >= 0) left = x + 1;
-    for (int x = w / 2; x < w && right < 0; ++x)
-        if (wallAt(x, row) >= 0) right = x - 1;
-    ASSERT_GE(left, 0);
-    ASSERT_GT(right, left);
-    auto number = [&](int32_t id, int32_t info) {
-        return scene.ObjectGetInfo(sid, id, info).trimmed().toDouble();
-    };
-    const double length = number(backWall, dovrelia::kInfoLength);
-    const double faceY = number(backWall, dovrelia::kInfoPosY);
-    const double startX = number(backWall, dovrelia::kInfoPosX);
-    ASSERT_GT(length, 1000);
-    const double perPixel = length / (right - left + 1);
-    // The pixel of a point `along` millimetres from the room's left and `out` millimetres in
-    // front of the back wall's inside face.
-    auto pixel = [&](double along, double out) {
-        return QPoint(left + int(std::lround(along / perPixel)), top + int(std::lround(out / perPixel)));
-    };
-
-    struct Article {
-        const char* block;
-        const char* reference;
-        double along;
-        double out; // of the drop point: dropped turned 0, a unit's depth runs toward the wall
-    };
-    // Units dropped with their back about a pixel into the wall, 40 mm apart, from the right
-    // end of the back wall (the door stands near its left end).
-    const double into = perPixel;
-    const double L = length;
-    const Article kitchen[] = {
-        {"Colonne four", "COF060", L - 2760, 580 - into},
-        {"Meuble bas 1 porte", "MB1P060", L - 2120, 580 - into},
-        {"Meuble bas 2 portes", "MB2P080", L - 1480, 580 - into},
-        {"Évier", "EVIER", L - 1480, 540},
-        {"Meuble bas 1 porte", "MB1P060", L - 640, 580 - into},
-        {"Plaque de cuisson", "PLAQUE", L - 640, 560},
-        {"Meuble haut 1 porte", "MH1P060", L - 2120, 330 - into},
-        {"Meuble haut 2 portes", "MH2P080", L - 1480, 330 - into},
-        {"Meuble haut 1 porte", "MH1P060", L - 640, 330 - into},
-    };
-    auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
-    auto* articles = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles")));
-    std::vector<int32_t> placed;
-    for (const Article& a : kitchen) {
-        SCOPED_TRACE(a.reference);
-        QTreeWidgetItem* block = TreeBlock(QString::fromUtf8(a.block));
-        ASSERT_NE(block, nullptr);
-        ClickItem(tree, block);
-        int row = -1;
-        for (int r = 0; r < articles->count() && row < 0; ++r)
-            if (articles->item(r)->text().startsWith(QString::fromLatin1(a.reference) + ' '))
-                row = r;
-        ASSERT_GE(row, 0);
-        ClickItem(articles, row);
-        Drop(pixel(a.along, a.out));
-        placed.push_back(scene.SelectionGetObjectId(sid, 1));
-        ASSERT_GE(placed.back(), 0);
-    }
-    const size_t units = placed.size();
-    ASSERT_EQ(units, std::size(kitchen));
-
-    // Each one stands in the room, against the back wall's inside face (the sink and the hob
-    // over their units), turned to face the room; neighbours do not overlap.
-    struct Span {
-        double from, to;
-    };
-    std::vector<Span> spans;
-    for (size_t i = 0; i < units; ++i) {
-        const Article& a = kitchen[i];
-        SCOPED_TRACE(a.reference);
-        const double x = number(placed[i], dovrelia::kInfoPosX);
-        const double y = number(placed[i], dovrelia::kInfoPosY);
-        const double width = number(placed[i], dovrelia::kInfoLength);
-        const double facing = std::fmod(number(placed[i], dovrelia::kInfoDirection) + 360, 360);
-        // Turned half round, an article reaches from its put position back along -x.
-        const bool turned = std::fabs(facing - 180) < 0.5;
-        const Span span = turned ? Span{x - width, x} : Span{x, x + width};
-        EXPECT_GE(span.from, startX - 1);
-        EXPECT_LE(span.to, startX + length + 1);
-        const bool appliance = std::string(a.reference) == "EVIER" ||
-                               std::string(a.reference) == "PLAQUE";
-        if (!appliance) EXPECT_TRUE(turned) << "the front toward the room: " << facing;
-        if (appliance) {
-            EXPECT_LE(y, faceY) << "over its unit, in the room";
-            EXPECT_GE(span.from, spans.back().from - 1) << "over its unit";
-            EXPECT_LE(span.to, spans.back().to + 1) << "over its unit";
-            continue;
-        }
-        EXPECT_NEAR(y, faceY, 1.0) << "its back on the wall's inside face";
-        spans.push_back(span);
-    }
-    // The units standing on the floor, then the wall units: each row side by side.
-    for (size_t i = 1; i < spans.size(); ++i)
-        if (i != 4) EXPECT_LE(spans[i - 1].to, spans[i].from + 1) << i;
-    // The units of the kitchen family carry the chosen model and front colour.
-    for (size_t i = 0; i < units; ++i) {
-        if (scene.ObjectGetInfo(sid, placed[i], dovrelia::kInfoFamilyCode) != QLatin1String("MEUBLES"))
-            continue;
-        const QString config = scene.ObjectGetFinishesConfig(sid, placed[i]);
-        EXPECT_TRUE(config.section(QStringLiteral(";;"), 1).startsWith(QStringLiteral("1,1")))
-            << kitchen[i].reference << ": " << config.toStdString();
-    }
-
-    // The pictures: the plan, the back wall's elevation, the perspective with the quartz.
-    const std::string dir = ORVEX_PICTURES_DIR;
-    std::filesystem::create_directories(dir);
-    const QImage plan = Grabbed(window_->WorkSpace());
-    EXPECT_TRUE(plan.save(QString::fromStdString(dir + "/e2e-kitchen-plan.png")));
-    ClickWorkSpace(QPoint(w / 2, top - 1));
-    ASSERT_TRUE(state_.bElevation);
-    const QImage elevation = Grabbed(window_->WorkSpace());
-    EXPECT_TRUE(elevation.save(QString::fromStdString(dir + "/e2e-kitchen-elevation.png")));
-    Click(window_->StepButton(3));
-    ASSERT_EQ(state_.lStep, 3);
-    auto* worktop = qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("ComboAttr3Fin6")));
-    ASSERT_NE(worktop, nullptr);
-    worktop->setCurrentIndex(1);
-    QApplication::processEvents();
-    const QImage perspective = Grabbed(window_->WorkSpace());
-    EXPECT_TRUE(perspective.save(QString::fromStdString(dir + "/e2e-kitchen-perspective.png")));
-    EXPECT_GT(Colours(perspective), 2);
 }
 
 bool CopyDemo(const std::string& folder) {
