@@ -189,6 +189,8 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
     if (!Sizes(this, set, drawing2D, drawing3D, sizes, kind, &w, &d, &h, &viewH, &viewV, file))
         return 0;
     const bool is3D = drawing3D >= 0;
+    // Sizes given with nothing in them leave nothing to draw.
+    if (drawing2D < 0 && !is3D && sizes && (w < 1 || d < 1 || h < 1)) return 0;
 
     PICTURE p;
     p.hooks = hooks;
@@ -200,9 +202,10 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
     // Without a model (-1) only the block side is filled.
     p.modelDone = model != -1;
     if (drawing2D < 0 && !is3D) {
-        // No drawing: the finishes themselves are the picture. A texture given as the caller's
-        // brush (a swatch) comes alone; otherwise the model side's set slots, then the block
-        // side's, then the handles', each colour once.
+        // No drawing: the finishes themselves are the picture (at the target's aspect when no
+        // sizes are given, as for a model). A texture given as the caller's brush (a swatch)
+        // comes alone; otherwise the model side's set slots, then the block side's, then the
+        // handles', each colour once.
         std::vector<COLORREF> colours;
         auto take = [&](int16_t slot, const SBRUSH& brush) {
             COLORREF c = 0;
