@@ -18,9 +18,11 @@
 #include "platform/kernel/safe_save.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using orvex::ItemGet;
 using orvex::ItemPut;
@@ -115,6 +117,58 @@ void Recolour(const PICTURE& p, int is3D, const SPEN* pens, const SBRUSH* brushe
                                    p.handleSide.brushes);
 }
 
+// A filled rectangle in one colour.
+void Fill(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, COLORREF colour) {
+    if (right <= left || bottom <= top) return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (!brush) return;
+    const RECT r{left, top, right, bottom};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// The colour a set finish slot paints with; false for an unset slot or a brush that fills
+// nothing.
+bool SlotColour(int16_t slot, const SBRUSH& brush, COLORREF* out) {
+    if (slot < 0 || brush.style == uint16_t(-1)) return false;
+    *out = COLORREF(brush.color & 0xFFFFFF);
+    return true;
+}
+
+// An item that has neither a plan nor a 3D drawing is drawn as a sample of its finishes, at
+// the aspect of its width and depth (the target's own when it has none), isotropically within
+// the margins: a texture alone (a swatch) fills it; a model's finishes make a door front in the
+// model's first colour framed by its second (the carcass), with a handle bar in the next one.
+// False when there is no colour to draw.
+bool DrawFinishSample(HDC dc, const RECT* target, int32_t w, int32_t d,
+                      const std::vector<COLORREF>& colours) {
+    if (colours.empty()) return false;
+    const int32_t room = std::max<int32_t>(1, target->right - target->left - 2 * kPictureMargin);
+    const int32_t roomY = std::max<int32_t>(1, target->bottom - target->top - 2 * kPictureMargin);
+    double aspect = w >= 1 && d >= 1 ? double(w) / d : double(room) / roomY;
+    int32_t sw = room, sh = int32_t(std::lround(room / aspect));
+    if (sh > roomY) {
+        sh = roomY;
+        sw = std::max<int32_t>(1, int32_t(std::lround(roomY * aspect)));
+    }
+    const int32_t left = target->left + (target->right - target->left - sw) / 2;
+    const int32_t top = target->top + (target->bottom - target->top - sh) / 2;
+    if (colours.size() == 1) {
+        Fill(dc, left, top, left + sw, top + sh, colours[0]);
+        return true;
+    }
+    const int32_t frame = std::max<int32_t>(2, std::min(sw, sh) / 10);
+    Fill(dc, left, top, left + sw, top + sh, colours[1]);
+    Fill(dc, left + frame, top + frame, left + sw - frame, top + sh - frame, colours[0]);
+    if (colours.size() > 2) {
+        // A door's handle: a bar standing near the front's right edge.
+        const int32_t barW = std::max<int32_t>(2, sw / 20);
+        const int32_t barX = left + sw - frame - 2 * barW;
+        Fill(dc, barX, top + sh / 4, barX + barW, top + sh - sh / 4, colours[2]);
+    }
+    return true;
+}
+
 } // namespace
 
 const CATALOGPICTUREHOOKS* CATALOG_SetPictureHooks(const CATALOGPICTUREHOOKS* hooks) {
@@ -140,7 +194,8 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
     if (!Sizes(this, set, drawing2D, drawing3D, sizes, kind, &w, &d, &h, &viewH, &viewV, file))
         return 0;
     const bool is3D = drawing3D >= 0;
-    if (drawing2D < 0 && !is3D && (w < 1 || d < 1 || h < 1)) return 0;
+    // Sizes given with nothing in them leave nothing to draw.
+    if (drawing2D < 0 && !is3D && sizes && (w < 1 || d < 1 || h < 1)) return 0;
 
     PICTURE p;
     p.hooks = hooks;
@@ -151,6 +206,30 @@ int CATALOG::DrawItem(const char* path, int set, int drawing2D, int drawing3D, c
         return 0;
     // Without a model (-1) only the block side is filled.
     p.modelDone = model != -1;
+    if (drawing2D < 0 && !is3D) {
+        // No drawing: the finishes themselves are the picture (at the target's aspect when no
+        // sizes are given, as for a model). A texture given as the caller's brush (a swatch)
+        // comes alone; otherwise the model side's set slots, then the block side's, then the
+        // handles', each colour once.
+        std::vector<COLORREF> colours;
+        auto take = [&](int16_t slot, const SBRUSH& brush) {
+            COLORREF c = 0;
+            if (!SlotColour(slot, brush, &c)) return;
+            for (COLORREF k : colours)
+                if (k == c) return;
+            colours.push_back(c);
+        };
+        if (brushes) {
+            take(0, brushes[0]);
+        } else {
+            for (const FINISHSLOTS* side : {p.modelDone ? &p.modelSide : nullptr, &p.blockSide,
+                                            p.handles.count > 0 ? &p.handleSide : nullptr})
+                for (int k = 0; side && k < 8; ++k)
+                    take(side->slots[k], side->brushes[k]);
+        }
+        FillRect(dc, target, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        return DrawFinishSample(dc, target, w, d, colours) ? 1 : 0;
+    }
     p.objects.Create(8, kPictureObjectSize);
     uint8_t* object = static_cast<uint8_t*>(p.objects.NewItems(1));
     if (!object) return 0;

@@ -406,12 +406,12 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
     const bool reversed = (o->state & kObjReversed) != 0;
 
     if (alongOwnAxis == 0) {
+        // Everything put on a wall stands on the side its depth runs to (a wall's thickness, an
+        // article's depth from its back): on the wall's far face it takes the wall's angle, on
+        // its near face it faces the other way, so that it stays on the selection's side
+        // whichever way round the room was laid. A reversed object runs the other way.
         double target = wallAngle;
-        if (o->kind == OBJTYPE_WALL) {
-            if ((!farFace && !reversed) || (farFace && reversed)) target += M_PI;
-        } else if (reversed) {
-            target += M_PI;
-        }
+        if (farFace == reversed) target += M_PI;
         const POINT3D pivot = At(centre, 0);
         if (o->angle != target)
             TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, target, 0, 0);

@@ -132,7 +132,9 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
                     d = def;
                 } else {
                     if (g != -1) d = GetGenericModelChoice(g, check ? o : nullptr, type);
-                    if (mode == kModeMustChoose && check) {
+                    // A line that must be chosen takes what the user chose for the scene (the
+                    // generic's choice); only when there is none is it left unset and missing.
+                    if (mode == kModeMustChoose && check && d == -1) {
                         missing = true;
                         continue;
                     }
@@ -182,7 +184,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
                     if (g != -1)
                         d = GetGenericBlockChoice(g, check ? o : nullptr, type, char(kind),
                                                   short(line));
-                    if (mode == kModeMustChoose && check) {
+                    if (mode == kModeMustChoose && check && d == -1) {
                         missing = true;
                         continue;
                     }

@@ -111,8 +111,8 @@ TEST_F(DemoWorktops, TheReferenceLeadsToTwoRangesOfTheWorktopFamily) {
     EXPECT_NE(LineInfo(11, 0, std::atoi(LineInfo(2, 0, units, 8).c_str()), 1), familyCode);
 }
 
-// Each finish's swatch is exported as the desktop exports it, at the size asked; the laminate's
-// is light.
+// Each finish's swatch is exported as the desktop exports it, at the size asked: the finish's
+// colour at the worktop's aspect on white, the laminate's light and the quartz's dark.
 TEST_F(DemoWorktops, SwatchesAreExportedForBothFinishes) {
     const int line = LineRankFromName(3, Ini("Reference"));
     ASSERT_GT(line, 0);
@@ -148,8 +148,22 @@ TEST_F(DemoWorktops, SwatchesAreExportedForBothFinishes) {
                     sum += static_cast<unsigned char>(
                         bytes[offset + size_t(y) * stride + size_t(x) * 3 + size_t(k)]);
         brightness[finish - 1] = sum / (width * 30 * 3);
+        // The swatch is the finish's texture drawn at the worktop's aspect within the margins:
+        // its middle is the texture's colour (blue, green, red in the file), the margins white.
+        const uint8_t colour = finish == 1 ? 0xF4 : 0x20; // the laminate's white, the granite
+        for (int k = 0; k < 3; ++k) {
+            double middle = 0;
+            for (int y = 12; y < 18; ++y)
+                for (int x = 24; x < 36; ++x)
+                    middle += static_cast<unsigned char>(
+                        bytes[offset + size_t(y) * stride + size_t(x) * 3 + size_t(k)]);
+            EXPECT_NEAR(middle / (6 * 12), colour, 2) << "channel " << k;
+        }
+        const auto corner = static_cast<unsigned char>(bytes[offset]);
+        EXPECT_EQ(corner, 0xFF) << "a white margin";
     }
     EXPECT_GT(brightness[0], 180) << "the white laminate";
+    EXPECT_LT(brightness[1], brightness[0]) << "the black quartz";
 }
 
 } // namespace

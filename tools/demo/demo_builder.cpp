@@ -115,6 +115,7 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.linearType = spec.linearType;
     b.family = int16_t(spec.family);
     b.layer = spec.layer;
+    b.flags3 = spec.flags3;
     // A block of a family takes its flags and finish types as the catalogue editor gives them.
     if (spec.family >= 0) cat_->ApplyFamily(&b);
     b.SetCode(spec.code);

@@ -37,6 +37,7 @@ struct BlockSpec {
     // Its catalogue layer, which the estimate's headings read as the article's sub-topic
     // (demo::kLayerUnits ...); 255 none.
     uint8_t layer = 255;
+    uint16_t flags3 = 0; // the block's third flag word (0x2: it takes an automatic altitude)
 };
 
 // A point of a 2D drawing at shares of its width and depth, moved by offsets in units.

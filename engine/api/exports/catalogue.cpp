@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_views.h"
 #include "engine/base/list.h"
+#include "engine/base/penbrush.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3d.h"
 
@@ -308,10 +309,16 @@ int CAT_ExportTextureImage(int32_t session, CATALOG* c, const char* catalogFile,
     size.x = width;
     size.y = depth;
     size.z = kSwatchThickness;
-    // The choice whose texture it is fills the finish slots of its side.
+    // The choice whose texture it is fills the finish slots of its side; the texture itself
+    // is the swatch's brush.
     const int16_t chosen = int16_t(choice);
     const bool model = choiceList == 32;
-    return c->ExportItemImage(catalogFile, 0, -1, -1, &size, 0, 0, -1, nullptr, nullptr, -1,
+    const int16_t slot = int16_t(texture);
+    SPEN pen{};
+    SBRUSH brush{};
+    brush.style = uint16_t(-1);
+    c->GetTexturePensAndBrushes(&slot, 1, &pen, &brush, OwnFile(c));
+    return c->ExportItemImage(catalogFile, 0, -1, -1, &size, 0, 0, -1, &pen, &brush, -1,
                               model ? 0 : -1, model ? &chosen : nullptr, model ? 1 : 0,
                               model ? nullptr : &chosen, model ? 0 : 1, kImageDrawMode, 0, 0,
                               imageFile, xResolution, yResolution, antiAliasing, OwnFile(c));

@@ -72,10 +72,24 @@ TEST_F(ModelsOnDemo, EachModelInEachFrontColour) {
             EXPECT_EQ(dovrelia::ItemTag(List()->item(i)), QStringLiteral("%1-%2").arg(m).arg(f));
             EXPECT_EQ(window_->ModelsImages()[size_t(i)].size(), QSize(100, 87)) << i;
         }
-    // The engine's model pictures hold no drawing (a model has none of its own): each is the
-    // empty, white picture of the size asked, never a black one left from a failed export.
-    for (size_t i = 0; i < window_->ModelsImages().size(); ++i)
-        EXPECT_GT(Middle(window_->ModelsImages()[i].toImage()).lightness(), 240) << i;
+    // Each picture is a door front in its colour, framed by the carcass with its handle: its
+    // middle is the front colour (the demo's white lacquer, oak and anthracite), and the
+    // picture is not one colour.
+    const QColor colours[3] = {QColor(0xF4, 0xF4, 0xF4), QColor(0xC0, 0x8C, 0x5A),
+                               QColor(0x50, 0x50, 0x50)};
+    for (size_t i = 0; i < window_->ModelsImages().size(); ++i) {
+        const QImage picture = window_->ModelsImages()[i].toImage();
+        const QColor middle = Middle(picture);
+        const QColor& front = colours[i % 3];
+        EXPECT_NEAR(middle.red(), front.red(), 12) << i;
+        EXPECT_NEAR(middle.green(), front.green(), 12) << i;
+        EXPECT_NEAR(middle.blue(), front.blue(), 12) << i;
+        bool uniform = true;
+        for (int y = 0; y < picture.height() && uniform; ++y)
+            for (int x = 0; x < picture.width() && uniform; ++x)
+                uniform = picture.pixel(x, y) == picture.pixel(0, 0);
+        EXPECT_FALSE(uniform) << i;
+    }
 }
 
 TEST_F(ModelsOnDemo, APictureClickChoosesTheKitchenModelAndFrontColour) {

@@ -228,7 +228,8 @@ TEST_F(CollisionTest, AnObstacleThatOnlyTouchesOrLiesAboveGivesNoDrop) {
 // Putting against a wall
 
 // A wall along x from the origin, 3,000 long: its far face (y = 200) faces a selection above
-// it, its near face (y = 0) one below.
+// it, its near face (y = 0) one below; either way the selection stays on its own side, its
+// depth running away from the wall.
 TEST_F(CollisionTest, PutAgainstAWallTurnsToItsAngleAndSlidesOntoTheNearerFace) {
     struct Case {
         const char* what;
@@ -240,7 +241,8 @@ TEST_F(CollisionTest, PutAgainstAWallTurnsToItsAngleAndSlidesOntoTheNearerFace) 
     const Case cases[] = {
         {"above, facing it", 600, false, 0.0, 200},
         {"above, reversed", 600, true, kPi, 200},
-        {"below", -900, false, 0.0, 0},
+        {"below", -900, false, kPi, 0},
+        {"below, reversed", -900, true, 0.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -103,7 +103,7 @@ TEST_F(GenericObjects, ModesDecideWhatAMissingLineTakes) {
         {"automatic takes the default", 0x08, 3, white, 0},
         {"default allowed takes the generic's", 0x02, 3, ash, 0},
         {"fallback takes the generic's", 0x0a, 3, ash, 0},
-        {"must be chosen stays unset with check", 0x00, 3, -1, 1},
+        {"must be chosen takes the generic's with check", 0x00, 3, ash, 0},
         {"must be chosen takes the generic's without check", 0x00, 2, ash, 0},
     };
     for (const Case& k : cases) {
@@ -117,6 +117,15 @@ TEST_F(GenericObjects, ModesDecideWhatAMissingLineTakes) {
 }
 
 TEST_F(GenericObjects, FallbackDefaultIsReportedAndMissingLinesTakeTheFirstChoiceAtLastResort) {
+    // A line that must be chosen, with an empty new generic and no like object, stays unset
+    // and counts as missing when checking.
+    SetMode(true, fronts, 0x00);
+    SetMode(true, handles, 0x08);
+    OBJECT unset = Article(model);
+    EXPECT_EQ(s->InitObjectGenericAndFinishes(&unset, 1), 1);
+    EXPECT_EQ(+unset.modelChoices[0], -1);
+    EXPECT_EQ(+unset.modelChoices[1], h1);
+
     // An empty new generic and no like object: a fallback line takes its default and the
     // call reports it when checking.
     SetMode(true, fronts, 0x0a);
