@@ -297,15 +297,12 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
         const bool front = InClasses(firstClass, 11, 18);
         const bool back = InClasses(firstClass, 19, 26);
 
-        // The visible outline that bounds the decor, in camera axes. A flat decor is laid out
-        // in the units of its face and kept whatever the camera does: bounded by what one
-        // camera saw (and in axes that are not its own), it lost or misplaced its fronts once
-        // the camera had moved.
+        // The visible outline that bounds the decor, in camera axes.
         OwnedList bound;
         bound.list.Create(16, sizeof(POINT3D));
         const POINT3D* clip = nullptr;
         int clipCount = 0;
-        if ((drawFlags & kDrawDecorClip) && k < 2 && !flat) {
+        if ((drawFlags & kDrawDecorClip) && k < 2) {
             std::vector<POINT3D> turned(static_cast<size_t>(outlineCount));
             observer.RotatePoints3D(outlineCount, outline, turned.data(), nullptr, nullptr);
             PLANENORMAL normals[6];

@@ -1726,7 +1726,7 @@ void ExpectSameFronts(const Fronts& got, const Fronts& want, const char* what) {
 TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
     BuildOnDemoSettings();
     ASSERT_FALSE(HasFatalFailure());
-    constexpr int W = 400, H = 300;
+    constexpr int W = 800, H = 600;
     const std::string folder = testsupport::MakeTestFolder("fronts");
     const std::string photoFile = folder + "/photo.bmp";
     struct Views {
@@ -1760,8 +1760,12 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
     EXPECT_GT(fresh.hidden.handles, 100u) << "the handles are in the picture";
     {
         SCOPED_TRACE("after the flat camera calls");
-        flatCalls(150, -15, POINT3D{600, 4200, 1900, 0});
-        draw();
+        // Close to the run and turned, so that the camera sees part of the fronts only; the
+        // views drawn there as a designer goes through them.
+        flatCalls(205, -20, POINT3D{2600, 1500, 1300, 0});
+        Drawn(9, W, H);
+        Rendered(6, photoFile, W, H);
+        Drawn(9, W, H);
         flatCalls(180, 0, home);
         expectSame(draw(), fresh);
     }
@@ -1783,12 +1787,16 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
     {
         SCOPED_TRACE("after a save and a load");
         const std::string path = platform::EnginePath(folder + "/kitchen.scn");
+        const int objects = s->GetObjectNb();
         ASSERT_EQ(s->WriteFile(path.c_str()), 0);
         FreeTestScene(s);
         s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
         ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(s->GetObjectNb(), objects);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         KitchenPerspective(W, H);
-        expectSame(draw(), fresh);
+        const Views loaded = draw();
+        expectSame(loaded, fresh);
     }
     std::filesystem::remove_all(folder);
 }
