@@ -15,6 +15,7 @@
 #include "engine/catalog/catalog_variant.h"
 #include "engine/geometry/primitive.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,34 @@ void CatalogueBuilder::PlanShape(int drawing, int kind, int symbol,
           "shape of plan drawing " + std::to_string(drawing));
 }
 
+int CatalogueBuilder::DoorPlan(const char* name, int symbol) {
+    const int drawing = Plan(name, symbol);
+    // Both axes shares of the width: the leaf is as long as the door is wide.
+    auto across = [](int xn, int xd, int yn, int yd) {
+        VPOINT2D p = DrawingPoint(xn, xd, 0, yn, yd, 0);
+        p.flags = uint16_t((p.flags & ~(kVpXFromP | kVpYFromP)) | kVpXFromL | kVpYFromL);
+        return p;
+    };
+    PlanShape(drawing, 1, symbol, {across(0, 1, 0, 1), across(0, 1, -1, 1)});
+    constexpr int kSteps = 12;
+    std::vector<VPOINT2D> arc;
+    for (int k = 0; k <= kSteps; ++k) {
+        const double a = M_PI / 2 * k / kSteps;
+        arc.push_back(across(int(std::lround(1000 * std::cos(a))), 1000,
+                             -int(std::lround(1000 * std::sin(a))), 1000));
+    }
+    PlanShape(drawing, 1, symbol, arc);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::WindowPlan(const char* name, int symbol) {
+    const int drawing = Plan(name, symbol);
+    for (const int y : {38, 62})
+        PlanShape(drawing, 1, symbol,
+                  {DrawingPoint(0, 1, 0, y, 100, 0), DrawingPoint(1, 1, 0, y, 100, 0)});
+    return Ok() ? drawing : -1;
+}
+
 int CatalogueBuilder::Box(const char* name, int colourClass) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(34)->count - 1;
@@ -256,8 +285,8 @@ int CatalogueBuilder::OpeningFrame(const char* name, int reveal, int16_t leaf) {
     auto at = [&xz](int k, int yn, int yd, int dy) {
         VPOINT3D p;
         p.Init();
-        p.Set(int16_t(xz[k][0]), 1, 0, int16_t(yn), int16_t(yd), int16_t(dy), int16_t(xz[k][1]),
-              1, 0);
+        p.Set(int16_t(xz[k][0]), 1, 0, int16_t(yn), int16_t(yd), int16_t(dy), int16_t(xz[k][1]), 1,
+              0);
         return p;
     };
     LIST points;

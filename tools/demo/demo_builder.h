@@ -79,6 +79,11 @@ class CatalogueBuilder {
     // (kind 0) or a polyline (kind 1) through the points, or an ellipse (kind 11) of a size at
     // a centre (the first two points).
     void PlanShape(int drawing, int kind, int symbol, const std::vector<VPOINT2D>& points);
+    // The plan of a door: its frame over the width and depth, its leaf open square to the wall
+    // and the arc the leaf sweeps, before the depth's 0 (the room's side); its rank.
+    int DoorPlan(const char* name, int symbol);
+    // The plan of a window: its frame and the glazing's two lines along the wall; its rank.
+    int WindowPlan(const char* name, int symbol);
     // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
     // colour class (1: the block's own finish); its rank.
     int Box(const char* name, int colourClass = 1);

@@ -30,9 +30,6 @@ VPOINT2D Across(int xn, int xd, int yn, int yd) {
     return p;
 }
 
-// The steps of a door's swing arc over its quarter turn.
-constexpr int kSwingSteps = 12;
-
 // A hob's rings: centres in hundredths of its width and depth, diameters in hundredths of its
 // width; the large ones on the left.
 struct HobRing {
@@ -49,8 +46,8 @@ std::vector<VPOINT2D> RingOutline(const HobRing& r, int width, int depth) {
         const double a = 2 * M_PI * k / kSides;
         const double x = r.x / 100.0 + r.size / 200.0 * std::cos(a);
         const double y = r.y / 100.0 + r.size / 200.0 * std::sin(a) * width / depth;
-        out.push_back(DrawingPoint(int(std::lround(x * 1000)), 1000, 0,
-                                   int(std::lround(y * 1000)), 1000, 0));
+        out.push_back(
+            DrawingPoint(int(std::lround(x * 1000)), 1000, 0, int(std::lround(y * 1000)), 1000, 0));
     }
     return out;
 }
@@ -319,9 +316,9 @@ std::string WriteDemoCatalogue(Output& out) {
     for (const HobRing& r : kHobRings) {
         b.PlanShape(hobPlan, 11, applianceSymbol,
                     {DrawingPoint(r.x, 100, 0, r.y, 100, 0), Across(r.size, 100, r.size, 100)});
-        b.PlanShape(hobPlan, 11, applianceSymbol,
-                    {DrawingPoint(r.x, 100, 0, r.y, 100, 0),
-                     Across(r.size / 2, 100, r.size / 2, 100)});
+        b.PlanShape(
+            hobPlan, 11, applianceSymbol,
+            {DrawingPoint(r.x, 100, 0, r.y, 100, 0), Across(r.size / 2, 100, r.size / 2, 100)});
     }
     const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);
     const int worktopPlan = b.Plan(t.Use("Plan de travail", "Worktop"), worktopSymbol);
@@ -547,24 +544,11 @@ std::string WriteDemoCatalogue(Output& out) {
     // In plan a door is its frame in the wall, its leaf open square to the wall and the arc
     // the leaf sweeps, on the side of the room (before the depth's 0); a window its frame with
     // the glazing's two lines along the wall.
-    const int doorPlan = b.Plan(t.Use("Porte", "Door"), openingSymbol);
-    b.PlanShape(doorPlan, 1, openingSymbol, {Across(0, 1, 0, 1), Across(0, 1, -1, 1)});
-    {
-        std::vector<VPOINT2D> arc;
-        for (int k = 0; k <= kSwingSteps; ++k) {
-            const double a = M_PI / 2 * k / kSwingSteps;
-            arc.push_back(Across(int(std::lround(1000 * std::cos(a))), 1000,
-                                 -int(std::lround(1000 * std::sin(a))), 1000));
-        }
-        b.PlanShape(doorPlan, 1, openingSymbol, arc);
-    }
-    const int windowPlan = b.Plan(t.Use("Fenêtre", "Window"), openingSymbol);
-    for (const int y : {38, 62})
-        b.PlanShape(windowPlan, 1, openingSymbol,
-                    {DrawingPoint(0, 1, 0, y, 100, 0), DrawingPoint(1, 1, 0, y, 100, 0)});
+    const int doorPlan = b.DoorPlan(t.Use("Porte de passage", "Doorway"), openingSymbol);
+    const int windowPlan = b.WindowPlan(t.Use("Fenêtre", "Window"), openingSymbol);
     // In 3D both are open through the wall round what fills them: a door's leaf 40 thick, a
     // window's pane, across the middle of the wall, their reveals white.
-    const int door3D = b.OpeningFrame(t.Use("Porte", "Door"), white, 40);
+    const int door3D = b.OpeningFrame(t.Use("Porte de passage", "Doorway"), white, 40);
     const int window3D = b.OpeningFrame(t.Use("Fenêtre", "Window"), white, 0);
     const int joinery = b.Category(t.Use("Menuiseries", "Doors and windows"), "MENU");
     struct Opening {

@@ -1375,6 +1375,20 @@ TEST_F(DemoKitchen, TheDemoSettingsLightTheKitchenFromInsideTheRoom) {
     const Pixels q = Drawn(4, W, H);
     ASSERT_EQ(q.width, W);
     WriteBmp(q, dir + "/kitchen-inside-hidden-faces.bmp");
+    // The faces reach the picture's edges: where they cover the column 20 pixels in from an
+    // edge, they cover the edge's own column too.
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side ? "right edge" : "left edge");
+        const int edge = side ? W - 1 : 0, inside = side ? W - 21 : 20;
+        int covered = 0, reached = 0;
+        for (int y = 0; y < H; ++y) {
+            if (q.At(inside, y) == kWhite) continue;
+            ++covered;
+            reached += q.At(edge, y) != kWhite;
+        }
+        ASSERT_GT(covered, H / 2);
+        EXPECT_GE(reached * 100, covered * 98) << "a strip along the edge is left undrawn";
+    }
     double sum[3] = {0, 0, 0};
     size_t n = 0;
     for (uint32_t c : q.rgb) {
@@ -1409,8 +1423,8 @@ TEST_F(DemoKitchen, OpeningsAreDrawnInPlanWhereTheirHolesAre) {
     const Case openings[] = {{"FE080", 900, 1000}, {"PO080", 300, 0}};
     for (const bool clockwise : {true, false}) {
         for (const Case& c : openings) {
-            SCOPED_TRACE(testing::Message() << (clockwise ? "clockwise, " : "counter-clockwise, ")
-                                            << c.reference);
+            SCOPED_TRACE(testing::Message()
+                         << (clockwise ? "clockwise, " : "counter-clockwise, ") << c.reference);
             FreeTestScene(s);
             s = NewTestScene();
             const std::array<int, 4> w = Square(L, clockwise);
