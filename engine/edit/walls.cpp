@@ -2,8 +2,8 @@
 // dimensions that follow a wall, opening lists and spans, chains of joined walls.
 //
 // A wall's first plan polygon has at least eight points: 0 and 1 at its start, 6 and 7 at its
-// end; the line from point 1 (point 0 when the start is mitred) to point 7 is the reference
-// line along which hosted objects are measured.
+// end; the line from point 1 (point 0 when the plan builder cuts the start as a mitre) to point 7
+// is the reference line along which hosted objects are measured.
 #include "engine/edit/walls.h"
 
 #include "engine/base/list.h"
@@ -14,6 +14,7 @@
 #include "engine/geometry/polybool.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/view/wall_cut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,8 +234,14 @@ int SCENE::PlaceObjectOnHostWall(OBJECT* object, int turn) {
     const bool mitred0 = IsMitred(wall->cutAngle[0]);
     const bool mitred1 = IsMitred(wall->cutAngle[1]);
 
-    // Centre distance along the reference line.
-    const POINT2D S = mitred0 ? P[0] : P[1];
+    // Centre distance along the reference line, from its start: of points 0 and 1, the one the
+    // plan builder left at the wall's start. The builder moves its corners by the cut as it
+    // reads it (half a turn round the stored one), so that is point 0 where the builder's cut
+    // is a mitre; read from the stored angle, a start joined to another wall began the line a
+    // thickness off, and the plan's gap and the dimensions, which measure from the wall's
+    // start, stood that far from the opening.
+    const bool builderMitred0 = IsMitred(scene2d_detail::WallBuilderCut(wall->cutAngle[0]));
+    const POINT2D S = builderMitred0 ? P[0] : P[1];
     int32_t centre[2];
     object->GetCenter2D(centre);
     const POINT2D c2{centre[0], centre[1]};

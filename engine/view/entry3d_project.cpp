@@ -3,6 +3,7 @@
 // by the camera's planes and written as 2D view points.
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -149,6 +150,18 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
     PLANENORMAL planes[6];
     for (int j = 0; j < planeCount; ++j)
         planes[j] = PLANENORMAL{obs.clipNormals[j].x, obs.clipNormals[j].y, obs.clipNormals[j].z};
+    // A perspective's planes meet midway between the two eyes, while the view is projected
+    // from the current eye: cut there, the faces lost a strip of the eye's field on one side
+    // (some pixels wide at the picture's edge, more for what stands near). Each side plane is
+    // moved out to the eye on its side, so that the faces cover the field of either eye.
+    POINT3D clipPoints[6];
+    for (int j = 0; j < 6; ++j)
+        clipPoints[j] = obs.clipPoints[j];
+    if (!(obs.flags & kObserverElevation) && planeCount >= 2) {
+        const int64_t half = std::abs(int64_t(obs.eyeStep) / 2);
+        clipPoints[0].x = geom::Clamp32(int64_t(clipPoints[0].x) - half);
+        clipPoints[1].x = geom::Clamp32(int64_t(clipPoints[1].x) + half);
+    }
 
     LIST work, clipped;
     work.Create(25, int(sizeof(POINT3D)));
@@ -271,7 +284,7 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
                         clipped.Clear();
                         const int r = POINT3D::Polygon_ClipByPlanes(
                             static_cast<const POINT3D*>(work.UseItems()), work.count,
-                            prim.type == 1 ? 0 : 1, obs.clipPoints, planes, planeCount, &clipped);
+                            prim.type == 1 ? 0 : 1, clipPoints, planes, planeCount, &clipped);
                         if (r == 1) {
                             if (!work.SetItems(clipped.UseItems(), clipped.count)) {
                                 failed = true;

@@ -41,6 +41,10 @@ constexpr int kMaxImageSide = 16384;
 // order and the realist pass as the store asks.
 constexpr uint32_t kPhotoPrepareFlags = 0x200018;
 
+// A plan or an elevation fitted to its entries keeps this share of its larger side free on
+// each side.
+constexpr int64_t kFitMarginShare = 24;
+
 // The draw flags of a metafile export.
 constexpr uint32_t kMetafileDrawFlags = 0x600;
 
@@ -157,8 +161,20 @@ int DrawView(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
     if (exportFlags & kExportFitEntries) {
         const SCENE2D& store = mode == 0 ? scene->store2D : space;
         RECT2D all;
-        if (store.GetEntriesRect2D(0, store.layer0.clusters.count, &all, 0))
+        if (store.GetEntriesRect2D(0, store.layer0.clusters.count, &all, 0)) {
+            // A plan or an elevation fitted to its entries keeps a margin round them: drawn
+            // edge to edge, the outer walls' outlines and hatching fell on the picture's edges
+            // and were cut.
+            if (scene->viewMode == 0 || scene->viewMode == 1) {
+                const int64_t w = int64_t(all.xmax) - all.xmin, h = int64_t(all.ymax) - all.ymin;
+                const int64_t m = std::max(w, h) / kFitMarginShare;
+                all.xmin = Clamp32(all.xmin - m);
+                all.ymin = Clamp32(all.ymin - m);
+                all.xmax = Clamp32(all.xmax + m);
+                all.ymax = Clamp32(all.ymax + m);
+            }
             scene->SetZoomRect2D(&all, scene->viewMode);
+        }
     }
 
     scene->SetupDC(dc, &whole, 0, 0);

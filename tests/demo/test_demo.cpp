@@ -225,7 +225,7 @@ TEST_F(DemoInstallation, EngineIniNamesTheFolderTopicsAndSubtypes) {
         EXPECT_STRNE(text, "") << key;
     }
     GetPrivateProfileStringA("Scene", "Light", "", text, sizeof text, built.c_str());
-    EXPECT_STREQ(text, "70,30,45,-45");
+    EXPECT_STREQ(text, "70,30,-120,-50");
 }
 
 // The kitchen catalogue's contents: the categories in their order, the widths of the base

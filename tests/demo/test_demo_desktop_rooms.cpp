@@ -574,6 +574,21 @@ TEST_F(DemoRooms, ThePerspectiveOfATemplateShowsTheRoomFromAbove) {
     }
 }
 
+// A template's light falls from the room on the units along its top wall, whose fronts face the
+// plan's bottom side, where the designer looks from: it travels up the plan and down.
+TEST_F(DemoRooms, ATemplatesLightFallsOnTheUnitsAlongItsTopWall) {
+    for (const char* name : {"1111.SCN", "1001.SCN"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Load(name));
+        const SCENE* scene = SDK_DefaultSession()->scene;
+        ASSERT_NE(scene, nullptr);
+        const double h = scene->store3D.light.horizontal, v = scene->store3D.light.vertical;
+        EXPECT_GT(std::cos(v) * std::sin(h), 0.5) << "towards the top wall";
+        EXPECT_GT(-std::sin(v), 0.5) << "from above";
+        EXPECT_GT(+scene->store3D.light.value1, 0);
+    }
+}
+
 // The three sets of DOV.LAY are in the file for every kind of view and load into a scene: the
 // room step keeps the furniture's dimensions out and the placing plan shows everything.
 TEST_F(DemoRooms, TheStepsLayerSetsLoadAndDiffer) {

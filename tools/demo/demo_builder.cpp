@@ -15,6 +15,7 @@
 #include "engine/catalog/catalog_variant.h"
 #include "engine/geometry/primitive.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,46 @@ int CatalogueBuilder::Plan(const char* name, int symbol, int ellipses) {
     return Ok() ? drawing : -1;
 }
 
+void CatalogueBuilder::PlanShape(int drawing, int kind, int symbol,
+                                 const std::vector<VPOINT2D>& points) {
+    if (!Ok()) return;
+    const VPOINT2D* p = points.data();
+    const bool ellipse = kind == 11;
+    Check(drawing >= 0 && (!ellipse || points.size() == 2) &&
+              cat_->Build2DPrimitive(0, drawing, kind, 0, 0, symbol, ellipse ? &p[0] : nullptr,
+                                     ellipse ? &p[1] : nullptr, ellipse ? nullptr : p,
+                                     ellipse ? 0 : int(points.size())),
+          "shape of plan drawing " + std::to_string(drawing));
+}
+
+int CatalogueBuilder::DoorPlan(const char* name, int symbol) {
+    const int drawing = Plan(name, symbol);
+    // Both axes shares of the width: the leaf is as long as the door is wide.
+    auto across = [](int xn, int xd, int yn, int yd) {
+        VPOINT2D p = DrawingPoint(xn, xd, 0, yn, yd, 0);
+        p.flags = uint16_t((p.flags & ~(kVpXFromP | kVpYFromP)) | kVpXFromL | kVpYFromL);
+        return p;
+    };
+    PlanShape(drawing, 1, symbol, {across(0, 1, 0, 1), across(0, 1, -1, 1)});
+    constexpr int kSteps = 12;
+    std::vector<VPOINT2D> arc;
+    for (int k = 0; k <= kSteps; ++k) {
+        const double a = M_PI / 2 * k / kSteps;
+        arc.push_back(across(int(std::lround(1000 * std::cos(a))), 1000,
+                             -int(std::lround(1000 * std::sin(a))), 1000));
+    }
+    PlanShape(drawing, 1, symbol, arc);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::WindowPlan(const char* name, int symbol) {
+    const int drawing = Plan(name, symbol);
+    for (const int y : {38, 62})
+        PlanShape(drawing, 1, symbol,
+                  {DrawingPoint(0, 1, 0, y, 100, 0), DrawingPoint(1, 1, 0, y, 100, 0)});
+    return Ok() ? drawing : -1;
+}
+
 int CatalogueBuilder::Box(const char* name, int colourClass) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(34)->count - 1;
@@ -234,6 +275,89 @@ int CatalogueBuilder::OpeningBox(const char* name) {
     }
     points.Destroy();
     Check(added, std::string("opening ") + name);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::OpeningFrame(const char* name, int reveal, int16_t leaf) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(34)->count - 1;
+    // Corners of the opening's front (x along the width, z up), at a depth given as a share
+    // of the wall's thickness moved by some units.
+    const int xz[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    auto at = [&xz](int k, int yn, int yd, int dy) {
+        VPOINT3D p;
+        p.Init();
+        p.Set(int16_t(xz[k][0]), 1, 0, int16_t(yn), int16_t(yd), int16_t(dy), int16_t(xz[k][1]), 1,
+              0);
+        return p;
+    };
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    int added = 1;
+    auto add = [&](uint8_t kind, uint8_t colourClass, int texture,
+                   std::initializer_list<VPOINT3D> ring) {
+        PRIMITIVE p;
+        p.Init(kind);
+        p.texture = int16_t(texture);
+        p.colourClass = colourClass;
+        points.Clear();
+        added = added && points.AddItems(ring.begin(), int(ring.size())) &&
+                D2311(cat_, &p, &points, drawing, -1);
+    };
+    // The outlines the wall cuts out, wound like a box's faces (clockwise seen from outside),
+    // open rings of four points: snap point runs, which no view draws and no renderer takes,
+    // so that the opening shows through where a face would close it.
+    constexpr uint8_t kSnapPoints = 39, kFace = 15, kDoubleFace = 25;
+    add(kSnapPoints, 1, -1, {at(0, 0, 1, 0), at(1, 0, 1, 0), at(2, 0, 1, 0), at(3, 0, 1, 0)});
+    add(kSnapPoints, 1, -1, {at(3, 1, 1, 0), at(2, 1, 1, 0), at(1, 1, 1, 0), at(0, 1, 1, 0)});
+    // The reveals: the sides, the head and the sill of the hole through the wall.
+    for (int e = 0; e < 4; ++e)
+        add(kDoubleFace, 0, reveal,
+            {at(e, 0, 1, 0), at(e, 1, 1, 0), at((e + 1) % 4, 1, 1, 0), at((e + 1) % 4, 0, 1, 0)});
+    if (leaf <= 0) {
+        // The pane across the middle of the wall.
+        add(kDoubleFace, 1, -1, {at(0, 1, 2, 0), at(1, 1, 2, 0), at(2, 1, 2, 0), at(3, 1, 2, 0)});
+    } else {
+        // The leaf: a slab across the middle of the wall, its faces wound outwards.
+        const int h = leaf / 2, f = -h, b = leaf - h;
+        add(kFace, 1, -1, {at(0, 1, 2, f), at(1, 1, 2, f), at(2, 1, 2, f), at(3, 1, 2, f)});
+        add(kFace, 1, -1, {at(3, 1, 2, b), at(2, 1, 2, b), at(1, 1, 2, b), at(0, 1, 2, b)});
+        for (int e = 0; e < 4; ++e)
+            add(kFace, 1, -1,
+                {at(e, 1, 2, f), at(e, 1, 2, b), at((e + 1) % 4, 1, 2, b),
+                 at((e + 1) % 4, 1, 2, f)});
+    }
+    points.Destroy();
+    Check(added, std::string("opening ") + name);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::ApplianceTop(const char* name, int texture,
+                                   const std::vector<std::vector<VPOINT2D>>& marks) {
+    const int drawing = Box(name);
+    if (drawing < 0) return -1;
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    int added = 1;
+    for (const std::vector<VPOINT2D>& mark : marks) {
+        // Wound as the box's top, clockwise seen from above: the outline is given the other
+        // way round.
+        points.Clear();
+        for (auto it = mark.rbegin(); it != mark.rend(); ++it) {
+            VPOINT3D p;
+            p.Init();
+            p.Set(it->axis[0].num, it->axis[0].den, it->axis[0].offset, it->axis[1].num,
+                  it->axis[1].den, it->axis[1].offset, 1, 1, 1);
+            added = added && points.AddItem(&p);
+        }
+        PRIMITIVE face;
+        face.Init(15);
+        face.texture = int16_t(texture);
+        face.colourClass = 0;
+        added = added && D2311(cat_, &face, &points, drawing, -1);
+    }
+    points.Destroy();
+    Check(added, std::string("appliance top ") + name);
     return Ok() ? drawing : -1;
 }
 

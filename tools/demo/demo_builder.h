@@ -79,6 +79,15 @@ class CatalogueBuilder {
     // whole width and depth, and `ellipses` ellipses side by side inside it, all filled and
     // outlined as texture `symbol` gives them (its brush and its pen); its rank.
     int Plan(const char* name, int symbol, int ellipses = 0);
+    // A shape added to a plan drawing (set 0) in the symbol texture's pen and fill: a polygon
+    // (kind 0) or a polyline (kind 1) through the points, or an ellipse (kind 11) of a size at
+    // a centre (the first two points).
+    void PlanShape(int drawing, int kind, int symbol, const std::vector<VPOINT2D>& points);
+    // The plan of a door: its frame over the width and depth, its leaf open square to the wall
+    // and the arc the leaf sweeps, before the depth's 0 (the room's side); its rank.
+    int DoorPlan(const char* name, int symbol);
+    // The plan of a window: its frame and the glazing's two lines along the wall; its rank.
+    int WindowPlan(const char* name, int symbol);
     // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
     // colour class (1: the block's own finish); its rank.
     int Box(const char* name, int colourClass = 1);
@@ -86,6 +95,19 @@ class CatalogueBuilder {
     // its outlines on the two faces of the wall it stands in (its front at depth 0, then its
     // back), which the wall cuts out of its own faces; its rank.
     int OpeningBox(const char* name);
+    // A door's or a window's 3D drawing as it stands in its wall, open round what fills it: its
+    // outlines on the two faces of the wall (its front at depth 0, then its back) first, as the
+    // wall reads them to cut its faces, in runs of points that are not drawn; the reveals round
+    // the opening, two-sided, in texture `reveal`; and across the middle of the wall's
+    // thickness a leaf `leaf` units thick in the block's own finish (a door) or, at 0, a
+    // two-sided pane (a window); its rank.
+    int OpeningFrame(const char* name, int reveal, int16_t leaf);
+    // An appliance set into the worktop: a box over the three sizes (its top the article's
+    // altitude) and, 1 unit above its top, the polygons of `marks` (shares of the width and
+    // depth, each a closed outline) in texture `texture`, as a sink's bowl or a hob's rings
+    // show on it; its rank.
+    int ApplianceTop(const char* name, int texture,
+                     const std::vector<std::vector<VPOINT2D>>& marks);
     // A handle's 3D drawing: a box centred on the handle's place (its width and depth the
     // handle's), standing `height` units out of the door it is laid on; its faces in a colour
     // class; its rank.

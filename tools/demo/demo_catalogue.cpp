@@ -10,15 +10,48 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/base/list.h"
+#include "engine/base/vpoint.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace demo {
 
 namespace {
+
+// A point or a size of a plan drawing whose two axes are both shares of the width: round
+// where the drawing is wider than deep, and reaching out of the depth as a door's leaf does.
+VPOINT2D Across(int xn, int xd, int yn, int yd) {
+    VPOINT2D p = DrawingPoint(xn, xd, 0, yn, yd, 0);
+    p.flags = uint16_t((p.flags & ~(kVpXFromP | kVpYFromP)) | kVpXFromL | kVpYFromL);
+    return p;
+}
+
+// A hob's rings: centres in hundredths of its width and depth, diameters in hundredths of its
+// width; the large ones on the left.
+struct HobRing {
+    int x, y, size;
+};
+constexpr HobRing kHobRings[4] = {{27, 30, 36}, {27, 72, 28}, {73, 30, 28}, {73, 72, 24}};
+
+// A ring's outline as a polygon of shares of the width and depth, for a hob of that width and
+// depth (the 3D drawing's points take no size from the width alone).
+std::vector<VPOINT2D> RingOutline(const HobRing& r, int width, int depth) {
+    constexpr int kSides = 16;
+    std::vector<VPOINT2D> out;
+    for (int k = 0; k < kSides; ++k) {
+        const double a = 2 * M_PI * k / kSides;
+        const double x = r.x / 100.0 + r.size / 200.0 * std::cos(a);
+        const double y = r.y / 100.0 + r.size / 200.0 * std::sin(a) * width / depth;
+        out.push_back(
+            DrawingPoint(int(std::lround(x * 1000)), 1000, 0, int(std::lround(y * 1000)), 1000, 0));
+    }
+    return out;
+}
 
 // Base units: 150 plus 0.20 a millimetre of width; the models 5, 20 and 40 per cent above.
 int32_t BaseUnitPrice(int width) {
@@ -276,8 +309,29 @@ std::string WriteDemoCatalogue(Output& out) {
     // Drawings shared by the blocks: they follow each element's sizes.
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), unitSymbol);
     const int wallUnitPlan = b.Plan(t.Use("Meuble haut", "Wall unit"), wallUnitSymbol);
-    const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol, 2);
-    const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol, 4);
+    // The sink: its bowl on the left with the drain in its middle, the tap behind it, the
+    // drainer's grooves on the right (the back of an article is at the depth's 0).
+    const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol);
+    b.PlanShape(sinkPlan, 0, applianceSymbol,
+                {DrawingPoint(8, 100, 0, 18, 100, 0), DrawingPoint(56, 100, 0, 18, 100, 0),
+                 DrawingPoint(56, 100, 0, 88, 100, 0), DrawingPoint(8, 100, 0, 88, 100, 0)});
+    b.PlanShape(sinkPlan, 11, applianceSymbol,
+                {DrawingPoint(32, 100, 0, 53, 100, 0), Across(6, 100, 6, 100)});
+    b.PlanShape(sinkPlan, 11, applianceSymbol,
+                {DrawingPoint(32, 100, 0, 9, 100, 0), Across(5, 100, 5, 100)});
+    for (int groove = 0; groove < 4; ++groove)
+        b.PlanShape(sinkPlan, 1, applianceSymbol,
+                    {DrawingPoint(64, 100, 0, 26 + 16 * groove, 100, 0),
+                     DrawingPoint(92, 100, 0, 26 + 16 * groove, 100, 0)});
+    // The hob: four rings, two large and two small, each an outer and an inner circle.
+    const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol);
+    for (const HobRing& r : kHobRings) {
+        b.PlanShape(hobPlan, 11, applianceSymbol,
+                    {DrawingPoint(r.x, 100, 0, r.y, 100, 0), Across(r.size, 100, r.size, 100)});
+        b.PlanShape(
+            hobPlan, 11, applianceSymbol,
+            {DrawingPoint(r.x, 100, 0, r.y, 100, 0), Across(r.size / 2, 100, r.size / 2, 100)});
+    }
     const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);
     const int worktopPlan = b.Plan(t.Use("Plan de travail", "Worktop"), worktopSymbol);
     const int baseOneFront = UnitFront(b, t.Use("Façade basse", "Base front"), 1, true, joint);
@@ -463,23 +517,37 @@ std::string WriteDemoCatalogue(Output& out) {
         const char* code;
         const char* french;
         const char* english;
-        int plan;
+        int plan, drawing3D, texture;
         int width, depth, height;
         int32_t price;
         uint8_t installation;
         int16_t altitude;
     };
+    // The sink and the hob hang from their tops, which lie 2 units above the worktop's top
+    // (the base units' 820 and the worktop's 38): set into it, they stand on it by their rims.
+    constexpr int16_t kSetInTop = 860;
+    // In 3D the sink's bowl and the hob's rings lie on their tops, as their plans draw them.
+    const int sink3D = b.ApplianceTop(
+        t.Use("Évier", "Sink"), grey,
+        {{DrawingPoint(8, 100, 0, 18, 100, 0), DrawingPoint(56, 100, 0, 18, 100, 0),
+          DrawingPoint(56, 100, 0, 88, 100, 0), DrawingPoint(8, 100, 0, 88, 100, 0)}});
+    std::vector<std::vector<VPOINT2D>> rings;
+    for (const HobRing& r : kHobRings)
+        rings.push_back(RingOutline(r, 600, 520));
+    const int hob3D = b.ApplianceTop(t.Use("Plaque", "Hob"), steel, rings);
     const Appliance list[] = {
-        {"EVIER", "Évier", "Sink", sinkPlan, 800, 500, 200, 18900, 1, 900},
-        {"PLAQUE", "Plaque de cuisson", "Hob", hobPlan, 600, 520, 50, 34900, 1, 900},
-        {"FOUR", "Four", "Oven", appliancePlan, 600, 560, 600, 49900, 0, 900},
-        {"FRIGO", "Réfrigérateur", "Fridge", appliancePlan, 600, 560, 1780, 69900, 0, 100}};
+        {"EVIER", "Évier", "Sink", sinkPlan, sink3D, steel, 800, 500, 200, 18900, 1, kSetInTop},
+        {"PLAQUE", "Plaque de cuisson", "Hob", hobPlan, hob3D, ovenGlass, 600, 520, 50, 34900, 1,
+         kSetInTop},
+        {"FOUR", "Four", "Oven", appliancePlan, box, steel, 600, 560, 600, 49900, 0, 900},
+        {"FRIGO", "Réfrigérateur", "Fridge", appliancePlan, box, steel, 600, 560, 1780, 69900, 0,
+         100}};
     for (const Appliance& a : list) {
         spec = BlockSpec{a.code};
         spec.flags = priced;
         spec.drawing2D = a.plan;
-        spec.drawing3D = box;
-        spec.texture = steel;
+        spec.drawing3D = a.drawing3D;
+        spec.texture = a.texture;
         spec.installation = a.installation;
         spec.altitude = a.altitude;
         spec.layer = kLayerAppliances;
@@ -493,28 +561,37 @@ std::string WriteDemoCatalogue(Output& out) {
     const int openingSymbol = b.SymbolTexture(t.Use("Symbole menuiserie", "Door and window symbol"),
                                               0xF0F0E6, kSymbolPen);
     const int glass = b.Texture(t.Use("Verre", "Glass"), "gris.bmp", 0xE6DCC8);
-    const int openingPlan = b.Plan(t.Use("Menuiserie", "Door or window"), openingSymbol);
-    const int opening3D = b.OpeningBox(t.Use("Menuiserie", "Door or window"));
+    // In plan a door is its frame in the wall, its leaf open square to the wall and the arc
+    // the leaf sweeps, on the side of the room (before the depth's 0); a window its frame with
+    // the glazing's two lines along the wall.
+    const int doorPlan = b.DoorPlan(t.Use("Porte de passage", "Doorway"), openingSymbol);
+    const int windowPlan = b.WindowPlan(t.Use("Fenêtre", "Window"), openingSymbol);
+    // In 3D both are open through the wall round what fills them: a door's leaf 40 thick, a
+    // window's pane, across the middle of the wall, their reveals white.
+    const int door3D = b.OpeningFrame(t.Use("Porte de passage", "Doorway"), white, 40);
+    const int window3D = b.OpeningFrame(t.Use("Fenêtre", "Window"), white, 0);
     const int joinery = b.Category(t.Use("Menuiseries", "Doors and windows"), "MENU");
     struct Opening {
         const char* code;
         const char* french;
         const char* english;
         uint8_t kind;
+        int plan, drawing3D;
         int texture;
         int16_t altitude;
         int width, depth, height;
         int32_t price;
     };
     const Opening openings[] = {
-        {"PORTE", "Porte", "Door", 1, oak, 0, 800, 200, 2100, 39900},
-        {"FENETRE", "Fenêtre", "Window", 2, glass, 1000, 800, 200, 1100, 29900}};
+        {"PORTE", "Porte", "Door", 1, doorPlan, door3D, oak, 0, 800, 200, 2100, 39900},
+        {"FENETRE", "Fenêtre", "Window", 2, windowPlan, window3D, glass, 1000, 800, 200, 1100,
+         29900}};
     for (const Opening& o : openings) {
         spec = BlockSpec{o.code};
         spec.kind = o.kind;
         spec.flags = priced;
-        spec.drawing2D = openingPlan;
-        spec.drawing3D = opening3D;
+        spec.drawing2D = o.plan;
+        spec.drawing3D = o.drawing3D;
         spec.texture = o.texture;
         spec.altitude = o.altitude;
         const int block = b.Block(joinery, t.Use(o.french, o.english), spec);

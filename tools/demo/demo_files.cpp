@@ -147,10 +147,12 @@ constexpr IniEntry kIniEntries[] = {
      "Linear articles"},
     {"Headings", "Heading5", "Prestations, -1, 0,20,-1,0,-1,0,-1,0, 0 ,0,0,0,0,0,0,0",
      "Services"},
-    // A new scene's look: a light from the front left and above; walls hatched in plan and
-    // warm white in 3D; dimensions in dark blue; every view in colour with line codes on
-    // white, the 3D views with the finishes' pictures on their faces.
-    {"Scene", "Light", "70,30,45,-45", nullptr},
+    // A new scene's look: a light that falls from inside the room onto the units along the
+    // wall at the plan's bottom (whose fronts face up the plan) from over the left shoulder of
+    // someone facing them, and from above (the angles give the way the light travels); walls
+    // hatched in plan and warm white in 3D; dimensions in dark blue; every view in colour
+    // with line codes on white, the 3D views with the finishes' pictures on their faces.
+    {"Scene", "Light", "70,30,-120,-50", nullptr},
     {"Scene", "WallColor2D", "0,0,0,0,0,2,3,0,0,0", nullptr},
     {"Scene", "WallColor3D", "0,0,96,96,96,0,0,236,232,224", nullptr},
     {"Scene", "CoteColor", "0,0,0,0,160,1,0,0,0,0", nullptr},
@@ -169,6 +171,11 @@ constexpr IniEntry kIniEntries[] = {
     {"Veltura", "Outline2", "Corniche,2,+,1500,2500,0", "Cornice"},
     {"Veltura", "Outline3", "Cache-lumière,3,+0,1000,2000,0", "Pelmet"},
     {"Veltura", "Outline4", "Chant de plan,4,+,500,1200,0", "Worktop edge"},
+    // The renderers' lighting as a designer sets it for a kitchen: the scene light undimmed,
+    // its ambient part all round the room rather than from the sun's side, and the ceiling
+    // light on; half a pixel a millimetre for the photo textures.
+    {"Veltura", "Photorealism", "0,0,203,50", nullptr},
+    {"Veltura", "PixelsPerMM", "0.5", nullptr},
     // The one wizard library the demo's catalogues may call: the sloping ceiling's.
     {"Wizards", "Allowed", "pendix.Wizard", nullptr},
 };

@@ -36,6 +36,12 @@ std::string WritePieceCatalogue(Output& out) {
         b.SymbolTexture(t.Use("Symbole sol", "Floor symbol"), 0xF8F8F8, kSymbolPen);
     const int openingPlan = b.Plan(t.Use("Menuiserie", "Door or window"), openingSymbol);
     const int opening3D = b.OpeningBox(t.Use("Menuiserie", "Door or window"));
+    // A door and a window drawn as in the kitchen catalogue: in plan the door's leaf and swing,
+    // the window's glazing; in 3D open through the wall round a leaf or a pane.
+    const int doorPlan = b.DoorPlan(t.Use("Porte de passage", "Doorway"), openingSymbol);
+    const int windowPlan = b.WindowPlan(t.Use("Fenêtre", "Window"), openingSymbol);
+    const int door3D = b.OpeningFrame(t.Use("Porte de passage", "Doorway"), white, 40);
+    const int window3D = b.OpeningFrame(t.Use("Fenêtre", "Window"), white, 0);
     const int floorPlan = b.Plan(t.Use("Sol", "Floor"), floorSymbol);
     const int floorBox = b.Box(t.Use("Dalle", "Slab"));
 
@@ -47,20 +53,21 @@ std::string WritePieceCatalogue(Output& out) {
         const char* french;
         const char* english;
         uint8_t kind; // 1 door, 2 window
+        int plan, drawing3D;
         int texture;
         int16_t altitude;
         int width, depth, height;
     };
     const Opening list[] = {
-        {"PASSAGE", "Passage", "Passage", 1, white, 0, 900, 200, 2100},
-        {"PORTE", "Porte", "Door", 1, oak, 0, 800, 200, 2100},
-        {"FENETRE", "Fenêtre", "Window", 2, glass, 1000, 800, 200, 1100},
+        {"PASSAGE", "Passage", "Passage", 1, openingPlan, opening3D, white, 0, 900, 200, 2100},
+        {"PORTE", "Porte", "Door", 1, doorPlan, door3D, oak, 0, 800, 200, 2100},
+        {"FENETRE", "Fenêtre", "Window", 2, windowPlan, window3D, glass, 1000, 800, 200, 1100},
     };
     for (const Opening& o : list) {
         BlockSpec spec{o.code};
         spec.kind = o.kind;
-        spec.drawing2D = openingPlan;
-        spec.drawing3D = opening3D;
+        spec.drawing2D = o.plan;
+        spec.drawing3D = o.drawing3D;
         spec.texture = o.texture;
         spec.altitude = o.altitude;
         const int block = b.Block(openings, t.Use(o.french, o.english), spec);

@@ -96,6 +96,12 @@ int PutOpening(const Side& side, const char* code, int from, int altitude) {
 // The perspective's field and its tilt down, in degrees.
 constexpr int16_t kFieldDegrees = 60;
 constexpr int kCameraTilt = -25;
+// The light of a template, in degrees: the engine INI's light turned to the room the template
+// is seen in. A designer looks at the walls at the top of the plan from its bottom side: the
+// light falls on what stands against them from over that designer's left shoulder and from
+// above (the angles give the way the light travels).
+constexpr int kLightHorizontal = 60;
+constexpr int kLightVertical = -50;
 
 // The template of one combination of sides, made and saved through the flat scene calls in the
 // default session: a new scene of the room's size, its walls, the door in the first wall, the
@@ -136,6 +142,8 @@ std::string WriteTemplate(Output& out, int sides) {
     camera.SetVerticalAngle(kCameraTilt);
     scene->options2 |= kScenePerspectivePlaced;
     scene->store3D.flags |= kStoreProjectionOld;
+    scene->store3D.light.horizontal = kLightHorizontal * M_PI / 180.0;
+    scene->store3D.light.vertical = kLightVertical * M_PI / 180.0;
     // Framed on the whole room, as the engine frames a perspective it places itself; the plan
     // is what the file opens in.
     scene->SetDrawMode(4);

@@ -354,16 +354,28 @@ TEST_F(Walls, OpeningsAreHeldWithinTheWallEnds) {
     EXPECT_EQ(+s->UseObject(before)->pos.x, 150);
 }
 
-TEST_F(Walls, AMitredStartMeasuresFromPointZero) {
+// A start joined to another wall stores its mitre as seen from the wall's far side; the plan
+// builder reads it half a turn round and moves point 0 out along the reference line (here by
+// 50), leaving point 1 at the wall's start. Openings are measured from point 1, the wall's own
+// start, with no start margin: the plan's gap and the dimensions, which measure from the wall's
+// start, then stand where the opening is.
+TEST_F(Walls, AJoinedStartMeasuresFromTheWallsOwnStart) {
     const int w = AddWall(0, 0, 0, 3000);
     s->UseObject(w)->cutAngle[0] = kPi / 4;
     const int o = AddOpening(OBJTYPE_DOOR, 900, 60, 100);
     s->UseObject(o)->host = s->UseObject(w)->order;
     DrawAll();
-    DrawWall(w, 50); // point 0 at 50: the reference start, no start margin
+    DrawWall(w, 50); // point 0 at 50, point 1 at the wall's start
     s->PlaceObjectOnHostWall(s->UseObject(o), 0);
+    // The door's centre at 60 would put its start before the wall's: held at the start.
     EXPECT_EQ(+s->UseObject(o)->hostDistance, 0);
-    EXPECT_EQ(+s->UseObject(o)->pos.x, 50);
+    EXPECT_EQ(+s->UseObject(o)->pos.x, 0);
+    // Further along, it stays where it was dropped, measured from the wall's start.
+    s->UseObject(o)->pos.x = 1000;
+    DrawFootprint(o);
+    s->PlaceObjectOnHostWall(s->UseObject(o), 0);
+    EXPECT_EQ(+s->UseObject(o)->hostDistance, 1000);
+    EXPECT_EQ(+s->UseObject(o)->pos.x, 1000);
 }
 
 TEST_F(Walls, SetDistancesPlaceAgainstTheTouchedOpeningAndAreUsedOnce) {

@@ -254,7 +254,8 @@ class DemoKitchen : public DemoScene3D {
     // the room; a door in the left wall and a window in the back wall over the sink; along the
     // back wall a tall oven unit, a base unit, the sink's base unit with the sink, a dishwasher
     // gap, the hob's base unit with the hob and a narrow base unit, a worktop over the base
-    // units, and wall units hung at their catalogue altitude on either side of the window.
+    // units, and wall units hung at their catalogue altitude on either side of the window; the
+    // sink and the hob, set into the worktop, at theirs.
     void Build() {
         right_ = Wall(3600, 3000, -M_PI / 2, 3000);
         back_ = Wall(3600, 0, M_PI, 3600);
@@ -278,7 +279,46 @@ class DemoKitchen : public DemoScene3D {
                       articles_[10], articles_[11], articles_[12], articles_[13]})
             EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << s->UseObject(r)->reference;
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
-        NewSceneLook();
+        if (!demoLook_) NewSceneLook();
+    }
+    // The kitchen on a scene made as the demo installation makes a new one: its light, its
+    // colours and the renderers' settings all as its engine INI file gives them.
+    void BuildOnDemoSettings() {
+        FreeTestScene(s);
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        ASSERT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
+        s->mmPerUnit = 1.0;
+        demoLook_ = true;
+        Build();
+    }
+    // The kitchen in perspective from inside the room, where a designer stands to look at
+    // the run: level at eye height, near the open side, through a wide field.
+    void LookFromInsideTheRoom() {
+        LookAlongMinusY(POINT3D{1800, 2900, 1600, 0});
+        s->options2 |= 0x400;
+        s->SetDrawMode(4);
+        const RECT2D field{-16000, -12000, 16000, 12000};
+        EXPECT_EQ(s->SetZoomRect2D(&field, 2), 1);
+    }
+    // The picture a renderer library (the photo renderer's, draw mode 6, or the 3D
+    // renderer's, 8) makes of the current perspective, as the scene exports it into a file.
+    Pixels Rendered(int drawMode, const std::string& path, int width, int height) {
+        const bool photo = drawMode == 6;
+        orvex::SetEngineModuleFolder(photo ? ORVEX_OK_STANDIN_DIR : ORVEX_D3_STANDIN_DIR);
+        if (!photo) {
+            DIRECT3D_Unload();
+            EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+        }
+        const int done = s->ExportDrawingEx(path.c_str(), nullptr, 0, drawMode, 0, width, height,
+                                            kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
+        if (photo)
+            PHOTO_ReleaseRenderer();
+        else
+            DIRECT3D_Unload();
+        PHOTO_RemoveFolder();
+        orvex::SetEngineModuleFolder(nullptr);
+        EXPECT_EQ(done, 0) << path;
+        return ReadPicture(path);
     }
     // What a new scene starts with: every view in colour on a white background (which the
     // renderers show wherever no face is, above and below the room), and a light.
@@ -440,6 +480,7 @@ class DemoKitchen : public DemoScene3D {
         return w;
     }
 
+    bool demoLook_ = false;
     int right_ = -1, back_ = -1, left_ = -1, worktop_ = -1;
     std::vector<int> articles_, wallUnits_;
 };
@@ -1139,24 +1180,15 @@ TEST_F(DemoKitchen, ANewSceneIsLitAndInColour) {
 // ---------------------------------------------------------------------------------------
 // Pictures
 
-// The demo kitchen drawn in plan, in an elevation of its back wall, in perspective, in the
-// realist view and by both renderers, written into the build folder for people to look at;
-// each picture shows the kitchen.
+// The demo kitchen drawn in plan, in an elevation of its back wall, in perspective (hidden
+// faces), in the realist view, in flat decor and by both renderers, on the demo installation's
+// own settings, written into the build folder for people to look at; each picture shows the
+// kitchen.
 TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
-    Build();
+    BuildOnDemoSettings();
+    ASSERT_FALSE(HasFatalFailure());
     const std::string dir = ORVEX_PICTURES_DIR;
     std::filesystem::create_directories(dir);
-    for (int v = 0; v < 3; ++v)
-        s->drawFlags[v] = v == 2 ? 0x20003 : 0x3;
-    s->store3D.light.value1 = 70;
-    s->store3D.light.value2 = 30;
-    SetKitchenLight();
-    // The renderers with the ceiling light, undimmed, the ambient light shared half and half.
-    s->renderFlags = 0x203;
-    s->photoLighting[0] = 0;
-    s->photoLighting[1] = 50;
-    s->room = POINT3D{3600, 3000, 2500, 0};
-    s->photoDensity = 0.5;
     constexpr int W = 800, H = 600;
     auto check = [](const Pixels& p, const char* name) {
         size_t drawn = 0;
@@ -1286,3 +1318,499 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The demo's own look
+//
+// The tests below make the kitchen on a scene that takes everything from the demo
+// installation's engine INI file, as a designer's new scene does: nothing of the light or the
+// renderers' settings is set by hand.
+
+namespace {
+
+struct Brightness {
+    double mean = 0;
+    double black = 0; // share of pure black pixels
+};
+
+Brightness BrightnessOf(const Pixels& p) {
+    Brightness b;
+    if (p.rgb.empty()) return b;
+    size_t black = 0;
+    for (uint32_t c : p.rgb) {
+        b.mean += Luminance(c);
+        black += c == 0;
+    }
+    b.mean /= double(p.rgb.size());
+    b.black = double(black) / double(p.rgb.size());
+    return b;
+}
+
+} // namespace
+
+// Seen from inside the room, the photo and 3D renderers show the kitchen lit: the demo's
+// light falls on the units' fronts from the room, the renderers' settings neither dim it nor
+// leave the faces turned from it black. The hidden-face view draws the oak fronts, which that
+// light meets from the front, in their finish's colour.
+TEST_F(DemoKitchen, TheDemoSettingsLightTheKitchenFromInsideTheRoom) {
+    BuildOnDemoSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    LookFromInsideTheRoom();
+    // Written for people to look at beside the other pictures of the kitchen.
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    constexpr int W = 800, H = 600;
+    for (const int mode : {6, 8}) {
+        SCOPED_TRACE(mode == 6 ? "photo renderer" : "3D renderer");
+        const Pixels p = Rendered(
+            mode, dir + (mode == 6 ? "/kitchen-inside-photo.bmp" : "/kitchen-inside-3d.jpg"), W, H);
+        ASSERT_EQ(p.width, W);
+        const Brightness b = BrightnessOf(p);
+        EXPECT_GE(b.mean, 90.0) << "the picture is dark";
+        EXPECT_LE(b.black, 0.05) << "faces turned from the light are black";
+    }
+
+    // The hidden-face view: the oak pixels (the fronts) average the finish's colour.
+    constexpr uint32_t kOak = 0xC08C5A;
+    const Pixels q = Drawn(4, W, H);
+    ASSERT_EQ(q.width, W);
+    WriteBmp(q, dir + "/kitchen-inside-hidden-faces.bmp");
+    // The faces reach the picture's edges: where they cover the column 20 pixels in from an
+    // edge, they cover the edge's own column too.
+    for (const int side : {0, 1}) {
+        SCOPED_TRACE(side ? "right edge" : "left edge");
+        const int edge = side ? W - 1 : 0, inside = side ? W - 21 : 20;
+        int covered = 0, reached = 0;
+        for (int y = 0; y < H; ++y) {
+            if (q.At(inside, y) == kWhite) continue;
+            ++covered;
+            reached += q.At(edge, y) != kWhite;
+        }
+        ASSERT_GT(covered, H / 2);
+        EXPECT_GE(reached * 100, covered * 98) << "a strip along the edge is left undrawn";
+    }
+    double sum[3] = {0, 0, 0};
+    size_t n = 0;
+    for (uint32_t c : q.rgb) {
+        if (!IsOak(c)) continue;
+        ++n;
+        for (int k = 0; k < 3; ++k)
+            sum[k] += double((c >> (16 - 8 * k)) & 0xFF);
+    }
+    ASSERT_GT(n * 100, q.rgb.size() * 5) << "the oak fronts are in the picture";
+    for (int k = 0; k < 3; ++k) {
+        const double want = double((kOak >> (16 - 8 * k)) & 0xFF);
+        EXPECT_NEAR(sum[k] / double(n), want, want * 0.10) << "channel " << k;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Openings in plan
+
+// A window and a door put through the scene's placing into a wall joined to another at its
+// start, 900 and 300 mm from the room's inside corner, with the walls laid both ways: the
+// opening's distance from the wall's start is where its 3D hole is, the plan leaves its gap
+// in the wall's hatching there (within 2 pixels), and the wall's dimension chain measures to
+// its edges.
+TEST_F(DemoKitchen, OpeningsAreDrawnInPlanWhereTheirHolesAre) {
+    constexpr int32_t L = 4000, T = kThickness;
+    constexpr uint32_t kOpeningFill = 0xE6F0F0; // the doors' and windows' plan symbol
+    struct Case {
+        const char* reference;
+        int32_t fromCorner;
+        int32_t altitude;
+    };
+    const Case openings[] = {{"FE080", 900, 1000}, {"PO080", 300, 0}};
+    for (const bool clockwise : {true, false}) {
+        for (const Case& c : openings) {
+            SCOPED_TRACE(testing::Message()
+                         << (clockwise ? "clockwise, " : "counter-clockwise, ") << c.reference);
+            FreeTestScene(s);
+            s = NewTestScene();
+            const std::array<int, 4> w = Square(L, clockwise);
+            ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+            const OBJECT* wall = s->UseObject(w[1]);
+            ASSERT_NE(+wall->neighbour[0], -1) << "the wall is joined at its start";
+            const double ux = std::cos(wall->angle), uy = std::sin(wall->angle);
+            const double x0 = wall->pos.x, y0 = wall->pos.y;
+            // The room's side of the wall: towards the square's middle.
+            const double mx = L / 2.0 - x0, my = L / 2.0 - y0;
+            double nx = -uy, ny = ux;
+            if (nx * mx + ny * my < 0) nx = -nx, ny = -ny;
+            // The inside corner lies at the wall's start where the walls stand outside their
+            // reference lines, a thickness along it where they stand inside.
+            const double corner = clockwise ? 0.0 : double(T);
+            const double middle = clockwise ? -T / 2.0 : T / 2.0;
+            auto at = [&](double along, double across) {
+                return POINT2D{int32_t(std::lround(x0 + ux * along + nx * across)),
+                               int32_t(std::lround(y0 + uy * along + ny * across))};
+            };
+
+            OBJECT o;
+            ASSERT_EQ(o.InitFromReference("DEMO", c.reference, 0, 0), 1);
+            o.host = o.parent = -1;
+            o.angle = wall->angle;
+            const int32_t width = o.size.x;
+            // Over the wall's middle, as a user drops it.
+            const POINT2D put = at(corner + c.fromCorner, middle);
+            o.pos.x = put.x;
+            o.pos.y = put.y;
+            o.pos.z = c.altitude;
+            const int before = s->GetObjectNb();
+            const int r = s->PutCatalogObject(&o, -1, -1, 0) > 0 ? before : -1;
+            ASSERT_GE(r, 0);
+            ASSERT_EQ(+s->UseObject(r)->host, +s->UseObject(w[1])->order) << "not in the wall";
+            ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+            NewSceneLook();
+            wall = s->UseObject(w[1]);
+
+            // The 3D hole along the wall, from the wall's start.
+            BOX3D box{};
+            ASSERT_EQ(Space()->GetEntries3DBox3D(r, 1, &box), 1);
+            double lo = 1e18, hi = -1e18;
+            for (const int32_t x : {box.min.x, box.max.x})
+                for (const int32_t y : {box.min.y, box.max.y}) {
+                    const double d = (x - x0) * ux + (y - y0) * uy;
+                    lo = std::min(lo, d);
+                    hi = std::max(hi, d);
+                }
+            EXPECT_NEAR(lo, corner + c.fromCorner, 1.5) << "the 3D hole";
+            EXPECT_NEAR(hi - lo, width, 1.5);
+            EXPECT_NEAR(+s->UseObject(r)->hostDistance, lo, 1.5)
+                << "the distance the plan and the dimensions read";
+
+            // The plan: along the wall's middle line, the opening's symbol fills the gap from
+            // one end of the hole to the other, the hatching on either side.
+            constexpr int W = 800, H = 800;
+            const Pixels p = Plan(RECT2D{-600, -600, L + 600, L + 600}, W, H);
+            ASSERT_EQ(p.width, W);
+            std::vector<double> filled;
+            for (double d = lo - 400; d <= hi + 400; d += 2) {
+                const POINT2D px = Pixel(W, H, at(d, middle).x, at(d, middle).y);
+                if (p.Inside(px.x, px.y) && p.At(px.x, px.y) == kOpeningFill) filled.push_back(d);
+            }
+            ASSERT_FALSE(filled.empty()) << "no opening symbol on the wall";
+            const double pixel = double(L + 1200) / W;
+            EXPECT_NEAR(filled.front(), lo, 2.5 * pixel) << "the gap's start";
+            EXPECT_NEAR(filled.back(), hi, 2.5 * pixel) << "the gap's end";
+
+            // The wall's chain: it measures to both edges of the hole.
+            VLIST chain;
+            chain.Create(8, int(sizeof(POINT3D)), 25);
+            ASSERT_EQ(s->GetObjectDimensionPoints(w[1], &chain), 1);
+            std::vector<double> along;
+            for (int k = 0; k < chain.clusters.count; ++k) {
+                int32_t n = 0;
+                const auto* q = static_cast<const POINT3D*>(chain.UseCluster(k, &n));
+                for (int i = 0; q && i < n; ++i) {
+                    POINT3D v;
+                    std::memcpy(&v, &q[i], sizeof v);
+                    along.push_back((v.x - x0) * ux + (v.y - y0) * uy);
+                }
+            }
+            chain.Destroy();
+            auto measured = [&along](double d) {
+                return std::any_of(along.begin(), along.end(),
+                                   [d](double a) { return std::fabs(a - d) <= 1.5; });
+            };
+            EXPECT_TRUE(measured(lo)) << "the chain misses the opening's start";
+            EXPECT_TRUE(measured(hi)) << "the chain misses the opening's end";
+            EXPECT_FALSE(measured(lo + T)) << "the chain measures a thickness off";
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Appliances and openings drawn as what they are
+
+namespace {
+
+bool IsApplianceFill(uint32_t c) {
+    return c == 0xC3D7EB; // the appliances' plan symbol
+}
+
+// The box of the pixels reached from a start through pixels that `open` lets through.
+struct PixelBox {
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    size_t count = 0;
+};
+PixelBox FloodBox(const Pixels& p, int x, int y, bool (*open)(uint32_t)) {
+    const std::vector<uint8_t> seen = Flood(p, x, y, open);
+    PixelBox b;
+    for (int yy = 0; yy < p.height; ++yy)
+        for (int xx = 0; xx < p.width; ++xx)
+            if (seen[size_t(yy) * size_t(p.width) + size_t(xx)]) {
+                b.x0 = std::min(b.x0, xx);
+                b.y0 = std::min(b.y0, yy);
+                b.x1 = std::max(b.x1, xx);
+                b.y1 = std::max(b.y1, yy);
+                ++b.count;
+            }
+    return b;
+}
+
+} // namespace
+
+// The sink and the hob are set into the worktop: their tops stand at most 5 mm above it. In
+// plan the sink shows its bowl, a closed outline of its own, and the hob four rings, each a
+// closed circle.
+TEST_F(DemoKitchen, TheSinkAndTheHobSitInTheWorktopAndShowTheirBowlAndRings) {
+    Build();
+    BOX3D top{};
+    ASSERT_EQ(Space()->GetEntries3DBox3D(worktop_, 1, &top), 1);
+    const int sink = articles_[5], hob = articles_[7];
+    for (const int r : {sink, hob}) {
+        SCOPED_TRACE(s->UseObject(r)->reference);
+        BOX3D box{};
+        ASSERT_EQ(Space()->GetEntries3DBox3D(r, 1, &box), 1);
+        EXPECT_GE(+box.max.z, +top.max.z) << "sunk below the worktop's top";
+        EXPECT_LE(+box.max.z, top.max.z + 5) << "standing above the worktop";
+    }
+
+    constexpr int W = 1200, H = 900;
+    const Pixels p = Plan(RECT2D{-400, -400, 4000, 2900}, W, H);
+    ASSERT_EQ(p.width, W);
+    // A point of an article at shares of its width and depth, in pixels.
+    auto at = [&](int r, double fx, double fy) {
+        const OBJECT* o = s->UseObject(r);
+        return Pixel(W, H, int32_t(o->pos.x + fx * o->size.x), int32_t(o->pos.y + fy * o->size.y));
+    };
+    // The bowl: from inside it, beside the drain, the fill stays within the bowl.
+    {
+        SCOPED_TRACE("the sink's bowl");
+        // The article's back lies against the wall, at the depth's 0.
+        const POINT2D start = at(sink, 0.15, 0.53);
+        const POINT2D lo = at(sink, 0.08, 0.18), hi = at(sink, 0.56, 0.88);
+        const PixelBox b = FloodBox(p, start.x, start.y, IsApplianceFill);
+        ASSERT_GT(b.count, 0u) << "no fill in the bowl";
+        EXPECT_GE(b.x0, std::min(lo.x, hi.x) - 2);
+        EXPECT_LE(b.x1, std::max(lo.x, hi.x) + 2);
+        EXPECT_GE(b.y0, std::min(lo.y, hi.y) - 2);
+        EXPECT_LE(b.y1, std::max(lo.y, hi.y) + 2);
+        EXPECT_GT(b.count * 2, size_t(std::abs(hi.x - lo.x)) * size_t(std::abs(hi.y - lo.y)) / 2)
+            << "the bowl is not open inside";
+    }
+    // The rings: between each ring's inner and outer circle, the fill stays within its outer
+    // circle.
+    const struct {
+        double x, y, size; // shares of the width and depth; the diameter a share of the width
+    } rings[4] = {{0.27, 0.30, 0.36}, {0.27, 0.72, 0.28}, {0.73, 0.30, 0.28}, {0.73, 0.72, 0.24}};
+    const OBJECT* h = s->UseObject(hob);
+    for (const auto& ring : rings) {
+        SCOPED_TRACE(testing::Message() << "ring at " << ring.x << ", " << ring.y);
+        const double radius = ring.size * h->size.x / 2;
+        const double between = radius * 0.75;
+        const POINT2D start = Pixel(W, H, int32_t(h->pos.x + ring.x * h->size.x + between),
+                                    int32_t(h->pos.y + ring.y * h->size.y));
+        const POINT2D centre = at(hob, ring.x, ring.y);
+        const PixelBox b = FloodBox(p, start.x, start.y, IsApplianceFill);
+        ASSERT_GT(b.count, 0u) << "no fill between the circles";
+        const int r = int(std::lround(radius * W / 4400.0)) + 2;
+        EXPECT_GE(b.x0, centre.x - r);
+        EXPECT_LE(b.x1, centre.x + r);
+        EXPECT_GE(b.y0, centre.y - r);
+        EXPECT_LE(b.y1, centre.y + r);
+    }
+}
+
+// In plan the door is its leaf, open square to the wall, and the arc it sweeps into the room;
+// the window has its glazing along the wall. In 3D neither closes the wall: the door's leaf is
+// thinner than the wall, the window's pane stands back from both of the wall's faces.
+TEST_F(DemoKitchen, TheDoorAndTheWindowShowTheirLeafSwingAndGlazing) {
+    Build();
+    constexpr int W = 1200, H = 900;
+    const Pixels p = Plan(RECT2D{-400, -400, 4000, 2900}, W, H);
+    ASSERT_EQ(p.width, W);
+    // The symbols' pen, darkened as outlines are: a dark grey.
+    auto penNear = [&](double x, double y) {
+        const POINT2D c = Pixel(W, H, int32_t(std::lround(x)), int32_t(std::lround(y)));
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                if (!p.Inside(c.x + dx, c.y + dy)) continue;
+                const uint32_t q = p.At(c.x + dx, c.y + dy);
+                if (q != 0 && Luminance(q) < 60 && (q >> 16) == (q & 0xFF)) return true;
+            }
+        return false;
+    };
+    // The door, in the left wall (x = 0) from y = 1,600 to 2,400; the room at x > 0. Its leaf
+    // hangs from one end of the opening, the arc runs round that end.
+    {
+        SCOPED_TRACE("the door");
+        int best = 0;
+        for (const double hinge : {1600.0, 2400.0}) {
+            const double away = hinge == 1600.0 ? 1.0 : -1.0;
+            int leaf = 0, arc = 0;
+            for (int k = 1; k < 10; ++k) {
+                leaf += penNear(800.0 * k / 10, hinge);
+                const double a = M_PI / 2 * k / 10;
+                arc += penNear(800.0 * std::sin(a), hinge + away * 800.0 * std::cos(a));
+            }
+            best = std::max(best, std::min(leaf, arc));
+        }
+        EXPECT_GE(best, 8) << "no leaf with its swing arc";
+    }
+    // The window, in the back wall (y from 0 to -200), 1,600 from its start at x = 3,600: from
+    // x = 1,200 to 2,000, a line of the pen along the wall inside its outline.
+    {
+        SCOPED_TRACE("the window");
+        int lines = 0;
+        for (int d = 30; d <= 170; d += 5) {
+            int pen = 0;
+            for (int x = 1250; x <= 1950; x += 25)
+                pen += penNear(x, -d);
+            lines += pen >= 27;
+        }
+        EXPECT_GE(lines, 1) << "no glazing line";
+    }
+
+    // 3D: the faces parallel to the wall, by their depth in it.
+    const int door = articles_[0], window = articles_[1];
+    for (const int r : {door, window}) {
+        const OBJECT* o = s->UseObject(r);
+        SCOPED_TRACE(o->reference);
+        const double nx = -std::sin(o->angle), ny = std::cos(o->angle);
+        const OBJECT* wall = s->UseObject(r == door ? left_ : back_);
+        // The depth along n of the wall's two faces.
+        double w0 = 1e18, w1 = -1e18;
+        for (const POINT3D& v : AllPoints(r == door ? left_ : back_)) {
+            const double d = v.x * nx + v.y * ny;
+            w0 = std::min(w0, d);
+            w1 = std::max(w1, d);
+        }
+        (void)wall;
+        std::vector<double> inside;
+        int closing = 0;
+        for (int part : PartsOf(r)) {
+            const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+            if (!d || d->count <= 0) continue;
+            const auto* prim =
+                static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 0));
+            if (prim->type != 0) continue; // faces only
+            // Snap point runs (the outlines the wall cuts out) are not drawn.
+            const auto* info = static_cast<const ENTRY3DPART*>(Space()->parts.items.UseItem(part));
+            if (info && (info->flags & (kPartSnapInner | kPartSnapOuter))) continue;
+            const std::vector<POINT3D> f = Face(part);
+            if (f.size() < 3) continue;
+            const Plane plane = PlaneOf(f);
+            if (std::fabs(plane.nx * nx + plane.ny * ny) < 0.99) continue;
+            const double depth = f[0].x * nx + f[0].y * ny;
+            if (std::fabs(depth - w0) < 5 || std::fabs(depth - w1) < 5)
+                ++closing;
+            else
+                inside.push_back(depth);
+        }
+        EXPECT_EQ(closing, 0) << "a face closes the opening at the wall's face";
+        ASSERT_FALSE(inside.empty()) << "nothing fills the opening";
+        const auto [lo, hi] = std::minmax_element(inside.begin(), inside.end());
+        EXPECT_LE(*hi - *lo, 60.0) << "a leaf or pane as thick as the wall";
+        EXPECT_GT(std::min(*lo - w0, w1 - *hi), 20.0) << "flush with the wall's face";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Fronts and handles that stay
+
+namespace {
+
+// What a picture shows of the units' fronts: its oak pixels and its handles' pixels.
+struct Fronts {
+    size_t oak = 0, handles = 0;
+};
+Fronts FrontsOf(const Pixels& p) {
+    Fronts f;
+    for (uint32_t c : p.rgb)
+        f.oak += IsOak(c);
+    f.handles = HandlePixels(p);
+    return f;
+}
+
+void ExpectSameFronts(const Fronts& got, const Fronts& want, const char* what) {
+    EXPECT_NEAR(double(got.oak), double(want.oak), 0.05 * double(want.oak) + 1) << what;
+    EXPECT_NEAR(double(got.handles), double(want.handles), 0.05 * double(want.handles) + 1)
+        << what << ": handles";
+}
+
+} // namespace
+
+// The same camera shows the same fronts and handles in flat decor, hidden faces and the photo
+// renderer, drawn fresh, after the camera has been moved elsewhere and back through the calls
+// the flat camera exports make (drawn meanwhile where it stood), and after the scene has been
+// saved and loaded again; the hidden faces keep their handles after a photo render and after
+// another unit has been hidden and shown again.
+TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
+    BuildOnDemoSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int W = 800, H = 600;
+    const std::string folder = testsupport::MakeTestFolder("fronts");
+    const std::string photoFile = folder + "/photo.bmp";
+    struct Views {
+        Fronts decor, hidden, photo;
+    };
+    auto draw = [&] {
+        Views v;
+        v.decor = FrontsOf(Drawn(9, W, H));
+        v.hidden = FrontsOf(Drawn(4, W, H));
+        v.photo = FrontsOf(Rendered(6, photoFile, W, H));
+        return v;
+    };
+    auto expectSame = [](const Views& got, const Views& want) {
+        ExpectSameFronts(got.decor, want.decor, "flat decor");
+        ExpectSameFronts(got.hidden, want.hidden, "hidden faces");
+        ExpectSameFronts(got.photo, want.photo, "photo");
+    };
+    // The camera through what the flat calls do: the angles in whole degrees, then the eye's
+    // place moved to the coordinates given.
+    auto flatCalls = [&](int h, int v, const POINT3D& at) {
+        OBSERVER& eye = Space()->perspective;
+        eye.SetHorizontalAngle(h);
+        eye.SetVerticalAngle(v);
+        eye.Move(at.x - eye.eye.x, at.y - eye.eye.y, at.z - eye.eye.z);
+        Space()->flags |= kStoreProjectionOld;
+    };
+    const POINT3D home{1800, 5600, 1500, 0};
+    KitchenPerspective(W, H);
+    const Views fresh = draw();
+    EXPECT_GT(fresh.decor.oak, size_t(W * H / 20)) << "the fronts are in the picture";
+    EXPECT_GT(fresh.hidden.handles, 100u) << "the handles are in the picture";
+    {
+        SCOPED_TRACE("after the flat camera calls");
+        // Close to the run and turned, so that the camera sees part of the fronts only; the
+        // views drawn there as a designer goes through them.
+        flatCalls(205, -20, POINT3D{2600, 1500, 1300, 0});
+        Drawn(9, W, H);
+        Rendered(6, photoFile, W, H);
+        Drawn(9, W, H);
+        flatCalls(180, 0, home);
+        expectSame(draw(), fresh);
+    }
+    {
+        SCOPED_TRACE("after a photo render");
+        Rendered(6, photoFile, W, H);
+        ExpectSameFronts(FrontsOf(Drawn(4, W, H)), fresh.hidden, "hidden faces");
+    }
+    {
+        SCOPED_TRACE("after hiding and showing another unit");
+        s->SelectAllObjects(kObjSelected, 0);
+        s->UseObject(articles_[8])->state |= kObjSelected;
+        ASSERT_GT(s->HideSelection(kObjSelected, 1), 0);
+        Drawn(4, W, H);
+        ASSERT_GT(s->HideSelection(kObjSelected, 0), 0);
+        s->SelectAllObjects(kObjSelected, 0);
+        ExpectSameFronts(FrontsOf(Drawn(4, W, H)), fresh.hidden, "hidden faces");
+    }
+    {
+        SCOPED_TRACE("after a save and a load");
+        const std::string path = platform::EnginePath(folder + "/kitchen.scn");
+        const int objects = s->GetObjectNb();
+        ASSERT_EQ(s->WriteFile(path.c_str()), 0);
+        FreeTestScene(s);
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(s->GetObjectNb(), objects);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        KitchenPerspective(W, H);
+        const Views loaded = draw();
+        expectSame(loaded, fresh);
+    }
+    std::filesystem::remove_all(folder);
+}

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -398,7 +399,8 @@ TEST_F(SceneExport, FilesDecodeToThePixelsOfTheDrawnSection) {
 }
 
 // Export flag 0x01 sets the zoom window on all entries of the view's store: the plan store in
-// plan, the 3D store (projected for the view) otherwise.
+// plan, the 3D store (projected for the view) otherwise. The plan keeps a margin of a 24th of
+// its larger side round them, so that the outer walls are not cut at the picture's edges.
 TEST_F(SceneExport, FitFlagZoomsOnTheEntriesOfTheViewsStore) {
     Kitchen();
     for (const int drawMode : {0, 4}) {
@@ -415,11 +417,14 @@ TEST_F(SceneExport, FitFlagZoomsOnTheEntriesOfTheViewsStore) {
         ASSERT_EQ(store.GetEntriesRect2D(0, store.layer0.clusters.count, &entries, 0), 1);
         RECT2D zoom;
         s->GetZoomWindowRect2D(&zoom, view);
+        const int32_t margin =
+            view == 0 ? std::max(entries.xmax - entries.xmin, entries.ymax - entries.ymin) / 24
+                      : 0;
         // The window keeps a centre and halves: a unit of rounding at each edge.
-        EXPECT_NEAR(zoom.xmin, entries.xmin, 1);
-        EXPECT_NEAR(zoom.ymin, entries.ymin, 1);
-        EXPECT_NEAR(zoom.xmax, entries.xmax, 1);
-        EXPECT_NEAR(zoom.ymax, entries.ymax, 1);
+        EXPECT_NEAR(zoom.xmin, entries.xmin - margin, 1);
+        EXPECT_NEAR(zoom.ymin, entries.ymin - margin, 1);
+        EXPECT_NEAR(zoom.xmax, entries.xmax + margin, 1);
+        EXPECT_NEAR(zoom.ymax, entries.ymax + margin, 1);
     }
 }
 
