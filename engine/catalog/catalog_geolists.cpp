@@ -781,22 +781,36 @@ bool DecodeHex(const char* text, const char* prefix, std::vector<uint8_t>& out) 
 
 } // namespace
 
-int CATALOG_PrimitiveText(const CATALOG* c, const DRAWINGGROUP& g, const char* prefix, int rank,
-                          LIST* text, HFILE file) {
-    if (!text || text->itemSize != 1 || !GroupSane(c, g)) return 0;
-    // The record and its parameter cluster come through the handle, as every other list's
-    // items, when the catalogue is read on demand; from memory otherwise.
+namespace {
+
+// The text of primitive `rank` of a primitive list and its parameter clusters, read through
+// the handle when one is given, from memory otherwise.
+int PrimitiveTextOf(const LIST* primitives, const VLIST* params, int slotSize, const char* prefix,
+                    int rank, LIST* text, HFILE file) {
+    if (!text || text->itemSize != 1 || !primitives || !params || rank < 0) return 0;
+    if (primitives->itemSize != kPrimitiveRecordSize || params->items.itemSize != slotSize)
+        return 0;
     PRIMITIVE p;
-    if (rank < 0 || !c->UseList(g.primitives)->GetItem(&p, rank, file)) return 0;
-    const VLIST* v = c->UseVList(g.params);
-    ScopedList items(8, g.slotSize);
-    if (rank < v->clusters.count && !v->GetCluster(&items.l, rank, file)) return 0;
+    if (!primitives->GetItem(&p, rank, file)) return 0;
+    ScopedList items(8, slotSize);
+    if (rank < params->clusters.count && !params->GetCluster(&items.l, rank, file)) return 0;
     text->Clear();
     if (!text->AddStringChars(prefix) || !AppendHex(text, &p, kPrimitiveRecordSize)) return 0;
-    if (items.l.count > 0 && !AppendHex(text, items.l.UseItems(), items.l.count * g.slotSize))
+    if (items.l.count > 0 && !AppendHex(text, items.l.UseItems(), items.l.count * slotSize))
         return 0;
     const char nul = 0;
     return text->AddItem(&nul);
+}
+
+} // namespace
+
+// The record and its parameter cluster come through the handle, as every other list's items,
+// when the catalogue is read on demand; from memory otherwise.
+int CATALOG_PrimitiveText(const CATALOG* c, const DRAWINGGROUP& g, const char* prefix, int rank,
+                          LIST* text, HFILE file) {
+    if (!c || !GroupSane(c, g)) return 0;
+    return PrimitiveTextOf(c->UseList(g.primitives), c->UseVList(g.params), g.slotSize, prefix,
+                           rank, text, file);
 }
 
 // Decodes the text form into a primitive and its parameter slots: the kind must be a known
@@ -839,6 +853,15 @@ int CATALOG_PrimitiveFromText(const DRAWINGGROUP& g, const char* prefix, const c
 }
 
 int CATALOG::Get2DPrimitiveText(int set, int rank, LIST* text, HFILE file) const {
+    // Read on demand, a geometry set's lists are described by its record in list 33 and
+    // their items stay in the file.
+    if (file > 0 || IsOnDemand()) {
+        const HFILE h = file > 0 ? file : fileHandle;
+        GEOMSET s;
+        if (!UseList(33)->GetItem(&s, set, h)) return 0;
+        return PrimitiveTextOf(&s.primitives.items, &s.points, k2DSlotSize, "2DV1_", rank, text,
+                               h);
+    }
     if (!SetExists(this, set)) return 0;
     return CATALOG_PrimitiveText(this, CATALOG_2DGroup(set), "2DV1_", rank, text, file);
 }

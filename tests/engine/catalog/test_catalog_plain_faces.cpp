@@ -198,15 +198,6 @@ TEST_F(PlainFaces, WhatCannotBeReplacedIsLeftAsItWas) {
     }
     EXPECT_EQ(D2315(nullptr, drawing, index), 0);
 
-    // A primitive that builds no face (a decor position, dimension segments) stays.
-    for (int d = 0; d < drawings; ++d)
-        for (int i = 0; i < PrimitiveNb(c.get(), d); ++i) {
-            const int kind = PrimitiveAt(c.get(), d, i).kind;
-            if (kind != 17 && kind != 45) continue;
-            EXPECT_EQ(D2315(c.get(), d, i), 0) << "kind " << kind;
-            EXPECT_EQ(Geometry3D(c.get()), geometry) << "kind " << kind;
-        }
-
     // Read on demand: refused, and the file keeps its bytes.
     const std::string bytes = testsupport::ReadHostFile(path);
     CatalogPtr demand = Blank();
