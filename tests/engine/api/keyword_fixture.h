@@ -43,6 +43,8 @@ class KeywordScene : public DemoSpool {
         ASSERT_EQ(s->New(copy_.EngineIni().c_str(), &tables), 1);
         SetTestPricing(s, 1.196);
         SetSeller("MDURAND");
+        // The installation's own headings give way to the test's two.
+        s->UseMember(kMemberHeadings)->Clear();
 
         kitchen = AddHeading("Cuisine", 1.196);
         appliances = AddHeading("Plans", 1.055);
