@@ -36,6 +36,7 @@ class SafeSave : public ::testing::Test {
     }
     void TearDown() override {
         platform::SetSaveLockWait(5000);
+        platform::SetSaveFlush(true);
         platform::CloseAllKernelObjects();
         platform::ResetDriveRoots();
         fs::remove_all(dir_);
@@ -69,6 +70,8 @@ class LockHolder {
         if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::close(release[1]); // or the read below would never see the end
+            ::close(ready[0]);
             const int fd = ::open(host.c_str(), O_RDONLY);
             const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
             (void)!::write(ready[1], &ok, 1);
@@ -269,6 +272,7 @@ TEST_F(SafeSave, ScratchFilesOfKilledSavesGoWithTheNextSave) {
 // Two processes saving one file as fast as they can: after every round each reads back one of
 // the two contents whole.
 TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
+    platform::SetSaveFlush(false); // the flushes would only make it slow
     const std::string target = Host("shared.scn");
     std::string contents[2];
     for (int k = 0; k < 2; ++k) {
@@ -303,6 +307,7 @@ TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
 // and the next save leaves no scratch file.
 TEST_F(SafeSave, KilledSavesLeaveTheOldOrTheNewFile) {
     const std::string target = Host("a.scn");
+    platform::SetSaveFlush(false); // the flushes would only make it slow
     const std::string versions[2] = {std::string(400000, 'o'), std::string(300000, 'n')};
     testsupport::WriteHostFile(target, versions[0]);
     std::mt19937 random(12345);
