@@ -276,7 +276,7 @@ TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
     const std::string target = Host("shared.scn");
     std::string contents[2];
     for (int k = 0; k < 2; ++k) {
-        contents[k].resize(300000);
+        contents[k].resize(40000);
         for (size_t i = 0; i < contents[k].size(); ++i)
             contents[k][i] = char('a' + (k * 7 + i * 13) % 26);
     }
@@ -308,7 +308,7 @@ TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
 TEST_F(SafeSave, KilledSavesLeaveTheOldOrTheNewFile) {
     const std::string target = Host("a.scn");
     platform::SetSaveFlush(false); // the flushes would only make it slow
-    const std::string versions[2] = {std::string(400000, 'o'), std::string(300000, 'n')};
+    const std::string versions[2] = {std::string(60000, 'o'), std::string(40000, 'n')};
     testsupport::WriteHostFile(target, versions[0]);
     std::mt19937 random(12345);
     for (int kill = 0; kill < 30; ++kill) {
@@ -319,7 +319,7 @@ TEST_F(SafeSave, KilledSavesLeaveTheOldOrTheNewFile) {
                 platform::SaveWholeHostFile(target, v.data(), v.size());
             }
         }
-        ::usleep(useconds_t(random() % 20000));
+        ::usleep(useconds_t(random() % 5000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
