@@ -26,6 +26,7 @@ namespace platform {
 namespace {
 
 std::atomic<unsigned> g_lockWaitMs{5000};
+std::atomic<bool> g_flush{true};
 
 // Scratch names: ".<target name>.<16 hex digits>~", hidden and never matched by the
 // engine's own patterns ("*.scn", "*.cat"). A long target name is shortened in the scratch
@@ -206,6 +207,10 @@ void NoteUpdateLock(int fd, bool held) {
     }
 }
 
+void SetSaveFlush(bool on) {
+    g_flush = on;
+}
+
 void SetSaveLockWait(unsigned milliseconds) {
     g_lockWaitMs = milliseconds;
 }
@@ -362,7 +367,7 @@ bool SafeSave::Write(const void* data, size_t bytes) {
 bool SafeSave::Commit() {
     if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
     DWORD error = ERROR_SUCCESS;
-    if (fsync(fd_) != 0 && errno != EINVAL) error = ErrorOfErrno(errno);
+    if (g_flush && fsync(fd_) != 0 && errno != EINVAL) error = ErrorOfErrno(errno);
     if (!error && hasOld_) {
         // The file stays its owner's and its group's where we may keep them; the hidden and
         // system attributes kept beside the old file go over too.
@@ -388,7 +393,7 @@ bool SafeSave::Commit() {
     close(fd_);
     fd_ = -1;
     // The rename is on the disk only once the folder is.
-    bool flushed = FlushFolder(FolderOf(target_));
+    bool flushed = !g_flush || FlushFolder(FolderOf(target_));
     Unlock();
     if (!flushed) return Fail(ERROR_WRITE_FAULT);
     SetLastError(ERROR_SUCCESS);

@@ -83,6 +83,11 @@ unsigned SaveLockWait();
 // thread: a save of that file by the same thread then does not wait for its own lock.
 void NoteUpdateLock(int fd, bool held);
 
+// Whether saves flush to the disk (on by default). Tests that save hundreds of times to show
+// that saves never interleave turn it off: what they check does not depend on it, and on a
+// loaded machine each flush can take tens of milliseconds.
+void SetSaveFlush(bool on);
+
 // Whether a host name is one of the scratch files the saves of `target` make.
 bool IsScratchOf(const std::string& target, const std::string& name);
 

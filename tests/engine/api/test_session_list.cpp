@@ -155,6 +155,7 @@ TEST_F(SessionList, HoldsAreCountedAndTheDefaultOrABorrowingSessionNeverHolds) {
 }
 
 TEST_F(SessionList, AStaleHolderIsTakenOverAfterFiveSecondsAndFreed) {
+    SDK_SetDebugMode(1); // the take-over is written into the debug INI, kept in debug mode only
     IDATA* stale = Add();
     IDATA* s = Add();
     const int32_t staleId = stale->id;
@@ -173,6 +174,7 @@ TEST_F(SessionList, AStaleHolderIsTakenOverAfterFiveSecondsAndFreed) {
     EXPECT_NE(ini.find("[Debug]"), std::string::npos);
     EXPECT_NE(ini.find(value), std::string::npos) << ini;
     EXPECT_NE(ini.find("IniFile    ="), std::string::npos) << ini; // the context was installed
+    SDK_SetDebugMode(0);
 }
 
 int32_t g_second = 0;

@@ -15,6 +15,7 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/safe_save.h"
 #include "tests/engine/scene/scene_test_util.h"
 #include "tests/support/damage.h"
 #include "tests/support/emf_builder.h"
@@ -450,6 +451,7 @@ TEST_F(SceneFile, ANameThePlatformWouldCutIsRefusedAndNothingIsWritten) {
 // after every round: the file always holds one of the two scenes whole.
 TEST_F(SceneFile, TwoProcessesSavingOneSceneFileNeverMixTheirScenes) {
     platform::SetFakeClock(1'700'000'000'000LL); // saves of one scene give the same bytes
+    platform::SetSaveFlush(false); // disk flushes would only make the 200 saves slow
     SCENE* scenes[2] = {NewScene(), NewScene()};
     std::string bytes[2];
     for (int k = 0; k < 2; ++k) {
@@ -482,6 +484,7 @@ TEST_F(SceneFile, TwoProcessesSavingOneSceneFileNeverMixTheirScenes) {
     SCENE* read = nullptr;
     ASSERT_EQ(LoadBytes(testsupport::ReadHostFile(Host("shared.scn")), &read), 0);
     EXPECT_EQ(read->GetObjectNb(), 600);
+    platform::SetSaveFlush(true);
     platform::ClearFakeClock();
 }
 

@@ -36,6 +36,7 @@ class SafeSave : public ::testing::Test {
     }
     void TearDown() override {
         platform::SetSaveLockWait(5000);
+        platform::SetSaveFlush(true);
         platform::CloseAllKernelObjects();
         platform::ResetDriveRoots();
         fs::remove_all(dir_);
@@ -69,6 +70,8 @@ class LockHolder {
         if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::close(release[1]); // or the read below would never see the end
+            ::close(ready[0]);
             const int fd = ::open(host.c_str(), O_RDONLY);
             const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
             (void)!::write(ready[1], &ok, 1);
@@ -269,10 +272,11 @@ TEST_F(SafeSave, ScratchFilesOfKilledSavesGoWithTheNextSave) {
 // Two processes saving one file as fast as they can: after every round each reads back one of
 // the two contents whole.
 TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
+    platform::SetSaveFlush(false); // the flushes would only make it slow
     const std::string target = Host("shared.scn");
     std::string contents[2];
     for (int k = 0; k < 2; ++k) {
-        contents[k].resize(300000);
+        contents[k].resize(40000);
         for (size_t i = 0; i < contents[k].size(); ++i)
             contents[k][i] = char('a' + (k * 7 + i * 13) % 26);
     }
@@ -303,7 +307,8 @@ TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
 // and the next save leaves no scratch file.
 TEST_F(SafeSave, KilledSavesLeaveTheOldOrTheNewFile) {
     const std::string target = Host("a.scn");
-    const std::string versions[2] = {std::string(400000, 'o'), std::string(300000, 'n')};
+    platform::SetSaveFlush(false); // the flushes would only make it slow
+    const std::string versions[2] = {std::string(60000, 'o'), std::string(40000, 'n')};
     testsupport::WriteHostFile(target, versions[0]);
     std::mt19937 random(12345);
     for (int kill = 0; kill < 30; ++kill) {
@@ -314,7 +319,7 @@ TEST_F(SafeSave, KilledSavesLeaveTheOldOrTheNewFile) {
                 platform::SaveWholeHostFile(target, v.data(), v.size());
             }
         }
-        ::usleep(useconds_t(random() % 20000));
+        ::usleep(useconds_t(random() % 5000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

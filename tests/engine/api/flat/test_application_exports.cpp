@@ -155,6 +155,8 @@ TEST_F(Application, ProgramsSharingASessionRootKeepEachOthersFolders) {
     ASSERT_EQ(::pipe(release), 0);
     const pid_t other = ::fork();
     if (other == 0) {
+        ::close(release[1]); // or the read below would never see the end
+        ::close(started[0]);
         A10005(platform::EnginePath(root).c_str());
         int32_t id = A10001("");
         if (id) {

@@ -296,7 +296,7 @@ TEST_F(OrderLibrary, TheViewerIsNeverTakenFromTheCurrentFolder) {
     char out[8];
     A10010(id, "x", out, sizeof out);
     platform::ui::SetKeyDown(VK_CONTROL, true);
-    setAnswer_(1);
+    setAnswer_(0); // the library writes nothing: the viewer is started
     for (const std::string& entries : {std::string(":.:"), "." + std::string(":") + bin}) {
         ::setenv("PATH", entries.c_str(), 1);
         SCENE::GenerateOrder(scene_, "WOOD", nullptr, 0, nullptr, Order().c_str(), 2024, 3, 0,
