@@ -236,8 +236,11 @@ void MainForm::Load() {
     // resolution.
     QFont courier(QStringLiteral("Courier"));
     courier.setPixelSize(kFormFontPixels);
-    articles->setFont(courier);
-    Widget(QStringLiteral("LabArticles"))->setFont(courier);
+    QWidget* caption = Widget(QStringLiteral("LabArticles"));
+    caption->setFont(courier);
+    // The list takes the size at which the caption holds in its box.
+    FitText(caption);
+    articles->setFont(caption->font());
 
     // The catalogues.
     const QString readError = QStringLiteral("DOV.INI read error");

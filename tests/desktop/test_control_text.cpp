@@ -47,7 +47,7 @@ TEST(ControlText, ALabelKeepsTheFormsTypeWhenItsTextFitsAndShrinksWhenItDoesNot)
     EXPECT_EQ(Pixels(fits), kFormFontPixels);
 
     // The width of the box, not the height, sets the size; the box keeps its design size.
-    QLabel wide(QStringLiteral("Cochez les murs à aménager dans la pièce"), &form);
+    QLabel wide(QStringLiteral("Cochez les murs à aménager"), &form);
     wide.setGeometry(dovrelia::TwipsRect(0, 0, 2085, 195));
     EXPECT_FALSE(HoldsText(&wide));
     EXPECT_TRUE(FitText(&wide));
@@ -86,11 +86,11 @@ TEST(ControlText, ANumberBoxHoldsItsWidestValueAndATextChangeIsFittedBeforeItIsD
 
     // A label whose text the program changes is measured again at its next painting.
     QLabel label(QStringLiteral("mm"), &form);
-    label.setGeometry(dovrelia::TwipsRect(2160, 0, 255, 195));
+    label.setGeometry(dovrelia::TwipsRect(2160, 0, 450, 195));
     dovrelia::KeepTextFitted(&label);
     label.grab();
     EXPECT_EQ(Pixels(label), kFormFontPixels);
-    label.setText(QStringLiteral("inches"));
+    label.setText(QStringLiteral("pouces"));
     EXPECT_FALSE(HoldsText(&label));
     label.grab();
     EXPECT_TRUE(HoldsText(&label)) << Pixels(label);

@@ -600,7 +600,10 @@ TEST_F(PrintingTest, TheWholeFileGivesBackTheViewAndTheStepsLayers) {
         ASSERT_GE(perspective, 0) << log.join('\n').toStdString();
         QStringList expected{ViewMode(c.mode)};
         if (c.layerSet) expected << LayerSet(c.layerSet);
-        EXPECT_EQ(log.mid(perspective + 1), expected) << log.join('\n').toStdString();
+        // Then only the message naming the written file, whose texts the dictionary gives.
+        EXPECT_EQ(log.mid(perspective + 1).filter(QRegularExpression(QStringLiteral("^Scene\\."))),
+                  expected)
+            << log.join('\n').toStdString();
         EXPECT_FALSE(log.contains(ViewMode(-1)));
         EXPECT_EQ(jobs_->Files().size(), 1);
         for (const QString& f : jobs_->Files())

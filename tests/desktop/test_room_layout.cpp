@@ -192,6 +192,9 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4100\", \"@Scene.Width()\")"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Depth()\")"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Height()\")"),
+            // The room as the scene holds it, for the floor (the fake holds none: no floor fit).
+            QStringLiteral("Scene.SceneGetKeywordInfo(7, \"@Scene.Width()\")"),
+            QStringLiteral("Scene.SceneGetKeywordInfo(7, \"@Scene.Depth()\")"),
             QStringLiteral("Scene.SceneSetInfo(7, \"1\", 0)"),
             QStringLiteral("Scene.SceneSetInfo(7, \"1\", 1)"),
             QStringLiteral("Scene.LayersSetLoad(7, \"%1\", \"Normal\")").arg(Install("DOV.LAY")),

@@ -23,11 +23,10 @@ struct PromptRequest {
     QString title;
     dovrelia::Buttons buttons = dovrelia::Buttons::Ok;
     dovrelia::Icon icon = dovrelia::Icon::None;
-    // File dialogs (title above).
+    // File dialogs (title above); a folder shown is kept as the initial folder.
     QString filter;
     QString initialFolder;
     QString initialName;
-    // The folder shown (the initial folder above holds it).
     // The colour dialog.
     QColor initialColour;
 };
