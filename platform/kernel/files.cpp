@@ -475,8 +475,10 @@ HANDLE AdoptHostFile(int fd, const std::string& host) {
 bool ReplaceableInProcess(const std::string& host) {
     struct stat st;
     if (lstat(host.c_str(), &st) != 0) return true;
+    // As on Windows: a file may be replaced while every handle on it shares deletion (the
+    // engine's dictionary, kept open, is saved over so).
     std::lock_guard<std::mutex> lock(g_shareMutex);
-    if (g_nodes.count({st.st_dev, st.st_ino})) return Fail(ERROR_SHARING_VIOLATION);
+    if (!DeletableLocked(st)) return Fail(ERROR_SHARING_VIOLATION);
     return true;
 }
 
