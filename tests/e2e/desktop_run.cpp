@@ -174,7 +174,7 @@ class DesktopRun : public dovreliatest::DemoWindowFixture {
     std::vector<std::map<QString, QString>> Instances(const QString& page, const char* file) {
         static const QStringList kPlaceholders = {
             "@LOGO", "@WLOGO", "@HLOGO", "@CB", "@DATE", "@CF", "@I", "@UP", "@N",
-            "@D",    "@C",     "@R",     "@Q",  "@TP",   "@T",  "@X", "@V"};
+            "@D",    "@C",     "@R",     "@Q",  "@TP",   "@T",  "@X", "@V", "@RM"};
         const QString text = dovrelia::ReadTemplateFile(
             QDir(state_.installFolder).filePath("DOC/" + state_.strLanguage + "/" + file));
         QString pattern;
@@ -309,6 +309,7 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     const QDir printed(QString::fromStdString(platform::PrinterFolder()));
     const QStringList before = printed.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     prompts_.QueueAnswer(Answer::Yes);
+    prompts_.QueueAnswer(Answer::No); // the message naming the PDF: its folder not opened
     Choose("mnuFilePrintAll");
     QStringList jobs = printed.entryList({QStringLiteral("*.pdf")}, QDir::Files);
     for (const QString& old : before) jobs.removeAll(old);

@@ -141,16 +141,6 @@ int TallFront(CatalogueBuilder& b, const char* name, bool oven, int joint, int s
     return drawing;
 }
 
-// The sink and the hob are dropped over their base unit: they stand on what lies under them,
-// coming down from above the worktop onto it when they are put (an automatic altitude), so
-// that the collision push leaves them there instead of pushing them off the unit.
-void StandOnTheUnitBelow(const char* code, BlockSpec* spec) {
-    constexpr uint16_t kTakesAutomaticAltitude = 0x2;
-    if (std::strcmp(code, "EVIER") != 0 && std::strcmp(code, "PLAQUE") != 0) return;
-    spec->installation = 0;
-    spec->flags3 = kTakesAutomaticAltitude;
-}
-
 // Every priced element of a block priced by model gets its price in each model.
 void PriceByModels(CatalogueBuilder& b, int category, int rank, const Widths& w,
                    int32_t (*price)(int)) {
@@ -551,7 +541,6 @@ std::string WriteDemoCatalogue(Output& out) {
         spec.installation = a.installation;
         spec.altitude = a.altitude;
         spec.layer = kLayerAppliances;
-        StandOnTheUnitBelow(a.code, &spec);
         const int block = b.Block(appliances, t.Use(a.french, a.english), spec);
         b.Element(appliances, block, a.code, a.width, a.depth, a.height, a.price);
     }

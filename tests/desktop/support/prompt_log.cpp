@@ -114,6 +114,11 @@ int PromptLog::UnusedAnswers() const {
 }
 
 Answer PromptLog::Message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+    for (const AllowedMessage& allowed : allowed_)
+        if (text.startsWith(allowed.textStart)) {
+            ++allowedShown_;
+            return allowed.answer;
+        }
     PromptRequest r;
     r.kind = PromptRequest::Kind::Message;
     r.text = text;

@@ -46,6 +46,13 @@ class PromptLog : public dovrelia::Prompts {
     }
     void QueueColour(std::optional<QColor> colour) { colours_.push_back(colour); }
     void QueuePrinter(bool confirmed) { printers_.push_back(confirmed); }
+    // A message the program may show at any moment (a notice at every activation of the
+    // window): each one starting with that text is answered so, and kept apart from the
+    // requests the test reads.
+    void Allow(const QString& textStart, dovrelia::Answer answer) {
+        allowed_.push_back({textStart, answer});
+    }
+    int AllowedShown() const { return allowedShown_; }
 
     const std::deque<PromptRequest>& Requests() const { return requests_; }
     // One line per request, e.g. Message("Fermer ?", "Dovrelia", YesNo, Question) or
@@ -77,6 +84,12 @@ class PromptLog : public dovrelia::Prompts {
     std::deque<FileAnswer> files_;
     std::deque<std::optional<QColor>> colours_;
     std::deque<bool> printers_;
+    struct AllowedMessage {
+        QString textStart;
+        dovrelia::Answer answer;
+    };
+    std::deque<AllowedMessage> allowed_;
+    int allowedShown_ = 0;
 };
 
 } // namespace dovreliatest

@@ -36,6 +36,9 @@ class DemoWindowFixture : public ::testing::Test {
         state_.installFolder = QString::fromLocal8Bit(engine);
         state_.userFolder = QString::fromStdString(user_);
         state_.orvantis = &client_;
+        // The demo's DOV.INI gives a price validity date, whose notice the window shows at
+        // every activation.
+        prompts_.Allow(QStringLiteral("Attention : les prix indiqués"), dovrelia::Answer::Ok);
         QString error;
         ASSERT_TRUE(dovrelia::StartUp(state_, &error)) << error.toStdString();
         // The project dialogs open in a projects folder of the test's, never the user's

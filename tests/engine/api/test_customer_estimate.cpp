@@ -61,6 +61,12 @@ class CustomerEstimate : public ::testing::Test {
     void TearDown() override {
         if (id_) A10003(id_);
         SDK_ResetSessionsForTests();
+        // The demo's supplier list, which the session's context loaded, goes as a context
+        // without a supplier file leaves it: empty.
+        if (SUPLIST* suppliers = SDK_Suppliers(); suppliers && suppliers->GetSupplierNb() > 0) {
+            suppliers->Destroy();
+            suppliers->Create();
+        }
         CATALOGSPOOL_Shutdown();
         CATALOGSPOOL_Startup();
         LSCATINFO_Use()->Clear();

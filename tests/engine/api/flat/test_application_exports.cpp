@@ -132,9 +132,13 @@ TEST_F(Application, DebugFilesOfAnEngineFolderThatCannotTakeThemGoToTheUsersFold
     fs::create_directories(Engine("zarsdk.ini/x"));
     fs::create_directories(Engine("zarsdk.txt/x"));
     const bool rootIni = fs::exists("/zarsdk.ini"), rootTxt = fs::exists("/zarsdk.txt");
+    // An INI file no other test starts a session on: its context is installed here, which
+    // is when the debug keys are written.
+    WriteFile(Engine("debug-user.ini"), "[Veltura]\r\nTexturesDir=\r\n");
     A10015(1);
-    ASSERT_NE(Start("space.ini"), 0);
+    ASSERT_NE(Start("debug-user.ini"), 0);
     A10015(0);
+    fs::remove(Engine("debug-user.ini"), ec);
     EXPECT_NE(ReadFile(user + "/zarsdk.ini").find("ConfigFile="), std::string::npos);
     EXPECT_NE(ReadFile(user + "/zarsdk.txt").find("APP_Alloc( ) begin"), std::string::npos);
     EXPECT_EQ(fs::exists("/zarsdk.ini"), rootIni);

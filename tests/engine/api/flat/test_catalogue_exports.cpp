@@ -422,9 +422,15 @@ TEST_F(CatalogueExports, FinishTypeNumbersAsText) {
 TEST_F(CatalogueExports, TheCatalogueListIsPreloadedIntoTheSpoolOnce) {
     fs::copy_file(std::string(ORVEX_DEMO_DATA) + "/catalogs.lst", Engine("cats/catalogs.lst"),
                   fs::copy_options::overwrite_existing);
-    const int loaded = AA1003();
-    EXPECT_GE(loaded, 1);
-    EXPECT_EQ(AA1003(), loaded) << "a spool that holds catalogues is left as it is";
+    // In a child process: the preloaded catalogues stay in the process's spool for good, and
+    // they come from a folder this test removes, where a later test would find them.
+    EXPECT_EXIT(
+        {
+            const int loaded = AA1003();
+            const bool once = AA1003() == loaded; // a spool that holds catalogues is left as it is
+            std::_Exit(loaded >= 1 && once ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

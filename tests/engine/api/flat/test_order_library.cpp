@@ -281,7 +281,7 @@ TEST_F(OrderLibrary, TheViewerIsNeverTakenFromTheCurrentFolder) {
     fs::create_directories(bin);
     fs::create_directories(here);
     auto script = [](const std::string& path, const std::string& marker) {
-        testsupport::WriteHostFile(path, "#!/bin/sh\ntouch '" + marker + "'\n");
+        testsupport::WriteHostFile(path, "#!/bin/sh\n/usr/bin/touch '" + marker + "'\n");
         fs::permissions(path, fs::perms::owner_all);
     };
     script(here + "/orderview", folder_ + "/from-current-folder");
