@@ -855,33 +855,12 @@ HANDLE platform::CreateOwnerOnlyFile(const char* name, DWORD access, DWORD share
     return OpenAsked(name, r);
 }
 
-namespace {
-
-// The process's umask, read without changing it (umask() would, for every thread at once).
-mode_t CurrentUmask() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    mode_t mask = 022;
-    if (!status) return mask;
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-        unsigned value = 0;
-        if (std::sscanf(line, "Umask: %o", &value) == 1) {
-            mask = mode_t(value & 0777);
-            break;
-        }
-    }
-    std::fclose(status);
-    return mask;
-}
-
-} // namespace
-
 BOOL platform::SetUsualFileMode(const char* name) {
     if (!name || !*name) return Fail(ERROR_INVALID_PARAMETER);
     const std::string host = HostPath(name);
     const int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return Fail(ERROR_ACCESS_DENIED);
-    const int done = fchmod(fd, 0666 & ~CurrentUmask());
+    const int done = fchmod(fd, 0666 & ~ProcessUmask());
     close(fd);
     return done == 0 ? TRUE : Fail(ERROR_ACCESS_DENIED);
 }

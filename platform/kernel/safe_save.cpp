@@ -77,22 +77,6 @@ std::string ScratchPrefix(const std::string& targetName) {
     return "." + targetName.substr(0, kScratchBaseMax) + ".";
 }
 
-mode_t CurrentUmask() {
-    // Read without changing it: umask() would change it for every thread at once.
-    FILE* status = std::fopen("/proc/self/status", "r");
-    mode_t mask = 022;
-    if (!status) return mask;
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-        unsigned value = 0;
-        if (std::sscanf(line, "Umask: %o", &value) == 1) {
-            mask = mode_t(value & 0777);
-            break;
-        }
-    }
-    std::fclose(status);
-    return mask;
-}
 
 bool RandomHex(char* out, size_t digits) {
     unsigned char bytes[kScratchRandom / 2];
@@ -306,7 +290,7 @@ bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool follow
     if (access == SaveAccess::OwnerOnly)
         mode_ = 0600;
     else if (!hasOld_)
-        mode_ = 0666 & ~CurrentUmask();
+        mode_ = 0666 & ~ProcessUmask();
     target_ = target;
 
     RemoveDeadScratches(folder, name);
@@ -454,6 +438,23 @@ bool SaveCopyOfFile(const char* from, const char* to, SaveAccess access) {
     }
     close(in);
     return ok && save.Commit();
+}
+
+mode_t ProcessUmask() {
+    // Read without changing it: umask() would change it for every thread at once.
+    FILE* status = std::fopen("/proc/self/status", "r");
+    mode_t mask = 022;
+    if (!status) return mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = mode_t(value & 0777);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
 }
 
 } // namespace platform

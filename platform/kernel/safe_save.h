@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206; // a name longer than the platform takes
 
@@ -96,5 +97,8 @@ bool IsScratchOf(const std::string& target, const std::string& name);
 // process holds the file. Both set last error on failure.
 HANDLE AdoptHostFile(int fd, const std::string& host);
 bool ReplaceableInProcess(const std::string& host);
+
+// The process's umask.
+mode_t ProcessUmask();
 
 } // namespace platform

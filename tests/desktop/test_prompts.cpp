@@ -191,7 +191,8 @@ TEST(PromptLog, LogsEachRequestAndAnswersFromItsQueues) {
               Answer::No);
     dovrelia::FileDialogRequest r{QStringLiteral("Enregistrer sous"),
                                   QStringLiteral("Fichiers scène (*.SCN)|*.scn"),
-                                  QStringLiteral("/data"), QStringLiteral("x.scn")};
+                                  QStringLiteral("/data"), QStringLiteral("x.scn"),
+                                  QStringLiteral("scn")};
     EXPECT_EQ(p.SaveFile(r), QStringLiteral("/tmp/a.scn"));
     EXPECT_FALSE(p.OpenFile(r));
     EXPECT_EQ(p.ChooseColour(QColor(Qt::white)), QColor(Qt::red));
