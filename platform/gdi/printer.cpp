@@ -21,6 +21,10 @@
 #include <mutex>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -32,8 +36,9 @@ struct Job {
     bool inPage = false;
     int pages = 0;
     std::string document;
-    std::string partPath; // written here, renamed to finalPath by EndDoc
+    std::string partPath; // written here, published as finalPath by EndDoc
     std::string finalPath;
+    std::string folder, base; // to find a free name again when finalPath was taken meanwhile
     std::vector<int> images;
     std::unique_ptr<pdf::Writer> writer;
 };
@@ -341,6 +346,28 @@ std::string HostName(const std::string& folder, const std::string& base, int n) 
     return folder + "/" + Cp1252ToUtf8(name) + ".pdf";
 }
 
+// Gives the finished job its name without ever replacing a file: another program may have
+// taken the chosen name since the job began, and a printed estimate must not silently go over
+// someone's file. The link fails on an existing name, and the next free one is tried. The
+// folder is flushed so that the name survives a crash as the contents do.
+bool PublishJob(Job& job) {
+    for (int n = 1; n < 10000; ++n) {
+        const std::string candidate = n == 1 ? job.finalPath : HostName(job.folder, job.base, n);
+        if (::link(job.partPath.c_str(), candidate.c_str()) == 0) {
+            ::unlink(job.partPath.c_str());
+            job.finalPath = candidate;
+            const int dir = ::open(job.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 HGLOBAL ModeBlock(const DEVMODEA& mode) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
     if (!block) return 0;
@@ -527,6 +554,8 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
         }
     }
     job->partPath = job->finalPath + ".part";
+    job->folder = folder;
+    job->base = base;
     job->writer = std::make_unique<pdf::Writer>();
     if (job->finalPath.empty() || !job->writer->Open(job->partPath, job->document)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -599,9 +628,8 @@ int EndDoc(HDC hdc) {
             job.writer->AddPage(pageW, pageH, image, x, y, w, h);
     bool ok = job.writer->Close();
     job.writer.reset();
-    std::error_code ec;
-    if (ok) fs::rename(job.partPath, job.finalPath, ec);
-    if (!ok || ec) {
+    if (!ok || !PublishJob(job)) {
+        std::error_code ec;
         fs::remove(job.partPath, ec);
         return FailJob(*p, ERROR_DISK_FULL, SP_OUTOFDISK);
     }

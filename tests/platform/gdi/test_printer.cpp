@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +154,30 @@ TEST_F(Printer, JobBecomesOnePdfWithItsPagesAndALogLine) {
               std::string::npos)
         << log[0];
     EXPECT_NE(log[1].find("\t0\t"), std::string::npos);
+}
+
+// Another program may take the job's name while it prints: its file stays as it was, and the
+// job's own lands under the next free name, with nothing half-written left beside them.
+TEST_F(Printer, AFileMadeAtTheJobsNameMeanwhileIsNeverReplaced) {
+    HDC dc = CreateDCA(nullptr, "pdf", nullptr, nullptr);
+    ASSERT_NE(dc, 0u);
+    DOCINFOA doc = Doc("Devis");
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    const std::string taken = platform::PrinterFolder() + "/Devis.pdf";
+    { std::ofstream(taken) << "someone else's"; }
+    ASSERT_EQ(EndDoc(dc), 1);
+    DeleteDC(dc);
+
+    EXPECT_EQ(Jobs(), (std::vector<std::string>{"Devis (2).pdf", "Devis.pdf"}));
+    std::ifstream in(taken);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "someone else's");
+    EXPECT_EQ(pdftest::Read(platform::PrinterFolder() + "/Devis (2).pdf").error, "");
+    std::vector<std::string> log = LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("	Devis (2).pdf"), std::string::npos) << log.back();
 }
 
 TEST_F(Printer, CopiesRepeatThePagesCollated) {
