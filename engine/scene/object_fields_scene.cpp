@@ -81,6 +81,70 @@ static int SceneLengthFromText(const SCENE* scene, const char* text, int32_t* ou
     return u && HasValue(text) && u->ValueFromText(text, out, 0, 0, HWND(0)) ? 1 : 0;
 }
 
+namespace {
+
+// How a written text was read: the one reading the write and the check before it share, so
+// that a check never accepts what the write refuses.
+enum class FieldReading {
+    Refused,  // the text is no value of the field
+    Length,   // value.length, in the object's or the scene's unit as the field has it
+    Number,   // value.number, finite
+    AnyText,  // comments, flags and discount kinds take any text
+    ByRecord, // the record's own setter decides (quantity, reference, finishes, the rest)
+};
+struct FieldValue {
+    int32_t length = 0;
+    double number = 0;
+};
+
+FieldReading ReadFieldText(const SCENE& scene, const OBJECT& o, unsigned id, const char* text,
+                           FieldValue* value) {
+    switch (id) {
+    case OBJINFO_DIMX:
+    case OBJINFO_DIMY:
+    case OBJINFO_DIMZ:
+        return o.DimValueFromText(&value->length, text) ? FieldReading::Length
+                                                         : FieldReading::Refused;
+    case OBJINFO_POSX:
+    case OBJINFO_POSY:
+    case OBJINFO_POSZ:
+    case OBJINFO_DISTLEFTWALL:
+    case OBJINFO_DISTRIGHTWALL:
+        return SceneLengthFromText(&scene, text, &value->length) ? FieldReading::Length
+                                                                 : FieldReading::Refused;
+    case OBJINFO_ANGLEXY:
+    case OBJINFO_ANGLEYZ:
+    case OBJINFO_ANGLEZX:
+    case OBJINFO_PRICE:
+    case OBJINFO_BASEPRICE:
+    case OBJINFO_GROSSSELLINGPRICE:
+    case OBJINFO_DISCOUNTVALUE:
+    case OBJINFO_POINTVALUE:
+    case OBJINFO_BOTTOMSALESCOEFF:
+    case OBJINFO_DEFAULTSALESCOEFF:
+    case OBJINFO_PURCHASECOEFF:
+        return ST3(text, &value->number) && std::isfinite(value->number) ? FieldReading::Number
+                                                                         : FieldReading::Refused;
+    case OBJINFO_DESCRIPTION:
+    case OBJINFO_COMMENT_CUSTOMER:
+    case OBJINFO_COMMENT_SUPPLIER:
+    case OBJINFO_COMMENT_FITTER:
+    case OBJINFO_XML:
+    case OBJINFO_ISPLACED:
+    case OBJINFO_ISSELECTED:
+    case OBJINFO_ISACTIVE:
+    case OBJINFO_ISOPEN:
+    case OBJINFO_TOBEORDERED:
+    case OBJINFO_DISCOUNTTYPE:
+    case OBJINFO_DISCOUNTABSOLUTE:
+        return FieldReading::AnyText;
+    default:
+        return FieldReading::ByRecord;
+    }
+}
+
+} // namespace
+
 namespace orvex {
 SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finder) {
     SupplierOfCatalogFinder old = g_supplierFinder;
@@ -134,43 +198,19 @@ bool ObjectFieldIsWritable(const OBJECT& o, unsigned id) {
 
 bool ObjectFieldAccepts(const SCENE& scene, const OBJECT& o, unsigned id, const char* text) {
     if (!text || !ObjectFieldIsWritable(o, id)) return false;
-    double number = 0;
-    int32_t length = 0;
-    switch (id) {
-    case OBJINFO_DIMX:
-    case OBJINFO_DIMY:
-    case OBJINFO_DIMZ:
-        return o.DimValueFromText(&length, text) != 0;
-    case OBJINFO_POSX:
-    case OBJINFO_POSY:
-    case OBJINFO_POSZ:
-    case OBJINFO_DISTLEFTWALL:
-    case OBJINFO_DISTRIGHTWALL:
-        return SceneLengthFromText(&scene, text, &length) != 0;
-    case OBJINFO_ANGLEXY:
-    case OBJINFO_ANGLEYZ:
-    case OBJINFO_ANGLEZX:
-    case OBJINFO_PRICE:
-    case OBJINFO_BASEPRICE:
-    case OBJINFO_GROSSSELLINGPRICE:
-    case OBJINFO_DISCOUNTVALUE:
-    case OBJINFO_POINTVALUE:
-    case OBJINFO_BOTTOMSALESCOEFF:
-    case OBJINFO_DEFAULTSALESCOEFF:
-    case OBJINFO_PURCHASECOEFF:
-        return ST3(text, &number) && std::isfinite(number);
-    case OBJINFO_QUANTITY:
-    case OBJINFO_USERREF:
-        break;
-    default:
-        // Comments, flags and discount kinds take any text.
-        if (!IsTextureField(id)) return true;
-        break;
+    FieldValue value;
+    switch (ReadFieldText(scene, o, id, text, &value)) {
+    case FieldReading::Refused:
+        return false;
+    case FieldReading::ByRecord: {
+        // The fields the record stores itself are tried on a copy: what its own setter refuses.
+        OBJECT trial;
+        std::memcpy(static_cast<void*>(&trial), &o, sizeof trial);
+        return trial.SetField(id, text) != 0;
     }
-    // The fields the record stores itself are tried on a copy: what its own setter refuses.
-    OBJECT trial;
-    std::memcpy(static_cast<void*>(&trial), &o, sizeof trial);
-    return trial.SetField(id, text) != 0;
+    default:
+        return true;
+    }
 }
 
 } // namespace orvex
@@ -263,13 +303,14 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
     OBJECT* o = UseObject(int(rank));
     if (!o || !text) return 0;
     const int r = int(rank);
-    double number = 0;
+    FieldValue value;
+    if (ReadFieldText(*this, *o, id, text, &value) == FieldReading::Refused) return 0;
+    double number = value.number;
     switch (id) {
     case OBJINFO_DIMX:
     case OBJINFO_DIMY:
     case OBJINFO_DIMZ: {
-        int32_t v = 0;
-        if (!o->DimValueFromText(&v, text)) return 0;
+        const int32_t v = value.length;
         POINT3D size = o->size;
         (id == OBJINFO_DIMX ? size.x : id == OBJINFO_DIMY ? size.y : size.z) = v;
         if (o->kind == OBJTYPE_WALL && id == OBJINFO_DIMX && v != o->size.x) {
@@ -283,8 +324,7 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
     case OBJINFO_POSX:
     case OBJINFO_POSY:
     case OBJINFO_POSZ: {
-        int32_t v = 0;
-        if (!SceneLengthFromText(this, text, &v)) return 0;
+        const int32_t v = value.length;
         POINT3D at = o->pos;
         (id == OBJINFO_POSX ? at.x : id == OBJINFO_POSY ? at.y : at.z) = v;
         MoveObjectToPos(r, &at);
@@ -293,7 +333,6 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
     case OBJINFO_ANGLEXY:
     case OBJINFO_ANGLEYZ:
     case OBJINFO_ANGLEZX: {
-        if (!ST3(text, &number) || !std::isfinite(number)) return 0;
         const double radians = number * M_PI / 180.0;
         const POINT3D at = o->pos;
         // The record is packed: its angles are read by value.
@@ -304,11 +343,8 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         return 1;
     }
     case OBJINFO_DISTLEFTWALL:
-    case OBJINFO_DISTRIGHTWALL: {
-        int32_t v = 0;
-        if (!SceneLengthFromText(this, text, &v)) return 0;
-        return SetHostedObjectDistance(r, v, id == OBJINFO_DISTLEFTWALL);
-    }
+    case OBJINFO_DISTRIGHTWALL:
+        return SetHostedObjectDistance(r, value.length, id == OBJINFO_DISTLEFTWALL);
     case OBJINFO_PRICE:
     case OBJINFO_BASEPRICE:
     case OBJINFO_GROSSSELLINGPRICE:
@@ -317,8 +353,7 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
     case OBJINFO_BOTTOMSALESCOEFF:
     case OBJINFO_DEFAULTSALESCOEFF:
     case OBJINFO_PURCHASECOEFF: {
-        const bool written = ST3(text, &number) && std::isfinite(number) &&
-                             (o->blockFlags & kObjBlockPriced);
+        const bool written = (o->blockFlags & kObjBlockPriced) != 0;
         if (written) {
             // A coefficient of 0 would wipe the prices it multiplies: it means "none", 1.
             if (id >= OBJINFO_POINTVALUE && number < 0.000001) number = 1.0;
