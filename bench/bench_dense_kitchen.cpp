@@ -209,23 +209,7 @@ void BM_DenseRebuildAfterLoad(benchmark::State& state) {
         state.SkipWithError("the demo kitchen cannot be built or written");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        const int read = s->Load(file.c_str());
-        state.ResumeTiming();
-        const int built = read == 0 ? s->BuildAllObjects(0, 0, 0) : -1;
-        state.PauseTiming();
-        s->Destroy();
-        std::free(s);
-        state.ResumeTiming();
-        if (read != 0 || built != 0) {
-            state.SkipWithError(("the rebuild failed: load " + std::to_string(read) + ", build " +
-                                 std::to_string(built))
-                                    .c_str());
-            break;
-        }
-    }
+    BenchRebuildAfterLoad(state, file);
     state.counters["objects"] = Kitchen(int(state.range(0)))->Objects();
 }
 BENCHMARK(BM_DenseRebuildAfterLoad)->Apply(Sizes);

@@ -87,23 +87,7 @@ void BM_KitchenRebuildAfterLoad(benchmark::State& state) {
         state.SkipWithError("the kitchen cannot be written");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        const int read = s->Load(file.c_str());
-        state.ResumeTiming();
-        const int built = read == 0 ? s->BuildAllObjects(0, 0, 0) : -1;
-        state.PauseTiming();
-        s->Destroy();
-        std::free(s);
-        state.ResumeTiming();
-        if (read != 0 || built != 0) {
-            state.SkipWithError(("the rebuild failed: load " + std::to_string(read) + ", build " +
-                                 std::to_string(built))
-                                    .c_str());
-            break;
-        }
-    }
+    BenchRebuildAfterLoad(state, file);
     fs::remove_all(folder, ec);
     state.counters["objects"] = kitchen->Objects();
 }

@@ -8,6 +8,11 @@
 #include "engine/geometry/rect2d.h"
 #include "platform/gdi/gdi.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
 inline int BenchFirstWall(const SCENE* s) {
     for (int rank = 0; rank < int(s->GetObjectNb()); ++rank)
         if (s->UseObject(rank)->kind == OBJTYPE_WALL) return rank;
@@ -59,3 +64,25 @@ struct BenchTarget {
     HDC dc = 0;
     HGDIOBJ old = 0;
 };
+
+// Times the building of every object of a saved kitchen, as opening it does: each round
+// reads the file into a new scene (not timed), builds it, and frees it (not timed).
+inline void BenchRebuildAfterLoad(benchmark::State& state, const std::string& file) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        const int read = s->Load(file.c_str());
+        state.ResumeTiming();
+        const int built = read == 0 ? s->BuildAllObjects(0, 0, 0) : -1;
+        state.PauseTiming();
+        s->Destroy();
+        std::free(s);
+        state.ResumeTiming();
+        if (read != 0 || built != 0) {
+            state.SkipWithError(("the rebuild failed: load " + std::to_string(read) + ", build " +
+                                 std::to_string(built))
+                                    .c_str());
+            break;
+        }
+    }
+}
