@@ -165,29 +165,40 @@ TEST_F(CustomerEstimate, TheSupplierListFindsACatalogueHoweverItIsSpelt) {
     EXPECT_TRUE(orvex::SameCatalogName("Électro.cat", "éLECTRO"));
 }
 
-// The supplier's coefficients reach the prices, and the object names its supplier, whether it
-// was placed from "DEMO" or from "demo.cat".
+// The supplier's coefficients reach the prices of every kind of demo article (units, sink,
+// hob, tall unit, worktop, plinth), and the object names its supplier, whether it was placed
+// from "DEMO" or from "demo.cat".
 TEST_F(CustomerEstimate, SupplierCoefficientsReachThePricesOfEveryDemoArticle) {
-    const int32_t plain = Place("DEMO", "MB1P060", 0, 0);
-    ASSERT_GE(plain, 0);
-    EXPECT_EQ(Info(plain, OBJINFO_SUPPLIERID), "VELTURA");
-    EXPECT_EQ(Info(plain, OBJINFO_POINTVALUE), "1.00000");
-    const double before = std::atof(Info(plain, OBJINFO_GROSSSELLINGPRICE).c_str());
-    ASSERT_GT(before, 0);
+    const char* const references[] = {"MB1P060", "MB2P120", "EVIER",  "PLAQUE",
+                                      "COF060",  "MH1P060", "PT120", "PLI240"};
+    std::vector<double> before;
+    for (const char* reference : references) {
+        const int32_t plain = Place("DEMO", reference, 0, 0);
+        ASSERT_GE(plain, 0) << reference;
+        EXPECT_EQ(Info(plain, OBJINFO_SUPPLIERID), "VELTURA") << reference;
+        EXPECT_EQ(Info(plain, OBJINFO_POINTVALUE), "1.00000") << reference;
+        before.push_back(std::atof(Info(plain, OBJINFO_GROSSSELLINGPRICE).c_str()));
+        EXPECT_GT(before.back(), 0) << reference;
+        SE1000(id_);
+    }
 
     SetCoefficients("VELTURA", 2.0f);
-    for (const char* catalog : {"DEMO", "demo.cat", "DEMO.CAT"}) {
-        SCOPED_TRACE(catalog);
-        const int32_t id = Place(catalog, "MB1P060", 3000, 0);
-        ASSERT_GE(id, 0);
-        EXPECT_EQ(Info(id, OBJINFO_SUPPLIERID), "VELTURA");
-        for (int info : {OBJINFO_POINTVALUE, OBJINFO_PURCHASECOEFF, OBJINFO_BOTTOMSALESCOEFF,
-                         OBJINFO_DEFAULTSALESCOEFF})
-            EXPECT_EQ(Info(id, info), "2.00000") << info;
-        // The catalogue's points worth twice as much, sold at twice their worth.
-        EXPECT_NEAR(std::atof(Info(id, OBJINFO_GROSSSELLINGPRICE).c_str()), 4 * before, 0.011);
-        SE1000(id_); // undone: the next one stands alone
-    }
+    for (size_t r = 0; r < std::size(references); ++r)
+        for (const char* catalog : {"DEMO", "demo.cat", "DEMO.CAT"}) {
+            SCOPED_TRACE(std::string(catalog) + " " + references[r]);
+            const int32_t id = Place(catalog, references[r], 3000, 0);
+            ASSERT_GE(id, 0);
+            EXPECT_EQ(Info(id, OBJINFO_SUPPLIERID), "VELTURA");
+            for (int info : {OBJINFO_POINTVALUE, OBJINFO_PURCHASECOEFF, OBJINFO_BOTTOMSALESCOEFF,
+                             OBJINFO_DEFAULTSALESCOEFF})
+                EXPECT_EQ(Info(id, info), "2.00000") << info;
+            // The catalogue's points worth twice as much, sold at twice their worth. Both
+            // prices are read to the cent: four times the first carries up to 2 cents of its
+            // rounding, the second half a cent of its own.
+            EXPECT_NEAR(std::atof(Info(id, OBJINFO_GROSSSELLINGPRICE).c_str()), 4 * before[r],
+                        0.0251);
+            SE1000(id_); // undone: the next one stands alone
+        }
     // The other supplier's article keeps its own coefficients and names its supplier.
     const int32_t oven = Place("DEMO2", "NFOUR", 6000, 0);
     ASSERT_GE(oven, 0);
