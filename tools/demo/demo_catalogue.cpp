@@ -532,9 +532,12 @@ std::string WriteDemoCatalogue(Output& out) {
         {"FOUR", "Four", "Oven", appliancePlan, box, steel, 600, 560, 600, 49900, 0, 900},
         {"FRIGO", "Réfrigérateur", "Fridge", appliancePlan, box, steel, 600, 560, 1780, 69900, 0,
          100}};
+    // Kept out of collision handling: an article set into the worktop is dropped over its
+    // unit and stays there, where pushing it clear of the unit would put it beside it.
+    constexpr uint16_t kOutOfCollisions = 0x2000;
     for (const Appliance& a : list) {
         spec = BlockSpec{a.code};
-        spec.flags = priced;
+        spec.flags = a.altitude == kSetInTop ? uint16_t(priced | kOutOfCollisions) : priced;
         spec.drawing2D = a.plan;
         spec.drawing3D = a.drawing3D;
         spec.texture = a.texture;

@@ -252,14 +252,10 @@ TEST_P(WallCollisionExports, TwoUnitsDroppedOnOneSpotEndSideBySide) {
     EXPECT_LE(overlap, 1) << Describe(first) << " / " << Describe(second);
 }
 
-// The sink dropped over the sink's base unit, and the hob over its unit, come down onto the
-// unit and stay over it: their bottom at the unit's top, between the carcass's top and the
-// worktop's, and their outline within the unit's.
-// Disabled: the demo's sink and hob are set into the worktop by their top (their catalogue
-// altitude), and the collision push still moves them off their unit; the automatic altitude
-// that would keep them there puts an article's bottom on what lies below, which is not where
-// an article set into the worktop goes. Enable once placing sets such articles in.
-TEST_P(WallCollisionExports, DISABLED_ASinkAndAHobDroppedOverTheirUnitsStandOnThem) {
+// The sink dropped over the sink's base unit, and the hob over its unit, stay over it where
+// they were dropped, set into the worktop the unit carries: their top just above the
+// worktop's (the unit's top and the worktop's 38), their body down into the unit.
+TEST_P(WallCollisionExports, ASinkAndAHobDroppedOverTheirUnitsStandInThem) {
     Room(GetParam());
     struct Case {
         const char* unit;
@@ -286,9 +282,9 @@ TEST_P(WallCollisionExports, DISABLED_ASinkAndAHobDroppedOverTheirUnitsStandOnTh
         int32_t unitTop = 0, unitBottom = 0, top = 0, bottom = 0;
         s->GetObjectTopBottom(s->GetObjectRankFromId(unit), &unitTop, &unitBottom);
         s->GetObjectTopBottom(s->GetObjectRankFromId(appliance), &top, &bottom);
-        // The carcass's top, up to the worktop it carries (38 thick).
-        EXPECT_GE(bottom, unitTop) << "top " << top;
-        EXPECT_LE(bottom, unitTop + 38) << "top " << top;
+        EXPECT_GE(top, unitTop + 38) << "bottom " << bottom;
+        EXPECT_LE(top, unitTop + 40) << "bottom " << bottom;
+        EXPECT_LT(bottom, unitTop + 38) << "top " << top;
     }
 }
 
