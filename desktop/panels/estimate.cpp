@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -276,10 +278,17 @@ class PageBuilder {
             Number(scene_.SceneGetKeywordInfo(sid_, kSceneNetTotal), kSceneNetTotal, of);
         // Without both totals the discount is unknown, and so is the page's total.
         QString total, discount;
-        if (gross && net) {
-            const int64_t off = CentsOf(*net * Coefficient()) - CentsOf(*gross * Coefficient());
-            total = CentsText(printed_ + off);
-            discount = CentsText(off);
+        const std::optional<int64_t> netCents = net ? CentsOf(*net * Coefficient()) : std::nullopt;
+        const std::optional<int64_t> grossCents =
+            gross ? CentsOf(*gross * Coefficient()) : std::nullopt;
+        if (gross && net && (!netCents || !grossCents))
+            Warn(QStringLiteral("the totals of the scene are beyond any price; the page's "
+                                "total stays empty"));
+        int64_t sum = 0;
+        if (netCents && grossCents && !printedOverflow_ &&
+            !__builtin_add_overflow(printed_, *netCents - *grossCents, &sum)) {
+            total = CentsText(sum);
+            discount = CentsText(*netCents - *grossCents);
         }
         const QString vat = Price(scene_.SceneGetKeywordInfo(sid_, kSceneVat), 1, kSceneVat, of);
         page += Fill(closing, Piece::Footer,
@@ -323,10 +332,12 @@ class PageBuilder {
 
     double Coefficient() const { return state_.lCoefficient / 100.0; }
 
-    // An amount in whole cents, as the page prints it.
-    static int64_t CentsOf(double value) {
+    // An amount in whole cents, as the page prints it; none for an amount no price reaches:
+    // ten thousand billion, beyond which the engine's numbers no longer hold the cents.
+    static std::optional<int64_t> CentsOf(double value) {
+        constexpr size_t kMostDigits = 13 + 2; // whole units and the cents
         const std::optional<Cents> c = RoundToCents(value);
-        if (!c) return 0;
+        if (!c || c->whole.size() + c->decimals.size() > kMostDigits) return std::nullopt;
         int64_t cents = 0;
         for (const char d : c->whole + c->decimals)
             cents = cents * 10 + (d - '0');
@@ -348,14 +359,20 @@ class PageBuilder {
     std::pair<QString, int64_t> LineTotal(const QString& text, int32_t factor, const QString& of) {
         const std::optional<double> n = Number(text, kTotalPrice, of);
         if (!n) return {};
-        const int64_t cents = CentsOf(double(factor) * *n * Coefficient());
-        return {CentsText(cents), cents};
+        const std::optional<int64_t> cents = CentsOf(double(factor) * *n * Coefficient());
+        if (!cents) {
+            Warn(QStringLiteral("%1 of %2 is \"%3\", beyond any price; its cell stays empty")
+                     .arg(kTotalPrice, of, text));
+            return {};
+        }
+        return {CentsText(*cents), *cents};
     }
 
     // A row of the row template; its total counts in the page's total once it is printed.
     QString Row(const Values& values, int64_t cents) {
         QString row = Fill(Template(row_), Piece::Row, values);
-        if (!row.isEmpty()) printed_ += cents;
+        if (!row.isEmpty() && __builtin_add_overflow(printed_, cents, &printed_))
+            printedOverflow_ = true;
         return row;
     }
 
@@ -439,6 +456,7 @@ class PageBuilder {
     const QString separator_;
     QString row_;
     int64_t printed_ = 0; // the lines' totals as printed, in cents
+    bool printedOverflow_ = false; // their sum could not be held: the page's total stays empty
     std::set<QString> missing_;
 };
 

@@ -379,6 +379,47 @@ TEST_F(Estimate, WithoutTheNetTotalThePageTotalStaysEmpty) {
     EXPECT_EQ(warnings.Containing(QStringLiteral("\"net\"")).size(), 1);
 }
 
+// Amounts no price reaches (a damaged scene's) leave their cells, or the page's total, empty,
+// each told once, rather than summing past what the page can hold.
+TEST_F(Estimate, AmountsBeyondAnyPriceLeaveTheirCellsAndTheTotalEmpty) {
+    WriteMarkedTemplates();
+    WriteTemplate("footer.htm", "[F @T|@RM|@X|@V]");
+    struct Case {
+        const char* line;  // the entry's total price
+        const char* gross; // the scene's totals
+        const char* net;
+        const char* footer;
+        int warnings;
+    };
+    // A line beyond any price counts as one whose total is no number: its cell empty, the
+    // page's total the sum of the others.
+    const Case cases[] = {
+        {"1000000000000000000", "10", "10", "[F 0,00|0,00|1,00|]", 1},
+        {"10", "1000000000000000000", "10", "[F ||1,00|]", 1},
+        {"-1000000000000000000", "-1000000000000000000", "10", "[F ||1,00|]", 2},
+        // The largest amount a page holds still adds up.
+        {"9999999999999,99", "9999999999999,99", "9999999999999,99",
+         "[F 9999999999999,99|0,00|1,00|]", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SceneScript scene;
+        scene.entries = {{12, 1}};
+        scene.Object(12, QString::fromLatin1(c.line), QStringLiteral("1"),
+                     QString::fromLatin1(c.line));
+        scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] =
+            QString::fromLatin1(c.gross);
+        scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] =
+            QString::fromLatin1(c.net);
+        scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("1");
+        Open(scene);
+        WarningLog warnings;
+        const QString page = Generate();
+        EXPECT_TRUE(page.endsWith(QLatin1String(c.footer))) << page.toStdString();
+        EXPECT_EQ(warnings.Lines().size(), c.warnings) << warnings.Lines().join('\n').toStdString();
+    }
+}
+
 TEST_F(Estimate, AFreeEntryShowsNoPricesNorReference) {
     WriteMarkedTemplates();
     SceneScript scene;
