@@ -173,14 +173,15 @@ void CatalogueBuilder::Script(int category, int rank, const char* script) {
     Check(ok, std::string("script ") + script);
 }
 
-int CatalogueBuilder::Plan(const char* name, int symbol, int ellipses) {
+int CatalogueBuilder::Plan(const char* name, int symbol, int ellipses, int colourClass) {
     if (!Ok() || !Check(cat_->Add2DDrawing(name), std::string("2D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(kGeometryListBase)->count - 1;
     const VPOINT2D outline[4] = {Point2D(0, 1, 0, 1), Point2D(1, 1, 0, 1), Point2D(1, 1, 1, 1),
                                  Point2D(0, 1, 1, 1)};
     // Colour class 0 keeps the symbol's own texture whatever the object's finishes: the plan
     // shows each article in the colours of its kind, outlined by the texture's pen.
-    Check(cat_->Build2DPrimitive(0, drawing, 0, 0, 0, symbol, nullptr, nullptr, outline, 4),
+    Check(cat_->Build2DPrimitive(0, drawing, 0, 0, colourClass, symbol, nullptr, nullptr, outline,
+                                 4),
           std::string("outline of ") + name);
     for (int i = 0; Ok() && i < ellipses; ++i) {
         const VPOINT2D centre = Point2D(2 * i + 1, 2 * ellipses, 1, 2);

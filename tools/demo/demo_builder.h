@@ -78,7 +78,8 @@ class CatalogueBuilder {
     // A 2D drawing of geometry set 0, the plan symbol of an article: a rectangle over the
     // whole width and depth, and `ellipses` ellipses side by side inside it, all filled and
     // outlined as texture `symbol` gives them (its brush and its pen); its rank.
-    int Plan(const char* name, int symbol, int ellipses = 0);
+    // colourClass 3 and up take the object's own colour of that slot (3 the first).
+    int Plan(const char* name, int symbol, int ellipses = 0, int colourClass = 0);
     // A shape added to a plan drawing (set 0) in the symbol texture's pen and fill: a polygon
     // (kind 0) or a polyline (kind 1) through the points, or an ellipse (kind 11) of a size at
     // a centre (the first two points).

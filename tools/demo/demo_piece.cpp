@@ -42,8 +42,10 @@ std::string WritePieceCatalogue(Output& out) {
     const int windowPlan = b.WindowPlan(t.Use("Fenêtre", "Window"), openingSymbol);
     const int door3D = b.OpeningFrame(t.Use("Porte de passage", "Doorway"), white, 40);
     const int window3D = b.OpeningFrame(t.Use("Fenêtre", "Window"), white, 0);
-    const int floorPlan = b.Plan(t.Use("Sol", "Floor"), floorSymbol);
-    const int floorBox = b.Box(t.Use("Dalle", "Slab"));
+    // The floor takes the room's floor colour as its own first colour, in plan and in 3D.
+    constexpr int kFirstOwnColour = 3;
+    const int floorPlan = b.Plan(t.Use("Sol", "Floor"), floorSymbol, 0, kFirstOwnColour);
+    const int floorBox = b.Box(t.Use("Dalle", "Slab"), kFirstOwnColour);
 
     const int openings = b.Category(t.Use("Ouvertures", "Openings"), "OUV");
     // The first block is the one the [Application] AEW switch of DOV.INI shows or hides: a

@@ -70,6 +70,20 @@ class DesignerSessionOnDemo : public dovreliatest::DemoWindowFixture {
             }
         return n;
     }
+    // Pixels of the colour's hue (within 8 degrees) and about its saturation, whatever their
+    // lightness.
+    static int PixelsOfHue(const QImage& picture, QColor colour) {
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const int turn = std::abs(c.hsvHue() - colour.hsvHue());
+                if (c.hsvHue() >= 0 && std::min(turn, 360 - turn) <= 8 &&
+                    std::abs(c.hsvSaturation() - colour.hsvSaturation()) < 64)
+                    ++n;
+            }
+        return n;
+    }
 };
 
 TEST_F(DesignerSessionOnDemo, TheLengthTypedKeyByKeyGivesTheRoomAfterTheFourthKey) {
@@ -111,10 +125,8 @@ TEST_F(DesignerSessionOnDemo, TheFloorIsTheRoomsInside) {
     EXPECT_EQ(Info(floor, dovrelia::kInfoPosY).toInt(), -1500);
 }
 
-// Open: the demo floor has no colours of its own (its look is its block's tiles), and the
-// engine keeps a colour in a texture slot only for an object that has its own; the command
-// writes to the floor but nothing shows. Kept to be enabled once the floor takes a colour.
-TEST_F(DesignerSessionOnDemo, DISABLED_TheFloorTakesItsColourInPlanAnd3D) {
+// The floor colour chosen in the room step colours the floor in plan and in 3D.
+TEST_F(DesignerSessionOnDemo, TheFloorTakesItsColourInPlanAnd3D) {
     Control<QCheckBox>("CBTop")->setChecked(true);
     const int32_t floor = Floor();
     ASSERT_NE(floor, 0);
@@ -126,7 +138,8 @@ TEST_F(DesignerSessionOnDemo, DISABLED_TheFloorTakesItsColourInPlanAnd3D) {
         << Info(floor, kInfoTexture1).toStdString();
     EXPECT_GT(PixelsNear(WorkSpace(), terracotta), planBefore + 1000);
     window_->PressStep(3);
-    EXPECT_GT(PixelsNear(WorkSpace(), terracotta), 1000);
+    // Lit, the 3D floor is brighter or darker than its colour, of the same hue.
+    EXPECT_GT(PixelsOfHue(WorkSpace(), terracotta), 1000);
 }
 
 TEST_F(DesignerSessionOnDemo, ANameWithoutExtensionIsSavedAsASceneOfTheProjectsFolder) {
