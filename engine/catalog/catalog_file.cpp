@@ -1043,6 +1043,13 @@ int D2003(CATALOG* catalogue, const char* path) {
 // ---------------------------------------------------------------------------------------
 // On-demand reading
 
+// A file older than the wizard lists and the directory has none: the open makes them empty
+// in memory, blocks of its own, where the other list headers keep their file offsets.
+static bool ListsMadeEmptyOnDemand(const CATALOG& c) {
+    return c.version <= 42;
+}
+constexpr int kFirstListMadeEmpty = 49, kLastListMadeEmpty = 64;
+
 HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
     if (!path) return -1;
     HFILE h = _lopen(path, OF_READ | OF_SHARE_DENY_WRITE);
@@ -1060,8 +1067,9 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
         return int64_t(l->data) + int64_t(l->count) * l->itemSize <= length;
     };
     // Files older than the wizard lists or the directory have none: they are empty here.
-    if (!code && version <= 42)
-        for (int n = 49; n <= 64; ++n)
+    const bool madeEmpty = !code && ListsMadeEmptyOnDemand(*this);
+    if (madeEmpty)
+        for (int n = kFirstListMadeEmpty; n <= kLastListMadeEmpty; ++n)
             UseList(n)->Create(248 / GetSchemaItemSize(n) + 8, GetSchemaItemSize(n));
     // Items are copied from the file into records of the schema's size: a list of another
     // item size cannot be read on demand (the whole read converts it).
@@ -1102,11 +1110,15 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
         if (!inFile(UseList(n))) code = CATHDR_DATA;
     for (int n = kCatalogFixedLists; !code && n <= GetLastList(); ++n)
         if (!sized(n)) code = CATHDR_FORMAT;
+    // Until it is read, the constants' header holds what the file says: never a block to free.
+    bool constantsRead = false;
     if (!code && GetLastList() >= 67) {
         LIST* constants = UseList(67);
         if (!orvex::FileSeekTo(h, constants->data) || !constants->AllocAndRead(h)) {
             constants->data = 0;
             code = CATHDR_DATA;
+        } else {
+            constantsRead = true;
         }
     }
     if (!code && !CatalogueDescriptorsInside(this, h)) code = CATHDR_DATA;
@@ -1124,7 +1136,11 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
     }
     if (code) {
         if (!quiet) ShowHeaderWarning(code, path);
-        if (GetLastList() >= 67) UseList(67)->Destroy();
+        // Only what this open allocated is freed: the other headers hold the file's values.
+        if (constantsRead) UseList(67)->Destroy();
+        if (madeEmpty)
+            for (int n = kFirstListMadeEmpty; n <= kLastListMadeEmpty; ++n)
+                UseList(n)->Destroy();
         directory.Destroy();
         dico.Destroy();
         _lclose(h);
@@ -1147,8 +1163,13 @@ int CATALOG::CloseOnDemand(HFILE* handle) {
     directory.Destroy();
     dico.Destroy();
     // The other headers still hold file offsets: nothing may take them for blocks.
-    for (int n = 0; n < kCatalogFixedLists; ++n)
-        DropData(UseList(n));
+    const bool madeEmpty = ListsMadeEmptyOnDemand(*this);
+    for (int n = 0; n < kCatalogFixedLists; ++n) {
+        if (madeEmpty && n >= kFirstListMadeEmpty && n <= kLastListMadeEmpty)
+            UseList(n)->Destroy();
+        else
+            DropData(UseList(n));
+    }
     fileHandle = 0;
     CATALOG_MarkAlive(this, 0);
     return 1;

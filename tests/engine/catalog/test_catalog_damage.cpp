@@ -3,6 +3,7 @@
 #include "test_catalog_support.h"
 
 #include "engine/base/hooks.h"
+#include "platform/kernel/heap.h"
 #include "tests/engine/base/test_box_support.h"
 #include "tests/support/damage.h"
 #include "tests/support/demo_data.h"
@@ -227,6 +228,52 @@ TEST_F(DemoCatalogueDamage, ClusterDescriptorsOutsideTheirItemsAreRefused) {
     EXPECT_EQ(c->FormatItemsList(9, 0, 0, nullptr, nullptr, "@n;", out, sizeof out, 0), 0);
     EXPECT_STREQ(out, "");
     c->Destroy();
+}
+
+// A file refused on demand before its constants are read leaves their header as the file
+// gave it: the refusal frees no block named by the file's bytes (here one of the program's
+// own), and a file older than the wizard lists leaves no block behind, refused or closed.
+TEST_F(DemoCatalogueDamage, ARefusalOnDemandFreesOnlyWhatTheOpenAllocated) {
+    const size_t directory = size_t(DataOf(65));
+    const size_t constants = directory + sizeof(LIST);     // list 67: items of entry 0
+    const size_t fonts = directory + 2 * sizeof(LIST);     // list 68: clusters of entry 1
+    ASSERT_GT(Int32At(demo_, Header(65)), 1) << "the demo has lists 68 and up";
+    HGLOBAL own = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_NE(own, 0u);
+    std::string b = demo_;
+    const int32_t handle = int32_t(own), tooMany = 0x7FFFFFF0;
+    std::memcpy(b.data() + constants + 16, &handle, 4);
+    std::memcpy(b.data() + fonts, &tooMany, 4);
+    const size_t before = platform::HeapLiveBlocks();
+    {
+        CatalogPtr c = Blank();
+        EXPECT_EQ(c->OpenOnDemand(Put(b).c_str(), 1), -1);
+    }
+    EXPECT_EQ(GlobalSize(own), 16u) << "a block named by the file was freed";
+    EXPECT_EQ(platform::HeapLiveBlocks(), before);
+    GlobalFree(own);
+
+    // Version 42: the wizard lists and the directory made empty in memory.
+    struct Case {
+        const char* what;
+        bool damaged;
+    };
+    for (const Case& k : {Case{"opened and closed", false}, Case{"refused", true}}) {
+        SCOPED_TRACE(k.what);
+        std::string old = demo_;
+        const int16_t version = 42;
+        std::memcpy(old.data() + offsetof(CATALOG, version), &version, 2);
+        if (k.damaged) {
+            const int32_t outside = int32_t(old.size());
+            std::memcpy(old.data() + Header(24) + 16, &outside, 4);
+        }
+        const size_t live = platform::HeapLiveBlocks();
+        CatalogPtr c = Blank();
+        HFILE h = c->OpenOnDemand(Put(old).c_str(), 1);
+        EXPECT_EQ(h > 0, !k.damaged);
+        if (h > 0) c->CloseOnDemand(&h);
+        EXPECT_EQ(platform::HeapLiveBlocks(), live);
+    }
 }
 
 // The Part's full reader shows a box only for a header failure.
