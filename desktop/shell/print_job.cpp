@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
 #include <cerrno>
@@ -44,13 +45,17 @@ void PrintJob::SetOrientation(int orientation) {
     if (pageOpen_ && pages_.back().items.empty()) pages_.back().orientation = orientation_;
 }
 
+// A job printed to a file is written by a PDF writer of a printer's resolution: a printer
+// object would load the system's print support, which the file needs nothing of.
+constexpr int kPdfResolution = 1200;
+
 QPageLayout PrintJob::DefaultLayout() {
-    // Asked of a PDF printer once: it does not change while the program runs.
+    // Asked of a PDF writer once: it does not change while the program runs.
     static const QPageLayout layout = [] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        QPageLayout portrait = printer.pageLayout();
+        QPdfWriter writer{QString()};
+        writer.setResolution(kPdfResolution);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPageLayout portrait = writer.pageLayout();
         portrait.setOrientation(QPageLayout::Portrait);
         return portrait;
     }();
@@ -162,17 +167,20 @@ QString PrintJob::EndDoc() {
             QFileInfo::exists(chosen.outputFileName()))
             written = chosen.outputFileName();
     } else {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setPageLayout(DefaultLayout());
         written = NewJobFile();
         if (written.isEmpty()) {
             qWarning("The print job could not be written to %s",
                      qUtf8Printable(QString::fromStdString(platform::PrinterFolder())));
         } else {
-            printer.setOutputFileName(written);
+            bool drawn = false;
+            {
+                QPdfWriter writer(written);
+                writer.setResolution(kPdfResolution);
+                writer.setPageLayout(DefaultLayout());
+                drawn = Draw(writer);
+            } // the writer finishes the file as it goes
             // A job is done only when the whole file is there: a cut one is no estimate.
-            if (!Draw(printer) || !IsWholePdf(written)) {
+            if (!drawn || !IsWholePdf(written)) {
                 qWarning("The print job could not be written to %s", qUtf8Printable(written));
                 QFile::remove(written);
                 written.clear();
@@ -183,7 +191,7 @@ QString PrintJob::EndDoc() {
     return written;
 }
 
-bool PrintJob::Draw(QPrinter& printer) {
+bool PrintJob::Draw(QPagedPaintDevice& printer) {
     QPainter painter;
     for (size_t p = 0; p < pages_.size(); ++p) {
         const Page& page = pages_[p];
@@ -198,7 +206,7 @@ bool PrintJob::Draw(QPrinter& printer) {
         } else {
             printer.newPage();
         }
-        const double toDevice = printer.resolution() / kTwipsPerInch;
+        const double toDevice = printer.logicalDpiX() / kTwipsPerInch;
         for (const Item& item : page.items) {
             const QRectF device(item.twips.x() * toDevice, item.twips.y() * toDevice,
                                 item.twips.width() * toDevice, item.twips.height() * toDevice);

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace dovrelia {
 
@@ -87,7 +87,7 @@ class PrintJob {
     QPageLayout Layout(int orientation) const;
     QRectF PrintableTwips(int orientation) const;
     QString NewJobFile() const;
-    bool Draw(QPrinter& printer);
+    bool Draw(QPagedPaintDevice& printer);
 
     int orientation_ = kPortrait;
     QPointF current_;
