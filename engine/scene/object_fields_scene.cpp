@@ -83,15 +83,67 @@ static int SceneLengthFromText(const SCENE* scene, const char* text, int32_t* ou
 
 namespace {
 
-// How a written text was read: the one reading the write and the check before it share, so
+// How a written text is read: the one reading the write and the check before it share, so
 // that a check never accepts what the write refuses.
 enum class FieldReading {
-    Refused,  // the text is no value of the field
-    Length,   // value.length, in the object's or the scene's unit as the field has it
-    Number,   // value.number, finite
-    AnyText,  // comments, flags and discount kinds take any text
-    ByRecord, // the record's own setter decides (quantity, reference, finishes, the rest)
+    Refused,      // the text is no value of the field
+    ObjectLength, // value.length, in the object's unit
+    SceneLength,  // value.length, in the scene's unit
+    Number,       // value.number, finite
+    AnyText,      // comments, flags and discount kinds take any text
+    ByRecord,     // the record's own setter decides (quantity, reference, finishes, the rest)
 };
+// Who may write a field.
+enum class Writer { Anyone, Hosted, Priced };
+
+struct FieldRule {
+    unsigned id;
+    FieldReading reading;
+    Writer writer;
+};
+// Every field written by number, but the finishes' slots (read by the record, writable always).
+constexpr FieldRule kFieldRules[] = {
+    {OBJINFO_USERREF, FieldReading::ByRecord, Writer::Anyone},
+    {OBJINFO_QUANTITY, FieldReading::ByRecord, Writer::Anyone},
+    {OBJINFO_DIMX, FieldReading::ObjectLength, Writer::Anyone},
+    {OBJINFO_DIMY, FieldReading::ObjectLength, Writer::Anyone},
+    {OBJINFO_DIMZ, FieldReading::ObjectLength, Writer::Anyone},
+    {OBJINFO_POSX, FieldReading::SceneLength, Writer::Anyone},
+    {OBJINFO_POSY, FieldReading::SceneLength, Writer::Anyone},
+    {OBJINFO_POSZ, FieldReading::SceneLength, Writer::Anyone},
+    {OBJINFO_DISTLEFTWALL, FieldReading::SceneLength, Writer::Hosted},
+    {OBJINFO_DISTRIGHTWALL, FieldReading::SceneLength, Writer::Hosted},
+    {OBJINFO_ANGLEXY, FieldReading::Number, Writer::Anyone},
+    {OBJINFO_ANGLEYZ, FieldReading::Number, Writer::Anyone},
+    {OBJINFO_ANGLEZX, FieldReading::Number, Writer::Anyone},
+    {OBJINFO_PRICE, FieldReading::Number, Writer::Priced},
+    {OBJINFO_BASEPRICE, FieldReading::Number, Writer::Priced},
+    {OBJINFO_GROSSSELLINGPRICE, FieldReading::Number, Writer::Priced},
+    {OBJINFO_DISCOUNTVALUE, FieldReading::Number, Writer::Priced},
+    {OBJINFO_POINTVALUE, FieldReading::Number, Writer::Priced},
+    {OBJINFO_BOTTOMSALESCOEFF, FieldReading::Number, Writer::Priced},
+    {OBJINFO_DEFAULTSALESCOEFF, FieldReading::Number, Writer::Priced},
+    {OBJINFO_PURCHASECOEFF, FieldReading::Number, Writer::Priced},
+    {OBJINFO_DESCRIPTION, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_COMMENT_CUSTOMER, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_COMMENT_SUPPLIER, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_COMMENT_FITTER, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_XML, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_ISPLACED, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_ISSELECTED, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_ISACTIVE, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_ISOPEN, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_TOBEORDERED, FieldReading::AnyText, Writer::Priced},
+    {OBJINFO_DISCOUNTTYPE, FieldReading::AnyText, Writer::Anyone},
+    {OBJINFO_DISCOUNTABSOLUTE, FieldReading::AnyText, Writer::Anyone},
+};
+
+const FieldRule* RuleOf(unsigned id) {
+    for (const FieldRule& r : kFieldRules)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
 struct FieldValue {
     int32_t length = 0;
     double number = 0;
@@ -99,44 +151,18 @@ struct FieldValue {
 
 FieldReading ReadFieldText(const SCENE& scene, const OBJECT& o, unsigned id, const char* text,
                            FieldValue* value) {
-    switch (id) {
-    case OBJINFO_DIMX:
-    case OBJINFO_DIMY:
-    case OBJINFO_DIMZ:
-        return o.DimValueFromText(&value->length, text) ? FieldReading::Length
+    const FieldRule* rule = RuleOf(id);
+    switch (rule ? rule->reading : FieldReading::ByRecord) {
+    case FieldReading::ObjectLength:
+        return o.DimValueFromText(&value->length, text) ? FieldReading::ObjectLength
                                                          : FieldReading::Refused;
-    case OBJINFO_POSX:
-    case OBJINFO_POSY:
-    case OBJINFO_POSZ:
-    case OBJINFO_DISTLEFTWALL:
-    case OBJINFO_DISTRIGHTWALL:
-        return SceneLengthFromText(&scene, text, &value->length) ? FieldReading::Length
+    case FieldReading::SceneLength:
+        return SceneLengthFromText(&scene, text, &value->length) ? FieldReading::SceneLength
                                                                  : FieldReading::Refused;
-    case OBJINFO_ANGLEXY:
-    case OBJINFO_ANGLEYZ:
-    case OBJINFO_ANGLEZX:
-    case OBJINFO_PRICE:
-    case OBJINFO_BASEPRICE:
-    case OBJINFO_GROSSSELLINGPRICE:
-    case OBJINFO_DISCOUNTVALUE:
-    case OBJINFO_POINTVALUE:
-    case OBJINFO_BOTTOMSALESCOEFF:
-    case OBJINFO_DEFAULTSALESCOEFF:
-    case OBJINFO_PURCHASECOEFF:
+    case FieldReading::Number:
         return ST3(text, &value->number) && std::isfinite(value->number) ? FieldReading::Number
                                                                          : FieldReading::Refused;
-    case OBJINFO_DESCRIPTION:
-    case OBJINFO_COMMENT_CUSTOMER:
-    case OBJINFO_COMMENT_SUPPLIER:
-    case OBJINFO_COMMENT_FITTER:
-    case OBJINFO_XML:
-    case OBJINFO_ISPLACED:
-    case OBJINFO_ISSELECTED:
-    case OBJINFO_ISACTIVE:
-    case OBJINFO_ISOPEN:
-    case OBJINFO_TOBEORDERED:
-    case OBJINFO_DISCOUNTTYPE:
-    case OBJINFO_DISCOUNTABSOLUTE:
+    case FieldReading::AnyText:
         return FieldReading::AnyText;
     default:
         return FieldReading::ByRecord;
@@ -153,46 +179,15 @@ SupplierOfCatalogFinder SetSupplierOfCatalogFinder(SupplierOfCatalogFinder finde
 }
 
 bool ObjectFieldIsWritable(const OBJECT& o, unsigned id) {
-    const bool priced = (o.blockFlags & kObjBlockPriced) != 0;
-    switch (id) {
-    case OBJINFO_USERREF:
-    case OBJINFO_DIMX:
-    case OBJINFO_DIMY:
-    case OBJINFO_DIMZ:
-    case OBJINFO_POSX:
-    case OBJINFO_POSY:
-    case OBJINFO_POSZ:
-    case OBJINFO_ANGLEXY:
-    case OBJINFO_ANGLEYZ:
-    case OBJINFO_ANGLEZX:
-    case OBJINFO_QUANTITY:
-    case OBJINFO_DESCRIPTION:
-    case OBJINFO_COMMENT_CUSTOMER:
-    case OBJINFO_COMMENT_SUPPLIER:
-    case OBJINFO_COMMENT_FITTER:
-    case OBJINFO_XML:
-    case OBJINFO_ISPLACED:
-    case OBJINFO_ISSELECTED:
-    case OBJINFO_ISACTIVE:
-    case OBJINFO_ISOPEN:
-    case OBJINFO_DISCOUNTTYPE:
-    case OBJINFO_DISCOUNTABSOLUTE:
-        return true;
-    case OBJINFO_DISTLEFTWALL:
-    case OBJINFO_DISTRIGHTWALL:
+    const FieldRule* rule = RuleOf(id);
+    if (!rule) return IsTextureField(id);
+    switch (rule->writer) {
+    case Writer::Hosted:
         return o.host >= 0;
-    case OBJINFO_PRICE:
-    case OBJINFO_BASEPRICE:
-    case OBJINFO_GROSSSELLINGPRICE:
-    case OBJINFO_DISCOUNTVALUE:
-    case OBJINFO_TOBEORDERED:
-    case OBJINFO_POINTVALUE:
-    case OBJINFO_BOTTOMSALESCOEFF:
-    case OBJINFO_DEFAULTSALESCOEFF:
-    case OBJINFO_PURCHASECOEFF:
-        return priced;
+    case Writer::Priced:
+        return (o.blockFlags & kObjBlockPriced) != 0;
     default:
-        return IsTextureField(id);
+        return true;
     }
 }
 
