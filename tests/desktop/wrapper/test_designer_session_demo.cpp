@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -243,8 +244,14 @@ TEST_F(DesignerSessionOnDemo, TheDimensionsFiguresReadAtTheFirstFraming) {
 // Each step as the designer sees it, grabbed at the window's design size; the pictures go to
 // the tests' screenshots folder for people to look at.
 TEST_F(DesignerSessionOnDemo, EveryStepShowsEveryTextWhole) {
-    const QString folder = QDir(QString::fromStdString(testsupport::TestTmpRoot().string()))
-                               .absoluteFilePath(QStringLiteral("../screenshots"));
+    // Beside the run's temporary folder when the test scripts give one (it is emptied after the
+    // run), else in the system's temporary folder: never above it.
+    const char* runTmp = std::getenv("ORVEX_TEST_TMP");
+    const QString folder =
+        runTmp && *runTmp
+            ? QDir(QString::fromLocal8Bit(runTmp)).absoluteFilePath(QStringLiteral("../screenshots"))
+            : QDir(QString::fromStdString(testsupport::TestTmpRoot().string()))
+                  .absoluteFilePath(QStringLiteral("dovrelia-screenshots"));
     ASSERT_TRUE(QDir().mkpath(folder));
     Control<QCheckBox>("CBTop")->setChecked(true);
     Control<QCheckBox>("CBLeft")->setChecked(true);
