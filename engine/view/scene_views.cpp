@@ -69,7 +69,15 @@ bool HasCursorPoint(uint8_t kind) {
 
 int SCENE::GetIncludingRect2D(RECT2D* out) const {
     if (!out) return 0;
-    return GetSelectionRect2D(0, out, viewMode);
+    // Every object of the current view's store, whatever camera the scene keeps: through the
+    // selection's rectangle, which answers for the 3D store only with a kept camera, a
+    // perspective zoomed to fit would show its whole field round a small kitchen.
+    auto* self = const_cast<SCENE*>(this); // the work mark is cleared before returning
+    self->SelectAllObjects(kObjTempMark, 0);
+    self->SelectAllObjects(kObjTempMark, 1);
+    const int n = GetMaskRect2D(int(kObjTempMark), out, viewMode);
+    self->SelectAllObjects(kObjTempMark, 0);
+    return n;
 }
 
 int SCENE::SetViewMode(int mode) {

@@ -332,4 +332,27 @@ TEST_F(SceneExportsInside, PerspectiveZoomsOnAllObjectsWhenItPlacesItsObserver) 
     EXPECT_EQ(zoomOfView(), set);
 }
 
+// Zoomed to fit, a perspective frames the objects it shows, whether or not the scene keeps its
+// cameras: the whole field (32,000 wide) round one unit would draw it as a speck.
+TEST_F(SceneExportsInside, APerspectiveZoomedToFitFramesItsObjects) {
+    ASSERT_GE(SCN_PlaceReference(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, 500, 900, 0, 0, 0.0, 0),
+              0);
+    ASSERT_EQ(SV0000(id_, 3), 1);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "cameras kept" : "cameras not kept");
+        s_->scene->options2 = kept ? (s_->scene->options2 | 0xC00u) : (s_->scene->options2 & ~0xC00u);
+        RECT2D field{-16000, -16000, 16000, 16000};
+        ASSERT_EQ(s_->scene->SetZoomRect2D(&field, 2), 1);
+        ASSERT_EQ(s_->scene->SetZoom(2, 4), 1);
+        RECT2D zoom{}, objects{};
+        s_->scene->GetZoomWindowRect2D(&zoom, 2);
+        ASSERT_GT(s_->scene->GetIncludingRect2D(&objects), 0);
+        EXPECT_LT(int64_t(zoom.xmax) - zoom.xmin, 16000);
+        EXPECT_NEAR(zoom.xmin, objects.xmin, 1);
+        EXPECT_NEAR(zoom.xmax, objects.xmax, 1);
+        EXPECT_NEAR(zoom.ymin, objects.ymin, 1);
+        EXPECT_NEAR(zoom.ymax, objects.ymax, 1);
+    }
+}
+
 } // namespace
