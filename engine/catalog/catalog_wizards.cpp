@@ -256,16 +256,22 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
         text->replace(b, e - b, value);
         return 1;
     }
-    Span s = FindPair(*text, b, e, name);
+    std::string changed = *text;
+    Span s = FindPair(changed, b, e, name);
     if (s.found) {
         // An unquoted value ends at a blank: a value that holds one goes between quotes.
         if (!s.quoted && (!*value || std::strpbrk(value, " \t") != nullptr))
-            text->replace(s.begin, s.end - s.begin, std::string("'") + value + "'");
+            changed.replace(s.begin, s.end - s.begin, std::string("'") + value + "'");
         else
-            text->replace(s.begin, s.end - s.begin, value);
-        return 1;
+            changed.replace(s.begin, s.end - s.begin, value);
+    } else {
+        changed.insert(s.place, std::string(" ") + name + "='" + value + "'");
     }
-    text->insert(s.place, std::string(" ") + name + "='" + value + "'");
+    // A damaged text may pair its quotes otherwise than the change expects (a stray "='"
+    // before the item's own pairs): what would not read back as written is not written.
+    std::string back;
+    if (!WIZARD_FindAttribute(changed, field, line, name, &back) || back != value) return 0;
+    *text = std::move(changed);
     return 1;
 }
 

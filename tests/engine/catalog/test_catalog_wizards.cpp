@@ -126,6 +126,9 @@ TEST(WizardAttributeText, ReadsAndWritesEachFormat) {
         // A value left open would swallow what is written after it.
         {"ne 1|$i='2", kWizardValues, 2, "c", "v 1", "ne 1|$i='2", 0},
         {"Width='600", kWizardAttributes, -1, "Depth", "1", "Width='600", 0},
+        // A stray "='" pairs with the item's own quote: the new pair would make the line's
+        // $i read "2 c=", so nothing is written.
+        {"='\n$i='2", kWizardValues, 2, "c", "v 1", "='\n$i='2", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + (c.name ? c.name : "(null)"));
@@ -157,11 +160,16 @@ TEST(WizardAttributeText, SurvivesArbitraryTexts) {
             std::string out;
             WIZARD_FindAttribute(text, field, int(rng() % 3), name.c_str(), &out);
             std::string copy = text;
-            if (!WIZARD_SetAttribute(&copy, field, int(rng() % 3) - 1, name.c_str(),
-                                     value.c_str())) {
+            const int line = int(rng() % 3) - 1;
+            if (!WIZARD_SetAttribute(&copy, field, line, name.c_str(), value.c_str())) {
                 EXPECT_EQ(copy, text);
             } else {
                 EXPECT_EQ(WIZARD_FindAttribute(copy, field, -1, nullptr, nullptr), 1);
+                // What was written reads back where it was written (a style value trimmed).
+                std::string back;
+                EXPECT_EQ(WIZARD_FindAttribute(copy, field, line, name.c_str(), &back), 1)
+                    << text << " -> " << copy;
+                if (field != kWizardStyle) EXPECT_EQ(back, value) << text << " -> " << copy;
             }
         }
     }
