@@ -27,19 +27,22 @@
 
 namespace {
 
+// The session tables are made on first use and never destroyed. When the engine is linked
+// into a program, its shutdown (which frees the sessions left open) runs from the library
+// destructors after the program's exit handlers: static objects would be gone by then.
 platform::HandleTable<IDATA*>& Table() {
-    static platform::HandleTable<IDATA*> table;
-    return table;
+    static auto* table = new platform::HandleTable<IDATA*>;
+    return *table;
 }
 
 std::vector<int32_t>& ListIds() {
-    static std::vector<int32_t> ids;
-    return ids;
+    static auto* ids = new std::vector<int32_t>;
+    return *ids;
 }
 
 IDATA& DefaultRecord() {
-    static IDATA session;
-    return session;
+    static auto* session = new IDATA;
+    return *session;
 }
 
 int32_t g_holder = 0; // id of the session holding the lock
@@ -122,8 +125,8 @@ IDATA* SDK_FindSession(int32_t id) {
 // ---- session list
 
 SESSIONLIST& SDK_Sessions() {
-    static SESSIONLIST list;
-    return list;
+    static auto* list = new SESSIONLIST; // never destroyed, as the tables above
+    return *list;
 }
 
 int SESSIONLIST::Count() const { return int(ListIds().size()); }

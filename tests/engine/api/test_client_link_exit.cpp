@@ -2,6 +2,8 @@
 // does): the engine's shutdown then runs from the library destructors, after the program's
 // own exit handlers. Each case runs in a child process that exits for real.
 #include "engine/api/client_link.h"
+#include "engine/api/exports/application.h"
+#include "engine/api/session.h"
 #include "engine/base/module.h"
 #include "engine/base/vlist.h"
 #include "platform/kernel/modules.h"
@@ -71,6 +73,20 @@ TEST_F(ClientLinkExit, CollectedKeywordsAreGivenBackOnceWhateverTheExitOrder) {
             CollectKeywords();
             orvex::EngineShutdown();
             CLIENTAPP_Exit();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A program that leaves a session open and exits: the engine's shutdown frees it from the
+// library destructors, after the program's exit handlers, and must find the session tables
+// still there.
+TEST(SessionsAtExit, ASessionLeftOpenIsFreedAfterTheProgramsExitHandlers) {
+    EXPECT_EXIT(
+        {
+            const int32_t first = A10001("");
+            const int32_t second = A10001("");
+            if (first <= 0 || second <= 0 || !SDK_FindSession(second)) _exit(10);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
