@@ -70,6 +70,15 @@ class DemoWindowFixture : public ::testing::Test {
         ASSERT_TRUE(window_->isVisible());
     }
 
+    // A control of the window by its design name, of that class; null when it is not one.
+    template <typename T> T* Control(const char* name) {
+        return qobject_cast<T*>(window_->Widget(QString::fromLatin1(name)));
+    }
+    // An information of a scene object, as the window reads it.
+    QString Info(int32_t id, int32_t info) {
+        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, info);
+    }
+
     // A mouse event sent to a widget, at a position of its own (pixels).
     void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
               QPointF at) {

@@ -39,9 +39,6 @@ class AttributePanelsOnDemo : public dovreliatest::DemoWindowFixture {
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
-    QString Info(int32_t id, int32_t info) {
-        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, info);
-    }
     QLineEdit* Box(const char* name) {
         return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));
     }

@@ -37,12 +37,6 @@ class DesignerSessionOnDemo : public dovreliatest::DemoWindowFixture {
         DemoWindowFixture::SetUp();
         Open();
     }
-    template <typename T> T* Control(const char* name) {
-        return qobject_cast<T*>(window_->Widget(QString::fromLatin1(name)));
-    }
-    QString Info(int32_t id, int32_t info) {
-        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, info);
-    }
     QString Keyword(const char* keyword) {
         return client_.Scene().SceneGetKeywordInfo(state_.lSessionId, QString::fromLatin1(keyword));
     }

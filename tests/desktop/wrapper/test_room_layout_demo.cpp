@@ -22,12 +22,6 @@ class RoomLayoutOnDemo : public dovreliatest::DemoWindowFixture {
         DemoWindowFixture::SetUp();
         Open();
     }
-    template <typename T> T* Control(const char* name) {
-        return qobject_cast<T*>(window_->Widget(QString::fromLatin1(name)));
-    }
-    QString Info(int32_t id, int32_t info) {
-        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, info);
-    }
     // The scene's objects by what the room panel sees of them: "wall", "door", "window",
     // "floor" or "other".
     std::multimap<QString, int32_t> Objects() {
