@@ -16,16 +16,7 @@ using namespace cattest;
 
 namespace {
 
-class DemoReads : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(copy_.Ok()) << testsupport::DemoDataFolder(); }
-    CatalogPtr Whole(const std::string& path) {
-        CatalogPtr c = Blank();
-        EXPECT_EQ(D2003(c.get(), path.c_str()), 1) << path;
-        return c;
-    }
-    testsupport::DemoCopy copy_;
-};
+using DemoReads = DemoCatalogueTest;
 
 // The item bytes a list gives through GetItemInList, every item.
 std::vector<std::string> Items(const CATALOG* c, int list, HFILE file) {

@@ -111,14 +111,8 @@ PRIMITIVE PrimitiveAt(CATALOG* c, int drawing, int index) {
     return p;
 }
 
-class PlainFaces : public ::testing::Test {
+class PlainFaces : public DemoCatalogueTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(copy_.Ok()) << testsupport::DemoDataFolder(); }
-    CatalogPtr Whole(const std::string& path) {
-        CatalogPtr c = Blank();
-        EXPECT_EQ(D2003(c.get(), path.c_str()), 1) << path;
-        return c;
-    }
     // The first primitive of each kind that builds faces, over the catalogue's 3D drawings
     // that give any: kind -> (drawing, primitive).
     std::map<int, std::pair<int, int>> KindsOf(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_spool.h"
 #include "tests/support/catalog_record.h"
+#include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ void ForEachList(const CATALOG* c, Visit visit) {
 }
 
 // A test with a fresh catalogue of its own.
+// A private copy of the demo installation, whose catalogues a test reads whole.
+class DemoCatalogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(copy_.Ok()) << testsupport::DemoDataFolder(); }
+    CatalogPtr Whole(const std::string& path) {
+        CatalogPtr c = Blank();
+        EXPECT_EQ(D2003(c.get(), path.c_str()), 1) << path;
+        return c;
+    }
+    testsupport::DemoCopy copy_;
+};
+
 class CatalogueTest : public ::testing::Test {
   protected:
     CATALOG* c() { return cat_.get(); }
