@@ -20,6 +20,7 @@
 #include "tests/support/damage.h"
 #include "tests/support/emf_builder.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/two_savers.h"
 
 #include <gtest/gtest.h>
 
@@ -462,25 +463,9 @@ TEST_F(SceneFile, TwoProcessesSavingOneSceneFileNeverMixTheirScenes) {
     }
     ASSERT_NE(bytes[0], bytes[1]);
     const std::string shared = Eng("shared.scn");
-    pid_t children[2];
-    for (int k = 0; k < 2; ++k) {
-        children[k] = ::fork();
-        if (children[k] == 0) {
-            int bad = 0;
-            for (int round = 0; round < 100; ++round) {
-                if (scenes[k]->WriteFile(shared.c_str()) != 0) bad |= 1;
-                const std::string back = testsupport::ReadHostFile(Host("shared.scn"));
-                if (back != bytes[0] && back != bytes[1]) bad |= 2;
-            }
-            ::_exit(bad);
-        }
-    }
-    for (pid_t child : children) {
-        int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a save failed, 2: the file read back mixed";
-    }
+    testsupport::ExpectTwoSaversNeverMix(
+        [&](int k) { return scenes[k]->WriteFile(shared.c_str()) == 0; },
+        [&] { return testsupport::ReadHostFile(Host("shared.scn")); }, bytes);
     SCENE* read = nullptr;
     ASSERT_EQ(LoadBytes(testsupport::ReadHostFile(Host("shared.scn")), &read), 0);
     EXPECT_EQ(read->GetObjectNb(), 600);

@@ -7,6 +7,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/two_savers.h"
 
 #include <gtest/gtest.h>
 
@@ -280,26 +281,11 @@ TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
         for (size_t i = 0; i < contents[k].size(); ++i)
             contents[k][i] = char('a' + (k * 7 + i * 13) % 26);
     }
-    pid_t children[2];
-    for (int k = 0; k < 2; ++k) {
-        children[k] = ::fork();
-        if (children[k] == 0) {
-            int bad = 0;
-            for (int round = 0; round < 100; ++round) {
-                if (!platform::SaveWholeHostFile(target, contents[k].data(), contents[k].size()))
-                    bad |= 1;
-                const std::string back = testsupport::ReadHostFile(target);
-                if (back != contents[0] && back != contents[1]) bad |= 2;
-            }
-            ::_exit(bad);
-        }
-    }
-    for (pid_t child : children) {
-        int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a save failed, 2: a file read back damaged";
-    }
+    testsupport::ExpectTwoSaversNeverMix(
+        [&](int k) {
+            return platform::SaveWholeHostFile(target, contents[k].data(), contents[k].size());
+        },
+        [&] { return testsupport::ReadHostFile(target); }, contents);
     EXPECT_EQ(Names(), std::vector<std::string>{"shared.scn"});
 }
 
