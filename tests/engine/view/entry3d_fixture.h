@@ -115,20 +115,24 @@ class Store3DTest : public GeometryTest {
         return s->GetEntry3DNb() - 1;
     }
 
-    // The perspective camera at the eye, looking along +y, level, with the field in degrees;
-    // the store is to be projected again.
-    void LookAlongY(int32_t x, int32_t y, int32_t z, int fieldDegrees = 60) {
+    // The perspective camera at the eye, turned by h and tilted by v, with the field in
+    // degrees; the store is to be projected again.
+    void Look(const POINT3D& eye, double h, double v, int fieldDegrees = 60) {
         OBSERVER& o = s->perspective;
         o.flags = 0;
         o.field = fieldDegrees * geom::kPi / 180.0;
-        o.h = 0;
-        o.v = 0;
-        o.eye = P(x, y, z);
+        o.h = h;
+        o.v = v;
+        o.eye = eye;
         o.UpdateTrigAndClipPlanes();
         o.UpdateCameraAxesEye();
         o.UpdateTrigAndClipPlanes();
         s->flags &= ~kStoreParallel;
         s->flags |= kStoreProjectionOld;
+    }
+    // Looking along +y, level.
+    void LookAlongY(int32_t x, int32_t y, int32_t z, int fieldDegrees = 60) {
+        Look(P(x, y, z), 0, 0, fieldDegrees);
     }
 
     // A copy of the part at a store entry index.

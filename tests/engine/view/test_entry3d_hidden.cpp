@@ -117,16 +117,7 @@ class HiddenFaces : public e3d::Store3DTest {
     // The perspective camera at the eye, turned by h and tilted by v, with a field of 60
     // degrees, projected and ordered again.
     void LookFrom(const POINT3D& eye, double h, double v) {
-        OBSERVER& o = s->perspective;
-        o.flags = 0;
-        o.field = geom::kPi / 3;
-        o.h = h;
-        o.v = v;
-        o.eye = eye;
-        o.UpdateTrigAndClipPlanes();
-        o.UpdateCameraAxesEye();
-        o.UpdateTrigAndClipPlanes();
-        s->flags |= kStoreProjectionOld;
+        Look(eye, h, v);
         ASSERT_EQ(s->Observe(0, nullptr), 1);
     }
 

@@ -230,17 +230,7 @@ class DenseKitchens : public e3d::Store3DTest {
     }
 
     void LookFrom(const POINT3D& eye, double h, double v, int fieldDegrees) {
-        OBSERVER& o = s->perspective;
-        o.flags = 0;
-        o.field = fieldDegrees * geom::kPi / 180;
-        o.h = h;
-        o.v = v;
-        o.eye = eye;
-        o.UpdateTrigAndClipPlanes();
-        o.UpdateCameraAxesEye();
-        o.UpdateTrigAndClipPlanes();
-        s->flags &= ~kStoreParallel;
-        s->flags |= kStoreProjectionOld;
+        Look(eye, h, v, fieldDegrees);
         ASSERT_EQ(s->Observe(0, nullptr), 1);
     }
 
