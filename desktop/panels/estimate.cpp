@@ -284,11 +284,13 @@ class PageBuilder {
         if (gross && net && (!netCents || !grossCents))
             Warn(QStringLiteral("the totals of the scene are beyond any price; the page's "
                                 "total stays empty"));
-        int64_t sum = 0;
-        if (netCents && grossCents && !printedOverflow_ &&
-            !__builtin_add_overflow(printed_, *netCents - *grossCents, &sum)) {
-            total = CentsText(sum);
-            discount = CentsText(*netCents - *grossCents);
+        if (netCents && grossCents && !printedOverflow_) {
+            const int64_t off = netCents.value_or(0) - grossCents.value_or(0);
+            int64_t sum = 0;
+            if (!__builtin_add_overflow(printed_, off, &sum)) {
+                total = CentsText(sum);
+                discount = CentsText(off);
+            }
         }
         const QString vat = Price(scene_.SceneGetKeywordInfo(sid_, kSceneVat), 1, kSceneVat, of);
         page += Fill(closing, Piece::Footer,
