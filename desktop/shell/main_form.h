@@ -309,6 +309,10 @@ class MainForm : public Form {
     bool loaded_ = false;
     bool hooked_ = false;
     bool unloaded_ = false;
+    // Whether the window's next activation is the return from another form of the program (or
+    // its first): only then is the price notice due. A return from a message box (the notice's
+    // own among them) or from another program is no form's activation.
+    bool noticeDue_ = true;
     std::unique_ptr<LateBound> oLinkComponent_;
     std::unique_ptr<CatalogBrowser> catalogBrowser_;
     std::unique_ptr<EditCommands> editCommands_;

@@ -13,6 +13,7 @@
 #include "desktop/shell/translation.h"
 #include "desktop/shell/view_timer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -144,7 +145,13 @@ void MainForm::LayOut(int W, int H) {
 }
 
 bool MainForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && loaded_ && !unloaded_) ShowPriceNotice();
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The window taking the activation is already the active one.
+        if (qobject_cast<Form*>(QApplication::activeWindow())) noticeDue_ = true;
+    } else if (event->type() == QEvent::WindowActivate && loaded_ && !unloaded_ && noticeDue_) {
+        noticeDue_ = false;
+        ShowPriceNotice();
+    }
     return Form::event(event);
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QSettings>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,16 @@ TEST_F(PriceNotice, ShownAtEveryActivationWhileTheKeyIsSet) {
     window.ShowHelpBox();
     QApplication::processEvents();
     EXPECT_EQ(prompts_.Lines(), (QStringList{notice, notice}));
+    // A message box is no form of the program: closing it (the notice's own box among them)
+    // brings no new notice, which would otherwise follow every notice for ever.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Dovrelia"), QStringLiteral("x"),
+                    QMessageBox::Ok, &window);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts_.Lines(), (QStringList{notice, notice}));
+    box.hide();
     window.hide();
 }
 
