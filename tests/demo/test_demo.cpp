@@ -328,10 +328,10 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
 
     // Finishes with their pictures, and plan symbols: a light fill outlined in dark grey,
     // without a picture, or for the wall units a dashed dark grey outline alone; the units'
-    // contour for the linear articles is drawn like a symbol.
-    ASSERT_EQ(c->UseList(4)->count, 15);
-    int symbols = 0, outlines = 0;
-    for (int t = 0; t < 15; ++t) {
+    // contour for the linear articles is drawn like a symbol, the worktops' as a solid outline.
+    ASSERT_EQ(c->UseList(4)->count, 16);
+    int symbols = 0, outlines = 0, solidOutlines = 0;
+    for (int t = 0; t < 16; ++t) {
         MATERIAL material;
         MATERIALEX render;
         ASSERT_EQ(D2033(c.get(), &material, &render, nullptr, nullptr, t), 1);
@@ -342,9 +342,8 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
             EXPECT_FALSE(ReadHostFile(copy_.Path(picture)).empty()) << picture;
             EXPECT_EQ(pen, brush) << t;
         } else if (material.brush.style == 1) {
-            ++outlines;
             EXPECT_EQ(pen, 0x303030u) << t;
-            EXPECT_EQ(+material.pen.style, 1) << t << ": dashed";
+            ++(material.pen.style == 1 ? outlines : solidOutlines);
         } else {
             ++symbols;
             EXPECT_EQ(pen, 0x303030u) << t;
@@ -352,7 +351,8 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
         }
     }
     EXPECT_EQ(symbols, 5) << "units, appliances, worktops, doors and windows, contour";
-    EXPECT_EQ(outlines, 1) << "wall units";
+    EXPECT_EQ(outlines, 1) << "wall units, dashed";
+    EXPECT_EQ(solidOutlines, 1) << "the worktops' contour";
 
     CatalogPtr second = Load(copy_.Path(demo::kSecondFile));
     ASSERT_NE(second, nullptr);
@@ -511,7 +511,8 @@ TEST_F(DemoInstallation, BaseUnitScriptGivesItsComponentsAtTheElementsSizes) {
         c->GetItemCode(code, 9, CATALOG_BlockRank(c.get(), k.category, k.rank), 0, sizeof code);
         called.push_back(code);
     }
-    EXPECT_EQ(called, (std::vector<std::string>{"CAISSON", "PLINTHE", "PLANT"}));
+    EXPECT_EQ(called, (std::vector<std::string>{"CAISSON", "PLINTHE"}))
+        << "the worktop is laid over the run, not carried by each unit";
 
     int index = -1;
     for (int i = 0; i < CATALOG_BlockElementCount(c.get(), block); ++i) {
@@ -529,15 +530,14 @@ TEST_F(DemoInstallation, BaseUnitScriptGivesItsComponentsAtTheElementsSizes) {
     for (int i = 0; i < out.count; ++i)
         p.push_back(*static_cast<PLACEMENT*>(out.UseItem(i)));
     out.Destroy();
-    ASSERT_EQ(p.size(), 4u) << "the unit and its three components";
+    ASSERT_EQ(p.size(), 3u) << "the unit and its two components";
     struct Expect {
         const char* code;
         int x, y, z;
         int width, depth, height;
     } expected[] = {{"BAS1P", 0, 0, 0, 600, 580, 720},
                     {"CAISSON", 0, 0, 0, 600, 580, 720},
-                    {"PLINTHE", 0, 0, -100, 600, 580, 100},
-                    {"PLANT", 0, 0, 720, 600, 650, 38}};
+                    {"PLINTHE", 0, 0, -100, 600, 580, 100}};
     for (size_t i = 0; i < p.size(); ++i) {
         SCOPED_TRACE(expected[i].code);
         EXPECT_EQ(+p[i].block, BlockOfCode(c.get(), expected[i].code, 0));

@@ -83,18 +83,22 @@ TEST(DemoLinear, TheRunsArticlesAreLinearArticlesOfDefinedOutlineTypes) {
     for (OUTLINETYPE& t : types)
         t.index = -1;
     const std::string ini = DemoDataFolder() + "/" + demo::kEngineIniFile;
-    ASSERT_EQ(OUTLINETYPE::Tab_LoadFromIniFile(types, 8, ini.c_str()), 4);
+    ASSERT_EQ(OUTLINETYPE::Tab_LoadFromIniFile(types, 8, ini.c_str()), 5);
     struct Case {
         const char* block;
         int type;
         int16_t flags; // 2: the units' bottoms, 4: their tops
         int32_t minimum, maximum;
         int32_t unitAltitude; // bottom or top of the units it goes with
+        int contour;
     } const cases[] = {
-        {"PLINTHE", 0, 2, 0, 300, 0},
-        {"CORN", 1, 4, 1500, 2500, 2160},
-        {"CACHEL", 2, 2, 1000, 2000, 1440},
-        {"CHANT", 3, 4, 500, 1200, 720},
+        {"PLINTHE", 0, 2, 0, 300, 0, demo::kLinearContourCode},
+        // The worktops' type is the one that clearing the automatic linear articles keeps.
+        {"PLANT", 1, 4, 500, 1200, 820, demo::kWorktopContourCode},
+        {"PLANTE", 1, 4, 500, 1200, 820, demo::kWorktopContourCode},
+        {"CORN", 2, 4, 1500, 2500, 2160, demo::kLinearContourCode},
+        {"CACHEL", 3, 2, 1000, 2000, 1440, demo::kLinearContourCode},
+        {"CHANT", 4, 4, 500, 1200, 720, demo::kLinearContourCode},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.block);
@@ -102,7 +106,7 @@ TEST(DemoLinear, TheRunsArticlesAreLinearArticlesOfDefinedOutlineTypes) {
         ASSERT_GE(rank, 0);
         const auto* b = static_cast<const BLOCK*>(c->UseList(9)->UseItem(rank));
         EXPECT_EQ(+b->linearType, k.type);
-        EXPECT_EQ(+b->linearType2, demo::kLinearContourCode);
+        EXPECT_EQ(+b->linearType2, k.contour);
         const OUTLINETYPE& t = types[k.type];
         // The record is packed: its fields are read by value.
         EXPECT_EQ(+t.index, k.type);

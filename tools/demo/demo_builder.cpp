@@ -114,6 +114,11 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.texture1 = int16_t(spec.texture);
     b.finishTypes[0] = int16_t(spec.finishType);
     b.linearType = spec.linearType;
+    b.linearType2 = spec.contourCode;
+    b.dimensionCodes[2] = spec.frontOverhang;
+    b.dimensionCodes[3] = spec.sideOverhang;
+    b.maxWidth = spec.maxWidth;
+    b.maxDepth = spec.maxDepth;
     b.family = int16_t(spec.family);
     b.layer = spec.layer;
     b.flags3 = spec.flags3;
@@ -494,12 +499,12 @@ int CatalogueBuilder::SymbolTexture(const char* name, uint32_t fill, uint32_t ou
     return cat_->UseList(4)->count - 1;
 }
 
-int CatalogueBuilder::DashedSymbolTexture(const char* name, uint32_t outline) {
+int CatalogueBuilder::OutlineTexture(const char* name, uint32_t outline, int penStyle) {
     if (!Ok()) return -1;
     MATERIAL material;
     material.Init();
     Copy(material.name, sizeof material.name, name);
-    material.pen.style = 1;   // dashed
+    material.pen.style = uint16_t(penStyle);
     material.pen.color = outline;
     material.brush.style = 1; // hollow
     material.brush.color = outline;

@@ -33,6 +33,13 @@ struct BlockSpec {
     int texture = -1;
     int finishType = -1; // first block finish type
     uint8_t linearType = 255;
+    // The contour its linear runs follow: plan polylines of colour class 35 + this code.
+    uint8_t contourCode = 0;
+    // A worktop's overhangs in mm: over the run's front, and past a free end of the run.
+    int16_t frontOverhang = 0, sideOverhang = 0;
+    // The largest width and depth of a variable block; 0: its element's own, so that a size
+    // takes the smallest element that holds it.
+    int16_t maxWidth = 0x7FFF, maxDepth = 0x7FFF;
     int family = -1; // its family (list 44), whose flags and finish types it takes
     // Its catalogue layer, which the estimate's headings read as the article's sub-topic
     // (demo::kLayerUnits ...); 255 none.
@@ -136,7 +143,11 @@ class CatalogueBuilder {
     int SymbolTexture(const char* name, uint32_t fill, uint32_t outline);
     // A texture of plan symbols drawn as an outline alone, unfilled, in a dashed pen: what is
     // below stays visible through it; its rank.
-    int DashedSymbolTexture(const char* name, uint32_t outline);
+    int DashedSymbolTexture(const char* name, uint32_t outline) {
+        return OutlineTexture(name, outline, 1);
+    }
+    // The same in a pen of style `penStyle` (0 solid, 1 dashed); its rank.
+    int OutlineTexture(const char* name, uint32_t outline, int penStyle);
     // A worktop profile, laid along the worktop's outline: its top face, its bottom face (the
     // two the outline replaces), then its edge, a band of the height standing on the profile's
     // own line (depth 0), and its two ends; colour class `colourClass` in texture `texture`

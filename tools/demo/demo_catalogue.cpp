@@ -173,6 +173,11 @@ constexpr Widths kWorktopLengths{1200, 3000, 600, 650, 0};
 constexpr const char* kWorktopFamilyCode = "PLANS";
 // Blocks whose faces take their own finishes (the block finish types).
 constexpr uint16_t kWorktopFinishes = 0x0040;
+// Laid along the front of the base units' carcasses (580 deep), a worktop reaches 70 mm past it
+// and so its full depth back to the wall.
+constexpr int16_t kWorktopFrontOverhang = 70;
+// A worktop dropped by hand lies on the base units: their plinth's 100 and carcass's 720.
+constexpr int16_t kWorktopAltitude = 820;
 
 // The worktops' family with its finish type; its rank, or -1 when the engine refuses it.
 int WorktopFamily(CatalogueBuilder& b, Texts& t, int finishType) {
@@ -198,13 +203,19 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
         if (section == sections.end()) break;
         BlockSpec spec{range.code};
         spec.kind = 5;
+        // Cut to the run it is laid on: priced as the smallest length that holds it.
         spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE | kWorktopFinishes;
+        spec.maxWidth = 0;
         spec.drawing2D = plan;
         spec.drawing3D = profile;
         spec.texture = texture;
         spec.finishType = finishType;
         spec.family = family;
         spec.layer = kLayerWorktops;
+        spec.linearType = kWorktopOutlineType;
+        spec.contourCode = kWorktopContourCode;
+        spec.frontOverhang = kWorktopFrontOverhang;
+        spec.altitude = kWorktopAltitude;
         const int block = b.Block(*section, t.Use(range.french, range.english), spec);
         Widths lengths = kWorktopLengths;
         lengths.height = range.thickness;
@@ -382,7 +393,8 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.drawing2D = plan;
     spec.drawing3D = box;
     spec.texture = grey;
-    spec.linearType = 0;
+    spec.linearType = kPlinthOutlineType;
+    spec.contourCode = kLinearContourCode;
     spec.layer = kLayerLinear;
     const int plinth = b.Block(linear, t.Use("Plinthe", "Plinth"), spec);
     b.Element(linear, plinth, "PLI240", 2400, 16, 100, 2400);
@@ -398,13 +410,14 @@ std::string WriteDemoCatalogue(Output& out) {
                               {"CHANT", "Chant de plan", "Worktop edge", 2, 38, 1200}};
     for (const Linear& l : linears) {
         spec.code = l.code;
-        spec.linearType = uint8_t(&l - linears + 1);
+        spec.linearType = uint8_t(kCorniceOutlineType + (&l - linears));
         const int block = b.Block(linear, t.Use(l.french, l.english), spec);
         b.Element(linear, block, (std::string(l.code) + "240").c_str(), 2400, l.depth, l.height,
                   l.price);
     }
 
-    // Base units: a carcass standing on its plinth under a worktop, from their script.
+    // Base units: a carcass standing on its plinth, from their script; the worktop over a run
+    // of them is laid along their fronts (the worktops' outline type).
     spec = BlockSpec{"BAS1P"};
     spec.flags = byModel;
     spec.family = units;
@@ -413,8 +426,7 @@ std::string WriteDemoCatalogue(Output& out) {
     const int baseOne = b.Block(base, t.Use("Meuble bas 1 porte", "Base unit, 1 door"), spec);
     b.Elements(base, baseOne, "MB1P", oneDoor, BaseUnitPrice);
     b.Script(base, baseOne,
-             "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100) "
-             "!PLANT(Z=H, P=650, H=38)");
+             "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100)");
     // The script draws the carcass twice (the call that gives the unit its settings, then
     // the carcass part): each door panel takes the front.
     b.Decor(base, baseOne, 0, baseOneFront);
@@ -425,8 +437,7 @@ std::string WriteDemoCatalogue(Output& out) {
     const int baseTwo = b.Block(base, t.Use("Meuble bas 2 portes", "Base unit, 2 doors"), spec);
     b.Elements(base, baseTwo, "MB2P", twoDoors, BaseUnitPrice);
     b.Script(base, baseTwo,
-             "CAISSON2(TC=\"Meuble bas 2 portes\") !CAISSON2 !PLINTHE(Z=-100, H=100) "
-             "!PLANT(Z=H, P=650, H=38)");
+             "CAISSON2(TC=\"Meuble bas 2 portes\") !CAISSON2 !PLINTHE(Z=-100, H=100)");
     // The script draws the carcass twice (the call that gives the unit its settings, then
     // the carcass part): each door panel takes the front.
     b.Decor(base, baseTwo, 0, baseTwoFront);

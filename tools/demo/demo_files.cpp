@@ -165,12 +165,14 @@ constexpr IniEntry kIniEntries[] = {
     {"Scene", "Draw3D", "20003,FFFFFF,0,70,20,100", nullptr},
     // The outline types of the linear articles (name, type code from 1, flags, lowest and
     // highest altitude in mm): the plinth under the base and tall units (their bottoms), the
-    // cornice on the wall and tall units, the pelmet under the wall units, the worktop edge on
-    // the base units (their tops).
+    // worktop on the base units (their tops; the second type, which clearing the automatic
+    // linear articles keeps), the cornice on the wall and tall units, the pelmet under the
+    // wall units, the worktop edge on the base units (their tops).
     {"Veltura", "Outline1", "Plinthe,1,+0,0,300,0", "Plinth"},
-    {"Veltura", "Outline2", "Corniche,2,+,1500,2500,0", "Cornice"},
-    {"Veltura", "Outline3", "Cache-lumière,3,+0,1000,2000,0", "Pelmet"},
-    {"Veltura", "Outline4", "Chant de plan,4,+,500,1200,0", "Worktop edge"},
+    {"Veltura", "Outline2", "Plan de travail,2,+,500,1200,0", "Worktop"},
+    {"Veltura", "Outline3", "Corniche,3,+,1500,2500,0", "Cornice"},
+    {"Veltura", "Outline4", "Cache-lumière,4,+0,1000,2000,0", "Pelmet"},
+    {"Veltura", "Outline5", "Chant de plan,5,+,500,1200,0", "Worktop edge"},
     // The renderers' lighting as a designer sets it for a kitchen: the scene light undimmed,
     // its ambient part all round the room rather than from the sun's side, and the ceiling
     // light on; half a pixel a millimetre for the photo textures.

@@ -26,6 +26,15 @@ bool TraceContour(CatalogueBuilder& b, int drawing, int texture) {
                                    nullptr, sides, 4) == 1;
 }
 
+// The worktops' contour: the front alone, right to left, of an unfilled polyline (edges of kind
+// 0, whose free ends reach to a neighbour close by) in a solid pen (anchors).
+bool TraceWorktopFront(CatalogueBuilder& b, int drawing, int texture) {
+    if (drawing < 0 || texture < 0) return false;
+    const VPOINT2D front[2] = {DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)};
+    return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, 35 + kWorktopContourCode, texture,
+                                   nullptr, nullptr, front, 2) == 1;
+}
+
 } // namespace
 
 std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
@@ -37,6 +46,10 @@ std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int u
                                     0xC8E6F5, 0x303030);
     if (!TraceContour(b, unitPlan, pen) || !TraceContour(b, wallUnitPlan, pen))
         return "the contour of the units' plans could not be traced";
+    const int frontPen =
+        b.OutlineTexture(t.Use("Contour plan de travail", "Worktop contour"), 0x303030, 0);
+    if (!TraceWorktopFront(b, unitPlan, frontPen))
+        return "the worktops' contour of the units' plans could not be traced";
 
     const int models = b.c()->UseList(24)->count;
     const int colours = b.c()->UseVList(31)->GetClusterNb(fronts, 0);

@@ -17,9 +17,18 @@ constexpr const char* kLinearPrefixes[] = {"CO", "CL", "PL", "MB"};
 constexpr const char* kLinearArticles[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
 // The contour code the linear blocks follow: plan polylines of colour class 35 + code.
 constexpr int kLinearContourCode = 0;
+// The contour the automatic worktops follow: the front of the base units, traced right to
+// left so that the worktop's depth lies on its left, toward the wall.
+constexpr int kWorktopContourCode = 1;
+// The outline types (from 0, the engine INI's "Outline<type + 1>") of the linear runs; the
+// worktops' is the one that removing every automatic linear article keeps.
+constexpr uint8_t kPlinthOutlineType = 0;
+constexpr uint8_t kWorktopOutlineType = 1;
+constexpr uint8_t kCorniceOutlineType = 2;
 
 // Traces the contour the linear articles follow on the plan drawings of the base and tall
-// units (`unitPlan`) and of the wall units (`wallUnitPlan`): the sides and the front; and adds
+// units (`unitPlan`) and of the wall units (`wallUnitPlan`): the sides and the front, and the
+// worktops' along the front of `unitPlan`; and adds
 // the hidden section with one block per prefix, model and front colour (`fronts`, the front
 // finish type), whose one article is "#", the linear article's reference, "_" and the front
 // colour's rank as its finish list. Empty on success, else what went wrong.

@@ -73,14 +73,14 @@ TEST_F(DesignPanelsOnDemo, BrowsePlaceMoveDeleteAndUndo) {
     QWidget* preview = window_->Widget(QStringLiteral("Preview"));
     ASSERT_TRUE(preview->isEnabled());
 
-    // Dragged from the preview and released over the plan at (200, 150): one more estimate
-    // line, and the work space shows it.
+    // Dragged from the preview and released over the plan at (200, 150): two more estimate
+    // lines, the base unit and the worktop laid over it, and the work space shows them.
     const int32_t before = Parents();
     const QImage empty = window_->WorkSpace()->Picture();
     Send(preview, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(20, 20));
     Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(200, 150));
     Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Over(200, 150));
-    EXPECT_EQ(Parents(), before + 1);
+    EXPECT_EQ(Parents(), before + 2);
     EXPECT_NE(window_->WorkSpace()->Picture(), empty);
     const QString selected = client_.Scene().SelectionGetList(state_.lSessionId);
     ASSERT_FALSE(selected.isEmpty());
@@ -96,12 +96,12 @@ TEST_F(DesignPanelsOnDemo, BrowsePlaceMoveDeleteAndUndo) {
     const double x1 = client_.Scene().ObjectGetInfo(state_.lSessionId, placed, kInfoPosX).replace(',', '.').toDouble();
     EXPECT_GT(x1, x0);
 
-    // Deleted, then brought back.
+    // Deleted, its worktop with it, then brought back.
     client_.Scene().SelectionSetList(state_.lSessionId, QString::number(placed));
     window_->Edit().Delete();
     EXPECT_EQ(Parents(), before);
     window_->Edit().Undo();
-    EXPECT_EQ(Parents(), before + 1);
+    EXPECT_EQ(Parents(), before + 2);
     EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
 }
 

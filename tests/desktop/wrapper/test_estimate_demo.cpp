@@ -89,7 +89,8 @@ TEST_F(GrabOnDemo, TheWorkSpaceShowsTheExportedViewInEachStep) {
     window_->StepButton(2)->click();
     ASSERT_EQ(state_.lStep, 2);
     PlaceBaseUnit();
-    ASSERT_EQ(client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1), 1);
+    // The unit and the worktop laid over it.
+    ASSERT_EQ(client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1), 2);
     Unselect();
     shown = Grabbed(window_->WorkSpace());
     EXPECT_EQ(shown, Exported("PLAN.BMP")) << "placing step, plan";

@@ -127,7 +127,7 @@ TEST_F(WorktopsOnDemo, TwoRangesWithLaminateAndQuartzSwatches) {
 }
 
 // Base units placed and the 3D step entered: choosing the quartz there gives it to the
-// worktop objects of the scene and draws the view again.
+// worktops laid over them, prices them as quartz and draws the view again in its colour.
 TEST_F(WorktopsOnDemo, AFinishChosenInThe3DStepDrawsTheViewAgain) {
     window_->PressStep(2);
     auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
@@ -140,18 +140,28 @@ TEST_F(WorktopsOnDemo, AFinishChosenInThe3DStepDrawsTheViewAgain) {
         window_->Browser().NodeClick(bases->child(0));
         DropPreview(x, 100);
     }
-    ASSERT_EQ(client_.Scene().SceneGetObjectsNb(state_.lSessionId), emptyRoom + 2);
+    // Apart, each unit is a run of its own with its own worktop.
+    ASSERT_EQ(client_.Scene().SceneGetObjectsNb(state_.lSessionId), emptyRoom + 4);
+    auto price = [&](int32_t id) {
+        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, 43).replace(',', '.').toDouble();
+    };
+    std::vector<double> laminate;
+    for (int32_t id : Worktops()) laminate.push_back(price(id));
 
     window_->PressStep(3);
     const QImage view = window_->WorkSpace()->Picture();
     Combo("ComboAttr3Fin6")->setCurrentIndex(1);
     EXPECT_EQ(state_.lWorktopFinish, 1);
     const std::vector<int32_t> worktops = Worktops();
-    EXPECT_EQ(worktops.size(), 2u) << "a worktop on each base unit";
-    for (int32_t id : worktops) {
-        const QString config = client_.Scene().ObjectGetFinishesConfig(state_.lSessionId, id);
+    ASSERT_EQ(worktops.size(), 2u) << "a worktop over each base unit";
+    ASSERT_EQ(laminate.size(), 2u);
+    for (size_t i = 0; i < worktops.size(); ++i) {
+        const QString config =
+            client_.Scene().ObjectGetFinishesConfig(state_.lSessionId, worktops[i]);
         EXPECT_TRUE(config.endsWith(QLatin1String(";;1"))) << config.toStdString();
+        EXPECT_GT(price(worktops[i]), laminate[i]) << "quartz costs more than laminate";
     }
+    EXPECT_NE(window_->WorkSpace()->Picture(), view) << "the worktops drawn in quartz";
     auto* swatch =
         qobject_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("Pict2Attr3")));
     EXPECT_EQ(swatch->Picture(), window_->WorktopsImages()[1].toImage());

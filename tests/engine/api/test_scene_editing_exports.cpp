@@ -21,7 +21,6 @@
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "tests/support/demo_data.h"
-#include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +45,7 @@ class SceneEditingExports : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(copy_.Ok());
         ini_ = INIFILE_Get() ? INIFILE_Get() : "";
-        // The outline types of the demo's linear articles: plinth, cornice, pelmet.
         const std::string engineIni = copy_.EngineIni();
-        WritePrivateProfileStringA("Veltura", "Outline1", "Plinthe,1,+0P,0,300,0", engineIni.c_str());
-        WritePrivateProfileStringA("Veltura", "Outline2", "Corniche,2,-,1500,2500,0", engineIni.c_str());
-        WritePrivateProfileStringA("Veltura", "Outline3", "Cache,3,+0,1500,2500,0", engineIni.c_str());
         // The engine's tables and suppliers stay empty: the next context installed finds them so.
         WritePrivateProfileStringA("Veltura", "BaseDir", "", engineIni.c_str());
         WritePrivateProfileStringA("Veltura", "CatalogsDir", "", engineIni.c_str());
@@ -439,17 +434,10 @@ TEST_F(SceneEditingExports, LinearArticlesAreRemovedAndTheAnswerSaysWhetherAnyWe
     EXPECT_EQ(SE1013(id_, "DEMO", "", "", 0), 0) << "none left to remove";
 }
 
-// The demo drawings trace no contours: the units' plan entries are given their footprints, so
-// that the plinth runs round them.
+// The units' plan drawings trace the contour the plinth runs round.
 TEST_F(SceneEditingExports, APlinthIsLaidRoundTheUnitsWithTheFinishesGiven) {
-    for (int32_t x : {0, 600}) {
-        const int32_t unit = SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, x, 0, 0, -1, 0, 0, 0, 0);
-        ASSERT_NE(unit, -1);
-        const int r = s->GetObjectRankFromId(unit);
-        ASSERT_EQ(realentries::AddContourLines(
-                      s->store2D, r, realentries::FootprintContours(s->UseObject(r), {0, 1, 2, 3})),
-                  1);
-    }
+    for (int32_t x : {0, 600})
+        ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, x, 0, 0, -1, 0, 0, 0, 0), -1);
     auto plinths = [&] {
         std::vector<int32_t> ids;
         for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -472,6 +460,56 @@ TEST_F(SceneEditingExports, APlinthIsLaidRoundTheUnitsWithTheFinishesGiven) {
     // Removing only.
     EXPECT_EQ(SE1013(id_, "DEMO", "PLI240", "", 0), 1);
     EXPECT_TRUE(plinths().empty());
+}
+
+// The worktop article is laid over each run of base units from the wall to 70 past their
+// carcasses, at their top, cut to the run and priced as the smallest length that holds it,
+// in the finish given; laid again it replaces the worktops it laid before.
+TEST_F(SceneEditingExports, AWorktopIsLaidOverARunOfBaseUnitsInTheFinishGiven) {
+    // The wall's room face along y = 0; the run 600 + 600 + 300 against it.
+    POINT3D a{-500, -250, 0, 0}, b{3000, -250, 0, 0};
+    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
+    ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
+    ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 600, 0, 0, -1, 0, 0, 0, 0), -1);
+    ASSERT_NE(SE1012(id_, "DEMO", "MB1P030", 0, -1, -1, -1, 1200, 0, 0, -1, 0, 0, 0, 0), -1);
+    // A tall unit stands apart: its top is far above the worktops' altitudes.
+    ASSERT_NE(SE1012(id_, "DEMO", "COF060", 0, -1, -1, -1, 2200, 0, 0, -1, 0, 0, 0, 0), -1);
+    auto worktops = [&] {
+        std::vector<const OBJECT*> out;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if (!(o->state & kObjDeleted) && o->kind == OBJTYPE_PLANARTICLE) out.push_back(o);
+        }
+        return out;
+    };
+    struct Finish {
+        const char* list;
+        int choice;
+        double price; // the 1800 length's own 90.00 and its finish's
+    } const finishes[] = {{"0", 0, 198.0}, {"1", 1, 540.0}, {"0", 0, 198.0}};
+    for (const Finish& f : finishes) {
+        SCOPED_TRACE(f.list);
+        EXPECT_EQ(SE1013(id_, "DEMO", "PT120", f.list, 1), 1);
+        const std::vector<const OBJECT*> laid = worktops();
+        ASSERT_EQ(laid.size(), 1u) << "one worktop over the run, the one laid before gone";
+        const OBJECT* w = laid[0];
+        EXPECT_STREQ(std::string(w->reference, strnlen(w->reference, sizeof w->reference)).c_str(),
+                     "PT180");
+        EXPECT_EQ(+w->pos.x, 0);
+        EXPECT_EQ(+w->pos.y, 0) << "its back against the wall";
+        EXPECT_EQ(+w->pos.z, 820) << "on the units' top";
+        EXPECT_EQ(+w->size.x, 1500) << "as long as the run";
+        EXPECT_EQ(+w->size.y, 650);
+        EXPECT_NEAR(double(w->angle), 0.0, 1e-9);
+        EXPECT_EQ(+w->blockChoices[0], f.choice);
+        EXPECT_DOUBLE_EQ(w->price, f.price);
+    }
+    // Taken away alone, and dropped by hand it lies on the units.
+    EXPECT_EQ(SE1013(id_, "DEMO", "PT120", "", 0), 1);
+    EXPECT_TRUE(worktops().empty());
+    const int32_t dropped = SE1012(id_, "DEMO", "PT120", 0, -1, -1, -1, 0, 0, -1, -1, 0, 0, 0, 0);
+    ASSERT_NE(dropped, -1);
+    EXPECT_EQ(+Object(dropped)->pos.z, 820);
 }
 
 TEST_F(SceneEditingExports, ReplacingPutsTheArticleInThePlaceOfTheSelection) {

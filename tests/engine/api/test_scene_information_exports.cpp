@@ -641,8 +641,10 @@ TEST_F(SceneInfoExports, ParentListCountsACabinetOnceForTwoOfItsConstituents) {
     ASSERT_GE(s->GetObjectNb(), unit + 3) << "the unit has its constituents";
     s->SetObjectHeading(unit, other);
     std::vector<int> parts;
+    // Its carcass and its plinth, the plinth (absent from the unit's form) made present.
     for (int r = unit + 1; r < s->GetObjectNb() && parts.size() < 2; ++r) {
         s->SetObjectPresent(r, 1);
+        s->UseObject(r)->flags2 &= ~kObj2Absent;
         if (At(r)->flags2 & 0x4C0) continue; // a part not drawn in this unit's form
         s->SetObjectHeading(r, h);
         parts.push_back(r);

@@ -31,8 +31,9 @@ namespace {
 // edge (type 3) has none.
 const char kOutlineTypes[] = "[Veltura]\r\n"
                              "Outline1=Plinthe,1,+0P,0,300,0\r\n"
-                             "Outline2=Corniche,2,-,1500,2500,0\r\n"
-                             "Outline3=Cache,3,+0,1500,2500,0\r\n";
+                             "Outline2=Plan de travail,2,+,500,1200,0\r\n"
+                             "Outline3=Corniche,3,-,1500,2500,0\r\n"
+                             "Outline4=Cache,4,+0,1500,2500,0\r\n";
 
 class AutoLinear : public finishtest::DemoFinishesScene {
   protected:
@@ -225,6 +226,7 @@ TEST_F(AutoLinear, EmptyReferenceRemovesEveryTypeButTypeOneAndOnlyWithTheRemoveF
     const int plinth = Put("PLI240", 0, 0);
     const int cornice = Put("CORN240", 0, 0, 2200);
     const int pelmet = Put("CACHEL240", 0, 0, 1500);
+    const int worktop = Put("PT120", 0, 0, 820);
     AddScenePath({{0, 0, 0, 0}, {500, 0, 0, 0}});
     const auto store = Store();
 
@@ -236,8 +238,9 @@ TEST_F(AutoLinear, EmptyReferenceRemovesEveryTypeButTypeOneAndOnlyWithTheRemoveF
 
     EXPECT_EQ(s->PlaceLinearObject("DEMO", nullptr, nullptr, 0, SCENE::kLinearRemoveOnly), 0);
     EXPECT_TRUE(Deleted(plinth));
+    EXPECT_TRUE(Deleted(cornice));
     EXPECT_TRUE(Deleted(pelmet));
-    EXPECT_FALSE(Deleted(cornice)) << "outline type 1 is kept";
+    EXPECT_FALSE(Deleted(worktop)) << "outline type 1, the worktops', is kept";
     EXPECT_TRUE(NoWorkMark());
 }
 

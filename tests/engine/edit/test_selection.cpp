@@ -644,12 +644,12 @@ TEST_F(DemoLinears, OutlineTypeComesFromTheCatalogueBlock) {
     const int gone = Linear("CORN240", kObjSelected | kObjDeleted);
     const int pelmet = Linear("CACHEL240", kObjSelected);
     ASSERT_EQ(s->UseObject(cornice)->kind, OBJTYPE_LINEAR);
-    EXPECT_EQ(s->MarkLinearsOfOutlineType(1, 0, int(kObjTempMark), 1), 2);
+    EXPECT_EQ(s->MarkLinearsOfOutlineType(2, 0, int(kObjTempMark), 1), 2);
     std::vector<int> marked;
     for (int i = 0; i < s->GetObjectNb(); ++i)
         if (s->UseObject(i)->state & kObjTempMark) marked.push_back(i);
     EXPECT_EQ(marked, (std::vector<int>{cornice, cornice2}));
-    EXPECT_EQ(s->MarkLinearsOfOutlineType(1, int(kObjSelected), int(kObjTempMark), 0), 1);
+    EXPECT_EQ(s->MarkLinearsOfOutlineType(2, int(kObjSelected), int(kObjTempMark), 0), 1);
     EXPECT_FALSE(s->UseObject(cornice)->state & kObjTempMark);
     EXPECT_TRUE(s->UseObject(cornice2)->state & kObjTempMark);
     EXPECT_EQ(s->MarkLinearsOfOutlineType(0, 0, int(kObjWorkMark), 1), 1);

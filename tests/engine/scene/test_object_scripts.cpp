@@ -33,8 +33,7 @@ namespace {
 
 using platform::ui::EventKind;
 
-const char kBaseScript[] = "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100) "
-                           "!PLANT(Z=H, P=650, H=38)";
+const char kBaseScript[] = "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100)";
 
 std::string Text(const LSCHAR& l) {
     const char* p = static_cast<const char*>(l.UseItems());

@@ -520,15 +520,14 @@ TEST_F(Constituents, OneRecordPerCallOfTheBlockWithTheCallsFlags) {
     const int u = Insert(unit);
     VLIST texts;
     texts.Create(8, 1, 8);
-    const auto parts = Build(u, 3, &texts);
-    ASSERT_EQ(parts.size(), 3u);
+    const auto parts = Build(u, 2, &texts);
+    ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(Ref(parts[0]), "CAISSON");
     EXPECT_EQ(Ref(parts[1]), "PLI240");
-    EXPECT_EQ(Ref(parts[2]), "PT120");
     int32_t n = 0;
     const COMPONENT* calls = Calls(unit.block, &n);
-    ASSERT_EQ(n, 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(n, 2);
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const OBJECT& p = parts[size_t(i)];
         EXPECT_EQ(p.state & (kObjComponent | kObjCatalogued), kObjComponent | kObjCatalogued);
@@ -551,7 +550,7 @@ TEST_F(Constituents, OneRecordPerCallOfTheBlockWithTheCallsFlags) {
     // A call that keeps no drawing, is not priced and reverses the part.
     COMPONENT* k = Calls(unit.block, &n);
     k[0].flags = uint16_t((k[0].flags & ~(0x0004 | 0x0008 | 0x0020)) | 0x0002 | 0x0400);
-    const auto again = Build(u, 3);
+    const auto again = Build(u, 2);
     EXPECT_EQ(+again[0].drawing2D, -1);
     EXPECT_EQ(+again[0].drawing3D, -1);
     EXPECT_FALSE(again[0].blockFlags & kObjBlockPriced);
@@ -573,24 +572,23 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
     // A call only for the right hand is left out for a left-handed owner.
     OBJECT unit = Article("MB2P080");
     int32_t n = 0;
-    Calls(unit.block, &n)[1].flags |= 0x0100;
+    Calls(unit.block, &n)[0].flags |= 0x0100; // the carcass of two doors
     unit.eltFlags |= kObjEltLeft;
     const int left = Insert(unit);
-    auto parts = Build(left, 2);
-    EXPECT_EQ(Ref(parts[0]), "CAISSON2"); // the carcass of two doors
-    EXPECT_EQ(Ref(parts[1]), "PT120");
-    EXPECT_EQ(+parts[1].callIndex, 1) << "the index among the records built";
+    auto parts = Build(left, 1);
+    EXPECT_EQ(Ref(parts[0]), "PLI240");
+    EXPECT_EQ(+parts[0].callIndex, 0) << "the index among the records built";
 
     // An eco-part amount comes first as a counted object; the calls keep their indexes.
     unit.eltFlags = 0;
     unit.amount = 1250;
     const int eco = Insert(unit);
-    parts = Build(eco, 4);
+    parts = Build(eco, 3);
     EXPECT_FALSE(parts[0].state & kObjCatalogued) << "a counted object, not a block object";
     EXPECT_TRUE(parts[0].state & kObjComponent);
     EXPECT_EQ(+parts[0].callIndex, -1);
     EXPECT_EQ(+parts[1].callIndex, 0);
-    EXPECT_EQ(+parts[3].callIndex, 2);
+    EXPECT_EQ(+parts[2].callIndex, 1);
 
     // Any call with a count of 2 makes a counted object.
     OBJECT counted;
@@ -605,15 +603,15 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
 
 TEST_F(Constituents, APutBaseUnitIsWalkedAsOneRunAndFollowsANewWidth) {
     const OBJECT unit = Article("MB1P060");
-    ASSERT_EQ(s_->PutCatalogObject(&unit, -1, -1, 0), 4);
-    ASSERT_EQ(s_->GetObjectNb(), 4);
+    ASSERT_EQ(s_->PutCatalogObject(&unit, -1, -1, 0), 3);
+    ASSERT_EQ(s_->GetObjectNb(), 3);
     EXPECT_TRUE(s_->UseObject(0)->state & kObjHasConstituents);
     LSLONG parts;
     parts.Create(kLsLongStep, 4);
     ASSERT_EQ(s_->GetObjectComponentList(0, &parts, 1, 1, 0), 1);
-    EXPECT_EQ(parts.count, 3);
+    EXPECT_EQ(parts.count, 2);
     parts.Destroy();
-    for (int r = 1; r < 4; ++r) {
+    for (int r = 1; r < 3; ++r) {
         EXPECT_EQ(s_->GetObjectOver(r, -1), 0);
         EXPECT_EQ(s_->IsObjectConstituentOf(0, r), 1);
     }
@@ -621,12 +619,12 @@ TEST_F(Constituents, APutBaseUnitIsWalkedAsOneRunAndFollowsANewWidth) {
     s_->UseObject(0)->size.x = 550;
     ASSERT_EQ(s_->UpdateObjectConstituents(0), 1);
     EXPECT_EQ(+s_->UseObject(1)->size.x, 550);
-    EXPECT_EQ(s_->GetObjectNb(), 4) << "refreshed in place, nothing added";
+    EXPECT_EQ(s_->GetObjectNb(), 3) << "refreshed in place, nothing added";
 }
 
 TEST_F(Constituents, AConstituentFindsTheCallThatBuiltIt) {
     const int u = Insert(Article("MB1P045"));
-    for (const OBJECT& p : Build(u, 3))
+    for (const OBJECT& p : Build(u, 2))
         Insert(p);
     COMPONENT call;
     ASSERT_EQ(s_->GetConstituentCall(u + 2, &call), 1);
@@ -687,26 +685,26 @@ TEST_F(Constituents, ACallNamingOnlyACatalogueTypeFindsOrAsksForItsCatalogue) {
 TEST_F(Constituents, RefreshFollowsTheParentAndLeavesUnchangedOnesAlone) {
     OBJECT unit = Article("MB1P045");
     const int u = Insert(unit);
-    for (const OBJECT& p : Build(u, 3))
+    for (const OBJECT& p : Build(u, 2))
         Insert(p);
     s_->UseObject(u)->state |= kObjHasConstituents;
-    const OBJECT worktopBefore = *s_->UseObject(u + 3);
+    const OBJECT plinthBefore = *s_->UseObject(u + 2);
     ASSERT_EQ(s_->UpdateObjectConstituents(u), 1);
-    EXPECT_EQ(std::memcmp(s_->UseObject(u + 3), &worktopBefore, sizeof worktopBefore), 0)
+    EXPECT_EQ(std::memcmp(s_->UseObject(u + 2), &plinthBefore, sizeof plinthBefore), 0)
         << "nothing moved, nothing touched";
     s_->UseObject(u)->size.x = 500;
     s_->UseObject(u)->pos.x = 1000;
     ASSERT_EQ(s_->UpdateObjectConstituents(u), 1);
     EXPECT_EQ(+s_->UseObject(u + 1)->size.x, 500);
-    EXPECT_EQ(+s_->UseObject(u + 3)->size.x, 500);
-    EXPECT_EQ(+s_->UseObject(u + 1)->pos.x, worktopBefore.pos.x + 1000);
-    EXPECT_EQ(+s_->UseObject(u + 3)->id, +worktopBefore.id) << "refreshed in place";
+    EXPECT_EQ(+s_->UseObject(u + 2)->size.x, 500);
+    EXPECT_EQ(+s_->UseObject(u + 1)->pos.x, plinthBefore.pos.x + 1000);
+    EXPECT_EQ(+s_->UseObject(u + 2)->id, +plinthBefore.id) << "refreshed in place";
 }
 
 TEST_F(Constituents, AbsenceSpreadsDownTheRunAndUpThroughMarkers) {
     const int u = Insert(Article("MB1P060")); // the carcass element's own width
 
-    for (const OBJECT& p : Build(u, 3))
+    for (const OBJECT& p : Build(u, 2))
         Insert(p);
     OBJECT* carcass = s_->UseObject(u + 1);
     carcass->compFlags |= 0x40; // its parent is absent while it is
@@ -716,14 +714,14 @@ TEST_F(Constituents, AbsenceSpreadsDownTheRunAndUpThroughMarkers) {
     EXPECT_TRUE(s_->UseObject(u + 1)->flags2 & kObj2Absent);
     EXPECT_TRUE(s_->UseObject(u)->flags2 & 0x0400);
     EXPECT_TRUE(s_->UseObject(u)->flags2 & kObj2Absent);
-    for (int r = u + 1; r <= u + 3; ++r)
+    for (int r = u + 1; r <= u + 2; ++r)
         EXPECT_TRUE(s_->UseObject(r)->flags2 & kObj2AbsentUnder) << r;
     // Priced again: the parent and everything in its run come back.
     s_->UseObject(u + 1)->pointValue = 0;
     EXPECT_EQ(s_->UpdateObjectAbsence(u + 1), 0) << "absent through its parent until then";
     EXPECT_FALSE(s_->UseObject(u)->flags2 & 0x0400);
     EXPECT_FALSE(s_->UseObject(u)->flags2 & kObj2Absent);
-    for (int r = u; r <= u + 3; ++r)
+    for (int r = u; r <= u + 2; ++r)
         EXPECT_FALSE(s_->UseObject(r)->flags2 & (kObj2Absent | kObj2AbsentUnder)) << r;
     // The demo's plinth is narrower than its bar: a size its element refuses is an absence.
     EXPECT_EQ(s_->UpdateObjectAbsence(u + 2), 1);

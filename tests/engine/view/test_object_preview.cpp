@@ -139,18 +139,17 @@ TEST_F(ObjectPreview, ALinearObjectIsTwiceAsWideAsHigh) {
     EXPECT_NEAR(ratio, 2.0, 0.05) << box.right - box.left << " x " << box.bottom - box.top;
 }
 
-// A tile is always previewed in plan.
+// A tile is always previewed in plan: in perspective and in elevation its preview is the
+// plan's, the window painted over.
 TEST_F(ObjectPreview, ATilesPreviewInPerspectiveIsDrawnInPlan) {
     OBJECT tile = Record("MB1P060");
     tile.kind = OBJTYPE_TILE;
     const std::vector<COLORREF> plan = Preview(tile, 0);
+    EXPECT_FALSE(Untouched()) << "the preview paints its window";
     EXPECT_EQ(Preview(tile, 2), plan);
     EXPECT_EQ(Preview(tile, 1), plan);
-    // The demo's plan symbol, filled and outlined in its own two colours: nothing of the
-    // shaded faces of a perspective.
-    EXPECT_GT(w.Drawn().right, w.Drawn().left) << "the plan symbol is drawn";
     const std::set<COLORREF> colours(plan.begin(), plan.end());
-    EXPECT_LE(colours.size(), 3u) << "background, symbol fill and outline";
+    EXPECT_LE(colours.size(), 3u) << "nothing of the shaded faces of a perspective";
 }
 
 TEST_F(ObjectPreview, AReversedObjectIsShownUnreversed) {

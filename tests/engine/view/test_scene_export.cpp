@@ -512,6 +512,10 @@ TEST_F(SceneExport, RenderersThatCannotDrawWriteNothing) {
 // started from. The final picture casts shadows, the quick one does not, so the two differ.
 TEST_F(SceneExport, PhotoModesExportTheRenderedKitchen) {
     Kitchen();
+    // The worktop laid over the base unit, past its front: its shadow falls on the door.
+    const int worktop = Article("PT120", 1000, 200, 720);
+    s->UseObject(worktop)->size.x = 600;
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     PlaceTheCamera();
     LightAsANewScene(RGB(235, 235, 235));
     orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
