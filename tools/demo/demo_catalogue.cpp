@@ -309,6 +309,10 @@ std::string WriteDemoCatalogue(Output& out) {
 
     // Drawings shared by the blocks: they follow each element's sizes.
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), unitSymbol);
+    // The linear articles' own: the units' plan traces the contours their runs follow, which a
+    // strip laid along them must not give to the next run (an edge strip on the worktop would
+    // be taken for a unit's front).
+    const int linearPlan = b.Plan(t.Use("Linéaire", "Linear article"), unitSymbol);
     const int wallUnitPlan = b.Plan(t.Use("Meuble haut", "Wall unit"), wallUnitSymbol);
     // The sink: its bowl on the left with the drain in its middle, the tap behind it, the
     // drainer's grooves on the right (the back of an article is at the depth's 0).
@@ -390,7 +394,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec = BlockSpec{"PLINTHE"};
     spec.kind = 6;
     spec.flags = priced | BLOCKF_WIDTH_VARIABLE;
-    spec.drawing2D = plan;
+    spec.drawing2D = linearPlan;
     spec.drawing3D = box;
     spec.texture = grey;
     spec.linearType = kPlinthOutlineType;
@@ -425,8 +429,7 @@ std::string WriteDemoCatalogue(Output& out) {
     const Widths oneDoor{300, 600, 50, 580, 720};
     const int baseOne = b.Block(base, t.Use("Meuble bas 1 porte", "Base unit, 1 door"), spec);
     b.Elements(base, baseOne, "MB1P", oneDoor, BaseUnitPrice);
-    b.Script(base, baseOne,
-             "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100)");
+    b.Script(base, baseOne, "CAISSON(TC=\"Meuble bas 1 porte\") !CAISSON !PLINTHE(Z=-100, H=100)");
     // The script draws the carcass twice (the call that gives the unit its settings, then
     // the carcass part): each door panel takes the front.
     b.Decor(base, baseOne, 0, baseOneFront);
@@ -602,7 +605,8 @@ std::string WriteDemoCatalogue(Output& out) {
                   o.depth, o.height, o.price);
     }
 
-    if (auto e = AddAutomaticLinears(b, t, fronts, plan, wallUnitPlan); !e.empty()) return e;
+    if (auto e = AddAutomaticLinears(b, t, fronts, plan, wallUnitPlan, worktopPlan); !e.empty())
+        return e;
     if (!b.Save(out.Path(kDemoFile))) return std::string(kDemoFile) + ": " + b.Error();
     return {};
 }

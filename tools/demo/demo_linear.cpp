@@ -38,13 +38,14 @@ bool TraceWorktopFront(CatalogueBuilder& b, int drawing, int texture) {
 } // namespace
 
 std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
-                                int wallUnitPlan) {
+                                int wallUnitPlan, int worktopPlan) {
     if (!b.Ok()) return b.Error();
     // The contour's own texture: a solid pen makes each edge an anchor of the contour, and it
     // draws in the plan symbols' pen, over their outline.
     const int pen = b.SymbolTexture(t.Use("Contour des linéaires", "Linear articles' contour"),
                                     0xC8E6F5, 0x303030);
-    if (!TraceContour(b, unitPlan, pen) || !TraceContour(b, wallUnitPlan, pen))
+    if (!TraceContour(b, unitPlan, pen) || !TraceContour(b, wallUnitPlan, pen) ||
+        !TraceContour(b, worktopPlan, pen))
         return "the contour of the units' plans could not be traced";
     const int frontPen =
         b.OutlineTexture(t.Use("Contour plan de travail", "Worktop contour"), 0x303030, 0);

@@ -27,12 +27,13 @@ constexpr uint8_t kWorktopOutlineType = 1;
 constexpr uint8_t kCorniceOutlineType = 2;
 
 // Traces the contour the linear articles follow on the plan drawings of the base and tall
-// units (`unitPlan`) and of the wall units (`wallUnitPlan`): the sides and the front, and the
-// worktops' along the front of `unitPlan`; and adds
+// units (`unitPlan`), of the wall units (`wallUnitPlan`) and of the worktops (`worktopPlan`,
+// whose edge strip then runs round the worktop, the units' tops being covered): the sides and
+// the front; the worktops' own contour along the front of `unitPlan`; and adds
 // the hidden section with one block per prefix, model and front colour (`fronts`, the front
 // finish type), whose one article is "#", the linear article's reference, "_" and the front
 // colour's rank as its finish list. Empty on success, else what went wrong.
 std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
-                                int wallUnitPlan);
+                                int wallUnitPlan, int worktopPlan);
 
 } // namespace demo

@@ -504,6 +504,22 @@ TEST_F(SceneEditingExports, AWorktopIsLaidOverARunOfBaseUnitsInTheFinishGiven) {
         EXPECT_EQ(+w->blockChoices[0], f.choice);
         EXPECT_DOUBLE_EQ(w->price, f.price);
     }
+    // The worktop edge strip runs round the worktop's top, not round the units' it covers.
+    ASSERT_EQ(SE1013(id_, "DEMO", "CHANT240", "", 1), 1);
+    int strips = 0;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if ((o->state & kObjDeleted) || o->parent != -1 ||
+            std::strncmp(o->reference, "CHANT240", sizeof o->reference) != 0)
+            continue;
+        ++strips;
+        EXPECT_EQ(+o->pos.z, 858) << "at the worktop's top";
+    }
+    EXPECT_GT(strips, 0);
+    // The strips are no run of units: laid again, the worktop is still one.
+    EXPECT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+    EXPECT_EQ(worktops().size(), 1u);
+
     // Taken away alone, and dropped by hand it lies on the units.
     EXPECT_EQ(SE1013(id_, "DEMO", "PT120", "", 0), 1);
     EXPECT_TRUE(worktops().empty());
