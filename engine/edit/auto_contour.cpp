@@ -90,6 +90,24 @@ bool IsFreeEnd(LIST* list, int i, const POINT3D& end, int32_t tol, int* touching
     return !found;
 }
 
+// An entry that draws the same contour polyline twice (a scripted unit draws its carcass for
+// its settings and again as its part) gives each of its edges twice. The twin would touch
+// every end, so that no end was ever free and no gap to a neighbour ever bridged: of the
+// edges from `first` on (one object's), an exact repeat of an earlier one goes at once.
+void DropRepeatedEdges(LIST* list, int first) {
+    for (int i = list->count - 1; i > first; --i) {
+        const CONTOUREDGE e = Edges(list)[i];
+        for (int j = first; j < i; ++j) {
+            const CONTOUREDGE& d = Edges(list)[j];
+            if (SameXYZ(d.start, e.start) && SameXYZ(d.end, e.end) && d.flags == e.flags &&
+                d.start.flags == e.start.flags) {
+                list->RemoveItem(i);
+                break;
+            }
+        }
+    }
+}
+
 // ---- the passes over the edges, in the order the contour runs them ----
 
 // The edges of code 35 + n of the objects whose top (or bottom) lies in the range.
@@ -111,7 +129,9 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
         const int64_t bottom = o->altitudeType == ALTITUDETYPE_UNDER ? o->pos.z - height : o->pos.z;
         const int64_t at = (flags & kTakeBottoms) ? bottom : bottom + height;
         if (at < low || at > high) continue;
+        const int first = edges->count;
         if (!views.GetEntryCodeSegments(&s->store2D, r, n, int32_t(at), edges)) return false;
+        DropRepeatedEdges(edges, first);
     }
     return true;
 }

@@ -173,9 +173,9 @@ constexpr Widths kWorktopLengths{1200, 3000, 600, 650, 0};
 constexpr const char* kWorktopFamilyCode = "PLANS";
 // Blocks whose faces take their own finishes (the block finish types).
 constexpr uint16_t kWorktopFinishes = 0x0040;
-// Laid along the front of the base units' carcasses (580 deep), a worktop reaches 70 mm past it
-// and so its full depth back to the wall.
-constexpr int16_t kWorktopFrontOverhang = 70;
+// Laid along its contour on the base units (580 deep, the contour just inside their front), a
+// worktop reaches 70 mm past their front and so its full depth back to the wall.
+constexpr int16_t kWorktopFrontOverhang = 70 + kWorktopContourInset;
 // A worktop dropped by hand lies on the base units: their plinth's 100 and carcass's 720.
 constexpr int16_t kWorktopAltitude = 820;
 

@@ -27,10 +27,13 @@ bool TraceContour(CatalogueBuilder& b, int drawing, int texture) {
 }
 
 // The worktops' contour: the front alone, right to left, of an unfilled polyline (edges of kind
-// 0, whose free ends reach to a neighbour close by) in a solid pen (anchors).
+// 0) in a solid pen (anchors). It runs a millimetre inside the front, so that a free end's line
+// meets the side of a neighbour a few millimetres away (a unit, a tall unit, a wall) and
+// reaches it: the run's worktop goes over the gap instead of stopping at it.
 bool TraceWorktopFront(CatalogueBuilder& b, int drawing, int texture) {
     if (drawing < 0 || texture < 0) return false;
-    const VPOINT2D front[2] = {DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)};
+    const VPOINT2D front[2] = {DrawingPoint(1, 1, 0, 1, 1, -kWorktopContourInset),
+                               DrawingPoint(0, 1, 0, 1, 1, -kWorktopContourInset)};
     return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, 35 + kWorktopContourCode, texture,
                                    nullptr, nullptr, front, 2) == 1;
 }

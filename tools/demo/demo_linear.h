@@ -20,6 +20,8 @@ constexpr int kLinearContourCode = 0;
 // The contour the automatic worktops follow: the front of the base units, traced right to
 // left so that the worktop's depth lies on its left, toward the wall.
 constexpr int kWorktopContourCode = 1;
+// How far inside the units' front the worktops' contour runs, in mm.
+constexpr int kWorktopContourInset = 1;
 // The outline types (from 0, the engine INI's "Outline<type + 1>") of the linear runs; the
 // worktops' is the one that removing every automatic linear article keeps.
 constexpr uint8_t kPlinthOutlineType = 0;

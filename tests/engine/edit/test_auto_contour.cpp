@@ -246,6 +246,16 @@ TEST_F(AutoContour, AFreeEnd250MillimetresFromAWallRunsOnToIt) {
     EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, -600}, {850, -600}}));
 }
 
+// A scripted unit draws its carcass twice (for its settings and as its part): its entry gives
+// each contour edge twice, and the twins must not take each other's ends for neighbours.
+TEST_F(AutoContour, AnEdgeItsEntryGivesTwiceStillHasFreeEnds) {
+    FrontBeforeWall(250);
+    Only(0, {Edge(0, -600, 600, -600), Edge(0, -600, 600, -600)});
+    ASSERT_EQ(Build(), 1);
+    ASSERT_EQ(s->NbPath(), 1);
+    EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, -600}, {850, -600}}));
+}
+
 TEST_F(AutoContour, AFreeEnd350MillimetresFromAWallStays) {
     FrontBeforeWall(350);
     ASSERT_EQ(Build(), 1);
