@@ -115,6 +115,7 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.finishTypes[0] = int16_t(spec.finishType);
     b.linearType = spec.linearType;
     b.linearType2 = spec.contourCode;
+    b.nolin = spec.carriedContours;
     b.dimensionCodes[2] = spec.frontOverhang;
     b.dimensionCodes[3] = spec.sideOverhang;
     b.maxWidth = spec.maxWidth;

@@ -35,6 +35,9 @@ struct BlockSpec {
     uint8_t linearType = 255;
     // The contour its linear runs follow: plan polylines of colour class 35 + this code.
     uint8_t contourCode = 0;
+    // The contours it belongs to (bit n: contour code n): standing over a run of that contour,
+    // it does not cover it (a sink set into the worktop leaves the worktop laid under it).
+    uint8_t carriedContours = 0;
     // A worktop's overhangs in mm: over the run's front, and past a free end of the run.
     int16_t frontOverhang = 0, sideOverhang = 0;
     // The largest width and depth of a variable block; 0: its element's own, so that a size

@@ -552,6 +552,7 @@ std::string WriteDemoCatalogue(Output& out) {
     for (const Appliance& a : list) {
         spec = BlockSpec{a.code};
         spec.flags = a.altitude == kSetInTop ? uint16_t(priced | kOutOfCollisions) : priced;
+        if (a.altitude == kSetInTop) spec.carriedContours = uint8_t(1u << kWorktopContourCode);
         spec.drawing2D = a.plan;
         spec.drawing3D = a.drawing3D;
         spec.texture = a.texture;

@@ -474,6 +474,10 @@ TEST_F(SceneEditingExports, AWorktopIsLaidOverARunOfBaseUnitsInTheFinishGiven) {
     ASSERT_NE(SE1012(id_, "DEMO", "MB1P030", 0, -1, -1, -1, 1200, 0, 0, -1, 0, 0, 0, 0), -1);
     // A tall unit stands apart: its top is far above the worktops' altitudes.
     ASSERT_NE(SE1012(id_, "DEMO", "COF060", 0, -1, -1, -1, 2200, 0, 0, -1, 0, 0, 0, 0), -1);
+    // The hob and the sink set into the worktop over their units, 50 mm from the wall: they do
+    // not cover the units' front, and the worktop is laid under them.
+    ASSERT_NE(SE1012(id_, "DEMO", "PLAQUE", 0, -1, -1, -1, 0, 50, -1, -1, 0, 0, 0, 0), -1);
+    ASSERT_NE(SE1012(id_, "DEMO", "EVIER", 0, -1, -1, -1, 650, 50, -1, -1, 0, 0, 0, 0), -1);
     auto worktops = [&] {
         std::vector<const OBJECT*> out;
         for (int r = 0; r < s->GetObjectNb(); ++r) {
