@@ -266,7 +266,10 @@ void DropNearParallel(LIST* list, const TOLERANCES& t) {
     }
 }
 
-// Edges lying along another edge, then edges shorter than 8 mm.
+// Edges lying along another edge, then edges shorter than 8 mm. Two sides of neighbours that
+// face each other a few millimetres apart (each along the other, running opposite ways) go
+// together, as a shared side does: were one left, the run would fork into the gap between
+// them and its chain would cross the room.
 void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
     CONTOUREDGE* e = Edges(list);
     for (int a = 0; e && a < list->count; ++a) {
@@ -275,8 +278,14 @@ void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
             if (b == a || Excluded(e[b])) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
                           be = Plan(e[b].end);
-            if (as.IsNearSegment(&bs, &be, t.t8, 1) && ae.IsNearSegment(&bs, &be, t.t8, 1))
-                e[a].flags |= kContourExcluded;
+            if (!as.IsNearSegment(&bs, &be, t.t8, 1) || !ae.IsNearSegment(&bs, &be, t.t8, 1))
+                continue;
+            e[a].flags |= kContourExcluded;
+            const double along = (double(ae.x) - as.x) * (double(be.x) - bs.x) +
+                                 (double(ae.y) - as.y) * (double(be.y) - bs.y);
+            if (e[a].tag != e[b].tag && along < 0 && bs.IsNearSegment(&as, &ae, t.t8, 1) &&
+                be.IsNearSegment(&as, &ae, t.t8, 1))
+                e[b].flags |= kContourExcluded;
         }
     }
     for (int i = 0; e && i < list->count; ++i)

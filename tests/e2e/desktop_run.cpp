@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
@@ -32,12 +33,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -346,6 +351,220 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     Click(window_->StepButton(4));
     EXPECT_EQ(WithoutPictureNames(window_->Estimate()->DocumentHTML()), WithoutPictureNames(page));
     EXPECT_EQ(prompts_.UnusedAnswers(), 0);
+}
+
+// A whole kitchen laid out with the mouse in the room of the template (its back wall with the
+// door, the window in the right-hand wall), as a designer lays it out: the oak fronts of Rivoli
+// chosen in the models step; along the back wall, from the right-hand wall to the door, a base
+// unit with the hob dropped on it, the sink's unit with the sink and a narrow base unit, each
+// dropped from the preview by its back corner a few millimetres into the wall; the wall units
+// over them; the oven's tall unit against the left-hand wall; the quartz for the worktop.
+// Every unit ends inside the room, the back ones flat against the back wall side by side, the
+// sink and the hob over their units; the units carry the oak fronts; one worktop is laid over
+// the run in quartz and priced. The plan, the back wall's elevation and the perspective are
+// written for people to look at.
+TEST_F(DesktopRun, AWholeKitchenLaidOutWithTheMouse) {
+    Choose("mnuFileNew");
+    for (const char* side : {"CBLeft", "CBTop", "CBRight"})
+        if (!Box(side)->isChecked()) Box(side)->click();
+
+    // The models step: Rivoli in natural oak.
+    Click(window_->StepButton(1));
+    auto* models = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("ModelsList")));
+    ASSERT_NE(models, nullptr);
+    int oak = -1;
+    for (int row = 0; row < models->count(); ++row)
+        if (models->item(row)->text() == QStringLiteral("Rivoli (Chêne naturel)")) oak = row;
+    ASSERT_GE(oak, 0);
+    ClickItem(models, oak);
+    ASSERT_EQ(state_.lModelRank, 1);
+    ASSERT_EQ(state_.lFrontColourRank, 1);
+
+    // The placing step. The room's faces are read from its walls; a scene point's pixel from
+    // the engine, as the plan shows it.
+    Click(window_->StepButton(2));
+    ASSERT_EQ(state_.lStep, 2);
+    const int32_t sid = state_.lSessionId;
+    auto& scene = client_.Scene();
+    auto number = [&](int32_t id, int32_t info) {
+        return scene.ObjectGetInfo(sid, id, info).trimmed().replace(',', '.').toDouble();
+    };
+    // An object's footprint in plan: its put position, from which its width runs along its
+    // direction and its depth to the left of it (a unit set at the back wall is turned half
+    // round: it runs from its back right-hand corner).
+    struct Box {
+        double xmin, ymin, xmax, ymax;
+    };
+    auto rect = [&](int32_t id) {
+        const double x = number(id, dovrelia::kInfoPosX), y = number(id, dovrelia::kInfoPosY);
+        const double width = number(id, dovrelia::kInfoLength), depth = number(id, 13);
+        const double a = number(id, dovrelia::kInfoDirection) * M_PI / 180;
+        const double ux = std::cos(a), uy = std::sin(a), vx = -std::sin(a), vy = std::cos(a);
+        Box b{1e18, 1e18, -1e18, -1e18};
+        for (const auto& [p, q] : {std::pair{0.0, 0.0}, {width, 0.0}, {width, depth}, {0.0, depth}}) {
+            const double px = x + p * ux + q * vx, py = y + p * uy + q * vy;
+            b = Box{std::min(b.xmin, px), std::min(b.ymin, py), std::max(b.xmax, px), std::max(b.ymax, py)};
+        }
+        return b;
+    };
+    // The room's inside faces from its walls: the back one highest in plan.
+    double back = -1e18, left = 1e18, right = -1e18;
+    std::vector<Box> walls;
+    for (int32_t rank = 1; rank <= Objects(); ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        if (scene.ObjectGetInfo(sid, id, dovrelia::kInfoType).trimmed().toInt() != dovrelia::kTypeWall)
+            continue;
+        walls.push_back(rect(id));
+    }
+    ASSERT_EQ(walls.size(), 3u);
+    std::sort(walls.begin(), walls.end(), [](const Box& a, const Box& b) { return a.ymin > b.ymin; });
+    back = walls[0].ymin;
+    for (size_t i = 1; i < walls.size(); ++i) {
+        if (walls[i].xmax < (walls[0].xmin + walls[0].xmax) / 2)
+            left = walls[i].xmax;
+        else
+            right = walls[i].xmin;
+    }
+    ASSERT_GT(right - left, 2000);
+    const int w = state_.iWorkSpaceWidth, h = state_.iWorkSpaceHeight;
+    // A scene point's pixel in the work space, as the engine maps it.
+    auto pixel = [&](double x, double y) {
+        auto along = [&](const char* method, const char* param, double v) {
+            const dovrelia::MethodSpec spec{dovrelia::ObjectKind::Scene, method, param,
+                                            dovrelia::ValueKind::Long, -1};
+            std::vector<dovrelia::Value> args{sid, int32_t(w), int32_t(h), int32_t(std::lround(v))};
+            return std::get<int32_t>(client_.Invoke(spec, args));
+        };
+        return QPoint(along("EditGetPixelX", "SessionId:L ImageResX:L ImageResY:L SceneX:L", x),
+                      along("EditGetPixelY", "SessionId:L ImageResX:L ImageResY:L SceneY:L", y));
+    };
+
+    struct Article {
+        const char* block;
+        const char* reference;
+        double x, y; // the scene point it is dropped at: its back right-hand corner
+        int over;    // the article it is set into, -1 none
+    };
+    // The door takes the back wall from 300 to 1,100 mm from its left-hand end. The base
+    // units first, then what is set into the worktop over them, then the wall units.
+    const double into = 5;
+    const Article kitchen[] = {
+        {"Meuble bas 1 porte", "MB1P060", right, back + into, -1},
+        {"Meuble bas 2 portes", "MB2P080", right - 600, back + into, -1},
+        {"Meuble bas 1 porte", "MB1P045", right - 1400, back + into, -1},
+        {"Plaque de cuisson", "PLAQUE", right - 5, back - 30, 0},
+        {"Évier", "EVIER", right - 600, back - 30, 1},
+        {"Meuble haut 1 porte", "MH1P060", right, back + into, -1},
+        {"Meuble haut 2 portes", "MH2P080", right - 600, back + into, -1},
+        {"Meuble haut 1 porte", "MH1P045", right - 1400, back + into, -1},
+        // Dropped with its side a few millimetres into the left-hand wall: it is put flat
+        // against that wall.
+        {"Colonne four", "COF060", left + 600 - into, 0, -1},
+    };
+    auto* tree = qobject_cast<QTreeWidget*>(window_->Widget(QStringLiteral("Catalogs")));
+    auto* articles = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles")));
+    std::vector<int32_t> placed;
+    for (const Article& a : kitchen) {
+        SCOPED_TRACE(a.reference);
+        QTreeWidgetItem* block = TreeBlock(QString::fromUtf8(a.block));
+        ASSERT_NE(block, nullptr);
+        ClickItem(tree, block);
+        int row = -1;
+        for (int r = 0; r < articles->count() && row < 0; ++r)
+            if (articles->item(r)->text().startsWith(QString::fromLatin1(a.reference) + ' '))
+                row = r;
+        ASSERT_GE(row, 0);
+        ClickItem(articles, row);
+        Drop(pixel(a.x, a.y));
+        placed.push_back(client_.Scene().SelectionGetObjectId(sid, 1));
+        ASSERT_GE(placed.back(), 0);
+    }
+    ASSERT_EQ(placed.size(), std::size(kitchen));
+
+    // Every one inside the room; the back ones against the back wall, side by side in each
+    // row; the sink and the hob over their units; the tall unit against the left-hand wall.
+    std::map<std::string, std::vector<Box>> rows;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const std::string reference = kitchen[i].reference;
+        SCOPED_TRACE(reference);
+        const Box r = rect(placed[i]);
+        EXPECT_GE(r.xmin, left - 1);
+        EXPECT_LE(r.xmax, right + 1);
+        EXPECT_LE(r.ymax, back + 1);
+        if (kitchen[i].over >= 0) {
+            const Box unit = rect(placed[size_t(kitchen[i].over)]);
+            EXPECT_GE(r.xmin, unit.xmin - 100) << "over its unit";
+            EXPECT_LE(r.xmax, unit.xmax + 100) << "over its unit";
+            EXPECT_GT(r.ymin, unit.ymin) << "over its unit";
+            continue;
+        }
+        if (reference == "COF060") {
+            EXPECT_NEAR(r.xmin, left, 1) << "against the left-hand wall";
+            continue;
+        }
+        EXPECT_NEAR(r.ymax, back, 1) << "its back on the wall's inside face";
+        rows[reference.substr(0, 2)].push_back(r);
+    }
+    for (auto& [row, spans] : rows) {
+        std::sort(spans.begin(), spans.end(), [](const Box& a, const Box& b) { return a.xmin < b.xmin; });
+        for (size_t i = 1; i < spans.size(); ++i)
+            EXPECT_LE(spans[i - 1].xmax, spans[i].xmin + 1) << row << ": side by side, not overlapping";
+    }
+    // The units of the kitchen family carry the chosen model and front colour.
+    int units = 0;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (scene.ObjectGetInfo(sid, placed[i], dovrelia::kInfoFamilyCode) != QLatin1String("MEUBLES"))
+            continue;
+        ++units;
+        const QString config = scene.ObjectGetFinishesConfig(sid, placed[i]);
+        EXPECT_TRUE(config.section(QStringLiteral(";;"), 1).startsWith(QStringLiteral("1,1")))
+            << kitchen[i].reference << ": " << config.toStdString();
+    }
+    EXPECT_EQ(units, 7);
+
+    // The pictures: the plan, the back wall's elevation, the perspective with the quartz.
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    const QImage plan = Grabbed(window_->WorkSpace());
+    EXPECT_TRUE(plan.save(QString::fromStdString(dir + "/e2e-kitchen-plan.png")));
+    const std::optional<QPoint> wall = WallPixel();
+    ASSERT_TRUE(wall.has_value());
+    ClickWorkSpace(*wall);
+    ASSERT_TRUE(state_.bElevation);
+    const QImage elevation = Grabbed(window_->WorkSpace());
+    EXPECT_TRUE(elevation.save(QString::fromStdString(dir + "/e2e-kitchen-elevation.png")));
+    Click(window_->StepButton(3));
+    ASSERT_EQ(state_.lStep, 3);
+    auto* worktop = qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("ComboAttr3Fin6")));
+    ASSERT_NE(worktop, nullptr);
+    worktop->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QImage perspective = Grabbed(window_->WorkSpace());
+    EXPECT_TRUE(perspective.save(QString::fromStdString(dir + "/e2e-kitchen-perspective.png")));
+    EXPECT_GT(Colours(perspective), 2);
+
+    // One worktop over the run of base units, in quartz.
+    std::vector<int32_t> worktops;
+    for (int32_t rank = 1; rank <= Objects(); ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        if (scene.ObjectGetInfo(sid, id, dovrelia::kInfoFamilyCode) == state_.strWorktopFamilyCode)
+            worktops.push_back(id);
+    }
+    ASSERT_EQ(worktops.size(), 1u) << "one worktop over the run";
+    const Box top = rect(worktops[0]);
+    EXPECT_LE(top.xmin, rect(placed[2]).xmin + 1);
+    EXPECT_GE(top.xmax, rect(placed[0]).xmax - 1);
+    EXPECT_NEAR(top.ymax, back, 1);
+    EXPECT_TRUE(scene.ObjectGetFinishesConfig(sid, worktops[0]).endsWith(QLatin1String(";;1")));
+
+    // The article list prices it.
+    Click(window_->StepButton(4));
+    ASSERT_EQ(state_.lStep, 4);
+    const QString page = window_->Estimate()->DocumentHTML();
+    bool priced = false;
+    for (const auto& row : Instances(page, "row.htm"))
+        if (row.at("@R").startsWith(QLatin1String("PT")) && Amount(row.at("@TP")) > 0) priced = true;
+    EXPECT_TRUE(priced) << "the worktop has its line in the estimate";
 }
 
 bool CopyDemo(const std::string& folder) {

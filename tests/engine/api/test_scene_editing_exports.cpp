@@ -532,6 +532,43 @@ TEST_F(SceneEditingExports, AWorktopIsLaidOverARunOfBaseUnitsInTheFinishGiven) {
     EXPECT_EQ(+Object(dropped)->pos.z, 820);
 }
 
+// Units dropped by hand stand a few millimetres apart: the run's worktop goes over gaps up to
+// 300 mm as one piece; farther apart, each unit is a run of its own.
+TEST_F(SceneEditingExports, AWorktopGoesOverTheGapsOfARun) {
+    POINT3D a{-500, -250, 0, 0}, b{4000, -250, 0, 0};
+    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
+    struct Case {
+        int gap;
+        std::vector<std::string> pieces; // reference and length, in x order
+    } const cases[] = {
+        {0, {"PT180 1800"}},
+        {12, {"PT240 1824"}},
+        {250, {"PT240 2300"}},
+        {400, {"PT120 600", "PT120 600", "PT120 600"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            if (s->UseObject(r)->kind != OBJTYPE_WALL) s->UseObject(r)->state |= kObjDeleted;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, i * (600 + c.gap), 0, 0, -1,
+                             0, 0, 0, 0),
+                      -1);
+        ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+        std::vector<std::string> laid;
+        int32_t x = INT32_MIN;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if ((o->state & kObjDeleted) || o->kind != OBJTYPE_PLANARTICLE) continue;
+            EXPECT_GT(+o->pos.x, x) << "in x order";
+            x = o->pos.x;
+            laid.push_back(std::string(o->reference, strnlen(o->reference, sizeof o->reference)) +
+                           " " + std::to_string(o->size.x));
+        }
+        EXPECT_EQ(laid, c.pieces);
+    }
+}
+
 TEST_F(SceneEditingExports, ReplacingPutsTheArticleInThePlaceOfTheSelection) {
     const int32_t oven = Oven(2000, 2000);
     ASSERT_NE(oven, -1);
@@ -618,39 +655,3 @@ TEST_F(SceneEditingExports, IdsThatNameNoSessionAreRefused) {
 }
 
 } // namespace
-// Units dropped by hand stand a few millimetres apart: the run's worktop goes over gaps up to
-// 300 mm as one piece; farther apart, each unit is a run of its own.
-TEST_F(SceneEditingExports, AWorktopGoesOverTheGapsOfARun) {
-    POINT3D a{-500, -250, 0, 0}, b{4000, -250, 0, 0};
-    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
-    struct Case {
-        int gap;
-        std::vector<std::string> pieces; // reference and length, in x order
-    } const cases[] = {
-        {0, {"PT180 1800"}},
-        {12, {"PT240 1824"}},
-        {250, {"PT240 2300"}},
-        {400, {"PT120 600", "PT120 600", "PT120 600"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.gap);
-        for (int r = 0; r < s->GetObjectNb(); ++r)
-            if (s->UseObject(r)->kind != OBJTYPE_WALL) s->UseObject(r)->state |= kObjDeleted;
-        for (int i = 0; i < 3; ++i)
-            ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, i * (600 + c.gap), 0, 0, -1,
-                             0, 0, 0, 0),
-                      -1);
-        ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
-        std::vector<std::string> laid;
-        int32_t x = INT32_MIN;
-        for (int r = 0; r < s->GetObjectNb(); ++r) {
-            const OBJECT* o = s->UseObject(r);
-            if ((o->state & kObjDeleted) || o->kind != OBJTYPE_PLANARTICLE) continue;
-            EXPECT_GT(+o->pos.x, x) << "in x order";
-            x = o->pos.x;
-            laid.push_back(std::string(o->reference, strnlen(o->reference, sizeof o->reference)) +
-                           " " + std::to_string(o->size.x));
-        }
-        EXPECT_EQ(laid, c.pieces);
-    }
-}

@@ -204,6 +204,26 @@ TEST_F(AutoContour, TwoBaseUnitsSideBySideGiveOneContourAroundBoth) {
     }
 }
 
+// Units dropped by hand a few millimetres apart: their facing sides go as a shared side does,
+// and the run's contour goes round both; no fork into the gap.
+TEST_F(AutoContour, SidesFacingEachOtherAFewMillimetresApartGoTogether) {
+    for (const int32_t gap : {2, 5, 7}) {
+        SCOPED_TRACE(gap);
+        s->ClearPath(-1);
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            s->RemoveObject(r);
+        const int32_t b = 450 + gap;
+        const int left = Unit(0, 0, 450, 330);
+        const int right = Unit(b, 0, 800, 330);
+        Only(left, {Edge(450, 0, 450, 330), Edge(450, 330, 0, 330), Edge(0, 330, 0, 0)});
+        Only(right, {Edge(b + 800, 0, b + 800, 330), Edge(b + 800, 330, b, 330),
+                     Edge(b, 330, b, 0)});
+        ASSERT_EQ(Build(), 1);
+        ASSERT_EQ(s->NbPath(), 1);
+        EXPECT_EQ(Plan(Path(0)), (PlanPoints{{b + 800, 0}, {b + 800, 330}, {0, 330}, {0, 0}}));
+    }
+}
+
 TEST_F(AutoContour, FrontEdgesEnding40MillimetresApartNearACornerMeet) {
     Corner(40);
     ASSERT_EQ(Build(), 1);
