@@ -580,6 +580,9 @@ int CatalogueBuilder::ModelFinishType(const char* name, uint8_t kind,
     OPTION head = {};
     Copy(head.name, sizeof head.name, name);
     head.kind = kind;
+    // A line nobody chose takes the scene's choice, a like unit's, else the type's first
+    // finish: a unit placed by its reference alone is complete and priced with its handles.
+    head.flags = OPTF_CHOICE_MODE_A;
     const int ok = cat_->AddModelFinishType(&head, &choices);
     choices.Destroy();
     if (!Check(ok, std::string("model finish type ") + name)) return -1;

@@ -240,9 +240,8 @@ TEST_F(CustomerEstimate, HeadingKeywordsExpandOnTheDemoHeadings) {
     const std::string all = Expand("@Heading.NetTotalSellingPriceVATIncl(1,5,2)");
     EXPECT_EQ(all, Expand("@Scene.NetTotalSellingPriceVATIncl(2)"));
     EXPECT_GT(std::atof(all.c_str()), 0);
-    char cents[64];
-    std::snprintf(cents, sizeof cents, "%.2f", s->GetGrandTotalInCents() / 100.0);
-    EXPECT_EQ(all, cents);
+    // Written as keywords write amounts, trailing zeros of the cents left out.
+    EXPECT_EQ(orvex::CentsOf(std::atof(all.c_str())), s->GetGrandTotalInCents()) << all;
 }
 
 // An order for a supplier that asks for the worktops' DXF files writes one per worktop of its

@@ -5,6 +5,7 @@
 // read back through the engine.
 #include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
@@ -567,6 +568,18 @@ TEST_F(SceneEditingExports, AWorktopGoesOverTheGapsOfARun) {
         }
         EXPECT_EQ(laid, c.pieces);
     }
+}
+
+// A demo unit placed by its reference alone, in a scene whose finishes nobody chose yet: each
+// line of its model (front, carcass, handle) takes its type's first finish, and its price counts
+// its handle (the 600 unit of the first model 283.50, its bar handle 12.00).
+TEST_F(SceneEditingExports, ADemoUnitPlacedByItsReferenceAloneHasEveryFinishAndItsHandlePriced) {
+    const int32_t unit = SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0);
+    ASSERT_NE(unit, -1);
+    char types[4096] = {}, finishes[4096] = {};
+    ASSERT_EQ(SO1019(id_, unit, types, finishes), 1);
+    EXPECT_STREQ(finishes, "0,0,0,0") << "the model, then its front, carcass and handle lines";
+    EXPECT_DOUBLE_EQ(Object(unit)->price, 283.50 + 12.00);
 }
 
 TEST_F(SceneEditingExports, ReplacingPutsTheArticleInThePlaceOfTheSelection) {
