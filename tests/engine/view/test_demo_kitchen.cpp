@@ -482,6 +482,7 @@ class DemoKitchen : public DemoScene3D {
 
     bool demoLook_ = false;
     int right_ = -1, back_ = -1, left_ = -1, worktop_ = -1;
+    std::string ini_;
     std::vector<int> articles_, wallUnits_;
 };
 
@@ -1060,6 +1061,45 @@ TEST_F(DemoKitchen, AWorktopAloneIsASlabOfItsOwnSize) {
     EXPECT_NEAR(+box.max.x - box.min.x, 1200, 2);
     EXPECT_NEAR(+box.max.y - box.min.y, 650, 2);
     EXPECT_NEAR(+box.max.z - box.min.z, 38, 2);
+}
+
+// A run of three base units gets one worktop laid along their fronts: a slab from the wall to
+// 70 mm past their fronts, on their tops, with no face below its front edge nor at the units'
+// joints.
+TEST_F(DemoKitchen, ARunOfThreeBaseUnitsGetsOneWorktopWithNoFaceBelowItsFront) {
+    // The scene keeps the INI file's name as given: it must outlive the scene.
+    ini_ = copy_.EngineIni();
+    s->SetConfig(ini_.c_str(), nullptr, nullptr);
+    Wall(1800, 0, M_PI, 1800);
+    // Put as a designer puts them: with their carcass and plinth, whose plan traces the run's
+    // contour.
+    for (const int32_t x : {0, 600, 1200}) {
+        OBJECT o;
+        ASSERT_EQ(o.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
+        o.pos = POINT3D{x, 0, 100, 0};
+        o.host = o.parent = -1;
+        ASSERT_GT(s->PutCatalogObject(&o, -1, -1, 0), 0);
+    }
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    const int before = s->GetObjectNb();
+    ASSERT_EQ(s->PlaceLinearObject("DEMO", "PT120", nullptr, 0, 0), 1);
+    ASSERT_EQ(s->GetObjectNb(), before + 1) << "one piece over the run";
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    const std::vector<POINT3D> pts = AllPoints(before);
+    ASSERT_FALSE(pts.empty());
+    for (const POINT3D& v : pts) {
+        EXPECT_GE(+v.x, -1);
+        EXPECT_LE(+v.x, 1801);
+        EXPECT_GE(+v.y, -1) << "into the wall behind";
+        EXPECT_LE(+v.y, 651);
+        EXPECT_GE(+v.z, 819) << "below the worktop";
+        EXPECT_LE(+v.z, 859);
+    }
+    BOX3D box{};
+    ASSERT_EQ(Space()->GetEntries3DBox3D(before, 1, &box), 1);
+    EXPECT_NEAR(+box.max.x - box.min.x, 1800, 2);
+    EXPECT_NEAR(+box.max.y - box.min.y, 650, 2);
+    EXPECT_NEAR(+box.min.z, 820, 1);
 }
 
 // ---------------------------------------------------------------------------------------
