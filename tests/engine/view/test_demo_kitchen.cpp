@@ -425,6 +425,21 @@ class DemoKitchen : public DemoScene3D {
         return out;
     }
     // Every 3D point of every primitive of an object's parts.
+    // Every face point of the worktop at rank within the slab from x 0 to `length`, from the
+    // wall at y 0 to 650 in front of it, and from its bottom at 820 to its top at 858: nothing
+    // reaches into the wall or hangs below.
+    void ExpectAWorktopSlab(int rank, int32_t length) {
+        const std::vector<POINT3D> pts = AllPoints(rank);
+        ASSERT_FALSE(pts.empty());
+        for (const POINT3D& v : pts) {
+            EXPECT_GE(+v.x, -1);
+            EXPECT_LE(+v.x, length + 1);
+            EXPECT_GE(+v.y, -1) << "into the wall behind";
+            EXPECT_LE(+v.y, 651);
+            EXPECT_GE(+v.z, 819) << "below the worktop";
+            EXPECT_LE(+v.z, 859);
+        }
+    }
     std::vector<POINT3D> AllPoints(int rank) {
         std::vector<POINT3D> out;
         for (int part : PartsOf(rank)) {
@@ -1046,16 +1061,7 @@ TEST_F(DemoKitchen, AWorktopAloneIsASlabOfItsOwnSize) {
     Wall(1200, 0, M_PI, 1200);
     const int top = Put("PT120", 0, 0, 820);
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
-    const std::vector<POINT3D> pts = AllPoints(top);
-    ASSERT_FALSE(pts.empty());
-    for (const POINT3D& v : pts) {
-        EXPECT_GE(+v.x, -1);
-        EXPECT_LE(+v.x, 1201);
-        EXPECT_GE(+v.y, -1) << "into the wall behind";
-        EXPECT_LE(+v.y, 651);
-        EXPECT_GE(+v.z, 819);
-        EXPECT_LE(+v.z, 859);
-    }
+    ExpectAWorktopSlab(top, 1200);
     BOX3D box{};
     ASSERT_EQ(Space()->GetEntries3DBox3D(top, 1, &box), 1);
     EXPECT_NEAR(+box.max.x - box.min.x, 1200, 2);
@@ -1085,16 +1091,7 @@ TEST_F(DemoKitchen, ARunOfThreeBaseUnitsGetsOneWorktopWithNoFaceBelowItsFront) {
     ASSERT_EQ(s->PlaceLinearObject("DEMO", "PT120", nullptr, 0, 0), 1);
     ASSERT_EQ(s->GetObjectNb(), before + 1) << "one piece over the run";
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
-    const std::vector<POINT3D> pts = AllPoints(before);
-    ASSERT_FALSE(pts.empty());
-    for (const POINT3D& v : pts) {
-        EXPECT_GE(+v.x, -1);
-        EXPECT_LE(+v.x, 1801);
-        EXPECT_GE(+v.y, -1) << "into the wall behind";
-        EXPECT_LE(+v.y, 651);
-        EXPECT_GE(+v.z, 819) << "below the worktop";
-        EXPECT_LE(+v.z, 859);
-    }
+    ExpectAWorktopSlab(before, 1800);
     BOX3D box{};
     ASSERT_EQ(Space()->GetEntries3DBox3D(before, 1, &box), 1);
     EXPECT_NEAR(+box.max.x - box.min.x, 1800, 2);
