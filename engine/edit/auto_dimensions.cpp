@@ -268,6 +268,7 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
     };
 
     const bool collect = wall || self->kind == OBJTYPE_STANDARD;
+    const int firstCluster = out->clusters.count;
     for (int level = 1; level <= 3; ++level) {
         if (!out->NewCluster(0)) return 0;
         const int cluster = out->clusters.count - 1;
@@ -313,6 +314,19 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
                                PlanDistance2(p0, own[size_t(best)].b));
         }
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
+        // A chain that measures what a lower one already does (wall units over base units of
+        // the same widths) is not drawn a second time: its level is left without points.
+        const std::vector<POINT3D> chain = ClusterPoints(out, cluster);
+        for (int lower = firstCluster; lower < cluster; ++lower) {
+            const std::vector<POINT3D> other = ClusterPoints(out, lower);
+            if (std::equal(chain.begin(), chain.end(), other.begin(), other.end(),
+                           [](const POINT3D& a, const POINT3D& b) {
+                               return a.x == b.x && a.y == b.y && a.z == b.z;
+                           })) {
+                out->ClearCluster(cluster);
+                break;
+            }
+        }
     }
     return 1;
 }

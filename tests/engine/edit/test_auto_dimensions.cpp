@@ -330,6 +330,26 @@ TEST_F(AutoDimensionsAgainstWall, ATallCabinetJoinsTheHighChainOnlyWhenThereIsOn
               (std::vector<P>{{0, 0}, {1000, y}, {1600, y}, {3000, y}, {3600, y}, {4000, 0}}));
 }
 
+// Wall units hung over base units of the same widths measure what the base units do: the high
+// chain is not drawn a second time. A wall unit of another width makes it again.
+TEST_F(AutoDimensionsAgainstWall, AHighChainThatRepeatsTheLowOneIsLeftOut) {
+    const int w = Wall(0, 0, 0, 4000);
+    for (const int32_t x : {1000, 1600}) {
+        Cabinet(w, x, 600, 900);
+        Cabinet(w, x, 600, 700, 1400);
+    }
+    auto levels = Levels(w);
+    const int32_t y = O(s->GetObjectNb() - 1).pos.y;
+    EXPECT_EQ(levels[0], (std::vector<P>{{0, 0}, {1000, y}, {1600, y}, {2200, y}, {4000, 0}}));
+    EXPECT_TRUE(levels[1].empty()) << "the same chain again";
+    EXPECT_EQ(levels[2], (std::vector<P>{{0, 0}, {4000, 0}})) << "the length stays";
+
+    Cabinet(w, 2200, 400, 700, 1400);
+    levels = Levels(w);
+    EXPECT_EQ(levels[1],
+              (std::vector<P>{{0, 0}, {1000, y}, {1600, y}, {2200, y}, {2600, y}, {4000, 0}}));
+}
+
 TEST_F(AutoDimensionsAgainstWall, SegmentsRunningBackwardAreTakenFromTheWallStart) {
     const int w = Wall(0, 0, 0, 4000);
     const int cab = Cabinet(w, 1000, 600, 900);
