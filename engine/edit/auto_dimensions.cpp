@@ -44,6 +44,9 @@ constexpr double kOneDegree = 0.017453292519943295;
 constexpr int kSegmentRunType[4] = {3, 2, 1, 4};
 constexpr int kPointRunType[4] = {8, 7, 6, 9};
 
+// Two chains whose points all lie this close are one chain drawn twice.
+constexpr double kSameChainMM = 10;
+
 bool Excluded(const OBJECT* o) {
     return (o->state & kFeatureExcluded) || (o->flags2 & (kFeatureExcluded2 | kObj2Absent));
 }
@@ -315,13 +318,20 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
         }
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
         // A chain that measures what a lower one already does (wall units over base units of
-        // the same widths) is not drawn a second time: its level is left without points.
+        // the same widths, hung by hand within a few millimetres of them) is not drawn a second
+        // time: its level is left without points.
+        // Points are compared by where they lie along the wall: the wall units' fronts stand
+        // nearer to it than the base units'.
         const std::vector<POINT3D> chain = ClusterPoints(out, cluster);
+        const double near = MMToSceneUnit(kSameChainMM), ux = std::cos(a0), uy = std::sin(a0);
+        auto along = [&](const POINT3D& p) {
+            return (double(p.x) - p0.x) * ux + (double(p.y) - p0.y) * uy;
+        };
         for (int lower = firstCluster; lower < cluster; ++lower) {
             const std::vector<POINT3D> other = ClusterPoints(out, lower);
             if (std::equal(chain.begin(), chain.end(), other.begin(), other.end(),
-                           [](const POINT3D& a, const POINT3D& b) {
-                               return a.x == b.x && a.y == b.y && a.z == b.z;
+                           [&](const POINT3D& a, const POINT3D& b) {
+                               return std::fabs(along(a) - along(b)) <= near;
                            })) {
                 out->ClearCluster(cluster);
                 break;

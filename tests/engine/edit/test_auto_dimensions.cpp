@@ -285,7 +285,8 @@ class AutoDimensionsAgainstWall : public AutoDimensions {
   protected:
     // A cabinet of the given height whose reference point lies in the front zone of the wall
     // along x from the origin, at distance x along it; its 3D entry measures its front edge.
-    int Cabinet(int wall, int32_t x, int32_t width, int32_t height, int32_t z = 0) {
+    int Cabinet(int wall, int32_t x, int32_t width, int32_t height, int32_t z = 0,
+                int32_t nearer = 0) {
         OBJECTZONE zone;
         EXPECT_EQ(O(wall).GetFrontZone2D(&zone, s->coteTextSize + 2 * s->coteSymbolSize, 20, 20),
                   1);
@@ -295,7 +296,8 @@ class AutoDimensionsAgainstWall : public AutoDimensions {
             ymin = std::min(ymin, c.y);
             ymax = std::max(ymax, c.y);
         }
-        const int r = Add(OBJTYPE_STANDARD, x, (ymin + ymax) / 2, 0, width, 10, height, z);
+        const int r =
+            Add(OBJTYPE_STANDARD, x, (ymin + ymax) / 2 - nearer, 0, width, 10, height, z);
         EXPECT_EQ(s->IsObjectInZones(r, &zone, 1), 1);
         Front(r);
         return r;
@@ -348,6 +350,16 @@ TEST_F(AutoDimensionsAgainstWall, AHighChainThatRepeatsTheLowOneIsLeftOut) {
     levels = Levels(w);
     EXPECT_EQ(levels[1],
               (std::vector<P>{{0, 0}, {1000, y}, {1600, y}, {2200, y}, {2600, y}, {4000, 0}}));
+
+    // Hung by hand a few millimetres off the base units along the wall, their fronts nearer to
+    // it, they still repeat the low chain.
+    Fresh();
+    const int w2 = Wall(0, 0, 0, 4000);
+    for (const int32_t x : {1000, 1600}) {
+        Cabinet(w2, x, 600, 900);
+        Cabinet(w2, x + 4, 600, 700, 1400, 30);
+    }
+    EXPECT_TRUE(Levels(w2)[1].empty());
 }
 
 TEST_F(AutoDimensionsAgainstWall, SegmentsRunningBackwardAreTakenFromTheWallStart) {
