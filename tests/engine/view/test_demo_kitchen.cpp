@@ -426,8 +426,8 @@ class DemoKitchen : public DemoScene3D {
     }
     // Every 3D point of every primitive of an object's parts.
     // Every face point of the worktop at rank within the slab from x 0 to `length`, from the
-    // wall at y 0 to 650 in front of it, and from its bottom at 820 to its top at 858: nothing
-    // reaches into the wall or hangs below.
+    // wall at y 0 to 650 in front of it, and from its bottom at 820 to its top at 858 (nothing
+    // reaches into the wall or hangs below), and the slab filled.
     void ExpectAWorktopSlab(int rank, int32_t length) {
         const std::vector<POINT3D> pts = AllPoints(rank);
         ASSERT_FALSE(pts.empty());
@@ -439,6 +439,13 @@ class DemoKitchen : public DemoScene3D {
             EXPECT_GE(+v.z, 819) << "below the worktop";
             EXPECT_LE(+v.z, 859);
         }
+        // And it fills that slab.
+        BOX3D box{};
+        ASSERT_EQ(Space()->GetEntries3DBox3D(rank, 1, &box), 1);
+        EXPECT_NEAR(+box.max.x - box.min.x, length, 2);
+        EXPECT_NEAR(+box.max.y - box.min.y, 650, 2);
+        EXPECT_NEAR(+box.min.z, 820, 1);
+        EXPECT_NEAR(+box.max.z - box.min.z, 38, 2);
     }
     std::vector<POINT3D> AllPoints(int rank) {
         std::vector<POINT3D> out;
@@ -1062,11 +1069,6 @@ TEST_F(DemoKitchen, AWorktopAloneIsASlabOfItsOwnSize) {
     const int top = Put("PT120", 0, 0, 820);
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     ExpectAWorktopSlab(top, 1200);
-    BOX3D box{};
-    ASSERT_EQ(Space()->GetEntries3DBox3D(top, 1, &box), 1);
-    EXPECT_NEAR(+box.max.x - box.min.x, 1200, 2);
-    EXPECT_NEAR(+box.max.y - box.min.y, 650, 2);
-    EXPECT_NEAR(+box.max.z - box.min.z, 38, 2);
 }
 
 // A run of three base units gets one worktop laid along their fronts: a slab from the wall to
@@ -1092,11 +1094,6 @@ TEST_F(DemoKitchen, ARunOfThreeBaseUnitsGetsOneWorktopWithNoFaceBelowItsFront) {
     ASSERT_EQ(s->GetObjectNb(), before + 1) << "one piece over the run";
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     ExpectAWorktopSlab(before, 1800);
-    BOX3D box{};
-    ASSERT_EQ(Space()->GetEntries3DBox3D(before, 1, &box), 1);
-    EXPECT_NEAR(+box.max.x - box.min.x, 1800, 2);
-    EXPECT_NEAR(+box.max.y - box.min.y, 650, 2);
-    EXPECT_NEAR(+box.min.z, 820, 1);
 }
 
 // ---------------------------------------------------------------------------------------
