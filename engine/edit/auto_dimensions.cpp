@@ -319,9 +319,8 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
         // A chain that measures what a lower one already does (wall units over base units of
         // the same widths, hung by hand within a few millimetres of them) is not drawn a second
-        // time: its level is left without points.
-        // Points are compared by where they lie along the wall: the wall units' fronts stand
-        // nearer to it than the base units'.
+        // time: its level is left without points. Points are compared by where they lie along
+        // the wall, since the wall units' fronts stand nearer to it than the base units'.
         const std::vector<POINT3D> chain = ClusterPoints(out, cluster);
         const double near = MMToSceneUnit(kSameChainMM), ux = std::cos(a0), uy = std::sin(a0);
         auto along = [&](const POINT3D& p) {

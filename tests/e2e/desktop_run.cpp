@@ -386,6 +386,7 @@ TEST_F(DesktopRun, AWholeKitchenLaidOutWithTheMouse) {
     ASSERT_EQ(state_.lStep, 2);
     const int32_t sid = state_.lSessionId;
     auto& scene = client_.Scene();
+    constexpr int32_t kInfoDepth = 13; // the object's depth, beside its length (12)
     auto number = [&](int32_t id, int32_t info) {
         return scene.ObjectGetInfo(sid, id, info).trimmed().replace(',', '.').toDouble();
     };
@@ -397,7 +398,7 @@ TEST_F(DesktopRun, AWholeKitchenLaidOutWithTheMouse) {
     };
     auto rect = [&](int32_t id) {
         const double x = number(id, dovrelia::kInfoPosX), y = number(id, dovrelia::kInfoPosY);
-        const double width = number(id, dovrelia::kInfoLength), depth = number(id, 13);
+        const double width = number(id, dovrelia::kInfoLength), depth = number(id, kInfoDepth);
         const double a = number(id, dovrelia::kInfoDirection) * M_PI / 180;
         const double ux = std::cos(a), uy = std::sin(a), vx = -std::sin(a), vy = std::cos(a);
         Box b{1e18, 1e18, -1e18, -1e18};

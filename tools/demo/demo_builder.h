@@ -38,11 +38,11 @@ struct BlockSpec {
     // The contours it belongs to (bit n: contour code n): standing over a run of that contour,
     // it does not cover it (a sink set into the worktop leaves the worktop laid under it).
     uint8_t carriedContours = 0;
-    // A worktop's overhangs in mm: over the run's front, and past a free end of the run.
-    int16_t frontOverhang = 0, sideOverhang = 0;
-    // The largest width and depth of a variable block; 0: its element's own, so that a size
-    // takes the smallest element that holds it.
-    int16_t maxWidth = 0x7FFF, maxDepth = 0x7FFF;
+    // A worktop's overhang over the run's front, in mm.
+    int16_t frontOverhang = 0;
+    // The largest width of a variable block; 0: its element's own, so that a width takes the
+    // smallest element that holds it.
+    int16_t maxWidth = 0x7FFF;
     int family = -1; // its family (list 44), whose flags and finish types it takes
     // Its catalogue layer, which the estimate's headings read as the article's sub-topic
     // (demo::kLayerUnits ...); 255 none.

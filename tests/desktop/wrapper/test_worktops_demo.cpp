@@ -143,7 +143,11 @@ TEST_F(WorktopsOnDemo, AFinishChosenInThe3DStepDrawsTheViewAgain) {
     // Apart, each unit is a run of its own with its own worktop.
     ASSERT_EQ(client_.Scene().SceneGetObjectsNb(state_.lSessionId), emptyRoom + 4);
     auto price = [&](int32_t id) {
-        return client_.Scene().ObjectGetInfo(state_.lSessionId, id, 43).replace(',', '.').toDouble();
+        constexpr int32_t kInfoPrice = 43; // the object's selling price
+        return client_.Scene()
+            .ObjectGetInfo(state_.lSessionId, id, kInfoPrice)
+            .replace(',', '.')
+            .toDouble();
     };
     std::vector<double> laminate;
     for (int32_t id : Worktops()) laminate.push_back(price(id));

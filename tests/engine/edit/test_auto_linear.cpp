@@ -62,7 +62,8 @@ class AutoLinear : public finishtest::DemoFinishesScene {
         return s->InsertObjectWithConstituents(&o, -1, 0);
     }
     // A unit of the demo catalogue whose plan entry also traces its footprint for the
-    // contours of every outline type (the demo drawings trace none); its rank.
+    // contours of every outline type (without the views, which draw the catalogue's contour
+    // lines into the entries, this scene's entries hold none); its rank.
     int Unit(const char* reference, int32_t x, int32_t y, int32_t z = 0) {
         const int r = Put(reference, x, y, z);
         if (r < 0) return r;
