@@ -44,6 +44,9 @@ constexpr double kOneDegree = 0.017453292519943295;
 constexpr int kSegmentRunType[4] = {3, 2, 1, 4};
 constexpr int kPointRunType[4] = {8, 7, 6, 9};
 
+// The sides of an elevation's chains, as the point gathering numbers them.
+constexpr int kBottomSide = 0, kTopSide = 2;
+
 // Two chains whose points all lie this close are one chain drawn twice.
 constexpr double kSameChainMM = 10;
 
@@ -98,6 +101,34 @@ std::vector<POINT3D> ClusterPoints(const VLIST* list, int cluster) {
     const auto* p = static_cast<const POINT3D*>(list->UseCluster(cluster, &n));
     if (!p || n <= 0 || cluster >= list->clusters.count) return {};
     return std::vector<POINT3D>(p, p + n);
+}
+
+// Whether a chain measures what another does: the places its points mark along its own
+// direction (from its first point toward its last) are those of the other, each within `near`.
+// Two points at one place (a unit's front and another's side against the same line) mark it
+// once, since the span between them shows no figure.
+bool RepeatsChain(const std::vector<POINT3D>& chain, const std::vector<POINT3D>& other,
+                  double near) {
+    if (chain.size() < 2 || other.size() < 2) return false;
+    const double dx = double(chain.back().x) - chain.front().x,
+                 dy = double(chain.back().y) - chain.front().y,
+                 dz = double(chain.back().z) - chain.front().z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (length <= 0) return false;
+    auto places = [&](const std::vector<POINT3D>& points) {
+        std::vector<double> out;
+        for (const POINT3D& p : points) {
+            const double along = ((double(p.x) - points.front().x) * dx +
+                                  (double(p.y) - points.front().y) * dy +
+                                  (double(p.z) - points.front().z) * dz) /
+                                 length;
+            if (out.empty() || std::fabs(along - out.back()) > near) out.push_back(along);
+        }
+        return out;
+    };
+    const std::vector<double> mine = places(chain), theirs = places(other);
+    return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                      [&](double a, double b) { return std::fabs(a - b) <= near; });
 }
 
 // The frame of the elevation view in the camera's axes: left, right, bottom, top and its centre
@@ -319,23 +350,13 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
         // A chain that measures what a lower one already does (wall units over base units of
         // the same widths, hung by hand within a few millimetres of them) is not drawn a second
-        // time: its level is left without points. Points are compared by where they lie along
-        // the wall, since the wall units' fronts stand nearer to it than the base units'.
+        // time: its level is left without points.
         const std::vector<POINT3D> chain = ClusterPoints(out, cluster);
-        const double near = MMToSceneUnit(kSameChainMM), ux = std::cos(a0), uy = std::sin(a0);
-        auto along = [&](const POINT3D& p) {
-            return (double(p.x) - p0.x) * ux + (double(p.y) - p0.y) * uy;
-        };
-        for (int lower = firstCluster; lower < cluster; ++lower) {
-            const std::vector<POINT3D> other = ClusterPoints(out, lower);
-            if (std::equal(chain.begin(), chain.end(), other.begin(), other.end(),
-                           [&](const POINT3D& a, const POINT3D& b) {
-                               return std::fabs(along(a) - along(b)) <= near;
-                           })) {
+        for (int lower = firstCluster; lower < cluster; ++lower)
+            if (RepeatsChain(chain, ClusterPoints(out, lower), MMToSceneUnit(kSameChainMM))) {
                 out->ClearCluster(cluster);
                 break;
             }
-        }
     }
     return 1;
 }
@@ -599,6 +620,18 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
     for (LIST& f : flags)
         f.Create(4, int(sizeof(int32_t)));
     const int runs = GetElevationDimensionPoints(mask, points, flags);
+    // Wall units over base units of the same widths give a top chain that says what the bottom
+    // one does: it is not drawn a second time (made none, or the one made before hidden).
+    auto RepeatsBottomRun = [&](const std::vector<POINT3D>& top) {
+        for (int run = 0; run < flags[kBottomSide].count; ++run) {
+            int32_t flag = 0;
+            std::memcpy(&flag, flags[kBottomSide].UseItem(run), sizeof flag);
+            if (flag && RepeatsChain(top, ClusterPoints(&points[kBottomSide], run),
+                                     MMToSceneUnit(kSameChainMM)))
+                return true;
+        }
+        return false;
+    };
     int calls = 0;
     if (runs > 0) {
         const OBJECT* from = UseObjectFromId(elevationFromId);
@@ -612,6 +645,7 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
                     std::memcpy(&flag, flags[side].UseItem(run), sizeof flag);
                     type = flag ? kSegmentRunType[side] : kPointRunType[side];
                     pts = ClusterPoints(&points[side], run);
+                    if (flag && side == kTopSide && RepeatsBottomRun(pts)) pts.clear();
                 }
                 SetAutomaticDimension(type, side, owner, run + 1, pts.data(), int(pts.size()),
                                       keepRemoved);

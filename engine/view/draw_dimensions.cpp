@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,79 @@ std::string LengthText(const SCENE2D* store, int32_t value) {
     else
         std::snprintf(text, sizeof text, "%d", value);
     return text;
+}
+
+// Where a chain's figure stands along its line: its centre and the width its text is given,
+// and whether it stands beside its span rather than in it.
+struct FigurePlace {
+    int64_t centre = 0, width = 0;
+    bool beside = false;
+};
+
+// The figures of a chain of parallel texts: each in the middle of its span when it fits there,
+// narrowed to the span when its text is longer, as long as that leaves it half its width; a
+// figure that would be narrowed further (a gap of a few millimetres between two units) is put
+// at its full width just past one end of its span, where it keeps clear of every figure placed
+// so far: the spans' own figures first, then those of the chain's ends, outward first, then
+// the others, past their end before their start. The figures' texts are their lengths, so
+// their widths are known before anything is drawn.
+std::vector<FigurePlace> PlaceFigures(const SCENE2D* store, int32_t c, const int32_t* partial,
+                                      int n, int32_t f) {
+    struct Span {
+        int64_t B, C, J;
+    };
+    std::vector<Span> spans;
+    int64_t start = 0;
+    for (int i = 0; i <= n; ++i) {
+        int64_t B = start, C = i < n ? start + partial[i] : c;
+        if (n == 0 && C < B) std::swap(B, C);
+        const int64_t F = C - B;
+        const int64_t J = F > 1 ? int64_t(LengthText(store, Clamp32(F)).size()) * f : 0;
+        spans.push_back({B, C, J});
+        if (i < n) start += partial[i];
+    }
+    const int64_t gap = std::max<int64_t>(1, f / 4);
+    // A text of width J is drawn in a box two thirds as wide.
+    auto boxWidth = [](int64_t J) { return J / 3 * 2; };
+    std::vector<FigurePlace> places(spans.size());
+    std::vector<std::pair<int64_t, int64_t>> taken;
+    std::vector<size_t> moved;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& s = spans[i];
+        const int64_t F = s.C - s.B;
+        const int64_t J = s.J < F ? s.J : std::max(F - 2, s.J / 4);
+        places[i] = {s.B + F / 2, J, false};
+        if (F <= 1) continue;
+        if (2 * J < s.J) {
+            moved.push_back(i);
+            continue;
+        }
+        taken.push_back({s.B + F / 2 - boxWidth(J) / 2, s.B + F / 2 + boxWidth(J) / 2});
+    }
+    auto clear = [&](int64_t lo, int64_t hi) {
+        for (const auto& t : taken)
+            if (lo < t.second + gap && t.first - gap < hi) return false;
+        return true;
+    };
+    // The chain's ends first: past them lies no other figure of the chain.
+    const size_t last = spans.size() - 1;
+    std::stable_partition(moved.begin(), moved.end(),
+                          [&](size_t i) { return i == 0 || i == last; });
+    for (const size_t i : moved) {
+        const Span& s = spans[i];
+        const int64_t w = boxWidth(s.J);
+        const int64_t after = s.C + gap + w / 2, before = s.B - gap - w / 2;
+        const bool outwardBefore = i == 0 && last > 0;
+        const int64_t tries[2] = {outwardBefore ? before : after, outwardBefore ? after : before};
+        // Where neither side has room the figure stays narrowed into its span.
+        for (const int64_t centre : tries)
+            if (clear(centre - w / 2, centre + w / 2)) {
+                places[i] = {centre, s.J, true};
+                taken.push_back({centre - w / 2, centre + w / 2});
+                break;
+            }
+    }
+    return places;
 }
 
 } // namespace
@@ -132,6 +206,13 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
         PT217(slash, 2, x, y, a, 1, dc);
     };
 
+    // Where the figures of a chain written along its line stand. A figure too long for its
+    // span is written at its full size beside the span, on a side where it meets no other
+    // figure, rather than squeezed into a few pixels; only where neither side has room is it
+    // narrowed to the span.
+    std::vector<FigurePlace> figures;
+    if (!running && parallel) figures = PlaceFigures(this, c, partial, n, f);
+
     int64_t start = 0;
     for (int i = 0; i <= n; ++i) {
         int64_t B = start;
@@ -142,14 +223,18 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
             const int64_t value = (mode & 0x200) ? C : (mode & 0x400) ? int64_t(c) - B : F;
             const std::string text = LengthText(this, Clamp32(value));
             int64_t J = int64_t(text.size()) * f;
-            if (!running && J >= F) J = std::max(F - 2, J / 4);
+            const bool besideItsSpan = !figures.empty() && figures[size_t(i)].beside;
+            if (!figures.empty())
+                J = figures[size_t(i)].width;
+            else if (!running && J >= F)
+                J = std::max(F - 2, J / 4);
 
             int64_t along, across;
             if (running) {
                 along = (mode & 0x400) ? B : C;
                 across = d + J / 2 + hs;
             } else {
-                along = B + F / 2;
+                along = besideItsSpan ? figures[size_t(i)].centre : B + F / 2;
                 across = d - hs;
                 if (parallel) across += ReadsUpsideDown(a - 1e-6) ? -int64_t(f) : int64_t(f);
             }

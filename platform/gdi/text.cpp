@@ -468,6 +468,18 @@ RealFont* DcFont(HDC hdc, bool argsOk, Dc*& dc) {
     return Realise(*dc);
 }
 
+// The font a measuring call reads. A metafile DC records calls for a device it does not know:
+// it has no font to measure with, and answers none (a drawing that narrows its texts to a
+// measured width would otherwise narrow them by the recording's own mapping, no device's).
+RealFont* MeasuringFont(HDC hdc, bool argsOk, Dc*& dc) {
+    dc = nullptr;
+    if (MetaDc(hdc)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return DcFont(hdc, argsOk, dc);
+}
+
 // A line's height, ascent and descent, in logical units.
 LONG LogicalLineHeight(const Dc& dc, const RealFont& f) {
     return LONG(std::lround((f.ascent + f.descent) / std::fabs(ScaleY(dc.st.map))));
@@ -519,7 +531,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
     GDI_LOCK;
     Dc* dc;
-    RealFont* f = DcFont(hdc, tm != nullptr, dc);
+    RealFont* f = MeasuringFont(hdc, tm != nullptr, dc);
     if (!f) return FALSE;
     double sx = std::fabs(ScaleX(dc->st.map)), sy = std::fabs(ScaleY(dc->st.map));
     auto ly = [sy](int v) { return LONG(std::lround(v / sy)); };
@@ -564,7 +576,7 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size) {
     GDI_LOCK;
     Dc* dc;
-    RealFont* f = DcFont(hdc, size && length >= 0 && (length == 0 || text), dc);
+    RealFont* f = MeasuringFont(hdc, size && length >= 0 && (length == 0 || text), dc);
     if (!f) return FALSE;
     int w = DeviceExtent(*f, reinterpret_cast<const unsigned char*>(text), size_t(length));
     size->cx = LONG(std::lround(w / std::fabs(ScaleX(dc->st.map))));
@@ -576,7 +588,7 @@ BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int maxExtent, int*
                            SIZE* size) {
     GDI_LOCK;
     Dc* dc;
-    RealFont* f = DcFont(hdc, size && length >= 0 && (length == 0 || text), dc);
+    RealFont* f = MeasuringFont(hdc, size && length >= 0 && (length == 0 || text), dc);
     if (!f) return FALSE;
     double sx = std::fabs(ScaleX(dc->st.map));
     const auto* t = reinterpret_cast<const unsigned char*>(text);
@@ -596,7 +608,7 @@ BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int maxExtent, int*
 BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, int* widths) {
     GDI_LOCK;
     Dc* dc;
-    RealFont* f = DcFont(hdc, widths && first <= last && last <= 255, dc);
+    RealFont* f = MeasuringFont(hdc, widths && first <= last && last <= 255, dc);
     if (!f) return FALSE;
     double sx = std::fabs(ScaleX(dc->st.map));
     for (UINT c = first; c <= last; ++c)

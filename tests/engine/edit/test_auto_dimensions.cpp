@@ -360,6 +360,18 @@ TEST_F(AutoDimensionsAgainstWall, AHighChainThatRepeatsTheLowOneIsLeftOut) {
         Cabinet(w2, x + 4, 600, 700, 1400, 30);
     }
     EXPECT_TRUE(Levels(w2)[1].empty());
+
+    // A tall cabinet beside them joins the high chain, its front further from the wall than
+    // the wall unit's: the two mark the same place along the wall, which the low chain marks
+    // once. Still the same chain.
+    Fresh();
+    const int w3 = Wall(0, 0, 0, 4000);
+    Cabinet(w3, 1000, 600, 2200);
+    Cabinet(w3, 1600, 600, 900);
+    Cabinet(w3, 1600, 600, 700, 1400, 30);
+    levels = Levels(w3);
+    EXPECT_EQ(levels[0].size(), 5u);
+    EXPECT_TRUE(levels[1].empty()) << levels[1].size() << " points";
 }
 
 TEST_F(AutoDimensionsAgainstWall, SegmentsRunningBackwardAreTakenFromTheWallStart) {
@@ -984,7 +996,8 @@ TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
     const int a = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
     const int b = Add(OBJTYPE_STANDARD, 800, -600, 0, 600, 500, 800);
     Cotes(a, {Seg(500, 0, 1100, 0)}, {}, {At(3000, 900)});
-    Cotes(b, {Seg(800, 0, 1400, 0), Seg(800, 2000, 1400, 2000)});
+    // Narrower at its top, so that the top chain is no repeat of the bottom one.
+    Cotes(b, {Seg(800, 0, 1400, 0), Seg(800, 2000, 1300, 2000)});
     EXPECT_EQ(s->UpdateAutomaticDimensions(), 4 * 5);
     struct Want {
         int side, level, type;
@@ -1022,6 +1035,35 @@ TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
     EXPECT_TRUE(O(secondBottom).state & kNotNeeded);
     EXPECT_FALSE(O(firstBottom).state & (kRemoved | kNotNeeded));
     EXPECT_EQ(Path(firstBottom).size(), 4u);
+}
+
+// Wall units over base units of the same widths: the top chain says what the bottom one does
+// and is not made; once it measures something else it is, and it is hidden again when the two
+// agree again (a wall unit moved back a few millimetres from where the base unit ends).
+TEST_F(AutoDimensionsElevation, ATopChainThatRepeatsTheBottomOneIsLeftOut) {
+    const int base = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
+    const int high = Add(OBJTYPE_STANDARD, 500, -300, 1400, 600, 300, 700);
+    Cotes(base, {Seg(500, 0, 1100, 0)});
+    Cotes(high, {Seg(500, 2000, 1100, 2000)});
+    auto topDimension = [&] {
+        int found = -1;
+        for (const int d : DimsOf(wall_))
+            if (uint8_t(O(d).userRef[1]) == 2 && !(O(d).state & kNotNeeded)) found = d;
+        return found;
+    };
+    EXPECT_EQ(s->UpdateAutomaticDimensions(), 4 * 5);
+    EXPECT_EQ(topDimension(), -1) << "the bottom chain again";
+
+    Cotes(high, {Seg(500, 2000, 1200, 2000)});
+    s->UpdateAutomaticDimensions();
+    const int top = topDimension();
+    ASSERT_GE(top, 0);
+    EXPECT_EQ(Path(top).size(), 4u);
+
+    Cotes(high, {Seg(504, 2000, 1103, 2000)});
+    s->UpdateAutomaticDimensions();
+    EXPECT_EQ(topDimension(), -1);
+    EXPECT_TRUE(O(top).state & kNotNeeded);
 }
 
 TEST_F(AutoDimensionsElevation, WithoutRunsTheSelectionFallsBackToPerObjectDimensions) {

@@ -4,6 +4,7 @@
 // pictures of the kitchen in each kind of view written into the build folder
 // (tests/pictures), where anyone can look at them.
 #include "tests/engine/view/demo_scene3d.h"
+#include "tests/engine/view/draw_test_util.h"
 #include "tests/engine/view/section_pixels.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
@@ -1846,5 +1847,140 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
         const Views loaded = draw();
         expectSame(loaded, fresh);
     }
+    std::filesystem::remove_all(folder);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dimensions that can be read
+
+namespace {
+
+// A text of a drawing recorded in a metafile, as the rectangle its glyphs take in the
+// drawing's logical units: from its reference point on the baseline, along its escapement for
+// its characters at the font's width, and up for the height of a figure.
+struct TextBox {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+
+std::vector<TextBox> TextBoxes(const std::vector<drawtest::WmfRecord>& records) {
+    std::vector<TextBox> out;
+    double height = 0, width = 0, escapement = 0;
+    for (const drawtest::WmfRecord& r : records) {
+        if (r.function == META_CREATEFONTINDIRECT && r.params.size() >= 3) {
+            height = std::abs(r.params[0]);
+            width = std::abs(r.params[1]) ? std::abs(r.params[1]) : height * 0.4;
+            escapement = r.params[2] / 10.0 * M_PI / 180.0;
+        }
+        if (r.function != META_TEXTOUT) continue;
+        const std::string text = drawtest::TextOf(r);
+        const POINT2D at = drawtest::TextPos(r);
+        // A metafile has no device: the escapement is taken with y down.
+        const double ux = std::cos(-escapement), uy = std::sin(-escapement);
+        const double length = width * double(text.size()), up = height * 0.7;
+        const double xs[4] = {0, length * ux, length * ux - up * uy, -up * uy};
+        const double ys[4] = {0, length * uy, length * uy + up * ux, up * ux};
+        TextBox b{text, at.x + *std::min_element(xs, xs + 4), at.y + *std::min_element(ys, ys + 4),
+                  at.x + *std::max_element(xs, xs + 4), at.y + *std::max_element(ys, ys + 4)};
+        out.push_back(b);
+    }
+    return out;
+}
+
+// The records of the current view as the scene exports it into a metafile.
+std::vector<drawtest::WmfRecord> ExportedRecords(SCENE* s, int drawMode, const std::string& file) {
+    EXPECT_EQ(s->ExportDrawingEx(file.c_str(), nullptr, 0, drawMode, 0, 800, 600, kWhite, 0, -1,
+                                 1, 0, 0, 0, 0, 0.0),
+              0);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    // A placeable header of 22 bytes stands before the metafile.
+    if (bytes.size() <= 22) return {};
+    return drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end()));
+}
+
+// The places a chain marks along its own direction, a place marked twice counted once.
+std::vector<long> ChainPlaces(const std::vector<POINT3D>& p) {
+    std::vector<long> out;
+    if (p.size() < 2) return out;
+    const double dx = double(p.back().x) - p.front().x, dy = double(p.back().y) - p.front().y,
+                 dz = double(p.back().z) - p.front().z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    for (const POINT3D& q : p) {
+        const double along = ((q.x - p.front().x) * dx + (q.y - p.front().y) * dy +
+                              (q.z - p.front().z) * dz) /
+                             std::max(length, 1.0);
+        const long place = std::lround(along / 10);
+        if (out.empty() || out.back() != place) out.push_back(place);
+    }
+    return out;
+}
+
+} // namespace
+
+// The kitchen with its automatic dimensions, in plan and in the elevation of its back wall: no
+// two figures of a view overlap (the 100 left at the end of the run stands past the chain's
+// end at its full width, since a metafile draws every figure so), and no chain is drawn twice
+// (the wall units over the base units, the tall unit beside them, measure what the base units
+// do). The pictures go into the build folder for people to look at.
+TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
+    BuildOnDemoSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string folder = testsupport::MakeTestFolder("dimensions");
+    constexpr int W = 1000, H = 800;
+    auto checkView = [&](const char* name, int drawMode, bool elevation) {
+        SCOPED_TRACE(name);
+        // The chains of the view: no two of one owner mark the same places.
+        std::vector<std::pair<int, std::vector<long>>> chains;
+        int made = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if (o->kind != OBJTYPE_LINEARDIMENSION || (o->state & (kObjDeleted | 0x1000))) continue;
+            // Those made in elevation are marked so; the plan's are not.
+            if (bool(o->putFlags & 0x100) != elevation) continue;
+            int32_t n = 0;
+            const POINT3D* p = s->UseObjectPath(r, &n);
+            const std::vector<long> places = ChainPlaces(std::vector<POINT3D>(p, p + std::max(n, 0)));
+            for (const auto& [host, other] : chains)
+                EXPECT_FALSE(host == int(o->host) && other == places)
+                    << "dimension " << r << " repeats a chain of its wall";
+            chains.push_back({int(o->host), places});
+            ++made;
+        }
+        EXPECT_GE(made, 1);
+        const std::vector<TextBox> boxes =
+            TextBoxes(ExportedRecords(s, drawMode, folder + "/" + name + ".wmf"));
+        ASSERT_GE(boxes.size(), 6u);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const TextBox& a = boxes[i];
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const TextBox& b = boxes[j];
+                const double wide = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+                const double high = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+                EXPECT_FALSE(wide > 1 && high > 1)
+                    << "\"" << a.text << "\" at " << a.x0 << "," << a.y0 << " - " << a.x1 << ","
+                    << a.y1 << " overlaps \"" << b.text << "\" at " << b.x0 << "," << b.y0
+                    << " - " << b.x1 << "," << b.y1;
+            }
+        }
+    };
+
+    s->options1 |= kSceneAutoDim2D;
+    s->SetViewMode(0);
+    ASSERT_GT(s->UpdatePlanAutomaticDimensions(0), 0);
+    const Pixels plan = Plan(RECT2D{-1200, -1200, 4800, 4000}, W, H);
+    WriteBmp(plan, dir + "/kitchen-plan-dimensions.bmp");
+    checkView("plan", 0, false);
+
+    s->elevationWidth = 1000;
+    s->wallThickness = kThickness;
+    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+    s->SetViewMode(1);
+    ASSERT_GT(s->UpdateElevationDimensions(0, 0), 0);
+    WriteBmp(BackWallElevation(W, H), dir + "/kitchen-elevation-dimensions.bmp");
+    s->SetViewMode(1);
+    checkView("elevation", 2, true);
     std::filesystem::remove_all(folder);
 }

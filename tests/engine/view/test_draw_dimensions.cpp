@@ -134,15 +134,52 @@ TEST_F(DrawDimensions, ASpanOfOneOrLessKeepsOnlyItsExtensionLines) {
     }
 }
 
-TEST_F(DrawDimensions, ALongTextOnAShortSpanIsSqueezed) {
-    // "300" takes 300 >= 300: J becomes 300 - 2 = 298 (more than 300 / 4), box 198 x 150.
-    const auto records = Dimension(300, 300, 0.0, {}, 100, 0);
-    EXPECT_EQ(TextRecords(records), ExpectedTexts({{{150, 350}, 198, 150, 0.0, "300"}}));
-    // "2" on a span of 2: J = 100 becomes the larger of 0 and 100 / 4 = 25, box 16; the
-    // next span (2 to 12345) has room for its 500.
-    const auto tiny = Dimension(12345, 300, 0.0, {2}, 100, 0);
-    EXPECT_EQ(TextRecords(tiny), ExpectedTexts({{{1, 350}, 16, 150, 0.0, "2"},
-                                                {{6173, 350}, 332, 150, 0.0, "12343"}}));
+// A figure longer than its span is narrowed into it while it keeps half its width; one that
+// would be narrowed further is written at its full width just past an end of its span, clear
+// of every other figure: outward first at the chain's ends, else past its end, else before its
+// start; where neither side has room it stays narrowed in its span. Text size 100 (hs = 50,
+// quarter 25): a text of n characters is n x 100 long, in a box of two thirds of that.
+struct FigureCase {
+    const char* what;
+    int32_t c;
+    std::vector<int32_t> partial;
+    std::vector<CentredText> texts;
+};
+
+TEST_F(DrawDimensions, FiguresTooLongForTheirSpansStandBesideThemWhenTheyWouldBeUnreadable) {
+    const std::vector<FigureCase> cases = {
+        // "300" takes 300 >= 300: J becomes 300 - 2 = 298, box 198: more than half its width.
+        {"narrowed, still readable", 300, {}, {{{150, 350}, 198, 150, 0.0, "300"}}},
+        // "2" on a span of 2 would be 25 wide: before the chain's start at its full box of 66
+        // (centre 0 - 25 - 33); the next span has room for its figure.
+        {"first span, outward",
+         12345,
+         {2},
+         {{{-58, 350}, 66, 150, 0.0, "2"}, {{6173, 350}, 332, 150, 0.0, "12343"}}},
+        // A gap of 5 between two units: its "5" just past the gap's end (1005 + 25 + 33).
+        {"gap inside a chain",
+         3000,
+         {1000, 5},
+         {{{500, 350}, 266, 150, 0.0, "1000"},
+          {{1063, 350}, 66, 150, 0.0, "5"},
+          {{2002, 350}, 266, 150, 0.0, "1995"}}},
+        // "100" on the last 100: past the chain's end (1100 + 25 + 100).
+        {"last span, outward",
+         1100,
+         {1000},
+         {{{500, 350}, 266, 150, 0.0, "1000"}, {{1225, 350}, 200, 150, 0.0, "100"}}},
+        // "20" between two narrowed "190"s has room on neither side: narrowed to 50, box 32.
+        {"no room beside",
+         400,
+         {190, 20},
+         {{{95, 350}, 125, 150, 0.0, "190"},
+          {{200, 350}, 32, 150, 0.0, "20"},
+          {{305, 350}, 125, 150, 0.0, "190"}}},
+    };
+    for (const FigureCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(TextRecords(Dimension(k.c, 300, 0.0, k.partial, 100, 0)), ExpectedTexts(k.texts));
+    }
 }
 
 TEST_F(DrawDimensions, TextsNeverReadUpsideDown) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,12 +114,29 @@ TEST_F(DrawFigures, TextBoxWithACellCodeDrawsInTheCellTimesTheTextLength) {
     EXPECT_EQ(AllPoints(cell, META_POLYGON),
               (std::vector<Points>{{{50, 60}, {50, 360}, {650, 360}, {650, 60}}}));
 
-    // A narrow cell narrows the letters: 3 x 2 = 6 wide, as ST5 in a box 6 x 20.
+    // A narrow cell narrows the letters: 3 x 2 = 6 wide, as ST5 in a box 6 x 20. A metafile
+    // cannot measure a text, so the narrowing shows on a device: in that box the letters' ink
+    // is 6 wide, narrower than in the 20-wide one.
     const auto narrow =
         RecordDrawing([&](HDC dc) { s->DrawTextBox(dc, 50, 60, 600, 300, 0.0, 0, "@D(3,20)ab"); });
     const auto box6 = RecordDrawing([&](HDC dc) { ST5(dc, 50, 60, 6, 20, 0.0, "ab"); });
     EXPECT_EQ(TextRecords(narrow), TextRecords(box6));
-    EXPECT_NE(TextRecords(narrow), TextRecords(box20));
+    auto inkWidth = [](const std::function<void(HDC)>& draw) {
+        PaintedCanvas c(120, 120);
+        draw(c.dc());
+        int lo = c.canvas.width, hi = -1;
+        for (int y = 0; y < c.canvas.height; ++y)
+            for (int x = 0; x < c.canvas.width; ++x)
+                if (c.canvas.At(x, y) != kWhite) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        return hi < lo ? 0 : hi - lo + 1;
+    };
+    const int narrowInk = inkWidth([&](HDC dc) { ST5(dc, 10, 60, 6, 20, 0.0, "ab"); });
+    EXPECT_GT(narrowInk, 0);
+    EXPECT_LE(narrowInk, 7);
+    EXPECT_LT(narrowInk, inkWidth([&](HDC dc) { ST5(dc, 10, 60, 20, 20, 0.0, "ab"); }));
 
     // The last cell read counts.
     const auto last = RecordDrawing(

@@ -1,7 +1,9 @@
 #include "gdi_fixture.h"
 
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/text.h"
 
+#include <algorithm>
 #include <climits>
 
 using namespace gditest;
@@ -153,6 +155,38 @@ TEST(Fonts, SizesFollowTheMapping) {
     SIZE stretched{};
     GetTextExtentPoint32A(c.dc, "Kitchen", 7, &stretched);
     EXPECT_GT(stretched.cx, text.cx * 3 / 2);
+}
+
+// A metafile DC records for a device it does not know: it measures no text and tells no
+// metrics, whatever its mapping, while the texts themselves are recorded.
+TEST(Fonts, AMetafileDcMeasuresNothingButRecordsItsTexts) {
+    HDC mdc = CreateMetaFileA(nullptr);
+    ASSERT_NE(mdc, HDC(0));
+    SetMapMode(mdc, MM_ANISOTROPIC);
+    SetWindowExtEx(mdc, 5000, -5000, nullptr);
+    HFONT font = Font(-150, "Arial");
+    HGDIOBJ old = SelectObject(mdc, font);
+    SIZE size{-1, -1};
+    EXPECT_FALSE(GetTextExtentPoint32A(mdc, "100", 3, &size));
+    EXPECT_EQ(size.cx, -1) << "left as it was";
+    int fit = -1;
+    EXPECT_FALSE(GetTextExtentExPointA(mdc, "100", 3, 50, &fit, nullptr, &size));
+    TEXTMETRICA tm{};
+    EXPECT_FALSE(GetTextMetricsA(mdc, &tm));
+    int widths[2] = {};
+    EXPECT_FALSE(GetCharWidth32A(mdc, '0', '1', widths));
+    EXPECT_TRUE(TextOutA(mdc, 10, 20, "100", 3));
+    SelectObject(mdc, old);
+    HMETAFILE mf = CloseMetaFile(mdc);
+    ASSERT_NE(mf, HMETAFILE(0));
+    std::vector<uint8_t> bits(GetMetaFileBitsEx(mf, 0, nullptr));
+    ASSERT_GT(bits.size(), 18u);
+    GetMetaFileBitsEx(mf, UINT(bits.size()), bits.data());
+    EXPECT_NE(std::search(bits.begin(), bits.end(), std::begin("100"), std::begin("100") + 3),
+              bits.end())
+        << "the text is in the recording";
+    DeleteMetaFile(mf);
+    DeleteObject(font);
 }
 
 TEST(Text, TextOutDrawsInsideItsCellWithAlignment) {
