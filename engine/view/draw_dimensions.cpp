@@ -236,7 +236,10 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
             } else {
                 along = besideItsSpan ? figures[size_t(i)].centre : B + F / 2;
                 across = d - hs;
-                if (parallel) across += ReadsUpsideDown(a - 1e-6) ? -int64_t(f) : int64_t(f);
+                // A text along the line stands on its far side from what it measures, whichever
+                // way it reads: turned so as not to read upside down, it would otherwise hang
+                // between the line and the objects, over the arrows of a chain nearer them.
+                if (parallel) across += d < 0 ? -int64_t(f) : int64_t(f);
             }
             const POINT2D centre = place(along, across);
             ST6(dc, centre.x, centre.y, Clamp32(J / 3 * 2), Clamp32(hs * 3), t, text.c_str());

@@ -183,16 +183,25 @@ TEST_F(DrawDimensions, FiguresTooLongForTheirSpansStandBesideThemWhenTheyWouldBe
 }
 
 TEST_F(DrawDimensions, TextsNeverReadUpsideDown) {
-    // At 3pi/4 the parallel text turns by pi and stands on the other side of the line:
-    // across = 300 - 50 - 100.
+    // At 3pi/4 the parallel text turns by pi, and still stands on the line's far side from
+    // what it measures: across = 300 - 50 + 100.
     const double a = 3 * kPi / 4;
     const auto records = Dimension(1000, 300, a, {}, 100, 0);
-    const POINT2D centre = Placed({500, 150}, 0, 0, a);
+    const POINT2D centre = Placed({500, 350}, 0, 0, a);
     EXPECT_EQ(TextRecords(records), ExpectedTexts({{centre, 266, 150, a + kPi, "1000"}}));
     EXPECT_NE(TextRecords(records), ExpectedTexts({{centre, 266, 150, a, "1000"}}));
     // Turned by pi on request (0x800), it reads the other way.
     const auto turned = Dimension(1000, 300, 0.0, {}, 100, 0x800);
     EXPECT_EQ(TextRecords(turned), ExpectedTexts({{{500, 350}, 266, 150, kPi, "1000"}}));
+    // A line on the other side of what it measures has its text on that side too, turned or
+    // not: across = -300 - 50 - 100.
+    for (const double angle : {0.0, a}) {
+        const POINT2D below = Placed({500, -450}, 0, 0, angle);
+        const double t = angle == 0.0 ? 0.0 : angle + kPi;
+        EXPECT_EQ(TextRecords(Dimension(1000, -300, angle, {}, 100, 0)),
+                  ExpectedTexts({{below, 266, 150, t, "1000"}}))
+            << angle;
+    }
 }
 
 TEST_F(DrawDimensions, AngleIsTakenIntoOneTurn) {
