@@ -5,9 +5,10 @@
 // screen boxes of their faces overlap, and the hidden-face order meets far more pairs than from
 // the best observer. Timed: building the kitchen, its save and load (the first run of each is
 // kept apart: it pays for fresh memory), the rebuild after a load, the perspective with its
-// hidden faces, their order alone, the realist view, and 100 edits and 100 undos. Times are
-// the thread's processor time; each size is run five times (the 20,000 build once) and the
-// minimum is reported beside the mean. Every ten-fold step should cost about ten times as much.
+// hidden faces, their order alone, the realist view, its decor alone, and 100 edits and 100
+// undos. Times are the thread's processor time; each size is run five times (the 20,000 build
+// once) and the minimum is reported beside the mean. Every ten-fold step should cost about ten
+// times as much.
 #include "bench/bench_kitchen_view.h"
 
 #include "engine/edit/undo.h"
@@ -216,7 +217,8 @@ BENCHMARK(BM_DenseRebuildAfterLoad)->Apply(Sizes);
 
 // Argument 1: 0 the perspective with hidden faces (projected and ordered again, as a move of
 // the camera asks), 1 the hidden-face order alone (on the current projection), 2 the realist
-// view (its decor, hidden faces and shadows built again).
+// view (its decor, hidden faces and shadows built again), 3 the decor alone (every part's
+// decor laid again on the current projection, as the realist view lays it).
 void BM_DensePerspective(benchmark::State& state) {
     DenseKitchen* kitchen = Kitchen(int(state.range(0)));
     const int what = int(state.range(1));
@@ -238,6 +240,11 @@ void BM_DensePerspective(benchmark::State& state) {
         if (what == 1) {
             store.flags |= kStoreOrderOld;
             if (!store.SortHiddenFaces(0, nullptr)) state.SkipWithError("the order failed");
+            continue;
+        }
+        if (what == 3) {
+            store.InvalidateEntries3DDecor(0, store.GetEntry3DNb());
+            if (s->UpdateDecorList(HWND(0), nullptr) != 1) state.SkipWithError("the decor failed");
             continue;
         }
         store.flags |= kStoreProjectionOld | kStoreOrderOld;
@@ -268,7 +275,7 @@ void BM_DensePerspective(benchmark::State& state) {
     state.counters["objects"] = kitchen->Objects();
 }
 BENCHMARK(BM_DensePerspective)
-    ->ArgsProduct({{200, 2000, 20000}, {0, 1, 2}})
+    ->ArgsProduct({{200, 2000, 20000}, {0, 1, 2, 3}})
     ->ArgNames({"articles", "what"})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

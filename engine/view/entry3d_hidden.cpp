@@ -210,6 +210,14 @@ void SortPairsByRear(PAIR* a, int lo, int hi) {
     }
 }
 
+// A pair added at the list's end, the room doubled when it is full: the graph's pairs run to
+// millions in a dense view, and a list grown by its fixed step would copy them over and over.
+bool AddPair(LIST& list, const PAIR& pair) {
+    if (list.count >= list.capacity && list.count > 0 && !list.ReserveItems(list.count))
+        return false;
+    return list.AddItem(&pair) != 0;
+}
+
 void ShowProgress(HWND info, const char* format, long a, long b) {
     if (!info || !format || !*format) return;
     char text[160];
@@ -278,10 +286,16 @@ class EntryGrid {
             y1_ = std::max<int64_t>(y1_, b.maxY);
         }
         if (live == 0) return;
-        side_ = std::clamp(int(std::sqrt(double(live))), 1, 256);
-        cellW_ = std::max<int64_t>(1, (x1_ - x0_) / side_ + 1);
-        cellH_ = std::max<int64_t>(1, (y1_ - y0_) / side_ + 1);
-        cells_.resize(size_t(side_) * size_t(side_));
+        // About one cell an entry, as square as the boxes' extent allows: a long room seen
+        // from the light spans far more along its length than across, and square cells there
+        // would each hold a whole slice of it.
+        const double w = double(x1_ - x0_) + 1, h = double(y1_ - y0_) + 1;
+        const double cells = std::min(double(live), 65536.0);
+        sideX_ = std::clamp(int(std::sqrt(cells * w / h)), 1, 4096);
+        sideY_ = std::clamp(int(cells / sideX_), 1, 4096);
+        cellW_ = std::max<int64_t>(1, (x1_ - x0_) / sideX_ + 1);
+        cellH_ = std::max<int64_t>(1, (y1_ - y0_) / sideY_ + 1);
+        cells_.resize(size_t(sideX_) * size_t(sideY_));
         for (int k = 0; k < count; ++k) {
             const ENTRY3DVIEWBOUNDS& b = boxes[k];
             if (b.minX == INT_MAX) continue;
@@ -314,16 +328,16 @@ class EntryGrid {
             return int(std::clamp<int64_t>((v - origin) / size, 0, side - 1));
         };
         if (maxX < x0_ || maxY < y0_ || minX > x1_ || minY > y1_) return;
-        const int cx0 = cell(minX, x0_, cellW_, side_), cx1 = cell(maxX, x0_, cellW_, side_);
-        const int cy0 = cell(minY, y0_, cellH_, side_), cy1 = cell(maxY, y0_, cellH_, side_);
+        const int cx0 = cell(minX, x0_, cellW_, sideX_), cx1 = cell(maxX, x0_, cellW_, sideX_);
+        const int cy0 = cell(minY, y0_, cellH_, sideY_), cy1 = cell(maxY, y0_, cellH_, sideY_);
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                f(cells_[size_t(cy) * size_t(side_) + size_t(cx)]);
+                f(cells_[size_t(cy) * size_t(sideX_) + size_t(cx)]);
     }
 
     int64_t x0_ = INT64_MAX, y0_ = INT64_MAX, x1_ = INT64_MIN, y1_ = INT64_MIN;
     int64_t cellW_ = 1, cellH_ = 1;
-    int side_ = 0;
+    int sideX_ = 0, sideY_ = 0;
     std::vector<std::vector<int>> cells_;
     std::vector<int> stamp_;
     std::vector<int> found_;
@@ -622,11 +636,11 @@ int BuildGraph(SCENE2D& self, VLIST* front, HWND info, const char* format, TexQu
                         if (order > 0) {
                             ps->flags |= kPartHasFront;
                             const PAIR pair{r, sIdx};
-                            if (!first.AddItem(&pair)) failed = true;
+                            if (!AddPair(first, pair)) failed = true;
                         } else if (order < 0) {
                             pr->flags |= kPartHasFront;
                             const PAIR pair{sIdx, r};
-                            if (!second.AddItem(&pair)) failed = true;
+                            if (!AddPair(second, pair)) failed = true;
                         }
                         if (failed) break;
                     }
@@ -641,6 +655,11 @@ int BuildGraph(SCENE2D& self, VLIST* front, HWND info, const char* format, TexQu
 
     if (!failed) front->Clear();
     if (!failed && !stop) {
+        // Room for the whole graph at once: grown by its fixed step, the lists would be
+        // copied over again and again as a dense view's millions of links come in.
+        front->clusters.ReserveItems(partCount);
+        front->items.ReserveItems(int(std::min<int64_t>(int64_t(first.count) + second.count,
+                                                        INT32_MAX / 8)));
         const auto* a = static_cast<const PAIR*>(first.UseItems());
         const auto* b = static_cast<const PAIR*>(second.UseItems());
         int ia = 0, ib = 0;

@@ -17,9 +17,11 @@
 #include "engine/view/view_draw_flags.h"
 #include "platform/gdi/gdi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -189,6 +191,95 @@ void UpdateObjectDecor(SCENE* s, int rank) {
                             s->UseObjectComment(rank, 5), nullptr, double(s->photoDensity), &built);
     if (built && kind == OBJTYPE_TECHNICALSYMBOL && s->viewMode == 1) s->InvalidateObject(rank);
 }
+
+// A list header of the same kind holding no block.
+VLIST EmptyVListLike(const VLIST& v) {
+    VLIST e = v;
+    e.clusters.count = e.clusters.capacity = 0;
+    e.clusters.data = 0;
+    e.items.count = e.items.capacity = 0;
+    e.items.data = 0;
+    return e;
+}
+
+// Laying the decor part after part replaces each part's layer-1 cluster where it lies, and
+// every replacement moves the descriptors, primitives and points of all the parts after it:
+// over a whole store that grows with the square of its parts. The layer-1 lists are rebuilt
+// front to back instead: before each object is laid, the clusters of the parts up to its
+// last come over from the former lists, so that its parts are the lists' last ones and a
+// replacement moves nothing else. The lists end as the part-by-part replacement leaves them.
+class LAYER1REBUILD {
+  public:
+    explicit LAYER1REBUILD(SCENE2D& store) : s_(store) {
+        // Lists whose points do not follow their primitives one for one are left where they
+        // are, to the part-by-part laying.
+        if (s_.points1.clusters.count != s_.layer1.items.count) {
+            ok_ = false;
+            done_ = true;
+            return;
+        }
+        from_ = s_.layer1;
+        fromPoints_ = s_.points1;
+        s_.layer1 = EmptyVListLike(from_);
+        s_.points1 = EmptyVListLike(fromPoints_);
+        ok_ = s_.layer1.clusters.ReserveItems(std::max(from_.clusters.count, 1)) &&
+              s_.layer1.items.ReserveItems(std::max(from_.items.count, 1)) &&
+              s_.points1.clusters.ReserveItems(std::max(fromPoints_.clusters.count, 1)) &&
+              s_.points1.items.ReserveItems(std::max(fromPoints_.items.count, 1));
+    }
+    ~LAYER1REBUILD() { Finish(); }
+    // The rest of the former lists; when a copy failed, the former lists come back whole
+    // and false is returned.
+    bool Finish() {
+        if (done_) return ok_;
+        done_ = true;
+        CopyUpTo(INT32_MAX);
+        while (ok_ && nextPoint_ < fromPoints_.clusters.count)
+            ok_ = CopyPointCluster();
+        if (ok_) {
+            from_.Destroy();
+            fromPoints_.Destroy();
+            return true;
+        }
+        s_.layer1.Destroy();
+        s_.points1.Destroy();
+        s_.layer1 = from_;
+        s_.points1 = fromPoints_;
+        return false;
+    }
+    LAYER1REBUILD(const LAYER1REBUILD&) = delete;
+    LAYER1REBUILD& operator=(const LAYER1REBUILD&) = delete;
+
+    // The former clusters of the parts before `end` (in the current part numbering).
+    bool CopyUpTo(int end) {
+        while (ok_ && s_.layer1.clusters.count < end && next_ < from_.clusters.count) {
+            INDEX d{0, 0};
+            const void* prims = from_.UseCluster(&d, next_);
+            if (d.count < 0 || d.first != nextPoint_) {
+                ok_ = false;
+                break;
+            }
+            ok_ = s_.layer1.AddCluster(d.count > 0 ? prims : nullptr, d.count) != 0;
+            for (int k = 0; ok_ && k < d.count; ++k)
+                ok_ = CopyPointCluster();
+            ++next_;
+        }
+        return ok_;
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    bool CopyPointCluster() {
+        if (nextPoint_ >= fromPoints_.clusters.count) return false;
+        int32_t n = 0;
+        const void* pts = fromPoints_.UseCluster(nextPoint_++, &n);
+        return s_.points1.AddCluster(pts && n > 0 ? pts : nullptr, pts ? n : 0) != 0;
+    }
+    SCENE2D& s_;
+    VLIST from_{}, fromPoints_{};
+    int next_ = 0, nextPoint_ = 0;
+    bool ok_ = true, done_ = false;
+};
 
 } // namespace
 
@@ -418,18 +509,38 @@ int SCENE::UpdateDecorList(HWND window, TexQuadAbortProc cancel) {
     char format[128] = "";
     if (window) ILS(0, kDecorProgressId, format, sizeof format);
     const int count = GetObjectNb();
-    bool cancelled = false;
-    for (int rank = 0; rank < count && !cancelled; ++rank) {
-        if (window && rank % 4 == 0 && format[0]) {
-            char text[192];
-            std::snprintf(text, sizeof text, format, unsigned(rank + 1), unsigned(count));
-            INFOWND_WriteText(window, text, nullptr, 0);
+    bool cancelled = false, failed = false;
+    {
+        // A flat decor may add parts to an object as it is laid: the lists are then kept in
+        // place.
+        std::unique_ptr<LAYER1REBUILD> rebuild;
+        if (!(store.flags & kStoreFlatDecor)) {
+            rebuild = std::make_unique<LAYER1REBUILD>(store);
+            if (!rebuild->Ok()) rebuild.reset();
         }
-        UpdateObjectDecor(this, rank);
-        if (cancel && cancel()) cancelled = true;
+        for (int rank = 0; rank < count && !cancelled && !failed; ++rank) {
+            if (window && rank % 4 == 0 && format[0]) {
+                char text[192];
+                std::snprintf(text, sizeof text, format, unsigned(rank + 1), unsigned(count));
+                INFOWND_WriteText(window, text, nullptr, 0);
+            }
+            if (rebuild) {
+                int32_t first = 0, total = 0;
+                if (store.GetEntry3DSpan(rank, 1, &first, &total) &&
+                    !rebuild->CopyUpTo(first + std::max(total, 0))) {
+                    failed = true;
+                    break;
+                }
+            }
+            UpdateObjectDecor(this, rank);
+            if (cancel && cancel()) cancelled = true;
+        }
+        if (rebuild && !rebuild->Finish()) failed = true;
     }
+    // Short of memory, the former decor came back: it is laid again at the next drawing.
+    if (failed) store.InvalidateEntries3DDecor(0, store.GetEntry3DNb());
     if (window) INFOWND_WriteText(window, nullptr, nullptr, 0);
-    return cancelled ? 0 : 1;
+    return cancelled || failed ? 0 : 1;
 }
 
 int SCENE::BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done) {

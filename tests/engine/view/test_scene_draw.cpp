@@ -683,6 +683,103 @@ TEST_F(DecorPasses, AnObjectWithoutDecorLosesItsMarksAndItsDecor) {
     }
 }
 
+// The decor pass rebuilds the layer-1 lists front to back instead of replacing each part's
+// cluster where it lies: the lists it leaves are those the part-by-part laying leaves, from
+// empty lists and over lists already laid, and a cancel keeps the objects not reached as
+// they were.
+class DecorLists : public DecorPasses {
+  protected:
+    struct Lists {
+        std::vector<uint8_t> layer, points;
+        std::vector<int32_t> layerClusters, pointClusters;
+        bool operator==(const Lists&) const = default;
+    };
+    static std::vector<int32_t> Clusters(const VLIST& v) {
+        std::vector<int32_t> out;
+        for (int k = 0; k < v.clusters.count; ++k) {
+            const auto* d = static_cast<const INDEX*>(v.clusters.UseItem(k));
+            out.push_back(d->first);
+            out.push_back(d->count);
+        }
+        return out;
+    }
+    static std::vector<uint8_t> Bytes(const LIST& l) {
+        const auto* b = static_cast<const uint8_t*>(l.UseItems());
+        return b ? std::vector<uint8_t>(b, b + size_t(l.count) * size_t(l.itemSize))
+                 : std::vector<uint8_t>();
+    }
+    Lists Snapshot() {
+        SCENE2D& st = *Space();
+        return Lists{Bytes(st.layer1.items), Bytes(st.points1.items), Clusters(st.layer1),
+                     Clusters(st.points1)};
+    }
+    void EmptyLayer1() {
+        SCENE2D& st = *Space();
+        st.points1.Clear();
+        st.layer1.Clear();
+        while (st.layer1.clusters.count < st.parts.items.count)
+            ASSERT_TRUE(st.layer1.AddCluster(nullptr, 0));
+    }
+    // One object's decor laid where its parts' clusters lie, as the pass lays a catalogued
+    // article without finishes of its own.
+    void LayInPlace(int rank) {
+        const OBJECT* o = s->UseObject(rank);
+        ASSERT_NE(o, nullptr);
+        HFILE file = 0;
+        const CATALOG* catalog = OBJECT_UseCatalog(o, &file, 0);
+        ASSERT_NE(catalog, nullptr);
+        int16_t blockChoices[16], modelChoices[16];
+        std::memcpy(blockChoices, o->blockChoices, sizeof blockChoices);
+        std::memcpy(modelChoices, o->modelChoices, sizeof modelChoices);
+        const double scale = s->mmPerUnit > 0 && o->mmPerUnit > 0 ? o->mmPerUnit / s->mmPerUnit : 1;
+        int built = 0;
+        ASSERT_EQ(Space()->BuildEntry3DDecor(rank, catalog, file, o->block, blockChoices, 16,
+                                             o->model >= 0 ? o->model + 1 : -1, modelChoices, 16,
+                                             &scale, o->textureKind, o->baseTexture, nullptr,
+                                             nullptr, uint32_t(Space()->decorDrawFlags), o->kind,
+                                             s->UseObjectComment(rank, 5), nullptr,
+                                             double(s->photoDensity), &built),
+                  1);
+    }
+    void Mark() { Space()->InvalidateEntries3DDecor(0, Space()->GetEntry3DNb()); }
+};
+
+TEST_F(DecorLists, TheListsAreThoseOfThePartByPartLaying) {
+    const char* kinds[] = {"MH1P060", "MB1P060", "FRIGO", "MH2P080", "MB2P080", "MH1P060"};
+    for (int k = 0; k < 6; ++k) Article(kinds[k], 700 * k, 100, k % 2 ? 0 : 1440);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    for (int k = 0; k < 6; ++k)
+        ASSERT_FALSE(s->UseObject(k)->state & kObjOwnColours) << "the reference lays no finishes";
+    LookAtTheFronts();
+    ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
+
+    ASSERT_NO_FATAL_FAILURE(EmptyLayer1());
+    Mark();
+    for (int k = 0; k < 6; ++k) ASSERT_NO_FATAL_FAILURE(LayInPlace(k));
+    const Lists reference = Snapshot();
+    ASSERT_GT(reference.layer.size(), 0u) << "some decor is laid";
+
+    ASSERT_NO_FATAL_FAILURE(EmptyLayer1());
+    Mark();
+    ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+    EXPECT_TRUE(Snapshot() == reference) << "from empty lists";
+    Mark();
+    ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+    EXPECT_TRUE(Snapshot() == reference) << "over the lists laid";
+
+    // Cancelled after the second object: the first two are laid, the others kept empty.
+    ASSERT_NO_FATAL_FAILURE(EmptyLayer1());
+    Mark();
+    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(LayInPlace(k));
+    const Lists firstTwo = Snapshot();
+    ASSERT_NO_FATAL_FAILURE(EmptyLayer1());
+    Mark();
+    g_cancelAfter = 2;
+    EXPECT_EQ(s->UpdateDecorList(HWND(0), CancelLater), 0);
+    EXPECT_TRUE(Snapshot() == firstTwo);
+    EXPECT_GT(DecorToBuild(), 0);
+}
+
 TEST_F(DecorPasses, RealistViewDoesNothingWhenNothingIsDue) {
     Article("FRIGO", 1000, 100); // an appliance: no decor to lay either
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
