@@ -11,6 +11,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 
@@ -68,8 +69,9 @@ void SetReversed(OBJECT* o, int reversed) {
 
 // The last object carrying the work mark, -1 when none.
 int LastMarked(const SCENE* s) {
+    const orvex::ObjectArray objects(s);
     for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-        if (s->UseObject(r)->state & kWork) return r;
+        if (objects[r]->state & kWork) return r;
     return -1;
 }
 
