@@ -708,8 +708,21 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
 int SCENE::GetAction(int type) {
     UNDOSTEP step = LoadStep(this);
     if (type != kActionOpposite) {
-        DeleteObjectsWithState(int(kObjDeleted));
-        const int active = GetActiveObject();
+        // One look at every object finds whether an object deleted by the last step is still
+        // kept and which object is active; the objects kept are then removed for good and the
+        // active one looked for again.
+        const orvex::ObjectArray objects(this);
+        bool kept = false;
+        int active = -1;
+        for (int r = 0; r < GetObjectNb() && !kept; ++r) {
+            const uint32_t state = objects[r]->state;
+            kept = (state & kObjDeleted) != 0;
+            if (active < 0 && (state & kObjActive) == kObjActive) active = r;
+        }
+        if (kept) {
+            DeleteObjectsWithState(int(kObjDeleted));
+            active = GetActiveObject();
+        }
         step.activeOrder = active >= 0 ? UseObject(active)->order : -1;
     }
     if (type == kActionNone) {
