@@ -1502,8 +1502,11 @@ int LIST::Read(HFILE fileHandle) {
     if (left < 0 || !PlausibleHeader(*this, left)) return 0;
     int32_t room = CapacityToAllocate(*this, left);
     int64_t bytes = BlockBytes(room, itemSize);
+    // A new block is not zeroed where the items are read into: only the room after them is
+    // (and the whole block when the read fails), so that a large list is written once.
+    const bool fresh = !data;
     HGLOBAL h = data ? GlobalReAlloc(data, SIZE_T(bytes), GMEM_MOVEABLE | GMEM_ZEROINIT)
-                     : GlobalAlloc(GHND, SIZE_T(bytes));
+                     : GlobalAlloc(GMEM_MOVEABLE, SIZE_T(bytes));
     if (!h) {
         count = 0;
         capacity = 0;
@@ -1513,8 +1516,12 @@ int LIST::Read(HFILE fileHandle) {
     capacity = room;
     char* b = Block(*this);
     if (!b) return 0;
+    const int64_t itemBytes = int64_t(count) * itemSize;
+    if (fresh) std::memset(b + itemBytes, 0, size_t(bytes - itemBytes));
     b[bytes - 1] = 0;
-    return ReadHere(fileHandle, b, int64_t(count) * itemSize) ? 1 : 0;
+    if (ReadHere(fileHandle, b, itemBytes)) return 1;
+    if (fresh) std::memset(b, 0, size_t(itemBytes));
+    return 0;
 }
 
 int LIST::AllocAndRead(HFILE fileHandle) {

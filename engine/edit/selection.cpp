@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 
@@ -83,8 +84,9 @@ int MarkDependantsWalk(SCENE* s, WALK& walk, int32_t order, uint32_t bits, int s
     while (!pending.empty()) {
         const int32_t over = pending.back();
         pending.pop_back();
+        const orvex::ObjectArray objects(s);
         for (int r = 0; r < s->GetObjectNb(); ++r) {
-            OBJECT* o = s->UseObject(r);
+            OBJECT* o = objects[r];
             if (!IsDependantOf(o, over) || o->order == over) continue;
             if (skipHidden && o->IsNotDisplayed()) {
                 // Skipped with everything that hangs on it.
@@ -224,8 +226,9 @@ int SCENE::GetSelOpenInfo(uint32_t mask, int* closed, int* open) const {
 
 int SCENE::GetSelectedObject(uint32_t mask, int32_t n) const {
     if (n < 0) return -1;
+    const orvex::ObjectArray objects(this);
     for (int i = 0; i < GetObjectNb(); ++i) {
-        if ((UseObject(i)->state & mask) != mask) continue;
+        if ((objects[i]->state & mask) != mask) continue;
         if (n-- == 0) return i;
     }
     return -1;
@@ -526,8 +529,9 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
     while (!pending.empty()) {
         const int32_t over = pending.back();
         pending.pop_back();
+        const orvex::ObjectArray objects(this);
         for (int r = 0; r < GetObjectNb(); ++r) {
-            const OBJECT* o = UseObject(r);
+            const OBJECT* o = objects[r];
             if (!IsDependantOf(o, over) || o->order == over || !walk.Visit(r)) continue;
             if (!AppendOnce(ranks, r)) return 0;
             if (recursive) pending.push_back(int32_t{o->order});
@@ -538,8 +542,9 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
 
 int SCENE::CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const {
     if (!IsInt32List(ranks)) return 0;
+    const orvex::ObjectArray objects(this);
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
+        const OBJECT* o = objects[i];
         if (!(o->state & uint32_t(mask))) continue;
         if (!AppendOnce(ranks, i)) return 0;
         if (withDependants && !CollectDependants(o->order, 1, ranks)) return 0;
@@ -714,8 +719,9 @@ int SCENE::MarkHostedObjects(int32_t order, uint32_t bits, int set) {
 
 int SCENE::SelectAllObjects(uint32_t bits, int set) {
     int changed = 0;
+    const orvex::ObjectArray objects(this);
     for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* o = UseObject(r);
+        OBJECT* o = objects[r];
         const uint32_t before = o->state;
         ApplyBits(this, o, bits, set);
         if (o->state != before) ++changed;

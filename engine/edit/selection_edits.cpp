@@ -9,6 +9,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 #include "engine/view/entry_builders.h"
@@ -91,8 +92,9 @@ void SetTempMark(SCENE* s, const std::vector<int32_t>& ranks) {
 }
 
 void ClearTempMark(SCENE* s) {
+    const orvex::ObjectArray objects(s);
     for (int r = 0; r < s->GetObjectNb(); ++r)
-        s->UseObject(r)->state &= ~kObjTempMark;
+        objects[r]->state &= ~kObjTempMark;
 }
 
 // After a transform of the objects marked kObjTempMark: rebuilds those in rebuild (sorted here,
@@ -283,8 +285,10 @@ int SCENE::OpenSelection(uint32_t mask, int open) {
 // Redraw and entries
 
 void SCENE::InvalidateMarkedObjects(int mask) {
+    // Redrawing an object adds rectangles, never objects: the view holds over the pass.
+    const orvex::ObjectArray objects(this);
     for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = objects[r];
         if ((o->state & uint32_t(mask)) && !(o->state & kInvalidateExcluded)) InvalidateObject(r);
     }
 }

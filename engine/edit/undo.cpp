@@ -9,6 +9,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -165,49 +167,59 @@ void PutCursorsBack(SCENE* s, const UNDOSTEP& step) {
     s->cursor1.flags = step.cursor1Flags;
 }
 
-template <class R> int RecordCount(const LIST& records) {
-    return records.count > 0 && records.data ? records.count / int(sizeof(R)) : 0;
+// The records of a step being put back, read out of the step's list: the list's block then
+// takes the records of the opposite step, so that an undo does not take and give back a
+// block of the heap's for every object of the scene.
+using Records = std::vector<char>;
+
+template <class R> int RecordCount(const Records& records) {
+    return int(records.size() / sizeof(R));
 }
 
-template <class R> R ReadRecord(const LIST& records, int i) {
+template <class R> R ReadRecord(const Records& records, int i) {
     R r;
-    std::memcpy(&r, static_cast<const char*>(records.UseItems()) + size_t(i) * sizeof(R), sizeof r);
+    std::memcpy(&r, records.data() + size_t(i) * sizeof(R), sizeof r);
     return r;
 }
 
 // ---- snapshots ----
 
-GEOMRECORD GeometryOf(const OBJECT* o) {
-    GEOMRECORD r;
-    std::memset(&r, 0, sizeof r);
-    r.size = o->size;
-    r.pos = o->pos;
-    r.angleZ = o->angle;
-    r.angleX = o->angleX;
-    r.angleY = o->angleY;
-    r.hostDistance = o->hostDistance;
-    r.altitudeType = o->altitudeType;
-    r.quantity = o->quantity;
-    r.wallHeight = o->wallHeight;
-    r.symbolSize = o->symbolSize;
-    r.putFlags = o->putFlags;
-    std::memcpy(r.pens, o->pens, sizeof r.pens);
-    std::memcpy(r.brushes, o->brushes, sizeof r.brushes);
-    r.blockFlags = o->blockFlags;
-    r.order = o->order;
-    r.state = o->state;
-    r.flags2 = o->flags2;
-    r.price = o->price;
-    r.number = o->number;
-    r.heading = o->heading;
-    r.topic = o->topic;
-    r.layer = o->layer;
-    r.eltFlags = o->eltFlags;
-    r.element = o->element;
-    r.host = o->host;
-    std::memcpy(r.frontCut, o->frontCut, sizeof r.frontCut);
-    return r;
+// Every field is set, so a record written in place over the bytes of an older one holds
+// nothing of it (the record is packed: there is no padding to clear).
+void TakeGeometry(const OBJECT* o, GEOMRECORD* r) {
+    r->size = o->size;
+    r->pos = o->pos;
+    r->angleZ = o->angle;
+    r->angleX = o->angleX;
+    r->angleY = o->angleY;
+    r->hostDistance = o->hostDistance;
+    r->altitudeType = o->altitudeType;
+    r->quantity = o->quantity;
+    r->wallHeight = o->wallHeight;
+    r->symbolSize = o->symbolSize;
+    r->putFlags = o->putFlags;
+    std::memcpy(r->pens, o->pens, sizeof r->pens);
+    std::memcpy(r->brushes, o->brushes, sizeof r->brushes);
+    r->blockFlags = o->blockFlags;
+    r->order = o->order;
+    r->state = o->state;
+    r->flags2 = o->flags2;
+    r->price = o->price;
+    r->number = o->number;
+    r->heading = o->heading;
+    r->topic = o->topic;
+    r->layer = o->layer;
+    r->eltFlags = o->eltFlags;
+    r->element = o->element;
+    r->host = o->host;
+    std::memcpy(r->frontCut, o->frontCut, sizeof r->frontCut);
 }
+// The fields TakeGeometry sets: two points, four doubles, nine 32-bit, five 16-bit and three
+// 8-bit values, the pens, the brushes and the two front cut points.
+static_assert(sizeof(GEOMRECORD) == sizeof(POINT3D) * 2 + sizeof(double) * 4 + 4 * 9 + 2 * 5 +
+                                        1 * 3 + sizeof(SPEN) * kObjectSlotCount +
+                                        sizeof(SBRUSH) * kObjectSlotCount + sizeof(POINT2D) * 2,
+              "TakeGeometry sets every field of the record");
 
 FINISHRECORD FinishesOf(const OBJECT* o) {
     FINISHRECORD r;
@@ -240,15 +252,27 @@ STATERECORD StateOf(const OBJECT* o) {
     return r;
 }
 
+// How many objects ahead the passes over every object ask for the records they will read.
+constexpr int kReadAhead = 4;
+
 // One record per object in rank order; 0 when the list cannot hold them.
 template <class R, class F> int SnapshotObjects(SCENE* s, LIST* records, F take) {
     const int n = s->GetObjectNb();
     if (n == 0) return 1;
     char* bytes = static_cast<char*>(records->NewItems(int(sizeof(R)) * n));
     if (!bytes) return 0;
+    const orvex::ObjectArray objects(s);
+    // The records' fields are spread over most of the object: the objects a few ranks ahead
+    // are asked for while this one is read, so that the pass waits for memory once, not once
+    // per object.
     for (int i = 0; i < n; ++i) {
-        const R r = take(s->UseObject(i));
-        std::memcpy(bytes + size_t(i) * sizeof(R), &r, sizeof r);
+        if (i + kReadAhead < n) orvex::PrefetchObject(objects[i + kReadAhead]);
+        if constexpr (std::is_invocable_v<F, const OBJECT*, R*>) {
+            take(objects[i], reinterpret_cast<R*>(bytes + size_t(i) * sizeof(R)));
+        } else {
+            const R r = take(objects[i]);
+            std::memcpy(bytes + size_t(i) * sizeof(R), &r, sizeof r);
+        }
     }
     return 1;
 }
@@ -283,7 +307,7 @@ int BuildSnapshot(SCENE* s, int type, const UNDOSTEP& step) {
     case SnapshotClass::None:
         return 1;
     case SnapshotClass::Geometry:
-        return SnapshotObjects<GEOMRECORD>(s, records, GeometryOf);
+        return SnapshotObjects<GEOMRECORD>(s, records, TakeGeometry);
     case SnapshotClass::Finishes: {
         // Objects without finishes keep an empty record, so that records match by rank.
         const int ok = SnapshotObjects<FINISHRECORD>(s, records, [](const OBJECT* o) {
@@ -321,6 +345,7 @@ int BuildSnapshot(SCENE* s, int type, const UNDOSTEP& step) {
 struct ASIDE {
     UNDOSTEP step;
     LIST lists[kLastUndoList - kFirstUndoList + 1];
+    Records records; // the bytes of the per-object records (list 19)
 
     const LIST& Member(int n) const { return lists[n - kFirstUndoList]; }
     LIST& Member(int n) { return lists[n - kFirstUndoList]; }
@@ -332,11 +357,21 @@ void PutBackMembers(SCENE* s, const ASIDE& aside, std::span<const KEPTMEMBER> me
         CopyList(s->UseMember(m.member), &aside.Member(m.kept));
 }
 
-// Moves the step's lists out of the scene, leaving empty lists of the same shape.
+// Moves the step's lists out of the scene, leaving empty lists of the same shape; the
+// per-object records are copied out and their list keeps its block, emptied.
 void TakeAside(SCENE* s, ASIDE* aside) {
     aside->step = LoadStep(s);
     for (int n = kFirstUndoList; n <= kLastUndoList; ++n) {
         LIST* member = s->UseMember(n);
+        if (n == kMemberUndoObjects) {
+            const char* bytes = member->count > 0 && member->data
+                                    ? static_cast<const char*>(member->UseItems())
+                                    : nullptr;
+            if (bytes) aside->records.assign(bytes, bytes + member->count);
+            member->count = 0;
+            aside->Member(n).Create(0, member->itemSize);
+            continue;
+        }
         aside->Member(n) = *member;
         member->count = 0;
         member->capacity = 0;
@@ -371,23 +406,72 @@ bool SamePoint(const POINT3D& a, const POINT3D& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.flags == b.flags;
 }
 
+// The record of an object found by its order, the first record of that order as a map
+// filled in record order would give it. A scene's orders grow with the ranks (objects are
+// added at the end, and removals keep the order of the rest), so the records are first tried
+// as one ascending run: the record at the object's own rank, else a binary search. Records
+// out of that order are put in the map.
+class RecordsByOrder {
+  public:
+    RecordsByOrder(const Records& records, int n, size_t orderOffset, size_t recordSize)
+        : records_(records), n_(n), offset_(orderOffset), size_(recordSize) {
+        for (int i = 1; i < n_ && ascending_; ++i)
+            ascending_ = OrderAt(i - 1) < OrderAt(i);
+        if (!ascending_)
+            for (int i = 0; i < n_; ++i)
+                map_.emplace(OrderAt(i), i);
+    }
+    // The record's index, -1 when none has that order; `guess` is tried first.
+    int Find(int32_t order, int guess) const {
+        if (!ascending_) {
+            const auto found = map_.find(order);
+            return found == map_.end() ? -1 : found->second;
+        }
+        if (guess >= 0 && guess < n_ && OrderAt(guess) == order) return guess;
+        int lo = 0, hi = n_;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (OrderAt(mid) < order)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < n_ && OrderAt(lo) == order ? lo : -1;
+    }
+
+  private:
+    int32_t OrderAt(int i) const {
+        int32_t order;
+        std::memcpy(&order, records_.data() + size_t(i) * size_ + offset_, sizeof order);
+        return order;
+    }
+    const Records& records_;
+    int n_;
+    size_t offset_, size_;
+    bool ascending_ = true;
+    std::unordered_map<int32_t, int> map_;
+};
+
 // ---- putting records back ----
 
-void RestoreGeometry(SCENE* s, int type, const LIST& records) {
+void RestoreGeometry(SCENE* s, int type, const Records& records) {
     const int n = RecordCount<GEOMRECORD>(records);
-    std::unordered_map<int32_t, int> byOrder;
-    for (int i = 0; i < n; ++i) {
-        const int32_t order = ReadRecord<GEOMRECORD>(records, i).order;
-        byOrder.emplace(order, i);
-    }
+    const RecordsByOrder byOrder(records, n, offsetof(GEOMRECORD, order), sizeof(GEOMRECORD));
     LIST moved;
     moved.Create(16, int(sizeof(int32_t)));
+    // Most objects are as recorded: they are compared in one pass over the object block, read
+    // ahead, and the block is looked up again only after an object was put back.
+    orvex::ObjectArray objects(s);
+    bool lookAgain = false;
     for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
-        OBJECT* o = s->UseObject(rank);
+        if (lookAgain) objects = orvex::ObjectArray(s);
+        lookAgain = false;
+        if (rank >= kReadAhead) orvex::PrefetchObject(objects[rank - kReadAhead]);
+        OBJECT* o = objects[rank];
         const int32_t order = o->order;
-        const auto found = byOrder.find(order);
-        if (found == byOrder.end()) continue;
-        GEOMRECORD r = ReadRecord<GEOMRECORD>(records, found->second);
+        const int found = byOrder.Find(order, rank);
+        if (found < 0) continue;
+        GEOMRECORD r = ReadRecord<GEOMRECORD>(records, found);
         r.state = TakeSelectionBits(o, r.state);
         const bool isMoved =
             !SamePoint(o->pos, r.pos) || !SamePoint(o->size, r.size) || o->angle != r.angleZ ||
@@ -402,6 +486,7 @@ void RestoreGeometry(SCENE* s, int type, const LIST& records) {
                            std::memcmp(o->brushes, r.brushes, sizeof r.brushes) != 0 ||
                            o->number != r.number;
         if (!isMoved && !looks) continue;
+        lookAgain = true;
 
         if (type == kActionMove) {
             TRANSFORM3D t;
@@ -492,7 +577,7 @@ void RestoreGeometry(SCENE* s, int type, const LIST& records) {
 void RestoreFinishes(SCENE* s, const ASIDE& aside) {
     PutBackMembers(s, aside, kKeptGenerics);
     s->currentGeneric = aside.step.generic;
-    const LIST& records = aside.Member(kMemberUndoObjects);
+    const Records& records = aside.records;
     const int n = RecordCount<FINISHRECORD>(records);
     for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {
         OBJECT* o = s->UseObject(rank);
@@ -546,7 +631,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
 
 void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
     if (type == kActionColoursAndLayers) PutBackMembers(s, aside, kKeptLayers);
-    const LIST& records = aside.Member(kMemberUndoObjects);
+    const Records& records = aside.records;
     const int n = RecordCount<COLOURRECORD>(records);
     for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {
         OBJECT* o = s->UseObject(rank);
@@ -565,22 +650,23 @@ void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
 }
 
 void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
-    const LIST& records = aside.Member(kMemberUndoObjects);
+    const Records& records = aside.records;
     const int n = RecordCount<STATERECORD>(records);
-    std::unordered_map<int32_t, int> byOrder;
-    for (int i = 0; i < n; ++i) {
-        const int32_t order = ReadRecord<STATERECORD>(records, i).order;
-        byOrder.emplace(order, i);
-    }
+    const RecordsByOrder byOrder(records, n, offsetof(STATERECORD, order), sizeof(STATERECORD));
     // Numbers are left as they are after a deletion is redone: deleting renumbered the rest.
     const bool keepNumbers = typeNow == kActionDelete || typeNow == 13;
+    orvex::ObjectArray objects(s);
+    bool lookAgain = false;
     for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
-        OBJECT* o = s->UseObject(rank);
+        if (lookAgain) objects = orvex::ObjectArray(s);
+        lookAgain = false;
+        OBJECT* o = objects[rank];
         const int32_t order = o->order;
-        const auto found = byOrder.find(order);
-        if (found == byOrder.end()) continue;
-        STATERECORD r = ReadRecord<STATERECORD>(records, found->second);
+        const int found = byOrder.Find(order, rank);
+        if (found < 0) continue;
+        STATERECORD r = ReadRecord<STATERECORD>(records, found);
         r.state = TakeSelectionBits(o, r.state);
+        if (o->state != r.state || (!keepNumbers && o->number != r.number)) lookAgain = true;
         if (o->state != r.state) {
             s->InvalidateObject(rank);
             o = s->UseObject(rank);
@@ -622,8 +708,21 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
 int SCENE::GetAction(int type) {
     UNDOSTEP step = LoadStep(this);
     if (type != kActionOpposite) {
-        DeleteObjectsWithState(int(kObjDeleted));
-        const int active = GetActiveObject();
+        // One look at every object finds whether an object deleted by the last step is still
+        // kept and which object is active; the objects kept are then removed for good and the
+        // active one looked for again.
+        const orvex::ObjectArray objects(this);
+        bool kept = false;
+        int active = -1;
+        for (int r = 0; r < GetObjectNb() && !kept; ++r) {
+            const uint32_t state = objects[r]->state;
+            kept = (state & kObjDeleted) != 0;
+            if (active < 0 && (state & kObjActive) == kObjActive) active = r;
+        }
+        if (kept) {
+            DeleteObjectsWithState(int(kObjDeleted));
+            active = GetActiveObject();
+        }
         step.activeOrder = active >= 0 ? UseObject(active)->order : -1;
     }
     if (type == kActionNone) {
@@ -639,8 +738,16 @@ int SCENE::GetAction(int type) {
     step.count = GetObjectNb();
     step.generic = currentGeneric;
     StoreStep(this, step);
-    for (int n = kFirstUndoList; n <= kLastUndoList; ++n)
-        UseMember(n)->Destroy();
+    // The records' list keeps its block for the new records: a step is taken before every
+    // edit, and a block of the size of the scene's records taken anew each time costs fresh
+    // memory each time.
+    for (int n = kFirstUndoList; n <= kLastUndoList; ++n) {
+        LIST* l = UseMember(n);
+        if (n == kMemberUndoObjects && l->count >= 0 && l->count <= l->capacity)
+            l->count = 0;
+        else
+            l->Destroy();
+    }
     if (!BuildSnapshot(this, type, step)) {
         // The step keeps its type and no records: cancelling puts back the cursors and
         // removes what the action added.
@@ -670,10 +777,10 @@ int SCENE::CancelAction() {
     GetAction(kActionOpposite);
     const int typeNow = GetActionType();
 
-    if (aside.Member(kMemberUndoObjects).count > 0) {
+    if (!aside.records.empty()) {
         switch (ClassOf(type)) {
         case SnapshotClass::Geometry:
-            RestoreGeometry(this, type, aside.Member(kMemberUndoObjects));
+            RestoreGeometry(this, type, aside.records);
             break;
         case SnapshotClass::Finishes:
             RestoreFinishes(this, aside);

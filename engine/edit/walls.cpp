@@ -13,6 +13,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/polybool.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/view/wall_cut.h"
 
@@ -358,8 +359,9 @@ int SCENE::UpdateHostedCotes(int32_t hostOrder, int32_t depthChange) {
 
     // The dimensions are listed first by id: updates may shift ranks.
     std::vector<int32_t> ids;
+    const orvex::ObjectArray objects(this);
     for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = objects[r];
         if (o->kind == OBJTYPE_LINEARDIMENSION && o->host == hostOrder && o->order != hostOrder)
             ids.push_back(int32_t{o->id});
     }

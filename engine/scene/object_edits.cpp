@@ -11,6 +11,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 
@@ -66,10 +67,25 @@ void SetReversed(OBJECT* o, int reversed) {
         o->state &= ~kObjReversed;
 }
 
+// Takes the work mark off every object, as SelectAllObjects does, in the same pass that finds
+// the last object that carried it (-1 when none).
+int ClearWorkMarksTakingLast(SCENE* s) {
+    static_assert((kWork & kObjExcludedMask) == 0, "the mark is not counted by the tally");
+    const orvex::ObjectArray objects(s);
+    int last = -1;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = objects[r];
+        if (o->state & kWork) last = r;
+        o->state &= ~kWork;
+    }
+    return last;
+}
+
 // The last object carrying the work mark, -1 when none.
 int LastMarked(const SCENE* s) {
+    const orvex::ObjectArray objects(s);
     for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-        if (s->UseObject(r)->state & kWork) return r;
+        if (objects[r]->state & kWork) return r;
     return -1;
 }
 
@@ -291,9 +307,8 @@ int SCENE::MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double
     }
     int result = 1;
     target.z = given;
-    int r = LastMarked(this);
+    int r = ClearWorkMarksTakingLast(this);
     if (r < 0) r = rank;
-    SelectAllObjects(kWork, 0);
     o = UseObject(r);
     o->altitudeType = altitudeType;
     o->pos = target;

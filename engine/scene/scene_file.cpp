@@ -13,6 +13,7 @@
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/billing_services.h"
 #include "engine/scene/object_tally.h"
@@ -200,8 +201,9 @@ void SCENE::DeleteMetafiles() {
 
 int SCENE::WriteMetafiles(HFILE file) {
     LIST* objects = UseMember(kMemberObjects);
+    const orvex::ObjectArray array(this);
     for (int i = 0; i < objects->count; ++i) {
-        auto* o = static_cast<OBJECT*>(objects->UseItem(i));
+        auto* o = array[i];
         if (!o || !IsMetafileKind(o->kind)) continue;
         if (o->block == 0) continue; // a picture without bits writes nothing
         int ok = o->kind == OBJTYPE_METAFILE
@@ -229,8 +231,9 @@ int SCENE::WriteFile(const char* path) {
     std::memcpy(&savedElevation, &store3D.elevation, sizeof(OBSERVER));
     SCENE_UpdateBillbookTotal(this);
     LIST* objects = UseMember(kMemberObjects);
+    const orvex::ObjectArray array(this);
     for (int i = 0; i < objects->count; ++i) {
-        auto* o = static_cast<OBJECT*>(objects->UseItem(i));
+        auto* o = array[i];
         if (!o) continue;
         o->carried[2] = Hundredths(o->price);
         o->carried[3] = Hundredths(o->basePrice);
@@ -355,8 +358,9 @@ int SCENE::ReadLists(HFILE file) {
         }
         if (n == kMemberObjects) {
             // A handle in the file names nothing of ours: pictures get theirs from their bits.
+            const orvex::ObjectArray array(this);
             for (int i = 0; i < l->count; ++i) {
-                auto* o = static_cast<OBJECT*>(l->UseItem(i));
+                auto* o = array[i];
                 if (l->itemSize >= int(offsetof(OBJECT, element) + 4) && IsMetafileKind(o->kind))
                     o->element = 0;
             }
@@ -367,8 +371,9 @@ int SCENE::ReadLists(HFILE file) {
 
 int SCENE::ReadMetafiles(HFILE file) {
     LIST* objects = UseMember(kMemberObjects);
+    const orvex::ObjectArray array(this);
     for (int i = 0; i < objects->count; ++i) {
-        auto* o = static_cast<OBJECT*>(objects->UseItem(i));
+        auto* o = array[i];
         if (!o || !IsMetafileKind(o->kind)) continue;
         o->element = 0;
         if (o->block == 0) continue;
@@ -438,8 +443,9 @@ bool ObjectValuesSound(const OBJECT* o) {
 }
 
 bool ObjectsSound(SCENE* s) {
+    const orvex::ObjectArray objects(s);
     for (int i = 0; i < s->GetObjectNb(); ++i)
-        if (!ObjectValuesSound(s->UseObject(i))) return false;
+        if (!ObjectValuesSound(objects[i])) return false;
     return true;
 }
 
@@ -455,8 +461,9 @@ bool ListsConsistent(const SCENE* s) {
     // Surplus blob clusters at the end are dropped by the repairs; fewer is damage.
     if (blobs->clusters.count < keys->items.count) return false;
     if (!ClustersTile(blobs, blobs->clusters.count)) return false;
+    const orvex::ObjectArray objects(s);
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        const OBJECT* o = s->UseObject(i);
+        const OBJECT* o = objects[i];
         if (o && IsMetafileKind(o->kind) && o->block < 0) return false;
     }
     return ClustersInside(AsVlist(s, kMemberGenericChoiceClusters));

@@ -22,15 +22,18 @@ constexpr uint32_t kSearchExcluded = 0x41A0000;
 constexpr uint32_t kShownExcluded = 0x41A6000;
 constexpr uint32_t kObj2HeadingByHand = 0x0800;
 
-// Cached rank, then the one after it, then a scan from rank 0; a miss leaves the cache. The
-// block's address is taken once: the scan does not go through the heap for every object.
-template <class Match> int CachedFind(const SCENE* s, int32_t* cache, Match match) {
+// Cached rank, then the one after it, then the rank guessed (-1 none), then a scan from rank
+// 0; a miss leaves the cache. The block's address is taken once: the scan does not go
+// through the heap for every object. Orders and ids name one object each, so whichever of
+// these finds it finds the same rank.
+template <class Match> int CachedFind(const SCENE* s, int32_t* cache, Match match, int guess = -1) {
     const LIST* objects = s->UseMember(kMemberObjects);
     const auto* base = static_cast<const OBJECT*>(objects->UseItems());
     const int n = base ? objects->count : 0;
     const int c = *cache;
     if (c >= 0 && c < n && match(base[c])) return c;
     if (c + 1 >= 0 && c + 1 < n && match(base[c + 1])) return *cache = c + 1;
+    if (guess >= 0 && guess < n && match(base[guess])) return *cache = guess;
     for (int i = 0; i < n; ++i)
         if (match(base[i])) return *cache = i;
     return -1;
@@ -51,7 +54,9 @@ OBJECT* SCENE::UseObject(int rank) const {
 
 int SCENE::GetObjectRankFromOrder(int32_t order) const {
     if (order < 0) return -1;
-    return CachedFind(this, &g_rankByOrder, [order](const OBJECT& o) { return o.order == order; });
+    // An object's order is its rank until objects before it are removed for good.
+    return CachedFind(
+        this, &g_rankByOrder, [order](const OBJECT& o) { return o.order == order; }, order);
 }
 
 int SCENE::GetObjectRankFromId(int32_t id) const {

@@ -9,7 +9,9 @@
 #include "platform/kernel/paths.h"
 #include "tests/support/test_folder.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -139,6 +141,52 @@ TEST_F(ListFiles, HeaderThenAllocAndReadAndWriteWithHeaderAndClear) {
     EXPECT_EQ(b.data, 0u);
     EXPECT_EQ(b.capacity, 0);
     _lclose(h);
+}
+
+// The items are read straight into the new block, which is not zeroed first: the room the
+// header keeps after them must still be zero, whatever the heap's block held before (a block
+// of malloc's, or a large mapping given back by an earlier list).
+TEST_F(ListFiles, AListReadIntoANewBlockHasZeroRoomAfterItsItems) {
+    for (const int count : {3, 200000}) {
+        SCOPED_TRACE(count);
+        const int capacity = count * 2;
+        LIST& src = Make(4, 14);
+        for (int i = 0; i < count; ++i) {
+            Item14 item{};
+            std::snprintf(item.text, sizeof item.text, "i%d", i % 1000);
+            item.value = i;
+            ASSERT_EQ(src.AddItem(&item), 1);
+        }
+        ASSERT_EQ(src.ReserveItems(capacity - count), 1);
+        ASSERT_GE(src.capacity, capacity);
+        HFILE h = _lcreat("C:\\room.lst", 0);
+        ASSERT_EQ(src.WriteWithHeader(h), 1);
+        _lclose(h);
+        {
+            // A block of the size the read will ask for, left full of bytes and freed.
+            const SIZE_T size = SIZE_T(src.capacity) * 14 + 1;
+            HGLOBAL dirty = GlobalAlloc(GMEM_MOVEABLE, size);
+            ASSERT_NE(dirty, 0u);
+            std::memset(GlobalLock(dirty), 0xAB, size);
+            GlobalUnlock(dirty);
+            GlobalFree(dirty);
+        }
+
+        h = _lopen("C:\\room.lst", OF_READ);
+        LIST& back = Make(0, 0);
+        ASSERT_EQ(_lread(h, &back, 20), 20u);
+        ASSERT_EQ(back.AllocAndRead(h), 1);
+        _lclose(h);
+        ASSERT_EQ(back.count, count);
+        EXPECT_EQ(std::memcmp(back.UseItems(), src.UseItems(), size_t(count) * 14), 0);
+        const auto* block = static_cast<const unsigned char*>(back.UseItems());
+        const size_t bytes = BlockSize(back);
+        ASSERT_GE(bytes, size_t(back.capacity) * 14 + 1);
+        size_t nonZero = 0;
+        for (size_t i = size_t(count) * 14; i < size_t(back.capacity) * 14 + 1; ++i)
+            nonZero += block[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+    }
 }
 
 TEST_F(ListFiles, DamagedHeadersMakeTheReadFail) {

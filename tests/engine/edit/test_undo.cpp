@@ -445,6 +445,97 @@ TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBy
     }
 }
 
+// ---- on a scene of many objects ----
+
+// A crowded scene: rows of articles, one of them deep inside the list selected and active.
+// Each edit touches one object or the selection among hundreds, and undo and redo must give
+// back every list byte for byte, and the step recorded after them must be the same too: an
+// undo that only looked at what the edit changed would show here.
+TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
+    static constexpr int kArticles = 240, kPicked = 151;
+    auto fill = [this] {
+        for (int k = 0; k < kArticles; ++k)
+            Put(700 * (k % 20), 1000 * (k / 20), (k % 7) * 0.1);
+        ASSERT_EQ(+s->GetObjectNb(), kArticles);
+        O(kPicked)->state |= kObjSelected | kObjActive;
+        O(kPicked + 40)->state |= kObjSelected;
+    };
+    auto moveOne = [](SCENE* sc, int rank, int32_t dx, double turn) {
+        const OBJECT* o = sc->UseObject(rank);
+        POINT3D to = o->pos;
+        to.x += dx;
+        EXPECT_EQ(+sc->MoveObject(rank, o->altitudeType, &to, o->angle + turn, o->angleX,
+                                  o->angleY, (o->state & kObjReversed) != 0, 0),
+                  1);
+    };
+    const std::vector<EditCase> cases = {
+        {"put", kActionPut, [this](SCENE*) { Put(30000, 900, 1.0); }},
+        {"move one", kActionMove, [&](SCENE* sc) { moveOne(sc, kPicked, 10, 0); }},
+        {"move the last", kActionMove, [&](SCENE* sc) { moveOne(sc, kArticles - 1, -250, 0); }},
+        {"turn one", kActionMove, [&](SCENE* sc) { moveOne(sc, 17, 0, 0.4); }},
+        {"move the selection", kActionMove,
+         [](SCENE* sc) {
+             const POINT3D from = At(0, 0), to = At(35, -20, 50);
+             sc->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
+         }},
+        {"delete the selection", kActionDelete,
+         [](SCENE* sc) { sc->DeleteSelection(kObjSelected); }},
+        {"resize", kActionResize, [](SCENE* sc) { Resize(sc, kPicked, 900); }},
+        {"finishes", kActionFinishes,
+         [](SCENE* sc) {
+             LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
+             OBJECT* o = sc->UseObject(kPicked);
+             o->SetFinishes(-1, &model, &blockChoices);
+             sc->UpdateObjectPrice(o, 1);
+             sc->UpdateObjectColors(kPicked, 1);
+             model.Destroy();
+             blockChoices.Destroy();
+         }},
+        {"colours", kActionColours,
+         [](SCENE* sc) {
+             sc->UseObject(kPicked)->viewColours[1][2] = 91;
+             sc->UpdateObjectEntriesState(kPicked);
+         }},
+        {"hide", kActionHide, [](SCENE* sc) { Hide(sc, kPicked); }},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        fill();
+        if (HasFatalFailure()) return;
+        // A step already recorded and undone, so that the edit's step replaces one.
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        moveOne(s, 3, 5, 0);
+        s->CancelAction();
+        const Lists before = Saved();
+        ASSERT_EQ(+s->GetAction(c.type), 1);
+        const std::string recorded = ListBytes(kMemberUndoObjects);
+        c.edit(s);
+        const Lists edited = Saved();
+        ASSERT_NE(Diff(before, edited), "") << "the edit changed nothing";
+
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), -c.type);
+        const std::string opposite = ListBytes(kMemberUndoObjects);
+        // Redone, then undone again: the same bytes each way, and the same records each time.
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), c.type);
+        const Lists redone = Saved();
+        EXPECT_TRUE(redone == edited) << Diff(edited, redone);
+        // (An object the action put is kept, deleted, while it is undone: the redo's records
+        // have one more at their end.)
+        EXPECT_TRUE(ListBytes(kMemberUndoObjects).substr(0, recorded.size()) == recorded)
+            << "the records taken again by the redo differ from those of the action";
+        s->CancelAction();
+        EXPECT_TRUE(ListBytes(kMemberUndoObjects) == opposite);
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        const Lists after = Saved();
+        EXPECT_TRUE(after == before) << Diff(before, after);
+    }
+}
+
 // ---- safe forms ----
 
 TEST_F(Undo, UndoingAResizeRecomputesTheUnitPriceAndTheElement) {
