@@ -622,7 +622,7 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
     const int runs = GetElevationDimensionPoints(mask, points, flags);
     // Wall units over base units of the same widths give a top chain that says what the bottom
     // one does: it is not drawn a second time (made none, or the one made before hidden).
-    auto RepeatsBottomRun = [&](const std::vector<POINT3D>& top) {
+    auto repeatsBottomRun = [&](const std::vector<POINT3D>& top) {
         for (int run = 0; run < flags[kBottomSide].count; ++run) {
             int32_t flag = 0;
             std::memcpy(&flag, flags[kBottomSide].UseItem(run), sizeof flag);
@@ -645,7 +645,7 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
                     std::memcpy(&flag, flags[side].UseItem(run), sizeof flag);
                     type = flag ? kSegmentRunType[side] : kPointRunType[side];
                     pts = ClusterPoints(&points[side], run);
-                    if (flag && side == kTopSide && RepeatsBottomRun(pts)) pts.clear();
+                    if (flag && side == kTopSide && repeatsBottomRun(pts)) pts.clear();
                 }
                 SetAutomaticDimension(type, side, owner, run + 1, pts.data(), int(pts.size()),
                                       keepRemoved);
