@@ -24,6 +24,7 @@ check could not run.
 
 import argparse
 import os
+import posixpath
 import subprocess
 import sys
 
@@ -81,7 +82,7 @@ def object_source(group, path):
     inside = normal[marker + len('.dir/'):] if marker >= 0 else os.path.basename(normal)
     if inside.endswith('.o'):
         inside = inside[:-2]
-    return group + '/' + inside
+    return posixpath.normpath(group + '/' + inside)  # CMake may write "target.dir/./area"
 
 
 def folder_of_source(source):

@@ -63,7 +63,9 @@ class LayerCheck(unittest.TestCase):
             top, inside = path.split('/', 1)
             if not path.endswith('.cpp') or top == 'desktop':
                 continue
-            target = os.path.join(objects, top, 'CMakeFiles', top + '_obj.dir', inside + '.o')
+            # As CMake names them: <target>.dir/./<source path>.o
+            target = os.path.join(objects, top, 'CMakeFiles', top + '_obj.dir', '.',
+                                  inside + '.o')
             os.makedirs(os.path.dirname(target), exist_ok=True)
             compiling.append(subprocess.Popen(
                 [CXX, '-c', '-I', cls.root, os.path.join(cls.root, path), '-o', target]))
