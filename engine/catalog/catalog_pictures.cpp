@@ -17,6 +17,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/safe_save.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cmath>
