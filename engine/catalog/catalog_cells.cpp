@@ -202,7 +202,7 @@ void SetEcoPrice(uint8_t* b, int32_t value) {
 // The block choices a block finish type offers, in their order (ranks in list 21).
 std::vector<int> ChoicesOfType(const CATALOG* c, int type) {
     std::vector<int> out;
-    const VLIST* v = c->UseVList(20);
+    const VLIST* v = c->UseVList(kCatListBlockFinishTypeChoices);
     const HFILE file = c->IsOnDemand() ? c->fileHandle : 0;
     if (!v || type < 0 || type >= v->clusters.count) return out;
     const int n = v->GetClusterNb(type, file);
@@ -317,7 +317,7 @@ bool IsChildCount(int type) {
 int TextureToCell(const CATALOG* c, int16_t stored) {
     int v = stored;
     if (c->IsUnflatForm()) {
-        const int count = c->UseList(4)->count;
+        const int count = c->UseList(kCatListTextures)->count;
         if (v >= kBuiltinTextureBase) {
             for (int i = 0; i < kBuiltinTextureCount; ++i)
                 if (CATALOG_BuiltinTextureCode(i) == v - kBuiltinTextureBase) v = count + i;
@@ -330,7 +330,7 @@ int TextureToCell(const CATALOG* c, int16_t stored) {
 int16_t TextureFromCell(const CATALOG* c, long cell) {
     long v = cell - 1;
     if (c->IsUnflatForm() && v != -1) {
-        const int count = c->UseList(4)->count;
+        const int count = c->UseList(kCatListTextures)->count;
         v -= c->GetUserItemsNb(4, -1) - count;
         if (v >= count && v - count < kBuiltinTextureCount)
             v = kBuiltinTextureBase + CATALOG_BuiltinTextureCode(int(v - count));
@@ -404,7 +404,7 @@ int ReadElementRedirect(const CATALOG* c, int rank, int type, std::string* out) 
         uint8_t b[128];
         if (!c->GetItemInList(9, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0)) return 0;
         const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
-        if (family < 0 || family >= c->UseList(44)->count) return 1;
+        if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 1;
         return ReadCell(c, 44, 0, -1, family, out);
     }
     default:
@@ -704,7 +704,7 @@ int WriteElementRedirect(CATALOG* c, int rank, int type, const char* text) {
         const auto* b = static_cast<const uint8_t*>(c->UseItem(9, block));
         if (!b) return 0;
         const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
-        if (family < 0 || family >= c->UseList(44)->count) return 0;
+        if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 0;
         return c->SetCellText(44, 0, -1, family, text);
     }
     default:
@@ -787,7 +787,7 @@ int UpdateConstant(CATALOG* c, int rank, int16_t value) {
     char upper[16], lower[16];
     std::snprintf(upper, sizeof upper, "C%d", number);
     std::snprintf(lower, sizeof lower, "c%d", number);
-    const LIST* blocks = c->UseList(9);
+    const LIST* blocks = c->UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
         const char* script = c->UseItemText(9, b, 24);
         if (!script || (!std::strstr(script, upper) && !std::strstr(script, lower))) continue;
@@ -1025,7 +1025,8 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         } else {
             f |= BLOCKF_PRICED;
             const int family = ItemGet<int16_t>(copy, kBlockFamilyOffset);
-            if (family >= 0 && family < c->UseList(44)->count && c->IsItemStandard(44, family))
+            if (family >= 0 && family < c->UseList(kCatListFamilies)->count &&
+                c->IsItemStandard(44, family))
                 f |= BLOCKF_MODEL_PRICES;
             copy[at] = uint8_t(v == 2 && copy[2] == 6 ? 1 : v);
         }
@@ -1338,7 +1339,7 @@ int CATALOG::SetGroupCellText(int list, int type, int group, int item, const cha
 
 int CATALOG::ApplyConstantValue(int constant, int oldValue, int newValue, int standardOnly) {
     int ok = CATALOG_ApplyConstantToGeometry(this, constant, oldValue, newValue);
-    LIST* blocks = UseList(9);
+    LIST* blocks = UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
         auto* block = static_cast<uint8_t*>(blocks->UseItem(b));
         if (!(block[1] & 0x01)) continue; // parametric blocks only
@@ -1347,7 +1348,7 @@ int CATALOG::ApplyConstantValue(int constant, int oldValue, int newValue, int st
         if (std::abs(ItemGet<int16_t>(block, 84)) == constant &&
             (standard || ItemGet<int16_t>(block, 32) == oldValue))
             ItemPut<int16_t>(block, 32, int16_t(newValue));
-        VLIST* elements = UseVList(15);
+        VLIST* elements = UseVList(kCatListElements);
         const int n = elements->GetClusterNb(b, 0);
         for (int e = 0; e < n; ++e) {
             auto* element = static_cast<uint8_t*>(elements->UseItemInCluster(b, e));
