@@ -139,10 +139,10 @@ bool UsesPerson(const PERSONNAME* p) {
 }
 
 bool IsSiteField(int id) {
-    return id >= 5078 && id <= 5108;
+    return id >= kKeywordBaseSiteAddress1 && id <= kKeywordBaseSiteCity;
 }
 bool IsSellerField(int id) {
-    return id >= 5111 && id <= 5126;
+    return id >= kKeywordBaseSellerAddress1 && id <= kKeywordBaseSellerCity;
 }
 
 // Planned-date fields: read only in the matching kind, written always.
@@ -178,182 +178,189 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
 
     // Scene keywords stored in the customer file.
     switch (id) {
-    case 4157:
+    case kKeywordSceneWidth:
         return Set(out, FIELD_AT(this, SCENE, room), 4, kTvLong);
-    case 4158:
+    case kKeywordSceneDepth:
         return Set(out, static_cast<char*>(FIELD_AT(this, SCENE, room)) + 4, 4, kTvLong);
-    case 4159:
+    case kKeywordSceneHeight:
         return Set(out, static_cast<char*>(FIELD_AT(this, SCENE, room)) + 8, 4, kTvLong);
-    case 4177:
-    case 5029:
+    case kKeywordSceneAcceptanceReason:
+    case kKeywordBaseAcceptanceReason:
         if (!reading || statusRank != 2) return 0;
         return ItemField(out, t, kTmemReasonsForAccepting, statusReason, false);
-    case 4178:
-    case 5030:
+    case kKeywordSceneRefusalReason:
+    case kKeywordBaseRefusalReason:
         if (!reading || statusRank != 3) return 0;
         return ItemField(out, t, kTmemReasonsForRefusing, statusReason, false);
-    case 4179:
-    case 5031:
+    case kKeywordSceneAcceptanceDate:
+    case kKeywordBaseAcceptanceDate:
         return Set(out, FIELD_AT(this, SCENE, acceptanceDate), int(sizeof(DATE_STRUCT)), kTvDate);
-    case 4187:
+    case kKeywordSceneDDEIdent:
         return TextField(out, ddeIdent, int(sizeof ddeIdent));
-    case 4188:
-    case 5032:
+    case kKeywordSceneVATType:
+    case kKeywordBaseApplicableVATRate:
         return Set(out, FIELD_AT(this, SCENE, vatType), 2, kTvShort);
-    case 4190:
-    case 4191: {
-        const char* text = UseText(id - 4190);
+    case kKeywordSceneComment:
+    case kKeywordSceneXml: {
+        const char* text = UseText(id - kKeywordSceneComment);
         if (!text) return 0;
         return TextField(out, const_cast<char*>(text), int(std::strlen(text)) + 1);
     }
     default:
         break;
     }
-    if (id < 5001 || id > 5126) return 0;
+    if (id < kKeywordBaseCustomerAddress1 || id > kKeywordBaseSellerCity) return 0;
 
     // The customer.
-    if (id >= 5001 && id <= 5003) return TextField(out, customerAddress.lines[id - 5001], 31);
-    if (id >= 5014 && id <= 5016) return TextField(out, phoneExts[id - 5014], 11);
-    if (id >= 5020 && id <= 5022) return TextField(out, phones[id - 5020], 21);
+    if (id >= kKeywordBaseCustomerAddress1 && id <= kKeywordBaseCustomerAddress3)
+        return TextField(out, customerAddress.lines[id - kKeywordBaseCustomerAddress1], 31);
+    if (id >= kKeywordBaseCustomerExt1 && id <= kKeywordBaseCustomerExt3)
+        return TextField(out, phoneExts[id - kKeywordBaseCustomerExt1], 11);
+    if (id >= kKeywordBaseCustomerPhone1 && id <= kKeywordBaseCustomerPhone3)
+        return TextField(out, phones[id - kKeywordBaseCustomerPhone1], 21);
     BILLBOOK* line = GetBillbookLine(index);
     switch (id) {
-    case 5004:
-    case 5005:
-        return reading && ItemField(out, t, kTmemTitles, customer.title, id == 5005);
-    case 5006:
+    case kKeywordBaseCustomerTitle:
+    case kKeywordBaseCustomerTitleCode:
+        return reading &&
+               ItemField(out, t, kTmemTitles, customer.title, id == kKeywordBaseCustomerTitleCode);
+    case kKeywordBaseCustomerTitleNumber:
         return Set(out, FIELD_AT(this, SCENE, customer), 2, kTvShort);
-    case 5007:
+    case kKeywordBaseCustomerZIP:
         return TextField(out, customerAddress.zip, 11);
-    case 5008:
+    case kKeywordBaseCustomerIntraEECVATNumber:
         return TextField(out, vatNumber, 31);
-    case 5009:
+    case kKeywordBaseCustomerEmail:
         return TextField(out, email, 128);
-    case 5010:
+    case kKeywordBaseCustomerFax:
         return TextField(out, fax, 21);
-    case 5011:
+    case kKeywordBaseCustomerName:
         return TextField(out, customer.name, 31);
-    case 5012:
-    case 5013:
-        return reading && ItemField(out, t, kTmemCountries, customerAddress.country, id == 5013);
-    case 5017:
+    case kKeywordBaseCustomerCountry:
+    case kKeywordBaseCustomerCountryCode:
+        return reading && ItemField(out, t, kTmemCountries, customerAddress.country,
+                                    id == kKeywordBaseCustomerCountryCode);
+    case kKeywordBaseCustomerFirstName:
         return TextField(out, customer.firstName, 31);
-    case 5018:
+    case kKeywordBaseCustomerComment:
         return TextField(out, customerComment, int(sizeof customerComment));
-    case 5019:
+    case kKeywordBaseCustomerCompany:
         return TextField(out, company, 31);
-    case 5023:
+    case kKeywordBaseCustomerCity:
         return TextField(out, customerAddress.city, 31);
-    case 5024:
+    case kKeywordBaseAbout:
         return TextField(out, about, 62);
-    case 5026:
+    case kKeywordBaseCreationDate:
         return Set(out, FIELD_AT(this, SCENE, creationTime), 4, kTvLongDate);
-    case 5027:
+    case kKeywordBaseUpdateDate:
         return Set(out, FIELD_AT(this, SCENE, saveTime), 4, kTvLongDate);
-    case 5028:
+    case kKeywordBaseValidityDate:
         return Set(out, FIELD_AT(this, SCENE, validityDate), int(sizeof(DATE_STRUCT)), kTvDate);
-    case 5034:
-    case 5035:
-    case 5036: {
+    case kKeywordBaseCurrencyRate:
+    case kKeywordBaseCurrencyIdentifier:
+    case kKeywordBaseCurrencySymbol: {
         // The table's currencies are read; only the scene's own currency is ever written, by
         // its symbol (SetKeywordValue), never the table's items.
         if (!reading) return 0;
         LIST* l = t ? t->UseList(kTmemCurrencies) : nullptr;
         auto* c = l ? static_cast<CURRENCY*>(l->UseItem(index)) : nullptr;
         if (!c) return 0;
-        if (id == 5034) return Set(out, FIELD_AT(c, CURRENCY, rate), 8, kTvDouble);
-        if (id == 5035) return TextField(out, c->name, 31);
+        if (id == kKeywordBaseCurrencyRate)
+            return Set(out, FIELD_AT(c, CURRENCY, rate), 8, kTvDouble);
+        if (id == kKeywordBaseCurrencyIdentifier) return TextField(out, c->name, 31);
         return TextField(out, c->symbol, 7);
     }
-    case 5037:
+    case kKeywordBaseEstimateNumber:
         return TextField(out, estimateNumber, 32);
-    case 5038:
+    case kKeywordBaseEstimateInternalNumber:
         return reading && TextField(out, estimateInternalNumber, 32);
-    case 5039:
+    case kKeywordBaseEstimateVersion:
         return Set(out, FIELD_AT(this, SCENE, estimateVersion), 2, kTvShort2);
-    case 5040: {
+    case kKeywordBaseBillbookLineCode: {
         // Written by finding the code's item (SetKeywordValue), never into the item.
         if (!reading || !line || !t) return 0;
         const int code = LoadShort(FIELD_AT(line, BILLBOOK, code));
         auto* c = static_cast<CODEDITEM*>(t->UseList(kTmemBillbookCodes)->UseItem(code - 1));
         return code > 0 && c && TextField(out, c->code, int(sizeof c->code));
     }
-    case 5041:
+    case kKeywordBaseBillbookDeadline:
         return line &&
                Set(out, FIELD_AT(line, BILLBOOK, dueDate), int(sizeof(DATE_STRUCT)), kTvDate);
-    case 5042:
+    case kKeywordBaseBillbookSettlement:
         return line &&
                Set(out, FIELD_AT(line, BILLBOOK, settled), int(sizeof(DATE_STRUCT)), kTvDate);
-    case 5043:
+    case kKeywordBaseBillbookAppelation:
         return line && TextField(out, line->name, 31);
-    case 5045:
+    case kKeywordBaseBillbookAmount:
         if (!line) return 0;
         if (reading) UpdateBillbookTotal();
         return Set(out, FIELD_AT(line, BILLBOOK, amount), 4, kTvHundredths);
-    case 5046:
+    case kKeywordBaseBillbookPercentage:
         return line && Set(out, FIELD_AT(line, BILLBOOK, percentage), 4, kTvLong);
-    case 5048:
+    case kKeywordBaseStatusRank:
         return Set(out, FIELD_AT(this, SCENE, statusRank), 2, kTvShort);
-    case 5053:
+    case kKeywordBaseInstallationComment:
         return TextField(out, installationComment, 32);
-    case 5054:
+    case kKeywordBaseInstallationFrom:
         return PlanField(out, installationPlanning, kTvPlanStart, reading);
-    case 5055:
+    case kKeywordBaseInstallationTo:
         return PlanField(out, installationPlanning, kTvPlanEnd, reading);
-    case 5056:
+    case kKeywordBaseInstallationDay:
         return PlanField(out, installationPlanning, kTvPlanDay, reading);
-    case 5057:
+    case kKeywordBaseInstallationWeek:
         return PlanField(out, installationPlanning, kTvPlanWeek, reading);
-    case 5066:
+    case kKeywordBaseDeliveryComment:
         return TextField(out, deliveryComment, 32);
-    case 5067:
+    case kKeywordBaseDeliveryBegin:
         return PlanField(out, deliveryPlanning, kTvPlanStart, reading);
-    case 5068:
+    case kKeywordBaseDeliveryEnd:
         return PlanField(out, deliveryPlanning, kTvPlanEnd, reading);
-    case 5069:
+    case kKeywordBaseDeliveryDay:
         return PlanField(out, deliveryPlanning, kTvPlanDay, reading);
-    case 5074:
+    case kKeywordBaseDeliveryWeek:
         return PlanField(out, deliveryPlanning, kTvPlanWeek, reading);
-    case 5077:
+    case kKeywordBaseDecisionWeek:
         return Set(out, decisionWeek, 7, kTvWeekText);
-    case 5110:
+    case kKeywordBaseTopicIdentifier:
         return Set(out, FIELD_AT(this, SCENE, topic), 2, kTvShort);
     default:
         break;
     }
 
     // The delivery block: in reading mode the customer's own address and person stand in.
-    if (id >= 5060 && id <= 5076) {
+    if (id >= kKeywordBaseDeliveryAddress1 && id <= kKeywordBaseDeliveryCity) {
         POSTALADDRESS* address =
             reading && !UsesAddress(&deliveryAddress) ? &customerAddress : &deliveryAddress;
         PERSONNAME* person =
             reading && !UsesPerson(&deliveryContact) ? &customer : &deliveryContact;
         switch (id) {
-        case 5060:
-        case 5061:
-        case 5062:
-            return TextField(out, address->lines[id - 5060], 31);
-        case 5063:
-        case 5064:
-            return reading && ItemField(out, t, kTmemTitles,
-                                        LoadShort(FIELD_AT(person, PERSONNAME, title)), id == 5064);
-        case 5065:
-            return TextField(out, address->zip, 11);
-        case 5070:
-            return TextField(out, person->name, 31);
-        case 5071:
-        case 5072:
+        case kKeywordBaseDeliveryAddress1:
+        case kKeywordBaseDeliveryAddress2:
+        case kKeywordBaseDeliveryAddress3:
+            return TextField(out, address->lines[id - kKeywordBaseDeliveryAddress1], 31);
+        case kKeywordBaseDeliveryTitle:
+        case kKeywordBaseDeliveryTitleCode:
             return reading &&
-                   ItemField(out, t, kTmemCountries,
-                             LoadShort(FIELD_AT(address, POSTALADDRESS, country)), id == 5072);
-        case 5073:
+                   ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(person, PERSONNAME, title)),
+                             id == kKeywordBaseDeliveryTitleCode);
+        case kKeywordBaseDeliveryZIP:
+            return TextField(out, address->zip, 11);
+        case kKeywordBaseDeliveryName:
+            return TextField(out, person->name, 31);
+        case kKeywordBaseDeliveryCountry:
+        case kKeywordBaseDeliveryCountryCode:
+            return reading && ItemField(out, t, kTmemCountries,
+                                        LoadShort(FIELD_AT(address, POSTALADDRESS, country)),
+                                        id == kKeywordBaseDeliveryCountryCode);
+        case kKeywordBaseDeliveryExt:
             if (reading && !Filled(deliveryExt, sizeof deliveryExt))
                 return TextField(out, phoneExts[0], 11);
             return TextField(out, deliveryExt, 11);
-        case 5075:
+        case kKeywordBaseDeliveryPhone:
             if (reading && !Filled(deliveryPhone, sizeof deliveryPhone))
                 return TextField(out, phones[0], 21);
             return TextField(out, deliveryPhone, 21);
-        case 5076:
+        case kKeywordBaseDeliveryCity:
             return TextField(out, address->city, 31);
         default:
             return 0;
@@ -373,70 +380,70 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
             reading && !UsesAddress(&d->address) ? &site->address : &d->address;
         PERSONNAME* dPerson = reading && !UsesPerson(&d->person) ? &site->person : &d->person;
         switch (id) {
-        case 5078:
-        case 5079:
-        case 5080:
-            return TextField(out, site->address.lines[id - 5078], 31);
-        case 5081:
+        case kKeywordBaseSiteAddress1:
+        case kKeywordBaseSiteAddress2:
+        case kKeywordBaseSiteAddress3:
+            return TextField(out, site->address.lines[id - kKeywordBaseSiteAddress1], 31);
+        case kKeywordBaseSiteCapital:
             return TextField(out, site->shareCapital, 21);
-        case 5082:
+        case kKeywordBaseSiteCode:
             return reading && TextField(out, site->code, 9);
-        case 5083:
+        case kKeywordBaseSiteActivityCode:
             return TextField(out, site->activityCode, 11);
-        case 5084:
+        case kKeywordBaseSiteZIP:
             return TextField(out, site->address.zip, 11);
-        case 5085:
+        case kKeywordBaseSiteEmail:
             return TextField(out, site->email, 107);
-        case 5086:
+        case kKeywordBaseSiteFax:
             return TextField(out, site->fax, 21);
-        case 5087:
+        case kKeywordBaseSiteCorporateStatus:
             return TextField(out, site->corporateStatus, 11);
-        case 5088:
+        case kKeywordBaseSiteIdentifier:
             return reading && TextField(out, site->identifier, 31);
-        case 5089:
-        case 5090:
-        case 5091:
-            return TextField(out, dAddress->lines[id - 5089], 31);
-        case 5092:
-        case 5093:
+        case kKeywordBaseSiteDeliveryAddress1:
+        case kKeywordBaseSiteDeliveryAddress2:
+        case kKeywordBaseSiteDeliveryAddress3:
+            return TextField(out, dAddress->lines[id - kKeywordBaseSiteDeliveryAddress1], 31);
+        case kKeywordBaseSiteDeliveryTitle:
+        case kKeywordBaseSiteDeliveryTitleCode:
             return reading &&
                    ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(dPerson, PERSONNAME, title)),
-                             id == 5093);
-        case 5094:
+                             id == kKeywordBaseSiteDeliveryTitleCode);
+        case kKeywordBaseSiteDeliveryZIP:
             return TextField(out, dAddress->zip, 11);
-        case 5095:
+        case kKeywordBaseSiteDeliveryName:
             return TextField(out, dPerson->name, 31);
-        case 5096:
-        case 5097:
-            return reading &&
-                   ItemField(out, t, kTmemCountries,
-                             LoadShort(FIELD_AT(dAddress, POSTALADDRESS, country)), id == 5097);
-        case 5098:
+        case kKeywordBaseSiteDeliveryCountry:
+        case kKeywordBaseSiteDeliveryCountryCode:
+            return reading && ItemField(out, t, kTmemCountries,
+                                        LoadShort(FIELD_AT(dAddress, POSTALADDRESS, country)),
+                                        id == kKeywordBaseSiteDeliveryCountryCode);
+        case kKeywordBaseSiteDeliveryExt:
             return TextField(out, d->extension, 11);
-        case 5099:
+        case kKeywordBaseSiteDeliveryPhone:
             if (reading && !Filled(d->phone, sizeof d->phone))
                 return TextField(out, site->phone, 21);
             return TextField(out, d->phone, 21);
-        case 5100:
+        case kKeywordBaseSiteDeliveryCity:
             return TextField(out, dAddress->city, 31);
-        case 5101:
+        case kKeywordBaseSiteIntraEECVATNumber:
             return TextField(out, site->vatNumber, 31);
-        case 5102:
+        case kKeywordBaseSiteRegistrationNumber:
             return TextField(out, site->registrationNumber, 31);
-        case 5103:
+        case kKeywordBaseSiteCountry:
             return reading &&
                    ItemField(out, t, kTmemCountries,
                              LoadShort(FIELD_AT(&site->address, POSTALADDRESS, country)), false);
-        case 5104:
+        case kKeywordBaseSiteExt:
             // The site's fax under another name: read, never written (it would overwrite the fax).
             return reading && TextField(out, site->fax, 21);
-        case 5105:
+        case kKeywordBaseSiteInternetSite:
             return TextField(out, site->internetSite, 51);
-        case 5106:
+        case kKeywordBaseSiteCompany:
             return TextField(out, site->person.name, 31);
-        case 5107:
+        case kKeywordBaseSitePhone:
             return TextField(out, site->phone, 21);
-        case 5108:
+        case kKeywordBaseSiteCity:
             return TextField(out, site->address.city, 31);
         default:
             return 0;
@@ -448,37 +455,37 @@ int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
         TMEMUSER* u = at.seller;
         if (!u) return 0;
         switch (id) {
-        case 5111:
-        case 5112:
-        case 5113:
-            return TextField(out, u->address.lines[id - 5111], 31);
-        case 5114:
-        case 5115:
-            return reading &&
-                   ItemField(out, t, kTmemTitles,
-                             LoadShort(FIELD_AT(&u->person, PERSONNAME, title)), id == 5115);
-        case 5116:
+        case kKeywordBaseSellerAddress1:
+        case kKeywordBaseSellerAddress2:
+        case kKeywordBaseSellerAddress3:
+            return TextField(out, u->address.lines[id - kKeywordBaseSellerAddress1], 31);
+        case kKeywordBaseSellerTitle:
+        case kKeywordBaseSellerTitleCode:
+            return reading && ItemField(out, t, kTmemTitles,
+                                        LoadShort(FIELD_AT(&u->person, PERSONNAME, title)),
+                                        id == kKeywordBaseSellerTitleCode);
+        case kKeywordBaseSellerZIP:
             return TextField(out, u->address.zip, 11);
-        case 5117:
+        case kKeywordBaseSellerSiteCode:
             return TextField(out, u->siteCode, 9);
-        case 5118:
+        case kKeywordBaseSellerIdentifier:
             return TextField(out, u->identifier, 9);
-        case 5119:
+        case kKeywordBaseSellerInitials:
             return TextField(out, u->initials, 3);
-        case 5120:
+        case kKeywordBaseSellerName:
             return TextField(out, u->person.name, 31);
-        case 5121:
+        case kKeywordBaseSellerSiteName:
             return at.site && TextField(out, at.site->identifier, 31);
-        case 5122:
-        case 5123:
-            return reading &&
-                   ItemField(out, t, kTmemCountries,
-                             LoadShort(FIELD_AT(&u->address, POSTALADDRESS, country)), id == 5123);
-        case 5124:
+        case kKeywordBaseSellerCountry:
+        case kKeywordBaseSellerCountryCode:
+            return reading && ItemField(out, t, kTmemCountries,
+                                        LoadShort(FIELD_AT(&u->address, POSTALADDRESS, country)),
+                                        id == kKeywordBaseSellerCountryCode);
+        case kKeywordBaseSellerFirstName:
             return TextField(out, u->person.firstName, 31);
-        case 5125:
+        case kKeywordBaseSellerPhone:
             return TextField(out, u->phone, 21);
-        case 5126:
+        case kKeywordBaseSellerCity:
             return TextField(out, u->address.city, 31);
         default:
             return 0;
@@ -497,7 +504,7 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
 
     // The installation's tables change only for an existing site, and (the site, or a seller
     // other than the current user) with the current user's Administrator right.
-    const bool site = IsSiteField(id) || id == 5121;
+    const bool site = IsSiteField(id) || id == kKeywordBaseSellerSiteName;
     const bool seller = IsSellerField(id);
     if (site || seller) {
         if (!t || (site && !at.site) || (seller && !at.seller)) return 1;
@@ -510,75 +517,80 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
     TMEM::Items before;
     if (save) t->TakeItems(&before);
     switch (id) {
-    case 4157:
-    case 4158:
-    case 4159: {
+    case kKeywordSceneWidth:
+    case kKeywordSceneDepth:
+    case kKeywordSceneHeight: {
         // A length text in the scene's measure unit, as the room size is read.
         const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
         int32_t v = 0;
         if (!unit || !unit->ValueFromText(value, &v, 0, 0, 0)) return 1;
         POINT3D size = room;
-        if (id == 4157) size.x = v;
-        if (id == 4158) size.y = v;
-        if (id == 4159) size.z = v;
+        if (id == kKeywordSceneWidth) size.x = v;
+        if (id == kKeywordSceneDepth) size.y = v;
+        if (id == kKeywordSceneHeight) size.z = v;
         SetRoomSize(&size);
         return 1;
     }
-    case 4190:
-    case 4191:
-        SetText(id - 4190, value);
+    case kKeywordSceneComment:
+    case kKeywordSceneXml:
+        SetText(id - kKeywordSceneComment, value);
         return 1;
-    case 5004:
-    case 5005:
-    case 5063:
-    case 5064:
-    case 5092:
-    case 5093:
-    case 5114:
-    case 5115: {
-        const bool byCode = id == 5005 || id == 5064 || id == 5093 || id == 5115;
+    case kKeywordBaseCustomerTitle:
+    case kKeywordBaseCustomerTitleCode:
+    case kKeywordBaseDeliveryTitle:
+    case kKeywordBaseDeliveryTitleCode:
+    case kKeywordBaseSiteDeliveryTitle:
+    case kKeywordBaseSiteDeliveryTitleCode:
+    case kKeywordBaseSellerTitle:
+    case kKeywordBaseSellerTitleCode: {
+        const bool byCode =
+            id == kKeywordBaseCustomerTitleCode || id == kKeywordBaseDeliveryTitleCode ||
+            id == kKeywordBaseSiteDeliveryTitleCode || id == kKeywordBaseSellerTitleCode;
         const int item = FindItemId(t, kTmemTitles, value, byCode);
         if (item < 0) return 1;
-        void* title = id <= 5005   ? FIELD_AT(this, SCENE, customer)
-                      : id <= 5064 ? FIELD_AT(this, SCENE, deliveryContact)
-                      : id <= 5093 ? FIELD_AT(&at.site->delivery, DELIVERYBLOCK, person)
-                                   : FIELD_AT(at.seller, TMEMUSER, person);
+        void* title = id <= kKeywordBaseCustomerTitleCode   ? FIELD_AT(this, SCENE, customer)
+                      : id <= kKeywordBaseDeliveryTitleCode ? FIELD_AT(this, SCENE, deliveryContact)
+                      : id <= kKeywordBaseSiteDeliveryTitleCode
+                          ? FIELD_AT(&at.site->delivery, DELIVERYBLOCK, person)
+                          : FIELD_AT(at.seller, TMEMUSER, person);
         StoreShort(title, item); // the title id is the record's first field
         break;
     }
-    case 5012:
-    case 5013:
-    case 5071:
-    case 5072:
-    case 5096:
-    case 5097:
-    case 5103:
-    case 5122:
-    case 5123: {
+    case kKeywordBaseCustomerCountry:
+    case kKeywordBaseCustomerCountryCode:
+    case kKeywordBaseDeliveryCountry:
+    case kKeywordBaseDeliveryCountryCode:
+    case kKeywordBaseSiteDeliveryCountry:
+    case kKeywordBaseSiteDeliveryCountryCode:
+    case kKeywordBaseSiteCountry:
+    case kKeywordBaseSellerCountry:
+    case kKeywordBaseSellerCountryCode: {
         int item = -1;
-        if (id == 5103) {
+        if (id == kKeywordBaseSiteCountry) {
             item = FindItemId(t, kTmemCountries, value, false);
             if (item < 0) item = FindItemId(t, kTmemCountries, value, true);
         } else {
-            const bool byCode = id == 5013 || id == 5072 || id == 5097 || id == 5123;
+            const bool byCode =
+                id == kKeywordBaseCustomerCountryCode || id == kKeywordBaseDeliveryCountryCode ||
+                id == kKeywordBaseSiteDeliveryCountryCode || id == kKeywordBaseSellerCountryCode;
             item = FindItemId(t, kTmemCountries, value, byCode);
         }
         if (item < 0) return 1;
-        POSTALADDRESS* a = id <= 5013   ? &customerAddress
-                           : id <= 5072 ? &deliveryAddress
-                           : id <= 5097 ? &at.site->delivery.address
-                           : id == 5103 ? &at.site->address
-                                        : &at.seller->address;
+        POSTALADDRESS* a = id <= kKeywordBaseCustomerCountryCode       ? &customerAddress
+                           : id <= kKeywordBaseDeliveryCountryCode     ? &deliveryAddress
+                           : id <= kKeywordBaseSiteDeliveryCountryCode ? &at.site->delivery.address
+                           : id == kKeywordBaseSiteCountry             ? &at.site->address
+                                                                       : &at.seller->address;
         StoreShort(FIELD_AT(a, POSTALADDRESS, country), item);
         break;
     }
-    case 5036: {
+    case kKeywordBaseCurrencySymbol: {
         CURRENCY c{};
         if (t && t->GetCurrencyFromSymbol(value, &c))
             SetCurrency(Text(c.code, sizeof c.code).c_str());
         return 1;
     }
-    case 5040: {
+    case kKeywordBaseBillbookLineCode: {
         BILLBOOK* line = GetBillbookLine(index);
         const int rank = FindItemRank(t, kTmemBillbookCodes, value, true);
         if (line && rank >= 0) StoreShort(FIELD_AT(line, BILLBOOK, code), rank + 1);
@@ -606,12 +618,17 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
     ST4(args, first, sizeof first, ',', 0);
     auto numbered = [&](int last, int32_t* n) { return ST2(first, n, 1) && *n >= 1 && *n <= last; };
 
-    const bool byId = (id >= 5001 && id <= 5024) || (id >= 5026 && id <= 5032) ||
-                      (id >= 5034 && id <= 5039) || id == 5048 || (id >= 5053 && id <= 5057) ||
-                      (id >= 5060 && id <= 5108) || (id >= 5110 && id <= 5126);
+    const bool byId =
+        (id >= kKeywordBaseCustomerAddress1 && id <= kKeywordBaseAbout) ||
+        (id >= kKeywordBaseCreationDate && id <= kKeywordBaseApplicableVATRate) ||
+        (id >= kKeywordBaseCurrencyRate && id <= kKeywordBaseEstimateVersion) ||
+        id == kKeywordBaseStatusRank ||
+        (id >= kKeywordBaseInstallationComment && id <= kKeywordBaseInstallationWeek) ||
+        (id >= kKeywordBaseDeliveryAddress1 && id <= kKeywordBaseSiteCity) ||
+        (id >= kKeywordBaseTopicIdentifier && id <= kKeywordBaseSellerCity);
     if (byId) {
         int index = 0;
-        if (id >= 5034 && id <= 5036) {
+        if (id >= kKeywordBaseCurrencyRate && id <= kKeywordBaseCurrencySymbol) {
             index = -1;
             const LIST* l = tmem ? tmem->UseList(kTmemCurrencies) : nullptr;
             const std::string code = Text(currency2, sizeof currency2);
@@ -626,15 +643,15 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
         GetInfo(id, index, out, size);
     } else {
         switch (id) {
-        case 5040:
-        case 5041:
-        case 5042:
-        case 5043:
-        case 5045:
-        case 5046:
+        case kKeywordBaseBillbookLineCode:
+        case kKeywordBaseBillbookDeadline:
+        case kKeywordBaseBillbookSettlement:
+        case kKeywordBaseBillbookAppelation:
+        case kKeywordBaseBillbookAmount:
+        case kKeywordBaseBillbookPercentage:
             GetInfo(id, orvex::Atol32(first) - 1, out, size);
             break;
-        case 5044: {
+        case kKeywordBaseBillbookLine: {
             // The line whose code is the found code's rank + 1, and one of its keywords.
             char code[16] = "", name[80] = "";
             ST4(args, code, sizeof code, ',', 0);
@@ -650,32 +667,32 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             if (index >= 0 && field) GetInfo(field, index, out, size);
             break;
         }
-        case 5025: {
+        case kKeywordBaseCountermark: {
             char title[256] = "";
             GetTitle(title, sizeof title);
             CopyOut(out, size, title);
             break;
         }
-        case 5047: {
+        case kKeywordBaseStatus: {
             const char* status = statusRank >= 1 && statusRank <= 3
                                      ? orvex::EngineString(850 + statusRank)
                                      : nullptr;
             CopyOut(out, size, status ? status : "");
             break;
         }
-        case 5049: {
+        case kKeywordBaseFileNameWithoutExt: {
             char path[MAX_PATH] = "", name[MAX_PATH] = "";
             GetFileName(path, sizeof path);
             ST8(path, name, sizeof name);
             CopyOut(out, size, name);
             break;
         }
-        case 5050:
-        case 5051:
-        case 5052: {
+        case kKeywordBaseExtraInfoChoice:
+        case kKeywordBaseExtraInfoChoiceCode:
+        case kKeywordBaseExtraInfoTitle: {
             int32_t n = 0;
             if (!numbered(8, &n)) return kKeywordNoMemory;
-            if (id == 5052) {
+            if (id == kKeywordBaseExtraInfoTitle) {
                 const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfOptionsLists) : nullptr;
                 auto* title = l ? static_cast<const char*>(l->UseItem(n - 1)) : nullptr;
                 if (title) CopyOut(out, size, Text(title, size_t(l->itemSize)));
@@ -688,15 +705,15 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             auto* item = c > 0 && l ? static_cast<const CODEDITEM*>(l->UseItem(c - 1)) : nullptr;
             if (item)
                 CopyOut(out, size,
-                        id == 5050 ? Text(item->name, sizeof item->name)
-                                   : Text(item->code, sizeof item->code));
+                        id == kKeywordBaseExtraInfoChoice ? Text(item->name, sizeof item->name)
+                                                          : Text(item->code, sizeof item->code));
             break;
         }
-        case 5058:
-        case 5059: {
+        case kKeywordBaseFreeText:
+        case kKeywordBaseFreeTextTitle: {
             int32_t n = 0;
             if (!numbered(4, &n)) return kKeywordNoMemory;
-            if (id == 5058) {
+            if (id == kKeywordBaseFreeText) {
                 CopyOut(out, size, Text(freeTexts[n - 1], sizeof freeTexts[0]));
                 break;
             }
@@ -705,7 +722,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             if (title) CopyOut(out, size, Text(title, size_t(l->itemSize)));
             break;
         }
-        case 5109:
+        case kKeywordBaseTopicDescription:
             if (CODEDITEM* c = ItemById(tmem, kTmemSubjects, topic))
                 CopyOut(out, size, Text(c->name, sizeof c->name));
             break;
@@ -715,20 +732,20 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
     }
 
     switch (id) {
-    case 5004:
-    case 5005:
-    case 5043:
-    case 5044:
-    case 5047:
-    case 5050:
-    case 5052:
-    case 5063:
-    case 5064:
-    case 5092:
-    case 5093:
-    case 5109:
-    case 5114:
-    case 5115:
+    case kKeywordBaseCustomerTitle:
+    case kKeywordBaseCustomerTitleCode:
+    case kKeywordBaseBillbookAppelation:
+    case kKeywordBaseBillbookLine:
+    case kKeywordBaseStatus:
+    case kKeywordBaseExtraInfoChoice:
+    case kKeywordBaseExtraInfoTitle:
+    case kKeywordBaseDeliveryTitle:
+    case kKeywordBaseDeliveryTitleCode:
+    case kKeywordBaseSiteDeliveryTitle:
+    case kKeywordBaseSiteDeliveryTitleCode:
+    case kKeywordBaseTopicDescription:
+    case kKeywordBaseSellerTitle:
+    case kKeywordBaseSellerTitleCode:
         if (out[0]) {
             std::string raw(out);
             DICO_TranslateString(raw.c_str(), out, size);

@@ -38,7 +38,8 @@ void CopyOut(char* out, int size, const char* text, int n) {
 // The class a keyword id belongs to, 0 for none: the table's class ranges, and the two
 // internal table keywords after the Heading range, which have no range of their own there.
 int ClassOfId(int id) {
-    if (id >= 4252 && id <= 4253) return kKeywordInternal;
+    if (id >= kKeywordInternalTableCurrentLineNumber && id <= kKeywordInternalTableNumberOfLines)
+        return kKeywordInternal;
     for (int cls : {kKeywordBase, kKeywordSystem, kKeywordSupplier, kKeywordScene, kKeywordHeading,
                     kKeywordObject}) {
         int first = 0, count = 0;
@@ -320,15 +321,15 @@ int SCENE::GetInfo(int id, int index, char* out, int size) {
         return 1;
     }
     switch (id) {
-    case 4166:
-    case 4167:
-    case 4168:
-    case 4170:
-    case 4171:
-    case 4172:
-    case 4173:
-    case 4180:
-    case 4181: {
+    case kKeywordSceneTotalDiscountAmountVATIncl:
+    case kKeywordSceneTotalDiscountAmountVATExcl:
+    case kKeywordSceneGlobalDiscountAmountVATIncl:
+    case kKeywordSceneTotalSellingPriceVATIncl:
+    case kKeywordSceneNetTotalSellingPriceVATIncl:
+    case kKeywordSceneTotalSellingPriceVATExcl:
+    case kKeywordSceneNetTotalSellingPriceVATExcl:
+    case kKeywordSceneTotalRefSellingPriceVATIncl:
+    case kKeywordSceneTotalRefSellingPriceVATExcl: {
         char text[kPriceKeywordTextSize] = "";
         GetScenePriceKeywordText(text, unsigned(id), index, nullptr);
         CopyOut(out, size, text, int(strnlen(text, sizeof text)));
@@ -344,7 +345,7 @@ int SCENE::SetInfo(const char* expression, const char* value) {
     if (!expression) return 1;
     const int id = KEYWORD_GetField(expression, 0);
     int index = 0;
-    if (id >= 5040 && id <= 5046) {
+    if (id >= kKeywordBaseBillbookLineCode && id <= kKeywordBaseBillbookPercentage) {
         char args[256] = "", first[64] = "";
         ST22(expression, args, sizeof args, '(', ')');
         ST4(args, first, sizeof first, ',', 0);
@@ -361,11 +362,11 @@ void SCENE::GetDbMark(char* name, char* detail, int size) {
     if (name) name[0] = 0;
     if (detail) detail[0] = 0;
     if (!name || !detail) return;
-    GetInfo(5011, 0, name, size);
+    GetInfo(kKeywordBaseCustomerName, 0, name, size);
     if (name[0]) {
-        GetInfo(5017, 0, detail, size);
+        GetInfo(kKeywordBaseCustomerFirstName, 0, detail, size);
         return;
     }
-    GetInfo(5019, 0, name, size);
-    if (name[0]) GetInfo(5024, 0, detail, size);
+    GetInfo(kKeywordBaseCustomerCompany, 0, name, size);
+    if (name[0]) GetInfo(kKeywordBaseAbout, 0, detail, size);
 }

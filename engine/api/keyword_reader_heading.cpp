@@ -2,6 +2,7 @@
 // discounts, totals over a range of headings and the margins and coefficients computed from
 // them.
 #include "engine/api/keyword_reader_args.h"
+#include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
@@ -32,12 +33,21 @@ std::string CharList(const LIST& l) {
 }
 
 bool IsHeadingTotal(int id) {
-    return id == 4215 || id == 4216 || (id >= 4219 && id <= 4226) || id == 4238 || id == 4239 ||
-           (id >= 4242 && id <= 4251);
+    return id == kKeywordHeadingDiscountVATIncl || id == kKeywordHeadingDiscountVATExcl ||
+           (id >= kKeywordHeadingTotalPurchasePriceVATExcl &&
+            id <= kKeywordHeadingNetTotalSellingPriceVATExcl) ||
+           id == kKeywordHeadingNetTotalSellingPriceVATInclCurrency ||
+           id == kKeywordHeadingNetTotalSellingPriceVATExclCurrency ||
+           (id >= kKeywordHeadingTotalCostPriceVATExcl &&
+            id <= kKeywordHeadingTotalSellingPriceVATExclEcoPartExcl);
 }
 
 bool IsComputed(int id) {
-    return id == 4217 || id == 4218 || id == 4227 || id == 4228 || (id >= 4230 && id <= 4236);
+    return id == kKeywordHeadingTotalDiscountAmountVATIncl ||
+           id == kKeywordHeadingTotalDiscountAmountVATExcl ||
+           id == kKeywordHeadingCorrectedNetTotalSellingPriceVATIncl ||
+           id == kKeywordHeadingCorrectedNetTotalSellingPriceVATExcl ||
+           (id >= kKeywordHeadingCorrectedVATAmount && id <= kKeywordHeadingGrossMarginRate);
 }
 
 // The headings first..last of a range argument: the last is heading number `n` of argument 2
@@ -63,25 +73,53 @@ double Computed(SCENE* s, int id, int first, int last) {
         if (rate == 0) rate = 1;
         const double GX = gx * rate, GI = gi * rate, NX = nx * rate, NI = ni * rate;
         switch (id) {
-        case 4217: s1 += GI - NI; break;
-        case 4218: s1 += GX - NX; break;
-        case 4227: s1 += NI; break;
-        case 4228: s1 += NX; break;
-        case 4230: s1 += NI - NX; break;
-        case 4231: s1 += NX - c; break;
-        case 4232: s1 += NX - nc; break;
-        case 4233: s1 += NX; s2 += nc; break;
-        case 4234: s1 += NI; s2 += c; break;
-        case 4235: s1 += NX; s2 += c; break;
-        default: s1 += NX; s2 += nc; break; // 4236
+        case kKeywordHeadingTotalDiscountAmountVATIncl:
+            s1 += GI - NI;
+            break;
+        case kKeywordHeadingTotalDiscountAmountVATExcl:
+            s1 += GX - NX;
+            break;
+        case kKeywordHeadingCorrectedNetTotalSellingPriceVATIncl:
+            s1 += NI;
+            break;
+        case kKeywordHeadingCorrectedNetTotalSellingPriceVATExcl:
+            s1 += NX;
+            break;
+        case kKeywordHeadingCorrectedVATAmount:
+            s1 += NI - NX;
+            break;
+        case kKeywordHeadingMarginAmountVATExcl:
+            s1 += NX - c;
+            break;
+        case kKeywordHeadingNetMarginAmountVATExcl:
+            s1 += NX - nc;
+            break;
+        case kKeywordHeadingNetMarginPercentage:
+            s1 += NX;
+            s2 += nc;
+            break;
+        case kKeywordHeadingSellingCoefficientVATIncl:
+            s1 += NI;
+            s2 += c;
+            break;
+        case kKeywordHeadingSellingCoefficientVATExcl:
+            s1 += NX;
+            s2 += c;
+            break;
+        default:
+            s1 += NX;
+            s2 += nc;
+            break; // kKeywordHeadingGrossMarginRate
         }
     }
-    if (id < 4233) return s1;
+    if (id < kKeywordHeadingNetMarginPercentage) return s1;
     if (!(s2 > kTinySum)) return s1;
     switch (id) {
-    case 4233: return (s1 - s2) / s2 * 100;
-    case 4234:
-    case 4235: return s1 / s2;
+    case kKeywordHeadingNetMarginPercentage:
+        return (s1 - s2) / s2 * 100;
+    case kKeywordHeadingSellingCoefficientVATIncl:
+    case kKeywordHeadingSellingCoefficientVATExcl:
+        return s1 / s2;
     default:
         // A rate over no selling amount is no rate: 0 rather than a division by nothing.
         return s1 > kTinySum ? (s1 - s2) / s1 * 100 : 0;
@@ -91,7 +129,9 @@ double Computed(SCENE* s, int id, int first, int last) {
 } // namespace
 
 int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int defaultHeading) {
-    if (id < 4201 || id > 4251) return kNotAnswered;
+    if (id < kKeywordHeadingNumberOfObjects ||
+        id > kKeywordHeadingTotalSellingPriceVATExclEcoPartExcl)
+        return kNotAnswered;
     const ARGS a(args);
     int heading = defaultHeading;
     if (a.IsNumber(1) && a.Number(1, -1) >= 0) heading = a.Number(1, 0) - 1;
@@ -110,24 +150,26 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     }
     if (IsComputed(id)) {
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
-        const int decimals = a.Number(3, id >= 4233 ? 2 : SceneDecimals(this));
+        const int decimals =
+            a.Number(3, id >= kKeywordHeadingNetMarginPercentage ? 2 : SceneDecimals(this));
         return Answer(answer,
                       Number(Computed(this, id, heading, LastHeading(a, heading, count)), decimals));
     }
 
     const GENERIC* generic = UseHeadingGeneric(heading);
     switch (id) {
-    case 4201: {
+    case kKeywordHeadingNumberOfObjects: {
         const int n = GetHeadingNbObjectForDisplay(heading);
         if (n == 0) return kAnswered;
         return Answer(answer, std::to_string(n));
     }
-    case 4202:
-    case 4237:
+    case kKeywordHeadingCatalogueFileName:
+    case kKeywordHeadingCatalogueCode:
         if (!generic) return kAnswered;
-        return Answer(answer, id == 4202 ? Field(generic->catalogName, sizeof generic->catalogName)
-                                         : Field(generic->catalogCode, sizeof generic->catalogCode));
-    case 4203: {
+        return Answer(answer, id == kKeywordHeadingCatalogueFileName
+                                  ? Field(generic->catalogName, sizeof generic->catalogName)
+                                  : Field(generic->catalogCode, sizeof generic->catalogCode));
+    case kKeywordHeadingCatalogueDescription: {
         int handle = 0;
         const CATALOG* c = GetHeadingCatalog(heading, &handle);
         if (!c) return kAnswered;
@@ -139,15 +181,15 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         return Answer(answer, TextLines(text, a.Number(2, 1), a.Number(3, 999), a.Has(4),
                                         a.Text(4, 31)));
     }
-    case 4204:
+    case kKeywordHeadingCatalogueBrandName:
         return kAnswered;
-    case 4205:
-    case 4206:
-    case 4208:
-    case 4209:
-    case 4210: {
+    case kKeywordHeadingModelName:
+    case kKeywordHeadingModelCode:
+    case kKeywordHeadingHeadingFinish:
+    case kKeywordHeadingHeadingFinishChoiceName:
+    case kKeywordHeadingHeadingFinishChoiceCode: {
         int line = -1; // the model itself, not a finish line
-        if (id >= 4208) {
+        if (id >= kKeywordHeadingHeadingFinish) {
             if (!a.Has(2)) return kBadArgument;
             if (!a.IsNumber(2)) return kOutOfRange;
             line = a.Number(2, 1) - 1;
@@ -157,7 +199,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         if (!text[0]) return kAnswered;
         return Answer(answer, text);
     }
-    case 4207: {
+    case kKeywordHeadingModelDescription: {
         LSCHAR lines;
         lines.Create(kLsCharStep, 1);
         GetHeadingModelDescriptionLines(heading, a.Number(2, 1), a.Number(3, 999), &lines);
@@ -166,20 +208,22 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         if (!generic || generic->model < 0) return kAnswered;
         return Answer(answer, text);
     }
-    case 4211: {
+    case kKeywordHeadingName: {
         char name[kHeadingNameSize] = "";
         GetHeadingDisplayName(heading, name, nullptr);
         return Answer(answer, name);
     }
-    case 4212:
+    case kKeywordHeadingDiscountPercentage:
         if (!a.Has(2)) return kBadArgument;
         return Answer(answer, Number(GetHeadingDiscountPercent(heading), a.Number(2, 2)));
-    case 4213:
-    case 4214:
+    case kKeywordHeadingDiscountAmountVATIncl:
+    case kKeywordHeadingDiscountAmountVATExcl:
         if (!a.Has(2)) return kBadArgument;
-        return Answer(answer, Number(GetHeadingDiscountAmount(heading, id == 4213 ? 1 : 0),
-                                     a.Number(2, 2)));
-    case 4229: {
+        return Answer(answer,
+                      Number(GetHeadingDiscountAmount(
+                                 heading, id == kKeywordHeadingDiscountAmountVATIncl ? 1 : 0),
+                             a.Number(2, 2)));
+    case kKeywordHeadingVATAmount: {
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
         double sum = 0;
         for (int h = heading, last = LastHeading(a, heading, count); h <= last; ++h) {
@@ -190,13 +234,13 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         }
         return Answer(answer, Number(sum, a.Number(3, 2)));
     }
-    case 4240: {
+    case kKeywordHeadingVATPercentage: {
         if (!a.Has(2)) return kBadArgument;
         char rate[kPriceKeywordTextSize] = "";
         GetHeadingVATRateText(rate, a.Number(2, 2), heading);
         return Answer(answer, rate);
     }
-    case 4241: {
+    case kKeywordHeadingModelProductSheet: {
         int handle = 0;
         const CATALOG* c = GetHeadingCatalog(heading, &handle);
         if (!c || !generic || generic->model < 0) return kAnswered;

@@ -2,6 +2,7 @@
 // object of an estimate line, and calls into outside libraries with that object.
 #include "engine/api/keyword_dllcall.h"
 #include "engine/api/keyword_reader_args.h"
+#include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_prices.h"
@@ -17,21 +18,36 @@ namespace {
 // Object fields by keyword.
 int FieldOf(int id) {
     switch (id) {
-    case 4301: return 34;
-    case 4302: return 0;
-    case 4303: return 9;
-    case 4305: return 6;
-    case 4307: return 5;
-    case 4329: return 12;
-    case 4331: return 13;
-    case 4333: return 14;
-    case 4335: return 29;
-    case 4336: return 42;
-    case 4337: return 36;
-    case 4338: return 37;
-    case 4339: return 64;
-    case 4341: return 4;
-    case 4342: return 31;
+    case kKeywordObjectNumber:
+        return 34;
+    case kKeywordObjectCatalogueFileName:
+        return 0;
+    case kKeywordObjectUserReference:
+        return 9;
+    case kKeywordObjectCode:
+        return 6;
+    case kKeywordObjectName:
+        return 5;
+    case kKeywordObjectWidth:
+        return 12;
+    case kKeywordObjectDepth:
+        return 13;
+    case kKeywordObjectHeight:
+        return 14;
+    case kKeywordObjectUnit:
+        return 29;
+    case kKeywordObjectLayer:
+        return 42;
+    case kKeywordObjectLength:
+        return 36;
+    case kKeywordObjectSurface:
+        return 37;
+    case kKeywordObjectModelName:
+        return 64;
+    case kKeywordObjectBlockCode:
+        return 4;
+    case kKeywordObjectId:
+        return 31;
     default: return -1;
     }
 }
@@ -59,7 +75,7 @@ constexpr uint8_t kEcoPartKind = OBJTYPE_OPEN;
 
 int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char* args,
                                  LSCHAR* out) {
-    if (id < 4301 || id > 4349) return kNotAnswered;
+    if (id < kKeywordObjectNumber || id > kKeywordObjectCostTotaltPriceVATExcl) return kNotAnswered;
     OBJECT* o = UseObject(rank);
     // A line without its object (a scene without objects, where an expanded text asks for the
     // first) stays as written.
@@ -74,18 +90,18 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         return Put(out, text);
     }
     switch (id) {
-    case 4304: {
+    case kKeywordObjectCatalogueReference: {
         if (o->compFlags & kReferenceHidden) return kAnswered;
         char reference[1024] = "";
         o->GetField(8, reference, sizeof reference);
         return Put(out, a.Text(1, 79) + reference + a.Text(2, 79));
     }
-    case 4306:
+    case kKeywordObjectHanding:
         if (!a.Has(1) || !a.Has(2)) return kBadArgument;
         if (o->eltFlags & kHandingLeft) return Put(out, a.Text(1, 59));
         if (o->eltFlags & kHandingRight) return Put(out, a.Text(2, 59));
         return kAnswered;
-    case 4308: {
+    case kKeywordObjectDescription: {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         GetObjectBuiltDescription(rank, &text, 4);
@@ -93,7 +109,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         text.Destroy();
         return Put(out, TextLines(built, a.Number(1, 1), a.Number(2, 999), a.Has(3), a.Text(3, 31)));
     }
-    case 4309: {
+    case kKeywordObjectSpecialDescription: {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         const std::string name = a.Text(1, 79);
@@ -102,29 +118,29 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         text.Destroy();
         return Put(out, special);
     }
-    case 4310:
-    case 4311:
-    case 4312: {
-        const char* comment = UseObjectComment(rank, id - 4309);
+    case kKeywordObjectFitterComment:
+    case kKeywordObjectCustomerComment:
+    case kKeywordObjectSupplierComment: {
+        const char* comment = UseObjectComment(rank, id - kKeywordObjectSpecialDescription);
         if (!comment || !*comment) return kAnswered;
         return Put(out, ReplaceLineBreaks(comment, a.Text(1, 31)));
     }
-    case 4313:
+    case kKeywordObjectQuantity:
         return Put(out, Number(q, a.Number(1, 2)));
-    case 4314: {
+    case kKeywordObjectDiscount: {
         double percent = 0;
         if (!o->GetDiscountPercent(&percent)) return Put(out, "");
         return Put(out, Number(percent, a.Number(1, 2)));
     }
-    case 4315:
+    case kKeywordObjectPointValue:
         return Put(out, Number(o->pointValue, a.Number(1, 5)));
-    case 4328:
+    case kKeywordObjectObjectVATRate:
         return Put(out, Number(GetObjectHeadingVATCoeff(o), a.Number(1, 3)));
-    case 4330:
-    case 4332:
-    case 4334:
+    case kKeywordObjectWidthIfDifferent:
+    case kKeywordObjectDepthIfDifferent:
+    case kKeywordObjectHeightIfDifferent:
         return kNotAnswered;
-    case 4340: {
+    case kKeywordObjectOutOfHeadingFinishChoice: {
         LIST text;
         text.Create(kLsCharStep, 1);
         GetObjectFinishesDescription(rank, &text);
@@ -132,24 +148,27 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         text.Destroy();
         return Put(out, ReplaceLineBreaks(finishes, a.Text(1, 31)));
     }
-    case 4343: {
+    case kKeywordObjectDllCall: {
         std::string value;
         bool hasValue = false;
         const int code = KEYWORD_CallDll(this, args, o->id, &value, &hasValue);
         if (code != kAnswered || !hasValue) return code;
         return Put(out, value);
     }
-    case 4344: {
+    case kKeywordObjectProductSheet: {
         char sheet[1024] = "";
         if (!o->GetBlockText(14, sheet, sizeof sheet) || !sheet[0]) return Put(out, "");
         return Put(out, a.Text(1, 255) + sheet + a.Text(2, 255));
     }
-    case 4347:
+    case kKeywordObjectIsEcoPart:
         return Put(out, o->kind == kEcoPartKind && o->amount > 0 ? "1" : "0");
     default:
         break;
     }
-    if ((id >= 4316 && id <= 4327) || id == 4345 || id == 4346 || id == 4348 || id == 4349) {
+    if ((id >= kKeywordObjectPurchaseUnitPriceVATExclPoints &&
+         id <= kKeywordObjectSellingTotalPriceVATExcl) ||
+        id == kKeywordObjectEcoPartVATIncl || id == kKeywordObjectEcoPartVATExcl ||
+        id == kKeywordObjectCostUnitPriceVATExcl || id == kKeywordObjectCostTotaltPriceVATExcl) {
         char value[kPriceKeywordTextSize] = "";
         GetObjectPriceFromKeyWord(value, id, a.Number(1, SceneDecimals(this)), rank, q,
                                   int(sizeof value));

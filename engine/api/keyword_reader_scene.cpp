@@ -2,6 +2,7 @@
 // VAT and its breakdown by rate, the scene's id and calls into outside libraries.
 #include "engine/api/keyword_dllcall.h"
 #include "engine/api/keyword_reader_args.h"
+#include "engine/api/keyword_table.h"
 #include "engine/base/date.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
@@ -104,105 +105,114 @@ double VatOfRate(SCENE* s, const std::vector<double>& rates, size_t k, int decim
 int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
     const ARGS a(args);
     switch (id) {
-    case 4152:
-    case 4153: {
+    case kKeywordSceneCreationDate:
+    case kKeywordSceneModificationDate: {
         char date[kDateTextMax] = "";
-        DATE_LongToString(id == 4152 ? creationTime : saveTime, date);
+        DATE_LongToString(id == kKeywordSceneCreationDate ? creationTime : saveTime, date);
         return Answer(answer, date);
     }
-    case 4154: {
+    case kKeywordSceneFileName: {
         char path[MAX_PATH] = "";
         GetFileName(path, sizeof path);
         char name[80] = "";
         ST8B(path, name, sizeof name);
         return Answer(answer, name);
     }
-    case 4155: {
+    case kKeywordSceneDescription: {
         const char* comment = UseText(0);
         return Answer(answer, TextLines(comment ? comment : "", a.Number(1, 1), a.Number(2, 999),
                                         a.Has(3), a.Text(3, 31)));
     }
-    case 4156:
-    case 4160:
-    case 4161:
-    case 4162: {
+    case kKeywordSceneUnit:
+    case kKeywordSceneLinearUnit:
+    case kKeywordSceneSurfaceUnit:
+    case kKeywordSceneVolumeUnit: {
         const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
-        const int label = id == 4156 ? 0 : id - 4159;
+        const int label = id == kKeywordSceneUnit ? 0 : id - kKeywordSceneHeight;
         return Answer(answer, unit ? Field(unit->names[label], 6) : std::string());
     }
-    case 4157:
-    case 4158:
-    case 4159: {
+    case kKeywordSceneWidth:
+    case kKeywordSceneDepth:
+    case kKeywordSceneHeight: {
         const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
-        const int32_t v = id == 4157 ? room.x : id == 4158 ? room.y : room.z;
+        const int32_t v = id == kKeywordSceneWidth   ? room.x
+                          : id == kKeywordSceneDepth ? room.y
+                                                     : room.z;
         char length[64] = "";
         if (unit) unit->ValueToText(v, length);
         return Answer(answer, length);
     }
-    case 4163:
+    case kKeywordSceneDiscountPercentage:
         return Answer(answer, Number(GetHeadingDiscountPercent(-1), a.Number(1, 2)));
-    case 4164:
-    case 4165:
-        return Answer(answer,
-                      Number(GetHeadingDiscountAmount(-1, id == 4164 ? 1 : 0), a.Number(1, 2)));
-    case 4174: {
+    case kKeywordSceneDiscountAmountVATIncl:
+    case kKeywordSceneDiscountAmountVATExcl:
+        return Answer(answer, Number(GetHeadingDiscountAmount(
+                                         -1, id == kKeywordSceneDiscountAmountVATIncl ? 1 : 0),
+                                     a.Number(1, 2)));
+    case kKeywordSceneVATAmount: {
         const NET net = NetTotals(this, -1);
         return Answer(answer, Number(net.incl - net.excl, a.Number(1, SceneDecimals(this))));
     }
-    case 4175: {
+    case kKeywordSceneVATPercentage: {
         char rate[kPriceKeywordTextSize] = "";
         GetHeadingVATRateText(rate, a.Number(1, 1), -1);
         return Answer(answer, rate);
     }
-    case 4176:
+    case kKeywordSceneCurrencySymbol:
         return Answer(answer, Field(currency, sizeof currency));
-    case 4177:
-    case 4178:
-    case 4179:
-    case 4187:
-    case 4188: {
+    case kKeywordSceneAcceptanceReason:
+    case kKeywordSceneRefusalReason:
+    case kKeywordSceneAcceptanceDate:
+    case kKeywordSceneDDEIdent:
+    case kKeywordSceneVATType: {
         char value[1024] = "";
         GetInfo(id, 0, value, sizeof value);
         return Answer(answer, value);
     }
-    case 4184: {
+    case kKeywordSceneId: {
         char ident[64];
         std::snprintf(ident, sizeof ident, "%08X_%s", uint32_t(creationTime),
                       Field(userCode, sizeof userCode).c_str());
         return Answer(answer, ident);
     }
-    case 4185:
-    case 4186: {
+    case kKeywordSceneVAT2Amount:
+    case kKeywordSceneVAT2Percentage: {
         if (!a.Has(1) || !a.Has(2)) return kBadArgument;
         const int decimals = a.Number(2, 2);
         const std::vector<double> rates = VatRates(this);
         const int k = a.Number(1, 1) - 1;
         if (k < 0 || size_t(k) >= rates.size()) return Answer(answer, "");
-        const double v = id == 4186 ? (rates[size_t(k)] - 1) * 100
-                                    : VatOfRate(this, rates, size_t(k), decimals);
+        const double v = id == kKeywordSceneVAT2Percentage
+                             ? (rates[size_t(k)] - 1) * 100
+                             : VatOfRate(this, rates, size_t(k), decimals);
         return Answer(answer, Number(v, decimals));
     }
-    case 4189: {
+    case kKeywordSceneDllCall: {
         std::string value;
         bool hasValue = false;
         const int code = KEYWORD_CallDll(this, args, -1, &value, &hasValue);
         if (code != kAnswered || !hasValue) return code;
         return Answer(answer, value);
     }
-    case 4190:
-    case 4191: {
-        const char* t = UseText(id - 4190);
+    case kKeywordSceneComment:
+    case kKeywordSceneXml: {
+        const char* t = UseText(id - kKeywordSceneComment);
         return Answer(answer, t ? t : "");
     }
     default:
         break;
     }
-    if ((id >= 4166 && id <= 4173) || (id >= 4180 && id <= 4183) || (id >= 4192 && id <= 4199)) {
+    if ((id >= kKeywordSceneTotalDiscountAmountVATIncl &&
+         id <= kKeywordSceneNetTotalSellingPriceVATExcl) ||
+        (id >= kKeywordSceneTotalRefSellingPriceVATIncl &&
+         id <= kKeywordSceneNetTotalSellingPriceVATExclCurrency) ||
+        (id >= kKeywordSceneTotalEcoPartVATIncl &&
+         id <= kKeywordSceneTotalSellingPriceVATExclEcoPartExcl)) {
         const std::string code = a.Text(2, 19);
         char value[kPriceKeywordTextSize] = "";
         GetScenePriceKeywordText(value, unsigned(id), a.Number(1, SceneDecimals(this)),
                                  code.empty() ? nullptr : code.c_str());
         return Answer(answer, value);
     }
-    return kNotAnswered; // 4151 and every id outside the class
+    return kNotAnswered; // kKeywordSceneInfo and every id outside the class
 }

@@ -1,5 +1,6 @@
 // The Supplier keyword class: fields of the suppliers of the scene's supplier list.
 #include "engine/api/keyword_reader_args.h"
+#include "engine/api/keyword_table.h"
 #include "engine/api/suplist.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/text_encoding.h"
@@ -17,18 +18,30 @@ std::string Field(const char* text, size_t size) {
 
 std::string SupplierField(const SUPPLIER& s, int id) {
     switch (id) {
-    case 4101: return Field(s.name, sizeof s.name);
-    case 4102: return Field(s.address1, sizeof s.address1);
-    case 4103: return Field(s.address2, sizeof s.address2);
-    case 4104: return Field(s.address3, sizeof s.address3);
-    case 4105: return Field(s.zipCode, sizeof s.zipCode);
-    case 4106: return Field(s.city, sizeof s.city);
-    case 4107: return Field(s.country, sizeof s.country);
-    case 4108: return Field(s.phone, sizeof s.phone);
-    case 4109: return Field(s.fax, sizeof s.fax);
-    case 4110: return Field(s.code, sizeof s.code);
-    case 4111: return Field(s.customerCode, sizeof s.customerCode);
-    default: return Field(s.computerFile, sizeof s.computerFile); // 4112
+    case kKeywordSupplierCompany:
+        return Field(s.name, sizeof s.name);
+    case kKeywordSupplierAddress1:
+        return Field(s.address1, sizeof s.address1);
+    case kKeywordSupplierAddress2:
+        return Field(s.address2, sizeof s.address2);
+    case kKeywordSupplierAddress3:
+        return Field(s.address3, sizeof s.address3);
+    case kKeywordSupplierZIP:
+        return Field(s.zipCode, sizeof s.zipCode);
+    case kKeywordSupplierCity:
+        return Field(s.city, sizeof s.city);
+    case kKeywordSupplierCountry:
+        return Field(s.country, sizeof s.country);
+    case kKeywordSupplierPhone:
+        return Field(s.phone, sizeof s.phone);
+    case kKeywordSupplierFax:
+        return Field(s.fax, sizeof s.fax);
+    case kKeywordSupplierCode:
+        return Field(s.code, sizeof s.code);
+    case kKeywordSupplierCustomerCode:
+        return Field(s.customerCode, sizeof s.customerCode);
+    default:
+        return Field(s.computerFile, sizeof s.computerFile); // kKeywordSupplierFichierInformatique
     }
 }
 
@@ -42,7 +55,8 @@ int SCENE::GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
     if (wanted.empty()) return kBadArgument;
     const SUPLIST* list = UseSuplist();
     if (!list) return kAnswered; // no list: known, without value
-    if (id < 4101 || id > 4112) return kNotAnswered;
+    if (id < kKeywordSupplierCompany || id > kKeywordSupplierFichierInformatique)
+        return kNotAnswered;
     for (int i = 0; i < list->GetSupplierNb(); ++i) {
         const SUPPLIER* s = list->UseSupplier(i);
         if (!s || !platform::Cp1252EqualNoCase(Field(s->identifier, sizeof s->identifier), wanted))

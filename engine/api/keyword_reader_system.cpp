@@ -1,5 +1,6 @@
 // The System keyword class: today's date, the reference currency's symbol.
 #include "engine/api/keyword_reader_args.h"
+#include "engine/api/keyword_table.h"
 #include "engine/api/tmem.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/clock.h"
@@ -11,7 +12,7 @@ using namespace kwreader;
 
 int SCENE::GetSystemKeywordValue(int id, const char*, VLIST* answer) {
     switch (id) {
-    case 4001: {
+    case kKeywordSystemDate: {
         // Day first whatever the user's date order: the texts this fills were written for it.
         SYSTEMTIME now{};
         GetLocalTime(&now);
@@ -20,9 +21,9 @@ int SCENE::GetSystemKeywordValue(int id, const char*, VLIST* answer) {
                       int(now.wYear));
         return Answer(answer, text);
     }
-    case 4002:
+    case kKeywordSystemVATRate:
         return kAnswered; // known, and never has a value
-    case 4003: {
+    case kKeywordSystemCurrencySymbol: {
         // The reference currency is the tables' first; without one the symbol is empty.
         const TMEM* tables = UseTmem();
         const LIST* currencies = tables ? &tables->lists[kTmemCurrencies] : nullptr;

@@ -15,6 +15,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cstring>

@@ -20,10 +20,11 @@
 #include "engine/view/photo_renderer.h"
 
 #include "platform/gdi/printer.h"
-#include "platform/gdi/window_dc.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/bitmap_resource.h"
+#include "platform/user/common_dialogs.h"
+#include "platform/user/window_dc.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,6 +12,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/codepage.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "platform/user/message.h"
 #include "platform/user/system.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <cstring>
 #include <string>

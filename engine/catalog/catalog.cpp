@@ -417,7 +417,7 @@ LIST* CATALOG::UseList(int list) const {
         // The sets of a catalogue read on demand are still in its file.
         if (IsOnDemand()) return nullptr;
         int64_t k = (int64_t(list) - kGeometryListBase) / 5;
-        const LIST* sets = UseList(33);
+        const LIST* sets = UseList(kCatListGeometrySets);
         if (k >= sets->count || sets->itemSize != kGeometrySetSize) return nullptr;
         auto* set = static_cast<char*>(sets->UseItem(int(k)));
         if (!set) return nullptr;
@@ -465,7 +465,7 @@ int CATALOG::EnsureExtensibleEntries() {
 }
 
 int CATALOG::AddGeometrySet() {
-    LIST* sets = UseList(33);
+    LIST* sets = UseList(kCatListGeometrySets);
     char set[kGeometrySetSize];
     std::memset(set, 0, sizeof set);
     reinterpret_cast<LIST*>(set)->Create(1, 32);
@@ -543,7 +543,7 @@ int CATALOG::Destroy() {
     auto held = [](const LIST* l) {
         return l->count > 0 && l->count <= l->capacity && l->UseItems();
     };
-    LIST* sets = UseList(33);
+    LIST* sets = UseList(kCatListGeometrySets);
     if (sets->itemSize == kGeometrySetSize && held(sets))
         for (int k = 0; k < sets->count; ++k)
             if (auto* set = static_cast<char*>(sets->UseItem(k)))

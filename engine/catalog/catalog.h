@@ -44,6 +44,84 @@ constexpr int kGeometrySetSize = 100; // five LIST headers
 constexpr int kNewGeometrySets = 5;
 constexpr int kPriceListOffset = 42; // price LIST inside items of lists 24, 32, 21
 
+// The catalogue's numbered lists by content. A VLIST is a pair of lists, its clusters then its
+// items, and UseVList names it by its items' list; "clusters" lists hold one cluster header
+// per item of the list named after "of", "texts" lists the translated texts of its items.
+enum CatalogList : int {
+    kCatListXmlText = 0,  // the catalogue's XML text, one byte an item
+    kCatListCarried1 = 1, // carried as read
+    kCatListCarried2 = 2,
+    kCatListCarried3 = 3,
+    kCatListTextures = 4,
+    kCatListCategories = 5,
+    kCatListBlockNameClusters = 6,
+    kCatListBlockNames = 7,    // a name per block, in the blocks' order
+    kCatListBlockClusters = 8, // the blocks of each category
+    kCatListBlocks = 9,
+    kCatListBlockTextClusters = 10,
+    kCatListBlockTexts = 11,
+    kCatListBlockDecorClusters = 12,
+    kCatListBlockDecors = 13,
+    kCatListElementClusters = 14, // the elements of each block
+    kCatListElements = 15,
+    kCatListComponentClusters = 16, // the components of each block
+    kCatListComponents = 17,
+    kCatListBlockFinishTypes = 18,
+    kCatListBlockFinishTypeChoiceClusters = 19,
+    kCatListBlockFinishTypeChoices = 20, // ranks of block choices, per block finish type
+    kCatListBlockChoices = 21,
+    kCatListBlockChoiceDecorClusters = 22,
+    kCatListBlockChoiceDecors = 23,
+    kCatListModels = 24,
+    kCatListModelFinishTypeRankClusters = 25,
+    kCatListModelFinishTypeRanks = 26, // ranks of model finish types, per model
+    kCatListModelTextClusters = 27,
+    kCatListModelTexts = 28,
+    kCatListModelFinishTypes = 29,
+    kCatListModelFinishTypeChoiceClusters = 30,
+    kCatListModelFinishTypeChoices = 31, // ranks of model choices, per model finish type
+    kCatListModelChoices = 32,
+    kCatListGeometrySets = 33, // five LIST headers each, lists kGeometryListBase + 5k + j
+    kCatListDrawings3D = 34,
+    kCatListPrimitive3DClusters = 35, // the primitives of each 3D drawing
+    kCatListPrimitives3D = 36,
+    kCatListPrimitiveData3DClusters = 37,
+    kCatListPrimitiveData3D = 38,
+    kCatListRenderMaterials = 39, // one per texture
+    kCatListTextureTextClusters = 40,
+    kCatListTextureTexts = 41,
+    kCatListTextureSecondTextClusters = 42,
+    kCatListTextureSecondTexts = 43,
+    kCatListFamilies = 44,
+    kCatListFamilyFinishTypeClusters = 45,
+    kCatListFamilyFinishTypes = 46,  // ranks of block finish types, per family
+    kCatListConstraintClusters = 47, // the constraints of each block
+    kCatListConstraints = 48,
+    kCatListWizards = 49,
+    kCatListWizardTextClusters = 50,
+    kCatListWizardTexts = 51,
+    kCatListWizardControlClusters = 52, // the controls of each wizard
+    kCatListWizardControls = 53,
+    kCatListWizardControlTextClusters = 54,
+    kCatListWizardControlTexts = 55,
+    kCatListWizardRuleClusters = 56, // the rules of each wizard
+    kCatListWizardRules = 57,
+    kCatListWizardRuleTextClusters = 58,
+    kCatListWizardRuleTexts = 59,
+    kCatListWizardDataTypes = 60,
+    kCatListWizardDataClusters = 61, // the data of each wizard data type
+    kCatListWizardData = 62,
+    kCatListWizardDataTextClusters = 63,
+    kCatListWizardDataTexts = 64,
+    kCatListDirectory = 65, // the VLIST headers of the extensible lists, 66 and up
+    kCatListConstantClusters = 66,
+    kCatListConstants = 67,
+    kCatListEmbeddedFileClusters = 68,
+    kCatListEmbeddedFiles = 69, // the description of each file embedded in the catalogue
+    kCatListEmbeddedByteClusters = 70,
+    kCatListEmbeddedBytes = 71, // the bytes of each embedded file
+};
+
 // Option flags (offset 14).
 constexpr uint16_t CATOPT_MODEL_VARIANTS = 0x0004;  // model price entries are 32 bytes
 constexpr uint16_t CATOPT_CHOICE_VARIANTS = 0x0008; // block-choice price entries are 32 bytes

@@ -47,7 +47,7 @@ VPOINT3D P3(int xn, int xd, int yn, int yd, int zn, int zd) {
 }
 
 int TextureOfCode(const CATALOG* c, int code) {
-    const LIST* t = c->UseList(4);
+    const LIST* t = c->UseList(kCatListTextures);
     for (int i = 0; t && t->itemSize >= kTextureCodeOffset + 2 && i < t->count; ++i)
         if (ItemGet<int16_t>(static_cast<const uint8_t*>(t->UseItem(i)), kTextureCodeOffset) ==
             code)
@@ -140,8 +140,8 @@ int PanelTexture(CATALOG* c, const ALKIMPORT* data, const uint8_t* source, int* 
         if (!found.empty()) folder = found.substr(0, found.find_last_of("\\/") + 1);
     }
     // An equal texture is taken again (its embedded picture aside).
-    const LIST* t = c->UseList(4);
-    const LIST* r = c->UseList(39);
+    const LIST* t = c->UseList(kCatListTextures);
+    const LIST* r = c->UseList(kCatListRenderMaterials);
     for (int i = 0; t && r && t->itemSize == kMaterialSize && r->itemSize == kRenderSize &&
                     i < t->count && i < r->count;
          ++i) {
@@ -157,7 +157,7 @@ int PanelTexture(CATALOG* c, const ALKIMPORT* data, const uint8_t* source, int* 
         }
     }
     if (!D2030(c, &m, &x, nullptr, nullptr)) return 0;
-    *rank = c->UseList(4)->count - 1;
+    *rank = c->UseList(kCatListTextures)->count - 1;
     if (!folder.empty()) c->SetTextureFileIncorporationState(*rank, 1, folder.c_str());
     return 1;
 }
@@ -177,7 +177,7 @@ template <class F> int Base3D(CATALOG* c, const char* name, F&& build) {
     int16_t found = -1;
     if (c->Find3DDrawingByName(name, &found)) return found;
     if (!c->Add3DDrawing(name)) return -1;
-    const int d = c->UseList(34)->count - 1;
+    const int d = c->UseList(kCatListDrawings3D)->count - 1;
     return build(d) ? d : -1;
 }
 
@@ -211,7 +211,7 @@ int MakeBases3D(CATALOG* c, Bases* b) {
                                   P3(0, 1, 0, 1, 1, 2)};
         VPOINT3D along = P3(1, 1, 0, 1, 0, 1);
         if (!AddFace(c, d, true, ring, 9) || !c->ExtrudeFace(d, 0, &along)) return false;
-        auto* rec = static_cast<uint8_t*>(c->UseList(34)->UseItem(d));
+        auto* rec = static_cast<uint8_t*>(c->UseList(kCatListDrawings3D)->UseItem(d));
         ItemPut<int16_t>(rec, 37, int16_t(ItemGet<int16_t>(rec, 37) | 0x0001));
         for (int i : {0, 9}) {
             PRIMITIVE* p = c->Use3DPrimitiveDataAt(d, i, nullptr, nullptr);
@@ -459,8 +459,8 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
             if (!At<int32_t>(data->in3D, i, 0) || face == kPanelOnly2D) continue;
             if (first < 0) {
                 if (!c->Add3DDrawing(own.c_str())) return 0;
-                first = c->UseList(34)->count - 1;
-                auto* rec = static_cast<uint8_t*>(c->UseList(34)->UseItem(first));
+                first = c->UseList(kCatListDrawings3D)->count - 1;
+                auto* rec = static_cast<uint8_t*>(c->UseList(kCatListDrawings3D)->UseItem(first));
                 ItemPut<int16_t>(rec, 25, Round16(data->width));
                 ItemPut<int16_t>(rec, 27, Round16(data->depth));
                 ItemPut<int16_t>(rec, 29, Round16(data->height));
@@ -530,9 +530,10 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
         }
         if (first >= 0) {
             if (!c->Add3DDrawing(item.c_str())) return 0;
-            const int result = c->UseList(34)->count - 1;
-            auto* rec = static_cast<uint8_t*>(c->UseList(34)->UseItem(result));
-            const auto* from = static_cast<const uint8_t*>(c->UseList(34)->UseItem(first));
+            const int result = c->UseList(kCatListDrawings3D)->count - 1;
+            auto* rec = static_cast<uint8_t*>(c->UseList(kCatListDrawings3D)->UseItem(result));
+            const auto* from =
+                static_cast<const uint8_t*>(c->UseList(kCatListDrawings3D)->UseItem(first));
             for (int at : {25, 27, 29, 33, 35, 42})
                 ItemPut<int16_t>(rec, at, ItemGet<int16_t>(from, at));
             const VPOINT3D at = P3(1, 1, 0, 1, 0, 1);

@@ -51,7 +51,7 @@ VPOINT3D From2D(const VPOINT2D& p) {
 int CATALOG::FillConstVal(int32_t* table, const int16_t (*pairs)[2]) const {
     if (!table) return 0;
     // The constants are held in memory also by a catalogue read on demand.
-    const LIST* constants = UseList(67);
+    const LIST* constants = UseList(kCatListConstants);
     const HFILE file = 0;
     for (int i = 0; i < 16; ++i) {
         table[i] = kConstUnset;

@@ -170,7 +170,7 @@ int DIM_OrderRedir(POINT3D* point, int flags) {
 
 // The per-block work before a save is that of the block module; nothing to do yet.
 int CATALOG::PreSaveBlock(int block) {
-    return block >= 0 && block < UseList(9)->count ? 1 : 0;
+    return block >= 0 && block < UseList(kCatListBlocks)->count ? 1 : 0;
 }
 
 // Component records of another size are cut or padded to the current one; smaller (older)
@@ -178,7 +178,7 @@ int CATALOG::PreSaveBlock(int block) {
 int CATALOG::ConvertComponents(int oldSize) {
     if (oldSize <= 0) return 0;
     if (oldSize < GetSchemaItemSize(17)) return UpgradeComponents();
-    return UseList(17)->SetItemSize(GetSchemaItemSize(17));
+    return UseList(kCatListComponents)->SetItemSize(GetSchemaItemSize(17));
 }
 
 namespace {
@@ -206,7 +206,7 @@ std::string ScriptKey(const char* text, size_t n) {
 // The block (absolute rank) whose script (second text of its texts cluster) is the given
 // text; -1 when none.
 int CATALOG::FindScriptBlock(const char* script) const {
-    const VLIST* v = UseVList(11);
+    const VLIST* v = UseVList(kCatListBlockTexts);
     if (!v || !script) return -1;
     const std::string want = ScriptKey(script, std::strlen(script));
     for (int b = 0; b < v->clusters.count; ++b) {
@@ -223,7 +223,7 @@ int CATALOG::FindScriptBlock(const char* script) const {
 
 // Regeneration needs nothing prepared before a block's script changes.
 int CATALOG::PrepareBlockRegeneration(int block) {
-    return block >= 0 && block < UseList(9)->count ? 1 : 0;
+    return block >= 0 && block < UseList(kCatListBlocks)->count ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -231,7 +231,7 @@ int CATALOG::PrepareBlockRegeneration(int block) {
 
 int CATALOG_BlockRank(const CATALOG* c, int category, int rank) {
     if (!c || category < 0 || rank < 0 || (category & 0x8000)) return -1;
-    const VLIST* v = c->UseVList(9);
+    const VLIST* v = c->UseVList(kCatListBlocks);
     const HFILE file = c->IsOnDemand() ? c->fileHandle : 0;
     if (!v || category >= v->clusters.count || rank >= v->GetClusterNb(category, file)) return -1;
     return v->ClusterAndItemToItem(category, rank, file);
@@ -245,14 +245,14 @@ int CATALOG_ClusterStart(const VLIST* v, int cluster, HFILE file) {
 }
 
 int CATALOG_BlockElementCount(const CATALOG* c, int block, HFILE file) {
-    const VLIST* v = c ? c->UseVList(15) : nullptr;
+    const VLIST* v = c ? c->UseVList(kCatListElements) : nullptr;
     if (!v || block < 0 || block >= v->clusters.count) return 0;
     return std::max(0, v->GetClusterNb(block, file));
 }
 
 int CATALOG_TypeHasArticlePrices(const CATALOG* c, int type) {
-    const VLIST* groups = c ? c->UseVList(20) : nullptr;
-    const LIST* choices = c ? c->UseList(21) : nullptr;
+    const VLIST* groups = c ? c->UseVList(kCatListBlockFinishTypeChoices) : nullptr;
+    const LIST* choices = c ? c->UseList(kCatListBlockChoices) : nullptr;
     if (!groups || !choices || type < 0 || type >= groups->clusters.count) return 0;
     const HFILE file = c->IsOnDemand() ? c->fileHandle : 0;
     const int n = groups->GetClusterNb(type, file);
@@ -285,18 +285,18 @@ int WithPriceList(CATALOG* c, int list, int rank, const std::function<int(LIST&)
 int CATALOG_ForEachPriceList(CATALOG* c, int kind, int type, const std::function<int(LIST&)>& f) {
     if (!c) return 0;
     if (kind == 0) {
-        const LIST* models = c->UseList(24);
+        const LIST* models = c->UseList(kCatListModels);
         for (int m = 0; models && m < models->count; ++m)
             if (!WithPriceList(c, 24, m, f)) return 0;
-        const LIST* choices = c->UseList(32);
+        const LIST* choices = c->UseList(kCatListModelChoices);
         for (int m = 0; choices && m < choices->count; ++m) {
             const auto* rec = static_cast<const uint8_t*>(choices->UseItem(m));
             if ((rec[41] & 0x04) && !WithPriceList(c, 32, m, f)) return 0;
         }
         return 1;
     }
-    const VLIST* groups = c->UseVList(20);
-    const LIST* choices = c->UseList(21);
+    const VLIST* groups = c->UseVList(kCatListBlockFinishTypeChoices);
+    const LIST* choices = c->UseList(kCatListBlockChoices);
     if (!groups || !choices || type < 0 || type >= groups->clusters.count) return 1;
     const int n = groups->GetClusterNb(type, 0);
     for (int i = 0; i < n; ++i) {
@@ -311,7 +311,7 @@ int CATALOG_ForEachPriceList(CATALOG* c, int kind, int type, const std::function
 namespace {
 
 BLOCK* UseBlockRecord(const CATALOG* c, int n) {
-    const LIST* l = c->UseList(9);
+    const LIST* l = c->UseList(kCatListBlocks);
     if (!l || l->itemSize != int(sizeof(BLOCK)) || n < 0 || n >= l->count) return nullptr;
     return static_cast<BLOCK*>(l->UseItem(n));
 }
@@ -344,7 +344,7 @@ bool HasModelPrices(const BLOCK& b) {
 // Block services
 
 int CATALOG::GetBlock(BLOCK* block, int32_t n, HFILE file) const {
-    const LIST* l = UseList(9);
+    const LIST* l = UseList(kCatListBlocks);
     if (!block || !l || l->itemSize != int(sizeof(BLOCK)) || n < 0 || n >= l->count) return 0;
     if (!l->GetItem(block, n, file)) return 0;
     block->AdaptToVersion(version);
@@ -361,7 +361,7 @@ int CATALOG::GetBlockFinishTypes(int n, LIST* types) const {
 
 int CATALOG::ApplyFamily(BLOCK* block) const {
     if (!block) return 1;
-    const LIST* families = UseList(44);
+    const LIST* families = UseList(kCatListFamilies);
     const uint8_t* family = block->family >= 0 && families && block->family < families->count
                                 ? static_cast<const uint8_t*>(families->UseItem(block->family))
                                 : nullptr;
@@ -384,10 +384,10 @@ int CATALOG::ApplyFamily(BLOCK* block) const {
             uint16_t((f & (1 << bit)) ? block->flags0 & ~(1 << bit) : block->flags0 | (1 << bit));
     block->flags3 = uint16_t((f & 0x40) ? block->flags3 & ~0x0004 : block->flags3 | 0x0004);
     int taken = 0;
-    const VLIST* familyTypes = UseVList(46);
-    const LIST* types = UseList(18);
-    const VLIST* groups = UseVList(20);
-    const LIST* choices = UseList(21);
+    const VLIST* familyTypes = UseVList(kCatListFamilyFinishTypes);
+    const LIST* types = UseList(kCatListBlockFinishTypes);
+    const VLIST* groups = UseVList(kCatListBlockFinishTypeChoices);
+    const LIST* choices = UseList(kCatListBlockChoices);
     const int n = familyTypes && block->family < familyTypes->clusters.count
                       ? familyTypes->GetClusterNb(block->family, 0)
                       : 0;
@@ -432,8 +432,8 @@ namespace {
 
 // The 3D drawing a primitive of list 36 calls, or -1.
 int Called3D(const CATALOG* c, int rank) {
-    const LIST* prims = c->UseList(36);
-    const VLIST* points = c->UseVList(38);
+    const LIST* prims = c->UseList(kCatListPrimitives3D);
+    const VLIST* points = c->UseVList(kCatListPrimitiveData3D);
     if (!prims || !points || prims->itemSize != int(sizeof(PRIMITIVE)) ||
         points->items.itemSize != int(sizeof(VPOINT3D)))
         return -1;
@@ -453,14 +453,15 @@ bool Flagged(const PRIMITIVE* p) {
 // Whether a 3D drawing, or one it calls, holds a decor primitive; each drawing is looked at
 // once, so a drawing that calls itself through others ends the walk.
 bool Has3DDecor(const CATALOG* c, int drawing, std::set<int>& seen) {
-    const VLIST* v = c->UseVList(36);
+    const VLIST* v = c->UseVList(kCatListPrimitives3D);
     if (!v || drawing < 0 || drawing >= v->clusters.count || !seen.insert(drawing).second)
         return false;
     INDEX d{-1, 0};
     v->UseCluster(&d, drawing);
     for (int i = 0; i < d.count; ++i) {
         const int rank = d.first + i;
-        if (Flagged(static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank)))) return true;
+        if (Flagged(static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank))))
+            return true;
         const int called = Called3D(c, rank);
         if (called >= 0 && Has3DDecor(c, called, seen)) return true;
     }
@@ -496,7 +497,7 @@ int CATALOG::ComputeOptionPriceBase(BLOCK* block, int category, int rank) const 
     block->optionPriceBase = 0;
     const int type = FirstType(*block);
     if (type < 0 || !CATALOG_TypeHasArticlePrices(this, type)) return 0;
-    const VLIST* v = UseVList(9);
+    const VLIST* v = UseVList(kCatListBlocks);
     if (!v || category < 0 || category >= v->clusters.count || rank < 0) return -1;
     // The block's own position, or where it would go when it is not there yet.
     const int own =
@@ -512,7 +513,7 @@ int CATALOG::ComputeOptionPriceBase(BLOCK* block, int category, int rank) const 
 }
 
 int CATALOG::SetAllBlocksFlag(int set) {
-    const LIST* l = UseList(9);
+    const LIST* l = UseList(kCatListBlocks);
     for (int i = 0; l && i < l->count; ++i) {
         BLOCK b = ReadBlock(this, i);
         b.flags = uint16_t(set ? b.flags | BLOCKF_CATALOG_WIDE : b.flags & ~BLOCKF_CATALOG_WIDE);
@@ -522,7 +523,7 @@ int CATALOG::SetAllBlocksFlag(int set) {
 }
 
 int CATALOG::BlockHasHandedElements(int n) const {
-    const VLIST* v = UseVList(15);
+    const VLIST* v = UseVList(kCatListElements);
     if (!v || n < 0 || n >= v->clusters.count) return 0;
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     const int count = v->GetClusterNb(n, file);
@@ -547,7 +548,7 @@ int CATALOG::BlockHasModelPrice(int block, int model, HFILE file) const {
 }
 
 int CATALOG::GetFirstElementOfBlock(int n, ELEMENT* element) const {
-    const VLIST* v = UseVList(15);
+    const VLIST* v = UseVList(kCatListElements);
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     if (!element || !v || n < 0 || n >= v->clusters.count || v->GetClusterNb(n, file) <= 0)
         return 0;
@@ -556,7 +557,7 @@ int CATALOG::GetFirstElementOfBlock(int n, ELEMENT* element) const {
 
 int CATALOG::AddScriptBlock(const char* categoryCode, const char* blockCode, const char* script) {
     if (!categoryCode || IsOnDemand()) return -1;
-    const LIST* categories = UseList(5);
+    const LIST* categories = UseList(kCatListCategories);
     int category = -1;
     for (int i = 0; i < categories->count && category < 0; ++i) {
         CATEGORY c;
@@ -576,7 +577,7 @@ int CATALOG::AddScriptBlock(const char* categoryCode, const char* blockCode, con
     b.SetCode(blockCode);
     uint8_t name[32] = {};
     if (!AddItemInCluster(9, &b, name, nullptr, nullptr, category)) return -1;
-    const int rank = UseVList(9)->GetClusterNb(category, 0) - 1;
+    const int rank = UseVList(kCatListBlocks)->GetClusterNb(category, 0) - 1;
     const int global = CATALOG_BlockRank(this, category, rank);
     LSCHAR text;
     text.Create(256, 1);
@@ -587,7 +588,7 @@ int CATALOG::AddScriptBlock(const char* categoryCode, const char* blockCode, con
 
 int CATALOG::FillListCtrlCategories(HWND control) const {
     if (!control) return 0;
-    const LIST* categories = UseList(5);
+    const LIST* categories = UseList(kCatListCategories);
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     LIST shown;
     shown.Create(15, int(sizeof(CATEGORY)));
@@ -613,7 +614,7 @@ int CATALOG::FillListCtrlCategories(HWND control) const {
 // Components and the constraint records that name them
 
 int CATALOG_ComponentVisibleRank(const CATALOG* c, int block, int index) {
-    const VLIST* v = c ? c->UseVList(17) : nullptr;
+    const VLIST* v = c ? c->UseVList(kCatListComponents) : nullptr;
     if (!v || v->items.itemSize < 77 || block < 0 || block >= v->clusters.count || index < 0 ||
         index >= v->GetClusterNb(block, 0))
         return -1;
@@ -632,7 +633,7 @@ namespace {
 constexpr int kConstraintEntries = 7;
 
 VLIST* Constraints(CATALOG* c, int block) {
-    VLIST* v = c->UseVList(48);
+    VLIST* v = c->UseVList(kCatListConstraints);
     if (!v || v->items.itemSize != 16 || block < 0 || block >= v->clusters.count) return nullptr;
     return v;
 }
@@ -701,7 +702,7 @@ int Confirm(int textId, const char* argument) {
 
 // Every element of a block forgets the finish choice it was made for.
 void DropChoiceLinks(CATALOG* c, int block) {
-    VLIST* v = c->UseVList(15);
+    VLIST* v = c->UseVList(kCatListElements);
     const int n = CATALOG_BlockElementCount(c, block);
     for (int i = 0; i < n; ++i) {
         auto* e = static_cast<uint8_t*>(v->UseItemInCluster(block, i));
@@ -725,7 +726,7 @@ int D2042(CATALOG* c, const void* name, const BLOCK* block, const LIST* texts, i
     fresh.modelPriceBase = old.modelPriceBase;
     fresh.optionPriceBase = old.optionPriceBase;
     const int elements = CATALOG_BlockElementCount(c, n);
-    const VLIST* decors = c->UseVList(13);
+    const VLIST* decors = c->UseVList(kCatListBlockDecors);
     const bool hasDecors = decors && n < decors->clusters.count && decors->GetClusterNb(n, 0) > 0;
     const bool drawingChanged = old.drawing3D != fresh.drawing3D;
     const bool typeChanged = FirstType(old) != FirstType(fresh);
@@ -744,7 +745,7 @@ int D2042(CATALOG* c, const void* name, const BLOCK* block, const LIST* texts, i
         }
     }
     int ok = 1;
-    if (drawingChanged && hasDecors) c->UseVList(13)->ClearCluster(n);
+    if (drawingChanged && hasDecors) c->UseVList(kCatListBlockDecors)->ClearCluster(n);
     if (HasModelPrices(old) && !HasModelPrices(fresh)) {
         ok &= c->RemoveModelPriceItems(n, old.modelPriceBase, elements);
     } else if (!HasModelPrices(old) && HasModelPrices(fresh)) {
@@ -811,8 +812,8 @@ struct FieldPair {
 
 int D2045(CATALOG* c, int fromCategory, int fromRank, int toCategory, int toRank) {
     if (!c || c->IsOnDemand() || (fromCategory & 0x8000) || (toCategory & 0x8000)) return 0;
-    VLIST* blocks = c->UseVList(9);
-    VLIST* names = c->UseVList(7);
+    VLIST* blocks = c->UseVList(kCatListBlocks);
+    VLIST* names = c->UseVList(kCatListBlockNames);
     if (!blocks || !names) return 0;
     const int src = CATALOG_BlockRank(c, fromCategory, fromRank);
     if (src < 0 || toCategory < 0 || toCategory >= blocks->clusters.count || toRank < 0 ||
@@ -931,14 +932,14 @@ int D2045(CATALOG* c, int fromCategory, int fromRank, int toCategory, int toRank
 
 int CTMCA1(CATALOG* c, int from, int to) {
     if (!c || c->IsOnDemand() || (from & 0x8000) || (to & 0x8000)) return 0;
-    LIST* categories = c->UseList(5);
+    LIST* categories = c->UseList(kCatListCategories);
     if (from < 0 || from >= categories->count || to < 0 || to > categories->count) return 0;
     CATEGORY record;
     std::memcpy(static_cast<void*>(&record), categories->UseItem(from), sizeof record);
     if (!c->InsertItemInCluster(5, &record, 0, to)) return 0;
     const int source = to <= from ? from + 1 : from;
     const int target = to;
-    const int n = c->UseVList(9)->GetClusterNb(source, 0);
+    const int n = c->UseVList(kCatListBlocks)->GetClusterNb(source, 0);
     int moved = 0;
     for (; moved < n; ++moved)
         if (!D2045(c, source, 0, target, moved)) break;

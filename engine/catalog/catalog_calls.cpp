@@ -943,7 +943,7 @@ int CATALOG::WriteBlockCalls(const LSBLOCKCALL* calls, LIST* text) const {
 int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
     if (!texts || texts->itemSize != 1) return 0;
     texts->Clear();
-    if (block < 0 || block >= UseList(9)->count) return 0;
+    if (block < 0 || block >= UseList(kCatListBlocks)->count) return 0;
     LSCHAR script;
     script.Create(kLsCharStep, 1);
     int ok = GetItemText(&script, 9, block, 24, IsOnDemand() ? fileHandle : 0);
@@ -963,7 +963,7 @@ int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
 // Setting a block's script expands it into the block; an invalid script leaves the block
 // as it was.
 int CATALOG::RegenerateBlockFromScript(int block) {
-    if (block < 0 || block >= UseList(9)->count) return 0;
+    if (block < 0 || block >= UseList(kCatListBlocks)->count) return 0;
     ExpandBlockScript(block, 1, 1);
     return 1;
 }

@@ -22,6 +22,7 @@
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/text_encoding.h"
 
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -37,13 +38,115 @@ namespace {
 
 constexpr int kMaxItem = 512;
 
-bool IsTextType(int type) {
-    return type == 23 || type == 24 || (type >= 134 && type <= 143);
-}
+// The cell types whose kind decides how they are read and written. Flags in a byte are the
+// last byte of a finish type, the byte of a 3D drawing and the families'.
+constexpr CATCELLTYPE kCellTypes[] = {
+    {2, kCatCellBlank, 0, 0, 0},
+    {7, kCatCellUnsignedMeasure, 0, 0, 0},
+    {8, kCatCellUnsignedMeasure, 0, 0, 0},
+    {14, kCatCellUnsignedMeasure, 0, 0, 0},
+    {15, kCatCellUnsignedMeasure, 0, 0, 0},
+    {16, kCatCellUnsignedMeasure, 0, 0, 0},
+    {19, kCatCellUnsignedMeasure, 0, 0, 0},
+    {23, kCatCellText, 0, 0, 0},
+    {24, kCatCellText, 0, 0, 0},
+    {25, kCatCellInt16Decimal, 0, 0, 0},
+    {34, kCatCellSignedMeasure, 0, 0, 0},
+    {35, kCatCellSignedMeasure, 0, 0, 0},
+    {37, kCatCellFlag, 0, 0x1000, 0},
+    {38, kCatCellFlag, 0, 0x2000, 0},
+    {39, kCatCellFlag, 0, 0x4000, 0},
+    {42, kCatCellFlag, 1, 0x02, 0},
+    {43, kCatCellFlag, 1, 0x04, 0},
+    {44, kCatCellFlag, 1, 0x10, 0},
+    {45, kCatCellFlag, 1, 0x08, 0},
+    {46, kCatCellFlag, 1, 0x20, 0},
+    {47, kCatCellFlag, 1, 0x40, 0},
+    {48, kCatCellFlag, 1, 0x01, 0},
+    {49, kCatCellFlag, 1, 0x04, 0},
+    {50, kCatCellBlank, 0, 0, 0},
+    {51, kCatCellBlank, 0, 0, 0},
+    {52, kCatCellBlank, 0, 0, 0},
+    {61, kCatCellFlag, 0, 0x400, 0x80},
+    {62, kCatCellFlag, 0, 0x40, 0},
+    {63, kCatCellInt16Decimal, 0, 0, 0},
+    {64, kCatCellUnsignedMeasure, 0, 0, 0},
+    {67, kCatCellInt16Decimal, 0, 0, 0},
+    {68, kCatCellInt16Decimal, 0, 0, 0},
+    {69, kCatCellInt16Decimal, 0, 0, 0},
+    {70, kCatCellUnsignedMeasure, 0, 0, 0},
+    {71, kCatCellChildCount, 0, 0, 0},
+    {72, kCatCellChildCount, 0, 0, 0},
+    {79, kCatCellInt16Decimal, 0, 0, 0},
+    {80, kCatCellInt16Decimal, 0, 0, 0},
+    {81, kCatCellInt16Decimal, 0, 0, 0},
+    {82, kCatCellFlag, 1, 0x1, 0},
+    {83, kCatCellFlag, 1, 0x2, 0},
+    {84, kCatCellFlag, 1, 0x4, 0},
+    {85, kCatCellFlag, 1, 0x8, 0},
+    {90, kCatCellFlag, 0, 0x40, 0},
+    {91, kCatCellFlag, 0, 0x80, 0},
+    {95, kCatCellFlag, 0, 0x01, 0},
+    {96, kCatCellFlag, 0, 0x200, 0},
+    {102, kCatCellInt16Decimal, 0, 0, 0},
+    {111, kCatCellChildCount, 0, 0, 0},
+    {112, kCatCellChildCount, 0, 0, 0},
+    {113, kCatCellChildCount, 0, 0, 0},
+    {114, kCatCellSignedMeasure, 0, 0, 0},
+    {115, kCatCellSignedMeasure, 0, 0, 0},
+    {116, kCatCellSignedMeasure, 0, 0, 0},
+    {117, kCatCellSignedMeasure, 0, 0, 0},
+    {118, kCatCellFlag, 0, 0x100, 0},
+    {119, kCatCellFlag, 0, 0x80, 0},
+    {120, kCatCellSignedMeasure, 0, 0, 0},
+    {121, kCatCellSignedMeasure, 0, 0, 0},
+    {125, kCatCellInt16Decimal, 0, 0, 0},
+    {126, kCatCellInt16Decimal, 0, 0, 0},
+    {127, kCatCellInt16Decimal, 0, 0, 0},
+    {128, kCatCellInt16Decimal, 0, 0, 0},
+    {129, kCatCellFlag, 0, 0x1, 0},
+    {130, kCatCellFlag, 0, 0x2, 0},
+    {131, kCatCellFlag, 0, 0x4, 0},
+    {132, kCatCellFlag, 0, 0x8, 0},
+    {133, kCatCellInt16Decimal, 0, 0, 0},
+    {134, kCatCellText, 0, 0, 0},
+    {135, kCatCellText, 0, 0, 0},
+    {136, kCatCellText, 0, 0, 0},
+    {137, kCatCellText, 0, 0, 0},
+    {138, kCatCellText, 0, 0, 0},
+    {139, kCatCellText, 0, 0, 0},
+    {140, kCatCellText, 0, 0, 0},
+    {141, kCatCellText, 0, 0, 0},
+    {142, kCatCellText, 0, 0, 0},
+    {143, kCatCellText, 0, 0, 0},
+    {144, kCatCellChildCount, 0, 0, 0},
+    {145, kCatCellChildCount, 0, 0, 0},
+    {146, kCatCellInt16Decimal, 0, 0, 0},
+};
 
-// Types whose cell is always empty and ignores writes.
+bool IsTextType(int type) {
+    return CATALOG_CellType(type)->kind == kCatCellText;
+}
 bool IsBlankType(int type) {
-    return type == 2 || (type >= 50 && type <= 52);
+    return CATALOG_CellType(type)->kind == kCatCellBlank;
+}
+uint32_t FlagBit(int list, int type) {
+    return CATALOG_CellFlagBit(list, type);
+}
+bool ByteFlag(int type) {
+    return CATALOG_CellType(type)->byteFlag != 0;
+}
+bool IsInt16DecimalType(int type) {
+    return CATALOG_CellType(type)->kind == kCatCellInt16Decimal;
+}
+bool IsUnsignedMeasure(int type) {
+    return CATALOG_CellType(type)->kind == kCatCellUnsignedMeasure;
+}
+bool IsSignedMeasure(int type) {
+    return CATALOG_CellType(type)->kind == kCatCellSignedMeasure;
+}
+bool IsChildCount(int type) {
+    return CATALOG_CellType(type)->kind == kCatCellChildCount;
 }
 
 std::string Trim(const char* text) {
@@ -202,7 +305,7 @@ void SetEcoPrice(uint8_t* b, int32_t value) {
 // The block choices a block finish type offers, in their order (ranks in list 21).
 std::vector<int> ChoicesOfType(const CATALOG* c, int type) {
     std::vector<int> out;
-    const VLIST* v = c->UseVList(20);
+    const VLIST* v = c->UseVList(kCatListBlockFinishTypeChoices);
     const HFILE file = c->IsOnDemand() ? c->fileHandle : 0;
     if (!v || type < 0 || type >= v->clusters.count) return out;
     const int n = v->GetClusterNb(type, file);
@@ -213,111 +316,12 @@ std::vector<int> ChoicesOfType(const CATALOG* c, int type) {
     return out;
 }
 
-// The bit of a flag cell in its field, 0 for types that are not plain flags.
-uint32_t FlagBit(int list, int type) {
-    switch (type) {
-    case 37:
-        return 0x1000;
-    case 38:
-        return 0x2000;
-    case 39:
-        return 0x4000;
-    case 119:
-        return 0x80;
-    case 61:
-        return list == 21 ? 0x80 : 0x400;
-    case 62:
-        return 0x40;
-    case 118:
-        return 0x100;
-    case 82:
-    case 129:
-        return 0x1;
-    case 83:
-    case 130:
-        return 0x2;
-    case 84:
-    case 131:
-        return 0x4;
-    case 85:
-    case 132:
-        return 0x8;
-    case 90:
-        return 0x40;
-    case 91:
-        return 0x80;
-    case 95:
-        return 0x01;
-    case 96:
-        return 0x200;
-    case 42:
-        return 0x02;
-    case 43:
-        return 0x04;
-    case 44:
-        return 0x10;
-    case 45:
-        return 0x08;
-    case 46:
-        return 0x20;
-    case 47:
-        return 0x40;
-    case 48:
-        return 0x01;
-    case 49:
-        return 0x04;
-    default:
-        return 0;
-    }
-}
-
-// Flags in a byte (the last byte of a finish type, the byte of a 3D drawing, families').
-bool ByteFlag(int type) {
-    return type == 49 || (type >= 82 && type <= 85) || (type >= 42 && type <= 48);
-}
-
-bool IsInt16DecimalType(int type) {
-    switch (type) {
-    case 25:
-    case 63:
-    case 67:
-    case 68:
-    case 69:
-    case 79:
-    case 80:
-    case 81:
-    case 102:
-    case 125:
-    case 126:
-    case 127:
-    case 128:
-    case 133:
-    case 146:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsUnsignedMeasure(int type) {
-    return type == 7 || type == 8 || (type >= 14 && type <= 16) || type == 19 || type == 64 ||
-           type == 70;
-}
-
-bool IsSignedMeasure(int type) {
-    return type == 34 || type == 35 || (type >= 114 && type <= 117) || type == 120 || type == 121;
-}
-
-bool IsChildCount(int type) {
-    return type == 71 || type == 72 || (type >= 111 && type <= 113) || type == 144 || type == 145;
-}
-
 // A texture field as the unflat form shows it: built-in textures follow the catalogue's own,
 // and the ranks count only the user textures.
 int TextureToCell(const CATALOG* c, int16_t stored) {
     int v = stored;
     if (c->IsUnflatForm()) {
-        const int count = c->UseList(4)->count;
+        const int count = c->UseList(kCatListTextures)->count;
         if (v >= kBuiltinTextureBase) {
             for (int i = 0; i < kBuiltinTextureCount; ++i)
                 if (CATALOG_BuiltinTextureCode(i) == v - kBuiltinTextureBase) v = count + i;
@@ -330,7 +334,7 @@ int TextureToCell(const CATALOG* c, int16_t stored) {
 int16_t TextureFromCell(const CATALOG* c, long cell) {
     long v = cell - 1;
     if (c->IsUnflatForm() && v != -1) {
-        const int count = c->UseList(4)->count;
+        const int count = c->UseList(kCatListTextures)->count;
         v -= c->GetUserItemsNb(4, -1) - count;
         if (v >= count && v - count < kBuiltinTextureCount)
             v = kBuiltinTextureBase + CATALOG_BuiltinTextureCode(int(v - count));
@@ -404,7 +408,7 @@ int ReadElementRedirect(const CATALOG* c, int rank, int type, std::string* out) 
         uint8_t b[128];
         if (!c->GetItemInList(9, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0)) return 0;
         const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
-        if (family < 0 || family >= c->UseList(44)->count) return 1;
+        if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 1;
         return ReadCell(c, 44, 0, -1, family, out);
     }
     default:
@@ -704,7 +708,7 @@ int WriteElementRedirect(CATALOG* c, int rank, int type, const char* text) {
         const auto* b = static_cast<const uint8_t*>(c->UseItem(9, block));
         if (!b) return 0;
         const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
-        if (family < 0 || family >= c->UseList(44)->count) return 0;
+        if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 0;
         return c->SetCellText(44, 0, -1, family, text);
     }
     default:
@@ -787,7 +791,7 @@ int UpdateConstant(CATALOG* c, int rank, int16_t value) {
     char upper[16], lower[16];
     std::snprintf(upper, sizeof upper, "C%d", number);
     std::snprintf(lower, sizeof lower, "c%d", number);
-    const LIST* blocks = c->UseList(9);
+    const LIST* blocks = c->UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
         const char* script = c->UseItemText(9, b, 24);
         if (!script || (!std::strstr(script, upper) && !std::strstr(script, lower))) continue;
@@ -1025,7 +1029,8 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         } else {
             f |= BLOCKF_PRICED;
             const int family = ItemGet<int16_t>(copy, kBlockFamilyOffset);
-            if (family >= 0 && family < c->UseList(44)->count && c->IsItemStandard(44, family))
+            if (family >= 0 && family < c->UseList(kCatListFamilies)->count &&
+                c->IsItemStandard(44, family))
                 f |= BLOCKF_MODEL_PRICES;
             copy[at] = uint8_t(v == 2 && copy[2] == 6 ? 1 : v);
         }
@@ -1338,7 +1343,7 @@ int CATALOG::SetGroupCellText(int list, int type, int group, int item, const cha
 
 int CATALOG::ApplyConstantValue(int constant, int oldValue, int newValue, int standardOnly) {
     int ok = CATALOG_ApplyConstantToGeometry(this, constant, oldValue, newValue);
-    LIST* blocks = UseList(9);
+    LIST* blocks = UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
         auto* block = static_cast<uint8_t*>(blocks->UseItem(b));
         if (!(block[1] & 0x01)) continue; // parametric blocks only
@@ -1347,7 +1352,7 @@ int CATALOG::ApplyConstantValue(int constant, int oldValue, int newValue, int st
         if (std::abs(ItemGet<int16_t>(block, 84)) == constant &&
             (standard || ItemGet<int16_t>(block, 32) == oldValue))
             ItemPut<int16_t>(block, 32, int16_t(newValue));
-        VLIST* elements = UseVList(15);
+        VLIST* elements = UseVList(kCatListElements);
         const int n = elements->GetClusterNb(b, 0);
         for (int e = 0; e < n; ++e) {
             auto* element = static_cast<uint8_t*>(elements->UseItemInCluster(b, e));
@@ -1499,4 +1504,23 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
     }
     std::snprintf(buffer, size_t(size), "%s", all.c_str());
     return 1;
+}
+
+const CATCELLTYPE* CATALOG_CellType(int type) {
+    static const CATCELLTYPE kOther{0, kCatCellOther, 0, 0, 0};
+    // Indexed by type code once; codes beyond the table's are all of the other kind.
+    static const auto byType = [] {
+        std::array<const CATCELLTYPE*, 256> t{};
+        for (const CATCELLTYPE& row : kCellTypes)
+            t[size_t(row.type)] = &row;
+        return t;
+    }();
+    if (type < 0 || type >= int(byType.size()) || !byType[size_t(type)]) return &kOther;
+    return byType[size_t(type)];
+}
+
+uint32_t CATALOG_CellFlagBit(int list, int type) {
+    const CATCELLTYPE* row = CATALOG_CellType(type);
+    if (row->kind != kCatCellFlag) return 0;
+    return list == kCatListBlockChoices && row->blockChoiceBit ? row->blockChoiceBit : row->bit;
 }

@@ -3,6 +3,34 @@
 
 #include "engine/catalog/catalog.h"
 
+#include <cstdint>
+
+// What a cell of a type code holds when its type alone decides how it is read and written;
+// the cells of the other types are read and written each in its own way.
+enum CatalogCellKind : uint8_t {
+    kCatCellOther = 0,
+    kCatCellText,            // a text of the item in the catalogue's language
+    kCatCellBlank,           // always empty; writes are ignored
+    kCatCellFlag,            // one bit of a flag field, shown as "0" or "1"
+    kCatCellChildCount,      // the number of items of the item's child list
+    kCatCellUnsignedMeasure, // a length in a 16-bit unsigned field
+    kCatCellSignedMeasure,   // a length in a 16-bit signed field
+    kCatCellInt16Decimal,    // a 16-bit whole number
+};
+
+struct CATCELLTYPE {
+    int16_t type;
+    uint8_t kind;            // CatalogCellKind
+    uint8_t byteFlag;        // a flag in the field's first byte rather than in its 16-bit word
+    uint16_t bit;            // a flag's bit in its field
+    uint16_t blockChoiceBit; // a flag's bit in the block choices' items when not `bit`, else 0
+};
+
+// The row of a cell type code; one of kind kCatCellOther for a code the table does not list.
+const CATCELLTYPE* CATALOG_CellType(int type);
+// The bit of a flag cell of the type in the items of `list`, 0 for a type that is no flag.
+uint32_t CATALOG_CellFlagBit(int list, int type);
+
 // The child list whose items a count cell (types 71, 72, 111-113, 144, 145) of list `list`
 // counts, -1 when the list has none.
 int CATALOG_ChildCountList(int list);

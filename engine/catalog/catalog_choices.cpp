@@ -514,7 +514,7 @@ int CTIOPE(CATALOG* catalogue, int finishType) {
 
 int CTGOB1(CATALOG* catalogue, int finishType, LSSHORT* blocks) {
     std::vector<int> found;
-    const LIST* l = catalogue ? catalogue->UseList(9) : nullptr;
+    const LIST* l = catalogue ? catalogue->UseList(kCatListBlocks) : nullptr;
     for (int b = 0; l && finishType >= 0 && b < l->count; ++b) {
         BLOCK r;
         std::memcpy(&r, l->UseItem(b), sizeof r);
@@ -606,8 +606,8 @@ int CATALOG::ExportBlockChoicePrices(int choice, const char* path) const {
     if (!path || !ReadChoice(this, choice, &c) || !(c.flags & BCF_PER_ARTICLE)) return 0;
     const int type = GetOnlyFinishTypeOfChoice(choice);
     const bool own = (optionFlags & CATOPT_CHOICE_VARIANTS) != 0;
-    const LIST* blocks = UseList(9);
-    const VLIST* elements = UseVList(15);
+    const LIST* blocks = UseList(kCatListBlocks);
+    const VLIST* elements = UseVList(kCatListElements);
     std::string text;
     for (int b = 0; type >= 0 && b < blocks->count; ++b) {
         BLOCK r;
@@ -782,7 +782,7 @@ int CATALOG::FindFamilyOfFinishType(int finishType, int* position) const {
 }
 
 int CATALOG::BlockOffersChoice(int choice, int block) const {
-    const LIST* l = UseList(9);
+    const LIST* l = UseList(kCatListBlocks);
     if (block < 0 || block >= l->count || choice < 0) return 0;
     BLOCK b;
     std::memcpy(&b, l->UseItem(block), sizeof b);
@@ -792,12 +792,12 @@ int CATALOG::BlockOffersChoice(int choice, int block) const {
 }
 
 int CATALOG::GetElementBlockFinishes(int element, LSSHORT* finishes) const {
-    const VLIST* e = UseVList(15);
+    const VLIST* e = UseVList(kCatListElements);
     if (!e || element < 0 || element >= e->items.count) return 0;
     const int block = e->GetClusterRank(element, 0);
-    if (block < 0 || block >= UseList(9)->count) return 0;
+    if (block < 0 || block >= UseList(kCatListBlocks)->count) return 0;
     BLOCK b;
-    std::memcpy(&b, UseList(9)->UseItem(block), sizeof b);
+    std::memcpy(&b, UseList(kCatListBlocks)->UseItem(block), sizeof b);
     if (b.finishTypes[0] < 0) return 0;
     FillShorts(finishes, Finishes(this, b.finishTypes[0]));
     return 1;
@@ -917,7 +917,7 @@ int CATALOG::IsBlockFinishTypeSetConsistent() {
         last = t;
         if (IsGeneric(this, t)) return 0;
     }
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
         BLOCK r;
         std::memcpy(&r, blocks->UseItem(b), sizeof r);

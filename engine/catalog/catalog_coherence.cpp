@@ -24,7 +24,7 @@ constexpr const char* kUserScriptName = "@User scripts";
 } // namespace
 
 int CATALOG::GetUserScriptCategory() const {
-    const LIST* categories = UseList(5);
+    const LIST* categories = UseList(kCatListCategories);
     for (int i = 0; i < categories->count; ++i) {
         CATEGORY c;
         std::memcpy(static_cast<void*>(&c), categories->UseItem(i), sizeof c);
@@ -42,20 +42,21 @@ int CATALOG::AddUserScriptBlock(int element) {
         c.Init();
         c.SetCode(kUserScriptCode);
         std::strncpy(c.name, kUserScriptName, sizeof c.name - 1);
-        const int at = std::max(0, UseList(5)->count - GetStandardEntitiesNb(5, -1));
+        const int at =
+            std::max(0, UseList(kCatListCategories)->count - GetStandardEntitiesNb(5, -1));
         if (!InsertItemInCluster(5, &c, 0, at)) return -1;
         target = at;
         if (category >= at) ++category;
     }
-    const int position = UseVList(9)->GetClusterNb(target, 0);
+    const int position = UseVList(kCatListBlocks)->GetClusterNb(target, 0);
     if (!CopyItemsInCluster(this, 9, target, position, this, category, rank, 1, 0)) return -1;
     const int copy = CATALOG_BlockRank(this, target, position);
-    auto* b = static_cast<BLOCK*>(UseList(9)->UseItem(copy));
+    auto* b = static_cast<BLOCK*>(UseList(kCatListBlocks)->UseItem(copy));
     if (!b) return -1;
     b->SetCode("");
     b->drawing2D = -1;
     b->drawing3D = -1;
-    const int start = CATALOG_ClusterStart(UseVList(15), copy);
+    const int start = CATALOG_ClusterStart(UseVList(kCatListElements), copy);
     return start < 0 ? -1 : start + index;
 }
 
@@ -68,7 +69,7 @@ int CATALOG::GetUserScriptElement(int element, const char* script, int* created)
     if (found >= 0) {
         ELEMENT given;
         if (!GetElementByRanks(&given, category, rank, index, 0)) return -1;
-        const VLIST* v = UseVList(15);
+        const VLIST* v = UseVList(kCatListElements);
         const int n = CATALOG_BlockElementCount(this, found);
         const uint16_t handing = given.flags & 0x0300;
         const bool sameHand = handing && BlockHasHandedElements(found);
@@ -106,7 +107,7 @@ int CATALOG::CheckClusterLists() const {
     auto vlistOk = [](VLIST* v) { return !v || v->CheckClusters(); };
     for (int n = 1; n <= GetLastList(); ++n)
         if (IsClusteredList(n) && !vlistOk(UseVList(n))) return 0;
-    const LIST* sets = UseList(33);
+    const LIST* sets = UseList(kCatListGeometrySets);
     for (int k = 0; sets->UseItems() && k < sets->count; ++k)
         for (int j : {2, 4})
             if (!vlistOk(UseVList(kGeometryListBase + 5 * k + j))) return 0;
@@ -134,8 +135,8 @@ template <class F> bool ForEachIndexEntry(const VLIST* v, F entry) {
 // that holds it is named so that it can be found and mended.
 void Report3DCalls(const CATALOG* c) {
     if (c->IsOnDemand()) return;
-    const LIST* drawings = c->UseList(34);
-    const VLIST* prims = c->UseVList(36);
+    const LIST* drawings = c->UseList(kCatListDrawings3D);
+    const VLIST* prims = c->UseVList(kCatListPrimitives3D);
     if (!drawings || !prims || drawings->itemSize < 25) return;
     const int n = std::min(drawings->count, prims->clusters.count);
     for (int d = 0; d < n; ++d) {
@@ -175,11 +176,11 @@ int CATALOG::CheckClusterCounts() const {
         const LIST* parent = UseList(GetParentList(n));
         if (v && parent && v->clusters.count != parent->count) ok = 0;
     }
-    const LIST* names = UseList(7);
-    if (names && names->count != UseList(9)->count) ok = 0;
-    const LIST* materials = UseList(39);
-    if (materials && materials->count != UseList(4)->count) ok = 0;
-    const VLIST* comps = UseVList(17);
+    const LIST* names = UseList(kCatListBlockNames);
+    if (names && names->count != UseList(kCatListBlocks)->count) ok = 0;
+    const LIST* materials = UseList(kCatListRenderMaterials);
+    if (materials && materials->count != UseList(kCatListTextures)->count) ok = 0;
+    const VLIST* comps = UseVList(kCatListComponents);
     for (int b = 0; ok && comps && b < comps->clusters.count; ++b)
         for (int i = 0; ok && i < comps->GetClusterNb(b, 0); ++i) {
             const auto* k = static_cast<const uint8_t*>(comps->UseItemInCluster(b, i));
@@ -193,9 +194,9 @@ int CATALOG::CheckClusterCounts() const {
 int CATALOG::CheckWorkingForm() const {
     // Model finish types in model order, and one choice entry per model choice.
     if (!IndexIsIdentity(this, 26, 29)) return 0;
-    const VLIST* choices = UseVList(31);
-    const LIST* types = UseList(29);
-    if (!choices || choices->items.count != UseList(32)->count) return 0;
+    const VLIST* choices = UseVList(kCatListModelFinishTypeChoices);
+    const LIST* types = UseList(kCatListModelFinishTypes);
+    if (!choices || choices->items.count != UseList(kCatListModelChoices)->count) return 0;
     if (choices->clusters.count != types->count) return 0;
     // The choices of the other types follow the handles, those of the handle types come first:
     // both runs must tile the list exactly.
@@ -210,7 +211,7 @@ int CATALOG::CheckWorkingForm() const {
         else
             others += n;
     }
-    if (handleTotal != handles || others != UseList(32)->count) return 0;
+    if (handleTotal != handles || others != UseList(kCatListModelChoices)->count) return 0;
     // Block finish types in family order, block choices in finish-type order.
     if (!IndexIsIdentity(this, 46, 18)) return 0;
     if (!IndexIsIdentity(this, 20, 21)) return 0;
@@ -231,7 +232,7 @@ int CATALOG::DanglingComponent(const void* component) const {
 
 int CATALOG::RemoveDanglingComponents() {
     int removed = 0;
-    const VLIST* comps = UseVList(17);
+    const VLIST* comps = UseVList(kCatListComponents);
     for (int b = 0; comps && b < comps->clusters.count; ++b)
         for (int i = comps->GetClusterNb(b, 0) - 1; i >= 0; --i)
             if (DanglingComponent(comps->UseItemInCluster(b, i)) &&

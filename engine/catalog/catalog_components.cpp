@@ -221,7 +221,7 @@ int CATALOG::SelectComponentElement(void* component, int rank, const POINT3D* wa
 }
 
 int CATALOG::UpgradeComponents() {
-    LIST* l = UseList(17);
+    LIST* l = UseList(kCatListComponents);
     if (!l) return 0;
     if (l->itemSize >= int(sizeof(COMPONENT))) return 1;
     if (!l->SetItemSize(int(sizeof(COMPONENT)))) return 0;
@@ -274,7 +274,7 @@ struct PlacementWalk {
 
     int Components(int block, int filter, const PLACEMENT& parent) {
         if (std::find(path.begin(), path.end(), block) != path.end()) return 1;
-        const VLIST* v = c->UseVList(17);
+        const VLIST* v = c->UseVList(kCatListComponents);
         if (!v || block < 0 || block >= v->clusters.count ||
             v->items.itemSize < int(sizeof(COMPONENT)))
             return 1;

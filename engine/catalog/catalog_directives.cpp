@@ -66,7 +66,7 @@ int OwnLanguage(const CATALOG* c) {
 }
 
 std::string BlockName(const CATALOG* c, int block) {
-    const char* stored = static_cast<const char*>(c->UseList(7)->UseItem(block));
+    const char* stored = static_cast<const char*>(c->UseList(kCatListBlockNames)->UseItem(block));
     return stored ? std::string(stored, strnlen(stored, kNameLength + 1)) : std::string();
 }
 
@@ -75,14 +75,15 @@ std::string BlockName(const CATALOG* c, int block) {
 bool CategoryNameBeginsWithAt(const CATALOG* c, int block) {
     const int category = c->GetClusterRankOfItem(9, block);
     const auto* rec =
-        category >= 0 ? static_cast<const char*>(c->UseList(5)->UseItem(category)) : nullptr;
+        category >= 0 ? static_cast<const char*>(c->UseList(kCatListCategories)->UseItem(category))
+                      : nullptr;
     return rec && rec[0] == '@';
 }
 
 // Sets the stored name in the catalogue's language; the dictionary line of the old name
 // follows it, so that its translations stay attached.
 int StoreBlockName(CATALOG* c, int block, const char* name) {
-    char* stored = static_cast<char*>(c->UseList(7)->UseItem(block));
+    char* stored = static_cast<char*>(c->UseList(kCatListBlockNames)->UseItem(block));
     if (!stored) return 0;
     const std::string old(stored, strnlen(stored, kNameLength + 1));
     if (old != name && !(c->dico.flags & DICO_FILEOPEN)) c->RecordTextChange(old.c_str(), name, 1);
@@ -289,7 +290,7 @@ int CATALOG::BuildScriptTexts(int block, const LSBLOCKCALL* calls, char* name, L
 
 int CATALOG::SetScriptTexts(const char* script, int block, int setName, int setDescription,
                             int language) {
-    if (!script || block < 0 || block >= UseList(9)->count || IsOnDemand()) return 0;
+    if (!script || block < 0 || block >= UseList(kCatListBlocks)->count || IsOnDemand()) return 0;
     LSBLOCKCALL calls;
     calls.Create();
     int ok = calls.Set(this, 1, script);
@@ -341,7 +342,7 @@ int CATALOG::SetScriptTexts(const char* script, int block, int setName, int setD
 int CATALOG::GetScriptTextsState(int block, int* nameIsScripted, int* descriptionIsScripted) const {
     if (nameIsScripted) *nameIsScripted = 0;
     if (descriptionIsScripted) *descriptionIsScripted = 0;
-    if (block < 0 || block >= UseList(9)->count) return 0;
+    if (block < 0 || block >= UseList(kCatListBlocks)->count) return 0;
     const std::string script = TextOf(this, 9, block, 24);
     LSBLOCKCALL calls;
     calls.Create();
@@ -441,7 +442,7 @@ int CATALOG::OpenItemUrl(int list, int cluster, int item, HWND window, int testO
 // The number of blocks removed; -1 when the catalogue is read on demand or a removal failed
 // (the blocks removed before it stay removed).
 int CATALOG::RemoveUnusedStandardBlocks() {
-    LIST* blocks = UseList(9);
+    LIST* blocks = UseList(kCatListBlocks);
     if (!blocks || IsOnDemand()) return -1;
     // Blocks that a script of the catalogue's own blocks calls stay.
     std::vector<char> called(size_t(blocks->count), 0);
@@ -531,7 +532,7 @@ int CATALOG::ListScriptMenu(LIST* out, int n, const int* blocks) const {
         wanted.push_back(std::string("/") + code);
     }
     std::vector<int> models, menuBlocks;
-    const LIST* all = UseList(9);
+    const LIST* all = UseList(kCatListBlocks);
     for (int b = 0; all && b < all->count; ++b) {
         const std::string script = TextOf(this, 9, b, 24);
         if (script.compare(0, 4, "// /") != 0) continue;

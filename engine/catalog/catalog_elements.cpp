@@ -156,7 +156,7 @@ std::string RefOf(const ELEMENT& e) {
 }
 
 bool ReadElement(const CATALOG* c, int rank, ELEMENT* e, HFILE file) {
-    const LIST* l = c->UseList(15);
+    const LIST* l = c->UseList(kCatListElements);
     return l && l->itemSize == int(sizeof(ELEMENT)) && rank >= 0 && rank < l->count &&
            l->GetItem(e, rank, file);
 }
@@ -191,7 +191,7 @@ int CATALOG::CompareReferences(const char* a, const char* b) const {
 
 int CTI1(CATALOG* c) {
     if (!c || c->IsOnDemand()) return 0;
-    LIST* l = c->UseList(15);
+    LIST* l = c->UseList(kCatListElements);
     if (!l || l->itemSize != int(sizeof(ELEMENT))) return 0;
     const int n = l->count;
     std::vector<ELEMENT> items(size_t(std::max(n, 0)));
@@ -242,7 +242,7 @@ namespace {
 
 int IndexInsertedElement(CATALOG* c, int at) {
     if (!c || c->IsOnDemand()) return 0;
-    LIST* l = c->UseList(15);
+    LIST* l = c->UseList(kCatListElements);
     if (!l || l->itemSize != int(sizeof(ELEMENT))) return 0;
     const int n = l->count; // the new element included
     auto* base = static_cast<uint8_t*>(l->UseItems());
@@ -344,7 +344,7 @@ int IndexInsertedElement(CATALOG* c, int at) {
 int CATALOG::GetElementRank(int category, int rank, int index, HFILE file) const {
     const int block = CATALOG_BlockRank(this, category, rank);
     if (block < 0 || index < 0 || index >= CATALOG_BlockElementCount(this, block, file)) return -1;
-    return UseVList(15)->ClusterAndItemToItem(block, index, file);
+    return UseVList(kCatListElements)->ClusterAndItemToItem(block, index, file);
 }
 
 int CATALOG::GetElementByRanks(ELEMENT* element, int category, int rank, int index,
@@ -354,8 +354,8 @@ int CATALOG::GetElementByRanks(ELEMENT* element, int category, int rank, int ind
 }
 
 int CATALOG::EltFromRank(int32_t n, int16_t* category, int16_t* rank, int16_t* index) const {
-    const VLIST* elements = UseVList(15);
-    const VLIST* blocks = UseVList(9);
+    const VLIST* elements = UseVList(kCatListElements);
+    const VLIST* blocks = UseVList(kCatListBlocks);
     const HFILE file = OwnFile(this);
     if (!elements || !blocks || n < 0 || n >= elements->items.count) return 0;
     int32_t block = -1, i = -1, c = -1, r = -1;
@@ -411,7 +411,7 @@ int CATALOG::GetElementsForObject(LIST* elements, int32_t category, int32_t rank
     const int block = CATALOG_BlockRank(this, category, rank);
     if (block < 0) return 0;
     if (!GetCluster(elements, 15, block, file)) return 0;
-    if (firstRank) *firstRank = CATALOG_ClusterStart(UseVList(15), block);
+    if (firstRank) *firstRank = CATALOG_ClusterStart(UseVList(kCatListElements), block);
     if (elements->count <= 0) return 1;
     ELEMENT first;
     elements->GetItem(&first, 0, 0);
@@ -469,7 +469,7 @@ int CATALOG::FindOtherHandElement(const void* object, void* copy, HFILE file) co
     int32_t element = -1, block = -1;
     if (!hooks->objectElement(object, &element, &block)) return 0;
     ELEMENT own;
-    const VLIST* v = UseVList(15);
+    const VLIST* v = UseVList(kCatListElements);
     if (!ReadElement(this, element, &own, file) || !v || block < 0 || block >= v->clusters.count)
         return 0;
     const int first = CATALOG_ClusterStart(v, block);
@@ -505,7 +505,7 @@ int CATALOG::AddElementToBlock(const char* blockCode, const char* reference, int
     e.price = price;
     if (!AddItemInCluster(15, &e, block)) return -1;
     CTI1(this);
-    const VLIST* v = UseVList(15);
+    const VLIST* v = UseVList(kCatListElements);
     return CATALOG_ClusterStart(v, block) + v->GetClusterNb(block, 0) - 1;
 }
 
@@ -589,7 +589,7 @@ int CATALOG_FirstSortedElement(const CATALOG* c, int count,
 
 int CATALOG::BSearchUserRef(const char* reference, uint16_t handing, int16_t category, int16_t rank,
                             ELEMENT* element, int32_t* position, HFILE file) const {
-    const LIST* l = UseList(15);
+    const LIST* l = UseList(kCatListElements);
     if (!reference || !l || l->itemSize != int(sizeof(ELEMENT))) return -1;
     const int n = l->count;
     auto answer = [&](const ELEMENT& e, int32_t r, int32_t p) {
@@ -664,7 +664,7 @@ int ElementBlock(const CATALOG* c, int category, int rank) {
 // Where an element inserted at index of a block (past its end: appended) lands in the
 // element list, -1 when the block is unknown.
 int InsertedRank(const CATALOG* c, int block, int index) {
-    const VLIST* v = c->UseVList(15);
+    const VLIST* v = c->UseVList(kCatListElements);
     if (!v || block < 0 || block >= v->clusters.count) return -1;
     const int size = v->GetClusterNb(block, 0);
     return CATALOG_ClusterStart(v, block) + (index < 0 || index > size ? size : index);
@@ -734,7 +734,7 @@ int CATALOG_MoveElement(CATALOG* c, int fromCategory, int fromRank, int fromInde
 namespace {
 
 bool BlockArguments(const CATALOG* c, int category, int rank) {
-    return c && !(category & 0x8000) && category < c->UseList(5)->count &&
+    return c && !(category & 0x8000) && category < c->UseList(kCatListCategories)->count &&
            CATALOG_BlockRank(c, category, rank) >= 0;
 }
 
@@ -773,7 +773,7 @@ namespace {
 
 // The reference a finish choice keeps for an element in its variant list, empty when none.
 std::string ChoiceReference(const CATALOG* c, int choice, int row) {
-    const LIST* choices = c->UseList(21);
+    const LIST* choices = c->UseList(kCatListBlockChoices);
     const auto* rec = static_cast<const uint8_t*>(choices->UseItem(choice));
     if (!rec || !(rec[40] & 0x80)) return std::string();
     LIST rows;
@@ -791,8 +791,8 @@ int CTGBFF1(CATALOG* c, int category, int rank) {
     BLOCK b;
     if (!c->GetBlock(&b, block, 0) || b.finishTypes[0] < 0) return 0;
     const int type = b.finishTypes[0];
-    const VLIST* groups = c->UseVList(20);
-    const LIST* types = c->UseList(18);
+    const VLIST* groups = c->UseVList(kCatListBlockFinishTypeChoices);
+    const LIST* types = c->UseList(kCatListBlockFinishTypes);
     if (!groups || type >= groups->clusters.count) return 0;
     std::vector<int16_t> choices(size_t(groups->GetClusterNb(type, 0)));
     for (size_t k = 0; k < choices.size(); ++k)
@@ -847,7 +847,7 @@ namespace {
 bool ChoiceValidFor(const CATALOG* c, int made, int wanted) {
     if (made == wanted) return true;
     if (made < 0 || wanted < 0) return false;
-    const LIST* choices = c->UseList(21);
+    const LIST* choices = c->UseList(kCatListBlockChoices);
     const auto* a = static_cast<const uint8_t*>(choices->UseItem(made));
     const auto* b = static_cast<const uint8_t*>(choices->UseItem(wanted));
     if (!a || !b) return false;
@@ -870,7 +870,7 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
                              int16_t* indexInCategory, int16_t* index, HFILE file) const {
     BLOCK b;
     if (!wanted || !GetBlock(&b, block, file)) return -1;
-    const VLIST* v = UseVList(15);
+    const VLIST* v = UseVList(kCatListElements);
     int source = block;
     ELEMENT linking;
     bool linked = false;
@@ -887,7 +887,8 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
     const std::string modelCode = CodeOf(this, 32, modelChoice);
     const std::string otherCode = CodeOf(this, 21, otherChoice);
     const auto* choiceRecord =
-        choice >= 0 ? static_cast<const uint8_t*>(UseList(21)->UseItem(choice)) : nullptr;
+        choice >= 0 ? static_cast<const uint8_t*>(UseList(kCatListBlockChoices)->UseItem(choice))
+                    : nullptr;
     const int32_t want[3] = {wanted->x, wanted->y, wanted->z};
     int best = -1;
     int64_t bestGap[3] = {0, 0, 0};
@@ -951,7 +952,7 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
         if (rank) *rank = r;
         if (indexInCategory) {
             const int firstOfCategory =
-                CATALOG_ClusterStart(v, CATALOG_ClusterStart(UseVList(9), cat));
+                CATALOG_ClusterStart(v, CATALOG_ClusterStart(UseVList(kCatListBlocks), cat));
             *indexInCategory = int16_t(global - firstOfCategory);
         }
     }
@@ -965,7 +966,7 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
 // rank in list 15): the least sum of the differences of the three dimensions, the first one
 // winning ties. -1 when the block has no element.
 int CATALOG::FindNearestElement(int block, int element, HFILE file) const {
-    const VLIST* v = UseVList(15);
+    const VLIST* v = UseVList(kCatListElements);
     if (!v || block < 0 || block >= v->clusters.count) return -1;
     uint8_t item[64];
     int16_t want[3] = {0, 0, 0};

@@ -70,7 +70,7 @@ BLOCK ReadBlockAt(const CATALOG* c, int global) {
 
 // The category and the rank in it of a block (global rank); false when out of range.
 bool BlockPlace(const CATALOG* c, int global, int* category, int* rank) {
-    const VLIST* v = c->UseVList(9);
+    const VLIST* v = c->UseVList(kCatListBlocks);
     if (!v || global < 0) return false;
     int start = 0;
     for (int k = 0; k < v->clusters.count; ++k) {
@@ -117,7 +117,7 @@ bool DrawingNameFree(const CATALOG* c, const char* name) {
 }
 
 bool UsedByOtherBlock(const CATALOG* c, int block, int drawing, bool threeD) {
-    const LIST* blocks = c->UseList(9);
+    const LIST* blocks = c->UseList(kCatListBlocks);
     for (int i = 0; i < blocks->count; ++i) {
         if (i == block) continue;
         const BLOCK b = ReadBlockAt(c, i);
@@ -132,7 +132,7 @@ bool IsScriptName(const void* record) {
 
 // The components of the block (global rank) whose called block has this code, in order.
 int NthComponentCalling(const CATALOG* c, int block, const std::string& code, int n) {
-    const VLIST* v = c->UseVList(17);
+    const VLIST* v = c->UseVList(kCatListComponents);
     const int count = v ? v->GetClusterNb(block, 0) : 0;
     int seen = 0;
     for (int i = 0; i < count; ++i) {
@@ -279,7 +279,7 @@ void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL
         if (!keep) {
             b->flags = uint16_t((b->flags & ~0x0100u) | (from.flags & 0x0100u));
             b->pricing = from.pricing;
-            const LIST* families = c->UseList(44);
+            const LIST* families = c->UseList(kCatListFamilies);
             if (from.family >= 0 && from.family < families->count) b->family = from.family;
             // Priced per article within a family, the family says whether models carry the
             // prices; otherwise the called block does.
@@ -350,7 +350,7 @@ void TakeSettings(const CATALOG* c, BLOCK* b, const BLOCK& from, const BLOCKCALL
 
 // A drawing record of set 0 (2D) or list 34 (3D), or null.
 const uint8_t* DrawingRecord(const CATALOG* c, int drawing, bool threeD) {
-    const LIST* list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
+    const LIST* list = threeD ? c->UseList(kCatListDrawings3D) : c->UseList(kGeometryListBase);
     return list && drawing >= 0 && drawing < list->count
                ? static_cast<const uint8_t*>(list->UseItem(drawing))
                : nullptr;
@@ -376,7 +376,7 @@ int ScriptDrawing(CATALOG* c, int own, int from, bool threeD, const char* name) 
     std::vector<uint8_t> copy(size, 0);
     if (source) std::memcpy(copy.data(), source, size);
     const int ok = threeD ? c->Add3DDrawing(name) : c->Add2DDrawing(name);
-    const LIST* list = threeD ? c->UseList(34) : c->UseList(kGeometryListBase);
+    const LIST* list = threeD ? c->UseList(kCatListDrawings3D) : c->UseList(kGeometryListBase);
     if (!ok || !list || list->count <= 0) return -1;
     const int made = list->count - 1;
     if (source) {
@@ -432,7 +432,9 @@ int DecorDrawing(CATALOG* c, const char* text) {
     if (c->Find2DDrawingByName(stored.c_str(), kDecorSet, &found)) return found;
     for (char& ch : ext)
         ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (!plain || (ext != "alk" && ext != "ealk") || c->UseList(33)->count <= kDecorSet) return -1;
+    if (!plain || (ext != "alk" && ext != "ealk") ||
+        c->UseList(kCatListGeometrySets)->count <= kDecorSet)
+        return -1;
     char path[MAX_PATH] = {};
     if (!TEXTURE_FindFile(name.c_str(), path, kTextureNameFromCatalog)) return -1;
     int d2 = -1, d3 = -1;
@@ -917,7 +919,7 @@ int CATALOG_PriceFromText(const char* text, int32_t* out) {
 }
 
 int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
-    if (block < 0 || block >= UseList(9)->count || IsOnDemand()) return 0;
+    if (block < 0 || block >= UseList(kCatListBlocks)->count || IsOnDemand()) return 0;
     const std::string script = ScriptOf(this, block);
     LSBLOCKCALL calls;
     calls.Create();
@@ -992,7 +994,7 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
 
     // Constraint records are kept aside while the components are rebuilt.
     std::vector<uint8_t> kept;
-    VLIST* constraints = UseVList(48);
+    VLIST* constraints = UseVList(kCatListConstraints);
     const bool hasConstraints =
         constraints && constraints->items.itemSize == 16 && block < constraints->clusters.count;
     if (hasConstraints) {
@@ -1003,10 +1005,10 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         }
         if (n > 0 && (kept[14] & 0x10)) kept.clear();
     }
-    const VLIST* comps = UseVList(17);
+    const VLIST* comps = UseVList(kCatListComponents);
     if (comps && block < comps->clusters.count && comps->GetClusterNb(block, 0) > 0)
         RemoveItemsInCluster(17, block, 0, comps->GetClusterNb(block, 0));
-    const VLIST* decors = UseVList(13);
+    const VLIST* decors = UseVList(kCatListBlockDecors);
     if (decors && block < decors->clusters.count && decors->GetClusterNb(block, 0) > 0)
         RemoveItemsInCluster(13, block, 0, decors->GetClusterNb(block, 0));
     if (hasConstraints) {
@@ -1070,7 +1072,8 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         if (callee3D >= 0 && callee3D == drawn3D) callee3D = -1;
         if (i == firstIndex) {
             CollectAnchorPrimitives(callee2D, call.constantOverrides, kReceiverSide, &slots, 0);
-            if (drawn3D >= 0) Set3DDrawingFromCall(UseList(34)->UseItem(drawn3D), &call, this);
+            if (drawn3D >= 0)
+                Set3DDrawingFromCall(UseList(kCatListDrawings3D)->UseItem(drawn3D), &call, this);
         } else if (!((call.callFlags & CALLF_X) && (call.callFlags & CALLF_Y)) && slots.count > 0) {
             anchors.Clear();
             CollectAnchorPrimitives(callee2D, call.constantOverrides, kAnchorSide, &anchors, 0);
@@ -1087,7 +1090,8 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
             NominalSizes(this, block, target, nominal);
             for (int j = 0; j < n; ++j) {
                 COMPONENT part;
-                std::memcpy(&part, UseVList(17)->UseItemInCluster(target, j), sizeof part);
+                std::memcpy(&part, UseVList(kCatListComponents)->UseItemInCluster(target, j),
+                            sizeof part);
                 if (!PlaceCopiedComponent(part, call, nominal, this)) continue;
                 part.callIndex = i;
                 AddItemInCluster(17, &part, block);
@@ -1126,7 +1130,7 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
     if (!(catalogFlags & 0x40)) {
         const uint16_t modelPrices = uint16_t(b.flags & BLOCKF_MODEL_PRICES);
         ApplyFamily(&b);
-        if (first && !(b.family >= 0 && b.family < UseList(44)->count)) {
+        if (first && !(b.family >= 0 && b.family < UseList(kCatListFamilies)->count)) {
             // Without a family nothing overrides what the called block gave: its pricing by
             // model as well as its finish types.
             b.flags = uint16_t(b.flags | modelPrices);
@@ -1169,7 +1173,7 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
         if (eq != std::string::npos) ref = Trim(text.substr(0, eq)), text = text.substr(eq + 1);
         int32_t price = 0;
         if (!CATALOG_PriceFromText(text.c_str(), &price)) continue;
-        VLIST* elements = UseVList(15);
+        VLIST* elements = UseVList(kCatListElements);
         const int n =
             elements && block < elements->clusters.count ? elements->GetClusterNb(block, 0) : 0;
         const int nth = !ref.empty() && ref[0] == '#' ? std::atoi(ref.c_str() + 1) : 0;
@@ -1192,7 +1196,7 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
 
 int CATALOG::RefreshScriptAngles() {
     if (IsOnDemand()) return 0;
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     BLOCKCALL fallback;
     fallback.Init();
     for (int i = 0; i < blocks->count; ++i) {
@@ -1207,7 +1211,8 @@ int CATALOG::RefreshScriptAngles() {
                 const BLOCKCALL* call = calls.Call(k);
                 if (call->kind == 0 && !IsAmpersand(call) && !call->HasCategoryLink()) first = call;
             }
-        Set3DDrawingFromCall(UseList(34)->UseItem(b.drawing3D), first ? first : &fallback, this);
+        Set3DDrawingFromCall(UseList(kCatListDrawings3D)->UseItem(b.drawing3D),
+                             first ? first : &fallback, this);
         calls.Destroy();
     }
     return 1;

@@ -28,7 +28,7 @@ bool ValidTypes(const CATALOG* c, const LSSHORT* types) {
     if (types->count && types->itemSize != 2) return false;
     for (int i = 0; i < types->count; ++i) {
         const int16_t t = ItemGet<int16_t>(static_cast<const uint8_t*>(types->UseItem(i)), 0);
-        if (t < 0 || t >= c->UseList(18)->count) return false;
+        if (t < 0 || t >= c->UseList(kCatListBlockFinishTypes)->count) return false;
     }
     return true;
 }
@@ -138,7 +138,7 @@ int CTF6(CATALOG* catalogue, int rank, int target, int merge) {
     if (catalogue->IsUnflatForm()) {
         // The family's block finish types go before those of the family at the target.
         const std::vector<int16_t> own = TypesOf(catalogue, rank);
-        int before = catalogue->UseList(18)->count;
+        int before = catalogue->UseList(kCatListBlockFinishTypes)->count;
         for (int f = target; f < count; ++f) {
             if (f == rank) continue;
             const std::vector<int16_t> other = TypesOf(catalogue, f);

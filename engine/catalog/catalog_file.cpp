@@ -220,7 +220,7 @@ int CATALOG::ComputeFileSize() const {
     int64_t total = kCatalogRecordSize;
     for (int n = 0; n <= GetLastList(); ++n)
         total += ListBytes(UseList(n));
-    const LIST* sets = UseList(33);
+    const LIST* sets = UseList(kCatListGeometrySets);
     if (sets->itemSize == kGeometrySetSize)
         for (int k = 0; sets->UseItems() && k < sets->count; ++k)
             if (auto* set = static_cast<const uint8_t*>(sets->UseItem(k)))
@@ -246,13 +246,13 @@ static void PreSave(CATALOG* c, const char* path) {
     // Wizard controls: clone numbers; their run-time bytes never reach the file.
     c->NumberClones();
     CATALOG_ClearControlRuntimeBytes(c);
-    LIST* blocks = c->UseList(9);
+    LIST* blocks = c->UseList(kCatListBlocks);
     c->optionFlags |= CATOPT_NO_PRICED_BLOCK;
     ForEach(blocks, 5, [&](uint8_t* b) {
         if (b[4] & 1) c->optionFlags &= uint16_t(~CATOPT_NO_PRICED_BLOCK);
     });
     bool priced = (c->optionFlags & CATOPT_PRICE_TYPE1) || (c->catalogFlags & CATFLAG_PURCHASE);
-    VLIST* components = c->UseVList(17);
+    VLIST* components = c->UseVList(kCatListComponents);
     ForEachIndexed(blocks, 128, [&](int i, uint8_t* b) {
         if ((b[4] & 1) && priced)
             b[4] |= 0x80;
@@ -311,7 +311,7 @@ int CATALOG::WriteFile(const char* path) {
                 l->data = uint32_t(at);
                 at += ListBytes(l);
             }
-        const LIST* setList = UseList(33);
+        const LIST* setList = UseList(kCatListGeometrySets);
         scratch(setList, sets);
         if (setList->itemSize == kGeometrySetSize)
             for (size_t k = 0; k + kGeometrySetSize <= sets.size(); k += kGeometrySetSize)
@@ -355,7 +355,7 @@ int CATALOG::WriteFile(const char* path) {
     }
     for (int n = kCatalogFixedLists; ok && n <= GetLastList(); ++n)
         ok = UseList(n)->Write(h) == 1;
-    const LIST* setList = UseList(33);
+    const LIST* setList = UseList(kCatListGeometrySets);
     if (setList->itemSize == kGeometrySetSize)
         for (int k = 0; ok && k < setList->count; ++k)
             if (auto* set = static_cast<const uint8_t*>(setList->UseItem(k)))
@@ -409,13 +409,13 @@ void CATALOGSAVESNAPSHOT::Take(CATALOG* c) {
         return;
     active = 1;
     defaultEntries = (c->catalogFlags & CATFLAG_DEFAULT_ENTRIES) ? 1 : 0;
-    modelTypes.Copy(c->UseVList(26));
-    modelFinishTypes.Copy(c->UseList(29), 0);
-    modelChoiceRanks.Copy(c->UseVList(31));
-    modelChoices.Copy(c->UseList(32), 0);
-    familyTypes.Copy(c->UseVList(46));
-    blockFinishTypes.Copy(c->UseList(18), 0);
-    blockChoiceRanks.Copy(c->UseVList(20));
+    modelTypes.Copy(c->UseVList(kCatListModelFinishTypeRanks));
+    modelFinishTypes.Copy(c->UseList(kCatListModelFinishTypes), 0);
+    modelChoiceRanks.Copy(c->UseVList(kCatListModelFinishTypeChoices));
+    modelChoices.Copy(c->UseList(kCatListModelChoices), 0);
+    familyTypes.Copy(c->UseVList(kCatListFamilyFinishTypes));
+    blockFinishTypes.Copy(c->UseList(kCatListBlockFinishTypes), 0);
+    blockChoiceRanks.Copy(c->UseVList(kCatListBlockFinishTypeChoices));
     c->SetUnflat(0);
     if (!c->IsCoherent())
         orvex::ShowMessageBox("Catalogue incohérent", "debug UNFLAT", orvex::kMbOk);
@@ -431,16 +431,17 @@ void CATALOGSAVESNAPSHOT::Release() {
             if (defaultEntries) c->catalogFlags |= CATFLAG_DEFAULT_ENTRIES;
             // The default entries the flat form took away come back as records; their groups
             // come back with the lists.
-            if (defaultEntries && modelTypes.clusters.count == c->UseList(24)->count + 1 &&
-                familyTypes.clusters.count == c->UseList(44)->count + 1)
+            if (defaultEntries &&
+                modelTypes.clusters.count == c->UseList(kCatListModels)->count + 1 &&
+                familyTypes.clusters.count == c->UseList(kCatListFamilies)->count + 1)
                 c->AddDefaultEntries();
-            c->UseVList(26)->Copy(&modelTypes);
-            c->UseList(29)->Copy(&modelFinishTypes, 0);
-            c->UseVList(31)->Copy(&modelChoiceRanks);
-            c->UseList(32)->Copy(&modelChoices, 0);
-            c->UseVList(46)->Copy(&familyTypes);
-            c->UseList(18)->Copy(&blockFinishTypes, 0);
-            c->UseVList(20)->Copy(&blockChoiceRanks);
+            c->UseVList(kCatListModelFinishTypeRanks)->Copy(&modelTypes);
+            c->UseList(kCatListModelFinishTypes)->Copy(&modelFinishTypes, 0);
+            c->UseVList(kCatListModelFinishTypeChoices)->Copy(&modelChoiceRanks);
+            c->UseList(kCatListModelChoices)->Copy(&modelChoices, 0);
+            c->UseVList(kCatListFamilyFinishTypes)->Copy(&familyTypes);
+            c->UseList(kCatListBlockFinishTypes)->Copy(&blockFinishTypes, 0);
+            c->UseVList(kCatListBlockFinishTypeChoices)->Copy(&blockChoiceRanks);
         }
         if (!c->IsCoherent())
             orvex::ShowMessageBox("Catalogue incohérent", "debug ~UNFLAT", orvex::kMbOk);
@@ -480,13 +481,13 @@ namespace {
 
 // Upgrade steps on the data of older files, in the order of their versions.
 void UpgradeBefore(CATALOG* c, int v) {
-    LIST* blocks = c->UseList(9);
-    LIST* elements = c->UseList(15);
-    LIST* categories = c->UseList(5);
-    LIST* prims3d = c->UseList(36);
-    LIST* materials = c->UseList(39);
-    LIST* modelTypes = c->UseList(29);
-    LIST* sets = c->UseList(33);
+    LIST* blocks = c->UseList(kCatListBlocks);
+    LIST* elements = c->UseList(kCatListElements);
+    LIST* categories = c->UseList(kCatListCategories);
+    LIST* prims3d = c->UseList(kCatListPrimitives3D);
+    LIST* materials = c->UseList(kCatListRenderMaterials);
+    LIST* modelTypes = c->UseList(kCatListModelFinishTypes);
+    LIST* sets = c->UseList(kCatListGeometrySets);
     auto each2d = [&](const std::function<void(uint8_t*)>& fn) {
         for (int k = 0; k < sets->count; ++k)
             ForEach(c->UseList(kGeometryListBase + 5 * k + 2), 10, fn);
@@ -509,8 +510,8 @@ void UpgradeBefore(CATALOG* c, int v) {
             if (b[2] != 4 && b[2] != 5 && b[2] != 6) std::memset(b + 103, 0, 8);
         });
     if (v <= 6) {
-        VLIST* byCategory = c->UseVList(9);
-        VLIST* components = c->UseVList(17);
+        VLIST* byCategory = c->UseVList(kCatListBlocks);
+        VLIST* components = c->UseVList(kCatListComponents);
         ForEachIndexed(categories, 35, [&](int cat, uint8_t* item) {
             if (std::strncmp(reinterpret_cast<char*>(item), "@Règles", 31) != 0) return;
             int first = 0, n = 0;
@@ -551,7 +552,7 @@ void UpgradeBefore(CATALOG* c, int v) {
     if (v <= 13) {
         for (int list : {24, 32, 21})
             ForEach(c->UseList(list), 40, [](uint8_t* m) { TrimField(m + 31, 9); });
-        ForEach(c->UseList(32), 128, [](uint8_t* m) {
+        ForEach(c->UseList(kCatListModelChoices), 128, [](uint8_t* m) {
             if (int8_t(m[41]) >= 0) {
                 if (!(m[40] & 0x04)) orvex::ItemPut<int16_t>(m, 84, -1);
                 orvex::ItemPut<int16_t>(m, 86, -1);
@@ -577,11 +578,11 @@ void UpgradeBefore(CATALOG* c, int v) {
     if (v <= 19) ForEach(blocks, 128, [](uint8_t* b) { orvex::ItemPut<int16_t>(b, 0, 0); });
     if (v <= 20) c->old82 = 0;
     if (v <= 21) ForEach(modelTypes, 32, [](uint8_t* t) { t[31] &= uint8_t(~0x10); });
-    VLIST* firstTexts = c->UseVList(41);
-    VLIST* secondTexts = c->UseVList(43);
+    VLIST* firstTexts = c->UseVList(kCatListTextureTexts);
+    VLIST* secondTexts = c->UseVList(kCatListTextureSecondTexts);
     auto textEmpty = [](VLIST* v, int rank) { return !v || v->GetClusterNb(rank, 0) <= 0; };
     if (v <= 22) {
-        LIST* textures = c->UseList(4);
+        LIST* textures = c->UseList(kCatListTextures);
         ForEachIndexed(materials, 256, [&](int i, uint8_t* m) {
             uint8_t old[256];
             std::memcpy(old, m, sizeof old);
@@ -624,7 +625,7 @@ void UpgradeBefore(CATALOG* c, int v) {
     if (v <= 26) {
         c->viewH = c->viewV = 20;
         c->aperture = 60;
-        ForEach(c->UseList(34), 64, [](uint8_t* d) {
+        ForEach(c->UseList(kCatListDrawings3D), 64, [](uint8_t* d) {
             if (orvex::ItemGet<int16_t>(d, 33) == 0 && orvex::ItemGet<int16_t>(d, 35) == 0) {
                 orvex::ItemPut<int16_t>(d, 33, 20);
                 orvex::ItemPut<int16_t>(d, 35, 20);
@@ -664,31 +665,35 @@ bool RankUsed(VLIST* v, int r) {
 }
 
 void UpgradeAfter(CATALOG* c, int v) {
-    LIST* blocks = c->UseList(9);
+    LIST* blocks = c->UseList(kCatListBlocks);
     if (v <= 33)
         ForEach(blocks, 128, [](uint8_t* b) {
             orvex::ItemPut<int16_t>(b, 124, int16_t(orvex::ItemGet<int16_t>(b, 124) & 0x1007));
         });
     if (v <= 34) c->generalFlags |= 1;
     if (v <= 36 && !c->baseTitle[0]) {
-        ForEach(c->UseList(5), 35, [](uint8_t* cat) {
+        ForEach(c->UseList(kCatListCategories), 35, [](uint8_t* cat) {
             if (cat[31] == '@') cat[31] = '_';
         });
-        ForEach(c->UseList(24), 128, [](uint8_t* m) {
+        ForEach(c->UseList(kCatListModels), 128, [](uint8_t* m) {
             orvex::ItemPut<int16_t>(m, 40, int16_t(orvex::ItemGet<int16_t>(m, 40) & ~1));
         });
-        ForEach(c->UseList(29), 32, [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
-        ForEach(c->UseList(18), 32, [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
-        LIST* modelTypes = c->UseList(29);
-        LIST* blockTypes = c->UseList(18);
+        ForEach(c->UseList(kCatListModelFinishTypes), 32,
+                [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
+        ForEach(c->UseList(kCatListBlockFinishTypes), 32,
+                [](uint8_t* t) { t[31] &= uint8_t(~0x40); });
+        LIST* modelTypes = c->UseList(kCatListModelFinishTypes);
+        LIST* blockTypes = c->UseList(kCatListBlockFinishTypes);
         if (modelTypes->count > 0 && blockTypes->count > 0 &&
-            (c->UseList(32)->count > 0 || c->UseList(21)->count > 0)) {
-            for (int r = modelTypes->count - 1; r >= 0 && !RankUsed(c->UseVList(26), r); --r)
+            (c->UseList(kCatListModelChoices)->count > 0 ||
+             c->UseList(kCatListBlockChoices)->count > 0)) {
+            for (int r = modelTypes->count - 1;
+                 r >= 0 && !RankUsed(c->UseVList(kCatListModelFinishTypeRanks), r); --r)
                 if (auto* t = static_cast<uint8_t*>(modelTypes->UseItem(r))) t[31] |= 0x80;
             // Families of such files name their block finish types in eight slots at 42.
             auto usedByFamily = [&](int r) {
                 bool used = false;
-                ForEach(c->UseList(44), 58, [&](uint8_t* f) {
+                ForEach(c->UseList(kCatListFamilies), 58, [&](uint8_t* f) {
                     for (int s = 0; s < 8; ++s)
                         used = used || orvex::ItemGet<int16_t>(f, 42 + 2 * s) == r;
                 });
@@ -739,17 +744,18 @@ void UpgradeAfter(CATALOG* c, int v) {
         });
     }
     if (v <= 40) {
-        LIST* families = c->UseList(44);
-        LIST* blockTypes = c->UseList(18);
-        bool any = c->UseList(45)->itemSize != 8 || c->UseList(46)->itemSize != 2;
+        LIST* families = c->UseList(kCatListFamilies);
+        LIST* blockTypes = c->UseList(kCatListBlockFinishTypes);
+        bool any = c->UseList(kCatListFamilyFinishTypeClusters)->itemSize != 8 ||
+                   c->UseList(kCatListFamilyFinishTypes)->itemSize != 2;
         ForEach(families, 82, [&](uint8_t* f) {
             for (int s = 0; s < 8; ++s)
                 any = any || orvex::ItemGet<int16_t>(f, 42 + 2 * s) != 0;
         });
         if (any) {
-            c->UseList(45)->Destroy();
-            c->UseList(46)->Destroy();
-            VLIST* ft = c->UseVList(46);
+            c->UseList(kCatListFamilyFinishTypeClusters)->Destroy();
+            c->UseList(kCatListFamilyFinishTypes)->Destroy();
+            VLIST* ft = c->UseVList(kCatListFamilyFinishTypes);
             ft->Create(248 / 2 + 8, 2, 1);
             ft->clusters.Create(248 / 8 + 8, 8);
             ForEach(families, 82, [&](uint8_t* f) {
@@ -768,10 +774,10 @@ void UpgradeAfter(CATALOG* c, int v) {
                 std::memset(f + 74, 0, 8);
             });
         }
-        VLIST* ft = c->UseVList(46);
-        VLIST* choices = c->UseVList(20);
-        LIST* blockChoices = c->UseList(21);
-        VLIST* modelTypes = c->UseVList(26);
+        VLIST* ft = c->UseVList(kCatListFamilyFinishTypes);
+        VLIST* choices = c->UseVList(kCatListBlockFinishTypeChoices);
+        LIST* blockChoices = c->UseList(kCatListBlockChoices);
+        VLIST* modelTypes = c->UseVList(kCatListModelFinishTypeRanks);
         ForEachIndexed(blockTypes, 32, [&](int r, uint8_t* t) {
             // Used by a model (its finish-type cluster) or by a family.
             if (RankUsed(ft, r) || RankUsed(modelTypes, r)) t[31] &= 0x7F;
@@ -786,7 +792,7 @@ void UpgradeAfter(CATALOG* c, int v) {
         });
     }
     if (v <= 41) {
-        ForEach(c->UseList(32), 124, [](uint8_t* m) {
+        ForEach(c->UseList(kCatListModelChoices), 124, [](uint8_t* m) {
             if (m[41] & 0x80) {
                 orvex::ItemPut<int16_t>(m, 108, 0);
                 orvex::ItemPut<int16_t>(m, 122, 0);
@@ -799,11 +805,11 @@ void UpgradeAfter(CATALOG* c, int v) {
 // Checks that are the same whatever the version.
 void SettleAfterRead(CATALOG* c) {
     if (c->format == 4)
-        ForEach(c->UseList(36), 6, [](uint8_t* p) {
+        ForEach(c->UseList(kCatListPrimitives3D), 6, [](uint8_t* p) {
             orvex::ItemPut<int16_t>(p, 4, int16_t(orvex::ItemGet<int16_t>(p, 4) & 0x8038));
         });
     // Geometry sets from 5 on take set 4's 2D drawings when they have fewer.
-    LIST* sets = c->UseList(33);
+    LIST* sets = c->UseList(kCatListGeometrySets);
     for (int k = 5; k < sets->count; ++k) {
         LIST* four = c->UseList(kGeometryListBase + 20);
         LIST* mine = c->UseList(kGeometryListBase + 5 * k);
@@ -813,15 +819,15 @@ void SettleAfterRead(CATALOG* c) {
         while (prims->clusters.count < four->count)
             if (!prims->AddCluster(nullptr, 0)) break;
     }
-    ForEach(c->UseList(15), 64, [](uint8_t* e) {
+    ForEach(c->UseList(kCatListElements), 64, [](uint8_t* e) {
         if (!(e[33] & 0x04) && !(e[33] & 0x08)) {
             orvex::ItemPut<int16_t>(e, 46, -1);
             orvex::ItemPut<int16_t>(e, 48, -1);
         }
     });
-    VLIST* elements = c->UseVList(15);
+    VLIST* elements = c->UseVList(kCatListElements);
     int before = 0;
-    ForEachIndexed(c->UseList(9), 128, [&](int i, uint8_t* b) {
+    ForEachIndexed(c->UseList(kCatListBlocks), 128, [&](int i, uint8_t* b) {
         orvex::ItemPut<int16_t>(b, 90, int16_t(before));
         int16_t w = int16_t(orvex::ItemGet<int16_t>(b, 3) & ~0x40);
         for (int s = 0; s < 8; ++s)
@@ -830,14 +836,14 @@ void SettleAfterRead(CATALOG* c) {
         if (b[2] == 6 && int8_t(b[111]) == -2) b[111] = 255;
         if (b[4] & 0x02) before += std::max(0, elements ? elements->GetClusterNb(i, 0) : 0);
     });
-    LIST* modelChoices = c->UseList(32);
+    LIST* modelChoices = c->UseList(kCatListModelChoices);
     if (auto* first = static_cast<uint8_t*>(modelChoices->UseItem(0));
         first && modelChoices->itemSize >= 114 && orvex::ItemGet<int16_t>(first, 100) == 0)
         ForEach(modelChoices, 114, [](uint8_t* m) {
             for (int o = 100; o <= 112; o += 2)
                 orvex::ItemPut<int16_t>(m, o, -1);
         });
-    LIST* blockChoices = c->UseList(21);
+    LIST* blockChoices = c->UseList(kCatListBlockChoices);
     if (auto* first = static_cast<uint8_t*>(blockChoices->UseItem(0));
         first && blockChoices->itemSize >= 109 && orvex::ItemGet<int16_t>(first, 91) == 0)
         ForEach(blockChoices, 109, [](uint8_t* m) {
@@ -848,8 +854,9 @@ void SettleAfterRead(CATALOG* c) {
     ForEach(blockChoices, 109, [](uint8_t* m) {
         if (!m[105] && !m[106] && !m[107] && !m[108]) m[105] = m[106] = m[107] = m[108] = 255;
     });
-    if (c->UseList(44)->count == 0)
-        ForEach(c->UseList(9), 42, [](uint8_t* b) { orvex::ItemPut<int16_t>(b, 40, -1); });
+    if (c->UseList(kCatListFamilies)->count == 0)
+        ForEach(c->UseList(kCatListBlocks), 42,
+                [](uint8_t* b) { orvex::ItemPut<int16_t>(b, 40, -1); });
 }
 
 // Reads the dictionary block from the current position into the record's dictionary.
@@ -993,7 +1000,7 @@ int D2003(CATALOG* catalogue, const char* path) {
         if (n == 24 || n == 32 || n == 21) DropEmbedded(l, {kPriceListOffset});
     }
     if (!c->EnsureExtensibleEntries()) return fail();
-    LIST* sets = c->UseList(33);
+    LIST* sets = c->UseList(kCatListGeometrySets);
     for (int k = 0; k < sets->count; ++k)
         for (int j = 0; j < 5; ++j)
             if (!ReadItems(c->UseList(kGeometryListBase + 5 * k + j), h)) return fail();
@@ -1018,7 +1025,7 @@ int D2003(CATALOG* catalogue, const char* path) {
     c->SetPriceRefListsItemSize();
     c->NormaliseAllPriceEntries();
     // Model texts of some files carry one byte too many after their first text.
-    if (VLIST* texts = c->UseVList(28))
+    if (VLIST* texts = c->UseVList(kCatListModelTexts))
         for (int r = 0; r < texts->clusters.count; ++r) {
             int32_t n = 0;
             auto* bytes = static_cast<const char*>(texts->UseCluster(r, &n));
@@ -1113,7 +1120,7 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
     // Until it is read, the constants' header holds what the file says: never a block to free.
     bool constantsRead = false;
     if (!code && GetLastList() >= 67) {
-        LIST* constants = UseList(67);
+        LIST* constants = UseList(kCatListConstants);
         if (!orvex::FileSeekTo(h, constants->data) || !constants->AllocAndRead(h)) {
             constants->data = 0;
             code = CATHDR_DATA;
@@ -1122,9 +1129,9 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
         }
     }
     if (!code && !CatalogueDescriptorsInside(this, h)) code = CATHDR_DATA;
-    for (int k = 0; !code && k < UseList(33)->count; ++k) {
+    for (int k = 0; !code && k < UseList(kCatListGeometrySets)->count; ++k) {
         uint8_t set[kGeometrySetSize];
-        if (!UseList(33)->GetItem(set, k, h) || !GeometrySetSound(set, h, length))
+        if (!UseList(kCatListGeometrySets)->GetItem(set, k, h) || !GeometrySetSound(set, h, length))
             code = CATHDR_DATA;
     }
     if (!code && version > 22 && stored.recordsAt >= 1 && stored.langs.count > 0) {
@@ -1137,7 +1144,7 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
     if (code) {
         if (!quiet) ShowHeaderWarning(code, path);
         // Only what this open allocated is freed: the other headers hold the file's values.
-        if (constantsRead) UseList(67)->Destroy();
+        if (constantsRead) UseList(kCatListConstants)->Destroy();
         if (madeEmpty)
             for (int n = kFirstListMadeEmpty; n <= kLastListMadeEmpty; ++n)
                 UseList(n)->Destroy();
@@ -1159,7 +1166,7 @@ HFILE CATALOG::OpenOnDemand(const char* path, int quiet) {
 int CATALOG::CloseOnDemand(HFILE* handle) {
     if (fileHandle > 0) _lclose(fileHandle);
     if (handle) *handle = 0;
-    if (GetLastList() >= 67) UseList(67)->Destroy();
+    if (GetLastList() >= 67) UseList(kCatListConstants)->Destroy();
     directory.Destroy();
     dico.Destroy();
     // The other headers still hold file offsets: nothing may take them for blocks.

@@ -86,7 +86,7 @@ std::vector<std::string> SplitFields(const char* text) {
 }
 
 bool HasModels(const CATALOG* c) {
-    const LIST* models = c->UseList(24);
+    const LIST* models = c->UseList(kCatListModels);
     return models && models->count > 0 && !c->IsItemStandard(24, 0);
 }
 
@@ -428,7 +428,7 @@ namespace {
 
 // The kind byte of a block finish type (0: none).
 int BlockFinishTypeKind(const CATALOG* c, int type, HFILE file) {
-    const LIST* types = c->UseList(18);
+    const LIST* types = c->UseList(kCatListBlockFinishTypes);
     uint8_t rec[64] = {};
     if (!types || type < 0 || type >= types->count || types->itemSize > int(sizeof rec) ||
         types->itemSize < 31 || !types->GetItem(rec, type, file))
@@ -438,7 +438,7 @@ int BlockFinishTypeKind(const CATALOG* c, int type, HFILE file) {
 
 // The code of a block choice, empty when it cannot be read.
 std::string BlockChoiceCode(const CATALOG* c, int choice, HFILE file) {
-    const LIST* choices = c->UseList(21);
+    const LIST* choices = c->UseList(kCatListBlockChoices);
     uint8_t rec[160] = {};
     if (!choices || choice < 0 || choice >= choices->count || choices->itemSize > int(sizeof rec) ||
         choices->itemSize < 40 || !choices->GetItem(rec, choice, file))

@@ -82,7 +82,7 @@ bool IsDefaultEntry(const CATALOG* c, int list, int rank) {
 
 // The family whose group holds a block finish type, -1.
 int FamilyOf(const CATALOG* c, int type) {
-    const VLIST* v = c->UseVList(46);
+    const VLIST* v = c->UseVList(kCatListFamilyFinishTypes);
     for (int f = 0; v && f < v->clusters.count; ++f)
         for (int i = 0; i < v->GetClusterNb(f, 0); ++i) {
             int16_t value;
@@ -119,7 +119,8 @@ int CATALOG_TakeInsertionGroup(const CATALOG* catalogue, int list, int rank, int
 }
 
 int CATALOG_HasFinishTypes(const CATALOG* catalogue) {
-    return catalogue && catalogue->UseList(29)->count > 0 && catalogue->UseList(18)->count > 0;
+    return catalogue && catalogue->UseList(kCatListModelFinishTypes)->count > 0 &&
+           catalogue->UseList(kCatListBlockFinishTypes)->count > 0;
 }
 
 int CATALOG_ExpandGenericFinishTypes(CATALOG* catalogue, int list) {
@@ -132,7 +133,7 @@ int CATALOG::AddDefaultEntries() {
     if (IsOnDemand()) return 0;
     if (!AddDefaultEntry(this, 24, 324, TrailingGeneric(this, 29))) return 0;
     if (!AddDefaultEntry(this, 44, 325, TrailingGeneric(this, 18))) {
-        RemoveItemsInCluster(24, 0, UseList(24)->count - 1, 1);
+        RemoveItemsInCluster(24, 0, UseList(kCatListModels)->count - 1, 1);
         return 0;
     }
     catalogFlags |= CATFLAG_DEFAULT_ENTRIES;
@@ -143,9 +144,9 @@ int CATALOG::RemoveDefaultEntries() {
     if (IsOnDemand()) return 0;
     int ok = 1;
     // Only the entries this form added go: a last model or family of another code stays.
-    const int model = UseList(24)->count - 1;
+    const int model = UseList(kCatListModels)->count - 1;
     if (IsDefaultEntry(this, 24, model)) ok &= RemoveItemsInCluster(24, 0, model, 1);
-    const int family = UseList(44)->count - 1;
+    const int family = UseList(kCatListFamilies)->count - 1;
     if (IsDefaultEntry(this, 44, family)) ok &= RemoveItemsInCluster(44, 0, family, 1);
     ok &= MergeGenericFinishTypes(1);
     catalogFlags &= ~CATFLAG_DEFAULT_ENTRIES;
@@ -154,7 +155,7 @@ int CATALOG::RemoveDefaultEntries() {
 
 int CATALOG::MergeGenericFinishTypes(int merge) {
     if (IsOnDemand()) return 0;
-    LIST* types = UseList(18);
+    LIST* types = UseList(kCatListBlockFinishTypes);
     int ok = 1;
     if (merge) {
         for (int r = types->count - 1; r > 0; --r) {
@@ -188,8 +189,9 @@ int CATALOG::MergeGenericFinishTypes(int merge) {
         }
         rec[31] &= uint8_t(~kMarked);
         // The copy joins the default family when there is one, else the list's end.
-        const int family =
-            (catalogFlags & CATFLAG_DEFAULT_ENTRIES) ? UseList(44)->count - 1 : FamilyOf(this, r);
+        const int family = (catalogFlags & CATFLAG_DEFAULT_ENTRIES)
+                               ? UseList(kCatListFamilies)->count - 1
+                               : FamilyOf(this, r);
         const int at = types->count;
         if (IsUnflatForm() && family >= 0)
             CATALOG_SetInsertionGroup(this, 18, at, family, GetGroupSize(18, family, 0));

@@ -30,7 +30,7 @@ namespace {
 constexpr int kPackedOne = 16384;
 
 bool SetExists(const CATALOG* c, int set) {
-    const LIST* sets = c->UseList(33);
+    const LIST* sets = c->UseList(kCatListGeometrySets);
     return sets && set >= 0 && set < sets->count && c->UseList(kGeometryListBase + 5 * set);
 }
 
@@ -234,7 +234,7 @@ int CATALOG::Get2DDrawingNb(int set, HFILE file) const {
     if (file > 0 || IsOnDemand()) {
         GEOMSET record;
         const HFILE h = file > 0 ? file : fileHandle;
-        if (!UseList(33)->GetItem(&record, set, h)) return 0;
+        if (!UseList(kCatListGeometrySets)->GetItem(&record, set, h)) return 0;
         return record.drawings.count;
     }
     return SetExists(this, set) ? UseList(kGeometryListBase + 5 * set)->count : 0;
@@ -268,7 +268,7 @@ int CATALOG::Get2DDrawingData(int set, int drawing, void* record, LIST* primitiv
     if (file > 0 || IsOnDemand()) {
         const HFILE h = file > 0 ? file : fileHandle;
         GEOMSET s;
-        if (!UseList(33)->GetItem(&s, set, h)) return 0;
+        if (!UseList(kCatListGeometrySets)->GetItem(&s, set, h)) return 0;
         if (drawing < 0 || drawing >= s.drawings.count) return 1;
         return ReadDrawingData(&s.drawings, &s.primitives, &s.points, drawing, record, primitives,
                                clusters, h);
@@ -283,9 +283,10 @@ int CATALOG::Get2DDrawingData(int set, int drawing, void* record, LIST* primitiv
 int CATALOG::Get3DDrawingData(int drawing, void* record, LIST* primitives, VLIST* clusters,
                               HFILE file) const {
     const HFILE h = file > 0 ? file : IsOnDemand() ? fileHandle : 0;
-    const LIST* d = UseList(34);
+    const LIST* d = UseList(kCatListDrawings3D);
     if (drawing < 0 || drawing >= d->count) return 0;
-    return ReadDrawingData(d, UseVList(36), UseVList(38), drawing, record, primitives, clusters, h);
+    return ReadDrawingData(d, UseVList(kCatListPrimitives3D), UseVList(kCatListPrimitiveData3D),
+                           drawing, record, primitives, clusters, h);
 }
 
 int CATALOG::Get2DPrimitive(int set, PRIMITIVE* out, int drawing, int index, HFILE file) const {
@@ -293,7 +294,7 @@ int CATALOG::Get2DPrimitive(int set, PRIMITIVE* out, int drawing, int index, HFI
     if (file > 0 || IsOnDemand()) {
         const HFILE h = file > 0 ? file : fileHandle;
         GEOMSET s;
-        if (!UseList(33)->GetItem(&s, set, h)) return 0;
+        if (!UseList(kCatListGeometrySets)->GetItem(&s, set, h)) return 0;
         INDEX d{-1, 0};
         if (!s.primitives.clusters.GetItem(&d, drawing, h) || index < 0 || index >= d.count)
             return 0;
@@ -313,7 +314,7 @@ PRIMITIVE* CATALOG::Use2DPrimitiveData(int set, int rank, VPOINT2D** slots, int3
     if (slots) *slots = nullptr;
     if (count) *count = 0;
     if (!SetExists(this, set)) return nullptr;
-    const auto* s = static_cast<const GEOMSET*>(UseList(33)->UseItem(set));
+    const auto* s = static_cast<const GEOMSET*>(UseList(kCatListGeometrySets)->UseItem(set));
     return s ? s->UsePrimitive(rank, slots, count) : nullptr;
 }
 
@@ -330,9 +331,9 @@ PRIMITIVE* CATALOG::Use3DPrimitiveData(int rank, VPOINT3D** slots, int32_t* coun
     if (slots) *slots = nullptr;
     if (count) *count = 0;
     if (!GroupSane(this, CATALOG_3DGroup())) return nullptr;
-    auto* p = static_cast<PRIMITIVE*>(UseList(36)->UseItem(rank));
+    auto* p = static_cast<PRIMITIVE*>(UseList(kCatListPrimitives3D)->UseItem(rank));
     if (!p) return nullptr;
-    const VLIST* v = UseVList(38);
+    const VLIST* v = UseVList(kCatListPrimitiveData3D);
     int32_t n = 0;
     void* items = rank < v->clusters.count ? v->UseCluster(rank, &n) : nullptr;
     if (slots) *slots = n > 0 ? static_cast<VPOINT3D*>(items) : nullptr;
@@ -672,7 +673,8 @@ bool Walk2D(const CATALOG* c, int set, int drawing, std::set<std::pair<int, int>
         }
         int16_t s = -1, d = -1;
         c->Get2DDrawingPair(set, rank, &s, &d);
-        if (s >= 0 && d >= 0 && s < c->UseList(33)->count) hit = Walk2D(c, s, d, path, f);
+        if (s >= 0 && d >= 0 && s < c->UseList(kCatListGeometrySets)->count)
+            hit = Walk2D(c, s, d, path, f);
     }
     path.erase({set, drawing});
     return hit;
@@ -725,7 +727,7 @@ int CATALOG::Check2DCalls(int set, int drawing, int repair) {
     const DRAWINGGROUP g = CATALOG_2DGroup(set);
     const int n = CATALOG_GetGroupPrimitiveNb(this, g, drawing);
     if (n < 0) return 0;
-    const int sets = UseList(33)->count;
+    const int sets = UseList(kCatListGeometrySets)->count;
     for (int i = 0; i < n; ++i) {
         const int rank = CATALOG_GetGroupPrimitiveRank(this, g, drawing, i);
         int16_t s = -1, d = -1;
@@ -858,7 +860,7 @@ int CATALOG::Get2DPrimitiveText(int set, int rank, LIST* text, HFILE file) const
     if (file > 0 || IsOnDemand()) {
         const HFILE h = file > 0 ? file : fileHandle;
         GEOMSET s;
-        if (!UseList(33)->GetItem(&s, set, h)) return 0;
+        if (!UseList(kCatListGeometrySets)->GetItem(&s, set, h)) return 0;
         return PrimitiveTextOf(&s.primitives.items, &s.points, k2DSlotSize, "2DV1_", rank, text,
                                h);
     }
@@ -979,7 +981,7 @@ int CATALOG::FindDrawingByCode(int list, const char* text) {
     if (!text || !*text || (list != kGeometryListBase && list != 34)) return -1;
     const int block = GetBlockRankFromCode(text, 0);
     if (block >= 0) {
-        const auto* b = static_cast<const uint8_t*>(UseList(9)->UseItem(block));
+        const auto* b = static_cast<const uint8_t*>(UseList(kCatListBlocks)->UseItem(block));
         if (b) return ItemGet<int16_t>(b, list == 34 ? 38 : 36);
     }
     int r = FindName(list, text, 1, 0, 0, 0);
@@ -1022,7 +1024,7 @@ template <class F> void ForEach2DRef(CATALOG* c, F&& f) {
         for (int i = 0; h && i < h->count; ++i)
             f(static_cast<uint8_t*>(h->UseItem(i)), at, -1);
     }
-    const int sets = c->UseList(33)->count;
+    const int sets = c->UseList(kCatListGeometrySets)->count;
     for (int k = 0; k < sets; ++k) {
         const DRAWINGGROUP g = CATALOG_2DGroup(k);
         if (!GroupSane(c, g)) continue;
@@ -1032,7 +1034,7 @@ template <class F> void ForEach2DRef(CATALOG* c, F&& f) {
             if (d) f(d, 0, -2);
         }
     }
-    const LIST* h = c->UseList(36);
+    const LIST* h = c->UseList(kCatListPrimitives3D);
     for (int i = 0; h && h->itemSize == kPrimitiveRecordSize && i < h->count; ++i) {
         VPOINT3D* slots = nullptr;
         int32_t n = 0;
@@ -1046,7 +1048,7 @@ template <class F> void ForEach2DRef(CATALOG* c, F&& f) {
         for (int i = 0; l && l->itemSize >= 6 && i < l->count; ++i)
             f(static_cast<uint8_t*>(l->UseItem(i)), 4, 2);
     }
-    LIST* mc = c->UseList(32);
+    LIST* mc = c->UseList(kCatListModelChoices);
     for (int i = 0; mc && mc->itemSize >= 88 && i < mc->count; ++i)
         f(static_cast<uint8_t*>(mc->UseItem(i)), 86, 84);
 }
@@ -1069,7 +1071,7 @@ int CATALOG::Redirect2DDrawingRefs(int set, int drawing, int newSet, int newDraw
 }
 
 int CATALOG::Merge2DDrawingDuplicates() {
-    const int sets = UseList(33)->count;
+    const int sets = UseList(kCatListGeometrySets)->count;
     for (int k = 0; k < sets; ++k) {
         const LIST* l = UseList(kGeometryListBase + 5 * k);
         for (int i = 0; l && i < l->count; ++i) {
@@ -1141,14 +1143,14 @@ int CATALOG::Redirect3DDrawingRefs(int drawing, int newDrawing) {
                 ItemPut<int16_t>(rec, at, int16_t(newDrawing));
         }
     }
-    const LIST* h = UseList(36);
+    const LIST* h = UseList(kCatListPrimitives3D);
     for (int i = 0; h && i < h->count; ++i)
         if (CATALOG_Get3DCalled(this, i) == drawing) Set3DCallIndex(i, newDrawing);
     return 1;
 }
 
 int CATALOG::Merge3DDrawingDuplicates() {
-    const LIST* l = UseList(34);
+    const LIST* l = UseList(kCatListDrawings3D);
     for (int i = 0; i < l->count; ++i) {
         const auto* a = static_cast<const uint8_t*>(l->UseItem(i));
         if (ItemGet<int16_t>(a, 40) <= 0) continue;
@@ -1167,8 +1169,8 @@ int CATALOG::PurgeUnused3DDrawings() {
     int ok = 1;
     for (bool changed = true; changed;) {
         changed = false;
-        for (int i = UseList(34)->count - 1; i >= 0; --i) {
-            const auto* r = static_cast<const uint8_t*>(UseList(34)->UseItem(i));
+        for (int i = UseList(kCatListDrawings3D)->count - 1; i >= 0; --i) {
+            const auto* r = static_cast<const uint8_t*>(UseList(kCatListDrawings3D)->UseItem(i));
             if (ItemGet<int16_t>(r, 40) <= 0 || r[0] == '!' || IsReferenced(34, 0, i)) continue;
             if (!D2304(this, i)) {
                 ok = 0;
@@ -1181,7 +1183,7 @@ int CATALOG::PurgeUnused3DDrawings() {
 }
 
 int CATALOG::Convert3DDrawingUnit(int drawing, int unitRank) {
-    auto* rec = static_cast<uint8_t*>(UseList(34)->UseItem(drawing));
+    auto* rec = static_cast<uint8_t*>(UseList(kCatListDrawings3D)->UseItem(drawing));
     const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(this->unitRank);
     if (!rec || !unit) return 0;
     for (int at : {25, 27, 29}) {
@@ -1212,7 +1214,8 @@ int DecorNb(const CATALOG* c, int drawing, std::set<int>& path) {
     int total = 0;
     for (int i = 0; i < n; ++i) {
         const int rank = CATALOG_GetGroupPrimitiveRank(c, g, drawing, i);
-        const auto* p = static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+        const auto* p =
+            static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         if (!p || CATALOG_IsDecorSkipped(p)) continue;
         if (p->kind == 17) ++total;
         const int called = CATALOG_Get3DCalled(c, rank);
@@ -1381,7 +1384,7 @@ int D2155(CATALOG* c, int fromSet, int from, int toSet, int to, int replace) {
 
 int CTRSM2D(CATALOG* c) {
     if (!c) return 0;
-    const int sets = c->UseList(33)->count;
+    const int sets = c->UseList(kCatListGeometrySets)->count;
     for (int s = 5; s < sets; ++s)
         for (int d = 0; d < 36; ++d)
             if (!c->Copy2DDrawingPrimitives(4, d, s, d, 1)) return 0;
@@ -1422,13 +1425,13 @@ int D2164(CATALOG* c, int set, int drawing, int index) {
 // Flat exports: 3D drawings
 
 int D2304(CATALOG* c, int drawing) {
-    if (!c || drawing < 0 || drawing >= c->UseList(34)->count) return 0;
+    if (!c || drawing < 0 || drawing >= c->UseList(kCatListDrawings3D)->count) return 0;
     return c->RemoveItemsInCluster(34, 0, drawing, 1);
 }
 
 int CTRA3(CATALOG* c) {
     if (!c) return 0;
-    for (int i = c->UseList(34)->count - 1; i >= 0; --i)
+    for (int i = c->UseList(kCatListDrawings3D)->count - 1; i >= 0; --i)
         if (!D2304(c, i)) return 0;
     return 1;
 }
@@ -1444,9 +1447,9 @@ int Copy3DPrimitives(CATALOG* c, int from, int to) {
     for (int i = 0; i < n; ++i) {
         const int rank = CATALOG_GetGroupPrimitiveRank(c, g, from, i);
         PRIMITIVE p;
-        if (!c->UseList(36)->GetItem(&p, rank, 0)) return 0;
+        if (!c->UseList(kCatListPrimitives3D)->GetItem(&p, rank, 0)) return 0;
         data.l.Clear();
-        if (!c->UseVList(38)->GetCluster(&data.l, rank, 0)) return 0;
+        if (!c->UseVList(kCatListPrimitiveData3D)->GetCluster(&data.l, rank, 0)) return 0;
         if (!c->InsertItemInCluster(36, &p, nullptr, &data.l, nullptr, to, i)) return 0;
     }
     return 1;
@@ -1456,7 +1459,7 @@ int Copy3DPrimitives(CATALOG* c, int from, int to) {
 
 int D2305(CATALOG* c, int from, int to, int replace) {
     if (!c) return 0;
-    const int count = c->UseList(34)->count;
+    const int count = c->UseList(kCatListDrawings3D)->count;
     if (from < 0 || from >= count || to < 0 || to >= count) return 0;
     if (from == to) return 1;
     const int at = to > from ? to + 1 : to;
@@ -1478,7 +1481,7 @@ int D2305(CATALOG* c, int from, int to, int replace) {
     const int moved = source < at ? at - 1 : at;
     if (!replace) return 1;
     const int displaced = to > from ? moved - 1 : moved + 1;
-    if (displaced < 0 || displaced >= c->UseList(34)->count) return 1;
+    if (displaced < 0 || displaced >= c->UseList(kCatListDrawings3D)->count) return 1;
     // Blocks and block choices that showed the displaced drawing lose their decor entries.
     for (int holder : {9, 21}) {
         const LIST* h = c->UseList(holder);
@@ -1504,7 +1507,8 @@ int D2311(CATALOG* c, const PRIMITIVE* prim, const LIST* params, int drawing, in
     int before = 0;
     for (int i = 0; i < index && i < n; ++i) {
         const int rank = CATALOG_GetGroupPrimitiveRank(c, g, drawing, i);
-        const auto* p = static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+        const auto* p =
+            static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         if (!p || CATALOG_IsDecorSkipped(p)) continue;
         if (p->kind == 17) ++before;
         const int called = CATALOG_Get3DCalled(c, rank);
@@ -1517,7 +1521,7 @@ int D2311(CATALOG* c, const PRIMITIVE* prim, const LIST* params, int drawing, in
                                       index))
         return 0;
     const int rank = CATALOG_GetGroupPrimitiveRank(c, g, drawing, index);
-    const auto* p = static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+    const auto* p = static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
     int brings = 0;
     if (p && !CATALOG_IsDecorSkipped(p)) {
         if (p->kind == 17) brings = 1;
@@ -1609,15 +1613,16 @@ int D2315(CATALOG* c, int drawing, int index) {
 }
 
 int CTTM3D(CATALOG* c, int drawing) {
-    if (!c || (drawing & 0x8000) || c->UseList(4)->count == 0) return 0;
+    if (!c || (drawing & 0x8000) || c->UseList(kCatListTextures)->count == 0) return 0;
     const DRAWINGGROUP g = CATALOG_3DGroup();
     const int n = CATALOG_GetGroupPrimitiveNb(c, g, drawing);
     if (n < 0) return 0;
-    const auto* first = static_cast<const char*>(c->UseList(4)->UseItem(0));
+    const auto* first = static_cast<const char*>(c->UseList(kCatListTextures)->UseItem(0));
     const bool option = first && std::strncmp(first, "Texture 1 d'option", 25) == 0;
     for (int i = 0; i < n; ++i) {
-        auto* p = static_cast<PRIMITIVE*>(
-            c->UseList(36)->UseItem(CATALOG_GetGroupPrimitiveRank(c, g, drawing, i)));
+        auto* p =
+            static_cast<PRIMITIVE*>(c->UseList(kCatListPrimitives3D)
+                                        ->UseItem(CATALOG_GetGroupPrimitiveRank(c, g, drawing, i)));
         if (!p || p->colourClass < 11 || p->colourClass > 18) continue;
         p->colourClass = uint8_t(p->colourClass + 8);
         if (option) p->texture = int16_t(p->texture + 8);
@@ -1633,7 +1638,7 @@ int CTTM3D(CATALOG* c, int drawing) {
 int CATALOG_ApplyConstantToGeometry(CATALOG* catalogue, int constant, int oldValue, int newValue) {
     if (!catalogue || catalogue->IsOnDemand()) return 0;
     if (constant <= 0 || oldValue == newValue) return 1;
-    const LIST* sets = catalogue->UseList(33);
+    const LIST* sets = catalogue->UseList(kCatListGeometrySets);
     for (int set = 0; sets && set < sets->count; ++set) {
         const int drawings = catalogue->Get2DDrawingNb(set, 0);
         for (int d = 0; d < drawings; ++d)

@@ -207,7 +207,7 @@ int GEOMSET::CopyFrom(const GEOMSET* source, int from, int to, int shift) {
 namespace {
 
 GEOMSET* UseSet(const CATALOG* c, int index) {
-    const LIST* sets = c->UseList(33);
+    const LIST* sets = c->UseList(kCatListGeometrySets);
     if (!sets || sets->itemSize != kGeometrySetSize) return nullptr;
     return static_cast<GEOMSET*>(sets->UseItem(index));
 }
@@ -227,7 +227,7 @@ int CATALOG::Get2DDrawing(int set, int drawing, void* buffer, HFILE file) const 
         // A set of a catalogue read on demand is read from its file first.
         GEOMSET record;
         const HFILE h = file > 0 ? file : fileHandle;
-        if (!UseList(33)->GetItem(&record, set, h)) return 0;
+        if (!UseList(kCatListGeometrySets)->GetItem(&record, set, h)) return 0;
         return record.drawings.GetItem(buffer, drawing, h);
     }
     const GEOMSET* s = UseSet(this, set);
@@ -243,7 +243,7 @@ int CATALOG::RemoveGeometrySet(int index) {
 }
 
 int CATALOG::MoveGeometrySet(int from, int to) {
-    LIST* sets = UseList(33);
+    LIST* sets = UseList(kCatListGeometrySets);
     if (from < 0 || from >= sets->count || to < 0 || to > sets->count || from == to) return 0;
     if (!InsertGeometrySet(to)) return 0;
     if (from >= to) ++from;
@@ -262,15 +262,16 @@ int CATALOG::MoveGeometrySet(int from, int to) {
 }
 
 int CATALOG::GetOwnGeometrySet(int list, int rank) const {
-    if (list == 24) return rank >= 0 && rank < UseList(24)->count ? kOwnSetBase + rank : -1;
+    if (list == 24)
+        return rank >= 0 && rank < UseList(kCatListModels)->count ? kOwnSetBase + rank : -1;
     if (list != 32) return -1;
-    const LIST* choices = UseList(32);
+    const LIST* choices = UseList(kCatListModelChoices);
     const auto* c = static_cast<const uint8_t*>(choices->UseItem(rank));
     if (!c || !(c[40] & 0x04)) return -1;
     int earlier = 0;
     for (int i = 0; i < rank; ++i)
         if (static_cast<const uint8_t*>(choices->UseItem(i))[40] & 0x04) ++earlier;
-    return kOwnSetBase + UseList(24)->count + earlier;
+    return kOwnSetBase + UseList(kCatListModels)->count + earlier;
 }
 
 int CATALOG::GetSetChooserList(LIST* entries, int all) const {
@@ -308,7 +309,7 @@ namespace {
 
 // Elements of a block share a dimension when they all hold the same value; 0 otherwise.
 int16_t SharedDimension(const CATALOG* c, int block, int offset) {
-    const VLIST* v = c->UseVList(15);
+    const VLIST* v = c->UseVList(kCatListElements);
     int32_t n = 0;
     const char* items = block >= 0 && block < v->clusters.count
                             ? static_cast<const char*>(v->UseCluster(block, &n))
@@ -372,7 +373,7 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
     case 15: {
         int32_t cl = cluster, pos = position;
         if (!NormaliseAddress(15, &cl, &pos)) return 0;
-        const auto* block = static_cast<const uint8_t*>(UseList(9)->UseItem(cl));
+        const auto* block = static_cast<const uint8_t*>(UseList(kCatListBlocks)->UseItem(cl));
         if (!block) return 0;
         Put16(item.data(), 44, -1);
         Put16(item.data(), 46, -1);
@@ -383,7 +384,7 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
             if (v == 0 && (block[1] & 0x01)) {
                 // A parametric block takes the dimension from its parameter constant.
                 const int number = Get16(block, 78 + 2 * d);
-                const LIST* constants = UseList(67);
+                const LIST* constants = UseList(kCatListConstants);
                 for (int k = 0; constants && k < constants->count; ++k) {
                     const auto* c = static_cast<const uint8_t*>(constants->UseItem(k));
                     if (constants->itemSize >= 106 && Get16(c, 100) == number) {
@@ -578,10 +579,11 @@ int CATALOG::GetGroupRanks(LIST* ranks, int list, int kind, int group, HFILE fil
             bool handle = false;
             if (typed == 32) {
                 uint16_t flags = 0;
-                handle = UseList(32)->GetItemField(&flags, r, 40, 2, file) && (flags & 0x8000);
+                handle = UseList(kCatListModelChoices)->GetItemField(&flags, r, 40, 2, file) &&
+                         (flags & 0x8000);
             } else {
-                handle =
-                    type >= 0 && UseList(29)->GetItem(rec, type, file) && IsHandleType(rec[30]);
+                handle = type >= 0 && UseList(kCatListModelFinishTypes)->GetItem(rec, type, file) &&
+                         IsHandleType(rec[30]);
             }
             if (handle == (kind == 1)) kept.push_back(r);
         }
@@ -637,9 +639,9 @@ int CATALOG::FillListControl(HWND control, int list, int kind, int group, int se
                 const auto* item = static_cast<const char*>(UseList(shown)->UseItem(r));
                 keep = f && item && f->offset >= 0 && Get16(item, f->offset) >= level;
             }
-            if (defaults && shown == 24 && r == UseList(24)->count - 1) keep = true;
-            if (defaults && shown == 44 && r == UseList(44)->count - 1) keep = true;
-            if (list == 46 && group != UseList(44)->count - 1) keep = true;
+            if (defaults && shown == 24 && r == UseList(kCatListModels)->count - 1) keep = true;
+            if (defaults && shown == 44 && r == UseList(kCatListFamilies)->count - 1) keep = true;
+            if (list == 46 && group != UseList(kCatListFamilies)->count - 1) keep = true;
         }
         if (keep) lines.insert(lines.begin(), r);
     }
@@ -692,13 +694,16 @@ namespace {
 
 // The 3D drawing a primitive of list 36 calls, or -1.
 int Called3DDrawing(const CATALOG* c, int rank) {
-    if (c->UseList(36)->itemSize != kPrimitiveSize || c->UseVList(38)->items.itemSize != 32)
+    if (c->UseList(kCatListPrimitives3D)->itemSize != kPrimitiveSize ||
+        c->UseVList(kCatListPrimitiveData3D)->items.itemSize != 32)
         return -1;
-    const auto* p = static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+    const auto* p = static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
     if (!p) return -1;
     int32_t n = 0;
-    auto* slots = static_cast<VPOINT3D*>(
-        rank < c->UseVList(38)->clusters.count ? c->UseVList(38)->UseCluster(rank, &n) : nullptr);
+    auto* slots =
+        static_cast<VPOINT3D*>(rank < c->UseVList(kCatListPrimitiveData3D)->clusters.count
+                                   ? c->UseVList(kCatListPrimitiveData3D)->UseCluster(rank, &n)
+                                   : nullptr);
     if (!slots || n <= 0 || p->IsPacked()) return -1;
     const auto* number = reinterpret_cast<const char*>(PRIMITIVE_Use3DShortPair(p, slots, n));
     return number ? Get16(number, 0) : -1;
@@ -726,13 +731,14 @@ void Renumber(int start, int count, int16_t* references, int n, bool insert) {
 int Walk(const CATALOG* c, int a, int b, int running, int count, int16_t* references, int n,
          bool insert, std::set<int>& path) {
     if (!path.insert(a).second) return running;
-    const VLIST* v = c->UseVList(36);
+    const VLIST* v = c->UseVList(kCatListPrimitives3D);
     INDEX d{-1, 0};
     if (a >= 0 && a < v->clusters.count) v->UseCluster(&d, a);
     const int size = d.first >= 0 ? d.count : 0;
     for (int i = 0; i < size; ++i) {
         const int rank = d.first + i;
-        const auto* p = static_cast<const PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+        const auto* p =
+            static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         if (!p || ((p->flagsA | (p->flagsB << 8)) & 0x0402)) continue;
         if (p->kind == 17) ++running;
         const int called = Called3DDrawing(c, rank);

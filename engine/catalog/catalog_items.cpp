@@ -292,7 +292,7 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
     }
 
     // References by name of the list: geometry sets, 2D drawings, textures of 2D primitives.
-    const LIST* sets = UseList(33);
+    const LIST* sets = UseList(kCatListGeometrySets);
     const int setCount = sets ? sets->count : 0;
     auto visitPairs = [&](int holder, int setAt, int drawingAt, int setIndex) {
         LIST* h = UseList(holder);
@@ -307,8 +307,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
     };
     // Each unpacked 3D primitive with its parameter slots.
     auto each3DPrimitive = [&](auto&& use) {
-        const LIST* h = UseList(36);
-        VLIST* pts = UseVList(38);
+        const LIST* h = UseList(kCatListPrimitives3D);
+        VLIST* pts = UseVList(kCatListPrimitiveData3D);
         const bool sized = h && pts && h->itemSize == 10 && pts->items.itemSize == 32;
         for (int i = 0; sized && i < h->count && i < pts->clusters.count; ++i) {
             const auto* p = static_cast<const PRIMITIVE*>(h->UseItem(i));
@@ -498,13 +498,15 @@ void FixUpItem(const CATALOG* c, int list, uint8_t* item, int rank, bool inserti
             // Elements of priced blocks are numbered across the blocks, in block order.
             int base = 0;
             if (rank > 0) {
-                const auto* prev = static_cast<const uint8_t*>(c->UseList(9)->UseItem(rank - 1));
+                const auto* prev =
+                    static_cast<const uint8_t*>(c->UseList(kCatListBlocks)->UseItem(rank - 1));
                 base = Get16(prev, 90);
-                if (prev[4] & 0x02) base += c->UseVList(15)->GetClusterNb(rank - 1, 0);
+                if (prev[4] & 0x02)
+                    base += c->UseVList(kCatListElements)->GetClusterNb(rank - 1, 0);
             }
             Put16(item, 90, int16_t(base));
         }
-    } else if (list == 17 && c->UseList(17)->itemSize >= 205) {
+    } else if (list == 17 && c->UseList(kCatListComponents)->itemSize >= 205) {
         int32_t price = 0;
         std::memcpy(&price, item + 188, 4);
         int16_t flags = Get16(item, 87);
@@ -520,11 +522,11 @@ void FixUpItem(const CATALOG* c, int list, uint8_t* item, int rank, bool inserti
 int NewOwnSet(const CATALOG* c, int list, const uint8_t* item, int rank) {
     if (list == 24) return kNewGeometrySets + rank;
     if (list != 32 || (item[41] & 0x80) || !(item[40] & 0x04)) return -1;
-    const LIST* choices = c->UseList(32);
+    const LIST* choices = c->UseList(kCatListModelChoices);
     int earlier = 0;
     for (int i = 0; i < rank && i < choices->count; ++i)
         if (static_cast<const uint8_t*>(choices->UseItem(i))[40] & 0x04) ++earlier;
-    return kNewGeometrySets + c->UseList(24)->count + earlier;
+    return kNewGeometrySets + c->UseList(kCatListModels)->count + earlier;
 }
 
 } // namespace
@@ -641,7 +643,8 @@ int CATALOG::InsertItemInCluster(int list, const void* item, const void* second,
     if (list == 15 && (extendedFlags & CATEXT_PER_LINE)) {
         // Each element is its own category, family and block, all at the element's line.
         const int r = (cluster == -1 ? 0 : cluster) + position;
-        if (r < 0 || r > UseList(5)->count || r > UseList(44)->count) return 0;
+        if (r < 0 || r > UseList(kCatListCategories)->count || r > UseList(kCatListFamilies)->count)
+            return 0;
         if (!InsertDefaultItem(44, 0, r)) return 0;
         int ok = InsertDefaultItem(5, 0, r);
         if (ok && !InsertDefaultItem(9, r, 0)) {
@@ -653,9 +656,9 @@ int CATALOG::InsertItemInCluster(int list, const void* item, const void* second,
             return 0;
         }
         const int block = ClusterAndItemToItem(9, r, 0);
-        auto* category = static_cast<char*>(UseList(5)->UseItem(r));
-        auto* name = static_cast<char*>(UseVList(7)->UseItemInCluster(r, 0));
-        auto* b = static_cast<char*>(UseList(9)->UseItem(block));
+        auto* category = static_cast<char*>(UseList(kCatListCategories)->UseItem(r));
+        auto* name = static_cast<char*>(UseVList(kCatListBlockNames)->UseItemInCluster(r, 0));
+        auto* b = static_cast<char*>(UseList(kCatListBlocks)->UseItem(block));
         LSCHAR script;
         script.Create(16, 1);
         ok = category && name && b && script.AddString("=") && SetItemText(&script, 9, block, 24);
@@ -719,16 +722,17 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
         if (optionRow >= 0) RemoveOptionPriceItems(optionType, cl, optionRow, 1);
         if (modelRow >= 0) RemoveModelPriceItems(cl, modelRow, 1);
     };
-    if (list == 15 && cl >= 0 && cl < UseList(9)->count && UseList(9)->itemSize == 128) {
+    if (list == 15 && cl >= 0 && cl < UseList(kCatListBlocks)->count &&
+        UseList(kCatListBlocks)->itemSize == 128) {
         BLOCK b;
-        std::memcpy(&b, UseList(9)->UseItem(cl), sizeof b);
+        std::memcpy(&b, UseList(kCatListBlocks)->UseItem(cl), sizeof b);
         if (b.flags & BLOCKF_MODEL_PRICES) {
             if (!InsertModelPriceItems(cl, b.modelPriceBase + pos, 1)) return 0;
             modelRow = b.modelPriceBase + pos;
         }
         if (b.finishTypes[0] >= 0 && HasPerArticleFinishes(b.finishTypes[0])) {
             UpdateOptionOffsets(b.finishTypes[0]);
-            std::memcpy(&b, UseList(9)->UseItem(cl), sizeof b);
+            std::memcpy(&b, UseList(kCatListBlocks)->UseItem(cl), sizeof b);
             if (!InsertOptionPriceItems(b.finishTypes[0], cl, b.optionPriceBase + pos, 1)) {
                 undoPrices();
                 return 0;
@@ -740,7 +744,7 @@ int CATALOG::InsertItemInClusterAt(int list, const void* item, const void* secon
 
     // An owned geometry set goes in first; the item then names it.
     const int ownSet = NewOwnSet(this, list, reinterpret_cast<uint8_t*>(copy.data()), rank);
-    const bool withSet = ownSet >= 0 && ownSet <= UseList(33)->count;
+    const bool withSet = ownSet >= 0 && ownSet <= UseList(kCatListGeometrySets)->count;
     if (withSet && !InsertDefaultItem(33, 0, ownSet)) {
         undoPrices();
         return 0;
@@ -845,7 +849,7 @@ namespace {
 // [first, first + count): a shared choice stays with the finish type that keeps it.
 bool IsOfferedElsewhere(const CATALOG* c, int child, int rank, int first, int count) {
     if (child != 21) return false;
-    const VLIST* v = c->UseVList(20);
+    const VLIST* v = c->UseVList(kCatListBlockFinishTypeChoices);
     for (int t = 0; v && t < v->clusters.count; ++t) {
         if (t >= first && t < first + count) continue;
         for (int i = 0; i < v->GetClusterNb(t, 0); ++i) {
@@ -898,7 +902,7 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
     if (list == 24 || list == 32)
         for (int i = count - 1; i >= 0; --i) {
             const int set = GetOwnGeometrySet(list, rank + i);
-            if (set >= 0 && set < UseList(33)->count) ownSets.push_back(set);
+            if (set >= 0 && set < UseList(kCatListGeometrySets)->count) ownSets.push_back(set);
         }
     std::sort(ownSets.rbegin(), ownSets.rend());
     // Script drawings of removed blocks: candidates now, removed once unused.
@@ -908,7 +912,7 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
             const char* b = static_cast<const char*>(l->UseItem(rank + i));
             if (IsItemStandard(9, rank + i)) continue;
             const int d3 = Get16(b, 38), d2 = Get16(b, 36);
-            const LIST* l3 = UseList(34);
+            const LIST* l3 = UseList(kCatListDrawings3D);
             if (d3 >= 0 && d3 < l3->count &&
                 IsScriptDrawingName(static_cast<const char*>(l3->UseItem(d3)), 25))
                 drawings3D.push_back(d3);
@@ -951,12 +955,12 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
     }
     // Price rows of removed elements, taken out once the elements are gone.
     BLOCK owner{};
-    const bool pricedElements = list == 15 && cl >= 0 && cl < UseList(9)->count &&
-                                UseList(9)->itemSize == int(sizeof owner);
+    const bool pricedElements = list == 15 && cl >= 0 && cl < UseList(kCatListBlocks)->count &&
+                                UseList(kCatListBlocks)->itemSize == int(sizeof owner);
     if (pricedElements) {
-        std::memcpy(&owner, UseList(9)->UseItem(cl), sizeof owner);
+        std::memcpy(&owner, UseList(kCatListBlocks)->UseItem(cl), sizeof owner);
         if (owner.finishTypes[0] >= 0 && UpdateOptionOffsets(owner.finishTypes[0]))
-            std::memcpy(&owner, UseList(9)->UseItem(cl), sizeof owner);
+            std::memcpy(&owner, UseList(kCatListBlocks)->UseItem(cl), sizeof owner);
     }
     if (!RemoveRaw(this, list, cl, pos, count)) return 0;
     if (pricedElements) {
@@ -1008,7 +1012,8 @@ void SetElementReference(uint8_t* e, const std::string& reference) {
 bool InGeneratedCategory(const CATALOG* c, int block) {
     int32_t category = -1, rank = -1;
     if (!c->ItemToClusterAndItem(9, block, &category, &rank, 0)) return false;
-    const auto* rec = static_cast<const CATEGORY*>(c->UseList(5)->UseItem(category));
+    const auto* rec =
+        static_cast<const CATEGORY*>(c->UseList(kCatListCategories)->UseItem(category));
     if (!rec) return false;
     CATEGORY copy;
     std::memcpy(static_cast<void*>(&copy), rec, sizeof copy);
@@ -1037,7 +1042,7 @@ bool IsCarriedDataList(int list) {
 } // namespace
 
 int CATALOG::IsElementReferenceUsed(const char* reference) const {
-    const LIST* l = UseList(15);
+    const LIST* l = UseList(kCatListElements);
     if (!l || !reference) return 0;
     for (int i = 0; i < l->count; ++i) {
         const char* e = static_cast<const char*>(l->UseItem(i));
@@ -1210,7 +1215,7 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
     if (list == 4) {
         // The whole range is checked before any embedded file is released, so a refused
         // removal releases nothing.
-        const LIST* textures = UseList(4);
+        const LIST* textures = UseList(kCatListTextures);
         for (int i = 0; i < count; ++i) {
             const int r = indexed ? ranks[size_t(i)] : first + i;
             if (!textures || r < 0 || r >= textures->count) return 0;
@@ -1230,7 +1235,8 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
         if (!(list == 18 || list == 29) || !option || option[30] == 0 || !(option[31] & 0x80))
             continue;
         spread = true;
-        for (int q = ranks[i] + 1; list == 18 && q < UseList(18)->count; ++q) {
+        for (int q = ranks[i] + 1; list == 18 && q < UseList(kCatListBlockFinishTypes)->count;
+             ++q) {
             const auto* later = static_cast<const uint8_t*>(UseItem(18, q));
             if ((later[31] & 0x81) == 0x81 && later[30] == option[30]) ranks.push_back(q);
         }
@@ -1245,7 +1251,7 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
 }
 
 int CATALOG::RefreshFamilyBlocks(int family) {
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     int ok = 1;
     for (int b = 0; b < blocks->count; ++b)
         if (Get16(blocks->UseItem(b), kBlockFamilyOffset) == family)

@@ -12,7 +12,7 @@ namespace {
 std::vector<int> EditedLists(const CATALOG* c, int list) {
     if (!CATALOG_IsSharedGeometryTable(list)) return {list};
     std::vector<int> out;
-    for (int set = 4; set < c->UseList(33)->count; ++set)
+    for (int set = 4; set < c->UseList(kCatListGeometrySets)->count; ++set)
         out.push_back(kGeometryListBase + 5 * set);
     return out;
 }
@@ -49,7 +49,8 @@ int CATALOG::TableLineToItem(int list, int handles, int32_t* cluster, int32_t* l
     if (list == 32 && *cluster >= 0) {
         // The place where the sub-table would grow is no cluster of it.
         const int type = SubTableRankToModelFinishType(*cluster, handles);
-        const auto* rec = static_cast<const uint8_t*>(UseList(29)->UseItem(type));
+        const auto* rec =
+            static_cast<const uint8_t*>(UseList(kCatListModelFinishTypes)->UseItem(type));
         if (type < 0 || !rec || (IsHandleType(rec[30]) != 0) != (handles != 0)) return 0;
         *cluster = type;
     }

@@ -36,7 +36,7 @@ constexpr int kPricesLostString = 708;
 constexpr int kDecorsLostString = 709;
 
 bool ReadChoice(const CATALOG* c, int rank, MODELCHOICE* out) {
-    const LIST* l = c->UseList(32);
+    const LIST* l = c->UseList(kCatListModelChoices);
     if (!l || rank < 0 || rank >= l->count || l->itemSize != int(sizeof *out)) return false;
     return c->GetItemInList(32, out, -1, rank, CATALOG_ItemFile(c)) != 0;
 }
@@ -171,7 +171,7 @@ void CATALOG_ForgetHandleCount(const CATALOG* catalogue) {
 // Handles come first in the model choices: the count of leading records with the handle flag.
 // The last count of each catalogue is reused while the records around it still bound it.
 int CATALOG::GetHandleNb() const {
-    const LIST* l = UseList(32);
+    const LIST* l = UseList(kCatListModelChoices);
     const HFILE file = CATALOG_ItemFile(this);
     auto isHandle = [&](int i) {
         uint16_t flags = 0;
@@ -361,7 +361,7 @@ int CATALOG::SetNewHandleDestFrontSystem() {
     const int type = GetCatalogTypeFromHandles();
     if (type != 0 && type != 1) return 0;
     const int n = GetHandleNb();
-    LIST* l = UseList(32);
+    LIST* l = UseList(kCatListModelChoices);
     std::vector<MODELCHOICE> handles(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         if (!ReadChoice(this, i, &handles[size_t(i)])) return 0;
@@ -409,9 +409,9 @@ int CATALOG::SetNewHandleDestFrontSystem() {
         std::memcpy(l->UseItem(i), &handles[size_t(i)], sizeof(MODELCHOICE));
     extendedFlags |= CATEXT_FRONTS;
     // Handle positions in the model drawings: each one once, with the front its drawing names.
-    const int lastSet = kNewGeometrySets + UseList(24)->count - 1;
+    const int lastSet = kNewGeometrySets + UseList(kCatListModels)->count - 1;
     int ok = 1;
-    for (int set = 2; set <= lastSet && set < UseList(33)->count; ++set)
+    for (int set = 2; set <= lastSet && set < UseList(kCatListGeometrySets)->count; ++set)
         ok &= DeduplicateHandlePositions(set);
     return ok;
 }
@@ -531,8 +531,8 @@ int CATALOG::DeduplicateHandlePositions(int set) {
 
 int CATALOG::SyncHandleLinks(int direction) {
     if (IsOnDemand()) return 0;
-    LIST* l = UseList(32);
-    const LIST* types = UseList(29);
+    LIST* l = UseList(kCatListModelChoices);
+    const LIST* types = UseList(kCatListModelFinishTypes);
     for (int t = 0; t < types->count; ++t) {
         if (!IsHandleFinishType(this, t) || IsSampleFinishType(29, t)) continue;
         const std::vector<int16_t> offered = Cluster(this, 31, t);
@@ -557,9 +557,9 @@ int CATALOG::SyncHandleLinks(int direction) {
 // drawing (list 34), -1 when there is none.
 int CATALOG::UpdateHandleDrawingIndexes() {
     if (IsOnDemand()) return 0;
-    LIST* l = UseList(32);
-    const LIST* shapes = UseList(34);
-    const LIST* sets = UseList(33);
+    LIST* l = UseList(kCatListModelChoices);
+    const LIST* shapes = UseList(kCatListDrawings3D);
+    const LIST* sets = UseList(kCatListGeometrySets);
     const int n = GetHandleNb();
     for (int i = 0; i < n; ++i) {
         MODELCHOICE h;
@@ -585,7 +585,7 @@ int CATALOG::UpdateHandleDrawingIndexes() {
 // Finish types
 
 int CATALOG::ModelFinishTypeRankToSubTable(int rank, int handles) const {
-    const LIST* l = UseList(29);
+    const LIST* l = UseList(kCatListModelFinishTypes);
     if (rank < 0 || rank > l->count) return -1;
     int n = 0;
     for (int t = 0; t < rank; ++t)
@@ -594,7 +594,7 @@ int CATALOG::ModelFinishTypeRankToSubTable(int rank, int handles) const {
 }
 
 int CATALOG::SubTableRankToModelFinishType(int rank, int handles) const {
-    const LIST* l = UseList(29);
+    const LIST* l = UseList(kCatListModelFinishTypes);
     if (rank < 0) return -1;
     int n = 0, after = -1;
     for (int t = 0; t < l->count; ++t) {
@@ -636,7 +636,7 @@ int CATALOG::CountFinishTypesWithFlags(int side, int bits) const {
 }
 
 int CATALOG::FindModelChoiceEntry(int choice) const {
-    const VLIST* v = UseVList(31);
+    const VLIST* v = UseVList(kCatListModelFinishTypeChoices);
     const HFILE file = CATALOG_ItemFile(this);
     for (int i = 0; v && choice >= 0 && i < v->items.count; ++i) {
         int16_t r = -1;
@@ -646,7 +646,7 @@ int CATALOG::FindModelChoiceEntry(int choice) const {
 }
 
 int CATALOG::GetModelOfFinishType(int finishType, int* position) const {
-    const VLIST* v = UseVList(26);
+    const VLIST* v = UseVList(kCatListModelFinishTypeRanks);
     for (int m = 0; v && finishType >= 0 && m < v->clusters.count; ++m) {
         const std::vector<int16_t> types = Cluster(this, 26, m);
         auto it = std::find(types.begin(), types.end(), finishType);
@@ -663,7 +663,7 @@ int CATALOG::GetOptionModelsOrFamilies(int side, int finishType, LSSHORT* out) c
 }
 
 int CATALOG::GetUserModels(LIST* records, LSSHORT* ranks) const {
-    const LIST* l = UseList(24);
+    const LIST* l = UseList(kCatListModels);
     std::vector<int16_t> kept;
     uint8_t rec[kModelSize];
     for (int m = 0; m < l->count; ++m)
@@ -733,7 +733,7 @@ int CATALOG::AddModelFinishType(const void* record, const LIST* choices) {
     ranks.Create(kLsShortStep, 2);
     int ok = 1;
     for (int i = 0; ok && choices && i < choices->count; ++i) {
-        const int at = handle ? GetHandleNb() : UseList(32)->count;
+        const int at = handle ? GetHandleNb() : UseList(kCatListModelChoices)->count;
         ok = InsertItemInCluster(32, choices->UseItem(i), 0, at);
         const int16_t r = int16_t(at);
         if (ok) ok = ranks.AddItem(&r);
@@ -771,8 +771,8 @@ int CATALOG::RemoveFinishTypeWithChoices(int rank, int side) {
 }
 
 int CATALOG::ModelFinishTypesAreConsistent() const {
-    const VLIST* own = UseVList(26);
-    const VLIST* offered = UseVList(31);
+    const VLIST* own = UseVList(kCatListModelFinishTypeRanks);
+    const VLIST* offered = UseVList(kCatListModelFinishTypeChoices);
     if (!own || !offered) return 0;
     const HFILE file = CATALOG_ItemFile(this);
     int16_t last = -1;
@@ -781,7 +781,7 @@ int CATALOG::ModelFinishTypesAreConsistent() const {
         if (!own->items.GetItem(&r, i, file) || r <= last) return 0;
         last = r;
     }
-    if (offered->items.count != UseList(32)->count) return 0;
+    if (offered->items.count != UseList(kCatListModelChoices)->count) return 0;
     std::vector<bool> seen(size_t(offered->items.count), false);
     for (int i = 0; i < offered->items.count; ++i) {
         int16_t r;
@@ -867,10 +867,11 @@ int D2105(CATALOG* c, int rank) {
 
 int D2107(CATALOG* c, int model, int finishType) {
     if (!c || c->IsOnDemand()) return 0;
-    if (finishType == -1) finishType = c->UseList(29)->count - 1;
-    VLIST* v = c->UseVList(26);
-    if (!v || model < 0 || model >= c->UseList(24)->count || model >= v->clusters.count ||
-        finishType < 0 || finishType >= c->UseList(29)->count)
+    if (finishType == -1) finishType = c->UseList(kCatListModelFinishTypes)->count - 1;
+    VLIST* v = c->UseVList(kCatListModelFinishTypeRanks);
+    if (!v || model < 0 || model >= c->UseList(kCatListModels)->count ||
+        model >= v->clusters.count || finishType < 0 ||
+        finishType >= c->UseList(kCatListModelFinishTypes)->count)
         return 0;
     const int16_t t = int16_t(finishType);
     // A finish type the model already has stays where it is.
@@ -925,7 +926,7 @@ int CTMC3(CATALOG* c, const void* record, int rank, int confirm) {
     if (hadDecors && !hasDecors && confirm &&
         MSG_OkCancel(0, kTitleString, nullptr, kDecorsLostString, nullptr) == IDCANCEL)
         return 0;
-    LIST* sets = c->UseList(33);
+    LIST* sets = c->UseList(kCatListGeometrySets);
     if (hadDecors && !hasDecors) {
         if (old.decorSet >= kNewGeometrySets && old.decorSet < sets->count &&
             !c->RemoveItemsInCluster(33, 0, old.decorSet, 1))
@@ -933,7 +934,7 @@ int CTMC3(CATALOG* c, const void* record, int rank, int confirm) {
         now.decorSet = -1;
     } else if (!hadDecors && hasDecors && !now.IsHandle()) {
         // Its set follows the models' sets and those of the earlier choices with decors.
-        int set = kNewGeometrySets + c->UseList(24)->count;
+        int set = kNewGeometrySets + c->UseList(kCatListModels)->count;
         for (int i = 0; i < rank; ++i) {
             MODELCHOICE e;
             if (ReadChoice(c, i, &e) && !e.IsHandle() && (e.flags & MCF_OWN_DECORS)) ++set;
@@ -946,7 +947,8 @@ int CTMC3(CATALOG* c, const void* record, int rank, int confirm) {
     const int16_t decorSet = now.decorSet;
     if (!c->PutItemInCluster(32, &now, 0, rank)) return 0;
     if (!now.IsHandle() && hasDecors)
-        ItemPut<int16_t>(static_cast<uint8_t*>(c->UseList(32)->UseItem(rank)), 84, decorSet);
+        ItemPut<int16_t>(static_cast<uint8_t*>(c->UseList(kCatListModelChoices)->UseItem(rank)), 84,
+                         decorSet);
     return 1;
 }
 
@@ -980,12 +982,12 @@ void RenumberModelFinishTypes(CATALOG* c, int from, int to) {
         if (to < from && r >= to && r < from) return int16_t(r + 1);
         return r;
     };
-    VLIST* own = c->UseVList(26);
+    VLIST* own = c->UseVList(kCatListModelFinishTypeRanks);
     for (int i = 0; own && i < own->items.count; ++i) {
         auto* p = static_cast<uint8_t*>(own->items.UseItem(i));
         ItemPut<int16_t>(p, 0, map(ItemGet<int16_t>(p, 0)));
     }
-    LIST* choices = c->UseList(32);
+    LIST* choices = c->UseList(kCatListModelChoices);
     for (int i = 0; i < choices->count; ++i) {
         auto* p = static_cast<uint8_t*>(choices->UseItem(i));
         const int slots = (ItemGet<uint16_t>(p, 40) & MCF_HANDLE) ? 3 : 6;
@@ -996,8 +998,8 @@ void RenumberModelFinishTypes(CATALOG* c, int from, int to) {
 
 int MoveModelFinishTypeRaw(CATALOG* c, int from, int to) {
     if (from == to) return 1;
-    LIST* l = c->UseList(29);
-    VLIST* v = c->UseVList(31);
+    LIST* l = c->UseList(kCatListModelFinishTypes);
+    VLIST* v = c->UseVList(kCatListModelFinishTypeChoices);
     if (!v || v->clusters.count != l->count) return 0;
     if (!v->MoveCluster(from, to > from ? to + 1 : to)) return 0;
     if (!l->MoveItem(from, to)) {
@@ -1030,7 +1032,7 @@ int MoveChoicesAlong(CATALOG* c, int from, int to) {
             final = *std::min_element(there.begin(), there.end());
             if (r < final) --final;
         }
-        final = std::min(final, c->UseList(32)->count - 1);
+        final = std::min(final, c->UseList(kCatListModelChoices)->count - 1);
         if (r != final && !c->MoveItem(32, 0, r, final)) return 0;
     }
     return 1;
@@ -1059,7 +1061,7 @@ int MoveModelFinishTypesAlong(CATALOG* c, int model, int neighbour) {
             next = *std::min_element(there.begin(), there.end());
             final = r < next ? next - 1 : next;
         }
-        final = std::min(final, c->UseList(29)->count - 1);
+        final = std::min(final, c->UseList(kCatListModelFinishTypes)->count - 1);
         if (r == final) continue;
         if (!MoveChoicesAlong(c, r, next) || !MoveModelFinishTypeRaw(c, r, final)) return 0;
     }
@@ -1070,7 +1072,7 @@ int MoveModelFinishTypesAlong(CATALOG* c, int model, int neighbour) {
 
 int D2102(CATALOG* c, int rank, int target) {
     if (!c || c->IsOnDemand()) return 0;
-    const int n = c->UseList(24)->count;
+    const int n = c->UseList(kCatListModels)->count;
     if (rank < 0 || rank >= n || target < 0 || target > n) return 0;
     const int final = target > rank ? target - 1 : target;
     if (final == rank) return 1;
@@ -1080,14 +1082,15 @@ int D2102(CATALOG* c, int rank, int target) {
     // back at its new place.
     std::vector<int16_t> own = Cluster(c, 26, rank);
     if (!c->MoveItem(24, 0, rank, final)) return 0;
-    return c->UseVList(26)->PutCluster(own.empty() ? nullptr : own.data(), int(own.size()), final)
+    return c->UseVList(kCatListModelFinishTypeRanks)
+                   ->PutCluster(own.empty() ? nullptr : own.data(), int(own.size()), final)
                ? 1
                : 0;
 }
 
 int D2115(CATALOG* c, int rank, int target, int merge) {
     if (!c || c->IsOnDemand()) return 0;
-    const int n = c->UseList(29)->count;
+    const int n = c->UseList(kCatListModelFinishTypes)->count;
     if (rank < 0 || rank >= n || target < 0 || target > n) return 0;
     int final = target > rank ? target - 1 : target;
     // A finish type stays among those of its own sort (handles or not): the move stops at the
@@ -1121,7 +1124,7 @@ int D2115(CATALOG* c, int rank, int target, int merge) {
 
 int CTMC6(CATALOG* c, int sourceType, int source, int targetType, int target, int merge) {
     if (!c || c->IsOnDemand()) return 0;
-    const int n = c->UseList(32)->count;
+    const int n = c->UseList(kCatListModelChoices)->count;
     int rank = source;
     if (sourceType != -1) {
         const std::vector<int16_t> from = Cluster(c, 31, sourceType);
@@ -1144,7 +1147,7 @@ int CTMC6(CATALOG* c, int sourceType, int source, int targetType, int target, in
     if (merge && onto < n && onto != rank) victim = final > rank ? onto : onto + 1;
     if (final != rank && !c->MoveItem(32, 0, rank, final)) return 0;
     if (sourceType != -1 && targetType != -1 && sourceType != targetType) {
-        VLIST* v = c->UseVList(31);
+        VLIST* v = c->UseVList(kCatListModelFinishTypeChoices);
         if (!v->MoveItemToCluster(sourceType, source, targetType, target)) return 0;
     }
     if (victim >= 0) {
@@ -1305,7 +1308,7 @@ int CATALOG::RebuildSampleFinishTypes() {
                 LSSHORT ranks;
                 ranks.Create(kLsShortStep, 2);
                 for (int i = 0; ok && i < copies.count; ++i) {
-                    const int16_t r = int16_t(UseList(21)->count);
+                    const int16_t r = int16_t(UseList(kCatListBlockChoices)->count);
                     ok = InsertItemInCluster(21, copies.UseItem(i), 0, -1) && ranks.AddItem(&r);
                 }
                 if (ok) ok = InsertItemInCluster(18, head, nullptr, &ranks, nullptr, 0, -1);
@@ -1325,7 +1328,7 @@ int CATALOG::GetSampleModelChoices(int kind, LIST* out) const {
     if (out->itemSize != 4) return 0;
     out->Clear();
     uint8_t head[kFinishTypeSize];
-    for (int t = 0; t < UseList(29)->count; ++t) {
+    for (int t = 0; t < UseList(kCatListModelFinishTypes)->count; ++t) {
         if (!ReadHead(this, 29, t, head) || !IsSample(head) || head[30] != kind) continue;
         for (int16_t r : Cluster(this, 31, t)) {
             const int16_t pair[2] = {int16_t(t), r};
@@ -1401,7 +1404,7 @@ int CATALOG::FindEqualModelChoiceOfKind(int kind, const void* record, int* rank)
     MODELCHOICE wanted;
     std::memcpy(&wanted, record, sizeof wanted);
     uint8_t head[kFinishTypeSize];
-    for (int t = 0; t < UseList(29)->count; ++t) {
+    for (int t = 0; t < UseList(kCatListModelFinishTypes)->count; ++t) {
         if (!ReadHead(this, 29, t, head) || head[30] != kind) continue;
         for (int16_t r : Cluster(this, 31, t)) {
             MODELCHOICE m;
@@ -1419,7 +1422,7 @@ int CATALOG::FindEqualModelFinishType(const void* head, const void* choices, int
     if (!head || count < 0 || (count > 0 && !choices)) return 0;
     const auto* h = static_cast<const uint8_t*>(head);
     uint8_t other[kFinishTypeSize];
-    for (int t = 0; t < UseList(29)->count; ++t) {
+    for (int t = 0; t < UseList(kCatListModelFinishTypes)->count; ++t) {
         if (!ReadHead(this, 29, t, other) || other[30] != h[30] || other[31] != h[31]) continue;
         const std::vector<int16_t> offered = Cluster(this, 31, t);
         if (int(offered.size()) != count) continue;
@@ -1441,7 +1444,8 @@ namespace {
 // Copies a choice's per-article price entries into the stored copy (same entry size only).
 void CopyPrices(CATALOG* target, int targetRank, const void* sourceItem) {
     const LIST from = PriceListOf(sourceItem);
-    auto* stored = static_cast<uint8_t*>(target->UseList(32)->UseItem(targetRank));
+    auto* stored =
+        static_cast<uint8_t*>(target->UseList(kCatListModelChoices)->UseItem(targetRank));
     if (!stored || from.count <= 0 || !from.UseItems()) return;
     LIST to = PriceListOf(stored);
     if (to.itemSize != from.itemSize) return;
@@ -1469,14 +1473,14 @@ int FindReusable(const CATALOG* target, const CATALOG* source, int rank, int dep
         }
         records.push_back(m);
     }
-    const VLIST* own = target->UseVList(26);
+    const VLIST* own = target->UseVList(kCatListModelFinishTypeRanks);
     int from = 0;
     if (own && own->clusters.count > 0) {
         const std::vector<int16_t> last = Cluster(target, 26, own->clusters.count - 1);
         if (!last.empty()) from = last.front();
     }
     uint8_t other[kFinishTypeSize];
-    for (int t = std::max(from, 0); t < target->UseList(29)->count; ++t) {
+    for (int t = std::max(from, 0); t < target->UseList(kCatListModelFinishTypes)->count; ++t) {
         if (!ReadHead(target, 29, t, other) || std::memcmp(other, head, sizeof head) != 0) continue;
         const std::vector<int16_t> there = Cluster(target, 31, t);
         if (there.size() != records.size()) continue;
@@ -1516,15 +1520,17 @@ int CopyFinishTypeInto(CATALOG* target, const CATALOG* source, int rank, int reu
     const int ok = D2110(target, head, &none);
     none.Destroy();
     if (!ok) return -1;
-    const int newRank = target->UseList(29)->count - 1;
+    const int newRank = target->UseList(kCatListModelFinishTypes)->count - 1;
     const bool handle = IsHandleType(head[30]);
     for (size_t i = 0; i < offered.size(); ++i) {
         MODELCHOICE blank;
         blank.Init(handle);
-        const int at = handle ? target->GetHandleNb() : target->UseList(32)->count;
+        const int at =
+            handle ? target->GetHandleNb() : target->UseList(kCatListModelChoices)->count;
         if (!target->InsertItemInCluster(32, &blank, 0, at)) return -1;
         const int16_t r = int16_t(at);
-        if (!target->UseVList(31)->AddItemInCluster(&r, newRank)) return -1;
+        if (!target->UseVList(kCatListModelFinishTypeChoices)->AddItemInCluster(&r, newRank))
+            return -1;
         if (!CopyChoiceInto(target, source, offered[i], at, depth + 1)) return -1;
     }
     if (created) *created = 1;
@@ -1586,8 +1592,8 @@ int CATALOG::ExportModelChoicePrices(int choice, const char* path) const {
     if (!GetItemInList(32, raw, -1, choice, CATALOG_ItemFile(this))) return 0;
     const LIST prices = PriceListOf(raw);
     const bool withReferences = optionFlags & CATOPT_MODEL_VARIANTS;
-    const VLIST* blocks = UseVList(9);
-    const VLIST* elements = UseVList(15);
+    const VLIST* blocks = UseVList(kCatListBlocks);
+    const VLIST* elements = UseVList(kCatListElements);
     // The lines are those of the block-choice twin: CRLF, the prices as the price files write
     // them; the file goes through the engine's file layer like every other.
     std::string text;

@@ -106,10 +106,10 @@ void ApplyTextures(CATALOG* c, const MODELSCRIPT& r, int set, int drawing) {
 // The handle kinds a model's handles offer: its handle finish types' choices. In the fronts
 // system a handle position names a front, which a handle fits when its fronts mask has it.
 bool HandleKindOffered(const CATALOG* c, int model, int kind) {
-    const VLIST* types = c->UseVList(26);
-    const VLIST* finishes = c->UseVList(31);
-    const LIST* finishTypes = c->UseList(29);
-    const LIST* choices = c->UseList(32);
+    const VLIST* types = c->UseVList(kCatListModelFinishTypeRanks);
+    const VLIST* finishes = c->UseVList(kCatListModelFinishTypeChoices);
+    const LIST* finishTypes = c->UseList(kCatListModelFinishTypes);
+    const LIST* choices = c->UseList(kCatListModelChoices);
     if (!types || !finishes || model >= types->clusters.count) return false;
     const bool fronts = (c->extendedFlags & CATEXT_FRONTS) != 0;
     for (int i = 0; i < types->GetClusterNb(model, 0); ++i) {
@@ -211,7 +211,7 @@ int CATALOG::ParseModelScript(LIST* records, const char* text) const {
 }
 
 int CATALOG::ExpandModelScript(int model) {
-    LIST* models = UseList(24);
+    LIST* models = UseList(kCatListModels);
     if (!models || model < 0 || model >= models->count || IsOnDemand()) return 0;
     const int s = kFirstModelSet + model;
     LIST records;
@@ -221,9 +221,9 @@ int CATALOG::ExpandModelScript(int model) {
     // 1. The model's own set is there to receive the drawings.
     const bool keep = (catalogFlags & CATFLAG_MODEL_SCRIPT_KEEP) != 0;
     if (ok && !keep)
-        while (ok && UseList(33)->count <= s)
+        while (ok && UseList(kCatListGeometrySets)->count <= s)
             ok = AddGeometrySet() ? 1 : 0;
-    if (ok && UseList(33)->count <= s) ok = 0;
+    if (ok && UseList(kCatListGeometrySets)->count <= s) ok = 0;
     // 2. Without a script a model set without drawings starts from the common ones.
     if (ok && records.count == 0) {
         if (Get2DDrawingNb(s, 0) == 0) ok = CopyGeometrySet(kSourceSet, s);
@@ -258,7 +258,7 @@ int CATALOG::ExpandModelScript(int model) {
             const int m = GetItemRankFromCode(24, r.code, 0);
             if (m >= 0) set = kFirstModelSet + m;
         }
-        if (set < 0 || set >= UseList(33)->count) continue;
+        if (set < 0 || set >= UseList(kCatListGeometrySets)->count) continue;
         int16_t target = -1, source = -1;
         if (!Find2DDrawingByName(r.drawing, kSourceSet, &target) || target >= Get2DDrawingNb(s, 0))
             continue;

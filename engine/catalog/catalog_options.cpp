@@ -315,7 +315,7 @@ int FINISHCONFIG_Join(LSSHORT* types, LSSHORT* finishes, int16_t model, const LS
 int CATALOG::IsFinishTypeUsable(int finishType, unsigned usable, HFILE file) const {
     uint8_t rec[kFinishTypeSize];
     if (!ReadFinishType(this, 29, finishType, rec, file)) return 0;
-    const VLIST* v = UseVList(31);
+    const VLIST* v = UseVList(kCatListModelFinishTypeChoices);
     if (!v || finishType >= v->clusters.count || v->GetClusterNb(finishType, file) <= 0) return 0;
     if (!(usable & 0x1F800000u)) return 1;
     const int kind = rec[kKindOffset];
@@ -464,7 +464,7 @@ int CATALOG::ApplyModelFinishChoices(const int16_t* pairTypes, const int16_t* pa
 int CATALOG::GetConfigurableBlockFinishTypes(LSSHORT* out, HFILE file) const {
     if (!Ready(out)) return 0;
     out->Clear();
-    const LIST* l = UseList(18);
+    const LIST* l = UseList(kCatListBlockFinishTypes);
     uint8_t rec[kFinishTypeSize];
     for (int t = 0; l && t < l->count; ++t) {
         if (!ReadFinishType(this, 18, t, rec, file) || !(rec[kFlagsOffset] & FTF_GENERIC)) continue;
@@ -483,7 +483,7 @@ int CATALOG::GetBlockOptionsWithChoices(int block, const int16_t* choices, int c
     if (block == -1) {
         if (!GetConfigurableBlockFinishTypes(types, file)) return 0;
     } else {
-        const LIST* blocks = UseList(9);
+        const LIST* blocks = UseList(kCatListBlocks);
         BLOCK b;
         if (!blocks || block < 0 || block >= blocks->count || blocks->itemSize != sizeof b ||
             !GetItemInList(9, &b, -1, block, file))
@@ -512,8 +512,8 @@ int CATALOG::ReadUsableModelOptions(int model, const int16_t* choices, int count
     if (!Ready(types)) return 0;
     types->Clear();
     SetKeptLines(types, 0);
-    const LIST* models = UseList(24);
-    const VLIST* own = UseVList(26);
+    const LIST* models = UseList(kCatListModels);
+    const VLIST* own = UseVList(kCatListModelFinishTypeRanks);
     if (!models || model < 0 || model >= models->count || !own || model >= own->clusters.count)
         return 0;
     const bool dropChained = file == 0 && IsUnflatForm();
@@ -551,7 +551,7 @@ int CATALOG::CollectBlockChoices(const int16_t* choices, int count, LIST* out, H
         return 0;
     if (out->itemSize == 0) out->Create(8, kChoiceSize);
     uint8_t rec[kChoiceSize];
-    const int limit = UseList(21) ? UseList(21)->count : 0;
+    const int limit = UseList(kCatListBlockChoices) ? UseList(kCatListBlockChoices)->count : 0;
     for (int i = 0; choices && i < count; ++i) {
         // A chain that comes back to one of its own links ends there.
         std::vector<int> seen;
@@ -574,7 +574,7 @@ int CATALOG::CollectModelChoices(const int16_t* choices, int count, LIST* record
     if (records->itemSize == 0) records->Create(8, kChoiceSize);
     if (ranks && !Ready(ranks)) return 0;
     uint8_t rec[kChoiceSize];
-    const int limit = UseList(32) ? UseList(32)->count : 0;
+    const int limit = UseList(kCatListModelChoices) ? UseList(kCatListModelChoices)->count : 0;
     auto handleClassTaken = [&](uint8_t cls) {
         for (int k = 0; k < records->count; ++k) {
             const auto* held = static_cast<const uint8_t*>(records->UseItem(k));
@@ -631,7 +631,7 @@ int CATALOG::FindBlockChoiceInReference(int finishType, const char* blockCode,
 }
 
 int CATALOG::FindBlockChoice(const char* name, const char* code, int finishType) const {
-    const LIST* l = UseList(21);
+    const LIST* l = UseList(kCatListBlockChoices);
     const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
@@ -651,7 +651,7 @@ int CATALOG::FindBlockChoice(const char* name, const char* code, int finishType)
 
 int CATALOG::FindModelChoiceByName(const char* text) const {
     if (!text) return -1;
-    const LIST* l = UseList(32);
+    const LIST* l = UseList(kCatListModelChoices);
     const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
@@ -664,7 +664,7 @@ int CATALOG::FindModelChoiceByName(const char* text) const {
 }
 
 int CATALOG::FindModelByNameOrCode(const char* name, const char* code, int number) const {
-    const LIST* l = UseList(24);
+    const LIST* l = UseList(kCatListModels);
     const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
@@ -683,7 +683,7 @@ int CATALOG::FindModelByNameOrCode(const char* name, const char* code, int numbe
 
 int CATALOG::FindModelByCode(const char* code, int number, int preferred) const {
     if (!code) return -1;
-    const LIST* l = UseList(24);
+    const LIST* l = UseList(kCatListModels);
     const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     int first = -1;
@@ -699,7 +699,7 @@ int CATALOG::FindModelByCode(const char* code, int number, int preferred) const 
 
 int CATALOG::FindModel(const char* code, int number) const {
     if (!code || !*code) return -1;
-    const LIST* l = UseList(24);
+    const LIST* l = UseList(kCatListModels);
     const HFILE file = CATALOG_ItemFile(this);
     uint8_t rec[kChoiceSize];
     for (int r = 0; l && r < l->count; ++r) {
@@ -714,20 +714,20 @@ int CATALOG::FindModel(const char* code, int number) const {
 }
 
 int CATALOG::GetFirstBlockChoice(int finishType) const {
-    if (finishType < 0 || finishType >= UseList(18)->count) return -1;
+    if (finishType < 0 || finishType >= UseList(kCatListBlockFinishTypes)->count) return -1;
     const std::vector<int16_t> f = FinishesOf(this, 18, finishType, CATALOG_ItemFile(this));
     return f.empty() ? -1 : f.front();
 }
 
 int CATALOG::GetFirstModelChoice(int finishType) const {
-    if (finishType < 0 || finishType >= UseList(29)->count) return -1;
+    if (finishType < 0 || finishType >= UseList(kCatListModelFinishTypes)->count) return -1;
     const std::vector<int16_t> f = FinishesOf(this, 29, finishType, CATALOG_ItemFile(this));
     return f.empty() ? -1 : f.front();
 }
 
 int CTSBON1(const CATALOG* catalogue, const char* name, int from) {
     if (!catalogue || !name) return -1;
-    const LIST* l = catalogue->UseList(18);
+    const LIST* l = catalogue->UseList(kCatListBlockFinishTypes);
     const HFILE file = CATALOG_ItemFile(catalogue);
     uint8_t rec[kFinishTypeSize];
     for (int t = std::max(from, 0); l && t < l->count; ++t)

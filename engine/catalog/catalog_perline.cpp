@@ -54,13 +54,13 @@ struct CoherenceWatch {
 // The elements of the catalogue's own categories, as global ranks in order.
 std::vector<int> OwnElements(const CATALOG* c, int firstCategory, int categories) {
     std::vector<int> out;
-    const VLIST* blocks = c->UseVList(9);
+    const VLIST* blocks = c->UseVList(kCatListBlocks);
     for (int cat = firstCategory; cat < firstCategory + categories; ++cat) {
         const int n = blocks ? blocks->GetClusterNb(cat, 0) : 0;
         for (int r = 0; r < n; ++r) {
             const int b = CATALOG_BlockRank(c, cat, r);
             const int count = CATALOG_BlockElementCount(c, b);
-            const int first = CATALOG_ClusterStart(c->UseVList(15), b);
+            const int first = CATALOG_ClusterStart(c->UseVList(kCatListElements), b);
             for (int k = 0; b >= 0 && first >= 0 && k < count; ++k)
                 out.push_back(first + k);
         }
@@ -73,8 +73,8 @@ bool ReadLine(CATALOG* c, int element, Line* line) {
     const int category = block >= 0 ? c->GetClusterRankOfItem(9, block) : -1;
     if (category < 0) return false;
     line->sourceCategory = category;
-    line->sourceRank = block - CATALOG_ClusterStart(c->UseVList(9), category);
-    line->sourceIndex = element - CATALOG_ClusterStart(c->UseVList(15), block);
+    line->sourceRank = block - CATALOG_ClusterStart(c->UseVList(kCatListBlocks), category);
+    line->sourceIndex = element - CATALOG_ClusterStart(c->UseVList(kCatListElements), block);
     if (!c->GetItemInCluster(15, &line->element, -1, element)) return false;
     if (!c->GetItemInCluster(5, &line->category, -1, category)) return false;
     LIST texts;
@@ -92,7 +92,7 @@ bool ReadLine(CATALOG* c, int element, Line* line) {
     line->familyRank = line->block.family;
     std::memset(line->family, 0, sizeof line->family);
     line->familyTypes.clear();
-    const LIST* families = c->UseList(44);
+    const LIST* families = c->UseList(kCatListFamilies);
     if (line->familyRank >= 0 && line->familyRank < families->count) {
         LSSHORT types;
         types.Create(8, 2);
@@ -115,7 +115,7 @@ int AddFamily(CATALOG* c, const uint8_t* record, const std::vector<int16_t>& typ
     int ok = types.empty() || list.AddItems(types.data(), int(types.size()));
     if (ok) ok = CTF1(c, record, &list);
     list.Destroy();
-    return ok ? c->UseList(44)->count - 1 : -1;
+    return ok ? c->UseList(kCatListFamilies)->count - 1 : -1;
 }
 
 // The block of a line appended to a category with its name and texts; 1 or 0.
@@ -149,7 +149,7 @@ int AddElement(CATALOG* c, const Line& line, int category, int sourceShift) {
 void Undo(CATALOG* c, int firstCategory, int categories, int firstFamily) {
     for (int k = 0; k < categories; ++k)
         D2024(c, firstCategory);
-    for (int r = c->UseList(44)->count - 1; r >= firstFamily; --r)
+    for (int r = c->UseList(kCatListFamilies)->count - 1; r >= firstFamily; --r)
         CTF5(c, r);
 }
 
@@ -167,7 +167,7 @@ OwnRanges OwnRangesOf(CATALOG* c) {
     c->GetUserItemsRange(5, 0, &r.firstCategory, &r.categories);
     c->GetUserItemsRange(44, 0, &r.firstFamily, &r.families);
     r.elements = OwnElements(c, r.firstCategory, r.categories);
-    r.familiesBefore = c->UseList(44)->count;
+    r.familiesBefore = c->UseList(kCatListFamilies)->count;
     r.firstNew = r.firstCategory + r.categories;
     return r;
 }
@@ -269,7 +269,8 @@ int CATALOG::ConvertFromPerLineForm() {
         // Family: one per name among those made here.
         int familyRank = -1;
         if (!family.empty()) {
-            for (int r = own.familiesBefore; r < UseList(44)->count && familyRank < 0; ++r)
+            for (int r = own.familiesBefore; r < UseList(kCatListFamilies)->count && familyRank < 0;
+                 ++r)
                 if (auto* f = static_cast<const char*>(UseItem(44, r));
                     f && platform::Cp1252EqualNoCase(Name(f, kFamilyNameSize), family))
                     familyRank = r;

@@ -17,6 +17,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/safe_save.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -425,7 +426,7 @@ int CATALOG::ExportElementPricesText(const char* path) const {
     if (!path) return 0;
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     std::string text;
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     for (int b = 0; blocks && b < blocks->count; ++b) {
         BLOCK r;
         if (!GetBlock(&r, b, file)) continue;

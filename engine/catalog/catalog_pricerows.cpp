@@ -64,7 +64,7 @@ int EntrySize(const CATALOG* c, int list, int item) {
 // The finishes of a block finish type.
 std::vector<int16_t> ChoicesOf(const CATALOG* c, int type, HFILE file) {
     std::vector<int16_t> out;
-    const VLIST* groups = c->UseVList(20);
+    const VLIST* groups = c->UseVList(kCatListBlockFinishTypeChoices);
     if (!groups || type < 0 || type >= groups->clusters.count) return out;
     const int n = groups->GetClusterNb(type, file);
     for (int i = 0; i < n; ++i) {
@@ -156,7 +156,7 @@ int CATALOG::RelinkElement(HFILE file, const CATALOG* source, ELEMENT* element,
     const int block = CATALOG_BlockRank(source, element->linkCategory, element->linkRank);
     ELEMENT first;
     if (block < 0 || CATALOG_BlockElementCount(source, block, file) <= 0 ||
-        !source->UseVList(15)->GetItemInCluster(&first, block, 0, file))
+        !source->UseVList(kCatListElements)->GetItemInCluster(&first, block, 0, file))
         return 0;
     char reference[32] = {};
     std::memcpy(reference, first.reference, strnlen(first.reference, 31));
@@ -202,8 +202,8 @@ int CATALOG::CopyElementPrices(HFILE file, CATALOG* source, int sourceCategory, 
     if ((s.flags & BLOCKF_MODEL_PRICES) && (d.flags & BLOCKF_MODEL_PRICES)) {
         const int row = d.modelPriceBase + destinationIndex;
         const int sourceRow = s.modelPriceBase + index;
-        const LIST* models = destination->UseList(24);
-        const LIST* sourceModels = source->UseList(24);
+        const LIST* models = destination->UseList(kCatListModels);
+        const LIST* sourceModels = source->UseList(kCatListModels);
         for (int m = 0; m < models->count; ++m) {
             const std::string code = Text(destination, 24, m, 31, 9, 0);
             const int16_t number = Field16(destination, 24, m, 78, 0);
@@ -219,8 +219,8 @@ int CATALOG::CopyElementPrices(HFILE file, CATALOG* source, int sourceCategory, 
             }
             plan(24, m, row, found ? entry : nullptr);
         }
-        const LIST* choices = destination->UseList(32);
-        const LIST* sourceChoices = source->UseList(32);
+        const LIST* choices = destination->UseList(kCatListModelChoices);
+        const LIST* sourceChoices = source->UseList(kCatListModelChoices);
         for (int m = 0; m < choices->count; ++m) {
             if (!ArticlePriced(destination, 32, m, 0)) continue;
             const std::string code = Text(destination, 32, m, 31, 9, 0);
@@ -266,7 +266,7 @@ int CATALOG::CopyBlockElements(HFILE file, CATALOG* source, int sourceCategory, 
     if (from < 0 || to < 0) return 0;
     TLIST<ELEMENT> elements;
     elements.Create(16);
-    int ok = source->UseVList(15)->GetCluster(&elements, from, file);
+    int ok = source->UseVList(kCatListElements)->GetCluster(&elements, from, file);
     for (int i = 0; ok && i < elements.count; ++i)
         ok = RelinkElement(file, source, elements.Use(i), destination);
     for (int i = 0; ok && i < elements.count; ++i) {
@@ -371,8 +371,8 @@ int CTIR1(CATALOG* c, const char* path) {
     if (!c || c->IsOnDemand()) return 0;
     LineReader in(path);
     if (!in.Open()) return 0;
-    LIST* elements = c->UseList(15);
-    VLIST* v = c->UseVList(15);
+    LIST* elements = c->UseList(kCatListElements);
+    VLIST* v = c->UseVList(kCatListElements);
     std::string line;
     while (in.Next(line)) {
         const std::vector<std::string> f = Split(line);
@@ -417,9 +417,9 @@ int CTIR3(CATALOG* c, const char* path) {
     if (!c || c->IsOnDemand()) return 0;
     LineReader in(path);
     if (!in.Open()) return 0;
-    LIST* elements = c->UseList(15);
-    VLIST* v = c->UseVList(15);
-    const LIST* choices = c->UseList(21);
+    LIST* elements = c->UseList(kCatListElements);
+    VLIST* v = c->UseVList(kCatListElements);
+    const LIST* choices = c->UseList(kCatListBlockChoices);
     std::string line;
     while (in.Next(line)) {
         const std::vector<std::string> f = Split(line);

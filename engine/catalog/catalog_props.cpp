@@ -191,7 +191,7 @@ int CATALOG::GetInfo(int id, char* buffer, int size) const {
         }
         break;
     case 24: {
-        const LIST* xml = UseList(0);
+        const LIST* xml = UseList(kCatListXmlText);
         if (xml && xml->count > 0 && xml->UseItems())
             text.assign(static_cast<const char*>(xml->UseItems()),
                         strnlen(static_cast<const char*>(xml->UseItems()), size_t(xml->count)));
@@ -261,7 +261,7 @@ int CATALOG::SetInfo(int id, const char* text) {
         break;
     }
     case 24: {
-        LIST* xml = UseList(0);
+        LIST* xml = UseList(kCatListXmlText);
         if (!xml) return 0;
         xml->Clear();
         if (*text && !xml->AddItems(text, int(std::strlen(text)) + 1)) return 0;
@@ -339,13 +339,13 @@ int CATALOG::ConvertToMeasureUnit(int rank) {
         }
     }
     // The drawings convert from the catalogue's unit, which changes last.
-    const LIST* sets = UseList(33);
+    const LIST* sets = UseList(kCatListGeometrySets);
     for (int set = 0; sets && set < sets->count; ++set) {
         const LIST* drawings = UseList(2000 + 5 * set);
         for (int d = 0; drawings && d < drawings->count; ++d)
             Convert2DDrawingUnit(set, d, rank);
     }
-    for (int d = 0; d < UseList(34)->count; ++d)
+    for (int d = 0; d < UseList(kCatListDrawings3D)->count; ++d)
         Convert3DDrawingUnit(d, rank);
     return SetMeasureUnit(rank);
 }

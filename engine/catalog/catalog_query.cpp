@@ -132,8 +132,8 @@ int FindPlaced(const CATALOG* c, const LIST& prices, const char* reference, int 
 int SearchPriceLists(const CATALOG* c, const char* reference, int hintModel, int hintModelChoice,
                      int hintBlockChoice, int abortAllowed, ARTICLE* a, HFILE file) {
     LIST prices;
-    if ((c->optionFlags & CATOPT_MODEL_VARIANTS) && c->UseList(24)->count > 0) {
-        for (int m : HintedOrder(c->UseList(24)->count, hintModel)) {
+    if ((c->optionFlags & CATOPT_MODEL_VARIANTS) && c->UseList(kCatListModels)->count > 0) {
+        for (int m : HintedOrder(c->UseList(kCatListModels)->count, hintModel)) {
             if (!PriceListOf(c, 24, m, 0, &prices, file)) continue;
             const int r = FindPlaced(c, prices, reference, abortAllowed, false, a, file);
             if (r < 0) return -1;
@@ -142,7 +142,7 @@ int SearchPriceLists(const CATALOG* c, const char* reference, int hintModel, int
                 return 1;
             }
         }
-        for (int mc : HintedOrder(c->UseList(32)->count, hintModelChoice)) {
+        for (int mc : HintedOrder(c->UseList(kCatListModelChoices)->count, hintModelChoice)) {
             if (!PriceListOf(c, 32, mc, kModelChoicePerArticle, &prices, file)) continue;
             const int r = FindPlaced(c, prices, reference, abortAllowed, false, a, file);
             if (r < 0) return -1;
@@ -157,7 +157,7 @@ int SearchPriceLists(const CATALOG* c, const char* reference, int hintModel, int
         }
     }
     if (c->optionFlags & CATOPT_CHOICE_VARIANTS) {
-        for (int bc : HintedOrder(c->UseList(21)->count, hintBlockChoice)) {
+        for (int bc : HintedOrder(c->UseList(kCatListBlockChoices)->count, hintBlockChoice)) {
             if (!PriceListOf(c, 21, bc, kBlockChoicePerArticle, &prices, file)) continue;
             const int r = FindPlaced(c, prices, reference, abortAllowed, true, a, file);
             if (r < 0) return -1;
@@ -300,7 +300,7 @@ int D2018(const char* name, const char* prefix, LIST* out, int maximum) {
     const CATALOG* c = LCUCS1(name, &handle);
     if (!c) return 0;
     const HFILE file = handle;
-    const LIST* elements = c->UseList(15);
+    const LIST* elements = c->UseList(kCatListElements);
     if (!elements || elements->itemSize != int(sizeof(ELEMENT))) return 0;
     const int total = elements->count;
     int listed = 0;
@@ -371,7 +371,7 @@ int CATALOG::ResyncElementRanks(const char* reference, uint16_t flags, int32_t* 
                                 ELEMENT* elementOut) const {
     if (!reference || !category || !block || !element) return 0;
     const HFILE file = IsOnDemand() ? fileHandle : 0;
-    const LIST* elements = UseList(15);
+    const LIST* elements = UseList(kCatListElements);
     if (!elements || elements->itemSize != int(sizeof(ELEMENT))) return 0;
     ELEMENT e;
     bool read =
@@ -629,7 +629,7 @@ int CATALOG::GetLinearArticles(LIST* out, HFILE file) const {
     if (!out) return 0;
     if (out->itemSize != int(sizeof(LINEARARTICLE))) out->Create(8, sizeof(LINEARARTICLE));
     out->count = 0;
-    const int categories = UseList(5)->count;
+    const int categories = UseList(kCatListCategories)->count;
     for (int cat = 0; cat < categories; ++cat) {
         CATEGORY head;
         if (!GetItemInList(5, &head, -1, cat, file)) return 0;

@@ -363,7 +363,7 @@ int32_t SCRIPT_ConstantValue(const SCRIPTCONTEXT& cx, int number) {
     if (cx.overrides)
         for (int i = 0; i < 16; ++i)
             if (cx.overrides[2 * i] == number) return cx.overrides[2 * i + 1];
-    const LIST* constants = cx.catalogue ? cx.catalogue->UseList(67) : nullptr;
+    const LIST* constants = cx.catalogue ? cx.catalogue->UseList(kCatListConstants) : nullptr;
     if (!constants || constants->itemSize < 106) return 0;
     for (int i = 0; i < constants->count; ++i) {
         const auto* rec = static_cast<const uint8_t*>(constants->UseItem(i));

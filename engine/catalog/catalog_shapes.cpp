@@ -36,7 +36,8 @@ int RankOf(const CATALOG* c, int drawing, int index) {
 
 PRIMITIVE* PrimAt(const CATALOG* c, int drawing, int index) {
     const int rank = RankOf(c, drawing, index);
-    return rank < 0 ? nullptr : static_cast<PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+    return rank < 0 ? nullptr
+                    : static_cast<PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
 }
 
 bool IsCallKind(int kind) {
@@ -54,7 +55,9 @@ bool PackedFacePoints(const CATALOG* c, int drawing, int index, std::vector<POIN
     if (rank < 0) return false;
     int32_t n = 0;
     const auto* items = static_cast<const PACKPOINT3D*>(
-        rank < c->UseVList(38)->clusters.count ? c->UseVList(38)->UseCluster(rank, &n) : nullptr);
+        rank < c->UseVList(kCatListPrimitiveData3D)->clusters.count
+            ? c->UseVList(kCatListPrimitiveData3D)->UseCluster(rank, &n)
+            : nullptr);
     out.clear();
     if (!items || n <= 0) return true;
     const int used = PTM15(items, n * 4);
@@ -71,7 +74,7 @@ int WritePackedFace(CATALOG* c, int drawing, int index, const POINT3D* pts, int 
     const int rank = RankOf(c, drawing, index);
     if (rank < 0 || n <= 0) return 0;
     PRIMITIVE p;
-    std::memcpy(static_cast<void*>(&p), c->UseList(36)->UseItem(rank), sizeof p);
+    std::memcpy(static_cast<void*>(&p), c->UseList(kCatListPrimitives3D)->UseItem(rank), sizeof p);
     p.flagsB |= kPrimPacked;
     const int items = (n + 3) / 4;
     std::vector<PACKPOINT3D> pk(size_t(items) * 4);
@@ -318,7 +321,8 @@ int CATALOG::Get3DPrimitiveText(int rank, LIST* text, HFILE file) const {
 }
 
 int CATALOG::Set3DPrimitiveText(int rank, const char* text) {
-    const auto* stored = static_cast<const PRIMITIVE*>(UseList(36)->UseItem(rank));
+    const auto* stored =
+        static_cast<const PRIMITIVE*>(UseList(kCatListPrimitives3D)->UseItem(rank));
     if (!stored) return 0;
     int32_t drawing = -1, index = -1;
     if (!ItemToClusterAndItem(36, rank, &drawing, &index, 0)) return 0;
@@ -526,7 +530,8 @@ int CATALOG::ReverseLikeFace(int drawing, int face, HWND window, int top) {
 // Merging coplanar faces
 
 int CATALOG::Reduce3D(int drawing, int primitive, int trianglesOnly, HWND window) {
-    if (drawing < 0 || drawing >= UseVList(36)->clusters.count || PrimNb(this, drawing) < 0)
+    if (drawing < 0 || drawing >= UseVList(kCatListPrimitives3D)->clusters.count ||
+        PrimNb(this, drawing) < 0)
         return 0;
     WindowText text(window);
     int n = PrimNb(this, drawing);
@@ -652,7 +657,7 @@ int CATALOG::Has3DFlaggedPrimitive(int drawing) const {
     bool found = false;
     std::set<int> path;
     WalkCalls(this, drawing, path, [&](int rank) {
-        const auto* p = static_cast<const PRIMITIVE*>(UseList(36)->UseItem(rank));
+        const auto* p = static_cast<const PRIMITIVE*>(UseList(kCatListPrimitives3D)->UseItem(rank));
         if (p && (PRIMITIVE_FlagWord(p) & 0x0C00)) found = true;
         return !found;
     });
@@ -660,7 +665,7 @@ int CATALOG::Has3DFlaggedPrimitive(int drawing) const {
 }
 
 int CATALOG::Resize3DOffsets(int reference, int32_t oldSize, int32_t newSize, int onlyFlagged) {
-    const LIST* d = UseList(34);
+    const LIST* d = UseList(kCatListDrawings3D);
     for (int a = 0; a < d->count; ++a) {
         const int16_t flag = ItemGet<int16_t>(static_cast<const uint8_t*>(d->UseItem(a)), 40);
         if (onlyFlagged && flag == 0) continue;
@@ -696,7 +701,7 @@ int CATALOG::Collect3DRefs(int drawing, LIST* refs, LIST* sizes, LIST* axes) con
 int CATALOG::Check3DCalls(int drawing, int repair) {
     const int n = PrimNb(this, drawing);
     if (n < 0) return 0;
-    const int drawings = UseList(34)->count;
+    const int drawings = UseList(kCatListDrawings3D)->count;
     for (int i = 0; i < n; ++i) {
         const int rank = RankOf(this, drawing, i);
         int16_t* v = Use3DCallIndex(rank);

@@ -173,13 +173,13 @@ int CATALOG::GetUserItemsNb(int list, int kind) const {
 int CATALOG::MarkBaseItemsStandard(int flag) {
     if (IsOnDemand()) return 0;
     PrepareFinishTypesForBase();
-    LIST* categories = UseList(5);
+    LIST* categories = UseList(kCatListCategories);
     for (int i = categories->count - 1; i >= 0; --i)
         if (auto* c = static_cast<uint8_t*>(UseItem(5, i))) c[31] = '@';
-    LIST* models = UseList(24);
+    LIST* models = UseList(kCatListModels);
     for (int i = models->count - 1; i >= 0; --i)
         if (auto* m = static_cast<uint8_t*>(UseItem(24, i))) m[40] |= 0x01;
-    for (int i = UseList(29)->count - 1; i >= 0; --i) {
+    for (int i = UseList(kCatListModelFinishTypes)->count - 1; i >= 0; --i) {
         auto* t = static_cast<uint8_t*>(UseItem(29, i));
         if (!t) continue;
         if (t[31] & 0x80)
@@ -187,7 +187,7 @@ int CATALOG::MarkBaseItemsStandard(int flag) {
         else if (!RemoveModelFinishType(i))
             return 0;
     }
-    for (int i = UseList(18)->count - 1; i >= 0; --i) {
+    for (int i = UseList(kCatListBlockFinishTypes)->count - 1; i >= 0; --i) {
         auto* t = static_cast<uint8_t*>(UseItem(18, i));
         if (!t) continue;
         if (t[31] & 0x80)

@@ -212,7 +212,8 @@ int CATALOG::GetClusterIndex(INDEX* out, int list, int cluster) const {
         // kind in the order of its finish types.
         auto isHandle = [&](int type) {
             uint8_t rec[32];
-            return UseList(29)->GetItem(rec, type, file) && IsHandleType(rec[30]);
+            return UseList(kCatListModelFinishTypes)->GetItem(rec, type, file) &&
+                   IsHandleType(rec[30]);
         };
         const bool handle = isHandle(cluster);
         int first = handle ? 0 : GetHandleNb();
@@ -568,7 +569,7 @@ int CATALOG::GetModelOption(void* option, int rank, HFILE file) const {
 }
 
 int CATALOG::GetModelChoiceOfType(void* buffer, int finishType, int position, HFILE file) const {
-    const VLIST* v = UseVList(31);
+    const VLIST* v = UseVList(kCatListModelFinishTypeChoices);
     int16_t rank;
     if (!v || !v->GetItemInCluster(&rank, finishType, position, file)) return 0;
     return GetItemInList(32, buffer, -1, rank, file);
@@ -731,7 +732,7 @@ int CATALOG::GetBlockRankFromCode(const char* code, HFILE file) const {
 int CATALOG::ResolveBlockCode(int start, const char* code, int flag) const {
     if (!code) return -1;
     const HFILE file = IsOnDemand() ? fileHandle : 0;
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     int from = 0;
     char found[80];
     if (flag) {
@@ -745,7 +746,7 @@ int CATALOG::ResolveBlockCode(int start, const char* code, int flag) const {
         int b = FindCode(9, code, from, 0, file);
         if (b >= 0) return b;
         // An element's reference names its block.
-        const LIST* elements = UseList(15);
+        const LIST* elements = UseList(kCatListElements);
         uint8_t item[64];
         for (int e = 0; elements && e < elements->count; ++e)
             if (elements->GetItem(item, e, file) &&
@@ -850,7 +851,7 @@ int CATALOG::GetCurrent(int list, int handle) const {
         return slot(handle ? kSlotHandleChoice : kSlotModelChoice);
     case 33: {
         int set = GetCurrentSlot(kSlotGeometrySet);
-        return set >= 0 && set < UseList(33)->count ? set : 0;
+        return set >= 0 && set < UseList(kCatListGeometrySets)->count ? set : 0;
     }
     case 36: {
         int32_t p = Slot32(this, kSlot3DPrimitive);
@@ -903,7 +904,7 @@ int CATALOG::SetCurrent(int list, int handle, int rank) {
     auto firstOf = [&](int choices, int type) { return GroupAndItemToItem(choices, type, 0); };
     auto isHandleType = [&](int type) {
         uint8_t rec[32];
-        return UseList(29)->GetItem(rec, type, file) && IsHandleType(rec[30]);
+        return UseList(kCatListModelFinishTypes)->GetItem(rec, type, file) && IsHandleType(rec[30]);
     };
     switch (list) {
     case 4:
@@ -955,7 +956,7 @@ int CATALOG::SetCurrent(int list, int handle, int rank) {
         return 1;
     case 24:
         if (unflat && rank != GetCurrentSlot(kSlotModel) && rank >= 0) {
-            const VLIST* types = UseVList(26);
+            const VLIST* types = UseVList(kCatListModelFinishTypeRanks);
             int n = types ? types->GetClusterNb(rank, file) : 0;
             bool model = false, handles = false;
             for (int i = 0; i < n; ++i) {
@@ -998,7 +999,8 @@ int CATALOG::SetCurrent(int list, int handle, int rank) {
         if (unflat && rank >= 0 && rank != GetCurrentSlot(kSlotFamily)) {
             int type = firstOf(18, rank);
             set(kSlotBlockType, type);
-            if (type >= 0 && type < UseList(18)->count) set(kSlotBlockChoice, firstOf(21, type));
+            if (type >= 0 && type < UseList(kCatListBlockFinishTypes)->count)
+                set(kSlotBlockChoice, firstOf(21, type));
         }
         set(kSlotFamily, rank);
         return 1;

@@ -212,7 +212,7 @@ int CopyFirstOfEachKind(CATALOG* fresh, const CATALOG* c, CATALOG* base, const F
 void CATALOG::SetModelsReadyForTessarkFormat(const char* path) {
     if (IsOnDemand()) return;
     // 1. Every finish type in use names its kind.
-    const LIST* types = UseList(29);
+    const LIST* types = UseList(kCatListModelFinishTypes);
     for (int t = 0; t < types->count; ++t) {
         const uint8_t* h = Head(this, 29, t);
         if (!h || Cluster(this, 31, t).empty() || (h[31] & FTF_STANDARD) || h[30]) continue;
@@ -251,7 +251,7 @@ void CATALOG::SetModelsReadyForTessarkFormat(const char* path) {
 void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
     if (IsOnDemand()) return;
     // 1. Every kind is checked before any is renumbered: a stop leaves them all as they were.
-    const LIST* types = UseList(18);
+    const LIST* types = UseList(kCatListBlockFinishTypes);
     std::vector<std::pair<int, uint8_t>> renumber;
     for (int t = 0; t < types->count; ++t) {
         const uint8_t* h = Head(this, 18, t);
@@ -287,8 +287,8 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
         if (const uint8_t* h = Head(base.get(), 18, s)) kinds.push_back(h[30]);
     if (std::find(kinds.begin(), kinds.end(), 4) == kinds.end()) kinds.push_back(4);
     // 4. Every block of the catalogue's own categories gets a family.
-    const VLIST* blocks = UseVList(9);
-    for (int cat = 0; cat < UseList(5)->count; ++cat) {
+    const VLIST* blocks = UseVList(kCatListBlocks);
+    for (int cat = 0; cat < UseList(kCatListCategories)->count; ++cat) {
         const auto* category = static_cast<const CATEGORY*>(UseItem(5, cat));
         if (!category || category->code[0] == '@') continue;
         const int n = blocks->GetClusterNb(cat, 0);
@@ -305,7 +305,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
             for (int16_t t : b.finishTypes)
                 if (t != -1) own.push_back(t);
             int family = -1;
-            for (int f = 0; f < UseList(44)->count && family < 0; ++f) {
+            for (int f = 0; f < UseList(kCatListFamilies)->count && family < 0; ++f) {
                 auto* rec = static_cast<const uint8_t*>(UseItem(44, f));
                 if (rec && (rec[kFamilyFlagsOffset] & mask) == (wanted & mask) &&
                     Cluster(this, 46, f) == own)
@@ -326,7 +326,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
                 LSSHORT list;
                 list.Create(8, 2);
                 if (!own.empty()) list.AddItems(own.data(), int(own.size()));
-                if (CTF1(this, rec, &list)) family = UseList(44)->count - 1;
+                if (CTF1(this, rec, &list)) family = UseList(kCatListFamilies)->count - 1;
                 list.Destroy();
             }
             if (auto* stored = static_cast<uint8_t*>(UseItem(9, rank)); stored && family >= 0)
@@ -334,13 +334,13 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
         }
     }
     // 5. Generic finish types: the catalogue's own go, the standard ones are emptied.
-    for (int t = UseList(18)->count - 1; t >= 0; --t) {
+    for (int t = UseList(kCatListBlockFinishTypes)->count - 1; t >= 0; --t) {
         const uint8_t* h = Head(this, 18, t);
         if (h && (h[31] & FTF_GENERIC) && !(h[31] & FTF_STANDARD)) D2124(this, t, 0);
     }
-    for (int t = 0; t < UseList(18)->count; ++t) {
+    for (int t = 0; t < UseList(kCatListBlockFinishTypes)->count; ++t) {
         const uint8_t* h = Head(this, 18, t);
-        if (h && (h[31] & FTF_GENERIC)) UseVList(20)->ClearCluster(t);
+        if (h && (h[31] & FTF_GENERIC)) UseVList(kCatListBlockFinishTypeChoices)->ClearCluster(t);
     }
     // 6.-8. Each family's first finish type of each kind, copied with its choices; then the
     // base's samples, standard.
@@ -357,7 +357,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
                          "N'enregistrez pas ce catalogue !",
                          "Les finitions de famille sont bien au format Tessark"))
         return;
-    for (int b = 0; b < UseList(9)->count; ++b) {
+    for (int b = 0; b < UseList(kCatListBlocks)->count; ++b) {
         BLOCK block;
         if (!GetBlock(&block, b, 0)) continue;
         ApplyFamily(&block);
@@ -374,7 +374,7 @@ void CATALOG::PrepareForTessarkModels(const char* path) {
         MSG_InternalError(0, nullptr, ERR_OPEN, where.c_str());
         return;
     }
-    LIST* textures = UseList(4);
+    LIST* textures = UseList(kCatListTextures);
     bool from = false;
     for (int t = 0; t < textures->count; ++t) {
         auto* rec = static_cast<uint8_t*>(textures->UseItem(t));
@@ -382,18 +382,18 @@ void CATALOG::PrepareForTessarkModels(const char* path) {
         if (orvex::ItemGet<int16_t>(rec, kTextureNumberOffset) == 153) from = true;
         if (from) orvex::ItemPut<int16_t>(rec, kTextureNumberOffset, 0);
     }
-    for (int t = 0; t < UseList(29)->count; ++t)
+    for (int t = 0; t < UseList(kCatListModelFinishTypes)->count; ++t)
         if (auto* h = static_cast<uint8_t*>(UseItem(29, t))) {
             if (h[30] == 10)
                 h[30] = 35;
             else if (h[30] == 31)
                 h[30] = 53;
         }
-    for (int r = UseList(21)->count - 1; r >= 0; --r)
+    for (int r = UseList(kCatListBlockChoices)->count - 1; r >= 0; --r)
         RemoveItemsInCluster(21, 0, r, 1);
-    for (int t = UseList(18)->count - 1; t >= 0; --t)
+    for (int t = UseList(kCatListBlockFinishTypes)->count - 1; t >= 0; --t)
         D2124(this, t, 0);
-    for (int f = UseList(44)->count - 1; f >= 2; --f)
+    for (int f = UseList(kCatListFamilies)->count - 1; f >= 2; --f)
         CTF5(this, f);
     base->MarkBaseItemsStandard(1);
     LSSHORT samples;

@@ -398,7 +398,7 @@ namespace {
 
 // Whether a component of one of the catalogue's own blocks calls the block.
 bool CalledByOwnBlock(const CATALOG& c, int block) {
-    const VLIST* components = c.UseVList(17);
+    const VLIST* components = c.UseVList(kCatListComponents);
     if (!components) return false;
     for (int k = 0; k < components->items.count; ++k) {
         uint8_t rec[256];
@@ -439,7 +439,7 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
     // Key code.
     char code[80] = "";
     auto blockKey = [&](int block) {
-        const VLIST* elements = c.UseVList(15);
+        const VLIST* elements = c.UseVList(kCatListElements);
         uint8_t element[64];
         if (elements && elements->GetItemInCluster(element, block, 0, 0)) {
             key = FieldText(element, 0, 32);
@@ -560,7 +560,7 @@ int CATALOG::ResetStringsInDico() {
     script.Create(kLsCharStep, 1);
     LIST declarations;
     declarations.Create(kLsCharStep, 1);
-    for (int b = 0; ok && b < UseList(9)->count; ++b) {
+    for (int b = 0; ok && b < UseList(kCatListBlocks)->count; ++b) {
         GetItemText(&script, 9, b, 24, 0);
         std::string s = TextOf(script);
         for (char& ch : s)
@@ -642,12 +642,12 @@ int CATALOG::SwitchLanguage(int lang, int forgetOwnTexts) {
     language = int16_t(lang);
     if (CATALOG* b = UseBase()) b->SwitchLanguage(lang, 0);
     if (forgetOwnTexts && !IsOnDemand()) {
-        for (int b = 0; b < UseList(9)->count; ++b) {
+        for (int b = 0; b < UseList(kCatListBlocks)->count; ++b) {
             if (IsItemStandard(9, b)) continue;
             if (char* n = static_cast<char*>(UseItem(7, b))) std::memset(n, 0, 31);
             SetItemText(nullptr, 9, b, 23);
         }
-        for (int m = 0; m < UseList(24)->count; ++m)
+        for (int m = 0; m < UseList(kCatListModels)->count; ++m)
             if (!IsItemStandard(24, m)) SetItemText(nullptr, 24, m, 23);
     }
     return 1;

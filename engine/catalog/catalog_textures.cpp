@@ -111,7 +111,7 @@ template <class F> void ForEachTextureSlot(CATALOG* c, F&& change) {
                 visit(rec, rows[r].offset + 2 * k);
         }
     }
-    const LIST* sets = c->UseList(33);
+    const LIST* sets = c->UseList(kCatListGeometrySets);
     for (int k = 0; sets && k < sets->count; ++k) {
         LIST* h = c->UseList(kGeometryListBase + 5 * k + 2);
         for (int i = 0; h && h->itemSize >= 4 && i < h->count; ++i)
@@ -137,7 +137,7 @@ std::string FirstUserQuestion(CATALOG* c, int rank) {
             if (ItemGet<int16_t>(rec, at + 2 * k) == rank) return true;
         return false;
     };
-    const LIST* blocks = c->UseList(9);
+    const LIST* blocks = c->UseList(kCatListBlocks);
     for (int b = 0; blocks && blocks->itemSize >= 46 && b < blocks->count; ++b)
         if (uses(static_cast<const uint8_t*>(blocks->UseItem(b)), 44, 1))
             return ask(701, name(9, b));
@@ -150,11 +150,11 @@ std::string FirstUserQuestion(CATALOG* c, int rank) {
             if (uses(rec, 62, slots)) return ask(h[1], name(h[0], i));
         }
     }
-    const LIST* prims = c->UseList(36);
+    const LIST* prims = c->UseList(kCatListPrimitives3D);
     for (int i = 0; prims && prims->itemSize >= 4 && i < prims->count; ++i)
         if (uses(static_cast<const uint8_t*>(prims->UseItem(i)), 2, 1))
             return ask(705, name(34, c->GetClusterRankOfItem(36, i)));
-    const LIST* sets = c->UseList(33);
+    const LIST* sets = c->UseList(kCatListGeometrySets);
     for (int k = 0; sets && k < sets->count; ++k) {
         const LIST* h = c->UseList(kGeometryListBase + 5 * k + 2);
         for (int i = 0; h && h->itemSize >= 4 && i < h->count; ++i)
@@ -683,7 +683,7 @@ int CATALOG::GetModelFinishPensAndBrushes(int model, const int16_t* choices, int
     FINISHSLOTS* h = handles ? handles : &ownHandles;
     StartFrom(h, base);
     uint8_t rec[kChoiceSize];
-    const LIST* models = UseList(24);
+    const LIST* models = UseList(kCatListModels);
     const bool withModel = model > 0 && models && model - 1 < models->count &&
                            GetItemInList(24, rec, -1, model - 1, file);
     if (withModel) Override(rec, slots->slots, 8);

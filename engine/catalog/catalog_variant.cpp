@@ -49,18 +49,18 @@ void StoreList(void* item, const LIST& l) {
 BLOCK ReadBlock(const CATALOG* c, int rank) {
     BLOCK b;
     std::memset(&b, 0, sizeof b);
-    const LIST* blocks = c->UseList(9);
+    const LIST* blocks = c->UseList(kCatListBlocks);
     if (blocks->itemSize == int(sizeof b))
         if (const void* p = blocks->UseItem(rank)) std::memcpy(&b, p, sizeof b);
     return b;
 }
 void WriteBlockShort(CATALOG* c, int rank, int offset, int16_t value) {
-    if (auto* p = static_cast<uint8_t*>(c->UseList(9)->UseItem(rank)))
+    if (auto* p = static_cast<uint8_t*>(c->UseList(kCatListBlocks)->UseItem(rank)))
         orvex::ItemPut(p, offset, value);
 }
 
 int ElementCount(const CATALOG* c, int block) {
-    const VLIST* v = c->UseVList(15);
+    const VLIST* v = c->UseVList(kCatListElements);
     if (!v || block < 0 || block >= v->clusters.count) return 0;
     return v->GetClusterNb(block, 0);
 }
@@ -72,7 +72,7 @@ bool ByModel(const BLOCK& b) {
 // The finishes of a block finish type (ranks in list 21), in order.
 std::vector<int> FinishesOf(const CATALOG* c, int finishType) {
     std::vector<int> out;
-    const VLIST* v = c->UseVList(20);
+    const VLIST* v = c->UseVList(kCatListBlockFinishTypeChoices);
     if (!v || finishType < 0 || finishType >= v->clusters.count) return out;
     int32_t n = 0;
     const auto* items = static_cast<const uint8_t*>(v->UseCluster(finishType, &n));
@@ -82,7 +82,7 @@ std::vector<int> FinishesOf(const CATALOG* c, int finishType) {
 }
 
 const uint8_t* BlockChoice(const CATALOG* c, int choice) {
-    const LIST* l = c->UseList(21);
+    const LIST* l = c->UseList(kCatListBlockChoices);
     if (choice < 0 || l->itemSize < kPriceListOffset + int(sizeof(LIST))) return nullptr;
     return static_cast<const uint8_t*>(l->UseItem(choice));
 }
@@ -248,7 +248,7 @@ void VARIANTBASE::SetBasePrice(int index, int32_t price) {
 // Lengths and offsets
 
 int CATALOG::GetModelPriceListNb() const {
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     int n = 0;
     for (int b = 0; b < blocks->count; ++b)
         if (ByModel(ReadBlock(this, b))) n += ElementCount(this, b);
@@ -257,7 +257,7 @@ int CATALOG::GetModelPriceListNb() const {
 
 int CATALOG::GetOptionElementsNb(int finishType) const {
     if (finishType < 0) return 0;
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     int n = 0;
     for (int b = 0; b < blocks->count; ++b)
         if (ReadBlock(this, b).finishTypes[0] == finishType) n += ElementCount(this, b);
@@ -300,7 +300,7 @@ int CATALOG::InsertModelPriceItems(int block, int at, int count) {
         return 0;
     }
     if (!InsertInLists(this, ModelLists(this), at, count, 1)) return 0;
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     for (int b = block + 1; b < blocks->count; ++b)
         WriteBlockShort(this, b, 90, int16_t(ReadBlock(this, b).modelPriceBase + count));
     return 1;
@@ -310,7 +310,7 @@ int CATALOG::RemoveModelPriceItems(int block, int at, int count) {
     if (IsOnDemand() || at < 0 || count < 0) return 0;
     if (count == 0) return 1;
     RemoveInLists(this, ModelLists(this), at, count);
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     for (int b = block + 1; b < blocks->count; ++b)
         WriteBlockShort(this, b, 90, int16_t(ReadBlock(this, b).modelPriceBase - count));
     return 1;
@@ -329,7 +329,7 @@ int CATALOG::InsertOptionPriceItems(int finishType, int block, int at, int count
     if (IsOnDemand() || finishType < 0 || at < 0 || count < 0) return 0;
     if (count == 0) return 1;
     if (!InsertInLists(this, OptionLists(this, finishType), at, count, 0)) return 0;
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     for (int b = block + 1; b < blocks->count; ++b) {
         const BLOCK r = ReadBlock(this, b);
         if (r.finishTypes[0] == finishType)
@@ -342,7 +342,7 @@ int CATALOG::RemoveOptionPriceItems(int finishType, int block, int at, int count
     if (IsOnDemand() || finishType < 0 || at < 0 || count < 0) return 0;
     if (count == 0) return 1;
     RemoveInLists(this, OptionLists(this, finishType), at, count);
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     for (int b = block + 1; b < blocks->count; ++b) {
         const BLOCK r = ReadBlock(this, b);
         if (r.finishTypes[0] == finishType)
@@ -354,7 +354,7 @@ int CATALOG::RemoveOptionPriceItems(int finishType, int block, int at, int count
 int CATALOG::UpdateOptionOffsets(int finishType) {
     if (finishType < 0) return 0;
     const int priced = HasPerArticleFinishes(finishType);
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     int next = 0;
     for (int b = 0; b < blocks->count; ++b) {
         if (ReadBlock(this, b).finishTypes[0] != finishType) continue;
@@ -366,8 +366,8 @@ int CATALOG::UpdateOptionOffsets(int finishType) {
 
 int CATALOG::GetOnlyFinishTypeOfChoice(int choice) const {
     // The finish types that offer the choice, generic ones only when no ordinary one does.
-    const VLIST* v = UseVList(20);
-    const LIST* types = UseList(18);
+    const VLIST* v = UseVList(kCatListBlockFinishTypeChoices);
+    const LIST* types = UseList(kCatListBlockFinishTypes);
     if (!v || choice < 0) return -1;
     int ordinary = -1, ordinaryCount = 0, generic = -1, genericCount = 0;
     for (int t = 0; t < v->clusters.count; ++t) {
@@ -410,7 +410,7 @@ int CATALOG::FitBlockChoicePriceList(int choice) {
 }
 
 int CATALOG::GetPriceColumnsNb() const {
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     int byOption = 0;
     for (int b = 0; b < blocks->count; ++b) {
         const BLOCK r = ReadBlock(this, b);
@@ -419,10 +419,10 @@ int CATALOG::GetPriceColumnsNb() const {
         if (n > byOption) byOption = n;
     }
     int byModel = 0;
-    const LIST* models = UseList(24);
+    const LIST* models = UseList(kCatListModels);
     for (int m = 0; m < models->count; ++m)
         if (!IsItemStandard(24, m)) ++byModel;
-    const LIST* choices = UseList(32);
+    const LIST* choices = UseList(kCatListModelChoices);
     if (choices->itemSize >= kPriceListOffset)
         for (int i = 0; i < choices->count; ++i)
             if (FlagsOf(choices->UseItem(i)) & kModelChoicePerArticle) ++byModel;
@@ -437,23 +437,23 @@ namespace {
 // The price-bearing item (list, rank) and the item index of (element, variant >= 0), or
 // false. The block choice's list is fitted first when it lacks the item.
 bool LocateVariant(CATALOG* c, int element, int variant, int* list, int* rank, int* index) {
-    const VLIST* elements = c->UseVList(15);
+    const VLIST* elements = c->UseVList(kCatListElements);
     if (!elements || element < 0 || element >= elements->items.count) return false;
     const int block = elements->GetClusterRank(element, 0);
-    if (block < 0 || block >= c->UseList(9)->count) return false;
+    if (block < 0 || block >= c->UseList(kCatListBlocks)->count) return false;
     const BLOCK b = ReadBlock(c, block);
     if (!(b.flags & BLOCKF_PRICED)) return false;
     INDEX d{0, 0};
     elements->UseCluster(&d, block);
     const int inBlock = element - d.first;
     if (ByModel(b)) {
-        const int models = c->UseList(24)->count;
+        const int models = c->UseList(kCatListModels)->count;
         if (variant < models) {
             *list = 24;
             *rank = variant;
         } else {
             int k = variant - models;
-            const LIST* choices = c->UseList(32);
+            const LIST* choices = c->UseList(kCatListModelChoices);
             *rank = -1;
             for (int i = 0; i < choices->count && *rank < 0; ++i)
                 if ((FlagsOf(choices->UseItem(i)) & kModelChoicePerArticle) && k-- == 0) *rank = i;
@@ -468,14 +468,15 @@ bool LocateVariant(CATALOG* c, int element, int variant, int* list, int* rank, i
     *list = 21;
     *rank = finishes[size_t(variant)];
     *index = b.optionPriceBase + inBlock;
-    if (*index >= ListOf(c->UseList(21)->UseItem(*rank)).count) c->FitBlockChoicePriceList(*rank);
+    if (*index >= ListOf(c->UseList(kCatListBlockChoices)->UseItem(*rank)).count)
+        c->FitBlockChoicePriceList(*rank);
     return true;
 }
 
 } // namespace
 
 void* CATALOG::GetElementPriceField(int element, int variant, int field) {
-    const LIST* elements = UseList(15);
+    const LIST* elements = UseList(kCatListElements);
     if (variant < -1 || element < 0 || element >= elements->count) return nullptr;
     if (variant == -1) {
         auto* e = static_cast<uint8_t*>(elements->UseItem(element));
@@ -530,7 +531,7 @@ int CATALOG::SetElementPriceText(int element, int variant, int field, const char
     if (!text || IsOnDemand()) return 0;
     if (field == kPriceFieldReference && variant >= 0) {
         // A reference of a scheme that keeps none yet: that scheme starts keeping them.
-        const VLIST* elements = UseVList(15);
+        const VLIST* elements = UseVList(kCatListElements);
         if (!elements || element < 0 || element >= elements->items.count) return 0;
         const BLOCK b = ReadBlock(this, elements->GetClusterRank(element, 0));
         const uint16_t flag = ByModel(b) ? CATOPT_MODEL_VARIANTS : CATOPT_CHOICE_VARIANTS;
@@ -572,7 +573,7 @@ namespace {
 int CellElement(const CATALOG* c, int cluster, int line, int kind, int* field) {
     int32_t cl = cluster, ln = line;
     if (!c->TableLineToItem(15, 0, &cl, &ln)) return -1;
-    const VLIST* v = c->UseVList(15);
+    const VLIST* v = c->UseVList(kCatListElements);
     if (!v || cl < 0 || cl >= v->clusters.count || ln < 0 || ln >= v->GetClusterNb(cl, 0))
         return -1;
     *field = kind == 4 ? kPriceFieldPrice : kind == 5 ? kPriceFieldPurchase : kPriceFieldReference;
@@ -625,7 +626,7 @@ int CATALOG::GetModelPriceItem(int model, int index, void* item, HFILE file) con
 }
 
 int CATALOG::GetModelChoicePriceItem(int choice, int index, void* item, HFILE file) const {
-    const LIST* l = UseList(32);
+    const LIST* l = UseList(kCatListModelChoices);
     uint16_t flags = 0;
     if (choice >= 0 && choice < l->count && l->itemSize >= kPriceListOffset)
         l->GetItemField(&flags, choice, 40, 2, file);
@@ -635,7 +636,7 @@ int CATALOG::GetModelChoicePriceItem(int choice, int index, void* item, HFILE fi
 int CATALOG::InitPriceListBlock(LIST* items, int choice) const {
     if (!items) return 0;
     if (items->itemSize != 32) return 1;
-    const LIST* blocks = UseList(9);
+    const LIST* blocks = UseList(kCatListBlocks);
     int finishType = -1;
     if (choice >= 0) {
         finishType = GetOnlyFinishTypeOfChoice(choice);
@@ -663,7 +664,7 @@ int CATALOG::InitPriceListBlock(LIST* items, int choice) const {
 }
 
 int CATALOG::BlockOptionPricesDiffer(int block, int element, int32_t* price) const {
-    if (block < 0 || block >= UseList(9)->count) return 0;
+    if (block < 0 || block >= UseList(kCatListBlocks)->count) return 0;
     const BLOCK b = ReadBlock(this, block);
     if (ByModel(b) || b.finishTypes[0] < 0) return 0;
     int32_t last = kNoPrice;
@@ -688,7 +689,7 @@ int CATALOG::BlockOptionPricesDiffer(int block, int element, int32_t* price) con
 }
 
 int CATALOG::ModelGroupExists(int group) const {
-    const LIST* models = UseList(24);
+    const LIST* models = UseList(kCatListModels);
     for (int m = 0; m < models->count; ++m)
         if (orvex::ItemGet<int16_t>(static_cast<const uint8_t*>(models->UseItem(m)),
                                     kModelGroupOffset) == group)
@@ -697,7 +698,7 @@ int CATALOG::ModelGroupExists(int group) const {
 }
 
 int CATALOG::FindModelPricedForElement(int element, int group) const {
-    const VLIST* elements = UseVList(15);
+    const VLIST* elements = UseVList(kCatListElements);
     if (!elements || element < 0 || element >= elements->items.count) return -1;
     const int block = elements->GetClusterRank(element, 0);
     const BLOCK b = ReadBlock(this, block);
@@ -705,7 +706,7 @@ int CATALOG::FindModelPricedForElement(int element, int group) const {
     INDEX d{0, 0};
     elements->UseCluster(&d, block);
     const int index = b.modelPriceBase + element - d.first;
-    const LIST* models = UseList(24);
+    const LIST* models = UseList(kCatListModels);
     for (int m = 0; m < models->count; ++m) {
         const auto* v = static_cast<const VARIANTBASE*>(models->UseItem(m));
         if (orvex::ItemGet<int16_t>(reinterpret_cast<const uint8_t*>(v), kModelGroupOffset) !=
@@ -717,7 +718,7 @@ int CATALOG::FindModelPricedForElement(int element, int group) const {
 }
 
 int CATALOG::SetModelsEltPrice(int group, int index, int32_t price) {
-    const LIST* models = UseList(24);
+    const LIST* models = UseList(kCatListModels);
     int n = 0;
     for (int m = 0; m < models->count; ++m) {
         auto* v = static_cast<VARIANTBASE*>(models->UseItem(m));
@@ -768,11 +769,11 @@ int CATALOG_WriteTextFile(const char* path, const std::string& text) {
 
 int CATALOG::SaveModelPrices(int model, const char* path) const {
     if (!path) return 0;
-    const LIST* models = UseList(24);
+    const LIST* models = UseList(kCatListModels);
     if (model < -1 || model >= models->count) return 0;
     const bool own = (optionFlags & CATOPT_MODEL_VARIANTS) != 0;
-    const LIST* blocks = UseList(9);
-    const VLIST* elements = UseVList(15);
+    const LIST* blocks = UseList(kCatListBlocks);
+    const VLIST* elements = UseVList(kCatListElements);
     std::string text;
     for (int b = 0; b < blocks->count; ++b) {
         const BLOCK r = ReadBlock(this, b);
@@ -806,7 +807,7 @@ namespace {
 
 // The absolute block rank of (category, block in it), -1 when there is none.
 int BlockOf(const CATALOG* c, int category, int block) {
-    const VLIST* v = c->UseVList(9);
+    const VLIST* v = c->UseVList(kCatListBlocks);
     if (!v || category < 0 || category >= v->clusters.count || block < 0 ||
         block >= v->GetClusterNb(category, 0))
         return -1;
@@ -818,7 +819,7 @@ bool ModelItemOf(const CATALOG* c, int category, int block, int element, int var
                  const LSSHORT* map, int* list, int* rank, int* index) {
     const int b = BlockOf(c, category, block);
     if (b < 0 || element < 0 || element >= ElementCount(c, b) || variant < 0) return false;
-    const int models = c->UseList(24)->count;
+    const int models = c->UseList(kCatListModels)->count;
     if (variant < models) {
         *list = 24;
         *rank = variant;
@@ -828,7 +829,7 @@ bool ModelItemOf(const CATALOG* c, int category, int block, int element, int var
         int16_t choice = -1;
         if (!map || map->itemSize != 2 || k >= map->count || !map->GetItem(&choice, k, 0))
             return false;
-        if (choice < 0 || choice >= c->UseList(32)->count) return false;
+        if (choice < 0 || choice >= c->UseList(kCatListModelChoices)->count) return false;
         *list = 32;
         *rank = choice;
     }
@@ -882,7 +883,7 @@ VARIANTBASE* ChoiceItemOf(CATALOG* c, int category, int block, int element, int 
     if (!BlockChoice(c, choice) || c->IsOnDemand()) return nullptr;
     c->FitBlockChoicePriceList(choice);
     *index = ReadBlock(c, b).optionPriceBase + element;
-    return static_cast<VARIANTBASE*>(c->UseList(21)->UseItem(choice));
+    return static_cast<VARIANTBASE*>(c->UseList(kCatListBlockChoices)->UseItem(choice));
 }
 } // namespace
 

@@ -280,8 +280,9 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
             const int block = GetClusterRankOfItem(15, rank);
             const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
             const int finishType = b ? ItemGet<int16_t>(b, 46) : -1;
-            title = finishType >= 0 && finishType < UseList(18)->count ? Name(this, 18, finishType)
-                                                                       : std::string(kBlank);
+            title = finishType >= 0 && finishType < UseList(kCatListBlockFinishTypes)->count
+                        ? Name(this, 18, finishType)
+                        : std::string(kBlank);
         } else if (rank >= 0 && (table == 9 || table == 12) && type == 0) {
             const int typeList = table == 9 ? 29 : 18;
             const auto* option = static_cast<const uint8_t*>(UseItem(typeList, cluster));
@@ -313,7 +314,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
     if (b && (flags & BLOCKF_PRICED)) {
         std::vector<std::string> titles;
         if (flags & BLOCKF_MODEL_PRICES) {
-            const LIST* models = UseList(24);
+            const LIST* models = UseList(kCatListModels);
             for (int m = 0; m < models->count; ++m) {
                 if (IsItemStandard(24, m)) continue;
                 const int16_t number =
@@ -327,7 +328,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
                                   Code(this, 24, m).c_str());
                 titles.push_back(text);
             }
-            const LIST* choices = UseList(32);
+            const LIST* choices = UseList(kCatListModelChoices);
             for (int k = 0; k < choices->count; ++k) {
                 const auto* rec = static_cast<const uint8_t*>(UseItem(32, k));
                 if (!rec || !(rec[40] & 0x04)) continue;
@@ -351,7 +352,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
             }
         } else {
             const int type = ItemGet<int16_t>(b, 46);
-            const VLIST* offers = UseVList(20);
+            const VLIST* offers = UseVList(kCatListBlockFinishTypeChoices);
             for (int i = 0; type >= 0 && offers && type < offers->clusters.count &&
                             i < offers->GetClusterNb(type, 0);
                  ++i) {

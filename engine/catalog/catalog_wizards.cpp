@@ -165,7 +165,7 @@ bool UnsafeName(const char* name) {
 }
 
 int ControlCount(const CATALOG* c, int definition) {
-    const LIST* defs = c->UseList(49);
+    const LIST* defs = c->UseList(kCatListWizards);
     if (!defs || definition < 0 || definition >= defs->count) return -1;
     return c->GetClusterSize(53, definition, 0);
 }
@@ -474,7 +474,7 @@ void CATALOG_ForgetControlTexts(const CATALOG* catalogue) {
 }
 
 void CATALOG_ClearControlRuntimeBytes(CATALOG* catalogue) {
-    VLIST* controls = catalogue ? catalogue->UseVList(53) : nullptr;
+    VLIST* controls = catalogue ? catalogue->UseVList(kCatListWizardControls) : nullptr;
     if (!controls || controls->items.itemSize < kControlRuntimeOffset + kControlRuntimeSize) return;
     for (int i = 0; i < controls->items.count; ++i)
         if (auto* item = static_cast<uint8_t*>(controls->items.UseItem(i)))
@@ -482,7 +482,7 @@ void CATALOG_ClearControlRuntimeBytes(CATALOG* catalogue) {
 }
 
 int CATALOG::NumberClones() {
-    const LIST* defs = UseList(49);
+    const LIST* defs = UseList(kCatListWizards);
     if (!defs) return 0;
     for (int d = 0; d < defs->count; ++d) {
         const int n = GetClusterSize(53, d, 0);
@@ -532,7 +532,7 @@ int WIZARD_IsInAllowList(const char* section, const char* dll, const char* class
 }
 
 int CATALOG_IsWizardLibraryAllowed(const CATALOG* catalogue, int definition) {
-    const LIST* defs = catalogue ? catalogue->UseList(49) : nullptr;
+    const LIST* defs = catalogue ? catalogue->UseList(kCatListWizards) : nullptr;
     auto* rec = defs && definition >= 0 && definition < defs->count
                     ? static_cast<const char*>(defs->UseItem(definition))
                     : nullptr;
@@ -697,7 +697,7 @@ int WIZARDS_ReadFromFolder(const char* folder) {
     if (!c) return 0;
     int ok = D2003(c, path.c_str()) == 1;
     if (ok) {
-        const LIST* blocks = c->UseList(9);
+        const LIST* blocks = c->UseList(kCatListBlocks);
         for (int b = 0; blocks && b < blocks->count; ++b) {
             ELEMENT element;
             if (!c->GetFirstElementOfBlock(b, &element)) continue;

@@ -258,7 +258,7 @@ int SCENE::ApplyFinishesToGeneric(int generic, short model, const short* modelTy
     if (fillOnly) {
         auto kindOf = [&](int type) {
             OPTION opt;
-            const LIST* l = c->UseList(18);
+            const LIST* l = c->UseList(kCatListBlockFinishTypes);
             return l && type >= 0 && type < l->count && l->GetItem(&opt, type, file) ? opt.kind
                                                                                      : uint8_t(0);
         };

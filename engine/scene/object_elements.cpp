@@ -38,7 +38,7 @@ constexpr uint16_t kCallHandRight = 0x4000;
 constexpr uint16_t kCallMirrorMark = 0x0002;
 
 bool ReadElement(const CATALOG* c, int rank, ELEMENT* e, HFILE file) {
-    const LIST* l = c->UseList(15);
+    const LIST* l = c->UseList(kCatListElements);
     return l && rank >= 0 && rank < l->count && l->GetItem(e, rank, file);
 }
 
@@ -187,7 +187,7 @@ int OBJECT::GetComponentCalls(LIST* out) const {
     int result = 1;
     if (flags2 & kObj2ListItemDrawn) {
         const int n = CATALOG_BlockElementCount(c, block, file);
-        const int firstBlock = CATALOG_ClusterStart(c->UseVList(9), category, file);
+        const int firstBlock = CATALOG_ClusterStart(c->UseVList(kCatListBlocks), category, file);
         for (int i = 0; i < n; ++i) {
             COMPONENT k = NewCall();
             k.category = category;
@@ -197,7 +197,7 @@ int OBJECT::GetComponentCalls(LIST* out) const {
             calls.AddItem(&k);
         }
     } else if (block >= 0) {
-        const VLIST* v = c->UseVList(17);
+        const VLIST* v = c->UseVList(kCatListComponents);
         const int start = v ? CATALOG_ClusterStart(v, block, file) : -1;
         const int end = v ? CATALOG_ClusterStart(v, block + 1, file) : -1;
         const int itemSize = v ? v->items.itemSize : 0;

@@ -404,7 +404,7 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
             }
         }
         // Option slots, each with its chain of choices.
-        const LIST* choices = c->UseList(21);
+        const LIST* choices = c->UseList(kCatListBlockChoices);
         const int choiceCount = choices ? choices->count : 0;
         for (int slot = 0; found && slot < kObjectChoiceCount; ++slot) {
             int r = o->blockChoices[slot];

@@ -558,7 +558,8 @@ void SCENE::GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* posit
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(parent, &file, 0);
     BLOCK block;
-    if (c && parent->block >= 0 && c->UseList(9)->GetItem(&block, parent->block, file) &&
+    if (c && parent->block >= 0 &&
+        c->UseList(kCatListBlocks)->GetItem(&block, parent->block, file) &&
         block.installation != parent->altitudeType) {
         const int32_t h = parent->ObjectToSceneUnit(parent->size.z);
         position->z += parent->altitudeType == ALTITUDETYPE_UNDER ? -h : h;

@@ -231,7 +231,7 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
 
     OwnedList positions;
     positions.list.Create(8, sizeof(DECORITEM));
-    if (const VLIST* decors = catalog->UseVList(13);
+    if (const VLIST* decors = catalog->UseVList(kCatListBlockDecors);
         decors && block >= 0 && block < decors->clusters.count &&
         decors->items.itemSize == int(sizeof(DECORITEM)))
         if (!decors->GetCluster(&positions.list, block, catalog->IsOnDemand() ? file : 0))

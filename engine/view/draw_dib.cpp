@@ -8,6 +8,7 @@
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <climits>
 

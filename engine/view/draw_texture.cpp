@@ -22,6 +22,7 @@
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/dc.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <climits>

@@ -16,6 +16,7 @@
 #include "engine/view/scene2d.h"
 #include "engine/view/view_draw_flags.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cstdint>

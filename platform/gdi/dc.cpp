@@ -3,7 +3,6 @@
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
-#include "platform/gdi/window_dc.h"
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
@@ -208,14 +207,7 @@ HDC NewScreenDc(HWND window, POINT origin, const RECT* visible) {
     return AddDc(dc);
 }
 
-} // namespace platform::gdi
-
-HDC GetDC(HWND window) {
-    if (window) return platform::gdi::GetWindowDc(window);
-    return NewScreenDc(0, {0, 0}, nullptr);
-}
-
-int ReleaseDC(HWND window, HDC hdc) {
+int ReleaseScreenDc(HWND window, HDC hdc) {
     GDI_LOCK;
     Dc* dc = GetDcPtr(hdc);
     if (!dc || !dc->screen) return 0;
@@ -227,6 +219,8 @@ int ReleaseDC(HWND window, HDC hdc) {
     RemoveDc(hdc);
     return 1;
 }
+
+} // namespace platform::gdi
 
 HDC CreateCompatibleDC(HDC hdc) {
     GDI_LOCK;

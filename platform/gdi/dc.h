@@ -10,9 +10,16 @@
 
 #include "platform/gdi/gdi_types.h"
 
-// The virtual screen (GetDC(0) and window DCs until the window layer draws its own).
-HDC GetDC(HWND window);
-int ReleaseDC(HWND window, HDC hdc);
+// The virtual screen's DCs. The window layer hands them out (GetDC, ReleaseDC and the
+// window DCs in platform/user/window_dc.h); the drawing layer knows nothing of windows.
+namespace platform::gdi {
+// A DC over the screen surface; for a window, device units start at `origin` (surface
+// pixels) and drawing never leaves `visible` (null: the whole screen).
+HDC NewScreenDc(HWND window, POINT origin, const RECT* visible);
+// Gives back a DC of NewScreenDc: a window's through that window only, the whole screen's
+// through any (else ERROR_INVALID_PARAMETER). 1 on success, 0 otherwise.
+int ReleaseScreenDc(HWND window, HDC hdc);
+} // namespace platform::gdi
 // A memory DC with the same device capabilities as hdc (the screen for 0), holding a 1 x 1
 // monochrome bitmap until one is selected.
 HDC CreateCompatibleDC(HDC hdc);

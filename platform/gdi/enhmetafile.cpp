@@ -595,9 +595,9 @@ HBRUSH DibBrush(Rec& r, size_t at) {
     const BITMAPINFO* info;
     const void* bits;
     if (!RecordDib(r, r.U(at + 8), r.U(at + 12), r.U(at + 16), r.U(at + 20), info, bits)) return 0;
-    HDC screen = GetDC(0);
+    HDC screen = platform::gdi::NewScreenDc(0, {0, 0}, nullptr);
     HBITMAP bm = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
-    ReleaseDC(0, screen);
+    platform::gdi::ReleaseScreenDc(0, screen);
     if (!bm) return 0;
     HBRUSH b = CreatePatternBrush(bm);
     DeleteObject(bm);

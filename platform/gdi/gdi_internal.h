@@ -185,9 +185,6 @@ void RemoveDc(HDC hdc);
 GdiObject* GetObj(HGDIOBJ h, DWORD type = 0);
 ObjectPtr GetObjShared(HGDIOBJ h);
 DeviceInfo ScreenDevice();
-// A DC over the screen surface; for a window, device units start at `origin` (surface
-// pixels) and drawing never leaves `visible` (null: the whole screen).
-HDC NewScreenDc(HWND window, POINT origin, const RECT* visible);
 
 // Mapping.
 // Results are held within +-2^29, so that sums and differences of coordinates cannot overflow.

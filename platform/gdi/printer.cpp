@@ -9,7 +9,6 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings.h"
-#include "platform/user/common_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,53 +376,6 @@ HGLOBAL ModeBlock(const DEVMODEA& mode) {
     return block;
 }
 
-// The printer side of PrintDlgA.
-std::string ProviderDefault() {
-    char name[256];
-    DWORD size = sizeof name;
-    return GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
-}
-
-HGLOBAL ProviderMode(const std::string& device, short orientation, HGLOBAL base) {
-    PRN_LOCK;
-    const PrinterDesc* p = FindPrinter(device);
-    if (!p) return 0;
-    DEVMODEA mode;
-    DefaultMode(*p, &mode);
-    // The caller's settings carry over when they were made for the same printer.
-    if (base && GlobalSize(base) >= sizeof(DEVMODEA)) {
-        DEVMODEA old;
-        std::memcpy(&old, GlobalLock(base), sizeof old);
-        GlobalUnlock(base);
-        old.dmDeviceName[CCHDEVICENAME - 1] = 0;
-        if (SameName(old.dmDeviceName, p->name)) MergeMode(&mode, old);
-    }
-    if (orientation == DMORIENT_PORTRAIT || orientation == DMORIENT_LANDSCAPE)
-        mode.dmOrientation = orientation;
-    return ModeBlock(mode);
-}
-
-HDC ProviderDC(HGLOBAL devNames, HGLOBAL devMode) {
-    std::string device;
-    SIZE_T size = devNames ? GlobalSize(devNames) : 0;
-    if (size >= sizeof(DEVNAMES)) {
-        const char* p = static_cast<const char*>(GlobalLock(devNames));
-        DEVNAMES dn;
-        std::memcpy(&dn, p, sizeof dn);
-        if (dn.wDeviceOffset < size)
-            device.assign(p + dn.wDeviceOffset,
-                          strnlen(p + dn.wDeviceOffset, size - dn.wDeviceOffset));
-        GlobalUnlock(devNames);
-    }
-    DEVMODEA mode;
-    bool hasMode = devMode && GlobalSize(devMode) >= sizeof(DEVMODEA);
-    if (hasMode) {
-        std::memcpy(&mode, GlobalLock(devMode), sizeof mode);
-        GlobalUnlock(devMode);
-    }
-    return CreateDCA(nullptr, device.c_str(), nullptr, hasMode ? &mode : nullptr);
-}
-
 } // namespace
 
 bool AddPrinter(const PrinterDesc& printer) {
@@ -485,8 +437,23 @@ std::string PrinterJobLog() {
     return Folder() + "/jobs.log";
 }
 
-void InstallPrinterProvider() {
-    ui::SetPrinterProvider({ProviderDefault, ProviderMode, ProviderDC});
+HGLOBAL PrinterModeBlock(const std::string& device, short orientation, HGLOBAL base) {
+    PRN_LOCK;
+    const PrinterDesc* p = FindPrinter(device);
+    if (!p) return 0;
+    DEVMODEA mode;
+    DefaultMode(*p, &mode);
+    // The caller's settings carry over when they were made for the same printer.
+    if (base && GlobalSize(base) >= sizeof(DEVMODEA)) {
+        DEVMODEA old;
+        std::memcpy(&old, GlobalLock(base), sizeof old);
+        GlobalUnlock(base);
+        old.dmDeviceName[CCHDEVICENAME - 1] = 0;
+        if (SameName(old.dmDeviceName, p->name)) MergeMode(&mode, old);
+    }
+    if (orientation == DMORIENT_PORTRAIT || orientation == DMORIENT_LANDSCAPE)
+        mode.dmOrientation = orientation;
+    return ModeBlock(mode);
 }
 
 } // namespace platform

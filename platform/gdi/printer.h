@@ -190,8 +190,9 @@ std::string PrinterFolder();
 void SetPrinterFolder(const std::string& hostFolder); // empty: back to the default
 std::string PrinterJobLog();
 
-// Installs the printer side of the print set-up dialog (platform/user). Calling it again
-// is harmless.
-void InstallPrinterProvider();
+// A new movable DEVMODE block for the named printer (0 when the system does not know it):
+// its defaults, the settings of `base` (a DEVMODE block, may be 0) when they were made for
+// the same printer, then the orientation when it is DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE.
+HGLOBAL PrinterModeBlock(const std::string& device, short orientation, HGLOBAL base);
 
 } // namespace platform

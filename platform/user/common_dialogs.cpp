@@ -1,5 +1,6 @@
 #include "platform/user/common_dialogs.h"
 
+#include "platform/gdi/printer.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/last_error.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -279,3 +281,42 @@ void SetPrinterProvider(PrinterProvider provider) {
     g_printer = provider;
 }
 } // namespace platform::ui
+
+namespace platform {
+namespace {
+
+// The printer side of PrintDlgA over the virtual printers.
+std::string ProviderDefault() {
+    char name[256];
+    DWORD size = sizeof name;
+    return GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
+}
+
+HDC ProviderDC(HGLOBAL devNames, HGLOBAL devMode) {
+    std::string device;
+    SIZE_T size = devNames ? GlobalSize(devNames) : 0;
+    if (size >= sizeof(DEVNAMES)) {
+        const char* p = static_cast<const char*>(GlobalLock(devNames));
+        DEVNAMES dn;
+        std::memcpy(&dn, p, sizeof dn);
+        if (dn.wDeviceOffset < size)
+            device.assign(p + dn.wDeviceOffset,
+                          strnlen(p + dn.wDeviceOffset, size - dn.wDeviceOffset));
+        GlobalUnlock(devNames);
+    }
+    DEVMODEA mode;
+    bool hasMode = devMode && GlobalSize(devMode) >= sizeof(DEVMODEA);
+    if (hasMode) {
+        std::memcpy(&mode, GlobalLock(devMode), sizeof mode);
+        GlobalUnlock(devMode);
+    }
+    return CreateDCA(nullptr, device.c_str(), nullptr, hasMode ? &mode : nullptr);
+}
+
+} // namespace
+
+void InstallPrinterProvider() {
+    ui::SetPrinterProvider({ProviderDefault, PrinterModeBlock, ProviderDC});
+}
+
+} // namespace platform

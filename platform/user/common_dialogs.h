@@ -152,9 +152,9 @@ struct DEVNAMES {
 static_assert(sizeof(DEVNAMES) == 8);
 constexpr WORD DN_DEFAULTPRN = 0x0001;
 
-// The printer side of PrintDlgA belongs to the drawing layer (its virtual printer): it
-// installs these to name the default printer, to make DEVMODE blocks and device contexts.
-// Without them PrintDlgA fails with PDERR_NODEFAULTPRN.
+// The printer side of PrintDlgA: what names the default printer, makes DEVMODE blocks and
+// device contexts. InstallPrinterProvider installs the drawing layer's virtual printers;
+// without a provider PrintDlgA fails with PDERR_NODEFAULTPRN.
 namespace platform::ui {
 struct PrinterProvider {
     // Name of the default printer; empty when there is none.
@@ -167,6 +167,12 @@ struct PrinterProvider {
 };
 void SetPrinterProvider(PrinterProvider provider);
 } // namespace platform::ui
+
+namespace platform {
+// Makes the virtual printers (platform/gdi/printer.h) the printer side of PrintDlgA. Calling
+// it again is harmless.
+void InstallPrinterProvider();
+} // namespace platform
 
 // PD_RETURNDEFAULT: the default printer's blocks without asking. Otherwise the back end
 // chooses (headless: the next queued print answer, else cancel). On success the caller's

@@ -9,6 +9,7 @@
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/system.h"
+#include "platform/user/window_dc.h"
 #include "platform/user/window_internal.h"
 
 #include <cstring>

@@ -98,7 +98,7 @@ int CatalogueBuilder::Category(const char* name, const char* code) {
     rec.SetCode(code);
     if (!Check(cat_->InsertItemInCluster(5, &rec, 0, -1), std::string("category ") + code))
         return -1;
-    return cat_->UseList(5)->count - 1;
+    return cat_->UseList(kCatListCategories)->count - 1;
 }
 
 int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spec) {
@@ -126,7 +126,7 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.SetCode(spec.code);
     char nameRecord[32] = {};
     Copy(nameRecord, sizeof nameRecord, name);
-    const int rank = cat_->UseVList(9)->GetClusterNb(category, 0);
+    const int rank = cat_->UseVList(kCatListBlocks)->GetClusterNb(category, 0);
     if (!Check(D2041(cat_, nameRecord, &b, nullptr, category, rank),
                std::string("block ") + spec.code))
         return -1;
@@ -238,7 +238,7 @@ int CatalogueBuilder::WindowPlan(const char* name, int symbol) {
 
 int CatalogueBuilder::Box(const char* name, int colourClass) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
-    const int drawing = cat_->UseList(34)->count - 1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     PRIMITIVE face;
     face.Init(15);
     face.texture = -1;
@@ -256,7 +256,7 @@ int CatalogueBuilder::Box(const char* name, int colourClass) {
 
 int CatalogueBuilder::OpeningBox(const char* name) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
-    const int drawing = cat_->UseList(34)->count - 1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     // The front, wound like the box's faces (clockwise seen from outside), an open ring of
     // four points so that a wall takes a door's outline as a run of its own outline.
     const int xz[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -285,7 +285,7 @@ int CatalogueBuilder::OpeningBox(const char* name) {
 
 int CatalogueBuilder::OpeningFrame(const char* name, int reveal, int16_t leaf) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
-    const int drawing = cat_->UseList(34)->count - 1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     // Corners of the opening's front (x along the width, z up), at a depth given as a share
     // of the wall's thickness moved by some units.
     const int xz[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -368,7 +368,7 @@ int CatalogueBuilder::ApplianceTop(const char* name, int texture,
 
 int CatalogueBuilder::HandleBox(const char* name, int colourClass, int16_t height) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
-    const int drawing = cat_->UseList(34)->count - 1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     // A call on a door's decor lays the drawing's x along the door's width, its y up the door
     // and its z into the door: the handle stands on the negative side of z, in front of the
     // door. Its place is its centre.
@@ -391,7 +391,7 @@ int CatalogueBuilder::HandleBox(const char* name, int colourClass, int16_t heigh
     const VPOINT3D up = Point3D(0, 0, 1);
     Check(added && cat_->ExtrudeFace(drawing, 0, &up), std::string("handle ") + name);
     // The drawing's height is how far the handle stands out.
-    auto* record = static_cast<uint8_t*>(cat_->UseList(34)->UseItem(drawing));
+    auto* record = static_cast<uint8_t*>(cat_->UseList(kCatListDrawings3D)->UseItem(drawing));
     if (Check(record != nullptr, std::string("handle ") + name))
         std::memcpy(record + 29, &height, sizeof height);
     return Ok() ? drawing : -1;
@@ -488,14 +488,14 @@ int CatalogueBuilder::Texture(const char* name, const char* picture, uint32_t co
     if (!Ok()) return -1;
     if (!Check(AddTexture(cat_, name, picture, colour, colour), std::string("texture ") + name))
         return -1;
-    return cat_->UseList(4)->count - 1;
+    return cat_->UseList(kCatListTextures)->count - 1;
 }
 
 int CatalogueBuilder::SymbolTexture(const char* name, uint32_t fill, uint32_t outline) {
     if (!Ok()) return -1;
     if (!Check(AddTexture(cat_, name, "", fill, outline), std::string("symbol texture ") + name))
         return -1;
-    return cat_->UseList(4)->count - 1;
+    return cat_->UseList(kCatListTextures)->count - 1;
 }
 
 int CatalogueBuilder::OutlineTexture(const char* name, uint32_t outline, int penStyle) {
@@ -514,12 +514,12 @@ int CatalogueBuilder::OutlineTexture(const char* name, uint32_t outline, int pen
     if (!Check(D2030(cat_, &material, &render, nullptr, nullptr),
                std::string("symbol texture ") + name))
         return -1;
-    return cat_->UseList(4)->count - 1;
+    return cat_->UseList(kCatListTextures)->count - 1;
 }
 
 int CatalogueBuilder::WorktopProfile(const char* name, int colourClass, int texture) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
-    const int drawing = cat_->UseList(34)->count - 1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     // Each face wound like the box's: seen from the side it faces. The top and the bottom
     // come first, since the outline of the worktop takes their place; the edge stands at depth
     // 0, so that swept along each edge of the outline it is that edge's band and nothing more;
@@ -584,7 +584,7 @@ int CatalogueBuilder::ModelFinishType(const char* name, uint8_t kind,
     const int ok = cat_->AddModelFinishType(&head, &choices);
     choices.Destroy();
     if (!Check(ok, std::string("model finish type ") + name)) return -1;
-    return cat_->UseList(29)->count - 1;
+    return cat_->UseList(kCatListModelFinishTypes)->count - 1;
 }
 
 int CatalogueBuilder::BlockFinishType(const char* name, uint8_t kind,
@@ -608,7 +608,7 @@ int CatalogueBuilder::BlockFinishType(const char* name, uint8_t kind,
     const int ok = cat_->AddBlockOption(&head, &choices);
     choices.Destroy();
     if (!Check(ok, std::string("block finish type ") + name)) return -1;
-    return cat_->UseList(18)->count - 1;
+    return cat_->UseList(kCatListBlockFinishTypes)->count - 1;
 }
 
 int CatalogueBuilder::Family(const char* name, const char* code, uint16_t flags) {
@@ -622,7 +622,7 @@ int CatalogueBuilder::Family(const char* name, const char* code, uint16_t flags)
     const int ok = CTF1(cat_, record, &types);
     types.Destroy();
     if (!Check(ok, std::string("family ") + code)) return -1;
-    return cat_->UseList(44)->count - 1;
+    return cat_->UseList(kCatListFamilies)->count - 1;
 }
 
 int CatalogueBuilder::Model(const char* name, const char* code,
@@ -640,7 +640,7 @@ int CatalogueBuilder::Model(const char* name, const char* code,
     const int ok = D2100(cat_, record, nullptr, &types);
     types.Destroy();
     if (!Check(ok, std::string("model ") + code)) return -1;
-    return cat_->UseList(24)->count - 1;
+    return cat_->UseList(kCatListModels)->count - 1;
 }
 
 int CatalogueBuilder::Save(const std::string& path) {

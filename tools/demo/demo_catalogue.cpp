@@ -190,7 +190,7 @@ int WorktopFamily(CatalogueBuilder& b, Texts& t, int finishType) {
     types.AddItem(&type);
     const int ok = CTF1(b.c(), record, &types);
     types.Destroy();
-    return ok == 1 ? b.c()->UseList(44)->count - 1 : -1;
+    return ok == 1 ? b.c()->UseList(kCatListFamilies)->count - 1 : -1;
 }
 
 // Range i of kWorktopRanges in section sections[i]; false on the first failure.

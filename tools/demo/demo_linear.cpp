@@ -55,8 +55,8 @@ std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int u
     if (!TraceWorktopFront(b, unitPlan, frontPen))
         return "the worktops' contour of the units' plans could not be traced";
 
-    const int models = b.c()->UseList(24)->count;
-    const int colours = b.c()->UseVList(31)->GetClusterNb(fronts, 0);
+    const int models = b.c()->UseList(kCatListModels)->count;
+    const int colours = b.c()->UseVList(kCatListModelFinishTypeChoices)->GetClusterNb(fronts, 0);
     // Blocks that are never placed: no price, no pictures; the section's "@" hides it.
     const int section = b.Category(t.Use(kLinearSection, "@Automatic linear articles"), "LINAUTO");
     const char* const names[] = {t.Use("Corniche", "Cornice"), t.Use("Cache-lumière", "Pelmet"),

@@ -131,7 +131,8 @@ int CT0000(int32_t session, int table, int line) {
         int rank = s->catalog->GetClusterRankOfItem(list, line);
         if (rank >= 0 && list == 32) {
             // Counted within its sub-table: handles apart from the other finish types.
-            const auto* type = static_cast<const uint8_t*>(s->catalog->UseList(29)->UseItem(rank));
+            const auto* type = static_cast<const uint8_t*>(
+                s->catalog->UseList(kCatListModelFinishTypes)->UseItem(rank));
             rank = s->catalog->ModelFinishTypeRankToSubTable(rank, type ? IsHandleType(type[30]) : 0);
         }
         return rank < 0 ? -1 : rank;

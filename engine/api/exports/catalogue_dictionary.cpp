@@ -61,7 +61,8 @@ int FirstFinishTypeOfCode(const CATALOG& c, int list, int n, const char* code) {
 int CAT_FindFinishTypeRank(const CATALOG& c, bool model, int n, const char* code) {
     const int rank = FirstFinishTypeOfCode(c, model ? 29 : 18, n, code);
     if (rank < 0 || !model) return rank;
-    const auto* rec = static_cast<const uint8_t*>(c.UseList(29)->UseItem(rank));
+    const auto* rec =
+        static_cast<const uint8_t*>(c.UseList(kCatListModelFinishTypes)->UseItem(rank));
     return c.ModelFinishTypeRankToSubTable(rank, rec ? IsHandleType(rec[30]) : 0);
 }
 

@@ -49,8 +49,9 @@ bool SceneIsBuilt(const SCENE* scene) {
 }
 
 void RemoveTemporaryBlocks(CATALOG* catalog) {
-    const VLIST* blocks = catalog && !catalog->IsOnDemand() ? catalog->UseVList(9) : nullptr;
-    const LIST* sections = catalog ? catalog->UseList(5) : nullptr;
+    const VLIST* blocks =
+        catalog && !catalog->IsOnDemand() ? catalog->UseVList(kCatListBlocks) : nullptr;
+    const LIST* sections = catalog ? catalog->UseList(kCatListCategories) : nullptr;
     if (!blocks || !sections) return;
     // From the last block down, so that the ranks still to look at do not move.
     for (int b = blocks->items.count - 1; b >= 0; --b) {

@@ -144,7 +144,7 @@ class TempArticle {
     // The block with its elements, addressed in its section.
     void RemoveBlock() {
         int32_t section = -1, at = -1;
-        const VLIST* blocks = catalog_->UseVList(9);
+        const VLIST* blocks = catalog_->UseVList(kCatListBlocks);
         if (blocks && blocks->ItemToClusterAndItem(block_, &section, &at, 0))
             catalog_->DeleteItems(9, section, at, 1);
     }
@@ -431,7 +431,7 @@ int SF1015(int32_t session, const char* catalogFile, const char* blocks, int han
             const int block = int(number - 1);
             const CATALOG* c = LCUCS1(catalogFile, &handle);
             if (!c) return 0;
-            const VLIST* elements = c->UseVList(15);
+            const VLIST* elements = c->UseVList(kCatListElements);
             const int count = elements && block < elements->clusters.count
                                   ? std::max(0, elements->GetClusterNb(block, HFILE(handle)))
                                   : 0;

@@ -14,6 +14,7 @@
 #include "platform/outside/d3/d3_raster.h"
 #include "platform/user/system.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <algorithm>
 #include <cmath>

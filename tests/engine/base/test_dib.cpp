@@ -6,6 +6,7 @@
 #include "tests/engine/base/test_image_support.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 using namespace imgtest;
 using gditest::Canvas;

@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/icon.h"
 #include "platform/user/message.h"
+#include "platform/user/window_dc.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
+#include "platform/user/window_dc.h"
 
 #include <climits>
 

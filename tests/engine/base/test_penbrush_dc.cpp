@@ -13,6 +13,7 @@
 #include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/user_types.h"
+#include "platform/user/window_dc.h"
 
 #include <cmath>
 #include <cstring>

@@ -736,4 +736,125 @@ TEST_F(CatalogCells, FormatItemsListFillsMarkersAndWidths) {
     EXPECT_STREQ(tiny, "Meub");
 }
 
+// The switches that said how a cell of each type is read and written, before the table of cell
+// types took their place: kept here only, to show that the table says the same for every code.
+namespace before_table {
+bool IsTextType(int type) {
+    return type == 23 || type == 24 || (type >= 134 && type <= 143);
+}
+bool IsBlankType(int type) {
+    return type == 2 || (type >= 50 && type <= 52);
+}
+uint32_t FlagBit(int list, int type) {
+    switch (type) {
+    case 37:
+        return 0x1000;
+    case 38:
+        return 0x2000;
+    case 39:
+        return 0x4000;
+    case 119:
+        return 0x80;
+    case 61:
+        return list == 21 ? 0x80 : 0x400;
+    case 62:
+        return 0x40;
+    case 118:
+        return 0x100;
+    case 82:
+    case 129:
+        return 0x1;
+    case 83:
+    case 130:
+        return 0x2;
+    case 84:
+    case 131:
+        return 0x4;
+    case 85:
+    case 132:
+        return 0x8;
+    case 90:
+        return 0x40;
+    case 91:
+        return 0x80;
+    case 95:
+        return 0x01;
+    case 96:
+        return 0x200;
+    case 42:
+        return 0x02;
+    case 43:
+        return 0x04;
+    case 44:
+        return 0x10;
+    case 45:
+        return 0x08;
+    case 46:
+        return 0x20;
+    case 47:
+        return 0x40;
+    case 48:
+        return 0x01;
+    case 49:
+        return 0x04;
+    default:
+        return 0;
+    }
+}
+bool ByteFlag(int type) {
+    return type == 49 || (type >= 82 && type <= 85) || (type >= 42 && type <= 48);
+}
+bool IsInt16DecimalType(int type) {
+    switch (type) {
+    case 25:
+    case 63:
+    case 67:
+    case 68:
+    case 69:
+    case 79:
+    case 80:
+    case 81:
+    case 102:
+    case 125:
+    case 126:
+    case 127:
+    case 128:
+    case 133:
+    case 146:
+        return true;
+    default:
+        return false;
+    }
+}
+bool IsUnsignedMeasure(int type) {
+    return type == 7 || type == 8 || (type >= 14 && type <= 16) || type == 19 || type == 64 ||
+           type == 70;
+}
+bool IsSignedMeasure(int type) {
+    return type == 34 || type == 35 || (type >= 114 && type <= 117) || type == 120 || type == 121;
+}
+bool IsChildCount(int type) {
+    return type == 71 || type == 72 || (type >= 111 && type <= 113) || type == 144 || type == 145;
+}
+} // namespace before_table
+
+TEST(CatalogCellTypes, TableSaysWhatTheSwitchesSaidForEveryCode) {
+    namespace old = before_table;
+    for (int type = -2; type < 300; ++type) {
+        SCOPED_TRACE(type);
+        const CATCELLTYPE* row = CATALOG_CellType(type);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind == kCatCellText, old::IsTextType(type));
+        EXPECT_EQ(row->kind == kCatCellBlank, old::IsBlankType(type));
+        EXPECT_EQ(row->kind == kCatCellInt16Decimal, old::IsInt16DecimalType(type));
+        EXPECT_EQ(row->kind == kCatCellUnsignedMeasure, old::IsUnsignedMeasure(type));
+        EXPECT_EQ(row->kind == kCatCellSignedMeasure, old::IsSignedMeasure(type));
+        EXPECT_EQ(row->kind == kCatCellChildCount, old::IsChildCount(type));
+        EXPECT_EQ(row->kind == kCatCellFlag, old::FlagBit(0, type) != 0);
+        EXPECT_EQ(row->byteFlag != 0, old::ByteFlag(type));
+        for (int list : {0, 4, 9, 18, 21, 24, 29, 32, 34, 44, 2002})
+            EXPECT_EQ(CATALOG_CellFlagBit(list, type), old::FlagBit(list, type)) << list;
+    }
+}
+
 } // namespace

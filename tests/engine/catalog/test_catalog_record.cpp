@@ -78,6 +78,125 @@ TEST(CatalogRecord, SchemaQueries) {
     EXPECT_EQ(c->UseVList(73), nullptr);
 }
 
+// The names of the lists say what the schema holds: each clusters list is followed by the
+// items it clusters, both under the same parent; the other lists stand under the parent their
+// name gives; the texts lists are those the texts of their owners go to; the lists that the
+// string table names are named alike.
+TEST(CatalogRecord, ListNamesMatchTheSchema) {
+    const struct {
+        CatalogList clusters, items, parent;
+    } kPairs[] = {
+        {kCatListBlockNameClusters, kCatListBlockNames, CatalogList(-1)},
+        {kCatListBlockClusters, kCatListBlocks, kCatListCategories},
+        {kCatListBlockTextClusters, kCatListBlockTexts, kCatListBlocks},
+        {kCatListBlockDecorClusters, kCatListBlockDecors, kCatListBlocks},
+        {kCatListElementClusters, kCatListElements, kCatListBlocks},
+        {kCatListComponentClusters, kCatListComponents, kCatListBlocks},
+        {kCatListBlockFinishTypeChoiceClusters, kCatListBlockFinishTypeChoices,
+         kCatListBlockFinishTypes},
+        {kCatListBlockChoiceDecorClusters, kCatListBlockChoiceDecors, kCatListBlockChoices},
+        {kCatListModelFinishTypeRankClusters, kCatListModelFinishTypeRanks, kCatListModels},
+        {kCatListModelTextClusters, kCatListModelTexts, kCatListModels},
+        {kCatListModelFinishTypeChoiceClusters, kCatListModelFinishTypeChoices,
+         kCatListModelFinishTypes},
+        {kCatListPrimitive3DClusters, kCatListPrimitives3D, kCatListDrawings3D},
+        {kCatListPrimitiveData3DClusters, kCatListPrimitiveData3D, kCatListPrimitives3D},
+        {kCatListTextureTextClusters, kCatListTextureTexts, kCatListTextures},
+        {kCatListTextureSecondTextClusters, kCatListTextureSecondTexts, kCatListTextures},
+        {kCatListFamilyFinishTypeClusters, kCatListFamilyFinishTypes, kCatListFamilies},
+        {kCatListConstraintClusters, kCatListConstraints, kCatListBlocks},
+        {kCatListWizardTextClusters, kCatListWizardTexts, kCatListWizards},
+        {kCatListWizardControlClusters, kCatListWizardControls, kCatListWizards},
+        {kCatListWizardControlTextClusters, kCatListWizardControlTexts, kCatListWizardControls},
+        {kCatListWizardRuleClusters, kCatListWizardRules, kCatListWizards},
+        {kCatListWizardRuleTextClusters, kCatListWizardRuleTexts, kCatListWizardRules},
+        {kCatListWizardDataClusters, kCatListWizardData, kCatListWizardDataTypes},
+        {kCatListWizardDataTextClusters, kCatListWizardDataTexts, kCatListWizardData},
+        {kCatListConstantClusters, kCatListConstants, CatalogList(-1)},
+        {kCatListEmbeddedFileClusters, kCatListEmbeddedFiles, CatalogList(-1)},
+        {kCatListEmbeddedByteClusters, kCatListEmbeddedBytes, kCatListEmbeddedFiles},
+    };
+    int clustered = 0;
+    for (const auto& p : kPairs) {
+        SCOPED_TRACE(p.items);
+        EXPECT_EQ(p.items, p.clusters + 1);
+        EXPECT_EQ(CATALOG::GetSchemaItemSize(p.clusters), 8);
+        EXPECT_EQ(CATALOG::GetParentList(p.clusters), p.parent);
+        EXPECT_EQ(CATALOG::GetParentList(p.items), p.parent);
+        if (p.items < kCatalogFixedLists) {
+            EXPECT_EQ(CATALOG::IsClusteredList(p.items), 1);
+            ++clustered;
+        }
+    }
+    int fixedClustered = 0;
+    for (int n = 0; n < kCatalogFixedLists; ++n)
+        fixedClustered += CATALOG::IsClusteredList(n);
+    EXPECT_EQ(clustered, fixedClustered); // every clustered list has its pair above
+
+    const struct {
+        CatalogList list, parent;
+        int itemSize;
+    } kTables[] = {
+        {kCatListXmlText, CatalogList(-1), 1},
+        {kCatListTextures, CatalogList(-1), 58},
+        {kCatListCategories, CatalogList(-1), 35},
+        {kCatListBlockFinishTypes, CatalogList(-1), 32},
+        {kCatListBlockChoices, CatalogList(-1), 128},
+        {kCatListModels, CatalogList(-1), 128},
+        {kCatListModelFinishTypes, CatalogList(-1), 32},
+        {kCatListModelChoices, CatalogList(-1), 128},
+        {kCatListGeometrySets, CatalogList(-1), kGeometrySetSize},
+        {kCatListDrawings3D, CatalogList(-1), 64},
+        {kCatListRenderMaterials, CatalogList(-1), 256},
+        {kCatListFamilies, CatalogList(-1), 128},
+        {kCatListWizards, CatalogList(-1), 512},
+        {kCatListWizardDataTypes, CatalogList(-1), 96},
+        {kCatListDirectory, CatalogList(-1), 40},
+        {kCatListBlocks, kCatListCategories, 128},
+        {kCatListElements, kCatListBlocks, 64},
+        {kCatListComponents, kCatListBlocks, 256},
+        {kCatListWizardControls, kCatListWizards, 256},
+    };
+    for (const auto& t : kTables) {
+        SCOPED_TRACE(t.list);
+        EXPECT_EQ(CATALOG::GetParentList(t.list), t.parent);
+        EXPECT_EQ(CATALOG::GetSchemaItemSize(t.list), t.itemSize);
+    }
+
+    const struct {
+        CatalogList owner, texts;
+    } kTexts[] = {
+        {kCatListBlockNames, kCatListBlockTexts},
+        {kCatListBlocks, kCatListBlockTexts},
+        {kCatListElements, kCatListBlockTexts},
+        {kCatListModels, kCatListModelTexts},
+        {kCatListWizards, kCatListWizardTexts},
+        {kCatListWizardControls, kCatListWizardControlTexts},
+        {kCatListWizardRules, kCatListWizardRuleTexts},
+        {kCatListWizardData, kCatListWizardDataTexts},
+    };
+    for (const auto& t : kTexts)
+        EXPECT_EQ(CATALOG::GetTextList(t.owner), t.texts) << t.owner;
+
+    // The string table's singular names of the lists it names.
+    const struct {
+        CatalogList list;
+        int name;
+    } kNames[] = {
+        {kCatListTextures, 7453},         {kCatListCategories, 7450},
+        {kCatListBlocks, 7451},           {kCatListElements, 7452},
+        {kCatListModels, 7454},           {kCatListModelChoices, 7455},
+        {kCatListModelFinishTypes, 7457}, {kCatListBlockFinishTypes, 7461},
+        {kCatListBlockChoices, 7460},     {kCatListFamilies, 7459},
+        {kCatListDrawings3D, 7464},       {kCatListPrimitives3D, 7465},
+        {kCatListWizards, 7463},          {kCatListWizardControls, 7422},
+        {kCatListWizardRules, 7423},      {kCatListWizardDataTypes, 7424},
+        {kCatListWizardData, 7425},       {kCatListConstants, 7462},
+    };
+    for (const auto& n : kNames)
+        EXPECT_EQ(CATALOG::GetListNameId(n.list, 0, 0, 0), n.name) << n.list;
+}
+
 class CatalogFile : public ::testing::Test {
   protected:
     void SetUp() override {

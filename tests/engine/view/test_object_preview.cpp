@@ -10,6 +10,7 @@
 #include "engine/view/object_preview.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 #include <gtest/gtest.h>
 

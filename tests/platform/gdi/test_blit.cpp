@@ -1,4 +1,5 @@
 #include "gdi_fixture.h"
+#include "platform/user/window_dc.h"
 
 #include <vector>
 

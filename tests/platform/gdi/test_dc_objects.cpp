@@ -1,6 +1,7 @@
 #include "gdi_fixture.h"
 
 #include "platform/gdi/metafile.h"
+#include "platform/user/window_dc.h"
 
 using namespace gditest;
 

@@ -5,8 +5,6 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/settings.h"
-#include "platform/user/common_dialogs.h"
-#include "platform/user/ui_driver.h"
 #include "test_printer_pdf.h"
 #include "tests/support/test_folder.h"
 
@@ -33,7 +31,6 @@ class Printer : public ::testing::Test {
     }
     void TearDown() override {
         platform::ResetPrinters();
-        platform::ui::SetPrinterProvider({});
         platform::ResetSettings();
         fs::remove_all(dir_);
     }
@@ -329,50 +326,6 @@ TEST_F(Printer, DefaultPrinterFollowsWinIni) {
     ASSERT_TRUE(WriteProfileStringA("windows", "device", "Ailleurs,x,LPT1:"));
     size = sizeof name;
     EXPECT_FALSE(GetDefaultPrinterA(name, &size));
-}
-
-std::string DeviceName(HGLOBAL names) {
-    const char* p = static_cast<const char*>(GlobalLock(names));
-    DEVNAMES dn;
-    std::memcpy(&dn, p, sizeof dn);
-    std::string out = p + dn.wDeviceOffset;
-    GlobalUnlock(names);
-    return out;
-}
-
-TEST_F(Printer, PrintSetUpDialogUsesTheVirtualPrinter) {
-    platform::InstallPrinterProvider();
-    platform::ui::Reset();
-    PRINTDLGA pd{};
-    pd.lStructSize = sizeof pd;
-    pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
-    ASSERT_TRUE(PrintDlgA(&pd));
-    EXPECT_EQ(DeviceName(pd.hDevNames), "PDF");
-    ASSERT_EQ(GlobalSize(pd.hDevMode), sizeof(DEVMODEA));
-    auto* mode = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
-    EXPECT_EQ(mode->dmOrientation, DMORIENT_PORTRAIT);
-    GlobalUnlock(pd.hDevMode);
-    ASSERT_NE(pd.hDC, 0u);
-    EXPECT_EQ(GetDeviceCaps(pd.hDC, VERTRES), 3408);
-    DeleteDC(pd.hDC);
-
-    // The user turns the page: the new DEVMODE and context are landscape.
-    platform::ui::QueuePrintAnswer({true, "", DMORIENT_LANDSCAPE});
-    pd.Flags = PD_PRINTSETUP | PD_RETURNDC;
-    ASSERT_TRUE(PrintDlgA(&pd));
-    mode = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
-    EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
-    GlobalUnlock(pd.hDevMode);
-    EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZRES), 3408);
-    DeleteDC(pd.hDC);
-    // Choosing a printer the system does not know fails without touching the blocks.
-    HGLOBAL names = pd.hDevNames;
-    platform::ui::QueuePrintAnswer({true, "Nowhere", 0});
-    EXPECT_FALSE(PrintDlgA(&pd));
-    EXPECT_EQ(pd.hDevNames, names);
-    GlobalFree(pd.hDevNames);
-    GlobalFree(pd.hDevMode);
-    platform::ui::Reset();
 }
 
 TEST(PdfWriter, LiteralStringsEscapeWhatWouldEndThem) {

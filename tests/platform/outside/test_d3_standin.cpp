@@ -3,7 +3,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
-#include "platform/gdi/window_dc.h"
+#include "platform/user/window_dc.h"
 #include "tests/platform/outside/d3_test_scene.h"
 #include "tests/support/outside_decoder.h"
 #include "tests/support/test_folder.h"

@@ -4,10 +4,18 @@
 // the client area's top-left corner and every drawing clipped to the client rectangle and to
 // the screen, whatever clip region the caller selects on top; the geometry is taken when the
 // DC is made. A hidden window's DC draws nothing. ReleaseDC (or EndPaint) gives it back
-// through the same window.
+// through the same window. The windows own these DCs: the drawing layer only makes DCs over
+// the screen surface, and knows nothing of windows.
 #pragma once
 
 #include "platform/gdi/gdi_types.h"
+
+// The virtual screen's DC for 0, a window's DC for a window (0 with
+// ERROR_INVALID_WINDOW_HANDLE when it is not a live window).
+HDC GetDC(HWND window);
+// Gives back a DC from GetDC: a window's through that window only, the whole screen's
+// through any. 1 on success, 0 otherwise.
+int ReleaseDC(HWND window, HDC hdc);
 
 namespace platform::gdi {
 

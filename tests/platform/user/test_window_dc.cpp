@@ -1,10 +1,10 @@
 // Window device contexts: drawing through a window lands under its client area on the screen.
-#include "gdi_fixture.h"
+#include "tests/platform/gdi/gdi_fixture.h"
 
-#include "platform/gdi/window_dc.h"
 #include "platform/user/message.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
+#include "platform/user/window_dc.h"
 
 namespace {
 

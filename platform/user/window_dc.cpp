@@ -1,7 +1,6 @@
-#include "platform/gdi/window_dc.h"
+#include "platform/user/window_dc.h"
 
 #include "platform/gdi/dc.h"
-#include "platform/gdi/gdi_internal.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/window.h"
 
@@ -30,6 +29,15 @@ HDC GetWindowDc(HWND window) {
 }
 
 } // namespace platform::gdi
+
+HDC GetDC(HWND window) {
+    if (window) return platform::gdi::GetWindowDc(window);
+    return platform::gdi::NewScreenDc(0, {0, 0}, nullptr);
+}
+
+int ReleaseDC(HWND window, HDC hdc) {
+    return platform::gdi::ReleaseScreenDc(window, hdc);
+}
 
 namespace platform {
 
