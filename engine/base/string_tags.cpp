@@ -14,13 +14,6 @@ std::string CloseTag(const char* tag) {
     return std::string("</") + (tag ? tag : "") + ">";
 }
 
-void CopyCut(char* out, int size, const std::string& s) {
-    if (!out || size <= 0) return;
-    size_t n = std::min(s.size(), size_t(size - 1));
-    std::memcpy(out, s.data(), n);
-    out[n] = 0;
-}
-
 // The list's text: its bytes up to the first NUL (or all of them).
 std::string ListText(const LIST& list) {
     const char* b = static_cast<const char*>(list.UseItems());
@@ -31,8 +24,8 @@ std::string ListText(const LIST& list) {
 } // namespace
 
 void STRING_MakeTagPairSized(const char* tag, char* open, char* close, int size) {
-    CopyCut(open, size, OpenTag(tag));
-    CopyCut(close, size, CloseTag(tag));
+    orvex::CopyCut(open, size, OpenTag(tag));
+    orvex::CopyCut(close, size, CloseTag(tag));
 }
 
 void STRING_MakeTagPair(const char* tag, char* open, char* close) {

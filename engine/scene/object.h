@@ -51,6 +51,10 @@ enum ObjectType : uint8_t {
     OBJTYPE_TILE = 24,
     OBJTYPE_RADIUSDIMENSION = 25,
 };
+// Doors, windows and recesses: the kinds that cut an opening in the wall hosting them.
+constexpr bool IsOpeningKind(int kind) {
+    return kind >= OBJTYPE_DOOR && kind <= OBJTYPE_RECESS;
+}
 // An object drawn from an enhanced metafile kept with the scene (no automation name).
 constexpr uint8_t kObjectKindEnhancedMetafile = 26;
 
@@ -729,6 +733,11 @@ static_assert(offsetof(OBJECT, amount) == 951);
 static_assert(offsetof(OBJECT, successor) == 955);
 static_assert(offsetof(OBJECT, purchasePrice) == 971);
 static_assert(offsetof(OBJECT, bindings) == 987);
+
+// Whether the object is a door, a window or a recess.
+inline bool IsOpening(const OBJECT* o) {
+    return o && IsOpeningKind(o->kind);
+}
 
 // The catalogue name of a 16-byte field that may lack its NUL, as a terminated text in out
 // (at least 17 bytes). Every reader of such a field goes through here. Returns the length.

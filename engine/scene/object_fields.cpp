@@ -33,11 +33,6 @@ constexpr uint16_t kVariableAxis[3] = {0x0004, 0x0008, 0x0010};
 // Room for the larger records read below (models are 128 bytes).
 constexpr int kRecordRoom = 512;
 
-// Half away from zero, held within the int32 range; NaN gives 0.
-int32_t RoundHalfAway(double v) {
-    return orvex::RoundToInt32(v);
-}
-
 // Bounded copy of a text (null reads as empty); returns the length written.
 int CopyText(char* out, int size, const char* text) {
     if (!out || size <= 0) return 0;
@@ -789,7 +784,7 @@ std::string FieldText(const OBJECT* o, int id) {
         int32_t w = o->size.x;
         if (o->kind == OBJTYPE_LINEARDIMENSION && (o->putFlags & 0x3000)) {
             const double a = o->size.z != 0 ? o->angleY : o->angle;
-            w = RoundHalfAway(
+            w = orvex::RoundToInt32(
                 w * ((o->putFlags & 0x2000) ? std::fabs(std::sin(a)) : std::fabs(std::cos(a))));
         }
         return dim(w);

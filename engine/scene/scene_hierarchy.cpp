@@ -4,6 +4,7 @@
 // anywhere. Links read from a file may loop or point nowhere, so every climb and walk here
 // takes at most as many steps as there are objects and stops at a link that names no object.
 #include "engine/scene/object.h"
+#include "engine/geometry/geomath.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 
@@ -471,10 +472,6 @@ std::string Field(const char* p, size_t n) {
     return std::string(p, strnlen(p, n));
 }
 
-int32_t RoundHalfAway(double v) {
-    return int32_t(v < 0 ? v - 0.5 : v + 0.5);
-}
-
 // A sync point of a type in the layer-0 primitives of a plan entry: its first slot is the
 // position, its second the angle in radians.
 bool EntrySyncPoint(SCENE2D* store, int entry, int type, POINT2D* at, double* angle) {
@@ -536,8 +533,8 @@ void SCENE::GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* posit
     if (fromAnchor && EntrySyncPoint(store, parentRank, 10, &at, &a)) {
         // The anchor stands on the parent's back: its front is the depth away, facing back.
         const double depth = parent->ObjectToSceneUnit(parent->size.y);
-        position->x = RoundHalfAway(at.x + depth * std::cos(a));
-        position->y = RoundHalfAway(at.y + depth * std::sin(a));
+        position->x = geom::Round(at.x + depth * std::cos(a));
+        position->y = geom::Round(at.y + depth * std::sin(a));
         *angle = a + M_PI;
     } else if (EntrySyncPoint(store, parentRank, 30, &at, &a)) {
         position->x = at.x;
@@ -627,7 +624,7 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
         std::memset(out->name, 0, sizeof out->name);
         std::memcpy(out->name, callName.data(), std::min(callName.size(), sizeof out->name - 1));
     }
-    out->quantity = RoundHalfAway(double(call->quantity) * parent.quantity / 100.0);
+    out->quantity = geom::Round(double(call->quantity) * parent.quantity / 100.0);
     out->compFlags = call->flags2;
     out->compDrawFlags = call->flags;
     out->compType = call->constructionKind;
