@@ -27,10 +27,6 @@ constexpr uint32_t kObj2NoEstimate = 0x0002;
 // Two VAT coefficients are the same rate within this.
 constexpr double kSameRate = 1e-9;
 
-std::string Field(const char* text, size_t size) {
-    return std::string(text, strnlen(text, size));
-}
-
 struct NET {
     double excl = 0, incl = 0;
 };
@@ -128,7 +124,7 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
     case 4162: {
         const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
         const int label = id == 4156 ? 0 : id - 4159;
-        return Answer(answer, unit ? Field(unit->names[label], 6) : std::string());
+        return Answer(answer, unit ? orvex::FieldText(unit->names[label], 6) : std::string());
     }
     case 4157:
     case 4158:
@@ -155,7 +151,7 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
         return Answer(answer, rate);
     }
     case 4176:
-        return Answer(answer, Field(currency, sizeof currency));
+        return Answer(answer, orvex::FieldText(currency, sizeof currency));
     case 4177:
     case 4178:
     case 4179:
@@ -168,7 +164,7 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
     case 4184: {
         char ident[64];
         std::snprintf(ident, sizeof ident, "%08X_%s", uint32_t(creationTime),
-                      Field(userCode, sizeof userCode).c_str());
+                      orvex::FieldText(userCode, sizeof userCode).c_str());
         return Answer(answer, ident);
     }
     case 4185:

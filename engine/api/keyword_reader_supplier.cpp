@@ -1,6 +1,7 @@
 // The Supplier keyword class: fields of the suppliers of the scene's supplier list.
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/suplist.h"
+#include "engine/base/string.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/text_encoding.h"
 
@@ -11,24 +12,32 @@ using namespace kwreader;
 
 namespace {
 
-std::string Field(const char* text, size_t size) {
-    return std::string(text, strnlen(text, size));
-}
-
 std::string SupplierField(const SUPPLIER& s, int id) {
     switch (id) {
-    case 4101: return Field(s.name, sizeof s.name);
-    case 4102: return Field(s.address1, sizeof s.address1);
-    case 4103: return Field(s.address2, sizeof s.address2);
-    case 4104: return Field(s.address3, sizeof s.address3);
-    case 4105: return Field(s.zipCode, sizeof s.zipCode);
-    case 4106: return Field(s.city, sizeof s.city);
-    case 4107: return Field(s.country, sizeof s.country);
-    case 4108: return Field(s.phone, sizeof s.phone);
-    case 4109: return Field(s.fax, sizeof s.fax);
-    case 4110: return Field(s.code, sizeof s.code);
-    case 4111: return Field(s.customerCode, sizeof s.customerCode);
-    default: return Field(s.computerFile, sizeof s.computerFile); // 4112
+    case 4101:
+        return orvex::FieldText(s.name, sizeof s.name);
+    case 4102:
+        return orvex::FieldText(s.address1, sizeof s.address1);
+    case 4103:
+        return orvex::FieldText(s.address2, sizeof s.address2);
+    case 4104:
+        return orvex::FieldText(s.address3, sizeof s.address3);
+    case 4105:
+        return orvex::FieldText(s.zipCode, sizeof s.zipCode);
+    case 4106:
+        return orvex::FieldText(s.city, sizeof s.city);
+    case 4107:
+        return orvex::FieldText(s.country, sizeof s.country);
+    case 4108:
+        return orvex::FieldText(s.phone, sizeof s.phone);
+    case 4109:
+        return orvex::FieldText(s.fax, sizeof s.fax);
+    case 4110:
+        return orvex::FieldText(s.code, sizeof s.code);
+    case 4111:
+        return orvex::FieldText(s.customerCode, sizeof s.customerCode);
+    default:
+        return orvex::FieldText(s.computerFile, sizeof s.computerFile); // 4112
     }
 }
 
@@ -38,14 +47,15 @@ int SCENE::GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
                                    const char* defaultSupplier) {
     const ARGS a(args);
     std::string wanted = a.Text(1, 59);
-    if (wanted.empty() && defaultSupplier) wanted = Field(defaultSupplier, 59);
+    if (wanted.empty() && defaultSupplier) wanted = orvex::FieldText(defaultSupplier, 59);
     if (wanted.empty()) return kBadArgument;
     const SUPLIST* list = UseSuplist();
     if (!list) return kAnswered; // no list: known, without value
     if (id < 4101 || id > 4112) return kNotAnswered;
     for (int i = 0; i < list->GetSupplierNb(); ++i) {
         const SUPPLIER* s = list->UseSupplier(i);
-        if (!s || !platform::Cp1252EqualNoCase(Field(s->identifier, sizeof s->identifier), wanted))
+        if (!s || !platform::Cp1252EqualNoCase(
+                      orvex::FieldText(s->identifier, sizeof s->identifier), wanted))
             continue;
         // Every supplier of that identifier adds its value; an expansion shows the first.
         const int code = Answer(answer, SupplierField(*s, id));

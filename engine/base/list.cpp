@@ -1703,3 +1703,9 @@ int LIST::CloseLockedFile(HFILE handle) {
     _llseek(handle, 0, 2);
     return _lclose(handle) == 0 ? 1 : 0;
 }
+
+std::string orvex::ListText(const LIST& list) {
+    const char* b = static_cast<const char*>(list.UseItems());
+    if (!b || list.count <= 0) return {};
+    return std::string(b, strnlen(b, size_t(list.count)));
+}

@@ -131,6 +131,10 @@ bool CopyPadded(char* out, std::ptrdiff_t size, const char* text) {
     return CopyPadded(out, size, Within(text, size));
 }
 
+std::string FieldText(const char* field, size_t width) {
+    return field ? std::string(field, strnlen(field, width)) : std::string();
+}
+
 } // namespace orvex
 
 // ---------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The buffer size the size-less writers assume (the NUL included).
@@ -37,6 +38,12 @@ bool CopyCut(char* out, std::ptrdiff_t size, const char* text);
 // no stale byte is written with the record.
 bool CopyPadded(char* out, std::ptrdiff_t size, std::string_view text);
 bool CopyPadded(char* out, std::ptrdiff_t size, const char* text);
+// A fixed-width text field of a record as a string: its bytes up to the first NUL, or all
+// of them when the field is full.
+std::string FieldText(const char* field, size_t width);
+template <size_t N> std::string FieldText(const char (&field)[N]) {
+    return FieldText(field, N);
+}
 } // namespace orvex
 
 // ---------------------------------------------------------------------------------------

@@ -110,11 +110,6 @@ void DropBindings(SCENE* scene) {
 
 SceneSessionServices* g_session = SCENE_ProductionSessionServices();
 
-// A fixed-width text field that may fill its width.
-std::string Field(const char* field, size_t width) {
-    return std::string(field, strnlen(field, width));
-}
-
 void DeleteMetafiles(SCENE* scene) {
     LIST* objects = scene->UseMember(kMemberObjects);
     for (int i = 0; i < objects->count; ++i) {
@@ -343,7 +338,7 @@ char* SCENE::GetSettingText(int index, char* buffer, int size) const {
         orvex::CopyCut(text, sizeof text, (options1 & kSceneAutoDimEL) ? "1" : "0");
         break;
     case 2:
-        orvex::CopyCut(text, sizeof text, Field(unitLabel, sizeof unitLabel).c_str());
+        orvex::CopyCut(text, sizeof text, orvex::FieldText(unitLabel, sizeof unitLabel).c_str());
         break;
     case 3:
         DB0(mmPerUnit, text, 8);
@@ -529,16 +524,16 @@ int32_t SCENE::MMTextToSceneUnit(const char* text) const {
 namespace {
 // The customer pair: company and "About", else name and first name; false when both empty.
 bool CustomerPair(const SCENE* s, std::string* first, std::string* second) {
-    std::string company = Field(s->company, sizeof s->company);
+    std::string company = orvex::FieldText(s->company, sizeof s->company);
     if (!company.empty()) {
         *first = company;
-        *second = Field(s->about, sizeof s->about);
+        *second = orvex::FieldText(s->about, sizeof s->about);
         return true;
     }
-    std::string name = Field(s->customer.name, sizeof s->customer.name);
+    std::string name = orvex::FieldText(s->customer.name, sizeof s->customer.name);
     if (!name.empty()) {
         *first = name;
-        *second = Field(s->customer.firstName, sizeof s->customer.firstName);
+        *second = orvex::FieldText(s->customer.firstName, sizeof s->customer.firstName);
         return true;
     }
     return false;
@@ -578,7 +573,7 @@ char* SCENE::GetUserName(char* buffer, int size) const {
     buffer[0] = 0;
     TMEM* tmem = UseTmem();
     if (!tmem || !g_session) return buffer;
-    std::string code = Field(userCode, sizeof userCode);
+    std::string code = orvex::FieldText(userCode, sizeof userCode);
     if (!g_session->FindUserName(tmem, code.c_str(), buffer, size) &&
         !g_session->GetCurrentUserName(tmem, buffer, size))
         buffer[0] = 0;

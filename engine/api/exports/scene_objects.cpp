@@ -41,12 +41,6 @@ constexpr uint16_t kBlockNotAChild = 0x20;
 // Texts of SO1009 and SO1010: kind 0 the comment, kind 1 the custom text.
 constexpr int kSlotByKind[] = {2, 10};
 
-std::string CharListText(const LIST& list) {
-    const char* b = static_cast<const char*>(list.UseItems());
-    if (!b || list.count <= 0) return {};
-    return std::string(b, strnlen(b, size_t(list.count)));
-}
-
 // A char list freed with its holder.
 struct CharList {
     LSCHAR l;
@@ -54,7 +48,7 @@ struct CharList {
     ~CharList() { l.Destroy(); }
     CharList(const CharList&) = delete;
     CharList& operator=(const CharList&) = delete;
-    std::string Text() const { return CharListText(l); }
+    std::string Text() const { return orvex::ListText(l); }
 };
 
 // The rank of the object an id names: -2 the active object; -1 without scene or object.

@@ -75,6 +75,13 @@ TEST(StringCopies, CopiesAreCutToTheBufferAndPaddedOnRequest) {
     EXPECT_TRUE(orvex::CopyPadded(padded, 4, field));
     EXPECT_EQ(std::string(padded, sizeof padded), std::string("ABC\0####", 8));
     EXPECT_FALSE(orvex::CopyPadded(padded, 0, "ab"));
+
+    // Fixed-width fields read back: up to the first NUL, or the whole field when it is full.
+    const char shortField[6] = {'a', 'b', 0, 'z', 'z', 'z'};
+    EXPECT_EQ(orvex::FieldText(shortField), "ab");
+    EXPECT_EQ(orvex::FieldText(field), "ABCD");
+    EXPECT_EQ(orvex::FieldText(field, 2), "AB");
+    EXPECT_EQ(orvex::FieldText(nullptr, 8), "");
 }
 
 TEST(StringTokens, FieldsSkipGroupsAndTrimBlanks) {
